@@ -1,0 +1,12 @@
+#include "modifiers/select_edge_mark.h"
+
+#include <bit>
+
+bool IsSelectEdgeMark(const float a[3], const float b[3]) {
+    for (int k = 0; k < 3; ++k) {
+        if (a[k] >= 1.0f && b[k] >= 1.0f && a[k] == b[k] &&
+            (std::bit_cast<std::uint32_t>(a[k]) & SelectEdgeMarkBits) == SelectEdgeMarkBits)
+            return true;
+    }
+    return false;
+}
