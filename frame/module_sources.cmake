@@ -1,0 +1,1 @@
+# Module entry, exports and the class list.

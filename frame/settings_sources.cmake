@@ -1,0 +1,1 @@
+# Folders, registry, language, messages, ini encoding and list containers.
