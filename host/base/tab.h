@@ -7,7 +7,8 @@
 
 class MaxSDKTabOutOfRange : public std::out_of_range {
 public:
-    MaxSDKTabOutOfRange() : std::out_of_range("Invalid index passed into a Max SDK Tab::operator[]") {}
+    MaxSDKTabOutOfRange()
+        : std::out_of_range("Invalid index passed into a Max SDK Tab::operator[]") {}
 };
 
 template <typename T>

@@ -21,6 +21,16 @@ using LPVOID = void*;
 using WCHAR = wchar_t;
 using COLORREF = DWORD;
 using LANGID = WORD;
+using INT = int;
+using HRESULT = LONG;
+using HANDLE = void*;
+using LPBYTE = BYTE*;
+using LPDWORD = DWORD*;
+using LPSTR = char*;
+using LPCSTR = const char*;
+using LPWSTR = wchar_t*;
+using LPCWSTR = const wchar_t*;
+using REGSAM = DWORD;
 
 constexpr BOOL TRUE = 1;
 constexpr BOOL FALSE = 0;
@@ -35,6 +45,32 @@ using HINSTANCE = host::ModuleImage*;
 using HMODULE = host::ModuleImage*;
 using HWND = host::Window*;
 using HKEY = host::RegistryKey*;
+using PHKEY = HKEY*;
+
+constexpr DWORD MAX_PATH = 260;
+
+// System error codes (GetLastError, registry answers).
+constexpr LONG ERROR_SUCCESS = 0;
+constexpr LONG ERROR_FILE_NOT_FOUND = 2;
+constexpr LONG ERROR_PATH_NOT_FOUND = 3;
+constexpr LONG ERROR_ACCESS_DENIED = 5;
+constexpr LONG ERROR_INVALID_HANDLE = 6;
+constexpr LONG ERROR_INVALID_PARAMETER = 87;
+constexpr LONG ERROR_INSUFFICIENT_BUFFER = 122;
+constexpr LONG ERROR_ALREADY_EXISTS = 183;
+constexpr LONG ERROR_MORE_DATA = 234;
+constexpr LONG ERROR_NO_UNICODE_TRANSLATION = 1113;
+constexpr LONG ERROR_CANCELLED = 1223;
+
+constexpr HRESULT S_OK = 0;
+constexpr HRESULT E_FAIL = static_cast<HRESULT>(0x80004005u);
+constexpr HRESULT E_INVALIDARG = static_cast<HRESULT>(0x80070057u);
+constexpr bool SUCCEEDED(HRESULT hr) {
+    return hr >= 0;
+}
+constexpr bool FAILED(HRESULT hr) {
+    return hr < 0;
+}
 
 // Calling-convention macros of the platform; empty here.
 #define WINAPI

@@ -1,0 +1,22 @@
+#pragma once
+// The detection pass behind LineEffect::Detect.
+
+#include <memory>
+#include <string>
+
+#include "engine/detection_result.h"
+#include "engine/detection_settings.h"
+#include "engine/line_effect_delegate.h"
+#include "engine/scene.h"
+#include "engine/thread_manager.h"
+
+namespace Lnt4Lib {
+
+// Fills the empty result with the scene's edge pieces. True on success; false with a
+// text in *error (when error is given) on failure; false with no text when the host
+// delegate aborted the pass.
+bool DetectLines(LineDetectionResult& result, const LineDetectionSettings& settings,
+                 const Scene& scene, ThreadManager& threadManager,
+                 const std::weak_ptr<LineEffectDelegate>& delegate, std::string* error);
+
+}  // namespace Lnt4Lib

@@ -1,0 +1,22 @@
+#pragma once
+// The kinds of line the engine finds. Per-kind tables have EdgeKindCount entries in this
+// order; kinds 8 and 9 have no switch of their own and are never produced.
+
+#include <cstdint>
+
+namespace Lnt4Lib {
+
+enum class EdgeKind : std::int32_t {
+    Outline = 0,
+    Object = 1,
+    Intersection = 2,
+    SmoothingGroup = 3,
+    MaterialId = 4,
+    NormalAngle = 5,
+    Wire = 6,
+    SelectedEdge = 7,
+};
+
+constexpr int EdgeKindCount = 10;
+
+}  // namespace Lnt4Lib

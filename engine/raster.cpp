@@ -1,0 +1,7 @@
+#include "engine/raster.h"
+
+namespace Lnt4Lib {
+
+template struct Raster<ColorFloat>;
+
+}  // namespace Lnt4Lib

@@ -1,0 +1,287 @@
+#include "engine/render_object_info_ex.h"
+
+#include <cassert>
+#include <cmath>
+
+#include "engine/detection_settings.h"
+#include "engine/render_object.h"
+#include "engine/scene.h"
+
+namespace Lnt4Lib {
+namespace {
+
+// Corner index bits: bit 0 selects max x, bit 1 max y, bit 2 max z.
+constexpr int BoxEdges[12][2] = {{0, 1}, {0, 2}, {1, 3}, {2, 3}, {4, 5}, {4, 6},
+                                 {5, 7}, {6, 7}, {0, 4}, {1, 5}, {2, 6}, {3, 7}};
+
+bool IsFinite(const Point3& p) {
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
+
+// True when the screen triangle is a sliver: some pair of its edges is nearly parallel.
+bool IsScreenSliver(Point2 s0, Point2 s1, Point2 s2, double k) {
+    const double dx[3] = {double(s1.x) - s0.x, double(s2.x) - s1.x, double(s0.x) - s2.x};
+    const double dy[3] = {double(s1.y) - s0.y, double(s2.y) - s1.y, double(s0.y) - s2.y};
+    double length[3];
+    for (int j = 0; j < 3; ++j)
+        length[j] = std::sqrt(dx[j] * dx[j] + dy[j] * dy[j]);
+    for (int j = 0; j < 3; ++j) {
+        const int n = (j + 1) % 3;
+        const double cross = dx[j] * dy[n] - dy[j] * dx[n];
+        if (std::fabs(cross) <= k * length[j] * length[n]) return true;
+    }
+    return false;
+}
+
+// Material slots beyond a per-slot table wrap around.
+template <typename T>
+decltype(auto) SlotEntry(const std::vector<T>& table, std::uint32_t slot) {
+    return table[slot % table.size()];
+}
+
+}  // namespace
+
+Box2 ComputeScreenRect(const SceneView& view, const RenderObject& object) {
+    Box2 rect;
+    if (object.hidden || object.objectBox.IsEmpty()) return rect;
+    const Box3& box = object.objectBox;
+    Point3 corners[8];
+    int nearCount = 0;
+    int farCount = 0;
+    for (int c = 0; c < 8; ++c) {
+        const Point3 local{(c & 1) ? box.max.x : box.min.x, (c & 2) ? box.max.y : box.min.y,
+                           (c & 4) ? box.max.z : box.min.z};
+        corners[c] = TransformPoint(object.objectToCamera, local);
+        if (corners[c].z > view.nearZ) {
+            ++nearCount;
+        } else if (corners[c].z >= view.farZ) {
+            rect.Extend(ProjectPoint(view, corners[c]));
+        } else {
+            ++farCount;
+        }
+    }
+    if (nearCount == 8 || farCount == 8 || (nearCount == 0 && farCount == 0)) return rect;
+    for (const auto& edge : BoxEdges) {
+        const Point3& a = corners[edge[0]];
+        const Point3& b = corners[edge[1]];
+        if ((a.z > view.nearZ) != (b.z > view.nearZ)) rect.Extend(ProjectNearCrossing(view, a, b));
+        if ((a.z < view.farZ) != (b.z < view.farZ)) {
+            rect.Extend(ProjectDepthCrossing(view, a, b, view.farZ));
+        }
+    }
+    return rect;
+}
+
+RenderObjectInfoEx::RenderObjectInfoEx(const Scene* scene, RenderObject* object, std::int32_t index)
+    : object(object),
+      index(index),
+      faceFlags([this, scene] { return ComputeFaceFlags(scene); }),
+      cameraVertices([this] { return ComputeCameraVertices(); }),
+      faceNormals([this] { return ComputeFaceNormals(); }),
+      screenVertices([this, scene] { return ComputeScreenVertices(scene); }),
+      faceBounds([this, scene] { return ComputeFaceBounds(scene); }),
+      cameraBox([this] { return ComputeCameraBox(); }) {
+    assert(scene != nullptr && object != nullptr);
+    screenRect = ComputeScreenRect(scene->view, *object);
+}
+
+void RenderObjectInfoEx::Update(const Scene* /*scene*/, const LineDetectionSettings* settings) {
+    detectionSettings.store(settings);
+    if (std::vector<std::uint8_t>* flags = faceFlags.ReadyValue()) ApplySettingsFlags(*flags);
+    // TODO: replace the face tree item with a new deferred build for this scene; it waits
+    // for the face-tree build.
+}
+
+void RenderObjectInfoEx::ClearSettings() {
+    detectionSettings.store(nullptr);
+}
+
+void RenderObjectInfoEx::ApplySettingsFlags(std::vector<std::uint8_t>& flags) const {
+    const LineDetectionSettings* settings = detectionSettings.load();
+    if (settings == nullptr || screenRect.IsEmpty()) return;
+    // A settings record that does not cover this object gives it no settings bits.
+    if (index < 0 || static_cast<std::size_t>(index) >= settings->objectSettings.size()) return;
+    const ObjectDetectionSettings& s = settings->objectSettings[static_cast<std::size_t>(index)];
+    const auto& lineSets = settings->lineSetEdgeFlags;
+    const std::vector<RenderFace>& faces = object->faces;
+    const std::size_t faceCount = std::min(faces.size(), flags.size());
+    for (std::size_t f = 0; f < faceCount; ++f) {
+        std::uint8_t byte = flags[f];
+        if (IsDegenerateFace(byte) || IsCulledFace(byte)) continue;
+        byte &= static_cast<std::uint8_t>(~FaceFlag::SettingsMask);
+        const std::uint32_t slot = faces[f].materialId;
+        if (!s.isectDisabled.empty() && SlotEntry(s.isectDisabled, slot)) {
+            byte |= FaceFlag::IsectDisabled;
+        }
+        if (!s.maskingDisabled.empty() && SlotEntry(s.maskingDisabled, slot)) {
+            byte |= FaceFlag::MaskingDisabled;
+        }
+        if ((byte & FaceFlag::MaskingDisabled) == 0) {
+            if (!s.maskingOffTargets.empty() && !SlotEntry(s.maskingOffTargets, slot).empty()) {
+                byte |= FaceFlag::MaskingOffTargets;
+            }
+            if (!s.maskHiddenLinesTargets.empty() &&
+                !SlotEntry(s.maskHiddenLinesTargets, slot).empty()) {
+                byte |= FaceFlag::MasksHidden;
+            }
+            const std::int32_t lineSet =
+                s.materialLineSets.empty() ? s.lineSetIndex : SlotEntry(s.materialLineSets, slot);
+            if (lineSet >= 0 && static_cast<std::size_t>(lineSet) < lineSets.size() &&
+                lineSets[static_cast<std::size_t>(lineSet)].maskHiddenLinesOfOtherLinesets) {
+                byte |= FaceFlag::MasksHidden;
+            }
+        }
+        flags[f] = byte;
+    }
+}
+
+std::vector<Point3> RenderObjectInfoEx::ComputeCameraVertices() const {
+    std::vector<Point3> result;
+    result.reserve(object->vertices.size());
+    for (const Point3& p : object->vertices)
+        result.push_back(TransformPoint(object->objectToCamera, p));
+    return result;
+}
+
+std::vector<Point2> RenderObjectInfoEx::ComputeScreenVertices(const Scene* scene) {
+    const std::vector<Point3>& camera = cameraVertices.Get();
+    std::vector<Point2> result;
+    result.reserve(camera.size());
+    for (const Point3& p : camera)
+        result.push_back(ProjectPoint(scene->view, p));
+    return result;
+}
+
+std::vector<Point3> RenderObjectInfoEx::ComputeFaceNormals() {
+    const std::vector<Point3>& camera = cameraVertices.Get();
+    const bool mirrored = IsMirrored(*object);
+    std::vector<Point3> result;
+    result.reserve(object->faces.size());
+    for (const RenderFace& face : object->faces) {
+        const Point3& p0 = camera[face.v[0]];
+        const Point3& p1 = camera[face.v[1]];
+        const Point3& p2 = camera[face.v[2]];
+        const double ax = double(p1.x) - p0.x, ay = double(p1.y) - p0.y, az = double(p1.z) - p0.z;
+        const double bx = double(p2.x) - p0.x, by = double(p2.y) - p0.y, bz = double(p2.z) - p0.z;
+        const double nx = ay * bz - az * by, ny = az * bx - ax * bz, nz = ax * by - ay * bx;
+        const double length = std::sqrt(nx * nx + ny * ny + nz * nz);
+        Point3 normal;
+        // Zero, NaN and infinite lengths give the zero normal rather than NaN.
+        if (length > 0.0 && std::isfinite(length)) {
+            normal = {float(nx / length), float(ny / length), float(nz / length)};
+            if (mirrored) normal = -normal;
+        }
+        result.push_back(normal);
+    }
+    return result;
+}
+
+std::vector<std::uint8_t> RenderObjectInfoEx::ComputeFaceFlags(const Scene* scene) {
+    const std::vector<Point3>& camera = cameraVertices.Get();
+    const std::vector<Point2>& screen = screenVertices.Get();
+    const SceneView& view = scene->view;
+    const bool orthographic = view.projection == ProjectionOrthographic;
+    const bool mirrored = IsMirrored(*object);
+    const double sliverFactor = orthographic ? 1e-4 : 1e-6;
+    std::vector<std::uint8_t> result(object->faces.size(), 0);
+    for (std::size_t f = 0; f < object->faces.size(); ++f) {
+        const RenderFace& face = object->faces[f];
+        std::uint8_t byte = 0;
+        if (face.flags & RenderFaceFlag::TwoSided) byte |= FaceFlag::TwoSided;
+        const std::uint32_t i0 = face.v[0], i1 = face.v[1], i2 = face.v[2];
+        if (i0 == i1 || i1 == i2 || i2 == i0) {
+            result[f] = byte | FaceFlag::Degenerate;
+            continue;
+        }
+        const Point3& p0 = camera[i0];
+        const Point3& p1 = camera[i1];
+        const Point3& p2 = camera[i2];
+        int nearCount = 0;
+        int farCount = 0;
+        for (const Point3* p : {&p0, &p1, &p2}) {
+            if (p->z > view.nearZ) ++nearCount;
+            if (p->z < view.farZ) ++farCount;
+        }
+        byte |= static_cast<std::uint8_t>(nearCount);
+        // A vertex that is not a finite point makes the face take no part, so no NaN
+        // reaches a face box or a later pass.
+        if (nearCount == 3 || farCount == 3 || !IsFinite(p0) || !IsFinite(p1) || !IsFinite(p2) ||
+            p0 == p1 || p1 == p2 || p2 == p0) {
+            result[f] = byte | FaceFlag::Degenerate;
+            continue;
+        }
+        const Point3 e1 = p1 - p0;
+        const Point3 e2 = p2 - p0;
+        bool back = orthographic ? !(e2.y * e1.x > e2.x * e1.y) : Dot(p0, Cross(e1, e2)) >= 0.0f;
+        if (mirrored) back = !back;
+        if (back) byte |= FaceFlag::Back;
+        if (IsCulledFace(byte)) {
+            result[f] = byte | FaceFlag::Culled;
+            continue;
+        }
+        if ((nearCount == 0 || orthographic) &&
+            IsScreenSliver(screen[i0], screen[i1], screen[i2], sliverFactor)) {
+            byte |= FaceFlag::Degenerate;
+        }
+        result[f] = byte;
+    }
+    if (detectionSettings.load() != nullptr) ApplySettingsFlags(result);
+    return result;
+}
+
+FaceBoundingPack RenderObjectInfoEx::ComputeFaceBounds(const Scene* scene) {
+    FaceBoundingPack pack;
+    if (screenRect.IsEmpty()) return pack;
+    const std::vector<Point3>& camera = cameraVertices.Get();
+    const std::vector<Point2>& screen = screenVertices.Get();
+    const std::vector<std::uint8_t>& flags = faceFlags.Get();
+    const SceneView& view = scene->view;
+    pack.faceBoxes.resize(object->faces.size());
+    for (std::size_t f = 0; f < object->faces.size(); ++f) {
+        const std::uint8_t byte = flags[f];
+        if (IsDegenerateFace(byte) || IsCulledFace(byte)) continue;
+        const auto& v = object->faces[f].v;
+        const Point3 p[3] = {camera[v[0]], camera[v[1]], camera[v[2]]};
+        const Point2 s[3] = {screen[v[0]], screen[v[1]], screen[v[2]]};
+        Box2& box = pack.faceBoxes[f];
+        switch (NearClipCount(byte)) {
+            case 0:
+                for (const Point2& corner : s)
+                    box.Extend(corner);
+                break;
+            case 1: {
+                int i = 0;
+                while (!IsNearClipped(view, p[i]))
+                    ++i;
+                const int i1 = (i + 1) % 3, i2 = (i + 2) % 3;
+                box.Extend(ProjectNearCrossing(view, p[i], p[i1]));
+                box.Extend(s[i1]);
+                box.Extend(s[i2]);
+                box.Extend(ProjectNearCrossing(view, p[i], p[i2]));
+                break;
+            }
+            case 2: {
+                int i = 0;
+                while (IsNearClipped(view, p[i]))
+                    ++i;
+                box.Extend(s[i]);
+                box.Extend(ProjectNearCrossing(view, p[i], p[(i + 1) % 3]));
+                box.Extend(ProjectNearCrossing(view, p[i], p[(i + 2) % 3]));
+                break;
+            }
+            default:
+                break;
+        }
+        pack.bounds.Extend(box);
+    }
+    return pack;
+}
+
+Box3 RenderObjectInfoEx::ComputeCameraBox() {
+    Box3 box;
+    for (const Point3& p : cameraVertices.Get())
+        box.Extend(p);
+    return box;
+}
+
+}  // namespace Lnt4Lib

@@ -1,0 +1,99 @@
+#pragma once
+// The data the engine derives from one render object and the camera record. Everything
+// but the screen rectangle is a deferred item: it is computed once, on the first thread
+// that asks for it, and shared by every later asker. The jobs keep plain pointers to the
+// scene and the object, so both must outlive this data.
+
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+#include "engine/deferred.h"
+#include "engine/geometry.h"
+
+namespace Lnt4Lib {
+
+class Scene;
+class RenderObject;
+struct SceneView;
+struct LineDetectionSettings;
+
+// Bits of the per-face flag byte.
+namespace FaceFlag {
+constexpr std::uint8_t NearCountMask = 0x03;  // vertices in front of the near plane, 0 to 3
+constexpr std::uint8_t Back = 0x04;           // seen from the back, after mirroring
+constexpr std::uint8_t TwoSided = 0x08;
+constexpr std::uint8_t IsectDisabled = 0x10;      // no intersection lines for its slot
+constexpr std::uint8_t MaskingDisabled = 0x20;    // the face hides no lines
+constexpr std::uint8_t MaskingOffTargets = 0x40;  // its slot has masking-off targets
+constexpr std::uint8_t MasksHidden = 0x80;        // the face masks hidden lines
+// Degenerate or wholly outside the clip planes.
+constexpr std::uint8_t Degenerate = 0x33;
+// Marks a back-facing one-sided face.
+constexpr std::uint8_t Culled = 0x30;
+// The bits ApplySettingsFlags derives from the detection settings.
+constexpr std::uint8_t SettingsMask = 0xF0;
+}  // namespace FaceFlag
+
+constexpr bool IsDegenerateFace(std::uint8_t flags) {
+    return (flags & FaceFlag::Degenerate) == FaceFlag::Degenerate;
+}
+constexpr bool IsCulledFace(std::uint8_t flags) {
+    return (flags & FaceFlag::Back) != 0 && (flags & FaceFlag::TwoSided) == 0;
+}
+constexpr int NearClipCount(std::uint8_t flags) {
+    return flags & FaceFlag::NearCountMask;
+}
+
+// Screen boxes of the faces that take part: the part of each face behind the near plane.
+class FaceBoundingPack {
+public:
+    std::vector<Box2> faceBoxes;  // one per face; empty for a face that takes no part
+    Box2 bounds;                  // union of the face boxes
+};
+
+class RenderObjectInfoEx {
+public:
+    // Computes the screen rectangle now; everything else waits for its first asker.
+    RenderObjectInfoEx(const Scene* scene, RenderObject* object, std::int32_t index);
+    RenderObjectInfoEx(const RenderObjectInfoEx&) = delete;
+    RenderObjectInfoEx& operator=(const RenderObjectInfoEx&) = delete;
+
+    // Before a detection run, while no worker uses this data: takes the settings' face
+    // bits (in place when the flags exist already, else when their job runs).
+    void Update(const Scene* scene, const LineDetectionSettings* settings);
+    // After a detection run: later flag jobs apply no settings bits.
+    void ClearSettings();
+
+    // Re-derives bits 16 to 128 of every face that takes part, from `detectionSettings`.
+    // Nothing happens without settings or when the object cannot appear on screen.
+    void ApplySettingsFlags(std::vector<std::uint8_t>& flags) const;
+
+    RenderObject* const object;
+    const std::int32_t index;
+    Deferred<std::vector<std::uint8_t>> faceFlags;
+    Deferred<std::vector<Point3>> cameraVertices;
+    Deferred<std::vector<Point3>> faceNormals;  // unit or (0, 0, 0)
+    Deferred<std::vector<Point2>> screenVertices;
+    Deferred<FaceBoundingPack> faceBounds;
+    // TODO: the face tree item (Deferred<ISectTree>) goes here, between faceBounds and
+    // cameraBox; it waits for the face-tree build, and Update will then replace it.
+    Deferred<Box3> cameraBox;
+    Box2 screenRect;  // empty when the object cannot appear on screen
+    std::atomic<const LineDetectionSettings*> detectionSettings{nullptr};
+
+private:
+    std::vector<std::uint8_t> ComputeFaceFlags(const Scene* scene);
+    std::vector<Point3> ComputeCameraVertices() const;
+    std::vector<Point3> ComputeFaceNormals();
+    std::vector<Point2> ComputeScreenVertices(const Scene* scene);
+    FaceBoundingPack ComputeFaceBounds(const Scene* scene);
+    Box3 ComputeCameraBox();
+};
+
+// The screen rectangle of an object: its bounding box as the camera sees it, extended by
+// where the box's edges cross the near and far planes; empty for a hidden object, an
+// empty box, or a box wholly in front of the near plane or beyond the far plane.
+Box2 ComputeScreenRect(const SceneView& view, const RenderObject& object);
+
+}  // namespace Lnt4Lib

@@ -1,0 +1,143 @@
+#include "frame/ini_handler.h"
+
+#include <string_view>
+
+#include "frame/folders.h"
+#include "host/base/strings.h"
+#include "host/os/profile.h"
+#include "host/scene/inode.h"
+
+namespace {
+
+constexpr const wchar_t* MainSettingsFile = L"\\lintra4.ini";
+
+// Reads a key into a text buffer of the typed readers' size; empty when missing.
+bool ReadIniText(IniHandler& ini, const wchar_t* section, const wchar_t* key, std::wstring& text) {
+    wchar_t buffer[IniTextBufferSize] = {};
+    if (!ini.ReadString(section, key, buffer, IniTextBufferSize)) return false;
+    text = buffer;
+    return true;
+}
+
+BOOL WriteIniText(IniHandler& ini, const wchar_t* section, const wchar_t* key, std::wstring text) {
+    return ini.WriteString(section, key, CutToIniText(std::move(text)).c_str());
+}
+
+}  // namespace
+
+std::wstring CutToIniText(std::wstring text) {
+    if (text.size() > IniTextBufferSize - 1) text.resize(IniTextBufferSize - 1);
+    return text;
+}
+
+IniHandler::IniHandler(const wchar_t* folder, const wchar_t* fileName) {
+    if (folder == nullptr || fileName == nullptr || *folder == 0 || *fileName == 0) return;
+    SetPath(std::wstring(folder) + fileName);
+}
+
+void IniHandler::SetPath(std::wstring newPath) {
+    // A longer path does not fit the system's path buffer: refuse it rather than cut it
+    // into a path to some other file.
+    if (host::Utf16Length(newPath) > IniPathMaxLength) newPath.clear();
+    path = std::move(newPath);
+}
+
+BOOL IniHandler::WriteString(const wchar_t* section, const wchar_t* key, const wchar_t* value) {
+    if (path.empty()) return FALSE;
+    return WritePrivateProfileStringW(section, key, value, path.c_str());
+}
+
+BOOL IniHandler::ReadString(const wchar_t* section, const wchar_t* key, wchar_t* buffer,
+                            int bufferSize) {
+    if (buffer == nullptr || bufferSize <= 0) return FALSE;
+    buffer[0] = 0;
+    if (path.empty()) return FALSE;
+    GetPrivateProfileStringW(section, key, L"", buffer, static_cast<DWORD>(bufferSize),
+                             path.c_str());
+    return buffer[0] != 0;
+}
+
+LintraIni::LintraIni() : IniHandler(GetUserDataDir(), MainSettingsFile) {}
+
+BOOL ReadIniInt(IniHandler& ini, const wchar_t* section, const wchar_t* key, int& value) {
+    std::wstring text;
+    if (!ReadIniText(ini, section, key, text)) return FALSE;
+    if (auto parsed = host::ParseInt(text)) value = *parsed;
+    return TRUE;
+}
+
+BOOL WriteIniInt(IniHandler& ini, const wchar_t* section, const wchar_t* key, int value) {
+    return WriteIniText(ini, section, key, host::FormatW(L"%d", value));
+}
+
+BOOL ReadIniUInt(IniHandler& ini, const wchar_t* section, const wchar_t* key, unsigned& value) {
+    std::wstring text;
+    if (!ReadIniText(ini, section, key, text)) return FALSE;
+    if (auto parsed = host::ParseUInt(text)) value = *parsed;
+    return TRUE;
+}
+
+BOOL WriteIniUInt(IniHandler& ini, const wchar_t* section, const wchar_t* key, unsigned value) {
+    return WriteIniText(ini, section, key, host::FormatW(L"%u", value));
+}
+
+BOOL ReadIniUIntPair(IniHandler& ini, const wchar_t* section, const wchar_t* key, unsigned& first,
+                     unsigned& second) {
+    std::wstring text;
+    if (!ReadIniText(ini, section, key, text)) return FALSE;
+    std::wstring_view rest = text;
+    const auto a = host::ScanUInt(rest);
+    const auto b = a ? host::ScanUInt(rest) : std::nullopt;
+    if (a && b) first = *a, second = *b;
+    return TRUE;
+}
+
+BOOL WriteIniUIntPair(IniHandler& ini, const wchar_t* section, const wchar_t* key, unsigned first,
+                      unsigned second) {
+    return WriteIniText(ini, section, key, host::FormatW(L"%u %u", first, second));
+}
+
+BOOL ReadIniFloat(IniHandler& ini, const wchar_t* section, const wchar_t* key, float& value) {
+    std::wstring text;
+    if (!ReadIniText(ini, section, key, text)) return FALSE;
+    if (auto parsed = host::ParseFloat(text)) value = *parsed;
+    return TRUE;
+}
+
+BOOL WriteIniFloat(IniHandler& ini, const wchar_t* section, const wchar_t* key, float value) {
+    return WriteIniText(ini, section, key, host::FormatW(L"%f", static_cast<double>(value)));
+}
+
+BOOL ReadIniColor(IniHandler& ini, const wchar_t* section, const wchar_t* key, Color& value) {
+    std::wstring text;
+    if (!ReadIniText(ini, section, key, text)) return FALSE;
+    std::wstring_view rest = text;
+    const auto r = host::ScanFloat(rest);
+    const auto g = r ? host::ScanFloat(rest) : std::nullopt;
+    const auto b = g ? host::ScanFloat(rest) : std::nullopt;
+    if (r && g && b) value = Color(*r, *g, *b);
+    return TRUE;
+}
+
+BOOL WriteIniColor(IniHandler& ini, const wchar_t* section, const wchar_t* key,
+                   const Color& value) {
+    return WriteIniText(ini, section, key,
+                        host::FormatW(L"%f %f %f", static_cast<double>(value.r),
+                                      static_cast<double>(value.g), static_cast<double>(value.b)));
+}
+
+BOOL WriteIniNodeName(IniHandler& ini, const wchar_t* section, const wchar_t* key, INode* node) {
+    if (node == nullptr) return TRUE;
+    const wchar_t* name = node->GetName();
+    return WriteIniText(ini, section, key, name != nullptr ? name : L"");
+}
+
+BOOL ReadIniString(IniHandler& ini, const wchar_t* section, const wchar_t* key, wchar_t* buffer,
+                   int bufferSize) {
+    return ini.ReadString(section, key, buffer, bufferSize);
+}
+
+BOOL WriteIniString(IniHandler& ini, const wchar_t* section, const wchar_t* key,
+                    const wchar_t* value) {
+    return ini.WriteString(section, key, value);
+}

@@ -1,0 +1,103 @@
+#include "frame/language.h"
+
+#include <optional>
+
+#include "frame/ini_handler.h"
+#include "frame/module_entry.h"
+#include "host/core/language.h"
+#include "host/res/resource_loader.h"
+
+namespace {
+
+constexpr int StringBaseEnglish = 10000;
+constexpr int StringBaseJapanese = 50000;
+constexpr int FirstMappedString = 10000;
+constexpr int DialogBaseEnglish = 9100;
+constexpr int DialogBaseJapanese = 9500;
+constexpr int FirstMappedDialog = 9100;
+constexpr int StringBufferSize = 256;
+
+constexpr const wchar_t* GeneralSection = L"General";
+constexpr const wchar_t* LanguageKey = L"Language";
+
+// Each settles on its own first use and is never recomputed in the process.
+std::optional<LANGID> settledLanguage;
+std::optional<int> settledStringBase;
+std::optional<int> settledDialogBase;
+
+// Every GetString call loads into this one buffer.
+wchar_t stringBuffer[StringBufferSize];
+
+int StringBaseOf(LANGID language) {
+    return IsJapaneseLanguage(language) ? StringBaseJapanese : StringBaseEnglish;
+}
+
+int DialogBaseOf(LANGID language) {
+    return IsJapaneseLanguage(language) ? DialogBaseJapanese : DialogBaseEnglish;
+}
+
+}  // namespace
+
+LANGID GetLanguage() {
+    if (!settledLanguage) {
+        LANGID language = ReadLanguageSetting();
+        if (language == 0) language = MaxSDK::Util::GetLanguageID();
+        settledLanguage = language;
+    }
+    return *settledLanguage;
+}
+
+LANGID ReadLanguageSetting() {
+    LintraIni ini;
+    int value = 0;
+    ReadIniInt(ini, GeneralSection, LanguageKey, value);
+    return static_cast<LANGID>(value & 0xFFFF);
+}
+
+BOOL WriteLanguageSetting(LANGID language) {
+    LintraIni ini;
+    return WriteIniInt(ini, GeneralSection, LanguageKey, language);
+}
+
+bool IsJapaneseLanguage(LANGID language) {
+    return (language & 0x3ff) == 0x11;
+}
+
+int LocalizedStringIDIn(int id, LANGID language) {
+    if (id < FirstMappedString) return id;
+    return id % 10000 + StringBaseOf(language);
+}
+
+int LocalizedStringID(int id) {
+    if (id < FirstMappedString) return id;
+    if (!settledStringBase) settledStringBase = StringBaseOf(GetLanguage());
+    return id % 10000 + *settledStringBase;
+}
+
+int LocalizedDialogIDIn(int id, LANGID language) {
+    if (id < FirstMappedDialog) return id;
+    return id % 100 + DialogBaseOf(language);
+}
+
+int LocalizedDialogID(int id) {
+    if (id < FirstMappedDialog) return id;
+    if (!settledDialogBase) settledDialogBase = DialogBaseOf(GetLanguage());
+    return id % 100 + *settledDialogBase;
+}
+
+WORD LocalizedDialogOrdinal(WORD id) {
+    return static_cast<WORD>(LocalizedDialogID(id));
+}
+
+const wchar_t* GetString(int id) {
+    if (ModuleInstanceHandle == nullptr) return nullptr;
+    const int length =
+        LoadStringW(ModuleInstanceHandle, LocalizedStringID(id), stringBuffer, StringBufferSize);
+    return length > 0 ? stringBuffer : nullptr;
+}
+
+void ResetLanguageForTesting() {
+    settledLanguage.reset();
+    settledStringBase.reset();
+    settledDialogBase.reset();
+}

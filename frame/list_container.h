@@ -1,0 +1,32 @@
+#pragma once
+// Keeping a host reference-target container in step with a list parameter, and the
+// one-call "this object changed" message.
+
+#include "host/base/tab.h"
+#include "host/pb2/pb_accessor.h"
+
+class IIndirectRefTargContainer;
+class ReferenceMaker;
+class ReferenceTarget;
+
+// Mixin of an owner that mirrors list parameters in reference-target containers.
+class Param2IRefTargContainerUser {
+public:
+    virtual ~Param2IRefTargContainerUser() = default;
+    // The container that mirrors the list parameter `id`, or null when it has none.
+    virtual IIndirectRefTargContainer* GetContainer(ParamID id) = 0;
+};
+
+// Parameter accessor base that replays every insertion, append and deletion of a list
+// parameter on the owner's container. Derived accessors call TabChanged from their own.
+class Param2IRefTargContainerAccessor : public PBAccessor {
+public:
+    // `tab` is the list after the change; positions in the container are those of the
+    // list. Owners without the mixin, parameters without a container, other change kinds
+    // and counts below 1 change nothing.
+    void TabChanged(tab_changes change, Tab<PB2Value>* tab, ReferenceMaker* owner, ParamID id,
+                    int tabIndex, int count) override;
+};
+
+// Tells the object's dependents that it changed (REFMSG_CHANGE over all time, all parts).
+void NotifyChanged(ReferenceTarget* object);

@@ -1,0 +1,12 @@
+#include "frame/lnt4_class_desc.h"
+
+#include "frame/language.h"
+#include "frame/module_entry.h"
+
+const wchar_t* Lnt4ClassDesc::ClassName() {
+    return GetString(identity.displayNameId);
+}
+
+HINSTANCE Lnt4ClassDesc::HInstance() {
+    return ModuleInstanceHandle;
+}

@@ -1,0 +1,168 @@
+#include "frame/mem_ini_handler.h"
+
+#include <cstdio>
+#include <memory>
+#include <string_view>
+
+#include "host/base/strings.h"
+#include "host/os/profile.h"
+#include "host/os/text_file.h"
+
+namespace {
+
+struct FileCloser {
+    void operator()(FILE* file) const { std::fclose(file); }
+};
+using FilePtr = std::unique_ptr<FILE, FileCloser>;
+
+std::wstring_view OrEmpty(const wchar_t* text) {
+    return text != nullptr ? text : L"";
+}
+
+bool UsablePath(const wchar_t* path) {
+    return path != nullptr && *path != 0 && host::Utf16Length(path) <= IniPathMaxLength;
+}
+
+// The file's lines as wide text, without their LF or CR LF ends.
+std::vector<std::wstring> ReadLines(FILE* file) {
+    std::string bytes;
+    char chunk[4096];
+    std::size_t got = 0;
+    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0)
+        bytes.append(chunk, got);
+
+    std::vector<std::wstring> lines;
+    std::size_t start = 0;
+    while (start < bytes.size()) {
+        std::size_t end = bytes.find('\n', start);
+        if (end == std::string::npos) end = bytes.size();
+        std::string_view line(bytes.data() + start, end - start);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        lines.push_back(host::FromUtf8(line));
+        start = end + 1;
+    }
+    return lines;
+}
+
+// Parses the file's lines into sections. Lines before the first header, and lines
+// without an equals sign (never written), belong to no entry.
+std::vector<IniSection> ParseSections(const std::vector<std::wstring>& lines) {
+    std::vector<IniSection> sections;
+    for (const std::wstring& line : lines) {
+        const std::wstring_view trimmed = host::TrimBlanks(line);
+        if (trimmed.empty()) continue;
+        if (trimmed.front() == L'[') {
+            const std::size_t open = line.find(L'[');
+            const std::size_t close = line.rfind(L']');
+            const std::size_t nameEnd =
+                close != std::wstring::npos && close > open ? close : line.size();
+            sections.push_back(IniSection{line.substr(open + 1, nameEnd - open - 1), {}});
+            continue;
+        }
+        if (sections.empty()) continue;
+        const std::size_t equals = trimmed.find(L'=');
+        if (equals == std::wstring_view::npos) continue;
+        sections.back().entries.push_back(
+            IniEntry{std::wstring(host::TrimBlanks(trimmed.substr(0, equals))),
+                     std::wstring(host::TrimBlanks(trimmed.substr(equals + 1)))});
+    }
+    return sections;
+}
+
+}  // namespace
+
+MemIniHandler::MemIniHandler(const wchar_t* folder, const wchar_t* fileName)
+    : IniHandler(folder, fileName) {}
+
+BOOL MemIniHandler::WriteString(const wchar_t* section, const wchar_t* key, const wchar_t* value) {
+    IniEntry& entry = GetOrAddKey(GetOrAddSection(section), key);
+    entry.value = std::wstring(OrEmpty(value));
+    return TRUE;
+}
+
+BOOL MemIniHandler::ReadString(const wchar_t* section, const wchar_t* key, wchar_t* buffer,
+                               int bufferSize) {
+    if (buffer == nullptr || bufferSize <= 0) return FALSE;
+    buffer[0] = 0;
+    const IniEntry* entry = FindKey(section, key);
+    if (entry == nullptr || !entry->value || entry->value->empty()) return FALSE;
+    const std::size_t length =
+        std::min(entry->value->size(), static_cast<std::size_t>(bufferSize - 1));
+    entry->value->copy(buffer, length);
+    buffer[length] = 0;
+    return TRUE;
+}
+
+bool MemIniHandler::LoadFromFile(const wchar_t* path) {
+    if (!UsablePath(path)) return false;
+    sections.clear();
+    // Drop the system's cached copy, so profile reads of this file see it fresh.
+    WritePrivateProfileStringW(nullptr, nullptr, nullptr, path);
+    FilePtr file(_wfopen(path, L"rb"));
+    if (!file) return true;
+    sections = ParseSections(ReadLines(file.get()));
+    return true;
+}
+
+bool MemIniHandler::SaveToFile(const wchar_t* path) const {
+    if (!UsablePath(path)) return false;
+    // Convert everything first: a line without an 8-bit form must not cost the file.
+    std::string text;
+    auto addLine = [&text](const std::wstring& line) {
+        std::string bytes;
+        if (!host::WideToAnsi(line, bytes)) return false;
+        text += bytes;
+        text += '\n';
+        return true;
+    };
+    for (const IniSection& section : sections) {
+        if (!addLine(L"[" + section.name + L"]")) return false;
+        for (const IniEntry& entry : section.entries) {
+            if (!addLine(entry.key + L" = " + entry.value.value_or(L""))) return false;
+        }
+    }
+    FilePtr file(_wfopen(path, L"wt"));
+    if (!file) return false;
+    const bool written = std::fwrite(text.data(), 1, text.size(), file.get()) == text.size();
+    return std::fclose(file.release()) == 0 && written;
+}
+
+BOOL MemIniHandler::DeleteSection(const wchar_t* name) {
+    const std::wstring_view wanted = OrEmpty(name);
+    for (auto it = sections.begin(); it != sections.end(); ++it) {
+        if (it->name == wanted) {
+            sections.erase(it);
+            return TRUE;
+        }
+    }
+    return FALSE;
+}
+
+IniSection& MemIniHandler::GetOrAddSection(const wchar_t* name) {
+    const std::wstring_view wanted = OrEmpty(name);
+    for (IniSection& section : sections) {
+        if (section.name == wanted) return section;
+    }
+    return sections.emplace_back(IniSection{std::wstring(wanted), {}});
+}
+
+IniEntry& MemIniHandler::GetOrAddKey(IniSection& section, const wchar_t* key) {
+    const std::wstring_view wanted = OrEmpty(key);
+    for (IniEntry& entry : section.entries) {
+        if (entry.key == wanted) return entry;
+    }
+    return section.entries.emplace_back(IniEntry{std::wstring(wanted), std::nullopt});
+}
+
+const IniEntry* MemIniHandler::FindKey(const wchar_t* section, const wchar_t* key) const {
+    const std::wstring_view wantedSection = OrEmpty(section);
+    const std::wstring_view wantedKey = OrEmpty(key);
+    for (const IniSection& s : sections) {
+        if (s.name != wantedSection) continue;
+        for (const IniEntry& entry : s.entries) {
+            if (entry.key == wantedKey) return &entry;
+        }
+        return nullptr;
+    }
+    return nullptr;
+}

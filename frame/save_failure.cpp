@@ -1,0 +1,29 @@
+#include "frame/save_failure.h"
+
+#include <string>
+
+#include "frame/language.h"
+#include "frame/mem_ini_handler.h"
+#include "frame/message_box.h"
+#include "host/base/strings.h"
+#include "host/win/message_box.h"
+
+namespace {
+
+// "The file could not be saved." and the path, through "%s".
+constexpr int SaveFailedStringId = 10020;
+
+}  // namespace
+
+void ReportSaveFailure(const wchar_t* path) {
+    const wchar_t* format = GetString(SaveFailedStringId);
+    const std::wstring text =
+        host::FormatW(format != nullptr ? format : L"%s", path != nullptr ? path : L"");
+    ShowMessage(text.c_str(), MB_ICONEXCLAMATION);
+}
+
+bool SaveToFileOrReport(const MemIniHandler& ini, const wchar_t* path) {
+    if (ini.SaveToFile(path)) return true;
+    ReportSaveFailure(path);
+    return false;
+}

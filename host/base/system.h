@@ -1,0 +1,40 @@
+#pragma once
+// Process and thread services: thread ids, the processor count, the monotonic clock
+// and the last-error value.
+
+#include <cstdint>
+
+#include "host/base/win_types.h"
+
+// Accepted and ignored: the stand-in sends no thread notifications to modules.
+BOOL DisableThreadLibraryCalls(HMODULE module);
+// A small id per thread, given on first use from a counter starting at 1: stable for the
+// thread's life and never reused within the process.
+DWORD GetCurrentThreadId();
+// Milliseconds of the host clock, wrapping at 2^32.
+DWORD GetTickCount();
+DWORD GetLastError();
+void SetLastError(DWORD error);
+
+namespace host {
+
+// std::thread::hardware_concurrency() (at least 1), unless a test set an override.
+int ProcessorCount();
+// 0 removes the override.
+void SetProcessorCountOverride(int count);
+
+// The host's monotonic clock in 100-ns ticks. It is std::chrono::steady_clock unless a
+// test switched to the manual clock, which starts at FakeClockStart100ns and moves only
+// through AdvanceFakeClock.
+constexpr std::int64_t FakeClockStart100ns = 10'000'000;  // 1 s
+std::int64_t ClockNow100ns();
+// Switching on (again) resets the manual clock to its start.
+void UseFakeClock(bool on);
+// Moves the manual clock forward; a negative step is ignored (the clock is monotonic).
+void AdvanceFakeClock(std::int64_t ms);
+bool IsFakeClock();
+
+// Drops the processor-count override and returns to the real clock.
+void ResetSystem();
+
+}  // namespace host

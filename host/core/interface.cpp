@@ -1,0 +1,181 @@
+#include "host/core/interface.h"
+
+#include <algorithm>
+#include <atomic>
+
+#include "host/core/language.h"
+#include "host/core/path_config_mgr.h"
+#include "host/notify/time_change_callback.h"
+#include "host/scene/scene.h"
+#include "host/win/window.h"
+
+namespace {
+
+constexpr int TicksPerSecond = 4800;
+constexpr int DefaultFrameRate = 30;
+constexpr const wchar_t* MainWindowClass = L"LintraHostMainWindow";
+
+struct CoreState {
+    std::atomic<bool> quiet{false};  // render threads ask too
+    TimeValue time = 0;
+    std::atomic<int> frameRate{DefaultFrameRate};
+    int acceleratorDisableDepth = 0;
+    std::vector<HWND> dialogWindows;
+    HWND mainWindow = nullptr;
+};
+
+CoreState& State() {
+    static CoreState state;
+    return state;
+}
+
+// The one core interface; every Interface* the host hands out points here.
+class CoreInterface final : public Interface13 {};
+
+CoreInterface& Core() {
+    static CoreInterface core;
+    return core;
+}
+
+HWND MakeMainWindow() {
+    static const ATOM atom = [] {
+        WNDCLASSEXW wc;
+        wc.cbSize = sizeof(wc);
+        wc.lpfnWndProc = DefWindowProcW;
+        wc.lpszClassName = MainWindowClass;
+        return host::RegisterHostClass(wc);
+    }();
+    if (atom == 0) return nullptr;
+    HWND w = CreateWindowExW(0, MainWindowClass, L"3ds Max", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
+                             1920, 1080, nullptr, nullptr, nullptr, nullptr);
+    host::MarkHostWindow(w);
+    return w;
+}
+
+}  // namespace
+
+BOOL Interface::GetQuietMode() {
+    return State().quiet.load() ? TRUE : FALSE;
+}
+
+HWND Interface::GetMAXHWnd() {
+    CoreState& s = State();
+    if (!IsWindow(s.mainWindow)) s.mainWindow = MakeMainWindow();
+    return s.mainWindow;
+}
+
+TimeValue Interface::GetTime() {
+    return State().time;
+}
+
+void Interface::SetTime(TimeValue t, BOOL /*redraw*/) {
+    CoreState& s = State();
+    if (s.time == t) return;
+    s.time = t;
+    host::BroadcastTimeChange(t);
+}
+
+void Interface::RegisterTimeChangeCallback(TimeChangeCallback* callback) {
+    host::RegisterTimeChangeCallback(callback);
+}
+
+void Interface::UnRegisterTimeChangeCallback(TimeChangeCallback* callback) {
+    host::UnRegisterTimeChangeCallback(callback);
+}
+
+MacroRecorder* Interface::GetMacroRecorder() {
+    return macroRecorder;
+}
+
+void Interface::DisableAccelerators() {
+    ++State().acceleratorDisableDepth;
+}
+
+void Interface::EnableAccelerators() {
+    int& depth = State().acceleratorDisableDepth;
+    if (depth > 0) --depth;
+}
+
+BOOL Interface::GetAcceleratorState() {
+    return host::AcceleratorsEnabled() ? TRUE : FALSE;
+}
+
+void Interface::RegisterDlgWnd(HWND window) {
+    auto& windows = State().dialogWindows;
+    if (window != nullptr && std::find(windows.begin(), windows.end(), window) == windows.end())
+        windows.push_back(window);
+}
+
+int Interface::UnRegisterDlgWnd(HWND window) {
+    auto& windows = State().dialogWindows;
+    auto it = std::find(windows.begin(), windows.end(), window);
+    if (it == windows.end()) return 0;
+    windows.erase(it);
+    return 1;
+}
+
+INode* Interface::GetRootNode() {
+    return host::SceneRoot();
+}
+
+INode* Interface::GetINodeByName(const wchar_t* name) {
+    return name != nullptr ? host::FindNodeByName(name) : nullptr;
+}
+
+Interface* GetCOREInterface() {
+    return &Core();
+}
+Interface7* GetCOREInterface7() {
+    return &Core();
+}
+Interface8* GetCOREInterface8() {
+    return &Core();
+}
+Interface13* GetCOREInterface13() {
+    return &Core();
+}
+
+int GetFrameRate() {
+    return State().frameRate.load();
+}
+int GetTicksPerFrame() {
+    return TicksPerSecond / State().frameRate.load();
+}
+
+namespace host {
+
+void SetQuietMode(bool quiet) {
+    State().quiet.store(quiet);
+}
+
+void SetCurrentTime(TimeValue t) {
+    State().time = t;
+}
+
+bool SetFrameRate(int framesPerSecond) {
+    if (framesPerSecond <= 0 || TicksPerSecond % framesPerSecond != 0) return false;
+    State().frameRate.store(framesPerSecond);
+    return true;
+}
+
+bool AcceleratorsEnabled() {
+    return State().acceleratorDisableDepth == 0;
+}
+
+std::vector<HWND> RegisteredDialogWindows() {
+    return State().dialogWindows;
+}
+
+void ResetCore() {
+    CoreState& s = State();
+    s.quiet.store(false);
+    s.time = 0;
+    s.frameRate.store(DefaultFrameRate);
+    s.acceleratorDisableDepth = 0;
+    s.dialogWindows.clear();
+    SetHostLanguage(1033);
+    ResetMacroRecorder();
+    ResetHostDirectories();
+}
+
+}  // namespace host

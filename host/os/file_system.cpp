@@ -1,0 +1,245 @@
+#include "host/os/file_system.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include "host/base/strings.h"
+#include "host/base/system.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::wstring_view CommonDocuments = L"C:\\Users\\Public\\Documents";
+
+struct FileSystemState {
+    std::mutex mutex;
+    fs::path root;             // guarded; empty: the environment decides
+    bool createFails = false;  // guarded
+};
+
+FileSystemState& State() {
+    static FileSystemState state;
+    return state;
+}
+
+bool IsSeparator(wchar_t c) {
+    return c == L'\\' || c == L'/';
+}
+
+bool HasDrive(std::wstring_view path) {
+    return path.size() >= 2 && path[1] == L':' &&
+           ((path[0] >= L'A' && path[0] <= L'Z') || (path[0] >= L'a' && path[0] <= L'z'));
+}
+
+// The entry of `folder` named `name` without regard to case: the exact name when it
+// exists, else the smallest matching name (so the choice does not depend on the
+// directory's order), else none.
+std::optional<fs::path> FindNoCase(const fs::path& folder, const std::wstring& name) {
+    std::error_code ec;
+    fs::path exact = folder / host::ToUtf8(name);
+    if (fs::symlink_status(exact, ec).type() != fs::file_type::not_found && !ec) return exact;
+    std::optional<std::string> best;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::string entry = it->path().filename().string();
+        if (host::EqualsNoCase(host::FromUtf8(entry), name) && (!best || entry < *best)) {
+            best = entry;
+        }
+    }
+    if (best) return folder / *best;
+    return std::nullopt;
+}
+
+bool Exists(const fs::path& path) {
+    std::error_code ec;
+    return fs::exists(path, ec) && !ec;
+}
+
+}  // namespace
+
+HRESULT SHGetFolderPathW(HWND, int csidl, HANDLE, DWORD, LPWSTR path) {
+    if (!path) return E_INVALIDARG;
+    path[0] = 0;
+    if ((csidl & 0xFF) != CSIDL_COMMON_DOCUMENTS) return E_INVALIDARG;
+    CommonDocuments.copy(path, CommonDocuments.size());
+    path[CommonDocuments.size()] = 0;
+    std::error_code ec;
+    fs::create_directories(host::MapPath(CommonDocuments), ec);
+    return S_OK;
+}
+
+BOOL CreateDirectoryW(LPCWSTR path, LPSECURITY_ATTRIBUTES) {
+    if (!path || !*path) {
+        SetLastError(ERROR_PATH_NOT_FOUND);
+        return FALSE;
+    }
+    {
+        FileSystemState& state = State();
+        std::lock_guard lock(state.mutex);
+        if (state.createFails) {
+            SetLastError(ERROR_ACCESS_DENIED);
+            return FALSE;
+        }
+    }
+    fs::path target = host::MapPath(path);
+    if (Exists(target)) {
+        SetLastError(ERROR_ALREADY_EXISTS);
+        return FALSE;
+    }
+    std::error_code ec;
+    if (!fs::is_directory(target.parent_path(), ec)) {
+        SetLastError(ERROR_PATH_NOT_FOUND);
+        return FALSE;
+    }
+    if (!fs::create_directory(target, ec) || ec) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL PathFileExistsW(LPCWSTR path) {
+    if (!path || !*path) return FALSE;
+    return Exists(host::MapPath(path)) ? TRUE : FALSE;
+}
+
+int _wsplitpath_s(const wchar_t* path, wchar_t* drive, std::size_t driveSize, wchar_t* dir,
+                  std::size_t dirSize, wchar_t* name, std::size_t nameSize, wchar_t* ext,
+                  std::size_t extSize) {
+    struct Out {
+        wchar_t* buffer;
+        std::size_t size;
+    };
+    const Out outs[] = {{drive, driveSize}, {dir, dirSize}, {name, nameSize}, {ext, extSize}};
+    auto clearAll = [&] {
+        for (const Out& o : outs) {
+            if (o.buffer && o.size > 0) o.buffer[0] = 0;
+        }
+    };
+    bool consistent = true;
+    for (const Out& o : outs)
+        consistent = consistent && ((o.buffer == nullptr) == (o.size == 0));
+    if (!path || !consistent) {
+        clearAll();
+        return EINVAL;
+    }
+    host::PathParts parts = host::SplitPath(path);
+    const std::wstring* texts[] = {&parts.drive, &parts.folder, &parts.name, &parts.extension};
+    for (int i = 0; i < 4; ++i) {
+        if (outs[i].buffer && texts[i]->size() + 1 > outs[i].size) {
+            clearAll();
+            return ERANGE;
+        }
+    }
+    for (int i = 0; i < 4; ++i) {
+        if (!outs[i].buffer) continue;
+        texts[i]->copy(outs[i].buffer, texts[i]->size());
+        outs[i].buffer[texts[i]->size()] = 0;
+    }
+    return 0;
+}
+
+namespace host {
+
+PathParts SplitPath(std::wstring_view path) {
+    PathParts parts;
+    if (HasDrive(path)) {
+        parts.drive = std::wstring(path.substr(0, 2));
+        path.remove_prefix(2);
+    }
+    std::size_t slash = path.find_last_of(L"\\/");
+    if (slash != std::wstring_view::npos) {
+        parts.folder = std::wstring(path.substr(0, slash + 1));
+        path.remove_prefix(slash + 1);
+    }
+    std::size_t dot = path.rfind(L'.');
+    if (dot != std::wstring_view::npos) {
+        parts.extension = std::wstring(path.substr(dot));
+        path = path.substr(0, dot);
+    }
+    parts.name = std::wstring(path);
+    return parts;
+}
+
+void SetFileSystemRoot(const fs::path& root) {
+    FileSystemState& state = State();
+    std::lock_guard lock(state.mutex);
+    state.root = root;
+}
+
+fs::path FileSystemRoot() {
+    {
+        FileSystemState& state = State();
+        std::lock_guard lock(state.mutex);
+        if (!state.root.empty()) return state.root;
+    }
+    if (const char* env = std::getenv("LINTRA_HOST_ROOT"); env && *env) return env;
+    if (const char* home = std::getenv("HOME"); home && *home) {
+        return fs::path(home) / ".local" / "share" / "lintra-host";
+    }
+    return fs::temp_directory_path() / "lintra-host";
+}
+
+fs::path MapPath(std::wstring_view windowsPath) {
+    // Components below the root: the drive folder first for an absolute path.
+    std::vector<std::wstring> components;
+    std::size_t fixed = 0;  // leading components ".." cannot remove
+    if (HasDrive(windowsPath)) {
+        wchar_t letter = windowsPath[0];
+        if (letter >= L'a' && letter <= L'z') letter = static_cast<wchar_t>(letter - L'a' + L'A');
+        components.emplace_back(1, letter);
+        windowsPath.remove_prefix(2);
+        fixed = 1;
+    } else if (!windowsPath.empty() && IsSeparator(windowsPath[0])) {
+        components.emplace_back(L"C");
+        fixed = 1;
+    }
+    std::size_t i = 0;
+    while (i < windowsPath.size()) {
+        while (i < windowsPath.size() && IsSeparator(windowsPath[i]))
+            ++i;
+        std::size_t start = i;
+        while (i < windowsPath.size() && !IsSeparator(windowsPath[i]))
+            ++i;
+        std::wstring_view part = windowsPath.substr(start, i - start);
+        if (part.empty() || part == L".") continue;
+        if (part == L"..") {
+            if (components.size() > fixed) components.pop_back();
+            continue;
+        }
+        components.emplace_back(part);
+    }
+
+    fs::path result = FileSystemRoot();
+    bool searching = true;  // once a component is missing, nothing below it can exist
+    for (const std::wstring& component : components) {
+        if (searching) {
+            if (auto found = FindNoCase(result, component)) {
+                result = *found;
+                continue;
+            }
+            searching = false;
+        }
+        result /= ToUtf8(component);
+    }
+    return result;
+}
+
+void SetCreateDirectoryFails(bool fails) {
+    FileSystemState& state = State();
+    std::lock_guard lock(state.mutex);
+    state.createFails = fails;
+}
+
+void ResetFileSystem() {
+    FileSystemState& state = State();
+    std::lock_guard lock(state.mutex);
+    state.root.clear();
+    state.createFails = false;
+}
+
+}  // namespace host

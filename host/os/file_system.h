@@ -1,0 +1,82 @@
+#pragma once
+// Windows paths on the host machine. The plug-in keeps its paths in Windows form
+// ("C:\Users\Public\Documents\QUOLT", doubled backslashes included); only this boundary
+// maps them to a folder below one test-controlled root:
+//   "C:\a\b"  -> root/C/a/b      (any drive letter, upper-cased)
+//   "\a\b"    -> root/C/a/b      (the current drive is C:)
+//   "a\b"     -> root/a/b        (the root is the current folder; nothing resolves
+//                                 against the process's own current folder)
+// Backslashes and slashes both separate, repeated separators count as one, "." is dropped
+// and ".." never climbs above the root. Windows names are case-insensitive, so each
+// component that exists below the root under another letter case is found.
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "host/base/win_types.h"
+
+struct SECURITY_ATTRIBUTES {
+    DWORD nLength = 0;
+    LPVOID lpSecurityDescriptor = nullptr;
+    BOOL bInheritHandle = FALSE;
+};
+using LPSECURITY_ATTRIBUTES = SECURITY_ATTRIBUTES*;
+
+// Shell special folders.
+constexpr int CSIDL_COMMON_DOCUMENTS = 0x002e;
+constexpr int CSIDL_FLAG_CREATE = 0x8000;
+constexpr DWORD SHGFP_TYPE_CURRENT = 0;
+
+// Answers the folder's Windows path in `path` (MAX_PATH characters). The only folder
+// known is CSIDL_COMMON_DOCUMENTS, "C:\Users\Public\Documents"; it always exists, so it
+// is created below the root when missing. Other folders answer E_INVALIDARG.
+HRESULT SHGetFolderPathW(HWND owner, int csidl, HANDLE token, DWORD flags, LPWSTR path);
+// Creates one folder. Fails (FALSE, last error set) when it exists, when its parent is
+// missing, or when a test made creation fail.
+BOOL CreateDirectoryW(LPCWSTR path, LPSECURITY_ATTRIBUTES attributes);
+// TRUE when a file or folder exists at the path.
+BOOL PathFileExistsW(LPCWSTR path);
+
+// Sizes of the parts of a split path, terminator included.
+constexpr std::size_t _MAX_DRIVE = 3;
+constexpr std::size_t _MAX_DIR = 256;
+constexpr std::size_t _MAX_FNAME = 256;
+constexpr std::size_t _MAX_EXT = 256;
+
+// Splits a path into drive ("C:"), folder (with its closing separator), name and
+// extension (with its dot). Any part may be skipped with a null buffer and size 0.
+// Answers 0; EINVAL for a null path or a null buffer with a size (or the reverse);
+// ERANGE when a part does not fit its buffer, with every buffer emptied.
+int _wsplitpath_s(const wchar_t* path, wchar_t* drive, std::size_t driveSize, wchar_t* dir,
+                  std::size_t dirSize, wchar_t* name, std::size_t nameSize, wchar_t* ext,
+                  std::size_t extSize);
+
+namespace host {
+
+struct PathParts {
+    std::wstring drive;   // "C:" or empty
+    std::wstring folder;  // "\dir\sub\" with its closing separator, or empty
+    std::wstring name;
+    std::wstring extension;  // ".ext" or empty
+    bool operator==(const PathParts&) const = default;
+};
+PathParts SplitPath(std::wstring_view path);
+
+// The root: the one set by a test, else $LINTRA_HOST_ROOT, else
+// ~/.local/share/lintra-host. An empty path removes the test's setting.
+void SetFileSystemRoot(const std::filesystem::path& root);
+std::filesystem::path FileSystemRoot();
+
+// The host path of a Windows path (see above). Components that do not exist keep the
+// letter case given.
+std::filesystem::path MapPath(std::wstring_view windowsPath);
+
+// Makes every later CreateDirectoryW fail (ERROR_ACCESS_DENIED) until switched off.
+void SetCreateDirectoryFails(bool fails);
+
+// Drops the root setting and the creation failure.
+void ResetFileSystem();
+
+}  // namespace host

@@ -1,0 +1,11 @@
+#pragma once
+// Opening files by Windows path with the C runtime's modes. In text mode ("t" or no
+// letter) every "\n" written reaches the disk as "\r\n", and reading turns "\r\n" back
+// into "\n". The FILE* works with the standard stdio calls (fputs, fwrite, fgets, fclose).
+
+#include <cstdio>
+
+// Modes: "r", "w" or "a", then any of "t" (text, the default) and "b" (binary). "+" is
+// opened only in binary mode. Answers null (errno set) when the file cannot be opened
+// or the mode is not one of these.
+FILE* _wfopen(const wchar_t* path, const wchar_t* mode);

@@ -1,0 +1,879 @@
+#include "host/pb2/iparam_block2.h"
+
+#include <algorithm>
+#include <memory>
+#include <utility>
+
+#include "host/pb2/param_block_desc2.h"
+#include "host/pb2/pb_accessor.h"
+#include "host/ref/hold.h"
+#include "host/ref/ref_internal.h"
+#include "host/ref/remap_dir.h"
+
+struct IParamBlock2::Param {
+    ParamDef* def;         // the descriptor's; descriptors outlive their blocks
+    Tab<PB2Value> values;  // one entry for a value that is not a table
+};
+
+namespace {
+
+bool IsTable(const ParamDef& d) {
+    return IsTabType(d.type);
+}
+// Held in the owner's reference rather than the block (single values only).
+bool InOwnersRef(const ParamDef& d) {
+    return IsRefType(d.type) && !IsTable(d) && (d.flags & P_OWNERS_REF) != 0;
+}
+// Held as one of the block's own references.
+bool RefHeld(const ParamDef& d) {
+    return IsRefType(d.type) && (d.flags & P_NO_REF) == 0 && !InOwnersRef(d);
+}
+
+// Keeps only the field the type stores, so values compare by what they mean.
+PB2Value Normalized(const ParamDef& d, const PB2Value& v) {
+    PB2Value out;
+    if (IsIntType(d.type)) {
+        out.i = v.i;
+    } else if (IsFloatType(d.type)) {
+        out.f = v.f;
+    } else if (IsPoint3Type(d.type)) {
+        out.p = v.p;
+    } else if (IsStringType(d.type)) {
+        out.s = v.s;
+    } else if (IsRefType(d.type)) {
+        out.r = v.r;
+    } else if (BaseType(d.type) == TYPE_BITMAP) {
+        out.bm = v.bm;
+    }
+    return out;
+}
+
+class HoldSuspend {
+public:
+    HoldSuspend() { theHold.Suspend(); }
+    ~HoldSuspend() { theHold.Resume(); }
+    HoldSuspend(const HoldSuspend&) = delete;
+    HoldSuspend& operator=(const HoldSuspend&) = delete;
+};
+
+// What an undo record of a parameter restores after it put the values back.
+enum class RestoreKind : int {
+    Value = 0,  // a value that is not a table
+    Entry = 1,  // one table entry
+    Table = 2,  // a change of the table's structure, reported through TabChanged
+};
+
+tab_changes Inverse(tab_changes change) {
+    switch (change) {
+        case tab_insert:
+        case tab_append:
+            return tab_delete;
+        case tab_delete:
+            return tab_insert;
+        default:
+            return change;
+    }
+}
+
+}  // namespace
+
+// The undo record's and the class descriptor's way into a block.
+struct ParamBlockAccess {
+    static int RefIndexOf(IParamBlock2& b, const IParamBlock2::Param* target, int entry) {
+        int index = 0;
+        for (IParamBlock2::Param& p : b.params) {
+            if (&p == target) return RefHeld(*p.def) ? index + entry : -1;
+            if (RefHeld(*p.def)) index += p.values.Count();
+        }
+        return -1;
+    }
+
+    // Puts `values` into the parameter's table, references included. The caller records
+    // undo; the hold is suspended here so the reference layer records nothing of its own.
+    static void Replace(IParamBlock2& b, IParamBlock2::Param& p,
+                        const std::vector<PB2Value>& values) {
+        HoldSuspend suspend;
+        // Targets that stay must survive the moment they are let go below.
+        std::vector<host::TargetKeepAlive> staying;
+        if (RefHeld(*p.def))
+            for (const PB2Value& v : values)
+                if (v.r) staying.emplace_back(v.r);
+        if (RefHeld(*p.def)) {
+            for (int k = 0; k < p.values.Count(); ++k)
+                if (p.values[k].r) b.ReplaceReference(RefIndexOf(b, &p, k), nullptr);
+        }
+        p.values.SetCount(static_cast<int>(values.size()));
+        for (int k = 0; k < p.values.Count(); ++k) {
+            p.values[k] = Normalized(*p.def, values[static_cast<std::size_t>(k)]);
+            if (RefHeld(*p.def)) p.values[k].r = nullptr;
+        }
+        if (RefHeld(*p.def)) {
+            for (int k = 0; k < p.values.Count(); ++k) {
+                ReferenceTarget* target = values[static_cast<std::size_t>(k)].r;
+                if (target) b.ReplaceReference(RefIndexOf(b, &p, k), target);
+            }
+        }
+    }
+
+    static std::vector<PB2Value> Snapshot(const IParamBlock2::Param& p) {
+        return std::vector<PB2Value>(p.values.begin(), p.values.end());
+    }
+
+    static void TabChanged(IParamBlock2& b, IParamBlock2::Param& p, tab_changes change, int at,
+                           int count) {
+        if (p.def->accessor)
+            p.def->accessor->TabChanged(change, &p.values, b.GetOwner(), p.def->id, at, count);
+    }
+
+    static void NotifyChange(IParamBlock2& b, ParamID id, int tabIndex) {
+        b.NotifyChange(id, tabIndex);
+    }
+
+    static IParamBlock2::Param* Find(IParamBlock2& b, ParamID id) { return b.Find(id); }
+};
+
+namespace {
+
+// Undo of one parameter: the values before and after, and the change TabChanged reports.
+class ParamRestore : public RestoreObj {
+public:
+    ParamRestore(IParamBlock2* block, const IParamBlock2::Param& p, RestoreKind kind,
+                 tab_changes change, int at, int count)
+        : block(block),
+          blockToken(block->Host().token),
+          id(p.def->id),
+          kind(kind),
+          change(change),
+          at(at),
+          count(count),
+          before(ParamBlockAccess::Snapshot(p)) {
+        // A block nobody references yet would be deleted when the record lets it go.
+        if (block->HasDependents()) blockAlive = host::TargetKeepAlive(block);
+        Keep(before);
+    }
+
+    void SetAfter(const IParamBlock2::Param& p) {
+        after = ParamBlockAccess::Snapshot(p);
+        Keep(after);
+    }
+
+    void Restore(int /*isUndo*/) override { Apply(before, true); }
+    void Redo() override { Apply(after, false); }
+    std::wstring Description() override { return L"Parameter change"; }
+
+private:
+    void Keep(const std::vector<PB2Value>& values) {
+        for (const PB2Value& v : values)
+            if (v.r) keep.emplace_back(v.r);
+    }
+
+    void Apply(const std::vector<PB2Value>& values, bool undo) {
+        if (blockToken.expired()) return;
+        IParamBlock2::Param* p = ParamBlockAccess::Find(*block, id);
+        if (!p) return;
+        ParamBlockAccess::Replace(*block, *p, values);
+        if (kind == RestoreKind::Table) {
+            if (change == tab_setcount)
+                ParamBlockAccess::TabChanged(*block, *p, tab_setcount, 0, p->values.Count());
+            else
+                ParamBlockAccess::TabChanged(*block, *p, undo ? Inverse(change) : change, at,
+                                             count);
+        } else if (kind == RestoreKind::Entry) {
+            // The entry changed without an explicit set: mirrors of the table rebuild on
+            // a count report (the count itself is unchanged).
+            ParamBlockAccess::TabChanged(*block, *p, tab_setcount, 0, p->values.Count());
+        }
+        ParamBlockAccess::NotifyChange(*block, id, kind == RestoreKind::Value ? -1 : at);
+    }
+
+    IParamBlock2* block;
+    std::weak_ptr<int> blockToken;  // expires with the block
+    host::TargetKeepAlive blockAlive;
+    ParamID id;
+    RestoreKind kind;
+    tab_changes change;
+    int at;
+    int count;
+    std::vector<PB2Value> before;
+    std::vector<PB2Value> after;
+    std::vector<host::TargetKeepAlive> keep;  // targets an undo or redo may bring back
+};
+
+}  // namespace
+
+IParamBlock2::IParamBlock2(ParamBlockDesc2* d, ReferenceMaker* o) : desc(d), owner(nullptr) {
+    SetOwner(o);
+    const int n = desc ? desc->Count() : 0;
+    params.reserve(static_cast<std::size_t>(n));
+    for (int k = 0; k < n; ++k) {
+        ParamDef* def = desc->GetParamDefByIndex(k);
+        Param p{def, {}};
+        const int entries = IsTable(*def) ? std::max(0, def->tableSize) : 1;
+        p.values.SetCount(entries);
+        // Object defaults are none: a new block references nothing.
+        for (int e = 0; e < entries; ++e)
+            p.values[e] = Normalized(*def, def->def);
+        if (IsRefType(def->type))
+            for (int e = 0; e < entries; ++e)
+                p.values[e].r = nullptr;
+        params.push_back(std::move(p));
+    }
+}
+
+IParamBlock2::~IParamBlock2() = default;
+
+IParamBlock2* CreateParameterBlock2(ParamBlockDesc2* desc, ReferenceMaker* owner) {
+    if (!desc) return nullptr;
+    return new IParamBlock2(desc, owner);  // deleted by the host through DeleteThis
+}
+
+BlockID IParamBlock2::ID() const {
+    return desc ? desc->ID() : BlockID(-1);
+}
+
+void IParamBlock2::SetOwner(ReferenceMaker* newOwner) {
+    owner = newOwner;
+    ownerToken = owner ? std::weak_ptr<int>(owner->Host().token) : std::weak_ptr<int>();
+}
+
+ReferenceMaker* IParamBlock2::GetOwner() {
+    if (owner) return ownerToken.expired() ? nullptr : owner;
+    for (const DependentEntry& e : DependentEntries())
+        if (e.maker) return e.maker;
+    return nullptr;
+}
+
+IParamBlock2::Param* IParamBlock2::Find(ParamID id) {
+    for (Param& p : params)
+        if (p.def->id == id) return &p;
+    return nullptr;
+}
+
+void IParamBlock2::NotifyChange(ParamID id, int tabIndex) {
+    lastNotifyId = id;
+    lastNotifyTabIndex = tabIndex;
+    NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE);
+}
+
+// ---- reads ----
+
+BOOL IParamBlock2::GetPB2Value(ParamID id, TimeValue t, PB2Value& v, Interval& valid,
+                               int tabIndex) {
+    Param* p = Find(id);
+    if (!p) return FALSE;
+    const bool table = IsTable(*p->def);
+    const int entry = table ? tabIndex : 0;
+    if (entry < 0 || entry >= p->values.Count()) return FALSE;
+    PB2Value out = p->values[entry];
+    if (InOwnersRef(*p->def)) {
+        ReferenceMaker* o = GetOwner();
+        out.r = o ? o->GetReference(p->def->ownerRefNo) : nullptr;
+    }
+    Interval ivalid = FOREVER;
+    if (p->def->accessor) p->def->accessor->Get(out, GetOwner(), id, table ? entry : 0, t, ivalid);
+    valid &= ivalid;
+    v = std::move(out);
+    return TRUE;
+}
+
+namespace {
+
+// Reads through GetPB2Value after checking the parameter's kind.
+template <class Check, class Take>
+BOOL ReadAs(IParamBlock2& b, ParamID id, TimeValue t, Interval& valid, int tabIndex, Check check,
+            Take take) {
+    ParamBlockDesc2* d = b.GetDesc();
+    const ParamDef* def = d ? d->GetParamDef(id) : nullptr;
+    if (!def || !check(def->type)) return FALSE;
+    PB2Value v;
+    if (!b.GetPB2Value(id, t, v, valid, tabIndex)) return FALSE;
+    take(def->type, v);
+    return TRUE;
+}
+
+bool IsNumber(int type) {
+    return IsIntType(type) || IsFloatType(type);
+}
+
+}  // namespace
+
+BOOL IParamBlock2::GetValue(ParamID id, TimeValue t, int& v, Interval& valid, int tabIndex) {
+    return ReadAs(*this, id, t, valid, tabIndex, IsNumber, [&v](int type, const PB2Value& x) {
+        v = IsIntType(type) ? x.i : static_cast<int>(x.f);
+    });
+}
+
+BOOL IParamBlock2::GetValue(ParamID id, TimeValue t, float& v, Interval& valid, int tabIndex) {
+    return ReadAs(*this, id, t, valid, tabIndex, IsNumber, [&v](int type, const PB2Value& x) {
+        v = IsFloatType(type) ? x.f : static_cast<float>(x.i);
+    });
+}
+
+BOOL IParamBlock2::GetValue(ParamID id, TimeValue t, Point3& v, Interval& valid, int tabIndex) {
+    return ReadAs(*this, id, t, valid, tabIndex, IsPoint3Type,
+                  [&v](int, const PB2Value& x) { v = x.p; });
+}
+
+BOOL IParamBlock2::GetValue(ParamID id, TimeValue t, Color& v, Interval& valid, int tabIndex) {
+    return ReadAs(*this, id, t, valid, tabIndex, IsPoint3Type,
+                  [&v](int, const PB2Value& x) { v = Color(x.p); });
+}
+
+BOOL IParamBlock2::GetValue(ParamID id, TimeValue t, const wchar_t*& v, Interval& valid,
+                            int tabIndex) {
+    // The stored text, not the copy GetPB2Value makes, so the pointer stays valid; an
+    // accessor's Get still narrows the validity.
+    Param* p = Find(id);
+    if (!p || !IsStringType(p->def->type)) return FALSE;
+    PB2Value copy;
+    if (!GetPB2Value(id, t, copy, valid, tabIndex)) return FALSE;
+    const int entry = IsTable(*p->def) ? tabIndex : 0;
+    if (copy.s != p->values[entry].s) {
+        // The accessor changed the text it answers; keep it for the caller.
+        accessorText = std::move(copy.s);
+        v = accessorText.c_str();
+    } else {
+        v = p->values[entry].s.c_str();
+    }
+    return TRUE;
+}
+
+BOOL IParamBlock2::GetValue(ParamID id, TimeValue t, std::wstring& v, Interval& valid,
+                            int tabIndex) {
+    return ReadAs(*this, id, t, valid, tabIndex, IsStringType,
+                  [&v](int, const PB2Value& x) { v = x.s; });
+}
+
+BOOL IParamBlock2::GetValue(ParamID id, TimeValue t, ReferenceTarget*& v, Interval& valid,
+                            int tabIndex) {
+    return ReadAs(*this, id, t, valid, tabIndex, IsRefType,
+                  [&v](int, const PB2Value& x) { v = x.r; });
+}
+
+BOOL IParamBlock2::GetValue(ParamID id, TimeValue t, PBBitmap*& v, Interval& valid, int tabIndex) {
+    return ReadAs(
+        *this, id, t, valid, tabIndex, [](int type) { return BaseType(type) == TYPE_BITMAP; },
+        [&v](int, const PB2Value& x) { v = x.bm; });
+}
+
+int IParamBlock2::GetInt(ParamID id, TimeValue t, int tabIndex) {
+    Interval valid = FOREVER;
+    return GetInt(id, t, valid, tabIndex);
+}
+
+int IParamBlock2::GetInt(ParamID id, TimeValue t, Interval& valid, int tabIndex) {
+    int v = 0;
+    return GetValue(id, t, v, valid, tabIndex) ? v : 0;
+}
+
+float IParamBlock2::GetFloat(ParamID id, TimeValue t, int tabIndex) {
+    Interval valid = FOREVER;
+    return GetFloat(id, t, valid, tabIndex);
+}
+
+float IParamBlock2::GetFloat(ParamID id, TimeValue t, Interval& valid, int tabIndex) {
+    float v = 0.0f;
+    return GetValue(id, t, v, valid, tabIndex) ? v : 0.0f;
+}
+
+Color IParamBlock2::GetColor(ParamID id, TimeValue t, int tabIndex) {
+    Interval valid = FOREVER;
+    return GetColor(id, t, valid, tabIndex);
+}
+
+Color IParamBlock2::GetColor(ParamID id, TimeValue t, Interval& valid, int tabIndex) {
+    Color v;
+    return GetValue(id, t, v, valid, tabIndex) ? v : Color();
+}
+
+Point3 IParamBlock2::GetPoint3(ParamID id, TimeValue t, int tabIndex) {
+    Interval valid = FOREVER;
+    return GetPoint3(id, t, valid, tabIndex);
+}
+
+Point3 IParamBlock2::GetPoint3(ParamID id, TimeValue t, Interval& valid, int tabIndex) {
+    Point3 v;
+    return GetValue(id, t, v, valid, tabIndex) ? v : Point3();
+}
+
+const wchar_t* IParamBlock2::GetStr(ParamID id, TimeValue t, int tabIndex) {
+    Interval valid = FOREVER;
+    return GetStr(id, t, valid, tabIndex);
+}
+
+const wchar_t* IParamBlock2::GetStr(ParamID id, TimeValue t, Interval& valid, int tabIndex) {
+    const wchar_t* v = nullptr;
+    return GetValue(id, t, v, valid, tabIndex) ? v : nullptr;
+}
+
+ReferenceTarget* IParamBlock2::GetReferenceTarget(ParamID id, TimeValue t, int tabIndex) {
+    Interval valid = FOREVER;
+    return GetReferenceTarget(id, t, valid, tabIndex);
+}
+
+ReferenceTarget* IParamBlock2::GetReferenceTarget(ParamID id, TimeValue t, Interval& valid,
+                                                  int tabIndex) {
+    ReferenceTarget* v = nullptr;
+    return GetValue(id, t, v, valid, tabIndex) ? v : nullptr;
+}
+
+PBBitmap* IParamBlock2::GetBitmap(ParamID id, TimeValue t, int tabIndex) {
+    Interval valid = FOREVER;
+    PBBitmap* v = nullptr;
+    return GetValue(id, t, v, valid, tabIndex) ? v : nullptr;
+}
+
+// ---- sets ----
+
+BOOL IParamBlock2::SetPB2Value(ParamID id, TimeValue t, const PB2Value& value, int tabIndex) {
+    Param* p = Find(id);
+    if (!p) return FALSE;
+    const ParamDef& def = *p->def;
+    const bool table = IsTable(def);
+    const int entry = table ? tabIndex : 0;
+    if (entry < 0 || entry >= p->values.Count()) return FALSE;
+
+    PB2Value v = value;
+    if (def.accessor) def.accessor->Set(v, GetOwner(), id, entry, t);
+    v = Normalized(def, v);
+
+    if (InOwnersRef(def)) {
+        // The owner's reference records its own undo.
+        ReferenceMaker* o = GetOwner();
+        if (!o || o->ReplaceReference(def.ownerRefNo, v.r) != REF_SUCCEED) return FALSE;
+    } else if (!(p->values[entry] == v)) {
+        std::unique_ptr<ParamRestore> record;
+        if (theHold.Holding())
+            record = std::make_unique<ParamRestore>(
+                this, *p, table ? RestoreKind::Entry : RestoreKind::Value, tab_setcount, entry, 1);
+        if (RefHeld(def)) {
+            HoldSuspend suspend;
+            if (ReplaceReference(ParamBlockAccess::RefIndexOf(*this, p, entry), v.r) != REF_SUCCEED)
+                return FALSE;
+        } else {
+            p->values[entry] = v;
+        }
+        if (record) {
+            record->SetAfter(*p);
+            theHold.Put(record.release());
+        }
+    }
+    NotifyChange(id, table ? entry : -1);
+    return TRUE;
+}
+
+namespace {
+
+// Builds the value a typed set hands to SetPB2Value, or answers false for a value of
+// another kind.
+bool MakeValue(const ParamDef* def, int v, PB2Value& out) {
+    if (!def) return false;
+    if (IsIntType(def->type)) {
+        out.i = v;
+    } else if (IsFloatType(def->type)) {
+        out.f = static_cast<float>(v);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+bool MakeValue(const ParamDef* def, float v, PB2Value& out) {
+    if (!def) return false;
+    if (IsFloatType(def->type)) {
+        out.f = v;
+    } else if (IsIntType(def->type)) {
+        out.i = static_cast<int>(v);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+BOOL IParamBlock2::SetValue(ParamID id, TimeValue t, int v, int tabIndex) {
+    PB2Value x;
+    if (!MakeValue(desc ? desc->GetParamDef(id) : nullptr, v, x)) return FALSE;
+    return SetPB2Value(id, t, x, tabIndex);
+}
+
+BOOL IParamBlock2::SetValue(ParamID id, TimeValue t, float v, int tabIndex) {
+    PB2Value x;
+    if (!MakeValue(desc ? desc->GetParamDef(id) : nullptr, v, x)) return FALSE;
+    return SetPB2Value(id, t, x, tabIndex);
+}
+
+BOOL IParamBlock2::SetValue(ParamID id, TimeValue t, const Point3& v, int tabIndex) {
+    if (!IsPoint3Type(desc ? desc->GetParameterType(id) : TYPE_VOID)) return FALSE;
+    PB2Value x;
+    x.p = v;
+    return SetPB2Value(id, t, x, tabIndex);
+}
+
+BOOL IParamBlock2::SetValue(ParamID id, TimeValue t, const wchar_t* v, int tabIndex) {
+    if (!IsStringType(desc ? desc->GetParameterType(id) : TYPE_VOID)) return FALSE;
+    PB2Value x;
+    if (v) x.s = v;
+    return SetPB2Value(id, t, x, tabIndex);
+}
+
+BOOL IParamBlock2::SetValue(ParamID id, TimeValue t, ReferenceTarget* v, int tabIndex) {
+    if (!IsRefType(desc ? desc->GetParameterType(id) : TYPE_VOID)) return FALSE;
+    PB2Value x;
+    x.r = v;
+    return SetPB2Value(id, t, x, tabIndex);
+}
+
+BOOL IParamBlock2::SetValue(ParamID id, TimeValue t, PBBitmap* v, int tabIndex) {
+    if (BaseType(desc ? desc->GetParameterType(id) : TYPE_VOID) != TYPE_BITMAP) return FALSE;
+    PB2Value x;
+    x.bm = v;
+    return SetPB2Value(id, t, x, tabIndex);
+}
+
+BOOL IParamBlock2::SetValue(ParamID id, TimeValue t, std::nullptr_t, int tabIndex) {
+    const ParamType2 type = desc ? desc->GetParameterType(id) : TYPE_VOID;
+    if (!IsRefType(type) && !IsStringType(type) && BaseType(type) != TYPE_BITMAP) return FALSE;
+    return SetPB2Value(id, t, PB2Value{}, tabIndex);
+}
+
+// ---- tables ----
+
+Tab<PB2Value>* IParamBlock2::GetTab(ParamID id) {
+    Param* p = Find(id);
+    return p ? &p->values : nullptr;
+}
+
+int IParamBlock2::Count(ParamID id) {
+    Param* p = Find(id);
+    return p && IsTable(*p->def) ? p->values.Count() : 0;
+}
+
+namespace {
+
+// A table edit: records undo when holding, applies `edit` to a copy of the values, puts
+// the result through Replace, then reports the change.
+template <class Edit>
+void EditTable(IParamBlock2& b, IParamBlock2::Param& p, tab_changes change, int at, int count,
+               Edit edit) {
+    std::unique_ptr<ParamRestore> record;
+    if (theHold.Holding())
+        record = std::make_unique<ParamRestore>(&b, p, RestoreKind::Table, change, at, count);
+    std::vector<PB2Value> values = ParamBlockAccess::Snapshot(p);
+    edit(values);
+    ParamBlockAccess::Replace(b, p, values);
+    if (record) {
+        record->SetAfter(p);
+        theHold.Put(record.release());
+    }
+    if (change == tab_setcount)
+        ParamBlockAccess::TabChanged(b, p, tab_setcount, 0, p.values.Count());
+    else
+        ParamBlockAccess::TabChanged(b, p, change, at, count);
+    ParamBlockAccess::NotifyChange(b, p.def->id, at);
+}
+
+// n entries: the given values, or the parameter's default.
+std::vector<PB2Value> NewEntries(const ParamDef& def, int n, const std::vector<PB2Value>& given) {
+    std::vector<PB2Value> out;
+    out.reserve(static_cast<std::size_t>(n));
+    for (int k = 0; k < n; ++k) {
+        if (static_cast<std::size_t>(k) < given.size()) {
+            out.push_back(Normalized(def, given[static_cast<std::size_t>(k)]));
+        } else {
+            PB2Value d = Normalized(def, def.def);
+            d.r = nullptr;  // object defaults are none
+            out.push_back(d);
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+int IParamBlock2::InsertValues(ParamID id, int at, int n, const std::vector<PB2Value>& values) {
+    Param* p = Find(id);
+    if (!p || !IsTable(*p->def) || n < 0 || at < 0 || at > p->values.Count()) return -1;
+    if (n == 0) return at;
+    const std::vector<PB2Value> entries = NewEntries(*p->def, n, values);
+    EditTable(*this, *p, tab_insert, at, n, [&](std::vector<PB2Value>& v) {
+        v.insert(v.begin() + at, entries.begin(), entries.end());
+    });
+    return at;
+}
+
+int IParamBlock2::AppendValues(ParamID id, int n, const std::vector<PB2Value>& values) {
+    Param* p = Find(id);
+    if (!p || !IsTable(*p->def) || n < 0) return -1;
+    const int at = p->values.Count();
+    if (n == 0) return at;
+    const std::vector<PB2Value> entries = NewEntries(*p->def, n, values);
+    EditTable(*this, *p, tab_append, at, n,
+              [&](std::vector<PB2Value>& v) { v.insert(v.end(), entries.begin(), entries.end()); });
+    return at;
+}
+
+int IParamBlock2::Delete(ParamID id, int at, int n) {
+    Param* p = Find(id);
+    if (!p || !IsTable(*p->def) || n < 0 || at < 0 || at > p->values.Count() - n) return -1;
+    if (n == 0) return 0;
+    EditTable(*this, *p, tab_delete, at, n,
+              [&](std::vector<PB2Value>& v) { v.erase(v.begin() + at, v.begin() + at + n); });
+    return n;
+}
+
+int IParamBlock2::SetCount(ParamID id, int n) {
+    Param* p = Find(id);
+    if (!p || !IsTable(*p->def) || n < 0) return -1;
+    const int old = p->values.Count();
+    if (n == old) return n;
+    const std::vector<PB2Value> extra = NewEntries(*p->def, std::max(0, n - old), {});
+    EditTable(*this, *p, tab_setcount, 0, n, [&](std::vector<PB2Value>& v) {
+        if (n < old)
+            v.resize(static_cast<std::size_t>(n));
+        else
+            v.insert(v.end(), extra.begin(), extra.end());
+    });
+    return n;
+}
+
+namespace {
+
+template <class T, class Fill>
+std::vector<PB2Value> Values(int n, const T* values, Fill fill) {
+    std::vector<PB2Value> out;
+    if (!values || n <= 0) return out;
+    out.resize(static_cast<std::size_t>(n));
+    for (std::size_t k = 0; k < out.size(); ++k)
+        fill(out[k], values[k]);
+    return out;
+}
+
+// Typed entries for a table of `type`; numbers convert between int and float.
+std::vector<PB2Value> IntValues(int type, int n, const int* values) {
+    return Values(n, values, [type](PB2Value& v, int x) {
+        if (IsFloatType(type))
+            v.f = static_cast<float>(x);
+        else
+            v.i = x;
+    });
+}
+
+std::vector<PB2Value> FloatValues(int type, int n, const float* values) {
+    return Values(n, values, [type](PB2Value& v, float x) {
+        if (IsIntType(type))
+            v.i = static_cast<int>(x);
+        else
+            v.f = x;
+    });
+}
+
+}  // namespace
+
+int IParamBlock2::Insert(ParamID id, int at, int n, const int* values) {
+    const int type = desc ? desc->GetParameterType(id) : TYPE_VOID;
+    if (!IsNumber(type)) return -1;
+    return InsertValues(id, at, n, IntValues(type, n, values));
+}
+
+int IParamBlock2::Insert(ParamID id, int at, int n, const float* values) {
+    const int type = desc ? desc->GetParameterType(id) : TYPE_VOID;
+    if (!IsNumber(type)) return -1;
+    return InsertValues(id, at, n, FloatValues(type, n, values));
+}
+
+int IParamBlock2::Insert(ParamID id, int at, int n, const Point3* values) {
+    if (!IsPoint3Type(desc ? desc->GetParameterType(id) : TYPE_VOID)) return -1;
+    return InsertValues(id, at, n,
+                        Values(n, values, [](PB2Value& v, const Point3& x) { v.p = x; }));
+}
+
+int IParamBlock2::Insert(ParamID id, int at, int n, const Color* values) {
+    if (!IsPoint3Type(desc ? desc->GetParameterType(id) : TYPE_VOID)) return -1;
+    return InsertValues(id, at, n,
+                        Values(n, values, [](PB2Value& v, const Color& x) { v.p = Point3(x); }));
+}
+
+int IParamBlock2::Insert(ParamID id, int at, int n, const wchar_t* const* values) {
+    if (!IsStringType(desc ? desc->GetParameterType(id) : TYPE_VOID)) return -1;
+    return InsertValues(id, at, n, Values(n, values, [](PB2Value& v, const wchar_t* x) {
+                            if (x) v.s = x;
+                        }));
+}
+
+int IParamBlock2::Insert(ParamID id, int at, int n, ReferenceTarget* const* values) {
+    if (!IsRefType(desc ? desc->GetParameterType(id) : TYPE_VOID)) return -1;
+    return InsertValues(id, at, n,
+                        Values(n, values, [](PB2Value& v, ReferenceTarget* x) { v.r = x; }));
+}
+
+int IParamBlock2::Append(ParamID id, int n, const int* values) {
+    const int type = desc ? desc->GetParameterType(id) : TYPE_VOID;
+    if (!IsNumber(type)) return -1;
+    return AppendValues(id, n, IntValues(type, n, values));
+}
+
+int IParamBlock2::Append(ParamID id, int n, const float* values) {
+    const int type = desc ? desc->GetParameterType(id) : TYPE_VOID;
+    if (!IsNumber(type)) return -1;
+    return AppendValues(id, n, FloatValues(type, n, values));
+}
+
+int IParamBlock2::Append(ParamID id, int n, const Point3* values) {
+    if (!IsPoint3Type(desc ? desc->GetParameterType(id) : TYPE_VOID)) return -1;
+    return AppendValues(id, n, Values(n, values, [](PB2Value& v, const Point3& x) { v.p = x; }));
+}
+
+int IParamBlock2::Append(ParamID id, int n, const Color* values) {
+    if (!IsPoint3Type(desc ? desc->GetParameterType(id) : TYPE_VOID)) return -1;
+    return AppendValues(id, n,
+                        Values(n, values, [](PB2Value& v, const Color& x) { v.p = Point3(x); }));
+}
+
+int IParamBlock2::Append(ParamID id, int n, const wchar_t* const* values) {
+    if (!IsStringType(desc ? desc->GetParameterType(id) : TYPE_VOID)) return -1;
+    return AppendValues(id, n, Values(n, values, [](PB2Value& v, const wchar_t* x) {
+                            if (x) v.s = x;
+                        }));
+}
+
+int IParamBlock2::Append(ParamID id, int n, ReferenceTarget* const* values) {
+    if (!IsRefType(desc ? desc->GetParameterType(id) : TYPE_VOID)) return -1;
+    return AppendValues(id, n, Values(n, values, [](PB2Value& v, ReferenceTarget* x) { v.r = x; }));
+}
+
+// ---- reset ----
+
+BOOL IParamBlock2::Reset(ParamID id) {
+    Param* p = Find(id);
+    if (!p || InOwnersRef(*p->def)) return FALSE;
+    const ParamDef& def = *p->def;
+    PB2Value d = Normalized(def, def.resetDef);
+    d.r = nullptr;
+    if (!IsTable(def)) {
+        if (!(p->values[0] == d)) {
+            std::unique_ptr<ParamRestore> record;
+            if (theHold.Holding())
+                record = std::make_unique<ParamRestore>(this, *p, RestoreKind::Value, tab_setcount,
+                                                        0, 1);
+            ParamBlockAccess::Replace(*this, *p, {d});
+            if (record) {
+                record->SetAfter(*p);
+                theHold.Put(record.release());
+            }
+        }
+        return TRUE;
+    }
+    // A table starts again from its declared size. Mirrors of it see the old entries go
+    // and the new ones come, so they never keep an entry the table lost.
+    const std::vector<PB2Value> fresh(static_cast<std::size_t>(std::max(0, def.tableSize)), d);
+    const std::vector<PB2Value> current = ParamBlockAccess::Snapshot(*p);
+    if (current == fresh) return TRUE;
+    const int old = p->values.Count();
+    if (old > 0)
+        EditTable(*this, *p, tab_delete, 0, old, [](std::vector<PB2Value>& v) { v.clear(); });
+    if (!fresh.empty())
+        EditTable(*this, *p, tab_append, 0, static_cast<int>(fresh.size()),
+                  [&](std::vector<PB2Value>& v) { v = fresh; });
+    return TRUE;
+}
+
+void IParamBlock2::ResetAll(BOOL /*updateUI*/, BOOL /*callSetHandlers*/) {
+    for (Param& p : params)
+        Reset(p.def->id);
+    NotifyChange(-1, -1);
+}
+
+// ---- references ----
+
+int IParamBlock2::NumRefs() {
+    int n = 0;
+    for (Param& p : params)
+        if (RefHeld(*p.def)) n += p.values.Count();
+    return n;
+}
+
+RefTargetHandle IParamBlock2::GetReference(int i) {
+    if (i < 0) return nullptr;
+    for (Param& p : params) {
+        if (!RefHeld(*p.def)) continue;
+        if (i < p.values.Count()) return p.values[i].r;
+        i -= p.values.Count();
+    }
+    return nullptr;
+}
+
+void IParamBlock2::SetReference(int i, RefTargetHandle rtarg) {
+    if (i < 0) return;
+    for (Param& p : params) {
+        if (!RefHeld(*p.def)) continue;
+        if (i < p.values.Count()) {
+            p.values[i].r = rtarg;
+            return;
+        }
+        i -= p.values.Count();
+    }
+}
+
+RefResult IParamBlock2::NotifyRefChanged(const Interval& /*changeInt*/, RefTargetHandle hTarget,
+                                         PartID& /*partID*/, RefMessage message,
+                                         BOOL /*propagate*/) {
+    if (message == REFMSG_TARGET_DELETED) {
+        // The reference layer clears the entries next and then calls RefDeleted.
+        for (Param& p : params) {
+            if (!RefHeld(*p.def)) continue;
+            for (int k = 0; k < p.values.Count(); ++k)
+                if (p.values[k].r == hTarget) pendingDeleted.push_back({p.def->id, k});
+        }
+        return REF_DONTCARE;
+    }
+    for (Param& p : params) {
+        if (!RefHeld(*p.def)) continue;
+        for (int k = 0; k < p.values.Count(); ++k) {
+            if (p.values[k].r == hTarget) {
+                lastNotifyId = p.def->id;
+                lastNotifyTabIndex = IsTable(*p.def) ? k : -1;
+                return REF_SUCCEED;
+            }
+        }
+    }
+    return REF_SUCCEED;
+}
+
+void IParamBlock2::RefDeleted() {
+    // Entries whose target was deleted: each now empty one is reported once.
+    std::vector<PendingDeleted> emptied;
+    std::vector<PendingDeleted> waiting;
+    for (const PendingDeleted& e : pendingDeleted) {
+        Param* p = Find(e.id);
+        if (!p || e.tabIndex >= p->values.Count()) continue;
+        (p->values[e.tabIndex].r ? waiting : emptied).push_back(e);
+    }
+    pendingDeleted = std::move(waiting);
+    for (const PendingDeleted& e : emptied) {
+        Param* p = Find(e.id);
+        if (!p) continue;
+        const bool table = IsTable(*p->def);
+        lastNotifyId = e.id;
+        lastNotifyTabIndex = table ? e.tabIndex : -1;
+        if (table) ParamBlockAccess::TabChanged(*this, *p, tab_ref_deleted, e.tabIndex, 1);
+        NotifyDependents(FOREVER, PART_ALL, REFMSG_SUBANIM_STRUCTURE_CHANGED);
+        NotifyDependents(FOREVER, PART_ALL, REFMSG_REF_DELETED);
+    }
+}
+
+ReferenceTarget* IParamBlock2::Clone(RemapDir& remap) {
+    IParamBlock2* clone = CreateParameterBlock2(desc, nullptr);
+    for (std::size_t k = 0; k < params.size(); ++k) {
+        Param& from = params[k];
+        Param& to = clone->params[k];
+        std::vector<PB2Value> values = ParamBlockAccess::Snapshot(from);
+        if (RefHeld(*from.def) && BaseType(from.def->type) != TYPE_INODE)
+            for (PB2Value& v : values)
+                v.r = remap.CloneRef(v.r);
+        ParamBlockAccess::Replace(*clone, to, values);
+    }
+    BaseClone(this, clone, remap);
+    return clone;
+}

@@ -1,0 +1,229 @@
+#pragma once
+// A parameter block: the values of one ParamBlockDesc2 for one owner. It is a reference
+// target the owner references (usually through MakeAutoParamBlocks); nodes, materials,
+// maps and reference targets in it are held as its own references unless the parameter
+// says P_NO_REF (plain pointers) or P_OWNERS_REF (the owner's reference ownerRefNo holds
+// it).
+//
+// Every set notifies the dependents with REFMSG_CHANGE after recording the parameter in
+// LastNotifyParamID. A set that changes a value while theHold is holding puts one undo
+// record; table edits are undoable too, and their undo and redo call the accessor's
+// TabChanged with the inverse (undo) or the original (redo) change. Values are not
+// animated: every read leaves a validity of FOREVER unless the accessor narrows it.
+//
+// Object values are borrowed pointers; typed reads of nodes, materials and maps are
+// templates so that this header needs none of those classes (include the class's header
+// where you read one).
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "host/base/geom.h"
+#include "host/base/max_types.h"
+#include "host/base/tab.h"
+#include "host/pb2/param_types.h"
+#include "host/plugin/superclass_ids.h"
+#include "host/ref/reference_target.h"
+
+class INode;
+class Mtl;
+class Texmap;
+class ParamBlockDesc2;
+struct ParamDef;
+
+constexpr Class_ID ParamBlock2ClassID{PARAMETER_BLOCK2_CLASS_ID, 0};
+
+class IParamBlock2 : public ReferenceTarget {
+public:
+    // Use CreateParameterBlock2; the host deletes blocks through DeleteThis.
+    IParamBlock2(ParamBlockDesc2* desc, ReferenceMaker* owner);
+    ~IParamBlock2() override;
+
+    ParamBlockDesc2* GetDesc() const { return desc; }
+    // The descriptor, as the host hands it out to be released again (nothing to release).
+    ParamBlockDesc2* GetParamBlockDesc() const { return desc; }
+    void ReleaseDesc() {}
+    BlockID ID() const;
+    // The owner given at creation (null once it is destroyed); a block made without one
+    // (a clone) answers its first dependent, which is the object that took it.
+    ReferenceMaker* GetOwner();
+    void SetOwner(ReferenceMaker* newOwner);
+
+    // The parameter of the last change this block reported (-1: none, or the whole block),
+    // and the table entry of it (-1 when not an entry).
+    ParamID LastNotifyParamID() const { return lastNotifyId; }
+    int LastNotifyTabIndex() const { return lastNotifyTabIndex; }
+
+    // Typed reads at time t. FALSE for an unknown id, an entry out of range or a value of
+    // another kind; the value and `valid` are then unchanged.
+    BOOL GetValue(ParamID id, TimeValue t, int& v, Interval& valid, int tabIndex = 0);
+    BOOL GetValue(ParamID id, TimeValue t, float& v, Interval& valid, int tabIndex = 0);
+    BOOL GetValue(ParamID id, TimeValue t, Point3& v, Interval& valid, int tabIndex = 0);
+    BOOL GetValue(ParamID id, TimeValue t, Color& v, Interval& valid, int tabIndex = 0);
+    BOOL GetValue(ParamID id, TimeValue t, const wchar_t*& v, Interval& valid, int tabIndex = 0);
+    BOOL GetValue(ParamID id, TimeValue t, std::wstring& v, Interval& valid, int tabIndex = 0);
+    BOOL GetValue(ParamID id, TimeValue t, ReferenceTarget*& v, Interval& valid, int tabIndex = 0);
+    BOOL GetValue(ParamID id, TimeValue t, PBBitmap*& v, Interval& valid, int tabIndex = 0);
+    // Nodes, materials, maps and other targets, for a parameter of any object type.
+    template <class T>
+    requires std::is_class_v<T> BOOL GetValue(ParamID id, TimeValue t, T*& v, Interval& valid,
+                                              int tabIndex = 0) {
+        ReferenceTarget* r = nullptr;
+        if (!GetValue(id, t, r, valid, tabIndex)) return FALSE;
+        v = static_cast<T*>(r);
+        return TRUE;
+    }
+
+    // Typed sets (explicit: the accessor's Set runs first). Ranges are not enforced.
+    // FALSE for an unknown id, an entry out of range or a value of another kind.
+    BOOL SetValue(ParamID id, TimeValue t, int v, int tabIndex = 0);
+    BOOL SetValue(ParamID id, TimeValue t, float v, int tabIndex = 0);
+    BOOL SetValue(ParamID id, TimeValue t, double v, int tabIndex = 0) {
+        return SetValue(id, t, static_cast<float>(v), tabIndex);
+    }
+    BOOL SetValue(ParamID id, TimeValue t, const Point3& v, int tabIndex = 0);
+    BOOL SetValue(ParamID id, TimeValue t, const Color& v, int tabIndex = 0) {
+        return SetValue(id, t, Point3(v), tabIndex);
+    }
+    BOOL SetValue(ParamID id, TimeValue t, const wchar_t* v, int tabIndex = 0);
+    BOOL SetValue(ParamID id, TimeValue t, const std::wstring& v, int tabIndex = 0) {
+        return SetValue(id, t, v.c_str(), tabIndex);
+    }
+    BOOL SetValue(ParamID id, TimeValue t, ReferenceTarget* v, int tabIndex = 0);
+    BOOL SetValue(ParamID id, TimeValue t, PBBitmap* v, int tabIndex = 0);
+    // Clears an object, bitmap or text parameter (text becomes empty).
+    BOOL SetValue(ParamID id, TimeValue t, std::nullptr_t, int tabIndex = 0);
+
+    // Conveniences; a failed read answers 0, black, empty or null.
+    int GetInt(ParamID id, TimeValue t = 0, int tabIndex = 0);
+    int GetInt(ParamID id, TimeValue t, Interval& valid, int tabIndex = 0);
+    float GetFloat(ParamID id, TimeValue t = 0, int tabIndex = 0);
+    float GetFloat(ParamID id, TimeValue t, Interval& valid, int tabIndex = 0);
+    Color GetColor(ParamID id, TimeValue t = 0, int tabIndex = 0);
+    Color GetColor(ParamID id, TimeValue t, Interval& valid, int tabIndex = 0);
+    Point3 GetPoint3(ParamID id, TimeValue t = 0, int tabIndex = 0);
+    Point3 GetPoint3(ParamID id, TimeValue t, Interval& valid, int tabIndex = 0);
+    // Points into the block; valid until the parameter changes.
+    const wchar_t* GetStr(ParamID id, TimeValue t = 0, int tabIndex = 0);
+    const wchar_t* GetStr(ParamID id, TimeValue t, Interval& valid, int tabIndex = 0);
+    ReferenceTarget* GetReferenceTarget(ParamID id, TimeValue t = 0, int tabIndex = 0);
+    ReferenceTarget* GetReferenceTarget(ParamID id, TimeValue t, Interval& valid, int tabIndex = 0);
+    PBBitmap* GetBitmap(ParamID id, TimeValue t = 0, int tabIndex = 0);
+    template <class T = INode>
+    T* GetINode(ParamID id, TimeValue t = 0, int tabIndex = 0) {
+        return static_cast<T*>(GetReferenceTarget(id, t, tabIndex));
+    }
+    template <class T = INode>
+    T* GetINode(ParamID id, TimeValue t, Interval& valid, int tabIndex = 0) {
+        return static_cast<T*>(GetReferenceTarget(id, t, valid, tabIndex));
+    }
+    template <class T = Mtl>
+    T* GetMtl(ParamID id, TimeValue t = 0, int tabIndex = 0) {
+        return static_cast<T*>(GetReferenceTarget(id, t, tabIndex));
+    }
+    template <class T = Texmap>
+    T* GetTexmap(ParamID id, TimeValue t = 0, int tabIndex = 0) {
+        return static_cast<T*>(GetReferenceTarget(id, t, tabIndex));
+    }
+
+    // Tables. Count answers 0 for an unknown id or a parameter that is not a table.
+    int Count(ParamID id);
+    // New entries take the parameter's default; dropped entries let their objects go.
+    // Answers the new count, or -1 for an unknown id or a parameter that is not a table.
+    int SetCount(ParamID id, int n);
+    // Inserts n entries before `at` (0..count); null values insert defaults (so does
+    // InsertValues with an empty list). Answers `at`, or -1 (nothing changed) for a bad
+    // id, position or count.
+    int Insert(ParamID id, int at, int n, const int* values);
+    int Insert(ParamID id, int at, int n, const float* values);
+    int Insert(ParamID id, int at, int n, const Point3* values);
+    int Insert(ParamID id, int at, int n, const Color* values);
+    int Insert(ParamID id, int at, int n, const wchar_t* const* values);
+    int Insert(ParamID id, int at, int n, ReferenceTarget* const* values);
+    template <class T>
+    requires std::is_class_v<T>
+    int Insert(ParamID id, int at, int n, T* const* values) {
+        const std::vector<ReferenceTarget*> refs = ToRefs(n, values);
+        return Insert(id, at, n, values ? refs.data() : nullptr);
+    }
+    // Appends n entries; answers the index of the first, or -1.
+    int Append(ParamID id, int n, const int* values);
+    int Append(ParamID id, int n, const float* values);
+    int Append(ParamID id, int n, const Point3* values);
+    int Append(ParamID id, int n, const Color* values);
+    int Append(ParamID id, int n, const wchar_t* const* values);
+    int Append(ParamID id, int n, ReferenceTarget* const* values);
+    template <class T>
+    requires std::is_class_v<T>
+    int Append(ParamID id, int n, T* const* values) {
+        const std::vector<ReferenceTarget*> refs = ToRefs(n, values);
+        return Append(id, n, values ? refs.data() : nullptr);
+    }
+    // Deletes n entries from `at`; answers the number deleted, or -1 (nothing changed)
+    // for a bad id or range.
+    int Delete(ParamID id, int at, int n);
+
+    // Every parameter back to its reset default, tables to their declared size; parameters
+    // held in the owner's references are kept. Accessors' Set is not called: a reset is
+    // not an explicit set.
+    void ResetAll(BOOL updateUI = TRUE, BOOL callSetHandlers = TRUE);
+    // One parameter back to its reset default.
+    BOOL Reset(ParamID id);
+
+    // Core of the typed operations, on the stored form of a value.
+    BOOL GetPB2Value(ParamID id, TimeValue t, PB2Value& v, Interval& valid, int tabIndex = 0);
+    BOOL SetPB2Value(ParamID id, TimeValue t, const PB2Value& v, int tabIndex = 0);
+    int InsertValues(ParamID id, int at, int n, const std::vector<PB2Value>& values);
+    int AppendValues(ParamID id, int n, const std::vector<PB2Value>& values);
+    // The table of a parameter (one entry for a value that is not a table), or null.
+    Tab<PB2Value>* GetTab(ParamID id);
+
+    // Reference target.
+    Class_ID ClassID() override { return ParamBlock2ClassID; }
+    SClass_ID SuperClassID() override { return PARAMETER_BLOCK2_CLASS_ID; }
+    void GetClassName(std::wstring& s) override { s = L"ParamBlock2"; }
+    int NumRefs() override;
+    RefTargetHandle GetReference(int i) override;
+    void SetReference(int i, RefTargetHandle rtarg) override;
+    RefResult NotifyRefChanged(const Interval& changeInt, RefTargetHandle hTarget, PartID& partID,
+                               RefMessage message, BOOL propagate) override;
+    void RefDeleted() override;
+    // A block of the same descriptor with the same values; materials, maps and targets held
+    // as references are the remap's clones, nodes and plain pointers stay. It has no owner
+    // of its own until SetOwner; until then it answers its first dependent.
+    ReferenceTarget* Clone(RemapDir& remap) override;
+
+    struct Param;  // one parameter's storage
+
+private:
+    template <class T>
+    static std::vector<ReferenceTarget*> ToRefs(int n, T* const* values) {
+        std::vector<ReferenceTarget*> out(n > 0 && values ? static_cast<std::size_t>(n) : 0);
+        for (std::size_t k = 0; k < out.size(); ++k)
+            out[k] = values[k];
+        return out;
+    }
+    Param* Find(ParamID id);
+    void NotifyChange(ParamID id, int tabIndex);
+    friend struct ParamBlockAccess;
+
+    ParamBlockDesc2* desc;
+    ReferenceMaker* owner;
+    std::weak_ptr<int> ownerToken;  // expires with the owner
+    std::vector<Param> params;      // in declaration order
+    ParamID lastNotifyId = -1;
+    int lastNotifyTabIndex = -1;
+    struct PendingDeleted {
+        ParamID id;
+        int tabIndex;
+    };
+    std::vector<PendingDeleted> pendingDeleted;  // entries whose target is being deleted
+    std::wstring accessorText;                   // a text an accessor's Get answered, for GetStr
+};
+
+// A block of `desc`'s parameters at their defaults for `owner`. The block has no
+// dependents yet: the owner references it (ReplaceReference) to keep it.
+IParamBlock2* CreateParameterBlock2(ParamBlockDesc2* desc, ReferenceMaker* owner);

@@ -1,0 +1,78 @@
+#include "host/plugin/class_desc.h"
+
+#include <algorithm>
+
+#include "host/pb2/function_publishing.h"
+#include "host/pb2/iparam_block2.h"
+#include "host/pb2/param_block_desc2.h"
+#include "host/ref/reference_maker.h"
+
+ClassDesc::~ClassDesc() {
+    // Interfaces outliving their class must not point back at it.
+    for (FPInterface* fpi : std::vector<FPInterface*>(interfaces)) {
+        if (FPInterfaceDesc* d = fpi->GetDesc(); d && d == fpi && d->GetClassDesc() == this)
+            d->SetClassDesc(nullptr);
+    }
+}
+
+void ClassDesc::AddInterface(FPInterface* fpi) {
+    if (fpi && std::find(interfaces.begin(), interfaces.end(), fpi) == interfaces.end())
+        interfaces.push_back(fpi);
+}
+
+void ClassDesc::RemoveInterface(FPInterface* fpi) {
+    interfaces.erase(std::remove(interfaces.begin(), interfaces.end(), fpi), interfaces.end());
+}
+
+FPInterface* ClassDesc::GetInterfaceAt(int i) const {
+    return i >= 0 && i < NumInterfaces() ? interfaces[static_cast<std::size_t>(i)] : nullptr;
+}
+
+FPInterface* ClassDesc::GetInterface(Interface_ID id) const {
+    for (FPInterface* fpi : interfaces)
+        if (fpi->GetID() == id) return fpi;
+    return nullptr;
+}
+
+ClassDesc2::~ClassDesc2() {
+    // Block descriptors outliving their class must not point back at it.
+    for (ParamBlockDesc2* d : std::vector<ParamBlockDesc2*>(pbDescs))
+        if (d->GetClassDesc() == this) d->SetClassDesc(nullptr);
+}
+
+ParamBlockDesc2* ClassDesc2::GetParamBlockDesc(int i) const {
+    return i >= 0 && i < NumParamBlockDescs() ? pbDescs[static_cast<std::size_t>(i)] : nullptr;
+}
+
+ParamBlockDesc2* ClassDesc2::GetParamBlockDescByID(BlockID id) const {
+    for (ParamBlockDesc2* d : pbDescs)
+        if (d->ID() == id) return d;
+    return nullptr;
+}
+
+void ClassDesc2::AddParamBlockDesc(ParamBlockDesc2* desc) {
+    if (desc && std::find(pbDescs.begin(), pbDescs.end(), desc) == pbDescs.end())
+        pbDescs.push_back(desc);
+}
+
+void ClassDesc2::RemoveParamBlockDesc(ParamBlockDesc2* desc) {
+    pbDescs.erase(std::remove(pbDescs.begin(), pbDescs.end(), desc), pbDescs.end());
+}
+
+void ClassDesc2::MakeAutoParamBlocks(ReferenceMaker* owner) {
+    if (!owner) return;
+    for (ParamBlockDesc2* d : pbDescs) {
+        if (!d->HasFlag(P_AUTO_CONSTRUCT)) continue;
+        IParamBlock2* block = CreateParameterBlock2(d, owner);
+        // A refused reference (bad slot) would leave the block unowned; delete it.
+        if (owner->ReplaceReference(d->RefNo(), block) != REF_SUCCEED) block->DeleteThis();
+    }
+}
+
+void ClassDesc2::Reset(ReferenceTarget* obj, BOOL updateUI, BOOL callSetHandlers) {
+    if (!obj) return;
+    for (ParamBlockDesc2* d : pbDescs) {
+        IParamBlock2* block = obj->GetParamBlockByID(d->ID());
+        if (block && block->GetDesc() == d) block->ResetAll(updateUI, callSetHandlers);
+    }
+}

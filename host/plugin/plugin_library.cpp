@@ -1,0 +1,181 @@
+#include "host/plugin/plugin_library.h"
+
+#include <dlfcn.h>
+
+#include <cwctype>
+#include <exception>
+
+#include "host/base/strings.h"
+#include "host/plugin/class_desc.h"
+#include "host/plugin/class_directory.h"
+#include "host/res/module_image.h"
+
+namespace host {
+namespace {
+
+using HostModuleImageFn = HINSTANCE (*)();
+
+template <class Fn>
+void Resolve(void* handle, const char* name, Fn& fn, std::string& missing) {
+    void* symbol = dlsym(handle, name);
+    if (!symbol) {
+        missing += missing.empty() ? name : std::string(", ") + name;
+        return;
+    }
+    fn = reinterpret_cast<Fn>(symbol);
+}
+
+// 2016 for "Lintra4_2016.dlt"; 2017 when the name ends in no year.
+int YearOfFileName(const std::filesystem::path& path) {
+    const std::wstring stem = path.stem().wstring();
+    const std::size_t bar = stem.rfind(L'_');
+    if (bar == std::wstring::npos || stem.size() - bar != 5) return 2017;
+    int year = 0;
+    for (std::size_t k = bar + 1; k < stem.size(); ++k) {
+        if (!std::iswdigit(stem[k])) return 2017;
+        year = year * 10 + (stem[k] - L'0');
+    }
+    return year;
+}
+
+}  // namespace
+
+std::wstring DefaultPluginFolder(int year) {
+    return FormatW(L"C:\\Program Files\\Autodesk\\3ds Max %d\\plugins\\", year);
+}
+
+std::unique_ptr<PluginLibrary> PluginLibrary::Load(const std::filesystem::path& path,
+                                                   std::string& error,
+                                                   const PluginLoadOptions& options) {
+    error.clear();
+    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+        const char* why = dlerror();
+        error = "cannot load plug-in " + path.string() + ": " + (why ? why : "unknown error");
+        return nullptr;
+    }
+    std::unique_ptr<PluginLibrary> lib(new PluginLibrary());
+    lib->handle = handle;
+
+    std::string missing;
+    PluginExports& ex = lib->exports;
+    Resolve(handle, "LibDescription", ex.LibDescription, missing);
+    Resolve(handle, "LibNumberClasses", ex.LibNumberClasses, missing);
+    Resolve(handle, "LibClassDesc", ex.LibClassDesc, missing);
+    Resolve(handle, "LibVersion", ex.LibVersion, missing);
+    Resolve(handle, "LibInitialize", ex.LibInitialize, missing);
+    Resolve(handle, "CanAutoDefer", ex.CanAutoDefer, missing);
+    Resolve(handle, "DllMain", ex.DllMain, missing);
+    HostModuleImageFn imageFn = nullptr;
+    Resolve(handle, "HostModuleImage", imageFn, missing);
+    if (!missing.empty()) {
+        error = "plug-in " + path.string() + " lacks the export(s) " + missing;
+        lib->loaded = true;  // so Unload closes the module
+        return nullptr;      // lib's destructor closes the module
+    }
+
+    lib->instance = imageFn();
+    if (!lib->instance) {
+        error = "plug-in " + path.string() + " has no module image";
+        lib->loaded = true;
+        return nullptr;
+    }
+    PluginLoadOptions named = options;
+    if (named.windowsFileName.empty())
+        named.windowsFileName =
+            DefaultPluginFolder(YearOfFileName(path)) + path.filename().wstring();
+    if (!lib->RunLoadSequence(named, error)) return nullptr;
+    return lib;
+}
+
+std::unique_ptr<PluginLibrary> PluginLibrary::LoadInProcess(const PluginExports& exports,
+                                                            HINSTANCE instance, std::string& error,
+                                                            const PluginLoadOptions& options) {
+    error.clear();
+    std::string missing;
+    auto need = [&missing](const void* fn, const char* name) {
+        if (!fn) missing += missing.empty() ? name : std::string(", ") + name;
+    };
+    need(reinterpret_cast<const void*>(exports.LibDescription), "LibDescription");
+    need(reinterpret_cast<const void*>(exports.LibNumberClasses), "LibNumberClasses");
+    need(reinterpret_cast<const void*>(exports.LibClassDesc), "LibClassDesc");
+    need(reinterpret_cast<const void*>(exports.LibVersion), "LibVersion");
+    need(reinterpret_cast<const void*>(exports.LibInitialize), "LibInitialize");
+    need(reinterpret_cast<const void*>(exports.CanAutoDefer), "CanAutoDefer");
+    need(reinterpret_cast<const void*>(exports.DllMain), "DllMain");
+    if (!missing.empty()) {
+        error = "in-process plug-in lacks the export(s) " + missing;
+        return nullptr;
+    }
+    std::unique_ptr<PluginLibrary> lib(new PluginLibrary());
+    lib->exports = exports;
+    lib->instance = instance;
+    if (!lib->RunLoadSequence(options, error)) return nullptr;
+    return lib;
+}
+
+bool PluginLibrary::RunLoadSequence(const PluginLoadOptions& options, std::string& error) {
+    loaded = true;  // from here on, a failure unloads through the destructor
+    try {
+        if (instance && !options.windowsFileName.empty())
+            instance->SetFileName(options.windowsFileName);
+        exports.DllMain(instance, DLL_PROCESS_ATTACH, nullptr);
+        autoDeferResult = exports.CanAutoDefer();
+        initializeResult = exports.LibInitialize();
+        if (options.registerClasses) {
+            const int n = exports.LibNumberClasses();
+            for (int i = 0; i < n; ++i)
+                ClassDirectory::Instance().Add(exports.LibClassDesc(i), this);
+            classesRegistered = true;
+        }
+        return true;
+    } catch (const std::exception& e) {
+        error = std::string("plug-in load sequence failed: ") + e.what();
+    } catch (...) {
+        error = "plug-in load sequence failed: unknown exception";
+    }
+    return false;
+}
+
+PluginLibrary::~PluginLibrary() {
+    Unload();
+}
+
+void PluginLibrary::Unload() {
+    if (!loaded) return;
+    loaded = false;
+    if (classesRegistered) ClassDirectory::Instance().RemoveOwner(this);
+    classesRegistered = false;
+    if (exports.DllMain && instance) {
+        try {
+            exports.DllMain(instance, DLL_PROCESS_DETACH, nullptr);
+        } catch (...) {
+            // The entry point answers the host; nothing may escape it.
+        }
+    }
+    if (handle) {
+        dlclose(handle);
+        handle = nullptr;
+    }
+    exports = {};
+    instance = nullptr;
+}
+
+std::wstring PluginLibrary::Description() const {
+    const wchar_t* text = loaded && exports.LibDescription ? exports.LibDescription() : nullptr;
+    return text ? text : L"";
+}
+
+ULONG PluginLibrary::Version() const {
+    return loaded && exports.LibVersion ? exports.LibVersion() : 0;
+}
+
+int PluginLibrary::NumberClasses() const {
+    return loaded && exports.LibNumberClasses ? exports.LibNumberClasses() : 0;
+}
+
+ClassDesc* PluginLibrary::ClassDescAt(int i) const {
+    return loaded && exports.LibClassDesc ? exports.LibClassDesc(i) : nullptr;
+}
+
+}  // namespace host

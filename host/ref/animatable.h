@@ -1,0 +1,53 @@
+#pragma once
+// The animatable layer under every reference maker: sub-animation tree, interfaces,
+// class identity, parameter blocks and the animatable flags.
+
+#include <string>
+
+#include "host/base/max_types.h"
+#include "host/base/win_types.h"
+#include "host/ref/ref_types.h"
+
+class BaseInterface;  // function-publishing interfaces (host/pb2)
+class IParamBlock2;   // host/pb2
+class IObjParam;      // the core interface handed to edit sessions (host/core)
+
+// Names come back as std::wstring (the host's string type).
+class Animatable {
+public:
+    Animatable() = default;
+    Animatable(const Animatable&) = delete;
+    Animatable& operator=(const Animatable&) = delete;
+    virtual ~Animatable() = default;
+
+    // The host deletes objects through this; the default deletes a heap object.
+    virtual void DeleteThis();
+
+    virtual void GetClassName(std::wstring& s) { s.clear(); }
+    virtual Class_ID ClassID() { return Class_ID(0, 0); }
+    virtual SClass_ID SuperClassID() { return 0; }
+
+    virtual int NumSubs() { return 0; }
+    virtual Animatable* SubAnim(int /*i*/) { return nullptr; }
+    virtual std::wstring SubAnimName(int /*i*/) { return std::wstring(); }
+
+    virtual void* GetInterface(ULONG /*id*/) { return nullptr; }
+    virtual BaseInterface* GetInterface(Interface_ID /*id*/) { return nullptr; }
+
+    virtual int NumParamBlocks() { return 0; }
+    virtual IParamBlock2* GetParamBlock(int /*i*/) { return nullptr; }
+    virtual IParamBlock2* GetParamBlockByID(short /*id*/) { return nullptr; }
+
+    virtual void BeginEditParams(IObjParam* /*ip*/, ULONG /*flags*/,
+                                 Animatable* /*prev*/ = nullptr) {}
+    virtual void EndEditParams(IObjParam* /*ip*/, ULONG /*flags*/, Animatable* /*next*/ = nullptr) {
+    }
+
+    void SetAFlag(DWORD mask) { aflag |= mask; }
+    void ClearAFlag(DWORD mask) { aflag &= ~mask; }
+    BOOL TestAFlag(DWORD mask) const { return (aflag & mask) != 0 ? TRUE : FALSE; }
+    DWORD GetAFlags() const { return aflag; }
+
+private:
+    DWORD aflag = 0;
+};

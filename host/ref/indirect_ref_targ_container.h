@@ -1,0 +1,63 @@
+#pragma once
+// An ordered list of reference targets held as references, so that each item has the
+// container among its dependents and the container hears when an item is deleted.
+//
+// Messages the container sends to its own dependents after an item change:
+//   REFMSG_CONTAINER_ITEM_ADDED (640)   InsertItem, AppendItem, SetItem beyond the count
+//   REFMSG_CONTAINER_ITEM_REMOVED (641) RemoveItem
+//   REFMSG_CONTAINER_ITEM_SET (642)     SetItem of an existing item
+//   REFMSG_REF_DELETED (562)            an item's target was deleted; its slot is now empty
+// Messages from the items themselves stop at the container.
+//
+// Undo: the container records no structural undo of its own (the owner's list parameter
+// rebuilds it through its table-change callback); while theHold is holding, targets it
+// lets go of are kept alive for as long as the undo step lives.
+
+#include <vector>
+
+#include "host/base/max_types.h"
+#include "host/ref/reference_target.h"
+
+inline constexpr Class_ID INDIRECT_REFTARG_CONTAINER_CLASS_ID(0x28de7aca, 0x78236a6f);
+
+class IIndirectRefTargContainer : public ReferenceTarget {
+public:
+    // A new empty container; it is deleted like any target (DeleteThis, or auto-delete
+    // when its last dependent lets go).
+    static IIndirectRefTargContainer* CreateInstance();
+    ~IIndirectRefTargContainer() override;
+
+    int GetNumItems() const { return static_cast<int>(items.size()); }
+    // The item at i, or null outside the list.
+    RefTargetHandle GetItem(int i) const;
+    // Sets item i; an index at or beyond the count first grows the list with empty items.
+    // A negative index, or a target that would make a reference loop, changes nothing.
+    void SetItem(int i, RefTargetHandle target);
+    // Inserts before i (i is clamped to 0..count).
+    void InsertItem(int i, RefTargetHandle target);
+    // Answers the new item's index.
+    int AppendItem(RefTargetHandle target);
+    // Removes item i; an index outside the list changes nothing.
+    void RemoveItem(int i);
+
+    Class_ID ClassID() override { return INDIRECT_REFTARG_CONTAINER_CLASS_ID; }
+    SClass_ID SuperClassID() override { return REF_TARGET_CLASS_ID; }
+    void GetClassName(std::wstring& s) override { s = L"IIndirectRefTargContainer"; }
+
+    int NumRefs() override { return GetNumItems(); }
+    RefTargetHandle GetReference(int i) override { return GetItem(i); }
+    void SetReference(int i, RefTargetHandle rtarg) override;
+    RefResult NotifyRefChanged(const Interval& changeInt, RefTargetHandle hTarget, PartID& partID,
+                               RefMessage message, BOOL propagate) override;
+    void RefDeleted() override;
+    ReferenceTarget* Clone(RemapDir& remap) override;
+
+private:
+    IIndirectRefTargContainer() = default;
+    void Send(RefMessage message);
+    // Points slot i at target through the host (references and dependents in step).
+    bool Assign(int i, RefTargetHandle target);
+
+    std::vector<RefTargetHandle> items;
+    RefTargetHandle deletedItem = nullptr;  // set by REFMSG_TARGET_DELETED, cleared by RefDeleted
+};

@@ -1,0 +1,28 @@
+#pragma once
+// Bookkeeping shared by the reference-system sources; not for plug-in code.
+
+#include <memory>
+#include <vector>
+
+#include "host/ref/reference_maker.h"
+#include "host/ref/reference_target.h"
+
+struct ReferenceMaker::HostState {
+    // One entry per reference this maker has made through the host (a target referenced
+    // from two slots is listed twice), so the destructor can unregister without asking
+    // the already-destroyed subclass for its references.
+    std::vector<ReferenceTarget*> targets;
+    // Expires with the maker; undo records check it before touching the maker.
+    std::shared_ptr<int> token = std::make_shared<int>(0);
+};
+
+namespace host::detail {
+
+void AddDependent(ReferenceTarget* target, ReferenceMaker* maker);
+void RemoveDependent(ReferenceTarget* target, ReferenceMaker* maker);
+// Removes every dependency of the maker on the target, whatever its count.
+void RemoveAllDependency(ReferenceTarget* target, ReferenceMaker* maker);
+// True when maker is target itself or target reaches maker through its references.
+bool DependsOn(ReferenceTarget* target, ReferenceMaker* maker);
+
+}  // namespace host::detail

@@ -1,0 +1,151 @@
+#include "host/ref/reference_maker.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "host/ref/hold.h"
+#include "host/ref/ref_internal.h"
+#include "host/ref/reference_target.h"
+
+namespace host::detail {
+
+void AddDependent(ReferenceTarget* target, ReferenceMaker* maker) {
+    auto& entries = target->DependentEntries();
+    auto it =
+        std::find_if(entries.begin(), entries.end(),
+                     [&](const ReferenceTarget::DependentEntry& e) { return e.maker == maker; });
+    if (it != entries.end())
+        ++it->refCount;
+    else
+        entries.push_back({maker, 1});
+    maker->Host().targets.push_back(target);
+}
+
+void RemoveDependent(ReferenceTarget* target, ReferenceMaker* maker) {
+    auto& entries = target->DependentEntries();
+    auto it =
+        std::find_if(entries.begin(), entries.end(),
+                     [&](const ReferenceTarget::DependentEntry& e) { return e.maker == maker; });
+    if (it == entries.end()) return;  // a raw reference the host never registered
+    if (--it->refCount <= 0) entries.erase(it);
+    auto& targets = maker->Host().targets;
+    auto t = std::find(targets.begin(), targets.end(), target);
+    if (t != targets.end()) targets.erase(t);
+}
+
+void RemoveAllDependency(ReferenceTarget* target, ReferenceMaker* maker) {
+    auto& entries = target->DependentEntries();
+    entries.erase(
+        std::remove_if(entries.begin(), entries.end(),
+                       [&](const ReferenceTarget::DependentEntry& e) { return e.maker == maker; }),
+        entries.end());
+    auto& targets = maker->Host().targets;
+    targets.erase(std::remove(targets.begin(), targets.end(), target), targets.end());
+}
+
+bool DependsOn(ReferenceTarget* target, ReferenceMaker* maker) {
+    std::vector<ReferenceMaker*> stack{target};
+    std::unordered_set<ReferenceMaker*> seen{target};
+    while (!stack.empty()) {
+        ReferenceMaker* m = stack.back();
+        stack.pop_back();
+        if (m == maker) return true;
+        const int n = m->NumRefs();
+        for (int i = 0; i < n; ++i) {
+            ReferenceTarget* r = m->GetReference(i);
+            if (r != nullptr && seen.insert(r).second) stack.push_back(r);
+        }
+    }
+    return false;
+}
+
+}  // namespace host::detail
+
+namespace {
+
+// Points reference i of the maker from oldTarget to newTarget, keeping dependents in step.
+void SwapReference(ReferenceMaker* maker, int i, ReferenceTarget* oldTarget,
+                   ReferenceTarget* newTarget) {
+    if (newTarget != nullptr) host::detail::AddDependent(newTarget, maker);
+    maker->SetReference(i, newTarget);
+    if (oldTarget != nullptr) host::detail::RemoveDependent(oldTarget, maker);
+}
+
+// Undo of one reference change, keyed by the reference's index.
+class RefChangeRestore : public RestoreObj {
+public:
+    RefChangeRestore(ReferenceMaker* maker, int which, ReferenceTarget* oldTarget,
+                     ReferenceTarget* newTarget)
+        : maker(maker),
+          token(maker->Host().token),
+          which(which),
+          oldTarget(oldTarget),
+          newTarget(newTarget) {}
+
+    void Restore(int /*isUndo*/) override { Point(oldTarget.Get()); }
+    void Redo() override { Point(newTarget.Get()); }
+    std::wstring Description() override { return L"Reference change"; }
+
+private:
+    void Point(ReferenceTarget* to) {
+        if (token.expired() || which >= maker->NumRefs()) return;
+        ReferenceTarget* current = maker->GetReference(which);
+        if (current == to) return;
+        SwapReference(maker, which, current, to);
+        if (to == nullptr) maker->RefDeletedUndoRedo();
+        if (current != nullptr) current->MaybeAutoDelete();
+    }
+
+    ReferenceMaker* maker;
+    std::weak_ptr<int> token;
+    int which;
+    host::TargetKeepAlive oldTarget;
+    host::TargetKeepAlive newTarget;
+};
+
+}  // namespace
+
+ReferenceMaker::ReferenceMaker() : hostState(std::make_unique<HostState>()) {}
+
+ReferenceMaker::~ReferenceMaker() {
+    hostState->token.reset();
+    std::vector<ReferenceTarget*> held;
+    for (ReferenceTarget* t : hostState->targets)
+        if (std::find(held.begin(), held.end(), t) == held.end()) held.push_back(t);
+    // Keep them all until every dependency is gone: deleting one may cascade to another.
+    std::vector<host::TargetKeepAlive> keep(held.begin(), held.end());
+    for (ReferenceTarget* t : held)
+        host::detail::RemoveAllDependency(t, this);
+    keep.clear();
+}
+
+RefResult ReferenceMaker::ReplaceReference(int which, RefTargetHandle newtarg, BOOL delOld) {
+    if (which < 0 || which >= NumRefs()) return REF_FAIL;
+    ReferenceTarget* old = GetReference(which);
+    if (old == newtarg) return REF_SUCCEED;
+    if (newtarg != nullptr && host::detail::DependsOn(newtarg, this)) return REF_FAIL;
+    if (theHold.Holding()) theHold.Put(new RefChangeRestore(this, which, old, newtarg));
+    SwapReference(this, which, old, newtarg);
+    if (newtarg == nullptr) RefDeleted();
+    if (old != nullptr && delOld) old->MaybeAutoDelete();
+    return REF_SUCCEED;
+}
+
+RefResult ReferenceMaker::DeleteAllRefs() {
+    for (int i = 0; i < NumRefs(); ++i)
+        if (GetReference(i) != nullptr) DeleteReference(i);
+    return REF_SUCCEED;
+}
+
+int ReferenceMaker::FindRef(RefTargetHandle rtarg) {
+    const int n = NumRefs();
+    for (int i = 0; i < n; ++i)
+        if (GetReference(i) == rtarg) return i;
+    return -1;
+}
+
+RefResult ReferenceMaker::NotifyRefChanged(const Interval& /*changeInt*/,
+                                           RefTargetHandle /*hTarget*/, PartID& /*partID*/,
+                                           RefMessage /*message*/, BOOL /*propagate*/) {
+    return REF_SUCCEED;
+}

@@ -1,0 +1,5 @@
+#include "host/ref/single_ref_maker.h"
+
+SingleRefMaker::~SingleRefMaker() {
+    DeleteAllRefs();
+}

@@ -1,0 +1,27 @@
+#pragma once
+// Loading resources by (module, type, id). A missing id or a null module answers 0 or null;
+// nothing else can fail. Ids of the plug-in's code are mapped to the user-interface language
+// before they get here; the system UI language below only picks among variants of one id.
+
+#include "host/base/win_types.h"
+#include "host/res/dialog_template.h"
+#include "host/res/menu_template.h"
+
+// Copies string `id` of the module into buffer, cut to bufferMax - 1 characters (whole code
+// points: a wchar_t holds one), and terminates it. Answers the number of characters copied;
+// 0 (and an empty buffer) when the string is missing or empty or the module is null. Unlike
+// Win32, bufferMax 0 does not answer a pointer into the resource: it answers 0.
+int LoadStringW(HINSTANCE instance, UINT id, wchar_t* buffer, int bufferMax);
+
+namespace host {
+
+const DialogTemplate* FindDialogTemplate(HINSTANCE instance, WORD id);
+const MenuTemplate* FindMenuTemplate(HINSTANCE instance, WORD id);
+
+// The system's user-interface language (a test setting, English 0x0409 by default). It is
+// separate from the host's language setting and picks among the language variants of one
+// resource id, such as the two variants of the material picker's template.
+void SetSystemUiLanguage(LANGID language);
+LANGID GetSystemUiLanguage();
+
+}  // namespace host

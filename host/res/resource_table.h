@@ -1,0 +1,33 @@
+#pragma once
+// The compiled resources of one module, and the choice among the language variants of an id.
+
+#include <span>
+
+#include "host/base/win_types.h"
+#include "host/res/dialog_template.h"
+#include "host/res/menu_template.h"
+
+namespace host {
+
+struct StringResource {
+    WORD id = 0;
+    LANGID language = 0;        // 0 = language-neutral
+    const wchar_t* text = L"";  // never null
+};
+
+// Each span is sorted by id and then by language; the resource compiler guarantees it and
+// refuses two entries of one kind with the same id and language.
+struct ResourceTable {
+    std::span<const StringResource> strings;
+    std::span<const DialogTemplate> dialogs;
+    std::span<const MenuTemplate> menus;
+};
+
+// The variant of `id` for `language`: the same language id, else the same primary language
+// (low 10 bits), else the neutral variant, else English, else the first one. Null when the id
+// does not exist. Most ids have one variant, which every language gets.
+const StringResource* FindString(const ResourceTable& table, UINT id, LANGID language);
+const DialogTemplate* FindDialog(const ResourceTable& table, UINT id, LANGID language);
+const MenuTemplate* FindMenu(const ResourceTable& table, UINT id, LANGID language);
+
+}  // namespace host

@@ -1,0 +1,92 @@
+#include "host/scene/scene.h"
+
+#include <cwchar>
+#include <map>
+
+#include "host/notify/event_user.h"
+#include "host/notify/notify.h"
+
+namespace {
+
+struct SceneState {
+    INode* root = nullptr;
+    // The scene's hold on every node it made (the root included).
+    std::map<INode*, host::TargetKeepAlive> held;
+};
+
+// Never destroyed: at exit nodes may reference objects of unloaded plug-ins.
+SceneState& Scene() {
+    static SceneState* scene = [] {
+        auto* s = new SceneState();
+        s->root = new INode();  // kept by the scene for the life of the process
+        s->held.emplace(s->root, host::TargetKeepAlive(s->root));
+        return s;
+    }();
+    return *scene;
+}
+
+void CollectPostOrder(INode* node, std::vector<INode*>& out) {
+    for (int i = 0; i < node->NumberOfChildren(); ++i)
+        CollectPostOrder(node->GetChildNode(i), out);
+    out.push_back(node);
+}
+
+INode* FindIn(INode* node, const wchar_t* name) {
+    for (int i = 0; i < node->NumberOfChildren(); ++i) {
+        INode* child = node->GetChildNode(i);
+        if (std::wcscmp(child->GetName(), name) == 0) return child;
+        if (INode* found = FindIn(child, name)) return found;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+namespace host {
+
+INode* SceneRoot() {
+    return Scene().root;
+}
+
+INode* CreateNode(const wchar_t* name, INode* parent) {
+    SceneState& s = Scene();
+    if (parent == nullptr) parent = s.root;
+    if (s.held.count(parent) == 0) return nullptr;
+    auto* node = new INode();  // the scene's hold keeps it; DeleteNode lets it go
+    s.held.emplace(node, TargetKeepAlive(node));
+    node->SetName(name);
+    parent->AttachChild(node);
+    return node;
+}
+
+bool DeleteNode(INode* node) {
+    SceneState& s = Scene();
+    if (node == nullptr || node == s.root) return false;
+    auto it = s.held.find(node);
+    if (it == s.held.end()) return false;
+    BroadcastNotification(NOTIFY_SCENE_PRE_DELETED_NODE, node);
+    INode* parent = node->GetParentNode() != nullptr ? node->GetParentNode() : s.root;
+    while (node->NumberOfChildren() > 0)
+        parent->AttachChild(node->GetChildNode(0));
+    node->Unlink();
+    node->DeleteAllRefs();
+    node->DeleteMe();
+    s.held.erase(it);  // deletes the node unless an undo record keeps it
+    BroadcastDeleteEvent();
+    return true;
+}
+
+INode* FindNodeByName(const wchar_t* name) {
+    if (name == nullptr) return nullptr;
+    return FindIn(Scene().root, name);
+}
+
+void ResetScene() {
+    std::vector<INode*> order;
+    CollectPostOrder(Scene().root, order);
+    order.pop_back();  // the root stays
+    for (INode* node : order)
+        DeleteNode(node);
+}
+
+}  // namespace host

@@ -1,0 +1,22 @@
+#pragma once
+// The host's scene: one root node and the tree under it. The scene keeps every node it
+// made alive until DeleteNode or ResetScene.
+
+#include "host/scene/inode.h"
+
+namespace host {
+// The root node; it always exists and is never deleted.
+INode* SceneRoot();
+// A new node named name under parent (the root when null). The scene owns it.
+INode* CreateNode(const wchar_t* name, INode* parent = nullptr);
+// Deletes a node made by CreateNode: its children move to its parent, the node is
+// broadcast as NOTIFY_SCENE_PRE_DELETED_NODE, its references are released, its
+// dependents get REFMSG_TARGET_DELETED and lose their references to it. Answers false for
+// the root, null or a node the scene does not hold.
+bool DeleteNode(INode* node);
+// The first node with that name, depth-first from the root in child order (the root
+// itself is not matched); null when none.
+INode* FindNodeByName(const wchar_t* name);
+// Deletes every node under the root, children before parents.
+void ResetScene();
+}  // namespace host

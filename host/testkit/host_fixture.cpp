@@ -1,0 +1,94 @@
+#include "host/testkit/host_fixture.h"
+
+#include <stdlib.h>
+
+#include <string>
+#include <system_error>
+
+#include "host/core/interface.h"
+#include "host/notify/notify.h"
+#include "host/os/file_system.h"
+#include "host/os/registry.h"
+#include "host/plugin/class_directory.h"
+#include "host/ref/hold.h"
+#include "host/win/message_box.h"
+#include "host/win/window.h"
+
+namespace host {
+namespace {
+
+std::filesystem::path MakeTempRoot() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "lintra-host-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) return {};
+    return pattern;
+}
+
+}  // namespace
+
+void HostFixture::SetUp() {
+    root = MakeTempRoot();
+    ASSERT_FALSE(root.empty()) << "cannot make a temporary root folder";
+    ResetHost();
+    windowsAtStart = LiveWindowCount();
+    classesAtStart = RegisteredClassCount();
+}
+
+void HostFixture::TearDown() {
+    UnloadPlugin();
+    CheckHost();
+    ClearMessageBoxes();
+    ClearUndo();
+    ResetFileSystem();
+    std::error_code ec;
+    std::filesystem::remove_all(root, ec);
+}
+
+void HostFixture::ResetHost() {
+    SetFileSystemRoot(root);
+    ClearRegistry();
+    ClearMessageBoxes();
+    ResetCore();
+    ClearUndo();
+    ClassDirectory::Instance().Clear();
+}
+
+void HostFixture::CheckHost() {
+    if (dlopenUnloaded) {
+        EXPECT_EQ(NotificationRegistrationCount(), 0u)
+            << "notifications still registered after the plug-in was unloaded";
+        EXPECT_EQ(LiveWindowCount(), 0) << "windows left after the plug-in was unloaded";
+        EXPECT_EQ(RegisteredClassCount(), 0)
+            << "window classes left after the plug-in was unloaded";
+    } else {
+        EXPECT_LE(LiveWindowCount(), windowsAtStart) << "windows left by the test";
+        EXPECT_LE(RegisteredClassCount(), classesAtStart) << "window classes left by the test";
+    }
+    EXPECT_EQ(UnconsumedMessageBoxScripts(), 0u) << "scripted message-box answers not taken";
+}
+
+PluginLibrary* HostFixture::LoadPlugin(const std::filesystem::path& dlt,
+                                       const PluginLoadOptions& options) {
+    UnloadPlugin();
+    std::string error;
+    plugin = PluginLibrary::Load(dlt, error, options);
+    if (!plugin) ADD_FAILURE() << error;
+    return plugin.get();
+}
+
+PluginLibrary* HostFixture::LoadPluginInProcess(const PluginExports& exports, HINSTANCE instance,
+                                                const PluginLoadOptions& options) {
+    UnloadPlugin();
+    std::string error;
+    plugin = PluginLibrary::LoadInProcess(exports, instance, error, options);
+    if (!plugin) ADD_FAILURE() << error;
+    return plugin.get();
+}
+
+void HostFixture::UnloadPlugin() {
+    if (!plugin) return;
+    const bool dlopened = plugin->IsDlopened();
+    plugin.reset();
+    if (dlopened) dlopenUnloaded = true;
+}
+
+}  // namespace host

@@ -1,0 +1,36 @@
+#include "line/lnt4_fileout.h"
+
+#include "frame/class_desc_accessors.h"
+#include "host/pb2/param_block_desc2.h"
+#include "host/plugin/superclass_ids.h"
+
+namespace {
+
+ParamBlockDesc2 blockDesc0({.id = 0,
+                            .internalName = L"lintra4_fileout",
+                            .flags = P_AUTO_CONSTRUCT | P_AUTO_UI,
+                            .refNo = 0,
+                            .dialogId = 9147,
+                            .titleId = 13001});
+ParamBlockDesc2 blockDesc1(
+    {.id = 1, .internalName = L"lintra4_fileout_line", .flags = P_AUTO_CONSTRUCT, .refNo = 1});
+ParamBlockDesc2* const blockDescs[] = {&blockDesc0, &blockDesc1};
+
+}  // namespace
+
+CDescLnt4Fileout::CDescLnt4Fileout()
+    : Lnt4ClassDesc({.internalName = L"Lintra4_Fileout",
+                     .classId = Class_ID(0x4ce84a1b, 0x663e60cf),
+                     .superClassId = RENDER_EFFECT_CLASS_ID,
+                     .isPublic = true,
+                     .displayNameId = 13000}) {}
+
+void* CDescLnt4Fileout::Create(BOOL /*loading*/) {
+    return CreateObject<Lnt4Fileout>();
+}
+
+Lnt4Fileout::Lnt4Fileout() : Lnt4BlockObject(*GetLnt4FileoutDesc()) {}
+
+std::span<ParamBlockDesc2* const> GetLnt4FileoutBlockDescs() {
+    return blockDescs;
+}

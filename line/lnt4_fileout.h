@@ -1,0 +1,24 @@
+#pragma once
+// The file output effect, which writes the lines as EPS or Illustrator EPS.
+
+#include <span>
+
+#include "frame/lnt4_block_object.h"
+#include "frame/lnt4_class_desc.h"
+
+class ParamBlockDesc2;
+
+class CDescLnt4Fileout : public Lnt4ClassDesc {
+public:
+    CDescLnt4Fileout();
+    void* Create(BOOL loading) override;
+};
+
+class Lnt4Fileout : public Lnt4BlockObject {
+public:
+    Lnt4Fileout();
+};
+
+// Its parameter-block descriptors in block order, bound to the class descriptor when the
+// library initialises.
+std::span<ParamBlockDesc2* const> GetLnt4FileoutBlockDescs();

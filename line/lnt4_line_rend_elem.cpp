@@ -1,0 +1,32 @@
+#include "line/lnt4_line_rend_elem.h"
+
+#include "frame/class_desc_accessors.h"
+#include "host/pb2/param_block_desc2.h"
+#include "host/plugin/superclass_ids.h"
+
+namespace {
+
+ParamBlockDesc2 blockDesc0({.id = 0,
+                            .internalName = L"Lintra4 Line render element parameters",
+                            .flags = P_AUTO_CONSTRUCT,
+                            .refNo = 0});
+ParamBlockDesc2* const blockDescs[] = {&blockDesc0};
+
+}  // namespace
+
+CDescLnt4LineRendElem::CDescLnt4LineRendElem()
+    : Lnt4ClassDesc({.internalName = L"Lintra4_LineRenderElement",
+                     .classId = Class_ID(0x5fe949af, 0x20671f95),
+                     .superClassId = RENDER_ELEMENT_CLASS_ID,
+                     .isPublic = true,
+                     .displayNameId = 17000}) {}
+
+void* CDescLnt4LineRendElem::Create(BOOL /*loading*/) {
+    return CreateObject<Lnt4LineRendElem>();
+}
+
+Lnt4LineRendElem::Lnt4LineRendElem() : Lnt4BlockObject(*GetLnt4LineRendElemDesc()) {}
+
+std::span<ParamBlockDesc2* const> GetLnt4LineRendElemBlockDescs() {
+    return blockDescs;
+}

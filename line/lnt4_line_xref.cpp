@@ -1,0 +1,30 @@
+#include "line/lnt4_line_xref.h"
+
+#include "frame/class_desc_accessors.h"
+#include "host/pb2/param_block_desc2.h"
+#include "host/plugin/superclass_ids.h"
+
+namespace {
+
+ParamBlockDesc2 blockDesc0(
+    {.id = 0, .internalName = L"main", .flags = P_AUTO_CONSTRUCT, .refNo = 0});
+ParamBlockDesc2* const blockDescs[] = {&blockDesc0};
+
+}  // namespace
+
+CDescLnt4LineXref::CDescLnt4LineXref()
+    : Lnt4ClassDesc({.internalName = L"Lintra4_LineXref",
+                     .classId = Class_ID(0x49cb07e4, 0x0e6e4702),
+                     .superClassId = RENDER_EFFECT_CLASS_ID,
+                     .isPublic = false,
+                     .displayNameId = 11900}) {}
+
+void* CDescLnt4LineXref::Create(BOOL /*loading*/) {
+    return CreateObject<Lnt4LineXref>();
+}
+
+Lnt4LineXref::Lnt4LineXref() : Lnt4BlockObject(*GetLnt4LineXrefDesc()) {}
+
+std::span<ParamBlockDesc2* const> GetLnt4LineXrefBlockDescs() {
+    return blockDescs;
+}

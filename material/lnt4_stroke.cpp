@@ -1,0 +1,49 @@
+#include "material/lnt4_stroke.h"
+
+#include "frame/class_desc_accessors.h"
+#include "frame/folders.h"
+#include "frame/ini_handler.h"
+#include "frame/param_ini.h"
+#include "host/pb2/param_block_desc2.h"
+#include "host/plugin/superclass_ids.h"
+
+namespace {
+
+ParamBlockDesc2 blockDesc0(
+    {.id = 0, .internalName = L"coordExtensions", .flags = P_AUTO_CONSTRUCT, .refNo = 0});
+ParamBlockDesc2 blockDesc1(
+    {.id = 1, .internalName = L"strokes", .flags = P_AUTO_CONSTRUCT, .refNo = 1});
+ParamBlockDesc2 blockDesc2(
+    {.id = 2, .internalName = L"sizeReduction", .flags = P_AUTO_CONSTRUCT, .refNo = 2});
+ParamBlockDesc2 blockDesc3(
+    {.id = 3, .internalName = L"alphaReduction", .flags = P_AUTO_CONSTRUCT, .refNo = 3});
+ParamBlockDesc2 blockDesc4(
+    {.id = 4, .internalName = L"colorRange", .flags = P_AUTO_CONSTRUCT, .refNo = 4});
+ParamBlockDesc2* const blockDescs[] = {&blockDesc0, &blockDesc1, &blockDesc2, &blockDesc3,
+                                       &blockDesc4};
+
+}  // namespace
+
+CDescLnt4Stroke::CDescLnt4Stroke()
+    : Lnt4ClassDesc({.internalName = L"Lintra4_Stroke",
+                     .classId = Class_ID(0x1b9d7cc6, 0x19e06b02),
+                     .superClassId = TEXMAP_CLASS_ID,
+                     .isPublic = true,
+                     .displayNameId = 10500}) {}
+
+void* CDescLnt4Stroke::Create(BOOL /*loading*/) {
+    return CreateObject<Lnt4Stroke>();
+}
+
+Lnt4Stroke::Lnt4Stroke() : Lnt4BlockObject(*GetLnt4StrokeDesc()) {}
+
+std::span<ParamBlockDesc2* const> GetLnt4StrokeBlockDescs() {
+    return blockDescs;
+}
+
+void LoadStrokeIniDefaults() {
+    IniHandler ini(GetConfigsDir(), L"\\lintra4_stroke.ini");
+    LoadParamDefaultsFromIni(ini, L"StrokeColorRange", *blockDescs[4]);
+    LoadParamDefaultsFromIni(ini, L"StrokeDampSize", *blockDescs[2]);
+    LoadParamDefaultsFromIni(ini, L"StrokeDampAlpha", *blockDescs[3]);
+}

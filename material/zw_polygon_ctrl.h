@@ -1,0 +1,70 @@
+#pragma once
+// The polygon shape control: the designed highlight's outline as a list of nodes in polar
+// form, kept in the five tables of its parameter block. It is not in the class list; the
+// host reaches its descriptor through GetZWPolygonCtrlDesc.
+
+#include <cstdint>
+#include <string>
+
+#include "frame/lnt4_class_desc.h"
+#include "host/ref/reference_target.h"
+
+class IParamBlock2;
+
+// One node as it leaves and enters the control (and the ini encoding of presets).
+struct PolygonNode {
+    float angle = 0.0f;     // radians; 0 points up, clockwise on screen
+    float radius = 1.0f;    // 1.0 is the unit circle
+    std::int32_t type = 0;  // 0 corner, 1 Bezier smooth, 2 Bezier corner
+    float handle0x = 0.0f;  // incoming handle
+    float handle0y = 0.0f;
+    float handle1x = 0.0f;  // outgoing handle
+    float handle1y = 0.0f;
+    bool operator==(const PolygonNode&) const = default;
+};
+
+class ZWPolygonCtrlClassDesc : public Lnt4ClassDesc {
+public:
+    ZWPolygonCtrlClassDesc();
+    // The literal class name, not a localised string.
+    const wchar_t* ClassName() override { return L"ZWPolygonCtrl"; }
+    void* Create(BOOL loading) override;
+};
+
+Lnt4ClassDesc* GetZWPolygonCtrlDesc();
+
+class ZWPolygonCtrl : public ReferenceTarget {
+public:
+    // Six corner nodes of radius 1.
+    ZWPolygonCtrl();
+    ~ZWPolygonCtrl() override;
+
+    void GetClassName(std::wstring& s) override { s = L"ZWPolygonCtrl"; }
+    Class_ID ClassID() override;
+    SClass_ID SuperClassID() override { return REF_TARGET_CLASS_ID; }
+    void DeleteThis() override { delete this; }
+
+    int NumSubs() override { return 1; }
+    Animatable* SubAnim(int i) override;
+    std::wstring SubAnimName(int /*i*/) override { return L"ZWPolygonCtrl"; }
+    int NumParamBlocks() override { return 1; }
+    IParamBlock2* GetParamBlock(int i) override;
+    IParamBlock2* GetParamBlockByID(short id) override;
+    int NumRefs() override { return 1; }
+    RefTargetHandle GetReference(int i) override;
+    void SetReference(int i, RefTargetHandle target) override;
+
+    int GetPolygonNodeCount();
+    // The node's first handle is (0, 0) for a corner node; its second handle is the
+    // effective outgoing one. A default node for an index out of range.
+    PolygonNode GetPolygonNode(int index);
+    // n corner nodes of radius 1 at evenly spaced angles in (-pi, pi]; handles keep what
+    // the resize left. A negative n counts as 0.
+    void ResetPolygonNodes(int n);
+    // Writes type, angle and radius, the first handle for types above 0 and the second
+    // for types above 1. Nothing for an index out of range.
+    void SetPolygonNode(int index, const PolygonNode& node);
+
+private:
+    IParamBlock2* block = nullptr;  // reference 0
+};

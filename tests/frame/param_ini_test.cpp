@@ -1,0 +1,306 @@
+#include "frame/param_ini.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "frame/ini_handler.h"
+#include "frame/mem_ini_handler.h"
+#include "host/pb2/iparam_block2.h"
+#include "host/pb2/param_block_desc2.h"
+#include "host/ref/single_ref_maker.h"
+#include "host/scene/scene.h"
+#include "material/zw_polygon_ctrl.h"
+#include "tests/frame/settings_fixture.h"
+
+namespace {
+
+enum : ParamID { Width, Angle, Count, Enabled, Tint, Target, Ids, Flags, Label, Offset };
+
+ParamBlockDesc2& TestDesc() {
+    static ParamBlockDesc2 desc(
+        {.id = 0, .internalName = L"test"},
+        {
+            {.id = Width, .internalName = L"width", .type = TYPE_FLOAT, .defaultValue = 1.0f},
+            {.id = Angle, .internalName = L"angle", .type = TYPE_ANGLE, .defaultValue = 30.0f},
+            {.id = Count, .internalName = L"count", .type = TYPE_INT, .defaultValue = 3},
+            {.id = Enabled, .internalName = L"enabled", .type = TYPE_BOOL, .defaultValue = true},
+            {.id = Tint,
+             .internalName = L"tint",
+             .type = TYPE_RGBA,
+             .defaultValue = Color(1.0f, 0.0f, 0.0f)},
+            {.id = Target, .internalName = L"target", .type = TYPE_INODE, .flags = P_NO_REF},
+            {.id = Ids,
+             .internalName = L"ids",
+             .type = TYPE_INT_TAB,
+             .flags = P_VARIABLE_SIZE,
+             .tableSize = 2},
+            {.id = Flags, .internalName = L"flags", .type = TYPE_BOOL_TAB, .tableSize = 8},
+            {.id = Label, .internalName = L"label", .type = TYPE_STRING, .defaultValue = L"x"},
+            {.id = Offset, .internalName = L"offset", .type = TYPE_POINT3},
+        });
+    return desc;
+}
+
+class ParamIniTest : public SettingsFixture {
+protected:
+    void SetUp() override {
+        SettingsFixture::SetUp();
+        holder.SetRef(NewBlock());
+        other.SetRef(NewBlock());
+    }
+    void TearDown() override {
+        holder.SetRef(nullptr);
+        other.SetRef(nullptr);
+        host::ResetScene();
+        SettingsFixture::TearDown();
+    }
+    static IParamBlock2* NewBlock() { return CreateParameterBlock2(&TestDesc(), nullptr); }
+    IParamBlock2* Block() { return static_cast<IParamBlock2*>(holder.GetRef()); }
+    IParamBlock2* Other() { return static_cast<IParamBlock2*>(other.GetRef()); }
+    std::wstring Read(const wchar_t* key) {
+        wchar_t buffer[IniTextBufferSize] = {};
+        return ini.ReadString(L"S", key, buffer, IniTextBufferSize) ? buffer : L"<missing>";
+    }
+
+    SingleRefMaker holder;  // keeps the blocks alive
+    SingleRefMaker other;
+    MemIniHandler ini;
+};
+
+TEST_F(ParamIniTest, SaveWritesEachTypeInItsForm) {
+    INode* node = host::CreateNode(L"Box001");
+    IParamBlock2* b = Block();
+    b->SetValue(Width, 0, 2.5f);
+    b->SetValue(Count, 0, -7);
+    b->SetValue(Tint, 0, Color(0.5f, 0.25f, 1.0f));
+    b->SetValue(Target, 0, static_cast<ReferenceTarget*>(node));
+    b->SetCount(Ids, 3);
+    b->SetValue(Ids, 0, 11, 2);
+    SaveParamBlockToIni(ini, L"S", b, {}, L"p_");
+
+    EXPECT_EQ(Read(L"p_width"), L"2.500000");
+    EXPECT_EQ(Read(L"p_angle"), L"30.000000");
+    EXPECT_EQ(Read(L"p_count"), L"-7");
+    EXPECT_EQ(Read(L"p_enabled"), L"1");
+    EXPECT_EQ(Read(L"p_tint"), L"0.500000 0.250000 1.000000");
+    EXPECT_EQ(Read(L"p_target"), L"Box001");
+    EXPECT_EQ(Read(L"p_ids_tabnum"), L"3");
+    EXPECT_EQ(Read(L"p_ids_tab2"), L"11");
+    EXPECT_EQ(Read(L"p_flags_tabnum"), L"8");
+    EXPECT_EQ(Read(L"p_label"), L"<missing>");
+    EXPECT_EQ(Read(L"p_offset"), L"<missing>");
+}
+
+TEST_F(ParamIniTest, RoundTripThroughAFile) {
+    host::CreateNode(L"Teapot001");
+    IParamBlock2* b = Block();
+    b->SetValue(Width, 0, 0.125f);
+    b->SetValue(Angle, 0, -45.5f);
+    b->SetValue(Count, 0, 42);
+    b->SetValue(Enabled, 0, 0);
+    b->SetValue(Tint, 0, Color(0.0f, 0.75f, 0.5f));
+    b->SetValue(Target, 0, static_cast<ReferenceTarget*>(host::FindNodeByName(L"Teapot001")));
+    b->SetCount(Ids, 4);
+    for (int i = 0; i < 4; ++i)
+        b->SetValue(Ids, 0, 100 + i, i);
+    b->SetValue(Flags, 0, 1, 7);
+    SaveParamBlockToIni(ini, L"Preset", b);
+    ASSERT_TRUE(ini.SaveToFile(L"C:\\p.txt"));
+
+    MemIniHandler loaded;
+    ASSERT_TRUE(loaded.LoadFromFile(L"C:\\p.txt"));
+    IParamBlock2* o = Other();
+    EXPECT_EQ(LoadParamBlockFromIni(loaded, L"Preset", o), TRUE);
+    EXPECT_EQ(o->GetFloat(Width), 0.125f);
+    EXPECT_EQ(o->GetFloat(Angle), -45.5f);
+    EXPECT_EQ(o->GetInt(Count), 42);
+    EXPECT_EQ(o->GetInt(Enabled), 0);
+    EXPECT_EQ(o->GetColor(Tint), Color(0.0f, 0.75f, 0.5f));
+    EXPECT_EQ(o->GetINode(Target), host::FindNodeByName(L"Teapot001"));
+    ASSERT_EQ(o->Count(Ids), 4);
+    EXPECT_EQ(o->GetInt(Ids, 0, 3), 103);
+    EXPECT_EQ(o->GetInt(Flags, 0, 7), 1);
+}
+
+TEST_F(ParamIniTest, LoadWithOneMissingKeySetsTheOthersAndAnswersZero) {
+    SaveParamBlockToIni(ini, L"S", Block());
+    ini.WriteString(L"S", L"width", L"4.000000");
+    ini.WriteString(L"S", L"count", L"9");
+    ini.GetOrAddKey(ini.GetOrAddSection(L"S"), L"tint").value = L"";  // reads as missing
+    Other()->SetValue(Tint, 0, Color(0.1f, 0.2f, 0.3f));
+    EXPECT_EQ(LoadParamBlockFromIni(ini, L"S", Other()), FALSE);
+    EXPECT_EQ(Other()->GetFloat(Width), 4.0f);
+    EXPECT_EQ(Other()->GetInt(Count), 9);
+    EXPECT_EQ(Other()->GetColor(Tint), Color(0.1f, 0.2f, 0.3f));
+}
+
+TEST_F(ParamIniTest, UnparsableValuesLeaveTheParameter) {
+    SaveParamBlockToIni(ini, L"S", Block());
+    ini.WriteString(L"S", L"width", L"wide");
+    ini.WriteString(L"S", L"tint", L"1.0 0.5");
+    Other()->SetValue(Width, 0, 3.0f);
+    auto withoutNode = [](ParamID id) { return id != Target; };  // no node: no key
+    EXPECT_EQ(LoadParamBlockFromIni(ini, L"S", Other(), withoutNode), TRUE);
+    EXPECT_EQ(Other()->GetFloat(Width), 3.0f);
+    EXPECT_EQ(Other()->GetColor(Tint), Color(1.0f, 0.0f, 0.0f));
+}
+
+TEST_F(ParamIniTest, NodeWithoutASceneNodeOfThatNameBecomesNone) {
+    INode* node = host::CreateNode(L"Kept");
+    Other()->SetValue(Target, 0, static_cast<ReferenceTarget*>(node));
+    ini.WriteString(L"S", L"target", L"Gone");
+    LoadParamBlockFromIni(ini, L"S", Other(), [](ParamID id) { return id == Target; });
+    EXPECT_EQ(Other()->GetINode(Target), nullptr);
+}
+
+TEST_F(ParamIniTest, FilterAndPrefixPickTheKeys) {
+    auto onlyCount = [](ParamID id) { return id == Count; };
+    SaveParamBlockToIni(ini, L"S", Block(), onlyCount, L"x.");
+    ASSERT_EQ(ini.Sections().size(), 1u);
+    ASSERT_EQ(ini.Sections()[0].entries.size(), 1u);
+    EXPECT_EQ(ini.Sections()[0].entries[0].key, L"x.count");
+    ini.WriteString(L"S", L"x.count", L"5");
+    EXPECT_EQ(LoadParamBlockFromIni(ini, L"S", Other(), onlyCount, L"x."), TRUE);
+    EXPECT_EQ(Other()->GetInt(Count), 5);
+}
+
+TEST_F(ParamIniTest, EmptyTableIsItsCountAlone) {
+    Block()->SetCount(Ids, 0);
+    EXPECT_EQ(SaveTabToIni(ini, L"S", L"ids", Block(), Ids), TRUE);
+    ASSERT_EQ(ini.Sections()[0].entries.size(), 1u);
+    EXPECT_EQ(Read(L"ids_tabnum"), L"0");
+    EXPECT_EQ(LoadTabFromIni(ini, L"S", L"ids", Other(), Ids), TRUE);
+    EXPECT_EQ(Other()->Count(Ids), 0);
+}
+
+TEST_F(ParamIniTest, UnusableTableCountsReadAsMissing) {
+    Other()->SetCount(Ids, 2);
+    Other()->SetValue(Ids, 0, 5, 1);
+    for (const wchar_t* count : {L"-1", L"65537", L"many", L"99999999999"}) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(count)));
+        ini.WriteString(L"S", L"ids_tabnum", count);
+        ini.WriteString(L"S", L"ids_tab0", L"1");
+        EXPECT_EQ(LoadTabFromIni(ini, L"S", L"ids", Other(), Ids), FALSE);
+        EXPECT_EQ(Other()->Count(Ids), 2);
+        EXPECT_EQ(Other()->GetInt(Ids, 0, 1), 5);
+    }
+    ini.WriteString(L"S", L"ids_tabnum", L"65536");
+    EXPECT_EQ(LoadTabFromIni(ini, L"S", L"ids", Other(), Ids), FALSE);  // entries missing
+    EXPECT_EQ(Other()->Count(Ids), 65536);
+    EXPECT_EQ(Other()->GetInt(Ids, 0, 0), 1);
+}
+
+TEST_F(ParamIniTest, MissingTableEntryAnswersZeroButTheRestIsRead) {
+    ini.WriteString(L"S", L"ids_tabnum", L"3");
+    ini.WriteString(L"S", L"ids_tab0", L"7");
+    ini.WriteString(L"S", L"ids_tab2", L"9");
+    EXPECT_EQ(LoadTabFromIni(ini, L"S", L"ids", Other(), Ids), FALSE);
+    ASSERT_EQ(Other()->Count(Ids), 3);
+    EXPECT_EQ(Other()->GetInt(Ids, 0, 0), 7);
+    EXPECT_EQ(Other()->GetInt(Ids, 0, 2), 9);
+}
+
+TEST_F(ParamIniTest, FixedSizeTableKeepsItsSize) {
+    for (int i = 0; i < 8; ++i)
+        Other()->SetValue(Flags, 0, 1, i);
+    ini.WriteString(L"S", L"flags_tabnum", L"2");
+    ini.WriteString(L"S", L"flags_tab0", L"0");
+    ini.WriteString(L"S", L"flags_tab1", L"0");
+    EXPECT_EQ(LoadTabFromIni(ini, L"S", L"flags", Other(), Flags), TRUE);
+    ASSERT_EQ(Other()->Count(Flags), 8);
+    EXPECT_EQ(Other()->GetInt(Flags, 0, 1), 0);
+    EXPECT_EQ(Other()->GetInt(Flags, 0, 2), 1);
+
+    ini.WriteString(L"S", L"flags_tabnum", L"12");
+    for (int i = 0; i < 12; ++i) {
+        ini.WriteString(L"S", (L"flags_tab" + std::to_wstring(i)).c_str(), L"0");
+    }
+    EXPECT_EQ(LoadTabFromIni(ini, L"S", L"flags", Other(), Flags), TRUE);
+    EXPECT_EQ(Other()->Count(Flags), 8);
+    EXPECT_EQ(Other()->GetInt(Flags, 0, 7), 0);
+}
+
+TEST_F(ParamIniTest, DefaultsComeFromTheSectionAndReachNewBlocks) {
+    IniHandler file(L"C:", L"\\defaults.ini");
+    WriteIniFloat(file, L"D", L"width", 6.5f);
+    WriteIniInt(file, L"D", L"count", 12);
+    WriteIniColor(file, L"D", L"tint", Color(0.0f, 0.0f, 1.0f));
+    WriteIniString(file, L"D", L"label", L"ignored");
+    WriteIniString(file, L"D", L"enabled", L"no");  // not a number: default kept
+    ParamBlockDesc2& desc = TestDesc();
+    LoadParamDefaultsFromIniOfBlock(file, L"D", Block());
+
+    EXPECT_EQ(desc.GetParamDef(Width)->def.f, 6.5f);
+    EXPECT_EQ(desc.GetParamDef(Width)->scriptDef.f, 6.5f);
+    EXPECT_EQ(desc.GetParamDef(Width)->resetDef.f, 6.5f);
+    EXPECT_EQ(desc.GetParamDef(Count)->resetDef.i, 12);
+    EXPECT_EQ(Point3(desc.GetParamDef(Tint)->resetDef.p), Point3(0.0f, 0.0f, 1.0f));
+    EXPECT_EQ(desc.GetParamDef(Enabled)->resetDef.i, 1);
+    EXPECT_EQ(desc.GetParamDef(Label)->resetDef.s, L"x");
+    IParamBlock2* fresh = NewBlock();
+    EXPECT_EQ(fresh->GetFloat(Width), 6.5f);
+    EXPECT_EQ(fresh->GetInt(Count), 12);
+    fresh->DeleteThis();
+
+    // Put the shared descriptor back for the other tests.
+    desc.SetDefault(Width, 1.0f);
+    desc.SetDefault(Count, 3);
+    desc.SetDefault(Tint, Color(1.0f, 0.0f, 0.0f));
+}
+
+TEST_F(ParamIniTest, PolygonCurveRoundTrip) {
+    auto* saved = new ZWPolygonCtrl;  // deleted by the host when the holder lets go
+    auto* loaded = new ZWPolygonCtrl;
+    SingleRefMaker keepSaved, keepLoaded;
+    keepSaved.SetRef(saved);
+    keepLoaded.SetRef(loaded);
+    saved->ResetPolygonNodes(3);
+    saved->SetPolygonNode(1, PolygonNode{0.5f, 0.75f, 2, 0.1f, 0.2f, 0.3f, 0.4f});
+    SavePolygonCurveToIni(ini, L"Shape", saved, L"hl");
+    EXPECT_EQ(Read(L"hl1a"), L"<missing>");  // wrong section
+    wchar_t buffer[IniTextBufferSize];
+    ASSERT_EQ(ini.ReadString(L"Shape", L"hlnum", buffer, IniTextBufferSize), TRUE);
+    EXPECT_EQ(std::wstring(buffer), L"3");
+    ASSERT_EQ(ini.ReadString(L"Shape", L"hl1h1y", buffer, IniTextBufferSize), TRUE);
+    EXPECT_EQ(std::wstring(buffer), L"0.400000");
+
+    EXPECT_EQ(LoadPolygonCurveFromIni(ini, L"Shape", loaded, L"hl"), TRUE);
+    ASSERT_EQ(loaded->GetPolygonNodeCount(), 3);
+    constexpr float Tolerance = 1e-6f;  // "%f" keeps six decimals
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const PolygonNode a = loaded->GetPolygonNode(i), b = saved->GetPolygonNode(i);
+        EXPECT_NEAR(a.angle, b.angle, Tolerance);
+        EXPECT_NEAR(a.radius, b.radius, Tolerance);
+        EXPECT_EQ(a.type, b.type);
+        EXPECT_NEAR(a.handle0x, b.handle0x, Tolerance);
+        EXPECT_NEAR(a.handle0y, b.handle0y, Tolerance);
+        EXPECT_NEAR(a.handle1x, b.handle1x, Tolerance);
+        EXPECT_NEAR(a.handle1y, b.handle1y, Tolerance);
+    }
+}
+
+TEST_F(ParamIniTest, PolygonCurveStopsAtTheFirstMissingKey) {
+    auto* polygon = new ZWPolygonCtrl;  // deleted by the host when the holder lets go
+    SingleRefMaker keep;
+    keep.SetRef(polygon);
+    ini.WriteString(L"S", L"num", L"-2");
+    EXPECT_EQ(LoadPolygonCurveFromIni(ini, L"S", polygon), FALSE);
+    EXPECT_EQ(polygon->GetPolygonNodeCount(), 6);  // unchanged
+
+    ini.WriteString(L"S", L"num", L"2");
+    for (const wchar_t* key : {L"0a", L"0r", L"0t", L"0h0x", L"0h0y", L"0h1x", L"0h1y"}) {
+        ini.WriteString(L"S", key, L"0.5");
+    }
+    ini.WriteString(L"S", L"0t", L"0");
+    ini.WriteString(L"S", L"1a", L"1.0");
+    EXPECT_EQ(LoadPolygonCurveFromIni(ini, L"S", polygon), FALSE);
+    ASSERT_EQ(polygon->GetPolygonNodeCount(), 2);
+    EXPECT_EQ(polygon->GetPolygonNode(0).angle, 0.5f);
+    EXPECT_EQ(polygon->GetPolygonNode(0).radius, 0.5f);
+    EXPECT_NE(polygon->GetPolygonNode(1).angle, 1.0f);  // reset value kept
+    EXPECT_EQ(polygon->GetPolygonNode(1).radius, 1.0f);
+}
+
+}  // namespace

@@ -1,0 +1,31 @@
+#pragma once
+// Loads the in-process plug-in once for a test program, as the host does at start-up, with
+// the host's folders under a temporary root that the program owns.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "frame/module_entry.h"
+#include "host/os/file_system.h"
+#include "host/res/module_image.h"
+
+class PluginTestEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        root = std::filesystem::temp_directory_path() /
+               ("lnt4_plugin_test_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(root);
+        host::SetFileSystemRoot(root);
+        DllMain(Lnt4ModuleImage(), 1, nullptr);
+        LibInitialize();
+    }
+    void TearDown() override {
+        host::ResetFileSystem();
+        std::filesystem::remove_all(root);
+    }
+
+private:
+    std::filesystem::path root;
+};

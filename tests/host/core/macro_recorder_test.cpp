@@ -1,0 +1,33 @@
+#include "host/core/macro_recorder.h"
+
+#include <gtest/gtest.h>
+
+#include "host/core/interface.h"
+
+namespace {
+
+class MacroRecorderTest : public ::testing::Test {
+protected:
+    void TearDown() override { host::ResetMacroRecorder(); }
+};
+
+TEST_F(MacroRecorderTest, RecordsAgainOnlyAfterMatchingEnables) {
+    EXPECT_EQ(GetCOREInterface()->GetMacroRecorder(), macroRecorder);
+    macroRecorder->Disable();
+    macroRecorder->Disable();
+    EXPECT_EQ(host::MacroRecorderDisableDepth(), 2);
+    macroRecorder->Enable();
+    EXPECT_EQ(macroRecorder->Enabled(), FALSE);
+    macroRecorder->Enable();
+    EXPECT_EQ(macroRecorder->Enabled(), TRUE);
+    EXPECT_TRUE(host::MacroRecorderEnabled());
+}
+
+TEST_F(MacroRecorderTest, UnmatchedEnableChangesNothing) {
+    macroRecorder->Enable();
+    EXPECT_EQ(host::MacroRecorderDisableDepth(), 0);
+    macroRecorder->Disable();
+    EXPECT_FALSE(host::MacroRecorderEnabled());
+}
+
+}  // namespace

@@ -1,0 +1,128 @@
+#include "host/os/file_system.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+#include "host/base/system.h"
+#include "temp_root.h"
+
+namespace {
+
+using FileSystemTest = TempRootTest;
+
+TEST_F(FileSystemTest, MapsWindowsPathsBelowTheRoot) {
+    struct Case {
+        const wchar_t* windows;
+        std::filesystem::path expected;  // below the root
+    };
+    for (const Case& c :
+         {Case{L"C:\\Users\\Public\\Documents", "C/Users/Public/Documents"},
+          Case{L"c:/a/b", "C/a/b"}, Case{L"C:\\a\\\\Presets\\\\x.txt", "C/a/Presets/x.txt"},
+          Case{L"C:\\a\\b\\", "C/a/b"}, Case{L"D:\\tools", "D/tools"}, Case{L"\\a\\b", "C/a/b"},
+          Case{L"rel\\x.ini", "rel/x.ini"}, Case{L"C:\\a\\.\\b\\..\\c", "C/a/c"},
+          Case{L"C:\\..\\..\\x", "C/x"}, Case{L"..\\..\\x", "x"}}) {
+        SCOPED_TRACE(c.windows);
+        EXPECT_EQ(host::MapPath(c.windows), root / c.expected);
+    }
+}
+
+TEST_F(FileSystemTest, FindsExistingNamesWithoutCase) {
+    WriteRaw("C/Data/Presets/lintra4_preset_stroke.txt", "x");
+    EXPECT_EQ(host::MapPath(L"C:\\DATA\\presets\\LINTRA4_Preset_Stroke.TXT"),
+              root / "C/Data/Presets/lintra4_preset_stroke.txt");
+    EXPECT_EQ(PathFileExistsW(L"c:\\data\\\\PRESETS\\lintra4_preset_stroke.txt"), TRUE);
+    EXPECT_EQ(PathFileExistsW(L"C:\\Data\\Presets"), TRUE);
+    EXPECT_EQ(PathFileExistsW(L"C:\\Data\\Presets\\other.txt"), FALSE);
+    EXPECT_EQ(PathFileExistsW(L""), FALSE);
+    EXPECT_EQ(PathFileExistsW(nullptr), FALSE);
+    // A new name below an existing folder keeps the folder's own spelling.
+    EXPECT_EQ(host::MapPath(L"C:\\data\\New\\a.ini"), root / "C/Data/New/a.ini");
+}
+
+TEST_F(FileSystemTest, CommonDocumentsFolderExists) {
+    wchar_t path[MAX_PATH] = L"junk";
+    ASSERT_EQ(SHGetFolderPathW(nullptr, CSIDL_COMMON_DOCUMENTS, nullptr, SHGFP_TYPE_CURRENT, path),
+              S_OK);
+    EXPECT_STREQ(path, L"C:\\Users\\Public\\Documents");
+    EXPECT_TRUE(std::filesystem::is_directory(root / "C/Users/Public/Documents"));
+    EXPECT_EQ(SHGetFolderPathW(nullptr, 0x0005, nullptr, 0, path), E_INVALIDARG);
+    EXPECT_STREQ(path, L"");
+}
+
+TEST_F(FileSystemTest, CreateDirectoryMakesOneLevel) {
+    wchar_t docs[MAX_PATH];
+    SHGetFolderPathW(nullptr, CSIDL_COMMON_DOCUMENTS, nullptr, 0, docs);
+    const std::wstring maker = std::wstring(docs) + L"\\QUOLT";
+    EXPECT_EQ(CreateDirectoryW(maker.c_str(), nullptr), TRUE);
+    EXPECT_TRUE(std::filesystem::is_directory(root / "C/Users/Public/Documents/QUOLT"));
+
+    EXPECT_EQ(CreateDirectoryW(maker.c_str(), nullptr), FALSE);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+
+    // The doubled backslash the product folder paths carry.
+    const std::wstring configs = maker + L"\\Lintra 4 for 3ds Max\\\\Configs\\";
+    EXPECT_EQ(CreateDirectoryW(configs.c_str(), nullptr), FALSE);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
+    EXPECT_EQ(CreateDirectoryW((maker + L"\\Lintra 4 for 3ds Max\\").c_str(), nullptr), TRUE);
+    EXPECT_EQ(CreateDirectoryW(configs.c_str(), nullptr), TRUE);
+    EXPECT_TRUE(std::filesystem::is_directory(
+        root / "C/Users/Public/Documents/QUOLT/Lintra 4 for 3ds Max/Configs"));
+}
+
+TEST_F(FileSystemTest, CreateDirectoryCanBeMadeToFail) {
+    host::SetCreateDirectoryFails(true);
+    EXPECT_EQ(CreateDirectoryW(L"C:\\x", nullptr), FALSE);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    EXPECT_FALSE(std::filesystem::exists(root / "C"));
+    host::SetCreateDirectoryFails(false);
+    EXPECT_EQ(CreateDirectoryW(L"C:\\", nullptr), TRUE);
+}
+
+TEST_F(FileSystemTest, RootComesFromTheEnvironmentWhenNotSet) {
+    host::SetFileSystemRoot({});
+    const char* old = std::getenv("LINTRA_HOST_ROOT");
+    const std::string saved = old ? old : "";
+    setenv("LINTRA_HOST_ROOT", root.c_str(), 1);
+    EXPECT_EQ(host::FileSystemRoot(), root);
+    unsetenv("LINTRA_HOST_ROOT");
+    EXPECT_NE(host::FileSystemRoot(), root);
+    if (old) setenv("LINTRA_HOST_ROOT", saved.c_str(), 1);
+}
+
+TEST(SplitPath, SplitsDriveFolderNameAndExtension) {
+    struct Case {
+        const wchar_t* path;
+        host::PathParts expected;
+    };
+    for (const Case& c :
+         {Case{L"C:\\Program Files\\Autodesk\\plugins\\Lintra4_2018.dlt",
+               {L"C:", L"\\Program Files\\Autodesk\\plugins\\", L"Lintra4_2018", L".dlt"}},
+          Case{L"dir.d\\file", {L"", L"dir.d\\", L"file", L""}},
+          Case{L"C:/a/b.tar.gz", {L"C:", L"/a/", L"b.tar", L".gz"}},
+          Case{L"C:", {L"C:", L"", L"", L""}}, Case{L"", {}}}) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(host::SplitPath(c.path), c.expected);
+    }
+}
+
+TEST(SplitPath, SafeFormChecksItsBuffers) {
+    const wchar_t* path = L"C:\\Program Files\\x\\Lintra4_2018.dlt";
+    wchar_t drive[_MAX_DRIVE], dir[_MAX_DIR], name[_MAX_FNAME], ext[_MAX_EXT];
+    ASSERT_EQ(_wsplitpath_s(path, drive, _MAX_DRIVE, dir, _MAX_DIR, nullptr, 0, nullptr, 0), 0);
+    EXPECT_STREQ(drive, L"C:");
+    EXPECT_STREQ(dir, L"\\Program Files\\x\\");
+
+    wchar_t small[4] = L"abc";
+    EXPECT_EQ(_wsplitpath_s(path, drive, _MAX_DRIVE, small, 4, name, _MAX_FNAME, ext, _MAX_EXT),
+              ERANGE);
+    EXPECT_STREQ(drive, L"");
+    EXPECT_STREQ(small, L"");
+    EXPECT_STREQ(name, L"");
+    EXPECT_EQ(_wsplitpath_s(nullptr, drive, _MAX_DRIVE, nullptr, 0, nullptr, 0, nullptr, 0),
+              EINVAL);
+    EXPECT_EQ(_wsplitpath_s(path, drive, 0, nullptr, 0, nullptr, 0, nullptr, 0), EINVAL);
+}
+
+}  // namespace

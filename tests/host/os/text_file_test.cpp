@@ -1,0 +1,93 @@
+#include "host/os/text_file.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "temp_root.h"
+
+namespace {
+
+class TextFileTest : public TempRootTest {
+protected:
+    void SetUp() override {
+        TempRootTest::SetUp();
+        std::filesystem::create_directories(root / "C" / "Out");
+    }
+};
+
+TEST_F(TextFileTest, TextModeWritesCrLf) {
+    for (const wchar_t* mode : {L"wt", L"w"}) {
+        SCOPED_TRACE(mode);
+        FILE* file = _wfopen(L"C:\\Out\\a.txt", mode);
+        ASSERT_NE(file, nullptr);
+        std::fputs("[Soft]\n", file);
+        std::fputs("width = 1.500000\n", file);
+        std::fwrite("x\ny", 1, 3, file);
+        EXPECT_EQ(std::fclose(file), 0);
+        EXPECT_EQ(ReadRaw("C/Out/a.txt"), "[Soft]\r\nwidth = 1.500000\r\nx\r\ny");
+    }
+}
+
+TEST_F(TextFileTest, LongOutputIsConvertedAcrossBufferBoundaries) {
+    FILE* file = _wfopen(L"C:\\Out\\long.txt", L"wt");
+    ASSERT_NE(file, nullptr);
+    const std::string lines(5000, '\n');
+    std::fwrite(lines.data(), 1, lines.size(), file);
+    std::fclose(file);
+    std::string expected;
+    for (int i = 0; i < 5000; ++i)
+        expected += "\r\n";
+    EXPECT_EQ(ReadRaw("C/Out/long.txt"), expected);
+}
+
+TEST_F(TextFileTest, WritingTruncatesAndFindsTheFileWithoutCase) {
+    WriteRaw("C/Out/Existing.TXT", "old old old\r\n");
+    FILE* file = _wfopen(L"c:\\out\\existing.txt", L"wt");
+    ASSERT_NE(file, nullptr);
+    std::fputs("new\n", file);
+    std::fclose(file);
+    EXPECT_EQ(ReadRaw("C/Out/Existing.TXT"), "new\r\n");
+}
+
+TEST_F(TextFileTest, AppendModeAddsConvertedLines) {
+    WriteRaw("C/Out/log.txt", "first\r\n");
+    FILE* file = _wfopen(L"C:\\Out\\log.txt", L"at");
+    ASSERT_NE(file, nullptr);
+    std::fputs("second\n", file);
+    std::fclose(file);
+    EXPECT_EQ(ReadRaw("C/Out/log.txt"), "first\r\nsecond\r\n");
+}
+
+TEST_F(TextFileTest, BinaryModeWritesBytesAsTheyAre) {
+    FILE* file = _wfopen(L"C:\\Out\\b.bin", L"wb");
+    ASSERT_NE(file, nullptr);
+    std::fputs("a\nb\n", file);
+    std::fclose(file);
+    EXPECT_EQ(ReadRaw("C/Out/b.bin"), "a\nb\n");
+}
+
+TEST_F(TextFileTest, TextModeReadsCrLfAsLf) {
+    WriteRaw("C/Out/in.txt", "a\r\nb\nc\rd\r\n\r");
+    FILE* file = _wfopen(L"C:\\Out\\in.txt", L"rt");
+    ASSERT_NE(file, nullptr);
+    std::string text;
+    char buffer[3];  // small reads so a CR LF pair can straddle two of them
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+        text.append(buffer, n);
+    std::fclose(file);
+    EXPECT_EQ(text, "a\nb\nc\rd\n\r");
+}
+
+TEST_F(TextFileTest, RefusesBadModesAndMissingFolders) {
+    EXPECT_EQ(_wfopen(L"C:\\Out\\x.txt", L"q"), nullptr);
+    EXPECT_EQ(_wfopen(L"C:\\Out\\x.txt", L"w+"), nullptr);  // text update is not offered
+    EXPECT_EQ(_wfopen(L"C:\\Out\\x.txt", L"wt, ccs=UTF-8"), nullptr);
+    EXPECT_EQ(_wfopen(L"C:\\Missing\\x.txt", L"wt"), nullptr);
+    EXPECT_EQ(_wfopen(L"C:\\Out\\none.txt", L"rt"), nullptr);
+    EXPECT_EQ(_wfopen(nullptr, L"wt"), nullptr);
+    EXPECT_FALSE(std::filesystem::exists(root / "C/Out/x.txt"));
+}
+
+}  // namespace

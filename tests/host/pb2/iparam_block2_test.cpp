@@ -1,0 +1,507 @@
+#include "host/pb2/iparam_block2.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "host/pb2/param_block_desc2.h"
+#include "host/pb2/pb_accessor.h"
+#include "host/ref/hold.h"
+#include "host/ref/remap_dir.h"
+#include "host/scene/inode.h"
+#include "host/scene/mtl.h"
+
+namespace {
+
+enum : ParamID {
+    pInt = 0,
+    pFloat,
+    pColor,
+    pPoint,
+    pBool,
+    pName,
+    pNode,
+    pMtl,
+    pMap,
+    pIntTab,
+    pTargets,
+    pPlainNodes,
+    pBools,
+    pNarrowed,
+};
+
+// A target that counts its deletions and clones into a new one.
+class Thing : public ReferenceTarget {
+public:
+    explicit Thing(int* deletions) : deletions(deletions) {}
+    ~Thing() override { ++*deletions; }
+    ReferenceTarget* Clone(RemapDir&) override { return new Thing(deletions); }
+
+private:
+    int* deletions;
+};
+
+struct TabEvent {
+    tab_changes change;
+    int at;
+    int count;
+    int size;  // the table's count when reported
+    bool operator==(const TabEvent&) const = default;
+};
+
+class Accessor : public PBAccessor {
+public:
+    void Get(PB2Value&, ReferenceMaker*, ParamID id, int, TimeValue, Interval& valid) override {
+        if (id == pNarrowed) valid &= Interval(0, 10);
+    }
+    // Clamps negative ints, to show the accessor can change what is stored.
+    void Set(PB2Value& v, ReferenceMaker* owner, ParamID id, int tabIndex, TimeValue) override {
+        sets.push_back({id, tabIndex});
+        setOwner = owner;
+        if (id == pInt && v.i < 0) v.i = 0;
+    }
+    void TabChanged(tab_changes change, Tab<PB2Value>* tab, ReferenceMaker* owner, ParamID, int at,
+                    int count) override {
+        events.push_back({change, at, count, tab->Count()});
+        tabOwner = owner;
+    }
+
+    std::vector<std::pair<ParamID, int>> sets;
+    std::vector<TabEvent> events;
+    ReferenceMaker* setOwner = nullptr;
+    ReferenceMaker* tabOwner = nullptr;
+};
+
+struct Heard {
+    RefMessage message;
+    ParamID lastId;
+    int lastTabIndex;
+    bool operator==(const Heard&) const = default;
+};
+
+// Reference 0 holds the block, reference 1 the map the block keeps in its owner.
+class Owner : public ReferenceTarget {
+public:
+    ~Owner() override { DeleteAllRefs(); }
+    int NumRefs() override { return 2; }
+    RefTargetHandle GetReference(int i) override { return refs[i]; }
+    void SetReference(int i, RefTargetHandle t) override { refs[i] = t; }
+    RefResult NotifyRefChanged(const Interval&, RefTargetHandle target, PartID&, RefMessage message,
+                               BOOL) override {
+        if (target == refs[0]) {
+            auto* b = static_cast<IParamBlock2*>(refs[0]);
+            heard.push_back({message, b->LastNotifyParamID(), b->LastNotifyTabIndex()});
+        }
+        return REF_SUCCEED;
+    }
+    ReferenceTarget* refs[2] = {};
+    std::vector<Heard> heard;
+};
+
+class ParamBlock : public ::testing::Test {
+protected:
+    ParamBlock()
+        : desc({.id = 2, .internalName = L"main", .flags = P_AUTO_CONSTRUCT, .refNo = 0},
+               {
+                   {.id = pInt, .type = TYPE_INT, .defaultValue = 5, .accessor = &accessor},
+                   {.id = pFloat, .type = TYPE_FLOAT, .defaultValue = 0.5f},
+                   {.id = pColor, .type = TYPE_RGBA, .defaultValue = Color(1.0f, 0.5f, 0.0f)},
+                   {.id = pPoint, .type = TYPE_POINT3},
+                   {.id = pBool, .type = TYPE_BOOL, .defaultValue = true},
+                   {.id = pName, .type = TYPE_STRING, .defaultValue = L"New Lineset"},
+                   {.id = pNode, .type = TYPE_INODE},
+                   {.id = pMtl, .type = TYPE_MTL},
+                   {.id = pMap,
+                    .type = TYPE_TEXMAP,
+                    .flags = P_OWNERS_REF,
+                    .ownerRefNo = 1,
+                    .subNo = 0},
+                   {.id = pIntTab,
+                    .type = TYPE_INT_TAB,
+                    .flags = P_VARIABLE_SIZE,
+                    .tableSize = 2,
+                    .defaultValue = 4,
+                    .accessor = &accessor},
+                   {.id = pTargets,
+                    .type = TYPE_REFTARG_TAB,
+                    .flags = P_VARIABLE_SIZE,
+                    .accessor = &accessor},
+                   {.id = pPlainNodes, .type = TYPE_INODE_TAB, .flags = P_VARIABLE_SIZE | P_NO_REF},
+                   {.id = pBools, .type = TYPE_BOOL_TAB, .tableSize = 8},
+                   {.id = pNarrowed, .type = TYPE_FLOAT, .accessor = &accessor},
+               }) {}
+
+    void SetUp() override {
+        host::ClearUndo();
+        block = CreateParameterBlock2(&desc, &owner);
+        ASSERT_EQ(owner.ReplaceReference(0, block), REF_SUCCEED);
+        owner.heard.clear();
+    }
+    void TearDown() override { host::ClearUndo(); }
+
+    std::vector<int> Ints(ParamID id) {
+        std::vector<int> out;
+        for (int k = 0; k < block->Count(id); ++k)
+            out.push_back(block->GetInt(id, 0, k));
+        return out;
+    }
+    Thing* NewThing() { return new Thing(&deletions); }  // deleted by the reference system
+
+    Accessor accessor;
+    ParamBlockDesc2 desc;
+    Owner owner;
+    IParamBlock2* block = nullptr;
+    int deletions = 0;
+};
+
+TEST_F(ParamBlock, StartsFromTheCurrentDefaults) {
+    EXPECT_EQ(block->ID(), 2);
+    EXPECT_EQ(block->GetDesc(), &desc);
+    EXPECT_EQ(block->SuperClassID(), PARAMETER_BLOCK2_CLASS_ID);
+    EXPECT_EQ(block->GetOwner(), &owner);
+    EXPECT_EQ(block->GetInt(pInt), 5);
+    EXPECT_EQ(block->GetFloat(pFloat), 0.5f);
+    EXPECT_EQ(block->GetColor(pColor), Color(1.0f, 0.5f, 0.0f));
+    EXPECT_EQ(block->GetInt(pBool), 1);
+    EXPECT_STREQ(block->GetStr(pName), L"New Lineset");
+    EXPECT_EQ(block->GetINode(pNode), nullptr);
+    EXPECT_EQ(Ints(pIntTab), (std::vector<int>{4, 4}));
+    EXPECT_EQ(block->Count(pBools), 8);
+    EXPECT_EQ(block->Count(pTargets), 0);
+    EXPECT_EQ(block->Count(pInt), 0);  // not a table
+
+    desc.SetDefault(pInt, 11);
+    IParamBlock2* second = CreateParameterBlock2(&desc, nullptr);
+    EXPECT_EQ(second->GetInt(pInt), 11);
+    second->DeleteThis();
+}
+
+TEST_F(ParamBlock, TypedValuesRoundTrip) {
+    INode* node = new INode();  // deleted when the block lets it go
+    Mtl* mtl = new Mtl();
+    EXPECT_TRUE(block->SetValue(pInt, 0, 42));
+    EXPECT_TRUE(block->SetValue(pFloat, 0, 1.25f));
+    EXPECT_TRUE(block->SetValue(pColor, 0, Color(0.1f, 0.2f, 0.3f)));
+    EXPECT_TRUE(block->SetValue(pPoint, 0, Point3(1, 2, 3)));
+    EXPECT_TRUE(block->SetValue(pBool, 0, FALSE));
+    EXPECT_TRUE(block->SetValue(pName, 0, std::wstring(L"Outline \U0001F600")));
+    EXPECT_TRUE(block->SetValue(pNode, 0, node));
+    EXPECT_TRUE(block->SetValue(pMtl, 0, mtl));
+    EXPECT_TRUE(block->SetValue(pBools, 0, TRUE, 7));
+
+    Interval valid = FOREVER;
+    int i = 0;
+    float f = 0;
+    Color c;
+    Point3 p;
+    std::wstring s;
+    INode* n = nullptr;
+    Mtl* m = nullptr;
+    EXPECT_TRUE(block->GetValue(pInt, 0, i, valid));
+    EXPECT_TRUE(block->GetValue(pFloat, 0, f, valid));
+    EXPECT_TRUE(block->GetValue(pColor, 0, c, valid));
+    EXPECT_TRUE(block->GetValue(pPoint, 0, p, valid));
+    EXPECT_TRUE(block->GetValue(pName, 0, s, valid));
+    EXPECT_TRUE(block->GetValue(pNode, 0, n, valid));
+    EXPECT_TRUE(block->GetValue(pMtl, 0, m, valid));
+    EXPECT_EQ(i, 42);
+    EXPECT_EQ(f, 1.25f);
+    EXPECT_EQ(c, Color(0.1f, 0.2f, 0.3f));
+    EXPECT_EQ(p, Point3(1, 2, 3));
+    EXPECT_EQ(s, L"Outline \U0001F600");
+    EXPECT_EQ(n, node);
+    EXPECT_EQ(m, mtl);
+    EXPECT_EQ(block->GetInt(pBool), 0);
+    EXPECT_EQ(block->GetInt(pBools, 0, 7), 1);
+    EXPECT_EQ(block->GetMtl(pMtl), mtl);
+    EXPECT_EQ(valid, FOREVER);
+    EXPECT_TRUE(block->SetValue(pNode, 0, nullptr));
+    EXPECT_EQ(block->GetINode(pNode), nullptr);
+    EXPECT_FALSE(block->SetValue(pInt, 0, nullptr));
+    // Numbers convert between int and float.
+    EXPECT_TRUE(block->SetValue(pFloat, 0, 3));
+    EXPECT_EQ(block->GetFloat(pFloat), 3.0f);
+    EXPECT_EQ(block->GetInt(pFloat), 3);
+}
+
+TEST_F(ParamBlock, AValueOfAnotherKindOrABadEntryIsRefused) {
+    Interval valid = FOREVER;
+    std::wstring s = L"kept";
+    int i = -7;
+    EXPECT_FALSE(block->SetValue(pColor, 0, 3));
+    EXPECT_FALSE(block->SetValue(pInt, 0, L"text"));
+    EXPECT_FALSE(block->SetValue(pName, 0, Point3(1, 1, 1)));
+    EXPECT_FALSE(block->SetValue(99, 0, 1));
+    EXPECT_FALSE(block->SetValue(pIntTab, 0, 1, 2));
+    EXPECT_FALSE(block->SetValue(pIntTab, 0, 1, -1));
+    EXPECT_FALSE(block->GetValue(pInt, 0, s, valid));
+    EXPECT_FALSE(block->GetValue(pName, 0, i, valid));
+    EXPECT_FALSE(block->GetValue(pIntTab, 0, i, valid, 2));
+    EXPECT_EQ(s, L"kept");
+    EXPECT_EQ(i, -7);
+    EXPECT_EQ(block->GetColor(pColor), Color(1.0f, 0.5f, 0.0f));
+    EXPECT_TRUE(owner.heard.empty());
+    EXPECT_TRUE(accessor.sets.empty());
+}
+
+TEST_F(ParamBlock, ReadsNarrowTheValidity) {
+    Interval valid(-100, 100);
+    EXPECT_EQ(block->GetFloat(pFloat, 0, valid), 0.5f);
+    EXPECT_EQ(valid, Interval(-100, 100));
+    block->GetFloat(pNarrowed, 0, valid);
+    EXPECT_EQ(valid, Interval(0, 10));
+    float f = 0;
+    Interval other(5, 50);
+    block->GetValue(pNarrowed, 0, f, other);
+    EXPECT_EQ(other, Interval(5, 10));
+    Interval never = NEVER;
+    block->GetValue(pFloat, 0, f, never);
+    EXPECT_EQ(never, NEVER);
+}
+
+TEST_F(ParamBlock, EverySetNotifiesTheOwnerWithTheParameter) {
+    block->SetValue(pFloat, 0, 2.0f);
+    block->SetValue(pFloat, 0, 2.0f);  // unchanged, still reported
+    block->SetValue(pIntTab, 0, 9, 1);
+    const std::vector<Heard> expected = {
+        {REFMSG_CHANGE, pFloat, -1}, {REFMSG_CHANGE, pFloat, -1}, {REFMSG_CHANGE, pIntTab, 1}};
+    EXPECT_EQ(owner.heard, expected);
+    EXPECT_EQ(block->LastNotifyParamID(), pIntTab);
+    EXPECT_EQ(block->LastNotifyTabIndex(), 1);
+}
+
+TEST_F(ParamBlock, TheAccessorsSetRunsForExplicitSetsOnly) {
+    block->SetValue(pInt, 0, -3);
+    EXPECT_EQ(block->GetInt(pInt), 0);  // the accessor changed what was stored
+    block->SetValue(pIntTab, 0, 8, 1);
+    const std::vector<std::pair<ParamID, int>> explicitSets = {{pInt, 0}, {pIntTab, 1}};
+    EXPECT_EQ(accessor.sets, explicitSets);
+    EXPECT_EQ(accessor.setOwner, &owner);
+
+    theHold.Begin();
+    block->SetValue(pInt, 0, 6);
+    theHold.Accept(L"Param Change");
+    accessor.sets.clear();
+    ASSERT_TRUE(host::Undo());
+    ASSERT_TRUE(host::Redo());
+    block->ResetAll();
+    EXPECT_TRUE(accessor.sets.empty());
+    EXPECT_EQ(block->GetInt(pInt), 5);
+}
+
+TEST_F(ParamBlock, AChangingSetIsOneUndoRecord) {
+    const int puts = theHold.GetGlobalPutCount();
+    theHold.Begin();
+    block->SetValue(pFloat, 0, 0.5f);  // unchanged: no record
+    EXPECT_EQ(theHold.GetGlobalPutCount(), puts);
+    block->SetValue(pFloat, 0, 2.0f);
+    EXPECT_EQ(theHold.GetGlobalPutCount(), puts + 1);
+    theHold.Accept(L"Param Change");
+
+    owner.heard.clear();
+    ASSERT_TRUE(host::Undo());
+    EXPECT_EQ(block->GetFloat(pFloat), 0.5f);
+    EXPECT_EQ(owner.heard, (std::vector<Heard>{{REFMSG_CHANGE, pFloat, -1}}));
+    ASSERT_TRUE(host::Redo());
+    EXPECT_EQ(block->GetFloat(pFloat), 2.0f);
+}
+
+TEST_F(ParamBlock, TableEditsReportTheirChangeAndUndoReportsTheInverse) {
+    const int start[] = {1, 2, 3};
+    block->SetCount(pIntTab, 0);
+    block->Append(pIntTab, 3, start);
+    const int two[] = {7, 8};
+    struct Case {
+        const char* name;
+        std::function<int()> edit;
+        int answer;
+        std::vector<int> after;
+        TabEvent done;
+        TabEvent undone;
+    };
+    const std::vector<Case> cases = {
+        {"insert",
+         [&] { return block->Insert(pIntTab, 1, 2, two); },
+         1,
+         {1, 7, 8, 2, 3},
+         {tab_insert, 1, 2, 5},
+         {tab_delete, 1, 2, 3}},
+        {"append",
+         [&] { return block->Append(pIntTab, 2, two); },
+         3,
+         {1, 2, 3, 7, 8},
+         {tab_append, 3, 2, 5},
+         {tab_delete, 3, 2, 3}},
+        {"delete",
+         [&] { return block->Delete(pIntTab, 0, 2); },
+         2,
+         {3},
+         {tab_delete, 0, 2, 1},
+         {tab_insert, 0, 2, 3}},
+        {"set count",
+         [&] { return block->SetCount(pIntTab, 5); },
+         5,
+         {1, 2, 3, 4, 4},
+         {tab_setcount, 0, 5, 5},
+         {tab_setcount, 0, 3, 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        accessor.events.clear();
+        theHold.Begin();
+        EXPECT_EQ(c.edit(), c.answer);
+        theHold.Accept(L"Param Change");
+        EXPECT_EQ(Ints(pIntTab), c.after);
+        EXPECT_EQ(accessor.events, std::vector<TabEvent>{c.done});
+        EXPECT_EQ(block->LastNotifyParamID(), pIntTab);
+
+        ASSERT_TRUE(host::Undo());
+        EXPECT_EQ(Ints(pIntTab), (std::vector<int>{1, 2, 3}));
+        ASSERT_TRUE(host::Redo());
+        EXPECT_EQ(Ints(pIntTab), c.after);
+        EXPECT_EQ(accessor.events, (std::vector<TabEvent>{c.done, c.undone, c.done}));
+        ASSERT_TRUE(host::Undo());
+    }
+    EXPECT_EQ(accessor.tabOwner, &owner);
+}
+
+TEST_F(ParamBlock, BadTableEditsChangeNothing) {
+    const int one[] = {1};
+    EXPECT_EQ(block->Insert(pIntTab, 3, 1, one), -1);
+    EXPECT_EQ(block->Insert(pIntTab, -1, 1, one), -1);
+    EXPECT_EQ(block->Insert(pIntTab, 0, -1, one), -1);
+    EXPECT_EQ(block->Delete(pIntTab, 1, 2), -1);
+    EXPECT_EQ(block->Delete(pIntTab, -1, 1), -1);
+    EXPECT_EQ(block->SetCount(pIntTab, -1), -1);
+    EXPECT_EQ(block->Append(pInt, 1, one), -1);  // not a table
+    EXPECT_EQ(block->Append(pName, 1, one), -1);
+    EXPECT_EQ(Ints(pIntTab), (std::vector<int>{4, 4}));
+    EXPECT_TRUE(accessor.events.empty());
+    EXPECT_TRUE(owner.heard.empty());
+}
+
+TEST_F(ParamBlock, ResetAllReturnsToTheResetDefaultsAndKeepsTheOwnersReferences) {
+    Thing* map = NewThing();
+    block->SetValue(pMap, 0, map);
+    block->SetValue(pFloat, 0, 9.0f);
+    block->SetValue(pName, 0, L"Soft");
+    const int three[] = {1, 2, 3};
+    block->Append(pIntTab, 3, three);
+    desc.GetParamDef(pFloat)->resetDef.f = 0.25f;
+    accessor.events.clear();
+
+    block->ResetAll();
+    EXPECT_EQ(block->GetFloat(pFloat), 0.25f);
+    EXPECT_STREQ(block->GetStr(pName), L"New Lineset");
+    EXPECT_EQ(Ints(pIntTab), (std::vector<int>{4, 4}));
+    // Mirrors of the table see every old entry go and the new ones come.
+    EXPECT_EQ(accessor.events,
+              (std::vector<TabEvent>{{tab_delete, 0, 5, 0}, {tab_append, 0, 2, 2}}));
+    EXPECT_EQ(block->GetReferenceTarget(pMap), map);
+    EXPECT_EQ(owner.refs[1], map);
+    EXPECT_EQ(block->LastNotifyParamID(), -1);
+}
+
+TEST_F(ParamBlock, OwnersReferenceParametersLiveInTheOwner) {
+    Thing* map = NewThing();
+    EXPECT_TRUE(block->SetValue(pMap, 0, map));
+    EXPECT_EQ(owner.refs[1], map);
+    EXPECT_EQ(host::Dependents(map), std::vector<ReferenceMaker*>{&owner});
+    EXPECT_EQ(block->GetTexmap<Thing>(pMap), map);
+    EXPECT_EQ(block->FindRef(map), -1);  // not held by the block itself
+}
+
+TEST_F(ParamBlock, ReferenceTablesHoldTheirTargetsAndPlainTablesDoNot) {
+    Thing* a = NewThing();
+    Thing* b = NewThing();
+    ReferenceTarget* both[] = {a, b};
+    EXPECT_EQ(block->Append(pTargets, 2, both), 0);
+    EXPECT_EQ(host::Dependents(a), std::vector<ReferenceMaker*>{block});
+    // One reference per node and material value, then the table's entries.
+    EXPECT_EQ(block->NumRefs(), 4);
+    EXPECT_EQ(block->GetReference(3), b);
+
+    Thing plain(&deletions);
+    Thing* plainPtr = &plain;
+    EXPECT_EQ(block->Append(pPlainNodes, 1, &plainPtr), 0);
+    EXPECT_EQ(block->GetReferenceTarget(pPlainNodes, 0, 0), &plain);
+    EXPECT_FALSE(plain.HasDependents());
+
+    // A target nobody else holds goes with its entry.
+    EXPECT_EQ(block->Delete(pTargets, 0, 1), 1);
+    EXPECT_EQ(deletions, 1);
+    EXPECT_EQ(block->GetReferenceTarget(pTargets, 0, 0), b);
+    block->Delete(pPlainNodes, 0, 1);
+}
+
+TEST_F(ParamBlock, UndoOfATableDeleteBringsItsTargetBack) {
+    Thing* a = NewThing();
+    block->Append(pTargets, 1, reinterpret_cast<ReferenceTarget* const*>(&a));
+    theHold.Begin();
+    block->Delete(pTargets, 0, 1);
+    theHold.Accept(L"Param Change");
+    EXPECT_EQ(deletions, 0);  // the undo step keeps it
+    ASSERT_TRUE(host::Undo());
+    ASSERT_EQ(block->Count(pTargets), 1);
+    EXPECT_EQ(block->GetReferenceTarget(pTargets, 0, 0), a);
+    EXPECT_EQ(host::Dependents(a), std::vector<ReferenceMaker*>{block});
+    host::ClearUndo();
+    EXPECT_EQ(deletions, 0);
+}
+
+TEST_F(ParamBlock, ADeletedTargetEmptiesItsEntry) {
+    Thing* a = NewThing();
+    Thing* b = NewThing();
+    ReferenceTarget* both[] = {a, b};
+    block->Append(pTargets, 2, both);
+    accessor.events.clear();
+    owner.heard.clear();
+
+    b->DeleteMe();
+    EXPECT_EQ(deletions, 1);
+    ASSERT_EQ(block->Count(pTargets), 2);
+    EXPECT_EQ(block->GetReferenceTarget(pTargets, 0, 0), a);
+    EXPECT_EQ(block->GetReferenceTarget(pTargets, 0, 1), nullptr);
+    EXPECT_EQ(accessor.events, (std::vector<TabEvent>{{tab_ref_deleted, 1, 1, 2}}));
+    const std::vector<Heard> expected = {{REFMSG_SUBANIM_STRUCTURE_CHANGED, pTargets, 1},
+                                         {REFMSG_REF_DELETED, pTargets, 1}};
+    EXPECT_EQ(owner.heard, expected);
+}
+
+TEST_F(ParamBlock, AChangeOfAHeldTargetReachesTheOwnerWithItsParameter) {
+    Thing* a = NewThing();
+    Thing* b = NewThing();
+    ReferenceTarget* both[] = {a, b};
+    block->Append(pTargets, 2, both);
+    owner.heard.clear();
+    b->NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE);
+    EXPECT_EQ(owner.heard, (std::vector<Heard>{{REFMSG_CHANGE, pTargets, 1}}));
+}
+
+TEST_F(ParamBlock, AReferenceLoopIsRefused) {
+    EXPECT_FALSE(block->SetValue(pMtl, 0, &owner));
+    EXPECT_EQ(block->GetReferenceTarget(pMtl), nullptr);
+}
+
+TEST_F(ParamBlock, CloneCopiesValuesAndClonesHeldTargetsButNotNodes) {
+    INode* node = new INode();
+    Thing* a = NewThing();
+    block->SetValue(pNode, 0, node);
+    block->SetValue(pFloat, 0, 7.0f);
+    block->Append(pTargets, 1, reinterpret_cast<ReferenceTarget* const*>(&a));
+    Owner other;
+    DefaultRemapDir remap;
+    auto* copy = static_cast<IParamBlock2*>(remap.CloneRef(block));
+    ASSERT_NE(copy, nullptr);
+    other.ReplaceReference(0, copy);
+    EXPECT_EQ(copy->GetOwner(), &other);
+    EXPECT_EQ(copy->GetFloat(pFloat), 7.0f);
+    EXPECT_EQ(copy->GetINode(pNode), node);
+    ReferenceTarget* cloned = copy->GetReferenceTarget(pTargets, 0, 0);
+    EXPECT_NE(cloned, nullptr);
+    EXPECT_NE(cloned, a);
+    EXPECT_EQ(host::Dependents(node).size(), 2u);
+}
+
+}  // namespace

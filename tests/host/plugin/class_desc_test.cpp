@@ -1,0 +1,118 @@
+#include "host/plugin/class_desc.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "host/pb2/function_publishing.h"
+#include "host/pb2/iparam_block2.h"
+#include "host/pb2/param_block_desc2.h"
+#include "host/plugin/superclass_ids.h"
+#include "host/ref/reference_target.h"
+
+namespace {
+
+class TestDesc : public ClassDesc2 {
+public:
+    int IsPublic() override { return TRUE; }
+    void* Create(BOOL) override { return nullptr; }
+    const wchar_t* ClassName() override { return L"Test"; }
+    SClass_ID SuperClassID() override { return REF_TARGET_CLASS_ID; }
+    Class_ID ClassID() override { return Class_ID(5, 6); }
+    const wchar_t* Category() override { return L""; }
+};
+
+// An object with three reference slots for blocks.
+class Owner : public ReferenceTarget {
+public:
+    ~Owner() override { DeleteAllRefs(); }
+    int NumRefs() override { return 3; }
+    RefTargetHandle GetReference(int i) override { return refs[i]; }
+    void SetReference(int i, RefTargetHandle t) override { refs[i] = t; }
+    IParamBlock2* GetParamBlockByID(short id) override {
+        for (ReferenceTarget* r : refs)
+            if (auto* b = static_cast<IParamBlock2*>(r); b && b->ID() == id) return b;
+        return nullptr;
+    }
+    ReferenceTarget* refs[3] = {};
+};
+
+TEST(ClassDesc, HostDefaults) {
+    TestDesc cd;
+    EXPECT_EQ(cd.OkToCreate(), TRUE);
+    EXPECT_EQ(cd.InitialRollupPageState(), 0x7fffffffu);
+    EXPECT_EQ(cd.InternalName(), nullptr);
+    EXPECT_EQ(cd.HInstance(), nullptr);
+    EXPECT_EQ(cd.NumActionTables(), 0);
+    EXPECT_EQ(cd.GetActionTable(0), nullptr);
+    EXPECT_EQ(cd.NumParamBlockDescs(), 0);
+    EXPECT_EQ(cd.GetParamBlockDesc(0), nullptr);
+}
+
+TEST(ClassDesc, BlockDescriptorsAreListedInConstructionThenBindingOrder) {
+    TestDesc cd;
+    ParamBlockDesc2 a({.id = 0, .internalName = L"a", .classDesc = &cd});
+    ParamBlockDesc2 b({.id = 1, .internalName = L"b"});
+    ParamBlockDesc2 c({.id = 2, .internalName = L"c"});
+    c.SetClassDesc(&cd);
+    b.SetClassDesc(&cd);
+    c.SetClassDesc(&cd);  // listed once
+    ASSERT_EQ(cd.NumParamBlockDescs(), 3);
+    EXPECT_EQ(cd.GetParamBlockDesc(0), &a);
+    EXPECT_EQ(cd.GetParamBlockDesc(1), &c);
+    EXPECT_EQ(cd.GetParamBlockDesc(2), &b);
+    EXPECT_EQ(cd.GetParamBlockDescByID(1), &b);
+    EXPECT_EQ(cd.GetParamBlockDescByID(9), nullptr);
+    EXPECT_EQ(b.GetClassDesc(), &cd);
+
+    TestDesc other;
+    c.SetClassDesc(&other);
+    EXPECT_EQ(cd.NumParamBlockDescs(), 2);
+    EXPECT_EQ(other.GetParamBlockDesc(0), &c);
+}
+
+TEST(ClassDesc, DescriptorsLeaveEachOtherWhenDestroyed) {
+    auto cd = std::make_unique<TestDesc>();
+    auto block = std::make_unique<ParamBlockDesc2>(BlockDef{.id = 0, .classDesc = cd.get()});
+    auto kept = std::make_unique<ParamBlockDesc2>(BlockDef{.id = 1, .classDesc = cd.get()});
+    block.reset();
+    ASSERT_EQ(cd->NumParamBlockDescs(), 1);
+    EXPECT_EQ(cd->GetParamBlockDesc(0), kept.get());
+    cd.reset();
+    EXPECT_EQ(kept->GetClassDesc(), nullptr);
+}
+
+TEST(ClassDesc, MakeAutoParamBlocksBuildsOnlyAutoConstructBlocksIntoTheirSlots) {
+    TestDesc cd;
+    ParamBlockDesc2 automatic(
+        {.id = 4, .classDesc = &cd, .flags = P_AUTO_CONSTRUCT, .refNo = 2},
+        {{.id = 0, .internalName = L"v", .type = TYPE_INT, .defaultValue = 3}});
+    ParamBlockDesc2 manual({.id = 5, .classDesc = &cd, .flags = 0, .refNo = 0});
+    Owner owner;
+    cd.MakeAutoParamBlocks(&owner);
+    EXPECT_EQ(owner.refs[0], nullptr);
+    auto* block = static_cast<IParamBlock2*>(owner.refs[2]);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(block->GetDesc(), &automatic);
+    EXPECT_EQ(block->GetOwner(), &owner);
+    EXPECT_EQ(host::Dependents(block), std::vector<ReferenceMaker*>{&owner});
+    EXPECT_EQ(block->GetInt(0), 3);
+
+    block->SetValue(0, 0, 9);
+    cd.Reset(&owner);
+    EXPECT_EQ(block->GetInt(0), 3);
+}
+
+TEST(ClassDesc, InterfacesBindAndUnbind) {
+    TestDesc cd;
+    FPInterfaceDesc fp(Interface_ID(1, 2), L"fp", 0, nullptr, FP_CORE, {});
+    EXPECT_EQ(cd.GetInterface(Interface_ID(1, 2)), nullptr);
+    fp.SetClassDesc(&cd);
+    EXPECT_EQ(cd.NumInterfaces(), 1);
+    EXPECT_EQ(cd.GetInterface(Interface_ID(1, 2)), &fp);
+    EXPECT_EQ(cd.GetInterfaceAt(0), &fp);
+    fp.SetClassDesc(nullptr);
+    EXPECT_EQ(cd.NumInterfaces(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,235 @@
+#include "host/plugin/plugin_library.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "host/base/debug_output.h"
+#include "host/notify/notify.h"
+#include "host/plugin/class_desc.h"
+#include "host/plugin/class_directory.h"
+#include "host/plugin/sdk_version.h"
+#include "host/plugin/superclass_ids.h"
+#include "host/ref/reference_target.h"
+#include "host/res/module_image.h"
+#include "host/testkit/host_fixture.h"
+
+namespace {
+
+// ---- in process: exports of a fake library that log the order of the calls ----
+
+std::vector<std::string> calls;
+HINSTANCE attachedInstance = nullptr;
+bool initialized = false;
+
+class FakeDesc : public ClassDesc {
+public:
+    explicit FakeDesc(ULONG a) : id(a, 0) {}
+    int IsPublic() override { return TRUE; }
+    void* Create(BOOL) override { return nullptr; }
+    const wchar_t* ClassName() override { return L"Fake"; }
+    SClass_ID SuperClassID() override { return HELPER_CLASS_ID; }
+    Class_ID ClassID() override { return id; }
+    const wchar_t* Category() override { return L""; }
+
+private:
+    Class_ID id;
+};
+FakeDesc first(0x1001), second(0x1002);
+
+const wchar_t* FakeDescription() {
+    return L"fake";
+}
+int FakeNumberClasses() {
+    calls.push_back("LibNumberClasses");
+    return initialized ? 2 : 0;
+}
+ClassDesc* FakeClassDesc(int i) {
+    calls.push_back("LibClassDesc " + std::to_string(i));
+    return i == 0 ? &first : i == 1 ? &second : nullptr;
+}
+ULONG FakeVersion() {
+    return SdkVersion2018;
+}
+int FakeInitialize() {
+    calls.push_back("LibInitialize");
+    initialized = true;
+    return 7;
+}
+ULONG FakeCanAutoDefer() {
+    calls.push_back("CanAutoDefer");
+    return 0;
+}
+BOOL FakeDllMain(HINSTANCE instance, DWORD reason, LPVOID) {
+    calls.push_back("DllMain " + std::to_string(reason));
+    if (reason == DLL_PROCESS_ATTACH) attachedInstance = instance;
+    return TRUE;
+}
+
+host::PluginExports FakeExports() {
+    return {.LibDescription = FakeDescription,
+            .LibNumberClasses = FakeNumberClasses,
+            .LibClassDesc = FakeClassDesc,
+            .LibVersion = FakeVersion,
+            .LibInitialize = FakeInitialize,
+            .CanAutoDefer = FakeCanAutoDefer,
+            .DllMain = FakeDllMain};
+}
+
+constexpr host::ResourceTable NoResources{};
+host::ModuleImage fakeImage(NoResources);
+
+class InProcessLoad : public ::testing::Test {
+protected:
+    void SetUp() override {
+        calls.clear();
+        attachedInstance = nullptr;
+        initialized = false;
+        ClassDirectory::Instance().Clear();
+    }
+    void TearDown() override { ClassDirectory::Instance().Clear(); }
+};
+
+TEST_F(InProcessLoad, RunsTheLoadSequenceInOrderAndRegistersTheClasses) {
+    std::string error;
+    auto lib = host::PluginLibrary::LoadInProcess(FakeExports(), &fakeImage, error,
+                                                  {.windowsFileName = L"C:\\x\\fake.dlt"});
+    ASSERT_TRUE(lib) << error;
+    const std::vector<std::string> expected = {"DllMain 1",      "CanAutoDefer",
+                                               "LibInitialize",  "LibNumberClasses",
+                                               "LibClassDesc 0", "LibClassDesc 1"};
+    EXPECT_EQ(calls, expected);
+    EXPECT_EQ(attachedInstance, &fakeImage);
+    EXPECT_EQ(fakeImage.FileName(), L"C:\\x\\fake.dlt");
+    EXPECT_EQ(lib->InitializeResult(), 7);
+    EXPECT_EQ(lib->AutoDeferResult(), 0u);
+    EXPECT_EQ(lib->Version(), SdkVersion2018);
+    EXPECT_EQ(lib->Description(), L"fake");
+    EXPECT_EQ(ClassDirectory::Instance().FindClass(HELPER_CLASS_ID, Class_ID(0x1002, 0)), &second);
+
+    calls.clear();
+    lib->Unload();
+    EXPECT_EQ(calls, std::vector<std::string>{"DllMain 0"});
+    EXPECT_EQ(ClassDirectory::Instance().Count(), 0);
+    lib->Unload();  // a second unload does nothing
+    EXPECT_EQ(calls.size(), 1u);
+}
+
+TEST_F(InProcessLoad, AMissingExportIsAnErrorAndNothingRuns) {
+    host::PluginExports exports = FakeExports();
+    exports.LibClassDesc = nullptr;
+    exports.CanAutoDefer = nullptr;
+    std::string error;
+    EXPECT_FALSE(host::PluginLibrary::LoadInProcess(exports, &fakeImage, error));
+    EXPECT_NE(error.find("LibClassDesc"), std::string::npos) << error;
+    EXPECT_NE(error.find("CanAutoDefer"), std::string::npos) << error;
+    EXPECT_TRUE(calls.empty());
+}
+
+TEST_F(InProcessLoad, AnExceptionFromTheLibraryIsAnErrorAndUnloads) {
+    host::PluginExports exports = FakeExports();
+    exports.LibInitialize = []() -> int { throw std::runtime_error("boom"); };
+    std::string error;
+    EXPECT_FALSE(host::PluginLibrary::LoadInProcess(exports, &fakeImage, error));
+    EXPECT_NE(error.find("boom"), std::string::npos) << error;
+    EXPECT_EQ(calls.back(), "DllMain 0");
+    EXPECT_EQ(ClassDirectory::Instance().Count(), 0);
+}
+
+// ---- dlopen of the test module ----
+
+class DlopenLoad : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ClassDirectory::Instance().Clear();
+        host::CaptureDebugOutput();
+    }
+    void TearDown() override {
+        host::ResetDebugOutput();
+        ClassDirectory::Instance().Clear();
+    }
+};
+
+TEST_F(DlopenLoad, LoadsTheModuleAndUnloadsItWithItsGlobals) {
+    const std::size_t registrationsBefore = host::NotificationRegistrationCount();
+    std::string error;
+    auto lib = host::PluginLibrary::Load(TEST_MODULE_PATH, error);
+    ASSERT_TRUE(lib) << error;
+
+    const std::vector<std::string> loadOrder = {"test module: construct", "test module: DllMain 1",
+                                                "test module: CanAutoDefer",
+                                                "test module: LibInitialize"};
+    EXPECT_EQ(host::DebugOutputRecords(), loadOrder);
+    EXPECT_EQ(host::NotificationRegistrationCount(), registrationsBefore + 1);
+    EXPECT_EQ(lib->Instance()->FileName(),
+              L"C:\\Program Files\\Autodesk\\3ds Max 2016\\plugins\\Lintra4Test_2016.dlt");
+    EXPECT_EQ(lib->Description(), L"Lintra host test module");
+    EXPECT_EQ(lib->Version(), SdkVersion2016);
+    EXPECT_EQ(lib->InitializeResult(), 1);
+    ASSERT_EQ(lib->NumberClasses(), 1);
+    EXPECT_EQ(lib->ClassDescAt(1), nullptr);
+
+    // The directory creates the module's class.
+    const Class_ID thing(0x7e57a001, 0x7e57a002);
+    ClassDesc* cd = ClassDirectory::Instance().FindClass(REF_TARGET_CLASS_ID, thing);
+    ASSERT_EQ(cd, lib->ClassDescAt(0));
+    EXPECT_EQ(cd->HInstance(), lib->Instance());
+    auto* made = static_cast<ReferenceTarget*>(CreateInstance(REF_TARGET_CLASS_ID, thing));
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->ClassID(), thing);
+    made->DeleteThis();
+
+    lib->Unload();
+    EXPECT_EQ(ClassDirectory::Instance().FindClass(REF_TARGET_CLASS_ID, thing), nullptr);
+    EXPECT_EQ(host::NotificationRegistrationCount(), registrationsBefore);
+    const std::vector<std::string> records = host::DebugOutputRecords();
+    ASSERT_GE(records.size(), 2u);
+    EXPECT_EQ(records[records.size() - 2], "test module: DllMain 0");
+    EXPECT_EQ(records.back(), "test module: destroy");
+}
+
+TEST_F(DlopenLoad, TheWindowsFileNameCanBeGiven) {
+    std::string error;
+    auto lib = host::PluginLibrary::Load(TEST_MODULE_PATH, error,
+                                         {.windowsFileName = L"D:\\Max\\plugins\\x.dlt"});
+    ASSERT_TRUE(lib) << error;
+    wchar_t buffer[64];
+    EXPECT_EQ(GetModuleFileNameW(lib->Instance(), buffer, 64), 20u);
+    EXPECT_STREQ(buffer, L"D:\\Max\\plugins\\x.dlt");
+}
+
+TEST_F(DlopenLoad, AMissingExportIsAnErrorAndTheModuleIsClosed) {
+    const std::size_t registrationsBefore = host::NotificationRegistrationCount();
+    std::string error;
+    EXPECT_FALSE(host::PluginLibrary::Load(TEST_MODULE_NOINIT_PATH, error));
+    EXPECT_NE(error.find("lacks the export(s) LibInitialize"), std::string::npos) << error;
+    EXPECT_EQ(ClassDirectory::Instance().Count(), 0);
+    // Its globals were built by dlopen and destroyed by the close; it never got DllMain.
+    const std::vector<std::string> expected = {"test module: construct", "test module: destroy"};
+    EXPECT_EQ(host::DebugOutputRecords(), expected);
+    EXPECT_EQ(host::NotificationRegistrationCount(), registrationsBefore);
+}
+
+TEST_F(DlopenLoad, AFileThatCannotBeOpenedIsAnError) {
+    std::string error;
+    EXPECT_FALSE(host::PluginLibrary::Load("/nonexistent/Lintra4_2017.dlt", error));
+    EXPECT_NE(error.find("cannot load plug-in /nonexistent/Lintra4_2017.dlt"), std::string::npos)
+        << error;
+}
+
+}  // namespace
+
+// ---- the test kit's fixture around the loader ----
+
+class PluginFixture : public host::HostFixture {};
+
+TEST_F(PluginFixture, LoadsTheModuleAndLeavesNothingBehind) {
+    EXPECT_TRUE(std::filesystem::is_directory(Root()));
+    host::PluginLibrary* lib = LoadPlugin(TEST_MODULE_PATH);
+    ASSERT_NE(lib, nullptr);
+    EXPECT_EQ(lib->NumberClasses(), 1);
+    EXPECT_EQ(host::NotificationRegistrationCount(), 1u);
+    // TearDown unloads and checks that the module's registration went with it.
+}

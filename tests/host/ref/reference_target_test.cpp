@@ -1,0 +1,170 @@
+#include "host/ref/reference_target.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "host/ref/hold.h"
+#include "host/ref/ref_message_suspend.h"
+#include "tests/host/ref/test_objects.h"
+
+namespace {
+
+using reftest::Deleted;
+using reftest::Journal;
+using reftest::Obj;
+
+std::string Msg(const std::string& to, RefMessage m, const std::string& from) {
+    return to + " " + std::to_string(m) + " from " + from;
+}
+
+// a is referenced by b and then d; b is referenced by c. The objects live on the stack.
+class NotifyTest : public ::testing::Test {
+protected:
+    NotifyTest() {
+        for (Obj* o : {&a, &b, &c, &d})
+            o->heap = false;
+        b.ReplaceReference(0, &a);
+        d.ReplaceReference(0, &a);
+        c.ReplaceReference(0, &b);
+    }
+    ~NotifyTest() override {
+        for (Obj* o : {&a, &b, &c, &d})
+            o->DeleteAllRefs();
+    }
+    Journal j;
+    Obj a{j, "a"}, b{j, "b", 2, 0x10}, c{j, "c", 2, 0x20}, d{j, "d", 2, 0x20};
+};
+
+TEST_F(NotifyTest, PropagationFollowsTheAnswerAndTheSwitch) {
+    struct Case {
+        const char* what;
+        RefResult bAnswers;
+        BOOL propagate;
+        std::vector<std::string> expected;
+    };
+    const std::vector<std::string> all = {
+        Msg("b", REFMSG_CHANGE, "a"), Msg("c", REFMSG_CHANGE, "b"), Msg("d", REFMSG_CHANGE, "a")};
+    const std::vector<std::string> stopped = {Msg("b", REFMSG_CHANGE, "a"),
+                                              Msg("d", REFMSG_CHANGE, "a")};
+    for (const Case& k :
+         {Case{"success propagates", REF_SUCCEED, TRUE, all}, Case{"stop", REF_STOP, TRUE, stopped},
+          Case{"dont care", REF_DONTCARE, TRUE, stopped}, Case{"fail", REF_FAIL, TRUE, stopped},
+          Case{"propagation off", REF_SUCCEED, FALSE, stopped}}) {
+        SCOPED_TRACE(k.what);
+        j.messages.clear();
+        b.answer = k.bAnswers;
+        EXPECT_EQ(a.NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE, NOTIFY_ALL, k.propagate),
+                  REF_SUCCEED);
+        EXPECT_EQ(j.messages, k.expected);
+    }
+}
+
+TEST_F(NotifyTest, SuperclassFilterPicksDirectDependentsOnly) {
+    // Only b (0x10) is told by a; b's own dependent c (0x20) still hears the change.
+    a.NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE, 0x10);
+    EXPECT_EQ(j.messages, (std::vector<std::string>{Msg("b", REFMSG_CHANGE, "a"),
+                                                    Msg("c", REFMSG_CHANGE, "b")}));
+    j.messages.clear();
+    a.NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE, 0x20);
+    EXPECT_EQ(j.messages, std::vector<std::string>{Msg("d", REFMSG_CHANGE, "a")});
+}
+
+TEST_F(NotifyTest, NamedTargetIsPassedToTheDependents) {
+    a.NotifyDependents(FOREVER, PART_ALL, REFMSG_NODE_NAMECHANGE, NOTIFY_ALL, FALSE, &c);
+    EXPECT_EQ(j.messages, (std::vector<std::string>{Msg("b", REFMSG_NODE_NAMECHANGE, "c"),
+                                                    Msg("d", REFMSG_NODE_NAMECHANGE, "c")}));
+}
+
+TEST_F(NotifyTest, SuspendedMessagesNestAndSpareTheDeletionMessage) {
+    {
+        RefMsgSuspend outer;
+        { RefMsgSuspend inner; }
+        EXPECT_TRUE(RefMsgsDisabled());
+        a.NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE);
+        EXPECT_TRUE(j.messages.empty());
+        a.NotifyDependents(FOREVER, PART_ALL, REFMSG_TARGET_DELETED, NOTIFY_ALL, FALSE);
+        EXPECT_EQ(j.messages.size(), 2u);
+    }
+    EXPECT_FALSE(RefMsgsDisabled());
+    j.messages.clear();
+    a.NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE, NOTIFY_ALL, FALSE);
+    EXPECT_EQ(j.messages.size(), 2u);
+}
+
+TEST_F(NotifyTest, DependentIteratorWalksInReferenceOrder) {
+    DependentIterator it(&a);
+    EXPECT_EQ(it.Next(), &b);
+    EXPECT_EQ(it.Next(), &d);
+    EXPECT_EQ(it.Next(), nullptr);
+}
+
+class ReferenceTargetTest : public ::testing::Test {
+protected:
+    void SetUp() override { host::ClearUndo(); }
+    void TearDown() override { host::ClearUndo(); }
+    Journal j;
+};
+
+TEST_F(ReferenceTargetTest, DeleteMeSendsTheMessageThenClearsTheReferences) {
+    auto* t = new Obj(j, "t");
+    Obj m1(j, "m1", 3), m2(j, "m2");
+    m1.ReplaceReference(0, t);
+    m1.ReplaceReference(2, t);
+    m2.ReplaceReference(1, t);
+    // Each dependent still holds its reference while it hears of the deletion.
+    bool heldWhenTold = false;
+    m2.onMessage = [&](RefMessage m) {
+        if (m == REFMSG_TARGET_DELETED) heldWhenTold = m2.GetReference(1) == t;
+    };
+
+    EXPECT_EQ(t->DeleteMe(), REF_SUCCEED);
+    EXPECT_EQ(j.messages, (std::vector<std::string>{Msg("m1", REFMSG_TARGET_DELETED, "t"),
+                                                    Msg("m2", REFMSG_TARGET_DELETED, "t")}));
+    EXPECT_TRUE(heldWhenTold);
+    EXPECT_EQ(m1.GetReference(0), nullptr);
+    EXPECT_EQ(m1.GetReference(2), nullptr);
+    EXPECT_EQ(m2.GetReference(1), nullptr);
+    EXPECT_EQ(m1.refDeletedCalls, 2);
+    EXPECT_EQ(m2.refDeletedCalls, 1);
+    EXPECT_EQ(j.deleted, std::vector<std::string>{"t"});
+}
+
+TEST_F(ReferenceTargetTest, ReleaseDuringDeliveryDefersTheDeletion) {
+    // The first dependent drops its reference while the message goes round: the target
+    // stays until every dependent has been told.
+    auto* t = new Obj(j, "t");
+    Obj first(j, "first"), second(j, "second");
+    first.ReplaceReference(0, t);
+    second.ReplaceReference(0, t);
+    first.onMessage = [&](RefMessage) { first.DeleteReference(0); };
+    second.onMessage = [&](RefMessage) { second.DeleteReference(0); };
+    t->NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE);
+    EXPECT_EQ(j.messages.size(), 2u);
+    EXPECT_EQ(j.deleted, std::vector<std::string>{"t"});
+}
+
+TEST_F(ReferenceTargetTest, KeepAliveHoldsAnUnreferencedTarget) {
+    auto* t = new Obj(j, "t");
+    Obj maker(j, "maker");
+    host::TargetKeepAlive keep(t);
+    maker.ReplaceReference(0, t);
+    maker.DeleteReference(0);
+    EXPECT_FALSE(Deleted(j, "t"));
+    host::TargetKeepAlive copy = keep;
+    keep.Reset();
+    EXPECT_FALSE(Deleted(j, "t"));
+    copy.Reset();
+    EXPECT_TRUE(Deleted(j, "t"));
+}
+
+TEST_F(ReferenceTargetTest, DestroyingAReferencedTargetClearsItsDependents) {
+    Obj maker(j, "maker");
+    {
+        Obj t(j, "t");
+        maker.ReplaceReference(1, &t);
+    }
+    EXPECT_EQ(maker.GetReference(1), nullptr);
+}
+
+}  // namespace

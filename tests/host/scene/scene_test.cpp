@@ -1,0 +1,181 @@
+#include "host/scene/scene.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "host/notify/event_user.h"
+#include "host/notify/notify.h"
+#include "host/ref/hold.h"
+#include "host/scene/mtl.h"
+
+namespace {
+
+// A material that records its deletion.
+class TestMtl : public Mtl {
+public:
+    explicit TestMtl(int& deletions) : deletions(deletions) {}
+    ~TestMtl() override { ++deletions; }
+
+private:
+    int& deletions;
+};
+
+// Listens to one node and records the messages it gets.
+class Watcher : public ReferenceMaker {
+public:
+    ~Watcher() override { DeleteAllRefs(); }
+    int NumRefs() override { return 1; }
+    RefTargetHandle GetReference(int i) override { return i == 0 ? node : nullptr; }
+    void SetReference(int i, RefTargetHandle r) override {
+        if (i == 0) node = r;
+    }
+    RefResult NotifyRefChanged(const Interval&, RefTargetHandle, PartID&, RefMessage message,
+                               BOOL) override {
+        heard.push_back(message);
+        return REF_SUCCEED;
+    }
+    RefTargetHandle node = nullptr;
+    std::vector<RefMessage> heard;
+};
+
+class SceneTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        host::ClearUndo();
+        host::ResetScene();
+    }
+    void TearDown() override {
+        host::ClearUndo();
+        host::ResetScene();
+    }
+};
+
+std::vector<std::wstring> ChildNames(INode* n) {
+    std::vector<std::wstring> out;
+    for (int i = 0; i < n->NumberOfChildren(); ++i)
+        out.push_back(n->GetChildNode(i)->GetName());
+    return out;
+}
+
+TEST_F(SceneTest, NodesFormAnOrderedTree) {
+    INode* root = host::SceneRoot();
+    ASSERT_NE(root, nullptr);
+    EXPECT_TRUE(root->IsRootNode());
+    EXPECT_EQ(root->SuperClassID(), BASENODE_CLASS_ID);
+    INode* a = host::CreateNode(L"a");
+    INode* b = host::CreateNode(L"b");
+    INode* a1 = host::CreateNode(L"a1", a);
+    EXPECT_EQ(ChildNames(root), (std::vector<std::wstring>{L"a", L"b"}));
+    EXPECT_EQ(a1->GetParentNode(), a);
+    EXPECT_EQ(a->GetParentNode(), root);
+    EXPECT_EQ(a->GetChildNode(1), nullptr);
+
+    b->AttachChild(a1);
+    EXPECT_EQ(a->NumberOfChildren(), 0);
+    EXPECT_EQ(a1->GetParentNode(), b);
+    a1->Detach(0);
+    EXPECT_EQ(ChildNames(root), (std::vector<std::wstring>{L"a", L"b", L"a1"}));
+}
+
+TEST_F(SceneTest, AttachingAnAncestorOrTheRootChangesNothing) {
+    INode* a = host::CreateNode(L"a");
+    INode* b = host::CreateNode(L"b", a);
+    INode* c = host::CreateNode(L"c", b);
+    c->AttachChild(a);
+    c->AttachChild(c);
+    c->AttachChild(host::SceneRoot());
+    c->AttachChild(nullptr);
+    EXPECT_EQ(a->GetParentNode(), host::SceneRoot());
+    EXPECT_EQ(c->NumberOfChildren(), 0);
+    EXPECT_EQ(host::SceneRoot()->GetParentNode(), nullptr);
+}
+
+TEST_F(SceneTest, FindNodeByNameTakesTheFirstDepthFirst) {
+    INode* a = host::CreateNode(L"a");
+    INode* deep = host::CreateNode(L"twin", a);
+    host::CreateNode(L"twin");
+    EXPECT_EQ(host::FindNodeByName(L"twin"), deep);
+    EXPECT_EQ(host::FindNodeByName(L"a"), a);
+    EXPECT_EQ(host::FindNodeByName(L"A"), nullptr);
+    EXPECT_EQ(host::FindNodeByName(L"missing"), nullptr);
+    EXPECT_EQ(host::FindNodeByName(nullptr), nullptr);
+}
+
+TEST_F(SceneTest, RenameTellsDependents) {
+    INode* n = host::CreateNode(L"before");
+    Watcher w;
+    w.ReplaceReference(0, n);
+    n->SetName(L"before");
+    n->SetName(L"after");
+    EXPECT_EQ(std::wstring(n->GetName()), L"after");
+    EXPECT_EQ(w.heard, std::vector<RefMessage>{REFMSG_NODE_NAMECHANGE});
+}
+
+TEST_F(SceneTest, MaterialSlotIsAReference) {
+    int deletions = 0;
+    INode* n = host::CreateNode(L"n");
+    auto* m = new TestMtl(deletions);
+    n->SetMtl(m);
+    EXPECT_EQ(n->GetMtl(), m);
+    EXPECT_EQ(n->GetReference(0), m);
+    EXPECT_EQ(host::Dependents(m), std::vector<ReferenceMaker*>{n});
+    theHold.Begin();
+    n->SetMtl(nullptr);
+    theHold.Accept(L"clear");
+    EXPECT_EQ(deletions, 0);  // the undo step still holds it
+    host::Undo();
+    EXPECT_EQ(n->GetMtl(), m);
+    host::ClearUndo();
+    n->SetMtl(nullptr);
+    EXPECT_EQ(deletions, 1);
+}
+
+TEST_F(SceneTest, DeleteNodeReparentsChildrenAndReleasesEverything) {
+    std::vector<int> codes;
+    NOTIFYPROC proc = [](void* p, NotifyInfo* info) {
+        static_cast<std::vector<int>*>(p)->push_back(info->intcode);
+    };
+    RegisterNotification(proc, &codes, NOTIFY_SCENE_PRE_DELETED_NODE);
+    struct Counter : EventUser {
+        int calls = 0;
+        void Notify() override { ++calls; }
+    } deleteEvents;
+    host::RegisterDeleteUser(&deleteEvents);
+
+    int deletions = 0;
+    INode* parent = host::CreateNode(L"parent");
+    INode* doomed = host::CreateNode(L"doomed", parent);
+    host::CreateNode(L"kid", doomed);
+    doomed->SetMtl(new TestMtl(deletions));
+    Watcher w;
+    w.ReplaceReference(0, doomed);
+
+    EXPECT_TRUE(host::DeleteNode(doomed));
+    UnRegisterNotification(proc, &codes, NOTIFY_SCENE_PRE_DELETED_NODE);
+    host::UnRegisterDeleteUser(&deleteEvents);
+
+    EXPECT_EQ(codes, std::vector<int>{NOTIFY_SCENE_PRE_DELETED_NODE});
+    EXPECT_EQ(deleteEvents.calls, 1);
+    EXPECT_EQ(ChildNames(parent), std::vector<std::wstring>{L"kid"});
+    EXPECT_EQ(host::FindNodeByName(L"doomed"), nullptr);
+    EXPECT_EQ(w.heard, std::vector<RefMessage>{REFMSG_TARGET_DELETED});
+    EXPECT_EQ(w.node, nullptr);
+    EXPECT_EQ(deletions, 1);
+
+    EXPECT_FALSE(host::DeleteNode(host::SceneRoot()));
+    EXPECT_FALSE(host::DeleteNode(nullptr));
+}
+
+TEST_F(SceneTest, ResetSceneEmptiesTheTree) {
+    int deletions = 0;
+    INode* a = host::CreateNode(L"a");
+    host::CreateNode(L"b", a)->SetMtl(new TestMtl(deletions));
+    host::ResetScene();
+    EXPECT_EQ(host::SceneRoot()->NumberOfChildren(), 0);
+    EXPECT_EQ(deletions, 1);
+    EXPECT_EQ(host::CreateNode(L"x", a), nullptr) << "a deleted node is no parent";
+}
+
+}  // namespace

@@ -1,0 +1,170 @@
+#include "tools/rescomp/style_names.h"
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+namespace rescomp {
+namespace {
+
+using Style = std::pair<std::string_view, std::uint32_t>;
+
+constexpr std::array Styles = {
+    // Windows.
+    Style{"WS_OVERLAPPED", 0x00000000},
+    Style{"WS_POPUP", 0x80000000},
+    Style{"WS_CHILD", 0x40000000},
+    Style{"WS_MINIMIZE", 0x20000000},
+    Style{"WS_VISIBLE", 0x10000000},
+    Style{"WS_DISABLED", 0x08000000},
+    Style{"WS_CLIPSIBLINGS", 0x04000000},
+    Style{"WS_CLIPCHILDREN", 0x02000000},
+    Style{"WS_MAXIMIZE", 0x01000000},
+    Style{"WS_CAPTION", 0x00C00000},
+    Style{"WS_BORDER", 0x00800000},
+    Style{"WS_DLGFRAME", 0x00400000},
+    Style{"WS_VSCROLL", 0x00200000},
+    Style{"WS_HSCROLL", 0x00100000},
+    Style{"WS_SYSMENU", 0x00080000},
+    Style{"WS_THICKFRAME", 0x00040000},
+    Style{"WS_GROUP", 0x00020000},
+    Style{"WS_TABSTOP", 0x00010000},
+    Style{"WS_MINIMIZEBOX", 0x00020000},
+    Style{"WS_MAXIMIZEBOX", 0x00010000},
+    // Extended window styles.
+    Style{"WS_EX_DLGMODALFRAME", 0x00000001},
+    Style{"WS_EX_NOPARENTNOTIFY", 0x00000004},
+    Style{"WS_EX_TOPMOST", 0x00000008},
+    Style{"WS_EX_ACCEPTFILES", 0x00000010},
+    Style{"WS_EX_TRANSPARENT", 0x00000020},
+    Style{"WS_EX_TOOLWINDOW", 0x00000080},
+    Style{"WS_EX_WINDOWEDGE", 0x00000100},
+    Style{"WS_EX_CLIENTEDGE", 0x00000200},
+    Style{"WS_EX_CONTEXTHELP", 0x00000400},
+    Style{"WS_EX_CONTROLPARENT", 0x00010000},
+    Style{"WS_EX_STATICEDGE", 0x00020000},
+    Style{"WS_EX_APPWINDOW", 0x00040000},
+    // Dialogs.
+    Style{"DS_ABSALIGN", 0x0001},
+    Style{"DS_SYSMODAL", 0x0002},
+    Style{"DS_3DLOOK", 0x0004},
+    Style{"DS_FIXEDSYS", 0x0008},
+    Style{"DS_NOFAILCREATE", 0x0010},
+    Style{"DS_LOCALEDIT", 0x0020},
+    Style{"DS_SETFONT", 0x0040},
+    Style{"DS_MODALFRAME", 0x0080},
+    Style{"DS_NOIDLEMSG", 0x0100},
+    Style{"DS_SETFOREGROUND", 0x0200},
+    Style{"DS_CONTROL", 0x0400},
+    Style{"DS_CENTER", 0x0800},
+    Style{"DS_CENTERMOUSE", 0x1000},
+    Style{"DS_CONTEXTHELP", 0x2000},
+    // Buttons.
+    Style{"BS_PUSHBUTTON", 0x0000},
+    Style{"BS_DEFPUSHBUTTON", 0x0001},
+    Style{"BS_CHECKBOX", 0x0002},
+    Style{"BS_AUTOCHECKBOX", 0x0003},
+    Style{"BS_RADIOBUTTON", 0x0004},
+    Style{"BS_3STATE", 0x0005},
+    Style{"BS_AUTO3STATE", 0x0006},
+    Style{"BS_GROUPBOX", 0x0007},
+    Style{"BS_USERBUTTON", 0x0008},
+    Style{"BS_AUTORADIOBUTTON", 0x0009},
+    Style{"BS_OWNERDRAW", 0x000B},
+    Style{"BS_LEFTTEXT", 0x0020},
+    Style{"BS_ICON", 0x0040},
+    Style{"BS_BITMAP", 0x0080},
+    Style{"BS_LEFT", 0x0100},
+    Style{"BS_RIGHT", 0x0200},
+    Style{"BS_CENTER", 0x0300},
+    Style{"BS_TOP", 0x0400},
+    Style{"BS_BOTTOM", 0x0800},
+    Style{"BS_VCENTER", 0x0C00},
+    Style{"BS_PUSHLIKE", 0x1000},
+    Style{"BS_MULTILINE", 0x2000},
+    Style{"BS_NOTIFY", 0x4000},
+    Style{"BS_FLAT", 0x8000},
+    // Statics.
+    Style{"SS_LEFT", 0x0000},
+    Style{"SS_CENTER", 0x0001},
+    Style{"SS_RIGHT", 0x0002},
+    Style{"SS_ICON", 0x0003},
+    Style{"SS_BLACKRECT", 0x0004},
+    Style{"SS_GRAYRECT", 0x0005},
+    Style{"SS_WHITERECT", 0x0006},
+    Style{"SS_BLACKFRAME", 0x0007},
+    Style{"SS_GRAYFRAME", 0x0008},
+    Style{"SS_WHITEFRAME", 0x0009},
+    Style{"SS_SIMPLE", 0x000B},
+    Style{"SS_LEFTNOWORDWRAP", 0x000C},
+    Style{"SS_OWNERDRAW", 0x000D},
+    Style{"SS_BITMAP", 0x000E},
+    Style{"SS_ETCHEDHORZ", 0x0010},
+    Style{"SS_ETCHEDVERT", 0x0011},
+    Style{"SS_ETCHEDFRAME", 0x0012},
+    Style{"SS_NOPREFIX", 0x0080},
+    Style{"SS_NOTIFY", 0x0100},
+    Style{"SS_CENTERIMAGE", 0x0200},
+    Style{"SS_RIGHTJUST", 0x0400},
+    Style{"SS_SUNKEN", 0x1000},
+    // Edits.
+    Style{"ES_LEFT", 0x0000},
+    Style{"ES_CENTER", 0x0001},
+    Style{"ES_RIGHT", 0x0002},
+    Style{"ES_MULTILINE", 0x0004},
+    Style{"ES_UPPERCASE", 0x0008},
+    Style{"ES_LOWERCASE", 0x0010},
+    Style{"ES_PASSWORD", 0x0020},
+    Style{"ES_AUTOVSCROLL", 0x0040},
+    Style{"ES_AUTOHSCROLL", 0x0080},
+    Style{"ES_NOHIDESEL", 0x0100},
+    Style{"ES_READONLY", 0x0800},
+    Style{"ES_WANTRETURN", 0x1000},
+    Style{"ES_NUMBER", 0x2000},
+    // List boxes.
+    Style{"LBS_NOTIFY", 0x0001},
+    Style{"LBS_SORT", 0x0002},
+    Style{"LBS_NOREDRAW", 0x0004},
+    Style{"LBS_MULTIPLESEL", 0x0008},
+    Style{"LBS_OWNERDRAWFIXED", 0x0010},
+    Style{"LBS_OWNERDRAWVARIABLE", 0x0020},
+    Style{"LBS_HASSTRINGS", 0x0040},
+    Style{"LBS_USETABSTOPS", 0x0080},
+    Style{"LBS_NOINTEGRALHEIGHT", 0x0100},
+    Style{"LBS_MULTICOLUMN", 0x0200},
+    Style{"LBS_WANTKEYBOARDINPUT", 0x0400},
+    Style{"LBS_EXTENDEDSEL", 0x0800},
+    Style{"LBS_DISABLENOSCROLL", 0x1000},
+    Style{"LBS_NODATA", 0x2000},
+    Style{"LBS_NOSEL", 0x4000},
+    // Combo boxes.
+    Style{"CBS_SIMPLE", 0x0001},
+    Style{"CBS_DROPDOWN", 0x0002},
+    Style{"CBS_DROPDOWNLIST", 0x0003},
+    Style{"CBS_OWNERDRAWFIXED", 0x0010},
+    Style{"CBS_OWNERDRAWVARIABLE", 0x0020},
+    Style{"CBS_AUTOHSCROLL", 0x0040},
+    Style{"CBS_OEMCONVERT", 0x0080},
+    Style{"CBS_SORT", 0x0100},
+    Style{"CBS_HASSTRINGS", 0x0200},
+    Style{"CBS_NOINTEGRALHEIGHT", 0x0400},
+    Style{"CBS_DISABLENOSCROLL", 0x0800},
+    Style{"CBS_UPPERCASE", 0x2000},
+    Style{"CBS_LOWERCASE", 0x4000},
+    // Scroll bars and progress bars.
+    Style{"SBS_HORZ", 0x0000},
+    Style{"SBS_VERT", 0x0001},
+    Style{"PBS_SMOOTH", 0x0001},
+    Style{"PBS_VERTICAL", 0x0004},
+};
+
+}  // namespace
+
+std::optional<std::uint32_t> StyleValue(std::string_view name) {
+    const auto it =
+        std::find_if(Styles.begin(), Styles.end(), [&](const Style& s) { return s.first == name; });
+    if (it == Styles.end()) return std::nullopt;
+    return it->second;
+}
+
+}  // namespace rescomp
