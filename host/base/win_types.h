@@ -35,8 +35,15 @@ using REGSAM = DWORD;
 constexpr BOOL TRUE = 1;
 constexpr BOOL FALSE = 0;
 
+using ATOM = WORD;
+using MCHAR = wchar_t;  // the host's text character
+
 namespace host {
 class ModuleImage;
+class Menu;
+class Icon;
+class Cursor;
+class Brush;
 class Window;
 struct RegistryKey;
 }  // namespace host
@@ -44,6 +51,10 @@ struct RegistryKey;
 using HINSTANCE = host::ModuleImage*;
 using HMODULE = host::ModuleImage*;
 using HWND = host::Window*;
+using HMENU = host::Menu*;
+using HICON = host::Icon*;
+using HCURSOR = host::Cursor*;
+using HBRUSH = host::Brush*;
 using HKEY = host::RegistryKey*;
 using PHKEY = HKEY*;
 

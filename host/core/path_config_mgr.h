@@ -5,7 +5,6 @@
 
 #include "host/base/win_types.h"
 
-using MCHAR = wchar_t;
 
 class IPathConfigMgr {
 public:

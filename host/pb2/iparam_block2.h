@@ -3,7 +3,14 @@
 // target the owner references (usually through MakeAutoParamBlocks); nodes, materials,
 // maps and reference targets in it are held as its own references unless the parameter
 // says P_NO_REF (plain pointers) or P_OWNERS_REF (the owner's reference ownerRefNo holds
-// it).
+// it; single values only, a table with the flag is held by the block).
+//
+// A table entry whose target is deleted becomes empty (the count stays); the block then
+// reports tab_ref_deleted to the accessor and sends REFMSG_SUBANIM_STRUCTURE_CHANGED and
+// REFMSG_REF_DELETED. Every count change reaches the accessor's TabChanged (ResetAll
+// reports the old entries deleted and the new ones appended), and the undo or redo of a
+// single table entry reports tab_setcount with the unchanged count, so mirrors of a table
+// never keep an entry the table lost.
 //
 // Every set notifies the dependents with REFMSG_CHANGE after recording the parameter in
 // LastNotifyParamID. A set that changes a value while theHold is holding puts one undo

@@ -19,7 +19,8 @@ struct ReferenceMaker::HostState {
 namespace host::detail {
 
 void AddDependent(ReferenceTarget* target, ReferenceMaker* maker);
-void RemoveDependent(ReferenceTarget* target, ReferenceMaker* maker);
+// Answers false when the maker was not registered with the target.
+bool RemoveDependent(ReferenceTarget* target, ReferenceMaker* maker);
 // Removes every dependency of the maker on the target, whatever its count.
 void RemoveAllDependency(ReferenceTarget* target, ReferenceMaker* maker);
 // True when maker is target itself or target reaches maker through its references.

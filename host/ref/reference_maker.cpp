@@ -21,16 +21,17 @@ void AddDependent(ReferenceTarget* target, ReferenceMaker* maker) {
     maker->Host().targets.push_back(target);
 }
 
-void RemoveDependent(ReferenceTarget* target, ReferenceMaker* maker) {
+bool RemoveDependent(ReferenceTarget* target, ReferenceMaker* maker) {
     auto& entries = target->DependentEntries();
     auto it =
         std::find_if(entries.begin(), entries.end(),
                      [&](const ReferenceTarget::DependentEntry& e) { return e.maker == maker; });
-    if (it == entries.end()) return;  // a raw reference the host never registered
+    if (it == entries.end()) return false;  // a raw reference the host never registered
     if (--it->refCount <= 0) entries.erase(it);
     auto& targets = maker->Host().targets;
     auto t = std::find(targets.begin(), targets.end(), target);
     if (t != targets.end()) targets.erase(t);
+    return true;
 }
 
 void RemoveAllDependency(ReferenceTarget* target, ReferenceMaker* maker) {
@@ -64,11 +65,12 @@ bool DependsOn(ReferenceTarget* target, ReferenceMaker* maker) {
 namespace {
 
 // Points reference i of the maker from oldTarget to newTarget, keeping dependents in step.
-void SwapReference(ReferenceMaker* maker, int i, ReferenceTarget* oldTarget,
+// Answers whether the old reference was one the host had registered.
+bool SwapReference(ReferenceMaker* maker, int i, ReferenceTarget* oldTarget,
                    ReferenceTarget* newTarget) {
     if (newTarget != nullptr) host::detail::AddDependent(newTarget, maker);
     maker->SetReference(i, newTarget);
-    if (oldTarget != nullptr) host::detail::RemoveDependent(oldTarget, maker);
+    return oldTarget != nullptr && host::detail::RemoveDependent(oldTarget, maker);
 }
 
 // Undo of one reference change, keyed by the reference's index.
@@ -91,9 +93,9 @@ private:
         if (token.expired() || which >= maker->NumRefs()) return;
         ReferenceTarget* current = maker->GetReference(which);
         if (current == to) return;
-        SwapReference(maker, which, current, to);
+        const bool released = SwapReference(maker, which, current, to);
         if (to == nullptr) maker->RefDeletedUndoRedo();
-        if (current != nullptr) current->MaybeAutoDelete();
+        if (released) current->MaybeAutoDelete();
     }
 
     ReferenceMaker* maker;
@@ -125,9 +127,11 @@ RefResult ReferenceMaker::ReplaceReference(int which, RefTargetHandle newtarg, B
     if (old == newtarg) return REF_SUCCEED;
     if (newtarg != nullptr && host::detail::DependsOn(newtarg, this)) return REF_FAIL;
     if (theHold.Holding()) theHold.Put(new RefChangeRestore(this, which, old, newtarg));
-    SwapReference(this, which, old, newtarg);
+    // A raw reference (set without the host) may be shared with others the host does not
+    // know of, so only a registered one can make the old target unreferenced.
+    const bool released = SwapReference(this, which, old, newtarg);
     if (newtarg == nullptr) RefDeleted();
-    if (old != nullptr && delOld) old->MaybeAutoDelete();
+    if (released && delOld) old->MaybeAutoDelete();
     return REF_SUCCEED;
 }
 

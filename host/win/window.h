@@ -17,21 +17,6 @@
 #include "host/win/messages.h"
 #include "host/win/rect.h"
 
-namespace host {
-class Menu;
-class Icon;
-class Cursor;
-class Brush;
-}  // namespace host
-
-using ATOM = WORD;
-using HMENU = host::Menu*;
-using HICON = host::Icon*;
-using HCURSOR = host::Cursor*;
-using HBRUSH = host::Brush*;
-using LPCWSTR = const wchar_t*;
-using LPWSTR = wchar_t*;
-
 using WNDPROC = LRESULT(CALLBACK*)(HWND, UINT, WPARAM, LPARAM);
 
 // Class styles.

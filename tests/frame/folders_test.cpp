@@ -124,7 +124,7 @@ TEST_F(FoldersTest, RegistryFolderWithOrWithoutClosingBackslashGivesOnePath) {
 TEST_F(FoldersTest, NothingIsFoundInTheCurrentFolder) {
     // The root is the host's current folder: a file planted there must never be taken.
     WriteBytes(L"Lintra4_HWShader.exe", "planted");
-    ASSERT_TRUE(std::filesystem::exists(root / "Lintra4_HWShader.exe"));
+    ASSERT_TRUE(std::filesystem::exists(Root() / "Lintra4_HWShader.exe"));
     EXPECT_EQ(FindInstalledFile(L"Lintra4_HWShader.exe"), L"");
     SeedFolder(ManualDirValue, L"");
     SeedFolder(ToolsDirValue, L"");

@@ -1,7 +1,7 @@
 #pragma once
-// A fresh host for each settings test: its own temporary root folder (the Windows paths
-// of the test map below it), an empty registry, no message boxes, the host's defaults
-// (not quiet, English) and the frame's folder and language caches forgotten.
+// The host fixture for the settings tests: each test starts from a reset host with its
+// own root folder (the Windows paths of the test map below it) and with the frame's
+// folder and language caches forgotten.
 
 #include <gtest/gtest.h>
 
@@ -10,33 +10,32 @@
 #include <iterator>
 #include <string>
 
-#include <unistd.h>
-
 #include "frame/folders.h"
 #include "frame/language.h"
 #include "host/core/interface.h"
 #include "host/os/file_system.h"
-#include "host/os/registry.h"
-#include "host/win/message_box.h"
+#include "host/testkit/host_fixture.h"
 
-class SettingsFixture : public testing::Test {
+class SettingsFixture : public host::HostFixture {
 protected:
     void SetUp() override {
-        const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-        root = std::filesystem::temp_directory_path() /
-               ("lnt4_settings_" + std::to_string(::getpid()) + "_" + info->test_suite_name() +
-                "_" + info->name());
-        std::filesystem::remove_all(root);
-        std::filesystem::create_directories(root);
+        // The test program's own root comes back afterwards, for the tests that run on
+        // the program-wide plug-in environment.
         previousRoot = host::FileSystemRoot();
-        host::SetFileSystemRoot(root);
+        // The host makes its main window on first request; make it before the fixture
+        // counts the live windows, so a message box does not count as a window left.
+        GetCOREInterface()->GetMAXHWnd();
+        HostFixture::SetUp();
         std::filesystem::create_directories(host::MapPath(L"C:\\"));
-        ResetHost();
     }
     void TearDown() override {
-        ResetHost();
+        ForgetFrameCaches();
+        HostFixture::TearDown();
         host::SetFileSystemRoot(previousRoot);
-        std::filesystem::remove_all(root);
+    }
+    void ResetHost() override {
+        HostFixture::ResetHost();
+        ForgetFrameCaches();
     }
 
     static std::string ReadBytes(const std::wstring& windowsPath) {
@@ -49,15 +48,10 @@ protected:
         std::ofstream(path, std::ios::binary) << bytes;
     }
 
-    std::filesystem::path root;
-
 private:
-    static void ResetHost() {
+    static void ForgetFrameCaches() {
         FreeFolderPaths();
         ResetLanguageForTesting();
-        host::ClearRegistry();
-        host::ClearMessageBoxes();
-        host::ResetCore();
     }
     std::filesystem::path previousRoot;
 };

@@ -366,6 +366,17 @@ TEST_F(ParamBlock, TableEditsReportTheirChangeAndUndoReportsTheInverse) {
     EXPECT_EQ(accessor.tabOwner, &owner);
 }
 
+TEST_F(ParamBlock, UndoOfAnEntrySetTellsMirrorsToRebuild) {
+    theHold.Begin();
+    block->SetValue(pIntTab, 0, 9, 1);
+    theHold.Accept(L"Param Change");
+    EXPECT_TRUE(accessor.events.empty());  // an explicit set goes through Set
+    ASSERT_TRUE(host::Undo());
+    EXPECT_EQ(Ints(pIntTab), (std::vector<int>{4, 4}));
+    EXPECT_EQ(accessor.events, (std::vector<TabEvent>{{tab_setcount, 0, 2, 2}}));
+    EXPECT_EQ(block->LastNotifyTabIndex(), 1);
+}
+
 TEST_F(ParamBlock, BadTableEditsChangeNothing) {
     const int one[] = {1};
     EXPECT_EQ(block->Insert(pIntTab, 3, 1, one), -1);

@@ -68,6 +68,20 @@ TEST_F(ReferenceMakerTest, OneDependentPerMakerUntilItsLastReferenceGoes) {
     EXPECT_TRUE(Deleted(j, "t"));
 }
 
+TEST_F(ReferenceMakerTest, ReplacingARawReferenceLeavesItsTargetAlone) {
+    // SetReference alone registers nothing, so the host cannot tell who else holds t.
+    Obj maker(j, "maker");
+    auto* t = new Obj(j, "t");
+    auto* u = new Obj(j, "u");
+    maker.SetReference(0, t);
+    EXPECT_FALSE(t->HasDependents());
+    maker.ReplaceReference(0, u);
+    EXPECT_FALSE(Deleted(j, "t"));
+    EXPECT_EQ(host::Dependents(u), std::vector<ReferenceMaker*>{&maker});
+    EXPECT_TRUE(t->MaybeAutoDelete());
+    maker.DeleteAllRefs();
+}
+
 TEST_F(ReferenceMakerTest, IndexOutsideTheReferencesFails) {
     Obj maker(j, "maker", 1);
     Obj t(j, "t");
