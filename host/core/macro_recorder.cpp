@@ -1,5 +1,7 @@
 #include "host/core/macro_recorder.h"
 
+#include "host/ref/hold.h"
+
 namespace {
 int disableDepth = 0;  // user-interface thread only
 }  // namespace
@@ -22,6 +24,22 @@ void MacroRecorder::Enable() {
 BOOL MacroRecorder::Enabled() {
     return disableDepth == 0 ? TRUE : FALSE;
 }
+
+namespace {
+
+// SuspendAll lives in the reference layer, below the core, so it reaches the recorder
+// through a hook installed when the host library loads.
+void SuspendRecorder(bool suspend) {
+    if (suspend)
+        macroRecorder->Disable();
+    else
+        macroRecorder->Enable();
+}
+
+[[maybe_unused]] const bool suspendHookInstalled =
+    (host::SetMacroRecorderSuspendHook(&SuspendRecorder), true);
+
+}  // namespace
 
 namespace host {
 

@@ -1,5 +1,7 @@
 #include "host/core/macro_recorder.h"
 
+#include "host/ref/hold.h"
+
 #include <gtest/gtest.h>
 
 #include "host/core/interface.h"
@@ -28,6 +30,19 @@ TEST_F(MacroRecorderTest, UnmatchedEnableChangesNothing) {
     EXPECT_EQ(host::MacroRecorderDisableDepth(), 0);
     macroRecorder->Disable();
     EXPECT_FALSE(host::MacroRecorderEnabled());
+}
+
+TEST_F(MacroRecorderTest, SuspendAllStopsRecordingUntilItEnds) {
+    {
+        SuspendAll suspend;
+        EXPECT_FALSE(host::MacroRecorderEnabled());
+        EXPECT_TRUE(theHold.IsSuspended());
+    }
+    EXPECT_TRUE(host::MacroRecorderEnabled());
+    {
+        SuspendAll undoOnly(TRUE, FALSE);
+        EXPECT_TRUE(host::MacroRecorderEnabled());
+    }
 }
 
 }  // namespace
