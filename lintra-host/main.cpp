@@ -92,8 +92,7 @@ int RunInfo(const Options& options) {
     std::string error;
     auto library = host::PluginLibrary::Load(std::filesystem::absolute(options.plugin), error);
     if (!library) {
-        std::fprintf(stderr, "lintra-host: cannot load %s: %s\n", options.plugin.c_str(),
-                     error.c_str());
+        std::fprintf(stderr, "lintra-host: %s\n", error.c_str());
         return 1;
     }
     std::printf("description: %s\n", Text(library->Exports().LibDescription()).c_str());

@@ -1,0 +1,426 @@
+#include "engine/isect_tree.h"
+
+#include <array>
+#include <cstddef>
+#include <utility>
+
+#include "engine/render_object.h"
+#include "engine/render_object_info_ex.h"
+#include "engine/scene.h"
+
+namespace Lnt4Lib {
+namespace {
+
+// Splits stop at this depth and leaf making takes over, so no leaf lies deeper than
+// MaxTreeDepth - 1 and the walks' stacks never overflow.
+constexpr int MaxSplitDepth = MaxTreeDepth - 2;
+constexpr int BinCount = 9;
+constexpr int WideBin = 8;  // faces too big in both directions
+
+// A build record; a record is written after its own children have been appended.
+struct TreeTmpInfo {
+    std::int32_t first;
+    std::int32_t last;
+    bool inner;
+};
+
+// The build's scratch, reused at every level.
+struct DivideWork {
+    std::array<std::int32_t, BinCount> binCounts{};
+    std::array<Box2, BinCount> binBoxes{};
+    std::array<std::int32_t, BinCount> binTargets{};
+    std::vector<std::int32_t> binOfItem;  // by position
+    std::vector<std::int32_t> scratch;    // by position
+};
+
+double Area(const Box2& box) {
+    return double(box.Width()) * double(box.Height());
+}
+
+class TreeBuilder {
+public:
+    TreeBuilder(const std::vector<Box2>& faceBoxes, std::vector<std::int32_t>& faceIndices)
+        : faceBoxes(faceBoxes), faceIndices(faceIndices) {
+        work.binOfItem.resize(faceIndices.size());
+        work.scratch.resize(faceIndices.size());
+    }
+
+    // Divides the root record over all positions. Children are appended before any of them
+    // is divided, and divided depth first in bin order.
+    void Build(const Box2& bounds, ChunkArray<TreeTmpInfo>& records) {
+        records.Append({0, static_cast<std::int32_t>(faceIndices.size()), false});
+        std::vector<Pending> pending{{0, bounds, 0}};
+        std::vector<Pending> children;
+        while (!pending.empty()) {
+            const Pending job = pending.back();
+            pending.pop_back();
+            children.clear();
+            Divide(records, job, children);
+            for (auto it = children.rbegin(); it != children.rend(); ++it)
+                pending.push_back(*it);
+        }
+    }
+
+private:
+    struct Pending {
+        std::size_t record;
+        Box2 box;
+        int depth;
+    };
+
+    Box2 FaceBox(std::int32_t position) const {
+        return faceBoxes[static_cast<std::size_t>(faceIndices[static_cast<std::size_t>(position)])];
+    }
+
+    void Divide(ChunkArray<TreeTmpInfo>& records, const Pending& job,
+                std::vector<Pending>& children) {
+        TreeTmpInfo& record = records[job.record];
+        const std::int32_t first = record.first;
+        const std::int32_t last = record.last;
+        const std::int32_t n = last - first;
+        if (n <= 2 || job.depth >= MaxSplitDepth || !Split(first, last, job.box)) {
+            MakeLeaves(records, job.record);
+            return;
+        }
+        TreeTmpInfo& parent = records[job.record];
+        parent.inner = true;
+        parent.first = static_cast<std::int32_t>(records.Size());
+        std::int32_t start = first;
+        for (int k = 0; k < BinCount; ++k) {
+            const std::int32_t count = work.binCounts[static_cast<std::size_t>(k)];
+            if (count == 0) continue;
+            children.push_back({records.Size(), work.binBoxes[static_cast<std::size_t>(k)],
+                                job.depth + 1});
+            records.Append({start, start + count, false});
+            start += count;
+        }
+        records[job.record].last = static_cast<std::int32_t>(records.Size());
+    }
+
+    // Bins the positions and, when the split pays, partitions them by target bin. Answers
+    // whether it split; the bins then give the children.
+    bool Split(std::int32_t first, std::int32_t last, const Box2& parentBox) {
+        work.binCounts.fill(0);
+        work.binBoxes.fill(Box2{});
+        for (int k = 0; k < BinCount; ++k)
+            work.binTargets[static_cast<std::size_t>(k)] = k;
+
+        double sumX = 0.0, sumY = 0.0;
+        for (std::int32_t p = first; p < last; ++p) {
+            const Point2 c = FaceBox(p).Center();
+            sumX += c.x;
+            sumY += c.y;
+        }
+        const double n = last - first;
+        const Point2 mean{static_cast<float>(sumX / n), static_cast<float>(sumY / n)};
+        const float halfWidth = parentBox.Width() * 0.5f;
+        const float halfHeight = parentBox.Height() * 0.5f;
+        for (std::int32_t p = first; p < last; ++p) {
+            const Box2 box = FaceBox(p);
+            const Point2 c = box.Center();
+            const int h = !(box.Width() < halfWidth) ? 2 : (c.x < mean.x ? 0 : 1);
+            const int v = !(box.Height() < halfHeight) ? 2 : (c.y < mean.y ? 0 : 1);
+            const int bin = h + 3 * v;
+            work.binOfItem[static_cast<std::size_t>(p)] = bin;
+            ++work.binCounts[static_cast<std::size_t>(bin)];
+            work.binBoxes[static_cast<std::size_t>(bin)].Extend(box);
+        }
+
+        // A bin that does not pay for itself joins the wide bin. An empty bin adds no term:
+        // its empty box would make inf * 0 = NaN and block every split.
+        const double parentArea = Area(parentBox);
+        auto term = [&](int k) {
+            const auto i = static_cast<std::size_t>(k);
+            return (Area(work.binBoxes[i]) - parentArea) * work.binCounts[i] + 8.0 * parentArea;
+        };
+        double cost = 0.0;
+        const auto wide = static_cast<std::size_t>(WideBin);
+        for (int k = 0; k < WideBin; ++k) {
+            const auto i = static_cast<std::size_t>(k);
+            if (work.binCounts[i] == 0) continue;
+            const double t = term(k);
+            if (t >= 0.0) {
+                work.binTargets[i] = WideBin;
+                work.binCounts[wide] += work.binCounts[i];
+                work.binBoxes[wide].Extend(work.binBoxes[i]);
+                work.binCounts[i] = 0;
+                work.binBoxes[i] = Box2{};
+            } else {
+                cost += t;
+            }
+        }
+        if (work.binCounts[wide] > 0) cost += term(WideBin);
+        // NaN (from infinite boxes) counts as not paying.
+        if (!(cost < 0.0)) return false;
+
+        // Stable counting sort by target bin.
+        std::array<std::int32_t, BinCount> offset{};
+        std::int32_t running = first;
+        for (std::size_t k = 0; k < offset.size(); ++k) {
+            offset[k] = running;
+            running += work.binCounts[k];
+        }
+        for (std::int32_t p = first; p < last; ++p) {
+            const auto bin = static_cast<std::size_t>(work.binOfItem[static_cast<std::size_t>(p)]);
+            const auto target = static_cast<std::size_t>(work.binTargets[bin]);
+            work.scratch[static_cast<std::size_t>(offset[target]++)] =
+                faceIndices[static_cast<std::size_t>(p)];
+        }
+        std::copy(work.scratch.begin() + first, work.scratch.begin() + last,
+                  faceIndices.begin() + first);
+        return true;
+    }
+
+    // Small ranges become a leaf; larger ones an inner node over leaves of about 64
+    // positions. The two triangles of one cut face stay in one leaf.
+    void MakeLeaves(ChunkArray<TreeTmpInfo>& records, std::size_t index) {
+        const std::int32_t first = records[index].first;
+        const std::int32_t last = records[index].last;
+        const std::int64_t n = last - first;
+        if (n < MaxLeafPositions) {
+            records[index].inner = false;
+            return;
+        }
+        const std::int64_t k = (n + MaxLeafPositions - 1) / MaxLeafPositions;
+        const auto childStart = static_cast<std::int32_t>(records.Size());
+        std::int32_t start = first;
+        for (std::int64_t j = 0; j < k; ++j) {
+            auto end = static_cast<std::int32_t>(first + ((j + 1) * n) / k);
+            if (j + 1 < k && faceIndices[static_cast<std::size_t>(end - 1)] ==
+                                 faceIndices[static_cast<std::size_t>(end)]) {
+                ++end;
+            }
+            records.Append({start, end, false});
+            start = end;
+        }
+        TreeTmpInfo& record = records[index];
+        record.inner = true;
+        record.first = childStart;
+        record.last = static_cast<std::int32_t>(records.Size());
+    }
+
+    const std::vector<Box2>& faceBoxes;
+    std::vector<std::int32_t>& faceIndices;
+    DivideWork work;
+};
+
+// What finishing a leaf reads of the object.
+struct LeafInput {
+    const SceneView& view;
+    const std::vector<RenderFace>& faces;
+    const std::vector<std::uint8_t>& flags;
+    const std::vector<Point3>& cameraVertices;
+    const std::vector<Point2>& screenVertices;
+    const std::vector<Box2>& faceBoxes;
+    bool flip;
+};
+
+// Sorts a leaf's positions into the groups A, B, C, D, builds their records and the leaf's
+// volume. Second triangles of faces with masking disabled are dropped.
+void FinishLeaf(const LeafInput& in, ISectTree& tree, ISectNode& node,
+                std::array<std::vector<std::int32_t>, 4>& groups) {
+    for (auto& group : groups)
+        group.clear();
+    for (std::int32_t p = node.first; p < node.last; ++p) {
+        const std::int32_t f = tree.faceIndices[static_cast<std::size_t>(p)];
+        const std::uint8_t byte = in.flags[static_cast<std::size_t>(f)];
+        const bool second = p > node.first && tree.faceIndices[static_cast<std::size_t>(p - 1)] == f;
+        if (second) {
+            if ((byte & FaceFlag::MaskingDisabled) == 0) groups[3].push_back(f);
+        } else if (byte & FaceFlag::IsectDisabled) {
+            groups[2].push_back(f);
+        } else if (byte & FaceFlag::MaskingDisabled) {
+            groups[0].push_back(f);
+        } else {
+            groups[1].push_back(f);
+        }
+    }
+    std::int32_t p = node.first;
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        if (g == 1) node.occluderStart = p;
+        if (g == 2) node.isectEnd = p;
+        for (const std::int32_t f : groups[g]) {
+            const auto fi = static_cast<std::size_t>(f);
+            const std::uint8_t byte = in.flags[fi];
+            FaceScreenRecord records[2];
+            MakeFaceScreenRecords(in.view, in.cameraVertices, in.screenVertices, in.faces[fi],
+                                  NearClipCount(byte), (byte & FaceFlag::Back) != 0, in.flip,
+                                  &in.faceBoxes[fi], records[0], records[1]);
+            const auto pi = static_cast<std::size_t>(p++);
+            tree.faceIndices[pi] = f;
+            if (g == 3) {
+                tree.faceRecords[pi] = records[1];
+                continue;
+            }
+            tree.faceRecords[pi] = records[0];
+            node.zMin = std::min(node.zMin, records[0].zMin);
+            node.zMax = std::max(node.zMax, records[0].zMax);
+            node.box.Extend(records[0].box);
+            node.flags |= byte;
+        }
+    }
+    node.last = p;
+}
+
+}  // namespace
+
+bool FaceRecordFlip(const SceneView& view, const RenderObject& object) {
+    return IsMirrored(object) != (view.scale.x * view.scale.y > 0.0f);
+}
+
+int MakeFaceScreenRecords(const SceneView& view, const std::vector<Point3>& cameraVertices,
+                          const std::vector<Point2>& screenVertices, const RenderFace& face,
+                          int nearCount, bool back, bool flip, const Box2* faceBox,
+                          FaceScreenRecord& first, FaceScreenRecord& second) {
+    if (nearCount < 0 || nearCount > 2) return 0;
+    const bool reverse = back != flip;
+    Point3 p[3];
+    Point2 s[3];
+    for (int i = 0; i < 3; ++i) {
+        p[i] = cameraVertices[face.v[static_cast<std::size_t>(i)]];
+        s[i] = screenVertices[face.v[static_cast<std::size_t>(i)]];
+    }
+    auto fill = [&](FaceScreenRecord& record, Point2 c0, Point2 c1, Point2 c2, float z0, float z1,
+                    float z2) {
+        record.p0 = c0;
+        record.p1 = c1;
+        record.p2 = c2;
+        record.zMin = std::min({z0, z1, z2});
+        record.zMax = std::max({z0, z1, z2});
+        if (faceBox != nullptr) {
+            record.box = *faceBox;
+        } else {
+            record.box = Box2{};
+            record.box.Extend(c0);
+            record.box.Extend(c1);
+            record.box.Extend(c2);
+        }
+    };
+    // The vertex after `i` in the face's turning order, or before it when reversed.
+    auto following = [](int i, int step) { return (i + step) % 3; };
+    const float nearZ = view.nearZ;
+    if (nearCount == 0) {
+        if (reverse) {
+            fill(first, s[0], s[1], s[2], p[0].z, p[1].z, p[2].z);
+        } else {
+            fill(first, s[0], s[2], s[1], p[0].z, p[2].z, p[1].z);
+        }
+        return 1;
+    }
+    if (nearCount == 1) {
+        int c = 0;
+        while (c < 2 && !IsNearClipped(view, p[c]))
+            ++c;
+        int k1 = following(c, 1);
+        int k2 = following(c, 2);
+        if (reverse) std::swap(k1, k2);
+        const Point2 a = ProjectNearCrossing(view, p[c], p[k1]);
+        const Point2 b = ProjectNearCrossing(view, p[c], p[k2]);
+        fill(first, b, s[k2], s[k1], nearZ, p[k2].z, p[k1].z);
+        fill(second, b, s[k1], a, nearZ, p[k1].z, nearZ);
+        return 2;
+    }
+    int i = 0;
+    while (i < 2 && IsNearClipped(view, p[i]))
+        ++i;
+    int j1 = following(i, 1);
+    int j2 = following(i, 2);
+    if (reverse) std::swap(j1, j2);
+    const Point2 a = ProjectNearCrossing(view, p[i], p[j1]);
+    const Point2 b = ProjectNearCrossing(view, p[i], p[j2]);
+    fill(first, s[i], b, a, p[i].z, nearZ, nearZ);
+    return 1;
+}
+
+ISectTree CalcISectTree(const Scene* scene, const RenderObject* object,
+                        std::int32_t /*objectIndex*/) {
+    ISectTree tree;
+    tree.nodes.emplace_back();  // the empty root
+    if (scene == nullptr || object == nullptr || !object->info) return tree;
+    RenderObjectInfoEx& info = *object->info;
+    if (info.screenRect.IsEmpty()) return tree;
+    const FaceBoundingPack& bounds = info.faceBounds.Get();
+    if (bounds.bounds.IsEmpty()) return tree;
+    const std::vector<std::uint8_t>& flags = info.faceFlags.Get();
+    const std::vector<Point3>& cameraVertices = info.cameraVertices.Get();
+    const std::vector<Point2>& screenVertices = info.screenVertices.Get();
+
+    constexpr std::uint8_t Excluded = FaceFlag::IsectDisabled | FaceFlag::MaskingDisabled;
+    const std::size_t faceCount =
+        std::min({object->faces.size(), flags.size(), bounds.faceBoxes.size()});
+    for (std::size_t f = 0; f < faceCount; ++f) {
+        if ((flags[f] & Excluded) == Excluded || bounds.faceBoxes[f].IsEmpty()) continue;
+        tree.faceIndices.push_back(static_cast<std::int32_t>(f));
+        if (NearClipCount(flags[f]) == 1) tree.faceIndices.push_back(static_cast<std::int32_t>(f));
+    }
+
+    ChunkArray<TreeTmpInfo> records;
+    TreeBuilder(bounds.faceBoxes, tree.faceIndices).Build(bounds.bounds, records);
+
+    tree.nodes.resize(records.Size());
+    for (std::size_t i = 0; i < records.Size(); ++i) {
+        ISectNode& node = tree.nodes[i];
+        node = ISectNode{};
+        node.first = records[i].first;
+        node.last = records[i].last;
+        node.occluderStart = records[i].inner ? -1 : 0;
+    }
+    tree.faceRecords.resize(tree.faceIndices.size());
+
+    // Children follow their parents, so a backward sweep finishes every child first.
+    const LeafInput in{scene->view,     object->faces,     flags, cameraVertices,
+                       screenVertices,  bounds.faceBoxes, FaceRecordFlip(scene->view, *object)};
+    std::array<std::vector<std::int32_t>, 4> groups;
+    for (std::size_t i = tree.nodes.size(); i-- > 0;) {
+        ISectNode& node = tree.nodes[i];
+        if (node.IsLeaf()) {
+            FinishLeaf(in, tree, node, groups);
+            continue;
+        }
+        for (std::int32_t c = node.first; c < node.last; ++c) {
+            const ISectNode& child = tree.nodes[static_cast<std::size_t>(c)];
+            node.zMin = std::min(node.zMin, child.zMin);
+            node.zMax = std::max(node.zMax, child.zMax);
+            node.box.Extend(child.box);
+            node.flags |= child.flags;
+        }
+    }
+    return tree;
+}
+
+namespace {
+
+void PairLeafWithTree(const ISectTree& tree, const ISectNode& leaf, std::int32_t leafIndex,
+                      std::int32_t minIndex, ChunkArray<LeafPair>& pairs) {
+    const ISectNode* nodes = tree.nodes.data();
+    WalkTree(nodes, nodes[0], [&](const ISectNode& node) {
+        if (!VolumesOverlap(node, leaf)) return WalkStep::Skip;
+        if (!node.IsLeaf()) return WalkStep::Descend;
+        const auto j = static_cast<std::int32_t>(&node - nodes);
+        if (j > minIndex) pairs.Append({leafIndex, j});
+        return WalkStep::Skip;
+    });
+}
+
+}  // namespace
+
+void VisitSelfPairs(const ISectTree& tree, ChunkArray<LeafPair>& pairs) {
+    for (std::size_t i = 0; i < tree.nodes.size(); ++i) {
+        const ISectNode& leaf = tree.nodes[i];
+        if (!leaf.IsLeaf()) continue;
+        const auto index = static_cast<std::int32_t>(i);
+        pairs.Append({index, index});
+        PairLeafWithTree(tree, leaf, index, index, pairs);
+    }
+}
+
+void VisitCrossPairs(const ISectTree& tree1, const ISectTree& tree2, ChunkArray<LeafPair>& pairs) {
+    if (tree2.nodes.empty()) return;
+    for (std::size_t i = 0; i < tree1.nodes.size(); ++i) {
+        const ISectNode& leaf = tree1.nodes[i];
+        if (!leaf.IsLeaf()) continue;
+        PairLeafWithTree(tree2, leaf, static_cast<std::int32_t>(i), -1, pairs);
+    }
+}
+
+}  // namespace Lnt4Lib

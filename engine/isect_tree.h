@@ -1,0 +1,149 @@
+#pragma once
+// The face tree of one render object: a bounding-volume hierarchy over the screen boxes of
+// its faces, with the camera-space depth range of every node. Visibility queries read the
+// faces that hide lines; the intersection search reads the faces whose intersection lines
+// are enabled; each leaf orders its faces so that both read one contiguous range.
+
+#include <cassert>
+#include <cstdint>
+#include <vector>
+
+#include "engine/chunk_array.h"
+#include "engine/geometry.h"
+
+namespace Lnt4Lib {
+
+class Scene;
+class RenderObject;
+struct RenderFace;
+struct SceneView;
+
+// No node lies deeper than this below the root, so tree walks use a fixed-size stack.
+constexpr int MaxTreeDepth = 64;
+// A leaf holds at most this many positions, one more where the two triangles of a face cut
+// by the near plane would otherwise be separated.
+constexpr int MaxLeafPositions = 64;
+
+// One screen triangle of a face. The corners always turn the same way, so the point test
+// needs no winding flag.
+struct FaceScreenRecord {
+    float zMin = FloatMax;  // camera space, of the three corners
+    float zMax = -FloatMax;
+    Box2 box;  // the face box in a tree; the corners' box otherwise
+    Point2 p0;
+    Point2 p1;
+    Point2 p2;
+    bool operator==(const FaceScreenRecord&) const = default;
+};
+
+struct ISectNode {
+    float zMin = FloatMax;  // camera space, of the faces below
+    float zMax = -FloatMax;
+    Box2 box;
+    // Inner node: children are nodes first to last - 1. Leaf: positions first to last - 1.
+    std::int32_t first = 0;
+    std::int32_t last = 0;
+    // -1 marks an inner node. Leaf: the first position of the faces that hide lines.
+    std::int32_t occluderStart = -1;
+    // Leaf: one past the last position whose face has intersection lines.
+    std::int32_t isectEnd = 0;
+    std::uint8_t flags = 0;  // OR of the face flag bytes below
+
+    bool IsLeaf() const { return occluderStart >= 0; }
+};
+
+// Leaf positions run in four groups:
+//   A  first .. occluderStart   masking disabled, intersections enabled
+//   B  occluderStart .. isectEnd  neither disabled
+//   C  isectEnd ..               intersections disabled, hides lines
+//   D  .. last                  second triangles of faces cut by the near plane
+// Occlusion reads occluderStart .. last (B, C, D); intersections read first .. isectEnd (A, B).
+class ISectTree {
+public:
+    std::vector<ISectNode> nodes;  // node 0 is the root; children follow their parents
+    std::vector<std::int32_t> faceIndices;  // a face cut by the near plane may be listed twice
+    std::vector<FaceScreenRecord> faceRecords;  // parallel to faceIndices
+};
+
+// Node indices of two leaves whose volumes overlap.
+struct LeafPair {
+    std::int32_t a = 0;
+    std::int32_t b = 0;
+    bool operator==(const LeafPair&) const = default;
+};
+
+// Builds the tree over the object's faces from its derived data. Faces that are degenerate,
+// culled, or have both intersections and masking disabled stay out of it; an object that
+// cannot appear on screen gets only the empty root.
+ISectTree CalcISectTree(const Scene* scene, const RenderObject* object, std::int32_t objectIndex);
+
+// Appends (i, i) for every leaf i and (i, j), i < j, for every two leaves whose volumes
+// overlap; leaves in node order.
+void VisitSelfPairs(const ISectTree& tree, ChunkArray<LeafPair>& pairs);
+// Appends (i, j) for every leaf i of tree1 and leaf j of tree2 whose volumes overlap.
+void VisitCrossPairs(const ISectTree& tree1, const ISectTree& tree2, ChunkArray<LeafPair>& pairs);
+
+// What a tree walk does after visiting a node.
+enum class WalkStep { Skip, Descend, Stop };
+
+// Visits `start` and the nodes below it depth first, children in order. visit(node) answers
+// Descend to enter an inner node, Skip to pass over it (or after handling a leaf), Stop to
+// end the walk. Answers true when the walk was stopped. The stack holds child ranges, so a
+// wide node costs one entry.
+template <typename Visit>
+bool WalkTree(const ISectNode* nodes, const ISectNode& start, Visit&& visit) {
+    struct Range {
+        std::int32_t next;
+        std::int32_t end;
+    };
+    WalkStep step = visit(start);
+    if (step != WalkStep::Descend || start.IsLeaf()) return step == WalkStep::Stop;
+    Range stack[MaxTreeDepth];
+    int depth = 0;
+    stack[depth++] = {start.first, start.last};
+    while (depth > 0) {
+        Range& range = stack[depth - 1];
+        if (range.next >= range.end) {
+            --depth;
+            continue;
+        }
+        const ISectNode& node = nodes[range.next++];
+        step = visit(node);
+        if (step == WalkStep::Stop) return true;
+        if (step == WalkStep::Descend && !node.IsLeaf()) {
+            assert(depth < MaxTreeDepth);  // the build keeps trees shallower
+            if (depth < MaxTreeDepth) stack[depth++] = {node.first, node.last};
+        }
+    }
+    return false;
+}
+
+// Depth ranges and boxes overlap, all bounds inclusive.
+inline bool VolumesOverlap(const ISectNode& a, const ISectNode& b) {
+    return a.zMax >= b.zMin && b.zMax >= a.zMin && a.box.Overlaps(b.box);
+}
+
+// Whether s lies in the record: inside its box, and on the inner side of (or on) all three
+// edges.
+inline bool ContainsPoint(const FaceScreenRecord& record, Point2 s) {
+    if (!record.box.Contains(s)) return false;
+    const Point2 a = record.p0 - s;
+    const Point2 b = record.p1 - s;
+    const Point2 c = record.p2 - s;
+    return Cross(a, b) >= 0.0f && Cross(b, c) >= 0.0f && Cross(c, a) >= 0.0f;
+}
+
+// The corner order of a face's records: whether the object is mirrored differs from whether
+// the camera keeps the screen's handedness.
+bool FaceRecordFlip(const SceneView& view, const RenderObject& object);
+
+// The screen triangles of one face: none when all three corners lie in front of the near
+// plane, two when exactly one does, else one. `nearCount` is the face's near-clip count;
+// `faceBox` becomes each record's box, or with null each record gets its corners' box.
+// Returns the number of records written.
+int MakeFaceScreenRecords(const SceneView& view, const std::vector<Point3>& cameraVertices,
+                          const std::vector<Point2>& screenVertices, const RenderFace& face,
+                          int nearCount, bool back, bool flip, const Box2* faceBox,
+                          FaceScreenRecord& first, FaceScreenRecord& second);
+
+}  // namespace Lnt4Lib
