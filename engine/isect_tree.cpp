@@ -1,6 +1,8 @@
 #include "engine/isect_tree.h"
 
+#include <algorithm>
 #include <array>
+#include <cassert>
 #include <cstddef>
 #include <utility>
 
@@ -82,19 +84,19 @@ private:
             MakeLeaves(records, job.record);
             return;
         }
-        TreeTmpInfo& parent = records[job.record];
-        parent.inner = true;
-        parent.first = static_cast<std::int32_t>(records.Size());
+        // Chunked records stay in place while children are appended.
+        record.inner = true;
+        record.first = static_cast<std::int32_t>(records.Size());
         std::int32_t start = first;
         for (int k = 0; k < BinCount; ++k) {
             const std::int32_t count = work.binCounts[static_cast<std::size_t>(k)];
             if (count == 0) continue;
-            children.push_back({records.Size(), work.binBoxes[static_cast<std::size_t>(k)],
-                                job.depth + 1});
+            children.push_back(
+                {records.Size(), work.binBoxes[static_cast<std::size_t>(k)], job.depth + 1});
             records.Append({start, start + count, false});
             start += count;
         }
-        records[job.record].last = static_cast<std::int32_t>(records.Size());
+        record.last = static_cast<std::int32_t>(records.Size());
     }
 
     // Bins the positions and, when the split pays, partitions them by target bin. Answers
@@ -215,16 +217,19 @@ struct LeafInput {
     bool flip;
 };
 
-// Sorts a leaf's positions into the groups A, B, C, D, builds their records and the leaf's
-// volume. Second triangles of faces with masking disabled are dropped.
+// Sorts a leaf's positions into the groups A, B, C, D, appends their records (leaves are
+// finished in position order) and builds the leaf's volume. Second triangles of faces with
+// masking disabled are dropped; their positions keep empty records.
 void FinishLeaf(const LeafInput& in, ISectTree& tree, ISectNode& node,
                 std::array<std::vector<std::int32_t>, 4>& groups) {
+    assert(tree.faceRecords.size() == static_cast<std::size_t>(node.first));
     for (auto& group : groups)
         group.clear();
     for (std::int32_t p = node.first; p < node.last; ++p) {
         const std::int32_t f = tree.faceIndices[static_cast<std::size_t>(p)];
         const std::uint8_t byte = in.flags[static_cast<std::size_t>(f)];
-        const bool second = p > node.first && tree.faceIndices[static_cast<std::size_t>(p - 1)] == f;
+        const bool second =
+            p > node.first && tree.faceIndices[static_cast<std::size_t>(p - 1)] == f;
         if (second) {
             if ((byte & FaceFlag::MaskingDisabled) == 0) groups[3].push_back(f);
         } else if (byte & FaceFlag::IsectDisabled) {
@@ -243,22 +248,22 @@ void FinishLeaf(const LeafInput& in, ISectTree& tree, ISectNode& node,
             const auto fi = static_cast<std::size_t>(f);
             const std::uint8_t byte = in.flags[fi];
             FaceScreenRecord records[2];
-            MakeFaceScreenRecords(in.view, in.cameraVertices, in.screenVertices, in.faces[fi],
-                                  NearClipCount(byte), (byte & FaceFlag::Back) != 0, in.flip,
-                                  &in.faceBoxes[fi], records[0], records[1]);
-            const auto pi = static_cast<std::size_t>(p++);
-            tree.faceIndices[pi] = f;
+            MakeFaceScreenRecords(in.view, in.cameraVertices.data(), in.screenVertices.data(),
+                                  in.faces[fi], NearClipCount(byte), (byte & FaceFlag::Back) != 0,
+                                  in.flip, &in.faceBoxes[fi], records[0], records[1]);
+            tree.faceIndices[static_cast<std::size_t>(p++)] = f;
             if (g == 3) {
-                tree.faceRecords[pi] = records[1];
+                tree.faceRecords.push_back(records[1]);
                 continue;
             }
-            tree.faceRecords[pi] = records[0];
+            tree.faceRecords.push_back(records[0]);
             node.zMin = std::min(node.zMin, records[0].zMin);
             node.zMax = std::max(node.zMax, records[0].zMax);
             node.box.Extend(records[0].box);
             node.flags |= byte;
         }
     }
+    tree.faceRecords.resize(static_cast<std::size_t>(node.last));
     node.last = p;
 }
 
@@ -268,10 +273,10 @@ bool FaceRecordFlip(const SceneView& view, const RenderObject& object) {
     return IsMirrored(object) != (view.scale.x * view.scale.y > 0.0f);
 }
 
-int MakeFaceScreenRecords(const SceneView& view, const std::vector<Point3>& cameraVertices,
-                          const std::vector<Point2>& screenVertices, const RenderFace& face,
-                          int nearCount, bool back, bool flip, const Box2* faceBox,
-                          FaceScreenRecord& first, FaceScreenRecord& second) {
+int MakeFaceScreenRecords(const SceneView& view, const Point3* cameraVertices,
+                          const Point2* screenVertices, const RenderFace& face, int nearCount,
+                          bool back, bool flip, const Box2* faceBox, FaceScreenRecord& first,
+                          FaceScreenRecord& second) {
     if (nearCount < 0 || nearCount > 2) return 0;
     const bool reverse = back != flip;
     Point3 p[3];
@@ -365,18 +370,32 @@ ISectTree CalcISectTree(const Scene* scene, const RenderObject* object,
         node.last = records[i].last;
         node.occluderStart = records[i].inner ? -1 : 0;
     }
-    tree.faceRecords.resize(tree.faceIndices.size());
+
+    // Leaves in position order append the records without a first pass over the memory.
+    std::vector<std::int32_t> leaves;
+    for (std::size_t i = 0; i < tree.nodes.size(); ++i) {
+        if (tree.nodes[i].IsLeaf()) leaves.push_back(static_cast<std::int32_t>(i));
+    }
+    std::sort(leaves.begin(), leaves.end(), [&](std::int32_t a, std::int32_t b) {
+        return tree.nodes[static_cast<std::size_t>(a)].first <
+               tree.nodes[static_cast<std::size_t>(b)].first;
+    });
+    const LeafInput in{scene->view,
+                       object->faces,
+                       flags,
+                       cameraVertices,
+                       screenVertices,
+                       bounds.faceBoxes,
+                       FaceRecordFlip(scene->view, *object)};
+    std::array<std::vector<std::int32_t>, 4> groups;
+    tree.faceRecords.reserve(tree.faceIndices.size());
+    for (const std::int32_t leaf : leaves)
+        FinishLeaf(in, tree, tree.nodes[static_cast<std::size_t>(leaf)], groups);
 
     // Children follow their parents, so a backward sweep finishes every child first.
-    const LeafInput in{scene->view,     object->faces,     flags, cameraVertices,
-                       screenVertices,  bounds.faceBoxes, FaceRecordFlip(scene->view, *object)};
-    std::array<std::vector<std::int32_t>, 4> groups;
     for (std::size_t i = tree.nodes.size(); i-- > 0;) {
         ISectNode& node = tree.nodes[i];
-        if (node.IsLeaf()) {
-            FinishLeaf(in, tree, node, groups);
-            continue;
-        }
+        if (node.IsLeaf()) continue;
         for (std::int32_t c = node.first; c < node.last; ++c) {
             const ISectNode& child = tree.nodes[static_cast<std::size_t>(c)];
             node.zMin = std::min(node.zMin, child.zMin);

@@ -60,8 +60,8 @@ struct ISectNode {
 // Occlusion reads occluderStart .. last (B, C, D); intersections read first .. isectEnd (A, B).
 class ISectTree {
 public:
-    std::vector<ISectNode> nodes;  // node 0 is the root; children follow their parents
-    std::vector<std::int32_t> faceIndices;  // a face cut by the near plane may be listed twice
+    std::vector<ISectNode> nodes;               // node 0 is the root; children follow their parents
+    std::vector<std::int32_t> faceIndices;      // a face cut by the near plane may be listed twice
     std::vector<FaceScreenRecord> faceRecords;  // parallel to faceIndices
 };
 
@@ -141,9 +141,9 @@ bool FaceRecordFlip(const SceneView& view, const RenderObject& object);
 // plane, two when exactly one does, else one. `nearCount` is the face's near-clip count;
 // `faceBox` becomes each record's box, or with null each record gets its corners' box.
 // Returns the number of records written.
-int MakeFaceScreenRecords(const SceneView& view, const std::vector<Point3>& cameraVertices,
-                          const std::vector<Point2>& screenVertices, const RenderFace& face,
-                          int nearCount, bool back, bool flip, const Box2* faceBox,
-                          FaceScreenRecord& first, FaceScreenRecord& second);
+int MakeFaceScreenRecords(const SceneView& view, const Point3* cameraVertices,
+                          const Point2* screenVertices, const RenderFace& face, int nearCount,
+                          bool back, bool flip, const Box2* faceBox, FaceScreenRecord& first,
+                          FaceScreenRecord& second);
 
 }  // namespace Lnt4Lib

@@ -33,11 +33,21 @@ class MeshEdgeClusterBuilder {
 public:
     explicit MeshEdgeClusterBuilder(CalcMeshEdgeClustersWork& work) : work(work) {}
 
+    // Clears the edge store before (an earlier call may have ended in an exception) and
+    // after, keeping its chunks.
+    std::int32_t Run(RenderObjectInfoEx& info, const std::vector<std::uint8_t>& flags,
+                     const SceneView& view, std::vector<EdgeCluster>& clusters) {
+        work.edges.Clear();
+        BuildEdgeList(*info.object, flags);
+        const std::int32_t placed = BuildClusters(info, view, clusters);
+        work.edges.Clear();
+        return placed;
+    }
+
+private:
     void BuildEdgeList(const RenderObject& object, const std::vector<std::uint8_t>& flags);
     std::int32_t BuildClusters(RenderObjectInfoEx& info, const SceneView& view,
                                std::vector<EdgeCluster>& clusters);
-
-private:
     void Append(std::int32_t a, std::int32_t b, std::int32_t face0, std::int32_t face1) {
         MeshEdge& edge = work.edges.Append();
         edge = {a, b, face0, face1};
@@ -86,8 +96,8 @@ void MeshEdgeClusterBuilder::BuildEdgeList(const RenderObject& object,
             while (i < fill && bucket[i].other != c)
                 ++i;
             if (i == fill) {
-                store[start[static_cast<std::size_t>(c)] + count[static_cast<std::size_t>(c)]++] =
-                    {d, g};
+                store[start[static_cast<std::size_t>(c)] + count[static_cast<std::size_t>(c)]++] = {
+                    d, g};
                 continue;
             }
             const std::int32_t f = bucket[i].face;
@@ -106,8 +116,7 @@ void MeshEdgeClusterBuilder::BuildEdgeList(const RenderObject& object,
         const HalfEdge* const bucket = store + start[a];
         for (std::uint32_t i = 0; i < count[a]; ++i) {
             if (!IsCulledFace(flags[static_cast<std::size_t>(bucket[i].face)])) {
-                Append(static_cast<std::int32_t>(a), bucket[i].other, bucket[i].face,
-                       MeshEdgeOpen);
+                Append(static_cast<std::int32_t>(a), bucket[i].other, bucket[i].face, MeshEdgeOpen);
             }
         }
     }
@@ -143,10 +152,10 @@ std::int32_t MeshEdgeClusterBuilder::BuildClusters(RenderObjectInfoEx& info, con
             keys[i] = 0;  // no key has bit pattern 0, so 0 marks "no cluster"
             continue;
         }
-        const Point2 sa =
-            aClipped ? ProjectNearCrossing(view, a, b) : screen[static_cast<std::size_t>(edge.vertexA)];
-        const Point2 sb =
-            bClipped ? ProjectNearCrossing(view, a, b) : screen[static_cast<std::size_t>(edge.vertexB)];
+        const Point2 sa = aClipped ? ProjectNearCrossing(view, a, b)
+                                   : screen[static_cast<std::size_t>(edge.vertexA)];
+        const Point2 sb = bClipped ? ProjectNearCrossing(view, a, b)
+                                   : screen[static_cast<std::size_t>(edge.vertexB)];
         Box2 box;
         box.Extend(sa);
         box.Extend(sb);
@@ -196,18 +205,9 @@ std::int32_t CalcMeshEdgeClusters(RenderObjectInfoEx& info, std::vector<EdgeClus
     }
     const std::vector<std::uint8_t>& flags = info.faceFlags.Get();
 
-    std::shared_ptr<CalcMeshEdgeClustersWork> temporary;
-    CalcMeshEdgeClustersWork* record = work.get();
-    if (record == nullptr) {
-        temporary = std::make_shared<CalcMeshEdgeClustersWork>();
-        record = temporary.get();
-    }
-    MeshEdgeClusterBuilder builder(*record);
-    record->edges.Clear();  // in case an earlier call ended in an exception
-    builder.BuildEdgeList(object, flags);
-    const std::int32_t placed = builder.BuildClusters(info, scene->view, clusters);
-    record->edges.Clear();
-    return placed;
+    CalcMeshEdgeClustersWork temporary;  // holds nothing until used
+    CalcMeshEdgeClustersWork& record = work ? *work : temporary;
+    return MeshEdgeClusterBuilder(record).Run(info, flags, scene->view, clusters);
 }
 
 }  // namespace Lnt4Lib

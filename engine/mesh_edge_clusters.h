@@ -23,8 +23,8 @@ constexpr std::int32_t MeshEdgeCulled = -2;  // the other face is culled
 struct MeshEdge {
     std::int32_t vertexA = 0;  // vertexA -> vertexB runs in face0's winding order
     std::int32_t vertexB = 0;
-    std::int32_t face0 = 0;               // a face of the edge that is not culled
-    std::int32_t face1 = MeshEdgeOpen;    // the other face, MeshEdgeOpen or MeshEdgeCulled
+    std::int32_t face0 = 0;             // a face of the edge that is not culled
+    std::int32_t face1 = MeshEdgeOpen;  // the other face, MeshEdgeOpen or MeshEdgeCulled
     bool operator==(const MeshEdge&) const = default;
 };
 

@@ -80,16 +80,16 @@ RenderObjectInfoEx::RenderObjectInfoEx(const Scene* scene, RenderObject* object,
       faceNormals([this] { return ComputeFaceNormals(); }),
       screenVertices([this, scene] { return ComputeScreenVertices(scene); }),
       faceBounds([this, scene] { return ComputeFaceBounds(scene); }),
+      faceTree([this, scene] { return CalcISectTree(scene, this->object, this->index); }),
       cameraBox([this] { return ComputeCameraBox(); }) {
     assert(scene != nullptr && object != nullptr);
     screenRect = ComputeScreenRect(scene->view, *object);
 }
 
-void RenderObjectInfoEx::Update(const Scene* /*scene*/, const LineDetectionSettings* settings) {
+void RenderObjectInfoEx::Update(const Scene* scene, const LineDetectionSettings* settings) {
     detectionSettings.store(settings);
     if (std::vector<std::uint8_t>* flags = faceFlags.ReadyValue()) ApplySettingsFlags(*flags);
-    // TODO: replace the face tree item with a new deferred build for this scene; it waits
-    // for the face-tree build.
+    faceTree.Reset([this, scene] { return CalcISectTree(scene, this->object, this->index); });
 }
 
 void RenderObjectInfoEx::ClearSettings() {

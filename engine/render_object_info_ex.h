@@ -10,6 +10,7 @@
 
 #include "engine/deferred.h"
 #include "engine/geometry.h"
+#include "engine/isect_tree.h"
 
 namespace Lnt4Lib {
 
@@ -76,8 +77,7 @@ public:
     Deferred<std::vector<Point3>> faceNormals;  // unit or (0, 0, 0)
     Deferred<std::vector<Point2>> screenVertices;
     Deferred<FaceBoundingPack> faceBounds;
-    // TODO: the face tree item (Deferred<ISectTree>) goes here, between faceBounds and
-    // cameraBox; it waits for the face-tree build, and Update will then replace it.
+    Deferred<ISectTree> faceTree;  // rebuilt by every Update: it depends on the settings bits
     Deferred<Box3> cameraBox;
     Box2 screenRect;  // empty when the object cannot appear on screen
     std::atomic<const LineDetectionSettings*> detectionSettings{nullptr};

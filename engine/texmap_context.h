@@ -26,8 +26,8 @@ public:
     virtual Point3 GetObjectPoint() const = 0;  // object space
     virtual Box3 GetObjectBox() const = 0;      // object space
     virtual Point3 GetUVW(std::int32_t channel) const = 0;
-    virtual Point2 GetScreenUV() const = 0;       // 0..1, y up
-    virtual Point2 GetScreenUVDelta() const = 0;  // one pixel in screen UV units
+    virtual Point2 GetScreenUV() const = 0;        // 0..1, y up
+    virtual Point2 GetScreenUVDelta() const = 0;   // one pixel in screen UV units
     virtual Point2 GetScreenPosition() const = 0;  // pixels
     virtual float GetCurvature() const = 0;        // change of the normal across one pixel
     virtual void GetPointDerivatives(Point3& dpdx, Point3& dpdy) const = 0;

@@ -224,7 +224,9 @@ TEST_P(ThreadManagerTest, FailureInAWorkItemIsRethrownByWaitAndStopsTheProcess) 
     }
     // With one worker nothing runs after the failure; with more, how far the others get
     // before they see it depends on scheduling.
-    if (Workers() == 1) EXPECT_EQ(ran.load(), 3);
+    if (Workers() == 1) {
+        EXPECT_EQ(ran.load(), 3);
+    }
     EXPECT_FALSE(pool->IsBusy());
     // Rethrown once; the next process runs normally.
     EXPECT_NO_THROW(pool->Wait());

@@ -1,0 +1,146 @@
+// The mesh edge clusters of torus meshes made in code: one object on one thread, and many
+// objects spread over the pool's workers. The derived data is computed before timing, so
+// only the edge list and the clusters are measured.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/mesh_edge_clusters.h"
+#include "engine/render_object_info_ex.h"
+#include "engine/scene.h"
+#include "engine/thread_manager.h"
+
+namespace Lnt4Lib {
+namespace {
+
+// A torus of about `triangles` triangles, `offsetX` to the side, 8 units in front of the
+// camera and tilted towards it; roughly half its faces face away and are culled.
+std::shared_ptr<RenderObject> MakeTorus(std::int64_t triangles, float offsetX) {
+    const int rings =
+        std::max(3, static_cast<int>(std::sqrt(static_cast<double>(triangles) / 2.0)));
+    const int segments = std::max(3, static_cast<int>(triangles / (2 * rings)));
+    auto object = std::make_shared<RenderObject>();
+    const float pi = 3.14159265f;
+    const float major = 2.0f, minor = 0.7f;
+    for (int r = 0; r < rings; ++r) {
+        const float u = 2.0f * pi * static_cast<float>(r) / static_cast<float>(rings);
+        for (int s = 0; s < segments; ++s) {
+            const float v = 2.0f * pi * static_cast<float>(s) / static_cast<float>(segments);
+            const float radius = major + minor * std::cos(v);
+            object->vertices.push_back(
+                {radius * std::cos(u), minor * std::sin(v), radius * std::sin(u)});
+        }
+    }
+    auto at = [&](int r, int s) {
+        return static_cast<std::uint32_t>((r % rings) * segments + (s % segments));
+    };
+    for (int r = 0; r < rings; ++r) {
+        for (int s = 0; s < segments; ++s) {
+            RenderFace a;
+            a.v = {at(r, s), at(r + 1, s), at(r + 1, s + 1)};
+            RenderFace b;
+            b.v = {at(r, s), at(r + 1, s + 1), at(r, s + 1)};
+            object->faces.push_back(a);
+            object->faces.push_back(b);
+        }
+    }
+    object->objectBox = {{-major - minor, -minor, -major - minor},
+                         {major + minor, minor, major + minor}};
+    object->objectToCamera.X = {1, 0, 0};
+    object->objectToCamera.Y = {0, 0.6f, 0.8f};
+    object->objectToCamera.Z = {0, -0.8f, 0.6f};
+    object->objectToCamera.T = {offsetX, 0, -8};
+    return object;
+}
+
+SceneView MakeView() {
+    SceneView view;
+    view.width = 1920;
+    view.height = 1080;
+    view.center = {960, 540};
+    view.scale = {-1500, 1500};
+    view.nearZ = -0.1f;
+    return view;
+}
+
+void PrepareDerived(Scene& scene) {
+    for (const auto& object : scene.objects)
+        benchmark::DoNotOptimize(object->info->faceBounds.Get());
+}
+
+std::int64_t TriangleCount(const Scene& scene) {
+    std::int64_t count = 0;
+    for (const auto& object : scene.objects)
+        count += static_cast<std::int64_t>(object->faces.size());
+    return count;
+}
+
+// One object, one reused work record: what one detection worker does per object.
+void BM_MeshEdgeClustersOneObject(benchmark::State& state) {
+    Scene scene;
+    scene.Setup(MakeView(), {MakeTorus(state.range(0), 0.0f)});
+    PrepareDerived(scene);
+    const auto work = std::make_shared<CalcMeshEdgeClustersWork>();
+    const ThreadProcessInfo processInfo;
+    std::vector<EdgeCluster> clusters;
+    std::int32_t placed = 0;
+    for (auto _ : state) {
+        placed = CalcMeshEdgeClusters(*scene.objects[0]->info, clusters, &scene, processInfo, work);
+        benchmark::DoNotOptimize(clusters.data());
+    }
+    state.counters["edges"] = static_cast<double>(placed);
+    state.counters["clusters"] = static_cast<double>(clusters.size());
+    state.SetItemsProcessed(state.iterations() * TriangleCount(scene));
+}
+BENCHMARK(BM_MeshEdgeClustersOneObject)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
+
+// 64 objects sharing the triangles, one work item per object, one work record per worker.
+void BM_MeshEdgeClustersManyObjects(benchmark::State& state) {
+    constexpr int ObjectCount = 64;
+    std::vector<std::shared_ptr<RenderObject>> objects;
+    for (int i = 0; i < ObjectCount; ++i) {
+        objects.push_back(
+            MakeTorus(state.range(0) / ObjectCount, static_cast<float>(i % 8) - 3.5f));
+    }
+    Scene scene;
+    scene.Setup(MakeView(), objects);
+    PrepareDerived(scene);
+    const auto pool = CreateThreadManager(static_cast<std::int32_t>(state.range(1)));
+    std::vector<std::shared_ptr<CalcMeshEdgeClustersWork>> work(
+        static_cast<std::size_t>(pool->GetThreadCount()));
+    for (auto& record : work)
+        record = std::make_shared<CalcMeshEdgeClustersWork>();
+    std::vector<std::vector<EdgeCluster>> clusters(ObjectCount);
+    for (auto _ : state) {
+        pool->ProcessFunc(
+            [&](ThreadProcessInfo& info) {
+                if (info.startIndex >= scene.objectCount) return false;
+                const auto o = static_cast<std::size_t>(info.startIndex);
+                CalcMeshEdgeClusters(*scene.objects[o]->info, clusters[o], &scene, info,
+                                     work[static_cast<std::size_t>(info.threadIndex)]);
+                return true;
+            },
+            true, nullptr);
+    }
+    state.SetItemsProcessed(state.iterations() * TriangleCount(scene));
+}
+BENCHMARK(BM_MeshEdgeClustersManyObjects)
+    ->ArgsProduct({{100000, 1000000}, {1, 2, 4, 8}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+}  // namespace
+}  // namespace Lnt4Lib
+
+BENCHMARK_MAIN();

@@ -1,0 +1,416 @@
+#include "engine/face_tree_query.h"
+
+#include <algorithm>
+
+#include "engine/render_object_info_ex.h"
+#include "engine/scene.h"
+
+namespace Lnt4Lib {
+namespace {
+
+// Whether the face's plane (through v with normal n) separates p0 and p1 strictly; also
+// gives the plane's value c and the ends' values a and b.
+bool PlaneSeparates(const Point3& n, const Point3& v, const Point3& p0, const Point3& p1, float& c,
+                    float& a, float& b) {
+    c = Dot(n, v);
+    a = Dot(n, p0);
+    b = Dot(n, p1);
+    return (a > c && b < c) || (a < c && b > c);
+}
+
+bool DepthOverlaps(const ISectNode& node, float low, float high) {
+    return node.zMax >= low && node.zMin <= high;
+}
+
+}  // namespace
+
+std::int32_t LineSetOfFace(const LineDetectionSettings& settings, std::int32_t objectIndex,
+                           const RenderFace& face) {
+    if (objectIndex < 0 ||
+        static_cast<std::size_t>(objectIndex) >= settings.objectSettings.size()) {
+        return -1;
+    }
+    const ObjectDetectionSettings& s =
+        settings.objectSettings[static_cast<std::size_t>(objectIndex)];
+    if (s.materialLineSets.empty()) return s.lineSetIndex;
+    std::size_t slot = face.materialId;
+    if (slot >= s.materialLineSets.size()) slot %= s.materialLineSets.size();
+    return s.materialLineSets[slot];
+}
+
+FaceTreeQuery::FaceTreeQuery(const Scene* scene) : scene(scene) {
+    if (scene == nullptr) return;
+    objects.resize(scene->objects.size());
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        objects[i].objectIndex = static_cast<std::int32_t>(i);
+        objects[i].object = scene->objects[i].get();
+    }
+}
+
+void FaceTreeQuery::SetQueryRect(const Box2& rect) {
+    queryRect = rect;
+    objectsCollected = false;
+}
+
+void FaceTreeQuery::PrepareObject(ObjectQueryRecord& r) {
+    if (r.prepared) return;
+    RenderObjectInfoEx& info = *r.object->info;
+    r.cameraVertices = info.cameraVertices.Get().data();
+    r.faceNormals = info.faceNormals.Get().data();
+    r.screenVertices = info.screenVertices.Get().data();
+    r.faceFlags = info.faceFlags.Get().data();
+    r.faces = r.object->faces.data();
+    r.bounds = info.faceBounds.Get().bounds;
+    if (r.tree == nullptr) r.tree = &info.faceTree.Get();
+    r.prepared = true;
+}
+
+void FaceTreeQuery::CollectCandidates(const Box2& rect) {
+    anyMasksHiddenKnown = false;
+    rayOrderKnown = false;
+    if (!objectsCollected) {
+        candidateObjects.clear();
+        for (ObjectQueryRecord& r : objects) {
+            if (r.object == nullptr || !r.object->info) continue;
+            const Box2& screenRect = r.object->info->screenRect;
+            if (screenRect.IsEmpty()) continue;
+            const Box2& box = r.prepared ? r.bounds : screenRect;
+            if (!box.Overlaps(queryRect)) continue;
+            candidateObjects.push_back(r.objectIndex);
+            r.nodesCollected = false;
+        }
+        objectsCollected = true;
+    }
+    candidates.clear();
+    for (const std::int32_t o : candidateObjects) {
+        ObjectQueryRecord& r = objects[static_cast<std::size_t>(o)];
+        if (r.tree == nullptr) r.tree = &r.object->info->faceTree.Get();
+        const ISectNode* nodes = r.tree->nodes.data();
+        if (!nodes[0].box.Overlaps(rect)) continue;
+        // Leaves that overlap the rectangle, or whole subtrees inside it.
+        auto collect = [nodes](const ISectNode& start, const Box2& area, auto&& report) {
+            WalkTree(nodes, start, [&](const ISectNode& node) {
+                if (!node.box.Overlaps(area)) return WalkStep::Skip;
+                if (!node.IsLeaf() &&
+                    !(area.Contains(node.box.min) && area.Contains(node.box.max))) {
+                    return WalkStep::Descend;
+                }
+                report(node);
+                return WalkStep::Skip;
+            });
+        };
+        if (!r.nodesCollected) {
+            r.nodes.clear();
+            collect(nodes[0], queryRect, [&](const ISectNode& node) { r.nodes.push_back(&node); });
+            r.nodesCollected = true;
+        }
+        for (const ISectNode* start : r.nodes) {
+            collect(*start, rect, [&](const ISectNode& node) { candidates.push_back({&node, o}); });
+        }
+    }
+}
+
+void FaceTreeQuery::CollectCandidatesNearSegment(float x0, float y0, float x1, float y1,
+                                                 float margin) {
+    Box2 rect;
+    rect.min = {std::min(x0, x1) - margin, std::min(y0, y1) - margin};
+    rect.max = {std::max(x0, x1) + margin, std::max(y0, y1) + margin};
+    CollectCandidates(rect);
+}
+
+const std::vector<std::int32_t>& FaceTreeQuery::RayOrder() {
+    if (rayOrderKnown) return rayOrder;
+    rayOrder.resize(candidates.size());
+    for (std::size_t i = 0; i < rayOrder.size(); ++i)
+        rayOrder[i] = static_cast<std::int32_t>(i);
+    // A total order (ties by index), so the walk order is the same on every run.
+    std::sort(rayOrder.begin(), rayOrder.end(), [this](std::int32_t a, std::int32_t b) {
+        const float za = candidates[static_cast<std::size_t>(a)].node->zMax;
+        const float zb = candidates[static_cast<std::size_t>(b)].node->zMax;
+        return za > zb || (za == zb && a < b);
+    });
+    rayOrderKnown = true;
+    return rayOrder;
+}
+
+float FaceTreeQuery::NearestDepth(Point2 s, const Point3& dir, const Point3& origin,
+                                  const ObjectMask& mask, std::span<const FaceRef> exclusions,
+                                  std::span<const ClipPlane> planes) {
+    float best = FloatMax;
+    for (const std::int32_t index : RayOrder()) {
+        const Candidate& candidate = candidates[static_cast<std::size_t>(index)];
+        const std::int32_t o = candidate.objectIndex;
+        if (!MaskHas(mask, o)) continue;
+        ObjectQueryRecord& r = objects[static_cast<std::size_t>(o)];
+        PrepareObject(r);
+        RayWalk(r, *candidate.node, s, dir, origin, best, [&](std::int32_t f, float t) {
+            // Infinite distances were refused already; -FloatMax stays a finite answer.
+            return t <= best && !IsClippedAt(dir, origin, t, planes) &&
+                   !IsExcluded(exclusions, o, f);
+        });
+    }
+    return best;
+}
+
+bool FaceTreeQuery::ListsTarget(const std::vector<std::vector<NodeMaskEntry>>& table,
+                                std::uint16_t materialId,
+                                std::span<const FaceRef> exclusions) const {
+    const std::vector<NodeMaskEntry>& list = table[materialId % table.size()];
+    for (const FaceRef& ref : exclusions) {
+        if (ref.objectIndex < 0 || static_cast<std::size_t>(ref.objectIndex) >= list.size()) {
+            continue;
+        }
+        const NodeMaskEntry& entry = list[static_cast<std::size_t>(ref.objectIndex)];
+        if (entry.wholeNode) return true;
+        if (entry.materialIds.empty() || ref.objectIndex >= scene->objectCount) continue;
+        const RenderObject& other = *scene->objects[static_cast<std::size_t>(ref.objectIndex)];
+        if (ref.faceIndex < 0 || static_cast<std::size_t>(ref.faceIndex) >= other.faces.size()) {
+            continue;
+        }
+        const std::uint16_t otherId =
+            other.faces[static_cast<std::size_t>(ref.faceIndex)].materialId;
+        if (entry.materialIds[otherId % entry.materialIds.size()]) return true;
+    }
+    return false;
+}
+
+bool FaceTreeQuery::OccluderTest(const Candidate& candidate, Point2 s, const Point3& p0,
+                                 const Point3& p1, std::span<const FaceRef> exclusions,
+                                 std::span<const ClipPlane> planes,
+                                 const LineDetectionSettings& settings) {
+    const std::int32_t o = candidate.objectIndex;
+    ObjectQueryRecord& r = objects[static_cast<std::size_t>(o)];
+    PrepareObject(r);
+    const ObjectDetectionSettings* objectSettings =
+        static_cast<std::size_t>(o) < settings.objectSettings.size()
+            ? &settings.objectSettings[static_cast<std::size_t>(o)]
+            : nullptr;
+    const float low = std::min(p0.z, p1.z);
+    const float high = std::max(p0.z, p1.z);
+    const ISectTree& tree = *r.tree;
+    return WalkTree(tree.nodes.data(), *candidate.node, [&](const ISectNode& node) {
+        if (!node.box.Contains(s) || !DepthOverlaps(node, low, high)) return WalkStep::Skip;
+        if (!node.IsLeaf()) return WalkStep::Descend;
+        for (std::int32_t p = node.occluderStart; p < node.last; ++p) {
+            if (!ContainsPoint(tree.faceRecords[static_cast<std::size_t>(p)], s)) continue;
+            const std::int32_t f = tree.faceIndices[static_cast<std::size_t>(p)];
+            const RenderFace& face = r.faces[f];
+            float c, a, b;
+            if (!PlaneSeparates(r.faceNormals[f], r.cameraVertices[face.v[0]], p0, p1, c, a, b)) {
+                continue;
+            }
+            if (IsExcluded(exclusions, o, f) || IsSegmentPointClipped(p0, p1, c, a, b, planes)) {
+                continue;
+            }
+            if ((r.faceFlags[f] & FaceFlag::MaskingOffTargets) == 0) return WalkStep::Stop;
+            // Masking is off when one of the tested line's faces is a target of this slot.
+            if (objectSettings == nullptr || objectSettings->maskingOffTargets.empty() ||
+                exclusions.empty() ||
+                !ListsTarget(objectSettings->maskingOffTargets, face.materialId, exclusions)) {
+                return WalkStep::Stop;
+            }
+        }
+        return WalkStep::Skip;
+    });
+}
+
+bool FaceTreeQuery::IsOccluded(Point2 s, const Point3& p0, const Point3& p1,
+                               std::span<const FaceRef> exclusions,
+                               std::span<const ClipPlane> planes, std::int32_t* hint,
+                               const LineDetectionSettings& settings) {
+    const auto count = static_cast<std::int32_t>(candidates.size());
+    auto test = [&](std::int32_t i) {
+        if (!OccluderTest(candidates[static_cast<std::size_t>(i)], s, p0, p1, exclusions, planes,
+                          settings)) {
+            return false;
+        }
+        if (hint != nullptr) *hint = i;
+        return true;
+    };
+    if (hint == nullptr || *hint < 0 || *hint >= count) {
+        for (std::int32_t i = 0; i < count; ++i) {
+            if (test(i)) return true;
+        }
+        return false;
+    }
+    // The last occluder first, then its object's other candidates outwards, then the rest.
+    const std::int32_t h = *hint;
+    if (OccluderTest(candidates[static_cast<std::size_t>(h)], s, p0, p1, exclusions, planes,
+                     settings)) {
+        return true;
+    }
+    const std::int32_t o = candidates[static_cast<std::size_t>(h)].objectIndex;
+    std::int32_t runStart = h;
+    while (runStart > 0 && candidates[static_cast<std::size_t>(runStart - 1)].objectIndex == o) {
+        if (test(--runStart)) return true;
+    }
+    std::int32_t runEnd = h + 1;
+    while (runEnd < count && candidates[static_cast<std::size_t>(runEnd)].objectIndex == o) {
+        if (test(runEnd++)) return true;
+    }
+    for (std::int32_t i = 0; i < runStart; ++i) {
+        if (test(i)) return true;
+    }
+    for (std::int32_t i = runEnd; i < count; ++i) {
+        if (test(i)) return true;
+    }
+    return false;
+}
+
+bool FaceTreeQuery::IsOccludedByOthers(Point2 s, const Point3& p0, const Point3& p1,
+                                       const ObjectMask& mask, std::span<const FaceRef> exclusions,
+                                       std::span<const ClipPlane> planes,
+                                       const LineDetectionSettings& settings) {
+    for (const Candidate& candidate : candidates) {
+        if (MaskHas(mask, candidate.objectIndex)) continue;
+        if (OccluderTest(candidate, s, p0, p1, exclusions, planes, settings)) return true;
+    }
+    return false;
+}
+
+bool FaceTreeQuery::MaskerTest(const Candidate& candidate, Point2 s, const Point3& p0,
+                               const Point3& p1, const LineDetectionSettings& settings,
+                               std::int32_t lineSet, std::span<const FaceRef> exclusions,
+                               std::span<const ClipPlane> planes) {
+    const std::int32_t o = candidate.objectIndex;
+    ObjectQueryRecord& r = objects[static_cast<std::size_t>(o)];
+    PrepareObject(r);
+    const ObjectDetectionSettings* objectSettings =
+        static_cast<std::size_t>(o) < settings.objectSettings.size()
+            ? &settings.objectSettings[static_cast<std::size_t>(o)]
+            : nullptr;
+    const float low = std::min(p0.z, p1.z);
+    const float high = std::max(p0.z, p1.z);
+    const ISectTree& tree = *r.tree;
+    return WalkTree(tree.nodes.data(), *candidate.node, [&](const ISectNode& node) {
+        if ((node.flags & FaceFlag::MasksHidden) == 0 || !node.box.Contains(s) ||
+            !DepthOverlaps(node, low, high)) {
+            return WalkStep::Skip;
+        }
+        if (!node.IsLeaf()) return WalkStep::Descend;
+        for (std::int32_t p = node.occluderStart; p < node.last; ++p) {
+            const std::int32_t f = tree.faceIndices[static_cast<std::size_t>(p)];
+            if ((r.faceFlags[f] & FaceFlag::MasksHidden) == 0) continue;
+            if (!ContainsPoint(tree.faceRecords[static_cast<std::size_t>(p)], s)) continue;
+            const RenderFace& face = r.faces[f];
+            float c, a, b;
+            if (!PlaneSeparates(r.faceNormals[f], r.cameraVertices[face.v[0]], p0, p1, c, a, b)) {
+                continue;
+            }
+            if (IsExcluded(exclusions, o, f) || IsSegmentPointClipped(p0, p1, c, a, b, planes)) {
+                continue;
+            }
+            const std::int32_t faceLineSet = LineSetOfFace(settings, o, face);
+            if (faceLineSet >= 0 && faceLineSet != lineSet &&
+                static_cast<std::size_t>(faceLineSet) < settings.lineSetEdgeFlags.size() &&
+                settings.lineSetEdgeFlags[static_cast<std::size_t>(faceLineSet)]
+                    .maskHiddenLinesOfOtherLinesets) {
+                return WalkStep::Stop;
+            }
+            if (objectSettings != nullptr && !objectSettings->maskHiddenLinesTargets.empty() &&
+                ListsTarget(objectSettings->maskHiddenLinesTargets, face.materialId, exclusions)) {
+                return WalkStep::Stop;
+            }
+        }
+        return WalkStep::Skip;
+    });
+}
+
+bool FaceTreeQuery::IsMaskedAsHidden(Point2 s, const Point3& p0, const Point3& p1,
+                                     const LineDetectionSettings& settings, std::int32_t lineSet,
+                                     std::span<const FaceRef> exclusions,
+                                     std::span<const ClipPlane> planes) {
+    if (!anyMasksHiddenKnown) {
+        anyMasksHidden = std::any_of(candidates.begin(), candidates.end(), [](const Candidate& c) {
+            return (c.node->flags & FaceFlag::MasksHidden) != 0;
+        });
+        anyMasksHiddenKnown = true;
+    }
+    if (!anyMasksHidden) return false;
+    for (const Candidate& candidate : candidates) {
+        if (MaskerTest(candidate, s, p0, p1, settings, lineSet, exclusions, planes)) return true;
+    }
+    return false;
+}
+
+bool FaceTreeQuery::HasFaceUnderPoint(Point2 s, const Point3& dir, const Point3& origin,
+                                      const ObjectMask& mask, std::span<const FaceRef> exclusions,
+                                      std::span<const ClipPlane> planes) {
+    for (const Candidate& candidate : candidates) {
+        const std::int32_t o = candidate.objectIndex;
+        if (!MaskHas(mask, o)) continue;
+        ObjectQueryRecord& r = objects[static_cast<std::size_t>(o)];
+        PrepareObject(r);
+        const ISectTree& tree = *r.tree;
+        const bool found = WalkTree(tree.nodes.data(), *candidate.node, [&](const ISectNode& node) {
+            if (!node.box.Contains(s)) return WalkStep::Skip;
+            if (!node.IsLeaf()) return WalkStep::Descend;
+            for (std::int32_t p = node.occluderStart; p < node.last; ++p) {
+                if (!ContainsPoint(tree.faceRecords[static_cast<std::size_t>(p)], s)) continue;
+                const std::int32_t f = tree.faceIndices[static_cast<std::size_t>(p)];
+                if (IsExcluded(exclusions, o, f)) continue;
+                if (!planes.empty()) {
+                    float t;
+                    if (!RayDistance(r, f, dir, origin, t) || IsClippedAt(dir, origin, t, planes)) {
+                        continue;
+                    }
+                }
+                return WalkStep::Stop;
+            }
+            return WalkStep::Skip;
+        });
+        if (found) return true;
+    }
+    return false;
+}
+
+FaceRayRecord FaceTreeQuery::MakeFaceRecord(std::int32_t objectIndex, std::int32_t faceIndex) {
+    FaceRayRecord record;
+    if (objectIndex < 0 || static_cast<std::size_t>(objectIndex) >= objects.size()) return record;
+    ObjectQueryRecord& r = objects[static_cast<std::size_t>(objectIndex)];
+    if (r.object == nullptr || !r.object->info || faceIndex < 0 ||
+        static_cast<std::size_t>(faceIndex) >= r.object->faces.size()) {
+        return record;
+    }
+    PrepareObject(r);
+    const RenderFace& face = r.faces[faceIndex];
+    const std::uint8_t flags = r.faceFlags[faceIndex];
+    const int nearCount = NearClipCount(flags);
+    MakeFaceScreenRecords(scene->view, r.cameraVertices, r.screenVertices, face, nearCount,
+                          (flags & FaceFlag::Back) != 0, FaceRecordFlip(scene->view, *r.object),
+                          nullptr, record.first, record.second);
+    record.split = nearCount == 1 ? 1 : 0;
+    for (std::size_t k = 0; k < 3; ++k)
+        record.corners[k] = r.cameraVertices[face.v[k]];
+    record.normal = r.faceNormals[faceIndex];
+    return record;
+}
+
+bool FaceTreeQuery::IntersectFace(const FaceRayRecord& record, Point2 s, Point3& point,
+                                  Point3& direction) const {
+    if (!ContainsPoint(record.first, s) &&
+        !(record.split == 1 && ContainsPoint(record.second, s))) {
+        return false;
+    }
+    const SceneView& view = scene->view;
+    Point3 origin;
+    if (view.projection == ProjectionOrthographic) {
+        direction = {0.0f, 0.0f, -1.0f};
+        origin = {(s.x - view.center.x) / view.scale.x, (s.y - view.center.y) / view.scale.y,
+                  -1.0f};
+    } else {
+        const float u = -(s.x - view.center.x) / view.scale.x;
+        const float w = -(s.y - view.center.y) / view.scale.y;
+        const float length = std::sqrt(u * u + w * w + 1.0f);
+        direction = {u / length, w / length, -1.0f / length};
+    }
+    const float nd = Dot(record.normal, direction);
+    if (nd == 0.0f) return false;
+    const float t = Dot(record.normal, record.corners[0] - origin) / nd;
+    // A camera without scale gives no usable ray.
+    if (!std::isfinite(t) || !std::isfinite(direction.x) || !std::isfinite(origin.x)) return false;
+    point = origin + t * direction;
+    return std::isfinite(point.x) && std::isfinite(point.y) && std::isfinite(point.z);
+}
+
+}  // namespace Lnt4Lib

@@ -1,0 +1,324 @@
+#pragma once
+// Screen-space face search over all render objects of a scene. The caller narrows the scene
+// to a query rectangle (SetQueryRect) and then to a candidate rectangle (CollectCandidates:
+// the objects and face-tree nodes that overlap it), then asks any number of questions about
+// points inside it. One thread uses a query object at a time; several query objects over one
+// scene may run at once, since they only read the scene and its lazily built derived data.
+// A query object must not outlive its scene.
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "engine/detection_settings.h"
+#include "engine/geometry.h"
+#include "engine/isect_tree.h"
+#include "engine/render_object.h"
+#include "engine/render_object_info_ex.h"
+#include "engine/texmap_context_3d.h"
+
+namespace Lnt4Lib {
+
+class Scene;
+
+// A face of a render object. Lists of these are exclusion lists: a listed face is never
+// reported and never hides anything; the masking rules also read them as the faces of the
+// tested line.
+struct FaceRef {
+    std::int32_t objectIndex = 0;
+    std::int32_t faceIndex = 0;
+    bool operator==(const FaceRef&) const = default;
+};
+
+struct FaceHit {
+    const FaceScreenRecord* record = nullptr;  // inside the object's face tree
+    std::int32_t objectIndex = 0;
+    std::int32_t faceIndex = 0;
+    std::uint8_t faceFlags = 0;
+};
+
+// One face as the view ray sees it.
+struct FaceRayRecord {
+    FaceScreenRecord first;           // box of its own corners; empty when the face is not visible
+    FaceScreenRecord second;          // only with split
+    std::array<Point3, 3> corners{};  // camera space, in the order of the face's v
+    Point3 normal;                    // camera space
+    std::int32_t split = 0;           // 1 when the near plane cuts the face into two triangles
+};
+
+struct Candidate {
+    const ISectNode* node = nullptr;
+    std::int32_t objectIndex = 0;
+};
+
+// What the query keeps of one scene object; face data is fetched on first use.
+struct ObjectQueryRecord {
+    std::int32_t objectIndex = 0;
+    const RenderObject* object = nullptr;
+    const Point3* cameraVertices = nullptr;
+    const Point3* faceNormals = nullptr;
+    const Point2* screenVertices = nullptr;
+    const std::uint8_t* faceFlags = nullptr;
+    const RenderFace* faces = nullptr;
+    bool prepared = false;  // the pointers above are set (faces may be null for no faces)
+    Box2 bounds;            // union of the face boxes once prepared
+    const ISectTree* tree = nullptr;
+    bool nodesCollected = false;          // whether nodes matches the query rectangle
+    std::vector<const ISectNode*> nodes;  // leaves, or whole subtrees inside the rectangle
+};
+
+// Bit i stands for object i; bits past the end are clear.
+using ObjectMask = std::vector<bool>;
+
+inline bool MaskHas(const ObjectMask& mask, std::int32_t objectIndex) {
+    return objectIndex >= 0 && static_cast<std::size_t>(objectIndex) < mask.size() &&
+           mask[static_cast<std::size_t>(objectIndex)];
+}
+
+inline bool IsExcluded(std::span<const FaceRef> exclusions, std::int32_t objectIndex,
+                       std::int32_t faceIndex) {
+    for (const FaceRef& ref : exclusions) {
+        if (ref.faceIndex == faceIndex && ref.objectIndex == objectIndex) return true;
+    }
+    return false;
+}
+
+// A point is inside a plane when a x + b y + c z >= -d; NaN counts as outside.
+inline bool IsPointClipped(const Point3& p, std::span<const ClipPlane> planes) {
+    for (const ClipPlane& plane : planes) {
+        if (!(plane.a * p.x + plane.b * p.y + plane.c * p.z >= -plane.d)) return true;
+    }
+    return false;
+}
+
+// Whether origin + t dir lies outside some plane; false for no planes.
+inline bool IsClippedAt(const Point3& dir, const Point3& origin, float t,
+                        std::span<const ClipPlane> planes) {
+    if (planes.empty()) return false;
+    return IsPointClipped(origin + t * dir, planes);
+}
+
+// Whether the point where a face's plane (value c) crosses the segment p0-p1 (end values a
+// and b) lies outside some plane; false for no planes.
+inline bool IsSegmentPointClipped(const Point3& p0, const Point3& p1, float c, float a, float b,
+                                  std::span<const ClipPlane> planes) {
+    if (planes.empty()) return false;
+    const float tau = std::fabs((a - c) / (a - b));
+    return IsPointClipped((1.0f - tau) * p0 + tau * p1, planes);
+}
+
+// The line set of a face: its slot's entry of materialLineSets when that table has entries,
+// else the object's lineSetIndex; -1 for an object the settings do not cover.
+std::int32_t LineSetOfFace(const LineDetectionSettings& settings, std::int32_t objectIndex,
+                           const RenderFace& face);
+
+class FaceTreeQuery {
+public:
+    explicit FaceTreeQuery(const Scene* scene);
+    FaceTreeQuery(const FaceTreeQuery&) = delete;
+    FaceTreeQuery& operator=(const FaceTreeQuery&) = delete;
+
+    // Marks the candidate objects stale.
+    void SetQueryRect(const Box2& rect);
+    // The nodes that overlap rect (normally inside the query rectangle): leaves, and inner
+    // nodes that lie wholly inside it. May build face trees.
+    void CollectCandidates(const Box2& rect);
+    // CollectCandidates over the segment's box widened by margin on every side.
+    void CollectCandidatesNearSegment(float x0, float y0, float x1, float y1, float margin);
+
+    const std::vector<Candidate>& Candidates() const { return candidates; }
+    const Box2& QueryRect() const { return queryRect; }
+
+    // The searches read the faces that hide lines (leaf positions occluderStart to last).
+
+    // Replaces hits with the faces of the candidates whose record box overlaps rect, of
+    // objects that objectFilter(object) accepts, that faceFilter(object, face, back) accepts
+    // and that are not excluded. Both triangles of a face cut by the near plane can appear.
+    template <typename ObjectFilter, typename FaceFilter>
+    void GatherHits(const Box2& rect, ObjectFilter&& objectFilter, FaceFilter&& faceFilter,
+                    std::span<const FaceRef> exclusions, std::vector<FaceHit>& hits);
+
+    // The nearest of the hits whose record holds s, at a positive distance along the ray.
+    // False when none, or when a candidate face that faceFilter accepts and that is not
+    // excluded lies strictly nearer. On success the context gets the hit's object and face
+    // and the surface point origin + distance dir at s.
+    template <typename FaceFilter>
+    bool FindNearestHit(TexmapContext3D& context, Point2 s, const Point3& dir, const Point3& origin,
+                        std::span<const FaceHit> hits, FaceFilter&& faceFilter,
+                        std::span<const FaceRef> exclusions);
+
+    // The smallest distance t (of any sign) along the ray to a face under s of an object in
+    // the mask, not excluded, whose crossing lies inside the clip planes; FloatMax for none.
+    float NearestDepth(Point2 s, const Point3& dir, const Point3& origin, const ObjectMask& mask,
+                       std::span<const FaceRef> exclusions, std::span<const ClipPlane> planes);
+
+    // Whether a face under s hides the camera-space segment p0-p1 (its plane separates the
+    // ends strictly). Candidates are tried from the hint's first (null: no hint); a hint that
+    // is not a candidate index is ignored, and the occluding candidate's index is stored.
+    bool IsOccluded(Point2 s, const Point3& p0, const Point3& p1,
+                    std::span<const FaceRef> exclusions, std::span<const ClipPlane> planes,
+                    std::int32_t* hint, const LineDetectionSettings& settings);
+    // IsOccluded over the candidates of objects not in the mask.
+    bool IsOccludedByOthers(Point2 s, const Point3& p0, const Point3& p1, const ObjectMask& mask,
+                            std::span<const FaceRef> exclusions, std::span<const ClipPlane> planes,
+                            const LineDetectionSettings& settings);
+    // Whether a face that masks hidden lines covers the segment for line set lineSet.
+    bool IsMaskedAsHidden(Point2 s, const Point3& p0, const Point3& p1,
+                          const LineDetectionSettings& settings, std::int32_t lineSet,
+                          std::span<const FaceRef> exclusions, std::span<const ClipPlane> planes);
+    // Whether a face of an object in the mask lies under s (not excluded; with clip planes,
+    // its ray crossing inside them). No depth is compared.
+    bool HasFaceUnderPoint(Point2 s, const Point3& dir, const Point3& origin,
+                           const ObjectMask& mask, std::span<const FaceRef> exclusions,
+                           std::span<const ClipPlane> planes);
+
+    // The screen triangles, corners and normal of one face; an index out of range gives a
+    // record with empty boxes.
+    FaceRayRecord MakeFaceRecord(std::int32_t objectIndex, std::int32_t faceIndex);
+    // The point where the view ray through s meets the face's plane, and the ray direction.
+    // False when s lies outside the face's triangles or the ray runs parallel to the face.
+    bool IntersectFace(const FaceRayRecord& record, Point2 s, Point3& point,
+                       Point3& direction) const;
+
+private:
+    // Whether the ray meets face f's plane at a finite distance t.
+    static bool RayDistance(const ObjectQueryRecord& r, std::int32_t f, const Point3& dir,
+                            const Point3& origin, float& t) {
+        const Point3& n = r.faceNormals[f];
+        const float nd = Dot(n, dir);
+        if (nd == 0.0f) return false;
+        const Point3& v = r.cameraVertices[r.faces[f].v[0]];
+        t = Dot(n, v - origin) / nd;
+        return std::isfinite(t);
+    }
+
+    // Walks a candidate's nodes under s that may hold a face nearer than best; accept(f, t)
+    // decides whether face f at distance t becomes the new best.
+    template <typename Accept>
+    void RayWalk(const ObjectQueryRecord& r, const ISectNode& start, Point2 s, const Point3& dir,
+                 const Point3& origin, float& best, Accept&& accept) const;
+
+    void PrepareObject(ObjectQueryRecord& r);
+    // Candidate indices, nearest node first: a ray walk that meets near faces first prunes
+    // the farther candidates. Nearest-distance answers do not depend on the order.
+    const std::vector<std::int32_t>& RayOrder();
+    bool OccluderTest(const Candidate& candidate, Point2 s, const Point3& p0, const Point3& p1,
+                      std::span<const FaceRef> exclusions, std::span<const ClipPlane> planes,
+                      const LineDetectionSettings& settings);
+    bool MaskerTest(const Candidate& candidate, Point2 s, const Point3& p0, const Point3& p1,
+                    const LineDetectionSettings& settings, std::int32_t lineSet,
+                    std::span<const FaceRef> exclusions, std::span<const ClipPlane> planes);
+    // Whether one of the tested line's faces names a target in the per-slot lists.
+    bool ListsTarget(const std::vector<std::vector<NodeMaskEntry>>& table, std::uint16_t materialId,
+                     std::span<const FaceRef> exclusions) const;
+
+    const Scene* scene;
+    std::vector<ObjectQueryRecord> objects;
+    std::vector<std::int32_t> candidateObjects;  // objects whose box overlaps the query rect
+    std::vector<Candidate> candidates;
+    Box2 queryRect;
+    bool objectsCollected = false;
+    bool anyMasksHidden = false;  // some candidate node has faces that mask hidden lines
+    bool anyMasksHiddenKnown = false;
+    std::vector<std::int32_t> rayOrder;  // valid while rayOrderKnown
+    bool rayOrderKnown = false;
+};
+
+// Node pruning along a ray allows for rounding of the distances, so a face whose crossing
+// lies a rounding error beyond its node's depth range is still found.
+constexpr float RayPruneSlack = 1e-5f;
+
+template <typename Accept>
+void FaceTreeQuery::RayWalk(const ObjectQueryRecord& r, const ISectNode& start, Point2 s,
+                            const Point3& dir, const Point3& origin, float& best,
+                            Accept&& accept) const {
+    const ISectTree& tree = *r.tree;
+    WalkTree(tree.nodes.data(), start, [&](const ISectNode& node) {
+        if (!node.box.Contains(s)) return WalkStep::Skip;
+        if (best != FloatMax) {
+            // Every face below lies beyond the best point.
+            const float zBest = origin.z + best * dir.z;
+            if (zBest - node.zMax > RayPruneSlack * (std::fabs(zBest) + std::fabs(node.zMax))) {
+                return WalkStep::Skip;
+            }
+        }
+        if (!node.IsLeaf()) return WalkStep::Descend;
+        for (std::int32_t p = node.occluderStart; p < node.last; ++p) {
+            if (!ContainsPoint(tree.faceRecords[static_cast<std::size_t>(p)], s)) continue;
+            const std::int32_t f = tree.faceIndices[static_cast<std::size_t>(p)];
+            float t;
+            if (RayDistance(r, f, dir, origin, t) && accept(f, t)) best = t;
+        }
+        return WalkStep::Skip;
+    });
+}
+
+template <typename ObjectFilter, typename FaceFilter>
+void FaceTreeQuery::GatherHits(const Box2& rect, ObjectFilter&& objectFilter,
+                               FaceFilter&& faceFilter, std::span<const FaceRef> exclusions,
+                               std::vector<FaceHit>& hits) {
+    hits.clear();
+    for (const Candidate& candidate : candidates) {
+        const std::int32_t o = candidate.objectIndex;
+        if (!objectFilter(o)) continue;
+        ObjectQueryRecord& r = objects[static_cast<std::size_t>(o)];
+        PrepareObject(r);
+        const ISectTree& tree = *r.tree;
+        WalkTree(tree.nodes.data(), *candidate.node, [&](const ISectNode& node) {
+            if (!node.box.Overlaps(rect)) return WalkStep::Skip;
+            if (!node.IsLeaf()) return WalkStep::Descend;
+            for (std::int32_t p = node.occluderStart; p < node.last; ++p) {
+                const FaceScreenRecord& record = tree.faceRecords[static_cast<std::size_t>(p)];
+                if (!record.box.Overlaps(rect)) continue;
+                const std::int32_t f = tree.faceIndices[static_cast<std::size_t>(p)];
+                const std::uint8_t flags = r.faceFlags[f];
+                if (!faceFilter(o, f, (flags & FaceFlag::Back) != 0)) continue;
+                if (IsExcluded(exclusions, o, f)) continue;
+                hits.push_back({&record, o, f, flags});
+            }
+            return WalkStep::Skip;
+        });
+    }
+}
+
+template <typename FaceFilter>
+bool FaceTreeQuery::FindNearestHit(TexmapContext3D& context, Point2 s, const Point3& dir,
+                                   const Point3& origin, std::span<const FaceHit> hits,
+                                   FaceFilter&& faceFilter, std::span<const FaceRef> exclusions) {
+    float best = FloatMax;
+    for (const FaceHit& hit : hits) {
+        if (hit.record == nullptr || !ContainsPoint(*hit.record, s)) continue;
+        ObjectQueryRecord& r = objects[static_cast<std::size_t>(hit.objectIndex)];
+        PrepareObject(r);
+        float t;
+        if (RayDistance(r, hit.faceIndex, dir, origin, t) && t > 0.0f && t < best) {
+            best = t;
+            context.objectIndex = hit.objectIndex;
+            context.faceIndex = hit.faceIndex;
+        }
+    }
+    if (best == FloatMax) return false;
+    const float hitDistance = best;
+    for (const std::int32_t index : RayOrder()) {
+        const Candidate& candidate = candidates[static_cast<std::size_t>(index)];
+        const std::int32_t o = candidate.objectIndex;
+        ObjectQueryRecord& r = objects[static_cast<std::size_t>(o)];
+        PrepareObject(r);
+        RayWalk(r, *candidate.node, s, dir, origin, best, [&](std::int32_t f, float t) {
+            if (!(t > 0.0f && t < best)) return false;
+            if (!faceFilter(o, f, (r.faceFlags[f] & FaceFlag::Back) != 0)) return false;
+            if (IsExcluded(exclusions, o, f)) return false;
+            context.objectIndex = o;
+            context.faceIndex = f;
+            return true;
+        });
+    }
+    // A face strictly nearer than the nearest hit hides it.
+    if (best < hitDistance) return false;
+    context.SetSurfacePoint(origin + best * dir, s);
+    return true;
+}
+
+}  // namespace Lnt4Lib
