@@ -407,9 +407,8 @@ bool FaceTreeQuery::IntersectFace(const FaceRayRecord& record, Point2 s, Point3&
     const float nd = Dot(record.normal, direction);
     if (nd == 0.0f) return false;
     const float t = Dot(record.normal, record.corners[0] - origin) / nd;
-    // A camera without scale gives no usable ray.
-    if (!std::isfinite(t) || !std::isfinite(direction.x) || !std::isfinite(origin.x)) return false;
     point = origin + t * direction;
+    // A ray almost parallel to the face, or a camera without scale, gives no usable point.
     return std::isfinite(point.x) && std::isfinite(point.y) && std::isfinite(point.z);
 }
 
