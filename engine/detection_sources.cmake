@@ -1,0 +1,1 @@
+# The edge detection pass and the intersection lines.

@@ -1,0 +1,1 @@
+# Appends the detection pass's tests.
