@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "host/core/interface.h"
+#include "host/gdi/gdi_object.h"
 #include "host/notify/notify.h"
 #include "host/os/file_system.h"
 #include "host/os/registry.h"
@@ -31,6 +32,7 @@ void HostFixture::SetUp() {
     ResetHost();
     windowsAtStart = LiveWindowCount();
     classesAtStart = RegisteredClassCount();
+    gdiObjectsAtStart = LiveGdiObjectCount();
 }
 
 void HostFixture::TearDown() {
@@ -63,6 +65,7 @@ void HostFixture::CheckHost() {
         EXPECT_LE(LiveWindowCount(), windowsAtStart) << "windows left by the test";
         EXPECT_LE(RegisteredClassCount(), classesAtStart) << "window classes left by the test";
     }
+    EXPECT_LE(LiveGdiObjectCount(), gdiObjectsAtStart) << "drawing objects left by the test";
     EXPECT_EQ(UnconsumedMessageBoxScripts(), 0u) << "scripted message-box answers not taken";
 }
 

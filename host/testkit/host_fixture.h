@@ -47,6 +47,7 @@ private:
     bool dlopenUnloaded = false;  // a .dlt was loaded and unloaded in this test
     int windowsAtStart = 0;
     int classesAtStart = 0;
+    int gdiObjectsAtStart = 0;
     std::filesystem::path root;
 };
 
