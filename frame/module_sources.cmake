@@ -1,5 +1,6 @@
 # Module entry, exports and the class list.
 target_sources(lnt4_plugin_objects PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/blend_color.cpp
     ${CMAKE_CURRENT_LIST_DIR}/class_list.cpp
     ${CMAKE_CURRENT_LIST_DIR}/lnt4_block_object.cpp
     ${CMAKE_CURRENT_LIST_DIR}/lnt4_class_desc.cpp

@@ -12,7 +12,12 @@
 #include "host/os/registry.h"
 #include "host/plugin/class_directory.h"
 #include "host/ref/hold.h"
+#include "host/win/cursor.h"
+#include "host/win/dialog.h"
+#include "host/win/input_state.h"
+#include "host/win/menu.h"
 #include "host/win/message_box.h"
+#include "host/win/monitor.h"
 #include "host/win/window.h"
 
 namespace host {
@@ -39,6 +44,8 @@ void HostFixture::TearDown() {
     UnloadPlugin();
     CheckHost();
     ClearMessageBoxes();
+    ClearDialogScripts();
+    ClearPopupMenus();
     ClearUndo();
     ResetFileSystem();
     std::error_code ec;
@@ -49,6 +56,11 @@ void HostFixture::ResetHost() {
     SetFileSystemRoot(root);
     ClearRegistry();
     ClearMessageBoxes();
+    ClearDialogScripts();
+    ClearPopupMenus();
+    ResetInputState();
+    ResetDisplay();
+    ResetCursor();
     ResetCore();
     ClearUndo();
     ClassDirectory::Instance().Clear();
@@ -67,6 +79,10 @@ void HostFixture::CheckHost() {
     }
     EXPECT_LE(LiveGdiObjectCount(), gdiObjectsAtStart) << "drawing objects left by the test";
     EXPECT_EQ(UnconsumedMessageBoxScripts(), 0u) << "scripted message-box answers not taken";
+    EXPECT_EQ(UnconsumedDialogScripts(), 0u) << "scripted dialogs not shown";
+    EXPECT_EQ(UnconsumedPopupMenuScripts(), 0u) << "scripted popup-menu answers not taken";
+    for (const std::string& failure : DialogScriptFailures())
+        ADD_FAILURE() << failure;
 }
 
 PluginLibrary* HostFixture::LoadPlugin(const std::filesystem::path& dlt,

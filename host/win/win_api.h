@@ -1,8 +1,23 @@
 #pragma once
 // Everything the window module offers plug-in code, in one include.
 
+#include "host/win/button.h"
+#include "host/win/combo_box.h"
+#include "host/win/cursor.h"
+#include "host/win/dialog.h"
+#include "host/win/edit.h"
+#include "host/win/input_state.h"
+#include "host/win/list_box.h"
+#include "host/win/menu.h"
 #include "host/win/message_box.h"
 #include "host/win/message_pump.h"
 #include "host/win/messages.h"
+#include "host/win/monitor.h"
+#include "host/win/progress_bar.h"
 #include "host/win/rect.h"
+#include "host/win/scroll_bar.h"
+#include "host/win/scroll_codes.h"
+#include "host/win/static_control.h"
+#include "host/win/tab_control.h"
+#include "host/win/tooltip.h"
 #include "host/win/window.h"

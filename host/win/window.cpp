@@ -6,7 +6,9 @@
 #include <unordered_set>
 
 #include "host/base/strings.h"
+#include "host/win/input_state.h"
 #include "host/win/message_pump.h"
+#include "host/win/standard_controls.h"
 
 namespace host {
 
@@ -169,6 +171,7 @@ struct WindowAccess {
         SetLive(w, false);
         w->alive = false;
         DropWindowMessages(w);
+        ForgetInputWindow(w);
         s.order.erase(std::remove(s.order.begin(), s.order.end(), w), s.order.end());
         if (w->parent != nullptr) {
             auto& siblings = w->parent->children;
@@ -250,6 +253,10 @@ struct WindowAccess {
     static bool Destroying(HWND w) { return w->destroying; }
     static void MarkHost(HWND w) { w->hostOwned = true; }
     static bool HostOwned(HWND w) { return w->hostOwned; }
+    static HICON& Icon(HWND w, WPARAM which) {
+        return which == ICON_BIG ? w->bigIcon : w->smallIcon;
+    }
+    static const WNDCLASSEXW& ClassInfo(HWND w) { return w->windowClass->info; }
 };
 
 const std::wstring& Window::ClassName() const {
@@ -313,15 +320,38 @@ BOOL UnregisterClassW(LPCWSTR className, HINSTANCE instance) {
 }
 
 BOOL GetClassInfoExW(HINSTANCE instance, LPCWSTR className, WNDCLASSEXW* wc) {
+    host::RegisterStandardControls();
     host::WindowClass* c = host::FindClass(className, instance, false);
     if (c == nullptr || wc == nullptr) return FALSE;
     *wc = c->info;
     return TRUE;
 }
 
+ULONG_PTR GetClassLongPtrW(HWND window, int index) {
+    if (!IsWindow(window)) return 0;
+    const WNDCLASSEXW& info = WindowAccess::ClassInfo(window);
+    switch (index) {
+        case GCLP_HICON:
+            return reinterpret_cast<ULONG_PTR>(info.hIcon);
+        case GCLP_HICONSM:
+            return reinterpret_cast<ULONG_PTR>(info.hIconSm);
+        case GCLP_HCURSOR:
+            return reinterpret_cast<ULONG_PTR>(info.hCursor);
+        case GCLP_HBRBACKGROUND:
+            return reinterpret_cast<ULONG_PTR>(info.hbrBackground);
+        case GCLP_WNDPROC:
+            return reinterpret_cast<ULONG_PTR>(info.lpfnWndProc);
+        case GCL_STYLE:
+            return info.style;
+        default:
+            return 0;
+    }
+}
+
 HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x,
                      int y, int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
                      LPVOID param) {
+    host::RegisterStandardControls();
     host::WindowClass* cls = host::FindClass(className, instance, false);
     if (cls == nullptr) return nullptr;
     if (parent != nullptr && !IsWindow(parent)) return nullptr;
@@ -404,6 +434,16 @@ LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
             return 0;
         case WM_NCHITTEST:
             return HTCLIENT;
+        case WM_SETICON: {
+            if (wParam != ICON_SMALL && wParam != ICON_BIG) return 0;
+            HICON& icon = WindowAccess::Icon(window, wParam);
+            const HICON previous = icon;
+            icon = reinterpret_cast<HICON>(lParam);
+            return reinterpret_cast<LRESULT>(previous);
+        }
+        case WM_GETICON:
+            if (wParam != ICON_SMALL && wParam != ICON_BIG) return 0;
+            return reinterpret_cast<LRESULT>(WindowAccess::Icon(window, wParam));
         default:
             return 0;
     }
@@ -420,6 +460,15 @@ LONG_PTR SetWindowLongPtrW(HWND window, int index, LONG_PTR value) {
 HWND GetParent(HWND window) {
     if (!IsWindow(window)) return nullptr;
     return (window->Style() & WS_CHILD) != 0 ? window->Parent() : window->Owner();
+}
+
+BOOL IsChild(HWND parent, HWND window) {
+    if (!IsWindow(parent) || !IsWindow(window)) return FALSE;
+    for (HWND w = window; (w->Style() & WS_CHILD) != 0 && w->Parent() != nullptr;) {
+        w = w->Parent();
+        if (w == parent) return TRUE;
+    }
+    return FALSE;
 }
 
 HWND GetDlgItem(HWND dialog, int id) {
@@ -517,6 +566,22 @@ BOOL GetClientRect(HWND window, LPRECT rect) {
     return TRUE;
 }
 
+BOOL ScreenToClient(HWND window, LPPOINT point) {
+    RECT r;
+    if (point == nullptr || !GetWindowRect(window, &r)) return FALSE;
+    point->x -= r.left;
+    point->y -= r.top;
+    return TRUE;
+}
+
+BOOL ClientToScreen(HWND window, LPPOINT point) {
+    RECT r;
+    if (point == nullptr || !GetWindowRect(window, &r)) return FALSE;
+    point->x += r.left;
+    point->y += r.top;
+    return TRUE;
+}
+
 BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL /*repaint*/) {
     if (!IsWindow(window)) return FALSE;
     RECT& r = WindowAccess::RectOf(window);
@@ -526,5 +591,23 @@ BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL /*repaint
         SendMessageW(window, WM_MOVE, 0, host::PackPoint(r.left, r.top));
     if (r.right - r.left != old.right - old.left || r.bottom - r.top != old.bottom - old.top)
         SendMessageW(window, WM_SIZE, 0, host::PackPoint(r.right - r.left, r.bottom - r.top));
+    return TRUE;
+}
+
+BOOL SetWindowPos(HWND window, HWND /*insertAfter*/, int x, int y, int width, int height,
+                  UINT flags) {
+    if (!IsWindow(window)) return FALSE;
+    const RECT& r = window->Rect();
+    if ((flags & SWP_NOMOVE) != 0) {
+        x = r.left;
+        y = r.top;
+    }
+    if ((flags & SWP_NOSIZE) != 0) {
+        width = r.right - r.left;
+        height = r.bottom - r.top;
+    }
+    MoveWindow(window, x, y, width, height, (flags & SWP_NOREDRAW) == 0);
+    if ((flags & SWP_SHOWWINDOW) != 0) ShowWindow(window, SW_SHOWNA);
+    if ((flags & SWP_HIDEWINDOW) != 0) ShowWindow(window, SW_HIDE);
     return TRUE;
 }

@@ -10,6 +10,7 @@
 // be called from other threads.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "host/win/rect.h"
 
 using WNDPROC = LRESULT(CALLBACK*)(HWND, UINT, WPARAM, LPARAM);
+using ULONG_PTR = std::uintptr_t;
 
 // Class styles.
 constexpr UINT CS_VREDRAW = 0x0001;
@@ -69,6 +71,23 @@ constexpr int SW_SHOWNORMAL = 1;
 constexpr int SW_SHOW = 5;
 constexpr int SW_SHOWNA = 8;
 
+// SetWindowPos flags.
+constexpr UINT SWP_NOSIZE = 0x0001;
+constexpr UINT SWP_NOMOVE = 0x0002;
+constexpr UINT SWP_NOZORDER = 0x0004;
+constexpr UINT SWP_NOREDRAW = 0x0008;
+constexpr UINT SWP_NOACTIVATE = 0x0010;
+constexpr UINT SWP_SHOWWINDOW = 0x0040;
+constexpr UINT SWP_HIDEWINDOW = 0x0080;
+
+// Indices of GetClassLongPtrW.
+constexpr int GCLP_HBRBACKGROUND = -10;
+constexpr int GCLP_HCURSOR = -12;
+constexpr int GCLP_HICON = -14;
+constexpr int GCLP_WNDPROC = -24;
+constexpr int GCL_STYLE = -26;
+constexpr int GCLP_HICONSM = -34;
+
 struct WNDCLASSEXW {
     UINT cbSize = 0;  // must be sizeof(WNDCLASSEXW)
     UINT style = 0;
@@ -82,6 +101,15 @@ struct WNDCLASSEXW {
     LPCWSTR lpszMenuName = nullptr;
     LPCWSTR lpszClassName = nullptr;
     HICON hIconSm = nullptr;
+};
+
+// lParam of WM_GETMINMAXINFO: the window procedure adjusts the sizes it allows.
+struct MINMAXINFO {
+    POINT ptReserved;
+    POINT ptMaxSize;
+    POINT ptMaxPosition;
+    POINT ptMinTrackSize;
+    POINT ptMaxTrackSize;
 };
 
 // lParam of WM_NCCREATE and WM_CREATE.
@@ -112,6 +140,9 @@ ATOM RegisterClassExW(const WNDCLASSEXW* wc);
 // instance.
 BOOL UnregisterClassW(LPCWSTR className, HINSTANCE instance);
 BOOL GetClassInfoExW(HINSTANCE instance, LPCWSTR className, WNDCLASSEXW* wc);
+// The class of a live window: its icons, cursor, background, procedure or style; 0 for
+// other indices.
+ULONG_PTR GetClassLongPtrW(HWND window, int index);
 
 // With WS_CHILD, parent is the parent and menu carries the control id; otherwise parent
 // is the owner. Sends WM_NCCREATE then WM_CREATE; FALSE from the first or -1 from the
@@ -142,6 +173,8 @@ LONG_PTR SetWindowLongPtrW(HWND window, int index, LONG_PTR value);
 
 // The parent of a child window, the owner of a top-level one.
 HWND GetParent(HWND window);
+// Whether `window` is a descendant of `parent` through child links.
+BOOL IsChild(HWND parent, HWND window);
 HWND GetDlgItem(HWND dialog, int id);
 int GetDlgCtrlID(HWND window);
 // The first live top-level window with that class (and text, when given).
@@ -163,8 +196,14 @@ BOOL IsWindowEnabled(HWND window);
 // coordinates.
 BOOL GetWindowRect(HWND window, LPRECT rect);
 BOOL GetClientRect(HWND window, LPRECT rect);
+// Between a window's client coordinates and the screen's.
+BOOL ScreenToClient(HWND window, LPPOINT point);
+BOOL ClientToScreen(HWND window, LPPOINT point);
 // Sends WM_MOVE and WM_SIZE when the position or size changes.
 BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint);
+// Moves and sizes (unless SWP_NOMOVE, SWP_NOSIZE) as MoveWindow does, then shows or hides
+// for SWP_SHOWWINDOW, SWP_HIDEWINDOW. There is no z-order here, so `insertAfter` is ignored.
+BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int height, UINT flags);
 
 namespace host {
 
@@ -211,6 +250,8 @@ private:
     bool alive = true;
     bool destroying = false;
     bool hostOwned = false;
+    HICON smallIcon = nullptr;  // WM_SETICON
+    HICON bigIcon = nullptr;
 };
 
 // Leak checks of the test fixture. Windows the host made for itself (the main window)

@@ -300,3 +300,42 @@ TEST_F(WindowTest, ResetDestroysSilentlyAndDropsModuleClasses) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(WindowPlacement, SetWindowPosIconsAndClassValues) {
+    WNDCLASSEXW wc;
+    wc.cbSize = sizeof(wc);
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.lpszClassName = L"PlacementTest";
+    wc.hIcon = reinterpret_cast<HICON>(0x10);
+    wc.hIconSm = reinterpret_cast<HICON>(0x20);
+    ASSERT_NE(RegisterClassExW(&wc), 0);
+    HWND w = CreateWindowExW(0, L"PlacementTest", L"", WS_POPUP, 5, 6, 70, 80, nullptr, nullptr,
+                             nullptr, nullptr);
+    HWND child = CreateWindowExW(0, L"PlacementTest", L"", WS_CHILD, 0, 0, 10, 10, w, nullptr,
+                                 nullptr, nullptr);
+    HWND grandChild = CreateWindowExW(0, L"PlacementTest", L"", WS_CHILD, 0, 0, 5, 5, child,
+                                      nullptr, nullptr, nullptr);
+    EXPECT_TRUE(IsChild(w, grandChild));
+    EXPECT_FALSE(IsChild(grandChild, w));
+
+    ASSERT_TRUE(
+        SetWindowPos(w, nullptr, 100, 200, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_SHOWWINDOW));
+    EXPECT_EQ(w->Rect(), (RECT{100, 200, 170, 280}));
+    EXPECT_TRUE(IsWindowVisible(w));
+    ASSERT_TRUE(SetWindowPos(w, nullptr, 0, 0, 30, 40, SWP_NOMOVE | SWP_HIDEWINDOW));
+    EXPECT_EQ(w->Rect(), (RECT{100, 200, 130, 240}));
+    EXPECT_FALSE(IsWindowVisible(w));
+
+    const HICON big = reinterpret_cast<HICON>(GetClassLongPtrW(w, GCLP_HICON));
+    const HICON small = reinterpret_cast<HICON>(GetClassLongPtrW(w, GCLP_HICONSM));
+    EXPECT_EQ(big, wc.hIcon);
+    EXPECT_EQ(small, wc.hIconSm);
+    EXPECT_EQ(SendMessageW(w, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big)), 0);
+    EXPECT_EQ(SendMessageW(w, WM_GETICON, ICON_BIG, 0), reinterpret_cast<LRESULT>(big));
+    EXPECT_EQ(SendMessageW(w, WM_GETICON, ICON_SMALL, 0), 0);
+    host::ResetWindows();
+}
+
+}  // namespace

@@ -1,0 +1,29 @@
+#pragma once
+// The colour blend of the user-interface side: blend modes offered in the brush, stroke and
+// reflection map settings, named by string ids and applied to host colours.
+
+#include "host/base/geom.h"
+#include "host/base/win_types.h"
+
+constexpr int BlendModeCount = 16;
+
+// Display-name string id of each mode number. Modes 6 and 7 are Hard Light and Soft
+// Light, while the string table has Soft Light (10056) before Hard Light (10057).
+inline constexpr int BlendModeNameIds[BlendModeCount] = {
+    10050, 10051, 10052, 10053, 10054, 10055, 10057, 10056,
+    10058, 10059, 10060, 10061, 10062, 10063, 10064, 10065,
+};
+
+// The mode number of a display-name string id; -1 for an id that names no mode.
+int BlendModeOfNameId(int nameId);
+
+// Replaces the base by its blend with `blend` in the mode named by the string id; an id
+// outside 10050..10065 leaves the base unchanged. No clamping.
+void BlendColor(Color& base, const Color& blend, int modeNameId);
+
+// base + (blended - base) x amount per channel; an amount of 0 leaves the base unchanged.
+void BlendColorWithAmount(Color& base, const Color& blend, float amount, int modeNameId);
+
+// Adds the 16 mode names to a combo box, mode 0 first, so the item index is the mode
+// number. Nothing without a combo box.
+void FillBlendModeCombo(HWND combo);

@@ -1,0 +1,113 @@
+#include "host/win/input_state.h"
+
+#include <array>
+
+#include "host/win/messages.h"
+
+namespace host {
+namespace {
+
+struct InputState {
+    HWND focus = nullptr;
+    HWND capture = nullptr;
+    POINT cursor;
+    std::array<bool, 256> keys{};
+};
+
+InputState& State() {
+    static InputState state;
+    return state;
+}
+
+bool Down(int virtualKey) {
+    if (virtualKey < 0 || virtualKey > 0xFF) return false;
+    const auto& keys = State().keys;
+    switch (virtualKey) {
+        case VK_SHIFT:
+            return keys[VK_SHIFT] || keys[VK_LSHIFT] || keys[VK_RSHIFT];
+        case VK_CONTROL:
+            return keys[VK_CONTROL] || keys[VK_LCONTROL] || keys[VK_RCONTROL];
+        case VK_MENU:
+            return keys[VK_MENU] || keys[VK_LMENU] || keys[VK_RMENU];
+        default:
+            return keys[static_cast<std::size_t>(virtualKey)];
+    }
+}
+
+}  // namespace
+
+void SetKeyDown(int virtualKey, bool down) {
+    if (virtualKey >= 0 && virtualKey <= 0xFF)
+        State().keys[static_cast<std::size_t>(virtualKey)] = down;
+}
+
+void ResetInputState() {
+    State() = InputState();
+}
+
+void ForgetInputWindow(HWND window) {
+    InputState& s = State();
+    if (s.focus == window) s.focus = nullptr;
+    if (s.capture == window) s.capture = nullptr;
+}
+
+}  // namespace host
+
+HWND SetFocus(HWND window) {
+    host::InputState& s = host::State();
+    if (window != nullptr && !IsWindow(window)) return nullptr;
+    const HWND previous = s.focus;
+    if (previous == window) return previous;
+    if (previous != nullptr)
+        SendMessageW(previous, WM_KILLFOCUS, reinterpret_cast<WPARAM>(window), 0);
+    // The old focus's handler may have moved the focus itself; this call still wins.
+    s.focus = window;
+    if (window != nullptr && IsWindow(window))
+        SendMessageW(window, WM_SETFOCUS, reinterpret_cast<WPARAM>(previous), 0);
+    return previous;
+}
+
+HWND GetFocus() {
+    return host::State().focus;
+}
+
+HWND SetCapture(HWND window) {
+    host::InputState& s = host::State();
+    if (!IsWindow(window)) return nullptr;
+    const HWND previous = s.capture;
+    s.capture = window;
+    if (previous != nullptr && previous != window)
+        SendMessageW(previous, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(window));
+    return previous;
+}
+
+BOOL ReleaseCapture() {
+    host::InputState& s = host::State();
+    const HWND previous = s.capture;
+    s.capture = nullptr;
+    if (previous != nullptr) SendMessageW(previous, WM_CAPTURECHANGED, 0, 0);
+    return TRUE;
+}
+
+HWND GetCapture() {
+    return host::State().capture;
+}
+
+BOOL GetCursorPos(POINT* point) {
+    if (point == nullptr) return FALSE;
+    *point = host::State().cursor;
+    return TRUE;
+}
+
+BOOL SetCursorPos(int x, int y) {
+    host::State().cursor = POINT{x, y};
+    return TRUE;
+}
+
+SHORT GetKeyState(int virtualKey) {
+    return host::Down(virtualKey) ? static_cast<SHORT>(0x8000) : 0;
+}
+
+SHORT GetAsyncKeyState(int virtualKey) {
+    return GetKeyState(virtualKey);
+}
