@@ -1,16 +1,265 @@
 #include "engine/detect_lines.h"
 
+#include <algorithm>
+#include <atomic>
+#include <cmath>
 #include <cstddef>
 #include <exception>
+#include <new>
+#include <set>
+#include <string>
+#include <vector>
 
+#include "engine/debug_trace.h"
+#include "engine/deferred.h"
+#include "engine/edge_classification.h"
+#include "engine/face_tree_query.h"
+#include "engine/intersection_lines.h"
 #include "engine/line_effect_thread_manager_delegate.h"
+#include "engine/render_object_info_ex.h"
 
 namespace Lnt4Lib {
 
-// TODO: the edge search waits for the face trees and the visibility sampling; until then
-// the pass checks its input and sizes the result, which holds no edges.
+namespace {
+
+struct DetectionJob {
+    bool isPair = false;
+    std::int32_t index = 0;  // object index, or index into the result's intersections
+    std::int64_t cost = 0;
+    std::int32_t part = 0;  // of a pair job split into partCount parts
+    std::int32_t partCount = 1;
+};
+
+double Volume(const Box3& box) {
+    if (box.IsEmpty()) return 0.0;
+    return (static_cast<double>(box.max.x) - box.min.x) *
+           (static_cast<double>(box.max.y) - box.min.y) *
+           (static_cast<double>(box.max.z) - box.min.z);
+}
+
+Box3 Overlap(const Box3& a, const Box3& b) {
+    Box3 box;
+    box.min = {std::max(a.min.x, b.min.x), std::max(a.min.y, b.min.y), std::max(a.min.z, b.min.z)};
+    box.max = {std::min(a.max.x, b.max.x), std::min(a.max.y, b.max.y), std::min(a.max.z, b.max.z)};
+    return box;
+}
+
+// Gives every object's derived data the settings for the run, and takes them back on every
+// exit, so no later job reads the caller's settings record.
+class SettingsScope {
+public:
+    SettingsScope(const Scene& scene, const LineDetectionSettings& settings) : scene(scene) {
+        for (const auto& object : scene.objects) {
+            if (object->info) object->info->Update(&scene, &settings);
+        }
+    }
+    ~SettingsScope() {
+        for (const auto& object : scene.objects) {
+            if (object->info) object->info->ClearSettings();
+        }
+    }
+    SettingsScope(const SettingsScope&) = delete;
+    SettingsScope& operator=(const SettingsScope&) = delete;
+
+private:
+    const Scene& scene;
+};
+
+class EdgeDetectThreadProcess final : public ThreadProcess {
+public:
+    EdgeDetectThreadProcess(LineDetectionResult& result, const LineDetectionSettings& settings,
+                            const Scene& scene, std::int32_t threadCount, bool quiet)
+        : result(result), settings(settings), scene(scene), quiet(quiet) {
+        queries.resize(static_cast<std::size_t>(threadCount));
+        for (auto& query : queries)
+            query = std::make_unique<FaceTreeQuery>(&scene);
+        scratch.resize(static_cast<std::size_t>(threadCount));
+        BuildPairs();
+        BuildJobs();
+        for (std::int32_t o = 0; o < scene.objectCount; ++o) {
+            const std::int32_t groupId =
+                settings.objectSettings[static_cast<std::size_t>(o)].groupId;
+            if (groupId >= 0) groupMembers.emplace(groupId, o);
+        }
+    }
+
+    bool Run(ThreadProcessInfo& info) override {
+        const std::int32_t s = info.startIndex;
+        if (s == 0 && !quiet) ReportStatus(info);
+        const auto prepareCount = static_cast<std::int32_t>(prepareObjects.size());
+        const auto worker = static_cast<std::size_t>(info.threadIndex);
+        if (s < prepareCount) {
+            const std::int32_t o = prepareObjects[static_cast<std::size_t>(s)];
+            if (!quiet) info.SetThreadText("Prepare " + std::to_string(o + 1));
+            const auto objectInfo = scene.objects[static_cast<std::size_t>(o)]->GetInfo();
+            objectInfo->faceTree.Get();
+            objectInfo->faceNormals.Get();
+            return true;
+        }
+        const std::int32_t j = s - prepareCount;
+        if (j >= static_cast<std::int32_t>(jobs.size())) {
+            queries[worker].reset();
+            scratch[worker].reset();
+            return false;
+        }
+        const DetectionJob& job = jobs[static_cast<std::size_t>(j)];
+        bool counted = true;
+        if (job.isPair) {
+            const auto n = static_cast<std::size_t>(job.index);
+            IntersectionRecord& record = result.intersections[n];
+            if (!quiet) {
+                info.SetThreadText("I " + std::to_string(record.firstObject + 1) + ":" +
+                                   std::to_string(record.secondObject + 1));
+            }
+            IntersectionRecord& out =
+                job.partCount > 1 ? partRecords[n][static_cast<std::size_t>(job.part)] : record;
+            const ChunkArray<LeafPair>* leafPairs =
+                job.partCount > 1 ? &sharedLeafPairs[n]->Get() : nullptr;
+            DetectIntersections(record, out, settings, scene, *queries[worker], info, job.part,
+                                job.partCount, leafPairs);
+            counted = partsLeft[n].fetch_sub(1) == 1;
+        } else {
+            if (!quiet) info.SetThreadText("Object " + std::to_string(job.index + 1));
+            if (!scratch[worker]) scratch[worker] = std::make_unique<ObjectEdgeWork>();
+            DetectObjectEdges(result, settings, groupMembers, scene, *queries[worker],
+                              *scratch[worker], job.index, info);
+        }
+        if (!quiet) {
+            if (counted) (job.isPair ? donePairJobs : doneObjectJobs).fetch_add(1);
+            doneCost.fetch_add(job.cost);
+            ReportStatus(info);
+        }
+        return true;
+    }
+
+    // Appends the pieces of split pair jobs to their records, in part order, which gives the
+    // pieces of the unsplit job. Only after the process has finished.
+    void MergeParts() {
+        for (std::size_t n = 0; n < partRecords.size(); ++n) {
+            IntersectionRecord& record = result.intersections[n];
+            for (const IntersectionRecord& part : partRecords[n]) {
+                for (const IntersectionEdge& e : part.visibleEdges)
+                    record.visibleEdges.Append(e);
+                for (const IntersectionEdge& e : part.hiddenEdges)
+                    record.hiddenEdges.Append(e);
+            }
+            partRecords[n].clear();
+        }
+    }
+
+private:
+    void BuildPairs() {
+        std::vector<bool> hasIntersection(static_cast<std::size_t>(scene.objectCount));
+        for (std::int32_t o = 0; o < scene.objectCount; ++o)
+            hasIntersection[static_cast<std::size_t>(o)] =
+                ObjectHasIntersection(settings, scene, o);
+        std::set<std::int32_t> paired;
+        for (std::int32_t j = 0; j < scene.objectCount; ++j) {
+            const auto infoJ = scene.objects[static_cast<std::size_t>(j)]->GetInfo();
+            for (std::int32_t k = j; k < scene.objectCount; ++k) {
+                if (!hasIntersection[static_cast<std::size_t>(j)] &&
+                    !hasIntersection[static_cast<std::size_t>(k)]) {
+                    continue;
+                }
+                const auto infoK = scene.objects[static_cast<std::size_t>(k)]->GetInfo();
+                if (!infoJ->screenRect.Overlaps(infoK->screenRect)) continue;
+                if (!infoJ->cameraBox.Get().Overlaps(infoK->cameraBox.Get())) continue;
+                paired.insert(j);
+                paired.insert(k);
+                IntersectionRecord& record = result.intersections.emplace_back();
+                record.firstObject = j;
+                record.secondObject = k;
+            }
+        }
+        prepareObjects.assign(paired.begin(), paired.end());
+    }
+
+    void BuildJobs() {
+        partsLeft = std::make_unique<std::atomic<std::int32_t>[]>(result.intersections.size());
+        partRecords.resize(result.intersections.size());
+        sharedLeafPairs.resize(result.intersections.size());
+        for (std::int32_t o = 0; o < scene.objectCount; ++o) {
+            if (!ObjectNeedsDetection(settings, scene, o)) continue;
+            jobs.push_back({false, o,
+                            static_cast<std::int64_t>(
+                                scene.objects[static_cast<std::size_t>(o)]->faces.size())});
+            ++objectJobCount;
+        }
+        for (std::size_t n = 0; n < result.intersections.size(); ++n) {
+            const IntersectionRecord& record = result.intersections[n];
+            const RenderObject& a = *scene.objects[static_cast<std::size_t>(record.firstObject)];
+            const RenderObject& b = *scene.objects[static_cast<std::size_t>(record.secondObject)];
+            double c = 0.0;
+            if (record.firstObject == record.secondObject) {
+                const auto f = static_cast<double>(a.faces.size());
+                c = (f - 1.0) * f * 0.5;
+            } else {
+                const Box3& boxA = a.info->cameraBox.Get();
+                const Box3& boxB = b.info->cameraBox.Get();
+                const double volumeA = Volume(boxA);
+                const double volumeB = Volume(boxB);
+                if (volumeA > 0.0 && volumeB > 0.0) {
+                    const double volumeO = Volume(Overlap(boxA, boxB));
+                    c = volumeO * volumeO / (volumeB * volumeA) *
+                        static_cast<double>(a.faces.size()) * static_cast<double>(b.faces.size());
+                }
+            }
+            const double root = std::floor(std::sqrt(std::max(c, 0.0)));
+            const auto cost = std::isfinite(root) ? static_cast<std::int64_t>(root) >> 1 : 0;
+            // A large pair (one big object against itself) would keep one worker busy long
+            // after the others; its parts run on all of them.
+            const std::int32_t parts = PairJobPartCount(cost);
+            partsLeft[n].store(parts);
+            if (parts > 1) {
+                partRecords[n].resize(static_cast<std::size_t>(parts));
+                // The first part to run collects the leaf pairs for all of them.
+                sharedLeafPairs[n] = std::make_unique<Deferred<ChunkArray<LeafPair>>>(
+                    [this, n] { return CollectPairLeaves(result.intersections[n], scene); });
+            }
+            for (std::int32_t part = 0; part < parts; ++part)
+                jobs.push_back({true, static_cast<std::int32_t>(n), cost / parts, part, parts});
+        }
+        for (const DetectionJob& job : jobs)
+            totalCost += job.cost;
+        // Stable, so equal costs keep their order from run to run.
+        std::stable_sort(
+            jobs.begin(), jobs.end(),
+            [](const DetectionJob& a, const DetectionJob& b) { return a.cost > b.cost; });
+    }
+
+    void ReportStatus(const ThreadProcessInfo& info) {
+        info.SetProgress(doneCost.load(), totalCost);
+        info.SetText("[Object] " + std::to_string(doneObjectJobs.load()) + " / " +
+                     std::to_string(objectJobCount) + "  [Intersection] " +
+                     std::to_string(donePairJobs.load()) + " / " +
+                     std::to_string(result.intersections.size()));
+    }
+
+    LineDetectionResult& result;
+    const LineDetectionSettings& settings;
+    const Scene& scene;
+    GroupMembers groupMembers;
+    const bool quiet;
+    // One per worker, each touched only by its own worker once the process runs.
+    std::vector<std::unique_ptr<FaceTreeQuery>> queries;
+    std::vector<std::unique_ptr<ObjectEdgeWork>> scratch;
+    std::vector<std::int32_t> prepareObjects;
+    std::vector<DetectionJob> jobs;
+    // Per intersection record: parts still running, and the parts' pieces of a split pair.
+    std::unique_ptr<std::atomic<std::int32_t>[]> partsLeft;
+    std::vector<std::vector<IntersectionRecord>> partRecords;
+    std::vector<std::unique_ptr<Deferred<ChunkArray<LeafPair>>>> sharedLeafPairs;
+    std::int64_t totalCost = 0;
+    std::atomic<std::int64_t> doneCost{0};
+    std::int32_t objectJobCount = 0;
+    std::atomic<std::int32_t> doneObjectJobs{0};
+    std::atomic<std::int32_t> donePairJobs{0};
+};
+
+}  // namespace
+
 bool DetectLines(LineDetectionResult& result, const LineDetectionSettings& settings,
-                 const Scene& scene, ThreadManager& /*threadManager*/,
+                 const Scene& scene, ThreadManager& threadManager,
                  const std::weak_ptr<LineEffectDelegate>& delegate, std::string* error) {
     try {
         if (settings.objectSettings.size() != static_cast<std::size_t>(scene.objectCount)) {
@@ -22,7 +271,20 @@ bool DetectLines(LineDetectionResult& result, const LineDetectionSettings& setti
             lineSet.visible.resize(static_cast<std::size_t>(scene.objectCount));
             lineSet.hidden.resize(static_cast<std::size_t>(scene.objectCount));
         }
+        {
+            const SettingsScope scope(scene, settings);
+            auto threadDelegate = std::make_shared<LineEffectThreadManagerDelegate>(
+                delegate, threadManager.GetThreadCount());
+            auto process = std::make_shared<EdgeDetectThreadProcess>(
+                result, settings, scene, threadManager.GetThreadCount(), threadDelegate->IsQuiet());
+            RunPolled(threadManager, process, threadDelegate);
+            process->MergeParts();
+        }
         return !IsHostAborted(delegate);
+    } catch (const std::bad_alloc& e) {
+        DebugTrace("%s", e.what());
+        if (error) *error = FailureText(std::current_exception());
+        return false;
     } catch (...) {
         if (error) *error = FailureText(std::current_exception());
         return false;

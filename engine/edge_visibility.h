@@ -1,0 +1,98 @@
+#pragma once
+// What object edges and intersection lines share on their way to edge pieces: clipping to
+// the near and far planes and to the detection area, per-sample visibility against the
+// scene's face trees, and turning runs of equal samples into pieces.
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "engine/detection_result.h"
+#include "engine/detection_settings.h"
+#include "engine/face_tree_query.h"
+#include "engine/geometry.h"
+#include "engine/scene_view.h"
+
+namespace Lnt4Lib {
+
+class Scene;
+
+// Bits of one sample's flag word.
+namespace SampleFlag {
+constexpr std::uint8_t Hidden = 1;
+constexpr std::uint8_t Outline = 2;
+constexpr std::uint8_t Skipped = 4;
+}  // namespace SampleFlag
+
+// The camera-space parameter of screen parameter t along a segment with end depths za, zb.
+float PerspectiveParameter(float za, float zb, float t, std::int32_t projection);
+// The depth at screen parameter t; 1/depth runs linearly in perspective.
+float InterpolateDepth(float za, float zb, float t, std::int32_t projection);
+// The square of screen distance a in camera units at depth z; 0 for a near-clipped z.
+float FootprintSquared(float a, float z, const SceneView& view);
+// Screen position where the segment a-b crosses the far plane.
+Point2 ProjectFarCrossing(const SceneView& view, const Point3& a, const Point3& b);
+
+// The image widened by the settings' four margins.
+Box2 DetectionArea(const SceneView& view, const LineDetectionSettings& settings);
+
+// A segment on its way to the screen: camera-space ends and their screen positions.
+struct ClipSegment {
+    Point3 a;
+    Point3 b;
+    Point2 p0;  // pixels, of a
+    Point2 p1;  // pixels, of b
+};
+
+// Cuts the segment at the near and far planes (visible depths farZ <= z <= nearZ). Moved
+// ends are projected anew; unmoved ends keep the given screen positions. False when both
+// ends lie in front of the near plane or both beyond the far plane.
+bool ClipToDepthRange(const SceneView& view, ClipSegment& segment);
+
+// Parametric clipping of the screen segment to the rectangle; the camera-space ends move
+// to the same places along the edge. False when the segment lies wholly outside.
+bool ClipSegmentToRect(ClipSegment& segment, const Box2& rect, std::int32_t projection);
+
+// Which halves probe for outlines, and against which objects.
+struct OutlineProbes {
+    bool visible = false;
+    bool hidden = false;
+    const ObjectMask* visibleMask = nullptr;
+    const ObjectMask* hiddenMask = nullptr;
+};
+
+// One flag word per sample (SampleFlag bits) into flags, about 1.5 samples per pixel and at
+// least one. maskingLineSet -1 masks nothing.
+void SampleEdgeVisibility(const Scene& scene, const LineDetectionSettings& settings,
+                          FaceTreeQuery& query, const ClipSegment& segment,
+                          std::span<const FaceRef> exclusions, std::int32_t maskingLineSet,
+                          const OutlineProbes& probes, std::vector<std::uint8_t>& flags);
+
+// Calls visit(flags, piece) for every run of equal sample flags, with the piece's ends,
+// depths, length and direction filled in (kind, object and face are left to the caller).
+template <typename Visit>
+void ForEachRun(const ClipSegment& segment, std::int32_t projection,
+                std::span<const std::uint8_t> flags, Visit&& visit);
+
+// Fills the geometric fields of a piece running from parameter t0 to t1 of the segment.
+void SetPieceGeometry(const ClipSegment& segment, std::int32_t projection, float t0, float t1,
+                      DetectedEdge& piece);
+
+template <typename Visit>
+void ForEachRun(const ClipSegment& segment, std::int32_t projection,
+                std::span<const std::uint8_t> flags, Visit&& visit) {
+    const std::size_t n = flags.size();
+    std::size_t first = 0;
+    while (first < n) {
+        std::size_t last = first + 1;
+        while (last < n && flags[last] == flags[first])
+            ++last;
+        DetectedEdge piece;
+        SetPieceGeometry(segment, projection, static_cast<float>(first) / static_cast<float>(n),
+                         static_cast<float>(last) / static_cast<float>(n), piece);
+        visit(flags[first], piece);
+        first = last;
+    }
+}
+
+}  // namespace Lnt4Lib

@@ -1,0 +1,48 @@
+#pragma once
+// Intersection lines: where the surfaces of two objects, or two parts of one object, cut
+// through each other. A pair job walks the two face trees together, intersects the
+// overlapping triangles in camera space and samples the segments like mesh edges.
+
+#include <cstdint>
+
+#include "engine/detection_result.h"
+#include "engine/detection_settings.h"
+#include "engine/geometry.h"
+#include "engine/isect_tree.h"
+
+namespace Lnt4Lib {
+
+class Scene;
+class FaceTreeQuery;
+struct ThreadProcessInfo;
+
+// Where the edge p-q crosses triangle T's plane inside T (T enlarged by 0.001 about its
+// centroid). normal must follow the corners' winding; dp and dq are the ends' signed
+// distances to the plane. An end flagged as lying on the plane is the answer itself.
+// Returns 1 with the point in out, else 0.
+int EdgePlaneCrossing(const Point3& normal, const Point3& t0, const Point3& t1, const Point3& t2,
+                      const Point3& p, const Point3& q, float dp, float dq, bool pOnPlane,
+                      bool qOnPlane, Point3& out);
+
+// The pair job for the pair named by `pair` (its first and second object): appends the
+// visible and hidden pieces to `out`, which may be the pair's record itself. Both objects'
+// face trees must have been built, or the standard future error is thrown. Stops early on
+// an abort.
+//
+// A large pair can be split into partCount parts, each taking an equal share of the face
+// trees' leaf pairs in order: appending the parts' pieces in part order gives exactly the
+// pieces of the whole job. leafPairs, when given, must be CollectPairLeaves of the pair.
+void DetectIntersections(const IntersectionRecord& pair, IntersectionRecord& out,
+                         const LineDetectionSettings& settings, const Scene& scene,
+                         FaceTreeQuery& query, const ThreadProcessInfo& processInfo,
+                         std::int32_t part = 0, std::int32_t partCount = 1,
+                         const ChunkArray<LeafPair>* leafPairs = nullptr);
+
+// The leaf pairs a pair job walks, in order; parts of one job may share them.
+ChunkArray<LeafPair> CollectPairLeaves(const IntersectionRecord& pair, const Scene& scene);
+
+// How many parts a pair job of that estimated cost is split into; depends on nothing else,
+// so the split is the same for every worker count.
+std::int32_t PairJobPartCount(std::int64_t cost);
+
+}  // namespace Lnt4Lib

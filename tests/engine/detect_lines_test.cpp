@@ -1,0 +1,313 @@
+#include "engine/detect_lines.h"
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "tests/engine/detection_fixtures.h"
+
+namespace Lnt4Lib {
+namespace {
+
+using namespace DetectionFixtures;
+
+// Not quiet; records what the pass reports.
+class RecordingDelegate final : public LineEffectDelegate {
+public:
+    bool IsQuiet() override { return false; }
+    void SetText(const std::string& text) override {
+        std::lock_guard lock(mutex);
+        texts.push_back(text);
+    }
+    void SetThreadText(int, const std::string&) override {}
+    void SetProgress(float value) override {
+        std::lock_guard lock(mutex);
+        progress.push_back(value);
+    }
+    void SetThreadProgress(int, float) override {}
+    bool IsAborted() override { return aborted; }
+
+    std::mutex mutex;
+    std::vector<std::string> texts;
+    std::vector<float> progress;
+    bool aborted = false;
+};
+
+std::shared_ptr<RenderObject> TiltedCube(Point3 at = {0, 0, -10}) {
+    return MakeBox({1, 1, 1}, Pose(0.5f, 0.4f, at));
+}
+
+TEST(DetectLines, MismatchedObjectCountFails) {
+    auto scene = MakeScene({TiltedCube()});
+    const LineDetectionSettings settings = MakeSettings(2, {EdgeKind::Outline});
+    DetectRun run = RunDetect(*scene, settings);
+    EXPECT_FALSE(run.ok);
+    EXPECT_EQ(run.error, "invalid LineDetectionSettings.");
+}
+
+TEST(DetectLines, SceneWithoutLineSetsRunsNoJobs) {
+    auto scene = MakeScene({TiltedCube(), TiltedCube({0.5f, 0, -10})});
+    LineDetectionSettings settings = MakeSettings(2, {EdgeKind::Outline, EdgeKind::Intersection});
+    for (auto& object : settings.objectSettings)
+        object.lineSetIndex = -1;
+    auto delegate = std::make_shared<RecordingDelegate>();
+    DetectRun run = RunDetect(*scene, settings, 2, delegate);
+    ASSERT_TRUE(run.ok) << run.error;
+    EXPECT_TRUE(run.result.intersections.empty());
+    EXPECT_EQ(OtherLength(run.result, false, EdgeKind(-1)), 0.0f);
+    EXPECT_EQ(OtherLength(run.result, true, EdgeKind(-1)), 0.0f);
+    ASSERT_FALSE(delegate->progress.empty());
+    for (float p : delegate->progress)
+        EXPECT_EQ(p, 0.0f);
+    ASSERT_FALSE(delegate->texts.empty());
+    EXPECT_EQ(delegate->texts.back(), "[Object] 0 / 0  [Intersection] 0 / 0");
+}
+
+TEST(DetectLines, ProgressEndsAtOneAndTextCountsTheJobs) {
+    auto scene = MakeScene({TiltedCube(), MakeBox({2, 0.5f, 0.5f}, Pose(0.5f, 0.4f, {0, 0, -10}))});
+    auto delegate = std::make_shared<RecordingDelegate>();
+    DetectRun run = RunDetect(*scene, MakeSettings(2, {EdgeKind::Outline, EdgeKind::Intersection}),
+                              2, delegate);
+    ASSERT_TRUE(run.ok) << run.error;
+    // Pairs (0, 0), (0, 1) and (1, 1).
+    EXPECT_EQ(run.result.intersections.size(), 3u);
+    ASSERT_FALSE(delegate->progress.empty());
+    EXPECT_EQ(delegate->progress.back(), 1.0f);
+    ASSERT_FALSE(delegate->texts.empty());
+    EXPECT_EQ(delegate->texts.back(), "[Object] 2 / 2  [Intersection] 3 / 3");
+}
+
+TEST(DetectLines, HostAbortAnswersFalseWithoutText) {
+    auto scene = MakeScene({TiltedCube()});
+    auto delegate = std::make_shared<RecordingDelegate>();
+    delegate->aborted = true;
+    DetectRun run = RunDetect(*scene, MakeSettings(1, {EdgeKind::Outline}), 1, delegate);
+    EXPECT_FALSE(run.ok);
+    EXPECT_EQ(run.error, "");
+}
+
+TEST(DetectLines, CubeSilhouetteIsVisibleOutline) {
+    auto scene = MakeScene({TiltedCube()});
+    DetectRun run = RunDetect(*scene, MakeSettings(1, {EdgeKind::Outline, EdgeKind::Object}));
+    ASSERT_TRUE(run.ok) << run.error;
+    const float outline = Length(run.result, 0, false, 0, EdgeKind::Outline);
+    // Six silhouette edges of a cube of side 2 at depth 10, 40 pixels per unit.
+    EXPECT_GT(outline, 6 * 60.0f);
+    EXPECT_LT(outline, 6 * 120.0f);
+    EXPECT_EQ(OtherLength(run.result, false, EdgeKind::Outline), 0.0f);
+    EXPECT_EQ(OtherLength(run.result, true, EdgeKind(-1)), 0.0f);
+    for (const DetectedEdge& e : run.result.lineSets[0].visible[0].edges[0]) {
+        EXPECT_EQ(e.kind, 0);
+        EXPECT_EQ(e.objectIndex, 0);
+        EXPECT_NEAR(e.direction.x * e.direction.x + e.direction.y * e.direction.y, 1.0f, 1e-5f);
+        EXPECT_LE(e.startDepth, -1.0f);
+        EXPECT_GE(e.startDepth, -100.0f);
+    }
+}
+
+// Outlines run one way round the object, so the connection pass can chain them.
+TEST(DetectLines, CubeOutlineRunsOneWayRound) {
+    for (bool mirrored : {false, true}) {
+        SCOPED_TRACE(mirrored);
+        auto cube = TiltedCube();
+        if (mirrored) {
+            cube->objectToCamera.X = -cube->objectToCamera.X;
+            cube->normalToCamera.X = -cube->normalToCamera.X;
+        }
+        auto scene = MakeScene({cube});
+        DetectRun run = RunDetect(*scene, MakeSettings(1, {EdgeKind::Outline}));
+        ASSERT_TRUE(run.ok) << run.error;
+        const Point2 centre{320, 240};
+        int left = 0;
+        int right = 0;
+        for (const DetectedEdge& e : run.result.lineSets[0].visible[0].edges[0]) {
+            (Cross(e.start - centre, e.end - e.start) > 0.0f ? left : right) += 1;
+        }
+        EXPECT_GT(left + right, 0);
+        EXPECT_TRUE(left == 0 || right == 0) << left << " " << right;
+    }
+}
+
+TEST(DetectLines, SilhouetteWithoutOutlineIsObjectBorder) {
+    auto scene = MakeScene({TiltedCube()});
+    DetectRun run = RunDetect(*scene, MakeSettings(1, {EdgeKind::Object}));
+    ASSERT_TRUE(run.ok) << run.error;
+    EXPECT_GT(Length(run.result, 0, false, 0, EdgeKind::Object), 6 * 60.0f);
+    EXPECT_EQ(OtherLength(run.result, false, EdgeKind::Object), 0.0f);
+}
+
+// A cube in front of a larger box of the same group: where the cube's silhouette lies over
+// the box, group outlines turn it into an object border.
+TEST(DetectLines, GroupOutlineMakesBordersOverGroupMembers) {
+    for (bool groupOutline : {true, false}) {
+        SCOPED_TRACE(groupOutline);
+        auto scene =
+            MakeScene({TiltedCube({0, 0, -10}), MakeBox({6, 6, 1}, Pose(0, 0, {0, 0, -20}))});
+        LineDetectionSettings settings = MakeSettings(2, {EdgeKind::Outline, EdgeKind::Object});
+        settings.lineSetEdgeFlags[0].visible.groupOutline = groupOutline;
+        settings.objectSettings[0].groupId = 0;
+        settings.objectSettings[1].groupId = 0;
+        DetectRun run = RunDetect(*scene, settings);
+        ASSERT_TRUE(run.ok) << run.error;
+        const float border = Length(run.result, 0, false, 0, EdgeKind::Object);
+        if (groupOutline) {
+            EXPECT_GT(border, 6 * 60.0f);
+            EXPECT_EQ(Length(run.result, 0, false, 0, EdgeKind::Outline), 0.0f);
+        } else {
+            EXPECT_EQ(border, 0.0f);
+        }
+    }
+}
+
+TEST(DetectLines, HiddenPartOfABoxBehindAnotherIsHiddenOutline) {
+    auto scene =
+        MakeScene({MakeBox({1, 1, 1}, Pose(0, 0, {0, 0, -10})), TiltedCube({0.8f, 0, -20})});
+    DetectRun run = RunDetect(*scene, MakeSettings(2, {EdgeKind::Outline}));
+    ASSERT_TRUE(run.ok) << run.error;
+    EXPECT_GT(Length(run.result, 0, true, 1, EdgeKind::Outline), 5.0f);
+    EXPECT_GT(Length(run.result, 0, false, 1, EdgeKind::Outline), 5.0f);
+    EXPECT_EQ(Length(run.result, 0, true, 0, EdgeKind::Outline), 0.0f);
+    // Hidden only: nothing lands in the visible lists.
+    DetectRun hiddenOnly =
+        RunDetect(*scene, MakeSettings(2, {EdgeKind::Outline}, /*visible=*/false));
+    ASSERT_TRUE(hiddenOnly.ok);
+    EXPECT_EQ(OtherLength(hiddenOnly.result, false, EdgeKind(-1)), 0.0f);
+    EXPECT_EQ(Length(hiddenOnly.result, 0, true, 1, EdgeKind::Outline),
+              Length(run.result, 0, true, 1, EdgeKind::Outline));
+}
+
+TEST(DetectLines, OpenEdgesNeedTheOpenEdgeOption) {
+    for (bool open : {true, false}) {
+        SCOPED_TRACE(open);
+        auto scene = MakeScene({MakeStrip(0, 0, 0, 1)});
+        LineDetectionSettings settings = MakeSettings(1, {EdgeKind::Outline});
+        settings.lineSetEdgeFlags[0].visible.openEdgeOutline = open;
+        DetectRun run = RunDetect(*scene, settings);
+        ASSERT_TRUE(run.ok) << run.error;
+        // The strip's border: 4 x 2 units at 40 pixels per unit.
+        EXPECT_NEAR(Length(run.result, 0, false, 0, EdgeKind::Outline), open ? 480.0f : 0.0f, 0.5f);
+    }
+}
+
+// The strip's shared edge is 80 pixels long; its diagonals must never show.
+TEST(DetectLines, SharedEdgeKinds) {
+    struct Case {
+        const char* name;
+        std::vector<EdgeKind> kinds;
+        std::uint32_t flagsLeft;
+        std::uint32_t flagsRight;
+        std::uint16_t materialRight;
+        std::uint32_t smoothingRight;
+        EdgeKind expected;
+        float length;
+    };
+    const std::uint32_t wireLeft = RenderFaceFlag::EdgeVisible(1);
+    const std::uint32_t wireRight = RenderFaceFlag::EdgeVisible(2);
+    const std::uint32_t selectedRight = RenderFaceFlag::EdgeSelected(2);
+    const Case cases[] = {
+        {"smoothing before material",
+         {EdgeKind::SmoothingGroup, EdgeKind::MaterialId},
+         0,
+         0,
+         1,
+         2,
+         EdgeKind::SmoothingGroup,
+         80.0f},
+        {"material alone", {EdgeKind::MaterialId}, 0, 0, 1, 2, EdgeKind::MaterialId, 80.0f},
+        {"shared smoothing bit",
+         {EdgeKind::SmoothingGroup},
+         0,
+         0,
+         0,
+         3,
+         EdgeKind::SmoothingGroup,
+         0.0f},
+        {"no smoothing on one side",
+         {EdgeKind::SmoothingGroup},
+         0,
+         0,
+         0,
+         0,
+         EdgeKind::SmoothingGroup,
+         80.0f},
+        {"same material", {EdgeKind::MaterialId}, 0, 0, 0, 1, EdgeKind::MaterialId, 0.0f},
+        {"wire", {EdgeKind::Wire}, wireLeft, wireRight, 0, 1, EdgeKind::Wire, 80.0f},
+        {"selected in the second face",
+         {EdgeKind::SelectedEdge, EdgeKind::Wire},
+         wireLeft,
+         wireRight | selectedRight,
+         0,
+         1,
+         EdgeKind::SelectedEdge,
+         80.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto scene =
+            MakeScene({MakeStrip(c.flagsLeft, c.flagsRight, c.materialRight, c.smoothingRight)});
+        DetectRun run = RunDetect(*scene, MakeSettings(1, c.kinds));
+        ASSERT_TRUE(run.ok) << run.error;
+        EXPECT_NEAR(Length(run.result, 0, false, 0, c.expected), c.length, 0.01f);
+        EXPECT_EQ(OtherLength(run.result, false, c.expected), 0.0f);
+        EXPECT_EQ(OtherLength(run.result, true, EdgeKind(-1)), 0.0f);
+    }
+}
+
+TEST(DetectLines, NormalAngleTakesOnlyCreasesInItsRange) {
+    auto scene = MakeScene({TiltedCube()});
+    LineDetectionSettings settings = MakeSettings(1, {EdgeKind::NormalAngle});
+    for (EdgeKindFlags* half :
+         {&settings.lineSetEdgeFlags[0].visible, &settings.lineSetEdgeFlags[0].hidden}) {
+        half->cosNormalMin = 0.5f;  // creases of 60 degrees or more
+        half->cosNormalMax = -1.0f;
+    }
+    DetectRun run = RunDetect(*scene, settings);
+    ASSERT_TRUE(run.ok) << run.error;
+    // The three creases between the front faces; the flat diagonals stay out.
+    const float creases = Length(run.result, 0, false, 0, EdgeKind::NormalAngle);
+    EXPECT_GT(creases, 3 * 50.0f);
+    EXPECT_LT(creases, 3 * 85.0f);
+    settings.lineSetEdgeFlags[0].visible.cosNormalMin = -0.5f;  // 120 degrees or more
+    DetectRun narrow = RunDetect(*scene, settings);
+    ASSERT_TRUE(narrow.ok);
+    EXPECT_EQ(Length(narrow.result, 0, false, 0, EdgeKind::NormalAngle), 0.0f);
+}
+
+TEST(DetectLines, LowerLineSetWinsAnEdgeBetweenTwo) {
+    auto scene = MakeScene({MakeStrip(0, 0, 1, 2)});
+    LineDetectionSettings settings = MakeSettings(1, {EdgeKind::MaterialId});
+    settings.lineSetEdgeFlags.resize(4, settings.lineSetEdgeFlags[0]);
+    settings.objectSettings[0].materialLineSets = {3, 1};
+    DetectRun run = RunDetect(*scene, settings);
+    ASSERT_TRUE(run.ok) << run.error;
+    EXPECT_NEAR(Length(run.result, 1, false, 0, EdgeKind::MaterialId), 80.0f, 0.01f);
+    EXPECT_EQ(Length(run.result, 3, false, 0, EdgeKind::MaterialId), 0.0f);
+}
+
+TEST(DetectLines, ObjectBehindTheFarPlaneOrBeforeTheNearPlaneGivesNothing) {
+    for (float z : {-200.0f, 5.0f}) {
+        SCOPED_TRACE(z);
+        auto scene = MakeScene({TiltedCube({0, 0, z})});
+        DetectRun run = RunDetect(*scene, MakeSettings(1, {EdgeKind::Outline}));
+        ASSERT_TRUE(run.ok) << run.error;
+        EXPECT_EQ(OtherLength(run.result, false, EdgeKind(-1)), 0.0f);
+    }
+}
+
+TEST(DetectLines, CubeCutByTheNearPlaneStopsThere) {
+    auto scene = MakeScene({MakeBox({1, 1, 1}, Pose(0.5f, 0.4f, {0, 0, -1.5f}))});
+    DetectRun run = RunDetect(*scene, MakeSettings(1, {EdgeKind::Outline, EdgeKind::Object}));
+    ASSERT_TRUE(run.ok) << run.error;
+    for (const auto& list : run.result.lineSets[0].visible[0].edges) {
+        for (const DetectedEdge& e : list) {
+            EXPECT_LE(e.startDepth, -1.0f);
+            EXPECT_LE(e.endDepth, -1.0f);
+            EXPECT_TRUE(std::isfinite(e.start.x) && std::isfinite(e.end.y));
+        }
+    }
+}
+
+}  // namespace
+}  // namespace Lnt4Lib

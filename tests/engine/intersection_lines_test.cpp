@@ -1,0 +1,307 @@
+#include "engine/intersection_lines.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/edge_visibility.h"
+#include "engine/face_tree_query.h"
+#include "engine/render_object_info_ex.h"
+#include "engine/thread_manager.h"
+#include "tests/engine/detection_fixtures.h"
+
+namespace Lnt4Lib {
+namespace {
+
+using namespace DetectionFixtures;
+
+TEST(EdgePlaneCrossing, CrossesInsideTheTriangleOnly) {
+    // Triangle in the plane z = 0, normal +z.
+    const Point3 t0{0, 0, 0}, t1{2, 0, 0}, t2{0, 2, 0};
+    const Point3 normal{0, 0, 1};
+    struct Case {
+        const char* name;
+        Point3 p, q;
+        bool pOn, qOn;
+        int expected;
+        Point3 point;
+    };
+    const Case cases[] = {
+        {"through the middle", {0.5f, 0.5f, 1}, {0.5f, 0.5f, -1}, false, false, 1, {0.5f, 0.5f, 0}},
+        {"outside", {3, 3, 1}, {3, 3, -1}, false, false, 0, {}},
+        {"same side", {0.5f, 0.5f, 1}, {0.5f, 0.5f, 2}, false, false, 0, {}},
+        {"end on the plane counts", {0.5f, 0.5f, 0}, {0.5f, 0.5f, 1}, false, false, 0, {}},
+        {"flagged end is the answer", {9, 9, 9}, {0.5f, 0.5f, -1}, true, false, 1, {9, 9, 9}},
+        {"just outside an edge, within the margin",
+         {1.0005f, 1.0f, 1},
+         {1.0005f, 1.0f, -1},
+         false,
+         false,
+         1,
+         {1.0005f, 1.0f, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Point3 out{-7, -7, -7};
+        const int got =
+            EdgePlaneCrossing(normal, t0, t1, t2, c.p, c.q, c.p.z, c.q.z, c.pOn, c.qOn, out);
+        EXPECT_EQ(got, c.expected);
+        if (got == 1) {
+            EXPECT_NEAR(out.x, c.point.x, 1e-6f);
+            EXPECT_NEAR(out.y, c.point.y, 1e-6f);
+            EXPECT_NEAR(out.z, c.point.z, 1e-6f);
+        }
+    }
+}
+
+TEST(PerspectiveParameter, EndsAndCorrection) {
+    EXPECT_EQ(PerspectiveParameter(-2, -4, -0.5f, ProjectionPerspective), 0.0f);
+    EXPECT_EQ(PerspectiveParameter(-2, -4, 1.5f, ProjectionPerspective), 1.0f);
+    EXPECT_EQ(PerspectiveParameter(-2, -4, 0.25f, ProjectionOrthographic), 0.25f);
+    // Halfway on screen between depths 2 and 4 is a third of the way in camera space.
+    EXPECT_NEAR(PerspectiveParameter(-2, -4, 0.5f, ProjectionPerspective), 1.0f / 3.0f, 1e-6f);
+    EXPECT_EQ(PerspectiveParameter(1, -1, 0.5f, ProjectionPerspective), 0.0f);  // 0 denominator
+    EXPECT_NEAR(InterpolateDepth(-2, -4, 0.5f, ProjectionPerspective), -8.0f / 3.0f, 1e-6f);
+    EXPECT_NEAR(InterpolateDepth(-2, -4, 0.5f, ProjectionOrthographic), -3.0f, 1e-6f);
+    EXPECT_EQ(InterpolateDepth(-2, -4, 0.0f, ProjectionPerspective), -2.0f);
+    EXPECT_EQ(InterpolateDepth(-2, -4, 1.0f, ProjectionPerspective), -4.0f);
+}
+
+TEST(ClipSegmentToRect, ClipsBothEndsAndMovesCameraEnds) {
+    Box2 rect;
+    rect.min = {0, 0};
+    rect.max = {10, 10};
+    ClipSegment inside{{0, 0, -2}, {1, 0, -2}, {2, 5}, {8, 5}};
+    ClipSegment copy = inside;
+    ASSERT_TRUE(ClipSegmentToRect(copy, rect, ProjectionPerspective));
+    EXPECT_EQ(copy.p0, inside.p0);
+    EXPECT_EQ(copy.b, inside.b);
+
+    ClipSegment across{{0, 0, -2}, {4, 0, -2}, {-5, 5}, {15, 5}};
+    ASSERT_TRUE(ClipSegmentToRect(across, rect, ProjectionOrthographic));
+    EXPECT_NEAR(across.p0.x, 0.0f, 1e-5f);
+    EXPECT_NEAR(across.p1.x, 10.0f, 1e-5f);
+    EXPECT_NEAR(across.a.x, 1.0f, 1e-5f);
+    EXPECT_NEAR(across.b.x, 3.0f, 1e-5f);
+
+    ClipSegment outside{{0, 0, -2}, {1, 0, -2}, {-5, -1}, {15, -1}};
+    EXPECT_FALSE(ClipSegmentToRect(outside, rect, ProjectionPerspective));
+    ClipSegment point{{0, 0, -2}, {0, 0, -2}, {3, 3}, {3, 3}};
+    EXPECT_TRUE(ClipSegmentToRect(point, rect, ProjectionPerspective));
+}
+
+TEST(ClipToDepthRange, CutsAtTheNearAndFarPlanes) {
+    const SceneView view = MakeView();  // near -1, far -100
+    ClipSegment crossing{{1, 0, 1}, {1, 0, -3}, {}, ProjectPoint(view, {1, 0, -3})};
+    ASSERT_TRUE(ClipToDepthRange(view, crossing));
+    EXPECT_EQ(crossing.a.z, -1.0f);
+    EXPECT_NEAR(crossing.p0.x, 320.0f + 400.0f, 1e-3f);
+    EXPECT_EQ(crossing.b.z, -3.0f);
+
+    ClipSegment far{{0, 1, -50}, {0, 1, -150}, ProjectPoint(view, {0, 1, -50}), {}};
+    ASSERT_TRUE(ClipToDepthRange(view, far));
+    EXPECT_EQ(far.b.z, -100.0f);
+    EXPECT_NEAR(far.p1.y, 240.0f - 4.0f, 1e-3f);
+
+    ClipSegment before{{0, 0, 1}, {0, 0, -0.5f}, {}, {}};
+    EXPECT_FALSE(ClipToDepthRange(view, before));
+    ClipSegment beyond{{0, 0, -101}, {0, 0, -500}, {}, {}};
+    EXPECT_FALSE(ClipToDepthRange(view, beyond));
+}
+
+TEST(SampleEdgeVisibility, ZeroLengthGivesOneSample) {
+    auto scene = MakeScene({MakeBox({1, 1, 1}, Pose(0, 0, {0, 0, -10}))});
+    const LineDetectionSettings settings = MakeSettings(1, {EdgeKind::Outline});
+    FaceTreeQuery query(scene.get());
+    Box2 rect;
+    rect.min = {0, 0};
+    rect.max = {640, 480};
+    query.SetQueryRect(rect);
+    query.CollectCandidates(rect);
+    std::vector<std::uint8_t> flags;
+    // A point far behind the box, under its middle: one hidden sample.
+    ClipSegment segment{{0, 0, -50}, {0, 0, -50}, {320, 240}, {320, 240}};
+    SampleEdgeVisibility(*scene, settings, query, segment, {}, -1, OutlineProbes{}, flags);
+    ASSERT_EQ(flags.size(), 1u);
+    EXPECT_EQ(flags[0], SampleFlag::Hidden);
+    segment.p1 = {330, 240};  // 10 pixels: 1 + 15 samples
+    SampleEdgeVisibility(*scene, settings, query, segment, {}, -1, OutlineProbes{}, flags);
+    EXPECT_EQ(flags.size(), 16u);
+}
+
+// Box 0 is a bar through box 1; their surfaces cut along two square loops, one on each
+// end face of box 1. Two-sided faces take part even where they face away, so the loop sides
+// behind the bar and the far loop are found as hidden lines.
+std::shared_ptr<RenderObject> TwoSided(std::shared_ptr<RenderObject> object) {
+    for (RenderFace& face : object->faces)
+        face.flags |= RenderFaceFlag::TwoSided;
+    return object;
+}
+
+std::unique_ptr<Scene> CrossingBoxes() {
+    return MakeScene({TwoSided(MakeBox({2, 0.5f, 0.5f}, Pose(0.3f, 0.2f, {0, 0, -10}))),
+                      TwoSided(MakeBox({1, 1, 1}, Pose(0.3f, 0.2f, {0, 0, -10})))});
+}
+
+float TotalLength(const ChunkArray<IntersectionEdge>& edges) {
+    float total = 0.0f;
+    for (const IntersectionEdge& e : edges)
+        total += e.length;
+    return total;
+}
+
+TEST(DetectIntersections, CrossingBoxesHaveVisibleAndHiddenLines) {
+    auto scene = CrossingBoxes();
+    DetectRun run = RunDetect(*scene, MakeSettings(2, {EdgeKind::Intersection}));
+    ASSERT_TRUE(run.ok) << run.error;
+    const IntersectionRecord* pair = nullptr;
+    for (const IntersectionRecord& record : run.result.intersections) {
+        if (record.firstObject == 0 && record.secondObject == 1) pair = &record;
+        if (record.firstObject == record.secondObject) {
+            // Closed boxes do not cut themselves.
+            EXPECT_TRUE(record.visibleEdges.Empty());
+            EXPECT_TRUE(record.hiddenEdges.Empty());
+        }
+    }
+    ASSERT_NE(pair, nullptr);
+    // Two loops of 4 x 1 unit at depth about 10, 40 pixels per unit: two sides of the near
+    // loop are visible, the rest is hidden.
+    const float visible = TotalLength(pair->visibleEdges);
+    const float hidden = TotalLength(pair->hiddenEdges);
+    EXPECT_GT(visible, 2 * 25.0f);
+    EXPECT_LT(visible, 2 * 45.0f);
+    EXPECT_GT(hidden, 5 * 25.0f);
+    EXPECT_LT(visible + hidden, 8 * 45.0f);
+    for (const auto* list : {&pair->visibleEdges, &pair->hiddenEdges}) {
+        for (const IntersectionEdge& e : *list) {
+            EXPECT_EQ(e.kind, 2);
+            EXPECT_EQ(e.lineSet, 0);
+            EXPECT_EQ(e.objectIndex, 0);
+            EXPECT_EQ(e.otherObject, 1);
+            EXPECT_TRUE(e.side == 0 || e.side == 1);
+        }
+    }
+    // Nothing but intersections was asked for.
+    EXPECT_EQ(OtherLength(run.result, false, EdgeKind(-1)), 0.0f);
+}
+
+// A pair job cut into parts gives, part after part, exactly the pieces of the whole job.
+TEST(DetectIntersections, PartsInOrderEqualTheWholeJob) {
+    auto scene = CrossingBoxes();
+    const LineDetectionSettings settings = MakeSettings(2, {EdgeKind::Intersection});
+    DetectRun run = RunDetect(*scene, settings);
+    ASSERT_TRUE(run.ok) << run.error;
+    for (const auto& object : scene->objects)
+        object->info->Update(scene.get(), &settings);
+    FaceTreeQuery query(scene.get());
+    const ThreadProcessInfo info;
+    for (const IntersectionRecord& whole : run.result.intersections) {
+        SCOPED_TRACE(whole.secondObject - whole.firstObject);
+        for (int parts : {1, 2, 5, 64}) {
+            SCOPED_TRACE(parts);
+            // Parts after the first share the leaf pairs, as split jobs do.
+            const ChunkArray<LeafPair> shared = CollectPairLeaves(whole, *scene);
+            IntersectionRecord merged;
+            for (int part = 0; part < parts; ++part) {
+                DetectIntersections(whole, merged, settings, *scene, query, info, part, parts,
+                                    part > 0 ? &shared : nullptr);
+            }
+            ASSERT_EQ(merged.visibleEdges.Size(), whole.visibleEdges.Size());
+            ASSERT_EQ(merged.hiddenEdges.Size(), whole.hiddenEdges.Size());
+            for (std::size_t i = 0; i < whole.visibleEdges.Size(); ++i) {
+                EXPECT_EQ(merged.visibleEdges[i].start, whole.visibleEdges[i].start);
+                EXPECT_EQ(merged.visibleEdges[i].end, whole.visibleEdges[i].end);
+                EXPECT_EQ(merged.visibleEdges[i].faceIndex, whole.visibleEdges[i].faceIndex);
+            }
+            for (std::size_t i = 0; i < whole.hiddenEdges.Size(); ++i) {
+                EXPECT_EQ(merged.hiddenEdges[i].start, whole.hiddenEdges[i].start);
+                EXPECT_EQ(merged.hiddenEdges[i].endDepth, whole.hiddenEdges[i].endDepth);
+            }
+        }
+    }
+    for (const auto& object : scene->objects)
+        object->info->ClearSettings();
+    EXPECT_EQ(PairJobPartCount(0), 1);
+    EXPECT_EQ(PairJobPartCount(std::int64_t{1} << 40), 8);
+}
+
+TEST(DetectIntersections, LowerLineSetOwnsThePieces) {
+    auto scene = CrossingBoxes();
+    LineDetectionSettings settings = MakeSettings(2, {EdgeKind::Intersection});
+    settings.lineSetEdgeFlags.resize(6, settings.lineSetEdgeFlags[0]);
+    settings.objectSettings[0].lineSetIndex = 5;
+    settings.objectSettings[1].lineSetIndex = 2;
+    DetectRun run = RunDetect(*scene, settings);
+    ASSERT_TRUE(run.ok) << run.error;
+    std::size_t pieces = 0;
+    for (const IntersectionRecord& record : run.result.intersections) {
+        for (const IntersectionEdge& e : record.visibleEdges) {
+            ++pieces;
+            EXPECT_EQ(e.lineSet, 2);
+            EXPECT_EQ(e.otherObject, -1);
+            EXPECT_EQ(e.objectIndex, 1);
+        }
+    }
+    EXPECT_GT(pieces, 0u);
+}
+
+TEST(DetectIntersections, CoplanarTrianglesGiveNoLine) {
+    std::vector<Point3> v{{-1, -1, 0}, {1, -1, 0}, {0, 1, 0}};
+    auto a = MakeObject(v, {Face(0, 1, 2)}, Pose(0, 0, {0, 0, -10}));
+    auto b = MakeObject(v, {Face(0, 1, 2)}, Pose(0, 0, {0.3f, 0.2f, -10}));
+    auto scene = MakeScene({a, b});
+    DetectRun run = RunDetect(*scene, MakeSettings(2, {EdgeKind::Intersection}));
+    ASSERT_TRUE(run.ok) << run.error;
+    for (const IntersectionRecord& record : run.result.intersections) {
+        EXPECT_TRUE(record.visibleEdges.Empty());
+        EXPECT_TRUE(record.hiddenEdges.Empty());
+    }
+}
+
+// Two triangles of one object that pass through each other and share one corner.
+std::unique_ptr<Scene> SelfCrossing() {
+    std::vector<Point3> v{{0, 0, 0}, {2, -1, 0}, {2, 1, 0}, {2, 0, -1}, {2, 0, 1}};
+    auto object = MakeObject(v, {Face(0, 1, 2), Face(0, 4, 3)}, Pose(0.4f, 0.3f, {-1, 0, -10}));
+    return MakeScene({object});
+}
+
+TEST(DetectIntersections, SelfIntersectionFollowsTheHalfOption) {
+    struct Case {
+        bool visibleSelf;
+        bool hiddenSelf;
+        bool expectVisible;
+    };
+    for (const Case& c : {Case{false, false, false}, Case{true, false, true}}) {
+        SCOPED_TRACE(c.visibleSelf);
+        auto scene = SelfCrossing();
+        LineDetectionSettings settings = MakeSettings(1, {EdgeKind::Intersection});
+        settings.lineSetEdgeFlags[0].visible.selfIsect = c.visibleSelf;
+        settings.lineSetEdgeFlags[0].hidden.selfIsect = c.hiddenSelf;
+        DetectRun run = RunDetect(*scene, settings);
+        ASSERT_TRUE(run.ok) << run.error;
+        ASSERT_EQ(run.result.intersections.size(), 1u);
+        const IntersectionRecord& record = run.result.intersections[0];
+        EXPECT_EQ(record.visibleEdges.Empty(), !c.expectVisible);
+        EXPECT_TRUE(record.hiddenEdges.Empty());
+        for (const IntersectionEdge& e : record.visibleEdges) {
+            EXPECT_EQ(e.otherObject, -1);
+            EXPECT_EQ(e.objectIndex, 0);
+        }
+    }
+}
+
+TEST(DetectIntersections, NeighboursAcrossAnEdgeAreNotIntersected) {
+    // A folded strip: the two triangles share an edge and a closed box shares many.
+    auto scene =
+        MakeScene({MakeStrip(0, 0, 0, 1), MakeBox({1, 1, 1}, Pose(0.5f, 0.4f, {0, 0, -20}))});
+    DetectRun run = RunDetect(*scene, MakeSettings(2, {EdgeKind::Intersection}));
+    ASSERT_TRUE(run.ok) << run.error;
+    for (const IntersectionRecord& record : run.result.intersections) {
+        if (record.firstObject != record.secondObject) continue;
+        EXPECT_TRUE(record.visibleEdges.Empty());
+        EXPECT_TRUE(record.hiddenEdges.Empty());
+    }
+}
+
+}  // namespace
+}  // namespace Lnt4Lib
