@@ -12,6 +12,9 @@
 #include "host/os/registry.h"
 #include "host/plugin/class_directory.h"
 #include "host/ref/hold.h"
+#include "host/ui/color_manager.h"
+#include "host/ui/color_swatch.h"
+#include "host/ui/gamma_mgr.h"
 #include "host/win/cursor.h"
 #include "host/win/dialog.h"
 #include "host/win/input_state.h"
@@ -60,6 +63,9 @@ void HostFixture::ResetHost() {
     ClearPopupMenus();
     ResetInputState();
     ResetDisplay();
+    ClearColorPickerScripts();
+    ResetColorManager();
+    ResetGammaManager();
     ResetCursor();
     ResetCore();
     ClearUndo();
@@ -81,6 +87,7 @@ void HostFixture::CheckHost() {
     EXPECT_EQ(UnconsumedMessageBoxScripts(), 0u) << "scripted message-box answers not taken";
     EXPECT_EQ(UnconsumedDialogScripts(), 0u) << "scripted dialogs not shown";
     EXPECT_EQ(UnconsumedPopupMenuScripts(), 0u) << "scripted popup-menu answers not taken";
+    EXPECT_EQ(UnconsumedColorPickerScripts(), 0u) << "scripted colour-picker answers not taken";
     for (const std::string& failure : DialogScriptFailures())
         ADD_FAILURE() << failure;
 }

@@ -1,0 +1,93 @@
+#include "frame/delay_callback.h"
+
+#include "host/core/interface.h"
+#include "host/notify/notify.h"
+#include "host/res/module_image.h"
+#include "host/win/message_pump.h"
+
+void DelayCallback::DeleteThis() {
+    delete this;  // callbacks are made with new by whoever posts them
+}
+
+LRESULT CALLBACK DelayCallbackWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_USER && lParam != 0) {
+        auto* owner =
+            reinterpret_cast<DelayCallbackWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+        if (owner && !owner->Stopped()) {
+            auto* callback = reinterpret_cast<DelayCallback*>(lParam);
+            callback->Run();
+            callback->DeleteThis();
+        }
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+DelayCallbackWindow::DelayCallbackWindow(const wchar_t* className)
+    : className(className), instance(Lnt4ModuleImage()) {
+    WNDCLASSEXW wc;
+    wc.cbSize = sizeof(WNDCLASSEXW);
+    wc.lpfnWndProc = DelayCallbackWindowProc;
+    wc.hInstance = instance;
+    wc.lpszClassName = className;
+    atom = RegisterClassExW(&wc);
+    classRegistered = atom != 0;
+    if (!classRegistered) return;
+    window = CreateWindowExW(0, className, L"dummy", WS_POPUP, 0, 0, 0, 0,
+                             GetCOREInterface()->GetMAXHWnd(), nullptr, instance, nullptr);
+    if (window) SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+}
+
+DelayCallbackWindow::~DelayCallbackWindow() {
+    if (window && IsWindow(window)) DestroyWindow(window);
+    if (classRegistered) UnregisterClassW(className, instance);
+}
+
+int DelayCallbackWindow::Post(DelayCallback* callback) {
+    if (!window || !IsWindow(window)) return 0;
+    return PostMessageW(window, WM_USER, 0, reinterpret_cast<LPARAM>(callback)) ? 1 : 0;
+}
+
+namespace {
+
+// One host notification registration, held for the life of the module.
+class NotificationRegistration {
+public:
+    NotificationRegistration(NOTIFYPROC proc, int code) : proc(proc), code(code) {
+        RegisterNotification(proc, nullptr, code);
+    }
+    ~NotificationRegistration() { UnRegisterNotification(proc, nullptr, code); }
+    NotificationRegistration(const NotificationRegistration&) = delete;
+    NotificationRegistration& operator=(const NotificationRegistration&) = delete;
+
+private:
+    NOTIFYPROC proc;
+    int code;
+};
+
+DelayCallbackWindow& HiddenWindow();
+
+void ReleaseSharedPictureAtFinalShutdown(void*, NotifyInfo*) {
+    // TODO: release the rollouts' shared disabled-curve picture once the preset rollout
+    // bases that keep it exist.
+}
+
+void StopDelayCallbacksAtShutdown(void*, NotifyInfo*) {
+    HiddenWindow().StopRunning();
+}
+
+// Module globals, built in this order at load and destroyed in reverse at unload, so the
+// window is gone before its class is unregistered and before the registrations end.
+NotificationRegistration finalShutdownRegistration(ReleaseSharedPictureAtFinalShutdown,
+                                                   NOTIFY_SYSTEM_SHUTDOWN_FINAL);
+NotificationRegistration shutdownRegistration(StopDelayCallbacksAtShutdown, NOTIFY_SYSTEM_SHUTDOWN);
+DelayCallbackWindow hiddenWindow;
+
+DelayCallbackWindow& HiddenWindow() {
+    return hiddenWindow;
+}
+
+}  // namespace
+
+int PostDelayCallback(DelayCallback* callback) {
+    return hiddenWindow.Post(callback);
+}

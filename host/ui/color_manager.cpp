@@ -1,0 +1,61 @@
+#include "host/ui/color_manager.h"
+
+#include <map>
+#include <mutex>
+
+#include "host/gdi/gdi_types.h"
+
+namespace {
+
+std::mutex colorMutex;
+std::map<int, COLORREF> customColors;  // guarded by colorMutex
+
+COLORREF DefaultColor(int id) {
+    switch (id) {
+        case 0:
+            return RGB(68, 68, 68);
+        case 1:
+            return RGB(220, 220, 220);
+        case 36:
+            return RGB(255, 255, 255);
+        case 41:
+            return RGB(86, 128, 180);
+        case 90:
+            return RGB(128, 128, 128);
+        case 112:
+            return RGB(40, 40, 40);
+        case 116:
+            return RGB(30, 30, 30);
+        case 117:
+            return RGB(100, 100, 100);
+        default:
+            return RGB(0, 0, 0);
+    }
+}
+
+}  // namespace
+
+COLORREF IColorManager::GetColor(int id) const {
+    std::lock_guard lock(colorMutex);
+    auto it = customColors.find(id);
+    return it != customColors.end() ? it->second : DefaultColor(id);
+}
+
+IColorManager* GetColorManager() {
+    static IColorManager manager;
+    return &manager;
+}
+
+namespace host {
+
+void SetCustomColor(int id, COLORREF color) {
+    std::lock_guard lock(colorMutex);
+    customColors[id] = color;
+}
+
+void ResetColorManager() {
+    std::lock_guard lock(colorMutex);
+    customColors.clear();
+}
+
+}  // namespace host

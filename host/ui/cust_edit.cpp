@@ -1,0 +1,104 @@
+#include "host/ui/cust_edit.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <string>
+
+#include "host/ui/custom_control_internal.h"
+#include "host/ui/custom_controls.h"
+#include "host/ui/spinner_control.h"
+
+namespace {
+
+host::ui_internal::ControlRegistry<ICustEdit>& Edits() {
+    static host::ui_internal::ControlRegistry<ICustEdit> registry;
+    return registry;
+}
+
+LRESULT CALLBACK CustEditProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) Edits().Make(window);
+    if (message == WM_NCDESTROY) Edits().Drop(window);
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+// The text in the C locale, blanks around it allowed; false for anything else.
+template <class T>
+bool ParseText(HWND window, T& out) {
+    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(
+        GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+    std::string narrow;
+    for (wchar_t c : text) {
+        if (c > 0x7F) return false;
+        narrow.push_back(static_cast<char>(c));
+    }
+    const auto first = narrow.find_first_not_of(" \t");
+    if (first == std::string::npos) return false;
+    const auto last = narrow.find_last_not_of(" \t");
+    const char* begin = narrow.data() + first;
+    const char* end = narrow.data() + last + 1;
+    if (*begin == '+') ++begin;
+    auto [ptr, ec] = std::from_chars(begin, end, out);
+    return ec == std::errc() && ptr == end;
+}
+
+}  // namespace
+
+void ICustEdit::GetText(wchar_t* buffer, int size) const {
+    if (buffer == nullptr || size <= 0) return;
+    GetWindowTextW(window, buffer, std::min(size, MaxText + 1));
+}
+
+void ICustEdit::SetText(const wchar_t* text) {
+    SetWindowTextW(window, text != nullptr ? text : L"");
+}
+
+void ICustEdit::SetText(int value) {
+    SetWindowTextW(window, std::to_wstring(value).c_str());
+}
+
+int ICustEdit::GetInt(BOOL* valid) const {
+    int value = 0;
+    const bool ok = ParseText(window, value);
+    if (valid != nullptr) *valid = ok;
+    return ok ? value : 0;
+}
+
+float ICustEdit::GetFloat(BOOL* valid) const {
+    float value = 0.0f;
+    const bool ok = ParseText(window, value) && std::isfinite(value);
+    if (valid != nullptr) *valid = ok;
+    return ok ? value : 0.0f;
+}
+
+ICustEdit* GetICustEdit(HWND window) {
+    host::RegisterCustomControls();
+    return Edits().Find(window);
+}
+
+void ReleaseICustEdit(ICustEdit*) {}
+
+namespace host {
+
+void RegisterCustEditClass() {
+    ui_internal::RegisterControlClass(L"CustEdit", CustEditProc);
+}
+
+bool TypeCustEditText(HWND edit, std::wstring_view text, bool pressEnter) {
+    ICustEdit* e = GetICustEdit(edit);
+    if (e == nullptr || !e->IsEnabled()) return false;
+    SetWindowTextW(edit, std::wstring(text).c_str());
+    if (!pressEnter) return true;
+    // A spinner's field hands Enter to its spinner, which reports the change itself.
+    if (ISpinnerControl* spinner = ui_internal::SpinnerLinkedTo(edit)) {
+        spinner->UserType(text);
+        return true;
+    }
+    if (HWND parent = GetParent(edit))
+        SendMessageW(parent, WM_CUSTEDIT_ENTER, ui_internal::ControlId(edit),
+                     reinterpret_cast<LPARAM>(edit));
+    return true;
+}
+
+}  // namespace host

@@ -1,0 +1,198 @@
+#include "host/ui/spinner_control.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <map>
+#include <string>
+
+#include "host/ui/custom_control_internal.h"
+#include "host/ui/custom_controls.h"
+
+namespace {
+
+host::ui_internal::ControlRegistry<ISpinnerControl>& Spinners() {
+    static host::ui_internal::ControlRegistry<ISpinnerControl> registry;
+    return registry;
+}
+
+// Linked edit -> spinner; checked against the spinner on lookup, as links change.
+std::map<HWND, HWND>& Links() {
+    static std::map<HWND, HWND> links;
+    return links;
+}
+
+LRESULT CALLBACK SpinnerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) Spinners().Make(window);
+    if (message == WM_NCDESTROY) Spinners().Drop(window);
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+// Numbers parse in the C locale; blanks around them are allowed.
+bool ParseNumber(std::wstring_view text, double& out) {
+    std::string narrow;
+    for (wchar_t c : text) {
+        if (c > 0x7F) return false;
+        narrow.push_back(static_cast<char>(c));
+    }
+    const auto first = narrow.find_first_not_of(" \t");
+    if (first == std::string::npos) return false;
+    const auto last = narrow.find_last_not_of(" \t");
+    const char* begin = narrow.data() + first;
+    const char* end = narrow.data() + last + 1;
+    if (*begin == '+') ++begin;
+    auto [ptr, ec] = std::from_chars(begin, end, out);
+    return ec == std::errc() && ptr == end && std::isfinite(out);
+}
+
+std::wstring FormatNumber(double v, bool isInt) {
+    char buffer[64];
+    auto [ptr, ec] =
+        isInt
+            ? std::to_chars(buffer, buffer + sizeof buffer, static_cast<long long>(std::lround(v)))
+            : std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::fixed, 3);
+    if (ec != std::errc()) return L"";
+    return std::wstring(buffer, ptr);
+}
+
+}  // namespace
+
+void ISpinnerControl::SetLimits(float minV, float maxV, BOOL limitCurValue) {
+    minValue = std::min(minV, maxV);
+    maxValue = std::max(minV, maxV);
+    if (limitCurValue) Store(Clamp(value));
+}
+
+void ISpinnerControl::SetLimits(int minV, int maxV, BOOL limitCurValue) {
+    minValue = std::min(minV, maxV);
+    maxValue = std::max(minV, maxV);
+    if (limitCurValue) Store(Clamp(value));
+}
+
+void ISpinnerControl::SetScale(float s) {
+    scale = s;
+}
+
+void ISpinnerControl::SetValue(float v, BOOL notify) {
+    if (!std::isfinite(v)) return;
+    Store(Clamp(v));
+    if (notify) Notify(CC_SPINNER_CHANGE, FALSE);
+}
+
+void ISpinnerControl::SetValue(int v, BOOL notify) {
+    Store(Clamp(v));
+    if (notify) Notify(CC_SPINNER_CHANGE, FALSE);
+}
+
+float ISpinnerControl::GetFVal() const {
+    return static_cast<float>(value);
+}
+
+int ISpinnerControl::GetIVal() const {
+    return static_cast<int>(std::lround(value));
+}
+
+void ISpinnerControl::LinkToEdit(HWND e, int editType) {
+    edit = IsWindow(e) ? e : nullptr;
+    if (edit != nullptr) Links()[edit] = window;
+    isInt = editType == EDITTYPE_INT || editType == EDITTYPE_POS_INT;
+    Store(Clamp(value));
+}
+
+void ISpinnerControl::Enable(BOOL enable) {
+    EnableWindow(window, enable);
+    if (IsWindow(edit)) EnableWindow(edit, enable);
+}
+
+BOOL ISpinnerControl::IsEnabled() const {
+    return IsWindowEnabled(window);
+}
+
+void ISpinnerControl::UserDrag(int steps) {
+    Notify(CC_SPINNER_BUTTONDOWN, 0);
+    const int direction = steps < 0 ? -1 : 1;
+    // An int spinner moves at least one unit per step, however small its scale.
+    const double step = isInt ? std::max(1.0, std::round(std::fabs(scale))) : std::fabs(scale);
+    for (int i = 0; i != steps; i += direction) {
+        if (!IsWindow(window)) return;  // the parent closed the spinner while it was dragged
+        const double next = Clamp(value + direction * step);
+        if (next == value) continue;
+        Store(next);
+        Notify(CC_SPINNER_CHANGE, TRUE);
+    }
+    if (IsWindow(window)) Notify(CC_SPINNER_BUTTONUP, TRUE);
+}
+
+bool ISpinnerControl::UserType(std::wstring_view text) {
+    double parsed = 0.0;
+    if (!ParseNumber(text, parsed)) {
+        ShowInEdit();  // the field goes back to the value it had
+        return false;
+    }
+    Store(Clamp(parsed));
+    Notify(CC_SPINNER_CHANGE, FALSE);
+    return true;
+}
+
+double ISpinnerControl::Clamp(double v) const {
+    return std::clamp(v, minValue, maxValue);
+}
+
+void ISpinnerControl::Store(double v) {
+    value = isInt ? std::round(v) : v;
+    ShowInEdit();
+}
+
+void ISpinnerControl::ShowInEdit() const {
+    if (IsWindow(edit)) SetWindowTextW(edit, FormatNumber(value, isInt).c_str());
+}
+
+void ISpinnerControl::Notify(UINT message, WORD high) const {
+    HWND parent = GetParent(window);
+    if (parent == nullptr) return;
+    SendMessageW(parent, message, MAKEWPARAM(host::ui_internal::ControlId(window), high),
+                 reinterpret_cast<LPARAM>(window));
+}
+
+ISpinnerControl* GetISpinner(HWND window) {
+    host::RegisterCustomControls();
+    return Spinners().Find(window);
+}
+
+void ReleaseISpinner(ISpinnerControl*) {}
+
+namespace host {
+
+namespace ui_internal {
+
+ISpinnerControl* SpinnerLinkedTo(HWND edit) {
+    auto it = Links().find(edit);
+    if (it == Links().end()) return nullptr;
+    ISpinnerControl* s = GetISpinner(it->second);
+    if (s == nullptr || s->LinkedEdit() != edit) {
+        Links().erase(it);
+        return nullptr;
+    }
+    return s;
+}
+
+}  // namespace ui_internal
+
+void RegisterSpinnerClass() {
+    ui_internal::RegisterControlClass(L"SpinnerControl", SpinnerProc);
+}
+
+bool DragSpinner(HWND spinner, int steps) {
+    ISpinnerControl* s = GetISpinner(spinner);
+    if (s == nullptr || !s->IsEnabled()) return false;
+    s->UserDrag(steps);
+    return true;
+}
+
+bool TypeSpinnerValue(HWND spinner, std::wstring_view text) {
+    ISpinnerControl* s = GetISpinner(spinner);
+    if (s == nullptr || !s->IsEnabled()) return false;
+    return s->UserType(text);
+}
+
+}  // namespace host
