@@ -1,0 +1,71 @@
+// The connection pass on hand-made detection results: a grid of objects with outlines,
+// zigzags, dashed lines and intersection lines, about 19 pieces per object. The grid stops
+// at 10^5 pieces: its detection result holds a 256-piece chunk per object and kind.
+#include <benchmark/benchmark.h>
+
+#include "engine/connect_lines.h"
+#include "tests/engine/connection_fixtures.h"
+
+namespace Lnt4Lib {
+namespace {
+
+constexpr std::int64_t PiecesPerObject = 19;
+
+void BM_Connect(benchmark::State& state) {
+    const auto objects = static_cast<std::int32_t>(state.range(0) / PiecesPerObject);
+    LineDetectionResult detection = ConnectionTest::MakeObjectGrid(objects);
+    const LineConnectionSettings settings = ConnectionTest::GridSettings();
+    auto pool = CreateThreadManager(static_cast<std::int32_t>(state.range(1)));
+    const Scene scene;
+    // The pass rewrites every link it uses, so one detection result serves every run.
+    for (auto _ : state) {
+        LineConnectionResult result;
+        std::string error;
+        if (!ConnectLines(result, settings, detection, scene, *pool,
+                          std::weak_ptr<LineEffectDelegate>{}, &error))
+            state.SkipWithError(error.c_str());
+        benchmark::DoNotOptimize(result);
+    }
+    state.SetItemsProcessed(state.iterations() * objects * PiecesPerObject);
+}
+BENCHMARK(BM_Connect)
+    ->ArgsProduct({{1000, 10000, 100000}, {1, 2, 4, 8}})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+// Every piece in one object, rows of unit pieces: one job, and 256 hash buckets would hold
+// thousands of ends each; the grouped matching stays n log n.
+void BM_ConnectOneObject(benchmark::State& state) {
+    LineDetectionResult detection;
+    detection.lineSets.resize(1);
+    detection.lineSets[0].visible.resize(1);
+    detection.lineSets[0].hidden.resize(1);
+    auto& list = detection.lineSets[0].visible[0].edges[0];
+    for (std::int64_t i = 0; i < state.range(0); ++i) {
+        const float x = static_cast<float>(i % 1000);
+        const float y = static_cast<float>(i / 1000);
+        list.Append(ConnectionTest::MakeEdge(0, {x, y}, {x + 1.0f, y}));
+    }
+    LineConnectionSettings settings;
+    settings.lineSets.resize(1);
+    auto pool = CreateThreadManager(1);
+    const Scene scene;
+    for (auto _ : state) {
+        LineConnectionResult result;
+        ConnectLines(result, settings, detection, scene, *pool, std::weak_ptr<LineEffectDelegate>{},
+                     nullptr);
+        benchmark::DoNotOptimize(result);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_ConnectOneObject)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace Lnt4Lib
+
+BENCHMARK_MAIN();

@@ -1,0 +1,387 @@
+#include "engine/stroke_chaining.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+#include <utility>
+
+#include "engine/endpoint_matching.h"
+
+namespace Lnt4Lib {
+
+namespace {
+
+constexpr float DegToRad = 0.017453292f;
+constexpr float DirectionWindowShare = 0.3333f;
+// Intersection ends closer than this (squared pixels) may join.
+constexpr float IntersectionJoinDistanceSq = 9.999999e-9f;
+constexpr float IntersectionGridTolerance = 0.0001f;
+
+Point2 PointAt(const DetectedEdge& edge, std::int32_t end) {
+    return end != 0 ? edge.end : edge.start;
+}
+
+float DepthAt(const DetectedEdge& edge, std::int32_t end) {
+    return end != 0 ? edge.endDepth : edge.startDepth;
+}
+
+// Points into the edge from the given end.
+Point2 DirectionInto(const DetectedEdge& edge, std::int32_t end) {
+    return end != 0 ? edge.direction * -1.0f : edge.direction;
+}
+
+Point2 Normalized(Point2 v) {
+    const float lengthSq = Dot(v, v);
+    if (!(lengthSq > 0.0f)) return {1.0f, 0.0f};
+    const float length = std::sqrt(lengthSq);
+    return {v.x / length, v.y / length};
+}
+
+// Builds the chains from a settled link table, writing next and previous links into the
+// edges; calls emit(chain) for each, in order of its lowest unused end. edgeAt(i) gives the
+// edge of list position i.
+template <typename EdgeAt, typename Emit>
+void BuildChains(std::vector<std::int32_t>& links, EdgeAt edgeAt, Emit emit) {
+    const std::int32_t endpointCount = static_cast<std::int32_t>(links.size());
+    for (std::int32_t i = 0; i < endpointCount; ++i) {
+        if (links[i] == LinkOpen) continue;
+        std::int32_t e = i;
+        while (links[e] != LinkNone && links[e] < 0) {
+            e = (links[e] + endpointCount) ^ 1;
+            if (e == i) break;
+        }
+        DetectedEdge* start = edgeAt(e / 2);
+        StrokeRecord chain;
+        chain.first = {start, e & 1};
+        start->previous = {};
+        links[e] = LinkOpen;
+        chain.length = start->length;
+        DetectedEdge* current = start;
+        std::int32_t currentEnd = e ^ 1;
+        for (;;) {
+            const std::int32_t h = links[currentEnd];
+            if (h == LinkNone || h >= 0) {
+                links[currentEnd] = LinkOpen;
+                current->next = {};
+                break;
+            }
+            links[currentEnd] = LinkOpen;
+            const std::int32_t partner = h + endpointCount;
+            DetectedEdge* following = edgeAt(partner / 2);
+            current->next = {following, partner & 1};
+            following->previous = {current, currentEnd & 1};
+            if (following == start) {
+                chain.closed = true;
+                break;
+            }
+            links[partner] = LinkOpen;
+            chain.length += following->length;
+            current = following;
+            currentEnd = partner ^ 1;
+        }
+        chain.last = {current, currentEnd & 1};
+        emit(chain);
+    }
+}
+
+// The edge after link's edge, entered at its end; empty at the chain's end.
+EdgeLink Step(const EdgeLink& link, StrokeWalk towards) {
+    return towards == StrokeWalk::Next ? link.edge->next : link.edge->previous;
+}
+
+void SplitStrokeAtCorners(std::vector<StrokeRecord>& strokes, const StrokeRecord& whole,
+                          float splitCosine, const std::vector<CornerEntry>& corners) {
+    // An explicit stack in place of recursion: long zigzag chains would split deeply. The
+    // first part is always finished before the second, as recursion would do.
+    struct Part {
+        StrokeRecord chain;
+        std::size_t firstCorner = 0;
+    };
+    std::vector<Part> pending{{whole, 0}};
+    while (!pending.empty()) {
+        const Part part = pending.back();
+        pending.pop_back();
+        const StrokeRecord& chain = part.chain;
+        float best = splitCosine;
+        std::size_t bestVertex = 0;
+        float bestA = 0.0f;
+        EdgeLink bestBefore;
+        bool found = false;
+        float a = 0.0f;
+        EdgeLink link = chain.first;
+        for (std::size_t k = 0; link.edge != chain.last.edge; ++k) {
+            a += link.edge->length;
+            const EdgeLink after = link.edge->next;
+            if (!after.edge) break;
+            if (a >= MinSplitLength) {
+                if (chain.length - a < MinSplitLength) break;
+                const float score = corners[part.firstCorner + k].score;
+                if (score < best) {
+                    best = score;
+                    bestVertex = k;
+                    bestA = a;
+                    bestBefore = link;
+                    found = true;
+                }
+            }
+            link = after;
+        }
+        if (!found) {
+            strokes.push_back(chain);
+            continue;
+        }
+        const CornerEntry& corner = corners[part.firstCorner + bestVertex];
+        DetectedEdge* before = bestBefore.edge;
+        const EdgeLink after = before->next;
+        const EdgeLink beforeLeaving = after.edge->previous;
+        after.edge->previous = {};
+        before->next = {};
+
+        Part first{chain, part.firstCorner};
+        first.chain.length = bestA;
+        first.chain.closed = false;
+        first.chain.last = beforeLeaving;
+        first.chain.endDirection = corner.backward;
+        Part second{chain, part.firstCorner + bestVertex + 1};
+        second.chain.length = chain.length - bestA;
+        second.chain.closed = false;
+        second.chain.first = after;
+        second.chain.startDirection = corner.forward;
+        pending.push_back(second);
+        pending.push_back(first);
+    }
+}
+
+// Candidate test of the first phase: ends that coincide exactly.
+struct CoincidentEndsTest {
+    const std::vector<DetectedEdge*>& edges;
+    bool operator()(std::int32_t b, std::int32_t c, float& score) const {
+        const DetectedEdge& eb = *edges[static_cast<std::size_t>(b / 2)];
+        const DetectedEdge& ec = *edges[static_cast<std::size_t>(c / 2)];
+        const Point2 pb = PointAt(eb, b & 1);
+        const Point2 pc = PointAt(ec, c & 1);
+        if (!(pb.x == pc.x && pb.y == pc.y && DepthAt(eb, b & 1) == DepthAt(ec, c & 1)))
+            return false;
+        score = -Dot(DirectionInto(eb, b & 1), DirectionInto(ec, c & 1));
+        if (eb.kind == ec.kind) score += 2.0f;
+        return true;
+    }
+};
+
+struct IntersectionEndsTest {
+    const std::vector<IntersectionEdge*>& edges;
+    const SceneView& view;
+    bool operator()(std::int32_t b, std::int32_t c, float& score) const {
+        if (b / 2 == c / 2) return false;
+        const IntersectionEdge& eb = *edges[static_cast<std::size_t>(b / 2)];
+        const IntersectionEdge& ec = *edges[static_cast<std::size_t>(c / 2)];
+        if (eb.lineSet != ec.lineSet) return false;
+        const Point2 d = PointAt(eb, b & 1) - PointAt(ec, c & 1);
+        if (Dot(d, d) > IntersectionJoinDistanceSq) return false;
+        const float scale = view.scale.x * view.scale.y;
+        const float zb = DepthAt(eb, b & 1);
+        const float zc = DepthAt(ec, c & 1);
+        float tolerance = 0.0f;
+        if (view.projection == ProjectionOrthographic) {
+            tolerance = std::fabs(IntersectionJoinDistanceSq / scale);
+        } else {
+            const float zMax = std::max(zb, zc);
+            tolerance = zMax > view.nearZ
+                            ? 0.0f
+                            : std::fabs(zMax * IntersectionJoinDistanceSq * zMax / scale);
+        }
+        const float dz = zb - zc;
+        if (dz * dz > tolerance) return false;
+        score = -Dot(DirectionInto(eb, b & 1), DirectionInto(ec, c & 1));
+        return true;
+    }
+};
+
+}  // namespace
+
+float SplitCosine(float strokeSplitAngleDeg) {
+    return std::cos(strokeSplitAngleDeg * DegToRad);
+}
+
+Point2 DirectionAlongStroke(const EdgeLink& from, StrokeWalk towards, float distance) {
+    const DetectedEdge& first = *from.edge;
+    if (distance < first.length) return DirectionInto(first, from.end);
+    const Point2 origin = PointAt(first, from.end);
+    Point2 point = origin;
+    float s = 0.0f;
+    EdgeLink link = from;
+    do {
+        const DetectedEdge& edge = *link.edge;
+        const Point2 entering = PointAt(edge, link.end);
+        const Point2 leaving = PointAt(edge, link.end ^ 1);
+        if (s + edge.length >= distance) {
+            // t = 0 on a zero-length piece, so nothing divides by zero.
+            const float t = edge.length > 0.0f ? (distance - s) / edge.length : 0.0f;
+            point = entering + (leaving - entering) * t;
+            break;
+        }
+        s += edge.length;
+        point = leaving;
+        link = Step(link, towards);
+        // A loop whose lengths never reach the distance (NaN) ends where it began.
+    } while (link.edge && link.edge != from.edge);
+    return Normalized(point - origin);
+}
+
+void SetStrokeEndDirections(StrokeRecord& chain) {
+    if (chain.first.edge != chain.last.edge) {
+        const float d = std::min(chain.length * DirectionWindowShare, MinSplitLength);
+        chain.startDirection = DirectionAlongStroke(chain.first, StrokeWalk::Next, d);
+        chain.endDirection = DirectionAlongStroke(chain.last, StrokeWalk::Previous, d);
+    } else {
+        chain.startDirection = DirectionInto(*chain.first.edge, chain.first.end);
+        chain.endDirection = chain.startDirection * -1.0f;
+    }
+}
+
+void EmitStroke(std::vector<StrokeRecord>& strokes, StrokeRecord chain, float splitCosine,
+                std::vector<CornerEntry>& corners) {
+    SetStrokeEndDirections(chain);
+    if (!(chain.length >= MinSplitLength)) {
+        strokes.push_back(chain);
+        return;
+    }
+    if (chain.closed) {
+        const float d = std::min(chain.length * DirectionWindowShare, MinSplitLength);
+        float best = splitCosine;
+        EdgeLink cut;
+        EdgeLink link = chain.first;
+        do {
+            const Point2 forward = DirectionAlongStroke(link, StrokeWalk::Next, d);
+            const Point2 backward =
+                DirectionAlongStroke(link.edge->previous, StrokeWalk::Previous, d);
+            const float score = -Dot(forward, backward);
+            if (score < best) {
+                best = score;
+                cut = link;
+            }
+            link = link.edge->next;
+        } while (link.edge && link.edge != chain.first.edge);
+        if (!cut.edge) {
+            strokes.push_back(chain);
+            return;
+        }
+        const EdgeLink before = cut.edge->previous;
+        cut.edge->previous = {};
+        before.edge->next = {};
+        StrokeRecord open = chain;
+        open.closed = false;
+        open.first = cut;
+        open.last = before;
+        EmitStroke(strokes, open, splitCosine, corners);
+        return;
+    }
+    corners.clear();
+    float a = 0.0f;
+    for (EdgeLink link = chain.first; link.edge != chain.last.edge;) {
+        a += link.edge->length;
+        const EdgeLink after = link.edge->next;
+        if (!after.edge) break;
+        CornerEntry& corner = corners.emplace_back();
+        corner.forward = DirectionAlongStroke(after, StrokeWalk::Next,
+                                              std::min(a * DirectionWindowShare, MinSplitLength));
+        corner.backward = DirectionAlongStroke(
+            after.edge->previous, StrokeWalk::Previous,
+            std::min((chain.length - a) * DirectionWindowShare, MinSplitLength));
+        corner.score = -Dot(corner.forward, corner.backward);
+        link = after;
+    }
+    SplitStrokeAtCorners(strokes, chain, splitCosine, corners);
+}
+
+void ChainObjectEdges(std::vector<StrokeRecord>& strokes, ObjectEdges& edgesByKind,
+                      const BrushLinkSettings& brushLinks,
+                      const std::array<bool, EdgeKindCount>& kindMask,
+                      const ThreadProcessInfo& info) {
+    if (info.IsAborted()) return;
+    info.SetThreadProgress(0, 1);
+    std::vector<DetectedEdge*> edges;
+    for (int kind = 0; kind < EdgeKindCount; ++kind) {
+        if (!kindMask[static_cast<std::size_t>(kind)]) continue;
+        for (DetectedEdge& edge : edgesByKind.edges[static_cast<std::size_t>(kind)])
+            edges.push_back(&edge);
+    }
+    const std::int32_t endpointCount = static_cast<std::int32_t>(edges.size() * 2);
+    std::vector<EndpointKey> keys(static_cast<std::size_t>(endpointCount));
+    for (std::int32_t e = 0; e < endpointCount; ++e) {
+        const DetectedEdge& edge = *edges[static_cast<std::size_t>(e / 2)];
+        keys[static_cast<std::size_t>(e)] = {PointAt(edge, e & 1).x, PointAt(edge, e & 1).y,
+                                             DepthAt(edge, e & 1)};
+    }
+    EndpointBuckets buckets;
+    BucketCoincidentEndpoints(buckets, keys);
+    std::vector<std::int32_t> links(static_cast<std::size_t>(endpointCount), LinkOpen);
+    std::vector<float> scores(static_cast<std::size_t>(endpointCount), NoScore);
+    MatchEndpoints(buckets, scores, links, endpointCount, info, CoincidentEndsTest{edges});
+    if (info.IsAborted()) return;
+
+    const float splitCosine = SplitCosine(brushLinks.strokeSplitAngle);
+    std::vector<CornerEntry> corners;
+    BuildChains(
+        links, [&](std::int32_t i) { return edges[static_cast<std::size_t>(i)]; },
+        [&](const StrokeRecord& chain) { EmitStroke(strokes, chain, splitCosine, corners); });
+}
+
+void ChainIntersectionEdges(std::vector<StrokeRecord>& strokes, ChunkArray<IntersectionEdge>& edges,
+                            const SceneView& view, std::int32_t objectA, std::int32_t objectB,
+                            std::vector<float> splitCosines, const ThreadProcessInfo& info) {
+    if (info.IsAborted()) return;
+    info.SetThreadProgress(0, 1);
+    std::vector<IntersectionEdge*> list;
+    list.reserve(edges.Size());
+    for (IntersectionEdge& edge : edges) {
+        if (edge.lineSet < 0 || static_cast<std::size_t>(edge.lineSet) >= splitCosines.size())
+            throw std::runtime_error("invalid detection result.");
+        list.push_back(&edge);
+    }
+    const std::int32_t endpointCount = static_cast<std::int32_t>(list.size() * 2);
+    std::vector<Point2> positions(static_cast<std::size_t>(endpointCount));
+    for (std::int32_t e = 0; e < endpointCount; ++e)
+        positions[static_cast<std::size_t>(e)] =
+            PointAt(*list[static_cast<std::size_t>(e / 2)], e & 1);
+    std::vector<std::int32_t> links(static_cast<std::size_t>(endpointCount), LinkOpen);
+    std::vector<float> scores(static_cast<std::size_t>(endpointCount), NoScore);
+    EndpointBuckets buckets;
+    BuildEndpointGrid(buckets, positions, links, IntersectionGridTolerance);
+    MatchEndpoints(buckets, scores, links, endpointCount, info, IntersectionEndsTest{list, view});
+    if (info.IsAborted()) return;
+
+    std::vector<CornerEntry> corners;
+    BuildChains(
+        links, [&](std::int32_t i) -> DetectedEdge* { return list[static_cast<std::size_t>(i)]; },
+        [&](StrokeRecord chain) {
+            // Lengths summed per side in chain order; the side with more decides which
+            // object the chain is drawn as.
+            float acc0 = 0.0f;
+            float acc1 = 0.0f;
+            EdgeLink link = chain.first;
+            do {
+                auto& edge = static_cast<IntersectionEdge&>(*link.edge);
+                (edge.side == 0 ? acc0 : acc1) += edge.length;
+                link = edge.next;
+            } while (link.edge && link.edge != chain.first.edge);
+            chain.length = acc0 + acc1;
+            const std::int32_t primary = acc0 > acc1 ? objectA : objectB;
+            const std::int32_t other = primary == objectA ? objectB : objectA;
+            link = chain.first;
+            do {
+                auto& edge = static_cast<IntersectionEdge&>(*link.edge);
+                if (edge.otherObject >= 0 && edge.otherObject != other) {
+                    edge.objectIndex = primary;
+                    edge.otherObject = other;
+                    std::swap(edge.faceIndex, edge.otherFace);
+                }
+                link = edge.next;
+            } while (link.edge && link.edge != chain.first.edge);
+            const auto& firstEdge = static_cast<const IntersectionEdge&>(*chain.first.edge);
+            EmitStroke(strokes, chain, splitCosines[static_cast<std::size_t>(firstEdge.lineSet)],
+                       corners);
+        });
+}
+
+}  // namespace Lnt4Lib

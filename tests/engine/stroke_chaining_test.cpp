@@ -1,0 +1,194 @@
+#include "engine/stroke_chaining.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+
+#include "tests/engine/connection_fixtures.h"
+
+namespace Lnt4Lib {
+namespace {
+
+using namespace ConnectionTest;
+
+constexpr int Outline = static_cast<int>(EdgeKind::Outline);
+constexpr int NormalAngle = static_cast<int>(EdgeKind::NormalAngle);
+
+std::array<bool, EdgeKindCount> AllKinds() {
+    std::array<bool, EdgeKindCount> mask{};
+    mask.fill(true);
+    return mask;
+}
+
+std::vector<StrokeRecord> Chain(ObjectEdges& edges, float splitAngleDeg) {
+    std::vector<StrokeRecord> strokes;
+    ChainObjectEdges(strokes, edges, BrushLinkSettings{splitAngleDeg, 2.0f}, AllKinds(),
+                     ThreadProcessInfo{});
+    return strokes;
+}
+
+TEST(SplitCosine, NinetyDegreesIsSlightlyBelowZero) {
+    EXPECT_LT(SplitCosine(90.0f), 0.0f);
+    EXPECT_GT(SplitCosine(90.0f), -1.0e-6f);
+}
+
+TEST(ChainObjectEdges, SquareOutlineSplitsOnlyBelowNinetyDegrees) {
+    struct Case {
+        float splitAngleDeg;
+        std::size_t strokes;
+        bool closed;
+    };
+    for (const Case c : {Case{90.0f, 1, true}, Case{180.0f, 1, true}, Case{80.0f, 4, false}}) {
+        SCOPED_TRACE(c.splitAngleDeg);
+        ObjectEdges edges;
+        AddPolyline(edges.edges[Outline], Outline, Square100);
+        const auto shapes = Describe(Chain(edges, c.splitAngleDeg));
+        ASSERT_EQ(shapes.size(), c.strokes);
+        for (const StrokeShape& shape : shapes) {
+            EXPECT_EQ(shape.closed, c.closed);
+            EXPECT_FLOAT_EQ(shape.length, 400.0f / static_cast<float>(c.strokes));
+        }
+        if (c.strokes == 4) {
+            // Opened at the first corner met, then split at the other three; each piece
+            // starts along its own side.
+            EXPECT_EQ(shapes[0].points, (std::vector<Point2>{{0, 0}, {100, 0}}));
+            EXPECT_EQ(shapes[0].startDirection, (Point2{1, 0}));
+            EXPECT_EQ(shapes[0].endDirection, (Point2{-1, 0}));
+            EXPECT_EQ(shapes[3].points, (std::vector<Point2>{{0, 100}, {0, 0}}));
+        }
+    }
+}
+
+TEST(ChainObjectEdges, ShortChainIsEmittedWholeDespiteSharpCorners) {
+    ObjectEdges edges;
+    AddPolyline(edges.edges[Outline], Outline, {{0, 0}, {1, 0}, {1, 1}, {0, 1}});
+    const auto shapes = Describe(Chain(edges, 0.0f));
+    ASSERT_EQ(shapes.size(), 1u);
+    EXPECT_EQ(shapes[0].points.size(), 4u);
+}
+
+TEST(ChainObjectEdges, NoSplitWithinThreePixelsOfAnEnd) {
+    // A right-angle turn 2 pixels from the start, and one 10 pixels from it.
+    struct Case {
+        float firstLeg;
+        std::size_t strokes;
+    };
+    for (const Case c : {Case{2.0f, 1}, Case{10.0f, 2}}) {
+        SCOPED_TRACE(c.firstLeg);
+        ObjectEdges edges;
+        AddPolyline(edges.edges[Outline], Outline, {{0, 0}, {c.firstLeg, 0}, {c.firstLeg, 20}});
+        EXPECT_EQ(Chain(edges, 45.0f).size(), c.strokes);
+    }
+}
+
+TEST(ChainObjectEdges, SameKindJoinBeatsStraighterJoinOfAnotherKind) {
+    // Outline arrives at (10, 0); an outline edge turns 90 degrees there, a normal-angle
+    // edge goes straight on.
+    ObjectEdges edges;
+    AddPolyline(edges.edges[Outline], Outline, {{0, 0}, {10, 0}});
+    AddPolyline(edges.edges[Outline], Outline, {{10, 0}, {10, 10}});
+    AddPolyline(edges.edges[NormalAngle], NormalAngle, {{10, 0}, {20, 0}});
+    const auto shapes = Describe(Chain(edges, 180.0f));
+    ASSERT_EQ(shapes.size(), 2u);
+    EXPECT_EQ(shapes[0].points, (std::vector<Point2>{{0, 0}, {10, 0}, {10, 10}}));
+    EXPECT_EQ(shapes[1].points, (std::vector<Point2>{{10, 0}, {20, 0}}));
+}
+
+TEST(ChainObjectEdges, OnlyKindsInTheMaskAreChained) {
+    ObjectEdges edges;
+    AddPolyline(edges.edges[Outline], Outline, {{0, 0}, {10, 0}});
+    AddPolyline(edges.edges[NormalAngle], NormalAngle, {{10, 0}, {20, 0}});
+    std::array<bool, EdgeKindCount> mask{};
+    mask[NormalAngle] = true;
+    std::vector<StrokeRecord> strokes;
+    ChainObjectEdges(strokes, edges, BrushLinkSettings{}, mask, ThreadProcessInfo{});
+    ASSERT_EQ(strokes.size(), 1u);
+    EXPECT_EQ(strokes[0].first.edge->kind, NormalAngle);
+}
+
+TEST(ChainObjectEdges, ZeroLengthEdgesGiveFiniteDirections) {
+    ObjectEdges edges;
+    AddPolyline(edges.edges[Outline], Outline, {{0, 0}, {5, 0}, {5, 0}, {10, 0}, {10, 0}});
+    AddPolyline(edges.edges[Outline], Outline, {{30, 30}, {30, 30}});
+    const auto shapes = Describe(Chain(edges, 10.0f));
+    ASSERT_FALSE(shapes.empty());
+    for (const StrokeShape& shape : shapes) {
+        for (const Point2 d : {shape.startDirection, shape.endDirection}) {
+            EXPECT_TRUE(std::isfinite(d.x) && std::isfinite(d.y));
+            EXPECT_NEAR(Dot(d, d), 1.0f, 1e-5f);
+        }
+    }
+}
+
+TEST(DirectionAlongStroke, WalksPastShortEdgesToTheWindowPoint) {
+    ObjectEdges edges;
+    AddPolyline(edges.edges[Outline], Outline, {{0, 0}, {1, 0}, {1, 0}, {1, 2}});
+    const auto strokes = Chain(edges, 180.0f);
+    ASSERT_EQ(strokes.size(), 1u);
+    // 3 pixels along: 1 right, nothing, 2 up: the point (1, 2).
+    const Point2 d = DirectionAlongStroke(strokes[0].first, StrokeWalk::Next, 3.0f);
+    EXPECT_NEAR(d.x, 1.0f / std::sqrt(5.0f), 1e-6f);
+    EXPECT_NEAR(d.y, 2.0f / std::sqrt(5.0f), 1e-6f);
+}
+
+TEST(ChainIntersectionEdges, ChainNamesTheObjectCarryingMostOfItFirst) {
+    struct Case {
+        float onA;  // pixels measured on object 3 (side 0)
+        std::int32_t primary;
+    };
+    for (const Case c : {Case{30.0f, 5}, Case{70.0f, 3}, Case{50.0f, 5}}) {
+        SCOPED_TRACE(c.onA);
+        ChunkArray<IntersectionEdge> edges;
+        auto& a = edges.Append(MakeEdge<IntersectionEdge>(2, {0, 0}, {c.onA, 0}, 3));
+        a.side = 0;
+        a.otherObject = 5;
+        a.faceIndex = 30;
+        a.otherFace = 50;
+        auto& b = edges.Append(MakeEdge<IntersectionEdge>(2, {c.onA, 0}, {100, 0}, 5));
+        b.side = 1;
+        b.otherObject = 3;
+        b.faceIndex = 50;
+        b.otherFace = 30;
+        std::vector<StrokeRecord> strokes;
+        ChainIntersectionEdges(strokes, edges, SceneView{}, 3, 5, {SplitCosine(90.0f)},
+                               ThreadProcessInfo{});
+        ASSERT_EQ(strokes.size(), 1u);
+        EXPECT_FLOAT_EQ(strokes[0].length, 100.0f);
+        for (const IntersectionEdge& edge : edges) {
+            EXPECT_EQ(edge.objectIndex, c.primary);
+            EXPECT_EQ(edge.otherObject, c.primary == 3 ? 5 : 3);
+            EXPECT_EQ(edge.faceIndex, c.primary == 3 ? 30 : 50);
+        }
+    }
+}
+
+TEST(ChainIntersectionEdges, EndsJoinOnlyWithinTheToleranceAndLineSet) {
+    struct Case {
+        float gap;
+        std::int32_t secondLineSet;
+        std::size_t strokes;
+    };
+    for (const Case c : {Case{0.00005f, 0, 1}, Case{0.001f, 0, 2}, Case{0.0f, 1, 2}}) {
+        SCOPED_TRACE(c.gap);
+        ChunkArray<IntersectionEdge> edges;
+        edges.Append(MakeEdge<IntersectionEdge>(2, {0, 0}, {10, 0}, 0));
+        auto& b = edges.Append(MakeEdge<IntersectionEdge>(2, {10 + c.gap, 0}, {20, 0}, 0));
+        b.lineSet = c.secondLineSet;
+        std::vector<StrokeRecord> strokes;
+        ChainIntersectionEdges(strokes, edges, SceneView{}, 0, 1, {-1.0f, -1.0f},
+                               ThreadProcessInfo{});
+        EXPECT_EQ(strokes.size(), c.strokes);
+    }
+}
+
+TEST(ChainIntersectionEdges, PieceOfUnknownLineSetIsInvalidInput) {
+    ChunkArray<IntersectionEdge> edges;
+    edges.Append(MakeEdge<IntersectionEdge>(2, {0, 0}, {10, 0}, 0)).lineSet = 2;
+    std::vector<StrokeRecord> strokes;
+    EXPECT_THROW(
+        ChainIntersectionEdges(strokes, edges, SceneView{}, 0, 1, {0.0f}, ThreadProcessInfo{}),
+        std::runtime_error);
+}
+
+}  // namespace
+}  // namespace Lnt4Lib
