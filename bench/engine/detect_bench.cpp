@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/connect_lines.h"
 #include "engine/detect_lines.h"
 #include "engine/scene.h"
 #include "engine/thread_manager.h"
@@ -150,6 +151,48 @@ void BM_Detect(benchmark::State& state) {
 
 BENCHMARK(BM_Detect)
     ->ArgsProduct({{1000, 10000, 100000, 1000000}, {1, 2, 4, 8}, {1, 0}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The connection pass on the same scene. Connecting writes its links into the detection
+// result, so every iteration detects afresh outside the timed part.
+void BM_ConnectDetected(benchmark::State& state) {
+    Scene scene;
+    scene.Setup(MakeView(), {MakeTorus(state.range(0)), MakeBox({0.6f, 1.2f, 0.6f}, {2, 0, -6})});
+    const LineDetectionSettings settings = MakeSettings(scene.objectCount, true);
+    LineConnectionSettings connect;
+    connect.lineSets.resize(1);
+    auto pool = CreateThreadManager(static_cast<std::int32_t>(state.range(1)));
+    std::size_t strokes = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto detection = std::make_unique<LineDetectionResult>();
+        auto result = std::make_unique<LineConnectionResult>();
+        std::string error;
+        bool detected = DetectLines(*detection, settings, scene, *pool, {}, &error);
+        state.ResumeTiming();
+        if (!detected || !ConnectLines(*result, connect, *detection, scene, *pool, {}, &error)) {
+            state.SkipWithError(error.c_str());
+            break;
+        }
+        state.PauseTiming();
+        strokes = 0;
+        for (const LineSetStrokes& lineSet : result->lineSets) {
+            for (const auto& list : lineSet.visible)
+                strokes += list.Size();
+            for (const auto& list : lineSet.hidden)
+                strokes += list.Size();
+        }
+        result.reset();
+        detection.reset();
+        state.ResumeTiming();
+    }
+    state.counters["strokes"] = static_cast<double>(strokes);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+BENCHMARK(BM_ConnectDetected)
+    ->ArgsProduct({{1000, 10000, 100000, 1000000}, {1, 2, 4, 8}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
