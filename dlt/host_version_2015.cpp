@@ -1,3 +1,6 @@
 #include "frame/host_version.h"
 
-ULONG Lnt4HostSdkVersion() { return 0x42682C00; }  // 3ds Max 2015
+// The SDK version constant of 3ds Max 2015.
+ULONG Lnt4HostSdkVersion() {
+    return 0x42682C00;
+}

@@ -1,3 +1,6 @@
 #include "frame/host_version.h"
 
-ULONG Lnt4HostSdkVersion() { return 0x46502E00; }  // 3ds Max 2016
+// The SDK version constant of 3ds Max 2016.
+ULONG Lnt4HostSdkVersion() {
+    return 0x46502E00;
+}

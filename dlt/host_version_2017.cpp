@@ -1,3 +1,6 @@
 #include "frame/host_version.h"
 
-ULONG Lnt4HostSdkVersion() { return 0x4A383000; }  // 3ds Max 2017
+// The SDK version constant of 3ds Max 2017.
+ULONG Lnt4HostSdkVersion() {
+    return 0x4A383000;
+}

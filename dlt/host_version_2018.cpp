@@ -1,3 +1,6 @@
 #include "frame/host_version.h"
 
-ULONG Lnt4HostSdkVersion() { return 0x4E203200; }  // 3ds Max 2018
+// The SDK version constant of 3ds Max 2018.
+ULONG Lnt4HostSdkVersion() {
+    return 0x4E203200;
+}

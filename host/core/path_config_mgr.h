@@ -5,7 +5,6 @@
 
 #include "host/base/win_types.h"
 
-
 class IPathConfigMgr {
 public:
     IPathConfigMgr(const IPathConfigMgr&) = delete;
