@@ -28,9 +28,9 @@
 #include "material/lnt4_zone.h"
 #include "material/zw_polygon_ctrl.h"
 #include "modifiers/lnt4_normcpy_mod.h"
-#include "modifiers/lnt4_perspective_cam_mod.h"
-#include "modifiers/lnt4_perspective_obj_mod.h"
-#include "modifiers/lnt4_perspective_sw_point.h"
+#include "modifiers/lnt4_persp_cam_mod.h"
+#include "modifiers/lnt4_persp_obj_mod.h"
+#include "modifiers/lnt4_persp_sw_point.h"
 #include "modifiers/lnt4_select_edge_mod.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "modifiers/lnt4_perspective_sw_point.h"
+#include "modifiers/lnt4_persp_sw_point.h"
 
 #include "frame/class_desc_accessors.h"
 #include "host/pb2/param_block_desc2.h"

@@ -1,4 +1,4 @@
-#include "modifiers/lnt4_perspective_obj_mod.h"
+#include "modifiers/lnt4_persp_obj_mod.h"
 
 #include "frame/class_desc_accessors.h"
 #include "host/pb2/param_block_desc2.h"
