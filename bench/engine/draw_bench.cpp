@@ -1,0 +1,347 @@
+// The drawing pass alone, and the whole engine (Detect + Connect + Draw).
+//
+// BM_Draw: the strokes of a torus of 10^5 triangles with a box through it, detected and
+// connected once, drawn with a solid brush (visible 2 px, hidden 1 px) at 640 x 480 to
+// 3840 x 2160 with supersampling 1 to 4 on 1 to 8 workers; the work buffer is allocated
+// before timing and kept between draws, as the host keeps it.
+// BM_DrawMemory: bytes held by the work buffer's layers after one draw (the drawing pass's
+// peak: the layers are its only large allocation), against the float raster's own bytes.
+// BM_Engine: the detection benchmark's scene (a torus of 10^6 triangles and a box) at
+// 1920 x 1080, Detect + Connect + Draw per iteration, with per-pass times as counters.
+// BM_EngineManyObjects: the same on 400 small boxes, for the parallel efficiency.
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/connect_lines.h"
+#include "engine/detect_lines.h"
+#include "engine/draw_lines.h"
+#include "engine/fragment_layer.h"
+#include "engine/raster.h"
+#include "engine/scene.h"
+#include "engine/thread_manager.h"
+
+namespace Lnt4Lib {
+namespace {
+
+constexpr int Resolutions[][2] = {{640, 480}, {1920, 1080}, {3840, 2160}};
+
+SceneView MakeView(int width, int height) {
+    SceneView view;
+    view.width = width;
+    view.height = height;
+    view.center = {width * 0.5f, height * 0.5f};
+    const float scale = 1200.0f * static_cast<float>(width) / 1920.0f;
+    view.scale = {-scale, scale};
+    view.nearZ = -0.1f;
+    view.farZ = -1000.0f;
+    return view;
+}
+
+AffineMatrix Tilted(Point3 at) {
+    AffineMatrix m;
+    m.Y = {0, 0.6f, 0.8f};
+    m.Z = {0, -0.8f, 0.6f};
+    m.T = at;
+    return m;
+}
+
+void Finish(RenderObject& object, const AffineMatrix& toCamera) {
+    for (const Point3& p : object.vertices)
+        object.objectBox.Extend(p);
+    object.objectToCamera = toCamera;
+    object.normalToCamera = toCamera;
+    object.normalToCamera.T = {};
+}
+
+std::shared_ptr<RenderObject> MakeTorus(std::int64_t triangles) {
+    const int rings =
+        std::max(3, static_cast<int>(std::sqrt(static_cast<double>(triangles) / 2.0)));
+    const int segments = std::max(3, static_cast<int>(triangles / (2 * rings)));
+    auto object = std::make_shared<RenderObject>();
+    const float pi = 3.14159265f;
+    for (int r = 0; r < rings; ++r) {
+        const float u = 2.0f * pi * static_cast<float>(r) / static_cast<float>(rings);
+        for (int s = 0; s < segments; ++s) {
+            const float v = 2.0f * pi * static_cast<float>(s) / static_cast<float>(segments);
+            const float radius = 2.0f + 0.7f * std::cos(v);
+            object->vertices.push_back(
+                {radius * std::cos(u), 0.7f * std::sin(v), radius * std::sin(u)});
+        }
+    }
+    auto at = [&](int r, int s) {
+        return static_cast<std::uint32_t>((r % rings) * segments + (s % segments));
+    };
+    for (int r = 0; r < rings; ++r) {
+        for (int s = 0; s < segments; ++s) {
+            RenderFace a;
+            a.v = {at(r, s), at(r, s + 1), at(r + 1, s + 1)};
+            a.materialId = static_cast<std::uint16_t>((r / 4) % 2);
+            a.smoothingGroups = 1;
+            RenderFace b = a;
+            b.v = {at(r, s), at(r + 1, s + 1), at(r + 1, s)};
+            object->faces.push_back(a);
+            object->faces.push_back(b);
+        }
+    }
+    Finish(*object, Tilted({0, 0, -6}));
+    return object;
+}
+
+std::shared_ptr<RenderObject> MakeBox(Point3 h, const AffineMatrix& toCamera) {
+    auto object = std::make_shared<RenderObject>();
+    for (int i = 0; i < 8; ++i)
+        object->vertices.push_back({i & 1 ? h.x : -h.x, i & 2 ? h.y : -h.y, i & 4 ? h.z : -h.z});
+    const int quads[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4},
+                             {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+    for (const auto& q : quads) {
+        RenderFace a;
+        a.v = {static_cast<std::uint32_t>(q[0]), static_cast<std::uint32_t>(q[1]),
+               static_cast<std::uint32_t>(q[2])};
+        RenderFace b;
+        b.v = {static_cast<std::uint32_t>(q[0]), static_cast<std::uint32_t>(q[2]),
+               static_cast<std::uint32_t>(q[3])};
+        object->faces.push_back(a);
+        object->faces.push_back(b);
+    }
+    Finish(*object, toCamera);
+    return object;
+}
+
+std::vector<std::shared_ptr<RenderObject>> TorusAndBox(std::int64_t triangles) {
+    return {MakeTorus(triangles), MakeBox({0.6f, 1.2f, 0.6f}, Tilted({2, 0, -6}))};
+}
+
+// A 20 x 20 grid of small boxes, each turned its own way.
+std::vector<std::shared_ptr<RenderObject>> ManyBoxes() {
+    std::vector<std::shared_ptr<RenderObject>> objects;
+    for (int j = 0; j < 20; ++j) {
+        for (int i = 0; i < 20; ++i) {
+            AffineMatrix m;
+            const float a = 0.3f * static_cast<float>(i * 20 + j);
+            m.X = {std::cos(a), 0, -std::sin(a)};
+            m.Z = {std::sin(a), 0, std::cos(a)};
+            m.T = {-4.75f + 0.5f * i, -2.7f + 0.28f * j, -8.0f - 0.1f * ((i + j) % 5)};
+            objects.push_back(MakeBox({0.15f, 0.1f, 0.15f}, m));
+        }
+    }
+    return objects;
+}
+
+LineDetectionSettings MakeDetectSettings(int objectCount) {
+    LineDetectionSettings settings;
+    settings.lineSetEdgeFlags.resize(1);
+    for (EdgeKindFlags* half :
+         {&settings.lineSetEdgeFlags[0].visible, &settings.lineSetEdgeFlags[0].hidden}) {
+        for (EdgeKind kind : {EdgeKind::Outline, EdgeKind::Object, EdgeKind::NormalAngle,
+                              EdgeKind::MaterialId, EdgeKind::Intersection})
+            half->kindEnabled[static_cast<std::size_t>(kind)] = true;
+        half->cosNormalMin = 0.5f;
+    }
+    settings.objectSettings.resize(static_cast<std::size_t>(objectCount));
+    for (auto& object : settings.objectSettings)
+        object.lineSetIndex = 0;
+    return settings;
+}
+
+LineConnectionSettings MakeConnectSettings() {
+    LineConnectionSettings settings;
+    settings.lineSets.resize(1);
+    return settings;
+}
+
+// Solid brushes: visible black 2 px, hidden grey 1 px.
+LineDrawSettings MakeDrawSettings(int overSampling) {
+    LineDrawSettings settings;
+    settings.lineSets.resize(1);
+    settings.lineSets[0].id = 1;
+    for (BrushSettings& b : settings.lineSets[0].visibleBrushes)
+        b.size = 2.0f;
+    for (BrushSettings& b : settings.lineSets[0].hiddenBrushes) {
+        b.size = 1.0f;
+        b.color = {0.5f, 0.5f, 0.5f, 1.0f};
+    }
+    settings.overSampling = overSampling;
+    return settings;
+}
+
+// A scene detected and connected once.
+struct Prepared {
+    Scene scene;
+    LineDetectionResult detection;
+    LineConnectionResult connection;
+    std::size_t strokes = 0;
+};
+
+std::unique_ptr<Prepared> Prepare(int width, int height,
+                                  std::vector<std::shared_ptr<RenderObject>> objects) {
+    auto p = std::make_unique<Prepared>();
+    p->scene.Setup(MakeView(width, height), std::move(objects));
+    auto pool = CreateThreadManager(8);
+    DetectLines(p->detection, MakeDetectSettings(p->scene.objectCount), p->scene, *pool, {},
+                nullptr);
+    ConnectLines(p->connection, MakeConnectSettings(), p->detection, p->scene, *pool, {}, nullptr);
+    for (const auto& list : p->connection.lineSets[0].visible)
+        p->strokes += list.Size();
+    for (const auto& list : p->connection.lineSets[0].hidden)
+        p->strokes += list.Size();
+    return p;
+}
+
+void BM_Draw(benchmark::State& state) {
+    const int width = Resolutions[state.range(0)][0];
+    const int height = Resolutions[state.range(0)][1];
+    const auto prepared = Prepare(width, height, TorusAndBox(100000));
+    const LineDrawSettings settings = MakeDrawSettings(static_cast<int>(state.range(1)));
+    auto pool = CreateThreadManager(static_cast<std::int32_t>(state.range(2)));
+    Raster<ColorFloat> raster;
+    raster.Resize(width, height);
+    LineEffectRasterForColorFloatRaster target(&raster);
+    std::shared_ptr<LineEffectWorkBuffer> buffer;
+    // The host keeps its work buffer from frame to frame: allocate it before timing.
+    DrawLines(&target, settings, prepared->connection, prepared->scene, *pool, {}, nullptr, nullptr,
+              buffer);
+    for (auto _ : state) {
+        state.PauseTiming();
+        raster.Fill({1.0f, 1.0f, 1.0f, 1.0f});
+        state.ResumeTiming();
+        std::string error;
+        if (!DrawLines(&target, settings, prepared->connection, prepared->scene, *pool, {}, &error,
+                       nullptr, buffer)) {
+            state.SkipWithError(error.c_str());
+            break;
+        }
+    }
+    state.counters["strokes"] = static_cast<double>(prepared->strokes);
+    state.counters["Mpix/s"] = benchmark::Counter(
+        static_cast<double>(width) * height * static_cast<double>(state.iterations()) * 1e-6,
+        benchmark::Counter::kIsRate);
+}
+
+BENCHMARK(BM_Draw)
+    ->ArgNames({"res", "ss", "workers"})
+    ->ArgsProduct({{0, 1, 2}, {1, 2, 3, 4}, {1, 2, 4, 8}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+void BM_DrawMemory(benchmark::State& state) {
+    const int width = Resolutions[state.range(0)][0];
+    const int height = Resolutions[state.range(0)][1];
+    const auto prepared = Prepare(width, height, TorusAndBox(100000));
+    const LineDrawSettings settings = MakeDrawSettings(static_cast<int>(state.range(1)));
+    auto pool = CreateThreadManager(8);
+    Raster<ColorFloat> raster;
+    raster.Resize(width, height);
+    LineEffectRasterForColorFloatRaster target(&raster);
+    std::shared_ptr<LineEffectWorkBuffer> buffer;
+    for (auto _ : state) {
+        buffer.reset();
+        raster.Fill({1.0f, 1.0f, 1.0f, 1.0f});
+        if (!DrawLines(&target, settings, prepared->connection, prepared->scene, *pool, {}, nullptr,
+                       nullptr, buffer)) {
+            state.SkipWithError("draw failed");
+            break;
+        }
+    }
+    const double bufferBytes = buffer ? static_cast<double>(buffer->impl->ByteCount()) : 0.0;
+    const double rasterBytes = static_cast<double>(width) * height * sizeof(ColorFloat);
+    state.counters["buffer_MB"] = bufferBytes / (1024.0 * 1024.0);
+    state.counters["raster_MB"] = rasterBytes / (1024.0 * 1024.0);
+    state.counters["ratio"] = bufferBytes / rasterBytes;
+}
+
+BENCHMARK(BM_DrawMemory)
+    ->ArgNames({"res", "ss"})
+    ->ArgsProduct({{1, 2}, {1, 2, 3, 4}})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+using Clock = std::chrono::steady_clock;
+
+double Milliseconds(Clock::time_point from, Clock::time_point to) {
+    return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+void RunEngine(benchmark::State& state, std::vector<std::shared_ptr<RenderObject>> objects,
+               std::int64_t triangles) {
+    Scene scene;
+    scene.Setup(MakeView(1920, 1080), std::move(objects));
+    const LineDetectionSettings detect = MakeDetectSettings(scene.objectCount);
+    const LineConnectionSettings connect = MakeConnectSettings();
+    const LineDrawSettings draw = MakeDrawSettings(1);
+    auto pool = CreateThreadManager(static_cast<std::int32_t>(state.range(0)));
+    Raster<ColorFloat> raster;
+    raster.Resize(1920, 1080);
+    LineEffectRasterForColorFloatRaster target(&raster);
+    std::shared_ptr<LineEffectWorkBuffer> buffer;
+    double detectMs = 0.0, connectMs = 0.0, drawMs = 0.0;
+    {
+        // One untimed frame first: the work buffer is allocated and the objects' derived
+        // data cached, as from the second frame of a render on.
+        LineDetectionResult detection;
+        LineConnectionResult connection;
+        DetectLines(detection, detect, scene, *pool, {}, nullptr);
+        ConnectLines(connection, connect, detection, scene, *pool, {}, nullptr);
+        DrawLines(&target, draw, connection, scene, *pool, {}, nullptr, nullptr, buffer);
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        raster.Fill({1.0f, 1.0f, 1.0f, 1.0f});
+        state.ResumeTiming();
+        // Fresh results every frame, as the line effect releases its engine object per frame.
+        LineDetectionResult detection;
+        LineConnectionResult connection;
+        std::string error;
+        const auto t0 = Clock::now();
+        bool ok = DetectLines(detection, detect, scene, *pool, {}, &error);
+        const auto t1 = Clock::now();
+        ok = ok && ConnectLines(connection, connect, detection, scene, *pool, {}, &error);
+        const auto t2 = Clock::now();
+        ok = ok && DrawLines(&target, draw, connection, scene, *pool, {}, &error, nullptr, buffer);
+        const auto t3 = Clock::now();
+        if (!ok) {
+            state.SkipWithError(error.c_str());
+            break;
+        }
+        detectMs += Milliseconds(t0, t1);
+        connectMs += Milliseconds(t1, t2);
+        drawMs += Milliseconds(t2, t3);
+    }
+    const double n = static_cast<double>(std::max<std::int64_t>(state.iterations(), 1));
+    state.counters["detect_ms"] = detectMs / n;
+    state.counters["connect_ms"] = connectMs / n;
+    state.counters["draw_ms"] = drawMs / n;
+    state.SetItemsProcessed(state.iterations() * triangles);
+}
+
+void BM_Engine(benchmark::State& state) {
+    RunEngine(state, TorusAndBox(1000000), 1000000);
+}
+
+BENCHMARK(BM_Engine)
+    ->ArgName("workers")
+    ->DenseRange(1, 8)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+void BM_EngineManyObjects(benchmark::State& state) {
+    RunEngine(state, ManyBoxes(), 400 * 12);
+}
+
+BENCHMARK(BM_EngineManyObjects)
+    ->ArgName("workers")
+    ->DenseRange(1, 8)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+}  // namespace
+}  // namespace Lnt4Lib
+
+BENCHMARK_MAIN();

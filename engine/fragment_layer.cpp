@@ -1,0 +1,237 @@
+#include "engine/fragment_layer.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <new>
+
+namespace Lnt4Lib {
+namespace {
+
+// Pixel count of a layer, or bad_alloc when it cannot be addressed at all.
+std::size_t CheckedPixelCount(std::int32_t width, std::int32_t height) {
+    if (width < 0 || height < 0) throw std::bad_alloc();
+    const auto count = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
+    if (count > std::numeric_limits<std::size_t>::max() / sizeof(std::int32_t))
+        throw std::bad_alloc();
+    return static_cast<std::size_t>(count);
+}
+
+}  // namespace
+
+template <typename Record>
+bool FragmentLayer<Record>::Resize(std::int32_t newWidth, std::int32_t newHeight,
+                                   std::int32_t newWorkers) {
+    newWorkers = std::max<std::int32_t>(newWorkers, 1);
+    if (newWidth == width && newHeight == height && newWorkers == workers) return true;
+    const std::size_t count = CheckedPixelCount(newWidth, newHeight);
+    // Free first, so the old and the new layer never both hold memory.
+    heads = {};
+    rowOwner = {};
+    records = {};
+    width = height = workers = 0;
+    heads.resize(count);
+    rowOwner.resize(static_cast<std::size_t>(newHeight));
+    for (std::int32_t y = 0; y < newHeight; ++y)
+        rowOwner[static_cast<std::size_t>(y)] = y % newWorkers;
+    records.resize(static_cast<std::size_t>(newWorkers));
+    width = newWidth;
+    height = newHeight;
+    workers = newWorkers;
+    return true;
+}
+
+template <typename Record>
+void FragmentLayer<Record>::ClearShare(std::int32_t t, std::int32_t T) {
+    if (T <= 1) {
+        for (auto& chunk : records)
+            chunk.Clear();
+    } else if (t < static_cast<std::int32_t>(records.size())) {
+        records[static_cast<std::size_t>(t)].Clear();
+    }
+    const std::int64_t h = height;
+    const std::int64_t from = h * t / std::max<std::int32_t>(T, 1);
+    const std::int64_t to = h * (t + 1) / std::max<std::int32_t>(T, 1);
+    const auto w = static_cast<std::size_t>(width);
+    std::fill(heads.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(from) * w),
+              heads.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(to) * w), -1);
+}
+
+template <typename Record>
+std::int64_t FragmentLayer<Record>::ByteCount() const {
+    std::int64_t bytes = static_cast<std::int64_t>(heads.capacity() * sizeof(std::int32_t)) +
+                         static_cast<std::int64_t>(rowOwner.capacity() * sizeof(std::int32_t));
+    for (const auto& chunk : records)
+        bytes += static_cast<std::int64_t>(chunk.ChunkCount() * ChunkArray<Record>::ChunkSize *
+                                           sizeof(Record));
+    return bytes;
+}
+
+template class FragmentLayer<StampFragment>;
+template class FragmentLayer<SampleFragment>;
+template class FragmentLayer<PixelFragment>;
+
+bool CoverageMask::Resize(std::int32_t newWidth, std::int32_t newHeight) {
+    if (newWidth == width && newHeight == height) return true;
+    const std::size_t count = CheckedPixelCount(newWidth, newHeight);
+    bytes = {};
+    width = height = 0;
+    bytes.resize(count);
+    width = newWidth;
+    height = newHeight;
+    return true;
+}
+
+void CoverageMask::Clear() {
+    std::fill(bytes.begin(), bytes.end(), std::uint8_t{0});
+}
+
+void AddStamp(StampLayer& layer, std::int32_t x, std::int32_t y, const ColorRgb& color,
+              float opacity, float depth, std::int32_t key) {
+    ChunkArray<StampFragment>& owner = layer.RowRecords(y);
+    std::int32_t& head = layer.Head(x, y);
+    std::int32_t before = -1;
+    for (std::int32_t i = head; i >= 0;) {
+        StampFragment& record = owner[static_cast<std::size_t>(i)];
+        if (record.key == key) {
+            record.redSum += opacity * color.r;
+            record.greenSum += opacity * color.g;
+            record.blueSum += opacity * color.b;
+            record.opacitySum += opacity;
+            if (record.opacity < opacity) {
+                record.opacity = opacity;
+                record.depth = depth;
+            } else if (record.opacity == opacity) {
+                record.depth = std::max(record.depth, depth);
+            }
+            if (before >= 0) {
+                owner[static_cast<std::size_t>(before)].next = record.next;
+                record.next = head;
+                head = i;
+            }
+            return;
+        }
+        before = i;
+        i = record.next;
+    }
+    StampFragment& record = layer.PushFront(x, y);
+    record.opacity = opacity;
+    record.depth = depth;
+    record.redSum = opacity * color.r;
+    record.greenSum = opacity * color.g;
+    record.blueSum = opacity * color.b;
+    record.opacitySum = opacity;
+    record.key = key;
+    record.column = x;
+    record.row = y;
+}
+
+namespace {
+
+void MergeSample(SampleLayer& samples, const StampFragment& stamp) {
+    ChunkArray<SampleFragment>& owner = samples.RowRecords(stamp.row);
+    for (std::int32_t i = samples.Head(stamp.column, stamp.row); i >= 0;) {
+        SampleFragment& record = owner[static_cast<std::size_t>(i)];
+        if (record.key == stamp.key) {
+            record.redSum += stamp.redSum;
+            record.greenSum += stamp.greenSum;
+            record.blueSum += stamp.blueSum;
+            record.opacitySum += stamp.opacitySum;
+            if (record.opacity < stamp.opacity) {
+                record.opacity = stamp.opacity;
+                record.depth = stamp.depth;
+            } else if (record.opacity == stamp.opacity) {
+                record.depth = std::max(record.depth, stamp.depth);
+            }
+            return;
+        }
+        i = record.next;
+    }
+    SampleFragment& record = samples.PushFront(stamp.column, stamp.row);
+    record.opacity = stamp.opacity;
+    record.depth = stamp.depth;
+    record.redSum = stamp.redSum;
+    record.greenSum = stamp.greenSum;
+    record.blueSum = stamp.blueSum;
+    record.opacitySum = stamp.opacitySum;
+    record.key = stamp.key;
+}
+
+}  // namespace
+
+void FlushStroke(std::int32_t t, StampLayer& stamps, SampleLayer& samples, CoverageMask& mask,
+                 std::int32_t ratio) {
+    if (t >= static_cast<std::int32_t>(stamps.records.size())) return;
+    ChunkArray<StampFragment>& own = stamps.records[static_cast<std::size_t>(t)];
+    for (StampFragment& stamp : own) {
+        stamps.Head(stamp.column, stamp.row) = -1;
+        // Overlapping stamps of one stroke count once, at their largest opacity, with the
+        // opacity-weighted mean colour.
+        if (stamp.opacity != stamp.opacitySum) {
+            const float f = stamp.opacity / stamp.opacitySum;
+            stamp.redSum *= f;
+            stamp.greenSum *= f;
+            stamp.blueSum *= f;
+            stamp.opacitySum = stamp.opacity;
+        }
+        MergeSample(samples, stamp);
+        mask.MarkShared(stamp.column / ratio, stamp.row / ratio);
+    }
+    own.Clear();
+}
+
+void DilateCoverageColumns(CoverageMask& mask, std::int32_t reach, std::int32_t t, std::int32_t T) {
+    if (reach <= 0) return;
+    // Worker t takes one contiguous band of columns and scans it row by row, one counter
+    // per column, which reads the row-major mask in order; every column's result is the
+    // same as a top-to-bottom scan of that column alone.
+    const std::int64_t w = mask.width;
+    const auto from = static_cast<std::int32_t>(w * t / T);
+    const auto to = static_cast<std::int32_t>(w * (t + 1) / T);
+    if (from >= to) return;
+    const std::int32_t h = mask.height;
+    const std::int32_t span = 2 * reach + 1;
+    std::vector<std::int32_t> counters(static_cast<std::size_t>(to - from), 0);
+    std::int32_t lastMarkedRow = -span;  // rows after lastMarkedRow + 2 reach have no counter
+    // Writes land `reach` rows above the scan position, so they are never read again.
+    for (std::int32_t y = 0; y < h + reach; ++y) {
+        const std::int32_t target = y - reach;
+        const bool readable = y < h;
+        const bool marked =
+            readable && std::memchr(&mask.At(from, y), 1, static_cast<std::size_t>(to - from));
+        if (marked) lastMarkedRow = y;
+        if (y - lastMarkedRow >= span) continue;  // every counter is 0 and the row is empty
+        const bool writable = target >= 0 && target < h;
+        for (std::int32_t x = from; x < to; ++x) {
+            std::int32_t& counter = counters[static_cast<std::size_t>(x - from)];
+            if (marked && mask.At(x, y) != 0) counter = span;
+            if (counter > 0) {
+                if (writable) mask.At(x, target) = 1;
+                --counter;
+            }
+        }
+    }
+}
+
+void ClearMarkedSamples(SampleLayer& samples, const CoverageMask& mask, std::int32_t ratio,
+                        std::int32_t t, std::int32_t T) {
+    if (t < static_cast<std::int32_t>(samples.records.size()))
+        samples.records[static_cast<std::size_t>(t)].Clear();
+    if (T == 1) {
+        for (auto& chunk : samples.records)
+            chunk.Clear();
+    }
+    for (std::int32_t y = t; y < mask.height; y += T) {
+        const std::int32_t rowFrom = y * ratio;
+        const std::int32_t rowTo = std::min(samples.height, rowFrom + ratio);
+        for (std::int32_t x = 0; x < mask.width; ++x) {
+            if (mask.At(x, y) == 0) continue;
+            const std::int32_t colFrom = x * ratio;
+            const std::int32_t count = std::min(samples.width, colFrom + ratio) - colFrom;
+            for (std::int32_t sy = rowFrom; sy < rowTo; ++sy)
+                std::fill_n(&samples.Head(colFrom, sy), count, -1);
+        }
+    }
+}
+
+}  // namespace Lnt4Lib

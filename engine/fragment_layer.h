@@ -1,0 +1,176 @@
+#pragma once
+// The draw pass's per-pixel fragment lists. Every stamp of a stroke becomes a fragment in
+// a supersampled layer; fragments of one priority key merge so a line never darkens
+// itself, finished brush passes are filtered down to output pixels, and each visibility
+// half is composited from there. Records of a row live in the chunk array of the worker
+// that owns the row (row mod worker count), so workers never share a writable record.
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "engine/chunk_array.h"
+#include "engine/geometry.h"
+#include "engine/line_effect_work_buffer.h"
+
+namespace Lnt4Lib {
+
+// Colours are sums of colour x opacity; depth is camera-space z.
+struct StampFragment {
+    float opacity = 0.0f;  // largest
+    float depth = 0.0f;
+    float redSum = 0.0f;
+    float greenSum = 0.0f;
+    float blueSum = 0.0f;
+    float opacitySum = 0.0f;
+    std::int32_t key = 0;  // edge priority
+    std::int32_t column = 0;
+    std::int32_t row = 0;
+    std::int32_t next = -1;
+};
+
+struct SampleFragment {
+    float opacity = 0.0f;  // largest
+    float depth = 0.0f;
+    float redSum = 0.0f;
+    float greenSum = 0.0f;
+    float blueSum = 0.0f;
+    float opacitySum = 0.0f;
+    std::int32_t key = 0;
+    std::int32_t next = -1;
+};
+
+struct PixelFragment {
+    float opacity = 0.0f;  // weighted sum
+    float depth = 0.0f;
+    float redSum = 0.0f;
+    float greenSum = 0.0f;
+    float blueSum = 0.0f;
+    float opacitySum = 0.0f;
+    std::int32_t key = 0;
+    std::int32_t brushIndex = 0;  // the brush pass within the half
+    std::int32_t next = -1;
+};
+
+template <typename Record>
+class FragmentLayer {
+public:
+    // Re-creates the heads, the row table and the chunk arrays when the size or the worker
+    // count changed; heads are left unspecified until Clear. A size that does not fit
+    // throws std::bad_alloc.
+    bool Resize(std::int32_t newWidth, std::int32_t newHeight, std::int32_t newWorkers);
+
+    // Worker t of T: empties chunk array t and resets the heads of its band of rows.
+    void ClearShare(std::int32_t t, std::int32_t T);
+    // The whole layer on the calling thread.
+    void Clear() { ClearShare(0, 1); }
+
+    std::int32_t& Head(std::int32_t x, std::int32_t y) {
+        return heads[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                     static_cast<std::size_t>(x)];
+    }
+    std::int32_t Head(std::int32_t x, std::int32_t y) const {
+        return heads[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                     static_cast<std::size_t>(x)];
+    }
+    ChunkArray<Record>& RowRecords(std::int32_t y) {
+        return records[static_cast<std::size_t>(rowOwner[static_cast<std::size_t>(y)])];
+    }
+    const ChunkArray<Record>& RowRecords(std::int32_t y) const {
+        return records[static_cast<std::size_t>(rowOwner[static_cast<std::size_t>(y)])];
+    }
+    // A new record at the front of pixel (x, y)'s list; the caller fills the rest.
+    Record& PushFront(std::int32_t x, std::int32_t y) {
+        ChunkArray<Record>& owner = RowRecords(y);
+        const auto index = static_cast<std::int32_t>(owner.Size());
+        Record& record = owner.Append();
+        std::int32_t& head = Head(x, y);
+        record.next = head;
+        head = index;
+        return record;
+    }
+
+    // Bytes held by the heads, the row table and the record chunks.
+    std::int64_t ByteCount() const;
+
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    std::int32_t workers = 0;
+    std::vector<std::int32_t> heads;          // first record of each pixel, -1 for none
+    std::vector<std::int32_t> rowOwner;       // by row: the chunk array of its records
+    std::vector<ChunkArray<Record>> records;  // one per worker
+};
+
+extern template class FragmentLayer<StampFragment>;
+extern template class FragmentLayer<SampleFragment>;
+extern template class FragmentLayer<PixelFragment>;
+
+// One byte per output pixel: 1 where a brush pass left samples nearby.
+class CoverageMask {
+public:
+    bool Resize(std::int32_t newWidth, std::int32_t newHeight);
+    void Clear();
+
+    // Workers of a stroke flush mark bytes of shared rows, all writing 1.
+    void MarkShared(std::int32_t x, std::int32_t y) {
+        std::atomic_ref<std::uint8_t>(bytes[Index(x, y)]).store(1, std::memory_order_relaxed);
+    }
+    std::uint8_t& At(std::int32_t x, std::int32_t y) { return bytes[Index(x, y)]; }
+    std::uint8_t At(std::int32_t x, std::int32_t y) const { return bytes[Index(x, y)]; }
+    std::int64_t ByteCount() const { return static_cast<std::int64_t>(bytes.capacity()); }
+
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    std::vector<std::uint8_t> bytes;  // row-major
+
+private:
+    std::size_t Index(std::int32_t x, std::int32_t y) const {
+        return static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+               static_cast<std::size_t>(x);
+    }
+};
+
+using StampLayer = FragmentLayer<StampFragment>;
+using SampleLayer = FragmentLayer<SampleFragment>;
+using PixelLayer = FragmentLayer<PixelFragment>;
+
+// Adds a stamp to pixel (x, y) of the stamp layer, or merges it into the pixel's record
+// of the same key (largest opacity wins, colours and opacities add up); the touched
+// record moves to the front of its list. Only the row's worker calls it.
+void AddStamp(StampLayer& layer, std::int32_t x, std::int32_t y, const ColorRgb& color,
+              float opacity, float depth, std::int32_t key);
+
+// Moves worker t's stamps of the finished stroke into the sample layer (one record per
+// key and sample, holding the stroke's mean colour at its largest opacity) and marks the
+// coverage mask at (row / ratio, column / ratio).
+void FlushStroke(std::int32_t t, StampLayer& stamps, SampleLayer& samples, CoverageMask& mask,
+                 std::int32_t ratio);
+
+// Marks every mask byte within `reach` rows of a byte that was marked before; worker t of
+// T takes its share of the columns.
+void DilateCoverageColumns(CoverageMask& mask, std::int32_t reach, std::int32_t t, std::int32_t T);
+
+// Worker t of T empties chunk array t of the sample layer and resets the heads of the
+// supersamples under marked mask bytes of its output rows (y mod T = t). Every sample
+// record lies under a byte its flush marked, so the layer ends up as empty as after a full
+// Clear, without touching the rest of it.
+void ClearMarkedSamples(SampleLayer& samples, const CoverageMask& mask, std::int32_t ratio,
+                        std::int32_t t, std::int32_t T);
+
+// The four layers the draw pass works in, kept in a LineEffectWorkBuffer between calls.
+struct LineEffectWorkBuffer::Impl {
+    StampLayer stamps;    // supersampled
+    SampleLayer samples;  // supersampled
+    PixelLayer pixels;    // output size
+    CoverageMask mask;    // output size
+    // True after a draw that finished: every layer is then empty again, so the next draw
+    // need not clear them. A draw that stopped early may have left records behind.
+    bool layersEmpty = false;
+
+    std::int64_t ByteCount() const {
+        return stamps.ByteCount() + samples.ByteCount() + pixels.ByteCount() + mask.ByteCount();
+    }
+};
+
+}  // namespace Lnt4Lib

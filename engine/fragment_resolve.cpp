@@ -1,0 +1,283 @@
+#include "engine/fragment_resolve.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "engine/pixel_blend_mode.h"
+
+namespace Lnt4Lib {
+
+std::int32_t ResolveFilter::Reach() const {
+    // Pixel x's window covers samples offset + S x to offset + S x + K - 1, so it meets the
+    // samples of pixel m only for m - left <= x <= m + right. Resolving beyond that would
+    // only visit windows without samples.
+    const std::int32_t s = overSampling;
+    const std::int32_t left = (offset + size - 1) / s;
+    const std::int32_t right = (s - 1 - offset) / s;
+    return std::max({left, right, 0});
+}
+
+ResolveFilter MakeResolveFilter(float antialiasing, std::int32_t overSampling) {
+    ResolveFilter filter;
+    const std::int32_t s = std::max<std::int32_t>(overSampling, 1);
+    const float sf = static_cast<float>(s);
+    const float e = sf * std::max(antialiasing - 1.0f, 0.0f);
+    std::int32_t k = antialiasing > 0.0f ? static_cast<std::int32_t>(2.0f * e + sf + 1.5f) : s;
+    if (((k - s) & 1) != 0) ++k;
+    const float g = 0.425f * sf + 0.85f * e;
+    const float half = static_cast<float>(k) * 0.5f;
+    filter.overSampling = s;
+    filter.size = k;
+    filter.offset = -((k - s) >> 1);
+    filter.weights.assign(static_cast<std::size_t>(k) * static_cast<std::size_t>(k), 0.0f);
+    double sum = 0.0;
+    for (std::int32_t j = 0; j < k; ++j) {
+        for (std::int32_t i = 0; i < k; ++i) {
+            const float dx = static_cast<float>(i) + 0.5f - half;
+            const float dy = static_cast<float>(j) + 0.5f - half;
+            const float w = std::exp(-(dx * dx + dy * dy) / (g * g));
+            filter.weights[static_cast<std::size_t>(j * k + i)] = w;
+            sum += w;
+        }
+    }
+    for (float& w : filter.weights)
+        w = static_cast<float>(w / sum);
+    return filter;
+}
+
+namespace {
+
+// The records one pixel received in the current resolve, with the largest weighted
+// opacity each took from a single sample.
+struct ResolvedRecord {
+    std::int32_t index = 0;
+    float largest = 0.0f;
+};
+
+void AddResolved(PixelLayer& pixels, std::int32_t x, std::int32_t y, const SampleFragment& s,
+                 std::int32_t brushIndex, float w, std::vector<ResolvedRecord>& made) {
+    ChunkArray<PixelFragment>& owner = pixels.RowRecords(y);
+    const float weighted = w * s.opacity;
+    for (ResolvedRecord& entry : made) {
+        PixelFragment& record = owner[static_cast<std::size_t>(entry.index)];
+        if (record.key != s.key) continue;
+        record.redSum += w * s.redSum;
+        record.greenSum += w * s.greenSum;
+        record.blueSum += w * s.blueSum;
+        record.opacitySum += w * s.opacitySum;
+        record.opacity += weighted;
+        if (weighted > entry.largest) {
+            entry.largest = weighted;
+            record.depth = s.depth;
+        } else if (weighted == entry.largest) {
+            record.depth = std::max(record.depth, s.depth);
+        }
+        return;
+    }
+    const auto index = static_cast<std::int32_t>(owner.Size());
+    PixelFragment& record = pixels.PushFront(x, y);
+    record.opacity = weighted;
+    record.depth = s.depth;
+    record.redSum = w * s.redSum;
+    record.greenSum = w * s.greenSum;
+    record.blueSum = w * s.blueSum;
+    record.opacitySum = w * s.opacitySum;
+    record.key = s.key;
+    record.brushIndex = brushIndex;
+    made.push_back({index, weighted});
+}
+
+}  // namespace
+
+void ResolvePass(PixelLayer& pixels, const SampleLayer& samples, const CoverageMask& mask,
+                 const ResolveFilter& filter, std::int32_t brushIndex, std::int32_t t,
+                 std::int32_t T) {
+    const std::int32_t width = mask.width;
+    const std::int32_t reach = filter.Reach();
+    const std::int32_t s = filter.overSampling;
+    const std::int32_t k = filter.size;
+    std::vector<std::int32_t> columns;
+    columns.reserve(static_cast<std::size_t>(width));
+    std::vector<ResolvedRecord> made;
+    made.reserve(16);
+    for (std::int32_t y = t; y < mask.height; y += T) {
+        // Horizontal dilation of the mask row gives the columns to resolve.
+        columns.clear();
+        std::int32_t counter = 0;
+        const std::uint8_t* maskRow =
+            mask.bytes.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
+        for (std::int32_t x = 0; x < width + reach; ++x) {
+            if (counter == 0) {
+                // Nothing pending: jump to the next marked byte, or end the row.
+                if (x >= width) break;
+                const void* next = std::memchr(maskRow + x, 1, static_cast<std::size_t>(width - x));
+                if (next == nullptr) break;
+                x = static_cast<std::int32_t>(static_cast<const std::uint8_t*>(next) - maskRow);
+            }
+            if (x < width && maskRow[x] != 0) counter = 2 * reach + 1;
+            if (counter > 0) {
+                const std::int32_t target = x - reach;
+                if (target >= 0 && target < width) columns.push_back(target);
+                --counter;
+            }
+        }
+        if (columns.empty()) continue;
+        const std::int32_t windowTop = filter.offset + s * y;
+        const std::int32_t rowFrom = std::max(0, windowTop);
+        const std::int32_t rowTo = std::min(samples.height, windowTop + k);
+        const ChunkArray<SampleFragment>* rowRecords = nullptr;
+        for (std::int32_t x : columns) {
+            const std::int32_t windowLeft = filter.offset + s * x;
+            const std::int32_t colFrom = std::max(0, windowLeft);
+            const std::int32_t colTo = std::min(samples.width, windowLeft + k);
+            made.clear();
+            float sum = 0.0f;
+            for (std::int32_t sy = rowFrom; sy < rowTo; ++sy) {
+                rowRecords = &samples.RowRecords(sy);
+                const float* weightRow =
+                    &filter.weights[static_cast<std::size_t>((sy - windowTop) * k)];
+                for (std::int32_t sx = colFrom; sx < colTo; ++sx) {
+                    std::int32_t i = samples.Head(sx, sy);
+                    if (i < 0) continue;
+                    const float w = weightRow[sx - windowLeft];
+                    float largest = 0.0f;
+                    for (; i >= 0;) {
+                        const SampleFragment& sample = (*rowRecords)[static_cast<std::size_t>(i)];
+                        AddResolved(pixels, x, y, sample, brushIndex, w, made);
+                        largest = std::max(largest, sample.opacity);
+                        i = sample.next;
+                    }
+                    sum += w * largest;
+                }
+            }
+            if (made.size() < 2) continue;
+            // Keys resolved apart must not together cover more than the samples did.
+            ChunkArray<PixelFragment>& owner = pixels.RowRecords(y);
+            float product = 1.0f;
+            for (const ResolvedRecord& entry : made)
+                product *= 1.0f - owner[static_cast<std::size_t>(entry.index)].opacity;
+            if (product > 0.0f && product < 1.0f && sum < 1.0f) {
+                const float q = std::log(1.0f - sum) / std::log(product);
+                for (const ResolvedRecord& entry : made) {
+                    PixelFragment& record = owner[static_cast<std::size_t>(entry.index)];
+                    record.opacity = 1.0f - std::pow(1.0f - record.opacity, q);
+                }
+            }
+        }
+    }
+}
+
+namespace {
+
+float Clamp01(float v) {
+    return std::clamp(v, 0.0f, 1.0f);
+}
+
+// Lays one pixel's records over `base`, brush by brush; answers the line coverage.
+float CompositePixel(ColorFloat& base, std::vector<const PixelFragment*>& sorted,
+                     const std::vector<const BrushSettings*>& brushes) {
+    // Insertion sort: few records per pixel, and it needs no allocation.
+    for (std::size_t i = 1; i < sorted.size(); ++i) {
+        const PixelFragment* item = sorted[i];
+        std::size_t j = i;
+        while (j > 0 && (sorted[j - 1]->key > item->key ||
+                         (sorted[j - 1]->key == item->key && sorted[j - 1]->depth > item->depth))) {
+            sorted[j] = sorted[j - 1];
+            --j;
+        }
+        sorted[j] = item;
+    }
+    float coverage = 0.0f;
+    std::size_t i = 0;
+    while (i < sorted.size()) {
+        const std::int32_t brushIndex = sorted[i]->brushIndex;
+        float transparency = 1.0f;
+        float red = 0.0f, green = 0.0f, blue = 0.0f, opacitySum = 0.0f;
+        for (; i < sorted.size() && sorted[i]->brushIndex == brushIndex; ++i) {
+            const PixelFragment& record = *sorted[i];
+            transparency *= 1.0f - record.opacity;
+            red += record.redSum;
+            green += record.greenSum;
+            blue += record.blueSum;
+            opacitySum += record.opacitySum;
+        }
+        const float groupOpacity = 1.0f - transparency;
+        if (opacitySum > 0.0f && opacitySum != 1.0f) {
+            red /= opacitySum;
+            green /= opacitySum;
+            blue /= opacitySum;
+        }
+        if (brushIndex < 0 || static_cast<std::size_t>(brushIndex) >= brushes.size() ||
+            brushes[static_cast<std::size_t>(brushIndex)] == nullptr)
+            continue;
+        const BrushSettings& brush = *brushes[static_cast<std::size_t>(brushIndex)];
+        float opacity = groupOpacity * brush.color.a;
+        if (!(opacity > 0.0f)) continue;
+        if (std::fabs(opacity - 1.0f) <= 0.001f) opacity = 1.0f;
+        BlendPixel(base, {red, green, blue, 1.0f}, opacity, brush.blend);
+        base.r = Clamp01(base.r);
+        base.g = Clamp01(base.g);
+        base.b = Clamp01(base.b);
+        base.a = (1.0f - opacity) * Clamp01(base.a) + opacity;
+        coverage = (1.0f - opacity) * coverage + opacity;
+    }
+    return coverage;
+}
+
+}  // namespace
+
+void CompositeHalf(LineEffectRasterInterface& target, LineEffectRasterInterface& main,
+                   const PixelLayer& pixels, const std::vector<const BrushSettings*>& brushes,
+                   std::int32_t t, std::int32_t T) {
+    const std::int32_t width = std::min(target.GetWidth(), pixels.width);
+    const std::int32_t height = std::min(target.GetHeight(), pixels.height);
+    const bool element = &target != &main;
+    const auto rowLength = static_cast<std::size_t>(std::max(width, 1));
+    std::vector<ColorFloat> base(rowLength);
+    std::vector<ColorFloat> mainCopy(element ? rowLength : 0);
+    std::vector<ColorFloat> own(element ? rowLength : 0);
+    std::vector<std::int32_t> columns;
+    columns.reserve(rowLength);
+    std::vector<const PixelFragment*> sorted;
+    sorted.reserve(16);
+    for (std::int32_t y = t; y < height; y += T) {
+        columns.clear();
+        for (std::int32_t x = 0; x < width; ++x)
+            if (pixels.Head(x, y) >= 0) columns.push_back(x);
+        if (columns.empty()) continue;
+        main.ReadPixels(y, base, columns);
+        if (element) {
+            main.ReadPixels(y, mainCopy, columns);
+            target.ReadPixels(y, own, columns);
+        }
+        const ChunkArray<PixelFragment>& records = pixels.RowRecords(y);
+        for (std::int32_t x : columns) {
+            sorted.clear();
+            for (std::int32_t i = pixels.Head(x, y); i >= 0;) {
+                const PixelFragment& record = records[static_cast<std::size_t>(i)];
+                sorted.push_back(&record);
+                i = record.next;
+            }
+            ColorFloat& pixel = base[static_cast<std::size_t>(x)];
+            const float coverage = CompositePixel(pixel, sorted, brushes);
+            if (!element) continue;
+            const ColorFloat& r = own[static_cast<std::size_t>(x)];
+            if (coverage == 0.0f) {
+                pixel = r;
+            } else if (coverage < 1.0f) {
+                // The element keeps (1 - coverage) of its own content; the main image
+                // beneath the lines is taken out again.
+                const ColorFloat& m = mainCopy[static_cast<std::size_t>(x)];
+                const float rest = 1.0f - coverage;
+                pixel.r += rest * (r.r - m.r);
+                pixel.g += rest * (r.g - m.g);
+                pixel.b += rest * (r.b - m.b);
+                pixel.a = coverage + rest * r.a;
+            }
+        }
+        target.WritePixels(y, base, columns);
+    }
+}
+
+}  // namespace Lnt4Lib

@@ -1,0 +1,227 @@
+#include "engine/brush_stamp.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "engine/curve_interface.h"
+
+namespace Lnt4Lib {
+namespace {
+
+constexpr float Tolerance = 1e-5f;
+
+// One worker stamping into a 40 x 20 layer of an orthographic scene without objects.
+struct StampFixture {
+    explicit StampFixture(int overSampling = 1, float antialiasing = 1.0f) {
+        SceneView view;
+        view.width = 40 / overSampling;
+        view.height = 20 / overSampling;
+        view.projection = ProjectionOrthographic;
+        scene.Setup(view, {});
+        settings.overSampling = overSampling;
+        settings.antialiasing = antialiasing;
+        drawContext = MakeDrawLineContext(settings);
+        stamps.Resize(40, 20, 1);
+        stamps.Clear();
+    }
+    DrawLineThreadContext& Context() {
+        if (!context)
+            context = std::make_unique<DrawLineThreadContext>(scene, settings, nullptr, nullptr,
+                                                              brush, drawContext, stamps, 0, 1);
+        return *context;
+    }
+    const StampFragment* At(int x, int y) const {
+        const std::int32_t i = stamps.Head(x, y);
+        return i < 0 ? nullptr : &stamps.RowRecords(y)[static_cast<std::size_t>(i)];
+    }
+    void Stamp(Point2 a, Point2 b, std::int32_t key = 99) {
+        StampSegment(Context(), {a.x, a.y, -5.0f, 0.0f, 0.0f}, {b.x, b.y, -5.0f, 1.0f, 0.0f}, key,
+                     0);
+    }
+
+    Scene scene;
+    LineDrawSettings settings;
+    BrushSettings brush;
+    DrawLineContext drawContext;
+    StampLayer stamps;
+    std::unique_ptr<DrawLineThreadContext> context;
+};
+
+TEST(PrepareSegment, RadiusFollowsTheWidth) {
+    struct Case {
+        float width;
+        int overSampling;
+        float radius;  // supersampled pixels
+    };
+    // antialiasing 1: width >= 2 gives (width + 2) / 2, below it width (a + 1) / 2.
+    const Case cases[] = {{4.0f, 1, 3.0f}, {2.0f, 1, 2.0f}, {1.0f, 1, 1.0f},
+                          {0.5f, 1, 0.5f}, {1.0f, 2, 2.0f}, {4.0f, 2, 6.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " x" << c.overSampling);
+        StampFixture f(c.overSampling);
+        f.Context().stroke.width = c.width;
+        ASSERT_TRUE(PrepareSegment(f.Context(), {1, 1, -5, 0, 0}, {5, 1, -5, 1, 0}, 0));
+        EXPECT_FLOAT_EQ(f.Context().segment.radius, c.radius);
+    }
+}
+
+TEST(PrepareSegment, PieceOfLengthZeroDrawsNothing) {
+    StampFixture f;
+    EXPECT_FALSE(PrepareSegment(f.Context(), {3, 3, -5, 0, 0}, {3, 3, -5, 1, 0}, 0));
+    f.Stamp({3, 3}, {3, 3});
+    EXPECT_TRUE(f.stamps.records[0].Empty());
+}
+
+TEST(StampSegment, SolidPieceCoversItsCapsule) {
+    StampFixture f;
+    f.Context().stroke.width = 2.0f;  // radius 2
+    f.Stamp({10, 10}, {30, 10});
+    ASSERT_NE(f.At(20, 9), nullptr);
+    EXPECT_FLOAT_EQ(f.At(20, 9)->opacity, 1.0f);
+    EXPECT_EQ(f.At(20, 12), nullptr);  // centre 2.5 from the axis
+    EXPECT_NE(f.At(8, 9), nullptr);    // in the start cap
+    EXPECT_EQ(f.At(6, 10), nullptr);   // beyond it
+    EXPECT_EQ(f.At(20, 9)->key, 99);
+}
+
+TEST(StampSegment, PieceThatContinuesThePreviousOneLeavesOutItsStartCap) {
+    for (bool joined : {true, false}) {
+        SCOPED_TRACE(joined);
+        StampFixture f;
+        f.Context().stroke.width = 2.0f;
+        StartStrokeStamping(f.Context());
+        f.Stamp({0, 10}, {joined ? 20.0f : 19.0f, 10});
+        f.Stamp({20, 10}, {38, 10});
+        // Pixel 18 lies inside the first piece and inside the second piece's start cap.
+        const StampFragment* p = f.At(18, 10);
+        ASSERT_NE(p, nullptr);
+        if (joined)
+            EXPECT_FLOAT_EQ(p->opacitySum, p->opacity);
+        else
+            EXPECT_GT(p->opacitySum, p->opacity);
+    }
+}
+
+TEST(StampSegment, OnlyTheWorkersOwnRowsAreStamped) {
+    StampFixture f;
+    f.Context().stroke.width = 6.0f;
+    DrawLineThreadContext second(f.scene, f.settings, nullptr, nullptr, f.brush, f.drawContext,
+                                 f.stamps, 1, 3);
+    second.stroke.width = 6.0f;
+    StampSegment(second, {10, 10, -5, 0, 0}, {30, 10, -5, 1, 0}, 99, 0);
+    for (int y = 0; y < 20; ++y) {
+        for (int x = 0; x < 40; ++x) {
+            if (f.At(x, y) != nullptr) {
+                EXPECT_EQ(y % 3, 1) << x << ", " << y;
+            }
+        }
+    }
+    EXPECT_NE(f.At(20, 10), nullptr);
+}
+
+TEST(StampSegment, TipBrushStampsAlongThePiece) {
+    StampFixture f;
+    f.brush.brushType = 1;
+    f.brush.reductionStart = 0.5f;
+    BuildBrushTipCache(f.drawContext.tipCache, f.brush, 64, {0});
+    f.Context().stroke.width = 4.0f;
+    f.Stamp({10, 10}, {30, 10});
+    ASSERT_NE(f.At(20, 10), nullptr);
+    EXPECT_GT(f.At(20, 10)->opacity, 0.9f);
+    EXPECT_EQ(f.At(20, 15), nullptr);
+    EXPECT_EQ(f.At(3, 10), nullptr);
+}
+
+class RecordingCurve final : public CurveInterface {
+public:
+    float Evaluate(float x) override {
+        last = x;
+        return 0.25f + x;
+    }
+    float last = -1.0f;
+};
+
+TEST(EvaluateReduction, DistanceParameterThroughTheCurve) {
+    Scene scene;
+    SceneView view;
+    view.worldToCamera.T = {0.0f, 0.0f, -10.0f};
+    scene.Setup(view, {});
+    EXPECT_EQ(EvaluateReduction(nullptr, {0, 0, -100}, scene), 1.0f);
+
+    struct Case {
+        float start, end;
+        bool objectEnable;
+        Point3 point;
+        float parameter;
+    };
+    const Case cases[] = {
+        {100, 1000, false, {0, 0, -100}, 0.0f},  // 100 in front of the camera
+        {100, 1000, false, {0, 0, -550}, 0.5f},   {100, 1000, false, {0, 0, -2000}, 1.0f},
+        {1000, 100, false, {0, 0, -550}, 0.5f},  // reversed range
+        {1000, 100, false, {0, 0, -50}, 1.0f},    {1000, 100, false, {0, 0, -5000}, 0.0f},
+        {0, 30, true, {0, 20, -10}, 2.0f / 3.0f},  // object at camera (0, 0, -10)
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.start << " " << c.end << " " << c.point.z);
+        ReductionSettings reduction;
+        reduction.start = c.start;
+        reduction.end = c.end;
+        reduction.objectEnable = c.objectEnable;
+        auto curve = std::make_shared<RecordingCurve>();
+        reduction.curve = curve;
+        EXPECT_NEAR(EvaluateReduction(&reduction, c.point, scene), 0.25f + c.parameter, Tolerance);
+        EXPECT_NEAR(curve->last, c.parameter, Tolerance);
+    }
+}
+
+TEST(EllipseCoverage, SoftEdgeAndStretch) {
+    struct Case {
+        float a, b, m, k, sx, sy, expected;
+    };
+    const Case cases[] = {
+        {0.0f, 0.0f, 2.0f, 1.0f, 1.0f, 1.0f, 1.0f},      // centre
+        {1.5f, 0.0f, 2.0f, 1.0f, 1.0f, 1.0f, 0.5f},      // half a pixel inside the edge
+        {2.5f, 0.0f, 2.0f, 1.0f, 1.0f, 1.0f, 0.0f},      // outside
+        {0.0f, 1.5f, 2.0f, 1.0f, 1.0f, 1.0f, 0.5f},      // on the other axis
+        {0.5f, 0.0f, 2.0f, 1.0f, 0.25f, 1.0f, 0.0f},     // squeezed to a quarter on a
+        {0.0f, 1.5f, 2.0f, 1.0f, 0.25f, 1.0f, 0.5f},     // but not on b
+        {1.0f, 0.0f, 2.0f, FloatMax, 1.0f, 1.0f, 1.0f},  // hard edge
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.a << ", " << c.b << " s" << c.sx);
+        EXPECT_NEAR(EllipseCoverage(c.a, c.b, c.m, c.k, c.sx, c.sy), c.expected, Tolerance);
+    }
+}
+
+TEST(ApplyColorRange, OffsetsInRgbOrHsv) {
+    struct Case {
+        bool hsv;
+        float offsets[3];
+        ColorRgb in, expected;
+    };
+    const Case cases[] = {
+        {false, {0.0f, 0.0f, 0.0f}, {0.2f, 0.4f, 0.6f}, {0.2f, 0.4f, 0.6f}},
+        {false, {0.5f, -0.5f, 0.1f}, {0.7f, 0.4f, 0.6f}, {1.0f, 0.0f, 0.7f}},
+        // Hue + 0.75 * (4 / 9) = +1/3 turns red into green.
+        {true, {4.0f / 9.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}},
+        // Hue - 0.75 * (4 / 9) wraps red round to blue.
+        {true, {-4.0f / 9.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f}},
+        {true, {0.0f, -1.0f, -0.5f}, {1.0f, 0.0f, 0.0f}, {0.5f, 0.5f, 0.5f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.hsv << " " << c.offsets[0]);
+        StrokeStampValues values;
+        for (int i = 0; i < 3; ++i)
+            values.colorRange[i] = c.offsets[i];
+        ColorRgb color = c.in;
+        ApplyColorRange(values, c.hsv, color);
+        EXPECT_NEAR(color.r, c.expected.r, 1e-4f);
+        EXPECT_NEAR(color.g, c.expected.g, 1e-4f);
+        EXPECT_NEAR(color.b, c.expected.b, 1e-4f);
+    }
+}
+
+}  // namespace
+}  // namespace Lnt4Lib

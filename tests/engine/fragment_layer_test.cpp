@@ -1,0 +1,160 @@
+#include "engine/fragment_layer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace Lnt4Lib {
+namespace {
+
+constexpr float Tolerance = 1e-6f;
+
+// A 4 x 4 supersampled pair of layers over a 2 x 2 mask (ratio 2), one worker.
+struct Layers {
+    Layers(int workers = 1) {
+        stamps.Resize(4, 4, workers);
+        samples.Resize(4, 4, workers);
+        stamps.Clear();
+        samples.Clear();
+        mask.Resize(2, 2);
+        mask.Clear();
+    }
+    std::vector<SampleFragment> SamplesAt(int x, int y) const {
+        std::vector<SampleFragment> list;
+        for (std::int32_t i = samples.Head(x, y); i >= 0;) {
+            list.push_back(samples.RowRecords(y)[static_cast<std::size_t>(i)]);
+            i = list.back().next;
+        }
+        return list;
+    }
+    StampLayer stamps;
+    SampleLayer samples;
+    CoverageMask mask;
+};
+
+TEST(FlushStroke, OverlappingStampsOfOneStrokeKeepTheLargestOpacityAndTheMeanColour) {
+    Layers l;
+    AddStamp(l.stamps, 1, 2, {1.0f, 0.0f, 0.0f}, 0.6f, -5.0f, 99);
+    AddStamp(l.stamps, 1, 2, {0.0f, 0.0f, 1.0f}, 0.8f, -7.0f, 99);
+    FlushStroke(0, l.stamps, l.samples, l.mask, 2);
+
+    const auto list = l.SamplesAt(1, 2);
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_FLOAT_EQ(list[0].opacity, 0.8f);  // not 1 - 0.4 * 0.2 = 0.92
+    EXPECT_FLOAT_EQ(list[0].opacitySum, 0.8f);
+    EXPECT_FLOAT_EQ(list[0].depth, -7.0f);  // the depth of the larger opacity
+    // Mean colour (0.6 red + 0.8 blue) / 1.4, times the largest opacity.
+    EXPECT_NEAR(list[0].redSum, 0.6f / 1.4f * 0.8f, Tolerance);
+    EXPECT_NEAR(list[0].blueSum, 0.8f / 1.4f * 0.8f, Tolerance);
+    EXPECT_EQ(l.stamps.Head(1, 2), -1);
+    EXPECT_TRUE(l.stamps.records[0].Empty());
+}
+
+TEST(FlushStroke, TwoStrokesOfOneKeyDoNotAddUpTheirOpacity) {
+    Layers l;
+    AddStamp(l.stamps, 0, 0, {0.0f, 0.0f, 0.0f}, 0.5f, -5.0f, 40);
+    FlushStroke(0, l.stamps, l.samples, l.mask, 2);
+    AddStamp(l.stamps, 0, 0, {1.0f, 1.0f, 1.0f}, 0.5f, -3.0f, 40);
+    AddStamp(l.stamps, 0, 0, {0.0f, 0.0f, 0.0f}, 0.7f, -4.0f, 99);
+    FlushStroke(0, l.stamps, l.samples, l.mask, 2);
+
+    const auto list = l.SamplesAt(0, 0);
+    ASSERT_EQ(list.size(), 2u);
+    // The key first seen last is in front.
+    EXPECT_EQ(list[0].key, 99);
+    EXPECT_EQ(list[1].key, 40);
+    EXPECT_FLOAT_EQ(list[1].opacity, 0.5f);
+    EXPECT_FLOAT_EQ(list[1].opacitySum, 1.0f);
+    EXPECT_FLOAT_EQ(list[1].depth, -3.0f);  // equal opacities keep the nearer depth
+}
+
+TEST(FlushStroke, MarksTheMaskAtTheOutputPixel) {
+    Layers l;
+    AddStamp(l.stamps, 3, 1, {}, 0.1f, -1.0f, 50);
+    FlushStroke(0, l.stamps, l.samples, l.mask, 2);
+    EXPECT_EQ(l.mask.At(1, 0), 1);
+    EXPECT_EQ(l.mask.At(0, 0) + l.mask.At(0, 1) + l.mask.At(1, 1), 0);
+}
+
+TEST(FlushStroke, EachWorkerMovesOnlyTheRowsItOwns) {
+    Layers l(2);
+    AddStamp(l.stamps, 0, 0, {}, 0.5f, -1.0f, 50);  // row 0: worker 0
+    AddStamp(l.stamps, 0, 1, {}, 0.5f, -1.0f, 50);  // row 1: worker 1
+    FlushStroke(1, l.stamps, l.samples, l.mask, 2);
+    EXPECT_TRUE(l.SamplesAt(0, 0).empty());
+    EXPECT_EQ(l.SamplesAt(0, 1).size(), 1u);
+    EXPECT_EQ(l.stamps.Head(0, 0), 0);
+}
+
+TEST(AddStamp, MovesTheMergedRecordToTheFront) {
+    Layers l;
+    AddStamp(l.stamps, 2, 2, {}, 0.1f, -1.0f, 40);
+    AddStamp(l.stamps, 2, 2, {}, 0.1f, -1.0f, 50);
+    AddStamp(l.stamps, 2, 2, {}, 0.1f, -1.0f, 40);
+    const std::int32_t head = l.stamps.Head(2, 2);
+    const StampFragment& first = l.stamps.RowRecords(2)[static_cast<std::size_t>(head)];
+    EXPECT_EQ(first.key, 40);
+    EXPECT_EQ(l.stamps.RowRecords(2)[static_cast<std::size_t>(first.next)].key, 50);
+    EXPECT_EQ(l.stamps.records[0].Size(), 2u);
+}
+
+TEST(DilateCoverage, MarksBytesWithinReachOfTheOriginalMarksOnly) {
+    struct Case {
+        int reach;
+        std::vector<int> marked;    // rows marked before
+        std::vector<int> expected;  // column after dilation, rows 0 to 9
+    };
+    const Case cases[] = {
+        {0, {4}, {0, 0, 0, 0, 1, 0, 0, 0, 0, 0}},
+        {1, {4}, {0, 0, 0, 1, 1, 1, 0, 0, 0, 0}},
+        {2, {0, 9}, {1, 1, 1, 0, 0, 0, 0, 1, 1, 1}},
+        {1, {3, 4}, {0, 0, 1, 1, 1, 1, 0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reach);
+        CoverageMask mask;
+        mask.Resize(3, 10);
+        mask.Clear();
+        for (int y : c.marked)
+            mask.At(1, y) = 1;
+        for (int t = 0; t < 2; ++t)
+            DilateCoverageColumns(mask, c.reach, t, 2);
+        for (int y = 0; y < 10; ++y) {
+            EXPECT_EQ(mask.At(1, y), c.expected[static_cast<std::size_t>(y)]) << "row " << y;
+            EXPECT_EQ(mask.At(0, y) + mask.At(2, y), 0);
+        }
+    }
+}
+
+TEST(ClearMarkedSamples, EmptiesTheSampleLayerAsAFullClearWould) {
+    for (int workers : {1, 2}) {
+        SCOPED_TRACE(workers);
+        Layers l(workers);
+        AddStamp(l.stamps, 0, 0, {}, 0.5f, -1.0f, 50);
+        AddStamp(l.stamps, 3, 3, {}, 0.5f, -1.0f, 50);
+        AddStamp(l.stamps, 2, 1, {}, 0.5f, -1.0f, 40);
+        for (int t = 0; t < workers; ++t)
+            FlushStroke(t, l.stamps, l.samples, l.mask, 2);
+        for (int t = 0; t < workers; ++t)
+            ClearMarkedSamples(l.samples, l.mask, 2, t, workers);
+        EXPECT_EQ(l.samples.heads, std::vector<std::int32_t>(16, -1));
+        for (const auto& chunk : l.samples.records)
+            EXPECT_TRUE(chunk.Empty());
+    }
+}
+
+TEST(FragmentLayer, ResizeKeepsTheLayerWhenNothingChanged) {
+    SampleLayer layer;
+    layer.Resize(8, 8, 2);
+    layer.Clear();
+    layer.PushFront(3, 3).key = 7;
+    layer.Resize(8, 8, 2);
+    EXPECT_EQ(layer.Head(3, 3), 0);
+    layer.Resize(8, 8, 3);
+    EXPECT_EQ(layer.workers, 3);
+    EXPECT_EQ(layer.rowOwner[5], 2);
+}
+
+}  // namespace
+}  // namespace Lnt4Lib

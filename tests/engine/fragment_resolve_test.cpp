@@ -1,0 +1,225 @@
+#include "engine/fragment_resolve.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numeric>
+#include <vector>
+
+namespace Lnt4Lib {
+namespace {
+
+constexpr float Tolerance = 1e-5f;
+
+TEST(ResolveFilter, KernelSizeOffsetAndWeights) {
+    struct Case {
+        float antialiasing;
+        int overSampling;
+        int size;
+        int offset;
+        int reach;  // output pixels whose windows meet a pixel's samples, each side
+    };
+    const Case cases[] = {
+        {0.0f, 1, 1, 0, 0},  {0.0f, 3, 3, 0, 0},  {1.0f, 1, 3, -1, 1},
+        {1.0f, 2, 4, -1, 1}, {1.0f, 4, 6, -1, 1}, {2.0f, 2, 8, -3, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.antialiasing << " x" << c.overSampling);
+        const ResolveFilter f = MakeResolveFilter(c.antialiasing, c.overSampling);
+        EXPECT_EQ(f.size, c.size);
+        EXPECT_EQ(f.offset, c.offset);
+        EXPECT_EQ(f.Reach(), c.reach);
+        ASSERT_EQ(f.weights.size(), static_cast<std::size_t>(c.size * c.size));
+        EXPECT_NEAR(std::accumulate(f.weights.begin(), f.weights.end(), 0.0f), 1.0f, Tolerance);
+        // Symmetric about the centre.
+        EXPECT_FLOAT_EQ(f.weights.front(), f.weights.back());
+    }
+    EXPECT_EQ(MakeResolveFilter(0.0f, 1).weights, std::vector<float>{1.0f});
+}
+
+// Sample and pixel layers of one worker with a mask of the output size.
+struct ResolveFixture {
+    ResolveFixture(int width, int height, int overSampling) {
+        samples.Resize(width * overSampling, height * overSampling, 1);
+        samples.Clear();
+        pixels.Resize(width, height, 1);
+        pixels.Clear();
+        mask.Resize(width, height);
+        mask.Clear();
+    }
+    void AddSample(int x, int y, float opacity, ColorRgb color, int key, float depth = -5.0f) {
+        SampleFragment& s = samples.PushFront(x, y);
+        s.opacity = opacity;
+        s.opacitySum = opacity;
+        s.depth = depth;
+        s.redSum = color.r * opacity;
+        s.greenSum = color.g * opacity;
+        s.blueSum = color.b * opacity;
+        s.key = key;
+    }
+    std::vector<PixelFragment> PixelsAt(int x, int y) const {
+        std::vector<PixelFragment> list;
+        for (std::int32_t i = pixels.Head(x, y); i >= 0;) {
+            list.push_back(pixels.RowRecords(y)[static_cast<std::size_t>(i)]);
+            i = list.back().next;
+        }
+        return list;
+    }
+    SampleLayer samples;
+    PixelLayer pixels;
+    CoverageMask mask;
+};
+
+TEST(ResolvePass, OneByOneKernelCopiesTheSamples) {
+    ResolveFixture f(4, 3, 1);
+    f.AddSample(2, 1, 0.4f, {0.5f, 0.25f, 1.0f}, 60, -8.0f);
+    f.mask.At(2, 1) = 1;
+    ResolvePass(f.pixels, f.samples, f.mask, MakeResolveFilter(0.0f, 1), 3, 0, 1);
+    const auto list = f.PixelsAt(2, 1);
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_FLOAT_EQ(list[0].opacity, 0.4f);
+    EXPECT_FLOAT_EQ(list[0].redSum, 0.2f);
+    EXPECT_FLOAT_EQ(list[0].blueSum, 0.4f);
+    EXPECT_FLOAT_EQ(list[0].depth, -8.0f);
+    EXPECT_EQ(list[0].key, 60);
+    EXPECT_EQ(list[0].brushIndex, 3);
+    EXPECT_TRUE(f.PixelsAt(1, 1).empty());
+}
+
+TEST(ResolvePass, UnmarkedPixelsAreNotResolved) {
+    ResolveFixture f(4, 3, 1);
+    f.AddSample(2, 1, 0.4f, {}, 60);
+    ResolvePass(f.pixels, f.samples, f.mask, MakeResolveFilter(0.0f, 1), 0, 0, 1);
+    EXPECT_TRUE(f.PixelsAt(2, 1).empty());
+}
+
+TEST(ResolvePass, SupersamplesAverageIntoOneRecordPerKey) {
+    ResolveFixture f(2, 2, 2);
+    f.AddSample(0, 0, 1.0f, {1, 1, 1}, 80);
+    f.AddSample(1, 0, 1.0f, {1, 1, 1}, 80);
+    f.mask.At(0, 0) = 1;
+    ResolvePass(f.pixels, f.samples, f.mask, MakeResolveFilter(0.0f, 2), 0, 0, 1);
+    const auto list = f.PixelsAt(0, 0);
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_NEAR(list[0].opacity, 0.5f, Tolerance);
+}
+
+TEST(ResolvePass, KeysResolvedApartCoverNoMoreThanTheirSamples) {
+    // Two keys in different supersamples of one pixel cover 0.5 and 0.25 of it: together
+    // they must cover 0.75, as the samples did, not 1 - 0.5 * 0.75.
+    ResolveFixture f(1, 1, 2);
+    f.AddSample(0, 0, 1.0f, {}, 99);
+    f.AddSample(0, 1, 1.0f, {}, 99);
+    f.AddSample(1, 0, 0.5f, {}, 40);
+    f.AddSample(1, 1, 0.5f, {}, 40);
+    f.mask.At(0, 0) = 1;
+    ResolvePass(f.pixels, f.samples, f.mask, MakeResolveFilter(0.0f, 2), 0, 0, 1);
+    const auto list = f.PixelsAt(0, 0);
+    ASSERT_EQ(list.size(), 2u);
+    float transparency = 1.0f;
+    for (const PixelFragment& p : list)
+        transparency *= 1.0f - p.opacity;
+    EXPECT_NEAR(1.0f - transparency, 0.75f, Tolerance);  // the sample coverage
+}
+
+// Pixel records written straight into a 3 x 1 pixel layer.
+struct CompositeFixture {
+    CompositeFixture() {
+        pixels.Resize(3, 1, 1);
+        pixels.Clear();
+        main = MakeRaster({0.2f, 0.4f, 0.6f, 0.5f});
+        element = MakeRaster({0.9f, 0.1f, 0.3f, 0.25f});
+    }
+    static Raster<ColorFloat> MakeRaster(ColorFloat fill) {
+        Raster<ColorFloat> r;
+        r.Resize(3, 1);
+        r.Fill(fill);
+        return r;
+    }
+    void Add(int x, float opacity, ColorRgb color, int key, float depth, int brushIndex) {
+        PixelFragment& p = pixels.PushFront(x, 0);
+        p.opacity = opacity;
+        p.opacitySum = opacity;
+        p.redSum = color.r * p.opacitySum;
+        p.greenSum = color.g * p.opacitySum;
+        p.blueSum = color.b * p.opacitySum;
+        p.key = key;
+        p.depth = depth;
+        p.brushIndex = brushIndex;
+    }
+    void Composite(Raster<ColorFloat>& target, const std::vector<const BrushSettings*>& brushes) {
+        LineEffectRasterForColorFloatRaster targetRaster(&target);
+        LineEffectRasterForColorFloatRaster mainRaster(&main);
+        CompositeHalf(
+            &target == &main ? static_cast<LineEffectRasterInterface&>(mainRaster) : targetRaster,
+            mainRaster, pixels, brushes, 0, 1);
+    }
+    PixelLayer pixels;
+    Raster<ColorFloat> main;
+    Raster<ColorFloat> element;
+};
+
+TEST(CompositeHalf, HigherKeyLiesOnTopWhateverTheDepth) {
+    for (float wireDepth : {-1.0f, -50.0f}) {
+        SCOPED_TRACE(wireDepth);
+        CompositeFixture f;
+        BrushSettings outline, wire;
+        outline.color = {1, 0, 0, 1};
+        wire.color = {0, 0, 1, 1};
+        f.Add(1, 1.0f, {1, 0, 0}, 99, -10.0f, 0);
+        f.Add(1, 1.0f, {0, 0, 1}, 40, wireDepth, 1);
+        f.Composite(f.main, {&outline, &wire});
+        EXPECT_EQ(f.main.At(1, 0), (ColorFloat{1, 0, 0, 1}));
+        EXPECT_EQ(f.main.At(0, 0), (ColorFloat{0.2f, 0.4f, 0.6f, 0.5f}));
+    }
+}
+
+TEST(CompositeHalf, BrushOpacityAndBlendModeApply) {
+    struct Case {
+        std::int32_t blend;
+        float alpha;
+        ColorFloat expected;
+    };
+    // Base (0.2, 0.4, 0.6, 0.5) under a line colour (0.5, 0.5, 0.5) at record opacity 0.5.
+    const Case cases[] = {
+        {0, 1.0f, {0.35f, 0.45f, 0.55f, 0.75f}},
+        {3, 1.0f, {0.15f, 0.3f, 0.45f, 0.75f}},       // Multiply
+        {0, 0.5f, {0.275f, 0.425f, 0.575f, 0.625f}},  // colour alpha halves the opacity
+        {99, 1.0f, {0.2f, 0.4f, 0.6f, 0.75f}},        // unknown mode: colour unchanged
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.blend);
+        CompositeFixture f;
+        BrushSettings brush;
+        brush.blend = c.blend;
+        brush.color = {0.5f, 0.5f, 0.5f, c.alpha};
+        f.Add(2, 0.5f, {0.5f, 0.5f, 0.5f}, 50, -5.0f, 0);
+        f.Composite(f.main, {&brush});
+        const ColorFloat& p = f.main.At(2, 0);
+        EXPECT_NEAR(p.r, c.expected.r, Tolerance);
+        EXPECT_NEAR(p.g, c.expected.g, Tolerance);
+        EXPECT_NEAR(p.b, c.expected.b, Tolerance);
+        EXPECT_NEAR(p.a, c.expected.a, Tolerance);
+    }
+}
+
+TEST(CompositeHalf, RenderElementKeepsItsOwnContentWhereNoLineIs) {
+    CompositeFixture f;
+    BrushSettings brush;
+    brush.color = {0, 0, 0, 1};
+    f.Add(1, 0.5f, {0, 0, 0}, 99, -5.0f, 0);
+    const Raster<ColorFloat> mainBefore = f.main;
+    f.Composite(f.element, {&brush});
+    EXPECT_EQ(f.element.At(0, 0), (ColorFloat{0.9f, 0.1f, 0.3f, 0.25f}));
+    EXPECT_EQ(f.element.At(2, 0), (ColorFloat{0.9f, 0.1f, 0.3f, 0.25f}));
+    // Half covered: half the line over half the element's own content.
+    const ColorFloat& p = f.element.At(1, 0);
+    EXPECT_NEAR(p.r, 0.45f, Tolerance);
+    EXPECT_NEAR(p.g, 0.05f, Tolerance);
+    EXPECT_NEAR(p.b, 0.15f, Tolerance);
+    EXPECT_NEAR(p.a, 0.5f + 0.5f * 0.25f, Tolerance);
+    EXPECT_EQ(f.main.rows, mainBefore.rows);
+}
+
+}  // namespace
+}  // namespace Lnt4Lib
