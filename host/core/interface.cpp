@@ -5,6 +5,7 @@
 
 #include "host/core/language.h"
 #include "host/core/path_config_mgr.h"
+#include "host/core/render_state.h"
 #include "host/notify/time_change_callback.h"
 #include "host/scene/scene.h"
 #include "host/win/window.h"
@@ -30,7 +31,7 @@ CoreState& State() {
 }
 
 // The one core interface; every Interface* the host hands out points here.
-class CoreInterface final : public Interface13 {};
+class CoreInterface final : public IObjParam {};
 
 CoreInterface& Core() {
     static CoreInterface core;
@@ -176,6 +177,7 @@ void ResetCore() {
     SetHostLanguage(1033);
     ResetMacroRecorder();
     ResetHostDirectories();
+    ResetRenderState();
 }
 
 }  // namespace host

@@ -8,7 +8,13 @@
 #include "host/base/win_types.h"
 #include "host/core/macro_recorder.h"
 
+class Effect;
+class IActionManager;  // host/core/action_manager.h
+class IMenuManager;    // host/core/menu_manager.h
 class INode;
+class HitByNameDlgCallback;  // host/ui/host_dialogs.h
+class MtlBase;
+class ReferenceTarget;
 class TimeChangeCallback;
 
 class Interface {
@@ -42,14 +48,48 @@ public:
     // Answers 0 when the window was not registered.
     int UnRegisterDlgWnd(HWND window);
 
+    // The host's pick dialogs (host/ui/host_dialogs.h): TRUE when the user picked.
+    BOOL DoHitByNameDialog(HitByNameDlgCallback* callback);
+    MtlBase* DoMaterialBrowseDlg(HWND parent, DWORD flags, BOOL& newMat, BOOL& cancel);
+
+    // The command panel's task (1: the modify panel).
+    void SetCommandPanelTaskMode(int mode);
+    int GetCommandPanelTaskMode();
+
+    IActionManager* GetActionManager();
+    IMenuManager* GetMenuManager();
+
     INode* GetRootNode();
     INode* GetINodeByName(const wchar_t* name);
+
+    // The scene's render effects in the order they are applied (host/core/render_state.h).
+    int NumEffects();
+    // Null outside 0..NumEffects()-1.
+    Effect* GetEffect(int i);
+    // Appends; the list references the effect. Null or a non-effect is ignored.
+    void AddEffect(Effect* effect);
+    // Removes entry i; the effect is deleted unless something else holds it.
+    void DeleteEffect(int i);
+    // REND_TIMESINGLE, REND_TIMESEGMENT, REND_TIMERANGE or REND_TIMEPICKUP.
+    int GetRendTimeType();
+    // Width / height of the rendered image as the render settings give it.
+    float GetRendImageAspect();
+    // TRUE once someone asked the host to abort the current render.
+    BOOL CheckForRenderAbort();
+    void AbortRender();
 
 protected:
     Interface() = default;
 };
 
 class Interface7 : public Interface {
+public:
+    // Makes the object (a modifier or an object; the node is a hint) the one the command
+    // panel edits: the previous one's EndEditParams, then the object's BeginEditParams with
+    // the host's IObjParam. Null ends the current edit.
+    void SetCurEditObject(ReferenceTarget* object, INode* node = nullptr);
+    ReferenceTarget* GetCurEditObject();
+
 protected:
     Interface7() = default;
 };
@@ -62,6 +102,12 @@ protected:
 class Interface13 : public Interface8 {
 protected:
     Interface13() = default;
+};
+
+// The core interface as edit sessions (BeginEditParams) receive it.
+class IObjParam : public Interface13 {
+protected:
+    IObjParam() = default;
 };
 
 // All answer the same single object.
@@ -83,6 +129,8 @@ void SetCurrentTime(TimeValue t);
 bool SetFrameRate(int framesPerSecond);
 
 bool AcceleratorsEnabled();
+// The node given with the current edit object.
+INode* CurrentEditNode();
 std::vector<HWND> RegisteredDialogWindows();
 
 // The defaults: not quiet, English, time 0, 30 frames per second, macro recorder and

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "host/pb2/param_block_desc2.h"
+#include "host/pb2/param_map2_internal.h"
 #include "host/pb2/pb_accessor.h"
 #include "host/ref/hold.h"
 #include "host/ref/ref_internal.h"
@@ -220,7 +221,9 @@ IParamBlock2::IParamBlock2(ParamBlockDesc2* d, ReferenceMaker* o) : desc(d), own
     }
 }
 
-IParamBlock2::~IParamBlock2() = default;
+IParamBlock2::~IParamBlock2() {
+    host::pb2_internal::BlockDeleted(this);
+}
 
 IParamBlock2* CreateParameterBlock2(ParamBlockDesc2* desc, ReferenceMaker* owner) {
     if (!desc) return nullptr;
@@ -253,6 +256,7 @@ void IParamBlock2::NotifyChange(ParamID id, int tabIndex) {
     lastNotifyId = id;
     lastNotifyTabIndex = tabIndex;
     NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE);
+    host::pb2_internal::BlockChanged(this, id, tabIndex);
 }
 
 // ---- reads ----

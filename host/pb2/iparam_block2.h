@@ -35,6 +35,7 @@
 #include "host/plugin/superclass_ids.h"
 #include "host/ref/reference_target.h"
 
+class IParamMap2;
 class INode;
 class Mtl;
 class Texmap;
@@ -58,6 +59,9 @@ public:
     // (a clone) answers its first dependent, which is the object that took it.
     ReferenceMaker* GetOwner();
     void SetOwner(ReferenceMaker* newOwner);
+
+    // The parameter map with that id showing this block, or null (host/pb2/param_map2.h).
+    IParamMap2* GetMap(MapID id = 0);
 
     // The parameter of the last change this block reported (-1: none, or the whole block),
     // and the table entry of it (-1 when not an entry).

@@ -1,5 +1,7 @@
 #include "host/pb2/param_block_desc2.h"
 
+#include "host/pb2/param_map2_internal.h"
+
 #include <stdexcept>
 #include <string>
 
@@ -155,4 +157,12 @@ bool ParamBlockDesc2::SetAccessor(ParamID id, PBAccessor* accessor) {
     if (!p) return false;
     p->accessor = accessor;
     return true;
+}
+
+void ParamBlockDesc2::InvalidateUI() {
+    host::pb2_internal::InvalidateDescUI(this, -1, -1);
+}
+
+void ParamBlockDesc2::InvalidateUI(ParamID id, int tabIndex) {
+    host::pb2_internal::InvalidateDescUI(this, id, tabIndex);
 }

@@ -71,6 +71,7 @@ enum class ParamControl : int {
     MapButton = 10,
     MtlButton = 11,
     CheckBoxPerEntry = 12,  // one check box per table entry, ids in entry order
+    RadioButtons = 13,      // an int: the index of the checked button, ids in value order
 };
 
 // The control a parameter map binds the parameter to.
@@ -168,9 +169,10 @@ public:
 
     bool SetAccessor(ParamID id, PBAccessor* accessor);
 
-    // Refreshes the rollouts showing the parameter; nothing to refresh until maps exist.
-    void InvalidateUI() {}
-    void InvalidateUI(ParamID /*id*/, int /*tabIndex*/ = -1) {}
+    // Refreshes the controls of every parameter map on a block of this descriptor: all of
+    // them, or one parameter's (tabIndex -1: every entry).
+    void InvalidateUI();
+    void InvalidateUI(ParamID id, int tabIndex = -1);
 
 private:
     BlockDef block;

@@ -8,9 +8,10 @@
 #include "host/base/win_types.h"
 #include "host/ref/ref_types.h"
 
-class BaseInterface;  // function-publishing interfaces (host/pb2)
-class IParamBlock2;   // host/pb2
-class IObjParam;      // the core interface handed to edit sessions (host/core)
+class BaseInterface;         // function-publishing interfaces (host/pb2)
+class IParamBlock2;          // host/pb2
+class IObjParam;             // the core interface handed to edit sessions (host/core)
+class ICustAttribContainer;  // host/ref/cust_attrib.h
 
 // Names come back as std::wstring (the host's string type).
 class Animatable {
@@ -18,7 +19,8 @@ public:
     Animatable() = default;
     Animatable(const Animatable&) = delete;
     Animatable& operator=(const Animatable&) = delete;
-    virtual ~Animatable() = default;
+    // Deletes the custom-attribute container and so lets go of its attributes.
+    virtual ~Animatable();
 
     // The host deletes objects through this; the default deletes a heap object.
     virtual void DeleteThis();
@@ -43,6 +45,12 @@ public:
     virtual void EndEditParams(IObjParam* /*ip*/, ULONG /*flags*/, Animatable* /*next*/ = nullptr) {
     }
 
+    // The object's custom attributes; null until allocated.
+    ICustAttribContainer* GetCustAttribContainer() const { return custAttribs; }
+    // Makes an empty container when there is none.
+    void AllocCustAttribContainer();
+    void DeleteCustAttribContainer();
+
     void SetAFlag(DWORD mask) { aflag |= mask; }
     void ClearAFlag(DWORD mask) { aflag &= ~mask; }
     BOOL TestAFlag(DWORD mask) const { return (aflag & mask) != 0 ? TRUE : FALSE; }
@@ -50,4 +58,5 @@ public:
 
 private:
     DWORD aflag = 0;
+    ICustAttribContainer* custAttribs = nullptr;  // owned; deleted through DeleteThis
 };

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
+#include "host/ref/cust_attrib.h"
 #include "host/ref/ref_internal.h"
 #include "host/ref/ref_message_suspend.h"
+#include "host/ref/remap_dir.h"
 
 ReferenceTarget::~ReferenceTarget() {
     // Dependents that still point here would dangle: clear their references raw.
@@ -48,9 +50,22 @@ BOOL ReferenceTarget::HasDependents() {
     return dependents.empty() ? FALSE : TRUE;
 }
 
-void ReferenceTarget::BaseClone(ReferenceTarget* /*from*/, ReferenceTarget* /*to*/,
-                                RemapDir& /*remap*/) {
-    // TODO: clone the custom-attribute container here once targets carry one.
+void ReferenceTarget::BaseClone(ReferenceTarget* from, ReferenceTarget* to, RemapDir& remap) {
+    if (!from || !to || from == to) return;
+    // The clone carries clones of the source's attributes, and only those: attributes its
+    // constructor attached already are replaced, so a clone never ends up with two.
+    ICustAttribContainer* source = from->GetCustAttribContainer();
+    ICustAttribContainer* target = to->GetCustAttribContainer();
+    if (target)
+        while (target->GetNumCustAttribs() > 0)
+            target->RemoveCustAttrib(target->GetNumCustAttribs() - 1);
+    if (!source || source->GetNumCustAttribs() == 0) return;
+    to->AllocCustAttribContainer();
+    target = to->GetCustAttribContainer();
+    for (int i = 0; i < source->GetNumCustAttribs(); ++i) {
+        auto* copy = static_cast<CustAttrib*>(remap.CloneRef(source->GetCustAttrib(i)));
+        if (copy) target->AppendCustAttrib(copy);
+    }
 }
 
 namespace {

@@ -40,7 +40,8 @@ public:
     // The default makes none.
     virtual ReferenceTarget* Clone(RemapDir& /*remap*/) { return nullptr; }
     // Copies the state the host keeps for every target from one object to its clone;
-    // a class's Clone calls it once the clone's own state is set.
+    // a class's Clone calls it once the clone's own state is set. The clone's custom
+    // attributes become the remap's clones of the source's (host/ref/cust_attrib.h).
     virtual void BaseClone(ReferenceTarget* from, ReferenceTarget* to, RemapDir& remap);
 
     // Deletes this target when it has no dependents and nothing keeps it alive.

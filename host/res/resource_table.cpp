@@ -52,4 +52,12 @@ const MenuTemplate* FindMenu(const ResourceTable& table, UINT id, LANGID languag
     return PickVariant(table.menus, id, language);
 }
 
+const ImageResource* FindBitmap(const ResourceTable& table, UINT id, LANGID language) {
+    return PickVariant(table.bitmaps, id, language);
+}
+
+const ImageResource* FindIcon(const ResourceTable& table, UINT id, LANGID language) {
+    return PickVariant(table.icons, id, language);
+}
+
 }  // namespace host

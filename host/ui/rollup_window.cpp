@@ -28,6 +28,24 @@ void IRollupWindow::DeleteAll() {
         if (IsWindow(p.dialog)) DestroyWindow(p.dialog);
 }
 
+void IRollupWindow::DeleteRollup(int index, int count) {
+    if (!Valid(index) || count <= 0) return;
+    const auto first = pages.begin() + index;
+    const auto last = first + std::min(count, GetNumPanels() - index);
+    // Taken out first, as in DeleteAll.
+    std::vector<Page> old(first, last);
+    pages.erase(first, last);
+    for (const Page& p : old)
+        if (IsWindow(p.dialog)) DestroyWindow(p.dialog);
+    Layout();
+}
+
+int IRollupWindow::GetPanelIndex(HWND dialog) const {
+    for (int i = 0; i < GetNumPanels(); ++i)
+        if (dialog != nullptr && pages[static_cast<std::size_t>(i)].dialog == dialog) return i;
+    return -1;
+}
+
 int IRollupWindow::AppendRollup(HINSTANCE instance, LPCWSTR dialogTemplate, DLGPROC procedure,
                                 LPCWSTR title, LPARAM param, DWORD, int category) {
     HWND dialog = CreateDialogParamW(instance, dialogTemplate, window, procedure, param);

@@ -18,8 +18,13 @@ public:
 
     explicit IRollupWindow(HWND window) : window(window) {}
 
+    HWND GetHWnd() const { return window; }
     // Destroys every page.
     void DeleteAll();
+    // Destroys `count` pages from `index` (clipped to the pages there are).
+    void DeleteRollup(int index, int count = 1);
+    // The index of the page whose dialog is `dialog`, or -1.
+    int GetPanelIndex(HWND dialog) const;
     // Makes a page from the dialog template (param reaches WM_INITDIALOG) and answers its
     // index, or -1 when the dialog cannot be made.
     int AppendRollup(HINSTANCE instance, LPCWSTR dialogTemplate, DLGPROC procedure, LPCWSTR title,

@@ -8,6 +8,7 @@
 #include "host/ui/custom_controls.h"
 #include "host/ui/dad_mgr.h"
 #include "host/ui/gamma_mgr.h"
+#include "host/ui/host_dialogs.h"
 #include "host/ui/rollup_window.h"
 #include "host/ui/spinner_control.h"
 #include "host/ui/ui_helpers.h"

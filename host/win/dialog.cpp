@@ -257,6 +257,10 @@ std::size_t UnconsumedDialogScripts() {
     return Scripts().scripts.size();
 }
 
+void FailUnscriptedDialog(const std::string& text) {
+    Fail(nullptr, text);
+}
+
 std::vector<std::string> DialogScriptFailures() {
     return Scripts().failures;
 }

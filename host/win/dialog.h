@@ -110,6 +110,9 @@ std::size_t UnconsumedDialogScripts();
 std::vector<std::string> DialogScriptFailures();
 // Drops the scripts and the recorded failures.
 void ClearDialogScripts();
+// Records a host dialog that ran without a script and throws UnscriptedDialogError; for the
+// host's own dialogs that are not made from templates.
+[[noreturn]] void FailUnscriptedDialog(const std::string& text);
 
 // Registers "#32770" (idempotent); RegisterStandardControls calls it.
 void RegisterDialogClass();

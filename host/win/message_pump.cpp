@@ -1,5 +1,7 @@
 #include "host/win/message_pump.h"
 
+#include "host/win/update_region.h"
+
 #include <algorithm>
 #include <deque>
 #include <mutex>
@@ -81,6 +83,11 @@ void PumpMessages() {
         PostedMessage m;
         while (PopMessage(m))
             SendMessageW(m.window, m.message, m.wParam, m.lParam);
+        // Painting comes after the posted messages, as in a real message loop; what the
+        // painters post is delivered before the timers.
+        if (PaintInvalidWindows() > 0)
+            while (PopMessage(m))
+                SendMessageW(m.window, m.message, m.wParam, m.lParam);
 
         const std::int64_t now = ClockNow100ns();
         Timer* t = NextDueTimer(pass, now);
@@ -127,9 +134,11 @@ void DropWindowMessages(HWND window) {
         std::erase_if(s.queue, [&](const PostedMessage& m) { return m.window == window; });
     }
     std::erase_if(s.timers, [&](const Timer& t) { return t.window == window; });
+    DropUpdateRegion(window);
 }
 
 void ResetMessagePump() {
+    ResetUpdateRegions();
     PumpState& s = State();
     {
         std::lock_guard lock(s.queueMutex);

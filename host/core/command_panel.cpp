@@ -1,0 +1,69 @@
+#include "host/core/command_panel.h"
+
+#include "host/core/interface.h"
+#include "host/ref/hold.h"
+#include "host/ref/single_ref_maker.h"
+
+namespace {
+
+struct PanelState {
+    int taskMode = 0;
+    SingleRefMaker edited;  // the current edit object
+    INode* node = nullptr;
+};
+
+PanelState& State() {
+    static PanelState s;
+    return s;
+}
+
+IObjParam* ObjParam() {
+    return static_cast<IObjParam*>(GetCOREInterface13());
+}
+
+// The panel's own bookkeeping is not part of the user's undo step, and letting go of an
+// object here never deletes it.
+void KeepEdited(ReferenceTarget* object) {
+    SuspendAll suspend(TRUE, FALSE);
+    State().edited.ReplaceReference(0, object, FALSE);
+}
+
+}  // namespace
+
+void Interface::SetCommandPanelTaskMode(int mode) {
+    State().taskMode = mode;
+}
+
+int Interface::GetCommandPanelTaskMode() {
+    return State().taskMode;
+}
+
+void Interface7::SetCurEditObject(ReferenceTarget* object, INode* node) {
+    PanelState& s = State();
+    ReferenceTarget* previous = static_cast<ReferenceTarget*>(s.edited.GetRef());
+    if (previous == object) {
+        s.node = node;
+        return;
+    }
+    if (previous) previous->EndEditParams(ObjParam(), 0, object);
+    KeepEdited(object);
+    s.node = object ? node : nullptr;
+    if (object) object->BeginEditParams(ObjParam(), 0, previous);
+}
+
+ReferenceTarget* Interface7::GetCurEditObject() {
+    return static_cast<ReferenceTarget*>(State().edited.GetRef());
+}
+
+namespace host {
+
+INode* CurrentEditNode() {
+    return GetCOREInterface7()->GetCurEditObject() ? State().node : nullptr;
+}
+
+void ResetCommandPanel() {
+    GetCOREInterface7()->SetCurEditObject(nullptr);
+    State().taskMode = 0;
+}
+
+}  // namespace host

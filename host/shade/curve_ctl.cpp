@@ -1,0 +1,390 @@
+#include "host/shade/curve_ctl.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "host/plugin/class_desc.h"
+#include "host/plugin/class_directory.h"
+#include "host/ref/hold.h"
+#include "host/ref/remap_dir.h"
+#include "host/win/window.h"
+
+namespace {
+
+// One undoable change of a curve's points.
+class CurvePointsRestore : public RestoreObj {
+public:
+    CurvePointsRestore(ICurve* curve, std::vector<CurvePoint> before)
+        : curve(curve), keep(curve), before(std::move(before)), after(curve->Points()) {}
+    void Restore(int /*isUndo*/) override { curve->SetPoints(before, true); }
+    void Redo() override { curve->SetPoints(after, true); }
+    std::wstring Description() override { return L"Curve points"; }
+    void EndHold() override { after = curve->Points(); }
+
+private:
+    ICurve* curve;
+    host::TargetKeepAlive keep;
+    std::vector<CurvePoint> before;
+    std::vector<CurvePoint> after;
+};
+
+// Undo of a change in the number of curves: the curves as they were, kept alive.
+class CurveCountRestore : public RestoreObj {
+public:
+    CurveCountRestore(ICurveCtl* control, std::vector<ICurve*> before)
+        : control(control), keepControl(control), before(Keep(before)) {}
+    void Restore(int /*isUndo*/) override {
+        after = Keep(Current());
+        Apply(before);
+    }
+    void Redo() override { Apply(after); }
+    std::wstring Description() override { return L"Curve count"; }
+
+private:
+    using Kept = std::vector<host::TargetKeepAlive>;
+    static Kept Keep(const std::vector<ICurve*>& curves) {
+        Kept out;
+        for (ICurve* c : curves)
+            out.emplace_back(c);
+        return out;
+    }
+    std::vector<ICurve*> Current() const {
+        std::vector<ICurve*> out;
+        for (int i = 0; i < control->GetNumCurves(); ++i)
+            out.push_back(control->GetControlCurve(i));
+        return out;
+    }
+    void Apply(const Kept& curves) {
+        control->SetNumCurves(0);
+        // SetNumCurves makes fresh curves; put the kept ones back in their places.
+        control->SetNumCurves(static_cast<int>(curves.size()));
+        for (std::size_t i = 0; i < curves.size(); ++i)
+            control->ReplaceReference(static_cast<int>(i), curves[i].Get());
+    }
+
+    ICurveCtl* control;
+    host::TargetKeepAlive keepControl;
+    Kept before;
+    Kept after;
+};
+
+Point2 Bezier(const Point2& p0, const Point2& p1, const Point2& p2, const Point2& p3, float s) {
+    const float u = 1.0f - s;
+    return p0 * (u * u * u) + p1 * (3.0f * u * u * s) + p2 * (3.0f * u * s * s) + p3 * (s * s * s);
+}
+
+LRESULT CALLBACK CurveWindowProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+    return DefWindowProcW(w, m, wp, lp);
+}
+
+void RegisterCurveWindowClass() {
+    static bool done = false;
+    if (done) return;
+    WNDCLASSEXW wc;
+    wc.cbSize = sizeof(wc);
+    wc.lpfnWndProc = CurveWindowProc;
+    wc.lpszClassName = L"CurveControlWindow";
+    host::RegisterHostClass(wc);
+    done = true;
+}
+
+class CurveControlClassDesc : public ClassDesc {
+public:
+    int IsPublic() override { return 0; }
+    void* Create(BOOL /*loading*/) override {
+        return new ICurveCtl();
+    }  // deleted through DeleteThis
+    const wchar_t* ClassName() override { return L"CurveControl"; }
+    SClass_ID SuperClassID() override { return REF_MAKER_CLASS_ID; }
+    Class_ID ClassID() override { return CurveControlClassID; }
+    const wchar_t* Category() override { return L""; }
+};
+
+}  // namespace
+
+// ---- the curve ----
+
+void ICurve::SetNumPts(int count) {
+    count = std::max(count, 0);
+    if (count == GetNumPts()) return;
+    std::vector<CurvePoint> pts(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        CurvePoint& p = pts[static_cast<std::size_t>(i)];
+        const float f = count > 1 ? static_cast<float>(i) / static_cast<float>(count - 1) : 0.0f;
+        p.p = Point2(xMin + (xMax - xMin) * f, 0.0f);
+        p.flags = CURVEP_CORNER | (i == 0 || i == count - 1 ? CURVEP_LOCKED_X : 0);
+    }
+    if (theHold.Holding()) theHold.Put(new CurvePointsRestore(this, points));
+    SetPoints(std::move(pts), true);
+}
+
+CurvePoint ICurve::GetPoint(TimeValue, int i, Interval&) {
+    return i >= 0 && i < GetNumPts() ? points[static_cast<std::size_t>(i)] : CurvePoint{};
+}
+
+void ICurve::SetPoint(TimeValue, int i, const CurvePoint* point, BOOL checkRange, BOOL notify) {
+    if (!point || i < 0 || i >= GetNumPts()) return;
+    CurvePoint p = *point;
+    if (checkRange) {
+        float lo = xMin, hi = xMax;
+        if (i > 0) lo = std::max(lo, points[static_cast<std::size_t>(i - 1)].p.x);
+        if (i + 1 < GetNumPts()) hi = std::min(hi, points[static_cast<std::size_t>(i + 1)].p.x);
+        if (lo <= hi) p.p.x = std::clamp(p.p.x, lo, hi);
+        if (yMin <= yMax) p.p.y = std::clamp(p.p.y, yMin, yMax);
+    }
+    if (theHold.Holding()) theHold.Put(new CurvePointsRestore(this, points));
+    std::vector<CurvePoint> pts = points;
+    pts[static_cast<std::size_t>(i)] = p;
+    SetPoints(std::move(pts), notify != FALSE);
+}
+
+void ICurve::Insert(int where, const CurvePoint& point) {
+    const int at = std::clamp(where, 0, GetNumPts());
+    if (theHold.Holding()) theHold.Put(new CurvePointsRestore(this, points));
+    std::vector<CurvePoint> pts = points;
+    pts.insert(pts.begin() + at, point);
+    SetPoints(std::move(pts), true);
+}
+
+void ICurve::Delete(int index) {
+    if (index < 0 || index >= GetNumPts()) return;
+    if (theHold.Holding()) theHold.Put(new CurvePointsRestore(this, points));
+    std::vector<CurvePoint> pts = points;
+    pts.erase(pts.begin() + index);
+    SetPoints(std::move(pts), true);
+}
+
+void ICurve::SetPoints(std::vector<CurvePoint> pts, bool notify) {
+    points = std::move(pts);
+    Changed(notify);
+}
+
+void ICurve::Changed(bool notify) {
+    RebuildTable();
+    if (notify) NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE);
+}
+
+float ICurve::Exact(float x) const {
+    if (points.empty()) return 0.0f;
+    const CurvePoint& first = points.front();
+    const CurvePoint& last = points.back();
+    for (std::size_t i = 0; i + 1 < points.size(); ++i) {
+        const CurvePoint& a = points[i];
+        const CurvePoint& b = points[i + 1];
+        const float x0 = a.p.x, x3 = b.p.x;
+        if (x < std::min(x0, x3) || x > std::max(x0, x3)) continue;
+        if (x == x0) return a.p.y;
+        if (x == x3) return b.p.y;
+        const Point2 p1 = a.p + ((a.flags & CURVEP_BEZIER) ? a.out : Point2());
+        const Point2 p2 = b.p + ((b.flags & CURVEP_BEZIER) ? b.in : Point2());
+        // Bisection for x(s) = x; the segment's x may run either way.
+        const bool rising = x3 >= x0;
+        float lo = 0.0f, hi = 1.0f;
+        for (int k = 0; k < 40; ++k) {
+            const float mid = 0.5f * (lo + hi);
+            const float xm = Bezier(a.p, p1, p2, b.p, mid).x;
+            if ((xm < x) == rising)
+                lo = mid;
+            else
+                hi = mid;
+        }
+        return Bezier(a.p, p1, p2, b.p, 0.5f * (lo + hi)).y;
+    }
+    return std::fabs(x - first.p.x) <= std::fabs(x - last.p.x) ? first.p.y : last.p.y;
+}
+
+void ICurve::RebuildTable() {
+    const int n = std::max(tableSize, 2);
+    table.assign(static_cast<std::size_t>(n), 0.0f);
+    for (int k = 0; k < n; ++k) {
+        const float x = xMin + (xMax - xMin) * static_cast<float>(k) / static_cast<float>(n - 1);
+        table[static_cast<std::size_t>(k)] = Exact(x);
+    }
+}
+
+float ICurve::GetValue(TimeValue, float x, Interval&, BOOL useLookupTable) const {
+    if (!useLookupTable || table.size() < 2 || !(xMax > xMin)) return Exact(x);
+    const float n1 = static_cast<float>(table.size() - 1);
+    float f = (x - xMin) / (xMax - xMin) * n1;
+    if (!(f > 0.0f)) return table.front();  // also NaN
+    if (f >= n1) return table.back();
+    const auto k = static_cast<std::size_t>(f);
+    const float t = f - static_cast<float>(k);
+    return table[k] * (1.0f - t) + table[k + 1] * t;
+}
+
+void ICurve::SetLookupTableSize(int size) {
+    tableSize = std::max(size, 2);
+    RebuildTable();
+}
+
+void ICurve::SetCurveRange(float x0, float x1, float y0, float y1) {
+    xMin = x0;
+    xMax = x1;
+    yMin = y0;
+    yMax = y1;
+    RebuildTable();
+}
+
+ReferenceTarget* ICurve::Clone(RemapDir& remap) {
+    auto* c = new ICurve();  // owned by whoever references it
+    c->xMin = xMin;
+    c->xMax = xMax;
+    c->yMin = yMin;
+    c->yMax = yMax;
+    c->tableSize = tableSize;
+    c->SetPoints(points, false);
+    BaseClone(this, c, remap);
+    return c;
+}
+
+// ---- the control ----
+
+ICurveCtl::~ICurveCtl() {
+    if (IsWindow(window)) DestroyWindow(window);
+    SuspendAll suspend(TRUE, FALSE);
+    DeleteAllRefs();
+}
+
+ICurve* ICurveCtl::GetControlCurve(int n) const {
+    return n >= 0 && n < GetNumCurves() ? curves[static_cast<std::size_t>(n)] : nullptr;
+}
+
+void ICurveCtl::SetNumCurves(int count, BOOL doUndo) {
+    count = std::max(count, 0);
+    if (count == GetNumCurves()) return;
+    if (doUndo && theHold.Holding()) theHold.Put(new CurveCountRestore(this, curves));
+    // The reference changes themselves are this control's own bookkeeping.
+    SuspendAll suspend(TRUE, FALSE);
+    while (GetNumCurves() > count) {
+        ReplaceReference(GetNumCurves() - 1, nullptr);
+        curves.pop_back();
+    }
+    while (GetNumCurves() < count) {
+        auto* c = new ICurve();  // held by the reference made next
+        c->SetCurveRange(xMin, xMax, yMin, yMax);
+        c->SetNumPts(2);
+        std::vector<CurvePoint> pts = c->Points();
+        pts[0].p.y = yMin;
+        pts[1].p.y = yMax;
+        c->SetPoints(std::move(pts), false);
+        curves.push_back(nullptr);
+        ReplaceReference(GetNumCurves() - 1, c);
+    }
+    displayMode.SetSize(count, 1);
+}
+
+void ICurveCtl::SetReference(int i, RefTargetHandle rtarg) {
+    if (i >= 0 && i < GetNumCurves())
+        curves[static_cast<std::size_t>(i)] = static_cast<ICurve*>(rtarg);
+}
+
+void ICurveCtl::SetXRange(float min, float max, BOOL rescaleKeys) {
+    const float oldMin = xMin, oldMax = xMax;
+    xMin = min;
+    xMax = max;
+    for (ICurve* c : curves) {
+        if (!c) continue;
+        c->SetCurveRange(xMin, xMax, yMin, yMax);
+        if (!rescaleKeys || !(oldMax != oldMin)) continue;
+        const float scale = (xMax - xMin) / (oldMax - oldMin);
+        std::vector<CurvePoint> pts = c->Points();
+        for (CurvePoint& p : pts) {
+            p.p.x = xMin + (p.p.x - oldMin) * scale;
+            p.in.x *= scale;
+            p.out.x *= scale;
+        }
+        c->SetPoints(std::move(pts), false);
+    }
+}
+
+void ICurveCtl::SetYRange(float min, float max) {
+    yMin = min;
+    yMax = max;
+    for (ICurve* c : curves)
+        if (c) c->SetCurveRange(xMin, xMax, yMin, yMax);
+}
+
+BOOL ICurveCtl::RegisterResourceMaker(ReferenceMaker* maker) {
+    resourceMaker = maker;
+    return maker ? TRUE : FALSE;
+}
+
+ResourceMakerCallback* ICurveCtl::GetResourceMakerCallback() const {
+    if (!resourceMaker) return nullptr;
+    if (void* i = resourceMaker->GetInterface(I_RESMAKER_INTERFACE))
+        return static_cast<ResourceMakerCallback*>(i);
+    return dynamic_cast<ResourceMakerCallback*>(resourceMaker);
+}
+
+void ICurveCtl::SetActive(BOOL on) {
+    if ((on != FALSE) == active) return;
+    active = on != FALSE;
+    Redraw();
+}
+
+void ICurveCtl::SetCustomParentWnd(HWND parent) {
+    customParent = parent;
+    if (IsWindow(window)) DestroyWindow(window);
+    window = nullptr;
+    if (!IsWindow(parent)) return;
+    RegisterCurveWindowClass();
+    RECT r;
+    GetClientRect(parent, &r);
+    window = CreateWindowExW(0, L"CurveControlWindow", L"", WS_CHILD | WS_VISIBLE, 0, 0,
+                             r.right - r.left, r.bottom - r.top, parent, nullptr, nullptr, nullptr);
+}
+
+HWND ICurveCtl::GetHWND() const {
+    return IsWindow(window) ? window : nullptr;
+}
+
+void ICurveCtl::GetZoomValues(float* h, float* v) const {
+    if (h) *h = zoom.x;
+    if (v) *v = zoom.y;
+}
+
+void ICurveCtl::GetScrollValues(int* h, int* v) const {
+    if (h) *h = static_cast<int>(scroll.x);
+    if (v) *v = static_cast<int>(scroll.y);
+}
+
+void ICurveCtl::UserReset() {
+    ResourceMakerCallback* cb = GetResourceMakerCallback();
+    for (int i = 0; i < GetNumCurves(); ++i)
+        if (displayMode[i] && cb) cb->ResetCallback(i, this);
+    Redraw();
+}
+
+ReferenceTarget* ICurveCtl::Clone(RemapDir& remap) {
+    auto* c = new ICurveCtl();  // owned by whoever references it
+    c->ccFlags = ccFlags;
+    c->xMin = xMin;
+    c->xMax = xMax;
+    c->yMin = yMin;
+    c->yMax = yMax;
+    c->displayMode = displayMode;
+    c->resourceMaker = resourceMaker;
+    c->active = active;
+    c->zoom = zoom;
+    c->scroll = scroll;
+    {
+        SuspendAll suspend(TRUE, FALSE);
+        for (ICurve* curve : curves) {
+            c->curves.push_back(nullptr);
+            c->ReplaceReference(c->GetNumCurves() - 1, remap.CloneRef(curve));
+        }
+    }
+    BaseClone(this, c, remap);
+    return c;
+}
+
+namespace host {
+
+void RegisterCurveControlClass() {
+    static CurveControlClassDesc desc;
+    ClassDirectory::Instance().Add(&desc);
+}
+
+}  // namespace host

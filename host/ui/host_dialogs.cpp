@@ -1,0 +1,86 @@
+#include "host/ui/host_dialogs.h"
+
+#include <deque>
+
+#include "host/core/interface.h"
+#include "host/win/dialog.h"
+
+namespace {
+
+struct BrowserAnswer {
+    std::optional<MtlBase*> pick;
+    bool isNew = true;
+};
+
+struct DialogScripts {
+    std::deque<std::optional<std::vector<INode*>>> selectByName;
+    std::deque<BrowserAnswer> browser;
+    DWORD lastBrowseFlags = 0;
+};
+
+DialogScripts& Scripts() {
+    static DialogScripts s;
+    return s;
+}
+
+}  // namespace
+
+namespace host {
+
+void ScriptSelectByName(std::optional<std::vector<INode*>> chosen) {
+    Scripts().selectByName.push_back(std::move(chosen));
+}
+
+void ScriptMaterialBrowser(std::optional<MtlBase*> pick, bool isNew) {
+    Scripts().browser.push_back({pick, isNew});
+}
+
+std::size_t UnconsumedHostDialogScripts() {
+    return Scripts().selectByName.size() + Scripts().browser.size();
+}
+
+void ClearHostDialogScripts() {
+    Scripts() = DialogScripts{};
+}
+
+DWORD LastBrowseFlags() {
+    return Scripts().lastBrowseFlags;
+}
+
+BOOL RunSelectByName(HitByNameDlgCallback* callback) {
+    if (!callback) return FALSE;
+    auto& queue = Scripts().selectByName;
+    if (queue.empty()) FailUnscriptedDialog("select-by-name dialog without a script");
+    std::optional<std::vector<INode*>> answer = std::move(queue.front());
+    queue.pop_front();
+    if (!answer) return FALSE;
+    INodeTab chosen;
+    for (INode* node : *answer) {
+        if (!node || (callback->useFilter() && !callback->filter(node))) continue;
+        chosen.Append(1, &node);
+        if (callback->singleSelect()) break;
+    }
+    if (callback->useProc()) callback->proc(chosen);
+    return TRUE;
+}
+
+MtlBase* RunMaterialBrowser(HWND /*parent*/, DWORD flags, BOOL& newMat, BOOL& cancel) {
+    Scripts().lastBrowseFlags = flags;
+    auto& queue = Scripts().browser;
+    if (queue.empty()) FailUnscriptedDialog("material browser without a script");
+    const BrowserAnswer answer = queue.front();
+    queue.pop_front();
+    cancel = answer.pick ? FALSE : TRUE;
+    newMat = answer.pick && *answer.pick && answer.isNew ? TRUE : FALSE;
+    return answer.pick ? *answer.pick : nullptr;
+}
+
+}  // namespace host
+
+BOOL Interface::DoHitByNameDialog(HitByNameDlgCallback* callback) {
+    return host::RunSelectByName(callback);
+}
+
+MtlBase* Interface::DoMaterialBrowseDlg(HWND parent, DWORD flags, BOOL& newMat, BOOL& cancel) {
+    return host::RunMaterialBrowser(parent, flags, newMat, cancel);
+}

@@ -1,0 +1,117 @@
+#include "host/pb2/auto_rollouts.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "host/core/interface.h"
+#include "host/pb2/iparam_block2.h"
+#include "host/pb2/param_block_desc2.h"
+#include "host/pb2/param_map2.h"
+#include "host/plugin/class_desc.h"
+#include "host/ref/hold.h"
+#include "host/ui/rollup_window.h"
+
+HINSTANCE Pb2TestModuleImage();
+
+namespace {
+
+class Desc : public ClassDesc2 {
+public:
+    int IsPublic() override { return 1; }
+    void* Create(BOOL) override { return nullptr; }
+    const wchar_t* ClassName() override { return L"Thing"; }
+    SClass_ID SuperClassID() override { return REF_TARGET_CLASS_ID; }
+    Class_ID ClassID() override { return Class_ID(1, 2); }
+    const wchar_t* Category() override { return L""; }
+    HINSTANCE HInstance() override { return Pb2TestModuleImage(); }
+};
+
+// An object with its block in reference 0.
+class Thing : public ReferenceTarget {
+public:
+    ~Thing() override { DeleteAllRefs(); }
+    int NumRefs() override { return 1; }
+    RefTargetHandle GetReference(int) override { return block; }
+    void SetReference(int, RefTargetHandle r) override { block = static_cast<IParamBlock2*>(r); }
+    int NumParamBlocks() override { return 1; }
+    IParamBlock2* GetParamBlock(int) override { return block; }
+    IParamBlock2* GetParamBlockByID(short id) override {
+        return block && block->ID() == id ? block : nullptr;
+    }
+    IParamBlock2* block = nullptr;
+};
+
+class Proc : public ParamMap2UserDlgProc {
+public:
+    explicit Proc(int* deleted) : deleted(deleted) {}
+    INT_PTR DlgProc(TimeValue, IParamMap2*, HWND, UINT, WPARAM, LPARAM) override { return FALSE; }
+    void DeleteThis() override {
+        ++*deleted;
+        delete this;
+    }
+    int* deleted;
+};
+
+class AutoRollouts : public ::testing::Test {
+protected:
+    AutoRollouts()
+        : desc({.id = 0,
+                .internalName = L"main",
+                .classDesc = &cd,
+                .flags = P_AUTO_CONSTRUCT | P_AUTO_UI,
+                .refNo = 0,
+                .dialogId = 300,
+                .titleId = 310},
+               {{.id = 0,
+                 .type = TYPE_INT,
+                 .defaultValue = 3,
+                 .ui = {.control = ParamControl::IntSpinner, .ids = {1001, 1002}, .scale = 1.0f}}}),
+          hidden({.id = 1,
+                  .internalName = L"hidden",
+                  .classDesc = &cd,
+                  .flags = P_AUTO_UI | P_NO_AUTO_ROLLOUT,
+                  .dialogId = 300,
+                  .titleId = 310}) {}
+    void SetUp() override {
+        host::ClearUndo();
+        for (Thing* t : {&a, &b})
+            ASSERT_EQ(t->ReplaceReference(0, CreateParameterBlock2(&desc, t)), REF_SUCCEED);
+        b.block->SetValue(0, 0, 8);
+    }
+    void TearDown() override {
+        host::ResetParamMaps();
+        host::ClearUndo();
+    }
+
+    Desc cd;
+    ParamBlockDesc2 desc;
+    ParamBlockDesc2 hidden;
+    Thing a, b;
+};
+
+TEST_F(AutoRollouts, OneTitledRolloutPerAutoBlockSwitchedBetweenObjectsOfTheClass) {
+    IRollupWindow* panel = host::CommandPanelRollup();
+    int deleted = 0;
+    host::SetAutoRolloutDlgProc(&desc, new Proc(&deleted));  // kept for the rollout
+    host::BeginAutoRollouts(&cd, GetCOREInterface(), &a, 0, nullptr);
+    ASSERT_EQ(panel->GetNumPanels(), 1);  // the P_NO_AUTO_ROLLOUT block has none
+    EXPECT_STREQ(panel->GetPanelTitle(0), L"Main Parameters");
+    IParamMap2* map = host::AutoRolloutMap(&desc);
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(map->GetParamBlock(), a.block);
+    EXPECT_NE(map->GetUserDlgProc(), nullptr);
+
+    host::BeginAutoRollouts(&cd, GetCOREInterface(), &b, 0, &a);
+    EXPECT_EQ(panel->GetNumPanels(), 1);
+    EXPECT_EQ(host::AutoRolloutMap(&desc), map);
+    EXPECT_EQ(map->GetParamBlock(), b.block);
+
+    host::EndAutoRollouts(&cd, GetCOREInterface(), &b, 0, nullptr);
+    EXPECT_EQ(panel->GetNumPanels(), 0);
+    EXPECT_EQ(host::AutoRolloutMap(&desc), nullptr);
+    EXPECT_EQ(deleted, 1);
+}
+
+}  // namespace

@@ -1,0 +1,452 @@
+#include "host/pb2/param_map2.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "host/core/interface.h"
+#include "host/gdi/gdi_types.h"
+#include "host/pb2/iparam_block2.h"
+#include "host/pb2/param_block_desc2.h"
+#include "host/ref/hold.h"
+#include "host/shade/checker_map.h"
+#include "host/ui/color_swatch.h"
+#include "host/ui/cust_button.h"
+#include "host/ui/cust_edit.h"
+#include "host/ui/custom_controls.h"
+#include "host/ui/host_dialogs.h"
+#include "host/ui/spinner_control.h"
+#include "host/win/button.h"
+#include "host/win/message_pump.h"
+
+HINSTANCE Pb2TestModuleImage();
+
+namespace {
+
+enum : ParamID { pCount = 0, pAmount, pOn, pColor, pName, pMode, pFlags, pMap, pOther };
+
+constexpr WORD RolloutDialog = 300;
+constexpr WORD ModalDialog = 301;
+constexpr WORD ParentDialog = 302;
+
+// Records what the map asks of the plug-in's procedure.
+class Proc : public ParamMap2UserDlgProc {
+public:
+    explicit Proc(std::vector<std::string>* log) : log(log) {}
+    INT_PTR DlgProc(TimeValue, IParamMap2* map, HWND hWnd, UINT msg, WPARAM wParam,
+                    LPARAM) override {
+        if (msg == WM_INITDIALOG) {
+            // The bound controls already show the block.
+            ISpinnerControl* spin = GetISpinner(GetDlgItem(hWnd, 1002));
+            log->push_back("init " + std::to_string(spin ? spin->GetIVal() : -1));
+            EXPECT_EQ(map->GetHWnd(), hWnd);
+        }
+        if (msg == CC_SPINNER_CHANGE && map->GetParamBlock())
+            log->push_back("spinner " + std::to_string(map->GetParamBlock()->GetInt(pCount)));
+        if (msg == WM_COMMAND && LOWORD(wParam) == IDOK) EndDialog(hWnd, IDOK);
+        if (msg == WM_DESTROY) log->push_back("destroy");
+        return FALSE;
+    }
+    void DeleteThis() override {
+        log->push_back("delete");
+        delete this;
+    }
+    void Update(TimeValue t) override { log->push_back("update " + std::to_string(t)); }
+    void SetParamBlock(IParamBlock2* pb) override { log->push_back(pb ? "block" : "no block"); }
+
+private:
+    std::vector<std::string>* log;
+};
+
+class Owner : public ReferenceTarget {
+public:
+    ~Owner() override { DeleteAllRefs(); }
+    int NumRefs() override { return 2; }
+    RefTargetHandle GetReference(int i) override { return refs[i]; }
+    void SetReference(int i, RefTargetHandle t) override { refs[i] = t; }
+    RefResult NotifyRefChanged(const Interval&, RefTargetHandle, PartID&, RefMessage,
+                               BOOL) override {
+        return REF_SUCCEED;
+    }
+    ReferenceTarget* refs[2] = {};
+};
+
+class ParamMap : public ::testing::Test {
+protected:
+    ParamMap()
+        : desc(
+              {.id = 0, .internalName = L"main"},
+              {
+                  {.id = pCount,
+                   .type = TYPE_INT,
+                   .defaultValue = 3,
+                   .range = {0, 10},
+                   .ui = {.control = ParamControl::IntSpinner, .ids = {1001, 1002}, .scale = 1.0f}},
+                  {.id = pAmount,
+                   .type = TYPE_PCNT_FRAC,
+                   .defaultValue = 0.25f,
+                   .range = {0, 100},
+                   .ui = {.control = ParamControl::FloatSpinner,
+                          .ids = {1003, 1004},
+                          .scale = 0.5f}},
+                  {.id = pOn,
+                   .type = TYPE_BOOL,
+                   .defaultValue = true,
+                   .ui = {.control = ParamControl::CheckBox, .ids = {1005}}},
+                  {.id = pColor,
+                   .type = TYPE_RGBA,
+                   .defaultValue = Color(1.0f, 0.0f, 0.0f),
+                   .ui = {.control = ParamControl::ColorSwatch, .ids = {1006}}},
+                  {.id = pName,
+                   .type = TYPE_STRING,
+                   .defaultValue = L"Brush",
+                   .ui = {.control = ParamControl::EditBox, .ids = {1007}}},
+                  {.id = pMode,
+                   .type = TYPE_INT,
+                   .defaultValue = 1,
+                   .ui = {.control = ParamControl::RadioButtons, .ids = {1008, 1009}}},
+                  {.id = pFlags,
+                   .type = TYPE_BOOL_TAB,
+                   .tableSize = 2,
+                   .defaultValue = false,
+                   .ui = {.control = ParamControl::CheckBoxPerEntry, .ids = {1051, 1052}}},
+                  {.id = pMap,
+                   .type = TYPE_TEXMAP,
+                   .ui = {.control = ParamControl::MapButton, .ids = {1010}}},
+              }),
+          otherDesc({.id = 1, .internalName = L"other"}, {{.id = pOther, .type = TYPE_INT}}) {}
+
+    void SetUp() override {
+        host::RegisterCustomControls();
+        host::ClearUndo();
+        block = CreateParameterBlock2(&desc, &owner);
+        ASSERT_EQ(owner.ReplaceReference(0, block), REF_SUCCEED);
+    }
+    void TearDown() override {
+        host::ResetParamMaps();
+        EXPECT_EQ(host::UnconsumedColorPickerScripts(), 0u);
+        EXPECT_EQ(host::UnconsumedDialogScripts(), 0u);
+        EXPECT_EQ(host::UnconsumedHostDialogScripts(), 0u);
+        host::ClearHostDialogScripts();
+        host::ClearColorPickerScripts();
+        host::ClearDialogScripts();
+        host::ClearUndo();
+        host::ResetWindows();
+    }
+
+    IParamMap2* MakeRollout() {
+        IParamMap2* map =
+            CreateCPParamMap2(0, block, GetCOREInterface(), Pb2TestModuleImage(),
+                              MAKEINTRESOURCEW(RolloutDialog), L"Main", 0, new Proc(&log));
+        EXPECT_NE(map, nullptr);
+        return map;
+    }
+    HWND Item(IParamMap2* map, int id) { return GetDlgItem(map->GetHWnd(), id); }
+    ISpinnerControl* Spinner(IParamMap2* map, int id) { return GetISpinner(Item(map, id)); }
+    std::wstring Text(HWND w) {
+        wchar_t buffer[256] = {};
+        GetWindowTextW(w, buffer, 256);
+        return buffer;
+    }
+
+    ParamBlockDesc2 desc;
+    ParamBlockDesc2 otherDesc;
+    Owner owner;
+    IParamBlock2* block = nullptr;
+    std::vector<std::string> log;
+    std::vector<std::string> secondLog;
+};
+
+TEST_F(ParamMap, RolloutShowsTheBlockBeforeTheProcedureInitialises) {
+    block->SetValue(pFlags, 0, 1, 1);
+    IParamMap2* map = MakeRollout();
+    ASSERT_NE(map->GetHWnd(), nullptr);
+    EXPECT_EQ(log, (std::vector<std::string>{"init 3"}));
+    EXPECT_EQ(Spinner(map, 1002)->GetIVal(), 3);
+    EXPECT_FLOAT_EQ(Spinner(map, 1004)->GetFVal(), 25.0f);  // percent shown, fraction stored
+    EXPECT_EQ(IsDlgButtonChecked(map->GetHWnd(), 1005), BST_CHECKED);
+    EXPECT_EQ(GetIColorSwatch(Item(map, 1006))->GetColor(), RGB(255, 0, 0));
+    EXPECT_EQ(Text(Item(map, 1007)), L"Brush");
+    EXPECT_EQ(IsDlgButtonChecked(map->GetHWnd(), 1008), BST_UNCHECKED);
+    EXPECT_EQ(IsDlgButtonChecked(map->GetHWnd(), 1009), BST_CHECKED);
+    EXPECT_EQ(IsDlgButtonChecked(map->GetHWnd(), 1051), BST_UNCHECKED);
+    EXPECT_EQ(IsDlgButtonChecked(map->GetHWnd(), 1052), BST_CHECKED);
+    EXPECT_EQ(Text(Item(map, 1010)), L"None");
+
+    IRollupWindow* panel = host::CommandPanelRollup();
+    ASSERT_EQ(panel->GetNumPanels(), 1);
+    EXPECT_EQ(panel->GetPanelDlg(0), map->GetHWnd());
+    EXPECT_STREQ(panel->GetPanelTitle(0), L"Main");
+    EXPECT_EQ(block->GetMap(0), map);
+    EXPECT_EQ(block->GetMap(1), nullptr);
+    EXPECT_EQ(host::FindParamMap(map->GetHWnd()), map);
+}
+
+TEST_F(ParamMap, TypedSpinnerValueIsOneUndoStepAndUndoRefreshesTheControl) {
+    IParamMap2* map = MakeRollout();
+    log.clear();
+    ASSERT_TRUE(host::TypeSpinnerValue(Item(map, 1002), L"7"));
+    EXPECT_EQ(block->GetInt(pCount), 7);
+    // The procedure sees the change after the block took it.
+    EXPECT_EQ(log, (std::vector<std::string>{"spinner 7"}));
+    EXPECT_EQ(host::UndoStepLabels(), (std::vector<std::wstring>{host::ParamMapUndoLabel}));
+
+    ASSERT_TRUE(host::Undo());
+    EXPECT_EQ(block->GetInt(pCount), 3);
+    EXPECT_EQ(Spinner(map, 1002)->GetIVal(), 3);
+    ASSERT_TRUE(host::Redo());
+    EXPECT_EQ(Spinner(map, 1002)->GetIVal(), 7);
+}
+
+TEST_F(ParamMap, SpinnerDragIsOneUndoStepAndTheRangeClamps) {
+    IParamMap2* map = MakeRollout();
+    ASSERT_TRUE(host::DragSpinner(Item(map, 1002), 20));
+    EXPECT_EQ(block->GetInt(pCount), 10);
+    EXPECT_EQ(host::UndoStepLabels().size(), 1u);
+    ASSERT_TRUE(host::Undo());
+    EXPECT_EQ(block->GetInt(pCount), 3);
+
+    ASSERT_TRUE(host::TypeSpinnerValue(Item(map, 1004), L"50"));
+    EXPECT_FLOAT_EQ(block->GetFloat(pAmount), 0.5f);
+}
+
+TEST_F(ParamMap, EachUserEditWritesItsParameterInOneStep) {
+    IParamMap2* map = MakeRollout();
+    HWND dlg = map->GetHWnd();
+    struct Case {
+        const char* name;
+        std::function<bool()> edit;
+        std::function<bool()> stored;
+    };
+    const std::vector<Case> cases = {
+        {"check box", [&] { return host::ClickButton(GetDlgItem(dlg, 1005)); },
+         [&] { return block->GetInt(pOn) == 0; }},
+        {"swatch",
+         [&] {
+             host::ScriptColorPicker(RGB(0, 255, 0));
+             return host::ClickColorSwatch(GetDlgItem(dlg, 1006));
+         },
+         [&] { return block->GetColor(pColor) == Color(0.0f, 1.0f, 0.0f); }},
+        {"edit", [&] { return host::TypeCustEditText(GetDlgItem(dlg, 1007), L"Pen"); },
+         [&] { return std::wstring(block->GetStr(pName)) == L"Pen"; }},
+        {"radio", [&] { return host::ClickButton(GetDlgItem(dlg, 1008)); },
+         [&] { return block->GetInt(pMode) == 0; }},
+        {"entry check box", [&] { return host::ClickButton(GetDlgItem(dlg, 1051)); },
+         [&] { return block->GetInt(pFlags, 0, 0) == 1 && block->GetInt(pFlags, 0, 1) == 0; }},
+    };
+    std::size_t steps = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(c.edit());
+        EXPECT_TRUE(c.stored());
+        EXPECT_EQ(host::UndoStepLabels().size(), ++steps);
+    }
+    // Undo of the radio edit shows the old choice again.
+    ASSERT_TRUE(host::Undo());
+    ASSERT_TRUE(host::Undo());
+    EXPECT_EQ(IsDlgButtonChecked(dlg, 1008), BST_UNCHECKED);
+    EXPECT_EQ(IsDlgButtonChecked(dlg, 1009), BST_CHECKED);
+}
+
+TEST_F(ParamMap, MapButtonTakesTheBrowsersPickUnlessCancelled) {
+    IParamMap2* map = MakeRollout();
+    HWND button = Item(map, 1010);
+    CheckerMap* checker = host::NewCheckerMap();
+    host::ScriptMaterialBrowser(checker);
+    ASSERT_TRUE(host::ClickCustButton(button));
+    EXPECT_EQ(host::LastBrowseFlags(), BROWSE_MAPSONLY | BROWSE_INCNONE);
+    EXPECT_EQ(block->GetTexmap(pMap), checker);
+    std::wstring className;
+    checker->GetClassName(className);
+    EXPECT_EQ(Text(button), className);
+    EXPECT_EQ(host::UndoStepLabels().size(), 1u);
+
+    host::ScriptMaterialBrowser(std::nullopt);  // cancel
+    ASSERT_TRUE(host::ClickCustButton(button));
+    EXPECT_EQ(block->GetTexmap(pMap), checker);
+    EXPECT_EQ(host::UndoStepLabels().size(), 1u);
+
+    host::ScriptMaterialBrowser(nullptr);  // "None"
+    ASSERT_TRUE(host::ClickCustButton(button));
+    EXPECT_EQ(block->GetTexmap(pMap), nullptr);
+    EXPECT_EQ(Text(button), L"None");
+}
+
+TEST_F(ParamMap, BlockChangeRefreshesControlsAtOnceAndUpdatesTheProcedureLater) {
+    IParamMap2* map = MakeRollout();
+    log.clear();
+    block->SetValue(pCount, 0, 9);
+    block->SetValue(pColor, 0, Color(0.0f, 0.0f, 1.0f));
+    EXPECT_EQ(Spinner(map, 1002)->GetIVal(), 9);
+    EXPECT_EQ(GetIColorSwatch(Item(map, 1006))->GetColor(), RGB(0, 0, 255));
+    EXPECT_TRUE(log.empty());
+    host::PumpMessages();
+    // Two changes, one update.
+    EXPECT_EQ(log, (std::vector<std::string>{"update 0"}));
+    // A refresh is not a user edit: no undo step.
+    EXPECT_TRUE(host::UndoStepLabels().empty());
+}
+
+TEST_F(ParamMap, DescriptorInvalidateUIRefreshesEveryMapOfItsBlocks) {
+    IParamMap2* map = MakeRollout();
+    // Set behind the block's back, as a restore without notification would.
+    (*block->GetTab(pCount))[0].i = 6;
+    desc.InvalidateUI(pCount);
+    EXPECT_EQ(Spinner(map, 1002)->GetIVal(), 6);
+}
+
+TEST_F(ParamMap, SwitchingBlocksShowsTheNewBlockAndRefusesAnotherDescriptor) {
+    IParamMap2* map = MakeRollout();
+    Owner other;
+    IParamBlock2* second = CreateParameterBlock2(&desc, &other);
+    ASSERT_EQ(other.ReplaceReference(0, second), REF_SUCCEED);
+    second->SetValue(pCount, 0, 8);
+    log.clear();
+
+    map->SetParamBlock(second);
+    EXPECT_EQ(map->GetParamBlock(), second);
+    EXPECT_EQ(Spinner(map, 1002)->GetIVal(), 8);
+    EXPECT_EQ(log, (std::vector<std::string>{"block", "update 0"}));
+    EXPECT_EQ(block->GetMap(0), nullptr);
+    EXPECT_EQ(second->GetMap(0), map);
+
+    IParamBlock2* foreign = CreateParameterBlock2(&otherDesc, nullptr);
+    map->SetParamBlock(foreign);
+    EXPECT_EQ(map->GetParamBlock(), second);
+    foreign->DeleteThis();
+
+    // Edits now go to the new block.
+    ASSERT_TRUE(host::TypeSpinnerValue(Item(map, 1002), L"1"));
+    EXPECT_EQ(second->GetInt(pCount), 1);
+    EXPECT_EQ(block->GetInt(pCount), 3);
+
+    // A block deleted under the map leaves it without one; edits then change nothing.
+    host::ClearUndo();  // undo steps keep the block alive
+    other.DeleteAllRefs();
+    EXPECT_EQ(map->GetParamBlock(), nullptr);
+    EXPECT_TRUE(host::TypeSpinnerValue(Item(map, 1002), L"2"));
+}
+
+TEST_F(ParamMap, EnableShowAndRangeReachTheParametersControls) {
+    IParamMap2* map = MakeRollout();
+    map->Enable(pCount, FALSE);
+    EXPECT_FALSE(IsWindowEnabled(Item(map, 1001)));
+    EXPECT_FALSE(IsWindowEnabled(Item(map, 1002)));
+    EXPECT_FALSE(host::TypeSpinnerValue(Item(map, 1002), L"5"));
+    map->Enable(pCount, TRUE);
+    EXPECT_TRUE(IsWindowEnabled(Item(map, 1002)));
+
+    map->Enable(pFlags, FALSE, 1);
+    EXPECT_TRUE(IsWindowEnabled(Item(map, 1051)));
+    EXPECT_FALSE(IsWindowEnabled(Item(map, 1052)));
+
+    map->Show(pColor, FALSE);
+    EXPECT_FALSE(IsWindowVisible(Item(map, 1006)));
+
+    // The spinner's value is clamped; the block keeps its value until the user edits.
+    map->SetRange(pCount, 0, 2);
+    EXPECT_EQ(Spinner(map, 1002)->GetIVal(), 2);
+    EXPECT_EQ(block->GetInt(pCount), 3);
+}
+
+TEST_F(ParamMap, ModalMapAnswersTheScriptAndKeepsItsEdits) {
+    host::ScriptModalDialog(ModalDialog, {host::ClickControl(1005), host::ClickControl(IDOK)});
+    const INT_PTR answer =
+        CreateModalParamMap2(0, block, 0, Pb2TestModuleImage(), MAKEINTRESOURCEW(ModalDialog),
+                             GetCOREInterface()->GetMAXHWnd(), new Proc(&log));
+    EXPECT_EQ(answer, IDOK);
+    EXPECT_EQ(block->GetInt(pOn), 0);
+    EXPECT_EQ(log.front(), "init 3");
+    EXPECT_EQ(log.back(), "delete");
+    EXPECT_TRUE(host::LiveParamMaps().empty());
+
+    host::ScriptModalDialog(ModalDialog, {host::EndWith(IDCANCEL)});
+    EXPECT_EQ(CreateModalParamMap2(0, block, 0, Pb2TestModuleImage(), MAKEINTRESOURCEW(ModalDialog),
+                                   nullptr, nullptr),
+              IDCANCEL);
+}
+
+TEST_F(ParamMap, DestroyingARolloutMapRemovesItsPageAndDeletesTheProcedure) {
+    IParamMap2* map = MakeRollout();
+    HWND page = map->GetHWnd();
+    log.clear();
+    DestroyCPParamMap2(map);
+    EXPECT_EQ(log, (std::vector<std::string>{"destroy", "delete"}));
+    EXPECT_FALSE(IsWindow(page));
+    EXPECT_EQ(host::CommandPanelRollup()->GetNumPanels(), 0);
+    EXPECT_EQ(block->GetMap(0), nullptr);
+    EXPECT_TRUE(host::LiveParamMaps().empty());
+}
+
+TEST_F(ParamMap, ReplacedProcedureIsDeleted) {
+    IParamMap2* map = MakeRollout();
+    log.clear();
+    map->SetUserDlgProc(new Proc(&secondLog));
+    EXPECT_EQ(log, (std::vector<std::string>{"delete"}));
+    map->SetUserDlgProc(map->GetUserDlgProc());  // the same one stays
+    EXPECT_TRUE(secondLog.empty());
+    DestroyCPParamMap2(map);
+    EXPECT_EQ(secondLog, (std::vector<std::string>{"destroy", "delete"}));
+}
+
+TEST_F(ParamMap, ChildAndModelessMapsLiveInTheirParent) {
+    HWND parent = CreateDialogParamW(
+        Pb2TestModuleImage(), MAKEINTRESOURCEW(ParentDialog), nullptr,
+        [](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return FALSE; }, 0);
+    ASSERT_NE(parent, nullptr);
+    IParamMap2* child =
+        CreateChildCPParamMap2(1, block, nullptr, Pb2TestModuleImage(), parent,
+                               MAKEINTRESOURCEW(RolloutDialog), L"", new Proc(&log));
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(GetParent(child->GetHWnd()), parent);
+    EXPECT_NE(GetWindowLongPtrW(child->GetHWnd(), GWL_STYLE) & WS_VISIBLE, 0);
+    EXPECT_EQ(block->GetMap(1), child);
+    EXPECT_EQ(host::CommandPanelRollup()->GetNumPanels(), 0);
+
+    IParamMap2* modeless = CreateModelessParamMap2(
+        0, block, 0, Pb2TestModuleImage(), MAKEINTRESOURCEW(RolloutDialog), parent, nullptr);
+    ASSERT_NE(modeless, nullptr);
+    EXPECT_TRUE(IsChild(parent, modeless->GetHWnd()));
+
+    // Both show the same block: an edit in one refreshes the other.
+    ASSERT_TRUE(host::TypeSpinnerValue(GetDlgItem(child->GetHWnd(), 1002), L"4"));
+    EXPECT_EQ(GetISpinner(GetDlgItem(modeless->GetHWnd(), 1002))->GetIVal(), 4);
+
+    // The parent's destruction takes the windows; the maps stay until destroyed.
+    DestroyWindow(parent);
+    EXPECT_EQ(child->GetHWnd(), nullptr);
+    block->SetValue(pCount, 0, 5);
+    DestroyChildCPParamMap2(child);
+    DestroyModelessParamMap2(modeless);
+    EXPECT_TRUE(host::LiveParamMaps().empty());
+}
+
+TEST_F(ParamMap, MaterialEditorMapsArePagesOfTheEditor) {
+    IParamMap2* map = CreateMParamMap2(0, block, nullptr, Pb2TestModuleImage(),
+                                       MAKEINTRESOURCEW(RolloutDialog), L"Basic", 0, nullptr);
+    ASSERT_NE(map, nullptr);
+    IMtlParams* editor = host::MaterialEditorParams();
+    EXPECT_EQ(editor->GetMtlEditorRollup()->GetPanelDlg(0), map->GetHWnd());
+    editor->MtlChanged();
+    EXPECT_EQ(host::MtlChangedCount(), 1);
+    DestroyMParamMap2(map);
+    EXPECT_EQ(editor->GetMtlEditorRollup()->GetNumPanels(), 0);
+}
+
+TEST_F(ParamMap, MissingTemplateOrBlockMakesNoMap) {
+    EXPECT_EQ(CreateCPParamMap2(0, nullptr, nullptr, Pb2TestModuleImage(),
+                                MAKEINTRESOURCEW(RolloutDialog), L"", 0),
+              nullptr);
+    Proc* proc = new Proc(&log);
+    EXPECT_EQ(CreateCPParamMap2(0, block, nullptr, Pb2TestModuleImage(), MAKEINTRESOURCEW(999), L"",
+                                0, proc),
+              nullptr);
+    // Not taken: still the caller's.
+    EXPECT_TRUE(log.empty());
+    proc->DeleteThis();
+    EXPECT_TRUE(host::LiveParamMaps().empty());
+}
+
+}  // namespace
