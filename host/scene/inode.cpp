@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "host/scene/derived_object.h"
 #include "host/scene/mtl.h"
 #include "host/scene/scene.h"
 
@@ -34,16 +35,22 @@ INode* INode::GetChildNode(int i) const {
     return i >= 0 && i < NumberOfChildren() ? children[static_cast<std::size_t>(i)] : nullptr;
 }
 
-void INode::AttachChild(INode* node, int /*keepTM*/) {
+void INode::AttachChild(INode* node, int keepTM) {
     if (node == nullptr || node->IsRootNode()) return;
     for (const INode* a = this; a != nullptr; a = a->parent)
         if (a == node) return;  // would make a loop in the tree
+    const bool keepWorld = keepTM != 0 && node->keys.size() <= 1;
+    const Matrix3 world = node->GetNodeTM(0);
     if (node->parent != nullptr) {
         auto& siblings = node->parent->children;
         siblings.erase(std::remove(siblings.begin(), siblings.end(), node), siblings.end());
     }
     children.push_back(node);
     node->parent = this;
+    if (keepWorld)
+        node->SetNodeTM(0, world);
+    else
+        node->TransformChanged();
 }
 
 void INode::Detach(TimeValue /*t*/, int keepTM) {
@@ -58,10 +65,123 @@ void INode::SetMtl(Mtl* m) {
     ReplaceReference(0, m);
 }
 
+void INode::SetObjectRef(Object* obj) {
+    ReplaceReference(1, obj);
+}
+
+ObjectState INode::EvalWorldState(TimeValue t) {
+    if (object == nullptr) return ObjectState();
+    if (auto* derived = dynamic_cast<IDerivedObject*>(object)) return derived->Eval(t, this);
+    ObjectState os = object->Eval(t);
+    Interval valid = FOREVER;
+    Matrix3 tm = GetObjTMBeforeWSM(t, &valid);
+    os.SetTM(&tm, valid);
+    return os;
+}
+
+Matrix3 INode::LocalTM(TimeValue t, Interval& valid) const {
+    if (keys.empty()) return Matrix3();
+    if (keys.size() == 1) return keys.front().local;
+    if (t <= keys.front().t) {
+        valid &= Interval(TIME_NegInfinity, keys.front().t);
+        return keys.front().local;
+    }
+    if (t >= keys.back().t) {
+        valid &= Interval(keys.back().t, TIME_PosInfinity);
+        return keys.back().local;
+    }
+    // Between two keys the transform changes at every tick.
+    valid &= Interval(t, t);
+    auto next = std::upper_bound(keys.begin(), keys.end(), t,
+                                 [](TimeValue v, const TMKey& k) { return v < k.t; });
+    const TMKey& b = *next;
+    const TMKey& a = *(next - 1);
+    float u = static_cast<float>(t - a.t) / static_cast<float>(b.t - a.t);
+    Matrix3 m;
+    for (int r = 0; r < 4; ++r)
+        m.SetRow(r, a.local.GetRow(r) + (b.local.GetRow(r) - a.local.GetRow(r)) * u);
+    return m;
+}
+
+Matrix3 INode::GetNodeTM(TimeValue t, Interval* valid) {
+    Interval v = FOREVER;
+    Matrix3 tm = LocalTM(t, v);
+    if (parent != nullptr) tm = tm * parent->GetNodeTM(t, &v);
+    if (valid != nullptr) *valid &= v;
+    return tm;
+}
+
+void INode::SetLocalKey(TimeValue t, const Matrix3& local, bool animate) {
+    if (!animate) {
+        keys.assign(1, TMKey{t, local});
+    } else {
+        auto it = std::lower_bound(keys.begin(), keys.end(), t,
+                                   [](const TMKey& k, TimeValue v) { return k.t < v; });
+        if (it != keys.end() && it->t == t)
+            it->local = local;
+        else
+            keys.insert(it, TMKey{t, local});
+    }
+    TransformChanged();
+}
+
+void INode::SetNodeTM(TimeValue t, const Matrix3& tm) {
+    Matrix3 parentTM = parent != nullptr ? parent->GetNodeTM(t) : Matrix3();
+    SetLocalKey(t, tm * Inverse(parentTM), keys.size() > 1);
+}
+
+void INode::AddNodeTMKey(TimeValue t, const Matrix3& tm) {
+    Matrix3 parentTM = parent != nullptr ? parent->GetNodeTM(t) : Matrix3();
+    SetLocalKey(t, tm * Inverse(parentTM), true);
+}
+
+void INode::SetObjOffsetTM(const Matrix3& offset) {
+    objectOffset = offset;
+    TransformChanged();
+}
+
+bool INode::HasWSModifiers() const {
+    auto* derived = dynamic_cast<IDerivedObject*>(object);
+    if (derived == nullptr) return false;
+    for (int i = 0; i < derived->NumModifiers(); ++i) {
+        Modifier* m = derived->GetModifier(i);
+        if (m != nullptr && m->IsEnabled() && m->SuperClassID() == WSM_CLASS_ID) return true;
+    }
+    return false;
+}
+
+Matrix3 INode::GetObjTMBeforeWSM(TimeValue t, Interval* valid) {
+    return objectOffset * GetNodeTM(t, valid);
+}
+
+Matrix3 INode::GetObjTMAfterWSM(TimeValue t, Interval* valid) {
+    if (HasWSModifiers()) return Matrix3();
+    return GetObjTMBeforeWSM(t, valid);
+}
+
+void INode::TransformChanged() {
+    if (auto* derived = dynamic_cast<IDerivedObject*>(object)) derived->InvalidateCache();
+    NotifyDependents(FOREVER, PART_TM, REFMSG_CHANGE);
+    for (INode* child : children)
+        child->TransformChanged();
+}
+
+BOOL INode::IsOpenGroupMember() const {
+    return groupMember && parent != nullptr && parent->IsOpenGroupHead() ? TRUE : FALSE;
+}
+
 RefTargetHandle INode::GetReference(int i) {
-    return i == 0 ? mtl : nullptr;
+    if (i == 0) return mtl;
+    if (i == 1) return object;
+    return nullptr;
 }
 
 void INode::SetReference(int i, RefTargetHandle rtarg) {
     if (i == 0) mtl = rtarg;
+    if (i == 1) object = dynamic_cast<Object*>(rtarg);
+}
+
+RefResult INode::NotifyRefChanged(const Interval& /*changeInt*/, RefTargetHandle /*hTarget*/,
+                                  PartID& /*partID*/, RefMessage /*message*/, BOOL /*propagate*/) {
+    return REF_SUCCEED;
 }

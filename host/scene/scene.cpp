@@ -10,6 +10,7 @@ namespace {
 
 struct SceneState {
     INode* root = nullptr;
+    INode* renderCamera = nullptr;
     // The scene's hold on every node it made (the root included).
     std::map<INode*, host::TargetKeepAlive> held;
 };
@@ -65,6 +66,7 @@ bool DeleteNode(INode* node) {
     auto it = s.held.find(node);
     if (it == s.held.end()) return false;
     BroadcastNotification(NOTIFY_SCENE_PRE_DELETED_NODE, node);
+    if (s.renderCamera == node) s.renderCamera = nullptr;
     INode* parent = node->GetParentNode() != nullptr ? node->GetParentNode() : s.root;
     while (node->NumberOfChildren() > 0)
         parent->AttachChild(node->GetChildNode(0));
@@ -87,6 +89,16 @@ void ResetScene() {
     order.pop_back();  // the root stays
     for (INode* node : order)
         DeleteNode(node);
+    Scene().renderCamera = nullptr;
+}
+
+INode* RenderCameraNode() {
+    return Scene().renderCamera;
+}
+
+void SetRenderCameraNode(INode* node) {
+    SceneState& s = Scene();
+    s.renderCamera = node != nullptr && s.held.count(node) != 0 ? node : nullptr;
 }
 
 }  // namespace host

@@ -17,6 +17,10 @@ bool DeleteNode(INode* node);
 // The first node with that name, depth-first from the root in child order (the root
 // itself is not matched); null when none.
 INode* FindNodeByName(const wchar_t* name);
-// Deletes every node under the root, children before parents.
+// Deletes every node under the root, children before parents, and forgets the render
+// camera.
 void ResetScene();
+// The camera node the host renders from; null when none is set or it was deleted.
+INode* RenderCameraNode();
+void SetRenderCameraNode(INode* node);
 }  // namespace host

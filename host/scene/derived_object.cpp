@@ -1,0 +1,233 @@
+#include "host/scene/derived_object.h"
+
+#include "host/scene/inode.h"
+#include "host/scene/mesh_normals.h"
+#include "host/scene/poly_object.h"
+#include "host/scene/tri_object.h"
+
+void IDerivedObject::ObjectDeleter::operator()(Object* o) const {
+    if (o != nullptr) o->DeleteThis();
+}
+
+IDerivedObject::IDerivedObject() = default;
+
+IDerivedObject::~IDerivedObject() {
+    ownedResult.reset();
+    // The references are released before the object dies (DeleteAllRefs); this covers a
+    // derived object deleted directly.
+    DeleteAllRefs();
+}
+
+Object* IDerivedObject::FindBaseObject() {
+    return base != nullptr ? base->FindBaseObject() : nullptr;
+}
+
+BaseInterface* IDerivedObject::GetInterface(Interface_ID id) {
+    if (id == DERIVED_OBJECT_MODIFIERS_INTERFACE_ID)
+        return static_cast<IDerivedObjectModifiers*>(this);
+    return Object::GetInterface(id);
+}
+
+int IDerivedObject::CanConvertToType(Class_ID obtype) {
+    return base != nullptr ? base->CanConvertToType(obtype) : 0;
+}
+
+BOOL IDerivedObject::IsRenderable() {
+    return base != nullptr ? base->IsRenderable() : FALSE;
+}
+
+BOOL IDerivedObject::IsShapeObject() {
+    return base != nullptr ? base->IsShapeObject() : FALSE;
+}
+
+RefTargetHandle IDerivedObject::GetReference(int i) {
+    if (i == 0) return base;
+    if (i >= 1 && i <= NumModifiers()) return mods[static_cast<std::size_t>(i - 1)].mod;
+    return nullptr;
+}
+
+void IDerivedObject::SetReference(int i, RefTargetHandle rtarg) {
+    if (i == 0) base = dynamic_cast<Object*>(rtarg);
+    if (i >= 1 && i <= NumModifiers())
+        mods[static_cast<std::size_t>(i - 1)].mod = dynamic_cast<Modifier*>(rtarg);
+    InvalidateCache();
+}
+
+RefResult IDerivedObject::NotifyRefChanged(const Interval& /*changeInt*/,
+                                           RefTargetHandle /*hTarget*/, PartID& /*partID*/,
+                                           RefMessage message, BOOL /*propagate*/) {
+    if (message == REFMSG_CHANGE || message == REFMSG_TARGET_DELETED) InvalidateCache();
+    return REF_SUCCEED;
+}
+
+void IDerivedObject::ReferenceObject(Object* obj) {
+    ReplaceReference(0, obj);
+}
+
+Modifier* IDerivedObject::GetModifier(int index) {
+    return index >= 0 && index < NumModifiers() ? mods[static_cast<std::size_t>(index)].mod
+                                                : nullptr;
+}
+
+ModContext* IDerivedObject::GetModContext(int index) {
+    return index >= 0 && index < NumModifiers() ? mods[static_cast<std::size_t>(index)].mc.get()
+                                                : nullptr;
+}
+
+bool IDerivedObject::AddModifier(Modifier* mod, int index) {
+    if (mod == nullptr) return false;
+    if (index < 0) index = 0;
+    if (index > NumModifiers()) index = NumModifiers();
+    Entry entry;
+    entry.mc = std::make_unique<ModContext>();
+    mods.insert(mods.begin() + index, std::move(entry));
+    if (ReplaceReference(1 + index, mod) != REF_SUCCEED) {
+        mods.erase(mods.begin() + index);
+        return false;
+    }
+    InvalidateCache();
+    NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE);
+    return true;
+}
+
+bool IDerivedObject::DeleteModifier(int index) {
+    if (index < 0 || index >= NumModifiers()) return false;
+    // The slot stays until the reference is gone, so the indices still match.
+    ReplaceReference(1 + index, nullptr);
+    DropEmptySlots();
+    InvalidateCache();
+    NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE);
+    return true;
+}
+
+void IDerivedObject::DropEmptySlots() {
+    std::erase_if(mods, [](const Entry& e) { return e.mod == nullptr; });
+    InvalidateCache();
+}
+
+int IDerivedObject::FindModifier(Modifier* mod) const {
+    if (mod == nullptr) return -1;
+    for (std::size_t i = 0; i < mods.size(); ++i)
+        if (mods[i].mod == mod) return static_cast<int>(i);
+    return -1;
+}
+
+void IDerivedObject::GetModifierList(Tab<Modifier*>& out, BOOL includeDisabled) {
+    out.ZeroCount();
+    for (const Entry& e : mods) {
+        if (e.mod == nullptr || (!includeDisabled && !e.mod->IsEnabled())) continue;
+        Modifier* m = e.mod;
+        out.Append(1, &m);
+    }
+}
+
+void IDerivedObject::InvalidateCache() {
+    cacheValid = false;
+}
+
+namespace {
+
+// Moves triangle and polygon geometry into world space; other objects stay as they are.
+void TransformGeometry(Object* obj, const Matrix3& tm) {
+    if (auto* tri = dynamic_cast<TriObject*>(obj)) {
+        for (Point3& p : tri->mesh.verts)
+            p = p * tm;
+        if (MeshNormalSpec* spec = tri->mesh.GetSpecifiedNormals()) {
+            // Normals go through the inverse transpose.
+            const Matrix3 inv = Inverse(tm);
+            for (int i = 0; i < spec->GetNumNormals(); ++i) {
+                Point3 n = spec->Normal(i);
+                spec->Normal(i) = Normalize({DotProd(n, inv.GetRow(0)), DotProd(n, inv.GetRow(1)),
+                                             DotProd(n, inv.GetRow(2))});
+            }
+        }
+    } else if (auto* poly = dynamic_cast<PolyObject*>(obj)) {
+        for (MNVert& v : poly->mm.v)
+            v.p = v.p * tm;
+    }
+}
+
+}  // namespace
+
+ObjectState IDerivedObject::Eval(TimeValue t, INode* node) {
+    if (cacheValid && cached.Validity(t).InInterval(t)) return cached;
+    ++evaluations;
+    cacheValid = false;
+    ownedResult.reset();
+    cached = ObjectState();
+    if (base == nullptr) return cached;
+
+    ObjectState os = base->Eval(t);
+    if (os.obj == nullptr) return cached;
+    const Interval baseValid = base->ObjectValidity(t);
+    std::unique_ptr<Object, ObjectDeleter> owned;
+
+    // Modifiers change a copy; the base object is never changed by evaluation.
+    auto makeWritable = [&] {
+        if (owned) return;
+        Object* copy = os.obj->MakeShallowCopy(ALL_CHANNELS);
+        if (copy == nullptr && os.obj->CanConvertToType(triObjectClassID)) {
+            copy = os.obj->ConvertToType(t, triObjectClassID);
+            if (copy == os.obj) copy = nullptr;
+        }
+        if (copy == nullptr) return;  // handed on as it is
+        for (int c = 0; c < NUM_OBJ_CHANS; ++c)
+            copy->SetChannelValidity(c, os.obj->ChannelValidity(t, c) & baseValid);
+        copy->UnlockObject();
+        owned.reset(copy);
+        os.obj = copy;
+    };
+
+    auto apply = [&](Entry& entry) {
+        Object* before = os.obj;
+        entry.mod->ModifyObject(t, *entry.mc, &os, node);
+        if (os.obj == nullptr) os.obj = before;  // a modifier may not leave the state empty
+        if (os.obj != before) {
+            // The new object keeps the narrowing that came before it.
+            for (int c = 0; c < NUM_OBJ_CHANS; ++c)
+                os.obj->UpdateValidity(c, before->ChannelValidity(t, c));
+            // An unlocked replacement is a temporary the pipeline now owns.
+            std::unique_ptr<Object, ObjectDeleter> previous = std::move(owned);
+            if (!os.obj->IsObjectLocked()) owned.reset(os.obj);
+            if (previous.get() == os.obj) owned = std::move(previous);
+        }
+        const Interval local = entry.mod->LocalValidity(t);
+        const ChannelMask changed = entry.mod->ChannelsChanged();
+        for (int c = 0; c < NUM_OBJ_CHANS; ++c)
+            if ((changed & (ChannelMask{1} << c)) != 0) os.obj->UpdateValidity(c, local);
+    };
+
+    auto applies = [](const Entry& e, SClass_ID sclass) {
+        return e.mod != nullptr && e.mod->IsEnabled() &&
+               (e.mod->SuperClassID() == WSM_CLASS_ID) == (sclass == WSM_CLASS_ID);
+    };
+
+    // Object-space modifiers from the bottom of the stack up.
+    for (auto it = mods.rbegin(); it != mods.rend(); ++it)
+        if (applies(*it, OSM_CLASS_ID)) {
+            makeWritable();
+            apply(*it);
+        }
+
+    Interval tmValid = FOREVER;
+    Matrix3 objTM = node != nullptr ? node->GetObjTMBeforeWSM(t, &tmValid) : Matrix3();
+    os.SetTM(&objTM, tmValid);
+
+    bool hasWSM = false;
+    for (const Entry& e : mods)
+        hasWSM = hasWSM || applies(e, WSM_CLASS_ID);
+    if (hasWSM) {
+        makeWritable();
+        TransformGeometry(os.obj, objTM);
+        os.obj->UpdateValidity(GEOM_CHAN_NUM, tmValid);
+        os.SetTM(nullptr, FOREVER);
+        for (auto it = mods.rbegin(); it != mods.rend(); ++it)
+            if (applies(*it, WSM_CLASS_ID)) apply(*it);
+    }
+
+    if (owned) owned->LockObject();
+    ownedResult = std::move(owned);
+    cached = os;
+    cacheValid = true;
+    return cached;
+}

@@ -1,0 +1,88 @@
+#pragma once
+// The derived object: a node's modifier stack over its base object. References: 0 the base
+// object, then one per modifier, top of the stack first (index 0 is applied last).
+// Evaluation caches the result by the validity of each channel.
+
+#include <memory>
+#include <vector>
+
+#include "host/base/tab.h"
+#include "host/pb2/function_publishing.h"
+#include "host/scene/modifier.h"
+#include "host/scene/object.h"
+
+// The interface a derived object offers for listing its modifiers.
+inline constexpr Interface_ID DERIVED_OBJECT_MODIFIERS_INTERFACE_ID(0x470145AD, 0x3DAA64E1);
+
+class IDerivedObjectModifiers : public BaseInterface {
+public:
+    Interface_ID GetID() override { return DERIVED_OBJECT_MODIFIERS_INTERFACE_ID; }
+    // The modifiers of the stack, top first; with includeDisabled false the disabled ones
+    // are left out. Replaces out's contents.
+    virtual void GetModifierList(Tab<Modifier*>& out, BOOL includeDisabled) = 0;
+};
+
+class IDerivedObject : public Object, public IDerivedObjectModifiers {
+public:
+    IDerivedObject();
+    ~IDerivedObject() override;
+
+    SClass_ID SuperClassID() override { return GEN_DERIVOB_CLASS_ID; }
+    Class_ID ClassID() override { return derivObjClassID; }
+    void GetClassName(std::wstring& s) override { s = L"Derived Object"; }
+    Object* FindBaseObject() override;
+    BaseInterface* GetInterface(Interface_ID id) override;
+    using Object::GetInterface;
+    int CanConvertToType(Class_ID obtype) override;
+    BOOL IsRenderable() override;
+    BOOL IsShapeObject() override;
+
+    int NumRefs() override { return 1 + NumModifiers(); }
+    RefTargetHandle GetReference(int i) override;
+    void SetReference(int i, RefTargetHandle rtarg) override;
+    RefResult NotifyRefChanged(const Interval& changeInt, RefTargetHandle hTarget, PartID& partID,
+                               RefMessage message, BOOL propagate) override;
+    // A modifier deleted elsewhere leaves the stack.
+    void RefDeleted() override { DropEmptySlots(); }
+
+    Object* GetObjRef() { return base; }
+    void ReferenceObject(Object* obj);
+    int NumModifiers() const { return static_cast<int>(mods.size()); }
+    // Null outside 0..NumModifiers()-1; index 0 is the top of the stack.
+    Modifier* GetModifier(int index);
+    ModContext* GetModContext(int index);
+    // Inserts at index (0 = top; clamped to the stack). Answers false for null.
+    bool AddModifier(Modifier* mod, int index = 0);
+    bool DeleteModifier(int index);
+    // The stack index of mod, or -1.
+    int FindModifier(Modifier* mod) const;
+    void GetModifierList(Tab<Modifier*>& out, BOOL includeDisabled) override;
+
+    // The result of the stack at t for the node (world-space modifiers included), cached
+    // while t lies inside every channel's validity and the transform's.
+    ObjectState Eval(TimeValue t, INode* node);
+    using Object::Eval;
+    // Drops the cached result; the next Eval runs the stack again.
+    void InvalidateCache();
+    // How many times the stack really ran (for the host program's statistics and tests).
+    int EvaluationCount() const { return evaluations; }
+
+private:
+    struct ObjectDeleter {
+        void operator()(Object* o) const;
+    };
+    struct Entry {
+        Modifier* mod = nullptr;
+        std::unique_ptr<ModContext> mc;
+    };
+
+    void DropEmptySlots();
+
+    Object* base = nullptr;
+    std::vector<Entry> mods;  // top of the stack first
+    // The cached result: the object (owned when the pipeline made it) and its state.
+    std::unique_ptr<Object, ObjectDeleter> ownedResult;
+    ObjectState cached;
+    bool cacheValid = false;
+    int evaluations = 0;
+};

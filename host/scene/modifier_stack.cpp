@@ -1,0 +1,82 @@
+#include "host/scene/modifier_stack.h"
+
+#include "host/notify/notify.h"
+#include "host/scene/derived_object.h"
+#include "host/scene/scene.h"
+
+namespace {
+
+IDerivedObject* DerivedOf(INode* node) {
+    return node != nullptr ? dynamic_cast<IDerivedObject*>(node->GetObjectRef()) : nullptr;
+}
+
+template <typename Pred>
+INode* FindNode(INode* from, Pred pred) {
+    for (int i = 0; i < from->NumberOfChildren(); ++i) {
+        INode* child = from->GetChildNode(i);
+        if (pred(child)) return child;
+        if (INode* found = FindNode(child, pred)) return found;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+namespace host {
+
+bool AddModifier(INode* node, Modifier* mod, int index) {
+    if (node == nullptr || mod == nullptr || node->GetObjectRef() == nullptr) return false;
+    IDerivedObject* derived = DerivedOf(node);
+    if (derived != nullptr && derived->FindModifier(mod) >= 0) return false;
+    if (derived == nullptr) {
+        auto* made = new IDerivedObject();  // the node's reference owns it
+        made->ReferenceObject(node->GetObjectRef());
+        node->SetObjectRef(made);
+        derived = made;
+    }
+    return derived->AddModifier(mod, index);
+}
+
+bool DeleteModifier(INode* node, Modifier* mod) {
+    IDerivedObject* derived = DerivedOf(node);
+    int index = derived != nullptr ? derived->FindModifier(mod) : -1;
+    if (index < 0) return false;
+    ModifierNotifyParam param{node, mod, derived->GetModContext(index)};
+    BroadcastNotification(NOTIFY_PRE_MODIFIER_DELETED, &param);
+    // A handler may have changed the stack; look the modifier up again.
+    index = derived->FindModifier(mod);
+    return index >= 0 && derived->DeleteModifier(index);
+}
+
+bool FindModifier(INode* node, Modifier* mod, int* index, ModContext** mc) {
+    IDerivedObject* derived = DerivedOf(node);
+    int at = derived != nullptr ? derived->FindModifier(mod) : -1;
+    if (at < 0) return false;
+    if (index != nullptr) *index = at;
+    if (mc != nullptr) *mc = derived->GetModContext(at);
+    return true;
+}
+
+int NumModifiers(INode* node) {
+    IDerivedObject* derived = DerivedOf(node);
+    return derived != nullptr ? derived->NumModifiers() : 0;
+}
+
+Modifier* GetModifier(INode* node, int index) {
+    IDerivedObject* derived = DerivedOf(node);
+    return derived != nullptr ? derived->GetModifier(index) : nullptr;
+}
+
+INode* FindNodeFromBaseObject(Object* base) {
+    if (base == nullptr) return nullptr;
+    return FindNode(SceneRoot(), [base](INode* n) {
+        Object* obj = n->GetObjectRef();
+        return obj != nullptr && (obj == base || obj->FindBaseObject() == base);
+    });
+}
+
+}  // namespace host
+
+INode* GetWorldSpaceObjectNode(Object* obj) {
+    return host::FindNodeFromBaseObject(obj);
+}

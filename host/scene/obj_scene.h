@@ -1,0 +1,41 @@
+#pragma once
+// Wavefront OBJ meshes as scene nodes: one node per OBJ object or group, faces fanned into
+// triangles (the inner diagonals invisible), material ids per face from the .mtl
+// materials the group uses, smoothing groups from "s", texture coordinates in map
+// channel 1.
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "host/base/matrix3.h"
+#include "host/scene/inode.h"
+#include "host/scene/mesh.h"
+#include "host/scene/scene_material.h"
+
+namespace host {
+
+struct ObjGroup {
+    std::wstring name;
+    Mesh mesh;
+    // The group's material: sub-material i for material id i; none when the file has no
+    // materials.
+    SceneMaterialSpec material;
+    bool hasMaterial = false;
+};
+
+// Reads an OBJ file (and the .mtl files it names, from its folder). On failure answers
+// false with a message naming the file; groups is left unchanged.
+bool ReadObjFile(const std::filesystem::path& path, std::vector<ObjGroup>& groups,
+                 std::string& error);
+
+// Makes one node per group under parent (the root when null), placed by tm, with its
+// material from maker (standard materials when empty). Answers the nodes in group order.
+std::vector<INode*> AddObjNodes(const std::vector<ObjGroup>& groups, const Matrix3& tm,
+                                const SceneMaterialMaker& maker = {}, INode* parent = nullptr);
+
+// ReadObjFile, then AddObjNodes; nothing is added on failure.
+bool LoadObjFile(const std::filesystem::path& path, const Matrix3& tm, std::vector<INode*>& nodes,
+                 std::string& error, const SceneMaterialMaker& maker = {});
+
+}  // namespace host

@@ -1,0 +1,239 @@
+#include "host/scene/scene_description.h"
+
+#include <cmath>
+#include <fstream>
+#include <numbers>
+#include <optional>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "host/base/strings.h"
+#include "host/scene/camera_object.h"
+#include "host/scene/demo_scene.h"
+#include "host/scene/light_object.h"
+#include "host/scene/obj_scene.h"
+#include "host/scene/scene.h"
+
+namespace host {
+
+namespace {
+
+using nlohmann::json;
+
+// Thrown while checking; its text becomes the error.
+struct DescriptionError {
+    std::string text;
+};
+
+[[noreturn]] void Fail(const std::string& where, const std::string& what) {
+    throw DescriptionError{where + ": " + what};
+}
+
+void CheckKeys(const json& j, const std::string& where, std::initializer_list<const char*> keys) {
+    if (!j.is_object()) Fail(where, "must be an object");
+    for (const auto& [key, value] : j.items()) {
+        bool known = false;
+        for (const char* k : keys)
+            known = known || key == k;
+        if (!known) Fail(where, "unknown key \"" + key + "\"");
+    }
+}
+
+float Number(const json& j, const std::string& where) {
+    if (!j.is_number()) Fail(where, "must be a number");
+    double v = j.get<double>();
+    if (!std::isfinite(v) || std::fabs(v) > 1e30) Fail(where, "is out of range");
+    return static_cast<float>(v);
+}
+
+Point3 Vector(const json& j, const std::string& where) {
+    if (!j.is_array() || j.size() != 3) Fail(where, "must be an array of three numbers");
+    return {Number(j[0], where), Number(j[1], where), Number(j[2], where)};
+}
+
+std::optional<Point3> OptionalVector(const json& j, const char* key, const std::string& where) {
+    if (!j.contains(key)) return std::nullopt;
+    return Vector(j[key], where + "." + key);
+}
+
+std::wstring Name(const json& j, const std::string& where, const wchar_t* fallback) {
+    if (!j.contains("name")) return fallback;
+    if (!j["name"].is_string()) Fail(where + ".name", "must be a string");
+    return FromUtf8(j["name"].get<std::string>());
+}
+
+bool Flag(const json& j, const char* key, const std::string& where) {
+    if (!j.contains(key)) return false;
+    if (!j[key].is_boolean()) Fail(where + "." + key, "must be true or false");
+    return j[key].get<bool>();
+}
+
+struct PlacedObj {
+    std::vector<ObjGroup> groups;
+    Matrix3 tm;
+};
+
+struct CameraDesc {
+    std::wstring name;
+    Point3 position, target;
+    float fovDeg = 45.0f;
+    bool ortho = false;
+};
+
+struct LightDesc {
+    std::wstring name;
+    LightKind kind = LightKind::Omni;
+    Point3 position, target;
+    Point3 color{1, 1, 1};
+    float intensity = 1.0f;
+};
+
+struct Description {
+    bool demo = false;
+    std::vector<PlacedObj> objects;
+    std::optional<CameraDesc> camera;
+    std::vector<LightDesc> lights;
+};
+
+Matrix3 Placement(const json& o, const std::string& where) {
+    Point3 scale{1, 1, 1};
+    if (o.contains("scale")) {
+        if (o["scale"].is_number()) {
+            float s = Number(o["scale"], where + ".scale");
+            scale = {s, s, s};
+        } else {
+            scale = Vector(o["scale"], where + ".scale");
+        }
+        if (scale.x == 0 || scale.y == 0 || scale.z == 0) Fail(where + ".scale", "must not be 0");
+    }
+    Point3 rot = OptionalVector(o, "rotation", where).value_or(Point3());
+    Point3 pos = OptionalVector(o, "position", where).value_or(Point3());
+    const float toRad = std::numbers::pi_v<float> / 180.0f;
+    return ScaleMatrix(scale) * RotateXMatrix(rot.x * toRad) * RotateYMatrix(rot.y * toRad) *
+           RotateZMatrix(rot.z * toRad) * TransMatrix(pos);
+}
+
+Description Parse(const json& root, const std::filesystem::path& folder) {
+    Description d;
+    CheckKeys(root, "scene", {"demo", "objects", "camera", "lights"});
+    d.demo = Flag(root, "demo", "scene");
+    if (root.contains("objects")) {
+        const json& list = root["objects"];
+        if (!list.is_array()) Fail("objects", "must be an array");
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            const std::string where = "objects[" + std::to_string(i) + "]";
+            const json& o = list[i];
+            CheckKeys(o, where, {"file", "position", "rotation", "scale"});
+            if (!o.contains("file") || !o["file"].is_string())
+                Fail(where + ".file", "must name an OBJ file");
+            PlacedObj placed;
+            placed.tm = Placement(o, where);
+            std::filesystem::path file = o["file"].get<std::string>();
+            if (file.is_relative()) file = folder / file;
+            std::string why;
+            if (!ReadObjFile(file, placed.groups, why)) Fail(where, why);
+            d.objects.push_back(std::move(placed));
+        }
+    }
+    if (root.contains("camera")) {
+        const json& c = root["camera"];
+        CheckKeys(c, "camera", {"name", "position", "target", "fov", "orthographic"});
+        CameraDesc cam;
+        cam.name = Name(c, "camera", L"Camera");
+        if (!c.contains("position") || !c.contains("target"))
+            Fail("camera", "needs \"position\" and \"target\"");
+        cam.position = Vector(c["position"], "camera.position");
+        cam.target = Vector(c["target"], "camera.target");
+        if (cam.position == cam.target) Fail("camera", "position and target are the same point");
+        if (c.contains("fov")) cam.fovDeg = Number(c["fov"], "camera.fov");
+        if (!(cam.fovDeg > 0.0f && cam.fovDeg < 180.0f))
+            Fail("camera.fov", "must lie between 0 and 180 degrees");
+        cam.ortho = Flag(c, "orthographic", "camera");
+        d.camera = cam;
+    } else if (!d.demo) {
+        Fail("scene", "needs a \"camera\" (or \"demo\": true)");
+    }
+    if (root.contains("lights")) {
+        const json& list = root["lights"];
+        if (!list.is_array()) Fail("lights", "must be an array");
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            const std::string where = "lights[" + std::to_string(i) + "]";
+            const json& l = list[i];
+            CheckKeys(l, where, {"name", "type", "position", "target", "color", "intensity"});
+            LightDesc light;
+            light.name = Name(l, where, L"Light");
+            std::string type = l.contains("type") && l["type"].is_string()
+                                   ? l["type"].get<std::string>()
+                                   : std::string("omni");
+            if (l.contains("type") && !l["type"].is_string())
+                Fail(where + ".type", "must be \"omni\" or \"directional\"");
+            if (type == "directional")
+                light.kind = LightKind::Directional;
+            else if (type != "omni")
+                Fail(where + ".type", "must be \"omni\" or \"directional\"");
+            if (!l.contains("position")) Fail(where, "needs a \"position\"");
+            light.position = Vector(l["position"], where + ".position");
+            light.target = OptionalVector(l, "target", where).value_or(Point3());
+            if (light.kind == LightKind::Directional && light.target == light.position)
+                Fail(where, "a directional light needs a target apart from its position");
+            if (auto c = OptionalVector(l, "color", where)) light.color = *c;
+            if (l.contains("intensity"))
+                light.intensity = Number(l["intensity"], where + ".intensity");
+            d.lights.push_back(light);
+        }
+    }
+    return d;
+}
+
+}  // namespace
+
+bool LoadSceneDescription(const std::filesystem::path& path, std::string& error,
+                          const SceneMaterialMaker& maker) {
+    const std::string name = path.string();
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = "cannot read scene description \"" + name + "\"";
+        return false;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    Description d;
+    try {
+        json root = json::parse(text.str());
+        d = Parse(root, path.parent_path());
+    } catch (const json::exception& e) {
+        error = "bad scene description \"" + name + "\": " + e.what();
+        return false;
+    } catch (const DescriptionError& e) {
+        error = "bad scene description \"" + name + "\": " + e.text;
+        return false;
+    }
+
+    // Everything is known good; now the scene changes.
+    if (d.demo) BuildDemoScene(maker);
+    for (const PlacedObj& o : d.objects)
+        AddObjNodes(o.groups, o.tm, maker);
+    if (d.camera) {
+        auto* camera = new CameraObject();  // the node's reference owns it
+        camera->SetFOV(d.camera->fovDeg * std::numbers::pi_v<float> / 180.0f);
+        camera->SetOrtho(d.camera->ortho);
+        camera->SetTDist(Length(d.camera->target - d.camera->position));
+        INode* node = CreateNode(d.camera->name.c_str());
+        node->SetObjectRef(camera);
+        node->SetNodeTM(0, LookAtTM(d.camera->position, d.camera->target));
+        SetRenderCameraNode(node);
+    }
+    for (const LightDesc& l : d.lights) {
+        auto* light = new LightObject(l.kind);  // the node's reference owns it
+        light->SetRGBColor(l.color);
+        light->SetIntensity(l.intensity);
+        INode* node = CreateNode(l.name.c_str());
+        node->SetObjectRef(light);
+        node->SetNodeTM(0, l.kind == LightKind::Directional ? LookAtTM(l.position, l.target)
+                                                            : TransMatrix(l.position));
+    }
+    return true;
+}
+
+}  // namespace host

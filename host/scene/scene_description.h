@@ -1,0 +1,33 @@
+#pragma once
+// A small JSON description of a scene for the host program: OBJ meshes placed with a
+// transform, the camera and the lights. For example:
+//
+//   {
+//     "demo": false,
+//     "objects": [{"file": "teapot.obj", "position": [0, 0, 0], "rotation": [90, 0, 0],
+//                  "scale": 10}],
+//     "camera": {"position": [0, -200, 80], "target": [0, 0, 20], "fov": 45},
+//     "lights": [{"type": "omni", "position": [-100, -150, 200], "color": [1, 1, 1],
+//                 "intensity": 1}]
+//   }
+//
+// "file" is relative to the description's folder. "rotation" is in degrees about X, then
+// Y, then Z; "scale" is one number or three; the transform applies scale, rotation, then
+// position. "fov" is the horizontal field of view in degrees (0 < fov < 180);
+// "orthographic" and "name" are optional. A light is "omni" (placed by "position") or
+// "directional" (shining from "position" toward "target"). "demo": true adds the built-in
+// demo scene, whose camera is used when the description names none.
+
+#include <filesystem>
+#include <string>
+
+#include "host/scene/scene_material.h"
+
+namespace host {
+
+// Checks the whole description and reads every OBJ file before the scene changes; on any
+// fault answers false with a message and adds nothing.
+bool LoadSceneDescription(const std::filesystem::path& path, std::string& error,
+                          const SceneMaterialMaker& maker = {});
+
+}  // namespace host

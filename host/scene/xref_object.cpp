@@ -1,0 +1,40 @@
+#include "host/scene/xref_object.h"
+
+#include "host/scene/inode.h"
+
+void XRefObject::SetReference(int i, RefTargetHandle rtarg) {
+    if (i == 0) source = dynamic_cast<Object*>(rtarg);
+}
+
+Object* XRefObject::GetSourceObject(bool resolveNested) {
+    Object* obj = source;
+    // A wrapper chain that loops back is cut at the first repeat.
+    for (int depth = 0; resolveNested && depth < 64; ++depth) {
+        auto* wrapper = dynamic_cast<XRefObject*>(obj);
+        if (wrapper == nullptr || wrapper == this) break;
+        obj = wrapper->source;
+    }
+    return obj;
+}
+
+BaseInterface* ContainerObject::GetInterface(Interface_ID id) {
+    if (id == IID_CONTAINER) return static_cast<IContainerObject*>(this);
+    return HelperObject::GetInterface(id);
+}
+
+bool ContainerObject::IsNodeInContent(INode* node, bool nested) {
+    INode* own = GetWorldSpaceObjectNode(this);
+    if (own == nullptr || node == nullptr || node == own) return false;
+    for (INode* p = node->GetParentNode(); p != nullptr; p = p->GetParentNode()) {
+        if (p == own) return true;
+        // Without nesting, a node under another container belongs to that one.
+        if (!nested && GetContainerInterface(p->GetObjectRef()) != nullptr) return false;
+    }
+    return false;
+}
+
+IContainerObject* GetContainerInterface(Object* obj) {
+    if (obj != nullptr) obj = obj->FindBaseObject();  // a container under modifiers still counts
+    if (obj == nullptr) return nullptr;
+    return dynamic_cast<IContainerObject*>(obj->GetInterface(IID_CONTAINER));
+}

@@ -1,0 +1,74 @@
+#pragma once
+// External references: the object wrapper that stands in for an object of another scene
+// file, and the container interface. The stand-in keeps only what identifies them.
+
+#include <string>
+
+#include "host/pb2/function_publishing.h"
+#include "host/scene/helper_object.h"
+#include "host/scene/object.h"
+
+class INode;
+
+inline constexpr Class_ID XREFOBJ_CLASS_ID(0x92AAB38C, 0);
+
+// A file an external reference or container comes from.
+struct XRefFileRecord {
+    std::wstring fileName;  // empty when there is none
+    std::wstring assetId;   // the host's asset id, as text
+};
+
+class XRefObject : public Object {
+public:
+    SClass_ID SuperClassID() override { return XREF_OBJECT_CLASS_ID; }
+    Class_ID ClassID() override { return XREFOBJ_CLASS_ID; }
+    void GetClassName(std::wstring& s) override { s = L"XRef Object"; }
+    int NumRefs() override { return 1; }
+    RefTargetHandle GetReference(int i) override { return i == 0 ? source : nullptr; }
+    void SetReference(int i, RefTargetHandle rtarg) override;
+
+    // The wrapped object; with resolveNested, the first source that is not itself a wrapper.
+    Object* GetSourceObject(bool resolveNested = false);
+    void SetSourceObject(Object* obj) { ReplaceReference(0, obj); }
+    const XRefFileRecord& GetFile() const { return file; }
+    void SetFile(const XRefFileRecord& f) { file = f; }
+
+private:
+    Object* source = nullptr;
+    XRefFileRecord file;
+};
+
+inline constexpr Interface_ID IID_CONTAINER(0x5A2C7E10, 0x1E3B4F61);
+
+class IContainerObject : public BaseInterface {
+public:
+    Interface_ID GetID() override { return IID_CONTAINER; }
+    // Whether node lies in the container's content; with nested, content of containers
+    // inside the content counts too.
+    virtual bool IsNodeInContent(INode* node, bool nested) = 0;
+    virtual XRefFileRecord GetLocalDefinitionFile() = 0;
+    virtual XRefFileRecord GetSourceDefinitionFile() = 0;
+};
+
+// The container helper: its content is the subtree under its node.
+class ContainerObject : public HelperObject, public IContainerObject {
+public:
+    Class_ID ClassID() override { return Class_ID(0x5A2C7E11, 0x1E3B4F62); }
+    void GetClassName(std::wstring& s) override { s = L"Container"; }
+    BaseInterface* GetInterface(Interface_ID id) override;
+    using HelperObject::GetInterface;
+
+    bool IsNodeInContent(INode* node, bool nested) override;
+    XRefFileRecord GetLocalDefinitionFile() override { return localFile; }
+    XRefFileRecord GetSourceDefinitionFile() override { return sourceFile; }
+    void SetDefinitionFiles(const XRefFileRecord& local, const XRefFileRecord& src) {
+        localFile = local, sourceFile = src;
+    }
+
+private:
+    XRefFileRecord localFile;
+    XRefFileRecord sourceFile;
+};
+
+// The container interface of an object (or of the base object of its stack), or null.
+IContainerObject* GetContainerInterface(Object* obj);

@@ -1,0 +1,311 @@
+#include "host/scene/obj_scene.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <set>
+#include <string>
+
+#include "host/ref/hold.h"
+#include "host/scene/camera_object.h"
+#include "host/scene/demo_scene.h"
+#include "host/scene/light_object.h"
+#include "host/scene/scene.h"
+#include "host/scene/scene_description.h"
+#include "host/scene/tri_object.h"
+#include "host/shade/mtl.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Records what the builders ask for and hands out no material.
+struct MaterialLog {
+    std::vector<host::SceneMaterialSpec> asked;
+    host::SceneMaterialMaker Maker() {
+        return [this](const host::SceneMaterialSpec& spec) -> Mtl* {
+            asked.push_back(spec);
+            return nullptr;
+        };
+    }
+};
+
+class SceneFilesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        host::ResetScene();
+        std::random_device rd;
+        dir = fs::temp_directory_path() / ("lintra_scene_test_" + std::to_string(rd()));
+        fs::create_directories(dir);
+    }
+    void TearDown() override {
+        host::ClearUndo();
+        host::ResetScene();
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+    fs::path Write(const std::string& name, const std::string& text) {
+        fs::path p = dir / name;
+        std::ofstream(p, std::ios::binary) << text;
+        return p;
+    }
+    static int NodeCount() { return host::SceneRoot()->NumberOfChildren(); }
+    static Mesh WorldMesh(INode* node) {
+        ObjectState os = node->EvalWorldState(0);
+        Object* tri = os.obj->ConvertToType(0, triObjectClassID);
+        Mesh mesh = static_cast<TriObject*>(tri)->mesh;
+        if (tri != os.obj) tri->DeleteThis();
+        Matrix3 tm = os.GetTM() != nullptr ? *os.GetTM() : Matrix3();
+        for (Point3& p : mesh.verts)
+            p = p * tm;
+        return mesh;
+    }
+    fs::path dir;
+    MaterialLog materials;
+};
+
+// Two groups and two materials; the quad of "Left" is fanned and "Right" uses one material.
+const char* TwoGroupsObj =
+    "mtllib two.mtl\n"
+    "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nv 2 0 0\nv 3 0 0\nv 2 1 0\n"
+    "vt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\n"
+    "o Left\n"
+    "usemtl Red\ns 1\nf 1/1 2/2 3/3 4/4\n"
+    "usemtl Blue\ns off\nf 2/2 5/1 3/3\n"
+    "o Right\n"
+    "usemtl Blue\nf 5 6 7\n";
+const char* TwoMtl =
+    "newmtl Red\nKd 1 0 0\nNs 50\n"
+    "newmtl Blue\nKd 0 0 1\n";
+
+TEST_F(SceneFilesTest, DemoSceneHoldsEveryEdgeMaker) {
+    host::DemoScene demo = host::BuildDemoScene(materials.Maker());
+    EXPECT_EQ(NodeCount(), 5);
+    for (INode* n : {demo.sphere, demo.box, demo.twoMaterials, demo.camera, demo.light})
+        ASSERT_NE(n, nullptr);
+    EXPECT_EQ(std::wstring(demo.sphere->GetName()), L"Sphere");
+    EXPECT_EQ(host::RenderCameraNode(), demo.camera);
+
+    // The box cuts into the sphere: some of its corners lie inside it, some outside.
+    Box3 sphereBox = WorldMesh(demo.sphere).getBoundingBox();
+    const Point3 centre = sphereBox.Center();
+    const float radius = sphereBox.Width().x * 0.5f;
+    int inside = 0;
+    Mesh box = WorldMesh(demo.box);
+    for (const Point3& p : box.verts)
+        inside += Length(p - centre) < radius ? 1 : 0;
+    EXPECT_GT(inside, 0);
+    EXPECT_LT(inside, box.getNumVerts());
+
+    // The two-material object: two material ids and two smoothing kinds.
+    Mesh two = WorldMesh(demo.twoMaterials);
+    std::set<int> ids;
+    std::set<DWORD> groups;
+    for (int f = 0; f < two.getNumFaces(); ++f) {
+        ids.insert(two.getFaceMtlIndex(f));
+        groups.insert(two.faces[static_cast<std::size_t>(f)].smGroup);
+    }
+    EXPECT_EQ(ids, std::set<int>({0, 1}));
+    EXPECT_EQ(groups, std::set<DWORD>({0, 1}));
+    // The renderer's way to the polygon object's triangles.
+    BOOL needDelete = FALSE;
+    auto* geom = static_cast<GeomObject*>(demo.twoMaterials->EvalWorldState(0).obj);
+    Mesh* renderMesh = geom->GetRenderMesh(0, demo.twoMaterials, needDelete);
+    ASSERT_NE(renderMesh, nullptr);
+    EXPECT_EQ(renderMesh->getNumFaces(), two.getNumFaces());
+    EXPECT_TRUE(needDelete);
+    delete renderMesh;
+
+    // Outward faces: every face normal points away from its object's centre.
+    for (INode* n : {demo.sphere, demo.box, demo.twoMaterials}) {
+        SCOPED_TRACE(testing::Message() << std::string(n->GetName(), n->GetName() + 3));
+        Mesh m = WorldMesh(n);
+        Point3 centre = m.getBoundingBox().Center();
+        for (int f = 0; f < m.getNumFaces(); ++f) {
+            const Face& face = m.faces[static_cast<std::size_t>(f)];
+            Point3 mid = (m.verts[face.v[0]] + m.verts[face.v[1]] + m.verts[face.v[2]]) / 3.0f;
+            ASSERT_GT(DotProd(m.FaceNormal(f), mid - centre), 0.0f) << "face " << f;
+        }
+    }
+
+    // The camera sees the objects: they lie in front of it (camera looks down -Z).
+    CameraState cs;
+    Interval valid = FOREVER;
+    ObjectState cam = demo.camera->EvalWorldState(0);
+    ASSERT_EQ(cam.obj->SuperClassID(), CAMERA_CLASS_ID);
+    EXPECT_EQ(static_cast<CameraObject*>(cam.obj)->EvalCameraState(0, valid, &cs), REF_SUCCEED);
+    Matrix3 worldToCam = Inverse(demo.camera->GetObjectTM(0));
+    for (INode* n : {demo.sphere, demo.box, demo.twoMaterials})
+        EXPECT_LT((n->GetObjectTM(0).GetTrans() * worldToCam).z, 0.0f);
+    EXPECT_EQ(demo.light->EvalWorldState(0).obj->SuperClassID(), LIGHT_CLASS_ID);
+
+    // Materials: one each, and a two-slot multi-material for the two-material object.
+    ASSERT_EQ(materials.asked.size(), 3u);
+    EXPECT_EQ(materials.asked[2].subs.size(), 2u);
+}
+
+TEST_F(SceneFilesTest, DemoSceneGetsStandardMaterialsByDefault) {
+    host::DemoScene demo = host::BuildDemoScene();
+    ASSERT_NE(demo.twoMaterials->GetMtl(), nullptr);
+    EXPECT_EQ(demo.twoMaterials->GetMtl()->NumSubMtls(), 2);
+    EXPECT_NE(demo.sphere->GetMtl(), nullptr);
+    EXPECT_EQ(demo.camera->GetMtl(), nullptr);
+}
+
+TEST_F(SceneFilesTest, ObjKeepsGroupsMaterialIdsAndHiddenDiagonals) {
+    Write("two.mtl", TwoMtl);
+    std::vector<INode*> nodes;
+    std::string error;
+    ASSERT_TRUE(host::LoadObjFile(Write("two.obj", TwoGroupsObj), TransMatrix({0, 0, 5}), nodes,
+                                  error, materials.Maker()))
+        << error;
+    ASSERT_EQ(nodes.size(), 2u);
+    EXPECT_EQ(std::wstring(nodes[0]->GetName()), L"Left");
+    EXPECT_EQ(std::wstring(nodes[1]->GetName()), L"Right");
+    EXPECT_EQ(nodes[0]->GetNodeTM(0).GetTrans(), Point3(0, 0, 5));
+
+    Mesh& left = static_cast<TriObject*>(nodes[0]->GetObjectRef())->mesh;
+    ASSERT_EQ(left.getNumFaces(), 3);
+    EXPECT_EQ(left.getNumVerts(), 5);
+    EXPECT_EQ(left.getFaceMtlIndex(0), 0);
+    EXPECT_EQ(left.getFaceMtlIndex(1), 0);
+    EXPECT_EQ(left.getFaceMtlIndex(2), 1);
+    EXPECT_EQ(left.faces[0].smGroup, 1u);
+    EXPECT_EQ(left.faces[2].smGroup, 0u);
+    EXPECT_FALSE(left.faces[0].getEdgeVis(2));  // the quad's diagonal
+    EXPECT_FALSE(left.faces[1].getEdgeVis(0));
+    EXPECT_TRUE(left.faces[2].getEdgeVis(0));
+    ASSERT_TRUE(left.mapSupport(1));
+    EXPECT_EQ(left.getNumMapVerts(1), 4);
+    EXPECT_EQ(left.mapVerts(1)[left.mapFaces(1)[0].t[1]], UVVert(1, 0, 0));
+
+    Mesh& right = static_cast<TriObject*>(nodes[1]->GetObjectRef())->mesh;
+    EXPECT_EQ(right.getNumFaces(), 1);
+    EXPECT_EQ(right.getNumVerts(), 3);
+    EXPECT_FALSE(right.mapSupport(1));  // no texture coordinates there
+
+    ASSERT_EQ(materials.asked.size(), 2u);
+    const host::SceneMaterialSpec& multi = materials.asked[0];
+    ASSERT_EQ(multi.subs.size(), 2u);
+    EXPECT_EQ(multi.subs[0].name, L"Red");
+    EXPECT_EQ(multi.subs[0].diffuse, Color(1, 0, 0));
+    EXPECT_EQ(multi.subs[1].name, L"Blue");
+    EXPECT_EQ(materials.asked[1].name, L"Blue");
+    EXPECT_TRUE(materials.asked[1].subs.empty());
+}
+
+TEST_F(SceneFilesTest, BrokenObjFilesGiveAnErrorAndAddNothing) {
+    struct Case {
+        const char* name;
+        const char* text;  // null: the file is missing
+        const char* hint;
+    };
+    for (const Case& c :
+         {Case{"missing.obj", nullptr, "no such file"},
+          Case{"badindex.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 9\n", "vertex"},
+          Case{"nofaces.obj", "v 0 0 0\nv 1 0 0\n", "no faces"}, Case{"empty.obj", "", "no faces"},
+          Case{"binary.obj", "\x7f\x45\x4c\x46\x02\x01\x01\x00\xff\xfe", "no faces"}}) {
+        SCOPED_TRACE(c.name);
+        fs::path p = c.text != nullptr ? Write(c.name, c.text) : dir / c.name;
+        std::vector<INode*> nodes;
+        std::string error;
+        EXPECT_FALSE(host::LoadObjFile(p, Matrix3(), nodes, error));
+        EXPECT_NE(error.find(c.hint), std::string::npos) << error;
+        EXPECT_NE(error.find(c.name), std::string::npos) << error;
+        EXPECT_TRUE(nodes.empty());
+        EXPECT_EQ(NodeCount(), 0);
+    }
+}
+
+TEST_F(SceneFilesTest, DescriptionPlacesMeshesCameraAndLights) {
+    Write("two.mtl", TwoMtl);
+    Write("two.obj", TwoGroupsObj);
+    fs::path json = Write("scene.json", R"({
+        "objects": [{"file": "two.obj", "position": [10, 0, 0], "rotation": [0, 0, 90],
+                     "scale": 2}],
+        "camera": {"name": "Cam", "position": [0, -100, 0], "target": [0, 0, 0], "fov": 60},
+        "lights": [{"type": "directional", "position": [0, 0, 100], "target": [0, 0, 0],
+                    "color": [1, 0.5, 0.25], "intensity": 2},
+                   {"name": "Fill", "position": [5, 5, 5]}]
+    })");
+    std::string error;
+    ASSERT_TRUE(host::LoadSceneDescription(json, error, materials.Maker())) << error;
+    INode* left = host::FindNodeByName(L"Left");
+    ASSERT_NE(left, nullptr);
+    Point3 p = Point3(1, 0, 0) * left->GetNodeTM(0);  // scaled, turned, moved
+    EXPECT_NEAR(p.x, 10.0f, 1e-4f);
+    EXPECT_NEAR(p.y, 2.0f, 1e-4f);
+
+    INode* cam = host::FindNodeByName(L"Cam");
+    ASSERT_NE(cam, nullptr);
+    EXPECT_EQ(host::RenderCameraNode(), cam);
+    auto* camera = static_cast<CameraObject*>(cam->GetObjectRef());
+    EXPECT_NEAR(camera->GetFOV(), 60.0f * 3.14159265f / 180.0f, 1e-5f);
+    EXPECT_NEAR(camera->GetTDist(), 100.0f, 1e-4f);
+
+    INode* sun = host::FindNodeByName(L"Light");
+    ASSERT_NE(sun, nullptr);
+    auto* light = static_cast<LightObject*>(sun->GetObjectRef());
+    EXPECT_EQ(light->Kind(), LightKind::Directional);
+    EXPECT_EQ(light->GetRGBColor(0), Point3(1, 0.5f, 0.25f));
+    EXPECT_FLOAT_EQ(light->GetIntensity(0), 2.0f);
+    Point3 dir = host::LightDirection(sun, 0);
+    EXPECT_NEAR(dir.z, -1.0f, 1e-5f);
+    ASSERT_NE(host::FindNodeByName(L"Fill"), nullptr);
+    EXPECT_EQ(NodeCount(), 5);
+}
+
+TEST_F(SceneFilesTest, BrokenDescriptionsGiveAnErrorAndLeaveTheSceneAlone) {
+    Write("two.mtl", TwoMtl);
+    Write("two.obj", TwoGroupsObj);
+    const std::string cam = R"("camera": {"position": [0, -1, 0], "target": [0, 0, 0]})";
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* hint;
+    };
+    for (const Case& c : {
+             Case{"syntax", "{\"objects\": [", "parse"},
+             Case{"not an object", "[1, 2]", "must be an object"},
+             Case{"unknown key", "{\"camrea\": {}}", "unknown key \"camrea\""},
+             Case{"no camera", "{\"objects\": []}", "camera"},
+             Case{"bad fov",
+                  R"({"camera": {"position": [0, -1, 0], "target": [0, 0, 0], "fov": 180}})",
+                  "camera.fov"},
+             Case{"same point", R"({"camera": {"position": [1, 1, 1], "target": [1, 1, 1]}})",
+                  "same point"},
+             Case{"short vector", R"({"camera": {"position": [0, 1], "target": [0, 0, 0]}})",
+                  "three numbers"},
+             Case{"missing obj", "{" + cam + R"(, "objects": [{"file": "nope.obj"}]})", "nope.obj"},
+             Case{"obj after a good one",
+                  "{" + cam + R"(, "objects": [{"file": "two.obj"}, {"file": "nope.obj"}]})",
+                  "objects[1]"},
+             Case{"zero scale", "{" + cam + R"(, "objects": [{"file": "two.obj", "scale": 0}]})",
+                  "scale"},
+             Case{"light type",
+                  "{" + cam + R"(, "lights": [{"type": "spot", "position": [0, 0, 0]}]})", "omni"},
+         }) {
+        SCOPED_TRACE(c.name);
+        std::string error;
+        EXPECT_FALSE(host::LoadSceneDescription(Write("bad.json", c.text), error));
+        EXPECT_NE(error.find(c.hint), std::string::npos) << error;
+        EXPECT_EQ(NodeCount(), 0);
+        EXPECT_EQ(host::RenderCameraNode(), nullptr);
+    }
+    std::string error;
+    EXPECT_FALSE(host::LoadSceneDescription(dir / "absent.json", error));
+    EXPECT_NE(error.find("absent.json"), std::string::npos);
+}
+
+TEST_F(SceneFilesTest, DescriptionCanAddTheDemoScene) {
+    std::string error;
+    ASSERT_TRUE(host::LoadSceneDescription(Write("demo.json", R"({"demo": true})"), error,
+                                           materials.Maker()))
+        << error;
+    EXPECT_EQ(NodeCount(), 5);
+    EXPECT_EQ(host::RenderCameraNode(), host::FindNodeByName(L"Camera"));
+}
+
+}  // namespace
