@@ -1,0 +1,48 @@
+#pragma once
+// What one shading call produces: colour, transparency, index of refraction, the
+// G-buffer id and one value per render element. The element array has a fixed
+// capacity, so copies and sums never reach past it whatever count a caller stored.
+
+#include "host/base/geom.h"
+#include "host/base/win_types.h"
+
+inline constexpr int N_MAX_RENDER_ELEMENTS = 32;
+
+class ShadeOutput {
+public:
+    ULONG flags = 0;
+    Color c;            // shaded colour
+    Color t;            // transparency per channel, 0 = opaque
+    float ior = 1.0f;   // index of refraction
+    int gbufId = 0;     // material effects channel
+    int nElements = 0;  // 0..N_MAX_RENDER_ELEMENTS values in use
+    AColor elementVals[N_MAX_RENDER_ELEMENTS];
+
+    ShadeOutput() = default;
+    explicit ShadeOutput(int nEle) { Reset(nEle); }
+    // Copies at most the capacity, even when the source's count lies outside it.
+    ShadeOutput(const ShadeOutput& o) { *this = o; }
+    ShadeOutput& operator=(const ShadeOutput& o);
+
+    // Clears colour, transparency, flags and the G-buffer id, sets ior to 1 and, when
+    // nEle >= 0, makes that many element values (clamped to the capacity) zero. With
+    // nEle < 0 the element count stays and its values are zeroed.
+    void Reset(int nEle = -1);
+    // Element count clamped to 0..capacity; what every loop over the values uses.
+    int NElementVals() const;
+    // Adds one element value; answers its index, or -1 when the capacity is used up.
+    int NewElementVal();
+    // Out-of-range indices are ignored (Get answers transparent black).
+    void SetElementVal(int n, const AColor& v);
+    void AccumElementVal(int n, const AColor& v);
+    AColor GetElementVal(int n) const;
+
+    // Colour, transparency and element values multiplied by s (alpha of the element
+    // values by the mean of s).
+    void Scale(const Color& s);
+    // Adds another output's colour, transparency and element values (over this
+    // output's element count).
+    void Sum(const ShadeOutput& o);
+    // this = this × (1 - f) + o × f, for colour, transparency, ior and element values.
+    void MixIn(const ShadeOutput& o, float f);
+};

@@ -1,0 +1,77 @@
+#pragma once
+// The automatic reflect/refract map: before each frame it renders the scene in the six
+// axis directions from the pivot of every object that carries it (through the render's
+// map-building context), and looks the reflected or refracted view vector up in that
+// object's six images while shading. Map building runs before the render threads start;
+// shading only reads the images.
+
+#include <array>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "host/base/geom.h"
+#include "host/shade/texmap.h"
+
+class Bitmap;
+
+class StdCubic : public Texmap {
+public:
+    StdCubic();
+    ~StdCubic() override;
+
+    Class_ID ClassID() override { return ACUBIC_CLASS_ID; }
+    void GetClassName(std::wstring& s) override { s = L"Reflect/Refract"; }
+    ReferenceTarget* Clone(RemapDir& remap) override;
+
+    // Edge length of each cube face in pixels (at least 1).
+    void SetSize(int n, TimeValue t);
+    int GetSize(TimeValue /*t*/) const { return size; }
+    // Render every nth frame only (nth at least 1); otherwise every frame.
+    void SetDoNth(BOOL onOff) { doNth = onOff; }
+    BOOL GetDoNth() const { return doNth; }
+    void SetNth(int n) { nth = n < 1 ? 1 : n; }
+    int GetNth() const { return nth; }
+    // Refraction instead of reflection; refracted vectors use the shade context's ior.
+    void SetRefract(BOOL on) { refract = on; }
+    BOOL GetRefract() const { return refract; }
+    void SetOutputLevel(float v) { outputLevel = v; }
+
+    ULONG LocalRequirements(int subMtlNum) override;
+    BOOL HandleOwnViewPerturb() override { return TRUE; }
+    void Update(TimeValue t, Interval& valid) override;
+    // Renders the six faces for rmc's node through rmc: one square view per axis
+    // direction, 90 degrees wide, from the node's pivot. Answers 0 when a render
+    // failed or was aborted.
+    int BuildMaps(TimeValue t, RenderMapsContext& rmc) override;
+    // The face image of the shaded node that the reflected (or refracted) view vector
+    // points at, in world space, at the nearest pixel; transparent black when the
+    // node's maps were not built.
+    AColor EvalColor(ShadeContext& sc) override;
+    Point3 EvalNormalPerturb(ShadeContext& /*sc*/) override { return Point3(0.0f, 0.0f, 0.0f); }
+
+    // Face i (0..5: +x, -x, +y, -y, +z, -z in world space) of the node with that
+    // render id; null when not built.
+    Bitmap* FaceBitmap(int nodeRenderID, int i);
+    // The world-space view direction at the centre of face i, and its up vector.
+    static Point3 FaceDirection(int i);
+    static Point3 FaceUp(int i);
+
+private:
+    struct Cube {
+        TimeValue builtAt = 0;
+        std::array<std::unique_ptr<Bitmap>, 6> faces;
+    };
+    // Every-nth-frame keeps a cube until n frames have passed.
+    bool NeedsBuild(const Cube& cube, TimeValue t) const;
+
+    int size = 100;
+    BOOL doNth = FALSE;
+    int nth = 1;
+    BOOL refract = FALSE;
+    float outputLevel = 1.0f;
+    std::map<int, Cube> cubes;  // by node render id
+};
+
+// A new reflect/refract map with the host's defaults, owned by whoever references it.
+StdCubic* NewDefaultStdCubic();

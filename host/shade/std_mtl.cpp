@@ -1,0 +1,240 @@
+#include "host/shade/std_mtl.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+
+#include "host/base/matrix3.h"
+#include "host/ref/remap_dir.h"
+#include "host/shade/light_desc.h"
+#include "host/shade/shade_context.h"
+
+namespace {
+std::atomic<int> nextMtlNumber{1};
+std::atomic<int> nextMapNumber{1};
+
+float Clamp01(float v) {
+    return std::clamp(v, 0.0f, 1.0f);
+}
+}  // namespace
+
+StdMat::StdMat() = default;
+
+StdMat::~StdMat() {
+    DeleteAllRefs();
+}
+
+RefTargetHandle StdMat::GetReference(int i) {
+    return i >= 0 && i < 2 ? maps[i] : nullptr;
+}
+
+void StdMat::SetReference(int i, RefTargetHandle rtarg) {
+    if (i >= 0 && i < 2) maps[i] = dynamic_cast<Texmap*>(rtarg);
+}
+
+ReferenceTarget* StdMat::Clone(RemapDir& remap) {
+    auto* m = new StdMat();
+    static_cast<MtlBase&>(*m) = *this;
+    m->ambient = ambient;
+    m->diffuse = diffuse;
+    m->specular = specular;
+    m->shininess = shininess;
+    m->shinStr = shinStr;
+    m->opacity = opacity;
+    m->selfIllum = selfIllum;
+    m->selfIllumColorOn = selfIllumColorOn;
+    m->selfIllumColor = selfIllumColor;
+    m->lockAD = lockAD;
+    m->twoSided = twoSided;
+    m->diffuseMapAmount = diffuseMapAmount;
+    for (int i = 0; i < 2; ++i) {
+        m->mapOn[i] = mapOn[i];
+        if (maps[i] != nullptr) m->ReplaceReference(i, remap.CloneRef(maps[i]));
+    }
+    BaseClone(this, m, remap);
+    return m;
+}
+
+Texmap* StdMat::GetSubTexmap(int i) {
+    return i >= 0 && i < 2 ? maps[i] : nullptr;
+}
+
+void StdMat::SetSubTexmap(int i, Texmap* m) {
+    if (i >= 0 && i < 2) ReplaceReference(i, m);
+}
+
+std::wstring StdMat::GetSubTexmapSlotName(int i) {
+    switch (i) {
+        case DiffuseMapSlot:
+            return L"Diffuse Color";
+        case BumpMapSlot:
+            return L"Bump";
+        default:
+            return std::wstring();
+    }
+}
+
+int StdMat::SubTexmapOn(int i) {
+    return i >= 0 && i < 2 && mapOn[i] && maps[i] != nullptr ? 1 : 0;
+}
+
+void StdMat::EnableMap(int slot, BOOL on) {
+    if (slot >= 0 && slot < 2) mapOn[slot] = on;
+}
+
+Color StdMat::GetAmbient(int /*mtlNum*/, BOOL /*backFace*/) {
+    return lockAD ? diffuse : ambient;
+}
+
+void StdMat::SetAmbient(Color c, TimeValue /*t*/) {
+    ambient = c;
+}
+
+void StdMat::SetDiffuse(Color c, TimeValue /*t*/) {
+    diffuse = c;
+}
+
+void StdMat::SetSpecular(Color c, TimeValue /*t*/) {
+    specular = c;
+}
+
+void StdMat::SetShininess(float v, TimeValue /*t*/) {
+    shininess = Clamp01(v);
+}
+
+void StdMat::SetShinStr(float v, TimeValue /*t*/) {
+    shinStr = std::max(v, 0.0f);
+}
+
+void StdMat::SetOpacity(float v, TimeValue /*t*/) {
+    opacity = Clamp01(v);
+}
+
+void StdMat::SetSelfIllum(float v, TimeValue /*t*/) {
+    selfIllum = Clamp01(v);
+}
+
+void StdMat::SetSelfIllumColorOn(BOOL on) {
+    selfIllumColorOn = on;
+}
+
+void StdMat::SetSelfIllumColor(Color c, TimeValue /*t*/) {
+    selfIllumColor = c;
+}
+
+void StdMat::LockAmbDiffTex(BOOL onOff) {
+    lockAD = onOff;
+}
+
+void StdMat::Update(TimeValue t, Interval& valid) {
+    for (Texmap* m : maps)
+        if (m != nullptr) m->Update(t, valid);
+}
+
+void StdMat::Reset() {
+    ReplaceReference(DiffuseMapSlot, nullptr);
+    ReplaceReference(BumpMapSlot, nullptr);
+    StdMat fresh;
+    ambient = fresh.ambient;
+    diffuse = fresh.diffuse;
+    specular = fresh.specular;
+    shininess = fresh.shininess;
+    shinStr = fresh.shinStr;
+    opacity = fresh.opacity;
+    selfIllum = fresh.selfIllum;
+    selfIllumColorOn = fresh.selfIllumColorOn;
+    selfIllumColor = fresh.selfIllumColor;
+    lockAD = fresh.lockAD;
+    twoSided = fresh.twoSided;
+    diffuseMapAmount = fresh.diffuseMapAmount;
+    mapOn[0] = mapOn[1] = TRUE;
+}
+
+ULONG StdMat::LocalRequirements(int /*subMtlNum*/) {
+    ULONG req = MTLREQ_PHONG;
+    if (twoSided) req |= MTLREQ_2SIDE;
+    if (opacity < 1.0f) req |= MTLREQ_TRANSP;
+    return req;
+}
+
+float StdMat::GlossExponent(float glossiness) {
+    return std::exp2(Clamp01(glossiness) * 10.0f);
+}
+
+void StdMat::Shade(ShadeContext& sc) {
+    const Color transp(1.0f - opacity, 1.0f - opacity, 1.0f - opacity);
+    if (sc.mode == SCMODE_SHADOW) {
+        // A shadow ray only asks how much light the surface lets through.
+        sc.out.c = Color();
+        sc.out.t = transp;
+        return;
+    }
+
+    Color diff = diffuse;
+    if (sc.doMaps && SubTexmapOn(DiffuseMapSlot)) {
+        AColor m = maps[DiffuseMapSlot]->EvalColor(sc);
+        // Map colours are premultiplied: the base colour shows where alpha is below 1.
+        Color over = Color(m.r, m.g, m.b) + diffuse * (1.0f - m.a);
+        diff = diffuse + (over - diffuse) * diffuseMapAmount;
+    }
+    const Color amb = lockAD ? diff : ambient;
+
+    Point3 n = sc.Normal();
+    if (sc.doMaps && SubTexmapOn(BumpMapSlot)) {
+        Point3 d = maps[BumpMapSlot]->EvalNormalPerturb(sc);
+        n = Normalize(sc.backFace ? n - d : n + d);
+    }
+    const Point3 v = sc.V();
+    const float exponent = GlossExponent(shininess);
+
+    Color ambLight = sc.ambientLight;
+    Color diffLight;
+    Color specLight;
+    for (int i = 0; i < sc.nLights; ++i) {
+        LightDesc* l = sc.Light(i);
+        if (l == nullptr) continue;
+        Color col;
+        Point3 dir;
+        float dotNL = 0.0f;
+        float diffCoef = 0.0f;
+        if (!l->Illuminate(sc, n, col, dir, dotNL, diffCoef)) continue;
+        if (l->ambientOnly) {
+            ambLight += col;
+            continue;
+        }
+        if (l->affectDiffuse) diffLight += col * diffCoef;
+        if (l->affectSpecular && shinStr > 0.0f) {
+            float nh = DotProd(n, Normalize(dir - v));
+            if (nh > 0.0f) specLight += col * std::pow(nh, exponent);
+        }
+    }
+
+    Color c = amb * ambLight + diff * diffLight;
+    if (selfIllumColorOn)
+        c += selfIllumColor;
+    else
+        c = c * (1.0f - selfIllum) + diff * selfIllum;
+    c += specular * specLight * shinStr;
+
+    sc.out.c = c * opacity;
+    sc.out.t = transp;
+}
+
+StdMat* NewDefaultStdMat() {
+    return new StdMat();
+}
+
+void AssignNewName(MtlBase* m) {
+    if (m == nullptr) return;
+    if (m->SuperClassID() == TEXMAP_CLASS_ID)
+        m->SetName(L"Map #" + std::to_wstring(nextMapNumber.fetch_add(1)));
+    else
+        m->SetName(L"Material #" + std::to_wstring(nextMtlNumber.fetch_add(1)));
+}
+
+namespace host {
+void ResetNewNameCounters() {
+    nextMtlNumber = 1;
+    nextMapNumber = 1;
+}
+}  // namespace host

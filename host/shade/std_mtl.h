@@ -1,0 +1,119 @@
+#pragma once
+// The host's standard material: ambient, diffuse, specular and self-illumination
+// colours lit by the shade context's lights and ambient light, with a Blinn highlight,
+// opacity and a diffuse map slot. With no direct light and a white ambient light it
+// gives its flat diffuse colour, since the ambient colour follows the diffuse colour
+// while the two are locked.
+
+#include <atomic>
+#include <string>
+
+#include "host/base/geom.h"
+#include "host/shade/mtl.h"
+#include "host/shade/texmap.h"
+
+class StdMat : public Mtl {
+public:
+    // Sub-map slots.
+    static constexpr int DiffuseMapSlot = 0;
+    static constexpr int BumpMapSlot = 1;
+
+    StdMat();
+    ~StdMat() override;
+
+    Class_ID ClassID() override { return DMTL_CLASS_ID; }
+    void GetClassName(std::wstring& s) override { s = L"Standard"; }
+
+    int NumRefs() override { return 2; }
+    RefTargetHandle GetReference(int i) override;
+    void SetReference(int i, RefTargetHandle rtarg) override;
+    ReferenceTarget* Clone(RemapDir& remap) override;
+
+    int NumSubTexmaps() override { return 2; }
+    Texmap* GetSubTexmap(int i) override;
+    void SetSubTexmap(int i, Texmap* m) override;
+    std::wstring GetSubTexmapSlotName(int i) override;
+    int SubTexmapOn(int i) override;
+
+    Color GetAmbient(int mtlNum = 0, BOOL backFace = FALSE) override;
+    Color GetDiffuse(int /*mtlNum*/ = 0, BOOL /*backFace*/ = FALSE) override { return diffuse; }
+    Color GetSpecular(int /*mtlNum*/ = 0, BOOL /*backFace*/ = FALSE) override { return specular; }
+    float GetShininess(int /*mtlNum*/ = 0, BOOL /*backFace*/ = FALSE) override { return shininess; }
+    float GetShinStr(int /*mtlNum*/ = 0, BOOL /*backFace*/ = FALSE) override { return shinStr; }
+    float GetXParency(int /*mtlNum*/ = 0, BOOL /*backFace*/ = FALSE) override {
+        return 1.0f - opacity;
+    }
+    float GetSelfIllum(int /*mtlNum*/ = 0, BOOL /*backFace*/ = FALSE) override { return selfIllum; }
+    BOOL GetSelfIllumColorOn(int /*mtlNum*/ = 0, BOOL /*backFace*/ = FALSE) override {
+        return selfIllumColorOn;
+    }
+    Color GetSelfIllumColor(int /*mtlNum*/ = 0, BOOL /*backFace*/ = FALSE) override {
+        return selfIllumColor;
+    }
+
+    void SetAmbient(Color c, TimeValue t) override;
+    void SetDiffuse(Color c, TimeValue t) override;
+    void SetSpecular(Color c, TimeValue t) override;
+    // Glossiness, 0..1.
+    void SetShininess(float v, TimeValue t) override;
+    // Specular level, 0..1 and above.
+    void SetShinStr(float v, TimeValue t);
+    // Opacity, 0..1.
+    void SetOpacity(float v, TimeValue t);
+    // Self-illumination amount 0..1, or a self-illumination colour when colourOn.
+    void SetSelfIllum(float v, TimeValue t);
+    void SetSelfIllumColorOn(BOOL on);
+    void SetSelfIllumColor(Color c, TimeValue t);
+    // While locked (the default) the ambient colour is the diffuse colour.
+    void LockAmbDiffTex(BOOL onOff);
+    BOOL GetAmbDiffTexLock() const { return lockAD; }
+    void SetTwoSided(BOOL on) { twoSided = on; }
+    BOOL GetTwoSided() const { return twoSided; }
+    void SetDiffuseMapAmount(float amount) { diffuseMapAmount = amount; }
+    void EnableMap(int slot, BOOL on);
+
+    void Update(TimeValue t, Interval& valid) override;
+    void Reset() override;
+    Interval Validity(TimeValue /*t*/) override { return FOREVER; }
+    ULONG LocalRequirements(int subMtlNum) override;
+
+    // Per channel: (ambient light + ambient-only lights) × ambient colour + Σ lights
+    // (colour × diffuse coefficient) × diffuse colour, both scaled by
+    // (1 - self-illumination), plus self-illumination × diffuse (or plus the
+    // self-illumination colour); then the highlight Σ lights (colour × (N·H)^exponent)
+    // × specular colour × level, with exponent 2^(glossiness × 10). The colour is
+    // premultiplied by the opacity; transparency is 1 - opacity. A shadow-mode call
+    // gives only the transparency.
+    void Shade(ShadeContext& sc) override;
+    // The highlight exponent for a glossiness value.
+    static float GlossExponent(float glossiness);
+
+private:
+    Color ambient{0.588f, 0.588f, 0.588f};
+    Color diffuse{0.588f, 0.588f, 0.588f};
+    Color specular{0.9f, 0.9f, 0.9f};
+    float shininess = 0.1f;  // glossiness 0..1
+    float shinStr = 0.0f;    // specular level
+    float opacity = 1.0f;
+    float selfIllum = 0.0f;
+    BOOL selfIllumColorOn = FALSE;
+    Color selfIllumColor;
+    BOOL lockAD = TRUE;
+    BOOL twoSided = FALSE;
+    float diffuseMapAmount = 1.0f;
+    Texmap* maps[2] = {nullptr, nullptr};
+    BOOL mapOn[2] = {TRUE, TRUE};
+};
+
+// A new standard material with the host's defaults, no name and no dependents; it
+// belongs to whoever references it.
+StdMat* NewDefaultStdMat();
+
+// Names a material as the host names new ones: "Material #n" (maps "Map #n"), n
+// counting up through the session.
+void AssignNewName(MtlBase* m);
+
+namespace host {
+// Restarts the numbering of AssignNewName (tests).
+void ResetNewNameCounters();
+}  // namespace host

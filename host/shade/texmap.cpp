@@ -1,0 +1,5 @@
+#include "host/shade/texmap.h"
+
+void Texmap::GetUVTransform(Matrix3& uvtrans) {
+    uvtrans.IdentityMatrix();
+}

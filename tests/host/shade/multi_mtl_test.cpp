@@ -1,0 +1,118 @@
+#include "host/shade/multi_mtl.h"
+
+#include <gtest/gtest.h>
+
+#include "host/shade/double_sided_mtl.h"
+#include "host/shade/std_mtl.h"
+#include "tests/host/shade/test_shade_context.h"
+
+namespace {
+
+using shade_test::TestShadeContext;
+
+// Shades one flat colour and counts its deletions.
+class FlatMtl : public Mtl {
+public:
+    FlatMtl(Color c, int* deleted = nullptr) : color(c), deletions(deleted) {}
+    ~FlatMtl() override {
+        if (deletions != nullptr) ++*deletions;
+    }
+    void Shade(ShadeContext& sc) override {
+        sc.out.c = color;
+        sc.out.t = Color(0.0f, 0.0f, 0.0f);
+    }
+    ULONG LocalRequirements(int) override { return requirements; }
+    Color color;
+    ULONG requirements = 0;
+    int* deletions;
+};
+
+Color ShadeWith(Mtl& m, int mtlNum, BOOL backFace = FALSE) {
+    TestShadeContext sc;
+    sc.mtlNum = mtlNum;
+    sc.backFace = backFace;
+    sc.out.c = Color(-1.0f, -1.0f, -1.0f);  // left alone when nothing shades
+    m.Shade(sc);
+    return sc.out.c;
+}
+
+TEST(MultiMtl, SubMaterialByIdModCount) {
+    MultiMtl* multi = NewDefaultMultiMtl(3);
+    multi->SetSubMtl(0, new FlatMtl(Color(1.0f, 0.0f, 0.0f)));
+    multi->SetSubMtl(1, new FlatMtl(Color(0.0f, 1.0f, 0.0f)));
+    multi->SetSubMtl(2, new FlatMtl(Color(0.0f, 0.0f, 1.0f)));
+    EXPECT_TRUE(multi->IsMultiMtl());
+    EXPECT_EQ(multi->NumSubMtls(), 3);
+    struct Case {
+        int id;
+        Color expected;
+    };
+    for (const Case& c : {Case{0, Color(1.0f, 0.0f, 0.0f)}, Case{2, Color(0.0f, 0.0f, 1.0f)},
+                          Case{4, Color(0.0f, 1.0f, 0.0f)}, Case{7, Color(0.0f, 1.0f, 0.0f)},
+                          Case{-1, Color(0.0f, 0.0f, 1.0f)}}) {
+        SCOPED_TRACE(c.id);
+        EXPECT_EQ(ShadeWith(*multi, c.id), c.expected);
+    }
+    multi->DeleteThis();
+}
+
+TEST(MultiMtl, EmptySlotOrNoSlotsLeaveOutputAlone) {
+    MultiMtl* multi = NewDefaultMultiMtl(2);
+    multi->SetSubMtl(0, new FlatMtl(Color(1.0f, 0.0f, 0.0f)));
+    EXPECT_EQ(ShadeWith(*multi, 1), Color(-1.0f, -1.0f, -1.0f));
+    multi->SetNumSubMtls(0);
+    EXPECT_EQ(ShadeWith(*multi, 0), Color(-1.0f, -1.0f, -1.0f));
+    EXPECT_EQ(multi->GetSubMtl(0), nullptr);
+    multi->DeleteThis();
+}
+
+TEST(MultiMtl, ShrinkingReleasesDroppedSubMaterials) {
+    int deletions = 0;
+    MultiMtl* multi = NewDefaultMultiMtl(3);
+    for (int i = 0; i < 3; ++i)
+        multi->SetSubMtl(i, new FlatMtl(Color(), &deletions));
+    multi->SetSubMtl(7, new FlatMtl(Color(), &deletions));  // out of range: not taken
+    EXPECT_EQ(deletions, 0);
+    multi->SetNumSubMtls(1);
+    EXPECT_EQ(deletions, 2);
+    EXPECT_NE(multi->GetSubMtl(0), nullptr);
+    multi->DeleteThis();
+    EXPECT_EQ(deletions, 3);
+}
+
+TEST(MultiMtl, RequirementsGatherSubMaterials) {
+    MultiMtl* multi = NewDefaultMultiMtl(2);
+    auto* a = new FlatMtl(Color());
+    a->requirements = MTLREQ_2SIDE;
+    auto* b = new FlatMtl(Color());
+    b->requirements = MTLREQ_TRANSP;
+    multi->SetSubMtl(0, a);
+    multi->SetSubMtl(1, b);
+    EXPECT_EQ(multi->Requirements(-1), MTLREQ_2SIDE | MTLREQ_TRANSP);
+    multi->DeleteThis();
+}
+
+TEST(DoubleSidedMtl, FrontAndBackBySide) {
+    DoubleSidedMtl* ds = NewDefaultDoubleSidedMtl();
+    EXPECT_EQ(ds->ClassID(), Class_ID(0x210, 0));
+    ds->SetSubMtl(DoubleSidedMtl::FrontSlot, new FlatMtl(Color(1.0f, 0.0f, 0.0f)));
+    ds->SetSubMtl(DoubleSidedMtl::BackSlot, new FlatMtl(Color(0.0f, 0.0f, 1.0f)));
+    EXPECT_EQ(ShadeWith(*ds, 0, FALSE), Color(1.0f, 0.0f, 0.0f));
+    EXPECT_EQ(ShadeWith(*ds, 0, TRUE), Color(0.0f, 0.0f, 1.0f));
+    EXPECT_TRUE(ds->Requirements(-1) & MTLREQ_2SIDE);
+
+    ds->SetTranslucency(0.25f);
+    Color c = ShadeWith(*ds, 0, FALSE);
+    EXPECT_NEAR(c.r, 0.75f, 1e-6f);
+    EXPECT_NEAR(c.b, 0.25f, 1e-6f);
+    ds->DeleteThis();
+}
+
+TEST(DoubleSidedMtl, MissingSideLeavesOutputAlone) {
+    DoubleSidedMtl* ds = NewDefaultDoubleSidedMtl();
+    ds->SetSubMtl(DoubleSidedMtl::FrontSlot, new FlatMtl(Color(1.0f, 0.0f, 0.0f)));
+    EXPECT_EQ(ShadeWith(*ds, 0, TRUE), Color(-1.0f, -1.0f, -1.0f));
+    ds->DeleteThis();
+}
+
+}  // namespace
