@@ -1,7 +1,10 @@
 // The headless host program: loads a built plug-in module through its exports, as the
-// host does at start-up, and reports what it sees.
+// host does at start-up, and reports what it sees or renders a scene with it.
 //
 //   lintra-host info PLUGIN.dlt [--root DIR] [--language ID] [--quiet]
+//   lintra-host render PLUGIN.dlt --scene demo|FILE.json|FILE.obj --output OUT.png
+//                      [--width W] [--height H] [--threads N] [--frame F] [--supersample]
+//                      [--root DIR] [--language ID] [--quiet]
 
 #include <cstdio>
 #include <cstdlib>
@@ -11,21 +14,49 @@
 #include <string_view>
 #include <vector>
 
+#include <algorithm>
+#include <cmath>
+#include <thread>
+
+#include "host/base/box3.h"
 #include "host/base/strings.h"
 #include "host/core/interface.h"
 #include "host/core/language.h"
+#include "host/core/render_state.h"
 #include "host/os/file_system.h"
 #include "host/plugin/class_desc.h"
 #include "host/plugin/plugin_library.h"
+#include "host/render/render_loop.h"
+#include "host/scene/camera_object.h"
+#include "host/scene/demo_scene.h"
+#include "host/scene/light_object.h"
+#include "host/scene/mesh.h"
+#include "host/scene/obj_scene.h"
+#include "host/scene/object.h"
+#include "host/scene/scene.h"
+#include "host/scene/scene_description.h"
+#include "lintra-host/png_writer.h"
 
 namespace {
 
 constexpr const char* Usage =
     "usage: lintra-host info PLUGIN.dlt [--root DIR] [--language ID] [--quiet]\n"
+    "       lintra-host render PLUGIN.dlt --scene demo|FILE.json|FILE.obj --output OUT.png\n"
+    "                          [--width W] [--height H] [--threads N] [--frame F]\n"
+    "                          [--supersample] [--root DIR] [--language ID] [--quiet]\n"
     "  --root DIR      folder that stands for the machine's disks (default: $LINTRA_HOST_ROOT,\n"
     "                  else ~/.local/share/lintra-host)\n"
     "  --language ID   the host's user-interface language id (1033 English, 1041 Japanese)\n"
-    "  --quiet         run the host in quiet mode\n";
+    "  --quiet         run the host in quiet mode\n"
+    "  --scene S       render: the built-in demo scene, a JSON scene description or an OBJ\n"
+    "                  mesh (framed by a camera from the front)\n"
+    "  --output FILE   render: the PNG file to write (8-bit RGBA)\n"
+    "  --width W, --height H  image size in pixels (default 640 x 480, at most 16384)\n"
+    "  --threads N     render threads (default: the processor count)\n"
+    "  --frame F       the frame to render (default 0)\n"
+    "  --supersample   shade a 2 x 2 grid per pixel\n";
+
+constexpr int MaxImageSize = 16384;
 
 struct Options {
     std::string command;
@@ -33,7 +64,27 @@ struct Options {
     std::optional<std::filesystem::path> root;
     std::optional<LANGID> language;
     bool quiet = false;
+    // render
+    std::string scene;
+    std::filesystem::path output;
+    int width = 640;
+    int height = 480;
+    int threads = 0;  // 0: the processor count
+    int frame = 0;
+    bool supersample = false;
 };
+
+// A whole number in [low, high] from an option's value.
+std::optional<int> IntValue(std::string_view option, std::string_view text, int low, int high,
+                            std::string& error) {
+    auto v = host::ParseInt(host::FromUtf8(text));
+    if (!v || *v < low || *v > high) {
+        error = std::string(option) + " takes a whole number from " + std::to_string(low) + " to " +
+                std::to_string(high);
+        return std::nullopt;
+    }
+    return *v;
+}
 
 std::optional<Options> ParseOptions(const std::vector<std::string_view>& args, std::string& error) {
     Options options;
@@ -62,6 +113,33 @@ std::optional<Options> ParseOptions(const std::vector<std::string_view>& args, s
             options.language = static_cast<LANGID>(*id);
         } else if (arg == "--quiet") {
             options.quiet = true;
+        } else if (arg == "--supersample") {
+            options.supersample = true;
+        } else if (arg == "--scene" || arg == "--output") {
+            auto v = value();
+            if (!v) return std::nullopt;
+            if (arg == "--scene") {
+                options.scene = std::string(*v);
+            } else {
+                options.output = std::filesystem::path(*v);
+            }
+        } else if (arg == "--width" || arg == "--height" || arg == "--threads" ||
+                   arg == "--frame") {
+            auto v = value();
+            if (!v) return std::nullopt;
+            std::optional<int> n;
+            if (arg == "--width" || arg == "--height") {
+                n = IntValue(arg, *v, 1, MaxImageSize, error);
+            } else if (arg == "--threads") {
+                n = IntValue(arg, *v, 1, 64, error);
+            } else {
+                n = IntValue(arg, *v, -100000, 100000, error);
+            }
+            if (!n) return std::nullopt;
+            if (arg == "--width") options.width = *n;
+            if (arg == "--height") options.height = *n;
+            if (arg == "--threads") options.threads = *n;
+            if (arg == "--frame") options.frame = *n;
         } else if (arg.starts_with("--")) {
             error = "unknown option " + std::string(arg);
             return std::nullopt;
@@ -69,8 +147,12 @@ std::optional<Options> ParseOptions(const std::vector<std::string_view>& args, s
             positional.push_back(arg);
         }
     }
-    if (positional.size() != 2 || positional[0] != "info") {
-        error = "expected: info PLUGIN.dlt";
+    if (positional.size() != 2 || (positional[0] != "info" && positional[0] != "render")) {
+        error = "expected: info PLUGIN.dlt, or render PLUGIN.dlt";
+        return std::nullopt;
+    }
+    if (positional[0] == "render" && (options.scene.empty() || options.output.empty())) {
+        error = "render needs --scene and --output";
         return std::nullopt;
     }
     options.command = positional[0];
@@ -111,6 +193,116 @@ int RunInfo(const Options& options) {
     return 0;
 }
 
+// The world box of the renderable geometry under the root at t.
+Box3 SceneBounds(TimeValue t) {
+    Box3 box;
+    std::vector<INode*> stack{host::SceneRoot()};
+    while (!stack.empty()) {
+        INode* node = stack.back();
+        stack.pop_back();
+        for (int i = 0; i < node->NumberOfChildren(); ++i)
+            stack.push_back(node->GetChildNode(i));
+        if (!node->GetObjectRef()) continue;
+        ObjectState os = node->EvalWorldState(t);
+        if (!os.obj || os.obj->SuperClassID() != GEOMOBJECT_CLASS_ID) continue;
+        BOOL needDelete = FALSE;
+        Mesh* mesh = static_cast<GeomObject*>(os.obj)->GetRenderMesh(t, node, needDelete);
+        if (!mesh) continue;
+        Matrix3 tm = os.GetTM() ? *os.GetTM() : Matrix3();
+        box += mesh->getBoundingBox(&tm);
+        if (needDelete) delete mesh;
+    }
+    return box;
+}
+
+// A camera looking at the loaded mesh from the front (-Y, a little above) so that it fills
+// the view, and a light above the camera.
+void FrameMesh(TimeValue t) {
+    Box3 box = SceneBounds(t);
+    if (box.IsEmpty()) return;
+    Point3 centre = box.Center();
+    float radius = std::max(Length(box.pmax - box.pmin) * 0.5f, 1e-3f);
+    constexpr float Fov = 0.7853982f;  // 45 degrees
+    float distance = radius / std::sin(Fov * 0.5f) * 1.1f;
+    Point3 dir = Normalize(Point3(0.0f, -1.0f, 0.35f));
+    Point3 eye = centre + dir * distance;
+    // Camera axes: Z points back at the eye, X to the right, Y up.
+    Point3 z = dir;
+    Point3 x = Normalize(CrossProd(Point3(0.0f, 0.0f, 1.0f), z));
+    Point3 y = CrossProd(z, x);
+    INode* cameraNode = host::CreateNode(L"Camera");
+    auto* camera = new CameraObject;
+    camera->SetFOV(Fov);
+    camera->SetTDist(distance);
+    cameraNode->SetObjectRef(camera);
+    cameraNode->SetNodeTM(t, Matrix3(x, y, z, eye));
+    host::SetRenderCameraNode(cameraNode);
+    INode* lightNode = host::CreateNode(L"Light");
+    lightNode->SetObjectRef(new LightObject(LightKind::Omni));
+    lightNode->SetNodeTM(t, TransMatrix(eye + Point3(-radius, 0.0f, radius * 2.0f)));
+}
+
+bool BuildScene(const std::string& scene, TimeValue t, std::string& error) {
+    if (scene == "demo") {
+        host::BuildDemoScene();
+        return true;
+    }
+    std::filesystem::path path(scene);
+    std::string ext = path.extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (ext == ".json") return host::LoadSceneDescription(path, error);
+    if (ext == ".obj") {
+        std::vector<INode*> nodes;
+        if (!host::LoadObjFile(path, Matrix3(), nodes, error)) return false;
+        FrameMesh(t);
+        return true;
+    }
+    error = "--scene takes demo, a .json scene description or an .obj file: " + scene;
+    return false;
+}
+
+int RunRender(const Options& options) {
+    std::string error;
+    auto library = host::PluginLibrary::Load(std::filesystem::absolute(options.plugin), error);
+    if (!library) {
+        std::fprintf(stderr, "lintra-host: %s\n", error.c_str());
+        return 1;
+    }
+    const TimeValue t = options.frame * GetTicksPerFrame();
+    int status = 0;
+    if (!BuildScene(options.scene, t, error)) {
+        std::fprintf(stderr, "lintra-host: %s\n", error.c_str());
+        status = 1;
+    } else {
+        host::RenderOptions render;
+        render.width = options.width;
+        render.height = options.height;
+        render.start = render.end = t;
+        render.threadCount =
+            options.threads > 0
+                ? options.threads
+                : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+        render.supersample = options.supersample;
+        host::RenderResult result = host::RenderScene(render);
+        if (!result.completed) {
+            std::fprintf(stderr, "lintra-host: %s\n", result.error.c_str());
+            status = 1;
+        } else if (!lintrahost::WritePng(options.output, *result.output, error)) {
+            std::fprintf(stderr, "lintra-host: %s\n", error.c_str());
+            status = 1;
+        } else {
+            std::printf("wrote %s (%d x %d)\n", options.output.string().c_str(),
+                        result.output->Width(), result.output->Height());
+        }
+    }
+    // The plug-in's objects go while its code is still loaded.
+    host::ResetScene();
+    host::ResetRenderState();
+    library->Unload();
+    return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -128,5 +320,5 @@ int main(int argc, char** argv) {
     if (options->root) host::SetFileSystemRoot(std::filesystem::absolute(*options->root));
     if (options->language) host::SetHostLanguage(*options->language);
     host::SetQuietMode(options->quiet);
-    return RunInfo(*options);
+    return options->command == "render" ? RunRender(*options) : RunInfo(*options);
 }

@@ -5,16 +5,22 @@
 #include <string>
 #include <system_error>
 
+#include "host/core/command_panel.h"
 #include "host/core/interface.h"
+#include "host/core/render_state.h"
 #include "host/gdi/gdi_object.h"
 #include "host/notify/notify.h"
 #include "host/os/file_system.h"
+#include "host/pb2/param_map2.h"
 #include "host/os/registry.h"
 #include "host/plugin/class_directory.h"
 #include "host/ref/hold.h"
+#include "host/scene/scene.h"
+#include "host/shade/curve_ctl.h"
 #include "host/ui/color_manager.h"
 #include "host/ui/color_swatch.h"
 #include "host/ui/gamma_mgr.h"
+#include "host/ui/host_dialogs.h"
 #include "host/win/cursor.h"
 #include "host/win/dialog.h"
 #include "host/win/input_state.h"
@@ -44,12 +50,18 @@ void HostFixture::SetUp() {
 }
 
 void HostFixture::TearDown() {
+    // The effect list, the scene and the undo stack may hold objects of the plug-in: they
+    // go before its code is unmapped.
+    ResetParamMaps();
+    ResetCommandPanel();
+    ResetRenderState();
+    ResetScene();
+    ClearUndo();
     UnloadPlugin();
     CheckHost();
     ClearMessageBoxes();
     ClearDialogScripts();
     ClearPopupMenus();
-    ClearUndo();
     ResetFileSystem();
     std::error_code ec;
     std::filesystem::remove_all(root, ec);
@@ -61,6 +73,9 @@ void HostFixture::ResetHost() {
     ClearMessageBoxes();
     ClearDialogScripts();
     ClearPopupMenus();
+    ClearHostDialogScripts();
+    ResetParamMaps();
+    ResetCommandPanel();
     ResetInputState();
     ResetDisplay();
     ClearColorPickerScripts();
@@ -70,6 +85,8 @@ void HostFixture::ResetHost() {
     ResetCore();
     ClearUndo();
     ClassDirectory::Instance().Clear();
+    // The host's own classes stay creatable by id.
+    RegisterCurveControlClass();
 }
 
 void HostFixture::CheckHost() {
@@ -88,6 +105,7 @@ void HostFixture::CheckHost() {
     EXPECT_EQ(UnconsumedDialogScripts(), 0u) << "scripted dialogs not shown";
     EXPECT_EQ(UnconsumedPopupMenuScripts(), 0u) << "scripted popup-menu answers not taken";
     EXPECT_EQ(UnconsumedColorPickerScripts(), 0u) << "scripted colour-picker answers not taken";
+    EXPECT_EQ(UnconsumedHostDialogScripts(), 0u) << "scripted pick-dialog answers not taken";
     for (const std::string& failure : DialogScriptFailures())
         ADD_FAILURE() << failure;
 }

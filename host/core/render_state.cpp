@@ -1,0 +1,146 @@
+#include "host/core/render_state.h"
+
+#include <atomic>
+#include <cmath>
+#include <vector>
+
+#include "host/core/interface.h"
+#include "host/ref/reference_maker.h"
+#include "host/render/render_effect.h"
+#include "host/render/render_element.h"
+
+namespace {
+
+constexpr float DefaultImageAspect = 4.0f / 3.0f;
+
+// The scene's render effects, in the order they are applied. Each entry is a reference,
+// so an effect lives while the list or anyone else holds it.
+class EffectList final : public ReferenceMaker {
+public:
+    ~EffectList() override { Clear(); }
+
+    int Count() const { return static_cast<int>(effects.size()); }
+    Effect* At(int i) const {
+        if (i < 0 || i >= Count() || !effects[i]) return nullptr;
+        return static_cast<Effect*>(effects[i]);
+    }
+    void Append(Effect* effect) {
+        effects.push_back(nullptr);
+        if (ReplaceReference(Count() - 1, effect) != REF_SUCCEED) effects.pop_back();
+    }
+    void Delete(int i) {
+        if (i < 0 || i >= Count()) return;
+        // Release first: the host deletes an effect that nothing else holds.
+        ReplaceReference(i, nullptr);
+        effects.erase(effects.begin() + i);
+    }
+    void Clear() {
+        while (!effects.empty())
+            Delete(Count() - 1);
+    }
+
+    int NumRefs() override { return Count(); }
+    RefTargetHandle GetReference(int i) override {
+        return i >= 0 && i < Count() ? effects[i] : nullptr;
+    }
+    void SetReference(int i, RefTargetHandle target) override {
+        if (i >= 0 && i < Count()) effects[i] = target;
+    }
+    void GetClassName(std::wstring& s) override { s = L"EffectList"; }
+
+private:
+    std::vector<RefTargetHandle> effects;
+};
+
+struct RenderState {
+    std::atomic<int> timeType{REND_TIMESINGLE};
+    std::atomic<float> imageAspect{DefaultImageAspect};
+    std::atomic<bool> abortRequested{false};  // render threads and effects ask
+    std::atomic<bool> cancel{false};
+};
+
+RenderState& State() {
+    static RenderState state;
+    return state;
+}
+
+EffectList& Effects() {
+    static EffectList list;
+    return list;
+}
+
+}  // namespace
+
+int Interface::NumEffects() {
+    return Effects().Count();
+}
+
+Effect* Interface::GetEffect(int i) {
+    return Effects().At(i);
+}
+
+void Interface::AddEffect(Effect* effect) {
+    if (effect && effect->SuperClassID() == RENDER_EFFECT_CLASS_ID) Effects().Append(effect);
+}
+
+void Interface::DeleteEffect(int i) {
+    Effects().Delete(i);
+}
+
+int Interface::GetRendTimeType() {
+    return State().timeType.load();
+}
+
+float Interface::GetRendImageAspect() {
+    return State().imageAspect.load();
+}
+
+BOOL Interface::CheckForRenderAbort() {
+    return State().abortRequested.load() ? TRUE : FALSE;
+}
+
+void Interface::AbortRender() {
+    State().abortRequested.store(true);
+}
+
+BOOL GetCancel() {
+    return State().cancel.load() ? TRUE : FALSE;
+}
+
+namespace host {
+
+bool SetRendTimeType(int type) {
+    if (type < REND_TIMESINGLE || type > REND_TIMEPICKUP) return false;
+    State().timeType.store(type);
+    return true;
+}
+
+bool SetRendImageAspect(float aspect) {
+    if (!std::isfinite(aspect) || aspect <= 0.0f) return false;
+    State().imageAspect.store(aspect);
+    return true;
+}
+
+void SetCancel(bool cancel) {
+    State().cancel.store(cancel);
+}
+
+bool RenderAbortRequested() {
+    return State().abortRequested.load();
+}
+
+void ClearRenderAbort() {
+    State().abortRequested.store(false);
+}
+
+void ResetRenderState() {
+    Effects().Clear();
+    RenderElementManager()->RemoveAllRenderElements();
+    RenderState& s = State();
+    s.timeType.store(REND_TIMESINGLE);
+    s.imageAspect.store(DefaultImageAspect);
+    s.abortRequested.store(false);
+    s.cancel.store(false);
+}
+
+}  // namespace host

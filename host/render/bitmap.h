@@ -1,0 +1,85 @@
+#pragma once
+// The host's frame buffer: float RGBA pixels in rows. A bitmap may have no storage (the
+// host hands such bitmaps out for outputs that were not set up); then it is 0 x 0 and
+// every read or write moves nothing.
+//
+// Different rows may be read and written from different threads at the same time: each
+// row is its own block of memory and nothing else changes after construction.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "host/base/win_types.h"
+
+// One pixel, channels nominally 0..1 (values outside are kept).
+struct BMM_Color_fl {
+    float r = 0.0f;
+    float g = 0.0f;
+    float b = 0.0f;
+    float a = 0.0f;
+    bool operator==(const BMM_Color_fl&) const = default;
+};
+
+// One pixel of four 16-bit channels, 0..65535 for 0..1.
+struct BMM_Color_64 {
+    WORD r = 0;
+    WORD g = 0;
+    WORD b = 0;
+    WORD a = 0;
+    bool operator==(const BMM_Color_64&) const = default;
+};
+
+class BitmapStorage;
+
+class Bitmap {
+public:
+    // A bitmap without storage.
+    Bitmap() = default;
+    // A bitmap of width x height transparent black pixels; a size below 1 on either axis
+    // gives a bitmap without storage.
+    Bitmap(int width, int height);
+    ~Bitmap();
+    Bitmap(const Bitmap&) = delete;
+    Bitmap& operator=(const Bitmap&) = delete;
+
+    // Null when the bitmap has no storage.
+    BitmapStorage* Storage() const { return storage.get(); }
+    int Width() const;
+    int Height() const;
+
+    // Reads n pixels of row y from x on into ptr. Pixels outside the bitmap are not read
+    // (ptr keeps them); answers 1 when any pixel was read, else 0.
+    int GetPixels(int x, int y, int n, BMM_Color_fl* ptr) const;
+    // Writes n pixels of row y from x on; pixels outside the bitmap are dropped. Answers 1
+    // when any pixel was written, else 0.
+    int PutPixels(int x, int y, int n, const BMM_Color_fl* ptr);
+    // The same in 16-bit channels: a write stores channel / 65535, a read gives the
+    // channel clamped to 0..1 times 65535, rounded.
+    int GetPixels(int x, int y, int n, BMM_Color_64* ptr) const;
+    int PutPixels(int x, int y, int n, const BMM_Color_64* ptr);
+
+    // Sets every pixel.
+    void Fill(const BMM_Color_fl& color);
+    // The pixel at (x, y); transparent black outside the bitmap.
+    BMM_Color_fl Pixel(int x, int y) const;
+
+private:
+    std::unique_ptr<BitmapStorage> storage;
+};
+
+// The pixels of a bitmap; rows are contiguous, row 0 at the top.
+class BitmapStorage {
+public:
+    BitmapStorage(int width, int height);
+    int Width() const { return width; }
+    int Height() const { return height; }
+    // Null outside 0..Height()-1.
+    BMM_Color_fl* Row(int y);
+    const BMM_Color_fl* Row(int y) const;
+
+private:
+    int width;
+    int height;
+    std::vector<BMM_Color_fl> pixels;
+};

@@ -1,0 +1,60 @@
+#pragma once
+// A bounding-volume hierarchy over triangles in one view's camera space, for the
+// renderer's primary and shadow rays. Built once per view, then read-only, so any number
+// of render threads may cast rays at the same time.
+
+#include <cstdint>
+#include <vector>
+
+#include "host/base/geom.h"
+#include "host/render/point4.h"
+
+namespace host {
+
+struct RayTriangle {
+    Point3 p0;  // camera space
+    Point3 e1;  // p1 - p0
+    Point3 e2;  // p2 - p0
+    int instance = 0;
+    int face = 0;
+};
+
+struct RayHit {
+    float t = 0.0f;  // along the ray's direction (not normalised)
+    float u = 0.0f;  // barycentric weights of corners 1 and 2; corner 0 has 1 - u - v
+    float v = 0.0f;
+    int triangle = -1;  // index into the caster's triangles; -1 = no hit
+};
+
+class RayCaster {
+public:
+    // Takes the triangles; clip planes (camera space) reject hits outside any of them.
+    explicit RayCaster(std::vector<RayTriangle> triangles, std::vector<Point4> clipPlanes = {});
+
+    // The nearest hit with tMin < t < tMax. Equal distances go to the lower triangle index,
+    // so the answer does not depend on the tree's traversal order.
+    RayHit Intersect(const Point3& origin, const Point3& dir, float tMin, float tMax) const;
+    // Whether anything lies between tMin and tMax, skipping one triangle.
+    bool Occluded(const Point3& origin, const Point3& dir, float tMin, float tMax,
+                  int skipTriangle) const;
+
+    const RayTriangle& Triangle(int i) const { return triangles[static_cast<std::size_t>(i)]; }
+    int TriangleCount() const { return static_cast<int>(triangles.size()); }
+
+private:
+    struct Node {
+        Point3 lo;
+        Point3 hi;
+        int first = 0;  // leaf: first triangle index in order; inner: right child
+        int count = 0;  // leaf: triangle count; 0 for an inner node (left child = this + 1)
+    };
+    int Build(int begin, int end, std::vector<Point3>& centroids);
+    bool Accept(const Point3& p) const;
+
+    std::vector<RayTriangle> triangles;
+    std::vector<int> order;  // triangle indices in leaf order
+    std::vector<Node> nodes;
+    std::vector<Point4> planes;
+};
+
+}  // namespace host

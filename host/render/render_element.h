@@ -1,0 +1,89 @@
+#pragma once
+// Render elements: extra images of a render (one per element), filled from the shade
+// outputs' element values and by effects. The scene's render element manager lists them
+// in order; element i of the manager receives the shade output's element value i.
+
+#include <vector>
+
+#include "host/base/max_types.h"
+#include "host/render/render_effect.h"
+
+class PBBitmap;
+class ShadeContext;
+class IllumParams;
+
+// GetInterface(ULONG) with this id answers the element as IRenderElement.
+inline constexpr ULONG IREND_ELEM_INTERFACE = 0xEFFEEFFE;
+
+class IRenderElement : public SpecialFX {
+public:
+    ~IRenderElement() override;
+    SClass_ID SuperClassID() override { return RENDER_ELEMENT_CLASS_ID; }
+    void* GetInterface(ULONG id) override {
+        return id == IREND_ELEM_INTERFACE ? this : SpecialFX::GetInterface(id);
+    }
+    using SpecialFX::GetInterface;
+
+    virtual void SetEnabled(BOOL enabled) = 0;
+    virtual BOOL IsEnabled() = 0;
+    virtual void SetFilterEnabled(BOOL filterEnabled) = 0;
+    virtual BOOL IsFilterEnabled() = 0;
+    virtual BOOL BlendOnMultipass() = 0;
+    virtual BOOL AtmosphereApplied() = 0;
+    virtual BOOL ShadowsApplied() = 0;
+    virtual void SetElementName(const MCHAR* newName) = 0;
+    virtual const MCHAR* ElementName() = 0;
+    // The element's output bitmap record (borrowed; null when the element has none).
+    virtual void SetPBBitmap(PBBitmap* bitmap) = 0;
+    virtual PBBitmap* GetPBBitmap() = 0;
+};
+
+class MaxRenderElement : public IRenderElement {
+public:
+    ~MaxRenderElement() override;
+    // Index of this element's value in a shade output's element values; the render loop
+    // sets it before shading.
+    int ShadeOutputIndex() const { return shadeOutputIndex; }
+    void SetShadeOutputIndex(int index) { shadeOutputIndex = index; }
+    // Called by materials after their illumination, so an element can write its value
+    // for surfaces it does not otherwise handle.
+    virtual void PostIllum(ShadeContext& /*sc*/, IllumParams& /*illum*/) {}
+
+private:
+    int shadeOutputIndex = -1;
+};
+
+class BaseRenderElement : public MaxRenderElement {
+public:
+    ~BaseRenderElement() override;
+};
+
+// The scene's ordered list of render elements. It references every element it lists;
+// removing one releases that reference (the element goes when nothing else holds it).
+class IRenderElementMgr : public ReferenceMaker {
+public:
+    IRenderElementMgr() = default;
+    ~IRenderElementMgr() override;
+
+    int NumRenderElements() { return static_cast<int>(elements.size()); }
+    // Null outside the list or for a listed target that is not a render element.
+    IRenderElement* GetRenderElement(int i);
+    // Appends; refuses (FALSE) null, a target that is not a render element, or one that
+    // is listed already.
+    BOOL AddRenderElement(ReferenceTarget* element);
+    BOOL RemoveRenderElement(ReferenceTarget* element);
+    void RemoveAllRenderElements();
+
+    int NumRefs() override { return static_cast<int>(elements.size()); }
+    RefTargetHandle GetReference(int i) override;
+    void SetReference(int i, RefTargetHandle target) override;
+    void GetClassName(std::wstring& s) override { s = L"RenderElementMgr"; }
+
+private:
+    std::vector<RefTargetHandle> elements;
+};
+
+namespace host {
+// The scene's render element manager.
+IRenderElementMgr* RenderElementManager();
+}  // namespace host

@@ -1,0 +1,71 @@
+#pragma once
+// One renderable node of a frame as the renderer sees it: its evaluated world-state mesh
+// (object space), material, lights and transforms. The render loop builds one per
+// rendered node; its index in the render global context is the NodeID shade contexts
+// answer.
+
+#include <memory>
+#include <vector>
+
+#include "host/base/box3.h"
+#include "host/base/geom.h"
+#include "host/base/matrix3.h"
+#include "host/base/win_types.h"
+
+class INode;
+class LightDesc;
+class Mesh;
+class Mtl;
+class Object;
+
+// Bits of RenderInstance::flags.
+inline constexpr ULONG INST_HIDE = 1;  // not rendered
+inline constexpr ULONG INST_CLIP = 2;  // clipped away
+inline constexpr ULONG INST_BLUR = 4;
+
+class RenderInstance {
+public:
+    ULONG flags = 0;
+    Mtl* mtl = nullptr;  // never null in a render: a default material stands in
+    float wireSize = 1.0f;
+    Mesh* mesh = nullptr;  // object space; null when the node has no mesh
+    Matrix3 objToWorld;
+    Matrix3 objToCam;
+    Matrix3 normalObjToCam;  // the inverse transpose of objToCam's rotation part
+    Matrix3 camToObj;
+    Box3 obBox;          // object space
+    Point3 center;       // camera space centre of the bounding sphere
+    float radsq = 0.0f;  // squared radius of the bounding sphere
+
+    RenderInstance() = default;
+    RenderInstance(const RenderInstance&) = delete;
+    RenderInstance& operator=(const RenderInstance&) = delete;
+    virtual ~RenderInstance();
+
+    virtual INode* GetINode() { return node; }
+    virtual Object* GetEvalObject() { return evalObject; }
+    virtual int NumLights() { return static_cast<int>(lights.size()); }
+    // Null outside 0..NumLights()-1.
+    virtual LightDesc* Light(int n);
+    // The unit normal at corner vertNum (0..2) of face faceNum in camera space, as the
+    // host's shading uses it, smoothed across faces that share a smoothing group;
+    // (0, 0, 0) outside the mesh.
+    virtual Point3 GetFaceVertNormal(int faceNum, int vertNum);
+
+    // Host side: set up by the render loop.
+    void SetNode(INode* n, Object* evaluated) { node = n, evalObject = evaluated; }
+    void SetLights(std::vector<LightDesc*> list) { lights = std::move(list); }
+    // Takes a mesh that the instance owns (a copy of the evaluated mesh).
+    void SetOwnedMesh(std::unique_ptr<Mesh> m);
+    // Sets objToWorld and derives the camera matrices, the box, centre and radius.
+    void SetTransforms(const Matrix3& objectToWorld, const Matrix3& worldToCamera);
+    // Computes the smoothed corner normals; call once the mesh is set.
+    void BuildNormals();
+
+private:
+    INode* node = nullptr;
+    Object* evalObject = nullptr;
+    std::vector<LightDesc*> lights;  // borrowed from the render
+    std::unique_ptr<Mesh> ownedMesh;
+    std::vector<Point3> cornerNormals;  // 3 per face
+};

@@ -1,0 +1,495 @@
+#include "host/render/renderer.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "host/core/interface.h"
+#include "host/render/ray_caster.h"
+#include "host/render/render_global_context.h"
+#include "host/render/render_instance.h"
+#include "host/scene/inode.h"
+#include "host/scene/mesh.h"
+#include "host/shade/mtl.h"
+#include "host/shade/shade_context.h"
+
+namespace host {
+
+namespace {
+
+// An instance as one view sees it.
+struct ViewInstance {
+    RenderInstance* instance = nullptr;
+    Matrix3 objToCam;
+    Matrix3 camToObj;
+    Matrix3 normalObjToCam;
+    // -1 when objToCam mirrors (negative scale, a mirror view): corner order then runs the
+    // other way round, so the geometric normal is turned back outwards.
+    float handedness = 1.0f;
+};
+
+// Everything the render threads share; read-only while they run.
+struct ViewScene {
+    RenderGlobalContext* gc = nullptr;
+    const RenderView* view = nullptr;
+    const ShadingSettings* settings = nullptr;
+    std::vector<ViewInstance> instances;  // index = render instance index
+    std::unique_ptr<RayCaster> caster;
+    std::vector<std::unique_ptr<SceneLightDesc>> lights;
+    Matrix3 camToWorld;
+};
+
+Matrix3 NormalMatrix(const Matrix3& camToObj) {
+    Matrix3 n;
+    for (int r = 0; r < 3; ++r) {
+        Point3 row;
+        for (int c = 0; c < 3; ++c)
+            row[c] = camToObj.GetRow(c)[r];
+        n.SetRow(r, row);
+    }
+    n.NoTrans();
+    n.ValidateFlags();
+    return n;
+}
+
+Point3 Cross(const Point3& a, const Point3& b) {
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+
+class Shadows final : public ShadowTester {
+public:
+    explicit Shadows(const RayCaster& c) : caster(c) {}
+    float Transmission(ShadeContext& /*sc*/, const Point3& p, const Point3& toLight,
+                       float maxDistance) const override {
+        float eps = 1e-4f * (1.0f + Length(p));
+        return caster.Occluded(p, toLight, eps, maxDistance - eps, -1) ? 0.0f : 1.0f;
+    }
+
+private:
+    const RayCaster& caster;
+};
+
+// Where a ray through a screen position meets the plane of a hit triangle, and the
+// barycentric weights there (they may lie outside the triangle).
+struct PlanePoint {
+    Point3 p;
+    Point3 bary;  // weights of corners 0, 1, 2
+};
+
+// The shade context of one render thread, refilled for every hit.
+class RenderShadeContext final : public ShadeContext {
+public:
+    explicit RenderShadeContext(const ViewScene& s) : scene(s) {
+        globContext = s.gc;
+        nLights = static_cast<int>(s.lights.size());
+        ambientLight = s.settings->ambient;
+        rayLevel = 0;
+    }
+
+    void Set(int instanceIndex, int faceIndex, const Point3& point, const Point3& view,
+             const Point3& baryc, const PlanePoint& dx, const PlanePoint& dy, int px, int py,
+             const Point2& screen) {
+        inst = &scene.instances[static_cast<std::size_t>(instanceIndex)];
+        nodeId = instanceIndex;
+        face = faceIndex;
+        p = point;
+        viewDir = Normalize(view);
+        overrideView = false;
+        bary = baryc;
+        dpdx = dx.p - p;
+        dpdy = dy.p - p;
+        baryDx = dx.bary - bary;
+        baryDy = dy.bary - bary;
+        pixel = IPoint2(px, py);
+        screenPos = screen;
+        ior = 1.0f;
+
+        Mesh* mesh = inst->instance->mesh;
+        const Face& f = mesh->faces[static_cast<std::size_t>(face)];
+        mtlNum = mesh->getFaceMtlIndex(face);
+        Point3 c0 = mesh->getVert(static_cast<int>(f.v[0])) * inst->objToCam;
+        Point3 c1 = mesh->getVert(static_cast<int>(f.v[1])) * inst->objToCam;
+        Point3 c2 = mesh->getVert(static_cast<int>(f.v[2])) * inst->objToCam;
+        geomNormal = Normalize(Cross(c1 - c0, c2 - c0)) * inst->handedness;
+        Point3 n;
+        for (int k = 0; k < 3; ++k) {
+            n += inst->instance->GetFaceVertNormal(face, k) * bary[k];
+        }
+        shadingNormal = Normalize(n);
+        if (Length(shadingNormal) == 0.0f) shadingNormal = geomNormal;
+        // Seen from behind: report the back face and turn the normals to the viewer.
+        backFace = DotProd(geomNormal, viewDir) > 0.0f ? TRUE : FALSE;
+        if (backFace) {
+            geomNormal = -geomNormal;
+            shadingNormal = -shadingNormal;
+        }
+        overrideNormal = false;
+        mode = SCMODE_NORMAL;
+        shadow = TRUE;
+        xshadeID = 0;
+        ClearCache();
+        ResetOutput(scene.gc ? scene.gc->NRenderElements() : 0);
+    }
+
+    BOOL InMtlEditor() override { return scene.settings->inMtlEditor ? TRUE : FALSE; }
+    int Antialias() override { return scene.settings->supersample ? 1 : 0; }
+    int ProjType() override { return scene.view->projType; }
+    LightDesc* Light(int n) override {
+        return n >= 0 && n < nLights ? scene.lights[static_cast<std::size_t>(n)].get() : nullptr;
+    }
+    TimeValue CurTime() override { return scene.gc ? scene.gc->time : 0; }
+    int NodeID() override { return nodeId; }
+    INode* Node() override { return inst->instance->GetINode(); }
+    Object* GetEvalObject() override { return inst->instance->GetEvalObject(); }
+    Point3 BarycentricCoords() override { return bary; }
+    int FaceNumber() override { return face; }
+
+    Point3 Normal() override { return overrideNormal ? normalOverride : shadingNormal; }
+    void SetNormal(Point3 n) override {
+        normalOverride = n;
+        overrideNormal = true;
+    }
+    Point3 OrigNormal() override { return shadingNormal; }
+    Point3 GNormal() override { return geomNormal; }
+    Point3 V() override { return overrideView ? viewOverride : viewDir; }
+    void SetView(Point3 v) override {
+        viewOverride = v;
+        overrideView = true;
+    }
+    Point3 OrigView() override { return viewDir; }
+    void SetIOR(float v) override { ior = v; }
+    float GetIOR() override { return ior; }
+    Point3 CamPos() override { return Point3(); }
+    Point3 P() override { return p; }
+    Point3 DP() override {
+        return {std::fabs(dpdx.x) + std::fabs(dpdy.x), std::fabs(dpdx.y) + std::fabs(dpdy.y),
+                std::fabs(dpdx.z) + std::fabs(dpdy.z)};
+    }
+    void DP(Point3& dx, Point3& dy) override {
+        dx = dpdx;
+        dy = dpdy;
+    }
+    Box3 ObjectBox() override { return inst->instance->obBox; }
+    void ScreenUV(Point2& uv, Point2& duv) override {
+        float w = static_cast<float>(std::max(scene.view->width, 1));
+        float h = static_cast<float>(std::max(scene.view->height, 1));
+        uv = Point2(screenPos.x / w, 1.0f - screenPos.y / h);
+        duv = Point2(1.0f / w, 1.0f / h);
+    }
+    IPoint2 ScreenCoord() override { return pixel; }
+    Point2 SurfacePtScreen() override { return screenPos; }
+    Point3 UVW(int channel) override { return Interpolate(channel, bary); }
+    Point3 DUVW(int channel) override {
+        Point3 a = Interpolate(channel, bary + baryDx) - Interpolate(channel, bary);
+        Point3 b = Interpolate(channel, bary + baryDy) - Interpolate(channel, bary);
+        return {std::fabs(a.x) + std::fabs(b.x), std::fabs(a.y) + std::fabs(b.y),
+                std::fabs(a.z) + std::fabs(b.z)};
+    }
+    float RayDiam() override { return Length(DP()); }
+    void GetBGColor(Color& bgcol, Color& transp, BOOL /*fogBG*/) override {
+        const BMM_Color_fl& b = scene.settings->background;
+        bgcol = Color(b.r, b.g, b.b);
+        float t = 1.0f - b.a;
+        transp = Color(t, t, t);
+    }
+    float CamNearRange() override { return scene.gc ? scene.gc->nearRange : 0.0f; }
+    float CamFarRange() override { return scene.gc ? scene.gc->farRange : 0.0f; }
+
+    Point3 PointTo(const Point3& q, RefFrame ito) override {
+        if (ito == REF_WORLD) return q * scene.camToWorld;
+        if (ito == REF_OBJECT) return q * inst->camToObj;
+        return q;
+    }
+    Point3 VectorTo(const Point3& q, RefFrame ito) override {
+        if (ito == REF_WORLD) return scene.camToWorld.VectorTransform(q);
+        if (ito == REF_OBJECT) return inst->camToObj.VectorTransform(q);
+        return q;
+    }
+    Point3 PointFrom(const Point3& q, RefFrame ifrom) override {
+        if (ifrom == REF_WORLD) return q * scene.view->worldToCam;
+        if (ifrom == REF_OBJECT) return q * inst->objToCam;
+        return q;
+    }
+    Point3 VectorFrom(const Point3& q, RefFrame ifrom) override {
+        if (ifrom == REF_WORLD) return scene.view->worldToCam.VectorTransform(q);
+        if (ifrom == REF_OBJECT) return inst->objToCam.VectorTransform(q);
+        return q;
+    }
+
+private:
+    Point3 Interpolate(int channel, const Point3& w) {
+        Mesh* mesh = inst->instance->mesh;
+        if (!mesh->mapSupport(channel)) return Point3();
+        const MeshMap* map = mesh->Map(channel);
+        if (!map || static_cast<std::size_t>(face) >= map->tf.size()) return Point3();
+        const TVFace& tf = map->tf[static_cast<std::size_t>(face)];
+        Point3 r;
+        for (int k = 0; k < 3; ++k) {
+            if (tf.t[k] >= map->tv.size()) return Point3();
+            r += map->tv[tf.t[k]] * w[k];
+        }
+        return r;
+    }
+
+    const ViewScene& scene;
+    const ViewInstance* inst = nullptr;
+    int nodeId = -1;
+    int face = 0;
+    Point3 p;
+    Point3 viewDir;
+    Point3 viewOverride;
+    bool overrideView = false;
+    Point3 bary;
+    Point3 baryDx;
+    Point3 baryDy;
+    Point3 dpdx;
+    Point3 dpdy;
+    Point3 geomNormal;
+    Point3 shadingNormal;
+    Point3 normalOverride;
+    bool overrideNormal = false;
+    IPoint2 pixel;
+    Point2 screenPos;
+    float ior = 1.0f;
+};
+
+// The camera-space ray through a screen position.
+void ScreenRay(const RenderView& v, float sx, float sy, Point3& origin, Point3& dir) {
+    float x = v.xscale != 0.0f ? (sx - v.xc) / v.xscale : 0.0f;
+    float y = v.yscale != 0.0f ? (sy - v.yc) / v.yscale : 0.0f;
+    if (v.projType == 0) {
+        // x = xc + xscale * px / pz with pz = -1.
+        origin = Point3();
+        dir = Point3(-x, -y, -1.0f);
+    } else {
+        origin = Point3(x, y, 0.0f);
+        dir = Point3(0.0f, 0.0f, -1.0f);
+    }
+}
+
+PlanePoint OnPlane(const ViewScene& s, const RayTriangle& tri, float sx, float sy,
+                   const Point3& fallback, const Point3& fallbackBary) {
+    Point3 origin, dir;
+    ScreenRay(*s.view, sx, sy, origin, dir);
+    Point3 n = Cross(tri.e1, tri.e2);
+    float denom = DotProd(n, dir);
+    if (std::fabs(denom) < 1e-20f) return {fallback, fallbackBary};
+    float t = DotProd(n, tri.p0 - origin) / denom;
+    Point3 q = origin + dir * t;
+    // Barycentric weights of q in the triangle's plane.
+    Point3 d = q - tri.p0;
+    float d00 = DotProd(tri.e1, tri.e1);
+    float d01 = DotProd(tri.e1, tri.e2);
+    float d11 = DotProd(tri.e2, tri.e2);
+    float d20 = DotProd(d, tri.e1);
+    float d21 = DotProd(d, tri.e2);
+    float det = d00 * d11 - d01 * d01;
+    if (std::fabs(det) < 1e-30f) return {q, fallbackBary};
+    float u = (d11 * d20 - d01 * d21) / det;
+    float v = (d00 * d21 - d01 * d20) / det;
+    return {q, Point3(1.0f - u - v, u, v)};
+}
+
+struct Sample {
+    bool hit = false;
+    BMM_Color_fl color;
+    std::vector<AColor> elements;
+};
+
+void ShadeSample(const ViewScene& s, RenderShadeContext& sc, int px, int py, float sx, float sy,
+                 Sample& out) {
+    Point3 origin, dir;
+    ScreenRay(*s.view, sx, sy, origin, dir);
+    float tMin = s.view->projType == 0 ? s.view->hither : -1.0e30f;
+    RayHit hit = s.caster->Intersect(origin, dir, tMin, s.view->yon);
+    out.hit = hit.triangle >= 0;
+    if (!out.hit) return;
+    const RayTriangle& tri = s.caster->Triangle(hit.triangle);
+    Point3 point = origin + dir * hit.t;
+    Point3 bary(1.0f - hit.u - hit.v, hit.u, hit.v);
+    PlanePoint dx = OnPlane(s, tri, sx + 1.0f, sy, point, bary);
+    PlanePoint dy = OnPlane(s, tri, sx, sy + 1.0f, point, bary);
+    Point3 view = s.view->projType == 0 ? point : dir;
+    sc.Set(tri.instance, tri.face, point, view, bary, dx, dy, px, py, Point2(sx, sy));
+    Mtl* mtl = s.instances[static_cast<std::size_t>(tri.instance)].instance->mtl;
+    if (mtl) mtl->Shade(sc);
+    const ShadeOutput& o = sc.out;
+    float alpha = 1.0f - (o.t.r + o.t.g + o.t.b) / 3.0f;
+    out.color = {o.c.r, o.c.g, o.c.b, std::clamp(alpha, 0.0f, 1.0f)};
+    out.elements.assign(static_cast<std::size_t>(o.NElementVals()), AColor(0, 0, 0, 0));
+    for (int i = 0; i < o.NElementVals(); ++i)
+        out.elements[i] = o.GetElementVal(i);
+}
+
+struct ThreadFailure {
+    std::mutex mutex;  // guards error
+    std::string error;
+    std::atomic<bool> failed{false};
+};
+
+void ShadeRows(const ViewScene& s, std::atomic<int>& nextRow, Bitmap* output,
+               const std::vector<Bitmap*>& elements, ThreadFailure& failure) {
+    try {
+        RenderShadeContext sc(s);
+        const RenderView& v = *s.view;
+        std::vector<BMM_Color_fl> row(static_cast<std::size_t>(v.width));
+        std::vector<std::vector<BMM_Color_fl>> elementRows(elements.size());
+        std::vector<bool> elementTouched(elements.size());
+        const int grid = s.settings->supersample ? 2 : 1;
+        const float weight = 1.0f / static_cast<float>(grid * grid);
+        Sample sample;
+        std::vector<AColor> elementSum(elements.size());  // per pixel, reused
+        while (!failure.failed.load()) {
+            int y = nextRow.fetch_add(1);
+            if (y >= v.height) break;
+            if (GetCOREInterface()->CheckForRenderAbort()) {
+                failure.failed.store(true);
+                break;
+            }
+            output->GetPixels(0, y, v.width, row.data());
+            for (std::size_t e = 0; e < elements.size(); ++e) {
+                elementRows[e].assign(static_cast<std::size_t>(v.width), BMM_Color_fl{});
+                if (elements[e]) elements[e]->GetPixels(0, y, v.width, elementRows[e].data());
+                elementTouched[e] = false;
+            }
+            for (int x = 0; x < v.width; ++x) {
+                BMM_Color_fl sum;
+                int hits = 0;
+                std::fill(elementSum.begin(), elementSum.end(), AColor(0, 0, 0, 0));
+                for (int gy = 0; gy < grid; ++gy) {
+                    for (int gx = 0; gx < grid; ++gx) {
+                        float sx = static_cast<float>(x) + (static_cast<float>(gx) + 0.5f) / grid;
+                        float sy = static_cast<float>(y) + (static_cast<float>(gy) + 0.5f) / grid;
+                        ShadeSample(s, sc, x, y, sx, sy, sample);
+                        const BMM_Color_fl& c = sample.hit ? sample.color : s.settings->background;
+                        sum.r += c.r * weight;
+                        sum.g += c.g * weight;
+                        sum.b += c.b * weight;
+                        sum.a += c.a * weight;
+                        if (!sample.hit) continue;
+                        ++hits;
+                        for (std::size_t e = 0; e < elements.size() && e < sample.elements.size();
+                             ++e) {
+                            const AColor& ev = sample.elements[e];
+                            elementSum[e] = AColor(
+                                elementSum[e].r + ev.r * weight, elementSum[e].g + ev.g * weight,
+                                elementSum[e].b + ev.b * weight, elementSum[e].a + ev.a * weight);
+                        }
+                    }
+                }
+                row[static_cast<std::size_t>(x)] = sum;
+                if (hits == 0) continue;
+                for (std::size_t e = 0; e < elements.size(); ++e) {
+                    const AColor& ev = elementSum[e];
+                    elementRows[e][static_cast<std::size_t>(x)] = {ev.r, ev.g, ev.b, ev.a};
+                    elementTouched[e] = true;
+                }
+            }
+            output->PutPixels(0, y, v.width, row.data());
+            for (std::size_t e = 0; e < elements.size(); ++e)
+                if (elements[e] && elementTouched[e])
+                    elements[e]->PutPixels(0, y, v.width, elementRows[e].data());
+        }
+    } catch (const std::exception& e) {
+        std::lock_guard lock(failure.mutex);
+        if (failure.error.empty()) failure.error = e.what();
+        failure.failed.store(true);
+    } catch (...) {
+        std::lock_guard lock(failure.mutex);
+        if (failure.error.empty()) failure.error = "unknown exception in a material";
+        failure.failed.store(true);
+    }
+}
+
+}  // namespace
+
+RenderView ViewOfContext(const RenderGlobalContext& gc) {
+    RenderView v;
+    v.worldToCam = gc.worldToCam;
+    v.projType = gc.projType;
+    v.width = gc.devWidth;
+    v.height = gc.devHeight;
+    v.xscale = gc.xscale;
+    v.yscale = gc.yscale;
+    v.xc = gc.xc;
+    v.yc = gc.yc;
+    return v;
+}
+
+ShadingResult ShadeView(RenderGlobalContext& gc, const RenderView& view,
+                        const ShadingSettings& settings, Bitmap* output,
+                        const std::vector<Bitmap*>& elements) {
+    ShadingResult result;
+    if (!output || view.width <= 0 || view.height <= 0) return result;
+    RenderView clipped = view;
+    clipped.width = std::min(view.width, output->Width());
+    clipped.height = std::min(view.height, output->Height());
+
+    ViewScene scene;
+    scene.gc = &gc;
+    scene.view = &clipped;
+    scene.settings = &settings;
+    scene.camToWorld = Inverse(view.worldToCam);
+    std::vector<RayTriangle> triangles;
+    const int count = gc.NumRenderInstances();
+    scene.instances.resize(static_cast<std::size_t>(std::max(count, 0)));
+    for (int i = 0; i < count; ++i) {
+        RenderInstance* inst = gc.GetRenderInstance(i);
+        ViewInstance& vi = scene.instances[static_cast<std::size_t>(i)];
+        vi.instance = inst;
+        if (!inst) continue;
+        vi.objToCam = inst->objToWorld * view.worldToCam;
+        vi.camToObj = Inverse(vi.objToCam);
+        vi.normalObjToCam = NormalMatrix(vi.camToObj);
+        Point3 r0 = vi.objToCam.GetRow(0), r1 = vi.objToCam.GetRow(1), r2 = vi.objToCam.GetRow(2);
+        vi.handedness = DotProd(Cross(r0, r1), r2) < 0.0f ? -1.0f : 1.0f;
+        if (!inst->mesh || (inst->flags & (INST_HIDE | INST_CLIP)) != 0 || i == view.skipInstance)
+            continue;
+        if (INode* node = inst->GetINode()) {
+            BOOL visible =
+                view.secondary ? node->GetSecondaryVisibility() : node->GetPrimaryVisibility();
+            if (!visible) continue;
+        }
+        const Mesh& mesh = *inst->mesh;
+        for (int f = 0; f < mesh.getNumFaces(); ++f) {
+            const Face& face = mesh.faces[static_cast<std::size_t>(f)];
+            bool valid = true;
+            for (DWORD v : face.v)
+                valid = valid && v < static_cast<DWORD>(mesh.getNumVerts());
+            if (!valid) continue;
+            Point3 a = mesh.getVert(static_cast<int>(face.v[0])) * vi.objToCam;
+            Point3 b = mesh.getVert(static_cast<int>(face.v[1])) * vi.objToCam;
+            Point3 c = mesh.getVert(static_cast<int>(face.v[2])) * vi.objToCam;
+            triangles.push_back({a, b - a, c - a, i, f});
+        }
+    }
+    scene.caster = std::make_unique<RayCaster>(std::move(triangles), view.clipPlanes);
+    Shadows shadows(*scene.caster);
+    for (const SceneLight& world : settings.worldLights) {
+        SceneLight l = world;
+        l.position = world.position * view.worldToCam;
+        l.direction = Normalize(view.worldToCam.VectorTransform(world.direction));
+        scene.lights.push_back(std::make_unique<SceneLightDesc>(l, &shadows));
+    }
+
+    ThreadFailure failure;
+    std::atomic<int> nextRow{0};
+    const int threads = std::clamp(settings.threadCount, 1, 64);
+    std::vector<std::thread> workers;
+    workers.reserve(static_cast<std::size_t>(threads));
+    for (int i = 0; i < threads; ++i)
+        workers.emplace_back([&] { ShadeRows(scene, nextRow, output, elements, failure); });
+    for (std::thread& w : workers)
+        w.join();
+    if (failure.failed.load()) {
+        result.completed = false;
+        result.error = failure.error;
+    }
+    return result;
+}
+
+}  // namespace host

@@ -1,0 +1,15 @@
+#pragma once
+// Writes a rendered bitmap as an 8-bit RGBA PNG file.
+
+#include <filesystem>
+#include <string>
+
+class Bitmap;
+
+namespace lintrahost {
+
+// Channels are clamped to 0..1 and the colour channels sRGB-encoded (alpha stays linear).
+// On failure answers false with a message; a bitmap without storage is a failure.
+bool WritePng(const std::filesystem::path& path, const Bitmap& bitmap, std::string& error);
+
+}  // namespace lintrahost

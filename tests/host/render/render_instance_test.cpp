@@ -1,0 +1,113 @@
+#include "host/render/render_instance.h"
+
+#include <gtest/gtest.h>
+
+#include "host/render/host_render_context.h"
+#include "render_test_scene.h"
+
+namespace {
+
+void ExpectNear(const Point3& a, const Point3& b, float tolerance) {
+    EXPECT_NEAR(a.x, b.x, tolerance);
+    EXPECT_NEAR(a.y, b.y, tolerance);
+    EXPECT_NEAR(a.z, b.z, tolerance);
+}
+
+TEST(RenderInstance, CornerNormalsSmoothOnlyAcrossSharedGroups) {
+    // Two triangles folded 90 degrees along the edge (0,0,0)-(0,1,0).
+    auto mesh = std::make_unique<Mesh>();
+    mesh->setNumVerts(4);
+    mesh->setVert(0, Point3(0, 0, 0));
+    mesh->setVert(1, Point3(0, 1, 0));
+    mesh->setVert(2, Point3(-1, 0, 0));  // flat face, normal +Z
+    mesh->setVert(3, Point3(0, 0, -1));  // upright face, normal +X
+    mesh->setNumFaces(2);
+    mesh->faces[0].setVerts(0, 1, 2);
+    mesh->faces[1].setVerts(0, 3, 1);
+    struct Case {
+        DWORD group0, group1;
+        Point3 sharedCorner;  // face 0, corner 0
+    };
+    const float h = 0.70710678f;
+    for (const Case& c :
+         {Case{1, 1, Point3(h, 0, h)}, Case{1, 2, Point3(0, 0, 1)}, Case{0, 0, Point3(0, 0, 1)}}) {
+        SCOPED_TRACE(testing::Message() << c.group0 << "/" << c.group1);
+        mesh->faces[0].setSmGroup(c.group0);
+        mesh->faces[1].setSmGroup(c.group1);
+        RenderInstance inst;
+        inst.SetOwnedMesh(std::make_unique<Mesh>(*mesh));
+        inst.BuildNormals();
+        ExpectNear(inst.GetFaceVertNormal(0, 0), c.sharedCorner, 1e-5f);
+        ExpectNear(inst.GetFaceVertNormal(0, 2), Point3(0, 0, 1), 1e-5f);  // not shared
+    }
+    RenderInstance inst;
+    EXPECT_EQ(inst.GetFaceVertNormal(0, 0), Point3()) << "no mesh";
+    inst.SetOwnedMesh(std::move(mesh));
+    inst.BuildNormals();
+    EXPECT_EQ(inst.GetFaceVertNormal(2, 0), Point3());
+    EXPECT_EQ(inst.GetFaceVertNormal(0, 3), Point3());
+}
+
+TEST(RenderInstance, TransformsStayConsistentUnderNonUniformScale) {
+    RenderInstance inst;
+    inst.SetOwnedMesh(rendertest::MakeBox(Point3(-1, -1, -1), Point3(1, 1, 1)));
+    Matrix3 objToWorld =
+        ScaleMatrix(Point3(4, 1, 1)) * RotateZMatrix(0.5f) * TransMatrix(Point3(5, 0, 0));
+    Matrix3 worldToCam = Inverse(TransMatrix(Point3(0, 0, 50)));
+    inst.SetTransforms(objToWorld, worldToCam);
+    Point3 p(0.3f, -0.7f, 0.2f);
+    ExpectNear(p * inst.objToCam * inst.camToObj, p, 1e-4f);
+    ExpectNear(p * inst.objToWorld, p * objToWorld, 1e-5f);
+    // A normal stays perpendicular to a surface direction after the transform.
+    Point3 tangent(1, 1, 0);  // lies in the plane with normal (1, -1, 0)
+    Point3 normal(1, -1, 0);
+    Point3 t = inst.objToCam.VectorTransform(tangent);
+    Point3 n = inst.normalObjToCam.VectorTransform(normal);
+    EXPECT_NEAR(DotProd(t, n), 0.0f, 1e-4f);
+    EXPECT_EQ(inst.normalObjToCam.GetTrans(), Point3());
+    ExpectNear(inst.obBox.pmin, Point3(-1, -1, -1), 0.0f);
+    EXPECT_GT(inst.radsq, 16.0f) << "the sphere holds the stretched box";
+}
+
+TEST(RenderInstance, CornerNormalsAreAnsweredInCameraSpace) {
+    // The engine takes the corner normals as camera-space unit vectors.
+    RenderInstance inst;
+    inst.SetOwnedMesh(rendertest::MakeBox(Point3(-1, -1, -1), Point3(1, 1, 1)));
+    inst.BuildNormals();
+    const Point3 objectSpace = inst.GetFaceVertNormal(0, 0);
+    inst.SetTransforms(ScaleMatrix(Point3(3, 3, 3)) * RotateZMatrix(1.5707964f),
+                       Inverse(TransMatrix(Point3(0, 0, 50))));
+    const Point3 expected = Normalize(RotateZMatrix(1.5707964f).VectorTransform(objectSpace));
+    ExpectNear(inst.GetFaceVertNormal(0, 0), expected, 1e-5f);
+    EXPECT_NEAR(Length(inst.GetFaceVertNormal(0, 0)), 1.0f, 1e-5f);
+}
+
+TEST(HostRenderContext, MapToScreenMatchesTheCameraScales) {
+    host::HostRenderContext ctx;
+    host::CameraSetup camera;
+    camera.fov = 1.5707964f;  // 90 degrees: the image is as wide as the depth
+    ctx.SetCamera(camera, 200, 100);
+    EXPECT_NEAR(ctx.xscale, -100.0f, 1e-3f);
+    EXPECT_NEAR(ctx.yscale, 100.0f, 1e-3f);
+    Point2 right = ctx.MapToScreen(Point3(10, 0, -10));
+    EXPECT_NEAR(right.x, 200.0f, 1e-3f) << "the right edge";
+    Point2 up = ctx.MapToScreen(Point3(0, 5, -10));
+    EXPECT_NEAR(up.y, 0.0f, 1e-3f) << "up is row 0";
+
+    camera.parallel = true;
+    camera.orthoWidth = 40.0f;
+    ctx.SetCamera(camera, 200, 100);
+    EXPECT_NEAR(ctx.GetViewParams()->zoom, 0.1f, 1e-6f);
+    Point2 p = ctx.MapToScreen(Point3(20, 0, -99));
+    EXPECT_NEAR(p.x, 200.0f, 1e-3f);
+
+    // The context is a value: a saved copy puts every field back.
+    RenderGlobalContext saved = ctx;
+    ctx.devWidth = 7;
+    ctx.xscale = 1.0f;
+    static_cast<RenderGlobalContext&>(ctx) = saved;
+    EXPECT_EQ(ctx.devWidth, 200);
+    EXPECT_EQ(ctx.NumRenderInstances(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,325 @@
+#include "host/render/render_loop.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "host/core/interface.h"
+#include "host/core/render_state.h"
+#include "host/notify/notify.h"
+#include "host/ref/single_ref_maker.h"
+#include "host/render/check_abort_callback.h"
+#include "host/render/render_global_context.h"
+#include "host/render/render_instance.h"
+#include "host/render/render_maps_context.h"
+#include "host/scene/camera_object.h"
+#include "host/scene/inode.h"
+#include "host/scene/light_object.h"
+#include "host/scene/scene.h"
+#include "host/scene/tri_object.h"
+#include "host/shade/std_mtl.h"
+#include "render_test_scene.h"
+
+namespace {
+
+using rendertest::ProbeMtl;
+using rendertest::TestEffect;
+using rendertest::TestElement;
+
+constexpr int Width = 32;
+constexpr int Height = 24;
+constexpr int Codes[] = {NOTIFY_PRE_RENDER,        NOTIFY_POST_RENDER,
+                         NOTIFY_PRE_RENDERFRAME,   NOTIFY_POST_RENDERFRAME,
+                         NOTIFY_RENDER_PHASE_OPEN, NOTIFY_RENDER_PHASE_CLOSE};
+
+// Records events in order; everything that records runs on the test's thread.
+struct Recorder {
+    std::vector<std::string> events;
+    std::vector<std::pair<int, void*>> notifications;  // code and call parameter
+    std::function<void(int, void*)> onNotify;
+};
+
+void Record(void* param, NotifyInfo* info) {
+    auto* r = static_cast<Recorder*>(param);
+    r->events.push_back(std::to_string(info->intcode));
+    r->notifications.push_back({info->intcode, info->callParam});
+    if (r->onNotify) r->onNotify(info->intcode, info->callParam);
+}
+
+class RenderLoopTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (int code : Codes)
+            RegisterNotification(Record, &recorder, code);
+        probe = new ProbeMtl(Width, Height);
+        probe->onUpdate = [this](TimeValue t) {
+            recorder.events.push_back("update@" + std::to_string(t));
+        };
+        probe->onBuildMaps = [this](TimeValue, RenderMapsContext&) {
+            recorder.events.push_back("maps");
+            return 1;
+        };
+        box = AddBox(L"Box", Point3(0, 0, 0), probe);
+        INode* cam = host::CreateNode(L"Camera");
+        auto* camera = new CameraObject;
+        camera->SetFOV(1.0f);
+        cam->SetObjectRef(camera);
+        cam->SetNodeTM(0, TransMatrix(Point3(0, 0, 100)));
+        options.width = Width;
+        options.height = Height;
+    }
+    void TearDown() override {
+        for (int code : Codes)
+            UnRegisterNotification(Record, &recorder, code);
+        host::ResetScene();
+        host::ResetRenderState();
+    }
+
+    INode* AddBox(const wchar_t* name, const Point3& at, Mtl* mtl) {
+        INode* node = host::CreateNode(name);
+        TriObject* obj = CreateNewTriObject();
+        obj->mesh = *rendertest::MakeBox(Point3(-10, -10, -10), Point3(10, 10, 10));
+        node->SetObjectRef(obj);
+        node->SetNodeTM(0, TransMatrix(at));
+        if (mtl) node->SetMtl(mtl);
+        return node;
+    }
+
+    void AddEffect(const std::string& tag, bool active = true) {
+        auto* e = new TestEffect(
+            [this, tag](TimeValue t, Bitmap* bm, RenderGlobalContext* gc, CheckAbortCallback*) {
+                recorder.events.push_back(tag + "@" + std::to_string(t));
+                applied.push_back({bm, gc, bm ? bm->Width() : 0, gc ? gc->devHeight : 0});
+            });
+        e->SetActive(active);
+        GetCOREInterface()->AddEffect(e);
+    }
+
+    struct Applied {
+        Bitmap* bm = nullptr;
+        RenderGlobalContext* gc = nullptr;  // only valid during Apply
+        int width = 0;
+        int contextHeight = 0;
+    };
+    Recorder recorder;
+    std::vector<Applied> applied;
+    ProbeMtl* probe = nullptr;  // the box node holds it
+    INode* box = nullptr;
+    host::RenderOptions options;
+};
+
+TEST_F(RenderLoopTest, NotificationsComeInTheHostsOrder) {
+    const int tpf = GetTicksPerFrame();
+    AddEffect("apply");
+    AddEffect("inactive", false);
+    AddEffect("second");
+    int shadedAt94 = -1;
+    int shadedAt23 = -1;
+    recorder.onNotify = [&](int code, void*) {
+        if (code == NOTIFY_RENDER_PHASE_CLOSE && shadedAt94 < 0) shadedAt94 = probe->calls.load();
+        if (code == NOTIFY_POST_RENDERFRAME && shadedAt23 < 0) shadedAt23 = probe->calls.load();
+    };
+    options.end = tpf;
+    options.threadCount = 3;
+    host::RenderResult r = host::RenderScene(options);
+    ASSERT_TRUE(r.completed) << r.error;
+    EXPECT_EQ(r.framesDone, 2);
+    const std::string f1 = std::to_string(tpf);
+    std::vector<std::string> expected = {
+        "20",   "update@0", "22",       "93",           "maps",         "94",
+        "23",   "apply@0",  "second@0", "update@" + f1, "22",           "93",
+        "maps", "94",       "23",       "apply@" + f1,  "second@" + f1, "21"};
+    EXPECT_EQ(recorder.events, expected);
+    EXPECT_EQ(shadedAt94, 0) << "shading starts after 94";
+    EXPECT_GT(shadedAt23, 0) << "and is done by 23";
+    ASSERT_EQ(applied.size(), 4u);
+    EXPECT_EQ(applied[0].width, Width);
+    ASSERT_NE(applied[0].gc, nullptr);
+    EXPECT_EQ(applied[0].contextHeight, Height);
+    // 22, 23 and 94 carry the frame's context; the others nothing.
+    for (auto [code, param] : recorder.notifications) {
+        bool withContext = code == NOTIFY_PRE_RENDERFRAME || code == NOTIFY_POST_RENDERFRAME ||
+                           code == NOTIFY_RENDER_PHASE_CLOSE;
+        EXPECT_EQ(param != nullptr, withContext) << code;
+    }
+}
+
+TEST_F(RenderLoopTest, AnEffectMayRemoveAnotherWhileEffectsApply) {
+    auto* remover =
+        new TestEffect([](TimeValue, Bitmap*, RenderGlobalContext*, CheckAbortCallback*) {
+            GetCOREInterface()->DeleteEffect(1);
+        });
+    GetCOREInterface()->AddEffect(remover);
+    AddEffect("victim");
+    ASSERT_TRUE(host::RenderScene(options).completed);
+    EXPECT_EQ(recorder.events[recorder.events.size() - 2], "victim@0")
+        << "the frame applies the list as it stood";
+    EXPECT_EQ(GetCOREInterface()->NumEffects(), 1);
+}
+
+TEST_F(RenderLoopTest, FrameContextListsInstancesWithMaterials) {
+    INode* bare = AddBox(L"Bare", Point3(30, 0, 0), nullptr);
+    INode* off = AddBox(L"Off", Point3(-30, 0, 0), nullptr);
+    off->SetRenderable(false);
+    INode* lamp = host::CreateNode(L"Lamp");
+    lamp->SetObjectRef(new LightObject(LightKind::Omni));
+    lamp->SetNodeTM(0, TransMatrix(Point3(0, 50, 50)));
+    std::vector<INode*> nodes;
+    std::vector<Mtl*> mtls;
+    std::vector<Class_ID> mtlClasses;  // the default material lives only for the render
+    TimeValue time = -1;
+    recorder.onNotify = [&](int code, void* param) {
+        if (code != NOTIFY_PRE_RENDERFRAME) return;
+        auto* gc = static_cast<RenderGlobalContext*>(param);
+        time = gc->time;
+        for (int i = 0; i < gc->NumRenderInstances(); ++i) {
+            nodes.push_back(gc->GetRenderInstance(i)->GetINode());
+            mtls.push_back(gc->GetRenderInstance(i)->mtl);
+            if (Mtl* m = gc->GetRenderInstance(i)->mtl) mtlClasses.push_back(m->ClassID());
+            EXPECT_EQ(gc->GetRenderInstance(i)->NumLights(), 1);
+        }
+        EXPECT_FALSE(gc->inMtlEdit);
+        ASSERT_NE(gc->GetViewParams(), nullptr);
+    };
+    options.start = options.end = 2 * GetTicksPerFrame();
+    ASSERT_TRUE(host::RenderScene(options).completed);
+    EXPECT_EQ(time, 2 * GetTicksPerFrame());
+    EXPECT_EQ(nodes, (std::vector<INode*>{box, bare}));
+    ASSERT_EQ(mtls.size(), 2u);
+    EXPECT_EQ(mtls[0], probe);
+    ASSERT_NE(mtls[1], nullptr) << "a node without material renders with a default one";
+    ASSERT_EQ(mtlClasses.size(), 2u);
+    EXPECT_EQ(mtlClasses[1], DMTL_CLASS_ID);
+    // NodeID is the instance index; the probe's box is instance 0.
+    EXPECT_EQ(probe->At(Width / 2, Height / 2).nodeId, 0);
+    EXPECT_EQ(probe->At(Width / 2, Height / 2).nLights, 1);
+}
+
+TEST_F(RenderLoopTest, ElementBackgroundIsFilledBeforeEffectsApply) {
+    auto* element = new TestElement;
+    host::RenderElementManager()->AddRenderElement(element);
+    const BMM_Color_fl fill{0.1f, 0.2f, 0.3f, 0.0f};
+    recorder.onNotify = [&](int code, void* param) {
+        if (code != NOTIFY_POST_RENDERFRAME) return;
+        auto* gc = static_cast<RenderGlobalContext*>(param);
+        ASSERT_EQ(gc->NRenderElements(), 1);
+        PBBitmap* pb = gc->GetRenderElement(0)->GetPBBitmap();
+        ASSERT_TRUE(pb && pb->bm);
+        EXPECT_EQ(pb->bm->Width(), Width);
+        EXPECT_EQ(pb->bm->Height(), Height);
+        pb->bm->Fill(fill);
+    };
+    BMM_Color_fl seen;
+    auto* reader =
+        new TestEffect([&](TimeValue, Bitmap*, RenderGlobalContext* gc, CheckAbortCallback*) {
+            seen = gc->GetRenderElement(0)->GetPBBitmap()->bm->Pixel(Width / 2, Height / 2);
+        });
+    GetCOREInterface()->AddEffect(reader);
+    host::RenderResult r = host::RenderScene(options);
+    ASSERT_TRUE(r.completed) << r.error;
+    EXPECT_EQ(seen, fill);
+    EXPECT_EQ(element->ShadeOutputIndex(), 0);
+    EXPECT_EQ(element->GetPBBitmap(), nullptr) << "the lent bitmap goes back at the end";
+    ASSERT_EQ(r.elements.size(), 1u);
+    ASSERT_NE(r.elements[0], nullptr);
+    EXPECT_EQ(r.elements[0]->Pixel(0, 0), fill);
+}
+
+TEST_F(RenderLoopTest, ElementsGetTheirShadeOutputIndexAndValues) {
+    auto* disabled = new TestElement;
+    disabled->enabled = FALSE;
+    auto* second = new TestElement;
+    host::RenderElementManager()->AddRenderElement(disabled);
+    host::RenderElementManager()->AddRenderElement(second);
+    host::RenderResult r = host::RenderScene(options);
+    ASSERT_TRUE(r.completed);
+    EXPECT_EQ(disabled->ShadeOutputIndex(), 0);
+    EXPECT_EQ(second->ShadeOutputIndex(), 1);
+    ASSERT_EQ(r.elements.size(), 2u);
+    EXPECT_EQ(r.elements[0], nullptr) << "a disabled element gets no bitmap";
+    ASSERT_NE(r.elements[1], nullptr);
+    EXPECT_FLOAT_EQ(r.elements[1]->Pixel(Width / 2, Height / 2).r, 0.5f);
+}
+
+TEST_F(RenderLoopTest, AbortAtTheKthCheckEndsTheRenderAfterPostRender) {
+    AddEffect("apply");
+    host::ScriptedAbortCallback abort;
+    abort.AbortAtCheck(2);
+    options.abort = &abort;
+    options.end = 3 * GetTicksPerFrame();
+    host::RenderResult r = host::RenderScene(options);
+    EXPECT_FALSE(r.completed);
+    EXPECT_EQ(r.framesDone, 1);
+    std::vector<std::string> expected = {"20", "update@0", "22",      "93", "maps",
+                                         "94", "23",       "apply@0", "21"};
+    EXPECT_EQ(recorder.events, expected);
+}
+
+TEST_F(RenderLoopTest, MapBuildingFailureAbortsAfterClosingThePhase) {
+    probe->onBuildMaps = [](TimeValue, RenderMapsContext&) { return 0; };
+    host::RenderResult r = host::RenderScene(options);
+    EXPECT_FALSE(r.completed);
+    std::vector<std::string> expected = {"20", "update@0", "22", "93", "94", "21"};
+    EXPECT_EQ(recorder.events, expected);
+    EXPECT_EQ(probe->calls.load(), 0);
+}
+
+TEST_F(RenderLoopTest, MapsRenderOtherViewsWithoutTheirOwnNode) {
+    auto* other = new ProbeMtl(Width, Height);
+    AddBox(L"Other", Point3(0, 0, -50), other);
+    int rendered = -1;
+    int covered = 0;
+    probe->onBuildMaps = [&](TimeValue, RenderMapsContext& rmc) {
+        EXPECT_EQ(rmc.GetNode(), box);
+        EXPECT_EQ(rmc.NodeRenderID(), 0);
+        ViewParams vp;
+        rmc.GetCurrentViewParams(vp);
+        SubRendParams srp;
+        rmc.GetSubRendParams(srp);
+        srp.devWidth = srp.devHeight = 8;
+        srp.doingMirror = TRUE;
+        Bitmap map(8, 8);
+        rendered = rmc.Render(&map, vp, srp);
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x)
+                covered += map.Pixel(x, y).a > 0.0f ? 1 : 0;
+        return 1;
+    };
+    ASSERT_TRUE(host::RenderScene(options).completed);
+    EXPECT_EQ(rendered, 1);
+    EXPECT_GT(covered, 0) << "the box behind is seen once the map's own box is left out";
+    EXPECT_GT(other->calls.load(), 0);
+}
+
+TEST_F(RenderLoopTest, WindowlessRenderPassesNoContext) {
+    AddEffect("apply");
+    options.withContext = false;
+    ASSERT_TRUE(host::RenderScene(options).completed);
+    for (auto [code, param] : recorder.notifications)
+        EXPECT_EQ(param, nullptr) << code;
+    ASSERT_EQ(applied.size(), 1u);
+    EXPECT_EQ(applied[0].gc, nullptr);
+    EXPECT_NE(applied[0].bm, nullptr);
+}
+
+TEST_F(RenderLoopTest, MaterialEditorSampleIsMarkedAndGetsNoEffects) {
+    AddEffect("apply");
+    auto* sample = new ProbeMtl(Width, Height);
+    SingleRefMaker hold;
+    hold.SetRef(sample);
+    std::vector<BOOL> inMtlEdit;
+    recorder.onNotify = [&](int code, void* param) {
+        if (code == NOTIFY_PRE_RENDERFRAME || code == NOTIFY_POST_RENDERFRAME)
+            inMtlEdit.push_back(static_cast<RenderGlobalContext*>(param)->inMtlEdit);
+    };
+    host::RenderResult r = host::RenderMtlEditorSample(sample, options);
+    ASSERT_TRUE(r.completed);
+    EXPECT_EQ(inMtlEdit, (std::vector<BOOL>{TRUE, TRUE}));
+    EXPECT_TRUE(sample->At(Width / 2, Height / 2).inMtlEditor);
+    EXPECT_TRUE(applied.empty());
+    EXPECT_EQ(probe->calls.load(), 0) << "the scene is not rendered";
+    EXPECT_EQ(r.output->Pixel(Width / 2, Height / 2).a, 1.0f);
+}
+
+}  // namespace
