@@ -29,7 +29,7 @@ void* CDescLnt4Fileout::Create(BOOL /*loading*/) {
     return CreateObject<Lnt4Fileout>();
 }
 
-Lnt4Fileout::Lnt4Fileout() : Lnt4BlockObject(*GetLnt4FileoutDesc()) {}
+Lnt4Fileout::Lnt4Fileout() : Lnt4BlockObjectOf<Effect>(*GetLnt4FileoutDesc()) {}
 
 std::span<ParamBlockDesc2* const> GetLnt4FileoutBlockDescs() {
     return blockDescs;

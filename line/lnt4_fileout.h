@@ -3,8 +3,9 @@
 
 #include <span>
 
-#include "frame/lnt4_block_object.h"
 #include "frame/lnt4_class_desc.h"
+#include "host/render/render_effect.h"
+#include "line/lnt4_block_object_of.h"
 
 class ParamBlockDesc2;
 
@@ -14,7 +15,7 @@ public:
     void* Create(BOOL loading) override;
 };
 
-class Lnt4Fileout : public Lnt4BlockObject {
+class Lnt4Fileout : public Lnt4BlockObjectOf<Effect> {
 public:
     Lnt4Fileout();
 };

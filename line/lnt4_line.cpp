@@ -1,5 +1,8 @@
 #include "line/lnt4_line.h"
 
+#include <utility>
+
+#include "engine/line_effect.h"
 #include "frame/class_desc_accessors.h"
 #include "host/pb2/param_block_desc2.h"
 #include "host/plugin/superclass_ids.h"
@@ -23,7 +26,15 @@ void* CDescLnt4Line::Create(BOOL /*loading*/) {
     return CreateObject<Lnt4Line>();
 }
 
-Lnt4Line::Lnt4Line() : Lnt4BlockObject(*GetLnt4LineDesc()) {}
+Lnt4Line::Lnt4Line() : Lnt4BlockObjectOf<Effect>(*GetLnt4LineDesc()) {}
+
+void Lnt4Line::SetEngineLineEffect(std::shared_ptr<Lnt4Lib::LineEffect> effect) {
+    lineEffect = std::move(effect);
+}
+
+void ReleaseLineEffect(Lnt4Line* line) {
+    if (line) line->SetEngineLineEffect(nullptr);
+}
 
 std::span<ParamBlockDesc2* const> GetLnt4LineBlockDescs() {
     return blockDescs;

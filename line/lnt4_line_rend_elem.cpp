@@ -25,7 +25,18 @@ void* CDescLnt4LineRendElem::Create(BOOL /*loading*/) {
     return CreateObject<Lnt4LineRendElem>();
 }
 
-Lnt4LineRendElem::Lnt4LineRendElem() : Lnt4BlockObject(*GetLnt4LineRendElemDesc()) {}
+Lnt4LineRendElem::Lnt4LineRendElem()
+    : Lnt4BlockObjectOf<BaseRenderElement>(*GetLnt4LineRendElemDesc()) {}
+
+Lnt4Lib::ColorFloat Lnt4LineRendElem::GetBackgroundColor(TimeValue /*t*/) {
+    if (!backgroundEnable) return {};
+    return {backgroundColor.r, backgroundColor.g, backgroundColor.b, 0.0f};
+}
+
+void Lnt4LineRendElem::SetBackground(bool enable, const Color& color) {
+    backgroundEnable = enable;
+    backgroundColor = color;
+}
 
 std::span<ParamBlockDesc2* const> GetLnt4LineRendElemBlockDescs() {
     return blockDescs;

@@ -2,9 +2,13 @@
 // The line render element.
 
 #include <span>
+#include <string>
 
-#include "frame/lnt4_block_object.h"
+#include "engine/geometry.h"
 #include "frame/lnt4_class_desc.h"
+#include "host/base/geom.h"
+#include "host/render/render_element.h"
+#include "line/lnt4_block_object_of.h"
 
 class ParamBlockDesc2;
 
@@ -14,9 +18,36 @@ public:
     void* Create(BOOL loading) override;
 };
 
-class Lnt4LineRendElem : public Lnt4BlockObject {
+// The element's switches and background are plain members until its parameter block
+// carries them.
+class Lnt4LineRendElem : public Lnt4BlockObjectOf<BaseRenderElement> {
 public:
     Lnt4LineRendElem();
+
+    void SetEnabled(BOOL on) override { enabled = on != FALSE; }
+    BOOL IsEnabled() override { return enabled ? TRUE : FALSE; }
+    void SetFilterEnabled(BOOL on) override { filterEnabled = on != FALSE; }
+    BOOL IsFilterEnabled() override { return filterEnabled ? TRUE : FALSE; }
+    BOOL BlendOnMultipass() override { return FALSE; }
+    BOOL AtmosphereApplied() override { return FALSE; }
+    BOOL ShadowsApplied() override { return FALSE; }
+    void SetElementName(const MCHAR* newName) override { elementName = newName ? newName : L""; }
+    const MCHAR* ElementName() override { return elementName.c_str(); }
+    void SetPBBitmap(PBBitmap* output) override { bitmap = output; }
+    PBBitmap* GetPBBitmap() override { return bitmap; }
+
+    // What the element's bitmap is cleared to before each frame's lines: the background
+    // colour with alpha 0 when it is switched on, else transparent black.
+    Lnt4Lib::ColorFloat GetBackgroundColor(TimeValue t);
+    void SetBackground(bool enable, const Color& color);
+
+private:
+    bool enabled = true;
+    bool filterEnabled = true;
+    std::wstring elementName;
+    PBBitmap* bitmap = nullptr;  // borrowed from the render
+    bool backgroundEnable = false;
+    Color backgroundColor{1.0f, 1.0f, 1.0f};
 };
 
 // Its parameter-block descriptors in block order, bound to the class descriptor when the

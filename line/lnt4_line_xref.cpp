@@ -3,6 +3,7 @@
 #include "frame/class_desc_accessors.h"
 #include "host/pb2/param_block_desc2.h"
 #include "host/plugin/superclass_ids.h"
+#include "line/lnt4_line.h"
 
 namespace {
 
@@ -23,7 +24,14 @@ void* CDescLnt4LineXref::Create(BOOL /*loading*/) {
     return CreateObject<Lnt4LineXref>();
 }
 
-Lnt4LineXref::Lnt4LineXref() : Lnt4BlockObject(*GetLnt4LineXrefDesc()) {}
+Lnt4LineXref::Lnt4LineXref() : Lnt4BlockObjectOf<Effect>(*GetLnt4LineXrefDesc()) {}
+
+void ReleaseXrefLineEffects(Lnt4LineXref* xref) {
+    if (!xref) return;
+    const Tab<Lnt4Line*> lines = xref->GetLineEffects();
+    for (int i = 0; i < lines.Count(); ++i)
+        ReleaseLineEffect(lines[i]);
+}
 
 std::span<ParamBlockDesc2* const> GetLnt4LineXrefBlockDescs() {
     return blockDescs;

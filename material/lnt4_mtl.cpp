@@ -28,7 +28,7 @@ void* CDescLnt4Mtl::Create(BOOL loading) {
 }
 
 Lnt4Mtl::Lnt4Mtl(int loading)
-    : Lnt4BlockObject(*GetLnt4MtlDesc()), createdForLoading(loading != 0) {
+    : Lnt4BlockObjectOf<Mtl>(*GetLnt4MtlDesc()), createdForLoading(loading != 0) {
     if (!createdForLoading) GetLnt4MtlDesc()->Reset(this, FALSE, FALSE);
 }
 

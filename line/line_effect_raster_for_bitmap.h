@@ -1,0 +1,35 @@
+#pragma once
+// A host bitmap seen as the engine's float raster, for one drawing call. Every row call
+// goes through its own temporary row, so calls for different rows may overlap.
+
+#include <cstdint>
+#include <memory>
+#include <span>
+
+#include "engine/line_effect_raster.h"
+
+class Bitmap;
+
+class LineEffectRasterForBitmap : public Lnt4Lib::LineEffectRasterInterface {
+public:
+    // The bitmap is borrowed for the drawing call.
+    explicit LineEffectRasterForBitmap(Bitmap* bitmap) : bitmap(bitmap) {}
+
+    // 0 x 0 for a bitmap without storage.
+    std::int32_t GetWidth() const override;
+    std::int32_t GetHeight() const override;
+    // Row operations move min(row length, width) pixels; without storage reads leave the
+    // caller's pixels as they are and writes move nothing.
+    void ReadPixels(int y, std::span<Lnt4Lib::ColorFloat> row,
+                    std::span<const std::int32_t> xs) override;
+    void ReadRow(int y, std::span<Lnt4Lib::ColorFloat> row) override;
+    // Pixels that are not listed keep their values.
+    void WritePixels(int y, std::span<const Lnt4Lib::ColorFloat> row,
+                     std::span<const std::int32_t> xs) override;
+    void WriteRow(int y, std::span<const Lnt4Lib::ColorFloat> row) override;
+
+private:
+    Bitmap* bitmap;
+};
+
+std::shared_ptr<Lnt4Lib::LineEffectRasterInterface> ConvertToLineEffectRaster(Bitmap* bitmap);
