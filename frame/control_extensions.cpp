@@ -13,6 +13,7 @@
 #include "host/win/list_box.h"
 #include "host/win/message_pump.h"
 #include "host/win/monitor.h"
+#include "host/win/update_region.h"
 
 namespace {
 
@@ -373,9 +374,8 @@ LRESULT CALLBACK PictureControlExtension::WindowProc(HWND window, UINT message, 
             return 0;
         case WM_TIMER:
             if (wParam != ExtensionTimerId) break;
-            // TODO: invalidate the control (no erase) once the window module keeps update
-            // regions; until then the new picture is drawn at the next paint.
-            DeadlinePassed(window, self->deadline);
+            // The picture is redrawn at the next paint, which the passed deadline lets through.
+            if (DeadlinePassed(window, self->deadline)) InvalidateRect(window, nullptr, FALSE);
             return 0;
         default:
             break;

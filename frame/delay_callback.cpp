@@ -1,12 +1,34 @@
 #include "frame/delay_callback.h"
 
+#include <memory>
+
+#include "frame/curve_cap_dlg_proc.h"
+#include "frame/language.h"
+#include "frame/notification_registration.h"
 #include "host/core/interface.h"
 #include "host/notify/notify.h"
+#include "host/ref/hold.h"
 #include "host/res/module_image.h"
 #include "host/win/message_pump.h"
 
+namespace {
+constexpr int ParamChangeStringId = 19990;
+}  // namespace
+
 void DelayCallback::DeleteThis() {
     delete this;  // callbacks are made with new by whoever posts them
+}
+
+void SetCurEditObjectDelayCallback::Run() {
+    if (!object) return;
+    if (withUndo) theHold.Begin();
+    // Show the modify panel first, so the object's rollouts open there.
+    GetCOREInterface()->SetCommandPanelTaskMode(1);
+    GetCOREInterface7()->SetCurEditObject(object, node);
+    if (withUndo) {
+        const wchar_t* label = GetString(ParamChangeStringId);
+        theHold.Accept(label ? label : L"");
+    }
 }
 
 LRESULT CALLBACK DelayCallbackWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -49,26 +71,10 @@ int DelayCallbackWindow::Post(DelayCallback* callback) {
 
 namespace {
 
-// One host notification registration, held for the life of the module.
-class NotificationRegistration {
-public:
-    NotificationRegistration(NOTIFYPROC proc, int code) : proc(proc), code(code) {
-        RegisterNotification(proc, nullptr, code);
-    }
-    ~NotificationRegistration() { UnRegisterNotification(proc, nullptr, code); }
-    NotificationRegistration(const NotificationRegistration&) = delete;
-    NotificationRegistration& operator=(const NotificationRegistration&) = delete;
-
-private:
-    NOTIFYPROC proc;
-    int code;
-};
-
 DelayCallbackWindow& HiddenWindow();
 
 void ReleaseSharedPictureAtFinalShutdown(void*, NotifyInfo*) {
-    // TODO: release the rollouts' shared disabled-curve picture once the preset rollout
-    // bases that keep it exist.
+    ReleaseDisabledCurvePicture();
 }
 
 void StopDelayCallbacksAtShutdown(void*, NotifyInfo*) {
@@ -90,4 +96,11 @@ DelayCallbackWindow& HiddenWindow() {
 
 int PostDelayCallback(DelayCallback* callback) {
     return hiddenWindow.Post(callback);
+}
+
+int PostSetCurEditObject(int withUndo, ReferenceTarget* object, INode* node) {
+    auto callback = std::make_unique<SetCurEditObjectDelayCallback>(withUndo, object, node);
+    if (!PostDelayCallback(callback.get())) return 0;
+    callback.release();  // the hidden window owns it now
+    return 1;
 }

@@ -17,6 +17,27 @@ public:
 // caller keeps it.
 int PostDelayCallback(DelayCallback* callback);
 
+class INode;
+class ReferenceTarget;
+
+// Makes an object the host's current edit object once the current message is done (the
+// object's own rollouts may be the ones handling it).
+class SetCurEditObjectDelayCallback : public DelayCallback {
+public:
+    SetCurEditObjectDelayCallback(int withUndo, ReferenceTarget* object, INode* node)
+        : withUndo(withUndo), object(object), node(node) {}
+    // Nothing without an object; with undo, one step "Param Change".
+    void Run() override;
+
+private:
+    int withUndo;
+    ReferenceTarget* object;
+    INode* node;
+};
+
+// Posts a SetCurEditObjectDelayCallback; answers as PostDelayCallback.
+int PostSetCurEditObject(int withUndo, ReferenceTarget* object, INode* node);
+
 // Runs WM_USER posts (lParam: the callback) of a DelayCallbackWindow; everything then goes
 // on to the default procedure.
 LRESULT CALLBACK DelayCallbackWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -261,6 +261,8 @@ TEST_F(PictureControlTest, RepaintsReuseThePictureUntilANewOneIsAsked) {
     EXPECT_EQ(drawn.size(), 1u);
     host::AdvanceClock(51);
     EXPECT_EQ(host::TimerDeadline(control, 1), -1);
+    host::PumpMessages();  // the control asked for a paint when its deadline passed
+    EXPECT_EQ(drawn.size(), 2u);
     SendMessageW(control, WM_PAINT, 0, 0);
     EXPECT_EQ(drawn.size(), 2u);
 

@@ -8,6 +8,8 @@
 
 #include "host/core/interface.h"
 #include "host/notify/notify.h"
+#include "host/ref/hold.h"
+#include "host/ref/reference_target.h"
 #include "host/res/module_image.h"
 #include "host/testkit/host_fixture.h"
 #include "host/win/message_pump.h"
@@ -141,6 +143,41 @@ TEST_F(DelayCallbackTest, WindowIsGoneBeforeItsClassIsUnregistered) {
     WNDCLASSEXW info;
     info.cbSize = sizeof(WNDCLASSEXW);
     EXPECT_FALSE(GetClassInfoExW(Lnt4ModuleImage(), TestClass, &info));
+}
+
+// An object that records the edit sessions the command panel opens on it.
+class EditedObject : public ReferenceTarget {
+public:
+    void BeginEditParams(IObjParam*, ULONG, Animatable*) override { ++begins; }
+    int begins = 0;
+};
+
+TEST_F(DelayCallbackTest, SetCurEditObjectRunsAfterTheMessageInTheModifyPanel) {
+    struct Case {
+        int withUndo;
+        std::vector<std::wstring> steps;
+    };
+    const Case cases[] = {{1, {L"Param Change"}}, {0, {}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.withUndo);
+        host::ClearUndo();
+        GetCOREInterface7()->SetCurEditObject(nullptr);
+        EditedObject object;
+        ASSERT_EQ(PostSetCurEditObject(c.withUndo, &object, nullptr), 1);
+        EXPECT_EQ(object.begins, 0);
+        host::PumpMessages();
+        EXPECT_EQ(GetCOREInterface7()->GetCurEditObject(), &object);
+        EXPECT_EQ(GetCOREInterface()->GetCommandPanelTaskMode(), 1);
+        EXPECT_EQ(object.begins, 1);
+        EXPECT_EQ(host::UndoStepLabels(), c.steps);
+        GetCOREInterface7()->SetCurEditObject(nullptr);
+    }
+    // Without an object nothing happens, not even an empty undo step.
+    host::ClearUndo();
+    ASSERT_EQ(PostSetCurEditObject(1, nullptr, nullptr), 1);
+    host::PumpMessages();
+    EXPECT_EQ(GetCOREInterface7()->GetCurEditObject(), nullptr);
+    EXPECT_TRUE(host::UndoStepLabels().empty());
 }
 
 TEST_F(DelayCallbackTest, ModuleWindowIsAHiddenPopupOwnedByTheMainWindow) {
