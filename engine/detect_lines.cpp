@@ -8,10 +8,11 @@
 #include <new>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "engine/chunked_task.h"
 #include "engine/debug_trace.h"
-#include "engine/deferred.h"
 #include "engine/edge_classification.h"
 #include "engine/face_tree_query.h"
 #include "engine/intersection_lines.h"
@@ -26,8 +27,28 @@ struct DetectionJob {
     bool isPair = false;
     std::int32_t index = 0;  // object index, or index into the result's intersections
     std::int64_t cost = 0;
-    std::int32_t part = 0;  // of a pair job split into partCount parts
+    std::int32_t part = 0;  // of a job split into partCount parts
     std::int32_t partCount = 1;
+    std::int32_t split = -1;  // index into splitObjects for a split object job
+};
+
+// Slices of the leaf-pair search of a split pair job; enough for every part to find one.
+constexpr std::int32_t PairLeafSlices = 64;
+
+// The shared state of a pair job cut into parts: the leaf pairs, which all parts collect
+// together before each walks its share.
+struct SplitPair {
+    PairLeaves leaves;
+    ChunkedTask collect;
+};
+
+// The shared state of an object job cut into parts.
+struct SplitObject {
+    explicit SplitObject(std::int32_t partCount) : parts(static_cast<std::size_t>(partCount - 1)) {
+        partsLeft.store(partCount);
+    }
+    std::vector<ObjectPartEdges> parts;  // of parts 1 on; part 0 writes in place
+    std::atomic<std::int32_t> partsLeft{0};
 };
 
 double Volume(const Box3& box) {
@@ -48,9 +69,10 @@ Box3 Overlap(const Box3& a, const Box3& b) {
 // exit, so no later job reads the caller's settings record.
 class SettingsScope {
 public:
-    SettingsScope(const Scene& scene, const LineDetectionSettings& settings) : scene(scene) {
+    SettingsScope(const Scene& scene, const LineDetectionSettings& settings, bool treesInParts)
+        : scene(scene) {
         for (const auto& object : scene.objects) {
-            if (object->info) object->info->Update(&scene, &settings);
+            if (object->info) object->info->Update(&scene, &settings, treesInParts);
         }
     }
     ~SettingsScope() {
@@ -68,8 +90,13 @@ private:
 class EdgeDetectThreadProcess final : public ThreadProcess {
 public:
     EdgeDetectThreadProcess(LineDetectionResult& result, const LineDetectionSettings& settings,
-                            const Scene& scene, std::int32_t threadCount, bool quiet)
-        : result(result), settings(settings), scene(scene), quiet(quiet) {
+                            const Scene& scene, std::int32_t threadCount, bool quiet,
+                            bool splitLargeJobs)
+        : result(result),
+          settings(settings),
+          scene(scene),
+          quiet(quiet),
+          splitLargeJobs(splitLargeJobs) {
         queries.resize(static_cast<std::size_t>(threadCount));
         for (auto& query : queries)
             query = std::make_unique<FaceTreeQuery>(&scene);
@@ -92,7 +119,7 @@ public:
             const std::int32_t o = prepareObjects[static_cast<std::size_t>(s)];
             if (!quiet) info.SetThreadText("Prepare " + std::to_string(o + 1));
             const auto objectInfo = scene.objects[static_cast<std::size_t>(o)]->GetInfo();
-            objectInfo->faceTree.Get();
+            objectInfo->FaceTree();
             objectInfo->faceNormals.Get();
             return true;
         }
@@ -113,16 +140,36 @@ public:
             }
             IntersectionRecord& out =
                 job.partCount > 1 ? partRecords[n][static_cast<std::size_t>(job.part)] : record;
-            const ChunkArray<LeafPair>* leafPairs =
-                job.partCount > 1 ? &sharedLeafPairs[n]->Get() : nullptr;
+            const PairLeaves* leafPairs = nullptr;
+            if (job.partCount > 1) {
+                // Every part helps to collect the leaf pairs it shares with the others.
+                SplitPair& split = *splitPairs[n];
+                split.collect.Run();
+                leafPairs = &split.leaves;
+            }
             DetectIntersections(record, out, settings, scene, *queries[worker], info, job.part,
                                 job.partCount, leafPairs);
             counted = partsLeft[n].fetch_sub(1) == 1;
         } else {
             if (!quiet) info.SetThreadText("Object " + std::to_string(job.index + 1));
             if (!scratch[worker]) scratch[worker] = std::make_unique<ObjectEdgeWork>();
-            DetectObjectEdges(result, settings, groupMembers, scene, *queries[worker],
-                              *scratch[worker], job.index, info);
+            if (job.split < 0) {
+                DetectObjectEdges(result, settings, groupMembers, scene, *queries[worker],
+                                  *scratch[worker], job.index, info);
+            } else {
+                SplitObject& split = *splitObjects[static_cast<std::size_t>(job.split)];
+                // While the first part builds the shared edge list, the others help with the
+                // face tree that every part's queries need.
+                const auto objectInfo =
+                    scene.objects[static_cast<std::size_t>(job.index)]->GetInfo();
+                if (job.part > 0) objectInfo->HelpBuildFaceTree();
+                ObjectPartEdges* out =
+                    job.part == 0 ? nullptr : &split.parts[static_cast<std::size_t>(job.part - 1)];
+                DetectObjectEdgePart(result, out, settings, groupMembers, scene, *queries[worker],
+                                     *scratch[worker], job.index, info,
+                                     objectInfo->edgeClusters.Get(), job.part, job.partCount);
+                counted = split.partsLeft.fetch_sub(1) == 1;
+            }
         }
         if (!quiet) {
             if (counted) (job.isPair ? donePairJobs : doneObjectJobs).fetch_add(1);
@@ -135,6 +182,13 @@ public:
     // Appends the pieces of split pair jobs to their records, in part order, which gives the
     // pieces of the unsplit job. Only after the process has finished.
     void MergeParts() {
+        for (const DetectionJob& job : jobs) {
+            if (job.isPair || job.split < 0 || job.part != 0) continue;
+            SplitObject& split = *splitObjects[static_cast<std::size_t>(job.split)];
+            for (const ObjectPartEdges& part : split.parts)
+                AppendObjectPartEdges(result, job.index, part);
+            split.parts.clear();
+        }
         for (std::size_t n = 0; n < partRecords.size(); ++n) {
             IntersectionRecord& record = result.intersections[n];
             for (const IntersectionRecord& part : partRecords[n]) {
@@ -148,28 +202,57 @@ public:
     }
 
 private:
+    // The pairs (j, k), j <= k, with intersection on for j or k whose screen rectangles and
+    // camera boxes overlap, in the order of a loop over j and then k. A sweep over the
+    // rectangles' left sides finds the overlapping ones without testing every pair.
     void BuildPairs() {
-        std::vector<bool> hasIntersection(static_cast<std::size_t>(scene.objectCount));
-        for (std::int32_t o = 0; o < scene.objectCount; ++o)
-            hasIntersection[static_cast<std::size_t>(o)] =
-                ObjectHasIntersection(settings, scene, o);
-        std::set<std::int32_t> paired;
-        for (std::int32_t j = 0; j < scene.objectCount; ++j) {
-            const auto infoJ = scene.objects[static_cast<std::size_t>(j)]->GetInfo();
-            for (std::int32_t k = j; k < scene.objectCount; ++k) {
-                if (!hasIntersection[static_cast<std::size_t>(j)] &&
-                    !hasIntersection[static_cast<std::size_t>(k)]) {
-                    continue;
-                }
-                const auto infoK = scene.objects[static_cast<std::size_t>(k)]->GetInfo();
-                if (!infoJ->screenRect.Overlaps(infoK->screenRect)) continue;
-                if (!infoJ->cameraBox.Get().Overlaps(infoK->cameraBox.Get())) continue;
-                paired.insert(j);
-                paired.insert(k);
-                IntersectionRecord& record = result.intersections.emplace_back();
-                record.firstObject = j;
-                record.secondObject = k;
+        const auto count = static_cast<std::size_t>(scene.objectCount);
+        std::vector<bool> hasIntersection(count);
+        std::vector<const Box2*> rects(count);
+        std::vector<std::int32_t> order;
+        for (std::int32_t o = 0; o < scene.objectCount; ++o) {
+            const auto i = static_cast<std::size_t>(o);
+            hasIntersection[i] = ObjectHasIntersection(settings, scene, o);
+            rects[i] = &scene.objects[i]->GetInfo()->screenRect;
+            // A rectangle that does not overlap itself (empty or NaN) overlaps nothing.
+            if (rects[i]->Overlaps(*rects[i])) order.push_back(o);
+        }
+        std::sort(order.begin(), order.end(), [&](std::int32_t a, std::int32_t b) {
+            const float ax = rects[static_cast<std::size_t>(a)]->min.x;
+            const float bx = rects[static_cast<std::size_t>(b)]->min.x;
+            return ax < bx || (ax == bx && a < b);
+        });
+        std::vector<std::pair<std::int32_t, std::int32_t>> pairs;
+        std::vector<std::int32_t> active;
+        auto consider = [&](std::int32_t j, std::int32_t k) {
+            const auto ji = static_cast<std::size_t>(j);
+            const auto ki = static_cast<std::size_t>(k);
+            if (!hasIntersection[ji] && !hasIntersection[ki]) return;
+            if (!rects[ji]->Overlaps(*rects[ki])) return;
+            const auto& objects = scene.objects;
+            if (!objects[ji]->info->cameraBox.Get().Overlaps(objects[ki]->info->cameraBox.Get())) {
+                return;
             }
+            pairs.emplace_back(j, k);
+        };
+        for (const std::int32_t k : order) {
+            const float left = rects[static_cast<std::size_t>(k)]->min.x;
+            std::erase_if(active, [&](std::int32_t a) {
+                return rects[static_cast<std::size_t>(a)]->max.x < left;
+            });
+            for (const std::int32_t a : active)
+                consider(std::min(a, k), std::max(a, k));
+            consider(k, k);
+            active.push_back(k);
+        }
+        std::sort(pairs.begin(), pairs.end());
+        std::set<std::int32_t> paired;
+        for (const auto& [j, k] : pairs) {
+            paired.insert(j);
+            paired.insert(k);
+            IntersectionRecord& record = result.intersections.emplace_back();
+            record.firstObject = j;
+            record.secondObject = k;
         }
         prepareObjects.assign(paired.begin(), paired.end());
     }
@@ -177,13 +260,22 @@ private:
     void BuildJobs() {
         partsLeft = std::make_unique<std::atomic<std::int32_t>[]>(result.intersections.size());
         partRecords.resize(result.intersections.size());
-        sharedLeafPairs.resize(result.intersections.size());
+        splitPairs.resize(result.intersections.size());
         for (std::int32_t o = 0; o < scene.objectCount; ++o) {
             if (!ObjectNeedsDetection(settings, scene, o)) continue;
-            jobs.push_back({false, o,
-                            static_cast<std::int64_t>(
-                                scene.objects[static_cast<std::size_t>(o)]->faces.size())});
+            const auto faceCount =
+                static_cast<std::int64_t>(scene.objects[static_cast<std::size_t>(o)]->faces.size());
             ++objectJobCount;
+            const std::int32_t parts = splitLargeJobs ? ObjectJobPartCount(faceCount) : 1;
+            if (parts == 1) {
+                jobs.push_back({false, o, faceCount});
+                continue;
+            }
+            // One large object would keep one worker busy long after the others.
+            const auto splitIndex = static_cast<std::int32_t>(splitObjects.size());
+            splitObjects.push_back(std::make_unique<SplitObject>(parts));
+            for (std::int32_t part = 0; part < parts; ++part)
+                jobs.push_back({false, o, faceCount / parts, part, parts, splitIndex});
         }
         for (std::size_t n = 0; n < result.intersections.size(); ++n) {
             const IntersectionRecord& record = result.intersections[n];
@@ -208,13 +300,18 @@ private:
             const auto cost = std::isfinite(root) ? static_cast<std::int64_t>(root) >> 1 : 0;
             // A large pair (one big object against itself) would keep one worker busy long
             // after the others; its parts run on all of them.
-            const std::int32_t parts = PairJobPartCount(cost);
+            const std::int32_t parts = splitLargeJobs ? PairJobPartCount(cost) : 1;
             partsLeft[n].store(parts);
             if (parts > 1) {
                 partRecords[n].resize(static_cast<std::size_t>(parts));
-                // The first part to run collects the leaf pairs for all of them.
-                sharedLeafPairs[n] = std::make_unique<Deferred<ChunkArray<LeafPair>>>(
-                    [this, n] { return CollectPairLeaves(result.intersections[n], scene); });
+                auto split = std::make_unique<SplitPair>();
+                split->leaves.slices.resize(PairLeafSlices);
+                SplitPair* splitPair = split.get();
+                split->collect.Reset(PairLeafSlices, [this, n, splitPair](std::int32_t slice) {
+                    CollectPairLeafSlice(result.intersections[n], scene, slice, PairLeafSlices,
+                                         splitPair->leaves.slices[static_cast<std::size_t>(slice)]);
+                });
+                splitPairs[n] = std::move(split);
             }
             for (std::int32_t part = 0; part < parts; ++part)
                 jobs.push_back({true, static_cast<std::int32_t>(n), cost / parts, part, parts});
@@ -240,6 +337,7 @@ private:
     const Scene& scene;
     GroupMembers groupMembers;
     const bool quiet;
+    const bool splitLargeJobs;
     // One per worker, each touched only by its own worker once the process runs.
     std::vector<std::unique_ptr<FaceTreeQuery>> queries;
     std::vector<std::unique_ptr<ObjectEdgeWork>> scratch;
@@ -248,7 +346,8 @@ private:
     // Per intersection record: parts still running, and the parts' pieces of a split pair.
     std::unique_ptr<std::atomic<std::int32_t>[]> partsLeft;
     std::vector<std::vector<IntersectionRecord>> partRecords;
-    std::vector<std::unique_ptr<Deferred<ChunkArray<LeafPair>>>> sharedLeafPairs;
+    std::vector<std::unique_ptr<SplitPair>> splitPairs;
+    std::vector<std::unique_ptr<SplitObject>> splitObjects;
     std::int64_t totalCost = 0;
     std::atomic<std::int64_t> doneCost{0};
     std::int32_t objectJobCount = 0;
@@ -260,7 +359,8 @@ private:
 
 bool DetectLines(LineDetectionResult& result, const LineDetectionSettings& settings,
                  const Scene& scene, ThreadManager& threadManager,
-                 const std::weak_ptr<LineEffectDelegate>& delegate, std::string* error) {
+                 const std::weak_ptr<LineEffectDelegate>& delegate, std::string* error,
+                 const DetectionOptions& options) {
     try {
         if (settings.objectSettings.size() != static_cast<std::size_t>(scene.objectCount)) {
             if (error) *error = "invalid LineDetectionSettings.";
@@ -272,11 +372,12 @@ bool DetectLines(LineDetectionResult& result, const LineDetectionSettings& setti
             lineSet.hidden.resize(static_cast<std::size_t>(scene.objectCount));
         }
         {
-            const SettingsScope scope(scene, settings);
+            const SettingsScope scope(scene, settings, options.splitLargeJobs);
             auto threadDelegate = std::make_shared<LineEffectThreadManagerDelegate>(
                 delegate, threadManager.GetThreadCount());
             auto process = std::make_shared<EdgeDetectThreadProcess>(
-                result, settings, scene, threadManager.GetThreadCount(), threadDelegate->IsQuiet());
+                result, settings, scene, threadManager.GetThreadCount(), threadDelegate->IsQuiet(),
+                options.splitLargeJobs);
             RunPolled(threadManager, process, threadDelegate);
             process->MergeParts();
         }

@@ -12,11 +12,19 @@
 
 namespace Lnt4Lib {
 
+// How the pass spreads its work; the result is the same either way.
+struct DetectionOptions {
+    // Cut the jobs of large objects and pairs, and the face trees of large objects, into
+    // parts that run on several workers. Off, each runs on one worker.
+    bool splitLargeJobs = true;
+};
+
 // Fills the empty result with the scene's edge pieces. True on success; false with a
 // text in *error (when error is given) on failure; false with no text when the host
 // delegate aborted the pass.
 bool DetectLines(LineDetectionResult& result, const LineDetectionSettings& settings,
                  const Scene& scene, ThreadManager& threadManager,
-                 const std::weak_ptr<LineEffectDelegate>& delegate, std::string* error);
+                 const std::weak_ptr<LineEffectDelegate>& delegate, std::string* error,
+                 const DetectionOptions& options = {});
 
 }  // namespace Lnt4Lib

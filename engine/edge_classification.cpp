@@ -155,17 +155,20 @@ bool ObjectHasIntersection(const LineDetectionSettings& settings, const Scene& s
                          [](int kind) { return kind == IntersectionKind; });
 }
 
-void DetectObjectEdges(LineDetectionResult& result, const LineDetectionSettings& settings,
-                       const GroupMembers& groupMembers, const Scene& scene, FaceTreeQuery& query,
-                       ObjectEdgeWork& work, std::int32_t o, const ThreadProcessInfo& processInfo) {
-    if (processInfo.IsAborted()) return;
-    processInfo.SetThreadProgress(0, 1);
+namespace {
+
+// Classifies, clips and samples the edges [begin, end) of the clusters, counted in cluster
+// order, and appends their pieces to lists(lineSet, hidden). Edges are handled one by one
+// with the query narrowed to their own cluster, so any cut into ranges gives, range after
+// range, the pieces of the whole object.
+template <typename Lists>
+void DetectClusterEdges(const LineDetectionSettings& settings, const GroupMembers& groupMembers,
+                        const Scene& scene, FaceTreeQuery& query, ObjectEdgeWork& work,
+                        std::int32_t o, const ThreadProcessInfo& processInfo,
+                        const std::vector<EdgeCluster>& clusters, std::int64_t begin,
+                        std::int64_t end, Lists&& lists) {
     const RenderObject& object = *scene.objects[static_cast<std::size_t>(o)];
     const std::shared_ptr<RenderObjectInfoEx> info = object.GetInfo();
-    const std::int32_t edgeCount =
-        CalcMeshEdgeClusters(*info, work.clusters, &scene, processInfo, work.clusterWork);
-    if (work.clusters.empty()) return;
-
     const SceneView& view = scene.view;
     const std::vector<Point3>& cameraVertices = info->cameraVertices.Get();
     const std::vector<Point2>& screenVertices = info->screenVertices.Get();
@@ -197,10 +200,18 @@ void DetectObjectEdges(LineDetectionResult& result, const LineDetectionSettings&
         return FlagsOf(settings, lineSet) != nullptr ? lineSet : -1;
     };
 
-    std::int32_t counted = 0;
-    for (const EdgeCluster& cluster : work.clusters) {
+    const std::int64_t edgeCount = end - begin;
+    std::int64_t clusterStart = 0;
+    std::int64_t counted = 0;
+    for (const EdgeCluster& cluster : clusters) {
+        const auto clusterSize = static_cast<std::int64_t>(cluster.edges.size());
+        const std::int64_t first = std::max(begin, clusterStart) - clusterStart;
+        const std::int64_t last = std::min(end, clusterStart + clusterSize) - clusterStart;
+        clusterStart += clusterSize;
+        if (first >= last) continue;
         query.SetQueryRect(cluster.box);
-        for (const MeshEdge& edge : cluster.edges) {
+        for (std::int64_t edgeIndex = first; edgeIndex < last; ++edgeIndex) {
+            const MeshEdge& edge = cluster.edges[static_cast<std::size_t>(edgeIndex)];
             if (counted % EdgeCheckInterval == 0) {
                 processInfo.SetThreadProgress(counted, edgeCount);
                 if (processInfo.IsAborted()) return;
@@ -339,7 +350,6 @@ void DetectObjectEdges(LineDetectionResult& result, const LineDetectionSettings&
             SampleEdgeVisibility(scene, settings, query, segment, exclusions,
                                  AnyKind(hidden) ? lineSet : -1, probes, work.sampleFlags);
 
-            LineSetEdges& target = result.lineSets[static_cast<std::size_t>(lineSet)];
             ForEachRun(
                 segment, view.projection, work.sampleFlags,
                 [&](std::uint8_t flag, DetectedEdge& piece) {
@@ -351,10 +361,72 @@ void DetectObjectEdges(LineDetectionResult& result, const LineDetectionSettings&
                     piece.kind = kind;
                     piece.objectIndex = o;
                     piece.faceIndex = owner;
-                    auto& lists = isHidden ? target.hidden : target.visible;
-                    lists[static_cast<std::size_t>(o)].edges[static_cast<std::size_t>(kind)].Append(
-                        piece);
+                    lists(lineSet, isHidden).edges[static_cast<std::size_t>(kind)].Append(piece);
                 });
+        }
+    }
+}
+
+}  // namespace
+
+std::int32_t ObjectJobPartCount(std::int64_t faceCount) {
+    return static_cast<std::int32_t>(
+        std::clamp<std::int64_t>(faceCount / ObjectPartFaces, 1, MaxObjectParts));
+}
+
+void DetectObjectEdges(LineDetectionResult& result, const LineDetectionSettings& settings,
+                       const GroupMembers& groupMembers, const Scene& scene, FaceTreeQuery& query,
+                       ObjectEdgeWork& work, std::int32_t o, const ThreadProcessInfo& processInfo) {
+    if (processInfo.IsAborted()) return;
+    processInfo.SetThreadProgress(0, 1);
+    const std::shared_ptr<RenderObjectInfoEx> info =
+        scene.objects[static_cast<std::size_t>(o)]->GetInfo();
+    const std::int32_t edgeCount =
+        CalcMeshEdgeClusters(*info, work.clusters, &scene, processInfo, work.clusterWork);
+    if (work.clusters.empty()) return;
+    DetectClusterEdges(
+        settings, groupMembers, scene, query, work, o, processInfo, work.clusters, 0, edgeCount,
+        [&](std::int32_t lineSet, bool hidden) -> ObjectEdges& {
+            LineSetEdges& target = result.lineSets[static_cast<std::size_t>(lineSet)];
+            return (hidden ? target.hidden : target.visible)[static_cast<std::size_t>(o)];
+        });
+}
+
+void DetectObjectEdgePart(LineDetectionResult& result, ObjectPartEdges* out,
+                          const LineDetectionSettings& settings, const GroupMembers& groupMembers,
+                          const Scene& scene, FaceTreeQuery& query, ObjectEdgeWork& work,
+                          std::int32_t o, const ThreadProcessInfo& processInfo,
+                          const MeshEdgeClusterList& clusters, std::int32_t part,
+                          std::int32_t partCount) {
+    if (processInfo.IsAborted()) return;
+    processInfo.SetThreadProgress(0, 1);
+    const std::int64_t parts = std::max(partCount, 1);
+    const std::int64_t index = std::clamp<std::int64_t>(part, 0, parts - 1);
+    const std::int64_t begin = clusters.edgeCount * index / parts;
+    const std::int64_t end = clusters.edgeCount * (index + 1) / parts;
+    if (out != nullptr) out->resize(result.lineSets.size());
+    DetectClusterEdges(
+        settings, groupMembers, scene, query, work, o, processInfo, clusters.clusters, begin, end,
+        [&](std::int32_t lineSet, bool hidden) -> ObjectEdges& {
+            const auto s = static_cast<std::size_t>(lineSet);
+            if (out != nullptr) return (*out)[s][hidden ? 1 : 0];
+            LineSetEdges& target = result.lineSets[s];
+            return (hidden ? target.hidden : target.visible)[static_cast<std::size_t>(o)];
+        });
+}
+
+void AppendObjectPartEdges(LineDetectionResult& result, std::int32_t objectIndex,
+                           const ObjectPartEdges& part) {
+    const auto o = static_cast<std::size_t>(objectIndex);
+    for (std::size_t s = 0; s < part.size() && s < result.lineSets.size(); ++s) {
+        for (int half = 0; half < 2; ++half) {
+            ObjectEdges& target =
+                (half == 1 ? result.lineSets[s].hidden : result.lineSets[s].visible)[o];
+            const ObjectEdges& source = part[s][static_cast<std::size_t>(half)];
+            for (std::size_t k = 0; k < source.edges.size(); ++k) {
+                for (const DetectedEdge& e : source.edges[k])
+                    target.edges[k].Append(e);
+            }
         }
     }
 }

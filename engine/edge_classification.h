@@ -3,6 +3,7 @@
 // line set and candidate kinds, clipped, sampled against the scene and stored as visible
 // and hidden pieces of its kind.
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -46,5 +47,30 @@ void DetectObjectEdges(LineDetectionResult& result, const LineDetectionSettings&
                        const GroupMembers& groupMembers, const Scene& scene, FaceTreeQuery& query,
                        ObjectEdgeWork& work, std::int32_t objectIndex,
                        const ThreadProcessInfo& processInfo);
+
+// A large object's job is cut into parts that run on several workers. The parts share the
+// object's edge list; part p of n takes the p-th n-th of its edges in cluster order, so the
+// parts' pieces, appended part after part, are the pieces of the whole job.
+constexpr std::int64_t ObjectPartFaces = 16384;  // faces per part
+constexpr std::int64_t MaxObjectParts = 16;
+
+// How many parts the job of an object with that many faces is cut into; depends on nothing
+// else, so the cut is the same for every worker count.
+std::int32_t ObjectJobPartCount(std::int64_t faceCount);
+
+// One part's pieces: per line set, the object's visible [0] and hidden [1] lists.
+using ObjectPartEdges = std::vector<std::array<ObjectEdges, 2>>;
+
+// Part `part` of `partCount` of the object job. With out null the pieces go to the object's
+// lists in the result (for the first part); otherwise out is sized to the result's line
+// sets and filled, for AppendObjectPartEdges once the earlier parts are in.
+void DetectObjectEdgePart(LineDetectionResult& result, ObjectPartEdges* out,
+                          const LineDetectionSettings& settings, const GroupMembers& groupMembers,
+                          const Scene& scene, FaceTreeQuery& query, ObjectEdgeWork& work,
+                          std::int32_t objectIndex, const ThreadProcessInfo& processInfo,
+                          const MeshEdgeClusterList& clusters, std::int32_t part,
+                          std::int32_t partCount);
+void AppendObjectPartEdges(LineDetectionResult& result, std::int32_t objectIndex,
+                           const ObjectPartEdges& part);
 
 }  // namespace Lnt4Lib

@@ -1,6 +1,7 @@
 #include "engine/face_tree_query.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/render_object_info_ex.h"
 #include "engine/scene.h"
@@ -52,6 +53,35 @@ void FaceTreeQuery::SetQueryRect(const Box2& rect) {
     objectsCollected = false;
 }
 
+namespace {
+
+// Scenes with fewer objects test them all.
+constexpr std::size_t GridMinObjects = 64;
+constexpr std::int32_t MaxGridCells = 64;       // per axis
+constexpr std::int64_t MaxCellsPerObject = 16;  // beyond this an object is tested everywhere
+
+// Whether a prepared object's face bounds reach beyond its screen rectangle.
+bool BoundsLeaveScreenRect(const ObjectQueryRecord& r) {
+    const Box2& rect = r.object->info->screenRect;
+    return r.prepared && !r.bounds.IsEmpty() &&
+           !(rect.min.x <= r.bounds.min.x && rect.min.y <= r.bounds.min.y &&
+             r.bounds.max.x <= rect.max.x && r.bounds.max.y <= rect.max.y);
+}
+
+bool IsFinite(const Box2& box) {
+    return std::isfinite(box.min.x) && std::isfinite(box.min.y) && std::isfinite(box.max.x) &&
+           std::isfinite(box.max.y);
+}
+
+std::int32_t Cell(float coordinate, float origin, float scale, std::int32_t cells) {
+    const float t = (coordinate - origin) * scale;
+    if (!(t >= 1.0f)) return 0;
+    if (t >= static_cast<float>(cells - 1)) return cells - 1;
+    return static_cast<std::int32_t>(t);
+}
+
+}  // namespace
+
 void FaceTreeQuery::PrepareObject(ObjectQueryRecord& r) {
     if (r.prepared) return;
     RenderObjectInfoEx& info = *r.object->info;
@@ -61,30 +91,129 @@ void FaceTreeQuery::PrepareObject(ObjectQueryRecord& r) {
     r.faceFlags = info.faceFlags.Get().data();
     r.faces = r.object->faces.data();
     r.bounds = info.faceBounds.Get().bounds;
-    if (r.tree == nullptr) r.tree = &info.faceTree.Get();
+    if (r.tree == nullptr) r.tree = &info.FaceTree();
     r.prepared = true;
+    // From now on the object is tested with its face bounds; the grid places it by its
+    // screen rectangle, so bounds reaching beyond that need the object tested everywhere.
+    if (grid.built && BoundsLeaveScreenRect(r)) grid.everywhere.push_back(r.objectIndex);
+}
+
+void FaceTreeQuery::ObjectGrid::CellRange(const Box2& box, std::int32_t& x0, std::int32_t& y0,
+                                          std::int32_t& x1, std::int32_t& y1) const {
+    x0 = Cell(box.min.x, area.min.x, scaleX, cells);
+    x1 = Cell(box.max.x, area.min.x, scaleX, cells);
+    y0 = Cell(box.min.y, area.min.y, scaleY, cells);
+    y1 = Cell(box.max.y, area.min.y, scaleY, cells);
+}
+
+void FaceTreeQuery::BuildObjectGrid() {
+    grid.built = true;
+    std::vector<std::int32_t> placed;
+    for (const ObjectQueryRecord& r : objects) {
+        if (r.object == nullptr || !r.object->info || r.object->info->screenRect.IsEmpty())
+            continue;
+        const Box2& rect = r.object->info->screenRect;
+        if (IsFinite(rect) && !BoundsLeaveScreenRect(r)) {
+            grid.area.Extend(rect);
+            placed.push_back(r.objectIndex);
+        } else {
+            grid.everywhere.push_back(r.objectIndex);
+        }
+    }
+    if (placed.size() < GridMinObjects || !IsFinite(grid.area) || !(grid.area.Width() > 0.0f) ||
+        !(grid.area.Height() > 0.0f)) {
+        return;
+    }
+    grid.cells = std::clamp(
+        static_cast<std::int32_t>(std::sqrt(static_cast<double>(placed.size()))), 1, MaxGridCells);
+    grid.scaleX = static_cast<float>(grid.cells) / grid.area.Width();
+    grid.scaleY = static_cast<float>(grid.cells) / grid.area.Height();
+    if (!std::isfinite(grid.scaleX) || !std::isfinite(grid.scaleY)) return;
+    const auto cellCount =
+        static_cast<std::size_t>(grid.cells) * static_cast<std::size_t>(grid.cells);
+    grid.cellStart.assign(cellCount + 1, 0);
+    // Two passes: count per cell, then fill.
+    for (int pass = 0; pass < 2; ++pass) {
+        std::vector<std::int32_t> fill;
+        if (pass == 1) {
+            for (std::size_t c = 0; c < cellCount; ++c)
+                grid.cellStart[c + 1] += grid.cellStart[c];
+            grid.cellObjects.resize(static_cast<std::size_t>(grid.cellStart[cellCount]));
+            fill.assign(grid.cellStart.begin(), grid.cellStart.end() - 1);
+        }
+        for (const std::int32_t o : placed) {
+            std::int32_t x0, y0, x1, y1;
+            grid.CellRange(objects[static_cast<std::size_t>(o)].object->info->screenRect, x0, y0,
+                           x1, y1);
+            const std::int64_t covered = std::int64_t{x1 - x0 + 1} * std::int64_t{y1 - y0 + 1};
+            if (covered > MaxCellsPerObject) {
+                if (pass == 0) grid.everywhere.push_back(o);
+                continue;
+            }
+            for (std::int32_t y = y0; y <= y1; ++y) {
+                for (std::int32_t x = x0; x <= x1; ++x) {
+                    const auto c = static_cast<std::size_t>(y * grid.cells + x);
+                    if (pass == 0) {
+                        ++grid.cellStart[c + 1];
+                    } else {
+                        grid.cellObjects[static_cast<std::size_t>(fill[c]++)] = o;
+                    }
+                }
+            }
+        }
+    }
+    grid.used = true;
+}
+
+void FaceTreeQuery::CollectCandidateObjects() {
+    candidateObjects.clear();
+    auto consider = [&](ObjectQueryRecord& r) {
+        if (r.object == nullptr || !r.object->info) return;
+        const Box2& screenRect = r.object->info->screenRect;
+        if (screenRect.IsEmpty()) return;
+        const Box2& box = r.prepared ? r.bounds : screenRect;
+        if (!box.Overlaps(queryRect)) return;
+        candidateObjects.push_back(r.objectIndex);
+        r.nodesCollected = false;
+    };
+    if (!grid.built) BuildObjectGrid();
+    if (!grid.used || !IsFinite(queryRect) || queryRect.IsEmpty()) {
+        for (ObjectQueryRecord& r : objects)
+            consider(r);
+        return;
+    }
+    // The grid only narrows the objects tested; the test and the index order stay those of
+    // the full scan.
+    std::vector<std::int32_t>& gathered = grid.gathered;
+    gathered.assign(grid.everywhere.begin(), grid.everywhere.end());
+    if (queryRect.Overlaps(grid.area)) {
+        std::int32_t x0, y0, x1, y1;
+        grid.CellRange(queryRect, x0, y0, x1, y1);
+        for (std::int32_t y = y0; y <= y1; ++y) {
+            for (std::int32_t x = x0; x <= x1; ++x) {
+                const auto c = static_cast<std::size_t>(y * grid.cells + x);
+                gathered.insert(gathered.end(), grid.cellObjects.begin() + grid.cellStart[c],
+                                grid.cellObjects.begin() + grid.cellStart[c + 1]);
+            }
+        }
+    }
+    std::sort(gathered.begin(), gathered.end());
+    gathered.erase(std::unique(gathered.begin(), gathered.end()), gathered.end());
+    for (const std::int32_t o : gathered)
+        consider(objects[static_cast<std::size_t>(o)]);
 }
 
 void FaceTreeQuery::CollectCandidates(const Box2& rect) {
     anyMasksHiddenKnown = false;
     rayOrderKnown = false;
     if (!objectsCollected) {
-        candidateObjects.clear();
-        for (ObjectQueryRecord& r : objects) {
-            if (r.object == nullptr || !r.object->info) continue;
-            const Box2& screenRect = r.object->info->screenRect;
-            if (screenRect.IsEmpty()) continue;
-            const Box2& box = r.prepared ? r.bounds : screenRect;
-            if (!box.Overlaps(queryRect)) continue;
-            candidateObjects.push_back(r.objectIndex);
-            r.nodesCollected = false;
-        }
+        CollectCandidateObjects();
         objectsCollected = true;
     }
     candidates.clear();
     for (const std::int32_t o : candidateObjects) {
         ObjectQueryRecord& r = objects[static_cast<std::size_t>(o)];
-        if (r.tree == nullptr) r.tree = &r.object->info->faceTree.Get();
+        if (r.tree == nullptr) r.tree = &r.object->info->FaceTree();
         const ISectNode* nodes = r.tree->nodes.data();
         if (!nodes[0].box.Overlaps(rect)) continue;
         // Leaves that overlap the rectangle, or whole subtrees inside it.

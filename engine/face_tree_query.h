@@ -214,8 +214,33 @@ private:
     bool ListsTarget(const std::vector<std::vector<NodeMaskEntry>>& table, std::uint16_t materialId,
                      std::span<const FaceRef> exclusions) const;
 
+    // Candidate objects of the query rectangle in index order: through the grid in large
+    // scenes, else by testing every object.
+    void CollectCandidateObjects();
+    void BuildObjectGrid();
+
+    // Where the objects' screen rectangles lie, so that a query rectangle tests only the
+    // objects near it. Every object whose rectangle overlaps a cell is listed in that cell;
+    // objects that cover many cells, or whose rectangles are not finite, are in everywhere.
+    struct ObjectGrid {
+        bool built = false;
+        bool used = false;  // false: too few objects, or no finite area
+        Box2 area;
+        std::int32_t cells = 0;  // per axis
+        float scaleX = 0.0f;
+        float scaleY = 0.0f;
+        std::vector<std::int32_t> cellStart;  // cells * cells + 1 offsets into cellObjects
+        std::vector<std::int32_t> cellObjects;
+        std::vector<std::int32_t> everywhere;
+        std::vector<std::int32_t> gathered;  // scratch of one query
+
+        void CellRange(const Box2& box, std::int32_t& x0, std::int32_t& y0, std::int32_t& x1,
+                       std::int32_t& y1) const;
+    };
+
     const Scene* scene;
     std::vector<ObjectQueryRecord> objects;
+    ObjectGrid grid;
     std::vector<std::int32_t> candidateObjects;  // objects whose box overlaps the query rect
     std::vector<Candidate> candidates;
     Box2 queryRect;

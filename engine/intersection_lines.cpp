@@ -26,11 +26,11 @@ constexpr float ParallelDot = 0.99999f;
 // Segments shorter than this (squared pixels) near a triangle corner are rounding debris.
 constexpr float ShortSegmentSquared = 0.0025000002f;
 constexpr float ShortSegmentPixels = 0.05f;
-// Pair jobs above this estimated cost are split, into at most MaxPairParts parts. Each part
-// pays a fixed start (about 10 ms on a 10^6-face self pair), so more parts cost one worker
-// more than they gain on eight.
+// Pair jobs above this estimated cost are split, into at most MaxPairParts parts. The parts
+// collect their shared leaf pairs together, so a part costs little beyond its share; more
+// parts than workers even out the end of the pass.
 constexpr std::int64_t PairPartCost = 4096;
-constexpr std::int64_t MaxPairParts = 8;
+constexpr std::int64_t MaxPairParts = 16;
 
 Point3 Normalized(const Point3& v) {
     const float length = std::sqrt(Dot(v, v));
@@ -78,7 +78,7 @@ PairSide MakeSide(const Scene& scene, std::int32_t objectIndex) {
     side.objectIndex = objectIndex;
     side.object = scene.objects[static_cast<std::size_t>(objectIndex)].get();
     side.info = side.object->GetInfo();
-    side.tree = &side.info->faceTree.Get();
+    side.tree = &side.info->FaceTree();
     side.cameraVertices = &side.info->cameraVertices.Get();
     side.faceNormals = &side.info->faceNormals.Get();
     side.faceFlags = &side.info->faceFlags.Get();
@@ -92,16 +92,55 @@ Box3 CornerBox(const std::array<Point3, 3>& corners) {
     return box;
 }
 
-// The faces of leaf `leaf` with intersection lines whose box overlaps `other` (all of them
-// with null).
-void LeafFaces(const ISectTree& tree, const ISectNode& leaf, const Box2* other,
-               std::vector<std::int32_t>& faces) {
-    faces.clear();
-    for (std::int32_t p = leaf.first; p < leaf.isectEnd; ++p) {
-        const auto position = static_cast<std::size_t>(p);
-        if (other == nullptr || tree.faceRecords[position].box.Overlaps(*other)) {
-            faces.push_back(tree.faceIndices[position]);
+// What the triangle tests read of one face, gathered once per leaf rather than once per
+// face pair.
+struct PairFace {
+    std::int32_t face = 0;
+    Box2 screenBox;                   // the face's box in the tree
+    std::array<Point3, 3> corners{};  // camera space
+    Box3 box;                         // of the corners
+    Point3 normal;                    // unit, following the corners' winding
+};
+
+// The faces with intersection lines of recently used leaves of one object. Leaf pairs come
+// sorted by their first leaf, and neighbouring leaves meet many of the same leaves, so
+// most leaves are gathered once instead of once per pair.
+class LeafFaceCache {
+public:
+    const std::vector<PairFace>& Get(const PairSide& side, std::int32_t leafIndex) {
+        Slot& slot = slots[static_cast<std::size_t>(leafIndex) % slots.size()];
+        if (slot.leaf == leafIndex) return slot.faces;
+        slot.leaf = leafIndex;
+        slot.faces.clear();
+        const ISectTree& tree = *side.tree;
+        const ISectNode& leaf = tree.nodes[static_cast<std::size_t>(leafIndex)];
+        for (std::int32_t p = leaf.first; p < leaf.isectEnd; ++p) {
+            const auto position = static_cast<std::size_t>(p);
+            PairFace& face = slot.faces.emplace_back();
+            face.face = tree.faceIndices[position];
+            face.screenBox = tree.faceRecords[position].box;
+            face.corners = side.Corners(face.face);
+            face.box = CornerBox(face.corners);
+            const std::array<Point3, 3>& c = face.corners;
+            face.normal = Normalized(Cross(c[1] - c[0], c[2] - c[0]));
         }
+        return slot.faces;
+    }
+
+private:
+    struct Slot {
+        std::int32_t leaf = -1;
+        std::vector<PairFace> faces;
+    };
+    std::array<Slot, 64> slots;
+};
+
+// The faces of a leaf whose box overlaps `other` (all of them with null).
+void LeafFaces(const std::vector<PairFace>& all, const Box2* other,
+               std::vector<const PairFace*>& faces) {
+    faces.clear();
+    for (const PairFace& face : all) {
+        if (other == nullptr || face.screenBox.Overlaps(*other)) faces.push_back(&face);
     }
 }
 
@@ -138,23 +177,42 @@ std::int32_t PairJobPartCount(std::int64_t cost) {
         std::clamp<std::int64_t>(cost / PairPartCost, 1, MaxPairParts));
 }
 
-ChunkArray<LeafPair> CollectPairLeaves(const IntersectionRecord& pair, const Scene& scene) {
-    ChunkArray<LeafPair> leafPairs;
+std::size_t PairLeaves::Size() const {
+    std::size_t size = 0;
+    for (const ChunkArray<LeafPair>& slice : slices)
+        size += slice.Size();
+    return size;
+}
+
+void CollectPairLeafSlice(const IntersectionRecord& pair, const Scene& scene, std::int32_t slice,
+                          std::int32_t sliceCount, ChunkArray<LeafPair>& out) {
     const auto first = scene.objects[static_cast<std::size_t>(pair.firstObject)]->GetInfo();
+    const ISectTree& tree = first->FaceTree();
+    const std::size_t count = std::max(sliceCount, 1);
+    const std::size_t index =
+        std::clamp<std::size_t>(static_cast<std::size_t>(std::max(slice, 0)), 0, count - 1);
+    const std::size_t begin = tree.nodes.size() * index / count;
+    const std::size_t end = tree.nodes.size() * (index + 1) / count;
     if (pair.firstObject == pair.secondObject) {
-        VisitSelfPairs(first->faceTree.Get(), leafPairs);
+        VisitSelfPairs(tree, out, begin, end);
     } else {
         const auto second = scene.objects[static_cast<std::size_t>(pair.secondObject)]->GetInfo();
-        VisitCrossPairs(first->faceTree.Get(), second->faceTree.Get(), leafPairs);
+        VisitCrossPairs(tree, second->FaceTree(), out, begin, end);
     }
-    return leafPairs;
+}
+
+PairLeaves CollectPairLeaves(const IntersectionRecord& pair, const Scene& scene) {
+    PairLeaves leaves;
+    leaves.slices.resize(1);
+    CollectPairLeafSlice(pair, scene, 0, 1, leaves.slices[0]);
+    return leaves;
 }
 
 void DetectIntersections(const IntersectionRecord& pair, IntersectionRecord& record,
                          const LineDetectionSettings& settings, const Scene& scene,
                          FaceTreeQuery& query, const ThreadProcessInfo& processInfo,
                          std::int32_t part, std::int32_t partCount,
-                         const ChunkArray<LeafPair>* sharedLeafPairs) {
+                         const PairLeaves* sharedLeafPairs) {
     if (processInfo.IsAborted()) return;
     processInfo.SetThreadProgress(0, 1);
     const SceneView& view = scene.view;
@@ -166,10 +224,9 @@ void DetectIntersections(const IntersectionRecord& pair, IntersectionRecord& rec
     Box2 candidateRect;
     const Box2 area = DetectionArea(view, settings);
 
-    ChunkArray<LeafPair> ownLeafPairs;
+    PairLeaves ownLeafPairs;
     if (sharedLeafPairs == nullptr) ownLeafPairs = CollectPairLeaves(pair, scene);
-    const ChunkArray<LeafPair>& leafPairs =
-        sharedLeafPairs != nullptr ? *sharedLeafPairs : ownLeafPairs;
+    const PairLeaves& leafPairs = sharedLeafPairs != nullptr ? *sharedLeafPairs : ownLeafPairs;
 
     // The line set of a face in one half, when intersection is on there; else -1.
     auto countingLineSet = [&](const PairSide& side, std::int32_t f, bool hidden) {
@@ -188,8 +245,11 @@ void DetectIntersections(const IntersectionRecord& pair, IntersectionRecord& rec
         return std::min(a, b);
     };
 
-    std::vector<std::int32_t> facesA;
-    std::vector<std::int32_t> facesB;
+    std::vector<const PairFace*> facesA;
+    std::vector<const PairFace*> facesB;
+    // One cache per side, so that gathering one side's leaf never evicts the other's.
+    auto cacheA = std::make_unique<LeafFaceCache>();
+    auto cacheB = std::make_unique<LeafFaceCache>();
     std::vector<std::uint8_t> sampleFlags;
     const std::size_t pairCount = leafPairs.Size();
     const auto parts = static_cast<std::size_t>(std::max(partCount, 1));
@@ -197,28 +257,35 @@ void DetectIntersections(const IntersectionRecord& pair, IntersectionRecord& rec
         static_cast<std::size_t>(std::clamp(part, 0, std::max(partCount, 1) - 1));
     const std::size_t begin = pairCount * partIndex / parts;
     const std::size_t end = pairCount * (partIndex + 1) / parts;
+    std::size_t slice = 0;
+    std::size_t sliceStart = 0;  // index of the slice's first pair in the whole list
     for (std::size_t pairIndex = begin; pairIndex < end; ++pairIndex) {
         if ((pairIndex - begin) % PairCheckInterval == 0) {
             processInfo.SetThreadProgress(static_cast<std::int64_t>(pairIndex - begin),
                                           static_cast<std::int64_t>(end - begin));
             if (processInfo.IsAborted()) return;
         }
-        const LeafPair& leafPair = leafPairs[pairIndex];
+        while (pairIndex - sliceStart >= leafPairs.slices[slice].Size()) {
+            sliceStart += leafPairs.slices[slice].Size();
+            ++slice;
+        }
+        const LeafPair& leafPair = leafPairs.slices[slice][pairIndex - sliceStart];
         const ISectNode& leafF = first.tree->nodes[static_cast<std::size_t>(leafPair.a)];
         const ISectNode& leafG = second.tree->nodes[static_cast<std::size_t>(leafPair.b)];
         const bool sameLeaf = self && leafPair.a == leafPair.b;
-        LeafFaces(*first.tree, leafF, sameLeaf ? nullptr : &leafG.box, facesA);
-        LeafFaces(*second.tree, leafG, sameLeaf ? nullptr : &leafF.box, facesB);
+        LeafFaces(cacheA->Get(first, leafPair.a), sameLeaf ? nullptr : &leafG.box, facesA);
+        LeafFaces(cacheB->Get(second, leafPair.b), sameLeaf ? nullptr : &leafF.box, facesB);
         const Box2 leafOverlap = Intersect(leafF.box, leafG.box);
 
         for (std::size_t ia = 0; ia < facesA.size(); ++ia) {
-            const std::int32_t a = facesA[ia];
-            const std::array<Point3, 3> pa = first.Corners(a);
-            const Box3 boxA = CornerBox(pa);
+            const PairFace& faceA = *facesA[ia];
+            const std::int32_t a = faceA.face;
+            const std::array<Point3, 3>& pa = faceA.corners;
             for (std::size_t ib = sameLeaf ? ia + 1 : 0; ib < facesB.size(); ++ib) {
-                const std::int32_t b = facesB[ib];
-                const std::array<Point3, 3> pb = second.Corners(b);
-                if (!boxA.Overlaps(CornerBox(pb))) continue;
+                const PairFace& faceB = *facesB[ib];
+                const std::int32_t b = faceB.face;
+                const std::array<Point3, 3>& pb = faceB.corners;
+                if (!faceA.box.Overlaps(faceB.box)) continue;
 
                 // Corners that coincide exactly lie on the other face's plane.
                 std::array<bool, 3> onA{};
@@ -236,17 +303,9 @@ void DetectIntersections(const IntersectionRecord& pair, IntersectionRecord& rec
                 // Neighbours across an edge always meet along it.
                 if (self && shared >= 2) continue;
 
-                const std::int32_t visibleA = countingLineSet(first, a, false);
-                const std::int32_t visibleB = countingLineSet(second, b, false);
-                const std::int32_t hiddenA = countingLineSet(first, a, true);
-                const std::int32_t hiddenB = countingLineSet(second, b, true);
-                std::int32_t g = lower(visibleA, visibleB);
-                std::int32_t h = lower(hiddenA, hiddenB);
-                if (g < 0 && h < 0) continue;
-
                 // The winding normals: the crossing test needs them to follow the corners.
-                const Point3 na = Normalized(Cross(pa[1] - pa[0], pa[2] - pa[0]));
-                const Point3 nb = Normalized(Cross(pb[1] - pb[0], pb[2] - pb[0]));
+                const Point3& na = faceA.normal;
+                const Point3& nb = faceB.normal;
                 std::array<float, 3> da{};
                 std::array<float, 3> db{};
                 for (std::size_t s = 0; s < 3; ++s)
@@ -255,6 +314,16 @@ void DetectIntersections(const IntersectionRecord& pair, IntersectionRecord& rec
                 for (std::size_t s = 0; s < 3; ++s)
                     db[s] = Dot(na, pb[s] - pa[0]);
                 if (!Straddles(db)) continue;
+
+                // Line sets after the plane tests: each test only drops the pair, so their
+                // order does not change what is found, and these are the dearer ones.
+                const std::int32_t visibleA = countingLineSet(first, a, false);
+                const std::int32_t visibleB = countingLineSet(second, b, false);
+                const std::int32_t hiddenA = countingLineSet(first, a, true);
+                const std::int32_t hiddenB = countingLineSet(second, b, true);
+                std::int32_t g = lower(visibleA, visibleB);
+                std::int32_t h = lower(hiddenA, hiddenB);
+                if (g < 0 && h < 0) continue;
 
                 std::array<Point3, 6> points{};
                 int pointCount = 0;

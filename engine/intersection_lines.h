@@ -3,7 +3,9 @@
 // through each other. A pair job walks the two face trees together, intersects the
 // overlapping triangles in camera space and samples the segments like mesh edges.
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "engine/detection_result.h"
 #include "engine/detection_settings.h"
@@ -24,6 +26,20 @@ int EdgePlaneCrossing(const Point3& normal, const Point3& t0, const Point3& t1, 
                       const Point3& p, const Point3& q, float dp, float dq, bool pOnPlane,
                       bool qOnPlane, Point3& out);
 
+// The leaf pairs a pair job walks, in order, held in slices: slice i of n holds the pairs
+// of the first tree's leaves among its i-th n-th of nodes, so several workers can collect
+// the slices at once.
+struct PairLeaves {
+    std::vector<ChunkArray<LeafPair>> slices;
+    std::size_t Size() const;
+};
+
+// Collects slice `slice` of `sliceCount` of the pair's leaf pairs into out (appended).
+void CollectPairLeafSlice(const IntersectionRecord& pair, const Scene& scene, std::int32_t slice,
+                          std::int32_t sliceCount, ChunkArray<LeafPair>& out);
+// All of them in one slice.
+PairLeaves CollectPairLeaves(const IntersectionRecord& pair, const Scene& scene);
+
 // The pair job for the pair named by `pair` (its first and second object): appends the
 // visible and hidden pieces to `out`, which may be the pair's record itself. Both objects'
 // face trees must have been built, or the standard future error is thrown. Stops early on
@@ -31,15 +47,13 @@ int EdgePlaneCrossing(const Point3& normal, const Point3& t0, const Point3& t1, 
 //
 // A large pair can be split into partCount parts, each taking an equal share of the face
 // trees' leaf pairs in order: appending the parts' pieces in part order gives exactly the
-// pieces of the whole job. leafPairs, when given, must be CollectPairLeaves of the pair.
+// pieces of the whole job. leafPairs, when given, must hold the pair's leaf pairs (any
+// slicing); without it the job collects them itself.
 void DetectIntersections(const IntersectionRecord& pair, IntersectionRecord& out,
                          const LineDetectionSettings& settings, const Scene& scene,
                          FaceTreeQuery& query, const ThreadProcessInfo& processInfo,
                          std::int32_t part = 0, std::int32_t partCount = 1,
-                         const ChunkArray<LeafPair>* leafPairs = nullptr);
-
-// The leaf pairs a pair job walks, in order; parts of one job may share them.
-ChunkArray<LeafPair> CollectPairLeaves(const IntersectionRecord& pair, const Scene& scene);
+                         const PairLeaves* leafPairs = nullptr);
 
 // How many parts a pair job of that estimated cost is split into; depends on nothing else,
 // so the split is the same for every worker count.

@@ -1,4 +1,5 @@
 #include "engine/isect_tree.h"
+#include "engine/chunked_task.h"
 
 #include <algorithm>
 #include <array>
@@ -19,20 +20,14 @@ constexpr int MaxSplitDepth = MaxTreeDepth - 2;
 constexpr int BinCount = 9;
 constexpr int WideBin = 8;  // faces too big in both directions
 
-// A build record; a record is written after its own children have been appended.
-struct TreeTmpInfo {
-    std::int32_t first;
-    std::int32_t last;
-    bool inner;
-};
-
-// The build's scratch, reused at every level.
+// The build's scratch, reused at every level. The two position arrays are shared by the
+// builders of disjoint subtrees, which touch disjoint ranges of them.
 struct DivideWork {
     std::array<std::int32_t, BinCount> binCounts{};
     std::array<Box2, BinCount> binBoxes{};
     std::array<std::int32_t, BinCount> binTargets{};
-    std::vector<std::int32_t> binOfItem;  // by position
-    std::vector<std::int32_t> scratch;    // by position
+    std::int32_t* binOfItem = nullptr;  // by position
+    std::int32_t* scratch = nullptr;    // by position
 };
 
 double Area(const Box2& box) {
@@ -41,21 +36,29 @@ double Area(const Box2& box) {
 
 class TreeBuilder {
 public:
-    TreeBuilder(const std::vector<Box2>& faceBoxes, std::vector<std::int32_t>& faceIndices)
+    TreeBuilder(const std::vector<Box2>& faceBoxes, std::vector<std::int32_t>& faceIndices,
+                std::int32_t* binOfItem, std::int32_t* scratch)
         : faceBoxes(faceBoxes), faceIndices(faceIndices) {
-        work.binOfItem.resize(faceIndices.size());
-        work.scratch.resize(faceIndices.size());
+        work.binOfItem = binOfItem;
+        work.scratch = scratch;
     }
 
-    // Divides the root record over all positions. Children are appended before any of them
-    // is divided, and divided depth first in bin order.
-    void Build(const Box2& bounds, ChunkArray<TreeTmpInfo>& records) {
-        records.Append({0, static_cast<std::int32_t>(faceIndices.size()), false});
-        std::vector<Pending> pending{{0, bounds, 0}};
+    // Divides record `root` and everything below it. Children are appended before any of
+    // them is divided, and divided depth first in bin order. With `deferred`, ranges of at
+    // most `cut` positions below the root are not divided but listed, in the order the
+    // serial build reaches them.
+    void Build(ChunkArray<TreeTmpInfo>& records, std::size_t root, const Box2& box, int depth,
+               std::int64_t cut = 0, std::vector<DeferredSubtree>* deferred = nullptr) {
+        std::vector<Pending> pending{{root, box, depth}};
         std::vector<Pending> children;
         while (!pending.empty()) {
             const Pending job = pending.back();
             pending.pop_back();
+            const TreeTmpInfo& record = records[job.record];
+            if (deferred != nullptr && job.record != root && record.last - record.first <= cut) {
+                deferred->push_back({job.record, job.box, job.depth, records.Size()});
+                continue;
+            }
             children.clear();
             Divide(records, job, children);
             for (auto it = children.rbegin(); it != children.rend(); ++it)
@@ -123,7 +126,7 @@ private:
             const int h = !(box.Width() < halfWidth) ? 2 : (c.x < mean.x ? 0 : 1);
             const int v = !(box.Height() < halfHeight) ? 2 : (c.y < mean.y ? 0 : 1);
             const int bin = h + 3 * v;
-            work.binOfItem[static_cast<std::size_t>(p)] = bin;
+            work.binOfItem[p] = bin;
             ++work.binCounts[static_cast<std::size_t>(bin)];
             work.binBoxes[static_cast<std::size_t>(bin)].Extend(box);
         }
@@ -163,13 +166,11 @@ private:
             running += work.binCounts[k];
         }
         for (std::int32_t p = first; p < last; ++p) {
-            const auto bin = static_cast<std::size_t>(work.binOfItem[static_cast<std::size_t>(p)]);
+            const auto bin = static_cast<std::size_t>(work.binOfItem[p]);
             const auto target = static_cast<std::size_t>(work.binTargets[bin]);
-            work.scratch[static_cast<std::size_t>(offset[target]++)] =
-                faceIndices[static_cast<std::size_t>(p)];
+            work.scratch[offset[target]++] = faceIndices[static_cast<std::size_t>(p)];
         }
-        std::copy(work.scratch.begin() + first, work.scratch.begin() + last,
-                  faceIndices.begin() + first);
+        std::copy(work.scratch + first, work.scratch + last, faceIndices.begin() + first);
         return true;
     }
 
@@ -217,12 +218,11 @@ struct LeafInput {
     bool flip;
 };
 
-// Sorts a leaf's positions into the groups A, B, C, D, appends their records (leaves are
-// finished in position order) and builds the leaf's volume. Second triangles of faces with
-// masking disabled are dropped; their positions keep empty records.
+// Sorts a leaf's positions into the groups A, B, C, D, writes their records at their
+// positions and builds the leaf's volume. Second triangles of faces with masking disabled
+// are dropped; their positions keep empty records.
 void FinishLeaf(const LeafInput& in, ISectTree& tree, ISectNode& node,
                 std::array<std::vector<std::int32_t>, 4>& groups) {
-    assert(tree.faceRecords.size() == static_cast<std::size_t>(node.first));
     for (auto& group : groups)
         group.clear();
     for (std::int32_t p = node.first; p < node.last; ++p) {
@@ -251,20 +251,23 @@ void FinishLeaf(const LeafInput& in, ISectTree& tree, ISectNode& node,
             MakeFaceScreenRecords(in.view, in.cameraVertices.data(), in.screenVertices.data(),
                                   in.faces[fi], NearClipCount(byte), (byte & FaceFlag::Back) != 0,
                                   in.flip, &in.faceBoxes[fi], records[0], records[1]);
-            tree.faceIndices[static_cast<std::size_t>(p++)] = f;
+            const auto position = static_cast<std::size_t>(p++);
+            tree.faceIndices[position] = f;
             if (g == 3) {
-                tree.faceRecords.push_back(records[1]);
+                tree.faceRecords[position] = records[1];
                 continue;
             }
-            tree.faceRecords.push_back(records[0]);
+            tree.faceRecords[position] = records[0];
             node.zMin = std::min(node.zMin, records[0].zMin);
             node.zMax = std::max(node.zMax, records[0].zMax);
             node.box.Extend(records[0].box);
             node.flags |= byte;
         }
     }
-    tree.faceRecords.resize(static_cast<std::size_t>(node.last));
-    node.last = p;
+    const std::int32_t kept = p;
+    for (; p < node.last; ++p)
+        tree.faceRecords[static_cast<std::size_t>(p)] = FaceScreenRecord{};
+    node.last = kept;
 }
 
 }  // namespace
@@ -337,18 +340,45 @@ int MakeFaceScreenRecords(const SceneView& view, const Point3* cameraVertices,
     return 1;
 }
 
-ISectTree CalcISectTree(const Scene* scene, const RenderObject* object,
-                        std::int32_t /*objectIndex*/) {
-    ISectTree tree;
+// Leaves finished per chunk of the last stage.
+constexpr std::size_t LeavesPerChunk = 256;
+
+ISectTreeBuild::ISectTreeBuild(const Scene* scene, const RenderObject* object,
+                               std::int64_t subtreePositions, ISectTree recycled)
+    : scene(scene), object(object), subtreePositions(subtreePositions) {
+    // Reusing the last tree's storage spares the fresh pages of a new one.
+    tree.nodes = std::move(recycled.nodes);
+    tree.faceIndices = std::move(recycled.faceIndices);
+    tree.faceRecords = std::move(recycled.faceRecords);
+    tree.nodes.clear();
+    tree.faceIndices.clear();
+    tree.faceRecords.clear();
+    top.Reset(
+        1, [this](std::int32_t) { BuildTop(); }, [this] { StartSubtrees(); });
+}
+
+ISectTreeBuild::~ISectTreeBuild() = default;
+
+void ISectTreeBuild::Help() {
+    top.Run();
+    subtrees.Run();
+    leaves.Run();
+}
+
+ISectTree ISectTreeBuild::Take() {
+    Help();
+    return std::move(tree);
+}
+
+void ISectTreeBuild::BuildTop() {
     tree.nodes.emplace_back();  // the empty root
-    if (scene == nullptr || object == nullptr || !object->info) return tree;
+    if (scene == nullptr || object == nullptr || !object->info) return;
     RenderObjectInfoEx& info = *object->info;
-    if (info.screenRect.IsEmpty()) return tree;
+    if (info.screenRect.IsEmpty()) return;
     const FaceBoundingPack& bounds = info.faceBounds.Get();
-    if (bounds.bounds.IsEmpty()) return tree;
+    if (bounds.bounds.IsEmpty()) return;
     const std::vector<std::uint8_t>& flags = info.faceFlags.Get();
-    const std::vector<Point3>& cameraVertices = info.cameraVertices.Get();
-    const std::vector<Point2>& screenVertices = info.screenVertices.Get();
+    faceBoxes = &bounds.faceBoxes;
 
     constexpr std::uint8_t Excluded = FaceFlag::IsectDisabled | FaceFlag::MaskingDisabled;
     const std::size_t faceCount =
@@ -358,40 +388,123 @@ ISectTree CalcISectTree(const Scene* scene, const RenderObject* object,
         tree.faceIndices.push_back(static_cast<std::int32_t>(f));
         if (NearClipCount(flags[f]) == 1) tree.faceIndices.push_back(static_cast<std::int32_t>(f));
     }
+    binOfItem.resize(tree.faceIndices.size());
+    scratch.resize(tree.faceIndices.size());
 
-    ChunkArray<TreeTmpInfo> records;
-    TreeBuilder(bounds.faceBoxes, tree.faceIndices).Build(bounds.bounds, records);
+    topRecords.Append({0, static_cast<std::int32_t>(tree.faceIndices.size()), false});
+    TreeBuilder builder(*faceBoxes, tree.faceIndices, binOfItem.data(), scratch.data());
+    builder.Build(topRecords, 0, bounds.bounds, 0, subtreePositions,
+                  subtreePositions > 0 ? &deferred : nullptr);
+    built = true;
+}
 
-    tree.nodes.resize(records.Size());
-    for (std::size_t i = 0; i < records.Size(); ++i) {
-        ISectNode& node = tree.nodes[i];
-        node = ISectNode{};
-        node.first = records[i].first;
-        node.last = records[i].last;
-        node.occluderStart = records[i].inner ? -1 : 0;
+void ISectTreeBuild::StartSubtrees() {
+    subtreeRecords.resize(deferred.size());
+    subtrees.Reset(
+        static_cast<std::int32_t>(deferred.size()),
+        [this](std::int32_t k) {
+            const DeferredSubtree& d = deferred[static_cast<std::size_t>(k)];
+            ChunkArray<TreeTmpInfo>& local = subtreeRecords[static_cast<std::size_t>(k)];
+            local.Append(topRecords[d.record]);
+            TreeBuilder builder(*faceBoxes, tree.faceIndices, binOfItem.data(), scratch.data());
+            builder.Build(local, 0, d.box, d.depth);
+        },
+        [this] { Assemble(); });
+}
+
+// Puts the top records and the subtrees' records in the order the serial build appends
+// them: subtree k's descendants form one block where the serial build reached it.
+void ISectTreeBuild::Assemble() {
+    if (!built) {
+        leaves.Reset(0, [](std::int32_t) {});
+        return;
+    }
+    const std::size_t topCount = topRecords.Size();
+    std::vector<std::size_t> blockBase(deferred.size());
+    std::vector<std::int32_t> subtreeOfRecord(topCount, -1);
+    std::size_t total = topCount;
+    for (std::size_t k = 0; k < deferred.size(); ++k) {
+        blockBase[k] = deferred[k].insertAt + (total - topCount);
+        total += subtreeRecords[k].Size() - 1;
+        subtreeOfRecord[deferred[k].record] = static_cast<std::int32_t>(k);
+    }
+    // Final index of every top record: blocks inserted at or before it come first.
+    std::vector<std::int32_t> finalIndex(topCount);
+    std::size_t shift = 0;
+    for (std::size_t i = 0, k = 0; i < topCount; ++i) {
+        while (k < deferred.size() && deferred[k].insertAt <= i)
+            shift += subtreeRecords[k++].Size() - 1;
+        finalIndex[i] = static_cast<std::int32_t>(i + shift);
     }
 
-    // Leaves in position order append the records without a first pass over the memory.
-    std::vector<std::int32_t> leaves;
+    tree.nodes.assign(total, ISectNode{});
+    auto place = [&](std::size_t index, const TreeTmpInfo& record, std::int32_t first,
+                     std::int32_t last) {
+        ISectNode& node = tree.nodes[index];
+        node.first = first;
+        node.last = last;
+        node.occluderStart = record.inner ? -1 : 0;
+    };
+    // A block's record l (from 1) lands at base + l - 1.
+    auto placeLocal = [&](std::size_t index, const TreeTmpInfo& record, std::size_t base) {
+        if (!record.inner) {
+            place(index, record, record.first, record.last);
+        } else {
+            place(index, record, static_cast<std::int32_t>(base + record.first - 1),
+                  static_cast<std::int32_t>(base + record.last - 1));
+        }
+    };
+    for (std::size_t i = 0; i < topCount; ++i) {
+        const auto index = static_cast<std::size_t>(finalIndex[i]);
+        const std::int32_t k = subtreeOfRecord[i];
+        if (k >= 0) {
+            const auto ks = static_cast<std::size_t>(k);
+            placeLocal(index, subtreeRecords[ks][0], blockBase[ks]);
+            continue;
+        }
+        const TreeTmpInfo& record = topRecords[i];
+        if (!record.inner) {
+            place(index, record, record.first, record.last);
+        } else {
+            place(index, record, finalIndex[static_cast<std::size_t>(record.first)],
+                  finalIndex[static_cast<std::size_t>(record.last - 1)] + 1);
+        }
+    }
+    for (std::size_t k = 0; k < deferred.size(); ++k) {
+        const ChunkArray<TreeTmpInfo>& local = subtreeRecords[k];
+        for (std::size_t l = 1; l < local.Size(); ++l)
+            placeLocal(blockBase[k] + l - 1, local[l], blockBase[k]);
+    }
+    subtreeRecords.clear();
+    topRecords.Clear();
+
     for (std::size_t i = 0; i < tree.nodes.size(); ++i) {
-        if (tree.nodes[i].IsLeaf()) leaves.push_back(static_cast<std::int32_t>(i));
+        if (tree.nodes[i].IsLeaf()) leafNodes.push_back(static_cast<std::int32_t>(i));
     }
-    std::sort(leaves.begin(), leaves.end(), [&](std::int32_t a, std::int32_t b) {
-        return tree.nodes[static_cast<std::size_t>(a)].first <
-               tree.nodes[static_cast<std::size_t>(b)].first;
-    });
-    const LeafInput in{scene->view,
-                       object->faces,
-                       flags,
-                       cameraVertices,
-                       screenVertices,
-                       bounds.faceBoxes,
-                       FaceRecordFlip(scene->view, *object)};
-    std::array<std::vector<std::int32_t>, 4> groups;
-    tree.faceRecords.reserve(tree.faceIndices.size());
-    for (const std::int32_t leaf : leaves)
-        FinishLeaf(in, tree, tree.nodes[static_cast<std::size_t>(leaf)], groups);
+    tree.faceRecords.resize(tree.faceIndices.size());
+    const auto chunks =
+        static_cast<std::int32_t>((leafNodes.size() + LeavesPerChunk - 1) / LeavesPerChunk);
+    leaves.Reset(
+        chunks,
+        [this](std::int32_t chunk) {
+            RenderObjectInfoEx& info = *object->info;
+            const LeafInput in{scene->view,
+                               object->faces,
+                               info.faceFlags.Get(),
+                               info.cameraVertices.Get(),
+                               info.screenVertices.Get(),
+                               *faceBoxes,
+                               FaceRecordFlip(scene->view, *object)};
+            std::array<std::vector<std::int32_t>, 4> groups;
+            const std::size_t begin = static_cast<std::size_t>(chunk) * LeavesPerChunk;
+            const std::size_t end = std::min(leafNodes.size(), begin + LeavesPerChunk);
+            for (std::size_t i = begin; i < end; ++i)
+                FinishLeaf(in, tree, tree.nodes[static_cast<std::size_t>(leafNodes[i])], groups);
+        },
+        [this] { FinishInnerNodes(); });
+}
 
+void ISectTreeBuild::FinishInnerNodes() {
     // Children follow their parents, so a backward sweep finishes every child first.
     for (std::size_t i = tree.nodes.size(); i-- > 0;) {
         ISectNode& node = tree.nodes[i];
@@ -404,7 +517,16 @@ ISectTree CalcISectTree(const Scene* scene, const RenderObject* object,
             node.flags |= child.flags;
         }
     }
-    return tree;
+    // The scratch is not needed any more; the tree is.
+    binOfItem = {};
+    scratch = {};
+    leafNodes = {};
+    deferred = {};
+}
+
+ISectTree CalcISectTree(const Scene* scene, const RenderObject* object,
+                        std::int32_t /*objectIndex*/) {
+    return ISectTreeBuild(scene, object, 0).Take();
 }
 
 namespace {
@@ -424,7 +546,16 @@ void PairLeafWithTree(const ISectTree& tree, const ISectNode& leaf, std::int32_t
 }  // namespace
 
 void VisitSelfPairs(const ISectTree& tree, ChunkArray<LeafPair>& pairs) {
-    for (std::size_t i = 0; i < tree.nodes.size(); ++i) {
+    VisitSelfPairs(tree, pairs, 0, tree.nodes.size());
+}
+
+void VisitCrossPairs(const ISectTree& tree1, const ISectTree& tree2, ChunkArray<LeafPair>& pairs) {
+    VisitCrossPairs(tree1, tree2, pairs, 0, tree1.nodes.size());
+}
+
+void VisitSelfPairs(const ISectTree& tree, ChunkArray<LeafPair>& pairs, std::size_t nodeBegin,
+                    std::size_t nodeEnd) {
+    for (std::size_t i = nodeBegin; i < std::min(nodeEnd, tree.nodes.size()); ++i) {
         const ISectNode& leaf = tree.nodes[i];
         if (!leaf.IsLeaf()) continue;
         const auto index = static_cast<std::int32_t>(i);
@@ -433,9 +564,10 @@ void VisitSelfPairs(const ISectTree& tree, ChunkArray<LeafPair>& pairs) {
     }
 }
 
-void VisitCrossPairs(const ISectTree& tree1, const ISectTree& tree2, ChunkArray<LeafPair>& pairs) {
+void VisitCrossPairs(const ISectTree& tree1, const ISectTree& tree2, ChunkArray<LeafPair>& pairs,
+                     std::size_t nodeBegin, std::size_t nodeEnd) {
     if (tree2.nodes.empty()) return;
-    for (std::size_t i = 0; i < tree1.nodes.size(); ++i) {
+    for (std::size_t i = nodeBegin; i < std::min(nodeEnd, tree1.nodes.size()); ++i) {
         const ISectNode& leaf = tree1.nodes[i];
         if (!leaf.IsLeaf()) continue;
         PairLeafWithTree(tree2, leaf, static_cast<std::int32_t>(i), -1, pairs);

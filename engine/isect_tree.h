@@ -5,10 +5,12 @@
 // are enabled; each leaf orders its faces so that both read one contiguous range.
 
 #include <cassert>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "engine/chunk_array.h"
+#include "engine/chunked_task.h"
 #include "engine/geometry.h"
 
 namespace Lnt4Lib {
@@ -77,11 +79,74 @@ struct LeafPair {
 // cannot appear on screen gets only the empty root.
 ISectTree CalcISectTree(const Scene* scene, const RenderObject* object, std::int32_t objectIndex);
 
+// A build record; a record is written after its own children have been appended.
+struct TreeTmpInfo {
+    std::int32_t first;
+    std::int32_t last;
+    bool inner;
+};
+
+// A range the top of a parallel build leaves for later: the record, and where the serial
+// build would have appended its descendants.
+struct DeferredSubtree {
+    std::size_t record;
+    Box2 box;
+    int depth;
+    std::size_t insertAt;  // records.Size() when the serial build would have reached it
+};
+
+// A face tree build that several threads can do together: each thread that calls Help runs
+// parts of it that nobody has started and returns once the tree is complete. Below the
+// top, ranges of at most subtreePositions positions are divided as separate parts (0: the
+// build is one part). The tree is the same, node for node, whatever the cut and however
+// many threads help. The object's derived data must outlive the build.
+class ISectTreeBuild {
+public:
+    // `recycled` lends its storage to the new tree.
+    ISectTreeBuild(const Scene* scene, const RenderObject* object, std::int64_t subtreePositions,
+                   ISectTree recycled = {});
+    ~ISectTreeBuild();
+    ISectTreeBuild(const ISectTreeBuild&) = delete;
+    ISectTreeBuild& operator=(const ISectTreeBuild&) = delete;
+
+    void Help();
+    // Helps, then hands the tree out; call once.
+    ISectTree Take();
+
+private:
+    void BuildTop();
+    void StartSubtrees();
+    void Assemble();
+    void FinishInnerNodes();
+
+    const Scene* scene;
+    const RenderObject* object;
+    const std::int64_t subtreePositions;
+    ISectTree tree;
+    bool built = false;  // the object has faces in a tree
+    const std::vector<Box2>* faceBoxes = nullptr;
+    std::vector<std::int32_t> binOfItem;
+    std::vector<std::int32_t> scratch;
+    ChunkArray<TreeTmpInfo> topRecords;
+    std::vector<DeferredSubtree> deferred;
+    std::vector<ChunkArray<TreeTmpInfo>> subtreeRecords;  // one per deferred range
+    std::vector<std::int32_t> leafNodes;
+    ChunkedTask top;       // one chunk: the faces and the top of the hierarchy
+    ChunkedTask subtrees;  // one chunk per deferred range
+    ChunkedTask leaves;    // chunks of leaves; its finish completes the inner nodes
+};
+
 // Appends (i, i) for every leaf i and (i, j), i < j, for every two leaves whose volumes
 // overlap; leaves in node order.
 void VisitSelfPairs(const ISectTree& tree, ChunkArray<LeafPair>& pairs);
 // Appends (i, j) for every leaf i of tree1 and leaf j of tree2 whose volumes overlap.
 void VisitCrossPairs(const ISectTree& tree1, const ISectTree& tree2, ChunkArray<LeafPair>& pairs);
+// The same for the leaves i among nodes nodeBegin to nodeEnd - 1 only: the slices of a cut
+// of the node range, appended in order, give the pairs of the whole search.
+void VisitSelfPairs(const ISectTree& tree, ChunkArray<LeafPair>& pairs, std::size_t nodeBegin,
+                    std::size_t nodeEnd);
+void VisitCrossPairs(const ISectTree& tree1, const ISectTree& tree2, ChunkArray<LeafPair>& pairs,
+                     std::size_t nodeBegin, std::size_t nodeEnd);
 
 // What a tree walk does after visiting a node.
 enum class WalkStep { Skip, Descend, Stop };

@@ -33,6 +33,13 @@ struct EdgeCluster {
     Box2 box;  // pixels; union of the screen boxes of its edges
 };
 
+// An object's whole edge list in clusters. It depends only on the mesh and the camera, so
+// the derived data keeps it for large objects, whose split jobs share it.
+struct MeshEdgeClusterList {
+    std::vector<EdgeCluster> clusters;
+    std::int32_t edgeCount = 0;  // edges placed in clusters
+};
+
 // The per-worker buffers of CalcMeshEdgeClusters, reused from object to object so that a
 // worker allocates only when an object is larger than any before it.
 class CalcMeshEdgeClustersWork {

@@ -6,6 +6,7 @@
 #include "engine/detection_settings.h"
 #include "engine/render_object.h"
 #include "engine/scene.h"
+#include "engine/thread_manager.h"
 
 namespace Lnt4Lib {
 namespace {
@@ -81,15 +82,34 @@ RenderObjectInfoEx::RenderObjectInfoEx(const Scene* scene, RenderObject* object,
       screenVertices([this, scene] { return ComputeScreenVertices(scene); }),
       faceBounds([this, scene] { return ComputeFaceBounds(scene); }),
       faceTree([this, scene] { return CalcISectTree(scene, this->object, this->index); }),
-      cameraBox([this] { return ComputeCameraBox(); }) {
+      cameraBox([this] { return ComputeCameraBox(); }),
+      edgeClusters([this, scene] {
+          MeshEdgeClusterList list;
+          list.edgeCount = CalcMeshEdgeClusters(*this, list.clusters, scene, ThreadProcessInfo{},
+                                                std::make_shared<CalcMeshEdgeClustersWork>());
+          return list;
+      }) {
     assert(scene != nullptr && object != nullptr);
     screenRect = ComputeScreenRect(scene->view, *object);
 }
 
-void RenderObjectInfoEx::Update(const Scene* scene, const LineDetectionSettings* settings) {
+void RenderObjectInfoEx::Update(const Scene* scene, const LineDetectionSettings* settings,
+                                bool treeInParts) {
     detectionSettings.store(settings);
     if (std::vector<std::uint8_t>* flags = faceFlags.ReadyValue()) ApplySettingsFlags(*flags);
-    faceTree.Reset([this, scene] { return CalcISectTree(scene, this->object, this->index); });
+    ISectTree recycled;
+    if (ISectTree* old = faceTree.ReadyValue()) recycled = std::move(*old);
+    // A large object's tree is built in parts that the workers waiting for it share.
+    const auto faceCount = static_cast<std::int64_t>(object->faces.size());
+    const std::int64_t cut =
+        treeInParts && faceCount >= ParallelTreeFaces ? faceCount / TreeParts : 0;
+    auto build = std::make_shared<ISectTreeBuild>(scene, object, cut, std::move(recycled));
+    faceTree.Reset([build] { return build->Take(); });
+    treeBuild = cut > 0 ? std::move(build) : nullptr;
+}
+
+void RenderObjectInfoEx::HelpBuildFaceTree() {
+    if (const std::shared_ptr<ISectTreeBuild> build = treeBuild) build->Help();
 }
 
 void RenderObjectInfoEx::ClearSettings() {

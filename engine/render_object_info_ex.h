@@ -6,11 +6,13 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "engine/deferred.h"
 #include "engine/geometry.h"
 #include "engine/isect_tree.h"
+#include "engine/mesh_edge_clusters.h"
 
 namespace Lnt4Lib {
 
@@ -62,9 +64,22 @@ public:
 
     // Before a detection run, while no worker uses this data: takes the settings' face
     // bits (in place when the flags exist already, else when their job runs).
-    void Update(const Scene* scene, const LineDetectionSettings* settings);
+    // A large object's face tree is built in parts unless treeInParts is false.
+    void Update(const Scene* scene, const LineDetectionSettings* settings, bool treeInParts = true);
     // After a detection run: later flag jobs apply no settings bits.
     void ClearSettings();
+    // Works on the face tree's build together with other callers when the tree of a large
+    // object is being built in parts; returns once it is built. Does nothing otherwise.
+    void HelpBuildFaceTree();
+    // The face tree, helping with its build first.
+    const ISectTree& FaceTree() {
+        HelpBuildFaceTree();
+        return faceTree.Get();
+    }
+
+    // Objects with at least this many faces build their face tree in about TreeParts parts.
+    static constexpr std::int64_t ParallelTreeFaces = 65536;
+    static constexpr std::int64_t TreeParts = 64;
 
     // Re-derives bits 16 to 128 of every face that takes part, from `detectionSettings`.
     // Nothing happens without settings or when the object cannot appear on screen.
@@ -79,10 +94,14 @@ public:
     Deferred<FaceBoundingPack> faceBounds;
     Deferred<ISectTree> faceTree;  // rebuilt by every Update: it depends on the settings bits
     Deferred<Box3> cameraBox;
+    // Built on first request only; the detection pass asks for it for objects whose job it
+    // splits, and keeps using per-worker buffers for the others.
+    Deferred<MeshEdgeClusterList> edgeClusters;
     Box2 screenRect;  // empty when the object cannot appear on screen
     std::atomic<const LineDetectionSettings*> detectionSettings{nullptr};
 
 private:
+    std::shared_ptr<ISectTreeBuild> treeBuild;  // set by Update for a tree built in parts
     std::vector<std::uint8_t> ComputeFaceFlags(const Scene* scene);
     std::vector<Point3> ComputeCameraVertices() const;
     std::vector<Point3> ComputeFaceNormals();

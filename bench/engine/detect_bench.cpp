@@ -1,11 +1,18 @@
-// The detection pass end to end: a one-sided torus of 10^3 to 10^6 triangles (two material
-// ids) with a box cutting through it, at 1920 x 1080, outline, object, normal-angle,
-// material and intersection kinds on in both halves (or all but intersection), on 1 to 8
-// workers. Every iteration
-// rebuilds the face trees (the settings change them); camera-space vertices stay cached.
+// The detection pass end to end:
+// - BM_Detect: a one-sided torus of 10^3 to 10^6 triangles (two material ids) with a box
+//   cutting through it, at 1920 x 1080, outline, object, normal-angle, material and
+//   intersection kinds on in both halves (or all but intersection), on 1 to 8 workers, with
+//   the large jobs cut into parts (split 1) or not (split 0);
+// - BM_DetectObjects: many small spheres;
+// - BM_DetectImage: the 10^6 torus at 640 x 480 to 3840 x 2160;
+// - BM_DetectTarget: a dense sphere grid, a box through it and a torus, about 1.0M
+//   triangles at 1920 x 1080.
+// Every iteration rebuilds the face trees (the settings change them); camera-space vertices
+// and the other derived data stay cached, as for the second pass of a frame.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -20,12 +27,13 @@
 namespace Lnt4Lib {
 namespace {
 
-SceneView MakeView() {
+SceneView MakeView(int width = 1920, int height = 1080) {
     SceneView view;
-    view.width = 1920;
-    view.height = 1080;
-    view.center = {960, 540};
-    view.scale = {-1200, 1200};
+    view.width = width;
+    view.height = height;
+    view.center = {static_cast<float>(width) * 0.5f, static_cast<float>(height) * 0.5f};
+    // The same framing at every size.
+    view.scale = {static_cast<float>(width) * -0.625f, static_cast<float>(width) * 0.625f};
     view.nearZ = -0.1f;
     view.farZ = -1000.0f;
     return view;
@@ -39,7 +47,7 @@ AffineMatrix Tilted(Point3 at) {
     return m;
 }
 
-std::shared_ptr<RenderObject> MakeTorus(std::int64_t triangles) {
+std::shared_ptr<RenderObject> MakeTorus(std::int64_t triangles, Point3 position = {0, 0, -6}) {
     const int rings =
         std::max(3, static_cast<int>(std::sqrt(static_cast<double>(triangles) / 2.0)));
     const int segments = std::max(3, static_cast<int>(triangles / (2 * rings)));
@@ -72,7 +80,7 @@ std::shared_ptr<RenderObject> MakeTorus(std::int64_t triangles) {
     }
     for (const Point3& p : object->vertices)
         object->objectBox.Extend(p);
-    object->objectToCamera = Tilted({0, 0, -6});
+    object->objectToCamera = Tilted(position);
     object->normalToCamera = object->objectToCamera;
     object->normalToCamera.T = {};
     return object;
@@ -102,6 +110,44 @@ std::shared_ptr<RenderObject> MakeBox(Point3 h, Point3 at) {
     return object;
 }
 
+// A UV sphere of about `triangles` triangles (one smoothing group, one material).
+std::shared_ptr<RenderObject> MakeSphere(std::int64_t triangles, float radius, Point3 at) {
+    const int rings =
+        std::max(3, static_cast<int>(std::sqrt(static_cast<double>(triangles) / 4.0)));
+    const int segments = std::max(3, static_cast<int>(triangles / (2 * rings)));
+    auto object = std::make_shared<RenderObject>();
+    const float pi = 3.14159265f;
+    for (int r = 0; r <= rings; ++r) {
+        const float theta = pi * static_cast<float>(r) / static_cast<float>(rings);
+        for (int s = 0; s < segments; ++s) {
+            const float phi = 2.0f * pi * static_cast<float>(s) / static_cast<float>(segments);
+            object->vertices.push_back({radius * std::sin(theta) * std::cos(phi),
+                                        radius * std::cos(theta),
+                                        radius * std::sin(theta) * std::sin(phi)});
+        }
+    }
+    auto at2 = [&](int r, int s) {
+        return static_cast<std::uint32_t>(r * segments + (s % segments));
+    };
+    for (int r = 0; r < rings; ++r) {
+        for (int s = 0; s < segments; ++s) {
+            RenderFace a;
+            a.v = {at2(r, s), at2(r + 1, s + 1), at2(r, s + 1)};
+            a.smoothingGroups = 1;
+            RenderFace b = a;
+            b.v = {at2(r, s), at2(r + 1, s), at2(r + 1, s + 1)};
+            object->faces.push_back(a);
+            object->faces.push_back(b);
+        }
+    }
+    for (const Point3& p : object->vertices)
+        object->objectBox.Extend(p);
+    object->objectToCamera = Tilted(at);
+    object->normalToCamera = object->objectToCamera;
+    object->normalToCamera.T = {};
+    return object;
+}
+
 LineDetectionSettings MakeSettings(int objectCount, bool intersections) {
     LineDetectionSettings settings;
     settings.lineSetEdgeFlags.resize(1);
@@ -120,37 +166,159 @@ LineDetectionSettings MakeSettings(int objectCount, bool intersections) {
     return settings;
 }
 
-void BM_Detect(benchmark::State& state) {
-    Scene scene;
-    scene.Setup(MakeView(), {MakeTorus(state.range(0)), MakeBox({0.6f, 1.2f, 0.6f}, {2, 0, -6})});
-    // Third argument 0: no intersection kind, which leaves only the object jobs.
-    const LineDetectionSettings settings = MakeSettings(scene.objectCount, state.range(2) != 0);
-    auto pool = CreateThreadManager(static_cast<std::int32_t>(state.range(1)));
+std::size_t CountPieces(const LineDetectionResult& result) {
     std::size_t pieces = 0;
-    for (auto _ : state) {
-        LineDetectionResult result;
-        std::string error;
-        if (!DetectLines(result, settings, scene, *pool, {}, &error)) {
-            state.SkipWithError(error.c_str());
-            break;
-        }
-        pieces = 0;
-        for (const auto& half : {&result.lineSets[0].visible, &result.lineSets[0].hidden}) {
+    for (const LineSetEdges& lineSet : result.lineSets) {
+        for (const auto* half : {&lineSet.visible, &lineSet.hidden}) {
             for (const ObjectEdges& object : *half) {
                 for (const auto& list : object.edges)
                     pieces += list.Size();
             }
         }
-        for (const IntersectionRecord& record : result.intersections)
-            pieces += record.visibleEdges.Size() + record.hiddenEdges.Size();
+    }
+    for (const IntersectionRecord& record : result.intersections)
+        pieces += record.visibleEdges.Size() + record.hiddenEdges.Size();
+    return pieces;
+}
+
+std::int64_t CountTriangles(const Scene& scene) {
+    std::int64_t triangles = 0;
+    for (const auto& object : scene.objects)
+        triangles += static_cast<std::int64_t>(object->faces.size());
+    return triangles;
+}
+
+// Detects the scene once per iteration; items are triangles.
+void RunDetect(benchmark::State& state, const Scene& scene, const LineDetectionSettings& settings,
+               int workers, bool split) {
+    auto pool = CreateThreadManager(workers);
+    {
+        // The first pass of a scene also computes the derived data that later passes share.
+        LineDetectionResult warmUp;
+        DetectLines(warmUp, settings, scene, *pool, {}, nullptr, DetectionOptions{split});
+    }
+    std::size_t pieces = 0;
+    for (auto _ : state) {
+        LineDetectionResult result;
+        std::string error;
+        if (!DetectLines(result, settings, scene, *pool, {}, &error, DetectionOptions{split})) {
+            state.SkipWithError(error.c_str());
+            break;
+        }
+        pieces = CountPieces(result);
         benchmark::DoNotOptimize(pieces);
     }
     state.counters["pieces"] = static_cast<double>(pieces);
-    state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.SetItemsProcessed(state.iterations() * CountTriangles(scene));
+}
+
+// Arguments: triangles, workers, intersection kind on, large jobs split.
+void BM_Detect(benchmark::State& state) {
+    Scene scene;
+    scene.Setup(MakeView(), {MakeTorus(state.range(0)), MakeBox({0.6f, 1.2f, 0.6f}, {2, 0, -6})});
+    const LineDetectionSettings settings = MakeSettings(scene.objectCount, state.range(2) != 0);
+    RunDetect(state, scene, settings, static_cast<int>(state.range(1)), state.range(3) != 0);
 }
 
 BENCHMARK(BM_Detect)
-    ->ArgsProduct({{1000, 10000, 100000, 1000000}, {1, 2, 4, 8}, {1, 0}})
+    ->ArgsProduct({{1000, 10000, 100000, 1000000}, {1, 2, 4, 8}, {1, 0}, {1}})
+    ->ArgsProduct({{100000, 1000000}, {1, 2, 4, 8}, {1, 0}, {0}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// Arguments: objects (spheres of 200 triangles in a grid), workers.
+void BM_DetectObjects(benchmark::State& state) {
+    const auto count = static_cast<int>(state.range(0));
+    const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(count))));
+    const float spacing = 7.2f / static_cast<float>(side);
+    std::vector<std::shared_ptr<RenderObject>> objects;
+    for (int i = 0; i < count; ++i) {
+        const float x = (static_cast<float>(i % side) + 0.5f) * spacing - 3.6f;
+        const float y = (static_cast<float>(i / side) + 0.5f) * spacing - 3.6f;
+        objects.push_back(MakeSphere(200, spacing * 0.6f, {x, y * 0.56f, -8}));
+    }
+    Scene scene;
+    scene.Setup(MakeView(), std::move(objects));
+    const LineDetectionSettings settings = MakeSettings(scene.objectCount, true);
+    RunDetect(state, scene, settings, static_cast<int>(state.range(1)), true);
+}
+
+BENCHMARK(BM_DetectObjects)
+    ->ArgsProduct({{100, 1000, 10000}, {1, 2, 4, 8}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// Arguments: image width (height 9/16 of it, 480 for 640), workers.
+void BM_DetectImage(benchmark::State& state) {
+    const auto width = static_cast<int>(state.range(0));
+    const int height = width == 640 ? 480 : width * 9 / 16;
+    Scene scene;
+    scene.Setup(MakeView(width, height),
+                {MakeTorus(1000000), MakeBox({0.6f, 1.2f, 0.6f}, {2, 0, -6})});
+    const LineDetectionSettings settings = MakeSettings(scene.objectCount, true);
+    RunDetect(state, scene, settings, static_cast<int>(state.range(1)), true);
+}
+
+BENCHMARK(BM_DetectImage)
+    ->ArgsProduct({{640, 1920, 3840}, {1, 8}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The target scene: 10 x 10 spheres of 6400 triangles, a box through a row of them and a
+// torus of 360000 triangles in front, cutting into some: about 1.0M triangles.
+std::unique_ptr<Scene> MakeTargetScene() {
+    std::vector<std::shared_ptr<RenderObject>> objects;
+    for (int i = 0; i < 100; ++i) {
+        const float x = static_cast<float>(i % 10) * 0.8f - 3.6f;
+        const float y = static_cast<float>(i / 10) * 0.45f - 2.0f;
+        objects.push_back(MakeSphere(6400, 0.33f, {x, y, -7.5f}));
+    }
+    objects.push_back(MakeBox({4.2f, 0.15f, 0.5f}, {0, -0.2f, -7.5f}));
+    objects.push_back(MakeTorus(360000, {0.5f, 0, -6.5f}));
+    auto scene = std::make_unique<Scene>();
+    scene->Setup(MakeView(), std::move(objects));
+    return scene;
+}
+
+// Arguments: workers, large jobs split.
+void BM_DetectTarget(benchmark::State& state) {
+    const auto scene = MakeTargetScene();
+    const LineDetectionSettings settings = MakeSettings(scene->objectCount, true);
+    RunDetect(state, *scene, settings, static_cast<int>(state.range(0)), state.range(1) != 0);
+}
+
+BENCHMARK(BM_DetectTarget)
+    ->ArgsProduct({{1, 2, 4, 8}, {1, 0}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The first pass over a new target scene, which also computes every derived item (camera
+// and screen vertices, face flags, normals and boxes, edge lists). Argument: workers.
+void BM_DetectTargetFirstPass(benchmark::State& state) {
+    auto pool = CreateThreadManager(static_cast<std::int32_t>(state.range(0)));
+    std::int64_t triangles = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto scene = MakeTargetScene();
+        const LineDetectionSettings settings = MakeSettings(scene->objectCount, true);
+        triangles = CountTriangles(*scene);
+        state.ResumeTiming();
+        LineDetectionResult result;
+        std::string error;
+        if (!DetectLines(result, settings, *scene, *pool, {}, &error)) {
+            state.SkipWithError(error.c_str());
+            break;
+        }
+        state.PauseTiming();
+        benchmark::DoNotOptimize(CountPieces(result));
+        scene.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * triangles);
+}
+
+BENCHMARK(BM_DetectTargetFirstPass)
+    ->ArgsProduct({{1, 8}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "engine/edge_classification.h"
+#include "engine/face_tree_query.h"
+#include "engine/render_object_info_ex.h"
 #include "tests/engine/detection_fixtures.h"
 
 namespace Lnt4Lib {
@@ -305,6 +310,114 @@ TEST(DetectLines, CubeCutByTheNearPlaneStopsThere) {
             EXPECT_LE(e.startDepth, -1.0f);
             EXPECT_LE(e.endDepth, -1.0f);
             EXPECT_TRUE(std::isfinite(e.start.x) && std::isfinite(e.end.y));
+        }
+    }
+}
+
+// Every kind but intersection on in both halves, with a crease range for normal angles.
+LineDetectionSettings AllEdgeKinds(int objectCount) {
+    LineDetectionSettings settings =
+        MakeSettings(objectCount, {EdgeKind::Outline, EdgeKind::Object, EdgeKind::SmoothingGroup,
+                                   EdgeKind::MaterialId, EdgeKind::NormalAngle, EdgeKind::Wire,
+                                   EdgeKind::SelectedEdge});
+    settings.lineSetEdgeFlags[0].visible.cosNormalMin = 0.99f;
+    settings.lineSetEdgeFlags[0].hidden.cosNormalMin = 0.99f;
+    return settings;
+}
+
+// An object job cut into parts gives, part after part, exactly the pieces of the whole job.
+TEST(DetectObjectEdges, PartsInOrderEqualTheWholeJob) {
+    auto scene = MakeScene({MakeTorus(40, 60, Pose(0.3f, 0.6f, {0, 0, -9})),
+                            MakeBox({0.5f, 2, 0.5f}, Pose(0.2f, 0.1f, {0.5f, 0, -6}))});
+    const LineDetectionSettings settings = AllEdgeKinds(2);
+    DetectRun whole = RunDetect(*scene, settings);
+    ASSERT_TRUE(whole.ok) << whole.error;
+    const std::string expected = Serialize(whole.result);
+    ASSERT_GT(Length(whole.result, 0, true, 0, EdgeKind::Outline), 0.0f);  // the box hides some
+
+    for (const auto& object : scene->objects)
+        object->info->Update(scene.get(), &settings);
+    const MeshEdgeClusterList& clusters = scene->objects[0]->info->edgeClusters.Get();
+    FaceTreeQuery query(scene.get());
+    ObjectEdgeWork work;
+    const ThreadProcessInfo info;
+    const GroupMembers noGroups;
+    for (int parts : {1, 2, 5, 16}) {
+        SCOPED_TRACE(parts);
+        LineDetectionResult merged;
+        merged.lineSets.resize(1);
+        merged.lineSets[0].visible.resize(2);
+        merged.lineSets[0].hidden.resize(2);
+        std::vector<ObjectPartEdges> later(static_cast<std::size_t>(parts));
+        for (int part = 0; part < parts; ++part) {
+            DetectObjectEdgePart(merged, part == 0 ? nullptr : &later[part], settings, noGroups,
+                                 *scene, query, work, 0, info, clusters, part, parts);
+        }
+        for (int part = 1; part < parts; ++part)
+            AppendObjectPartEdges(merged, 0, later[part]);
+        DetectObjectEdges(merged, settings, noGroups, *scene, query, work, 1, info);
+        EXPECT_TRUE(Serialize(merged) == expected);
+    }
+    for (const auto& object : scene->objects)
+        object->info->ClearSettings();
+    EXPECT_EQ(ObjectJobPartCount(0), 1);
+    EXPECT_EQ(ObjectJobPartCount(std::int64_t{1} << 40), MaxObjectParts);
+}
+
+bool AllFinite(const DetectedEdge& e) {
+    for (float x : {e.start.x, e.start.y, e.end.x, e.end.y, e.startDepth, e.endDepth, e.length,
+                    e.direction.x, e.direction.y}) {
+        if (!std::isfinite(x)) return false;
+    }
+    return true;
+}
+
+// Margins far beyond the image widen the detection area without breaking the clipping: an
+// object on screen gives the same pieces, and objects reaching past the image and through
+// the near plane give only finite ones.
+TEST(DetectLines, HugeMarginsGiveCleanPieces) {
+    auto scene = MakeScene({TiltedCube(), MakeBox({8, 0.5f, 0.5f}, Pose(0.3f, 0.2f, {0, 0, -10})),
+                            MakeBox({0.5f, 8, 0.5f}, Pose(0.3f, 0.2f, {0, 0, -10})),
+                            MakeBox({1, 1, 1}, Pose(0.5f, 0.4f, {0, 0, -1.5f}))});
+    LineDetectionSettings settings = AllEdgeKinds(4);
+    for (EdgeKindFlags* half :
+         {&settings.lineSetEdgeFlags[0].visible, &settings.lineSetEdgeFlags[0].hidden}) {
+        half->kindEnabled[static_cast<std::size_t>(EdgeKind::Intersection)] = true;
+    }
+    DetectRun plain = RunDetect(*scene, settings);
+    ASSERT_TRUE(plain.ok) << plain.error;
+    const float infinity = std::numeric_limits<float>::infinity();
+    for (float margin : {1e6f, 1e20f, std::numeric_limits<float>::max(), infinity}) {
+        SCOPED_TRACE(margin);
+        settings.marginXMin = settings.marginXMax = margin;
+        settings.marginYMin = settings.marginYMax = margin;
+        DetectRun run = RunDetect(*scene, settings);
+        ASSERT_TRUE(run.ok) << run.error;
+        std::size_t pieces = 0;
+        for (const auto* half : {&run.result.lineSets[0].visible, &run.result.lineSets[0].hidden}) {
+            for (const ObjectEdges& object : *half) {
+                for (const auto& list : object.edges) {
+                    for (const DetectedEdge& e : list) {
+                        EXPECT_TRUE(AllFinite(e));
+                        ++pieces;
+                    }
+                }
+            }
+        }
+        for (const IntersectionRecord& record : run.result.intersections) {
+            for (const auto* list : {&record.visibleEdges, &record.hiddenEdges}) {
+                for (const IntersectionEdge& e : *list) {
+                    EXPECT_TRUE(AllFinite(e));
+                    ++pieces;
+                }
+            }
+        }
+        EXPECT_GT(pieces, 0u);
+        for (int k = 0; k < EdgeKindCount; ++k) {
+            const auto kind = static_cast<EdgeKind>(k);
+            EXPECT_EQ(Length(run.result, 0, false, 0, kind),
+                      Length(plain.result, 0, false, 0, kind));
+            EXPECT_EQ(Length(run.result, 0, true, 0, kind), Length(plain.result, 0, true, 0, kind));
         }
     }
 }

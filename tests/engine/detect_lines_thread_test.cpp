@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/detect_lines.h"
+#include "engine/edge_classification.h"
+#include "engine/render_object_info_ex.h"
 #include "tests/engine/detection_fixtures.h"
 #include "tests/engine/face_tree_fixtures.h"
 
@@ -54,6 +56,66 @@ TEST_P(DetectLinesWorkers, ResultIsBitIdenticalToOneWorker) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Workers, DetectLinesWorkers, ::testing::Values(1, 2, 3, 8));
+
+// A torus large enough that its object job, its self pair and its face tree are each cut
+// into parts, with a box cutting through it.
+std::unique_ptr<Scene> LargeTorusScene() {
+    auto scene = MakeScene({MakeTorus(150, 240, Pose(0.3f, 0.6f, {0, 0, -9})),
+                            MakeBox({0.5f, 2, 0.5f}, Pose(0.2f, 0.1f, {2, 0, -9}))});
+    const auto faces = static_cast<std::int64_t>(scene->objects[0]->faces.size());
+    EXPECT_GT(ObjectJobPartCount(faces), 1);
+    EXPECT_GE(faces, RenderObjectInfoEx::ParallelTreeFaces);
+    return scene;
+}
+
+LineDetectionSettings LargeTorusSettings() {
+    LineDetectionSettings settings =
+        MakeSettings(2, {EdgeKind::Outline, EdgeKind::Object, EdgeKind::MaterialId,
+                         EdgeKind::NormalAngle, EdgeKind::Intersection});
+    for (EdgeKindFlags* half :
+         {&settings.lineSetEdgeFlags[0].visible, &settings.lineSetEdgeFlags[0].hidden}) {
+        half->cosNormalMin = 0.999f;
+        half->selfIsect = true;
+    }
+    return settings;
+}
+
+// Cutting the large jobs and the large face tree into parts changes nothing, byte for byte.
+TEST(DetectLinesLargeObject, SplitAndUnsplitJobsGiveTheSameBytes) {
+    auto scene = LargeTorusScene();
+    const LineDetectionSettings settings = LargeTorusSettings();
+    auto pool = CreateThreadManager(3);
+    std::string bytes[2];
+    for (bool split : {false, true}) {
+        LineDetectionResult result;
+        std::string error;
+        ASSERT_TRUE(
+            DetectLines(result, settings, *scene, *pool, {}, &error, DetectionOptions{split}))
+            << error;
+        bytes[split ? 1 : 0] = Serialize(result);
+    }
+    EXPECT_GT(bytes[0].size(), 100000u);
+    EXPECT_TRUE(bytes[0] == bytes[1]);
+}
+
+class DetectLinesLargeObject : public ::testing::TestWithParam<int> {};
+
+TEST_P(DetectLinesLargeObject, SplitJobsGiveTheSameResultForEveryWorkerCount) {
+    auto scene = LargeTorusScene();
+    const LineDetectionSettings settings = LargeTorusSettings();
+    DetectRun reference = RunDetect(*scene, settings, 1);
+    ASSERT_TRUE(reference.ok) << reference.error;
+    const std::string expected = Serialize(reference.result);
+    ASSERT_GT(reference.result.intersections.size(), 1u);
+    ASSERT_GT(reference.result.intersections[1].visibleEdges.Size(), 0u);  // torus x box
+    for (int repeat = 0; repeat < 2; ++repeat) {
+        DetectRun run = RunDetect(*scene, settings, GetParam());
+        ASSERT_TRUE(run.ok) << run.error;
+        EXPECT_TRUE(Serialize(run.result) == expected);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Workers, DetectLinesLargeObject, ::testing::Values(1, 2, 3, 8));
 
 }  // namespace
 }  // namespace Lnt4Lib

@@ -104,6 +104,34 @@ inline std::shared_ptr<RenderObject> MakeStrip(std::uint32_t flagsLeft, std::uin
     return MakeObject(std::move(v), std::move(faces), Pose(0, 0, {0, 0, -10}));
 }
 
+// A one-sided torus of rings x segments quads (two triangles each) around the y axis,
+// radii 2 and 0.7; material id 1 on every fourth ring pair, so material edges run round it.
+inline std::shared_ptr<RenderObject> MakeTorus(int rings, int segments,
+                                               const AffineMatrix& toCamera) {
+    std::vector<Point3> v;
+    const float pi = 3.14159265f;
+    for (int r = 0; r < rings; ++r) {
+        const float u = 2.0f * pi * static_cast<float>(r) / static_cast<float>(rings);
+        for (int s = 0; s < segments; ++s) {
+            const float w = 2.0f * pi * static_cast<float>(s) / static_cast<float>(segments);
+            const float radius = 2.0f + 0.7f * std::cos(w);
+            v.push_back({radius * std::cos(u), 0.7f * std::sin(w), radius * std::sin(u)});
+        }
+    }
+    auto at = [&](int r, int s) {
+        return static_cast<std::uint32_t>((r % rings) * segments + (s % segments));
+    };
+    std::vector<RenderFace> faces;
+    for (int r = 0; r < rings; ++r) {
+        for (int s = 0; s < segments; ++s) {
+            const auto material = static_cast<std::uint16_t>((r / 2) % 4 == 0 ? 1 : 0);
+            faces.push_back(Face(at(r, s), at(r, s + 1), at(r + 1, s + 1), 0, material));
+            faces.push_back(Face(at(r, s), at(r + 1, s + 1), at(r + 1, s), 0, material));
+        }
+    }
+    return MakeObject(std::move(v), std::move(faces), toCamera);
+}
+
 inline std::unique_ptr<Scene> MakeScene(std::vector<std::shared_ptr<RenderObject>> objects) {
     auto scene = std::make_unique<Scene>();
     scene->Setup(MakeView(), std::move(objects));

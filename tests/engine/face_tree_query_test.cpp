@@ -464,6 +464,44 @@ TEST(FaceTreeQuery, CandidatesAreWholeSubtreesOrOverlappingLeaves) {
     EXPECT_GT(query.Candidates().size(), 3u);
 }
 
+// In a scene of many objects the candidate objects come through a screen grid; every
+// object with a leaf under the rectangle must still be found, in index order, whatever the
+// rectangle.
+TEST(FaceTreeQuery, ManyObjectsMissNoCandidate) {
+    auto scene = MakeRandomScene(41, 300, 6, ProjectionPerspective);
+    FaceTreeQuery query(scene.get());
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Box2 rects[] = {{{300, 200}, {302, 202}},     {{100, 50}, {260, 300}},
+                          {{0, 0}, {640, 480}},         {{-1e6f, -1e6f}, {1e6f, 1e6f}},
+                          {{2000, 2000}, {2100, 2100}}, {{nan, 0}, {10, 10}},
+                          {{50, 50}, {40, 40}}};
+    for (const Box2& rect : rects) {
+        SCOPED_TRACE(testing::Message() << rect.min.x << " " << rect.min.y << " " << rect.max.x);
+        query.SetQueryRect(rect);
+        query.CollectCandidates(rect);
+        std::vector<std::int32_t> found;
+        for (const Candidate& c : query.Candidates()) {
+            if (found.empty() || found.back() != c.objectIndex) found.push_back(c.objectIndex);
+        }
+        EXPECT_TRUE(std::is_sorted(found.begin(), found.end()));
+        std::vector<std::int32_t> expected;
+        for (std::int32_t o = 0; o < scene->objectCount; ++o) {
+            const RenderObjectInfoEx& info = *scene->objects[static_cast<std::size_t>(o)]->info;
+            if (info.screenRect.IsEmpty() || !info.screenRect.Overlaps(rect)) continue;
+            bool leafUnder = false;
+            const ISectTree& tree = scene->objects[static_cast<std::size_t>(o)]->info->FaceTree();
+            WalkTree(tree.nodes.data(), tree.nodes[0], [&](const ISectNode& n) {
+                if (!n.box.Overlaps(rect)) return WalkStep::Skip;
+                if (n.IsLeaf()) leafUnder = true;
+                return WalkStep::Descend;
+            });
+            if (leafUnder) expected.push_back(o);
+        }
+        for (const std::int32_t o : expected)
+            EXPECT_TRUE(std::binary_search(found.begin(), found.end(), o)) << o;
+    }
+}
+
 // ---------------------------------------------------------------------------------------
 // Small scenes that show single rules.
 

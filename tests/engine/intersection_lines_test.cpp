@@ -200,7 +200,11 @@ TEST(DetectIntersections, PartsInOrderEqualTheWholeJob) {
         for (int parts : {1, 2, 5, 64}) {
             SCOPED_TRACE(parts);
             // Parts after the first share the leaf pairs, as split jobs do.
-            const ChunkArray<LeafPair> shared = CollectPairLeaves(whole, *scene);
+            PairLeaves shared;
+            shared.slices.resize(3);
+            for (int slice = 0; slice < 3; ++slice)
+                CollectPairLeafSlice(whole, *scene, slice, 3, shared.slices[slice]);
+            ASSERT_EQ(shared.Size(), CollectPairLeaves(whole, *scene).Size());
             IntersectionRecord merged;
             for (int part = 0; part < parts; ++part) {
                 DetectIntersections(whole, merged, settings, *scene, query, info, part, parts,
@@ -222,7 +226,7 @@ TEST(DetectIntersections, PartsInOrderEqualTheWholeJob) {
     for (const auto& object : scene->objects)
         object->info->ClearSettings();
     EXPECT_EQ(PairJobPartCount(0), 1);
-    EXPECT_EQ(PairJobPartCount(std::int64_t{1} << 40), 8);
+    EXPECT_EQ(PairJobPartCount(std::int64_t{1} << 40), 16);
 }
 
 TEST(DetectIntersections, LowerLineSetOwnsThePieces) {

@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include "engine/isect_tree.h"
+#include "engine/render_object_info_ex.h"
+#include "tests/engine/detection_fixtures.h"
+#include "tests/engine/face_tree_fixtures.h"
+
+namespace Lnt4Lib {
+namespace {
+
+using namespace TestScenes;
+
+void ExpectSameTree(const ISectTree& a, const ISectTree& b) {
+    ASSERT_EQ(a.nodes.size(), b.nodes.size());
+    for (std::size_t i = 0; i < a.nodes.size(); ++i) {
+        SCOPED_TRACE(i);
+        const ISectNode& x = a.nodes[i];
+        const ISectNode& y = b.nodes[i];
+        ASSERT_EQ(x.first, y.first);
+        ASSERT_EQ(x.last, y.last);
+        ASSERT_EQ(x.occluderStart, y.occluderStart);
+        ASSERT_EQ(x.isectEnd, y.isectEnd);
+        ASSERT_EQ(x.flags, y.flags);
+        ASSERT_EQ(x.zMin, y.zMin);
+        ASSERT_EQ(x.zMax, y.zMax);
+        ASSERT_EQ(x.box, y.box);
+    }
+    EXPECT_EQ(a.faceIndices, b.faceIndices);
+    EXPECT_TRUE(a.faceRecords == b.faceRecords);
+}
+
+// A random soup with faces cut by the near plane (listed twice) and every settings flag,
+// and a fine torus whose small faces split down many levels.
+std::unique_ptr<Scene> TreeScene(int soupFaces) {
+    Rng rng(11);
+    auto scene = std::make_unique<Scene>();
+    scene->Setup(
+        MakeView(ProjectionPerspective),
+        {MakeRandomObject(rng, soupFaces, false, ProjectionPerspective),
+         DetectionFixtures::MakeTorus(60, 100, DetectionFixtures::Pose(0.3f, 0.6f, {0, 0, -9}))});
+    return scene;
+}
+
+class ISectTreeBuildHelpers : public ::testing::TestWithParam<int> {};
+
+// Whatever the cut below the top and however many threads help, the tree is node for node
+// the one the serial build makes.
+TEST_P(ISectTreeBuildHelpers, PartsGiveTheSerialTree) {
+    auto scene = TreeScene(3000);
+    const LineDetectionSettings settings = MakeFlagSettings(2);
+    for (const auto& object : scene->objects)
+        object->info->Update(scene.get(), &settings);
+    for (int o = 0; o < 2; ++o) {
+        const RenderObject* object = scene->objects[static_cast<std::size_t>(o)].get();
+        const ISectTree serial = CalcISectTree(scene.get(), object, o);
+        ASSERT_GT(serial.nodes.size(), 50u);
+        for (std::int64_t cut : {1, 7, 64, 500, 100000}) {
+            SCOPED_TRACE(cut);
+            ISectTreeBuild build(scene.get(), object, cut);
+            std::vector<std::thread> helpers;
+            for (int t = 1; t < GetParam(); ++t)
+                helpers.emplace_back([&] { build.Help(); });
+            const ISectTree tree = build.Take();
+            for (std::thread& helper : helpers)
+                helper.join();
+            ExpectSameTree(tree, serial);
+        }
+    }
+    for (const auto& object : scene->objects)
+        object->info->ClearSettings();
+}
+
+INSTANTIATE_TEST_SUITE_P(Helpers, ISectTreeBuildHelpers, ::testing::Values(1, 2, 3, 8));
+
+// A large object's tree is built in parts by the threads that ask for it, again from the
+// last tree's storage after the next update.
+TEST(ISectTreeBuild, LargeObjectTreeMatchesTheSerialBuild) {
+    auto scene = TreeScene(static_cast<int>(RenderObjectInfoEx::ParallelTreeFaces));
+    const LineDetectionSettings settings = MakeFlagSettings(2);
+    RenderObjectInfoEx& info = *scene->objects[0]->info;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        info.Update(scene.get(), &settings);
+        std::vector<std::thread> helpers;
+        for (int t = 0; t < 3; ++t)
+            helpers.emplace_back([&] { info.FaceTree(); });
+        for (std::thread& helper : helpers)
+            helper.join();
+        ExpectSameTree(info.faceTree.Get(), CalcISectTree(scene.get(), scene->objects[0].get(), 0));
+    }
+    info.ClearSettings();
+}
+
+}  // namespace
+}  // namespace Lnt4Lib
