@@ -9,9 +9,11 @@
 #include "frame/curve_ini.h"
 #include "frame/ini_handler.h"
 #include "frame/language.h"
+#include "frame/module_entry.h"
 #include "frame/param_ini.h"
 #include "host/core/interface.h"
 #include "host/gdi/gdi_api.h"
+#include "host/gdi/image_resource.h"
 #include "host/pb2/iparam_block2.h"
 #include "host/ref/hold.h"
 #include "host/shade/curve_ctl.h"
@@ -26,10 +28,10 @@ std::mutex disabledPictureMutex;
 HBITMAP disabledPicture = nullptr;
 SIZE disabledPictureSize{};
 
-// TODO: load bitmap 112 once the resource format carries bitmaps; until then the disabled
-// view is left unpainted.
+constexpr WORD DisabledPictureId = 112;
+
 HBITMAP LoadDisabledCurvePicture() {
-    return nullptr;
+    return LoadBitmapW(ModuleInstanceHandle, MAKEINTRESOURCEW(DisabledPictureId));
 }
 
 LRESULT CALLBACK CurveFrameWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -1,7 +1,9 @@
 #include "frame/icons_and_colors.h"
 
+#include "frame/module_entry.h"
 #include "host/gdi/gdi_api.h"
 #include "host/gdi/image_list.h"
+#include "host/gdi/image_resource.h"
 #include "host/ui/color_manager.h"
 #include "host/ui/cust_button.h"
 #include "host/win/dialog.h"
@@ -17,10 +19,9 @@ int Mean(int a, int b) {
     return (a + b + 1) / 2;
 }
 
-// TODO: load the module's bitmap resource once the resource format carries bitmaps; until
-// then every icon counts as missing.
-HBITMAP LoadIconBitmap(int /*bitmapId*/) {
-    return nullptr;
+HBITMAP LoadIconBitmap(int bitmapId) {
+    if (bitmapId < 0 || bitmapId > 0xFFFF) return nullptr;
+    return LoadBitmapW(ModuleInstanceHandle, MAKEINTRESOURCEW(WORD(bitmapId)));
 }
 
 // An image list of one image: the text colour shown through the bitmap's shape.

@@ -10,6 +10,7 @@
 #include "frame/lnt4_class_desc.h"
 #include "frame/module_entry.h"
 #include "host/core/interface.h"
+#include "host/gdi/image_resource.h"
 #include "host/pb2/iparam_block2.h"
 #include "host/pb2/param_block_desc2.h"
 #include "host/pb2/param_map2.h"
@@ -36,6 +37,8 @@ public:
 };
 
 namespace {
+
+constexpr WORD EditorIconId = 111;
 
 // Where the next editor opens: the last closed one's screen position. The start value is
 // off every desktop, so the first editor opens where its template puts it.
@@ -158,7 +161,10 @@ SubObjectEditor* SubObjectEditorAccess::Open(BrushModelessDlgUser* root,
         SetWindowPos(window, nullptr, lastEditorPosition.x, lastEditorPosition.y, 0, 0,
                      SWP_NOSIZE | SWP_NOZORDER);
     ShowWindow(window, SW_SHOW);
-    // TODO: small icon 111 once the resource format carries icons.
+    // Loaded shared, so the module keeps the one copy and the window never frees it.
+    SendMessageW(
+        window, WM_SETICON, ICON_SMALL,
+        reinterpret_cast<LPARAM>(LoadIconW(ModuleInstanceHandle, MAKEINTRESOURCEW(EditorIconId))));
     Layout(*editor);
     return editor;
 }

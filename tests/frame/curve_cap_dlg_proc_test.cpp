@@ -12,6 +12,7 @@
 #include "frame/ini_handler.h"
 #include "frame/mem_ini_handler.h"
 #include "frame/reference_holder.h"
+#include "host/gdi/gdi_api.h"
 #include "host/notify/notify.h"
 #include "host/os/file_system.h"
 #include "host/pb2/iparam_block2.h"
@@ -19,6 +20,7 @@
 #include "host/shade/curve_ctl.h"
 #include "host/win/button.h"
 #include "host/win/monitor.h"
+#include "host/win/update_region.h"
 #include "tests/frame/plugin_test_env.h"
 #include "tests/frame/ui_kit_test_support.h"
 
@@ -207,6 +209,24 @@ TEST_F(CurveRolloutTest, CurveIsActiveWhileEnabledAndTheViewGreysOutOtherwise) {
     Rollout(map)->SetThing(next);
     EXPECT_FALSE(object.Control()->IsActive());
     EXPECT_TRUE(next->Control()->IsActive());
+}
+
+TEST_F(CurveRolloutTest, DisabledViewShowsTheModulesPictureStretched) {
+    IParamMap2* map = Open(SizeKind, {}, 0.5f, false);
+    HWND frame = GetDlgItem(map->GetHWnd(), CurveCapDlgProc::CurveFrameId);
+    RECT client{};
+    GetClientRect(frame, &client);
+    ASSERT_GT(client.right, 16);
+    InvalidateRect(frame, nullptr, TRUE);
+    UpdateWindow(frame);
+    HDC dc = GetDC(frame);
+    // The picture is a dark field crossed by a lighter curve from its lower left to its upper
+    // right corner; its 16 x 16 pixels cover the whole view.
+    EXPECT_EQ(GetPixel(dc, 0, 0), RGB(128, 128, 128));
+    EXPECT_EQ(GetPixel(dc, client.right - 1, 0), RGB(128, 128, 128));
+    EXPECT_EQ(GetPixel(dc, 0, client.bottom * 12 / 16 + 1), RGB(168, 168, 168));
+    ReleaseDC(frame, dc);
+    ReleaseDisabledCurvePicture();
 }
 
 TEST_F(CurveRolloutTest, CurveWindowFillsThePlaceholderAtEveryScreenResolution) {

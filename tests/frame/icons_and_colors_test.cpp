@@ -2,13 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include "host/gdi/gdi_api.h"
 #include "host/gdi/gdi_types.h"
+#include "host/gdi/image_list.h"
 #include "host/res/module_image.h"
 #include "host/testkit/host_fixture.h"
 #include "host/ui/color_manager.h"
 #include "host/ui/cust_button.h"
+#include "tests/frame/plugin_test_env.h"
 
 namespace {
+
+// Button icons come from the plug-in's own module.
+const auto* const environment =
+    ::testing::AddGlobalTestEnvironment(new PluginTestEnvironment);  // gtest owns it
 
 class HostColorsTest : public ::testing::Test {
 protected:
@@ -32,6 +39,48 @@ TEST_F(HostColorsTest, WindowAndTextColoursComeFromTheirIds) {
 }
 
 using ButtonIconsTest = host::HostFixture;
+
+// The button shows the bitmap's black pixels in the host's text colour and nothing elsewhere.
+TEST_F(ButtonIconsTest, ButtonGetsTheShapeInTheTextColour) {
+    host::RegisterCustButtonClass();
+    host::SetCustomColor(1, RGB(10, 200, 30));
+    HWND dialog = CreateWindowExW(0, L"Static", L"", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr,
+                                  Lnt4ModuleImage(), nullptr);
+    HWND buttonWindow = CreateWindowExW(0, L"CustButton", L"", WS_CHILD, 0, 0, 20, 20, dialog,
+                                        reinterpret_cast<HMENU>(1079), Lnt4ModuleImage(), nullptr);
+    ButtonIcons icons;
+    SetButtonIcons(icons, 117, dialog, 1079);  // the up arrow
+    ASSERT_NE(icons.imageList, nullptr);
+    EXPECT_EQ(icons.width, 16);
+    EXPECT_EQ(icons.height, 15);
+    ICustButton* button = GetICustButton(buttonWindow);
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->GetImageList(), icons.imageList);
+    ReleaseICustButton(button);
+
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP canvas = CreateCompatibleBitmap(screen, 16, 15);
+    HGDIOBJ previous = SelectObject(dc, canvas);
+    HBRUSH white = CreateSolidBrush(RGB(255, 255, 255));
+    const RECT all{0, 0, 16, 15};
+    FillRect(dc, &all, white);
+    DeleteObject(white);
+    ASSERT_TRUE(ImageList_Draw(icons.imageList, 0, dc, 0, 0, ILD_TRANSPARENT));
+    EXPECT_EQ(GetPixel(dc, 7, 3), RGB(10, 200, 30));   // the arrow's tip
+    EXPECT_EQ(GetPixel(dc, 7, 12), RGB(10, 200, 30));  // its shaft
+    EXPECT_EQ(GetPixel(dc, 0, 0), RGB(255, 255, 255));
+    EXPECT_EQ(GetPixel(dc, 2, 3), RGB(255, 255, 255));
+    SelectObject(dc, previous);
+    DeleteDC(dc);
+    DeleteObject(canvas);
+    ReleaseDC(nullptr, screen);
+
+    ReleaseButtonIcons(icons);
+    EXPECT_EQ(icons.imageList, nullptr);
+    DestroyWindow(dialog);
+    host::ResetColorManager();
+}
 
 TEST_F(ButtonIconsTest, MissingBitmapLeavesButtonAndRecordUnchanged) {
     host::RegisterCustButtonClass();

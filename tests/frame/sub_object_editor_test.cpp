@@ -8,6 +8,7 @@
 #include "frame/class_desc_accessors.h"
 #include "frame/lnt4_class_desc.h"
 #include "frame/reference_holder.h"
+#include "host/gdi/image_resource.h"
 #include "host/pb2/iparam_block2.h"
 #include "host/pb2/param_block_desc2.h"
 #include "host/pb2/param_map2.h"
@@ -78,6 +79,13 @@ TEST_F(SubObjectEditorTest, RefillShowsTheContentsPagesNameAndTitle) {
     ASSERT_EQ(rollup->GetNumPanels(), 3);
     EXPECT_STREQ(rollup->GetPanelTitle(2), L"Detail page 2");
     EXPECT_TRUE(IsWindowEnabled(editor->Window()));
+    const auto icon =
+        reinterpret_cast<HICON>(SendMessageW(editor->Window(), WM_GETICON, ICON_SMALL, 0));
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(host::IconSize(icon).cx, 16);
+    EXPECT_EQ(host::IconSize(icon).cy, 16);
+    EXPECT_TRUE(host::IconPixelTransparent(icon, 0, 0));
+    EXPECT_FALSE(host::IconPixelTransparent(icon, 1, 1));
     EXPECT_TRUE(std::find(host::RegisteredDialogWindows().begin(),
                           host::RegisteredDialogWindows().end(),
                           editor->Window()) != host::RegisteredDialogWindows().end());

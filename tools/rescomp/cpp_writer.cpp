@@ -39,8 +39,10 @@ public:
         const std::string strings = Strings(set.strings);
         const std::string dialogs = Dialogs(set.dialogs);
         const std::string menus = Menus(set.menus);
+        const std::string bitmaps = Images(set.bitmaps, "Bitmap");
+        const std::string icons = Images(set.icons, "Icon");
         out += "constexpr host::ResourceTable Table{" + strings + ", " + dialogs + ", " + menus +
-               "};\n\n";
+               ", " + bitmaps + ", " + icons + "};\n\n";
         out += "}  // namespace\n\n";
         const std::string accessor(accessorName);
         out += "[[gnu::visibility(\"hidden\")]] HINSTANCE " + accessor + "();\n\n";
@@ -104,6 +106,41 @@ private:
                    itemArrays[k] + "},\n";
         out += "};\n\n";
         return "Menus";
+    }
+
+    // kind is "Bitmap" or "Icon": names the pixel and mask arrays and the table's array.
+    std::string Images(const std::vector<ImageEntry>& images, const std::string& kind) {
+        if (images.empty()) return "{}";
+        std::vector<std::string> fields;
+        for (const ImageEntry& image : images) {
+            const std::string pixels = kind + "Pixels" + Suffix(image.id, image.language);
+            out += "constexpr COLORREF " + pixels + "[] = {";
+            WriteValues(image.pixels, image.width, 8);
+            std::string mask = "nullptr";
+            if (!image.mask.empty()) {
+                mask = kind + "Mask" + Suffix(image.id, image.language);
+                out += "constexpr unsigned char " + mask + "[] = {";
+                WriteValues(image.mask, image.width, 2);
+            }
+            fields.push_back(std::to_string(image.width) + ", " + std::to_string(image.height) +
+                             ", " + pixels + ", " + mask);
+        }
+        out += "constexpr host::ImageResource " + kind + "s[] = {\n";
+        for (std::size_t k = 0; k < images.size(); ++k)
+            out += "    {" + std::to_string(images[k].id) + ", " + Hex(images[k].language, 4) +
+                   ", " + fields[k] + "},\n";
+        out += "};\n\n";
+        return kind + "s";
+    }
+
+    // One line of the source per row of the picture.
+    template <class Value>
+    void WriteValues(const std::vector<Value>& values, int width, int digits) {
+        for (std::size_t k = 0; k < values.size(); ++k) {
+            out += k % std::size_t(width) == 0 ? "\n    " : " ";
+            out += Hex(values[k], digits) + ",";
+        }
+        out += "\n};\n\n";
     }
 
     // Children first, so every array is defined before the popup that points at it.

@@ -1,6 +1,7 @@
 #include "tools/rescomp/resource_parser.h"
 
 #include <charconv>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -220,6 +221,7 @@ public:
         }
         if (dialog) throw ResourceError(dialog->where, Name() + " has no 'end'");
         if (menu) throw ResourceError(menu->where, Name() + " has no 'end'");
+        if (image) throw ResourceError(image->entry.where, Name() + " has no 'end'");
         return std::move(parsed);
     }
 
@@ -227,12 +229,13 @@ private:
     void Statement(const std::vector<Token>& tokens) {
         if (dialog) return DialogStatement(tokens);
         if (menu) return MenuStatement(tokens);
+        if (image) return ImageStatement(tokens);
         const Token& first = tokens[0];
         if (first.kind == TokenKind::Number) return StringStatement(tokens);
         if (first.kind != TokenKind::Word)
             throw ResourceError(where,
-                                "a line starts with a string id, 'language', 'dialog' or "
-                                "'menu'");
+                                "a line starts with a string id, 'language', 'dialog', "
+                                "'menu', 'bitmap' or 'icon'");
         if (first.word == "language") return LanguageStatement(tokens);
         if (first.word == "dialog") {
             DialogEntry entry;
@@ -250,9 +253,19 @@ private:
             menu = std::move(entry);
             return;
         }
-        if (first.word == "bitmap" || first.word == "icon")
-            throw ResourceError(where, first.word + " resources are not supported yet");
-        if (first.word == "end") throw ResourceError(where, "'end' without an open dialog or menu");
+        if (first.word == "bitmap" || first.word == "icon") {
+            RequireLanguage();
+            if (tokens.size() != 2) throw ResourceError(where, "expected: " + first.word + " <id>");
+            ImageBlock block;
+            block.icon = first.word == "icon";
+            block.entry.id = ResourceId(tokens[1], first.word.c_str());
+            block.entry.language = *language;
+            block.entry.where = where;
+            image = std::move(block);
+            return;
+        }
+        if (first.word == "end")
+            throw ResourceError(where, "'end' without an open dialog, menu, bitmap or icon");
         throw ResourceError(where, "unknown statement '" + first.word + "'");
     }
 
@@ -392,7 +405,9 @@ private:
     }
 
     std::string Name() const {
-        return dialog ? "dialog " + std::to_string(dialog->id) : "menu " + std::to_string(menu->id);
+        if (dialog) return "dialog " + std::to_string(dialog->id);
+        if (menu) return "menu " + std::to_string(menu->id);
+        return (image->icon ? "icon " : "bitmap ") + std::to_string(image->entry.id);
     }
 
     void SetOnce(bool& seen, const char* property) const {
@@ -523,6 +538,90 @@ private:
         }
     }
 
+    // size <width> <height>, then the palette (color "<c>" 0xRRGGBB | transparent), then one
+    // row "<pixels>" per line of the picture, one palette character per pixel.
+    void ImageStatement(const std::vector<Token>& tokens) {
+        const Token& first = tokens[0];
+        const std::string keyword = first.kind == TokenKind::Word ? first.word : "";
+        ImageEntry& entry = image->entry;
+        if (keyword == "end") {
+            if (tokens.size() != 1) throw ResourceError(where, "'end' stands alone");
+            if (!entry.width) throw ResourceError(entry.where, Name() + " has no 'size'");
+            if (int(image->rows) != entry.height)
+                throw ResourceError(where, Name() + " has " + std::to_string(image->rows) +
+                                               " rows but its size says " +
+                                               std::to_string(entry.height));
+            if (!image->anyTransparent) entry.mask.clear();
+            (image->icon ? parsed.icons : parsed.bitmaps).push_back(std::move(entry));
+            image.reset();
+        } else if (keyword == "size") {
+            if (entry.width) throw ResourceError(where, Name() + " gives 'size' twice");
+            if (tokens.size() != 3 || tokens[1].kind != TokenKind::Number ||
+                tokens[2].kind != TokenKind::Number || tokens[1].number < 1 ||
+                tokens[1].number > MaxImageSide || tokens[2].number < 1 ||
+                tokens[2].number > MaxImageSide)
+                throw ResourceError(where, "expected: size <width> <height>, each 1 to " +
+                                               std::to_string(MaxImageSide));
+            entry.width = int(tokens[1].number);
+            entry.height = int(tokens[2].number);
+        } else if (keyword == "color") {
+            if (tokens.size() != 3 || tokens[1].kind != TokenKind::Text ||
+                tokens[1].text.size() != 1)
+                throw ResourceError(where,
+                                    "expected: color \"<one character>\" 0xRRGGBB | transparent");
+            const char32_t key = tokens[1].text[0];
+            if (image->palette.count(key))
+                throw ResourceError(where, "colour " + Quoted(tokens[1].text) + " of " + Name() +
+                                               " is defined twice");
+            const Token& value = tokens[2];
+            if (value.kind == TokenKind::Word && value.word == "transparent") {
+                if (!image->icon) throw ResourceError(where, "only icons have transparent pixels");
+                image->palette[key] = std::nullopt;
+            } else if (value.kind == TokenKind::Number && value.number >= 0 &&
+                       value.number <= 0xFFFFFF) {
+                // Written as 0xRRGGBB; stored as Windows keeps colours, red in the low byte.
+                const auto rgb = std::uint32_t(value.number);
+                image->palette[key] = ((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16);
+            } else {
+                throw ResourceError(where, "a colour is 0xRRGGBB or 'transparent'");
+            }
+        } else if (keyword == "row") {
+            if (!entry.width) throw ResourceError(where, "'size' must come before the rows");
+            if (tokens.size() != 2 || tokens[1].kind != TokenKind::Text)
+                throw ResourceError(where, "expected: row \"<pixels>\"");
+            const std::u32string& row = tokens[1].text;
+            if (int(row.size()) != entry.width)
+                throw ResourceError(where, "the row has " + std::to_string(row.size()) +
+                                               " pixels but " + Name() + " is " +
+                                               std::to_string(entry.width) + " wide");
+            if (int(image->rows) == entry.height)
+                throw ResourceError(where, Name() + " has more rows than its size says");
+            for (char32_t c : row) {
+                const auto found = image->palette.find(c);
+                if (found == image->palette.end())
+                    throw ResourceError(
+                        where, "pixel " + Quoted({&c, 1}) + " is not in the colours of " + Name());
+                entry.pixels.push_back(found->second.value_or(0));
+                if (image->icon) entry.mask.push_back(found->second ? 0 : 1);
+                if (!found->second) image->anyTransparent = true;
+            }
+            ++image->rows;
+        } else {
+            throw ResourceError(where, "unknown " + std::string(image->icon ? "icon" : "bitmap") +
+                                           " line; expected size, color, row or end");
+        }
+    }
+
+    static constexpr int MaxImageSide = 1024;
+
+    struct ImageBlock {
+        bool icon = false;
+        ImageEntry entry;
+        std::map<char32_t, std::optional<std::uint32_t>> palette;  // unset = transparent
+        std::size_t rows = 0;
+        bool anyTransparent = false;
+    };
+
     struct SeenProperties {
         bool style = false;
         bool exStyle = false;
@@ -538,6 +637,7 @@ private:
     SeenProperties seen;
     std::optional<MenuEntry> menu;      // open menu block
     std::vector<MenuItemEntry> popups;  // open popups of the menu, innermost last
+    std::optional<ImageBlock> image;    // open bitmap or icon block
     ResourceSet parsed;
 };
 
@@ -551,6 +651,10 @@ void ParseResourceFile(std::string_view content, const std::string& fileName, Re
         set.dialogs.push_back(std::move(d));
     for (MenuEntry& m : parsed.menus)
         set.menus.push_back(std::move(m));
+    for (ImageEntry& b : parsed.bitmaps)
+        set.bitmaps.push_back(std::move(b));
+    for (ImageEntry& i : parsed.icons)
+        set.icons.push_back(std::move(i));
 }
 
 }  // namespace rescomp

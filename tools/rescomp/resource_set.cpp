@@ -87,6 +87,8 @@ void CheckAndSort(ResourceSet& set) {
     SortAndRefuseDuplicates(set.strings, "string");
     SortAndRefuseDuplicates(set.dialogs, "dialog");
     SortAndRefuseDuplicates(set.menus, "menu");
+    SortAndRefuseDuplicates(set.bitmaps, "bitmap");
+    SortAndRefuseDuplicates(set.icons, "icon");
     CheckFormats(set.strings);
 }
 

@@ -81,10 +81,25 @@ struct MenuEntry {
     SourceLocation where;
 };
 
+// A bitmap or an icon drawn in the resource text: pixels row by row from the top, as
+// Windows colour values (0x00BBGGRR). Only icons have a mask (nonzero = see-through); it
+// stays empty when every pixel is opaque.
+struct ImageEntry {
+    int id = 0;
+    std::uint16_t language = LanguageNeutral;
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> pixels;
+    std::vector<std::uint8_t> mask;
+    SourceLocation where;
+};
+
 struct ResourceSet {
     std::vector<StringEntry> strings;
     std::vector<DialogEntry> dialogs;
     std::vector<MenuEntry> menus;
+    std::vector<ImageEntry> bitmaps;
+    std::vector<ImageEntry> icons;
 };
 
 // Sorts each kind by id and language and checks what needs the whole set: one entry per

@@ -9,6 +9,7 @@
 
 #include "host/res/module_image.h"
 #include "host/res/resource_loader.h"
+#include "host/res/resource_table.h"
 #include "tests/host/res/test_modules.h"
 
 namespace {
@@ -84,6 +85,37 @@ TEST(PluginResources, EveryMappedIdHasItsTwin) {
     ExpectTwins(table.strings, 10000, 50000, 10000);
     ExpectTwins(table.dialogs, 9100, 9500, 100);
     ExpectTwins(table.menus, 9100, 9500, 100);
+}
+
+// Button icons are masks (black shape, white rest), so any other colour would vanish from
+// the button; every picture the code loads must exist in every language.
+TEST(PluginResources, PicturesHaveTheirSizesAndButtonIconsAreMasks) {
+    struct Case {
+        UINT id;
+        bool icon;
+        int width, height;
+        bool blackAndWhite;
+    };
+    const Case cases[] = {{115, false, 16, 15, true},
+                          {117, false, 16, 15, true},
+                          {112, false, 16, 16, false},
+                          {111, true, 16, 16, false}};
+    const host::ResourceTable& table = PluginResourcesImage()->Resources();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        for (LANGID language : {LANGID(0x0409), LANGID(0x0411)}) {
+            const host::ImageResource* image = c.icon ? host::FindIcon(table, c.id, language)
+                                                      : host::FindBitmap(table, c.id, language);
+            ASSERT_NE(image, nullptr);
+            EXPECT_EQ(image->width, c.width);
+            EXPECT_EQ(image->height, c.height);
+            EXPECT_EQ(image->mask != nullptr, c.icon);
+            if (!c.blackAndWhite) continue;
+            for (const COLORREF pixel :
+                 std::span(image->pixels, std::size_t(image->width * image->height)))
+                EXPECT_TRUE(pixel == 0 || pixel == 0xFFFFFF) << std::hex << pixel;
+        }
+    }
 }
 
 }  // namespace

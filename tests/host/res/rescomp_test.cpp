@@ -117,12 +117,46 @@ TEST(ResourceCompiler, ReportsBadInputWithFileAndLine) {
         {"unknown statement",
          {{"s.txt", "language en\nstring 1 \"a\"\n"}},
          "s.txt:2: error: unknown statement 'string'"},
-        {"bitmaps wait",
-         {{"s.txt", "language en\nbitmap 155 \"logo.png\"\n"}},
-         "s.txt:2: error: bitmap resources are not supported yet"},
         {"stray end",
          {{"s.txt", "language en\nend\n"}},
-         "s.txt:2: error: 'end' without an open dialog or menu"},
+         "s.txt:2: error: 'end' without an open dialog, menu, bitmap or icon"},
+        {"bitmap without end",
+         {{"i.txt", "language neutral\nbitmap 112\nsize 1 1\n"}},
+         "i.txt:2: error: bitmap 112 has no 'end'"},
+        {"bitmap without size",
+         {{"i.txt", "language neutral\nbitmap 112\nend\n"}},
+         "i.txt:2: error: bitmap 112 has no 'size'"},
+        {"row before size",
+         {{"i.txt", "language neutral\nbitmap 112\ncolor \"a\" 0\nrow \"a\"\n"}},
+         "i.txt:4: error: 'size' must come before the rows"},
+        {"row of the wrong width",
+         {{"i.txt", "language neutral\nicon 5\nsize 3 1\ncolor \"a\" 0\nrow \"aa\"\n"}},
+         "i.txt:5: error: the row has 2 pixels but icon 5 is 3 wide"},
+        {"too few rows",
+         {{"i.txt", "language neutral\nbitmap 7\nsize 1 2\ncolor \"a\" 0\nrow \"a\"\nend\n"}},
+         "i.txt:6: error: bitmap 7 has 1 rows but its size says 2"},
+        {"too many rows",
+         {{"i.txt", "language neutral\nbitmap 7\nsize 1 1\ncolor \"a\" 0\nrow \"a\"\nrow \"a\"\n"}},
+         "i.txt:6: error: bitmap 7 has more rows than its size says"},
+        {"pixel without a colour",
+         {{"i.txt", "language neutral\nbitmap 7\nsize 2 1\ncolor \"a\" 0\nrow \"ab\"\n"}},
+         "i.txt:5: error: pixel 'b' is not in the colours of bitmap 7"},
+        {"colour defined twice",
+         {{"i.txt", "language neutral\nbitmap 7\ncolor \"a\" 0\ncolor \"a\" 1\n"}},
+         "i.txt:4: error: colour 'a' of bitmap 7 is defined twice"},
+        {"colour out of range",
+         {{"i.txt", "language neutral\nbitmap 7\ncolor \"a\" 0x1000000\n"}},
+         "i.txt:3: error: a colour is 0xRRGGBB or 'transparent'"},
+        {"transparent bitmap pixel",
+         {{"i.txt", "language neutral\nbitmap 7\ncolor \".\" transparent\n"}},
+         "i.txt:3: error: only icons have transparent pixels"},
+        {"size too large",
+         {{"i.txt", "language neutral\nbitmap 7\nsize 1025 1\n"}},
+         "i.txt:3: error: expected: size <width> <height>, each 1 to 1024"},
+        {"duplicate icon",
+         {{"a.txt", "language neutral\nicon 111\nsize 1 1\ncolor \"a\" 0\nrow \"a\"\nend\n"},
+          {"b.txt", "language neutral\nicon 111\nsize 1 1\ncolor \"a\" 0\nrow \"a\"\nend\n"}},
+         "b.txt:2: error: icon 111 is already defined at a.txt:2"},
         {"dialog without end",
          {{"d.txt", "language en\n\ndialog 7\nstyle 0\nrect 0 0 1 1\n"}},
          "d.txt:3: error: dialog 7 has no 'end'"},
@@ -168,6 +202,29 @@ TEST(ResourceCompiler, AcceptsBomCrLfCommentsAndJoinedPieces) {
     EXPECT_EQ(set.strings[0].id, 6);  // sorted by id
     EXPECT_EQ(set.strings[1].text, U"a#b\uFF08\u65E5");
     EXPECT_EQ(set.strings[1].language, rescomp::LanguageJapanese);
+}
+
+TEST(ResourceCompiler, PicturesKeepWindowsColourOrderAndAMaskOnlyWhenNeeded) {
+    const rescomp::ResourceSet set =
+        Compile({{"i.txt",
+                  "language neutral\n"
+                  "icon 9\nsize 2 2\ncolor \".\" transparent\ncolor \"r\" 0xFF0000\n"
+                  "row \"r.\"\nrow \".r\"\nend\n"
+                  "icon 8\nsize 1 1\ncolor \"b\" 0x0000FF\ncolor \".\" transparent\n"
+                  "row \"b\"\nend\n"
+                  "bitmap 3\nsize 3 1\ncolor \"g\" 0x00FF00\ncolor \"x\" 0x123456\n"
+                  "row \"gxg\"\nend\n"}});
+    ASSERT_EQ(set.icons.size(), 2u);
+    EXPECT_EQ(set.icons[0].id, 8);
+    EXPECT_EQ(set.icons[0].pixels, std::vector<std::uint32_t>{0xFF0000});
+    EXPECT_TRUE(set.icons[0].mask.empty());  // the transparent colour is never used
+    EXPECT_EQ(set.icons[1].pixels, (std::vector<std::uint32_t>{0x0000FF, 0, 0, 0x0000FF}));
+    EXPECT_EQ(set.icons[1].mask, (std::vector<std::uint8_t>{0, 1, 1, 0}));
+    ASSERT_EQ(set.bitmaps.size(), 1u);
+    EXPECT_EQ(set.bitmaps[0].width, 3);
+    EXPECT_EQ(set.bitmaps[0].height, 1);
+    EXPECT_EQ(set.bitmaps[0].pixels, (std::vector<std::uint32_t>{0x00FF00, 0x563412, 0x00FF00}));
+    EXPECT_TRUE(set.bitmaps[0].mask.empty());
 }
 
 TEST(ResourceCompiler, SameUnmappedIdMayHaveOneVariantPerLanguage) {
