@@ -1,13 +1,44 @@
 #include "line/lnt4_line_reduction.h"
 
 #include "frame/class_desc_accessors.h"
+#include "host/pb2/iparam_block2.h"
 #include "host/pb2/param_block_desc2.h"
 #include "host/plugin/superclass_ids.h"
 
 namespace {
 
 ParamBlockDesc2 blockDesc0(
-    {.id = 0, .internalName = L"basic", .flags = P_AUTO_CONSTRUCT, .refNo = 0});
+    {.id = 0, .internalName = L"basic", .flags = P_AUTO_CONSTRUCT, .refNo = 0},
+    {
+        {.id = reduction_start,
+         .internalName = L"start",
+         .type = TYPE_WORLD,
+         .flags = P_ANIMATABLE,
+         .defaultValue = 100.0f,
+         .range = {1.0, 1000000.0},
+         .ui = {.control = ParamControl::WorldSpinner, .ids = {1071, 1072}, .scale = 0.1f},
+         .labelId = 1510},
+        {.id = reduction_end,
+         .internalName = L"end",
+         .type = TYPE_WORLD,
+         .flags = P_ANIMATABLE,
+         .defaultValue = 1000.0f,
+         .range = {1.0, 1000000.0},
+         .ui = {.control = ParamControl::WorldSpinner, .ids = {1073, 1074}, .scale = 0.1f},
+         .labelId = 1511},
+        {.id = reduction_objectEnable,
+         .internalName = L"objectEnable",
+         .type = TYPE_BOOL,
+         .flags = P_ANIMATABLE,
+         .defaultValue = false,
+         .ui = {.control = ParamControl::CheckBox, .ids = {1149}},
+         .labelId = 1512},
+        {.id = reduction_objectNode,
+         .internalName = L"objectNode",
+         .type = TYPE_INODE,
+         .ui = {.control = ParamControl::NodePickButton, .ids = {1150}},
+         .labelId = 1513},
+    });
 ParamBlockDesc2* const blockDescs[] = {&blockDesc0};
 
 }  // namespace
@@ -24,6 +55,15 @@ void* CDescLnt4LineReduction::Create(BOOL /*loading*/) {
 }
 
 Lnt4LineReduction::Lnt4LineReduction() : Lnt4BlockObject(*GetLnt4LineReductionDesc()) {}
+
+std::shared_ptr<Lnt4Lib::ReductionSettings> Lnt4LineReduction::ToReductionSettings(TimeValue t) {
+    auto settings = std::make_shared<Lnt4Lib::ReductionSettings>();
+    if (IParamBlock2* block = GetParamBlock(0)) {
+        settings->start = block->GetFloat(reduction_start, t);
+        settings->end = block->GetFloat(reduction_end, t);
+    }
+    return settings;
+}
 
 std::span<ParamBlockDesc2* const> GetLnt4LineReductionBlockDescs() {
     return blockDescs;

@@ -1,25 +1,145 @@
 #include "line/lnt4_lineset.h"
 
+#include <algorithm>
+#include <cmath>
+#include <string>
+
 #include "frame/class_desc_accessors.h"
+#include "frame/language.h"
+#include "frame/sub_object_editor.h"
+#include "host/core/macro_recorder.h"
+#include "host/pb2/iparam_block2.h"
 #include "host/pb2/param_block_desc2.h"
 #include "host/plugin/superclass_ids.h"
+#include "host/ref/hold.h"
+#include "host/ref/ref_message_suspend.h"
+#include "host/ref/remap_dir.h"
+#include "host/scene/inode.h"
+#include "host/shade/mtl.h"
+#include "line/lnt4_brush.h"
+#include "line/lnt4_line_reduction.h"
+#include "line/lnt4_lineset_blocks.h"
+#include "line/lnt4_user_defined.h"
 
 namespace {
 
-ParamBlockDesc2 blockDesc0(
-    {.id = 0, .internalName = L"main", .flags = P_AUTO_CONSTRUCT, .refNo = 0});
-ParamBlockDesc2 blockDesc1(
-    {.id = 1, .internalName = L"dampRoll", .flags = P_AUTO_CONSTRUCT, .refNo = 1});
-ParamBlockDesc2 blockDesc2(
-    {.id = 2, .internalName = L"edgeVisible", .flags = P_AUTO_CONSTRUCT, .refNo = 2});
-ParamBlockDesc2 blockDesc3(
-    {.id = 3, .internalName = L"edgeHidden", .flags = P_AUTO_CONSTRUCT, .refNo = 3});
-ParamBlockDesc2 blockDesc4(
-    {.id = 4, .internalName = L"dampVisible", .flags = P_AUTO_CONSTRUCT, .refNo = 4});
-ParamBlockDesc2 blockDesc5(
-    {.id = 5, .internalName = L"dampHidden", .flags = P_AUTO_CONSTRUCT, .refNo = 5});
-ParamBlockDesc2* const blockDescs[] = {&blockDesc0, &blockDesc1, &blockDesc2,
-                                       &blockDesc3, &blockDesc4, &blockDesc5};
+struct EdgeKindParams {
+    ParamID kindSwitch;
+    ParamID specificSwitch;
+};
+
+// Kinds 0 to 7 in EdgeKind order; kinds 8 and 9 have no switches and never draw.
+constexpr EdgeKindParams EdgeKindParamTable[] = {
+    {lineset_edgeOutline, lineset_specificOutlineEnable},
+    {lineset_edgeObject, lineset_specificObjectEnable},
+    {lineset_edgeIsect, lineset_specificIsectEnable},
+    {lineset_edgeSmooth, lineset_specificSmoothEnable},
+    {lineset_edgeMatID, lineset_specificMatIDEnable},
+    {lineset_edgeNormal, lineset_specificNormalEnable},
+    {lineset_edgeWire, lineset_specificWireEnable},
+    {lineset_edgeSel, lineset_specificSelEnable},
+};
+constexpr int SwitchedKindCount = 8;
+
+// Brush numbers by slot of a half: main brush, then the specific brushes of kinds 0 to 7.
+constexpr int DefaultBrushNumbers[] = {1, 2, 3, 4, 5, 6, 8, 9, 7};
+
+const wchar_t* const SubAnimNames[Lnt4LinesetRefsDef::HalfRefCount] = {L"brush",
+                                                                       L"brushOutline",
+                                                                       L"brushObject",
+                                                                       L"brushIntersection",
+                                                                       L"brushSmoothingGroup",
+                                                                       L"brushMaterialID",
+                                                                       L"brushNormalAngle",
+                                                                       L"brushWire",
+                                                                       L"brushSelectedEdge",
+                                                                       nullptr,
+                                                                       nullptr,
+                                                                       L"sizeReduction",
+                                                                       L"alphaReduction"};
+
+bool ValidHalf(int half) {
+    return half == 0 || half == 1;
+}
+
+IParamBlock2* EdgeBlock(Lnt4Lineset& lineset, int half) {
+    return lineset.GetParamBlockByID(half == 0 ? lineset_edgeVisible_block
+                                               : lineset_edgeHidden_block);
+}
+
+IParamBlock2* DampBlock(Lnt4Lineset& lineset, int half) {
+    return lineset.GetParamBlockByID(half == 0 ? lineset_dampVisible_block
+                                               : lineset_dampHidden_block);
+}
+
+bool IsOfClass(ReferenceTarget* target, Lnt4ClassDesc* desc) {
+    return target && desc && target->ClassID() == desc->ClassID() &&
+           target->SuperClassID() == desc->SuperClassID();
+}
+
+int ParamInt(IParamBlock2* block, ParamID id, TimeValue t) {
+    return block ? block->GetInt(id, t) : 0;
+}
+
+// Every entry of a table parameter, read at time 0; empty without a block.
+template <typename T>
+Tab<T*> ReadTabParam(IParamBlock2* block, ParamID id) {
+    Tab<T*> entries;
+    if (!block) return entries;
+    const int count = block->Count(id);
+    entries.SetCount(count);
+    for (int i = 0; i < count; ++i) {
+        ReferenceTarget* target = nullptr;
+        Interval valid = FOREVER;
+        block->GetValue(id, 0, target, valid, i);
+        entries[i] = dynamic_cast<T*>(target);
+    }
+    return entries;
+}
+
+// Replaces every entry of a table parameter. The old targets stay alive until the table
+// is rebuilt, so an entry that is set again is never deleted on the way.
+template <typename T>
+int WriteTabParam(IParamBlock2* block, ParamID id, const Tab<T*>& entries) {
+    if (!block) return 0;
+    std::vector<host::TargetKeepAlive> keep;
+    for (T* entry : ReadTabParam<T>(block, id))
+        if (entry) keep.emplace_back(entry);
+    macroRecorder->Disable();
+    for (int i = 0; i < block->Count(id); ++i)
+        block->SetValue(id, 0, nullptr, i);
+    block->SetCount(id, entries.Count());
+    for (int i = 0; i < entries.Count(); ++i)
+        block->SetValue(id, 0, static_cast<ReferenceTarget*>(entries[i]), i);
+    macroRecorder->Enable();
+    return 1;
+}
+
+template <typename T>
+void AppendToTabParam(IParamBlock2* block, ParamID id, const Tab<T*>& added) {
+    if (added.Count() == 0) return;
+    Tab<T*> entries = ReadTabParam<T>(block, id);
+    for (T* entry : added)
+        entries.Append(1, &entry);
+    WriteTabParam(block, id, entries);
+}
+
+template <typename T>
+void RemoveFromTabParam(IParamBlock2* block, ParamID id, const Tab<T*>& removed) {
+    if (removed.Count() == 0) return;
+    Tab<T*> kept;
+    for (T* entry : ReadTabParam<T>(block, id)) {
+        if (!entry || std::find(removed.begin(), removed.end(), entry) != removed.end()) continue;
+        kept.Append(1, &entry);
+    }
+    WriteTabParam(block, id, kept);
+}
+
+// cos(degrees × π/180) with the factor computed in float.
+float CosDegrees(float degrees) {
+    const float toRadians = 3.1415927f * 0.0055555557f;
+    return std::cos(degrees * toRadians);
+}
 
 }  // namespace
 
@@ -34,11 +154,356 @@ void* CDescLnt4Lineset::Create(BOOL loading) {
     return CreateObject<Lnt4Lineset>(loading);
 }
 
-Lnt4Lineset::Lnt4Lineset(int loading)
-    : Lnt4BlockObject(*GetLnt4LinesetDesc()), createdForLoading(loading != 0) {
-    if (!createdForLoading) GetLnt4LinesetDesc()->Reset(this, FALSE, FALSE);
+Lnt4Lineset::Lnt4Lineset(int loading) : createdForLoading(loading != 0) {
+    GetLnt4LinesetDesc()->MakeAutoParamBlocks(this);
+    if (createdForLoading) return;
+    CreateDefaultSubObjects();
+    AttachUserDefined(this);
+}
+
+Lnt4Lineset::~Lnt4Lineset() {
+    DeleteAllRefs();
+}
+
+void Lnt4Lineset::CreateDefaultSubObjects() {
+    GetLnt4LinesetDesc()->Reset(this, FALSE, FALSE);
+    for (int half = 0; half < HalfCount; ++half) {
+        const int base = HalfBase(half);
+        for (int slot = 0; slot < static_cast<int>(std::size(DefaultBrushNumbers)); ++slot) {
+            // Brush names ("Brush Settings#n") come with the brush's own parameters.
+            auto* brush = static_cast<ReferenceTarget*>(GetLnt4BrushDesc()->Create(FALSE));
+            ReplaceReference(base + slot, brush);
+        }
+        for (int slot : {SizeReductionSlot, AlphaReductionSlot}) {
+            auto* reduction =
+                static_cast<ReferenceTarget*>(GetLnt4LineReductionDesc()->Create(FALSE));
+            ReplaceReference(base + slot, reduction);
+        }
+    }
+}
+
+Class_ID Lnt4Lineset::ClassID() {
+    return GetLnt4LinesetDesc()->ClassID();
+}
+
+SClass_ID Lnt4Lineset::SuperClassID() {
+    return REF_TARGET_CLASS_ID;
+}
+
+void Lnt4Lineset::GetClassName(std::wstring& s) {
+    const wchar_t* name = GetString(11200);
+    s = name ? name : L"";
+}
+
+RefTargetHandle Lnt4Lineset::GetReference(int i) {
+    return i >= 0 && i < RefCount ? refs[static_cast<std::size_t>(i)] : nullptr;
+}
+
+void Lnt4Lineset::SetReference(int i, RefTargetHandle target) {
+    if (i < 0 || i >= RefCount) return;
+    refs[static_cast<std::size_t>(i)] = target;
+    // The rollouts that show brushes and reductions refresh from here once they exist.
+}
+
+RefResult Lnt4Lineset::NotifyRefChanged(const Interval& /*changeInt*/, RefTargetHandle hTarget,
+                                        PartID& /*partID*/, RefMessage message,
+                                        BOOL /*propagate*/) {
+    IParamBlock2* mainBlock = GetParamBlock(lineset_main_block);
+    const bool fromMain = mainBlock && hTarget == mainBlock;
+    if (message == REFMSG_REF_DELETED && fromMain &&
+        mainBlock->LastNotifyParamID() == lineset_objects) {
+        // A node deleted from the scene leaves an empty entry behind.
+        for (int i = 0; i < mainBlock->Count(lineset_objects);) {
+            ReferenceTarget* target = nullptr;
+            Interval valid = FOREVER;
+            mainBlock->GetValue(lineset_objects, 0, target, valid, i);
+            if (target)
+                ++i;
+            else
+                mainBlock->Delete(lineset_objects, i, 1);
+        }
+    }
+    if (message == REFMSG_SUBANIM_STRUCTURE_CHANGED)
+        NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE);
+    return REF_SUCCEED;
+}
+
+void Lnt4Lineset::RefDeleted() {
+    CloseOrphanedEditorsOfLineset(this);
+}
+
+void Lnt4Lineset::RefDeletedUndoRedo() {
+    CloseOrphanedEditorsOfLineset(this);
+}
+
+std::wstring Lnt4Lineset::SubAnimName(int i) {
+    if (i < 0 || i >= RefCount) return {};
+    if (i < BlockRefCount) {
+        IParamBlock2* block = GetParamBlock(i);
+        const int nameId = block ? block->GetDesc()->LocalNameId() : 0;
+        const wchar_t* text = nameId ? GetString(nameId) : nullptr;
+        return text ? text : L"";
+    }
+    const bool hidden = i >= HiddenBase;
+    const wchar_t* name = SubAnimNames[i - (hidden ? HiddenBase : VisibleBase)];
+    if (!name) return {};
+    return hidden ? std::wstring(name) + L"_Hidden" : std::wstring(name);
+}
+
+IParamBlock2* Lnt4Lineset::GetParamBlock(int i) {
+    return i >= 0 && i < BlockRefCount ? dynamic_cast<IParamBlock2*>(GetReference(i)) : nullptr;
+}
+
+IParamBlock2* Lnt4Lineset::GetParamBlockByID(short id) {
+    for (int i = 0; i < BlockRefCount; ++i)
+        if (IParamBlock2* block = GetParamBlock(i); block && block->ID() == id) return block;
+    return nullptr;
+}
+
+ReferenceTarget* Lnt4Lineset::Clone(RemapDir& remap) {
+    auto* clone = new Lnt4Lineset(FALSE);  // the remap's caller takes ownership
+    {
+        SuspendAll suspendUndo;
+        RefMsgSuspend suspendMessages;
+        for (int i = 0; i < RefCount; ++i) {
+            ReferenceTarget* source = GetReference(i);
+            if (!source) continue;
+            // A class that cannot clone yet keeps the clone's fresh default.
+            if (ReferenceTarget* copy = remap.CloneRef(source)) clone->ReplaceReference(i, copy);
+        }
+        // The base clone brings copies of the source's attributes; a blank one from the
+        // construction would hide the copied values from FindUserDefined.
+        if (ICustAttribContainer* container = clone->GetCustAttribContainer())
+            while (container->GetNumCustAttribs() > 0)
+                container->RemoveCustAttrib(container->GetNumCustAttribs() - 1);
+    }
+    BaseClone(this, clone, remap);
+    if (!FindUserDefined(clone)) AttachUserDefined(clone);
+    return clone;
+}
+
+std::wstring Lnt4Lineset::GetName() {
+    IParamBlock2* block = GetParamBlock(lineset_main_block);
+    const wchar_t* name = block ? block->GetStr(lineset_name, 0) : nullptr;
+    return name ? name : L"";
+}
+
+void Lnt4Lineset::SetNumberedName(int n) {
+    IParamBlock2* block = GetParamBlock(lineset_main_block);
+    if (!block) return;
+    const wchar_t* prefix = GetString(11290);
+    block->SetValue(lineset_name, 0, (prefix ? prefix : L"") + std::to_wstring(n));
+}
+
+Tab<INode*> Lnt4Lineset::GetObjects() {
+    return ReadTabParam<INode>(GetParamBlock(lineset_main_block), lineset_objects);
+}
+
+Tab<Mtl*> Lnt4Lineset::GetMaterials() {
+    return ReadTabParam<Mtl>(GetParamBlock(lineset_main_block), lineset_mtls);
+}
+
+void Lnt4Lineset::AddObjects(const Tab<INode*>& nodes) {
+    AppendToTabParam(GetParamBlock(lineset_main_block), lineset_objects, nodes);
+}
+
+void Lnt4Lineset::AddMaterials(const Tab<Mtl*>& mtls) {
+    AppendToTabParam(GetParamBlock(lineset_main_block), lineset_mtls, mtls);
+}
+
+void Lnt4Lineset::RemoveObjects(const Tab<INode*>& nodes) {
+    RemoveFromTabParam(GetParamBlock(lineset_main_block), lineset_objects, nodes);
+}
+
+void Lnt4Lineset::RemoveMaterials(const Tab<Mtl*>& mtls) {
+    RemoveFromTabParam(GetParamBlock(lineset_main_block), lineset_mtls, mtls);
+}
+
+bool Lnt4Lineset::HasTargets(TimeValue /*t*/) {
+    IParamBlock2* block = GetParamBlock(lineset_main_block);
+    return block && (block->Count(lineset_objects) > 0 || block->Count(lineset_mtls) > 0);
+}
+
+Lnt4Brush* Lnt4Lineset::GetMainBrush(int half) {
+    if (!ValidHalf(half)) return nullptr;
+    ReferenceTarget* target = GetReference(HalfBase(half) + MainBrushSlot);
+    return IsOfClass(target, GetLnt4BrushDesc()) ? dynamic_cast<Lnt4Brush*>(target) : nullptr;
+}
+
+Lnt4Brush* Lnt4Lineset::GetSpecificBrush(int half, int kind) {
+    if (!ValidHalf(half) || kind < 0 || kind >= Lnt4Lib::EdgeKindCount) return nullptr;
+    ReferenceTarget* target = GetReference(HalfBase(half) + SpecificBrushSlot + kind);
+    return IsOfClass(target, GetLnt4BrushDesc()) ? dynamic_cast<Lnt4Brush*>(target) : nullptr;
+}
+
+Lnt4LineReduction* Lnt4Lineset::GetReduction(int half, int index) {
+    if (!ValidHalf(half) || (index != 0 && index != 1)) return nullptr;
+    ReferenceTarget* target = GetReference(HalfBase(half) + SizeReductionSlot + index);
+    return IsOfClass(target, GetLnt4LineReductionDesc()) ? dynamic_cast<Lnt4LineReduction*>(target)
+                                                         : nullptr;
+}
+
+void Lnt4Lineset::SetMainBrush(int half, Lnt4Brush* brush) {
+    if (ValidHalf(half)) ReplaceReference(HalfBase(half) + MainBrushSlot, brush);
+}
+
+void Lnt4Lineset::SetSpecificBrush(int half, int kind, Lnt4Brush* brush) {
+    if (ValidHalf(half) && kind >= 0 && kind < Lnt4Lib::EdgeKindCount)
+        ReplaceReference(HalfBase(half) + SpecificBrushSlot + kind, brush);
+}
+
+void Lnt4Lineset::SetReduction(int half, int index, Lnt4LineReduction* reduction) {
+    if (ValidHalf(half) && (index == 0 || index == 1))
+        ReplaceReference(HalfBase(half) + SizeReductionSlot + index, reduction);
+}
+
+Lnt4Brush* Lnt4Lineset::GetEdgeBrush(int half, int kind, TimeValue t) {
+    if (!ValidHalf(half) || kind < 0 || kind >= SwitchedKindCount) return nullptr;
+    IParamBlock2* edges = EdgeBlock(*this, half);
+    const EdgeKindParams& params = EdgeKindParamTable[kind];
+    if (!ParamInt(edges, params.kindSwitch, t)) return nullptr;
+    return ParamInt(edges, params.specificSwitch, t) ? GetSpecificBrush(half, kind)
+                                                     : GetMainBrush(half);
+}
+
+std::vector<Lnt4Brush*> Lnt4Lineset::GetBrushes(int half, TimeValue t) {
+    std::vector<Lnt4Brush*> brushes;
+    for (int kind = 0; kind < Lnt4Lib::EdgeKindCount; ++kind) {
+        Lnt4Brush* brush = GetEdgeBrush(half, kind, t);
+        if (brush && std::find(brushes.begin(), brushes.end(), brush) == brushes.end())
+            brushes.push_back(brush);
+    }
+    return brushes;
+}
+
+void Lnt4Lineset::RefreshOwnerObjectLists() {
+    // The line effect's main rollout lists follow here once it exists.
+}
+
+void Lnt4Lineset::RefreshOwnerMaterialLists() {
+    // The line effect's main rollout lists follow here once it exists.
+}
+
+std::vector<ReferenceTarget*> FindOwnerLineEffects(Lnt4Lineset* lineset) {
+    std::vector<ReferenceTarget*> owners;
+    if (!lineset) return owners;
+    Lnt4ClassDesc* lineDesc = GetLnt4LineDesc();
+    for (ReferenceMaker* dependent : host::Dependents(lineset)) {
+        auto* block = dynamic_cast<ReferenceTarget*>(dependent);
+        if (!block || block->SuperClassID() != PARAMETER_BLOCK2_CLASS_ID) continue;
+        for (ReferenceMaker* maker : host::Dependents(block)) {
+            auto* effect = dynamic_cast<ReferenceTarget*>(maker);
+            if (IsOfClass(effect, lineDesc) &&
+                std::find(owners.begin(), owners.end(), effect) == owners.end())
+                owners.push_back(effect);
+        }
+    }
+    return owners;
+}
+
+void FillLineSetEdgeFlags(Lnt4Lineset& lineset, Lnt4Lib::LineSetEdgeFlags& record, TimeValue t) {
+    IParamBlock2* mainBlock = lineset.GetParamBlock(lineset_main_block);
+    if (!ParamInt(mainBlock, lineset_enable, t)) {
+        record = Lnt4Lib::LineSetEdgeFlags{};
+        return;
+    }
+    for (int half = 0; half < Lnt4LinesetRefsDef::HalfCount; ++half) {
+        Lnt4Lib::EdgeKindFlags& flags = half == 0 ? record.visible : record.hidden;
+        IParamBlock2* edges = EdgeBlock(lineset, half);
+        for (int kind = 0; kind < Lnt4Lib::EdgeKindCount; ++kind)
+            flags.kindEnabled[static_cast<std::size_t>(kind)] =
+                lineset.GetEdgeBrush(half, kind, t) != nullptr;
+        flags.openEdgeOutline = ParamInt(edges, lineset_openEdgeOutline, t) != 0;
+        flags.groupOutline = ParamInt(edges, lineset_groupOutline, t) != 0;
+        flags.openEdgeObject = ParamInt(edges, lineset_openEdgeObject, t) != 0;
+        flags.selfIsect = ParamInt(edges, lineset_edgeSelfIsect, t) != 0;
+        const float minDeg = edges ? edges->GetFloat(lineset_edgeNormalMin, t) : 0.0f;
+        const float maxDeg = edges ? edges->GetFloat(lineset_edgeNormalMax, t) : 0.0f;
+        flags.cosNormalMin = CosDegrees(minDeg);
+        flags.cosNormalMax = CosDegrees(maxDeg);
+    }
+    record.maskHiddenLinesOfOtherLinesets =
+        ParamInt(mainBlock, lineset_maskHiddenLinesOfOtherLinesets, t) != 0;
+}
+
+void FillLineSetConnectSettings(Lnt4Lineset& lineset, Lnt4Lib::LineSetConnectSettings& record,
+                                TimeValue t) {
+    record.weldEdgesBetweenObjects = ParamInt(lineset.GetParamBlock(lineset_main_block),
+                                              lineset_weldEdgesBetweenObjects, t) != 0;
+    for (int half = 0; half < Lnt4LinesetRefsDef::HalfCount; ++half) {
+        const std::vector<Lnt4Brush*> brushes = lineset.GetBrushes(half, t);
+        auto& indices = half == 0 ? record.visibleBrushIndex : record.hiddenBrushIndex;
+        auto& links = half == 0 ? record.visibleBrushLinks : record.hiddenBrushLinks;
+        for (int kind = 0; kind < Lnt4Lib::EdgeKindCount; ++kind) {
+            auto found =
+                std::find(brushes.begin(), brushes.end(), lineset.GetEdgeBrush(half, kind, t));
+            if (found != brushes.end())
+                indices[static_cast<std::size_t>(kind)] =
+                    static_cast<std::int32_t>(found - brushes.begin());
+        }
+        // Split angle and link length come from the brush details once brushes carry
+        // them; until then every brush links with the engine's defaults.
+        for (std::size_t j = 0; j < brushes.size() && j < links.size(); ++j)
+            links[j] = Lnt4Lib::BrushLinkSettings{};
+    }
+}
+
+void FillLineSetSettings(Lnt4Lineset& lineset, Lnt4Lib::LineSetSettings& record, TimeValue t) {
+    record.id = ParamInt(lineset.GetParamBlock(lineset_main_block), lineset_ID, t);
+    for (int half = 0; half < Lnt4LinesetRefsDef::HalfCount; ++half) {
+        const std::vector<Lnt4Brush*> brushes = lineset.GetBrushes(half, t);
+        auto& settings = half == 0 ? record.visibleBrushes : record.hiddenBrushes;
+        // Brushes fill their own records once their parameters exist; until then each
+        // brush in use draws with the engine's default brush.
+        for (std::size_t j = 0; j < brushes.size() && j < settings.size(); ++j)
+            settings[j] = Lnt4Lib::BrushSettings{};
+    }
+    struct ReductionSlot {
+        int half;
+        int index;
+        ParamID enable;
+        std::shared_ptr<Lnt4Lib::ReductionSettings>& out;
+    };
+    const ReductionSlot slots[] = {
+        {0, 0, lineset_sizeReductionEnable, record.visibleSizeReduction},
+        {0, 1, lineset_alphaReductionEnable, record.visibleAlphaReduction},
+        {1, 0, lineset_sizeReductionEnable, record.hiddenSizeReduction},
+        {1, 1, lineset_alphaReductionEnable, record.hiddenAlphaReduction},
+    };
+    for (const ReductionSlot& slot : slots) {
+        Lnt4LineReduction* reduction = lineset.GetReduction(slot.half, slot.index);
+        if (reduction && ParamInt(DampBlock(lineset, slot.half), slot.enable, t))
+            slot.out = reduction->ToReductionSettings(t);
+        else
+            slot.out.reset();
+    }
+}
+
+Tab<INode*> GetNodeTabParam(IParamBlock2* block, ParamID id) {
+    return ReadTabParam<INode>(block, id);
+}
+Tab<Mtl*> GetMtlTabParam(IParamBlock2* block, ParamID id) {
+    return ReadTabParam<Mtl>(block, id);
+}
+int SetNodeTabParam(const Tab<INode*>& nodes, IParamBlock2* block, ParamID id) {
+    return WriteTabParam(block, id, nodes);
+}
+int SetMtlTabParam(const Tab<Mtl*>& mtls, IParamBlock2* block, ParamID id) {
+    return WriteTabParam(block, id, mtls);
+}
+void AppendNodeTabParam(const Tab<INode*>& nodes, IParamBlock2* block, ParamID id) {
+    AppendToTabParam(block, id, nodes);
+}
+void AppendMtlTabParam(const Tab<Mtl*>& mtls, IParamBlock2* block, ParamID id) {
+    AppendToTabParam(block, id, mtls);
+}
+void RemoveNodeTabParam(const Tab<INode*>& nodes, IParamBlock2* block, ParamID id) {
+    RemoveFromTabParam(block, id, nodes);
+}
+void RemoveMtlTabParam(const Tab<Mtl*>& mtls, IParamBlock2* block, ParamID id) {
+    RemoveFromTabParam(block, id, mtls);
 }
 
 std::span<ParamBlockDesc2* const> GetLnt4LinesetBlockDescs() {
-    return blockDescs;
+    return GetLinesetBlockDescs();
 }

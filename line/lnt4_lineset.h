@@ -1,11 +1,25 @@
 #pragma once
-// A line set: which objects get which lines with which brushes.
+// A line set: which objects and materials a line effect draws lines for, which edge kinds
+// each half (visible, hidden) draws, with which brushes, and which reductions thin the
+// lines with distance. At render time it fills three engine records.
 
 #include <span>
+#include <string>
+#include <vector>
 
-#include "frame/lnt4_block_object.h"
+#include "engine/connection_settings.h"
+#include "engine/detection_settings.h"
+#include "engine/draw_settings.h"
 #include "frame/lnt4_class_desc.h"
+#include "host/base/tab.h"
+#include "host/pb2/param_types.h"
+#include "host/ref/reference_target.h"
 
+class INode;
+class IParamBlock2;
+class Lnt4Brush;
+class Lnt4LineReduction;
+class Mtl;
 class ParamBlockDesc2;
 
 class CDescLnt4Lineset : public Lnt4ClassDesc {
@@ -14,16 +28,117 @@ public:
     void* Create(BOOL loading) override;
 };
 
-class Lnt4Lineset : public Lnt4BlockObject {
-public:
-    explicit Lnt4Lineset(int loading);
+// Reference layout. Each half holds its main brush, the specific brushes of edge kinds 0
+// to 9 and its size and alpha reductions; the six parameter blocks come first.
+struct Lnt4LinesetRefsDef {
+    static constexpr int BlockRefCount = 6;
+    static constexpr int VisibleBase = 6;
+    static constexpr int HiddenBase = 19;
+    static constexpr int MainBrushSlot = 0;
+    static constexpr int SpecificBrushSlot = 1;  // + kind
+    static constexpr int SizeReductionSlot = 11;
+    static constexpr int AlphaReductionSlot = 12;
+    static constexpr int HalfRefCount = 13;
+    static constexpr int RefCount = 32;
+    static constexpr int HalfCount = 2;  // 0 visible, 1 hidden
 
-    // Whether the scene loader made it, which leaves defaults and attachments to the file.
+    static constexpr int HalfBase(int half) { return half == 0 ? VisibleBase : HiddenBase; }
+};
+
+class Lnt4Lineset : public ReferenceTarget, public Lnt4LinesetRefsDef {
+public:
+    // A line set made for loading gets its sub-objects and attribute from the file.
+    explicit Lnt4Lineset(int loading);
+    ~Lnt4Lineset() override;
+
     bool CreatedForLoading() const { return createdForLoading; }
 
+    Class_ID ClassID() override;
+    SClass_ID SuperClassID() override;
+    void GetClassName(std::wstring& s) override;
+    void DeleteThis() override { delete this; }
+
+    int NumRefs() override { return RefCount; }
+    RefTargetHandle GetReference(int i) override;
+    void SetReference(int i, RefTargetHandle target) override;
+    RefResult NotifyRefChanged(const Interval& changeInt, RefTargetHandle hTarget, PartID& partID,
+                               RefMessage message, BOOL propagate) override;
+    // Editors of brushes and reductions no line effect reaches any more are closed.
+    void RefDeleted() override;
+    void RefDeletedUndoRedo() override;
+
+    int NumSubs() override { return RefCount; }
+    Animatable* SubAnim(int i) override { return GetReference(i); }
+    std::wstring SubAnimName(int i) override;
+    int NumParamBlocks() override { return BlockRefCount; }
+    IParamBlock2* GetParamBlock(int i) override;
+    IParamBlock2* GetParamBlockByID(short id) override;
+
+    ReferenceTarget* Clone(RemapDir& remap) override;
+
+    // The "name" parameter.
+    std::wstring GetName();
+    // "Set" followed by n.
+    void SetNumberedName(int n);
+
+    // Entries of "objects" and "mtls", read at time 0.
+    Tab<INode*> GetObjects();
+    Tab<Mtl*> GetMaterials();
+    void AddObjects(const Tab<INode*>& nodes);
+    void AddMaterials(const Tab<Mtl*>& mtls);
+    // Rewrites the list without the given entries and without empty ones.
+    void RemoveObjects(const Tab<INode*>& nodes);
+    void RemoveMaterials(const Tab<Mtl*>& mtls);
+    bool HasTargets(TimeValue t);
+
+    // Null outside the ranges (half 0 or 1, kind 0 to 9, reduction 0 size / 1 alpha) or
+    // when the reference holds no object of the right class.
+    Lnt4Brush* GetMainBrush(int half);
+    Lnt4Brush* GetSpecificBrush(int half, int kind);
+    Lnt4LineReduction* GetReduction(int half, int index);
+    void SetMainBrush(int half, Lnt4Brush* brush);
+    void SetSpecificBrush(int half, int kind, Lnt4Brush* brush);
+    void SetReduction(int half, int index, Lnt4LineReduction* reduction);
+
+    // The brush that draws the kind in the half at t, or null when it is not drawn.
+    Lnt4Brush* GetEdgeBrush(int half, int kind, TimeValue t);
+    // The distinct brushes in use, in order of first use over kinds 0 to 9, so that brush
+    // indices repeat from run to run. A brush's position is its brush index in the engine
+    // records.
+    std::vector<Lnt4Brush*> GetBrushes(int half, TimeValue t);
+
+    // Hooks of the "objects" and "mtls" accessor: the owning effects' lists follow.
+    void RefreshOwnerObjectLists();
+    void RefreshOwnerMaterialLists();
+
 private:
+    void CreateDefaultSubObjects();
+
     bool createdForLoading;
+    std::vector<ReferenceTarget*> refs = std::vector<ReferenceTarget*>(RefCount, nullptr);
 };
+
+// The line effects whose "linesets" table holds the line set.
+std::vector<ReferenceTarget*> FindOwnerLineEffects(Lnt4Lineset* lineset);
+
+// Table parameters of nodes and materials, shared with the materials' target lists.
+// Reads are at time 0 and give an empty table without a block; a set replaces the whole
+// table (1, or 0 without a block); removing also drops empty entries. Appending or
+// removing an empty table changes nothing.
+Tab<INode*> GetNodeTabParam(IParamBlock2* block, ParamID id);
+Tab<Mtl*> GetMtlTabParam(IParamBlock2* block, ParamID id);
+int SetNodeTabParam(const Tab<INode*>& nodes, IParamBlock2* block, ParamID id);
+int SetMtlTabParam(const Tab<Mtl*>& mtls, IParamBlock2* block, ParamID id);
+void AppendNodeTabParam(const Tab<INode*>& nodes, IParamBlock2* block, ParamID id);
+void AppendMtlTabParam(const Tab<Mtl*>& mtls, IParamBlock2* block, ParamID id);
+void RemoveNodeTabParam(const Tab<INode*>& nodes, IParamBlock2* block, ParamID id);
+void RemoveMtlTabParam(const Tab<Mtl*>& mtls, IParamBlock2* block, ParamID id);
+
+// Fill the engine records of a line set at t; the records arrive with their defaults.
+void FillLineSetEdgeFlags(Lnt4Lineset& lineset, Lnt4Lib::LineSetEdgeFlags& record, TimeValue t);
+void FillLineSetConnectSettings(Lnt4Lineset& lineset, Lnt4Lib::LineSetConnectSettings& record,
+                                TimeValue t);
+void FillLineSetSettings(Lnt4Lineset& lineset, Lnt4Lib::LineSetSettings& record, TimeValue t);
 
 // Its parameter-block descriptors in block order, bound to the class descriptor when the
 // library initialises.

@@ -6,8 +6,87 @@
 
 namespace {
 
-ParamBlockDesc2 blockDesc0(
-    {.id = 0, .internalName = L"basic", .flags = P_AUTO_CONSTRUCT, .refNo = 0});
+ParamDef Switch(ParamID id, const wchar_t* name, int control, int label) {
+    return {.id = id,
+            .internalName = name,
+            .type = TYPE_BOOL,
+            .flags = P_ANIMATABLE,
+            .defaultValue = false,
+            .ui = {.control = ParamControl::CheckBox, .ids = {control}},
+            .labelId = label};
+}
+
+ParamDef ReplaceColor(ParamID id, const wchar_t* name, int control, int label) {
+    return {.id = id,
+            .internalName = name,
+            .type = TYPE_RGBA,
+            .flags = P_ANIMATABLE,
+            .defaultValue = Color(0.0f, 0.0f, 0.0f),
+            .ui = {.control = ParamControl::ColorSwatch, .ids = {control}},
+            .labelId = label};
+}
+
+// A percentage, 100 replacing the line colour fully.
+ParamDef ReplaceAmount(ParamID id, const wchar_t* name, int edit, int spinner, int label) {
+    return {.id = id,
+            .internalName = name,
+            .type = TYPE_FLOAT,
+            .flags = P_ANIMATABLE,
+            .defaultValue = 100.0f,
+            .range = {0.0, 100.0},
+            .ui = {.control = ParamControl::FloatSpinner, .ids = {edit, spinner}, .scale = 0.1f},
+            .labelId = label};
+}
+
+// The material's own container references the listed targets; the block does not.
+ParamDef TargetTable(ParamID id, const wchar_t* name, ParamType2 type, int label) {
+    return {.id = id,
+            .internalName = name,
+            .type = type,
+            .flags = P_VARIABLE_SIZE | P_NO_REF,
+            .labelId = label};
+}
+
+ParamBlockDesc2 blockDesc0({.id = 0,
+                            .internalName = L"basic",
+                            .flags = P_AUTO_CONSTRUCT | P_AUTO_UI,
+                            .refNo = 0,
+                            .dialogId = 9120,
+                            .titleId = 10301},
+                           {
+                               Switch(0, L"isectDisable", 1061, 310),
+                               Switch(1, L"maskingDisable", 1062, 311),
+                               Switch(2, L"maskingOffTargetsEnable", 1063, 312),
+                               Switch(3, L"maskHiddenLinesTargetsEnable", 1064, 313),
+                               Switch(4, L"replaceEnableOutline", 1115, 320),
+                               Switch(5, L"replaceEnableObject", 1049, 321),
+                               Switch(6, L"replaceEnableIsect", 1116, 322),
+                               Switch(7, L"replaceEnableSmooth", 1050, 323),
+                               Switch(8, L"replaceEnableMatid", 1117, 324),
+                               Switch(25, L"replaceEnableSel", 1058, 327),
+                               Switch(9, L"replaceEnableNormal", 1054, 325),
+                               Switch(22, L"replaceEnableWire", 1057, 326),
+                               ReplaceColor(10, L"replaceColorOutline", 1107, 330),
+                               ReplaceColor(11, L"replaceColorObject", 1108, 331),
+                               ReplaceColor(12, L"replaceColorISect", 1109, 332),
+                               ReplaceColor(13, L"replaceColorSmooth", 1110, 333),
+                               ReplaceColor(14, L"replaceColorMatid", 1111, 334),
+                               ReplaceColor(26, L"replaceColorSel", 1131, 337),
+                               ReplaceColor(15, L"replaceColorNormal", 1112, 335),
+                               ReplaceColor(23, L"replaceColorWire", 1128, 336),
+                               ReplaceAmount(16, L"replaceAmountOutline", 1113, 1114, 340),
+                               ReplaceAmount(17, L"replaceAmountObject", 1118, 1119, 341),
+                               ReplaceAmount(18, L"replaceAmountISect", 1120, 1121, 342),
+                               ReplaceAmount(19, L"replaceAmountSmooth", 1122, 1123, 343),
+                               ReplaceAmount(20, L"replaceAmountMatid", 1124, 1125, 344),
+                               ReplaceAmount(27, L"replaceAmountSel", 1132, 1133, 347),
+                               ReplaceAmount(21, L"replaceAmountNormal", 1126, 1127, 345),
+                               ReplaceAmount(24, L"replaceAmountWire", 1129, 1130, 346),
+                               TargetTable(28, L"maskingOffObjects", TYPE_INODE_TAB, 348),
+                               TargetTable(29, L"maskingOffMtls", TYPE_MTL_TAB, 349),
+                               TargetTable(30, L"maskHiddenLinesObjects", TYPE_INODE_TAB, 350),
+                               TargetTable(31, L"maskHiddenLinesMtls", TYPE_MTL_TAB, 351),
+                           });
 ParamBlockDesc2* const blockDescs[] = {&blockDesc0};
 
 }  // namespace

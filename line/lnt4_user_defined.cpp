@@ -3,11 +3,53 @@
 #include "frame/class_desc_accessors.h"
 #include "host/pb2/param_block_desc2.h"
 #include "host/plugin/superclass_ids.h"
+#include "host/ref/remap_dir.h"
 
 namespace {
 
-ParamBlockDesc2 blockDesc0(
-    {.id = 0, .internalName = L"userDefined", .flags = P_AUTO_CONSTRUCT, .refNo = 0});
+// 68/255 in each channel: a dark grey label.
+constexpr Color DefaultLabelColor(68.0f / 255.0f, 68.0f / 255.0f, 68.0f / 255.0f);
+
+ParamBlockDesc2 blockDesc0({.id = 0,
+                            .internalName = L"userDefined",
+                            .flags = P_AUTO_CONSTRUCT | P_AUTO_UI,
+                            .refNo = 0,
+                            .dialogId = 9153,
+                            .titleId = 14901},
+                           {
+                               {.id = userdefined_color,
+                                .internalName = L"color",
+                                .type = TYPE_RGBA,
+                                .defaultValue = DefaultLabelColor,
+                                .ui = {.control = ParamControl::ColorSwatch, .ids = {1042}},
+                                .labelId = 4910},
+                               {.id = userdefined_comment,
+                                .internalName = L"comment",
+                                .type = TYPE_STRING,
+                                .defaultValue = L"",
+                                .ui = {.control = ParamControl::EditBox, .ids = {1043}},
+                                .labelId = 4911},
+                               {.id = userdefined_extraName,
+                                .internalName = L"extraName",
+                                .type = TYPE_STRING,
+                                .defaultValue = L"",
+                                .labelId = 4912},
+                               {.id = userdefined_extraVisible,
+                                .internalName = L"extraVisible",
+                                .type = TYPE_BOOL,
+                                .defaultValue = true,
+                                .labelId = 4913},
+                               {.id = userdefined_tag,
+                                .internalName = L"tag",
+                                .type = TYPE_STRING,
+                                .defaultValue = L"",
+                                .labelId = 4914},
+                               {.id = userdefined_tagColor,
+                                .internalName = L"tagColor",
+                                .type = TYPE_RGBA,
+                                .defaultValue = DefaultLabelColor,
+                                .labelId = 4915},
+                           });
 ParamBlockDesc2* const blockDescs[] = {&blockDesc0};
 
 }  // namespace
@@ -23,7 +65,39 @@ void* CDescLnt4UserDefined::Create(BOOL /*loading*/) {
     return CreateObject<Lnt4UserDefined>();
 }
 
-Lnt4UserDefined::Lnt4UserDefined() : Lnt4BlockObject(*GetLnt4UserDefinedDesc()) {}
+Lnt4UserDefined::Lnt4UserDefined() : Lnt4BlockObjectOf<CustAttrib>(*GetLnt4UserDefinedDesc()) {}
+
+const wchar_t* Lnt4UserDefined::GetName() {
+    return L"Lintra 4 User Defined";
+}
+
+ReferenceTarget* Lnt4UserDefined::Clone(RemapDir& remap) {
+    auto* clone = new Lnt4UserDefined();  // the remap's caller takes ownership
+    if (ReferenceTarget* block = GetReference(0)) clone->ReplaceReference(0, remap.CloneRef(block));
+    BaseClone(this, clone, remap);
+    return clone;
+}
+
+void AttachUserDefined(Animatable* object) {
+    if (!object) return;
+    if (!object->GetCustAttribContainer()) object->AllocCustAttribContainer();
+    ICustAttribContainer* container = object->GetCustAttribContainer();
+    if (!container) return;
+    container->AppendCustAttrib(new Lnt4UserDefined());  // the container holds it
+}
+
+Lnt4UserDefined* FindUserDefined(Animatable* object) {
+    if (!object) return nullptr;
+    ICustAttribContainer* container = object->GetCustAttribContainer();
+    if (!container) return nullptr;
+    const Class_ID id = GetLnt4UserDefinedDesc()->ClassID();
+    for (int i = 0; i < container->GetNumCustAttribs(); ++i) {
+        CustAttrib* attribute = container->GetCustAttrib(i);
+        if (attribute && attribute->ClassID() == id)
+            return dynamic_cast<Lnt4UserDefined*>(attribute);
+    }
+    return nullptr;
+}
 
 std::span<ParamBlockDesc2* const> GetLnt4UserDefinedBlockDescs() {
     return blockDescs;

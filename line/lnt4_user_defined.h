@@ -1,11 +1,14 @@
 #pragma once
-// The user-defined attribute of line sets and toon materials.
+// The user-defined attribute of line sets and toon materials: a label colour, a comment,
+// an extra name and a tag. It has no effect on rendering.
 
 #include <span>
 
-#include "frame/lnt4_block_object.h"
 #include "frame/lnt4_class_desc.h"
+#include "host/ref/cust_attrib.h"
+#include "line/lnt4_block_object_of.h"
 
+class Animatable;
 class ParamBlockDesc2;
 
 class CDescLnt4UserDefined : public Lnt4ClassDesc {
@@ -14,10 +17,28 @@ public:
     void* Create(BOOL loading) override;
 };
 
-class Lnt4UserDefined : public Lnt4BlockObject {
+// Parameter ids of its block "userDefined".
+enum : ParamID {
+    userdefined_color = 0,
+    userdefined_comment = 1,
+    userdefined_extraName = 2,
+    userdefined_extraVisible = 3,
+    userdefined_tag = 4,
+    userdefined_tagColor = 5,
+};
+
+class Lnt4UserDefined : public Lnt4BlockObjectOf<CustAttrib> {
 public:
     Lnt4UserDefined();
+    const wchar_t* GetName() override;
+    ReferenceTarget* Clone(RemapDir& remap) override;
 };
+
+// Appends a new attribute to the object's container (made when missing). Each call adds
+// one; nothing happens for a null object.
+void AttachUserDefined(Animatable* object);
+// The object's first user-defined attribute, or null.
+Lnt4UserDefined* FindUserDefined(Animatable* object);
 
 // Its parameter-block descriptors in block order, bound to the class descriptor when the
 // library initialises.

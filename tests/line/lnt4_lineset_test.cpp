@@ -1,0 +1,313 @@
+#include "line/lnt4_lineset.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <set>
+#include <vector>
+
+#include "frame/class_desc_accessors.h"
+#include "host/pb2/iparam_block2.h"
+#include "host/ref/cust_attrib.h"
+#include "host/ref/remap_dir.h"
+#include "host/scene/inode.h"
+#include "host/scene/scene.h"
+#include "line/lnt4_brush.h"
+#include "line/lnt4_line_reduction.h"
+#include "line/lnt4_lineset_blocks.h"
+#include "line/lnt4_user_defined.h"
+#include "tests/line/line_effect_test_support.h"
+
+namespace {
+
+using linesettest::Owned;
+using Refs = Lnt4LinesetRefsDef;
+
+constexpr int Visible = 0;
+constexpr int Hidden = 1;
+
+class LinesetTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { linesettest::EnsurePluginLoaded(); }
+    void SetUp() override {
+        lineset.reset(static_cast<Lnt4Lineset*>(GetLnt4LinesetDesc()->Create(FALSE)));
+        ASSERT_TRUE(lineset);
+    }
+    void TearDown() override {
+        lineset.reset();
+        host::ResetScene();
+    }
+
+    IParamBlock2* Edges(int half) {
+        return lineset->GetParamBlockByID(half == Visible ? lineset_edgeVisible_block
+                                                          : lineset_edgeHidden_block);
+    }
+    IParamBlock2* Main() { return lineset->GetParamBlockByID(lineset_main_block); }
+    Lnt4Brush* Specific(int half, int kind) { return lineset->GetSpecificBrush(half, kind); }
+
+    Owned<Lnt4Lineset> lineset;
+};
+
+TEST_F(LinesetTest, NewLinesetHasItsDefaultSubObjects) {
+    EXPECT_EQ(lineset->NumRefs(), 32);
+    EXPECT_EQ(lineset->NumSubs(), 32);
+    EXPECT_EQ(lineset->NumParamBlocks(), 6);
+    std::set<Lnt4Brush*> brushes;
+    for (int half : {Visible, Hidden}) {
+        const int base = Refs::HalfBase(half);
+        for (int slot = 0; slot <= 8; ++slot) {
+            auto* brush = dynamic_cast<Lnt4Brush*>(lineset->GetReference(base + slot));
+            EXPECT_NE(brush, nullptr) << base + slot;
+            brushes.insert(brush);
+        }
+        EXPECT_EQ(lineset->GetReference(base + 9), nullptr);
+        EXPECT_EQ(lineset->GetReference(base + 10), nullptr);
+        EXPECT_NE(lineset->GetReduction(half, 0), nullptr);
+        EXPECT_NE(lineset->GetReduction(half, 1), nullptr);
+        EXPECT_NE(lineset->GetReduction(half, 0), lineset->GetReduction(half, 1));
+    }
+    EXPECT_EQ(brushes.size(), 18u);  // every slot has a brush of its own
+    EXPECT_EQ(lineset->GetName(), L"New Lineset");
+    ASSERT_NE(lineset->GetCustAttribContainer(), nullptr);
+    EXPECT_EQ(lineset->GetCustAttribContainer()->GetNumCustAttribs(), 1);
+    EXPECT_NE(FindUserDefined(lineset.get()), nullptr);
+}
+
+TEST_F(LinesetTest, LoadingLeavesSubObjectsToTheFile) {
+    Owned<Lnt4Lineset> loaded(static_cast<Lnt4Lineset*>(GetLnt4LinesetDesc()->Create(TRUE)));
+    for (int i = Refs::BlockRefCount; i < Refs::RefCount; ++i)
+        EXPECT_EQ(loaded->GetReference(i), nullptr) << i;
+    EXPECT_EQ(FindUserDefined(loaded.get()), nullptr);
+    EXPECT_NE(loaded->GetParamBlockByID(lineset_main_block), nullptr);
+}
+
+TEST_F(LinesetTest, SubAnimNames) {
+    const std::pair<int, const wchar_t*> cases[] = {
+        {0, L""},
+        {6, L"brush"},
+        {7, L"brushOutline"},
+        {14, L"brushSelectedEdge"},
+        {15, L""},
+        {17, L"sizeReduction"},
+        {18, L"alphaReduction"},
+        {19, L"brush_Hidden"},
+        {26, L"brushWire_Hidden"},
+        {29, L""},
+        {31, L"alphaReduction_Hidden"},
+        {32, L""},
+    };
+    for (const auto& [i, name] : cases)
+        EXPECT_EQ(lineset->SubAnimName(i), name) << i;
+}
+
+TEST_F(LinesetTest, RequestsOutsideTheRangesGiveNothing) {
+    EXPECT_EQ(lineset->GetMainBrush(2), nullptr);
+    EXPECT_EQ(lineset->GetMainBrush(-1), nullptr);
+    EXPECT_EQ(lineset->GetSpecificBrush(Visible, 10), nullptr);
+    EXPECT_EQ(lineset->GetReduction(Visible, 2), nullptr);
+    EXPECT_EQ(lineset->GetReference(32), nullptr);
+    Lnt4Brush* main = lineset->GetMainBrush(Visible);
+    lineset->SetSpecificBrush(Visible, 10, main);
+    lineset->SetMainBrush(2, nullptr);
+    EXPECT_EQ(lineset->GetMainBrush(Visible), main);
+    // A reference holding another class counts as empty.
+    lineset->SetMainBrush(Visible, nullptr);
+    lineset->ReplaceReference(Refs::VisibleBase, static_cast<ReferenceTarget*>(
+                                                     GetLnt4LineReductionDesc()->Create(FALSE)));
+    EXPECT_EQ(lineset->GetMainBrush(Visible), nullptr);
+    EXPECT_EQ(lineset->GetEdgeBrush(Visible, 0, 0), nullptr);
+}
+
+TEST_F(LinesetTest, EdgeBrushFollowsTheSwitches) {
+    Lnt4Brush* main = lineset->GetMainBrush(Visible);
+    // Default: every drawn visible kind uses the main brush; 5, 6 are off, 8, 9 never draw.
+    const std::array<bool, 10> drawn = {true,  true,  true, true,  true,
+                                        false, false, true, false, false};
+    for (int kind = 0; kind < 10; ++kind) {
+        EXPECT_EQ(lineset->GetEdgeBrush(Visible, kind, 0), drawn[kind] ? main : nullptr) << kind;
+        EXPECT_EQ(lineset->GetEdgeBrush(Hidden, kind, 0), nullptr) << kind;
+    }
+    Edges(Visible)->SetValue(lineset_specificOutlineEnable, 0, 1);
+    EXPECT_EQ(lineset->GetEdgeBrush(Visible, 0, 0), Specific(Visible, 0));
+    Edges(Visible)->SetValue(lineset_edgeOutline, 0, 0);
+    EXPECT_EQ(lineset->GetEdgeBrush(Visible, 0, 0), nullptr);
+    Edges(Hidden)->SetValue(lineset_edgeWire, 0, 1);
+    EXPECT_EQ(lineset->GetEdgeBrush(Hidden, 6, 0), lineset->GetMainBrush(Hidden));
+    EXPECT_EQ(lineset->GetEdgeBrush(Visible, 8, 0), nullptr);
+}
+
+TEST_F(LinesetTest, BrushOrderIsFirstUseOverKinds) {
+    // Specific brushes for selected edges (7) and outlines (0); the order must follow the
+    // kinds, whatever the objects' addresses.
+    Edges(Visible)->SetValue(lineset_specificSelEnable, 0, 1);
+    Edges(Visible)->SetValue(lineset_specificOutlineEnable, 0, 1);
+    Edges(Visible)->SetValue(lineset_specificSmoothEnable, 0, 1);
+    // The smoothing kind shares the selected edges' brush: it is listed once, at kind 3.
+    lineset->SetSpecificBrush(Visible, 3, Specific(Visible, 7));
+    const std::vector<Lnt4Brush*> expected = {Specific(Visible, 0), lineset->GetMainBrush(Visible),
+                                              Specific(Visible, 7)};
+    EXPECT_EQ(lineset->GetBrushes(Visible, 0), expected);
+
+    Lnt4Lib::LineSetConnectSettings record;
+    record.hiddenBrushIndex.fill(7);  // kinds without a brush keep what they arrive with
+    FillLineSetConnectSettings(*lineset, record, 0);
+    const std::array<std::int32_t, 10> visible = {0, 1, 1, 2, 1, 0, 0, 2, 0, 0};
+    EXPECT_EQ(record.visibleBrushIndex, visible);
+    std::array<std::int32_t, 10> hidden{};
+    hidden.fill(7);
+    EXPECT_EQ(record.hiddenBrushIndex, hidden);
+    EXPECT_FALSE(record.weldEdgesBetweenObjects);
+    EXPECT_EQ(record.visibleBrushLinks[2], Lnt4Lib::BrushLinkSettings{});
+}
+
+TEST_F(LinesetTest, OneBrushWhenNoSpecificSwitchIsOn) {
+    EXPECT_EQ(lineset->GetBrushes(Visible, 0).size(), 1u);
+    EXPECT_TRUE(lineset->GetBrushes(Hidden, 0).empty());
+    Main()->SetValue(lineset_weldEdgesBetweenObjects, 0, 1);
+    Lnt4Lib::LineSetConnectSettings record;
+    FillLineSetConnectSettings(*lineset, record, 0);
+    EXPECT_EQ(record.visibleBrushIndex, (std::array<std::int32_t, 10>{}));
+    EXPECT_TRUE(record.weldEdgesBetweenObjects);
+}
+
+TEST_F(LinesetTest, EdgeFlags) {
+    Edges(Visible)->SetValue(lineset_groupOutline, 0, 1);
+    Edges(Hidden)->SetValue(lineset_edgeSel, 0, 1);
+    Edges(Hidden)->SetValue(lineset_openEdgeObject, 0, 0);
+    Edges(Hidden)->SetValue(lineset_edgeNormalMin, 0, 90.0f);
+    Main()->SetValue(lineset_maskHiddenLinesOfOtherLinesets, 0, 1);
+
+    Lnt4Lib::LineSetEdgeFlags record;
+    FillLineSetEdgeFlags(*lineset, record, 0);
+    const std::array<bool, 10> visibleKinds = {true,  true,  true, true,  true,
+                                               false, false, true, false, false};
+    EXPECT_EQ(record.visible.kindEnabled, visibleKinds);
+    EXPECT_TRUE(record.visible.openEdgeOutline);
+    EXPECT_TRUE(record.visible.groupOutline);
+    EXPECT_TRUE(record.visible.openEdgeObject);
+    EXPECT_TRUE(record.visible.selfIsect);
+    EXPECT_FLOAT_EQ(record.visible.cosNormalMin, 0.70710677f);
+    EXPECT_FLOAT_EQ(record.visible.cosNormalMax, -1.0f);
+    std::array<bool, 10> hiddenKinds{};
+    hiddenKinds[7] = true;
+    EXPECT_EQ(record.hidden.kindEnabled, hiddenKinds);
+    EXPECT_FALSE(record.hidden.groupOutline);
+    EXPECT_FALSE(record.hidden.openEdgeObject);
+    EXPECT_NEAR(record.hidden.cosNormalMin, 0.0f, 1e-6f);
+    EXPECT_TRUE(record.maskHiddenLinesOfOtherLinesets);
+
+    // Disabled: the fixed record, whatever the edge blocks say.
+    Main()->SetValue(lineset_enable, 0, 0);
+    FillLineSetEdgeFlags(*lineset, record, 0);
+    EXPECT_EQ(record.visible.kindEnabled, (std::array<bool, 10>{}));
+    EXPECT_TRUE(record.visible.groupOutline);
+    EXPECT_FLOAT_EQ(record.visible.cosNormalMin, -1.0f);
+    EXPECT_FALSE(record.maskHiddenLinesOfOtherLinesets);
+}
+
+TEST_F(LinesetTest, DrawSettings) {
+    Main()->SetValue(lineset_ID, 0, 5);
+    Edges(Visible)->SetValue(lineset_specificIsectEnable, 0, 1);
+    IParamBlock2* damp = lineset->GetParamBlockByID(lineset_dampVisible_block);
+    damp->SetValue(lineset_alphaReductionEnable, 0, 1);
+    IParamBlock2* reduction = lineset->GetReduction(Visible, 1)->GetParamBlock(0);
+    reduction->SetValue(reduction_start, 0, 20.0f);
+    reduction->SetValue(reduction_end, 0, 40.0f);
+
+    Lnt4Lib::LineSetSettings record;
+    record.hiddenSizeReduction = std::make_shared<Lnt4Lib::ReductionSettings>();
+    FillLineSetSettings(*lineset, record, 0);
+    EXPECT_EQ(record.id, 5);
+    EXPECT_EQ(record.visibleSizeReduction, nullptr);
+    ASSERT_NE(record.visibleAlphaReduction, nullptr);
+    EXPECT_FLOAT_EQ(record.visibleAlphaReduction->start, 20.0f);
+    EXPECT_FLOAT_EQ(record.visibleAlphaReduction->end, 40.0f);
+    EXPECT_EQ(record.hiddenSizeReduction, nullptr);  // a stale record does not survive
+
+    // Switched on without a reduction map: nothing.
+    lineset->SetReduction(Visible, 1, nullptr);
+    FillLineSetSettings(*lineset, record, 0);
+    EXPECT_EQ(record.visibleAlphaReduction, nullptr);
+}
+
+TEST_F(LinesetTest, CloneCarriesOneAttributeWithTheSourceValues) {
+    Lnt4UserDefined* attribute = FindUserDefined(lineset.get());
+    ASSERT_NE(attribute, nullptr);
+    attribute->GetParamBlock(0)->SetValue(userdefined_comment, 0, L"front lines");
+    Main()->SetValue(lineset_name, 0, L"Outlines");
+    Edges(Hidden)->SetValue(lineset_edgeOutline, 0, 1);
+
+    DefaultRemapDir remap;
+    Owned<Lnt4Lineset> clone(static_cast<Lnt4Lineset*>(lineset->Clone(remap)));
+    ASSERT_TRUE(clone);
+    ASSERT_NE(clone->GetCustAttribContainer(), nullptr);
+    ASSERT_EQ(clone->GetCustAttribContainer()->GetNumCustAttribs(), 1);
+    Lnt4UserDefined* copied = FindUserDefined(clone.get());
+    ASSERT_NE(copied, nullptr);
+    EXPECT_NE(copied, attribute);
+    EXPECT_STREQ(copied->GetParamBlock(0)->GetStr(userdefined_comment), L"front lines");
+
+    EXPECT_EQ(clone->GetName(), L"Outlines");
+    EXPECT_NE(clone->GetParamBlock(0), lineset->GetParamBlock(0));
+    EXPECT_EQ(clone->GetParamBlockByID(lineset_edgeHidden_block)->GetInt(lineset_edgeOutline), 1);
+    for (int half : {Visible, Hidden})
+        EXPECT_NE(clone->GetMainBrush(half), nullptr);
+    // The source keeps its own attribute.
+    EXPECT_EQ(lineset->GetCustAttribContainer()->GetNumCustAttribs(), 1);
+}
+
+TEST_F(LinesetTest, CloneOfALinesetWithoutAttributeGetsOne) {
+    Owned<Lnt4Lineset> loaded(static_cast<Lnt4Lineset*>(GetLnt4LinesetDesc()->Create(TRUE)));
+    DefaultRemapDir remap;
+    Owned<Lnt4Lineset> clone(static_cast<Lnt4Lineset*>(loaded->Clone(remap)));
+    ASSERT_NE(clone->GetCustAttribContainer(), nullptr);
+    EXPECT_EQ(clone->GetCustAttribContainer()->GetNumCustAttribs(), 1);
+    EXPECT_NE(FindUserDefined(clone.get()), nullptr);
+}
+
+TEST_F(LinesetTest, ObjectAndMaterialLists) {
+    INode* a = host::CreateNode(L"a");
+    INode* b = host::CreateNode(L"b");
+    EXPECT_FALSE(lineset->HasTargets(0));
+    lineset->AddObjects(Tab<INode*>());
+    EXPECT_EQ(lineset->GetObjects().Count(), 0);
+
+    Tab<INode*> nodes;
+    nodes.Append(1, &a);
+    nodes.Append(1, &b);
+    lineset->AddObjects(nodes);
+    ASSERT_EQ(lineset->GetObjects().Count(), 2);
+    EXPECT_TRUE(lineset->HasTargets(0));
+
+    // A node deleted from the scene leaves no empty entry behind.
+    host::DeleteNode(b);
+    Tab<INode*> objects = lineset->GetObjects();
+    ASSERT_EQ(objects.Count(), 1);
+    EXPECT_EQ(objects[0], a);
+
+    lineset->RemoveObjects(Tab<INode*>());
+    EXPECT_EQ(lineset->GetObjects().Count(), 1);
+    Tab<INode*> removed;
+    removed.Append(1, &a);
+    lineset->RemoveObjects(removed);
+    EXPECT_EQ(lineset->GetObjects().Count(), 0);
+    EXPECT_FALSE(lineset->HasTargets(0));
+}
+
+TEST_F(LinesetTest, TableParametersWithoutABlock) {
+    EXPECT_EQ(GetNodeTabParam(nullptr, lineset_objects).Count(), 0);
+    EXPECT_EQ(SetMtlTabParam(Tab<Mtl*>(), nullptr, lineset_mtls), 0);
+    INode* a = host::CreateNode(L"a");
+    Tab<INode*> nodes;
+    nodes.Append(1, &a);
+    EXPECT_EQ(SetNodeTabParam(nodes, Main(), lineset_objects), 1);
+    AppendNodeTabParam(nodes, Main(), lineset_objects);
+    EXPECT_EQ(GetNodeTabParam(Main(), lineset_objects).Count(), 2);
+}
+
+TEST_F(LinesetTest, NumberedName) {
+    lineset->SetNumberedName(3);
+    EXPECT_EQ(lineset->GetName(), L"Set3");
+}
+
+}  // namespace
