@@ -20,6 +20,7 @@
 #include "line/lnt4_line.h"
 #include "line/lnt4_line_rend_elem.h"
 #include "line/lnt4_line_xref.h"
+#include "line/modeless_check_abort_callback.h"
 #include "line/render_notifications.h"
 #include "material/lnt4_mtl.h"
 
@@ -81,6 +82,15 @@ bool IsOutsideMainFrameRender() {
 
 ObjectMotionDetectorList& GetObjectMotionDetectors() {
     return state.motionDetectors;
+}
+
+std::shared_ptr<ModelessCheckAbortCallback> GetCheckAbortCallback(int threadCount,
+                                                                  CheckAbortCallback* inner) {
+    if (!state.abortCallback)
+        state.abortCallback = std::make_shared<ModelessCheckAbortCallback>(threadCount, inner);
+    else
+        state.abortCallback->SetThreadCount(threadCount, inner);
+    return state.abortCallback;
 }
 
 void ReleaseCheckAbortCallback() {

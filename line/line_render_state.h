@@ -19,6 +19,7 @@ class Lnt4Line;
 class Lnt4LineRendElem;
 class Lnt4Mtl;
 class Lnt4RefMap;
+class CheckAbortCallback;
 class ModelessCheckAbortCallback;
 class Mtl;
 class Point4;
@@ -42,6 +43,10 @@ bool IsRendering();
 // True outside the render phase, and inside it while a reflection map's info is current.
 bool IsOutsideMainFrameRender();
 ObjectMotionDetectorList& GetObjectMotionDetectors();
+// The progress window the line effects of a render share: made on first use, otherwise
+// laid out again for the thread count and the host's callback of this pass.
+std::shared_ptr<ModelessCheckAbortCallback> GetCheckAbortCallback(int threadCount,
+                                                                  CheckAbortCallback* inner);
 // Drops the module's hold on the shared progress window, which closes once no line
 // effect holds it.
 void ReleaseCheckAbortCallback();

@@ -26,6 +26,7 @@
 #include "line/lnt4_line_rend_elem.h"
 #include "line/lnt4_line_xref.h"
 #include "line/max_engine_convert.h"
+#include "line/modeless_check_abort_callback.h"
 #include "line/mtl_tree.h"
 #include "material/lnt4_mtl.h"
 #include "tests/frame/plugin_test_env.h"
@@ -353,6 +354,26 @@ TEST_F(RenderGlueTest, ReflectionMapLinesFollowTheCancelStateAndReleaseTheEngine
     EXPECT_EQ(line->refMapDraws, (std::vector<bool>{true, false}));
     EXPECT_EQ(line->engineObjectWhileDrawing, (std::vector<bool>{true, false}));
     EXPECT_EQ(line->GetEngineLineEffect(), nullptr);
+}
+
+TEST_F(RenderGlueTest, LineEffectsOfARenderShareOneProgressWindowUntilPostRender) {
+    host::ScriptedAbortCallback first, second;
+    std::shared_ptr<ModelessCheckAbortCallback> a = GetCheckAbortCallback(2, &first);
+    std::shared_ptr<ModelessCheckAbortCallback> b = GetCheckAbortCallback(4, &second);
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a, b) << "one window per render";
+    EXPECT_EQ(b->ThreadRowCount(), 4) << "laid out again for the second pass";
+    first.AbortAtCheck(1);
+    second.AbortAtCheck(1);
+    EXPECT_TRUE(b->Check()) << "the window asks the latest host callback";
+    EXPECT_EQ(first.CheckCount(), 0);
+    EXPECT_EQ(second.CheckCount(), 1);
+    std::weak_ptr<ModelessCheckAbortCallback> watch = a;
+    a.reset();
+    b.reset();
+    EXPECT_FALSE(watch.expired()) << "the render state still holds it";
+    BroadcastNotification(NOTIFY_POST_RENDER);
+    EXPECT_TRUE(watch.expired()) << "post render closes it";
 }
 
 TEST_F(RenderGlueTest, ReflectionMapScopePreparesTheRendersToonMaterials) {
