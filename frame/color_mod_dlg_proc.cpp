@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/blend_mode.h"
 #include "engine/random16.h"
 #include "frame/control_extensions.h"
 #include "frame/ini_handler.h"
@@ -20,48 +21,6 @@ constexpr int ParamChangeStringId = 19990;
 
 float Clamp01(float v) {
     return std::clamp(v, 0.0f, 1.0f);
-}
-
-// Hue, saturation and value each 0 to 1.
-Color RgbToHsv(const Color& c) {
-    const float high = std::max({c.r, c.g, c.b});
-    const float low = std::min({c.r, c.g, c.b});
-    const float delta = high - low;
-    float h = 0.0f;
-    if (delta > 0.0f) {
-        if (high == c.r)
-            h = (c.g - c.b) / delta;
-        else if (high == c.g)
-            h = 2.0f + (c.b - c.r) / delta;
-        else
-            h = 4.0f + (c.r - c.g) / delta;
-        h /= 6.0f;
-        if (h < 0.0f) h += 1.0f;
-    }
-    return {h, high > 0.0f ? delta / high : 0.0f, high};
-}
-
-Color HsvToRgb(const Color& hsv) {
-    const float h = hsv.r, s = hsv.g, v = hsv.b;
-    if (s <= 0.0f) return {v, v, v};
-    const float sector = (h >= 1.0f ? 0.0f : h) * 6.0f;
-    const int i = static_cast<int>(sector);
-    const float f = sector - static_cast<float>(i);
-    const float p = v * (1.0f - s), q = v * (1.0f - s * f), t = v * (1.0f - s * (1.0f - f));
-    switch (i) {
-        case 0:
-            return {v, t, p};
-        case 1:
-            return {q, v, p};
-        case 2:
-            return {p, v, t};
-        case 3:
-            return {p, q, v};
-        case 4:
-            return {t, p, v};
-        default:
-            return {v, p, q};
-    }
 }
 
 BYTE ToByte(float channel) {
@@ -143,7 +102,7 @@ void ColorModDlgProc::OnMakeDefault(TimeValue, IParamMap2*, UINT) {
 void ColorModDlgProc::DrawPreview(HDC dc, int width, int height, const PreviewState& state) {
     const RECT all{0, 0, width + 1, height + 1};
     FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
-    const Color hsvBase = RgbToHsv(state.base);
+    const Lnt4Lib::ColorHsv hsvBase = Lnt4Lib::RgbToHsv({state.base.r, state.base.g, state.base.b});
     // Restarted for every repaint, so the same settings always show the same pattern.
     Lnt4Lib::Random16 random;
     for (int y = 1; y < height; ++y) {
@@ -159,12 +118,14 @@ void ColorModDlgProc::DrawPreview(HDC dc, int width, int height, const PreviewSt
                 c = {Clamp01(state.base.r + o1), Clamp01(state.base.g + o2),
                      Clamp01(state.base.b + o3)};
             } else {
-                float h = hsvBase.r + o1 / 2.0f;
+                float h = hsvBase.h + o1 / 2.0f;
                 while (h < 0.0f)
                     h += 1.0f;
                 while (h > 1.0f)
                     h -= 1.0f;
-                c = HsvToRgb({Clamp01(h), Clamp01(hsvBase.g + o2), Clamp01(hsvBase.b + o3)});
+                const Lnt4Lib::ColorRgb rgb = Lnt4Lib::HsvToRgb(
+                    {Clamp01(h), Clamp01(hsvBase.s + o2), Clamp01(hsvBase.v + o3)});
+                c = {rgb.r, rgb.g, rgb.b};
             }
             SetPixelV(dc, x, y, RGB(ToByte(c.r), ToByte(c.g), ToByte(c.b)));
         }
