@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <exception>
+#include <mutex>
 #include <span>
 #include <stdexcept>
 #include <vector>
@@ -74,7 +75,10 @@ public:
     }
 
 private:
+    // Serialised, so the last progress and text the host sees are the final counts: two
+    // workers finishing together could otherwise post their counts out of order.
     void ReportProgress(const ThreadProcessInfo& info) const {
+        const std::lock_guard lock(reportMutex);
         const std::uint64_t done = processed.load(std::memory_order_relaxed);
         const std::int64_t permille =
             total == 0 ? 0
@@ -91,6 +95,7 @@ private:
     RunJob runJob;
     std::atomic<std::uint64_t> processed{0};
     std::atomic<std::int32_t> jobsDone{0};
+    mutable std::mutex reportMutex;
 };
 
 template <typename Job, typename RunJob>

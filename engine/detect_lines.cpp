@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstddef>
 #include <exception>
+#include <mutex>
 #include <new>
 #include <set>
 #include <string>
@@ -324,7 +325,10 @@ private:
             [](const DetectionJob& a, const DetectionJob& b) { return a.cost > b.cost; });
     }
 
+    // Serialised, so the last text and progress the host sees are the final counts: two
+    // workers finishing together could otherwise post their counts out of order.
     void ReportStatus(const ThreadProcessInfo& info) {
+        const std::lock_guard lock(reportMutex);
         info.SetProgress(doneCost.load(), totalCost);
         info.SetText("[Object] " + std::to_string(doneObjectJobs.load()) + " / " +
                      std::to_string(objectJobCount) + "  [Intersection] " +
@@ -353,6 +357,7 @@ private:
     std::int32_t objectJobCount = 0;
     std::atomic<std::int32_t> doneObjectJobs{0};
     std::atomic<std::int32_t> donePairJobs{0};
+    std::mutex reportMutex;
 };
 
 }  // namespace
