@@ -71,13 +71,15 @@ TEST(MultiMtl, ShrinkingReleasesDroppedSubMaterials) {
     MultiMtl* multi = NewDefaultMultiMtl(3);
     for (int i = 0; i < 3; ++i)
         multi->SetSubMtl(i, new FlatMtl(Color(), &deletions));
-    multi->SetSubMtl(7, new FlatMtl(Color(), &deletions));  // out of range: not taken
+    auto* outside = new FlatMtl(Color());
+    multi->SetSubMtl(7, outside);  // out of range: not taken
     EXPECT_EQ(deletions, 0);
     multi->SetNumSubMtls(1);
     EXPECT_EQ(deletions, 2);
     EXPECT_NE(multi->GetSubMtl(0), nullptr);
     multi->DeleteThis();
     EXPECT_EQ(deletions, 3);
+    outside->DeleteThis();
 }
 
 TEST(MultiMtl, RequirementsGatherSubMaterials) {
