@@ -16,7 +16,7 @@ struct CornerNormals {
     std::vector<DWORD> faceSmooth;
     std::vector<Point3> faceNormalSum;  // area-weighted, not normalised
     int numVerts = 0;
-    // The specification, read and rewritten.
+    // The specified normals, read and rewritten.
     std::vector<int> cornerNormal;  // -1 = unset
     std::vector<bool> cornerSpecified;
     std::vector<Point3> normals;
