@@ -1,17 +1,137 @@
 #include "line/lnt4_line.h"
 
+#include <algorithm>
+#include <memory>
 #include <utility>
 
 #include "engine/line_effect.h"
+#include "engine/thread_manager.h"
 #include "frame/class_desc_accessors.h"
+#include "frame/language.h"
+#include "frame/sub_object_editor.h"
+#include "host/base/system.h"
+#include "host/core/interface.h"
+#include "host/pb2/iparam_block2.h"
 #include "host/pb2/param_block_desc2.h"
 #include "host/plugin/superclass_ids.h"
+#include "host/scene/inode.h"
+#include "host/shade/mtl.h"
+#include "host/shade/mtl_list.h"
+#include "line/dummy_check_abort_callback.h"
+#include "line/line_render_state.h"
+#include "line/lnt4_fileout.h"
+#include "line/lnt4_frame_render_info.h"
+#include "line/lnt4_lineset.h"
+#include "line/modeless_check_abort_callback.h"
+#include "line/render_drivers.h"
 
 namespace {
 
 ParamBlockDesc2 blockDesc0(
-    {.id = 0, .internalName = L"main", .flags = P_AUTO_CONSTRUCT, .refNo = 0});
+    {.id = 0,
+     .internalName = L"main",
+     .flags = P_AUTO_CONSTRUCT | P_AUTO_UI,
+     .refNo = Lnt4LineRefsDef::MainBlockRef,
+     .dialogId = 9102,
+     .titleId = 11101},
+    {
+        {.id = line_linesets,
+         .internalName = L"linesets",
+         .type = TYPE_REFTARG_TAB,
+         .flags = P_VARIABLE_SIZE | P_SUBANIM,
+         .labelId = 1110},
+        {.id = line_randomSeed,
+         .internalName = L"randomSeed",
+         .type = TYPE_INT,
+         .flags = P_ANIMATABLE,
+         .defaultValue = 0,
+         .range = {0.0, 65535.0},
+         .ui = {.control = ParamControl::IntSpinner, .ids = {1047, 1048}, .scale = 1.0f},
+         .labelId = 1111},
+        {.id = line_OffscreenDistance,
+         .internalName = L"OffscreenDistance",
+         .type = TYPE_FLOAT,
+         .flags = P_ANIMATABLE,
+         .defaultValue = 150.0f,
+         .range = {0.0, 1000.0},
+         .ui = {.control = ParamControl::FloatSpinner, .ids = {1049, 1050}, .scale = 1.0f},
+         .labelId = 1112},
+        {.id = line_RenderElementOnly,
+         .internalName = L"RenderElementOnly",
+         .type = TYPE_BOOL,
+         .defaultValue = false,
+         .ui = {.control = ParamControl::CheckBox, .ids = {1139}},
+         .labelId = 1113},
+        {.id = line_overSampling,
+         .internalName = L"overSampling",
+         .type = TYPE_INT,
+         .defaultValue = 2,
+         .range = {1.0, 4.0},
+         .ui = {.control = ParamControl::IntSpinner, .ids = {1144, 1145}, .scale = 0.1f},
+         .labelId = 1114},
+        {.id = line_antialiasing,
+         .internalName = L"antialiasing",
+         .type = TYPE_FLOAT,
+         .defaultValue = 1.0f,
+         .range = {0.0, 2.0},
+         .ui = {.control = ParamControl::FloatSpinner, .ids = {1146, 1147}, .scale = 0.001f},
+         .labelId = 1115},
+        {.id = line_animationEnable,
+         .internalName = L"animationEnable",
+         .type = TYPE_BOOL,
+         .defaultValue = false,
+         .ui = {.control = ParamControl::CheckBox, .ids = {1023}},
+         .labelId = 1116},
+        {.id = line_animationInterval,
+         .internalName = L"animationInterval",
+         .type = TYPE_INT,
+         .defaultValue = 1,
+         .range = {1.0, 999.0},
+         .ui = {.control = ParamControl::IntSpinner, .ids = {1024, 3}, .scale = 1.0f},
+         .labelId = 1117},
+        {.id = line_animationMotionOnly,
+         .internalName = L"animationMotionOnly",
+         .type = TYPE_BOOL,
+         .defaultValue = false,
+         .ui = {.control = ParamControl::CheckBox, .ids = {1025}},
+         .labelId = 1118},
+        // The rollout's two radio buttons run it; there is no spinner.
+        {.id = line_lineSizeType,
+         .internalName = L"lineSizeType",
+         .type = TYPE_INT,
+         .defaultValue = 1,
+         .range = {0.0, 1.0},
+         .labelId = 1119},
+        {.id = line_multithread,
+         .internalName = L"multithread",
+         .type = TYPE_BOOL,
+         .defaultValue = true,
+         .ui = {.control = ParamControl::CheckBox, .ids = {1001}},
+         .labelId = 1150},
+    });
 ParamBlockDesc2* const blockDescs[] = {&blockDesc0};
+
+// Every material of the scene's nodes and, recursively, their sub-materials, once each.
+MtlList CollectSceneMaterials() {
+    MtlList materials;
+    INode* root = GetCOREInterface()->GetRootNode();
+    std::vector<INode*> stack;
+    if (root) stack.push_back(root);
+    while (!stack.empty()) {
+        INode* node = stack.back();
+        stack.pop_back();
+        CollectMaterials(materials, node->GetMtl());
+        // Children go on in reverse so that the walk visits them in child order.
+        for (int i = node->NumberOfChildren() - 1; i >= 0; --i)
+            stack.push_back(node->GetChildNode(i));
+    }
+    return materials;
+}
+
+// A list without duplicates, in the order of first appearance.
+void AddUnique(Tab<Mtl*>& list, Mtl* mtl) {
+    if (std::find(list.begin(), list.end(), mtl) == list.end()) list.Append(1, &mtl);
+}
 
 }  // namespace
 
@@ -28,12 +148,209 @@ void* CDescLnt4Line::Create(BOOL /*loading*/) {
 
 Lnt4Line::Lnt4Line() : Lnt4BlockObjectOf<Effect>(*GetLnt4LineDesc()) {}
 
-void Lnt4Line::SetEngineLineEffect(std::shared_ptr<Lnt4Lib::LineEffect> effect) {
-    lineEffect = std::move(effect);
+Lnt4Line::~Lnt4Line() = default;
+
+BaseInterface* Lnt4Line::GetInterface(Interface_ID id) {
+    if (id == LNT4_LINE_INTERFACE_ID) return static_cast<Lnt4LineInterface*>(this);
+    return Lnt4BlockObjectOf<Effect>::GetInterface(id);
+}
+
+const MCHAR* Lnt4Line::GetName() {
+    return GetString(11100);
+}
+
+RefResult Lnt4Line::NotifyRefChanged(const Interval& /*changeInt*/, RefTargetHandle hTarget,
+                                     PartID& /*partID*/, RefMessage message, BOOL /*propagate*/) {
+    IParamBlock2* block = GetParamBlock(0);
+    const bool fromBlock = block && hTarget == block;
+    if (message == REFMSG_CHANGE && fromBlock) {
+        blockDesc0.InvalidateUI(block->LastNotifyParamID());
+        if (dialogProc && block->LastNotifyParamID() == line_linesets)
+            SelectLineset(std::min(GetLinesetCount() - 1, selectedLineset));
+    } else if (message == REFMSG_SUBANIM_STRUCTURE_CHANGED) {
+        // An emptied entry of "linesets": the open rollout's list follows.
+        if (fromBlock) {
+            if (dialogProc) SelectLineset(std::min(GetLinesetCount() - 1, selectedLineset));
+        } else {
+            NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE);
+        }
+    }
+    return REF_SUCCEED;
+}
+
+void Lnt4Line::RefDeleted() {
+    ReleaseLineEffect();
+    CloseOrphanedEditorsOfLine(this);
+}
+
+void Lnt4Line::RefDeletedUndoRedo() {
+    ReleaseLineEffect();
+    CloseOrphanedEditorsOfLine(this);
+}
+
+void Lnt4Line::Apply(TimeValue t, Bitmap* bm, RenderGlobalContext* gc, CheckAbortCallback* cb) {
+    const int workers = GetWorkerCount();
+    std::shared_ptr<ModelessCheckAbortCallback> callback =
+        gc ? GetCheckAbortCallback(workers, cb) : std::make_shared<DummyCheckAbortCallback>(cb);
+    std::shared_ptr<Lnt4Lib::ThreadManager> pool = Lnt4Lib::CreateThreadManager(workers);
+    DrawLinesToBitmap(*this, t, pool, *callback, bm, gc);
+    if (!gc) return;
+    // The last line effect of the frame writes the vector files, once every effect drew.
+    const Tab<Lnt4Line*> lines = GetActiveLineEffects(t);
+    if (lines.Count() == 0 || lines[lines.Count() - 1] != this) return;
+    const Tab<Lnt4Fileout*> outputs = GetActiveFileOutputs(t);
+    for (int i = 0; i < outputs.Count(); ++i)
+        outputs[i]->OutputVectorFile(t, gc, callback.get());
+    ReleaseCheckAbortCallback();
+}
+
+void Lnt4Line::GetLinesets(Tab<ReferenceTarget*>& out) {
+    IParamBlock2* block = GetParamBlock(0);
+    if (block) out = GetRefTargTabParam(block, line_linesets);
+}
+
+ReferenceTarget* Lnt4Line::GetLineset(int index) {
+    Tab<ReferenceTarget*> linesets;
+    GetLinesets(linesets);
+    return index >= 0 && index < linesets.Count() ? linesets[index] : nullptr;
+}
+
+int Lnt4Line::GetLinesetCount() {
+    IParamBlock2* block = GetParamBlock(0);
+    return block ? block->Count(line_linesets) : 0;
+}
+
+void Lnt4Line::SetLinesets(const Tab<ReferenceTarget*>& table) {
+    SetRefTargTabParam(table, GetParamBlock(0), line_linesets);
+}
+
+int Lnt4Line::GetLineSizeType(TimeValue t) {
+    IParamBlock2* block = GetParamBlock(0);
+    return block ? block->GetInt(line_lineSizeType, t) : LineSizeRelative;
+}
+
+void Lnt4Line::SetLineSizeType(TimeValue t, int value) {
+    if (IParamBlock2* block = GetParamBlock(0)) block->SetValue(line_lineSizeType, t, value);
+}
+
+void Lnt4Line::SelectLineset(int index) {
+    selectedLineset = GetLineset(index) ? index : -1;
+}
+
+Lnt4Lib::LineEffect* Lnt4Line::GetLineEffect() {
+    if (!lineEffect)
+        lineEffect = std::make_unique<Lnt4Lib::LineEffect>(GetCurrentFrameRenderInfo(),
+                                                           Lnt4Lib::DefaultLineEffectDelegate());
+    return lineEffect.get();
+}
+
+void Lnt4Line::ReleaseLineEffect() {
+    lineEffect.reset();
+}
+
+int Lnt4Line::GetWorkerCount() {
+    IParamBlock2* block = GetParamBlock(0);
+    const bool multithread = block && block->GetInt(line_multithread, 0) != 0;
+    return multithread ? std::max(1, host::ProcessorCount()) : 1;
+}
+
+void Lnt4Line::DrawForFileOutput(Lnt4Fileout* fileout, TimeValue t, RenderGlobalContext* gc,
+                                 CheckAbortCallback* cb) {
+    const int workers = GetWorkerCount();
+    std::shared_ptr<ModelessCheckAbortCallback> callback = GetCheckAbortCallback(workers, cb);
+    std::shared_ptr<Lnt4Lib::ThreadManager> pool = Lnt4Lib::CreateThreadManager(workers);
+    DrawLinesForFileOut(*this, t, pool, *callback, fileout, gc);
+}
+
+void Lnt4Line::DrawForReferenceMap(Lnt4RefMap* map, TimeValue t, Bitmap* bitmap,
+                                   RenderGlobalContext* gc, CheckAbortCallback* cb, BOOL mirror,
+                                   Point4* clipPlanes, int clipPlaneCount) {
+    const int workers = GetWorkerCount();
+    DummyCheckAbortCallback callback(cb);
+    std::shared_ptr<Lnt4Lib::ThreadManager> pool = Lnt4Lib::CreateThreadManager(workers);
+    DrawLinesForReferenceMap(*this, t, pool, callback, map, bitmap, gc, mirror, clipPlanes,
+                             clipPlaneCount);
+}
+
+bool Lnt4Line::HasTargetLineset() {
+    Tab<ReferenceTarget*> linesets;
+    GetLinesets(linesets);
+    for (ReferenceTarget* entry : linesets) {
+        Lnt4Lineset* lineset = AsLineset(entry);
+        if (lineset && (lineset->GetObjects().Count() > 0 || lineset->GetMaterials().Count() > 0))
+            return true;
+    }
+    return false;
+}
+
+bool Lnt4Line::NeedsFrameRenderInfo(TimeValue t) {
+    return Active(t) && HasTargetLineset();
+}
+
+bool Lnt4Line::NeedsObjectMotion(TimeValue t) {
+    IParamBlock2* block = GetParamBlock(0);
+    if (!block || !Active(t)) return false;
+    return block->GetInt(line_animationEnable, t) != 0 &&
+           block->GetInt(line_animationMotionOnly, t) != 0 && HasTargetLineset();
+}
+
+int Lnt4Line::removeUnusedMtls() {
+    const MtlList sceneMaterials = CollectSceneMaterials();
+    Tab<ReferenceTarget*> linesets;
+    GetLinesets(linesets);
+    int removedCount = 0;
+    for (ReferenceTarget* entry : linesets) {
+        Lnt4Lineset* lineset = AsLineset(entry);
+        if (!lineset) continue;
+        Tab<Mtl*> unused;
+        for (Mtl* mtl : lineset->GetMaterials())
+            if (mtl && sceneMaterials.FindMtl(mtl) < 0) AddUnique(unused, mtl);
+        if (unused.Count() == 0) continue;
+        lineset->RemoveMaterials(unused);
+        removedCount += unused.Count();
+    }
+    return removedCount;
+}
+
+int Lnt4Line::solveDuplicatedMtlsByName() {
+    const MtlList sceneMaterials = CollectSceneMaterials();
+    Tab<ReferenceTarget*> linesets;
+    GetLinesets(linesets);
+    int movedCount = 0;
+    for (ReferenceTarget* entry : linesets) {
+        Lnt4Lineset* lineset = AsLineset(entry);
+        if (!lineset) continue;
+        Tab<Mtl*> removals;
+        Tab<Mtl*> additions;
+        for (Mtl* mtl : lineset->GetMaterials()) {
+            if (!mtl || sceneMaterials.FindMtl(mtl) >= 0) continue;
+            const int namesake = sceneMaterials.FindMtlByName(mtl->GetName());
+            if (namesake < 0) continue;
+            AddUnique(removals, mtl);
+            AddUnique(removals, sceneMaterials[namesake]);
+            AddUnique(additions, sceneMaterials[namesake]);
+        }
+        if (removals.Count() > 0) {
+            // The namesake leaves every line set, this one included, and comes back at the
+            // end of this one's list.
+            for (ReferenceTarget* other : linesets) {
+                Lnt4Lineset* otherSet = AsLineset(other);
+                if (!otherSet) continue;
+                const Tab<Mtl*> listed = otherSet->GetMaterials();
+                const bool touched = std::any_of(removals.begin(), removals.end(), [&](Mtl* m) {
+                    return std::find(listed.begin(), listed.end(), m) != listed.end();
+                });
+                if (touched) otherSet->RemoveMaterials(removals);
+            }
+            lineset->AddMaterials(additions);
+        }
+        movedCount += additions.Count();
+    }
+    return movedCount;
 }
 
 void ReleaseLineEffect(Lnt4Line* line) {
-    if (line) line->SetEngineLineEffect(nullptr);
+    if (line) line->ReleaseLineEffect();
 }
 
 std::span<ParamBlockDesc2* const> GetLnt4LineBlockDescs() {

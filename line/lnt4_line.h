@@ -1,16 +1,25 @@
 #pragma once
-// The line render effect.
+// The line render effect: the ordered list of line sets and the render settings of one
+// line pass. The host applies it once per frame after the frame's pixels exist; it runs
+// detection, connection and drawing through one cached engine object, which lives only
+// within a frame (the image pass and then the file outputs of that frame).
 
 #include <memory>
 #include <span>
+#include <string>
 
 #include "frame/lnt4_class_desc.h"
+#include "host/base/tab.h"
+#include "host/pb2/param_types.h"
 #include "host/render/render_effect.h"
 #include "line/lnt4_block_object_of.h"
+#include "line/lnt4_line_interface.h"
 #include "line/render_global_user.h"
 
 class Bitmap;
 class CheckAbortCallback;
+class Lnt4Fileout;
+class Lnt4LineDlgProc;
 class Lnt4RefMap;
 class ParamBlockDesc2;
 class Point4;
@@ -25,27 +34,90 @@ public:
     void* Create(BOOL loading) override;
 };
 
-class Lnt4Line : public Lnt4BlockObjectOf<Effect>, public Lnt4RenderGlobalUser {
+// Parameters of the "main" block; ids and names are stored with scenes.
+enum : ParamID {
+    line_randomSeed = 0,
+    line_OffscreenDistance = 1,
+    line_RenderElementOnly = 2,
+    line_overSampling = 3,
+    line_antialiasing = 4,
+    line_animationEnable = 5,
+    line_animationInterval = 6,
+    line_animationMotionOnly = 7,
+    line_lineSizeType = 8,
+    line_linesets = 100,
+    line_multithread = 999,
+};
+
+// "lineSizeType": absolute pixels, or relative to an image 640 pixels wide.
+enum LineSizeType : int { LineSizeAbsolute = 0, LineSizeRelative = 1 };
+
+struct Lnt4LineRefsDef {
+    static constexpr int MainBlockRef = 0;
+};
+
+class Lnt4Line : public Lnt4BlockObjectOf<Effect>,
+                 public Lnt4LineRefsDef,
+                 public Lnt4RenderGlobalUser,
+                 public Lnt4LineInterface {
 public:
     Lnt4Line();
+    ~Lnt4Line() override;
 
-    // An effect without line sets that list objects or materials needs neither.
-    bool NeedsFrameRenderInfo(TimeValue /*t*/) override { return false; }
-    bool NeedsObjectMotion(TimeValue /*t*/) override { return false; }
+    BaseInterface* GetInterface(Interface_ID id) override;
+    void* GetInterface(ULONG id) override { return Lnt4BlockObjectOf<Effect>::GetInterface(id); }
+    const MCHAR* GetName() override;
+    RefResult NotifyRefChanged(const Interval& changeInt, RefTargetHandle hTarget, PartID& partID,
+                               RefMessage message, BOOL propagate) override;
+    void RefDeleted() override;
+    void RefDeletedUndoRedo() override;
+    void Apply(TimeValue t, Bitmap* bm, RenderGlobalContext* gc, CheckAbortCallback* cb) override;
 
-    // Draws the effect's lines into a reflection map's bitmap after the host rendered the
-    // map; nothing is drawn until the effect draws lines at all.
-    virtual void DrawForReferenceMap(Lnt4RefMap* /*map*/, TimeValue /*t*/, Bitmap* /*bitmap*/,
-                                     RenderGlobalContext* /*context*/,
-                                     CheckAbortCallback* /*abort*/, BOOL /*mirror*/,
-                                     Point4* /*clipPlanes*/, int /*clipPlaneCount*/) {}
+    // "linesets": every entry, read at time 0, empty ones and other classes included, so
+    // that an entry's position is its line-set index.
+    void GetLinesets(Tab<ReferenceTarget*>& out);
+    // Null outside the table.
+    ReferenceTarget* GetLineset(int index);
+    int GetLinesetCount();
+    void SetLinesets(const Tab<ReferenceTarget*>& table);
+    int GetLineSizeType(TimeValue t);
+    void SetLineSizeType(TimeValue t, int value);
 
-    // The engine object with the frame's detection and connection results.
-    const std::shared_ptr<Lnt4Lib::LineEffect>& GetEngineLineEffect() const { return lineEffect; }
-    void SetEngineLineEffect(std::shared_ptr<Lnt4Lib::LineEffect> effect);
+    // Remembers the index when a line set is there, else -1.
+    void SelectLineset(int index);
+    int GetSelectedLineset() const { return selectedLineset; }
+    // The open rollout's procedure; null while the rollout is closed.
+    Lnt4LineDlgProc* GetDialogProc() { return dialogProc; }
+
+    // The cached engine object, made on first use for the current frame render info.
+    Lnt4Lib::LineEffect* GetLineEffect();
+    bool HasLineEffect() const { return lineEffect != nullptr; }
+    void ReleaseLineEffect();
+
+    // Processors when "multithread" is on, else 1.
+    int GetWorkerCount();
+
+    // The file-output and reflection-map entries: they set up workers and callback and
+    // run their drivers.
+    void DrawForFileOutput(Lnt4Fileout* fileout, TimeValue t, RenderGlobalContext* gc,
+                           CheckAbortCallback* cb);
+    virtual void DrawForReferenceMap(Lnt4RefMap* map, TimeValue t, Bitmap* bitmap,
+                                     RenderGlobalContext* gc, CheckAbortCallback* cb, BOOL mirror,
+                                     Point4* clipPlanes, int clipPlaneCount);
+
+    bool NeedsFrameRenderInfo(TimeValue t) override;
+    bool NeedsObjectMotion(TimeValue t) override;
+
+    int solveDuplicatedMtlsByName() override;
+    int removeUnusedMtls() override;
 
 private:
-    std::shared_ptr<Lnt4Lib::LineEffect> lineEffect;
+    // A line set among "linesets" that lists an object or a material.
+    bool HasTargetLineset();
+
+    std::unique_ptr<Lnt4Lib::LineEffect> lineEffect;
+    int selectedLineset = 0;
+    Lnt4LineDlgProc* dialogProc = nullptr;  // owned by the open rollout
 };
 
 // Drops the effect's engine object, so its results are not reused in another frame.

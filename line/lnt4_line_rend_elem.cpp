@@ -3,6 +3,8 @@
 #include "frame/class_desc_accessors.h"
 #include "host/pb2/param_block_desc2.h"
 #include "host/plugin/superclass_ids.h"
+#include "host/render/pb_bitmap.h"
+#include "line/line_effect_raster_for_bitmap.h"
 
 namespace {
 
@@ -40,4 +42,11 @@ void Lnt4LineRendElem::SetBackground(bool enable, const Color& color) {
 
 std::span<ParamBlockDesc2* const> GetLnt4LineRendElemBlockDescs() {
     return blockDescs;
+}
+
+Lnt4Lib::RenderElementOutput BuildLineElementFilter(Lnt4LineRendElem& element, TimeValue /*t*/) {
+    Lnt4Lib::RenderElementOutput output;
+    PBBitmap* bitmap = element.GetPBBitmap();
+    if (bitmap && bitmap->bm) output.raster = ConvertToLineEffectRaster(bitmap->bm);
+    return output;
 }

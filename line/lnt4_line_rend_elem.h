@@ -4,6 +4,7 @@
 #include <span>
 #include <string>
 
+#include "engine/draw_settings.h"
 #include "engine/geometry.h"
 #include "frame/lnt4_class_desc.h"
 #include "host/base/geom.h"
@@ -49,6 +50,11 @@ private:
     bool backgroundEnable = false;
     Color backgroundColor{1.0f, 1.0f, 1.0f};
 };
+
+// The element's target for the line effect's drawing at t: its output bitmap. Its line set,
+// edge-kind and visible/hidden filters arrive with the element's own parameters; until
+// then it receives every line.
+Lnt4Lib::RenderElementOutput BuildLineElementFilter(Lnt4LineRendElem& element, TimeValue t);
 
 // Its parameter-block descriptors in block order, bound to the class descriptor when the
 // library initialises.

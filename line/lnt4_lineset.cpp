@@ -384,6 +384,10 @@ void Lnt4Lineset::RefreshOwnerMaterialLists() {
     // The line effect's main rollout lists follow here once it exists.
 }
 
+Lnt4Lineset* AsLineset(ReferenceTarget* target) {
+    return IsOfClass(target, GetLnt4LinesetDesc()) ? static_cast<Lnt4Lineset*>(target) : nullptr;
+}
+
 std::vector<ReferenceTarget*> FindOwnerLineEffects(Lnt4Lineset* lineset) {
     std::vector<ReferenceTarget*> owners;
     if (!lineset) return owners;
@@ -484,6 +488,12 @@ Tab<INode*> GetNodeTabParam(IParamBlock2* block, ParamID id) {
 }
 Tab<Mtl*> GetMtlTabParam(IParamBlock2* block, ParamID id) {
     return ReadTabParam<Mtl>(block, id);
+}
+Tab<ReferenceTarget*> GetRefTargTabParam(IParamBlock2* block, ParamID id) {
+    return ReadTabParam<ReferenceTarget>(block, id);
+}
+int SetRefTargTabParam(const Tab<ReferenceTarget*>& targets, IParamBlock2* block, ParamID id) {
+    return WriteTabParam(block, id, targets);
 }
 int SetNodeTabParam(const Tab<INode*>& nodes, IParamBlock2* block, ParamID id) {
     return WriteTabParam(block, id, nodes);

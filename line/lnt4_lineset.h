@@ -118,6 +118,9 @@ private:
     std::vector<ReferenceTarget*> refs = std::vector<ReferenceTarget*>(RefCount, nullptr);
 };
 
+// The entry as a line set; null when it is empty or of another class.
+Lnt4Lineset* AsLineset(ReferenceTarget* target);
+
 // The line effects whose "linesets" table holds the line set.
 std::vector<ReferenceTarget*> FindOwnerLineEffects(Lnt4Lineset* lineset);
 
@@ -127,8 +130,10 @@ std::vector<ReferenceTarget*> FindOwnerLineEffects(Lnt4Lineset* lineset);
 // removing an empty table changes nothing.
 Tab<INode*> GetNodeTabParam(IParamBlock2* block, ParamID id);
 Tab<Mtl*> GetMtlTabParam(IParamBlock2* block, ParamID id);
+Tab<ReferenceTarget*> GetRefTargTabParam(IParamBlock2* block, ParamID id);
 int SetNodeTabParam(const Tab<INode*>& nodes, IParamBlock2* block, ParamID id);
 int SetMtlTabParam(const Tab<Mtl*>& mtls, IParamBlock2* block, ParamID id);
+int SetRefTargTabParam(const Tab<ReferenceTarget*>& targets, IParamBlock2* block, ParamID id);
 void AppendNodeTabParam(const Tab<INode*>& nodes, IParamBlock2* block, ParamID id);
 void AppendMtlTabParam(const Tab<Mtl*>& mtls, IParamBlock2* block, ParamID id);
 void RemoveNodeTabParam(const Tab<INode*>& nodes, IParamBlock2* block, ParamID id);

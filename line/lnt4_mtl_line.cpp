@@ -1,10 +1,30 @@
 #include "line/lnt4_mtl_line.h"
 
+#include <iterator>
+
 #include "frame/class_desc_accessors.h"
+#include "host/pb2/iparam_block2.h"
 #include "host/pb2/param_block_desc2.h"
 #include "host/plugin/superclass_ids.h"
+#include "line/lnt4_lineset.h"
 
 namespace {
+
+// Switch, colour and amount of edge kinds 0 to 7; kinds 8 and 9 have none.
+struct ReplaceParams {
+    ParamID enable;
+    ParamID color;
+    ParamID amount;
+};
+constexpr ReplaceParams replaceParams[] = {
+    {4, 10, 16}, {5, 11, 17}, {6, 12, 18},  {7, 13, 19},
+    {8, 14, 20}, {9, 15, 21}, {22, 23, 24}, {25, 26, 27},
+};
+constexpr int ReplaceKindCount = static_cast<int>(std::size(replaceParams));
+
+bool IsReplaceKind(int kind) {
+    return kind >= 0 && kind < ReplaceKindCount;
+}
 
 ParamDef Switch(ParamID id, const wchar_t* name, int control, int label) {
     return {.id = id,
@@ -102,7 +122,59 @@ void* CDescLnt4MtlLine::Create(BOOL /*loading*/) {
     return CreateObject<Lnt4MtlLine>();
 }
 
-Lnt4MtlLine::Lnt4MtlLine() : Lnt4BlockObject(*GetLnt4MtlLineDesc()) {}
+Lnt4MtlLine::Lnt4MtlLine() : Lnt4BlockObjectOf<Mtl>(*GetLnt4MtlLineDesc()) {}
+
+bool Lnt4MtlLine::IsIsectDisabled(TimeValue t) {
+    IParamBlock2* block = GetParamBlock(0);
+    return block && block->GetInt(mtlline_isectDisable, t) != 0;
+}
+
+bool Lnt4MtlLine::IsMaskingDisabled(TimeValue t) {
+    IParamBlock2* block = GetParamBlock(0);
+    return block && block->GetInt(mtlline_maskingDisable, t) != 0;
+}
+
+bool Lnt4MtlLine::IsMaskingOffTargetsEnabled(TimeValue t) {
+    IParamBlock2* block = GetParamBlock(0);
+    return block && block->GetInt(mtlline_maskingOffTargetsEnable, t) != 0;
+}
+
+bool Lnt4MtlLine::IsMaskHiddenLinesTargetsEnabled(TimeValue t) {
+    IParamBlock2* block = GetParamBlock(0);
+    return block && block->GetInt(mtlline_maskHiddenLinesTargetsEnable, t) != 0;
+}
+
+bool Lnt4MtlLine::GetReplaceEnable(TimeValue t, int kind) {
+    IParamBlock2* block = GetParamBlock(0);
+    return block && IsReplaceKind(kind) && block->GetInt(replaceParams[kind].enable, t) != 0;
+}
+
+float Lnt4MtlLine::GetReplaceAmount(TimeValue t, int kind) {
+    IParamBlock2* block = GetParamBlock(0);
+    return block && IsReplaceKind(kind) ? block->GetFloat(replaceParams[kind].amount, t) : 0.0f;
+}
+
+Color Lnt4MtlLine::GetReplaceColor(TimeValue t, int kind) {
+    IParamBlock2* block = GetParamBlock(0);
+    return block && IsReplaceKind(kind) ? block->GetColor(replaceParams[kind].color, t)
+                                        : Color(0.0f, 0.0f, 0.0f);
+}
+
+Tab<INode*> Lnt4MtlLine::GetMaskingOffObjects() {
+    return GetNodeTabParam(GetParamBlock(0), mtlline_maskingOffObjects);
+}
+
+Tab<Mtl*> Lnt4MtlLine::GetMaskingOffMtls() {
+    return GetMtlTabParam(GetParamBlock(0), mtlline_maskingOffMtls);
+}
+
+Tab<INode*> Lnt4MtlLine::GetMaskHiddenLinesObjects() {
+    return GetNodeTabParam(GetParamBlock(0), mtlline_maskHiddenLinesObjects);
+}
+
+Tab<Mtl*> Lnt4MtlLine::GetMaskHiddenLinesMtls() {
+    return GetMtlTabParam(GetParamBlock(0), mtlline_maskHiddenLinesMtls);
+}
 
 std::span<ParamBlockDesc2* const> GetLnt4MtlLineBlockDescs() {
     return blockDescs;

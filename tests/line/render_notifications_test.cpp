@@ -64,12 +64,9 @@ public:
                              RenderGlobalContext* /*context*/, CheckAbortCallback* abort,
                              BOOL /*mirror*/, Point4* /*planes*/, int /*count*/) override {
         refMapDraws.push_back(abort->Check() != FALSE);
-        engineObjectWhileDrawing.push_back(GetEngineLineEffect() != nullptr);
+        engineObjectWhileDrawing.push_back(HasLineEffect());
     }
-    void GiveEngineObject() {
-        SetEngineLineEffect(std::make_shared<Lnt4Lib::LineEffect>(
-            GetMainFrameRenderInfo(), std::weak_ptr<Lnt4Lib::LineEffectDelegate>()));
-    }
+    void GiveEngineObject() { GetLineEffect(); }
 
     Answers answers;
     int infoQuestions = 0;
@@ -252,8 +249,8 @@ TEST_F(RenderGlueTest, ResetsReleaseTheLineEffectsEngineObjects) {
         referenced->GiveEngineObject();
         std::int32_t value = c.value;
         BroadcastNotification(c.code, &value);
-        EXPECT_EQ(listed->GetEngineLineEffect() == nullptr, c.released);
-        EXPECT_EQ(referenced->GetEngineLineEffect() == nullptr, c.released);
+        EXPECT_EQ(!listed->HasLineEffect(), c.released);
+        EXPECT_EQ(!referenced->HasLineEffect(), c.released);
     }
     host::ResetRenderState();
 }
@@ -353,7 +350,7 @@ TEST_F(RenderGlueTest, ReflectionMapLinesFollowTheCancelStateAndReleaseTheEngine
     DrawLnt4LineForRefMap(nullptr, nullptr, &context, 0, FALSE, nullptr, 0);
     EXPECT_EQ(line->refMapDraws, (std::vector<bool>{true, false}));
     EXPECT_EQ(line->engineObjectWhileDrawing, (std::vector<bool>{true, false}));
-    EXPECT_EQ(line->GetEngineLineEffect(), nullptr);
+    EXPECT_FALSE(line->HasLineEffect());
 }
 
 TEST_F(RenderGlueTest, LineEffectsOfARenderShareOneProgressWindowUntilPostRender) {

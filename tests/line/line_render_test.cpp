@@ -1,0 +1,324 @@
+// The line effect end to end: the host renders the demo scene and applies a line effect
+// with one line set, and the test reads the lines off the image.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "engine/line_effect.h"
+#include "frame/class_desc_accessors.h"
+#include "host/base/system.h"
+#include "host/core/interface.h"
+#include "host/core/render_state.h"
+#include "host/notify/notify.h"
+#include "host/pb2/iparam_block2.h"
+#include "host/render/bitmap.h"
+#include "host/render/check_abort_callback.h"
+#include "host/render/render_loop.h"
+#include "host/scene/demo_scene.h"
+#include "host/scene/scene.h"
+#include "line/dummy_check_abort_callback.h"
+#include "line/line_render_state.h"
+#include "line/lnt4_frame_render_info.h"
+#include "line/lnt4_line.h"
+#include "line/lnt4_lineset.h"
+#include "line/lnt4_lineset_blocks.h"
+#include "line/render_drivers.h"
+#include "tests/frame/plugin_test_env.h"
+
+namespace {
+
+const auto* const environment =
+    ::testing::AddGlobalTestEnvironment(new PluginTestEnvironment);  // gtest owns it
+
+// One image as floats, row-major, with its coverage.
+struct Image {
+    int width = 0;
+    int height = 0;
+    std::vector<BMM_Color_fl> pixels;
+
+    const BMM_Color_fl& At(int x, int y) const {
+        return pixels[static_cast<std::size_t>(y * width + x)];
+    }
+    bool operator==(const Image& other) const {
+        if (width != other.width || height != other.height) return false;
+        for (std::size_t i = 0; i < pixels.size(); ++i) {
+            const BMM_Color_fl& a = pixels[i];
+            const BMM_Color_fl& b = other.pixels[i];
+            if (a.r != b.r || a.g != b.g || a.b != b.b || a.a != b.a) return false;
+        }
+        return true;
+    }
+};
+
+Image ImageOf(const Bitmap& bitmap) {
+    Image image{bitmap.Width(), bitmap.Height(), {}};
+    image.pixels.resize(static_cast<std::size_t>(image.width * image.height));
+    for (int y = 0; y < image.height; ++y)
+        bitmap.GetPixels(0, y, image.width,
+                         &image.pixels[static_cast<std::size_t>(y * image.width)]);
+    return image;
+}
+
+// How far a pixel moved from the line-free render: the largest channel difference.
+float Ink(const Image& lines, const Image& plain, int x, int y) {
+    const BMM_Color_fl& a = lines.At(x, y);
+    const BMM_Color_fl& b = plain.At(x, y);
+    return std::max(
+        {std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b), std::abs(a.a - b.a)});
+}
+
+float TotalInk(const Image& lines, const Image& plain) {
+    float sum = 0.0f;
+    for (int y = 0; y < plain.height; ++y)
+        for (int x = 0; x < plain.width; ++x)
+            sum += Ink(lines, plain, x, y);
+    return sum;
+}
+
+bool Covered(const Image& plain, int x, int y) {
+    return x >= 0 && y >= 0 && x < plain.width && y < plain.height && plain.At(x, y).a > 0.5f;
+}
+
+// Aborts every Check once the host has finished shading the frame and `grace` more
+// checks have passed, so the abort lands inside the line passes.
+class AbortInLinePasses : public CheckAbortCallback {
+public:
+    explicit AbortInLinePasses(int grace) : grace(grace) {
+        RegisterNotification(&AbortInLinePasses::OnFrameShaded, this, NOTIFY_POST_RENDERFRAME);
+    }
+    ~AbortInLinePasses() override {
+        UnRegisterNotification(&AbortInLinePasses::OnFrameShaded, this, NOTIFY_POST_RENDERFRAME);
+    }
+    BOOL Check() override {
+        if (!armed) return FALSE;
+        ++checksInLines;
+        return checksInLines > grace ? TRUE : FALSE;
+    }
+    BOOL Progress(int /*done*/, int /*total*/) override { return Check(); }
+    void SetTitle(const MCHAR* /*title*/) override {}
+
+    std::atomic<int> checksInLines{0};
+
+private:
+    static void OnFrameShaded(void* param, NotifyInfo* /*info*/) {
+        static_cast<AbortInLinePasses*>(param)->armed = true;
+    }
+    int grace;
+    std::atomic<bool> armed{false};
+};
+
+class LineRenderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        demo = host::BuildDemoScene();
+        line = static_cast<Lnt4Line*>(GetLnt4LineDesc()->Create(FALSE));
+        GetCOREInterface()->AddEffect(line);  // the effect list owns it
+        lineset = static_cast<Lnt4Lineset*>(GetLnt4LinesetDesc()->Create(FALSE));
+        Tab<ReferenceTarget*> linesets;
+        ReferenceTarget* entry = lineset;
+        linesets.Append(1, &entry);
+        line->SetLinesets(linesets);
+        Tab<INode*> nodes;
+        for (INode* node : {demo.sphere, demo.box, demo.twoMaterials})
+            nodes.Append(1, &node);
+        lineset->AddObjects(nodes);
+    }
+    void TearDown() override {
+        host::ResetRenderState();
+        GetMainFrameRenderInfo()->Clear();
+        host::ResetScene();
+        host::SetCancel(false);
+        host::SetProcessorCountOverride(0);
+    }
+
+    Image Render(int width, int height, CheckAbortCallback* abort = nullptr,
+                 bool* completed = nullptr) {
+        host::RenderOptions options;
+        options.width = width;
+        options.height = height;
+        options.threadCount = 2;
+        options.abort = abort;
+        host::RenderResult result = host::RenderScene(options);
+        if (completed) *completed = result.completed;
+        EXPECT_TRUE(result.output);
+        return result.output ? ImageOf(*result.output) : Image{};
+    }
+    Image RenderWithoutLines(int width, int height) {
+        line->SetActive(false);
+        Image image = Render(width, height);
+        line->SetActive(true);
+        return image;
+    }
+    void SetHalfKind(int half, ParamID kind, bool on) {
+        IParamBlock2* block = lineset->GetParamBlockByID(half == 0 ? lineset_edgeVisible_block
+                                                                   : lineset_edgeHidden_block);
+        ASSERT_NE(block, nullptr);
+        block->SetValue(kind, 0, on ? 1 : 0);
+    }
+
+    host::DemoScene demo;
+    Lnt4Line* line = nullptr;
+    Lnt4Lineset* lineset = nullptr;  // held by the effect's "linesets"
+};
+
+TEST_F(LineRenderTest, OutlinesAreDrawnAndTheBackgroundAwayFromThemIsUntouched) {
+    line->SetLineSizeType(0, LineSizeAbsolute);
+    const Image plain = RenderWithoutLines(160, 120);
+    const Image lines = Render(160, 120);
+    ASSERT_EQ(lines.width, 160);
+
+    // Object pixels next to the background form the silhouettes; each should carry ink
+    // within one pixel.
+    int silhouette = 0;
+    int inked = 0;
+    int farBackground = 0;
+    int farInked = 0;
+    for (int y = 1; y < plain.height - 1; ++y) {
+        for (int x = 1; x < plain.width - 1; ++x) {
+            if (Covered(plain, x, y)) {
+                const bool edge = !Covered(plain, x - 1, y) || !Covered(plain, x + 1, y) ||
+                                  !Covered(plain, x, y - 1) || !Covered(plain, x, y + 1);
+                if (!edge) continue;
+                ++silhouette;
+                float ink = 0.0f;
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx)
+                        ink = std::max(ink, Ink(lines, plain, x + dx, y + dy));
+                if (ink > 0.25f) ++inked;
+                continue;
+            }
+            bool nearObject = false;
+            for (int dy = -4; dy <= 4 && !nearObject; ++dy)
+                for (int dx = -4; dx <= 4 && !nearObject; ++dx)
+                    nearObject = Covered(plain, x + dx, y + dy);
+            if (nearObject) continue;
+            ++farBackground;
+            if (Ink(lines, plain, x, y) > 0.0f) ++farInked;
+        }
+    }
+    ASSERT_GT(silhouette, 100);
+    EXPECT_GT(inked, silhouette * 9 / 10) << inked << " of " << silhouette;
+    ASSERT_GT(farBackground, 1000);
+    EXPECT_EQ(farInked, 0);
+}
+
+TEST_F(LineRenderTest, HiddenLinesAppearOnlyWhenTheirHalfDrawsThem) {
+    line->SetLineSizeType(0, LineSizeAbsolute);
+    const Image plain = RenderWithoutLines(160, 120);
+    const Image visibleOnly = Render(160, 120);
+    SetHalfKind(1, lineset_edgeOutline, true);
+    SetHalfKind(1, lineset_edgeObject, true);
+    const Image withHidden = Render(160, 120);
+
+    // Hidden lines lie behind surfaces, so every pixel they add is on an object.
+    int added = 0;
+    int addedOffObjects = 0;
+    for (int y = 0; y < plain.height; ++y) {
+        for (int x = 0; x < plain.width; ++x) {
+            if (Ink(withHidden, visibleOnly, x, y) <= 0.25f) continue;
+            ++added;
+            if (!Covered(plain, x, y)) ++addedOffObjects;
+        }
+    }
+    EXPECT_GT(added, 20);
+    EXPECT_LT(addedOffObjects, added / 10);
+}
+
+TEST_F(LineRenderTest, RelativeLineSizeFollowsTheImageWidth) {
+    // Relative sizes are absolute ones at 640 pixels wide and scale with the width. Thin
+    // strips keep the renders cheap; only the width sets the factor.
+    auto inkAt = [&](int width, int sizeType) {
+        line->SetLineSizeType(0, sizeType);
+        return Render(width, width * 3 / 40);
+    };
+    EXPECT_TRUE(inkAt(640, LineSizeRelative) == inkAt(640, LineSizeAbsolute));
+    for (int width : {320, 1280}) {
+        SCOPED_TRACE(width);
+        const Image plain = RenderWithoutLines(width, width * 3 / 40);
+        const float relative = TotalInk(inkAt(width, LineSizeRelative), plain);
+        const float absolute = TotalInk(inkAt(width, LineSizeAbsolute), plain);
+        ASSERT_GT(absolute, 0.0f);
+        if (width > 640)
+            EXPECT_GT(relative, absolute * 1.5f);
+        else
+            EXPECT_LT(relative, absolute * 0.8f);
+    }
+}
+
+TEST_F(LineRenderTest, TwoRendersGiveIdenticalImages) {
+    host::SetProcessorCountOverride(4);
+    const Image first = Render(160, 120);
+    const Image second = Render(160, 120);
+    EXPECT_TRUE(first == second);
+}
+
+TEST_F(LineRenderTest, AbortInsideTheLinePassesEndsCleanly) {
+    const Image plain = RenderWithoutLines(160, 120);
+    const Image complete = Render(160, 120);
+    for (int grace : {0, 1, 3, 8}) {
+        SCOPED_TRACE(grace);
+        AbortInLinePasses abort(grace);
+        bool completed = true;
+        const Image aborted = Render(160, 120, &abort, &completed);
+        EXPECT_GT(abort.checksInLines.load(), grace);
+        EXPECT_FALSE(completed);
+        // An aborted effect leaves the frame with at most what it drew so far, and the
+        // next render draws every line again.
+        EXPECT_LE(TotalInk(aborted, plain), TotalInk(complete, plain));
+        EXPECT_TRUE(Render(160, 120) == complete);
+    }
+}
+
+TEST_F(LineRenderTest, MultithreadChoosesTheWorkerCount) {
+    host::SetProcessorCountOverride(5);
+    EXPECT_EQ(line->GetWorkerCount(), 5);
+    line->GetParamBlock(0)->SetValue(line_multithread, 0, 0);
+    EXPECT_EQ(line->GetWorkerCount(), 1);
+}
+
+TEST(LineSizeFactorTest, RelativeSizesAreForAnImage640PixelsWide) {
+    struct Case {
+        int sizeType;
+        int width;
+        float factor;
+    };
+    for (const Case& c : {Case{LineSizeRelative, 640, 1.0f}, Case{LineSizeRelative, 1920, 3.0f},
+                          Case{LineSizeRelative, 0, 0.0f}, Case{LineSizeAbsolute, 1920, 1.0f},
+                          Case{LineSizeAbsolute, 0, 1.0f}}) {
+        EXPECT_EQ(LineSizeFactor(c.sizeType, c.width), c.factor) << c.sizeType << " " << c.width;
+    }
+}
+
+// Records the captions the driver shows.
+class CaptionRecorder : public DummyCheckAbortCallback {
+public:
+    CaptionRecorder() : DummyCheckAbortCallback(nullptr) {}
+    void SetCaption(const MCHAR* text) override { captions.emplace_back(text); }
+    std::vector<std::wstring> captions;
+};
+
+TEST_F(LineRenderTest, DriverCaptionsNameTheEffectAndWorkWithoutABitmap) {
+    // The frame render info the effect needs, as the render glue builds it before a frame.
+    Render(64, 48);
+    line->name = L"Ink Pass";
+    CaptionRecorder recorder;
+    auto pool = Lnt4Lib::CreateThreadManager(2);
+    // Without an output bitmap the passes run and nothing is drawn.
+    DrawLinesToBitmap(*line, 0, pool, recorder, nullptr, nullptr);
+    EXPECT_EQ(recorder.captions,
+              (std::vector<std::wstring>{L"Processing: [Ink Pass] edge detection.",
+                                         L"Processing: [Ink Pass] edge connection.",
+                                         L"Processing: [Ink Pass] drawing."}));
+    // The engine object stays cached with the default delegate back in place.
+    ASSERT_TRUE(line->HasLineEffect());
+    EXPECT_FALSE(
+        line->GetLineEffect()->GetDelegate().owner_before(Lnt4Lib::DefaultLineEffectDelegate()) ||
+        Lnt4Lib::DefaultLineEffectDelegate().owner_before(line->GetLineEffect()->GetDelegate()));
+}
+
+}  // namespace
