@@ -4,4 +4,5 @@ list(APPEND LINE_TEST_SOURCES
      ${CMAKE_CURRENT_LIST_DIR}/lnt4_lineset_blocks_test.cpp
      ${CMAKE_CURRENT_LIST_DIR}/lnt4_lineset_test.cpp
      ${CMAKE_CURRENT_LIST_DIR}/line_render_test.cpp
+     ${CMAKE_CURRENT_LIST_DIR}/lnt4_line_test.cpp
      ${CMAKE_CURRENT_LIST_DIR}/modeless_check_abort_callback_test.cpp)
