@@ -9,6 +9,7 @@
 #include "frame/module_entry.h"
 #include "host/core/interface.h"
 #include "host/win/dialog.h"
+#include "host/win/message_pump.h"
 #include "host/win/messages.h"
 #include "host/win/progress_bar.h"
 #include "host/win/update_region.h"
@@ -77,6 +78,15 @@ ModelessCheckAbortCallback::~ModelessCheckAbortCallback() {
 }
 
 BOOL ModelessCheckAbortCallback::Check() {
+    // The engine polls from the thread that owns the window, so a click on Cancel is
+    // delivered here while the passes run.
+    if (window) {
+        MSG msg;
+        while (PeekMessageW(&msg, window, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+    }
     BOOL answer = aborted;
     if (inner && inner->Check()) answer |= 1;
     answer |= GetCOREInterface()->CheckForRenderAbort();

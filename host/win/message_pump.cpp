@@ -183,3 +183,26 @@ BOOL KillTimer(HWND window, UINT_PTR id) {
     std::erase_if(timers, [&](const host::Timer& t) { return t.window == window && t.id == id; });
     return timers.size() != before ? TRUE : FALSE;
 }
+
+BOOL PeekMessageW(MSG* msg, HWND window, UINT filterMin, UINT filterMax, UINT removeMsg) {
+    if (!msg) return FALSE;
+    const bool anyMessage = filterMin == 0 && filterMax == 0;
+    host::PumpState& s = host::State();
+    std::lock_guard lock(s.queueMutex);
+    for (auto it = s.queue.begin(); it != s.queue.end(); ++it) {
+        if (window && it->window != window && !IsChild(window, it->window)) continue;
+        if (!anyMessage && (it->message < filterMin || it->message > filterMax)) continue;
+        *msg = MSG{it->window, it->message, it->wParam, it->lParam};
+        if (removeMsg & PM_REMOVE) s.queue.erase(it);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+BOOL TranslateMessage(const MSG* /*msg*/) {
+    return FALSE;
+}
+
+LRESULT DispatchMessageW(const MSG* msg) {
+    return msg ? SendMessageW(msg->hwnd, msg->message, msg->wParam, msg->lParam) : 0;
+}

@@ -13,9 +13,30 @@
 
 using TIMERPROC = void(CALLBACK*)(HWND, UINT, UINT_PTR, DWORD);
 
+// A message taken from the posted queue.
+struct MSG {
+    HWND hwnd = nullptr;
+    UINT message = 0;
+    WPARAM wParam = 0;
+    LPARAM lParam = 0;
+};
+
+constexpr UINT PM_NOREMOVE = 0x0000;
+constexpr UINT PM_REMOVE = 0x0001;
+
 // Appends the message to the queue. Posting to a null or destroyed window fails and
 // answers 0; the message is then not queued. May be called from any thread.
 BOOL PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Looks at the first posted message for the window or one of its descendants (any window
+// when null) whose number lies in [filterMin, filterMax] (every message when both are 0);
+// with PM_REMOVE it is taken out of the queue. Answers FALSE when there is none. Lets a
+// long job on the user-interface thread keep its own window responsive.
+BOOL PeekMessageW(MSG* msg, HWND window, UINT filterMin, UINT filterMax, UINT removeMsg);
+// Nothing to translate: the stand-in posts no keyboard messages. Answers FALSE.
+BOOL TranslateMessage(const MSG* msg);
+// Sends the message to its window and answers the window's result.
+LRESULT DispatchMessageW(const MSG* msg);
 
 // Starts or restarts timer `id` of the window: its deadline becomes now + elapse, so a
 // restarted timer moves its deadline. An elapse of 0 or one that is negative as a signed

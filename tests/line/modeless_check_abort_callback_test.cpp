@@ -7,7 +7,9 @@
 
 #include "host/core/interface.h"
 #include "host/core/render_state.h"
+#include "host/win/button.h"
 #include "host/win/dialog.h"
+#include "host/win/message_pump.h"
 #include "host/win/messages.h"
 #include "host/win/progress_bar.h"
 #include "host/win/window.h"
@@ -137,6 +139,17 @@ TEST_F(ProgressWindowTest, CancelAbortsForTheRestOfTheRender) {
     host::ClearRenderAbort();
     EXPECT_TRUE(progress.Check());
     EXPECT_TRUE(progress.Check());
+}
+
+TEST_F(ProgressWindowTest, CheckDeliversAClickPostedToTheWindow) {
+    ModelessCheckAbortCallback progress(2, &inner);
+    HWND cancel = GetDlgItem(progress.GetHWnd(), 2);
+    ASSERT_NE(cancel, nullptr);
+    PostMessageW(progress.GetHWnd(), WM_COMMAND, MAKEWPARAM(2, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(cancel));
+    EXPECT_TRUE(progress.Check());
+    EXPECT_EQ(host::PendingMessageCount(), 0u);
+    host::ClearRenderAbort();
 }
 
 TEST_F(ProgressWindowTest, RegisteredWithTheHostWhileItLives) {

@@ -88,6 +88,30 @@ TEST_F(MessagePumpTest, PostsAreDeliveredInOrderAndThePumpDrainsTheQueue) {
     EXPECT_EQ(host::PendingMessageCount(), 0u);
 }
 
+TEST_F(MessagePumpTest, PeekTakesOnlyTheWindowsFamilyAndTheRange) {
+    HWND child =
+        CreateWindowExW(0, L"PumpTest", L"", WS_CHILD, 0, 0, 0, 0, a, nullptr, nullptr, nullptr);
+    PostMessageW(b, WM_USER, 1, 0);
+    PostMessageW(child, WM_USER, 2, 0);
+    PostMessageW(a, WM_USER + 2, 3, 0);
+    MSG msg;
+    // Looking leaves the queue as it is.
+    ASSERT_TRUE(PeekMessageW(&msg, a, 0, 0, PM_NOREMOVE));
+    EXPECT_EQ(msg.hwnd, child);
+    EXPECT_EQ(host::PendingMessageCount(), 3u);
+    // A range skips what lies outside it.
+    ASSERT_TRUE(PeekMessageW(&msg, a, WM_USER + 2, WM_USER + 2, PM_REMOVE));
+    EXPECT_EQ(msg.wParam, 3u);
+    ASSERT_TRUE(PeekMessageW(&msg, a, 0, 0, PM_REMOVE));
+    EXPECT_EQ(DispatchMessageW(&msg), 0);
+    EXPECT_FALSE(PeekMessageW(&msg, a, 0, 0, PM_REMOVE));
+    // Another window's message stays queued for the pump.
+    EXPECT_EQ(delivered, (std::vector<Delivery>{{child, WM_USER, 2, 0}}));
+    EXPECT_EQ(host::PendingMessageCount(), 1u);
+    ASSERT_TRUE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(msg.hwnd, b);
+}
+
 TEST_F(MessagePumpTest, PostingToNoWindowFails) {
     PostMessageW(a, WM_USER, 1, 0);
     DestroyWindow(a);
