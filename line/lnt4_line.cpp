@@ -152,6 +152,7 @@ Lnt4Line::~Lnt4Line() = default;
 
 BaseInterface* Lnt4Line::GetInterface(Interface_ID id) {
     if (id == LNT4_LINE_INTERFACE_ID) return static_cast<Lnt4LineInterface*>(this);
+    if (BaseInterface* generic = Lnt4LineInterface::GetInterface(id)) return generic;
     return Lnt4BlockObjectOf<Effect>::GetInterface(id);
 }
 

@@ -56,7 +56,13 @@ class BaseInterface {
 public:
     virtual ~BaseInterface() = default;
     virtual Interface_ID GetID() { return Interface_ID(); }
+    // Another interface of the same object; none by default.
+    virtual BaseInterface* GetInterface(Interface_ID /*id*/) { return nullptr; }
 };
+
+// The generic ids every function-published interface, and every mixin, answers with itself.
+inline constexpr Interface_ID FPINTERFACE_ID(0x6E2A0C01, 0x1F55D2A0);
+inline constexpr Interface_ID FPMIXININTERFACE_ID(0x6E2A0C02, 0x1F55D2A0);
 
 class FPInterface : public BaseInterface {
 public:
@@ -71,7 +77,12 @@ public:
 };
 
 // An interface implemented by the objects of a class; it answers its class's description.
-class FPMixinInterface : public FPInterface {};
+class FPMixinInterface : public FPInterface {
+public:
+    BaseInterface* GetInterface(Interface_ID id) override {
+        return id == FPINTERFACE_ID || id == FPMIXININTERFACE_ID ? this : nullptr;
+    }
+};
 
 struct FPParamDef {
     const wchar_t* internalName = L"";

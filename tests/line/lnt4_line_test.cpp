@@ -215,6 +215,8 @@ TEST_F(LineEffectTest, UnknownInterfaceFunctionsAnswerNoSuchFunction) {
     FPValue result;
     EXPECT_EQ(fp->Dispatch(2, 0, result, nullptr), FPS_NO_SUCH_FUNCTION);
     EXPECT_EQ(line->GetInterface(Interface_ID(1, 2)), nullptr);
+    EXPECT_EQ(line->GetInterface(FPMIXININTERFACE_ID), fp);
+    EXPECT_EQ(fp->GetInterface(FPINTERFACE_ID), fp);
 }
 
 TEST_F(LineEffectTest, OnlyTheFramesLastLineEffectClosesTheProgressWindow) {
