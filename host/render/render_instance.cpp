@@ -74,11 +74,15 @@ void RenderInstance::BuildNormals() {
     for (int f = 0; f < faceCount; ++f) {
         const Face& face = mesh->faces[f];
         for (int k = 0; k < 3; ++k) {
-            Point3 sum = faceNormals[f];
+            // Every face of one smoothing group sums its neighbours in the same order, so
+            // they share one normal at the vertex, bit for bit, as a smooth surface must.
+            Point3 sum;
             if (face.smGroup != 0 && face.v[k] < static_cast<DWORD>(vertCount)) {
                 for (int g : facesAt[face.v[k]])
-                    if (g != f && (mesh->faces[g].smGroup & face.smGroup) != 0)
+                    if (g == f || (mesh->faces[g].smGroup & face.smGroup) != 0)
                         sum += faceNormals[g];
+            } else {
+                sum = faceNormals[f];
             }
             cornerNormals[static_cast<std::size_t>(f) * 3 + k] = Normalize(sum);
         }

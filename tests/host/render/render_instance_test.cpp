@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "host/render/host_render_context.h"
+#include "host/scene/simple_object.h"
 #include "render_test_scene.h"
 
 namespace {
@@ -46,6 +47,25 @@ TEST(RenderInstance, CornerNormalsSmoothOnlyAcrossSharedGroups) {
     inst.BuildNormals();
     EXPECT_EQ(inst.GetFaceVertNormal(2, 0), Point3());
     EXPECT_EQ(inst.GetFaceVertNormal(0, 3), Point3());
+}
+
+TEST(RenderInstance, FacesOfOneSmoothingGroupShareTheirVertexNormalsExactly) {
+    // Line detection compares the normals of two faces at a shared vertex exactly, so a
+    // smooth surface must not show rounding differences between its faces.
+    RenderInstance inst;
+    inst.SetOwnedMesh(std::make_unique<Mesh>(host::BuildSphereMesh(30.0f, 32, 16)));
+    inst.SetTransforms(RotateZMatrix(0.3f), Inverse(TransMatrix(Point3(0, -200, 40))));
+    inst.BuildNormals();
+    const Mesh& mesh = *inst.mesh;
+    std::vector<std::vector<Point3>> normalsAt(static_cast<std::size_t>(mesh.getNumVerts()));
+    for (int f = 0; f < mesh.getNumFaces(); ++f)
+        for (int k = 0; k < 3; ++k)
+            normalsAt[mesh.faces[f].v[k]].push_back(inst.GetFaceVertNormal(f, k));
+    for (const std::vector<Point3>& normals : normalsAt) {
+        ASSERT_FALSE(normals.empty());
+        for (const Point3& n : normals)
+            EXPECT_EQ(n, normals.front());
+    }
 }
 
 TEST(RenderInstance, TransformsStayConsistentUnderNonUniformScale) {
