@@ -229,6 +229,17 @@ TEST_F(LineRenderTest, HiddenLinesAppearOnlyWhenTheirHalfDrawsThem) {
     EXPECT_LT(addedOffObjects, added / 10);
 }
 
+TEST_F(LineRenderTest, ALinesetOfMaterialsDrawsTheObjectsThatUseThem) {
+    line->SetLineSizeType(0, LineSizeAbsolute);
+    lineset->RemoveObjects(lineset->GetObjects());
+    Tab<Mtl*> mtls;
+    Mtl* boxMtl = demo.box->GetMtl();
+    mtls.Append(1, &boxMtl);
+    lineset->AddMaterials(mtls);
+    const Image plain = RenderWithoutLines(160, 120);
+    EXPECT_GT(TotalInk(Render(160, 120), plain), 20.0f);
+}
+
 TEST_F(LineRenderTest, RelativeLineSizeFollowsTheImageWidth) {
     // Relative sizes are absolute ones at 640 pixels wide and scale with the width. Thin
     // strips keep the renders cheap; only the width sets the factor.
