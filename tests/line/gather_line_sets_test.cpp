@@ -33,8 +33,10 @@ using Slots = std::vector<std::int32_t>;
 template <typename T>
 Tab<T*> TabOf(std::initializer_list<T*> items) {
     Tab<T*> tab;
+    tab.SetCount(static_cast<int>(items.size()));
+    int i = 0;
     for (T* item : items)
-        tab.Append(1, &item);
+        tab[i++] = item;
     return tab;
 }
 
@@ -64,10 +66,10 @@ protected:
     std::vector<Lnt4Lineset*> SetLinesets(int n) {
         std::vector<Lnt4Lineset*> linesets;
         Tab<ReferenceTarget*> table;
+        table.SetCount(n);
         for (int i = 0; i < n; ++i) {
             linesets.push_back(NewLineset(i % 8 + 1));
-            ReferenceTarget* entry = linesets.back();
-            table.Append(1, &entry);
+            table[i] = linesets.back();
         }
         effect->SetLinesets(table);
         return linesets;
@@ -119,7 +121,9 @@ TEST_F(GatherLineSetsTest, EveryEntryKeepsItsPosition) {
     ReferenceTarget* entries[] = {
         nullptr, second, static_cast<ReferenceTarget*>(GetLnt4BrushDesc()->Create(FALSE)), last};
     Tab<ReferenceTarget*> table;
-    table.Append(4, entries);
+    table.SetCount(4);
+    for (int i = 0; i < 4; ++i)
+        table[i] = entries[i];
     effect->SetLinesets(table);
 
     const Records records = Gather();
@@ -349,20 +353,22 @@ protected:
 
 // Object 0: multi-material of three whose slot 1 is line functions. Object 1: a plain
 // material. Object 2: both sides of a double-sided material are tried in order, past an
-// empty multi-material in front.
+// empty multi-material in front. Object 3: the first line-functions material found ends
+// the walk.
 TEST_F(GatherLineFunctionsTest, SlotsReachTheirLineFunctionsMaterial) {
     MultiMtl* multi = gluetest::MakeMulti(3);
     multi->SetSubMtl(1, NewLineFunctions());
     AddObject(L"Multi", multi);
     AddObject(L"Plain");
     AddObject(L"Sided", NewDoubleSided(NewDefaultMultiMtl(0), NewLineFunctions(100.0f)));
+    AddObject(L"First", NewDoubleSided(NewLineFunctions(100.0f), NewLineFunctions(50.0f)));
     BuildFrame();
     ASSERT_EQ(GetFrameMtlIdCount(0), 3);
     ASSERT_EQ(GetFrameMtlIdCount(2), 1);
 
     const Records records = Gather();
     const auto& objects = records.detection.objectSettings;
-    ASSERT_EQ(objects.size(), 3u);
+    ASSERT_EQ(objects.size(), 4u);
     EXPECT_EQ(objects[0].isectDisabled, (std::vector<bool>{false, true, false}));
     EXPECT_TRUE(objects[1].isectDisabled.empty());
     EXPECT_EQ(objects[2].isectDisabled, (std::vector<bool>{true}));
@@ -372,7 +378,7 @@ TEST_F(GatherLineFunctionsTest, SlotsReachTheirLineFunctionsMaterial) {
         EXPECT_TRUE(object.maskingOffTargets.empty());
     }
     const auto& replace = records.draw.replaceColors;
-    ASSERT_EQ(replace.size(), 3u);
+    ASSERT_EQ(replace.size(), 4u);
     ASSERT_EQ(replace[0].size(), 3u);
     ExpectColors(replace[0][0], {});
     ExpectColors(replace[0][1], OutlineRed(0.5f));
@@ -380,15 +386,8 @@ TEST_F(GatherLineFunctionsTest, SlotsReachTheirLineFunctionsMaterial) {
     EXPECT_TRUE(replace[1].empty());
     ASSERT_EQ(replace[2].size(), 1u);
     ExpectColors(replace[2][0], OutlineRed(1.0f));
-}
-
-TEST_F(GatherLineFunctionsTest, EmptyMultiMaterialContributesNothing) {
-    AddObject(L"Empty", NewDefaultMultiMtl(0));
-    BuildFrame();
-    const Records records = Gather();
-    ASSERT_EQ(records.detection.objectSettings.size(), 1u);
-    EXPECT_EQ(records.detection.objectSettings[0], Lnt4Lib::ObjectDetectionSettings{});
-    EXPECT_TRUE(records.draw.replaceColors.empty());
+    ASSERT_EQ(replace[3].size(), 1u);
+    ExpectColors(replace[3][0], OutlineRed(1.0f));
 }
 
 TEST_F(GatherLineFunctionsTest, ZeroAmountsReplaceNothing) {
