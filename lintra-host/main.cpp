@@ -1,14 +1,15 @@
 // The headless host program: loads a built plug-in module through its exports, as the
-// host does at start-up, and reports what it sees or renders a scene with it.
+// host does at start-up, and reports what it sees or renders a scene with it, lines
+// included: the line effect and its line sets are made through the module's class
+// descriptors and set up by parameter names, as a script would.
 //
-//   lintra-host info PLUGIN.dlt [--root DIR] [--language ID] [--quiet]
-//   lintra-host render PLUGIN.dlt --scene demo|FILE.json|FILE.obj --output OUT.png
-//                      [--width W] [--height H] [--threads N] [--frame F] [--supersample]
-//                      [--root DIR] [--language ID] [--quiet]
+// Exit status: 0 done, 1 failed, 2 a usage error (an option, or a name the scene lacks),
+// 130 the render was interrupted (Ctrl-C).
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,6 +18,8 @@
 #include <algorithm>
 #include <cmath>
 #include <thread>
+
+#include <unistd.h>
 
 #include "host/base/box3.h"
 #include "host/base/strings.h"
@@ -35,7 +38,11 @@
 #include "host/scene/object.h"
 #include "host/scene/scene.h"
 #include "host/scene/scene_description.h"
+#include "lintra-host/interrupt.h"
+#include "lintra-host/line_setup.h"
+#include "lintra-host/lineset_request.h"
 #include "lintra-host/png_writer.h"
+#include "lintra-host/terminal_progress.h"
 
 namespace {
 
@@ -43,18 +50,37 @@ constexpr const char* Usage =
     "usage: lintra-host info PLUGIN.dlt [--root DIR] [--language ID] [--quiet]\n"
     "       lintra-host render PLUGIN.dlt --scene demo|FILE.json|FILE.obj --output OUT.png\n"
     "                          [--width W] [--height H] [--threads N] [--frame F]\n"
-    "                          [--supersample] [--root DIR] [--language ID] [--quiet]\n"
+    "                          [--supersample] [--no-lines] [--lineset LINESET]...\n"
+    "                          [--line-size absolute|relative] [--multithread on|off]\n"
+    "                          [--root DIR] [--language ID] [--quiet]\n"
     "  --root DIR      folder that stands for the machine's disks (default: $LINTRA_HOST_ROOT,\n"
     "                  else ~/.local/share/lintra-host)\n"
     "  --language ID   the host's user-interface language id (1033 English, 1041 Japanese)\n"
-    "  --quiet         run the host in quiet mode\n"
+    "  --quiet         run the host in quiet mode (no progress window, so no progress shown)\n"
     "  --scene S       render: the built-in demo scene, a JSON scene description or an OBJ\n"
     "                  mesh (framed by a camera from the front)\n"
     "  --output FILE   render: the PNG file to write (8-bit RGBA)\n"
     "  --width W, --height H  image size in pixels (default 640 x 480, at most 16384)\n"
     "  --threads N     render threads (default: the processor count)\n"
     "  --frame F       the frame to render (default 0)\n"
-    "  --supersample   shade a 2 x 2 grid per pixel\n";
+    "  --supersample   shade a 2 x 2 grid per pixel\n"
+    "  --no-lines      render without the line effect\n"
+    "  --lineset LINESET  add a line set (repeatable; default: one line set with every\n"
+    "                  renderable object and its default edge kinds). LINESET is a list of\n"
+    "                  key=value separated by ';', list items by ',':\n"
+    "                    name=TEXT          the line set's name\n"
+    "                    objects=A,B | *    objects by name, or every renderable object\n"
+    "                    mtls=M1,M2         materials by name (sub-materials included)\n"
+    "                    visible=KINDS      edge kinds drawn as visible lines (the others off)\n"
+    "                    hidden=KINDS       edge kinds drawn as hidden lines (default none)\n"
+    "                  KINDS: all, none, or some of outline, openoutline, groupoutline,\n"
+    "                  object, openobject, isect, selfisect, smooth, matid, normal, wire, sel.\n"
+    "                  Without objects and mtls a line set takes every renderable object.\n"
+    "                  e.g. --lineset 'objects=Box01;visible=outline,isect;hidden=outline'\n"
+    "  --line-size absolute|relative  line widths in pixels, or relative to an image\n"
+    "                  640 pixels wide (the effect's default)\n"
+    "  --multithread on|off  the line effect's workers: one per processor (default) or one\n"
+    "Ctrl-C aborts a render cleanly: no image is written and the exit status is 130.\n";
 
 constexpr int MaxImageSize = 16384;
 
@@ -72,7 +98,25 @@ struct Options {
     int threads = 0;  // 0: the processor count
     int frame = 0;
     bool supersample = false;
+    bool lines = true;
+    bool lineOptionGiven = false;  // --lineset, --line-size or --multithread
+    lintrahost::LineSetup lineSetup;
 };
+
+// One of the words an option takes, by its index.
+std::optional<int> Choice(std::string_view option, std::string_view text,
+                          std::initializer_list<std::string_view> words, std::string& error) {
+    int index = 0;
+    for (std::string_view word : words) {
+        if (text == word) return index;
+        ++index;
+    }
+    error = std::string(option) + " takes ";
+    index = 0;
+    for (std::string_view word : words)
+        error += (index++ == 0 ? "" : " or ") + std::string(word);
+    return std::nullopt;
+}
 
 // A whole number in [low, high] from an option's value.
 std::optional<int> IntValue(std::string_view option, std::string_view text, int low, int high,
@@ -115,6 +159,30 @@ std::optional<Options> ParseOptions(const std::vector<std::string_view>& args, s
             options.quiet = true;
         } else if (arg == "--supersample") {
             options.supersample = true;
+        } else if (arg == "--no-lines") {
+            options.lines = false;
+        } else if (arg == "--lineset") {
+            auto v = value();
+            if (!v) return std::nullopt;
+            auto request = lintrahost::ParseLinesetRequest(*v, error);
+            if (!request) return std::nullopt;
+            options.lineSetup.linesets.push_back(std::move(*request));
+            options.lineOptionGiven = true;
+        } else if (arg == "--line-size") {
+            auto v = value();
+            if (!v) return std::nullopt;
+            // The effect's "lineSizeType": 0 absolute, 1 relative.
+            auto type = Choice(arg, *v, {"absolute", "relative"}, error);
+            if (!type) return std::nullopt;
+            options.lineSetup.lineSizeType = *type;
+            options.lineOptionGiven = true;
+        } else if (arg == "--multithread") {
+            auto v = value();
+            if (!v) return std::nullopt;
+            auto on = Choice(arg, *v, {"off", "on"}, error);
+            if (!on) return std::nullopt;
+            options.lineSetup.multithread = *on == 1;
+            options.lineOptionGiven = true;
         } else if (arg == "--scene" || arg == "--output") {
             auto v = value();
             if (!v) return std::nullopt;
@@ -153,6 +221,10 @@ std::optional<Options> ParseOptions(const std::vector<std::string_view>& args, s
     }
     if (positional[0] == "render" && (options.scene.empty() || options.output.empty())) {
         error = "render needs --scene and --output";
+        return std::nullopt;
+    }
+    if (!options.lines && options.lineOptionGiven) {
+        error = "--no-lines takes no --lineset, --line-size or --multithread";
         return std::nullopt;
     }
     options.command = positional[0];
@@ -262,6 +334,53 @@ bool BuildScene(const std::string& scene, TimeValue t, std::string& error) {
     return false;
 }
 
+constexpr int InterruptedStatus = 130;  // 128 + SIGINT, as shells report it
+
+int Render(const Options& options) {
+    const TimeValue t = options.frame * GetTicksPerFrame();
+    std::string error;
+    if (!BuildScene(options.scene, t, error)) {
+        std::fprintf(stderr, "lintra-host: %s\n", error.c_str());
+        return 1;
+    }
+    if (options.lines) {
+        auto added = lintrahost::AddLineEffect(options.lineSetup, error);
+        if (added != lintrahost::LineSetupResult::Added) {
+            std::fprintf(stderr, "lintra-host: %s\n", error.c_str());
+            return added == lintrahost::LineSetupResult::UnknownName ? 2 : 1;
+        }
+    }
+    host::RenderOptions render;
+    render.width = options.width;
+    render.height = options.height;
+    render.start = render.end = t;
+    render.threadCount = options.threads > 0
+                             ? options.threads
+                             : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    render.supersample = options.supersample;
+    lintrahost::InterruptAbortCallback abort;
+    render.abort = &abort;
+    host::RenderResult result;
+    {
+        lintrahost::TerminalProgress progress(stderr, isatty(STDERR_FILENO) != 0);
+        result = host::RenderScene(render);
+    }
+    // A Ctrl-C after the render's last check still means: no picture.
+    const bool interrupted = lintrahost::Interrupted();
+    if (!result.completed || interrupted) {
+        std::fprintf(stderr, "lintra-host: %s\n",
+                     interrupted ? "render aborted" : result.error.c_str());
+        return interrupted ? InterruptedStatus : 1;
+    }
+    if (!lintrahost::WritePng(options.output, *result.output, error)) {
+        std::fprintf(stderr, "lintra-host: %s\n", error.c_str());
+        return 1;
+    }
+    std::printf("wrote %s (%d x %d)\n", options.output.string().c_str(), result.output->Width(),
+                result.output->Height());
+    return 0;
+}
+
 int RunRender(const Options& options) {
     std::string error;
     auto library = host::PluginLibrary::Load(std::filesystem::absolute(options.plugin), error);
@@ -269,37 +388,13 @@ int RunRender(const Options& options) {
         std::fprintf(stderr, "lintra-host: %s\n", error.c_str());
         return 1;
     }
-    const TimeValue t = options.frame * GetTicksPerFrame();
-    int status = 0;
-    if (!BuildScene(options.scene, t, error)) {
-        std::fprintf(stderr, "lintra-host: %s\n", error.c_str());
-        status = 1;
-    } else {
-        host::RenderOptions render;
-        render.width = options.width;
-        render.height = options.height;
-        render.start = render.end = t;
-        render.threadCount =
-            options.threads > 0
-                ? options.threads
-                : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-        render.supersample = options.supersample;
-        host::RenderResult result = host::RenderScene(render);
-        if (!result.completed) {
-            std::fprintf(stderr, "lintra-host: %s\n", result.error.c_str());
-            status = 1;
-        } else if (!lintrahost::WritePng(options.output, *result.output, error)) {
-            std::fprintf(stderr, "lintra-host: %s\n", error.c_str());
-            status = 1;
-        } else {
-            std::printf("wrote %s (%d x %d)\n", options.output.string().c_str(),
-                        result.output->Width(), result.output->Height());
-        }
-    }
+    lintrahost::InstallInterruptHandler();
+    const int status = Render(options);
     // The plug-in's objects go while its code is still loaded.
     host::ResetScene();
     host::ResetRenderState();
     library->Unload();
+    lintrahost::RemoveInterruptHandler();
     return status;
 }
 

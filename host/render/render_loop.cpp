@@ -442,6 +442,13 @@ RenderResult RunRender(const FrameSource& source, const RenderOptions& options) 
                 for (Effect* e : effects)
                     if (e && e->Active(t)) e->Apply(t, result.output.get(), gc, abort);
             }
+            // An effect that stops on abort returns normally with its work cut short, so the
+            // frame counts as done only when nobody asked to stop while it ran.
+            if (abort->Check() || GetCOREInterface()->CheckForRenderAbort()) {
+                result.error = "render aborted";
+                ok = false;
+                break;
+            }
             ++result.framesDone;
             if (options.frameDone) options.frameDone(t, *result.output);
         }

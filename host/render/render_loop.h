@@ -6,7 +6,8 @@
 //     render instances built (every one with a material), Update on every reachable
 //     material and map (main thread), 22 (context), 93, map building, 94 (context),
 //     shading on the render threads, 23 (context; element backgrounds), Apply on every
-//     active effect of the effect list in list order;
+//     active effect of the effect list in list order, then the abort question again (an
+//     abort asked for by then ends the render as not completed, that frame not done);
 //   21 (post render), also after an abort.
 //
 // Nothing is broadcast while render threads run.

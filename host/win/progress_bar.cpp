@@ -1,6 +1,9 @@
 #include "host/win/progress_bar.h"
 
 #include <algorithm>
+#include <memory>
+#include <mutex>
+#include <utility>
 
 #include "host/win/messages.h"
 
@@ -15,6 +18,39 @@ constexpr int StepSlot = 24;
 
 LONG_PTR Get(HWND w, int slot) {
     return GetWindowLongPtrW(w, slot);
+}
+
+struct ObserverState {
+    std::mutex mutex;  // guards `observer`
+    std::shared_ptr<const ProgressBarObserver> observer;
+};
+
+ObserverState& Observers() {
+    static ObserverState state;
+    return state;
+}
+
+// Calls the observer outside the lock, so it may take its time or send messages.
+void Report(HWND w) {
+    std::shared_ptr<const ProgressBarObserver> observer;
+    {
+        std::lock_guard lock(Observers().mutex);
+        observer = Observers().observer;
+    }
+    if (observer)
+        (*observer)(w, static_cast<int>(Get(w, LowSlot)), static_cast<int>(Get(w, HighSlot)),
+                    static_cast<int>(Get(w, PosSlot)));
+}
+
+struct BarState {
+    LONG_PTR low;
+    LONG_PTR high;
+    LONG_PTR pos;
+    bool operator==(const BarState&) const = default;
+};
+
+BarState StateOf(HWND w) {
+    return {Get(w, LowSlot), Get(w, HighSlot), Get(w, PosSlot)};
 }
 
 // Sets the position clamped to the range and answers the previous one.
@@ -35,7 +71,7 @@ LRESULT SetRange(HWND w, int low, int high) {
     return previous;
 }
 
-LRESULT CALLBACK ProgressProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK HandleMessage(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_NCCREATE:
             SetWindowLongPtrW(w, HighSlot, 100);
@@ -75,7 +111,31 @@ LRESULT CALLBACK ProgressProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam
     }
 }
 
+LRESULT CALLBACK ProgressProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case PBM_SETRANGE:
+        case PBM_SETRANGE32:
+        case PBM_SETPOS:
+        case PBM_DELTAPOS:
+        case PBM_STEPIT: {
+            const BarState before = StateOf(w);
+            const LRESULT answer = HandleMessage(w, message, wParam, lParam);
+            if (!(StateOf(w) == before)) Report(w);
+            return answer;
+        }
+        default:
+            return HandleMessage(w, message, wParam, lParam);
+    }
+}
+
 }  // namespace
+
+void SetProgressBarObserver(ProgressBarObserver observer) {
+    auto next =
+        observer ? std::make_shared<const ProgressBarObserver>(std::move(observer)) : nullptr;
+    std::lock_guard lock(Observers().mutex);
+    Observers().observer = std::move(next);
+}
 
 void RegisterProgressBarClass() {
     static const bool registered = [] {

@@ -1,6 +1,9 @@
 #pragma once
 // The stand-in's progress bar class "msctls_progress32": a range and a position clamped to
-// it. Nothing is drawn.
+// it. Nothing is drawn; a process-wide observer can follow every bar instead (the headless
+// host program shows them on its terminal).
+
+#include <functional>
 
 #include "host/base/win_types.h"
 #include "host/win/messages.h"
@@ -28,5 +31,11 @@ namespace host {
 
 // Registers the class (idempotent); RegisterStandardControls calls it.
 void RegisterProgressBarClass();
+
+// Told the bar's range and position after every message that changed either, on the
+// thread that sent the message. The observer must not set the observer.
+using ProgressBarObserver = std::function<void(HWND bar, int low, int high, int pos)>;
+// Replaces the observer; an empty one removes it.
+void SetProgressBarObserver(ProgressBarObserver observer);
 
 }  // namespace host

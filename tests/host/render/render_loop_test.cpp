@@ -245,7 +245,8 @@ TEST_F(RenderLoopTest, ElementsGetTheirShadeOutputIndexAndValues) {
 TEST_F(RenderLoopTest, AbortAtTheKthCheckEndsTheRenderAfterPostRender) {
     AddEffect("apply");
     host::ScriptedAbortCallback abort;
-    abort.AbortAtCheck(2);
+    // Checks: before frame 0, after its effects, before frame 1.
+    abort.AbortAtCheck(3);
     options.abort = &abort;
     options.end = 3 * GetTicksPerFrame();
     host::RenderResult r = host::RenderScene(options);
@@ -254,6 +255,40 @@ TEST_F(RenderLoopTest, AbortAtTheKthCheckEndsTheRenderAfterPostRender) {
     std::vector<std::string> expected = {"20", "update@0", "22",      "93", "maps",
                                          "94", "23",       "apply@0", "21"};
     EXPECT_EQ(recorder.events, expected);
+}
+
+TEST_F(RenderLoopTest, AbortAskedWhileEffectsApplyLeavesTheFrameUnfinished) {
+    struct Case {
+        const char* name;
+        bool throughHost;  // the host's cancel state, else the render's abort callback
+    };
+    for (const Case& c : {Case{"callback", false}, Case{"host", true}}) {
+        SCOPED_TRACE(c.name);
+        host::ScriptedAbortCallback abort;
+        auto* e =
+            new TestEffect([&](TimeValue, Bitmap*, RenderGlobalContext*, CheckAbortCallback*) {
+                recorder.events.push_back("apply");
+                if (c.throughHost) {
+                    GetCOREInterface()->AbortRender();
+                } else {
+                    abort.AbortAtCheck(abort.CheckCount() + 1);
+                }
+            });
+        GetCOREInterface()->AddEffect(e);
+        recorder.events.clear();
+        options.abort = &abort;
+        int framesReported = 0;
+        options.frameDone = [&](TimeValue, const Bitmap&) { ++framesReported; };
+        host::RenderResult r = host::RenderScene(options);
+        EXPECT_FALSE(r.completed);
+        EXPECT_EQ(r.error, "render aborted");
+        EXPECT_EQ(r.framesDone, 0);
+        EXPECT_EQ(framesReported, 0);
+        ASSERT_GE(recorder.events.size(), 2u);
+        EXPECT_EQ(recorder.events[recorder.events.size() - 2], "apply");
+        EXPECT_EQ(recorder.events.back(), "21") << "post render still comes";
+        GetCOREInterface()->DeleteEffect(0);
+    }
 }
 
 TEST_F(RenderLoopTest, MapBuildingFailureAbortsAfterClosingThePhase) {

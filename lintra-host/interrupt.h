@@ -1,0 +1,25 @@
+#pragma once
+// Ctrl-C during a render: the signal only raises a flag, and the render hears of it through
+// its abort callback at its next check, so it ends cleanly.
+
+#include "host/render/check_abort_callback.h"
+
+namespace lintrahost {
+
+// Catches SIGINT from now on. A second Ctrl-C ends the program at once, for a render that
+// does not check in time.
+void InstallInterruptHandler();
+// SIGINT's default action again.
+void RemoveInterruptHandler();
+bool Interrupted();
+void ClearInterrupted();
+
+// Answers the flag; progress and titles go to the progress window, not here.
+class InterruptAbortCallback : public CheckAbortCallback {
+public:
+    BOOL Check() override { return Interrupted() ? TRUE : FALSE; }
+    BOOL Progress(int /*done*/, int /*total*/) override { return Check(); }
+    void SetTitle(const MCHAR* /*title*/) override {}
+};
+
+}  // namespace lintrahost

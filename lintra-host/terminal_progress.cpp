@@ -1,0 +1,90 @@
+#include "lintra-host/terminal_progress.h"
+
+#include <algorithm>
+
+#include "host/base/strings.h"
+#include "host/win/progress_bar.h"
+#include "host/win/window.h"
+
+namespace lintrahost {
+namespace {
+
+// The plug-in's progress window: the title line and the overall bar; the other bars are
+// the workers' own. Bars elsewhere are not shown.
+constexpr int TitleId = 1002;
+constexpr int OverallBarId = 1003;
+// Longer status lines are cut, so that a narrow terminal does not wrap them.
+constexpr std::size_t MaxStatusLength = 110;
+
+std::wstring TextOf(HWND window) {
+    const int length = window ? GetWindowTextLengthW(window) : 0;
+    if (length <= 0) return {};
+    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(GetWindowTextW(window, text.data(), length + 1)));
+    return text;
+}
+
+}  // namespace
+
+TerminalProgress::TerminalProgress(std::FILE* out, bool interactive)
+    : out(out), interactive(interactive) {
+    host::SetProgressBarObserver(
+        [this](HWND bar, int low, int high, int pos) { OnBar(bar, low, high, pos); });
+}
+
+TerminalProgress::~TerminalProgress() {
+    host::SetProgressBarObserver(nullptr);
+    Finish();
+}
+
+void TerminalProgress::Finish() {
+    if (!lineOpen) return;
+    std::fputs("\r\033[K", out);
+    std::fflush(out);
+    lineOpen = false;
+    shown.clear();
+}
+
+std::string TerminalProgress::StatusText(const std::wstring& caption, const std::wstring& title,
+                                         int percent) {
+    std::string text = host::ToUtf8(caption);
+    if (!title.empty()) text += (text.empty() ? "" : "  ") + host::ToUtf8(title);
+    if (percent >= 0) text += (text.empty() ? "" : "  ") + std::to_string(percent) + "%";
+    return text;
+}
+
+void TerminalProgress::OnBar(HWND bar, int low, int high, int pos) {
+    // The workers' bars move while the window still shows its layout's placeholder texts;
+    // the overall bar moves once a pass reports.
+    if (GetDlgCtrlID(bar) != OverallBarId) return;
+    HWND window = GetParent(bar);
+    const std::wstring caption = TextOf(window);
+    const std::wstring title = TextOf(GetDlgItem(window, TitleId));
+    if (!interactive) {
+        // Only the words: a percentage per change would flood the log.
+        const std::string text = StatusText(caption, title, -1);
+        if (text != shown && !text.empty()) std::fprintf(out, "%s\n", text.c_str());
+        shown = text;
+        return;
+    }
+    const int span = high - low;
+    const int percent =
+        span > 0
+            ? std::clamp(static_cast<int>((static_cast<long long>(pos) - low) * 100 / span), 0, 100)
+            : 0;
+    std::string text = StatusText(caption, title, percent);
+    if (text.size() > MaxStatusLength) {
+        std::size_t cut = MaxStatusLength - 3;
+        // Never in the middle of a character.
+        while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+            --cut;
+        text = text.substr(0, cut) + "...";
+    }
+    if (text == shown) return;
+    std::fprintf(out, "\r%s\033[K", text.c_str());
+    std::fflush(out);
+    shown = text;
+    lineOpen = true;
+}
+
+}  // namespace lintrahost

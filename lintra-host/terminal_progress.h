@@ -1,0 +1,38 @@
+#pragma once
+// Shows the render's progress window on a terminal: its caption, its title line and the
+// overall bar as one status line redrawn in place. On anything else (a log file, a pipe)
+// it writes a plain line only when the caption or title changes, so logs stay readable.
+
+#include <cstdio>
+#include <string>
+
+#include "host/base/win_types.h"
+
+namespace lintrahost {
+
+// Watches the progress bars from construction to destruction (one at a time).
+class TerminalProgress {
+public:
+    // `interactive`: `out` is a terminal.
+    TerminalProgress(std::FILE* out, bool interactive);
+    ~TerminalProgress();
+    TerminalProgress(const TerminalProgress&) = delete;
+    TerminalProgress& operator=(const TerminalProgress&) = delete;
+
+    // The status line goes, so the next output starts on a clean line.
+    void Finish();
+
+    // What a bar change shows; public so that the text can be checked without a window.
+    static std::string StatusText(const std::wstring& caption, const std::wstring& title,
+                                  int percent);
+
+private:
+    void OnBar(HWND bar, int low, int high, int pos);
+
+    std::FILE* out;
+    bool interactive;
+    std::string shown;  // the status line on screen (interactive) or the last text written
+    bool lineOpen = false;
+};
+
+}  // namespace lintrahost

@@ -1,0 +1,85 @@
+#include "lintra-host/terminal_progress.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "host/win/dialog.h"
+#include "host/win/progress_bar.h"
+#include "host/win/standard_controls.h"
+#include "host/win/window.h"
+
+namespace {
+
+// A stand-in for the plug-in's progress window: a caption, the title line (1002), the
+// overall bar (1003) and one worker bar.
+class ProgressWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        host::RegisterStandardControls();
+        window = CreateWindowExW(0, L"Static", L"Processing: [Line] drawing.", WS_POPUP, 0, 0, 200,
+                                 100, nullptr, nullptr, nullptr, nullptr);
+        title = Child(L"Static", 1002);
+        overall = Child(L"msctls_progress32", 1003);
+        worker = Child(L"msctls_progress32", 1007);
+        SetWindowTextW(title, L"strokes");
+        SendMessageW(overall, PBM_SETRANGE32, 0, 1000);
+        out = std::tmpfile();
+        ASSERT_NE(out, nullptr);
+    }
+    void TearDown() override {
+        std::fclose(out);
+        host::ResetWindows();
+    }
+    HWND Child(const wchar_t* cls, int id) {
+        return CreateWindowExW(0, cls, L"", WS_CHILD, 0, 0, 10, 10, window,
+                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
+    }
+    std::string Written() {
+        std::fflush(out);
+        std::rewind(out);
+        std::string text;
+        for (int c; (c = std::fgetc(out)) != EOF;)
+            text += static_cast<char>(c);
+        return text;
+    }
+
+    HWND window = nullptr;
+    HWND title = nullptr;
+    HWND overall = nullptr;
+    HWND worker = nullptr;
+    std::FILE* out = nullptr;
+};
+
+TEST_F(ProgressWindowTest, TerminalShowsCaptionTitleAndOverallPercentInPlace) {
+    {
+        lintrahost::TerminalProgress progress(out, true);
+        SendMessageW(overall, PBM_SETPOS, 250, 0);
+        SendMessageW(worker, PBM_SETPOS, 70, 0);    // a worker's bar: not shown
+        SendMessageW(overall, PBM_SETPOS, 251, 0);  // same percentage: not redrawn
+        SendMessageW(overall, PBM_SETPOS, 1000, 0);
+    }
+    const std::string shown = Written();
+    EXPECT_EQ(shown,
+              "\rProcessing: [Line] drawing.  strokes  25%\033[K"
+              "\rProcessing: [Line] drawing.  strokes  100%\033[K"
+              "\r\033[K");
+    SendMessageW(overall, PBM_SETPOS, 10, 0);
+    EXPECT_EQ(Written(), shown) << "nothing is shown once it is gone";
+}
+
+TEST_F(ProgressWindowTest, ALogGetsOnePlainLinePerText) {
+    {
+        lintrahost::TerminalProgress progress(out, false);
+        SendMessageW(overall, PBM_SETPOS, 100, 0);
+        SendMessageW(overall, PBM_SETPOS, 200, 0);
+        SetWindowTextW(title, L"fills");
+        SendMessageW(overall, PBM_SETPOS, 300, 0);
+    }
+    EXPECT_EQ(Written(),
+              "Processing: [Line] drawing.  strokes\n"
+              "Processing: [Line] drawing.  fills\n");
+}
+
+}  // namespace
