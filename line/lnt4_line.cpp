@@ -206,8 +206,7 @@ void Lnt4Line::Apply(TimeValue t, Bitmap* bm, RenderGlobalContext* gc, CheckAbor
 }
 
 void Lnt4Line::GetLinesets(Tab<ReferenceTarget*>& out) {
-    IParamBlock2* block = GetParamBlock(0);
-    if (block) out = GetRefTargTabParam(block, line_linesets);
+    GetTabParam(out, GetParamBlock(0), line_linesets);
 }
 
 ReferenceTarget* Lnt4Line::GetLineset(int index) {
@@ -222,7 +221,7 @@ int Lnt4Line::GetLinesetCount() {
 }
 
 void Lnt4Line::SetLinesets(const Tab<ReferenceTarget*>& table) {
-    SetRefTargTabParam(table, GetParamBlock(0), line_linesets);
+    SetTabParam(table, GetParamBlock(0), line_linesets);
 }
 
 int Lnt4Line::GetLineSizeType(TimeValue t) {

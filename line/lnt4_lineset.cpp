@@ -489,11 +489,11 @@ Tab<INode*> GetNodeTabParam(IParamBlock2* block, ParamID id) {
 Tab<Mtl*> GetMtlTabParam(IParamBlock2* block, ParamID id) {
     return ReadTabParam<Mtl>(block, id);
 }
-Tab<ReferenceTarget*> GetRefTargTabParam(IParamBlock2* block, ParamID id) {
-    return ReadTabParam<ReferenceTarget>(block, id);
+void GetTabParam(Tab<ReferenceTarget*>& out, IParamBlock2* block, ParamID id) {
+    if (block) out = ReadTabParam<ReferenceTarget>(block, id);
 }
-int SetRefTargTabParam(const Tab<ReferenceTarget*>& targets, IParamBlock2* block, ParamID id) {
-    return WriteTabParam(block, id, targets);
+int SetTabParam(const Tab<ReferenceTarget*>& table, IParamBlock2* block, ParamID id) {
+    return WriteTabParam(block, id, table);
 }
 int SetNodeTabParam(const Tab<INode*>& nodes, IParamBlock2* block, ParamID id) {
     return WriteTabParam(block, id, nodes);

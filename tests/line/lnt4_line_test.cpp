@@ -138,6 +138,12 @@ TEST_F(LineEffectTest, LinesetEntriesKeepTheirPositions) {
     EXPECT_EQ(line->GetLineset(2), third);
     EXPECT_EQ(line->GetLineset(3), nullptr);
     EXPECT_EQ(line->GetLineset(-1), nullptr);
+    Tab<ReferenceTarget*> kept;
+    ReferenceTarget* entry = first;
+    kept.Append(1, &entry);
+    GetTabParam(kept, nullptr, line_linesets);
+    EXPECT_EQ(kept.Count(), 1) << "no block leaves the table as it is";
+    EXPECT_EQ(SetTabParam(kept, nullptr, line_linesets), 0);
 
     line->SelectLineset(2);
     EXPECT_EQ(line->GetSelectedLineset(), 2);
