@@ -3,6 +3,8 @@
 #include <atomic>
 #include <csignal>
 
+#include "host/core/interface.h"
+
 namespace lintrahost {
 namespace {
 
@@ -36,5 +38,19 @@ bool Interrupted() {
 void ClearInterrupted() {
     interrupted.store(false, std::memory_order_relaxed);
 }
+
+InterruptWatcher::InterruptWatcher(std::chrono::milliseconds period)
+    : thread([period](std::stop_token stop) {
+          // The flag is looked at once more after the stop request, so a Ctrl-C that came
+          // just before the render ended is never lost.
+          for (;;) {
+              if (Interrupted()) {
+                  GetCOREInterface()->AbortRender();
+                  return;
+              }
+              if (stop.stop_requested()) return;
+              std::this_thread::sleep_for(period);
+          }
+      }) {}
 
 }  // namespace lintrahost

@@ -2,6 +2,9 @@
 // Ctrl-C during a render: the signal only raises a flag, and the render hears of it through
 // its abort callback at its next check, so it ends cleanly.
 
+#include <chrono>
+#include <thread>
+
 #include "host/render/check_abort_callback.h"
 
 namespace lintrahost {
@@ -20,6 +23,19 @@ public:
     BOOL Check() override { return Interrupted() ? TRUE : FALSE; }
     BOOL Progress(int /*done*/, int /*total*/) override { return Check(); }
     void SetTitle(const MCHAR* /*title*/) override {}
+};
+
+// While it lives, a Ctrl-C also asks the host to abort the render, so shading threads,
+// which listen only to the host's request, stop too. Polls the flag; the signal handler
+// itself stays limited to the flag.
+class InterruptWatcher {
+public:
+    explicit InterruptWatcher(std::chrono::milliseconds period = std::chrono::milliseconds(20));
+    InterruptWatcher(const InterruptWatcher&) = delete;
+    InterruptWatcher& operator=(const InterruptWatcher&) = delete;
+
+private:
+    std::jthread thread;
 };
 
 }  // namespace lintrahost

@@ -363,6 +363,7 @@ int Render(const Options& options) {
     host::RenderResult result;
     {
         lintrahost::TerminalProgress progress(stderr, isatty(STDERR_FILENO) != 0);
+        lintrahost::InterruptWatcher watcher;
         result = host::RenderScene(render);
     }
     // A Ctrl-C after the render's last check still means: no picture.

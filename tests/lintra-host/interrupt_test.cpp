@@ -4,6 +4,8 @@
 
 #include <csignal>
 
+#include "host/core/render_state.h"
+
 namespace {
 
 TEST(Interrupt, CtrlCRaisesTheFlagTheRenderChecks) {
@@ -27,6 +29,21 @@ TEST(Interrupt, ASecondCtrlCTakesTheDefaultAction) {
     EXPECT_EXIT(std::raise(SIGINT), ::testing::KilledBySignal(SIGINT), "");
     lintrahost::RemoveInterruptHandler();
     lintrahost::ClearInterrupted();
+}
+
+TEST(Interrupt, TheWatcherTurnsCtrlCIntoTheHostsAbortRequest) {
+    lintrahost::ClearInterrupted();
+    host::ClearRenderAbort();
+    { lintrahost::InterruptWatcher quiet; }
+    EXPECT_FALSE(host::RenderAbortRequested());
+
+    lintrahost::InstallInterruptHandler();
+    std::raise(SIGINT);
+    { lintrahost::InterruptWatcher watcher; }  // its last look sees the flag
+    EXPECT_TRUE(host::RenderAbortRequested());
+    lintrahost::RemoveInterruptHandler();
+    lintrahost::ClearInterrupted();
+    host::ClearRenderAbort();
 }
 
 }  // namespace
