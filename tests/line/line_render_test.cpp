@@ -18,6 +18,7 @@
 #include "host/pb2/iparam_block2.h"
 #include "host/render/bitmap.h"
 #include "host/render/check_abort_callback.h"
+#include "host/render/render_element.h"
 #include "host/render/render_loop.h"
 #include "host/scene/demo_scene.h"
 #include "host/scene/scene.h"
@@ -25,6 +26,7 @@
 #include "line/line_render_state.h"
 #include "line/lnt4_frame_render_info.h"
 #include "line/lnt4_line.h"
+#include "line/lnt4_line_rend_elem.h"
 #include "line/lnt4_lineset.h"
 #include "line/lnt4_lineset_blocks.h"
 #include "line/render_drivers.h"
@@ -238,6 +240,50 @@ TEST_F(LineRenderTest, ALinesetOfMaterialsDrawsTheObjectsThatUseThem) {
     lineset->AddMaterials(mtls);
     const Image plain = RenderWithoutLines(160, 120);
     EXPECT_GT(TotalInk(Render(160, 120), plain), 20.0f);
+}
+
+TEST_F(LineRenderTest, LinesReachTheLineElementAfterItsBackgroundFill) {
+    line->SetLineSizeType(0, LineSizeAbsolute);
+    auto* element = new Lnt4LineRendElem;  // the manager owns it
+    element->SetBackground(true, Color(1.0f, 1.0f, 1.0f));
+    host::RenderElementManager()->AddRenderElement(element);
+    host::RenderOptions options;
+    options.width = 160;
+    options.height = 120;
+    host::RenderResult result = host::RenderScene(options);
+    host::RenderElementManager()->RemoveAllRenderElements();
+    ASSERT_TRUE(result.completed);
+    ASSERT_EQ(result.elements.size(), 1u);
+    ASSERT_TRUE(result.elements[0]);
+    // The element starts white and transparent each frame; the lines are drawn over it.
+    const Image lines = ImageOf(*result.elements[0]);
+    int inked = 0;
+    for (const BMM_Color_fl& p : lines.pixels)
+        if (p.a > 0.5f && p.r < 0.5f) ++inked;
+    EXPECT_GT(inked, 100);
+    EXPECT_EQ(lines.At(0, 0).r, 1.0f);
+    EXPECT_EQ(lines.At(0, 0).a, 0.0f);
+}
+
+TEST_F(LineRenderTest, RenderElementOnlyLeavesTheFrameAlone) {
+    line->SetLineSizeType(0, LineSizeAbsolute);
+    line->GetParamBlock(0)->SetValue(line_RenderElementOnly, 0, 1);
+    const Image plain = RenderWithoutLines(160, 120);
+    EXPECT_TRUE(Render(160, 120) == plain) << "without a line element nothing is drawn";
+
+    host::RenderElementManager()->AddRenderElement(new Lnt4LineRendElem);
+    host::RenderOptions options;
+    options.width = 160;
+    options.height = 120;
+    host::RenderResult result = host::RenderScene(options);
+    host::RenderElementManager()->RemoveAllRenderElements();
+    ASSERT_TRUE(result.completed);
+    EXPECT_TRUE(ImageOf(*result.output) == plain);
+    ASSERT_TRUE(result.elements.size() == 1 && result.elements[0]);
+    const Image element = ImageOf(*result.elements[0]);
+    EXPECT_GT(std::count_if(element.pixels.begin(), element.pixels.end(),
+                            [](const BMM_Color_fl& p) { return p.a > 0.5f; }),
+              100);
 }
 
 TEST_F(LineRenderTest, RelativeLineSizeFollowsTheImageWidth) {
