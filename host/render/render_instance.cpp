@@ -3,6 +3,7 @@
 #include <unordered_map>
 
 #include "host/scene/mesh.h"
+#include "host/scene/mesh_normals.h"
 
 RenderInstance::~RenderInstance() = default;
 
@@ -71,9 +72,20 @@ void RenderInstance::BuildNormals() {
             if (v < static_cast<DWORD>(vertCount)) facesAt[v].push_back(f);
     }
     cornerNormals.resize(static_cast<std::size_t>(faceCount) * 3);
+    // Specified normals (an import's own, an edit's) win over smoothing groups for the
+    // corners that have one.
+    const MeshNormalSpec* spec = mesh->GetSpecifiedNormals();
+    if (spec && spec->GetNumFaces() != faceCount) spec = nullptr;
     for (int f = 0; f < faceCount; ++f) {
         const Face& face = mesh->faces[f];
         for (int k = 0; k < 3; ++k) {
+            if (spec && spec->GetNormalIndex(f, k) >= 0) {
+                const Point3 n = spec->GetNormal(f, k);
+                if (Length(n) > 0.0f) {
+                    cornerNormals[static_cast<std::size_t>(f) * 3 + k] = Normalize(n);
+                    continue;
+                }
+            }
             // Every face of one smoothing group sums its neighbours in the same order, so
             // they share one normal at the vertex, bit for bit, as a smooth surface must.
             Point3 sum;

@@ -1,11 +1,13 @@
 #include "host/scene/obj_scene.h"
 
+#include <array>
 #include <map>
 #include <system_error>
 
 #include <tiny_obj_loader.h>
 
 #include "host/base/strings.h"
+#include "host/scene/mesh_normals.h"
 #include "host/scene/scene.h"
 #include "host/scene/tri_object.h"
 
@@ -24,14 +26,19 @@ bool BuildGroup(const tinyobj::attrib_t& attrib, const tinyobj::shape_t& shape,
     const tinyobj::mesh_t& src = shape.mesh;
     const int vertexCount = static_cast<int>(attrib.vertices.size() / 3);
     const int texCount = static_cast<int>(attrib.texcoords.size() / 2);
+    const int normalCount = static_cast<int>(attrib.normals.size() / 3);
     std::map<int, DWORD> vertexOf;  // file vertex -> mesh vertex, in first-use order
     std::map<int, DWORD> texOf;
-    std::map<int, MtlID> mtlOf;  // file material (-1 = none) -> material id
+    std::map<int, int> normalOf;  // file normal -> specified normal, in first-use order
+    std::map<int, MtlID> mtlOf;   // file material (-1 = none) -> material id
     std::vector<Point3> verts;
     std::vector<UVVert> tverts;
     std::vector<Face> faces;
     std::vector<TVFace> tfaces;
+    std::vector<Point3> normals;
+    std::vector<std::array<int, 3>> faceNormals;  // per triangle, indices into normals
     bool allHaveTex = true;
+    bool allHaveNormals = true;
 
     std::size_t at = 0;
     for (std::size_t f = 0; f < src.num_face_vertices.size(); ++f) {
@@ -42,6 +49,7 @@ bool BuildGroup(const tinyobj::attrib_t& attrib, const tinyobj::shape_t& shape,
         }
         std::vector<DWORD> corner(static_cast<std::size_t>(deg));
         std::vector<DWORD> tcorner(static_cast<std::size_t>(deg));
+        std::vector<int> ncorner(static_cast<std::size_t>(deg), -1);
         for (int k = 0; k < deg; ++k) {
             const tinyobj::index_t& idx = src.indices[at + static_cast<std::size_t>(k)];
             if (idx.vertex_index < 0 || idx.vertex_index >= vertexCount) {
@@ -67,6 +75,18 @@ bool BuildGroup(const tinyobj::attrib_t& attrib, const tinyobj::shape_t& shape,
             } else {
                 allHaveTex = false;
             }
+            if (idx.normal_index >= 0 && idx.normal_index < normalCount) {
+                auto [n, nadded] =
+                    normalOf.emplace(idx.normal_index, static_cast<int>(normals.size()));
+                if (nadded) {
+                    const float* v =
+                        &attrib.normals[3 * static_cast<std::size_t>(idx.normal_index)];
+                    normals.push_back({v[0], v[1], v[2]});
+                }
+                ncorner[static_cast<std::size_t>(k)] = n->second;
+            } else {
+                allHaveNormals = false;
+            }
         }
         at += static_cast<std::size_t>(deg);
         int fileMtl = f < src.material_ids.size() ? src.material_ids[f] : -1;
@@ -86,6 +106,8 @@ bool BuildGroup(const tinyobj::attrib_t& attrib, const tinyobj::shape_t& shape,
             faces.push_back(face);
             tfaces.emplace_back(tcorner[0], tcorner[static_cast<std::size_t>(k)],
                                 tcorner[static_cast<std::size_t>(k + 1)]);
+            faceNormals.push_back({ncorner[0], ncorner[static_cast<std::size_t>(k)],
+                                   ncorner[static_cast<std::size_t>(k + 1)]});
         }
     }
     if (faces.empty()) return true;  // a group of points or lines only; skipped by the caller
@@ -101,6 +123,24 @@ bool BuildGroup(const tinyobj::attrib_t& attrib, const tinyobj::shape_t& shape,
         group.mesh.setNumMapVerts(1, static_cast<int>(tverts.size()));
         std::copy(tverts.begin(), tverts.end(), group.mesh.mapVerts(1));
         std::copy(tfaces.begin(), tfaces.end(), group.mesh.mapFaces(1));
+    }
+    // The file's vertex normals shade the mesh, as the host's importer keeps them; a file
+    // that gives them for only some corners falls back to smoothing groups.
+    if (allHaveNormals && !normals.empty()) {
+        MeshNormalSpec* spec = group.mesh.SpecifyNormals();
+        spec->SetNumNormals(static_cast<int>(normals.size()));
+        for (int i = 0; i < static_cast<int>(normals.size()); ++i) {
+            spec->Normal(i) = Normalize(normals[static_cast<std::size_t>(i)]);
+            spec->SetNormalExplicit(i);
+        }
+        spec->SetNumFaces(static_cast<int>(faceNormals.size()));
+        for (int f = 0; f < static_cast<int>(faceNormals.size()); ++f) {
+            for (int k = 0; k < 3; ++k) {
+                spec->SetNormalIndex(f, k, faceNormals[static_cast<std::size_t>(f)][k]);
+                spec->Face(f).SetSpecified(k);
+            }
+        }
+        spec->SetFlag(MESH_NORMAL_NORMALS_BUILT);
     }
     if (!materials.empty()) {
         std::vector<SceneMaterialSpec> specs(mtlOf.size());

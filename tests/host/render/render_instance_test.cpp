@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "host/render/host_render_context.h"
+#include "host/scene/mesh_normals.h"
 #include "host/scene/simple_object.h"
 #include "render_test_scene.h"
 
@@ -66,6 +67,29 @@ TEST(RenderInstance, FacesOfOneSmoothingGroupShareTheirVertexNormalsExactly) {
         for (const Point3& n : normals)
             EXPECT_EQ(n, normals.front());
     }
+}
+
+TEST(RenderInstance, SpecifiedNormalsWinOverSmoothingGroups) {
+    auto mesh = std::make_unique<Mesh>();
+    mesh->setNumVerts(3);
+    mesh->setVert(1, Point3(1, 0, 0));
+    mesh->setVert(2, Point3(0, 1, 0));
+    mesh->setNumFaces(1);
+    mesh->faces[0].setVerts(0, 1, 2);
+    mesh->faces[0].setSmGroup(1);
+    MeshNormalSpec* spec = mesh->SpecifyNormals();
+    spec->SetNumNormals(2);
+    spec->Normal(0) = Point3(0, 2, 0);  // normalised on the way
+    spec->Normal(1) = Point3();         // unusable: the face's own normal stands in
+    spec->SetNumFaces(1);
+    spec->SetNormalIndex(0, 0, 0);
+    spec->SetNormalIndex(0, 1, 1);
+    RenderInstance inst;
+    inst.SetOwnedMesh(std::move(mesh));
+    inst.BuildNormals();
+    EXPECT_EQ(inst.GetFaceVertNormal(0, 0), Point3(0, 1, 0));
+    EXPECT_EQ(inst.GetFaceVertNormal(0, 1), Point3(0, 0, 1));
+    EXPECT_EQ(inst.GetFaceVertNormal(0, 2), Point3(0, 0, 1));  // no index
 }
 
 TEST(RenderInstance, TransformsStayConsistentUnderNonUniformScale) {

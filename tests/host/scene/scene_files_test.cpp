@@ -12,6 +12,7 @@
 #include "host/scene/camera_object.h"
 #include "host/scene/demo_scene.h"
 #include "host/scene/light_object.h"
+#include "host/scene/mesh_normals.h"
 #include "host/scene/scene.h"
 #include "host/scene/scene_description.h"
 #include "host/scene/tri_object.h"
@@ -194,6 +195,34 @@ TEST_F(SceneFilesTest, ObjKeepsGroupsMaterialIdsAndHiddenDiagonals) {
     EXPECT_EQ(multi.subs[1].name, L"Blue");
     EXPECT_EQ(materials.asked[1].name, L"Blue");
     EXPECT_TRUE(materials.asked[1].subs.empty());
+}
+
+TEST_F(SceneFilesTest, ObjVertexNormalsBecomeSpecifiedNormals) {
+    // "Bent" gives every corner a normal (one not of unit length); "Partial" gives some
+    // corners none, so smoothing groups shade it.
+    const char* text =
+        "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\n"
+        "vn 0 0 2\nvn 0 1 0\n"
+        "o Bent\nf 1//1 2//1 3//2 4//2\n"
+        "o Partial\nf 1//1 2 3//2\n";
+    std::vector<INode*> nodes;
+    std::string error;
+    ASSERT_TRUE(host::LoadObjFile(Write("normals.obj", text), Matrix3(), nodes, error)) << error;
+    ASSERT_EQ(nodes.size(), 2u);
+
+    Mesh& bent = static_cast<TriObject*>(nodes[0]->GetObjectRef())->mesh;
+    MeshNormalSpec* spec = bent.GetSpecifiedNormals();
+    ASSERT_NE(spec, nullptr);
+    ASSERT_EQ(spec->GetNumFaces(), 2);  // the quad's fan
+    EXPECT_EQ(spec->GetNumNormals(), 2);
+    EXPECT_EQ(spec->GetNormal(0, 0), Point3(0, 0, 1));
+    EXPECT_EQ(spec->GetNormal(0, 2), Point3(0, 1, 0));
+    EXPECT_EQ(spec->GetNormal(1, 2), Point3(0, 1, 0));
+    EXPECT_TRUE(spec->Face(1).GetSpecified(1));
+    EXPECT_TRUE(spec->GetNormalExplicit(1));
+
+    Mesh& partial = static_cast<TriObject*>(nodes[1]->GetObjectRef())->mesh;
+    EXPECT_EQ(partial.GetSpecifiedNormals(), nullptr);
 }
 
 TEST_F(SceneFilesTest, BrokenObjFilesGiveAnErrorAndAddNothing) {
