@@ -35,20 +35,22 @@ Lnt4MtlLine* AsLineFunctions(Mtl* mtl) {
     return IsClass(mtl, GetLnt4MtlLineDesc()) ? static_cast<Lnt4MtlLine*>(mtl) : nullptr;
 }
 
-int ReadInt(Lnt4Line& effect, ParamID id, TimeValue t) {
+// An int or float of the effect's main block at t; 0 without the block.
+template <typename T>
+T ReadParam(Lnt4Line& effect, ParamID id, TimeValue t) {
     IParamBlock2* block = effect.GetParamBlock(0);
-    int value = 0;
+    T value{};
     Interval valid = FOREVER;
     if (block) block->GetValue(id, t, value, valid);
     return value;
 }
 
+int ReadInt(Lnt4Line& effect, ParamID id, TimeValue t) {
+    return ReadParam<int>(effect, id, t);
+}
+
 float ReadFloat(Lnt4Line& effect, ParamID id, TimeValue t) {
-    IParamBlock2* block = effect.GetParamBlock(0);
-    float value = 0.0f;
-    Interval valid = FOREVER;
-    if (block) block->GetValue(id, t, value, valid);
-    return value;
+    return ReadParam<float>(effect, id, t);
 }
 
 // The lowest line-set index wins.

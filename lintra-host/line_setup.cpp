@@ -24,19 +24,10 @@ namespace {
 constexpr const wchar_t* LineEffectClass = L"Lintra4_Line";
 constexpr const wchar_t* LinesetClass = L"Lintra4_Lineset";
 
-void WalkNodes(INode* node, const std::function<void(INode*)>& visit) {
-    for (int i = 0; i < node->NumberOfChildren(); ++i) {
-        INode* child = node->GetChildNode(i);
-        if (!child) continue;
-        visit(child);
-        WalkNodes(child, visit);
-    }
-}
-
 // The nodes the render draws, in the render's order.
 std::vector<INode*> RenderableNodes() {
     std::vector<INode*> nodes;
-    WalkNodes(host::SceneRoot(), [&](INode* node) {
+    host::WalkNodes(host::SceneRoot(), [&](INode* node) {
         if (!node->Renderable() || node->IsNodeHidden() || !node->GetObjectRef()) return;
         ObjectState os = node->EvalWorldState(0);
         if (os.obj && os.obj->SuperClassID() == GEOMOBJECT_CLASS_ID && os.obj->IsRenderable())
@@ -57,7 +48,7 @@ bool NodesNamed(const std::vector<std::wstring>& names, std::vector<ReferenceTar
                 std::string& error) {
     for (const std::wstring& name : names) {
         bool found = false;
-        WalkNodes(host::SceneRoot(), [&](INode* node) {
+        host::WalkNodes(host::SceneRoot(), [&](INode* node) {
             if (name != node->GetName()) return;
             found = true;
             if (std::find(out.begin(), out.end(), node) == out.end()) out.push_back(node);
@@ -74,7 +65,7 @@ bool NodesNamed(const std::vector<std::wstring>& names, std::vector<ReferenceTar
 bool MtlsNamed(const std::vector<std::wstring>& names, std::vector<ReferenceTarget*>& out,
                std::string& error) {
     std::vector<Mtl*> all;
-    WalkNodes(host::SceneRoot(), [&](INode* node) { CollectMtls(node->GetMtl(), all); });
+    host::WalkNodes(host::SceneRoot(), [&](INode* node) { CollectMtls(node->GetMtl(), all); });
     for (const std::wstring& name : names) {
         bool found = false;
         for (Mtl* m : all) {

@@ -268,22 +268,17 @@ int RunInfo(const Options& options) {
 // The world box of the renderable geometry under the root at t.
 Box3 SceneBounds(TimeValue t) {
     Box3 box;
-    std::vector<INode*> stack{host::SceneRoot()};
-    while (!stack.empty()) {
-        INode* node = stack.back();
-        stack.pop_back();
-        for (int i = 0; i < node->NumberOfChildren(); ++i)
-            stack.push_back(node->GetChildNode(i));
-        if (!node->GetObjectRef()) continue;
+    host::WalkNodes(host::SceneRoot(), [&](INode* node) {
+        if (!node->GetObjectRef()) return;
         ObjectState os = node->EvalWorldState(t);
-        if (!os.obj || os.obj->SuperClassID() != GEOMOBJECT_CLASS_ID) continue;
+        if (!os.obj || os.obj->SuperClassID() != GEOMOBJECT_CLASS_ID) return;
         BOOL needDelete = FALSE;
         Mesh* mesh = static_cast<GeomObject*>(os.obj)->GetRenderMesh(t, node, needDelete);
-        if (!mesh) continue;
+        if (!mesh) return;
         Matrix3 tm = os.GetTM() ? *os.GetTM() : Matrix3();
         box += mesh->getBoundingBox(&tm);
         if (needDelete) delete mesh;
-    }
+    });
     return box;
 }
 

@@ -51,15 +51,6 @@ void CollectMtlBases(MtlBase* m, std::vector<MtlBase*>& list, std::set<MtlBase*>
         CollectMtlBases(m->GetSubTexmap(i), list, seen);
 }
 
-void WalkNodes(INode* node, const std::function<void(INode*)>& visit) {
-    for (int i = 0; i < node->NumberOfChildren(); ++i) {
-        INode* child = node->GetChildNode(i);
-        if (!child) continue;
-        visit(child);
-        WalkNodes(child, visit);
-    }
-}
-
 Object* EvaluatedObject(INode* node, TimeValue t) {
     if (!node->GetObjectRef()) return nullptr;
     return node->EvalWorldState(t).obj;

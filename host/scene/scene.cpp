@@ -45,6 +45,16 @@ INode* FindIn(INode* node, const wchar_t* name) {
 
 namespace host {
 
+void WalkNodes(INode* node, const std::function<void(INode*)>& visit) {
+    if (!node) return;
+    for (int i = 0; i < node->NumberOfChildren(); ++i) {
+        INode* child = node->GetChildNode(i);
+        if (!child) continue;
+        visit(child);
+        WalkNodes(child, visit);
+    }
+}
+
 INode* SceneRoot() {
     return Scene().root;
 }

@@ -2,6 +2,8 @@
 // The host's scene: one root node and the tree under it. The scene keeps every node it
 // made alive until DeleteNode or ResetScene.
 
+#include <functional>
+
 #include "host/scene/inode.h"
 
 namespace host {
@@ -17,6 +19,8 @@ bool DeleteNode(INode* node);
 // The first node with that name, depth-first from the root in child order (the root
 // itself is not matched); null when none.
 INode* FindNodeByName(const wchar_t* name);
+// Visits every node below node (not node itself), depth-first in child order.
+void WalkNodes(INode* node, const std::function<void(INode*)>& visit);
 // Deletes every node under the root, children before parents, and forgets the render
 // camera.
 void ResetScene();

@@ -27,18 +27,9 @@ using gluetest::AddInstance;
 using gluetest::MakeNode;
 using gluetest::MakeTriangle;
 using linesettest::Owned;
+using linesettest::TabOf;
 using Lnt4Lib::LineFunctionColors;
 using Slots = std::vector<std::int32_t>;
-
-template <typename T>
-Tab<T*> TabOf(std::initializer_list<T*> items) {
-    Tab<T*> tab;
-    tab.SetCount(static_cast<int>(items.size()));
-    int i = 0;
-    for (T* item : items)
-        tab[i++] = item;
-    return tab;
-}
 
 class GatherLineSetsTest : public ::testing::Test {
 protected:

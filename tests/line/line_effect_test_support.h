@@ -2,9 +2,11 @@
 // Shared bits of the line set and progress window tests: the in-process plug-in, loaded
 // once whichever test program file comes first, and host-deleted objects.
 
+#include <initializer_list>
 #include <memory>
 
 #include "frame/module_entry.h"
+#include "host/base/tab.h"
 #include "host/res/module_image.h"
 
 namespace linesettest {
@@ -13,6 +15,17 @@ inline void EnsurePluginLoaded() {
     if (ModuleInstanceHandle) return;
     DllMain(Lnt4ModuleImage(), 1, nullptr);
     LibInitialize();
+}
+
+// A host table of the items, in order.
+template <typename T>
+Tab<T*> TabOf(std::initializer_list<T*> items) {
+    Tab<T*> tab;
+    tab.SetCount(static_cast<int>(items.size()));
+    int i = 0;
+    for (T* item : items)
+        tab[i++] = item;
+    return tab;
 }
 
 template <typename T>

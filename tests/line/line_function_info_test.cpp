@@ -21,17 +21,8 @@ using gluetest::AddInstance;
 using gluetest::MakeNode;
 using gluetest::MakeTriangle;
 using linesettest::Owned;
+using linesettest::TabOf;
 using Targets = std::vector<Lnt4Lib::NodeMaskEntry>;
-
-template <typename T>
-Tab<T*> TabOf(std::initializer_list<T*> items) {
-    Tab<T*> tab;
-    tab.SetCount(static_cast<int>(items.size()));
-    int i = 0;
-    for (T* item : items)
-        tab[i++] = item;
-    return tab;
-}
 
 Lnt4Lib::NodeMaskEntry Whole() {
     Lnt4Lib::NodeMaskEntry entry;

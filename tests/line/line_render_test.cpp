@@ -138,14 +138,18 @@ protected:
         host::SetProcessorCountOverride(0);
     }
 
-    Image Render(int width, int height, CheckAbortCallback* abort = nullptr,
-                 bool* completed = nullptr) {
+    static host::RenderResult RenderFrame(int width, int height,
+                                          CheckAbortCallback* abort = nullptr) {
         host::RenderOptions options;
         options.width = width;
         options.height = height;
         options.threadCount = 2;
         options.abort = abort;
-        host::RenderResult result = host::RenderScene(options);
+        return host::RenderScene(options);
+    }
+    Image Render(int width, int height, CheckAbortCallback* abort = nullptr,
+                 bool* completed = nullptr) {
+        host::RenderResult result = RenderFrame(width, height, abort);
         if (completed) *completed = result.completed;
         EXPECT_TRUE(result.output);
         return result.output ? ImageOf(*result.output) : Image{};
@@ -247,10 +251,7 @@ TEST_F(LineRenderTest, LinesReachTheLineElementAfterItsBackgroundFill) {
     auto* element = new Lnt4LineRendElem;  // the manager owns it
     element->SetBackground(true, Color(1.0f, 1.0f, 1.0f));
     host::RenderElementManager()->AddRenderElement(element);
-    host::RenderOptions options;
-    options.width = 160;
-    options.height = 120;
-    host::RenderResult result = host::RenderScene(options);
+    host::RenderResult result = RenderFrame(160, 120);
     host::RenderElementManager()->RemoveAllRenderElements();
     ASSERT_TRUE(result.completed);
     ASSERT_EQ(result.elements.size(), 1u);
@@ -272,10 +273,7 @@ TEST_F(LineRenderTest, RenderElementOnlyLeavesTheFrameAlone) {
     EXPECT_TRUE(Render(160, 120) == plain) << "without a line element nothing is drawn";
 
     host::RenderElementManager()->AddRenderElement(new Lnt4LineRendElem);
-    host::RenderOptions options;
-    options.width = 160;
-    options.height = 120;
-    host::RenderResult result = host::RenderScene(options);
+    host::RenderResult result = RenderFrame(160, 120);
     host::RenderElementManager()->RemoveAllRenderElements();
     ASSERT_TRUE(result.completed);
     EXPECT_TRUE(ImageOf(*result.output) == plain);

@@ -20,9 +20,12 @@
 #include "line/lnt4_frame_render_info.h"
 #include "line/lnt4_lineset.h"
 #include "tests/frame/plugin_test_env.h"
+#include "tests/line/line_effect_test_support.h"
 #include "tests/line/render_glue_test_scene.h"
 
 namespace {
+
+using linesettest::TabOf;
 
 const auto* const environment =
     ::testing::AddGlobalTestEnvironment(new PluginTestEnvironment);  // gtest owns it
@@ -51,18 +54,6 @@ protected:
         line->GetLinesets(linesets);
         linesets.Append(1, &entry);
         line->SetLinesets(linesets);
-    }
-    static Tab<Mtl*> Mtls(std::initializer_list<Mtl*> list) {
-        Tab<Mtl*> tab;
-        for (Mtl* m : list)
-            tab.Append(1, &m);
-        return tab;
-    }
-    static Tab<INode*> Nodes(std::initializer_list<INode*> list) {
-        Tab<INode*> tab;
-        for (INode* n : list)
-            tab.Append(1, &n);
-        return tab;
     }
     static Mtl* Named(const wchar_t* name) {
         Mtl* mtl = NewDefaultStdMat();
@@ -161,7 +152,7 @@ TEST_F(LineEffectTest, RenderQuestionsNeedALinesetWithTargets) {
     EXPECT_FALSE(line->NeedsFrameRenderInfo(0));
     Lnt4Lineset* lineset = AddLineset();
     EXPECT_FALSE(line->NeedsFrameRenderInfo(0));  // lists nothing yet
-    lineset->AddObjects(Nodes({node}));
+    lineset->AddObjects(TabOf<INode>({node}));
     EXPECT_TRUE(line->NeedsFrameRenderInfo(0));
     EXPECT_FALSE(line->NeedsObjectMotion(0));
 
@@ -184,7 +175,7 @@ TEST_F(LineEffectTest, RemoveUnusedMtlsKeepsWhatSceneNodesUse) {
     gluetest::MakeNode(L"Box", multi);
     Mtl* unused = Named(L"Unused");
     Lnt4Lineset* lineset = AddLineset();
-    lineset->AddMaterials(Mtls({sub, unused, unused}));
+    lineset->AddMaterials(TabOf<Mtl>({sub, unused, unused}));
     AppendEntry(nullptr);
 
     EXPECT_EQ(Call(lnt4line_removeUnusedMtls), 1);
@@ -203,9 +194,9 @@ TEST_F(LineEffectTest, SolveDuplicatedMtlsByNameMovesSceneNamesakesIn) {
     Mtl* casing = Named(L"PAINT");  // differs only in letter case
 
     Lnt4Lineset* first = AddLineset();
-    first->AddMaterials(Mtls({stale, usedTwin, casing}));
+    first->AddMaterials(TabOf<Mtl>({stale, usedTwin, casing}));
     Lnt4Lineset* second = AddLineset();
-    second->AddMaterials(Mtls({sceneMtl, otherSteel}));
+    second->AddMaterials(TabOf<Mtl>({sceneMtl, otherSteel}));
 
     EXPECT_EQ(Call(lnt4line_solveDuplicatedMtlsByName), 1);
     // The stale material and its namesake leave every line set; the namesake comes back

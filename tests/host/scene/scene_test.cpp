@@ -103,6 +103,22 @@ TEST_F(SceneTest, FindNodeByNameTakesTheFirstDepthFirst) {
     EXPECT_EQ(host::FindNodeByName(nullptr), nullptr);
 }
 
+TEST_F(SceneTest, WalkNodesVisitsDepthFirstInChildOrder) {
+    INode* a = host::CreateNode(L"a");
+    INode* a1 = host::CreateNode(L"a1", a);
+    INode* a2 = host::CreateNode(L"a2", a);
+    INode* a11 = host::CreateNode(L"a11", a1);
+    INode* b = host::CreateNode(L"b");
+    std::vector<INode*> seen;
+    host::WalkNodes(host::SceneRoot(), [&](INode* node) { seen.push_back(node); });
+    EXPECT_EQ(seen, (std::vector<INode*>{a, a1, a11, a2, b}));
+    seen.clear();
+    host::WalkNodes(a1, [&](INode* node) { seen.push_back(node); });
+    EXPECT_EQ(seen, std::vector<INode*>{a11});
+    host::WalkNodes(nullptr, [&](INode* node) { seen.push_back(node); });
+    EXPECT_EQ(seen.size(), 1u);
+}
+
 TEST_F(SceneTest, RenameTellsDependents) {
     INode* n = host::CreateNode(L"before");
     Watcher w;
