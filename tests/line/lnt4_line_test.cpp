@@ -16,8 +16,10 @@
 #include "host/scene/scene.h"
 #include "host/shade/multi_mtl.h"
 #include "host/shade/std_mtl.h"
+#include "line/dummy_check_abort_callback.h"
 #include "line/line_render_state.h"
 #include "line/lnt4_frame_render_info.h"
+#include "line/lnt4_line_effect_delegate.h"
 #include "line/lnt4_lineset.h"
 #include "tests/frame/plugin_test_env.h"
 #include "tests/line/line_effect_test_support.h"
@@ -214,6 +216,49 @@ TEST_F(LineEffectTest, UnknownInterfaceFunctionsAnswerNoSuchFunction) {
     EXPECT_EQ(line->GetInterface(Interface_ID(1, 2)), nullptr);
     EXPECT_EQ(line->GetInterface(FPMIXININTERFACE_ID), fp);
     EXPECT_EQ(fp->GetInterface(FPINTERFACE_ID), fp);
+}
+
+// Records what the delegate hands on.
+class RecordingCallback : public DummyCheckAbortCallback {
+public:
+    RecordingCallback() : DummyCheckAbortCallback(nullptr) {}
+    BOOL Check() override { return abort ? TRUE : FALSE; }
+    BOOL Progress(int done, int total) override {
+        calls.push_back(L"progress " + std::to_wstring(done) + L"/" + std::to_wstring(total));
+        return FALSE;
+    }
+    void SetTitle(const MCHAR* title) override { calls.push_back(L"title " + std::wstring(title)); }
+    BOOL SetThreadProgress(int index, int done, int total) override {
+        calls.push_back(L"thread " + std::to_wstring(index) + L" " + std::to_wstring(done) + L"/" +
+                        std::to_wstring(total));
+        return FALSE;
+    }
+    void SetThreadText(int index, const MCHAR* text) override {
+        calls.push_back(L"thread " + std::to_wstring(index) + L" " + text);
+    }
+    bool abort = false;
+    std::vector<std::wstring> calls;
+};
+
+TEST(LineEffectDelegateTest, HandsTextsAndProgressInThousandthsToTheWindow) {
+    RecordingCallback window;
+    Lnt4LineEffectDelegate delegate(&window);
+    EXPECT_FALSE(delegate.IsQuiet());
+    delegate.SetText("Détection");
+    delegate.SetThreadText(1, "Object 3");
+    delegate.SetProgress(0.4996f);
+    delegate.SetThreadProgress(2, 1.0f);
+    EXPECT_EQ(window.calls,
+              (std::vector<std::wstring>{L"title Détection", L"thread 1 Object 3",
+                                         L"progress 500/1000", L"thread 2 1000/1000"}));
+    EXPECT_FALSE(delegate.IsAborted());
+    window.abort = true;
+    EXPECT_TRUE(delegate.IsAborted());
+
+    Lnt4LineEffectDelegate detached(nullptr);  // every operation does nothing
+    detached.SetText("x");
+    detached.SetProgress(1.0f);
+    EXPECT_FALSE(detached.IsAborted());
 }
 
 TEST_F(LineEffectTest, OnlyTheFramesLastLineEffectClosesTheProgressWindow) {
