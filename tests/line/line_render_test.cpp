@@ -82,6 +82,14 @@ float TotalInk(const Image& lines, const Image& plain) {
     return sum;
 }
 
+// The effect keeps its engine object, and the object has the engine's default delegate.
+bool HasDefaultDelegate(Lnt4Line& line) {
+    if (!line.HasLineEffect()) return false;
+    const auto& installed = line.GetLineEffect()->GetDelegate();
+    const auto standard = Lnt4Lib::DefaultLineEffectDelegate();
+    return !installed.owner_before(standard) && !standard.owner_before(installed);
+}
+
 bool Covered(const Image& plain, int x, int y) {
     return x >= 0 && y >= 0 && x < plain.width && y < plain.height && plain.At(x, y).a > 0.5f;
 }
@@ -325,6 +333,7 @@ TEST_F(LineRenderTest, AbortInsideTheLinePassesEndsCleanly) {
         // An aborted effect leaves the frame with at most what it drew so far, and the
         // next render draws every line again.
         EXPECT_LE(TotalInk(aborted, plain), TotalInk(complete, plain));
+        EXPECT_TRUE(HasDefaultDelegate(*line));
         EXPECT_TRUE(Render(160, 120) == complete);
     }
 }
@@ -370,10 +379,7 @@ TEST_F(LineRenderTest, DriverCaptionsNameTheEffectAndWorkWithoutABitmap) {
                                          L"Processing: [Ink Pass] edge connection.",
                                          L"Processing: [Ink Pass] drawing."}));
     // The engine object stays cached with the default delegate back in place.
-    ASSERT_TRUE(line->HasLineEffect());
-    EXPECT_FALSE(
-        line->GetLineEffect()->GetDelegate().owner_before(Lnt4Lib::DefaultLineEffectDelegate()) ||
-        Lnt4Lib::DefaultLineEffectDelegate().owner_before(line->GetLineEffect()->GetDelegate()));
+    EXPECT_TRUE(HasDefaultDelegate(*line));
 }
 
 }  // namespace
