@@ -2,6 +2,7 @@
 
 #include "frame/language.h"
 #include "frame/module_entry.h"
+#include "host/ref/animatable.h"
 
 const wchar_t* Lnt4ClassDesc::ClassName() {
     return GetString(identity.displayNameId);
@@ -9,4 +10,9 @@ const wchar_t* Lnt4ClassDesc::ClassName() {
 
 HINSTANCE Lnt4ClassDesc::HInstance() {
     return ModuleInstanceHandle;
+}
+
+bool IsOfClass(Animatable* object, Lnt4ClassDesc* desc) {
+    return object && desc && object->SuperClassID() == desc->SuperClassID() &&
+           object->ClassID() == desc->ClassID();
 }

@@ -7,6 +7,8 @@
 
 #include "host/plugin/class_desc.h"
 
+class Animatable;
+
 struct Lnt4ClassIdentity {
     const wchar_t* internalName = L"";  // scripting name, "Lintra4_..."
     Class_ID classId;
@@ -44,3 +46,7 @@ protected:
 private:
     Lnt4ClassIdentity identity;
 };
+
+// Whether the object is an instance of the class the descriptor describes: the same
+// superclass and class id. False for a null object or descriptor.
+bool IsOfClass(Animatable* object, Lnt4ClassDesc* desc);

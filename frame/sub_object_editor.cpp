@@ -71,21 +71,16 @@ bool PositionKeepsWindowUsable(POINT position, int width) {
            position.y < desktop.bottom - 48;
 }
 
-bool IsOfClass(ReferenceTarget* object, SClass_ID superClass, Lnt4ClassDesc* desc) {
-    return object && desc && object->SuperClassID() == superClass &&
-           object->ClassID() == desc->ClassID();
-}
-
 bool IsLineEffect(ReferenceTarget* object) {
-    return IsOfClass(object, RENDER_EFFECT_CLASS_ID, GetLnt4LineDesc());
+    return IsOfClass(object, GetLnt4LineDesc());
 }
 
 bool IsBrush(ReferenceTarget* object) {
-    return IsOfClass(object, TEXMAP_CLASS_ID, GetLnt4BrushDesc());
+    return IsOfClass(object, GetLnt4BrushDesc());
 }
 
 bool IsReduction(ReferenceTarget* object) {
-    return IsOfClass(object, TEXMAP_CLASS_ID, GetLnt4LineReductionDesc());
+    return IsOfClass(object, GetLnt4LineReductionDesc());
 }
 
 // The line effect's "linesets" table (block 0, parameter 100); an entry may be empty.

@@ -26,13 +26,8 @@ namespace {
 
 constexpr float TicksPerSecond = 4800.0f;
 
-bool IsClass(Animatable* object, Lnt4ClassDesc* desc) {
-    return object && desc && object->SuperClassID() == desc->SuperClassID() &&
-           object->ClassID() == desc->ClassID();
-}
-
 Lnt4MtlLine* AsLineFunctions(Mtl* mtl) {
-    return IsClass(mtl, GetLnt4MtlLineDesc()) ? static_cast<Lnt4MtlLine*>(mtl) : nullptr;
+    return IsOfClass(mtl, GetLnt4MtlLineDesc()) ? static_cast<Lnt4MtlLine*>(mtl) : nullptr;
 }
 
 // An int or float of the effect's main block at t; 0 without the block.

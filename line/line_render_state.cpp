@@ -38,17 +38,12 @@ const NotificationRegistration registrations[] = {
 
 LineRenderState state;
 
-bool IsClass(Animatable* object, SClass_ID superClass, Lnt4ClassDesc* desc) {
-    return object && desc && object->SuperClassID() == superClass &&
-           object->ClassID() == desc->ClassID();
-}
-
 bool IsLineEffect(Effect* effect) {
-    return IsClass(effect, RENDER_EFFECT_CLASS_ID, GetLnt4LineDesc());
+    return IsOfClass(effect, GetLnt4LineDesc());
 }
 
 bool IsLineXref(Effect* effect) {
-    return IsClass(effect, RENDER_EFFECT_CLASS_ID, GetLnt4LineXrefDesc());
+    return IsOfClass(effect, GetLnt4LineXrefDesc());
 }
 
 // One 16-bit channel of a colour channel; NaN counts as 0.
@@ -121,7 +116,7 @@ Tab<Lnt4Mtl*> GetRenderToonMaterials() {
     Tab<Lnt4Mtl*> result;
     for (int i = 0; i < state.materials.Count(); ++i) {
         Mtl* mtl = state.materials[i];
-        if (!IsClass(mtl, MATERIAL_CLASS_ID, GetLnt4MtlDesc())) continue;
+        if (!IsOfClass(mtl, GetLnt4MtlDesc())) continue;
         Lnt4Mtl* toon = static_cast<Lnt4Mtl*>(mtl);
         result.Append(1, &toon);
     }
@@ -160,8 +155,7 @@ Tab<Lnt4Fileout*> GetActiveFileOutputs(TimeValue t) {
     Interface* core = GetCOREInterface();
     for (int i = 0; i < core->NumEffects(); ++i) {
         Effect* effect = core->GetEffect(i);
-        if (!effect || !effect->Active(t) ||
-            !IsClass(effect, RENDER_EFFECT_CLASS_ID, GetLnt4FileoutDesc())) {
+        if (!effect || !effect->Active(t) || !IsOfClass(effect, GetLnt4FileoutDesc())) {
             continue;
         }
         Lnt4Fileout* output = static_cast<Lnt4Fileout*>(effect);
@@ -176,7 +170,7 @@ Tab<Lnt4LineRendElem*> GetLineRenderElements(RenderGlobalContext* context) {
     const int count = context->NRenderElements();
     for (int i = 0; i < count; ++i) {
         IRenderElement* element = context->GetRenderElement(i);
-        if (!IsClass(element, RENDER_ELEMENT_CLASS_ID, GetLnt4LineRendElemDesc())) continue;
+        if (!IsOfClass(element, GetLnt4LineRendElemDesc())) continue;
         if (!element->IsEnabled()) continue;
         PBBitmap* output = element->GetPBBitmap();
         if (!output || !output->bm) continue;

@@ -72,11 +72,6 @@ IParamBlock2* DampBlock(Lnt4Lineset& lineset, int half) {
                                                : lineset_dampHidden_block);
 }
 
-bool IsOfClass(ReferenceTarget* target, Lnt4ClassDesc* desc) {
-    return target && desc && target->ClassID() == desc->ClassID() &&
-           target->SuperClassID() == desc->SuperClassID();
-}
-
 int ParamInt(IParamBlock2* block, ParamID id, TimeValue t) {
     return block ? block->GetInt(id, t) : 0;
 }
