@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "host/base/strings.h"
 #include "host/base/system.h"
 #include "host/os/file_system.h"
+#include "host/os/regular_file.h"
 
 namespace fs = std::filesystem;
 
@@ -73,18 +73,21 @@ struct IniFile {
         }
     }
 
-    // Missing file: empty. Answers false only when an existing file cannot be read.
+    // Missing file: empty. Answers false, with ERROR_ACCESS_DENIED, when something at the
+    // path cannot be read as an ini file: a folder, a FIFO or device, an unreadable or
+    // oversized file.
     bool Load(const fs::path& path) {
         lines.clear();
-        std::error_code ec;
-        if (!fs::exists(path, ec)) {
-            Index();
-            return true;
+        Index();
+        std::string content;
+        std::string why;
+        const host::FileFault fault =
+            host::ReadRegularFile(path, host::ProfileFileMaxBytes, content, why);
+        if (fault == host::FileFault::Missing) return true;
+        if (fault != host::FileFault::None) {
+            SetLastError(ERROR_ACCESS_DENIED);
+            return false;
         }
-        std::ifstream in(path, std::ios::binary);
-        if (!in) return false;
-        std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (in.bad()) return false;
         std::size_t start = 0;
         while (start < content.size()) {
             std::size_t nl = content.find('\n', start);

@@ -5,7 +5,9 @@
 //
 // Section and key names compare case-insensitively, and the first match in the file
 // wins. Blanks around names and values are dropped on read. A missing file reads as
-// empty.
+// empty. So does anything else at the path that cannot be read as an ini file (a folder,
+// a FIFO or device, an unreadable file or one over host::ProfileFileMaxBytes), setting the
+// last error to ERROR_ACCESS_DENIED; writes to it fail with that error.
 
 #include "host/base/win_types.h"
 

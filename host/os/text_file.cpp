@@ -1,11 +1,14 @@
 #include "host/os/text_file.h"
 
+#include <fcntl.h>
+
 #include <cerrno>
 #include <cstring>
 #include <memory>
 #include <string>
 
 #include "host/os/file_system.h"
+#include "host/os/regular_file.h"
 
 namespace {
 
@@ -94,10 +97,23 @@ FILE* _wfopen(const wchar_t* path, const wchar_t* mode) {
     std::string realMode(1, static_cast<char>(access));
     if (update) realMode += '+';
     realMode += 'b';
+    int flags = update ? O_RDWR : (access == L'r' ? O_RDONLY : O_WRONLY);
+    if (access == L'w') flags |= O_CREAT | O_TRUNC;
+    if (access == L'a') flags |= O_CREAT | O_APPEND;
 
-    std::string hostPath = host::MapPath(path).string();
-    FILE* file = std::fopen(hostPath.c_str(), realMode.c_str());
-    if (!file || binary) return file;
+    // Windows opens nothing but files by name: a folder (or, here, a FIFO or device below
+    // the root) fails with EACCES instead of blocking or reading forever.
+    host::FileFault fault = host::FileFault::None;
+    host::FileHandle handle = host::OpenRegularFile(host::MapPath(path), flags, fault);
+    if (!handle) {
+        if (fault == host::FileFault::Folder || fault == host::FileFault::NotRegular)
+            errno = EACCES;
+        return nullptr;
+    }
+    FILE* file = fdopen(handle.Get(), realMode.c_str());
+    if (!file) return nullptr;
+    handle.Release();
+    if (binary) return file;
 
     auto cookie = std::make_unique<TextCookie>(TextCookie{file});
     cookie_io_functions_t io{};

@@ -3,7 +3,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "host/core/interface.h"
 #include "host/core/language.h"
@@ -12,6 +15,7 @@
 #include "host/pb2/param_block_desc2.h"
 #include "host/plugin/class_desc.h"
 #include "host/plugin/plugin_library.h"
+#include "host/testkit/special_files.h"
 #include "host/win/window.h"
 
 namespace {
@@ -198,14 +202,26 @@ TEST_P(DltTest, JapaneseSettingMapsResourceIds) {
 }
 
 TEST_P(DltTest, HostLanguageIsFollowedWithoutASetting) {
+    // A settings file that is not a file counts as none: as on Windows, the profile
+    // functions answer their defaults for it.
+    const std::filesystem::path ini =
+        root / "C/Users/Public/Documents/QUOLT/Lintra 4 for 3ds Max/lintra4.ini";
     host::SetHostLanguage(1041);
-    std::string error;
-    auto library = host::PluginLibrary::Load(GetParam().path, error);
-    ASSERT_TRUE(library) << error;
-    EXPECT_EQ(static_cast<ClassDesc2*>(library->ClassDescAt(FileoutIndex))
-                  ->GetParamBlockDesc(0)
-                  ->DialogId(),
-              9547);
+    std::vector<std::optional<host::SpecialFile>> cases = {std::nullopt};
+    cases.insert(cases.end(), std::begin(host::SpecialFiles), std::end(host::SpecialFiles));
+    for (const std::optional<host::SpecialFile>& kind : cases) {
+        SCOPED_TRACE(kind ? host::SpecialFileName(*kind) : "no file");
+        if (kind) host::MakeSpecialFile(ini, *kind);
+        std::string error;
+        auto library = host::PluginLibrary::Load(GetParam().path, error);
+        ASSERT_TRUE(library) << error;
+        EXPECT_EQ(static_cast<ClassDesc2*>(library->ClassDescAt(FileoutIndex))
+                      ->GetParamBlockDesc(0)
+                      ->DialogId(),
+                  9547);
+        library.reset();
+        std::filesystem::remove(ini);
+    }
 }
 
 TEST_P(DltTest, UnloadLeavesNothingRegistered) {

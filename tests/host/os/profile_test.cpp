@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "host/base/system.h"
+#include "host/os/regular_file.h"
+#include "host/testkit/special_files.h"
 #include "temp_root.h"
 
 namespace {
@@ -188,6 +191,32 @@ TEST_F(ProfileTest, PathIsMappedWithoutCase) {
               1u);
     EXPECT_EQ(WritePrivateProfileStringW(L"A", L"y", L"2", L"C:\\data\\TEST.ini"), TRUE);
     EXPECT_EQ(ReadRaw(IniFile), "[A]\r\nx=1\r\ny=2\r\n");
+}
+
+TEST_F(ProfileTest, WhatCannotBeReadAsAFileAnswersTheDefaultsAndTakesNoWrite) {
+    const auto check = [this](const char* what) {
+        SCOPED_TRACE(what);
+        SetLastError(ERROR_SUCCESS);
+        EXPECT_EQ(Read(L"General", L"Language", L"1033"), L"1033");
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+        std::vector<wchar_t> buffer(16, L'#');
+        EXPECT_EQ(GetPrivateProfileSectionNamesW(buffer.data(), 16, IniPath), 0u);
+        EXPECT_EQ(buffer[0], L'\0');
+        SetLastError(ERROR_SUCCESS);
+        EXPECT_EQ(WritePrivateProfileStringW(L"General", L"Language", L"1041", IniPath), FALSE);
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    };
+    for (host::SpecialFile kind : host::SpecialFiles) {
+        host::MakeSpecialFile(root / IniFile, kind);
+        check(host::SpecialFileName(kind).c_str());
+        EXPECT_EQ(std::filesystem::is_directory(root / IniFile), kind == host::SpecialFile::Folder);
+        std::filesystem::remove(root / IniFile);
+    }
+    const std::string oversized =
+        "[General]\r\nLanguage=1041\r\n" + std::string(host::ProfileFileMaxBytes, ';');
+    WriteRaw(IniFile, oversized);
+    check("oversized");
+    EXPECT_EQ(std::filesystem::file_size(root / IniFile), oversized.size());
 }
 
 }  // namespace

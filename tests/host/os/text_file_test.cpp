@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 
+#include "host/testkit/special_files.h"
 #include "temp_root.h"
 
 namespace {
@@ -88,6 +90,27 @@ TEST_F(TextFileTest, RefusesBadModesAndMissingFolders) {
     EXPECT_EQ(_wfopen(L"C:\\Out\\none.txt", L"rt"), nullptr);
     EXPECT_EQ(_wfopen(nullptr, L"wt"), nullptr);
     EXPECT_FALSE(std::filesystem::exists(root / "C/Out/x.txt"));
+}
+
+TEST_F(TextFileTest, OnlyFilesOpenAsWindowsOpensThem) {
+    // A folder fails with EACCES, as on Windows; a FIFO or device below the root does the
+    // same rather than block or read forever.
+    for (host::SpecialFile kind : host::SpecialFiles) {
+        SCOPED_TRACE(host::SpecialFileName(kind));
+        host::MakeSpecialFile(root / "C/Out/special.ini", kind);
+        for (const wchar_t* mode : {L"r", L"rb", L"rt", L"w", L"wt", L"a", L"r+b", L"w+b"}) {
+            SCOPED_TRACE(testing::PrintToString(std::wstring(mode)));
+            errno = 0;
+            EXPECT_EQ(_wfopen(L"C:\\Out\\special.ini", mode), nullptr);
+            EXPECT_EQ(errno, EACCES);
+        }
+        EXPECT_EQ(std::filesystem::is_directory(root / "C/Out/special.ini"),
+                  kind == host::SpecialFile::Folder);
+        std::filesystem::remove(root / "C/Out/special.ini");
+    }
+    errno = 0;
+    EXPECT_EQ(_wfopen(L"C:\\Out\\none.txt", L"rb"), nullptr);
+    EXPECT_EQ(errno, ENOENT);
 }
 
 }  // namespace
