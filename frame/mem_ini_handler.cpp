@@ -4,16 +4,12 @@
 #include <memory>
 #include <string_view>
 
+#include "frame/settings_file.h"
 #include "host/base/strings.h"
 #include "host/os/profile.h"
 #include "host/os/text_file.h"
 
 namespace {
-
-struct FileCloser {
-    void operator()(FILE* file) const { std::fclose(file); }
-};
-using FilePtr = std::unique_ptr<FILE, FileCloser>;
 
 std::wstring_view OrEmpty(const wchar_t* text) {
     return text != nullptr ? text : L"";
@@ -24,13 +20,7 @@ bool UsablePath(const wchar_t* path) {
 }
 
 // The file's lines as wide text, without their LF or CR LF ends.
-std::vector<std::wstring> ReadLines(FILE* file) {
-    std::string bytes;
-    char chunk[4096];
-    std::size_t got = 0;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0)
-        bytes.append(chunk, got);
-
+std::vector<std::wstring> SplitLines(const std::string& bytes) {
     std::vector<std::wstring> lines;
     std::size_t start = 0;
     while (start < bytes.size()) {
@@ -95,12 +85,19 @@ BOOL MemIniHandler::ReadString(const wchar_t* section, const wchar_t* key, wchar
 
 bool MemIniHandler::LoadFromFile(const wchar_t* path) {
     if (!UsablePath(path)) return false;
-    sections.clear();
     // Drop the system's cached copy, so profile reads of this file see it fresh.
     WritePrivateProfileStringW(nullptr, nullptr, nullptr, path);
-    FilePtr file(_wfopen(path, L"rb"));
-    if (!file) return true;
-    sections = ParseSections(ReadLines(file.get()));
+    std::string bytes;
+    switch (ReadSettingsFile(path, bytes)) {
+        case SettingsFileRead::Missing:
+            sections.clear();
+            return true;
+        case SettingsFileRead::Failed:
+            return false;
+        case SettingsFileRead::Read:
+            break;
+    }
+    sections = ParseSections(SplitLines(bytes));
     return true;
 }
 

@@ -39,7 +39,8 @@ public:
     // "key = value" until the next header is one of its entries, with the blanks around
     // key and value removed (an empty value is kept). Lines may end with LF or CR LF.
     // A missing file leaves the handler empty. False, with nothing changed, for an empty
-    // or too long path.
+    // or too long path, and for a file that cannot be read (a folder, a FIFO or device, an
+    // unreadable file or one over SettingsFileMaxBytes).
     bool LoadFromFile(const wchar_t* path);
     // Writes every section as a line "[name]" followed by a line "key = value" per
     // entry, in the 8-bit code page with CR LF line ends. False when the path is empty

@@ -112,7 +112,11 @@ INT_PTR PresetDlgProc::HandlePresetCommand(PresetDlgProc* proc, TimeValue t, IPa
         case DeletePresetId: {
             MemIniHandler* list = proc->presetList;
             if (!list) return 1;
-            list->LoadFromFile(list->GetPath());
+            // Saving a list that could not be read would drop the presets in the file.
+            if (!list->LoadFromFile(list->GetPath())) {
+                ReportSaveFailure(list->GetPath());
+                return 1;
+            }
             const std::wstring name = ComboText(window);
             list->DeleteSection(name.c_str());
             proc->FillPresetCombo(window);

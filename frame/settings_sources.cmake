@@ -7,4 +7,5 @@ target_sources(lnt4_plugin_objects PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/mem_ini_handler.cpp
     ${CMAKE_CURRENT_LIST_DIR}/message_box.cpp
     ${CMAKE_CURRENT_LIST_DIR}/param_ini.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/save_failure.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/save_failure.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/settings_file.cpp)

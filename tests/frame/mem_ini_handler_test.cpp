@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <string>
 
+#include "frame/settings_file.h"
+#include "host/testkit/special_files.h"
 #include "tests/frame/settings_fixture.h"
 
 namespace {
@@ -149,6 +151,21 @@ TEST_F(MemIniHandlerTest, LoadOfMissingFileEmptiesTheHandler) {
     ini.WriteString(L"S", L"k", L"v");
     EXPECT_TRUE(ini.LoadFromFile(L"C:\\Presets\\absent.txt"));
     EXPECT_TRUE(ini.Sections().empty());
+}
+
+TEST_F(MemIniHandlerTest, LoadOfWhatCannotBeReadFailsAndChangesNothing) {
+    MemIniHandler ini;
+    ini.WriteString(L"S", L"k", L"v");
+    for (host::SpecialFile kind : host::SpecialFiles) {
+        SCOPED_TRACE(host::SpecialFileName(kind));
+        host::MakeSpecialFile(host::MapPath(File), kind);
+        EXPECT_FALSE(ini.LoadFromFile(File));
+        std::filesystem::remove(host::MapPath(File));
+    }
+    WriteBytes(File, "[Big]\r\n" + std::string(SettingsFileMaxBytes, ';'));
+    EXPECT_FALSE(ini.LoadFromFile(File));
+    ASSERT_EQ(ini.Sections().size(), 1u);
+    EXPECT_EQ(Read(ini, L"S", L"k"), L"v");
 }
 
 TEST_F(MemIniHandlerTest, EmptyOrTooLongPathIsRefusedAndChangesNothing) {

@@ -11,13 +11,16 @@
 #include "frame/ini_handler.h"
 #include "frame/mem_ini_handler.h"
 #include "frame/param_ini.h"
+#include "frame/settings_file.h"
 #include "host/notify/notify.h"
 #include "host/os/file_system.h"
 #include "host/pb2/iparam_block2.h"
 #include "host/pb2/param_block_desc2.h"
+#include "host/testkit/special_files.h"
 #include "host/ui/spinner_control.h"
 #include "host/win/button.h"
 #include "host/win/combo_box.h"
+#include "host/win/message_box.h"
 #include "tests/frame/plugin_test_env.h"
 #include "tests/frame/ui_kit_test_support.h"
 
@@ -261,6 +264,31 @@ TEST_F(PresetRolloutTest, AFailedPresetWriteIsReportedAndTheListKept) {
     AddPreset(L"Soft");
     EXPECT_EQ(host::MessageBoxRecords().size(), 1u);
     EXPECT_EQ(ComboItems(), (std::vector<std::wstring>{L"Soft"}));
+}
+
+TEST_F(PresetRolloutTest, DeleteFromAListThatCannotBeReadIsReportedAndWritesNothing) {
+    presets->WriteString(L"Mine", L"count", L"1");
+    Open(presets.get());
+    const std::filesystem::path file = host::MapPath(presets->GetPath());
+    const std::string oversized = "[Mine]\r\n" + std::string(SettingsFileMaxBytes, ';');
+    const auto check = [&](const char* what) {
+        SCOPED_TRACE(what);
+        host::ClearMessageBoxes();
+        ASSERT_TRUE(host::TypeComboText(Item(PresetDlgProc::PresetComboId), L"Mine"));
+        Click(PresetDlgProc::DeletePresetId);
+        const auto records = host::MessageBoxRecords();
+        ASSERT_EQ(records.size(), 1u);
+        EXPECT_NE(records[0].text.find(presets->GetPath()), std::wstring::npos);
+        ASSERT_EQ(presets->Sections().size(), 1u);
+        EXPECT_EQ(presets->Sections()[0].name, L"Mine");
+    };
+    host::MakeSpecialFile(file, host::SpecialFile::Fifo);
+    check("FIFO");
+    EXPECT_EQ(std::filesystem::status(file).type(), std::filesystem::file_type::fifo);
+    std::filesystem::remove(file);
+    std::ofstream(file, std::ios::binary) << oversized;
+    check("oversized");
+    EXPECT_EQ(ReadFile(presets->GetPath()), oversized);
 }
 
 TEST_F(PresetRolloutTest, ComboFocusSwitchesTheHostsShortcutsOffAndOn) {
