@@ -25,7 +25,10 @@ struct ObjGroup {
 };
 
 // Reads an OBJ file (and the .mtl files it names, from its folder). On failure answers
-// false with a message naming the file; groups is left unchanged.
+// false with a message naming the file (and the line where one is known); groups is left
+// unchanged. Refused besides what does not parse: an OBJ or .mtl that is missing, not a
+// regular file or over its cap (ObjFileMaxBytes, MtlFileMaxBytes); an index beyond an
+// int; a coordinate beyond a float; a usemtl of a material no .mtl named before defines.
 bool ReadObjFile(const std::filesystem::path& path, std::vector<ObjGroup>& groups,
                  std::string& error);
 

@@ -1,14 +1,13 @@
 #include "host/scene/scene_description.h"
 
 #include <cmath>
-#include <fstream>
 #include <numbers>
 #include <optional>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
 #include "host/base/strings.h"
+#include "host/os/regular_file.h"
 #include "host/scene/camera_object.h"
 #include "host/scene/demo_scene.h"
 #include "host/scene/light_object.h"
@@ -191,16 +190,15 @@ Description Parse(const json& root, const std::filesystem::path& folder) {
 bool LoadSceneDescription(const std::filesystem::path& path, std::string& error,
                           const SceneMaterialMaker& maker) {
     const std::string name = path.string();
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "cannot read scene description \"" + name + "\"";
+    std::string text;
+    std::string why;
+    if (ReadRegularFile(path, SceneDescriptionMaxBytes, text, why) != FileFault::None) {
+        error = "cannot read scene description \"" + name + "\": " + why;
         return false;
     }
-    std::stringstream text;
-    text << in.rdbuf();
     Description d;
     try {
-        json root = json::parse(text.str());
+        json root = json::parse(text);
         d = Parse(root, path.parent_path());
     } catch (const json::exception& e) {
         error = "bad scene description \"" + name + "\": " + e.what();

@@ -17,6 +17,7 @@
 #include "host/scene/scene_description.h"
 #include "host/scene/tri_object.h"
 #include "host/shade/mtl.h"
+#include "host/testkit/special_files.h"
 
 namespace {
 
@@ -248,6 +249,109 @@ TEST_F(SceneFilesTest, BrokenObjFilesGiveAnErrorAndAddNothing) {
     }
 }
 
+TEST_F(SceneFilesTest, ObjOrMtlThatIsNotAFileIsRefusedByName) {
+    Write("uses.obj", "mtllib special.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
+    for (host::SpecialFile kind : host::SpecialFiles) {
+        SCOPED_TRACE(host::SpecialFileName(kind));
+        const char* why = kind == host::SpecialFile::Folder ? "is a folder" : "not a regular file";
+        for (const char* name : {"special.obj", "special.mtl"}) {
+            host::MakeSpecialFile(dir / name, kind);
+            const fs::path obj = std::string(name) == "special.obj" ? dir / name : dir / "uses.obj";
+            std::vector<INode*> nodes;
+            std::string error;
+            EXPECT_FALSE(host::LoadObjFile(obj, Matrix3(), nodes, error));
+            EXPECT_NE(error.find((dir / name).string()), std::string::npos) << error;
+            EXPECT_NE(error.find(why), std::string::npos) << error;
+            EXPECT_EQ(NodeCount(), 0);
+            fs::remove(dir / name);
+        }
+    }
+}
+
+TEST_F(SceneFilesTest, ObjNumbersBeyondTheirTypesAreRefusedWithTheirLine) {
+    const std::string tri = "v 0 0 0\nv 1 0 0\nv 0 1 0\n";
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* hint;  // the line and the number
+    };
+    for (const Case& c : {
+             Case{"float overflow", "v 0 0 0\nv 1e39 0 0\nv 0 1 0\nf 1 2 3\n", "line 2: 1e39"},
+             Case{"double overflow", tri + "v 0 0 -1e400\nf 1 2 4\n", "line 4: -1e400"},
+             Case{"not a number", tri + "v 0 0e999 0\nf 1 2 3\n", "line 4: 0e999"},
+             Case{"CR LF ends", "v 0 0 0\r\n\r\nv 1 0 0\r\nv 0 1 0\r\nvn 0 0 1e39\r\nf 1 2 3\r\n",
+                  "line 5: 1e39"},
+             Case{"texture coordinate", tri + "vt 0 0\nvt 1e39 1\nf 1/1 2/2 3/1\n", "line 5: 1e39"},
+             Case{"index wraps to 1", tri + "f 1 2 4294967297\n", "line 4: index 4294967297"},
+             Case{"index beyond a long", tri + "f 1 2 99999999999999999999\n",
+                  "line 4: index 99999999999999999999"},
+             Case{"negative index", tri + "f -1 -2 -3000000000\n", "line 4: index -3000000000"},
+             Case{"normal index", tri + "vn 0 0 1\n\nf 1//1 2//1 3//2147483648\n",
+                  "line 6: index 2147483648"},
+         }) {
+        SCOPED_TRACE(c.name);
+        std::vector<INode*> nodes;
+        std::string error;
+        EXPECT_FALSE(host::LoadObjFile(Write("big.obj", c.text), Matrix3(), nodes, error));
+        EXPECT_NE(error.find(c.hint), std::string::npos) << error;
+        EXPECT_NE(error.find("big.obj"), std::string::npos) << error;
+        EXPECT_EQ(NodeCount(), 0);
+    }
+}
+
+TEST_F(SceneFilesTest, ObjMaterialsThatCannotBeFoundAreErrors) {
+    Write("two.mtl", TwoMtl);
+    const std::string tri = "v 0 0 0\nv 1 0 0\nv 0 1 0\n";
+    struct Case {
+        const char* name;
+        std::string text;
+        std::vector<std::string> hints;
+    };
+    for (const Case& c : {
+             Case{"missing library",
+                  "mtllib gone.mtl\n" + tri + "f 1 2 3\n",
+                  {(dir / "gone.mtl").string(), "no such file", "mats.obj"}},
+             Case{"missing second library",
+                  "mtllib two.mtl gone.mtl\n" + tri + "f 1 2 3\n",
+                  {(dir / "gone.mtl").string(), "no such file"}},
+             Case{"undefined material",
+                  "mtllib two.mtl\n" + tri + "usemtl Green\nf 1 2 3\n",
+                  {"mats.obj", "line 5: material \"Green\""}},
+             Case{"material before its library",
+                  tri + "usemtl Red\nf 1 2 3\nmtllib two.mtl\nusemtl Red\nf 1 2 3\n",
+                  {"line 4: material \"Red\""}},
+             Case{"no library at all", tri + "usemtl Red\nf 1 2 3\n", {"line 4", "\"Red\""}},
+         }) {
+        SCOPED_TRACE(c.name);
+        std::vector<INode*> nodes;
+        std::string error;
+        EXPECT_FALSE(host::LoadObjFile(Write("mats.obj", c.text), Matrix3(), nodes, error));
+        for (const std::string& hint : c.hints)
+            EXPECT_NE(error.find(hint), std::string::npos) << error;
+        EXPECT_EQ(NodeCount(), 0);
+    }
+}
+
+TEST_F(SceneFilesTest, ObjReadsEveryLibraryOfAnMtllibLine) {
+    Write("red.mtl", "newmtl Red\nKd 1 0 0\n");
+    Write("blue.mtl", "newmtl Blue\nKd 0 0 1\n");
+    const char* text =
+        "mtllib red.mtl blue.mtl\nmtllib red.mtl\n"
+        "v 0 0 0\nv 1 0 0\nv 0 1 0\n"
+        "usemtl Red\nf 1 2 3\nusemtl Blue\nf 1 3 2\n";
+    std::vector<INode*> nodes;
+    std::string error;
+    ASSERT_TRUE(
+        host::LoadObjFile(Write("both.obj", text), Matrix3(), nodes, error, materials.Maker()))
+        << error;
+    ASSERT_EQ(materials.asked.size(), 1u);
+    const host::SceneMaterialSpec& multi = materials.asked[0];
+    ASSERT_EQ(multi.subs.size(), 2u);
+    EXPECT_EQ(multi.subs[0].diffuse, Color(1, 0, 0));
+    EXPECT_EQ(multi.subs[1].name, L"Blue");
+    EXPECT_EQ(multi.subs[1].diffuse, Color(0, 0, 1));
+}
+
 TEST_F(SceneFilesTest, DescriptionPlacesMeshesCameraAndLights) {
     Write("two.mtl", TwoMtl);
     Write("two.obj", TwoGroupsObj);
@@ -326,6 +430,22 @@ TEST_F(SceneFilesTest, BrokenDescriptionsGiveAnErrorAndLeaveTheSceneAlone) {
     std::string error;
     EXPECT_FALSE(host::LoadSceneDescription(dir / "absent.json", error));
     EXPECT_NE(error.find("absent.json"), std::string::npos);
+}
+
+TEST_F(SceneFilesTest, DescriptionThatIsNotAFileIsRefusedByName) {
+    for (host::SpecialFile kind : host::SpecialFiles) {
+        SCOPED_TRACE(host::SpecialFileName(kind));
+        host::MakeSpecialFile(dir / "scene.json", kind);
+        std::string error;
+        EXPECT_FALSE(host::LoadSceneDescription(dir / "scene.json", error));
+        EXPECT_NE(error.find((dir / "scene.json").string()), std::string::npos) << error;
+        EXPECT_NE(
+            error.find(kind == host::SpecialFile::Folder ? "is a folder" : "is not a regular file"),
+            std::string::npos)
+            << error;
+        EXPECT_EQ(NodeCount(), 0);
+        fs::remove(dir / "scene.json");
+    }
 }
 
 TEST_F(SceneFilesTest, DescriptionCanAddTheDemoScene) {
