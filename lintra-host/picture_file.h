@@ -2,6 +2,7 @@
 // The rendered picture's file. The picture goes to a temporary file beside the output path
 // and is renamed into place only when the run has succeeded, so a failed or interrupted run
 // leaves the output path as it found it and never removes a path it did not create.
+// One at a time: the Ctrl-C handler keeps the name of one temporary file.
 
 #include <cstdio>
 #include <filesystem>
