@@ -2,6 +2,9 @@
 
 #include <atomic>
 #include <csignal>
+#include <cstring>
+
+#include <unistd.h>
 
 #include "host/core/interface.h"
 
@@ -12,8 +15,25 @@ namespace {
 std::atomic<bool> interrupted{false};
 static_assert(std::atomic<bool>::is_always_lock_free);
 
+// The file a second Ctrl-C removes. The name is complete before `removeArmed` is set and
+// is changed only while it is clear, so the handler never reads half a name.
+char fileToRemove[4096];
+std::atomic<bool> removeArmed{false};
+
 extern "C" void OnInterrupt(int /*signal*/) {
-    interrupted.store(true, std::memory_order_relaxed);
+    if (!interrupted.exchange(true)) return;
+    // The second Ctrl-C: only async-signal-safe calls from here on.
+    if (removeArmed.load()) unlink(fileToRemove);
+    // SIGINT is blocked while its handler runs; it takes the default action on return.
+    std::signal(SIGINT, SIG_DFL);
+    std::raise(SIGINT);
+}
+
+sigset_t InterruptOnly() {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGINT);
+    return set;
 }
 
 }  // namespace
@@ -22,9 +42,10 @@ void InstallInterruptHandler() {
     struct sigaction action {};
     action.sa_handler = OnInterrupt;
     sigemptyset(&action.sa_mask);
-    // SA_RESETHAND: the handler runs once; the next SIGINT takes the default action.
-    action.sa_flags = SA_RESETHAND | SA_RESTART;
+    action.sa_flags = SA_RESTART;
     sigaction(SIGINT, &action, nullptr);
+    const sigset_t set = InterruptOnly();
+    pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
 }
 
 void RemoveInterruptHandler() {
@@ -37,6 +58,28 @@ bool Interrupted() {
 
 void ClearInterrupted() {
     interrupted.store(false, std::memory_order_relaxed);
+}
+
+bool SetFileToRemoveOnKill(const std::filesystem::path& path) {
+    removeArmed.store(false);
+    const std::string& name = path.native();
+    if (name.empty() || name.size() >= sizeof fileToRemove) return false;
+    std::memcpy(fileToRemove, name.c_str(), name.size() + 1);
+    removeArmed.store(true);
+    return true;
+}
+
+void ClearFileToRemoveOnKill() {
+    removeArmed.store(false);
+}
+
+DeferInterrupt::DeferInterrupt() {
+    const sigset_t set = InterruptOnly();
+    pthread_sigmask(SIG_BLOCK, &set, &previous);
+}
+
+DeferInterrupt::~DeferInterrupt() {
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 }
 
 InterruptWatcher::InterruptWatcher(std::chrono::milliseconds period)

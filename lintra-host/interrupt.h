@@ -3,19 +3,43 @@
 // its abort callback at its next check, so it ends cleanly.
 
 #include <chrono>
+#include <filesystem>
 #include <thread>
+
+#include <signal.h>
 
 #include "host/render/check_abort_callback.h"
 
 namespace lintrahost {
 
-// Catches SIGINT from now on. A second Ctrl-C ends the program at once, for a render that
-// does not check in time.
+// Catches SIGINT from now on, and unblocks it in the calling thread (a mask inherited from
+// the parent must not silence Ctrl-C). A second Ctrl-C ends the program at once, for a
+// render that does not check in time; it removes the file named by SetFileToRemoveOnKill
+// first.
 void InstallInterruptHandler();
 // SIGINT's default action again.
 void RemoveInterruptHandler();
 bool Interrupted();
 void ClearInterrupted();
+
+// The one file a second Ctrl-C removes before the program ends: a half-written picture.
+// Kept in a fixed buffer, as the handler may not allocate; false (nothing kept) when the
+// path does not fit.
+bool SetFileToRemoveOnKill(const std::filesystem::path& path);
+void ClearFileToRemoveOnKill();
+
+// Holds Ctrl-C back in the calling thread while it lives; a Ctrl-C that came meanwhile is
+// handled when it ends. Makes "no Ctrl-C yet, so do it" one step.
+class DeferInterrupt {
+public:
+    DeferInterrupt();
+    ~DeferInterrupt();
+    DeferInterrupt(const DeferInterrupt&) = delete;
+    DeferInterrupt& operator=(const DeferInterrupt&) = delete;
+
+private:
+    sigset_t previous;
+};
 
 // Answers the flag; progress and titles go to the progress window, not here.
 class InterruptAbortCallback : public CheckAbortCallback {

@@ -4,10 +4,14 @@
 // descriptors and set up by parameter names, as a script would.
 //
 // Exit status: 0 done, 1 failed, 2 a usage error (an option, or a name the scene lacks),
-// 130 the render was interrupted (Ctrl-C).
+// 130 the render was interrupted (Ctrl-C before the picture was in place).
 
+#include <cctype>
+#include <charconv>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <initializer_list>
 #include <optional>
@@ -41,7 +45,7 @@
 #include "lintra-host/interrupt.h"
 #include "lintra-host/line_setup.h"
 #include "lintra-host/lineset_request.h"
-#include "lintra-host/png_writer.h"
+#include "lintra-host/picture_file.h"
 #include "lintra-host/terminal_progress.h"
 
 namespace {
@@ -53,8 +57,8 @@ constexpr const char* Usage =
     "                          [--supersample] [--no-lines] [--lineset LINESET]...\n"
     "                          [--line-size absolute|relative] [--multithread on|off]\n"
     "                          [--root DIR] [--language ID] [--quiet]\n"
-    "  --root DIR      folder that stands for the machine's disks (default: $LINTRA_HOST_ROOT,\n"
-    "                  else ~/.local/share/lintra-host)\n"
+    "  --root DIR      an existing folder that stands for the machine's disks (default:\n"
+    "                  $LINTRA_HOST_ROOT, else ~/.local/share/lintra-host, made when missing)\n"
     "  --language ID   the host's user-interface language id (1033 English, 1041 Japanese)\n"
     "  --quiet         run the host in quiet mode (no progress window, so no progress shown)\n"
     "  --scene S       render: the built-in demo scene, a JSON scene description or an OBJ\n"
@@ -80,7 +84,8 @@ constexpr const char* Usage =
     "  --line-size absolute|relative  line widths in pixels, or relative to an image\n"
     "                  640 pixels wide (the effect's default)\n"
     "  --multithread on|off  the line effect's workers: one per processor (default) or one\n"
-    "Ctrl-C aborts a render cleanly: no image is written and the exit status is 130.\n";
+    "Ctrl-C aborts a render cleanly: no image is written and the exit status is 130.\n"
+    "Exit status: 0 done, 1 failed, 2 usage error, 130 interrupted.\n";
 
 constexpr int MaxImageSize = 16384;
 
@@ -118,16 +123,36 @@ std::optional<int> Choice(std::string_view option, std::string_view text,
     return std::nullopt;
 }
 
+// The whole text as a decimal number: no blanks, signs other than a leading '-', or
+// trailing characters, so that "12abc" or "64.5" is not read as a number it starts with.
+std::optional<long long> WholeNumber(std::string_view text) {
+    long long v = 0;
+    const char* end = text.data() + text.size();
+    auto [stop, problem] = std::from_chars(text.data(), end, v);
+    if (problem != std::errc() || stop != end) return std::nullopt;
+    return v;
+}
+
 // A whole number in [low, high] from an option's value.
 std::optional<int> IntValue(std::string_view option, std::string_view text, int low, int high,
                             std::string& error) {
-    auto v = host::ParseInt(host::FromUtf8(text));
+    auto v = WholeNumber(text);
     if (!v || *v < low || *v > high) {
         error = std::string(option) + " takes a whole number from " + std::to_string(low) + " to " +
                 std::to_string(high);
         return std::nullopt;
     }
-    return *v;
+    return static_cast<int>(*v);
+}
+
+// The scene's kind shows in its name. One of another kind is a usage error; a file of a
+// known kind that is missing or broken is a failure, found when it is read.
+bool IsSceneName(std::string_view scene) {
+    if (scene == "demo") return true;
+    std::string ext = std::filesystem::path(scene).extension().string();
+    for (char& c : ext)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return ext == ".json" || ext == ".obj";
 }
 
 std::optional<Options> ParseOptions(const std::vector<std::string_view>& args, std::string& error) {
@@ -145,12 +170,16 @@ std::optional<Options> ParseOptions(const std::vector<std::string_view>& args, s
         if (arg == "--root") {
             auto v = value();
             if (!v) return std::nullopt;
+            if (v->empty()) {
+                error = "--root takes a folder";
+                return std::nullopt;
+            }
             options.root = std::filesystem::path(*v);
         } else if (arg == "--language") {
             auto v = value();
             if (!v) return std::nullopt;
-            auto id = host::ParseUInt(host::FromUtf8(*v));
-            if (!id || *id > 0xFFFF) {
+            auto id = WholeNumber(*v);
+            if (!id || *id < 0 || *id > 0xFFFF) {
                 error = "--language takes a language id such as 1033 or 1041";
                 return std::nullopt;
             }
@@ -187,6 +216,11 @@ std::optional<Options> ParseOptions(const std::vector<std::string_view>& args, s
             auto v = value();
             if (!v) return std::nullopt;
             if (arg == "--scene") {
+                if (!IsSceneName(*v)) {
+                    error = "--scene takes demo, a .json scene description or an .obj file: " +
+                            std::string(*v);
+                    return std::nullopt;
+                }
                 options.scene = std::string(*v);
             } else {
                 options.output = std::filesystem::path(*v);
@@ -219,6 +253,10 @@ std::optional<Options> ParseOptions(const std::vector<std::string_view>& args, s
         error = "expected: info PLUGIN.dlt, or render PLUGIN.dlt";
         return std::nullopt;
     }
+    if (positional[1].empty()) {
+        error = "the plug-in path is empty";
+        return std::nullopt;
+    }
     if (positional[0] == "render" && (options.scene.empty() || options.output.empty())) {
         error = "render needs --scene and --output";
         return std::nullopt;
@@ -242,9 +280,16 @@ std::string Text(const wchar_t* s) {
     return s ? host::ToUtf8(s) : std::string("(none)");
 }
 
+// The plug-in module's absolute path, or the path as given when the current folder is gone.
+std::filesystem::path PluginPath(const std::filesystem::path& plugin) {
+    std::error_code ec;
+    std::filesystem::path path = std::filesystem::absolute(plugin, ec);
+    return ec ? plugin : path;
+}
+
 int RunInfo(const Options& options) {
     std::string error;
-    auto library = host::PluginLibrary::Load(std::filesystem::absolute(options.plugin), error);
+    auto library = host::PluginLibrary::Load(PluginPath(options.plugin), error);
     if (!library) {
         std::fprintf(stderr, "lintra-host: %s\n", error.c_str());
         return 1;
@@ -331,7 +376,8 @@ bool BuildScene(const std::string& scene, TimeValue t, std::string& error) {
 
 constexpr int InterruptedStatus = 130;  // 128 + SIGINT, as shells report it
 
-int Render(const Options& options) {
+// Renders into the picture's temporary file; on success `report` says what was written.
+int Render(const Options& options, lintrahost::PictureFile& picture, std::string& report) {
     const TimeValue t = options.frame * GetTicksPerFrame();
     std::string error;
     if (!BuildScene(options.scene, t, error)) {
@@ -368,36 +414,118 @@ int Render(const Options& options) {
                      interrupted ? "render aborted" : result.error.c_str());
         return interrupted ? InterruptedStatus : 1;
     }
-    if (!lintrahost::WritePng(options.output, *result.output, error)) {
+    if (!picture.Write(*result.output, error)) {
         std::fprintf(stderr, "lintra-host: %s\n", error.c_str());
         return 1;
     }
-    std::printf("wrote %s (%d x %d)\n", options.output.string().c_str(), result.output->Width(),
-                result.output->Height());
+    report = "wrote " + options.output.string() + " (" + std::to_string(result.output->Width()) +
+             " x " + std::to_string(result.output->Height()) + ")";
     return 0;
 }
 
-int RunRender(const Options& options) {
+// Clears what the render made while the plug-in's code is still loaded, then unloads it,
+// also when an exception passes.
+class LoadedPlugin {
+public:
+    explicit LoadedPlugin(std::unique_ptr<host::PluginLibrary> library)
+        : library(std::move(library)) {}
+    ~LoadedPlugin() {
+        host::ResetScene();
+        host::ResetRenderState();
+        library->Unload();
+    }
+    LoadedPlugin(const LoadedPlugin&) = delete;
+    LoadedPlugin& operator=(const LoadedPlugin&) = delete;
+
+private:
+    std::unique_ptr<host::PluginLibrary> library;
+};
+
+// The picture is written before the clean-up and put in place after it, so a Ctrl-C at any
+// point before success is reported leaves no picture.
+int RenderToFile(const Options& options) {
     std::string error;
-    auto library = host::PluginLibrary::Load(std::filesystem::absolute(options.plugin), error);
+    // Made first: a bad output path fails before a long render.
+    auto picture = lintrahost::PictureFile::Create(options.output, error);
+    if (!picture) {
+        std::fprintf(stderr, "lintra-host: %s\n", error.c_str());
+        return 1;
+    }
+    auto library = host::PluginLibrary::Load(PluginPath(options.plugin), error);
     if (!library) {
         std::fprintf(stderr, "lintra-host: %s\n", error.c_str());
         return 1;
     }
+    std::string report;
+    int status = 0;
+    {
+        LoadedPlugin plugin(std::move(library));
+        status = Render(options, *picture, report);
+    }
+    if (status != 0) return status;
+    switch (picture->PublishUnlessInterrupted(error)) {
+        case lintrahost::PictureFile::Outcome::Published:
+            std::printf("%s\n", report.c_str());
+            return 0;
+        case lintrahost::PictureFile::Outcome::Interrupted:
+            std::fprintf(stderr, "lintra-host: render aborted\n");
+            return InterruptedStatus;
+        case lintrahost::PictureFile::Outcome::Failed:
+            break;
+    }
+    std::fprintf(stderr, "lintra-host: %s\n", error.c_str());
+    return 1;
+}
+
+int RunRender(const Options& options) {
     lintrahost::InstallInterruptHandler();
-    const int status = Render(options);
-    // The plug-in's objects go while its code is still loaded.
-    host::ResetScene();
-    host::ResetRenderState();
-    library->Unload();
+    // A file-size limit then fails the write, which is reported and cleaned up, instead of
+    // killing the program with its temporary file left behind.
+    std::signal(SIGXFSZ, SIG_IGN);
+    const int status = RenderToFile(options);
     lintrahost::RemoveInterruptHandler();
     return status;
 }
 
-}  // namespace
+// Points the host's disks at the root folder. An explicit --root must be an existing
+// folder, since a typo would otherwise start a new, empty disk; the default root is made on
+// first use. Answers 0, or the exit status after saying why.
+int UseRootFolder(const std::optional<std::filesystem::path>& explicitRoot) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path root = fs::absolute(explicitRoot ? *explicitRoot : host::FileSystemRoot(), ec);
+    if (ec) {
+        std::fprintf(stderr, "lintra-host: no root folder: %s\n", ec.message().c_str());
+        return 1;
+    }
+    const fs::file_type type = fs::status(root, ec).type();
+    if (type == fs::file_type::directory) {
+        host::SetFileSystemRoot(root);
+        return 0;
+    }
+    // Options are usage errors; a default root from the environment is a failure.
+    const int badStatus = explicitRoot ? 2 : 1;
+    const char* from = explicitRoot ? "--root" : "the root folder";
+    if (type != fs::file_type::not_found) {
+        const std::string why = ec ? ": " + ec.message() : " is not a folder";
+        std::fprintf(stderr, "lintra-host: %s %s%s\n", from, root.c_str(), why.c_str());
+        return badStatus;
+    }
+    if (explicitRoot) {
+        std::fprintf(stderr, "lintra-host: --root %s does not exist\n", root.c_str());
+        return 2;
+    }
+    if (!fs::create_directories(root, ec) || ec) {
+        std::fprintf(stderr, "lintra-host: cannot make the root folder %s: %s\n", root.c_str(),
+                     ec.message().c_str());
+        return 1;
+    }
+    std::fprintf(stderr, "lintra-host: made the root folder %s\n", root.c_str());
+    host::SetFileSystemRoot(root);
+    return 0;
+}
 
-int main(int argc, char** argv) {
-    std::vector<std::string_view> args(argv + 1, argv + argc);
+int Run(const std::vector<std::string_view>& args) {
     if (args.empty() || args[0] == "--help" || args[0] == "-h") {
         std::fputs(Usage, args.empty() ? stderr : stdout);
         return args.empty() ? 2 : 0;
@@ -408,8 +536,20 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "lintra-host: %s\n%s", error.c_str(), Usage);
         return 2;
     }
-    if (options->root) host::SetFileSystemRoot(std::filesystem::absolute(*options->root));
+    if (int status = UseRootFolder(options->root); status != 0) return status;
     if (options->language) host::SetHostLanguage(*options->language);
     host::SetQuietMode(options->quiet);
     return options->command == "render" ? RunRender(*options) : RunInfo(*options);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Nothing may end the program uncaught: a file-system call that throws is a failure.
+    try {
+        return Run(std::vector<std::string_view>(argv + 1, argv + argc));
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "lintra-host: %s\n", e.what());
+    }
+    return 1;
 }

@@ -22,7 +22,7 @@ std::uint8_t Encode(float linear, bool colour) {
 
 }  // namespace
 
-bool WritePng(const std::filesystem::path& path, const Bitmap& bitmap, std::string& error) {
+bool WritePng(std::FILE* file, const Bitmap& bitmap, std::string& error) {
     const int w = bitmap.Width();
     const int h = bitmap.Height();
     if (w <= 0 || h <= 0) {
@@ -49,8 +49,8 @@ bool WritePng(const std::filesystem::path& path, const Bitmap& bitmap, std::stri
     image.width = static_cast<png_uint_32>(w);
     image.height = static_cast<png_uint_32>(h);
     image.format = PNG_FORMAT_RGBA;
-    if (!png_image_write_to_file(&image, path.c_str(), 0, pixels.data(), 0, nullptr)) {
-        error = path.string() + ": " + image.message;
+    if (!png_image_write_to_stdio(&image, file, 0, pixels.data(), 0, nullptr)) {
+        error = image.message;
         png_image_free(&image);
         return false;
     }

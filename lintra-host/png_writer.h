@@ -1,7 +1,7 @@
 #pragma once
 // Writes a rendered bitmap as an 8-bit RGBA PNG file.
 
-#include <filesystem>
+#include <cstdio>
 #include <string>
 
 class Bitmap;
@@ -9,7 +9,8 @@ class Bitmap;
 namespace lintrahost {
 
 // Channels are clamped to 0..1 and the colour channels sRGB-encoded (alpha stays linear).
-// On failure answers false with a message; a bitmap without storage is a failure.
-bool WritePng(const std::filesystem::path& path, const Bitmap& bitmap, std::string& error);
+// On failure answers false with a message; a bitmap without storage is a failure. The
+// stream stays open, and what it holds after a failure is of no use.
+bool WritePng(std::FILE* file, const Bitmap& bitmap, std::string& error);
 
 }  // namespace lintrahost

@@ -1,14 +1,108 @@
-# Runs PROGRAM with ARGS ('|'-separated, so that an argument may hold ';') and fails unless
-# it exits with STATUS and, when EXPECT is given, writes EXPECT somewhere in its output.
-string(REPLACE "|" ";" _args "${ARGS}")
+# Runs PROGRAM with ARGS ('|'-separated; an argument may hold ';') and fails unless it exits
+# with STATUS and, when EXPECT is given, writes EXPECT somewhere in its output.
+# Optional, each a '|'-separated list of paths unless said otherwise:
+#   LACK     a text the output must not hold
+#   FOLDER   made empty before the run; no temporary file of the program may be left in it
+#   ABSENT   removed before the run; must not exist after it
+#   PRESENT  removed before the run; must exist after it
+#   KEEP     files written with a known text before the run; must hold it unchanged after
+#   FIFO     named pipes made before the run; must still be named pipes after it
+# Only paths the test owns may be named: they are removed or overwritten.
+
+function(paths_of var out)
+    if(DEFINED ${var})
+        string(REPLACE "|" ";" _list "${${var}}")
+    else()
+        set(_list)
+    endif()
+    set(${out} ${_list} PARENT_SCOPE)
+endfunction()
+
+function(fail text)
+    message(FATAL_ERROR "${text}\n--- output ---\n${_out}${_err}")
+endfunction()
+
+foreach(_var PROGRAM STATUS)
+    if(NOT DEFINED ${_var})
+        message(FATAL_ERROR "expect_exit.cmake needs ${_var}")
+    endif()
+endforeach()
+
+paths_of(FOLDER _folders)
+paths_of(ABSENT _absent)
+paths_of(PRESENT _present)
+paths_of(KEEP _keep)
+paths_of(FIFO _fifos)
+set(_kept_text "a file the program must leave as it is\n")
+
+foreach(_path ${_folders})
+    file(REMOVE_RECURSE "${_path}")
+    file(MAKE_DIRECTORY "${_path}")
+endforeach()
+foreach(_path ${_absent} ${_present})
+    file(REMOVE_RECURSE "${_path}")
+endforeach()
+foreach(_path ${_keep})
+    file(REMOVE_RECURSE "${_path}")
+    file(WRITE "${_path}" "${_kept_text}")
+endforeach()
+foreach(_path ${_fifos})
+    file(REMOVE_RECURSE "${_path}")
+    execute_process(COMMAND mkfifo "${_path}" RESULT_VARIABLE _made)
+    if(NOT _made EQUAL 0)
+        message(FATAL_ERROR "cannot make the named pipe ${_path}")
+    endif()
+endforeach()
+
+# Semicolons inside arguments are escaped first, so that only '|' separates.
+string(REPLACE ";" "\\;" _args "${ARGS}")
+string(REPLACE "|" ";" _args "${_args}")
 execute_process(COMMAND ${PROGRAM} ${_args} RESULT_VARIABLE _status OUTPUT_VARIABLE _out
                 ERROR_VARIABLE _err)
+
 if(NOT "${_status}" STREQUAL "${STATUS}")
-    message(FATAL_ERROR "exit status ${_status}, expected ${STATUS}\n${_out}${_err}")
+    fail("exit status ${_status}, expected ${STATUS}")
 endif()
 if(DEFINED EXPECT)
     string(FIND "${_out}${_err}" "${EXPECT}" _at)
     if(_at EQUAL -1)
-        message(FATAL_ERROR "the output lacks \"${EXPECT}\":\n${_out}${_err}")
+        fail("the output lacks \"${EXPECT}\"")
     endif()
 endif()
+if(DEFINED LACK)
+    string(FIND "${_out}${_err}" "${LACK}" _at)
+    if(NOT _at EQUAL -1)
+        fail("the output holds \"${LACK}\"")
+    endif()
+endif()
+foreach(_path ${_absent})
+    if(EXISTS "${_path}" OR IS_SYMLINK "${_path}")
+        fail("${_path} exists after the run")
+    endif()
+endforeach()
+foreach(_path ${_present})
+    if(NOT EXISTS "${_path}")
+        fail("${_path} is missing after the run")
+    endif()
+endforeach()
+foreach(_path ${_keep})
+    if(IS_SYMLINK "${_path}" OR IS_DIRECTORY "${_path}" OR NOT EXISTS "${_path}")
+        fail("${_path} was replaced or removed")
+    endif()
+    file(READ "${_path}" _text)
+    if(NOT _text STREQUAL _kept_text)
+        fail("${_path} was changed")
+    endif()
+endforeach()
+foreach(_path ${_fifos})
+    execute_process(COMMAND test -p "${_path}" RESULT_VARIABLE _still)
+    if(NOT _still EQUAL 0)
+        fail("${_path} is no longer a named pipe")
+    endif()
+endforeach()
+foreach(_path ${_folders})
+    file(GLOB _left LIST_DIRECTORIES true "${_path}/.lintra-host-*")
+    if(_left)
+        fail("left in ${_path}: ${_left}")
+    endif()
+endforeach()

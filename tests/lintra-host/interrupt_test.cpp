@@ -31,6 +31,34 @@ TEST(Interrupt, ASecondCtrlCTakesTheDefaultAction) {
     lintrahost::ClearInterrupted();
 }
 
+// A Ctrl-C that came while SIGINT was blocked, as a parent may hand it down, is taken as
+// soon as the handler is in place.
+TEST(Interrupt, InstallingTakesAPendingCtrlC) {
+    lintrahost::ClearInterrupted();
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGINT);
+    ASSERT_EQ(pthread_sigmask(SIG_BLOCK, &set, nullptr), 0);
+    std::raise(SIGINT);
+    lintrahost::InstallInterruptHandler();
+    EXPECT_TRUE(lintrahost::Interrupted());
+    lintrahost::RemoveInterruptHandler();
+    lintrahost::ClearInterrupted();
+}
+
+TEST(Interrupt, ADeferredCtrlCArrivesWhenTheDeferralEnds) {
+    lintrahost::ClearInterrupted();
+    lintrahost::InstallInterruptHandler();
+    {
+        lintrahost::DeferInterrupt hold;
+        std::raise(SIGINT);
+        EXPECT_FALSE(lintrahost::Interrupted());
+    }
+    EXPECT_TRUE(lintrahost::Interrupted());
+    lintrahost::RemoveInterruptHandler();
+    lintrahost::ClearInterrupted();
+}
+
 TEST(Interrupt, TheWatcherTurnsCtrlCIntoTheHostsAbortRequest) {
     lintrahost::ClearInterrupted();
     host::ClearRenderAbort();

@@ -1,0 +1,138 @@
+#include "lintra-host/picture_file.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <system_error>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "lintra-host/interrupt.h"
+#include "lintra-host/png_writer.h"
+
+namespace fs = std::filesystem;
+
+namespace lintrahost {
+namespace {
+
+std::string CannotWrite(const fs::path& output, const std::string& why) {
+    return "cannot write " + output.string() + ": " + why;
+}
+
+// A new file or a regular one may be replaced by the rename; anything else is left alone.
+bool IsReplaceable(const fs::path& output, std::string& error) {
+    std::error_code ec;
+    const fs::file_status status = fs::symlink_status(output, ec);
+    if (status.type() == fs::file_type::not_found || status.type() == fs::file_type::regular) {
+        return true;
+    }
+    error = ec ? CannotWrite(output, ec.message())
+               : output.string() + " is not a regular file; the picture goes only to a new " +
+                     "or a regular file";
+    return false;
+}
+
+// Creates a file of a new name in `folder`; -1 with errno set when it cannot.
+int CreateUnique(const fs::path& folder, fs::path& path) {
+    std::random_device seed;
+    std::mt19937 random(seed());
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        char name[32];
+        std::snprintf(name, sizeof name, ".lintra-host-%08x.tmp", static_cast<unsigned>(random()));
+        path = folder / name;
+        const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
+}
+
+}  // namespace
+
+PictureFile::PictureFile(fs::path output, fs::path temporary, std::FILE* stream)
+    : output(std::move(output)), temporary(std::move(temporary)), stream(stream) {}
+
+std::unique_ptr<PictureFile> PictureFile::Create(const fs::path& output, std::string& error) {
+    if (output.empty() || !output.has_filename()) {
+        error = CannotWrite(output, "it names a folder, not a file");
+        return nullptr;
+    }
+    if (!IsReplaceable(output, error)) return nullptr;
+    const fs::path folder = output.has_parent_path() ? output.parent_path() : fs::path(".");
+    fs::path temporary;
+    // No Ctrl-C between making the file and handing its name to the handler.
+    DeferInterrupt hold;
+    const int fd = CreateUnique(folder, temporary);
+    if (fd < 0) {
+        error = CannotWrite(output, errno == ENOENT
+                                        ? "the folder " + folder.string() + " does not exist"
+                                        : std::strerror(errno));
+        return nullptr;
+    }
+    std::FILE* stream = fdopen(fd, "wb");
+    if (!stream || !SetFileToRemoveOnKill(temporary)) {
+        error = CannotWrite(output, stream ? "the path is too long" : std::strerror(errno));
+        if (stream) {
+            std::fclose(stream);
+        } else {
+            close(fd);
+        }
+        unlink(temporary.c_str());
+        return nullptr;
+    }
+    return std::unique_ptr<PictureFile>(new PictureFile(output, temporary, stream));
+}
+
+PictureFile::~PictureFile() {
+    if (stream) std::fclose(stream);
+    if (published) return;
+    DeferInterrupt hold;
+    ClearFileToRemoveOnKill();
+    unlink(temporary.c_str());
+}
+
+bool PictureFile::Write(const Bitmap& bitmap, std::string& error) {
+    if (!stream) {
+        error = CannotWrite(output, "the picture was written already");
+        return false;
+    }
+    std::string why;
+    errno = 0;
+    bool ok = WritePng(stream, bitmap, why);
+    // A failed write of the stream says more than libpng's own message.
+    if (!ok && std::ferror(stream) && errno != 0) why = std::strerror(errno);
+    // Buffered bytes fail only now on a full disk, so each step is checked.
+    if (ok && (std::fflush(stream) != 0 || fsync(fileno(stream)) != 0)) {
+        ok = false;
+        why = std::strerror(errno);
+    }
+    if (std::fclose(stream) != 0 && ok) {
+        ok = false;
+        why = std::strerror(errno);
+    }
+    stream = nullptr;
+    if (!ok) error = CannotWrite(output, why);
+    written = ok;
+    return ok;
+}
+
+PictureFile::Outcome PictureFile::PublishUnlessInterrupted(std::string& error) {
+    if (!written) {
+        error = CannotWrite(output, "no picture was written");
+        return Outcome::Failed;
+    }
+    DeferInterrupt hold;
+    if (Interrupted()) return Outcome::Interrupted;
+    // Looked at again: the path may have changed during the render.
+    if (!IsReplaceable(output, error)) return Outcome::Failed;
+    if (std::rename(temporary.c_str(), output.c_str()) != 0) {
+        error = CannotWrite(output, std::strerror(errno));
+        return Outcome::Failed;
+    }
+    published = true;
+    ClearFileToRemoveOnKill();
+    return Outcome::Published;
+}
+
+}  // namespace lintrahost

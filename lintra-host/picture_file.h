@@ -1,0 +1,48 @@
+#pragma once
+// The rendered picture's file. The picture goes to a temporary file beside the output path
+// and is renamed into place only when the run has succeeded, so a failed or interrupted run
+// leaves the output path as it found it and never removes a path it did not create.
+// One at a time: the Ctrl-C handler keeps the name of one temporary file.
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+class Bitmap;
+
+namespace lintrahost {
+
+class PictureFile {
+public:
+    // Checks the output path and creates the temporary file (a new name in the output's
+    // folder, created exclusively), which a second Ctrl-C removes. Refuses an output path
+    // that exists and is not a regular file (a folder, a device, a pipe, a symbolic link):
+    // the rename would replace it. Null with a message on failure; nothing is touched then.
+    static std::unique_ptr<PictureFile> Create(const std::filesystem::path& output,
+                                               std::string& error);
+    // Removes the temporary file unless it went into place.
+    ~PictureFile();
+    PictureFile(const PictureFile&) = delete;
+    PictureFile& operator=(const PictureFile&) = delete;
+
+    // Writes the bitmap as a PNG into the temporary file, to the disk, and closes it. Once.
+    bool Write(const Bitmap& bitmap, std::string& error);
+
+    enum class Outcome { Published, Interrupted, Failed };
+    // Renames the written file onto the output path unless a Ctrl-C came first. Ctrl-C is
+    // held back in the calling thread from the look at the flag to the rename, so one that
+    // comes later counts as after success.
+    Outcome PublishUnlessInterrupted(std::string& error);
+
+private:
+    PictureFile(std::filesystem::path output, std::filesystem::path temporary, std::FILE* stream);
+
+    std::filesystem::path output;
+    std::filesystem::path temporary;
+    std::FILE* stream;  // open until Write closes it
+    bool written = false;
+    bool published = false;
+};
+
+}  // namespace lintrahost
