@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -41,6 +42,7 @@
 #include "lintra-host/interrupt.h"
 #include "lintra-host/line_setup.h"
 #include "lintra-host/lineset_request.h"
+#include "lintra-host/plugin_objects.h"
 #include "lintra-host/png_writer.h"
 #include "lintra-host/terminal_progress.h"
 
@@ -57,14 +59,16 @@ constexpr const char* Usage =
     "                  else ~/.local/share/lintra-host)\n"
     "  --language ID   the host's user-interface language id (1033 English, 1041 Japanese)\n"
     "  --quiet         run the host in quiet mode (no progress window, so no progress shown)\n"
-    "  --scene S       render: the built-in demo scene, a JSON scene description or an OBJ\n"
-    "                  mesh (framed by a camera from the front)\n"
+    "  --scene S       render: the built-in demo scene, a JSON scene description (which may\n"
+    "                  also add the plug-in's effects, materials, render elements and\n"
+    "                  modifiers by class name) or an OBJ mesh (framed by a camera from the\n"
+    "                  front)\n"
     "  --output FILE   render: the PNG file to write (8-bit RGBA)\n"
     "  --width W, --height H  image size in pixels (default 640 x 480, at most 16384)\n"
     "  --threads N     render threads (default: the processor count)\n"
     "  --frame F       the frame to render (default 0)\n"
     "  --supersample   shade a 2 x 2 grid per pixel\n"
-    "  --no-lines      render without the line effect\n"
+    "  --no-lines      render without the line effect (nor the description's effects)\n"
     "  --lineset LINESET  add a line set (repeatable; default: one line set with every\n"
     "                  renderable object and its default edge kinds). LINESET is a list of\n"
     "                  key=value separated by ';', list items by ',':\n"
@@ -309,7 +313,10 @@ void FrameMesh(TimeValue t) {
     lightNode->SetNodeTM(t, TransMatrix(eye + Point3(-radius, 0.0f, radius * 2.0f)));
 }
 
-bool BuildScene(const std::string& scene, TimeValue t, std::string& error) {
+// A JSON description's plug-in objects are made and checked after its scene is built (they
+// name its nodes and materials) and answered in `objects`, not yet placed.
+bool BuildScene(const std::string& scene, TimeValue t,
+                std::unique_ptr<lintrahost::PluginObjects>& objects, std::string& error) {
     if (scene == "demo") {
         host::BuildDemoScene();
         return true;
@@ -318,7 +325,18 @@ bool BuildScene(const std::string& scene, TimeValue t, std::string& error) {
     std::string ext = path.extension().string();
     std::transform(ext.begin(), ext.end(), ext.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    if (ext == ".json") return host::LoadSceneDescription(path, error);
+    if (ext == ".json") {
+        nlohmann::json part;
+        if (!host::LoadSceneDescription(path, error, {}, lintrahost::PluginObjectKeys, &part))
+            return false;
+        try {
+            objects = std::make_unique<lintrahost::PluginObjects>(part, path.parent_path());
+        } catch (const lintrahost::DescriptionFault& fault) {
+            error = "bad scene description \"" + scene + "\": " + fault.Text();
+            return false;
+        }
+        return true;
+    }
     if (ext == ".obj") {
         std::vector<INode*> nodes;
         if (!host::LoadObjFile(path, Matrix3(), nodes, error)) return false;
@@ -329,16 +347,46 @@ bool BuildScene(const std::string& scene, TimeValue t, std::string& error) {
     return false;
 }
 
+// The images of the description's render elements, from the completed render.
+bool WriteElementImages(const std::vector<lintrahost::ElementOutput>& outputs,
+                        const host::RenderResult& result, std::string& error) {
+    for (const lintrahost::ElementOutput& element : outputs) {
+        const auto index = static_cast<std::size_t>(element.index);
+        const Bitmap* image =
+            index < result.elements.size() ? result.elements[index].get() : nullptr;
+        if (!image) {
+            error = "render element " + std::to_string(element.index) + " made no image for " +
+                    element.png.string();
+            return false;
+        }
+        if (!lintrahost::WritePng(element.png, *image, error)) return false;
+        std::printf("wrote %s (%d x %d)\n", element.png.string().c_str(), image->Width(),
+                    image->Height());
+    }
+    return true;
+}
+
 constexpr int InterruptedStatus = 130;  // 128 + SIGINT, as shells report it
 
 int Render(const Options& options) {
     const TimeValue t = options.frame * GetTicksPerFrame();
     std::string error;
-    if (!BuildScene(options.scene, t, error)) {
+    std::unique_ptr<lintrahost::PluginObjects> objects;
+    if (!BuildScene(options.scene, t, objects, error)) {
         std::fprintf(stderr, "lintra-host: %s\n", error.c_str());
         return 1;
     }
-    if (options.lines) {
+    const bool ownEffects = objects && objects->HasEffects();
+    if (ownEffects && options.lineOptionGiven) {
+        std::fprintf(stderr,
+                     "lintra-host: the scene description lists its own effects; "
+                     "--lineset, --line-size and --multithread set up the default one\n");
+        return 2;
+    }
+    std::vector<lintrahost::ElementOutput> elementOutputs;
+    if (objects) elementOutputs = objects->Place(options.lines);
+    objects.reset();
+    if (options.lines && !ownEffects) {
         auto added = lintrahost::AddLineEffect(options.lineSetup, error);
         if (added != lintrahost::LineSetupResult::Added) {
             std::fprintf(stderr, "lintra-host: %s\n", error.c_str());
@@ -374,6 +422,10 @@ int Render(const Options& options) {
     }
     std::printf("wrote %s (%d x %d)\n", options.output.string().c_str(), result.output->Width(),
                 result.output->Height());
+    if (!WriteElementImages(elementOutputs, result, error)) {
+        std::fprintf(stderr, "lintra-host: %s\n", error.c_str());
+        return 1;
+    }
     return 0;
 }
 
