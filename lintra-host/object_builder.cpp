@@ -14,6 +14,7 @@
 #include "host/scene/object.h"
 #include "host/scene/scene.h"
 #include "host/shade/mtl.h"
+#include "host/shade/texmap.h"
 
 namespace lintrahost {
 namespace {
@@ -261,7 +262,16 @@ void ObjectBuilder::AddScalars(int baseType, bool table, const json& v, const st
         out.emplace_back(std::in_place_type<ReferenceTarget*>, nullptr);
     } else if (v.is_object()) {
         if (!IsRefType(base) || base == TYPE_INODE) FailAt(where, "takes " + kind);
-        out.emplace_back(std::in_place_type<ReferenceTarget*>, Build(v, where));
+        ReferenceTarget* nested = Build(v, where);
+        // The slot's owner takes it for the host class its type names; a class that only
+        // announces that superclass is not one yet.
+        if ((base == TYPE_MTL && nested->SuperClassID() == MATERIAL_CLASS_ID &&
+             !dynamic_cast<Mtl*>(nested)) ||
+            (base == TYPE_TEXMAP && nested->SuperClassID() == TEXMAP_CLASS_ID &&
+             !dynamic_cast<Texmap*>(nested)))
+            FailAt(where, v[ClassKey].get<std::string>() + " cannot be " +
+                              SuperclassText(nested->SuperClassID()) + " yet");
+        out.emplace_back(std::in_place_type<ReferenceTarget*>, nested);
     } else if (base == TYPE_INODE) {
         const std::wstring name = host::FromUtf8(v.get<std::string>());
         if (table && name == L"*") {
