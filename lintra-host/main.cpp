@@ -376,7 +376,7 @@ int Render(const Options& options) {
         std::fprintf(stderr, "lintra-host: %s\n", error.c_str());
         return 1;
     }
-    const bool ownEffects = objects && objects->HasEffects();
+    const bool ownEffects = objects && objects->ListsEffects();
     if (ownEffects && options.lineOptionGiven) {
         std::fprintf(stderr,
                      "lintra-host: the scene description lists its own effects; "

@@ -5,7 +5,7 @@
 //
 //   {"class": "Lintra4_Lineset",
 //    "main": {"name": "Outlines", "objects": ["Box", "Sphere"]},
-//    "edgeVisible": {"outlineVisible": true},
+//    "edgeVisible": {"edgeOutlineVisible": true},
 //    "references": [{"index": 3, "class": "...", ...}]}
 //
 // Every other key names a block, whose members name parameters. Values follow the
@@ -18,6 +18,7 @@
 // that are not parameters, by index. Placement keys ("nodes", "replace", "output") belong
 // to the caller, which says which of them an object may carry.
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -39,7 +40,7 @@ namespace lintrahost {
 
 // Thrown while a description is read: the JSON path of the fault and what is wrong.
 struct DescriptionFault {
-    std::string where;  // e.g. effects[0].main.linesets[1].edgeVisible.outlineVisible
+    std::string where;  // e.g. effects[0].main.linesets[1].edgeVisible.edgeOutlineVisible
     std::string what;
     bool unknownName = false;  // a node or material the scene does not hold
     std::string Text() const { return where + ": " + what; }

@@ -5,7 +5,6 @@
 
 #include "host/base/strings.h"
 #include "host/core/interface.h"
-#include "host/plugin/class_desc.h"
 #include "host/render/render_effect.h"
 #include "host/render/render_element.h"
 #include "host/scene/inode.h"
@@ -61,7 +60,10 @@ void FindMtlSlots(std::wstring_view name, std::vector<INode*>& nodes,
 
 PluginObjects::PluginObjects(const json& description, const std::filesystem::path& folder) {
     if (!description.is_object()) FailAt("scene", "must be an object");
-    if (const json* list = ListAt(description, "effects")) ReadEffects(*list);
+    if (const json* list = ListAt(description, "effects")) {
+        listsEffects = true;
+        ReadEffects(*list);
+    }
     if (const json* list = ListAt(description, "materials")) ReadMaterials(*list);
     if (const json* list = ListAt(description, "renderElements")) ReadElements(*list, folder);
     if (const json* list = ListAt(description, "modifiers")) ReadModifiers(*list);

@@ -51,7 +51,9 @@ public:
     PluginObjects(const PluginObjects&) = delete;
     PluginObjects& operator=(const PluginObjects&) = delete;
 
-    bool HasEffects() const { return !effects.empty(); }
+    // Whether the description has an "effects" list (an empty one too): it then decides
+    // the effects alone.
+    bool ListsEffects() const { return listsEffects; }
     // Puts every object where the description says (the effects only with `withEffects`:
     // a render without lines drops them); call once. Answers the image files of the render
     // elements.
@@ -79,6 +81,7 @@ private:
     std::vector<INode*> NodeList(const nlohmann::json& object, const std::string& where);
 
     ObjectBuilder builder;
+    bool listsEffects = false;
     std::vector<Effect*> effects;
     std::vector<MtlPlacement> mtls;
     std::vector<ElementPlacement> elements;

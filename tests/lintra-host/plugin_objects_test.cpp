@@ -309,10 +309,15 @@ TEST_F(PluginObjectsTest, EffectsCanBeLeftOut) {
     PluginObjects objects(json::parse(R"({"effects": [{"class": "Lintra4_Line"}],
         "renderElements": [{"class": "Lintra4_LineRenderElement", "output": "e.png"}]})"),
                           "/scenes");
-    EXPECT_TRUE(objects.HasEffects());
+    EXPECT_TRUE(objects.ListsEffects());
     objects.Place(false);
     EXPECT_EQ(GetCOREInterface()->NumEffects(), 0);
     EXPECT_EQ(host::RenderElementManager()->NumRenderElements(), 1);
+}
+
+TEST_F(PluginObjectsTest, AnEffectListEvenEmptyDecidesTheEffects) {
+    EXPECT_TRUE(PluginObjects(json::parse(R"({"effects": []})"), "/").ListsEffects());
+    EXPECT_FALSE(PluginObjects(json::parse(R"({"demo": true})"), "/").ListsEffects());
 }
 
 TEST_F(PluginObjectsTest, LinesetOptionsBecomeTheSameDescription) {
