@@ -386,6 +386,14 @@ int Render(const Options& options) {
     std::vector<lintrahost::ElementOutput> elementOutputs;
     if (objects) elementOutputs = objects->Place(options.lines);
     objects.reset();
+    for (const lintrahost::ElementOutput& element : elementOutputs) {
+        if (std::filesystem::absolute(element.png).lexically_normal() ==
+            std::filesystem::absolute(options.output).lexically_normal()) {
+            std::fprintf(stderr, "lintra-host: --output names the file render element %d writes\n",
+                         element.index);
+            return 2;
+        }
+    }
     if (options.lines && !ownEffects) {
         auto added = lintrahost::AddLineEffect(options.lineSetup, error);
         if (added != lintrahost::LineSetupResult::Added) {
