@@ -24,8 +24,8 @@ using nlohmann::json;
 constexpr std::string_view ClassKey = "class";
 constexpr std::string_view ReferencesKey = "references";
 constexpr std::string_view IndexKey = "index";
-// Keys an object may carry only where its caller places it.
-constexpr std::string_view PlacementKeys[] = {"nodes", "replace", "output"};
+// Keys an object may carry only where its caller places it ("index": in "references").
+constexpr std::string_view PlacementKeys[] = {"nodes", "replace", "output", "index"};
 
 bool IsPlacementKey(std::string_view key) {
     return std::find(std::begin(PlacementKeys), std::end(PlacementKeys), key) !=
@@ -167,6 +167,10 @@ ReferenceTarget* ObjectBuilder::Create(const json& j, const std::string& where) 
     const std::string className = cls->get<std::string>();
     ClassDesc* cd = FindClassByName(className);
     if (!cd) FailAt(Member(where, ClassKey), "no class \"" + className + "\" is loaded");
+    // A reference maker cannot be referenced, so nothing could hold one.
+    if (cd->SuperClassID() == REF_MAKER_CLASS_ID)
+        FailAt(Member(where, ClassKey),
+               className + " makes reference makers, which nothing can hold");
     auto* object = static_cast<ReferenceTarget*>(cd->Create(FALSE));
     if (!object) FailAt(Member(where, ClassKey), "the class \"" + className + "\" made no object");
     holders.push_back(std::make_unique<SingleRefMaker>());
@@ -178,7 +182,7 @@ void ObjectBuilder::SetBlocks(ReferenceTarget* object, const json& j, const std:
                               std::initializer_list<std::string_view> placementKeys) {
     for (const auto& [key, members] : j.items()) {
         const std::string at = Member(where, key);
-        if (key == ClassKey || key == IndexKey) continue;
+        if (key == ClassKey) continue;
         if (std::find(placementKeys.begin(), placementKeys.end(), key) != placementKeys.end())
             continue;
         if (IsPlacementKey(key)) FailAt(at, "has no meaning for an object placed here");
@@ -220,7 +224,7 @@ void ObjectBuilder::SetReferences(ReferenceTarget* object, const json& list,
         if (current && current->SuperClassID() == PARAMETER_BLOCK2_CLASS_ID)
             FailAt(Member(at, IndexKey),
                    "holds a parameter block; set its parameters by the block's name");
-        ReferenceTarget* target = Build(entry, at);
+        ReferenceTarget* target = Build(entry, at, {IndexKey});
         if (object->ReplaceReference(refIndex, target) != REF_SUCCEED)
             FailAt(at, "the object refuses it as reference " + std::to_string(refIndex));
     }

@@ -15,7 +15,7 @@
 // node and material names for nodes and materials ("*" in a node list: every renderable
 // object), a nested object with its own "class" for maps and other objects, null to clear
 // an object, and an array for a table. "references" puts nested objects into references
-// that are not parameters, by index. Placement keys ("nodes", "replace", "output") belong
+// that are not parameters, by "index". Placement keys ("nodes", "replace", "output") belong
 // to the caller, which says which of them an object may carry.
 
 #include <initializer_list>

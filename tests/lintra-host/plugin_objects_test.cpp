@@ -104,6 +104,11 @@ TEST_F(PluginObjectsTest, FaultsNameTheirPlaceAndLeaveTheSceneAlone) {
         {R"({"effects": [{"class": "Lintra4_Nothing"}]})",
          "effects[0].class: no class \"Lintra4_Nothing\" is loaded"},
         {R"({"effects": [{"main": {}}]})", "effects[0].class: must name a class of the plug-in"},
+        {R"({"effects": [{"class": "Lintra4_SingleRefHolder"}]})",
+         "effects[0].class: Lintra4_SingleRefHolder makes reference makers, which nothing can "
+         "hold"},
+        {R"({"effects": [{"class": "Lintra4_Line", "index": 1}]})",
+         "effects[0].index: has no meaning for an object placed here"},
         {R"({"effects": [{"class": "Lintra4_Material"}]})",
          "effects[0]: Lintra4_Material is a material, not a render effect"},
         {R"({"materials": [{"class": "Lintra4_Line", "nodes": ["Box"]}]})",
