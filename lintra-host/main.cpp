@@ -366,6 +366,27 @@ bool WriteElementImages(const std::vector<lintrahost::ElementOutput>& outputs,
     return true;
 }
 
+// Puts the description's objects into the scene: 0, or 2 where they clash with the options.
+int PlaceDescriptionObjects(const Options& options, lintrahost::PluginObjects& objects,
+                            std::vector<lintrahost::ElementOutput>& elementOutputs) {
+    if (objects.ListsEffects() && options.lineOptionGiven) {
+        std::fprintf(stderr,
+                     "lintra-host: the scene description lists its own effects; "
+                     "--lineset, --line-size and --multithread set up the default one\n");
+        return 2;
+    }
+    elementOutputs = objects.Place(options.lines);
+    for (const lintrahost::ElementOutput& element : elementOutputs) {
+        if (std::filesystem::absolute(element.png).lexically_normal() ==
+            std::filesystem::absolute(options.output).lexically_normal()) {
+            std::fprintf(stderr, "lintra-host: --output names the file render element %d writes\n",
+                         element.index);
+            return 2;
+        }
+    }
+    return 0;
+}
+
 constexpr int InterruptedStatus = 130;  // 128 + SIGINT, as shells report it
 
 int Render(const Options& options) {
@@ -377,22 +398,11 @@ int Render(const Options& options) {
         return 1;
     }
     const bool ownEffects = objects && objects->ListsEffects();
-    if (ownEffects && options.lineOptionGiven) {
-        std::fprintf(stderr,
-                     "lintra-host: the scene description lists its own effects; "
-                     "--lineset, --line-size and --multithread set up the default one\n");
-        return 2;
-    }
     std::vector<lintrahost::ElementOutput> elementOutputs;
-    if (objects) elementOutputs = objects->Place(options.lines);
-    objects.reset();
-    for (const lintrahost::ElementOutput& element : elementOutputs) {
-        if (std::filesystem::absolute(element.png).lexically_normal() ==
-            std::filesystem::absolute(options.output).lexically_normal()) {
-            std::fprintf(stderr, "lintra-host: --output names the file render element %d writes\n",
-                         element.index);
-            return 2;
-        }
+    if (objects) {
+        const int status = PlaceDescriptionObjects(options, *objects, elementOutputs);
+        objects.reset();
+        if (status != 0) return status;
     }
     if (options.lines && !ownEffects) {
         auto added = lintrahost::AddLineEffect(options.lineSetup, error);
