@@ -15,15 +15,21 @@ namespace {
 std::atomic<bool> interrupted{false};
 static_assert(std::atomic<bool>::is_always_lock_free);
 
-// The file a second Ctrl-C removes. The name is complete before `removeArmed` is set and
-// is changed only while it is clear, so the handler never reads half a name.
-char fileToRemove[4096];
-std::atomic<bool> removeArmed{false};
+// The files a second Ctrl-C removes. A name is complete before its slot is armed and is
+// changed only while the slot is disarmed, so the handler never reads half a name. Slots
+// are claimed and released by the main thread only.
+struct FileToRemove {
+    char name[4096];
+    std::atomic<bool> armed{false};
+    bool claimed = false;
+};
+FileToRemove filesToRemove[MaxFilesToRemoveOnKill];
 
 extern "C" void OnInterrupt(int /*signal*/) {
     if (!interrupted.exchange(true)) return;
     // The second Ctrl-C: only async-signal-safe calls from here on.
-    if (removeArmed.load()) unlink(fileToRemove);
+    for (FileToRemove& file : filesToRemove)
+        if (file.armed.load()) unlink(file.name);
     // SIGINT is blocked while its handler runs; it takes the default action on return.
     std::signal(SIGINT, SIG_DFL);
     std::raise(SIGINT);
@@ -60,17 +66,24 @@ void ClearInterrupted() {
     interrupted.store(false, std::memory_order_relaxed);
 }
 
-bool SetFileToRemoveOnKill(const std::filesystem::path& path) {
-    removeArmed.store(false);
+int KeepFileToRemoveOnKill(const std::filesystem::path& path) {
     const std::string& name = path.native();
-    if (name.empty() || name.size() >= sizeof fileToRemove) return false;
-    std::memcpy(fileToRemove, name.c_str(), name.size() + 1);
-    removeArmed.store(true);
-    return true;
+    if (name.empty() || name.size() >= sizeof FileToRemove::name) return -1;
+    for (int slot = 0; slot < MaxFilesToRemoveOnKill; ++slot) {
+        FileToRemove& file = filesToRemove[slot];
+        if (file.claimed) continue;
+        file.claimed = true;
+        std::memcpy(file.name, name.c_str(), name.size() + 1);
+        file.armed.store(true);
+        return slot;
+    }
+    return -1;
 }
 
-void ClearFileToRemoveOnKill() {
-    removeArmed.store(false);
+void ReleaseFileToRemoveOnKill(int slot) {
+    if (slot < 0 || slot >= MaxFilesToRemoveOnKill) return;
+    filesToRemove[slot].armed.store(false);
+    filesToRemove[slot].claimed = false;
 }
 
 DeferInterrupt::DeferInterrupt() {

@@ -14,7 +14,7 @@ namespace lintrahost {
 
 // Catches SIGINT from now on, and unblocks it in the calling thread (a mask inherited from
 // the parent must not silence Ctrl-C). A second Ctrl-C ends the program at once, for a
-// render that does not check in time; it removes the file named by SetFileToRemoveOnKill
+// render that does not check in time; it removes the files kept by KeepFileToRemoveOnKill
 // first.
 void InstallInterruptHandler();
 // SIGINT's default action again.
@@ -22,11 +22,12 @@ void RemoveInterruptHandler();
 bool Interrupted();
 void ClearInterrupted();
 
-// The one file a second Ctrl-C removes before the program ends: a half-written picture.
-// Kept in a fixed buffer, as the handler may not allocate; false (nothing kept) when the
-// path does not fit.
-bool SetFileToRemoveOnKill(const std::filesystem::path& path);
-void ClearFileToRemoveOnKill();
+// The files a second Ctrl-C removes before the program ends: half-written pictures. Names
+// are kept in fixed buffers, as the handler may not allocate. Keep answers the slot to
+// release, or -1 (nothing kept) when the path does not fit or every slot is taken.
+constexpr int MaxFilesToRemoveOnKill = 32;
+int KeepFileToRemoveOnKill(const std::filesystem::path& path);
+void ReleaseFileToRemoveOnKill(int slot);
 
 // Holds Ctrl-C back in the calling thread while it lives; a Ctrl-C that came meanwhile is
 // handled when it ends. Makes "no Ctrl-C yet, so do it" one step.

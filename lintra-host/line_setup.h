@@ -1,10 +1,12 @@
 #pragma once
-// Puts a line effect with its line sets into the scene's effect list, made through the
-// loaded module's class descriptors and set up by parameter names, as a script would.
+// Puts a line effect with its line sets into the scene's effect list: the options become
+// the effect's entry of a scene description (plugin_objects.h), made and placed the same way.
 
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "lintra-host/lineset_request.h"
 
@@ -22,6 +24,9 @@ enum class LineSetupResult : int {
     UnknownName = 1,  // a node or material the scene does not hold
     Failed = 2,       // the module lacks the classes or parameters
 };
+
+// The effect's entry in a scene description's "effects".
+nlohmann::json LineEffectDescription(const LineSetup& setup);
 
 // Call with the scene built. Nothing is added unless the result is Added.
 LineSetupResult AddLineEffect(const LineSetup& setup, std::string& error);

@@ -14,6 +14,7 @@
 #include <exception>
 #include <filesystem>
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -46,6 +47,7 @@
 #include "lintra-host/line_setup.h"
 #include "lintra-host/lineset_request.h"
 #include "lintra-host/picture_file.h"
+#include "lintra-host/plugin_objects.h"
 #include "lintra-host/terminal_progress.h"
 
 namespace {
@@ -61,14 +63,16 @@ constexpr const char* Usage =
     "                  $LINTRA_HOST_ROOT, else ~/.local/share/lintra-host, made when missing)\n"
     "  --language ID   the host's user-interface language id (1033 English, 1041 Japanese)\n"
     "  --quiet         run the host in quiet mode (no progress window, so no progress shown)\n"
-    "  --scene S       render: the built-in demo scene, a JSON scene description or an OBJ\n"
-    "                  mesh (framed by a camera from the front)\n"
+    "  --scene S       render: the built-in demo scene, a JSON scene description (which may\n"
+    "                  also add the plug-in's effects, materials, render elements and\n"
+    "                  modifiers by class name) or an OBJ mesh (framed by a camera from the\n"
+    "                  front)\n"
     "  --output FILE   render: the PNG file to write (8-bit RGBA)\n"
     "  --width W, --height H  image size in pixels (default 640 x 480, at most 16384)\n"
     "  --threads N     render threads (default: the processor count)\n"
     "  --frame F       the frame to render (default 0)\n"
     "  --supersample   shade a 2 x 2 grid per pixel\n"
-    "  --no-lines      render without the line effect\n"
+    "  --no-lines      render without the line effect (nor the description's effects)\n"
     "  --lineset LINESET  add a line set (repeatable; default: one line set with every\n"
     "                  renderable object and its default edge kinds). LINESET is a list of\n"
     "                  key=value separated by ';', list items by ',':\n"
@@ -354,7 +358,10 @@ void FrameMesh(TimeValue t) {
     lightNode->SetNodeTM(t, TransMatrix(eye + Point3(-radius, 0.0f, radius * 2.0f)));
 }
 
-bool BuildScene(const std::string& scene, TimeValue t, std::string& error) {
+// A JSON description's plug-in objects are made and checked after its scene is built (they
+// name its nodes and materials) and answered in `objects`, not yet placed.
+bool BuildScene(const std::string& scene, TimeValue t,
+                std::unique_ptr<lintrahost::PluginObjects>& objects, std::string& error) {
     if (scene == "demo") {
         host::BuildDemoScene();
         return true;
@@ -363,7 +370,18 @@ bool BuildScene(const std::string& scene, TimeValue t, std::string& error) {
     std::string ext = path.extension().string();
     std::transform(ext.begin(), ext.end(), ext.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    if (ext == ".json") return host::LoadSceneDescription(path, error);
+    if (ext == ".json") {
+        nlohmann::json part;
+        if (!host::LoadSceneDescription(path, error, {}, lintrahost::PluginObjectKeys, &part))
+            return false;
+        try {
+            objects = std::make_unique<lintrahost::PluginObjects>(part, path.parent_path());
+        } catch (const lintrahost::DescriptionFault& fault) {
+            error = "bad scene description \"" + scene + "\": " + fault.Text();
+            return false;
+        }
+        return true;
+    }
     if (ext == ".obj") {
         std::vector<INode*> nodes;
         if (!host::LoadObjFile(path, Matrix3(), nodes, error)) return false;
@@ -374,17 +392,92 @@ bool BuildScene(const std::string& scene, TimeValue t, std::string& error) {
     return false;
 }
 
+// The pictures of the description's render elements: their files are made before the
+// render, so that a bad path fails before a long render, and written from the completed one.
+struct ElementPicture {
+    int index = 0;
+    std::filesystem::path png;
+    std::unique_ptr<lintrahost::PictureFile> file;
+};
+
+bool CreateElementPictures(const std::vector<lintrahost::ElementOutput>& outputs,
+                           std::vector<ElementPicture>& pictures, std::string& error) {
+    for (const lintrahost::ElementOutput& element : outputs) {
+        auto file = lintrahost::PictureFile::Create(element.png, error);
+        if (!file) return false;
+        pictures.push_back({element.index, element.png, std::move(file)});
+    }
+    return true;
+}
+
+bool WriteElementPictures(std::vector<ElementPicture>& pictures, const host::RenderResult& result,
+                          std::vector<std::string>& reports, std::string& error) {
+    for (ElementPicture& picture : pictures) {
+        const auto index = static_cast<std::size_t>(picture.index);
+        const Bitmap* image =
+            index < result.elements.size() ? result.elements[index].get() : nullptr;
+        if (!image) {
+            error = "render element " + std::to_string(picture.index) + " made no image for " +
+                    picture.png.string();
+            return false;
+        }
+        if (!picture.file->Write(*image, error)) return false;
+        reports.push_back("wrote " + picture.png.string() + " (" + std::to_string(image->Width()) +
+                          " x " + std::to_string(image->Height()) + ")");
+    }
+    return true;
+}
+
+// Puts the description's objects into the scene: 0, or 2 where they clash with the options.
+int PlaceDescriptionObjects(const Options& options, lintrahost::PluginObjects& objects,
+                            std::vector<lintrahost::ElementOutput>& elementOutputs) {
+    if (objects.ListsEffects() && options.lineOptionGiven) {
+        std::fprintf(stderr,
+                     "lintra-host: the scene description lists its own effects; "
+                     "--lineset, --line-size and --multithread set up the default one\n");
+        return 2;
+    }
+    elementOutputs = objects.Place(options.lines);
+    std::error_code ec;
+    auto normal = [&](const std::filesystem::path& p) {
+        return std::filesystem::absolute(p, ec).lexically_normal();
+    };
+    const std::filesystem::path output = normal(options.output);
+    for (const lintrahost::ElementOutput& element : elementOutputs) {
+        if (normal(element.png) == output) {
+            std::fprintf(stderr, "lintra-host: --output names the file render element %d writes\n",
+                         element.index);
+            return 2;
+        }
+    }
+    return 0;
+}
+
 constexpr int InterruptedStatus = 130;  // 128 + SIGINT, as shells report it
 
-// Renders into the picture's temporary file; on success `report` says what was written.
-int Render(const Options& options, lintrahost::PictureFile& picture, std::string& report) {
+// Renders into the pictures' temporary files (the main one, then those of the render
+// elements, which it adds); on success `reports` say what was written.
+int Render(const Options& options, lintrahost::PictureFile& picture,
+           std::vector<ElementPicture>& elementPictures, std::vector<std::string>& reports) {
     const TimeValue t = options.frame * GetTicksPerFrame();
     std::string error;
-    if (!BuildScene(options.scene, t, error)) {
+    std::unique_ptr<lintrahost::PluginObjects> objects;
+    if (!BuildScene(options.scene, t, objects, error)) {
         std::fprintf(stderr, "lintra-host: %s\n", error.c_str());
         return 1;
     }
-    if (options.lines) {
+    const bool ownEffects = objects && objects->ListsEffects();
+    std::vector<lintrahost::ElementOutput> elementOutputs;
+    if (objects) {
+        const int status = PlaceDescriptionObjects(options, *objects, elementOutputs);
+        objects.reset();
+        if (status != 0) return status;
+        if (!CreateElementPictures(elementOutputs, elementPictures, error)) {
+            std::fprintf(stderr, "lintra-host: %s\n", error.c_str());
+            return 1;
+        }
+    }
+    if (options.lines && !ownEffects) {
         auto added = lintrahost::AddLineEffect(options.lineSetup, error);
         if (added != lintrahost::LineSetupResult::Added) {
             std::fprintf(stderr, "lintra-host: %s\n", error.c_str());
@@ -418,8 +511,13 @@ int Render(const Options& options, lintrahost::PictureFile& picture, std::string
         std::fprintf(stderr, "lintra-host: %s\n", error.c_str());
         return 1;
     }
-    report = "wrote " + options.output.string() + " (" + std::to_string(result.output->Width()) +
-             " x " + std::to_string(result.output->Height()) + ")";
+    reports.push_back("wrote " + options.output.string() + " (" +
+                      std::to_string(result.output->Width()) + " x " +
+                      std::to_string(result.output->Height()) + ")");
+    if (!WriteElementPictures(elementPictures, result, reports, error)) {
+        std::fprintf(stderr, "lintra-host: %s\n", error.c_str());
+        return 1;
+    }
     return 0;
 }
 
@@ -456,16 +554,21 @@ int RenderToFile(const Options& options) {
         std::fprintf(stderr, "lintra-host: %s\n", error.c_str());
         return 1;
     }
-    std::string report;
+    std::vector<ElementPicture> elementPictures;
+    std::vector<std::string> reports;
     int status = 0;
     {
         LoadedPlugin plugin(std::move(library));
-        status = Render(options, *picture, report);
+        status = Render(options, *picture, elementPictures, reports);
     }
     if (status != 0) return status;
-    switch (picture->PublishUnlessInterrupted(error)) {
+    std::vector<lintrahost::PictureFile*> files{picture.get()};
+    for (ElementPicture& element : elementPictures)
+        files.push_back(element.file.get());
+    switch (lintrahost::PictureFile::PublishAllUnlessInterrupted(files, error)) {
         case lintrahost::PictureFile::Outcome::Published:
-            std::printf("%s\n", report.c_str());
+            for (const std::string& report : reports)
+                std::printf("%s\n", report.c_str());
             return 0;
         case lintrahost::PictureFile::Outcome::Interrupted:
             std::fprintf(stderr, "lintra-host: render aborted\n");

@@ -1,9 +1,14 @@
 #include "lintra-host/param_by_name.h"
 
+#include <optional>
+
 #include "host/base/strings.h"
 #include "host/pb2/iparam_block2.h"
 #include "host/pb2/param_block_desc2.h"
+#include "host/plugin/superclass_ids.h"
 #include "host/ref/animatable.h"
+#include "host/ref/reference_target.h"
+#include "host/scene/inode.h"
 
 namespace lintrahost {
 namespace {
@@ -16,7 +21,155 @@ std::string Quoted(std::wstring_view block, std::wstring_view param) {
     return "\"" + host::ToUtf8(block) + "." + host::ToUtf8(param) + "\"";
 }
 
+// What one value, and several, of a base type are called in messages.
+struct KindNames {
+    ParamType2 base;
+    const char* one;
+    const char* many;
+};
+constexpr KindNames Kinds[] = {
+    {TYPE_INT, "a whole number", "whole numbers"},
+    {TYPE_BOOL, "true or false", "true or false values"},
+    {TYPE_FLOAT, "a number", "numbers"},
+    {TYPE_ANGLE, "a number", "numbers"},
+    {TYPE_PCNT_FRAC, "a number", "numbers"},
+    {TYPE_WORLD, "a number", "numbers"},
+    {TYPE_RGBA, "a colour [r, g, b]", "colours [r, g, b]"},
+    {TYPE_POINT3, "a point [x, y, z]", "points [x, y, z]"},
+    {TYPE_STRING, "a text", "texts"},
+    {TYPE_FILENAME, "a text", "texts"},
+    {TYPE_INODE, "a node", "nodes"},
+    {TYPE_MTL, "a material", "materials"},
+    {TYPE_TEXMAP, "a map", "maps"},
+    {TYPE_REFTARG, "an object", "objects"},
+};
+constexpr KindNames NoKind{TYPE_VOID, "a value no description can give",
+                           "values no description can give"};
+
+const KindNames& KindOf(ParamType2 base) {
+    for (const KindNames& kind : Kinds)
+        if (kind.base == base) return kind;
+    return NoKind;
+}
+
+// The superclass an object value of the base type must have; 0 for any.
+SClass_ID ObjectSuperclass(ParamType2 base) {
+    switch (base) {
+        case TYPE_INODE:
+            return BASENODE_CLASS_ID;
+        case TYPE_MTL:
+            return MATERIAL_CLASS_ID;
+        case TYPE_TEXMAP:
+            return TEXMAP_CLASS_ID;
+        default:
+            return 0;
+    }
+}
+
+// The stored form of one value for the base type, or nothing when it does not fit.
+std::optional<PB2Value> Stored(ParamType2 base, const ParamScalar& value) {
+    PB2Value stored;
+    if (const auto* i = std::get_if<int>(&value)) {
+        if (IsIntType(base)) {
+            stored.i = *i;
+            return stored;
+        }
+        if (IsFloatType(base)) {
+            stored.f = static_cast<float>(*i);
+            return stored;
+        }
+    } else if (const auto* f = std::get_if<float>(&value)) {
+        if (IsFloatType(base)) {
+            stored.f = *f;
+            return stored;
+        }
+    } else if (const auto* b = std::get_if<bool>(&value)) {
+        if (IsIntType(base)) {
+            stored.i = *b ? 1 : 0;
+            return stored;
+        }
+    } else if (const auto* s = std::get_if<std::wstring>(&value)) {
+        if (IsStringType(base)) {
+            stored.s = *s;
+            return stored;
+        }
+    } else if (const auto* p = std::get_if<Point3>(&value)) {
+        if (IsPoint3Type(base)) {
+            stored.p = *p;
+            return stored;
+        }
+    } else if (const auto* r = std::get_if<ReferenceTarget*>(&value)) {
+        const SClass_ID superclass = ObjectSuperclass(base);
+        if (IsRefType(base) && (!*r || superclass == 0 || (*r)->SuperClassID() == superclass)) {
+            stored.r = *r;
+            return stored;
+        }
+    }
+    return std::nullopt;
+}
+
+// The entries of a table value, or nothing for a single value.
+std::optional<ParamList> Entries(const ParamValue& value) {
+    if (const auto* list = std::get_if<ParamList>(&value)) return *list;
+    if (const auto* refs = std::get_if<std::vector<ReferenceTarget*>>(&value))
+        return ParamList(refs->begin(), refs->end());
+    return std::nullopt;
+}
+
+std::optional<ParamScalar> Single(const ParamValue& value) {
+    return std::visit(
+        [](const auto& v) -> std::optional<ParamScalar> {
+            using T = std::decay_t<decltype(v)>;
+            if constexpr (std::is_constructible_v<ParamScalar, T> &&
+                          !std::is_same_v<T, ParamList> &&
+                          !std::is_same_v<T, std::vector<ReferenceTarget*>>)
+                return ParamScalar(v);
+            else
+                return std::nullopt;
+        },
+        value);
+}
+
+// The stored values of the whole value for the parameter; false with the reason.
+bool StoredValues(const ParamDef& def, const ParamValue& value, std::vector<PB2Value>& out,
+                  std::string& error) {
+    const ParamType2 base = BaseType(def.type);
+    if (base == TYPE_BITMAP) {
+        error = "is a bitmap parameter, which cannot be set by name";
+        return false;
+    }
+    if (IsTabType(def.type)) {
+        auto entries = Entries(value);
+        if (!entries) {
+            error = "takes " + ParamKindText(def.type);
+            return false;
+        }
+        for (std::size_t i = 0; i < entries->size(); ++i) {
+            auto stored = Stored(base, (*entries)[i]);
+            if (!stored) {
+                error = "entry " + std::to_string(i) + " must be " + KindOf(base).one;
+                return false;
+            }
+            out.push_back(*stored);
+        }
+        return true;
+    }
+    auto single = Single(value);
+    auto stored = single ? Stored(base, *single) : std::nullopt;
+    if (!stored) {
+        error = "takes " + ParamKindText(def.type);
+        return false;
+    }
+    out.push_back(*stored);
+    return true;
+}
+
 }  // namespace
+
+std::string ParamKindText(int type) {
+    const ParamType2 base = BaseType(type);
+    return IsTabType(type) ? std::string("a list of ") + KindOf(base).many : KindOf(base).one;
+}
 
 IParamBlock2* FindBlockByName(Animatable* owner, std::wstring_view block) {
     if (!owner) return nullptr;
@@ -27,6 +180,19 @@ IParamBlock2* FindBlockByName(Animatable* owner, std::wstring_view block) {
     return nullptr;
 }
 
+const ParamDef* FindParamByName(IParamBlock2* block, std::wstring_view param) {
+    ParamBlockDesc2* desc = block ? block->GetDesc() : nullptr;
+    for (int i = 0; desc && i < desc->Count(); ++i)
+        if (SameName(desc->GetParamDefByIndex(i)->internalName, param))
+            return desc->GetParamDefByIndex(i);
+    return nullptr;
+}
+
+bool FitsParam(const ParamDef& def, const ParamValue& value, std::string& error) {
+    std::vector<PB2Value> stored;
+    return StoredValues(def, value, stored, error);
+}
+
 bool SetParamByName(Animatable* owner, std::wstring_view block, std::wstring_view param,
                     const ParamValue& value, std::string& error) {
     IParamBlock2* pb = FindBlockByName(owner, block);
@@ -34,36 +200,27 @@ bool SetParamByName(Animatable* owner, std::wstring_view block, std::wstring_vie
         error = "no parameter block \"" + host::ToUtf8(block) + "\"";
         return false;
     }
-    ParamBlockDesc2* desc = pb->GetDesc();
-    const ParamDef* def = nullptr;
-    for (int i = 0; i < desc->Count() && !def; ++i)
-        if (SameName(desc->GetParamDefByIndex(i)->internalName, param))
-            def = desc->GetParamDefByIndex(i);
+    const ParamDef* def = FindParamByName(pb, param);
     if (!def) {
         error = "no parameter " + Quoted(block, param);
         return false;
     }
-    const ParamType2 type = def->type;
-    const ParamType2 base = BaseType(type);
-    BOOL ok = FALSE;
-    if (const auto* list = std::get_if<std::vector<ReferenceTarget*>>(&value)) {
-        if (IsTabType(type) && IsRefType(base)) {
-            const int count = static_cast<int>(list->size());
-            ok = pb->SetCount(def->id, 0) == 0 &&
-                 (count == 0 || pb->Append(def->id, count, list->data()) >= 0);
-        }
-    } else if (IsTabType(type)) {
-        ok = FALSE;
-    } else if (const auto* i = std::get_if<int>(&value)) {
-        if (IsIntType(base)) ok = pb->SetValue(def->id, 0, *i);
-        if (IsFloatType(base)) ok = pb->SetValue(def->id, 0, static_cast<float>(*i));
-    } else if (const auto* f = std::get_if<float>(&value)) {
-        if (IsFloatType(base)) ok = pb->SetValue(def->id, 0, *f);
-    } else if (const auto* s = std::get_if<std::wstring>(&value)) {
-        if (IsStringType(base)) ok = pb->SetValue(def->id, 0, *s);
+    std::vector<PB2Value> stored;
+    std::string why;
+    if (!StoredValues(*def, value, stored, why)) {
+        error = Quoted(block, param) + " " + why;
+        return false;
+    }
+    bool ok = false;
+    if (IsTabType(def->type)) {
+        const int count = static_cast<int>(stored.size());
+        ok = pb->SetCount(def->id, 0) == 0 &&
+             (count == 0 || pb->AppendValues(def->id, count, stored) >= 0);
+    } else {
+        ok = pb->SetPB2Value(def->id, 0, stored.front()) != FALSE;
     }
     if (!ok) {
-        error = "cannot set " + Quoted(block, param) + " to a value of that kind";
+        error = "cannot set " + Quoted(block, param);
         return false;
     }
     return true;

@@ -7,18 +7,38 @@
 #include <variant>
 #include <vector>
 
+#include "host/base/geom.h"
+
 class Animatable;
 class IParamBlock2;
 class ReferenceTarget;
+struct ParamDef;
 
 namespace lintrahost {
 
-// An int sets integer and switch parameters (and float ones); a float sets float kinds; a
-// text sets text and file-name parameters; a list replaces a table of objects.
-using ParamValue = std::variant<int, float, std::wstring, std::vector<ReferenceTarget*>>;
+// One value of a parameter or of a table entry. An int sets integer, switch and float
+// parameters; a float the float kinds (angles, percentages and world units as the block
+// stores them); a bool switch and integer parameters (0 or 1); a text text and file-name
+// parameters; a point colours (red, green, blue) and points; an object nodes, materials,
+// maps and other targets of its kind (null clears it).
+using ParamScalar = std::variant<int, float, bool, std::wstring, Point3, ReferenceTarget*>;
+// A list replaces a table's entries, each set as above.
+using ParamList = std::vector<ParamScalar>;
+using ParamValue = std::variant<int, float, bool, std::wstring, Point3, ReferenceTarget*, ParamList,
+                                std::vector<ReferenceTarget*>>;
 
 // The object's block with that internal name (case ignored, as scripts do), or null.
 IParamBlock2* FindBlockByName(Animatable* owner, std::wstring_view block);
+// The block's parameter with that internal name (case ignored), or null.
+const ParamDef* FindParamByName(IParamBlock2* block, std::wstring_view param);
+
+// What a parameter of the type takes, for messages: "a whole number", "a list of nodes".
+std::string ParamKindText(int type);
+
+// Whether the value fits the parameter's type (a list for a table, one value otherwise),
+// objects checked by their superclass; false with the reason in `error` (without the
+// parameter's name).
+bool FitsParam(const ParamDef& def, const ParamValue& value, std::string& error);
 
 // False, with the reason in `error`, for an unknown block or parameter or a value of the
 // wrong kind; nothing is changed then.

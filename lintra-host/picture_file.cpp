@@ -50,8 +50,11 @@ int CreateUnique(const fs::path& folder, fs::path& path) {
 
 }  // namespace
 
-PictureFile::PictureFile(fs::path output, fs::path temporary, std::FILE* stream)
-    : output(std::move(output)), temporary(std::move(temporary)), stream(stream) {}
+PictureFile::PictureFile(fs::path output, fs::path temporary, std::FILE* stream, int killSlot)
+    : output(std::move(output)),
+      temporary(std::move(temporary)),
+      stream(stream),
+      killSlot(killSlot) {}
 
 std::unique_ptr<PictureFile> PictureFile::Create(const fs::path& output, std::string& error) {
     if (output.empty() || !output.has_filename()) {
@@ -71,8 +74,11 @@ std::unique_ptr<PictureFile> PictureFile::Create(const fs::path& output, std::st
         return nullptr;
     }
     std::FILE* stream = fdopen(fd, "wb");
-    if (!stream || !SetFileToRemoveOnKill(temporary)) {
-        error = CannotWrite(output, stream ? "the path is too long" : std::strerror(errno));
+    const int killSlot = stream ? KeepFileToRemoveOnKill(temporary) : -1;
+    if (killSlot < 0) {
+        error = CannotWrite(output, stream ? "the path is too long, or too many pictures are "
+                                             "written at once"
+                                           : std::strerror(errno));
         if (stream) {
             std::fclose(stream);
         } else {
@@ -81,14 +87,14 @@ std::unique_ptr<PictureFile> PictureFile::Create(const fs::path& output, std::st
         unlink(temporary.c_str());
         return nullptr;
     }
-    return std::unique_ptr<PictureFile>(new PictureFile(output, temporary, stream));
+    return std::unique_ptr<PictureFile>(new PictureFile(output, temporary, stream, killSlot));
 }
 
 PictureFile::~PictureFile() {
     if (stream) std::fclose(stream);
     if (published) return;
     DeferInterrupt hold;
-    ClearFileToRemoveOnKill();
+    ReleaseFileToRemoveOnKill(killSlot);
     unlink(temporary.c_str());
 }
 
@@ -118,20 +124,31 @@ bool PictureFile::Write(const Bitmap& bitmap, std::string& error) {
 }
 
 PictureFile::Outcome PictureFile::PublishUnlessInterrupted(std::string& error) {
-    if (!written) {
-        error = CannotWrite(output, "no picture was written");
-        return Outcome::Failed;
+    PictureFile* self = this;
+    return PublishAllUnlessInterrupted(std::span(&self, 1), error);
+}
+
+PictureFile::Outcome PictureFile::PublishAllUnlessInterrupted(
+    std::span<PictureFile* const> pictures, std::string& error) {
+    for (const PictureFile* picture : pictures) {
+        if (!picture->written) {
+            error = CannotWrite(picture->output, "no picture was written");
+            return Outcome::Failed;
+        }
     }
     DeferInterrupt hold;
     if (Interrupted()) return Outcome::Interrupted;
-    // Looked at again: the path may have changed during the render.
-    if (!IsReplaceable(output, error)) return Outcome::Failed;
-    if (std::rename(temporary.c_str(), output.c_str()) != 0) {
-        error = CannotWrite(output, std::strerror(errno));
-        return Outcome::Failed;
+    // Looked at again: the paths may have changed during the render.
+    for (const PictureFile* picture : pictures)
+        if (!IsReplaceable(picture->output, error)) return Outcome::Failed;
+    for (PictureFile* picture : pictures) {
+        if (std::rename(picture->temporary.c_str(), picture->output.c_str()) != 0) {
+            error = CannotWrite(picture->output, std::strerror(errno));
+            return Outcome::Failed;
+        }
+        picture->published = true;
+        ReleaseFileToRemoveOnKill(picture->killSlot);
     }
-    published = true;
-    ClearFileToRemoveOnKill();
     return Outcome::Published;
 }
 

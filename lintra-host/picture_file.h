@@ -2,11 +2,12 @@
 // The rendered picture's file. The picture goes to a temporary file beside the output path
 // and is renamed into place only when the run has succeeded, so a failed or interrupted run
 // leaves the output path as it found it and never removes a path it did not create.
-// One at a time: the Ctrl-C handler keeps the name of one temporary file.
+// The main picture and the render elements' pictures are put in place together, or none.
 
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <span>
 #include <string>
 
 class Bitmap;
@@ -34,13 +35,18 @@ public:
     // held back in the calling thread from the look at the flag to the rename, so one that
     // comes later counts as after success.
     Outcome PublishUnlessInterrupted(std::string& error);
+    // The same for several pictures at once: each is checked before any is renamed.
+    static Outcome PublishAllUnlessInterrupted(std::span<PictureFile* const> pictures,
+                                               std::string& error);
 
 private:
-    PictureFile(std::filesystem::path output, std::filesystem::path temporary, std::FILE* stream);
+    PictureFile(std::filesystem::path output, std::filesystem::path temporary, std::FILE* stream,
+                int killSlot);
 
     std::filesystem::path output;
     std::filesystem::path temporary;
     std::FILE* stream;  // open until Write closes it
+    int killSlot;       // the name a second Ctrl-C removes
     bool written = false;
     bool published = false;
 };

@@ -29,11 +29,14 @@ struct DescriptionError {
     throw DescriptionError{where + ": " + what};
 }
 
-void CheckKeys(const json& j, const std::string& where, std::initializer_list<const char*> keys) {
+void CheckKeys(const json& j, const std::string& where, std::initializer_list<const char*> keys,
+               std::span<const std::string_view> moreKeys = {}) {
     if (!j.is_object()) Fail(where, "must be an object");
     for (const auto& [key, value] : j.items()) {
         bool known = false;
         for (const char* k : keys)
+            known = known || key == k;
+        for (std::string_view k : moreKeys)
             known = known || key == k;
         if (!known) Fail(where, "unknown key \"" + key + "\"");
     }
@@ -113,9 +116,10 @@ Matrix3 Placement(const json& o, const std::string& where) {
            RotateZMatrix(rot.z * toRad) * TransMatrix(pos);
 }
 
-Description Parse(const json& root, const std::filesystem::path& folder) {
+Description Parse(const json& root, const std::filesystem::path& folder,
+                  std::span<const std::string_view> callerKeys) {
     Description d;
-    CheckKeys(root, "scene", {"demo", "objects", "camera", "lights"});
+    CheckKeys(root, "scene", {"demo", "objects", "camera", "lights"}, callerKeys);
     d.demo = Flag(root, "demo", "scene");
     if (root.contains("objects")) {
         const json& list = root["objects"];
@@ -188,7 +192,8 @@ Description Parse(const json& root, const std::filesystem::path& folder) {
 }  // namespace
 
 bool LoadSceneDescription(const std::filesystem::path& path, std::string& error,
-                          const SceneMaterialMaker& maker) {
+                          const SceneMaterialMaker& maker,
+                          std::span<const std::string_view> callerKeys, json* callerPart) {
     const std::string name = path.string();
     std::string text;
     std::string why;
@@ -197,9 +202,12 @@ bool LoadSceneDescription(const std::filesystem::path& path, std::string& error,
         return false;
     }
     Description d;
+    json part = json::object();
     try {
         json root = json::parse(text);
-        d = Parse(root, path.parent_path());
+        d = Parse(root, path.parent_path(), callerKeys);
+        for (std::string_view key : callerKeys)
+            if (auto it = root.find(key); it != root.end()) part[std::string(key)] = *it;
     } catch (const json::exception& e) {
         error = "bad scene description \"" + name + "\": " + e.what();
         return false;
@@ -209,6 +217,7 @@ bool LoadSceneDescription(const std::filesystem::path& path, std::string& error,
     }
 
     // Everything is known good; now the scene changes.
+    if (callerPart) *callerPart = std::move(part);
     if (d.demo) BuildDemoScene(maker);
     for (const PlacedObj& o : d.objects)
         AddObjNodes(o.groups, o.tm, maker);

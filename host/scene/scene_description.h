@@ -19,15 +19,23 @@
 // demo scene, whose camera is used when the description names none.
 
 #include <filesystem>
+#include <span>
 #include <string>
+#include <string_view>
+
+#include <nlohmann/json_fwd.hpp>
 
 #include "host/scene/scene_material.h"
 
 namespace host {
 
 // Checks the whole description and reads every OBJ file before the scene changes; on any
-// fault answers false with a message and adds nothing.
+// fault answers false with a message and adds nothing. Top-level keys in `callerKeys` are
+// the caller's to read (the host program's plug-in objects): they are not checked here, and
+// the members present are copied into `callerPart` (a JSON object) when the load succeeds.
 bool LoadSceneDescription(const std::filesystem::path& path, std::string& error,
-                          const SceneMaterialMaker& maker = {});
+                          const SceneMaterialMaker& maker = {},
+                          std::span<const std::string_view> callerKeys = {},
+                          nlohmann::json* callerPart = nullptr);
 
 }  // namespace host

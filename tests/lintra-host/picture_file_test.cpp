@@ -10,6 +10,7 @@
 #include <iterator>
 #include <set>
 #include <string>
+#include <vector>
 
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -199,3 +200,43 @@ TEST_F(PictureFileTest, ASecondCtrlCLeavesNoTemporaryFile) {
 }
 
 }  // namespace
+
+// The main picture and a render element's: published together, or neither.
+TEST_F(PictureFileTest, SeveralPicturesArePublishedTogetherOrNotAtAll) {
+    const fs::path element = folder / "element.png";
+    for (bool blocked : {false, true}) {
+        SCOPED_TRACE(blocked ? "the element's path became a folder" : "both paths free");
+        std::string error;
+        auto main = PictureFile::Create(output, error);
+        auto other = PictureFile::Create(element, error);
+        ASSERT_TRUE(main && other) << error;
+        ASSERT_TRUE(main->Write(bitmap, error) && other->Write(bitmap, error)) << error;
+        if (blocked) fs::create_directory(element);
+        std::vector<PictureFile*> both{main.get(), other.get()};
+        EXPECT_EQ(PictureFile::PublishAllUnlessInterrupted(both, error),
+                  blocked ? PictureFile::Outcome::Failed : PictureFile::Outcome::Published);
+        main.reset();
+        other.reset();
+        EXPECT_EQ(Left(), blocked ? Names{"element.png"} : (Names{"element.png", "out.png"}));
+        EXPECT_EQ(fs::is_directory(element), blocked);
+        fs::remove(output);
+        fs::remove(element);
+    }
+}
+
+// In a child process: two Ctrl-Cs once two pictures are written but not yet in place.
+void CtrlCTwiceAfterTwoWrites(const fs::path& folder, const Bitmap& bitmap) {
+    lintrahost::InstallInterruptHandler();
+    std::string error;
+    auto first = PictureFile::Create(folder / "a.png", error);
+    auto second = PictureFile::Create(folder / "b.png", error);
+    if (!first || !second || !first->Write(bitmap, error) || !second->Write(bitmap, error))
+        std::exit(1);
+    std::raise(SIGINT);
+    std::raise(SIGINT);
+}
+
+TEST_F(PictureFileTest, ASecondCtrlCRemovesEveryTemporaryFile) {
+    EXPECT_EXIT(CtrlCTwiceAfterTwoWrites(folder, bitmap), ::testing::KilledBySignal(SIGINT), "");
+    EXPECT_EQ(Left(), Names{});
+}

@@ -7,6 +7,9 @@
 #include <random>
 #include <set>
 #include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
 
 #include "host/ref/hold.h"
 #include "host/scene/camera_object.h"
@@ -455,6 +458,20 @@ TEST_F(SceneFilesTest, DescriptionCanAddTheDemoScene) {
         << error;
     EXPECT_EQ(NodeCount(), 5);
     EXPECT_EQ(host::RenderCameraNode(), host::FindNodeByName(L"Camera"));
+}
+
+TEST_F(SceneFilesTest, CallerKeysAreHandedBackUnchecked) {
+    const fs::path path =
+        Write("part.json", R"({"demo": true, "effects": [{"class": "X"}], "modifiers": 3})");
+    constexpr std::string_view keys[] = {"effects", "materials", "modifiers"};
+    std::string error;
+    nlohmann::json part;
+    ASSERT_TRUE(host::LoadSceneDescription(path, error, materials.Maker(), keys, &part)) << error;
+    EXPECT_EQ(part, nlohmann::json::parse(R"({"effects": [{"class": "X"}], "modifiers": 3})"));
+    host::ResetScene();
+    EXPECT_FALSE(host::LoadSceneDescription(path, error, materials.Maker()));
+    EXPECT_NE(error.find("unknown key \"effects\""), std::string::npos) << error;
+    EXPECT_EQ(NodeCount(), 0);
 }
 
 }  // namespace

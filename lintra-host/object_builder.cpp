@@ -1,0 +1,302 @@
+#include "lintra-host/object_builder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "host/base/strings.h"
+#include "host/pb2/iparam_block2.h"
+#include "host/pb2/param_block_desc2.h"
+#include "host/plugin/class_desc.h"
+#include "host/plugin/class_directory.h"
+#include "host/ref/single_ref_maker.h"
+#include "host/scene/inode.h"
+#include "host/scene/object.h"
+#include "host/scene/scene.h"
+#include "host/shade/mtl.h"
+#include "host/shade/texmap.h"
+
+namespace lintrahost {
+namespace {
+
+using nlohmann::json;
+
+constexpr std::string_view ClassKey = "class";
+constexpr std::string_view ReferencesKey = "references";
+constexpr std::string_view IndexKey = "index";
+// Keys an object may carry only where its caller places it ("index": in "references").
+constexpr std::string_view PlacementKeys[] = {"nodes", "replace", "output", "index"};
+
+bool IsPlacementKey(std::string_view key) {
+    return std::find(std::begin(PlacementKeys), std::end(PlacementKeys), key) !=
+           std::end(PlacementKeys);
+}
+
+void CollectMtls(Mtl* m, std::vector<Mtl*>& list) {
+    if (!m || std::find(list.begin(), list.end(), m) != list.end()) return;
+    list.push_back(m);
+    for (int i = 0; i < m->NumSubMtls(); ++i)
+        CollectMtls(m->GetSubMtl(i), list);
+}
+
+std::string Quoted(std::wstring_view name) {
+    return "\"" + host::ToUtf8(name) + "\"";
+}
+
+float Number(const json& v, const std::string& where) {
+    const double d = v.get<double>();
+    if (!std::isfinite(d) || std::fabs(d) > 1e30) FailAt(where, "is out of range");
+    return static_cast<float>(d);
+}
+
+// A JSON integer as an int; numbers with a fraction stay floats.
+ParamScalar NumberValue(const json& v, const std::string& where) {
+    if (v.is_number_float()) return Number(v, where);
+    if (v.is_number_unsigned() && v.get<std::uint64_t>() > std::numeric_limits<int>::max())
+        FailAt(where, "is out of range");
+    const auto i = v.is_number_unsigned() ? static_cast<std::int64_t>(v.get<std::uint64_t>())
+                                          : v.get<std::int64_t>();
+    if (i < std::numeric_limits<int>::min() || i > std::numeric_limits<int>::max())
+        FailAt(where, "is out of range");
+    return static_cast<int>(i);
+}
+
+Point3 Triple(const json& v, const std::string& where, const std::string& kind) {
+    if (!v.is_array() || v.size() != 3 || !v[0].is_number() || !v[1].is_number() ||
+        !v[2].is_number())
+        FailAt(where, "must be " + kind + " of three numbers");
+    return {Number(v[0], where), Number(v[1], where), Number(v[2], where)};
+}
+
+}  // namespace
+
+void FailAt(const std::string& where, const std::string& what, bool unknownName) {
+    throw DescriptionFault{where, what, unknownName};
+}
+
+std::string Member(const std::string& where, std::string_view key) {
+    return where.empty() ? std::string(key) : where + "." + std::string(key);
+}
+
+std::string Entry(const std::string& where, std::size_t index) {
+    return where + "[" + std::to_string(index) + "]";
+}
+
+std::string SuperclassText(SClass_ID superclass) {
+    switch (superclass) {
+        case RENDER_EFFECT_CLASS_ID:
+            return "a render effect";
+        case MATERIAL_CLASS_ID:
+            return "a material";
+        case TEXMAP_CLASS_ID:
+            return "a map";
+        case RENDER_ELEMENT_CLASS_ID:
+            return "a render element";
+        case OSM_CLASS_ID:
+            return "an object-space modifier";
+        case WSM_CLASS_ID:
+            return "a world-space modifier";
+        case GEOMOBJECT_CLASS_ID:
+            return "a geometric object";
+        case HELPER_CLASS_ID:
+            return "a helper object";
+        case UTILITY_CLASS_ID:
+            return "a utility";
+        case SHADER_CLASS_ID:
+            return "a shader";
+        case CUST_ATTRIB_CLASS_ID:
+            return "a custom attribute";
+        case REF_TARGET_CLASS_ID:
+            return "a plain object";
+        default:
+            return "an object of superclass " + std::to_string(superclass);
+    }
+}
+
+ClassDesc* FindClassByName(std::string_view internalName) {
+    const std::wstring wanted = host::FromUtf8(internalName);
+    ClassDirectory& directory = ClassDirectory::Instance();
+    for (int i = 0; i < directory.Count(); ++i) {
+        ClassDesc* cd = directory.At(i);
+        const wchar_t* name = cd ? cd->InternalName() : nullptr;
+        if (name && wanted == name) return cd;
+    }
+    return nullptr;
+}
+
+SceneNames::SceneNames() {
+    host::WalkNodes(host::SceneRoot(), [&](INode* node) {
+        nodes.push_back(node);
+        CollectMtls(node->GetMtl(), mtls);
+        if (!node->Renderable() || node->IsNodeHidden() || !node->GetObjectRef()) return;
+        ObjectState os = node->EvalWorldState(0);
+        if (os.obj && os.obj->SuperClassID() == GEOMOBJECT_CLASS_ID && os.obj->IsRenderable())
+            renderable.push_back(node);
+    });
+}
+
+std::vector<INode*> SceneNames::Nodes(std::wstring_view name) const {
+    std::vector<INode*> found;
+    for (INode* node : nodes)
+        if (name == node->GetName()) found.push_back(node);
+    return found;
+}
+
+std::vector<Mtl*> SceneNames::Mtls(std::wstring_view name) const {
+    std::vector<Mtl*> found;
+    for (Mtl* m : mtls)
+        if (m->GetName() == name) found.push_back(m);
+    return found;
+}
+
+ObjectBuilder::ObjectBuilder() = default;
+ObjectBuilder::~ObjectBuilder() = default;
+
+ReferenceTarget* ObjectBuilder::Build(const json& j, const std::string& where,
+                                      std::initializer_list<std::string_view> placementKeys) {
+    ReferenceTarget* object = Create(j, where);
+    SetBlocks(object, j, where, placementKeys);
+    return object;
+}
+
+ReferenceTarget* ObjectBuilder::Create(const json& j, const std::string& where) {
+    if (!j.is_object()) FailAt(where, "must be an object with a \"class\"");
+    auto cls = j.find(ClassKey);
+    if (cls == j.end() || !cls->is_string())
+        FailAt(Member(where, ClassKey), "must name a class of the plug-in");
+    const std::string className = cls->get<std::string>();
+    ClassDesc* cd = FindClassByName(className);
+    if (!cd) FailAt(Member(where, ClassKey), "no class \"" + className + "\" is loaded");
+    // A reference maker cannot be referenced, so nothing could hold one.
+    if (cd->SuperClassID() == REF_MAKER_CLASS_ID)
+        FailAt(Member(where, ClassKey),
+               className + " makes reference makers, which nothing can hold");
+    auto* object = static_cast<ReferenceTarget*>(cd->Create(FALSE));
+    if (!object) FailAt(Member(where, ClassKey), "the class \"" + className + "\" made no object");
+    holders.push_back(std::make_unique<SingleRefMaker>());
+    holders.back()->SetRef(object);
+    return object;
+}
+
+void ObjectBuilder::SetBlocks(ReferenceTarget* object, const json& j, const std::string& where,
+                              std::initializer_list<std::string_view> placementKeys) {
+    for (const auto& [key, members] : j.items()) {
+        const std::string at = Member(where, key);
+        if (key == ClassKey) continue;
+        if (std::find(placementKeys.begin(), placementKeys.end(), key) != placementKeys.end())
+            continue;
+        if (IsPlacementKey(key)) FailAt(at, "has no meaning for an object placed here");
+        if (key == ReferencesKey) {
+            SetReferences(object, members, at);
+            continue;
+        }
+        IParamBlock2* block = FindBlockByName(object, host::FromUtf8(key));
+        if (!block) FailAt(at, "unknown block");
+        if (!members.is_object()) FailAt(at, "must be an object of parameters");
+        for (const auto& [name, value] : members.items()) {
+            const std::string paramAt = Member(at, name);
+            const ParamDef* def = FindParamByName(block, host::FromUtf8(name));
+            if (!def) FailAt(paramAt, "unknown parameter");
+            const ParamValue v = Value(*def, value, paramAt);
+            std::string error;
+            if (!FitsParam(*def, v, error) ||
+                !SetParamByName(object, host::FromUtf8(key), host::FromUtf8(name), v, error))
+                FailAt(paramAt, error);
+        }
+    }
+}
+
+void ObjectBuilder::SetReferences(ReferenceTarget* object, const json& list,
+                                  const std::string& where) {
+    if (!list.is_array()) FailAt(where, "must be an array of objects with an \"index\"");
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const std::string at = Entry(where, i);
+        const json& entry = list[i];
+        auto index = entry.is_object() ? entry.find(IndexKey) : entry.end();
+        if (index == entry.end() || !index->is_number_integer())
+            FailAt(Member(at, IndexKey), "must give the reference's index");
+        const auto n = index->get<std::int64_t>();
+        if (n < 0 || n >= object->NumRefs())
+            FailAt(Member(at, IndexKey),
+                   "the object has references 0 to " + std::to_string(object->NumRefs() - 1));
+        const int refIndex = static_cast<int>(n);
+        ReferenceTarget* current = object->GetReference(refIndex);
+        if (current && current->SuperClassID() == PARAMETER_BLOCK2_CLASS_ID)
+            FailAt(Member(at, IndexKey),
+                   "holds a parameter block; set its parameters by the block's name");
+        ReferenceTarget* target = Build(entry, at, {IndexKey});
+        if (object->ReplaceReference(refIndex, target) != REF_SUCCEED)
+            FailAt(at, "the object refuses it as reference " + std::to_string(refIndex));
+    }
+}
+
+ParamValue ObjectBuilder::Value(const ParamDef& def, const json& v, const std::string& where) {
+    const ParamType2 base = BaseType(def.type);
+    ParamList scalars;
+    if (!IsTabType(def.type)) {
+        AddScalars(base, false, v, where, scalars);
+        return std::visit([](auto&& s) -> ParamValue { return s; }, scalars.front());
+    }
+    if (!v.is_array()) FailAt(where, "takes " + ParamKindText(def.type));
+    for (std::size_t i = 0; i < v.size(); ++i)
+        AddScalars(base, true, v[i], Entry(where, i), scalars);
+    return scalars;
+}
+
+// One value of the base type from v; a node or material name in a table adds every node or
+// material with that name.
+void ObjectBuilder::AddScalars(int baseType, bool table, const json& v, const std::string& where,
+                               ParamList& out) {
+    const auto base = static_cast<ParamType2>(baseType);
+    const std::string kind = ParamKindText(base);
+    auto addUnique = [&](ReferenceTarget* r) {
+        for (const ParamScalar& s : out)
+            if (const auto* p = std::get_if<ReferenceTarget*>(&s); p && *p == r) return;
+        out.emplace_back(std::in_place_type<ReferenceTarget*>, r);
+    };
+    if (v.is_boolean()) {
+        out.emplace_back(std::in_place_type<bool>, v.get<bool>());
+    } else if (v.is_number()) {
+        out.push_back(NumberValue(v, where));
+    } else if (v.is_array()) {
+        if (!IsPoint3Type(base)) FailAt(where, "takes " + kind);
+        out.emplace_back(std::in_place_type<Point3>, Triple(v, where, kind));
+    } else if (v.is_null()) {
+        if (!IsRefType(base)) FailAt(where, "takes " + kind);
+        out.emplace_back(std::in_place_type<ReferenceTarget*>, nullptr);
+    } else if (v.is_object()) {
+        if (!IsRefType(base) || base == TYPE_INODE) FailAt(where, "takes " + kind);
+        ReferenceTarget* nested = Build(v, where);
+        // The slot's owner takes it for the host class its type names; a class that only
+        // announces that superclass is not one yet.
+        if ((base == TYPE_MTL && nested->SuperClassID() == MATERIAL_CLASS_ID &&
+             !dynamic_cast<Mtl*>(nested)) ||
+            (base == TYPE_TEXMAP && nested->SuperClassID() == TEXMAP_CLASS_ID &&
+             !dynamic_cast<Texmap*>(nested)))
+            FailAt(where, v[ClassKey].get<std::string>() + " cannot be " +
+                              SuperclassText(nested->SuperClassID()) + " yet");
+        out.emplace_back(std::in_place_type<ReferenceTarget*>, nested);
+    } else if (base == TYPE_INODE) {
+        const std::wstring name = host::FromUtf8(v.get<std::string>());
+        if (table && name == L"*") {
+            for (INode* node : names.Renderable())
+                addUnique(node);
+            return;
+        }
+        const std::vector<INode*> nodes = names.Nodes(name);
+        if (nodes.empty()) FailAt(where, "the scene has no object named " + Quoted(name), true);
+        for (std::size_t i = 0; i < (table ? nodes.size() : 1); ++i)
+            addUnique(nodes[i]);
+    } else if (base == TYPE_MTL) {
+        const std::wstring name = host::FromUtf8(v.get<std::string>());
+        const std::vector<Mtl*> mtls = names.Mtls(name);
+        if (mtls.empty()) FailAt(where, "the scene has no material named " + Quoted(name), true);
+        for (std::size_t i = 0; i < (table ? mtls.size() : 1); ++i)
+            addUnique(mtls[i]);
+    } else {
+        if (!IsStringType(base)) FailAt(where, "takes " + kind);
+        out.emplace_back(std::in_place_type<std::wstring>, host::FromUtf8(v.get<std::string>()));
+    }
+}
+
+}  // namespace lintrahost

@@ -1,0 +1,111 @@
+#pragma once
+// Makes the plug-in's objects from their JSON description, the way a script would: by the
+// class's internal name through the loaded modules' class descriptors, then parameters by
+// block and parameter names. An object is
+//
+//   {"class": "Lintra4_Lineset",
+//    "main": {"name": "Outlines", "objects": ["Box", "Sphere"]},
+//    "edgeVisible": {"edgeOutlineVisible": true},
+//    "references": [{"index": 3, "class": "...", ...}]}
+//
+// Every other key names a block, whose members name parameters. Values follow the
+// parameter's type: JSON numbers for the number kinds (angles in degrees, percentages as
+// fractions, world units in scene units: as the block stores them), true or false for
+// switches, strings for texts and file names, [r, g, b] for colours, [x, y, z] for points,
+// node and material names for nodes and materials ("*" in a node list: every renderable
+// object), a nested object with its own "class" for maps and other objects, null to clear
+// an object, and an array for a table. "references" puts nested objects into references
+// that are not parameters, by "index". Placement keys ("nodes", "replace", "output") belong
+// to the caller, which says which of them an object may carry.
+
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "host/plugin/superclass_ids.h"
+#include "lintra-host/param_by_name.h"
+
+class ClassDesc;
+class INode;
+class Mtl;
+class ReferenceTarget;
+class SingleRefMaker;
+struct ParamDef;
+
+namespace lintrahost {
+
+// Thrown while a description is read: the JSON path of the fault and what is wrong.
+struct DescriptionFault {
+    std::string where;  // e.g. effects[0].main.linesets[1].edgeVisible.edgeOutlineVisible
+    std::string what;
+    bool unknownName = false;  // a node or material the scene does not hold
+    std::string Text() const { return where + ": " + what; }
+};
+
+[[noreturn]] void FailAt(const std::string& where, const std::string& what,
+                         bool unknownName = false);
+
+// The JSON path of member `key` of the value at `where`.
+std::string Member(const std::string& where, std::string_view key);
+// The JSON path of entry `index` of the array at `where`.
+std::string Entry(const std::string& where, std::size_t index);
+
+// What the scene names the superclass in messages ("a render effect", "a material").
+std::string SuperclassText(SClass_ID superclass);
+
+// The descriptor of the class with that internal name in the class directory, or null.
+ClassDesc* FindClassByName(std::string_view internalName);
+
+// The scene's nodes and materials by name, as the scene stands when it is made.
+class SceneNames {
+public:
+    SceneNames();
+    // Every node with the name, in scene order (names may repeat).
+    std::vector<INode*> Nodes(std::wstring_view name) const;
+    // Every material with the name on the scene's nodes, sub-materials included.
+    std::vector<Mtl*> Mtls(std::wstring_view name) const;
+    // The nodes the render draws, in the render's order.
+    const std::vector<INode*>& Renderable() const { return renderable; }
+
+private:
+    std::vector<INode*> nodes;
+    std::vector<Mtl*> mtls;
+    std::vector<INode*> renderable;
+};
+
+// Names resolve against the scene as it stands when the builder is made. Objects it makes
+// stay held by the builder until it goes, so a failed description deletes everything it
+// made; whatever else references an object by then (the scene) keeps it.
+class ObjectBuilder {
+public:
+    ObjectBuilder();
+    ~ObjectBuilder();
+    ObjectBuilder(const ObjectBuilder&) = delete;
+    ObjectBuilder& operator=(const ObjectBuilder&) = delete;
+
+    // A new object from the description `j` found at `where`. `placementKeys` are the
+    // placement keys the caller reads itself for this object. Throws DescriptionFault.
+    ReferenceTarget* Build(const nlohmann::json& j, const std::string& where,
+                           std::initializer_list<std::string_view> placementKeys = {});
+    const SceneNames& Names() const { return names; }
+
+private:
+    ReferenceTarget* Create(const nlohmann::json& j, const std::string& where);
+    void SetBlocks(ReferenceTarget* object, const nlohmann::json& j, const std::string& where,
+                   std::initializer_list<std::string_view> placementKeys);
+    void SetReferences(ReferenceTarget* object, const nlohmann::json& list,
+                       const std::string& where);
+
+    ParamValue Value(const ParamDef& def, const nlohmann::json& v, const std::string& where);
+    void AddScalars(int baseType, bool table, const nlohmann::json& v, const std::string& where,
+                    ParamList& out);
+
+    SceneNames names;
+    std::vector<std::unique_ptr<SingleRefMaker>> holders;
+};
+
+}  // namespace lintrahost

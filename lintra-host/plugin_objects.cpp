@@ -1,0 +1,202 @@
+#include "lintra-host/plugin_objects.h"
+
+#include <algorithm>
+#include <functional>
+
+#include "host/base/strings.h"
+#include "host/core/interface.h"
+#include "host/render/render_effect.h"
+#include "host/render/render_element.h"
+#include "host/scene/inode.h"
+#include "host/scene/modifier.h"
+#include "host/scene/modifier_stack.h"
+#include "host/scene/scene.h"
+#include "host/shade/mtl.h"
+
+namespace lintrahost {
+namespace {
+
+using nlohmann::json;
+
+const json* ListAt(const json& description, std::string_view key) {
+    auto it = description.find(key);
+    if (it == description.end()) return nullptr;
+    if (!it->is_array()) FailAt(std::string(key), "must be an array of objects");
+    return &*it;
+}
+
+// The class as it was asked for, for messages.
+std::string AskedClass(const json& j) {
+    return j["class"].get<std::string>();
+}
+
+[[noreturn]] void WrongPlace(const json& j, ReferenceTarget* object, const std::string& where,
+                             const char* wanted) {
+    FailAt(where,
+           AskedClass(j) + " is " + SuperclassText(object->SuperClassID()) + ", not " + wanted);
+}
+
+// Every slot that holds a material with the name: nodes' materials and multi-material slots.
+void FindMtlSlots(std::wstring_view name, std::vector<INode*>& nodes,
+                  std::vector<std::pair<Mtl*, int>>& subs) {
+    std::vector<Mtl*> seen;
+    std::function<void(Mtl*)> visit = [&](Mtl* m) {
+        if (!m || std::find(seen.begin(), seen.end(), m) != seen.end()) return;
+        seen.push_back(m);
+        for (int i = 0; i < m->NumSubMtls(); ++i) {
+            Mtl* sub = m->GetSubMtl(i);
+            if (sub && sub->GetName() == name) subs.emplace_back(m, i);
+            visit(sub);
+        }
+    };
+    host::WalkNodes(host::SceneRoot(), [&](INode* node) {
+        Mtl* m = node->GetMtl();
+        if (m && m->GetName() == name) nodes.push_back(node);
+        visit(m);
+    });
+}
+
+}  // namespace
+
+PluginObjects::PluginObjects(const json& description, const std::filesystem::path& folder) {
+    if (!description.is_object()) FailAt("scene", "must be an object");
+    if (const json* list = ListAt(description, "effects")) {
+        listsEffects = true;
+        ReadEffects(*list);
+    }
+    if (const json* list = ListAt(description, "materials")) ReadMaterials(*list);
+    if (const json* list = ListAt(description, "renderElements")) ReadElements(*list, folder);
+    if (const json* list = ListAt(description, "modifiers")) ReadModifiers(*list);
+}
+
+PluginObjects::~PluginObjects() = default;
+
+void PluginObjects::ReadEffects(const json& list) {
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const std::string where = Entry("effects", i);
+        ReferenceTarget* object = builder.Build(list[i], where);
+        auto* effect = dynamic_cast<Effect*>(object);
+        if (object->SuperClassID() != RENDER_EFFECT_CLASS_ID)
+            WrongPlace(list[i], object, where, "a render effect");
+        if (!effect) FailAt(where, AskedClass(list[i]) + " cannot be a render effect yet");
+        effects.push_back(effect);
+    }
+}
+
+void PluginObjects::ReadMaterials(const json& list) {
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const std::string where = Entry("materials", i);
+        ReferenceTarget* object = builder.Build(list[i], where, {"nodes", "replace"});
+        if (object->SuperClassID() != MATERIAL_CLASS_ID)
+            WrongPlace(list[i], object, where, "a material");
+        auto* mtl = dynamic_cast<Mtl*>(object);
+        if (!mtl) FailAt(where, AskedClass(list[i]) + " cannot be a material yet");
+        MtlPlacement placement;
+        placement.mtl = mtl;
+        const bool byNodes = list[i].contains("nodes");
+        if (byNodes == list[i].contains("replace"))
+            FailAt(where, "needs either \"nodes\" or \"replace\"");
+        if (byNodes) {
+            placement.nodes = NodeList(list[i], where);
+        } else {
+            const json& name = list[i]["replace"];
+            const std::string at = Member(where, "replace");
+            if (!name.is_string()) FailAt(at, "must name a material of the scene");
+            const std::wstring wanted = host::FromUtf8(name.get<std::string>());
+            FindMtlSlots(wanted, placement.nodes, placement.slots);
+            if (placement.nodes.empty() && placement.slots.empty())
+                FailAt(at, "the scene has no material named \"" + name.get<std::string>() + "\"",
+                       true);
+        }
+        mtls.push_back(std::move(placement));
+    }
+}
+
+void PluginObjects::ReadElements(const json& list, const std::filesystem::path& folder) {
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const std::string where = Entry("renderElements", i);
+        ReferenceTarget* object = builder.Build(list[i], where, {"output"});
+        if (object->SuperClassID() != RENDER_ELEMENT_CLASS_ID)
+            WrongPlace(list[i], object, where, "a render element");
+        if (!object->GetInterface(IREND_ELEM_INTERFACE))
+            FailAt(where, AskedClass(list[i]) + " cannot be a render element yet");
+        const std::string at = Member(where, "output");
+        auto output = list[i].find("output");
+        if (output == list[i].end() || !output->is_string() || output->get<std::string>().empty())
+            FailAt(at, "must name the PNG file the element's image is written to");
+        std::filesystem::path png = output->get<std::string>();
+        if (png.is_relative()) png = folder / png;
+        png = png.lexically_normal();
+        for (const ElementPlacement& other : elements)
+            if (other.png == png) FailAt(at, "another element writes the same file");
+        elements.push_back({object, png});
+    }
+}
+
+void PluginObjects::ReadModifiers(const json& list) {
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const std::string where = Entry("modifiers", i);
+        ReferenceTarget* object = builder.Build(list[i], where, {"nodes"});
+        const SClass_ID superclass = object->SuperClassID();
+        if (superclass != OSM_CLASS_ID && superclass != WSM_CLASS_ID)
+            WrongPlace(list[i], object, where, "a modifier");
+        auto* modifier = dynamic_cast<Modifier*>(object);
+        if (!modifier) FailAt(where, AskedClass(list[i]) + " cannot modify objects yet");
+        if (!list[i].contains("nodes")) FailAt(where, "needs \"nodes\"");
+        ModifierPlacement placement{modifier, NodeList(list[i], where)};
+        for (INode* node : placement.nodes)
+            if (!node->GetObjectRef())
+                FailAt(Member(where, "nodes"),
+                       "\"" + host::ToUtf8(node->GetName()) + "\" has no object to modify");
+        modifiers.push_back(std::move(placement));
+    }
+}
+
+// The nodes of the object's "nodes" list, each name once (every node of a repeated name).
+std::vector<INode*> PluginObjects::NodeList(const json& object, const std::string& where) {
+    const std::string at = Member(where, "nodes");
+    const json& list = object["nodes"];
+    if (!list.is_array() || list.empty()) FailAt(at, "must be an array of node names");
+    std::vector<INode*> nodes;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (!list[i].is_string()) FailAt(Entry(at, i), "must be a node name");
+        const std::string name = list[i].get<std::string>();
+        const std::vector<INode*> named = builder.Names().Nodes(host::FromUtf8(name));
+        if (named.empty())
+            FailAt(Entry(at, i), "the scene has no object named \"" + name + "\"", true);
+        for (INode* node : named) {
+            if (std::find(nodes.begin(), nodes.end(), node) != nodes.end())
+                FailAt(Entry(at, i), "names \"" + name + "\" twice");
+            nodes.push_back(node);
+        }
+    }
+    return nodes;
+}
+
+std::vector<ElementOutput> PluginObjects::Place(bool withEffects) {
+    for (Effect* effect : effects)
+        if (withEffects) GetCOREInterface()->AddEffect(effect);
+    for (const MtlPlacement& placement : mtls) {
+        for (INode* node : placement.nodes)
+            node->SetMtl(placement.mtl);
+        for (const auto& [parent, sub] : placement.slots)
+            parent->SetSubMtl(sub, placement.mtl);
+    }
+    std::vector<ElementOutput> outputs;
+    IRenderElementMgr* manager = host::RenderElementManager();
+    for (const ElementPlacement& placement : elements) {
+        outputs.push_back({manager->NumRenderElements(), placement.png});
+        manager->AddRenderElement(placement.element);
+    }
+    // Each goes on top of the stack, so the first listed applies first.
+    for (const ModifierPlacement& placement : modifiers)
+        for (INode* node : placement.nodes)
+            host::AddModifier(node, placement.modifier, 0);
+    effects.clear();
+    mtls.clear();
+    elements.clear();
+    modifiers.clear();
+    return outputs;
+}
+
+}  // namespace lintrahost

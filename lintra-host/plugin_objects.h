@@ -1,0 +1,91 @@
+#pragma once
+// The part of a scene description that puts the plug-in's objects into the scene, each an
+// object as object_builder.h describes it, with its placement keys:
+//
+//   "effects":        [OBJECT, ...]  render effects, appended to the effect list in order
+//   "materials":      [OBJECT with "nodes": [NODE, ...] or "replace": "MATERIAL", ...]
+//                     onto the named nodes, or in place of every scene material of that
+//                     name (on nodes and in multi-material slots)
+//   "renderElements": [OBJECT with "output": "FILE.png", ...]  into the element manager;
+//                     the element's image is written there after a completed render
+//                     (relative to the description's folder)
+//   "modifiers":      [OBJECT with "nodes": [NODE, ...], ...]  onto each node's stack; a
+//                     node's modifiers apply in the order listed
+//
+// Everything is made and checked against the scene as it stands before any of it reaches
+// the scene, so a faulty description leaves the scene and its lists as they were.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "lintra-host/object_builder.h"
+
+class Effect;
+class Modifier;
+class Mtl;
+class ReferenceTarget;
+
+namespace lintrahost {
+
+// The top-level keys of a scene description this part reads.
+inline constexpr std::string_view PluginObjectKeys[] = {"effects", "materials", "renderElements",
+                                                        "modifiers"};
+
+// Where a render element's image goes once the render is done.
+struct ElementOutput {
+    int index = 0;  // the element's index in the scene's element manager
+    std::filesystem::path png;
+};
+
+class PluginObjects {
+public:
+    // Reads the members PluginObjectKeys names of `description` (others are left alone);
+    // relative output files are taken from `folder`. Throws DescriptionFault.
+    PluginObjects(const nlohmann::json& description, const std::filesystem::path& folder);
+    ~PluginObjects();
+    PluginObjects(const PluginObjects&) = delete;
+    PluginObjects& operator=(const PluginObjects&) = delete;
+
+    // Whether the description has an "effects" list (an empty one too): it then decides
+    // the effects alone.
+    bool ListsEffects() const { return listsEffects; }
+    // Puts every object where the description says (the effects only with `withEffects`:
+    // a render without lines drops them); call once. Answers the image files of the render
+    // elements.
+    std::vector<ElementOutput> Place(bool withEffects = true);
+
+private:
+    struct MtlPlacement {
+        Mtl* mtl = nullptr;
+        std::vector<INode*> nodes;                // nodes that take it
+        std::vector<std::pair<Mtl*, int>> slots;  // multi-materials and their slots that take it
+    };
+    struct ElementPlacement {
+        ReferenceTarget* element = nullptr;
+        std::filesystem::path png;
+    };
+    struct ModifierPlacement {
+        Modifier* modifier = nullptr;
+        std::vector<INode*> nodes;
+    };
+
+    void ReadEffects(const nlohmann::json& list);
+    void ReadMaterials(const nlohmann::json& list);
+    void ReadElements(const nlohmann::json& list, const std::filesystem::path& folder);
+    void ReadModifiers(const nlohmann::json& list);
+    std::vector<INode*> NodeList(const nlohmann::json& object, const std::string& where);
+
+    ObjectBuilder builder;
+    bool listsEffects = false;
+    std::vector<Effect*> effects;
+    std::vector<MtlPlacement> mtls;
+    std::vector<ElementPlacement> elements;
+    std::vector<ModifierPlacement> modifiers;
+};
+
+}  // namespace lintrahost

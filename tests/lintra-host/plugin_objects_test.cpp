@@ -1,0 +1,358 @@
+#include "lintra-host/plugin_objects.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "host/base/strings.h"
+#include "host/core/interface.h"
+#include "host/pb2/iparam_block2.h"
+#include "host/pb2/param_block_desc2.h"
+#include "host/plugin/class_desc.h"
+#include "host/plugin/class_directory.h"
+#include "host/render/render_effect.h"
+#include "host/render/render_element.h"
+#include "host/scene/demo_scene.h"
+#include "host/scene/modifier_stack.h"
+#include "host/shade/mtl.h"
+#include "host/testkit/host_fixture.h"
+#include "lintra-host/line_setup.h"
+#include "lintra-host/param_by_name.h"
+
+namespace lintrahost {
+namespace {
+
+using nlohmann::json;
+
+// A host modifier that changes nothing: the plug-in's own modifiers cannot sit on a
+// stack yet, and the placement needs one that can.
+class KeepModifier : public OSModifier {
+public:
+    Class_ID ClassID() override { return Class_ID(0x4b656570, 1); }
+    void ModifyObject(TimeValue, ModContext&, ObjectState*, INode*) override {}
+};
+
+class KeepModifierDesc : public ClassDesc {
+public:
+    int IsPublic() override { return 1; }
+    void* Create(BOOL) override { return new KeepModifier; }  // the host deletes it
+    const wchar_t* ClassName() override { return L"Keep"; }
+    SClass_ID SuperClassID() override { return OSM_CLASS_ID; }
+    Class_ID ClassID() override { return Class_ID(0x4b656570, 1); }
+    const wchar_t* Category() override { return L""; }
+    const wchar_t* InternalName() override { return L"Test_Keep"; }
+};
+
+class PluginObjectsTest : public host::HostFixture {
+protected:
+    void SetUp() override {
+        HostFixture::SetUp();
+        ASSERT_NE(LoadPlugin(LNT4_DLT_2017), nullptr);
+        ClassDirectory::Instance().Add(&keepDesc);
+        demo = host::BuildDemoScene();
+    }
+    void TearDown() override {
+        HostFixture::TearDown();
+        ClassDirectory::Instance().Remove(&keepDesc);
+    }
+
+    // The text as a description in the folder "/scenes", placed.
+    std::vector<ElementOutput> Place(const std::string& text) {
+        PluginObjects objects(json::parse(text), "/scenes");
+        return objects.Place();
+    }
+
+    // The scene as the tests compare it: lists, materials and stacks.
+    struct Snapshot {
+        int effects = 0;
+        int elements = 0;
+        Mtl* boxMtl = nullptr;
+        Mtl* side = nullptr;
+        int boxModifiers = 0;
+        bool operator==(const Snapshot&) const = default;
+    };
+    Snapshot Take() const {
+        return {GetCOREInterface()->NumEffects(), host::RenderElementManager()->NumRenderElements(),
+                demo.box->GetMtl(), demo.twoMaterials->GetMtl()->GetSubMtl(0),
+                host::NumModifiers(demo.box)};
+    }
+
+    KeepModifierDesc keepDesc;
+    host::DemoScene demo;
+};
+
+IParamBlock2* Block(Animatable* owner, const wchar_t* name) {
+    IParamBlock2* block = FindBlockByName(owner, name);
+    EXPECT_NE(block, nullptr) << host::ToUtf8(name);
+    return block;
+}
+
+ParamID Id(IParamBlock2* block, const wchar_t* param) {
+    const ParamDef* def = FindParamByName(block, param);
+    EXPECT_NE(def, nullptr) << host::ToUtf8(param);
+    return def ? def->id : -1;
+}
+
+TEST_F(PluginObjectsTest, FaultsNameTheirPlaceAndLeaveTheSceneAlone) {
+    struct Case {
+        const char* text;
+        const char* message;
+        bool unknownName = false;
+    };
+    const Case cases[] = {
+        {R"({"effects": {}})", "effects: must be an array of objects"},
+        {R"({"effects": [{"class": "Lintra4_Nothing"}]})",
+         "effects[0].class: no class \"Lintra4_Nothing\" is loaded"},
+        {R"({"effects": [{"main": {}}]})", "effects[0].class: must name a class of the plug-in"},
+        {R"({"effects": [{"class": "Lintra4_SingleRefHolder"}]})",
+         "effects[0].class: Lintra4_SingleRefHolder makes reference makers, which nothing can "
+         "hold"},
+        {R"({"effects": [{"class": "Lintra4_Line", "index": 1}]})",
+         "effects[0].index: has no meaning for an object placed here"},
+        {R"({"effects": [{"class": "Lintra4_Material"}]})",
+         "effects[0]: Lintra4_Material is a material, not a render effect"},
+        {R"({"materials": [{"class": "Lintra4_Line", "nodes": ["Box"]}]})",
+         "materials[0]: Lintra4_Line is a render effect, not a material"},
+        {R"({"effects": [{"class": "Lintra4_Line", "mian": {}}]})",
+         "effects[0].mian: unknown block"},
+        {R"({"effects": [{"class": "Lintra4_Line", "main": {"linesets": [{"class": "Lintra4_Lineset"},
+             {"class": "Lintra4_Lineset", "edgeVisible": {"outlineVisible": true}}]}}]})",
+         "effects[0].main.linesets[1].edgeVisible.outlineVisible: unknown parameter"},
+        {R"({"effects": [{"class": "Lintra4_Line", "main": {"lineSizeType": "big"}}]})",
+         "effects[0].main.lineSizeType: takes a whole number"},
+        {R"({"effects": [{"class": "Lintra4_Line", "main": {"randomSeed": 2.5}}]})",
+         "effects[0].main.randomSeed: takes a whole number"},
+        {R"({"effects": [{"class": "Lintra4_Line", "main": {"antialiasing": true}}]})",
+         "effects[0].main.antialiasing: takes a number"},
+        {R"({"effects": [{"class": "Lintra4_Line", "main": {"linesets": {}}}]})",
+         "effects[0].main.linesets: takes a list of objects"},
+        {R"({"effects": [{"class": "Lintra4_Line", "main": {"linesets": [{"main": {}}]}}]})",
+         "effects[0].main.linesets[0].class: must name a class of the plug-in"},
+        {R"({"effects": [{"class": "Lintra4_Line", "main": {"linesets": [{"class": "Lintra4_Lineset",
+             "main": {"objects": ["Box", "Teapot"]}}]}}]})",
+         "effects[0].main.linesets[0].main.objects[1]: the scene has no object named \"Teapot\"",
+         true},
+        {R"({"effects": [{"class": "Lintra4_Line", "main": {"linesets": [{"class": "Lintra4_Lineset",
+             "main": {"mtls": ["Chrome"]}}]}}]})",
+         "effects[0].main.linesets[0].main.mtls[0]: the scene has no material named \"Chrome\"",
+         true},
+        {R"({"effects": [{"class": "Lintra4_Line", "main": {"linesets": [{"class": "Lintra4_Lineset",
+             "main": {"objects": [{"class": "Lintra4_Lineset"}]}}]}}]})",
+         "effects[0].main.linesets[0].main.objects[0]: takes a node"},
+        {R"({"materials": [{"class": "Lintra4_MaterialLine", "nodes": ["Box"],
+             "basic": {"maskingOffMtls": [{"class": "Lintra4_MaterialEx"}]}}]})",
+         "materials[0].basic.maskingOffMtls[0]: Lintra4_MaterialEx cannot be a material yet"},
+        {R"({"materials": [{"class": "Lintra4_MaterialEx", "nodes": ["Box"]}]})",
+         "materials[0]: Lintra4_MaterialEx cannot be a material yet"},
+        {R"({"materials": [{"class": "Lintra4_MaterialLine", "nodes": ["Box"],
+             "basic": {"replaceColorOutline": [1, 0]}}]})",
+         "materials[0].basic.replaceColorOutline: must be a colour [r, g, b] of three numbers"},
+        {R"({"materials": [{"class": "Lintra4_MaterialLine", "nodes": ["Box"],
+             "basic": {"replaceColorOutline": "red"}}]})",
+         "materials[0].basic.replaceColorOutline: takes a colour [r, g, b]"},
+        {R"({"materials": [{"class": "Lintra4_Material"}]})",
+         "materials[0]: needs either \"nodes\" or \"replace\""},
+        {R"({"materials": [{"class": "Lintra4_Material", "replace": "Chrome"}]})",
+         "materials[0].replace: the scene has no material named \"Chrome\"", true},
+        {R"({"materials": [{"class": "Lintra4_Material", "nodes": ["Box", "Box"]}]})",
+         "materials[0].nodes[1]: names \"Box\" twice"},
+        {R"({"effects": [{"class": "Lintra4_Line", "nodes": ["Box"]}]})",
+         "effects[0].nodes: has no meaning for an object placed here"},
+        {R"({"effects": [{"class": "Lintra4_Line", "references": [{"index": 0, "class": "Lintra4_Lineset"}]}]})",
+         "effects[0].references[0].index: holds a parameter block; set its parameters by the "
+         "block's name"},
+        {R"({"effects": [{"class": "Lintra4_Line", "references": [{"index": 9, "class": "Lintra4_Lineset"}]}]})",
+         "effects[0].references[0].index: the object has references 0 to 0"},
+        {R"({"renderElements": [{"class": "Lintra4_LineRenderElement"}]})",
+         "renderElements[0].output: must name the PNG file the element's image is written to"},
+        {R"({"renderElements": [{"class": "Lintra4_MtlRenderElement", "output": "m.png"}]})",
+         "renderElements[0]: Lintra4_MtlRenderElement cannot be a render element yet"},
+        {R"({"modifiers": [{"class": "Lintra4_NormalCopyModifier", "nodes": ["Box"]}]})",
+         "modifiers[0]: Lintra4_NormalCopyModifier cannot modify objects yet"},
+        {R"({"modifiers": [{"class": "Test_Keep", "nodes": ["Nowhere"]}]})",
+         "modifiers[0].nodes[0]: the scene has no object named \"Nowhere\"", true},
+        // A fault late in the description drops what came before it, too.
+        {R"({"effects": [{"class": "Lintra4_Line"}], "modifiers": [{"class": "Test_Keep", "nodes": ["Box"]}],
+             "materials": [{"class": "Lintra4_Material", "nodes": ["Box"], "nothing": {}}]})",
+         "materials[0].nothing: unknown block"},
+    };
+    const Snapshot before = Take();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        try {
+            Place(c.text);
+            ADD_FAILURE() << "accepted";
+        } catch (const DescriptionFault& fault) {
+            EXPECT_EQ(fault.Text(), c.message);
+            EXPECT_EQ(fault.unknownName, c.unknownName);
+        }
+        EXPECT_TRUE(Take() == before);
+    }
+}
+
+TEST_F(PluginObjectsTest, EffectAndNestedLinesetsTakeTheirParameters) {
+    Place(
+        R"({"effects": [{"class": "Lintra4_Line", "main": {"lineSizeType": 0, "multithread": false,
+        "linesets": [
+          {"class": "Lintra4_Lineset", "main": {"name": "Shapes", "objects": ["Sphere", "Box"]},
+           "edgeVisible": {"edgeOutlineVisible": true, "edgeIsectVisible": false}},
+          {"class": "Lintra4_Lineset", "main": {"mtls": ["Side"], "objects": ["*"]},
+           "edgeHidden": {"edgeOutlineHidden": true}}]}}]})");
+    ASSERT_EQ(GetCOREInterface()->NumEffects(), 1);
+    Effect* effect = GetCOREInterface()->GetEffect(0);
+    IParamBlock2* main = Block(effect, L"main");
+    EXPECT_EQ(main->GetInt(Id(main, L"lineSizeType")), 0);
+    EXPECT_EQ(main->GetInt(Id(main, L"multithread")), 0);
+    const ParamID linesets = Id(main, L"linesets");
+    ASSERT_EQ(main->Count(linesets), 2);
+
+    ReferenceTarget* first = main->GetReferenceTarget(linesets, 0, 0);
+    IParamBlock2* firstMain = Block(first, L"main");
+    EXPECT_EQ(std::wstring(firstMain->GetStr(Id(firstMain, L"name"))), L"Shapes");
+    const ParamID objects = Id(firstMain, L"objects");
+    ASSERT_EQ(firstMain->Count(objects), 2);
+    EXPECT_EQ(firstMain->GetReferenceTarget(objects, 0, 0), demo.sphere);
+    EXPECT_EQ(firstMain->GetReferenceTarget(objects, 0, 1), demo.box);
+    IParamBlock2* visible = Block(first, L"edgeVisible");
+    EXPECT_EQ(visible->GetInt(Id(visible, L"edgeOutlineVisible")), 1);
+    EXPECT_EQ(visible->GetInt(Id(visible, L"edgeIsectVisible")), 0);
+
+    // "*" lists every renderable object once; a material name finds sub-materials too.
+    ReferenceTarget* second = main->GetReferenceTarget(linesets, 0, 1);
+    IParamBlock2* secondMain = Block(second, L"main");
+    EXPECT_EQ(secondMain->Count(Id(secondMain, L"objects")), 3);
+    const ParamID mtls = Id(secondMain, L"mtls");
+    ASSERT_EQ(secondMain->Count(mtls), 1);
+    EXPECT_EQ(secondMain->GetReferenceTarget(mtls, 0, 0),
+              demo.twoMaterials->GetMtl()->GetSubMtl(0));
+    IParamBlock2* hidden = Block(second, L"edgeHidden");
+    EXPECT_EQ(hidden->GetInt(Id(hidden, L"edgeOutlineHidden")), 1);
+}
+
+TEST_F(PluginObjectsTest, ValuesOfEveryKindReachTheirParameters) {
+    ObjectBuilder builder;
+    ReferenceTarget* polygon = builder.Build(json::parse(R"({"class": "ZWPolygonCtrl", "main": {
+        "polyNodeAngle": [1, 2.5], "polyNodeTYPE": [3, 1], "polyHandle0": [[1, 2, 3], [4, 5, 6]],
+        "polyNodeResetNum": 8}})"),
+                                             "p");
+    IParamBlock2* main = Block(polygon, L"main");
+    const ParamID angles = Id(main, L"polyNodeAngle");
+    ASSERT_EQ(main->Count(angles), 2);
+    EXPECT_EQ(main->GetFloat(angles, 0, 0), 1.0f);
+    EXPECT_EQ(main->GetFloat(angles, 0, 1), 2.5f);
+    const ParamID types = Id(main, L"polyNodeTYPE");
+    ASSERT_EQ(main->Count(types), 2);
+    EXPECT_EQ(main->GetInt(types, 0, 0), 3);
+    const ParamID handles = Id(main, L"polyHandle0");
+    ASSERT_EQ(main->Count(handles), 2);
+    EXPECT_EQ(main->GetPoint3(handles, 0, 1), Point3(4, 5, 6));
+    EXPECT_EQ(main->GetInt(Id(main, L"polyNodeResetNum")), 8);
+
+    ReferenceTarget* label = builder.Build(json::parse(R"({"class": "Lintra4_User_Defined",
+        "userDefined": {"color": [0.25, 0.5, 1], "comment": "ünïcode", "extraVisible": false}})"),
+                                           "u");
+    IParamBlock2* user = Block(label, L"userDefined");
+    EXPECT_EQ(user->GetColor(Id(user, L"color")), Color(0.25f, 0.5f, 1));
+    EXPECT_EQ(std::wstring(user->GetStr(Id(user, L"comment"))), L"ünïcode");
+    EXPECT_EQ(user->GetInt(Id(user, L"extraVisible")), 0);
+
+    ReferenceTarget* reduction = builder.Build(json::parse(R"({"class": "Lintra4_LineReduction",
+        "basic": {"start": 10, "end": 20.5, "objectNode": "Box"}})"),
+                                               "r");
+    IParamBlock2* basic = Block(reduction, L"basic");
+    EXPECT_EQ(basic->GetFloat(Id(basic, L"end")), 20.5f);
+    EXPECT_EQ(basic->GetReferenceTarget(Id(basic, L"objectNode")), demo.box);
+    ReferenceTarget* cleared = builder.Build(json::parse(R"({"class": "Lintra4_LineReduction",
+        "basic": {"objectNode": null}})"),
+                                             "c");
+    EXPECT_EQ(Block(cleared, L"basic")->GetReferenceTarget(Id(basic, L"objectNode")), nullptr);
+}
+
+TEST_F(PluginObjectsTest, MaterialsGoOntoNodesOrInPlaceOfANamedMaterial) {
+    Mtl* side = demo.twoMaterials->GetMtl()->GetSubMtl(0);
+    Mtl* sphereMtl = demo.sphere->GetMtl();
+    Place(R"({"materials": [
+        {"class": "Lintra4_MaterialLine", "nodes": ["Box"],
+         "basic": {"replaceColorOutline": [1, 0.5, 0], "maskingOffObjects": ["Sphere"]}},
+        {"class": "Lintra4_Material", "replace": "Side"}]})");
+    Mtl* boxMtl = demo.box->GetMtl();
+    ASSERT_NE(boxMtl, nullptr);
+    EXPECT_EQ(boxMtl->ClassID(), FindClassByName("Lintra4_MaterialLine")->ClassID());
+    IParamBlock2* basic = Block(boxMtl, L"basic");
+    EXPECT_EQ(basic->GetColor(Id(basic, L"replaceColorOutline")), Color(1, 0.5f, 0));
+    EXPECT_EQ(basic->GetReferenceTarget(Id(basic, L"maskingOffObjects"), 0, 0), demo.sphere);
+
+    Mtl* replaced = demo.twoMaterials->GetMtl()->GetSubMtl(0);
+    EXPECT_NE(replaced, side);
+    EXPECT_EQ(replaced->ClassID(), FindClassByName("Lintra4_Material")->ClassID());
+    EXPECT_EQ(demo.sphere->GetMtl(), sphereMtl);
+}
+
+TEST_F(PluginObjectsTest, ElementsJoinTheManagerWithTheirFiles) {
+    const std::vector<ElementOutput> outputs = Place(R"({"renderElements": [
+        {"class": "Lintra4_LineRenderElement", "output": "lines.png"},
+        {"class": "Lintra4_LineRenderElement", "output": "/elsewhere/more.png"}]})");
+    ASSERT_EQ(host::RenderElementManager()->NumRenderElements(), 2);
+    ASSERT_EQ(outputs.size(), 2u);
+    EXPECT_EQ(outputs[0].index, 0);
+    EXPECT_EQ(outputs[0].png, std::filesystem::path("/scenes/lines.png"));
+    EXPECT_EQ(outputs[1].index, 1);
+    EXPECT_EQ(outputs[1].png, std::filesystem::path("/elsewhere/more.png"));
+}
+
+TEST_F(PluginObjectsTest, ModifiersStackInTheOrderListed) {
+    Place(R"({"modifiers": [{"class": "Test_Keep", "nodes": ["Box", "Sphere"]},
+                            {"class": "Test_Keep", "nodes": ["Box"]}]})");
+    ASSERT_EQ(host::NumModifiers(demo.box), 2);
+    ASSERT_EQ(host::NumModifiers(demo.sphere), 1);
+    // Index 0 is the top of the stack: the last listed applies last.
+    EXPECT_EQ(host::GetModifier(demo.box, 1), host::GetModifier(demo.sphere, 0));
+    EXPECT_NE(host::GetModifier(demo.box, 0), host::GetModifier(demo.box, 1));
+}
+
+TEST_F(PluginObjectsTest, EffectsCanBeLeftOut) {
+    PluginObjects objects(json::parse(R"({"effects": [{"class": "Lintra4_Line"}],
+        "renderElements": [{"class": "Lintra4_LineRenderElement", "output": "e.png"}]})"),
+                          "/scenes");
+    EXPECT_TRUE(objects.ListsEffects());
+    objects.Place(false);
+    EXPECT_EQ(GetCOREInterface()->NumEffects(), 0);
+    EXPECT_EQ(host::RenderElementManager()->NumRenderElements(), 1);
+}
+
+TEST_F(PluginObjectsTest, AnEffectListEvenEmptyDecidesTheEffects) {
+    EXPECT_TRUE(PluginObjects(json::parse(R"({"effects": []})"), "/").ListsEffects());
+    EXPECT_FALSE(PluginObjects(json::parse(R"({"demo": true})"), "/").ListsEffects());
+}
+
+TEST_F(PluginObjectsTest, LinesetOptionsBecomeTheSameDescription) {
+    std::string error;
+    LineSetup setup;
+    setup.linesets.push_back(*ParseLinesetRequest("name=Out;objects=Box;visible=outline", error));
+    setup.lineSizeType = 0;
+    const json effect = LineEffectDescription(setup);
+    EXPECT_EQ(effect["class"], "Lintra4_Line");
+    EXPECT_EQ(effect["main"]["lineSizeType"], 0);
+    const json& lineset = effect["main"]["linesets"][0];
+    EXPECT_EQ(lineset["class"], "Lintra4_Lineset");
+    EXPECT_EQ(lineset["main"]["name"], "Out");
+    EXPECT_EQ(lineset["main"]["objects"], json::array({"Box"}));
+    EXPECT_EQ(lineset["edgeVisible"]["edgeOutlineVisible"], true);
+    EXPECT_EQ(lineset["edgeVisible"]["edgeIsectVisible"], false);
+    EXPECT_FALSE(lineset.contains("edgeHidden"));
+
+    ASSERT_EQ(AddLineEffect(setup, error), LineSetupResult::Added) << error;
+    EXPECT_EQ(GetCOREInterface()->NumEffects(), 1);
+}
+
+TEST_F(PluginObjectsTest, LinesetWithAnUnknownNameAddsNoEffect) {
+    std::string error;
+    LineSetup setup;
+    setup.linesets.push_back(*ParseLinesetRequest("objects=Box,Teapot", error));
+    EXPECT_EQ(AddLineEffect(setup, error), LineSetupResult::UnknownName);
+    EXPECT_EQ(error, "--lineset: the scene has no object named \"Teapot\"");
+    EXPECT_EQ(GetCOREInterface()->NumEffects(), 0);
+}
+
+}  // namespace
+}  // namespace lintrahost
