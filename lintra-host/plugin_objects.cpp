@@ -25,6 +25,24 @@ const json* ListAt(const json& description, std::string_view key) {
     return &*it;
 }
 
+// Classes whose work does not reach the rendered frame yet. Placed, they would render as if
+// they were not there (or black), so a description that places one is refused.
+struct UnfinishedClass {
+    std::string_view name;
+    std::string_view cannot;
+};
+constexpr UnfinishedClass UnfinishedClasses[] = {
+    {"Lintra4_Material", "cannot shade objects yet"},
+    {"Lintra4_Fileout", "cannot write files yet"},
+    {"Lintra4_LineXref", "cannot draw lines yet"},
+};
+
+void RefuseUnfinished(const json& j, const std::string& where) {
+    const std::string asked = j["class"].get<std::string>();
+    for (const UnfinishedClass& unfinished : UnfinishedClasses)
+        if (asked == unfinished.name) FailAt(where, asked + " " + std::string(unfinished.cannot));
+}
+
 // The class as it was asked for, for messages.
 std::string AskedClass(const json& j) {
     return j["class"].get<std::string>();
@@ -79,6 +97,7 @@ void PluginObjects::ReadEffects(const json& list) {
         if (object->SuperClassID() != RENDER_EFFECT_CLASS_ID)
             WrongPlace(list[i], object, where, "a render effect");
         if (!effect) FailAt(where, AskedClass(list[i]) + " cannot be a render effect yet");
+        RefuseUnfinished(list[i], where);
         effects.push_back(effect);
     }
 }
@@ -91,6 +110,7 @@ void PluginObjects::ReadMaterials(const json& list) {
             WrongPlace(list[i], object, where, "a material");
         auto* mtl = dynamic_cast<Mtl*>(object);
         if (!mtl) FailAt(where, AskedClass(list[i]) + " cannot be a material yet");
+        RefuseUnfinished(list[i], where);
         MtlPlacement placement;
         placement.mtl = mtl;
         const bool byNodes = list[i].contains("nodes");

@@ -150,11 +150,11 @@ TEST_F(PluginObjectsTest, FaultsNameTheirPlaceAndLeaveTheSceneAlone) {
         {R"({"materials": [{"class": "Lintra4_MaterialLine", "nodes": ["Box"],
              "basic": {"replaceColorOutline": "red"}}]})",
          "materials[0].basic.replaceColorOutline: takes a colour [r, g, b]"},
-        {R"({"materials": [{"class": "Lintra4_Material"}]})",
+        {R"({"materials": [{"class": "Lintra4_MaterialLine"}]})",
          "materials[0]: needs either \"nodes\" or \"replace\""},
-        {R"({"materials": [{"class": "Lintra4_Material", "replace": "Chrome"}]})",
+        {R"({"materials": [{"class": "Lintra4_MaterialLine", "replace": "Chrome"}]})",
          "materials[0].replace: the scene has no material named \"Chrome\"", true},
-        {R"({"materials": [{"class": "Lintra4_Material", "nodes": ["Box", "Box"]}]})",
+        {R"({"materials": [{"class": "Lintra4_MaterialLine", "nodes": ["Box", "Box"]}]})",
          "materials[0].nodes[1]: names \"Box\" twice"},
         {R"({"effects": [{"class": "Lintra4_Line", "nodes": ["Box"]}]})",
          "effects[0].nodes: has no meaning for an object placed here"},
@@ -167,13 +167,20 @@ TEST_F(PluginObjectsTest, FaultsNameTheirPlaceAndLeaveTheSceneAlone) {
          "renderElements[0].output: must name the PNG file the element's image is written to"},
         {R"({"renderElements": [{"class": "Lintra4_MtlRenderElement", "output": "m.png"}]})",
          "renderElements[0]: Lintra4_MtlRenderElement cannot be a render element yet"},
+        // Classes whose work does not reach the frame yet.
+        {R"({"materials": [{"class": "Lintra4_Material", "nodes": ["Box"]}]})",
+         "materials[0]: Lintra4_Material cannot shade objects yet"},
+        {R"({"effects": [{"class": "Lintra4_Fileout"}]})",
+         "effects[0]: Lintra4_Fileout cannot write files yet"},
+        {R"({"effects": [{"class": "Lintra4_LineXref"}]})",
+         "effects[0]: Lintra4_LineXref cannot draw lines yet"},
         {R"({"modifiers": [{"class": "Lintra4_NormalCopyModifier", "nodes": ["Box"]}]})",
          "modifiers[0]: Lintra4_NormalCopyModifier cannot modify objects yet"},
         {R"({"modifiers": [{"class": "Test_Keep", "nodes": ["Nowhere"]}]})",
          "modifiers[0].nodes[0]: the scene has no object named \"Nowhere\"", true},
         // A fault late in the description drops what came before it, too.
         {R"({"effects": [{"class": "Lintra4_Line"}], "modifiers": [{"class": "Test_Keep", "nodes": ["Box"]}],
-             "materials": [{"class": "Lintra4_Material", "nodes": ["Box"], "nothing": {}}]})",
+             "materials": [{"class": "Lintra4_MaterialLine", "nodes": ["Box"], "nothing": {}}]})",
          "materials[0].nothing: unknown block"},
     };
     const Snapshot before = Take();
@@ -274,7 +281,7 @@ TEST_F(PluginObjectsTest, MaterialsGoOntoNodesOrInPlaceOfANamedMaterial) {
     Place(R"({"materials": [
         {"class": "Lintra4_MaterialLine", "nodes": ["Box"],
          "basic": {"replaceColorOutline": [1, 0.5, 0], "maskingOffObjects": ["Sphere"]}},
-        {"class": "Lintra4_Material", "replace": "Side"}]})");
+        {"class": "Lintra4_MaterialLine", "replace": "Side"}]})");
     Mtl* boxMtl = demo.box->GetMtl();
     ASSERT_NE(boxMtl, nullptr);
     EXPECT_EQ(boxMtl->ClassID(), FindClassByName("Lintra4_MaterialLine")->ClassID());
@@ -284,7 +291,7 @@ TEST_F(PluginObjectsTest, MaterialsGoOntoNodesOrInPlaceOfANamedMaterial) {
 
     Mtl* replaced = demo.twoMaterials->GetMtl()->GetSubMtl(0);
     EXPECT_NE(replaced, side);
-    EXPECT_EQ(replaced->ClassID(), FindClassByName("Lintra4_Material")->ClassID());
+    EXPECT_EQ(replaced->ClassID(), FindClassByName("Lintra4_MaterialLine")->ClassID());
     EXPECT_EQ(demo.sphere->GetMtl(), sphereMtl);
 }
 
