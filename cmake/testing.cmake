@@ -7,3 +7,15 @@ function(lnt4_add_test_executable name)
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                          PROPERTIES LABELS "${ARG_LABELS}")
 endfunction()
+
+# A test program's own module image: resource text files compiled by lnt4_rescomp into
+# `output` in the current binary folder, reached through `accessor`.
+function(lnt4_compile_test_resources output accessor)
+    add_custom_command(
+        OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/${output}
+        COMMAND lnt4_rescomp --output ${CMAKE_CURRENT_BINARY_DIR}/${output} --accessor ${accessor}
+                ${ARGN}
+        DEPENDS lnt4_rescomp ${ARGN}
+        COMMENT "Compiling test resources ${output}"
+        VERBATIM)
+endfunction()

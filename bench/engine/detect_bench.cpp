@@ -22,92 +22,22 @@
 #include "engine/connect_lines.h"
 #include "engine/detect_lines.h"
 #include "engine/scene.h"
+#include "engine/testkit/scene_maker.h"
 #include "engine/thread_manager.h"
 
 namespace Lnt4Lib {
 namespace {
 
-SceneView MakeView(int width = 1920, int height = 1080) {
-    SceneView view;
-    view.width = width;
-    view.height = height;
-    view.center = {static_cast<float>(width) * 0.5f, static_cast<float>(height) * 0.5f};
-    // The same framing at every size.
-    view.scale = {static_cast<float>(width) * -0.625f, static_cast<float>(width) * 0.625f};
-    view.nearZ = -0.1f;
-    view.farZ = -1000.0f;
-    return view;
-}
+using SceneMaker::MakeBox;
+using SceneMaker::Tilted;
 
-AffineMatrix Tilted(Point3 at) {
-    AffineMatrix m;
-    m.Y = {0, 0.6f, 0.8f};
-    m.Z = {0, -0.8f, 0.6f};
-    m.T = at;
-    return m;
+SceneView MakeView(int width = 1920, int height = 1080) {
+    return SceneMaker::MakeView(
+        {.width = width, .height = height, .nearZ = -0.1f, .farZ = -1000.0f});
 }
 
 std::shared_ptr<RenderObject> MakeTorus(std::int64_t triangles, Point3 position = {0, 0, -6}) {
-    const int rings =
-        std::max(3, static_cast<int>(std::sqrt(static_cast<double>(triangles) / 2.0)));
-    const int segments = std::max(3, static_cast<int>(triangles / (2 * rings)));
-    auto object = std::make_shared<RenderObject>();
-    const float pi = 3.14159265f;
-    const float major = 2.0f, minor = 0.7f;
-    for (int r = 0; r < rings; ++r) {
-        const float u = 2.0f * pi * static_cast<float>(r) / static_cast<float>(rings);
-        for (int s = 0; s < segments; ++s) {
-            const float v = 2.0f * pi * static_cast<float>(s) / static_cast<float>(segments);
-            const float radius = major + minor * std::cos(v);
-            object->vertices.push_back(
-                {radius * std::cos(u), minor * std::sin(v), radius * std::sin(u)});
-        }
-    }
-    auto at = [&](int r, int s) {
-        return static_cast<std::uint32_t>((r % rings) * segments + (s % segments));
-    };
-    for (int r = 0; r < rings; ++r) {
-        for (int s = 0; s < segments; ++s) {
-            RenderFace a;
-            a.v = {at(r, s), at(r, s + 1), at(r + 1, s + 1)};
-            a.materialId = static_cast<std::uint16_t>((r / 4) % 2);
-            a.smoothingGroups = 1;
-            RenderFace b = a;
-            b.v = {at(r, s), at(r + 1, s + 1), at(r + 1, s)};
-            object->faces.push_back(a);
-            object->faces.push_back(b);
-        }
-    }
-    for (const Point3& p : object->vertices)
-        object->objectBox.Extend(p);
-    object->objectToCamera = Tilted(position);
-    object->normalToCamera = object->objectToCamera;
-    object->normalToCamera.T = {};
-    return object;
-}
-
-std::shared_ptr<RenderObject> MakeBox(Point3 h, Point3 at) {
-    auto object = std::make_shared<RenderObject>();
-    for (int i = 0; i < 8; ++i)
-        object->vertices.push_back({i & 1 ? h.x : -h.x, i & 2 ? h.y : -h.y, i & 4 ? h.z : -h.z});
-    const int quads[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4},
-                             {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
-    for (const auto& q : quads) {
-        RenderFace a;
-        a.v = {static_cast<std::uint32_t>(q[0]), static_cast<std::uint32_t>(q[1]),
-               static_cast<std::uint32_t>(q[2])};
-        RenderFace b;
-        b.v = {static_cast<std::uint32_t>(q[0]), static_cast<std::uint32_t>(q[2]),
-               static_cast<std::uint32_t>(q[3])};
-        object->faces.push_back(a);
-        object->faces.push_back(b);
-    }
-    for (const Point3& p : object->vertices)
-        object->objectBox.Extend(p);
-    object->objectToCamera = Tilted(at);
-    object->normalToCamera = object->objectToCamera;
-    object->normalToCamera.T = {};
-    return object;
+    return SceneMaker::MakeTorus(SceneMaker::BandedTorusOfAbout(triangles), Tilted(position));
 }
 
 // A UV sphere of about `triangles` triangles (one smoothing group, one material).
@@ -215,7 +145,8 @@ void RunDetect(benchmark::State& state, const Scene& scene, const LineDetectionS
 // Arguments: triangles, workers, intersection kind on, large jobs split.
 void BM_Detect(benchmark::State& state) {
     Scene scene;
-    scene.Setup(MakeView(), {MakeTorus(state.range(0)), MakeBox({0.6f, 1.2f, 0.6f}, {2, 0, -6})});
+    scene.Setup(MakeView(),
+                {MakeTorus(state.range(0)), MakeBox({0.6f, 1.2f, 0.6f}, Tilted({2, 0, -6}))});
     const LineDetectionSettings settings = MakeSettings(scene.objectCount, state.range(2) != 0);
     RunDetect(state, scene, settings, static_cast<int>(state.range(1)), state.range(3) != 0);
 }
@@ -254,7 +185,7 @@ void BM_DetectImage(benchmark::State& state) {
     const int height = width == 640 ? 480 : width * 9 / 16;
     Scene scene;
     scene.Setup(MakeView(width, height),
-                {MakeTorus(1000000), MakeBox({0.6f, 1.2f, 0.6f}, {2, 0, -6})});
+                {MakeTorus(1000000), MakeBox({0.6f, 1.2f, 0.6f}, Tilted({2, 0, -6}))});
     const LineDetectionSettings settings = MakeSettings(scene.objectCount, true);
     RunDetect(state, scene, settings, static_cast<int>(state.range(1)), true);
 }
@@ -273,7 +204,7 @@ std::unique_ptr<Scene> MakeTargetScene() {
         const float y = static_cast<float>(i / 10) * 0.45f - 2.0f;
         objects.push_back(MakeSphere(6400, 0.33f, {x, y, -7.5f}));
     }
-    objects.push_back(MakeBox({4.2f, 0.15f, 0.5f}, {0, -0.2f, -7.5f}));
+    objects.push_back(MakeBox({4.2f, 0.15f, 0.5f}, Tilted({0, -0.2f, -7.5f})));
     objects.push_back(MakeTorus(360000, {0.5f, 0, -6.5f}));
     auto scene = std::make_unique<Scene>();
     scene->Setup(MakeView(), std::move(objects));
@@ -326,7 +257,8 @@ BENCHMARK(BM_DetectTargetFirstPass)
 // result, so every iteration detects afresh outside the timed part.
 void BM_ConnectDetected(benchmark::State& state) {
     Scene scene;
-    scene.Setup(MakeView(), {MakeTorus(state.range(0)), MakeBox({0.6f, 1.2f, 0.6f}, {2, 0, -6})});
+    scene.Setup(MakeView(),
+                {MakeTorus(state.range(0)), MakeBox({0.6f, 1.2f, 0.6f}, Tilted({2, 0, -6}))});
     const LineDetectionSettings settings = MakeSettings(scene.objectCount, true);
     LineConnectionSettings connect;
     connect.lineSets.resize(1);

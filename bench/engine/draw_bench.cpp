@@ -25,6 +25,7 @@
 #include "engine/fragment_layer.h"
 #include "engine/raster.h"
 #include "engine/scene.h"
+#include "engine/testkit/scene_maker.h"
 #include "engine/thread_manager.h"
 
 namespace Lnt4Lib {
@@ -32,90 +33,17 @@ namespace {
 
 constexpr int Resolutions[][2] = {{640, 480}, {1920, 1080}, {3840, 2160}};
 
+using SceneMaker::MakeBox;
+using SceneMaker::Tilted;
+
 SceneView MakeView(int width, int height) {
-    SceneView view;
-    view.width = width;
-    view.height = height;
-    view.center = {width * 0.5f, height * 0.5f};
-    const float scale = 1200.0f * static_cast<float>(width) / 1920.0f;
-    view.scale = {-scale, scale};
-    view.nearZ = -0.1f;
-    view.farZ = -1000.0f;
-    return view;
-}
-
-AffineMatrix Tilted(Point3 at) {
-    AffineMatrix m;
-    m.Y = {0, 0.6f, 0.8f};
-    m.Z = {0, -0.8f, 0.6f};
-    m.T = at;
-    return m;
-}
-
-void Finish(RenderObject& object, const AffineMatrix& toCamera) {
-    for (const Point3& p : object.vertices)
-        object.objectBox.Extend(p);
-    object.objectToCamera = toCamera;
-    object.normalToCamera = toCamera;
-    object.normalToCamera.T = {};
-}
-
-std::shared_ptr<RenderObject> MakeTorus(std::int64_t triangles) {
-    const int rings =
-        std::max(3, static_cast<int>(std::sqrt(static_cast<double>(triangles) / 2.0)));
-    const int segments = std::max(3, static_cast<int>(triangles / (2 * rings)));
-    auto object = std::make_shared<RenderObject>();
-    const float pi = 3.14159265f;
-    for (int r = 0; r < rings; ++r) {
-        const float u = 2.0f * pi * static_cast<float>(r) / static_cast<float>(rings);
-        for (int s = 0; s < segments; ++s) {
-            const float v = 2.0f * pi * static_cast<float>(s) / static_cast<float>(segments);
-            const float radius = 2.0f + 0.7f * std::cos(v);
-            object->vertices.push_back(
-                {radius * std::cos(u), 0.7f * std::sin(v), radius * std::sin(u)});
-        }
-    }
-    auto at = [&](int r, int s) {
-        return static_cast<std::uint32_t>((r % rings) * segments + (s % segments));
-    };
-    for (int r = 0; r < rings; ++r) {
-        for (int s = 0; s < segments; ++s) {
-            RenderFace a;
-            a.v = {at(r, s), at(r, s + 1), at(r + 1, s + 1)};
-            a.materialId = static_cast<std::uint16_t>((r / 4) % 2);
-            a.smoothingGroups = 1;
-            RenderFace b = a;
-            b.v = {at(r, s), at(r + 1, s + 1), at(r + 1, s)};
-            object->faces.push_back(a);
-            object->faces.push_back(b);
-        }
-    }
-    Finish(*object, Tilted({0, 0, -6}));
-    return object;
-}
-
-std::shared_ptr<RenderObject> MakeBox(Point3 h, const AffineMatrix& toCamera) {
-    auto object = std::make_shared<RenderObject>();
-    for (int i = 0; i < 8; ++i)
-        object->vertices.push_back({i & 1 ? h.x : -h.x, i & 2 ? h.y : -h.y, i & 4 ? h.z : -h.z});
-    const int quads[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4},
-                             {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
-    for (const auto& q : quads) {
-        RenderFace a;
-        a.v = {static_cast<std::uint32_t>(q[0]), static_cast<std::uint32_t>(q[1]),
-               static_cast<std::uint32_t>(q[2])};
-        RenderFace b;
-        b.v = {static_cast<std::uint32_t>(q[0]), static_cast<std::uint32_t>(q[2]),
-               static_cast<std::uint32_t>(q[3])};
-        object->faces.push_back(a);
-        object->faces.push_back(b);
-    }
-    Finish(*object, toCamera);
-    return object;
+    return SceneMaker::MakeView(
+        {.width = width, .height = height, .nearZ = -0.1f, .farZ = -1000.0f});
 }
 
 std::vector<std::shared_ptr<RenderObject>> TorusAndBox(std::int64_t triangles) {
-    return {MakeTorus(triangles), MakeBox({0.6f, 1.2f, 0.6f}, Tilted({2, 0, -6}))};
+    return {SceneMaker::MakeTorus(SceneMaker::BandedTorusOfAbout(triangles), Tilted({0, 0, -6})),
+            MakeBox({0.6f, 1.2f, 0.6f}, Tilted({2, 0, -6}))};
 }
 
 // A 20 x 20 grid of small boxes, each turned its own way.

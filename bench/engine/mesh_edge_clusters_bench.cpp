@@ -13,6 +13,7 @@
 #include "engine/mesh_edge_clusters.h"
 #include "engine/render_object_info_ex.h"
 #include "engine/scene.h"
+#include "engine/testkit/scene_maker.h"
 #include "engine/thread_manager.h"
 
 namespace Lnt4Lib {
@@ -21,51 +22,17 @@ namespace {
 // A torus of about `triangles` triangles, `offsetX` to the side, 8 units in front of the
 // camera and tilted towards it; roughly half its faces face away and are culled.
 std::shared_ptr<RenderObject> MakeTorus(std::int64_t triangles, float offsetX) {
-    const int rings =
-        std::max(3, static_cast<int>(std::sqrt(static_cast<double>(triangles) / 2.0)));
-    const int segments = std::max(3, static_cast<int>(triangles / (2 * rings)));
-    auto object = std::make_shared<RenderObject>();
-    const float pi = 3.14159265f;
-    const float major = 2.0f, minor = 0.7f;
-    for (int r = 0; r < rings; ++r) {
-        const float u = 2.0f * pi * static_cast<float>(r) / static_cast<float>(rings);
-        for (int s = 0; s < segments; ++s) {
-            const float v = 2.0f * pi * static_cast<float>(s) / static_cast<float>(segments);
-            const float radius = major + minor * std::cos(v);
-            object->vertices.push_back(
-                {radius * std::cos(u), minor * std::sin(v), radius * std::sin(u)});
-        }
-    }
-    auto at = [&](int r, int s) {
-        return static_cast<std::uint32_t>((r % rings) * segments + (s % segments));
-    };
-    for (int r = 0; r < rings; ++r) {
-        for (int s = 0; s < segments; ++s) {
-            RenderFace a;
-            a.v = {at(r, s), at(r + 1, s), at(r + 1, s + 1)};
-            RenderFace b;
-            b.v = {at(r, s), at(r + 1, s + 1), at(r, s + 1)};
-            object->faces.push_back(a);
-            object->faces.push_back(b);
-        }
-    }
-    object->objectBox = {{-major - minor, -minor, -major - minor},
-                         {major + minor, minor, major + minor}};
-    object->objectToCamera.X = {1, 0, 0};
-    object->objectToCamera.Y = {0, 0.6f, 0.8f};
-    object->objectToCamera.Z = {0, -0.8f, 0.6f};
-    object->objectToCamera.T = {offsetX, 0, -8};
-    return object;
+    SceneMaker::TorusSpec spec = SceneMaker::TorusOfAbout(triangles);
+    spec.winding = SceneMaker::TorusWinding::RingFirst;
+    return SceneMaker::MakeTorus(spec, SceneMaker::Tilted({offsetX, 0, -8}));
 }
 
 SceneView MakeView() {
-    SceneView view;
-    view.width = 1920;
-    view.height = 1080;
-    view.center = {960, 540};
-    view.scale = {-1500, 1500};
-    view.nearZ = -0.1f;
-    return view;
+    return SceneMaker::MakeView({.width = 1920,
+                                 .height = 1080,
+                                 .scale = 1500.0f,
+                                 .nearZ = -0.1f,
+                                 .farZ = SceneView{}.farZ});
 }
 
 void PrepareDerived(Scene& scene) {

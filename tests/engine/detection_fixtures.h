@@ -14,21 +14,12 @@
 #include "engine/detection_settings.h"
 #include "engine/render_object.h"
 #include "engine/scene.h"
+#include "engine/testkit/scene_maker.h"
 #include "engine/thread_manager.h"
 
 namespace Lnt4Lib::DetectionFixtures {
 
-inline SceneView MakeView() {
-    SceneView view;
-    view.width = 640;
-    view.height = 480;
-    view.projection = ProjectionPerspective;
-    view.center = {320, 240};
-    view.scale = {-400, 400};
-    view.nearZ = -1.0f;
-    view.farZ = -100.0f;
-    return view;
-}
+using SceneMaker::MakeView;
 
 // Rotation about y by ay, then about x by ax (radians), then a move by t.
 inline AffineMatrix Pose(float ay, float ax, Point3 t) {
@@ -45,19 +36,7 @@ inline AffineMatrix Pose(float ay, float ax, Point3 t) {
     return m;
 }
 
-inline std::shared_ptr<RenderObject> MakeObject(std::vector<Point3> vertices,
-                                                std::vector<RenderFace> faces,
-                                                const AffineMatrix& toCamera) {
-    auto object = std::make_shared<RenderObject>();
-    for (const Point3& p : vertices)
-        object->objectBox.Extend(p);
-    object->vertices = std::move(vertices);
-    object->faces = std::move(faces);
-    object->objectToCamera = toCamera;
-    object->normalToCamera = toCamera;
-    object->normalToCamera.T = {};
-    return object;
-}
+using SceneMaker::MakeObject;
 
 inline RenderFace Face(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t flags = 0,
                        std::uint16_t materialId = 0, std::uint32_t smoothing = 1) {
@@ -104,32 +83,16 @@ inline std::shared_ptr<RenderObject> MakeStrip(std::uint32_t flagsLeft, std::uin
     return MakeObject(std::move(v), std::move(faces), Pose(0, 0, {0, 0, -10}));
 }
 
-// A one-sided torus of rings x segments quads (two triangles each) around the y axis,
-// radii 2 and 0.7; material id 1 on every fourth ring pair, so material edges run round it.
+// A one-sided torus of rings x segments quads; material id 1 on every fourth ring pair, so
+// material edges run round it.
 inline std::shared_ptr<RenderObject> MakeTorus(int rings, int segments,
                                                const AffineMatrix& toCamera) {
-    std::vector<Point3> v;
-    const float pi = 3.14159265f;
-    for (int r = 0; r < rings; ++r) {
-        const float u = 2.0f * pi * static_cast<float>(r) / static_cast<float>(rings);
-        for (int s = 0; s < segments; ++s) {
-            const float w = 2.0f * pi * static_cast<float>(s) / static_cast<float>(segments);
-            const float radius = 2.0f + 0.7f * std::cos(w);
-            v.push_back({radius * std::cos(u), 0.7f * std::sin(w), radius * std::sin(u)});
-        }
-    }
-    auto at = [&](int r, int s) {
-        return static_cast<std::uint32_t>((r % rings) * segments + (s % segments));
-    };
-    std::vector<RenderFace> faces;
-    for (int r = 0; r < rings; ++r) {
-        for (int s = 0; s < segments; ++s) {
-            const auto material = static_cast<std::uint16_t>((r / 2) % 4 == 0 ? 1 : 0);
-            faces.push_back(Face(at(r, s), at(r, s + 1), at(r + 1, s + 1), 0, material));
-            faces.push_back(Face(at(r, s), at(r + 1, s + 1), at(r + 1, s), 0, material));
-        }
-    }
-    return MakeObject(std::move(v), std::move(faces), toCamera);
+    SceneMaker::TorusSpec spec;
+    spec.rings = rings;
+    spec.segments = segments;
+    spec.smoothingGroups = 1;
+    spec.ringMaterial = [](int ring) { return static_cast<std::uint16_t>((ring / 2) % 4 == 0); };
+    return SceneMaker::MakeTorus(spec, toCamera);
 }
 
 inline std::unique_ptr<Scene> MakeScene(std::vector<std::shared_ptr<RenderObject>> objects) {

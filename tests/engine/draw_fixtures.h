@@ -11,6 +11,7 @@
 #include "engine/detect_lines.h"
 #include "engine/draw_lines.h"
 #include "engine/raster.h"
+#include "engine/testkit/scene_maker.h"
 #include "tests/engine/detection_fixtures.h"
 
 namespace Lnt4Lib::DrawFixtures {
@@ -22,15 +23,7 @@ struct DrawScene {
 };
 
 inline SceneView MakeSmallView(int width, int height) {
-    SceneView view;
-    view.width = width;
-    view.height = height;
-    view.projection = ProjectionPerspective;
-    view.center = {width * 0.5f, height * 0.5f};
-    view.scale = {-0.625f * width, 0.625f * width};
-    view.nearZ = -1.0f;
-    view.farZ = -100.0f;
-    return view;
+    return SceneMaker::MakeView({.width = width, .height = height});
 }
 
 // Boxes turned so three faces show; visible outlines and creases (smoothing-group

@@ -13,6 +13,7 @@
 #include "engine/render_object.h"
 #include "engine/render_object_info_ex.h"
 #include "engine/scene.h"
+#include "engine/testkit/scene_maker.h"
 
 namespace Lnt4Lib::TestScenes {
 
@@ -36,19 +37,8 @@ private:
 };
 
 inline SceneView MakeView(std::int32_t projection = ProjectionPerspective) {
-    SceneView view;
-    view.width = 640;
-    view.height = 480;
-    view.projection = projection;
-    view.center = {320, 240};
-    if (projection == ProjectionOrthographic) {
-        view.scale = {-20, 20};
-    } else {
-        view.scale = {-400, 400};
-    }
-    view.nearZ = -1.0f;
-    view.farZ = -100.0f;
-    return view;
+    return SceneMaker::MakeView(
+        {.projection = projection, .scale = projection == ProjectionOrthographic ? 20.0f : 0.0f});
 }
 
 inline RenderFace Face(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t flags = 0,
@@ -60,20 +50,7 @@ inline RenderFace Face(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::u
     return face;
 }
 
-// Vertices are given in object space; the object box follows them.
-inline std::shared_ptr<RenderObject> MakeObject(std::vector<Point3> vertices,
-                                                std::vector<RenderFace> faces,
-                                                const AffineMatrix& toCamera = {}) {
-    auto object = std::make_shared<RenderObject>();
-    for (const Point3& p : vertices)
-        object->objectBox.Extend(p);
-    object->vertices = std::move(vertices);
-    object->faces = std::move(faces);
-    object->objectToCamera = toCamera;
-    object->normalToCamera = toCamera;
-    object->normalToCamera.T = {};
-    return object;
-}
+using SceneMaker::MakeObject;
 
 // A soup of `faceCount` triangles in front of the camera (about one in twelve reaching in
 // front of the near plane), material slots 0 to 3, half of them two-sided. `mirrored`

@@ -15,19 +15,14 @@
 #include "engine/render_object.h"
 #include "engine/render_object_info_ex.h"
 #include "engine/scene.h"
+#include "engine/testkit/scene_maker.h"
 
 namespace Lnt4Lib::testing {
 
 inline SceneView MakeClusterView(std::int32_t projection = ProjectionPerspective) {
-    SceneView view;
-    view.width = 640;
-    view.height = 480;
-    view.projection = projection;
-    view.center = {320, 240};
+    SceneView view = SceneMaker::MakeView({.projection = projection});
     // Perspective: one camera unit at depth 10 is 40 pixels; orthographic: 40 pixels.
-    view.scale = projection == ProjectionOrthographic ? Point2{40, -40} : Point2{-400, 400};
-    view.nearZ = -1.0f;
-    view.farZ = -100.0f;
+    if (projection == ProjectionOrthographic) view.scale = {40, -40};
     return view;
 }
 

@@ -10,6 +10,7 @@
 
 #include "engine/detection_settings.h"
 #include "engine/scene.h"
+#include "engine/testkit/scene_maker.h"
 
 namespace Lnt4Lib {
 namespace {
@@ -17,15 +18,7 @@ namespace {
 constexpr float PixelTolerance = 1e-3f;
 
 SceneView MakeView(std::int32_t projection = ProjectionPerspective) {
-    SceneView view;
-    view.width = 640;
-    view.height = 480;
-    view.projection = projection;
-    view.center = {320, 240};
-    view.scale = {-400, 400};
-    view.nearZ = -1.0f;
-    view.farZ = -100.0f;
-    return view;
+    return SceneMaker::MakeView({.projection = projection});
 }
 
 RenderFace Face(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t flags = 0,

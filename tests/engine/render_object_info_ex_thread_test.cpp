@@ -14,6 +14,7 @@
 
 #include "engine/render_object_info_ex.h"
 #include "engine/scene.h"
+#include "engine/testkit/scene_maker.h"
 
 namespace Lnt4Lib {
 namespace {
@@ -112,13 +113,7 @@ std::vector<std::shared_ptr<RenderObject>> MakeObjects() {
 }
 
 SceneView MakeView() {
-    SceneView view;
-    view.width = 640;
-    view.height = 480;
-    view.center = {320, 240};
-    view.scale = {-400, 400};
-    view.nearZ = -0.1f;
-    return view;
+    return SceneMaker::MakeView({.nearZ = -0.1f, .farZ = SceneView{}.farZ});
 }
 
 class DerivedDataThreads : public ::testing::TestWithParam<int> {};

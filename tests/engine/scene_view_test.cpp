@@ -2,19 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/testkit/scene_maker.h"
+
 namespace Lnt4Lib {
 namespace {
 
 SceneView MakeView(std::int32_t projection) {
-    SceneView view;
-    view.width = 640;
-    view.height = 480;
-    view.projection = projection;
-    view.center = {320, 240};
-    view.scale = {-400, 400};
-    view.nearZ = -1.0f;
-    view.farZ = -100.0f;
-    return view;
+    return SceneMaker::MakeView({.projection = projection});
 }
 
 TEST(ProjectPoint, PerspectiveDividesByDepth) {

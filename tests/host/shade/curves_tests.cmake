@@ -1,1 +1,0 @@
-list(APPEND HOST_SHADE_TEST_SOURCES ${CMAKE_CURRENT_LIST_DIR}/curve_ctl_test.cpp)
