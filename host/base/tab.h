@@ -27,7 +27,10 @@ public:
     // Appends n items from el; answers the index of the first.
     int Append(int n, const T* el) {
         int at = Count();
-        items.insert(items.end(), el, el + n);
+        // One by one: GCC 12 at -O2 mistakes a range insert into an empty vector for an
+        // overflow (-Wstringop-overflow).
+        for (int i = 0; i < n; ++i)
+            items.push_back(el[i]);
         return at;
     }
     int Insert(int at, int n, const T* el) {
