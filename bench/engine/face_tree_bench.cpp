@@ -25,10 +25,10 @@ SceneView MakeView() {
 
 // A two-sided torus of about `triangles` triangles filling most of the image.
 std::shared_ptr<RenderObject> MakeTorus(std::int64_t triangles) {
-    SceneMaker::TorusSpec spec = SceneMaker::TorusOfAbout(triangles);
-    spec.winding = SceneMaker::TorusWinding::RingFirst;
-    spec.faceFlags = RenderFaceFlag::TwoSided;
-    return SceneMaker::MakeTorus(spec, SceneMaker::Tilted({0, 0, -6}));
+    SceneMaker::TorusShape shape = SceneMaker::TorusOfAbout(triangles);
+    shape.winding = SceneMaker::TorusWinding::RingFirst;
+    shape.faceFlags = RenderFaceFlag::TwoSided;
+    return SceneMaker::MakeTorus(shape, SceneMaker::Tilted({0, 0, -6}));
 }
 
 // A wavy sheet of 2 x grid x grid triangles at depth z, a little larger than the view.

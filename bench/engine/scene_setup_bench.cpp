@@ -19,9 +19,9 @@ namespace {
 // A torus of about `triangles` triangles, `offsetX` to the side, 8 units in front of the
 // camera; roughly half its faces face away.
 std::shared_ptr<RenderObject> MakeTorus(std::int64_t triangles, float offsetX) {
-    SceneMaker::TorusSpec spec = SceneMaker::TorusOfAbout(triangles);
-    spec.winding = SceneMaker::TorusWinding::RingFirst;
-    return SceneMaker::MakeTorus(spec, SceneMaker::Tilted({offsetX, 0, -8}));
+    SceneMaker::TorusShape shape = SceneMaker::TorusOfAbout(triangles);
+    shape.winding = SceneMaker::TorusWinding::RingFirst;
+    return SceneMaker::MakeTorus(shape, SceneMaker::Tilted({offsetX, 0, -8}));
 }
 
 SceneView MakeView() {

@@ -6,16 +6,17 @@
 
 namespace Lnt4Lib::SceneMaker {
 
-SceneView MakeView(const ViewSpec& spec) {
+SceneView MakeView(const ViewSetup& setup) {
     SceneView view;
-    view.width = spec.width;
-    view.height = spec.height;
-    view.projection = spec.projection;
-    view.center = {static_cast<float>(spec.width) * 0.5f, static_cast<float>(spec.height) * 0.5f};
-    const float scale = spec.scale != 0.0f ? spec.scale : static_cast<float>(spec.width) * 0.625f;
+    view.width = setup.width;
+    view.height = setup.height;
+    view.projection = setup.projection;
+    view.center = {static_cast<float>(setup.width) * 0.5f, static_cast<float>(setup.height) * 0.5f};
+    const float scale =
+        setup.scale != 0.0f ? setup.scale : static_cast<float>(setup.width) * 0.625f;
     view.scale = {-scale, scale};
-    view.nearZ = spec.nearZ;
-    view.farZ = spec.farZ;
+    view.nearZ = setup.nearZ;
+    view.farZ = setup.farZ;
     return view;
 }
 
@@ -41,23 +42,23 @@ std::shared_ptr<RenderObject> MakeObject(std::vector<Point3> vertices,
     return object;
 }
 
-TorusSpec TorusOfAbout(std::int64_t triangles) {
-    TorusSpec spec;
-    spec.rings = std::max(3, static_cast<int>(std::sqrt(static_cast<double>(triangles) / 2.0)));
-    spec.segments = std::max(3, static_cast<int>(triangles / (2 * spec.rings)));
-    return spec;
+TorusShape TorusOfAbout(std::int64_t triangles) {
+    TorusShape shape;
+    shape.rings = std::max(3, static_cast<int>(std::sqrt(static_cast<double>(triangles) / 2.0)));
+    shape.segments = std::max(3, static_cast<int>(triangles / (2 * shape.rings)));
+    return shape;
 }
 
-TorusSpec BandedTorusOfAbout(std::int64_t triangles) {
-    TorusSpec spec = TorusOfAbout(triangles);
-    spec.smoothingGroups = 1;
-    spec.ringMaterial = [](int ring) { return static_cast<std::uint16_t>((ring / 4) % 2); };
-    return spec;
+TorusShape BandedTorusOfAbout(std::int64_t triangles) {
+    TorusShape shape = TorusOfAbout(triangles);
+    shape.smoothingGroups = 1;
+    shape.ringMaterial = [](int ring) { return static_cast<std::uint16_t>((ring / 4) % 2); };
+    return shape;
 }
 
-std::shared_ptr<RenderObject> MakeTorus(const TorusSpec& spec, const AffineMatrix& toCamera) {
-    const int rings = spec.rings;
-    const int segments = spec.segments;
+std::shared_ptr<RenderObject> MakeTorus(const TorusShape& shape, const AffineMatrix& toCamera) {
+    const int rings = shape.rings;
+    const int segments = shape.segments;
     // Single precision throughout: the benchmarks are measured on exactly these vertices.
     const float pi = std::numbers::pi_v<float>;
     const float major = 2.0f, minor = 0.7f;
@@ -74,14 +75,14 @@ std::shared_ptr<RenderObject> MakeTorus(const TorusSpec& spec, const AffineMatri
     auto at = [&](int r, int s) {
         return static_cast<std::uint32_t>((r % rings) * segments + (s % segments));
     };
-    const bool tubeFirst = spec.winding == TorusWinding::TubeFirst;
+    const bool tubeFirst = shape.winding == TorusWinding::TubeFirst;
     std::vector<RenderFace> faces;
     faces.reserve(2 * vertices.size());
     for (int r = 0; r < rings; ++r) {
         RenderFace face;
-        face.flags = spec.faceFlags;
-        face.smoothingGroups = spec.smoothingGroups;
-        face.materialId = spec.ringMaterial ? spec.ringMaterial(r) : std::uint16_t{0};
+        face.flags = shape.faceFlags;
+        face.smoothingGroups = shape.smoothingGroups;
+        face.materialId = shape.ringMaterial ? shape.ringMaterial(r) : std::uint16_t{0};
         for (int s = 0; s < segments; ++s) {
             face.v = {at(r, s), tubeFirst ? at(r, s + 1) : at(r + 1, s), at(r + 1, s + 1)};
             faces.push_back(face);

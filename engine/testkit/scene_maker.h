@@ -12,7 +12,7 @@
 
 namespace Lnt4Lib::SceneMaker {
 
-struct ViewSpec {
+struct ViewSetup {
     int width = 640;   // pixels
     int height = 480;  // pixels
     std::int32_t projection = ProjectionPerspective;
@@ -24,7 +24,7 @@ struct ViewSpec {
 };
 
 // A camera on the centre of the image; x runs left and y up on the screen at negative depth.
-SceneView MakeView(const ViewSpec& spec = {});
+SceneView MakeView(const ViewSetup& setup = {});
 
 // Turned about x so that the top of an object leans towards the camera, then moved to `at`.
 AffineMatrix Tilted(Point3 at);
@@ -40,7 +40,7 @@ std::shared_ptr<RenderObject> MakeObject(std::vector<Point3> vertices,
 enum class TorusWinding { TubeFirst, RingFirst };
 
 // A torus around the y axis, radii 2 and 0.7, of rings x segments quads.
-struct TorusSpec {
+struct TorusShape {
     int rings = 3;     // >= 3
     int segments = 3;  // >= 3
     TorusWinding winding = TorusWinding::TubeFirst;
@@ -50,12 +50,12 @@ struct TorusSpec {
 };
 
 // rings x segments of about `triangles` triangles (at least 3 x 3).
-TorusSpec TorusOfAbout(std::int64_t triangles);
+TorusShape TorusOfAbout(std::int64_t triangles);
 // The same with smoothing group 1 and material 1 on every other run of four rings, so that
 // material edges run round it.
-TorusSpec BandedTorusOfAbout(std::int64_t triangles);
+TorusShape BandedTorusOfAbout(std::int64_t triangles);
 
-std::shared_ptr<RenderObject> MakeTorus(const TorusSpec& spec, const AffineMatrix& toCamera);
+std::shared_ptr<RenderObject> MakeTorus(const TorusShape& shape, const AffineMatrix& toCamera);
 
 // A box of half size h, two triangles per side, no edge flags, smoothing group or material.
 std::shared_ptr<RenderObject> MakeBox(Point3 h, const AffineMatrix& toCamera);

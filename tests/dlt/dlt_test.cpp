@@ -15,7 +15,7 @@
 #include "host/pb2/param_block_desc2.h"
 #include "host/plugin/class_desc.h"
 #include "host/plugin/plugin_library.h"
-#include "host/testkit/special_files.h"
+#include "host/testkit/non_regular_files.h"
 #include "host/win/window.h"
 
 namespace {
@@ -207,11 +207,11 @@ TEST_P(DltTest, HostLanguageIsFollowedWithoutASetting) {
     const std::filesystem::path ini =
         root / "C/Users/Public/Documents/QUOLT/Lintra 4 for 3ds Max/lintra4.ini";
     host::SetHostLanguage(1041);
-    std::vector<std::optional<host::SpecialFile>> cases = {std::nullopt};
-    cases.insert(cases.end(), std::begin(host::SpecialFiles), std::end(host::SpecialFiles));
-    for (const std::optional<host::SpecialFile>& kind : cases) {
-        SCOPED_TRACE(kind ? host::SpecialFileName(*kind) : "no file");
-        if (kind) host::MakeSpecialFile(ini, *kind);
+    std::vector<std::optional<host::NonRegularFile>> cases = {std::nullopt};
+    cases.insert(cases.end(), std::begin(host::NonRegularFiles), std::end(host::NonRegularFiles));
+    for (const std::optional<host::NonRegularFile>& kind : cases) {
+        SCOPED_TRACE(kind ? host::NonRegularFileName(*kind) : "no file");
+        if (kind) host::MakeNonRegularFile(ini, *kind);
         std::string error;
         auto library = host::PluginLibrary::Load(GetParam().path, error);
         ASSERT_TRUE(library) << error;

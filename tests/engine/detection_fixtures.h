@@ -87,12 +87,12 @@ inline std::shared_ptr<RenderObject> MakeStrip(std::uint32_t flagsLeft, std::uin
 // material edges run round it.
 inline std::shared_ptr<RenderObject> MakeTorus(int rings, int segments,
                                                const AffineMatrix& toCamera) {
-    SceneMaker::TorusSpec spec;
-    spec.rings = rings;
-    spec.segments = segments;
-    spec.smoothingGroups = 1;
-    spec.ringMaterial = [](int ring) { return static_cast<std::uint16_t>((ring / 2) % 4 == 0); };
-    return SceneMaker::MakeTorus(spec, toCamera);
+    SceneMaker::TorusShape shape;
+    shape.rings = rings;
+    shape.segments = segments;
+    shape.smoothingGroups = 1;
+    shape.ringMaterial = [](int ring) { return static_cast<std::uint16_t>((ring / 2) % 4 == 0); };
+    return SceneMaker::MakeTorus(shape, toCamera);
 }
 
 inline std::unique_ptr<Scene> MakeScene(std::vector<std::shared_ptr<RenderObject>> objects) {

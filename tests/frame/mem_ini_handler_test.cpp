@@ -6,7 +6,7 @@
 #include <string>
 
 #include "frame/settings_file.h"
-#include "host/testkit/special_files.h"
+#include "host/testkit/non_regular_files.h"
 #include "tests/frame/settings_fixture.h"
 
 namespace {
@@ -156,9 +156,9 @@ TEST_F(MemIniHandlerTest, LoadOfMissingFileEmptiesTheHandler) {
 TEST_F(MemIniHandlerTest, LoadOfWhatCannotBeReadFailsAndChangesNothing) {
     MemIniHandler ini;
     ini.WriteString(L"S", L"k", L"v");
-    for (host::SpecialFile kind : host::SpecialFiles) {
-        SCOPED_TRACE(host::SpecialFileName(kind));
-        host::MakeSpecialFile(host::MapPath(File), kind);
+    for (host::NonRegularFile kind : host::NonRegularFiles) {
+        SCOPED_TRACE(host::NonRegularFileName(kind));
+        host::MakeNonRegularFile(host::MapPath(File), kind);
         EXPECT_FALSE(ini.LoadFromFile(File));
         std::filesystem::remove(host::MapPath(File));
     }

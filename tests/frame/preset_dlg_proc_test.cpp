@@ -16,7 +16,7 @@
 #include "host/os/file_system.h"
 #include "host/pb2/iparam_block2.h"
 #include "host/pb2/param_block_desc2.h"
-#include "host/testkit/special_files.h"
+#include "host/testkit/non_regular_files.h"
 #include "host/ui/spinner_control.h"
 #include "host/win/button.h"
 #include "host/win/combo_box.h"
@@ -282,7 +282,7 @@ TEST_F(PresetRolloutTest, DeleteFromAListThatCannotBeReadIsReportedAndWritesNoth
         ASSERT_EQ(presets->Sections().size(), 1u);
         EXPECT_EQ(presets->Sections()[0].name, L"Mine");
     };
-    host::MakeSpecialFile(file, host::SpecialFile::Fifo);
+    host::MakeNonRegularFile(file, host::NonRegularFile::Fifo);
     check("FIFO");
     EXPECT_EQ(std::filesystem::status(file).type(), std::filesystem::file_type::fifo);
     std::filesystem::remove(file);

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "host/os/file_system.h"
-#include "host/testkit/special_files.h"
+#include "host/testkit/non_regular_files.h"
 #include "tests/frame/settings_fixture.h"
 
 namespace {
@@ -39,9 +39,9 @@ TEST_F(SettingsFileTest, ReadsAWholeFileUpToTheCap) {
 }
 
 TEST_F(SettingsFileTest, WhatIsNotAFileFailsWithoutHanging) {
-    for (host::SpecialFile kind : host::SpecialFiles) {
-        SCOPED_TRACE(host::SpecialFileName(kind));
-        host::MakeSpecialFile(host::MapPath(File), kind);
+    for (host::NonRegularFile kind : host::NonRegularFiles) {
+        SCOPED_TRACE(host::NonRegularFileName(kind));
+        host::MakeNonRegularFile(host::MapPath(File), kind);
         std::string bytes = "old";
         EXPECT_EQ(ReadSettingsFile(File, bytes), SettingsFileRead::Failed);
         EXPECT_EQ(bytes, "old");

@@ -7,7 +7,7 @@
 
 #include "host/base/system.h"
 #include "host/os/regular_file.h"
-#include "host/testkit/special_files.h"
+#include "host/testkit/non_regular_files.h"
 #include "temp_root.h"
 
 namespace {
@@ -206,10 +206,11 @@ TEST_F(ProfileTest, WhatCannotBeReadAsAFileAnswersTheDefaultsAndTakesNoWrite) {
         EXPECT_EQ(WritePrivateProfileStringW(L"General", L"Language", L"1041", IniPath), FALSE);
         EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
     };
-    for (host::SpecialFile kind : host::SpecialFiles) {
-        host::MakeSpecialFile(root / IniFile, kind);
-        check(host::SpecialFileName(kind).c_str());
-        EXPECT_EQ(std::filesystem::is_directory(root / IniFile), kind == host::SpecialFile::Folder);
+    for (host::NonRegularFile kind : host::NonRegularFiles) {
+        host::MakeNonRegularFile(root / IniFile, kind);
+        check(host::NonRegularFileName(kind).c_str());
+        EXPECT_EQ(std::filesystem::is_directory(root / IniFile),
+                  kind == host::NonRegularFile::Folder);
         std::filesystem::remove(root / IniFile);
     }
     const std::string oversized =

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "host/testkit/special_files.h"
+#include "host/testkit/non_regular_files.h"
 #include "temp_root.h"
 
 namespace {
@@ -49,12 +49,12 @@ TEST_F(RegularFileTest, CapHoldsForAFileLongerThanItsStatedSize) {
 }
 
 TEST_F(RegularFileTest, RefusesWhatIsNotARegularFileWithoutWaiting) {
-    for (host::SpecialFile kind : host::SpecialFiles) {
-        SCOPED_TRACE(host::SpecialFileName(kind));
+    for (host::NonRegularFile kind : host::NonRegularFiles) {
+        SCOPED_TRACE(host::NonRegularFileName(kind));
         const std::filesystem::path path =
-            root / ("special" + std::to_string(static_cast<int>(kind)));
-        host::MakeSpecialFile(path, kind);
-        const bool folder = kind == host::SpecialFile::Folder;
+            root / ("odd" + std::to_string(static_cast<int>(kind)));
+        host::MakeNonRegularFile(path, kind);
+        const bool folder = kind == host::NonRegularFile::Folder;
         std::string bytes = "old";
         std::string why;
         EXPECT_EQ(host::ReadRegularFile(path, host::MiB, bytes, why),
@@ -73,7 +73,7 @@ TEST_F(RegularFileTest, RefusesWhatIsNotARegularFileWithoutWaiting) {
 
 TEST_F(RegularFileTest, AFifoWithAReaderIsRefusedForWriting) {
     const std::filesystem::path path = root / "pipe";
-    host::MakeSpecialFile(path, host::SpecialFile::Fifo);
+    host::MakeNonRegularFile(path, host::NonRegularFile::Fifo);
     host::FileHandle reader(::open(path.c_str(), O_RDONLY | O_NONBLOCK));
     ASSERT_TRUE(reader);
     FileFault fault = FileFault::None;

@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <string>
 
-#include "host/testkit/special_files.h"
+#include "host/testkit/non_regular_files.h"
 #include "temp_root.h"
 
 namespace {
@@ -95,9 +95,9 @@ TEST_F(TextFileTest, RefusesBadModesAndMissingFolders) {
 TEST_F(TextFileTest, OnlyFilesOpenAsWindowsOpensThem) {
     // A folder fails with EACCES, as on Windows; a FIFO or device below the root does the
     // same rather than block or read forever.
-    for (host::SpecialFile kind : host::SpecialFiles) {
-        SCOPED_TRACE(host::SpecialFileName(kind));
-        host::MakeSpecialFile(root / "C/Out/special.ini", kind);
+    for (host::NonRegularFile kind : host::NonRegularFiles) {
+        SCOPED_TRACE(host::NonRegularFileName(kind));
+        host::MakeNonRegularFile(root / "C/Out/special.ini", kind);
         for (const wchar_t* mode : {L"r", L"rb", L"rt", L"w", L"wt", L"a", L"r+b", L"w+b"}) {
             SCOPED_TRACE(testing::PrintToString(std::wstring(mode)));
             errno = 0;
@@ -105,7 +105,7 @@ TEST_F(TextFileTest, OnlyFilesOpenAsWindowsOpensThem) {
             EXPECT_EQ(errno, EACCES);
         }
         EXPECT_EQ(std::filesystem::is_directory(root / "C/Out/special.ini"),
-                  kind == host::SpecialFile::Folder);
+                  kind == host::NonRegularFile::Folder);
         std::filesystem::remove(root / "C/Out/special.ini");
     }
     errno = 0;

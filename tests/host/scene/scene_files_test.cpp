@@ -20,7 +20,7 @@
 #include "host/scene/scene_description.h"
 #include "host/scene/tri_object.h"
 #include "host/shade/mtl.h"
-#include "host/testkit/special_files.h"
+#include "host/testkit/non_regular_files.h"
 
 namespace {
 
@@ -254,11 +254,12 @@ TEST_F(SceneFilesTest, BrokenObjFilesGiveAnErrorAndAddNothing) {
 
 TEST_F(SceneFilesTest, ObjOrMtlThatIsNotAFileIsRefusedByName) {
     Write("uses.obj", "mtllib special.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
-    for (host::SpecialFile kind : host::SpecialFiles) {
-        SCOPED_TRACE(host::SpecialFileName(kind));
-        const char* why = kind == host::SpecialFile::Folder ? "is a folder" : "not a regular file";
+    for (host::NonRegularFile kind : host::NonRegularFiles) {
+        SCOPED_TRACE(host::NonRegularFileName(kind));
+        const char* why =
+            kind == host::NonRegularFile::Folder ? "is a folder" : "not a regular file";
         for (const char* name : {"special.obj", "special.mtl"}) {
-            host::MakeSpecialFile(dir / name, kind);
+            host::MakeNonRegularFile(dir / name, kind);
             const fs::path obj = std::string(name) == "special.obj" ? dir / name : dir / "uses.obj";
             std::vector<INode*> nodes;
             std::string error;
@@ -436,15 +437,15 @@ TEST_F(SceneFilesTest, BrokenDescriptionsGiveAnErrorAndLeaveTheSceneAlone) {
 }
 
 TEST_F(SceneFilesTest, DescriptionThatIsNotAFileIsRefusedByName) {
-    for (host::SpecialFile kind : host::SpecialFiles) {
-        SCOPED_TRACE(host::SpecialFileName(kind));
-        host::MakeSpecialFile(dir / "scene.json", kind);
+    for (host::NonRegularFile kind : host::NonRegularFiles) {
+        SCOPED_TRACE(host::NonRegularFileName(kind));
+        host::MakeNonRegularFile(dir / "scene.json", kind);
         std::string error;
         EXPECT_FALSE(host::LoadSceneDescription(dir / "scene.json", error));
         EXPECT_NE(error.find((dir / "scene.json").string()), std::string::npos) << error;
-        EXPECT_NE(
-            error.find(kind == host::SpecialFile::Folder ? "is a folder" : "is not a regular file"),
-            std::string::npos)
+        EXPECT_NE(error.find(kind == host::NonRegularFile::Folder ? "is a folder"
+                                                                  : "is not a regular file"),
+                  std::string::npos)
             << error;
         EXPECT_EQ(NodeCount(), 0);
         fs::remove(dir / "scene.json");

@@ -1,4 +1,4 @@
-#include "host/testkit/special_files.h"
+#include "host/testkit/non_regular_files.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -8,28 +8,28 @@
 
 namespace host {
 
-void MakeSpecialFile(const std::filesystem::path& path, SpecialFile kind) {
+void MakeNonRegularFile(const std::filesystem::path& path, NonRegularFile kind) {
     std::filesystem::create_directories(path.parent_path());
     switch (kind) {
-        case SpecialFile::Folder:
+        case NonRegularFile::Folder:
             std::filesystem::create_directory(path);
             break;
-        case SpecialFile::Fifo:
+        case NonRegularFile::Fifo:
             ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0) << path << ": " << std::strerror(errno);
             break;
-        case SpecialFile::EndlessDevice:
+        case NonRegularFile::EndlessDevice:
             std::filesystem::create_symlink("/dev/zero", path);
             break;
     }
 }
 
-std::string SpecialFileName(SpecialFile kind) {
+std::string NonRegularFileName(NonRegularFile kind) {
     switch (kind) {
-        case SpecialFile::Folder:
+        case NonRegularFile::Folder:
             return "folder";
-        case SpecialFile::Fifo:
+        case NonRegularFile::Fifo:
             return "FIFO";
-        case SpecialFile::EndlessDevice:
+        case NonRegularFile::EndlessDevice:
             return "/dev/zero";
     }
     return {};
