@@ -151,12 +151,17 @@ std::optional<int> IntValue(std::string_view option, std::string_view text, int 
 
 // The scene's kind shows in its name. One of another kind is a usage error; a file of a
 // known kind that is missing or broken is a failure, found when it is read.
-bool IsSceneName(std::string_view scene) {
-    if (scene == "demo") return true;
+enum class SceneKind { None, Demo, Description, Obj };
+
+// What --scene names, by its value and, for files, the extension (case ignored).
+SceneKind SceneKindOf(std::string_view scene) {
+    if (scene == "demo") return SceneKind::Demo;
     std::string ext = std::filesystem::path(scene).extension().string();
     for (char& c : ext)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return ext == ".json" || ext == ".obj";
+    if (ext == ".json") return SceneKind::Description;
+    if (ext == ".obj") return SceneKind::Obj;
+    return SceneKind::None;
 }
 
 std::optional<Options> ParseOptions(const std::vector<std::string_view>& args, std::string& error) {
@@ -220,7 +225,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string_view>& args, s
             auto v = value();
             if (!v) return std::nullopt;
             if (arg == "--scene") {
-                if (!IsSceneName(*v)) {
+                if (SceneKindOf(*v) == SceneKind::None) {
                     error = "--scene takes demo, a .json scene description or an .obj file: " +
                             std::string(*v);
                     return std::nullopt;
@@ -362,32 +367,33 @@ void FrameMesh(TimeValue t) {
 // name its nodes and materials) and answered in `objects`, not yet placed.
 bool BuildScene(const std::string& scene, TimeValue t,
                 std::unique_ptr<lintrahost::PluginObjects>& objects, std::string& error) {
-    if (scene == "demo") {
-        host::BuildDemoScene();
-        return true;
-    }
-    std::filesystem::path path(scene);
-    std::string ext = path.extension().string();
-    std::transform(ext.begin(), ext.end(), ext.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    if (ext == ".json") {
-        nlohmann::json part;
-        if (!host::LoadSceneDescription(path, error, {}, lintrahost::PluginObjectKeys, &part))
-            return false;
-        try {
-            objects = std::make_unique<lintrahost::PluginObjects>(part, path.parent_path());
-        } catch (const lintrahost::DescriptionFault& fault) {
-            error = "bad scene description \"" + scene + "\": " + fault.Text();
-            return false;
+    const std::filesystem::path path(scene);
+    switch (SceneKindOf(scene)) {
+        case SceneKind::Demo:
+            host::BuildDemoScene();
+            return true;
+        case SceneKind::Description: {
+            nlohmann::json part;
+            if (!host::LoadSceneDescription(path, error, {}, lintrahost::PluginObjectKeys, &part))
+                return false;
+            try {
+                objects = std::make_unique<lintrahost::PluginObjects>(part, path.parent_path());
+            } catch (const lintrahost::DescriptionFault& fault) {
+                error = "bad scene description \"" + scene + "\": " + fault.Text();
+                return false;
+            }
+            return true;
         }
-        return true;
+        case SceneKind::Obj: {
+            std::vector<INode*> nodes;
+            if (!host::LoadObjFile(path, Matrix3(), nodes, error)) return false;
+            FrameMesh(t);
+            return true;
+        }
+        case SceneKind::None:
+            break;
     }
-    if (ext == ".obj") {
-        std::vector<INode*> nodes;
-        if (!host::LoadObjFile(path, Matrix3(), nodes, error)) return false;
-        FrameMesh(t);
-        return true;
-    }
+    // The options refuse other names; kept for a caller that did not check.
     error = "--scene takes demo, a .json scene description or an .obj file: " + scene;
     return false;
 }

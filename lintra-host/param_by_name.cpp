@@ -111,8 +111,6 @@ std::optional<PB2Value> Stored(ParamType2 base, const ParamScalar& value) {
 // The entries of a table value, or nothing for a single value.
 std::optional<ParamList> Entries(const ParamValue& value) {
     if (const auto* list = std::get_if<ParamList>(&value)) return *list;
-    if (const auto* refs = std::get_if<std::vector<ReferenceTarget*>>(&value))
-        return ParamList(refs->begin(), refs->end());
     return std::nullopt;
 }
 
@@ -120,9 +118,7 @@ std::optional<ParamScalar> Single(const ParamValue& value) {
     return std::visit(
         [](const auto& v) -> std::optional<ParamScalar> {
             using T = std::decay_t<decltype(v)>;
-            if constexpr (std::is_constructible_v<ParamScalar, T> &&
-                          !std::is_same_v<T, ParamList> &&
-                          !std::is_same_v<T, std::vector<ReferenceTarget*>>)
+            if constexpr (!std::is_same_v<T, ParamList>)
                 return ParamScalar(v);
             else
                 return std::nullopt;

@@ -24,8 +24,8 @@ namespace lintrahost {
 using ParamScalar = std::variant<int, float, bool, std::wstring, Point3, ReferenceTarget*>;
 // A list replaces a table's entries, each set as above.
 using ParamList = std::vector<ParamScalar>;
-using ParamValue = std::variant<int, float, bool, std::wstring, Point3, ReferenceTarget*, ParamList,
-                                std::vector<ReferenceTarget*>>;
+using ParamValue =
+    std::variant<int, float, bool, std::wstring, Point3, ReferenceTarget*, ParamList>;
 
 // The object's block with that internal name (case ignored, as scripts do), or null.
 IParamBlock2* FindBlockByName(Animatable* owner, std::wstring_view block);
