@@ -8,6 +8,7 @@
 #include "frame/lnt4_single_ref_holder.h"
 #include "frame/static_interface.h"
 #include "host/pb2/param_block_desc2.h"
+#include "line/brush_preset_lists.h"
 #include "line/lnt4_brush.h"
 #include "line/lnt4_brush_detail.h"
 #include "line/lnt4_fileout.h"
@@ -220,6 +221,7 @@ int InitClassList() {
     LoadStrokeIniDefaults();
     LoadBrushDetailIniDefaults();
     LoadRefMapIniDefaults();
+    LoadBrushPresetLists();
 
     LocalizeRollouts();
     return 1;
