@@ -9,6 +9,7 @@
 #include "frame/ini_handler.h"
 #include "frame/language.h"
 #include "frame/param_ini.h"
+#include "frame/save_failure.h"
 #include "host/core/interface.h"
 #include "host/gdi/gdi_api.h"
 #include "host/ref/hold.h"
@@ -95,8 +96,9 @@ void ColorModDlgProc::OnMakeDefault(TimeValue, IParamMap2*, UINT) {
     IniHandler* ini = GetIniHandler();
     IParamBlock2* block = GetColorRangeBlock();
     if (!ini || !block) return;
-    SaveParamBlockToIni(*ini, GetIniSection(), block);
-    LoadParamDefaultsFromIniOfBlock(*ini, GetIniSection(), block);
+    const bool written = WriteOrReport(
+        *ini, [&](IniHandler& target) { SaveParamBlockToIni(target, GetIniSection(), block); });
+    if (written) LoadParamDefaultsFromIniOfBlock(*ini, GetIniSection(), block);
 }
 
 void ColorModDlgProc::DrawPreview(HDC dc, int width, int height, const PreviewState& state) {

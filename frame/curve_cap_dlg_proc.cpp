@@ -11,6 +11,7 @@
 #include "frame/language.h"
 #include "frame/module_entry.h"
 #include "frame/param_ini.h"
+#include "frame/save_failure.h"
 #include "host/core/interface.h"
 #include "host/gdi/gdi_api.h"
 #include "host/gdi/image_resource.h"
@@ -199,8 +200,10 @@ void CurveCapDlgProc::OnMakeDefault(TimeValue, IParamMap2*, UINT) {
     ICurveCtl* control = CurveControl();
     ICurve* curve = control ? control->GetControlCurve(0) : nullptr;
     const wchar_t* section = GetIniSection();
-    if (section && block) SaveParamBlockToIni(*ini, section, block);
-    if (const wchar_t* curveSection = GetCurveIniKey(); curveSection && curve)
-        SaveCurveToIni(*ini, curveSection, curve);
-    if (section && block) LoadParamDefaultsFromIniOfBlock(*ini, section, block);
+    const wchar_t* curveSection = GetCurveIniKey();
+    const bool written = WriteOrReport(*ini, [&](IniHandler& target) {
+        if (section && block) SaveParamBlockToIni(target, section, block);
+        if (curveSection && curve) SaveCurveToIni(target, curveSection, curve);
+    });
+    if (written && section && block) LoadParamDefaultsFromIniOfBlock(*ini, section, block);
 }

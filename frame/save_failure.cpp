@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "frame/ini_handler.h"
 #include "frame/language.h"
 #include "frame/mem_ini_handler.h"
 #include "frame/message_box.h"
@@ -12,6 +13,18 @@ namespace {
 
 // "The file could not be saved." and the path, through "%s".
 constexpr int SaveFailedStringId = 10020;
+
+// The same file, noting whether any write failed.
+class FailureNotingIni : public IniHandler {
+public:
+    explicit FailureNotingIni(const IniHandler& ini) : IniHandler(ini) {}
+    BOOL WriteString(const wchar_t* section, const wchar_t* key, const wchar_t* value) override {
+        const BOOL written = IniHandler::WriteString(section, key, value);
+        if (!written) failed = true;
+        return written;
+    }
+    bool failed = false;
+};
 
 }  // namespace
 
@@ -26,4 +39,11 @@ bool SaveToFileOrReport(const MemIniHandler& ini, const wchar_t* path) {
     if (ini.SaveToFile(path)) return true;
     ReportSaveFailure(path);
     return false;
+}
+
+bool WriteOrReport(const IniHandler& ini, const std::function<void(IniHandler&)>& writes) {
+    FailureNotingIni noting(ini);
+    writes(noting);
+    if (noting.failed) ReportSaveFailure(ini.GetPath());
+    return !noting.failed;
 }

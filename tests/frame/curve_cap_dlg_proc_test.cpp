@@ -19,6 +19,7 @@
 #include "host/pb2/param_block_desc2.h"
 #include "host/shade/curve_ctl.h"
 #include "host/win/button.h"
+#include "host/win/message_box.h"
 #include "host/win/monitor.h"
 #include "host/win/update_region.h"
 #include "tests/frame/plugin_test_env.h"
@@ -265,6 +266,17 @@ TEST_F(CurveRolloutTest, MakeDefaultWritesBlockAndCurve) {
     EXPECT_FLOAT_EQ(y, 0.5f);
     CurveObject fresh(&desc, 0.0f);
     EXPECT_EQ(fresh.Block()->GetInt(pOn), 0);
+}
+
+TEST_F(CurveRolloutTest, MakeDefaultIntoAFileThatCannotBeWrittenIsReportedOnceAndKeepsTheDefaults) {
+    IParamMap2* map = Open(SizeKind, {}, 0.5f, false);
+    IniHandler missing(L"C:\\Missing", L"\\lintra4_curve_test.ini");
+    Rollout(map)->defaults = &missing;
+    Click(map, PresetDlgProc::MakeDefaultId);
+    EXPECT_EQ(host::MessageBoxRecords().size(), 1u);
+    CurveObject fresh(&desc, 0.0f);
+    EXPECT_EQ(fresh.Block()->GetInt(pOn), 1);
+    host::ClearMessageBoxes();
 }
 
 TEST(CurveIni, RoundTripAndPartialLoads) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "frame/ini_handler.h"
 #include "frame/mem_ini_handler.h"
 #include "host/core/interface.h"
 #include "host/win/message_box.h"
@@ -29,6 +30,26 @@ TEST_F(SaveFailureTest, SuccessfulSaveShowsNothing) {
     presets.WriteString(L"Soft", L"width", L"2");
     EXPECT_TRUE(SaveToFileOrReport(presets, L"C:\\presets.txt"));
     EXPECT_TRUE(host::MessageBoxRecords().empty());
+}
+
+TEST_F(SaveFailureTest, WritesToAFileThatCannotBeWrittenAreReportedOnce) {
+    const IniHandler missing(L"C:\\Missing", L"\\defaults.ini");
+    EXPECT_FALSE(WriteOrReport(missing, [](IniHandler& ini) {
+        ini.WriteString(L"Block", L"width", L"2");
+        ini.WriteString(L"Block", L"height", L"3");
+    }));
+    const auto records = host::MessageBoxRecords();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].text, L"The file could not be saved.\t\t\nC:\\Missing\\defaults.ini\t\t");
+
+    host::ClearMessageBoxes();
+    IniHandler written(L"C:", L"\\defaults.ini");
+    EXPECT_TRUE(
+        WriteOrReport(written, [](IniHandler& ini) { ini.WriteString(L"Block", L"width", L"2"); }));
+    EXPECT_TRUE(host::MessageBoxRecords().empty());
+    wchar_t value[8] = {};
+    EXPECT_TRUE(written.ReadString(L"Block", L"width", value, 8));
+    EXPECT_STREQ(value, L"2");
 }
 
 TEST_F(SaveFailureTest, QuietModeReportsNothing) {
