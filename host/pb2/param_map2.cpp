@@ -295,6 +295,9 @@ void ParamMap2::UpdateUI(TimeValue t) {
 
 void ParamMap2::Invalidate() {
     RefreshAll();
+    // The whole dialog is redrawn later, and with it the user procedure's controls.
+    if (proc && hwnd && !updatePosted)
+        updatePosted = PostMessageW(hwnd, WM_PARAMMAP_DEFERRED_UPDATE, 0, 0);
 }
 
 void ParamMap2::Invalidate(ParamID pid, int tabIndex) {

@@ -81,7 +81,8 @@ public:
     virtual void UpdateUI(TimeValue t) = 0;
 
     // Refreshes the controls of every parameter, or of one parameter (tabIndex -1: all its
-    // entries), from the block.
+    // entries), from the block. Invalidating the whole map also posts one update of the user
+    // procedure, as a block change does, since the procedure draws controls of its own.
     virtual void Invalidate() = 0;
     virtual void Invalidate(ParamID id, int tabIndex = -1) = 0;
     // Enables, shows or hides a parameter's controls (all of them: edit and spinner, every

@@ -297,6 +297,22 @@ TEST_F(ParamMap, DescriptorInvalidateUIRefreshesEveryMapOfItsBlocks) {
     EXPECT_EQ(Spinner(map, 1002)->GetIVal(), 6);
 }
 
+TEST_F(ParamMap, InvalidatingTheWholeMapRefreshesItAndUpdatesTheProcedureOnce) {
+    IParamMap2* map = MakeRollout();
+    (*block->GetTab(pCount))[0].i = 4;
+    log.clear();
+    map->Invalidate();
+    map->Invalidate();
+    EXPECT_EQ(Spinner(map, 1002)->GetIVal(), 4);
+    EXPECT_TRUE(log.empty());
+    host::PumpMessages();
+    EXPECT_EQ(log, (std::vector<std::string>{"update 0"}));
+    // One parameter's controls: no update.
+    map->Invalidate(pCount);
+    host::PumpMessages();
+    EXPECT_EQ(log.size(), 1u);
+}
+
 TEST_F(ParamMap, SwitchingBlocksShowsTheNewBlockAndRefusesAnotherDescriptor) {
     IParamMap2* map = MakeRollout();
     Owner other;
