@@ -539,6 +539,7 @@ Lnt4BrushDetailColorModDlgProc::Lnt4BrushDetailColorModDlgProc(Lnt4BrushDetail* 
 
 INT_PTR Lnt4BrushDetailColorModDlgProc::DlgProc(TimeValue t, IParamMap2* map, HWND hWnd, UINT msg,
                                                 WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_INITDIALOG && !EditedObject() && detail) ColorModDlgProc::SetThing(detail);
     if (const INT_PTR handled = ColorModDlgProc::DlgProc(t, map, hWnd, msg, wParam, lParam))
         return handled;
     if (IsMouseToForward(msg)) ForwardMouseToParent(hWnd, msg, wParam, lParam);

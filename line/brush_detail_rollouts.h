@@ -168,7 +168,8 @@ public:
     const wchar_t* GetIniSection() override;
 };
 
-// The colour range around the colour of the first brush that uses the detail.
+// The colour range around the colour of the first brush that uses the detail. Like the
+// reduction rollouts it edits the detail it was made for from the moment its dialog opens.
 class Lnt4BrushDetailColorModDlgProc : public ColorModDlgProc {
 public:
     explicit Lnt4BrushDetailColorModDlgProc(Lnt4BrushDetail* detail);

@@ -342,6 +342,8 @@ TEST_F(BrushDetailRolloutTest, ReductionRolloutsCopyBlockAndCurveAndTakeTheOther
         static_cast<Lnt4BrushDetailDampSizeDlgProc*>(detail->GetOpenRollout(SizeReduction));
     auto* alpha =
         static_cast<Lnt4BrushDetailDampAlphaDlgProc*>(detail->GetOpenRollout(AlphaReduction));
+    EXPECT_EQ(size->EditedObject(), detail);
+    EXPECT_EQ(alpha->EditedObject(), detail);
     EXPECT_EQ(size->GetPasteKinds(), (std::vector<int>{7, 6, 5}));
     EXPECT_EQ(alpha->GetPasteKinds(), (std::vector<int>{7, 6, 4}));
     EXPECT_EQ(size->GetCurveRefIndex(), 6);
@@ -515,6 +517,7 @@ TEST_F(BrushDetailRolloutTest, EveryRolloutPassesMouseMovesAndPressesToItsParent
 TEST_F(BrushDetailRolloutTest, ColourRangeVariesTheColourOfTheFirstBrushThatUsesTheDetail) {
     Open(detail);
     auto* range = static_cast<Lnt4BrushDetailColorModDlgProc*>(detail->GetOpenRollout(ColorRange));
+    EXPECT_EQ(range->EditedObject(), detail);
     const Color none = range->GetBaseColor(0);
     EXPECT_EQ(none.r, 0.0f);
     auto* brush = new Lnt4Brush();
