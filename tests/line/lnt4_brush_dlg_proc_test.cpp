@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "frame/reference_holder.h"
@@ -109,6 +110,44 @@ protected:
     Lnt4Brush* brush = nullptr;
     IParamMap2* form = nullptr;
 };
+
+// Records the mouse messages a window receives, with their points.
+struct MouseRecord {
+    static inline std::vector<std::pair<UINT, LPARAM>> messages;
+    static inline WNDPROC previous = nullptr;
+    static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+        if (message == WM_MOUSEMOVE || message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN)
+            messages.emplace_back(message, lParam);
+        return CallWindowProcW(previous, window, message, wParam, lParam);
+    }
+    // Sends the three messages and a button release at (3, 4) to the window and answers what
+    // its parent received.
+    static std::vector<std::pair<UINT, LPARAM>> Forwarded(HWND window) {
+        HWND parent = GetParent(window);
+        messages.clear();
+        previous = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrW(parent, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Proc)));
+        for (UINT message : {WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_LBUTTONUP})
+            SendMessageW(window, message, 0, MAKELPARAM(3, 4));
+        SetWindowLongPtrW(parent, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous));
+        return messages;
+    }
+};
+
+TEST_F(BrushRolloutTest, MousePressesGoToTheParentUnchangedOrMovedByTheFormsOffset) {
+    IParamMap2* map = Open(brush);
+    const LPARAM point = MAKELPARAM(3, 4);
+    EXPECT_EQ(MouseRecord::Forwarded(map->GetHWnd()),
+              (std::vector<std::pair<UINT, LPARAM>>{
+                  {WM_MOUSEMOVE, point}, {WM_LBUTTONDOWN, point}, {WM_RBUTTONDOWN, point}}));
+    FakeFormOwner owner;
+    owner.shown = brush;
+    IParamMap2* embedded = OpenForm(owner, 12, 30);
+    const LPARAM moved = MAKELPARAM(15, 34);
+    EXPECT_EQ(MouseRecord::Forwarded(embedded->GetHWnd()),
+              (std::vector<std::pair<UINT, LPARAM>>{
+                  {WM_MOUSEMOVE, moved}, {WM_LBUTTONDOWN, moved}, {WM_RBUTTONDOWN, moved}}));
+}
 
 TEST_F(BrushRolloutTest, TheSizeMapButtonShowsWhetherAMapIsSetOnceThePostedRefreshRuns) {
     IParamMap2* map = Open(brush);
