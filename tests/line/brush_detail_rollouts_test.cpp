@@ -381,6 +381,23 @@ TEST_F(BrushDetailRolloutTest, MakeDefaultWritesOnlyItsOwnSectionAndNewDetailsSt
     EXPECT_TRUE(host::MessageBoxRecords().empty());
 }
 
+TEST_F(BrushDetailRolloutTest, WritesThatFailAreReportedOnceAndChangeNoDefault) {
+    for (const wchar_t* file : {GetBrushIniHandler()->GetPath(), GetBrushPresetList().GetPath()})
+        std::filesystem::remove_all(host::MapPath(file).parent_path());
+    Open(detail);
+    Set(detail, Noise, brushdetail_noiseAmount, 8.0f);
+    Click(detail, Noise, PresetDlgProc::MakeDefaultId);
+    EXPECT_EQ(host::MessageBoxRecords().size(), 1u);
+    EXPECT_FLOAT_EQ(Block(Make(), Noise)->GetFloat(brushdetail_noiseAmount), 5.0f);
+
+    host::ClearMessageBoxes();
+    HWND combo = GetDlgItem(Map(detail, Basic)->GetHWnd(), PresetDlgProc::PresetComboId);
+    ASSERT_TRUE(host::TypeComboText(combo, L"Soft"));
+    Click(detail, Basic, PresetDlgProc::AddPresetId);
+    EXPECT_EQ(host::MessageBoxRecords().size(), 1u);
+    host::ClearMessageBoxes();
+}
+
 TEST_F(BrushDetailRolloutTest, BrushPresetsSaveAndApplyBlockZero) {
     Open(detail);
     HWND window = Map(detail, Basic)->GetHWnd();
