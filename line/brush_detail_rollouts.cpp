@@ -123,33 +123,38 @@ int PositionInGroup(const std::array<int, N>& ids, int controlId) {
     return at == ids.end() ? -1 : static_cast<int>(at - ids.begin());
 }
 
-// Writes the block into the defaults file and makes it the default of new details; a write
-// that fails is reported once.
-void MakeBlockDefault(IParamBlock2* block, const wchar_t* section) {
-    IniHandler* ini = GetBrushIniHandler();
-    if (!ini || !block) return;
-    if (!WriteOrReport(*ini,
-                       [&](IniHandler& target) { SaveParamBlockToIni(target, section, block); }))
-        return;
-    LoadParamDefaultsFromIniOfBlock(*ini, section, block);
-}
-
-void PasteBlockAndMap(Lnt4BrushDetail* detail, int kind, int blockRef, int mapRef) {
-    CaPDataHolder& holder = GetCaPDataHolder();
-    if (!detail || holder.HeldKind() != kind) return;
-    AsParamChange([&] {
-        PasteWithParamBlockRebind(detail, blockRef, holder.CloneReference(0));
-        if (mapRef >= 0) PasteWithoutRebind(detail, mapRef, holder.CloneReference(1));
-    });
-}
-
 }  // namespace
 
 // ---- what the preset rollouts share
 
 Lnt4BrushDetailPresetDlgProc::Lnt4BrushDetailPresetDlgProc(Lnt4BrushDetail* detail,
-                                                           MemIniHandler* presetList)
-    : PresetDlgProc(presetList), detail(detail) {}
+                                                           MemIniHandler* presetList,
+                                                           const BlockCopy& copy)
+    : PresetDlgProc(presetList), detail(detail), copy(copy) {}
+
+void Lnt4BrushDetailPresetDlgProc::OnCopy(TimeValue, IParamMap2*, UINT) {
+    if (!detail) return;
+    GetCaPDataHolder().Set(copy.kind, detail->GetReference(copy.blockRef),
+                           copy.mapRef >= 0 ? detail->GetReference(copy.mapRef) : nullptr);
+}
+
+void Lnt4BrushDetailPresetDlgProc::OnPaste(TimeValue, IParamMap2*, UINT) {
+    CaPDataHolder& holder = GetCaPDataHolder();
+    if (!detail || holder.HeldKind() != copy.kind) return;
+    AsParamChange([&] {
+        PasteWithParamBlockRebind(detail, copy.blockRef, holder.CloneReference(0));
+        if (copy.mapRef >= 0) PasteWithoutRebind(detail, copy.mapRef, holder.CloneReference(1));
+    });
+}
+
+void Lnt4BrushDetailPresetDlgProc::OnMakeDefault(TimeValue, IParamMap2*, UINT) {
+    IniHandler* ini = GetBrushIniHandler();
+    IParamBlock2* block = BlockOf(detail, copy.blockRef);
+    if (!ini || !block) return;
+    const bool written = WriteOrReport(
+        *ini, [&](IniHandler& target) { SaveParamBlockToIni(target, copy.iniSection, block); });
+    if (written) LoadParamDefaultsFromIniOfBlock(*ini, copy.iniSection, block);
+}
 
 void Lnt4BrushDetailPresetDlgProc::SetThing(ReferenceTarget* m) {
     detail = AsBrushDetail(m);
@@ -174,7 +179,9 @@ bool Lnt4BrushDetailPresetDlgProc::HandleSharedMessage(TimeValue t, IParamMap2* 
 // ---- basic
 
 Lnt4BrushDetailBasicDlgProc::Lnt4BrushDetailBasicDlgProc(Lnt4BrushDetail* detail)
-    : Lnt4BrushDetailPresetDlgProc(detail, &GetBrushPresetList()) {}
+    : Lnt4BrushDetailPresetDlgProc(
+          detail, &GetBrushPresetList(),
+          {BasicCopyKind, Refs::BasicBlockRef, Refs::TipMapRef, BrushDetailBasicSection}) {}
 
 Lnt4BrushDetailBasicDlgProc::~Lnt4BrushDetailBasicDlgProc() = default;
 
@@ -253,20 +260,6 @@ void Lnt4BrushDetailBasicDlgProc::RestartPreviewTimer(int milliseconds) {
     if (preview) preview->StartTimer(milliseconds);
 }
 
-void Lnt4BrushDetailBasicDlgProc::OnCopy(TimeValue, IParamMap2*, UINT) {
-    if (!detail) return;
-    GetCaPDataHolder().Set(BasicCopyKind, detail->GetReference(Refs::BasicBlockRef),
-                           detail->GetReference(Refs::TipMapRef));
-}
-
-void Lnt4BrushDetailBasicDlgProc::OnPaste(TimeValue, IParamMap2*, UINT) {
-    PasteBlockAndMap(detail, BasicCopyKind, Refs::BasicBlockRef, Refs::TipMapRef);
-}
-
-void Lnt4BrushDetailBasicDlgProc::OnMakeDefault(TimeValue, IParamMap2*, UINT) {
-    MakeBlockDefault(BlockOf(detail, Refs::BasicBlockRef), BrushDetailBasicSection);
-}
-
 void Lnt4BrushDetailBasicDlgProc::LoadPreset(const wchar_t* name) {
     IParamBlock2* block = BlockOf(detail, Refs::BasicBlockRef);
     if (!block || !presetList) return;
@@ -283,7 +276,9 @@ void Lnt4BrushDetailBasicDlgProc::SavePreset(const wchar_t* name) {
 // ---- stroke
 
 Lnt4BrushDetailStrokeDlgProc::Lnt4BrushDetailStrokeDlgProc(Lnt4BrushDetail* detail)
-    : Lnt4BrushDetailPresetDlgProc(detail, &GetStrokePresetList()) {}
+    : Lnt4BrushDetailPresetDlgProc(
+          detail, &GetStrokePresetList(),
+          {StrokeCopyKind, Refs::StrokeBlockRef, -1, BrushDetailStrokeSection}) {}
 
 Lnt4BrushDetailStrokeDlgProc::~Lnt4BrushDetailStrokeDlgProc() = default;
 
@@ -368,19 +363,6 @@ void Lnt4BrushDetailStrokeDlgProc::RestartPreviewTimer(int milliseconds) {
     if (preview) preview->StartTimer(milliseconds);
 }
 
-void Lnt4BrushDetailStrokeDlgProc::OnCopy(TimeValue, IParamMap2*, UINT) {
-    if (!detail) return;
-    GetCaPDataHolder().Set(StrokeCopyKind, detail->GetReference(Refs::StrokeBlockRef), nullptr);
-}
-
-void Lnt4BrushDetailStrokeDlgProc::OnPaste(TimeValue, IParamMap2*, UINT) {
-    PasteBlockAndMap(detail, StrokeCopyKind, Refs::StrokeBlockRef, -1);
-}
-
-void Lnt4BrushDetailStrokeDlgProc::OnMakeDefault(TimeValue, IParamMap2*, UINT) {
-    MakeBlockDefault(BlockOf(detail, Refs::StrokeBlockRef), BrushDetailStrokeSection);
-}
-
 void Lnt4BrushDetailStrokeDlgProc::LoadPreset(const wchar_t* name) {
     if (!detail || !presetList) return;
     {
@@ -414,7 +396,9 @@ void Lnt4BrushDetailStrokeDlgProc::SavePreset(const wchar_t* name) {
 // ---- distortion
 
 Lnt4BrushDetailNoiseDlgProc::Lnt4BrushDetailNoiseDlgProc(Lnt4BrushDetail* detail)
-    : Lnt4BrushDetailPresetDlgProc(detail, nullptr) {}
+    : Lnt4BrushDetailPresetDlgProc(
+          detail, nullptr,
+          {NoiseCopyKind, Refs::NoiseBlockRef, Refs::NoiseMapRef, BrushDetailNoiseSection}) {}
 
 INT_PTR Lnt4BrushDetailNoiseDlgProc::DlgProc(TimeValue t, IParamMap2* map, HWND hWnd, UINT msg,
                                              WPARAM wParam, LPARAM lParam) {
@@ -450,20 +434,6 @@ void Lnt4BrushDetailNoiseDlgProc::UpdateDistortionEnables(TimeValue t) {
           brushdetail_noisePhase, brushdetail_noisePhaseRandom})
         EnableParam(map, dialog, id, on);
     EnableParam(map, dialog, brushdetail_noiseMap, on, MapButtonId);
-}
-
-void Lnt4BrushDetailNoiseDlgProc::OnCopy(TimeValue, IParamMap2*, UINT) {
-    if (!detail) return;
-    GetCaPDataHolder().Set(NoiseCopyKind, detail->GetReference(Refs::NoiseBlockRef),
-                           detail->GetReference(Refs::NoiseMapRef));
-}
-
-void Lnt4BrushDetailNoiseDlgProc::OnPaste(TimeValue, IParamMap2*, UINT) {
-    PasteBlockAndMap(detail, NoiseCopyKind, Refs::NoiseBlockRef, Refs::NoiseMapRef);
-}
-
-void Lnt4BrushDetailNoiseDlgProc::OnMakeDefault(TimeValue, IParamMap2*, UINT) {
-    MakeBlockDefault(BlockOf(detail, Refs::NoiseBlockRef), BrushDetailNoiseSection);
 }
 
 // ---- size and alpha reduction

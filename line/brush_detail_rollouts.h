@@ -21,17 +21,37 @@ class MemIniHandler;
 class PictureControlExtension;
 
 // What the basic, stroke and distortion rollouts share: the edited detail, the rollout's
-// window, and the preset row and mouse forwarding handled before their own messages.
+// window, the preset row and mouse forwarding handled before their own messages, and Copy,
+// Paste and Make Default of their block (with the basic rollout's tip map and the distortion
+// rollout's noise map).
 class Lnt4BrushDetailPresetDlgProc : public PresetDlgProc {
 public:
     // Keeps the detail.
     void SetThing(ReferenceTarget* m) override;
 
+    // Holds the block and map under the rollout's copy kind (1 basic, 2 stroke, 3 distortion).
+    void OnCopy(TimeValue t, IParamMap2* map, UINT message) override;
+    // Only what the rollout itself copied: the block (rebound to the open map) and the map,
+    // as copies, in one undo step.
+    void OnPaste(TimeValue t, IParamMap2* map, UINT message) override;
+    // Writes the block as the defaults of new details, which start from them at once.
+    void OnMakeDefault(TimeValue t, IParamMap2* map, UINT message) override;
+
     Lnt4BrushDetail* GetDetail() const { return detail; }
     HWND Window() const { return dialog; }
 
 protected:
-    Lnt4BrushDetailPresetDlgProc(Lnt4BrushDetail* detail, MemIniHandler* presetList);
+    // The block's reference, the copied map's reference (-1: none) and the block's section of
+    // "lintra4_brush.ini".
+    struct BlockCopy {
+        int kind;
+        int blockRef;
+        int mapRef;
+        const wchar_t* iniSection;
+    };
+
+    Lnt4BrushDetailPresetDlgProc(Lnt4BrushDetail* detail, MemIniHandler* presetList,
+                                 const BlockCopy& copy);
     // True when the preset row or the mouse forwarding took the message; `answer` is then
     // the dialog procedure's.
     bool HandleSharedMessage(TimeValue t, IParamMap2* map, HWND hWnd, UINT msg, WPARAM wParam,
@@ -39,6 +59,9 @@ protected:
 
     Lnt4BrushDetail* detail;
     HWND dialog = nullptr;
+
+private:
+    BlockCopy copy;
 };
 
 class Lnt4BrushDetailBasicDlgProc : public Lnt4BrushDetailPresetDlgProc {
@@ -55,11 +78,6 @@ public:
     // Re-selects the type, updates the enables and restarts the preview timer.
     void Update(TimeValue t) override;
 
-    // Kind 1: block 0 and the tip map.
-    void OnCopy(TimeValue t, IParamMap2* map, UINT message) override;
-    void OnPaste(TimeValue t, IParamMap2* map, UINT message) override;
-    // Writes block 0 as the defaults of new details, which start from them at once.
-    void OnMakeDefault(TimeValue t, IParamMap2* map, UINT message) override;
     void LoadPreset(const wchar_t* name) override;
     void SavePreset(const wchar_t* name) override;
 
@@ -89,10 +107,6 @@ public:
     // Updates the enables and the three radio groups and restarts the preview timer.
     void Update(TimeValue t) override;
 
-    // Kind 2: block 1 alone.
-    void OnCopy(TimeValue t, IParamMap2* map, UINT message) override;
-    void OnPaste(TimeValue t, IParamMap2* map, UINT message) override;
-    void OnMakeDefault(TimeValue t, IParamMap2* map, UINT message) override;
     // Blocks 1 to 5 and both reduction curves.
     void LoadPreset(const wchar_t* name) override;
     void SavePreset(const wchar_t* name) override;
@@ -120,11 +134,6 @@ public:
     INT_PTR DlgProc(TimeValue t, IParamMap2* map, HWND hWnd, UINT msg, WPARAM wParam,
                     LPARAM lParam) override;
     void Update(TimeValue t) override;
-
-    // Kind 3: block 2 and the noise map.
-    void OnCopy(TimeValue t, IParamMap2* map, UINT message) override;
-    void OnPaste(TimeValue t, IParamMap2* map, UINT message) override;
-    void OnMakeDefault(TimeValue t, IParamMap2* map, UINT message) override;
 
     // Every control of block 2 but "noiseEnable" follows "noiseEnable" at t.
     void UpdateDistortionEnables(TimeValue t);
