@@ -50,7 +50,9 @@ public:
     // Reads the state at t and asks for a repaint when it changed.
     void UpdatePreviewState(TimeValue t);
 
-    ReferenceTarget* EditedObject() const { return held.Get(0); }
+    // The object SetThing holds. A rollout that is made for its object and closes before the
+    // object goes may answer that object here instead, without holding it.
+    virtual ReferenceTarget* EditedObject() const { return held.Get(0); }
     HWND Window() const { return dialog; }
 
 protected:

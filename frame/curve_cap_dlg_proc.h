@@ -59,7 +59,9 @@ public:
     // Changes the curve's active state without an undo record.
     void SetCurveActive(bool active);
 
-    ReferenceTarget* EditedObject() const { return held.Get(0); }
+    // The object SetThing holds. A rollout that is made for its object and closes before the
+    // object goes may answer that object here instead, without holding it.
+    virtual ReferenceTarget* EditedObject() const { return held.Get(0); }
     // The edited object's curve control and block, or null.
     ICurveCtl* CurveControl();
     IParamBlock2* Block();

@@ -443,11 +443,21 @@ Lnt4BrushDetailDampSizeDlgProc::Lnt4BrushDetailDampSizeDlgProc(Lnt4BrushDetail* 
 
 INT_PTR Lnt4BrushDetailDampSizeDlgProc::DlgProc(TimeValue t, IParamMap2* map, HWND hWnd, UINT msg,
                                                 WPARAM wParam, LPARAM lParam) {
-    if (msg == WM_INITDIALOG && !EditedObject() && detail) SetThing(detail);
     if (const INT_PTR handled = CurveCapDlgProc::DlgProc(t, map, hWnd, msg, wParam, lParam))
         return handled;
     if (IsMouseToForward(msg)) ForwardMouseToParent(hWnd, msg, wParam, lParam);
     return FALSE;
+}
+
+void Lnt4BrushDetailDampSizeDlgProc::SetThing(ReferenceTarget* m) {
+    SetCurveActive(false);
+    detail = AsBrushDetail(m);
+    LayoutCurveControl();
+    Update(GetCOREInterface()->GetTime());
+}
+
+ReferenceTarget* Lnt4BrushDetailDampSizeDlgProc::EditedObject() const {
+    return detail;
 }
 
 bool Lnt4BrushDetailDampSizeDlgProc::IsCurveEnabled(TimeValue t) {
@@ -509,7 +519,6 @@ Lnt4BrushDetailColorModDlgProc::Lnt4BrushDetailColorModDlgProc(Lnt4BrushDetail* 
 
 INT_PTR Lnt4BrushDetailColorModDlgProc::DlgProc(TimeValue t, IParamMap2* map, HWND hWnd, UINT msg,
                                                 WPARAM wParam, LPARAM lParam) {
-    if (msg == WM_INITDIALOG && !EditedObject() && detail) ColorModDlgProc::SetThing(detail);
     if (const INT_PTR handled = ColorModDlgProc::DlgProc(t, map, hWnd, msg, wParam, lParam))
         return handled;
     if (IsMouseToForward(msg)) ForwardMouseToParent(hWnd, msg, wParam, lParam);
@@ -518,7 +527,11 @@ INT_PTR Lnt4BrushDetailColorModDlgProc::DlgProc(TimeValue t, IParamMap2* map, HW
 
 void Lnt4BrushDetailColorModDlgProc::SetThing(ReferenceTarget* m) {
     detail = AsBrushDetail(m);
-    ColorModDlgProc::SetThing(m);
+    Update(GetCOREInterface()->GetTime());
+}
+
+ReferenceTarget* Lnt4BrushDetailColorModDlgProc::EditedObject() const {
+    return detail;
 }
 
 Color Lnt4BrushDetailColorModDlgProc::GetBaseColor(TimeValue t) {

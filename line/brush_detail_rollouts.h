@@ -146,6 +146,9 @@ public:
 
     INT_PTR DlgProc(TimeValue t, IParamMap2* map, HWND hWnd, UINT msg, WPARAM wParam,
                     LPARAM lParam) override;
+    // Shows the detail as the base does, without holding it.
+    void SetThing(ReferenceTarget* m) override;
+    ReferenceTarget* EditedObject() const override;
     bool IsCurveEnabled(TimeValue t) override;
     int GetCopyKind() override;
     std::vector<int> GetPasteKinds() override;
@@ -158,8 +161,8 @@ public:
     Lnt4BrushDetail* GetDetail() const { return detail; }
 
 protected:
-    // The detail the rollout was made for; it becomes the edited object when the dialog
-    // opens, unless one was set before.
+    // Not held: a detail that goes while an editor shows it sends the editor back to its
+    // brush first, which closes this rollout.
     Lnt4BrushDetail* detail;
 };
 
@@ -178,15 +181,16 @@ public:
 };
 
 // The colour range around the colour of the first brush that uses the detail. Like the
-// reduction rollouts it edits the detail it was made for from the moment its dialog opens.
+// reduction rollouts it edits the detail it was made for without holding it.
 class Lnt4BrushDetailColorModDlgProc : public ColorModDlgProc {
 public:
     explicit Lnt4BrushDetailColorModDlgProc(Lnt4BrushDetail* detail);
 
     INT_PTR DlgProc(TimeValue t, IParamMap2* map, HWND hWnd, UINT msg, WPARAM wParam,
                     LPARAM lParam) override;
-    // Keeps the detail, then holds it as the base does.
+    // Keeps the detail and shows it.
     void SetThing(ReferenceTarget* m) override;
+    ReferenceTarget* EditedObject() const override;
 
     // Black when no brush uses the detail.
     Color GetBaseColor(TimeValue t) override;
