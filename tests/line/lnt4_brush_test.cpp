@@ -16,6 +16,8 @@
 #include "host/ui/custom_controls.h"
 #include "host/win/win_api.h"
 #include "line/lnt4_brush_detail.h"
+#include "line/lnt4_line.h"
+#include "line/lnt4_lineset.h"
 #include "line/max_texmap_interface.h"
 #include "tests/line/line_effect_test_support.h"
 
@@ -302,13 +304,24 @@ TEST_F(BrushEditorTest, RenamingRefreshesTheEditorTitle) {
 }
 
 TEST_F(BrushEditorTest, ADetailDeletedWhileShownLeavesItsEditorOnTheBrush) {
-    brush->SetNumberedNames(2);
-    SubObjectEditor* editor = Show(brush.get(), brush->GetDetail());
+    // A line effect of the scene reaches the brush, so its editor stays open.
+    auto* line = static_cast<Lnt4Line*>(GetLnt4LineDesc()->Create(FALSE));
+    auto* lineset = static_cast<Lnt4Lineset*>(GetLnt4LinesetDesc()->Create(FALSE));
+    line->SetLinesets(linesettest::TabOf<ReferenceTarget>({lineset}));
+    GetCOREInterface()->AddEffect(line);  // the effect list owns it
+    Lnt4Brush* shown = lineset->GetMainBrush(0);
+    SubObjectEditor* editor = Show(shown, shown->GetDetail());
     ASSERT_NE(editor, nullptr);
-    Owned<Lnt4Brush> other = NewBrush();
-    brush->SetDetail(other->GetDetail());  // the shown detail goes
-    EXPECT_EQ(editor->Content(), brush.get());
-    EXPECT_EQ(Title(editor), L"Brush Settings#2");
+
+    // Deleted whoever still refers to it (the brush, rollouts showing it).
+    shown->GetDetail()->DeleteMe();
+    EXPECT_EQ(shown->GetDetail(), nullptr);
+    EXPECT_EQ(FindSubObjectEditor(shown), editor);
+    EXPECT_EQ(editor->Content(), shown);
+    EXPECT_EQ(Title(editor), L"Brush Settings#1");
+
+    DestroySubObjectEditors(shown);
+    GetCOREInterface()->DeleteEffect(0);
 }
 
 TEST_F(BrushEditorTest, DeletingTheBrushDestroysItsEditors) {
