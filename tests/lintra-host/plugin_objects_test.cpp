@@ -163,6 +163,21 @@ TEST_F(PluginObjectsTest, FaultsNameTheirPlaceAndLeaveTheSceneAlone) {
          "block's name"},
         {R"({"effects": [{"class": "Lintra4_Line", "references": [{"index": 9, "class": "Lintra4_Lineset"}]}]})",
          "effects[0].references[0].index: the object has references 0 to 0"},
+        // Entries without "class" edit the object in the reference, which must be there.
+        {R"({"effects": [{"class": "Lintra4_Line", "main": {"linesets": [{"class": "Lintra4_Lineset",
+             "references": [{"index": 15, "basic": {}}]}]}}]})",
+         "effects[0].main.linesets[0].references[0]: is empty; give a \"class\" to put an "
+         "object there"},
+        {R"({"effects": [{"class": "Lintra4_Line", "main": {"linesets": [{"class": "Lintra4_Lineset",
+             "references": [{"index": "brushes"}]}]}}]})",
+         "effects[0].main.linesets[0].references[0].index: the object has no reference named "
+         "\"brushes\""},
+        {R"({"effects": [{"class": "Lintra4_Line", "main": {"linesets": [{"class": "Lintra4_Lineset",
+             "references": [{"index": "sizeReduction", "basic": {"begin": 1}}]}]}}]})",
+         "effects[0].main.linesets[0].references[0].basic.begin: unknown parameter"},
+        {R"({"effects": [{"class": "Lintra4_Line", "main": {"linesets": [{"class": "Lintra4_Lineset",
+             "references": [{"index": 40, "basic": {}}]}]}}]})",
+         "effects[0].main.linesets[0].references[0].index: the object has references 0 to 31"},
         {R"({"renderElements": [{"class": "Lintra4_LineRenderElement"}]})",
          "renderElements[0].output: must name the PNG file the element's image is written to"},
         {R"({"renderElements": [{"class": "Lintra4_MtlRenderElement", "output": "m.png"}]})",
@@ -273,6 +288,26 @@ TEST_F(PluginObjectsTest, ValuesOfEveryKindReachTheirParameters) {
         "basic": {"objectNode": null}})"),
                                              "c");
     EXPECT_EQ(Block(cleared, L"basic")->GetReferenceTarget(Id(basic, L"objectNode")), nullptr);
+}
+
+// A line set makes its own brushes and reductions; entries without "class" reach them by
+// number or by name.
+TEST_F(PluginObjectsTest, ReferencesWithoutAClassEditTheObjectInPlace) {
+    ObjectBuilder builder;
+    ReferenceTarget* fresh = builder.Build(json::parse(R"({"class": "Lintra4_Lineset"})"), "fresh");
+    ReferenceTarget* lineset = builder.Build(json::parse(R"({"class": "Lintra4_Lineset",
+        "references": [{"index": "sizeReduction_Hidden", "basic": {"start": 12}},
+                       {"index": 18, "basic": {"end": 34}}]})"),
+                                             "l");
+    IParamBlock2* hiddenSize = Block(lineset->GetReference(19 + 11), L"basic");
+    EXPECT_EQ(hiddenSize->GetFloat(Id(hiddenSize, L"start")), 12.0f);
+    IParamBlock2* visibleAlpha = Block(lineset->GetReference(18), L"basic");
+    EXPECT_EQ(visibleAlpha->GetFloat(Id(visibleAlpha, L"end")), 34.0f);
+    // The edits reach no other reference.
+    IParamBlock2* visibleSize = Block(lineset->GetReference(17), L"basic");
+    IParamBlock2* freshSize = Block(fresh->GetReference(17), L"basic");
+    EXPECT_EQ(visibleSize->GetFloat(Id(visibleSize, L"start")),
+              freshSize->GetFloat(Id(freshSize, L"start")));
 }
 
 TEST_F(PluginObjectsTest, MaterialsGoOntoNodesOrInPlaceOfANamedMaterial) {
