@@ -9,18 +9,23 @@
 
 namespace {
 
+// Keys are built in the encoding's 128-character buffer, so a long prefix is cut as every
+// other key of the encoding is.
 std::wstring Key(const wchar_t* prefix, int i, const wchar_t* name) {
-    return std::wstring(prefix ? prefix : L"") + std::to_wstring(i) + name;
+    return CutToIniText(std::wstring(prefix ? prefix : L"") + std::to_wstring(i) + name);
+}
+
+std::wstring CountKey(const wchar_t* prefix) {
+    return CutToIniText(std::wstring(prefix ? prefix : L"") + L"num");
 }
 
 }  // namespace
 
 void SaveCurveToIni(IniHandler& ini, const wchar_t* section, ICurve* curve, const wchar_t* prefix) {
     if (!curve) return;
-    const std::wstring p = prefix ? prefix : L"";
     const TimeValue t = GetCOREInterface()->GetTime();
     const int count = curve->GetNumPts();
-    WriteIniInt(ini, section, (p + L"num").c_str(), count);
+    WriteIniInt(ini, section, CountKey(prefix).c_str(), count);
     for (int i = 0; i < count; ++i) {
         const CurvePoint point = curve->GetPoint(t, i);
         WriteIniFloat(ini, section, Key(prefix, i, L"px").c_str(), point.p.x);
@@ -36,9 +41,8 @@ void SaveCurveToIni(IniHandler& ini, const wchar_t* section, ICurve* curve, cons
 bool LoadCurveFromIni(IniHandler& ini, const wchar_t* section, ICurve* curve,
                       const wchar_t* prefix) {
     if (!curve) return false;
-    const std::wstring p = prefix ? prefix : L"";
     int count = -1;  // stays so when the value is not a number
-    if (!ReadIniInt(ini, section, (p + L"num").c_str(), count)) return false;
+    if (!ReadIniInt(ini, section, CountKey(prefix).c_str(), count)) return false;
     if (count < 0 || count > MaxIniCount) return false;
     const TimeValue t = GetCOREInterface()->GetTime();
     curve->SetNumPts(count);

@@ -1,7 +1,8 @@
 #pragma once
 // The ini encoding of one curve of a host curve control: prefix + "num" holds the point
 // count; per point i the keys prefix + i + "px", "py" (the point), "ix", "iy" (in tangent),
-// "ox", "oy" (out tangent) as "%f" and prefix + i + "f" (flags) as "%d".
+// "ox", "oy" (out tangent) as "%f" and prefix + i + "f" (flags) as "%d". Keys are cut to
+// 127 characters, as every key of the encoding is.
 
 class ICurve;
 class IniHandler;

@@ -33,6 +33,9 @@ public:
     static void RefreshNameField(SubObjectEditor& editor);
     static void Layout(SubObjectEditor& editor);
     static void DestroyPages(SubObjectEditor& editor);
+    static const std::vector<SubObjectEditorPage>& Pages(const SubObjectEditor& editor) {
+        return editor.pages;
+    }
     static INT_PTR CALLBACK DlgProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 };
 
@@ -351,6 +354,15 @@ SubObjectEditor* FindSubObjectEditor(BrushModelessDlgUser* root) {
     for (const auto& editor : Editors())
         if (editor->Root() == root) return editor.get();
     return nullptr;
+}
+
+std::vector<IParamMap2*> SubObjectEditorMapsShowing(BrushModelessDlgUser* content) {
+    std::vector<IParamMap2*> maps;
+    for (const auto& editor : Editors())
+        if (editor->Content() == content)
+            for (const SubObjectEditorPage& page : SubObjectEditorAccess::Pages(*editor))
+                if (page.map) maps.push_back(page.map);
+    return maps;
 }
 
 SubObjectEditor* FindSubObjectEditorOfWindow(HWND window) {

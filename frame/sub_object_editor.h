@@ -10,6 +10,7 @@
 #include "host/ref/ref_types.h"
 #include "host/win/messages.h"
 
+class IParamMap2;
 class ReferenceMaker;
 class SubObjectEditor;
 
@@ -33,6 +34,9 @@ void CloseOrphanedEditorsOfLineset(ReferenceTarget* lineset);
 
 // The first editor of the root in order of creation, or null.
 SubObjectEditor* FindSubObjectEditor(BrushModelessDlgUser* root);
+// The parameter maps of the pages of every editor showing the object: editors in order of
+// creation, pages in page order, pages without a map left out.
+std::vector<IParamMap2*> SubObjectEditorMapsShowing(BrushModelessDlgUser* content);
 // The editor whose window is `window` or its nearest ancestor that is one, or null.
 SubObjectEditor* FindSubObjectEditorOfWindow(HWND window);
 

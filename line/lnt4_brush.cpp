@@ -1,14 +1,153 @@
 #include "line/lnt4_brush.h"
 
+#include <cstdio>
+
+#include "frame/blend_color.h"
+#include "frame/brush_button_user.h"
 #include "frame/class_desc_accessors.h"
+#include "frame/language.h"
+#include "frame/map_files.h"
+#include "frame/module_entry.h"
+#include "frame/sub_object_editor.h"
+#include "host/core/interface.h"
+#include "host/pb2/iparam_block2.h"
 #include "host/pb2/param_block_desc2.h"
+#include "host/pb2/param_map2.h"
 #include "host/plugin/superclass_ids.h"
+#include "host/ref/hold.h"
+#include "host/ref/remap_dir.h"
+#include "host/win/win_api.h"
+#include "line/lnt4_brush_detail.h"
+#include "line/lnt4_brush_dlg_proc.h"
+#include "line/lnt4_lineset.h"
+#include "line/max_texmap_interface.h"
 
 namespace {
 
 ParamBlockDesc2 blockDesc0(
-    {.id = 0, .internalName = L"basic", .flags = P_AUTO_CONSTRUCT, .refNo = 0});
+    {.id = brush_basic_block,
+     .internalName = L"basic",
+     .flags = P_AUTO_CONSTRUCT | P_MULTIMAP,
+     .refNo = Lnt4BrushRefsDef::BlockRef},
+    {
+        {.id = brush_detail,
+         .internalName = L"detail",
+         .type = TYPE_TEXMAP,
+         .flags = P_OWNERS_REF,
+         .ownerRefNo = Lnt4BrushRefsDef::DetailRef,
+         .subNo = 0,
+         .labelId = 1320},
+        {.id = brush_color,
+         .internalName = L"color",
+         .type = TYPE_RGBA,
+         .flags = P_ANIMATABLE,
+         .defaultValue = Color(0.0f, 0.0f, 0.0f),
+         .ui = {.control = ParamControl::ColorSwatch, .ids = {1108}},
+         .labelId = 1310},
+        {.id = brush_colorMapOpacity,
+         .internalName = L"colorMapOpacity",
+         .type = TYPE_FLOAT,
+         .flags = P_ANIMATABLE,
+         .defaultValue = 100.0f,
+         .range = {0.0, 100.0},
+         .ui = {.control = ParamControl::FloatSpinner, .ids = {1105, 1110}, .scale = 0.1f},
+         .labelId = 1311},
+        {.id = brush_colorMapEnable,
+         .internalName = L"colorMapEnable",
+         .type = TYPE_BOOL,
+         .flags = P_ANIMATABLE,
+         .defaultValue = true,
+         .ui = {.control = ParamControl::CheckBox, .ids = {1111}},
+         .labelId = 1312},
+        {.id = brush_colorMap,
+         .internalName = L"colorMap",
+         .type = TYPE_TEXMAP,
+         .flags = P_OWNERS_REF,
+         .ownerRefNo = Lnt4BrushRefsDef::ColorMapRef,
+         .subNo = 1,
+         .ui = {.control = ParamControl::MapButton, .ids = {1112}},
+         .labelId = 1313},
+        {.id = brush_blend,
+         .internalName = L"blend",
+         .type = TYPE_INT,
+         .defaultValue = 0,
+         .range = {0, BlendModeCount - 1},
+         .labelId = 1314},
+        {.id = brush_alpha,
+         .internalName = L"alpha",
+         .type = TYPE_FLOAT,
+         .flags = P_ANIMATABLE,
+         .defaultValue = 100.0f,
+         .range = {0.0, 100.0},
+         .ui = {.control = ParamControl::FloatSpinner, .ids = {1106, 1107}, .scale = 0.1f},
+         .labelId = 1315},
+        {.id = brush_size,
+         .internalName = L"size",
+         .type = TYPE_FLOAT,
+         .flags = P_ANIMATABLE,
+         .defaultValue = 1.0f,
+         .range = {0.001, 100.0},
+         .ui = {.control = ParamControl::FloatSpinner, .ids = {1113, 1114}, .scale = 0.1f},
+         .labelId = 1316},
+        {.id = brush_sizeMapAmount,
+         .internalName = L"sizeMapAmount",
+         .type = TYPE_FLOAT,
+         .flags = P_ANIMATABLE,
+         .defaultValue = 100.0f,
+         .range = {0.0, 100.0},
+         .ui = {.control = ParamControl::FloatSpinner, .ids = {1119, 1120}, .scale = 0.1f},
+         .labelId = 1317},
+        {.id = brush_sizeMapEnable,
+         .internalName = L"sizeMapEnable",
+         .type = TYPE_BOOL,
+         .flags = P_ANIMATABLE,
+         .defaultValue = true,
+         .ui = {.control = ParamControl::CheckBox, .ids = {1121}},
+         .labelId = 1318},
+        {.id = brush_sizeMap,
+         .internalName = L"sizeMap",
+         .type = TYPE_TEXMAP,
+         .flags = P_OWNERS_REF | P_NO_AUTO_LABELS,
+         .ownerRefNo = Lnt4BrushRefsDef::SizeMapRef,
+         .subNo = 2,
+         .ui = {.control = ParamControl::MapButton, .ids = {1122}},
+         .labelId = 1319},
+        {.id = brush_dialogOpen,
+         .internalName = L"dialogOpen",
+         .type = TYPE_BOOL,
+         .defaultValue = false,
+         .labelId = 1321,
+         .accessor = GetBrushDialogPBAccessor()},
+        {.id = brush_detailDialogOpen,
+         .internalName = L"detailDialogOpen",
+         .type = TYPE_BOOL,
+         .defaultValue = false,
+         .labelId = 1322,
+         .accessor = GetBrushDialogPBAccessor()},
+    });
 ParamBlockDesc2* const blockDescs[] = {&blockDesc0};
+
+// Sub-map slot names by slot.
+constexpr int SubMapNameIds[Lnt4BrushRefsDef::SubMapCount] = {11390, 11391, 11392};
+
+// Posted to a brush rollout when its size map changed; the rollout refreshes its labels.
+constexpr UINT RefreshLabelsMessage = WM_USER + 1;
+constexpr int PreviewDelayMs = 100;
+
+std::wstring StringOrEmpty(int id) {
+    const wchar_t* text = GetString(id);
+    return text ? text : L"";
+}
+
+// "%s#%d" of a string resource and a number.
+std::wstring NumberedName(int stringId, int n) {
+    return StringOrEmpty(stringId) + L"#" + std::to_wstring(n);
+}
+
+TimeValue CurrentTime() {
+    Interface* ip = GetCOREInterface();
+    return ip ? ip->GetTime() : 0;
+}
 
 }  // namespace
 
@@ -23,7 +162,316 @@ void* CDescLnt4Brush::Create(BOOL /*loading*/) {
     return CreateObject<Lnt4Brush>();
 }
 
-Lnt4Brush::Lnt4Brush() : Lnt4BlockObject(*GetLnt4BrushDesc()) {}
+Lnt4Brush::Lnt4Brush() {
+    GetLnt4BrushDesc()->MakeAutoParamBlocks(this);
+    ResetBody();
+}
+
+Lnt4Brush::~Lnt4Brush() {
+    DeleteAllRefs();
+}
+
+Class_ID Lnt4Brush::ClassID() {
+    return GetLnt4BrushDesc()->ClassID();
+}
+
+void Lnt4Brush::GetClassName(std::wstring& s) {
+    s = StringOrEmpty(TitleStringId);
+}
+
+void Lnt4Brush::DeleteThis() {
+    DestroySubObjectEditors(this);
+    delete this;
+}
+
+RefTargetHandle Lnt4Brush::GetReference(int i) {
+    return i >= 0 && i < RefCount ? refs[static_cast<std::size_t>(i)] : nullptr;
+}
+
+void Lnt4Brush::SetReference(int i, RefTargetHandle target) {
+    if (i < 0 || i >= RefCount) return;
+    refs[static_cast<std::size_t>(i)] = target;
+    if (i == SizeMapRef) ForEachOpenBrushRollout(BrushRolloutAction::PostRefresh);
+    if (i == DetailRef) ForEachOpenBrushRollout(BrushRolloutAction::DetailSlotRefresh);
+}
+
+RefResult Lnt4Brush::NotifyRefChanged(const Interval& /*changeInt*/, RefTargetHandle hTarget,
+                                      PartID& /*partID*/, RefMessage message, BOOL /*propagate*/) {
+    if (message == REFMSG_CHANGE) {
+        validity = NEVER;
+        IParamBlock2* block = GetParamBlock(0);
+        if (block && hTarget == block) {
+            const ParamID changed = block->LastNotifyParamID();
+            ForEachOpenBrushRollout(BrushRolloutAction::ParameterRefresh, changed);
+            // The colour-range preview varies around the brush colour.
+            if (changed == brush_color)
+                if (Lnt4BrushDetail* detail = GetDetail()) detail->RefreshColorRangeRollout();
+        }
+    } else if (message == REFMSG_SUBANIM_STRUCTURE_CHANGED) {
+        NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE);
+    }
+    return REF_SUCCEED;
+}
+
+RefResult Lnt4Brush::NotifyDependents(const Interval& changeInt, PartID partMask,
+                                      RefMessage message, SClass_ID sclass, BOOL propagate,
+                                      RefTargetHandle hTarg, int option) {
+    if (message == REFMSG_NODE_NAMECHANGE) {
+        RefreshSubObjectEditorTitles(this);
+        ForEachOpenBrushRollout(BrushRolloutAction::RefreshLabels);
+    }
+    return Texmap::NotifyDependents(changeInt, partMask, message, sclass, propagate, hTarg, option);
+}
+
+void Lnt4Brush::RefDeleted() {
+    CloseOrphanedSubObjectEditors(this);
+}
+
+void Lnt4Brush::RefDeletedUndoRedo() {
+    CloseOrphanedSubObjectEditors(this);
+}
+
+ReferenceTarget* Lnt4Brush::Clone(RemapDir& remap) {
+    auto* clone = new Lnt4Brush();  // the remap's caller takes ownership
+    static_cast<MtlBase&>(*clone) = *this;
+    {
+        SuspendAll suspendUndo;
+        for (int i = 0; i < RefCount; ++i) {
+            ReferenceTarget* source = GetReference(i);
+            if (!source) continue;
+            // A map that cannot clone leaves the new brush's own reference.
+            if (ReferenceTarget* copy = remap.CloneRef(source)) clone->ReplaceReference(i, copy);
+        }
+        if (auto* block = dynamic_cast<IParamBlock2*>(clone->GetReference(BlockRef)))
+            block->SetOwner(clone);
+    }
+    BaseClone(this, clone, remap);
+    clone->SetName(GetName() + L"_");
+    return clone;
+}
+
+std::wstring Lnt4Brush::SubAnimName(int i) {
+    if (i == BlockRef) {
+        IParamBlock2* block = GetParamBlock(0);
+        const int nameId = block ? block->GetDesc()->LocalNameId() : 0;
+        return nameId ? StringOrEmpty(nameId) : std::wstring();
+    }
+    return i > BlockRef && i < RefCount ? GetSubTexmapSlotName(i - DetailRef) : std::wstring();
+}
+
+IParamBlock2* Lnt4Brush::GetParamBlock(int i) {
+    return i == 0 ? dynamic_cast<IParamBlock2*>(GetReference(BlockRef)) : nullptr;
+}
+
+IParamBlock2* Lnt4Brush::GetParamBlockByID(short id) {
+    IParamBlock2* block = GetParamBlock(0);
+    return block && block->ID() == id ? block : nullptr;
+}
+
+void Lnt4Brush::Update(TimeValue t, Interval& valid) {
+    if (validity.InInterval(t)) {
+        valid &= validity;
+        return;
+    }
+    validity = FOREVER;
+    for (int i = DetailRef; i <= SizeMapRef; ++i) {
+        auto* map = dynamic_cast<Texmap*>(GetReference(i));
+        if (!map) continue;
+        map->Update(t, validity);
+        LoadMapFilesRecursive(map, t);
+    }
+    valid &= validity;
+}
+
+Interval Lnt4Brush::Validity(TimeValue t) {
+    Interval scratch = FOREVER;
+    Update(t, scratch);
+    return validity;
+}
+
+void Lnt4Brush::Reset() {
+    GetLnt4BrushDesc()->Reset(this, TRUE, TRUE);
+    ResetBody();
+}
+
+void Lnt4Brush::ResetBody() {
+    validity = NEVER;
+    for (int i = 0; i < NumParamBlocks(); ++i)
+        if (IParamBlock2* block = GetParamBlock(i)) block->ResetAll(TRUE, TRUE);
+    SuspendAll suspendUndo;
+    auto* detail = static_cast<ReferenceTarget*>(GetLnt4BrushDetailDesc()->Create(FALSE));
+    ReplaceReference(DetailRef, detail);
+}
+
+AColor Lnt4Brush::EvalColor(ShadeContext& /*sc*/) {
+    return AColor(0.0f, 0.0f, 0.0f, 0.0f);
+}
+
+float Lnt4Brush::EvalMono(ShadeContext& sc) {
+    return Intens(EvalColor(sc));
+}
+
+Point3 Lnt4Brush::EvalNormalPerturb(ShadeContext& /*sc*/) {
+    return Point3(0.0f, 0.0f, 0.0f);
+}
+
+void Lnt4Brush::GetUVTransform(Matrix3& uvtrans) {
+    uvtrans.IdentityMatrix();
+}
+
+int Lnt4Brush::LoadMapFiles(TimeValue /*t*/) {
+    return 1;
+}
+
+Texmap* Lnt4Brush::GetSubTexmap(int i) {
+    return i >= 0 && i < SubMapCount ? dynamic_cast<Texmap*>(GetReference(i + DetailRef)) : nullptr;
+}
+
+void Lnt4Brush::SetSubTexmap(int i, Texmap* m) {
+    if (i < 0 || i >= SubMapCount) return;
+    ReplaceReference(i + DetailRef, m);
+    validity = NEVER;
+}
+
+std::wstring Lnt4Brush::GetSubTexmapSlotName(int i) {
+    return i >= 0 && i < SubMapCount ? StringOrEmpty(SubMapNameIds[i]) : std::wstring();
+}
+
+void Lnt4Brush::BeginModelessEdit(HWND /*rollupWindow*/, BrushModelessDlgUser* /*root*/) {}
+
+void Lnt4Brush::CreateModelessPages(std::span<SubObjectEditorPage> pages) {
+    IParamBlock2* block = GetParamBlock(0);
+    if (pages.empty() || !block) return;
+    SubObjectEditorPage& page = pages[0];
+    // The map owns the procedure and deletes it with itself.
+    auto* proc = new Lnt4BrushDlgProc(this);
+    page.map =
+        CreateModelessParamMap2(brush_editor_map, block, CurrentTime(), ModuleInstanceHandle,
+                                MAKEINTRESOURCEW(LocalizedDialogID(DialogId)), page.window, proc);
+    if (!page.map) proc->DeleteThis();
+    page.title = StringOrEmpty(TitleStringId);
+}
+
+std::wstring Lnt4Brush::GetModelessName() {
+    return GetName();
+}
+
+void Lnt4Brush::SetModelessName(const std::wstring& name) {
+    SetName(name);
+    NotifyDependents(FOREVER, PART_ALL, REFMSG_NODE_NAMECHANGE);
+}
+
+int Lnt4Brush::GetBlend(TimeValue t) {
+    IParamBlock2* block = GetParamBlock(0);
+    return block ? block->GetInt(brush_blend, t) : 0;
+}
+
+void Lnt4Brush::SetBlend(TimeValue t, int v) {
+    if (IParamBlock2* block = GetParamBlock(0)) block->SetValue(brush_blend, t, v);
+}
+
+Color Lnt4Brush::GetColor(TimeValue t) {
+    IParamBlock2* block = GetParamBlock(0);
+    return block ? block->GetColor(brush_color, t) : Color(0.0f, 0.0f, 0.0f);
+}
+
+Lnt4BrushDetail* Lnt4Brush::GetDetail() {
+    return AsBrushDetail(GetReference(DetailRef));
+}
+
+void Lnt4Brush::SetDetail(ReferenceTarget* m) {
+    if (AsBrushDetail(m)) ReplaceReference(DetailRef, m);
+}
+
+void Lnt4Brush::SetNumberedNames(int n) {
+    SetName(NumberedName(TitleStringId, n));
+    if (auto* detail = dynamic_cast<MtlBase*>(GetReference(DetailRef)))
+        detail->SetName(NumberedName(Lnt4BrushDetail::TitleStringId, n));
+}
+
+void Lnt4Brush::ToBrushSettings(Lnt4Lib::BrushSettings& record, TimeValue t) {
+    Interval scratch = FOREVER;
+    Update(t, scratch);
+    if (IParamBlock2* block = GetParamBlock(0)) {
+        record.size = block->GetFloat(brush_size, t);
+        record.sizeMapAmount = block->GetInt(brush_sizeMapEnable, t)
+                                   ? block->GetFloat(brush_sizeMapAmount, t) * 0.01f
+                                   : 0.0f;
+        record.sizeMap = record.sizeMapAmount > 0.0f
+                             ? MakeTexmapInterface(dynamic_cast<Texmap*>(GetReference(SizeMapRef)))
+                             : nullptr;
+        const Color color = block->GetColor(brush_color, t);
+        record.color = {color.r, color.g, color.b, block->GetFloat(brush_alpha, t) * 0.01f};
+        record.colorMapOpacity = block->GetInt(brush_colorMapEnable, t)
+                                     ? block->GetFloat(brush_colorMapOpacity, t) * 0.01f
+                                     : 0.0f;
+        record.colorMap =
+            record.colorMapOpacity > 0.0f
+                ? MakeTexmapInterface(dynamic_cast<Texmap*>(GetReference(ColorMapRef)))
+                : nullptr;
+        record.blend = block->GetInt(brush_blend, t);
+    }
+    if (Lnt4BrushDetail* detail = GetDetail()) detail->ToBrushSettings(record, t);
+}
+
+void Lnt4Brush::ToBrushLinkSettings(Lnt4Lib::BrushLinkSettings& record, TimeValue t) {
+    Interval scratch = FOREVER;
+    Update(t, scratch);
+    if (Lnt4BrushDetail* detail = GetDetail()) detail->ToBrushLinkSettings(record, t);
+}
+
+std::vector<IParamMap2*> Lnt4Brush::GetOpenBrushRollouts() {
+    std::vector<IParamMap2*> maps;
+    IParamBlock2* block = GetParamBlock(0);
+    if (!block) return maps;
+    for (ReferenceMaker* dependent : host::Dependents(this)) {
+        Lnt4Lineset* lineset = AsLineset(dynamic_cast<ReferenceTarget*>(dependent));
+        if (!lineset) continue;
+        IParamMap2* map = lineset->GetEmbeddedBrushRolloutMap();
+        if (map && map->GetParamBlock() == block) maps.push_back(map);
+    }
+    for (IParamMap2* map : SubObjectEditorMapsShowing(this))
+        if (map->GetParamBlock() == block) maps.push_back(map);
+    return maps;
+}
+
+void Lnt4Brush::ForEachOpenBrushRollout(BrushRolloutAction action, ParamID changedParam) {
+    for (IParamMap2* map : GetOpenBrushRollouts())
+        RunRolloutAction(action, changedParam, map,
+                         dynamic_cast<Lnt4BrushDlgProc*>(map->GetUserDlgProc()));
+}
+
+void Lnt4Brush::RunRolloutAction(BrushRolloutAction action, ParamID changedParam, IParamMap2* map,
+                                 Lnt4BrushDlgProc* proc) {
+    switch (action) {
+        case BrushRolloutAction::RefreshLabels:
+            if (proc) proc->RefreshBrushRolloutLabels(map);
+            break;
+        case BrushRolloutAction::InvalidateAll:
+            if (proc) map->Invalidate();
+            break;
+        case BrushRolloutAction::RefreshPreview:
+            if (proc) proc->RestartPreviewTimer(PreviewDelayMs);
+            break;
+        case BrushRolloutAction::PostRefresh:
+            if (proc && map->GetHWnd()) PostMessageW(map->GetHWnd(), RefreshLabelsMessage, 0, 0);
+            break;
+        case BrushRolloutAction::DetailSlotRefresh:
+            if (proc) {
+                UpdateSlotButtonCaption(proc, 0);
+                map->Invalidate();
+            }
+            break;
+        case BrushRolloutAction::ParameterRefresh:
+            if (changedParam >= 0) map->Invalidate(changedParam, 0);
+            if (changedParam == brush_blend && proc) proc->SelectBlendMode();
+            break;
+    }
+}
+
+Lnt4Brush* AsBrush(Animatable* target) {
+    return IsOfClass(target, GetLnt4BrushDesc()) ? dynamic_cast<Lnt4Brush*>(target) : nullptr;
+}
 
 std::span<ParamBlockDesc2* const> GetLnt4BrushBlockDescs() {
     return blockDescs;

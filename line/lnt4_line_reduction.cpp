@@ -1,9 +1,13 @@
 #include "line/lnt4_line_reduction.h"
 
 #include "frame/class_desc_accessors.h"
+#include "frame/language.h"
+#include "frame/sub_object_editor.h"
 #include "host/pb2/iparam_block2.h"
 #include "host/pb2/param_block_desc2.h"
 #include "host/plugin/superclass_ids.h"
+#include "host/ref/hold.h"
+#include "host/ref/remap_dir.h"
 
 namespace {
 
@@ -55,6 +59,54 @@ void* CDescLnt4LineReduction::Create(BOOL /*loading*/) {
 }
 
 Lnt4LineReduction::Lnt4LineReduction() : Lnt4BlockObject(*GetLnt4LineReductionDesc()) {}
+
+void Lnt4LineReduction::DeleteThis() {
+    DestroySubObjectEditors(this);
+    delete this;
+}
+
+ReferenceTarget* Lnt4LineReduction::Clone(RemapDir& remap) {
+    auto* clone = new Lnt4LineReduction();  // the remap's caller takes ownership
+    {
+        SuspendAll suspendUndo;
+        for (int i = 0; i < NumRefs(); ++i) {
+            ReferenceTarget* source = GetReference(i);
+            if (!source) continue;
+            if (ReferenceTarget* copy = remap.CloneRef(source)) clone->ReplaceReference(i, copy);
+        }
+        for (int i = 0; i < clone->NumParamBlocks(); ++i)
+            if (IParamBlock2* block = clone->GetParamBlock(i)) block->SetOwner(clone);
+    }
+    BaseClone(this, clone, remap);
+    clone->SetName(name + L"_");
+    return clone;
+}
+
+RefResult Lnt4LineReduction::NotifyDependents(const Interval& changeInt, PartID partMask,
+                                              RefMessage message, SClass_ID sclass, BOOL propagate,
+                                              RefTargetHandle hTarg, int option) {
+    if (message == REFMSG_NODE_NAMECHANGE) RefreshSubObjectEditorTitles(this);
+    return Lnt4BlockObject::NotifyDependents(changeInt, partMask, message, sclass, propagate, hTarg,
+                                             option);
+}
+
+void Lnt4LineReduction::RefDeleted() {
+    CloseOrphanedSubObjectEditors(this);
+}
+
+void Lnt4LineReduction::RefDeletedUndoRedo() {
+    CloseOrphanedSubObjectEditors(this);
+}
+
+void Lnt4LineReduction::SetModelessName(const std::wstring& newName) {
+    name = newName;
+    NotifyDependents(FOREVER, PART_ALL, REFMSG_NODE_NAMECHANGE);
+}
+
+void Lnt4LineReduction::SetNumberedName(int n) {
+    const wchar_t* prefix = GetString(11500);
+    name = std::wstring(prefix ? prefix : L"") + L"#" + std::to_wstring(n);
+}
 
 std::shared_ptr<Lnt4Lib::ReductionSettings> Lnt4LineReduction::ToReductionSettings(TimeValue t) {
     auto settings = std::make_shared<Lnt4Lib::ReductionSettings>();

@@ -165,13 +165,14 @@ void Lnt4Lineset::CreateDefaultSubObjects() {
     for (int half = 0; half < HalfCount; ++half) {
         const int base = HalfBase(half);
         for (int slot = 0; slot < static_cast<int>(std::size(DefaultBrushNumbers)); ++slot) {
-            // Brush names ("Brush Settings#n") come with the brush's own parameters.
-            auto* brush = static_cast<ReferenceTarget*>(GetLnt4BrushDesc()->Create(FALSE));
+            auto* brush = static_cast<Lnt4Brush*>(GetLnt4BrushDesc()->Create(FALSE));
+            if (brush) brush->SetNumberedNames(DefaultBrushNumbers[slot]);
             ReplaceReference(base + slot, brush);
         }
         for (int slot : {SizeReductionSlot, AlphaReductionSlot}) {
             auto* reduction =
-                static_cast<ReferenceTarget*>(GetLnt4LineReductionDesc()->Create(FALSE));
+                static_cast<Lnt4LineReduction*>(GetLnt4LineReductionDesc()->Create(FALSE));
+            if (reduction) reduction->SetNumberedName(slot - SizeReductionSlot + 1);
             ReplaceReference(base + slot, reduction);
         }
     }
@@ -379,6 +380,18 @@ void Lnt4Lineset::RefreshOwnerMaterialLists() {
     // The line effect's main rollout lists follow here once it exists.
 }
 
+IParamMap2* Lnt4Lineset::GetEmbeddedBrushRolloutMap() {
+    return nullptr;
+}
+
+Lnt4Brush* Lnt4Lineset::GetBrushOfSelector(int selector) {
+    return selector == 0 || selector == 1 ? GetMainBrush(selector) : nullptr;
+}
+
+void Lnt4Lineset::SetBrushOfSelector(int selector, ReferenceTarget* brush) {
+    if (selector == 0 || selector == 1) ReplaceReference(HalfBase(selector) + MainBrushSlot, brush);
+}
+
 Lnt4Lineset* AsLineset(ReferenceTarget* target) {
     return IsOfClass(target, GetLnt4LinesetDesc()) ? static_cast<Lnt4Lineset*>(target) : nullptr;
 }
@@ -440,10 +453,10 @@ void FillLineSetConnectSettings(Lnt4Lineset& lineset, Lnt4Lib::LineSetConnectSet
                 indices[static_cast<std::size_t>(kind)] =
                     static_cast<std::int32_t>(found - brushes.begin());
         }
-        // Split angle and link length come from the brush details once brushes carry
-        // them; until then every brush links with the engine's defaults.
-        for (std::size_t j = 0; j < brushes.size() && j < links.size(); ++j)
+        for (std::size_t j = 0; j < brushes.size() && j < links.size(); ++j) {
             links[j] = Lnt4Lib::BrushLinkSettings{};
+            brushes[j]->ToBrushLinkSettings(links[j], t);
+        }
     }
 }
 
@@ -452,10 +465,10 @@ void FillLineSetSettings(Lnt4Lineset& lineset, Lnt4Lib::LineSetSettings& record,
     for (int half = 0; half < Lnt4LinesetRefsDef::HalfCount; ++half) {
         const std::vector<Lnt4Brush*> brushes = lineset.GetBrushes(half, t);
         auto& settings = half == 0 ? record.visibleBrushes : record.hiddenBrushes;
-        // Brushes fill their own records once their parameters exist; until then each
-        // brush in use draws with the engine's default brush.
-        for (std::size_t j = 0; j < brushes.size() && j < settings.size(); ++j)
+        for (std::size_t j = 0; j < brushes.size() && j < settings.size(); ++j) {
             settings[j] = Lnt4Lib::BrushSettings{};
+            brushes[j]->ToBrushSettings(settings[j], t);
+        }
     }
     struct ReductionSlot {
         int half;

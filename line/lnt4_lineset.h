@@ -17,6 +17,7 @@
 
 class INode;
 class IParamBlock2;
+class IParamMap2;
 class Lnt4Brush;
 class Lnt4LineReduction;
 class Mtl;
@@ -110,6 +111,16 @@ public:
     // Hooks of the "objects" and "mtls" accessor: the owning effects' lists follow.
     void RefreshOwnerObjectLists();
     void RefreshOwnerMaterialLists();
+
+    // The parameter map of the brush rollout the line set's basic rollout embeds, or null.
+    // The line set's own rollouts come later; until then no rollout is embedded.
+    IParamMap2* GetEmbeddedBrushRolloutMap();
+    // The brush the basic rollout shows for a selector: 0 the visible main brush (reference
+    // 6), 1 the hidden one (reference 19); null for other selectors or other classes.
+    Lnt4Brush* GetBrushOfSelector(int selector);
+    // Puts the object into the selector's reference (no class test); other selectors do
+    // nothing.
+    void SetBrushOfSelector(int selector, ReferenceTarget* brush);
 
 private:
     void CreateDefaultSubObjects();

@@ -30,9 +30,12 @@ public:
     // stops it at that dependent only. hTarg is the target named to the dependents (this
     // target when null). While reference messages are disabled nothing is sent, except
     // REFMSG_TARGET_DELETED. Answers REF_SUCCEED.
-    RefResult NotifyDependents(const Interval& changeInt, PartID partMask, RefMessage message,
-                               SClass_ID sclass = NOTIFY_ALL, BOOL propagate = TRUE,
-                               RefTargetHandle hTarg = nullptr, int option = 0);
+    // Virtual, so a target can act on a message it sends itself before its dependents
+    // hear of it (a name change refreshing the target's own editors).
+    virtual RefResult NotifyDependents(const Interval& changeInt, PartID partMask,
+                                       RefMessage message, SClass_ID sclass = NOTIFY_ALL,
+                                       BOOL propagate = TRUE, RefTargetHandle hTarg = nullptr,
+                                       int option = 0);
 
     BOOL HasDependents();
 

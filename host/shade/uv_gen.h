@@ -24,11 +24,15 @@ inline constexpr int UVMAP_CYL_ENV = 2;
 inline constexpr int UVMAP_SHRINK_ENV = 3;
 inline constexpr int UVMAP_SCREEN_ENV = 4;
 
-// Flag bits of the standard generator.
+// Flag bits of the standard generator. The noise bits are stored in settings files, so their
+// values are fixed.
+// Noise on the coordinates, and animated noise (kept; the 2D mapping adds no noise).
+inline constexpr int UV_NOISE = 16;
+inline constexpr int UV_NOISE_ANI = 32;
 // Hides the map on back faces.
-inline constexpr int UV_HIDE_MAP_BACK = 16;
+inline constexpr int UV_HIDE_MAP_BACK = 64;
 // Real-world map scale (kept; the stand-in maps the same either way).
-inline constexpr int UV_REAL_WORLD = 32;
+inline constexpr int UV_REAL_WORLD = 128;
 
 // The three coordinate planes of Axis (GetAxis): u, v taken from x y, y z or z x.
 inline constexpr int AXIS_UV = 0;
@@ -140,7 +144,7 @@ public:
     // Clip to the 0..1 square: outside it the map gives transparent black.
     void SetClipFlag(BOOL b) { cfg.clipFlag = b; }
     BOOL GetClipFlag() const { return cfg.clipFlag; }
-    // Flag bits (UV_HIDE_MAP_BACK, UV_REAL_WORLD, mirror and tile bits).
+    // Flag bits (UV_NOISE, UV_NOISE_ANI, UV_HIDE_MAP_BACK, UV_REAL_WORLD).
     void SetFlag(ULONG f, ULONG val);
     int GetFlag(ULONG f) const { return (cfg.flags & f) != 0 ? 1 : 0; }
     void SetHideMapBackFlag(BOOL b) { SetFlag(UV_HIDE_MAP_BACK, b ? 1 : 0); }

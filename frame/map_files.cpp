@@ -1,0 +1,14 @@
+#include "frame/map_files.h"
+
+#include "host/shade/mtl_base.h"
+#include "host/shade/texmap.h"
+
+bool LoadMapFilesRecursive(MtlBase* map, TimeValue t) {
+    if (!map) return true;
+    if (!map->LoadMapFiles(t)) return false;
+    for (int i = 0; i < map->NumSubTexmaps(); ++i) {
+        Texmap* sub = map->GetSubTexmap(i);
+        if (sub && map->SubTexmapOn(i) && !LoadMapFilesRecursive(sub, t)) return false;
+    }
+    return true;
+}
