@@ -43,6 +43,7 @@
 #include "host/scene/object.h"
 #include "host/scene/scene.h"
 #include "host/scene/scene_description.h"
+#include "host/shade/curve_ctl.h"
 #include "lintra-host/interrupt.h"
 #include "lintra-host/line_setup.h"
 #include "lintra-host/lineset_request.h"
@@ -648,6 +649,9 @@ int Run(const std::vector<std::string_view>& args) {
     if (int status = UseRootFolder(options->root); status != 0) return status;
     if (options->language) host::SetHostLanguage(*options->language);
     host::SetQuietMode(options->quiet);
+    // The host's own classes, which plug-ins create by id: a brush detail makes its
+    // reduction curves so.
+    host::RegisterCurveControlClass();
     return options->command == "render" ? RunRender(*options) : RunInfo(*options);
 }
 

@@ -13,6 +13,7 @@
 #include "host/scene/inode.h"
 #include "host/scene/object.h"
 #include "host/scene/scene.h"
+#include "host/shade/curve_ctl.h"
 #include "host/shade/mtl.h"
 #include "host/shade/texmap.h"
 
@@ -24,6 +25,7 @@ using nlohmann::json;
 constexpr std::string_view ClassKey = "class";
 constexpr std::string_view ReferencesKey = "references";
 constexpr std::string_view IndexKey = "index";
+constexpr std::string_view PointsKey = "points";
 // Keys an object may carry only where its caller places it ("index": in "references").
 constexpr std::string_view PlacementKeys[] = {"nodes", "replace", "output", "index"};
 
@@ -71,6 +73,38 @@ Point3 Triple(const json& v, const std::string& where, const std::string& kind) 
         !v[2].is_number())
         FailAt(where, "must be " + kind + " of three numbers");
     return {Number(v[0], where), Number(v[1], where), Number(v[2], where)};
+}
+
+// Curve 0 of a curve control as corners joined by straight lines: [[x, y], ...], at least
+// two, x rising within the control's x range, y within its y range.
+void SetCurvePoints(ICurveCtl& curves, const json& list, const std::string& where) {
+    ICurve* curve = curves.GetControlCurve(0);
+    if (!curve) FailAt(where, "the curve control has no curve");
+    if (!list.is_array() || list.size() < 2)
+        FailAt(where, "must be a list of at least two points [x, y]");
+    const Point2 xRange = curves.GetXRange();
+    const Point2 yRange = curves.GetYRange();
+    std::vector<CurvePoint> points;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const std::string at = Entry(where, i);
+        const json& p = list[i];
+        if (!p.is_array() || p.size() != 2 || !p[0].is_number() || !p[1].is_number())
+            FailAt(at, "must be a point [x, y]");
+        CurvePoint point;
+        point.p = {Number(p[0], at), Number(p[1], at)};
+        if (point.p.x < xRange.x || point.p.x > xRange.y || point.p.y < yRange.x ||
+            point.p.y > yRange.y)
+            FailAt(at, "lies outside the curve's range");
+        if (!points.empty() && point.p.x <= points.back().p.x)
+            FailAt(at, "must lie right of the point before it");
+        point.flags = CURVEP_CORNER;
+        points.push_back(point);
+    }
+    points.front().flags |= CURVEP_LOCKED_X;
+    points.back().flags |= CURVEP_LOCKED_X;
+    curve->SetNumPts(static_cast<int>(points.size()));
+    for (std::size_t i = 0; i < points.size(); ++i)
+        curve->SetPoint(0, static_cast<int>(i), &points[i], FALSE, i + 1 == points.size());
 }
 
 }  // namespace
@@ -193,6 +227,10 @@ void ObjectBuilder::SetBlocks(ReferenceTarget* object, const json& j, const std:
         if (IsPlacementKey(key)) FailAt(at, "has no meaning for an object placed here");
         if (key == ReferencesKey) {
             SetReferences(object, members, at);
+            continue;
+        }
+        if (auto* curves = dynamic_cast<ICurveCtl*>(object); curves && key == PointsKey) {
+            SetCurvePoints(*curves, members, at);
             continue;
         }
         IParamBlock2* block = FindBlockByName(object, host::FromUtf8(key));

@@ -190,17 +190,36 @@ float Mean(const std::vector<int>& values) {
            static_cast<float>(values.size());
 }
 
-// How unevenly the left line is inked along its length: the standard deviation of the ink
-// across it over its mean.
-float InkVariation(const Picture& lines) {
-    std::vector<float> inks;
-    for (const Cross& c : CrossesOf(lines, Left))
-        inks.push_back(c.ink);
-    const float mean = std::accumulate(inks.begin(), inks.end(), 0.0f) / inks.size();
-    float sq = 0.0f;
-    for (float ink : inks)
-        sq += (ink - mean) * (ink - mean);
-    return mean > 0.0f ? std::sqrt(sq / inks.size()) / mean : 0.0f;
+// How deep the left line's streaks are: in each row, the deepest pixel inside the line
+// below the lower of the most covered pixels on either side of it (0 for a line whose
+// coverage rises to one plateau and falls, as a solid brush draws it); the median over rows.
+float StreakDepth(const Picture& lines) {
+    std::vector<float> depths;
+    for (int y = Left.alongFrom; y < Left.alongTo; ++y) {
+        std::vector<float> across;
+        for (int x = Left.acrossFrom; x < Left.acrossTo; ++x)
+            across.push_back(lines.Alpha(x, y));
+        float deepest = 0.0f;
+        for (std::size_t i = 1; i + 1 < across.size(); ++i) {
+            const float before = *std::max_element(across.begin(), across.begin() + i);
+            const float after = *std::max_element(across.begin() + i + 1, across.end());
+            deepest = std::max(deepest, std::min(before, after) - across[i]);
+        }
+        depths.push_back(deepest);
+    }
+    return Median(depths);
+}
+
+// 8-bit sRGB of a linear channel, as the program writes colours (alpha stays linear).
+int Srgb8(float linear) {
+    const float v =
+        linear <= 0.0031308f ? linear * 12.92f : 1.055f * std::pow(linear, 1.0f / 2.4f) - 0.055f;
+    return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+}
+
+float Linear(int srgb8) {
+    const float v = static_cast<float>(srgb8) / 255.0f;
+    return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f);
 }
 
 // The two pictures of one render.
@@ -312,83 +331,99 @@ void ExpectColour(const Picture& picture, int x, int y, std::array<int, 3> rgb, 
         EXPECT_NEAR(p[i], rgb[static_cast<std::size_t>(i)], tolerance) << "channel " << i;
 }
 
+// The engine draws a solid line of size s >= 2 with radius (s + 2) / 2 at full
+// antialiasing, its soft edge taking half a pixel on each side: s + 1 pixels of ink across.
+// Below 2 the radius scales with the size: size 1 gives one pixel.
 const BrushCase BrushCases[] = {
-    {"size: the line is that many pixels wide", "{}", R"({"basic": {"size": 4}})",
+    {"size: the line is one pixel wider than the size", "{}", R"({"basic": {"size": 4}})",
      [](const Render& base, const Render& changed) {
          EXPECT_NEAR(LineWidth(base.lines), 1.0f, 0.25f);
-         EXPECT_NEAR(LineWidth(changed.lines), 4.0f, 0.4f);
+         EXPECT_NEAR(LineWidth(changed.lines), 5.0f, 0.25f);
      }},
     {"colour: the line's middle has the brush colour", R"({"basic": {"size": 4}})",
      R"({"basic": {"size": 4, "color": [1, 0.5, 0]}})",
      [](const Render& base, const Render& changed) {
          const Cross core = CoreOf(changed.lines);
          ASSERT_GT(core.coreAlpha, 0.97f);
-         ExpectColour(changed.lines, core.coreX, core.coreY, {255, 128, 0}, 3);
-         ExpectColour(changed.main, core.coreX, core.coreY, {255, 128, 0}, 3);
-         ExpectColour(base.lines, core.coreX, core.coreY, {0, 0, 0}, 3);
+         const std::array<int, 3> orange{255, Srgb8(0.5f), 0};
+         ExpectColour(changed.lines, core.coreX, core.coreY, orange, 2);
+         ExpectColour(changed.main, core.coreX, core.coreY, orange, 2);
+         ExpectColour(base.lines, core.coreX, core.coreY, {0, 0, 0}, 2);
      }},
-    {"alpha: the line's middle is covered by that fraction", R"({"basic": {"size": 4}})",
+    {"alpha: the line covers that fraction", R"({"basic": {"size": 4}})",
      R"({"basic": {"size": 4, "alpha": 50}})",
      [](const Render& base, const Render& changed) {
          EXPECT_GT(CoreOf(base.lines).coreAlpha, 0.97f);
-         EXPECT_NEAR(CoreOf(changed.lines).coreAlpha, 0.5f, 0.03f);
-         EXPECT_NEAR(LineWidth(changed.lines), 0.5f * LineWidth(base.lines), 0.3f);
+         EXPECT_NEAR(CoreOf(changed.lines).coreAlpha, 0.5f, 0.01f);
+         EXPECT_NEAR(LineWidth(changed.lines), 0.5f * LineWidth(base.lines), 0.05f);
      }},
     {"blend: an additive line lightens the slab a normal one darkens",
      R"({"basic": {"size": 4, "color": [0.25, 0.25, 0.25]}})",
      R"({"basic": {"size": 4, "color": [0.25, 0.25, 0.25], "blend": 1}})",
      [](const Render& base, const Render& changed) {
          // A pixel of the line's inner half, over the slab and fully covered.
-         const Cross cross = CrossAt(base.lines, Left, Height / 2);
-         const int x = static_cast<int>(std::lround(cross.centre)) + 1;
          const int y = Height / 2;
+         const int x = static_cast<int>(std::lround(CrossAt(base.lines, Left, y).centre)) + 1;
          ASSERT_GT(base.lines.Alpha(x, y), 0.97f);
          const int slab = changed.main.At(Width / 2, y)[0];
-         EXPECT_NEAR(base.main.At(x, y)[0], 64, 3);
-         EXPECT_NEAR(changed.main.At(x, y)[0], std::min(slab + 64, 255), 3);
+         EXPECT_NEAR(base.main.At(x, y)[0], Srgb8(0.25f), 2);
+         EXPECT_NEAR(changed.main.At(x, y)[0], Srgb8(std::min(Linear(slab) + 0.25f, 1.0f)), 2);
          EXPECT_GT(changed.main.At(x, y)[0], slab);
      }},
-    {"dashes: drawn pieces and gaps of the stroke length and space", R"({"basic": {"size": 2}})",
-     R"({"basic": {"size": 2, "detail": {"stroke": {"strokeStyle": 1, "strokeLength": 10,
+    {"dashes: pieces and gaps of the stroke length and space", "{}",
+     R"({"basic": {"detail": {"stroke": {"strokeStyle": 1, "strokeLength": 10,
          "strokeSpace": 6}}}})",
      [](const Render& base, const Render& changed) {
-         EXPECT_TRUE(RunsOf(base.lines, 2.0f).gaps.empty());
-         const Runs runs = RunsOf(changed.lines, 2.0f);
+         EXPECT_TRUE(RunsOf(base.lines, 1.0f).gaps.empty());
+         const Runs runs = RunsOf(changed.lines, 1.0f);
          ASSERT_GE(runs.gaps.size(), 3u);
-         EXPECT_NEAR(Mean(runs.drawn), 10.0f, 2.0f);
-         EXPECT_NEAR(Mean(runs.gaps), 6.0f, 2.0f);
+         // Each piece's round ends lengthen it by the line's width, one pixel, and
+         // shorten the gaps as much.
+         EXPECT_NEAR(Mean(runs.drawn), 11.0f, 0.5f);
+         EXPECT_NEAR(Mean(runs.gaps), 5.0f, 0.5f);
      }},
-    {"tip type: a multiple tip inks the line unevenly", R"({"basic": {"size": 6}})",
-     R"({"basic": {"size": 6, "detail": {"basic": {"type": 1}}}})",
+    {"tip type: a multiple tip draws streaks along the line", R"({"basic": {"size": 12}})",
+     R"({"basic": {"size": 12, "detail": {"basic": {"type": 1}}}})",
      [](const Render& base, const Render& changed) {
-         EXPECT_LT(InkVariation(base.lines), 0.05f);
-         EXPECT_GT(InkVariation(changed.lines), 0.15f);
+         EXPECT_EQ(StreakDepth(base.lines), 0.0f);
+         EXPECT_GT(StreakDepth(changed.lines), 0.2f);
      }},
-    {"size map: a black map at half amount halves the width", R"({"basic": {"size": 4}})",
+    {"size map: a map black everywhere at half amount halves the radius",
+     R"({"basic": {"size": 4}})",
+     // The brush detail is a map that evaluates to black everywhere.
      R"({"basic": {"size": 4, "sizeMapAmount": 50, "sizeMap": {"class": "Lintra4_BrushDetail"}}})",
      [](const Render& base, const Render& changed) {
-         EXPECT_NEAR(LineWidth(changed.lines), 0.5f * LineWidth(base.lines), 0.4f);
+         // Ink across is twice the radius less the soft edge's pixel.
+         EXPECT_NEAR(LineWidth(changed.lines) + 1.0f, 0.5f * (LineWidth(base.lines) + 1.0f), 0.1f);
      }},
     {"noise switch: noise bends the line only when switched on",
-     R"({"basic": {"size": 2}, "detail": {"noise": {"noiseAmount": 5}}})",
-     R"({"basic": {"size": 2}, "detail": {"noise": {"noiseAmount": 5, "noiseEnable": true}}})",
+     R"({"basic": {"size": 2, "detail": {"noise": {"noiseAmount": 5}}}})",
+     R"({"basic": {"size": 2, "detail": {"noise": {"noiseAmount": 5, "noiseEnable": true}}}})",
      [](const Render& base, const Render& changed) {
-         EXPECT_LT(CentreSpread(base.lines), 0.5f);
-         EXPECT_GT(CentreSpread(changed.lines), 2.0f);
+         EXPECT_LT(CentreSpread(base.lines), 0.1f);
+         EXPECT_GT(CentreSpread(changed.lines), 4.0f);
      }},
-    {"size reduction: the curve thins the strokes towards their ends", R"({"basic": {"size": 4}})",
+    {"size reduction: the default curve thins a stroke to nothing at its ends",
+     R"({"basic": {"size": 4}})",
      R"({"basic": {"size": 4, "detail": {"sizeReduction": {"sizeReductionEnable": true}}}})",
      [](const Render& base, const Render& changed) {
          const std::vector<float> before = OutlineWidths(base.lines);
          const std::vector<float> after = OutlineWidths(changed.lines);
-         EXPECT_GT(*std::min_element(before.begin(), before.end()), 3.5f);
-         EXPECT_LT(*std::min_element(after.begin(), after.end()), 1.5f);
-         EXPECT_GT(*std::max_element(after.begin(), after.end()), 3.5f);
+         EXPECT_GT(*std::min_element(before.begin(), before.end()), 4.5f);
+         EXPECT_LT(*std::min_element(after.begin(), after.end()), 0.5f);
+         EXPECT_GT(*std::max_element(after.begin(), after.end()), 4.5f);
+     }},
+    {"size reduction: a curve from the description", R"({"basic": {"size": 4}})",
+     R"({"basic": {"size": 4, "detail": {"sizeReduction": {"sizeReductionEnable": true},
+         "references": [{"index": 6, "points": [[0, 0.5], [1, 0.5]]}]}}})",
+     [](const Render& base, const Render& changed) {
+         // Half the radius all round.
+         for (float ink : OutlineWidths(changed.lines))
+             ASSERT_NEAR(ink + 1.0f, 0.5f * (LineWidth(base.lines) + 1.0f), 0.1f);
      }},
 };
 
-// TODO: enabled once the brushes convert their settings for the engine.
-TEST_F(BrushRenderTest, DISABLED_EachSettingChangesTheLineAsItSays) {
+TEST_F(BrushRenderTest, EachSettingChangesTheLineAsItSays) {
     for (const BrushCase& c : BrushCases) {
         SCOPED_TRACE(c.name);
         const Render& base = RenderOf(json::parse(c.base));
