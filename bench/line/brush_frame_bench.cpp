@@ -1,13 +1,14 @@
 // What the brushes cost a frame: 20 brushes (10 line sets, each drawing visible and hidden
-// lines with its own brushes) over 400 boxes at 1920 x 1080.
+// lines with its own main brush) over 400 boxes at 1920 x 1080, all one pixel wide.
 //
 // BM_Frame20Brushes: Detect + Connect + Draw per frame, with the brush records
 //   0  set once to the engine's default brush,
-//   1  converted every frame from the plug-in's line sets and brushes, as the line effect
-//      gathers them (the plug-in's default brushes draw as the engine's default one),
-//   2  tip brushes (types 1 and 2 in turn): the draw builds a tip cache per brush pass and
-//      stamps tips instead of solid lines.
-// BM_ConvertBrushes20: the conversion of mode 1 alone.
+//   1  converted every frame from the plug-in's line sets and their default brushes, as the
+//      line effect gathers them (they draw as the engine's default brush does),
+//   2  converted every frame from brushes whose details have tips (normal and multiple in
+//      turn): the draw also builds a tip cache per brush pass and stamps tips instead of
+//      solid lines.
+// BM_ConvertBrushes20: the conversion of mode 1 or 2 alone.
 // BM_TipCaches20: the 20 tip caches of mode 2 alone, at the draw's resolution and seeds.
 
 #include <benchmark/benchmark.h>
@@ -32,6 +33,8 @@
 #include "host/os/file_system.h"
 #include "host/pb2/iparam_block2.h"
 #include "host/res/module_image.h"
+#include "line/lnt4_brush.h"
+#include "line/lnt4_brush_detail.h"
 #include "line/lnt4_lineset.h"
 #include "line/lnt4_lineset_blocks.h"
 
@@ -46,8 +49,11 @@ constexpr int LineSetCount = 10;            // two brushes each: 20
 constexpr std::int32_t TipResolution = 64;  // as the draw renders tips
 constexpr int TipSeedCount = 10;
 
+enum class Brushes { EngineDefault = 0, Converted = 1, ConvertedTips = 2 };
+
 // The plug-in loaded in process, as the host does at start-up, with its folders under a
-// temporary root; its line sets, each drawing outlines in both halves.
+// temporary root; two groups of line sets, each drawing outlines in both halves: one with
+// the default brushes, one whose brushes have tips.
 class Plugin {
 public:
     Plugin() {
@@ -58,15 +64,20 @@ public:
         DllMain(Lnt4ModuleImage(), 1, nullptr);
         LibInitialize();
         for (int i = 0; i < LineSetCount; ++i) {
-            auto* lineset = static_cast<Lnt4Lineset*>(GetLnt4LinesetDesc()->Create(FALSE));
-            lineset->GetParamBlockByID(lineset_edgeHidden_block)
-                ->SetValue(lineset_edgeOutline, 0, 1);
-            linesets.push_back(lineset);
+            defaults.push_back(NewLineset());
+            Lnt4Lineset* lineset = NewLineset();
+            for (int half = 0; half < Lnt4LinesetRefsDef::HalfCount; ++half) {
+                Lnt4Brush* brush = lineset->GetMainBrush(half);
+                Lnt4BrushDetail* detail = brush ? brush->GetDetail() : nullptr;
+                if (detail) detail->SetType((i + half) % 2, 0);  // 0 normal, 1 multiple
+            }
+            tips.push_back(lineset);
         }
     }
     ~Plugin() {
-        for (Lnt4Lineset* lineset : linesets)
-            lineset->DeleteThis();
+        for (auto* group : {&defaults, &tips})
+            for (Lnt4Lineset* lineset : *group)
+                lineset->DeleteThis();
         host::ResetFileSystem();
         std::error_code ec;
         std::filesystem::remove_all(root, ec);
@@ -75,20 +86,27 @@ public:
     Plugin& operator=(const Plugin&) = delete;
 
     // Every line set's brushes into its record, as the line effect gathers them per frame.
-    void ConvertBrushes(LineDrawSettings& draw) {
-        for (int i = 0; i < LineSetCount; ++i)
-            FillLineSetSettings(*linesets[static_cast<std::size_t>(i)],
-                                draw.lineSets[static_cast<std::size_t>(i)], 0);
+    void ConvertBrushes(Brushes group, LineDrawSettings& draw) {
+        const auto& linesets = group == Brushes::ConvertedTips ? tips : defaults;
+        for (std::size_t i = 0; i < linesets.size(); ++i)
+            FillLineSetSettings(*linesets[i], draw.lineSets[i], 0);
     }
     void FillConnect(LineConnectionSettings& connect) {
-        for (int i = 0; i < LineSetCount; ++i)
-            FillLineSetConnectSettings(*linesets[static_cast<std::size_t>(i)],
-                                       connect.lineSets[static_cast<std::size_t>(i)], 0);
+        for (std::size_t i = 0; i < defaults.size(); ++i)
+            FillLineSetConnectSettings(*defaults[i], connect.lineSets[i], 0);
     }
 
 private:
+    static Lnt4Lineset* NewLineset() {
+        auto* lineset = static_cast<Lnt4Lineset*>(GetLnt4LinesetDesc()->Create(FALSE));
+        lineset->GetParamBlockByID(lineset_edgeHidden_block)->SetValue(lineset_edgeOutline, 0, 1);
+        return lineset;
+    }
+
     std::filesystem::path root;
-    std::vector<Lnt4Lineset*> linesets;  // deleted by the destructor
+    // Deleted by the destructor.
+    std::vector<Lnt4Lineset*> defaults;
+    std::vector<Lnt4Lineset*> tips;
 };
 
 Plugin& ThePlugin() {
@@ -110,8 +128,6 @@ LineDetectionSettings MakeDetectSettings(int objectCount) {
     return settings;
 }
 
-enum class Brushes { EngineDefault = 0, Converted = 1, Tips = 2 };
-
 void BM_Frame20Brushes(benchmark::State& state) {
     const auto mode = static_cast<Brushes>(state.range(0));
     Plugin& plugin = ThePlugin();
@@ -125,17 +141,11 @@ void BM_Frame20Brushes(benchmark::State& state) {
     plugin.FillConnect(connect);
     LineDrawSettings draw;
     draw.lineSets.resize(LineSetCount);
-    plugin.ConvertBrushes(draw);
-    for (LineSetSettings& lineSet : draw.lineSets) {
-        for (auto* brushes : {&lineSet.visibleBrushes, &lineSet.hiddenBrushes}) {
-            for (std::size_t slot = 0; slot < brushes->size(); ++slot) {
-                if (mode == Brushes::EngineDefault) (*brushes)[slot] = BrushSettings{};
-                if (mode == Brushes::Tips) {
-                    (*brushes)[slot] = BrushSettings{};
-                    (*brushes)[slot].brushType = 1 + static_cast<std::int32_t>(slot % 2);
-                    (*brushes)[slot].size = 3.0f;
-                }
-            }
+    plugin.ConvertBrushes(mode, draw);
+    if (mode == Brushes::EngineDefault) {
+        for (LineSetSettings& lineSet : draw.lineSets) {
+            lineSet.visibleBrushes.fill(BrushSettings{});
+            lineSet.hiddenBrushes.fill(BrushSettings{});
         }
     }
     auto pool = CreateThreadManager(static_cast<std::int32_t>(state.range(1)));
@@ -161,7 +171,7 @@ void BM_Frame20Brushes(benchmark::State& state) {
         state.PauseTiming();
         raster.Fill({1.0f, 1.0f, 1.0f, 1.0f});
         state.ResumeTiming();
-        if (mode == Brushes::Converted) plugin.ConvertBrushes(draw);
+        if (mode != Brushes::EngineDefault) plugin.ConvertBrushes(mode, draw);
         LineDetectionResult detection;
         LineConnectionResult connection;
         std::string error;
@@ -174,7 +184,12 @@ void BM_Frame20Brushes(benchmark::State& state) {
             break;
         }
     }
+    int tipBrushes = 0;
+    for (const LineSetSettings& lineSet : draw.lineSets)
+        for (const BrushSettings* brush : {&lineSet.visibleBrushes[0], &lineSet.hiddenBrushes[0]})
+            tipBrushes += brush->brushType != 0 ? 1 : 0;
     state.counters["brush_passes"] = static_cast<double>(brushPasses);
+    state.counters["tip_brushes"] = tipBrushes;
 }
 
 BENCHMARK(BM_Frame20Brushes)
@@ -184,35 +199,40 @@ BENCHMARK(BM_Frame20Brushes)
     ->UseRealTime();
 
 void BM_ConvertBrushes20(benchmark::State& state) {
+    const auto group = static_cast<Brushes>(state.range(0));
     Plugin& plugin = ThePlugin();
     LineDrawSettings draw;
     draw.lineSets.resize(LineSetCount);
     for (auto _ : state) {
-        plugin.ConvertBrushes(draw);
+        plugin.ConvertBrushes(group, draw);
         benchmark::DoNotOptimize(draw.lineSets.data());
     }
     state.SetItemsProcessed(state.iterations() * 2 * LineSetCount);
 }
 
-BENCHMARK(BM_ConvertBrushes20)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ConvertBrushes20)->ArgName("brushes")->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 void BM_TipCaches20(benchmark::State& state) {
-    std::vector<BrushSettings> brushes(2 * LineSetCount);
-    for (std::size_t i = 0; i < brushes.size(); ++i)
-        brushes[i].brushType = 1 + static_cast<std::int32_t>(i % 2);
+    LineDrawSettings draw;
+    draw.lineSets.resize(LineSetCount);
+    ThePlugin().ConvertBrushes(Brushes::ConvertedTips, draw);
     std::vector<std::int32_t> seeds(TipSeedCount);
     for (int i = 0; i < TipSeedCount; ++i)
         seeds[static_cast<std::size_t>(i)] = 977 * i + 13;
     BrushTipCache cache;
     for (auto _ : state) {
-        for (const BrushSettings& brush : brushes)
-            if (!BuildBrushTipCache(cache, brush, TipResolution, seeds)) {
-                state.SkipWithError("tip cache failed");
-                return;
+        for (const LineSetSettings& lineSet : draw.lineSets) {
+            for (const BrushSettings* brush :
+                 {&lineSet.visibleBrushes[0], &lineSet.hiddenBrushes[0]}) {
+                if (!BuildBrushTipCache(cache, *brush, TipResolution, seeds)) {
+                    state.SkipWithError("tip cache failed");
+                    return;
+                }
             }
+        }
         benchmark::DoNotOptimize(cache.tips.data());
     }
-    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(brushes.size()));
+    state.SetItemsProcessed(state.iterations() * 2 * LineSetCount);
 }
 
 BENCHMARK(BM_TipCaches20)->Unit(benchmark::kMillisecond);
