@@ -28,6 +28,10 @@
 //   "references": [{"index": "brush", "basic": {"color": [1, 0, 0], "size": 3,
 //                                               "detail": {"stroke": {"strokeStyle": 1}}}}]
 //
+// A curve control edited so (a brush detail's references 6 and 7, its size and alpha
+// reduction curves) takes "points": [[x, y], ...], at least two with x rising, inside the
+// control's ranges: its first curve becomes straight lines through them.
+//
 // Placement keys ("nodes", "replace", "output") belong to the caller, which says which of
 // them an object may carry.
 
