@@ -12,6 +12,8 @@
 #include "host/pb2/iparam_block2.h"
 #include "host/shade/double_sided_mtl.h"
 #include "line/line_render_state.h"
+#include "line/lnt4_brush.h"
+#include "line/lnt4_brush_detail.h"
 #include "line/lnt4_frame_render_info.h"
 #include "line/lnt4_line.h"
 #include "line/lnt4_lineset.h"
@@ -145,6 +147,25 @@ TEST_F(GatherLineSetsTest, EveryEntryKeepsItsPosition) {
         EXPECT_TRUE(object.materialLineSets.empty());
         EXPECT_EQ(object.groupId, -1);
     }
+}
+
+TEST_F(GatherLineSetsTest, BrushRecordsComeFromEachLinesetsBrushes) {
+    AddObject(L"A");
+    BuildFrame();
+    std::vector<Lnt4Lineset*> linesets = SetLinesets(2);
+    Lnt4Brush* brush = linesets[1]->GetMainBrush(0);
+    brush->GetParamBlock(0)->SetValue(brush_size, 0, 2.5f);
+    brush->GetParamBlock(0)->SetValue(brush_blend, 0, 3);
+    brush->GetDetail()
+        ->GetParamBlock(Lnt4BrushDetail::StrokeBlockRef)
+        ->SetValue(brushdetail_linkLength, 0, 7.0f);
+    const Records records = Gather();
+    ASSERT_EQ(records.draw.lineSets.size(), 2u);
+    EXPECT_FLOAT_EQ(records.draw.lineSets[0].visibleBrushes[0].size, 1.0f);
+    EXPECT_FLOAT_EQ(records.draw.lineSets[1].visibleBrushes[0].size, 2.5f);
+    EXPECT_EQ(records.draw.lineSets[1].visibleBrushes[0].blend, 3);
+    EXPECT_FLOAT_EQ(records.connection.lineSets[0].visibleBrushLinks[0].linkLength, 2.0f);
+    EXPECT_FLOAT_EQ(records.connection.lineSets[1].visibleBrushLinks[0].linkLength, 7.0f);
 }
 
 TEST_F(GatherLineSetsTest, EffectWideSettings) {

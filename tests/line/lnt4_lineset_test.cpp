@@ -13,6 +13,7 @@
 #include "host/scene/inode.h"
 #include "host/scene/scene.h"
 #include "line/lnt4_brush.h"
+#include "line/lnt4_brush_detail.h"
 #include "line/lnt4_line_reduction.h"
 #include "line/lnt4_lineset_blocks.h"
 #include "line/lnt4_user_defined.h"
@@ -308,6 +309,99 @@ TEST_F(LinesetTest, TableParametersWithoutABlock) {
 TEST_F(LinesetTest, NumberedName) {
     lineset->SetNumberedName(3);
     EXPECT_EQ(lineset->GetName(), L"Set3");
+}
+
+TEST_F(LinesetTest, NewBrushesAndReductionsAreNumberedBySlot) {
+    // Slot order: main brush, then kinds 0 to 7; normal-angle, wire and selected edges are
+    // numbered 8, 9 and 7.
+    const int numbers[] = {1, 2, 3, 4, 5, 6, 8, 9, 7};
+    for (int half : {Visible, Hidden}) {
+        for (int slot = 0; slot < 9; ++slot) {
+            SCOPED_TRACE(slot);
+            auto* brush =
+                dynamic_cast<Lnt4Brush*>(lineset->GetReference(Refs::HalfBase(half) + slot));
+            ASSERT_NE(brush, nullptr);
+            const std::wstring n = std::to_wstring(numbers[slot]);
+            EXPECT_EQ(brush->GetName(), L"Brush Settings#" + n);
+            ASSERT_NE(brush->GetDetail(), nullptr);
+            EXPECT_EQ(brush->GetDetail()->GetName(), L"Brush Details#" + n);
+        }
+        EXPECT_EQ(lineset->GetReduction(half, 0)->GetName(), L"Reduction Settings#1");
+        EXPECT_EQ(lineset->GetReduction(half, 1)->GetName(), L"Reduction Settings#2");
+    }
+}
+
+TEST_F(LinesetTest, CloneClonesItsBrushesAndReductions) {
+    lineset->GetMainBrush(Visible)->GetParamBlock(0)->SetValue(brush_size, 0, 4.0f);
+    // One brush in two slots stays one brush in the clone.
+    lineset->SetSpecificBrush(Visible, 2, lineset->GetMainBrush(Visible));
+    DefaultRemapDir remap;
+    Owned<Lnt4Lineset> clone(static_cast<Lnt4Lineset*>(lineset->Clone(remap)));
+    ASSERT_TRUE(clone);
+    for (int half : {Visible, Hidden}) {
+        for (int slot = 0; slot < 9; ++slot) {
+            SCOPED_TRACE(slot);
+            const int ref = Refs::HalfBase(half) + slot;
+            auto* source = dynamic_cast<Lnt4Brush*>(lineset->GetReference(ref));
+            auto* copy = dynamic_cast<Lnt4Brush*>(clone->GetReference(ref));
+            ASSERT_NE(copy, nullptr);
+            EXPECT_NE(copy, source);
+            EXPECT_EQ(copy->GetName(), source->GetName() + L"_");
+            EXPECT_NE(copy->GetDetail(), source->GetDetail());
+        }
+        for (int index : {0, 1}) {
+            ASSERT_NE(clone->GetReduction(half, index), nullptr);
+            EXPECT_NE(clone->GetReduction(half, index), lineset->GetReduction(half, index));
+            EXPECT_EQ(clone->GetReduction(half, index)->GetName(),
+                      lineset->GetReduction(half, index)->GetName() + L"_");
+        }
+    }
+    EXPECT_FLOAT_EQ(clone->GetMainBrush(Visible)->GetParamBlock(0)->GetFloat(brush_size), 4.0f);
+    EXPECT_EQ(clone->GetSpecificBrush(Visible, 2), clone->GetMainBrush(Visible));
+}
+
+TEST_F(LinesetTest, RecordsComeFromTheBrushesInUse) {
+    Edges(Visible)->SetValue(lineset_specificObjectEnable, 0, 1);
+    Lnt4Brush* main = lineset->GetMainBrush(Visible);
+    Lnt4Brush* object = Specific(Visible, 1);
+    main->GetParamBlock(0)->SetValue(brush_size, 0, 3.0f);
+    object->GetParamBlock(0)->SetValue(brush_color, 0, Color(1.0f, 0.0f, 0.0f));
+    object->GetDetail()
+        ->GetParamBlock(Lnt4BrushDetail::StrokeBlockRef)
+        ->SetValue(brushdetail_strokeSplitAngle, 0, 30.0f);
+    object->GetDetail()
+        ->GetParamBlock(Lnt4BrushDetail::StrokeBlockRef)
+        ->SetValue(brushdetail_strokeStyle, 0, 1);
+
+    Lnt4Lib::LineSetSettings draw;
+    FillLineSetSettings(*lineset, draw, 0);
+    Lnt4Lib::LineSetConnectSettings connect;
+    FillLineSetConnectSettings(*lineset, connect, 0);
+    // Outlines use the main brush (slot 0), object edges their own (slot 1).
+    EXPECT_EQ(connect.visibleBrushIndex[0], 0);
+    EXPECT_EQ(connect.visibleBrushIndex[1], 1);
+    EXPECT_FLOAT_EQ(draw.visibleBrushes[0].size, 3.0f);
+    EXPECT_EQ(draw.visibleBrushes[0].strokeStyle, 0);
+    EXPECT_EQ(draw.visibleBrushes[1].color, (Lnt4Lib::ColorFloat{1.0f, 0.0f, 0.0f, 1.0f}));
+    EXPECT_EQ(draw.visibleBrushes[1].strokeStyle, 1);
+    EXPECT_FLOAT_EQ(connect.visibleBrushLinks[0].strokeSplitAngle, 90.0f);
+    EXPECT_FLOAT_EQ(connect.visibleBrushLinks[1].strokeSplitAngle, 30.0f);
+    // Slots without a brush keep the engine's defaults.
+    EXPECT_FLOAT_EQ(draw.visibleBrushes[2].size, Lnt4Lib::BrushSettings{}.size);
+    EXPECT_EQ(connect.visibleBrushLinks[2], Lnt4Lib::BrushLinkSettings{});
+}
+
+TEST_F(LinesetTest, BrushBySelectorAndEmbeddedRollout) {
+    EXPECT_EQ(lineset->GetBrushOfSelector(0), lineset->GetMainBrush(Visible));
+    EXPECT_EQ(lineset->GetBrushOfSelector(1), lineset->GetMainBrush(Hidden));
+    EXPECT_EQ(lineset->GetBrushOfSelector(2), nullptr);
+    Lnt4Brush* other = Specific(Visible, 4);
+    lineset->SetBrushOfSelector(1, other);
+    EXPECT_EQ(lineset->GetMainBrush(Hidden), other);
+    lineset->SetBrushOfSelector(-1, nullptr);  // ignored
+    EXPECT_EQ(lineset->GetBrushOfSelector(0), lineset->GetMainBrush(Visible));
+    // The line set's own rollouts do not exist yet.
+    EXPECT_EQ(lineset->GetEmbeddedBrushRolloutMap(), nullptr);
 }
 
 }  // namespace
