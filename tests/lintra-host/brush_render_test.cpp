@@ -16,7 +16,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <map>
 #include <numeric>
 #include <random>
@@ -145,7 +144,7 @@ std::vector<float> OutlineWidths(const Picture& lines) {
 }
 
 // The most covered pixel of the left side at mid-height, where the line is whole.
-const Cross CoreOf(const Picture& lines) {
+Cross CoreOf(const Picture& lines) {
     return CrossAt(lines, Left, Height / 2);
 }
 
