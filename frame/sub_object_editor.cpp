@@ -319,6 +319,14 @@ void DestroySubObjectEditors(BrushModelessDlgUser* root) {
         DestroyWindow(window);
 }
 
+void ReleaseSubObjectEditorContent(BrushModelessDlgUser* content) {
+    for (const auto& editor : Editors()) {
+        if (editor->Content() != content || editor->Root() == content) continue;
+        SubObjectEditorAccess::SetContent(*editor, editor->Root());
+        SubObjectEditorAccess::Refill(*editor);
+    }
+}
+
 void CloseBrushEditorsOfReferences(ReferenceMaker* object) {
     if (!object) return;
     for (int i = 0; i < object->NumRefs(); ++i) {

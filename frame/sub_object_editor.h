@@ -23,6 +23,9 @@ void ShowSubObjectEditor(BrushModelessDlgUser* root, BrushModelessDlgUser* conte
 void RefreshSubObjectEditorTitles(BrushModelessDlgUser* object);
 // Destroys every editor window of the root.
 void DestroySubObjectEditors(BrushModelessDlgUser* root);
+// Every editor showing the object as a sub-object goes back to its own root at once, so
+// that none keeps pages of an object that is about to be deleted.
+void ReleaseSubObjectEditorContent(BrushModelessDlgUser* content);
 // Destroys the editors of every reference of the object that is a brush settings map.
 void CloseBrushEditorsOfReferences(ReferenceMaker* object);
 

@@ -283,6 +283,11 @@ Lnt4BrushDetail::~Lnt4BrushDetail() {
     DeleteAllRefs();
 }
 
+void Lnt4BrushDetail::DeleteThis() {
+    ReleaseSubObjectEditorContent(this);
+    delete this;
+}
+
 Class_ID Lnt4BrushDetail::ClassID() {
     return GetLnt4BrushDetailDesc()->ClassID();
 }
@@ -308,16 +313,14 @@ void Lnt4BrushDetail::SetReference(int i, RefTargetHandle target) {
                     stroke->Update(CurrentTime());
             break;
         case TipMapRef:
-            if (distortionOpen)
-                if (IParamMap2* map = GetParamBlock(BasicBlockRef)->GetMap(0))
-                    map->Invalidate(brushdetail_map);
+            if (IParamBlock2* basic = GetParamBlock(BasicBlockRef); basic && distortionOpen)
+                if (IParamMap2* map = basic->GetMap(0)) map->Invalidate(brushdetail_map);
             RefreshBrushPreviews();
             RefreshStrokePreview();
             break;
         case NoiseMapRef:
-            if (distortionOpen)
-                if (IParamMap2* map = GetParamBlock(NoiseBlockRef)->GetMap(0))
-                    map->Invalidate(brushdetail_noiseMap);
+            if (IParamBlock2* noise = GetParamBlock(NoiseBlockRef); noise && distortionOpen)
+                if (IParamMap2* map = noise->GetMap(0)) map->Invalidate(brushdetail_noiseMap);
             break;
         default:
             break;

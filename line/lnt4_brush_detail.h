@@ -158,7 +158,8 @@ public:
     Class_ID ClassID() override;
     SClass_ID SuperClassID() override { return TEXMAP_CLASS_ID; }
     void GetClassName(std::wstring& s) override;
-    void DeleteThis() override { delete this; }
+    // Floating editors showing this detail go back to their brush first.
+    void DeleteThis() override;
 
     int NumRefs() override { return RefCount; }
     RefTargetHandle GetReference(int i) override;

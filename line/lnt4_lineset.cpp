@@ -264,7 +264,7 @@ ReferenceTarget* Lnt4Lineset::Clone(RemapDir& remap) {
         for (int i = 0; i < RefCount; ++i) {
             ReferenceTarget* source = GetReference(i);
             if (!source) continue;
-            // A class that cannot clone yet keeps the clone's fresh default.
+            // A reference whose class cannot clone keeps the clone's fresh default.
             if (ReferenceTarget* copy = remap.CloneRef(source)) clone->ReplaceReference(i, copy);
         }
         // The base clone brings copies of the source's attributes; a blank one from the

@@ -660,8 +660,6 @@ int Run(const std::vector<std::string_view>& args) {
 int main(int argc, char** argv) {
     // Nothing may end the program uncaught: a file-system call that throws is a failure.
     try {
-        // The host's own classes are creatable by id before any plug-in asks for them.
-        host::RegisterCurveControlClass();
         return Run(std::vector<std::string_view>(argv + 1, argv + argc));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "lintra-host: %s\n", e.what());

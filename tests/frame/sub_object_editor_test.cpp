@@ -134,6 +134,21 @@ TEST_F(SubObjectEditorTest, AnObjectIsShownInOneEditorAtATime) {
     EXPECT_TRUE(IsWindowEnabled(editorB->Window()));
 }
 
+TEST_F(SubObjectEditorTest, ReleasedContentGoesBackToTheRootAtOnce) {
+    detail.pageCount = 2;
+    SubObjectEditor* editorA = Show(&a, &detail);
+    SubObjectEditor* editorB = Show(&b, &b);
+    ReleaseSubObjectEditorContent(&detail);
+    // No message pumped: the pages are the root's already.
+    EXPECT_EQ(editorA->Content(), &a);
+    EXPECT_EQ(WindowText(editorA->Window()), L"Brush A");
+    EXPECT_EQ(Rollup(editorA)->GetNumPanels(), 1);
+    // A root is not released from its own editor.
+    ReleaseSubObjectEditorContent(&b);
+    EXPECT_EQ(FindSubObjectEditor(&b), editorB);
+    EXPECT_EQ(editorB->Content(), &b);
+}
+
 TEST_F(SubObjectEditorTest, NextEditorOpensWhereTheLastOneWasClosedIfThatIsUsable) {
     SubObjectEditor* first = Show(&a, &a);
     RECT defaultPlace{};

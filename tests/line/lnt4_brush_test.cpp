@@ -301,6 +301,16 @@ TEST_F(BrushEditorTest, RenamingRefreshesTheEditorTitle) {
     EXPECT_EQ(Title(editor), L"Thick / Dry");
 }
 
+TEST_F(BrushEditorTest, ADetailDeletedWhileShownLeavesItsEditorOnTheBrush) {
+    brush->SetNumberedNames(2);
+    SubObjectEditor* editor = Show(brush.get(), brush->GetDetail());
+    ASSERT_NE(editor, nullptr);
+    Owned<Lnt4Brush> other = NewBrush();
+    brush->SetDetail(other->GetDetail());  // the shown detail goes
+    EXPECT_EQ(editor->Content(), brush.get());
+    EXPECT_EQ(Title(editor), L"Brush Settings#2");
+}
+
 TEST_F(BrushEditorTest, DeletingTheBrushDestroysItsEditors) {
     SubObjectEditor* editor = Show(brush.get(), brush.get());
     ASSERT_NE(editor, nullptr);
