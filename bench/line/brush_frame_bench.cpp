@@ -196,6 +196,9 @@ BENCHMARK(BM_Frame20Brushes)
     ->ArgNames({"brushes", "workers"})
     ->ArgsProduct({{0, 1, 2}, {1, 8}})
     ->Unit(benchmark::kMillisecond)
+    // CPU time of every thread, the workers' included: on a shared machine it varies far
+    // less than the real time.
+    ->MeasureProcessCPUTime()
     ->UseRealTime();
 
 void BM_ConvertBrushes20(benchmark::State& state) {
