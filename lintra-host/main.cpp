@@ -649,6 +649,9 @@ int Run(const std::vector<std::string_view>& args) {
     if (int status = UseRootFolder(options->root); status != 0) return status;
     if (options->language) host::SetHostLanguage(*options->language);
     host::SetQuietMode(options->quiet);
+    // The host's own classes, which plug-ins create by id: a brush detail makes its
+    // reduction curves so.
+    host::RegisterCurveControlClass();
     return options->command == "render" ? RunRender(*options) : RunInfo(*options);
 }
 

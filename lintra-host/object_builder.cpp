@@ -13,6 +13,7 @@
 #include "host/scene/inode.h"
 #include "host/scene/object.h"
 #include "host/scene/scene.h"
+#include "host/shade/curve_ctl.h"
 #include "host/shade/mtl.h"
 #include "host/shade/texmap.h"
 
@@ -24,8 +25,14 @@ using nlohmann::json;
 constexpr std::string_view ClassKey = "class";
 constexpr std::string_view ReferencesKey = "references";
 constexpr std::string_view IndexKey = "index";
+constexpr std::string_view PointsKey = "points";
 // Keys an object may carry only where its caller places it ("index": in "references").
 constexpr std::string_view PlacementKeys[] = {"nodes", "replace", "output", "index"};
+
+// An object without "class" edits the object already in its place.
+bool IsEdit(const json& j) {
+    return j.is_object() && !j.contains(ClassKey);
+}
 
 bool IsPlacementKey(std::string_view key) {
     return std::find(std::begin(PlacementKeys), std::end(PlacementKeys), key) !=
@@ -66,6 +73,38 @@ Point3 Triple(const json& v, const std::string& where, const std::string& kind) 
         !v[2].is_number())
         FailAt(where, "must be " + kind + " of three numbers");
     return {Number(v[0], where), Number(v[1], where), Number(v[2], where)};
+}
+
+// Curve 0 of a curve control as corners joined by straight lines: [[x, y], ...], at least
+// two, x rising within the control's x range, y within its y range.
+void SetCurvePoints(ICurveCtl& curves, const json& list, const std::string& where) {
+    ICurve* curve = curves.GetControlCurve(0);
+    if (!curve) FailAt(where, "the curve control has no curve");
+    if (!list.is_array() || list.size() < 2)
+        FailAt(where, "must be a list of at least two points [x, y]");
+    const Point2 xRange = curves.GetXRange();
+    const Point2 yRange = curves.GetYRange();
+    std::vector<CurvePoint> points;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const std::string at = Entry(where, i);
+        const json& p = list[i];
+        if (!p.is_array() || p.size() != 2 || !p[0].is_number() || !p[1].is_number())
+            FailAt(at, "must be a point [x, y]");
+        CurvePoint point;
+        point.p = {Number(p[0], at), Number(p[1], at)};
+        if (point.p.x < xRange.x || point.p.x > xRange.y || point.p.y < yRange.x ||
+            point.p.y > yRange.y)
+            FailAt(at, "lies outside the curve's range");
+        if (!points.empty() && point.p.x <= points.back().p.x)
+            FailAt(at, "must lie right of the point before it");
+        point.flags = CURVEP_CORNER;
+        points.push_back(point);
+    }
+    points.front().flags |= CURVEP_LOCKED_X;
+    points.back().flags |= CURVEP_LOCKED_X;
+    curve->SetNumPts(static_cast<int>(points.size()));
+    for (std::size_t i = 0; i < points.size(); ++i)
+        curve->SetPoint(0, static_cast<int>(i), &points[i], FALSE, i + 1 == points.size());
 }
 
 }  // namespace
@@ -190,6 +229,10 @@ void ObjectBuilder::SetBlocks(ReferenceTarget* object, const json& j, const std:
             SetReferences(object, members, at);
             continue;
         }
+        if (auto* curves = dynamic_cast<ICurveCtl*>(object); curves && key == PointsKey) {
+            SetCurvePoints(*curves, members, at);
+            continue;
+        }
         IParamBlock2* block = FindBlockByName(object, host::FromUtf8(key));
         if (!block) FailAt(at, "unknown block");
         if (!members.is_object()) FailAt(at, "must be an object of parameters");
@@ -197,6 +240,11 @@ void ObjectBuilder::SetBlocks(ReferenceTarget* object, const json& j, const std:
             const std::string paramAt = Member(at, name);
             const ParamDef* def = FindParamByName(block, host::FromUtf8(name));
             if (!def) FailAt(paramAt, "unknown parameter");
+            if (IsEdit(value) && IsRefType(def->type) && !IsTabType(def->type) &&
+                BaseType(def->type) != TYPE_INODE) {
+                Edit(block->GetReferenceTarget(def->id), value, paramAt, {});
+                continue;
+            }
             const ParamValue v = Value(*def, value, paramAt);
             std::string error;
             if (!FitsParam(*def, v, error) ||
@@ -212,22 +260,49 @@ void ObjectBuilder::SetReferences(ReferenceTarget* object, const json& list,
     for (std::size_t i = 0; i < list.size(); ++i) {
         const std::string at = Entry(where, i);
         const json& entry = list[i];
-        auto index = entry.is_object() ? entry.find(IndexKey) : entry.end();
-        if (index == entry.end() || !index->is_number_integer())
-            FailAt(Member(at, IndexKey), "must give the reference's index");
-        const auto n = index->get<std::int64_t>();
-        if (n < 0 || n >= object->NumRefs())
-            FailAt(Member(at, IndexKey),
-                   "the object has references 0 to " + std::to_string(object->NumRefs() - 1));
-        const int refIndex = static_cast<int>(n);
+        const int refIndex = ReferenceIndex(object, entry, Member(at, IndexKey));
         ReferenceTarget* current = object->GetReference(refIndex);
         if (current && current->SuperClassID() == PARAMETER_BLOCK2_CLASS_ID)
             FailAt(Member(at, IndexKey),
                    "holds a parameter block; set its parameters by the block's name");
+        if (IsEdit(entry)) {
+            Edit(current, entry, at, {IndexKey});
+            continue;
+        }
         ReferenceTarget* target = Build(entry, at, {IndexKey});
         if (object->ReplaceReference(refIndex, target) != REF_SUCCEED)
             FailAt(at, "the object refuses it as reference " + std::to_string(refIndex));
     }
+}
+
+// A number, or the name the host's track view gives the reference (the object's sub-anim
+// of the same index), e.g. a line set's "brush_Hidden".
+int ObjectBuilder::ReferenceIndex(ReferenceTarget* object, const json& entry,
+                                  const std::string& where) {
+    auto index = entry.is_object() ? entry.find(IndexKey) : entry.end();
+    if (index != entry.end() && index->is_string()) {
+        const std::wstring name = host::FromUtf8(index->get<std::string>());
+        int found = -1;
+        for (int i = 0; i < object->NumRefs() && i < object->NumSubs(); ++i) {
+            if (object->SubAnimName(i) != name) continue;
+            if (found >= 0) FailAt(where, "names more than one reference; give its number");
+            found = i;
+        }
+        if (found < 0) FailAt(where, "the object has no reference named " + Quoted(name));
+        return found;
+    }
+    if (index == entry.end() || !index->is_number_integer())
+        FailAt(where, "must give the reference's index");
+    const auto n = index->get<std::int64_t>();
+    if (n < 0 || n >= object->NumRefs())
+        FailAt(where, "the object has references 0 to " + std::to_string(object->NumRefs() - 1));
+    return static_cast<int>(n);
+}
+
+void ObjectBuilder::Edit(ReferenceTarget* current, const json& j, const std::string& where,
+                         std::initializer_list<std::string_view> placementKeys) {
+    if (!current) FailAt(where, "is empty; give a \"class\" to put an object there");
+    SetBlocks(current, j, where, placementKeys);
 }
 
 ParamValue ObjectBuilder::Value(const ParamDef& def, const json& v, const std::string& where) {

@@ -15,8 +15,25 @@
 // node and material names for nodes and materials ("*" in a node list: every renderable
 // object), a nested object with its own "class" for maps and other objects, null to clear
 // an object, and an array for a table. "references" puts nested objects into references
-// that are not parameters, by "index". Placement keys ("nodes", "replace", "output") belong
-// to the caller, which says which of them an object may carry.
+// that are not parameters, by "index": the reference's number, or the name the host's track
+// view gives it (a line set's brushes are "brush", "brushOutline", "brushObject",
+// "brushIntersection", "brushSmoothingGroup", "brushMaterialID", "brushNormalAngle",
+// "brushWire", "brushSelectedEdge", its reductions "sizeReduction" and "alphaReduction",
+// with "_Hidden" added for the hidden half).
+//
+// A nested object without "class", in "references" or as the value of a map or object
+// parameter, edits the object already there instead of replacing it; that is how a
+// description reaches the brushes a new line set makes, and the detail a new brush makes:
+//
+//   "references": [{"index": "brush", "basic": {"color": [1, 0, 0], "size": 3,
+//                                               "detail": {"stroke": {"strokeStyle": 1}}}}]
+//
+// A curve control edited so (a brush detail's references 6 and 7, its size and alpha
+// reduction curves) takes "points": [[x, y], ...], at least two with x rising, inside the
+// control's ranges: its first curve becomes straight lines through them.
+//
+// Placement keys ("nodes", "replace", "output") belong to the caller, which says which of
+// them an object may carry.
 
 #include <initializer_list>
 #include <memory>
@@ -99,6 +116,11 @@ private:
                    std::initializer_list<std::string_view> placementKeys);
     void SetReferences(ReferenceTarget* object, const nlohmann::json& list,
                        const std::string& where);
+    int ReferenceIndex(ReferenceTarget* object, const nlohmann::json& entry,
+                       const std::string& where);
+    // Sets the blocks and references of an object that is already in place.
+    void Edit(ReferenceTarget* current, const nlohmann::json& j, const std::string& where,
+              std::initializer_list<std::string_view> placementKeys);
 
     ParamValue Value(const ParamDef& def, const nlohmann::json& v, const std::string& where);
     void AddScalars(int baseType, bool table, const nlohmann::json& v, const std::string& where,

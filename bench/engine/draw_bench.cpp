@@ -46,22 +46,6 @@ std::vector<std::shared_ptr<RenderObject>> TorusAndBox(std::int64_t triangles) {
             MakeBox({0.6f, 1.2f, 0.6f}, Tilted({2, 0, -6}))};
 }
 
-// A 20 x 20 grid of small boxes, each turned its own way.
-std::vector<std::shared_ptr<RenderObject>> ManyBoxes() {
-    std::vector<std::shared_ptr<RenderObject>> objects;
-    for (int j = 0; j < 20; ++j) {
-        for (int i = 0; i < 20; ++i) {
-            AffineMatrix m;
-            const float a = 0.3f * static_cast<float>(i * 20 + j);
-            m.X = {std::cos(a), 0, -std::sin(a)};
-            m.Z = {std::sin(a), 0, std::cos(a)};
-            m.T = {-4.75f + 0.5f * i, -2.7f + 0.28f * j, -8.0f - 0.1f * ((i + j) % 5)};
-            objects.push_back(MakeBox({0.15f, 0.1f, 0.15f}, m));
-        }
-    }
-    return objects;
-}
-
 LineDetectionSettings MakeDetectSettings(int objectCount) {
     LineDetectionSettings settings;
     settings.lineSetEdgeFlags.resize(1);
@@ -260,7 +244,7 @@ BENCHMARK(BM_Engine)
     ->UseRealTime();
 
 void BM_EngineManyObjects(benchmark::State& state) {
-    RunEngine(state, ManyBoxes(), 400 * 12);
+    RunEngine(state, SceneMaker::MakeBoxGrid(), 400 * 12);
 }
 
 BENCHMARK(BM_EngineManyObjects)

@@ -111,4 +111,19 @@ std::shared_ptr<RenderObject> MakeBox(Point3 h, const AffineMatrix& toCamera) {
     return MakeObject(std::move(vertices), std::move(faces), toCamera);
 }
 
+std::vector<std::shared_ptr<RenderObject>> MakeBoxGrid() {
+    std::vector<std::shared_ptr<RenderObject>> objects;
+    for (int j = 0; j < 20; ++j) {
+        for (int i = 0; i < 20; ++i) {
+            AffineMatrix m;
+            const float a = 0.3f * static_cast<float>(i * 20 + j);
+            m.X = {std::cos(a), 0, -std::sin(a)};
+            m.Z = {std::sin(a), 0, std::cos(a)};
+            m.T = {-4.75f + 0.5f * i, -2.7f + 0.28f * j, -8.0f - 0.1f * ((i + j) % 5)};
+            objects.push_back(MakeBox({0.15f, 0.1f, 0.15f}, m));
+        }
+    }
+    return objects;
+}
+
 }  // namespace Lnt4Lib::SceneMaker

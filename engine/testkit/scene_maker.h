@@ -60,4 +60,8 @@ std::shared_ptr<RenderObject> MakeTorus(const TorusShape& shape, const AffineMat
 // A box of half size h, two triangles per side, no edge flags, smoothing group or material.
 std::shared_ptr<RenderObject> MakeBox(Point3 h, const AffineMatrix& toCamera);
 
+// A 20 x 20 grid of small boxes, each turned its own way, filling a view of MakeView's
+// framing at depth about 8.
+std::vector<std::shared_ptr<RenderObject>> MakeBoxGrid();
+
 }  // namespace Lnt4Lib::SceneMaker

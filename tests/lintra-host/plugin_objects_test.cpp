@@ -14,6 +14,7 @@
 #include "host/render/render_element.h"
 #include "host/scene/demo_scene.h"
 #include "host/scene/modifier_stack.h"
+#include "host/shade/curve_ctl.h"
 #include "host/shade/mtl.h"
 #include "host/testkit/host_fixture.h"
 #include "lintra-host/line_setup.h"
@@ -163,6 +164,46 @@ TEST_F(PluginObjectsTest, FaultsNameTheirPlaceAndLeaveTheSceneAlone) {
          "block's name"},
         {R"({"effects": [{"class": "Lintra4_Line", "references": [{"index": 9, "class": "Lintra4_Lineset"}]}]})",
          "effects[0].references[0].index: the object has references 0 to 0"},
+        // Entries without "class" edit the object in the reference, which must be there.
+        {R"({"effects": [{"class": "Lintra4_Line", "main": {"linesets": [{"class": "Lintra4_Lineset",
+             "references": [{"index": 15, "basic": {}}]}]}}]})",
+         "effects[0].main.linesets[0].references[0]: is empty; give a \"class\" to put an "
+         "object there"},
+        {R"({"effects": [{"class": "Lintra4_Line", "main": {"linesets": [{"class": "Lintra4_Lineset",
+             "references": [{"index": "brushes"}]}]}}]})",
+         "effects[0].main.linesets[0].references[0].index: the object has no reference named "
+         "\"brushes\""},
+        {R"({"effects": [{"class": "Lintra4_Line", "main": {"linesets": [{"class": "Lintra4_Lineset",
+             "references": [{"index": "sizeReduction", "basic": {"begin": 1}}]}]}}]})",
+         "effects[0].main.linesets[0].references[0].basic.begin: unknown parameter"},
+        {R"({"effects": [{"class": "Lintra4_Line", "main": {"linesets": [{"class": "Lintra4_Lineset",
+             "references": [{"index": 40, "basic": {}}]}]}}]})",
+         "effects[0].main.linesets[0].references[0].index: the object has references 0 to 31"},
+        {R"({"effects": [{"class": "Lintra4_Line", "main": {"linesets": [{"class": "Lintra4_Lineset",
+             "references": [{"index": "brush", "basic": {"sizeMap": {"basic": {}}}}]}]}}]})",
+         "effects[0].main.linesets[0].references[0].basic.sizeMap: is empty; give a \"class\" "
+         "to put an object there"},
+        // A reduction curve's points.
+        {R"({"effects": [{"class": "Lintra4_Line", "main": {"linesets": [{"class": "Lintra4_Lineset",
+             "references": [{"index": "brush", "basic": {"detail": {"references": [
+               {"index": 6, "points": [[0, 1]]}]}}}]}]}}]})",
+         "effects[0].main.linesets[0].references[0].basic.detail.references[0].points: must be "
+         "a list of at least two points [x, y]"},
+        {R"({"effects": [{"class": "Lintra4_Line", "main": {"linesets": [{"class": "Lintra4_Lineset",
+             "references": [{"index": "brush", "basic": {"detail": {"references": [
+               {"index": 7, "points": [[0, 1], [0, 0.5]]}]}}}]}]}}]})",
+         "effects[0].main.linesets[0].references[0].basic.detail.references[0].points[1]: must "
+         "lie right of the point before it"},
+        {R"({"effects": [{"class": "Lintra4_Line", "main": {"linesets": [{"class": "Lintra4_Lineset",
+             "references": [{"index": "brush", "basic": {"detail": {"references": [
+               {"index": 6, "points": [[0, 1], [1, 1.5]]}]}}}]}]}}]})",
+         "effects[0].main.linesets[0].references[0].basic.detail.references[0].points[1]: lies "
+         "outside the curve's range"},
+        {R"({"effects": [{"class": "Lintra4_Line", "main": {"linesets": [{"class": "Lintra4_Lineset",
+             "references": [{"index": "brush", "basic": {"detail": {"references": [
+               {"index": 6, "points": [[0, 1], [1]]}]}}}]}]}}]})",
+         "effects[0].main.linesets[0].references[0].basic.detail.references[0].points[1]: must "
+         "be a point [x, y]"},
         {R"({"renderElements": [{"class": "Lintra4_LineRenderElement"}]})",
          "renderElements[0].output: must name the PNG file the element's image is written to"},
         {R"({"renderElements": [{"class": "Lintra4_MtlRenderElement", "output": "m.png"}]})",
@@ -273,6 +314,67 @@ TEST_F(PluginObjectsTest, ValuesOfEveryKindReachTheirParameters) {
         "basic": {"objectNode": null}})"),
                                              "c");
     EXPECT_EQ(Block(cleared, L"basic")->GetReferenceTarget(Id(basic, L"objectNode")), nullptr);
+}
+
+// A line set makes its own brushes and reductions; entries without "class" reach them by
+// number or by name.
+TEST_F(PluginObjectsTest, ReferencesWithoutAClassEditTheObjectInPlace) {
+    ObjectBuilder builder;
+    ReferenceTarget* fresh = builder.Build(json::parse(R"({"class": "Lintra4_Lineset"})"), "fresh");
+    ReferenceTarget* lineset = builder.Build(json::parse(R"({"class": "Lintra4_Lineset",
+        "references": [{"index": "sizeReduction_Hidden", "basic": {"start": 12}},
+                       {"index": 18, "basic": {"end": 34}}]})"),
+                                             "l");
+    IParamBlock2* hiddenSize = Block(lineset->GetReference(19 + 11), L"basic");
+    EXPECT_EQ(hiddenSize->GetFloat(Id(hiddenSize, L"start")), 12.0f);
+    IParamBlock2* visibleAlpha = Block(lineset->GetReference(18), L"basic");
+    EXPECT_EQ(visibleAlpha->GetFloat(Id(visibleAlpha, L"end")), 34.0f);
+    // The edits reach no other reference.
+    IParamBlock2* visibleSize = Block(lineset->GetReference(17), L"basic");
+    IParamBlock2* freshSize = Block(fresh->GetReference(17), L"basic");
+    EXPECT_EQ(visibleSize->GetFloat(Id(visibleSize, L"start")),
+              freshSize->GetFloat(Id(freshSize, L"start")));
+}
+
+// The brushes a line set makes, and the detail each brush makes, take edits through the
+// "detail" parameter; a reduction curve takes its points as straight lines.
+TEST_F(PluginObjectsTest, EditsReachALinesetsBrushesAndTheirDetails) {
+    ObjectBuilder builder;
+    ReferenceTarget* lineset = builder.Build(json::parse(R"({"class": "Lintra4_Lineset",
+        "references": [
+          {"index": "brush_Hidden", "basic": {"size": 3,
+            "detail": {"stroke": {"strokeStyle": 1},
+                       "references": [{"index": 6, "points": [[0, 1], [0.25, 0.5], [1, 0]]}]}}},
+          {"index": "brushIntersection", "basic": {"color": [1, 0, 0]}}]})"),
+                                             "l");
+    ReferenceTarget* hidden = lineset->GetReference(19);
+    ReferenceTarget* isect = lineset->GetReference(6 + 3);
+    ASSERT_NE(hidden, nullptr);
+    ASSERT_NE(isect, nullptr);
+    IParamBlock2* hiddenBasic = Block(hidden, L"basic");
+    EXPECT_EQ(hiddenBasic->GetFloat(Id(hiddenBasic, L"size")), 3.0f);
+    IParamBlock2* isectBasic = Block(isect, L"basic");
+    EXPECT_EQ(isectBasic->GetColor(Id(isectBasic, L"color")), Color(1, 0, 0));
+    // Only the named brushes changed.
+    IParamBlock2* mainBasic = Block(lineset->GetReference(6), L"basic");
+    EXPECT_EQ(mainBasic->GetColor(Id(mainBasic, L"color")), Color(0, 0, 0));
+    EXPECT_NE(mainBasic->GetFloat(Id(mainBasic, L"size")), 3.0f);
+
+    ReferenceTarget* detail = hiddenBasic->GetReferenceTarget(Id(hiddenBasic, L"detail"));
+    ASSERT_NE(detail, nullptr);
+    EXPECT_EQ(detail, hidden->GetReference(1));
+    IParamBlock2* stroke = Block(detail, L"stroke");
+    EXPECT_EQ(stroke->GetInt(Id(stroke, L"strokeStyle")), 1);
+    auto* curves = dynamic_cast<ICurveCtl*>(detail->GetReference(6));
+    ASSERT_NE(curves, nullptr);
+    ICurve* curve = curves->GetControlCurve(0);
+    ASSERT_NE(curve, nullptr);
+    ASSERT_EQ(curve->GetNumPts(), 3);
+    EXPECT_EQ(curve->GetPoint(0, 1).p, Point2(0.25f, 0.5f));
+    // Corners: straight lines between the points.
+    Interval valid = FOREVER;
+    EXPECT_NEAR(curve->GetValue(0, 0.125f, valid, FALSE), 0.75f, 1e-4f);
+    EXPECT_NEAR(curve->GetValue(0, 0.625f, valid, FALSE), 0.25f, 1e-4f);
 }
 
 TEST_F(PluginObjectsTest, MaterialsGoOntoNodesOrInPlaceOfANamedMaterial) {
