@@ -1,8 +1,16 @@
+# Test programs compile in unity batches: most of their compile time is GoogleTest's
+# headers, which a batch parses once for several files. So names in a test file's anonymous
+# namespace must not repeat another test file's of the same program.
+option(LNT4_UNITY_TESTS "Compile the test programs in unity batches" ON)
+set(LNT4_UNITY_TEST_BATCH 8 CACHE STRING "Test files per unity batch (0: all of a program's)")
+
 # One GoogleTest executable per source folder, registered with CTest.
 # LABELS lets CI pick the thread tests for the ThreadSanitizer tree.
 function(lnt4_add_test_executable name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ${LNT4_UNITY_TESTS}
+                                             UNITY_BUILD_BATCH_SIZE ${LNT4_UNITY_TEST_BATCH})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest_main GTest::gmock lnt4_warnings)
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                          PROPERTIES LABELS "${ARG_LABELS}")
@@ -18,4 +26,7 @@ function(lnt4_compile_test_resources output accessor)
         DEPENDS lnt4_rescomp ${ARGN}
         COMMENT "Compiling test resources ${output}"
         VERBATIM)
+    # Every compiled module names its tables alike; they include no GoogleTest either.
+    set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${output}
+                                PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 endfunction()

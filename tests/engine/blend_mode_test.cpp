@@ -116,7 +116,7 @@ TEST(Hsv, HexconeRoundTripAndGreys) {
                           Case{{0, 0, 1}, {2.0f / 3, 1, 1}}, Case{{1, 0, 1}, {5.0f / 6, 1, 1}},
                           Case{{0.5f, 0.5f, 0.5f}, {0, 0, 0.5f}}, Case{{0, 0, 0}, {0, 0, 0}},
                           Case{{0.2f, 0.4f, 0.1f}, {5.0f / 18, 0.75f, 0.4f}}}) {
-        SCOPED_TRACE(testing::Message() << c.rgb.r << "," << c.rgb.g << "," << c.rgb.b);
+        SCOPED_TRACE(::testing::Message() << c.rgb.r << "," << c.rgb.g << "," << c.rgb.b);
         const ColorHsv hsv = RgbToHsv(c.rgb);
         EXPECT_NEAR(hsv.h, c.hsv.h, Tolerance);
         EXPECT_NEAR(hsv.s, c.hsv.s, Tolerance);

@@ -10,7 +10,7 @@
 namespace Lnt4Lib {
 namespace {
 
-constexpr float Tolerance = 1e-5f;
+constexpr float StampTolerance = 1e-5f;
 
 // One worker stamping into a 40 x 20 layer of an orthographic scene without objects.
 struct StampFixture {
@@ -59,7 +59,7 @@ TEST(PrepareSegment, RadiusFollowsTheWidth) {
     const Case cases[] = {{4.0f, 1, 3.0f}, {2.0f, 1, 2.0f}, {1.0f, 1, 1.0f},
                           {0.5f, 1, 0.5f}, {1.0f, 2, 2.0f}, {4.0f, 2, 6.0f}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.width << " x" << c.overSampling);
+        SCOPED_TRACE(::testing::Message() << c.width << " x" << c.overSampling);
         StampFixture f(c.overSampling);
         f.Context().stroke.width = c.width;
         ASSERT_TRUE(PrepareSegment(f.Context(), {1, 1, -5, 0, 0}, {5, 1, -5, 1, 0}, 0));
@@ -164,15 +164,16 @@ TEST(EvaluateReduction, DistanceParameterThroughTheCurve) {
         {0, 30, true, {0, 20, -10}, 2.0f / 3.0f},  // object at camera (0, 0, -10)
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.start << " " << c.end << " " << c.point.z);
+        SCOPED_TRACE(::testing::Message() << c.start << " " << c.end << " " << c.point.z);
         ReductionSettings reduction;
         reduction.start = c.start;
         reduction.end = c.end;
         reduction.objectEnable = c.objectEnable;
         auto curve = std::make_shared<RecordingCurve>();
         reduction.curve = curve;
-        EXPECT_NEAR(EvaluateReduction(&reduction, c.point, scene), 0.25f + c.parameter, Tolerance);
-        EXPECT_NEAR(curve->last, c.parameter, Tolerance);
+        EXPECT_NEAR(EvaluateReduction(&reduction, c.point, scene), 0.25f + c.parameter,
+                    StampTolerance);
+        EXPECT_NEAR(curve->last, c.parameter, StampTolerance);
     }
 }
 
@@ -190,8 +191,8 @@ TEST(EllipseCoverage, SoftEdgeAndStretch) {
         {1.0f, 0.0f, 2.0f, FloatMax, 1.0f, 1.0f, 1.0f},  // hard edge
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.a << ", " << c.b << " s" << c.sx);
-        EXPECT_NEAR(EllipseCoverage(c.a, c.b, c.m, c.k, c.sx, c.sy), c.expected, Tolerance);
+        SCOPED_TRACE(::testing::Message() << c.a << ", " << c.b << " s" << c.sx);
+        EXPECT_NEAR(EllipseCoverage(c.a, c.b, c.m, c.k, c.sx, c.sy), c.expected, StampTolerance);
     }
 }
 
@@ -211,7 +212,7 @@ TEST(ApplyColorRange, OffsetsInRgbOrHsv) {
         {true, {0.0f, -1.0f, -0.5f}, {1.0f, 0.0f, 0.0f}, {0.5f, 0.5f, 0.5f}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.hsv << " " << c.offsets[0]);
+        SCOPED_TRACE(::testing::Message() << c.hsv << " " << c.offsets[0]);
         StrokeStampValues values;
         for (int i = 0; i < 3; ++i)
             values.colorRange[i] = c.offsets[i];

@@ -6,9 +6,12 @@
 #include <vector>
 
 #include "engine/texmap_context.h"
+#include "tests/engine/constant_map.h"
 
 namespace Lnt4Lib {
 namespace {
+
+using testing::ConstantMap;
 
 BrushTipSettings TipBrush(int brushType = 1) {
     BrushTipSettings s;
@@ -80,21 +83,6 @@ TEST(SampleBrushTip, GrainLeavesGapsThatDependOnTheSeed) {
     EXPECT_LT(covered, total);
     EXPECT_GT(differ, 0);
 }
-
-class ConstantMap final : public TexmapInterface {
-public:
-    explicit ConstantMap(float value) : value(value) {}
-    ColorFloat& EvalColor(ColorFloat& out, TexmapContext&) override {
-        out = {value, value, value, 1.0f};
-        return out;
-    }
-    float EvalMono(TexmapContext& context) override {
-        lastPoint = context.GetScreenUV();
-        return value;
-    }
-    float value;
-    Point2 lastPoint;
-};
 
 TEST(SampleBrushTip, BrushMapScalesByItsOpacity) {
     BrushTipSettings s = TipBrush(0);

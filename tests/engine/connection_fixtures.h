@@ -16,6 +16,8 @@
 
 namespace Lnt4Lib::ConnectionTest {
 
+constexpr int Outline = static_cast<int>(EdgeKind::Outline);
+
 template <typename Edge = DetectedEdge>
 Edge MakeEdge(std::int32_t kind, Point2 a, Point2 b, std::int32_t object = 0,
               float depth = -10.0f) {

@@ -19,7 +19,7 @@ namespace {
 using namespace DetectionFixtures;
 
 // Not quiet; records what the pass reports.
-class RecordingDelegate final : public LineEffectDelegate {
+class ProgressRecordingDelegate final : public LineEffectDelegate {
 public:
     bool IsQuiet() override { return false; }
     void SetText(const std::string& text) override {
@@ -57,7 +57,7 @@ TEST(DetectLines, SceneWithoutLineSetsRunsNoJobs) {
     LineDetectionSettings settings = MakeSettings(2, {EdgeKind::Outline, EdgeKind::Intersection});
     for (auto& object : settings.objectSettings)
         object.lineSetIndex = -1;
-    auto delegate = std::make_shared<RecordingDelegate>();
+    auto delegate = std::make_shared<ProgressRecordingDelegate>();
     DetectRun run = RunDetect(*scene, settings, 2, delegate);
     ASSERT_TRUE(run.ok) << run.error;
     EXPECT_TRUE(run.result.intersections.empty());
@@ -72,7 +72,7 @@ TEST(DetectLines, SceneWithoutLineSetsRunsNoJobs) {
 
 TEST(DetectLines, ProgressEndsAtOneAndTextCountsTheJobs) {
     auto scene = MakeScene({TiltedCube(), MakeBox({2, 0.5f, 0.5f}, Pose(0.5f, 0.4f, {0, 0, -10}))});
-    auto delegate = std::make_shared<RecordingDelegate>();
+    auto delegate = std::make_shared<ProgressRecordingDelegate>();
     DetectRun run = RunDetect(*scene, MakeSettings(2, {EdgeKind::Outline, EdgeKind::Intersection}),
                               2, delegate);
     ASSERT_TRUE(run.ok) << run.error;
@@ -86,7 +86,7 @@ TEST(DetectLines, ProgressEndsAtOneAndTextCountsTheJobs) {
 
 TEST(DetectLines, HostAbortAnswersFalseWithoutText) {
     auto scene = MakeScene({TiltedCube()});
-    auto delegate = std::make_shared<RecordingDelegate>();
+    auto delegate = std::make_shared<ProgressRecordingDelegate>();
     delegate->aborted = true;
     DetectRun run = RunDetect(*scene, MakeSettings(1, {EdgeKind::Outline}), 1, delegate);
     EXPECT_FALSE(run.ok);

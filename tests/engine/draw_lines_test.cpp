@@ -307,7 +307,7 @@ TEST(DrawLines, StrokeCopiesAndMinimumLength) {
     const Case cases[] = {{1, 0, 0.0f, 1, 1}, {2, 0, 0.0f, 2, 2},  {2, 2, 0.0f, 3, 4},
                           {0, 0, 0.0f, 0, 0}, {1, 0, 48.0f, 1, 1}, {1, 0, 48.5f, 0, 0}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message()
+        SCOPED_TRACE(::testing::Message()
                      << c.copies << "+" << c.copiesRnd << " min " << c.minLength);
         HandStrokes strokes;
         LineDrawSettings settings = strokes.Settings();
@@ -350,7 +350,7 @@ TEST(DrawLines, LineSetOrderAndRefusedHalves) {
          2},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.reverse << c.refuseHidden);
+        SCOPED_TRACE(::testing::Message() << c.reverse << c.refuseHidden);
         HandStrokes strokes(2);
         Raster<ColorFloat> pixel = DrawFixtures::MakeRaster(1, 1, White);
         RecordingDrawDelegate recorder;

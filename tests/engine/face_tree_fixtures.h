@@ -36,13 +36,13 @@ private:
     std::uint64_t state;
 };
 
-inline SceneView MakeView(std::int32_t projection = ProjectionPerspective) {
+inline SceneView MakeTreeView(std::int32_t projection = ProjectionPerspective) {
     return SceneMaker::MakeView(
         {.projection = projection, .scale = projection == ProjectionOrthographic ? 20.0f : 0.0f});
 }
 
-inline RenderFace Face(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t flags = 0,
-                       std::uint16_t materialId = 0) {
+inline RenderFace TreeFace(std::uint32_t a, std::uint32_t b, std::uint32_t c,
+                           std::uint32_t flags = 0, std::uint16_t materialId = 0) {
     RenderFace face;
     face.v = {a, b, c};
     face.flags = flags;
@@ -72,8 +72,9 @@ inline std::shared_ptr<RenderObject> MakeRandomObject(Rng& rng, int faceCount, b
             if (mirrored) p.x = -p.x;
             vertices.push_back(p);
         }
-        faces.push_back(Face(base, base + 1, base + 2, rng.Below(2) ? RenderFaceFlag::TwoSided : 0,
-                             static_cast<std::uint16_t>(rng.Below(4))));
+        faces.push_back(TreeFace(base, base + 1, base + 2,
+                                 rng.Below(2) ? RenderFaceFlag::TwoSided : 0,
+                                 static_cast<std::uint16_t>(rng.Below(4))));
     }
     AffineMatrix toCamera;
     if (mirrored) toCamera.X = {-1, 0, 0};
@@ -110,7 +111,7 @@ inline std::unique_ptr<Scene> MakeRandomScene(std::uint64_t seed, int objectCoun
     for (int o = 0; o < objectCount; ++o)
         objects.push_back(MakeRandomObject(rng, facesEach, o == 1, projection));
     auto scene = std::make_unique<Scene>();
-    scene->Setup(MakeView(projection), std::move(objects));
+    scene->Setup(MakeTreeView(projection), std::move(objects));
     return scene;
 }
 
@@ -126,7 +127,7 @@ inline std::shared_ptr<RenderObject> NestedObject(int faceCount) {
         vertices.push_back({-size, -size, -10});
         vertices.push_back({size, -size, -10});
         vertices.push_back({-size, size, -10});
-        faces.push_back(Face(base, base + 2, base + 1, RenderFaceFlag::TwoSided));
+        faces.push_back(TreeFace(base, base + 2, base + 1, RenderFaceFlag::TwoSided));
     }
     return MakeObject(std::move(vertices), std::move(faces));
 }

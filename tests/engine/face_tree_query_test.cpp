@@ -71,7 +71,7 @@ Rig MakeRig(std::uint64_t seed, int faces, std::int32_t projection, bool withSet
     return rig;
 }
 
-struct RandomCase {
+struct RandomQueryCase {
     std::uint64_t seed;
     int faces;
     std::int32_t projection;
@@ -79,13 +79,13 @@ struct RandomCase {
     bool withClipPlane;
 };
 
-const RandomCase RandomCases[] = {
+const RandomQueryCase RandomQueryCases[] = {
     {11, 8, ProjectionPerspective, false, false},     {12, 150, ProjectionPerspective, true, false},
     {13, 150, ProjectionOrthographic, true, true},    {14, 1500, ProjectionPerspective, true, true},
     {15, 4000, ProjectionOrthographic, false, false},
 };
 
-std::string Name(const RandomCase& c) {
+std::string Name(const RandomQueryCase& c) {
     return "seed " + std::to_string(c.seed) + " faces " + std::to_string(c.faces);
 }
 
@@ -125,7 +125,7 @@ bool InsideTile(const FaceTreeQuery& query, Point2 s) {
     return tile.Contains({s.x - 1.5f, s.y - 1.5f}) && tile.Contains({s.x + 1.5f, s.y + 1.5f});
 }
 
-std::vector<ClipPlane> PlanesFor(const RandomCase& c) {
+std::vector<ClipPlane> PlanesFor(const RandomQueryCase& c) {
     if (!c.withClipPlane) return {};
     return {ClipPlane{0.3f, -0.2f, -1.0f, -8.0f}};  // keeps points beyond z of about -8
 }
@@ -133,7 +133,7 @@ std::vector<ClipPlane> PlanesFor(const RandomCase& c) {
 // ---------------------------------------------------------------------------------------
 
 TEST(FaceTreeQuery, GatherHitsMatchesBruteForce) {
-    for (const RandomCase& c : RandomCases) {
+    for (const RandomQueryCase& c : RandomQueryCases) {
         SCOPED_TRACE(Name(c));
         Rig rig = MakeRig(c.seed, c.faces, c.projection, c.withSettings);
         FaceTreeQuery query(rig.scene.get());
@@ -189,7 +189,7 @@ TEST(FaceTreeQuery, GatherHitsSkipsObjectsTheFilterRefuses) {
 }
 
 TEST(FaceTreeQuery, NearestDepthMatchesBruteForce) {
-    for (const RandomCase& c : RandomCases) {
+    for (const RandomQueryCase& c : RandomQueryCases) {
         SCOPED_TRACE(Name(c));
         Rig rig = MakeRig(c.seed, c.faces, c.projection, c.withSettings);
         FaceTreeQuery query(rig.scene.get());
@@ -224,7 +224,7 @@ TEST(FaceTreeQuery, NearestDepthMatchesBruteForce) {
 }
 
 TEST(FaceTreeQuery, OcclusionMatchesBruteForce) {
-    for (const RandomCase& c : RandomCases) {
+    for (const RandomQueryCase& c : RandomQueryCases) {
         SCOPED_TRACE(Name(c));
         Rig rig = MakeRig(c.seed, c.faces, c.projection, c.withSettings);
         FaceTreeQuery query(rig.scene.get());
@@ -278,7 +278,7 @@ TEST(FaceTreeQuery, OcclusionMatchesBruteForce) {
 }
 
 TEST(FaceTreeQuery, MaskedAsHiddenMatchesBruteForce) {
-    for (const RandomCase& c : RandomCases) {
+    for (const RandomQueryCase& c : RandomQueryCases) {
         if (!c.withSettings) continue;
         SCOPED_TRACE(Name(c));
         Rig rig = MakeRig(c.seed, c.faces, c.projection, true);
@@ -324,7 +324,7 @@ TEST(FaceTreeQuery, MaskedAsHiddenMatchesBruteForce) {
 }
 
 TEST(FaceTreeQuery, HasFaceUnderPointMatchesBruteForce) {
-    for (const RandomCase& c : RandomCases) {
+    for (const RandomQueryCase& c : RandomQueryCases) {
         SCOPED_TRACE(Name(c));
         Rig rig = MakeRig(c.seed, c.faces, c.projection, c.withSettings);
         FaceTreeQuery query(rig.scene.get());
@@ -356,7 +356,7 @@ TEST(FaceTreeQuery, HasFaceUnderPointMatchesBruteForce) {
 }
 
 TEST(FaceTreeQuery, FindNearestHitMatchesBruteForce) {
-    for (const RandomCase& c : RandomCases) {
+    for (const RandomQueryCase& c : RandomQueryCases) {
         SCOPED_TRACE(Name(c));
         Rig rig = MakeRig(c.seed, c.faces, c.projection, c.withSettings);
         FaceTreeQuery query(rig.scene.get());
@@ -476,7 +476,7 @@ TEST(FaceTreeQuery, ManyObjectsMissNoCandidate) {
                           {{2000, 2000}, {2100, 2100}}, {{nan, 0}, {10, 10}},
                           {{50, 50}, {40, 40}}};
     for (const Box2& rect : rects) {
-        SCOPED_TRACE(testing::Message() << rect.min.x << " " << rect.min.y << " " << rect.max.x);
+        SCOPED_TRACE(::testing::Message() << rect.min.x << " " << rect.min.y << " " << rect.max.x);
         query.SetQueryRect(rect);
         query.CollectCandidates(rect);
         std::vector<std::int32_t> found;
@@ -509,8 +509,8 @@ TEST(FaceTreeQuery, ManyObjectsMissNoCandidate) {
 // screen x 320 +- 80 * 5 / -z.
 std::shared_ptr<RenderObject> Square(float z, std::uint16_t materialId = 0, float half = 1.0f) {
     return MakeObject({{-half, -half, z}, {half, -half, z}, {half, half, z}, {-half, half, z}},
-                      {Face(0, 1, 2, RenderFaceFlag::TwoSided, materialId),
-                       Face(0, 2, 3, RenderFaceFlag::TwoSided, materialId)});
+                      {TreeFace(0, 1, 2, RenderFaceFlag::TwoSided, materialId),
+                       TreeFace(0, 2, 3, RenderFaceFlag::TwoSided, materialId)});
 }
 
 struct SmallScene {
@@ -520,7 +520,7 @@ struct SmallScene {
     explicit SmallScene(std::vector<std::shared_ptr<RenderObject>> objects,
                         const LineDetectionSettings* settings = nullptr) {
         scene = std::make_unique<Scene>();
-        scene->Setup(MakeView(), std::move(objects));
+        scene->Setup(MakeTreeView(), std::move(objects));
         if (settings != nullptr) {
             for (const auto& object : scene->objects)
                 object->info->Update(scene.get(), settings);
@@ -544,7 +544,7 @@ TEST(FaceTreeQuery, EmptyFilterRaisesBadFunctionCall) {
 
 TEST(FaceTreeQuery, NothingCollectedFindsNothing) {
     auto scene = std::make_unique<Scene>();
-    scene->Setup(MakeView(), {Square(-5)});
+    scene->Setup(MakeTreeView(), {Square(-5)});
     FaceTreeQuery query(scene.get());
     LineDetectionSettings settings;
     const Point3 origin{}, dir{0, 0, -1}, end{0, 0, -50};
@@ -609,9 +609,9 @@ TEST(FaceTreeQuery, MaskingOffTargetsLetTheTestedLineThrough) {
     // Object 0 (slot 1) hides lines except those of the objects its masking-off list names.
     // Object 1 is the tested line's object, with faces in slots 0 and 5.
     auto occluder = Square(-5, 1);
-    auto line = MakeObject(
-        {{-1, -1, -9}, {1, -1, -9}, {0, 1, -9}},
-        {Face(0, 1, 2, RenderFaceFlag::TwoSided, 0), Face(0, 2, 1, RenderFaceFlag::TwoSided, 5)});
+    auto line = MakeObject({{-1, -1, -9}, {1, -1, -9}, {0, 1, -9}},
+                           {TreeFace(0, 1, 2, RenderFaceFlag::TwoSided, 0),
+                            TreeFace(0, 2, 1, RenderFaceFlag::TwoSided, 5)});
     struct Case {
         const char* name;
         NodeMaskEntry entry;
@@ -753,9 +753,9 @@ TEST(FaceTreeQuery, MakeFaceRecordSplitsFacesCutByTheNearPlane) {
     // the visible part of the face and agree with its face box.
     auto object = MakeObject(
         {{0, 0, -0.5f}, {2, 0, -4}, {0, 2, -4}, {0, 0, 0.5f}, {1, 0, 1}, {0, 1, 1}},
-        {Face(0, 1, 2, RenderFaceFlag::TwoSided), Face(3, 4, 5, RenderFaceFlag::TwoSided)});
+        {TreeFace(0, 1, 2, RenderFaceFlag::TwoSided), TreeFace(3, 4, 5, RenderFaceFlag::TwoSided)});
     auto scene = std::make_unique<Scene>();
-    scene->Setup(MakeView(), {object});
+    scene->Setup(MakeTreeView(), {object});
     FaceTreeQuery query(scene.get());
     const FaceRayRecord cut = query.MakeFaceRecord(0, 0);
     EXPECT_EQ(cut.split, 1);
@@ -797,7 +797,7 @@ TEST(FaceTreeQuery, IntersectFaceUsesTheViewRay) {
     for (const std::int32_t projection : {ProjectionPerspective, ProjectionOrthographic}) {
         SCOPED_TRACE(projection);
         auto scene = std::make_unique<Scene>();
-        scene->Setup(MakeView(projection), {Square(-5, 0, 3)});
+        scene->Setup(MakeTreeView(projection), {Square(-5, 0, 3)});
         FaceTreeQuery query(scene.get());
         const FaceRayRecord record = query.MakeFaceRecord(0, 0);
         const Point2 s = (record.first.p0 + record.first.p1 + record.first.p2) * (1.0f / 3.0f);
@@ -817,15 +817,16 @@ TEST(FaceTreeQuery, BadInputGivesCleanAnswers) {
     const float inf = std::numeric_limits<float>::infinity();
     auto withNan =
         MakeObject({{nan, 0, -5}, {1, 0, -5}, {0, 1, -5}, {0, 0, -5}, {2, 0, -5}, {0, inf, -5}},
-                   {Face(0, 1, 2, 1), Face(3, 4, 5, 1)});
-    auto outside = MakeObject({{0, 0, 5}, {1, 0, 5}, {0, 1, 5}}, {Face(0, 1, 2, 1)});  // behind
-    auto farAway = MakeObject({{500, 500, -5}, {501, 500, -5}, {500, 501, -5}}, {Face(0, 1, 2, 1)});
+                   {TreeFace(0, 1, 2, 1), TreeFace(3, 4, 5, 1)});
+    auto outside = MakeObject({{0, 0, 5}, {1, 0, 5}, {0, 1, 5}}, {TreeFace(0, 1, 2, 1)});  // behind
+    auto farAway =
+        MakeObject({{500, 500, -5}, {501, 500, -5}, {500, 501, -5}}, {TreeFace(0, 1, 2, 1)});
     auto empty = MakeObject({}, {});
-    auto huge =
-        MakeObject({{-1e30f, -1e30f, -5}, {1e30f, -1e30f, -5}, {0, 1e30f, -5}}, {Face(0, 1, 2, 1)});
-    auto sliver = MakeObject({{0, 0, -5}, {1, 0, -5}, {2, 0, -5}}, {Face(0, 1, 2, 1)});
+    auto huge = MakeObject({{-1e30f, -1e30f, -5}, {1e30f, -1e30f, -5}, {0, 1e30f, -5}},
+                           {TreeFace(0, 1, 2, 1)});
+    auto sliver = MakeObject({{0, 0, -5}, {1, 0, -5}, {2, 0, -5}}, {TreeFace(0, 1, 2, 1)});
     auto scene = std::make_unique<Scene>();
-    scene->Setup(MakeView(), {withNan, outside, farAway, empty, nullptr, huge, sliver});
+    scene->Setup(MakeTreeView(), {withNan, outside, farAway, empty, nullptr, huge, sliver});
     LineDetectionSettings settings;
     FaceTreeQuery query(scene.get());
     query.SetQueryRect({{-1e9f, -1e9f}, {1e9f, 1e9f}});
@@ -854,7 +855,7 @@ TEST(FaceTreeQuery, BadInputGivesCleanAnswers) {
     }
     // A scene without objects, and no scene.
     Scene none;
-    none.Setup(MakeView(), {});
+    none.Setup(MakeTreeView(), {});
     FaceTreeQuery nothing(&none);
     nothing.SetQueryRect({{0, 0}, {640, 480}});
     nothing.CollectCandidates({{0, 0}, {640, 480}});
@@ -863,7 +864,7 @@ TEST(FaceTreeQuery, BadInputGivesCleanAnswers) {
 }
 
 TEST(FaceTreeQuery, DeepTreesAreWalkedToTheBottom) {
-    SceneView view = MakeView(ProjectionOrthographic);
+    SceneView view = MakeTreeView(ProjectionOrthographic);
     view.scale = {1, 1};
     view.center = {0, 0};
     Scene scene;
@@ -896,7 +897,7 @@ TEST(LineSetOfFace, SlotsPastTheTableWrapAround) {
     for (const Case c :
          {Case{0, 7, 4}, Case{1, 1, 1}, Case{1, 5, 2}, Case{1, 3, 0}, Case{2, 0, -1}}) {
         SCOPED_TRACE(::testing::Message() << c.object << " " << c.slot);
-        EXPECT_EQ(LineSetOfFace(settings, c.object, Face(0, 1, 2, 0, c.slot)), c.expected);
+        EXPECT_EQ(LineSetOfFace(settings, c.object, TreeFace(0, 1, 2, 0, c.slot)), c.expected);
     }
 }
 

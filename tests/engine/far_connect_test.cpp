@@ -12,8 +12,6 @@ namespace {
 
 using namespace ConnectionTest;
 
-constexpr int Outline = static_cast<int>(EdgeKind::Outline);
-
 // Strokes made by chaining polylines, then far connected. Each polyline is chained on its
 // own, as a separate object or brush job would be.
 class FarConnectFixture {

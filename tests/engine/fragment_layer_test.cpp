@@ -8,7 +8,7 @@
 namespace Lnt4Lib {
 namespace {
 
-constexpr float Tolerance = 1e-6f;
+constexpr float LayerTolerance = 1e-6f;
 
 // A 4 x 4 supersampled pair of layers over a 2 x 2 mask (ratio 2), one worker.
 struct Layers {
@@ -45,8 +45,8 @@ TEST(FlushStroke, OverlappingStampsOfOneStrokeKeepTheLargestOpacityAndTheMeanCol
     EXPECT_FLOAT_EQ(list[0].opacitySum, 0.8f);
     EXPECT_FLOAT_EQ(list[0].depth, -7.0f);  // the depth of the larger opacity
     // Mean colour (0.6 red + 0.8 blue) / 1.4, times the largest opacity.
-    EXPECT_NEAR(list[0].redSum, 0.6f / 1.4f * 0.8f, Tolerance);
-    EXPECT_NEAR(list[0].blueSum, 0.8f / 1.4f * 0.8f, Tolerance);
+    EXPECT_NEAR(list[0].redSum, 0.6f / 1.4f * 0.8f, LayerTolerance);
+    EXPECT_NEAR(list[0].blueSum, 0.8f / 1.4f * 0.8f, LayerTolerance);
     EXPECT_EQ(l.stamps.Head(1, 2), -1);
     EXPECT_TRUE(l.stamps.records[0].Empty());
 }

@@ -9,7 +9,7 @@
 namespace Lnt4Lib {
 namespace {
 
-constexpr float Tolerance = 1e-5f;
+constexpr float ResolveTolerance = 1e-5f;
 
 TEST(ResolveFilter, KernelSizeOffsetAndWeights) {
     struct Case {
@@ -24,13 +24,14 @@ TEST(ResolveFilter, KernelSizeOffsetAndWeights) {
         {1.0f, 2, 4, -1, 1}, {1.0f, 4, 6, -1, 1}, {2.0f, 2, 8, -3, 2},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.antialiasing << " x" << c.overSampling);
+        SCOPED_TRACE(::testing::Message() << c.antialiasing << " x" << c.overSampling);
         const ResolveFilter f = MakeResolveFilter(c.antialiasing, c.overSampling);
         EXPECT_EQ(f.size, c.size);
         EXPECT_EQ(f.offset, c.offset);
         EXPECT_EQ(f.Reach(), c.reach);
         ASSERT_EQ(f.weights.size(), static_cast<std::size_t>(c.size * c.size));
-        EXPECT_NEAR(std::accumulate(f.weights.begin(), f.weights.end(), 0.0f), 1.0f, Tolerance);
+        EXPECT_NEAR(std::accumulate(f.weights.begin(), f.weights.end(), 0.0f), 1.0f,
+                    ResolveTolerance);
         // Symmetric about the centre.
         EXPECT_FLOAT_EQ(f.weights.front(), f.weights.back());
     }
@@ -101,7 +102,7 @@ TEST(ResolvePass, SupersamplesAverageIntoOneRecordPerKey) {
     ResolvePass(f.pixels, f.samples, f.mask, MakeResolveFilter(0.0f, 2), 0, 0, 1);
     const auto list = f.PixelsAt(0, 0);
     ASSERT_EQ(list.size(), 1u);
-    EXPECT_NEAR(list[0].opacity, 0.5f, Tolerance);
+    EXPECT_NEAR(list[0].opacity, 0.5f, ResolveTolerance);
 }
 
 TEST(ResolvePass, KeysResolvedApartCoverNoMoreThanTheirSamples) {
@@ -119,7 +120,7 @@ TEST(ResolvePass, KeysResolvedApartCoverNoMoreThanTheirSamples) {
     float transparency = 1.0f;
     for (const PixelFragment& p : list)
         transparency *= 1.0f - p.opacity;
-    EXPECT_NEAR(1.0f - transparency, 0.75f, Tolerance);  // the sample coverage
+    EXPECT_NEAR(1.0f - transparency, 0.75f, ResolveTolerance);  // the sample coverage
 }
 
 // Pixel records written straight into a 3 x 1 pixel layer.
@@ -196,10 +197,10 @@ TEST(CompositeHalf, BrushOpacityAndBlendModeApply) {
         f.Add(2, 0.5f, {0.5f, 0.5f, 0.5f}, 50, -5.0f, 0);
         f.Composite(f.main, {&brush});
         const ColorFloat& p = f.main.At(2, 0);
-        EXPECT_NEAR(p.r, c.expected.r, Tolerance);
-        EXPECT_NEAR(p.g, c.expected.g, Tolerance);
-        EXPECT_NEAR(p.b, c.expected.b, Tolerance);
-        EXPECT_NEAR(p.a, c.expected.a, Tolerance);
+        EXPECT_NEAR(p.r, c.expected.r, ResolveTolerance);
+        EXPECT_NEAR(p.g, c.expected.g, ResolveTolerance);
+        EXPECT_NEAR(p.b, c.expected.b, ResolveTolerance);
+        EXPECT_NEAR(p.a, c.expected.a, ResolveTolerance);
     }
 }
 
@@ -214,10 +215,10 @@ TEST(CompositeHalf, RenderElementKeepsItsOwnContentWhereNoLineIs) {
     EXPECT_EQ(f.element.At(2, 0), (ColorFloat{0.9f, 0.1f, 0.3f, 0.25f}));
     // Half covered: half the line over half the element's own content.
     const ColorFloat& p = f.element.At(1, 0);
-    EXPECT_NEAR(p.r, 0.45f, Tolerance);
-    EXPECT_NEAR(p.g, 0.05f, Tolerance);
-    EXPECT_NEAR(p.b, 0.15f, Tolerance);
-    EXPECT_NEAR(p.a, 0.5f + 0.5f * 0.25f, Tolerance);
+    EXPECT_NEAR(p.r, 0.45f, ResolveTolerance);
+    EXPECT_NEAR(p.g, 0.05f, ResolveTolerance);
+    EXPECT_NEAR(p.b, 0.15f, ResolveTolerance);
+    EXPECT_NEAR(p.a, 0.5f + 0.5f * 0.25f, ResolveTolerance);
     EXPECT_EQ(f.main.rows, mainBefore.rows);
 }
 

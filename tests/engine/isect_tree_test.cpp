@@ -18,10 +18,10 @@ const ISectTree& TreeOf(const Scene& scene, int object = 0) {
     return scene.objects[static_cast<std::size_t>(object)]->info->faceTree.Get();
 }
 
-std::unique_ptr<Scene> MakeScene(std::vector<std::shared_ptr<RenderObject>> objects,
-                                 std::int32_t projection = ProjectionPerspective) {
+std::unique_ptr<Scene> MakeTreeScene(std::vector<std::shared_ptr<RenderObject>> objects,
+                                     std::int32_t projection = ProjectionPerspective) {
     auto scene = std::make_unique<Scene>();
-    scene->Setup(MakeView(projection), std::move(objects));
+    scene->Setup(MakeTreeView(projection), std::move(objects));
     return scene;
 }
 
@@ -50,13 +50,13 @@ TEST(ISectTree, ObjectsWithoutVisibleFacesGetTheEmptyRoot) {
     // Faces facing away (one-sided), with equal indices, or wholly in front of the near plane.
     const std::vector<Point3> vertices = {{0, 0, -5}, {0, 1, -5}, {1, 0, -5},
                                           {0, 0, 2},  {1, 0, 2},  {0, 1, 2}};
-    auto culled = MakeObject(vertices, {Face(0, 1, 2)});
-    auto degenerate = MakeObject(vertices, {Face(0, 0, 2), Face(1, 2, 2)});
-    auto nearClipped = MakeObject(vertices, {Face(3, 4, 5)});
-    auto hidden = MakeObject(vertices, {Face(0, 2, 1)});
+    auto culled = MakeObject(vertices, {TreeFace(0, 1, 2)});
+    auto degenerate = MakeObject(vertices, {TreeFace(0, 0, 2), TreeFace(1, 2, 2)});
+    auto nearClipped = MakeObject(vertices, {TreeFace(3, 4, 5)});
+    auto hidden = MakeObject(vertices, {TreeFace(0, 2, 1)});
     hidden->hidden = true;
     auto empty = MakeObject({}, {});
-    auto scene = MakeScene({culled, degenerate, nearClipped, hidden, empty});
+    auto scene = MakeTreeScene({culled, degenerate, nearClipped, hidden, empty});
     for (int o = 0; o < scene->objectCount; ++o) {
         SCOPED_TRACE(o);
         ExpectEmptyRoot(TreeOf(*scene, o));
@@ -69,8 +69,8 @@ TEST(ISectTree, ObjectsWithoutVisibleFacesGetTheEmptyRoot) {
 TEST(ISectTree, TwoFacesMakeOneRootLeaf) {
     auto object =
         MakeObject({{0, 0, -5}, {1, 0, -5}, {0, 1, -5}, {3, 3, -5}, {4, 3, -5}, {3, 4, -5}},
-                   {Face(0, 1, 2), Face(3, 4, 5)});
-    auto scene = MakeScene({object});
+                   {TreeFace(0, 1, 2), TreeFace(3, 4, 5)});
+    auto scene = MakeTreeScene({object});
     const ISectTree& tree = TreeOf(*scene);
     ASSERT_EQ(tree.nodes.size(), 1u);
     EXPECT_TRUE(tree.nodes[0].IsLeaf());
@@ -92,7 +92,7 @@ std::shared_ptr<RenderObject> UnsplittableObject(int faceCount, int cutFace) {
         vertices.push_back({0, 0, f == cutFace ? 1.0f : -5.0f});
         vertices.push_back({20, 0, -5});
         vertices.push_back({0, 20, -5});
-        faces.push_back(Face(base, base + 1, base + 2));
+        faces.push_back(TreeFace(base, base + 1, base + 2));
     }
     return MakeObject(std::move(vertices), std::move(faces));
 }
@@ -105,7 +105,7 @@ TEST(ISectTree, UnsplittableRangeBecomesEvenLeaves) {
     };
     for (const Case c : {Case{100, -1, 50}, Case{99, 49, 51}, Case{99, 10, 50}}) {
         SCOPED_TRACE(c.cutFace);
-        SceneView view = MakeView(ProjectionOrthographic);
+        SceneView view = MakeTreeView(ProjectionOrthographic);
         view.scale = {1, 1};
         view.center = {0, 0};
         Scene scene;
@@ -135,9 +135,9 @@ TEST(ISectTree, SmallFacesSplitWithoutWideFaces) {
         vertices.push_back({x, y, -10});
         vertices.push_back({x + 0.2f, y, -10});
         vertices.push_back({x, y + 0.2f, -10});
-        faces.push_back(Face(base, base + 2, base + 1, RenderFaceFlag::TwoSided));
+        faces.push_back(TreeFace(base, base + 2, base + 1, RenderFaceFlag::TwoSided));
     }
-    auto scene = MakeScene({MakeObject(std::move(vertices), std::move(faces))});
+    auto scene = MakeTreeScene({MakeObject(std::move(vertices), std::move(faces))});
     const ISectTree& tree = TreeOf(*scene);
     const ISectNode& root = tree.nodes[0];
     ASSERT_FALSE(root.IsLeaf());
@@ -156,10 +156,10 @@ TEST(ISectTree, LeafGroupsFollowTheFaceFlags) {
     // (its second triangle is dropped).
     const std::vector<Point3> vertices = {{0, 0, -5},    {1, 0, -5}, {0, 1, -5},
                                           {0, 0, -0.5f}, {1, 0, -5}, {0, 1, -5}};
-    auto object =
-        MakeObject(vertices, {Face(0, 1, 2, 1, 3), Face(0, 1, 2, 1, 2), Face(0, 1, 2, 1, 1),
-                              Face(0, 1, 2, 1, 0), Face(3, 4, 5, 1, 0), Face(3, 4, 5, 1, 2)});
-    auto scene = MakeScene({object});
+    auto object = MakeObject(
+        vertices, {TreeFace(0, 1, 2, 1, 3), TreeFace(0, 1, 2, 1, 2), TreeFace(0, 1, 2, 1, 1),
+                   TreeFace(0, 1, 2, 1, 0), TreeFace(3, 4, 5, 1, 0), TreeFace(3, 4, 5, 1, 2)});
+    auto scene = MakeTreeScene({object});
     LineDetectionSettings settings;
     ObjectDetectionSettings s;
     s.isectDisabled = {false, true, false, true};
@@ -183,8 +183,8 @@ TEST(ISectTree, LeafGroupsFollowTheFaceFlags) {
 }
 
 TEST(ISectTree, UpdateRebuildsTheTreeForNewSettings) {
-    auto object = MakeObject({{0, 0, -5}, {1, 0, -5}, {0, 1, -5}}, {Face(0, 1, 2, 1, 0)});
-    auto scene = MakeScene({object});
+    auto object = MakeObject({{0, 0, -5}, {1, 0, -5}, {0, 1, -5}}, {TreeFace(0, 1, 2, 1, 0)});
+    auto scene = MakeTreeScene({object});
     EXPECT_EQ(TreeOf(*scene).faceIndices.size(), 1u);
     LineDetectionSettings settings;
     ObjectDetectionSettings s;
@@ -213,7 +213,7 @@ TEST(FaceScreenRecord, CornersAlwaysTurnTheSameWay) {
         SCOPED_TRACE(c.scaleX);
         Rng rng(7);
         auto scene = std::make_unique<Scene>();
-        SceneView view = MakeView(c.projection);
+        SceneView view = MakeTreeView(c.projection);
         view.scale.x = c.scaleX;
         std::vector<std::shared_ptr<RenderObject>> objects;
         for (int o = 0; o < 3; ++o)
@@ -373,7 +373,7 @@ TEST(ISectTree, RandomMeshesKeepTheTreeInvariants) {
 }
 
 TEST(ISectTree, NestedFacesStayWithinTheDepthLimit) {
-    SceneView view = MakeView(ProjectionOrthographic);
+    SceneView view = MakeTreeView(ProjectionOrthographic);
     view.scale = {1, 1};
     view.center = {0, 0};
     Scene scene;

@@ -39,7 +39,7 @@ std::unique_ptr<Scene> TreeScene(int soupFaces) {
     Rng rng(11);
     auto scene = std::make_unique<Scene>();
     scene->Setup(
-        MakeView(ProjectionPerspective),
+        MakeTreeView(ProjectionPerspective),
         {MakeRandomObject(rng, soupFaces, false, ProjectionPerspective),
          DetectionFixtures::MakeTorus(60, 100, DetectionFixtures::Pose(0.3f, 0.6f, {0, 0, -9}))});
     return scene;

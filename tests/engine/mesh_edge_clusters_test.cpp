@@ -14,16 +14,16 @@
 #include "engine/render_object_info_ex.h"
 #include "engine/scene.h"
 #include "engine/thread_manager.h"
+#include "tests/engine/box_near.h"
 #include "tests/engine/mesh_edge_clusters_fixtures.h"
 
 namespace Lnt4Lib {
 namespace {
 
+using testing::ExpectBoxNear;
 using testing::MakeCameraSpaceObject;
 using testing::MakeClusterView;
 using testing::MakeFace;
-
-constexpr float PixelTolerance = 1e-3f;
 
 struct Built {
     std::vector<EdgeCluster> clusters;
@@ -52,13 +52,6 @@ std::vector<MeshEdge> Flatten(const std::vector<EdgeCluster>& clusters) {
     for (const EdgeCluster& cluster : clusters)
         edges.insert(edges.end(), cluster.edges.begin(), cluster.edges.end());
     return edges;
-}
-
-void ExpectBoxNear(const Box2& actual, const Box2& expected) {
-    EXPECT_NEAR(actual.min.x, expected.min.x, PixelTolerance);
-    EXPECT_NEAR(actual.min.y, expected.min.y, PixelTolerance);
-    EXPECT_NEAR(actual.max.x, expected.max.x, PixelTolerance);
-    EXPECT_NEAR(actual.max.y, expected.max.y, PixelTolerance);
 }
 
 // A unit quad at depth 10 facing the camera: on screen (280, 200) to (360, 280).

@@ -9,12 +9,12 @@
 namespace Lnt4Lib {
 namespace {
 
-constexpr float Tolerance = 1e-5f;
+constexpr float PixelBlendTolerance = 1e-5f;
 
 void ExpectColor(const ColorFloat& actual, float r, float g, float b, float a) {
-    EXPECT_NEAR(actual.r, r, Tolerance);
-    EXPECT_NEAR(actual.g, g, Tolerance);
-    EXPECT_NEAR(actual.b, b, Tolerance);
+    EXPECT_NEAR(actual.r, r, PixelBlendTolerance);
+    EXPECT_NEAR(actual.g, g, PixelBlendTolerance);
+    EXPECT_NEAR(actual.b, b, PixelBlendTolerance);
     EXPECT_EQ(actual.a, a);
 }
 
@@ -141,9 +141,9 @@ TEST(PixelBlendMode, SameNumberingAsTheColourBlendModes) {
                 ColorFloat pixel{base.r, base.g, base.b, 1.0f};
                 BlendPixel(pixel, {blend.r, blend.g, blend.b, 1.0f}, 1.0f, mode);
                 const ColorRgb expected = BlendColors(base, blend, static_cast<BlendMode>(mode));
-                EXPECT_NEAR(pixel.r, expected.r, Tolerance);
-                EXPECT_NEAR(pixel.g, expected.g, Tolerance);
-                EXPECT_NEAR(pixel.b, expected.b, Tolerance);
+                EXPECT_NEAR(pixel.r, expected.r, PixelBlendTolerance);
+                EXPECT_NEAR(pixel.g, expected.g, PixelBlendTolerance);
+                EXPECT_NEAR(pixel.b, expected.b, PixelBlendTolerance);
             }
         }
     }
@@ -156,12 +156,12 @@ TEST(PixelBlendMode, HsvHelpers) {
     const ColorHsv grey = ColorToHsv(0.4f, 0.4f, 0.4f);
     EXPECT_EQ(grey, (ColorHsv{0.0f, 0.0f, 0.4f}));
     const ColorHsv blue = ColorToHsv(0.1f, 0.2f, 0.8f);
-    EXPECT_NEAR(blue.h, (4.0f + (0.1f - 0.2f) / 0.7f) / 6.0f, Tolerance);
-    EXPECT_NEAR(blue.s, 0.7f / 0.8f, Tolerance);
+    EXPECT_NEAR(blue.h, (4.0f + (0.1f - 0.2f) / 0.7f) / 6.0f, PixelBlendTolerance);
+    EXPECT_NEAR(blue.s, 0.7f / 0.8f, PixelBlendTolerance);
     const ColorRgb back = HsvToColor(blue.h, blue.s, blue.v);
-    EXPECT_NEAR(back.r, 0.1f, Tolerance);
-    EXPECT_NEAR(back.g, 0.2f, Tolerance);
-    EXPECT_NEAR(back.b, 0.8f, Tolerance);
+    EXPECT_NEAR(back.r, 0.1f, PixelBlendTolerance);
+    EXPECT_NEAR(back.g, 0.2f, PixelBlendTolerance);
+    EXPECT_NEAR(back.b, 0.8f, PixelBlendTolerance);
 }
 
 }  // namespace

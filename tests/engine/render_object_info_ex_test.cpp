@@ -11,42 +11,15 @@
 #include "engine/detection_settings.h"
 #include "engine/scene.h"
 #include "engine/testkit/scene_maker.h"
+#include "tests/engine/box_near.h"
+#include "tests/engine/face_tree_fixtures.h"
 
 namespace Lnt4Lib {
 namespace {
 
-constexpr float PixelTolerance = 1e-3f;
-
-SceneView MakeView(std::int32_t projection = ProjectionPerspective) {
-    return SceneMaker::MakeView({.projection = projection});
-}
-
-RenderFace Face(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t flags = 0,
-                std::uint16_t materialId = 0) {
-    RenderFace face;
-    face.v = {a, b, c};
-    face.flags = flags;
-    face.materialId = materialId;
-    return face;
-}
-
-// Vertices are given in camera space: the object transform stays the identity.
-std::shared_ptr<RenderObject> MakeObject(std::vector<Point3> vertices,
-                                         std::vector<RenderFace> faces) {
-    auto object = std::make_shared<RenderObject>();
-    for (const Point3& p : vertices)
-        object->objectBox.Extend(p);
-    object->vertices = std::move(vertices);
-    object->faces = std::move(faces);
-    return object;
-}
-
-void ExpectBoxNear(const Box2& actual, const Box2& expected) {
-    EXPECT_NEAR(actual.min.x, expected.min.x, PixelTolerance);
-    EXPECT_NEAR(actual.min.y, expected.min.y, PixelTolerance);
-    EXPECT_NEAR(actual.max.x, expected.max.x, PixelTolerance);
-    EXPECT_NEAR(actual.max.y, expected.max.y, PixelTolerance);
-}
+using SceneMaker::MakeView;
+using testing::ExpectBoxNear;
+using TestScenes::TreeFace;
 
 Box2 RectOfBox(const SceneView& view, const Box3& box, const AffineMatrix& toCamera = {}) {
     RenderObject object;
@@ -92,7 +65,7 @@ protected:
 
     std::shared_ptr<RenderObjectInfoEx> SetupObject(std::vector<RenderFace> faces,
                                                     const SceneView& view = MakeView()) {
-        object = MakeObject(vertices, std::move(faces));
+        object = SceneMaker::MakeObject(vertices, std::move(faces));
         scene = std::make_unique<Scene>();
         scene->Setup(view, {object});
         return object->GetInfo();
@@ -109,14 +82,14 @@ TEST_F(FaceFlagsTest, ClassifiesEachFace) {
         std::uint8_t flags;
     };
     const Case cases[] = {
-        {"front", Face(0, 1, 2), 0x00},
-        {"back, one-sided: culled", Face(0, 2, 1), 0x34},
-        {"back, two-sided", Face(0, 2, 1, RenderFaceFlag::TwoSided), 0x0C},
-        {"two equal indices", Face(0, 0, 1), 0x33},
-        {"two equal indices, two-sided", Face(1, 2, 1, RenderFaceFlag::TwoSided), 0x3B},
-        {"all near-clipped", Face(3, 4, 5), 0x33},
-        {"one near-clipped", Face(6, 2, 1), 0x01},
-        {"screen sliver", Face(0, 1, 7), 0x33},
+        {"front", TreeFace(0, 1, 2), 0x00},
+        {"back, one-sided: culled", TreeFace(0, 2, 1), 0x34},
+        {"back, two-sided", TreeFace(0, 2, 1, RenderFaceFlag::TwoSided), 0x0C},
+        {"two equal indices", TreeFace(0, 0, 1), 0x33},
+        {"two equal indices, two-sided", TreeFace(1, 2, 1, RenderFaceFlag::TwoSided), 0x3B},
+        {"all near-clipped", TreeFace(3, 4, 5), 0x33},
+        {"one near-clipped", TreeFace(6, 2, 1), 0x01},
+        {"screen sliver", TreeFace(0, 1, 7), 0x33},
     };
     std::vector<RenderFace> faces;
     for (const Case& c : cases)
@@ -132,12 +105,12 @@ TEST_F(FaceFlagsTest, ClassifiesEachFace) {
 
 TEST_F(FaceFlagsTest, CoincidentCameraVerticesAreDegenerate) {
     vertices.push_back(vertices[1]);  // index 8 repeats vertex 1
-    const auto info = SetupObject({Face(0, 1, 8)});
+    const auto info = SetupObject({TreeFace(0, 1, 8)});
     EXPECT_EQ(info->faceFlags.Get()[0], 0x33);
 }
 
 TEST_F(FaceFlagsTest, MirroredObjectFlipsFacingAndNormals) {
-    auto info = SetupObject({Face(0, 1, 2), Face(0, 2, 1)});
+    auto info = SetupObject({TreeFace(0, 1, 2), TreeFace(0, 2, 1)});
     EXPECT_EQ(info->faceNormals.Get()[0], (Point3{0, 0, 1}));
     EXPECT_EQ(info->faceNormals.Get()[1], (Point3{0, 0, -1}));
 
@@ -155,18 +128,19 @@ TEST_F(FaceFlagsTest, OrthographicUsesTheScreenWindingAndCoarserSliverLimit) {
     // A sliver whose smallest edge-pair sine (1e-5) lies between the perspective limit
     // 1e-6 and the orthographic limit 1e-4.
     vertices.push_back({2, 2e-5f, -10});  // index 8
-    const auto info = SetupObject({Face(0, 1, 2), Face(0, 2, 1), Face(0, 1, 8), Face(3, 4, 5)},
-                                  MakeView(ProjectionOrthographic));
+    const auto info =
+        SetupObject({TreeFace(0, 1, 2), TreeFace(0, 2, 1), TreeFace(0, 1, 8), TreeFace(3, 4, 5)},
+                    MakeView({.projection = ProjectionOrthographic}));
     const std::vector<std::uint8_t> expected{0x00, 0x34, 0x33, 0x33};
     EXPECT_EQ(info->faceFlags.Get(), expected);
-    const auto perspective = SetupObject({Face(0, 1, 8)});
+    const auto perspective = SetupObject({TreeFace(0, 1, 8)});
     EXPECT_EQ(perspective->faceFlags.Get()[0], 0x00);
 }
 
 TEST_F(FaceFlagsTest, FaceBoxesCoverTheVisiblePartOnly) {
     vertices.push_back({0.3f, 0.1f, 0.5f});  // index 8, near-clipped
-    const auto info =
-        SetupObject({Face(0, 1, 2), Face(0, 2, 1), Face(6, 2, 1), Face(6, 0, 8), Face(3, 4, 5)});
+    const auto info = SetupObject({TreeFace(0, 1, 2), TreeFace(0, 2, 1), TreeFace(6, 2, 1),
+                                   TreeFace(6, 0, 8), TreeFace(3, 4, 5)});
     const FaceBoundingPack& pack = info->faceBounds.Get();
     ASSERT_EQ(pack.faceBoxes.size(), 5u);
     ExpectBoxNear(pack.faceBoxes[0], {{320, 200}, {360, 240}});
@@ -194,7 +168,7 @@ TEST_F(FaceFlagsTest, FaceBoxesCoverTheVisiblePartOnly) {
 }
 
 TEST_F(FaceFlagsTest, HiddenObjectHasNoFaceBoxes) {
-    object = MakeObject(vertices, {Face(0, 1, 2)});
+    object = SceneMaker::MakeObject(vertices, {TreeFace(0, 1, 2)});
     object->hidden = true;
     Scene hiddenScene;
     hiddenScene.Setup(MakeView(), {object});
@@ -205,7 +179,7 @@ TEST_F(FaceFlagsTest, HiddenObjectHasNoFaceBoxes) {
 }
 
 TEST_F(FaceFlagsTest, CameraBoxAndVerticesUseTheObjectTransform) {
-    object = MakeObject({{0, 0, 0}, {1, 2, 3}}, {});
+    object = SceneMaker::MakeObject({{0, 0, 0}, {1, 2, 3}}, {});
     object->objectToCamera.T = {0, 0, -20};
     Scene moved;
     moved.Setup(MakeView(), {object});
@@ -214,7 +188,7 @@ TEST_F(FaceFlagsTest, CameraBoxAndVerticesUseTheObjectTransform) {
     EXPECT_EQ(info->cameraBox.Get(), (Box3{{0, 0, -20}, {1, 2, -17}}));
     EXPECT_EQ(info->screenVertices.Get()[1], ProjectPoint(MakeView(), {1, 2, -17}));
     Scene none;
-    none.Setup(MakeView(), {MakeObject({}, {})});
+    none.Setup(MakeView(), {SceneMaker::MakeObject({}, {})});
     EXPECT_TRUE(none.objects[0]->info->cameraBox.Get().IsEmpty());
     EXPECT_TRUE(none.objects[0]->info->faceFlags.Get().empty());
     EXPECT_TRUE(none.objects[0]->info->screenRect.IsEmpty());
@@ -225,7 +199,7 @@ TEST_F(FaceFlagsTest, NonFiniteVerticesGiveNoNaN) {
     const float inf = std::numeric_limits<float>::infinity();
     vertices.push_back({nan, 0, -10});  // 8
     vertices.push_back({inf, 1, -10});  // 9
-    const auto info = SetupObject({Face(0, 1, 8), Face(0, 9, 2), Face(0, 1, 2)});
+    const auto info = SetupObject({TreeFace(0, 1, 8), TreeFace(0, 9, 2), TreeFace(0, 1, 2)});
     const auto& flags = info->faceFlags.Get();
     EXPECT_EQ(flags[0], 0x33);
     EXPECT_EQ(flags[1], 0x33);
@@ -242,8 +216,9 @@ class SettingsFlagsTest : public FaceFlagsTest {
 protected:
     // Four front faces with material slots 0, 1, 2 and 5; one culled and one degenerate.
     std::shared_ptr<RenderObjectInfoEx> SetupFaces() {
-        return SetupObject({Face(0, 1, 2, 0, 0), Face(0, 1, 2, 0, 1), Face(0, 1, 2, 0, 2),
-                            Face(0, 1, 2, 0, 5), Face(0, 2, 1, 0, 0), Face(0, 0, 1, 0, 0)});
+        return SetupObject({TreeFace(0, 1, 2, 0, 0), TreeFace(0, 1, 2, 0, 1),
+                            TreeFace(0, 1, 2, 0, 2), TreeFace(0, 1, 2, 0, 5),
+                            TreeFace(0, 2, 1, 0, 0), TreeFace(0, 0, 1, 0, 0)});
     }
 
     static LineDetectionSettings MakeSettings() {
@@ -335,7 +310,7 @@ TEST_F(SettingsFlagsTest, SettingsThatMissTheObjectGiveNoBits) {
     info->Update(scene.get(), &settings);
     EXPECT_EQ(info->faceFlags.Get()[0], 0x00);
 
-    object = MakeObject(vertices, {Face(0, 1, 2)});
+    object = SceneMaker::MakeObject(vertices, {TreeFace(0, 1, 2)});
     object->hidden = true;
     Scene hiddenScene;
     hiddenScene.Setup(MakeView(), {object});

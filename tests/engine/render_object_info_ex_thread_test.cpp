@@ -102,7 +102,7 @@ std::shared_ptr<RenderObject> MakeSphere(int rings, int segments, float depth, f
     return object;
 }
 
-std::vector<std::shared_ptr<RenderObject>> MakeObjects() {
+std::vector<std::shared_ptr<RenderObject>> MakeSpheres() {
     std::vector<std::shared_ptr<RenderObject>> objects;
     for (int i = 0; i < 6; ++i) {
         // The last one straddles the near plane.
@@ -112,7 +112,7 @@ std::vector<std::shared_ptr<RenderObject>> MakeObjects() {
     return objects;
 }
 
-SceneView MakeView() {
+SceneView MakeSphereView() {
     return SceneMaker::MakeView({.nearZ = -0.1f, .farZ = SceneView{}.farZ});
 }
 
@@ -120,9 +120,9 @@ class DerivedDataThreads : public ::testing::TestWithParam<int> {};
 
 TEST_P(DerivedDataThreads, ItemsMatchASingleThreadedRun) {
     Scene reference;
-    reference.Setup(MakeView(), MakeObjects());
+    reference.Setup(MakeSphereView(), MakeSpheres());
     Scene shared;
-    shared.Setup(MakeView(), MakeObjects());
+    shared.Setup(MakeSphereView(), MakeSpheres());
     const int threads = GetParam();
     RunTogether(threads, [&](int t) {
         // Threads walk the objects and items in different orders, so dependent items are

@@ -11,7 +11,6 @@ namespace {
 
 using namespace ConnectionTest;
 
-constexpr int Outline = static_cast<int>(EdgeKind::Outline);
 constexpr int NormalAngle = static_cast<int>(EdgeKind::NormalAngle);
 
 std::array<bool, EdgeKindCount> AllKinds() {
@@ -20,7 +19,7 @@ std::array<bool, EdgeKindCount> AllKinds() {
     return mask;
 }
 
-std::vector<StrokeRecord> Chain(ObjectEdges& edges, float splitAngleDeg) {
+std::vector<StrokeRecord> ChainStrokes(ObjectEdges& edges, float splitAngleDeg) {
     std::vector<StrokeRecord> strokes;
     ChainObjectEdges(strokes, edges, BrushLinkSettings{splitAngleDeg, 2.0f}, AllKinds(),
                      ThreadProcessInfo{});
@@ -42,7 +41,7 @@ TEST(ChainObjectEdges, SquareOutlineSplitsOnlyBelowNinetyDegrees) {
         SCOPED_TRACE(c.splitAngleDeg);
         ObjectEdges edges;
         AddPolyline(edges.edges[Outline], Outline, Square100);
-        const auto shapes = Describe(Chain(edges, c.splitAngleDeg));
+        const auto shapes = Describe(ChainStrokes(edges, c.splitAngleDeg));
         ASSERT_EQ(shapes.size(), c.strokes);
         for (const StrokeShape& shape : shapes) {
             EXPECT_EQ(shape.closed, c.closed);
@@ -62,7 +61,7 @@ TEST(ChainObjectEdges, SquareOutlineSplitsOnlyBelowNinetyDegrees) {
 TEST(ChainObjectEdges, ShortChainIsEmittedWholeDespiteSharpCorners) {
     ObjectEdges edges;
     AddPolyline(edges.edges[Outline], Outline, {{0, 0}, {1, 0}, {1, 1}, {0, 1}});
-    const auto shapes = Describe(Chain(edges, 0.0f));
+    const auto shapes = Describe(ChainStrokes(edges, 0.0f));
     ASSERT_EQ(shapes.size(), 1u);
     EXPECT_EQ(shapes[0].points.size(), 4u);
 }
@@ -77,7 +76,7 @@ TEST(ChainObjectEdges, NoSplitWithinThreePixelsOfAnEnd) {
         SCOPED_TRACE(c.firstLeg);
         ObjectEdges edges;
         AddPolyline(edges.edges[Outline], Outline, {{0, 0}, {c.firstLeg, 0}, {c.firstLeg, 20}});
-        EXPECT_EQ(Chain(edges, 45.0f).size(), c.strokes);
+        EXPECT_EQ(ChainStrokes(edges, 45.0f).size(), c.strokes);
     }
 }
 
@@ -88,7 +87,7 @@ TEST(ChainObjectEdges, SameKindJoinBeatsStraighterJoinOfAnotherKind) {
     AddPolyline(edges.edges[Outline], Outline, {{0, 0}, {10, 0}});
     AddPolyline(edges.edges[Outline], Outline, {{10, 0}, {10, 10}});
     AddPolyline(edges.edges[NormalAngle], NormalAngle, {{10, 0}, {20, 0}});
-    const auto shapes = Describe(Chain(edges, 180.0f));
+    const auto shapes = Describe(ChainStrokes(edges, 180.0f));
     ASSERT_EQ(shapes.size(), 2u);
     EXPECT_EQ(shapes[0].points, (std::vector<Point2>{{0, 0}, {10, 0}, {10, 10}}));
     EXPECT_EQ(shapes[1].points, (std::vector<Point2>{{10, 0}, {20, 0}}));
@@ -110,7 +109,7 @@ TEST(ChainObjectEdges, ZeroLengthEdgesGiveFiniteDirections) {
     ObjectEdges edges;
     AddPolyline(edges.edges[Outline], Outline, {{0, 0}, {5, 0}, {5, 0}, {10, 0}, {10, 0}});
     AddPolyline(edges.edges[Outline], Outline, {{30, 30}, {30, 30}});
-    const auto shapes = Describe(Chain(edges, 10.0f));
+    const auto shapes = Describe(ChainStrokes(edges, 10.0f));
     ASSERT_FALSE(shapes.empty());
     for (const StrokeShape& shape : shapes) {
         for (const Point2 d : {shape.startDirection, shape.endDirection}) {
@@ -123,7 +122,7 @@ TEST(ChainObjectEdges, ZeroLengthEdgesGiveFiniteDirections) {
 TEST(DirectionAlongStroke, WalksPastShortEdgesToTheWindowPoint) {
     ObjectEdges edges;
     AddPolyline(edges.edges[Outline], Outline, {{0, 0}, {1, 0}, {1, 0}, {1, 2}});
-    const auto strokes = Chain(edges, 180.0f);
+    const auto strokes = ChainStrokes(edges, 180.0f);
     ASSERT_EQ(strokes.size(), 1u);
     // 3 pixels along: 1 right, nothing, 2 up: the point (1, 2).
     const Point2 d = DirectionAlongStroke(strokes[0].first, StrokeWalk::Next, 3.0f);

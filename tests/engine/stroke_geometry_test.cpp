@@ -7,11 +7,14 @@
 #include <vector>
 
 #include "engine/texmap_interface.h"
+#include "tests/engine/constant_map.h"
 
 namespace Lnt4Lib {
 namespace {
 
-constexpr float Tolerance = 1e-4f;
+using testing::ConstantMap;
+
+constexpr float GeometryTolerance = 1e-4f;
 
 // A chain of edges through the given points, linked as the connection pass links them.
 // flipped[i] stores edge i with its ends swapped, so the walk enters it at end 1.
@@ -82,7 +85,7 @@ public:
     const TexmapContext3D* context = nullptr;
 };
 
-class RecordingDelegate : public LineEffectDrawDelegate {
+class DrawRecordingDelegate : public LineEffectDrawDelegate {
 public:
     bool IsReverseOrder() override { return false; }
     bool BeginLineSet(const LineSetSettings&, std::int32_t, bool) override { return true; }
@@ -100,20 +103,9 @@ public:
     std::vector<Call> segments;
 };
 
-class ConstantMap : public TexmapInterface {
-public:
-    explicit ConstantMap(float v) : value(v) {}
-    ColorFloat& EvalColor(ColorFloat& out, TexmapContext&) override {
-        out = {value, value, value, 1.0f};
-        return out;
-    }
-    float EvalMono(TexmapContext&) override { return value; }
-    float value;
-};
-
 void ExpectPoint(Point2 actual, Point2 expected) {
-    EXPECT_NEAR(actual.x, expected.x, Tolerance);
-    EXPECT_NEAR(actual.y, expected.y, Tolerance);
+    EXPECT_NEAR(actual.x, expected.x, GeometryTolerance);
+    EXPECT_NEAR(actual.y, expected.y, GeometryTolerance);
 }
 
 bool IsFinite(const StrokePoint& p) {
@@ -152,7 +144,7 @@ protected:
     LatticeNoise noise;
     TexmapContext3D context{nullptr};
     RecordingSink sink;
-    RecordingDelegate delegate;
+    DrawRecordingDelegate delegate;
 };
 
 TEST(StrokeGeometryStart, OpenStrokeRunsAlongTheDirectionAngle) {
@@ -255,10 +247,10 @@ TEST_F(StrokeGeometryTest, StraightStrokeGivesOnePiecePerEdge) {
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
         const Piece& p = sink.pieces[static_cast<std::size_t>(i)];
-        EXPECT_NEAR(p.from.x, 10.0f * static_cast<float>(i), Tolerance);
-        EXPECT_NEAR(p.to.x, 10.0f * static_cast<float>(i + 1), Tolerance);
-        EXPECT_NEAR(p.from.fraction, static_cast<float>(i) / 3.0f, Tolerance);
-        EXPECT_NEAR(p.to.fraction, static_cast<float>(i + 1) / 3.0f, Tolerance);
+        EXPECT_NEAR(p.from.x, 10.0f * static_cast<float>(i), GeometryTolerance);
+        EXPECT_NEAR(p.to.x, 10.0f * static_cast<float>(i + 1), GeometryTolerance);
+        EXPECT_NEAR(p.from.fraction, static_cast<float>(i) / 3.0f, GeometryTolerance);
+        EXPECT_NEAR(p.to.fraction, static_cast<float>(i + 1) / 3.0f, GeometryTolerance);
         EXPECT_EQ(p.priority, 40);
         EXPECT_EQ(p.kind, static_cast<std::int32_t>(EdgeKind::Wire));
         // The stamping finds the piece's surface through the context.
@@ -294,7 +286,7 @@ TEST_F(StrokeGeometryTest, ClosedSquareWalksEveryEdgeOnce) {
     // From the left edge's top end down, then round.
     ExpectPoint({sink.pieces[0].from.x, sink.pieces[0].from.y}, {0.0f, 10.0f});
     ExpectPoint({sink.pieces[3].to.x, sink.pieces[3].to.y}, {0.0f, 10.0f});
-    EXPECT_NEAR(sink.pieces[3].to.fraction, 1.0f, Tolerance);
+    EXPECT_NEAR(sink.pieces[3].to.fraction, 1.0f, GeometryTolerance);
 }
 
 TEST_F(StrokeGeometryTest, NormalOffsetMovesTheCornerAlongTheJointNormal) {
@@ -345,10 +337,10 @@ TEST_F(StrokeGeometryTest, ExtensionsExtendTheStrokeStraight) {
     const float fractions[4] = {0.0f, 0.25f, 0.75f, 1.0f};
     for (std::size_t i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_NEAR(sink.pieces[i].from.x, xs[i], Tolerance);
-        EXPECT_NEAR(sink.pieces[i].to.x, xs[i + 1], Tolerance);
-        EXPECT_NEAR(sink.pieces[i].from.fraction, fractions[i], Tolerance);
-        EXPECT_NEAR(sink.pieces[i].to.fraction, fractions[i + 1], Tolerance);
+        EXPECT_NEAR(sink.pieces[i].from.x, xs[i], GeometryTolerance);
+        EXPECT_NEAR(sink.pieces[i].to.x, xs[i + 1], GeometryTolerance);
+        EXPECT_NEAR(sink.pieces[i].from.fraction, fractions[i], GeometryTolerance);
+        EXPECT_NEAR(sink.pieces[i].to.fraction, fractions[i + 1], GeometryTolerance);
     }
     // The extensions keep the depth of the end they continue.
     EXPECT_EQ(sink.pieces[0].from.depth, -1.0f);
@@ -385,9 +377,9 @@ TEST_F(StrokeGeometryTest, DashesCutPiecesAndCarryOverBetweenPieces) {
     const float expected[3][2] = {{0.0f, 3.0f}, {5.0f, 8.0f}, {10.0f, 13.0f}};
     for (std::size_t i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_NEAR(sink.pieces[i].from.x, expected[i][0], Tolerance);
-        EXPECT_NEAR(sink.pieces[i].to.x, expected[i][1], Tolerance);
-        EXPECT_NEAR(sink.pieces[i].to.fraction, expected[i][1] * 0.05f, Tolerance);
+        EXPECT_NEAR(sink.pieces[i].from.x, expected[i][0], GeometryTolerance);
+        EXPECT_NEAR(sink.pieces[i].to.x, expected[i][1], GeometryTolerance);
+        EXPECT_NEAR(sink.pieces[i].to.fraction, expected[i][1] * 0.05f, GeometryTolerance);
     }
     EXPECT_EQ(g.state.dashPosition, 4.0f);
     fourValues.Skip(2);
@@ -449,8 +441,8 @@ TEST_F(StrokeGeometryTest, NoiseWobblesAlongTheNormal) {
     StrokeGeometry g = Make();
     DrawAll(g, chain, true);
     ASSERT_GT(sink.pieces.size(), 4u);
-    EXPECT_NEAR(sink.pieces.front().from.x, 0.0f, Tolerance);
-    EXPECT_NEAR(sink.pieces.back().to.x, 40.0f, Tolerance);
+    EXPECT_NEAR(sink.pieces.front().from.x, 0.0f, GeometryTolerance);
+    EXPECT_NEAR(sink.pieces.back().to.x, 40.0f, GeometryTolerance);
     for (std::size_t i = 0; i < sink.pieces.size(); ++i) {
         const Piece& p = sink.pieces[i];
         // Pushed along the normal (0, 1) by the sine: y = 2 sin(2 pi x / 20).

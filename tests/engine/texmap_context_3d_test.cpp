@@ -15,16 +15,16 @@
 namespace Lnt4Lib {
 namespace {
 
-constexpr float Tolerance = 1e-5f;       // weights, UVW, unit vectors
-constexpr float DeltaTolerance = 1e-4f;  // per-pixel extents from 0.01-pixel probes
+constexpr float TexmapTolerance = 1e-5f;  // weights, UVW, unit vectors
+constexpr float DeltaTolerance = 1e-4f;   // per-pixel extents from 0.01-pixel probes
 
-void ExpectNear(const Point3& actual, const Point3& expected, float tolerance = Tolerance) {
+void ExpectNear(const Point3& actual, const Point3& expected, float tolerance = TexmapTolerance) {
     EXPECT_NEAR(actual.x, expected.x, tolerance);
     EXPECT_NEAR(actual.y, expected.y, tolerance);
     EXPECT_NEAR(actual.z, expected.z, tolerance);
 }
 
-void ExpectNear(const Point2& actual, const Point2& expected, float tolerance = Tolerance) {
+void ExpectNear(const Point2& actual, const Point2& expected, float tolerance = TexmapTolerance) {
     EXPECT_NEAR(actual.x, expected.x, tolerance);
     EXPECT_NEAR(actual.y, expected.y, tolerance);
 }
@@ -33,7 +33,7 @@ Point3 Normalized(const Point3& p) {
     return p * (1.0f / std::sqrt(Dot(p, p)));
 }
 
-SceneView MakeView(std::int32_t projection) {
+SceneView MakeTexmapView(std::int32_t projection) {
     SceneView view = SceneMaker::MakeView({.projection = projection});
     // Perspective: one camera unit at depth 10 is 40 pixels; orthographic: 40 pixels.
     if (projection == ProjectionOrthographic) view.scale = {40, -40};
@@ -75,7 +75,7 @@ std::shared_ptr<RenderObject> MakeQuad() {
 
 struct QuadScene {
     explicit QuadScene(std::int32_t projection = ProjectionPerspective) {
-        scene.Setup(MakeView(projection), {MakeQuad()});
+        scene.Setup(MakeTexmapView(projection), {MakeQuad()});
     }
     Scene scene;
 };
@@ -196,7 +196,7 @@ TEST(TexmapContext3D, DerivativesOfATiltedFace) {
     object->faces = {face};
     object->objectBox = {{-1, -1, -10.5f}, {1, 1, -9.5f}};
     Scene scene;
-    scene.Setup(MakeView(ProjectionOrthographic), {object});
+    scene.Setup(MakeTexmapView(ProjectionOrthographic), {object});
     TexmapContext3D context(&scene);
     context.objectIndex = 0;
     context.faceIndex = 0;
@@ -235,7 +235,7 @@ TEST(TexmapContext3D, CurvatureFollowsTheNormalField) {
 
     // Equal corner normals: a flat field.
     quad.scene.objects[0]->cornerNormals.assign(6, {0, 0, 1});
-    EXPECT_NEAR(context.GetCurvature(), 0.0f, Tolerance);
+    EXPECT_NEAR(context.GetCurvature(), 0.0f, TexmapTolerance);
 }
 
 TEST(TexmapContext3D, WithoutDerivativesEveryDeltaIsZero) {
@@ -295,7 +295,7 @@ TEST(TexmapContext3D, ImageSizeBelowOnePixelGivesZeroScale) {
                           Case{0, 480, {0, 1 / 480.0f}, {0, 0.75f}},
                           Case{640, -3, {1 / 640.0f, 0}, {100 / 640.0f, 1}}}) {
         SCOPED_TRACE(c.width);
-        SceneView view = MakeView(ProjectionPerspective);
+        SceneView view = MakeTexmapView(ProjectionPerspective);
         view.width = c.width;
         view.height = c.height;
         Scene scene;
@@ -311,7 +311,7 @@ TEST(TexmapContext3D, BackFaceFlagComesFromTheDerivedData) {
     auto object = MakeQuad();
     std::swap(object->faces[1].v[1], object->faces[1].v[2]);  // face 1 now faces away
     Scene scene;
-    scene.Setup(MakeView(ProjectionPerspective), {object});
+    scene.Setup(MakeTexmapView(ProjectionPerspective), {object});
     EXPECT_FALSE(PlaceOnQuad(scene, 0).IsBackFace());
     EXPECT_TRUE(PlaceOnQuad(scene, 1).IsBackFace());
 }
@@ -332,7 +332,7 @@ TEST(TexmapContext3D, DegenerateFaceGivesCleanAnswers) {
     auto object = MakeQuad();
     object->vertices[1] = {1, 1, 0};  // face 0 collapses onto the diagonal
     Scene scene;
-    scene.Setup(MakeView(ProjectionPerspective), {object});
+    scene.Setup(MakeTexmapView(ProjectionPerspective), {object});
     TexmapContext3D context = PlaceOnQuad(scene, 0);
     EXPECT_EQ(context.GetBarycentricCoords(), (Point3{}));
     EXPECT_EQ(context.GetNormal(), (Point3{1, 0, 0}));
@@ -351,7 +351,7 @@ TEST(TexmapContext3D, NoSurfaceGivesNeutralAnswers) {
     };
     for (const Case& c : {Case{&quad.scene, -1, -1}, Case{&quad.scene, 0, 2},
                           Case{&quad.scene, 1, 0}, Case{&quad.scene, 0, -1}, Case{nullptr, 0, 0}}) {
-        SCOPED_TRACE(testing::Message() << c.object << " " << c.face);
+        SCOPED_TRACE(::testing::Message() << c.object << " " << c.face);
         TexmapContext3D context(c.scene);
         context.objectIndex = c.object;
         context.faceIndex = c.face;

@@ -16,9 +16,6 @@ namespace {
 
 using namespace ui_kit_test;
 
-const auto* const environment =
-    ::testing::AddGlobalTestEnvironment(new PluginTestEnvironment);  // gtest owns it
-
 class SlotButtonTest : public UiKitFixture {
 protected:
     void SetUp() override {

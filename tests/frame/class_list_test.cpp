@@ -17,9 +17,6 @@
 
 namespace {
 
-const auto* const environment =
-    ::testing::AddGlobalTestEnvironment(new PluginTestEnvironment);  // gtest owns it
-
 template <typename T>
 struct Deleter {
     void operator()(T* object) const { object->DeleteThis(); }

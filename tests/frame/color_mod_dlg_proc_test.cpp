@@ -24,29 +24,8 @@ namespace {
 
 using namespace ui_kit_test;
 
-const auto* const environment =
-    ::testing::AddGlobalTestEnvironment(new PluginTestEnvironment);  // gtest owns it
-
 constexpr WORD ColorDialog = 204;
 enum : ParamID { pColor = 0, pRangeR, pRangeG, pRangeB, pType };
-
-class BlockOwner : public ReferenceTarget {
-public:
-    explicit BlockOwner(ParamBlockDesc2* desc) {
-        ReplaceReference(0, CreateParameterBlock2(desc, this));
-    }
-    ~BlockOwner() override { DeleteAllRefs(); }
-    int NumRefs() override { return 1; }
-    RefTargetHandle GetReference(int) override { return block; }
-    void SetReference(int, RefTargetHandle target) override {
-        block = static_cast<IParamBlock2*>(target);
-    }
-    RefResult NotifyRefChanged(const Interval&, RefTargetHandle, PartID&, RefMessage,
-                               BOOL) override {
-        return REF_SUCCEED;
-    }
-    IParamBlock2* block = nullptr;
-};
 
 // Colour, amounts in percent and range type all live in one block.
 class TestColorRollout : public ColorModDlgProc {

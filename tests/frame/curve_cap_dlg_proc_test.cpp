@@ -29,9 +29,6 @@ namespace {
 
 using namespace ui_kit_test;
 
-const auto* const environment =
-    ::testing::AddGlobalTestEnvironment(new PluginTestEnvironment);  // gtest owns it
-
 constexpr WORD CurveDialog = 203;
 constexpr ParamID pOn = 0;
 constexpr int SizeKind = 4;

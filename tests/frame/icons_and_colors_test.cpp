@@ -13,10 +13,6 @@
 
 namespace {
 
-// Button icons come from the plug-in's own module.
-const auto* const environment =
-    ::testing::AddGlobalTestEnvironment(new PluginTestEnvironment);  // gtest owns it
-
 class HostColorsTest : public ::testing::Test {
 protected:
     void TearDown() override { host::ResetColorManager(); }

@@ -1,6 +1,7 @@
 #pragma once
 // Loads the in-process plug-in once for a test program, as the host does at start-up, with
-// the host's folders under a temporary root that the program owns.
+// the host's folders under a temporary root that the program owns. Including this header
+// registers it.
 
 #include <gtest/gtest.h>
 
@@ -29,3 +30,7 @@ public:
 private:
     std::filesystem::path root;
 };
+
+// An inline variable, so one registration however many of a program's files include this.
+inline const auto* const pluginTestEnvironment =
+    ::testing::AddGlobalTestEnvironment(new PluginTestEnvironment);  // gtest owns it

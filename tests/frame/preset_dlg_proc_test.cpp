@@ -28,30 +28,8 @@ namespace {
 
 using namespace ui_kit_test;
 
-const auto* const environment =
-    ::testing::AddGlobalTestEnvironment(new PluginTestEnvironment);  // gtest owns it
-
 constexpr ParamID pCount = 0;
 constexpr int TestCopyKind = 9;
-
-// An object whose only reference is its parameter block.
-class BlockOwner : public ReferenceTarget {
-public:
-    explicit BlockOwner(ParamBlockDesc2* desc) {
-        ReplaceReference(0, CreateParameterBlock2(desc, this));
-    }
-    ~BlockOwner() override { DeleteAllRefs(); }
-    int NumRefs() override { return 1; }
-    RefTargetHandle GetReference(int) override { return block; }
-    void SetReference(int, RefTargetHandle target) override {
-        block = static_cast<IParamBlock2*>(target);
-    }
-    RefResult NotifyRefChanged(const Interval&, RefTargetHandle, PartID&, RefMessage,
-                               BOOL) override {
-        return REF_SUCCEED;
-    }
-    IParamBlock2* block = nullptr;
-};
 
 // A small preset rollout: copy and paste the block, make its values the defaults, and keep
 // named presets of it.

@@ -22,9 +22,6 @@ namespace {
 
 using namespace ui_kit_test;
 
-const auto* const environment =
-    ::testing::AddGlobalTestEnvironment(new PluginTestEnvironment);  // gtest owns it
-
 // A sub-object whose editor pages are real parameter maps on a block of its own.
 class MappedSub : public TestSub {
 public:

@@ -14,6 +14,8 @@
 #include "frame/brush_modeless_dlg_user.h"
 #include "frame/sub_object_editor.h"
 #include "host/core/interface.h"
+#include "host/pb2/iparam_block2.h"
+#include "host/pb2/param_block_desc2.h"
 #include "host/plugin/superclass_ids.h"
 #include "host/ref/hold.h"
 #include "host/ref/reference_target.h"
@@ -29,6 +31,25 @@ namespace ui_kit_test {
 constexpr WORD SlotDialog = 200;
 constexpr WORD PageDialog = 201;
 constexpr WORD PresetDialog = 202;
+
+// An object whose only reference is its parameter block.
+class BlockOwner : public ReferenceTarget {
+public:
+    explicit BlockOwner(ParamBlockDesc2* desc) {
+        ReplaceReference(0, CreateParameterBlock2(desc, this));
+    }
+    ~BlockOwner() override { DeleteAllRefs(); }
+    int NumRefs() override { return 1; }
+    RefTargetHandle GetReference(int) override { return block; }
+    void SetReference(int, RefTargetHandle target) override {
+        block = static_cast<IParamBlock2*>(target);
+    }
+    RefResult NotifyRefChanged(const Interval&, RefTargetHandle, PartID&, RefMessage,
+                               BOOL) override {
+        return REF_SUCCEED;
+    }
+    IParamBlock2* block = nullptr;
+};
 
 struct ObjectLog {
     int deleted = 0;

@@ -30,7 +30,7 @@ Lnt4Lib::NodeMaskEntry Whole() {
     return entry;
 }
 
-Lnt4Lib::NodeMaskEntry Slots(std::vector<bool> bits) {
+Lnt4Lib::NodeMaskEntry SlotMask(std::vector<bool> bits) {
     Lnt4Lib::NodeMaskEntry entry;
     entry.materialIds = std::move(bits);
     return entry;
@@ -138,7 +138,7 @@ TEST_F(LineFunctionInfoTest, TargetsFromNodesAndMaterials) {
     LineFunctionInfo info = Info();
     // C's material meets C, whose bits fill because it is no whole target.
     EXPECT_EQ(info.maskHiddenLinesTargets,
-              (Targets{Whole(), Whole(), Slots({true}), Slots({true, false, true})}));
+              (Targets{Whole(), Whole(), SlotMask({true}), SlotMask({true, false, true})}));
     // The inner head is a member of the outer group, so it brings nothing; B is marked on
     // its own.
     EXPECT_EQ(info.maskingOffTargets, (Targets{{}, Whole(), {}, {}}));
@@ -146,7 +146,8 @@ TEST_F(LineFunctionInfoTest, TargetsFromNodesAndMaterials) {
     // A whole target keeps its bits clear.
     SetNodeTabParam(TabOf<INode>({c}), block, mtlline_maskHiddenLinesObjects);
     info = Info();
-    EXPECT_EQ(info.maskHiddenLinesTargets, (Targets{{}, {}, Whole(), Slots({true, false, true})}));
+    EXPECT_EQ(info.maskHiddenLinesTargets,
+              (Targets{{}, {}, Whole(), SlotMask({true, false, true})}));
 
     // Switched off, or masking disabled: no targets at all.
     block->SetValue(mtlline_maskingOffTargetsEnable, 0, 0);

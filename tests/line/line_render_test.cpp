@@ -34,9 +34,6 @@
 
 namespace {
 
-const auto* const environment =
-    ::testing::AddGlobalTestEnvironment(new PluginTestEnvironment);  // gtest owns it
-
 // One image as floats, row-major, with its coverage.
 struct Image {
     int width = 0;

@@ -29,9 +29,6 @@ namespace {
 
 using linesettest::TabOf;
 
-const auto* const environment =
-    ::testing::AddGlobalTestEnvironment(new PluginTestEnvironment);  // gtest owns it
-
 class LineEffectTest : public ::testing::Test {
 protected:
     void SetUp() override {

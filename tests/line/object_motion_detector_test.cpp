@@ -12,7 +12,6 @@
 
 namespace {
 
-using Lnt4Lib::Point3;
 using Lnt4Lib::RenderObject;
 
 std::shared_ptr<RenderObject> Triangle(float dx) {
@@ -42,7 +41,7 @@ TEST(ObjectMotionDetector, CountsEveryChangeOfTheVertexCount) {
     ObjectMotionDetector detector;
     for (std::size_t count : {3u, 3u, 4u, 4u, 2u}) {
         RenderObject object;
-        object.vertices.assign(count, Point3{1, 2, 3});
+        object.vertices.assign(count, Lnt4Lib::Point3{1, 2, 3});
         detector.Update(object);
     }
     EXPECT_EQ(detector.changeCount, 3);
@@ -67,7 +66,7 @@ TEST(ObjectMotionDetector, ComparesCameraSpaceSoACameraMoveCounts) {
     object.objectToCamera.T = {0, 0, -1};
     detector.Update(object);
     EXPECT_EQ(detector.changeCount, 2);
-    EXPECT_EQ(detector.snapshot[0], (Point3{0, 0, -1}));
+    EXPECT_EQ(detector.snapshot[0], (Lnt4Lib::Point3{0, 0, -1}));
 }
 
 TEST(ObjectMotionDetector, AListOfAnotherSizeIsLeftAlone) {

@@ -35,9 +35,6 @@
 
 namespace {
 
-const auto* const environment =
-    ::testing::AddGlobalTestEnvironment(new PluginTestEnvironment);  // gtest owns it
-
 using gluetest::AddInstance;
 using gluetest::MakeNode;
 using gluetest::MakeTriangle;

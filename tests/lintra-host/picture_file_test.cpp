@@ -22,7 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using lintrahost::PictureFile;
-using Names = std::set<std::string>;
+using FileNames = std::set<std::string>;
 
 constexpr const char* OldText = "the picture of an earlier run";
 
@@ -47,8 +47,8 @@ protected:
         fs::remove_all(folder, ec);
     }
 
-    Names Left() const {
-        Names names;
+    FileNames Left() const {
+        FileNames names;
         for (const auto& entry : fs::directory_iterator(folder))
             names.insert(entry.path().filename().string());
         return names;
@@ -75,7 +75,7 @@ TEST_F(PictureFileTest, APublishedPictureReplacesTheOutputAndLeavesNothingElse) 
         EXPECT_EQ(picture->PublishUnlessInterrupted(error), PictureFile::Outcome::Published)
             << error;
         picture.reset();
-        EXPECT_EQ(Left(), Names{"out.png"});
+        EXPECT_EQ(Left(), FileNames{"out.png"});
         EXPECT_EQ(Read(output).substr(1, 3), "PNG");
         fs::remove(output);
     }
@@ -109,7 +109,7 @@ TEST_F(PictureFileTest, AnUnpublishedPictureLeavesTheOutputAsItWas) {
                 EXPECT_EQ(picture->PublishUnlessInterrupted(error), PictureFile::Outcome::Failed);
             }
             picture.reset();
-            EXPECT_EQ(Left(), oldPicture ? Names{"out.png"} : Names{});
+            EXPECT_EQ(Left(), oldPicture ? FileNames{"out.png"} : FileNames{});
             if (oldPicture) {
                 EXPECT_EQ(Read(output), OldText);
             }
@@ -135,7 +135,7 @@ TEST_F(PictureFileTest, RefusesAnOutputThatIsNotARegularFile) {
                              "regular file");
         EXPECT_EQ(fs::symlink_status(folder / name).type(), before);
     }
-    EXPECT_EQ(Left(), (Names{"out.png", "folder", "pipe", "link", "dangling"}));
+    EXPECT_EQ(Left(), (FileNames{"out.png", "folder", "pipe", "link", "dangling"}));
     EXPECT_EQ(Read(output), OldText);
 }
 
@@ -145,7 +145,7 @@ TEST_F(PictureFileTest, NamesTheMissingFolder) {
     EXPECT_EQ(error, "cannot write " + (folder / "missing" / "out.png").string() + ": the folder " +
                          (folder / "missing").string() + " does not exist");
     EXPECT_FALSE(PictureFile::Create(folder / "sub/", error));
-    EXPECT_EQ(Left(), Names{});
+    EXPECT_EQ(Left(), FileNames{});
 }
 
 // In a child process: writes a picture of noise (some 16 KB of PNG) under a file-size limit
@@ -178,7 +178,7 @@ TEST_F(PictureFileTest, AFailedWriteLeavesTheOutputAsItWas) {
     WriteOld();
     EXPECT_EXIT(WriteUnderASizeLimit(output), ::testing::ExitedWithCode(3),
                 "cannot write .*out.png: File too large");
-    EXPECT_EQ(Left(), Names{"out.png"});
+    EXPECT_EQ(Left(), FileNames{"out.png"});
     EXPECT_EQ(Read(output), OldText);
 }
 
@@ -196,10 +196,8 @@ void CtrlCTwiceAfterTheWrite(const fs::path& output, const Bitmap& bitmap) {
 // the temporary file.
 TEST_F(PictureFileTest, ASecondCtrlCLeavesNoTemporaryFile) {
     EXPECT_EXIT(CtrlCTwiceAfterTheWrite(output, bitmap), ::testing::KilledBySignal(SIGINT), "");
-    EXPECT_EQ(Left(), Names{});
+    EXPECT_EQ(Left(), FileNames{});
 }
-
-}  // namespace
 
 // The main picture and a render element's: published together, or neither.
 TEST_F(PictureFileTest, SeveralPicturesArePublishedTogetherOrNotAtAll) {
@@ -217,7 +215,8 @@ TEST_F(PictureFileTest, SeveralPicturesArePublishedTogetherOrNotAtAll) {
                   blocked ? PictureFile::Outcome::Failed : PictureFile::Outcome::Published);
         main.reset();
         other.reset();
-        EXPECT_EQ(Left(), blocked ? Names{"element.png"} : (Names{"element.png", "out.png"}));
+        EXPECT_EQ(Left(),
+                  blocked ? FileNames{"element.png"} : (FileNames{"element.png", "out.png"}));
         EXPECT_EQ(fs::is_directory(element), blocked);
         fs::remove(output);
         fs::remove(element);
@@ -238,5 +237,7 @@ void CtrlCTwiceAfterTwoWrites(const fs::path& folder, const Bitmap& bitmap) {
 
 TEST_F(PictureFileTest, ASecondCtrlCRemovesEveryTemporaryFile) {
     EXPECT_EXIT(CtrlCTwiceAfterTwoWrites(folder, bitmap), ::testing::KilledBySignal(SIGINT), "");
-    EXPECT_EQ(Left(), Names{});
+    EXPECT_EQ(Left(), FileNames{});
 }
+
+}  // namespace

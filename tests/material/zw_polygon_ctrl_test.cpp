@@ -9,9 +9,6 @@
 
 namespace {
 
-const auto* const environment =
-    ::testing::AddGlobalTestEnvironment(new PluginTestEnvironment);  // gtest owns it
-
 struct PolygonCtrlTest : ::testing::Test {
     void SetUp() override {
         ctrl = static_cast<ZWPolygonCtrl*>(GetZWPolygonCtrlDesc()->Create(FALSE));

@@ -12,9 +12,9 @@
 namespace {
 
 using gdi_test::Canvas;
-using Pixels = std::set<std::pair<int, int>>;
+using PixelSet = std::set<std::pair<int, int>>;
 
-constexpr COLORREF Red = RGB(255, 0, 0);
+using gdi_test::Red;
 constexpr COLORREF White = RGB(255, 255, 255);
 
 class DeviceContextTest : public gdi_test::GdiTest {};
@@ -24,7 +24,7 @@ TEST_F(DeviceContextTest, FillRectExcludesRightAndBottomEdges) {
     HBRUSH red = CreateSolidBrush(Red);
     const RECT r{1, 1, 4, 3};
     EXPECT_NE(FillRect(canvas.dc, &r, red), 0);
-    EXPECT_EQ(canvas.Marked(), (Pixels{{1, 1}, {2, 1}, {3, 1}, {1, 2}, {2, 2}, {3, 2}}));
+    EXPECT_EQ(canvas.Marked(), (PixelSet{{1, 1}, {2, 1}, {3, 1}, {1, 2}, {2, 2}, {3, 2}}));
     EXPECT_EQ(canvas.At(1, 1), Red);
     DeleteObject(red);
 }
@@ -37,7 +37,7 @@ TEST_F(DeviceContextTest, FillRectClipsAndIgnoresEmptyRectangles) {
     EXPECT_TRUE(canvas.Marked().empty());
     const RECT beyond{-5, 3, 100, 100};
     FillRect(canvas.dc, &beyond, white);
-    EXPECT_EQ(canvas.Marked(), (Pixels{{0, 3}, {1, 3}, {2, 3}, {3, 3}}));
+    EXPECT_EQ(canvas.Marked(), (PixelSet{{0, 3}, {1, 3}, {2, 3}, {3, 3}}));
 }
 
 TEST_F(DeviceContextTest, SystemColourIndexServesAsBrush) {
@@ -55,14 +55,14 @@ TEST_F(DeviceContextTest, FrameRectDrawsTheInnerBorder) {
     const RECT r{1, 1, 4, 4};
     FrameRect(canvas.dc, &r, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
     EXPECT_EQ(canvas.Marked(),
-              (Pixels{{1, 1}, {2, 1}, {3, 1}, {1, 2}, {3, 2}, {1, 3}, {2, 3}, {3, 3}}));
+              (PixelSet{{1, 1}, {2, 1}, {3, 1}, {1, 2}, {3, 2}, {1, 3}, {2, 3}, {3, 3}}));
 }
 
 TEST_F(DeviceContextTest, LinesLeaveOutTheirLastPixel) {
     struct Case {
         const char* name;
         POINT from, to;
-        Pixels expected;
+        PixelSet expected;
     };
     const std::vector<Case> cases = {
         {"horizontal", {0, 0}, {4, 0}, {{0, 0}, {1, 0}, {2, 0}, {3, 0}}},
@@ -113,7 +113,7 @@ TEST_F(DeviceContextTest, DottedPenIsThreeOnThreeOffAcrossJoinedLines) {
     MoveToEx(canvas.dc, 0, 0, nullptr);
     LineTo(canvas.dc, 5, 0);
     LineTo(canvas.dc, 14, 0);
-    const Pixels expected = {{0, 0}, {1, 0}, {2, 0}, {6, 0}, {7, 0}, {8, 0}, {12, 0}, {13, 0}};
+    const PixelSet expected = {{0, 0}, {1, 0}, {2, 0}, {6, 0}, {7, 0}, {8, 0}, {12, 0}, {13, 0}};
     EXPECT_EQ(canvas.Marked(), expected);
 
     // MoveToEx restarts the pattern; an opaque background fills the gaps.
@@ -225,7 +225,7 @@ TEST_F(DeviceContextTest, RectangleOutlinesWithPenAndFillsWithBrush) {
     FillRect(canvas.dc, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
     SelectObject(canvas.dc, GetStockObject(NULL_PEN));
     Rectangle(canvas.dc, 1, 1, 4, 3);
-    EXPECT_EQ(canvas.Marked(), (Pixels{{1, 1}, {2, 1}}));
+    EXPECT_EQ(canvas.Marked(), (PixelSet{{1, 1}, {2, 1}}));
     SelectObject(canvas.dc, oldBrush);
     SelectObject(canvas.dc, oldPen);
     DeleteObject(red);
@@ -258,7 +258,7 @@ TEST_F(DeviceContextTest, PolyBezierNeedsThreeNPlusOnePointsAndIsDeterministic) 
     EXPECT_FALSE(PolyBezier(canvas.dc, straight, 5));
     EXPECT_TRUE(canvas.Marked().empty());
     ASSERT_TRUE(PolyBezier(canvas.dc, straight, 4));
-    EXPECT_EQ(canvas.Marked(), (Pixels{{0, 2}, {1, 2}, {2, 2}, {3, 2}, {4, 2}, {5, 2}}));
+    EXPECT_EQ(canvas.Marked(), (PixelSet{{0, 2}, {1, 2}, {2, 2}, {3, 2}, {4, 2}, {5, 2}}));
 
     const POINT curve[] = {{0, 9}, {0, 0}, {9, 0}, {9, 9}, {5, 9}, {5, 5}, {1, 5}};
     Canvas first(10, 10), second(10, 10);
@@ -342,7 +342,7 @@ TEST_F(DeviceContextTest, PatBltUsesTheSelectedBrush) {
     HBRUSH red = CreateSolidBrush(Red);
     HGDIOBJ old = SelectObject(canvas.dc, red);
     PatBlt(canvas.dc, 2, 2, -2, -1, PATCOPY);
-    EXPECT_EQ(canvas.Marked(), (Pixels{{0, 1}, {1, 1}}));
+    EXPECT_EQ(canvas.Marked(), (PixelSet{{0, 1}, {1, 1}}));
     PatBlt(canvas.dc, 0, 0, 3, 3, PATINVERT);
     EXPECT_EQ(canvas.At(0, 1), RGB(0, 0, 0));
     EXPECT_EQ(canvas.At(2, 2), Red);

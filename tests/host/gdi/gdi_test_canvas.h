@@ -11,6 +11,8 @@
 
 namespace gdi_test {
 
+constexpr COLORREF Red = RGB(255, 0, 0);
+
 class Canvas {
 public:
     Canvas(int width, int height, COLORREF fill = RGB(0, 0, 0)) : width(width), height(height) {

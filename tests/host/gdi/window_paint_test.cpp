@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr COLORREF Red = RGB(255, 0, 0);
+using gdi_test::Red;
 HINSTANCE const Module = reinterpret_cast<HINSTANCE>(0x3000);
 int paintCount = 0;
 

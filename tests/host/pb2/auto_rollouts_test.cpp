@@ -29,9 +29,9 @@ public:
 };
 
 // An object with its block in reference 0.
-class Thing : public ReferenceTarget {
+class BlockHolder : public ReferenceTarget {
 public:
-    ~Thing() override { DeleteAllRefs(); }
+    ~BlockHolder() override { DeleteAllRefs(); }
     int NumRefs() override { return 1; }
     RefTargetHandle GetReference(int) override { return block; }
     void SetReference(int, RefTargetHandle r) override { block = static_cast<IParamBlock2*>(r); }
@@ -43,9 +43,9 @@ public:
     IParamBlock2* block = nullptr;
 };
 
-class Proc : public ParamMap2UserDlgProc {
+class CountingProc : public ParamMap2UserDlgProc {
 public:
-    explicit Proc(int* deleted) : deleted(deleted) {}
+    explicit CountingProc(int* deleted) : deleted(deleted) {}
     INT_PTR DlgProc(TimeValue, IParamMap2*, HWND, UINT, WPARAM, LPARAM) override { return FALSE; }
     void DeleteThis() override {
         ++*deleted;
@@ -76,7 +76,7 @@ protected:
                   .titleId = 310}) {}
     void SetUp() override {
         host::ClearUndo();
-        for (Thing* t : {&a, &b})
+        for (BlockHolder* t : {&a, &b})
             ASSERT_EQ(t->ReplaceReference(0, CreateParameterBlock2(&desc, t)), REF_SUCCEED);
         b.block->SetValue(0, 0, 8);
     }
@@ -88,13 +88,13 @@ protected:
     Desc cd;
     ParamBlockDesc2 desc;
     ParamBlockDesc2 hidden;
-    Thing a, b;
+    BlockHolder a, b;
 };
 
 TEST_F(AutoRollouts, OneTitledRolloutPerAutoBlockSwitchedBetweenObjectsOfTheClass) {
     IRollupWindow* panel = host::CommandPanelRollup();
     int deleted = 0;
-    host::SetAutoRolloutDlgProc(&desc, new Proc(&deleted));  // kept for the rollout
+    host::SetAutoRolloutDlgProc(&desc, new CountingProc(&deleted));  // kept for the rollout
     host::BeginAutoRollouts(&cd, GetCOREInterface(), &a, 0, nullptr);
     ASSERT_EQ(panel->GetNumPanels(), 1);  // the P_NO_AUTO_ROLLOUT block has none
     EXPECT_STREQ(panel->GetPanelTitle(0), L"Main Parameters");

@@ -32,11 +32,11 @@ enum : ParamID {
 };
 
 // A target that counts its deletions and clones into a new one.
-class Thing : public ReferenceTarget {
+class CountedTarget : public ReferenceTarget {
 public:
-    explicit Thing(int* deletions) : deletions(deletions) {}
-    ~Thing() override { ++*deletions; }
-    ReferenceTarget* Clone(RemapDir&) override { return new Thing(deletions); }
+    explicit CountedTarget(int* deletions) : deletions(deletions) {}
+    ~CountedTarget() override { ++*deletions; }
+    ReferenceTarget* Clone(RemapDir&) override { return new CountedTarget(deletions); }
 
 private:
     int* deletions;
@@ -81,9 +81,9 @@ struct Heard {
 };
 
 // Reference 0 holds the block, reference 1 the map the block keeps in its owner.
-class Owner : public ReferenceTarget {
+class ListeningOwner : public ReferenceTarget {
 public:
-    ~Owner() override { DeleteAllRefs(); }
+    ~ListeningOwner() override { DeleteAllRefs(); }
     int NumRefs() override { return 2; }
     RefTargetHandle GetReference(int i) override { return refs[i]; }
     void SetReference(int i, RefTargetHandle t) override { refs[i] = t; }
@@ -146,11 +146,13 @@ protected:
             out.push_back(block->GetInt(id, 0, k));
         return out;
     }
-    Thing* NewThing() { return new Thing(&deletions); }  // deleted by the reference system
+    CountedTarget* NewThing() {
+        return new CountedTarget(&deletions);
+    }  // deleted by the reference system
 
     Accessor accessor;
     ParamBlockDesc2 desc;
-    Owner owner;
+    ListeningOwner owner;
     IParamBlock2* block = nullptr;
     int deletions = 0;
 };
@@ -393,7 +395,7 @@ TEST_F(ParamBlock, BadTableEditsChangeNothing) {
 }
 
 TEST_F(ParamBlock, ResetAllReturnsToTheResetDefaultsAndKeepsTheOwnersReferences) {
-    Thing* map = NewThing();
+    CountedTarget* map = NewThing();
     block->SetValue(pMap, 0, map);
     block->SetValue(pFloat, 0, 9.0f);
     block->SetValue(pName, 0, L"Soft");
@@ -415,17 +417,17 @@ TEST_F(ParamBlock, ResetAllReturnsToTheResetDefaultsAndKeepsTheOwnersReferences)
 }
 
 TEST_F(ParamBlock, OwnersReferenceParametersLiveInTheOwner) {
-    Thing* map = NewThing();
+    CountedTarget* map = NewThing();
     EXPECT_TRUE(block->SetValue(pMap, 0, map));
     EXPECT_EQ(owner.refs[1], map);
     EXPECT_EQ(host::Dependents(map), std::vector<ReferenceMaker*>{&owner});
-    EXPECT_EQ(block->GetTexmap<Thing>(pMap), map);
+    EXPECT_EQ(block->GetTexmap<CountedTarget>(pMap), map);
     EXPECT_EQ(block->FindRef(map), -1);  // not held by the block itself
 }
 
 TEST_F(ParamBlock, ReferenceTablesHoldTheirTargetsAndPlainTablesDoNot) {
-    Thing* a = NewThing();
-    Thing* b = NewThing();
+    CountedTarget* a = NewThing();
+    CountedTarget* b = NewThing();
     ReferenceTarget* both[] = {a, b};
     EXPECT_EQ(block->Append(pTargets, 2, both), 0);
     EXPECT_EQ(host::Dependents(a), std::vector<ReferenceMaker*>{block});
@@ -433,8 +435,8 @@ TEST_F(ParamBlock, ReferenceTablesHoldTheirTargetsAndPlainTablesDoNot) {
     EXPECT_EQ(block->NumRefs(), 4);
     EXPECT_EQ(block->GetReference(3), b);
 
-    Thing plain(&deletions);
-    Thing* plainPtr = &plain;
+    CountedTarget plain(&deletions);
+    CountedTarget* plainPtr = &plain;
     EXPECT_EQ(block->Append(pPlainNodes, 1, &plainPtr), 0);
     EXPECT_EQ(block->GetReferenceTarget(pPlainNodes, 0, 0), &plain);
     EXPECT_FALSE(plain.HasDependents());
@@ -447,7 +449,7 @@ TEST_F(ParamBlock, ReferenceTablesHoldTheirTargetsAndPlainTablesDoNot) {
 }
 
 TEST_F(ParamBlock, UndoOfATableDeleteBringsItsTargetBack) {
-    Thing* a = NewThing();
+    CountedTarget* a = NewThing();
     block->Append(pTargets, 1, reinterpret_cast<ReferenceTarget* const*>(&a));
     theHold.Begin();
     block->Delete(pTargets, 0, 1);
@@ -462,8 +464,8 @@ TEST_F(ParamBlock, UndoOfATableDeleteBringsItsTargetBack) {
 }
 
 TEST_F(ParamBlock, ADeletedTargetEmptiesItsEntry) {
-    Thing* a = NewThing();
-    Thing* b = NewThing();
+    CountedTarget* a = NewThing();
+    CountedTarget* b = NewThing();
     ReferenceTarget* both[] = {a, b};
     block->Append(pTargets, 2, both);
     accessor.events.clear();
@@ -481,8 +483,8 @@ TEST_F(ParamBlock, ADeletedTargetEmptiesItsEntry) {
 }
 
 TEST_F(ParamBlock, AChangeOfAHeldTargetReachesTheOwnerWithItsParameter) {
-    Thing* a = NewThing();
-    Thing* b = NewThing();
+    CountedTarget* a = NewThing();
+    CountedTarget* b = NewThing();
     ReferenceTarget* both[] = {a, b};
     block->Append(pTargets, 2, both);
     owner.heard.clear();
@@ -497,11 +499,11 @@ TEST_F(ParamBlock, AReferenceLoopIsRefused) {
 
 TEST_F(ParamBlock, CloneCopiesValuesAndClonesHeldTargetsButNotNodes) {
     INode* node = new INode();
-    Thing* a = NewThing();
+    CountedTarget* a = NewThing();
     block->SetValue(pNode, 0, node);
     block->SetValue(pFloat, 0, 7.0f);
     block->Append(pTargets, 1, reinterpret_cast<ReferenceTarget* const*>(&a));
-    Owner other;
+    ListeningOwner other;
     DefaultRemapDir remap;
     auto* copy = static_cast<IParamBlock2*>(remap.CloneRef(block));
     ASSERT_NE(copy, nullptr);

@@ -7,7 +7,14 @@
 
 namespace {
 
-enum : ParamID { pInt = 0, pFloat = 1, pColor = 2, pName = 3, pFlag = 4, pNodes = 5 };
+enum : ParamID {
+    pDescInt = 0,
+    pDescFloat = 1,
+    pDescColor = 2,
+    pDescName = 3,
+    pDescFlag = 4,
+    pDescNodes = 5
+};
 
 TEST(ParamBlockDesc2, KeepsTheBlockDeclaration) {
     ParamBlockDesc2 desc(
@@ -18,13 +25,13 @@ TEST(ParamBlockDesc2, KeepsTheBlockDeclaration) {
          .refNo = 1,
          .dialogId = 9147,
          .titleId = 13001},
-        {{.id = pName, .internalName = L"name", .type = TYPE_STRING},
-         {.id = pNodes,
+        {{.id = pDescName, .internalName = L"name", .type = TYPE_STRING},
+         {.id = pDescNodes,
           .internalName = L"objects",
           .type = TYPE_INODE_TAB,
           .flags = P_VARIABLE_SIZE,
           .labelId = 1211},
-         {.id = pInt,
+         {.id = pDescInt,
           .internalName = L"ID",
           .type = TYPE_INT,
           .defaultValue = 1,
@@ -41,14 +48,14 @@ TEST(ParamBlockDesc2, KeepsTheBlockDeclaration) {
 
     // Declaration order, not id order.
     ASSERT_EQ(desc.Count(), 3);
-    EXPECT_EQ(desc.IndextoID(0), pName);
-    EXPECT_EQ(desc.IndextoID(2), pInt);
-    EXPECT_EQ(desc.IDtoIndex(pNodes), 1);
+    EXPECT_EQ(desc.IndextoID(0), pDescName);
+    EXPECT_EQ(desc.IndextoID(2), pDescInt);
+    EXPECT_EQ(desc.IDtoIndex(pDescNodes), 1);
     EXPECT_EQ(desc.IDtoIndex(42), -1);
     EXPECT_EQ(desc.IndextoID(3), -1);
-    EXPECT_EQ(desc.GetParameterType(pNodes), TYPE_INODE_TAB);
+    EXPECT_EQ(desc.GetParameterType(pDescNodes), TYPE_INODE_TAB);
     EXPECT_EQ(desc.GetParameterType(42), TYPE_VOID);
-    const ParamDef* id = desc.GetParamDef(pInt);
+    const ParamDef* id = desc.GetParamDef(pDescInt);
     ASSERT_NE(id, nullptr);
     EXPECT_EQ(id->range, (ParamRange{1, 8}));
     EXPECT_EQ(id->ui.ids, (std::vector<int>{1059, 1060}));
@@ -71,12 +78,12 @@ TEST(ParamBlockDesc2, RolloutIdsAndInternalNamesAreRewrittenInPlace) {
 
 TEST(ParamBlockDesc2, DeclaredDefaultsTakeTheParameterTypeAndFillAllThreeCopies) {
     ParamBlockDesc2 desc(
-        {.id = 0}, {{.id = pInt, .type = TYPE_INT, .defaultValue = 2.75f},
-                    {.id = pFloat, .type = TYPE_WORLD, .defaultValue = 3},
-                    {.id = pColor, .type = TYPE_RGBA, .defaultValue = Color(0.1f, 0.2f, 0.3f)},
-                    {.id = pName, .type = TYPE_FILENAME, .defaultValue = L"a.ln4"},
-                    {.id = pFlag, .type = TYPE_BOOL, .defaultValue = true},
-                    {.id = pNodes, .type = TYPE_FLOAT, .defaultValue = L"not a number"}});
+        {.id = 0}, {{.id = pDescInt, .type = TYPE_INT, .defaultValue = 2.75f},
+                    {.id = pDescFloat, .type = TYPE_WORLD, .defaultValue = 3},
+                    {.id = pDescColor, .type = TYPE_RGBA, .defaultValue = Color(0.1f, 0.2f, 0.3f)},
+                    {.id = pDescName, .type = TYPE_FILENAME, .defaultValue = L"a.ln4"},
+                    {.id = pDescFlag, .type = TYPE_BOOL, .defaultValue = true},
+                    {.id = pDescNodes, .type = TYPE_FLOAT, .defaultValue = L"not a number"}});
     struct Case {
         ParamID id;
         PB2Value expected;
@@ -87,8 +94,8 @@ TEST(ParamBlockDesc2, DeclaredDefaultsTakeTheParameterTypeAndFillAllThreeCopies)
     c.p = Point3(0.1f, 0.2f, 0.3f);
     s.s = L"a.ln4";
     b.i = 1;
-    for (const Case& k : {Case{pInt, i}, Case{pFloat, f}, Case{pColor, c}, Case{pName, s},
-                          Case{pFlag, b}, Case{pNodes, none}}) {
+    for (const Case& k : {Case{pDescInt, i}, Case{pDescFloat, f}, Case{pDescColor, c},
+                          Case{pDescName, s}, Case{pDescFlag, b}, Case{pDescNodes, none}}) {
         SCOPED_TRACE(k.id);
         const ParamDef* def = desc.GetParamDef(k.id);
         EXPECT_EQ(def->def, k.expected);
@@ -98,36 +105,36 @@ TEST(ParamBlockDesc2, DeclaredDefaultsTakeTheParameterTypeAndFillAllThreeCopies)
 }
 
 TEST(ParamBlockDesc2, SetDefaultSetsTheDefaultAndItsTwoCopies) {
-    ParamBlockDesc2 desc({.id = 0}, {{.id = pInt, .type = TYPE_INT, .defaultValue = 1},
-                                     {.id = pFloat, .type = TYPE_FLOAT, .defaultValue = 0.5f},
-                                     {.id = pColor, .type = TYPE_RGBA},
-                                     {.id = pName, .type = TYPE_STRING}});
-    EXPECT_TRUE(desc.SetDefault(pInt, 7));
-    EXPECT_TRUE(desc.SetDefault(pFloat, 2));  // an int for a float converts
-    EXPECT_TRUE(desc.SetDefault(pColor, Color(1, 0, 0)));
-    EXPECT_TRUE(desc.SetDefault(pName, L"Soft"));
-    const ParamDef* i = desc.GetParamDef(pInt);
+    ParamBlockDesc2 desc({.id = 0}, {{.id = pDescInt, .type = TYPE_INT, .defaultValue = 1},
+                                     {.id = pDescFloat, .type = TYPE_FLOAT, .defaultValue = 0.5f},
+                                     {.id = pDescColor, .type = TYPE_RGBA},
+                                     {.id = pDescName, .type = TYPE_STRING}});
+    EXPECT_TRUE(desc.SetDefault(pDescInt, 7));
+    EXPECT_TRUE(desc.SetDefault(pDescFloat, 2));  // an int for a float converts
+    EXPECT_TRUE(desc.SetDefault(pDescColor, Color(1, 0, 0)));
+    EXPECT_TRUE(desc.SetDefault(pDescName, L"Soft"));
+    const ParamDef* i = desc.GetParamDef(pDescInt);
     EXPECT_EQ(i->def.i, 7);
     EXPECT_EQ(i->scriptDef.i, 7);
     EXPECT_EQ(i->resetDef.i, 7);
-    EXPECT_EQ(desc.GetParamDef(pFloat)->resetDef.f, 2.0f);
-    EXPECT_EQ(desc.GetParamDef(pColor)->scriptDef.p, Point3(1, 0, 0));
-    EXPECT_EQ(desc.GetParamDef(pName)->resetDef.s, L"Soft");
+    EXPECT_EQ(desc.GetParamDef(pDescFloat)->resetDef.f, 2.0f);
+    EXPECT_EQ(desc.GetParamDef(pDescColor)->scriptDef.p, Point3(1, 0, 0));
+    EXPECT_EQ(desc.GetParamDef(pDescName)->resetDef.s, L"Soft");
 
     // Another kind, or an unknown id, changes nothing.
-    EXPECT_FALSE(desc.SetDefault(pColor, 3));
-    EXPECT_FALSE(desc.SetDefault(pName, 1.5f));
-    EXPECT_FALSE(desc.SetDefault(pInt, L"x"));
+    EXPECT_FALSE(desc.SetDefault(pDescColor, 3));
+    EXPECT_FALSE(desc.SetDefault(pDescName, 1.5f));
+    EXPECT_FALSE(desc.SetDefault(pDescInt, L"x"));
     EXPECT_FALSE(desc.SetDefault(99, 1));
-    EXPECT_EQ(desc.GetParamDef(pColor)->def.p, Point3(1, 0, 0));
-    EXPECT_EQ(desc.GetParamDef(pInt)->def.i, 7);
+    EXPECT_EQ(desc.GetParamDef(pDescColor)->def.p, Point3(1, 0, 0));
+    EXPECT_EQ(desc.GetParamDef(pDescInt)->def.i, 7);
 
     // A default edited in place reaches its copies through SyncDefaultCopies.
-    desc.GetParamDef(pInt)->def.i = 12;
-    EXPECT_EQ(desc.GetParamDef(pInt)->resetDef.i, 7);
-    EXPECT_TRUE(desc.SyncDefaultCopies(pInt));
-    EXPECT_EQ(desc.GetParamDef(pInt)->scriptDef.i, 12);
-    EXPECT_EQ(desc.GetParamDef(pInt)->resetDef.i, 12);
+    desc.GetParamDef(pDescInt)->def.i = 12;
+    EXPECT_EQ(desc.GetParamDef(pDescInt)->resetDef.i, 7);
+    EXPECT_TRUE(desc.SyncDefaultCopies(pDescInt));
+    EXPECT_EQ(desc.GetParamDef(pDescInt)->scriptDef.i, 12);
+    EXPECT_EQ(desc.GetParamDef(pDescInt)->resetDef.i, 12);
 }
 
 TEST(ParamBlockDesc2, AnIdDeclaredTwiceIsRefused) {

@@ -25,16 +25,26 @@ HINSTANCE Pb2TestModuleImage();
 
 namespace {
 
-enum : ParamID { pCount = 0, pAmount, pOn, pColor, pName, pMode, pFlags, pMap, pOther };
+enum : ParamID {
+    pUiCount = 0,
+    pUiAmount,
+    pUiOn,
+    pUiColor,
+    pUiName,
+    pUiMode,
+    pUiFlags,
+    pUiMap,
+    pUiOther
+};
 
 constexpr WORD RolloutDialog = 300;
 constexpr WORD ModalDialog = 301;
 constexpr WORD ParentDialog = 302;
 
 // Records what the map asks of the plug-in's procedure.
-class Proc : public ParamMap2UserDlgProc {
+class LoggingProc : public ParamMap2UserDlgProc {
 public:
-    explicit Proc(std::vector<std::string>* log) : log(log) {}
+    explicit LoggingProc(std::vector<std::string>* log) : log(log) {}
     INT_PTR DlgProc(TimeValue, IParamMap2* map, HWND hWnd, UINT msg, WPARAM wParam,
                     LPARAM) override {
         if (msg == WM_INITDIALOG) {
@@ -44,7 +54,7 @@ public:
             EXPECT_EQ(map->GetHWnd(), hWnd);
         }
         if (msg == CC_SPINNER_CHANGE && map->GetParamBlock())
-            log->push_back("spinner " + std::to_string(map->GetParamBlock()->GetInt(pCount)));
+            log->push_back("spinner " + std::to_string(map->GetParamBlock()->GetInt(pUiCount)));
         if (msg == WM_COMMAND && LOWORD(wParam) == IDOK) EndDialog(hWnd, IDOK);
         if (msg == WM_DESTROY) log->push_back("destroy");
         return FALSE;
@@ -79,44 +89,44 @@ protected:
         : desc(
               {.id = 0, .internalName = L"main"},
               {
-                  {.id = pCount,
+                  {.id = pUiCount,
                    .type = TYPE_INT,
                    .defaultValue = 3,
                    .range = {0, 10},
                    .ui = {.control = ParamControl::IntSpinner, .ids = {1001, 1002}, .scale = 1.0f}},
-                  {.id = pAmount,
+                  {.id = pUiAmount,
                    .type = TYPE_PCNT_FRAC,
                    .defaultValue = 0.25f,
                    .range = {0, 100},
                    .ui = {.control = ParamControl::FloatSpinner,
                           .ids = {1003, 1004},
                           .scale = 0.5f}},
-                  {.id = pOn,
+                  {.id = pUiOn,
                    .type = TYPE_BOOL,
                    .defaultValue = true,
                    .ui = {.control = ParamControl::CheckBox, .ids = {1005}}},
-                  {.id = pColor,
+                  {.id = pUiColor,
                    .type = TYPE_RGBA,
                    .defaultValue = Color(1.0f, 0.0f, 0.0f),
                    .ui = {.control = ParamControl::ColorSwatch, .ids = {1006}}},
-                  {.id = pName,
+                  {.id = pUiName,
                    .type = TYPE_STRING,
                    .defaultValue = L"Brush",
                    .ui = {.control = ParamControl::EditBox, .ids = {1007}}},
-                  {.id = pMode,
+                  {.id = pUiMode,
                    .type = TYPE_INT,
                    .defaultValue = 1,
                    .ui = {.control = ParamControl::RadioButtons, .ids = {1008, 1009}}},
-                  {.id = pFlags,
+                  {.id = pUiFlags,
                    .type = TYPE_BOOL_TAB,
                    .tableSize = 2,
                    .defaultValue = false,
                    .ui = {.control = ParamControl::CheckBoxPerEntry, .ids = {1051, 1052}}},
-                  {.id = pMap,
+                  {.id = pUiMap,
                    .type = TYPE_TEXMAP,
                    .ui = {.control = ParamControl::MapButton, .ids = {1010}}},
               }),
-          otherDesc({.id = 1, .internalName = L"other"}, {{.id = pOther, .type = TYPE_INT}}) {}
+          otherDesc({.id = 1, .internalName = L"other"}, {{.id = pUiOther, .type = TYPE_INT}}) {}
 
     void SetUp() override {
         host::RegisterCustomControls();
@@ -139,7 +149,7 @@ protected:
     IParamMap2* MakeRollout() {
         IParamMap2* map =
             CreateCPParamMap2(0, block, GetCOREInterface(), Pb2TestModuleImage(),
-                              MAKEINTRESOURCEW(RolloutDialog), L"Main", 0, new Proc(&log));
+                              MAKEINTRESOURCEW(RolloutDialog), L"Main", 0, new LoggingProc(&log));
         EXPECT_NE(map, nullptr);
         return map;
     }
@@ -160,7 +170,7 @@ protected:
 };
 
 TEST_F(ParamMap, RolloutShowsTheBlockBeforeTheProcedureInitialises) {
-    block->SetValue(pFlags, 0, 1, 1);
+    block->SetValue(pUiFlags, 0, 1, 1);
     IParamMap2* map = MakeRollout();
     ASSERT_NE(map->GetHWnd(), nullptr);
     EXPECT_EQ(log, (std::vector<std::string>{"init 3"}));
@@ -188,13 +198,13 @@ TEST_F(ParamMap, TypedSpinnerValueIsOneUndoStepAndUndoRefreshesTheControl) {
     IParamMap2* map = MakeRollout();
     log.clear();
     ASSERT_TRUE(host::TypeSpinnerValue(Item(map, 1002), L"7"));
-    EXPECT_EQ(block->GetInt(pCount), 7);
+    EXPECT_EQ(block->GetInt(pUiCount), 7);
     // The procedure sees the change after the block took it.
     EXPECT_EQ(log, (std::vector<std::string>{"spinner 7"}));
     EXPECT_EQ(host::UndoStepLabels(), (std::vector<std::wstring>{host::ParamMapUndoLabel}));
 
     ASSERT_TRUE(host::Undo());
-    EXPECT_EQ(block->GetInt(pCount), 3);
+    EXPECT_EQ(block->GetInt(pUiCount), 3);
     EXPECT_EQ(Spinner(map, 1002)->GetIVal(), 3);
     ASSERT_TRUE(host::Redo());
     EXPECT_EQ(Spinner(map, 1002)->GetIVal(), 7);
@@ -203,13 +213,13 @@ TEST_F(ParamMap, TypedSpinnerValueIsOneUndoStepAndUndoRefreshesTheControl) {
 TEST_F(ParamMap, SpinnerDragIsOneUndoStepAndTheRangeClamps) {
     IParamMap2* map = MakeRollout();
     ASSERT_TRUE(host::DragSpinner(Item(map, 1002), 20));
-    EXPECT_EQ(block->GetInt(pCount), 10);
+    EXPECT_EQ(block->GetInt(pUiCount), 10);
     EXPECT_EQ(host::UndoStepLabels().size(), 1u);
     ASSERT_TRUE(host::Undo());
-    EXPECT_EQ(block->GetInt(pCount), 3);
+    EXPECT_EQ(block->GetInt(pUiCount), 3);
 
     ASSERT_TRUE(host::TypeSpinnerValue(Item(map, 1004), L"50"));
-    EXPECT_FLOAT_EQ(block->GetFloat(pAmount), 0.5f);
+    EXPECT_FLOAT_EQ(block->GetFloat(pUiAmount), 0.5f);
 }
 
 TEST_F(ParamMap, EachUserEditWritesItsParameterInOneStep) {
@@ -222,19 +232,19 @@ TEST_F(ParamMap, EachUserEditWritesItsParameterInOneStep) {
     };
     const std::vector<Case> cases = {
         {"check box", [&] { return host::ClickButton(GetDlgItem(dlg, 1005)); },
-         [&] { return block->GetInt(pOn) == 0; }},
+         [&] { return block->GetInt(pUiOn) == 0; }},
         {"swatch",
          [&] {
              host::ScriptColorPicker(RGB(0, 255, 0));
              return host::ClickColorSwatch(GetDlgItem(dlg, 1006));
          },
-         [&] { return block->GetColor(pColor) == Color(0.0f, 1.0f, 0.0f); }},
+         [&] { return block->GetColor(pUiColor) == Color(0.0f, 1.0f, 0.0f); }},
         {"edit", [&] { return host::TypeCustEditText(GetDlgItem(dlg, 1007), L"Pen"); },
-         [&] { return std::wstring(block->GetStr(pName)) == L"Pen"; }},
+         [&] { return std::wstring(block->GetStr(pUiName)) == L"Pen"; }},
         {"radio", [&] { return host::ClickButton(GetDlgItem(dlg, 1008)); },
-         [&] { return block->GetInt(pMode) == 0; }},
+         [&] { return block->GetInt(pUiMode) == 0; }},
         {"entry check box", [&] { return host::ClickButton(GetDlgItem(dlg, 1051)); },
-         [&] { return block->GetInt(pFlags, 0, 0) == 1 && block->GetInt(pFlags, 0, 1) == 0; }},
+         [&] { return block->GetInt(pUiFlags, 0, 0) == 1 && block->GetInt(pUiFlags, 0, 1) == 0; }},
     };
     std::size_t steps = 0;
     for (const Case& c : cases) {
@@ -257,7 +267,7 @@ TEST_F(ParamMap, MapButtonTakesTheBrowsersPickUnlessCancelled) {
     host::ScriptMaterialBrowser(checker);
     ASSERT_TRUE(host::ClickCustButton(button));
     EXPECT_EQ(host::LastBrowseFlags(), BROWSE_MAPSONLY | BROWSE_INCNONE);
-    EXPECT_EQ(block->GetTexmap(pMap), checker);
+    EXPECT_EQ(block->GetTexmap(pUiMap), checker);
     std::wstring className;
     checker->GetClassName(className);
     EXPECT_EQ(Text(button), className);
@@ -265,20 +275,20 @@ TEST_F(ParamMap, MapButtonTakesTheBrowsersPickUnlessCancelled) {
 
     host::ScriptMaterialBrowser(std::nullopt);  // cancel
     ASSERT_TRUE(host::ClickCustButton(button));
-    EXPECT_EQ(block->GetTexmap(pMap), checker);
+    EXPECT_EQ(block->GetTexmap(pUiMap), checker);
     EXPECT_EQ(host::UndoStepLabels().size(), 1u);
 
     host::ScriptMaterialBrowser(nullptr);  // "None"
     ASSERT_TRUE(host::ClickCustButton(button));
-    EXPECT_EQ(block->GetTexmap(pMap), nullptr);
+    EXPECT_EQ(block->GetTexmap(pUiMap), nullptr);
     EXPECT_EQ(Text(button), L"None");
 }
 
 TEST_F(ParamMap, BlockChangeRefreshesControlsAtOnceAndUpdatesTheProcedureLater) {
     IParamMap2* map = MakeRollout();
     log.clear();
-    block->SetValue(pCount, 0, 9);
-    block->SetValue(pColor, 0, Color(0.0f, 0.0f, 1.0f));
+    block->SetValue(pUiCount, 0, 9);
+    block->SetValue(pUiColor, 0, Color(0.0f, 0.0f, 1.0f));
     EXPECT_EQ(Spinner(map, 1002)->GetIVal(), 9);
     EXPECT_EQ(GetIColorSwatch(Item(map, 1006))->GetColor(), RGB(0, 0, 255));
     EXPECT_TRUE(log.empty());
@@ -292,8 +302,8 @@ TEST_F(ParamMap, BlockChangeRefreshesControlsAtOnceAndUpdatesTheProcedureLater) 
 TEST_F(ParamMap, DescriptorInvalidateUIRefreshesEveryMapOfItsBlocks) {
     IParamMap2* map = MakeRollout();
     // Set behind the block's back, as a restore without notification would.
-    (*block->GetTab(pCount))[0].i = 6;
-    desc.InvalidateUI(pCount);
+    (*block->GetTab(pUiCount))[0].i = 6;
+    desc.InvalidateUI(pUiCount);
     EXPECT_EQ(Spinner(map, 1002)->GetIVal(), 6);
 }
 
@@ -318,7 +328,7 @@ TEST_F(ParamMap, SwitchingBlocksShowsTheNewBlockAndRefusesAnotherDescriptor) {
     Owner other;
     IParamBlock2* second = CreateParameterBlock2(&desc, &other);
     ASSERT_EQ(other.ReplaceReference(0, second), REF_SUCCEED);
-    second->SetValue(pCount, 0, 8);
+    second->SetValue(pUiCount, 0, 8);
     log.clear();
 
     map->SetParamBlock(second);
@@ -335,8 +345,8 @@ TEST_F(ParamMap, SwitchingBlocksShowsTheNewBlockAndRefusesAnotherDescriptor) {
 
     // Edits now go to the new block.
     ASSERT_TRUE(host::TypeSpinnerValue(Item(map, 1002), L"1"));
-    EXPECT_EQ(second->GetInt(pCount), 1);
-    EXPECT_EQ(block->GetInt(pCount), 3);
+    EXPECT_EQ(second->GetInt(pUiCount), 1);
+    EXPECT_EQ(block->GetInt(pUiCount), 3);
 
     // A block deleted under the map leaves it without one; edits then change nothing.
     host::ClearUndo();  // undo steps keep the block alive
@@ -347,33 +357,33 @@ TEST_F(ParamMap, SwitchingBlocksShowsTheNewBlockAndRefusesAnotherDescriptor) {
 
 TEST_F(ParamMap, EnableShowAndRangeReachTheParametersControls) {
     IParamMap2* map = MakeRollout();
-    map->Enable(pCount, FALSE);
+    map->Enable(pUiCount, FALSE);
     EXPECT_FALSE(IsWindowEnabled(Item(map, 1001)));
     EXPECT_FALSE(IsWindowEnabled(Item(map, 1002)));
     EXPECT_FALSE(host::TypeSpinnerValue(Item(map, 1002), L"5"));
-    map->Enable(pCount, TRUE);
+    map->Enable(pUiCount, TRUE);
     EXPECT_TRUE(IsWindowEnabled(Item(map, 1002)));
 
-    map->Enable(pFlags, FALSE, 1);
+    map->Enable(pUiFlags, FALSE, 1);
     EXPECT_TRUE(IsWindowEnabled(Item(map, 1051)));
     EXPECT_FALSE(IsWindowEnabled(Item(map, 1052)));
 
-    map->Show(pColor, FALSE);
+    map->Show(pUiColor, FALSE);
     EXPECT_FALSE(IsWindowVisible(Item(map, 1006)));
 
     // The spinner's value is clamped; the block keeps its value until the user edits.
-    map->SetRange(pCount, 0, 2);
+    map->SetRange(pUiCount, 0, 2);
     EXPECT_EQ(Spinner(map, 1002)->GetIVal(), 2);
-    EXPECT_EQ(block->GetInt(pCount), 3);
+    EXPECT_EQ(block->GetInt(pUiCount), 3);
 }
 
 TEST_F(ParamMap, ModalMapAnswersTheScriptAndKeepsItsEdits) {
     host::ScriptModalDialog(ModalDialog, {host::ClickControl(1005), host::ClickControl(IDOK)});
     const INT_PTR answer =
         CreateModalParamMap2(0, block, 0, Pb2TestModuleImage(), MAKEINTRESOURCEW(ModalDialog),
-                             GetCOREInterface()->GetMAXHWnd(), new Proc(&log));
+                             GetCOREInterface()->GetMAXHWnd(), new LoggingProc(&log));
     EXPECT_EQ(answer, IDOK);
-    EXPECT_EQ(block->GetInt(pOn), 0);
+    EXPECT_EQ(block->GetInt(pUiOn), 0);
     EXPECT_EQ(log.front(), "init 3");
     EXPECT_EQ(log.back(), "delete");
     EXPECT_TRUE(host::LiveParamMaps().empty());
@@ -399,7 +409,7 @@ TEST_F(ParamMap, DestroyingARolloutMapRemovesItsPageAndDeletesTheProcedure) {
 TEST_F(ParamMap, ReplacedProcedureIsDeleted) {
     IParamMap2* map = MakeRollout();
     log.clear();
-    map->SetUserDlgProc(new Proc(&secondLog));
+    map->SetUserDlgProc(new LoggingProc(&secondLog));
     EXPECT_EQ(log, (std::vector<std::string>{"delete"}));
     map->SetUserDlgProc(map->GetUserDlgProc());  // the same one stays
     EXPECT_TRUE(secondLog.empty());
@@ -414,7 +424,7 @@ TEST_F(ParamMap, ChildAndModelessMapsLiveInTheirParent) {
     ASSERT_NE(parent, nullptr);
     IParamMap2* child =
         CreateChildCPParamMap2(1, block, nullptr, Pb2TestModuleImage(), parent,
-                               MAKEINTRESOURCEW(RolloutDialog), L"", new Proc(&log));
+                               MAKEINTRESOURCEW(RolloutDialog), L"", new LoggingProc(&log));
     ASSERT_NE(child, nullptr);
     EXPECT_EQ(GetParent(child->GetHWnd()), parent);
     EXPECT_NE(GetWindowLongPtrW(child->GetHWnd(), GWL_STYLE) & WS_VISIBLE, 0);
@@ -433,7 +443,7 @@ TEST_F(ParamMap, ChildAndModelessMapsLiveInTheirParent) {
     // The parent's destruction takes the windows; the maps stay until destroyed.
     DestroyWindow(parent);
     EXPECT_EQ(child->GetHWnd(), nullptr);
-    block->SetValue(pCount, 0, 5);
+    block->SetValue(pUiCount, 0, 5);
     DestroyChildCPParamMap2(child);
     DestroyModelessParamMap2(modeless);
     EXPECT_TRUE(host::LiveParamMaps().empty());
@@ -455,7 +465,7 @@ TEST_F(ParamMap, MissingTemplateOrBlockMakesNoMap) {
     EXPECT_EQ(CreateCPParamMap2(0, nullptr, nullptr, Pb2TestModuleImage(),
                                 MAKEINTRESOURCEW(RolloutDialog), L"", 0),
               nullptr);
-    Proc* proc = new Proc(&log);
+    LoggingProc* proc = new LoggingProc(&log);
     EXPECT_EQ(CreateCPParamMap2(0, block, nullptr, Pb2TestModuleImage(), MAKEINTRESOURCEW(999), L"",
                                 0, proc),
               nullptr);

@@ -24,9 +24,9 @@ std::vector<std::string> calls;
 HINSTANCE attachedInstance = nullptr;
 bool initialized = false;
 
-class FakeDesc : public ClassDesc {
+class HelperDesc : public ClassDesc {
 public:
-    explicit FakeDesc(ULONG a) : id(a, 0) {}
+    explicit HelperDesc(ULONG a) : id(a, 0) {}
     int IsPublic() override { return TRUE; }
     void* Create(BOOL) override { return nullptr; }
     const wchar_t* ClassName() override { return L"Fake"; }
@@ -37,7 +37,7 @@ public:
 private:
     Class_ID id;
 };
-FakeDesc first(0x1001), second(0x1002);
+HelperDesc first(0x1001), second(0x1002);
 
 const wchar_t* FakeDescription() {
     return L"fake";

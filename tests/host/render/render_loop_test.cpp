@@ -27,8 +27,8 @@ using rendertest::ProbeMtl;
 using rendertest::TestEffect;
 using rendertest::TestElement;
 
-constexpr int Width = 32;
-constexpr int Height = 24;
+constexpr int LoopWidth = 32;
+constexpr int LoopHeight = 24;
 constexpr int Codes[] = {NOTIFY_PRE_RENDER,        NOTIFY_POST_RENDER,
                          NOTIFY_PRE_RENDERFRAME,   NOTIFY_POST_RENDERFRAME,
                          NOTIFY_RENDER_PHASE_OPEN, NOTIFY_RENDER_PHASE_CLOSE};
@@ -52,7 +52,7 @@ protected:
     void SetUp() override {
         for (int code : Codes)
             RegisterNotification(Record, &recorder, code);
-        probe = new ProbeMtl(Width, Height);
+        probe = new ProbeMtl(LoopWidth, LoopHeight);
         probe->onUpdate = [this](TimeValue t) {
             recorder.events.push_back("update@" + std::to_string(t));
         };
@@ -66,8 +66,8 @@ protected:
         camera->SetFOV(1.0f);
         cam->SetObjectRef(camera);
         cam->SetNodeTM(0, TransMatrix(Point3(0, 0, 100)));
-        options.width = Width;
-        options.height = Height;
+        options.width = LoopWidth;
+        options.height = LoopHeight;
     }
     void TearDown() override {
         for (int code : Codes)
@@ -134,9 +134,9 @@ TEST_F(RenderLoopTest, NotificationsComeInTheHostsOrder) {
     EXPECT_EQ(shadedAt94, 0) << "shading starts after 94";
     EXPECT_GT(shadedAt23, 0) << "and is done by 23";
     ASSERT_EQ(applied.size(), 4u);
-    EXPECT_EQ(applied[0].width, Width);
+    EXPECT_EQ(applied[0].width, LoopWidth);
     ASSERT_NE(applied[0].gc, nullptr);
-    EXPECT_EQ(applied[0].contextHeight, Height);
+    EXPECT_EQ(applied[0].contextHeight, LoopHeight);
     // 22, 23 and 94 carry the frame's context; the others nothing.
     for (auto [code, param] : recorder.notifications) {
         bool withContext = code == NOTIFY_PRE_RENDERFRAME || code == NOTIFY_POST_RENDERFRAME ||
@@ -192,8 +192,8 @@ TEST_F(RenderLoopTest, FrameContextListsInstancesWithMaterials) {
     ASSERT_EQ(mtlClasses.size(), 2u);
     EXPECT_EQ(mtlClasses[1], DMTL_CLASS_ID);
     // NodeID is the instance index; the probe's box is instance 0.
-    EXPECT_EQ(probe->At(Width / 2, Height / 2).nodeId, 0);
-    EXPECT_EQ(probe->At(Width / 2, Height / 2).nLights, 1);
+    EXPECT_EQ(probe->At(LoopWidth / 2, LoopHeight / 2).nodeId, 0);
+    EXPECT_EQ(probe->At(LoopWidth / 2, LoopHeight / 2).nLights, 1);
 }
 
 TEST_F(RenderLoopTest, ElementBackgroundIsFilledBeforeEffectsApply) {
@@ -206,14 +206,14 @@ TEST_F(RenderLoopTest, ElementBackgroundIsFilledBeforeEffectsApply) {
         ASSERT_EQ(gc->NRenderElements(), 1);
         PBBitmap* pb = gc->GetRenderElement(0)->GetPBBitmap();
         ASSERT_TRUE(pb && pb->bm);
-        EXPECT_EQ(pb->bm->Width(), Width);
-        EXPECT_EQ(pb->bm->Height(), Height);
+        EXPECT_EQ(pb->bm->Width(), LoopWidth);
+        EXPECT_EQ(pb->bm->Height(), LoopHeight);
         pb->bm->Fill(fill);
     };
     BMM_Color_fl seen;
     auto* reader =
         new TestEffect([&](TimeValue, Bitmap*, RenderGlobalContext* gc, CheckAbortCallback*) {
-            seen = gc->GetRenderElement(0)->GetPBBitmap()->bm->Pixel(Width / 2, Height / 2);
+            seen = gc->GetRenderElement(0)->GetPBBitmap()->bm->Pixel(LoopWidth / 2, LoopHeight / 2);
         });
     GetCOREInterface()->AddEffect(reader);
     host::RenderResult r = host::RenderScene(options);
@@ -239,7 +239,7 @@ TEST_F(RenderLoopTest, ElementsGetTheirShadeOutputIndexAndValues) {
     ASSERT_EQ(r.elements.size(), 2u);
     EXPECT_EQ(r.elements[0], nullptr) << "a disabled element gets no bitmap";
     ASSERT_NE(r.elements[1], nullptr);
-    EXPECT_FLOAT_EQ(r.elements[1]->Pixel(Width / 2, Height / 2).r, 0.5f);
+    EXPECT_FLOAT_EQ(r.elements[1]->Pixel(LoopWidth / 2, LoopHeight / 2).r, 0.5f);
 }
 
 TEST_F(RenderLoopTest, AbortAtTheKthCheckEndsTheRenderAfterPostRender) {
@@ -301,7 +301,7 @@ TEST_F(RenderLoopTest, MapBuildingFailureAbortsAfterClosingThePhase) {
 }
 
 TEST_F(RenderLoopTest, MapsRenderOtherViewsWithoutTheirOwnNode) {
-    auto* other = new ProbeMtl(Width, Height);
+    auto* other = new ProbeMtl(LoopWidth, LoopHeight);
     AddBox(L"Other", Point3(0, 0, -50), other);
     int rendered = -1;
     int covered = 0;
@@ -340,7 +340,7 @@ TEST_F(RenderLoopTest, WindowlessRenderPassesNoContext) {
 
 TEST_F(RenderLoopTest, MaterialEditorSampleIsMarkedAndGetsNoEffects) {
     AddEffect("apply");
-    auto* sample = new ProbeMtl(Width, Height);
+    auto* sample = new ProbeMtl(LoopWidth, LoopHeight);
     SingleRefMaker hold;
     hold.SetRef(sample);
     std::vector<BOOL> inMtlEdit;
@@ -351,10 +351,10 @@ TEST_F(RenderLoopTest, MaterialEditorSampleIsMarkedAndGetsNoEffects) {
     host::RenderResult r = host::RenderMtlEditorSample(sample, options);
     ASSERT_TRUE(r.completed);
     EXPECT_EQ(inMtlEdit, (std::vector<BOOL>{TRUE, TRUE}));
-    EXPECT_TRUE(sample->At(Width / 2, Height / 2).inMtlEditor);
+    EXPECT_TRUE(sample->At(LoopWidth / 2, LoopHeight / 2).inMtlEditor);
     EXPECT_TRUE(applied.empty());
     EXPECT_EQ(probe->calls.load(), 0) << "the scene is not rendered";
-    EXPECT_EQ(r.output->Pixel(Width / 2, Height / 2).a, 1.0f);
+    EXPECT_EQ(r.output->Pixel(LoopWidth / 2, LoopHeight / 2).a, 1.0f);
 }
 
 }  // namespace

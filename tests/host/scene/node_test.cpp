@@ -12,12 +12,12 @@
 
 namespace {
 
-constexpr float Tol = 1e-4f;  // a few float products
+constexpr float NodeTol = 1e-4f;  // a few float products
 
-void ExpectNear(const Point3& a, const Point3& b) {
-    EXPECT_NEAR(a.x, b.x, Tol);
-    EXPECT_NEAR(a.y, b.y, Tol);
-    EXPECT_NEAR(a.z, b.z, Tol);
+void ExpectPointNear(const Point3& a, const Point3& b) {
+    EXPECT_NEAR(a.x, b.x, NodeTol);
+    EXPECT_NEAR(a.y, b.y, NodeTol);
+    EXPECT_NEAR(a.z, b.z, NodeTol);
 }
 
 class NodeTest : public ::testing::Test {
@@ -35,20 +35,20 @@ TEST_F(NodeTest, ChildTransformFollowsItsParent) {
     parent->SetNodeTM(0, TransMatrix({10, 0, 0}));
     child->SetNodeTM(0, TransMatrix({10, 5, 0}));  // world
     parent->SetNodeTM(0, TransMatrix({20, 0, 0}));
-    ExpectNear(child->GetNodeTM(0).GetTrans(), {20, 5, 0});
+    ExpectPointNear(child->GetNodeTM(0).GetTrans(), {20, 5, 0});
 
     host::SceneRoot()->AttachChild(child, 1);  // keeps its world transform
-    ExpectNear(child->GetNodeTM(0).GetTrans(), {20, 5, 0});
+    ExpectPointNear(child->GetNodeTM(0).GetTrans(), {20, 5, 0});
     parent->SetNodeTM(0, TransMatrix({0, 0, 0}));
-    ExpectNear(child->GetNodeTM(0).GetTrans(), {20, 5, 0});
+    ExpectPointNear(child->GetNodeTM(0).GetTrans(), {20, 5, 0});
 }
 
 TEST_F(NodeTest, ObjectTransformAddsTheOffsetToTheNodeTransform) {
     INode* node = host::CreateNode(L"N");
     node->SetNodeTM(0, RotateZMatrix(std::numbers::pi_v<float> / 2) * TransMatrix({5, 0, 0}));
     node->SetObjOffsetTM(TransMatrix({1, 0, 0}));
-    ExpectNear(Point3() * node->GetObjectTM(0), {5, 1, 0});
-    ExpectNear(Point3() * node->GetNodeTM(0), {5, 0, 0});
+    ExpectPointNear(Point3() * node->GetObjectTM(0), {5, 1, 0});
+    ExpectPointNear(Point3() * node->GetNodeTM(0), {5, 0, 0});
 }
 
 TEST_F(NodeTest, KeyedTransformMovesBetweenFramesWithMatchingValidity) {
@@ -66,7 +66,7 @@ TEST_F(NodeTest, KeyedTransformMovesBetweenFramesWithMatchingValidity) {
           Case{999, 10, Interval(160, TIME_PosInfinity)}}) {
         SCOPED_TRACE(c.t);
         Interval valid = FOREVER;
-        EXPECT_NEAR(node->GetNodeTM(c.t, &valid).GetTrans().x, c.x, Tol);
+        EXPECT_NEAR(node->GetNodeTM(c.t, &valid).GetTrans().x, c.x, NodeTol);
         EXPECT_EQ(valid, c.valid);
     }
     // A static node is valid forever.
@@ -129,14 +129,14 @@ TEST_F(NodeTest, CameraStateAnswersFieldOfViewOrthoAndTargetDistance) {
 TEST_F(NodeTest, LookAtPointsMinusZAtTheTargetWithZUp) {
     const Point3 eye{0, -100, 50}, target{0, 0, 50};
     Matrix3 tm = host::LookAtTM(eye, target);
-    ExpectNear(tm.GetTrans(), eye);
-    ExpectNear(-tm.GetRow(2), {0, 1, 0});
-    ExpectNear(tm.GetRow(1), {0, 0, 1});
-    ExpectNear(tm.GetRow(0), {1, 0, 0});
+    ExpectPointNear(tm.GetTrans(), eye);
+    ExpectPointNear(-tm.GetRow(2), {0, 1, 0});
+    ExpectPointNear(tm.GetRow(1), {0, 0, 1});
+    ExpectPointNear(tm.GetRow(0), {1, 0, 0});
     // Straight down still gives an orthonormal frame.
     Matrix3 down = host::LookAtTM({0, 0, 10}, {0, 0, 0});
-    ExpectNear(-down.GetRow(2), {0, 0, -1});
-    EXPECT_NEAR(Length(down.GetRow(0)), 1.0f, Tol);
+    ExpectPointNear(-down.GetRow(2), {0, 0, -1});
+    EXPECT_NEAR(Length(down.GetRow(0)), 1.0f, NodeTol);
 }
 
 TEST_F(NodeTest, LightsTakePositionAndDirectionFromTheirNode) {
@@ -146,8 +146,8 @@ TEST_F(NodeTest, LightsTakePositionAndDirectionFromTheirNode) {
     node->SetNodeTM(0, host::LookAtTM({0, 0, 100}, {0, 0, 0}));
     EXPECT_EQ(light->SuperClassID(), LIGHT_CLASS_ID);
     EXPECT_EQ(light->ClassID(), DIR_LIGHT_CLASS_ID);
-    ExpectNear(host::LightPosition(node, 0), {0, 0, 100});
-    ExpectNear(host::LightDirection(node, 0), {0, 0, -1});
+    ExpectPointNear(host::LightPosition(node, 0), {0, 0, 100});
+    ExpectPointNear(host::LightDirection(node, 0), {0, 0, -1});
     EXPECT_TRUE(light->GetUseLight());
     EXPECT_EQ(light->GetRGBColor(0), Point3(1, 1, 1));
 }

@@ -9,7 +9,7 @@
 
 namespace {
 
-LRESULT Add(HWND combo, const wchar_t* text) {
+LRESULT AddChoice(HWND combo, const wchar_t* text) {
     return SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
 }
 
@@ -38,8 +38,8 @@ protected:
 
 TEST_F(ComboBoxTest, NotifiesOnlyUserChanges) {
     HWND combo = MakeControl(parent, L"ComboBox", CBS_DROPDOWNLIST, 30);
-    Add(combo, L"one");
-    Add(combo, L"two");
+    AddChoice(combo, L"one");
+    AddChoice(combo, L"two");
     EXPECT_EQ(SendMessageW(combo, CB_SETCURSEL, 1, 0), 1);
     EXPECT_EQ(SendMessageW(combo, CB_SELECTSTRING, static_cast<WPARAM>(-1),
                            reinterpret_cast<LPARAM>(L"O")),
@@ -61,9 +61,9 @@ TEST_F(ComboBoxTest, NotifiesOnlyUserChanges) {
 TEST_F(ComboBoxTest, SelectionTextAndItemData) {
     HWND combo = MakeControl(parent, L"ComboBox", CBS_DROPDOWNLIST, 30);
     EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), CB_ERR);
-    Add(combo, L"alpha");
-    Add(combo, L"Beta");
-    Add(combo, L"beta two");
+    AddChoice(combo, L"alpha");
+    AddChoice(combo, L"Beta");
+    AddChoice(combo, L"beta two");
     EXPECT_EQ(SendMessageW(combo, CB_GETCOUNT, 0, 0), 3);
     EXPECT_EQ(SendMessageW(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
                            reinterpret_cast<LPARAM>(L"beta")),

@@ -10,30 +10,30 @@
 
 namespace {
 
-struct Seen {
+struct FocusEvent {
     HWND window;
     UINT message;
     WPARAM wParam;
     LPARAM lParam;
-    bool operator==(const Seen&) const = default;
+    bool operator==(const FocusEvent&) const = default;
 };
 
-std::vector<Seen> seen;
+std::vector<FocusEvent> focusEvents;
 
-LRESULT CALLBACK RecordingProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+LRESULT CALLBACK FocusRecordingProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
     if (m == WM_SETFOCUS || m == WM_KILLFOCUS || m == WM_CAPTURECHANGED)
-        seen.push_back({w, m, wp, lp});
+        focusEvents.push_back({w, m, wp, lp});
     return DefWindowProcW(w, m, wp, lp);
 }
 
 class InputStateTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        seen.clear();
+        focusEvents.clear();
         host::ResetInputState();
         WNDCLASSEXW wc;
         wc.cbSize = sizeof(wc);
-        wc.lpfnWndProc = RecordingProc;
+        wc.lpfnWndProc = FocusRecordingProc;
         wc.lpszClassName = L"InputStateTest";
         ASSERT_NE(RegisterClassExW(&wc), 0);
         a = CreateWindowExW(0, L"InputStateTest", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
@@ -55,8 +55,8 @@ TEST_F(InputStateTest, FocusMovesWithKillThenSet) {
     EXPECT_EQ(GetFocus(), b);
     const WPARAM wa = reinterpret_cast<WPARAM>(a);
     const WPARAM wb = reinterpret_cast<WPARAM>(b);
-    EXPECT_EQ(seen,
-              (std::vector<Seen>{
+    EXPECT_EQ(focusEvents,
+              (std::vector<FocusEvent>{
                   {a, WM_SETFOCUS, 0, 0}, {a, WM_KILLFOCUS, wb, 0}, {b, WM_SETFOCUS, wa, 0}}));
     // A destroyed window loses the focus; a dead handle cannot take it.
     DestroyWindow(b);
@@ -71,7 +71,8 @@ TEST_F(InputStateTest, CaptureChangesAreAnnounced) {
     EXPECT_EQ(GetCapture(), b);
     EXPECT_TRUE(ReleaseCapture());
     EXPECT_EQ(GetCapture(), nullptr);
-    EXPECT_EQ(seen, (std::vector<Seen>{{a, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(b)},
+    EXPECT_EQ(focusEvents,
+              (std::vector<FocusEvent>{{a, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(b)},
                                        {b, WM_CAPTURECHANGED, 0, 0}}));
 }
 

@@ -17,7 +17,7 @@ struct Request {
 
 std::vector<Request> requests;
 
-LRESULT CALLBACK OwnerProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+LRESULT CALLBACK ScrollOwnerProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
     if (m == WM_HSCROLL || m == WM_VSCROLL) requests.push_back({m, wp, lp});
     return DefWindowProcW(w, m, wp, lp);
 }
@@ -28,7 +28,7 @@ protected:
         requests.clear();
         WNDCLASSEXW wc;
         wc.cbSize = sizeof(wc);
-        wc.lpfnWndProc = OwnerProc;
+        wc.lpfnWndProc = ScrollOwnerProc;
         wc.lpszClassName = L"ScrollBarTestOwner";
         ASSERT_NE(RegisterClassExW(&wc), 0);
         owner = CreateWindowExW(0, L"ScrollBarTestOwner", L"", WS_POPUP, 0, 0, 200, 200, nullptr,

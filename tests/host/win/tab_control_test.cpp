@@ -9,7 +9,7 @@ namespace {
 std::vector<UINT> notified;
 LRESULT refuse = FALSE;
 
-LRESULT CALLBACK OwnerProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+LRESULT CALLBACK TabOwnerProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
     if (m == WM_NOTIFY) {
         notified.push_back(reinterpret_cast<const NMHDR*>(lp)->code);
         if (reinterpret_cast<const NMHDR*>(lp)->code == TCN_SELCHANGING) return refuse;
@@ -23,7 +23,7 @@ TEST(TabControl, UserSelectionNotifiesAndCanBeRefused) {
     refuse = FALSE;
     WNDCLASSEXW wc;
     wc.cbSize = sizeof(wc);
-    wc.lpfnWndProc = OwnerProc;
+    wc.lpfnWndProc = TabOwnerProc;
     wc.lpszClassName = L"TabTestOwner";
     ASSERT_NE(RegisterClassExW(&wc), 0);
     HWND owner = CreateWindowExW(0, L"TabTestOwner", L"", WS_POPUP, 0, 0, 100, 100, nullptr,
