@@ -309,7 +309,7 @@ TEST_F(ParamMap, DescriptorInvalidateUIRefreshesEveryMapOfItsBlocks) {
 
 TEST_F(ParamMap, InvalidatingTheWholeMapRefreshesItAndUpdatesTheProcedureOnce) {
     IParamMap2* map = MakeRollout();
-    (*block->GetTab(pCount))[0].i = 4;
+    (*block->GetTab(pUiCount))[0].i = 4;
     log.clear();
     map->Invalidate();
     map->Invalidate();
@@ -318,7 +318,7 @@ TEST_F(ParamMap, InvalidatingTheWholeMapRefreshesItAndUpdatesTheProcedureOnce) {
     host::PumpMessages();
     EXPECT_EQ(log, (std::vector<std::string>{"update 0"}));
     // One parameter's controls: no update.
-    map->Invalidate(pCount);
+    map->Invalidate(pUiCount);
     host::PumpMessages();
     EXPECT_EQ(log.size(), 1u);
 }
