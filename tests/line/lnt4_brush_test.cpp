@@ -5,17 +5,23 @@
 #include <string>
 
 #include "frame/class_desc_accessors.h"
+#include "frame/language.h"
+#include "frame/module_entry.h"
 #include "frame/sub_object_editor.h"
 #include "host/core/interface.h"
 #include "host/pb2/iparam_block2.h"
 #include "host/ref/remap_dir.h"
+#include "host/res/resource_loader.h"
 #include "host/scene/scene.h"
 #include "host/shade/checker_map.h"
 #include "host/shade/curve_ctl.h"
 #include "host/shade/shade_context.h"
 #include "host/ui/custom_controls.h"
+#include "host/ui/rollup_window.h"
 #include "host/win/win_api.h"
 #include "line/lnt4_brush_detail.h"
+#include "line/lnt4_line.h"
+#include "line/lnt4_lineset.h"
 #include "line/max_texmap_interface.h"
 #include "tests/line/line_effect_test_support.h"
 
@@ -302,13 +308,42 @@ TEST_F(BrushEditorTest, RenamingRefreshesTheEditorTitle) {
 }
 
 TEST_F(BrushEditorTest, ADetailDeletedWhileShownLeavesItsEditorOnTheBrush) {
-    brush->SetNumberedNames(2);
+    // A line effect of the scene reaches the brush, so its editor stays open.
+    auto* line = static_cast<Lnt4Line*>(GetLnt4LineDesc()->Create(FALSE));
+    auto* lineset = static_cast<Lnt4Lineset*>(GetLnt4LinesetDesc()->Create(FALSE));
+    line->SetLinesets(linesettest::TabOf<ReferenceTarget>({lineset}));
+    GetCOREInterface()->AddEffect(line);  // the effect list owns it
+    Lnt4Brush* shown = lineset->GetMainBrush(0);
+    SubObjectEditor* editor = Show(shown, shown->GetDetail());
+    ASSERT_NE(editor, nullptr);
+
+    // Deleted whoever still refers to it (the brush, rollouts showing it).
+    shown->GetDetail()->DeleteMe();
+    EXPECT_EQ(shown->GetDetail(), nullptr);
+    EXPECT_EQ(FindSubObjectEditor(shown), editor);
+    EXPECT_EQ(editor->Content(), shown);
+    EXPECT_EQ(Title(editor), L"Brush Settings#1");
+
+    DestroySubObjectEditors(shown);
+    GetCOREInterface()->DeleteEffect(0);
+}
+
+TEST_F(BrushEditorTest, TheDetailsFirstPageLeadsBackToTheBrush) {
+    if (!host::FindDialogTemplate(ModuleInstanceHandle, static_cast<WORD>(LocalizedDialogID(9113))))
+        GTEST_SKIP() << "the detail's first page comes with the detail's rollouts";
     SubObjectEditor* editor = Show(brush.get(), brush->GetDetail());
     ASSERT_NE(editor, nullptr);
-    Owned<Lnt4Brush> other = NewBrush();
-    brush->SetDetail(other->GetDetail());  // the shown detail goes
+    IRollupWindow* rollup = GetIRollup(GetDlgItem(editor->Window(), SubObjectEditor::RollupId));
+    ASSERT_NE(rollup, nullptr);
+    // The fixed page comes before the six block pages.
+    ASSERT_EQ(rollup->GetNumPanels(), 7);
+    EXPECT_STREQ(rollup->GetPanelTitle(0), L"Basic Parameters");
+    HWND page = rollup->GetPanelDlg(0);
+    ReleaseIRollup(rollup);
+    SendMessageW(page, WM_COMMAND, MAKEWPARAM(Lnt4BrushDetail::SeeBasicButtonId, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(page, Lnt4BrushDetail::SeeBasicButtonId)));
+    host::PumpMessages();
     EXPECT_EQ(editor->Content(), brush.get());
-    EXPECT_EQ(Title(editor), L"Brush Settings#2");
 }
 
 TEST_F(BrushEditorTest, DeletingTheBrushDestroysItsEditors) {
