@@ -7,6 +7,7 @@
 
 #include <span>
 #include <string>
+#include <vector>
 
 #include "engine/connection_settings.h"
 #include "engine/draw_settings.h"
