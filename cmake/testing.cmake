@@ -2,6 +2,7 @@
 # headers, which a batch parses once for several files. So names in a test file's anonymous
 # namespace must not repeat another test file's of the same program.
 option(LNT4_UNITY_TESTS "Compile the test programs in unity batches" ON)
+# Batches of 8 keep a rebuild after editing one test file short; the presets take 0.
 set(LNT4_UNITY_TEST_BATCH 8 CACHE STRING "Test files per unity batch (0: all of a program's)")
 
 # One GoogleTest executable per source folder, registered with CTest.
