@@ -157,31 +157,41 @@ float SampleBrushTip(const BrushTipSettings& s, float u, float v, std::int32_t s
     return value;
 }
 
-bool BuildBrushTipCache(BrushTipCache& cache, const BrushSettings& brush, std::int32_t resolution,
-                        const std::vector<std::int32_t>& seeds) {
+void PrepareBrushTipCache(BrushTipCache& cache, const BrushSettings& brush, std::int32_t resolution,
+                          std::int32_t tipCount) {
     cache.settings = TipSettingsOf(brush);
     const std::int32_t r = std::max<std::int32_t>(resolution, 1);
     const std::int32_t pitch = r + 2;
     const std::int32_t bytesPerTip = pitch * pitch;
-    cache.tips.assign(seeds.size() * static_cast<std::size_t>(bytesPerTip), 0);
-    std::size_t at = 0;
-    const float inv = 1.0f / static_cast<float>(r);
-    for (std::int32_t seed : seeds) {
-        for (std::int32_t j = -1; j <= r; ++j) {
-            for (std::int32_t k = -1; k <= r; ++k) {
-                const float value =
-                    SampleBrushTip(cache.settings, (static_cast<float>(k) + 0.5f) * inv,
-                                   (static_cast<float>(j) + 0.5f) * inv, seed);
-                // A NaN from a host map must not reach the integer conversion.
-                const float clamped = value >= 0.0f ? std::min(value, 1.0f) : 0.0f;
-                cache.tips[at++] = static_cast<std::uint8_t>(clamped * 255.0f + 0.5f);
-            }
-        }
-    }
-    cache.tipCount = static_cast<std::int32_t>(seeds.size());
+    const std::int32_t count = std::max<std::int32_t>(tipCount, 0);
+    cache.tips.assign(static_cast<std::size_t>(count) * static_cast<std::size_t>(bytesPerTip), 0);
+    cache.tipCount = count;
     cache.resolution = r;
     cache.pitch = pitch;
     cache.bytesPerTip = bytesPerTip;
+}
+
+void RenderBrushTip(BrushTipCache& cache, std::int32_t tip, std::int32_t seed) {
+    if (tip < 0 || tip >= cache.tipCount) return;
+    const std::int32_t r = cache.resolution;
+    std::size_t at = static_cast<std::size_t>(tip) * static_cast<std::size_t>(cache.bytesPerTip);
+    const float inv = 1.0f / static_cast<float>(r);
+    for (std::int32_t j = -1; j <= r; ++j) {
+        for (std::int32_t k = -1; k <= r; ++k) {
+            const float value = SampleBrushTip(cache.settings, (static_cast<float>(k) + 0.5f) * inv,
+                                               (static_cast<float>(j) + 0.5f) * inv, seed);
+            // A NaN from a host map must not reach the integer conversion.
+            const float clamped = value >= 0.0f ? std::min(value, 1.0f) : 0.0f;
+            cache.tips[at++] = static_cast<std::uint8_t>(clamped * 255.0f + 0.5f);
+        }
+    }
+}
+
+bool BuildBrushTipCache(BrushTipCache& cache, const BrushSettings& brush, std::int32_t resolution,
+                        const std::vector<std::int32_t>& seeds) {
+    PrepareBrushTipCache(cache, brush, resolution, static_cast<std::int32_t>(seeds.size()));
+    for (std::int32_t tip = 0; tip < cache.tipCount; ++tip)
+        RenderBrushTip(cache, tip, seeds[static_cast<std::size_t>(tip)]);
     return true;
 }
 

@@ -51,6 +51,13 @@ float SampleBrushTip(const BrushTipSettings& settings, float u, float v, std::in
 // Coverage of the grain dots at a centred tip point (x, y) for one tip seed, in [0, 1].
 float GrainCoverage(const BrushTipSettings& settings, float x, float y, std::int32_t seed);
 
+// The two steps of BuildBrushTipCache, so that the tips can be rendered on several threads
+// at once: sizing the cache for `tipCount` tips (all transparent), then rendering tip `tip`
+// (0 to tipCount - 1; others are ignored) with its seed. Tips write disjoint bytes.
+void PrepareBrushTipCache(BrushTipCache& cache, const BrushSettings& brush, std::int32_t resolution,
+                          std::int32_t tipCount);
+void RenderBrushTip(BrushTipCache& cache, std::int32_t tip, std::int32_t seed);
+
 // Renders one tip per seed at resolution R; true once the images are made.
 bool BuildBrushTipCache(BrushTipCache& cache, const BrushSettings& brush, std::int32_t resolution,
                         const std::vector<std::int32_t>& seeds);

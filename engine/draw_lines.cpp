@@ -352,9 +352,15 @@ bool DrawLines(LineEffectRasterInterface* raster, const LineDrawSettings& settin
                                             0xFFFFu);
                             for (std::int32_t& tipSeed : tipSeeds)
                                 tipSeed = static_cast<std::int32_t>(random.Next());
-                            if (!BuildBrushTipCache(drawContext.tipCache, brush, TipResolution,
-                                                    tipSeeds))
-                                throw std::runtime_error("brush cache error.");
+                            // Each tip is its own image, so the workers share them out;
+                            // the cache is the same for every worker count.
+                            PrepareBrushTipCache(drawContext.tipCache, brush, TipResolution,
+                                                 TipSeedCount);
+                            RunOnWorkers(threadManager, [&](int t, int T) {
+                                for (std::int32_t tip = t; tip < TipSeedCount; tip += T)
+                                    RenderBrushTip(drawContext.tipCache, tip,
+                                                   tipSeeds[static_cast<std::size_t>(tip)]);
+                            });
                         }
                         buffers.mask.Clear();
                         DrawLineJob job;
