@@ -303,26 +303,6 @@ void Lnt4Brush::ResetBody() {
     ReplaceReference(DetailRef, detail);
 }
 
-AColor Lnt4Brush::EvalColor(ShadeContext& /*sc*/) {
-    return AColor(0.0f, 0.0f, 0.0f, 0.0f);
-}
-
-float Lnt4Brush::EvalMono(ShadeContext& sc) {
-    return Intens(EvalColor(sc));
-}
-
-Point3 Lnt4Brush::EvalNormalPerturb(ShadeContext& /*sc*/) {
-    return Point3(0.0f, 0.0f, 0.0f);
-}
-
-void Lnt4Brush::GetUVTransform(Matrix3& uvtrans) {
-    uvtrans.IdentityMatrix();
-}
-
-int Lnt4Brush::LoadMapFiles(TimeValue /*t*/) {
-    return 1;
-}
-
 Texmap* Lnt4Brush::GetSubTexmap(int i) {
     return i >= 0 && i < SubMapCount ? dynamic_cast<Texmap*>(GetReference(i + DetailRef)) : nullptr;
 }

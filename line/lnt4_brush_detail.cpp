@@ -527,26 +527,6 @@ void Lnt4BrushDetail::LoadDefaultCurve(int ref) {
     curve->SetLookupTableSize(CurveLookupTableSize);
 }
 
-AColor Lnt4BrushDetail::EvalColor(ShadeContext& /*sc*/) {
-    return AColor(0.0f, 0.0f, 0.0f, 0.0f);
-}
-
-float Lnt4BrushDetail::EvalMono(ShadeContext& sc) {
-    return Intens(EvalColor(sc));
-}
-
-Point3 Lnt4BrushDetail::EvalNormalPerturb(ShadeContext& /*sc*/) {
-    return Point3(0.0f, 0.0f, 0.0f);
-}
-
-void Lnt4BrushDetail::GetUVTransform(Matrix3& uvtrans) {
-    uvtrans.IdentityMatrix();
-}
-
-int Lnt4BrushDetail::LoadMapFiles(TimeValue /*t*/) {
-    return 1;
-}
-
 Texmap* Lnt4BrushDetail::GetSubTexmap(int i) {
     return i >= 0 && i < SubMapCount ? dynamic_cast<Texmap*>(GetReference(TipMapRef + i)) : nullptr;
 }

@@ -185,11 +185,8 @@ public:
     // Block defaults, and the default curves (kept curve controls).
     void Reset() override;
 
-    AColor EvalColor(ShadeContext& sc) override;
-    float EvalMono(ShadeContext& sc) override;
-    Point3 EvalNormalPerturb(ShadeContext& sc) override;
-    void GetUVTransform(Matrix3& uvtrans) override;
-    int LoadMapFiles(TimeValue t) override;
+    // As a texture it keeps the host's answers: transparent black, mono 0, no bump, the
+    // identity transform, and no map files of its own to load.
 
     int NumSubTexmaps() override { return SubMapCount; }
     Texmap* GetSubTexmap(int i) override;
