@@ -10,6 +10,7 @@
 #include "frame/module_entry.h"
 #include "host/pb2/iparam_block2.h"
 #include "host/pb2/param_block_desc2.h"
+#include "host/testkit/owned.h"
 #include "line/lnt4_line.h"
 #include "line/lnt4_lineset.h"
 #include "material/lnt4_mtl.h"
@@ -17,12 +18,7 @@
 
 namespace {
 
-template <typename T>
-struct Deleter {
-    void operator()(T* object) const { object->DeleteThis(); }
-};
-template <typename T>
-using Owned = std::unique_ptr<T, Deleter<T>>;
+using host::Owned;
 
 TEST(ClassList, AccessorsAnswerTheListedDescriptors) {
     ASSERT_EQ(LibNumberClasses(), 24);

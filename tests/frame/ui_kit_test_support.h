@@ -21,6 +21,7 @@
 #include "host/ref/reference_target.h"
 #include "host/ref/remap_dir.h"
 #include "host/testkit/host_fixture.h"
+#include "host/testkit/owned.h"
 #include "host/ui/custom_controls.h"
 #include "host/win/win_api.h"
 
@@ -149,12 +150,7 @@ public:
     std::vector<WPARAM> commands;
 };
 
-template <typename T>
-struct Deleter {
-    void operator()(T* object) const { object->DeleteThis(); }
-};
-template <typename T>
-using Owned = std::unique_ptr<T, Deleter<T>>;
+using host::Owned;
 
 // A reset host with the custom controls, an empty slot clipboard and no editors left.
 class UiKitFixture : public host::HostFixture {

@@ -8,6 +8,7 @@
 #include "frame/module_entry.h"
 #include "host/base/tab.h"
 #include "host/res/module_image.h"
+#include "host/testkit/owned.h"
 
 namespace linesettest {
 
@@ -28,11 +29,6 @@ Tab<T*> TabOf(std::initializer_list<T*> items) {
     return tab;
 }
 
-template <typename T>
-struct HostDeleter {
-    void operator()(T* object) const { object->DeleteThis(); }
-};
-template <typename T>
-using Owned = std::unique_ptr<T, HostDeleter<T>>;
+using host::Owned;
 
 }  // namespace linesettest
