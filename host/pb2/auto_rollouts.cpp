@@ -2,12 +2,14 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "host/pb2/iparam_block2.h"
 #include "host/pb2/param_block_desc2.h"
 #include "host/pb2/param_map2.h"
 #include "host/plugin/class_desc.h"
 #include "host/ref/reference_maker.h"
+#include "host/ref/reference_target.h"
 #include "host/res/resource_loader.h"
 
 namespace {
@@ -36,9 +38,129 @@ IParamBlock2* BlockOf(ReferenceMaker* obj, ParamBlockDesc2* desc) {
     return nullptr;
 }
 
+std::wstring TitleOf(ClassDesc2* cd, ParamBlockDesc2* desc) {
+    wchar_t title[256] = {};
+    LoadStringW(cd->HInstance(), static_cast<UINT>(desc->TitleId()), title, 256);
+    return title;
+}
+
+bool HasAutoRollout(ParamBlockDesc2* desc) {
+    return desc && desc->HasFlag(P_AUTO_UI) && !desc->HasFlag(P_NO_AUTO_ROLLOUT);
+}
+
+// The maps of one object's automatic rollouts, shared by the render-dialog and material-editor
+// kinds; `make` creates one map for a block.
+class AutoMaps {
+public:
+    template <class Make>
+    AutoMaps(ClassDesc2* cd, ReferenceTarget* obj, Make make, void (*destroy)(IParamMap2*))
+        : cd(cd), thing(obj), destroy(destroy) {
+        for (int i = 0; i < cd->NumParamBlockDescs(); ++i) {
+            ParamBlockDesc2* desc = cd->GetParamBlockDesc(i);
+            if (!HasAutoRollout(desc)) continue;
+            if (IParamBlock2* pb = BlockOf(obj, desc))
+                if (IParamMap2* map = make(pb, desc, TitleOf(cd, desc))) maps.push_back(map);
+        }
+    }
+    ~AutoMaps() {
+        for (IParamMap2* map : maps)
+            if (Live(map)) destroy(map);
+    }
+    AutoMaps(const AutoMaps&) = delete;
+    AutoMaps& operator=(const AutoMaps&) = delete;
+
+    void SetThing(ReferenceTarget* m) {
+        if (!m) return;
+        thing = m;
+        for (IParamMap2* map : maps) {
+            if (!Live(map)) continue;
+            if (IParamBlock2* pb = BlockOf(m, map->GetDesc())) map->SetParamBlock(pb);
+            if (ParamMap2UserDlgProc* proc = map->GetUserDlgProc()) proc->SetThing(m);
+        }
+    }
+    void SetTime(TimeValue t) {
+        for (IParamMap2* map : maps)
+            if (Live(map)) map->SetTime(t);
+    }
+    void Reload() {
+        for (IParamMap2* map : maps)
+            if (Live(map)) map->Invalidate();
+    }
+    int Count() const { return static_cast<int>(maps.size()); }
+    IParamMap2* At(int i) const {
+        return i >= 0 && i < Count() && Live(maps[i]) ? maps[i] : nullptr;
+    }
+
+    ClassDesc2* cd;
+    ReferenceTarget* thing;
+
+private:
+    void (*destroy)(IParamMap2*);
+    std::vector<IParamMap2*> maps;
+};
+
+class AutoEffectParamDlg final : public IAutoEParamDlg {
+public:
+    AutoEffectParamDlg(ClassDesc2* cd, IRendParams* ip, ReferenceTarget* obj)
+        : maps(
+              cd, obj,
+              [&](IParamBlock2* pb, ParamBlockDesc2* desc, const std::wstring& title) {
+                  return CreateRParamMap2(0, pb, ip, cd->HInstance(),
+                                          MAKEINTRESOURCEW(static_cast<WORD>(desc->DialogId())),
+                                          title.c_str(), 0);
+              },
+              DestroyRParamMap2) {}
+    Class_ID ClassID() override { return maps.cd->ClassID(); }
+    void SetThing(ReferenceTarget* m) override { maps.SetThing(m); }
+    ReferenceTarget* GetThing() override { return maps.thing; }
+    void SetTime(TimeValue t) override { maps.SetTime(t); }
+    void DeleteThis() override { delete this; }
+    int NumMaps() override { return maps.Count(); }
+    IParamMap2* GetMap(int i) override { return maps.At(i); }
+
+private:
+    AutoMaps maps;
+};
+
+class AutoMtlParamDlg final : public IAutoMParamDlg {
+public:
+    AutoMtlParamDlg(ClassDesc2* cd, IMtlParams* ip, ReferenceTarget* obj)
+        : maps(
+              cd, obj,
+              [&](IParamBlock2* pb, ParamBlockDesc2* desc, const std::wstring& title) {
+                  return CreateMParamMap2(0, pb, ip, cd->HInstance(),
+                                          MAKEINTRESOURCEW(static_cast<WORD>(desc->DialogId())),
+                                          title.c_str(), 0);
+              },
+              DestroyMParamMap2) {}
+    Class_ID ClassID() override { return maps.cd->ClassID(); }
+    void SetThing(ReferenceTarget* m) override { maps.SetThing(m); }
+    ReferenceTarget* GetThing() override { return maps.thing; }
+    void SetTime(TimeValue t) override { maps.SetTime(t); }
+    void ReloadDialog() override { maps.Reload(); }
+    void DeleteThis() override { delete this; }
+    void ActivateDlg(BOOL /*onOff*/) override {}
+    int NumMaps() override { return maps.Count(); }
+    IParamMap2* GetMap(int i) override { return maps.At(i); }
+
+private:
+    AutoMaps maps;
+};
+
 }  // namespace
 
 namespace host {
+
+IAutoEParamDlg* CreateAutoEffectParamDlg(ClassDesc2* cd, IRendParams* ip, ReferenceTarget* obj) {
+    if (!cd || !obj) return nullptr;
+    return new AutoEffectParamDlg(cd, ip, obj);  // deleted through DeleteThis
+}
+
+IAutoMParamDlg* CreateAutoMtlParamDlg(ClassDesc2* cd, HWND /*hwMtlEdit*/, IMtlParams* ip,
+                                      ReferenceTarget* obj) {
+    if (!cd || !obj) return nullptr;
+    return new AutoMtlParamDlg(cd, ip, obj);  // deleted through DeleteThis
+}
 
 void BeginAutoRollouts(ClassDesc2* cd, Interface* ip, ReferenceMaker* obj, ULONG /*flags*/,
                        Animatable* /*prev*/) {
@@ -46,7 +168,7 @@ void BeginAutoRollouts(ClassDesc2* cd, Interface* ip, ReferenceMaker* obj, ULONG
     RolloutState& s = State();
     for (int i = 0; i < cd->NumParamBlockDescs(); ++i) {
         ParamBlockDesc2* desc = cd->GetParamBlockDesc(i);
-        if (!desc || !desc->HasFlag(P_AUTO_UI) || desc->HasFlag(P_NO_AUTO_ROLLOUT)) continue;
+        if (!HasAutoRollout(desc)) continue;
         IParamBlock2* pb = BlockOf(obj, desc);
         if (!pb) continue;
         auto open = s.open.find(desc);
@@ -54,8 +176,7 @@ void BeginAutoRollouts(ClassDesc2* cd, Interface* ip, ReferenceMaker* obj, ULONG
             open->second->SetParamBlock(pb);
             continue;
         }
-        wchar_t title[256] = {};
-        LoadStringW(cd->HInstance(), static_cast<UINT>(desc->TitleId()), title, 256);
+        const std::wstring title = TitleOf(cd, desc);
         ParamMap2UserDlgProc* proc = nullptr;
         if (auto p = s.pending.find(desc); p != s.pending.end()) {
             proc = p->second;
@@ -63,7 +184,7 @@ void BeginAutoRollouts(ClassDesc2* cd, Interface* ip, ReferenceMaker* obj, ULONG
         }
         IParamMap2* map = CreateCPParamMap2(0, pb, ip, cd->HInstance(),
                                             MAKEINTRESOURCEW(static_cast<WORD>(desc->DialogId())),
-                                            title, 0, proc);
+                                            title.c_str(), 0, proc);
         if (map)
             s.open[desc] = map;
         else if (proc)

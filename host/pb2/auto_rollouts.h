@@ -6,16 +6,43 @@
 
 #include "host/base/win_types.h"
 #include "host/pb2/param_types.h"
+#include "host/render/effect_param_dlg.h"
+#include "host/shade/param_dlg.h"
 
 class Animatable;
 class ClassDesc2;
 class Interface;
+class IMtlParams;
 class IParamMap2;
+class IRendParams;
 class ParamBlockDesc2;
 class ParamMap2UserDlgProc;
 class ReferenceMaker;
+class ReferenceTarget;
+
+// The automatic rollouts of one object in the render dialog or the material editor: one
+// parameter map per block whose descriptor asks for a rollout. Deleting the dialog destroys
+// the maps (and their procedures). Map i is the i-th such block in descriptor order.
+class IAutoEParamDlg : public EffectParamDlg {
+public:
+    virtual int NumMaps() = 0;
+    virtual IParamMap2* GetMap(int i) = 0;
+};
+
+class IAutoMParamDlg : public ParamDlg {
+public:
+    virtual int NumMaps() = 0;
+    virtual IParamMap2* GetMap(int i) = 0;
+};
 
 namespace host {
+
+// Made by ClassDesc2::CreateParamDialogs and ClassDesc2::CreateParamDlgs; null without a
+// descriptor or object. SetThing switches every map to the new object's block and hands the
+// object to each map's procedure.
+IAutoEParamDlg* CreateAutoEffectParamDlg(ClassDesc2* cd, IRendParams* ip, ReferenceTarget* obj);
+IAutoMParamDlg* CreateAutoMtlParamDlg(ClassDesc2* cd, HWND hwMtlEdit, IMtlParams* ip,
+                                      ReferenceTarget* obj);
 
 // Shows the rollouts of obj's blocks. A rollout still open for the same descriptor (the
 // previous object was of the same class) is switched to obj's block instead of made anew.

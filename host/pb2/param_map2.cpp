@@ -30,7 +30,7 @@ namespace {
 // it never meets a plug-in's own WM_USER messages.
 constexpr UINT WM_PARAMMAP_DEFERRED_UPDATE = 0xC1A0;
 
-enum class MapKind { CommandPanel, Material, Modeless, Child, Modal };
+enum class MapKind { CommandPanel, Material, Render, Modeless, Child, Modal };
 
 class ParamMap2 final : public IParamMap2 {
 public:
@@ -622,6 +622,36 @@ MaterialEditor& Editor() {
     return editor;
 }
 
+class RenderEffectsDialog final : public IRendParams {
+public:
+    TimeValue GetTime() override { return GetCOREInterface()->GetTime(); }
+    HWND GetDialogWindow() override {
+        Rollup();
+        return frame;
+    }
+    IRollupWindow* GetIRollup() override { return Rollup(); }
+    HWND AddRollupPage(HINSTANCE hInst, LPCWSTR dlgTemplate, DLGPROC dlgProc, LPCWSTR title,
+                       LPARAM param, DWORD flags, int category) override {
+        IRollupWindow* r = Rollup();
+        const int index =
+            r ? r->AppendRollup(hInst, dlgTemplate, dlgProc, title, param, flags, category) : -1;
+        return index < 0 ? nullptr : r->GetPanelDlg(index);
+    }
+    void DeleteRollupPage(HWND page) override {
+        if (IRollupWindow* r = Rollup()) r->DeleteRollup(r->GetPanelIndex(page));
+    }
+
+private:
+    IRollupWindow* Rollup() { return HostRollup(frame, rollupWindow, L"Effects"); }
+    HWND frame = nullptr;
+    HWND rollupWindow = nullptr;
+};
+
+RenderEffectsDialog& EffectsDialog() {
+    static RenderEffectsDialog dialog;
+    return dialog;
+}
+
 ParamMap2* Register(std::unique_ptr<ParamMap2> map) {
     Maps().push_back(std::move(map));
     return Maps().back().get();
@@ -720,6 +750,18 @@ void DestroyMParamMap2(IParamMap2* map) {
     DestroyMap(map);
 }
 
+IParamMap2* CreateRParamMap2(MapID mapId, IParamBlock2* pb, IRendParams* ip, HINSTANCE hInst,
+                             LPCWSTR dlgTemplate, LPCWSTR title, DWORD flags,
+                             ParamMap2UserDlgProc* proc, HWND hOldRollup, int category) {
+    if (!ip) ip = &EffectsDialog();
+    return CreateRolloutMap(MapKind::Render, mapId, pb, ip->GetIRollup(), nullptr, hInst,
+                            dlgTemplate, title, flags, proc, hOldRollup, category);
+}
+
+void DestroyRParamMap2(IParamMap2* map) {
+    DestroyMap(map);
+}
+
 IParamMap2* CreateModelessParamMap2(MapID mapId, IParamBlock2* pb, TimeValue t, HINSTANCE hInst,
                                     LPCWSTR dlgTemplate, HWND hParent, ParamMap2UserDlgProc* proc) {
     return CreateWindowMap(MapKind::Modeless, mapId, pb, t, hInst, dlgTemplate, hParent, proc,
@@ -754,6 +796,18 @@ IParamMap2* CreateChildMParamMap2(MapID mapId, IParamBlock2* pb, IMtlParams* ip,
 }
 
 void DestroyChildMParamMap2(IParamMap2* map) {
+    DestroyMap(map);
+}
+
+IParamMap2* CreateChildRParamMap2(MapID mapId, IParamBlock2* pb, IRendParams* ip, HINSTANCE hInst,
+                                  HWND hParent, LPCWSTR dlgTemplate, LPCWSTR /*title*/,
+                                  ParamMap2UserDlgProc* proc) {
+    if (!IsWindow(hParent)) return nullptr;
+    const TimeValue t = ip ? ip->GetTime() : GetCOREInterface()->GetTime();
+    return CreateWindowMap(MapKind::Child, mapId, pb, t, hInst, dlgTemplate, hParent, proc, true);
+}
+
+void DestroyChildRParamMap2(IParamMap2* map) {
     DestroyMap(map);
 }
 
@@ -798,6 +852,10 @@ IMtlParams* MaterialEditorParams() {
 
 int MtlChangedCount() {
     return Editor().changed;
+}
+
+IRendParams* RenderEffectsParams() {
+    return &EffectsDialog();
 }
 
 void ResetParamMaps() {

@@ -12,11 +12,12 @@
 // and on a spinner change the block already holds the new value.
 //
 // Kinds of map, all destroyed by their own Destroy...ParamMap2:
-//   command panel / material editor: a page of the host's command-panel or material-editor
-//       rollup window (CreateCPParamMap2, CreateMParamMap2);
+//   command panel / material editor / render dialog: a page of the host's command-panel,
+//       material-editor or render-effects rollup window (CreateCPParamMap2, CreateMParamMap2,
+//       CreateRParamMap2);
 //   modeless: a dialog of its own under any parent window (CreateModelessParamMap2);
 //   child: a child dialog inside another window, with no rollup page
-//       (CreateChildCPParamMap2, CreateChildMParamMap2);
+//       (CreateChildCPParamMap2, CreateChildMParamMap2, CreateChildRParamMap2);
 //   modal: runs until the dialog ends and answers its end value (CreateModalParamMap2); in
 //       the stand-in the dialog answers from the test's script (host::ScriptModalDialog).
 //
@@ -112,6 +113,21 @@ public:
     virtual TimeValue GetTime() = 0;
 };
 
+// The render dialog's side of a render effect's or render element's rollouts.
+class IRendParams {
+public:
+    virtual ~IRendParams() = default;
+    virtual TimeValue GetTime() = 0;
+    // The dialog's window (owner of the rollouts' own dialogs) and its rollup window.
+    virtual HWND GetDialogWindow() = 0;
+    virtual IRollupWindow* GetIRollup() = 0;
+    // A page of the dialog's rollup; answers the page dialog, or null.
+    virtual HWND AddRollupPage(HINSTANCE hInst, LPCWSTR dlgTemplate, DLGPROC dlgProc, LPCWSTR title,
+                               LPARAM param = 0, DWORD flags = 0,
+                               int category = ROLLUP_CAT_STANDARD) = 0;
+    virtual void DeleteRollupPage(HWND page) = 0;
+};
+
 // Command panel. `ip` may be null (the host's core interface is meant); hOldRollup, when a
 // page of the panel, is replaced in place by the new map's page.
 IParamMap2* CreateCPParamMap2(MapID mapId, IParamBlock2* pb, Interface* ip, HINSTANCE hInst,
@@ -126,6 +142,13 @@ IParamMap2* CreateMParamMap2(MapID mapId, IParamBlock2* pb, IMtlParams* ip, HINS
                              ParamMap2UserDlgProc* proc = nullptr, HWND hOldRollup = nullptr,
                              int category = ROLLUP_CAT_STANDARD);
 void DestroyMParamMap2(IParamMap2* map);
+
+// Render dialog. `ip` may be null (the stand-in's render effects dialog is meant).
+IParamMap2* CreateRParamMap2(MapID mapId, IParamBlock2* pb, IRendParams* ip, HINSTANCE hInst,
+                             LPCWSTR dlgTemplate, LPCWSTR title, DWORD flags,
+                             ParamMap2UserDlgProc* proc = nullptr, HWND hOldRollup = nullptr,
+                             int category = ROLLUP_CAT_STANDARD);
+void DestroyRParamMap2(IParamMap2* map);
 
 // A dialog of its own under hParent (a child window when the template says WS_CHILD).
 IParamMap2* CreateModelessParamMap2(MapID mapId, IParamBlock2* pb, TimeValue t, HINSTANCE hInst,
@@ -142,6 +165,10 @@ IParamMap2* CreateChildMParamMap2(MapID mapId, IParamBlock2* pb, IMtlParams* ip,
                                   HWND hParent, LPCWSTR dlgTemplate, LPCWSTR title,
                                   ParamMap2UserDlgProc* proc = nullptr);
 void DestroyChildMParamMap2(IParamMap2* map);
+IParamMap2* CreateChildRParamMap2(MapID mapId, IParamBlock2* pb, IRendParams* ip, HINSTANCE hInst,
+                                  HWND hParent, LPCWSTR dlgTemplate, LPCWSTR title,
+                                  ParamMap2UserDlgProc* proc = nullptr);
+void DestroyChildRParamMap2(IParamMap2* map);
 
 // Runs a modal dialog bound to the block and answers its end value (IDOK, IDCANCEL, ...),
 // or -1 when it cannot be made. The procedure is deleted (DeleteThis) when the dialog ends.
@@ -164,6 +191,8 @@ IRollupWindow* CommandPanelRollup();
 // The stand-in's material editor; MtlChangedCount counts its MtlChanged calls.
 IMtlParams* MaterialEditorParams();
 int MtlChangedCount();
+// The stand-in's render effects dialog, where an effect shows its rollouts.
+IRendParams* RenderEffectsParams();
 
 // Destroys every live map (windows and procedures) and resets the material-editor count.
 void ResetParamMaps();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "host/pb2/auto_rollouts.h"
 #include "host/pb2/function_publishing.h"
 #include "host/pb2/iparam_block2.h"
 #include "host/pb2/param_block_desc2.h"
@@ -75,4 +76,12 @@ void ClassDesc2::Reset(ReferenceTarget* obj, BOOL updateUI, BOOL callSetHandlers
         IParamBlock2* block = obj->GetParamBlockByID(d->ID());
         if (block && block->GetDesc() == d) block->ResetAll(updateUI, callSetHandlers);
     }
+}
+
+IAutoEParamDlg* ClassDesc2::CreateParamDialogs(IRendParams* ip, ReferenceTarget* obj) {
+    return host::CreateAutoEffectParamDlg(this, ip, obj);
+}
+
+IAutoMParamDlg* ClassDesc2::CreateParamDlgs(HWND hwMtlEdit, IMtlParams* ip, ReferenceTarget* obj) {
+    return host::CreateAutoMtlParamDlg(this, hwMtlEdit, ip, obj);
 }

@@ -10,6 +10,10 @@
 
 class ActionTable;
 class FPInterface;
+class IAutoEParamDlg;
+class IAutoMParamDlg;
+class IMtlParams;
+class IRendParams;
 class IParamBlock2;
 class ParamBlockDesc2;
 class ReferenceMaker;
@@ -75,6 +79,13 @@ public:
     void MakeAutoParamBlocks(ReferenceMaker* owner);
     // Resets each of the object's blocks made from this class's descriptors.
     void Reset(ReferenceTarget* obj, BOOL updateUI = TRUE, BOOL callSetHandlers = TRUE);
+
+    // The automatic rollouts of obj's blocks in the render dialog or the material editor
+    // (null ip: the stand-in's own); the caller deletes the answer through DeleteThis.
+    IAutoEParamDlg* CreateParamDialogs(IRendParams* ip, ReferenceTarget* obj);
+    IAutoMParamDlg* CreateParamDlgs(HWND hwMtlEdit, IMtlParams* ip, ReferenceTarget* obj);
+    // Rollouts remember nothing between showings here, so there is nothing to restore.
+    void RestoreRolloutState() {}
 
 private:
     std::vector<ParamBlockDesc2*> pbDescs;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -112,6 +113,60 @@ TEST_F(AutoRollouts, OneTitledRolloutPerAutoBlockSwitchedBetweenObjectsOfTheClas
     EXPECT_EQ(panel->GetNumPanels(), 0);
     EXPECT_EQ(host::AutoRolloutMap(&desc), nullptr);
     EXPECT_EQ(deleted, 1);
+}
+
+class ThingRecordingProc : public CountingProc {
+public:
+    using CountingProc::CountingProc;
+    void SetThing(ReferenceTarget* m) override { thing = m; }
+    ReferenceTarget* thing = nullptr;
+};
+
+// The render dialog and the material editor show the same rollouts through their own dialog
+// objects; each dialog owns its maps.
+TEST_F(AutoRollouts, ParamDialogsOwnTheirMapsAndFollowTheThing) {
+    struct Case {
+        const char* name;
+        IRollupWindow* panel;
+        std::function<IParamMap2*(ReferenceTarget*)> open;  // map 0 of a new dialog
+        std::function<void(ReferenceTarget*)> setThing;
+        std::function<void()> close;
+    };
+    IAutoEParamDlg* effectDlg = nullptr;
+    IAutoMParamDlg* mtlDlg = nullptr;
+    const Case cases[] = {
+        {"render dialog", host::RenderEffectsParams()->GetIRollup(),
+         [&](ReferenceTarget* t) {
+             effectDlg = cd.CreateParamDialogs(nullptr, t);
+             return effectDlg->NumMaps() == 1 ? effectDlg->GetMap(0) : nullptr;
+         },
+         [&](ReferenceTarget* t) { effectDlg->SetThing(t); }, [&] { effectDlg->DeleteThis(); }},
+        {"material editor", host::MaterialEditorParams()->GetMtlEditorRollup(),
+         [&](ReferenceTarget* t) {
+             mtlDlg = cd.CreateParamDlgs(nullptr, nullptr, t);
+             return mtlDlg->NumMaps() == 1 ? mtlDlg->GetMap(0) : nullptr;
+         },
+         [&](ReferenceTarget* t) { mtlDlg->SetThing(t); }, [&] { mtlDlg->DeleteThis(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        IParamMap2* map = c.open(&a);
+        ASSERT_NE(map, nullptr);
+        EXPECT_EQ(c.panel->GetNumPanels(), 1);
+        EXPECT_STREQ(c.panel->GetPanelTitle(0), L"Main Parameters");
+        EXPECT_EQ(map->GetParamBlock(), a.block);
+        int deleted = 0;
+        auto* proc = new ThingRecordingProc(&deleted);
+        map->SetUserDlgProc(proc);
+
+        c.setThing(&b);
+        EXPECT_EQ(map->GetParamBlock(), b.block);
+        EXPECT_EQ(proc->thing, &b);
+
+        c.close();
+        EXPECT_EQ(c.panel->GetNumPanels(), 0);
+        EXPECT_EQ(deleted, 1);
+    }
 }
 
 }  // namespace
