@@ -248,7 +248,16 @@ TEST_F(LineRenderTest, ALinesetOfMaterialsDrawsTheObjectsThatUseThem) {
     mtls.Append(1, &boxMtl);
     lineset->AddMaterials(mtls);
     const Image plain = RenderWithoutLines(160, 120);
-    EXPECT_GT(TotalInk(Render(160, 120), plain), 20.0f);
+    const Image byMaterial = Render(160, 120);
+    EXPECT_GT(TotalInk(byMaterial, plain), 20.0f);
+
+    // Only the box uses that material: listing the box itself draws the very same lines, so
+    // the sphere and the two-material object got none.
+    lineset->RemoveMaterials(lineset->GetMaterials());
+    Tab<INode*> box;
+    box.Append(1, &demo.box);
+    lineset->AddObjects(box);
+    EXPECT_TRUE(byMaterial == Render(160, 120));
 }
 
 TEST_F(LineRenderTest, LinesReachTheLineElementAfterItsBackgroundFill) {
