@@ -160,8 +160,6 @@ void SaveInstance(MemIniHandler& ini, const std::vector<ReferenceTarget*>& list,
 // What the file says of one instance, before anything is made.
 struct FileInstance {
     Kind kind = Kind::None;
-    SClass_ID superclass = 0;
-    Class_ID id;
     std::vector<std::pair<int, int>> links;  // (reference, instance) the rules accept
     bool reached = false;
     ReferenceTarget* object = nullptr;
@@ -189,9 +187,7 @@ std::vector<FileInstance> ReadInstances(MemIniHandler& ini, int count) {
         if (!ReadIniUInt(ini, section.c_str(), SClassKey, superclass) ||
             !ReadIniUIntPair(ini, section.c_str(), ClassKey, a, b))
             continue;
-        instance.superclass = superclass;
-        instance.id = Class_ID(a, b);
-        instance.kind = KindOf(instance.superclass, instance.id);
+        instance.kind = KindOf(static_cast<SClass_ID>(superclass), Class_ID(a, b));
     }
     for (int i = 0; i < count; ++i) {
         FileInstance& instance = instances[static_cast<std::size_t>(i)];

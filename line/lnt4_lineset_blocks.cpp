@@ -222,7 +222,14 @@ void LineSetAccessor::Set(PB2Value& v, ReferenceMaker* owner, ParamID id, int /*
     if (id == lineset_load) {
         theHold.Begin();
         macroRecorder->Disable();
-        LoadLineSettingsFile(lineset, v.s.c_str());
+        try {
+            LoadLineSettingsFile(lineset, v.s.c_str());
+        } catch (...) {
+            // What was loaded so far goes back, and the recorder and the hold are as before.
+            macroRecorder->Enable();
+            theHold.Cancel();
+            throw;
+        }
         macroRecorder->Enable();
         const wchar_t* label = GetString(19990);
         theHold.Accept(label ? label : L"");
