@@ -15,7 +15,9 @@
 #include "frame/mem_ini_handler.h"
 #include "frame/param_ini.h"
 #include "frame/settings_file.h"
+#include "frame/sub_object_editor.h"
 #include "host/base/strings.h"
+#include "host/core/interface.h"
 #include "host/core/macro_recorder.h"
 #include "host/os/file_system.h"
 #include "host/pb2/iparam_block2.h"
@@ -24,6 +26,8 @@
 #include "host/scene/scene.h"
 #include "host/shade/curve_ctl.h"
 #include "host/testkit/non_regular_files.h"
+#include "host/ui/custom_controls.h"
+#include "host/win/message_pump.h"
 #include "line/lnt4_brush.h"
 #include "line/lnt4_brush_detail.h"
 #include "line/lnt4_line_reduction.h"
@@ -248,6 +252,24 @@ TEST_F(LineSettingsFileTest, LoadingKeepsTheReductions) {
             const int k = Refs::HalfBase(half) + slot;
             EXPECT_EQ(lineset->GetReference(k), before[static_cast<std::size_t>(k)]) << k;
         }
+}
+
+TEST_F(LineSettingsFileTest, ALoadClosesTheEditorsOfTheLinesetsBrushes) {
+    GetCOREInterface()->GetMAXHWnd();
+    host::RegisterCustomControls();
+    Owned<Lnt4Lineset> source = TwoBrushSource();
+    SaveLineSettingsFile(source.get(), PathOf(L"two.ln4").c_str());
+    Lnt4Brush* hidden = lineset->GetMainBrush(Hidden);
+    ShowSubObjectEditor(hidden, hidden);
+    host::PumpMessages();
+    ASSERT_NE(FindSubObjectEditor(hidden), nullptr);
+    // A file that cannot be read leaves them open.
+    LoadLineSettingsFile(lineset.get(), PathOf(L"none.ln4").c_str());
+    EXPECT_NE(FindSubObjectEditor(hidden), nullptr);
+    // A load closes the editors of every brush the line set references, kept ones too.
+    LoadLineSettingsFile(lineset.get(), PathOf(L"two.ln4").c_str());
+    EXPECT_EQ(FindSubObjectEditor(hidden), nullptr);
+    EXPECT_EQ(lineset->GetMainBrush(Hidden), hidden);
 }
 
 // A file from anyone: each case loads what it names into a fresh line set, and names the
