@@ -2,6 +2,10 @@
 
 #include <cwchar>
 
+#include "frame/language.h"
+#include "host/core/macro_recorder.h"
+#include "host/ref/hold.h"
+#include "line/line_settings_file.h"
 #include "line/lnt4_lineset.h"
 
 namespace {
@@ -211,10 +215,27 @@ void LinesetPBAccessor::TabChanged(tab_changes /*change*/, Tab<PB2Value>* /*tab*
     RefreshListsFor(owner, id);
 }
 
-void LineSetAccessor::Set(PB2Value& /*v*/, ReferenceMaker* /*owner*/, ParamID /*id*/,
-                          int /*tabIndex*/, TimeValue /*t*/) {
-    // The line settings file is read and written by its own module, which hooks in here
-    // once it exists; until then setting a path only stores it.
+void LineSetAccessor::Set(PB2Value& v, ReferenceMaker* owner, ParamID id, int /*tabIndex*/,
+                          TimeValue /*t*/) {
+    Lnt4Lineset* lineset = AsLineset(owner);
+    if (!lineset || v.s.empty()) return;
+    if (id == lineset_load) {
+        theHold.Begin();
+        macroRecorder->Disable();
+        try {
+            LoadLineSettingsFile(lineset, v.s.c_str());
+        } catch (...) {
+            // What was loaded so far goes back, and the recorder and the hold are as before.
+            macroRecorder->Enable();
+            theHold.Cancel();
+            throw;
+        }
+        macroRecorder->Enable();
+        const wchar_t* label = GetString(19990);
+        theHold.Accept(label ? label : L"");
+    } else if (id == lineset_save) {
+        SaveLineSettingsFile(lineset, v.s.c_str());
+    }
 }
 
 std::span<ParamBlockDesc2* const> GetLinesetBlockDescs() {

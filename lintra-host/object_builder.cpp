@@ -1,10 +1,15 @@
 #include "lintra-host/object_builder.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <limits>
 
 #include "host/base/strings.h"
+#include "host/os/file_system.h"
+#include "host/os/regular_file.h"
 #include "host/pb2/iparam_block2.h"
 #include "host/pb2/param_block_desc2.h"
 #include "host/plugin/class_desc.h"
@@ -26,6 +31,9 @@ constexpr std::string_view ClassKey = "class";
 constexpr std::string_view ReferencesKey = "references";
 constexpr std::string_view IndexKey = "index";
 constexpr std::string_view PointsKey = "points";
+constexpr std::string_view FileKey = "file";
+// The file-name parameter through which an object loads its settings file.
+constexpr std::wstring_view LoadParam = L"load";
 // Keys an object may carry only where its caller places it ("index": in "references").
 constexpr std::string_view PlacementKeys[] = {"nodes", "replace", "output", "index"};
 
@@ -106,6 +114,43 @@ void SetCurvePoints(ICurveCtl& curves, const json& list, const std::string& wher
     for (std::size_t i = 0; i < points.size(); ++i)
         curve->SetPoint(0, static_cast<int>(i), &points[i], FALSE, i + 1 == points.size());
 }
+
+// The block holding the object's "load" file-name parameter, or null.
+IParamBlock2* LoadBlock(ReferenceTarget* object) {
+    for (int j = 0; j < object->NumParamBlocks(); ++j) {
+        IParamBlock2* block = object->GetParamBlock(j);
+        const ParamDef* def = block ? FindParamByName(block, LoadParam) : nullptr;
+        if (def && def->type == TYPE_FILENAME) return block;
+    }
+    return nullptr;
+}
+
+// The plug-in opens files by Windows path on the host's disks, below the root folder, and
+// a description's files lie anywhere: a copy is put there for the moment of the load.
+class StagedFile {
+public:
+    explicit StagedFile(const std::string& bytes) {
+        static int count = 0;
+        windowsPath = host::FormatW(L"C:\\Windows\\Temp\\lintra-host-%d-%d.tmp",
+                                    static_cast<int>(getpid()), ++count);
+        path = host::MapPath(windowsPath);
+        std::error_code ec;
+        std::filesystem::create_directories(path.parent_path(), ec);
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        written = static_cast<bool>(out.flush());
+    }
+    ~StagedFile() {
+        std::error_code ec;
+        std::filesystem::remove(path, ec);
+    }
+    StagedFile(const StagedFile&) = delete;
+    StagedFile& operator=(const StagedFile&) = delete;
+
+    bool written = false;
+    std::wstring windowsPath;
+    std::filesystem::path path;
+};
 
 }  // namespace
 
@@ -188,7 +233,7 @@ std::vector<Mtl*> SceneNames::Mtls(std::wstring_view name) const {
     return found;
 }
 
-ObjectBuilder::ObjectBuilder() = default;
+ObjectBuilder::ObjectBuilder(std::filesystem::path folder) : folder(std::move(folder)) {}
 ObjectBuilder::~ObjectBuilder() = default;
 
 ReferenceTarget* ObjectBuilder::Build(const json& j, const std::string& where,
@@ -219,9 +264,12 @@ ReferenceTarget* ObjectBuilder::Create(const json& j, const std::string& where) 
 
 void ObjectBuilder::SetBlocks(ReferenceTarget* object, const json& j, const std::string& where,
                               std::initializer_list<std::string_view> placementKeys) {
+    // The file first, so the rest of the description edits what it loaded.
+    if (auto file = j.find(FileKey); file != j.end())
+        LoadFile(object, *file, Member(where, FileKey));
     for (const auto& [key, members] : j.items()) {
         const std::string at = Member(where, key);
-        if (key == ClassKey) continue;
+        if (key == ClassKey || key == FileKey) continue;
         if (std::find(placementKeys.begin(), placementKeys.end(), key) != placementKeys.end())
             continue;
         if (IsPlacementKey(key)) FailAt(at, "has no meaning for an object placed here");
@@ -252,6 +300,27 @@ void ObjectBuilder::SetBlocks(ReferenceTarget* object, const json& j, const std:
                 FailAt(paramAt, error);
         }
     }
+}
+
+void ObjectBuilder::LoadFile(ReferenceTarget* object, const json& name, const std::string& where) {
+    if (!name.is_string() || name.get<std::string>().empty())
+        FailAt(where, "must name a settings file");
+    IParamBlock2* block = LoadBlock(object);
+    if (!block) FailAt(where, "the object loads no settings file");
+    std::filesystem::path path = name.get<std::string>();
+    if (path.is_relative()) path = folder / path;
+    std::string bytes, why;
+    if (host::ReadRegularFile(path, SettingsFileMaxBytes, bytes, why) != host::FileFault::None)
+        FailAt(where, "cannot read \"" + path.string() + "\": " + why);
+    const StagedFile staged(bytes);
+    if (!staged.written)
+        FailAt(where, "cannot put a copy of \"" + path.string() + "\" on the host's disks");
+    const std::wstring blockName = block->GetDesc()->InternalName();
+    std::string error;
+    // The set is what loads; the parameter is cleared again so it names no copy that is gone.
+    if (!SetParamByName(object, blockName, LoadParam, staged.windowsPath, error) ||
+        !SetParamByName(object, blockName, LoadParam, std::wstring(), error))
+        FailAt(where, error);
 }
 
 void ObjectBuilder::SetReferences(ReferenceTarget* object, const json& list,

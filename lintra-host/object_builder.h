@@ -32,9 +32,21 @@
 // reduction curves) takes "points": [[x, y], ...], at least two with x rising, inside the
 // control's ranges: its first curve becomes straight lines through them.
 //
+// "file" loads an object from a settings file before the rest of its description applies,
+// through its file-name parameter "load" as a script would: a line set from a line
+// settings file (.ln4), with its brushes and brush details (not its objects, materials or
+// reductions, which the file does not hold):
+//
+//   {"class": "Lintra4_Lineset", "file": "outlines.ln4", "main": {"objects": ["*"]}}
+//
+// A relative path is taken from the description's folder. A file that is missing, not a
+// regular file, over 4 MiB or unreadable is a fault of the description.
+//
 // Placement keys ("nodes", "replace", "output") belong to the caller, which says which of
 // them an object may carry.
 
+#include <cstdint>
+#include <filesystem>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -54,6 +66,9 @@ class SingleRefMaker;
 struct ParamDef;
 
 namespace lintrahost {
+
+// The plug-in's cap on its own settings files, which a description's "file" keeps too.
+constexpr std::uint64_t SettingsFileMaxBytes = std::uint64_t{4} << 20;
 
 // Thrown while a description is read: the JSON path of the fault and what is wrong.
 struct DescriptionFault {
@@ -99,7 +114,9 @@ private:
 // made; whatever else references an object by then (the scene) keeps it.
 class ObjectBuilder {
 public:
-    ObjectBuilder();
+    // Relative settings files ("file") are taken from `folder` (the current folder when
+    // empty).
+    explicit ObjectBuilder(std::filesystem::path folder = {});
     ~ObjectBuilder();
     ObjectBuilder(const ObjectBuilder&) = delete;
     ObjectBuilder& operator=(const ObjectBuilder&) = delete;
@@ -116,6 +133,7 @@ private:
                    std::initializer_list<std::string_view> placementKeys);
     void SetReferences(ReferenceTarget* object, const nlohmann::json& list,
                        const std::string& where);
+    void LoadFile(ReferenceTarget* object, const nlohmann::json& name, const std::string& where);
     int ReferenceIndex(ReferenceTarget* object, const nlohmann::json& entry,
                        const std::string& where);
     // Sets the blocks and references of an object that is already in place.
@@ -127,6 +145,7 @@ private:
                     ParamList& out);
 
     SceneNames names;
+    std::filesystem::path folder;
     std::vector<std::unique_ptr<SingleRefMaker>> holders;
 };
 

@@ -76,7 +76,8 @@ void FindMtlSlots(std::wstring_view name, std::vector<INode*>& nodes,
 
 }  // namespace
 
-PluginObjects::PluginObjects(const json& description, const std::filesystem::path& folder) {
+PluginObjects::PluginObjects(const json& description, const std::filesystem::path& folder)
+    : builder(folder) {
     if (!description.is_object()) FailAt("scene", "must be an object");
     if (const json* list = ListAt(description, "effects")) {
         listsEffects = true;

@@ -45,7 +45,7 @@ struct ElementOutput {
 class PluginObjects {
 public:
     // Reads the members PluginObjectKeys names of `description` (others are left alone);
-    // relative output files are taken from `folder`. Throws DescriptionFault.
+    // relative output and settings files are taken from `folder`. Throws DescriptionFault.
     PluginObjects(const nlohmann::json& description, const std::filesystem::path& folder);
     ~PluginObjects();
     PluginObjects(const PluginObjects&) = delete;

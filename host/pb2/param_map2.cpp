@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "host/core/interface.h"
@@ -12,11 +13,13 @@
 #include "host/pb2/param_block_desc2.h"
 #include "host/pb2/param_map2_internal.h"
 #include "host/ref/hold.h"
+#include "host/res/resource_loader.h"
 #include "host/shade/mtl_base.h"
 #include "host/ui/color_swatch.h"
 #include "host/ui/cust_button.h"
 #include "host/ui/cust_edit.h"
 #include "host/ui/custom_controls.h"
+#include "host/ui/file_dialog.h"
 #include "host/ui/host_dialogs.h"
 #include "host/ui/spinner_control.h"
 #include "host/win/button.h"
@@ -74,12 +77,18 @@ public:
     HWND hwnd = nullptr;
     HWND rollupWindow = nullptr;  // the rollup holding the page (rollout maps)
     IMtlParams* mtl = nullptr;
+    HINSTANCE hInst = nullptr;  // the dialog's module, whose strings the file buttons show
 
 private:
     void DropProc() {
         ParamMap2UserDlgProc* p = proc;
         proc = nullptr;
         if (p) p->DeleteThis();
+    }
+    std::wstring ModuleString(int id) const {
+        wchar_t buffer[256] = {};
+        if (id > 0) LoadStringW(hInst, static_cast<UINT>(id), buffer, 256);
+        return buffer;
     }
     // The window of control `ctrlId` of this dialog, or null.
     HWND Item(int ctrlId) const { return hwnd ? GetDlgItem(hwnd, ctrlId) : nullptr; }
@@ -458,6 +467,22 @@ bool ParamMap2::HandleControl(UINT message, WPARAM wParam, LPARAM lParam) {
                 });
                 return true;
             }
+            case ParamControl::FileOpenButton:
+            case ParamControl::FileSaveButton: {
+                if (message != WM_COMMAND || HIWORD(wParam) != BN_CLICKED || ids.empty() ||
+                    ids[0] != ctrlId)
+                    break;
+                host::FileDialogRequest request;
+                request.save = d.ui.control == ParamControl::FileSaveButton;
+                request.title = ModuleString(d.ui.captionId);
+                request.fileTypes = ModuleString(d.ui.fileTypesId);
+                const std::optional<std::wstring> path = host::RunFileDialog(hwnd, request);
+                // The path is something for the owner to act on, not an edit undo could take
+                // back, so no step is opened here: the accessor makes one when it changes
+                // anything.
+                if (path && IsStringType(d.type)) pb->SetValue(d.id, time, path->c_str());
+                return true;
+            }
             case ParamControl::MapButton:
             case ParamControl::MtlButton: {
                 if (message != WM_COMMAND || HIWORD(wParam) != BN_CLICKED || ids.empty() ||
@@ -676,6 +701,7 @@ IParamMap2* CreateRolloutMap(MapKind kind, MapID mapId, IParamBlock2* pb, IRollu
     ParamMap2* map = Register(std::make_unique<ParamMap2>(kind, mapId, pb, t, proc));
     map->rollupWindow = rollup->GetHWnd();
     map->mtl = mtl;
+    map->hInst = hInst;
     if (hOldRollup) {
         const int old = rollup->GetPanelIndex(hOldRollup);
         if (old >= 0) rollup->DeleteRollup(old);
@@ -696,6 +722,7 @@ IParamMap2* CreateWindowMap(MapKind kind, MapID mapId, IParamBlock2* pb, TimeVal
                             ParamMap2UserDlgProc* proc, bool forceChild) {
     if (!pb || !pb->GetDesc()) return nullptr;
     ParamMap2* map = Register(std::make_unique<ParamMap2>(kind, mapId, pb, t, proc));
+    map->hInst = hInst;
     HWND w = CreateDialogParamW(hInst, dlgTemplate, hParent, MapDlgProc,
                                 reinterpret_cast<LPARAM>(static_cast<IParamMap2*>(map)));
     if (!w) {
@@ -815,6 +842,7 @@ INT_PTR CreateModalParamMap2(MapID mapId, IParamBlock2* pb, TimeValue t, HINSTAN
                              LPCWSTR dlgTemplate, HWND hParent, ParamMap2UserDlgProc* proc) {
     if (!pb || !pb->GetDesc()) return -1;
     ParamMap2* map = Register(std::make_unique<ParamMap2>(MapKind::Modal, mapId, pb, t, proc));
+    map->hInst = hInst;
     INT_PTR result = -1;
     try {
         result = DialogBoxParamW(hInst, dlgTemplate, hParent, MapDlgProc,

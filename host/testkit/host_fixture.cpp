@@ -11,14 +11,15 @@
 #include "host/gdi/gdi_object.h"
 #include "host/notify/notify.h"
 #include "host/os/file_system.h"
-#include "host/pb2/param_map2.h"
 #include "host/os/registry.h"
+#include "host/pb2/param_map2.h"
 #include "host/plugin/class_directory.h"
 #include "host/ref/hold.h"
 #include "host/scene/scene.h"
 #include "host/shade/curve_ctl.h"
 #include "host/ui/color_manager.h"
 #include "host/ui/color_swatch.h"
+#include "host/ui/file_dialog.h"
 #include "host/ui/gamma_mgr.h"
 #include "host/ui/host_dialogs.h"
 #include "host/win/cursor.h"
@@ -74,6 +75,7 @@ void HostFixture::ResetHost() {
     ClearDialogScripts();
     ClearPopupMenus();
     ClearHostDialogScripts();
+    ClearFileDialogScripts();
     ResetParamMaps();
     ResetCommandPanel();
     ResetInputState();
@@ -106,6 +108,7 @@ void HostFixture::CheckHost() {
     EXPECT_EQ(UnconsumedPopupMenuScripts(), 0u) << "scripted popup-menu answers not taken";
     EXPECT_EQ(UnconsumedColorPickerScripts(), 0u) << "scripted colour-picker answers not taken";
     EXPECT_EQ(UnconsumedHostDialogScripts(), 0u) << "scripted pick-dialog answers not taken";
+    EXPECT_EQ(UnconsumedFileDialogScripts(), 0u) << "scripted file-dialog answers not taken";
     for (const std::string& failure : DialogScriptFailures())
         ADD_FAILURE() << failure;
 }

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "host/base/strings.h"
 #include "host/core/interface.h"
+#include "host/os/file_system.h"
 #include "host/pb2/iparam_block2.h"
 #include "host/pb2/param_block_desc2.h"
 #include "host/plugin/class_desc.h"
@@ -375,6 +378,82 @@ TEST_F(PluginObjectsTest, EditsReachALinesetsBrushesAndTheirDetails) {
     Interval valid = FOREVER;
     EXPECT_NEAR(curve->GetValue(0, 0.125f, valid, FALSE), 0.75f, 1e-4f);
     EXPECT_NEAR(curve->GetValue(0, 0.625f, valid, FALSE), 0.25f, 1e-4f);
+}
+
+// A line settings file as the plug-in writes one, cut to a few keys: keys it leaves out
+// keep the line set's values.
+std::string LinesetFile() {
+    auto ids = [](const char* name) {
+        ClassDesc* cd = FindClassByName(name);
+        EXPECT_NE(cd, nullptr) << name;
+        if (!cd) return std::string();
+        return "SClass_ID = " + std::to_string(cd->SuperClassID()) +
+               "\nClass_ID = " + std::to_string(cd->ClassID().PartA()) + " " +
+               std::to_string(cd->ClassID().PartB()) + "\n";
+    };
+    return "[Params]\nNumInstance = 3\n[Instance0]\n" + ids("Lintra4_Lineset") +
+           "SubInstance6 = 1\n[Instance0 PB0]\nname = From a file\nID = 6\n[Instance1]\n" +
+           ids("Lintra4_Brush") + "SubInstance1 = 2\n[Instance1 PB0]\nsize = 4.5\n" +
+           "[Instance2]\n" + ids("Lintra4_BrushDetail") + "[Instance2 PB1]\nstrokeStyle = 1\n";
+}
+
+TEST_F(PluginObjectsTest, ALinesetLoadsFromASettingsFileBeforeTheRestOfItsDescription) {
+    const std::filesystem::path folder = Root() / "scenes";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "outlines.ln4") << LinesetFile();
+    ObjectBuilder builder(folder);
+    ReferenceTarget* lineset = builder.Build(json::parse(R"({"class": "Lintra4_Lineset",
+        "file": "outlines.ln4", "main": {"ID": 2}})"),
+                                             "l");
+    IParamBlock2* main = Block(lineset, L"main");
+    EXPECT_STREQ(main->GetStr(Id(main, L"name")), L"From a file");
+    EXPECT_EQ(main->GetInt(Id(main, L"ID")), 2);  // the description has the last word
+    EXPECT_STREQ(main->GetStr(Id(main, L"load")), L"");
+    IParamBlock2* brush = Block(lineset->GetReference(6), L"basic");
+    EXPECT_EQ(brush->GetFloat(Id(brush, L"size")), 4.5f);
+    IParamBlock2* stroke = Block(brush->GetReferenceTarget(Id(brush, L"detail")), L"stroke");
+    EXPECT_EQ(stroke->GetInt(Id(stroke, L"strokeStyle")), 1);
+    // The copy the plug-in read is gone again.
+    const std::filesystem::path temp = host::MapPath(L"C:\\Windows\\Temp");
+    EXPECT_TRUE(!std::filesystem::exists(temp) || std::filesystem::is_empty(temp));
+}
+
+TEST_F(PluginObjectsTest, ASettingsFileThatCannotBeReadIsAFault) {
+    const std::filesystem::path folder = Root() / "scenes";
+    std::filesystem::create_directories(folder / "folder.ln4");
+    std::ofstream(folder / "big.ln4") << LinesetFile();
+    std::filesystem::resize_file(folder / "big.ln4", SettingsFileMaxBytes + 1);
+    const std::string at = "effects[0].main.linesets[0].file: ";
+    const std::pair<const char*, std::string> cases[] = {
+        {R"("file": "none.ln4")",
+         at + "cannot read \"" + (folder / "none.ln4").string() + "\": no such file"},
+        {R"("file": "folder.ln4")",
+         at + "cannot read \"" + (folder / "folder.ln4").string() + "\": is a folder, not a file"},
+        {R"("file": "big.ln4")",
+         at + "cannot read \"" + (folder / "big.ln4").string() + "\": is larger than 4 MiB"},
+        {R"("file": 4)", at + "must name a settings file"},
+        {R"("file": "")", at + "must name a settings file"},
+    };
+    for (const auto& [file, message] : cases) {
+        SCOPED_TRACE(file);
+        const std::string text =
+            std::string(R"({"effects": [{"class": "Lintra4_Line", "main": {"linesets": [)") +
+            R"({"class": "Lintra4_Lineset", )" + file + "}]}}]}";
+        try {
+            PluginObjects objects(json::parse(text), folder);
+            ADD_FAILURE() << "accepted";
+        } catch (const DescriptionFault& fault) {
+            EXPECT_EQ(fault.Text(), message);
+        }
+    }
+    try {
+        PluginObjects objects(json::parse(R"({"effects": [{"class": "Lintra4_Line",
+            "file": "outlines.ln4"}]})"),
+                              folder);
+        ADD_FAILURE() << "accepted";
+    } catch (const DescriptionFault& fault) {
+        EXPECT_EQ(fault.Text(), "effects[0].file: the object loads no settings file");
+    }
 }
 
 TEST_F(PluginObjectsTest, MaterialsGoOntoNodesOrInPlaceOfANamedMaterial) {

@@ -287,6 +287,12 @@ TEST_F(ParamBlock, TheAccessorsSetRunsForExplicitSetsOnly) {
     accessor.sets.clear();
     ASSERT_TRUE(host::Undo());
     ASSERT_TRUE(host::Redo());
+    {
+        // A clone copies the values; it sets nothing.
+        ListeningOwner other;
+        DefaultRemapDir remap;
+        other.ReplaceReference(0, remap.CloneRef(block));
+    }
     block->ResetAll();
     EXPECT_TRUE(accessor.sets.empty());
     EXPECT_EQ(block->GetInt(pInt), 5);

@@ -10,12 +10,14 @@
 #include "host/gdi/gdi_types.h"
 #include "host/pb2/iparam_block2.h"
 #include "host/pb2/param_block_desc2.h"
+#include "host/pb2/pb_accessor.h"
 #include "host/ref/hold.h"
 #include "host/shade/checker_map.h"
 #include "host/ui/color_swatch.h"
 #include "host/ui/cust_button.h"
 #include "host/ui/cust_edit.h"
 #include "host/ui/custom_controls.h"
+#include "host/ui/file_dialog.h"
 #include "host/ui/host_dialogs.h"
 #include "host/ui/spinner_control.h"
 #include "host/win/button.h"
@@ -34,7 +36,9 @@ enum : ParamID {
     pUiMode,
     pUiFlags,
     pUiMap,
-    pUiOther
+    pUiOther,
+    pUiOpen,
+    pUiSave,
 };
 
 constexpr WORD RolloutDialog = 300;
@@ -68,6 +72,21 @@ public:
 
 private:
     std::vector<std::string>* log;
+};
+
+// Records the paths the file buttons set, and whether an undo step was open then.
+class FileAccessor : public PBAccessor {
+public:
+    void Set(PB2Value& v, ReferenceMaker*, ParamID id, int, TimeValue) override {
+        sets.push_back({id, v.s, theHold.Holding() != 0});
+    }
+    struct Seen {
+        ParamID id;
+        std::wstring path;
+        bool holding;
+        bool operator==(const Seen&) const = default;
+    };
+    std::vector<Seen> sets;
 };
 
 class Owner : public ReferenceTarget {
@@ -125,6 +144,20 @@ protected:
                   {.id = pUiMap,
                    .type = TYPE_TEXMAP,
                    .ui = {.control = ParamControl::MapButton, .ids = {1010}}},
+                  {.id = pUiOpen,
+                   .type = TYPE_FILENAME,
+                   .ui = {.control = ParamControl::FileOpenButton,
+                          .ids = {1011},
+                          .fileTypesId = 311,
+                          .captionId = 312},
+                   .accessor = &fileAccessor},
+                  {.id = pUiSave,
+                   .type = TYPE_FILENAME,
+                   .ui = {.control = ParamControl::FileSaveButton,
+                          .ids = {1012},
+                          .fileTypesId = 311,
+                          .captionId = 313},
+                   .accessor = &fileAccessor},
               }),
           otherDesc({.id = 1, .internalName = L"other"}, {{.id = pUiOther, .type = TYPE_INT}}) {}
 
@@ -139,7 +172,9 @@ protected:
         EXPECT_EQ(host::UnconsumedColorPickerScripts(), 0u);
         EXPECT_EQ(host::UnconsumedDialogScripts(), 0u);
         EXPECT_EQ(host::UnconsumedHostDialogScripts(), 0u);
+        EXPECT_EQ(host::UnconsumedFileDialogScripts(), 0u);
         host::ClearHostDialogScripts();
+        host::ClearFileDialogScripts();
         host::ClearColorPickerScripts();
         host::ClearDialogScripts();
         host::ClearUndo();
@@ -161,6 +196,7 @@ protected:
         return buffer;
     }
 
+    FileAccessor fileAccessor;  // before the descriptor, which borrows it
     ParamBlockDesc2 desc;
     ParamBlockDesc2 otherDesc;
     Owner owner;
@@ -282,6 +318,27 @@ TEST_F(ParamMap, MapButtonTakesTheBrowsersPickUnlessCancelled) {
     ASSERT_TRUE(host::ClickCustButton(button));
     EXPECT_EQ(block->GetTexmap(pUiMap), nullptr);
     EXPECT_EQ(Text(button), L"None");
+}
+
+TEST_F(ParamMap, FileButtonsSetTheChosenPathWithoutAStepOfTheirOwn) {
+    IParamMap2* map = MakeRollout();
+    host::ScriptFileDialog(L"C:\\in\\a.ln4");
+    ASSERT_TRUE(host::ClickCustButton(Item(map, 1011)));
+    EXPECT_EQ(host::LastFileDialog(),
+              (host::FileDialogRequest{false, L"Open Things", L"Things(*.thg)|*.thg|"}));
+    host::ScriptFileDialog(std::nullopt);  // cancel
+    ASSERT_TRUE(host::ClickCustButton(Item(map, 1012)));
+    EXPECT_EQ(host::LastFileDialog(),
+              (host::FileDialogRequest{true, L"Save Things", L"Things(*.thg)|*.thg|"}));
+    host::ScriptFileDialog(L"C:\\out\\b.ln4");
+    ASSERT_TRUE(host::ClickCustButton(Item(map, 1012)));
+
+    const std::vector<FileAccessor::Seen> expected = {{pUiOpen, L"C:\\in\\a.ln4", false},
+                                                      {pUiSave, L"C:\\out\\b.ln4", false}};
+    EXPECT_EQ(fileAccessor.sets, expected);
+    EXPECT_STREQ(block->GetStr(pUiOpen), L"C:\\in\\a.ln4");
+    EXPECT_EQ(Text(Item(map, 1012)), L"C:\\out\\b.ln4");
+    EXPECT_TRUE(host::UndoStepLabels().empty());
 }
 
 TEST_F(ParamMap, BlockChangeRefreshesControlsAtOnceAndUpdatesTheProcedureLater) {
