@@ -83,7 +83,7 @@ public:
     IParamBlock2* GetParamBlock(int i) override;
     IParamBlock2* GetParamBlockByID(short id) override;
 
-    // Nothing it holds is animated beyond the block, so it is valid forever once updated.
+    // Valid forever once updated, until a change empties the validity.
     void Update(TimeValue t, Interval& valid) override;
     Interval Validity(TimeValue t) override;
     // Block defaults, and the default curve on the curve control it keeps.

@@ -7,9 +7,11 @@
 
 #include "engine/curve_interface.h"
 #include "frame/class_desc_accessors.h"
+#include "frame/language.h"
 #include "frame/reference_holder.h"
 #include "frame/sub_object_editor.h"
 #include "host/core/interface.h"
+#include "host/core/language.h"
 #include "host/pb2/iparam_block2.h"
 #include "host/pb2/param_map2.h"
 #include "host/ref/hold.h"
@@ -216,39 +218,53 @@ TEST_F(ReductionTest, ResetKeepsTheCurveControlAndPutsBackTheDefaults) {
     EXPECT_EQ(Block()->GetInt(reduction_objectEnable), 0);
 }
 
+// In either language the page is the same dialog with its own texts.
 TEST_F(ReductionTest, TheEditorsPageEditsTheBlockAndShowsTheCurve) {
-    IParamMap2* map = Open();
-    ASSERT_NE(map, nullptr);
-    ASSERT_NE(dynamic_cast<Lnt4LineReductionDlgProc*>(map->GetUserDlgProc()), nullptr);
-    SubObjectEditor* editor = FindSubObjectEditor(reduction);
-    ASSERT_NE(editor, nullptr);
-    IRollupWindow* rollup = GetIRollup(GetDlgItem(editor->Window(), SubObjectEditor::RollupId));
-    ASSERT_NE(rollup, nullptr);
-    EXPECT_EQ(rollup->GetNumPanels(), 1);
-    EXPECT_STREQ(rollup->GetPanelTitle(0), L"Reduction Settings");
-    ReleaseIRollup(rollup);
+    struct Case {
+        LANGID language;
+        const wchar_t* title;
+    };
+    for (const Case& c : {Case{1033, L"Reduction Settings"}, Case{1041, L"減衰設定"}}) {
+        SCOPED_TRACE(c.language);
+        host::SetHostLanguage(c.language);
+        ResetLanguageForTesting();
+        reduction = Make();
+        IParamMap2* map = Open();
+        ASSERT_NE(map, nullptr);
+        ASSERT_NE(dynamic_cast<Lnt4LineReductionDlgProc*>(map->GetUserDlgProc()), nullptr);
+        SubObjectEditor* editor = FindSubObjectEditor(reduction);
+        ASSERT_NE(editor, nullptr);
+        IRollupWindow* rollup = GetIRollup(GetDlgItem(editor->Window(), SubObjectEditor::RollupId));
+        ASSERT_NE(rollup, nullptr);
+        EXPECT_EQ(rollup->GetNumPanels(), 1);
+        EXPECT_STREQ(rollup->GetPanelTitle(0), c.title);
+        ReleaseIRollup(rollup);
 
-    // The curve window sits in its placeholder, active.
-    ICurveCtl* control = reduction->GetCurveControl();
-    EXPECT_EQ(control->GetCustomParentWnd(), Item(map, CurveCapDlgProc::CurveFrameId));
-    EXPECT_NE(control->GetHWND(), nullptr);
-    EXPECT_TRUE(control->IsActive());
+        // The curve window sits in its placeholder, active.
+        ICurveCtl* control = reduction->GetCurveControl();
+        EXPECT_EQ(control->GetCustomParentWnd(), Item(map, CurveCapDlgProc::CurveFrameId));
+        EXPECT_NE(control->GetHWND(), nullptr);
+        EXPECT_TRUE(control->IsActive());
 
-    ASSERT_TRUE(host::TypeSpinnerValue(Item(map, 1072), L"250"));
-    EXPECT_EQ(Block()->GetFloat(reduction_start), 250.0f);
-    ASSERT_TRUE(host::TypeCustEditText(Item(map, 1073), L"1500"));
-    EXPECT_EQ(Block()->GetFloat(reduction_end), 1500.0f);
+        ASSERT_TRUE(host::TypeSpinnerValue(Item(map, 1072), L"250"));
+        EXPECT_EQ(Block()->GetFloat(reduction_start), 250.0f);
+        ASSERT_TRUE(host::TypeCustEditText(Item(map, 1073), L"1500"));
+        EXPECT_EQ(Block()->GetFloat(reduction_end), 1500.0f);
 
-    // The pick button follows "Refer Object", clicked or set in code.
-    const int pick = Lnt4LineReductionDlgProc::PickButtonId;
-    EXPECT_FALSE(Enabled(map, pick));
-    ASSERT_TRUE(host::ClickButton(Item(map, Lnt4LineReductionDlgProc::ReferObjectCheckId)));
-    EXPECT_EQ(Block()->GetInt(reduction_objectEnable), 1);
-    EXPECT_TRUE(Enabled(map, pick));
-    Set(reduction_objectEnable, 0);
-    EXPECT_FALSE(Enabled(map, pick));
-    EXPECT_EQ(IsDlgButtonChecked(map->GetHWnd(), Lnt4LineReductionDlgProc::ReferObjectCheckId),
-              static_cast<UINT>(BST_UNCHECKED));
+        // The pick button follows "Refer Object", clicked or set in code.
+        const int pick = Lnt4LineReductionDlgProc::PickButtonId;
+        EXPECT_FALSE(Enabled(map, pick));
+        ASSERT_TRUE(host::ClickButton(Item(map, Lnt4LineReductionDlgProc::ReferObjectCheckId)));
+        EXPECT_EQ(Block()->GetInt(reduction_objectEnable), 1);
+        EXPECT_TRUE(Enabled(map, pick));
+        Set(reduction_objectEnable, 0);
+        EXPECT_FALSE(Enabled(map, pick));
+        EXPECT_EQ(IsDlgButtonChecked(map->GetHWnd(), Lnt4LineReductionDlgProc::ReferObjectCheckId),
+                  static_cast<UINT>(BST_UNCHECKED));
+        DestroySubObjectEditors(reduction);
+    }
+    host::SetHostLanguage(1033);
+    ResetLanguageForTesting();
 }
 
 }  // namespace
