@@ -6,7 +6,6 @@
 #include "frame/brush_button_user.h"
 #include "frame/class_desc_accessors.h"
 #include "frame/language.h"
-#include "frame/map_files.h"
 #include "frame/module_entry.h"
 #include "frame/sub_object_editor.h"
 #include "host/core/interface.h"
@@ -20,6 +19,7 @@
 #include "line/lnt4_brush_detail.h"
 #include "line/lnt4_brush_dlg_proc.h"
 #include "line/lnt4_lineset.h"
+#include "line/map_validity.h"
 #include "line/max_texmap_interface.h"
 
 namespace {
@@ -269,24 +269,13 @@ IParamBlock2* Lnt4Brush::GetParamBlockByID(short id) {
 }
 
 void Lnt4Brush::Update(TimeValue t, Interval& valid) {
-    if (validity.InInterval(t)) {
-        valid &= validity;
-        return;
-    }
-    validity = FOREVER;
-    for (int i = DetailRef; i <= SizeMapRef; ++i) {
-        auto* map = dynamic_cast<Texmap*>(GetReference(i));
-        if (!map) continue;
-        map->Update(t, validity);
-        LoadMapFilesRecursive(map, t);
-    }
-    valid &= validity;
+    UpdateMapValidity(
+        validity, t, valid,
+        {GetReference(DetailRef), GetReference(ColorMapRef), GetReference(SizeMapRef)});
 }
 
 Interval Lnt4Brush::Validity(TimeValue t) {
-    Interval scratch = FOREVER;
-    Update(t, scratch);
-    return validity;
+    return ValidityByUpdate(*this, t);
 }
 
 void Lnt4Brush::Reset() {

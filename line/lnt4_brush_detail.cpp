@@ -4,7 +4,6 @@
 #include "frame/curve_ini.h"
 #include "frame/folders.h"
 #include "frame/language.h"
-#include "frame/map_files.h"
 #include "frame/module_entry.h"
 #include "frame/param_ini.h"
 #include "frame/sub_object_editor.h"
@@ -12,7 +11,6 @@
 #include "host/pb2/iparam_block2.h"
 #include "host/pb2/param_block_desc2.h"
 #include "host/pb2/param_map2.h"
-#include "host/plugin/class_directory.h"
 #include "host/plugin/superclass_ids.h"
 #include "host/ref/hold.h"
 #include "host/ref/remap_dir.h"
@@ -22,7 +20,9 @@
 #include "line/brush_detail_rollouts.h"
 #include "line/lnt4_brush.h"
 #include "line/lnt4_curve_interface_for_max.h"
+#include "line/map_validity.h"
 #include "line/max_texmap_interface.h"
+#include "line/reduction_curve_control.h"
 
 namespace {
 
@@ -219,12 +219,6 @@ const wchar_t* const BlockSections[Refs::BlockCount] = {
 // Sub-map slot names: the map buttons' labels.
 constexpr int SubMapNameIds[Refs::SubMapCount] = {1612, 1671};
 
-constexpr Class_ID CurveControlCreateID{0x14585773, 0x483A7DCF};
-// Control flags of the reduction curve controls: bits 0, 1, 2, 4, 9, 11 to 16 and 18.
-constexpr DWORD CurveControlFlags = (1u << 0) | (1u << 1) | (1u << 2) | (1u << 4) | (1u << 9) |
-                                    (1u << 11) | (1u << 12) | (1u << 13) | (1u << 14) | (1u << 15) |
-                                    (1u << 16) | (1u << 18);
-constexpr int CurveLookupTableSize = 128;
 constexpr int PreviewDelayMs = 100;
 
 TimeValue CurrentTime() {
@@ -446,24 +440,11 @@ IParamBlock2* Lnt4BrushDetail::GetParamBlockByID(short id) {
 }
 
 void Lnt4BrushDetail::Update(TimeValue t, Interval& valid) {
-    if (validity.InInterval(t)) {
-        valid &= validity;
-        return;
-    }
-    validity = FOREVER;
-    for (int i : {TipMapRef, NoiseMapRef}) {
-        auto* map = dynamic_cast<Texmap*>(GetReference(i));
-        if (!map) continue;
-        map->Update(t, validity);
-        LoadMapFilesRecursive(map, t);
-    }
-    valid &= validity;
+    UpdateMapValidity(validity, t, valid, {GetReference(TipMapRef), GetReference(NoiseMapRef)});
 }
 
 Interval Lnt4BrushDetail::Validity(TimeValue t) {
-    Interval scratch = FOREVER;
-    Update(t, scratch);
-    return validity;
+    return ValidityByUpdate(*this, t);
 }
 
 void Lnt4BrushDetail::Reset() {
@@ -476,28 +457,9 @@ void Lnt4BrushDetail::ResetBody() {
     for (int k = 0; k < BlockCount; ++k)
         if (IParamBlock2* block = GetParamBlock(k)) block->ResetAll(TRUE, TRUE);
     for (int ref : {SizeCurveRef, AlphaCurveRef}) {
-        if (!GetReference(ref)) {
-            SuspendAll suspendUndo;
-            auto* control = static_cast<ReferenceTarget*>(
-                CreateInstance(REF_MAKER_CLASS_ID, CurveControlCreateID));
-            ReplaceReference(ref, control);
-        }
-        SetUpCurveControl(ref);
+        SetUpReductionCurveControl(*this, ref);
         LoadDefaultCurve(ref);
     }
-}
-
-void Lnt4BrushDetail::SetUpCurveControl(int ref) {
-    ICurveCtl* control = GetCurveControl(ref);
-    if (!control) return;
-    control->RegisterResourceMaker(this);
-    control->SetCCFlags(CurveControlFlags);
-    control->SetXRange(0.0f, 1.0f, TRUE);
-    control->SetYRange(0.0f, 1.0f);
-    BitArray displayMode(32);
-    displayMode.Set(0);
-    control->SetDisplayMode(displayMode);
-    control->SetNumCurves(1, FALSE);
 }
 
 void Lnt4BrushDetail::LoadDefaultCurve(int ref) {
@@ -524,7 +486,7 @@ void Lnt4BrushDetail::LoadDefaultCurve(int ref) {
         curve->SetPoint(0, 1, &middle, TRUE, TRUE);
     }
     // Also after a load: the table size must not depend on what the curve was before.
-    curve->SetLookupTableSize(CurveLookupTableSize);
+    curve->SetLookupTableSize(ReductionCurveLookupTableSize);
 }
 
 Texmap* Lnt4BrushDetail::GetSubTexmap(int i) {

@@ -231,7 +231,6 @@ public:
 
 private:
     void ResetBody();
-    void SetUpCurveControl(int ref);
     void LoadDefaultCurve(int ref);
     void OnBlockChanged(int blockRef, ParamID p);
 

@@ -2,12 +2,23 @@
 
 #include "frame/class_desc_accessors.h"
 #include "frame/language.h"
+#include "frame/list_container.h"
+#include "frame/module_entry.h"
 #include "frame/sub_object_editor.h"
+#include "host/core/interface.h"
 #include "host/pb2/iparam_block2.h"
 #include "host/pb2/param_block_desc2.h"
+#include "host/pb2/param_map2.h"
 #include "host/plugin/superclass_ids.h"
 #include "host/ref/hold.h"
 #include "host/ref/remap_dir.h"
+#include "host/scene/inode.h"
+#include "host/shade/curve_ctl.h"
+#include "line/lnt4_curve_interface_for_max.h"
+#include "line/lnt4_line_reduction_dlg_proc.h"
+#include "line/map_validity.h"
+#include "line/max_engine_convert.h"
+#include "line/reduction_curve_control.h"
 
 namespace {
 
@@ -45,6 +56,19 @@ ParamBlockDesc2 blockDesc0(
     });
 ParamBlockDesc2* const blockDescs[] = {&blockDesc0};
 
+// The curve point flags bits 0, 1 and 3 that both default points take.
+constexpr int DefaultPointFlags = CURVEP_BEZIER | CURVEP_CORNER | CURVEP_LOCKED_X;
+
+TimeValue CurrentTime() {
+    Interface* ip = GetCOREInterface();
+    return ip ? ip->GetTime() : 0;
+}
+
+std::wstring StringOrEmpty(int id) {
+    const wchar_t* text = GetString(id);
+    return text ? text : L"";
+}
+
 }  // namespace
 
 CDescLnt4LineReduction::CDescLnt4LineReduction()
@@ -58,36 +82,62 @@ void* CDescLnt4LineReduction::Create(BOOL /*loading*/) {
     return CreateObject<Lnt4LineReduction>();
 }
 
-Lnt4LineReduction::Lnt4LineReduction() : Lnt4BlockObject(*GetLnt4LineReductionDesc()) {}
+Lnt4LineReduction::Lnt4LineReduction() {
+    GetLnt4LineReductionDesc()->MakeAutoParamBlocks(this);
+    InitCurve();
+}
+
+Lnt4LineReduction::~Lnt4LineReduction() {
+    DeleteAllRefs();
+}
+
+Class_ID Lnt4LineReduction::ClassID() {
+    return GetLnt4LineReductionDesc()->ClassID();
+}
+
+void Lnt4LineReduction::GetClassName(std::wstring& s) {
+    s = StringOrEmpty(TitleStringId);
+}
 
 void Lnt4LineReduction::DeleteThis() {
     DestroySubObjectEditors(this);
+    // An editor of another root could show it too; none may keep its page.
+    ReleaseSubObjectEditorContent(this);
     delete this;
 }
 
-ReferenceTarget* Lnt4LineReduction::Clone(RemapDir& remap) {
-    auto* clone = new Lnt4LineReduction();  // the remap's caller takes ownership
-    {
-        SuspendAll suspendUndo;
-        for (int i = 0; i < NumRefs(); ++i) {
-            ReferenceTarget* source = GetReference(i);
-            if (!source) continue;
-            if (ReferenceTarget* copy = remap.CloneRef(source)) clone->ReplaceReference(i, copy);
+RefTargetHandle Lnt4LineReduction::GetReference(int i) {
+    return i >= 0 && i < RefCount ? refs[static_cast<std::size_t>(i)] : nullptr;
+}
+
+void Lnt4LineReduction::SetReference(int i, RefTargetHandle target) {
+    if (i >= 0 && i < RefCount) refs[static_cast<std::size_t>(i)] = target;
+}
+
+RefResult Lnt4LineReduction::NotifyRefChanged(const Interval& /*changeInt*/,
+                                              RefTargetHandle hTarget, PartID& /*partID*/,
+                                              RefMessage message, BOOL /*propagate*/) {
+    if (message == REFMSG_CHANGE) {
+        validity = NEVER;
+        IParamBlock2* block = GetParamBlock(0);
+        if (block && hTarget == block) {
+            blockDesc0.InvalidateUI(block->LastNotifyParamID());
+            IParamMap2* map = block->GetMap(0);
+            if (auto* rollout =
+                    map ? dynamic_cast<Lnt4LineReductionDlgProc*>(map->GetUserDlgProc()) : nullptr)
+                rollout->UpdateEnableState(CurrentTime());
         }
-        for (int i = 0; i < clone->NumParamBlocks(); ++i)
-            if (IParamBlock2* block = clone->GetParamBlock(i)) block->SetOwner(clone);
+    } else if (message == REFMSG_SUBANIM_STRUCTURE_CHANGED) {
+        NotifyChanged(this);
     }
-    BaseClone(this, clone, remap);
-    clone->SetName(name + L"_");
-    return clone;
+    return REF_SUCCEED;
 }
 
 RefResult Lnt4LineReduction::NotifyDependents(const Interval& changeInt, PartID partMask,
                                               RefMessage message, SClass_ID sclass, BOOL propagate,
                                               RefTargetHandle hTarg, int option) {
     if (message == REFMSG_NODE_NAMECHANGE) RefreshSubObjectEditorTitles(this);
-    return Lnt4BlockObject::NotifyDependents(changeInt, partMask, message, sclass, propagate, hTarg,
-                                             option);
+    return Texmap::NotifyDependents(changeInt, partMask, message, sclass, propagate, hTarg, option);
 }
 
 void Lnt4LineReduction::RefDeleted() {
@@ -98,23 +148,126 @@ void Lnt4LineReduction::RefDeletedUndoRedo() {
     CloseOrphanedSubObjectEditors(this);
 }
 
+ReferenceTarget* Lnt4LineReduction::Clone(RemapDir& remap) {
+    auto* clone = new Lnt4LineReduction();  // the remap's caller takes ownership
+    static_cast<MtlBase&>(*clone) = *this;
+    {
+        SuspendAll suspendUndo;
+        for (int i = 0; i < RefCount; ++i) {
+            ReferenceTarget* source = GetReference(i);
+            if (!source) continue;
+            if (ReferenceTarget* copy = remap.CloneRef(source)) clone->ReplaceReference(i, copy);
+        }
+        if (IParamBlock2* block = clone->GetParamBlock(0)) block->SetOwner(clone);
+        // A cloned curve control still names this map as the maker of its resources.
+        if (ICurveCtl* control = clone->GetCurveControl()) control->RegisterResourceMaker(clone);
+    }
+    BaseClone(this, clone, remap);
+    clone->SetName(GetName() + L"_");
+    return clone;
+}
+
+std::wstring Lnt4LineReduction::SubAnimName(int /*i*/) {
+    return {};
+}
+
+IParamBlock2* Lnt4LineReduction::GetParamBlock(int i) {
+    return i == 0 ? dynamic_cast<IParamBlock2*>(GetReference(BlockRef)) : nullptr;
+}
+
+IParamBlock2* Lnt4LineReduction::GetParamBlockByID(short id) {
+    IParamBlock2* block = GetParamBlock(0);
+    return block && block->ID() == id ? block : nullptr;
+}
+
+void Lnt4LineReduction::Update(TimeValue t, Interval& valid) {
+    UpdateMapValidity(validity, t, valid, {});
+}
+
+Interval Lnt4LineReduction::Validity(TimeValue t) {
+    return ValidityByUpdate(*this, t);
+}
+
+void Lnt4LineReduction::Reset() {
+    GetLnt4LineReductionDesc()->Reset(this, TRUE, TRUE);
+    InitCurve();
+}
+
+void Lnt4LineReduction::InitCurve() {
+    validity = NEVER;
+    if (IParamBlock2* block = GetParamBlock(0)) block->ResetAll(TRUE, TRUE);
+    ICurveCtl* control = SetUpReductionCurveControl(*this, CurveRef);
+    ICurve* curve = control ? control->GetControlCurve(0) : nullptr;
+    if (!curve) return;
+    curve->SetNumPts(2);
+    // Each point keeps its x: the ends of the range on a new curve.
+    CurvePoint first = curve->GetPoint(0, 0);
+    first.flags |= DefaultPointFlags;
+    first.p.y = 1.0f;
+    first.out = Point2(0.05f, -1.0f);
+    curve->SetPoint(0, 0, &first, FALSE);
+    CurvePoint last = curve->GetPoint(0, 1);
+    last.flags |= DefaultPointFlags;
+    last.p.y = 0.1f;
+    last.in = Point2(-0.5f, 0.1f);
+    curve->SetPoint(0, 1, &last, TRUE);
+    curve->SetLookupTableSize(ReductionCurveLookupTableSize);
+}
+
+void Lnt4LineReduction::CreateModelessPages(std::span<SubObjectEditorPage> pages) {
+    IParamBlock2* block = GetParamBlock(0);
+    if (pages.empty() || !block) return;
+    auto* rollout = new Lnt4LineReductionDlgProc(this);  // the map owns it once made
+    IParamMap2* map = CreateModelessParamMap2(
+        0, block, CurrentTime(), ModuleInstanceHandle,
+        MAKEINTRESOURCEW(static_cast<WORD>(LocalizedDialogID(DialogId))), pages[0].window, rollout);
+    if (!map) {
+        rollout->DeleteThis();
+        return;
+    }
+    pages[0].map = map;
+    pages[0].title = StringOrEmpty(TitleStringId);
+}
+
 void Lnt4LineReduction::SetModelessName(const std::wstring& newName) {
-    name = newName;
+    SetName(newName);
     NotifyDependents(FOREVER, PART_ALL, REFMSG_NODE_NAMECHANGE);
 }
 
 void Lnt4LineReduction::SetNumberedName(int n) {
-    const wchar_t* prefix = GetString(11500);
-    name = std::wstring(prefix ? prefix : L"") + L"#" + std::to_wstring(n);
+    SetName(StringOrEmpty(TitleStringId) + L"#" + std::to_wstring(n));
 }
 
 std::shared_ptr<Lnt4Lib::ReductionSettings> Lnt4LineReduction::ToReductionSettings(TimeValue t) {
+    ICurve* curve = GetCurve();
+    IParamBlock2* block = GetParamBlock(0);
+    if (!curve || !block) return nullptr;
     auto settings = std::make_shared<Lnt4Lib::ReductionSettings>();
-    if (IParamBlock2* block = GetParamBlock(0)) {
-        settings->start = block->GetFloat(reduction_start, t);
-        settings->end = block->GetFloat(reduction_end, t);
+    settings->start = block->GetFloat(reduction_start, t);
+    settings->end = block->GetFloat(reduction_end, t);
+    settings->curve = MakeCurveInterface(curve, t);
+    settings->objectEnable = block->GetInt(reduction_objectEnable, t) != 0;
+    if (settings->objectEnable) {
+        // Switched on without an object: no reduction at all rather than one by camera depth.
+        INode* node = block->GetINode(reduction_objectNode, t);
+        if (!node) return nullptr;
+        settings->objectPosition = ToEnginePoint3(node->GetNodeTM(t).GetTrans());
     }
     return settings;
+}
+
+ICurveCtl* Lnt4LineReduction::GetCurveControl() {
+    return dynamic_cast<ICurveCtl*>(GetReference(CurveRef));
+}
+
+ICurve* Lnt4LineReduction::GetCurve() {
+    ICurveCtl* control = GetCurveControl();
+    return control ? control->GetControlCurve(0) : nullptr;
+}
+
+Lnt4LineReduction* AsLineReduction(Animatable* target) {
+    return IsOfClass(target, GetLnt4LineReductionDesc()) ? dynamic_cast<Lnt4LineReduction*>(target)
+                                                         : nullptr;
 }
 
 std::span<ParamBlockDesc2* const> GetLnt4LineReductionBlockDescs() {

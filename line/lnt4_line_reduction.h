@@ -1,15 +1,24 @@
 #pragma once
-// A reduction settings map, which thins lines with distance.
+// A reduction settings map: a start and an end distance, a curve of the reduction factor
+// over the range between them, and an optional object from which distances are measured.
+// Line sets own their size and alpha reductions and turn each into the engine's record at
+// every render. It is a texture map only to live in the host's reference system and in a
+// floating editor; as a texture it evaluates to nothing.
 
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "engine/draw_settings.h"
 #include "frame/brush_modeless_dlg_user.h"
-#include "frame/lnt4_block_object.h"
 #include "frame/lnt4_class_desc.h"
+#include "host/pb2/param_types.h"
+#include "host/shade/texmap.h"
 
+class ICurve;
+class ICurveCtl;
+class IParamBlock2;
 class ParamBlockDesc2;
 
 class CDescLnt4LineReduction : public Lnt4ClassDesc {
@@ -18,24 +27,44 @@ public:
     void* Create(BOOL loading) override;
 };
 
+struct Lnt4LineReductionRefsDef {
+    static constexpr int BlockRef = 0;
+    static constexpr int CurveRef = 1;
+    static constexpr int RefCount = 2;
+};
+
 // Parameter ids of its block "basic".
-enum : short {
+enum : ParamID {
     reduction_start = 0,
     reduction_end = 1,
     reduction_objectEnable = 2,
     reduction_objectNode = 3,
 };
 
-// It can be opened in a floating editor; its own rollout (dialog 9121) comes with the map's
-// full behaviour, so until then the editor shows its name and no page.
-class Lnt4LineReduction : public Lnt4BlockObject, public BrushModelessDlgUser {
+class Lnt4LineReduction : public Texmap,
+                          public BrushModelessDlgUser,
+                          public Lnt4LineReductionRefsDef {
 public:
-    Lnt4LineReduction();
+    // The floating editor's one page.
+    static constexpr int DialogId = 9121;
+    static constexpr int TitleStringId = 11500;
 
+    // Made with its block and curve control, at the defaults.
+    Lnt4LineReduction();
+    ~Lnt4LineReduction() override;
+
+    Class_ID ClassID() override;
+    SClass_ID SuperClassID() override { return TEXMAP_CLASS_ID; }
+    void GetClassName(std::wstring& s) override;
     // Destroys the floating editors of this map first.
     void DeleteThis() override;
-    // A new map with the remap's clone of the block, named with "_" appended.
-    ReferenceTarget* Clone(RemapDir& remap) override;
+
+    int NumRefs() override { return RefCount; }
+    RefTargetHandle GetReference(int i) override;
+    void SetReference(int i, RefTargetHandle target) override;
+    // A change empties the validity; a change of the block refreshes the open rollout.
+    RefResult NotifyRefChanged(const Interval& changeInt, RefTargetHandle hTarget, PartID& partID,
+                               RefMessage message, BOOL propagate) override;
     // A name change refreshes the editors' titles first.
     RefResult NotifyDependents(const Interval& changeInt, PartID partMask, RefMessage message,
                                SClass_ID sclass = NOTIFY_ALL, BOOL propagate = TRUE,
@@ -43,26 +72,54 @@ public:
     // Editors of this map that no line effect reaches any more are closed.
     void RefDeleted() override;
     void RefDeletedUndoRedo() override;
+    // A new map with the remap's clones of the block and the curve, named with "_" appended.
+    ReferenceTarget* Clone(RemapDir& remap) override;
 
-    int GetModelessPageCount() override { return 0; }
+    int NumSubs() override { return RefCount; }
+    Animatable* SubAnim(int i) override { return GetReference(i); }
+    // The block has no rollout title, so every name is empty.
+    std::wstring SubAnimName(int i) override;
+    int NumParamBlocks() override { return 1; }
+    IParamBlock2* GetParamBlock(int i) override;
+    IParamBlock2* GetParamBlockByID(short id) override;
+
+    // Valid forever once updated, until a change empties the validity.
+    void Update(TimeValue t, Interval& valid) override;
+    Interval Validity(TimeValue t) override;
+    // Block defaults, and the default curve on the curve control it keeps.
+    void Reset() override;
+
+    // As a texture it keeps the host's answers: transparent black, mono 0, no bump.
+
+    // BrushModelessDlgUser: one page, the reduction rollout.
+    int GetModelessPageCount() override { return 1; }
     void BeginModelessEdit(HWND /*rollupWindow*/, BrushModelessDlgUser* /*root*/) override {}
-    void CreateModelessPages(std::span<SubObjectEditorPage> /*pages*/) override {}
-    std::wstring GetModelessName() override { return name; }
+    void CreateModelessPages(std::span<SubObjectEditorPage> pages) override;
+    std::wstring GetModelessName() override { return GetName(); }
     // Sets the name and tells the dependents (the host's name-change message).
     void SetModelessName(const std::wstring& newName) override;
 
-    const std::wstring& GetName() const { return name; }
-    void SetName(const std::wstring& newName) { name = newName; }
     // "Reduction Settings#n".
     void SetNumberedName(int n);
+    // Resets the block and puts the default curve on the control in reference 1, made when
+    // missing: factor 1.0 at the start and 0.1 at the end.
+    void InitCurve();
 
-    // The engine's record at t: start and end distances. The curve and the reference
-    // object's position come with the map's own editor and evaluation.
+    // The engine's record at t; empty without a curve, or when "objectEnable" is on and no
+    // node is set.
     std::shared_ptr<Lnt4Lib::ReductionSettings> ToReductionSettings(TimeValue t);
 
+    // The curve control in reference 1 and its curve 0, or null.
+    ICurveCtl* GetCurveControl();
+    ICurve* GetCurve();
+
 private:
-    std::wstring name;
+    std::vector<ReferenceTarget*> refs = std::vector<ReferenceTarget*>(RefCount, nullptr);
+    Interval validity = NEVER;
 };
+
+// The reduction settings map in the target, or null when it holds something else.
+Lnt4LineReduction* AsLineReduction(Animatable* target);
 
 // Its parameter-block descriptors in block order, bound to the class descriptor when the
 // library initialises.

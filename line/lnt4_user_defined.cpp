@@ -1,6 +1,10 @@
 #include "line/lnt4_user_defined.h"
 
 #include "frame/class_desc_accessors.h"
+#include "frame/language.h"
+#include "host/core/interface.h"
+#include "host/pb2/auto_rollouts.h"
+#include "host/pb2/iparam_block2.h"
 #include "host/pb2/param_block_desc2.h"
 #include "host/plugin/superclass_ids.h"
 #include "host/ref/remap_dir.h"
@@ -14,8 +18,8 @@ ParamBlockDesc2 blockDesc0({.id = 0,
                             .internalName = L"userDefined",
                             .flags = P_AUTO_CONSTRUCT | P_AUTO_UI,
                             .refNo = 0,
-                            .dialogId = 9153,
-                            .titleId = 14901},
+                            .dialogId = Lnt4UserDefined::DialogId,
+                            .titleId = Lnt4UserDefined::TitleStringId},
                            {
                                {.id = userdefined_color,
                                 .internalName = L"color",
@@ -67,8 +71,26 @@ void* CDescLnt4UserDefined::Create(BOOL /*loading*/) {
 
 Lnt4UserDefined::Lnt4UserDefined() : Lnt4BlockObjectOf<CustAttrib>(*GetLnt4UserDefinedDesc()) {}
 
+void Lnt4UserDefined::GetClassName(std::wstring& s) {
+    s = L"UserDefined";
+}
+
 const wchar_t* Lnt4UserDefined::GetName() {
     return L"Lintra 4 User Defined";
+}
+
+std::wstring Lnt4UserDefined::SubAnimName(int i) {
+    const wchar_t* title = i == 0 ? GetString(TitleStringId) : nullptr;
+    return title ? title : L"";
+}
+
+RefResult Lnt4UserDefined::NotifyRefChanged(const Interval& /*changeInt*/, RefTargetHandle hTarget,
+                                            PartID& /*partID*/, RefMessage message,
+                                            BOOL /*propagate*/) {
+    IParamBlock2* block = GetParamBlock(0);
+    if (message == REFMSG_CHANGE && block && hTarget == block)
+        blockDesc0.InvalidateUI(block->LastNotifyParamID());
+    return REF_SUCCEED;
 }
 
 ReferenceTarget* Lnt4UserDefined::Clone(RemapDir& remap) {
@@ -76,6 +98,18 @@ ReferenceTarget* Lnt4UserDefined::Clone(RemapDir& remap) {
     if (ReferenceTarget* block = GetReference(0)) clone->ReplaceReference(0, remap.CloneRef(block));
     BaseClone(this, clone, remap);
     return clone;
+}
+
+void Lnt4UserDefined::BeginEditParams(IObjParam* ip, ULONG flags, Animatable* prev) {
+    host::BeginAutoRollouts(GetLnt4UserDefinedDesc(), ip, this, flags, prev);
+}
+
+void Lnt4UserDefined::EndEditParams(IObjParam* ip, ULONG flags, Animatable* next) {
+    host::EndAutoRollouts(GetLnt4UserDefinedDesc(), ip, this, flags, next);
+}
+
+ParamDlg* Lnt4UserDefined::CreateParamDlg(HWND hwMtlEdit, IMtlParams* imp) {
+    return GetLnt4UserDefinedDesc()->CreateParamDlgs(hwMtlEdit, imp, this);
 }
 
 void AttachUserDefined(Animatable* object) {

@@ -29,9 +29,26 @@ enum : ParamID {
 
 class Lnt4UserDefined : public Lnt4BlockObjectOf<CustAttrib> {
 public:
+    // The block's rollout and its title.
+    static constexpr int DialogId = 9153;
+    static constexpr int TitleStringId = 14901;
+
     Lnt4UserDefined();
+    // "UserDefined", not localised.
+    void GetClassName(std::wstring& s) override;
     const wchar_t* GetName() override;
+    // The block's rollout title for the block, else empty.
+    std::wstring SubAnimName(int i) override;
+    // A change of the block refreshes the rollouts' control of the changed parameter.
+    RefResult NotifyRefChanged(const Interval& changeInt, RefTargetHandle hTarget, PartID& partID,
+                               RefMessage message, BOOL propagate) override;
     ReferenceTarget* Clone(RemapDir& remap) override;
+
+    // The class's automatic rollout in the command panel.
+    void BeginEditParams(IObjParam* ip, ULONG flags, Animatable* prev = nullptr) override;
+    void EndEditParams(IObjParam* ip, ULONG flags, Animatable* next = nullptr) override;
+    // The same rollout in the material editor.
+    ParamDlg* CreateParamDlg(HWND hwMtlEdit, IMtlParams* imp) override;
 };
 
 // Appends a new attribute to the object's container (made when missing). Each call adds

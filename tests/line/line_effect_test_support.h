@@ -8,11 +8,14 @@
 #include "frame/module_entry.h"
 #include "host/base/tab.h"
 #include "host/res/module_image.h"
+#include "host/shade/curve_ctl.h"
 #include "host/testkit/owned.h"
 
 namespace linesettest {
 
+// With the host's curve control class, which brush details and reductions make.
 inline void EnsurePluginLoaded() {
+    host::RegisterCurveControlClass();
     if (ModuleInstanceHandle) return;
     DllMain(Lnt4ModuleImage(), 1, nullptr);
     LibInitialize();

@@ -3,27 +3,22 @@
 // scene description edits. The tests read the brush's settings back off the PNGs: the line
 // render element's picture (the lines alone over transparent black) and the main picture.
 
-#include <png.h>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <numeric>
-#include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
+
+#include "tests/lintra-host/rendered_picture.h"
 
 namespace brushrender {
 namespace {
@@ -34,38 +29,8 @@ using nlohmann::json;
 constexpr int Width = 160;
 constexpr int Height = 120;
 
-struct Picture {
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint8_t> rgba;
-
-    const std::uint8_t* At(int x, int y) const {
-        return &rgba[(static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
-                      static_cast<std::size_t>(x)) *
-                     4];
-    }
-    float Alpha(int x, int y) const { return At(x, y)[3] / 255.0f; }
-};
-
-Picture ReadPicture(const fs::path& path) {
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    Picture out;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) {
-        ADD_FAILURE() << path << ": " << image.message;
-        return out;
-    }
-    image.format = PNG_FORMAT_RGBA;
-    out.width = static_cast<int>(image.width);
-    out.height = static_cast<int>(image.height);
-    out.rgba.resize(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, out.rgba.data(), 0, nullptr)) {
-        ADD_FAILURE() << path << ": " << image.message;
-        out = {};
-    }
-    return out;
-}
+using renderedpicture::Picture;
+using renderedpicture::ReadPicture;
 
 // One side of the square's outline: a window across the line, and the positions along it
 // that stay clear of the corners.
@@ -232,11 +197,7 @@ struct Render {
 class BrushRenderTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        std::random_device rd;
-        folder = fs::temp_directory_path() / ("lintra_brush_render_" + std::to_string(rd()));
-        fs::create_directories(folder / "root");
-        for (const char* file : {"square.obj", "square.mtl"})
-            fs::copy_file(fs::path(LNT4_BRUSH_SCENE) / file, folder / file);
+        folder = renderedpicture::MakeRenderFolder("lintra_brush_render_");
     }
     static void TearDownTestSuite() {
         std::error_code ec;
@@ -276,20 +237,8 @@ protected:
         const std::string key = brush.dump();
         if (auto found = renders.find(key); found != renders.end()) return found->second;
         const std::string name = "scene" + std::to_string(renders.size());
-        const fs::path scene = folder / (name + ".json");
-        std::ofstream(scene) << Scene(brush).dump(2);
-        const fs::path log = folder / (name + ".log");
-        std::ostringstream command;
-        command << '\'' << LNT4_HOST_PROGRAM << "' render '" << LNT4_DLT_2017 << "' --root '"
-                << (folder / "root").string() << "' --scene '" << scene.string() << "' --output '"
-                << (folder / (name + ".png")).string() << "' --width " << Width << " --height "
-                << Height << " --threads 2 --quiet >'" << log.string() << "' 2>&1";
         Render& r = renders[key];
-        if (std::system(command.str().c_str()) != 0) {
-            std::ifstream in(log);
-            ADD_FAILURE() << "lintra-host failed for " << key << ":\n" << in.rdbuf();
-            return r;
-        }
+        if (!renderedpicture::RenderScene(folder, name, Scene(brush), Width, Height)) return r;
         r.main = ReadPicture(folder / (name + ".png"));
         // The element's picture is written again by every render; read it now.
         r.lines = ReadPicture(folder / "lines.png");

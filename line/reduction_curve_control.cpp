@@ -1,0 +1,35 @@
+#include "line/reduction_curve_control.h"
+
+#include "host/base/bit_array.h"
+#include "host/plugin/class_directory.h"
+#include "host/plugin/superclass_ids.h"
+#include "host/ref/hold.h"
+#include "host/shade/curve_ctl.h"
+
+namespace {
+
+constexpr Class_ID CurveControlCreateID{0x14585773, 0x483A7DCF};
+// Bits 0, 1, 2, 4, 9, 11 to 16 and 18.
+constexpr DWORD CurveControlFlags = 0x0005FA17;
+
+}  // namespace
+
+ICurveCtl* SetUpReductionCurveControl(ReferenceMaker& owner, int ref) {
+    if (!owner.GetReference(ref)) {
+        SuspendAll suspendUndo;
+        auto* control =
+            static_cast<ReferenceTarget*>(CreateInstance(REF_MAKER_CLASS_ID, CurveControlCreateID));
+        owner.ReplaceReference(ref, control);
+    }
+    auto* control = dynamic_cast<ICurveCtl*>(owner.GetReference(ref));
+    if (!control) return nullptr;
+    control->RegisterResourceMaker(&owner);
+    control->SetCCFlags(CurveControlFlags);
+    control->SetXRange(0.0f, 1.0f, TRUE);
+    control->SetYRange(0.0f, 1.0f);
+    BitArray displayMode(32);
+    displayMode.Set(0);
+    control->SetDisplayMode(displayMode);
+    control->SetNumCurves(1, FALSE);
+    return control;
+}

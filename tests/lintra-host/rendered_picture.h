@@ -1,0 +1,89 @@
+#pragma once
+// End-to-end renders for the tests that measure lines on the pictures: lintra-host renders
+// a scene description with the 2017 deliverable, and the PNGs it wrote are read back as
+// 8-bit RGBA.
+
+#include <png.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace renderedpicture {
+
+struct Picture {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> rgba;
+
+    const std::uint8_t* At(int x, int y) const {
+        return &rgba[(static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                      static_cast<std::size_t>(x)) *
+                     4];
+    }
+    float Alpha(int x, int y) const { return At(x, y)[3] / 255.0f; }
+};
+
+// A failed read fails the test and answers an empty picture.
+inline Picture ReadPicture(const std::filesystem::path& path) {
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    Picture out;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) {
+        ADD_FAILURE() << path << ": " << image.message;
+        return out;
+    }
+    image.format = PNG_FORMAT_RGBA;
+    out.width = static_cast<int>(image.width);
+    out.height = static_cast<int>(image.height);
+    out.rgba.resize(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, out.rgba.data(), 0, nullptr)) {
+        ADD_FAILURE() << path << ": " << image.message;
+        out = {};
+    }
+    return out;
+}
+
+// A new folder under the system's temporary one, its name starting with `prefix`, holding
+// the program's root folder and the square scene's files (square.obj, square.mtl).
+inline std::filesystem::path MakeRenderFolder(const std::string& prefix) {
+    namespace fs = std::filesystem;
+    std::random_device rd;
+    const fs::path folder = fs::temp_directory_path() / (prefix + std::to_string(rd()));
+    fs::create_directories(folder / "root");
+    for (const char* file : {"square.obj", "square.mtl"})
+        fs::copy_file(fs::path(LNT4_BRUSH_SCENE) / file, folder / file);
+    return folder;
+}
+
+// Writes the scene as folder/name.json and renders it to folder/name.png at width x height
+// with two threads, the program's root at folder/root. A failed render fails the test with
+// the program's output and answers false.
+inline bool RenderScene(const std::filesystem::path& folder, const std::string& name,
+                        const nlohmann::json& scene, int width, int height) {
+    const std::filesystem::path file = folder / (name + ".json");
+    std::ofstream(file) << scene.dump(2);
+    const std::filesystem::path log = folder / (name + ".log");
+    std::ostringstream command;
+    command << '\'' << LNT4_HOST_PROGRAM << "' render '" << LNT4_DLT_2017 << "' --root '"
+            << (folder / "root").string() << "' --scene '" << file.string() << "' --output '"
+            << (folder / (name + ".png")).string() << "' --width " << width << " --height "
+            << height << " --threads 2 --quiet >'" << log.string() << "' 2>&1";
+    if (std::system(command.str().c_str()) == 0) return true;
+    std::ifstream in(log);
+    ADD_FAILURE() << "lintra-host failed for " << name << ":\n" << in.rdbuf();
+    return false;
+}
+
+}  // namespace renderedpicture
