@@ -14,6 +14,7 @@
 #include "frame/mem_ini_handler.h"
 #include "frame/param_ini.h"
 #include "frame/reference_holder.h"
+#include "frame/save_failure.h"
 #include "frame/sub_object_editor.h"
 #include "host/base/strings.h"
 #include "host/pb2/iparam_block2.h"
@@ -277,15 +278,15 @@ void LoadInstance(MemIniHandler& ini, int i, ReferenceTarget* object) {
 
 }  // namespace
 
-void SaveLineSettingsFile(Lnt4Lineset* lineset, const wchar_t* path) {
-    if (!lineset || !path || !*path) return;
+bool SaveLineSettingsFile(Lnt4Lineset* lineset, const wchar_t* path) {
+    if (!lineset || !path || !*path) return false;
     std::vector<ReferenceTarget*> list;
     Collect(lineset, list);
     MemIniHandler ini;
     WriteIniInt(ini, ParamsSection, NumInstanceKey, static_cast<int>(list.size()));
     for (int i = 0; i < static_cast<int>(list.size()); ++i)
         SaveInstance(ini, list, i);
-    ini.SaveToFile(path);
+    return SaveToFileOrReport(ini, path);
 }
 
 void LoadLineSettingsFile(Lnt4Lineset* lineset, const wchar_t* path) {

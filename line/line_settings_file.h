@@ -22,9 +22,10 @@
 
 class Lnt4Lineset;
 
-// Writes the line set's file; a file that cannot be written is left as it was, and nothing
-// is reported.
-void SaveLineSettingsFile(Lnt4Lineset* lineset, const wchar_t* path);
+// Writes the line set's file. A file that cannot be written is left as it was and the user
+// is told once, so a line set the user meant to keep is not lost silently. Answers whether
+// the file was written (false also for a null line set or an empty path).
+bool SaveLineSettingsFile(Lnt4Lineset* lineset, const wchar_t* path);
 
 // Reads the file into the line set: its blocks, and new brushes and details for the
 // references the file names. References the file names nothing for keep their targets (so

@@ -27,6 +27,7 @@
 #include "host/shade/curve_ctl.h"
 #include "host/testkit/non_regular_files.h"
 #include "host/ui/custom_controls.h"
+#include "host/win/message_box.h"
 #include "host/win/message_pump.h"
 #include "line/lnt4_brush.h"
 #include "line/lnt4_brush_detail.h"
@@ -453,6 +454,15 @@ TEST_F(LineSetAccessorTest, SaveWritesOutsideAnyUndoStep) {
     Main(lineset.get())->SetValue(lineset_load, 0, L"");
     Main(lineset.get())->SetValue(lineset_save, 0, L"");
     EXPECT_TRUE(host::UndoStepLabels().empty());
+}
+
+TEST_F(LineSetAccessorTest, ASaveThatCannotBeWrittenIsReported) {
+    Main(lineset.get())->SetValue(lineset_save, 0, L"C:\\Nowhere\\saved.ln4");
+    const auto records = host::MessageBoxRecords();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_NE(records[0].text.find(L"C:\\Nowhere\\saved.ln4"), std::wstring::npos);
+    EXPECT_TRUE(SaveLineSettingsFile(lineset.get(), PathOf(L"written.ln4").c_str()));
+    EXPECT_EQ(host::MessageBoxRecords().size(), 1u);
 }
 
 TEST_F(LineSetAccessorTest, OnlyAnExplicitSetActs) {
