@@ -106,6 +106,13 @@ void RefreshLinesetSlotsShowing(Lnt4Lineset* lineset, ReferenceTarget* target) {
         RefreshSlotsShowing(dampRoll->GetDampDlgProc(), target);
 }
 
+void ForgetLinesetInRollouts(Lnt4Lineset* lineset) {
+    while (Lnt4LinesetBasicDlgProc* basic = FindLinesetBasicDlgProc(lineset))
+        basic->SetThing(nullptr);
+    while (Lnt4LinesetDamprollDlgProc* dampRoll = FindLinesetDamprollDlgProc(lineset))
+        dampRoll->SetThing(nullptr);
+}
+
 IParamMap2* FindLinesetBrushRolloutMap(Lnt4Lineset* lineset) {
     Lnt4LinesetBasicDlgProc* basic = FindLinesetBasicDlgProc(lineset);
     return basic ? basic->GetBrushChildMap() : nullptr;

@@ -45,5 +45,7 @@ void RefreshLinesetRolloutsOfReference(Lnt4Lineset* lineset, int refIndex);
 void RefreshLinesetEdgeRollout(Lnt4Lineset* lineset, IParamBlock2* edgeBlock, ParamID changed);
 // A sub-object was renamed: every slot button showing it.
 void RefreshLinesetSlotsShowing(Lnt4Lineset* lineset, ReferenceTarget* target);
+// The line set is going: rollouts still open on it show nothing of it any more.
+void ForgetLinesetInRollouts(Lnt4Lineset* lineset);
 // The brush form the line set rollout embeds, or null.
 IParamMap2* FindLinesetBrushRolloutMap(Lnt4Lineset* lineset);

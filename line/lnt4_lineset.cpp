@@ -159,6 +159,7 @@ Lnt4Lineset::Lnt4Lineset(int loading) : createdForLoading(loading != 0) {
 }
 
 Lnt4Lineset::~Lnt4Lineset() {
+    ForgetLinesetInRollouts(this);
     DeleteAllRefs();
 }
 

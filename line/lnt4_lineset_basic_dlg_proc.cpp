@@ -93,9 +93,10 @@ INT_PTR Lnt4LinesetBasicDlgProc::DlgProc(TimeValue /*t*/, IParamMap2* m, HWND hW
 
 void Lnt4LinesetBasicDlgProc::SetThing(ReferenceTarget* m) {
     Lnt4Lineset* next = AsLineset(m);
-    if (!next) return;
+    if (!next && m) return;
     lineset = next;
-    if (IParamBlock2* main = lineset->GetParamBlockByID(lineset_main_block); map && main)
+    if (IParamBlock2* main = lineset ? lineset->GetParamBlockByID(lineset_main_block) : nullptr;
+        map && main)
         map->SetParamBlock(main);
     UpdateChildren();
 }

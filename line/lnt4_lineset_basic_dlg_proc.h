@@ -33,7 +33,8 @@ public:
     INT_PTR DlgProc(TimeValue t, IParamMap2* map, HWND hWnd, UINT msg, WPARAM wParam,
                     LPARAM lParam) override;
     void DeleteThis() override { delete this; }
-    // Another line set: the rollout shows its main block and both children follow it.
+    // Another line set: the rollout shows its main block and both children follow it. Null
+    // (the line set is going) leaves the rollout without children.
     void SetThing(ReferenceTarget* m) override;
 
     // The shown half's main brush, or null.

@@ -55,9 +55,11 @@ INT_PTR Lnt4LinesetDamprollDlgProc::DlgProc(TimeValue /*t*/, IParamMap2* m, HWND
 
 void Lnt4LinesetDamprollDlgProc::SetThing(ReferenceTarget* m) {
     Lnt4Lineset* next = AsLineset(m);
-    if (!next) return;
+    if (!next && m) return;
     lineset = next;
-    if (IParamBlock2* panel = lineset->GetParamBlockByID(lineset_dampRoll_block); map && panel)
+    if (IParamBlock2* panel =
+            lineset ? lineset->GetParamBlockByID(lineset_dampRoll_block) : nullptr;
+        map && panel)
         map->SetParamBlock(panel);
     UpdateChild();
 }

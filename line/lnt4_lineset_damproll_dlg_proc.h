@@ -25,7 +25,8 @@ public:
     INT_PTR DlgProc(TimeValue t, IParamMap2* map, HWND hWnd, UINT msg, WPARAM wParam,
                     LPARAM lParam) override;
     void DeleteThis() override { delete this; }
-    // Another line set: the panel shows its "dampRoll" block and the child follows it.
+    // Another line set: the panel shows its "dampRoll" block and the child follows it. Null
+    // (the line set is going) leaves the panel without its child.
     void SetThing(ReferenceTarget* m) override;
 
     // The child shows the owner's half of the line set.

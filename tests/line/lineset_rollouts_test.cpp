@@ -454,6 +454,19 @@ TEST_F(LinesetRolloutTest, AnotherLinesetIsShownInTheSameRolloutsAndDestroyingLe
     EXPECT_EQ(none.dampRoll, nullptr);
 }
 
+TEST_F(LinesetRolloutTest, ALinesetDeletedUnderItsRolloutsLeavesThemEmptyAndSafe) {
+    Open();
+    objects.clear();
+    scene.SetReferenceList(objects);  // the line set's last owner lets it go
+    EXPECT_EQ(Basic()->GetLineset(), nullptr);
+    EXPECT_EQ(Basic()->GetBrushChildMap(), nullptr);
+    EXPECT_EQ(EdgeChild(), nullptr);
+    EXPECT_EQ(DampChild(), nullptr);
+    ShowTab(Hidden);
+    EXPECT_EQ(Basic()->GetBrushChildMap(), nullptr);
+    EXPECT_EQ(EdgeChild(), nullptr);
+}
+
 // Every control a block binds is in the dialog of both languages, and the Japanese twin has
 // the English controls in the same places with its own texts.
 TEST(LinesetRolloutDialogs, BothLanguagesHoldEveryBoundControlInTheSamePlaces) {
