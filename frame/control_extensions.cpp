@@ -385,6 +385,10 @@ LRESULT CALLBACK PictureControlExtension::WindowProc(HWND window, UINT message, 
 
 // ---- mouse forwarding
 
+bool IsMouseToForward(UINT message) {
+    return message == WM_MOUSEMOVE || message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN;
+}
+
 void ForwardMouseToParent(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     HWND parent = GetParent(window);
     if (!parent) return;

@@ -123,6 +123,9 @@ private:
     std::int64_t deadline = 0;  // 100-ns ticks of the host clock
 };
 
+// Mouse moves and left and right button presses: what a child laid over part of a rollout
+// passes on, so that the rollout can be dragged from anywhere.
+bool IsMouseToForward(UINT message);
 // Sends a mouse message to the window's parent with the point moved into the parent's
 // client coordinates (each cut to 16 bits); nothing without a parent.
 void ForwardMouseToParent(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -78,10 +78,6 @@ IParamMap2* MapOf(Lnt4BrushDetail* detail, int block) {
     return pb ? pb->GetMap(0) : nullptr;
 }
 
-bool IsMouseToForward(UINT msg) {
-    return msg == WM_MOUSEMOVE || msg == WM_LBUTTONDOWN || msg == WM_RBUTTONDOWN;
-}
-
 bool IsMapButtonOfItsMap(IParamMap2* map, ParamID id) {
     ParamBlockDesc2* desc = map ? map->GetDesc() : nullptr;
     const ParamDef* def = desc ? desc->GetParamDef(id) : nullptr;

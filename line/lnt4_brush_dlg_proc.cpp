@@ -36,10 +36,6 @@ std::wstring ParamChangeLabel() {
     return label ? label : L"";
 }
 
-bool IsMouseToForward(UINT msg) {
-    return msg == WM_MOUSEMOVE || msg == WM_LBUTTONDOWN || msg == WM_RBUTTONDOWN;
-}
-
 IParamBlock2* DetailBlock(Lnt4Brush* brush) {
     Lnt4BrushDetail* detail = brush ? brush->GetDetail() : nullptr;
     return detail ? detail->GetParamBlock(Lnt4BrushDetailRefsDef::BasicBlockRef) : nullptr;

@@ -16,8 +16,10 @@
 #include "host/ref/remap_dir.h"
 #include "host/scene/inode.h"
 #include "host/shade/mtl.h"
+#include "line/lineset_rollouts.h"
 #include "line/lnt4_brush.h"
 #include "line/lnt4_line_reduction.h"
+#include "line/lnt4_lineset_basic_dlg_proc.h"
 #include "line/lnt4_lineset_blocks.h"
 #include "line/lnt4_user_defined.h"
 
@@ -157,6 +159,7 @@ Lnt4Lineset::Lnt4Lineset(int loading) : createdForLoading(loading != 0) {
 }
 
 Lnt4Lineset::~Lnt4Lineset() {
+    ForgetLinesetInRollouts(this);
     DeleteAllRefs();
 }
 
@@ -198,7 +201,7 @@ RefTargetHandle Lnt4Lineset::GetReference(int i) {
 void Lnt4Lineset::SetReference(int i, RefTargetHandle target) {
     if (i < 0 || i >= RefCount) return;
     refs[static_cast<std::size_t>(i)] = target;
-    // The rollouts that show brushes and reductions refresh from here once they exist.
+    RefreshLinesetRolloutsOfReference(this, i);
 }
 
 RefResult Lnt4Lineset::NotifyRefChanged(const Interval& /*changeInt*/, RefTargetHandle hTarget,
@@ -221,6 +224,11 @@ RefResult Lnt4Lineset::NotifyRefChanged(const Interval& /*changeInt*/, RefTarget
     }
     if (message == REFMSG_SUBANIM_STRUCTURE_CHANGED)
         NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE);
+    // The open rollouts follow an edge switch or a renamed brush or reduction.
+    if (message == REFMSG_CHANGE && !fromMain)
+        if (auto* block = dynamic_cast<IParamBlock2*>(hTarget))
+            RefreshLinesetEdgeRollout(this, block, block->LastNotifyParamID());
+    if (message == REFMSG_NODE_NAMECHANGE && !fromMain) RefreshLinesetSlotsShowing(this, hTarget);
     return REF_SUCCEED;
 }
 
@@ -381,7 +389,11 @@ void Lnt4Lineset::RefreshOwnerMaterialLists() {
 }
 
 IParamMap2* Lnt4Lineset::GetEmbeddedBrushRolloutMap() {
-    return nullptr;
+    return FindLinesetBrushRolloutMap(this);
+}
+
+Lnt4LinesetBasicDlgProc* Lnt4Lineset::GetBasicDlgProc() {
+    return FindLinesetBasicDlgProc(this);
 }
 
 Lnt4Brush* Lnt4Lineset::GetBrushOfSelector(int selector) {

@@ -20,6 +20,7 @@ class IParamBlock2;
 class IParamMap2;
 class Lnt4Brush;
 class Lnt4LineReduction;
+class Lnt4LinesetBasicDlgProc;
 class Mtl;
 class ParamBlockDesc2;
 
@@ -113,8 +114,9 @@ public:
     void RefreshOwnerMaterialLists();
 
     // The parameter map of the brush rollout the line set's basic rollout embeds, or null.
-    // The line set's own rollouts come later; until then no rollout is embedded.
     IParamMap2* GetEmbeddedBrushRolloutMap();
+    // The open line set rollout showing this line set, or null.
+    Lnt4LinesetBasicDlgProc* GetBasicDlgProc();
     // The brush the basic rollout shows for a selector: 0 the visible main brush (reference
     // 6), 1 the hidden one (reference 19); null for other selectors or other classes.
     Lnt4Brush* GetBrushOfSelector(int selector);

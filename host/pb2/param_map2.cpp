@@ -151,6 +151,20 @@ bool IsObjectButton(ParamControl c) {
            c == ParamControl::FileSaveButton;
 }
 
+// Per-half blocks are declared once and named apart, so a map may show either of them.
+bool BindsSameControls(const ParamBlockDesc2& a, const ParamBlockDesc2& b) {
+    if (&a == &b) return true;
+    if (a.Count() != b.Count()) return false;
+    for (int i = 0; i < a.Count(); ++i) {
+        const ParamDef& x = *a.GetParamDefByIndex(i);
+        const ParamDef& y = *b.GetParamDefByIndex(i);
+        if (x.id != y.id || x.type != y.type || x.ui.control != y.ui.control ||
+            x.ui.ids != y.ui.ids)
+            return false;
+    }
+    return true;
+}
+
 int EntryCount(IParamBlock2* pb, const ParamDef& d) {
     return IsTabType(d.type) ? pb->Count(d.id) : 1;
 }
@@ -351,8 +365,13 @@ void ParamMap2::SetRange(ParamID pid, float low, float high, int /*tabIndex*/) {
 }
 
 void ParamMap2::SetParamBlock(IParamBlock2* block) {
-    if (!block || block->GetDesc() != desc) return;
+    ParamBlockDesc2* blockDesc = block ? block->GetDesc() : nullptr;
+    if (!blockDesc || !desc || !BindsSameControls(*desc, *blockDesc)) return;
     pb = block;
+    if (blockDesc != desc) {
+        desc = blockDesc;
+        SetupControls();  // its spinners take the other descriptor's ranges
+    }
     RefreshAll();
     if (proc) {
         proc->SetParamBlock(block);

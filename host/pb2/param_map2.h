@@ -69,8 +69,10 @@ public:
     // Null once the block is deleted.
     virtual IParamBlock2* GetParamBlock() = 0;
     virtual ParamBlockDesc2* GetDesc() = 0;
-    // Switches the map to another block of the same descriptor: the controls show it at
-    // once and the user procedure's SetParamBlock runs. A block of another descriptor, or
+    // Switches the map to another block: the controls show it at once and the user
+    // procedure's SetParamBlock runs. The block's descriptor must be the map's or one that
+    // declares the same parameters (ids, types, controls) in the same order, such as the
+    // twins of one declaration under two names; its ranges then apply. Any other block, or
     // null, is refused (nothing changes).
     virtual void SetParamBlock(IParamBlock2* pb) = 0;
 

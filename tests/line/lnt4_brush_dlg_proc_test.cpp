@@ -26,6 +26,7 @@
 #include "line/lnt4_brush.h"
 #include "line/lnt4_brush_detail.h"
 #include "tests/frame/plugin_test_env.h"
+#include "tests/line/parent_mouse_record.h"
 #include "tests/line/preview_golden.h"
 
 namespace lnt4_brush_dlg_proc_test {
@@ -111,28 +112,7 @@ protected:
     IParamMap2* form = nullptr;
 };
 
-// Records the mouse messages a window receives, with their points.
-struct MouseRecord {
-    static inline std::vector<std::pair<UINT, LPARAM>> messages;
-    static inline WNDPROC previous = nullptr;
-    static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-        if (message == WM_MOUSEMOVE || message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN)
-            messages.emplace_back(message, lParam);
-        return CallWindowProcW(previous, window, message, wParam, lParam);
-    }
-    // Sends the three messages and a button release at (3, 4) to the window and answers what
-    // its parent received.
-    static std::vector<std::pair<UINT, LPARAM>> Forwarded(HWND window) {
-        HWND parent = GetParent(window);
-        messages.clear();
-        previous = reinterpret_cast<WNDPROC>(
-            SetWindowLongPtrW(parent, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Proc)));
-        for (UINT message : {WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_LBUTTONUP})
-            SendMessageW(window, message, 0, MAKELPARAM(3, 4));
-        SetWindowLongPtrW(parent, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous));
-        return messages;
-    }
-};
+using parent_mouse_record::MouseRecord;
 
 TEST_F(BrushRolloutTest, MousePressesGoToTheParentUnchangedOrMovedByTheFormsOffset) {
     IParamMap2* map = Open(brush);

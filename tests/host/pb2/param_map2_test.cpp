@@ -412,6 +412,48 @@ TEST_F(ParamMap, SwitchingBlocksShowsTheNewBlockAndRefusesAnotherDescriptor) {
     EXPECT_TRUE(host::TypeSpinnerValue(Item(map, 1002), L"2"));
 }
 
+TEST_F(ParamMap, ATwinDeclarationsBlockIsShownWithItsRangesAndOtherControlsAreRefused) {
+    const ParamDef count{.id = pUiCount,
+                         .type = TYPE_INT,
+                         .defaultValue = 3,
+                         .range = {0, 10},
+                         .ui = {.control = ParamControl::IntSpinner, .ids = {1001, 1002}}};
+    ParamDef narrow = count;
+    narrow.range = {0, 5};
+    ParamDef moved = count;
+    moved.ui.ids = {1003, 1004};
+    ParamBlockDesc2 left({.id = 2, .internalName = L"left"}, {count});
+    ParamBlockDesc2 right({.id = 3, .internalName = L"right"}, {narrow});
+    ParamBlockDesc2 elsewhere({.id = 4, .internalName = L"elsewhere"}, {moved});
+    Owner owners;
+    IParamBlock2* leftBlock = CreateParameterBlock2(&left, &owners);
+    IParamBlock2* rightBlock = CreateParameterBlock2(&right, &owners);
+    ASSERT_EQ(owners.ReplaceReference(0, leftBlock), REF_SUCCEED);
+    ASSERT_EQ(owners.ReplaceReference(1, rightBlock), REF_SUCCEED);
+    IParamBlock2* elsewhereBlock = CreateParameterBlock2(&elsewhere, nullptr);
+    rightBlock->SetValue(pUiCount, 0, 4);
+    IParamMap2* map =
+        CreateCPParamMap2(0, leftBlock, GetCOREInterface(), Pb2TestModuleImage(),
+                          MAKEINTRESOURCEW(RolloutDialog), L"Twin", 0, new LoggingProc(&log));
+    ASSERT_NE(map, nullptr);
+
+    map->SetParamBlock(rightBlock);
+    EXPECT_EQ(map->GetParamBlock(), rightBlock);
+    EXPECT_EQ(map->GetDesc(), &right);
+    EXPECT_EQ(Spinner(map, 1002)->GetIVal(), 4);
+    ASSERT_TRUE(host::TypeSpinnerValue(Item(map, 1002), L"9"));
+    EXPECT_EQ(rightBlock->GetInt(pUiCount), 5);
+    EXPECT_EQ(leftBlock->GetInt(pUiCount), 3);
+
+    map->SetParamBlock(elsewhereBlock);
+    EXPECT_EQ(map->GetParamBlock(), rightBlock);
+    EXPECT_EQ(map->GetDesc(), &right);
+    DestroyCPParamMap2(map);
+    elsewhereBlock->DeleteThis();
+    host::ClearUndo();  // undo steps keep the blocks alive
+    owners.DeleteAllRefs();
+}
+
 TEST_F(ParamMap, EnableShowAndRangeReachTheParametersControls) {
     IParamMap2* map = MakeRollout();
     map->Enable(pUiCount, FALSE);
