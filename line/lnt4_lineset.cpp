@@ -17,6 +17,8 @@
 #include "host/scene/inode.h"
 #include "host/shade/mtl.h"
 #include "line/lnt4_brush.h"
+#include "line/lnt4_line.h"
+#include "line/lnt4_line_dlg_proc.h"
 #include "line/lnt4_line_reduction.h"
 #include "line/lnt4_lineset_blocks.h"
 #include "line/lnt4_user_defined.h"
@@ -373,11 +375,15 @@ std::vector<Lnt4Brush*> Lnt4Lineset::GetBrushes(int half, TimeValue t) {
 }
 
 void Lnt4Lineset::RefreshOwnerObjectLists() {
-    // The line effect's main rollout lists follow here once it exists.
+    for (ReferenceTarget* owner : FindOwnerLineEffects(this))
+        if (Lnt4LineDlgProc* proc = static_cast<Lnt4Line*>(owner)->GetDialogProc())
+            proc->RefreshObjectList();
 }
 
 void Lnt4Lineset::RefreshOwnerMaterialLists() {
-    // The line effect's main rollout lists follow here once it exists.
+    for (ReferenceTarget* owner : FindOwnerLineEffects(this))
+        if (Lnt4LineDlgProc* proc = static_cast<Lnt4Line*>(owner)->GetDialogProc())
+            proc->RefreshMaterialList();
 }
 
 IParamMap2* Lnt4Lineset::GetEmbeddedBrushRolloutMap() {
