@@ -646,6 +646,12 @@ void Lnt4LineDlgProc::Resize(int dy) {
     MoveChild(Item(dialog, MoveDownId), downRect);
 }
 
+void ResetLineDlgProcState() {
+    rememberedHeight = 0;
+    rememberedHalf = 0;
+    rememberedChoice = {};
+}
+
 void LBLinesetRestore::ApplyState() {
     if (!line) return;
     if (Lnt4LineDlgProc* proc = line->GetDialogProc())

@@ -120,6 +120,10 @@ private:
     bool colorChangeRegistered = false;
 };
 
+// Forgets what every main rollout remembers: panel height, shown half and the "Update
+// Materials" choices.
+void ResetLineDlgProcState();
+
 // The list state around one line set edit: the effect, its current index and the list's
 // selection. Applying it refills the open rollout's list and makes the index current.
 class LBLinesetRestore : public RestoreObj {

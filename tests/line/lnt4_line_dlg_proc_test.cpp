@@ -6,12 +6,14 @@
 #include <vector>
 
 #include "frame/class_desc_accessors.h"
+#include "frame/module_entry.h"
 #include "frame/select_material_dialog.h"
 #include "host/core/interface.h"
 #include "host/notify/notify.h"
 #include "host/pb2/iparam_block2.h"
 #include "host/ref/hold.h"
 #include "host/render/effect_param_dlg.h"
+#include "host/res/resource_loader.h"
 #include "host/scene/scene.h"
 #include "host/scene/simple_object.h"
 #include "host/scene/tri_object.h"
@@ -23,6 +25,7 @@
 #include "host/win/win_api.h"
 #include "line/lnt4_line.h"
 #include "line/lnt4_lineset.h"
+#include "line/lnt4_user_defined.h"
 #include "tests/frame/plugin_test_env.h"
 #include "tests/line/line_effect_test_support.h"
 #include "tests/line/render_glue_test_scene.h"
@@ -43,6 +46,7 @@ protected:
         HostFixture::SetUp();
         host::AdvanceClock(0);
         ResetMtlSelectDlgState();
+        ResetLineDlgProcState();
         line = NewLine();
     }
     void TearDown() override {
@@ -142,6 +146,47 @@ TEST_F(MainRolloutTest, AddingPutsTheNewNumberedSetOnTopAndMakesItCurrent) {
     EXPECT_FALSE(Enabled(Item(Proc::DeleteObjectsId)));  // an empty list
 }
 
+TEST_F(MainRolloutTest, ReopeningShowsTheListWithTheRememberedCurrentLineset) {
+    Open();
+    AddLinesets(3);
+    ClickRow(1);
+    Close();
+    EXPECT_EQ(line->GetDialogProc(), nullptr);
+    BroadcastNotification(NOTIFY_OBJECT_LIST_CHANGED);  // no longer registered
+
+    Open();
+    EXPECT_EQ(ListRows(Proc::LinesetListId), (Names{L"Set3", L"Set2", L"Set1"}));
+    EXPECT_EQ(line->GetSelectedLineset(), 1);
+    EXPECT_EQ(SelectedRows(), Rows{1});
+    EXPECT_TRUE(Enabled(Item(Proc::AddObjectsId)));
+}
+
+TEST_F(MainRolloutTest, TheAttributeRolloutBelowShowsTheCurrentLineset) {
+    Open();
+    AddLinesets(2);
+    if (!host::FindDialogTemplate(ModuleInstanceHandle, Proc::UserDefinedDialogId)) {
+        EXPECT_EQ(DlgProc()->GetUserDefinedMap(), nullptr);
+        GTEST_SKIP() << "the attribute's dialog is not in this build";
+    }
+    IRollupWindow* rollup = host::RenderEffectsParams()->GetIRollup();
+    IParamMap2* map = DlgProc()->GetUserDefinedMap();
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(map->GetParamBlock(), FindUserDefined(Current())->GetParamBlock(0));
+    EXPECT_STREQ(rollup->GetPanelTitle(rollup->GetPanelIndex(map->GetHWnd())), L"User Defined");
+    const int panels = rollup->GetNumPanels();
+
+    ClickRow(1);
+    map = DlgProc()->GetUserDefinedMap();
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(map->GetParamBlock(), FindUserDefined(Current())->GetParamBlock(0));
+    EXPECT_EQ(rollup->GetNumPanels(), panels);
+
+    SendMessageW(Item(Proc::LinesetListId), LB_SETSEL, TRUE, -1);
+    Click(Proc::DeleteLinesetId);
+    EXPECT_EQ(DlgProc()->GetUserDefinedMap(), nullptr);
+    EXPECT_EQ(rollup->GetNumPanels(), panels - 1);
+}
+
 TEST_F(MainRolloutTest, UndoAndRedoOfAnAddRestoreListCurrentIndexAndSelection) {
     Open();
     AddLinesets(2);
@@ -187,6 +232,14 @@ TEST_F(MainRolloutTest, DeletingRemovesTheSelectedRowsAndKeepsAValidCurrentIndex
         EXPECT_EQ(ListRows(Proc::LinesetListId), c.left);
         EXPECT_EQ(line->GetSelectedLineset(), c.current);
         EXPECT_EQ(SelectedRows(), c.current < 0 ? Rows{} : Rows{c.current});
+
+        ASSERT_TRUE(host::Undo());
+        EXPECT_EQ(ListRows(Proc::LinesetListId), (Names{L"Set4", L"Set3", L"Set2", L"Set1"}));
+        EXPECT_EQ(line->GetSelectedLineset(), c.clicks.back());
+        EXPECT_EQ(SelectedRows(), Rows(c.clicks.begin(), c.clicks.end()));
+        ASSERT_TRUE(host::Redo());
+        EXPECT_EQ(ListRows(Proc::LinesetListId), c.left);
+        EXPECT_EQ(line->GetSelectedLineset(), c.current);
         // Back to an empty effect for the next case.
         SendMessageW(Item(Proc::LinesetListId), LB_SETSEL, TRUE, -1);
         if (!c.left.empty()) Click(Proc::DeleteLinesetId);
@@ -349,10 +402,30 @@ TEST_F(MainRolloutTest, LineSizeRadiosSetTheTypeInOneStepAndFollowTheBlock) {
     EXPECT_EQ(IsDlgButtonChecked(DlgProc()->Window(), Proc::AbsoluteSizeId), 0u);
 }
 
-TEST_F(MainRolloutTest, UpdateMaterialsRunsTheChosenFunctionsAndStepsOnlyOnAChange) {
+TEST_F(MainRolloutTest, TheAnimationControlsAreEnabledByAnimate) {
+    constexpr int AnimateId = 1023;
+    constexpr int IntervalEditId = 1024;
+    constexpr int MotionOnlyId = 1025;
+    Open();
+    EXPECT_FALSE(Enabled(Item(IntervalEditId)));
+    EXPECT_FALSE(Enabled(Item(MotionOnlyId)));
+    Click(AnimateId);
+    EXPECT_TRUE(line->GetParamBlock(0)->GetInt(line_animationEnable, 0));
+    EXPECT_TRUE(Enabled(Item(IntervalEditId)));
+    EXPECT_TRUE(Enabled(Item(MotionOnlyId)));
+    ASSERT_TRUE(host::Undo());
+    EXPECT_FALSE(Enabled(Item(MotionOnlyId)));
+}
+
+TEST_F(MainRolloutTest, UpdateMaterialsRunsTheChosenFunctionsOnTheChosenEffects) {
     Mtl* paint = NewDefaultStdMat();
     paint->SetName(L"Paint");
     gluetest::MakeNode(L"Box", paint);
+    auto stale = [](const wchar_t* name) {
+        Mtl* mtl = NewDefaultStdMat();
+        mtl->SetName(name);
+        return mtl;
+    };
     Open();
     AddLinesets(1);
     const std::size_t steps = host::UndoStepLabels().size();
@@ -364,20 +437,36 @@ TEST_F(MainRolloutTest, UpdateMaterialsRunsTheChosenFunctionsAndStepsOnlyOnAChan
     Click(Proc::UpdateMaterialsId);
     EXPECT_EQ(host::UndoStepLabels().size(), steps);
 
-    Mtl* stale = NewDefaultStdMat();
-    stale->SetName(L"Paint");
-    Mtl* gone = NewDefaultStdMat();
-    gone->SetName(L"Gone");
+    Lnt4Line* other = NewLine();
+    Lnt4Lineset* otherSet = static_cast<Lnt4Lineset*>(GetLnt4LinesetDesc()->Create(FALSE));
+    Tab<ReferenceTarget*> otherSets;
+    ReferenceTarget* entry = otherSet;
+    otherSets.Append(1, &entry);
     theHold.Suspend();
-    Current()->AddMaterials(linesettest::TabOf<Mtl>({stale, gone}));
+    other->SetLinesets(otherSets);
+    otherSet->AddMaterials(linesettest::TabOf<Mtl>({stale(L"Gone")}));
+    Current()->AddMaterials(linesettest::TabOf<Mtl>({stale(L"Paint"), stale(L"Gone")}));
     theHold.Resume();
-    // The choices are remembered: OK alone replaces the namesake and drops the unused one.
+
+    // The remembered choices, "selected line only" among them: OK alone replaces the
+    // namesake and drops the unused material of this effect, in one step.
     host::ScriptModalDialog(Proc::UpdateMaterialsDialogId, {host::ClickControl(IDOK)});
     Click(Proc::UpdateMaterialsId);
     EXPECT_EQ(ListRows(Proc::MaterialListId), Names{L"Paint"});
     EXPECT_EQ(Current()->GetMaterials()[0], paint);
+    EXPECT_EQ(otherSet->GetMaterials().Count(), 1);
     EXPECT_EQ(host::UndoStepLabels().size(), steps + 1);
     EXPECT_EQ(host::UndoStepLabels().back(), L"Param Change");
+
+    // All effects: the other effect's list is cleaned too; Cancel does nothing.
+    host::ScriptModalDialog(Proc::UpdateMaterialsDialogId, {host::ClickControl(IDCANCEL)});
+    Click(Proc::UpdateMaterialsId);
+    EXPECT_EQ(otherSet->GetMaterials().Count(), 1);
+    host::ScriptModalDialog(Proc::UpdateMaterialsDialogId,
+                            {host::ClickControl(1105), host::ClickControl(IDOK)});
+    Click(Proc::UpdateMaterialsId);
+    EXPECT_EQ(otherSet->GetMaterials().Count(), 0);
+    EXPECT_EQ(host::UndoStepLabels().size(), steps + 2);
 }
 
 TEST_F(MainRolloutTest, TheSeparatorResizesThePanelListsAndControlsBelow) {
@@ -395,10 +484,14 @@ TEST_F(MainRolloutTest, TheSeparatorResizesThePanelListsAndControlsBelow) {
     const RECT radio0 = rect(Proc::AbsoluteSizeId);
     const RECT up0 = rect(Proc::MoveUpId);
 
-    HWND bar = Item(Proc::SeparatorId);
-    SendMessageW(bar, WM_LBUTTONDOWN, 0, MAKELPARAM(5, 2));
-    SendMessageW(bar, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(5, 42));
-    SendMessageW(bar, WM_LBUTTONUP, 0, MAKELPARAM(5, 42));
+    // A press on the separator, a move by dy and the release.
+    auto drag = [&](int dy) {
+        HWND bar = Item(Proc::SeparatorId);
+        SendMessageW(bar, WM_LBUTTONDOWN, 0, MAKELPARAM(5, 2));
+        SendMessageW(bar, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(5, static_cast<WORD>(2 + dy)));
+        SendMessageW(bar, WM_LBUTTONUP, 0, MAKELPARAM(5, static_cast<WORD>(2 + dy)));
+    };
+    drag(40);
 
     RECT page1{};
     GetWindowRect(page, &page1);
@@ -411,14 +504,10 @@ TEST_F(MainRolloutTest, TheSeparatorResizesThePanelListsAndControlsBelow) {
     EXPECT_EQ(rect(Proc::MoveUpId).top, up0.top + 20);  // centred on the grown list
 
     // Never below the opening height; the height is remembered by the next rollout.
-    SendMessageW(bar, WM_LBUTTONDOWN, 0, MAKELPARAM(5, 2));
-    SendMessageW(bar, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(5, static_cast<WORD>(-100)));
-    SendMessageW(bar, WM_LBUTTONUP, 0, 0);
+    drag(-100);
     GetWindowRect(page, &page1);
     EXPECT_EQ(page1.bottom - page1.top, page0.bottom - page0.top);
-    SendMessageW(bar, WM_LBUTTONDOWN, 0, MAKELPARAM(5, 2));
-    SendMessageW(bar, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(5, 12));
-    SendMessageW(bar, WM_LBUTTONUP, 0, 0);
+    drag(10);
     Close();
     Open();
     GetWindowRect(DlgProc()->Window(), &page1);
