@@ -152,7 +152,9 @@ void* CDescLnt4Line::Create(BOOL /*loading*/) {
 
 Lnt4Line::Lnt4Line() : Lnt4BlockObjectOf<Effect>(*GetLnt4LineDesc()) {}
 
-Lnt4Line::~Lnt4Line() = default;
+Lnt4Line::~Lnt4Line() {
+    if (dialogProc) dialogProc->ForgetLine();
+}
 
 BaseInterface* Lnt4Line::GetInterface(Interface_ID id) {
     if (id == LNT4_LINE_INTERFACE_ID) return static_cast<Lnt4LineInterface*>(this);

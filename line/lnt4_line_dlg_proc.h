@@ -75,6 +75,9 @@ public:
     // An undo record's state: the list takes the selection and the index becomes current.
     void RestoreListState(int current, const BitArray& selection);
 
+    // The edited effect is being deleted; the rollout then edits nothing.
+    void ForgetLine() { line = nullptr; }
+
     HWND Window() const { return dialog; }
     const LinesetRolloutMaps& GetLinesetRolloutMaps() const { return linesetMaps; }
     IParamMap2* GetUserDefinedMap() const { return userDefinedMap; }

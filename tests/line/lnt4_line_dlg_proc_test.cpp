@@ -374,17 +374,24 @@ TEST_F(MainRolloutTest, MaterialsArePickedFromTheScenesMaterials) {
         {host::SelectRow(SelectMaterialDialog::ListId, 0), host::ClickControl(IDOK)});
     Click(Proc::AddMaterialsId);
     EXPECT_EQ(ListRows(Proc::MaterialListId), (Names{L"Steel", L"Paint"}));
-    // The delete picker offers the listed ones; Cancel changes nothing.
-    host::ScriptModalDialog(
-        SelectMaterialDialog::DialogId,
-        {host::SelectRow(SelectMaterialDialog::ListId, 0), host::ClickControl(IDCANCEL)});
-    Click(Proc::DeleteMaterialsId);
-    host::ScriptModalDialog(
-        SelectMaterialDialog::DialogId,
-        {host::SelectRow(SelectMaterialDialog::ListId, 0), host::ClickControl(IDOK)});
-    Click(Proc::DeleteMaterialsId);
+    // The delete picker offers the listed ones, also one no node uses; Cancel changes nothing.
+    Mtl* loose = NewDefaultStdMat();
+    loose->SetName(L"Loose");
+    theHold.Suspend();
+    Current()->AddMaterials(linesettest::TabOf<Mtl>({loose}));
+    theHold.Resume();
+    auto pickToDelete = [&](int row, int button) {
+        host::ScriptModalDialog(
+            SelectMaterialDialog::DialogId,
+            {host::SelectRow(SelectMaterialDialog::ListId, row), host::ClickControl(button)});
+        Click(Proc::DeleteMaterialsId);
+    };
+    pickToDelete(0, IDCANCEL);
+    EXPECT_EQ(Current()->GetMaterials().Count(), 3);
+    pickToDelete(0, IDOK);  // Loose, Paint, Steel
+    pickToDelete(0, IDOK);  // Paint, Steel
     EXPECT_EQ(ListRows(Proc::MaterialListId), Names{L"Steel"});
-    EXPECT_EQ(host::UndoStepLabels().size(), 4u);
+    EXPECT_EQ(host::UndoStepLabels().size(), 5u);
 }
 
 TEST_F(MainRolloutTest, LineSizeRadiosSetTheTypeInOneStepAndFollowTheBlock) {
@@ -427,6 +434,7 @@ TEST_F(MainRolloutTest, UpdateMaterialsRunsTheChosenFunctionsOnTheChosenEffects)
         return mtl;
     };
     Open();
+    Click(Proc::UpdateMaterialsId);  // without line sets no dialog opens
     AddLinesets(1);
     const std::size_t steps = host::UndoStepLabels().size();
 
