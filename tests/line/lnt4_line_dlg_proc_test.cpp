@@ -9,6 +9,8 @@
 #include "frame/module_entry.h"
 #include "frame/select_material_dialog.h"
 #include "host/core/interface.h"
+#include "host/gdi/gdi_api.h"
+#include "host/gdi/image_list.h"
 #include "host/notify/notify.h"
 #include "host/pb2/iparam_block2.h"
 #include "host/ref/hold.h"
@@ -19,6 +21,7 @@
 #include "host/scene/tri_object.h"
 #include "host/shade/std_mtl.h"
 #include "host/testkit/host_fixture.h"
+#include "host/ui/color_manager.h"
 #include "host/ui/cust_button.h"
 #include "host/ui/custom_controls.h"
 #include "host/ui/host_dialogs.h"
@@ -185,6 +188,32 @@ TEST_F(MainRolloutTest, TheAttributeRolloutBelowShowsTheCurrentLineset) {
     Click(Proc::DeleteLinesetId);
     EXPECT_EQ(DlgProc()->GetUserDefinedMap(), nullptr);
     EXPECT_EQ(rollup->GetNumPanels(), panels - 1);
+}
+
+TEST_F(MainRolloutTest, ButtonImagesFollowTheInterfaceColours) {
+    // A pixel of the up arrow's shaft as the button draws it.
+    auto shaft = [&] {
+        HIMAGELIST images = GetICustButton(Item(Proc::MoveUpId))->GetImageList();
+        HDC screen = GetDC(nullptr);
+        HDC dc = CreateCompatibleDC(screen);
+        HBITMAP canvas = CreateCompatibleBitmap(screen, 16, 15);
+        HGDIOBJ previous = SelectObject(dc, canvas);
+        EXPECT_TRUE(ImageList_Draw(images, 0, dc, 0, 0, ILD_TRANSPARENT));
+        const COLORREF pixel = GetPixel(dc, 7, 12);
+        SelectObject(dc, previous);
+        DeleteDC(dc);
+        DeleteObject(canvas);
+        ReleaseDC(nullptr, screen);
+        return pixel;
+    };
+    host::SetCustomColor(1, RGB(10, 200, 30));  // the interface's text colour
+    Open();
+    for (int id : {Proc::MoveDownId, Proc::UpdateMaterialsId})
+        EXPECT_NE(GetICustButton(Item(id))->GetImageList(), nullptr);
+    EXPECT_EQ(shaft(), RGB(10, 200, 30));
+    host::SetCustomColor(1, RGB(90, 20, 240));
+    BroadcastNotification(NOTIFY_COLOR_CHANGE);
+    EXPECT_EQ(shaft(), RGB(90, 20, 240));
 }
 
 TEST_F(MainRolloutTest, UndoAndRedoOfAnAddRestoreListCurrentIndexAndSelection) {
