@@ -9,6 +9,7 @@
 #include "frame/language.h"
 #include "frame/lnt4_class_desc.h"
 #include "frame/module_entry.h"
+#include "frame/notification_registration.h"
 #include "frame/select_material_dialog.h"
 #include "host/core/interface.h"
 #include "host/notify/notify.h"
@@ -209,8 +210,8 @@ void Lnt4LineDlgProc::OnInit(IParamMap2* m, HWND hWnd) {
 
     RegisterNotification(OnObjectListChanged, this, NOTIFY_OBJECT_LIST_CHANGED);
     RegisterNotification(OnObjectListChanged, this, NOTIFY_OBJECT_LIST_REPLACED);
-    RegisterNotification(OnColorChange, this, NOTIFY_COLOR_CHANGE);
-    colorChangeRegistered = true;
+    colorChange =
+        std::make_unique<NotificationRegistration>(OnColorChange, NOTIFY_COLOR_CHANGE, this);
 }
 
 void Lnt4LineDlgProc::OnClose() {
@@ -220,17 +221,15 @@ void Lnt4LineDlgProc::OnClose() {
     SendMessageW(Item(dialog, LinesetListId), LB_RESETCONTENT, 0, 0);
     UnRegisterNotification(OnObjectListChanged, this, NOTIFY_OBJECT_LIST_CHANGED);
     UnRegisterNotification(OnObjectListChanged, this, NOTIFY_OBJECT_LIST_REPLACED);
-    if (colorChangeRegistered) UnRegisterNotification(OnColorChange, this, NOTIFY_COLOR_CHANGE);
-    colorChangeRegistered = false;
+    colorChange.reset();
     ReleaseButtonIcons(upIcons);
     ReleaseButtonIcons(downIcons);
     ReleaseButtonIcons(updateIcons);
-    // The tooltips belong to the render dialog's window, which outlives the rollout.
-    for (auto* list : {&linesetList, &objectList, &materialList}) {
-        if (*list) DestroyWindow((*list)->Tooltip());
-        list->reset();
-    }
-    separator.reset();
+    // The tooltips belong to the render dialog's window, which outlives the rollout. The
+    // extensions themselves stay until the procedure goes, as their controls may still
+    // receive messages while the dialog is being destroyed.
+    for (const auto& list : {linesetList, objectList, materialList})
+        if (list) DestroyWindow(list->Tooltip());
     dialog = nullptr;
     map = nullptr;
 }

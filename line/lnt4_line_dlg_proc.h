@@ -16,6 +16,7 @@
 #include "line/lineset_rollouts.h"
 
 class ListboxExtension;
+class NotificationRegistration;
 struct NotifyInfo;
 class Lnt4Line;
 class Lnt4Lineset;
@@ -120,7 +121,7 @@ private:
     IParamMap2* userDefinedMap = nullptr;
     int minHeight = 0;
     int shownHalf = 0;
-    bool colorChangeRegistered = false;
+    std::unique_ptr<NotificationRegistration> colorChange;
 };
 
 // Forgets what every main rollout remembers: panel height, shown half and the "Update
