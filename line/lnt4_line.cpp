@@ -11,9 +11,12 @@
 #include "frame/sub_object_editor.h"
 #include "host/base/system.h"
 #include "host/core/interface.h"
+#include "host/pb2/auto_rollouts.h"
 #include "host/pb2/iparam_block2.h"
 #include "host/pb2/param_block_desc2.h"
 #include "host/plugin/superclass_ids.h"
+#include "host/ref/hold.h"
+#include "host/ref/ref_message_suspend.h"
 #include "host/scene/inode.h"
 #include "host/shade/mtl.h"
 #include "host/shade/mtl_list.h"
@@ -21,6 +24,7 @@
 #include "line/line_render_state.h"
 #include "line/lnt4_fileout.h"
 #include "line/lnt4_frame_render_info.h"
+#include "line/lnt4_line_dlg_proc.h"
 #include "line/lnt4_lineset.h"
 #include "line/modeless_check_abort_callback.h"
 #include "line/render_drivers.h"
@@ -148,7 +152,9 @@ void* CDescLnt4Line::Create(BOOL /*loading*/) {
 
 Lnt4Line::Lnt4Line() : Lnt4BlockObjectOf<Effect>(*GetLnt4LineDesc()) {}
 
-Lnt4Line::~Lnt4Line() = default;
+Lnt4Line::~Lnt4Line() {
+    if (dialogProc) dialogProc->ForgetLine();
+}
 
 BaseInterface* Lnt4Line::GetInterface(Interface_ID id) {
     if (id == LNT4_LINE_INTERFACE_ID) return static_cast<Lnt4LineInterface*>(this);
@@ -165,13 +171,19 @@ RefResult Lnt4Line::NotifyRefChanged(const Interval& /*changeInt*/, RefTargetHan
     IParamBlock2* block = GetParamBlock(0);
     const bool fromBlock = block && hTarget == block;
     if (message == REFMSG_CHANGE && fromBlock) {
-        blockDesc0.InvalidateUI(block->LastNotifyParamID());
-        if (dialogProc && block->LastNotifyParamID() == line_linesets)
-            SelectLineset(std::min(GetLinesetCount() - 1, selectedLineset));
+        const ParamID changed = block->LastNotifyParamID();
+        blockDesc0.InvalidateUI(changed);
+        if (!dialogProc) return REF_SUCCEED;
+        if (changed == line_animationEnable)
+            dialogProc->Update(GetCOREInterface()->GetTime());
+        else if (changed == line_lineSizeType)
+            dialogProc->UpdateLineSizeRadios();
+        else if (changed == line_linesets)
+            RefreshLinesetListAndSelection();
     } else if (message == REFMSG_SUBANIM_STRUCTURE_CHANGED) {
         // An emptied entry of "linesets": the open rollout's list follows.
         if (fromBlock) {
-            if (dialogProc) SelectLineset(std::min(GetLinesetCount() - 1, selectedLineset));
+            if (dialogProc) RefreshLinesetListAndSelection();
         } else {
             NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE);
         }
@@ -235,6 +247,35 @@ void Lnt4Line::SetLineSizeType(TimeValue t, int value) {
 
 void Lnt4Line::SelectLineset(int index) {
     selectedLineset = GetLineset(index) ? index : -1;
+    if (!dialogProc) return;
+    {
+        SuspendAll suspendUndo;
+        RefMsgSuspend suspendMessages;
+        dialogProc->ShowLinesetRollouts(AsLineset(GetLineset(selectedLineset)));
+    }
+    dialogProc->Update(GetCOREInterface()->GetTime());
+    dialogProc->FillObjectList();
+    dialogProc->FillMaterialList();
+}
+
+void Lnt4Line::RefreshLinesetListAndSelection() {
+    SelectLineset(std::min(GetLinesetCount() - 1, selectedLineset));
+    if (dialogProc) dialogProc->FillLinesetList();
+}
+
+EffectParamDlg* Lnt4Line::CreateParamDialog(IRendParams* ip) {
+    IAutoEParamDlg* dlg = GetLnt4LineDesc()->CreateParamDialogs(ip, this);
+    IParamMap2* map = dlg && dlg->NumMaps() > 0 ? dlg->GetMap(0) : nullptr;
+    if (map && map->GetHWnd()) {
+        auto* proc = new Lnt4LineDlgProc(this, ip);  // the map deletes it through DeleteThis
+        dialogProc = proc;
+        map->SetUserDlgProc(proc);
+        // The dialog exists before its procedure is installed, so its opening runs here.
+        proc->DlgProc(map->GetTime(), map, map->GetHWnd(), WM_INITDIALOG, 0, 0);
+    }
+    SelectLineset(selectedLineset);
+    GetLnt4LineDesc()->RestoreRolloutState();
+    return dlg;
 }
 
 Lnt4Lib::LineEffect* Lnt4Line::GetLineEffect() {

@@ -18,6 +18,8 @@
 
 class Bitmap;
 class CheckAbortCallback;
+class EffectParamDlg;
+class IRendParams;
 class Lnt4Fileout;
 class Lnt4LineDlgProc;
 class Lnt4RefMap;
@@ -72,6 +74,8 @@ public:
     void RefDeleted() override;
     void RefDeletedUndoRedo() override;
     void Apply(TimeValue t, Bitmap* bm, RenderGlobalContext* gc, CheckAbortCallback* cb) override;
+    // The automatic rollout of the main block, run by Lnt4LineDlgProc.
+    EffectParamDlg* CreateParamDialog(IRendParams* ip) override;
 
     // "linesets": every entry, read at time 0, empty ones and other classes included, so
     // that an entry's position is its line-set index.
@@ -83,11 +87,14 @@ public:
     int GetLineSizeType(TimeValue t);
     void SetLineSizeType(TimeValue t, int value);
 
-    // Remembers the index when a line set is there, else -1.
+    // Remembers the index when a line set is there, else -1. An open rollout then shows
+    // that line set's rollouts below it and refreshes its controls and lists.
     void SelectLineset(int index);
     int GetSelectedLineset() const { return selectedLineset; }
     // The open rollout's procedure; null while the rollout is closed.
     Lnt4LineDlgProc* GetDialogProc() { return dialogProc; }
+    // Set by the rollout's procedure while it is open.
+    void SetDialogProc(Lnt4LineDlgProc* proc) { dialogProc = proc; }
 
     // The cached engine object, made on first use for the current frame render info.
     Lnt4Lib::LineEffect* GetLineEffect();
@@ -112,6 +119,8 @@ public:
     int removeUnusedMtls() override;
 
 private:
+    // The open rollout follows a change of "linesets".
+    void RefreshLinesetListAndSelection();
     // A line set among "linesets" that lists an object or a material.
     bool HasTargetLineset();
 

@@ -18,6 +18,8 @@
 #include "host/shade/mtl.h"
 #include "line/lineset_rollouts.h"
 #include "line/lnt4_brush.h"
+#include "line/lnt4_line.h"
+#include "line/lnt4_line_dlg_proc.h"
 #include "line/lnt4_line_reduction.h"
 #include "line/lnt4_lineset_basic_dlg_proc.h"
 #include "line/lnt4_lineset_blocks.h"
@@ -381,11 +383,15 @@ std::vector<Lnt4Brush*> Lnt4Lineset::GetBrushes(int half, TimeValue t) {
 }
 
 void Lnt4Lineset::RefreshOwnerObjectLists() {
-    // The line effect's main rollout lists follow here once it exists.
+    for (ReferenceTarget* owner : FindOwnerLineEffects(this))
+        if (Lnt4LineDlgProc* proc = static_cast<Lnt4Line*>(owner)->GetDialogProc())
+            proc->RefreshObjectList();
 }
 
 void Lnt4Lineset::RefreshOwnerMaterialLists() {
-    // The line effect's main rollout lists follow here once it exists.
+    for (ReferenceTarget* owner : FindOwnerLineEffects(this))
+        if (Lnt4LineDlgProc* proc = static_cast<Lnt4Line*>(owner)->GetDialogProc())
+            proc->RefreshMaterialList();
 }
 
 IParamMap2* Lnt4Lineset::GetEmbeddedBrushRolloutMap() {

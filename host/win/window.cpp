@@ -478,6 +478,16 @@ HWND GetDlgItem(HWND dialog, int id) {
     return nullptr;
 }
 
+HWND GetWindow(HWND window, UINT command) {
+    if (!IsWindow(window)) return nullptr;
+    if (command == GW_CHILD) return window->Children().empty() ? nullptr : window->Children()[0];
+    if (command != GW_HWNDNEXT || window->Parent() == nullptr) return nullptr;
+    const auto& siblings = window->Parent()->Children();
+    for (std::size_t i = 0; i + 1 < siblings.size(); ++i)
+        if (siblings[i] == window) return siblings[i + 1];
+    return nullptr;
+}
+
 int GetDlgCtrlID(HWND window) {
     return IsWindow(window) && (window->Style() & WS_CHILD) != 0 ? window->Id() : 0;
 }

@@ -176,6 +176,11 @@ HWND GetParent(HWND window);
 // Whether `window` is a descendant of `parent` through child links.
 BOOL IsChild(HWND parent, HWND window);
 HWND GetDlgItem(HWND dialog, int id);
+// GW_CHILD: the first child; GW_HWNDNEXT: the next sibling (creation order). Null at the end,
+// for a missing window or another command.
+constexpr UINT GW_HWNDNEXT = 2;
+constexpr UINT GW_CHILD = 5;
+HWND GetWindow(HWND window, UINT command);
 int GetDlgCtrlID(HWND window);
 // The first live top-level window with that class (and text, when given).
 HWND FindWindowW(LPCWSTR className, LPCWSTR windowName);

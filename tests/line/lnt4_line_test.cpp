@@ -208,8 +208,10 @@ TEST_F(LineEffectTest, UnknownInterfaceFunctionsAnswerNoSuchFunction) {
     auto* fp = static_cast<FPInterface*>(line->GetInterface(LNT4_LINE_INTERFACE_ID));
     ASSERT_NE(fp, nullptr);
     EXPECT_EQ(fp->GetDesc()->InternalName(), std::wstring(L"Lnt4Line"));
-    FPValue result;
-    EXPECT_EQ(fp->Dispatch(2, 0, result, nullptr), FPS_NO_SUCH_FUNCTION);
+    for (FunctionID id : {FunctionID(2), FunctionID(-1)}) {
+        FPValue result;
+        EXPECT_EQ(fp->Dispatch(id, 0, result, nullptr), FPS_NO_SUCH_FUNCTION);
+    }
     EXPECT_EQ(line->GetInterface(Interface_ID(1, 2)), nullptr);
     EXPECT_EQ(line->GetInterface(FPMIXININTERFACE_ID), fp);
     EXPECT_EQ(fp->GetInterface(FPINTERFACE_ID), fp);

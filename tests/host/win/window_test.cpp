@@ -240,9 +240,15 @@ TEST_F(WindowTest, ControlsAreFoundByIdAndParent) {
     EXPECT_EQ(GetDlgCtrlID(dialog), 0);
     EXPECT_EQ(GetParent(a), dialog);
     EXPECT_EQ(GetParent(dialog), nullptr);
+    HWND c = Child(dialog, 1003);
+    EXPECT_EQ(GetWindow(dialog, GW_CHILD), a);
+    EXPECT_EQ(GetWindow(a, GW_HWNDNEXT), b);
+    EXPECT_EQ(GetWindow(c, GW_HWNDNEXT), nullptr);
+    EXPECT_EQ(GetWindow(a, GW_CHILD), nullptr);
     DestroyWindow(a);
     EXPECT_EQ(GetDlgItem(dialog, 1001), nullptr);
-    EXPECT_EQ(dialog->Children(), std::vector<HWND>{b});
+    EXPECT_EQ(dialog->Children(), (std::vector<HWND>{b, c}));
+    EXPECT_EQ(GetWindow(dialog, GW_CHILD), b);
 }
 
 TEST_F(WindowTest, TextIsCutToTheBuffer) {
