@@ -167,10 +167,6 @@ TEST_F(MainRolloutTest, ReopeningShowsTheListWithTheRememberedCurrentLineset) {
 TEST_F(MainRolloutTest, TheAttributeRolloutBelowShowsTheCurrentLineset) {
     Open();
     AddLinesets(2);
-    if (!host::FindDialogTemplate(ModuleInstanceHandle, Proc::UserDefinedDialogId)) {
-        EXPECT_EQ(DlgProc()->GetUserDefinedMap(), nullptr);
-        GTEST_SKIP() << "the attribute's dialog is not in this build";
-    }
     IRollupWindow* rollup = host::RenderEffectsParams()->GetIRollup();
     IParamMap2* map = DlgProc()->GetUserDefinedMap();
     ASSERT_NE(map, nullptr);
@@ -187,7 +183,8 @@ TEST_F(MainRolloutTest, TheAttributeRolloutBelowShowsTheCurrentLineset) {
     SendMessageW(Item(Proc::LinesetListId), LB_SETSEL, TRUE, -1);
     Click(Proc::DeleteLinesetId);
     EXPECT_EQ(DlgProc()->GetUserDefinedMap(), nullptr);
-    EXPECT_EQ(rollup->GetNumPanels(), panels - 1);
+    // Without a line set the main rollout stands alone.
+    EXPECT_EQ(rollup->GetNumPanels(), 1);
 }
 
 TEST_F(MainRolloutTest, ButtonImagesFollowTheInterfaceColours) {
