@@ -22,6 +22,7 @@
 #include "host/scene/mesh.h"
 #include "host/scene/object.h"
 #include "host/scene/scene.h"
+#include "host/shade/atmospheric.h"
 #include "host/shade/mtl.h"
 #include "host/shade/std_mtl.h"
 #include "host/shade/texmap.h"
@@ -328,6 +329,8 @@ RenderResult RunRender(const FrameSource& source, const RenderOptions& options) 
             ctx.inMtlEdit = source.mtlEditor ? TRUE : FALSE;
             ctx.renderElementMgr = mgr;
             ctx.antialias = options.supersample ? TRUE : FALSE;
+            ctx.envMap = options.envMap;
+            ctx.atmos = options.atmos;
             ShadingSettings settings;
             settings.threadCount = options.threadCount;
             settings.supersample = options.supersample;
@@ -382,9 +385,14 @@ RenderResult RunRender(const FrameSource& source, const RenderOptions& options) 
             std::set<MtlBase*> seen;
             for (int i = 0; i < ctx.NumRenderInstances(); ++i)
                 CollectMtlBases(ctx.GetRenderInstance(i)->mtl, mtlBases, seen);
+            CollectMtlBases(options.envMap, mtlBases, seen);
             for (MtlBase* m : mtlBases) {
                 Interval valid = FOREVER;
                 m->Update(t, valid);
+            }
+            if (options.atmos) {
+                Interval valid = FOREVER;
+                options.atmos->Update(t, valid);
             }
 
             void* param = options.withContext ? static_cast<RenderGlobalContext*>(&ctx) : nullptr;

@@ -4,10 +4,10 @@
 //
 //   20 (pre render), then per frame:
 //     render instances built (every one with a material), Update on every reachable
-//     material and map (main thread), 22 (context), 93, map building, 94 (context),
-//     shading on the render threads, 23 (context; element backgrounds), Apply on every
-//     active effect of the effect list in list order, then the abort question again (an
-//     abort asked for by then ends the render as not completed, that frame not done);
+//     material and map, the environment map and the atmosphere (main thread), 22 (context), 93, map
+//     building, 94 (context), shading on the render threads, 23 (context; element backgrounds),
+//     Apply on every active effect of the effect list in list order, then the abort question again
+//     (an abort asked for by then ends the render as not completed, that frame not done);
 //   21 (post render), also after an abort.
 //
 // Nothing is broadcast while render threads run.
@@ -21,9 +21,11 @@
 #include "host/base/max_types.h"
 #include "host/render/bitmap.h"
 
+class Atmospheric;
 class CheckAbortCallback;
 class INode;
 class Mtl;
+class Texmap;
 
 namespace host {
 
@@ -45,6 +47,11 @@ struct RenderOptions {
     // none (the window-less path).
     bool withContext = true;
     BMM_Color_fl background;  // transparent black
+    // The render's environment map (seen where no surface is hit, and by materials
+    // through their shade contexts) and atmosphere (shading every ray); both borrowed,
+    // both optional. They are updated with the materials.
+    Texmap* envMap = nullptr;
+    Atmospheric* atmos = nullptr;
     Color ambient{0.1f, 0.1f, 0.1f};
     // Without a light in the scene the render uses one directional light from the camera.
     bool defaultLight = true;

@@ -14,8 +14,10 @@
 #include "host/render/render_instance.h"
 #include "host/scene/inode.h"
 #include "host/scene/mesh.h"
+#include "host/shade/atmospheric.h"
 #include "host/shade/mtl.h"
 #include "host/shade/shade_context.h"
+#include "host/shade/texmap.h"
 
 namespace host {
 
@@ -30,6 +32,9 @@ struct ViewInstance {
     // -1 when objToCam mirrors (negative scale, a mirror view): corner order then runs the
     // other way round, so the geometric normal is turned back outwards.
     float handedness = 1.0f;
+    // The render's atmosphere shades this instance: its node applies atmospherics and its
+    // material does not refuse them.
+    bool atmosphere = false;
 };
 
 // Everything the render threads share; read-only while they run.
@@ -72,6 +77,14 @@ public:
 private:
     const RayCaster& caster;
 };
+
+// A screen position as a fraction of the view (v up) and the size of one pixel.
+void ViewScreenUV(const RenderView& v, const Point2& screen, Point2& uv, Point2& duv) {
+    float w = static_cast<float>(std::max(v.width, 1));
+    float h = static_cast<float>(std::max(v.height, 1));
+    uv = Point2(screen.x / w, 1.0f - screen.y / h);
+    duv = Point2(1.0f / w, 1.0f / h);
+}
 
 // Where a ray through a screen position meets the plane of a hit triangle, and the
 // barycentric weights there (they may lie outside the triangle).
@@ -128,6 +141,7 @@ public:
             shadingNormal = -shadingNormal;
         }
         overrideNormal = false;
+        curveKnown = false;
         mode = SCMODE_NORMAL;
         shadow = TRUE;
         xshadeID = 0;
@@ -175,13 +189,22 @@ public:
     }
     Box3 ObjectBox() override { return inst->instance->obBox; }
     void ScreenUV(Point2& uv, Point2& duv) override {
-        float w = static_cast<float>(std::max(scene.view->width, 1));
-        float h = static_cast<float>(std::max(scene.view->height, 1));
-        uv = Point2(screenPos.x / w, 1.0f - screenPos.y / h);
-        duv = Point2(1.0f / w, 1.0f / h);
+        ViewScreenUV(*scene.view, screenPos, uv, duv);
     }
     IPoint2 ScreenCoord() override { return pixel; }
     Point2 SurfacePtScreen() override { return screenPos; }
+    // How fast the shading normal turns between this pixel and its neighbours: the
+    // length of the normal's change over one pixel across and one down, together.
+    float Curve() override {
+        if (!curveKnown) {
+            Point3 n = InterpolatedNormal(bary);
+            Point3 ax = InterpolatedNormal(bary + baryDx) - n;
+            Point3 ay = InterpolatedNormal(bary + baryDy) - n;
+            curve = std::sqrt(DotProd(ax, ax) + DotProd(ay, ay));
+            curveKnown = true;
+        }
+        return curve;
+    }
     Point3 UVW(int channel) override { return Interpolate(channel, bary); }
     Point3 DUVW(int channel) override {
         Point3 a = Interpolate(channel, bary + baryDx) - Interpolate(channel, bary);
@@ -189,12 +212,48 @@ public:
         return {std::fabs(a.x) + std::fabs(b.x), std::fabs(a.y) + std::fabs(b.y),
                 std::fabs(a.z) + std::fabs(b.z)};
     }
+    // Camera-space change of the point per unit of u, v and w of the channel, from the
+    // face's corners; w runs along the face normal. Zero for a channel the face lacks.
+    void DPdUVW(Point3 dP[3], int channel) override {
+        dP[0] = dP[1] = dP[2] = Point3();
+        Point3 t[3];
+        if (!CornerUVW(channel, t)) return;
+        Point3 c[3];
+        Corners(c);
+        Point3 e1 = c[1] - c[0], e2 = c[2] - c[0];
+        Point3 d1 = t[1] - t[0], d2 = t[2] - t[0];
+        float det = d1.x * d2.y - d2.x * d1.y;
+        if (std::fabs(det) < 1e-20f) return;
+        dP[0] = (e1 * d2.y - e2 * d1.y) / det;
+        dP[1] = (e2 * d1.x - e1 * d2.x) / det;
+        dP[2] = geomNormal;
+    }
+    // Unit bump directions of two of the channel's axes (AXIS_UV: u and v, AXIS_VW: v
+    // and w, AXIS_WU: w and u); 0 when the face has no usable mapping.
+    int BumpBasisVectors(Point3 dP[2], int axis, int channel) override {
+        Point3 d[3];
+        DPdUVW(d, channel);
+        if (Length(d[0]) == 0.0f || Length(d[1]) == 0.0f) {
+            dP[0] = dP[1] = Point3();
+            return 0;
+        }
+        const int first = axis >= 0 && axis <= 2 ? axis : 0;
+        dP[0] = Normalize(d[first]);
+        dP[1] = Normalize(d[(first + 1) % 3]);
+        return 1;
+    }
     float RayDiam() override { return Length(DP()); }
+    // The render's environment map along the view when it has one, else the background.
     void GetBGColor(Color& bgcol, Color& transp, BOOL /*fogBG*/) override {
         const BMM_Color_fl& b = scene.settings->background;
-        bgcol = Color(b.r, b.g, b.b);
         float t = 1.0f - b.a;
         transp = Color(t, t, t);
+        if (scene.gc && scene.gc->envMap) {
+            AColor e = EvalGlobalEnvironMap(V());
+            bgcol = Color(e.r, e.g, e.b);
+            return;
+        }
+        bgcol = Color(b.r, b.g, b.b);
     }
     float CamNearRange() override { return scene.gc ? scene.gc->nearRange : 0.0f; }
     float CamFarRange() override { return scene.gc ? scene.gc->farRange : 0.0f; }
@@ -221,18 +280,37 @@ public:
     }
 
 private:
-    Point3 Interpolate(int channel, const Point3& w) {
+    void Corners(Point3 c[3]) const {
         Mesh* mesh = inst->instance->mesh;
-        if (!mesh->mapSupport(channel)) return Point3();
+        const Face& f = mesh->faces[static_cast<std::size_t>(face)];
+        for (int k = 0; k < 3; ++k)
+            c[k] = mesh->getVert(static_cast<int>(f.v[k])) * inst->objToCam;
+    }
+    bool CornerUVW(int channel, Point3 t[3]) const {
+        Mesh* mesh = inst->instance->mesh;
+        if (!mesh->mapSupport(channel)) return false;
         const MeshMap* map = mesh->Map(channel);
-        if (!map || static_cast<std::size_t>(face) >= map->tf.size()) return Point3();
+        if (!map || static_cast<std::size_t>(face) >= map->tf.size()) return false;
         const TVFace& tf = map->tf[static_cast<std::size_t>(face)];
-        Point3 r;
         for (int k = 0; k < 3; ++k) {
-            if (tf.t[k] >= map->tv.size()) return Point3();
-            r += map->tv[tf.t[k]] * w[k];
+            if (tf.t[k] >= map->tv.size()) return false;
+            t[k] = map->tv[tf.t[k]];
         }
-        return r;
+        return true;
+    }
+    // The shading normal at barycentric weights w, turned to the viewer like Normal.
+    Point3 InterpolatedNormal(const Point3& w) const {
+        Point3 n;
+        for (int k = 0; k < 3; ++k)
+            n += inst->instance->GetFaceVertNormal(face, k) * w[k];
+        if (Length(n) == 0.0f) return shadingNormal;
+        n = Normalize(n);
+        return backFace ? -n : n;
+    }
+    Point3 Interpolate(int channel, const Point3& w) const {
+        Point3 t[3];
+        if (!CornerUVW(channel, t)) return Point3();
+        return t[0] * w[0] + t[1] * w[1] + t[2] * w[2];
     }
 
     const ViewScene& scene;
@@ -252,10 +330,71 @@ private:
     Point3 shadingNormal;
     Point3 normalOverride;
     bool overrideNormal = false;
+    bool curveKnown = false;
+    float curve = 0.0f;
     IPoint2 pixel;
     Point2 screenPos;
     float ior = 1.0f;
 };
+
+// The shade context of a ray that hits nothing: the environment map and the atmosphere
+// see the view direction, the pixel and the render's camera frames.
+class BackgroundShadeContext final : public ShadeContext {
+public:
+    explicit BackgroundShadeContext(const ViewScene& s) : scene(s) {
+        globContext = s.gc;
+        ambientLight = s.settings->ambient;
+    }
+    void Set(const Point3& origin, const Point3& dir, int px, int py, const Point2& screen) {
+        from = origin;
+        viewDir = Normalize(dir);
+        overrideView = false;
+        pixel = IPoint2(px, py);
+        screenPos = screen;
+        ClearCache();
+        ResetOutput(0);
+    }
+
+    BOOL InMtlEditor() override { return scene.settings->inMtlEditor ? TRUE : FALSE; }
+    int ProjType() override { return scene.view->projType; }
+    TimeValue CurTime() override { return scene.gc ? scene.gc->time : 0; }
+    Point3 V() override { return overrideView ? viewOverride : viewDir; }
+    void SetView(Point3 v) override {
+        viewOverride = v;
+        overrideView = true;
+    }
+    Point3 OrigView() override { return viewDir; }
+    Point3 P() override { return from; }
+    void ScreenUV(Point2& uv, Point2& duv) override {
+        ViewScreenUV(*scene.view, screenPos, uv, duv);
+    }
+    IPoint2 ScreenCoord() override { return pixel; }
+    Point2 SurfacePtScreen() override { return screenPos; }
+    Point3 PointTo(const Point3& q, RefFrame ito) override {
+        return ito == REF_WORLD ? q * scene.camToWorld : q;
+    }
+    Point3 VectorTo(const Point3& q, RefFrame ito) override {
+        return ito == REF_WORLD ? scene.camToWorld.VectorTransform(q) : q;
+    }
+    Point3 PointFrom(const Point3& q, RefFrame ifrom) override {
+        return ifrom == REF_WORLD ? q * scene.view->worldToCam : q;
+    }
+    Point3 VectorFrom(const Point3& q, RefFrame ifrom) override {
+        return ifrom == REF_WORLD ? scene.view->worldToCam.VectorTransform(q) : q;
+    }
+
+private:
+    const ViewScene& scene;
+    Point3 from;
+    Point3 viewDir;
+    Point3 viewOverride;
+    bool overrideView = false;
+    IPoint2 pixel;
+    Point2 screenPos;
+};
+
+// How far the atmosphere is shaded along a ray that hits nothing.
+constexpr float BackgroundDistance = 1.0e8f;
 
 // The camera-space ray through a screen position.
 void ScreenRay(const RenderView& v, float sx, float sy, Point3& origin, Point3& dir) {
@@ -300,14 +439,40 @@ struct Sample {
     std::vector<AColor> elements;
 };
 
-void ShadeSample(const ViewScene& s, RenderShadeContext& sc, int px, int py, float sx, float sy,
-                 Sample& out) {
+// A ray that hits nothing shows the environment map (else the background colour) with
+// the background's alpha, seen through the atmosphere.
+void ShadeBackground(const ViewScene& s, BackgroundShadeContext& bc, const Point3& origin,
+                     const Point3& dir, int px, int py, float sx, float sy, Sample& out) {
+    const BMM_Color_fl& b = s.settings->background;
+    out.color = b;
+    RenderGlobalContext* gc = s.gc;
+    if (!gc || (!gc->envMap && !gc->atmos)) return;
+    bc.Set(origin, dir, px, py, Point2(sx, sy));
+    Color c(b.r, b.g, b.b);
+    if (gc->envMap) {
+        AColor e = bc.EvalGlobalEnvironMap(bc.V());
+        c = Color(e.r, e.g, e.b);
+    }
+    float alpha = b.a;
+    if (gc->atmos) {
+        Color t(1.0f - alpha, 1.0f - alpha, 1.0f - alpha);
+        gc->atmos->Shade(bc, origin, origin + Normalize(dir) * BackgroundDistance, c, t, TRUE);
+        alpha = std::clamp(1.0f - (t.r + t.g + t.b) / 3.0f, 0.0f, 1.0f);
+    }
+    out.color = {c.r, c.g, c.b, alpha};
+}
+
+void ShadeSample(const ViewScene& s, RenderShadeContext& sc, BackgroundShadeContext& bc, int px,
+                 int py, float sx, float sy, Sample& out) {
     Point3 origin, dir;
     ScreenRay(*s.view, sx, sy, origin, dir);
     float tMin = s.view->projType == 0 ? s.view->hither : -1.0e30f;
     RayHit hit = s.caster->Intersect(origin, dir, tMin, s.view->yon);
     out.hit = hit.triangle >= 0;
-    if (!out.hit) return;
+    if (!out.hit) {
+        ShadeBackground(s, bc, origin, dir, px, py, sx, sy, out);
+        return;
+    }
     const RayTriangle& tri = s.caster->Triangle(hit.triangle);
     Point3 point = origin + dir * hit.t;
     Point3 bary(1.0f - hit.u - hit.v, hit.u, hit.v);
@@ -315,9 +480,10 @@ void ShadeSample(const ViewScene& s, RenderShadeContext& sc, int px, int py, flo
     PlanePoint dy = OnPlane(s, tri, sx, sy + 1.0f, point, bary);
     Point3 view = s.view->projType == 0 ? point : dir;
     sc.Set(tri.instance, tri.face, point, view, bary, dx, dy, px, py, Point2(sx, sy));
-    Mtl* mtl = s.instances[static_cast<std::size_t>(tri.instance)].instance->mtl;
-    if (mtl) mtl->Shade(sc);
-    const ShadeOutput& o = sc.out;
+    const ViewInstance& vi = s.instances[static_cast<std::size_t>(tri.instance)];
+    if (Mtl* mtl = vi.instance->mtl) mtl->Shade(sc);
+    ShadeOutput& o = sc.out;
+    if (vi.atmosphere) s.gc->atmos->Shade(sc, origin, point, o.c, o.t, FALSE);
     float alpha = 1.0f - (o.t.r + o.t.g + o.t.b) / 3.0f;
     out.color = {o.c.r, o.c.g, o.c.b, std::clamp(alpha, 0.0f, 1.0f)};
     out.elements.assign(static_cast<std::size_t>(o.NElementVals()), AColor(0, 0, 0, 0));
@@ -335,6 +501,7 @@ void ShadeRows(const ViewScene& s, std::atomic<int>& nextRow, Bitmap* output,
                const std::vector<Bitmap*>& elements, ThreadFailure& failure) {
     try {
         RenderShadeContext sc(s);
+        BackgroundShadeContext bc(s);
         const RenderView& v = *s.view;
         std::vector<BMM_Color_fl> row(static_cast<std::size_t>(v.width));
         std::vector<std::vector<BMM_Color_fl>> elementRows(elements.size());
@@ -364,8 +531,8 @@ void ShadeRows(const ViewScene& s, std::atomic<int>& nextRow, Bitmap* output,
                     for (int gx = 0; gx < grid; ++gx) {
                         float sx = static_cast<float>(x) + (static_cast<float>(gx) + 0.5f) / grid;
                         float sy = static_cast<float>(y) + (static_cast<float>(gy) + 0.5f) / grid;
-                        ShadeSample(s, sc, x, y, sx, sy, sample);
-                        const BMM_Color_fl& c = sample.hit ? sample.color : s.settings->background;
+                        ShadeSample(s, sc, bc, x, y, sx, sy, sample);
+                        const BMM_Color_fl& c = sample.color;
                         sum.r += c.r * weight;
                         sum.g += c.g * weight;
                         sum.b += c.b * weight;
@@ -449,7 +616,10 @@ ShadingResult ShadeView(RenderGlobalContext& gc, const RenderView& view,
         vi.handedness = DotProd(Cross(r0, r1), r2) < 0.0f ? -1.0f : 1.0f;
         if (!inst->mesh || (inst->flags & (INST_HIDE | INST_CLIP)) != 0 || i == view.skipInstance)
             continue;
-        if (INode* node = inst->GetINode()) {
+        INode* node = inst->GetINode();
+        vi.atmosphere = gc.atmos != nullptr && (!node || node->ApplyAtmospherics()) &&
+                        (!inst->mtl || (inst->mtl->Requirements(-1) & MTLREQ_NOATMOS) == 0);
+        if (node) {
             BOOL visible =
                 view.secondary ? node->GetSecondaryVisibility() : node->GetPrimaryVisibility();
             if (!visible) continue;

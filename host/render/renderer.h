@@ -42,7 +42,9 @@ struct ShadingSettings {
     int threadCount = 1;
     bool supersample = false;  // a fixed 2 x 2 grid per pixel
     bool inMtlEditor = false;
-    BMM_Color_fl background;  // where no surface is hit
+    // Where no surface is hit: the colour when the render has no environment map, and
+    // the alpha always.
+    BMM_Color_fl background;
     Color ambient{0.1f, 0.1f, 0.1f};
     std::vector<SceneLight> worldLights;  // world space; every instance sees every light
 };

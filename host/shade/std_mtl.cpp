@@ -6,6 +6,8 @@
 
 #include "host/base/matrix3.h"
 #include "host/ref/remap_dir.h"
+#include "host/render/render_element.h"
+#include "host/shade/illum_params.h"
 #include "host/shade/light_desc.h"
 #include "host/shade/shade_context.h"
 
@@ -209,15 +211,39 @@ void StdMat::Shade(ShadeContext& sc) {
         }
     }
 
-    Color c = amb * ambLight + diff * diffLight;
-    if (selfIllumColorOn)
-        c += selfIllumColor;
-    else
-        c = c * (1.0f - selfIllum) + diff * selfIllum;
-    c += specular * specLight * shinStr;
+    const float lit = selfIllumColorOn ? 1.0f : 1.0f - selfIllum;
+    const Color ambOut = amb * ambLight * lit;
+    const Color diffOut = diff * diffLight * lit;
+    const Color selfOut = selfIllumColorOn ? selfIllumColor : diff * selfIllum;
+    const Color specOut = specular * specLight * shinStr;
+    const Color c = ambOut + diffOut + selfOut + specOut;
 
     sc.out.c = c * opacity;
     sc.out.t = transp;
+
+    if (sc.NRenderElements() > 0) {
+        IllumParams ip;
+        ip.pMtl = this;
+        ip.N = n;
+        ip.V = v;
+        ip.finalOpac = opacity;
+        ip.ambIllumOut = ambOut;
+        ip.diffIllumOut = diffOut;
+        ip.diffIllumIntens = (diffLight.r + diffLight.g + diffLight.b) / 3.0f;
+        ip.selfIllumOut = selfOut;
+        ip.specIllumOut = specOut;
+        ip.finalC = sc.out.c;
+        ip.finalT = sc.out.t;
+        PostIllumElements(sc, ip);
+    }
+}
+
+void PostIllumElements(ShadeContext& sc, IllumParams& ip) {
+    const int n = sc.NRenderElements();
+    for (int i = 0; i < n; ++i) {
+        auto* e = dynamic_cast<MaxRenderElement*>(sc.GetRenderElement(i));
+        if (e != nullptr && e->IsEnabled()) e->PostIllum(sc, ip);
+    }
 }
 
 StdMat* NewDefaultStdMat() {

@@ -12,6 +12,8 @@
 #include "host/shade/mtl.h"
 #include "host/shade/texmap.h"
 
+class IllumParams;
+
 class StdMat : public Mtl {
 public:
     // Sub-map slots.
@@ -83,7 +85,9 @@ public:
     // self-illumination colour); then the highlight Σ lights (colour × (N·H)^exponent)
     // × specular colour × level, with exponent 2^(glossiness × 10). The colour is
     // premultiplied by the opacity; transparency is 1 - opacity. A shadow-mode call
-    // gives only the transparency.
+    // gives only the transparency. Then every enabled render element of the render gets
+    // PostIllum with the lighting outputs (ambient, diffuse, self-illumination and
+    // specular, each as it enters the colour, before the opacity).
     void Shade(ShadeContext& sc) override;
     // The highlight exponent for a glossiness value.
     static float GlossExponent(float glossiness);
@@ -104,6 +108,10 @@ private:
     Texmap* maps[2] = {nullptr, nullptr};
     BOOL mapOn[2] = {TRUE, TRUE};
 };
+
+// Hands a material's lighting to every enabled render element of sc's render, in
+// element order (what non-toon materials do after their shading).
+void PostIllumElements(ShadeContext& sc, IllumParams& ip);
 
 // A new standard material with the host's defaults, no name and no dependents; it
 // belongs to whoever references it.

@@ -358,3 +358,65 @@ TEST_F(RenderLoopTest, MaterialEditorSampleIsMarkedAndGetsNoEffects) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RenderLoopTest, EnvironmentAndAtmosphereAreUpdatedWithMaterialsAndReachTheContext) {
+    rendertest::DirectionMap env;
+    rendertest::HalfFog fog;
+    env.onUpdate = [this](TimeValue t) { recorder.events.push_back("env@" + std::to_string(t)); };
+    fog.onUpdate = [this](TimeValue t) { recorder.events.push_back("atmos@" + std::to_string(t)); };
+    Texmap* envAt22 = nullptr;
+    Atmospheric* atmosAt22 = nullptr;
+    recorder.onNotify = [&](int code, void* param) {
+        if (code != NOTIFY_PRE_RENDERFRAME) return;
+        envAt22 = static_cast<RenderGlobalContext*>(param)->envMap;
+        atmosAt22 = static_cast<RenderGlobalContext*>(param)->atmos;
+    };
+    options.envMap = &env;
+    options.atmos = &fog;
+    box->SetApplyAtmospherics(false);
+    host::RenderResult r = host::RenderScene(options);
+    ASSERT_TRUE(r.completed) << r.error;
+    std::vector<std::string> expected = {"20", "update@0", "env@0", "atmos@0", "22",
+                                         "93", "maps",     "94",    "23",      "21"};
+    EXPECT_EQ(recorder.events, expected);
+    EXPECT_EQ(envAt22, &env);
+    EXPECT_EQ(atmosAt22, &fog);
+
+    EXPECT_EQ(fog.surfaces.load(), 0) << "the box's node turns atmospherics off";
+    EXPECT_NEAR(r.output->Pixel(LoopWidth / 2, LoopHeight / 2).r, 0.2f, 1e-6f);
+    // The corner sees the environment, fogged halfway to white over a transparent
+    // background.
+    BMM_Color_fl corner = r.output->Pixel(0, 0);
+    EXPECT_GT(corner.b, 0.5f);
+    EXPECT_LT(corner.b, 1.0f);
+    EXPECT_EQ(corner.a, 0.5f);
+}
+
+TEST_F(RenderLoopTest, SampleSphereCurvesAsItsNormalsTurnFromPixelToPixel) {
+    constexpr int Size = 64;
+    std::vector<Point3> normals(Size * Size);
+    std::vector<float> curves(Size * Size, -1.0f);
+    auto* sample = new rendertest::CallbackMtl([&](ShadeContext& sc) {
+        IPoint2 at = sc.ScreenCoord();
+        normals[static_cast<std::size_t>(at.y * Size + at.x)] = sc.Normal();
+        curves[static_cast<std::size_t>(at.y * Size + at.x)] = sc.Curve();
+        EXPECT_TRUE(sc.InMtlEditor());
+    });
+    SingleRefMaker hold;
+    hold.SetRef(sample);
+    options.width = options.height = Size;
+    ASSERT_TRUE(host::RenderMtlEditorSample(sample, options).completed);
+    // Away from the pole in the middle, where the sample sphere's normals break.
+    for (auto [x, y] : {std::pair{40, 28}, std::pair{20, 36}, std::pair{26, 22}}) {
+        auto at = [&](int px, int py) { return static_cast<std::size_t>(py * Size + px); };
+        Point3 ax = normals[at(x + 1, y)] - normals[at(x, y)];
+        Point3 ay = normals[at(x, y + 1)] - normals[at(x, y)];
+        float expected = std::sqrt(DotProd(ax, ax) + DotProd(ay, ay));
+        ASSERT_GT(expected, 0.0f);
+        EXPECT_NEAR(curves[at(x, y)], expected, 0.2f * expected) << x << "," << y;
+    }
+}
+
+}  // namespace

@@ -2,6 +2,7 @@
 // Small scenes and recording objects for the render tests.
 
 #include <atomic>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -12,8 +13,10 @@
 #include "host/render/render_effect.h"
 #include "host/render/render_element.h"
 #include "host/scene/mesh.h"
+#include "host/shade/atmospheric.h"
 #include "host/shade/mtl.h"
 #include "host/shade/shade_context.h"
+#include "host/shade/texmap.h"
 
 namespace rendertest {
 
@@ -165,6 +168,61 @@ public:
 
 private:
     std::function<void(TimeValue, Bitmap*, RenderGlobalContext*, CheckAbortCallback*)> apply;
+};
+
+// A material that runs a test's function for every sample (on the render threads) and
+// answers extra requirement bits.
+class CallbackMtl : public Mtl {
+public:
+    explicit CallbackMtl(std::function<void(ShadeContext&)> f, ULONG extraReq = 0)
+        : shade(std::move(f)), req(extraReq) {}
+    void Shade(ShadeContext& sc) override { shade(sc); }
+    ULONG LocalRequirements(int /*subMtlNum*/) override { return req; }
+
+private:
+    std::function<void(ShadeContext&)> shade;
+    ULONG req;
+};
+
+// An environment map that shows the world direction it is looked up in: the colour is
+// the unit world vector's absolute components, alpha 1.
+class DirectionMap : public Texmap {
+public:
+    AColor EvalColor(ShadeContext& sc) override {
+        Point3 w = Normalize(sc.VectorTo(sc.V(), REF_WORLD));
+        return AColor(std::fabs(w.x), std::fabs(w.y), std::fabs(w.z), 1.0f);
+    }
+    void Update(TimeValue t, Interval& /*valid*/) override {
+        if (onUpdate) onUpdate(t);
+    }
+    std::function<void(TimeValue)> onUpdate;
+};
+
+// A fog that halves the colour towards its own and halves the transparency, counting
+// the rays it shades (from any render thread). The ray's ends at one chosen pixel are
+// kept (single-threaded tests only).
+class HalfFog : public Atmospheric {
+public:
+    void Shade(ShadeContext& sc, const Point3& p0, const Point3& p1, Color& color, Color& trans,
+               BOOL isBG) override {
+        (isBG ? background : surfaces).fetch_add(1);
+        if (sc.ScreenCoord() == probePixel && !isBG) {
+            probeStart = p0;
+            probeEnd = p1;
+        }
+        color = color * 0.5f + fog * 0.5f;
+        trans = trans * 0.5f;
+    }
+    void Update(TimeValue t, Interval& /*valid*/) override {
+        if (onUpdate) onUpdate(t);
+    }
+    Color fog{1.0f, 1.0f, 1.0f};
+    std::atomic<int> surfaces{0};
+    std::atomic<int> background{0};
+    IPoint2 probePixel{-1, -1};
+    Point3 probeStart;
+    Point3 probeEnd;
+    std::function<void(TimeValue)> onUpdate;
 };
 
 }  // namespace rendertest

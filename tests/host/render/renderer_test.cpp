@@ -9,6 +9,10 @@
 #include "host/core/interface.h"
 #include "host/core/render_state.h"
 #include "host/render/host_render_context.h"
+#include "host/render/render_element.h"
+#include "host/shade/illum_params.h"
+#include "host/shade/std_mtl.h"
+#include "host/shade/uv_gen.h"
 #include "render_test_scene.h"
 
 namespace {
@@ -198,6 +202,189 @@ TEST_F(RendererTest, AThrowingMaterialEndsTheRenderWithItsText) {
     EXPECT_EQ(r.error, "bad material");
 }
 
+// What a shade context answered at one pixel.
+struct RendererQueries {
+    Point3 dpdx, dpdy, duvw, duvwMissing;
+    Point3 dPdUVW[3];
+    Point3 basisUV[2], basisVW[2];
+    int basisUVAnswer = -1, basisVWAnswer = -1, basisMissingAnswer = -1;
+    float curve = -1.0f;
+    Point3 p;
+    Color bg, bgTransp;
+    AColor globalEnv;
+    Point3 camXInObject, objectXInCamera, pointBack[2], vectorBack[2];
+};
+
+class RendererQueriesTest : public RendererTest {
+protected:
+    // Shades the view with a material that records the queries at pixel (x, y).
+    RendererQueries QueriesAt(int x, int y) {
+        RendererQueries q;
+        rendertest::CallbackMtl query([&](ShadeContext& sc) {
+            IPoint2 at = sc.ScreenCoord();
+            if (at.x != x || at.y != y) return;
+            sc.DP(q.dpdx, q.dpdy);
+            q.duvw = sc.DUVW(1);
+            q.duvwMissing = sc.DUVW(3);
+            sc.DPdUVW(q.dPdUVW, 1);
+            q.basisUVAnswer = sc.BumpBasisVectors(q.basisUV, AXIS_UV, 1);
+            q.basisVWAnswer = sc.BumpBasisVectors(q.basisVW, AXIS_VW, 1);
+            Point3 unused[2];
+            q.basisMissingAnswer = sc.BumpBasisVectors(unused, AXIS_UV, 3);
+            q.curve = sc.Curve();
+            q.p = sc.P();
+            sc.GetBGColor(q.bg, q.bgTransp, FALSE);
+            q.globalEnv = sc.EvalGlobalEnvironMap(sc.V());
+            q.camXInObject = sc.VectorTo(Point3(1, 0, 0), REF_OBJECT);
+            q.objectXInCamera = sc.VectorFrom(Point3(1, 0, 0), REF_OBJECT);
+            const RefFrame frames[2] = {REF_WORLD, REF_OBJECT};
+            for (int k = 0; k < 2; ++k) {
+                q.pointBack[k] = sc.PointFrom(sc.PointTo(sc.P(), frames[k]), frames[k]);
+                q.vectorBack[k] = sc.VectorFrom(sc.VectorTo(Point3(1, 2, 3), frames[k]), frames[k]);
+            }
+        });
+        for (int i = 0; i < ctx.NumRenderInstances(); ++i)
+            ctx.GetRenderInstance(i)->mtl = &query;
+        EXPECT_TRUE(Shade().completed);
+        return q;
+    }
+};
+
+void ExpectPointNear(const Point3& a, const Point3& b, float tol, const char* what) {
+    EXPECT_NEAR(a.x, b.x, tol) << what;
+    EXPECT_NEAR(a.y, b.y, tol) << what;
+    EXPECT_NEAR(a.z, b.z, tol) << what;
+}
+
+TEST_F(RendererQueriesTest, DerivativesComeFromTheNeighbouringPixels) {
+    // The right box's +Z side lies at depth 90: one pixel spans 90 / |scale| units.
+    const float px = 90.0f / std::fabs(ctx.xscale);
+    const float py = 90.0f / std::fabs(ctx.yscale);
+    RendererQueries q = QueriesAt(50, 24);
+    ExpectPointNear(q.dpdx, Point3(px, 0, 0), 1e-3f, "one pixel right");
+    ExpectPointNear(q.dpdy, Point3(0, -py, 0), 1e-3f, "one pixel down is camera -y");
+    // Channel 1 spans the 20-unit side once.
+    ExpectPointNear(q.duvw, Point3(px / 20.0f, py / 20.0f, 0), 1e-4f, "uvw per pixel");
+    ExpectPointNear(q.duvwMissing, Point3(), 0.0f, "a channel the mesh lacks");
+    ExpectPointNear(q.dPdUVW[0], Point3(20, 0, 0), 1e-3f, "dP/du");
+    ExpectPointNear(q.dPdUVW[1], Point3(0, 20, 0), 1e-3f, "dP/dv");
+    ExpectPointNear(q.dPdUVW[2], Point3(0, 0, 1), 1e-5f, "w along the face normal");
+    EXPECT_EQ(q.basisUVAnswer, 1);
+    ExpectPointNear(q.basisUV[0], Point3(1, 0, 0), 1e-5f, "bump u");
+    ExpectPointNear(q.basisUV[1], Point3(0, 1, 0), 1e-5f, "bump v");
+    EXPECT_EQ(q.basisVWAnswer, 1);
+    ExpectPointNear(q.basisVW[0], Point3(0, 1, 0), 1e-5f, "bump v of VW");
+    ExpectPointNear(q.basisVW[1], Point3(0, 0, 1), 1e-5f, "bump w of VW");
+    EXPECT_EQ(q.basisMissingAnswer, 0);
+    EXPECT_EQ(q.curve, 0.0f) << "a flat side does not curve";
+}
+
+TEST_F(RendererQueriesTest, FrameConversionsFollowTheInstanceAndGoBothWays) {
+    // The right box turned a quarter about Z: its x axis is the world's y.
+    RenderInstance* right = ctx.GetRenderInstance(1);
+    right->SetTransforms(
+        RotateZMatrix(std::numbers::pi_v<float> / 2) * TransMatrix(Point3(30, 0, 0)),
+        ctx.worldToCam);
+    right->BuildNormals();
+    RendererQueries q = QueriesAt(50, 24);
+    ExpectPointNear(q.camXInObject, Point3(0, -1, 0), 1e-5f, "camera x in the object");
+    ExpectPointNear(q.objectXInCamera, Point3(0, 1, 0), 1e-5f, "object x in the camera");
+    for (int k = 0; k < 2; ++k) {
+        ExpectPointNear(q.pointBack[k], q.p, 1e-3f, k == 0 ? "world point" : "object point");
+        ExpectPointNear(q.vectorBack[k], Point3(1, 2, 3), 1e-5f, "vector round trip");
+    }
+}
+
+TEST_F(RendererQueriesTest, EnvironmentMapShowsOnTheBackgroundAndInBackgroundQueries) {
+    rendertest::DirectionMap env;
+    ctx.envMap = &env;
+    RendererQueries q = QueriesAt(50, 24);
+    Point3 seen = Normalize(q.p);  // camera axes are world axes here
+    Color expected(std::fabs(seen.x), std::fabs(seen.y), std::fabs(seen.z));
+    EXPECT_NEAR(q.bg.r, expected.r, 1e-5f);
+    EXPECT_NEAR(q.bg.g, expected.g, 1e-5f);
+    EXPECT_NEAR(q.bg.b, expected.b, 1e-5f);
+    EXPECT_EQ(q.bgTransp.r, 1.0f) << "the background's alpha (0) still decides";
+    EXPECT_NEAR(q.globalEnv.b, expected.b, 1e-5f);
+
+    // Pixel (0, 0) hits nothing: the map along its ray, with the background's alpha.
+    Point3 corner =
+        Normalize(Point3(-(0.5f - ctx.xc) / ctx.xscale, -(0.5f - ctx.yc) / ctx.yscale, -1));
+    BMM_Color_fl c = output.Pixel(0, 0);
+    EXPECT_NEAR(c.r, std::fabs(corner.x), 1e-5f);
+    EXPECT_NEAR(c.g, std::fabs(corner.y), 1e-5f);
+    EXPECT_NEAR(c.b, std::fabs(corner.z), 1e-5f);
+    EXPECT_EQ(c.a, 0.0f);
+}
+
+TEST_F(RendererTest, AtmosphereShadesSurfacesAndBackgroundUnlessTheMaterialRefuses) {
+    rendertest::HalfFog fog;
+    ctx.atmos = &fog;
+    auto flat = [](ShadeContext& sc) {
+        sc.out.c = Color(0.2f, 0.4f, 0.6f);
+        sc.out.t = Color(0, 0, 0);
+    };
+    rendertest::CallbackMtl fogged(flat);
+    rendertest::CallbackMtl clear(flat, MTLREQ_NOATMOS);
+    ctx.GetRenderInstance(0)->mtl = &clear;
+    ctx.GetRenderInstance(1)->mtl = &fogged;
+    ctx.GetRenderInstance(2)->mtl = &fogged;
+    fog.probePixel = IPoint2(50, 24);
+    ASSERT_TRUE(Shade().completed);
+    EXPECT_EQ(Length(fog.probeStart), 0.0f) << "from the eye";
+    EXPECT_NEAR(fog.probeEnd.z, -90.0f, 1e-3f) << "to the surface";
+
+    BMM_Color_fl right = output.Pixel(50, 24);
+    EXPECT_NEAR(right.r, 0.6f, 1e-6f);
+    EXPECT_NEAR(right.g, 0.7f, 1e-6f);
+    EXPECT_NEAR(right.b, 0.8f, 1e-6f);
+    EXPECT_EQ(right.a, 1.0f);
+    EXPECT_EQ(output.Pixel(13, 24), (BMM_Color_fl{0.2f, 0.4f, 0.6f, 1.0f})) << "refused";
+    // Blue background, alpha 0: fogged halfway to white and half covered.
+    EXPECT_EQ(output.Pixel(0, 0), (BMM_Color_fl{0.5f, 0.5f, 1.0f, 0.5f}));
+    EXPECT_GT(fog.surfaces.load(), 0);
+    EXPECT_GT(fog.background.load(), 0);
+}
+
+// Writes the standard material's lighting into its own element value.
+class LightingElement : public rendertest::TestElement {
+public:
+    void PostIllum(ShadeContext& sc, IllumParams& ip) override {
+        sc.out.SetElementVal(ShadeOutputIndex(), AColor(ip.diffIllumOut.r, ip.ambIllumOut.r,
+                                                        ip.specIllumOut.r, ip.finalC.r));
+    }
+};
+
+TEST_F(RendererTest, StandardMaterialHandsItsLightingToEnabledElements) {
+    StdMat* standard = NewDefaultStdMat();
+    for (int i = 0; i < ctx.NumRenderInstances(); ++i)
+        ctx.GetRenderInstance(i)->mtl = standard;
+    ctx.renderElementMgr = host::RenderElementManager();
+    auto* on = new LightingElement;
+    auto* off = new LightingElement;
+    off->SetEnabled(FALSE);
+    ctx.renderElementMgr->AddRenderElement(on);
+    ctx.renderElementMgr->AddRenderElement(off);
+    on->SetShadeOutputIndex(0);
+    off->SetShadeOutputIndex(1);
+    host::ShadingSettings settings;
+    host::SceneLight head;  // straight down -Z onto the +Z sides
+    head.kind = host::LightKind::Directional;
+    settings.worldLights.push_back(head);
+    Bitmap e0(Width, Height), e1(Width, Height);
+    ASSERT_TRUE(
+        host::ShadeView(ctx, host::ViewOfContext(ctx), settings, &output, {&e0, &e1}).completed);
+    BMM_Color_fl v = e0.Pixel(50, 24);
+    EXPECT_NEAR(v.r, 0.588f, 1e-5f) << "diffuse";
+    EXPECT_NEAR(v.g, 0.0588f, 1e-5f) << "ambient";
+    EXPECT_EQ(v.b, 0.0f) << "no specular level";
+    EXPECT_NEAR(v.a, output.Pixel(50, 24).r, 1e-6f) << "the final colour";
+    EXPECT_EQ(e1.Pixel(50, 24), BMM_Color_fl{}) << "a disabled element is not asked";
+    for (int i = 0; i < ctx.NumRenderInstances(); ++i)
+        ctx.GetRenderInstance(i)->mtl = nullptr;
+    standard->DeleteThis();
+}
+
 class RendererThreads : public RendererTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(RendererThreads, ImageIsTheSameForAnyThreadCount) {
@@ -215,6 +402,24 @@ TEST_P(RendererThreads, ImageIsTheSameForAnyThreadCount) {
         for (int x = 0; x < Width; ++x)
             ASSERT_EQ(output.Pixel(x, y), single.Pixel(x, y)) << x << "," << y;
     EXPECT_NE(mtl.At(50, 24).thread, GetCurrentThreadId()) << "shading runs on render threads";
+}
+
+TEST_P(RendererThreads, EnvironmentAndAtmosphereGiveTheSameImageForAnyThreadCount) {
+    rendertest::DirectionMap env;
+    rendertest::HalfFog fog;
+    ctx.envMap = &env;
+    ctx.atmos = &fog;
+    ASSERT_TRUE(Shade(1).completed);
+    std::vector<BMM_Color_fl> single;
+    for (int y = 0; y < Height; ++y)
+        for (int x = 0; x < Width; ++x)
+            single.push_back(output.Pixel(x, y));
+    output.Fill({});
+    ASSERT_TRUE(Shade(GetParam()).completed);
+    for (int y = 0; y < Height; ++y)
+        for (int x = 0; x < Width; ++x)
+            ASSERT_EQ(output.Pixel(x, y), single[static_cast<std::size_t>(y * Width + x)])
+                << x << "," << y;
 }
 
 INSTANTIATE_TEST_SUITE_P(Counts, RendererThreads, ::testing::Values(2, 4, 8));
