@@ -346,6 +346,41 @@ TEST_F(RendererTest, AtmosphereShadesSurfacesAndBackgroundUnlessTheMaterialRefus
     EXPECT_GT(fog.background.load(), 0);
 }
 
+TEST_F(RendererTest, OccludersCastShadowsThatTheShadeContextCanSwitchOff) {
+    // A floor under the boxes and a light slanting towards +x: the left box's shadow
+    // covers the floor around x = 0..20, y = -10..10.
+    RenderInstance& floor = AddBox(Point3(0, 0, -35), 5.0f);
+    floor.SetOwnedMesh(MakeBox(Point3(-60, -60, -5), Point3(60, 60, 5)));
+    floor.BuildNormals();
+    rendertest::CallbackMtl lit([](ShadeContext& sc) {
+        Color withShadows = sc.DiffuseIllum();
+        sc.shadow = FALSE;
+        Color without = sc.DiffuseIllum();
+        sc.shadow = TRUE;
+        sc.out.c = Color(withShadows.r, without.r, 0.0f);
+        sc.out.t = Color(0, 0, 0);
+    });
+    floor.mtl = &lit;
+    host::ShadingSettings settings;
+    host::SceneLight sun;
+    sun.kind = host::LightKind::Directional;
+    sun.direction = Normalize(Point3(1, 0, -1));
+    sun.castShadows = true;
+    settings.worldLights.push_back(sun);
+    ASSERT_TRUE(host::ShadeView(ctx, host::ViewOfContext(ctx), settings, &output, {}).completed);
+    const float cos45 = std::sqrt(0.5f);
+    struct Case {
+        Point3 world;
+        float expected;
+    } cases[] = {{Point3(10, 0, -30), 0.0f}, {Point3(10, -30, -30), cos45}};
+    for (const Case& c : cases) {
+        Point2 at = ctx.MapToScreen(c.world * ctx.worldToCam);
+        BMM_Color_fl px = output.Pixel(static_cast<int>(at.x), static_cast<int>(at.y));
+        EXPECT_NEAR(px.r, c.expected, 1e-4f) << c.world.y;
+        EXPECT_NEAR(px.g, cos45, 1e-4f) << "without shadows";
+    }
+}
+
 // Writes the standard material's lighting into its own element value.
 class LightingElement : public rendertest::TestElement {
 public:
