@@ -126,11 +126,6 @@ ParamBlockDesc2 blockDesc0(
     });
 ParamBlockDesc2* const blockDescs[] = {&blockDesc0};
 
-// A blend mode outside the table names no mode, so blending leaves the base unchanged.
-int BlendModeNameId(int mode) {
-    return mode >= 0 && mode < BlendModeCount ? BlendModeNameIds[mode] : 0;
-}
-
 float EaseWidth(float x, int mode) {
     if (mode == 1) return 1.0f - (1.0f - x) * (1.0f - x);
     if (mode == 2) return x * x;
@@ -314,14 +309,18 @@ void Lnt4Zone::Update(TimeValue t, Interval& valid) {
     }
     validity = FOREVER;
     if (block) {
-        cache.id = block->GetInt(zone_ID, t, validity) - 1;
+        // Presets, clipboards and scenes may hold any value; render threads index tables
+        // with these, so values outside them become -1 here: no light switch, no blend.
+        const int id = block->GetInt(zone_ID, t, validity);
+        cache.id = id >= 1 && id <= 8 ? id - 1 : -1;
         cache.posMin = block->GetFloat(zone_posMin, t, validity) * 0.01f;
         cache.posMax = block->GetFloat(zone_posMax, t, validity) * 0.01f;
         cache.enable = block->GetInt(zone_enable, t, validity);
         cache.color = block->GetColor(zone_color, t, validity);
         cache.mapOpacity = block->GetFloat(zone_mapOpacity, t, validity);
         cache.mapEnable = block->GetInt(zone_mapEnable, t, validity);
-        cache.blendMode = block->GetInt(zone_blendMode, t, validity);
+        const int mode = block->GetInt(zone_blendMode, t, validity);
+        cache.blendMode = mode >= 0 && mode < BlendModeCount ? mode : -1;
         cache.blendAmount = block->GetFloat(zone_blendAmount, t, validity);
     }
     enabledStrokes.ZeroCount();
@@ -472,7 +471,8 @@ void Lnt4Zone::DeleteStrokes(const BitArray& selection) {
     Tab<ReferenceTarget*> strokes;
     Tab<int> flags;
     for (int i = 0; i < oldStrokes.Count(); ++i) {
-        if (i < selection.GetSize() && selection[i]) {
+        // Only strokes the selection reaches and leaves clear are kept.
+        if (i >= selection.GetSize() || selection[i]) {
             if (i < strokeScroll) --strokeScroll;
             continue;
         }
@@ -507,6 +507,10 @@ void Lnt4Zone::SetZoneSubTexmap(int i, Texmap* map) {
 std::wstring Lnt4Zone::GetZoneSubTexmapName(int i) {
     if (i == 0) return SubAnimName(ColorMapRef);
     return i >= 1 && i <= GetStrokeCount() ? GetStrokeName(i - 1) : std::wstring();
+}
+
+int ZoneBlendModeNameId(int mode) {
+    return mode >= 0 && mode < BlendModeCount ? BlendModeNameIds[mode] : 0;
 }
 
 float GetZoneWeight(const Lnt4Zone* zone, float position, bool filter, float halfWidth,
@@ -593,7 +597,7 @@ AColor& CompositeZoneStrokes(const Lnt4Zone* zone, AColor& out, const Color& bas
         const float alpha = c.a * opacity;
         if (alpha <= 0.0f) continue;
         const Color previous = accum;
-        BlendColor(accum, Color(c.r, c.g, c.b), BlendModeNameId(mode));
+        BlendColor(accum, Color(c.r, c.g, c.b), ZoneBlendModeNameId(mode));
         BlendColorWithAmount(result, accum, alpha, BlendModeNameIds[0]);
         coverage += (1.0f - coverage) * alpha;
         accum = accum + (previous - accum) * (1.0f - alpha);
@@ -611,7 +615,7 @@ void BlendZoneColor(const Lnt4Zone* zone, Color& out, const Color& base, TimeVal
     out = base;
     const Lnt4Zone::Cache& c = zone->cache;
     if (c.enable)
-        BlendColorWithAmount(out, c.color, c.blendAmount * 0.01f, BlendModeNameId(c.blendMode));
+        BlendColorWithAmount(out, c.color, c.blendAmount * 0.01f, ZoneBlendModeNameId(c.blendMode));
 }
 
 void CopyZoneStrokes(Lnt4Zone* zone) {

@@ -122,7 +122,8 @@ public:
     // Cleared around writes that move several zones at once.
     bool linkNeighbours = true;
 
-    // The cache of the last Update, for shading.
+    // The cache of the last Update, for shading. The ID is 0-based, -1 for an "ID" outside
+    // 1 to 8 (it matches no light switch or element flag).
     int CachedID() const { return cache.id; }
     float CachedPosMin() const { return cache.posMin; }
     float CachedPosMax() const { return cache.posMax; }
@@ -169,9 +170,12 @@ float GetZoneWeight(const Lnt4Zone* zone, float position, bool filter, float hal
 // Share of the gradation the zone takes; mode 1 eases out, 2 eases in, others are linear.
 float GetZoneWidth(const Lnt4Zone* zone, const Lnt4Zone* previousZone, const Lnt4Zone* nextZone,
                    int mode);
-// Blend amount (fraction), mode, colour and map colour of the zone at a shading point.
+// Blend amount (fraction), mode, colour and map colour of the zone at a shading point. The
+// mode is -1 for a "blendMode" outside the table; ZoneBlendModeNameId turns it into no blend.
 void GetZoneColor(const Lnt4Zone* zone, ShadeContext& sc, float& amount, int& mode, Color& colour,
                   AColor& mapColour);
+// String id of a cached blend mode for BlendColor; 0 (leaves the base unchanged) for -1.
+int ZoneBlendModeNameId(int mode);
 // The zone's enabled strokes composited over black (premultiplied), coverage in alpha.
 AColor& CompositeZoneStrokes(const Lnt4Zone* zone, AColor& out, const Color& baseColour,
                              float opacity, int animationIndex, float strokeScale,

@@ -402,7 +402,8 @@ void Lnt4ZoneDlgProc::OnPaste() {
 }
 
 IParamMap2* CreateZoneParamDlg(Lnt4Zone* zone, Lnt4MtlDlgProc* materialDlgProc,
-                               HWND materialEditorWindow, IMtlParams* materialParams) {
+                               HWND materialEditorWindow, IMtlParams* materialParams,
+                               ParamDlg* /*materialParamDlg*/) {
     IParamBlock2* block = zone ? zone->GetParamBlock(0) : nullptr;
     if (!block) return nullptr;
     auto* proc = new Lnt4ZoneDlgProc(zone, materialDlgProc, materialEditorWindow, materialParams);

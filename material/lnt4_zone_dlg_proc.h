@@ -12,6 +12,7 @@ class DelayCallbackControlExtension;
 class ICustButton;
 class Lnt4MtlDlgProc;
 class Lnt4Zone;
+class ParamDlg;
 
 class Lnt4ZoneDlgProc : public ParamMap2UserDlgProc {
 public:
@@ -64,9 +65,11 @@ private:
 };
 
 // Makes the zone's rollout in the material editor and answers its parameter map (null when
-// it could not be made).
+// it could not be made). Maps dropped on its buttons will reach the material through
+// materialParamDlg once the material's rollouts exist.
 IParamMap2* CreateZoneParamDlg(Lnt4Zone* zone, Lnt4MtlDlgProc* materialDlgProc,
-                               HWND materialEditorWindow, IMtlParams* materialParams);
+                               HWND materialEditorWindow, IMtlParams* materialParams,
+                               ParamDlg* materialParamDlg);
 // Shows another zone in an existing zone rollout.
 void ShowZoneInRollout(Lnt4Zone* zone, IParamMap2* map);
 // Limits the position spinners to the neighbours' positions (percent).

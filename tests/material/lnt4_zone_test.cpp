@@ -7,12 +7,14 @@
 #include "frame/class_desc_accessors.h"
 #include "host/notify/notify.h"
 #include "host/pb2/iparam_block2.h"
+#include "host/ref/hold.h"
 #include "host/ref/remap_dir.h"
 #include "host/shade/constant_color_map.h"
 #include "host/shade/shade_context.h"
 #include "host/shade/std_mtl.h"
 #include "host/ui/spinner_control.h"
 #include "host/win/button.h"
+#include "host/win/combo_box.h"
 #include "host/win/dialog.h"
 #include "host/win/message_pump.h"
 #include "host/win/messages.h"
@@ -227,6 +229,23 @@ TEST_F(ZoneSet, UpdateKeepsTheCacheUntilAChangeAndNarrowsValidity) {
     valid = FOREVER;
     zone->Update(0, valid);
     EXPECT_NEAR(zone->CachedPosMax(), 0.6f, 1e-6f);
+
+    // Values that would index past the light switches or the blend table are cached as -1.
+    RecordingShadeContext sc;
+    for (int bad : {0, 9}) {
+        SCOPED_TRACE(bad);
+        zone->SetZoneID(bad);
+        zone->SetBlendMode(bad + 15, 0);
+        Refresh(zone);
+        EXPECT_EQ(zone->CachedID(), -1);
+        float amount = 0.0f;
+        int mode = 0;
+        Color colour;
+        AColor mapColour;
+        GetZoneColor(zone, sc, amount, mode, colour, mapColour);
+        EXPECT_EQ(mode, bad == 0 ? 15 : -1);
+    }
+    EXPECT_EQ(ZoneBlendModeNameId(-1), 0);
 }
 
 // Stroke stacks of constant maps; index 0 is the top.
@@ -451,7 +470,7 @@ struct ZoneRollout : StrokeZone {
         StrokeZone::SetUp();
         host::AdvanceClock(0);  // the fake clock, so delayed refreshes come when advanced
         ClearZoneStrokeClipboard();
-        map = CreateZoneParamDlg(zone, nullptr, nullptr, nullptr);
+        map = CreateZoneParamDlg(zone, nullptr, nullptr, nullptr, nullptr);
         ASSERT_NE(map, nullptr);
         dialog = map->GetHWnd();
     }
@@ -524,6 +543,22 @@ TEST_F(ZoneRollout, StrokeButtonsEditTheStackAndTheRowsFollow) {
     EXPECT_EQ(zone->GetStrokeCount(), 0);
     EXPECT_EQ(Text(1009), L"0");
     EXPECT_FALSE(Visible(1018));
+}
+
+TEST_F(ZoneRollout, EditsFromTheRolloutAreSingleUndoSteps) {
+    host::ClearUndo();
+    ASSERT_TRUE(host::SelectComboItem(GetDlgItem(dialog, 1010), 4));
+    EXPECT_EQ(zone->GetBlendMode(0), 4);
+    Click(1034);  // Add
+    host::ScriptModalDialog(9129, {host::ClickControl(IDCANCEL)});
+    Click(1033);  // cancelled: no step
+    EXPECT_EQ(host::UndoStepLabels(),
+              (std::vector<std::wstring>{L"Param Change", L"Param Change"}));
+    host::Undo();
+    EXPECT_EQ(zone->GetStrokeCount(), 0);
+    host::Undo();
+    EXPECT_EQ(zone->GetBlendMode(0), 0);
+    host::ClearUndo();
 }
 
 TEST_F(ZoneRollout, CopyAndPasteGoThroughTheClipboardAndTheInstanceQuestion) {
