@@ -35,7 +35,13 @@ void* CDescLnt4Stroke::Create(BOOL /*loading*/) {
     return CreateObject<Lnt4Stroke>();
 }
 
-Lnt4Stroke::Lnt4Stroke() : Lnt4BlockObject(*GetLnt4StrokeDesc()) {}
+Lnt4Stroke::Lnt4Stroke() : Lnt4BlockObjectOf<Texmap>(*GetLnt4StrokeDesc()) {}
+
+void Lnt4Stroke::EvalStrokeColor(ShadeContext& /*sc*/, AColor& colour, int& blendMode,
+                                 int /*animationIndex*/, float /*strokeScale*/) {
+    colour = AColor(0.0f, 0.0f, 0.0f, 0.0f);
+    blendMode = 0;
+}
 
 std::span<ParamBlockDesc2* const> GetLnt4StrokeBlockDescs() {
     return blockDescs;

@@ -3,10 +3,12 @@
 
 #include <span>
 
-#include "frame/lnt4_block_object.h"
 #include "frame/lnt4_class_desc.h"
+#include "host/shade/texmap.h"
+#include "line/lnt4_block_object_of.h"
 
 class ParamBlockDesc2;
+class ShadeContext;
 
 class CDescLnt4Stroke : public Lnt4ClassDesc {
 public:
@@ -14,9 +16,14 @@ public:
     void* Create(BOOL loading) override;
 };
 
-class Lnt4Stroke : public Lnt4BlockObject {
+class Lnt4Stroke : public Lnt4BlockObjectOf<Texmap> {
 public:
     Lnt4Stroke();
+
+    // Colour (not premultiplied) and blend mode of the hatching at a shading point, for
+    // gradation zones. Paints nothing until the hatching itself is built.
+    void EvalStrokeColor(ShadeContext& sc, AColor& colour, int& blendMode, int animationIndex,
+                         float strokeScale);
 };
 
 // Its parameter-block descriptors in block order, bound to the class descriptor when the

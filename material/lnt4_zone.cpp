@@ -1,14 +1,172 @@
 #include "material/lnt4_zone.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "frame/blend_color.h"
 #include "frame/class_desc_accessors.h"
+#include "frame/language.h"
+#include "frame/list_container.h"
+#include "frame/notification_registration.h"
+#include "frame/reference_holder.h"
+#include "host/pb2/iparam_block2.h"
 #include "host/pb2/param_block_desc2.h"
+#include "host/pb2/param_map2.h"
 #include "host/plugin/superclass_ids.h"
+#include "host/ref/hold.h"
+#include "host/ref/remap_dir.h"
+#include "host/shade/shade_context.h"
+#include "host/shade/texmap.h"
+#include "line/lnt4_lineset.h"
+#include "material/lnt4_stroke.h"
+#include "material/lnt4_zone_dlg_proc.h"
 
 namespace {
 
+constexpr int ClassNameId = 10400;
+constexpr int ColorMapNameId = 10490;
+constexpr int StrokeNameId = 10491;
+
+TabParamAccessor<Texmap*> strokesAccessor;
+
 ParamBlockDesc2 blockDesc0(
-    {.id = 0, .internalName = L"basic", .flags = P_AUTO_CONSTRUCT, .refNo = 0});
+    {.id = 0,
+     .internalName = L"basic",
+     .flags = P_AUTO_CONSTRUCT | P_AUTO_UI,
+     .refNo = Lnt4Zone::BlockRef,
+     .dialogId = 9127,
+     .titleId = 10401},
+    {
+        {.id = zone_ID,
+         .internalName = L"ID",
+         .type = TYPE_INT,
+         .defaultValue = 1,
+         .range = {1, 8},
+         .ui = {.control = ParamControl::IntSpinner, .ids = {1039, 1040}, .scale = 1.0f},
+         .labelId = 420},
+        {.id = zone_posMin,
+         .internalName = L"posMin",
+         .type = TYPE_FLOAT,
+         .defaultValue = 0.0f,
+         .range = {0.0, 100.0},
+         .ui = {.control = ParamControl::FloatSpinner, .ids = {1011, 1014}, .scale = 0.1f},
+         .labelId = 410},
+        {.id = zone_posMax,
+         .internalName = L"posMax",
+         .type = TYPE_FLOAT,
+         .defaultValue = 100.0f,
+         .range = {0.0, 100.0},
+         .ui = {.control = ParamControl::FloatSpinner, .ids = {1012, 1015}, .scale = 0.1f},
+         .labelId = 411},
+        {.id = zone_enable,
+         .internalName = L"enable",
+         .type = TYPE_BOOL,
+         .flags = P_ANIMATABLE,
+         .defaultValue = true,
+         .ui = {.control = ParamControl::CheckBox, .ids = {1002}},
+         .labelId = 412},
+        {.id = zone_color,
+         .internalName = L"color",
+         .type = TYPE_RGBA,
+         .flags = P_ANIMATABLE,
+         .defaultValue = Color(0.5f, 0.5f, 0.5f),
+         .ui = {.control = ParamControl::ColorSwatch, .ids = {1003}},
+         .labelId = 413},
+        {.id = zone_mapOpacity,
+         .internalName = L"mapOpacity",
+         .type = TYPE_FLOAT,
+         .flags = P_ANIMATABLE,
+         .defaultValue = 100.0f,
+         .range = {0.0, 100.0},
+         .ui = {.control = ParamControl::FloatSpinner, .ids = {1004, 1005}, .scale = 0.1f},
+         .labelId = 414},
+        {.id = zone_mapEnable,
+         .internalName = L"mapEnable",
+         .type = TYPE_BOOL,
+         .flags = P_ANIMATABLE,
+         .defaultValue = true,
+         .ui = {.control = ParamControl::CheckBox, .ids = {1006}},
+         .labelId = 415},
+        {.id = zone_blendMode,
+         .internalName = L"blendMode",
+         .type = TYPE_INT,
+         .defaultValue = 0,
+         .range = {0, BlendModeCount - 1},
+         .labelId = 417},
+        {.id = zone_blendAmount,
+         .internalName = L"blendAmount",
+         .type = TYPE_FLOAT,
+         .flags = P_ANIMATABLE,
+         .defaultValue = 100.0f,
+         .range = {0.0, 100.0},
+         .ui = {.control = ParamControl::FloatSpinner, .ids = {1008, 1013}, .scale = 0.1f},
+         .labelId = 418},
+        {.id = zone_strokesEnable,
+         .internalName = L"strokesEnable",
+         .type = TYPE_BOOL_TAB,
+         .flags = P_VARIABLE_SIZE,
+         .tableSize = 0,
+         .defaultValue = false,
+         .labelId = 419},
+        {.id = zone_strokes,
+         .internalName = L"strokes",
+         .type = TYPE_TEXMAP_TAB,
+         .flags = P_VARIABLE_SIZE,
+         .tableSize = 0,
+         .labelId = 421,
+         .accessor = &strokesAccessor},
+        {.id = zone_colorMap,
+         .internalName = L"colorMap",
+         .type = TYPE_TEXMAP,
+         .flags = P_OWNERS_REF,
+         .ownerRefNo = Lnt4Zone::ColorMapRef,
+         .subNo = 0,
+         .labelId = 416},
+    });
 ParamBlockDesc2* const blockDescs[] = {&blockDesc0};
+
+float EaseWidth(float x, int mode) {
+    if (mode == 1) return 1.0f - (1.0f - x) * (1.0f - x);
+    if (mode == 2) return x * x;
+    return x;
+}
+
+Tab<int> GetIntTabParam(IParamBlock2* block, ParamID id) {
+    Tab<int> out;
+    if (!block) return out;
+    out.SetCount(block->Count(id));
+    for (int i = 0; i < out.Count(); ++i)
+        out[i] = block->GetInt(id, 0, i);
+    return out;
+}
+
+void SetIntTabParam(const Tab<int>& values, IParamBlock2* block, ParamID id) {
+    if (!block) return;
+    block->SetCount(id, 0);
+    block->SetCount(id, values.Count());
+    for (int i = 0; i < values.Count(); ++i)
+        block->SetValue(id, 0, values[i], i);
+}
+
+// The stroke-set clipboard of the module.
+struct StrokeClipboard {
+    ReferenceHolder<ReferenceTarget> maps;
+    Tab<int> flags;
+};
+
+StrokeClipboard& Clipboard() {
+    static StrokeClipboard clipboard;
+    return clipboard;
+}
+
+void ClearClipboardOnSceneChange(void*, NotifyInfo*) {
+    ClearZoneStrokeClipboard();
+}
+
+NotificationRegistration clearAtReset(ClearClipboardOnSceneChange, NOTIFY_SYSTEM_PRE_RESET);
+NotificationRegistration clearAtNew(ClearClipboardOnSceneChange, NOTIFY_SYSTEM_PRE_NEW);
+NotificationRegistration clearAtOpen(ClearClipboardOnSceneChange, NOTIFY_FILE_PRE_OPEN);
 
 }  // namespace
 
@@ -17,13 +175,477 @@ CDescLnt4Zone::CDescLnt4Zone()
                      .classId = Class_ID(0x06bd2229, 0x7d7d6ca5),
                      .superClassId = REF_TARGET_CLASS_ID,
                      .isPublic = true,
-                     .displayNameId = 10400}) {}
+                     .displayNameId = ClassNameId}) {}
 
 void* CDescLnt4Zone::Create(BOOL /*loading*/) {
     return CreateObject<Lnt4Zone>();
 }
 
-Lnt4Zone::Lnt4Zone() : Lnt4BlockObject(*GetLnt4ZoneDesc()) {}
+Lnt4Zone::Lnt4Zone() {
+    GetLnt4ZoneDesc()->MakeAutoParamBlocks(this);
+    Reset();
+}
+
+Lnt4Zone::~Lnt4Zone() {
+    DeleteAllRefs();
+}
+
+Class_ID Lnt4Zone::ClassID() {
+    return GetLnt4ZoneDesc()->ClassID();
+}
+
+SClass_ID Lnt4Zone::SuperClassID() {
+    return REF_TARGET_CLASS_ID;
+}
+
+void Lnt4Zone::GetClassName(std::wstring& s) {
+    const wchar_t* name = GetString(ClassNameId);
+    s = name ? name : L"";
+}
+
+Animatable* Lnt4Zone::SubAnim(int i) {
+    return i == BlockRef || i == ColorMapRef ? GetReference(i) : nullptr;
+}
+
+std::wstring Lnt4Zone::SubAnimName(int i) {
+    if (i != ColorMapRef) return std::wstring();
+    const wchar_t* name = GetString(ColorMapNameId);
+    return name ? name : L"";
+}
+
+IParamBlock2* Lnt4Zone::GetParamBlock(int i) {
+    return i == 0 ? block : nullptr;
+}
+
+IParamBlock2* Lnt4Zone::GetParamBlockByID(short id) {
+    return block && block->ID() == id ? block : nullptr;
+}
+
+RefTargetHandle Lnt4Zone::GetReference(int i) {
+    if (i == BlockRef) return block;
+    if (i == ColorMapRef) return colorMap;
+    return nullptr;
+}
+
+void Lnt4Zone::SetReference(int i, RefTargetHandle target) {
+    if (i == BlockRef) {
+        block = static_cast<IParamBlock2*>(target);
+    } else if (i == ColorMapRef) {
+        colorMap = dynamic_cast<Texmap*>(target);
+        RefreshZoneRollout();
+    }
+}
+
+IOResult Lnt4Zone::Load(ILoad* iload) {
+    const IOResult result = ReferenceTarget::Load(iload);
+    host::RegisterPostLoadCallback(this);
+    return result;
+}
+
+void Lnt4Zone::proc(ILoad* /*iload*/) {
+    RebuildTabParamMirror(block ? block->GetTab(zone_strokes) : nullptr, zone_strokes);
+}
+
+RefResult Lnt4Zone::NotifyRefChanged(const Interval& /*changeInt*/, RefTargetHandle hTarget,
+                                     PartID& /*partID*/, RefMessage message, BOOL /*propagate*/) {
+    if (message == REFMSG_CHANGE) {
+        validity = NEVER;
+        if (block && hTarget == block) {
+            const ParamID changed = block->LastNotifyParamID();
+            if (IParamMap2* map = block->GetMap()) map->Invalidate(changed);
+            // Neighbour positions and the gradation control follow once the material's
+            // rollouts exist.
+            if (Lnt4ZoneDlgProc* proc = GetZoneDlgProc(this)) {
+                if (changed == zone_blendMode) proc->SelectBlendModeInCombo();
+                if (changed == zone_strokesEnable || changed == zone_strokes)
+                    proc->ScheduleStrokeRowsRefresh(100);
+            }
+        }
+    } else if (message == REFMSG_SUBANIM_STRUCTURE_CHANGED) {
+        NotifyChanged(this);
+    }
+    return REF_SUCCEED;
+}
+
+ReferenceTarget* Lnt4Zone::Clone(RemapDir& remap) {
+    auto* clone = new Lnt4Zone();  // the remap's caller takes ownership
+    {
+        SuspendAll suspend;
+        for (int i = 0; i < RefCount; ++i)
+            clone->ReplaceReference(i, remap.CloneRef(GetReference(i)));
+        if (clone->block) clone->block->SetOwner(clone);
+        clone->RebuildTabParamMirror(clone->block ? clone->block->GetTab(zone_strokes) : nullptr,
+                                     zone_strokes);
+    }
+    BaseClone(this, clone, remap);
+    return clone;
+}
+
+Tab<Texmap*>* Lnt4Zone::GetTabParamMirror(ParamID id) {
+    return id == zone_strokes ? &strokeMirror : nullptr;
+}
+
+bool Lnt4Zone::IsValidTabParamEntry(ReferenceTarget* target, ParamID id) {
+    return id != zone_strokes || (target && target->SuperClassID() == TEXMAP_CLASS_ID);
+}
+
+void Lnt4Zone::Reset() {
+    validity = NEVER;
+    if (block) block->ResetAll();
+    DeleteReference(ColorMapRef);
+    validity = NEVER;
+    RefreshZoneRollout();
+    strokeScroll = 0;
+}
+
+void Lnt4Zone::RefreshZoneRollout() {
+    if (Lnt4ZoneDlgProc* proc = GetZoneDlgProc(this)) proc->ScheduleStrokeRowsRefresh(100);
+}
+
+void Lnt4Zone::Update(TimeValue t, Interval& valid) {
+    if (validity.InInterval(t)) {
+        valid &= validity;
+        return;
+    }
+    validity = FOREVER;
+    if (block) {
+        // Presets, clipboards and scenes may hold any value; render threads index tables
+        // with these, so values outside them become -1 here: no light switch, no blend.
+        const int id = block->GetInt(zone_ID, t, validity);
+        cache.id = id >= 1 && id <= 8 ? id - 1 : -1;
+        cache.posMin = block->GetFloat(zone_posMin, t, validity) * 0.01f;
+        cache.posMax = block->GetFloat(zone_posMax, t, validity) * 0.01f;
+        cache.enable = block->GetInt(zone_enable, t, validity);
+        cache.color = block->GetColor(zone_color, t, validity);
+        cache.mapOpacity = block->GetFloat(zone_mapOpacity, t, validity);
+        cache.mapEnable = block->GetInt(zone_mapEnable, t, validity);
+        const int mode = block->GetInt(zone_blendMode, t, validity);
+        cache.blendMode = mode >= 0 && mode < BlendModeCount ? mode : -1;
+        cache.blendAmount = block->GetFloat(zone_blendAmount, t, validity);
+    }
+    enabledStrokes.ZeroCount();
+    const int flagCount = block ? block->Count(zone_strokesEnable) : 0;
+    for (int i = 0; i < GetStrokeCount(); ++i) {
+        const bool on = i >= flagCount || block->GetInt(zone_strokesEnable, t, validity, i) != 0;
+        Texmap* stroke = strokeMirror[i];
+        if (on && stroke) enabledStrokes.Append(1, &stroke);
+    }
+    if (colorMap) colorMap->Update(t, validity);
+    for (Texmap* stroke : enabledStrokes)
+        stroke->Update(t, validity);
+    valid &= validity;
+}
+
+std::span<Texmap* const> Lnt4Zone::EnabledStrokes() const {
+    return {enabledStrokes.begin(), enabledStrokes.end()};
+}
+
+float Lnt4Zone::GetPosMin() {
+    return block ? block->GetFloat(zone_posMin, 0) : 0.0f;
+}
+
+void Lnt4Zone::SetPosMin(float value) {
+    if (block) block->SetValue(zone_posMin, 0, value);
+}
+
+float Lnt4Zone::GetPosMax() {
+    return block ? block->GetFloat(zone_posMax, 0) : 0.0f;
+}
+
+void Lnt4Zone::SetPosMax(float value) {
+    if (block) block->SetValue(zone_posMax, 0, value);
+}
+
+int Lnt4Zone::GetZoneEnable(TimeValue t) {
+    return block ? block->GetInt(zone_enable, t) : 0;
+}
+
+void Lnt4Zone::GetColor(Color& out, TimeValue t) {
+    if (block) out = block->GetColor(zone_color, t);
+}
+
+void Lnt4Zone::SetZoneColor(const Color& colour, TimeValue t) {
+    if (block) block->SetValue(zone_color, t, Point3(colour));
+}
+
+float Lnt4Zone::GetMapOpacity(TimeValue t) {
+    return block ? block->GetFloat(zone_mapOpacity, t) : 0.0f;
+}
+
+int Lnt4Zone::GetMapEnable(TimeValue t) {
+    return block ? block->GetInt(zone_mapEnable, t) : 0;
+}
+
+int Lnt4Zone::GetBlendMode(TimeValue t) {
+    return block ? block->GetInt(zone_blendMode, t) : 0;
+}
+
+void Lnt4Zone::SetBlendMode(int mode, TimeValue t) {
+    if (block) block->SetValue(zone_blendMode, t, mode);
+}
+
+float Lnt4Zone::GetBlendAmount(TimeValue t) {
+    return block ? block->GetFloat(zone_blendAmount, t) : 0.0f;
+}
+
+int Lnt4Zone::GetZoneID() {
+    return block ? block->GetInt(zone_ID, 0) : 1;
+}
+
+void Lnt4Zone::SetZoneID(int id) {
+    if (block) block->SetValue(zone_ID, 0, id);
+}
+
+int Lnt4Zone::GetStrokeCount() {
+    return strokeMirror.Count();
+}
+
+Texmap* Lnt4Zone::GetStroke(int i) {
+    return i >= 0 && i < strokeMirror.Count() ? strokeMirror[i] : nullptr;
+}
+
+int Lnt4Zone::IsStrokeEnabled(int i, TimeValue t) {
+    if (!block || i >= block->Count(zone_strokesEnable)) return 1;
+    return block->GetInt(zone_strokesEnable, t, i);
+}
+
+void Lnt4Zone::SetStrokeEnabled(int value, int i, TimeValue t) {
+    if (block) block->SetValue(zone_strokesEnable, t, value, i);
+}
+
+std::wstring Lnt4Zone::GetStrokeName(int i) {
+    const wchar_t* label = GetString(StrokeNameId);
+    return std::wstring(label ? label : L"") + std::to_wstring(GetStrokeCount() - i);
+}
+
+Tab<ReferenceTarget*> Lnt4Zone::GetStrokeList() {
+    Tab<ReferenceTarget*> out;
+    GetTabParam(out, block, zone_strokes);
+    return out;
+}
+
+void Lnt4Zone::SetStrokeList(const Tab<ReferenceTarget*>& strokes) {
+    SetTabParam(strokes, block, zone_strokes);
+}
+
+Tab<int> Lnt4Zone::GetStrokeEnableList() {
+    return GetIntTabParam(block, zone_strokesEnable);
+}
+
+void Lnt4Zone::SetStrokeEnableList(const Tab<int>& flags) {
+    SetIntTabParam(flags, block, zone_strokesEnable);
+}
+
+void Lnt4Zone::SetStrokeCount(int n) {
+    n = std::min(n, MaxStrokes);
+    const int count = GetStrokeCount();
+    if (n < 0 || n == count) return;
+    const Tab<ReferenceTarget*> oldStrokes = GetStrokeList();
+    const Tab<int> oldFlags = GetStrokeEnableList();
+    Tab<ReferenceTarget*> strokes;
+    strokes.SetCount(n);
+    Tab<int> flags;
+    flags.SetCount(n);
+    std::fill(flags.begin(), flags.end(), 1);
+    // Keep the bottom strokes; new ones go on top.
+    const int kept = std::min(n, count);
+    for (int i = 0; i < kept; ++i) {
+        const int from = count - kept + i, to = n - kept + i;
+        strokes[to] = oldStrokes[from];
+        if (from < oldFlags.Count()) flags[to] = oldFlags[from];
+    }
+    // Each new stroke is named after its display number at creation.
+    for (int i = 0; i < n - kept; ++i) {
+        auto* stroke = static_cast<ReferenceTarget*>(GetLnt4StrokeDesc()->Create(FALSE));
+        if (auto* map = dynamic_cast<MtlBase*>(stroke)) map->SetName(L"#" + std::to_wstring(n - i));
+        strokes[i] = stroke;
+    }
+    strokeScroll = 0;
+    SetStrokeList(strokes);
+    SetStrokeEnableList(flags);
+}
+
+void Lnt4Zone::DeleteStrokes(const BitArray& selection) {
+    const Tab<ReferenceTarget*> oldStrokes = GetStrokeList();
+    const Tab<int> oldFlags = GetStrokeEnableList();
+    Tab<ReferenceTarget*> strokes;
+    Tab<int> flags;
+    for (int i = 0; i < oldStrokes.Count(); ++i) {
+        // Only strokes the selection reaches and leaves clear are kept.
+        if (i >= selection.GetSize() || selection[i]) {
+            if (i < strokeScroll) --strokeScroll;
+            continue;
+        }
+        const int flag = i < oldFlags.Count() ? oldFlags[i] : 1;
+        strokes.Append(1, &oldStrokes[i]);
+        flags.Append(1, &flag);
+    }
+    strokeScroll = std::max(std::min(strokeScroll, strokes.Count() - StrokeRows), 0);
+    SetStrokeList(strokes);
+    SetStrokeEnableList(flags);
+}
+
+void Lnt4Zone::SetStrokeScroll(int first) {
+    strokeScroll = std::max(std::min(first, GetStrokeCount() - StrokeRows), 0);
+    if (Lnt4ZoneDlgProc* proc = GetZoneDlgProc(this)) proc->ScheduleStrokeRowsRefresh(1);
+}
+
+Texmap* Lnt4Zone::GetZoneSubTexmap(int i) {
+    if (i == 0) return colorMap;
+    return i >= 1 && i <= GetStrokeCount() ? GetStroke(i - 1) : nullptr;
+}
+
+void Lnt4Zone::SetZoneSubTexmap(int i, Texmap* map) {
+    if (i == 0)
+        ReplaceReference(ColorMapRef, map);
+    else if (i >= 1 && i <= GetStrokeCount() && block)
+        block->SetValue(zone_strokes, 0, static_cast<ReferenceTarget*>(map), i - 1);
+    validity = NEVER;
+    RefreshZoneRollout();
+}
+
+std::wstring Lnt4Zone::GetZoneSubTexmapName(int i) {
+    if (i == 0) return SubAnimName(ColorMapRef);
+    return i >= 1 && i <= GetStrokeCount() ? GetStrokeName(i - 1) : std::wstring();
+}
+
+int ZoneBlendModeNameId(int mode) {
+    return mode >= 0 && mode < BlendModeCount ? BlendModeNameIds[mode] : 0;
+}
+
+float GetZoneWeight(const Lnt4Zone* zone, float position, bool filter, float halfWidth,
+                    const Lnt4Zone* previousZone, const Lnt4Zone* nextZone) {
+    float a = previousZone ? previousZone->cache.posMax : 0.0f;
+    float b = nextZone ? nextZone->cache.posMin : 1.0f;
+    if (a == b) return 0.0f;
+    float lo = zone->cache.posMin, hi = zone->cache.posMax;
+    // The end zones cover everything beyond the ends they touch.
+    if (a == 0.0f && lo == 0.0f) a = lo = -10000.0f;
+    if (b == 1.0f && hi == 1.0f) b = hi = 10000.0f;
+    if (!filter) {
+        if (a > position || b <= position) return 0.0f;
+        float w = 0.0f;
+        if (position < lo) w += lo == a ? 0.0f : (position - a) / (lo - a);
+        if (position >= lo && position <= hi) w += 1.0f;
+        if (position > hi) w += hi == b ? 0.0f : (b - position) / (b - hi);
+        return w;
+    }
+    const float p1 = position - halfWidth, p2 = position + halfWidth;
+    if (a > p2 || b <= p1) return 0.0f;
+    float w = 0.0f;
+    if (p1 < lo && lo != a) {
+        const float u = std::min(p2, lo) - a, v = std::max(p1, a) - a;
+        w += (u - v) * (u + v) / (2.0f * (lo - a));
+    }
+    if (p2 >= lo && p1 <= hi) w += std::min(hi, p2) - std::max(p1, lo);
+    if (p2 > hi && hi != b) {
+        const float u = b - std::min(p2, b), v = b - std::max(p1, hi);
+        w += (v - u) * (v + u) / (2.0f * (b - hi));
+    }
+    return w;
+}
+
+float GetZoneWidth(const Lnt4Zone* zone, const Lnt4Zone* previousZone, const Lnt4Zone* nextZone,
+                   int mode) {
+    float a = previousZone ? previousZone->cache.posMax : 0.0f;
+    float b = nextZone ? nextZone->cache.posMin : 1.0f;
+    if (a == b) return 0.0f;
+    float lo = zone->cache.posMin, hi = zone->cache.posMax;
+    a = EaseWidth(a, mode), b = EaseWidth(b, mode);
+    lo = EaseWidth(lo, mode), hi = EaseWidth(hi, mode);
+    return (hi - lo) + ((lo - a) + (b - hi)) * 0.5f;
+}
+
+void GetZoneColor(const Lnt4Zone* zone, ShadeContext& sc, float& amount, int& mode, Color& colour,
+                  AColor& mapColour) {
+    const Lnt4Zone::Cache& c = zone->cache;
+    if (!c.enable) {
+        amount = 0.0f;
+        mapColour.a = 0.0f;
+        return;
+    }
+    colour = c.color;
+    amount = c.blendAmount * 0.01f;
+    mode = c.blendMode;
+    if (c.mapEnable && zone->ColorMap()) {
+        mapColour = zone->ColorMap()->EvalColor(sc);
+        const float k = c.mapOpacity * 0.01f;
+        mapColour = AColor(mapColour.r * k, mapColour.g * k, mapColour.b * k, mapColour.a * k);
+    } else {
+        mapColour = AColor(c.color.r, c.color.g, c.color.b, 0.0f);
+    }
+}
+
+AColor& CompositeZoneStrokes(const Lnt4Zone* zone, AColor& out, const Color& baseColour,
+                             float opacity, int animationIndex, float strokeScale,
+                             ShadeContext& sc) {
+    Color accum = baseColour;
+    Color result(0.0f, 0.0f, 0.0f);
+    float coverage = 0.0f;
+    const std::span<Texmap* const> strokes = zone->EnabledStrokes();
+    for (auto it = strokes.rbegin(); it != strokes.rend(); ++it) {
+        Texmap* map = *it;
+        if (!map) continue;
+        AColor c;
+        int mode = 0;
+        if (auto* stroke = dynamic_cast<Lnt4Stroke*>(map)) {
+            stroke->EvalStrokeColor(sc, c, mode, animationIndex, strokeScale);
+        } else {
+            c = map->EvalColor(sc);
+            if (c.a > 0.0f) c = AColor(c.r / c.a, c.g / c.a, c.b / c.a, c.a);
+        }
+        const float alpha = c.a * opacity;
+        if (alpha <= 0.0f) continue;
+        const Color previous = accum;
+        BlendColor(accum, Color(c.r, c.g, c.b), ZoneBlendModeNameId(mode));
+        BlendColorWithAmount(result, accum, alpha, BlendModeNameIds[0]);
+        coverage += (1.0f - coverage) * alpha;
+        accum = accum + (previous - accum) * (1.0f - alpha);
+    }
+    out = AColor(result.r, result.g, result.b, coverage);
+    return out;
+}
+
+void TossStrokeCaches(const Lnt4Zone* zone, ShadeContext& sc) {
+    for (Texmap* stroke : zone->EnabledStrokes())
+        sc.TossCache(stroke);
+}
+
+void BlendZoneColor(const Lnt4Zone* zone, Color& out, const Color& base, TimeValue /*t*/) {
+    out = base;
+    const Lnt4Zone::Cache& c = zone->cache;
+    if (c.enable)
+        BlendColorWithAmount(out, c.color, c.blendAmount * 0.01f, ZoneBlendModeNameId(c.blendMode));
+}
+
+void CopyZoneStrokes(Lnt4Zone* zone) {
+    StrokeClipboard& clipboard = Clipboard();
+    const Tab<ReferenceTarget*> strokes = zone->GetStrokeList();
+    clipboard.maps.SetReferenceList(
+        std::span<ReferenceTarget* const>(strokes.begin(), strokes.end()));
+    clipboard.flags = zone->GetStrokeEnableList();
+}
+
+void PasteZoneStrokes(Lnt4Zone* zone, bool instance) {
+    StrokeClipboard& clipboard = Clipboard();
+    Tab<ReferenceTarget*> strokes;
+    strokes.SetCount(clipboard.maps.Count());
+    for (int i = 0; i < strokes.Count(); ++i) {
+        ReferenceTarget* map = clipboard.maps.Get(i);
+        strokes[i] = instance || !map ? map : static_cast<ReferenceTarget*>(CloneRefHierarchy(map));
+    }
+    zone->SetStrokeList(strokes);
+    zone->SetStrokeEnableList(clipboard.flags);
+}
+
+int GetZoneStrokeClipboardCount() {
+    return Clipboard().maps.Count();
+}
+
+void ClearZoneStrokeClipboard() {
+    Clipboard().maps.SetCount(0);
+    Clipboard().flags.ZeroCount();
+}
 
 std::span<ParamBlockDesc2* const> GetLnt4ZoneBlockDescs() {
     return blockDescs;
