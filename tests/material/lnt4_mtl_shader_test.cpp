@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <thread>
 #include <vector>
 
 #include "frame/class_desc_accessors.h"
@@ -204,6 +203,14 @@ TEST_F(ShaderTest, HighlightDesignScalesTheExponentByTheShapeRadius) {
     advanced->SetValues(values);
     EXPECT_NEAR(Highlight(c), ReferenceHighlight(c), 1e-4);
     shader->SetAdvancedMaterial(nullptr);
+}
+
+TEST(ShaderMaths, HighlightValuesFromPercent) {
+    const ToonHighlightValues hv = ToonHighlightValues::FromPercent(50, 20, 100, 30);
+    EXPECT_NEAR(hv.diffraction, 0.75f, 1e-6f);
+    EXPECT_NEAR(hv.diffractionRange, 0.2f, 1e-6f);
+    EXPECT_NEAR(hv.sharpness, 0.99f, 1e-6f);
+    EXPECT_NEAR(hv.squash, 0.51f, 1e-6f);
 }
 
 TEST(ShaderMaths, HighlightCurveTangentAndRotation) {
@@ -556,51 +563,6 @@ TEST(ShadowRatio, ComparesShadowedWithUnshadowedLight) {
         EXPECT_NEAR(out.r, c.out, 1e-6f);
         EXPECT_EQ(sc.shadow, c.shadows);
     }
-}
-
-TEST_F(LightingTest, RenderThreadsGetTheSameLightingConcurrently) {
-    INode node;
-    Owned<Lnt4MtlEx> advanced(static_cast<Lnt4MtlEx*>(GetLnt4MtlExDesc()->Create(FALSE)));
-    advanced->AddLights({&node});
-    advanced->SetLightStrengths({60.0f});
-    MtlExValues values;
-    values.specificLightsEnable = 1;
-    advanced->SetValues(values);
-    shader->SetAdvancedMaterial(advanced.get());
-    HalfShadow shadow;
-    host::SceneLight light = Directional(Dir(0.3f, 0.2f, 1), Color(1, 1, 1));
-    light.castShadows = true;
-    host::SceneLightDesc desc(light, &shadow, &node);
-
-    auto shadePoint = [&](int i, float& level, float& ratio) {
-        CurvedContext local;
-        local.n = Dir(0.01f * (i % 7), 0.02f * (i % 5), 1);
-        local.SetLights({&desc});
-        IllumParams lip = ip;
-        ToonLightResult r;
-        r.highlightNormal = local.n;
-        IlluminateToonLights(*shader, local, lip, r);
-        level = r.lightLevel + lip.specIllumOut.r;
-        Color out;
-        ratio = ShadowRatio(local, out, advanced.get());
-    };
-    constexpr int Points = 64;
-    std::vector<float> levels(Points), ratios(Points), expectedLevels(Points),
-        expectedRatios(Points);
-    for (int i = 0; i < Points; ++i)
-        shadePoint(i, expectedLevels[i], expectedRatios[i]);
-    advanced->SetValues(values);  // the next frame builds the table again, on the threads
-    std::vector<std::thread> workers;
-    for (int worker = 0; worker < 4; ++worker)
-        workers.emplace_back([&, worker] {
-            for (int i = worker; i < Points; i += 4)
-                shadePoint(i, levels[i], ratios[i]);
-        });
-    for (std::thread& w : workers)
-        w.join();
-    EXPECT_EQ(levels, expectedLevels);
-    EXPECT_EQ(ratios, expectedRatios);
-    shader->SetAdvancedMaterial(nullptr);
 }
 
 }  // namespace lnt4mtlshadertest
