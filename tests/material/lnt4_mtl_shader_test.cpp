@@ -466,13 +466,16 @@ TEST_F(LightingTest, SeparateHighlightNormalLightsOnlyTheHighlight) {
 }
 
 TEST_F(LightingTest, ListedLightsTakeTheirStrengthOutsideTheEditor) {
-    INode keyNode, otherNode, unlistedNode;
+    INode keyNode, otherNode, unlistedNode, lateNode;
     const Point3 l = Dir(0, 0, 1);
     host::SceneLightDesc key(Directional(l, Color(1, 1, 1)), nullptr, &keyNode);
     host::SceneLightDesc unlisted(Directional(l, Color(1, 1, 1)), nullptr, &unlistedNode);
+    host::SceneLightDesc late(Directional(l, Color(1, 1, 1)), nullptr, &lateNode);
+    host::SceneLightDesc nodeless(Directional(l, Color(1, 1, 1)));
     Owned<Lnt4MtlEx> advanced(static_cast<Lnt4MtlEx*>(GetLnt4MtlExDesc()->Create(FALSE)));
-    advanced->AddLights({&otherNode, &keyNode});
-    advanced->SetLightStrengths({200.0f, 50.0f});
+    advanced->AddLights({&otherNode, &keyNode, &lateNode, &keyNode});
+    ASSERT_EQ(advanced->GetLights().size(), 3u);
+    advanced->SetLightStrengths({200.0f, 50.0f});  // the last listed light has none
     MtlExValues values;
     values.specificLightsEnable = 1;
     advanced->SetValues(values);
@@ -487,10 +490,9 @@ TEST_F(LightingTest, ListedLightsTakeTheirStrengthOutsideTheEditor) {
         float strength;
     };
     const Case cases[] = {
-        {"listed", false, 1, &key, 0.5f},
-        {"unlisted", false, 1, &unlisted, 1.0f},
-        {"editor", true, 1, &key, 1.0f},
-        {"off", false, 0, &key, 1.0f},
+        {"listed", false, 1, &key, 0.5f},       {"unlisted", false, 1, &unlisted, 1.0f},
+        {"no strength", false, 1, &late, 1.0f}, {"no node", false, 1, &nodeless, 1.0f},
+        {"editor", true, 1, &key, 1.0f},        {"off", false, 0, &key, 1.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
