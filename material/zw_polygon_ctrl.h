@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "frame/lnt4_class_desc.h"
 #include "host/ref/reference_target.h"
@@ -53,6 +54,17 @@ public:
     int NumRefs() override { return 1; }
     RefTargetHandle GetReference(int i) override;
     void SetReference(int i, RefTargetHandle target) override;
+    RefResult NotifyRefChanged(const Interval& changeInt, RefTargetHandle hTarget, PartID& partID,
+                               RefMessage message, BOOL propagate) override;
+    ReferenceTarget* Clone(RemapDir& remap) override;
+
+    // The outline radius in a direction (radians, 0 up, clockwise on screen), read from
+    // the table the last Update built. Render threads call it while they shade.
+    float GetPolygonRadius(float angle) const;
+    // Rebuilds the radius table when t lies outside its validity, then narrows valid.
+    void Update(TimeValue t, Interval& valid);
+    // Block defaults, six corner nodes, the table to be rebuilt.
+    void Reset();
 
     int GetPolygonNodeCount();
     // The node's first handle is (0, 0) for a corner node; its second handle is the
@@ -65,6 +77,12 @@ public:
     // for types above 1. Nothing for an index out of range.
     void SetPolygonNode(int index, const PolygonNode& node);
 
+    static constexpr int RadiusTableSize = 360;  // one entry per degree from straight down
+
 private:
+    void BuildRadiusTable();
+
     IParamBlock2* block = nullptr;  // reference 0
+    Interval tableValidity;         // empty: rebuild at the next Update
+    std::vector<float> radii = std::vector<float>(RadiusTableSize, 1.0f);
 };

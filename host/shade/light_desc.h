@@ -7,6 +7,7 @@
 #include "host/base/win_types.h"
 #include "host/pb2/function_publishing.h"
 
+class INode;
 class ShadeContext;
 
 // The illumination-components interface a light may offer; absent on the host's own
@@ -77,4 +78,11 @@ public:
     }
     // The host's lights offer no interfaces (the components interface is absent).
     virtual BaseInterface* GetInterface(Interface_ID /*id*/) { return nullptr; }
+};
+
+// A light that belongs to a scene node; the renderer's lights are of this kind.
+class ObjLightDesc : public LightDesc {
+public:
+    explicit ObjLightDesc(INode* node = nullptr) : inode(node) {}
+    INode* inode;  // borrowed from the scene
 };

@@ -5,7 +5,8 @@
 
 namespace host {
 
-SceneLightDesc::SceneLightDesc(const SceneLight& l, const ShadowTester* s) : light(l), shadows(s) {
+SceneLightDesc::SceneLightDesc(const SceneLight& l, const ShadowTester* s, INode* node)
+    : ObjLightDesc(node), light(l), shadows(s) {
     affectDiffuse = light.affectDiffuse ? TRUE : FALSE;
     affectSpecular = light.affectSpecular ? TRUE : FALSE;
     ambientOnly = light.ambientOnly ? TRUE : FALSE;

@@ -33,9 +33,11 @@ struct SceneLight {
     bool ambientOnly = false;
 };
 
-class SceneLightDesc : public LightDesc {
+class SceneLightDesc : public ObjLightDesc {
 public:
-    explicit SceneLightDesc(const SceneLight& light, const ShadowTester* shadows = nullptr);
+    // node: the scene node the light belongs to, when the renderer knows it.
+    explicit SceneLightDesc(const SceneLight& light, const ShadowTester* shadows = nullptr,
+                            INode* node = nullptr);
 
     // Ambient-only lights answer their colour with N·L and the coefficient 1 and no
     // direction. Otherwise no light arrives from behind the surface (N·L <= 0). The

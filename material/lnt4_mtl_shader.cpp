@@ -1,0 +1,610 @@
+#include "material/lnt4_mtl_shader.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "host/base/matrix3.h"
+#include "host/pb2/iparam_block2.h"
+#include "host/pb2/param_block_desc2.h"
+#include "host/shade/light_desc.h"
+#include "host/shade/shade_context.h"
+#include "material/lnt4_mtl_ex.h"
+#include "material/zw_polygon_ctrl.h"
+
+namespace {
+
+enum ShaderParam : ParamID {
+    ambient = 0,
+    diffuse = 1,
+    specular = 2,
+    selfIllumColor = 3,
+    diffuseLevel = 4,
+    specularLevel = 5,
+    selfIllumAmount = 6,
+    glossiness = 7,
+    anisotropy = 8,
+    orientation = 9,
+    unused = 10,
+    adTextureLock = 11,
+    adLock = 12,
+    dsLock = 13,
+    useSelfIllumColor = 14,
+};
+
+// The descriptor comes before its block descriptor, which registers itself with it.
+Lnt4MtlShaderClassDesc shaderDesc;
+
+ParamDef ColorParam(ParamID id, const wchar_t* name, float v) {
+    return {.id = id,
+            .internalName = name,
+            .type = TYPE_RGBA,
+            .flags = P_ANIMATABLE,
+            .defaultValue = Point3(v, v, v),
+            .labelId = 1};
+}
+
+// Default and range in percent; the block stores the default as a fraction.
+ParamDef PercentParam(ParamID id, const wchar_t* name, float v, float low, float high) {
+    return {.id = id,
+            .internalName = name,
+            .type = TYPE_PCNT_FRAC,
+            .flags = P_ANIMATABLE,
+            .defaultValue = v * 0.01f,
+            .range = {low, high},
+            .labelId = 1};
+}
+
+ParamDef SwitchParam(ParamID id, const wchar_t* name, int v) {
+    return {.id = id, .internalName = name, .type = TYPE_BOOL, .defaultValue = v, .labelId = 1};
+}
+
+ParamBlockDesc2 shaderParamsDesc({.id = 0,
+                                  .internalName = L"shaderParameters",
+                                  .classDesc = &shaderDesc,
+                                  .flags = P_AUTO_CONSTRUCT,
+                                  .refNo = 0},
+                                 {
+                                     ColorParam(ambient, L"ambient", 0.0f),
+                                     ColorParam(diffuse, L"diffuse", 1.0f),
+                                     ColorParam(specular, L"specular", 1.0f),
+                                     ColorParam(selfIllumColor, L"selfIllumColor", 0.0f),
+                                     PercentParam(diffuseLevel, L"diffuseLevel", 100, 0, 400),
+                                     PercentParam(specularLevel, L"specularLevel", 0, 0, 999),
+                                     PercentParam(selfIllumAmount, L"selfIllumAmount", 0, 0, 100),
+                                     PercentParam(glossiness, L"glossiness", 0, 0, 100),
+                                     PercentParam(anisotropy, L"anisotropy", 0, 0, 100),
+                                     PercentParam(orientation, L"orientation", 0, -99999, 99999),
+                                     {.id = unused,
+                                      .internalName = L"unused",
+                                      .type = TYPE_INT,
+                                      .defaultValue = 0,
+                                      .range = {0, 16},
+                                      .labelId = 1},
+                                     SwitchParam(adTextureLock, L"adTextureLock", 1),
+                                     SwitchParam(adLock, L"adLock", 1),
+                                     SwitchParam(dsLock, L"dsLock", 0),
+                                     SwitchParam(useSelfIllumColor, L"useSelfIllumColor", 1),
+                                 });
+
+constexpr int ChannelCount = 11;
+const wchar_t* const channelNames[ChannelCount] = {
+    L"ambientMap",       L"diffuseMap",    L"specularMap",   L"diffuseLevelMap",
+    L"specularLevelMap", L"glossinessMap", L"anisotropyMap", L"orientationMap",
+    L"selfIllumMap",     L"opacityMap",    L"filterMap"};
+constexpr int channelTypes[ChannelCount] = {CLR_CHANNEL,  CLR_CHANNEL,  CLR_CHANNEL,  MONO_CHANNEL,
+                                            MONO_CHANNEL, MONO_CHANNEL, MONO_CHANNEL, MONO_CHANNEL,
+                                            CLR_CHANNEL,  MONO_CHANNEL, CLR_CHANNEL};
+// Standard ids ambient .. displacement; no bump, reflection, refraction or displacement.
+constexpr int stdIDToChannel[N_ID_CHANNELS] = {0, 1, 2, 5, 4, 8, 9, 10, -1, -1, -1, -1};
+
+constexpr ULONG ShaderRequirements = 0x40400;
+constexpr ULONG ShaderStdParams = 0x1E2CFFE;
+
+// Updates are not re-entrant; they run on the thread that updates materials.
+bool updating = false;
+
+Color Clamp01(Color c) {
+    return {std::clamp(c.r, 0.0f, 1.0f), std::clamp(c.g, 0.0f, 1.0f), std::clamp(c.b, 0.0f, 1.0f)};
+}
+
+float Mean(const Color& c) {
+    return (c.r + c.g + c.b) / 3.0f;
+}
+
+// Strengths of sc's lights: the advanced settings' table when specific lights are on
+// outside the material editor, otherwise 1.0 for every light.
+class LightStrengths {
+public:
+    LightStrengths(ShadeContext& sc, Lnt4MtlEx* advanced) {
+        if (advanced && !sc.InMtlEditor() && advanced->Values().specificLightsEnable) {
+            advanced->BuildLightStrengthTable(sc);
+            table = advanced;
+        }
+    }
+    float Of(LightDesc* light) const { return table ? table->LightStrength(light) : 1.0f; }
+
+private:
+    Lnt4MtlEx* table = nullptr;
+};
+
+// The channels IlluminateToonLights reads (mono channels in red).
+struct ToonChannels {
+    float specularLevel, glossiness, anisotropy, orientation;
+};
+
+float LightHighlight(const Lnt4MtlShader& shader, const ToonChannels& ch, const Point3& N,
+                     const Point3& V, Point3 L, const Point3& T, float nl, float k) {
+    return ShapedHighlight(shader, ch.glossiness, ch.anisotropy, ch.orientation, N, V, L, T, &nl) *
+           k * ch.specularLevel;
+}
+
+void AccumulateShadowedLight(ShadeContext& sc, LightDesc& light, float s, Color& out,
+                             Color& shadowed, Color& unshadowed) {
+    Point3 normal = sc.Normal();
+    if (auto* components = static_cast<IIlluminationComponents*>(
+            light.GetInterface(LIGHT_ILLUM_COMPONENTS_INTERFACE_ID))) {
+        IlluminateComponents record;
+        if (!components->GetIlluminationComponents(sc, normal, record)) return;
+        const float a = record.attenuation * s;
+        shadowed += record.diffuseColor * a;
+        unshadowed += record.diffuseColorNS * a;
+        out += record.diffuseColor * a;
+        return;
+    }
+    Color c;
+    Point3 dir;
+    float nl = 0.0f, k = 0.0f;
+    if (sc.shadow) {
+        sc.shadow = FALSE;
+        const BOOL lit = light.Illuminate(sc, normal, c, dir, nl, k);
+        sc.shadow = TRUE;
+        if (!lit || k <= 0.0f) return;
+        unshadowed += c * (k * s);
+    }
+    if (light.Illuminate(sc, normal, c, dir, nl, k) && k > 0.0f) {
+        const Color lit = c * (k * s);
+        shadowed += lit;
+        out += lit;
+        if (!sc.shadow) unshadowed += lit;
+    }
+}
+
+}  // namespace
+
+Lnt4MtlShaderClassDesc::Lnt4MtlShaderClassDesc()
+    : Lnt4ClassDesc({.internalName = L"Lnt4MtlShader",
+                     .classId = Class_ID(0x54022257, 0x814271cd),
+                     .superClassId = SHADER_CLASS_ID,
+                     .isPublic = false}) {}
+
+void* Lnt4MtlShaderClassDesc::Create(BOOL /*loading*/) {
+    return CreateObject<Lnt4MtlShader>();
+}
+
+Lnt4ClassDesc* GetLnt4MtlShaderDesc() {
+    return &shaderDesc;
+}
+
+ToonHighlightValues ToonHighlightValues::FromPercent(float hiDiff, float hiDiffRange, float hiSharp,
+                                                     float hiSquash) {
+    const float diff = 1.0f - hiDiff * 0.01f;
+    const float squash = 1.0f - hiSquash * 0.01f;
+    return {.diffraction = 1.0f - diff * diff,
+            .diffractionRange = hiDiffRange * 0.01f,
+            .sharpness = hiSharp * 0.0099f,
+            .squash = 1.0f - squash * squash};
+}
+
+Lnt4MtlShader::Lnt4MtlShader() {
+    shaderDesc.MakeAutoParamBlocks(this);
+}
+
+Lnt4MtlShader::~Lnt4MtlShader() {
+    DeleteAllRefs();
+}
+
+void* Lnt4MtlShader::GetInterface(ULONG id) {
+    if (id == IID_IRESHADING) return static_cast<IReshading*>(this);
+    return Shader::GetInterface(id);
+}
+
+Class_ID Lnt4MtlShader::ClassID() {
+    return shaderDesc.ClassID();
+}
+
+Animatable* Lnt4MtlShader::SubAnim(int i) {
+    return i == 0 ? block : nullptr;
+}
+
+IParamBlock2* Lnt4MtlShader::GetParamBlockByID(short id) {
+    return block && block->ID() == id ? block : nullptr;
+}
+
+RefTargetHandle Lnt4MtlShader::GetReference(int i) {
+    return i == 0 ? block : nullptr;
+}
+
+void Lnt4MtlShader::SetReference(int i, RefTargetHandle target) {
+    if (i == 0) block = static_cast<IParamBlock2*>(target);
+}
+
+RefResult Lnt4MtlShader::NotifyRefChanged(const Interval& /*changeInt*/, RefTargetHandle hTarget,
+                                          PartID& /*partID*/, RefMessage message,
+                                          BOOL /*propagate*/) {
+    if (message == REFMSG_CHANGE) {
+        validity = NEVER;
+        if (block && hTarget == block) shaderParamsDesc.InvalidateUI(block->LastNotifyParamID());
+    }
+    return REF_SUCCEED;
+}
+
+void Lnt4MtlShader::Update(TimeValue t, Interval& valid) {
+    if (updating || !block) return;
+    updating = true;
+    struct Leave {
+        ~Leave() { updating = false; }
+    } leave;
+    if (!validity.InInterval(t)) {
+        validity = FOREVER;
+        cache.diffuse = Clamp01(block->GetColor(diffuse, t, validity));
+        // A lock cached by the previous update copies the diffuse colour into the block.
+        const Color blockAmbient = block->GetColor(ambient, t, validity);
+        if (cache.adLock && blockAmbient != cache.diffuse) {
+            block->SetValue(ambient, t, cache.diffuse);
+            cache.ambient = cache.diffuse;
+        } else {
+            cache.ambient = Clamp01(blockAmbient);
+        }
+        const Color blockSpecular = block->GetColor(specular, t, validity);
+        if (cache.dsLock && blockSpecular != cache.diffuse) {
+            block->SetValue(specular, t, cache.diffuse);
+            cache.specular = cache.diffuse;
+        } else {
+            cache.specular = Clamp01(blockSpecular);
+        }
+        cache.glossiness = std::clamp(block->GetFloat(glossiness, t, validity), 0.0001f, 1.0f);
+        cache.anisotropy = std::clamp(block->GetFloat(anisotropy, t, validity), 0.0f, 1.0f);
+        cache.orientation =
+            std::clamp(block->GetFloat(orientation, t, validity), -999.99f, 999.99f);
+        cache.specularLevel = std::clamp(block->GetFloat(specularLevel, t, validity), 0.0f, 9.99f);
+        cache.diffuseLevel = std::clamp(block->GetFloat(diffuseLevel, t, validity), 0.0f, 4.0f);
+        cache.selfIllum = std::clamp(block->GetFloat(selfIllumAmount, t, validity), 0.0f, 1.0f);
+        cache.selfIllumColor = Clamp01(block->GetColor(selfIllumColor, t, validity));
+        cache.dsLock = block->GetInt(dsLock, t, validity);
+        cache.adLock = block->GetInt(adLock, t, validity);
+        cache.adTextureLock = block->GetInt(adTextureLock, t, validity);
+        cache.useSelfIllumColor = block->GetInt(useSelfIllumColor, t, validity);
+    }
+    valid &= validity;
+}
+
+ULONG Lnt4MtlShader::GetRequirements(int /*subMtlNum*/) {
+    return ShaderRequirements;
+}
+
+ULONG Lnt4MtlShader::SupportStdParams() {
+    return ShaderStdParams;
+}
+
+void Lnt4MtlShader::GetIllumParams(ShadeContext& /*sc*/, IllumParams& ip) {
+    ip.stdParams = SupportStdParams();
+    ip.channels[0] = cache.adLock ? cache.diffuse : cache.ambient;
+    ip.channels[1] = cache.diffuse;
+    ip.channels[2] = cache.dsLock ? cache.diffuse : cache.specular;
+    ip.channels[3].r = cache.diffuseLevel;
+    ip.channels[4].r = cache.specularLevel;
+    ip.channels[5].r = cache.glossiness;
+    ip.channels[6].r = cache.anisotropy;
+    ip.channels[7].r = cache.orientation * 0.5555556f;
+    ip.channels[8] = cache.useSelfIllumColor
+                         ? cache.selfIllumColor
+                         : Color(cache.selfIllum, cache.selfIllum, cache.selfIllum);
+}
+
+void Lnt4MtlShader::AffectReflMap(ShadeContext& /*sc*/, IllumParams& ip, Color& rClr) {
+    rClr *= ip.channels[2];
+}
+
+int Lnt4MtlShader::nTexChannelsSupported() {
+    return ChannelCount;
+}
+
+std::wstring Lnt4MtlShader::GetTexChannelName(int /*nTex*/) {
+    return std::wstring();
+}
+
+std::wstring Lnt4MtlShader::GetTexChannelInternalName(int nTex) {
+    return nTex >= 0 && nTex < ChannelCount ? channelNames[nTex] : std::wstring();
+}
+
+int Lnt4MtlShader::ChannelType(int nTex) {
+    return nTex >= 0 && nTex < ChannelCount ? channelTypes[nTex] : MONO_CHANNEL;
+}
+
+int Lnt4MtlShader::StdIDToChannel(int stdID) {
+    return stdID >= 0 && stdID < N_ID_CHANNELS ? stdIDToChannel[stdID] : -1;
+}
+
+void Lnt4MtlShader::Reset() {
+    shaderDesc.Reset(this);
+    validity = NEVER;
+    SetAmbientClr(Color(0.1f, 0.1f, 0.1f), 0);
+    SetDiffuseClr(Color(0.5f, 0.5f, 0.5f), 0);
+    SetSpecularClr(Color(0.9f, 0.9f, 0.9f), 0);
+    SetSelfIllumClr(Color(), 0);
+    SetSelfIllum(0.0f, 0);
+    SetGlossiness(0.25f, 0);
+    cache.anisotropy = 0.5f;
+    cache.orientation = 0.0f;
+    cache.diffuseLevel = 1.0f;
+    if (block) {
+        block->SetValue(anisotropy, 0, 0.5f);
+        block->SetValue(orientation, 0, 0.0f);
+        block->SetValue(diffuseLevel, 0, 1.0f);
+    }
+    SetSpecularLevel(0.05f, 0);
+    SetLockADTex(TRUE);
+    SetLockAD(TRUE);
+    SetLockDS(FALSE);
+    SetSelfIllumClrOn(FALSE);
+    validity = NEVER;
+}
+
+void Lnt4MtlShader::SetLockDS(BOOL lock) {
+    cache.dsLock = lock ? 1 : 0;
+    if (block) block->SetValue(dsLock, 0, cache.dsLock);
+}
+
+void Lnt4MtlShader::SetLockAD(BOOL lock) {
+    cache.adLock = lock ? 1 : 0;
+    if (block) block->SetValue(adLock, 0, cache.adLock);
+}
+
+void Lnt4MtlShader::SetLockADTex(BOOL lock) {
+    cache.adTextureLock = lock ? 1 : 0;
+    if (block) block->SetValue(adTextureLock, 0, cache.adTextureLock);
+}
+
+void Lnt4MtlShader::SetSelfIllum(float v, TimeValue t) {
+    cache.selfIllum = v;
+    if (block) block->SetValue(selfIllumAmount, t, v);
+}
+
+void Lnt4MtlShader::SetSelfIllumClrOn(BOOL on) {
+    cache.useSelfIllumColor = on ? 1 : 0;
+    if (block) block->SetValue(useSelfIllumColor, 0, cache.useSelfIllumColor);
+}
+
+void Lnt4MtlShader::SetSelfIllumClr(Color c, TimeValue t) {
+    cache.selfIllumColor = c;
+    if (block) block->SetValue(selfIllumColor, t, c);
+}
+
+void Lnt4MtlShader::SetAmbientClr(Color c, TimeValue t) {
+    cache.ambient = c;
+    if (block) block->SetValue(ambient, t, c);
+}
+
+void Lnt4MtlShader::SetDiffuseClr(Color c, TimeValue t) {
+    cache.diffuse = c;
+    if (block) block->SetValue(diffuse, t, c);
+}
+
+void Lnt4MtlShader::SetSpecularClr(Color c, TimeValue t) {
+    cache.specular = c;
+    if (block) block->SetValue(specular, t, c);
+}
+
+void Lnt4MtlShader::SetGlossiness(float v, TimeValue t) {
+    cache.glossiness = v;
+    if (block) block->SetValue(glossiness, t, v);
+}
+
+void Lnt4MtlShader::SetSpecularLevel(float v, TimeValue t) {
+    cache.specularLevel = v;
+    if (block) block->SetValue(specularLevel, t, v);
+}
+
+Color Lnt4MtlShader::GetAmbientClr(TimeValue t) {
+    return block ? block->GetColor(ambient, t) : Color();
+}
+
+Color Lnt4MtlShader::GetDiffuseClr(TimeValue t) {
+    return block ? block->GetColor(diffuse, t) : Color();
+}
+
+Color Lnt4MtlShader::GetSpecularClr(TimeValue t) {
+    return block ? block->GetColor(specular, t) : Color();
+}
+
+Color Lnt4MtlShader::GetSelfIllumClr(TimeValue t) {
+    return block ? block->GetColor(selfIllumColor, t) : Color();
+}
+
+float Lnt4MtlShader::GetSelfIllum(TimeValue t) {
+    return block ? block->GetFloat(selfIllumAmount, t) : 0.0f;
+}
+
+float Lnt4MtlShader::GetGlossiness(TimeValue t) {
+    return block ? block->GetFloat(glossiness, t) : 0.0f;
+}
+
+float Lnt4MtlShader::GetSpecularLevel(TimeValue t) {
+    return block ? block->GetFloat(specularLevel, t) : 0.0f;
+}
+
+float Lnt4MtlShader::EvalHiliteCurve2(float x, float y, int /*level*/) {
+    return EvalHighlightCurve(x, y, cache.specularLevel, cache.glossiness, cache.anisotropy);
+}
+
+void Lnt4MtlShader::PreShade(ShadeContext& sc, IReshadeFragment* frag) {
+    if (frag) frag->AddUnitVecChannel(SurfaceTangent(sc));
+}
+
+void Lnt4MtlShader::PostShade(ShadeContext& /*sc*/, IReshadeFragment* frag, int& nextTexIndex,
+                              IllumParams* /*ip*/) {
+    if (frag) frag->GetUnitVecChannel(nextTexIndex);
+    ++nextTexIndex;
+}
+
+void IlluminateToonLights(Lnt4MtlShader& shader, ShadeContext& sc, IllumParams& ip,
+                          ToonLightResult& result) {
+    result.lightSum = 0.0f;
+    const ToonChannels ch{ip.channels[4].r, ip.channels[5].r, ip.channels[6].r, ip.channels[7].r};
+    const bool specularAllowed = ch.specularLevel > 0.0f;
+    const Point3 normal = sc.Normal();
+    const Point3 view = sc.V();
+    const Point3 hiNormal = result.highlightNormal;
+    const bool separate = !(hiNormal == normal);
+    const LightStrengths strengths(sc, shader.AdvancedMaterial());
+
+    bool haveTangent = false;
+    Point3 tangent;
+    for (int i = 0; i < sc.nLights; ++i) {
+        LightDesc* light = sc.Light(i);
+        if (!light) continue;
+        const float s = strengths.Of(light);
+        Color c;
+        Point3 dir;
+        float nl = 0.0f, k = 0.0f;
+        Point3 n = normal;
+        if (light->Illuminate(sc, n, c, dir, nl, k)) {
+            c *= s;
+            if (light->ambientOnly) {
+                ip.ambIllumOut += c;
+            } else if (nl > 0.0f) {
+                if (!separate && specularAllowed && light->affectSpecular) {
+                    if (!haveTangent) tangent = SurfaceTangent(sc), haveTangent = true;
+                    ip.specIllumOut +=
+                        c * LightHighlight(shader, ch, normal, view, dir, tangent, nl, k);
+                }
+                if (light->affectDiffuse) {
+                    ip.diffIllumOut += c * k;
+                    result.lightSum += (std::abs(c.r) + std::abs(c.g) + std::abs(c.b)) / 3.0f;
+                }
+            }
+        }
+        if (separate && !light->ambientOnly && light->affectSpecular) {
+            sc.SetNormal(hiNormal);
+            Point3 hn = hiNormal;
+            if (light->Illuminate(sc, hn, c, dir, nl, k) && nl > 0.0f && specularAllowed) {
+                c *= s;
+                ip.specIllumOut +=
+                    c * LightHighlight(shader, ch, hiNormal, view, dir, SurfaceTangent(sc), nl, k);
+            }
+            sc.SetNormal(normal);
+        }
+    }
+
+    ip.ambIllumOut *= ip.channels[0];
+    ip.diffIllumIntens = Mean(ip.diffIllumOut);
+    ip.diffIllumOut *= ip.channels[1];
+    ip.specIllumOut *= ip.channels[2];
+    // The host's transmission and reflection shading is left out: the toon material
+    // reads neither output, and this shader has no reflection or refraction channel.
+    result.lightLevel = Mean(ip.ambIllumOut + ip.diffIllumOut) * ip.finalAttenuation;
+    if (result.lightSum > 0.0f) result.lightSum *= std::abs(sc.Curve());
+    shader.CombineComponents(sc, ip);
+}
+
+float ShadowRatio(ShadeContext& sc, Color& out, Lnt4MtlEx* advancedMaterial) {
+    out = Color();
+    Color shadowed, unshadowed;
+    const LightStrengths strengths(sc, advancedMaterial);
+    for (int i = 0; i < sc.nLights; ++i)
+        if (LightDesc* light = sc.Light(i))
+            AccumulateShadowedLight(sc, *light, strengths.Of(light), out, shadowed, unshadowed);
+    const float a = std::max(Mean(unshadowed), 0.0f);
+    const float b = std::max(Mean(shadowed), 0.0f);
+    if (a <= 0.005f) return 1.0f;
+    const float ratio = b / a;
+    return ratio > 1.0f ? a / b : ratio;
+}
+
+float ShapedHighlight(const Lnt4MtlShader& shader, float glossiness, float anisotropy,
+                      float orientation, const Point3& N, const Point3& V, Point3& L,
+                      const Point3& T, const float* nl) {
+    const ToonHighlightValues& hv = shader.HighlightValues();
+    const float s = (1.0f - glossiness) * 0.485f;
+    const float ax = s + 0.015f;
+    const float ay = (1.0f - anisotropy) * s + 0.015f;
+
+    Point3 H = Normalize(L - V);
+    float nh = DotProd(N, H);
+    const float nlNow = DotProd(N, L);
+    float k = 0.0f;
+    if (nlNow > 0.0f) {
+        const float nh2 = nh > 0.0f ? 1.0f - (1.0f - nh) * (1.0f - nh) : 0.0f;
+        k = (1.0f - std::pow(1.0f - nlNow, 4.0f)) * nh2 * (1.0f - std::pow(H.z, 10.0f));
+    }
+    k *= hv.squash;
+    if (k > 0.0f) {
+        // Squash bends the light toward the viewer's side of the normal.
+        L = Normalize((N + V) * k + L * (1.0f - k));
+        H = Normalize(L - V);
+        nh = DotProd(N, H);
+    }
+    if (nh <= 0.0f) return 0.0f;
+
+    const float nlUsed = nl ? *nl : DotProd(N, L);
+    const float geomDenom = nlUsed * std::max(-DotProd(N, V), 0.001f);
+    const float g = geomDenom > 0.0f ? std::min(1.0f / std::sqrt(geomDenom), 3.0f) : 3.0f;
+
+    float f = 1.0f;
+    if (const Lnt4MtlEx* advanced = shader.AdvancedMaterial()) {
+        const MtlExValues& ex = advanced->Values();
+        if (ex.hiDesignEnable && ex.hiDesignShape && ex.hiDesignAmount != 0.0f) {
+            const Point3 C = CrossProd(H, N);
+            const float theta = std::atan2(C.x, C.y);
+            const float rho =
+                std::max(ex.hiDesignShape->GetPolygonRadius(theta + ex.hiDesignAngle), 0.0001f);
+            f = 1.0f - (1.0f - 1.0f / rho) * ex.hiDesignAmount;
+        }
+    }
+
+    Point3 t = T;
+    if (orientation * 180.0f != 0.0f)
+        t = RotateAroundAxis(T, N, orientation * 180.0f * 0.0055555557f * 3.1415925f);
+
+    const float x = std::max(std::abs(DotProd(V, N)) - hv.diffractionRange, 0.00001f);
+    float u = 0.5f - (x + 0.5f) * (x - 0.5f) * (x - 1.5f) * 1.3333334f;
+    u = 0.5f - (u + 0.5f) * (u - 0.5f) * (u - 1.5f) * 1.3333334f;
+    t *= u * hv.diffraction + (1.0f - hv.diffraction);
+
+    const Point3 B = CrossProd(t, N);
+    const float th = DotProd(t, H) / ax;
+    const float bh = DotProd(B, H) / ay;
+    const float e = (-2.0f * th * th - 2.0f * bh * bh) * f / (nh + 1.0f);
+    return std::exp(e) * (2.6525824f - k * 1.9894367f) * g * 0.5f;
+}
+
+float EvalHighlightCurve(float x, float y, float level, float glossiness, float anisotropy) {
+    const double s = (1.0 - glossiness) * 0.485;
+    const double ax = s + 0.015;
+    const double ay = (1.0 - anisotropy) * s + 0.015;
+    double dx = x, dy = y;
+    const double rho = std::sqrt(dx * dx + dy * dy);
+    double exponent = 0.0;
+    if (rho != 0.0) {
+        dx /= rho;
+        dy /= rho;
+        const double t = std::tan(rho * 1.57079632675);
+        exponent = t * t * (dy * dy / (ay * ay) + dx * dx / (ax * ax));
+    }
+    return static_cast<float>(std::exp(-exponent) * 2.6525824442305765 * level * 0.5);
+}
+
+Point3 SurfaceTangent(ShadeContext& sc) {
+    Point3 u = Normalize(sc.VectorFrom(Point3(0.01f, 0.0f, 1.0f), REF_OBJECT));
+    if (u == Point3()) u = Point3(0.0f, 0.0f, 1.0f);
+    const Point3 n = sc.Normal();
+    Point3 t = Normalize(u - n * DotProd(n, u));
+    return t == Point3() ? Point3(0.0f, 0.0f, 1.0f) : t;
+}
+
+Point3 RotateAroundAxis(const Point3& v, const Point3& axis, float angle) {
+    const float c = std::cos(angle);
+    const float s = std::sin(angle);
+    return v * c + CrossProd(axis, v) * s + axis * (DotProd(axis, v) * (1.0f - c));
+}
