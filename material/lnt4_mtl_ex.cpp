@@ -23,7 +23,7 @@ void* CDescLnt4MtlEx::Create(BOOL /*loading*/) {
     return CreateObject<Lnt4MtlEx>();
 }
 
-Lnt4MtlEx::Lnt4MtlEx() : Lnt4BlockObject(*GetLnt4MtlExDesc()) {}
+Lnt4MtlEx::Lnt4MtlEx() : Lnt4BlockObjectOf<Mtl>(*GetLnt4MtlExDesc()) {}
 
 std::span<ParamBlockDesc2* const> GetLnt4MtlExBlockDescs() {
     return blockDescs;

@@ -3,8 +3,10 @@
 
 #include <span>
 
-#include "frame/lnt4_block_object.h"
 #include "frame/lnt4_class_desc.h"
+#include "host/base/max_types.h"
+#include "host/shade/mtl.h"
+#include "line/lnt4_block_object_of.h"
 
 class ParamBlockDesc2;
 
@@ -14,9 +16,12 @@ public:
     void* Create(BOOL loading) override;
 };
 
-class Lnt4MtlEx : public Lnt4BlockObject {
+class Lnt4MtlEx : public Lnt4BlockObjectOf<Mtl> {
 public:
     Lnt4MtlEx();
+
+    // Whether specific transparency is on at t; it comes with the advanced settings.
+    bool IsSpecificTranspOn(TimeValue /*t*/) { return false; }
 };
 
 // Its parameter-block descriptors in block order, bound to the class descriptor when the
