@@ -4,9 +4,12 @@
 #include <cstdio>
 
 #include "frame/class_desc_accessors.h"
+#include "frame/folders.h"
 #include "frame/language.h"
 #include "frame/list_container.h"
+#include "frame/mem_ini_handler.h"
 #include "frame/message_box.h"
+#include "frame/notification_registration.h"
 #include "host/base/bit_array.h"
 #include "host/core/interface.h"
 #include "host/core/macro_recorder.h"
@@ -184,7 +187,34 @@ Color ZoneColor(Lnt4Zone* zone, TimeValue t) {
     return c;
 }
 
+const NotificationRegistration registrations[] = {
+    {ReadViewportOverrideInterface, NOTIFY_PRE_RENDER},
+    {ReadLegacyViewportMode, NOTIFY_SYSTEM_PRE_RESET},
+    {ReadLegacyViewportMode, NOTIFY_SYSTEM_PRE_NEW},
+    {ReadLegacyViewportMode, NOTIFY_FILE_PRE_OPEN},
+    {ReadLegacyViewportMode, NOTIFY_SYSTEM_STARTUP},
+    {RefreshMaterialDialog, NOTIFY_MTL_EVENT},
+};
+
+MemIniHandler highlightDesignPresets;
+
 }  // namespace
+
+void ReadViewportOverrideInterface(void* /*param*/, NotifyInfo* /*info*/) {}
+void ReadLegacyViewportMode(void* /*param*/, NotifyInfo* /*info*/) {}
+void RefreshMaterialDialog(void* /*param*/, NotifyInfo* /*info*/) {}
+
+MemIniHandler& GetHighlightDesignPresetList() {
+    return highlightDesignPresets;
+}
+
+void LoadHighlightDesignPresets() {
+    const wchar_t* folder = GetPresetsDir();
+    highlightDesignPresets = MemIniHandler(folder ? folder : L"", L"\\lintra4_preset_hidesign.txt");
+    // A file that cannot be read leaves the list empty; adding a preset writes it anew.
+    if (!highlightDesignPresets.LoadFromFile(highlightDesignPresets.GetPath()))
+        highlightDesignPresets.Clear();
+}
 
 CDescLnt4Mtl::CDescLnt4Mtl()
     : Lnt4ClassDesc({.internalName = L"Lintra4_Material",

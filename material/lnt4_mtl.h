@@ -15,6 +15,8 @@
 #include "material/tab_param_accessor.h"
 
 class Lnt4Zone;
+class MemIniHandler;
+struct NotifyInfo;
 class ParamBlockDesc2;
 class RenderGlobalContext;
 
@@ -219,3 +221,16 @@ private:
 // Its parameter-block descriptors in block order, bound to the class descriptor when the
 // library initialises.
 std::span<ParamBlockDesc2* const> GetLnt4MtlBlockDescs();
+
+// Module-wide handlers of host notifications, registered while the module is loaded: the
+// viewport display override's interface (20), the legacy viewport mode of the settings file
+// (5, 7, 9 and 80), and the material editor's dialog after a material event (154). Their
+// work arrives with viewport shading and the material's rollouts.
+void ReadViewportOverrideInterface(void* param, NotifyInfo* info);
+void ReadLegacyViewportMode(void* param, NotifyInfo* info);
+void RefreshMaterialDialog(void* param, NotifyInfo* info);
+
+// The preset list of highlight designs, "lintra4_preset_hidesign.txt" in the Presets
+// folder, read when the library initialises; a missing file leaves it empty.
+MemIniHandler& GetHighlightDesignPresetList();
+void LoadHighlightDesignPresets();

@@ -2,14 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "frame/class_desc_accessors.h"
+#include "frame/folders.h"
+#include "frame/mem_ini_handler.h"
 #include "frame/message_box.h"
 #include "frame/reference_holder.h"
 #include "host/base/bit_array.h"
 #include "host/core/interface.h"
+#include "host/os/file_system.h"
 #include "host/pb2/iparam_block2.h"
 #include "host/ref/cust_attrib.h"
 #include "host/ref/hold.h"
@@ -459,6 +464,21 @@ TEST_F(ToonMtlTest, AnyChangeInvalidatesTheCachedFrame) {
     EXPECT_TRUE(mtl->Validity(0).InInterval(0));
     Basic()->SetValue(mtl_shade, 0, 50.0f);
     EXPECT_FALSE(mtl->Validity(0).InInterval(0));
+}
+
+TEST_F(ToonMtlTest, HighlightDesignPresetsAreReadFromThePresetsFolder) {
+    const std::filesystem::path file =
+        host::MapPath(std::wstring(GetPresetsDir()) + L"\\lintra4_preset_hidesign.txt");
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file) << "[star]\r\npolyNodeNum = 5\r\n";
+    LoadHighlightDesignPresets();
+    const IniEntry* entry = GetHighlightDesignPresetList().FindKey(L"star", L"polyNodeNum");
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->value, L"5");
+
+    std::filesystem::remove(file);
+    LoadHighlightDesignPresets();
+    EXPECT_TRUE(GetHighlightDesignPresetList().Sections().empty());
 }
 
 }  // namespace
