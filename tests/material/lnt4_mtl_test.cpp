@@ -466,6 +466,38 @@ TEST_F(ToonMtlTest, AnyChangeInvalidatesTheCachedFrame) {
     EXPECT_FALSE(mtl->Validity(0).InInterval(0));
 }
 
+// The bump map's channels are asked as bump channels, every other map's as map channels.
+TEST_F(ToonMtlTest, MappingsRequiredGivesTheBumpMapTheBumpChannels) {
+    struct Case {
+        int sub;
+        bool asBump;
+    };
+    for (const Case& c : {Case{0, false}, Case{3, true}, Case{4, false}}) {
+        SCOPED_TRACE(c.sub);
+        Lnt4Mtl* fresh = New();
+        fresh->SetSubTexmap(c.sub, host::NewCheckerMap());
+        BitArray maps(100);
+        BitArray bumps(100);
+        fresh->MappingsRequired(0, maps, bumps);
+        EXPECT_EQ(maps.IsEmpty(), c.asBump);
+        EXPECT_EQ(bumps.IsEmpty(), !c.asBump);
+    }
+}
+
+// The accessor leaves alone owners without a mirror for the parameter, and reports a set
+// beyond the mirror, which only a table resized behind its back can cause.
+TEST_F(ToonMtlTest, TableAccessorIgnoresOtherOwnersAndReportsAnIndexBeyondTheMirror) {
+    TabParamAccessor<ReferenceTarget*> accessor;
+    PB2Value v;
+    v.r = mtl->GetZone(1);
+    accessor.Set(v, mtl->GetSubMtl(0), mtl_zones, 0, 0);  // not a table user
+    accessor.Set(v, mtl, mtl_hiMap, 0, 0);                // no mirror for that parameter
+    EXPECT_EQ(mtl->GetZone(0), Basic()->GetReferenceTarget(mtl_zones, 0, 0));
+    accessor.Set(v, mtl, mtl_zones, 0, 0);
+    EXPECT_EQ(mtl->GetZone(0), mtl->GetZone(1));
+    EXPECT_THROW(accessor.Set(v, mtl, mtl_zones, 4, 0), MaxSDKTabOutOfRange);
+}
+
 TEST_F(ToonMtlTest, HighlightDesignPresetsAreReadFromThePresetsFolder) {
     const std::filesystem::path file =
         host::MapPath(std::wstring(GetPresetsDir()) + L"\\lintra4_preset_hidesign.txt");
