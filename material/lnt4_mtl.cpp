@@ -10,6 +10,7 @@
 #include "frame/mem_ini_handler.h"
 #include "frame/message_box.h"
 #include "frame/notification_registration.h"
+#include "frame/param_def_rows.h"
 #include "host/base/bit_array.h"
 #include "host/core/interface.h"
 #include "host/core/macro_recorder.h"
@@ -33,18 +34,6 @@ constexpr UINT ExclamationOk = 0x30;
 
 // One accessor keeps every toon material's zone mirror in step with its "zones" table.
 TabParamAccessor<ReferenceTarget*> zonesAccessor;
-
-ParamDef Float(ParamID id, const wchar_t* name, float def, double low, double high, int edit,
-               int spinner, float step, int label) {
-    return {.id = id,
-            .internalName = name,
-            .type = TYPE_FLOAT,
-            .flags = P_ANIMATABLE,
-            .defaultValue = def,
-            .range = {low, high},
-            .ui = {.control = ParamControl::FloatSpinner, .ids = {edit, spinner}, .scale = step},
-            .labelId = label};
-}
 
 ParamDef Int(ParamID id, const wchar_t* name, int def, double low, double high, int edit,
              int spinner, int label, int flags = P_ANIMATABLE) {
@@ -93,7 +82,7 @@ ParamBlockDesc2 blockDesc0(
      .titleId = 10101},
     {
         Owned(mtl_basicMaterial, L"basicMaterial", TYPE_MTL, 4, 0, 1000, 111),
-        Float(mtl_shade, L"shade", 0.0f, 0.0, 100.0, 1043, 1045, 0.1f, 110),
+        FloatParam(mtl_shade, L"shade", 0.0f, 0.0, 100.0, 1043, 1045, 0.1f, 110),
         {.id = mtl_hiColor,
          .internalName = L"hiColor",
          .type = TYPE_RGBA,
@@ -107,7 +96,7 @@ ParamBlockDesc2 blockDesc0(
          .defaultValue = 0,
          .range = {0, 15},
          .labelId = 113},
-        Float(mtl_hiAlpha, L"hiAlpha", 100.0f, 0.0, 100.0, 1135, 1136, 0.1f, 114),
+        FloatParam(mtl_hiAlpha, L"hiAlpha", 100.0f, 0.0, 100.0, 1135, 1136, 0.1f, 114),
         Int(mtl_hiLevel, L"hiLevel", 0, 0, 999, 1019, 1020, 115),
         Int(mtl_hiGloss, L"hiGloss", 10, 0, 100, 1021, 2, 116),
         Int(mtl_hiSquash, L"hiSquash", 0, 0, 100, 1054, 11, 142),
@@ -116,7 +105,7 @@ ParamBlockDesc2 blockDesc0(
         Int(mtl_hiSharp, L"hiSharp", 0, 0, 100, 1044, 8, 119),
         Int(mtl_hiDiff, L"hiDiff", 0, 0, 100, 1046, 1047, 137),
         Int(mtl_hiDiffRange, L"hiDiffRange", 0, -100, 100, 1048, 9, 138),
-        Float(mtl_hiMapOpacity, L"hiMapOpacity", 100.0f, 0.0, 100.0, 1032, 1033, 0.1f, 120),
+        FloatParam(mtl_hiMapOpacity, L"hiMapOpacity", 100.0f, 0.0, 100.0, 1032, 1033, 0.1f, 120),
         Bool(mtl_hiMapEnable, L"hiMapEnable", true, 1034, 121),
         Owned(mtl_hiMap, L"hiMap", TYPE_TEXMAP, 7, 0, 1035, 122),
         Owned(mtl_hiLevelMap, L"hiLevelMap", TYPE_TEXMAP, 8, 1, 1038, 123, P_NO_AUTO_LABELS),
@@ -134,7 +123,7 @@ ParamBlockDesc2 blockDesc0(
         Int(mtl_strokeAnimationInterval, L"strokeAnimationInterval", 1, 1, 999, 1024, 3, 132, 0),
         Bool(mtl_strokeAnimationMotionOnly, L"strokeAnimationMotionOnly", false, 1025, 133, 0),
         Bool(mtl_strokeOnly, L"strokeOnly", false, 1022, 134),
-        Float(mtl_strokeScale, L"strokeScale", 100.0f, 1.0, 999.0, 1027, 5, 1.0f, 135),
+        FloatParam(mtl_strokeScale, L"strokeScale", 100.0f, 1.0, 999.0, 1027, 5, 1.0f, 135),
         Bool(mtl_strokeRemoveHiddenSurfce, L"strokeRemoveHiddenSurfce", false, 1026, 136),
         Owned(mtl_advancedMaterial, L"advancedMaterial", TYPE_MTL, 5, 1, 1052, 150,
               P_NO_AUTO_LABELS),
