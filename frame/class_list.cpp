@@ -222,6 +222,7 @@ int InitClassList() {
     LoadBrushDetailIniDefaults();
     LoadRefMapIniDefaults();
     LoadBrushPresetLists();
+    LoadHighlightDesignPresets();
 
     LocalizeRollouts();
     return 1;

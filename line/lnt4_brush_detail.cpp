@@ -5,6 +5,7 @@
 #include "frame/folders.h"
 #include "frame/language.h"
 #include "frame/module_entry.h"
+#include "frame/param_def_rows.h"
 #include "frame/param_ini.h"
 #include "frame/sub_object_editor.h"
 #include "host/core/interface.h"
@@ -30,18 +31,6 @@ using Refs = Lnt4BrushDetailRefsDef;
 
 // Compact declarations of the tables' rows. Every spinner here is a float spinner unless
 // it is an integer one.
-ParamDef FloatParam(ParamID id, const wchar_t* name, float def, double low, double high, int edit,
-                    int spinner, float scale, int label) {
-    return {.id = id,
-            .internalName = name,
-            .type = TYPE_FLOAT,
-            .flags = P_ANIMATABLE,
-            .defaultValue = def,
-            .range = {low, high},
-            .ui = {.control = ParamControl::FloatSpinner, .ids = {edit, spinner}, .scale = scale},
-            .labelId = label};
-}
-
 ParamDef IntSpinnerParam(ParamID id, const wchar_t* name, int def, int low, int high, int edit,
                          int spinner, int label) {
     return {.id = id,

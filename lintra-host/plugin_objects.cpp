@@ -33,6 +33,7 @@ struct UnfinishedClass {
 };
 constexpr UnfinishedClass UnfinishedClasses[] = {
     {"Lintra4_Material", "cannot shade objects yet"},
+    {"Lintra4_MaterialEx", "cannot be a material yet"},
     {"Lintra4_Fileout", "cannot write files yet"},
     {"Lintra4_LineXref", "cannot draw lines yet"},
 };

@@ -1,20 +1,209 @@
 #include "material/lnt4_mtl.h"
 
+#include <algorithm>
+#include <cstdio>
+
 #include "frame/class_desc_accessors.h"
+#include "frame/folders.h"
+#include "frame/language.h"
+#include "frame/list_container.h"
+#include "frame/mem_ini_handler.h"
+#include "frame/message_box.h"
+#include "frame/notification_registration.h"
+#include "frame/param_def_rows.h"
+#include "host/base/bit_array.h"
+#include "host/core/interface.h"
+#include "host/core/macro_recorder.h"
+#include "host/pb2/iparam_block2.h"
 #include "host/pb2/param_block_desc2.h"
 #include "host/plugin/superclass_ids.h"
+#include "host/ref/hold.h"
+#include "host/ref/remap_dir.h"
+#include "host/shade/std_mtl.h"
+#include "host/shade/texmap.h"
+#include "line/lnt4_lineset.h"
+#include "line/lnt4_user_defined.h"
+#include "material/gradation_files.h"
+#include "material/lnt4_mtl_ex.h"
+#include "material/lnt4_zone.h"
 
 namespace {
 
+constexpr int OwnSubTexmaps = 5;
+constexpr UINT ExclamationOk = 0x30;
+
+// One accessor keeps every toon material's zone mirror in step with its "zones" table.
+TabParamAccessor<ReferenceTarget*> zonesAccessor;
+
+ParamDef Int(ParamID id, const wchar_t* name, int def, double low, double high, int edit,
+             int spinner, int label, int flags = P_ANIMATABLE) {
+    return {.id = id,
+            .internalName = name,
+            .type = TYPE_INT,
+            .flags = flags,
+            .defaultValue = def,
+            .range = {low, high},
+            .ui = {.control = ParamControl::IntSpinner, .ids = {edit, spinner}, .scale = 1.0f},
+            .labelId = label};
+}
+
+ParamDef Bool(ParamID id, const wchar_t* name, bool def, int control, int label,
+              int flags = P_ANIMATABLE) {
+    return {.id = id,
+            .internalName = name,
+            .type = TYPE_BOOL,
+            .flags = flags,
+            .defaultValue = def,
+            .ui = {.control = ParamControl::CheckBox, .ids = {control}},
+            .labelId = label};
+}
+
+// A map or material held in one of the material's own references.
+ParamDef Owned(ParamID id, const wchar_t* name, ParamType2 type, int ref, int sub, int control,
+               int label, int flags = 0) {
+    return {.id = id,
+            .internalName = name,
+            .type = type,
+            .flags = P_OWNERS_REF | flags,
+            .ownerRefNo = ref,
+            .subNo = sub,
+            .ui = {.control = type == TYPE_MTL ? ParamControl::MtlButton : ParamControl::MapButton,
+                   .ids = {control}},
+            .labelId = label};
+}
+
+// Declared in the order the rollout lists them, not by id.
 ParamBlockDesc2 blockDesc0(
-    {.id = 0, .internalName = L"basic", .flags = P_AUTO_CONSTRUCT, .refNo = 0});
-ParamBlockDesc2 blockDesc1(
-    {.id = 1, .internalName = L"grad", .flags = P_AUTO_CONSTRUCT, .refNo = 1});
-ParamBlockDesc2 blockDesc2(
-    {.id = 2, .internalName = L"version", .flags = P_AUTO_CONSTRUCT, .refNo = 2});
+    {.id = 0,
+     .internalName = L"basic",
+     .flags = P_AUTO_CONSTRUCT | P_AUTO_UI,
+     .refNo = Lnt4MtlRefsDef::REF_BASIC_BLOCK,
+     .dialogId = 9131,
+     .titleId = 10101},
+    {
+        Owned(mtl_basicMaterial, L"basicMaterial", TYPE_MTL, 4, 0, 1000, 111),
+        FloatParam(mtl_shade, L"shade", 0.0f, 0.0, 100.0, 1043, 1045, 0.1f, 110),
+        {.id = mtl_hiColor,
+         .internalName = L"hiColor",
+         .type = TYPE_RGBA,
+         .flags = P_ANIMATABLE,
+         .defaultValue = Color(1.0f, 1.0f, 1.0f),
+         .ui = {.control = ParamControl::ColorSwatch, .ids = {1017}},
+         .labelId = 112},
+        {.id = mtl_hiBlend,
+         .internalName = L"hiBlend",
+         .type = TYPE_INT,
+         .defaultValue = 0,
+         .range = {0, 15},
+         .labelId = 113},
+        FloatParam(mtl_hiAlpha, L"hiAlpha", 100.0f, 0.0, 100.0, 1135, 1136, 0.1f, 114),
+        Int(mtl_hiLevel, L"hiLevel", 0, 0, 999, 1019, 1020, 115),
+        Int(mtl_hiGloss, L"hiGloss", 10, 0, 100, 1021, 2, 116),
+        Int(mtl_hiSquash, L"hiSquash", 0, 0, 100, 1054, 11, 142),
+        Int(mtl_hiAniso, L"hiAniso", 0, 0, 100, 1028, 1029, 117),
+        Int(mtl_hiOrient, L"hiOrient", 0, -36000, 36000, 1030, 4, 118),
+        Int(mtl_hiSharp, L"hiSharp", 0, 0, 100, 1044, 8, 119),
+        Int(mtl_hiDiff, L"hiDiff", 0, 0, 100, 1046, 1047, 137),
+        Int(mtl_hiDiffRange, L"hiDiffRange", 0, -100, 100, 1048, 9, 138),
+        FloatParam(mtl_hiMapOpacity, L"hiMapOpacity", 100.0f, 0.0, 100.0, 1032, 1033, 0.1f, 120),
+        Bool(mtl_hiMapEnable, L"hiMapEnable", true, 1034, 121),
+        Owned(mtl_hiMap, L"hiMap", TYPE_TEXMAP, 7, 0, 1035, 122),
+        Owned(mtl_hiLevelMap, L"hiLevelMap", TYPE_TEXMAP, 8, 1, 1038, 123, P_NO_AUTO_LABELS),
+        Owned(mtl_hiGlossMap, L"hiGlossMap", TYPE_TEXMAP, 9, 2, 1039, 124, P_NO_AUTO_LABELS),
+        Bool(mtl_hiMapChannelEnable, L"hiMapChannelEnable", false, 1049, 139),
+        Int(mtl_hiMapChannel, L"hiMapChannel", 99, 1, 99, 1050, 10, 140),
+        Bool(mtl_bumpEnable, L"bumpEnable", false, 1037, 125),
+        Int(mtl_bumpAmount, L"bumpAmount", 30, -999, 999, 1031, 6, 126),
+        Owned(mtl_bumpMap, L"bumpMap", TYPE_TEXMAP, 10, 3, 1036, 127),
+        Bool(mtl_bumpHiDisable, L"bumpHiDisable", false, 1051, 141),
+        Bool(mtl_reflecEnable, L"reflecEnable", false, 1042, 128),
+        Int(mtl_reflecAmount, L"reflecAmount", 100, 0, 100, 1041, 7, 129),
+        Owned(mtl_reflecMap, L"reflecMap", TYPE_TEXMAP, 11, 4, 1040, 130),
+        Bool(mtl_strokeAnimationEnable, L"strokeAnimationEnable", false, 1023, 131, 0),
+        Int(mtl_strokeAnimationInterval, L"strokeAnimationInterval", 1, 1, 999, 1024, 3, 132, 0),
+        Bool(mtl_strokeAnimationMotionOnly, L"strokeAnimationMotionOnly", false, 1025, 133, 0),
+        Bool(mtl_strokeOnly, L"strokeOnly", false, 1022, 134),
+        FloatParam(mtl_strokeScale, L"strokeScale", 100.0f, 1.0, 999.0, 1027, 5, 1.0f, 135),
+        Bool(mtl_strokeRemoveHiddenSurfce, L"strokeRemoveHiddenSurfce", false, 1026, 136),
+        Owned(mtl_advancedMaterial, L"advancedMaterial", TYPE_MTL, 5, 1, 1052, 150,
+              P_NO_AUTO_LABELS),
+        Owned(mtl_lineFunctionsMaterial, L"lineFunctionsMaterial", TYPE_MTL, 6, 2, 1053, 151,
+              P_NO_AUTO_LABELS),
+        {.id = mtl_zones,
+         .internalName = L"zones",
+         .type = TYPE_REFTARG_TAB,
+         .flags = P_VARIABLE_SIZE | P_SUBANIM,
+         .labelId = 152,
+         .accessor = &zonesAccessor},
+    });
+ParamBlockDesc2 blockDesc1({.id = 1,
+                            .internalName = L"grad",
+                            .flags = P_AUTO_CONSTRUCT | P_AUTO_UI,
+                            .refNo = Lnt4MtlRefsDef::REF_GRAD_BLOCK,
+                            .dialogId = 9132,
+                            .titleId = 10102});
+ParamBlockDesc2 blockDesc2({.id = 2,
+                            .internalName = L"version",
+                            .flags = P_AUTO_CONSTRUCT,
+                            .refNo = Lnt4MtlRefsDef::REF_VERSION_BLOCK});
 ParamBlockDesc2* const blockDescs[] = {&blockDesc0, &blockDesc1, &blockDesc2};
 
+// Macro recording is off while the material moves zones on its own.
+class MacroRecorderOff {
+public:
+    MacroRecorderOff() { macroRecorder->Disable(); }
+    ~MacroRecorderOff() { macroRecorder->Enable(); }
+    MacroRecorderOff(const MacroRecorderOff&) = delete;
+    MacroRecorderOff& operator=(const MacroRecorderOff&) = delete;
+};
+
+void ShowTooManyZones() {
+    MessageBoxUnlessQuiet(GetCOREInterface()->GetMAXHWnd(), GetString(10170), ExclamationOk);
+}
+
+Lnt4Zone* NewZone(float posMin, float posMax, int id, const Color& colour) {
+    auto* zone = static_cast<Lnt4Zone*>(GetLnt4ZoneDesc()->Create(FALSE));
+    zone->SetPosMin(posMin);
+    zone->SetPosMax(posMax);
+    zone->SetZoneID(id);
+    zone->SetZoneColor(colour, 0);
+    return zone;
+}
+
+Color ZoneColor(Lnt4Zone* zone, TimeValue t) {
+    Color c(0.0f, 0.0f, 0.0f);
+    zone->GetColor(c, t);
+    return c;
+}
+
+const NotificationRegistration registrations[] = {
+    {ReadViewportOverrideInterface, NOTIFY_PRE_RENDER},
+    {ReadLegacyViewportMode, NOTIFY_SYSTEM_PRE_RESET},
+    {ReadLegacyViewportMode, NOTIFY_SYSTEM_PRE_NEW},
+    {ReadLegacyViewportMode, NOTIFY_FILE_PRE_OPEN},
+    {ReadLegacyViewportMode, NOTIFY_SYSTEM_STARTUP},
+    {RefreshMaterialDialog, NOTIFY_MTL_EVENT},
+};
+
+MemIniHandler highlightDesignPresets;
+
 }  // namespace
+
+void ReadViewportOverrideInterface(void* /*param*/, NotifyInfo* /*info*/) {}
+void ReadLegacyViewportMode(void* /*param*/, NotifyInfo* /*info*/) {}
+void RefreshMaterialDialog(void* /*param*/, NotifyInfo* /*info*/) {}
+
+MemIniHandler& GetHighlightDesignPresetList() {
+    return highlightDesignPresets;
+}
+
+void LoadHighlightDesignPresets() {
+    const wchar_t* folder = GetPresetsDir();
+    highlightDesignPresets = MemIniHandler(folder ? folder : L"", L"\\lintra4_preset_hidesign.txt");
+    // A file that cannot be read leaves the list empty; adding a preset writes it anew.
+    if (!highlightDesignPresets.LoadFromFile(highlightDesignPresets.GetPath()))
+        highlightDesignPresets.Clear();
+}
 
 CDescLnt4Mtl::CDescLnt4Mtl()
     : Lnt4ClassDesc({.internalName = L"Lintra4_Material",
@@ -27,9 +216,456 @@ void* CDescLnt4Mtl::Create(BOOL loading) {
     return CreateObject<Lnt4Mtl>(loading);
 }
 
-Lnt4Mtl::Lnt4Mtl(int loading)
-    : Lnt4BlockObjectOf<Mtl>(*GetLnt4MtlDesc()), createdForLoading(loading != 0) {
-    if (!createdForLoading) GetLnt4MtlDesc()->Reset(this, FALSE, FALSE);
+Lnt4Mtl::Lnt4Mtl(int loading) : createdForLoading(loading != 0) {
+    GetLnt4MtlDesc()->MakeAutoParamBlocks(this);
+    if (!createdForLoading) {
+        ResetBody();
+        AttachUserDefined(this);
+    }
+}
+
+Lnt4Mtl::~Lnt4Mtl() {
+    DeleteAllRefs();
+}
+
+Class_ID Lnt4Mtl::ClassID() {
+    return GetLnt4MtlDesc()->ClassID();
+}
+
+SClass_ID Lnt4Mtl::SuperClassID() {
+    return MATERIAL_CLASS_ID;
+}
+
+std::wstring Lnt4Mtl::SubAnimName(int i) {
+    if (i >= 0 && i <= REF_RESERVED) {
+        IParamBlock2* block = GetParamBlock(i);
+        const int nameId = block ? block->GetDesc()->LocalNameId() : 0;
+        return nameId ? GetString(nameId) : std::wstring();
+    }
+    if (i >= REF_BASIC_MTL && i <= REF_LINE_MTL) return GetSubMtlTVName(i - REF_BASIC_MTL);
+    if (i >= REF_HI_MAP && i < REF_COUNT) return GetSubTexmapTVName(i - REF_HI_MAP);
+    return std::wstring();
+}
+
+IParamBlock2* Lnt4Mtl::GetParamBlock(int i) {
+    return i >= 0 && i <= REF_RESERVED ? static_cast<IParamBlock2*>(refs[i]) : nullptr;
+}
+
+IParamBlock2* Lnt4Mtl::GetParamBlockByID(short id) {
+    for (int i = 0; i <= REF_RESERVED; ++i) {
+        IParamBlock2* block = GetParamBlock(i);
+        if (block && block->ID() == id) return block;
+    }
+    return nullptr;
+}
+
+RefTargetHandle Lnt4Mtl::GetReference(int i) {
+    return i >= 0 && i < REF_COUNT ? refs[i] : nullptr;
+}
+
+void Lnt4Mtl::SetReference(int i, RefTargetHandle target) {
+    if (i < 0 || i >= REF_COUNT) return;
+    // A foreign material pushed into a sub-material slot must not end the one it replaced:
+    // the next update puts it back.
+    auto hold = [&](SingleRefMaker& holder, Lnt4ClassDesc* desc) {
+        if (IsOfClass(target, desc))
+            holder.SetRef(nullptr);
+        else if (IsOfClass(refs[i], desc))
+            holder.SetRef(refs[i]);
+    };
+    if (i == REF_ADVANCED_MTL) hold(exHolder, GetLnt4MtlExDesc());
+    if (i == REF_LINE_MTL) hold(lineHolder, GetLnt4MtlLineDesc());
+    refs[i] = target;
+    // The rollout's highlight map buttons follow the level and gloss maps once it exists.
+}
+
+RefResult Lnt4Mtl::NotifyRefChanged(const Interval& /*changeInt*/, RefTargetHandle hTarget,
+                                    PartID& /*partID*/, RefMessage message, BOOL /*propagate*/) {
+    IParamBlock2* basic = BasicBlock();
+    const bool fromBasic = hTarget != nullptr && hTarget == basic;
+    if (message == REFMSG_CHANGE) {
+        validity = NEVER;
+        if (fromBasic) blockDesc0.InvalidateUI(basic->LastNotifyParamID());
+        // The Basic Parameters rollout's blend combo and zone rollout follow once it exists.
+    } else if (message == REFMSG_SUBANIM_STRUCTURE_CHANGED) {
+        NotifyChanged(this);
+    }
+    return REF_SUCCEED;
+}
+
+ReferenceTarget* Lnt4Mtl::Clone(RemapDir& remap) {
+    auto* clone = static_cast<Lnt4Mtl*>(GetLnt4MtlDesc()->Create(FALSE));
+    static_cast<MtlBase&>(*clone) = *this;
+    {
+        SuspendAll suspend;
+        // A target that cannot be cloned leaves the clone's own new object in place.
+        for (int i = 0; i < REF_COUNT; ++i)
+            if (RefTargetHandle copy = refs[i] ? remap.CloneRef(refs[i]) : nullptr)
+                clone->ReplaceReference(i, copy);
+    }
+    Tab<ReferenceTarget*> zones;
+    for (ReferenceTarget* zone : zoneMirror) {
+        ReferenceTarget* copy = zone ? remap.CloneRef(zone) : nullptr;
+        zones.Append(1, &copy);
+    }
+    clone->StoreZones(zones);
+    clone->SelectZone(currentZone);
+    BaseClone(this, clone, remap);
+    return clone;
+}
+
+IOResult Lnt4Mtl::Load(ILoad* iload) {
+    host::RegisterPostLoadCallback(this);
+    return Mtl::Load(iload);
+}
+
+void Lnt4Mtl::proc(ILoad* /*iload*/) {
+    IParamBlock2* basic = BasicBlock();
+    Tab<PB2Value>* table = basic ? basic->GetTab(mtl_zones) : nullptr;
+    if (table) TabParamAccessor<ReferenceTarget*>::Rebuild(*this, zoneMirror, *table, mtl_zones);
+}
+
+void Lnt4Mtl::Reset() {
+    StoreZones({});
+    GetLnt4MtlDesc()->Reset(this, TRUE, TRUE);
+    ResetBody();
+}
+
+void Lnt4Mtl::ResetBody() {
+    validity = NEVER;
+    StdMat* basicMtl = NewDefaultStdMat();
+    AssignNewName(basicMtl);
+    ReplaceReference(REF_BASIC_MTL, basicMtl);
+    ReplaceReference(REF_ADVANCED_MTL,
+                     static_cast<ReferenceTarget*>(GetLnt4MtlExDesc()->Create(FALSE)));
+    ReplaceReference(REF_LINE_MTL,
+                     static_cast<ReferenceTarget*>(GetLnt4MtlLineDesc()->Create(FALSE)));
+    // The block reset leaves the owner-reference parameters, so the three above stay.
+    for (int i = 0; i <= REF_RESERVED; ++i)
+        if (IParamBlock2* block = GetParamBlock(i)) block->ResetAll(TRUE, TRUE);
+    if (!LoadDefaultGradation(this)) {
+        constexpr int count = 4;
+        Tab<ReferenceTarget*> zones;
+        for (int i = 0; i < count; ++i) {
+            const float grey = static_cast<float>(i) / count;
+            ReferenceTarget* zone = NewZone(i * 100.0f / count, (i + 1) * 100.0f / count, i + 1,
+                                            Color(grey, grey, grey));
+            zones.Append(1, &zone);
+        }
+        StoreZones(zones);
+        currentZone = 0;
+    }
+    SetGBufID(1);
+}
+
+IParamBlock2* Lnt4Mtl::BasicBlock() {
+    return GetParamBlock(REF_BASIC_BLOCK);
+}
+
+void Lnt4Mtl::StoreZones(const Tab<ReferenceTarget*>& zones) {
+    SetTabParam(zones, BasicBlock(), mtl_zones);
+}
+
+ULONG Lnt4Mtl::Requirements(int subMtlNum) {
+    ULONG req = Mtl::Requirements(subMtlNum);
+    const RequirementState& s = requirementState;
+    if (s.strokeOnly) {
+        if (s.strokeRemoveHidden)
+            req &= ~static_cast<ULONG>(MTLREQ_TRANSP);
+        else
+            req |= MTLREQ_TRANSP;
+    }
+    Texmap* bump = static_cast<Texmap*>(refs[REF_BUMP_MAP]);
+    if (s.bumpEnable && bump) {
+        const ULONG bumpReq = bump->Requirements(subMtlNum);
+        if (bumpReq & MTLREQ_UV) req |= MTLREQ_BUMPUV;
+        if (bumpReq & MTLREQ_UV2) req |= MTLREQ_BUMPUV2;
+    }
+    return req;
+}
+
+void Lnt4Mtl::MappingsRequired(int subMtlNum, BitArray& mapreq, BitArray& bumpreq) {
+    for (int i = 0; i < NumSubMtls(); ++i)
+        if (Mtl* m = GetSubMtl(i)) m->MappingsRequired(subMtlNum, mapreq, bumpreq);
+    for (int i = 0; i < NumSubTexmaps(); ++i) {
+        Texmap* map = GetSubTexmap(i);
+        if (!map) continue;
+        // The bump map's channels are bump channels.
+        map->MappingsRequired(subMtlNum, i == 3 ? bumpreq : mapreq, bumpreq);
+    }
+    LocalMappingsRequired(subMtlNum, mapreq, bumpreq);
+}
+
+void Lnt4Mtl::LocalMappingsRequired(int /*subMtlNum*/, BitArray& mapreq, BitArray& /*bumpreq*/) {
+    IParamBlock2* basic = BasicBlock();
+    if (!basic || basic->GetInt(mtl_hiMapChannelEnable, 0) == 0) return;
+    const int channel = basic->GetInt(mtl_hiMapChannel, 0);
+    if (channel >= 0 && channel < mapreq.GetSize()) mapreq.Set(channel);
+}
+
+void Lnt4Mtl::Update(TimeValue t, Interval& valid) {
+    // The per-frame cache that shading reads is filled here once shading exists; so far
+    // only what Requirements answers from.
+    IParamBlock2* basic = BasicBlock();
+    if (basic) {
+        requirementState.strokeOnly = basic->GetInt(mtl_strokeOnly, t) != 0;
+        requirementState.strokeRemoveHidden = basic->GetInt(mtl_strokeRemoveHiddenSurfce, t) != 0;
+        requirementState.bumpEnable = basic->GetInt(mtl_bumpEnable, t) != 0;
+    }
+    for (int i = 0; i < NumSubMtls(); ++i)
+        if (Mtl* m = GetSubMtl(i)) m->Update(t, valid);
+    validity = Interval(t, t);
+    valid &= validity;
+}
+
+Interval Lnt4Mtl::Validity(TimeValue /*t*/) {
+    return validity;
+}
+
+void Lnt4Mtl::Shade(ShadeContext& sc) {
+    // Until the toon shading core exists, the surface is its Basic Material's.
+    if (Mtl* basicMtl = GetSubMtl(0)) basicMtl->Shade(sc);
+}
+
+Mtl* Lnt4Mtl::GetSubMtl(int i) {
+    return i >= 0 && i < NumSubMtls() ? static_cast<Mtl*>(refs[REF_BASIC_MTL + i]) : nullptr;
+}
+
+void Lnt4Mtl::SetSubMtl(int i, Mtl* m) {
+    if (i < 0 || i >= NumSubMtls()) return;
+    ReplaceReference(REF_BASIC_MTL + i, m);
+    if (i == 0) blockDesc0.InvalidateUI(mtl_basicMaterial);
+    validity = NEVER;
+}
+
+std::wstring Lnt4Mtl::GetSubMtlSlotName(int i) {
+    return i >= 0 && i < NumSubMtls() ? GetString(10189 + i) : std::wstring();
+}
+
+int Lnt4Mtl::VPDisplaySubMtl() {
+    Mtl* basicMtl = GetSubMtl(0);
+    return basicMtl && basicMtl->IsMultiMtl() ? 0 : -1;
+}
+
+int Lnt4Mtl::NumSubTexmaps() {
+    int n = OwnSubTexmaps + 1;
+    for (ReferenceTarget* entry : zoneMirror)
+        if (entry) n += static_cast<Lnt4Zone*>(entry)->GetStrokeCount() + 1;
+    return n;
+}
+
+Lnt4Zone* Lnt4Mtl::FindZoneSubTexmap(int i, int& inZone) {
+    int first = OwnSubTexmaps;
+    for (ReferenceTarget* entry : zoneMirror) {
+        if (!entry) continue;
+        auto* zone = static_cast<Lnt4Zone*>(entry);
+        const int count = zone->GetStrokeCount() + 1;
+        if (i >= first && i < first + count) {
+            inZone = i - first;
+            return zone;
+        }
+        first += count;
+    }
+    return nullptr;
+}
+
+Texmap* Lnt4Mtl::GetSubTexmap(int i) {
+    if (i >= 0 && i < OwnSubTexmaps) return static_cast<Texmap*>(refs[REF_HI_MAP + i]);
+    int inZone = 0;
+    if (Lnt4Zone* zone = FindZoneSubTexmap(i, inZone)) return zone->GetZoneSubTexmap(inZone);
+    if (i == NumSubTexmaps() - 1 && IsOfClass(refs[REF_ADVANCED_MTL], GetLnt4MtlExDesc()))
+        return static_cast<Mtl*>(refs[REF_ADVANCED_MTL])->GetSubTexmap(0);
+    return nullptr;
+}
+
+void Lnt4Mtl::SetSubTexmap(int i, Texmap* map) {
+    if (i >= 0 && i < OwnSubTexmaps) {
+        ReplaceReference(REF_HI_MAP + i, map);
+        constexpr ParamID controls[OwnSubTexmaps] = {mtl_hiMap, -1, -1, mtl_bumpMap, mtl_reflecMap};
+        if (controls[i] >= 0) blockDesc0.InvalidateUI(controls[i]);
+        if (i == 3) BasicBlock()->SetValue(mtl_bumpEnable, 0, map ? 1 : 0);
+        if (i == 4) BasicBlock()->SetValue(mtl_reflecEnable, 0, map ? 1 : 0);
+        validity = NEVER;
+        return;
+    }
+    int inZone = 0;
+    if (Lnt4Zone* zone = FindZoneSubTexmap(i, inZone)) {
+        zone->SetZoneSubTexmap(inZone, map);
+        return;
+    }
+    if (i == NumSubTexmaps() - 1 && IsOfClass(refs[REF_ADVANCED_MTL], GetLnt4MtlExDesc()))
+        static_cast<Mtl*>(refs[REF_ADVANCED_MTL])->SetSubTexmap(0, map);
+}
+
+int Lnt4Mtl::MapSlotType(int i) {
+    return i == 4 ? MAPSLOT_ENVIRON : MAPSLOT_TEXTURE;
+}
+
+std::wstring Lnt4Mtl::GetSubTexmapSlotName(int i) {
+    if (i >= 0 && i < OwnSubTexmaps) return GetString(10192 + i);
+    int first = OwnSubTexmaps;
+    for (int z = 0; z < zoneMirror.Count(); ++z) {
+        auto* zone = static_cast<Lnt4Zone*>(zoneMirror[z]);
+        if (!zone) continue;
+        const int count = zone->GetStrokeCount() + 1;
+        if (i >= first && i < first + count) {
+            wchar_t number[16];
+            std::swprintf(number, 16, L"%d-", z + 1);
+            return number + zone->GetZoneSubTexmapName(i - first);
+        }
+        first += count;
+    }
+    if (i == NumSubTexmaps() - 1 && IsOfClass(refs[REF_ADVANCED_MTL], GetLnt4MtlExDesc()))
+        return static_cast<Mtl*>(refs[REF_ADVANCED_MTL])->GetSubTexmapSlotName(0);
+    return std::wstring();
+}
+
+Tab<ReferenceTarget*>* Lnt4Mtl::GetTabParamMirror(ParamID id) {
+    return id == mtl_zones ? &zoneMirror : nullptr;
+}
+
+bool Lnt4Mtl::IsValidTabParamEntry(ReferenceTarget* target, ParamID id) {
+    return id != mtl_zones || IsOfClass(target, GetLnt4ZoneDesc());
+}
+
+bool Lnt4Mtl::NeedsFrameRenderInfo(TimeValue t) {
+    return IsOfClass(refs[REF_ADVANCED_MTL], GetLnt4MtlExDesc()) &&
+           static_cast<Lnt4MtlEx*>(refs[REF_ADVANCED_MTL])->IsSpecificTranspOn(t);
+}
+
+bool Lnt4Mtl::NeedsObjectMotion(TimeValue t) {
+    IParamBlock2* basic = BasicBlock();
+    return basic && basic->GetInt(mtl_strokeAnimationEnable, t) != 0 &&
+           basic->GetInt(mtl_strokeAnimationMotionOnly, t) != 0;
+}
+
+Lnt4Zone* Lnt4Mtl::GetZone(int i) {
+    return i >= 0 && i < zoneMirror.Count() ? static_cast<Lnt4Zone*>(zoneMirror[i]) : nullptr;
+}
+
+std::wstring Lnt4Mtl::GetZoneName(int i) {
+    if (i < 0 || i >= zoneMirror.Count()) return std::wstring();
+    return GetString(10400) + std::to_wstring(i + 1);
+}
+
+void Lnt4Mtl::SetZones(const Tab<Lnt4Zone*>& zones) {
+    const int kept = std::min(zones.Count(), MaxZones);
+    Tab<ReferenceTarget*> table;
+    for (int i = 0; i < kept; ++i) {
+        ReferenceTarget* zone = zones[i];
+        table.Append(1, &zone);
+    }
+    StoreZones(table);
+    if (kept < zones.Count()) {
+        if (kept > 0 && zones[kept - 1]) zones[kept - 1]->SetPosMax(100.0f);
+        ShowTooManyZones();
+    }
+}
+
+int Lnt4Mtl::AddZoneAt(float position) {
+    if (position < 0.0f || position > 100.0f) return -1;
+    const int count = zoneMirror.Count();
+    if (count >= MaxZones) {
+        ShowTooManyZones();
+        return -1;
+    }
+    const TimeValue t = GetCOREInterface()->GetTime();
+    // Where the new zone goes, what it covers and which ID it carries; a zone put into a gap
+    // takes the ID of the zone it lies against, so it shares that zone's light colour switch.
+    int at = count;
+    float newMin = position;
+    float newMax = 100.0f;
+    int id = count > 0 && zoneMirror[count - 1] ? GetZone(count - 1)->GetZoneID() : 1;
+    {
+        MacroRecorderOff macroOff;
+        float gapStart = 0.0f;
+        for (int i = 0; i < count; ++i) {
+            Lnt4Zone* zone = GetZone(i);
+            if (!zone) return -1;
+            const float min = zone->GetPosMin();
+            const float max = zone->GetPosMax();
+            if (position <= min) {
+                at = i;
+                id = zone->GetZoneID();
+                if (position < (gapStart + min) / 2) {
+                    newMin = gapStart;
+                    newMax = position;
+                } else {
+                    newMin = position;
+                    newMax = min;
+                }
+                break;
+            }
+            if (position <= max) {
+                id = zone->GetZoneID();
+                if (position < (min + max) / 2) {
+                    at = i;
+                    newMin = min;
+                    newMax = position;
+                    zone->SetPosMin(position);
+                } else {
+                    at = i + 1;
+                    newMin = position;
+                    newMax = max;
+                    zone->SetPosMax(position);
+                }
+                break;
+            }
+            gapStart = max;
+        }
+        if (count == 0) newMin = 0.0f;
+    }
+    Color colour(0.5f, 0.5f, 0.5f);
+    if (count > 0 && at == 0) {
+        colour = ZoneColor(GetZone(0), t) * 0.5f;
+    } else if (count > 0 && at == count) {
+        const Color last = ZoneColor(GetZone(count - 1), t);
+        colour = Color(1.0f, 1.0f, 1.0f) - (Color(1.0f, 1.0f, 1.0f) - last) * 0.5f;
+    } else if (count > 0) {
+        colour = (ZoneColor(GetZone(at - 1), t) + ZoneColor(GetZone(at), t)) * 0.5f;
+    }
+    Lnt4Zone* added = nullptr;
+    {
+        MacroRecorderOff macroOff;
+        added = NewZone(newMin, newMax, id, colour);
+    }
+    Tab<ReferenceTarget*> table = zoneMirror;
+    ReferenceTarget* entry = added;
+    table.Insert(at, 1, &entry);
+    StoreZones(table);
+    SelectZone(at);
+    return at;
+}
+
+void Lnt4Mtl::ZoneChanged(Lnt4Zone* zone) {
+    if (!zone || theHold.RestoreOrRedoing()) return;
+    const auto found = std::find(zoneMirror.begin(), zoneMirror.end(), zone);
+    if (found == zoneMirror.end()) return;
+    const int i = static_cast<int>(found - zoneMirror.begin());
+    MacroRecorderOff macroOff;
+    if (Lnt4Zone* previous = GetZone(i - 1)) {
+        if (zone->GetPosMin() < previous->GetPosMin()) zone->SetPosMin(previous->GetPosMin());
+        if (previous->GetPosMax() > zone->GetPosMin()) previous->SetPosMax(zone->GetPosMin());
+    }
+    if (Lnt4Zone* next = GetZone(i + 1)) {
+        if (zone->GetPosMax() > next->GetPosMax()) zone->SetPosMax(next->GetPosMax());
+        if (next->GetPosMin() < zone->GetPosMax()) next->SetPosMin(zone->GetPosMax());
+    }
+    // The zone rollout's spinner limits follow the neighbours once the rollout exists.
+}
+
+int Lnt4Mtl::SelectZone(int index, const Tab<int>* selectionFlags) {
+    if (zoneMirror.Count() == 0) return 0;
+    index = std::clamp(index, 0, zoneMirror.Count() - 1);
+    if (!zoneMirror[index]) return 0;
+    currentZone = index;
+    RefreshGradCtrls(selectionFlags);
+    // The zone rollout is rebound to the zone once it exists.
+    return 1;
+}
+
+void Lnt4Mtl::RefreshGradCtrls(const Tab<int>* /*selectionFlags*/) {
+    // Nothing to refresh until the Gradations rollout exists.
 }
 
 std::span<ParamBlockDesc2* const> GetLnt4MtlBlockDescs() {

@@ -1,13 +1,22 @@
 #pragma once
-// The toon-shading material.
+// The toon material: a gradation of zones over a Basic Material, with its advanced settings
+// and line-functions sub-materials, its highlight, bump and reflection maps.
 
+#include <mutex>
 #include <span>
+#include <string>
 
 #include "frame/lnt4_class_desc.h"
+#include "host/base/tab.h"
+#include "host/pb2/param_types.h"
+#include "host/ref/single_ref_maker.h"
 #include "host/shade/mtl.h"
-#include "line/lnt4_block_object_of.h"
 #include "line/render_global_user.h"
+#include "material/tab_param_accessor.h"
 
+class Lnt4Zone;
+class MemIniHandler;
+struct NotifyInfo;
 class ParamBlockDesc2;
 class RenderGlobalContext;
 
@@ -17,24 +26,211 @@ public:
     void* Create(BOOL loading) override;
 };
 
-class Lnt4Mtl : public Lnt4BlockObjectOf<Mtl>, public Lnt4RenderGlobalUser {
-public:
-    explicit Lnt4Mtl(int loading);
+// Parameters of the "basic" block; ids and names are stored with scenes.
+enum : ParamID {
+    mtl_basicMaterial = 0,
+    mtl_shade = 1,
+    mtl_hiColor = 2,
+    mtl_hiBlend = 3,
+    mtl_hiLevel = 4,
+    mtl_hiGloss = 5,
+    mtl_hiSharp = 6,
+    mtl_hiAniso = 7,
+    mtl_hiOrient = 8,
+    mtl_hiMapOpacity = 9,
+    mtl_hiMapEnable = 10,
+    mtl_hiMap = 11,
+    mtl_hiLevelMap = 12,
+    mtl_hiGlossMap = 13,
+    mtl_bumpEnable = 14,
+    mtl_bumpAmount = 15,
+    mtl_bumpMap = 16,
+    mtl_reflecEnable = 17,
+    mtl_reflecAmount = 18,
+    mtl_reflecMap = 19,
+    mtl_strokeAnimationEnable = 20,
+    mtl_strokeAnimationInterval = 21,
+    mtl_strokeAnimationMotionOnly = 22,
+    mtl_strokeScale = 23,
+    mtl_strokeOnly = 24,
+    mtl_strokeRemoveHiddenSurfce = 25,
+    mtl_advancedMaterial = 26,
+    mtl_hiAlpha = 27,
+    mtl_hiDiff = 28,
+    mtl_hiDiffRange = 29,
+    mtl_hiMapChannelEnable = 30,
+    mtl_hiMapChannel = 31,
+    mtl_bumpHiDisable = 32,
+    mtl_lineFunctionsMaterial = 33,
+    mtl_zones = 34,
+    mtl_hiSquash = 35,
+};
 
-    // Strokes and transparency tracing are not there yet, so the material needs neither.
-    bool NeedsFrameRenderInfo(TimeValue /*t*/) override { return false; }
-    bool NeedsObjectMotion(TimeValue /*t*/) override { return false; }
+// The material's reference slots.
+class Lnt4MtlRefsDef {
+public:
+    enum : int {
+        REF_BASIC_BLOCK = 0,
+        REF_GRAD_BLOCK = 1,
+        REF_VERSION_BLOCK = 2,
+        REF_RESERVED = 3,  // always empty, but counted
+        REF_BASIC_MTL = 4,
+        REF_ADVANCED_MTL = 5,
+        REF_LINE_MTL = 6,
+        REF_HI_MAP = 7,
+        REF_HI_LEVEL_MAP = 8,
+        REF_HI_GLOSS_MAP = 9,
+        REF_BUMP_MAP = 10,
+        REF_REFLEC_MAP = 11,
+        REF_COUNT = 12,
+    };
+};
+
+class Lnt4Mtl : public Mtl,
+                public Lnt4MtlRefsDef,
+                public TabParamUser<ReferenceTarget*>,
+                public Lnt4RenderGlobalUser {
+public:
+    static constexpr int MaxZones = 200;
+
+    explicit Lnt4Mtl(int loading);
+    ~Lnt4Mtl() override;
+
+    // Identity.
+    void GetClassName(std::wstring& s) override { s = L"Lintra 4"; }
+    Class_ID ClassID() override;
+    SClass_ID SuperClassID() override;
+    void DeleteThis() override { delete this; }
+
+    // References, sub-animations and blocks.
+    int NumSubs() override { return REF_COUNT; }
+    Animatable* SubAnim(int i) override { return GetReference(i); }
+    std::wstring SubAnimName(int i) override;
+    int NumParamBlocks() override { return 4; }
+    IParamBlock2* GetParamBlock(int i) override;
+    IParamBlock2* GetParamBlockByID(short id) override;
+    int NumRefs() override { return REF_COUNT; }
+    RefTargetHandle GetReference(int i) override;
+    void SetReference(int i, RefTargetHandle target) override;
+    RefResult NotifyRefChanged(const Interval& changeInt, RefTargetHandle hTarget, PartID& partID,
+                               RefMessage message, BOOL propagate) override;
+    ReferenceTarget* Clone(RemapDir& remap) override;
+    IOResult Load(ILoad* iload) override;
+
+    // Host material.
+    void Reset() override;
+    ULONG Requirements(int subMtlNum) override;
+    void MappingsRequired(int subMtlNum, BitArray& mapreq, BitArray& bumpreq) override;
+    void LocalMappingsRequired(int subMtlNum, BitArray& mapreq, BitArray& bumpreq) override;
+    void Update(TimeValue t, Interval& valid) override;
+    Interval Validity(TimeValue t) override;
+    void Shade(ShadeContext& sc) override;
+    void SetAmbient(Color /*c*/, TimeValue /*t*/) override {}
+    void SetDiffuse(Color /*c*/, TimeValue /*t*/) override {}
+    void SetSpecular(Color /*c*/, TimeValue /*t*/) override {}
+    void SetShininess(float /*v*/, TimeValue /*t*/) override {}
+    BOOL SupportsShaders() override { return FALSE; }
+    BOOL SupportsRenderElements() override { return FALSE; }
+    float EvalDisplacement(ShadeContext& /*sc*/) override { return 0.0f; }
+    Interval DisplacementValidity(TimeValue /*t*/) override { return FOREVER; }
+    bool EvalColorStdChannel(ShadeContext& /*sc*/, int /*stdID*/, Color& /*outClr*/) override {
+        return false;
+    }
+    bool EvalMonoStdChannel(ShadeContext& /*sc*/, int /*stdID*/, float& /*outVal*/) override {
+        return false;
+    }
+
+    // Sub-materials: Basic Material, Advanced Settings, Line Related Functions.
+    int NumSubMtls() override { return 3; }
+    Mtl* GetSubMtl(int i) override;
+    void SetSubMtl(int i, Mtl* m) override;
+    std::wstring GetSubMtlSlotName(int i) override;
+    int VPDisplaySubMtl() override;
+
+    // Sub-maps: the five own maps, every zone's maps, then the advanced settings' map.
+    int NumSubTexmaps() override;
+    Texmap* GetSubTexmap(int i) override;
+    void SetSubTexmap(int i, Texmap* map) override;
+    int MapSlotType(int i) override;
+    int SubTexmapOn(int /*i*/) override { return 1; }
+    std::wstring GetSubTexmapSlotName(int i) override;
+
+    // The zone mirror for the accessor and the post-load step.
+    Tab<ReferenceTarget*>* GetTabParamMirror(ParamID id) override;
+    bool IsValidTabParamEntry(ReferenceTarget* target, ParamID id) override;
+    void proc(ILoad* iload) override;
+
+    // Questions of the render glue before each frame.
+    bool NeedsFrameRenderInfo(TimeValue t) override;
+    bool NeedsObjectMotion(TimeValue t) override;
     // Builds the table of objects seen through this material for the view of context;
     // the table comes with the transparency tracer.
     virtual void PrepareSpecificTranspTable(RenderGlobalContext* /*context*/) {}
+
+    // Zones, on the user-interface thread.
+    int GetZoneCount() { return zoneMirror.Count(); }
+    Lnt4Zone* GetZone(int i);
+    std::wstring GetZoneName(int i);
+    int GetCurrentZoneIndex() const { return currentZone; }
+    // Stores at most MaxZones of them; more stretches the last kept zone to 100 and tells
+    // the user.
+    void SetZones(const Tab<Lnt4Zone*>& zones);
+    // Adds a zone at a position in percent; answers its index, or -1.
+    int AddZoneAt(float position);
+    // Keeps a zone whose positions changed between its neighbours, and them beside it.
+    void ZoneChanged(Lnt4Zone* zone);
+    // Makes zone index (clamped) the current one; 1, or 0 when that entry is no zone.
+    int SelectZone(int index, const Tab<int>* selectionFlags = nullptr);
+    // Brings an open Gradations rollout up to date with the zones.
+    void RefreshGradCtrls(const Tab<int>* selectionFlags = nullptr);
+
+    // The advanced settings or line-functions material that a foreign material pushed out
+    // of its slot, kept alive until the next update puts it back; none otherwise.
+    ReferenceTarget* GetHeldAdvancedMtl() const { return exHolder.GetRef(); }
+    ReferenceTarget* GetHeldLineMtl() const { return lineHolder.GetRef(); }
+    // Guards the check and put-back of the held sub-materials at update.
+    std::recursive_mutex& Mutex() { return mutex; }
 
     // Whether the scene loader made it, which leaves defaults and attachments to the file.
     bool CreatedForLoading() const { return createdForLoading; }
 
 private:
+    void ResetBody();
+    IParamBlock2* BasicBlock();
+    void StoreZones(const Tab<ReferenceTarget*>& zones);
+    // The owner of a zone sub-map: the zone and the index among its maps; none for others.
+    Lnt4Zone* FindZoneSubTexmap(int i, int& inZone);
+
     bool createdForLoading;
+    RefTargetHandle refs[REF_COUNT] = {};
+    SingleRefMaker exHolder;
+    SingleRefMaker lineHolder;
+    std::recursive_mutex mutex;
+    Tab<ReferenceTarget*> zoneMirror;  // entries that are no zones are none
+    int currentZone = 0;
+    Interval validity = NEVER;
+
+    // What Requirements reads of the last update.
+    struct RequirementState {
+        bool strokeOnly = false;
+        bool strokeRemoveHidden = false;
+        bool bumpEnable = false;
+    } requirementState;
 };
 
 // Its parameter-block descriptors in block order, bound to the class descriptor when the
 // library initialises.
 std::span<ParamBlockDesc2* const> GetLnt4MtlBlockDescs();
+
+// Module-wide handlers of host notifications, registered while the module is loaded: the
+// viewport display override's interface (20), the legacy viewport mode of the settings file
+// (5, 7, 9 and 80), and the material editor's dialog after a material event (154). Their
+// work arrives with viewport shading and the material's rollouts.
+void ReadViewportOverrideInterface(void* param, NotifyInfo* info);
+void ReadLegacyViewportMode(void* param, NotifyInfo* info);
+void RefreshMaterialDialog(void* param, NotifyInfo* info);
+
+// The preset list of highlight designs, "lintra4_preset_hidesign.txt" in the Presets
+// folder, read when the library initialises; a missing file leaves it empty.
+MemIniHandler& GetHighlightDesignPresetList();
+void LoadHighlightDesignPresets();

@@ -27,7 +27,7 @@ void* CDescLnt4MtlEx::Create(BOOL /*loading*/) {
     return CreateObject<Lnt4MtlEx>();
 }
 
-Lnt4MtlEx::Lnt4MtlEx() : Lnt4BlockObject(*GetLnt4MtlExDesc()) {}
+Lnt4MtlEx::Lnt4MtlEx() : Lnt4BlockObjectOf<Mtl>(*GetLnt4MtlExDesc()) {}
 
 void Lnt4MtlEx::SetValues(const MtlExValues& v) {
     values = v;

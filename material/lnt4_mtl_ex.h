@@ -7,8 +7,10 @@
 #include <utility>
 #include <vector>
 
-#include "frame/lnt4_block_object.h"
 #include "frame/lnt4_class_desc.h"
+#include "host/base/max_types.h"
+#include "host/shade/mtl.h"
+#include "line/lnt4_block_object_of.h"
 #include "material/mtl_ex_values.h"
 
 class INode;
@@ -22,7 +24,7 @@ public:
     void* Create(BOOL loading) override;
 };
 
-class Lnt4MtlEx : public Lnt4BlockObject {
+class Lnt4MtlEx : public Lnt4BlockObjectOf<Mtl> {
 public:
     Lnt4MtlEx();
 
@@ -48,6 +50,9 @@ public:
     float LightStrength(LightDesc* light) const;
     // Lets the next BuildLightStrengthTable build again (at the start of a frame).
     void InvalidateLightStrengthTable() { strengthTableBuilt.store(false); }
+
+    // Whether specific transparency is on at t; it comes with the advanced settings.
+    bool IsSpecificTranspOn(TimeValue /*t*/) { return false; }
 
 private:
     MtlExValues values;

@@ -243,7 +243,7 @@ IOResult Lnt4Zone::Load(ILoad* iload) {
 }
 
 void Lnt4Zone::proc(ILoad* /*iload*/) {
-    RebuildTabParamMirror(block ? block->GetTab(zone_strokes) : nullptr, zone_strokes);
+    RebuildStrokeMirror();
 }
 
 RefResult Lnt4Zone::NotifyRefChanged(const Interval& /*changeInt*/, RefTargetHandle hTarget,
@@ -274,11 +274,17 @@ ReferenceTarget* Lnt4Zone::Clone(RemapDir& remap) {
         for (int i = 0; i < RefCount; ++i)
             clone->ReplaceReference(i, remap.CloneRef(GetReference(i)));
         if (clone->block) clone->block->SetOwner(clone);
-        clone->RebuildTabParamMirror(clone->block ? clone->block->GetTab(zone_strokes) : nullptr,
-                                     zone_strokes);
+        clone->RebuildStrokeMirror();
     }
     BaseClone(this, clone, remap);
     return clone;
+}
+
+void Lnt4Zone::RebuildStrokeMirror() {
+    if (Tab<PB2Value>* strokes = block ? block->GetTab(zone_strokes) : nullptr)
+        TabParamAccessor<Texmap*>::Rebuild(*this, strokeMirror, *strokes, zone_strokes);
+    else
+        strokeMirror.SetCount(0);
 }
 
 Tab<Texmap*>* Lnt4Zone::GetTabParamMirror(ParamID id) {

@@ -130,6 +130,8 @@ public:
     std::span<Texmap* const> EnabledStrokes() const;
 
 private:
+    // The stroke mirror from the block's "strokes" table (empty without a block).
+    void RebuildStrokeMirror();
     friend float GetZoneWeight(const Lnt4Zone*, float, bool, float, const Lnt4Zone*,
                                const Lnt4Zone*);
     friend float GetZoneWidth(const Lnt4Zone*, const Lnt4Zone*, const Lnt4Zone*, int);

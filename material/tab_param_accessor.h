@@ -1,51 +1,60 @@
 #pragma once
-// A plain pointer table (a mirror) kept equal to a table parameter of references, so that
-// render threads can walk zones or strokes without going through the parameter block.
-// The owner offers the mirror through TabParamUser; one static TabParamAccessor per table
-// parameter keeps it in step.
+// Mirrors of table parameters: an owner keeps a plain table of pointers equal to a table
+// parameter of references of its block, so that shading can walk the entries without going
+// through the block. The block holds the references; the mirror holds none.
 
 #include "host/base/tab.h"
+#include "host/pb2/param_types.h"
 #include "host/pb2/pb_accessor.h"
 #include "host/ref/post_load_callback.h"
+#include "host/ref/reference_maker.h"
 #include "host/ref/reference_target.h"
 
+// What an owner offers the accessor. It is also the owner's post-load step, which rebuilds
+// its mirror from the loaded table (the owner specifies it).
 template <typename T>
 class TabParamUser : public PostLoadCallback {
 public:
-    // The mirror of a table parameter; null for a parameter without one.
+    // The owner's mirror of table parameter id, or none when that parameter has none.
     virtual Tab<T>* GetTabParamMirror(ParamID id) = 0;
-    // Whether an entry may appear in the mirror of that parameter.
+    // Whether target may stand in the mirror of parameter id.
     virtual bool IsValidTabParamEntry(ReferenceTarget* target, ParamID id) = 0;
-
-    // Mirror entry for a table value: null for an empty or invalid one.
-    T MirrorEntry(ReferenceTarget* target, ParamID id) {
-        if (!target || !IsValidTabParamEntry(target, id)) return nullptr;
-        return dynamic_cast<T>(target);
-    }
-    // Sizes the mirror to the table and copies every entry.
-    void RebuildTabParamMirror(const Tab<PB2Value>* table, ParamID id) {
-        Tab<T>* mirror = GetTabParamMirror(id);
-        if (!mirror) return;
-        const int n = table ? table->Count() : 0;
-        mirror->SetCount(n);
-        for (int i = 0; i < n; ++i)
-            (*mirror)[i] = MirrorEntry((*table)[i].r, id);
-    }
+    int Priority() override { return 5; }
 };
 
+// The accessor that keeps an owner's mirror in step with its table parameter. One static
+// object per kind of mirror, borrowed by the block descriptor.
 template <typename T>
 class TabParamAccessor : public PBAccessor {
 public:
     void Set(PB2Value& v, ReferenceMaker* owner, ParamID id, int tabIndex,
              TimeValue /*t*/) override {
-        auto* user = dynamic_cast<TabParamUser<T>*>(owner);
+        TabParamUser<T>* user = dynamic_cast<TabParamUser<T>*>(owner);
         Tab<T>* mirror = user ? user->GetTabParamMirror(id) : nullptr;
-        // Throws for an index outside the mirror, as the host's table does.
-        if (mirror) (*mirror)[tabIndex] = user->MirrorEntry(v.r, id);
+        if (!mirror) return;
+        // Every size change went through TabChanged, so an index outside the mirror is a
+        // host fault; the table's own check reports it.
+        (*mirror)[tabIndex] = Entry(*user, v.r, id);
     }
+
+    // Rebuilt whole whatever the change, so undo and redo of any edit land right too.
     void TabChanged(tab_changes /*change*/, Tab<PB2Value>* tab, ReferenceMaker* owner, ParamID id,
                     int /*tabIndex*/, int /*count*/) override {
-        if (auto* user = dynamic_cast<TabParamUser<T>*>(owner))
-            user->RebuildTabParamMirror(tab, id);
+        TabParamUser<T>* user = dynamic_cast<TabParamUser<T>*>(owner);
+        Tab<T>* mirror = user ? user->GetTabParamMirror(id) : nullptr;
+        if (!mirror || !tab) return;
+        Rebuild(*user, *mirror, *tab, id);
+    }
+
+    // Fills mirror from the values of a table: invalid or empty entries become none.
+    static void Rebuild(TabParamUser<T>& user, Tab<T>& mirror, Tab<PB2Value>& values, ParamID id) {
+        mirror.SetCount(values.Count());
+        for (int i = 0; i < values.Count(); ++i)
+            mirror[i] = Entry(user, values[i].r, id);
+    }
+
+private:
+    static T Entry(TabParamUser<T>& user, ReferenceTarget* target, ParamID id) {
+        return target && user.IsValidTabParamEntry(target, id) ? static_cast<T>(target) : nullptr;
     }
 };

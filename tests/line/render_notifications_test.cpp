@@ -379,7 +379,8 @@ TEST_F(RenderGlueTest, ReflectionMapScopePreparesTheRendersToonMaterials) {
     BroadcastNotification(NOTIFY_PRE_RENDER);
     AddEffect<TestLine>(true, Answers{true, false});
     PreRenderFrame(&context);
-    ASSERT_EQ(GetLineRenderState().materials.Count(), 2);
+    // The toon material with its three sub-materials, and the mirror's material.
+    ASSERT_EQ(GetLineRenderState().materials.Count(), 5);
 
     ViewParams view;
     view.affineTM = context.worldToCam;

@@ -1,0 +1,17 @@
+#pragma once
+// Compact declarations of parameter-block rows that several classes share.
+
+#include "host/pb2/param_block_desc2.h"
+
+// An animatable float with a float spinner (edit and spinner controls) and a range.
+inline ParamDef FloatParam(ParamID id, const wchar_t* name, float def, double low, double high,
+                           int edit, int spinner, float scale, int label) {
+    return {.id = id,
+            .internalName = name,
+            .type = TYPE_FLOAT,
+            .flags = P_ANIMATABLE,
+            .defaultValue = def,
+            .range = {low, high},
+            .ui = {.control = ParamControl::FloatSpinner, .ids = {edit, spinner}, .scale = scale},
+            .labelId = label};
+}
