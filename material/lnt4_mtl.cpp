@@ -558,6 +558,9 @@ void Lnt4Mtl::SetZones(const Tab<Lnt4Zone*>& zones) {
     StoreZones(table);
     if (kept < zones.Count()) {
         if (kept > 0 && zones[kept - 1]) zones[kept - 1]->SetPosMax(100.0f);
+        // Zones made for this call and left out belong to nobody: end them.
+        for (int i = kept; i < zones.Count(); ++i)
+            if (zones[i]) zones[i]->MaybeAutoDelete();
         ShowTooManyZones();
     }
 }

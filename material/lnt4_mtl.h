@@ -172,8 +172,8 @@ public:
     Lnt4Zone* GetZone(int i);
     std::wstring GetZoneName(int i);
     int GetCurrentZoneIndex() const { return currentZone; }
-    // Stores at most MaxZones of them; more stretches the last kept zone to 100 and tells
-    // the user.
+    // Stores at most MaxZones of them; more stretches the last kept zone to 100, ends the
+    // unreferenced ones left out and tells the user.
     void SetZones(const Tab<Lnt4Zone*>& zones);
     // Adds a zone at a position in percent; answers its index, or -1.
     int AddZoneAt(float position);

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,7 +12,6 @@
 #include "frame/folders.h"
 #include "frame/mem_ini_handler.h"
 #include "frame/message_box.h"
-#include "frame/reference_holder.h"
 #include "host/base/bit_array.h"
 #include "host/core/interface.h"
 #include "host/os/file_system.h"
@@ -20,6 +20,7 @@
 #include "host/ref/hold.h"
 #include "host/ref/post_load_callback.h"
 #include "host/ref/remap_dir.h"
+#include "host/ref/single_ref_maker.h"
 #include "host/shade/checker_map.h"
 #include "host/shade/shade_context.h"
 #include "host/shade/std_mtl.h"
@@ -45,15 +46,14 @@ protected:
         mtl = New();
     }
     void TearDown() override {
-        held.SetCount(0);
+        held.clear();
         host::ClearUndo();
         HostFixture::TearDown();
     }
     // A new material, held as a scene would hold it.
     Lnt4Mtl* New(BOOL loading = FALSE) {
         auto* made = static_cast<Lnt4Mtl*>(GetLnt4MtlDesc()->Create(loading));
-        held.SetCount(held.Count() + 1);
-        held.SetReference(held.Count() - 1, made);
+        Hold(made);
         return made;
     }
     Lnt4Zone* NewZone(float min, float max) {
@@ -92,7 +92,12 @@ protected:
         EXPECT_EQ(boxes[0].flags, 0x30u);
     }
 
-    ReferenceHolder<ReferenceTarget> held;
+    // Held as a scene would hold them, each by its own maker.
+    void Hold(ReferenceTarget* target) {
+        held.push_back(std::make_unique<SingleRefMaker>());
+        held.back()->SetRef(target);
+    }
+    std::vector<std::unique_ptr<SingleRefMaker>> held;
     Lnt4Mtl* mtl = nullptr;
 };
 
@@ -264,8 +269,7 @@ TEST_F(ToonMtlTest, ZoneChangedKeepsNeighboursInOrder) {
 
     // A zone of another material is left alone.
     Lnt4Zone* stranger = NewZone(-5.0f, 200.0f);
-    held.SetCount(held.Count() + 1);
-    held.SetReference(held.Count() - 1, stranger);
+    Hold(stranger);
     mtl->ZoneChanged(stranger);
     mtl->ZoneChanged(nullptr);
     EXPECT_FLOAT_EQ(stranger->GetPosMin(), -5.0f);
@@ -329,8 +333,7 @@ TEST_F(ToonMtlTest, CloneCopiesZonesAndSubObjects) {
     mtl->GetZone(2)->SetZoneColor(Color(0.1f, 0.2f, 0.3f), 0);
     RemapDir remap;
     auto* clone = static_cast<Lnt4Mtl*>(mtl->Clone(remap));
-    held.SetCount(held.Count() + 1);
-    held.SetReference(held.Count() - 1, clone);
+    Hold(clone);
 
     EXPECT_EQ(clone->GetName(), L"Toon");
     EXPECT_EQ(clone->GetCurrentZoneIndex(), 2);
