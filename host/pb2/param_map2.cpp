@@ -633,32 +633,50 @@ IRollupWindow* HostRollup(HWND& frame, HWND& rollupWindow, const wchar_t* title)
     return GetIRollup(rollupWindow);
 }
 
-class MaterialEditor final : public IMtlParams {
+// A host window with a rollup window in it, made again when a reset destroyed it; the pages
+// of the material editor and of the render effects dialog live in one each.
+class HostRollupPanel {
 public:
-    void MtlChanged() override { ++changed; }
-    HWND MtlEditorWindow() override {
+    explicit HostRollupPanel(const wchar_t* title) : title(title) {}
+    IRollupWindow* Rollup() { return HostRollup(frame, rollupWindow, title); }
+    HWND Window() {
         Rollup();
         return frame;
     }
-    IRollupWindow* GetMtlEditorRollup() override { return Rollup(); }
-    HWND AddRollupPage(HINSTANCE hInst, LPCWSTR dlgTemplate, DLGPROC dlgProc, LPCWSTR title,
-                       LPARAM param, DWORD flags, int category) override {
+    HWND AddPage(HINSTANCE hInst, LPCWSTR dlgTemplate, DLGPROC dlgProc, LPCWSTR pageTitle,
+                 LPARAM param, DWORD flags, int category) {
         IRollupWindow* r = Rollup();
         const int index =
-            r ? r->AppendRollup(hInst, dlgTemplate, dlgProc, title, param, flags, category) : -1;
+            r ? r->AppendRollup(hInst, dlgTemplate, dlgProc, pageTitle, param, flags, category)
+              : -1;
         return index < 0 ? nullptr : r->GetPanelDlg(index);
     }
-    void DeleteRollupPage(HWND page) override {
+    void DeletePage(HWND page) {
         if (IRollupWindow* r = Rollup()) r->DeleteRollup(r->GetPanelIndex(page));
     }
+
+private:
+    const wchar_t* title;
+    HWND frame = nullptr;
+    HWND rollupWindow = nullptr;
+};
+
+class MaterialEditor final : public IMtlParams {
+public:
+    void MtlChanged() override { ++changed; }
+    HWND MtlEditorWindow() override { return panel.Window(); }
+    IRollupWindow* GetMtlEditorRollup() override { return panel.Rollup(); }
+    HWND AddRollupPage(HINSTANCE hInst, LPCWSTR dlgTemplate, DLGPROC dlgProc, LPCWSTR title,
+                       LPARAM param, DWORD flags, int category) override {
+        return panel.AddPage(hInst, dlgTemplate, dlgProc, title, param, flags, category);
+    }
+    void DeleteRollupPage(HWND page) override { panel.DeletePage(page); }
     TimeValue GetTime() override { return GetCOREInterface()->GetTime(); }
 
     int changed = 0;
 
 private:
-    IRollupWindow* Rollup() { return HostRollup(frame, rollupWindow, L"Material Editor"); }
-    HWND frame = nullptr;
-    HWND rollupWindow = nullptr;
+    HostRollupPanel panel{L"Material Editor"};
 };
 
 MaterialEditor& Editor() {
@@ -669,26 +687,16 @@ MaterialEditor& Editor() {
 class RenderEffectsDialog final : public IRendParams {
 public:
     TimeValue GetTime() override { return GetCOREInterface()->GetTime(); }
-    HWND GetDialogWindow() override {
-        Rollup();
-        return frame;
-    }
-    IRollupWindow* GetIRollup() override { return Rollup(); }
+    HWND GetDialogWindow() override { return panel.Window(); }
+    IRollupWindow* GetIRollup() override { return panel.Rollup(); }
     HWND AddRollupPage(HINSTANCE hInst, LPCWSTR dlgTemplate, DLGPROC dlgProc, LPCWSTR title,
                        LPARAM param, DWORD flags, int category) override {
-        IRollupWindow* r = Rollup();
-        const int index =
-            r ? r->AppendRollup(hInst, dlgTemplate, dlgProc, title, param, flags, category) : -1;
-        return index < 0 ? nullptr : r->GetPanelDlg(index);
+        return panel.AddPage(hInst, dlgTemplate, dlgProc, title, param, flags, category);
     }
-    void DeleteRollupPage(HWND page) override {
-        if (IRollupWindow* r = Rollup()) r->DeleteRollup(r->GetPanelIndex(page));
-    }
+    void DeleteRollupPage(HWND page) override { panel.DeletePage(page); }
 
 private:
-    IRollupWindow* Rollup() { return HostRollup(frame, rollupWindow, L"Effects"); }
-    HWND frame = nullptr;
-    HWND rollupWindow = nullptr;
+    HostRollupPanel panel{L"Effects"};
 };
 
 RenderEffectsDialog& EffectsDialog() {

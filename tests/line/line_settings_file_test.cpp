@@ -26,6 +26,7 @@
 #include "host/scene/scene.h"
 #include "host/shade/curve_ctl.h"
 #include "host/testkit/non_regular_files.h"
+#include "host/testkit/owned.h"
 #include "host/ui/custom_controls.h"
 #include "host/win/message_box.h"
 #include "host/win/message_pump.h"
