@@ -427,6 +427,10 @@ void Lnt4Mtl::Shade(ShadeContext& sc) {
     if (Mtl* basicMtl = GetSubMtl(0)) basicMtl->Shade(sc);
 }
 
+void Lnt4Mtl::PrepareSpecificTranspTable(RenderGlobalContext* /*context*/) {
+    transpTable.clear();
+}
+
 Mtl* Lnt4Mtl::GetSubMtl(int i) {
     return i >= 0 && i < NumSubMtls() ? static_cast<Mtl*>(refs[REF_BASIC_MTL + i]) : nullptr;
 }

@@ -12,8 +12,11 @@
 #include "host/ref/single_ref_maker.h"
 #include "host/shade/mtl.h"
 #include "line/render_global_user.h"
+#include "material/specific_transp_table.h"
 #include "material/tab_param_accessor.h"
+#include "material/toon_mtl_cache.h"
 
+class Lnt4MtlShader;
 class Lnt4Zone;
 class MemIniHandler;
 struct NotifyInfo;
@@ -163,9 +166,9 @@ public:
     // Questions of the render glue before each frame.
     bool NeedsFrameRenderInfo(TimeValue t) override;
     bool NeedsObjectMotion(TimeValue t) override;
-    // Builds the table of objects seen through this material for the view of context;
-    // the table comes with the transparency tracer.
-    virtual void PrepareSpecificTranspTable(RenderGlobalContext* /*context*/) {}
+    // Builds the table of objects seen through this material for the view of context.
+    virtual void PrepareSpecificTranspTable(RenderGlobalContext* context);
+    const SpecificTranspTable& GetSpecificTranspTable() const { return transpTable; }
 
     // Zones, on the user-interface thread.
     int GetZoneCount() { return zoneMirror.Count(); }
@@ -191,6 +194,11 @@ public:
     // Guards the check and put-back of the held sub-materials at update.
     std::recursive_mutex& Mutex() { return mutex; }
 
+    // What the last update cached; render threads read nothing else of the material.
+    const ToonMtlCache& Cache() const { return cache; }
+    // The internal shader that lights the toon shading, made with the material.
+    Lnt4MtlShader* InternalShader() const { return shader; }
+
     // Whether the scene loader made it, which leaves defaults and attachments to the file.
     bool CreatedForLoading() const { return createdForLoading; }
 
@@ -209,6 +217,9 @@ private:
     Tab<ReferenceTarget*> zoneMirror;  // entries that are no zones are none
     int currentZone = 0;
     Interval validity = NEVER;
+    ToonMtlCache cache;
+    SpecificTranspTable transpTable;
+    Lnt4MtlShader* shader = nullptr;  // owned
 
     // What Requirements reads of the last update.
     struct RequirementState {

@@ -1,0 +1,65 @@
+#pragma once
+// What the toon material's per-frame update caches for its render threads: its parameters
+// as ready-to-use numbers, its sub-objects, the advanced settings of the frame and the
+// zones in use. Shading reads only this (and the zones' own caches), so nothing it
+// shares is written while it runs.
+
+#include <vector>
+
+#include "host/base/geom.h"
+#include "material/mtl_ex_values.h"
+
+class Lnt4MtlEx;
+class Lnt4Zone;
+class Mtl;
+class Texmap;
+
+struct ToonMtlCache {
+    float shade = 0.0f;  // "shade" as a fraction; 1 shades the Basic Material directly
+    Color hiColor{1.0f, 1.0f, 1.0f};
+    int hiBlend = 0;        // blend mode number 0..15
+    float hiAlpha = 1.0f;   // fraction
+    float hiLevel = 0.0f;   // specular level, fraction
+    float hiGloss = 0.1f;   // fraction
+    float hiAniso = 0.0f;   // fraction
+    float hiOrient = 0.0f;  // hundredths of the stored value
+    float hiDiff = 0.0f;
+    float hiDiffRange = 0.0f;
+    float hiSharp = 0.0f;         // 100 gives 0.99
+    float hiSquash = 0.0f;        // fraction
+    float hiMapOpacity = 100.0f;  // percent, as stored
+    bool hiMapEnable = true;
+    bool hiMapChannelEnable = false;
+    int hiMapChannel = 99;
+    bool bumpEnable = false;
+    float bumpAmount = 0.3f;
+    bool bumpHiDisable = false;
+    bool reflecEnable = false;
+    float reflecAmount = 1.0f;
+    bool strokeAnimationEnable = false;
+    int strokeAnimationInterval = 0;
+    bool strokeAnimationMotionOnly = false;
+    bool strokeOnly = false;
+    bool strokeRemoveHidden = false;
+    float strokeScaleFactor = 1.0f;  // 100 / "strokeScale"
+
+    // Sub-objects as the update found them; none where a slot is empty.
+    Mtl* basicMtl = nullptr;
+    Texmap* hiMap = nullptr;
+    Texmap* hiLevelMap = nullptr;
+    Texmap* hiGlossMap = nullptr;
+    Texmap* bumpMap = nullptr;
+    Texmap* reflecMap = nullptr;
+
+    // The advanced settings material when slot 5 holds one, and its values (all zeros
+    // without one).
+    Lnt4MtlEx* advanced = nullptr;
+    MtlExValues ex;
+
+    // The non-null zones of the zone table, in order.
+    std::vector<Lnt4Zone*> zones;
+
+    // The material's colours in shaded viewports.
+    Color viewportDiffuse;
+    Color viewportSelfIllum;
+};
