@@ -26,6 +26,7 @@
 #include "material/gradation_files.h"
 #include "material/lnt4_mtl_ex.h"
 #include "material/lnt4_zone.h"
+#include "material/toon_shading.h"
 
 namespace {
 
@@ -423,8 +424,7 @@ Interval Lnt4Mtl::Validity(TimeValue /*t*/) {
 }
 
 void Lnt4Mtl::Shade(ShadeContext& sc) {
-    // Until the toon shading core exists, the surface is its Basic Material's.
-    if (Mtl* basicMtl = GetSubMtl(0)) basicMtl->Shade(sc);
+    ShadeToonMaterial(*this, sc);
 }
 
 void Lnt4Mtl::PrepareSpecificTranspTable(RenderGlobalContext* /*context*/) {
