@@ -9,12 +9,20 @@ set(LNT4_UNITY_TEST_BATCH 8 CACHE STRING "Test files per unity batch (0: all of 
 # LABELS lets CI pick the thread tests for the ThreadSanitizer tree.
 function(lnt4_add_test_executable name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
-    add_executable(${name} ${ARG_SOURCES})
+    # The thread-test tree keeps the other programs out of its build and its test list; they
+    # can still be built by name.
+    set(_exclude)
+    if(LNT4_THREAD_TESTS_ONLY AND NOT "thread" IN_LIST ARG_LABELS)
+        set(_exclude EXCLUDE_FROM_ALL)
+    endif()
+    add_executable(${name} ${_exclude} ${ARG_SOURCES})
     set_target_properties(${name} PROPERTIES UNITY_BUILD ${LNT4_UNITY_TESTS}
                                              UNITY_BUILD_BATCH_SIZE ${LNT4_UNITY_TEST_BATCH})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest_main GTest::gmock lnt4_warnings)
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                         PROPERTIES LABELS "${ARG_LABELS}")
+    if(NOT _exclude)
+        gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                             PROPERTIES LABELS "${ARG_LABELS}")
+    endif()
 endfunction()
 
 # A test program's own module image: resource text files compiled by lnt4_rescomp into

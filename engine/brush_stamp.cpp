@@ -13,20 +13,12 @@
 namespace Lnt4Lib {
 namespace {
 
-constexpr float Pi = 3.14159265f;
-constexpr float TwoPi = 6.2831855f;
-constexpr float NearZeroDepth = 1e-6f;
-
 // Float to int for pixel bounds; far-off or NaN coordinates must not reach a conversion
 // that is undefined for them.
 int ToInt(float v) {
     if (!(v > -1.0e9f)) return -1000000000;
     if (v > 1.0e9f) return 1000000000;
     return static_cast<int>(v);
-}
-
-float Length(Point2 v) {
-    return std::sqrt(Dot(v, v));
 }
 
 // Output pixel with its depth back to camera space.

@@ -11,8 +11,6 @@
 namespace Lnt4Lib {
 namespace {
 
-constexpr float Pi = 3.14159265f;
-constexpr float DegToRad = 0.017453292f;
 constexpr float InvTwoPi = 0.15915494f;
 
 // The smooth step the tip edges and the grain dots share.

@@ -24,8 +24,6 @@ namespace {
 
 constexpr std::int32_t TipResolution = 64;
 constexpr std::int32_t TipSeedCount = 10;
-constexpr float Pi = 3.14159265f;
-constexpr float DegToRad = 0.017453292f;
 // Workers ask about an abort before every this many strokes.
 constexpr std::size_t AbortPollStrokes = 16;
 

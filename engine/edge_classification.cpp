@@ -16,7 +16,6 @@ namespace {
 
 constexpr int OutlineKind = static_cast<int>(EdgeKind::Outline);
 constexpr int ObjectKind = static_cast<int>(EdgeKind::Object);
-constexpr int IntersectionKind = static_cast<int>(EdgeKind::Intersection);
 constexpr int SmoothingKind = static_cast<int>(EdgeKind::SmoothingGroup);
 constexpr int MaterialKind = static_cast<int>(EdgeKind::MaterialId);
 constexpr int NormalAngleKind = static_cast<int>(EdgeKind::NormalAngle);

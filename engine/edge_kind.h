@@ -18,5 +18,7 @@ enum class EdgeKind : std::int32_t {
 };
 
 constexpr int EdgeKindCount = 10;
+// The intersection kind as an index into per-kind tables.
+constexpr int IntersectionKind = static_cast<int>(EdgeKind::Intersection);
 
 }  // namespace Lnt4Lib

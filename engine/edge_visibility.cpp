@@ -12,14 +12,6 @@ namespace {
 constexpr int MaxSamples = 1 << 24;
 constexpr float MaxSampledLength = static_cast<float>(MaxSamples) / 1.5f;
 
-bool IsFinite(const Point3& p) {
-    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
-}
-
-bool IsFinite(Point2 p) {
-    return std::isfinite(p.x) && std::isfinite(p.y);
-}
-
 Point3 Lerp(const Point3& a, const Point3& b, float t) {
     return a + (b - a) * t;
 }

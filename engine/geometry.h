@@ -3,12 +3,18 @@
 // Camera space looks down -z (a larger z is nearer the camera); screen space is pixels.
 
 #include <algorithm>
+#include <cmath>
 
 namespace Lnt4Lib {
 
 // The largest finite float; empty boxes run from +FloatMax to -FloatMax so that
 // extending one by any point yields that point.
 constexpr float FloatMax = 3.4028235e38f;
+constexpr float Pi = 3.14159265f;
+constexpr float TwoPi = 6.2831855f;
+constexpr float DegToRad = 0.017453292f;
+// Stands in for a camera depth of exactly 0 when a point goes back to camera space.
+constexpr float NearZeroDepth = 1e-6f;
 
 struct Point2 {
     float x = 0.0f;
@@ -34,6 +40,13 @@ constexpr float Dot(Point2 a, Point2 b) {
 // The z component of the 3D cross product; positive when b turns left of a.
 constexpr float Cross(Point2 a, Point2 b) {
     return a.x * b.y - a.y * b.x;
+}
+
+inline float Length(Point2 v) {
+    return std::sqrt(Dot(v, v));
+}
+inline bool IsFinite(Point2 p) {
+    return std::isfinite(p.x) && std::isfinite(p.y);
 }
 
 struct Point3 {
@@ -63,6 +76,12 @@ constexpr float Dot(const Point3& a, const Point3& b) {
 }
 constexpr Point3 Cross(const Point3& a, const Point3& b) {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+inline float Length(const Point3& p) {
+    return std::sqrt(Dot(p, p));
+}
+inline bool IsFinite(const Point3& p) {
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
 }
 
 struct Box2 {

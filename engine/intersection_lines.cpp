@@ -18,7 +18,6 @@ namespace Lnt4Lib {
 
 namespace {
 
-constexpr int IntersectionKind = static_cast<int>(EdgeKind::Intersection);
 // Leaf pairs between abort checks.
 constexpr std::size_t PairCheckInterval = 256;
 // Normals closer than this are treated as parallel: the faces are (nearly) coplanar.

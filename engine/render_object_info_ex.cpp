@@ -15,10 +15,6 @@ namespace {
 constexpr int BoxEdges[12][2] = {{0, 1}, {0, 2}, {1, 3}, {2, 3}, {4, 5}, {4, 6},
                                  {5, 7}, {6, 7}, {0, 4}, {1, 5}, {2, 6}, {3, 7}};
 
-bool IsFinite(const Point3& p) {
-    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
-}
-
 // True when the screen triangle is a sliver: some pair of its edges is nearly parallel.
 bool IsScreenSliver(Point2 s0, Point2 s1, Point2 s2, double k) {
     const double dx[3] = {double(s1.x) - s0.x, double(s2.x) - s1.x, double(s0.x) - s2.x};

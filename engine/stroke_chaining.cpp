@@ -11,7 +11,6 @@ namespace Lnt4Lib {
 
 namespace {
 
-constexpr float DegToRad = 0.017453292f;
 constexpr float DirectionWindowShare = 0.3333f;
 // Intersection ends closer than this (squared pixels) may join.
 constexpr float IntersectionJoinDistanceSq = 9.999999e-9f;

@@ -8,18 +8,9 @@
 namespace Lnt4Lib {
 namespace {
 
-constexpr float Pi = 3.14159265f;
-constexpr float TwoPi = 6.2831855f;
 // A run of noise parts stays one piece while its push changes linearly within this many
 // pixels per step.
 constexpr float MergeTolerance = 0.025f;
-// Stands in for a camera depth of exactly 0 when a point goes back to camera space.
-constexpr float NearZeroDepth = 1e-6f;
-
-float Length(Point2 v) {
-    return std::sqrt(Dot(v, v));
-}
-
 // Calls f for every link of a walk from start in direction t, until the chain ends or
 // comes back to the start edge (closed strokes).
 template <typename F>
@@ -320,7 +311,7 @@ void StrokeGeometry::StampStrokePiece(const StrokePoint& p0, const StrokePoint& 
         sink.StampSegment(p0, p1, priority, edgeKind);
         return;
     }
-    const float length = Length({p1.x - p0.x, p1.y - p0.y});
+    const float length = Length(Point2{p1.x - p0.x, p1.y - p0.y});
     // A piece of length 0 stamps nothing and leaves the dash position as it was.
     if (!(length > 0.0f)) return;
     const bool orthographic = view.projection == ProjectionOrthographic;

@@ -31,10 +31,6 @@ Point3 Extent(const std::array<Point3, 4>& p) {
     return box.max - box.min;
 }
 
-float Length(const Point3& p) {
-    return std::sqrt(Dot(p, p));
-}
-
 // Unit vector, or (1, 0, 0) when the length is not positive.
 Point3 NormalizeOrX(const Point3& p) {
     const float length = Length(p);

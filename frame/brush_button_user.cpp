@@ -24,7 +24,6 @@ constexpr int CopyStringId = 10090;
 constexpr int PasteCopyStringId = 10091;
 constexpr int PasteInstanceStringId = 10092;
 constexpr int DropQuestionTitleId = 11280;
-constexpr int ParamChangeStringId = 19990;
 
 std::vector<BrushButtonUser*>& SlotUsers() {
     static std::vector<BrushButtonUser*> users;

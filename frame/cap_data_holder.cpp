@@ -52,9 +52,9 @@ void ClearHolderOnSceneOpen(void*, NotifyInfo* info) {
     if (!fileType || *fileType == 0) Holder().Clear();
 }
 
-NotificationRegistration clearAtReset(ClearHolder, NOTIFY_SYSTEM_PRE_RESET);
-NotificationRegistration clearAtNew(ClearHolder, NOTIFY_SYSTEM_PRE_NEW);
-NotificationRegistration clearAtOpen(ClearHolderOnSceneOpen, NOTIFY_FILE_PRE_OPEN);
+NotificationRegistration holderClearAtReset(ClearHolder, NOTIFY_SYSTEM_PRE_RESET);
+NotificationRegistration holderClearAtNew(ClearHolder, NOTIFY_SYSTEM_PRE_NEW);
+NotificationRegistration holderClearAtOpen(ClearHolderOnSceneOpen, NOTIFY_FILE_PRE_OPEN);
 
 void MakePaste(ReferenceTarget* owner, int index, ReferenceTarget* object, PasteMode mode,
                PasteCallback callback, void* data) {

@@ -18,8 +18,6 @@
 
 namespace {
 
-constexpr int ParamChangeStringId = 19990;
-
 float Clamp01(float v) {
     return std::clamp(v, 0.0f, 1.0f);
 }

@@ -22,8 +22,6 @@
 
 namespace {
 
-constexpr int ParamChangeStringId = 19990;
-
 // The picture every disabled curve view shows, loaded once for the process.
 std::mutex disabledPictureMutex;
 HBITMAP disabledPicture = nullptr;
@@ -62,11 +60,6 @@ void CurvePasted(ReferenceTarget*, ReferenceTarget*, ReferenceTarget*, void* dat
     if (!rollout) return;
     rollout->LayoutCurveControl();
     rollout->Update(GetCOREInterface()->GetTime());
-}
-
-std::wstring ParamChangeLabel() {
-    const wchar_t* label = GetString(ParamChangeStringId);
-    return label ? label : L"";
 }
 
 }  // namespace

@@ -11,10 +11,6 @@
 #include "host/res/module_image.h"
 #include "host/win/message_pump.h"
 
-namespace {
-constexpr int ParamChangeStringId = 19990;
-}  // namespace
-
 void DelayCallback::DeleteThis() {
     delete this;  // callbacks are made with new by whoever posts them
 }

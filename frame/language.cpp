@@ -96,6 +96,15 @@ const wchar_t* GetString(int id) {
     return length > 0 ? stringBuffer : nullptr;
 }
 
+std::wstring StringOrEmpty(int id) {
+    const wchar_t* text = GetString(id);
+    return text ? text : L"";
+}
+
+std::wstring ParamChangeLabel() {
+    return StringOrEmpty(ParamChangeStringId);
+}
+
 void ResetLanguageForTesting() {
     settledLanguage.reset();
     settledStringBase.reset();

@@ -2,6 +2,8 @@
 // The user-interface language (English or Japanese) and the mapping of the English
 // resource ids that all code is written against to the ids of that language.
 
+#include <string>
+
 #include "host/base/win_types.h"
 
 // The user-interface language id: the "Language" setting of the main settings file,
@@ -34,6 +36,12 @@ WORD LocalizedDialogOrdinal(WORD id);
 // text before asking again. Null when the module handle is not set yet or the string
 // does not exist.
 const wchar_t* GetString(int id);
+// GetString's text as a string of its own, empty when there is none.
+std::wstring StringOrEmpty(int id);
+
+// "Param Change", the label of a parameter edit's undo step.
+constexpr int ParamChangeStringId = 19990;
+std::wstring ParamChangeLabel();
 
 // Forgets the settled language and id bases, so the next use settles them again. Tests
 // only: the process keeps them from the first use on.

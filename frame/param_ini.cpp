@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "frame/current_time.h"
 #include "frame/ini_handler.h"
 #include "host/base/strings.h"
 #include "host/core/interface.h"
@@ -14,11 +15,6 @@
 #include "material/zw_polygon_ctrl.h"
 
 namespace {
-
-TimeValue CurrentTime() {
-    Interface* core = GetCOREInterface();
-    return core != nullptr ? core->GetTime() : 0;
-}
 
 bool Takes(const ParamFilter& filter, ParamID id) {
     return !filter || filter(id);

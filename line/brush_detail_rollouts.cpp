@@ -21,14 +21,13 @@
 #include "host/ui/host_dialogs.h"
 #include "host/win/win_api.h"
 #include "line/brush_preset_lists.h"
+#include "line/brush_preview.h"
 #include "line/lnt4_brush_detail.h"
 
 namespace {
 
 using Refs = Lnt4BrushDetailRefsDef;
 
-constexpr int ParamChangeStringId = 19990;
-constexpr int PreviewDelayMs = 100;
 constexpr int BasicCopyKind = 1;
 constexpr int StrokeCopyKind = 2;
 constexpr int NoiseCopyKind = 3;
@@ -39,11 +38,6 @@ constexpr int TypeNameIds[] = {11690, 11691, 11692};
 constexpr int SimpleType = 2;
 constexpr const wchar_t* SizeCurvePrefix = L"size_curve_";
 constexpr const wchar_t* AlphaCurvePrefix = L"alpha_curve_";
-
-std::wstring ParamChangeLabel() {
-    const wchar_t* label = GetString(ParamChangeStringId);
-    return label ? label : L"";
-}
 
 // One undo step "Param Change" around the edit.
 template <typename Edit>

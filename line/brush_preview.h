@@ -11,6 +11,9 @@
 #include "host/base/max_types.h"
 #include "host/gdi/gdi_types.h"
 
+// How long the brush rollouts wait after an edit before they redraw their previews.
+constexpr int PreviewDelayMs = 100;
+
 class Lnt4BrushDetail;
 class Lnt4BrushDetailStrokeDlgProc;
 

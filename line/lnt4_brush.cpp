@@ -5,6 +5,7 @@
 #include "frame/blend_color.h"
 #include "frame/brush_button_user.h"
 #include "frame/class_desc_accessors.h"
+#include "frame/current_time.h"
 #include "frame/language.h"
 #include "frame/module_entry.h"
 #include "frame/sub_object_editor.h"
@@ -16,6 +17,7 @@
 #include "host/ref/hold.h"
 #include "host/ref/remap_dir.h"
 #include "host/win/win_api.h"
+#include "line/brush_preview.h"
 #include "line/lnt4_brush_detail.h"
 #include "line/lnt4_brush_dlg_proc.h"
 #include "line/lnt4_lineset.h"
@@ -24,7 +26,7 @@
 
 namespace {
 
-ParamBlockDesc2 blockDesc0(
+ParamBlockDesc2 brushBlockDesc0(
     {.id = brush_basic_block,
      .internalName = L"basic",
      .flags = P_AUTO_CONSTRUCT | P_MULTIMAP,
@@ -125,28 +127,17 @@ ParamBlockDesc2 blockDesc0(
          .labelId = 1322,
          .accessor = GetBrushDialogPBAccessor()},
     });
-ParamBlockDesc2* const blockDescs[] = {&blockDesc0};
+ParamBlockDesc2* const brushBlockDescs[] = {&brushBlockDesc0};
 
 // Sub-map slot names by slot.
-constexpr int SubMapNameIds[Lnt4BrushRefsDef::SubMapCount] = {11390, 11391, 11392};
+constexpr int BrushSubMapNameIds[Lnt4BrushRefsDef::SubMapCount] = {11390, 11391, 11392};
 
 // Posted to a brush rollout when its size map changed; the rollout refreshes its labels.
 constexpr UINT RefreshLabelsMessage = WM_USER + 1;
-constexpr int PreviewDelayMs = 100;
-
-std::wstring StringOrEmpty(int id) {
-    const wchar_t* text = GetString(id);
-    return text ? text : L"";
-}
 
 // "%s#%d" of a string resource and a number.
 std::wstring NumberedName(int stringId, int n) {
     return StringOrEmpty(stringId) + L"#" + std::to_wstring(n);
-}
-
-TimeValue CurrentTime() {
-    Interface* ip = GetCOREInterface();
-    return ip ? ip->GetTime() : 0;
 }
 
 }  // namespace
@@ -303,7 +294,7 @@ void Lnt4Brush::SetSubTexmap(int i, Texmap* m) {
 }
 
 std::wstring Lnt4Brush::GetSubTexmapSlotName(int i) {
-    return i >= 0 && i < SubMapCount ? StringOrEmpty(SubMapNameIds[i]) : std::wstring();
+    return i >= 0 && i < SubMapCount ? StringOrEmpty(BrushSubMapNameIds[i]) : std::wstring();
 }
 
 void Lnt4Brush::BeginModelessEdit(HWND /*rollupWindow*/, BrushModelessDlgUser* /*root*/) {}
@@ -443,5 +434,5 @@ Lnt4Brush* AsBrush(Animatable* target) {
 }
 
 std::span<ParamBlockDesc2* const> GetLnt4BrushBlockDescs() {
-    return blockDescs;
+    return brushBlockDescs;
 }

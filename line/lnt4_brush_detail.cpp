@@ -1,6 +1,7 @@
 #include "line/lnt4_brush_detail.h"
 
 #include "frame/class_desc_accessors.h"
+#include "frame/current_time.h"
 #include "frame/curve_ini.h"
 #include "frame/folders.h"
 #include "frame/language.h"
@@ -19,6 +20,7 @@
 #include "host/ui/rollup_window.h"
 #include "host/win/win_api.h"
 #include "line/brush_detail_rollouts.h"
+#include "line/brush_preview.h"
 #include "line/lnt4_brush.h"
 #include "line/lnt4_curve_interface_for_max.h"
 #include "line/map_validity.h"
@@ -196,8 +198,8 @@ ParamBlockDesc2 colorRangeDesc(
                    1685),
     });
 
-ParamBlockDesc2* const blockDescs[] = {&basicDesc,         &strokeDesc,         &noiseDesc,
-                                       &sizeReductionDesc, &alphaReductionDesc, &colorRangeDesc};
+ParamBlockDesc2* const detailBlockDescs[] = {
+    &basicDesc, &strokeDesc, &noiseDesc, &sizeReductionDesc, &alphaReductionDesc, &colorRangeDesc};
 
 // The block sections of "lintra4_brush.ini", in block order.
 const wchar_t* const BlockSections[Refs::BlockCount] = {
@@ -206,19 +208,7 @@ const wchar_t* const BlockSections[Refs::BlockCount] = {
     BrushDetailAlphaReductionSection, BrushDetailColorRangeSection};
 
 // Sub-map slot names: the map buttons' labels.
-constexpr int SubMapNameIds[Refs::SubMapCount] = {1612, 1671};
-
-constexpr int PreviewDelayMs = 100;
-
-TimeValue CurrentTime() {
-    Interface* ip = GetCOREInterface();
-    return ip ? ip->GetTime() : 0;
-}
-
-std::wstring StringOrEmpty(int id) {
-    const wchar_t* text = GetString(id);
-    return text ? text : L"";
-}
+constexpr int DetailSubMapNameIds[Refs::SubMapCount] = {1612, 1671};
 
 // The procedure of map 0 of a block, as the block's rollout class, or null.
 template <typename Proc>
@@ -489,7 +479,7 @@ void Lnt4BrushDetail::SetSubTexmap(int i, Texmap* m) {
 }
 
 std::wstring Lnt4BrushDetail::GetSubTexmapSlotName(int i) {
-    return i >= 0 && i < SubMapCount ? StringOrEmpty(SubMapNameIds[i]) : std::wstring();
+    return i >= 0 && i < SubMapCount ? StringOrEmpty(DetailSubMapNameIds[i]) : std::wstring();
 }
 
 void Lnt4BrushDetail::BeginModelessEdit(HWND rollupWindow, BrushModelessDlgUser* root) {
@@ -761,11 +751,11 @@ BrushDetailIniHandler* GetBrushIniHandler() {
 }
 
 std::span<ParamBlockDesc2* const> GetLnt4BrushDetailBlockDescs() {
-    return blockDescs;
+    return detailBlockDescs;
 }
 
 void LoadBrushDetailIniDefaults() {
     BrushDetailIniHandler ini(GetConfigsDir(), L"\\lintra4_brush.ini");
     for (int k = 0; k < Lnt4BrushDetailRefsDef::BlockCount; ++k)
-        LoadParamDefaultsFromIni(ini, BlockSections[k], *blockDescs[k]);
+        LoadParamDefaultsFromIni(ini, BlockSections[k], *detailBlockDescs[k]);
 }

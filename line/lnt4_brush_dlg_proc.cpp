@@ -19,22 +19,16 @@
 #include "host/win/message_pump.h"
 #include "host/win/win_api.h"
 #include "line/brush_detail_rollouts.h"
+#include "line/brush_preview.h"
 #include "line/lnt4_brush.h"
 #include "line/lnt4_brush_detail.h"
 
 namespace {
 
-constexpr int ParamChangeStringId = 19990;
-constexpr int PreviewDelayMs = 100;
 // The detail's parameters this rollout shows beside the brush's.
 constexpr ParamID DetailSpinnerParams[] = {brushdetail_stretch, brushdetail_angle};
 const Class_ID BrushClassId(0x73ff07c0, 0x251f4b0f);
 const Class_ID BrushDetailClassId(0x1efd57dd, 0x46032733);
-
-std::wstring ParamChangeLabel() {
-    const wchar_t* label = GetString(ParamChangeStringId);
-    return label ? label : L"";
-}
 
 IParamBlock2* DetailBlock(Lnt4Brush* brush) {
     Lnt4BrushDetail* detail = brush ? brush->GetDetail() : nullptr;

@@ -6,15 +6,15 @@
 
 namespace {
 
-ParamBlockDesc2 blockDesc0({.id = 0,
-                            .internalName = L"lintra4_fileout",
-                            .flags = P_AUTO_CONSTRUCT | P_AUTO_UI,
-                            .refNo = 0,
-                            .dialogId = 9147,
-                            .titleId = 13001});
-ParamBlockDesc2 blockDesc1(
+ParamBlockDesc2 fileoutBlockDesc0({.id = 0,
+                                   .internalName = L"lintra4_fileout",
+                                   .flags = P_AUTO_CONSTRUCT | P_AUTO_UI,
+                                   .refNo = 0,
+                                   .dialogId = 9147,
+                                   .titleId = 13001});
+ParamBlockDesc2 fileoutBlockDesc1(
     {.id = 1, .internalName = L"lintra4_fileout_line", .flags = P_AUTO_CONSTRUCT, .refNo = 1});
-ParamBlockDesc2* const blockDescs[] = {&blockDesc0, &blockDesc1};
+ParamBlockDesc2* const fileoutBlockDescs[] = {&fileoutBlockDesc0, &fileoutBlockDesc1};
 
 }  // namespace
 
@@ -32,5 +32,5 @@ void* CDescLnt4Fileout::Create(BOOL /*loading*/) {
 Lnt4Fileout::Lnt4Fileout() : Lnt4BlockObjectOf<Effect>(*GetLnt4FileoutDesc()) {}
 
 std::span<ParamBlockDesc2* const> GetLnt4FileoutBlockDescs() {
-    return blockDescs;
+    return fileoutBlockDescs;
 }

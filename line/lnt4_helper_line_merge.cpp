@@ -6,9 +6,9 @@
 
 namespace {
 
-ParamBlockDesc2 blockDesc0(
+ParamBlockDesc2 lineMergeBlockDesc0(
     {.id = 0, .internalName = L"basic", .flags = P_AUTO_CONSTRUCT, .refNo = 0});
-ParamBlockDesc2* const blockDescs[] = {&blockDesc0};
+ParamBlockDesc2* const lineMergeBlockDescs[] = {&lineMergeBlockDesc0};
 
 }  // namespace
 
@@ -27,5 +27,5 @@ void* CDescLnt4HelperLineMerge::Create(BOOL /*loading*/) {
 Lnt4HelperLineMerge::Lnt4HelperLineMerge() : Lnt4BlockObject(*GetLnt4HelperLineMergeDesc()) {}
 
 std::span<ParamBlockDesc2* const> GetLnt4HelperLineMergeBlockDescs() {
-    return blockDescs;
+    return lineMergeBlockDescs;
 }

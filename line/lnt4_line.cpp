@@ -31,7 +31,7 @@
 
 namespace {
 
-ParamBlockDesc2 blockDesc0(
+ParamBlockDesc2 lineBlockDesc0(
     {.id = 0,
      .internalName = L"main",
      .flags = P_AUTO_CONSTRUCT | P_AUTO_UI,
@@ -113,7 +113,7 @@ ParamBlockDesc2 blockDesc0(
          .ui = {.control = ParamControl::CheckBox, .ids = {1001}},
          .labelId = 1150},
     });
-ParamBlockDesc2* const blockDescs[] = {&blockDesc0};
+ParamBlockDesc2* const lineBlockDescs[] = {&lineBlockDesc0};
 
 // Every material of the scene's nodes and, recursively, their sub-materials, once each.
 MtlList CollectSceneMaterials() {
@@ -172,7 +172,7 @@ RefResult Lnt4Line::NotifyRefChanged(const Interval& /*changeInt*/, RefTargetHan
     const bool fromBlock = block && hTarget == block;
     if (message == REFMSG_CHANGE && fromBlock) {
         const ParamID changed = block->LastNotifyParamID();
-        blockDesc0.InvalidateUI(changed);
+        lineBlockDesc0.InvalidateUI(changed);
         if (!dialogProc) return REF_SUCCEED;
         if (changed == line_animationEnable)
             dialogProc->Update(GetCOREInterface()->GetTime());
@@ -395,5 +395,5 @@ void ReleaseLineEffect(Lnt4Line* line) {
 }
 
 std::span<ParamBlockDesc2* const> GetLnt4LineBlockDescs() {
-    return blockDescs;
+    return lineBlockDescs;
 }

@@ -1,6 +1,7 @@
 #include "line/lnt4_line_reduction.h"
 
 #include "frame/class_desc_accessors.h"
+#include "frame/current_time.h"
 #include "frame/language.h"
 #include "frame/list_container.h"
 #include "frame/module_entry.h"
@@ -22,7 +23,7 @@
 
 namespace {
 
-ParamBlockDesc2 blockDesc0(
+ParamBlockDesc2 reductionBlockDesc0(
     {.id = 0, .internalName = L"basic", .flags = P_AUTO_CONSTRUCT, .refNo = 0},
     {
         {.id = reduction_start,
@@ -54,20 +55,10 @@ ParamBlockDesc2 blockDesc0(
          .ui = {.control = ParamControl::NodePickButton, .ids = {1150}},
          .labelId = 1513},
     });
-ParamBlockDesc2* const blockDescs[] = {&blockDesc0};
+ParamBlockDesc2* const reductionBlockDescs[] = {&reductionBlockDesc0};
 
 // The curve point flags bits 0, 1 and 3 that both default points take.
 constexpr int DefaultPointFlags = CURVEP_BEZIER | CURVEP_CORNER | CURVEP_LOCKED_X;
-
-TimeValue CurrentTime() {
-    Interface* ip = GetCOREInterface();
-    return ip ? ip->GetTime() : 0;
-}
-
-std::wstring StringOrEmpty(int id) {
-    const wchar_t* text = GetString(id);
-    return text ? text : L"";
-}
 
 }  // namespace
 
@@ -121,7 +112,7 @@ RefResult Lnt4LineReduction::NotifyRefChanged(const Interval& /*changeInt*/,
         validity = NEVER;
         IParamBlock2* block = GetParamBlock(0);
         if (block && hTarget == block) {
-            blockDesc0.InvalidateUI(block->LastNotifyParamID());
+            reductionBlockDesc0.InvalidateUI(block->LastNotifyParamID());
             IParamMap2* map = block->GetMap(0);
             if (auto* rollout =
                     map ? dynamic_cast<Lnt4LineReductionDlgProc*>(map->GetUserDlgProc()) : nullptr)
@@ -271,5 +262,5 @@ Lnt4LineReduction* AsLineReduction(Animatable* target) {
 }
 
 std::span<ParamBlockDesc2* const> GetLnt4LineReductionBlockDescs() {
-    return blockDescs;
+    return reductionBlockDescs;
 }

@@ -8,11 +8,11 @@
 
 namespace {
 
-ParamBlockDesc2 blockDesc0({.id = 0,
-                            .internalName = L"Lintra4 Line render element parameters",
-                            .flags = P_AUTO_CONSTRUCT,
-                            .refNo = 0});
-ParamBlockDesc2* const blockDescs[] = {&blockDesc0};
+ParamBlockDesc2 lineElementBlockDesc0({.id = 0,
+                                       .internalName = L"Lintra4 Line render element parameters",
+                                       .flags = P_AUTO_CONSTRUCT,
+                                       .refNo = 0});
+ParamBlockDesc2* const lineElementBlockDescs[] = {&lineElementBlockDesc0};
 
 }  // namespace
 
@@ -41,7 +41,7 @@ void Lnt4LineRendElem::SetBackground(bool enable, const Color& color) {
 }
 
 std::span<ParamBlockDesc2* const> GetLnt4LineRendElemBlockDescs() {
-    return blockDescs;
+    return lineElementBlockDescs;
 }
 
 Lnt4Lib::RenderElementOutput BuildLineElementFilter(Lnt4LineRendElem& element, TimeValue /*t*/) {

@@ -7,9 +7,9 @@
 
 namespace {
 
-ParamBlockDesc2 blockDesc0(
+ParamBlockDesc2 lineXrefBlockDesc0(
     {.id = 0, .internalName = L"main", .flags = P_AUTO_CONSTRUCT, .refNo = 0});
-ParamBlockDesc2* const blockDescs[] = {&blockDesc0};
+ParamBlockDesc2* const lineXrefBlockDescs[] = {&lineXrefBlockDesc0};
 
 }  // namespace
 
@@ -34,5 +34,5 @@ void ReleaseXrefLineEffects(Lnt4LineXref* xref) {
 }
 
 std::span<ParamBlockDesc2* const> GetLnt4LineXrefBlockDescs() {
-    return blockDescs;
+    return lineXrefBlockDescs;
 }

@@ -20,7 +20,7 @@
 namespace {
 
 // The procedures whose rollouts exist, so that a line set finds the one showing it.
-std::vector<Lnt4LinesetBasicDlgProc*>& OpenProcs() {
+std::vector<Lnt4LinesetBasicDlgProc*>& OpenBasicProcs() {
     static std::vector<Lnt4LinesetBasicDlgProc*> procs;
     return procs;
 }
@@ -49,12 +49,12 @@ bool IsMouseMessage(UINT msg) {
 Lnt4LinesetBasicDlgProc::Lnt4LinesetBasicDlgProc(Lnt4Lineset* lineset, LinesetRolloutOwner* owner,
                                                  IRendParams* ip)
     : lineset(lineset), owner(owner), ip(ip) {
-    OpenProcs().push_back(this);
+    OpenBasicProcs().push_back(this);
 }
 
 Lnt4LinesetBasicDlgProc::~Lnt4LinesetBasicDlgProc() {
     DestroyChildren();
-    auto& procs = OpenProcs();
+    auto& procs = OpenBasicProcs();
     procs.erase(std::remove(procs.begin(), procs.end(), this), procs.end());
 }
 
@@ -196,7 +196,7 @@ int Lnt4LinesetBasicDlgProc::PlaceholderTop(int id) const {
 }
 
 Lnt4LinesetBasicDlgProc* FindLinesetBasicDlgProc(Lnt4Lineset* lineset) {
-    for (Lnt4LinesetBasicDlgProc* proc : OpenProcs())
+    for (Lnt4LinesetBasicDlgProc* proc : OpenBasicProcs())
         if (lineset && proc->GetLineset() == lineset && proc->Window()) return proc;
     return nullptr;
 }

@@ -107,8 +107,8 @@ LinesetDampBaseParamBlockDesc2 dampVisibleDesc(L"dampVisible", lineset_dampVisib
                                                L"Visible");
 LinesetDampBaseParamBlockDesc2 dampHiddenDesc(L"dampHidden", lineset_dampHidden_block, L"Hidden");
 
-ParamBlockDesc2* const blockDescs[] = {&mainDesc,       &dampRollDesc,    &edgeVisibleDesc,
-                                       &edgeHiddenDesc, &dampVisibleDesc, &dampHiddenDesc};
+ParamBlockDesc2* const linesetBlockDescs[] = {&mainDesc,       &dampRollDesc,    &edgeVisibleDesc,
+                                              &edgeHiddenDesc, &dampVisibleDesc, &dampHiddenDesc};
 
 Lnt4Lineset* AsLineset(ReferenceMaker* owner) {
     return dynamic_cast<Lnt4Lineset*>(owner);
@@ -239,5 +239,5 @@ void LineSetAccessor::Set(PB2Value& v, ReferenceMaker* owner, ParamID id, int /*
 }
 
 std::span<ParamBlockDesc2* const> GetLinesetBlockDescs() {
-    return blockDescs;
+    return linesetBlockDescs;
 }

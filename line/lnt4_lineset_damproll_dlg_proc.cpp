@@ -17,7 +17,7 @@
 namespace {
 
 // The procedures whose rollouts exist, so that a line set finds the one showing it.
-std::vector<Lnt4LinesetDamprollDlgProc*>& OpenProcs() {
+std::vector<Lnt4LinesetDamprollDlgProc*>& OpenDamprollProcs() {
     static std::vector<Lnt4LinesetDamprollDlgProc*> procs;
     return procs;
 }
@@ -27,12 +27,12 @@ std::vector<Lnt4LinesetDamprollDlgProc*>& OpenProcs() {
 Lnt4LinesetDamprollDlgProc::Lnt4LinesetDamprollDlgProc(Lnt4Lineset* lineset,
                                                        LinesetRolloutOwner* owner, IRendParams* ip)
     : lineset(lineset), owner(owner), ip(ip) {
-    OpenProcs().push_back(this);
+    OpenDamprollProcs().push_back(this);
 }
 
 Lnt4LinesetDamprollDlgProc::~Lnt4LinesetDamprollDlgProc() {
     DestroyChild();
-    auto& procs = OpenProcs();
+    auto& procs = OpenDamprollProcs();
     procs.erase(std::remove(procs.begin(), procs.end(), this), procs.end());
 }
 
@@ -119,7 +119,7 @@ void Lnt4LinesetDamprollDlgProc::FitToChild() {
 }
 
 Lnt4LinesetDamprollDlgProc* FindLinesetDamprollDlgProc(Lnt4Lineset* lineset) {
-    for (Lnt4LinesetDamprollDlgProc* proc : OpenProcs())
+    for (Lnt4LinesetDamprollDlgProc* proc : OpenDamprollProcs())
         if (lineset && proc->GetLineset() == lineset && proc->Window()) return proc;
     return nullptr;
 }

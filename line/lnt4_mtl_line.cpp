@@ -107,7 +107,7 @@ ParamBlockDesc2 blockDesc0({.id = 0,
                                TargetTable(30, L"maskHiddenLinesObjects", TYPE_INODE_TAB, 350),
                                TargetTable(31, L"maskHiddenLinesMtls", TYPE_MTL_TAB, 351),
                            });
-ParamBlockDesc2* const blockDescs[] = {&blockDesc0};
+ParamBlockDesc2* const mtlLineBlockDescs[] = {&blockDesc0};
 
 }  // namespace
 
@@ -177,5 +177,5 @@ Tab<Mtl*> Lnt4MtlLine::GetMaskHiddenLinesMtls() {
 }
 
 std::span<ParamBlockDesc2* const> GetLnt4MtlLineBlockDescs() {
-    return blockDescs;
+    return mtlLineBlockDescs;
 }

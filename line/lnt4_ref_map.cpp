@@ -9,11 +9,11 @@
 
 namespace {
 
-ParamBlockDesc2 blockDesc0(
+ParamBlockDesc2 refMapBlockDesc0(
     {.id = 0, .internalName = L"basic", .flags = P_AUTO_CONSTRUCT, .refNo = 0});
-ParamBlockDesc2 blockDesc1(
+ParamBlockDesc2 refMapBlockDesc1(
     {.id = 1, .internalName = L"color_mod", .flags = P_AUTO_CONSTRUCT, .refNo = 1});
-ParamBlockDesc2* const blockDescs[] = {&blockDesc0, &blockDesc1};
+ParamBlockDesc2* const refMapBlockDescs[] = {&refMapBlockDesc0, &refMapBlockDesc1};
 
 }  // namespace
 
@@ -31,10 +31,10 @@ void* CDescLnt4RefMap::Create(BOOL /*loading*/) {
 Lnt4RefMap::Lnt4RefMap() : Lnt4BlockObject(*GetLnt4RefMapDesc()) {}
 
 std::span<ParamBlockDesc2* const> GetLnt4RefMapBlockDescs() {
-    return blockDescs;
+    return refMapBlockDescs;
 }
 
 void LoadRefMapIniDefaults() {
     IniHandler ini(GetConfigsDir(), L"\\lintra4_refmap.ini");
-    LoadParamDefaultsFromIni(ini, L"RefMapColorRange", *blockDescs[1]);
+    LoadParamDefaultsFromIni(ini, L"RefMapColorRange", *refMapBlockDescs[1]);
 }

@@ -14,7 +14,7 @@ namespace {
 // 68/255 in each channel: a dark grey label.
 constexpr Color DefaultLabelColor(68.0f / 255.0f, 68.0f / 255.0f, 68.0f / 255.0f);
 
-ParamBlockDesc2 blockDesc0({.id = 0,
+ParamBlockDesc2 userBlock0({.id = 0,
                             .internalName = L"userDefined",
                             .flags = P_AUTO_CONSTRUCT | P_AUTO_UI,
                             .refNo = 0,
@@ -54,7 +54,7 @@ ParamBlockDesc2 blockDesc0({.id = 0,
                                 .defaultValue = DefaultLabelColor,
                                 .labelId = 4915},
                            });
-ParamBlockDesc2* const blockDescs[] = {&blockDesc0};
+ParamBlockDesc2* const userDefinedBlockDescs[] = {&userBlock0};
 
 }  // namespace
 
@@ -89,7 +89,7 @@ RefResult Lnt4UserDefined::NotifyRefChanged(const Interval& /*changeInt*/, RefTa
                                             BOOL /*propagate*/) {
     IParamBlock2* block = GetParamBlock(0);
     if (message == REFMSG_CHANGE && block && hTarget == block)
-        blockDesc0.InvalidateUI(block->LastNotifyParamID());
+        userBlock0.InvalidateUI(block->LastNotifyParamID());
     return REF_SUCCEED;
 }
 
@@ -134,5 +134,5 @@ Lnt4UserDefined* FindUserDefined(Animatable* object) {
 }
 
 std::span<ParamBlockDesc2* const> GetLnt4UserDefinedBlockDescs() {
-    return blockDescs;
+    return userDefinedBlockDescs;
 }

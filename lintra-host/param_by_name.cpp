@@ -27,7 +27,7 @@ struct KindNames {
     const char* one;
     const char* many;
 };
-constexpr KindNames Kinds[] = {
+constexpr KindNames BaseTypeKinds[] = {
     {TYPE_INT, "a whole number", "whole numbers"},
     {TYPE_BOOL, "true or false", "true or false values"},
     {TYPE_FLOAT, "a number", "numbers"},
@@ -47,7 +47,7 @@ constexpr KindNames NoKind{TYPE_VOID, "a value no description can give",
                            "values no description can give"};
 
 const KindNames& KindOf(ParamType2 base) {
-    for (const KindNames& kind : Kinds)
+    for (const KindNames& kind : BaseTypeKinds)
         if (kind.base == base) return kind;
     return NoKind;
 }

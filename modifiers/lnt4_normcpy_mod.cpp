@@ -6,9 +6,9 @@
 
 namespace {
 
-ParamBlockDesc2 blockDesc0(
+ParamBlockDesc2 normCopyBlockDesc0(
     {.id = 0, .internalName = L"basic", .flags = P_AUTO_CONSTRUCT, .refNo = 0});
-ParamBlockDesc2* const blockDescs[] = {&blockDesc0};
+ParamBlockDesc2* const normCopyBlockDescs[] = {&normCopyBlockDesc0};
 
 }  // namespace
 
@@ -26,5 +26,5 @@ void* CDescLnt4NormcpyMod::Create(BOOL /*loading*/) {
 Lnt4NormcpyMod::Lnt4NormcpyMod() : Lnt4BlockObject(*GetLnt4NormcpyModDesc()) {}
 
 std::span<ParamBlockDesc2* const> GetLnt4NormcpyModBlockDescs() {
-    return blockDescs;
+    return normCopyBlockDescs;
 }

@@ -6,9 +6,9 @@
 
 namespace {
 
-ParamBlockDesc2 blockDesc0(
+ParamBlockDesc2 perspCamBlockDesc0(
     {.id = 0, .internalName = L"basic", .flags = P_AUTO_CONSTRUCT, .refNo = 0});
-ParamBlockDesc2* const blockDescs[] = {&blockDesc0};
+ParamBlockDesc2* const perspCamBlockDescs[] = {&perspCamBlockDesc0};
 
 }  // namespace
 
@@ -26,5 +26,5 @@ void* CDescLnt4PerspectiveCamMod::Create(BOOL /*loading*/) {
 Lnt4PerspectiveCamMod::Lnt4PerspectiveCamMod() : Lnt4BlockObject(*GetLnt4PerspectiveCamModDesc()) {}
 
 std::span<ParamBlockDesc2* const> GetLnt4PerspectiveCamModBlockDescs() {
-    return blockDescs;
+    return perspCamBlockDescs;
 }

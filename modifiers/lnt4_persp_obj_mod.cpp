@@ -6,9 +6,9 @@
 
 namespace {
 
-ParamBlockDesc2 blockDesc0(
+ParamBlockDesc2 perspObjBlockDesc0(
     {.id = 0, .internalName = L"basic", .flags = P_AUTO_CONSTRUCT, .refNo = 0});
-ParamBlockDesc2* const blockDescs[] = {&blockDesc0};
+ParamBlockDesc2* const perspObjBlockDescs[] = {&perspObjBlockDesc0};
 
 }  // namespace
 
@@ -26,5 +26,5 @@ void* CDescLnt4PerspectiveObjMod::Create(BOOL /*loading*/) {
 Lnt4PerspectiveObjMod::Lnt4PerspectiveObjMod() : Lnt4BlockObject(*GetLnt4PerspectiveObjModDesc()) {}
 
 std::span<ParamBlockDesc2* const> GetLnt4PerspectiveObjModBlockDescs() {
-    return blockDescs;
+    return perspObjBlockDescs;
 }

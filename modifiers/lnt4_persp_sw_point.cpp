@@ -6,9 +6,9 @@
 
 namespace {
 
-ParamBlockDesc2 blockDesc0(
+ParamBlockDesc2 perspSwPointBlockDesc0(
     {.id = 0, .internalName = L"basic", .flags = P_AUTO_CONSTRUCT, .refNo = 0});
-ParamBlockDesc2* const blockDescs[] = {&blockDesc0};
+ParamBlockDesc2* const perspSwPointBlockDescs[] = {&perspSwPointBlockDesc0};
 
 }  // namespace
 
@@ -27,5 +27,5 @@ Lnt4PerspectiveSWPoint::Lnt4PerspectiveSWPoint()
     : Lnt4BlockObject(*GetLnt4PerspectiveSWPointDesc()) {}
 
 std::span<ParamBlockDesc2* const> GetLnt4PerspectiveSWPointBlockDescs() {
-    return blockDescs;
+    return perspSwPointBlockDescs;
 }

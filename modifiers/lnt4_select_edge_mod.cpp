@@ -6,9 +6,9 @@
 
 namespace {
 
-ParamBlockDesc2 blockDesc0(
+ParamBlockDesc2 selectEdgeBlockDesc0(
     {.id = 0, .internalName = L"main", .flags = P_AUTO_CONSTRUCT, .refNo = 0});
-ParamBlockDesc2* const blockDescs[] = {&blockDesc0};
+ParamBlockDesc2* const selectEdgeBlockDescs[] = {&selectEdgeBlockDesc0};
 
 }  // namespace
 
@@ -26,7 +26,7 @@ void* CDescLnt4SelectEdgeMod::Create(BOOL /*loading*/) {
 Lnt4SelectEdgeMod::Lnt4SelectEdgeMod() : Lnt4BlockObject(*GetLnt4SelectEdgeModDesc()) {}
 
 std::span<ParamBlockDesc2* const> GetLnt4SelectEdgeModBlockDescs() {
-    return blockDescs;
+    return selectEdgeBlockDescs;
 }
 
 // TODO: the stand-in host's nodes carry no modifier stacks yet, so no node can hold a

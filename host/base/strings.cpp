@@ -160,7 +160,7 @@ void AppendPadded(Str<CharT>& out, const Str<CharT>& text, int width, bool left)
     if (left && pad > 0) out.append(static_cast<std::size_t>(pad), static_cast<CharT>(' '));
 }
 
-enum class Length { None, Hh, H, L, Ll, BigL, J, Z, T, Wide, Narrow };
+enum class LengthModifier { None, Hh, H, L, Ll, BigL, J, Z, T, Wide, Narrow };
 
 // The engine behind Format and FormatW. Conversions are parsed here and each number is
 // printed alone, so string and character arguments follow the host platform's rules
@@ -216,38 +216,38 @@ Str<CharT> FormatImpl(const CharT* fmt, va_list args) {
                 }
             }
         }
-        Length length = Length::None;
+        LengthModifier length = LengthModifier::None;
         if (p[0] == 'h' && p[1] == 'h') {
-            length = Length::Hh, p += 2;
+            length = LengthModifier::Hh, p += 2;
         } else if (p[0] == 'l' && p[1] == 'l') {
-            length = Length::Ll, p += 2;
+            length = LengthModifier::Ll, p += 2;
         } else if (p[0] == 'I' && p[1] == '6' && p[2] == '4') {
-            length = Length::Ll, p += 3;
+            length = LengthModifier::Ll, p += 3;
         } else if (p[0] == 'I' && p[1] == '3' && p[2] == '2') {
-            length = Length::None, p += 3;
+            length = LengthModifier::None, p += 3;
         } else {
             switch (*p) {
                 case 'h':
-                    length = Length::H, ++p;
+                    length = LengthModifier::H, ++p;
                     break;
                 case 'l':
-                    length = Length::L, ++p;
+                    length = LengthModifier::L, ++p;
                     break;
                 case 'w':
-                    length = Length::Wide, ++p;
+                    length = LengthModifier::Wide, ++p;
                     break;
                 case 'L':
-                    length = Length::BigL, ++p;
+                    length = LengthModifier::BigL, ++p;
                     break;
                 case 'j':
-                    length = Length::J, ++p;
+                    length = LengthModifier::J, ++p;
                     break;
                 case 'z':
                 case 'I':
-                    length = Length::Z, ++p;
+                    length = LengthModifier::Z, ++p;
                     break;
                 case 't':
-                    length = Length::T, ++p;
+                    length = LengthModifier::T, ++p;
                     break;
                 default:
                     break;
@@ -271,25 +271,25 @@ Str<CharT> FormatImpl(const CharT* fmt, va_list args) {
             case 'i': {
                 long long v;
                 switch (length) {
-                    case Length::Hh:
+                    case LengthModifier::Hh:
                         v = static_cast<signed char>(va_arg(ap, int));
                         break;
-                    case Length::H:
+                    case LengthModifier::H:
                         v = static_cast<short>(va_arg(ap, int));
                         break;
-                    case Length::L:
+                    case LengthModifier::L:
                         v = va_arg(ap, long);
                         break;
-                    case Length::Ll:
+                    case LengthModifier::Ll:
                         v = va_arg(ap, long long);
                         break;
-                    case Length::J:
+                    case LengthModifier::J:
                         v = va_arg(ap, std::intmax_t);
                         break;
-                    case Length::Z:
+                    case LengthModifier::Z:
                         v = va_arg(ap, std::ptrdiff_t);
                         break;
-                    case Length::T:
+                    case LengthModifier::T:
                         v = va_arg(ap, std::ptrdiff_t);
                         break;
                     default:
@@ -305,25 +305,25 @@ Str<CharT> FormatImpl(const CharT* fmt, va_list args) {
             case 'X': {
                 unsigned long long v;
                 switch (length) {
-                    case Length::Hh:
+                    case LengthModifier::Hh:
                         v = static_cast<unsigned char>(va_arg(ap, unsigned));
                         break;
-                    case Length::H:
+                    case LengthModifier::H:
                         v = static_cast<unsigned short>(va_arg(ap, unsigned));
                         break;
-                    case Length::L:
+                    case LengthModifier::L:
                         v = va_arg(ap, unsigned long);
                         break;
-                    case Length::Ll:
+                    case LengthModifier::Ll:
                         v = va_arg(ap, unsigned long long);
                         break;
-                    case Length::J:
+                    case LengthModifier::J:
                         v = va_arg(ap, std::uintmax_t);
                         break;
-                    case Length::Z:
+                    case LengthModifier::Z:
                         v = va_arg(ap, std::size_t);
                         break;
-                    case Length::T:
+                    case LengthModifier::T:
                         v = static_cast<std::size_t>(va_arg(ap, std::ptrdiff_t));
                         break;
                     default:
@@ -341,7 +341,7 @@ Str<CharT> FormatImpl(const CharT* fmt, va_list args) {
             case 'G':
             case 'a':
             case 'A':
-                if (length == Length::BigL) {
+                if (length == LengthModifier::BigL) {
                     AppendNumber(out, spec + "L" + static_cast<char>(conv),
                                  va_arg(ap, long double));
                 } else {
@@ -360,8 +360,8 @@ Str<CharT> FormatImpl(const CharT* fmt, va_list args) {
                 // Which width the character has: the format's own for 'c', the other for
                 // 'C'; "h" forces narrow and "l"/"w" wide.
                 bool wideArg = (conv == 'c') == WideFormat;
-                if (length == Length::H) wideArg = false;
-                if (length == Length::L || length == Length::Wide) wideArg = true;
+                if (length == LengthModifier::H) wideArg = false;
+                if (length == LengthModifier::L || length == LengthModifier::Wide) wideArg = true;
                 int v = va_arg(ap, int);
                 Str<CharT> text;
                 if (wideArg) {
@@ -385,8 +385,8 @@ Str<CharT> FormatImpl(const CharT* fmt, va_list args) {
             case 's':
             case 'S': {
                 bool wideArg = (conv == 's') == WideFormat;
-                if (length == Length::H) wideArg = false;
-                if (length == Length::L || length == Length::Wide) wideArg = true;
+                if (length == LengthModifier::H) wideArg = false;
+                if (length == LengthModifier::L || length == LengthModifier::Wide) wideArg = true;
                 Str<CharT> text;
                 if (wideArg) {
                     const wchar_t* s = va_arg(ap, const wchar_t*);

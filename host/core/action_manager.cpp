@@ -19,18 +19,18 @@ struct ActionsState {
     bool hostTableMade = false;
 };
 
-ActionsState& State() {
+ActionsState& TheActionsState() {
     static ActionsState s;
     return s;
 }
 
 BOOL HostCallback::ExecuteAction(int id) {
-    State().executed.emplace_back(HostSpreadsheetTableId, id);
+    TheActionsState().executed.emplace_back(HostSpreadsheetTableId, id);
     return TRUE;
 }
 
 void EnsureHostTable() {
-    ActionsState& s = State();
+    ActionsState& s = TheActionsState();
     if (s.hostTableMade) return;
     s.hostTableMade = true;
     static const ActionDescription spreadsheet{HostSpreadsheetCommandId, 0, 0, 0};
@@ -94,17 +94,17 @@ void IActionManager::Reset() {
 
 IActionManager* Interface::GetActionManager() {
     EnsureHostTable();
-    return &State().actions;
+    return &TheActionsState().actions;
 }
 
 namespace host {
 
 std::vector<std::pair<ActionTableId, int>> ExecutedHostActions() {
-    return State().executed;
+    return TheActionsState().executed;
 }
 
 void ResetActions() {
-    ActionsState& s = State();
+    ActionsState& s = TheActionsState();
     s.actions.Reset();
     s.executed.clear();
     s.hostTableMade = false;

@@ -12,7 +12,7 @@ struct PanelState {
     INode* node = nullptr;
 };
 
-PanelState& State() {
+PanelState& ThePanelState() {
     static PanelState s;
     return s;
 }
@@ -25,21 +25,21 @@ IObjParam* ObjParam() {
 // object here never deletes it.
 void KeepEdited(ReferenceTarget* object) {
     SuspendAll suspend(TRUE, FALSE);
-    State().edited.ReplaceReference(0, object, FALSE);
+    ThePanelState().edited.ReplaceReference(0, object, FALSE);
 }
 
 }  // namespace
 
 void Interface::SetCommandPanelTaskMode(int mode) {
-    State().taskMode = mode;
+    ThePanelState().taskMode = mode;
 }
 
 int Interface::GetCommandPanelTaskMode() {
-    return State().taskMode;
+    return ThePanelState().taskMode;
 }
 
 void Interface7::SetCurEditObject(ReferenceTarget* object, INode* node) {
-    PanelState& s = State();
+    PanelState& s = ThePanelState();
     ReferenceTarget* previous = static_cast<ReferenceTarget*>(s.edited.GetRef());
     if (previous == object) {
         s.node = node;
@@ -52,18 +52,18 @@ void Interface7::SetCurEditObject(ReferenceTarget* object, INode* node) {
 }
 
 ReferenceTarget* Interface7::GetCurEditObject() {
-    return static_cast<ReferenceTarget*>(State().edited.GetRef());
+    return static_cast<ReferenceTarget*>(ThePanelState().edited.GetRef());
 }
 
 namespace host {
 
 INode* CurrentEditNode() {
-    return GetCOREInterface7()->GetCurEditObject() ? State().node : nullptr;
+    return GetCOREInterface7()->GetCurEditObject() ? ThePanelState().node : nullptr;
 }
 
 void ResetCommandPanel() {
     GetCOREInterface7()->SetCurEditObject(nullptr);
-    State().taskMode = 0;
+    ThePanelState().taskMode = 0;
 }
 
 }  // namespace host

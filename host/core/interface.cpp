@@ -25,7 +25,7 @@ struct CoreState {
     HWND mainWindow = nullptr;
 };
 
-CoreState& State() {
+CoreState& TheCoreState() {
     static CoreState state;
     return state;
 }
@@ -56,21 +56,21 @@ HWND MakeMainWindow() {
 }  // namespace
 
 BOOL Interface::GetQuietMode() {
-    return State().quiet.load() ? TRUE : FALSE;
+    return TheCoreState().quiet.load() ? TRUE : FALSE;
 }
 
 HWND Interface::GetMAXHWnd() {
-    CoreState& s = State();
+    CoreState& s = TheCoreState();
     if (!IsWindow(s.mainWindow)) s.mainWindow = MakeMainWindow();
     return s.mainWindow;
 }
 
 TimeValue Interface::GetTime() {
-    return State().time;
+    return TheCoreState().time;
 }
 
 void Interface::SetTime(TimeValue t, BOOL /*redraw*/) {
-    CoreState& s = State();
+    CoreState& s = TheCoreState();
     if (s.time == t) return;
     s.time = t;
     host::BroadcastTimeChange(t);
@@ -89,11 +89,11 @@ MacroRecorder* Interface::GetMacroRecorder() {
 }
 
 void Interface::DisableAccelerators() {
-    ++State().acceleratorDisableDepth;
+    ++TheCoreState().acceleratorDisableDepth;
 }
 
 void Interface::EnableAccelerators() {
-    int& depth = State().acceleratorDisableDepth;
+    int& depth = TheCoreState().acceleratorDisableDepth;
     if (depth > 0) --depth;
 }
 
@@ -102,13 +102,13 @@ BOOL Interface::GetAcceleratorState() {
 }
 
 void Interface::RegisterDlgWnd(HWND window) {
-    auto& windows = State().dialogWindows;
+    auto& windows = TheCoreState().dialogWindows;
     if (window != nullptr && std::find(windows.begin(), windows.end(), window) == windows.end())
         windows.push_back(window);
 }
 
 int Interface::UnRegisterDlgWnd(HWND window) {
-    auto& windows = State().dialogWindows;
+    auto& windows = TheCoreState().dialogWindows;
     auto it = std::find(windows.begin(), windows.end(), window);
     if (it == windows.end()) return 0;
     windows.erase(it);
@@ -137,38 +137,38 @@ Interface13* GetCOREInterface13() {
 }
 
 int GetFrameRate() {
-    return State().frameRate.load();
+    return TheCoreState().frameRate.load();
 }
 int GetTicksPerFrame() {
-    return TicksPerSecond / State().frameRate.load();
+    return TicksPerSecond / TheCoreState().frameRate.load();
 }
 
 namespace host {
 
 void SetQuietMode(bool quiet) {
-    State().quiet.store(quiet);
+    TheCoreState().quiet.store(quiet);
 }
 
 void SetCurrentTime(TimeValue t) {
-    State().time = t;
+    TheCoreState().time = t;
 }
 
 bool SetFrameRate(int framesPerSecond) {
     if (framesPerSecond <= 0 || TicksPerSecond % framesPerSecond != 0) return false;
-    State().frameRate.store(framesPerSecond);
+    TheCoreState().frameRate.store(framesPerSecond);
     return true;
 }
 
 bool AcceleratorsEnabled() {
-    return State().acceleratorDisableDepth == 0;
+    return TheCoreState().acceleratorDisableDepth == 0;
 }
 
 std::vector<HWND> RegisteredDialogWindows() {
-    return State().dialogWindows;
+    return TheCoreState().dialogWindows;
 }
 
 void ResetCore() {
-    CoreState& s = State();
+    CoreState& s = TheCoreState();
     s.quiet.store(false);
     s.time = 0;
     s.frameRate.store(DefaultFrameRate);

@@ -18,7 +18,7 @@ struct MenusState {
     bool menuBarReady = true;
 };
 
-MenusState& State() {
+MenusState& TheMenusState() {
     static MenusState s;
     return s;
 }
@@ -29,7 +29,7 @@ struct MenuManagerAccess {
     static std::vector<IMenuBarContext*>& Contexts(IMenuManager& m) { return m.contexts; }
     static std::vector<IMenu*>& Menus(IMenuManager& m) { return m.menus; }
     static void MakeMainMenuBar() {
-        MenusState& s = State();
+        MenusState& s = TheMenusState();
         if (std::any_of(s.menus.contexts.begin(), s.menus.contexts.end(),
                         [](IMenuBarContext* c) { return c->GetId() == kMainMenuBar; }))
             return;
@@ -82,8 +82,8 @@ bool IMenu::RemoveItem(IMenuItem* item) {
 BOOL IMenuManager::RegisterMenuBarContext(MenuContextId id, const wchar_t* name) {
     for (IMenuBarContext* c : contexts)
         if (c->GetId() == id) return FALSE;
-    State().contextPool.push_back(std::make_unique<IMenuBarContext>(id, name ? name : L""));
-    contexts.push_back(State().contextPool.back().get());
+    TheMenusState().contextPool.push_back(std::make_unique<IMenuBarContext>(id, name ? name : L""));
+    contexts.push_back(TheMenusState().contextPool.back().get());
     return TRUE;
 }
 
@@ -118,26 +118,26 @@ IMenu* IMenuManager::GetMenu(int index) const {
 }
 
 IMenu* GetIMenu() {
-    State().menuPool.push_back(std::make_unique<IMenu>());
-    return State().menuPool.back().get();
+    TheMenusState().menuPool.push_back(std::make_unique<IMenu>());
+    return TheMenusState().menuPool.back().get();
 }
 
 IMenuItem* GetIMenuItem() {
-    State().itemPool.push_back(std::make_unique<IMenuItem>());
-    return State().itemPool.back().get();
+    TheMenusState().itemPool.push_back(std::make_unique<IMenuItem>());
+    return TheMenusState().itemPool.back().get();
 }
 
 // ---- the core interface's side ----
 
 IMenuManager* Interface::GetMenuManager() {
-    if (State().menuBarReady) MenuManagerAccess::MakeMainMenuBar();
-    return &State().menus;
+    if (TheMenusState().menuBarReady) MenuManagerAccess::MakeMainMenuBar();
+    return &TheMenusState().menus;
 }
 
 namespace host {
 
 void SetMenuBarReady(bool ready) {
-    MenusState& s = State();
+    MenusState& s = TheMenusState();
     s.menuBarReady = ready;
     if (ready) return;
     auto& contexts = MenuManagerAccess::Contexts(s.menus);
@@ -145,14 +145,14 @@ void SetMenuBarReady(bool ready) {
 }
 
 void SimulateStartup() {
-    State().menuBarReady = true;
+    TheMenusState().menuBarReady = true;
     MenuManagerAccess::MakeMainMenuBar();
     BroadcastNotification(NOTIFY_SYSTEM_STARTUP);
 }
 
 void ResetActionsAndMenus() {
     ResetActions();
-    MenusState& s = State();
+    MenusState& s = TheMenusState();
     MenuManagerAccess::Contexts(s.menus).clear();
     MenuManagerAccess::Menus(s.menus).clear();
     s.menuPool.clear();

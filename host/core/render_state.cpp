@@ -59,7 +59,7 @@ struct RenderState {
     std::atomic<bool> cancel{false};
 };
 
-RenderState& State() {
+RenderState& TheRenderState() {
     static RenderState state;
     return state;
 }
@@ -88,55 +88,55 @@ void Interface::DeleteEffect(int i) {
 }
 
 int Interface::GetRendTimeType() {
-    return State().timeType.load();
+    return TheRenderState().timeType.load();
 }
 
 float Interface::GetRendImageAspect() {
-    return State().imageAspect.load();
+    return TheRenderState().imageAspect.load();
 }
 
 BOOL Interface::CheckForRenderAbort() {
-    return State().abortRequested.load() ? TRUE : FALSE;
+    return TheRenderState().abortRequested.load() ? TRUE : FALSE;
 }
 
 void Interface::AbortRender() {
-    State().abortRequested.store(true);
+    TheRenderState().abortRequested.store(true);
 }
 
 BOOL GetCancel() {
-    return State().cancel.load() ? TRUE : FALSE;
+    return TheRenderState().cancel.load() ? TRUE : FALSE;
 }
 
 namespace host {
 
 bool SetRendTimeType(int type) {
     if (type < REND_TIMESINGLE || type > REND_TIMEPICKUP) return false;
-    State().timeType.store(type);
+    TheRenderState().timeType.store(type);
     return true;
 }
 
 bool SetRendImageAspect(float aspect) {
     if (!std::isfinite(aspect) || aspect <= 0.0f) return false;
-    State().imageAspect.store(aspect);
+    TheRenderState().imageAspect.store(aspect);
     return true;
 }
 
 void SetCancel(bool cancel) {
-    State().cancel.store(cancel);
+    TheRenderState().cancel.store(cancel);
 }
 
 bool RenderAbortRequested() {
-    return State().abortRequested.load();
+    return TheRenderState().abortRequested.load();
 }
 
 void ClearRenderAbort() {
-    State().abortRequested.store(false);
+    TheRenderState().abortRequested.store(false);
 }
 
 void ResetRenderState() {
     Effects().Clear();
     RenderElementManager()->RemoveAllRenderElements();
-    RenderState& s = State();
+    RenderState& s = TheRenderState();
     s.timeType.store(REND_TIMESINGLE);
     s.imageAspect.store(DefaultImageAspect);
     s.abortRequested.store(false);

@@ -34,7 +34,7 @@ std::unique_ptr<GdiObject> MakeStock(Args&&... args) {
     return object;
 }
 
-GdiState& State() {
+GdiState& TheGdiState() {
     static GdiState state = [] {
         GdiState s;
         s.stock[WHITE_BRUSH] = MakeStock<Brush>(RGB(255, 255, 255), false);
@@ -66,7 +66,7 @@ T* FindOf(const void* handle, GdiKind kind) {
 
 GdiObject* FindObject(HGDIOBJ handle) {
     if (handle == nullptr) return nullptr;
-    GdiState& s = State();
+    GdiState& s = TheGdiState();
     if (auto it = s.objects.find(handle); it != s.objects.end()) return it->second.get();
     for (auto& object : s.stock)
         if (object.get() == handle) return object.get();
@@ -90,31 +90,31 @@ Font* FindFont(HFONT handle) {
 }
 
 DeviceContext* FindDc(HDC handle) {
-    auto& dcs = State().dcs;
+    auto& dcs = TheGdiState().dcs;
     auto it = dcs.find(handle);
     return it == dcs.end() ? nullptr : it->second.get();
 }
 
 GdiObject* StockObject(int index) {
     if (index < 0 || index >= StockCount) return nullptr;
-    return State().stock[static_cast<std::size_t>(index)].get();
+    return TheGdiState().stock[static_cast<std::size_t>(index)].get();
 }
 
 GdiObject* AddObject(std::unique_ptr<GdiObject> object) {
     GdiObject* raw = object.get();
-    State().objects.emplace(raw, std::move(object));
+    TheGdiState().objects.emplace(raw, std::move(object));
     return raw;
 }
 
 HDC AddDc(std::unique_ptr<DeviceContext> dc) {
     HDC raw = dc.get();
-    State().dcs.emplace(raw, std::move(dc));
+    TheGdiState().dcs.emplace(raw, std::move(dc));
     return raw;
 }
 
 std::unique_ptr<DeviceContext> MakeDc(GdiBitmap* surface) {
     auto dc = std::make_unique<DeviceContext>();
-    dc->bitmap = surface ? surface : State().defaultBitmap.get();
+    dc->bitmap = surface ? surface : TheGdiState().defaultBitmap.get();
     dc->brush = static_cast<Brush*>(StockObject(WHITE_BRUSH));
     dc->pen = static_cast<Pen*>(StockObject(BLACK_PEN));
     dc->font = static_cast<Font*>(StockObject(SYSTEM_FONT));
@@ -125,7 +125,7 @@ std::unique_ptr<DeviceContext> MakeDc(GdiBitmap* surface) {
 }
 
 void RemoveDc(HDC handle) {
-    auto& dcs = State().dcs;
+    auto& dcs = TheGdiState().dcs;
     auto it = dcs.find(handle);
     if (it == dcs.end()) return;
     DeviceContext& dc = *it->second;
@@ -168,12 +168,12 @@ COLORREF BitmapPixel(HBITMAP bitmap, int x, int y) {
 }
 
 int LiveGdiObjectCount() {
-    const GdiState& s = State();
+    const GdiState& s = TheGdiState();
     return static_cast<int>(s.objects.size() + s.dcs.size()) + LiveImageListCount();
 }
 
 void ResetGdi() {
-    GdiState& s = State();
+    GdiState& s = TheGdiState();
     s.dcs.clear();
     s.objects.clear();
     for (auto& o : s.stock)
@@ -235,7 +235,7 @@ DWORD GetSysColor(int index) {
 
 HBRUSH GetSysColorBrush(int index) {
     if (index < 0 || index >= SysColorCount) return nullptr;
-    auto& slot = State().sysBrushes[static_cast<std::size_t>(index)];
+    auto& slot = TheGdiState().sysBrushes[static_cast<std::size_t>(index)];
     if (!slot) slot = MakeStock<Brush>(GetSysColor(index), false);
     return static_cast<Brush*>(slot.get());
 }
@@ -274,7 +274,7 @@ BOOL DeleteObject(HGDIOBJ object) {
     if (!o) return FALSE;
     if (o->stock) return TRUE;
     if (o->selectCount > 0) return FALSE;
-    State().objects.erase(object);
+    TheGdiState().objects.erase(object);
     return TRUE;
 }
 

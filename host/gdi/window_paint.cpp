@@ -15,7 +15,7 @@ struct SurfaceState {
     PaintHook hook = nullptr;
 };
 
-SurfaceState& State() {
+SurfaceState& TheSurfaceState() {
     static SurfaceState state;
     return state;
 }
@@ -40,7 +40,7 @@ void FitToClient(GdiBitmap& b, HWND window) {
 
 // Drops the surfaces of destroyed windows that no context holds.
 void DropDeadSurfaces() {
-    auto& surfaces = State().surfaces;
+    auto& surfaces = TheSurfaceState().surfaces;
     for (auto it = surfaces.begin(); it != surfaces.end();) {
         if (!IsWindow(it->first) && it->second->selectCount == 0)
             it = surfaces.erase(it);
@@ -52,7 +52,7 @@ void DropDeadSurfaces() {
 GdiBitmap* Surface(HWND window) {
     DropDeadSurfaces();
     if (!IsWindow(window)) return nullptr;
-    auto& slot = State().surfaces[window];
+    auto& slot = TheSurfaceState().surfaces[window];
     if (!slot) {
         slot = std::make_unique<GdiBitmap>(0, 0, 32, RGB(0, 0, 0));
         slot->stock = true;
@@ -77,13 +77,13 @@ HDC MakeWindowDc(HWND window, bool paint) {
 }  // namespace
 
 GdiBitmap* FindWindowSurface(const void* handle) {
-    for (auto& [window, surface] : State().surfaces)
+    for (auto& [window, surface] : TheSurfaceState().surfaces)
         if (surface.get() == handle) return surface.get();
     return nullptr;
 }
 
 void ResetWindowSurfaces() {
-    State().surfaces.clear();  // the paint hook belongs to the window module and stays
+    TheSurfaceState().surfaces.clear();  // the paint hook belongs to the window module and stays
 }
 
 HBITMAP WindowBitmap(HWND window) {
@@ -91,7 +91,7 @@ HBITMAP WindowBitmap(HWND window) {
 }
 
 void SetPaintHook(PaintHook hook) {
-    State().hook = hook;
+    TheSurfaceState().hook = hook;
 }
 
 }  // namespace host
@@ -116,7 +116,7 @@ HDC BeginPaint(HWND window, PAINTSTRUCT* paint) {
     PAINTSTRUCT ps;
     ps.hdc = dc;
     GetClientRect(window, &ps.rcPaint);
-    if (State().hook) State().hook(window, ps);
+    if (TheSurfaceState().hook) TheSurfaceState().hook(window, ps);
     ps.hdc = dc;
     *paint = ps;
     return dc;

@@ -14,15 +14,15 @@ struct Registration {
     std::uint64_t serial = 0;  // tells a registration apart from a later identical one
 };
 
-struct Registry {
+struct NotifyRegistry {
     std::mutex mutex;
     std::vector<Registration> entries;  // in registration order; guarded by mutex
     std::uint64_t nextSerial = 1;
 };
 
 // Never destroyed: plug-ins may unregister from their own static destructors at exit.
-Registry& TheRegistry() {
-    static Registry* registry = new Registry();
+NotifyRegistry& TheNotifyRegistry() {
+    static NotifyRegistry* registry = new NotifyRegistry();
     return *registry;
 }
 
@@ -30,14 +30,14 @@ Registry& TheRegistry() {
 
 int RegisterNotification(NOTIFYPROC proc, void* param, int code) {
     if (proc == nullptr) return 0;
-    Registry& r = TheRegistry();
+    NotifyRegistry& r = TheNotifyRegistry();
     std::lock_guard lock(r.mutex);
     r.entries.push_back({proc, param, code, r.nextSerial++});
     return 1;
 }
 
 int UnRegisterNotification(NOTIFYPROC proc, void* param, int code) {
-    Registry& r = TheRegistry();
+    NotifyRegistry& r = TheNotifyRegistry();
     std::lock_guard lock(r.mutex);
     auto it = std::find_if(r.entries.begin(), r.entries.end(), [&](const Registration& e) {
         return e.proc == proc && e.param == param && e.code == code;
@@ -52,7 +52,7 @@ void BroadcastNotification(int code) {
 }
 
 void BroadcastNotification(int code, void* callParam) {
-    Registry& r = TheRegistry();
+    NotifyRegistry& r = TheNotifyRegistry();
     std::vector<Registration> snapshot;
     {
         std::lock_guard lock(r.mutex);
@@ -75,13 +75,13 @@ void BroadcastNotification(int code, void* callParam) {
 namespace host {
 
 std::size_t NotificationRegistrationCount() {
-    Registry& r = TheRegistry();
+    NotifyRegistry& r = TheNotifyRegistry();
     std::lock_guard lock(r.mutex);
     return r.entries.size();
 }
 
 std::size_t NotificationRegistrationCount(int code) {
-    Registry& r = TheRegistry();
+    NotifyRegistry& r = TheNotifyRegistry();
     std::lock_guard lock(r.mutex);
     return static_cast<std::size_t>(std::count_if(
         r.entries.begin(), r.entries.end(), [&](const Registration& e) { return e.code == code; }));

@@ -22,7 +22,7 @@ struct FileSystemState {
     bool createFails = false;  // guarded
 };
 
-FileSystemState& State() {
+FileSystemState& TheFileSystemState() {
     static FileSystemState state;
     return state;
 }
@@ -78,7 +78,7 @@ BOOL CreateDirectoryW(LPCWSTR path, LPSECURITY_ATTRIBUTES) {
         return FALSE;
     }
     {
-        FileSystemState& state = State();
+        FileSystemState& state = TheFileSystemState();
         std::lock_guard lock(state.mutex);
         if (state.createFails) {
             SetLastError(ERROR_ACCESS_DENIED);
@@ -166,14 +166,14 @@ PathParts SplitPath(std::wstring_view path) {
 }
 
 void SetFileSystemRoot(const fs::path& root) {
-    FileSystemState& state = State();
+    FileSystemState& state = TheFileSystemState();
     std::lock_guard lock(state.mutex);
     state.root = root;
 }
 
 fs::path FileSystemRoot() {
     {
-        FileSystemState& state = State();
+        FileSystemState& state = TheFileSystemState();
         std::lock_guard lock(state.mutex);
         if (!state.root.empty()) return state.root;
     }
@@ -230,13 +230,13 @@ fs::path MapPath(std::wstring_view windowsPath) {
 }
 
 void SetCreateDirectoryFails(bool fails) {
-    FileSystemState& state = State();
+    FileSystemState& state = TheFileSystemState();
     std::lock_guard lock(state.mutex);
     state.createFails = fails;
 }
 
 void ResetFileSystem() {
-    FileSystemState& state = State();
+    FileSystemState& state = TheFileSystemState();
     std::lock_guard lock(state.mutex);
     state.root.clear();
     state.createFails = false;

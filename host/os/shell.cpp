@@ -16,7 +16,7 @@ struct ShellState {
     int generation = 0;  // guarded; bumped by a clear, so older processes record nothing
 };
 
-ShellState& State() {
+ShellState& TheShellState() {
     static ShellState state;
     return state;
 }
@@ -54,7 +54,7 @@ public:
     }
 
     void OnClose() override {
-        ShellState& state = State();
+        ShellState& state = TheShellState();
         std::lock_guard lock(state.mutex);
         std::erase(state.processes, handle);
         if (generation == state.generation && record < state.records.size()) {
@@ -65,7 +65,7 @@ public:
 private:
     template <typename F>
     void Update(F change) {
-        ShellState& state = State();
+        ShellState& state = TheShellState();
         std::lock_guard lock(state.mutex);
         if (generation == state.generation && record < state.records.size()) {
             change(state.records[record]);
@@ -84,7 +84,7 @@ public:
 
 HINSTANCE ShellExecuteW(HWND owner, LPCWSTR verb, LPCWSTR file, LPCWSTR parameters,
                         LPCWSTR directory, INT show) {
-    ShellState& state = State();
+    ShellState& state = TheShellState();
     std::lock_guard lock(state.mutex);
     host::ShellAnswer answer = NextAnswer(state);
     host::ShellRecord record;
@@ -105,7 +105,7 @@ BOOL ShellExecuteExW(SHELLEXECUTEINFOW* info) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    ShellState& state = State();
+    ShellState& state = TheShellState();
     std::unique_lock lock(state.mutex);
     host::ShellRecord record;
     record.extended = true;
@@ -159,13 +159,13 @@ BOOL GetExitCodeProcess(HANDLE process, LPDWORD exitCode) {
 namespace host {
 
 void ScriptShellAnswer(ShellAnswer answer) {
-    ShellState& state = State();
+    ShellState& state = TheShellState();
     std::lock_guard lock(state.mutex);
     state.script.push_back(answer);
 }
 
 std::vector<ShellRecord> ShellRecords() {
-    ShellState& state = State();
+    ShellState& state = TheShellState();
     std::lock_guard lock(state.mutex);
     return state.records;
 }
@@ -173,7 +173,7 @@ std::vector<ShellRecord> ShellRecords() {
 void ClearShellRecords() {
     std::vector<HANDLE> open;
     {
-        ShellState& state = State();
+        ShellState& state = TheShellState();
         std::lock_guard lock(state.mutex);
         state.records.clear();
         state.script.clear();

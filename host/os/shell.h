@@ -7,10 +7,7 @@
 
 #include "host/base/kernel_handle.h"
 #include "host/base/win_types.h"
-
-constexpr INT SW_HIDE = 0;
-constexpr INT SW_SHOWNORMAL = 1;
-constexpr INT SW_SHOW = 5;
+#include "host/win/show_commands.h"
 
 constexpr ULONG SEE_MASK_NOCLOSEPROCESS = 0x00000040;
 constexpr ULONG SEE_MASK_FLAG_NO_UI = 0x00000400;

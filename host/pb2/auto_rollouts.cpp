@@ -19,7 +19,7 @@ struct RolloutState {
     std::map<ParamBlockDesc2*, ParamMap2UserDlgProc*> pending;  // procedures for the next map
 };
 
-RolloutState& State() {
+RolloutState& TheRolloutState() {
     static RolloutState s;
     return s;
 }
@@ -165,7 +165,7 @@ IAutoMParamDlg* CreateAutoMtlParamDlg(ClassDesc2* cd, HWND /*hwMtlEdit*/, IMtlPa
 void BeginAutoRollouts(ClassDesc2* cd, Interface* ip, ReferenceMaker* obj, ULONG /*flags*/,
                        Animatable* /*prev*/) {
     if (!cd || !obj) return;
-    RolloutState& s = State();
+    RolloutState& s = TheRolloutState();
     for (int i = 0; i < cd->NumParamBlockDescs(); ++i) {
         ParamBlockDesc2* desc = cd->GetParamBlockDesc(i);
         if (!HasAutoRollout(desc)) continue;
@@ -195,7 +195,7 @@ void BeginAutoRollouts(ClassDesc2* cd, Interface* ip, ReferenceMaker* obj, ULONG
 void EndAutoRollouts(ClassDesc2* cd, Interface* /*ip*/, ReferenceMaker* /*obj*/, ULONG /*flags*/,
                      Animatable* /*next*/) {
     if (!cd) return;
-    RolloutState& s = State();
+    RolloutState& s = TheRolloutState();
     for (int i = 0; i < cd->NumParamBlockDescs(); ++i) {
         auto open = s.open.find(cd->GetParamBlockDesc(i));
         if (open == s.open.end()) continue;
@@ -205,7 +205,7 @@ void EndAutoRollouts(ClassDesc2* cd, Interface* /*ip*/, ReferenceMaker* /*obj*/,
 }
 
 void SetAutoRolloutDlgProc(ParamBlockDesc2* desc, ParamMap2UserDlgProc* proc) {
-    RolloutState& s = State();
+    RolloutState& s = TheRolloutState();
     if (IParamMap2* map = AutoRolloutMap(desc)) {
         map->SetUserDlgProc(proc);
         return;
@@ -216,8 +216,8 @@ void SetAutoRolloutDlgProc(ParamBlockDesc2* desc, ParamMap2UserDlgProc* proc) {
 }
 
 IParamMap2* AutoRolloutMap(ParamBlockDesc2* desc) {
-    auto open = State().open.find(desc);
-    return open != State().open.end() && Live(open->second) ? open->second : nullptr;
+    auto open = TheRolloutState().open.find(desc);
+    return open != TheRolloutState().open.end() && Live(open->second) ? open->second : nullptr;
 }
 
 }  // namespace host

@@ -10,7 +10,7 @@ namespace {
 
 // Borrowed: each description is owned by the module that declares it and registers and
 // unregisters itself.
-std::vector<FPInterfaceDesc*>& Registry() {
+std::vector<FPInterfaceDesc*>& PublishedInterfaces() {
     static std::vector<FPInterfaceDesc*> registry;
     return registry;
 }
@@ -30,13 +30,13 @@ FPInterfaceDesc::FPInterfaceDesc(Interface_ID interfaceId, const wchar_t* name, 
       descriptionId(descId),
       flags(interfaceFlags),
       functions(defs) {
-    Registry().push_back(this);
+    PublishedInterfaces().push_back(this);
     SetClassDesc(classDesc);
 }
 
 FPInterfaceDesc::~FPInterfaceDesc() {
     SetClassDesc(nullptr);
-    std::erase(Registry(), this);
+    std::erase(PublishedInterfaces(), this);
 }
 
 void FPInterfaceDesc::SetClassDesc(ClassDesc* classDesc) {
@@ -66,13 +66,13 @@ const FPFunctionDef* FPInterfaceDesc::FindFunction(const wchar_t* name) const {
 namespace host {
 
 FPInterfaceDesc* FindInterfaceDesc(Interface_ID id) {
-    for (FPInterfaceDesc* d : Registry())
+    for (FPInterfaceDesc* d : PublishedInterfaces())
         if (d->ID() == id) return d;
     return nullptr;
 }
 
 int InterfaceDescCount() {
-    return static_cast<int>(Registry().size());
+    return static_cast<int>(PublishedInterfaces().size());
 }
 
 FPStatus InvokeInterface(Interface_ID id, FunctionID fid, TimeValue t, FPValue& result,

@@ -6,18 +6,19 @@
 
 namespace {
 
-enum class Mode { Idle, Restoring, Redoing };
-
-struct Step {
-    std::wstring label;
-    std::vector<std::unique_ptr<RestoreObj>> records;  // in order of Put
-};
-
 void (*macroRecorderHook)(bool suspend) = nullptr;
 
 }  // namespace
 
+// Its record types are its own members: a type from an anonymous namespace in a field
+// trips GCC's subobject-linkage warning when this file is part of a unity batch.
 struct Hold::State {
+    enum class Mode { Idle, Restoring, Redoing };
+    struct Step {
+        std::wstring label;
+        std::vector<std::unique_ptr<RestoreObj>> records;  // in order of Put
+    };
+
     int depth = 0;    // nested Begin count
     int suspend = 0;  // nested Suspend count
     int putCount = 0;
@@ -29,6 +30,9 @@ struct Hold::State {
 };
 
 namespace {
+
+using Mode = Hold::State::Mode;
+using Step = Hold::State::Step;
 
 // Sets the mode for the span of a restore or redo pass, also when a record throws.
 class ModeScope {

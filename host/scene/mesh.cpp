@@ -4,7 +4,7 @@
 
 namespace {
 
-std::size_t Count(int n) {
+std::size_t ToSize(int n) {
     return static_cast<std::size_t>(n);
 }
 
@@ -90,12 +90,12 @@ Mesh& Mesh::operator=(const Mesh& o) {
 BOOL Mesh::setNumVerts(int n, BOOL keep) {
     if (n < 0) return FALSE;
     if (!keep) verts.clear();
-    verts.resize(Count(n));
+    verts.resize(ToSize(n));
     vertSel.SetSize(n, keep);
     for (VertexData& data : vData) {
         if (!data.supported) continue;
         if (!keep) data.values.clear();
-        data.values.resize(Count(n), 0.0f);
+        data.values.resize(ToSize(n), 0.0f);
     }
     return TRUE;
 }
@@ -103,39 +103,39 @@ BOOL Mesh::setNumVerts(int n, BOOL keep) {
 BOOL Mesh::setNumFaces(int n, BOOL keep) {
     if (n < 0) return FALSE;
     if (!keep) faces.clear();
-    faces.resize(Count(n));
+    faces.resize(ToSize(n));
     faceSel.SetSize(n, keep);
     edgeSel.SetSize(3 * n, keep);
     for (MeshMap& m : maps) {
         if (!m.supported) continue;
         if (!keep) m.tf.clear();
-        m.tf.resize(Count(n));
+        m.tf.resize(ToSize(n));
     }
     return TRUE;
 }
 
 Point3 Mesh::getVert(int i) const {
-    return i >= 0 && i < getNumVerts() ? verts[Count(i)] : Point3();
+    return i >= 0 && i < getNumVerts() ? verts[ToSize(i)] : Point3();
 }
 
 void Mesh::setVert(int i, const Point3& p) {
-    if (i >= 0 && i < getNumVerts()) verts[Count(i)] = p;
+    if (i >= 0 && i < getNumVerts()) verts[ToSize(i)] = p;
 }
 
 MtlID Mesh::getFaceMtlIndex(int f) const {
-    return f >= 0 && f < getNumFaces() ? faces[Count(f)].getMatID() : MtlID{0};
+    return f >= 0 && f < getNumFaces() ? faces[ToSize(f)].getMatID() : MtlID{0};
 }
 
 void Mesh::setFaceMtlIndex(int f, MtlID id) {
-    if (f >= 0 && f < getNumFaces()) faces[Count(f)].setMatID(id);
+    if (f >= 0 && f < getNumFaces()) faces[ToSize(f)].setMatID(id);
 }
 
 const MeshMap* Mesh::MapAt(int mp) const {
-    return MapIndexValid(mp) ? &maps[Count(mp + NUM_HIDDENMAPS)] : nullptr;
+    return MapIndexValid(mp) ? &maps[ToSize(mp + NUM_HIDDENMAPS)] : nullptr;
 }
 
 MeshMap* Mesh::Map(int mp) {
-    return MapIndexValid(mp) ? &maps[Count(mp + NUM_HIDDENMAPS)] : nullptr;
+    return MapIndexValid(mp) ? &maps[ToSize(mp + NUM_HIDDENMAPS)] : nullptr;
 }
 
 void Mesh::setNumMaps(int n, BOOL keep) {
@@ -180,14 +180,14 @@ void Mesh::setNumMapVerts(int mp, int n, BOOL keep) {
     if (!mapSupport(mp) || n < 0) return;
     MeshMap* m = Map(mp);
     if (!keep) m->tv.clear();
-    m->tv.resize(Count(n));
+    m->tv.resize(ToSize(n));
 }
 
 void Mesh::setNumMapFaces(int mp, int n, BOOL keep) {
     if (!mapSupport(mp) || n < 0) return;
     MeshMap* m = Map(mp);
     if (!keep) m->tf.clear();
-    m->tf.resize(Count(n));
+    m->tf.resize(ToSize(n));
 }
 
 UVVert* Mesh::mapVerts(int mp) {
@@ -203,17 +203,17 @@ TVFace* Mesh::mapFaces(int mp) {
 }
 
 BOOL Mesh::vDataSupport(int vd) const {
-    return vd >= 0 && vd < static_cast<int>(vData.size()) && vData[Count(vd)].supported ? TRUE
-                                                                                        : FALSE;
+    return vd >= 0 && vd < static_cast<int>(vData.size()) && vData[ToSize(vd)].supported ? TRUE
+                                                                                         : FALSE;
 }
 
 void Mesh::setVDataSupport(int vd, BOOL support) {
     if (vd < 0 || vd >= MAX_VERTEX_DATA) return;
     if (vd >= static_cast<int>(vData.size())) {
         if (!support) return;
-        vData.resize(Count(vd + 1));
+        vData.resize(ToSize(vd + 1));
     }
-    VertexData& data = vData[Count(vd)];
+    VertexData& data = vData[ToSize(vd)];
     if (support) {
         data.supported = true;
         data.values.resize(verts.size(), 0.0f);
@@ -224,7 +224,7 @@ void Mesh::setVDataSupport(int vd, BOOL support) {
 
 float* Mesh::vertexFloat(int vd) {
     if (!vDataSupport(vd) || verts.empty()) return nullptr;
-    return vData[Count(vd)].values.data();
+    return vData[ToSize(vd)].values.data();
 }
 
 void Mesh::SetSelLevel(DWORD level) {
@@ -252,7 +252,7 @@ Box3 Mesh::getBoundingBox(const Matrix3* tm) const {
 
 Point3 Mesh::FaceNormal(int f) const {
     if (f < 0 || f >= getNumFaces()) return {};
-    const Face& face = faces[Count(f)];
+    const Face& face = faces[ToSize(f)];
     Point3 a = getVert(static_cast<int>(face.v[0]));
     Point3 b = getVert(static_cast<int>(face.v[1]));
     Point3 c = getVert(static_cast<int>(face.v[2]));

@@ -83,7 +83,7 @@ struct CameraDesc {
     bool ortho = false;
 };
 
-struct LightDesc {
+struct DescribedLight {
     std::wstring name;
     LightKind kind = LightKind::Omni;
     Point3 position, target;
@@ -95,7 +95,7 @@ struct Description {
     bool demo = false;
     std::vector<PlacedObj> objects;
     std::optional<CameraDesc> camera;
-    std::vector<LightDesc> lights;
+    std::vector<DescribedLight> lights;
 };
 
 Matrix3 Placement(const json& o, const std::string& where) {
@@ -164,7 +164,7 @@ Description Parse(const json& root, const std::filesystem::path& folder,
             const std::string where = "lights[" + std::to_string(i) + "]";
             const json& l = list[i];
             CheckKeys(l, where, {"name", "type", "position", "target", "color", "intensity"});
-            LightDesc light;
+            DescribedLight light;
             light.name = Name(l, where, L"Light");
             std::string type = l.contains("type") && l["type"].is_string()
                                    ? l["type"].get<std::string>()
@@ -231,7 +231,7 @@ bool LoadSceneDescription(const std::filesystem::path& path, std::string& error,
         node->SetNodeTM(0, LookAtTM(d.camera->position, d.camera->target));
         SetRenderCameraNode(node);
     }
-    for (const LightDesc& l : d.lights) {
+    for (const DescribedLight& l : d.lights) {
         auto* light = new LightObject(l.kind);  // the node's reference owns it
         light->SetRGBColor(l.color);
         light->SetIntensity(l.intensity);

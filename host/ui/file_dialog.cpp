@@ -12,7 +12,7 @@ struct FileDialogScripts {
     std::optional<FileDialogRequest> last;
 };
 
-FileDialogScripts& Scripts() {
+FileDialogScripts& TheFileDialogScripts() {
     static FileDialogScripts s;
     return s;
 }
@@ -20,23 +20,23 @@ FileDialogScripts& Scripts() {
 }  // namespace
 
 void ScriptFileDialog(std::optional<std::wstring> path) {
-    Scripts().answers.push_back(std::move(path));
+    TheFileDialogScripts().answers.push_back(std::move(path));
 }
 
 std::size_t UnconsumedFileDialogScripts() {
-    return Scripts().answers.size();
+    return TheFileDialogScripts().answers.size();
 }
 
 void ClearFileDialogScripts() {
-    Scripts() = FileDialogScripts{};
+    TheFileDialogScripts() = FileDialogScripts{};
 }
 
 std::optional<FileDialogRequest> LastFileDialog() {
-    return Scripts().last;
+    return TheFileDialogScripts().last;
 }
 
 std::optional<std::wstring> RunFileDialog(HWND /*parent*/, const FileDialogRequest& request) {
-    FileDialogScripts& s = Scripts();
+    FileDialogScripts& s = TheFileDialogScripts();
     s.last = request;
     if (s.answers.empty())
         FailUnscriptedDialog(request.save ? "file save dialog without a script"

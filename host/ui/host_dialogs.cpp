@@ -18,7 +18,7 @@ struct DialogScripts {
     DWORD lastBrowseFlags = 0;
 };
 
-DialogScripts& Scripts() {
+DialogScripts& TheDialogScripts() {
     static DialogScripts s;
     return s;
 }
@@ -28,28 +28,28 @@ DialogScripts& Scripts() {
 namespace host {
 
 void ScriptSelectByName(std::optional<std::vector<INode*>> chosen) {
-    Scripts().selectByName.push_back(std::move(chosen));
+    TheDialogScripts().selectByName.push_back(std::move(chosen));
 }
 
 void ScriptMaterialBrowser(std::optional<MtlBase*> pick, bool isNew) {
-    Scripts().browser.push_back({pick, isNew});
+    TheDialogScripts().browser.push_back({pick, isNew});
 }
 
 std::size_t UnconsumedHostDialogScripts() {
-    return Scripts().selectByName.size() + Scripts().browser.size();
+    return TheDialogScripts().selectByName.size() + TheDialogScripts().browser.size();
 }
 
 void ClearHostDialogScripts() {
-    Scripts() = DialogScripts{};
+    TheDialogScripts() = DialogScripts{};
 }
 
 DWORD LastBrowseFlags() {
-    return Scripts().lastBrowseFlags;
+    return TheDialogScripts().lastBrowseFlags;
 }
 
 BOOL RunSelectByName(HitByNameDlgCallback* callback) {
     if (!callback) return FALSE;
-    auto& queue = Scripts().selectByName;
+    auto& queue = TheDialogScripts().selectByName;
     if (queue.empty()) FailUnscriptedDialog("select-by-name dialog without a script");
     std::optional<std::vector<INode*>> answer = std::move(queue.front());
     queue.pop_front();
@@ -65,8 +65,8 @@ BOOL RunSelectByName(HitByNameDlgCallback* callback) {
 }
 
 MtlBase* RunMaterialBrowser(HWND /*parent*/, DWORD flags, BOOL& newMat, BOOL& cancel) {
-    Scripts().lastBrowseFlags = flags;
-    auto& queue = Scripts().browser;
+    TheDialogScripts().lastBrowseFlags = flags;
+    auto& queue = TheDialogScripts().browser;
     if (queue.empty()) FailUnscriptedDialog("material browser without a script");
     const BrowserAnswer answer = queue.front();
     queue.pop_front();

@@ -8,30 +8,31 @@
 
 #include "host/base/strings.h"
 #include "host/win/messages.h"
+#include "host/win/standard_controls.h"
 
 namespace host {
 namespace {
 
-struct Item {
+struct ComboItem {
     std::wstring text;
     LPARAM data = 0;
 };
 
 struct ComboData {
-    std::vector<Item> items;
+    std::vector<ComboItem> items;
     int current = -1;
     std::wstring editText;           // the edit part, or the selected row's text
     std::size_t limit = 0x7FFFFFFE;  // UTF-16 units the user may type
     bool dropped = false;
 };
 
-std::unordered_map<HWND, std::unique_ptr<ComboData>>& Registry() {
+std::unordered_map<HWND, std::unique_ptr<ComboData>>& TheComboRegistry() {
     static std::unordered_map<HWND, std::unique_ptr<ComboData>> registry;
     return registry;
 }
 
-ComboData& Data(HWND w) {
-    auto& slot = Registry()[w];
+ComboData& ComboDataOf(HWND w) {
+    auto& slot = TheComboRegistry()[w];
     if (!slot) slot = std::make_unique<ComboData>();
     return *slot;
 }
@@ -67,11 +68,6 @@ void Select(ComboData& d, int index) {
     d.editText = index >= 0 ? d.items[index].text : std::wstring();
 }
 
-void Notify(HWND w, WORD code) {
-    SendMessageW(GetParent(w), WM_COMMAND, MAKEWPARAM(static_cast<WORD>(w->Id()), code),
-                 reinterpret_cast<LPARAM>(w));
-}
-
 LRESULT CopyText(const std::wstring& text, LPARAM lParam) {
     auto* buffer = reinterpret_cast<wchar_t*>(lParam);
     if (buffer != nullptr) {
@@ -82,7 +78,7 @@ LRESULT CopyText(const std::wstring& text, LPARAM lParam) {
 }
 
 LRESULT Insert(ComboData& d, int index, const wchar_t* text) {
-    d.items.insert(d.items.begin() + index, Item{text != nullptr ? text : L"", 0});
+    d.items.insert(d.items.begin() + index, ComboItem{text != nullptr ? text : L"", 0});
     if (d.current >= index) ++d.current;
     return index;
 }
@@ -90,15 +86,15 @@ LRESULT Insert(ComboData& d, int index, const wchar_t* text) {
 LRESULT CALLBACK ComboBoxProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_NCCREATE:
-            Data(w);
+            ComboDataOf(w);
             return TRUE;  // the window name is not the combo box's text
         case WM_NCDESTROY:
-            Registry().erase(w);
+            TheComboRegistry().erase(w);
             return 0;
         default:
             break;
     }
-    ComboData& d = Data(w);
+    ComboData& d = ComboDataOf(w);
     const auto* text = reinterpret_cast<const wchar_t*>(lParam);
     switch (message) {
         case CB_ADDSTRING: {
@@ -193,10 +189,10 @@ LRESULT CALLBACK ComboBoxProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam
         case WM_GETTEXTLENGTH:
             return static_cast<LRESULT>(d.editText.size());
         case WM_SETFOCUS:
-            Notify(w, CBN_SETFOCUS);
+            NotifyParent(w, CBN_SETFOCUS);
             return 0;
         case WM_KILLFOCUS:
-            Notify(w, CBN_KILLFOCUS);
+            NotifyParent(w, CBN_KILLFOCUS);
             return 0;
         default:
             return DefWindowProcW(w, message, wParam, lParam);
@@ -220,30 +216,30 @@ void RegisterComboBoxClass() {
 bool SelectComboItem(HWND combo, int index) {
     if (!IsWindow(combo)) return false;
     SendMessageW(combo, CB_SHOWDROPDOWN, TRUE, 0);
-    Notify(combo, CBN_DROPDOWN);
+    NotifyParent(combo, CBN_DROPDOWN);
     if (!IsWindow(combo)) return false;
     const bool exists = index >= 0 && index < SendMessageW(combo, CB_GETCOUNT, 0, 0);
     if (exists) {
         SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
-        Notify(combo, CBN_SELCHANGE);
-        Notify(combo, CBN_SELENDOK);
+        NotifyParent(combo, CBN_SELCHANGE);
+        NotifyParent(combo, CBN_SELENDOK);
     }
     if (!IsWindow(combo)) return exists;
     SendMessageW(combo, CB_SHOWDROPDOWN, FALSE, 0);
-    Notify(combo, CBN_CLOSEUP);
+    NotifyParent(combo, CBN_CLOSEUP);
     return exists;
 }
 
 bool TypeComboText(HWND combo, std::wstring_view text) {
     if (!IsWindow(combo) || IsDropDownList(combo)) return false;
-    ComboData& d = Data(combo);
+    ComboData& d = ComboDataOf(combo);
     // The limit counts UTF-16 units, as the host's edit controls do.
     std::size_t n = 0;
     while (n < text.size() && Utf16Length(text.substr(0, n + 1)) <= d.limit)
         ++n;
     d.editText.assign(text.substr(0, n));
-    Notify(combo, CBN_EDITUPDATE);
-    Notify(combo, CBN_EDITCHANGE);
+    NotifyParent(combo, CBN_EDITUPDATE);
+    NotifyParent(combo, CBN_EDITCHANGE);
     return true;
 }
 

@@ -5,6 +5,7 @@
 
 #include "host/base/strings.h"
 #include "host/win/messages.h"
+#include "host/win/standard_controls.h"
 
 namespace host {
 namespace {
@@ -17,24 +18,19 @@ LONG_PTR LimitOf(HWND w) {
     return limit > 0 ? limit : DefaultLimit;
 }
 
-void Notify(HWND w, WORD code) {
-    SendMessageW(GetParent(w), WM_COMMAND, MAKEWPARAM(static_cast<WORD>(w->Id()), code),
-                 reinterpret_cast<LPARAM>(w));
-}
-
 LRESULT CALLBACK EditProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_SETTEXT: {
             const LRESULT result = DefWindowProcW(w, message, wParam, lParam);
-            Notify(w, EN_UPDATE);
-            Notify(w, EN_CHANGE);
+            NotifyParent(w, EN_UPDATE);
+            NotifyParent(w, EN_CHANGE);
             return result;
         }
         case WM_SETFOCUS:
-            Notify(w, EN_SETFOCUS);
+            NotifyParent(w, EN_SETFOCUS);
             return 0;
         case WM_KILLFOCUS:
-            Notify(w, EN_KILLFOCUS);
+            NotifyParent(w, EN_KILLFOCUS);
             return 0;
         case EM_LIMITTEXT:
             SetWindowLongPtrW(w, LimitSlot,

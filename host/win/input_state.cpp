@@ -14,14 +14,14 @@ struct InputState {
     std::array<bool, 256> keys{};
 };
 
-InputState& State() {
+InputState& TheInputState() {
     static InputState state;
     return state;
 }
 
 bool Down(int virtualKey) {
     if (virtualKey < 0 || virtualKey > 0xFF) return false;
-    const auto& keys = State().keys;
+    const auto& keys = TheInputState().keys;
     switch (virtualKey) {
         case VK_SHIFT:
             return keys[VK_SHIFT] || keys[VK_LSHIFT] || keys[VK_RSHIFT];
@@ -38,15 +38,15 @@ bool Down(int virtualKey) {
 
 void SetKeyDown(int virtualKey, bool down) {
     if (virtualKey >= 0 && virtualKey <= 0xFF)
-        State().keys[static_cast<std::size_t>(virtualKey)] = down;
+        TheInputState().keys[static_cast<std::size_t>(virtualKey)] = down;
 }
 
 void ResetInputState() {
-    State() = InputState();
+    TheInputState() = InputState();
 }
 
 void ForgetInputWindow(HWND window) {
-    InputState& s = State();
+    InputState& s = TheInputState();
     if (s.focus == window) s.focus = nullptr;
     if (s.capture == window) s.capture = nullptr;
 }
@@ -54,7 +54,7 @@ void ForgetInputWindow(HWND window) {
 }  // namespace host
 
 HWND SetFocus(HWND window) {
-    host::InputState& s = host::State();
+    host::InputState& s = host::TheInputState();
     if (window != nullptr && !IsWindow(window)) return nullptr;
     const HWND previous = s.focus;
     if (previous == window) return previous;
@@ -68,11 +68,11 @@ HWND SetFocus(HWND window) {
 }
 
 HWND GetFocus() {
-    return host::State().focus;
+    return host::TheInputState().focus;
 }
 
 HWND SetCapture(HWND window) {
-    host::InputState& s = host::State();
+    host::InputState& s = host::TheInputState();
     if (!IsWindow(window)) return nullptr;
     const HWND previous = s.capture;
     s.capture = window;
@@ -82,7 +82,7 @@ HWND SetCapture(HWND window) {
 }
 
 BOOL ReleaseCapture() {
-    host::InputState& s = host::State();
+    host::InputState& s = host::TheInputState();
     const HWND previous = s.capture;
     s.capture = nullptr;
     if (previous != nullptr) SendMessageW(previous, WM_CAPTURECHANGED, 0, 0);
@@ -90,17 +90,17 @@ BOOL ReleaseCapture() {
 }
 
 HWND GetCapture() {
-    return host::State().capture;
+    return host::TheInputState().capture;
 }
 
 BOOL GetCursorPos(POINT* point) {
     if (point == nullptr) return FALSE;
-    *point = host::State().cursor;
+    *point = host::TheInputState().cursor;
     return TRUE;
 }
 
 BOOL SetCursorPos(int x, int y) {
-    host::State().cursor = POINT{x, y};
+    host::TheInputState().cursor = POINT{x, y};
     return TRUE;
 }
 

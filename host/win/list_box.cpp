@@ -13,14 +13,14 @@
 namespace host {
 namespace {
 
-struct Item {
+struct ListBoxItem {
     std::wstring text;
     LPARAM data = 0;
     bool selected = false;
 };
 
 struct ListBoxData {
-    std::vector<Item> items;
+    std::vector<ListBoxItem> items;
     int caret = 0;   // the focus row
     int anchor = 0;  // start of shift-click ranges
     int top = 0;     // first visible row
@@ -30,13 +30,13 @@ enum class SelectionMode { Single, Multiple, Extended, None };
 
 // Per-window data, keyed by handle; handles are never reused, so a record left behind by
 // a reset without WM_NCDESTROY is harmless.
-std::unordered_map<HWND, std::unique_ptr<ListBoxData>>& Registry() {
+std::unordered_map<HWND, std::unique_ptr<ListBoxData>>& TheListBoxRegistry() {
     static std::unordered_map<HWND, std::unique_ptr<ListBoxData>> registry;
     return registry;
 }
 
-ListBoxData& Data(HWND w) {
-    auto& slot = Registry()[w];
+ListBoxData& ListBoxDataOf(HWND w) {
+    auto& slot = TheListBoxRegistry()[w];
     if (!slot) slot = std::make_unique<ListBoxData>();
     return *slot;
 }
@@ -79,14 +79,14 @@ void EnsureVisible(HWND w, ListBoxData& d, int index) {
     ClampTop(w, d);
 }
 
-void Notify(HWND w, WORD code) {
+void NotifyIfAsked(HWND w, WORD code) {
     if ((w->Style() & LBS_NOTIFY) == 0) return;
     SendMessageW(GetParent(w), WM_COMMAND, MAKEWPARAM(static_cast<WORD>(w->Id()), code),
                  reinterpret_cast<LPARAM>(w));
 }
 
 LRESULT Insert(HWND w, ListBoxData& d, int index, const wchar_t* text) {
-    Item item;
+    ListBoxItem item;
     item.text = text != nullptr ? text : L"";
     const bool hadItems = !d.items.empty();
     d.items.insert(d.items.begin() + index, std::move(item));
@@ -134,7 +134,7 @@ LRESULT Find(const ListBoxData& d, WPARAM start, const wchar_t* text, bool exact
 }
 
 void ClearSelection(ListBoxData& d) {
-    for (Item& item : d.items)
+    for (ListBoxItem& item : d.items)
         item.selected = false;
 }
 
@@ -215,15 +215,15 @@ LRESULT Scroll(HWND w, ListBoxData& d, WPARAM wParam) {
 LRESULT CALLBACK ListBoxProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_NCCREATE:
-            Data(w);
+            ListBoxDataOf(w);
             return DefWindowProcW(w, message, wParam, lParam);
         case WM_NCDESTROY:
-            Registry().erase(w);
+            TheListBoxRegistry().erase(w);
             return 0;
         default:
             break;
     }
-    ListBoxData& d = Data(w);
+    ListBoxData& d = ListBoxDataOf(w);
     const auto* text = reinterpret_cast<const wchar_t*>(lParam);
     switch (message) {
         case LB_ADDSTRING: {
@@ -258,7 +258,7 @@ LRESULT CALLBACK ListBoxProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam)
             return InRange(d, wParam) ? d.items[wParam].data : LB_ERR;
         case LB_SETITEMDATA:
             if (static_cast<std::intptr_t>(wParam) == -1) {
-                for (Item& item : d.items)
+                for (ListBoxItem& item : d.items)
                     item.data = lParam;
                 return d.items.empty() ? LB_ERR : LB_OKAY;
             }
@@ -272,7 +272,7 @@ LRESULT CALLBACK ListBoxProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam)
             if (!IsMulti(w)) return LB_ERR;
             const auto index = static_cast<std::intptr_t>(lParam);
             if (index == -1) {
-                for (Item& item : d.items)
+                for (ListBoxItem& item : d.items)
                     item.selected = wParam != FALSE;
                 return LB_OKAY;
             }
@@ -285,7 +285,7 @@ LRESULT CALLBACK ListBoxProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam)
         case LB_GETSELCOUNT: {
             if (!IsMulti(w)) return LB_ERR;
             return std::count_if(d.items.begin(), d.items.end(),
-                                 [](const Item& item) { return item.selected; });
+                                 [](const ListBoxItem& item) { return item.selected; });
         }
         case LB_GETSELITEMS: {
             if (!IsMulti(w)) return LB_ERR;
@@ -350,11 +350,11 @@ LRESULT CALLBACK ListBoxProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam)
             if (y < 0 || index >= Count(d)) return 0;
             EnsureVisible(w, d, index);
             // `d` is not used after the parent has run.
-            if (UserSelect(w, d, index, wParam)) Notify(w, LBN_SELCHANGE);
+            if (UserSelect(w, d, index, wParam)) NotifyIfAsked(w, LBN_SELCHANGE);
             return 0;
         }
         case WM_LBUTTONDBLCLK:
-            Notify(w, LBN_DBLCLK);
+            NotifyIfAsked(w, LBN_DBLCLK);
             return 0;
         case WM_MOUSEWHEEL: {
             const int delta = static_cast<short>(HIWORD(wParam));
@@ -370,10 +370,10 @@ LRESULT CALLBACK ListBoxProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam)
         case WM_SETREDRAW:
             return 0;
         case WM_SETFOCUS:
-            Notify(w, LBN_SETFOCUS);
+            NotifyIfAsked(w, LBN_SETFOCUS);
             return 0;
         case WM_KILLFOCUS:
-            Notify(w, LBN_KILLFOCUS);
+            NotifyIfAsked(w, LBN_KILLFOCUS);
             return 0;
         default:
             return DefWindowProcW(w, message, wParam, lParam);
@@ -398,7 +398,7 @@ bool ClickListBoxItem(HWND listBox, int index, WPARAM keys) {
     if (!IsWindow(listBox)) return false;
     const auto count = SendMessageW(listBox, LB_GETCOUNT, 0, 0);
     if (index < 0 || index >= count) return false;
-    ListBoxData& d = Data(listBox);
+    ListBoxData& d = ListBoxDataOf(listBox);
     EnsureVisible(listBox, d, index);
     const LPARAM point = MAKELPARAM(2, static_cast<WORD>((index - d.top) * ListBoxItemHeight + 1));
     SendMessageW(listBox, WM_LBUTTONDOWN, keys | MK_LBUTTON, point);

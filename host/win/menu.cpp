@@ -20,7 +20,7 @@ struct MenuState {
     std::vector<TrackedMenu> tracked;
 };
 
-MenuState& State() {
+MenuState& TheMenuState() {
     static MenuState state;
     return state;
 }
@@ -31,8 +31,8 @@ MenuState& State() {
 struct MenuAccess {
     static HMENU Make() {
         // The constructor is private to this access point, so make_unique cannot reach it.
-        State().records.push_back(std::unique_ptr<Menu>(new Menu()));
-        return State().records.back().get();
+        TheMenuState().records.push_back(std::unique_ptr<Menu>(new Menu()));
+        return TheMenuState().records.back().get();
     }
     static std::vector<Menu::Item>& Items(HMENU m) { return m->items; }
     static void SetOwned(HMENU m) { m->owned = true; }
@@ -85,25 +85,25 @@ struct MenuAccess {
 };
 
 void ScriptPopupMenu(UINT command) {
-    State().scripts.push_back(command);
+    TheMenuState().scripts.push_back(command);
 }
 
 std::size_t UnconsumedPopupMenuScripts() {
-    return State().scripts.size();
+    return TheMenuState().scripts.size();
 }
 
 std::vector<TrackedMenu> TrackedMenus() {
-    return State().tracked;
+    return TheMenuState().tracked;
 }
 
 void ClearPopupMenus() {
-    State().scripts.clear();
-    State().tracked.clear();
+    TheMenuState().scripts.clear();
+    TheMenuState().tracked.clear();
 }
 
 int LiveMenuCount() {
     int n = 0;
-    for (const auto& m : State().records)
+    for (const auto& m : TheMenuState().records)
         if (m->Alive() && !MenuAccess::Owned(m.get())) ++n;
     return n;
 }
@@ -199,7 +199,7 @@ UINT EnableMenuItem(HMENU menu, UINT item, UINT enable) {
 BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int /*reserved*/, HWND owner,
                     const RECT* /*rect*/) {
     if (!IsMenu(menu) || !IsWindow(owner)) return FALSE;
-    auto& state = host::State();
+    auto& state = host::TheMenuState();
     state.tracked.push_back({menu->Items(), POINT{x, y}, flags, owner});
     if (state.scripts.empty()) throw host::UnscriptedMenuError("a popup menu has no script");
     const UINT command = state.scripts.front();

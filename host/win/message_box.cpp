@@ -12,7 +12,7 @@ struct MessageBoxState {
     std::deque<int> script;
 };
 
-MessageBoxState& State() {
+MessageBoxState& TheMessageBoxState() {
     static MessageBoxState state;
     return state;
 }
@@ -35,25 +35,25 @@ int FirstButton(UINT flags) {
 }  // namespace
 
 std::vector<MessageBoxRecord> MessageBoxRecords() {
-    MessageBoxState& s = State();
+    MessageBoxState& s = TheMessageBoxState();
     std::lock_guard lock(s.mutex);
     return s.records;
 }
 
 void ScriptMessageBoxAnswer(int answer) {
-    MessageBoxState& s = State();
+    MessageBoxState& s = TheMessageBoxState();
     std::lock_guard lock(s.mutex);
     s.script.push_back(answer);
 }
 
 std::size_t UnconsumedMessageBoxScripts() {
-    MessageBoxState& s = State();
+    MessageBoxState& s = TheMessageBoxState();
     std::lock_guard lock(s.mutex);
     return s.script.size();
 }
 
 void ClearMessageBoxes() {
-    MessageBoxState& s = State();
+    MessageBoxState& s = TheMessageBoxState();
     std::lock_guard lock(s.mutex);
     s.records.clear();
     s.script.clear();
@@ -63,7 +63,7 @@ void ClearMessageBoxes() {
 
 int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT flags) {
     if (owner != nullptr && !IsWindow(owner)) return 0;
-    host::MessageBoxState& s = host::State();
+    host::MessageBoxState& s = host::TheMessageBoxState();
     std::lock_guard lock(s.mutex);
     host::MessageBoxRecord record;
     record.text = text != nullptr ? text : L"";

@@ -40,19 +40,19 @@ struct PumpState {
     std::uint64_t currentPass = 0;  // 0 while no pump runs
 };
 
-PumpState& State() {
+PumpState& ThePumpState() {
     static PumpState state;
     return state;
 }
 
 Timer* FindTimer(HWND window, UINT_PTR id) {
-    for (Timer& t : State().timers)
+    for (Timer& t : ThePumpState().timers)
         if (t.window == window && t.id == id) return &t;
     return nullptr;
 }
 
 bool PopMessage(PostedMessage& m) {
-    PumpState& s = State();
+    PumpState& s = ThePumpState();
     std::lock_guard lock(s.queueMutex);
     if (s.queue.empty()) return false;
     m = s.queue.front();
@@ -63,7 +63,7 @@ bool PopMessage(PostedMessage& m) {
 // The earliest due timer that has not fired in this pass, or null.
 Timer* NextDueTimer(std::uint64_t pass, std::int64_t now) {
     Timer* best = nullptr;
-    for (Timer& t : State().timers) {
+    for (Timer& t : ThePumpState().timers) {
         if (t.firedPass == pass || t.deadline > now) continue;
         if (best == nullptr || t.deadline < best->deadline ||
             (t.deadline == best->deadline && t.order < best->order))
@@ -75,7 +75,7 @@ Timer* NextDueTimer(std::uint64_t pass, std::int64_t now) {
 }  // namespace
 
 void PumpMessages() {
-    PumpState& s = State();
+    PumpState& s = ThePumpState();
     const std::uint64_t pass = s.nextPass++;
     const std::uint64_t outerPass = s.currentPass;  // pumps nest under modal loops
     s.currentPass = pass;
@@ -113,13 +113,13 @@ void AdvanceClock(std::int64_t ms) {
 }
 
 std::size_t PendingMessageCount() {
-    PumpState& s = State();
+    PumpState& s = ThePumpState();
     std::lock_guard lock(s.queueMutex);
     return s.queue.size();
 }
 
 std::size_t ActiveTimerCount() {
-    return State().timers.size();
+    return ThePumpState().timers.size();
 }
 
 std::int64_t TimerDeadline(HWND window, UINT_PTR id) {
@@ -128,7 +128,7 @@ std::int64_t TimerDeadline(HWND window, UINT_PTR id) {
 }
 
 void DropWindowMessages(HWND window) {
-    PumpState& s = State();
+    PumpState& s = ThePumpState();
     {
         std::lock_guard lock(s.queueMutex);
         std::erase_if(s.queue, [&](const PostedMessage& m) { return m.window == window; });
@@ -139,7 +139,7 @@ void DropWindowMessages(HWND window) {
 
 void ResetMessagePump() {
     ResetUpdateRegions();
-    PumpState& s = State();
+    PumpState& s = ThePumpState();
     {
         std::lock_guard lock(s.queueMutex);
         s.queue.clear();
@@ -151,7 +151,7 @@ void ResetMessagePump() {
 
 BOOL PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (!IsWindow(window)) return FALSE;
-    host::PumpState& s = host::State();
+    host::PumpState& s = host::ThePumpState();
     std::lock_guard lock(s.queueMutex);
     s.queue.push_back({window, message, wParam, lParam});
     return TRUE;
@@ -159,7 +159,7 @@ BOOL PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 
 UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapseMs, TIMERPROC proc) {
     if (!IsWindow(window)) return 0;
-    host::PumpState& s = host::State();
+    host::PumpState& s = host::ThePumpState();
     // A zero or negative delay (as the signed value callers meant) is a 1 ms timer.
     const std::int64_t ms = static_cast<std::int32_t>(elapseMs) > 0 ? elapseMs : 1;
     host::Timer* t = host::FindTimer(window, id);
@@ -178,7 +178,7 @@ UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapseMs, TIMERPROC proc) {
 }
 
 BOOL KillTimer(HWND window, UINT_PTR id) {
-    auto& timers = host::State().timers;
+    auto& timers = host::ThePumpState().timers;
     const auto before = timers.size();
     std::erase_if(timers, [&](const host::Timer& t) { return t.window == window && t.id == id; });
     return timers.size() != before ? TRUE : FALSE;
@@ -187,7 +187,7 @@ BOOL KillTimer(HWND window, UINT_PTR id) {
 BOOL PeekMessageW(MSG* msg, HWND window, UINT filterMin, UINT filterMax, UINT removeMsg) {
     if (!msg) return FALSE;
     const bool anyMessage = filterMin == 0 && filterMax == 0;
-    host::PumpState& s = host::State();
+    host::PumpState& s = host::ThePumpState();
     std::lock_guard lock(s.queueMutex);
     for (auto it = s.queue.begin(); it != s.queue.end(); ++it) {
         if (window && it->window != window && !IsChild(window, it->window)) continue;

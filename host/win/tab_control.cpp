@@ -9,24 +9,24 @@
 namespace host {
 namespace {
 
-struct Item {
+struct TabItem {
     std::wstring text;
     int image = -1;
     LPARAM data = 0;
 };
 
 struct TabData {
-    std::vector<Item> items;
+    std::vector<TabItem> items;
     int current = -1;
 };
 
-std::unordered_map<HWND, std::unique_ptr<TabData>>& Registry() {
+std::unordered_map<HWND, std::unique_ptr<TabData>>& TheTabRegistry() {
     static std::unordered_map<HWND, std::unique_ptr<TabData>> registry;
     return registry;
 }
 
-TabData& Data(HWND w) {
-    auto& slot = Registry()[w];
+TabData& TabDataOf(HWND w) {
+    auto& slot = TheTabRegistry()[w];
     if (!slot) slot = std::make_unique<TabData>();
     return *slot;
 }
@@ -36,7 +36,7 @@ bool InRange(const TabData& d, WPARAM index) {
            static_cast<std::intptr_t>(index) < static_cast<std::intptr_t>(d.items.size());
 }
 
-void Apply(Item& item, const TCITEMW& info) {
+void Apply(TabItem& item, const TCITEMW& info) {
     if ((info.mask & TCIF_TEXT) != 0) item.text = info.pszText != nullptr ? info.pszText : L"";
     if ((info.mask & TCIF_IMAGE) != 0) item.image = info.iImage;
     if ((info.mask & TCIF_PARAM) != 0) item.data = info.lParam;
@@ -54,21 +54,21 @@ LRESULT Notify(HWND w, UINT code) {
 LRESULT CALLBACK TabProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_NCCREATE:
-            Data(w);
+            TabDataOf(w);
             return DefWindowProcW(w, message, wParam, lParam);
         case WM_NCDESTROY:
-            Registry().erase(w);
+            TheTabRegistry().erase(w);
             return 0;
         default:
             break;
     }
-    TabData& d = Data(w);
+    TabData& d = TabDataOf(w);
     auto* info = reinterpret_cast<TCITEMW*>(lParam);
     switch (message) {
         case TCM_INSERTITEMW: {
             if (info == nullptr || static_cast<std::intptr_t>(wParam) < 0) return -1;
             const int index = std::min(static_cast<int>(wParam), static_cast<int>(d.items.size()));
-            Item item;
+            TabItem item;
             Apply(item, *info);
             d.items.insert(d.items.begin() + index, std::move(item));
             if (d.current >= index) ++d.current;
@@ -82,7 +82,7 @@ LRESULT CALLBACK TabProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
             return TRUE;
         case TCM_GETITEMW: {
             if (info == nullptr || !InRange(d, wParam)) return FALSE;
-            const Item& item = d.items[wParam];
+            const TabItem& item = d.items[wParam];
             if ((info->mask & TCIF_TEXT) != 0 && info->pszText != nullptr && info->cchTextMax > 0) {
                 const std::size_t n = std::min<std::size_t>(
                     item.text.size(), static_cast<std::size_t>(info->cchTextMax - 1));

@@ -29,13 +29,13 @@ struct TooltipData {
     POINT trackPos;
 };
 
-std::unordered_map<HWND, std::unique_ptr<TooltipData>>& Registry() {
+std::unordered_map<HWND, std::unique_ptr<TooltipData>>& TheTooltipRegistry() {
     static std::unordered_map<HWND, std::unique_ptr<TooltipData>> registry;
     return registry;
 }
 
-TooltipData& Data(HWND w) {
-    auto& slot = Registry()[w];
+TooltipData& TooltipDataOf(HWND w) {
+    auto& slot = TheTooltipRegistry()[w];
     if (!slot) slot = std::make_unique<TooltipData>();
     return *slot;
 }
@@ -70,15 +70,15 @@ void Layout(HWND w, TooltipData& d) {
 LRESULT CALLBACK TooltipProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_NCCREATE:
-            Data(w);
+            TooltipDataOf(w);
             return DefWindowProcW(w, message, wParam, lParam);
         case WM_NCDESTROY:
-            Registry().erase(w);
+            TheTooltipRegistry().erase(w);
             return 0;
         default:
             break;
     }
-    TooltipData& d = Data(w);
+    TooltipData& d = TooltipDataOf(w);
     const auto* info = reinterpret_cast<const TOOLINFOW*>(lParam);
     switch (message) {
         case TTM_ADDTOOLW: {

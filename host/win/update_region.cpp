@@ -20,7 +20,7 @@ struct RegionState {
     std::map<HWND, int> paints;
 };
 
-RegionState& State() {
+RegionState& TheRegionState() {
     static RegionState s;
     return s;
 }
@@ -38,7 +38,7 @@ RECT Intersect(const RECT& a, const RECT& b) {
 
 // BeginPaint paints the region and validates it.
 void PaintHook(HWND window, PAINTSTRUCT& paint) {
-    auto& regions = State().regions;
+    auto& regions = TheRegionState().regions;
     auto it = regions.find(window);
     if (it == regions.end() || it->second.Empty()) {
         paint.fErase = FALSE;
@@ -57,7 +57,7 @@ void InstallHook() {
 }
 
 void Paint(HWND window) {
-    auto& regions = State().regions;
+    auto& regions = TheRegionState().regions;
     auto it = regions.find(window);
     if (it == regions.end()) return;
     if (it->second.erase) {
@@ -69,7 +69,7 @@ void Paint(HWND window) {
         }
         ReleaseDC(window, dc);
     }
-    ++State().paints[window];
+    ++TheRegionState().paints[window];
     SendMessageW(window, WM_PAINT, 0, 0);
     // A painter that never called BeginPaint must not keep the pump busy.
     regions.erase(window);
@@ -82,7 +82,7 @@ BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase) {
     InstallHook();
     const RECT client = ClientRect(window);
     const RECT r = rect ? Intersect(*rect, client) : client;
-    Region& region = State().regions[window];
+    Region& region = TheRegionState().regions[window];
     const bool wasEmpty = region.Empty();
     if (!(r.right <= r.left || r.bottom <= r.top)) {
         region.rect =
@@ -92,13 +92,13 @@ BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase) {
                             std::max(region.rect.bottom, r.bottom)};
     }
     if (erase) region.erase = true;
-    if (region.Empty()) State().regions.erase(window);
+    if (region.Empty()) TheRegionState().regions.erase(window);
     return TRUE;
 }
 
 BOOL ValidateRect(HWND window, const RECT* rect) {
     if (!IsWindow(window)) return FALSE;
-    auto& regions = State().regions;
+    auto& regions = TheRegionState().regions;
     auto it = regions.find(window);
     if (it == regions.end()) return TRUE;
     const RECT& r = it->second.rect;
@@ -109,7 +109,7 @@ BOOL ValidateRect(HWND window, const RECT* rect) {
 }
 
 BOOL GetUpdateRect(HWND window, LPRECT rect, BOOL /*erase*/) {
-    auto& regions = State().regions;
+    auto& regions = TheRegionState().regions;
     auto it = IsWindow(window) ? regions.find(window) : regions.end();
     const bool any = it != regions.end() && !it->second.Empty();
     if (rect) *rect = any ? it->second.rect : RECT{};
@@ -145,7 +145,7 @@ namespace host {
 int PaintInvalidWindows() {
     int painted = 0;
     for (HWND w : LiveWindows()) {
-        if (!IsWindow(w) || !State().regions.count(w)) continue;
+        if (!IsWindow(w) || !TheRegionState().regions.count(w)) continue;
         Paint(w);
         ++painted;
     }
@@ -153,16 +153,16 @@ int PaintInvalidWindows() {
 }
 
 int PaintCount(HWND window) {
-    auto it = State().paints.find(window);
-    return it == State().paints.end() ? 0 : it->second;
+    auto it = TheRegionState().paints.find(window);
+    return it == TheRegionState().paints.end() ? 0 : it->second;
 }
 
 void DropUpdateRegion(HWND window) {
-    State().regions.erase(window);
+    TheRegionState().regions.erase(window);
 }
 
 void ResetUpdateRegions() {
-    State().regions.clear();
+    TheRegionState().regions.clear();
 }
 
 }  // namespace host

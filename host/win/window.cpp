@@ -37,7 +37,7 @@ struct WindowState {
     ATOM nextAtom = 0xC000;
 };
 
-WindowState& State() {
+WindowState& TheWindowState() {
     static WindowState state;
     return state;
 }
@@ -54,7 +54,7 @@ WindowClass* FindClass(LPCWSTR name, HINSTANCE instance, bool exactInstance) {
     const ATOM atom = byAtom ? static_cast<ATOM>(reinterpret_cast<std::uintptr_t>(name)) : 0;
     const std::wstring folded = byAtom ? std::wstring() : FoldCase(name);
     WindowClass* shared = nullptr;
-    for (auto& c : State().classes) {
+    for (auto& c : TheWindowState().classes) {
         if (!c->registered) continue;
         if (byAtom ? c->atom != atom : c->foldedName != folded) continue;
         if (c->info.hInstance == instance) return c.get();
@@ -69,7 +69,7 @@ ATOM AddClass(const WNDCLASSEXW& wc, bool hostClass) {
     if (IsAtom(wc.lpszClassName) || wc.lpszClassName[0] == L'\0') return 0;
     if (wc.cbWndExtra < 0 || wc.cbClsExtra < 0) return 0;
     if (FindClass(wc.lpszClassName, wc.hInstance, true) != nullptr) return 0;
-    WindowState& s = State();
+    WindowState& s = TheWindowState();
     if (s.nextAtom == 0xFFFF) return 0;
     auto c = std::make_unique<WindowClass>();
     c->name = wc.lpszClassName;
@@ -88,7 +88,7 @@ ATOM AddClass(const WNDCLASSEXW& wc, bool hostClass) {
 }
 
 void SetLive(HWND w, bool live) {
-    WindowState& s = State();
+    WindowState& s = TheWindowState();
     std::lock_guard lock(s.liveMutex);
     if (live)
         s.live.insert(w);
@@ -106,7 +106,7 @@ LPARAM PackPoint(LONG x, LONG y) {
 // The window's private record is edited only here.
 struct WindowAccess {
     static HWND Make(WindowClass& cls, const CREATESTRUCTW& cs) {
-        WindowState& s = State();
+        WindowState& s = TheWindowState();
         // The constructor is private to this access point, so make_unique cannot reach it.
         s.records.push_back(std::unique_ptr<Window>(new Window()));
         Window& w = *s.records.back();
@@ -142,7 +142,7 @@ struct WindowAccess {
         if (!w->alive || w->destroying) return;
         w->destroying = true;
         // Owned top-level windows go first, as on the host platform.
-        for (HWND other : std::vector<HWND>(State().order))
+        for (HWND other : std::vector<HWND>(TheWindowState().order))
             if (other->alive && other->owner == w) DestroyTree(other, sendMessages);
         if (sendMessages) SendDestroy(w);
         NcDestroy(w, sendMessages);
@@ -167,7 +167,7 @@ struct WindowAccess {
 
     static void Retire(HWND w) {
         if (!w->alive) return;
-        WindowState& s = State();
+        WindowState& s = TheWindowState();
         SetLive(w, false);
         w->alive = false;
         DropWindowMessages(w);
@@ -265,20 +265,20 @@ const std::wstring& Window::ClassName() const {
 
 int LiveWindowCount() {
     int n = 0;
-    for (HWND w : State().order)
+    for (HWND w : TheWindowState().order)
         if (!WindowAccess::HostOwned(w)) ++n;
     return n;
 }
 
 int RegisteredClassCount() {
     int n = 0;
-    for (auto& c : State().classes)
+    for (auto& c : TheWindowState().classes)
         if (c->registered && !c->hostClass) ++n;
     return n;
 }
 
 std::vector<HWND> LiveWindows() {
-    return State().order;
+    return TheWindowState().order;
 }
 
 ATOM RegisterHostClass(const WNDCLASSEXW& wc) {
@@ -290,7 +290,7 @@ void MarkHostWindow(HWND window) {
 }
 
 void ResetWindows() {
-    WindowState& s = State();
+    WindowState& s = TheWindowState();
     // Owners and parents before what they hold; DestroyTree retires the rest with them.
     while (!s.order.empty()) {
         HWND w = s.order.front();
@@ -304,7 +304,7 @@ void ResetWindows() {
 
 }  // namespace host
 
-using host::State;
+using host::TheWindowState;
 using host::WindowAccess;
 
 ATOM RegisterClassExW(const WNDCLASSEXW* wc) {
@@ -389,7 +389,7 @@ BOOL DestroyWindow(HWND window) {
 
 BOOL IsWindow(HWND window) {
     if (window == nullptr) return FALSE;
-    auto& s = State();
+    auto& s = TheWindowState();
     std::lock_guard lock(s.liveMutex);
     return s.live.contains(window) ? TRUE : FALSE;
 }
@@ -493,7 +493,7 @@ int GetDlgCtrlID(HWND window) {
 }
 
 HWND FindWindowW(LPCWSTR className, LPCWSTR windowName) {
-    for (HWND w : State().order) {
+    for (HWND w : TheWindowState().order) {
         if ((w->Style() & WS_CHILD) != 0) continue;
         if (className != nullptr && !host::EqualsNoCase(w->ClassName(), className)) continue;
         if (windowName != nullptr && w->Text() != windowName) continue;

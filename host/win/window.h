@@ -17,6 +17,7 @@
 #include "host/base/win_types.h"
 #include "host/win/messages.h"
 #include "host/win/rect.h"
+#include "host/win/show_commands.h"
 
 using WNDPROC = LRESULT(CALLBACK*)(HWND, UINT, WPARAM, LPARAM);
 using ULONG_PTR = std::uintptr_t;
@@ -64,12 +65,6 @@ constexpr int GWLP_ID = -12;
 constexpr int GWL_STYLE = -16;
 constexpr int GWL_EXSTYLE = -20;
 constexpr int GWLP_USERDATA = -21;
-
-// ShowWindow commands.
-constexpr int SW_HIDE = 0;
-constexpr int SW_SHOWNORMAL = 1;
-constexpr int SW_SHOW = 5;
-constexpr int SW_SHOWNA = 8;
 
 // SetWindowPos flags.
 constexpr UINT SWP_NOSIZE = 0x0001;
