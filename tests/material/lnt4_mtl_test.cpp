@@ -464,9 +464,11 @@ TEST_F(ToonMtlTest, ObjectMotionIsNeededOnlyForStrokeAnimationInMotionOnly) {
 TEST_F(ToonMtlTest, AnyChangeInvalidatesTheCachedFrame) {
     Interval valid = FOREVER;
     mtl->Update(0, valid);
-    EXPECT_TRUE(mtl->Validity(0).InInterval(0));
+    EXPECT_FLOAT_EQ(mtl->Cache().shade, 0.0f);
     Basic()->SetValue(mtl_shade, 0, 50.0f);
-    EXPECT_FALSE(mtl->Validity(0).InInterval(0));
+    // Validity updates the cache it answers for.
+    EXPECT_TRUE(mtl->Validity(0).InInterval(0));
+    EXPECT_FLOAT_EQ(mtl->Cache().shade, 0.5f);
 }
 
 // The bump map's channels are asked as bump channels, every other map's as map channels.
