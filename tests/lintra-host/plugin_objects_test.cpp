@@ -484,7 +484,7 @@ TEST_F(PluginObjectsTest, AToonMaterialTakesItsZonesAndAdvancedSettings) {
           {"class": "Lintra4_Zone", "basic": {"posMin": 0, "posMax": 30, "color": [0.2, 0.1, 0.4]}},
           {"class": "Lintra4_Zone", "basic": {"posMin": 30, "posMax": 70, "ID": 3, "blendMode": 3}},
           {"class": "Lintra4_Zone", "basic": {"posMin": 70, "posMax": 100}}],
-          "advancedMaterial": {"basic": {}}}}]})");
+          "advancedMaterial": {"basic": {"sblendEnable": true, "sblendColor": [0, 0, 0.5]}}}}]})");
     Mtl* toon = demo.box->GetMtl();
     ASSERT_NE(toon, nullptr);
     EXPECT_EQ(toon->ClassID(), FindClassByName("Lintra4_Material")->ClassID());
@@ -510,9 +510,13 @@ TEST_F(PluginObjectsTest, AToonMaterialTakesItsZonesAndAdvancedSettings) {
     IParamBlock2* first = Block(basic->GetReferenceTarget(zones, 0, 0), L"basic");
     EXPECT_EQ(Color(first->GetColor(Id(first, L"color"))), Color(0.2f, 0.1f, 0.4f));
 
-    // The advanced settings the material made, replaced in their slot by name.
+    // The advanced settings the material made, edited in place, then replaced in their
+    // slot by name.
     Mtl* settings = toon->GetSubMtl(1);
     ASSERT_NE(settings, nullptr);
+    IParamBlock2* advanced = Block(settings, L"basic");
+    EXPECT_EQ(advanced->GetInt(Id(advanced, L"sblendEnable")), 1);
+    EXPECT_EQ(Color(advanced->GetColor(Id(advanced, L"sblendColor"))), Color(0, 0, 0.5f));
     settings->SetName(L"Settings");
     Place(R"({"materials": [{"class": "Lintra4_MaterialEx", "replace": "Settings"}]})");
     EXPECT_NE(toon->GetSubMtl(1), settings);
