@@ -157,7 +157,10 @@ protected:
         return std::move(result.output);
     }
 
-    double Position(int x, int y) const { return Dot(ToVec(probe->At(x, y).normal), lightCam); }
+    // N·L scaled by the light's strength.
+    double Position(int x, int y) const {
+        return strength * Dot(ToVec(probe->At(x, y).normal), lightCam);
+    }
 
     // The zone a sphere pixel shows flat, or -1 within the zone filter of a border (or
     // at the sphere's rim, where the normal's turn is not known on both sides). The turn is
@@ -177,7 +180,7 @@ protected:
         };
         const double turn = std::sqrt(std::max(step(x - 1, y), step(x + 1, y)) +
                                       std::max(step(x, y - 1), step(x, y + 1)));
-        return FlatZone(bands, Position(x, y), FilterPerTurn * turn + FilterSlack);
+        return FlatZone(bands, Position(x, y), FilterPerTurn * strength * turn + FilterSlack);
     }
 
     // Every sphere pixel well inside a band shows exactly its zone's colour; answers how
@@ -206,6 +209,7 @@ protected:
     rendertest::ProbeMtl* probe = nullptr;
     toonscene::SphereScene scene;
     Vec lightCam;
+    double strength = 1.0;  // what the advanced settings make of the light, 1 unlisted
 };
 
 // The middle row crosses the sphere from the lit left to the dark right: three flat runs in
@@ -352,6 +356,35 @@ TEST_F(ToonRenderTest, ShadowBlendColoursWhatAnOccluderShadows) {
         }
     EXPECT_GT(shadowed, 20);
     EXPECT_GT(lit, 20);
+}
+
+// The advanced settings' listed lights scale what each light gives the gradation; the
+// renderer's lights are found by their scene node, and a light not listed keeps 1.
+TEST_F(ToonRenderTest, ListedLightStrengthScalesTheGradation) {
+    struct Case {
+        const char* name;
+        bool listTheLight;
+        float percent;
+        double expected;
+    };
+    auto* settings = static_cast<Lnt4MtlEx*>(toon->GetSubMtl(1));
+    ASSERT_NE(settings, nullptr);
+    SetParam(settings, 0, L"specificLightsEnable", 1);
+    Build(toon);
+    Probe();
+    for (const Case& c : {Case{"half", true, 50.0f, 0.5}, Case{"none", true, 0.0f, 0.0},
+                          Case{"unlisted", false, 50.0f, 1.0}}) {
+        SCOPED_TRACE(c.name);
+        // The camera node stands in for a light the render does not have.
+        settings->GetParamBlock(0)->SetCount(mtlex_specificLights, 0);
+        settings->GetParamBlock(0)->SetCount(mtlex_specificLightsStrength, 0);
+        settings->AddLights({c.listTheLight ? scene.light : scene.camera});
+        settings->SetLightStrengths({c.percent});
+        strength = c.expected;
+        auto image = Render(2);
+        ASSERT_NE(image, nullptr);
+        EXPECT_GT(ExpectFlatBands(*image, zones), Size * Size / 4);
+    }
 }
 
 // Delegation: the toon material inside the host's multi and double-sided materials, and a
