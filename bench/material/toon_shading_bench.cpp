@@ -2,8 +2,9 @@
 // the stand-in renderer with
 //   0  the Standard material alone,
 //   1  a toon material of three zones whose Basic Material is that Standard material,
+//   2  a material that writes one colour and lights nothing: the renderer's own share,
 // on 1 or 8 shading threads. Each iteration is a whole frame (instances, updates, the ray
-// cast and the shading), the same for both, so the difference is the toon shading.
+// cast and the shading); a material's shading costs its frame less the flat frame.
 
 #include <benchmark/benchmark.h>
 
@@ -19,6 +20,8 @@
 #include "host/render/render_loop.h"
 #include "host/res/module_image.h"
 #include "host/scene/scene.h"
+#include "host/shade/mtl.h"
+#include "host/shade/shade_context.h"
 #include "material/lnt4_mtl.h"
 #include "tests/material/toon_scene.h"
 
@@ -30,7 +33,13 @@ constexpr int Height = 1080;
 constexpr int Cols = 8;
 constexpr int Rows = 4;
 
-enum class Shading { Standard = 0, Toon = 1 };
+enum class Shading { Standard = 0, Toon = 1, Flat = 2 };
+
+// Shades nothing: what is left of a frame with it is the renderer's work.
+class FlatMtl final : public Mtl {
+public:
+    void Shade(ShadeContext& sc) override { sc.out.c = Color(0.5f, 0.5f, 0.5f); }
+};
 
 // The plug-in loaded in process, as the host does at start-up, with its folders under a
 // temporary root.
@@ -61,6 +70,7 @@ void BM_ShadeFrame(benchmark::State& state) {
     Lnt4Mtl* toon = toonscene::MakeToonMtl(toonscene::ThreeZones(), Color(0.8f, 0.5f, 0.3f));
     holder.SetRef(toon);
     Mtl* worn = shading == Shading::Toon ? static_cast<Mtl*>(toon) : toon->GetSubMtl(0);
+    if (shading == Shading::Flat) worn = new FlatMtl;  // the scene's nodes own it
     toonscene::BuildSphereGrid(worn, Cols, Rows);
     host::RenderOptions options;
     options.width = Width;
@@ -76,11 +86,12 @@ void BM_ShadeFrame(benchmark::State& state) {
     }
     host::ResetScene();
     state.SetItemsProcessed(state.iterations() * std::int64_t{Width} * Height);
-    state.SetLabel(shading == Shading::Toon ? "toon" : "standard");
+    const char* labels[] = {"standard", "toon", "flat"};
+    state.SetLabel(labels[static_cast<int>(shading)]);
 }
 BENCHMARK(BM_ShadeFrame)
-    ->ArgsProduct({{0, 1}, {1, 8}})
-    ->ArgNames({"toon", "threads"})
+    ->ArgsProduct({{0, 1, 2}, {1, 8}})
+    ->ArgNames({"shading", "threads"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
