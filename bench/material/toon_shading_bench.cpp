@@ -93,6 +93,7 @@ BENCHMARK(BM_ShadeFrame)
     ->ArgsProduct({{0, 1, 2}, {1, 8}})
     ->ArgNames({"shading", "threads"})
     ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()  // the render threads' time too, steadier on a busy machine
     ->UseRealTime();
 
 }  // namespace
