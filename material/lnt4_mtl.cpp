@@ -494,7 +494,7 @@ void Lnt4Mtl::CacheBasicParameters(TimeValue t, Interval& valid) {
     c.hiColor = basic->GetColor(mtl_hiColor, t, valid);
     const int hiBlend = basic->GetInt(mtl_hiBlend, t, valid);
     // Render threads index the blend table with it: a stored number outside blends nothing.
-    c.hiBlend = hiBlend >= 0 && hiBlend <= 15 ? hiBlend : -1;
+    c.hiBlend = Lnt4Lib::BlendModeFromNumber(hiBlend) ? hiBlend : -1;
     c.hiAlpha = basic->GetFloat(mtl_hiAlpha, t, valid) * 0.01f;
     c.hiLevel = percent(mtl_hiLevel);
     c.hiGloss = percent(mtl_hiGloss);
