@@ -233,10 +233,12 @@ void Lnt4Mtl::DeleteShader::operator()(Lnt4MtlShader* s) const {
 }
 
 Lnt4Mtl::Lnt4Mtl(int loading) : createdForLoading(loading != 0) {
-    GetLnt4MtlDesc()->MakeAutoParamBlocks(this);
+    // Made before anything references the material, so running out of memory here leaves
+    // nothing behind.
     shader.reset(static_cast<Lnt4MtlShader*>(GetLnt4MtlShaderDesc()->Create(FALSE)));
     if (!shader) throw std::bad_alloc();
     shader->SetSpecularClr(Color(1.0f, 1.0f, 1.0f), 0);
+    GetLnt4MtlDesc()->MakeAutoParamBlocks(this);
     if (!createdForLoading) {
         ResetBody();
         AttachUserDefined(this);

@@ -79,28 +79,29 @@ TEST_F(ToonUpdateTest, CacheHoldsTheBasicParametersScaled) {
     struct Case {
         const char* name;
         ParamID id;
+        bool isFloat;  // else stored as an int
         float stored;
         float ToonMtlCache::*field;
         float cached;
     };
     const Case cases[] = {
-        {"shade", mtl_shade, 40.0f, &ToonMtlCache::shade, 0.4f},
-        {"hiAlpha", mtl_hiAlpha, 25.0f, &ToonMtlCache::hiAlpha, 0.25f},
-        {"hiLevel", mtl_hiLevel, 150, &ToonMtlCache::hiLevel, 1.5f},
-        {"hiGloss", mtl_hiGloss, 30, &ToonMtlCache::hiGloss, 0.3f},
-        {"hiAniso", mtl_hiAniso, 70, &ToonMtlCache::hiAniso, 0.7f},
-        {"hiOrient", mtl_hiOrient, 9000, &ToonMtlCache::hiOrient, 90.0f},
-        {"hiDiffRange", mtl_hiDiffRange, -40, &ToonMtlCache::hiDiffRange, -0.4f},
-        {"hiSharp", mtl_hiSharp, 100, &ToonMtlCache::hiSharp, 0.99f},
-        {"hiSquash", mtl_hiSquash, 50, &ToonMtlCache::hiSquash, 0.5f},
-        {"hiMapOpacity", mtl_hiMapOpacity, 35.0f, &ToonMtlCache::hiMapOpacity, 35.0f},
-        {"bumpAmount", mtl_bumpAmount, -120, &ToonMtlCache::bumpAmount, -1.2f},
-        {"reflecAmount", mtl_reflecAmount, 60, &ToonMtlCache::reflecAmount, 0.6f},
-        {"strokeScale", mtl_strokeScale, 200.0f, &ToonMtlCache::strokeScaleFactor, 0.5f},
+        {"shade", mtl_shade, true, 40.0f, &ToonMtlCache::shade, 0.4f},
+        {"hiAlpha", mtl_hiAlpha, true, 25.0f, &ToonMtlCache::hiAlpha, 0.25f},
+        {"hiLevel", mtl_hiLevel, false, 150, &ToonMtlCache::hiLevel, 1.5f},
+        {"hiGloss", mtl_hiGloss, false, 30, &ToonMtlCache::hiGloss, 0.3f},
+        {"hiAniso", mtl_hiAniso, false, 70, &ToonMtlCache::hiAniso, 0.7f},
+        {"hiOrient", mtl_hiOrient, false, 9000, &ToonMtlCache::hiOrient, 90.0f},
+        {"hiDiff", mtl_hiDiff, false, 100, &ToonMtlCache::hiDiff, 1.0f},
+        {"hiDiffRange", mtl_hiDiffRange, false, -40, &ToonMtlCache::hiDiffRange, -0.4f},
+        {"hiSharp", mtl_hiSharp, false, 100, &ToonMtlCache::hiSharp, 0.99f},
+        {"hiSquash", mtl_hiSquash, false, 50, &ToonMtlCache::hiSquash, 0.5f},
+        {"hiMapOpacity", mtl_hiMapOpacity, true, 35.0f, &ToonMtlCache::hiMapOpacity, 35.0f},
+        {"bumpAmount", mtl_bumpAmount, false, -120, &ToonMtlCache::bumpAmount, -1.2f},
+        {"reflecAmount", mtl_reflecAmount, false, 60, &ToonMtlCache::reflecAmount, 0.6f},
+        {"strokeScale", mtl_strokeScale, true, 200.0f, &ToonMtlCache::strokeScaleFactor, 0.5f},
     };
     for (const Case& c : cases) {
-        if (c.id == mtl_shade || c.id == mtl_hiAlpha || c.id == mtl_hiMapOpacity ||
-            c.id == mtl_strokeScale)
+        if (c.isFloat)
             Basic()->SetValue(c.id, 0, c.stored);
         else
             Basic()->SetValue(c.id, 0, static_cast<int>(c.stored));
