@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <new>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "engine/blend_mode.h"
 #include "frame/class_desc_accessors.h"
@@ -21,11 +24,15 @@
 #include "host/plugin/superclass_ids.h"
 #include "host/ref/hold.h"
 #include "host/ref/remap_dir.h"
+#include "host/render/render_global_context.h"
+#include "host/render/render_instance.h"
+#include "host/shade/double_sided_mtl.h"
 #include "host/shade/std_mtl.h"
 #include "host/shade/texmap.h"
 #include "host/win/message_box.h"
 #include "line/lnt4_lineset.h"
 #include "line/lnt4_user_defined.h"
+#include "line/mtl_tree.h"
 #include "material/gradation_files.h"
 #include "material/lnt4_mtl_ex.h"
 #include "material/lnt4_mtl_shader.h"
@@ -226,10 +233,12 @@ void Lnt4Mtl::DeleteShader::operator()(Lnt4MtlShader* s) const {
 }
 
 Lnt4Mtl::Lnt4Mtl(int loading) : createdForLoading(loading != 0) {
-    GetLnt4MtlDesc()->MakeAutoParamBlocks(this);
+    // Made before anything references the material, so running out of memory here leaves
+    // nothing behind.
     shader.reset(static_cast<Lnt4MtlShader*>(GetLnt4MtlShaderDesc()->Create(FALSE)));
     if (!shader) throw std::bad_alloc();
     shader->SetSpecularClr(Color(1.0f, 1.0f, 1.0f), 0);
+    GetLnt4MtlDesc()->MakeAutoParamBlocks(this);
     if (!createdForLoading) {
         ResetBody();
         AttachUserDefined(this);
@@ -487,7 +496,7 @@ void Lnt4Mtl::CacheBasicParameters(TimeValue t, Interval& valid) {
     c.hiColor = basic->GetColor(mtl_hiColor, t, valid);
     const int hiBlend = basic->GetInt(mtl_hiBlend, t, valid);
     // Render threads index the blend table with it: a stored number outside blends nothing.
-    c.hiBlend = hiBlend >= 0 && hiBlend <= 15 ? hiBlend : -1;
+    c.hiBlend = Lnt4Lib::BlendModeFromNumber(hiBlend) ? hiBlend : -1;
     c.hiAlpha = basic->GetFloat(mtl_hiAlpha, t, valid) * 0.01f;
     c.hiLevel = percent(mtl_hiLevel);
     c.hiGloss = percent(mtl_hiGloss);
@@ -599,8 +608,74 @@ void Lnt4Mtl::Shade(ShadeContext& sc) {
     ShadeToonMaterial(*this, sc);
 }
 
-void Lnt4Mtl::PrepareSpecificTranspTable(RenderGlobalContext* /*context*/) {
+namespace {
+
+// Walks material m for material id j, pushing what `match` answers for the first material
+// it accepts into the front list, the back list or both. Through a double-sided material's
+// front only front faces are marked, through its back only back faces; a multi-material
+// walks its sub-material j, anything else its sub-materials in order until one is found.
+template <typename Item, typename Match>
+bool WalkMaterial(Mtl* m, int j, std::vector<Item>* front, std::vector<Item>* back,
+                  const Match& match) {
+    for (;;) {
+        if (!m || (!front && !back)) return false;
+        if (const std::optional<Item> item = match(m)) {
+            if (front) front->push_back(*item);
+            if (back) back->push_back(*item);
+            return true;
+        }
+        if (!m->IsMultiMtl()) break;
+        m = m->GetSubMtl(j);
+    }
+    if (m->ClassID() == DOUBLESIDED_CLASS_ID)
+        return WalkMaterial<Item>(m->GetSubMtl(DoubleSidedMtl::FrontSlot), j, front, nullptr,
+                                  match) ||
+               WalkMaterial<Item>(m->GetSubMtl(DoubleSidedMtl::BackSlot), j, nullptr, back, match);
+    for (int k = 0; k < m->NumSubMtls(); ++k)
+        if (WalkMaterial(m->GetSubMtl(k), j, front, back, match)) return true;
+    return false;
+}
+
+}  // namespace
+
+void Lnt4Mtl::PrepareSpecificTranspTable(RenderGlobalContext* context) {
+    Lnt4MtlEx* advanced = cache.advanced;
+    if (advanced) advanced->InvalidateLightStrengthTable();
     transpTable.clear();
+    if (!advanced || !context || !advanced->IsSpecificTranspOn(context->time)) return;
+    const std::vector<Mtl*> listed = advanced->GetTranspMaterials();
+    const std::vector<float> amounts = advanced->GetTranspMaterialValues();
+    bool anyAmount = false;
+    // The pair a listed material marks: the id with its amount, full where the values run
+    // short.
+    auto listedMatch = [&](int j) {
+        return [&, j](Mtl* m) -> std::optional<std::pair<int, float>> {
+            const auto found = std::find(listed.begin(), listed.end(), m);
+            if (found == listed.end()) return std::nullopt;
+            const auto k = static_cast<std::size_t>(found - listed.begin());
+            const float amount = k < amounts.size() ? amounts[k] * 0.01f : 1.0f;
+            if (amount > 0.0f) anyAmount = true;
+            return std::pair<int, float>(j, amount);
+        };
+    };
+    auto ownMatch = [&](int j) {
+        return [this, j](Mtl* m) -> std::optional<int> {
+            return m == this ? std::optional<int>(j) : std::nullopt;
+        };
+    };
+    SpecificTranspTable table(static_cast<std::size_t>(std::max(context->NumRenderInstances(), 0)));
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        RenderInstance* instance = context->GetRenderInstance(static_cast<int>(i));
+        if (!instance || !instance->mtl) continue;
+        SpecificTranspEntry& entry = table[i];
+        entry.idCount = GetMtlIDCount(instance->mtl);
+        for (int j = 0; j < entry.idCount; ++j) {
+            WalkMaterial(instance->mtl, j, &entry.frontListed, &entry.backListed, listedMatch(j));
+            WalkMaterial(instance->mtl, j, &entry.frontOwn, &entry.backOwn, ownMatch(j));
+        }
+    }
+    // With every listed amount at 0 there is nothing to trace.
+    if (anyAmount) transpTable = std::move(table);
 }
 
 Mtl* Lnt4Mtl::GetSubMtl(int i) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/blend_mode.h"
 #include "frame/class_desc_accessors.h"
 #include "frame/language.h"
 #include "frame/list_container.h"
@@ -12,9 +13,9 @@
 #include "host/plugin/superclass_ids.h"
 #include "host/ref/hold.h"
 #include "host/ref/remap_dir.h"
+#include "host/scene/inode.h"
 #include "host/shade/light_desc.h"
 #include "host/shade/shade_context.h"
-#include "host/scene/inode.h"
 #include "host/shade/texmap.h"
 #include "line/lnt4_lineset.h"
 #include "material/zw_polygon_ctrl.h"
@@ -149,7 +150,7 @@ constexpr ParamID subMapSwitches[Lnt4MtlExRefsDef::SubMapCount] = {
 // A stored blend mode number, or -1 (blends nothing) for one outside the table: render
 // threads index the blend table with it.
 int CachedBlendMode(int number) {
-    return number >= 0 && number <= 15 ? number : -1;
+    return Lnt4Lib::BlendModeFromNumber(number) ? number : -1;
 }
 
 std::vector<float> GetFloatTabParam(IParamBlock2* block, ParamID id) {

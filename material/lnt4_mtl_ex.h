@@ -75,8 +75,8 @@ public:
         REF_SBLEND_MAP = 2,       // sub-map 1
         REF_TRANSP_MAP = 3,       // sub-map 2
         REF_HI_DESIGN_SHAPE = 4,  // the highlight design's ZWPolygonCtrl
-        REF_LIGHTS_LIST = 5,      // reserved for the lists' reference containers
-        REF_MATERIALS_LIST = 6,
+        REF_LIGHTS_LIST = 5,      // reserved for containers of the lists' entries; empty,
+        REF_MATERIALS_LIST = 6,   // as the lists keep plain pointers
         REF_SPARE_LIST = 7,
         REF_COUNT = 8,
     };

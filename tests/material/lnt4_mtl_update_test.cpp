@@ -12,7 +12,13 @@
 #include "host/pb2/iparam_block2.h"
 #include "host/ref/remap_dir.h"
 #include "host/ref/single_ref_maker.h"
+#include "host/render/host_render_context.h"
+#include "host/render/render_instance.h"
+#include "host/scene/mesh.h"
 #include "host/shade/checker_map.h"
+#include "host/shade/double_sided_mtl.h"
+#include "host/shade/multi_mtl.h"
+#include "host/shade/shade_context.h"
 #include "host/shade/std_mtl.h"
 #include "host/testkit/host_fixture.h"
 #include "host/win/message_box.h"
@@ -22,6 +28,7 @@
 #include "material/lnt4_mtl_ex.h"
 #include "material/lnt4_mtl_shader.h"
 #include "material/lnt4_zone.h"
+#include "material/specific_transp_table.h"
 #include "tests/frame/plugin_test_env.h"
 
 namespace lnt4_mtl_update_test {
@@ -72,28 +79,29 @@ TEST_F(ToonUpdateTest, CacheHoldsTheBasicParametersScaled) {
     struct Case {
         const char* name;
         ParamID id;
+        bool isFloat;  // else stored as an int
         float stored;
         float ToonMtlCache::*field;
         float cached;
     };
     const Case cases[] = {
-        {"shade", mtl_shade, 40.0f, &ToonMtlCache::shade, 0.4f},
-        {"hiAlpha", mtl_hiAlpha, 25.0f, &ToonMtlCache::hiAlpha, 0.25f},
-        {"hiLevel", mtl_hiLevel, 150, &ToonMtlCache::hiLevel, 1.5f},
-        {"hiGloss", mtl_hiGloss, 30, &ToonMtlCache::hiGloss, 0.3f},
-        {"hiAniso", mtl_hiAniso, 70, &ToonMtlCache::hiAniso, 0.7f},
-        {"hiOrient", mtl_hiOrient, 9000, &ToonMtlCache::hiOrient, 90.0f},
-        {"hiDiffRange", mtl_hiDiffRange, -40, &ToonMtlCache::hiDiffRange, -0.4f},
-        {"hiSharp", mtl_hiSharp, 100, &ToonMtlCache::hiSharp, 0.99f},
-        {"hiSquash", mtl_hiSquash, 50, &ToonMtlCache::hiSquash, 0.5f},
-        {"hiMapOpacity", mtl_hiMapOpacity, 35.0f, &ToonMtlCache::hiMapOpacity, 35.0f},
-        {"bumpAmount", mtl_bumpAmount, -120, &ToonMtlCache::bumpAmount, -1.2f},
-        {"reflecAmount", mtl_reflecAmount, 60, &ToonMtlCache::reflecAmount, 0.6f},
-        {"strokeScale", mtl_strokeScale, 200.0f, &ToonMtlCache::strokeScaleFactor, 0.5f},
+        {"shade", mtl_shade, true, 40.0f, &ToonMtlCache::shade, 0.4f},
+        {"hiAlpha", mtl_hiAlpha, true, 25.0f, &ToonMtlCache::hiAlpha, 0.25f},
+        {"hiLevel", mtl_hiLevel, false, 150, &ToonMtlCache::hiLevel, 1.5f},
+        {"hiGloss", mtl_hiGloss, false, 30, &ToonMtlCache::hiGloss, 0.3f},
+        {"hiAniso", mtl_hiAniso, false, 70, &ToonMtlCache::hiAniso, 0.7f},
+        {"hiOrient", mtl_hiOrient, false, 9000, &ToonMtlCache::hiOrient, 90.0f},
+        {"hiDiff", mtl_hiDiff, false, 100, &ToonMtlCache::hiDiff, 1.0f},
+        {"hiDiffRange", mtl_hiDiffRange, false, -40, &ToonMtlCache::hiDiffRange, -0.4f},
+        {"hiSharp", mtl_hiSharp, false, 100, &ToonMtlCache::hiSharp, 0.99f},
+        {"hiSquash", mtl_hiSquash, false, 50, &ToonMtlCache::hiSquash, 0.5f},
+        {"hiMapOpacity", mtl_hiMapOpacity, true, 35.0f, &ToonMtlCache::hiMapOpacity, 35.0f},
+        {"bumpAmount", mtl_bumpAmount, false, -120, &ToonMtlCache::bumpAmount, -1.2f},
+        {"reflecAmount", mtl_reflecAmount, false, 60, &ToonMtlCache::reflecAmount, 0.6f},
+        {"strokeScale", mtl_strokeScale, true, 200.0f, &ToonMtlCache::strokeScaleFactor, 0.5f},
     };
     for (const Case& c : cases) {
-        if (c.id == mtl_shade || c.id == mtl_hiAlpha || c.id == mtl_hiMapOpacity ||
-            c.id == mtl_strokeScale)
+        if (c.isFloat)
             Basic()->SetValue(c.id, 0, c.stored);
         else
             Basic()->SetValue(c.id, 0, static_cast<int>(c.stored));
@@ -402,6 +410,134 @@ TEST_F(AdvancedSettingsTest, CloneCarriesTheBlockAndAShapeOfItsOwn) {
     EXPECT_EQ(clone->GetParamBlock(0)->GetInt(mtlex_sblendMode), 5);
     EXPECT_NE(clone->GetReference(Lnt4MtlEx::REF_HI_DESIGN_SHAPE),
               Advanced()->GetReference(Lnt4MtlEx::REF_HI_DESIGN_SHAPE));
+}
+
+// A frame whose render instances each wear a material and carry faces with given material
+// ids; the toon material lists `listed` for specific transparency.
+class TranspTableTest : public ToonUpdateTest {
+protected:
+    void SetUp() override {
+        ToonUpdateTest::SetUp();
+        listed = Hold(NewDefaultStdMat());
+        AdvancedBlock()->SetValue(mtlex_specificTranspEnable, 0, 1);
+        Advanced()->AddMaterials({listed});
+        Advanced()->SetTranspMaterialValues({40.0f});
+        sc.globContext = &context;
+    }
+    int AddInstance(Mtl* m, std::vector<int> faceIds) {
+        auto instance = std::make_unique<RenderInstance>();
+        auto mesh = std::make_unique<Mesh>();
+        mesh->setNumFaces(static_cast<int>(faceIds.size()));
+        for (std::size_t f = 0; f < faceIds.size(); ++f)
+            mesh->setFaceMtlIndex(static_cast<int>(f), static_cast<MtlID>(faceIds[f]));
+        instance->mtl = m;
+        instance->SetOwnedMesh(std::move(mesh));
+        context.AddInstance(std::move(instance));
+        return context.NumRenderInstances() - 1;
+    }
+    const SpecificTranspTable& Prepare() {
+        Updated();
+        mtl->PrepareSpecificTranspTable(&context);
+        return mtl->GetSpecificTranspTable();
+    }
+    bool Gathers(int object, int face, bool back) {
+        return SpecificTranspGatherFilter(mtl->GetSpecificTranspTable(), sc, object, face, back);
+    }
+    float Weight(int object, int face, bool back) {
+        return SpecificTranspHitWeight(mtl->GetSpecificTranspTable(), sc, object, face, back);
+    }
+    bool Occludes(int object, int face, bool back) {
+        return SpecificTranspOccluderFilter(mtl->GetSpecificTranspTable(), sc, object, face, back);
+    }
+
+    Mtl* listed = nullptr;
+    host::HostRenderContext context;
+    ShadeContext sc;
+};
+
+TEST_F(TranspTableTest, ListedAndOwnFacesAreFoundOnBothSides) {
+    const int other = AddInstance(listed, {0, 5});
+    const int own = AddInstance(mtl, {0});
+    const int plain = AddInstance(Hold(NewDefaultStdMat()), {0});
+    ASSERT_EQ(Prepare().size(), 3u);
+    for (bool back : {false, true}) {
+        SCOPED_TRACE(back);
+        EXPECT_TRUE(Gathers(other, 1, back));
+        EXPECT_NEAR(Weight(other, 1, back), 0.4f, 1e-6f);
+        EXPECT_TRUE(Occludes(other, 1, back));
+        EXPECT_FALSE(Occludes(own, 0, back));  // rays pass through the material's own faces
+        EXPECT_FALSE(Gathers(own, 0, back));
+        EXPECT_FALSE(Gathers(plain, 0, back));
+        EXPECT_EQ(Weight(plain, 0, back), 0.0f);
+        EXPECT_TRUE(Occludes(plain, 0, back));
+    }
+    const SpecificTranspTable& table = mtl->GetSpecificTranspTable();
+    EXPECT_TRUE(SpecificTranspObjectFilter(table, other));
+    EXPECT_FALSE(SpecificTranspObjectFilter(table, own));
+    // Outside the table: nothing listed, and the object occludes.
+    for (int object : {-1, 3}) {
+        SCOPED_TRACE(object);
+        EXPECT_FALSE(SpecificTranspObjectFilter(table, object));
+        EXPECT_FALSE(Gathers(object, 0, false));
+        EXPECT_EQ(Weight(object, 0, false), 0.0f);
+        EXPECT_TRUE(Occludes(object, 0, false));
+    }
+}
+
+TEST_F(TranspTableTest, AMultiMaterialMarksOnlyTheIdsOfItsListedSlot) {
+    MultiMtl* multi = Hold(NewDefaultMultiMtl(4));
+    multi->SetSubMtl(3, listed);
+    const int object = AddInstance(multi, {3, 7, 2, 0});
+    Prepare();
+    EXPECT_TRUE(Gathers(object, 0, false));
+    EXPECT_TRUE(Gathers(object, 1, true));  // 7 modulo the four ids
+    EXPECT_FALSE(Gathers(object, 2, false));
+    EXPECT_FALSE(Gathers(object, 3, false));
+}
+
+TEST_F(TranspTableTest, ADoubleSidedMaterialMarksOnlyTheSideItListsOn) {
+    struct Case {
+        const char* name;
+        int slot;
+        bool front;
+        bool back;
+    };
+    for (const Case& c : {Case{"front", DoubleSidedMtl::FrontSlot, true, false},
+                          Case{"back", DoubleSidedMtl::BackSlot, false, true}}) {
+        SCOPED_TRACE(c.name);
+        DoubleSidedMtl* twoSided = Hold(NewDefaultDoubleSidedMtl());
+        twoSided->SetSubMtl(c.slot, listed);
+        twoSided->SetSubMtl(1 - c.slot, mtl);
+        context.ClearInstances();
+        const int object = AddInstance(twoSided, {0});
+        Prepare();
+        EXPECT_EQ(Gathers(object, 0, false), c.front);
+        EXPECT_EQ(Gathers(object, 0, true), c.back);
+        // The toon material on the other side is passed through there only.
+        EXPECT_EQ(Occludes(object, 0, false), c.front);
+        EXPECT_EQ(Occludes(object, 0, true), c.back);
+    }
+}
+
+TEST_F(TranspTableTest, NothingIsTracedWithoutAPositiveAmountOrTheSwitch) {
+    AddInstance(listed, {0});
+    Advanced()->SetTranspMaterialValues({});  // a missing value counts as full
+    ASSERT_EQ(Prepare().size(), 1u);
+    EXPECT_NEAR(Weight(0, 0, false), 1.0f, 1e-6f);
+    Advanced()->SetTranspMaterialValues({0.0f});
+    EXPECT_TRUE(Prepare().empty());
+    Advanced()->SetTranspMaterialValues({40.0f});
+    AdvancedBlock()->SetValue(mtlex_specificTranspEnable, 0, 0);
+    EXPECT_TRUE(Prepare().empty());
+}
+
+TEST_F(TranspTableTest, EachFrameLetsTheLightStrengthTableBeBuiltAgain) {
+    AdvancedBlock()->SetValue(mtlex_specificLightsEnable, 0, 1);
+    Updated();
+    Advanced()->BuildLightStrengthTable(sc);
+    ASSERT_TRUE(Advanced()->IsLightStrengthTableBuilt());
+    mtl->PrepareSpecificTranspTable(&context);
+    EXPECT_FALSE(Advanced()->IsLightStrengthTableBuilt());
 }
 
 }  // namespace
