@@ -198,10 +198,7 @@ void AddElementUsers(ShadeContext& sc, ToonShadeRecord& record) {
         auto* maxElement = dynamic_cast<MaxRenderElement*>(element);
         const int index =
             maxElement && maxElement->ShadeOutputIndex() >= 0 ? maxElement->ShadeOutputIndex() : i;
-        ToonShadeUser entry;
-        entry.user = user;
-        entry.elementIndex = index;
-        record.users.push_back(entry);
+        record.users.emplace_back(user, index);
     }
 }
 
@@ -473,9 +470,7 @@ void ShadeToonMaterial(Mtl& self, const ToonMtlCache& cache, Lnt4MtlShader* shad
     record.material = &self;
     Lnt4MtlOwnShadeUser own(cache);
     record.users.reserve(4);
-    ToonShadeUser material;
-    material.user = &own;
-    record.users.push_back(material);
+    record.users.emplace_back(&own);
     AddElementUsers(sc, record);
     ShadeToon(cache, *shader, sc, record);
 

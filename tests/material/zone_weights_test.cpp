@@ -49,11 +49,7 @@ protected:
         if (record.users.empty()) AddUser(defaultUser);
         ComputeZoneWeights(cache, sc, record, lists);
     }
-    void AddUser(Lnt4MtlShadeUser& user) {
-        ToonShadeUser entry;
-        entry.user = &user;
-        record.users.push_back(entry);
-    }
+    void AddUser(Lnt4MtlShadeUser& user) { record.users.emplace_back(&user); }
     const ToonShadeUser& User(int i) const { return record.users[static_cast<std::size_t>(i)]; }
 
     std::vector<Owned<Lnt4Zone>> zones;
