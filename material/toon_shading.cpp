@@ -291,9 +291,13 @@ float ToonHighlightIntensity(const ToonMtlCache& cache, float specular) {
 
 ToonLighting ComputeToonLighting(const ToonMtlCache& cache, Lnt4MtlShader& shader, ShadeContext& sc,
                                  const Point3& hiNormal) {
-    std::array<int, N_ID_CHANNELS> stdIDToChannel{};
-    for (int i = 0; i < N_ID_CHANNELS; ++i)
-        stdIDToChannel[static_cast<std::size_t>(i)] = shader.StdIDToChannel(i);
+    // The standard-channel table is a constant of the shader's class.
+    static const std::array<int, N_ID_CHANNELS> stdIDToChannel = [&shader] {
+        std::array<int, N_ID_CHANNELS> table{};
+        for (int i = 0; i < N_ID_CHANNELS; ++i)
+            table[static_cast<std::size_t>(i)] = shader.StdIDToChannel(i);
+        return table;
+    }();
     IllumParams ip(shader.NUserIllumOut(), shader.UserIllumNameArray());
     ip.pShader = &shader;
     shader.GetIllumParams(sc, ip);
