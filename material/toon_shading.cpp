@@ -198,10 +198,7 @@ void AddElementUsers(ShadeContext& sc, ToonShadeRecord& record) {
         auto* maxElement = dynamic_cast<MaxRenderElement*>(element);
         const int index =
             maxElement && maxElement->ShadeOutputIndex() >= 0 ? maxElement->ShadeOutputIndex() : i;
-        ToonShadeUser entry;
-        entry.user = user;
-        entry.elementIndex = index;
-        record.users.push_back(entry);
+        record.users.emplace_back(user, index);
     }
 }
 
@@ -294,9 +291,13 @@ float ToonHighlightIntensity(const ToonMtlCache& cache, float specular) {
 
 ToonLighting ComputeToonLighting(const ToonMtlCache& cache, Lnt4MtlShader& shader, ShadeContext& sc,
                                  const Point3& hiNormal) {
-    std::array<int, N_ID_CHANNELS> stdIDToChannel{};
-    for (int i = 0; i < N_ID_CHANNELS; ++i)
-        stdIDToChannel[static_cast<std::size_t>(i)] = shader.StdIDToChannel(i);
+    // The standard-channel table is a constant of the shader's class.
+    static const std::array<int, N_ID_CHANNELS> stdIDToChannel = [&shader] {
+        std::array<int, N_ID_CHANNELS> table{};
+        for (int i = 0; i < N_ID_CHANNELS; ++i)
+            table[static_cast<std::size_t>(i)] = shader.StdIDToChannel(i);
+        return table;
+    }();
     IllumParams ip(shader.NUserIllumOut(), shader.UserIllumNameArray());
     ip.pShader = &shader;
     shader.GetIllumParams(sc, ip);
@@ -473,9 +474,7 @@ void ShadeToonMaterial(Mtl& self, const ToonMtlCache& cache, Lnt4MtlShader* shad
     record.material = &self;
     Lnt4MtlOwnShadeUser own(cache);
     record.users.reserve(4);
-    ToonShadeUser material;
-    material.user = &own;
-    record.users.push_back(material);
+    record.users.emplace_back(&own);
     AddElementUsers(sc, record);
     ShadeToon(cache, *shader, sc, record);
 

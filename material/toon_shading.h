@@ -19,6 +19,10 @@ struct ToonMtlCache;
 
 // One shade user's share of a sample.
 struct ToonShadeUser {
+    ToonShadeUser() = default;
+    explicit ToonShadeUser(Lnt4MtlShadeUser* user, int elementIndex = -1)
+        : user(user), elementIndex(elementIndex) {}
+
     Lnt4MtlShadeUser* user = nullptr;  // borrowed
     int elementIndex = -1;             // its element's shade output index; -1: the material
     Color colour;                      // premultiplied by the coverage

@@ -3,10 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
+#include <string>
 #include <vector>
 
+#include "host/render/render_element.h"
+#include "host/render/render_global_context.h"
+#include "host/scene/inode.h"
+#include "host/shade/atmospheric.h"
 #include "host/shade/multi_mtl.h"
 #include "host/shade/std_mtl.h"
+#include "line/line_render_state.h"
+#include "line/object_motion_detector.h"
 #include "material/lnt4_mtl_sc_variable.h"
 #include "material/lnt4_mtl_shade_user.h"
 #include "tests/frame/plugin_test_env.h"
@@ -193,6 +201,327 @@ TEST_F(ToonShadingTest, ShadowBlendShadesTheBasicMaterialUnshadowed) {
         Shade(sc, self);
         EXPECT_EQ(basic.shadow, blend ? FALSE : TRUE);
         EXPECT_EQ(sc.shadow, TRUE);
+    }
+}
+
+TEST(ToonHighlightIntensity, LevelSetsTheTopAndSharpnessTheEdge) {
+    struct Case {
+        const char* name;
+        float level, sharp, antiAliasing, specular, expected;
+    };
+    const float hardest = 100 * 0.0099f;
+    const Case cases[] = {
+        {"level 100: top 1, soft edge keeps s", 1.0f, 0.0f, 0.0f, 0.3f, 0.3f},
+        {"level above 100: top 1", 2.0f, 0.0f, 0.0f, 1.5f, 1.0f},
+        {"level 50: top 0.75, passes at the top", 0.5f, 0.0f, 0.0f, 0.75f, 0.75f},
+        {"level 50: passes above the top", 0.5f, 0.9f, 0.0f, 0.8f, 0.8f},
+        {"sharp 50: top beyond the edge", 1.0f, 0.5f, 0.0f, 0.8f, 1.0f},
+        {"sharp 50: inside the edge", 1.0f, 0.5f, 0.0f, 0.6f, 0.805f},
+        {"sharp 50: nothing below the edge", 1.0f, 0.5f, 0.0f, 0.2f, 0.0f},
+        {"hardest, no anti-aliasing: top above half", 1.0f, hardest, 0.0f, 0.5001f, 1.0f},
+        {"hardest, no anti-aliasing: none at half", 1.0f, hardest, 0.0f, 0.5f, 0.0f},
+        {"hardest, anti-aliased: half at half", 1.0f, hardest, 0.75f, 0.5f, 0.5f},
+        {"hardest, anti-aliased: narrow transition", 1.0f, hardest, 0.75f, 0.4975f, 0.125f},
+        {"hardest, anti-aliased: top past it", 1.0f, hardest, 0.75f, 0.506f, 1.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ToonMtlCache cache;
+        cache.hiLevel = c.level;
+        cache.hiSharp = c.sharp;
+        cache.ex.zoneAntiIntensity = c.antiAliasing;
+        EXPECT_NEAR(ToonHighlightIntensity(cache, c.specular), c.expected, 1e-3f);
+    }
+}
+
+// A white highlight far above the top over a half-transparent base in the blue zone.
+TEST_F(ToonShadingTest, HighlightBlendsOverTheZonesAndMakesTheSurfaceOpaque) {
+    shader = MakeShader(5.0f);
+    cache.hiLevel = 1.0f;
+    basic.transparency = Color(0.5f, 0.5f, 0.5f);
+    struct Case {
+        float hiAlpha;
+        bool strokeOnly;
+    };
+    for (const Case& c :
+         {Case{1.0f, false}, Case{0.5f, false}, Case{0.0f, false}, Case{0.5f, true}}) {
+        SCOPED_TRACE(testing::Message() << c.hiAlpha << " stroke only " << c.strokeOnly);
+        cache.hiAlpha = c.hiAlpha;
+        cache.strokeOnly = c.strokeOnly;
+        ToonContext sc;
+        sc.AddLight(LightAt(1.0f));
+        Shade(sc, self);
+        const float h = c.hiAlpha;
+        if (!c.strokeOnly) {
+            ExpectColorNear(sc.out.c, Color(h, h, 0.5f + 0.5f * h), 1e-5f);
+            ExpectColorNear(sc.out.t, Color(0.5f, 0.5f, 0.5f) * (1.0f - h), 1e-6f);
+        } else {
+            // Neither zones nor the highlight make a stroke-only surface opaque.
+            EXPECT_EQ(sc.out.c, Color(0.0f, 0.0f, 0.0f));
+            EXPECT_EQ(sc.out.t, Color(1.0f, 1.0f, 1.0f));
+        }
+    }
+}
+
+TEST_F(ToonShadingTest, StrokeAnimationIndexCountsFramesByInterval) {
+    struct Case {
+        const char* name;
+        bool enable;
+        bool inEditor;
+        bool motionOnly;
+        int frame;
+        int expected;
+    };
+    const Case cases[] = {
+        {"frame 0", true, false, false, 0, 0},
+        {"frame 2", true, false, false, 2, 0},
+        {"frame 3", true, false, false, 3, 1},
+        {"frame 7", true, false, false, 7, 2},
+        {"off", false, false, false, 7, 0},
+        {"in the editor", true, true, false, 7, 0},
+        {"motion count 4", true, false, true, 0, 1},
+        {"node beyond the list", true, false, true, 0, 0},
+    };
+    ObjectMotionDetectorList& detectors = GetObjectMotionDetectors();
+    detectors.push_back(std::make_shared<ObjectMotionDetector>());
+    detectors.back()->changeCount = 4;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        cache.strokeAnimationEnable = c.enable;
+        cache.strokeAnimationInterval = 3;
+        cache.strokeAnimationMotionOnly = c.motionOnly;
+        ToonContext sc;
+        sc.AddLight(LightAt(0.5f));
+        sc.time = c.frame * 4800 / 30;
+        sc.inEditor = c.inEditor;
+        sc.nodeId = std::string(c.name) == "node beyond the list" ? 5 : 0;
+        ToonShadeRecord record;
+        Lnt4MtlOwnShadeUser own(cache);
+        record.users.emplace_back(&own);
+        ShadeToon(cache, *shader, sc, record);
+        EXPECT_EQ(record.strokeAnimationIndex, c.expected);
+    }
+    detectors.clear();
+}
+
+// A bump map that tilts the normal towards +x.
+class TiltMap : public Texmap {
+public:
+    Class_ID ClassID() override { return Class_ID(0x7e57, 3); }
+    Point3 EvalNormalPerturb(ShadeContext& /*sc*/) override { return Point3(1.0f, 0.0f, 0.0f); }
+};
+
+TEST_F(ToonShadingTest, BumpTiltsTheLitNormalAgainstBackFacesAndIsPutBack) {
+    TiltMap bump;
+    cache.bumpEnable = true;
+    cache.bumpAmount = 0.5f;
+    cache.bumpMap = &bump;
+    const float len = std::sqrt(1.25f);
+    for (const BOOL back : {FALSE, TRUE}) {
+        SCOPED_TRACE(back);
+        ToonContext sc;
+        sc.backFace = back;
+        sc.AddLight(LightAt(0.8f));  // from (0.6, 0, 0.8)
+        ToonShadeRecord record;
+        Lnt4MtlOwnShadeUser own(cache);
+        record.users.emplace_back(&own);
+        ShadeToon(cache, *shader, sc, record);
+        const float tilt = back ? -0.5f : 0.5f;
+        EXPECT_NEAR(record.position, (0.6f * tilt + 0.8f) / len, 1e-5f);
+        EXPECT_EQ(sc.n, Point3(0.0f, 0.0f, 1.0f));
+    }
+}
+
+TEST(ComputeToonLighting, LightColourKeepsOnlyItsDeviationFromGrey) {
+    struct Case {
+        const char* name;
+        bool enable, replace;
+        float replaceAmount;
+        Color expected;
+    };
+    const Case cases[] = {
+        {"off", false, false, 0.0f, Color(0.0f, 0.0f, 0.0f)},
+        {"plain", true, false, 0.0f, Color(0.5f, 0.0f, -0.5f)},
+        {"replaced by blue", true, true, 1.0f, Color(-1 / 6.0f, -1 / 6.0f, 1 / 3.0f)},
+        {"half replaced", true, true, 0.5f, Color(1 / 6.0f, -1 / 12.0f, -1 / 12.0f)},
+    };
+    Owned<Lnt4MtlShader> shader = MakeShader();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ToonMtlCache cache;
+        cache.ex.lightColEnable = c.enable;
+        cache.ex.lightColRelpaceEnable = c.replace;
+        cache.ex.lightColRelpaceColor = Color(0.0f, 0.0f, 1.0f);
+        cache.ex.lightColReplaceAmount = c.replaceAmount;
+        ToonContext sc;
+        sc.AddLight(LightAt(1.0f, Color(1.0f, 0.5f, 0.0f)));
+        const ToonLighting lighting = ComputeToonLighting(cache, *shader, sc, sc.n);
+        EXPECT_NEAR(lighting.position, 0.5f, 1e-6f);
+        ExpectColorNear(lighting.lightColour, c.expected, 1e-6f);
+    }
+}
+
+// Lets a quarter of the light through.
+class QuarterShadow : public host::ShadowTester {
+public:
+    float Transmission(ShadeContext&, const Point3&, const Point3&, float) const override {
+        return 0.25f;
+    }
+};
+
+TEST(ComputeToonLighting, ShadowBlendLightsUnshadowedAndMeasuresTheShadow) {
+    Owned<Lnt4MtlShader> shader = MakeShader();
+    const QuarterShadow shadows;
+    host::SceneLight light = LightAt(0.5f);
+    light.castShadows = true;
+    for (const bool blend : {false, true}) {
+        SCOPED_TRACE(blend);
+        ToonMtlCache cache;
+        cache.ex.sblendEnable = blend;
+        ToonContext sc;
+        sc.shadow = TRUE;
+        sc.AddLight(light, &shadows);
+        const ToonLighting lighting = ComputeToonLighting(cache, *shader, sc, sc.n);
+        EXPECT_NEAR(lighting.position, blend ? 0.5f : 0.125f, 1e-6f);
+        EXPECT_NEAR(lighting.shadow, blend ? 0.75f : 0.0f, 1e-6f);
+        EXPECT_EQ(sc.shadow, TRUE);
+    }
+}
+
+TEST_F(ToonShadingTest, ShadowBlendLaysTheShadowColourOverTheCoverage) {
+    const QuarterShadow shadows;
+    host::SceneLight light = LightAt(0.5f);
+    light.castShadows = true;
+    cache.ex.sblendEnable = 1;
+    cache.ex.sblendAmount = 1.0f;
+    cache.ex.sblendColor = Color(1.0f, 0.0f, 0.0f);
+    struct Case {
+        const char* name;
+        float transparency;
+        int mode;
+        Color expected;
+    };
+    const Case cases[] = {
+        {"opaque", 0.0f, 0, Color(0.75f, 0.25f, 0.0f)},
+        {"half coverage, normal", 0.5f, 0, Color(0.375f, 0.125f, 0.0f)},
+        {"half coverage, multiply", 0.5f, 3, Color(0.0f, 0.125f, 0.0f)},
+        {"mode outside the table", 0.0f, 16, Green},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        cache.ex.sblendMode = c.mode;
+        basic.transparency = Color(c.transparency, c.transparency, c.transparency);
+        ToonContext sc;
+        sc.shadow = TRUE;
+        sc.AddLight(light, &shadows);
+        Shade(sc, self);
+        ExpectColorNear(sc.out.c, c.expected, 1e-5f);
+    }
+}
+
+// A material render element's shade-user part: it wants samples of one G-buffer id.
+class TestElementUser : public Lnt4MtlShadeUser {
+public:
+    int wantedId = 0;
+    bool IsTarget(int mtlId, int /*nodeId*/) override { return mtlId == wantedId; }
+    bool UseBackgroundColor() override { return true; }
+    Color GetBackgroundColor() override { return Color(0.2f, 0.2f, 0.2f); }
+};
+
+class TestMtlElement : public MaxRenderElement {
+public:
+    TestElementUser user;
+    Class_ID ClassID() override { return Class_ID(0x1e9625a3, 0x56532b6f); }
+    void* GetInterface(ULONG id) override {
+        return id == LNT4_MTL_SHADE_USER_INTERFACE ? static_cast<Lnt4MtlShadeUser*>(&user)
+                                                   : MaxRenderElement::GetInterface(id);
+    }
+    using MaxRenderElement::GetInterface;
+    void SetEnabled(BOOL /*enabled*/) override {}
+    BOOL IsEnabled() override { return TRUE; }
+    void SetFilterEnabled(BOOL /*filterEnabled*/) override {}
+    BOOL IsFilterEnabled() override { return TRUE; }
+    BOOL BlendOnMultipass() override { return FALSE; }
+    BOOL AtmosphereApplied() override { return FALSE; }
+    BOOL ShadowsApplied() override { return FALSE; }
+    void SetElementName(const MCHAR* /*newName*/) override {}
+    const MCHAR* ElementName() override { return L"test"; }
+    void SetPBBitmap(PBBitmap* /*bitmap*/) override {}
+    PBBitmap* GetPBBitmap() override { return nullptr; }
+};
+
+TEST_F(ToonShadingTest, RenderElementsReceiveTheirShareWhenTheyWantTheSample) {
+    RenderGlobalContext gc;
+    IRenderElementMgr elements;
+    gc.renderElementMgr = &elements;
+    auto* other = new TestMtlElement;
+    other->user.wantedId = 3;
+    auto* wanting = new TestMtlElement;
+    wanting->user.wantedId = 5;
+    elements.AddRenderElement(other);
+    elements.AddRenderElement(wanting);
+    self.SetGBufID(5);
+    basic.transparency = Color(0.5f, 0.5f, 0.5f);
+    ToonContext sc;
+    sc.globContext = &gc;
+    sc.ResetOutput(2);
+    sc.AddLight(LightAt(0.5f));
+    Shade(sc, self);
+    EXPECT_EQ(sc.out.GetElementVal(0), AColor(0.0f, 0.0f, 0.0f, 0.0f));
+    // Half-covered green with the element's background behind the uncovered half.
+    const AColor value = sc.out.GetElementVal(1);
+    ExpectColorNear(Color(value.r, value.g, value.b), Color(0.1f, 0.6f, 0.1f), 1e-5f);
+    EXPECT_FLOAT_EQ(value.a, 1.0f);
+    // The material itself keeps its own answer.
+    ExpectColorNear(sc.out.c, Green * 0.5f, 1e-5f);
+}
+
+// Fog that halves what it sees through and adds a grey of its own.
+class HalfFog : public Atmospheric {
+public:
+    Class_ID ClassID() override { return Class_ID(0x7e57, 4); }
+    void Shade(ShadeContext& /*sc*/, const Point3& /*p0*/, const Point3& /*p1*/, Color& color,
+               Color& trans, BOOL /*isBG*/) override {
+        color = color * 0.5f + Color(0.1f, 0.1f, 0.1f);
+        trans = trans * 0.5f;
+    }
+};
+
+TEST_F(ToonShadingTest, StrokeOnlySurfaceWithoutStrokesShowsTheBackground) {
+    cache.strokeOnly = true;
+    cache.strokeRemoveHidden = true;
+    HalfFog fog;
+    TiltMap environment;
+    INode node;
+    const Color bg(0.2f, 0.4f, 0.6f);
+    struct Case {
+        const char* name;
+        bool atmosphere, envMap, nodeApplies;
+        Color c, t;
+    };
+    const Case cases[] = {
+        {"background", false, false, true, bg, Color(1, 1, 1)},
+        {"environment shows itself", false, true, true, Color(0, 0, 0), Color(1, 1, 1)},
+        {"fog over the background", true, false, true, bg * 0.5f + Color(0.1f, 0.1f, 0.1f),
+         Color(0.5f, 0.5f, 0.5f)},
+        {"fog over the environment", true, true, true, Color(0.1f, 0.1f, 0.1f),
+         Color(0.5f, 0.5f, 0.5f)},
+        {"node without atmospherics", true, false, false, bg, Color(1, 1, 1)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RenderGlobalContext gc;
+        gc.atmos = c.atmosphere ? &fog : nullptr;
+        gc.envMap = c.envMap ? &environment : nullptr;
+        node.SetApplyAtmospherics(c.nodeApplies);
+        ToonContext sc;
+        sc.globContext = &gc;
+        sc.node = &node;
+        sc.background = bg;
+        sc.AddLight(LightAt(0.5f));
+        Shade(sc, self);
+        ExpectColorNear(sc.out.c, c.c, 1e-6f);
+        ExpectColorNear(sc.out.t, c.t, 1e-6f);
     }
 }
 
