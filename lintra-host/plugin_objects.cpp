@@ -5,6 +5,8 @@
 
 #include "host/base/strings.h"
 #include "host/core/interface.h"
+#include "host/plugin/class_desc.h"
+#include "host/plugin/class_directory.h"
 #include "host/render/render_effect.h"
 #include "host/render/render_element.h"
 #include "host/scene/inode.h"
@@ -32,8 +34,6 @@ struct UnfinishedClass {
     std::string_view cannot;
 };
 constexpr UnfinishedClass UnfinishedClasses[] = {
-    {"Lintra4_Material", "cannot shade objects yet"},
-    {"Lintra4_MaterialEx", "cannot be a material yet"},
     {"Lintra4_Fileout", "cannot write files yet"},
     {"Lintra4_LineXref", "cannot draw lines yet"},
 };
@@ -42,6 +42,29 @@ void RefuseUnfinished(const json& j, const std::string& where) {
     const std::string asked = j["class"].get<std::string>();
     for (const UnfinishedClass& unfinished : UnfinishedClasses)
         if (asked == unfinished.name) FailAt(where, asked + " " + std::string(unfinished.cannot));
+}
+
+// A toon material's advanced settings shade nothing of their own: they may replace only the
+// advanced settings a toon material holds, never a surface's material.
+constexpr std::string_view ToonMtlClass = "Lintra4_Material";
+constexpr std::string_view ToonSettingsClass = "Lintra4_MaterialEx";
+constexpr int ToonSettingsSlot = 1;
+
+bool IsClass(Animatable* object, std::string_view internalName) {
+    ClassDesc* cd = ClassDirectory::Instance().FindClass(object->SuperClassID(), object->ClassID());
+    return cd && cd->InternalName() && host::ToUtf8(cd->InternalName()) == internalName;
+}
+
+void CheckToonSettingsPlace(const std::vector<INode*>& nodes,
+                            const std::vector<std::pair<Mtl*, int>>& slots,
+                            const std::string& where) {
+    const bool onlySettingsSlots =
+        nodes.empty() && std::all_of(slots.begin(), slots.end(), [](const auto& slot) {
+            return slot.second == ToonSettingsSlot && IsClass(slot.first, ToonMtlClass);
+        });
+    if (!onlySettingsSlots)
+        FailAt(where, std::string(ToonSettingsClass) +
+                          " goes only in place of a toon material's advanced settings");
 }
 
 // The class as it was asked for, for messages.
@@ -130,6 +153,8 @@ void PluginObjects::ReadMaterials(const json& list) {
                 FailAt(at, "the scene has no material named \"" + name.get<std::string>() + "\"",
                        true);
         }
+        if (AskedClass(list[i]) == ToonSettingsClass)
+            CheckToonSettingsPlace(placement.nodes, placement.slots, where);
         mtls.push_back(std::move(placement));
     }
 }

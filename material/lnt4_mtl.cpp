@@ -2,7 +2,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <new>
+#include <optional>
+#include <utility>
+#include <vector>
 
+#include "engine/blend_mode.h"
 #include "frame/class_desc_accessors.h"
 #include "frame/folders.h"
 #include "frame/language.h"
@@ -19,12 +24,18 @@
 #include "host/plugin/superclass_ids.h"
 #include "host/ref/hold.h"
 #include "host/ref/remap_dir.h"
+#include "host/render/render_global_context.h"
+#include "host/render/render_instance.h"
+#include "host/shade/double_sided_mtl.h"
 #include "host/shade/std_mtl.h"
 #include "host/shade/texmap.h"
+#include "host/win/message_box.h"
 #include "line/lnt4_lineset.h"
 #include "line/lnt4_user_defined.h"
+#include "line/mtl_tree.h"
 #include "material/gradation_files.h"
 #include "material/lnt4_mtl_ex.h"
+#include "material/lnt4_mtl_shader.h"
 #include "material/lnt4_zone.h"
 #include "material/toon_shading.h"
 
@@ -217,7 +228,16 @@ void* CDescLnt4Mtl::Create(BOOL loading) {
     return CreateObject<Lnt4Mtl>(loading);
 }
 
+void Lnt4Mtl::DeleteShader::operator()(Lnt4MtlShader* s) const {
+    s->DeleteThis();
+}
+
 Lnt4Mtl::Lnt4Mtl(int loading) : createdForLoading(loading != 0) {
+    // Made before anything references the material, so running out of memory here leaves
+    // nothing behind.
+    shader.reset(static_cast<Lnt4MtlShader*>(GetLnt4MtlShaderDesc()->Create(FALSE)));
+    if (!shader) throw std::bad_alloc();
+    shader->SetSpecularClr(Color(1.0f, 1.0f, 1.0f), 0);
     GetLnt4MtlDesc()->MakeAutoParamBlocks(this);
     if (!createdForLoading) {
         ResetBody();
@@ -369,7 +389,7 @@ void Lnt4Mtl::StoreZones(const Tab<ReferenceTarget*>& zones) {
 
 ULONG Lnt4Mtl::Requirements(int subMtlNum) {
     ULONG req = Mtl::Requirements(subMtlNum);
-    const RequirementState& s = requirementState;
+    const ToonMtlCache& s = cache;
     if (s.strokeOnly) {
         if (s.strokeRemoveHidden)
             req &= ~static_cast<ULONG>(MTLREQ_TRANSP);
@@ -405,21 +425,182 @@ void Lnt4Mtl::LocalMappingsRequired(int /*subMtlNum*/, BitArray& mapreq, BitArra
 }
 
 void Lnt4Mtl::Update(TimeValue t, Interval& valid) {
-    // The per-frame cache that shading reads is filled here once shading exists; so far
-    // only what Requirements answers from.
-    IParamBlock2* basic = BasicBlock();
-    if (basic) {
-        requirementState.strokeOnly = basic->GetInt(mtl_strokeOnly, t) != 0;
-        requirementState.strokeRemoveHidden = basic->GetInt(mtl_strokeRemoveHiddenSurfce, t) != 0;
-        requirementState.bumpEnable = basic->GetInt(mtl_bumpEnable, t) != 0;
+    if (PutBackHeldSubMaterials()) return;
+    if (!validity.InInterval(t)) {
+        validity = FOREVER;
+        CacheBasicParameters(t, validity);
+        cache.zones.clear();
+        for (ReferenceTarget* entry : zoneMirror) {
+            if (!entry) continue;
+            auto* zone = static_cast<Lnt4Zone*>(entry);
+            zone->Update(t, validity);
+            cache.zones.push_back(zone);
+        }
+        for (int i = REF_BASIC_MTL; i <= REF_LINE_MTL; ++i)
+            if (auto* m = static_cast<Mtl*>(refs[i])) m->Update(t, validity);
+        if (IsOfClass(refs[REF_ADVANCED_MTL], GetLnt4MtlExDesc())) {
+            cache.advanced = static_cast<Lnt4MtlEx*>(refs[REF_ADVANCED_MTL]);
+            cache.ex = cache.advanced->Values();
+        } else {
+            cache.advanced = nullptr;
+            cache.ex = ZeroMtlExValues();
+        }
+        for (int i = REF_HI_MAP; i <= REF_REFLEC_MAP; ++i)
+            if (auto* map = static_cast<Texmap*>(refs[i])) map->Update(t, validity);
+        UpdateInternalShader(t, validity);
+        ComputeViewportColours(t);
     }
-    for (int i = 0; i < NumSubMtls(); ++i)
-        if (Mtl* m = GetSubMtl(i)) m->Update(t, valid);
-    validity = Interval(t, t);
     valid &= validity;
 }
 
-Interval Lnt4Mtl::Validity(TimeValue /*t*/) {
+bool Lnt4Mtl::PutBackHeldSubMaterials() {
+    if (IsOfClass(refs[REF_ADVANCED_MTL], GetLnt4MtlExDesc()) &&
+        IsOfClass(refs[REF_LINE_MTL], GetLnt4MtlLineDesc()))
+        return false;
+    std::lock_guard<std::recursive_mutex> lock(mutex);
+    int bits = 0;
+    auto putBack = [&](int slot, SingleRefMaker& holder, Lnt4ClassDesc* desc, int bit) {
+        if (IsOfClass(refs[slot], desc) || !holder.GetRef()) return;
+        // Taking it back empties the holder; the slot's reference keeps it alive.
+        ReplaceReference(slot, holder.GetRef());
+        bits |= bit;
+    };
+    putBack(REF_ADVANCED_MTL, exHolder, GetLnt4MtlExDesc(), 1);
+    putBack(REF_LINE_MTL, lineHolder, GetLnt4MtlLineDesc(), 2);
+    if (bits == 0) return false;
+    ShowWrongSubMaterialMessage(bits);
+    validity = NEVER;
+    NotifyChanged(this);
+    return true;
+}
+
+void Lnt4Mtl::ShowWrongSubMaterialMessage(int bits) {
+    std::wstring text;
+    if (bits & 1) text = GetString(10180);
+    if (bits & 2) text += (text.empty() ? L"" : L"\n") + std::wstring(GetString(10179));
+    if (text.empty() || IsQuietMode()) return;
+    constexpr UINT ExclamationForegroundTopmost = 0x50030;
+    MessageBoxW(GetCOREInterface()->GetMAXHWnd(), MessageBoxText(text).c_str(), GetName().c_str(),
+                ExclamationForegroundTopmost);
+}
+
+void Lnt4Mtl::CacheBasicParameters(TimeValue t, Interval& valid) {
+    IParamBlock2* basic = BasicBlock();
+    if (!basic) return;
+    ToonMtlCache& c = cache;
+    auto percent = [&](ParamID id) {
+        return static_cast<float>(basic->GetInt(id, t, valid)) * 0.01f;
+    };
+    auto on = [&](ParamID id) { return basic->GetInt(id, t, valid) != 0; };
+    c.shade = basic->GetFloat(mtl_shade, t, valid) * 0.01f;
+    c.hiColor = basic->GetColor(mtl_hiColor, t, valid);
+    const int hiBlend = basic->GetInt(mtl_hiBlend, t, valid);
+    // Render threads index the blend table with it: a stored number outside blends nothing.
+    c.hiBlend = Lnt4Lib::BlendModeFromNumber(hiBlend) ? hiBlend : -1;
+    c.hiAlpha = basic->GetFloat(mtl_hiAlpha, t, valid) * 0.01f;
+    c.hiLevel = percent(mtl_hiLevel);
+    c.hiGloss = percent(mtl_hiGloss);
+    c.hiAniso = percent(mtl_hiAniso);
+    c.hiOrient = percent(mtl_hiOrient);
+    c.hiDiff = percent(mtl_hiDiff);
+    c.hiDiffRange = percent(mtl_hiDiffRange);
+    c.hiSharp = static_cast<float>(basic->GetInt(mtl_hiSharp, t, valid)) * 0.0099f;
+    c.hiSquash = percent(mtl_hiSquash);
+    c.hiMapOpacity = basic->GetFloat(mtl_hiMapOpacity, t, valid);
+    c.hiMapEnable = on(mtl_hiMapEnable);
+    c.hiMapChannelEnable = on(mtl_hiMapChannelEnable);
+    c.hiMapChannel = basic->GetInt(mtl_hiMapChannel, t, valid);
+    c.bumpEnable = on(mtl_bumpEnable);
+    c.bumpAmount = percent(mtl_bumpAmount);
+    c.bumpHiDisable = on(mtl_bumpHiDisable);
+    c.reflecEnable = on(mtl_reflecEnable);
+    c.reflecAmount = percent(mtl_reflecAmount);
+    c.strokeAnimationEnable = on(mtl_strokeAnimationEnable);
+    c.strokeAnimationInterval = basic->GetInt(mtl_strokeAnimationInterval, t, valid);
+    c.strokeAnimationMotionOnly = on(mtl_strokeAnimationMotionOnly);
+    c.strokeOnly = on(mtl_strokeOnly);
+    c.strokeRemoveHidden = on(mtl_strokeRemoveHiddenSurfce);
+    // The spinner's floor keeps a scene's 0 from turning into an infinite scale.
+    c.strokeScaleFactor = 100.0f / std::max(basic->GetFloat(mtl_strokeScale, t, valid), 1.0f);
+    c.basicMtl = static_cast<Mtl*>(refs[REF_BASIC_MTL]);
+    c.hiMap = static_cast<Texmap*>(refs[REF_HI_MAP]);
+    c.hiLevelMap = static_cast<Texmap*>(refs[REF_HI_LEVEL_MAP]);
+    c.hiGlossMap = static_cast<Texmap*>(refs[REF_HI_GLOSS_MAP]);
+    c.bumpMap = static_cast<Texmap*>(refs[REF_BUMP_MAP]);
+    c.reflecMap = static_cast<Texmap*>(refs[REF_REFLEC_MAP]);
+}
+
+void Lnt4Mtl::UpdateInternalShader(TimeValue t, Interval& valid) {
+    // The shader's anisotropy and orientation parameters, as fractions.
+    constexpr ParamID ShaderAnisotropy = 8;
+    constexpr ParamID ShaderOrientation = 9;
+    SuspendAll suspend;
+    shader->SetSpecularLevel(cache.hiLevel, 0);
+    shader->SetGlossiness(cache.hiGloss, 0);
+    if (IParamBlock2* block = shader->GetParamBlock(0)) {
+        block->SetValue(ShaderAnisotropy, 0, cache.hiAniso);
+        block->SetValue(ShaderOrientation, 0, cache.hiOrient);
+    }
+    const float squash = 1.0f - cache.hiSquash;
+    const float diffraction = 1.0f - cache.hiDiff;
+    shader->SetHighlightValues({.diffraction = 1.0f - diffraction * diffraction,
+                                .diffractionRange = cache.hiDiffRange,
+                                .sharpness = cache.hiSharp,
+                                .squash = 1.0f - squash * squash});
+    shader->SetAdvancedMaterial(cache.advanced);
+    shader->Update(t, valid);
+}
+
+namespace {
+
+Color ClampMinMax(Color c) {
+    for (int i = 0; i < 3; ++i)
+        c[i] = std::clamp(c[i], 0.0f, 1.0f);
+    return c;
+}
+
+}  // namespace
+
+void Lnt4Mtl::ComputeViewportColours(TimeValue t) {
+    Color base;
+    if (Mtl* basicMtl = cache.basicMtl) {
+        base = basicMtl->GetDiffuse(0, FALSE);
+        if (basicMtl->GetSelfIllumColorOn(0, FALSE)) base += basicMtl->GetSelfIllumColor(0, FALSE);
+        base = ClampMinMax(base);
+    }
+    // Weighted by the eased-in (A) and eased-out (B) widths; A is the lit end of the look.
+    Color sumIn, sumOut;
+    float weightIn = 0.0f, weightOut = 0.0f;
+    for (int i = 0; i < zoneMirror.Count(); ++i) {
+        Lnt4Zone* zone = GetZone(i);
+        if (!zone) continue;
+        Lnt4Zone* previous = GetZone(i - 1);
+        Lnt4Zone* next = GetZone(i + 1);
+        Color c;
+        BlendZoneColor(zone, c, base, t);
+        c = ClampMinMax(c);
+        const float out = GetZoneWidth(zone, previous, next, 1);
+        const float in = GetZoneWidth(zone, previous, next, 2);
+        sumOut += c * out;
+        weightOut += out;
+        sumIn += c * in;
+        weightIn += in;
+    }
+    const Color a = sumIn / (weightIn != 0.0f ? weightIn : 1.0f);
+    const Color b = sumOut / (weightOut != 0.0f ? weightOut : 1.0f);
+    Lnt4Lib::ColorHsv hsvA = Lnt4Lib::RgbToHsv({a.r, a.g, a.b});
+    const Lnt4Lib::ColorHsv hsvB = Lnt4Lib::RgbToHsv({b.r, b.g, b.b});
+    if (hsvB.v < hsvA.v) hsvA.v += (hsvA.v - hsvB.v) * 0.75f;
+    hsvA = {std::clamp(hsvA.h, 0.0f, 1.0f), std::clamp(hsvA.s, 0.0f, 1.0f),
+            std::clamp(hsvA.v, 0.0f, 1.0f)};
+    const Lnt4Lib::ColorRgb diffuse = Lnt4Lib::HsvToRgb(hsvA);
+    cache.viewportDiffuse = Color(diffuse.r, diffuse.g, diffuse.b);
+    cache.viewportSelfIllum = a - b;
+}
+
+Interval Lnt4Mtl::Validity(TimeValue t) {
+    Interval valid = NEVER;
+    Update(t, valid);
     return validity;
 }
 
@@ -427,8 +608,74 @@ void Lnt4Mtl::Shade(ShadeContext& sc) {
     ShadeToonMaterial(*this, sc);
 }
 
-void Lnt4Mtl::PrepareSpecificTranspTable(RenderGlobalContext* /*context*/) {
+namespace {
+
+// Walks material m for material id j, pushing what `match` answers for the first material
+// it accepts into the front list, the back list or both. Through a double-sided material's
+// front only front faces are marked, through its back only back faces; a multi-material
+// walks its sub-material j, anything else its sub-materials in order until one is found.
+template <typename Item, typename Match>
+bool WalkMaterial(Mtl* m, int j, std::vector<Item>* front, std::vector<Item>* back,
+                  const Match& match) {
+    for (;;) {
+        if (!m || (!front && !back)) return false;
+        if (const std::optional<Item> item = match(m)) {
+            if (front) front->push_back(*item);
+            if (back) back->push_back(*item);
+            return true;
+        }
+        if (!m->IsMultiMtl()) break;
+        m = m->GetSubMtl(j);
+    }
+    if (m->ClassID() == DOUBLESIDED_CLASS_ID)
+        return WalkMaterial<Item>(m->GetSubMtl(DoubleSidedMtl::FrontSlot), j, front, nullptr,
+                                  match) ||
+               WalkMaterial<Item>(m->GetSubMtl(DoubleSidedMtl::BackSlot), j, nullptr, back, match);
+    for (int k = 0; k < m->NumSubMtls(); ++k)
+        if (WalkMaterial(m->GetSubMtl(k), j, front, back, match)) return true;
+    return false;
+}
+
+}  // namespace
+
+void Lnt4Mtl::PrepareSpecificTranspTable(RenderGlobalContext* context) {
+    Lnt4MtlEx* advanced = cache.advanced;
+    if (advanced) advanced->InvalidateLightStrengthTable();
     transpTable.clear();
+    if (!advanced || !context || !advanced->IsSpecificTranspOn(context->time)) return;
+    const std::vector<Mtl*> listed = advanced->GetTranspMaterials();
+    const std::vector<float> amounts = advanced->GetTranspMaterialValues();
+    bool anyAmount = false;
+    // The pair a listed material marks: the id with its amount, full where the values run
+    // short.
+    auto listedMatch = [&](int j) {
+        return [&, j](Mtl* m) -> std::optional<std::pair<int, float>> {
+            const auto found = std::find(listed.begin(), listed.end(), m);
+            if (found == listed.end()) return std::nullopt;
+            const auto k = static_cast<std::size_t>(found - listed.begin());
+            const float amount = k < amounts.size() ? amounts[k] * 0.01f : 1.0f;
+            if (amount > 0.0f) anyAmount = true;
+            return std::pair<int, float>(j, amount);
+        };
+    };
+    auto ownMatch = [&](int j) {
+        return [this, j](Mtl* m) -> std::optional<int> {
+            return m == this ? std::optional<int>(j) : std::nullopt;
+        };
+    };
+    SpecificTranspTable table(static_cast<std::size_t>(std::max(context->NumRenderInstances(), 0)));
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        RenderInstance* instance = context->GetRenderInstance(static_cast<int>(i));
+        if (!instance || !instance->mtl) continue;
+        SpecificTranspEntry& entry = table[i];
+        entry.idCount = GetMtlIDCount(instance->mtl);
+        for (int j = 0; j < entry.idCount; ++j) {
+            WalkMaterial(instance->mtl, j, &entry.frontListed, &entry.backListed, listedMatch(j));
+            WalkMaterial(instance->mtl, j, &entry.frontOwn, &entry.backOwn, ownMatch(j));
+        }
+    }
+    // With every listed amount at 0 there is nothing to trace.
+    if (anyAmount) transpTable = std::move(table);
 }
 
 Mtl* Lnt4Mtl::GetSubMtl(int i) {

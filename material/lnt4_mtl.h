@@ -2,6 +2,7 @@
 // The toon material: a gradation of zones over a Basic Material, with its advanced settings
 // and line-functions sub-materials, its highlight, bump and reflection maps.
 
+#include <memory>
 #include <mutex>
 #include <span>
 #include <string>
@@ -193,17 +194,31 @@ public:
     ReferenceTarget* GetHeldLineMtl() const { return lineHolder.GetRef(); }
     // Guards the check and put-back of the held sub-materials at update.
     std::recursive_mutex& Mutex() { return mutex; }
+    // Tells the user which sub-material slots the update put back: bit 1 the advanced
+    // settings, bit 2 the line functions. Nothing is shown in quiet mode.
+    void ShowWrongSubMaterialMessage(int bits);
 
     // What the last update cached; render threads read nothing else of the material.
     const ToonMtlCache& Cache() const { return cache; }
     // The internal shader that lights the toon shading, made with the material.
-    Lnt4MtlShader* InternalShader() const { return shader; }
+    Lnt4MtlShader* InternalShader() const { return shader.get(); }
 
     // Whether the scene loader made it, which leaves defaults and attachments to the file.
     bool CreatedForLoading() const { return createdForLoading; }
 
 private:
+    // The internal shader is no reference of the material: it is deleted with it.
+    struct DeleteShader {
+        void operator()(Lnt4MtlShader* s) const;
+    };
+
     void ResetBody();
+    // Puts back the advanced settings or line functions that a foreign material pushed out
+    // of their slots; true when one was put back (the update then stops).
+    bool PutBackHeldSubMaterials();
+    void CacheBasicParameters(TimeValue t, Interval& valid);
+    void UpdateInternalShader(TimeValue t, Interval& valid);
+    void ComputeViewportColours(TimeValue t);
     IParamBlock2* BasicBlock();
     void StoreZones(const Tab<ReferenceTarget*>& zones);
     // The owner of a zone sub-map: the zone and the index among its maps; none for others.
@@ -219,14 +234,7 @@ private:
     Interval validity = NEVER;
     ToonMtlCache cache;
     SpecificTranspTable transpTable;
-    Lnt4MtlShader* shader = nullptr;  // owned
-
-    // What Requirements reads of the last update.
-    struct RequirementState {
-        bool strokeOnly = false;
-        bool strokeRemoveHidden = false;
-        bool bumpEnable = false;
-    } requirementState;
+    std::unique_ptr<Lnt4MtlShader, DeleteShader> shader;
 };
 
 // Its parameter-block descriptors in block order, bound to the class descriptor when the

@@ -2,17 +2,210 @@
 
 #include <algorithm>
 
+#include "engine/blend_mode.h"
 #include "frame/class_desc_accessors.h"
+#include "frame/language.h"
+#include "frame/list_container.h"
+#include "frame/param_def_rows.h"
+#include "host/core/macro_recorder.h"
+#include "host/pb2/iparam_block2.h"
 #include "host/pb2/param_block_desc2.h"
 #include "host/plugin/superclass_ids.h"
+#include "host/ref/hold.h"
+#include "host/ref/remap_dir.h"
+#include "host/scene/inode.h"
 #include "host/shade/light_desc.h"
 #include "host/shade/shade_context.h"
+#include "host/shade/texmap.h"
+#include "line/lnt4_lineset.h"
+#include "material/zw_polygon_ctrl.h"
 
 namespace {
 
+constexpr int FirstSubMapSlotName = 10290;
+constexpr int BlockTitle = 10201;
+
+ParamDef Switch(ParamID id, const wchar_t* name, bool def, int control) {
+    return {.id = id,
+            .internalName = name,
+            .type = TYPE_BOOL,
+            .flags = P_ANIMATABLE,
+            .defaultValue = def,
+            .ui = {.control = ParamControl::CheckBox, .ids = {control}}};
+}
+
+ParamDef Swatch(ParamID id, const wchar_t* name, int control) {
+    return {.id = id,
+            .internalName = name,
+            .type = TYPE_RGBA,
+            .flags = P_ANIMATABLE,
+            .defaultValue = Color(0.0f, 0.0f, 0.0f),
+            .ui = {.control = ParamControl::ColorSwatch, .ids = {control}}};
+}
+
+// A float with its spinner; the labels of this block are the parameter names.
+ParamDef Float(ParamID id, const wchar_t* name, float def, double low, double high, int edit,
+               int spinner, float step) {
+    return FloatParam(id, name, def, low, high, edit, spinner, step, 0);
+}
+
+// A map held in the material's own reference ref, listed as sub-map sub.
+ParamDef Map(ParamID id, const wchar_t* name, int ref, int sub, int control) {
+    return {.id = id,
+            .internalName = name,
+            .type = TYPE_TEXMAP,
+            .flags = P_OWNERS_REF,
+            .ownerRefNo = ref,
+            .subNo = sub,
+            .ui = {.control = ParamControl::MapButton, .ids = {control}}};
+}
+
+// A blend mode number, driven by the rollout's own combo box.
+ParamDef BlendMode(ParamID id, const wchar_t* name) {
+    return {.id = id, .internalName = name, .type = TYPE_INT, .defaultValue = 0, .range = {0, 15}};
+}
+
+// A list the rollout drives; the block keeps plain pointers.
+ParamDef List(ParamID id, const wchar_t* name, ParamType2 type) {
+    return {.id = id, .internalName = name, .type = type, .flags = P_VARIABLE_SIZE | P_NO_REF};
+}
+
+// The values beside a list, one per entry, 100 for a new entry.
+ParamDef ListValues(ParamID id, const wchar_t* name, double low, double high) {
+    return {.id = id,
+            .internalName = name,
+            .type = TYPE_FLOAT_TAB,
+            .flags = P_VARIABLE_SIZE,
+            .defaultValue = 100.0f,
+            .range = {low, high}};
+}
+
+// Declared in the order the rollout lists them, not by id.
 ParamBlockDesc2 blockDesc0(
-    {.id = 0, .internalName = L"basic", .flags = P_AUTO_CONSTRUCT, .refNo = 0});
+    {.id = 0,
+     .internalName = L"basic",
+     .flags = P_AUTO_CONSTRUCT | P_AUTO_UI,
+     .refNo = Lnt4MtlExRefsDef::REF_BLOCK,
+     .dialogId = 9125,
+     .titleId = BlockTitle},
+    {
+        Switch(mtlex_gradOffsetEnable, L"gradOffsetEnable", false, 1024),
+        {.id = mtlex_gradOffsetAmount,
+         .internalName = L"gradOffsetAmount",
+         .type = TYPE_INT,
+         .flags = P_ANIMATABLE,
+         .defaultValue = 100,
+         .range = {-999, 999},
+         .ui = {.control = ParamControl::IntSpinner, .ids = {1025, 1026}, .scale = 1.0f}},
+        Map(mtlex_gradOffsetMap, L"gradOffsetMap", Lnt4MtlExRefsDef::REF_GRAD_OFFSET_MAP, 0, 1027),
+        Float(mtlex_gradOffsetMapOffset, L"gradOffsetMapOffset", -0.5f, -9999, 9999, 1057, 1058,
+              0.01f),
+        Switch(mtlex_sblendEnable, L"sblendEnable", false, 1029),
+        Swatch(mtlex_sblendColor, L"sblendColor", 1033),
+        Float(mtlex_sblendMapOpacity, L"sblendMapOpacity", 100.0f, 0, 100, 1034, 1035, 0.1f),
+        Switch(mtlex_sblendMapEnable, L"sblendMapEnable", false, 1036),
+        Map(mtlex_sblendMap, L"sblendMap", Lnt4MtlExRefsDef::REF_SBLEND_MAP, 1, 1037),
+        BlendMode(mtlex_sblendMode, L"sblendMode"),
+        Float(mtlex_sblendAmount, L"sblendAmount", 100.0f, 0, 100, 1031, 1032, 0.1f),
+        Switch(mtlex_lightColEnable, L"lightColEnable", false, 1038),
+        BlendMode(mtlex_lightColBlend, L"lightColBlend"),
+        Float(mtlex_lightcolAmount, L"lightcolAmount", 100.0f, 0, 100, 1039, 1040, 0.1f),
+        {.id = mtlex_lightcolZoneIDs,
+         .internalName = L"lightcolZoneIDs",
+         .type = TYPE_BOOL_TAB,
+         .flags = P_ANIMATABLE,
+         .tableSize = 8,
+         .defaultValue = true,
+         .ui = {.control = ParamControl::CheckBoxPerEntry,
+                .ids = {1041, 1051, 1052, 1053, 1060, 1061, 1062, 1063}}},
+        Switch(mtlex_lightColRelpaceEnable, L"lightColRelpaceEnable", false, 1045),
+        Swatch(mtlex_lightColRelpaceColor, L"lightColRelpaceColor", 1046),
+        Float(mtlex_lightColReplaceAmount, L"lightColReplaceAmount", 100.0f, 0, 100, 1054, 1055,
+              0.1f),
+        Switch(mtlex_hiDesignEnable, L"hiDesignEnable", false, 1042),
+        Float(mtlex_hiDesignAmount, L"hiDesignAmount", 100.0f, 0, 999, 1047, 1048, 1.0f),
+        Float(mtlex_hiDesignAngle, L"hiDesignAngle", 0.0f, -3600, 3600, 1049, 1050, 1.0f),
+        Float(mtlex_zoneAntiIntensity, L"zoneAntiIntensity", 100.0f, 0, 999, 1043, 1059, 1.0f),
+        Switch(mtlex_zoneAntiEnable, L"zoneAntiEnable", true, 1056),
+        Switch(mtlex_specificLightsEnable, L"specificLightsEnable", false, 1064),
+        List(mtlex_specificLights, L"specificLights", TYPE_INODE_TAB),
+        ListValues(mtlex_specificLightsStrength, L"specificLightsStrength", -999.9, 999.9),
+        Switch(mtlex_specificTranspEnable, L"specificTranspEnable", false, 1067),
+        List(mtlex_specificTranspMaterials, L"specificTranspMaterials", TYPE_MTL_TAB),
+        ListValues(mtlex_specificTranspMaterialsValue, L"specificTranspMaterialsValue", 0, 100),
+        Switch(mtlex_specificTranspMapEnable, L"specificTranspMapEnable", false, 1070),
+        Map(mtlex_specificTranspMap, L"specificTranspMap", Lnt4MtlExRefsDef::REF_TRANSP_MAP, 2,
+            1071),
+        Float(mtlex_specificTranspMapAmount, L"specificTranspMapAmount", 100.0f, 0, 100, 1072, 1073,
+              0.1f),
+    });
 ParamBlockDesc2* const blockDescs[] = {&blockDesc0};
+
+// The parameter that shows each sub-map, and the switch that follows whether it is set.
+constexpr ParamID subMapParams[Lnt4MtlExRefsDef::SubMapCount] = {
+    mtlex_gradOffsetMap, mtlex_sblendMap, mtlex_specificTranspMap};
+constexpr ParamID subMapSwitches[Lnt4MtlExRefsDef::SubMapCount] = {
+    mtlex_gradOffsetEnable, mtlex_sblendMapEnable, mtlex_specificTranspMapEnable};
+
+// A stored blend mode number, or -1 (blends nothing) for one outside the table: render
+// threads index the blend table with it.
+int CachedBlendMode(int number) {
+    return Lnt4Lib::BlendModeFromNumber(number) ? number : -1;
+}
+
+std::vector<float> GetFloatTabParam(IParamBlock2* block, ParamID id) {
+    std::vector<float> values;
+    if (!block) return values;
+    for (int i = 0; i < block->Count(id); ++i)
+        values.push_back(block->GetFloat(id, 0, i));
+    return values;
+}
+
+void SetFloatTabParam(const std::vector<float>& values, IParamBlock2* block, ParamID id) {
+    if (!block) return;
+    macroRecorder->Disable();
+    block->SetCount(id, 0);
+    block->SetCount(id, static_cast<int>(values.size()));
+    for (std::size_t i = 0; i < values.size(); ++i)
+        block->SetValue(id, 0, values[i], static_cast<int>(i));
+    macroRecorder->Enable();
+}
+
+// The entries of a list that are set and listed once, each with its value (100 where the
+// values run short), then the new entries not listed yet, each with 100.
+template <typename T>
+void MergeList(std::vector<T*>& entries, std::vector<float>& values, const std::vector<T*>& added) {
+    std::vector<T*> keptEntries;
+    std::vector<float> keptValues;
+    auto keep = [&](T* entry, float value) {
+        if (!entry || std::find(keptEntries.begin(), keptEntries.end(), entry) != keptEntries.end())
+            return;
+        keptEntries.push_back(entry);
+        keptValues.push_back(value);
+    };
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        keep(entries[i], i < values.size() ? values[i] : 100.0f);
+    for (T* entry : added)
+        keep(entry, 100.0f);
+    entries = std::move(keptEntries);
+    values = std::move(keptValues);
+}
+
+template <typename T>
+std::vector<T*> ToVector(const Tab<T*>& tab) {
+    return std::vector<T*>(tab.begin(), tab.end());
+}
+
+// The lists keep plain pointers and own nothing, so rewriting one never ends a target.
+template <typename T>
+void SetListParam(const std::vector<T*>& entries, IParamBlock2* block, ParamID id) {
+    if (!block) return;
+    macroRecorder->Disable();
+    block->SetCount(id, static_cast<int>(entries.size()));
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        block->SetValue(id, 0, static_cast<ReferenceTarget*>(entries[i]), static_cast<int>(i));
+    macroRecorder->Enable();
+}
 
 }  // namespace
 
@@ -27,23 +220,239 @@ void* CDescLnt4MtlEx::Create(BOOL /*loading*/) {
     return CreateObject<Lnt4MtlEx>();
 }
 
-Lnt4MtlEx::Lnt4MtlEx() : Lnt4BlockObjectOf<Mtl>(*GetLnt4MtlExDesc()) {}
+Lnt4MtlEx::Lnt4MtlEx() {
+    GetLnt4MtlExDesc()->MakeAutoParamBlocks(this);
+    Init();
+}
+
+Lnt4MtlEx::~Lnt4MtlEx() {
+    DeleteAllRefs();
+}
+
+void Lnt4MtlEx::GetClassName(std::wstring& s) {
+    s = GetString(10200);
+}
+
+Class_ID Lnt4MtlEx::ClassID() {
+    return GetLnt4MtlExDesc()->ClassID();
+}
+
+SClass_ID Lnt4MtlEx::SuperClassID() {
+    return MATERIAL_CLASS_ID;
+}
+
+IParamBlock2* Lnt4MtlEx::Block() const {
+    return static_cast<IParamBlock2*>(refs[REF_BLOCK]);
+}
+
+Animatable* Lnt4MtlEx::SubAnim(int i) {
+    return i >= 0 && i < NumSubs() ? refs[i] : nullptr;
+}
+
+std::wstring Lnt4MtlEx::SubAnimName(int i) {
+    if (i == REF_BLOCK) return GetString(BlockTitle);
+    if (i >= REF_GRAD_OFFSET_MAP && i <= REF_TRANSP_MAP) return GetSubTexmapTVName(i - 1);
+    return std::wstring();
+}
+
+IParamBlock2* Lnt4MtlEx::GetParamBlock(int i) {
+    return i == 0 ? Block() : nullptr;
+}
+
+IParamBlock2* Lnt4MtlEx::GetParamBlockByID(short id) {
+    IParamBlock2* block = Block();
+    return block && block->ID() == id ? block : nullptr;
+}
+
+RefTargetHandle Lnt4MtlEx::GetReference(int i) {
+    return i >= 0 && i < REF_COUNT ? refs[i] : nullptr;
+}
+
+void Lnt4MtlEx::SetReference(int i, RefTargetHandle target) {
+    if (i >= 0 && i < REF_COUNT) refs[i] = target;
+}
+
+RefResult Lnt4MtlEx::NotifyRefChanged(const Interval& /*changeInt*/, RefTargetHandle hTarget,
+                                      PartID& /*partID*/, RefMessage message, BOOL /*propagate*/) {
+    if (message == REFMSG_CHANGE) {
+        validity = NEVER;
+        IParamBlock2* block = Block();
+        if (block && hTarget == block) blockDesc0.InvalidateUI(block->LastNotifyParamID());
+    } else if (message == REFMSG_SUBANIM_STRUCTURE_CHANGED) {
+        NotifyChanged(this);
+    }
+    return REF_SUCCEED;
+}
+
+ReferenceTarget* Lnt4MtlEx::Clone(RemapDir& remap) {
+    auto* clone = static_cast<Lnt4MtlEx*>(GetLnt4MtlExDesc()->Create(FALSE));
+    static_cast<MtlBase&>(*clone) = *this;
+    {
+        SuspendAll suspend;
+        for (int i = 0; i < REF_COUNT; ++i)
+            if (RefTargetHandle copy = refs[i] ? remap.CloneRef(refs[i]) : nullptr)
+                clone->ReplaceReference(i, copy);
+    }
+    clone->SnapshotLights();
+    BaseClone(this, clone, remap);
+    return clone;
+}
+
+void Lnt4MtlEx::Reset() {
+    GetLnt4MtlExDesc()->Reset(this, TRUE, TRUE);
+    Init();
+}
+
+void Lnt4MtlEx::Init() {
+    validity = NEVER;
+    if (IParamBlock2* block = Block()) block->ResetAll(TRUE, TRUE);
+    if (!refs[REF_HI_DESIGN_SHAPE])
+        ReplaceReference(REF_HI_DESIGN_SHAPE,
+                         static_cast<ReferenceTarget*>(GetZWPolygonCtrlDesc()->Create(FALSE)));
+    if (auto* shape = static_cast<ZWPolygonCtrl*>(refs[REF_HI_DESIGN_SHAPE])) shape->Reset();
+    SnapshotLights();
+}
+
+void Lnt4MtlEx::Update(TimeValue t, Interval& valid) {
+    if (validity.InInterval(t)) {
+        valid &= validity;
+        return;
+    }
+    validity = FOREVER;
+    IParamBlock2* block = Block();
+    if (!block) {
+        valid &= validity;
+        return;
+    }
+    Interval& v = validity;
+    MtlExValues next;
+    const int gradOffsetEnable = block->GetInt(mtlex_gradOffsetEnable, t, v);
+    const int gradOffsetAmount = block->GetInt(mtlex_gradOffsetAmount, t, v);
+    next.gradOffsetMapOffset = block->GetFloat(mtlex_gradOffsetMapOffset, t, v);
+    next.sblendEnable = block->GetInt(mtlex_sblendEnable, t, v);
+    next.sblendColor = block->GetColor(mtlex_sblendColor, t, v);
+    next.sblendMapOpacity = block->GetFloat(mtlex_sblendMapOpacity, t, v) * 0.01f;
+    next.sblendMapEnable = block->GetInt(mtlex_sblendMapEnable, t, v);
+    next.sblendMode = CachedBlendMode(block->GetInt(mtlex_sblendMode, t, v));
+    next.sblendAmount = block->GetFloat(mtlex_sblendAmount, t, v) * 0.01f;
+    next.lightColEnable = block->GetInt(mtlex_lightColEnable, t, v);
+    next.lightcolAmount = block->GetFloat(mtlex_lightcolAmount, t, v) * 0.01f;
+    next.lightColBlend = CachedBlendMode(block->GetInt(mtlex_lightColBlend, t, v));
+    for (int i = 0; i < 8; ++i)
+        next.lightcolZoneIDs[static_cast<std::size_t>(i)] =
+            block->GetInt(mtlex_lightcolZoneIDs, t, v, i) != 0 ? 1 : 0;
+    next.lightColRelpaceEnable = block->GetInt(mtlex_lightColRelpaceEnable, t, v);
+    next.lightColRelpaceColor = block->GetColor(mtlex_lightColRelpaceColor, t, v);
+    next.lightColReplaceAmount = block->GetFloat(mtlex_lightColReplaceAmount, t, v) * 0.01f;
+    const int hiDesignEnable = block->GetInt(mtlex_hiDesignEnable, t, v);
+    const float hiDesignAmount = block->GetFloat(mtlex_hiDesignAmount, t, v);
+    const float hiDesignAngle = block->GetFloat(mtlex_hiDesignAngle, t, v);
+    float zoneAntiIntensity = block->GetFloat(mtlex_zoneAntiIntensity, t, v);
+    if (!block->GetInt(mtlex_zoneAntiEnable, t, v)) zoneAntiIntensity = 0.0f;
+
+    next.gradOffsetAmount = static_cast<float>(gradOffsetAmount) * 0.01f;
+    next.gradOffsetEnable =
+        gradOffsetEnable && gradOffsetAmount != 0 && refs[REF_GRAD_OFFSET_MAP] ? 1 : 0;
+    next.hiDesignEnable = hiDesignEnable && hiDesignAmount != 0.0f ? 1 : 0;
+    next.hiDesignAmount = next.hiDesignEnable ? hiDesignAmount * 0.01f : 0.0f;
+    next.hiDesignAngle = hiDesignAngle * 0.017453292f + 1.5707964f;
+    next.zoneAntiIntensity = zoneAntiIntensity * 0.0075f;
+    next.specificTranspMapAmount =
+        block->GetInt(mtlex_specificTranspMapEnable, t, v)
+            ? block->GetFloat(mtlex_specificTranspMapAmount, t, v) * 0.01f
+            : 0.0f;
+
+    auto* shape = static_cast<ZWPolygonCtrl*>(refs[REF_HI_DESIGN_SHAPE]);
+    if (shape) shape->Update(t, v);
+    next.hiDesignShape = shape;
+    next.specificLightsEnable = block->GetInt(mtlex_specificLightsEnable, t, v);
+    values = next;
+    SnapshotLights();
+    InvalidateLightStrengthTable();
+
+    for (int i = REF_GRAD_OFFSET_MAP; i <= REF_TRANSP_MAP; ++i)
+        if (auto* map = static_cast<Texmap*>(refs[i])) map->Update(t, v);
+    valid &= validity;
+}
+
+Interval Lnt4MtlEx::Validity(TimeValue t) {
+    Interval valid = NEVER;
+    Update(t, valid);
+    return validity;
+}
+
+Texmap* Lnt4MtlEx::GetSubTexmap(int i) {
+    return i >= 0 && i < SubMapCount ? static_cast<Texmap*>(refs[REF_GRAD_OFFSET_MAP + i])
+                                     : nullptr;
+}
+
+void Lnt4MtlEx::SetSubTexmap(int i, Texmap* map) {
+    if (i < 0 || i >= SubMapCount) return;
+    ReplaceReference(REF_GRAD_OFFSET_MAP + i, map);
+    blockDesc0.InvalidateUI(subMapParams[i]);
+    if (IParamBlock2* block = Block()) block->SetValue(subMapSwitches[i], 0, map ? 1 : 0);
+    validity = NEVER;
+}
+
+std::wstring Lnt4MtlEx::GetSubTexmapSlotName(int i) {
+    return i >= 0 && i < SubMapCount ? GetString(FirstSubMapSlotName + i) : std::wstring();
+}
 
 void Lnt4MtlEx::SetValues(const MtlExValues& v) {
     values = v;
     InvalidateLightStrengthTable();
 }
 
+std::vector<INode*> Lnt4MtlEx::GetLights() {
+    return ToVector(GetNodeTabParam(Block(), mtlex_specificLights));
+}
+
+std::vector<float> Lnt4MtlEx::GetLightStrengths() {
+    return GetFloatTabParam(Block(), mtlex_specificLightsStrength);
+}
+
 void Lnt4MtlEx::AddLights(const std::vector<INode*>& nodes) {
-    for (INode* node : nodes) {
-        if (!node || std::find(lights.begin(), lights.end(), node) != lights.end()) continue;
-        lights.push_back(node);
-        if (lightStrengths.size() + 1 == lights.size()) lightStrengths.push_back(100.0f);
-    }
+    std::vector<INode*> entries = GetLights();
+    std::vector<float> strengths = GetLightStrengths();
+    MergeList(entries, strengths, nodes);
+    SetListParam(entries, Block(), mtlex_specificLights);
+    SetFloatTabParam(strengths, Block(), mtlex_specificLightsStrength);
+    SnapshotLights();
 }
 
 void Lnt4MtlEx::SetLightStrengths(const std::vector<float>& strengths) {
-    lightStrengths = strengths;
+    SetFloatTabParam(strengths, Block(), mtlex_specificLightsStrength);
+    SnapshotLights();
+}
+
+std::vector<Mtl*> Lnt4MtlEx::GetTranspMaterials() {
+    return ToVector(GetMtlTabParam(Block(), mtlex_specificTranspMaterials));
+}
+
+std::vector<float> Lnt4MtlEx::GetTranspMaterialValues() {
+    return GetFloatTabParam(Block(), mtlex_specificTranspMaterialsValue);
+}
+
+void Lnt4MtlEx::AddMaterials(const std::vector<Mtl*>& mtls) {
+    std::vector<Mtl*> entries = GetTranspMaterials();
+    std::vector<float> amounts = GetTranspMaterialValues();
+    MergeList(entries, amounts, mtls);
+    SetListParam(entries, Block(), mtlex_specificTranspMaterials);
+    SetFloatTabParam(amounts, Block(), mtlex_specificTranspMaterialsValue);
+}
+
+void Lnt4MtlEx::SetTranspMaterialValues(const std::vector<float>& amounts) {
+    SetFloatTabParam(amounts, Block(), mtlex_specificTranspMaterialsValue);
+}
+
+bool Lnt4MtlEx::IsSpecificTranspOn(TimeValue t) {
+    IParamBlock2* block = Block();
+    return block && block->GetInt(mtlex_specificTranspEnable, t) != 0;
+}
+
+void Lnt4MtlEx::SnapshotLights() {
+    lights = GetLights();
+    lightStrengths = GetLightStrengths();
 }
 
 void Lnt4MtlEx::BuildLightStrengthTable(ShadeContext& sc) {

@@ -1,22 +1,28 @@
 #pragma once
-// The toon material's advanced settings material.
+// The toon material's advanced settings material: shadow blend, light colours, gradation
+// offset, highlight design, zone anti-aliasing, listed light strengths and specific
+// transparency. It is never shaded itself; its update caches the values the toon material
+// copies for shading.
 
 #include <atomic>
 #include <mutex>
 #include <span>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "frame/lnt4_class_desc.h"
 #include "host/base/max_types.h"
+#include "host/pb2/param_types.h"
 #include "host/shade/mtl.h"
-#include "line/lnt4_block_object_of.h"
 #include "material/mtl_ex_values.h"
 
 class INode;
+class IParamBlock2;
 class LightDesc;
 class ParamBlockDesc2;
 class ShadeContext;
+class ZWPolygonCtrl;
 
 class CDescLnt4MtlEx : public Lnt4ClassDesc {
 public:
@@ -24,22 +30,124 @@ public:
     void* Create(BOOL loading) override;
 };
 
-class Lnt4MtlEx : public Lnt4BlockObjectOf<Mtl> {
+// Parameters of the "basic" block; ids and names are stored with scenes (12 to 14 unused).
+enum : ParamID {
+    mtlex_gradOffsetEnable = 0,
+    mtlex_gradOffsetAmount = 1,
+    mtlex_gradOffsetMap = 2,
+    mtlex_sblendEnable = 3,
+    mtlex_sblendColor = 4,
+    mtlex_sblendMapOpacity = 5,
+    mtlex_sblendMapEnable = 6,
+    mtlex_sblendMap = 7,
+    mtlex_sblendMode = 8,
+    mtlex_sblendAmount = 9,
+    mtlex_lightColEnable = 10,
+    mtlex_lightcolAmount = 11,
+    mtlex_hiDesignEnable = 15,
+    mtlex_hiDesignAmount = 16,
+    mtlex_hiDesignAngle = 17,
+    mtlex_lightcolZoneIDs = 18,
+    mtlex_zoneAntiIntensity = 19,
+    mtlex_lightColBlend = 20,
+    mtlex_lightColRelpaceEnable = 21,
+    mtlex_lightColRelpaceColor = 22,
+    mtlex_lightColReplaceAmount = 23,
+    mtlex_zoneAntiEnable = 24,
+    mtlex_gradOffsetMapOffset = 25,
+    mtlex_specificLightsEnable = 26,
+    mtlex_specificLights = 27,
+    mtlex_specificLightsStrength = 28,
+    mtlex_specificTranspEnable = 29,
+    mtlex_specificTranspMapEnable = 30,
+    mtlex_specificTranspMap = 31,
+    mtlex_specificTranspMaterials = 32,
+    mtlex_specificTranspMaterialsValue = 33,
+    mtlex_specificTranspMapAmount = 34,
+};
+
+// The advanced settings material's reference slots.
+class Lnt4MtlExRefsDef {
+public:
+    enum : int {
+        REF_BLOCK = 0,
+        REF_GRAD_OFFSET_MAP = 1,  // sub-map 0
+        REF_SBLEND_MAP = 2,       // sub-map 1
+        REF_TRANSP_MAP = 3,       // sub-map 2
+        REF_HI_DESIGN_SHAPE = 4,  // the highlight design's ZWPolygonCtrl
+        REF_LIGHTS_LIST = 5,      // reserved for containers of the lists' entries; empty,
+        REF_MATERIALS_LIST = 6,   // as the lists keep plain pointers
+        REF_SPARE_LIST = 7,
+        REF_COUNT = 8,
+    };
+    static constexpr int SubMapCount = 3;
+};
+
+class Lnt4MtlEx : public Mtl, public Lnt4MtlExRefsDef {
 public:
     Lnt4MtlEx();
+    ~Lnt4MtlEx() override;
 
-    // The values cached for the frame. Until the block's parameters arrive with the
-    // advanced settings' update, SetValues stands in for that update; either one lets the
-    // light strength table be built again.
+    // Identity.
+    void GetClassName(std::wstring& s) override;
+    Class_ID ClassID() override;
+    SClass_ID SuperClassID() override;
+    void DeleteThis() override { delete this; }
+
+    // References, sub-animations and the block.
+    int NumSubs() override { return REF_HI_DESIGN_SHAPE + 1; }
+    Animatable* SubAnim(int i) override;
+    std::wstring SubAnimName(int i) override;
+    int NumParamBlocks() override { return 1; }
+    IParamBlock2* GetParamBlock(int i) override;
+    IParamBlock2* GetParamBlockByID(short id) override;
+    int NumRefs() override { return REF_COUNT; }
+    RefTargetHandle GetReference(int i) override;
+    void SetReference(int i, RefTargetHandle target) override;
+    RefResult NotifyRefChanged(const Interval& changeInt, RefTargetHandle hTarget, PartID& partID,
+                               RefMessage message, BOOL propagate) override;
+    ReferenceTarget* Clone(RemapDir& remap) override;
+
+    // Host material: never shaded, black in viewports.
+    void Reset() override;
+    void Update(TimeValue t, Interval& valid) override;
+    Interval Validity(TimeValue t) override;
+    ULONG Requirements(int /*subMtlNum*/) override { return 0; }
+    Color GetAmbient(int /*mtlNum*/ = 0, BOOL /*backFace*/ = FALSE) override { return {}; }
+    Color GetDiffuse(int /*mtlNum*/ = 0, BOOL /*backFace*/ = FALSE) override { return {}; }
+    Color GetSpecular(int /*mtlNum*/ = 0, BOOL /*backFace*/ = FALSE) override { return {}; }
+    Color GetSelfIllumColor(int /*mtlNum*/ = 0, BOOL /*backFace*/ = FALSE) override { return {}; }
+
+    // Sub-maps: gradation offset, shadow blend and material transparency.
+    int NumSubTexmaps() override { return SubMapCount; }
+    Texmap* GetSubTexmap(int i) override;
+    // Also switches the map's use on when a map is set and off when it is cleared.
+    void SetSubTexmap(int i, Texmap* map) override;
+    int SubTexmapOn(int /*i*/) override { return 1; }
+    std::wstring GetSubTexmapSlotName(int i) override;
+
+    // The values the last update cached for the frame. SetValues puts values in place
+    // without the block (shading tests do); the next update that reads the block replaces
+    // them. Either lets the light strength table be built again.
     const MtlExValues& Values() const { return values; }
     void SetValues(const MtlExValues& v);
 
     // The listed lights and their strengths (percent), in list order.
-    const std::vector<INode*>& GetLights() const { return lights; }
-    const std::vector<float>& GetLightStrengths() const { return lightStrengths; }
-    // Appends the nodes not listed yet, each with strength 100.
+    std::vector<INode*> GetLights();
+    std::vector<float> GetLightStrengths();
+    // Appends the nodes not listed yet, each with strength 100; entries already listed
+    // keep their strengths.
     void AddLights(const std::vector<INode*>& nodes);
     void SetLightStrengths(const std::vector<float>& strengths);
+
+    // The materials seen through with specific transparency and their values (percent).
+    std::vector<Mtl*> GetTranspMaterials();
+    std::vector<float> GetTranspMaterialValues();
+    // Appends the materials not listed yet, each with value 100.
+    void AddMaterials(const std::vector<Mtl*>& mtls);
+    void SetTranspMaterialValues(const std::vector<float>& values);
+
+    bool IsSpecificTranspOn(TimeValue t);
 
     // Builds the strength of every listed light node once per frame, outside the
     // material editor and with specific lights on. Render threads call it concurrently;
@@ -50,11 +158,17 @@ public:
     float LightStrength(LightDesc* light) const;
     // Lets the next BuildLightStrengthTable build again (at the start of a frame).
     void InvalidateLightStrengthTable() { strengthTableBuilt.store(false); }
-
-    // Whether specific transparency is on at t; it comes with the advanced settings.
-    bool IsSpecificTranspOn(TimeValue /*t*/) { return false; }
+    bool IsLightStrengthTableBuilt() const { return strengthTableBuilt.load(); }
 
 private:
+    // Block defaults, a highlight design shape of six corners, an uncached frame.
+    void Init();
+    IParamBlock2* Block() const;
+    // What render threads build the strength table from, taken on the main thread.
+    void SnapshotLights();
+
+    RefTargetHandle refs[REF_COUNT] = {};
+    Interval validity = NEVER;
     MtlExValues values;
     std::vector<INode*> lights;
     std::vector<float> lightStrengths;

@@ -17,7 +17,7 @@ class Texmap;
 struct ToonMtlCache {
     float shade = 0.0f;  // "shade" as a fraction; 1 shades the Basic Material directly
     Color hiColor{1.0f, 1.0f, 1.0f};
-    int hiBlend = 0;        // blend mode number 0..15
+    int hiBlend = 0;        // blend mode number 0..15; -1 (blends nothing) for one outside
     float hiAlpha = 1.0f;   // fraction
     float hiLevel = 0.0f;   // specular level, fraction
     float hiGloss = 0.1f;   // fraction

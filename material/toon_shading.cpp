@@ -1,9 +1,486 @@
 #include "material/toon_shading.h"
 
-#include "host/shade/mtl.h"
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstddef>
+
+#include "frame/blend_color.h"
+#include "host/base/matrix3.h"
+#include "host/core/interface.h"
+#include "host/render/render_element.h"
+#include "host/render/render_global_context.h"
+#include "host/render/render_instance.h"
+#include "host/scene/inode.h"
+#include "host/scene/mesh.h"
+#include "host/shade/atmospheric.h"
+#include "host/shade/illum_params.h"
+#include "host/shade/shade_context.h"
+#include "host/shade/texmap.h"
+#include "line/line_render_state.h"
+#include "line/object_motion_detector.h"
+#include "material/display_override.h"
 #include "material/lnt4_mtl.h"
+#include "material/lnt4_mtl_ex.h"
+#include "material/lnt4_mtl_sc_variable.h"
+#include "material/lnt4_mtl_shade_user.h"
+#include "material/lnt4_mtl_shader.h"
+#include "material/lnt4_ray_tracer.h"
+#include "material/lnt4_zone.h"
+#include "material/toon_mtl_cache.h"
+#include "material/zone_weights.h"
+
+namespace {
+
+constexpr Class_ID ToonMtlClassId(0x20160205, 0x081454de);
+constexpr Class_ID MtlRenderElementClassId(0x1e9625a3, 0x56532b6f);
+constexpr int TicksPerSecond = 4800;
+constexpr int OpacityChannel = 9;
+constexpr float HighestSharpness = 0.99f;  // "hiSharp" 100
+
+// Sub-maps of the advanced settings material.
+constexpr int GradOffsetSubMap = 0;
+constexpr int ShadowBlendSubMap = 1;
+constexpr int SpecificTranspSubMap = 2;
+
+float Mean(const Color& c) {
+    return (c.r + c.g + c.b) / 3.0f;
+}
+
+Color Rgb(const AColor& c) {
+    return {c.r, c.g, c.b};
+}
+
+Texmap* AdvancedMap(const ToonMtlCache& cache, int i) {
+    return cache.advanced ? cache.advanced->GetSubTexmap(i) : nullptr;
+}
+
+// The bump map's perturbation of the normal, or none when bump is off.
+bool BumpPerturbation(const ToonMtlCache& cache, ShadeContext& sc, Point3& p) {
+    if (cache.bumpAmount == 0.0f || !cache.bumpEnable || !cache.bumpMap) return false;
+    p = cache.bumpMap->EvalNormalPerturb(sc) * cache.bumpAmount;
+    if (sc.backFace) p = -p;
+    return true;
+}
+
+int StrokeAnimationIndex(const ToonMtlCache& cache, ShadeContext& sc) {
+    if (!cache.strokeAnimationEnable || cache.strokeAnimationInterval <= 0 || sc.InMtlEditor())
+        return 0;
+    int frame = 0;
+    if (cache.strokeAnimationMotionOnly) {
+        // Without motion data for the node (none kept this frame) the counter is 0.
+        const ObjectMotionDetectorList& detectors = GetObjectMotionDetectors();
+        const int id = sc.NodeID();
+        if (id >= 0 && static_cast<std::size_t>(id) < detectors.size() &&
+            detectors[static_cast<std::size_t>(id)])
+            frame = GetObjectMotionCount(detectors, id);
+    } else {
+        frame = static_cast<int>(
+            static_cast<double>(GetFrameRate()) * sc.CurTime() / TicksPerSecond + 0.5);
+    }
+    return frame / cache.strokeAnimationInterval;
+}
+
+void RecordBase(const ShadeContext& sc, ToonShadeRecord& record) {
+    const Color t = sc.out.t;
+    record.baseTransparency = t;
+    record.baseColour = sc.out.c;
+    for (int i = 0; i < 3; ++i)
+        if (t[i] != 1.0f) record.baseColour[i] /= 1.0f - t[i];
+    record.opacity = std::clamp(1.0f - Mean(t), 0.0f, 1.0f);
+}
+
+Point3 HighlightNormal(const ToonMtlCache& cache, ShadeContext& sc, const Point3& unbumped) {
+    if (!sc.InMtlEditor() && cache.hiMapChannelEnable) {
+        Point3 n = Normalize(sc.VectorFrom(sc.UVW(cache.hiMapChannel), REF_OBJECT));
+        Point3 p;
+        if (!cache.bumpHiDisable && BumpPerturbation(cache, sc, p)) n = Normalize(n + p);
+        return n;
+    }
+    return cache.bumpHiDisable ? unbumped : sc.Normal();
+}
+
+void RecordReflection(const ToonMtlCache& cache, ShadeContext& sc, ToonShadeRecord& record) {
+    record.reflectionColour = Color(0.0f, 0.0f, 0.0f);
+    record.reflection = false;
+    Texmap* map = cache.reflecMap;
+    if (!map || !cache.reflecEnable || cache.reflecAmount <= 0.0f) return;
+    AColor c;
+    if (map->HandleOwnViewPerturb()) {
+        sc.TossCache(map);
+        c = map->EvalColor(sc);
+    } else {
+        c = sc.EvalEnvironMap(map, sc.ReflectVector());
+    }
+    record.reflection = true;
+    record.reflectionColour = Rgb(c) * (c.a * cache.reflecAmount);
+}
+
+// The highlight colour and intensity as the users blend them.
+struct HighlightLayer {
+    Color colour;
+    float h = 0.0f;
+    int modeId = 0;
+};
+
+HighlightLayer Highlight(const ToonMtlCache& cache, ShadeContext& sc, float specular,
+                         bool overrideColours) {
+    HighlightLayer layer;
+    layer.h = ToonHighlightIntensity(cache, specular);
+    if (overrideColours) {
+        layer.colour = GetDisplayOverride().hiColor;
+        layer.modeId = BlendModeNameIds[0];
+        return layer;
+    }
+    layer.colour = cache.hiColor;
+    layer.modeId = ZoneBlendModeNameId(cache.hiBlend);
+    layer.h *= cache.hiAlpha;
+    if (layer.h > 0.0f && cache.hiMapEnable && cache.hiMap) {
+        const AColor m = cache.hiMap->EvalColor(sc);
+        const float o = cache.hiMapOpacity * 0.01f;
+        layer.colour = layer.colour * (1.0f - m.a * o) + Rgb(m) * o;
+    }
+    return layer;
+}
+
+Color ShadowColour(const ToonMtlCache& cache, ShadeContext& sc, float amount) {
+    Color sh = cache.ex.sblendColor;
+    Texmap* map = AdvancedMap(cache, ShadowBlendSubMap);
+    if (amount > 0.0f && cache.ex.sblendMapEnable && map) {
+        const AColor m = map->EvalColor(sc);
+        const float a = cache.ex.sblendMapOpacity;
+        sh = sh * (1.0f - m.a * a) + Rgb(m) * a;
+    }
+    return sh;
+}
+
+// Shadow blend over colour C of coverage A, which stays premultiplied.
+void BlendShadow(const ToonMtlCache& cache, Color& C, float A, const Color& sh, float S) {
+    if (S <= 0.0f || A <= 0.0f) return;
+    const int modeId = ZoneBlendModeNameId(cache.ex.sblendMode);
+    if (A >= 1.0f) {
+        BlendColorWithAmount(C, sh, S, modeId);
+    } else if (cache.ex.sblendMode == 0) {
+        C += (sh * A - C) * S;
+    } else {
+        C = C / A;
+        BlendColorWithAmount(C, sh, S, modeId);
+        C *= A;
+    }
+}
+
+void WriteMaterialOutput(const ToonMtlCache& cache, ShadeContext& sc, ToonShadeRecord& record,
+                         ToonShadeUser& entry, const Color& C, float h) {
+    ShadeOutput& out = sc.out;
+    out.t = record.baseTransparency;
+    if (entry.user->UseHighlightAlpha()) out.t *= 1.0f - h;
+    const float B = entry.alpha;
+    if (B >= 1.0f) {
+        out.c = C;
+    } else {
+        out.t = Color(1.0f, 1.0f, 1.0f) - (Color(1.0f, 1.0f, 1.0f) - out.t) * B;
+        out.c = C * B;
+    }
+    if (cache.strokeOnly && cache.strokeRemoveHidden) RemoveHiddenSurface(record.material, sc);
+}
+
+// The render elements of sc's render that want this sample, after the material itself.
+void AddElementUsers(ShadeContext& sc, ToonShadeRecord& record) {
+    RenderGlobalContext* gc = sc.globContext;
+    if (!gc) return;
+    INode* node = sc.Node();
+    const int nodeId = node ? static_cast<int>(node->GetGBufID()) : -1;
+    const int count = sc.out.NElementVals();
+    for (int i = 0; i < count; ++i) {
+        IRenderElement* element = gc->GetRenderElement(i);
+        Lnt4MtlShadeUser* user = GetMtlShadeUser(element);
+        if (!user || !user->IsTarget(sc.out.gbufId, nodeId)) continue;
+        auto* maxElement = dynamic_cast<MaxRenderElement*>(element);
+        const int index =
+            maxElement && maxElement->ShadeOutputIndex() >= 0 ? maxElement->ShadeOutputIndex() : i;
+        record.users.emplace_back(user, index);
+    }
+}
+
+// The material id of a face of render instance object, modulo the entry's id count.
+int FaceMaterialId(RenderGlobalContext* gc, int object, int face, int idCount) {
+    RenderInstance* instance = gc ? gc->GetRenderInstance(object) : nullptr;
+    if (!instance || !instance->mesh || idCount <= 0) return -1;
+    return static_cast<int>(instance->mesh->getFaceMtlIndex(face)) % idCount;
+}
+
+void TraceSpecificTransparency(const SpecificTranspTable& table, const ToonMtlCache& cache,
+                               ShadeContext& sc, Lnt4RayTracer& tracer) {
+    RenderGlobalContext* gc = sc.globContext;
+    const auto entry = [&table](int object) -> const SpecificTranspEntry* {
+        return object >= 0 && static_cast<std::size_t>(object) < table.size()
+                   ? &table[static_cast<std::size_t>(object)]
+                   : nullptr;
+    };
+    const auto listed = [&, gc](int object, int face, bool back) -> const std::pair<int, float>* {
+        const SpecificTranspEntry* e = entry(object);
+        if (!e) return nullptr;
+        const int id = FaceMaterialId(gc, object, face, e->idCount);
+        const auto& list = back ? e->backListed : e->frontListed;
+        for (const auto& pair : list)
+            if (pair.first == id) return &pair;
+        return nullptr;
+    };
+    const TraceObjectFilter objectFilter = [&](int object) {
+        const SpecificTranspEntry* e = entry(object);
+        return e && (!e->frontListed.empty() || !e->backListed.empty());
+    };
+    const TraceFaceFilter gatherFilter = [&](int object, int face, bool back) {
+        return listed(object, face, back) != nullptr;
+    };
+    const TraceFaceFilter occluderFilter = [&, gc](int object, int face, bool back) {
+        const SpecificTranspEntry* e = entry(object);
+        if (!e) return true;
+        const int id = FaceMaterialId(gc, object, face, e->idCount);
+        const auto& own = back ? e->backOwn : e->frontOwn;
+        return std::find(own.begin(), own.end(), id) == own.end();
+    };
+    const TraceFaceWeight hitWeight = [&](int object, int face, bool back) {
+        const std::pair<int, float>* pair = listed(object, face, back);
+        return pair ? pair->second : 0.0f;
+    };
+    TraceMaterialTransparency(tracer, sc, AdvancedMap(cache, SpecificTranspSubMap),
+                              cache.ex.specificTranspMapAmount, objectFilter, gatherFilter,
+                              occluderFilter, hitWeight);
+}
+
+// The sub-material of a multi-material Basic Material that shades sc's material id, when
+// it is another toon material; none otherwise.
+Mtl* DelegateToonMaterial(Mtl& basic, ShadeContext& sc) {
+    if (!basic.IsMultiMtl()) return nullptr;
+    int index = sc.mtlNum;
+    const int count = basic.NumSubMtls();
+    if (sc.InMtlEditor() && count > 0) index = ((index % count) + count) % count;
+    Mtl* sub = basic.GetSubMtl(index);
+    return sub && sub->SuperClassID() == MATERIAL_CLASS_ID && sub->ClassID() == ToonMtlClassId
+               ? sub
+               : nullptr;
+}
+
+}  // namespace
+
+Lnt4MtlShadeUser* GetMtlShadeUser(IRenderElement* element) {
+    if (!element || !(element->ClassID() == MtlRenderElementClassId)) return nullptr;
+    return static_cast<Lnt4MtlShadeUser*>(element->GetInterface(LNT4_MTL_SHADE_USER_INTERFACE));
+}
+
+float ToonHighlightIntensity(const ToonMtlCache& cache, float specular) {
+    const float s = std::min(specular, 1.0f);
+    const float level = cache.hiLevel;
+    const float top = level > 1.0f ? 1.0f : 1.0f - (1.0f - level) * (1.0f - level);
+    if (s >= top) return s;
+    const float half = top * 0.5f;
+    const float u = 1.0f - cache.hiSharp;
+    // Zone anti-aliasing keeps a narrow transition even at the highest sharpness.
+    const bool hardEdge =
+        std::abs(cache.hiSharp - HighestSharpness) < 1e-6f && cache.ex.zoneAntiIntensity == 0.0f;
+    const float w = hardEdge ? 0.0f : u * half;
+    const float x = s - half;
+    if (x > w) return top;
+    if (x <= -w || w == 0.0f) return 0.0f;
+    const float xr = x / w;
+    const float k = 1.0f - u * u * u;
+    const float q = xr > 0.0f ? 1.0f - (1.0f - xr) * (1.0f - xr) : (xr + 1.0f) * (xr + 1.0f) - 1.0f;
+    return (q * k + (1.0f - k) * xr + 1.0f) * half;
+}
+
+ToonLighting ComputeToonLighting(const ToonMtlCache& cache, Lnt4MtlShader& shader, ShadeContext& sc,
+                                 const Point3& hiNormal) {
+    // The standard-channel table is a constant of the shader's class.
+    static const std::array<int, N_ID_CHANNELS> stdIDToChannel = [&shader] {
+        std::array<int, N_ID_CHANNELS> table{};
+        for (int i = 0; i < N_ID_CHANNELS; ++i)
+            table[static_cast<std::size_t>(i)] = shader.StdIDToChannel(i);
+        return table;
+    }();
+    IllumParams ip(shader.NUserIllumOut(), shader.UserIllumNameArray());
+    ip.pShader = &shader;
+    shader.GetIllumParams(sc, ip);
+    ip.ClearOutputs();
+    ip.hasComponents = 0;
+    ip.channels[OpacityChannel] = Color(1.0f, 1.0f, 1.0f);
+    ip.stdParams = shader.SupportStdParams();
+    ip.stdIDToChannel = stdIDToChannel.data();
+    ip.N = sc.Normal();
+    ip.V = sc.V();
+    if (sc.doMaps) {
+        if (cache.hiLevelMap) {
+            const float v = cache.hiLevelMap->EvalMono(sc);
+            ip.channels[4] = Color(v, v, v);
+        }
+        if (cache.hiGlossMap) {
+            const float v = cache.hiGlossMap->EvalMono(sc);
+            ip.channels[5] = Color(v, v, v);
+        }
+    }
+    sc.SetIOR(1.5f);
+
+    const BOOL shadow = sc.shadow;
+    const bool shadowBlend = cache.ex.sblendEnable != 0;
+    // With the shadow blend, shadows enter as a blend, not as darker lighting.
+    if (shadow && shadowBlend) sc.shadow = FALSE;
+
+    ToonLighting lighting;
+    ToonLightResult result;
+    result.highlightNormal = hiNormal;
+    IlluminateToonLights(shader, sc, ip, result);
+    lighting.position = result.lightLevel;
+    lighting.filterWidth = result.lightSum;
+    lighting.highlight = Mean(ip.specIllumOut);
+
+    if (shadow && shadowBlend) {
+        sc.shadow = TRUE;
+        Color scratch;
+        const float ratio = ShadowRatio(sc, scratch, cache.advanced);
+        lighting.shadow = std::max(1.0f - ratio, 0.0f);
+        sc.shadow = FALSE;
+    }
+
+    if (cache.ex.lightColEnable && cache.ex.lightcolAmount > 0.0f) {
+        Color lc = (ip.diffIllumOut + sc.ambientLight) * ip.finalAttenuation;
+        if (cache.ex.lightColRelpaceEnable) {
+            const float m = Mean(lc);
+            lc += (cache.ex.lightColRelpaceColor * m - lc) * cache.ex.lightColReplaceAmount;
+        }
+        const float m = Mean(lc);
+        lighting.lightColour = lc - Color(m, m, m);
+    }
+    sc.shadow = shadow;
+    return lighting;
+}
+
+void ShadeToon(const ToonMtlCache& cache, Lnt4MtlShader& shader, ShadeContext& sc,
+               ToonShadeRecord& record) {
+    for (ToonShadeUser& entry : record.users) {
+        entry.colour = Color(0.0f, 0.0f, 0.0f);
+        entry.coverage = 0.0f;
+        entry.alpha = 0.0f;
+    }
+    record.strokeAnimationIndex = StrokeAnimationIndex(cache, sc);
+    RecordBase(sc, record);
+
+    const Point3 unbumped = sc.Normal();
+    Point3 p;
+    if (BumpPerturbation(cache, sc, p)) sc.SetNormal(Normalize(unbumped + p));
+    const Point3 hiNormal = HighlightNormal(cache, sc, unbumped);
+    RecordReflection(cache, sc, record);
+
+    const ToonLighting lighting = ComputeToonLighting(cache, shader, sc, hiNormal);
+    record.position = lighting.position;
+    record.filterWidth = lighting.filterWidth;
+    record.lightColour = lighting.lightColour;
+    const float shadowAmount =
+        cache.ex.sblendEnable ? lighting.shadow * cache.ex.sblendAmount : 0.0f;
+    if (cache.ex.gradOffsetEnable) {
+        if (Texmap* map = AdvancedMap(cache, GradOffsetSubMap))
+            record.position +=
+                (map->EvalMono(sc) + cache.ex.gradOffsetMapOffset) * cache.ex.gradOffsetAmount;
+    }
+
+    Lnt4ZoneIllumParams_Variable zones(record.users.get_allocator().resource());
+    ComputeZoneWeights(cache, sc, record, zones);
+
+    const bool overrideColours = GetDisplayOverride().renderSwitch && !sc.InMtlEditor();
+    const HighlightLayer highlight = Highlight(cache, sc, lighting.highlight, overrideColours);
+    const float h = highlight.h;
+    const Color shadowColour = ShadowColour(cache, sc, shadowAmount);
+
+    for (std::size_t u = 0; u < record.users.size(); ++u) {
+        ToonShadeUser& entry = record.users[u];
+        Lnt4MtlShadeUser& user = *entry.user;
+        Color C = entry.colour;
+        float A = entry.coverage;
+        if (user.UseHighlightColor()) {
+            BlendColorWithAmount(C, highlight.colour, h, highlight.modeId);
+            A += (1.0f - A) * h;
+        }
+        BlendShadow(cache, C, A, shadowColour, shadowAmount);
+        if (A < 1.0f && user.UseBackgroundColor()) C += user.GetBackgroundColor() * (1.0f - A);
+
+        if (u == 0) {
+            WriteMaterialOutput(cache, sc, record, entry, C, h);
+        } else {
+            float B = entry.alpha;
+            if (user.UseHighlightAlpha()) B = 1.0f - (1.0f - h) * (1.0f - B);
+            sc.out.SetElementVal(entry.elementIndex, AColor(C, B));
+        }
+    }
+    sc.SetNormal(unbumped);
+}
+
+void RemoveHiddenSurface(Mtl* mtl, ShadeContext& sc) {
+    RenderGlobalContext* gc = sc.globContext;
+    if (!gc) return;
+    INode* node = sc.Node();
+    // The host's own requirements, not the toon material's answer about transparency.
+    const bool atmosphere = gc->atmos && mtl && !(mtl->Mtl::Requirements(-1) & MTLREQ_NOATMOS) &&
+                            node && node->ApplyAtmospherics();
+    ShadeOutput& out = sc.out;
+    Color bg, bgT;
+    if (!atmosphere) {
+        if (!gc->envMap) {
+            sc.GetBGColor(bg, bgT, FALSE);
+            out.c += bg * out.t;
+        }
+        return;
+    }
+    Color colour = out.c;
+    if (!gc->envMap) {
+        sc.GetBGColor(bg, bgT, FALSE);
+        colour = bg;
+    }
+    Color trans = out.t;
+    gc->atmos->Shade(sc, sc.P(), sc.V() * 100000000.0f, colour, trans, TRUE);
+    if (gc->envMap)
+        out.c = (Color(1.0f, 1.0f, 1.0f) - trans) * out.c + colour * out.t;
+    else
+        out.c += colour * out.t;
+    out.t = trans;
+}
+
+void ShadeToonMaterial(Mtl& self, const ToonMtlCache& cache, Lnt4MtlShader* shader,
+                       const SpecificTranspTable& transpTable, ShadeContext& sc) {
+    Mtl* basic = cache.basicMtl;
+    if (!basic) return;
+    if (Mtl* delegate = DelegateToonMaterial(*basic, sc)) {
+        delegate->Shade(sc);
+        return;
+    }
+    if (sc.mode == SCMODE_SHADOW || !shader) {
+        basic->Shade(sc);
+        return;
+    }
+    Lnt4RayTracer& tracer = *GetThreadRayTracerHandler(GetRayTracerRegistry());
+    sc.SetGBufferID(static_cast<int>(self.GetGBufID()));
+
+    const BOOL shadow = sc.shadow;
+    // With the shadow blend the Basic Material is shaded unshadowed; the blend adds them.
+    if (cache.ex.sblendEnable && shadow) sc.shadow = FALSE;
+    if (cache.shade == 1.0f)
+        basic->Shade(sc);
+    else
+        ShadeWithVariable(*basic, sc, cache.shade);
+    sc.shadow = shadow;
+
+    // Users, record and zone lists live in this buffer unless a sample has very many.
+    std::array<std::byte, 4096> buffer;
+    std::pmr::monotonic_buffer_resource memory(buffer.data(), buffer.size());
+    ToonShadeRecord record(&memory);
+    record.material = &self;
+    Lnt4MtlOwnShadeUser own(cache);
+    record.users.reserve(4);
+    record.users.emplace_back(&own);
+    AddElementUsers(sc, record);
+    ShadeToon(cache, *shader, sc, record);
+
+    if (!transpTable.empty()) TraceSpecificTransparency(transpTable, cache, sc, tracer);
+}
 
 void ShadeToonMaterial(Lnt4Mtl& mtl, ShadeContext& sc) {
-    // Until the toon shading core exists, the surface is its Basic Material's.
-    if (Mtl* basicMtl = mtl.GetSubMtl(0)) basicMtl->Shade(sc);
+    ShadeToonMaterial(mtl, mtl.Cache(), mtl.InternalShader(), mtl.GetSpecificTranspTable(), sc);
 }

@@ -103,6 +103,7 @@ std::vector<SceneLight> SceneLights(TimeValue t) {
         l.position = LightPosition(node, t);
         l.direction = LightDirection(node, t);
         l.castShadows = light->GetShadow() != FALSE;
+        l.node = node;
         lights.push_back(l);
     });
     return lights;

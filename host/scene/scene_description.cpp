@@ -89,6 +89,7 @@ struct DescribedLight {
     Point3 position, target;
     Point3 color{1, 1, 1};
     float intensity = 1.0f;
+    bool shadows = false;
 };
 
 struct Description {
@@ -163,7 +164,8 @@ Description Parse(const json& root, const std::filesystem::path& folder,
         for (std::size_t i = 0; i < list.size(); ++i) {
             const std::string where = "lights[" + std::to_string(i) + "]";
             const json& l = list[i];
-            CheckKeys(l, where, {"name", "type", "position", "target", "color", "intensity"});
+            CheckKeys(l, where,
+                      {"name", "type", "position", "target", "color", "intensity", "shadows"});
             DescribedLight light;
             light.name = Name(l, where, L"Light");
             std::string type = l.contains("type") && l["type"].is_string()
@@ -183,6 +185,7 @@ Description Parse(const json& root, const std::filesystem::path& folder,
             if (auto c = OptionalVector(l, "color", where)) light.color = *c;
             if (l.contains("intensity"))
                 light.intensity = Number(l["intensity"], where + ".intensity");
+            light.shadows = Flag(l, "shadows", where);
             d.lights.push_back(light);
         }
     }
@@ -235,6 +238,7 @@ bool LoadSceneDescription(const std::filesystem::path& path, std::string& error,
         auto* light = new LightObject(l.kind);  // the node's reference owns it
         light->SetRGBColor(l.color);
         light->SetIntensity(l.intensity);
+        light->SetShadow(l.shadows);
         INode* node = CreateNode(l.name.c_str());
         node->SetObjectRef(light);
         node->SetNodeTM(0, l.kind == LightKind::Directional ? LookAtTM(l.position, l.target)

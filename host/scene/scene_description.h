@@ -8,14 +8,15 @@
 //                  "scale": 10}],
 //     "camera": {"position": [0, -200, 80], "target": [0, 0, 20], "fov": 45},
 //     "lights": [{"type": "omni", "position": [-100, -150, 200], "color": [1, 1, 1],
-//                 "intensity": 1}]
+//                 "intensity": 1, "shadows": true}]
 //   }
 //
 // "file" is relative to the description's folder. "rotation" is in degrees about X, then
 // Y, then Z; "scale" is one number or three; the transform applies scale, rotation, then
 // position. "fov" is the horizontal field of view in degrees (0 < fov < 180);
 // "orthographic" and "name" are optional. A light is "omni" (placed by "position") or
-// "directional" (shining from "position" toward "target"). "demo": true adds the built-in
+// "directional" (shining from "position" toward "target"); "shadows" (false by default)
+// makes it cast shadows. "demo": true adds the built-in
 // demo scene, whose camera is used when the description names none.
 
 #include <filesystem>

@@ -6,7 +6,7 @@
 namespace host {
 
 SceneLightDesc::SceneLightDesc(const SceneLight& l, const ShadowTester* s, INode* node)
-    : ObjLightDesc(node), light(l), shadows(s) {
+    : ObjLightDesc(node ? node : l.node), light(l), shadows(s) {
     affectDiffuse = light.affectDiffuse ? TRUE : FALSE;
     affectSpecular = light.affectSpecular ? TRUE : FALSE;
     ambientOnly = light.ambientOnly ? TRUE : FALSE;

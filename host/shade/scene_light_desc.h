@@ -31,11 +31,13 @@ struct SceneLight {
     bool affectDiffuse = true;
     bool affectSpecular = true;
     bool ambientOnly = false;
+    // The scene node the light belongs to (borrowed); materials look listed lights up by it.
+    INode* node = nullptr;
 };
 
 class SceneLightDesc : public ObjLightDesc {
 public:
-    // node: the scene node the light belongs to, when the renderer knows it.
+    // The descriptor's node is the light's own, or node when that is given.
     explicit SceneLightDesc(const SceneLight& light, const ShadowTester* shadows = nullptr,
                             INode* node = nullptr);
 

@@ -143,8 +143,13 @@ TEST_F(PluginObjectsTest, FaultsNameTheirPlaceAndLeaveTheSceneAlone) {
         {R"({"effects": [{"class": "Lintra4_Line", "main": {"linesets": [{"class": "Lintra4_Lineset",
              "main": {"objects": [{"class": "Lintra4_Lineset"}]}}]}}]})",
          "effects[0].main.linesets[0].main.objects[0]: takes a node"},
+        // A toon material's advanced settings are no surface's material.
         {R"({"materials": [{"class": "Lintra4_MaterialEx", "nodes": ["Box"]}]})",
-         "materials[0]: Lintra4_MaterialEx cannot be a material yet"},
+         "materials[0]: Lintra4_MaterialEx goes only in place of a toon material's advanced "
+         "settings"},
+        {R"({"materials": [{"class": "Lintra4_MaterialEx", "replace": "Side"}]})",
+         "materials[0]: Lintra4_MaterialEx goes only in place of a toon material's advanced "
+         "settings"},
         {R"({"materials": [{"class": "Lintra4_MaterialLine", "nodes": ["Box"],
              "basic": {"replaceColorOutline": [1, 0]}}]})",
          "materials[0].basic.replaceColorOutline: must be a colour [r, g, b] of three numbers"},
@@ -209,8 +214,6 @@ TEST_F(PluginObjectsTest, FaultsNameTheirPlaceAndLeaveTheSceneAlone) {
         {R"({"renderElements": [{"class": "Lintra4_MtlRenderElement", "output": "m.png"}]})",
          "renderElements[0]: Lintra4_MtlRenderElement cannot be a render element yet"},
         // Classes whose work does not reach the frame yet.
-        {R"({"materials": [{"class": "Lintra4_Material", "nodes": ["Box"]}]})",
-         "materials[0]: Lintra4_Material cannot shade objects yet"},
         {R"({"effects": [{"class": "Lintra4_Fileout"}]})",
          "effects[0]: Lintra4_Fileout cannot write files yet"},
         {R"({"effects": [{"class": "Lintra4_LineXref"}]})",
@@ -471,6 +474,53 @@ TEST_F(PluginObjectsTest, MaterialsGoOntoNodesOrInPlaceOfANamedMaterial) {
     EXPECT_NE(replaced, side);
     EXPECT_EQ(replaced->ClassID(), FindClassByName("Lintra4_MaterialLine")->ClassID());
     EXPECT_EQ(demo.sphere->GetMtl(), sphereMtl);
+}
+
+// A toon material's zones are a table of nested objects in order; its advanced settings
+// are edited in place or replaced where they sit.
+TEST_F(PluginObjectsTest, AToonMaterialTakesItsZonesAndAdvancedSettings) {
+    Place(R"({"materials": [{"class": "Lintra4_Material", "nodes": ["Box"],
+        "basic": {"hiLevel": 80, "zones": [
+          {"class": "Lintra4_Zone", "basic": {"posMin": 0, "posMax": 30, "color": [0.2, 0.1, 0.4]}},
+          {"class": "Lintra4_Zone", "basic": {"posMin": 30, "posMax": 70, "ID": 3, "blendMode": 3}},
+          {"class": "Lintra4_Zone", "basic": {"posMin": 70, "posMax": 100}}],
+          "advancedMaterial": {"basic": {"sblendEnable": true, "sblendColor": [0, 0, 0.5]}}}}]})");
+    Mtl* toon = demo.box->GetMtl();
+    ASSERT_NE(toon, nullptr);
+    EXPECT_EQ(toon->ClassID(), FindClassByName("Lintra4_Material")->ClassID());
+    IParamBlock2* basic = Block(toon, L"basic");
+    EXPECT_EQ(basic->GetInt(Id(basic, L"hiLevel")), 80);
+    const ParamID zones = Id(basic, L"zones");
+    ASSERT_EQ(basic->Count(zones), 3);
+    struct Expected {
+        float posMin, posMax;
+        int id, blendMode;
+    };
+    const Expected expected[] = {{0, 30, 1, 0}, {30, 70, 3, 3}, {70, 100, 1, 0}};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        ReferenceTarget* zone = basic->GetReferenceTarget(zones, 0, i);
+        ASSERT_NE(zone, nullptr);
+        IParamBlock2* zoneBlock = Block(zone, L"basic");
+        EXPECT_EQ(zoneBlock->GetFloat(Id(zoneBlock, L"posMin")), expected[i].posMin);
+        EXPECT_EQ(zoneBlock->GetFloat(Id(zoneBlock, L"posMax")), expected[i].posMax);
+        EXPECT_EQ(zoneBlock->GetInt(Id(zoneBlock, L"ID")), expected[i].id);
+        EXPECT_EQ(zoneBlock->GetInt(Id(zoneBlock, L"blendMode")), expected[i].blendMode);
+    }
+    IParamBlock2* first = Block(basic->GetReferenceTarget(zones, 0, 0), L"basic");
+    EXPECT_EQ(Color(first->GetColor(Id(first, L"color"))), Color(0.2f, 0.1f, 0.4f));
+
+    // The advanced settings the material made, edited in place, then replaced in their
+    // slot by name.
+    Mtl* settings = toon->GetSubMtl(1);
+    ASSERT_NE(settings, nullptr);
+    IParamBlock2* advanced = Block(settings, L"basic");
+    EXPECT_EQ(advanced->GetInt(Id(advanced, L"sblendEnable")), 1);
+    EXPECT_EQ(Color(advanced->GetColor(Id(advanced, L"sblendColor"))), Color(0, 0, 0.5f));
+    settings->SetName(L"Settings");
+    Place(R"({"materials": [{"class": "Lintra4_MaterialEx", "replace": "Settings"}]})");
+    EXPECT_NE(toon->GetSubMtl(1), settings);
+    EXPECT_EQ(toon->GetSubMtl(1)->ClassID(), FindClassByName("Lintra4_MaterialEx")->ClassID());
 }
 
 TEST_F(PluginObjectsTest, ElementsJoinTheManagerWithTheirFiles) {

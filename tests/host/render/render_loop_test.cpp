@@ -194,6 +194,8 @@ TEST_F(RenderLoopTest, FrameContextListsInstancesWithMaterials) {
     // NodeID is the instance index; the probe's box is instance 0.
     EXPECT_EQ(probe->At(LoopWidth / 2, LoopHeight / 2).nodeId, 0);
     EXPECT_EQ(probe->At(LoopWidth / 2, LoopHeight / 2).nLights, 1);
+    // Materials that weigh listed lights find them by the light's node.
+    EXPECT_EQ(probe->At(LoopWidth / 2, LoopHeight / 2).firstLightNode, lamp);
 }
 
 TEST_F(RenderLoopTest, ElementBackgroundIsFilledBeforeEffectsApply) {

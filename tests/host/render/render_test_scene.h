@@ -14,6 +14,7 @@
 #include "host/render/render_element.h"
 #include "host/scene/mesh.h"
 #include "host/shade/atmospheric.h"
+#include "host/shade/light_desc.h"
 #include "host/shade/mtl.h"
 #include "host/shade/shade_context.h"
 #include "host/shade/texmap.h"
@@ -70,6 +71,7 @@ struct Probe {
     Point3 object;
     DWORD thread = 0;
     int nLights = 0;
+    INode* firstLightNode = nullptr;  // the node of the first light, when it has one
     int elements = 0;
     TimeValue time = 0;
 };
@@ -99,6 +101,8 @@ public:
         r.object = sc.PointTo(sc.P(), REF_OBJECT);
         r.thread = GetCurrentThreadId();
         r.nLights = sc.nLights;
+        if (auto* light = dynamic_cast<ObjLightDesc*>(sc.nLights > 0 ? sc.Light(0) : nullptr))
+            r.firstLightNode = light->inode;
         r.elements = sc.out.NElementVals();
         r.time = sc.CurTime();
         float facing = -DotProd(sc.Normal(), sc.V());

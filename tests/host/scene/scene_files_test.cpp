@@ -364,7 +364,7 @@ TEST_F(SceneFilesTest, DescriptionPlacesMeshesCameraAndLights) {
                      "scale": 2}],
         "camera": {"name": "Cam", "position": [0, -100, 0], "target": [0, 0, 0], "fov": 60},
         "lights": [{"type": "directional", "position": [0, 0, 100], "target": [0, 0, 0],
-                    "color": [1, 0.5, 0.25], "intensity": 2},
+                    "color": [1, 0.5, 0.25], "intensity": 2, "shadows": true},
                    {"name": "Fill", "position": [5, 5, 5]}]
     })");
     std::string error;
@@ -388,6 +388,9 @@ TEST_F(SceneFilesTest, DescriptionPlacesMeshesCameraAndLights) {
     EXPECT_EQ(light->Kind(), LightKind::Directional);
     EXPECT_EQ(light->GetRGBColor(0), Point3(1, 0.5f, 0.25f));
     EXPECT_FLOAT_EQ(light->GetIntensity(0), 2.0f);
+    EXPECT_TRUE(light->GetShadow());
+    EXPECT_FALSE(
+        static_cast<LightObject*>(host::FindNodeByName(L"Fill")->GetObjectRef())->GetShadow());
     Point3 dir = host::LightDirection(sun, 0);
     EXPECT_NEAR(dir.z, -1.0f, 1e-5f);
     ASSERT_NE(host::FindNodeByName(L"Fill"), nullptr);
@@ -423,6 +426,9 @@ TEST_F(SceneFilesTest, BrokenDescriptionsGiveAnErrorAndLeaveTheSceneAlone) {
                   "scale"},
              Case{"light type",
                   "{" + cam + R"(, "lights": [{"type": "spot", "position": [0, 0, 0]}]})", "omni"},
+             Case{"shadow switch",
+                  "{" + cam + R"(, "lights": [{"position": [0, 0, 0], "shadows": 1}]})",
+                  "lights[0].shadows"},
          }) {
         SCOPED_TRACE(c.name);
         std::string error;

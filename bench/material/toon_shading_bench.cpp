@@ -1,0 +1,102 @@
+// What toon shading costs a frame: 8 x 4 spheres filling a 1920 x 1080 view, rendered by
+// the stand-in renderer with
+//   0  the Standard material alone,
+//   1  a toon material of three zones whose Basic Material is that Standard material,
+//   2  a material that writes one colour and lights nothing: the renderer's own share,
+// on 1 or 8 shading threads. Each iteration is a whole frame (instances, updates, the ray
+// cast and the shading); a material's shading costs its frame less the flat frame.
+
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "frame/module_entry.h"
+#include "host/os/file_system.h"
+#include "host/ref/single_ref_maker.h"
+#include "host/render/render_loop.h"
+#include "host/res/module_image.h"
+#include "host/scene/scene.h"
+#include "host/shade/mtl.h"
+#include "host/shade/shade_context.h"
+#include "material/lnt4_mtl.h"
+#include "tests/material/toon_scene.h"
+
+namespace toonbench {
+namespace {
+
+constexpr int Width = 1920;
+constexpr int Height = 1080;
+constexpr int Cols = 8;
+constexpr int Rows = 4;
+
+enum class Shading { Standard = 0, Toon = 1, Flat = 2 };
+
+// Shades nothing: what is left of a frame with it is the renderer's work.
+class FlatMtl final : public Mtl {
+public:
+    void Shade(ShadeContext& sc) override { sc.out.c = Color(0.5f, 0.5f, 0.5f); }
+};
+
+// The plug-in loaded in process, as the host does at start-up, with its folders under a
+// temporary root.
+class Plugin {
+public:
+    Plugin() {
+        root = std::filesystem::temp_directory_path() /
+               ("lnt4_toon_bench_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(root);
+        host::SetFileSystemRoot(root);
+        DllMain(Lnt4ModuleImage(), 1, nullptr);
+        LibInitialize();
+    }
+    ~Plugin() {
+        host::ResetFileSystem();
+        std::filesystem::remove_all(root);
+    }
+
+private:
+    std::filesystem::path root;
+};
+
+void BM_ShadeFrame(benchmark::State& state) {
+    static Plugin plugin;
+    const auto shading = static_cast<Shading>(state.range(0));
+    host::ResetScene();
+    SingleRefMaker holder;  // keeps the toon material (and its Basic Material) alive
+    Lnt4Mtl* toon = toonscene::MakeToonMtl(toonscene::ThreeZones(), Color(0.8f, 0.5f, 0.3f));
+    holder.SetRef(toon);
+    Mtl* worn = shading == Shading::Toon ? static_cast<Mtl*>(toon) : toon->GetSubMtl(0);
+    if (shading == Shading::Flat) worn = new FlatMtl;  // the scene's nodes own it
+    toonscene::BuildSphereGrid(worn, Cols, Rows);
+    host::RenderOptions options;
+    options.width = Width;
+    options.height = Height;
+    options.threadCount = static_cast<int>(state.range(1));
+    for (auto _ : state) {
+        host::RenderResult result = host::RenderScene(options);
+        if (!result.completed) {
+            state.SkipWithError(result.error.c_str());
+            break;
+        }
+        benchmark::DoNotOptimize(result.output);
+    }
+    host::ResetScene();
+    state.SetItemsProcessed(state.iterations() * std::int64_t{Width} * Height);
+    const char* labels[] = {"standard", "toon", "flat"};
+    state.SetLabel(labels[static_cast<int>(shading)]);
+}
+BENCHMARK(BM_ShadeFrame)
+    ->ArgsProduct({{0, 1, 2}, {1, 8}})
+    ->ArgNames({"shading", "threads"})
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()  // the render threads' time too, steadier on a busy machine
+    ->UseRealTime();
+
+}  // namespace
+}  // namespace toonbench
+
+BENCHMARK_MAIN();

@@ -1,0 +1,60 @@
+#include "material/lnt4_mtl_sc_variable.h"
+
+#include "host/shade/mtl.h"
+
+Lnt4LightDesc::Lnt4LightDesc(LightDesc* wrapped, float amount) : wrapped(wrapped), amount(amount) {
+    if (wrapped) {
+        affectDiffuse = wrapped->affectDiffuse;
+        affectSpecular = wrapped->affectSpecular;
+        ambientOnly = wrapped->ambientOnly;
+        extra = wrapped->extra;
+    }
+}
+
+BOOL Lnt4LightDesc::Illuminate(ShadeContext& sc, Point3& normal, Color& color, Point3& dir,
+                               float& dot_nl, float& diffuseCoef) {
+    if (!wrapped) return FALSE;
+    const BOOL lit = wrapped->Illuminate(sc, normal, color, dir, dot_nl, diffuseCoef);
+    color *= amount;
+    return lit;
+}
+
+Point3 Lnt4LightDesc::LightPosition() {
+    return wrapped ? wrapped->LightPosition() : Point3(0.0f, 0.0f, 0.0f);
+}
+
+INT_PTR Lnt4LightDesc::Execute(int cmd, UINT_PTR arg1, UINT_PTR arg2, UINT_PTR arg3) {
+    return wrapped ? wrapped->Execute(cmd, arg1, arg2, arg3) : 0;
+}
+
+BaseInterface* Lnt4LightDesc::GetInterface(Interface_ID id) {
+    return wrapped ? wrapped->GetInterface(id) : nullptr;
+}
+
+Lnt4MtlSC_Variable::Lnt4MtlSC_Variable(ShadeContext& sc, float amount) : ShadeContext(sc), sc(sc) {
+    ambientLight = Color((sc.ambientLight.r - 1.0f) * amount + 1.0f,
+                         (sc.ambientLight.g - 1.0f) * amount + 1.0f,
+                         (sc.ambientLight.b - 1.0f) * amount + 1.0f);
+    const int count = sc.nLights > 0 ? sc.nLights : 0;
+    if (count > InlineLights) moreLights.reserve(static_cast<std::size_t>(count - InlineLights));
+    for (int i = 0; i < count; ++i) {
+        const Lnt4LightDesc light(sc.Light(i), amount);
+        if (i < InlineLights)
+            inlineLights[static_cast<std::size_t>(i)] = light;
+        else
+            moreLights.push_back(light);
+    }
+}
+
+LightDesc* Lnt4MtlSC_Variable::Light(int n) {
+    if (n < 0 || n >= nLights) return nullptr;
+    if (n < InlineLights) return &inlineLights[static_cast<std::size_t>(n)];
+    return &moreLights[static_cast<std::size_t>(n - InlineLights)];
+}
+
+void ShadeWithVariable(Mtl& m, ShadeContext& sc, float s) {
+    Lnt4MtlSC_Variable proxy(sc, s);
+    m.Shade(proxy);
+    // The output's copy never reaches past its element capacity.
+    sc.out = proxy.out;
+}

@@ -1,0 +1,245 @@
+#include "material/zone_weights.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "host/base/tab.h"
+#include "host/shade/constant_color_map.h"
+#include "material/display_override.h"
+#include "material/lnt4_mtl_shade_user.h"
+#include "tests/frame/plugin_test_env.h"
+#include "tests/material/toon_test_support.h"
+
+namespace zone_weights_test {
+
+using namespace toon_test;
+
+const Color Grey(0.5f, 0.5f, 0.5f);
+
+// A user whose answers a test sets; the defaults are the interface's.
+class TestUser : public Lnt4MtlShadeUser {
+public:
+    bool zoneColor = true, zoneMapColor = true, zoneMapAlpha = false, reflection = true;
+    bool strokeAlpha = false;
+    bool UseZoneColor() override { return zoneColor; }
+    bool UseZoneMapColor() override { return zoneMapColor; }
+    bool UseZoneMapAlpha() override { return zoneMapAlpha; }
+    bool UseReflection() override { return reflection; }
+    bool UseStrokeAlpha() override { return strokeAlpha; }
+};
+
+// Zones over a grey base; the record holds one default user unless a test adds others.
+class ZoneWeightsTest : public ::testing::Test {
+protected:
+    Lnt4Zone* AddZone(float minPercent, float maxPercent, const Color& colour, int id = 1) {
+        zones.push_back(MakeZone(minPercent, maxPercent, colour, id));
+        return zones.back().get();
+    }
+    void Run(float position, float filterWidth = 0.0f) {
+        std::vector<Lnt4Zone*> inUse;
+        for (auto& z : zones) {
+            UpdateZone(*z);
+            inUse.push_back(z.get());
+        }
+        cache.zones = inUse;
+        record.baseColour = Grey;
+        record.position = position;
+        record.filterWidth = filterWidth;
+        if (record.users.empty()) AddUser(defaultUser);
+        ComputeZoneWeights(cache, sc, record, lists);
+    }
+    void AddUser(Lnt4MtlShadeUser& user) { record.users.emplace_back(&user); }
+    const ToonShadeUser& User(int i) const { return record.users[static_cast<std::size_t>(i)]; }
+
+    std::vector<Owned<Lnt4Zone>> zones;
+    ToonMtlCache cache = MakeCache(nullptr, {});
+    ToonContext sc;
+    ToonShadeRecord record;
+    Lnt4ZoneIllumParams_Variable lists;
+    Lnt4MtlShadeUser defaultUser;
+};
+
+TEST(ZoneWeightCurve, KeepsEndsAndMiddleAndSharpensBetween) {
+    EXPECT_FLOAT_EQ(ZoneWeightCurve(0.0f), 0.0f);
+    EXPECT_FLOAT_EQ(ZoneWeightCurve(0.5f), 0.5f);
+    EXPECT_FLOAT_EQ(ZoneWeightCurve(1.0f), 1.0f);
+    EXPECT_NEAR(ZoneWeightCurve(0.8f), 0.864f, 1e-4f);
+    EXPECT_NEAR(ZoneWeightCurve(ZoneWeightCurve(0.2f)), 0.079f, 1e-3f);
+}
+
+// Two zones meeting at 50 %; the box filter of half width 0.75 × 0.1 splits a position
+// near the border between them.
+TEST_F(ZoneWeightsTest, FilteredWeightsAreNormalisedThroughTheDoubleCurve) {
+    struct Case {
+        float position;
+        float w0, w1;
+    };
+    for (const Case& c : {Case{0.5f, 0.5f, 0.5f}, Case{0.455f, 0.921f, 0.079f},
+                          Case{0.2f, 1.0f, 0.0f}, Case{0.9f, 0.0f, 1.0f}}) {
+        SCOPED_TRACE(c.position);
+        zones.clear();
+        record.users.clear();
+        AddZone(0, 50, Color(1.0f, 0.0f, 0.0f));
+        AddZone(50, 100, Color(0.0f, 0.0f, 1.0f));
+        cache.ex.zoneAntiIntensity = 0.75f;
+        Run(c.position, 0.1f);
+        ASSERT_EQ(lists.Count(), 2);
+        EXPECT_NEAR(lists.weights[0], c.w0, 1e-3f);
+        EXPECT_NEAR(lists.weights[1], c.w1, 1e-3f);
+        ExpectColorNear(User(0).colour, Color(c.w0, 0.0f, c.w1), 1e-3f);
+        EXPECT_NEAR(User(0).coverage, 1.0f, 1e-5f);
+        EXPECT_NEAR(User(0).alpha, 1.0f, 1e-5f);
+    }
+}
+
+TEST_F(ZoneWeightsTest, AntiAliasingOffGivesHardBordersWhateverTheFilterWidth) {
+    AddZone(0, 50, Color(1.0f, 0.0f, 0.0f));
+    AddZone(50, 100, Color(0.0f, 0.0f, 1.0f));
+    cache.ex.zoneAntiIntensity = 0.0f;
+    Run(0.49f, 0.5f);
+    EXPECT_FLOAT_EQ(lists.weights[0], 1.0f);
+    EXPECT_FLOAT_EQ(lists.weights[1], 0.0f);
+}
+
+TEST_F(ZoneWeightsTest, ASingleZoneTakesAllOrNothing) {
+    for (const float position : {0.9f, 1.5f}) {
+        SCOPED_TRACE(position);
+        zones.clear();
+        record.users.clear();
+        AddZone(20, 40, Color(0.0f, 1.0f, 0.0f), 3);
+        Run(position);
+        const float expected = position <= 1.0f ? 1.0f : 0.0f;
+        EXPECT_FLOAT_EQ(lists.weights[0], expected);
+        EXPECT_EQ(lists.zoneIds[0], 2);
+        EXPECT_EQ(User(0).colour, Color(0.0f, expected, 0.0f));
+        EXPECT_FLOAT_EQ(User(0).coverage, expected);
+        EXPECT_FLOAT_EQ(User(0).alpha, expected);
+    }
+}
+
+TEST_F(ZoneWeightsTest, NoZonesLeaveEveryUserEmpty) {
+    Run(0.5f);
+    EXPECT_EQ(lists.Count(), 0);
+    EXPECT_EQ(User(0).colour, Color(0.0f, 0.0f, 0.0f));
+    EXPECT_FLOAT_EQ(User(0).coverage, 0.0f);
+}
+
+TEST_F(ZoneWeightsTest, AUserWithoutZoneColoursGetsOnlyTheZoneMaps) {
+    Lnt4Zone* mapped = AddZone(0, 50, Color(1.0f, 0.0f, 0.0f));
+    mapped->SetZoneSubTexmap(0, new ConstantColorMap(AColor(0.2f, 0.4f, 0.6f, 0.5f)));
+    AddZone(50, 100, Color(0.0f, 0.0f, 1.0f));
+    TestUser mapsOnly;
+    mapsOnly.zoneColor = false;
+    AddUser(defaultUser);
+    AddUser(mapsOnly);
+    for (const float position : {0.25f, 0.75f}) {
+        SCOPED_TRACE(position);
+        for (ToonShadeUser& u : record.users)
+            u.colour = Color(), u.coverage = 0.0f, u.alpha = 0.0f;
+        Run(position);
+        if (position < 0.5f) {
+            // The map's opacity is 100 %, so its own colour and alpha as given.
+            ExpectColorNear(User(1).colour, Color(0.2f, 0.4f, 0.6f), 1e-6f);
+            EXPECT_FLOAT_EQ(User(1).coverage, 0.5f);
+            // The zone colour user lays the map over the zone colour.
+            ExpectColorNear(User(0).colour, Color(0.7f, 0.4f, 0.6f), 1e-6f);
+        } else {
+            EXPECT_EQ(User(1).colour, Color(0.0f, 0.0f, 0.0f));
+            EXPECT_FLOAT_EQ(User(1).coverage, 0.0f);
+        }
+        EXPECT_FLOAT_EQ(User(1).alpha, 1.0f);
+    }
+}
+
+TEST_F(ZoneWeightsTest, LightColourReachesOnlySwitchedZoneIds) {
+    struct Case {
+        int id;
+        bool lit;
+    };
+    // Switch 2 off; ID 9 lies outside the eight switches.
+    for (const Case& c : {Case{1, true}, Case{2, false}, Case{9, false}}) {
+        SCOPED_TRACE(c.id);
+        zones.clear();
+        record.users.clear();
+        AddZone(0, 100, Grey, c.id);
+        cache.ex.lightColEnable = 1;
+        cache.ex.lightcolAmount = 0.5f;
+        cache.ex.lightcolZoneIDs = {1, 0, 1, 1, 1, 1, 1, 1};
+        record.lightColour = Color(0.3f, 0.0f, -0.3f);
+        Run(0.5f);
+        const Color expected = c.lit ? Grey + Color(0.3f, 0.0f, -0.3f) * 0.5f : Grey;
+        ExpectColorNear(User(0).colour, expected, 1e-6f);
+    }
+}
+
+TEST_F(ZoneWeightsTest, ReflectionIsAddedWithTheAmountOnceMore) {
+    AddZone(0, 100, Color(0.25f, 0.25f, 0.25f));
+    TestUser noReflection;
+    noReflection.reflection = false;
+    AddUser(defaultUser);
+    AddUser(noReflection);
+    cache.reflecAmount = 0.5f;
+    record.reflection = true;
+    record.reflectionColour = Color(0.4f, 0.2f, 0.0f);
+    Run(0.5f);
+    ExpectColorNear(User(0).colour, Color(0.45f, 0.35f, 0.25f), 1e-6f);
+    ExpectColorNear(User(1).colour, Color(0.25f, 0.25f, 0.25f), 1e-6f);
+}
+
+TEST_F(ZoneWeightsTest, DisplayOverrideColoursZonesOutsideTheEditor) {
+    DisplayOverride values;
+    values.renderSwitch = 1;
+    values.zoneColors = {Color(0.1f, 0, 0), Color(0.2f, 0, 0), Color(0.3f, 0, 0),
+                         Color(0.4f, 0, 0)};
+    SetDisplayOverride(values);
+    for (int i = 0; i < 5; ++i)
+        AddZone(20.0f * i, 20.0f * (i + 1), Grey);
+    for (const bool inEditor : {false, true}) {
+        SCOPED_TRACE(inEditor);
+        sc.inEditor = inEditor;
+        for (int i = 0; i < 5; ++i) {
+            SCOPED_TRACE(i);
+            record.users.clear();
+            Run(0.2f * i + 0.1f);
+            const Color expected = inEditor ? Grey : values.zoneColors[std::min(i, 3)];
+            ExpectColorNear(User(0).colour, expected, 1e-6f);
+        }
+    }
+    SetDisplayOverride(DisplayOverride());
+}
+
+// A stroke of colour (0.8, 0.4, 0) at half coverage over the first of two zones.
+TEST_F(ZoneWeightsTest, StrokeOnlyMaterialTakesTheStrokesAloneAndOtherUsersLayThemOver) {
+    Lnt4Zone* stroked = AddZone(0, 50, Color(0.0f, 0.0f, 1.0f));
+    Tab<ReferenceTarget*> strokes;
+    ReferenceTarget* stroke = new ConstantColorMap(AColor(0.4f, 0.2f, 0.0f, 0.5f));
+    strokes.Append(1, &stroke);
+    stroked->SetStrokeList(strokes);
+    AddZone(50, 100, Color(0.0f, 1.0f, 0.0f));
+    TestUser element;
+    cache.strokeOnly = true;
+    Lnt4MtlOwnShadeUser strokeOnlyMaterial(cache);
+    AddUser(strokeOnlyMaterial);
+    AddUser(element);
+    for (const float position : {0.25f, 0.75f}) {
+        SCOPED_TRACE(position);
+        for (ToonShadeUser& u : record.users)
+            u.colour = Color(), u.coverage = 0.0f, u.alpha = 0.0f;
+        Run(position);
+        if (position < 0.5f) {
+            ExpectColorNear(User(0).colour, Color(0.8f, 0.4f, 0.0f), 1e-6f);
+            EXPECT_FLOAT_EQ(User(0).alpha, 0.5f);
+            ExpectColorNear(User(1).colour, Color(0.4f, 0.2f, 0.5f), 1e-6f);
+            EXPECT_FLOAT_EQ(User(1).coverage, 1.0f);
+        } else {
+            // Zones without strokes add nothing to the stroke-only alpha.
+            EXPECT_EQ(User(0).colour, Color(0.0f, 0.0f, 0.0f));
+            EXPECT_FLOAT_EQ(User(0).alpha, 0.0f);
+            ExpectColorNear(User(1).colour, Color(0.0f, 1.0f, 0.0f), 1e-6f);
+        }
+        EXPECT_FLOAT_EQ(User(1).alpha, 1.0f);
+    }
+}
+
+}  // namespace zone_weights_test
