@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <thread>
 #include <vector>
 
 #include "frame/class_desc_accessors.h"
@@ -13,6 +12,7 @@
 #include "material/zw_polygon_ctrl.h"
 #include "tests/frame/plugin_test_env.h"
 #include "tests/host/shade/test_shade_context.h"
+#include "tests/material/split_over_threads.h"
 
 namespace lnt4mtlshaderthreadtest {
 
@@ -82,16 +82,8 @@ protected:
 
     std::vector<Shaded> ShadeFrame(int workerCount) {
         advanced->SetValues(values);  // a new frame: the table is built again
-        std::vector<Shaded> points(PointCount);
-        std::vector<std::thread> workers;
-        for (int worker = 0; worker < workerCount; ++worker)
-            workers.emplace_back([&, worker] {
-                for (int i = worker; i < PointCount; i += workerCount)
-                    points[static_cast<std::size_t>(i)] = ShadePoint(i);
-            });
-        for (std::thread& w : workers)
-            w.join();
-        return points;
+        return material_test::SplitOverThreads(workerCount, PointCount,
+                                               [&](int i) { return ShadePoint(i); });
     }
 
     static constexpr int PointCount = 256;

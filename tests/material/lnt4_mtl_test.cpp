@@ -30,6 +30,7 @@
 #include "material/lnt4_mtl_ex.h"
 #include "material/lnt4_zone.h"
 #include "tests/frame/plugin_test_env.h"
+#include "tests/material/toon_mtl_fixture.h"
 
 namespace lnt4_mtl_test {
 namespace {
@@ -39,30 +40,8 @@ struct Span {
     float max;
 };
 
-class ToonMtlTest : public host::HostFixture {
+class ToonMtlTest : public material_test::ToonMtlFixture {
 protected:
-    void SetUp() override {
-        HostFixture::SetUp();
-        mtl = New();
-    }
-    void TearDown() override {
-        held.clear();
-        host::ClearUndo();
-        HostFixture::TearDown();
-    }
-    // A new material, held as a scene would hold it.
-    Lnt4Mtl* New(BOOL loading = FALSE) {
-        auto* made = static_cast<Lnt4Mtl*>(GetLnt4MtlDesc()->Create(loading));
-        Hold(made);
-        return made;
-    }
-    Lnt4Zone* NewZone(float min, float max) {
-        auto* zone = static_cast<Lnt4Zone*>(GetLnt4ZoneDesc()->Create(FALSE));
-        zone->SetPosMin(min);
-        zone->SetPosMax(max);
-        return zone;
-    }
-    IParamBlock2* Basic() { return mtl->GetParamBlock(0); }
     std::vector<Span> Spans(Lnt4Mtl* m) {
         std::vector<Span> spans;
         for (int i = 0; i < m->GetZoneCount(); ++i)
@@ -91,14 +70,6 @@ protected:
                                                 std::wstring(8, L'\u3000')));
         EXPECT_EQ(boxes[0].flags, 0x30u);
     }
-
-    // Held as a scene would hold them, each by its own maker.
-    void Hold(ReferenceTarget* target) {
-        held.push_back(std::make_unique<SingleRefMaker>());
-        held.back()->SetRef(target);
-    }
-    std::vector<std::unique_ptr<SingleRefMaker>> held;
-    Lnt4Mtl* mtl = nullptr;
 };
 
 TEST_F(ToonMtlTest, NewMaterialHasFourGreyZonesSubMaterialsAndEffectsChannelOne) {

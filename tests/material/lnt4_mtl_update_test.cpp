@@ -30,39 +30,18 @@
 #include "material/lnt4_zone.h"
 #include "material/specific_transp_table.h"
 #include "tests/frame/plugin_test_env.h"
+#include "tests/material/toon_mtl_fixture.h"
 
 namespace lnt4_mtl_update_test {
 namespace {
 
-class ToonUpdateTest : public host::HostFixture {
+class ToonUpdateTest : public material_test::ToonMtlFixture {
 protected:
-    void SetUp() override {
-        HostFixture::SetUp();
-        mtl = New();
-    }
-    void TearDown() override {
-        held.clear();
-        host::ClearUndo();
-        HostFixture::TearDown();
-    }
-    // Held as a scene would hold it.
-    template <typename T>
-    T* Hold(T* target) {
-        held.push_back(std::make_unique<SingleRefMaker>());
-        held.back()->SetRef(target);
-        return target;
-    }
-    Lnt4Mtl* New(BOOL loading = FALSE) {
-        return Hold(static_cast<Lnt4Mtl*>(GetLnt4MtlDesc()->Create(loading)));
-    }
-    Lnt4Zone* NewZone(float min, float max, const Color& colour) {
-        auto* zone = static_cast<Lnt4Zone*>(GetLnt4ZoneDesc()->Create(FALSE));
-        zone->SetPosMin(min);
-        zone->SetPosMax(max);
+    static Lnt4Zone* NewZone(float min, float max, const Color& colour) {
+        Lnt4Zone* zone = ToonMtlFixture::NewZone(min, max);
         zone->SetZoneColor(colour, 0);
         return zone;
     }
-    IParamBlock2* Basic() { return mtl->GetParamBlock(0); }
     Lnt4MtlEx* Advanced() { return static_cast<Lnt4MtlEx*>(mtl->GetSubMtl(1)); }
     IParamBlock2* AdvancedBlock() { return Advanced()->GetParamBlock(0); }
     const ToonMtlCache& Updated(TimeValue t = 0) {
@@ -70,9 +49,6 @@ protected:
         mtl->Update(t, valid);
         return mtl->Cache();
     }
-
-    std::vector<std::unique_ptr<SingleRefMaker>> held;
-    Lnt4Mtl* mtl = nullptr;
 };
 
 TEST_F(ToonUpdateTest, CacheHoldsTheBasicParametersScaled) {

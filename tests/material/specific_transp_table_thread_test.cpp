@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <thread>
 #include <vector>
 
 #include "frame/class_desc_accessors.h"
@@ -16,6 +15,7 @@
 #include "material/lnt4_mtl_ex.h"
 #include "material/specific_transp_table.h"
 #include "tests/frame/plugin_test_env.h"
+#include "tests/material/split_over_threads.h"
 
 namespace specific_transp_table_thread_test {
 namespace {
@@ -75,17 +75,8 @@ protected:
     }
 
     std::vector<Answers> AskAll(int workerCount) {
-        std::vector<Answers> answers(InstanceCount * FaceCount * 2);
-        std::vector<std::thread> workers;
-        for (int worker = 0; worker < workerCount; ++worker)
-            workers.emplace_back([&, worker] {
-                for (std::size_t i = static_cast<std::size_t>(worker); i < answers.size();
-                     i += static_cast<std::size_t>(workerCount))
-                    answers[i] = Ask(static_cast<int>(i));
-            });
-        for (std::thread& w : workers)
-            w.join();
-        return answers;
+        return material_test::SplitOverThreads(workerCount, InstanceCount * FaceCount * 2,
+                                               [&](int i) { return Ask(i); });
     }
 
     host::Owned<Lnt4Mtl> mtl;

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <thread>
 #include <vector>
 
 #include "host/base/matrix3.h"
@@ -12,6 +11,7 @@
 #include "material/lnt4_mtl_ex.h"
 #include "material/toon_shading.h"
 #include "tests/frame/plugin_test_env.h"
+#include "tests/material/split_over_threads.h"
 #include "tests/material/toon_test_support.h"
 
 namespace toon_shading_thread_test {
@@ -92,16 +92,8 @@ protected:
 
     std::vector<Shaded> ShadeFrame(int workerCount) {
         advanced->SetValues(values);  // a new frame: the strength table is built again
-        std::vector<Shaded> points(PointCount);
-        std::vector<std::thread> workers;
-        for (int worker = 0; worker < workerCount; ++worker)
-            workers.emplace_back([&, worker] {
-                for (int i = worker; i < PointCount; i += workerCount)
-                    points[static_cast<std::size_t>(i)] = ShadePoint(i);
-            });
-        for (std::thread& w : workers)
-            w.join();
-        return points;
+        return material_test::SplitOverThreads(workerCount, PointCount,
+                                               [&](int i) { return ShadePoint(i); });
     }
 
     static constexpr int PointCount = 256;
