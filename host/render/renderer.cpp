@@ -304,8 +304,9 @@ private:
         Point3 n;
         for (int k = 0; k < 3; ++k)
             n += cornerNormals[k] * w[k];
-        if (Length(n) == 0.0f) return shadingNormal;
-        n = Normalize(n);
+        const float length = Length(n);
+        if (length == 0.0f) return shadingNormal;
+        n = length > 0.0f ? n / length : Point3();  // Normalize, without measuring again
         return backFace ? -n : n;
     }
     Point3 Interpolate(int channel, const Point3& w) const {
