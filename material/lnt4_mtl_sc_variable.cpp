@@ -38,17 +38,24 @@ Lnt4MtlSC_Variable::Lnt4MtlSC_Variable(ShadeContext& sc, float amount) : ShadeCo
     const int count = sc.nLights > 0 ? sc.nLights : 0;
     if (count > InlineLights) moreLights.reserve(static_cast<std::size_t>(count - InlineLights));
     for (int i = 0; i < count; ++i) {
-        const Lnt4LightDesc light(sc.Light(i), amount);
-        if (i < InlineLights)
-            inlineLights[static_cast<std::size_t>(i)] = light;
-        else
-            moreLights.push_back(light);
+        if (i < InlineLights) {
+            new (inlineStorage + static_cast<std::size_t>(i) * sizeof(Lnt4LightDesc))
+                Lnt4LightDesc(sc.Light(i), amount);
+            inlineCount = i + 1;
+        } else {
+            moreLights.emplace_back(sc.Light(i), amount);
+        }
     }
+}
+
+Lnt4MtlSC_Variable::~Lnt4MtlSC_Variable() {
+    for (int i = 0; i < inlineCount; ++i)
+        InlineLight(i)->~Lnt4LightDesc();
 }
 
 LightDesc* Lnt4MtlSC_Variable::Light(int n) {
     if (n < 0 || n >= nLights) return nullptr;
-    if (n < InlineLights) return &inlineLights[static_cast<std::size_t>(n)];
+    if (n < InlineLights) return n < inlineCount ? InlineLight(n) : nullptr;
     return &moreLights[static_cast<std::size_t>(n - InlineLights)];
 }
 

@@ -4,7 +4,8 @@
 // and its ambient light is pulled towards white, so at amount 0 the Basic Material shows
 // its flat colour and near 1 it is shaded almost normally.
 
-#include <array>
+#include <cstddef>
+#include <new>
 #include <vector>
 
 #include "host/shade/light_desc.h"
@@ -125,11 +126,20 @@ public:
     // ResetOutput and DiffuseIllum keep the base behaviour: the output is the proxy's
     // own, and the diffuse light must come through the scaled lights.
 
+    ~Lnt4MtlSC_Variable() override;
+
 private:
     static constexpr int InlineLights = 8;  // most scenes; more spill into a vector
 
+    Lnt4LightDesc* InlineLight(int i) {
+        return std::launder(reinterpret_cast<Lnt4LightDesc*>(inlineStorage)) + i;
+    }
+
     ShadeContext& sc;
-    std::array<Lnt4LightDesc, InlineLights> inlineLights;
+    // Only the context's own lights are built here: a proxy is made for every sample,
+    // and building all the slots cost more than wrapping the one or two lights used.
+    alignas(Lnt4LightDesc) std::byte inlineStorage[InlineLights * sizeof(Lnt4LightDesc)];
+    int inlineCount = 0;
     std::vector<Lnt4LightDesc> moreLights;
 };
 

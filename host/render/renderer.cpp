@@ -130,7 +130,8 @@ public:
         geomNormal = Normalize(Cross(c1 - c0, c2 - c0)) * inst->handedness;
         Point3 n;
         for (int k = 0; k < 3; ++k) {
-            n += inst->instance->GetFaceVertNormal(face, k) * bary[k];
+            cornerNormals[k] = inst->instance->GetFaceVertNormal(face, k);
+            n += cornerNormals[k] * bary[k];
         }
         shadingNormal = Normalize(n);
         if (Length(shadingNormal) == 0.0f) shadingNormal = geomNormal;
@@ -302,9 +303,10 @@ private:
     Point3 InterpolatedNormal(const Point3& w) const {
         Point3 n;
         for (int k = 0; k < 3; ++k)
-            n += inst->instance->GetFaceVertNormal(face, k) * w[k];
-        if (Length(n) == 0.0f) return shadingNormal;
-        n = Normalize(n);
+            n += cornerNormals[k] * w[k];
+        const float length = Length(n);
+        if (length == 0.0f) return shadingNormal;
+        n = length > 0.0f ? n / length : Point3();  // Normalize, without measuring again
         return backFace ? -n : n;
     }
     Point3 Interpolate(int channel, const Point3& w) const {
@@ -328,6 +330,9 @@ private:
     Point3 dpdy;
     Point3 geomNormal;
     Point3 shadingNormal;
+    // The face's corner normals in camera space, kept from Set for Curve, which
+    // interpolates them three more times a sample.
+    Point3 cornerNormals[3];
     Point3 normalOverride;
     bool overrideNormal = false;
     bool curveKnown = false;
