@@ -124,12 +124,6 @@ std::string AIEPSImage::Text() const {
                 out +=
                     host::Format("0 0 0 0 %G %G %G XA\n", double{v[0]}, double{v[1]}, double{v[2]});
                 break;
-            case VectorCommandKind::LineWidth:
-            case VectorCommandKind::Dash:
-            case VectorCommandKind::LineJoin:
-            case VectorCommandKind::LineCap:
-                AppendCommonState(out, command);
-                break;
             case VectorCommandKind::NewPath:
                 pathOpen = false;
                 break;
@@ -162,13 +156,8 @@ std::string AIEPSImage::Text() const {
                 AppendPoint(out, v[0], v[1], "l");
                 out += "h\nW\nn\n";
                 break;
-            case VectorCommandKind::ClosePath:
-                out += "h\n";
-                break;
-            case VectorCommandKind::Comment:
-                out += "%" + command.text + "\n";
-                break;
             default:
+                AppendCommonCommand(out, command);
                 break;
         }
     }

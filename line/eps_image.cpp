@@ -217,8 +217,9 @@ void EPSImage::AppendRectangle(std::string& out, const std::vector<float>& corne
     AppendPoint(out, corners[0], corners[3], "l");
 }
 
-// Width, dash, join and cap read the same in both formats.
-void EPSImage::AppendCommonState(std::string& out, const VectorCommand& command) {
+// Width, dash, join, cap, close path and comments read the same in both formats; other
+// kinds write nothing.
+void EPSImage::AppendCommonCommand(std::string& out, const VectorCommand& command) {
     switch (command.kind) {
         case VectorCommandKind::LineWidth:
             AppendNumber(out, command.values[0]);
@@ -239,6 +240,12 @@ void EPSImage::AppendCommonState(std::string& out, const VectorCommand& command)
             break;
         case VectorCommandKind::LineCap:
             out += host::Format("%d J\n", command.integer);
+            break;
+        case VectorCommandKind::ClosePath:
+            out += "h\n";
+            break;
+        case VectorCommandKind::Comment:
+            out += "%" + command.text + "\n";
             break;
         default:
             break;
@@ -280,12 +287,6 @@ std::string EPSImage::Text() const {
             case VectorCommandKind::Scale:
                 AppendPoint(out, v[0], v[1], "_s");
                 break;
-            case VectorCommandKind::LineWidth:
-            case VectorCommandKind::Dash:
-            case VectorCommandKind::LineJoin:
-            case VectorCommandKind::LineCap:
-                AppendCommonState(out, command);
-                break;
             case VectorCommandKind::NewPath:
                 out += "n\n";
                 break;
@@ -294,19 +295,14 @@ std::string EPSImage::Text() const {
                 AppendRectangle(out, v);
                 out += "h\nW\n";
                 break;
-            case VectorCommandKind::ClosePath:
-                out += "h\n";
-                break;
             case VectorCommandKind::GSave:
                 out += "gsave\n";
                 break;
             case VectorCommandKind::GRestore:
                 out += "grestore\n";
                 break;
-            case VectorCommandKind::Comment:
-                out += "%" + command.text + "\n";
-                break;
             default:
+                AppendCommonCommand(out, command);
                 break;
         }
     }

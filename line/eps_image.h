@@ -50,7 +50,7 @@ protected:
     static void AppendPoint(std::string& out, float x, float y, const char* op);
     // The four corners of a clip rectangle from two opposite ones, as "m l l l".
     static void AppendRectangle(std::string& out, const std::vector<float>& corners);
-    static void AppendCommonState(std::string& out, const VectorCommand& command);
+    static void AppendCommonCommand(std::string& out, const VectorCommand& command);
     static VectorWriteResult WriteText(const wchar_t* path, const std::string& text);
 
     EPSBoundingBox boundingBox;
