@@ -91,6 +91,7 @@ std::string AIEPSImage::Text() const {
     };
 
     for (const VectorCommand& command : commands) {
+        if (!HasItsValues(command)) continue;
         const std::vector<float>& v = command.values;
         switch (command.kind) {
             case VectorCommandKind::MoveTo:

@@ -124,6 +124,10 @@ void EPSImage::OptimizeWith(bool wrapGroups) {
 
     for (auto it = commands.begin(); it != commands.end();) {
         VectorCommand& command = *it;
+        if (!HasItsValues(command)) {
+            ++it;
+            continue;
+        }
         switch (command.kind) {
             case VectorCommandKind::MoveTo:
                 openGroup(it);
@@ -262,6 +266,7 @@ std::string EPSImage::Text() const {
         out += "\n";
     }
     for (const VectorCommand& command : commands) {
+        if (!HasItsValues(command)) continue;
         const std::vector<float>& v = command.values;
         switch (command.kind) {
             case VectorCommandKind::MoveTo:

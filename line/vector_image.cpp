@@ -2,6 +2,28 @@
 
 #include <cmath>
 
+bool HasItsValues(const VectorCommand& command) {
+    const std::size_t count = command.values.size();
+    switch (command.kind) {
+        case VectorCommandKind::MoveTo:
+        case VectorCommandKind::Translate:
+        case VectorCommandKind::Scale:
+            return count == 2;
+        case VectorCommandKind::Line:
+            return count == 2 || count == 4;
+        case VectorCommandKind::Color:
+            return count == 3;
+        case VectorCommandKind::LineWidth:
+            return count == 1;
+        case VectorCommandKind::Dash:
+            return count >= 1;  // the phase at least
+        case VectorCommandKind::ClipRect:
+            return count == 4;
+        default:
+            return true;
+    }
+}
+
 // The base image records nothing: the formats decide which commands they keep.
 void VectorImage::SetBoundingBox(float, float, float, float) {}
 void VectorImage::InsertTranslate(Position, float, float) {}

@@ -39,6 +39,10 @@ struct VectorCommand {
     std::string text;           // comment or layer name (8-bit)
 };
 
+// Whether the command holds the values its kind reads (a Line needs exactly two or four).
+// The list is open to callers, so writers and optimisers skip a command that does not.
+bool HasItsValues(const VectorCommand& command);
+
 enum class VectorWriteResult {
     Written,
     NotWritten,  // the image has no file format

@@ -247,6 +247,22 @@ TEST(VectorImageCommands, BadArgumentsAreRefusedAndLoseNothing) {
     EXPECT_EQ(Kinds(image), std::vector<Kind>{Kind::MoveTo});
 }
 
+TEST(VectorImageCommands, CommandsStrippedOfTheirValuesAreSkipped) {
+    for (const Kind kind : {Kind::MoveTo, Kind::Line, Kind::Color, Kind::Dash, Kind::ClipRect}) {
+        EPSImage eps;
+        AIEPSImage ai;
+        for (EPSImage* image : {&eps, static_cast<EPSImage*>(&ai)}) {
+            image->SetLineWidth(2);
+            image->Commands().push_back(VectorCommand{kind, {}, 0, {}});
+            image->SetLineWidth(3);
+            image->Optimize();
+        }
+        EXPECT_EQ(Body(eps), "2 w\n3 w\n") << static_cast<int>(kind);
+        EXPECT_NE(ai.Text().find("%%EndProlog\n2 w\n3 w\n%%PageTrailer"), std::string::npos)
+            << static_cast<int>(kind);
+    }
+}
+
 TEST(VectorImageCommands, ClearEmptiesAndResets) {
     EPSImage image;
     FillOneStrokeFrame(image);
