@@ -13,7 +13,7 @@
 #include "host/ref/single_ref_maker.h"
 #include "host/shade/mtl.h"
 #include "line/render_global_user.h"
-#include "material/specific_transp_table.h"
+#include "material/listed_transparency_table.h"
 #include "material/tab_param_accessor.h"
 #include "material/toon_mtl_cache.h"
 

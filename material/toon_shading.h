@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "host/base/geom.h"
-#include "material/specific_transp_table.h"
+#include "material/listed_transparency_table.h"
 
 class Lnt4Mtl;
 class Lnt4MtlShader;

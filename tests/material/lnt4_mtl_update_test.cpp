@@ -24,11 +24,11 @@
 #include "host/win/message_box.h"
 #include "line/lnt4_lineset.h"
 #include "line/lnt4_mtl_line.h"
+#include "material/listed_transparency_table.h"
 #include "material/lnt4_mtl.h"
 #include "material/lnt4_mtl_ex.h"
 #include "material/lnt4_mtl_shader.h"
 #include "material/lnt4_zone.h"
-#include "material/specific_transp_table.h"
 #include "tests/frame/plugin_test_env.h"
 #include "tests/material/toon_mtl_fixture.h"
 

@@ -1,4 +1,4 @@
-#include "material/specific_transp_table.h"
+#include "material/listed_transparency_table.h"
 
 #include <algorithm>
 

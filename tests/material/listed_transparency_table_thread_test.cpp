@@ -11,13 +11,13 @@
 #include "host/shade/shade_context.h"
 #include "host/shade/std_mtl.h"
 #include "host/testkit/owned.h"
+#include "material/listed_transparency_table.h"
 #include "material/lnt4_mtl.h"
 #include "material/lnt4_mtl_ex.h"
-#include "material/specific_transp_table.h"
 #include "tests/frame/plugin_test_env.h"
 #include "tests/material/split_over_threads.h"
 
-namespace specific_transp_table_thread_test {
+namespace listed_transparency_table_thread_test {
 namespace {
 
 constexpr int InstanceCount = 24;
@@ -95,4 +95,4 @@ TEST_P(SpecificTranspThreads, SameAnswersForAnyWorkerCount) {
 INSTANTIATE_TEST_SUITE_P(Workers, SpecificTranspThreads, ::testing::Values(1, 2, 3, 8));
 
 }  // namespace
-}  // namespace specific_transp_table_thread_test
+}  // namespace listed_transparency_table_thread_test
