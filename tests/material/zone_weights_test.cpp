@@ -47,6 +47,9 @@ protected:
         record.position = position;
         record.filterWidth = filterWidth;
         if (record.users.empty()) AddUser(defaultUser);
+        // Each sample starts from empty users, as the shading sets them.
+        for (ToonShadeUser& u : record.users)
+            u.colour = Color(), u.coverage = 0.0f, u.alpha = 0.0f;
         ComputeZoneWeights(cache, sc, record, lists);
     }
     void AddUser(Lnt4MtlShadeUser& user) { record.users.emplace_back(&user); }
@@ -135,8 +138,6 @@ TEST_F(ZoneWeightsTest, AUserWithoutZoneColoursGetsOnlyTheZoneMaps) {
     AddUser(mapsOnly);
     for (const float position : {0.25f, 0.75f}) {
         SCOPED_TRACE(position);
-        for (ToonShadeUser& u : record.users)
-            u.colour = Color(), u.coverage = 0.0f, u.alpha = 0.0f;
         Run(position);
         if (position < 0.5f) {
             // The map's opacity is 100 %, so its own colour and alpha as given.
@@ -224,8 +225,6 @@ TEST_F(ZoneWeightsTest, StrokeOnlyMaterialTakesTheStrokesAloneAndOtherUsersLayTh
     AddUser(element);
     for (const float position : {0.25f, 0.75f}) {
         SCOPED_TRACE(position);
-        for (ToonShadeUser& u : record.users)
-            u.colour = Color(), u.coverage = 0.0f, u.alpha = 0.0f;
         Run(position);
         if (position < 0.5f) {
             ExpectColorNear(User(0).colour, Color(0.8f, 0.4f, 0.0f), 1e-6f);
