@@ -6,13 +6,12 @@
 #include <cstddef>
 
 #include "frame/blend_color.h"
+#include "frame/class_desc_accessors.h"
 #include "host/base/matrix3.h"
 #include "host/core/interface.h"
 #include "host/render/render_element.h"
 #include "host/render/render_global_context.h"
-#include "host/render/render_instance.h"
 #include "host/scene/inode.h"
-#include "host/scene/mesh.h"
 #include "host/shade/atmospheric.h"
 #include "host/shade/illum_params.h"
 #include "host/shade/shade_context.h"
@@ -32,8 +31,6 @@
 
 namespace {
 
-constexpr Class_ID ToonMtlClassId(0x20160205, 0x081454de);
-constexpr Class_ID MtlRenderElementClassId(0x1e9625a3, 0x56532b6f);
 constexpr int TicksPerSecond = 4800;
 constexpr int OpacityChannel = 9;
 constexpr float HighestSharpness = 0.99f;  // "hiSharp" 100
@@ -202,47 +199,20 @@ void AddElementUsers(ShadeContext& sc, ToonShadeRecord& record) {
     }
 }
 
-// The material id of a face of render instance object, modulo the entry's id count.
-int FaceMaterialId(RenderGlobalContext* gc, int object, int face, int idCount) {
-    RenderInstance* instance = gc ? gc->GetRenderInstance(object) : nullptr;
-    if (!instance || !instance->mesh || idCount <= 0) return -1;
-    return static_cast<int>(instance->mesh->getFaceMtlIndex(face)) % idCount;
-}
-
+// The tracer's four questions, answered from this frame's table for sc's render.
 void TraceSpecificTransparency(const SpecificTranspTable& table, const ToonMtlCache& cache,
                                ShadeContext& sc, Lnt4RayTracer& tracer) {
-    RenderGlobalContext* gc = sc.globContext;
-    const auto entry = [&table](int object) -> const SpecificTranspEntry* {
-        return object >= 0 && static_cast<std::size_t>(object) < table.size()
-                   ? &table[static_cast<std::size_t>(object)]
-                   : nullptr;
+    const TraceObjectFilter objectFilter = [&table](int object) {
+        return SpecificTranspObjectFilter(table, object);
     };
-    const auto listed = [&, gc](int object, int face, bool back) -> const std::pair<int, float>* {
-        const SpecificTranspEntry* e = entry(object);
-        if (!e) return nullptr;
-        const int id = FaceMaterialId(gc, object, face, e->idCount);
-        const auto& list = back ? e->backListed : e->frontListed;
-        for (const auto& pair : list)
-            if (pair.first == id) return &pair;
-        return nullptr;
+    const TraceFaceFilter gatherFilter = [&table, &sc](int object, int face, bool back) {
+        return SpecificTranspGatherFilter(table, sc, object, face, back);
     };
-    const TraceObjectFilter objectFilter = [&](int object) {
-        const SpecificTranspEntry* e = entry(object);
-        return e && (!e->frontListed.empty() || !e->backListed.empty());
+    const TraceFaceFilter occluderFilter = [&table, &sc](int object, int face, bool back) {
+        return SpecificTranspOccluderFilter(table, sc, object, face, back);
     };
-    const TraceFaceFilter gatherFilter = [&](int object, int face, bool back) {
-        return listed(object, face, back) != nullptr;
-    };
-    const TraceFaceFilter occluderFilter = [&, gc](int object, int face, bool back) {
-        const SpecificTranspEntry* e = entry(object);
-        if (!e) return true;
-        const int id = FaceMaterialId(gc, object, face, e->idCount);
-        const auto& own = back ? e->backOwn : e->frontOwn;
-        return std::find(own.begin(), own.end(), id) == own.end();
-    };
-    const TraceFaceWeight hitWeight = [&](int object, int face, bool back) {
-        const std::pair<int, float>* pair = listed(object, face, back);
-        return pair ? pair->second : 0.0f;
+    const TraceFaceWeight hitWeight = [&table, &sc](int object, int face, bool back) {
+        return SpecificTranspHitWeight(table, sc, object, face, back);
     };
     TraceMaterialTransparency(tracer, sc, AdvancedMap(cache, SpecificTranspSubMap),
                               cache.ex.specificTranspMapAmount, objectFilter, gatherFilter,
@@ -257,7 +227,8 @@ Mtl* DelegateToonMaterial(Mtl& basic, ShadeContext& sc) {
     const int count = basic.NumSubMtls();
     if (sc.InMtlEditor() && count > 0) index = ((index % count) + count) % count;
     Mtl* sub = basic.GetSubMtl(index);
-    return sub && sub->SuperClassID() == MATERIAL_CLASS_ID && sub->ClassID() == ToonMtlClassId
+    return sub && sub->SuperClassID() == MATERIAL_CLASS_ID &&
+                   sub->ClassID() == GetLnt4MtlDesc()->ClassID()
                ? sub
                : nullptr;
 }
@@ -265,7 +236,7 @@ Mtl* DelegateToonMaterial(Mtl& basic, ShadeContext& sc) {
 }  // namespace
 
 Lnt4MtlShadeUser* GetMtlShadeUser(IRenderElement* element) {
-    if (!element || !(element->ClassID() == MtlRenderElementClassId)) return nullptr;
+    if (!element || !(element->ClassID() == GetLnt4MtlRendElemDesc()->ClassID())) return nullptr;
     return static_cast<Lnt4MtlShadeUser*>(element->GetInterface(LNT4_MTL_SHADE_USER_INTERFACE));
 }
 
