@@ -150,15 +150,15 @@ Tab<Lnt4Line*> GetActiveLineEffects(TimeValue t) {
     return result;
 }
 
-Tab<Lnt4Fileout*> GetActiveFileOutputs(TimeValue t) {
-    Tab<Lnt4Fileout*> result;
+Tab<Lnt4FileOut*> GetActiveFileOutputs(TimeValue t) {
+    Tab<Lnt4FileOut*> result;
     Interface* core = GetCOREInterface();
     for (int i = 0; i < core->NumEffects(); ++i) {
         Effect* effect = core->GetEffect(i);
         if (!effect || !effect->Active(t) || !IsOfClass(effect, GetLnt4FileoutDesc())) {
             continue;
         }
-        Lnt4Fileout* output = static_cast<Lnt4Fileout*>(effect);
+        Lnt4FileOut* output = static_cast<Lnt4FileOut*>(effect);
         result.Append(1, &output);
     }
     return result;

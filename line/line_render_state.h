@@ -14,7 +14,7 @@
 #include "line/object_motion_detector.h"
 
 class Bitmap;
-class Lnt4Fileout;
+class Lnt4FileOut;
 class Lnt4Line;
 class Lnt4LineRendElem;
 class Lnt4Mtl;
@@ -66,7 +66,7 @@ void PrepareSpecificTranspTables(RenderGlobalContext* context);
 // list, and at an active line reference effect's place all the line effects it references.
 Tab<Lnt4Line*> GetActiveLineEffects(TimeValue t);
 // The file output effects of the effect list that are active at t, in list order.
-Tab<Lnt4Fileout*> GetActiveFileOutputs(TimeValue t);
+Tab<Lnt4FileOut*> GetActiveFileOutputs(TimeValue t);
 // The context's line render elements that are enabled and have an output bitmap.
 Tab<Lnt4LineRendElem*> GetLineRenderElements(RenderGlobalContext* context);
 // Every pixel gets the colour in 16-bit channels; channels are clamped to 0..1 first.

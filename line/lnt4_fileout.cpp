@@ -1,8 +1,10 @@
 #include "line/lnt4_fileout.h"
 
+#include "engine/line_effect_draw_delegate.h"
 #include "frame/class_desc_accessors.h"
 #include "host/pb2/param_block_desc2.h"
 #include "host/plugin/superclass_ids.h"
+#include "line/vector_image.h"
 
 namespace {
 
@@ -26,11 +28,21 @@ CDescLnt4Fileout::CDescLnt4Fileout()
                      .displayNameId = 13000}) {}
 
 void* CDescLnt4Fileout::Create(BOOL /*loading*/) {
-    return CreateObject<Lnt4Fileout>();
+    return CreateObject<Lnt4FileOut>();
 }
 
-Lnt4Fileout::Lnt4Fileout() : Lnt4BlockObjectOf<Effect>(*GetLnt4FileoutDesc()) {}
+Lnt4FileOut::Lnt4FileOut() : Lnt4BlockObjectOf<Effect>(*GetLnt4FileoutDesc()) {}
 
 std::span<ParamBlockDesc2* const> GetLnt4FileoutBlockDescs() {
     return fileoutBlockDescs;
+}
+
+Lnt4FileOut::~Lnt4FileOut() = default;
+
+void Lnt4FileOut::OutputVectorFile(TimeValue /*t*/, RenderGlobalContext* /*gc*/,
+                                   CheckAbortCallback* /*cb*/) {}
+
+std::shared_ptr<Lnt4Lib::LineEffectDrawDelegate> Lnt4FileOut::GetLineDrawDelegate(
+    TimeValue /*t*/, const std::vector<std::wstring>& /*linesetNames*/) const {
+    return nullptr;
 }

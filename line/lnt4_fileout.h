@@ -1,5 +1,8 @@
 #pragma once
-// The file output effect, which writes the lines as EPS or Illustrator EPS.
+// The file output effect, which writes each rendered frame's lines as EPS or Illustrator
+// EPS. It draws nothing in the host's effect pass: the frame's last line effect calls
+// OutputVectorFile, and every line effect draws once more into the vector image through
+// the delegate GetLineDrawDelegate makes.
 
 #include <memory>
 #include <span>
@@ -13,9 +16,29 @@
 class CheckAbortCallback;
 class ParamBlockDesc2;
 class RenderGlobalContext;
+class VectorImage;
 namespace Lnt4Lib {
 class LineEffectDrawDelegate;
 }
+
+// Block 0 "lintra4_fileout": the file.
+enum FileOutParamId { fileout_fileType = 0, fileout_fileName = 1 };
+// Block 1 "lintra4_fileout_line": what is written (id 2 is not used).
+enum FileOutLineParamId {
+    fileout_visibleLineEnable = 0,
+    fileout_hiddenLineEnable = 1,
+    fileout_outlineEnable = 3,
+    fileout_objectEnable = 4,
+    fileout_isectEnable = 5,
+    fileout_smoothEnable = 6,
+    fileout_matidEnable = 7,
+    fileout_normalEnable = 8,
+    fileout_linesetID = 9,
+    fileout_selEnable = 10,
+    fileout_wireEnable = 11,
+};
+// "fileType" values.
+enum FileOutType { FileOutAIEPS = 0, FileOutEPS = 1 };
 
 class CDescLnt4Fileout : public Lnt4ClassDesc {
 public:
@@ -23,20 +46,22 @@ public:
     void* Create(BOOL loading) override;
 };
 
-class Lnt4Fileout : public Lnt4BlockObjectOf<Effect> {
+class Lnt4FileOut : public Lnt4BlockObjectOf<Effect> {
 public:
-    Lnt4Fileout();
+    Lnt4FileOut();
+    ~Lnt4FileOut() override;
 
-    // Called once per frame by the frame's last line effect. The vector writers arrive with
-    // the file output's own settings; until then nothing is written.
-    void OutputVectorFile(TimeValue /*t*/, RenderGlobalContext* /*gc*/,
-                          CheckAbortCallback* /*cb*/) {}
+    // Called once per frame by the frame's last line effect, only with a render context.
+    void OutputVectorFile(TimeValue t, RenderGlobalContext* gc, CheckAbortCallback* cb);
     // The delegate a line effect draws its strokes through for t; the names are the line
-    // sets' by line-set index. Null while there is no writer.
+    // sets' by line-set index (empty where an entry is not a line set).
     std::shared_ptr<Lnt4Lib::LineEffectDrawDelegate> GetLineDrawDelegate(
-        TimeValue /*t*/, const std::vector<std::wstring>& /*linesetNames*/) {
-        return nullptr;
-    }
+        TimeValue t, const std::vector<std::wstring>& linesetNames) const;
+
+private:
+    std::unique_ptr<VectorImage> outputImage;  // only inside OutputVectorFile
+    float outputWidth = 0.0f;
+    float outputHeight = 0.0f;
 };
 
 // Its parameter-block descriptors in block order, bound to the class descriptor when the

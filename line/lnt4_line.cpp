@@ -211,7 +211,7 @@ void Lnt4Line::Apply(TimeValue t, Bitmap* bm, RenderGlobalContext* gc, CheckAbor
     // The last line effect of the frame writes the vector files, once every effect drew.
     const Tab<Lnt4Line*> lines = GetActiveLineEffects(t);
     if (lines.Count() == 0 || lines[lines.Count() - 1] != this) return;
-    const Tab<Lnt4Fileout*> outputs = GetActiveFileOutputs(t);
+    const Tab<Lnt4FileOut*> outputs = GetActiveFileOutputs(t);
     for (int i = 0; i < outputs.Count(); ++i)
         outputs[i]->OutputVectorFile(t, gc, callback.get());
     ReleaseCheckAbortCallback();
@@ -295,7 +295,7 @@ int Lnt4Line::GetWorkerCount() {
     return multithread ? std::max(1, host::ProcessorCount()) : 1;
 }
 
-void Lnt4Line::DrawForFileOutput(Lnt4Fileout* fileout, TimeValue t, RenderGlobalContext* gc,
+void Lnt4Line::DrawForFileOutput(Lnt4FileOut* fileout, TimeValue t, RenderGlobalContext* gc,
                                  CheckAbortCallback* cb) {
     const int workers = GetWorkerCount();
     std::shared_ptr<ModelessCheckAbortCallback> callback = GetCheckAbortCallback(workers, cb);

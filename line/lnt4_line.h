@@ -20,7 +20,7 @@ class Bitmap;
 class CheckAbortCallback;
 class EffectParamDlg;
 class IRendParams;
-class Lnt4Fileout;
+class Lnt4FileOut;
 class Lnt4LineDlgProc;
 class Lnt4RefMap;
 class ParamBlockDesc2;
@@ -106,7 +106,7 @@ public:
 
     // The file-output and reflection-map entries: they set up workers and callback and
     // run their drivers.
-    void DrawForFileOutput(Lnt4Fileout* fileout, TimeValue t, RenderGlobalContext* gc,
+    void DrawForFileOutput(Lnt4FileOut* fileout, TimeValue t, RenderGlobalContext* gc,
                            CheckAbortCallback* cb);
     virtual void DrawForReferenceMap(Lnt4RefMap* map, TimeValue t, Bitmap* bitmap,
                                      RenderGlobalContext* gc, CheckAbortCallback* cb, BOOL mirror,

@@ -157,7 +157,7 @@ void DrawLinesForReferenceMap(Lnt4Line& line, TimeValue t,
 
 void DrawLinesForFileOut(Lnt4Line& line, TimeValue t,
                          const std::shared_ptr<Lnt4Lib::ThreadManager>& pool,
-                         ModelessCheckAbortCallback& callback, Lnt4Fileout* fileout,
+                         ModelessCheckAbortCallback& callback, Lnt4FileOut* fileout,
                          RenderGlobalContext* gc) {
     auto prepare = [&](DriverSettings& settings) {
         ScaleSettings(settings, LineSizeFactor(LineSizeTypeAt(line, t), DeviceWidth(gc)));

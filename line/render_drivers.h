@@ -11,7 +11,7 @@
 
 class Bitmap;
 class IParamBlock2;
-class Lnt4Fileout;
+class Lnt4FileOut;
 class Lnt4Line;
 class Lnt4RefMap;
 class ModelessCheckAbortCallback;
@@ -38,5 +38,5 @@ void DrawLinesForReferenceMap(Lnt4Line& line, TimeValue t,
                               int clipPlaneCount);
 void DrawLinesForFileOut(Lnt4Line& line, TimeValue t,
                          const std::shared_ptr<Lnt4Lib::ThreadManager>& pool,
-                         ModelessCheckAbortCallback& callback, Lnt4Fileout* fileout,
+                         ModelessCheckAbortCallback& callback, Lnt4FileOut* fileout,
                          RenderGlobalContext* gc);

@@ -254,7 +254,7 @@ TEST_F(RenderGlueTest, ResetsReleaseTheLineEffectsEngineObjects) {
 
 TEST_F(RenderGlueTest, ActiveListsFollowTheEffectOrder) {
     TestLine* a = AddEffect<TestLine>(true);
-    Lnt4Fileout* output = AddEffect<Lnt4Fileout>(true);
+    Lnt4FileOut* output = AddEffect<Lnt4FileOut>(true);
     TestLine* inactive = AddEffect<TestLine>(false);
     std::unique_ptr<TestLine, HostDelete<TestLine>> referenced(new TestLine);
     TestXref* xref = AddEffect<TestXref>(true);
@@ -263,7 +263,7 @@ TEST_F(RenderGlueTest, ActiveListsFollowTheEffectOrder) {
         xref->lines.Append(1, &line);
     Lnt4Line* first = a;
     AddEffect<TestXref>(false)->lines.Append(1, &first);  // an inactive reference adds nothing
-    AddEffect<Lnt4Fileout>(false);
+    AddEffect<Lnt4FileOut>(false);
     TestLine* d = AddEffect<TestLine>(true);
 
     const Tab<Lnt4Line*> lines = GetActiveLineEffects(0);
@@ -272,7 +272,7 @@ TEST_F(RenderGlueTest, ActiveListsFollowTheEffectOrder) {
     EXPECT_EQ(lines[1], inactive);  // through the active reference, active or not
     EXPECT_EQ(lines[2], referenced.get());
     EXPECT_EQ(lines[3], d);
-    const Tab<Lnt4Fileout*> outputs = GetActiveFileOutputs(0);
+    const Tab<Lnt4FileOut*> outputs = GetActiveFileOutputs(0);
     ASSERT_EQ(outputs.Count(), 1);
     EXPECT_EQ(outputs[0], output);
     host::ResetRenderState();
