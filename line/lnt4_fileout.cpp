@@ -2,8 +2,10 @@
 
 #include "engine/line_effect_draw_delegate.h"
 #include "frame/class_desc_accessors.h"
+#include "host/pb2/auto_rollouts.h"
 #include "host/pb2/param_block_desc2.h"
 #include "host/plugin/superclass_ids.h"
+#include "line/file_out_dlg_proc.h"
 #include "line/vector_image.h"
 
 namespace {
@@ -38,6 +40,17 @@ std::span<ParamBlockDesc2* const> GetLnt4FileoutBlockDescs() {
 }
 
 Lnt4FileOut::~Lnt4FileOut() = default;
+
+EffectParamDlg* Lnt4FileOut::CreateParamDialog(IRendParams* ip) {
+    IAutoEParamDlg* dlg = GetLnt4FileoutDesc()->CreateParamDialogs(ip, this);
+    IParamMap2* map = dlg && dlg->NumMaps() > 0 ? dlg->GetMap(0) : nullptr;
+    if (map && map->GetHWnd()) {
+        map->SetUserDlgProc(GetFileOutDlgProc());
+        // The dialog exists before its procedure is installed, so its opening runs here.
+        GetFileOutDlgProc()->DlgProc(map->GetTime(), map, map->GetHWnd(), WM_INITDIALOG, 0, 0);
+    }
+    return dlg;
+}
 
 void Lnt4FileOut::OutputVectorFile(TimeValue /*t*/, RenderGlobalContext* /*gc*/,
                                    CheckAbortCallback* /*cb*/) {}

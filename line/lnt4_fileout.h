@@ -51,6 +51,9 @@ public:
     Lnt4FileOut();
     ~Lnt4FileOut() override;
 
+    // The descriptor's rollouts, the file rollout run by the module's FileOutDlgProc.
+    EffectParamDlg* CreateParamDialog(IRendParams* ip) override;
+
     // Called once per frame by the frame's last line effect, only with a render context.
     void OutputVectorFile(TimeValue t, RenderGlobalContext* gc, CheckAbortCallback* cb);
     // The delegate a line effect draws its strokes through for t; the names are the line
