@@ -25,9 +25,9 @@ struct OPENFILENAMEW {
 };
 using LPOPENFILENAMEW = OPENFILENAMEW*;
 
-// Runs the save dialog. TRUE with the chosen path in lpstrFile (and its name in
+// Runs the save dialog. TRUE with the chosen path in lpstrFile (and its name, cut to fit, in
 // lpstrFileTitle when given); FALSE when the user cancels, and also without opening when
 // the structure has no file buffer or its initial name has no terminator within nMaxFile.
 // A chosen path that does not fit nMaxFile answers FALSE as the system's dialog does, and
-// the buffers keep what they held.
+// the buffers keep what they held. An empty scripted path counts as a cancel.
 BOOL GetSaveFileNameW(LPOPENFILENAMEW ofn);
