@@ -166,3 +166,7 @@ void ParamBlockDesc2::InvalidateUI() {
 void ParamBlockDesc2::InvalidateUI(ParamID id, int tabIndex) {
     host::pb2_internal::InvalidateDescUI(this, id, tabIndex);
 }
+
+IParamMap2* ParamBlockDesc2::GetMap(MapID id) const {
+    return host::pb2_internal::MapOfDesc(this, id);
+}

@@ -26,6 +26,7 @@
 #include "host/pb2/param_types.h"
 
 class ClassDesc2;
+class IParamMap2;
 class PBAccessor;
 
 // A default as written in a declaration; the descriptor converts it to the parameter's
@@ -173,6 +174,9 @@ public:
     // them, or one parameter's (tabIndex -1: every entry).
     void InvalidateUI();
     void InvalidateUI(ParamID id, int tabIndex = -1);
+    // The open parameter map `id` on a block of this descriptor (the newest when several
+    // are open), or null.
+    IParamMap2* GetMap(MapID id = 0) const;
 
 private:
     BlockDef block;

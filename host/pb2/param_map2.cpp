@@ -592,6 +592,13 @@ IParamMap2* MapOfBlock(IParamBlock2* pb, MapID id) {
     return nullptr;
 }
 
+IParamMap2* MapOfDesc(const ParamBlockDesc2* desc, MapID id) {
+    IParamMap2* newest = nullptr;
+    for (auto& m : Maps())
+        if (m->desc == desc && m->id == id) newest = m.get();
+    return newest;
+}
+
 }  // namespace host::pb2_internal
 
 IParamMap2* IParamBlock2::GetMap(MapID id) {

@@ -15,5 +15,7 @@ void BlockChanged(IParamBlock2* pb, ParamID id, int tabIndex);
 void BlockDeleted(IParamBlock2* pb);
 void InvalidateDescUI(ParamBlockDesc2* desc, ParamID id, int tabIndex);
 IParamMap2* MapOfBlock(IParamBlock2* pb, MapID id);
+// The newest live map `id` on a block of the descriptor, or null.
+IParamMap2* MapOfDesc(const ParamBlockDesc2* desc, MapID id);
 
 }  // namespace host::pb2_internal

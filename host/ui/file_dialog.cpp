@@ -35,9 +35,10 @@ std::optional<FileDialogRequest> LastFileDialog() {
     return TheFileDialogScripts().last;
 }
 
-std::optional<std::wstring> RunFileDialog(HWND /*parent*/, const FileDialogRequest& request) {
+std::optional<std::wstring> RunFileDialog(HWND parent, const FileDialogRequest& request) {
     FileDialogScripts& s = TheFileDialogScripts();
     s.last = request;
+    s.last->owner = parent;
     if (s.answers.empty())
         FailUnscriptedDialog(request.save ? "file save dialog without a script"
                                           : "file open dialog without a script");

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "host/base/win_types.h"
 
@@ -15,8 +17,13 @@ namespace host {
 // What a file dialog was opened with.
 struct FileDialogRequest {
     bool save = false;
-    std::wstring title;
-    std::wstring fileTypes;  // "description|pattern|" pairs
+    std::wstring title;      // the caption; empty for the system's own
+    std::wstring fileTypes;  // "description|pattern|" pairs (parameter-map buttons)
+    std::vector<std::pair<std::wstring, std::wstring>> filters;  // description, pattern
+    std::wstring defaultExt;                                     // without the dot; empty for none
+    std::wstring initialFile;  // what the file name field showed at the start
+    DWORD flags = 0;           // OFN_ flags
+    HWND owner = nullptr;      // recorded by RunFileDialog
     bool operator==(const FileDialogRequest&) const = default;
 };
 
@@ -28,7 +35,7 @@ void ClearFileDialogScripts();
 // The last dialog opened, or nullopt when none was since the last clear.
 std::optional<FileDialogRequest> LastFileDialog();
 
-// Runs an open or save dialog: the chosen path, or nullopt when cancelled.
+// Runs an open or save dialog owned by `parent`: the chosen path, or nullopt when cancelled.
 std::optional<std::wstring> RunFileDialog(HWND parent, const FileDialogRequest& request);
 
 }  // namespace host

@@ -107,6 +107,8 @@ constexpr std::array Styles = {
     Style{"SS_CENTERIMAGE", 0x0200},
     Style{"SS_RIGHTJUST", 0x0400},
     Style{"SS_SUNKEN", 0x1000},
+    Style{"SS_ENDELLIPSIS", 0x4000},
+    Style{"SS_PATHELLIPSIS", 0x8000},
     // Edits.
     Style{"ES_LEFT", 0x0000},
     Style{"ES_CENTER", 0x0001},

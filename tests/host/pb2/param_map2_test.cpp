@@ -324,12 +324,16 @@ TEST_F(ParamMap, FileButtonsSetTheChosenPathWithoutAStepOfTheirOwn) {
     IParamMap2* map = MakeRollout();
     host::ScriptFileDialog(L"C:\\in\\a.ln4");
     ASSERT_TRUE(host::ClickCustButton(Item(map, 1011)));
-    EXPECT_EQ(host::LastFileDialog(),
-              (host::FileDialogRequest{false, L"Open Things", L"Things(*.thg)|*.thg|"}));
+    host::FileDialogRequest request;
+    request.title = L"Open Things";
+    request.fileTypes = L"Things(*.thg)|*.thg|";
+    request.owner = map->GetHWnd();
+    EXPECT_EQ(host::LastFileDialog(), request);
     host::ScriptFileDialog(std::nullopt);  // cancel
     ASSERT_TRUE(host::ClickCustButton(Item(map, 1012)));
-    EXPECT_EQ(host::LastFileDialog(),
-              (host::FileDialogRequest{true, L"Save Things", L"Things(*.thg)|*.thg|"}));
+    request.save = true;
+    request.title = L"Save Things";
+    EXPECT_EQ(host::LastFileDialog(), request);
     host::ScriptFileDialog(L"C:\\out\\b.ln4");
     ASSERT_TRUE(host::ClickCustButton(Item(map, 1012)));
 
@@ -495,6 +499,9 @@ TEST_F(ParamMap, ModalMapAnswersTheScriptAndKeepsItsEdits) {
 
 TEST_F(ParamMap, DestroyingARolloutMapRemovesItsPageAndDeletesTheProcedure) {
     IParamMap2* map = MakeRollout();
+    EXPECT_EQ(desc.GetMap(0), map);
+    EXPECT_EQ(desc.GetMap(1), nullptr);
+    EXPECT_EQ(otherDesc.GetMap(0), nullptr);
     HWND page = map->GetHWnd();
     log.clear();
     DestroyCPParamMap2(map);
@@ -502,6 +509,7 @@ TEST_F(ParamMap, DestroyingARolloutMapRemovesItsPageAndDeletesTheProcedure) {
     EXPECT_FALSE(IsWindow(page));
     EXPECT_EQ(host::CommandPanelRollup()->GetNumPanels(), 0);
     EXPECT_EQ(block->GetMap(0), nullptr);
+    EXPECT_EQ(desc.GetMap(0), nullptr);
     EXPECT_TRUE(host::LiveParamMaps().empty());
 }
 
