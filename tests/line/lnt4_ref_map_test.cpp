@@ -402,6 +402,19 @@ TEST_F(RefMapIniTest, MissingOrUnreadableFileKeepsTheBuiltInDefaults) {
     }
 }
 
+// Red where the object-space point lies on the +x side of its object, green elsewhere.
+class ObjectSideMap : public Texmap {
+public:
+    Class_ID ClassID() override { return Class_ID(0x3a9f0101, 0x1); }
+    void DeleteThis() override { delete this; }
+    ReferenceTarget* Clone(RemapDir& /*remap*/) override { return new ObjectSideMap(); }
+    ULONG LocalRequirements(int /*subMtlNum*/) override { return MTLREQ_OXYZ; }
+    int GetUVWSource() override { return UVWSRC_OBJXYZ; }
+    AColor EvalColor(ShadeContext& sc) override {
+        return sc.PObj().x > 0.0f ? AColor(1.0f, 0.0f, 0.0f, 1.0f) : AColor(0.0f, 1.0f, 0.0f, 1.0f);
+    }
+};
+
 // A self-lit sphere that shows its reflection map, with two blue boxes in front of it to
 // either side of the camera's view, which draws red lines around the boxes only.
 class RefMapRenderTest : public ::testing::Test {
@@ -445,7 +458,7 @@ protected:
         linesets.Append(1, &entry);
         line->SetLinesets(linesets);
         lineset->AddObjects(boxes);
-        IParamBlock2* brush = lineset->GetMainBrush(0)->GetParamBlock(0);
+        brush = lineset->GetMainBrush(0)->GetParamBlock(0);
         brush->SetValue(brush_color, 0, Color(1.0f, 0.0f, 0.0f));
         brush->SetValue(brush_size, 0, 2.0f);
     }
@@ -517,6 +530,7 @@ protected:
     }
 
     StdMat* mirror = nullptr;
+    IParamBlock2* brush = nullptr;  // the line set's main visible brush
     INode* sphereNode = nullptr;
     Lnt4Line* line = nullptr;
 };
@@ -580,6 +594,42 @@ TEST_F(RefMapRenderTest, SizeScaleWidensTheReflectedLines) {
         map->GetParamBlock(Lnt4RefMap::BasicBlockRef)->SetValue(id, 0, 0);
     Render();
     EXPECT_EQ(CountRed(Faces(*cube)), 0);
+}
+
+// Brush maps read object-space points; in a reflection those points are the objects' own,
+// so each box's +x half carries the map's red there as it does in the frame.
+TEST_F(RefMapRenderTest, ObjectSpaceBrushMapsSeeTheSamePointsInReflections) {
+    brush->SetValue(brush_colorMap, 0, static_cast<ReferenceTarget*>(new ObjectSideMap()));
+    Lnt4RefMap* map = UseRefMap();
+    Render();
+    // Face 3 looks along -y with world -x to its right: the box at x = +45 lies in its
+    // left half, the box at x = -45 in its right half, and in each the object's +x side
+    // is on the left.
+    auto* cube = static_cast<StdCubic*>(map->GetBaseMap());
+    const std::vector<Face> faces = Faces(*cube);
+    ASSERT_EQ(faces.size(), 6u);
+    const Face& face = faces[3];
+    for (int half = 0; half < 2; ++half) {
+        SCOPED_TRACE(half);
+        double redX = 0.0;
+        double greenX = 0.0;
+        int red = 0;
+        int green = 0;
+        for (int y = 0; y < face.size; ++y)
+            for (int x = half * face.size / 2; x < (half + 1) * face.size / 2; ++x) {
+                const BMM_Color_fl& c = face.At(x, y);
+                if (c.r > 0.5f && c.g < 0.25f && c.b < 0.4f) {
+                    redX += x;
+                    ++red;
+                } else if (c.g > 0.5f && c.r < 0.25f && c.b < 0.4f) {
+                    greenX += x;
+                    ++green;
+                }
+            }
+        ASSERT_GT(red, 10);
+        ASSERT_GT(green, 10);
+        EXPECT_LT(redX / red, greenX / green);
+    }
 }
 
 }  // namespace refmaptest
