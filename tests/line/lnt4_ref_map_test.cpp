@@ -390,6 +390,26 @@ TEST_F(RefMapIniTest, SavedColourRangeBecomesTheDefaultOfNewMaps) {
     EXPECT_FLOAT_EQ(Basic(*fresh)->GetFloat(refmap_sizeScale), 100.0f);
 }
 
+TEST_F(RefMapIniTest, MakeDefaultWritesTheColourRangeForNewMaps) {
+    Owned<Lnt4RefMap> edited = NewMap();
+    IParamBlock2* range = ColorMod(*edited);
+    range->SetValue(refmap_colorRangeB, 0, 30.0f);
+    range->SetValue(refmap_colorRangeType, 0, 1);
+    Basic(*edited)->SetValue(refmap_sizeScale, 0, 400.0f);
+    ParamDlg* dialog = edited->CreateParamDlg(nullptr, host::MaterialEditorParams());
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_NE(range->GetMap(0), nullptr);
+    ASSERT_TRUE(host::ClickButton(GetDlgItem(range->GetMap(0)->GetHWnd(), 1125)));
+    dialog->DeleteThis();
+    EXPECT_TRUE(std::filesystem::is_regular_file(IniPath()));
+
+    Owned<Lnt4RefMap> fresh = NewMap();
+    EXPECT_FLOAT_EQ(ColorMod(*fresh)->GetFloat(refmap_colorRangeB), 30.0f);
+    EXPECT_EQ(ColorMod(*fresh)->GetInt(refmap_colorRangeType), 1);
+    // Only the colour range is saved.
+    EXPECT_FLOAT_EQ(Basic(*fresh)->GetFloat(refmap_sizeScale), 100.0f);
+}
+
 TEST_F(RefMapIniTest, MissingOrUnreadableFileKeepsTheBuiltInDefaults) {
     for (const char* text : {"", "[RefMapColorRange]\ncolorRangeG=lots\n"}) {
         SCOPED_TRACE(text);
