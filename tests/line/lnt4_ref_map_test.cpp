@@ -24,6 +24,7 @@
 #include "host/ref/hold.h"
 #include "host/ref/remap_dir.h"
 #include "host/render/bitmap.h"
+#include "host/render/render_global_context.h"
 #include "host/render/render_loop.h"
 #include "host/scene/camera_object.h"
 #include "host/scene/inode.h"
@@ -435,6 +436,25 @@ public:
     }
 };
 
+// A base map that renders its cube while the host's context says it is a material-editor
+// render.
+class MtlEditCubic : public Texmap {
+public:
+    MtlEditCubic() : cube(NewDefaultStdCubic()) { cube->SetSize(96, 0); }
+    ~MtlEditCubic() override { cube->DeleteThis(); }
+    Class_ID ClassID() override { return ACUBIC_CLASS_ID; }
+    void DeleteThis() override { delete this; }
+    int BuildMaps(TimeValue t, RenderMapsContext& rmc) override {
+        RenderGlobalContext* context = rmc.GetGlobalContext();
+        const BOOL saved = context->inMtlEdit;
+        context->inMtlEdit = TRUE;
+        const int result = cube->BuildMaps(t, rmc);
+        context->inMtlEdit = saved;
+        return result;
+    }
+    StdCubic* cube;
+};
+
 // A self-lit sphere that shows its reflection map, with two blue boxes in front of it to
 // either side of the camera's view, which draws red lines around the boxes only.
 class RefMapRenderTest : public ::testing::Test {
@@ -650,6 +670,16 @@ TEST_F(RefMapRenderTest, ObjectSpaceBrushMapsSeeTheSamePointsInReflections) {
         ASSERT_GT(green, 10);
         EXPECT_LT(redX / red, greenX / green);
     }
+}
+
+TEST_F(RefMapRenderTest, MaterialEditorRendersGetNoLines) {
+    Lnt4RefMap* map = UseRefMap();
+    auto* base = new MtlEditCubic();
+    map->SetSubTexmap(0, base);
+    Render();
+    const std::vector<Face> faces = Faces(*base->cube);
+    ASSERT_EQ(faces.size(), 6u);
+    EXPECT_EQ(CountRed(faces), 0);
 }
 
 }  // namespace refmaptest
