@@ -15,3 +15,14 @@ inline ParamDef FloatParam(ParamID id, const wchar_t* name, float def, double lo
             .ui = {.control = ParamControl::FloatSpinner, .ids = {edit, spinner}, .scale = scale},
             .labelId = label};
 }
+
+// An animatable switch with a check box.
+inline ParamDef CheckParam(ParamID id, const wchar_t* name, bool def, int control, int label) {
+    return {.id = id,
+            .internalName = name,
+            .type = TYPE_BOOL,
+            .flags = P_ANIMATABLE,
+            .defaultValue = def,
+            .ui = {.control = ParamControl::CheckBox, .ids = {control}},
+            .labelId = label};
+}

@@ -55,16 +55,6 @@ ParamDef ChoiceParam(ParamID id, const wchar_t* name, int def, int low, int high
             .labelId = label};
 }
 
-ParamDef CheckParam(ParamID id, const wchar_t* name, bool def, int control, int label) {
-    return {.id = id,
-            .internalName = name,
-            .type = TYPE_BOOL,
-            .flags = P_ANIMATABLE,
-            .defaultValue = def,
-            .ui = {.control = ParamControl::CheckBox, .ids = {control}},
-            .labelId = label};
-}
-
 ParamDef MapParam(ParamID id, const wchar_t* name, int ownerRef, int subNo, int control,
                   int label) {
     return {.id = id,

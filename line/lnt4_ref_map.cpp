@@ -1,19 +1,122 @@
 #include "line/lnt4_ref_map.h"
 
+#include <array>
+#include <utility>
+
+#include "frame/blend_color.h"
 #include "frame/class_desc_accessors.h"
+#include "frame/current_time.h"
 #include "frame/folders.h"
 #include "frame/ini_handler.h"
+#include "frame/language.h"
+#include "frame/param_def_rows.h"
 #include "frame/param_ini.h"
+#include "host/pb2/auto_rollouts.h"
+#include "host/pb2/iparam_block2.h"
 #include "host/pb2/param_block_desc2.h"
+#include "host/pb2/param_map2.h"
 #include "host/plugin/superclass_ids.h"
+#include "host/ref/hold.h"
+#include "host/ref/remap_dir.h"
+#include "host/shade/std_cubic.h"
+#include "host/win/win_api.h"
+#include "line/line_ref_context.h"
+#include "line/line_render_state.h"
+#include "line/lnt4_ref_map_dlg_procs.h"
+#include "line/map_validity.h"
 
 namespace {
 
 ParamBlockDesc2 refMapBlockDesc0(
-    {.id = 0, .internalName = L"basic", .flags = P_AUTO_CONSTRUCT, .refNo = 0});
+    {.id = refmap_basic_block,
+     .internalName = L"basic",
+     .flags = P_AUTO_CONSTRUCT | P_AUTO_UI,
+     .refNo = Lnt4RefMapRefsDef::BasicBlockRef,
+     .dialogId = Lnt4RefMap::BasicDialogId,
+     .titleId = 10801},
+    {
+        {.id = refmap_baseMap,
+         .internalName = L"baseMap",
+         .type = TYPE_TEXMAP,
+         .flags = P_OWNERS_REF,
+         .ownerRefNo = Lnt4RefMapRefsDef::BaseMapRef,
+         .subNo = 0,
+         .ui = {.control = ParamControl::MapButton, .ids = {1006}},
+         .labelId = 810},
+        FloatParam(refmap_sizeScale, L"sizeScale", 100.0f, 0.0, 1000.0, 1062, 1063, 0.1f, 811),
+        CheckParam(refmap_blendEnable, L"blendEnable", false, 1055, 812),
+        {.id = refmap_blendType,
+         .internalName = L"blendType",
+         .type = TYPE_INT,
+         .defaultValue = 0,
+         .range = {0, BlendModeCount - 1},
+         .labelId = 813},
+        FloatParam(refmap_blendAmount, L"blendAmount", 100.0f, 0.0, 100.0, 1152, 1153, 0.1f, 814),
+        {.id = refmap_replaceColor,
+         .internalName = L"replaceColor",
+         .type = TYPE_RGBA,
+         .flags = P_ANIMATABLE,
+         .defaultValue = Color(0.0f, 0.0f, 0.0f),
+         .ui = {.control = ParamControl::ColorSwatch, .ids = {1160}},
+         .labelId = 815},
+        CheckParam(refmap_replaceColorEnable, L"replaceColorEnable", false, 1161, 816),
+        FloatParam(refmap_replaceColorAmount, L"replaceColorAmount", 100.0f, 0.0, 100.0, 1158, 1159,
+                   0.1f, 817),
+        CheckParam(refmap_edgeOutlineEnable, L"edgeOutlineEnable", true, 1053, 818),
+        CheckParam(refmap_edgeObjectEnable, L"edgeObjectEnable", true, 1048, 819),
+        CheckParam(refmap_edgeNormalEnable, L"edgeNormalEnable", true, 1050, 820),
+        CheckParam(refmap_edgeMatidEnable, L"edgeMatidEnable", true, 1051, 821),
+        CheckParam(refmap_edgeSmoothEnable, L"edgeSmoothEnable", true, 1049, 822),
+        CheckParam(refmap_edgeISectEnable, L"edgeISectEnable", true, 1052, 823),
+        CheckParam(refmap_edgeSelEnable, L"edgeSelEnable", true, 1059, 829),
+        CheckParam(refmap_edgeWireEnable, L"edgeWireEnable", true, 1058, 830),
+    });
 ParamBlockDesc2 refMapBlockDesc1(
-    {.id = 1, .internalName = L"color_mod", .flags = P_AUTO_CONSTRUCT, .refNo = 1});
+    {.id = refmap_color_mod_block,
+     .internalName = L"color_mod",
+     .flags = P_AUTO_CONSTRUCT | P_AUTO_UI,
+     .refNo = Lnt4RefMapRefsDef::ColorModBlockRef,
+     .dialogId = Lnt4RefMap::ColorModDialogId,
+     .titleId = 10802},
+    {
+        // The radio buttons are the procedure's.
+        {.id = refmap_colorRangeType,
+         .internalName = L"colorRangeType",
+         .type = TYPE_INT,
+         .defaultValue = 0,
+         .range = {0, 1},
+         .labelId = 824},
+        FloatParam(refmap_colorRangeR, L"colorRangeR", 0.0f, 0.0, 100.0, 1050, 1051, 0.1f, 825),
+        FloatParam(refmap_colorRangeG, L"colorRangeG", 0.0f, 0.0, 100.0, 1052, 1053, 0.1f, 826),
+        FloatParam(refmap_colorRangeB, L"colorRangeB", 0.0f, 0.0, 100.0, 1054, 1055, 0.1f, 827),
+        CheckParam(refmap_colorRangeEnable, L"colorRangeEnable", false, 1002, 828),
+    });
 ParamBlockDesc2* const refMapBlockDescs[] = {&refMapBlockDesc0, &refMapBlockDesc1};
+
+// The switch of each edge kind in the block "basic", in EdgeKind order; kinds 8 and 9
+// have none and stay as the line sets say.
+constexpr std::array<ParamID, 8> EdgeKindSwitches = {
+    refmap_edgeOutlineEnable, refmap_edgeObjectEnable, refmap_edgeISectEnable,
+    refmap_edgeSmoothEnable,  refmap_edgeMatidEnable,  refmap_edgeNormalEnable,
+    refmap_edgeWireEnable,    refmap_edgeSelEnable};
+
+// Base maps whose lines keep the line effect's relative size: the host's Reflect/Refract
+// map and its flat mirror.
+bool KeepsRelativeLineSize(Texmap* base) {
+    if (!base) return true;
+    const Class_ID id = base->ClassID();
+    return id == ACUBIC_CLASS_ID || id == Class_ID(0xd1f5a804, 0);
+}
+
+template <class Apply>
+void ForEveryBrush(Lnt4Lib::LineDrawSettings& draw, Apply apply) {
+    for (Lnt4Lib::LineSetSettings& lineset : draw.lineSets) {
+        for (Lnt4Lib::BrushSettings& brush : lineset.visibleBrushes)
+            apply(brush);
+        for (Lnt4Lib::BrushSettings& brush : lineset.hiddenBrushes)
+            apply(brush);
+    }
+}
 
 }  // namespace
 
@@ -28,13 +131,308 @@ void* CDescLnt4RefMap::Create(BOOL /*loading*/) {
     return CreateObject<Lnt4RefMap>();
 }
 
-Lnt4RefMap::Lnt4RefMap() : Lnt4BlockObject(*GetLnt4RefMapDesc()) {}
+Lnt4RefMap::Lnt4RefMap() {
+    GetLnt4RefMapDesc()->MakeAutoParamBlocks(this);
+    InitialSetUp();
+}
+
+Lnt4RefMap::~Lnt4RefMap() {
+    DeleteAllRefs();
+}
+
+Class_ID Lnt4RefMap::ClassID() {
+    return GetLnt4RefMapDesc()->ClassID();
+}
+
+void Lnt4RefMap::GetClassName(std::wstring& s) {
+    s = StringOrEmpty(10800);
+}
+
+RefTargetHandle Lnt4RefMap::GetReference(int i) {
+    return i >= 0 && i < RefCount ? refs[i] : nullptr;
+}
+
+void Lnt4RefMap::SetReference(int i, RefTargetHandle target) {
+    if (i >= 0 && i < RefCount) refs[i] = target;
+}
+
+RefResult Lnt4RefMap::NotifyRefChanged(const Interval& /*changeInt*/, RefTargetHandle hTarget,
+                                       PartID& /*partID*/, RefMessage message, BOOL /*propagate*/) {
+    if (message == REFMSG_CHANGE) {
+        validity = NEVER;
+        IParamBlock2* basic = GetParamBlock(BasicBlockRef);
+        IParamBlock2* colorMod = GetParamBlock(ColorModBlockRef);
+        if (basic && hTarget == basic) {
+            const ParamID changed = basic->LastNotifyParamID();
+            basic->GetDesc()->InvalidateUI(changed);
+            if (changed == refmap_blendType)
+                if (auto* rollout =
+                        dynamic_cast<Lnt4RefMapBasicDlgProc*>(GetOpenRollout(BasicBlockRef)))
+                    rollout->SelectBlendType();
+            // The colour-range preview varies around the replacement colour.
+            if (changed == refmap_replaceColor)
+                if (ParamMap2UserDlgProc* rollout = GetOpenRollout(ColorModBlockRef))
+                    rollout->Update(CurrentTime());
+        } else if (colorMod && hTarget == colorMod) {
+            colorMod->GetDesc()->InvalidateUI(colorMod->LastNotifyParamID());
+            if (ParamMap2UserDlgProc* rollout = GetOpenRollout(ColorModBlockRef))
+                rollout->Update(CurrentTime());
+        }
+    } else if (message == REFMSG_SUBANIM_STRUCTURE_CHANGED) {
+        NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE);
+    }
+    return REF_SUCCEED;
+}
+
+ReferenceTarget* Lnt4RefMap::Clone(RemapDir& remap) {
+    auto* clone = new Lnt4RefMap();  // the remap's caller takes ownership
+    static_cast<MtlBase&>(*clone) = *this;
+    {
+        SuspendAll suspendUndo;
+        for (int i = 0; i < RefCount; ++i) {
+            ReferenceTarget* source = GetReference(i);
+            ReferenceTarget* copy = source ? remap.CloneRef(source) : nullptr;
+            // An empty source slot empties the clone's, which construction filled.
+            if (copy || !source) clone->ReplaceReference(i, copy);
+        }
+        for (int i = 0; i < clone->NumParamBlocks(); ++i)
+            if (IParamBlock2* block = clone->GetParamBlock(i)) block->SetOwner(clone);
+    }
+    BaseClone(this, clone, remap);
+    return clone;
+}
+
+std::wstring Lnt4RefMap::SubAnimName(int i) {
+    if (i == BasicBlockRef || i == ColorModBlockRef) {
+        IParamBlock2* block = GetParamBlock(i);
+        const int nameId = block ? block->GetDesc()->LocalNameId() : 0;
+        return nameId ? StringOrEmpty(nameId) : std::wstring();
+    }
+    return i == BaseMapRef ? StringOrEmpty(SlotNameStringId) : std::wstring();
+}
+
+IParamBlock2* Lnt4RefMap::GetParamBlock(int i) {
+    return i == BasicBlockRef || i == ColorModBlockRef ? dynamic_cast<IParamBlock2*>(refs[i])
+                                                       : nullptr;
+}
+
+IParamBlock2* Lnt4RefMap::GetParamBlockByID(short id) {
+    for (int i = 0; i < NumParamBlocks(); ++i)
+        if (IParamBlock2* block = GetParamBlock(i); block && block->ID() == id) return block;
+    return nullptr;
+}
+
+Texmap* Lnt4RefMap::GetBaseMap() {
+    return dynamic_cast<Texmap*>(refs[BaseMapRef]);
+}
+
+int Lnt4RefMap::BuildMaps(TimeValue t, RenderMapsContext& rmc) {
+    Texmap* base = GetBaseMap();
+    if (!base) return 1;
+    Interval valid = FOREVER;
+    Update(t, valid);
+    LineRefContext context(rmc, this);
+    return base->BuildMaps(t, context);
+}
+
+ULONG Lnt4RefMap::LocalRequirements(int subMtlNum) {
+    Texmap* base = GetBaseMap();
+    return base ? base->LocalRequirements(subMtlNum) : 0;
+}
+
+void Lnt4RefMap::LocalMappingsRequired(int subMtlNum, BitArray& mapreq, BitArray& bumpreq) {
+    if (Texmap* base = GetBaseMap()) base->LocalMappingsRequired(subMtlNum, mapreq, bumpreq);
+}
+
+void Lnt4RefMap::Update(TimeValue t, Interval& valid) {
+    UpdateMapValidity(validity, t, valid, {refs[BaseMapRef]});
+}
+
+Interval Lnt4RefMap::Validity(TimeValue t) {
+    return ValidityByUpdate(*this, t);
+}
+
+void Lnt4RefMap::Reset() {
+    GetLnt4RefMapDesc()->Reset(this, TRUE, TRUE);
+    InitialSetUp();
+}
+
+void Lnt4RefMap::InitialSetUp() {
+    validity = NEVER;
+    for (int i = 0; i < NumParamBlocks(); ++i)
+        if (IParamBlock2* block = GetParamBlock(i)) block->ResetAll(TRUE, TRUE);
+    if (Texmap* base = GetBaseMap()) {
+        base->Reset();
+        return;
+    }
+    SuspendAll suspendUndo;
+    ReplaceReference(BaseMapRef, NewDefaultStdCubic());
+}
+
+ParamDlg* Lnt4RefMap::CreateParamDlg(HWND hwMtlEdit, IMtlParams* imp) {
+    IAutoMParamDlg* dlg = GetLnt4RefMapDesc()->CreateParamDlgs(hwMtlEdit, imp, this);
+    for (int i = 0; dlg && i < dlg->NumMaps(); ++i) {
+        IParamMap2* map = dlg->GetMap(i);
+        if (!map) continue;
+        ParamMap2UserDlgProc* proc = nullptr;  // the map deletes it through DeleteThis
+        if (map->GetDesc() == &refMapBlockDesc0)
+            proc = new Lnt4RefMapBasicDlgProc(this);
+        else if (map->GetDesc() == &refMapBlockDesc1)
+            proc = new Lnt4RefMapColorModDlgProc(this);
+        if (!proc) continue;
+        map->SetUserDlgProc(proc);
+        // The dialog exists before its procedure is installed, so its opening runs here.
+        if (map->GetHWnd()) proc->DlgProc(map->GetTime(), map, map->GetHWnd(), WM_INITDIALOG, 0, 0);
+    }
+    GetLnt4RefMapDesc()->RestoreRolloutState();
+    return dlg;
+}
+
+AColor Lnt4RefMap::EvalColor(ShadeContext& sc) {
+    Texmap* base = GetBaseMap();
+    return base ? base->EvalColor(sc) : AColor(0.0f, 0.0f, 0.0f, 0.0f);
+}
+
+float Lnt4RefMap::EvalMono(ShadeContext& sc) {
+    Texmap* base = GetBaseMap();
+    return base ? base->EvalMono(sc) : 0.0f;
+}
+
+Point3 Lnt4RefMap::EvalNormalPerturb(ShadeContext& sc) {
+    Texmap* base = GetBaseMap();
+    return base ? base->EvalNormalPerturb(sc) : Point3(0.0f, 0.0f, 0.0f);
+}
+
+BOOL Lnt4RefMap::HandleOwnViewPerturb() {
+    Texmap* base = GetBaseMap();
+    return base ? base->HandleOwnViewPerturb() : FALSE;
+}
+
+void Lnt4RefMap::GetUVTransform(Matrix3& uvtrans) {
+    if (Texmap* base = GetBaseMap())
+        base->GetUVTransform(uvtrans);
+    else
+        Texmap::GetUVTransform(uvtrans);
+}
+
+int Lnt4RefMap::GetTextureTiling() {
+    Texmap* base = GetBaseMap();
+    return base ? base->GetTextureTiling() : Texmap::GetTextureTiling();
+}
+
+int Lnt4RefMap::GetUVWSource() {
+    Texmap* base = GetBaseMap();
+    return base ? base->GetUVWSource() : Texmap::GetUVWSource();
+}
+
+int Lnt4RefMap::GetMapChannel() {
+    Texmap* base = GetBaseMap();
+    return base ? base->GetMapChannel() : Texmap::GetMapChannel();
+}
+
+UVGen* Lnt4RefMap::GetTheUVGen() {
+    Texmap* base = GetBaseMap();
+    return base ? base->GetTheUVGen() : nullptr;
+}
+
+XYZGen* Lnt4RefMap::GetTheXYZGen() {
+    Texmap* base = GetBaseMap();
+    return base ? base->GetTheXYZGen() : nullptr;
+}
+
+Texmap* Lnt4RefMap::GetSubTexmap(int i) {
+    if (i != 0 || IsRendering()) return nullptr;
+    return GetBaseMap();
+}
+
+void Lnt4RefMap::SetSubTexmap(int i, Texmap* m) {
+    if (i != 0) return;
+    ReplaceReference(BaseMapRef, m);
+    if (IParamBlock2* basic = GetParamBlock(BasicBlockRef))
+        if (IParamMap2* map = basic->GetMap(0)) map->Invalidate(refmap_baseMap);
+    validity = NEVER;
+}
+
+std::wstring Lnt4RefMap::GetSubTexmapSlotName(int i) {
+    return i == 0 ? StringOrEmpty(SlotNameStringId) : std::wstring();
+}
+
+ParamMap2UserDlgProc* Lnt4RefMap::GetOpenRollout(int blockRef) {
+    IParamBlock2* block = GetParamBlock(blockRef);
+    IParamMap2* map = block ? block->GetMap(0) : nullptr;
+    return map ? map->GetUserDlgProc() : nullptr;
+}
+
+void Lnt4RefMap::ApplyReflectionLineOverrides(float& sizeFactor,
+                                              Lnt4Lib::LineDetectionSettings& detection,
+                                              Lnt4Lib::LineDrawSettings& draw, TimeValue t,
+                                              int mirror) {
+    IParamBlock2* basic = GetParamBlock(BasicBlockRef);
+    if (!basic) return;
+    if (!KeepsRelativeLineSize(GetBaseMap())) sizeFactor = 1.0f;
+    sizeFactor *= basic->GetFloat(refmap_sizeScale, t) * 0.01f;
+
+    for (std::size_t kind = 0; kind < EdgeKindSwitches.size(); ++kind) {
+        if (basic->GetInt(EdgeKindSwitches[kind], t) != 0) continue;
+        for (Lnt4Lib::LineSetEdgeFlags& flags : detection.lineSetEdgeFlags) {
+            flags.visible.kindEnabled[kind] = false;
+            flags.hidden.kindEnabled[kind] = false;
+        }
+    }
+
+    if (basic->GetInt(refmap_blendEnable, t) != 0) {
+        const float alpha = basic->GetFloat(refmap_blendAmount, t) * 0.01f;
+        const int blend = basic->GetInt(refmap_blendType, t);
+        ForEveryBrush(draw, [&](Lnt4Lib::BrushSettings& brush) {
+            brush.color.a = alpha;
+            brush.blend = blend;
+        });
+    }
+    if (basic->GetInt(refmap_replaceColorEnable, t) != 0) {
+        const float amount = basic->GetFloat(refmap_replaceColorAmount, t) * 0.01f;
+        const Color target = basic->GetColor(refmap_replaceColor, t);
+        ForEveryBrush(draw, [&](Lnt4Lib::BrushSettings& brush) {
+            brush.color.r += (target.r - brush.color.r) * amount;
+            brush.color.g += (target.g - brush.color.g) * amount;
+            brush.color.b += (target.b - brush.color.b) * amount;
+        });
+    }
+    IParamBlock2* colorMod = GetParamBlock(ColorModBlockRef);
+    if (colorMod && colorMod->GetInt(refmap_colorRangeEnable, t) != 0) {
+        const bool hsv = colorMod->GetInt(refmap_colorRangeType, t) != 0;
+        const float r = colorMod->GetFloat(refmap_colorRangeR, t) * 0.01f;
+        const float g = colorMod->GetFloat(refmap_colorRangeG, t) * 0.01f;
+        const float b = colorMod->GetFloat(refmap_colorRangeB, t) * 0.01f;
+        ForEveryBrush(draw, [&](Lnt4Lib::BrushSettings& brush) {
+            brush.colorRangeHsv = hsv;
+            brush.colorRangeR = r;
+            brush.colorRangeG = g;
+            brush.colorRangeB = b;
+        });
+    }
+    // A mirror reverses the horizontal direction.
+    if (mirror != 0) {
+        ForEveryBrush(draw, [](Lnt4Lib::BrushSettings& brush) {
+            brush.angle = -brush.angle;
+            brush.strokeOffsetX = -brush.strokeOffsetX;
+        });
+    }
+}
+
+Lnt4RefMap* AsRefMap(Animatable* target) {
+    return IsOfClass(target, GetLnt4RefMapDesc()) ? dynamic_cast<Lnt4RefMap*>(target) : nullptr;
+}
 
 std::span<ParamBlockDesc2* const> GetLnt4RefMapBlockDescs() {
     return refMapBlockDescs;
 }
 
+IniHandler* GetRefMapIniHandler() {
+    static IniHandler handler(GetConfigsDir(), L"\\lintra4_refmap.ini");
+    return &handler;
+}
+
 void LoadRefMapIniDefaults() {
     IniHandler ini(GetConfigsDir(), L"\\lintra4_refmap.ini");
-    LoadParamDefaultsFromIni(ini, L"RefMapColorRange", *refMapBlockDescs[1]);
+    LoadParamDefaultsFromIni(ini, RefMapColorRangeSection, refMapBlockDesc1);
 }

@@ -523,6 +523,33 @@ TEST_F(PluginObjectsTest, AToonMaterialTakesItsZonesAndAdvancedSettings) {
     EXPECT_EQ(toon->GetSubMtl(1)->ClassID(), FindClassByName("Lintra4_MaterialEx")->ClassID());
 }
 
+TEST_F(PluginObjectsTest, AReflectionLineMapGoesIntoAToonMaterialsReflectionSlot) {
+    Place(R"({"materials": [{"class": "Lintra4_Material", "nodes": ["Box"],
+        "basic": {"reflecEnable": true, "reflecMap": {"class": "Lintra4_RefMap",
+          "basic": {"sizeScale": 150, "edgeWireEnable": false},
+          "color_mod": {"colorRangeEnable": true, "colorRangeR": 20}}}},
+      {"class": "Lintra4_Material", "nodes": ["Sphere"],
+        "basic": {"reflecMap": {"class": "Lintra4_RefMap", "basic": {"baseMap": null}}}}]})");
+    IParamBlock2* toon = Block(demo.box->GetMtl(), L"basic");
+    ReferenceTarget* map = toon->GetReferenceTarget(Id(toon, L"reflecMap"));
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(map->ClassID(), FindClassByName("Lintra4_RefMap")->ClassID());
+    IParamBlock2* basic = Block(map, L"basic");
+    EXPECT_EQ(basic->GetFloat(Id(basic, L"sizeScale")), 150.0f);
+    EXPECT_EQ(basic->GetInt(Id(basic, L"edgeWireEnable")), 0);
+    IParamBlock2* range = Block(map, L"color_mod");
+    EXPECT_EQ(range->GetInt(Id(range, L"colorRangeEnable")), 1);
+    EXPECT_EQ(range->GetFloat(Id(range, L"colorRangeR")), 20.0f);
+    // A new map wraps the host's Reflect/Refract map; null clears it.
+    ReferenceTarget* base = basic->GetReferenceTarget(Id(basic, L"baseMap"));
+    ASSERT_NE(base, nullptr);
+    EXPECT_EQ(base->ClassID(), Class_ID(0x260, 0));
+    IParamBlock2* sphereToon = Block(demo.sphere->GetMtl(), L"basic");
+    IParamBlock2* cleared =
+        Block(sphereToon->GetReferenceTarget(Id(sphereToon, L"reflecMap")), L"basic");
+    EXPECT_EQ(cleared->GetReferenceTarget(Id(cleared, L"baseMap")), nullptr);
+}
+
 TEST_F(PluginObjectsTest, ElementsJoinTheManagerWithTheirFiles) {
     const std::vector<ElementOutput> outputs = Place(R"({"renderElements": [
         {"class": "Lintra4_LineRenderElement", "output": "lines.png"},
