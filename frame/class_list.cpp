@@ -222,6 +222,7 @@ int InitClassList() {
     LoadBrushDetailIniDefaults();
     LoadRefMapIniDefaults();
     LoadBrushPresetLists();
+    LoadLineElementPresets();
     LoadHighlightDesignPresets();
 
     LocalizeRollouts();

@@ -1,18 +1,107 @@
 #include "line/lnt4_line_rend_elem.h"
 
+#include <iterator>
+
+#include "engine/edge_kind.h"
 #include "frame/class_desc_accessors.h"
+#include "frame/folders.h"
+#include "frame/language.h"
+#include "frame/mem_ini_handler.h"
+#include "host/pb2/auto_rollouts.h"
+#include "host/pb2/iparam_block2.h"
 #include "host/pb2/param_block_desc2.h"
+#include "host/pb2/param_map2.h"
 #include "host/plugin/superclass_ids.h"
+#include "host/ref/hold.h"
+#include "host/ref/remap_dir.h"
 #include "host/render/pb_bitmap.h"
 #include "line/line_effect_raster_for_bitmap.h"
+#include "line/lnt4_line_rend_elem_dlg_proc.h"
 
 namespace {
 
-ParamBlockDesc2 lineElementBlockDesc0({.id = 0,
-                                       .internalName = L"Lintra4 Line render element parameters",
-                                       .flags = P_AUTO_CONSTRUCT,
-                                       .refNo = 0});
+constexpr int LineElementNameId = 17000;
+constexpr int LineSetIdCount = 8;  // entries of "linesetID"
+
+ParamDef LineElementSwitch(ParamID id, const wchar_t* name, int controlId, int labelId) {
+    return {.id = id,
+            .internalName = name,
+            .type = TYPE_BOOL,
+            .defaultValue = true,
+            .ui = {.control = ParamControl::CheckBox, .ids = {controlId}},
+            .labelId = labelId};
+}
+
+ParamBlockDesc2 lineElementBlockDesc0(
+    {.id = 0,
+     .internalName = L"Lintra4 Line render element parameters",
+     .flags = P_AUTO_CONSTRUCT | P_AUTO_UI,
+     .refNo = Lnt4RendElemBase::BlockRef,
+     .dialogId = 9122,
+     .titleId = 17001},
+    {
+        {.id = rendelem_enabled,
+         .internalName = L"enabled",
+         .type = TYPE_BOOL,
+         .defaultValue = true,
+         .labelId = 81},
+        {.id = rendelem_filterOn,
+         .internalName = L"filterOn",
+         .type = TYPE_BOOL,
+         .defaultValue = true,
+         .labelId = 82},
+        {.id = rendelem_elementName,
+         .internalName = L"elementName",
+         .type = TYPE_STRING,
+         .defaultValue = L"",
+         .labelId = 83},
+        {.id = rendelem_bitmap, .internalName = L"bitmap", .type = TYPE_BITMAP, .labelId = 84},
+        {.id = lineelem_lineBackgroundColorEnable,
+         .internalName = L"lineBackgroundColorEnable",
+         .type = TYPE_BOOL,
+         .defaultValue = false,
+         .ui = {.control = ParamControl::CheckBox, .ids = {1140}},
+         .labelId = 7010},
+        {.id = lineelem_lineBackgroundColor,
+         .internalName = L"lineBackgroundColor",
+         .type = TYPE_RGBA,
+         .defaultValue = Color(1.0f, 1.0f, 1.0f),
+         .ui = {.control = ParamControl::ColorSwatch, .ids = {1176}},
+         .labelId = 7011},
+        LineElementSwitch(lineelem_visibleLineEnable, L"visibleLineEnable", 1138, 7012),
+        LineElementSwitch(lineelem_hiddenLineEnable, L"hiddenLineEnable", 1139, 7013),
+        LineElementSwitch(lineelem_outlineEnable, L"outlineEnable", 1142, 7015),
+        LineElementSwitch(lineelem_objectEnable, L"objectEnable", 1143, 7016),
+        LineElementSwitch(lineelem_isectEnable, L"isectEnable", 1144, 7017),
+        LineElementSwitch(lineelem_smoothEnable, L"smoothEnable", 1145, 7018),
+        LineElementSwitch(lineelem_matidEnable, L"matidEnable", 1146, 7019),
+        LineElementSwitch(lineelem_selEnable, L"selEnable", 1148, 7022),
+        LineElementSwitch(lineelem_normalEnable, L"normalEnable", 1147, 7020),
+        LineElementSwitch(lineelem_wireEnable, L"wireEnable", 1149, 7023),
+        {.id = lineelem_linesetID,
+         .internalName = L"linesetID",
+         .type = TYPE_BOOL_TAB,
+         .tableSize = LineSetIdCount,
+         .defaultValue = true,
+         .ui = {.control = ParamControl::CheckBoxPerEntry,
+                .ids = {1051, 1052, 1053, 1054, 1055, 1056, 1057, 1058}},
+         .labelId = 7021},
+    });
 ParamBlockDesc2* const lineElementBlockDescs[] = {&lineElementBlockDesc0};
+
+// The switch of each edge kind in kind order; kinds 8 and 9 have none and always pass.
+constexpr int EdgeKindSwitches[Lnt4Lib::EdgeKindCount] = {lineelem_outlineEnable,
+                                                          lineelem_objectEnable,
+                                                          lineelem_isectEnable,
+                                                          lineelem_smoothEnable,
+                                                          lineelem_matidEnable,
+                                                          lineelem_normalEnable,
+                                                          lineelem_wireEnable,
+                                                          lineelem_selEnable,
+                                                          -1,
+                                                          -1};
+
+MemIniHandler lineElementPresets;
 
 }  // namespace
 
@@ -21,32 +110,80 @@ CDescLnt4LineRendElem::CDescLnt4LineRendElem()
                      .classId = Class_ID(0x5fe949af, 0x20671f95),
                      .superClassId = RENDER_ELEMENT_CLASS_ID,
                      .isPublic = true,
-                     .displayNameId = 17000}) {}
+                     .displayNameId = LineElementNameId}) {}
 
 void* CDescLnt4LineRendElem::Create(BOOL /*loading*/) {
     return CreateObject<Lnt4LineRendElem>();
 }
 
 Lnt4LineRendElem::Lnt4LineRendElem()
-    : Lnt4BlockObjectOf<BaseRenderElement>(*GetLnt4LineRendElemDesc()) {}
+    : Lnt4RendElemBase(*GetLnt4LineRendElemDesc(), GetString(LineElementNameId)) {}
 
-Lnt4Lib::ColorFloat Lnt4LineRendElem::GetBackgroundColor(TimeValue /*t*/) {
-    if (!backgroundEnable) return {};
-    return {backgroundColor.r, backgroundColor.g, backgroundColor.b, 0.0f};
+const MCHAR* Lnt4LineRendElem::GetName() {
+    const MCHAR* name = GetString(LineElementNameId);
+    return name ? name : L"";
 }
 
-void Lnt4LineRendElem::SetBackground(bool enable, const Color& color) {
-    backgroundEnable = enable;
-    backgroundColor = color;
+ReferenceTarget* Lnt4LineRendElem::Clone(RemapDir& remap) {
+    auto* clone = new Lnt4LineRendElem();  // the remap's caller takes ownership
+    if (IParamBlock2* block = GetParamBlock(BlockRef)) {
+        SuspendAll suspendUndo;
+        if (ReferenceTarget* copy = remap.CloneRef(block)) clone->ReplaceReference(BlockRef, copy);
+        if (IParamBlock2* cloned = clone->GetParamBlock(BlockRef)) cloned->SetOwner(clone);
+    }
+    BaseClone(this, clone, remap);
+    return clone;
+}
+
+EffectParamDlg* Lnt4LineRendElem::CreateParamDialog(IRendParams* ip) {
+    IAutoEParamDlg* dlg = GetLnt4LineRendElemDesc()->CreateParamDialogs(ip, this);
+    IParamMap2* map = dlg && dlg->NumMaps() > 0 ? dlg->GetMap(0) : nullptr;
+    if (map && map->GetHWnd()) {
+        // The map deletes it through DeleteThis.
+        auto* proc = new Lnt4LineRendElemDlgProc(&GetLineElementPresetList(), this);
+        map->SetUserDlgProc(proc);
+        // The dialog exists before its procedure is installed, so its opening runs here.
+        proc->DlgProc(map->GetTime(), map, map->GetHWnd(), WM_INITDIALOG, 0, 0);
+    }
+    return dlg;
+}
+
+Lnt4Lib::ColorFloat Lnt4LineRendElem::GetBackgroundColor(TimeValue t) {
+    IParamBlock2* block = GetParamBlock(BlockRef);
+    if (!block || block->GetInt(lineelem_lineBackgroundColorEnable, t) == 0) return {};
+    const Color color = block->GetColor(lineelem_lineBackgroundColor, t);
+    return {color.r, color.g, color.b, 0.0f};
+}
+
+void BuildLineElementFilter(Lnt4LineRendElem& element, TimeValue t,
+                            Lnt4Lib::RenderElementOutput& output) {
+    PBBitmap* bitmap = element.GetPBBitmap();
+    output.raster = bitmap && bitmap->bm ? ConvertToLineEffectRaster(bitmap->bm) : nullptr;
+    IParamBlock2* block = element.GetParamBlock(Lnt4RendElemBase::BlockRef);
+    if (!block) return;
+    auto off = [&](int id, int entry = 0) { return block->GetInt(id, t, entry) == 0; };
+    output.skipVisible = off(lineelem_visibleLineEnable);
+    output.skipHidden = off(lineelem_hiddenLineEnable);
+    output.excludedEdgeKinds.reserve(output.excludedEdgeKinds.size() + std::size(EdgeKindSwitches));
+    for (std::size_t kind = 0; kind < std::size(EdgeKindSwitches); ++kind)
+        if (EdgeKindSwitches[kind] >= 0 && off(EdgeKindSwitches[kind]))
+            output.excludedEdgeKinds.push_back(static_cast<std::int32_t>(kind));
+    output.excludedLineSetIds.reserve(output.excludedLineSetIds.size() + LineSetIdCount);
+    for (int entry = 0; entry < LineSetIdCount; ++entry)
+        if (off(lineelem_linesetID, entry)) output.excludedLineSetIds.push_back(entry + 1);
+}
+
+MemIniHandler& GetLineElementPresetList() {
+    return lineElementPresets;
+}
+
+void LoadLineElementPresets() {
+    const wchar_t* folder = GetPresetsDir();
+    lineElementPresets = MemIniHandler(folder ? folder : L"", L"\\lintra4_preset_lineelem.txt");
+    // A file that cannot be read leaves the list empty; adding a preset writes it anew.
+    if (!lineElementPresets.LoadFromFile(lineElementPresets.GetPath())) lineElementPresets.Clear();
 }
 
 std::span<ParamBlockDesc2* const> GetLnt4LineRendElemBlockDescs() {
     return lineElementBlockDescs;
-}
-
-Lnt4Lib::RenderElementOutput BuildLineElementFilter(Lnt4LineRendElem& element, TimeValue /*t*/) {
-    Lnt4Lib::RenderElementOutput output;
-    PBBitmap* bitmap = element.GetPBBitmap();
-    if (bitmap && bitmap->bm) output.raster = ConvertToLineEffectRaster(bitmap->bm);
-    return output;
 }

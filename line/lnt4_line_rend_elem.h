@@ -1,17 +1,35 @@
 #pragma once
-// The line render element.
+// The line render element: an extra image of a render into which the line effect draws a
+// second copy of its lines, restricted to the visible or hidden half, to chosen edge kinds
+// and to chosen line set ids, over a background colour of its own.
 
 #include <span>
-#include <string>
 
 #include "engine/draw_settings.h"
 #include "engine/geometry.h"
 #include "frame/lnt4_class_desc.h"
-#include "host/base/geom.h"
-#include "host/render/render_element.h"
-#include "line/lnt4_block_object_of.h"
+#include "line/lnt4_rend_elem_base.h"
 
+class MemIniHandler;
 class ParamBlockDesc2;
+
+// Parameters of the element's block beyond the shared ids 0 to 3 (RendElemParamId); id 8 is
+// not used.
+enum LineRendElemParamId {
+    lineelem_lineBackgroundColorEnable = 4,
+    lineelem_lineBackgroundColor = 5,
+    lineelem_visibleLineEnable = 6,
+    lineelem_hiddenLineEnable = 7,
+    lineelem_outlineEnable = 9,
+    lineelem_objectEnable = 10,
+    lineelem_isectEnable = 11,
+    lineelem_smoothEnable = 12,
+    lineelem_matidEnable = 13,
+    lineelem_normalEnable = 14,
+    lineelem_linesetID = 15,  // 8 switches; entry i stands for line set id i + 1
+    lineelem_selEnable = 16,
+    lineelem_wireEnable = 17,
+};
 
 class CDescLnt4LineRendElem : public Lnt4ClassDesc {
 public:
@@ -19,42 +37,35 @@ public:
     void* Create(BOOL loading) override;
 };
 
-// The element's switches and background are plain members until its parameter block
-// carries them.
-class Lnt4LineRendElem : public Lnt4BlockObjectOf<BaseRenderElement> {
+class Lnt4LineRendElem : public Lnt4RendElemBase {
 public:
+    // Named after the effect name, so a new element is called "Lintra 4 Line" in English.
     Lnt4LineRendElem();
 
-    void SetEnabled(BOOL on) override { enabled = on != FALSE; }
-    BOOL IsEnabled() override { return enabled ? TRUE : FALSE; }
-    void SetFilterEnabled(BOOL on) override { filterEnabled = on != FALSE; }
-    BOOL IsFilterEnabled() override { return filterEnabled ? TRUE : FALSE; }
-    BOOL BlendOnMultipass() override { return FALSE; }
-    BOOL AtmosphereApplied() override { return FALSE; }
-    BOOL ShadowsApplied() override { return FALSE; }
-    void SetElementName(const MCHAR* newName) override { elementName = newName ? newName : L""; }
-    const MCHAR* ElementName() override { return elementName.c_str(); }
-    void SetPBBitmap(PBBitmap* output) override { bitmap = output; }
-    PBBitmap* GetPBBitmap() override { return bitmap; }
+    const MCHAR* GetName() override;
+    // A new element with the remap's clone of the block; nothing else is copied.
+    ReferenceTarget* Clone(RemapDir& remap) override;
+    // The automatic rollout of the block, run by a Lnt4LineRendElemDlgProc with the module's
+    // element presets.
+    EffectParamDlg* CreateParamDialog(IRendParams* ip) override;
 
     // What the element's bitmap is cleared to before each frame's lines: the background
-    // colour with alpha 0 when it is switched on, else transparent black.
+    // colour with alpha 0 when it is switched on at t, else transparent black.
     Lnt4Lib::ColorFloat GetBackgroundColor(TimeValue t);
-    void SetBackground(bool enable, const Color& color);
-
-private:
-    bool enabled = true;
-    bool filterEnabled = true;
-    std::wstring elementName;
-    PBBitmap* bitmap = nullptr;  // borrowed from the render
-    bool backgroundEnable = false;
-    Color backgroundColor{1.0f, 1.0f, 1.0f};
 };
 
-// The element's target for the line effect's drawing at t: its output bitmap. Its line set,
-// edge-kind and visible/hidden filters arrive with the element's own parameters; until
-// then it receives every line.
-Lnt4Lib::RenderElementOutput BuildLineElementFilter(Lnt4LineRendElem& element, TimeValue t);
+// Fills the element's target for the line effect's drawing at t: its output bitmap as a
+// raster, the halves it skips, and the edge kinds and line set ids it leaves out, appended
+// in kind and id order to the lists handed in.
+void BuildLineElementFilter(Lnt4LineRendElem& element, TimeValue t,
+                            Lnt4Lib::RenderElementOutput& output);
+
+// The module's presets of line render elements, "lintra4_preset_lineelem.txt" in the Presets
+// folder; from module start-up to unload.
+MemIniHandler& GetLineElementPresetList();
+// Points the list at its file and reads it; a missing or unreadable file leaves it empty.
+// Run once when the library initialises.
+void LoadLineElementPresets();
 
 // Its parameter-block descriptors in block order, bound to the class descriptor when the
 // library initialises.

@@ -115,8 +115,9 @@ void DrawLinesToBitmap(Lnt4Line& line, TimeValue t,
         settings.draw.renderElementOutputSettings.resize(
             static_cast<std::size_t>(elements.Count()));
         for (int i = 0; i < elements.Count(); ++i)
-            settings.draw.renderElementOutputSettings[static_cast<std::size_t>(i)] =
-                BuildLineElementFilter(*elements[i], t);
+            BuildLineElementFilter(
+                *elements[i], t,
+                settings.draw.renderElementOutputSettings[static_cast<std::size_t>(i)]);
         IParamBlock2* block = line.GetParamBlock(0);
         settings.draw.renderElementOnly = block && block->GetInt(line_RenderElementOnly, t) != 0;
         if (settings.draw.renderElementOnly && elements.Count() == 0) return false;

@@ -140,6 +140,12 @@ bool StoredValues(const ParamDef& def, const ParamValue& value, std::vector<PB2V
             error = "takes " + ParamKindText(def.type);
             return false;
         }
+        // A table of fixed size keeps its count, such as one switch per line set id.
+        if ((def.flags & P_VARIABLE_SIZE) == 0 &&
+            entries->size() != static_cast<std::size_t>(def.tableSize)) {
+            error = "takes a list of exactly " + std::to_string(def.tableSize) + " entries";
+            return false;
+        }
         for (std::size_t i = 0; i < entries->size(); ++i) {
             auto stored = Stored(base, (*entries)[i]);
             if (!stored) {

@@ -11,6 +11,8 @@
 class PBBitmap;
 class ShadeContext;
 class IllumParams;
+class EffectParamDlg;
+class IRendParams;
 
 // GetInterface(ULONG) with this id answers the element as IRenderElement.
 inline constexpr ULONG IREND_ELEM_INTERFACE = 0xEFFEEFFE;
@@ -33,9 +35,14 @@ public:
     virtual BOOL ShadowsApplied() = 0;
     virtual void SetElementName(const MCHAR* newName) = 0;
     virtual const MCHAR* ElementName() = 0;
+    // The element-name setter the 2015 and 2016 hosts have beside SetElementName. Elements
+    // built for the later hosts leave it alone.
+    virtual void SetElementNameOlder(MCHAR* /*newName*/) {}
     // The element's output bitmap record (borrowed; null when the element has none).
     virtual void SetPBBitmap(PBBitmap* bitmap) = 0;
     virtual PBBitmap* GetPBBitmap() = 0;
+    // The element's rollup in the render dialog's element panel; none by default.
+    virtual EffectParamDlg* CreateParamDialog(IRendParams* /*ip*/) { return nullptr; }
 };
 
 class MaxRenderElement : public IRenderElement {

@@ -15,6 +15,7 @@
 #include "host/pb2/param_block_desc2.h"
 #include "host/plugin/class_desc.h"
 #include "host/plugin/plugin_library.h"
+#include "host/render/render_element.h"
 #include "host/testkit/non_regular_files.h"
 #include "host/win/window.h"
 
@@ -77,6 +78,7 @@ const ClassRow ClassTable[24] = {
 };
 
 constexpr int FileoutIndex = 12;
+constexpr int LineElementIndex = 19;
 
 class DltTest : public ::testing::TestWithParam<Deliverable> {
 protected:
@@ -242,6 +244,24 @@ TEST_P(DltTest, UnloadLeavesNothingRegistered) {
     EXPECT_EQ(host::NotificationRegistrationCount(), notifications);
     EXPECT_EQ(host::LiveWindowCount(), windows);
     EXPECT_EQ(host::RegisteredClassCount(), classes);
+}
+
+TEST_P(DltTest, OnlyTheOlderHostsBuildsAnswerTheOlderElementNameSetter) {
+    std::string error;
+    auto library = host::PluginLibrary::Load(GetParam().path, error);
+    ASSERT_TRUE(library) << error;
+    auto* object =
+        static_cast<ReferenceTarget*>(library->ClassDescAt(LineElementIndex)->Create(FALSE));
+    ASSERT_NE(object, nullptr);
+    auto* element = static_cast<IRenderElement*>(object->GetInterface(IREND_ELEM_INTERFACE));
+    ASSERT_NE(element, nullptr);
+    std::wstring older = L"Older";
+    element->SetElementNameOlder(older.data());
+    const bool answers = GetParam().version < 0x4A383000;  // 2015 and 2016
+    EXPECT_STREQ(element->ElementName(), answers ? L"Older" : L"Lintra 4 Line");
+    element->SetElementName(L"Newer");
+    EXPECT_STREQ(element->ElementName(), L"Newer");
+    object->DeleteThis();
 }
 
 INSTANTIATE_TEST_SUITE_P(Deliverables, DltTest, ::testing::ValuesIn(Deliverables),

@@ -256,7 +256,7 @@ TEST_F(LineRenderTest, ALinesetOfMaterialsDrawsTheObjectsThatUseThem) {
 TEST_F(LineRenderTest, LinesReachTheLineElementAfterItsBackgroundFill) {
     line->SetLineSizeType(0, LineSizeAbsolute);
     auto* element = new Lnt4LineRendElem;  // the manager owns it
-    element->SetBackground(true, Color(1.0f, 1.0f, 1.0f));
+    element->GetParamBlock(0)->SetValue(lineelem_lineBackgroundColorEnable, 0, 1);
     host::RenderElementManager()->AddRenderElement(element);
     host::RenderResult result = RenderFrame(160, 120);
     host::RenderElementManager()->RemoveAllRenderElements();

@@ -323,7 +323,10 @@ TEST_F(RenderGlueTest, PostRenderFrameClearsLineElementsToTheirBackground) {
         auto* element = new Lnt4LineRendElem;  // the manager owns it
         element->SetPBBitmap(s.output);
         element->SetEnabled(s.enabled);
-        element->SetBackground(s.background, Color(0.2f, 1.5f, -1.0f));
+        IParamBlock2* block = element->GetParamBlock(0);
+        block->SetValue(lineelem_lineBackgroundColorEnable, 0, s.background ? 1 : 0);
+        // Out of 0..1: the fill clamps each channel before it becomes 16 bits.
+        block->SetValue(lineelem_lineBackgroundColor, 0, Color(0.2f, 1.5f, -1.0f));
         manager->AddRenderElement(element);
     }
     EXPECT_EQ(GetLineRenderElements(&context).Count(), 2);

@@ -213,6 +213,10 @@ TEST_F(PluginObjectsTest, FaultsNameTheirPlaceAndLeaveTheSceneAlone) {
          "renderElements[0].output: must name the PNG file the element's image is written to"},
         {R"({"renderElements": [{"class": "Lintra4_MtlRenderElement", "output": "m.png"}]})",
          "renderElements[0]: Lintra4_MtlRenderElement cannot be a render element yet"},
+        {R"({"renderElements": [{"class": "Lintra4_LineRenderElement", "output": "e.png",
+             "Lintra4 Line render element parameters": {"linesetID": [true, false]}}]})",
+         "renderElements[0].Lintra4 Line render element parameters.linesetID: takes a list of "
+         "exactly 8 entries"},
         // Classes whose work does not reach the frame yet.
         {R"({"effects": [{"class": "Lintra4_Fileout"}]})",
          "effects[0]: Lintra4_Fileout cannot write files yet"},
@@ -560,6 +564,24 @@ TEST_F(PluginObjectsTest, ElementsJoinTheManagerWithTheirFiles) {
     EXPECT_EQ(outputs[0].png, std::filesystem::path("/scenes/lines.png"));
     EXPECT_EQ(outputs[1].index, 1);
     EXPECT_EQ(outputs[1].png, std::filesystem::path("/elsewhere/more.png"));
+}
+
+TEST_F(PluginObjectsTest, LineElementFiltersAreSetByParameterName) {
+    Place(R"({"renderElements": [{"class": "Lintra4_LineRenderElement", "output": "e.png",
+        "Lintra4 Line render element parameters": {"visibleLineEnable": false,
+          "wireEnable": false, "lineBackgroundColorEnable": true, "lineBackgroundColor": [0, 0, 1],
+          "linesetID": [true, false, true, true, true, true, true, true]}}]})");
+    IRenderElement* element = host::RenderElementManager()->GetRenderElement(0);
+    ASSERT_NE(element, nullptr);
+    IParamBlock2* block = element->GetParamBlock(0);
+    EXPECT_EQ(block->GetInt(Id(block, L"visibleLineEnable")), 0);
+    EXPECT_EQ(block->GetInt(Id(block, L"hiddenLineEnable")), 1);
+    EXPECT_EQ(block->GetInt(Id(block, L"wireEnable")), 0);
+    EXPECT_EQ(Color(block->GetColor(Id(block, L"lineBackgroundColor"))), Color(0, 0, 1));
+    ASSERT_EQ(block->Count(Id(block, L"linesetID")), 8);
+    EXPECT_EQ(block->GetInt(Id(block, L"linesetID"), 0, 1), 0);
+    EXPECT_EQ(block->GetInt(Id(block, L"linesetID"), 0, 2), 1);
+    EXPECT_STREQ(element->ElementName(), L"Lintra 4 Line");
 }
 
 TEST_F(PluginObjectsTest, ModifiersStackInTheOrderListed) {

@@ -1,0 +1,7 @@
+#include "frame/older_element_name_setter.h"
+#include "host/render/render_element.h"
+
+// The 2015 and 2016 hosts: the older setter forwards to the newer one.
+void AnswerOlderElementNameSetter(IRenderElement& element, const MCHAR* newName) {
+    element.SetElementName(newName);
+}

@@ -1,0 +1,83 @@
+#include "line/lnt4_rend_elem_base.h"
+
+#include "frame/language.h"
+#include "frame/older_element_name_setter.h"
+#include "host/pb2/iparam_block2.h"
+
+namespace {
+
+constexpr int RendElemSubAnimNameId = 80;
+
+}  // namespace
+
+Lnt4RendElemBase::Lnt4RendElemBase(Lnt4ClassDesc& classDesc, const MCHAR* effectName)
+    : Lnt4BlockObjectOf<BaseRenderElement>(classDesc) {
+    SetElementName(effectName);
+}
+
+void Lnt4RendElemBase::SetEnabled(BOOL on) {
+    SetSwitch(rendelem_enabled, on);
+}
+
+BOOL Lnt4RendElemBase::IsEnabled() {
+    return Switch(rendelem_enabled);
+}
+
+void Lnt4RendElemBase::SetFilterEnabled(BOOL on) {
+    SetSwitch(rendelem_filterOn, on);
+}
+
+BOOL Lnt4RendElemBase::IsFilterEnabled() {
+    return Switch(rendelem_filterOn);
+}
+
+void Lnt4RendElemBase::SetSwitch(ParamID id, BOOL on) {
+    if (IParamBlock2* block = GetParamBlock(BlockRef)) block->SetValue(id, 0, on ? 1 : 0);
+}
+
+BOOL Lnt4RendElemBase::Switch(ParamID id) {
+    IParamBlock2* block = GetParamBlock(BlockRef);
+    return block && block->GetInt(id, 0) != 0 ? TRUE : FALSE;
+}
+
+void Lnt4RendElemBase::SetElementName(const MCHAR* newName) {
+    if (IParamBlock2* block = GetParamBlock(BlockRef))
+        block->SetValue(rendelem_elementName, 0, newName ? newName : L"");
+}
+
+const MCHAR* Lnt4RendElemBase::ElementName() {
+    IParamBlock2* block = GetParamBlock(BlockRef);
+    const MCHAR* name = block ? block->GetStr(rendelem_elementName, 0) : nullptr;
+    return name ? name : L"";
+}
+
+void Lnt4RendElemBase::SetElementNameOlder(MCHAR* newName) {
+    AnswerOlderElementNameSetter(*this, newName);
+}
+
+void Lnt4RendElemBase::SetPBBitmap(PBBitmap* output) {
+    if (IParamBlock2* block = GetParamBlock(BlockRef)) block->SetValue(rendelem_bitmap, 0, output);
+}
+
+PBBitmap* Lnt4RendElemBase::GetPBBitmap() {
+    IParamBlock2* block = GetParamBlock(BlockRef);
+    return block ? block->GetBitmap(rendelem_bitmap, 0) : nullptr;
+}
+
+IParamBlock2* Lnt4RendElemBase::GetParamBlock(int /*i*/) {
+    return Lnt4BlockObjectOf<BaseRenderElement>::GetParamBlock(BlockRef);
+}
+
+void Lnt4RendElemBase::GetClassName(std::wstring& s) {
+    const MCHAR* effectName = GetName();
+    s = effectName ? effectName : L"";
+}
+
+std::wstring Lnt4RendElemBase::SubAnimName(int i) {
+    return i == BlockRef ? StringOrEmpty(RendElemSubAnimNameId) : std::wstring();
+}
+
+IOResult Lnt4RendElemBase::Save(ISave* isave) {
+    name = ElementName();
+    return BaseRenderElement::Save(isave);
+}

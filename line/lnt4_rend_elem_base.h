@@ -1,0 +1,55 @@
+#pragma once
+// What the plug-in's two render elements (line and material) share: one parameter block in
+// reference 0 whose parameters 0 to 3 back the host's element operations, the block as the
+// element's one sub-anim, and the element name written into the effect's name text on save.
+
+#include <string>
+
+#include "frame/lnt4_class_desc.h"
+#include "host/render/render_element.h"
+#include "line/lnt4_block_object_of.h"
+
+// Parameters 0 to 3 of a render element's block, read and written at time 0.
+enum RendElemParamId {
+    rendelem_enabled = 0,
+    rendelem_filterOn = 1,  // the host's anti-aliasing filter of the element's image
+    rendelem_elementName = 2,
+    rendelem_bitmap = 3,
+};
+
+class Lnt4RendElemBase : public Lnt4BlockObjectOf<BaseRenderElement> {
+public:
+    static constexpr int BlockRef = 0;
+
+    // Makes the block through the class descriptor and names the element after the effect
+    // name (GetName of the final class is not reachable here, so the caller passes it).
+    Lnt4RendElemBase(Lnt4ClassDesc& classDesc, const MCHAR* effectName);
+
+    void SetEnabled(BOOL on) override;
+    BOOL IsEnabled() override;
+    void SetFilterEnabled(BOOL on) override;
+    BOOL IsFilterEnabled() override;
+    BOOL BlendOnMultipass() override { return FALSE; }
+    BOOL AtmosphereApplied() override { return FALSE; }
+    BOOL ShadowsApplied() override { return FALSE; }
+    void SetElementName(const MCHAR* newName) override;
+    // Never null: the empty text without a block.
+    const MCHAR* ElementName() override;
+    void SetElementNameOlder(MCHAR* newName) override;
+    void SetPBBitmap(PBBitmap* output) override;
+    PBBitmap* GetPBBitmap() override;
+
+    // The one block, whatever the index.
+    IParamBlock2* GetParamBlock(int i) override;
+
+    // The host lists the element under its effect name.
+    void GetClassName(std::wstring& s) override;
+    std::wstring SubAnimName(int i) override;
+    // The element name goes into the effect's name text, which the host saves.
+    IOResult Save(ISave* isave) override;
+
+private:
+    // A switch of the block at time 0.
+    void SetSwitch(ParamID id, BOOL on);
+    BOOL Switch(ParamID id);
+};

@@ -1,0 +1,7 @@
+#include "line/render_element_preset_filter.h"
+
+#include "line/lnt4_rend_elem_base.h"
+
+bool IsPresetParamOfRenderElement(ParamID id) {
+    return id > rendelem_bitmap;
+}

@@ -1,0 +1,107 @@
+// Line render elements end to end: lintra-host renders the demo scene with a line effect
+// and line render elements set up by the scene description, each written to its own PNG.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "tests/lintra-host/rendered_picture.h"
+
+namespace lineelementrender {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+using renderedpicture::Picture;
+
+constexpr int Width = 160;
+constexpr int Height = 120;
+constexpr const char* ElementBlock = "Lintra4 Line render element parameters";
+
+// A line set with ID 1 drawing visible and hidden outlines of every object.
+json LineEffect(bool elementOnly) {
+    const json lineset = {{"class", "Lintra4_Lineset"},
+                          {"main", {{"objects", {"*"}}}},
+                          {"edgeVisible", {{"edgeOutlineVisible", true}}},
+                          {"edgeHidden", {{"edgeOutlineHidden", true}}}};
+    return {{"class", "Lintra4_Line"},
+            {"main",
+             {{"lineSizeType", 0}, {"RenderElementOnly", elementOnly}, {"linesets", {lineset}}}}};
+}
+
+json Element(const std::string& output, const json& params) {
+    return {{"class", "Lintra4_LineRenderElement"}, {"output", output}, {ElementBlock, params}};
+}
+
+int Inked(const Picture& picture) {
+    int count = 0;
+    for (std::size_t i = 3; i < picture.rgba.size(); i += 4)
+        if (picture.rgba[i] > 128) ++count;
+    return count;
+}
+
+class LineElementRenderTest : public ::testing::Test {
+protected:
+    void SetUp() override { folder = renderedpicture::MakeRenderFolder("lintra_line_element_"); }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(folder, ec);
+    }
+    Picture Render(const std::string& name, const json& scene) {
+        if (!renderedpicture::RenderScene(folder, name, scene, Width, Height)) return {};
+        return Read(name + ".png");
+    }
+    Picture Read(const std::string& file) { return renderedpicture::ReadPicture(folder / file); }
+
+    fs::path folder;
+};
+
+TEST_F(LineElementRenderTest, ElementsGetTheirLinesOverTheirBackgroundAndLeaveTheFrame) {
+    const json elements = {
+        Element("hidden.png", {{"visibleLineEnable", false},
+                               {"lineBackgroundColorEnable", true},
+                               {"lineBackgroundColor", {1, 1, 1}}}),
+        Element("visible.png", {{"hiddenLineEnable", false}}),
+        Element("no_set_1.png", {{"linesetID", {false, true, true, true, true, true, true, true}},
+                                 {"lineBackgroundColorEnable", true},
+                                 {"lineBackgroundColor", {0, 0, 1}}})};
+    const Picture plain =
+        Render("plain", {{"demo", true}, {"effects", {LineEffect(false)}}});
+    const Picture withElements = Render(
+        "elements",
+        {{"demo", true}, {"effects", {LineEffect(false)}}, {"renderElements", elements}});
+    ASSERT_EQ(plain.width, Width);
+    EXPECT_EQ(withElements.rgba, plain.rgba) << "the elements change the main picture";
+
+    const Picture hidden = Read("hidden.png");
+    const Picture visible = Read("visible.png");
+    const Picture none = Read("no_set_1.png");
+    ASSERT_EQ(hidden.width, Width);
+    ASSERT_EQ(visible.width, Width);
+    ASSERT_EQ(none.width, Width);
+    const std::uint8_t* corner = hidden.At(0, 0);
+    EXPECT_EQ(json({corner[0], corner[1], corner[2], corner[3]}), json({255, 255, 255, 0}));
+    EXPECT_GT(Inked(hidden), 20);
+    EXPECT_GT(Inked(visible), 20);
+    EXPECT_NE(hidden.rgba, visible.rgba);
+    // The only line set has ID 1: its element is background throughout.
+    for (std::size_t i = 0; i < none.rgba.size(); i += 4)
+        ASSERT_EQ(json({none.rgba[i], none.rgba[i + 1], none.rgba[i + 2], none.rgba[i + 3]}),
+                  json({0, 0, 255, 0}))
+            << i / 4;
+
+    // With "RenderElementOnly" the main picture has no lines and the elements keep theirs.
+    const Picture noLines = Render("no_lines", {{"demo", true}, {"effects", json::array()}});
+    const Picture elementOnly = Render(
+        "element_only",
+        {{"demo", true}, {"effects", {LineEffect(true)}}, {"renderElements", elements}});
+    EXPECT_NE(noLines.rgba, plain.rgba);
+    EXPECT_EQ(elementOnly.rgba, noLines.rgba);
+    EXPECT_EQ(Read("hidden.png").rgba, hidden.rgba);
+}
+
+}  // namespace
+}  // namespace lineelementrender
