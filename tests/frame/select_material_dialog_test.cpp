@@ -335,6 +335,16 @@ TEST_F(MaterialPickerTest, TheTemplateFollowsTheHostLanguage) {
     host::SetHostLanguage(1033);
 }
 
+TEST_F(MaterialPickerTest, RowsAreCutTo255CharactersIndentationIncluded) {
+    clay->SetName(std::wstring(300, L'C'));
+    const Tab<Mtl*> none;
+    Watched<Lnt4MtlSelectDlgCB> callback(none);
+    Pick(callback, {});
+    EXPECT_EQ(callback.seen.rows[1], std::wstring(255, L'C'));
+    Pick(callback, {Click(Dlg::DisplaySubtreeId)});
+    EXPECT_EQ(callback.seen.rows[2], std::wstring(4, L' ') + std::wstring(251, L'C'));
+}
+
 TEST_F(MaterialPickerTest, DefaultCallbackAndAnEmptyPicker) {
     struct Plain : SelectMaterialDialogCallback {
         void Apply(const Tab<Mtl*>& result) override {
