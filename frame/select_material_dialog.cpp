@@ -4,6 +4,7 @@
 
 #include "frame/language.h"
 #include "frame/module_entry.h"
+#include "host/base/strings.h"
 #include "host/core/interface.h"
 #include "host/scene/inode.h"
 #include "host/shade/mtl.h"
@@ -18,58 +19,84 @@ constexpr Class_ID LineFunctionsMtlClassId(0x20152057, 0x08140140);
 constexpr Class_ID ForeignLineFunctionsClassId(0x20101757, 0x08140140);
 constexpr Class_ID AdvancedSettingsMtlClassId(0x6f223fda, 0x2f974568);
 
+constexpr int AnchorLeft = 1;
+constexpr int AnchorTop = 2;
+constexpr int AnchorRight = 4;
+constexpr int AnchorBottom = 8;
+constexpr std::size_t MaxRowText = 255;  // characters, the indentation included
+
 // What the family remembers between pickers, for the life of the process.
-int rememberedFilterBits = 0;
+struct RememberedState {
+    SelectMaterialDialogState state;
+    bool rectValid = false;
+};
+RememberedState remembered;
+
+std::wstring ClassNameOf(Mtl* mtl) {
+    std::wstring name;
+    mtl->GetClassName(name);
+    return name;
+}
+
+LONG Width(const RECT& r) {
+    return r.right - r.left;
+}
+
+LONG Height(const RECT& r) {
+    return r.bottom - r.top;
+}
 
 }  // namespace
 
 SelectMaterialDialog::SelectMaterialDialog(SelectMaterialDialogCallback* callback)
-    : callback(callback) {}
+    : callback(callback), nodes(1) {}
 
-void SelectMaterialDialog::Add(Mtl* parent, Mtl* mtl, bool candidate) {
+int SelectMaterialDialog::AddUnder(int parentNode, Mtl* mtl, bool candidate) {
     int item = FindItem(mtl);
     if (item < 0) {
-        items.push_back({mtl, 0});
+        items.push_back({mtl, false});
+        flatOrder.push_back(static_cast<int>(items.size()) - 1);
         item = static_cast<int>(items.size()) - 1;
     }
-    for (Occurrence& o : occurrences) {
-        if (o.parent == parent && o.item == item) {
-            if (candidate) o.flags |= Candidate;
-            return;
+    const int flags = candidate ? int(Candidate) : 0;
+    for (int child : nodes[parentNode].children) {
+        if (nodes[child].item == item) {
+            nodes[child].flags |= flags;
+            return child;
         }
     }
-    occurrences.push_back({parent, item, candidate ? int(Candidate) : 0});
+    const int node = static_cast<int>(nodes.size());
+    nodes.push_back({item, parentNode, flags, {}});
+    nodes[parentNode].children.push_back(node);
+    return node;
 }
 
 void SelectMaterialDialog::AddMaterial(Mtl* mtl) {
-    if (mtl) Add(nullptr, mtl, true);
+    if (mtl) AddUnder(0, mtl, true);
 }
 
-void SelectMaterialDialog::AddWithSubMaterials(Mtl* parent, Mtl* mtl, bool candidate) {
-    Add(parent, mtl, candidate);
+void SelectMaterialDialog::AddSubMaterials(int node, Mtl* mtl) {
     for (int i = 0; i < mtl->NumSubMtls(); ++i) {
         Mtl* sub = mtl->GetSubMtl(i);
         if (!sub) continue;
         const int answer = callback ? callback->QualifySubMaterial(mtl, sub, i) : MtlCandidate;
-        if (answer != MtlExcluded) AddWithSubMaterials(mtl, sub, answer == MtlCandidate);
+        if (answer == MtlExcluded) continue;
+        const int child = AddUnder(node, sub, answer == MtlCandidate);
+        AddSubMaterials(child, sub);
     }
 }
 
-void SelectMaterialDialog::AddSceneMaterials() {
-    std::vector<INode*> stack;
-    if (INode* root = GetCOREInterface()->GetRootNode()) stack.push_back(root);
-    while (!stack.empty()) {
-        INode* node = stack.back();
-        stack.pop_back();
-        if (Mtl* mtl = node->GetMtl()) {
-            const int answer =
-                callback ? callback->QualifyNodeMaterial(node, mtl) : int(MtlCandidate);
-            if (answer != MtlExcluded) AddWithSubMaterials(nullptr, mtl, answer == MtlCandidate);
-        }
-        // Children go on in reverse so that each node comes before its children, in order.
-        for (int i = node->NumberOfChildren() - 1; i >= 0; --i)
-            stack.push_back(node->GetChildNode(i));
+void SelectMaterialDialog::AddNodeTree(INode* node) {
+    if (Mtl* mtl = node->GetMtl()) {
+        const int answer = callback ? callback->QualifyNodeMaterial(node, mtl) : int(MtlCandidate);
+        if (answer != MtlExcluded) AddSubMaterials(AddUnder(0, mtl, answer == MtlCandidate), mtl);
     }
+    for (int i = 0; i < node->NumberOfChildren(); ++i)
+        AddNodeTree(node->GetChildNode(i));
+}
+
+void SelectMaterialDialog::AddSceneMaterials() {
+    if (INode* root = GetCOREInterface()->GetRootNode()) AddNodeTree(root);
 }
 
 int SelectMaterialDialog::FindItem(Mtl* mtl) const {
@@ -79,6 +106,8 @@ int SelectMaterialDialog::FindItem(Mtl* mtl) const {
 }
 
 INT_PTR SelectMaterialDialog::DoModal() {
+    // The template is not mapped to the plug-in's language: the host's own language picks
+    // between its English and Japanese variants.
     const INT_PTR answer = DialogBoxParamW(ModuleInstanceHandle, MAKEINTRESOURCEW(DialogId),
                                            GetCOREInterface()->GetMAXHWnd(), StaticProc,
                                            reinterpret_cast<LPARAM>(this));
@@ -95,119 +124,310 @@ INT_PTR CALLBACK SelectMaterialDialog::StaticProc(HWND dialog, UINT message, WPA
         return TRUE;
     }
     auto* self = reinterpret_cast<SelectMaterialDialog*>(GetWindowLongPtrW(dialog, DWLP_USER));
-    return self ? self->Proc(message, wParam) : FALSE;
+    return self ? self->Proc(message, wParam, lParam) : FALSE;
+}
+
+INT_PTR SelectMaterialDialog::Proc(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_COMMAND:
+            OnCommand(LOWORD(wParam), HIWORD(wParam));
+            return TRUE;
+        case WM_SIZE:
+            ApplyAnchors();
+            return TRUE;
+        case WM_GETMINMAXINFO:
+            reinterpret_cast<MINMAXINFO*>(lParam)->ptMinTrackSize = POINT{minSize.cx, minSize.cy};
+            return TRUE;
+        case WM_CLOSE:
+            EndDialog(window, IDCANCEL);
+            return TRUE;
+        case WM_DESTROY:
+            if (callback) {
+                SelectMaterialDialogState state{flat, sortMode, filterBits, RECT()};
+                GetWindowRect(window, &state.rect);
+                callback->StoreState(state);
+            }
+            return FALSE;
+        default:
+            return FALSE;
+    }
 }
 
 void SelectMaterialDialog::OnInit() {
     list = GetDlgItem(window, ListId);
-    CenterWindow(window, GetParent(window));
+    SetUpAnchors();
+    HWND main = GetCOREInterface()->GetMAXHWnd();
+    RECT saved;
+    if (callback && callback->GetSavedRect(saved))
+        SetWindowPos(window, nullptr, saved.left, saved.top, Width(saved), Height(saved),
+                     SWP_NOZORDER | SWP_NOREDRAW);
+    else
+        CenterWindow(window, main);
+    ApplyAnchors();
     if (callback) {
         SetWindowTextW(window, callback->GetTitle().c_str());
         SetDlgItemTextW(window, IDOK, callback->GetOkText().c_str());
     }
+    SendMessageW(window, WM_SETICON, ICON_SMALL,
+                 static_cast<LPARAM>(GetClassLongPtrW(main, GCLP_HICONSM)));
+    SendMessageW(window, WM_SETICON, ICON_BIG,
+                 static_cast<LPARAM>(GetClassLongPtrW(main, GCLP_HICON)));
+    sortMode = callback ? callback->GetInitialSortMode() : 0;
+    flat = callback ? callback->GetInitialFlat() : 1;
     const int filterCount = std::clamp(callback ? callback->GetFilterCount() : 0, 0, MaxFilters);
     for (int i = 0; i < MaxFilters; ++i) {
         HWND box = GetDlgItem(window, FirstFilterId + i);
         if (i < filterCount) SetWindowTextW(box, callback->GetFilterLabel(i).c_str());
         ShowWindow(box, i < filterCount ? SW_SHOW : SW_HIDE);
     }
-    filterBits = callback ? callback->GetInitialFilterBits() & 31 : 31;
+    filterBits = (callback ? callback->GetInitialFilterBits() : 31) & 31;
     ApplyFilters();
     Refill();
 }
 
-INT_PTR SelectMaterialDialog::Proc(UINT message, WPARAM wParam) {
-    switch (message) {
-        case WM_COMMAND: {
-            const int id = LOWORD(wParam);
-            if (id == IDOK) {
-                result.SetCount(0);
-                for (Item& item : items)
-                    if (item.flags & Selected) result.Append(1, &item.mtl);
-                if (callback) callback->Apply(result);
-                EndDialog(window, IDOK);
-                return TRUE;
-            }
-            if (id == IDCANCEL) {
-                EndDialog(window, IDCANCEL);
-                return TRUE;
-            }
-            if (id == ListId && HIWORD(wParam) == LBN_SELCHANGE) {
-                ReadSelection();
-                return TRUE;
-            }
-            if (id >= FirstFilterId && id < FirstFilterId + MaxFilters &&
-                HIWORD(wParam) == BN_CLICKED) {
-                const int bit = 1 << (id - FirstFilterId);
-                filterBits = IsDlgButtonChecked(window, id) ? filterBits | bit : filterBits & ~bit;
-                ApplyFilters();
-                Refill();
-                ReadSelection();
-                return TRUE;
-            }
-            break;
-        }
-        case WM_CLOSE:
+void SelectMaterialDialog::SetUpAnchors() {
+    struct Rule {
+        int id;
+        int sides;
+    };
+    constexpr int TopRight = AnchorTop | AnchorRight;
+    constexpr Rule Rules[] = {
+        {ListId, AnchorLeft | AnchorTop | AnchorRight | AnchorBottom},
+        {DisplaySubtreeId, AnchorLeft | AnchorBottom},
+        {SortGroupId, TopRight},
+        {AlphabeticalId, TopRight},
+        {ByTypeId, TopRight},
+        {SelectGroupId, TopRight},
+        {AllId, TopRight},
+        {NoneId, TopRight},
+        {InvertId, TopRight},
+        {FirstFilterId, TopRight},
+        {FirstFilterId + 1, TopRight},
+        {FirstFilterId + 2, TopRight},
+        {FirstFilterId + 3, TopRight},
+        {FirstFilterId + 4, TopRight},
+        {IDOK, AnchorRight | AnchorBottom},
+        {IDCANCEL, AnchorRight | AnchorBottom},
+    };
+    RECT client;
+    GetClientRect(window, &client);
+    startClient = SIZE{Width(client), Height(client)};
+    RECT frame;
+    GetWindowRect(window, &frame);
+    minSize = SIZE{Width(frame), Height(frame)};
+    anchors.clear();
+    for (const Rule& rule : Rules) {
+        HWND control = GetDlgItem(window, rule.id);
+        if (!control) continue;
+        RECT r;
+        GetWindowRect(control, &r);
+        POINT topLeft{r.left, r.top};
+        ScreenToClient(window, &topLeft);
+        anchors.push_back(
+            {control, rule.sides,
+             RECT{topLeft.x, topLeft.y, topLeft.x + Width(r), topLeft.y + Height(r)}});
+    }
+}
+
+void SelectMaterialDialog::ApplyAnchors() {
+    RECT client;
+    if (anchors.empty() || !GetClientRect(window, &client)) return;
+    const LONG dx = Width(client) - startClient.cx;
+    const LONG dy = Height(client) - startClient.cy;
+    for (const Anchor& a : anchors) {
+        RECT r = a.start;
+        if (a.sides & AnchorRight) r.right += dx;
+        if (!(a.sides & AnchorLeft)) r.left += dx;
+        if (!(a.sides & AnchorLeft) && !(a.sides & AnchorRight)) r.right += dx;
+        if (a.sides & AnchorBottom) r.bottom += dy;
+        if (!(a.sides & AnchorTop)) r.top += dy;
+        if (!(a.sides & AnchorTop) && !(a.sides & AnchorBottom)) r.bottom += dy;
+        MoveWindow(a.control, r.left, r.top, Width(r), Height(r), FALSE);
+    }
+}
+
+void SelectMaterialDialog::OnCommand(int id, int code) {
+    if (id == ListId) {
+        if (code == LBN_SELCHANGE) ReadSelection();
+        return;
+    }
+    if (code != BN_CLICKED) return;
+    switch (id) {
+        case IDOK:
+            result.SetCount(0);
+            for (int item : flatOrder)
+                if (items[item].selected) result.Append(1, &items[item].mtl);
+            if (callback) callback->Apply(result);
+            EndDialog(window, IDOK);
+            return;
+        case IDCANCEL:
             EndDialog(window, IDCANCEL);
-            return TRUE;
-        case WM_DESTROY:
-            if (callback) callback->StoreState(filterBits);
-            break;
+            return;
+        case AlphabeticalId:
+        case ByTypeId: {
+            const int chosen = id == ByTypeId ? 1 : 0;
+            if (chosen == sortMode) return;
+            sortMode = chosen;
+            Refill();
+            return;
+        }
+        case DisplaySubtreeId: {
+            const int chosen = IsDlgButtonChecked(window, DisplaySubtreeId) ? 0 : 1;
+            if (chosen == flat) return;
+            flat = chosen;
+            Refill();
+            return;
+        }
+        case AllId:
+        case NoneId:
+            SendMessageW(list, LB_SETSEL, id == AllId ? TRUE : FALSE, -1);
+            ReadSelection();
+            return;
+        case InvertId:
+            for (int row = 0; row < static_cast<int>(rows.size()); ++row)
+                SendMessageW(list, LB_SETSEL,
+                             SendMessageW(list, LB_GETSEL, row, 0) > 0 ? FALSE : TRUE, row);
+            ReadSelection();
+            return;
         default:
             break;
     }
-    return FALSE;
-}
-
-void SelectMaterialDialog::ApplyFilters() {
-    for (Occurrence& o : occurrences) {
-        const bool shown =
-            (o.flags & Candidate) &&
-            (!callback || callback->FilterTest(o.parent, items[o.item].mtl, filterBits));
-        o.flags = shown ? o.flags | Shown : o.flags & ~Shown;
+    if (id >= FirstFilterId && id < FirstFilterId + MaxFilters) {
+        const int bit = 1 << (id - FirstFilterId);
+        filterBits = IsDlgButtonChecked(window, id) ? filterBits | bit : filterBits & ~bit;
+        ApplyFilters();
+        Refill();
+        ReadSelection();
     }
 }
 
-bool SelectMaterialDialog::ItemShown(int item) const {
-    return std::any_of(occurrences.begin(), occurrences.end(),
-                       [&](const Occurrence& o) { return o.item == item && (o.flags & Shown); });
+Mtl* SelectMaterialDialog::ParentMtl(int node) const {
+    const int parent = nodes[node].parent;
+    return parent > 0 ? items[nodes[parent].item].mtl : nullptr;
+}
+
+void SelectMaterialDialog::ApplyFilters() {
+    for (std::size_t i = 1; i < nodes.size(); ++i) {
+        Node& node = nodes[i];
+        const bool shown = (node.flags & Candidate) &&
+                           (!callback || callback->FilterTest(ParentMtl(static_cast<int>(i)),
+                                                              items[node.item].mtl, filterBits));
+        node.flags = shown ? node.flags | Shown : node.flags & ~Shown;
+    }
+}
+
+void SelectMaterialDialog::Sort() {
+    // Names are read once per sort; the host builds a full name on every call.
+    std::vector<std::wstring> fullNames(items.size());
+    std::vector<std::wstring> classNames(sortMode == 1 ? items.size() : 0);
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        fullNames[i] = items[i].mtl->GetFullName();
+        if (sortMode == 1) classNames[i] = ClassNameOf(items[i].mtl);
+    }
+    auto less = [&](int a, int b) {
+        if (sortMode == 1) {
+            const int byClass = host::CompareUtf16(classNames[a], classNames[b]);
+            if (byClass != 0) return byClass < 0;
+        }
+        return host::CompareUtf16(fullNames[a], fullNames[b]) < 0;
+    };
+    if (flat) {
+        std::sort(flatOrder.begin(), flatOrder.end(), less);
+        return;
+    }
+    for (Node& node : nodes)
+        std::sort(node.children.begin(), node.children.end(),
+                  [&](int a, int b) { return less(nodes[a].item, nodes[b].item); });
 }
 
 void SelectMaterialDialog::Refill() {
     for (int i = 0; i < MaxFilters; ++i)
         CheckDlgButton(window, FirstFilterId + i, (filterBits >> i) & 1 ? BST_CHECKED : 0);
-    rows.clear();
-    for (std::size_t i = 0; i < items.size(); ++i)
-        if (ItemShown(static_cast<int>(i))) rows.push_back(static_cast<int>(i));
-    std::sort(rows.begin(), rows.end(), [&](int a, int b) {
-        return items[a].mtl->GetFullName() < items[b].mtl->GetFullName();
-    });
+    CheckRadioButton(window, AlphabeticalId, ByTypeId, sortMode == 1 ? ByTypeId : AlphabeticalId);
+    Sort();
+    CheckDlgButton(window, DisplaySubtreeId, flat ? 0 : BST_CHECKED);
+    SendMessageW(list, WM_SETREDRAW, FALSE, 0);
     SendMessageW(list, LB_RESETCONTENT, 0, 0);
-    for (std::size_t row = 0; row < rows.size(); ++row) {
-        const std::wstring text = items[rows[row]].mtl->GetFullName();
-        SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
-        SendMessageW(list, LB_SETSEL, (items[rows[row]].flags & Selected) ? TRUE : FALSE,
-                     static_cast<LPARAM>(row));
+    rows.clear();
+    if (flat)
+        FillFlatList();
+    else
+        FillTreeList(0, 0);
+    SendMessageW(list, WM_SETREDRAW, TRUE, 0);
+}
+
+void SelectMaterialDialog::FillFlatList() {
+    std::vector<bool> shown(items.size(), false);
+    for (const Node& node : nodes)
+        if (node.flags & Shown) shown[node.item] = true;
+    for (int item : flatOrder) {
+        if (!shown[item]) continue;
+        const std::wstring text = items[item].mtl->GetFullName().substr(0, MaxRowText);
+        const LRESULT row =
+            SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+        SendMessageW(list, LB_SETSEL, items[item].selected ? TRUE : FALSE, row);
+        rows.push_back(item);
     }
+}
+
+void SelectMaterialDialog::FillTreeList(int node, int depth) {
+    if (node > 0 && (nodes[node].flags & Shown)) {
+        const Item& item = items[nodes[node].item];
+        const std::size_t indent = std::min<std::size_t>(4 * std::size_t(depth - 1), MaxRowText);
+        const std::wstring text =
+            (std::wstring(indent, L' ') + item.mtl->GetFullName()).substr(0, MaxRowText);
+        const LRESULT row =
+            SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+        SendMessageW(list, LB_SETSEL, item.selected ? TRUE : FALSE, row);
+        rows.push_back(node);
+    }
+    for (int child : nodes[node].children)
+        FillTreeList(child, depth + 1);
+}
+
+int SelectMaterialDialog::RowItem(int row) const {
+    return flat ? rows[row] : nodes[rows[row]].item;
 }
 
 void SelectMaterialDialog::ReadSelection() {
     for (Item& item : items)
-        item.flags &= ~Selected;
-    for (std::size_t row = 0; row < rows.size(); ++row)
-        if (SendMessageW(list, LB_GETSEL, row, 0) > 0) items[rows[row]].flags |= Selected;
+        item.selected = false;
+    const int rowCount = static_cast<int>(rows.size());
+    bool any = false;
+    for (int row = 0; row < rowCount; ++row) {
+        if (SendMessageW(list, LB_GETSEL, row, 0) > 0) {
+            items[RowItem(row)].selected = true;
+            any = true;
+        }
+    }
+    if (!any || flat) return;
+    // Every row of a material shows the material's state; the caret's row keeps what the
+    // user just gave it.
+    const LRESULT caret = SendMessageW(list, LB_GETCARETINDEX, 0, 0);
+    const LRESULT top = SendMessageW(list, LB_GETTOPINDEX, 0, 0);
+    SendMessageW(list, WM_SETREDRAW, FALSE, 0);
+    for (int row = 0; row < rowCount; ++row)
+        if (row != caret)
+            SendMessageW(list, LB_SETSEL, items[RowItem(row)].selected ? TRUE : FALSE, row);
+    SendMessageW(list, LB_SETTOPINDEX, static_cast<WPARAM>(top), 0);
+    SendMessageW(list, WM_SETREDRAW, TRUE, 0);
 }
 
 int Lnt4MtlSelectDlgCB::GetInitialFlat() {
-    return 1;
+    return remembered.state.flat;
 }
 
 int Lnt4MtlSelectDlgCB::GetInitialSortMode() {
-    return 0;
+    return remembered.state.sortMode;
 }
 
 int Lnt4MtlSelectDlgCB::GetInitialFilterBits() {
-    return rememberedFilterBits;
+    return remembered.state.filterBits;
+}
+
+bool Lnt4MtlSelectDlgCB::GetSavedRect(RECT& rect) {
+    if (remembered.rectValid) rect = remembered.state.rect;
+    return remembered.rectValid;
 }
 
 int Lnt4MtlSelectDlgCB::QualifySubMaterial(Mtl* parent, Mtl* sub, int /*index*/) {
@@ -234,8 +454,9 @@ bool Lnt4MtlSelectDlgCB::FilterTest(Mtl* /*parent*/, Mtl* mtl, int filterBits) {
     return (filterBits & 1) == 0 || id == ToonMtlClassId;
 }
 
-void Lnt4MtlSelectDlgCB::StoreState(int filterBits) {
-    rememberedFilterBits = filterBits;
+void Lnt4MtlSelectDlgCB::StoreState(const SelectMaterialDialogState& state) {
+    remembered.state = state;
+    remembered.rectValid = true;
 }
 
 bool Lnt4MtlSelectDlgCB::InTarget(Mtl* mtl) const {
@@ -261,5 +482,5 @@ int Lnt4MtlDeleteDlgCB::QualifyMaterial(Mtl* mtl) {
 }
 
 void ResetMtlSelectDlgState() {
-    rememberedFilterBits = 0;
+    remembered = RememberedState();
 }

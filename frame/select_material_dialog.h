@@ -1,17 +1,16 @@
 #pragma once
 // The modal material picker through which lists of materials gain and lose entries: a
-// multi-selection list of the scene's materials with filter check boxes. What may be
-// picked, how the list is filtered and what the picker remembers between uses is the
-// caller's callback's decision.
-//
-// This picker shows the flat list in alphabetical order; the tree display, the sort by
-// type, the All / None / Invert buttons and the resizable layout are not built yet.
+// resizable multi-selection list of the scene's materials, flat or as a tree of materials and
+// their sub-materials, in two sort orders, with up to five filter check boxes and All / None /
+// Invert buttons. What may be picked, how the list is filtered and what the picker remembers
+// between uses is the caller's callback's decision.
 
 #include <string>
 #include <vector>
 
 #include "host/base/tab.h"
 #include "host/base/win_types.h"
+#include "host/win/rect.h"
 
 class INode;
 class Mtl;
@@ -19,8 +18,16 @@ class Mtl;
 // Answers of the qualification questions.
 enum MtlQualification : int {
     MtlCandidate = 1,      // listed and selectable
-    MtlNotSelectable = 2,  // kept for its sub-materials, never selectable
+    MtlNotSelectable = 2,  // kept for its sub-materials, never listed
     MtlExcluded = 3,       // left out with everything below it
+};
+
+// What a picker's window looked like when it went.
+struct SelectMaterialDialogState {
+    int flat = 1;        // 1 flat list, 0 tree
+    int sortMode = 0;    // 0 alphabetical, 1 by type
+    int filterBits = 0;  // bit i: filter check box i
+    RECT rect;           // the window, screen coordinates
 };
 
 class SelectMaterialDialogCallback {
@@ -31,6 +38,8 @@ public:
     virtual int GetInitialFlat() { return 1; }
     virtual int GetInitialSortMode() { return 0; }
     virtual int GetInitialFilterBits() { return 31; }
+    // Where the window opens; false centres it over the host's main window.
+    virtual bool GetSavedRect(RECT& /*rect*/) { return false; }
     virtual int QualifySubMaterial(Mtl* /*parent*/, Mtl* /*sub*/, int /*index*/) {
         return MtlCandidate;
     }
@@ -41,16 +50,24 @@ public:
     // Whether a candidate is shown under the filter bits; parent is null at the top.
     virtual bool FilterTest(Mtl* /*parent*/, Mtl* /*mtl*/, int /*filterBits*/) { return true; }
     virtual void Apply(const Tab<Mtl*>& /*result*/) {}
-    // The window is about to go; filterBits is what the user left checked.
-    virtual void StoreState(int /*filterBits*/) {}
+    // The window is about to go.
+    virtual void StoreState(const SelectMaterialDialogState& /*state*/) {}
 };
 
 class SelectMaterialDialog {
 public:
     static constexpr int DialogId = 65534;
     static constexpr int ListId = 1140;
+    static constexpr int SortGroupId = 1001;
+    static constexpr int SelectGroupId = 1002;
+    static constexpr int AlphabeticalId = 1141;
+    static constexpr int ByTypeId = 1142;
+    static constexpr int AllId = 1143;
+    static constexpr int NoneId = 1144;
+    static constexpr int InvertId = 1145;
     static constexpr int FirstFilterId = 1173;
     static constexpr int MaxFilters = 5;
+    static constexpr int DisplaySubtreeId = 1178;
 
     explicit SelectMaterialDialog(SelectMaterialDialogCallback* callback);
     SelectMaterialDialog(const SelectMaterialDialog&) = delete;
@@ -62,46 +79,69 @@ public:
     void AddSceneMaterials();
     // The material's index in the flat table, or -1.
     int FindItem(Mtl* mtl) const;
-    // 1 for OK (the result then holds the chosen materials in table order), 2 for Cancel.
+    // 1 for OK (the result then holds the chosen materials in flat-table order), 2 for Cancel.
     INT_PTR DoModal();
     const Tab<Mtl*>& GetResult() const { return result; }
 
 private:
-    enum ItemFlags : int { Candidate = 1, Shown = 2, Selected = 4 };
+    enum NodeFlags : int { Candidate = 1, Shown = 2 };
+    // A material of the flat table; its selection shows on every node it has.
     struct Item {
         Mtl* mtl = nullptr;
-        int flags = 0;  // Selected only
+        bool selected = false;
     };
-    // A place where a material occurs: under the root (parent null) or a material.
-    struct Occurrence {
-        Mtl* parent = nullptr;
-        int item = 0;
-        int flags = 0;  // Candidate, Shown
+    // A place where a material occurs in the tree; nodes[0] is the root, with no item.
+    struct Node {
+        int item = -1;
+        int parent = -1;
+        int flags = 0;  // NodeFlags
+        std::vector<int> children;
+    };
+    // A control that keeps its distance to the sides of the client area it is anchored to.
+    struct Anchor {
+        HWND control = nullptr;
+        int sides = 0;  // 1 left, 2 top, 4 right, 8 bottom
+        RECT start;     // client coordinates at set-up
     };
 
     static INT_PTR CALLBACK StaticProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
-    INT_PTR Proc(UINT message, WPARAM wParam);
+    INT_PTR Proc(UINT message, WPARAM wParam, LPARAM lParam);
     void OnInit();
-    void Add(Mtl* parent, Mtl* mtl, bool candidate);
-    void AddWithSubMaterials(Mtl* parent, Mtl* mtl, bool candidate);
+    void SetUpAnchors();
+    void ApplyAnchors();
+    void OnCommand(int id, int code);
+    int AddUnder(int parentNode, Mtl* mtl, bool candidate);
+    void AddSubMaterials(int node, Mtl* mtl);
+    void AddNodeTree(INode* node);
     void ApplyFilters();
     void Refill();
+    void Sort();
+    void FillFlatList();
+    void FillTreeList(int node, int depth);
     void ReadSelection();
-    bool ItemShown(int item) const;
+    int RowItem(int row) const;
+    Mtl* ParentMtl(int node) const;
 
     SelectMaterialDialogCallback* callback;
-    std::vector<Item> items;
-    std::vector<Occurrence> occurrences;
-    std::vector<int> rows;  // the flat item of each list row
+    int flat = 1;
+    int sortMode = 0;
     int filterBits = 0;
+    std::vector<Item> items;
+    std::vector<int> flatOrder;  // the flat table: items in their sorted order
+    std::vector<Node> nodes;
+    std::vector<int> rows;  // each list row's item (flat) or node (tree)
     Tab<Mtl*> result;
     HWND window = nullptr;
     HWND list = nullptr;
+    SIZE minSize;
+    SIZE startClient;
+    std::vector<Anchor> anchors;
 };
 
 // The policy of the system's own material lists: toon materials' sub-materials are never
 // offered, line-functions and advanced settings materials never shown, and one filter keeps
-// only toon materials. Its filter choice is remembered for the process.
+// only toon materials. The window's place, display, sort and filters are remembered for the
+// process.
 class Lnt4MtlSelectDlgCB : public SelectMaterialDialogCallback {
 public:
     // target: the caller's list the qualification looks at (borrowed).
@@ -110,12 +150,13 @@ public:
     int GetInitialFlat() override;
     int GetInitialSortMode() override;
     int GetInitialFilterBits() override;
+    bool GetSavedRect(RECT& rect) override;
     int QualifySubMaterial(Mtl* parent, Mtl* sub, int index) override;
     int QualifyNodeMaterial(INode* node, Mtl* mtl) override;
     int GetFilterCount() override { return 1; }
     std::wstring GetFilterLabel(int i) override;
     bool FilterTest(Mtl* parent, Mtl* mtl, int filterBits) override;
-    void StoreState(int filterBits) override;
+    void StoreState(const SelectMaterialDialogState& state) override;
 
     virtual int QualifyMaterial(Mtl* /*mtl*/) { return MtlCandidate; }
 
@@ -142,5 +183,5 @@ public:
     int QualifyMaterial(Mtl* mtl) override;
 };
 
-// Forgets the remembered filter choice of the Lnt4MtlSelectDlgCB family.
+// Forgets what the Lnt4MtlSelectDlgCB family remembers.
 void ResetMtlSelectDlgState();

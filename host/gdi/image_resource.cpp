@@ -5,6 +5,7 @@
 #include <memory>
 #include <utility>
 
+#include "host/core/language.h"
 #include "host/gdi/gdi_object.h"
 #include "host/res/module_image.h"
 #include "host/res/resource_loader.h"
@@ -62,7 +63,7 @@ const host::ImageResource* Find(HINSTANCE instance, LPCWSTR name, bool icon) {
     WORD id = 0;
     if (!instance || !IdOf(name, id)) return nullptr;
     const host::ResourceTable& table = instance->Resources();
-    const LANGID language = host::GetSystemUiLanguage();
+    const LANGID language = MaxSDK::Util::GetLanguageID();
     const host::ImageResource* r =
         icon ? host::FindIcon(table, id, language) : host::FindBitmap(table, id, language);
     return r && r->pixels && r->width > 0 && r->height > 0 ? r : nullptr;

@@ -1,36 +1,22 @@
 #include "host/res/resource_loader.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cwchar>
 
+#include "host/core/language.h"
 #include "host/res/module_image.h"
 #include "host/res/resource_table.h"
 
 namespace host {
-namespace {
-
-// Render threads may load strings while a test changes the setting.
-std::atomic<LANGID> systemUiLanguage{0x0409};
-
-}  // namespace
 
 const DialogTemplate* FindDialogTemplate(HINSTANCE instance, WORD id) {
     if (instance == nullptr) return nullptr;
-    return FindDialog(instance->Resources(), id, GetSystemUiLanguage());
+    return FindDialog(instance->Resources(), id, MaxSDK::Util::GetLanguageID());
 }
 
 const MenuTemplate* FindMenuTemplate(HINSTANCE instance, WORD id) {
     if (instance == nullptr) return nullptr;
-    return FindMenu(instance->Resources(), id, GetSystemUiLanguage());
-}
-
-void SetSystemUiLanguage(LANGID language) {
-    systemUiLanguage.store(language);
-}
-
-LANGID GetSystemUiLanguage() {
-    return systemUiLanguage.load();
+    return FindMenu(instance->Resources(), id, MaxSDK::Util::GetLanguageID());
 }
 
 }  // namespace host
@@ -40,7 +26,7 @@ int LoadStringW(HINSTANCE instance, UINT id, wchar_t* buffer, int bufferMax) {
     buffer[0] = L'\0';
     if (instance == nullptr) return 0;
     const host::StringResource* found =
-        host::FindString(instance->Resources(), id, host::GetSystemUiLanguage());
+        host::FindString(instance->Resources(), id, MaxSDK::Util::GetLanguageID());
     if (found == nullptr) return 0;
     const std::size_t length = std::wcslen(found->text);
     const std::size_t copied = std::min<std::size_t>(length, std::size_t(bufferMax) - 1);

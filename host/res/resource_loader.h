@@ -1,7 +1,9 @@
 #pragma once
 // Loading resources by (module, type, id). A missing id or a null module answers 0 or null;
 // nothing else can fail. Ids of the plug-in's code are mapped to the user-interface language
-// before they get here; the system UI language below only picks among variants of one id.
+// before they get here; the host's language (MaxSDK::Util::GetLanguageID) only picks among
+// the language variants of one id, such as the two variants of the material picker's
+// template.
 
 #include "host/base/win_types.h"
 #include "host/res/dialog_template.h"
@@ -17,11 +19,5 @@ namespace host {
 
 const DialogTemplate* FindDialogTemplate(HINSTANCE instance, WORD id);
 const MenuTemplate* FindMenuTemplate(HINSTANCE instance, WORD id);
-
-// The system's user-interface language (a test setting, English 0x0409 by default). It is
-// separate from the host's language setting and picks among the language variants of one
-// resource id, such as the two variants of the material picker's template.
-void SetSystemUiLanguage(LANGID language);
-LANGID GetSystemUiLanguage();
 
 }  // namespace host

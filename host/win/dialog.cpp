@@ -178,7 +178,7 @@ void Run(HWND dialog, WORD templateId, const DialogAction& a) {
             HWND control = ControlFor(dialog, templateId, a);
             bool done = false;
             if (ClassIs(control, L"ListBox"))
-                done = ClickListBoxItem(control, a.row);
+                done = ClickListBoxItem(control, a.row, a.keys);
             else if (ClassIs(control, L"ComboBox"))
                 done = SelectComboItem(control, a.row);
             if (!done)
@@ -186,6 +186,9 @@ void Run(HWND dialog, WORD templateId, const DialogAction& a) {
                                  " has no row " + std::to_string(a.row));
             return;
         }
+        case DialogActionKind::Drag:
+            DragWindowTo(dialog, a.rect);
+            return;
     }
 }
 
@@ -234,11 +237,19 @@ DialogAction SetControlText(int controlId, std::wstring text) {
     return a;
 }
 
-DialogAction SelectRow(int controlId, int row) {
+DialogAction SelectRow(int controlId, int row, WPARAM keys) {
     DialogAction a;
     a.kind = DialogActionKind::SelectRow;
     a.controlId = controlId;
     a.row = row;
+    a.keys = keys;
+    return a;
+}
+
+DialogAction DragWindow(RECT rect) {
+    DialogAction a;
+    a.kind = DialogActionKind::Drag;
+    a.rect = rect;
     return a;
 }
 

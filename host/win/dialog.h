@@ -78,6 +78,7 @@ enum class DialogActionKind {
     Click,      // a button (BM_CLICK), or WM_COMMAND with BN_CLICKED for IDOK/IDCANCEL
     SetText,    // typed into an edit or combo box; set as the text of other controls
     SelectRow,  // a click on a list-box row or a pick from a combo box's list
+    Drag,       // the dialog's frame or caption dragged to `rect` (host::DragWindowTo)
     End,        // EndDialog with `value`
 };
 
@@ -86,12 +87,15 @@ struct DialogAction {
     int controlId = 0;
     std::wstring text;  // SetText
     int row = 0;        // SelectRow
+    WPARAM keys = 0;    // SelectRow on a list box: MK_CONTROL, MK_SHIFT held
+    RECT rect;          // Drag
     INT_PTR value = 0;  // End
 };
 
 DialogAction ClickControl(int controlId);
 DialogAction SetControlText(int controlId, std::wstring text);
-DialogAction SelectRow(int controlId, int row);
+DialogAction SelectRow(int controlId, int row, WPARAM keys = 0);
+DialogAction DragWindow(RECT rect);
 DialogAction EndWith(INT_PTR value);
 
 // A modal dialog nobody answered; see the header comment.

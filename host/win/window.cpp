@@ -1,6 +1,7 @@
 #include "host/win/window.h"
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <unordered_set>
@@ -620,4 +621,17 @@ BOOL SetWindowPos(HWND window, HWND /*insertAfter*/, int x, int y, int width, in
     if ((flags & SWP_SHOWWINDOW) != 0) ShowWindow(window, SW_SHOWNA);
     if ((flags & SWP_HIDEWINDOW) != 0) ShowWindow(window, SW_HIDE);
     return TRUE;
+}
+
+BOOL host::DragWindowTo(HWND window, RECT rect) {
+    if (!IsWindow(window)) return FALSE;
+    MINMAXINFO limits{};
+    limits.ptMaxTrackSize =
+        POINT{std::numeric_limits<LONG>::max(), std::numeric_limits<LONG>::max()};
+    SendMessageW(window, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+    const LONG width = std::clamp(rect.right - rect.left, limits.ptMinTrackSize.x,
+                                  std::max(limits.ptMinTrackSize.x, limits.ptMaxTrackSize.x));
+    const LONG height = std::clamp(rect.bottom - rect.top, limits.ptMinTrackSize.y,
+                                   std::max(limits.ptMinTrackSize.y, limits.ptMaxTrackSize.y));
+    return MoveWindow(window, rect.left, rect.top, width, height, TRUE);
 }

@@ -266,6 +266,11 @@ ATOM RegisterHostClass(const WNDCLASSEXW& wc);
 // Leaves the window out of LiveWindowCount.
 void MarkHostWindow(HWND window);
 
+// A user's drag of a window's frame or caption to `rect` (the coordinates MoveWindow takes):
+// the window's WM_GETMINMAXINFO answer bounds the new size as a real frame does, keeping the
+// left and top edges. Answers FALSE for a window that does not exist.
+BOOL DragWindowTo(HWND window, RECT rect);
+
 // Destroys every live window without sending messages (their procedures may belong to
 // a module that is gone), drops all posted messages and timers, and unregisters every
 // class that is not the stand-in's own.

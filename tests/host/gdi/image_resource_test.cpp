@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "host/core/language.h"
 #include "host/gdi/gdi_object.h"
 #include "host/res/module_image.h"
 #include "host/res/resource_loader.h"
@@ -27,10 +28,10 @@ host::ModuleImage image(Table);
 
 class ImageResources : public ::testing::Test {
 protected:
-    void TearDown() override { host::SetSystemUiLanguage(0x0409); }
+    void TearDown() override { host::SetHostLanguage(1033); }
 };
 
-TEST_F(ImageResources, BitmapLoadsPixelExactInTheSystemLanguage) {
+TEST_F(ImageResources, BitmapLoadsPixelExactInTheHostLanguage) {
     HBITMAP b = LoadBitmapW(&image, MAKEINTRESOURCEW(112));
     ASSERT_NE(b, nullptr);
     auto px = host::BitmapPixels(b);
@@ -38,7 +39,7 @@ TEST_F(ImageResources, BitmapLoadsPixelExactInTheSystemLanguage) {
               std::vector<COLORREF>(Pixels, Pixels + 4));
     DeleteObject(b);
 
-    host::SetSystemUiLanguage(0x0411);
+    host::SetHostLanguage(1041);
     b = LoadBitmapW(&image, MAKEINTRESOURCEW(112));
     EXPECT_EQ(host::BitmapPixel(b, 1, 1), 4u);
     DeleteObject(b);

@@ -5,15 +5,16 @@
 #include <string>
 #include <vector>
 
+#include "host/core/language.h"
 #include "tests/host/res/test_modules.h"
 
 namespace {
 
-// Restores the system UI language a test changes.
-class SystemUiLanguageGuard {
+// Restores the host language a test changes.
+class HostLanguageGuard {
 public:
-    SystemUiLanguageGuard() : saved(host::GetSystemUiLanguage()) {}
-    ~SystemUiLanguageGuard() { host::SetSystemUiLanguage(saved); }
+    HostLanguageGuard() : saved(MaxSDK::Util::GetLanguageID()) {}
+    ~HostLanguageGuard() { host::SetHostLanguage(saved); }
 
 private:
     LANGID saved;
@@ -82,8 +83,8 @@ TEST(LoadStringW, EachModuleAnswersItsOwnStrings) {
     EXPECT_EQ(Load(OtherModuleImage(), 10100), L"");
 }
 
-TEST(SystemUiLanguage, PicksAmongTheVariantsOfOneId) {
-    SystemUiLanguageGuard guard;
+TEST(HostLanguage, PicksAmongTheVariantsOfOneId) {
+    HostLanguageGuard guard;
     struct Case {
         LANGID language;
         UINT id;
@@ -103,7 +104,7 @@ TEST(SystemUiLanguage, PicksAmongTheVariantsOfOneId) {
              Case{0x0411, 10100, L"Lintra 4 Material"},
          }) {
         SCOPED_TRACE(testing::Message() << c.language << " " << c.id);
-        host::SetSystemUiLanguage(c.language);
+        host::SetHostLanguage(c.language);
         EXPECT_EQ(Load(TestModuleImage(), c.id), c.expected);
     }
 }
@@ -147,9 +148,9 @@ TEST(FindDialogTemplate, MissingIdOrModuleAnswersNull) {
     EXPECT_EQ(host::FindDialogTemplate(nullptr, 9147), nullptr);
 }
 
-TEST(FindDialogTemplate, SystemUiLanguagePicksTheVariant) {
-    SystemUiLanguageGuard guard;
-    host::SetSystemUiLanguage(0x0409);
+TEST(FindDialogTemplate, HostLanguagePicksTheVariant) {
+    HostLanguageGuard guard;
+    host::SetHostLanguage(0x0409);
     const host::DialogTemplate* english = host::FindDialogTemplate(TestModuleImage(), 65534);
     ASSERT_NE(english, nullptr);
     EXPECT_STREQ(english->title, L"Select Materials");
@@ -158,7 +159,7 @@ TEST(FindDialogTemplate, SystemUiLanguagePicksTheVariant) {
     EXPECT_EQ(english->style, 0x80C80180u);
     EXPECT_TRUE(english->controls.empty());
 
-    host::SetSystemUiLanguage(0x0411);
+    host::SetHostLanguage(0x0411);
     const host::DialogTemplate* japanese = host::FindDialogTemplate(TestModuleImage(), 65534);
     ASSERT_NE(japanese, nullptr);
     EXPECT_EQ(japanese->language, 0x0411);

@@ -251,6 +251,44 @@ TEST_F(DialogTest, UnansweredModalFailsInsteadOfWaiting) {
     }
 }
 
+// The user ctrl-clicks a second list row and drags the frame: below the size the dialog
+// allows, then above it.
+TEST_F(DialogTest, ModalScriptExtendsSelectionsAndDragsTheFrame) {
+    struct Probe {
+        std::vector<RECT> sizes;  // the rectangle at each WM_SIZE
+        LRESULT selected = -1;
+        static INT_PTR CALLBACK Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+            if (message == WM_INITDIALOG) {
+                SetWindowLongPtrW(dialog, DWLP_USER, lParam);
+                for (const wchar_t* row : {L"a", L"b", L"c"})
+                    SendDlgItemMessageW(dialog, 1020, LB_ADDSTRING, 0,
+                                        reinterpret_cast<LPARAM>(row));
+                return TRUE;
+            }
+            auto* self = reinterpret_cast<Probe*>(GetWindowLongPtrW(dialog, DWLP_USER));
+            if (message == WM_GETMINMAXINFO) {
+                reinterpret_cast<MINMAXINFO*>(lParam)->ptMinTrackSize = POINT{300, 200};
+                return TRUE;
+            }
+            if (message == WM_SIZE) self->sizes.push_back(dialog->Rect());
+            if (message == WM_COMMAND && LOWORD(wParam) == IDOK) {
+                self->selected = SendDlgItemMessageW(dialog, 1020, LB_GETSELCOUNT, 0, 0);
+                EndDialog(dialog, 1);
+            }
+            return FALSE;
+        }
+    } probe;
+    host::ScriptModalDialog(ControlsDialog,
+                            {host::SelectRow(1020, 0), host::SelectRow(1020, 2, MK_CONTROL),
+                             host::DragWindow(RECT{5, 6, 105, 106}),
+                             host::DragWindow(RECT{7, 8, 507, 408}), host::ClickControl(IDOK)});
+    EXPECT_EQ(DialogBoxParamW(WinTestModuleImage(), MAKEINTRESOURCEW(ControlsDialog), owner,
+                              Probe::Proc, reinterpret_cast<LPARAM>(&probe)),
+              1);
+    EXPECT_EQ(probe.selected, 2);
+    EXPECT_EQ(probe.sizes, (std::vector<RECT>{RECT{5, 6, 305, 206}, RECT{7, 8, 507, 408}}));
+}
+
 TEST_F(DialogTest, DialogItemIntegers) {
     HWND dialog = CreateDialogParamW(WinTestModuleImage(), MAKEINTRESOURCEW(ControlsDialog), owner,
                                      ControlsProc, 0);
