@@ -1,5 +1,7 @@
 #pragma once
 // The class list the host enumerates through LibClassDesc: 24 descriptors in a fixed order.
+// The module entry needs only these; they are defined in assembly/, above every class,
+// so that the frame includes nothing of the classes built on it.
 
 class ClassDesc;
 

@@ -12,29 +12,11 @@
 #include "host/pb2/iparam_block2.h"
 #include "host/pb2/param_block_desc2.h"
 #include "host/scene/inode.h"
-#include "material/zw_polygon_ctrl.h"
 
 namespace {
 
 bool Takes(const ParamFilter& filter, ParamID id) {
     return !filter || filter(id);
-}
-
-std::wstring Key(const wchar_t* prefix, std::wstring_view name) {
-    return CutToIniText((prefix != nullptr ? std::wstring(prefix) : std::wstring()) +
-                        std::wstring(name));
-}
-
-std::wstring IndexedKey(const wchar_t* prefix, int index, const wchar_t* suffix) {
-    return Key(prefix, host::FormatW(L"%d%s", index, suffix));
-}
-
-// The key's text, or nullopt when the key is missing (an empty value counts as missing).
-std::optional<std::wstring> ReadText(IniHandler& ini, const wchar_t* section,
-                                     const std::wstring& key) {
-    wchar_t buffer[IniTextBufferSize] = {};
-    if (!ini.ReadString(section, key.c_str(), buffer, IniTextBufferSize)) return std::nullopt;
-    return std::wstring(buffer);
 }
 
 std::optional<Color> ParseColor(std::wstring_view text) {
@@ -43,16 +25,6 @@ std::optional<Color> ParseColor(std::wstring_view text) {
     const auto b = g ? host::ScanFloat(text) : std::nullopt;
     if (!b) return std::nullopt;
     return Color(*r, *g, *b);
-}
-
-// A count read from a file: nullopt when missing, not a number or out of range, so a
-// damaged file can neither shrink a table to a negative size nor exhaust memory.
-std::optional<int> ReadCount(IniHandler& ini, const wchar_t* section, const std::wstring& key) {
-    const auto text = ReadText(ini, section, key);
-    if (!text) return std::nullopt;
-    const auto count = host::ParseInt(*text);
-    if (!count || *count < 0 || *count > MaxIniCount) return std::nullopt;
-    return count;
 }
 
 bool IsIntTable(int type) {
@@ -67,6 +39,28 @@ bool IsScalarInt(int type) {
 
 }  // namespace
 
+std::wstring IniKey(const wchar_t* prefix, std::wstring_view name) {
+    return CutToIniText((prefix != nullptr ? std::wstring(prefix) : std::wstring()) +
+                        std::wstring(name));
+}
+
+std::optional<std::wstring> ReadIniKeyText(IniHandler& ini, const wchar_t* section,
+                                           const std::wstring& key) {
+    wchar_t buffer[IniTextBufferSize] = {};
+    if (!ini.ReadString(section, key.c_str(), buffer, IniTextBufferSize)) return std::nullopt;
+    return std::wstring(buffer);
+}
+
+// Range-checked, so a damaged file can neither shrink a table to a negative size nor
+// exhaust memory.
+std::optional<int> ReadIniCount(IniHandler& ini, const wchar_t* section, const std::wstring& key) {
+    const auto text = ReadIniKeyText(ini, section, key);
+    if (!text) return std::nullopt;
+    const auto count = host::ParseInt(*text);
+    if (!count || *count < 0 || *count > MaxIniCount) return std::nullopt;
+    return count;
+}
+
 void SaveParamBlockToIni(IniHandler& ini, const wchar_t* section, IParamBlock2* block,
                          const ParamFilter& filter, const wchar_t* prefix) {
     if (block == nullptr || block->GetDesc() == nullptr) return;
@@ -75,7 +69,7 @@ void SaveParamBlockToIni(IniHandler& ini, const wchar_t* section, IParamBlock2* 
     for (int i = 0; i < desc.Count(); ++i) {
         const ParamDef& def = *desc.GetParamDefByIndex(i);
         if (!Takes(filter, def.id)) continue;
-        const std::wstring key = Key(prefix, def.internalName);
+        const std::wstring key = IniKey(prefix, def.internalName);
         if (IsScalarFloat(def.type)) {
             WriteIniFloat(ini, section, key.c_str(), block->GetFloat(def.id, t));
         } else if (IsScalarInt(def.type)) {
@@ -99,7 +93,7 @@ BOOL LoadParamBlockFromIni(IniHandler& ini, const wchar_t* section, IParamBlock2
     for (int i = 0; i < desc.Count(); ++i) {
         const ParamDef& def = *desc.GetParamDefByIndex(i);
         if (!Takes(filter, def.id)) continue;
-        const std::wstring key = Key(prefix, def.internalName);
+        const std::wstring key = IniKey(prefix, def.internalName);
         if (IsIntTable(def.type)) {
             if (!LoadTabFromIni(ini, section, key.c_str(), block, def.id)) complete = FALSE;
             continue;
@@ -107,7 +101,7 @@ BOOL LoadParamBlockFromIni(IniHandler& ini, const wchar_t* section, IParamBlock2
         const bool read = IsScalarFloat(def.type) || IsScalarInt(def.type) ||
                           def.type == TYPE_RGBA || def.type == TYPE_INODE;
         if (!read) continue;
-        const auto text = ReadText(ini, section, key);
+        const auto text = ReadIniKeyText(ini, section, key);
         if (!text) {
             complete = FALSE;
             continue;
@@ -132,9 +126,9 @@ BOOL SaveTabToIni(IniHandler& ini, const wchar_t* section, const wchar_t* name, 
     if (block == nullptr) return FALSE;
     const std::wstring base = name != nullptr ? name : L"";
     const int count = block->Count(id);
-    BOOL written = WriteIniInt(ini, section, Key(base.c_str(), L"_tabnum").c_str(), count);
+    BOOL written = WriteIniInt(ini, section, IniKey(base.c_str(), L"_tabnum").c_str(), count);
     for (int i = 0; i < count; ++i) {
-        const std::wstring key = Key(base.c_str(), host::FormatW(L"_tab%d", i));
+        const std::wstring key = IniKey(base.c_str(), host::FormatW(L"_tab%d", i));
         if (!WriteIniInt(ini, section, key.c_str(), block->GetInt(id, 0, i))) written = FALSE;
     }
     return written;
@@ -146,7 +140,7 @@ BOOL LoadTabFromIni(IniHandler& ini, const wchar_t* section, const wchar_t* name
     const ParamDef* def = block->GetDesc()->GetParamDef(id);
     if (def == nullptr || !IsTabType(def->type)) return FALSE;
     const std::wstring base = name != nullptr ? name : L"";
-    const auto stored = ReadCount(ini, section, Key(base.c_str(), L"_tabnum"));
+    const auto stored = ReadIniCount(ini, section, IniKey(base.c_str(), L"_tabnum"));
     if (!stored) return FALSE;
 
     int count = *stored;
@@ -158,7 +152,8 @@ BOOL LoadTabFromIni(IniHandler& ini, const wchar_t* section, const wchar_t* name
     }
     BOOL complete = TRUE;
     for (int i = 0; i < count; ++i) {
-        const auto text = ReadText(ini, section, Key(base.c_str(), host::FormatW(L"_tab%d", i)));
+        const auto text =
+            ReadIniKeyText(ini, section, IniKey(base.c_str(), host::FormatW(L"_tab%d", i)));
         if (!text) {
             complete = FALSE;
             continue;
@@ -168,57 +163,13 @@ BOOL LoadTabFromIni(IniHandler& ini, const wchar_t* section, const wchar_t* name
     return complete;
 }
 
-void SavePolygonCurveToIni(IniHandler& ini, const wchar_t* section, ZWPolygonCtrl* polygon,
-                           const wchar_t* prefix) {
-    if (polygon == nullptr) return;
-    const int count = polygon->GetPolygonNodeCount();
-    WriteIniInt(ini, section, Key(prefix, L"num").c_str(), count);
-    for (int i = 0; i < count; ++i) {
-        const PolygonNode node = polygon->GetPolygonNode(i);
-        WriteIniFloat(ini, section, IndexedKey(prefix, i, L"a").c_str(), node.angle);
-        WriteIniFloat(ini, section, IndexedKey(prefix, i, L"r").c_str(), node.radius);
-        WriteIniInt(ini, section, IndexedKey(prefix, i, L"t").c_str(), node.type);
-        WriteIniFloat(ini, section, IndexedKey(prefix, i, L"h0x").c_str(), node.handle0x);
-        WriteIniFloat(ini, section, IndexedKey(prefix, i, L"h0y").c_str(), node.handle0y);
-        WriteIniFloat(ini, section, IndexedKey(prefix, i, L"h1x").c_str(), node.handle1x);
-        WriteIniFloat(ini, section, IndexedKey(prefix, i, L"h1y").c_str(), node.handle1y);
-    }
-}
-
-BOOL LoadPolygonCurveFromIni(IniHandler& ini, const wchar_t* section, ZWPolygonCtrl* polygon,
-                             const wchar_t* prefix) {
-    if (polygon == nullptr) return FALSE;
-    const auto count = ReadCount(ini, section, Key(prefix, L"num"));
-    if (!count) return FALSE;
-    polygon->ResetPolygonNodes(*count);
-    for (int i = 0; i < *count; ++i) {
-        PolygonNode node = polygon->GetPolygonNode(i);
-        const wchar_t* const suffixes[] = {L"a", L"r", L"t", L"h0x", L"h0y", L"h1x", L"h1y"};
-        std::wstring texts[std::size(suffixes)];
-        for (std::size_t k = 0; k < std::size(suffixes); ++k) {
-            auto text = ReadText(ini, section, IndexedKey(prefix, i, suffixes[k]));
-            if (!text) return FALSE;
-            texts[k] = std::move(*text);
-        }
-        node.angle = host::ParseFloat(texts[0]).value_or(node.angle);
-        node.radius = host::ParseFloat(texts[1]).value_or(node.radius);
-        node.type = host::ParseInt(texts[2]).value_or(node.type);
-        node.handle0x = host::ParseFloat(texts[3]).value_or(node.handle0x);
-        node.handle0y = host::ParseFloat(texts[4]).value_or(node.handle0y);
-        node.handle1x = host::ParseFloat(texts[5]).value_or(node.handle1x);
-        node.handle1y = host::ParseFloat(texts[6]).value_or(node.handle1y);
-        polygon->SetPolygonNode(i, node);
-    }
-    return TRUE;
-}
-
 void LoadParamDefaultsFromIni(IniHandler& ini, const wchar_t* section, ParamBlockDesc2& desc) {
     for (int i = 0; i < desc.Count(); ++i) {
         const ParamDef& def = *desc.GetParamDefByIndex(i);
-        const std::wstring key = Key(nullptr, def.internalName);
+        const std::wstring key = IniKey(nullptr, def.internalName);
         const bool read = IsScalarFloat(def.type) || IsScalarInt(def.type) || def.type == TYPE_RGBA;
         if (read) {
-            if (const auto text = ReadText(ini, section, key)) {
+            if (const auto text = ReadIniKeyText(ini, section, key)) {
                 if (IsScalarFloat(def.type)) {
                     if (auto v = host::ParseFloat(*text)) desc.SetDefault(def.id, *v);
                 } else if (IsScalarInt(def.type)) {

@@ -1,9 +1,12 @@
 #pragma once
-// The ini encodings of parameter blocks, integer tables and polygon shape curves, and the
-// loading of a block descriptor's defaults from an ini section. Every key is the prefix
-// followed by the parameter's internal name, cut to 127 characters.
+// The ini encodings of parameter blocks and integer tables, the loading of a block
+// descriptor's defaults from an ini section, and the key and count reading they share. Every key is
+// the prefix followed by the parameter's internal name, cut to 127 characters.
 
 #include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
 
 #include "host/base/win_types.h"
 #include "host/pb2/param_types.h"
@@ -11,13 +14,21 @@
 class IniHandler;
 class IParamBlock2;
 class ParamBlockDesc2;
-class ZWPolygonCtrl;
 
 // Picks the parameters that take part; an empty filter takes every parameter.
 using ParamFilter = std::function<bool(ParamID)>;
 
 // Counts read from a file beyond this (or below 0) count as a missing key.
 constexpr int MaxIniCount = 65536;
+
+// The prefix (null for none) followed by the name, cut to 127 characters.
+std::wstring IniKey(const wchar_t* prefix, std::wstring_view name);
+// The key's text; nullopt when the key is missing (an empty value counts as missing).
+std::optional<std::wstring> ReadIniKeyText(IniHandler& ini, const wchar_t* section,
+                                           const std::wstring& key);
+// A count read from a file; nullopt when missing, not a number, below 0 or above
+// MaxIniCount.
+std::optional<int> ReadIniCount(IniHandler& ini, const wchar_t* section, const std::wstring& key);
 
 // Writes the block's parameters in declaration order at the host's current time: the
 // float kinds as "%f", integers and bools as "%d", colours as "%f %f %f", nodes by name,
@@ -41,16 +52,6 @@ BOOL SaveTabToIni(IniHandler& ini, const wchar_t* section, const wchar_t* name, 
 // many entries. A missing entry makes the answer 0; later entries are still read.
 BOOL LoadTabFromIni(IniHandler& ini, const wchar_t* section, const wchar_t* name,
                     IParamBlock2* block, ParamID id);
-
-// The polygon shape curve: prefix + "num" holds the node count; per node i the keys
-// prefix + i + "a", "r", "t", "h0x", "h0y", "h1x", "h1y" (angle, radius, type, handles).
-void SavePolygonCurveToIni(IniHandler& ini, const wchar_t* section, ZWPolygonCtrl* polygon,
-                           const wchar_t* prefix = L"");
-// Resets the control to the stored number of default nodes, then sets node after node;
-// the first missing key ends the load with 0 (later nodes keep their reset values). A
-// missing or unusable count answers 0 and changes nothing.
-BOOL LoadPolygonCurveFromIni(IniHandler& ini, const wchar_t* section, ZWPolygonCtrl* polygon,
-                             const wchar_t* prefix = L"");
 
 // Replaces the descriptor's default of every float, integer, bool and colour parameter
 // whose key (the internal name) exists, so that objects made afterwards, parameter

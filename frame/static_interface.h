@@ -1,14 +1,34 @@
 #pragma once
-// The plug-in's static scripting interface. Its functions arrive with the brush editor;
-// until then it only carries its identity, so scripts and the host can find it.
+// The plug-in's static scripting interface: scripts open the floating editor of a brush
+// settings map and ask which user-interface language the plug-in runs in.
 
 #include "host/pb2/function_publishing.h"
 
+class ReferenceTarget;
+
 inline constexpr Interface_ID LNT4_STATIC_INTERFACE_ID(0x420B13DC, 0x743D40D3);
+
+// Scripts bind by name, the dispatch by id; the ids are not consecutive.
+enum : FunctionID {
+    lnt4static_openBrushSettings = 0,
+    lnt4static_getLangID = 3,
+};
 
 class Lnt4StaticInterface : public FPStaticInterface {
 public:
     Lnt4StaticInterface();
+
+    // Opens (or focuses) the floating editor with the brush settings map as its root and
+    // content; false, opening nothing, for null or any object that is not one.
+    bool openBrushSettings(ReferenceTarget* brush);
+    // The plug-in's user-interface language id, such as 1033 or 1041.
+    int getLangID();
+
+    // FPS_OK for the two functions; FPS_FAIL, leaving `result` untouched, when
+    // openBrushSettings gets no reference-target argument; FPS_NO_SUCH_FUNCTION otherwise.
+    FPStatus Dispatch(FunctionID fid, TimeValue t, FPValue& result, FPParams* params) override;
+    // Itself for the function-publishing interface id; nothing for any other.
+    BaseInterface* GetInterface(Interface_ID id) override;
 };
 
 Lnt4StaticInterface* GetLnt4StaticInterface();

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <fstream>
+#include <mutex>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,24 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::size_t NoLine = static_cast<std::size_t>(-1);
+
+struct ReadFault {
+    std::mutex mutex;
+    std::wstring fileName;  // empty: no fault
+};
+
+ReadFault& TheReadFault() {
+    static ReadFault fault;
+    return fault;
+}
+
+void ThrowIfReadFails(const fs::path& path) {
+    ReadFault& fault = TheReadFault();
+    std::lock_guard lock(fault.mutex);
+    if (!fault.fileName.empty() &&
+        host::EqualsNoCase(host::FromUtf8(path.filename().string()), fault.fileName))
+        throw std::bad_alloc();
+}
 
 enum class LineKind { Blank, Section, Entry, Text };
 
@@ -77,6 +97,7 @@ struct IniFile {
     // path cannot be read as an ini file: a folder, a FIFO or device, an unreadable or
     // oversized file.
     bool Load(const fs::path& path) {
+        ThrowIfReadFails(path);
         lines.clear();
         Index();
         std::string content;
@@ -290,6 +311,16 @@ DWORD GetPrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR defaultValu
     }
     return CopyText(fallback, buffer, size);
 }
+
+namespace host {
+
+void SetProfileReadThrowsFor(std::wstring_view fileName) {
+    ReadFault& fault = TheReadFault();
+    std::lock_guard lock(fault.mutex);
+    fault.fileName = fileName;
+}
+
+}  // namespace host
 
 DWORD GetPrivateProfileSectionNamesW(LPWSTR buffer, DWORD size, LPCWSTR path) {
     if (!buffer || size == 0) return 0;

@@ -9,6 +9,8 @@
 // a FIFO or device, an unreadable file or one over host::ProfileFileMaxBytes), setting the
 // last error to ERROR_ACCESS_DENIED; writes to it fail with that error.
 
+#include <string_view>
+
 #include "host/base/win_types.h"
 
 // Sets section/key to value, creating the file and the section as needed. Other lines
@@ -37,3 +39,12 @@ DWORD GetPrivateProfileSectionNamesW(LPWSTR buffer, DWORD size, LPCWSTR path);
 // without "=" as its trimmed text), in the same list form and with the same answers as
 // GetPrivateProfileSectionNamesW.
 DWORD GetPrivateProfileSectionW(LPCWSTR section, LPWSTR buffer, DWORD size, LPCWSTR path);
+
+namespace host {
+
+// Makes every later read of an ini file with this name (any folder, any case), including
+// the read before a write, throw std::bad_alloc, as running out of memory inside the read
+// would. An empty name switches it off.
+void SetProfileReadThrowsFor(std::wstring_view fileName);
+
+}  // namespace host

@@ -71,6 +71,13 @@ FPInterfaceDesc* FindInterfaceDesc(Interface_ID id) {
     return nullptr;
 }
 
+FPInterfaceDesc* FindCoreInterface(const wchar_t* name) {
+    if (!name) return nullptr;
+    for (FPInterfaceDesc* d : PublishedInterfaces())
+        if ((d->Flags() & FP_CORE) != 0 && std::wcscmp(d->InternalName(), name) == 0) return d;
+    return nullptr;
+}
+
 int InterfaceDescCount() {
     return static_cast<int>(PublishedInterfaces().size());
 }

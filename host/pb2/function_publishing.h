@@ -145,6 +145,9 @@ namespace host {
 
 // The registered description with this id, or null.
 FPInterfaceDesc* FindInterfaceDesc(Interface_ID id);
+// The registered core interface (FP_CORE) with this exact internal name, as a script
+// names it; null when there is none.
+FPInterfaceDesc* FindCoreInterface(const wchar_t* name);
 int InterfaceDescCount();
 // Dispatches on a registered interface: FPS_NO_SUCH_FUNCTION when the interface is not
 // registered or has no such function.

@@ -1,6 +1,7 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -8,10 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "host/base/debug_output.h"
 #include "host/core/interface.h"
 #include "host/core/language.h"
 #include "host/notify/notify.h"
 #include "host/os/file_system.h"
+#include "host/os/profile.h"
 #include "host/pb2/param_block_desc2.h"
 #include "host/plugin/class_desc.h"
 #include "host/plugin/plugin_library.h"
@@ -166,6 +169,31 @@ TEST_P(DltTest, ExportsFollowTheHostProtocol) {
     EXPECT_EQ(fileout->GetParamBlockDesc(1)->DialogId(), 9148);
     EXPECT_EQ(fileout->GetParamBlockDesc(1)->TitleId(), 13002);
 
+    EXPECT_EQ(dlclose(handle), 0);
+}
+
+TEST_P(DltTest, ExportsAnswerFailureInsteadOfThrowing) {
+    void* handle = dlopen(GetParam().path, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(handle, nullptr) << dlerror();
+    auto dllMain = Export<BOOL (*)(HINSTANCE, DWORD, LPVOID)>(handle, "DllMain");
+    auto description = Export<const wchar_t* (*)()>(handle, "LibDescription");
+    auto initialize = Export<int (*)()>(handle, "LibInitialize");
+    auto moduleImage = Export<HINSTANCE (*)()>(handle, "HostModuleImage");
+    ASSERT_EQ(dllMain(moduleImage(), DLL_PROCESS_ATTACH, nullptr), TRUE);
+    host::CaptureDebugOutput();
+
+    // The class list's set-up reads the brush details' defaults file.
+    host::SetProfileReadThrowsFor(L"lintra4_brush.ini");
+    EXPECT_EQ(initialize(), 0);
+    host::SetProfileReadThrowsFor(L"");
+
+    const std::vector<std::string> records = host::DebugOutputRecords();
+    host::ResetDebugOutput();
+    EXPECT_TRUE(std::any_of(records.begin(), records.end(), [](const std::string& r) {
+        return r.find("LibInitialize failed") != std::string::npos;
+    }));
+    // The module still answers the host.
+    EXPECT_STREQ(description(), L"Lintra 4 (QUOLT)");
     EXPECT_EQ(dlclose(handle), 0);
 }
 

@@ -71,6 +71,18 @@ TEST_F(ProfileTest, MissingFileReadsAsEmpty) {
     EXPECT_FALSE(std::filesystem::exists(root / IniFile));
 }
 
+TEST_F(ProfileTest, ReadFaultThrowsForItsFileNameOnlyUntilSwitchedOff) {
+    WriteRaw(IniFile, "[General]\r\nLanguage=1041\r\n");
+    host::SetProfileReadThrowsFor(L"TEST.INI");
+    EXPECT_THROW(Read(L"General", L"Language"), std::bad_alloc);
+    EXPECT_THROW(WritePrivateProfileStringW(L"General", L"Language", L"1", IniPath),
+                 std::bad_alloc);
+    std::vector<wchar_t> buffer(16, L'#');
+    EXPECT_EQ(GetPrivateProfileSectionNamesW(buffer.data(), 16, L"C:\\Data\\other.ini"), 0u);
+    host::SetProfileReadThrowsFor(L"");
+    EXPECT_EQ(Read(L"General", L"Language"), L"1041");
+}
+
 TEST_F(ProfileTest, ReadsLfOnlyFilesAndUtf8) {
     WriteRaw(IniFile, "[Presets]\nname=\xE7\xB7\x9A\xF0\x9F\x98\x80\nnext=2");
     EXPECT_EQ(Read(L"Presets", L"name"), L"\u7DDA\U0001F600");

@@ -46,6 +46,15 @@ TEST(FunctionPublishing, DescriptionsRegisterWhileTheyLive) {
     EXPECT_EQ(host::FindInterfaceDesc(StaticId), nullptr);
 }
 
+TEST(FunctionPublishing, ScriptsFindOnlyCoreInterfacesByTheirExactName) {
+    Statics statics;
+    FPInterfaceDesc mixin(Interface_ID(7, 7), L"TestMixin", 0, nullptr, FP_MIXIN, {});
+    EXPECT_EQ(host::FindCoreInterface(L"TestStatics"), &statics);
+    EXPECT_EQ(host::FindCoreInterface(L"teststatics"), nullptr);
+    EXPECT_EQ(host::FindCoreInterface(L"TestMixin"), nullptr);
+    EXPECT_EQ(host::FindCoreInterface(nullptr), nullptr);
+}
+
 TEST(FunctionPublishing, DescribesItsFunctionsInDeclarationOrder) {
     Statics statics;
     ASSERT_EQ(statics.NumFunctions(), 2);

@@ -1,0 +1,61 @@
+#include "material/zw_polygon_ctrl_ini.h"
+
+#include <iterator>
+#include <string>
+
+#include "frame/ini_handler.h"
+#include "frame/param_ini.h"
+#include "host/base/strings.h"
+#include "material/zw_polygon_ctrl.h"
+
+namespace {
+
+std::wstring IndexedKey(const wchar_t* prefix, int index, const wchar_t* suffix) {
+    return IniKey(prefix, host::FormatW(L"%d%s", index, suffix));
+}
+
+}  // namespace
+
+void SavePolygonCurveToIni(IniHandler& ini, const wchar_t* section, ZWPolygonCtrl* polygon,
+                           const wchar_t* prefix) {
+    if (polygon == nullptr) return;
+    const int count = polygon->GetPolygonNodeCount();
+    WriteIniInt(ini, section, IniKey(prefix, L"num").c_str(), count);
+    for (int i = 0; i < count; ++i) {
+        const PolygonNode node = polygon->GetPolygonNode(i);
+        WriteIniFloat(ini, section, IndexedKey(prefix, i, L"a").c_str(), node.angle);
+        WriteIniFloat(ini, section, IndexedKey(prefix, i, L"r").c_str(), node.radius);
+        WriteIniInt(ini, section, IndexedKey(prefix, i, L"t").c_str(), node.type);
+        WriteIniFloat(ini, section, IndexedKey(prefix, i, L"h0x").c_str(), node.handle0x);
+        WriteIniFloat(ini, section, IndexedKey(prefix, i, L"h0y").c_str(), node.handle0y);
+        WriteIniFloat(ini, section, IndexedKey(prefix, i, L"h1x").c_str(), node.handle1x);
+        WriteIniFloat(ini, section, IndexedKey(prefix, i, L"h1y").c_str(), node.handle1y);
+    }
+}
+
+BOOL LoadPolygonCurveFromIni(IniHandler& ini, const wchar_t* section, ZWPolygonCtrl* polygon,
+                             const wchar_t* prefix) {
+    if (polygon == nullptr) return FALSE;
+    const auto count = ReadIniCount(ini, section, IniKey(prefix, L"num"));
+    if (!count) return FALSE;
+    polygon->ResetPolygonNodes(*count);
+    for (int i = 0; i < *count; ++i) {
+        PolygonNode node = polygon->GetPolygonNode(i);
+        const wchar_t* const suffixes[] = {L"a", L"r", L"t", L"h0x", L"h0y", L"h1x", L"h1y"};
+        std::wstring texts[std::size(suffixes)];
+        for (std::size_t k = 0; k < std::size(suffixes); ++k) {
+            auto text = ReadIniKeyText(ini, section, IndexedKey(prefix, i, suffixes[k]));
+            if (!text) return FALSE;
+            texts[k] = std::move(*text);
+        }
+        node.angle = host::ParseFloat(texts[0]).value_or(node.angle);
+        node.radius = host::ParseFloat(texts[1]).value_or(node.radius);
+        node.type = host::ParseInt(texts[2]).value_or(node.type);
+        node.handle0x = host::ParseFloat(texts[3]).value_or(node.handle0x);
+        node.handle0y = host::ParseFloat(texts[4]).value_or(node.handle0y);
+        node.handle1x = host::ParseFloat(texts[5]).value_or(node.handle1x);
+        node.handle1y = host::ParseFloat(texts[6]).value_or(node.handle1y);
+        polygon->SetPolygonNode(i, node);
+    }
+    return TRUE;
+}
