@@ -11,6 +11,7 @@
 #include "line/ai_eps_image.h"
 #include "line/eps_image.h"
 #include "tests/host/os/temp_root.h"
+#include "tests/support/ghostscript.h"
 
 namespace vector_image_test {
 
@@ -107,6 +108,7 @@ TEST_F(VectorFileTest, OneStrokeFrameMatchesTheStoredEpsFileByte_for_byte) {
         "%%EOF\r\n";
     EXPECT_EQ(ReadRaw("C/out/frame0000.eps"), golden);
     EXPECT_TRUE(host::DebugOutputRecords().empty());
+    EXPECT_TRUE(ghostscript::OpensWithoutError(root / "C" / "out" / "frame0000.eps"));
 }
 
 TEST_F(VectorFileTest, FileThatCannotBeOpenedIsReportedWithItsPath) {
@@ -131,6 +133,7 @@ TEST_F(VectorFileTest, IllustratorFileIsWrittenInCrLf) {
     for (const char c : image.Text())
         crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
     EXPECT_EQ(ReadRaw("C/frame.ai"), crlf);
+    EXPECT_TRUE(ghostscript::OpensWithoutError(root / "C" / "frame.ai"));
 }
 
 TEST(VectorImageNumbers, FloatsAreWrittenAsPrintfG) {
@@ -429,7 +432,7 @@ TEST(IllustratorImage, MoveAfterAnOpenPathStrokesItFirst) {
         << text;
 }
 
-TEST(IllustratorImage, LayerNamesAreWrittenAsSafePostScriptStrings) {
+TEST_F(VectorFileTest, LayerNamesAreWrittenAsSafePostScriptStrings) {
     struct Case {
         const char* name;
         const char* written;
@@ -440,12 +443,21 @@ TEST(IllustratorImage, LayerNamesAreWrittenAsSafePostScriptStrings) {
         {"back\\slash", "(back\\\\slash) Ln"},
         {"caf\xc3\xa9\n", "(caf\\303\\251\\012) Ln"},
     };
+    AIEPSImage all;
     for (const Case& c : cases) {
         AIEPSImage image;
         image.BeginLayer(c.name);
         EXPECT_NE(image.Text().find(std::string("\n") + c.written + "\n"), std::string::npos)
             << c.written;
+        all.BeginLayer(c.name);
+        all.Line(0, 0, 10, 10);
+        all.Stroke();
     }
+    // A name that left its string would run as PostScript and fail there.
+    all.SetBoundingBox(0, 0, 20, 20);
+    all.Optimize();
+    ASSERT_EQ(all.Write(L"C:\\out\\names.ai"), VectorWriteResult::Written);
+    EXPECT_TRUE(ghostscript::OpensWithoutError(root / "C" / "out" / "names.ai"));
     // Wide names reach the file as the host's 8-bit text.
     AIEPSImage wide;
     wide.BeginLayer(L"caf\u00e9");
