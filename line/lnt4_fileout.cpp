@@ -1,24 +1,101 @@
 #include "line/lnt4_fileout.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <utility>
+
+#include "engine/edge_kind.h"
 #include "engine/line_effect_draw_delegate.h"
 #include "frame/class_desc_accessors.h"
+#include "frame/language.h"
+#include "host/core/interface.h"
+#include "host/core/render_state.h"
+#include "host/os/file_system.h"
 #include "host/pb2/auto_rollouts.h"
+#include "host/pb2/iparam_block2.h"
 #include "host/pb2/param_block_desc2.h"
 #include "host/plugin/superclass_ids.h"
+#include "host/ref/hold.h"
+#include "host/ref/remap_dir.h"
+#include "host/render/check_abort_callback.h"
+#include "host/render/render_global_context.h"
+#include "line/ai_eps_image.h"
+#include "line/eps_image.h"
 #include "line/file_out_dlg_proc.h"
-#include "line/vector_image.h"
+#include "line/line_render_state.h"
+#include "line/lnt4_line.h"
 
 namespace {
 
+constexpr int LineSetIdCount = 8;
+
+ParamDef FilterSwitch(ParamID id, const wchar_t* name, int control, int label) {
+    return {.id = id,
+            .internalName = name,
+            .type = TYPE_BOOL,
+            .defaultValue = true,
+            .ui = {.control = ParamControl::CheckBox, .ids = {control}},
+            .labelId = label};
+}
+
+// Neither parameter has an automatic control: FileOutDlgProc drives the combo box, the
+// path text and the two buttons.
 ParamBlockDesc2 fileoutBlockDesc0({.id = 0,
                                    .internalName = L"lintra4_fileout",
                                    .flags = P_AUTO_CONSTRUCT | P_AUTO_UI,
                                    .refNo = 0,
                                    .dialogId = 9147,
-                                   .titleId = 13001});
+                                   .titleId = 13001},
+                                  {
+                                      {.id = fileout_fileType,
+                                       .internalName = L"fileType",
+                                       .type = TYPE_INT,
+                                       .defaultValue = FileOutAIEPS,
+                                       .range = {0.0, 1.0},
+                                       .labelId = 3010},
+                                      {.id = fileout_fileName,
+                                       .internalName = L"fileName",
+                                       .type = TYPE_STRING,
+                                       .defaultValue = L"",
+                                       .labelId = 3011},
+                                  });
 ParamBlockDesc2 fileoutBlockDesc1(
-    {.id = 1, .internalName = L"lintra4_fileout_line", .flags = P_AUTO_CONSTRUCT, .refNo = 1});
+    {.id = 1,
+     .internalName = L"lintra4_fileout_line",
+     .flags = P_AUTO_CONSTRUCT | P_AUTO_UI,
+     .refNo = 1,
+     .dialogId = 9148,
+     .titleId = 13002},
+    {
+        FilterSwitch(fileout_visibleLineEnable, L"visibleLineEnable", 1138, 7012),
+        FilterSwitch(fileout_hiddenLineEnable, L"hiddenLineEnable", 1139, 7013),
+        FilterSwitch(fileout_outlineEnable, L"outlineEnable", 1142, 7015),
+        FilterSwitch(fileout_objectEnable, L"objectEnable", 1143, 7016),
+        FilterSwitch(fileout_isectEnable, L"isectEnable", 1144, 7017),
+        FilterSwitch(fileout_smoothEnable, L"smoothEnable", 1145, 7018),
+        FilterSwitch(fileout_matidEnable, L"matidEnable", 1146, 7019),
+        FilterSwitch(fileout_normalEnable, L"normalEnable", 1147, 7020),
+        FilterSwitch(fileout_selEnable, L"selEnable", 1148, 7022),
+        FilterSwitch(fileout_wireEnable, L"wireEnable", 1149, 7023),
+        {.id = fileout_linesetID,
+         .internalName = L"linesetID",
+         .type = TYPE_BOOL_TAB,
+         .tableSize = LineSetIdCount,
+         .defaultValue = true,
+         .ui = {.control = ParamControl::CheckBoxPerEntry,
+                .ids = {1051, 1052, 1053, 1054, 1055, 1056, 1057, 1058}},
+         .labelId = 7021},
+    });
 ParamBlockDesc2* const fileoutBlockDescs[] = {&fileoutBlockDesc0, &fileoutBlockDesc1};
+
+const wchar_t* TextOrEmpty(const wchar_t* text) {
+    return text ? text : L"";
+}
+
+// Frames of an animation run on whole frames; t / ticks rounds toward zero.
+int FrameNumber(TimeValue t) {
+    return t / std::max(GetTicksPerFrame(), 1);
+}
 
 }  // namespace
 
@@ -41,6 +118,47 @@ std::span<ParamBlockDesc2* const> GetLnt4FileoutBlockDescs() {
 
 Lnt4FileOut::~Lnt4FileOut() = default;
 
+const MCHAR* Lnt4FileOut::GetName() {
+    return TextOrEmpty(GetString(13001));
+}
+
+void Lnt4FileOut::GetClassName(std::wstring& s) {
+    s = TextOrEmpty(GetString(13001));
+}
+
+Animatable* Lnt4FileOut::SubAnim(int /*i*/) {
+    return GetParamBlock(0);
+}
+
+std::wstring Lnt4FileOut::SubAnimName(int /*i*/) {
+    return TextOrEmpty(GetString(13001));
+}
+
+RefResult Lnt4FileOut::NotifyRefChanged(const Interval& /*changeInt*/, RefTargetHandle /*hTarget*/,
+                                        PartID& /*partID*/, RefMessage message,
+                                        BOOL /*propagate*/) {
+    if (message == REFMSG_CHANGE) {
+        fileoutBlockDesc0.InvalidateUI();
+        fileoutBlockDesc1.InvalidateUI();
+    }
+    return REF_SUCCEED;
+}
+
+ReferenceTarget* Lnt4FileOut::Clone(RemapDir& remap) {
+    auto* clone = new Lnt4FileOut();  // the remap's caller takes ownership
+    {
+        SuspendAll suspendUndo;
+        for (int i = 0; i < NumRefs(); ++i) {
+            ReferenceTarget* source = GetReference(i);
+            if (!source) continue;
+            if (ReferenceTarget* copy = remap.CloneRef(source)) clone->ReplaceReference(i, copy);
+            if (IParamBlock2* block = clone->GetParamBlock(i)) block->SetOwner(clone);
+        }
+    }
+    BaseClone(this, clone, remap);
+    return clone;
+}
+
 EffectParamDlg* Lnt4FileOut::CreateParamDialog(IRendParams* ip) {
     IAutoEParamDlg* dlg = GetLnt4FileoutDesc()->CreateParamDialogs(ip, this);
     IParamMap2* map = dlg && dlg->NumMaps() > 0 ? dlg->GetMap(0) : nullptr;
@@ -52,10 +170,92 @@ EffectParamDlg* Lnt4FileOut::CreateParamDialog(IRendParams* ip) {
     return dlg;
 }
 
-void Lnt4FileOut::OutputVectorFile(TimeValue /*t*/, RenderGlobalContext* /*gc*/,
-                                   CheckAbortCallback* /*cb*/) {}
+void Lnt4FileOut::OutputVectorFile(TimeValue t, RenderGlobalContext* gc, CheckAbortCallback* cb) {
+    IParamBlock2* block = GetParamBlock(0);
+    // The size of the output comes from the render context; without one there is no file.
+    if (!block || !gc) return;
+    // Name and type are read at time 0: they cannot be animated in effect.
+    const std::wstring fileName = TextOrEmpty(block->GetStr(fileout_fileName, 0));
+    if (fileName.empty()) return;
+    std::unique_ptr<VectorImage> image = MakeFileOutImage(block->GetInt(fileout_fileType, 0));
+    if (!image) return;
+
+    // The delegates borrow the image; it goes with this call, however the call ends.
+    struct DropImage {
+        std::unique_ptr<VectorImage>& image;
+        ~DropImage() { image.reset(); }
+    } dropImage{outputImage};
+    outputImage = std::move(image);
+    outputWidth = static_cast<float>(gc->devWidth);
+    outputHeight = static_cast<float>(gc->devHeight);
+    SetUpFileOutImage(*outputImage, outputWidth, outputHeight);
+    const bool numbered = GetCOREInterface()->GetRendTimeType() != REND_TIMESINGLE;
+
+    const Tab<Lnt4Line*> lines = GetActiveLineEffects(t);
+    for (int i = 0; i < lines.Count(); ++i)
+        lines[i]->DrawForFileOutput(this, t, gc, cb);
+
+    if (cb && cb->Check()) return;
+    outputImage->Optimize();
+    const std::wstring path = numbered ? FileOutFrameName(fileName, FrameNumber(t)) : fileName;
+    // A file that cannot be written is reported on the debug output by the image; the
+    // render goes on.
+    outputImage->Write(path.c_str());
+}
 
 std::shared_ptr<Lnt4Lib::LineEffectDrawDelegate> Lnt4FileOut::GetLineDrawDelegate(
-    TimeValue /*t*/, const std::vector<std::wstring>& /*linesetNames*/) const {
-    return nullptr;
+    TimeValue t, const std::vector<std::wstring>& linesetNames) const {
+    // The host's block accessors are not const; reading the filters changes nothing.
+    IParamBlock2* block = const_cast<Lnt4FileOut*>(this)->GetParamBlock(1);
+    return std::make_shared<LineEffectDrawDelegateForFileOut>(
+        linesetNames, outputWidth, outputHeight, outputImage.get(), ReadFileOutFilters(block, t));
+}
+
+FileOutFilters ReadFileOutFilters(IParamBlock2* block, TimeValue t) {
+    FileOutFilters filters;
+    if (!block) return filters;
+    filters.visibleEnabled = block->GetInt(fileout_visibleLineEnable, t) != 0;
+    filters.hiddenEnabled = block->GetInt(fileout_hiddenLineEnable, t) != 0;
+    filters.excludedEdgeKinds.reserve(kFileOutEdgeKindParams.size());
+    for (std::size_t kind = 0; kind < kFileOutEdgeKindParams.size(); ++kind) {
+        const ParamID id = kFileOutEdgeKindParams[kind];
+        if (id >= 0 && block->GetInt(id, t) == 0)
+            filters.excludedEdgeKinds.push_back(static_cast<std::int32_t>(kind));
+    }
+    filters.excludedLineSetIds.reserve(LineSetIdCount);
+    for (int i = 0; i < LineSetIdCount; ++i)
+        if (block->GetInt(fileout_linesetID, t, i) == 0)
+            filters.excludedLineSetIds.push_back(i + 1);
+    return filters;
+}
+
+std::unique_ptr<VectorImage> MakeFileOutImage(int fileType) {
+    switch (fileType) {
+        case FileOutAIEPS:
+            return std::make_unique<AIEPSImage>();
+        case FileOutEPS:
+            return std::make_unique<EPSImage>();
+        default:
+            return nullptr;
+    }
+}
+
+void SetUpFileOutImage(VectorImage& image, float width, float height) {
+    image.SetTolerance(0.01f);
+    image.SetBoundingBox(0.0f, 0.0f, width, height);
+    image.Translate(0.0f, height);
+    image.Scale(1.0f, -1.0f);
+    // Plain EPS only; in an Illustrator file a clip opens a clip group.
+    if (!image.SupportsLayers()) image.ClipRect(0.0f, 0.0f, width, height);
+    image.SetLineJoin(1);
+    image.SetLineCap(1);
+}
+
+std::wstring FileOutFrameName(const std::wstring& fileName, int frame) {
+    std::wstring folder, base, extension;
+    BMMSplitFilename(fileName.c_str(), folder, base, extension);
+    // At least four digits, the sign counting as one ("-005"); larger numbers in full.
+    wchar_t frameText[16];
+    std::swprintf(frameText, std::size(frameText), L"%04d", frame);
+    return folder + base + frameText + extension;
 }

@@ -4,17 +4,22 @@
 // OutputVectorFile, and every line effect draws once more into the vector image through
 // the delegate GetLineDrawDelegate makes.
 
+#include <array>
 #include <memory>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "frame/lnt4_class_desc.h"
+#include "host/pb2/param_types.h"
 #include "host/render/render_effect.h"
+#include "line/file_out_draw_delegate.h"
 #include "line/lnt4_block_object_of.h"
 
 class CheckAbortCallback;
+class IParamBlock2;
 class ParamBlockDesc2;
+class RemapDir;
 class RenderGlobalContext;
 class VectorImage;
 namespace Lnt4Lib {
@@ -40,6 +45,19 @@ enum FileOutLineParamId {
 // "fileType" values.
 enum FileOutType { FileOutAIEPS = 0, FileOutEPS = 1 };
 
+// The switch of each EdgeKind (by value) in block 1; -1 for the kinds that are never
+// filtered. Wire and selected edges take the ids in the block's own order, 11 then 10.
+inline constexpr std::array<ParamID, 10> kFileOutEdgeKindParams = {fileout_outlineEnable,
+                                                                   fileout_objectEnable,
+                                                                   fileout_isectEnable,
+                                                                   fileout_smoothEnable,
+                                                                   fileout_matidEnable,
+                                                                   fileout_normalEnable,
+                                                                   fileout_wireEnable,
+                                                                   fileout_selEnable,
+                                                                   -1,
+                                                                   -1};
+
 class CDescLnt4Fileout : public Lnt4ClassDesc {
 public:
     CDescLnt4Fileout();
@@ -50,6 +68,16 @@ class Lnt4FileOut : public Lnt4BlockObjectOf<Effect> {
 public:
     Lnt4FileOut();
     ~Lnt4FileOut() override;
+
+    const MCHAR* GetName() override;
+    void GetClassName(std::wstring& s) override;
+    // One sub-animatable, the file block, whatever the index.
+    int NumSubs() override { return 1; }
+    Animatable* SubAnim(int i) override;
+    std::wstring SubAnimName(int i) override;
+    RefResult NotifyRefChanged(const Interval& changeInt, RefTargetHandle hTarget, PartID& partID,
+                               RefMessage message, BOOL propagate) override;
+    ReferenceTarget* Clone(RemapDir& remap) override;
 
     // The descriptor's rollouts, the file rollout run by the module's FileOutDlgProc.
     EffectParamDlg* CreateParamDialog(IRendParams* ip) override;
@@ -66,6 +94,17 @@ private:
     float outputWidth = 0.0f;
     float outputHeight = 0.0f;
 };
+
+// The filters of a block 1 at t; everything is written without a block.
+FileOutFilters ReadFileOutFilters(IParamBlock2* block, TimeValue t);
+// The image "fileType" selects: Illustrator 8 EPS for 0, EPS for 1, none otherwise.
+std::unique_ptr<VectorImage> MakeFileOutImage(int fileType);
+// The coordinate set-up of a frame width x height pixels: screen y grows downwards,
+// PostScript y upwards; plain EPS also clips to the frame. Rounded joins and caps.
+void SetUpFileOutImage(VectorImage& image, float width, float height);
+// The file name of a frame of an animation: the frame number goes between base name and
+// extension, at least four digits below 10000 ("lines0012.eps", "lines-005.eps").
+std::wstring FileOutFrameName(const std::wstring& fileName, int frame);
 
 // Its parameter-block descriptors in block order, bound to the class descriptor when the
 // library initialises.

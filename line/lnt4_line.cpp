@@ -212,8 +212,10 @@ void Lnt4Line::Apply(TimeValue t, Bitmap* bm, RenderGlobalContext* gc, CheckAbor
     const Tab<Lnt4Line*> lines = GetActiveLineEffects(t);
     if (lines.Count() == 0 || lines[lines.Count() - 1] != this) return;
     const Tab<Lnt4FileOut*> outputs = GetActiveFileOutputs(t);
+    // The host's callback: each file-output drawing lays the shared progress window out
+    // around it again, and that window must not wrap itself.
     for (int i = 0; i < outputs.Count(); ++i)
-        outputs[i]->OutputVectorFile(t, gc, callback.get());
+        outputs[i]->OutputVectorFile(t, gc, cb);
     ReleaseCheckAbortCallback();
 }
 

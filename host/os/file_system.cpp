@@ -5,6 +5,7 @@
 #include <cstring>
 #include <mutex>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "host/base/strings.h"
@@ -142,6 +143,14 @@ int _wsplitpath_s(const wchar_t* path, wchar_t* drive, std::size_t driveSize, wc
         outs[i].buffer[texts[i]->size()] = 0;
     }
     return 0;
+}
+
+void BMMSplitFilename(const MCHAR* name, std::wstring& folder, std::wstring& file,
+                      std::wstring& ext) {
+    host::PathParts parts = host::SplitPath(name ? name : L"");
+    folder = parts.drive + parts.folder;
+    file = std::move(parts.name);
+    ext = std::move(parts.extension);
 }
 
 namespace host {

@@ -55,6 +55,11 @@ int _wsplitpath_s(const wchar_t* path, wchar_t* drive, std::size_t driveSize, wc
                   std::size_t dirSize, wchar_t* name, std::size_t nameSize, wchar_t* ext,
                   std::size_t extSize);
 
+// The bitmap manager's split of a file name: folder (drive and directory, with its closing
+// separator), base name and extension (with its dot). A null name gives three empty parts.
+void BMMSplitFilename(const MCHAR* name, std::wstring& folder, std::wstring& file,
+                      std::wstring& ext);
+
 namespace host {
 
 struct PathParts {

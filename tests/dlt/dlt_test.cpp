@@ -161,6 +161,8 @@ TEST_P(DltTest, ExportsFollowTheHostProtocol) {
     EXPECT_EQ(classDesc(FileoutIndex), fileout);
     EXPECT_EQ(fileout->GetParamBlockDesc(0)->DialogId(), 9147);
     EXPECT_EQ(fileout->GetParamBlockDesc(0)->TitleId(), 13001);
+    EXPECT_EQ(fileout->GetParamBlockDesc(1)->DialogId(), 9148);
+    EXPECT_EQ(fileout->GetParamBlockDesc(1)->TitleId(), 13002);
 
     EXPECT_EQ(dlclose(handle), 0);
 }
@@ -193,9 +195,12 @@ TEST_P(DltTest, JapaneseSettingMapsResourceIds) {
     ParamBlockDesc2* block = fileout->GetParamBlockDesc(0);
     EXPECT_EQ(block->DialogId(), 9547);
     EXPECT_EQ(block->TitleId(), 53001);
-    // A block without a rollout keeps its zero ids.
-    EXPECT_EQ(fileout->GetParamBlockDesc(1)->DialogId(), 0);
-    EXPECT_EQ(fileout->GetParamBlockDesc(1)->TitleId(), 0);
+    EXPECT_EQ(fileout->GetParamBlockDesc(1)->DialogId(), 9548);
+    EXPECT_EQ(fileout->GetParamBlockDesc(1)->TitleId(), 53002);
+    // A block without a rollout (the line set's main block) keeps its zero ids.
+    auto* lineset = static_cast<ClassDesc2*>(library->ClassDescAt(8));
+    EXPECT_EQ(lineset->GetParamBlockDesc(0)->DialogId(), 0);
+    EXPECT_EQ(lineset->GetParamBlockDesc(0)->TitleId(), 0);
     // Display names come from the Japanese twins; ids below 10000 are not mapped.
     EXPECT_STRNE(library->ClassDescAt(7)->ClassName(), L"Lintra 4 Line");
     EXPECT_STREQ(library->ClassDescAt(23)->ClassName(), L"Lintra 4 SingleRefHolder");

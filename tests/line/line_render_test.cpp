@@ -31,6 +31,7 @@
 #include "line/lnt4_lineset_blocks.h"
 #include "line/render_drivers.h"
 #include "tests/frame/plugin_test_env.h"
+#include "tests/line/demo_line_effect.h"
 
 namespace {
 
@@ -123,17 +124,9 @@ class LineRenderTest : public ::testing::Test {
 protected:
     void SetUp() override {
         demo = host::BuildDemoScene();
-        line = static_cast<Lnt4Line*>(GetLnt4LineDesc()->Create(FALSE));
-        GetCOREInterface()->AddEffect(line);  // the effect list owns it
-        lineset = static_cast<Lnt4Lineset*>(GetLnt4LinesetDesc()->Create(FALSE));
-        Tab<ReferenceTarget*> linesets;
-        ReferenceTarget* entry = lineset;
-        linesets.Append(1, &entry);
-        line->SetLinesets(linesets);
-        Tab<INode*> nodes;
-        for (INode* node : {demo.sphere, demo.box, demo.twoMaterials})
-            nodes.Append(1, &node);
-        lineset->AddObjects(nodes);
+        const demolines::DemoLineEffect added = demolines::AddDemoLineEffect(demo);
+        line = added.line;
+        lineset = added.lineset;
     }
     void TearDown() override {
         host::ResetRenderState();

@@ -144,4 +144,24 @@ TEST(SplitPath, SafeFormChecksItsBuffers) {
     EXPECT_EQ(_wsplitpath_s(path, drive, 0, nullptr, 0, nullptr, 0, nullptr, 0), EINVAL);
 }
 
+TEST(SplitPath, BitmapManagerSplitKeepsTheDriveWithTheFolder) {
+    struct Case {
+        const wchar_t* name;
+        const wchar_t* folder;
+        const wchar_t* file;
+        const wchar_t* ext;
+    };
+    for (const Case& c :
+         {Case{L"C:\\out\\lines.eps", L"C:\\out\\", L"lines", L".eps"},
+          Case{L"lines", L"", L"lines", L""}, Case{L"D:a.b.eps", L"D:", L"a.b", L".eps"},
+          Case{L"\\\\server\\x\\", L"\\\\server\\x\\", L"", L""}, Case{nullptr, L"", L"", L""}}) {
+        SCOPED_TRACE(c.name ? c.name : L"(null)");
+        std::wstring folder = L"stale", file = L"stale", ext = L"stale";
+        BMMSplitFilename(c.name, folder, file, ext);
+        EXPECT_EQ(folder, c.folder);
+        EXPECT_EQ(file, c.file);
+        EXPECT_EQ(ext, c.ext);
+    }
+}
+
 }  // namespace
