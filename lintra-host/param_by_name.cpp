@@ -140,6 +140,14 @@ bool StoredValues(const ParamDef& def, const ParamValue& value, std::vector<PB2V
             error = "takes " + ParamKindText(def.type);
             return false;
         }
+        // A table with a check box per entry has as many entries as boxes; a shorter list
+        // would leave the boxes beyond it reading as off.
+        const std::size_t boxes = def.ui.ids.size();
+        if (def.ui.control == ParamControl::CheckBoxPerEntry && entries->size() != boxes) {
+            error = "takes a list of " + std::to_string(boxes) + " " + KindOf(base).many +
+                    ", one per check box";
+            return false;
+        }
         for (std::size_t i = 0; i < entries->size(); ++i) {
             auto stored = Stored(base, (*entries)[i]);
             if (!stored) {
