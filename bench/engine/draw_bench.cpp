@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/time_raster_draw.h"
 #include "engine/connect_lines.h"
 #include "engine/detect_lines.h"
 #include "engine/draw_lines.h"
@@ -42,27 +43,8 @@ void BM_Draw(benchmark::State& state) {
     const int width = Resolutions[state.range(0)][0];
     const int height = Resolutions[state.range(0)][1];
     const auto prepared = Prepare(width, height, TorusAndBox(100000));
-    const LineDrawSettings settings = MakeDrawSettings(static_cast<int>(state.range(1)));
-    auto pool = CreateThreadManager(static_cast<std::int32_t>(state.range(2)));
-    Raster<ColorFloat> raster;
-    raster.Resize(width, height);
-    LineEffectRasterForColorFloatRaster target(&raster);
-    std::shared_ptr<LineEffectWorkBuffer> buffer;
-    // The host keeps its work buffer from frame to frame: allocate it before timing.
-    DrawLines(&target, settings, prepared->connection, prepared->scene, *pool, {}, nullptr, nullptr,
-              buffer);
-    for (auto _ : state) {
-        state.PauseTiming();
-        raster.Fill({1.0f, 1.0f, 1.0f, 1.0f});
-        state.ResumeTiming();
-        std::string error;
-        if (!DrawLines(&target, settings, prepared->connection, prepared->scene, *pool, {}, &error,
-                       nullptr, buffer)) {
-            state.SkipWithError(error.c_str());
-            break;
-        }
-    }
-    state.counters["strokes"] = static_cast<double>(prepared->strokes);
+    TimeRasterDraw(state, *prepared, MakeDrawSettings(static_cast<int>(state.range(1))),
+                   static_cast<int>(state.range(2)));
     state.counters["Mpix/s"] = benchmark::Counter(
         static_cast<double>(width) * height * static_cast<double>(state.iterations()) * 1e-6,
         benchmark::Counter::kIsRate);

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
+#include <limits>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -149,6 +153,34 @@ TEST(VectorImageNumbers, FloatsAreWrittenAsPrintfG) {
         EPSImage image;
         image.SetLineWidth(c.value);
         EXPECT_EQ(Body(image), std::string(c.text) + " w\n") << c.text;
+    }
+    // Rounding edges, both exponent bounds, the float limits and values of no size at all
+    // read exactly as the C library's "%G" writes them.
+    std::vector<float> values = {9.999995f,
+                                 99999.95f,
+                                 999999.5f,
+                                 0.000099999f,
+                                 1e-45f,
+                                 3.4e38f,
+                                 -0.0f,
+                                 0.1f,
+                                 1.0f / 3.0f,
+                                 2.5e-5f,
+                                 -123456.7f,
+                                 65535.5f,
+                                 std::numeric_limits<float>::infinity(),
+                                 -std::numeric_limits<float>::infinity(),
+                                 std::numeric_limits<float>::quiet_NaN()};
+    std::mt19937 random(7);
+    for (int i = 0; i < 2000; ++i)
+        values.push_back(std::ldexp(std::uniform_real_distribution<float>(-1, 1)(random),
+                                    std::uniform_int_distribution<int>(-30, 30)(random)));
+    for (const float value : values) {
+        char expected[64];
+        std::snprintf(expected, sizeof expected, "%G %G l\n", double{value}, double{value});
+        EPSImage image;
+        image.LineTo(value, value);
+        EXPECT_EQ(Body(image), expected) << value;
     }
 }
 
