@@ -92,7 +92,7 @@ const wchar_t* TextOrEmpty(const wchar_t* text) {
     return text ? text : L"";
 }
 
-// Frames of an animation run on whole frames; t / ticks rounds toward zero.
+// A time between two frames takes the number of the one nearer zero.
 int FrameNumber(TimeValue t) {
     return t / std::max(GetTicksPerFrame(), 1);
 }
@@ -152,7 +152,6 @@ ReferenceTarget* Lnt4FileOut::Clone(RemapDir& remap) {
             ReferenceTarget* source = GetReference(i);
             if (!source) continue;
             if (ReferenceTarget* copy = remap.CloneRef(source)) clone->ReplaceReference(i, copy);
-            if (IParamBlock2* block = clone->GetParamBlock(i)) block->SetOwner(clone);
         }
     }
     BaseClone(this, clone, remap);

@@ -463,11 +463,12 @@ protected:
         SetFile(*added, name, type);
         return added;
     }
-    host::RenderResult Render(TimeValue end = 0) {
+    host::RenderResult Render(TimeValue end = 0, bool withContext = true) {
         host::RenderOptions options;
         options.width = Width;
         options.height = Height;
         options.end = end;
+        options.withContext = withContext;
         options.threadCount = 2;
         return host::RenderScene(options);
     }
@@ -575,6 +576,21 @@ TEST_F(FileOutRenderTest, FiltersChooseTheLayersAndStrokesWritten) {
     }
 }
 
+TEST_F(FileOutRenderTest, EveryActiveLineEffectDrawsIntoTheOneFile) {
+    const demolines::DemoLineEffect second = demolines::AddDemoLineEffect(demo);
+    second.lineset->GetParamBlock(lineset_main_block)->SetValue(lineset_name, 0, L"Second");
+    ASSERT_TRUE(Render().completed);
+    std::string text = Read("C/out/lines.eps");
+    EXPECT_EQ(Count(text, "(Ink) Ln\r\n"), 1);
+    EXPECT_EQ(Count(text, "(Second) Ln\r\n"), 1);
+
+    second.line->SetActive(false);
+    ASSERT_TRUE(Render().completed);
+    text = Read("C/out/lines.eps");
+    EXPECT_EQ(Count(text, "(Ink) Ln\r\n"), 1);
+    EXPECT_EQ(Count(text, "(Second) Ln\r\n"), 0);
+}
+
 TEST_F(FileOutRenderTest, TwoOutputsOfOneFileWriteInTurnAndTheLaterWins) {
     Lnt4FileOut* second = AddFileOut(L"C:\\out\\lines.eps", FileOutEPS);
     ASSERT_TRUE(Render().completed);
@@ -599,11 +615,16 @@ TEST_F(FileOutRenderTest, AFileThatCannotBeWrittenIsReportedAndTheRenderGoesOn) 
     host::RenderResult result = Render();
     EXPECT_TRUE(result.completed) << result.error;
     EXPECT_TRUE(result.output);
-    int reports = 0;
-    for (const std::string& record : host::DebugOutputRecords())
-        if (record.find("C:\\blocker\\lines.eps") != std::string::npos) ++reports;
-    EXPECT_EQ(reports, 1);
+    const std::vector<std::string> records = host::DebugOutputRecords();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_NE(records[0].find("C:\\blocker\\lines.eps"), std::string::npos) << records[0];
     EXPECT_TRUE(fs::is_regular_file(root / "C" / "blocker"));
+}
+
+TEST_F(FileOutRenderTest, AFrameRenderedWithoutARenderContextWritesNoFile) {
+    host::RenderResult result = Render(0, false);
+    ASSERT_TRUE(result.completed) << result.error;
+    EXPECT_TRUE(Written().empty());
 }
 
 TEST_F(FileOutRenderTest, AnAnimationWritesOneNumberedFilePerFrame) {
