@@ -82,6 +82,9 @@ BENCHMARK(BM_DrawRaster)
     ->Arg(1)
     ->Arg(8)
     ->Unit(benchmark::kMillisecond)
+    // CPU time of every thread, the workers' included: on a shared machine it varies far
+    // less than the real time.
+    ->MeasureProcessCPUTime()
     ->UseRealTime();
 
 void BM_WriteVectorFile(benchmark::State& state) {
@@ -139,6 +142,7 @@ BENCHMARK(BM_WriteVectorFile)
     ->Arg(FileOutAIEPS)
     ->Arg(FileOutEPS)
     ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
     ->UseRealTime();
 
 }  // namespace
