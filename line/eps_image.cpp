@@ -1,5 +1,6 @@
 #include "line/eps_image.h"
 
+#include <charconv>
 #include <cstdio>
 #include <stdexcept>
 
@@ -141,8 +142,10 @@ void EPSImage::OptimizeWith(bool wrapGroups) {
                     const float x0 = command.values[0], y0 = command.values[1];
                     const float x1 = command.values[2], y1 = command.values[3];
                     if (pathStarted && IsSamePoint(lastX, lastY, x0, y0)) {
-                        it = commands.erase(it);
-                        Insert(it, VectorCommandKind::Line, {x1, y1});
+                        // Becomes a LineTo where it stands: the same as a new command in its
+                        // place, without a free and an allocation per joined segment.
+                        command.values = {x1, y1};
+                        ++it;
                     } else {
                         if (!pathStarted) {
                             openGroup(it);
@@ -206,12 +209,24 @@ std::string EPSImage::RenderLine() {
                         VersionPatch);
 }
 
+// Points make up most of a file, so numbers skip printf's machinery: to_chars with a
+// precision writes what "%.6g" writes, and "%G" is that in upper case ("1E+06", "INF").
 void EPSImage::AppendNumber(std::string& out, double value) {
-    out += host::Format("%G", value);
+    char text[32];
+    char* const end =
+        std::to_chars(text, text + sizeof text, value, std::chars_format::general, 6).ptr;
+    for (char* c = text; c != end; ++c)
+        if (*c >= 'a' && *c <= 'z') *c = static_cast<char>(*c - 'a' + 'A');
+    out.append(text, end);
 }
 
 void EPSImage::AppendPoint(std::string& out, float x, float y, const char* op) {
-    out += host::Format("%G %G %s\n", static_cast<double>(x), static_cast<double>(y), op);
+    AppendNumber(out, x);
+    out += ' ';
+    AppendNumber(out, y);
+    out += ' ';
+    out += op;
+    out += '\n';
 }
 
 void EPSImage::AppendRectangle(std::string& out, const std::vector<float>& corners) {
@@ -257,7 +272,9 @@ void EPSImage::AppendCommonCommand(std::string& out, const VectorCommand& comman
 }
 
 std::string EPSImage::Text() const {
-    std::string out = "%!PS-Adobe-3.0 EPSF-3.0\n";
+    std::string out;
+    out.reserve(commands.size() * 20);  // about one line of two numbers per command
+    out += "%!PS-Adobe-3.0 EPSF-3.0\n";
     out += host::Format("%%%%BoundingBox: %G %G %G %G\n", double{boundingBox.x0},
                         double{boundingBox.y0}, double{boundingBox.x1}, double{boundingBox.y1});
     out += RenderLine();

@@ -27,6 +27,7 @@
 #include <unistd.h>
 
 #include "host/base/box3.h"
+#include "host/base/debug_output.h"
 #include "host/base/strings.h"
 #include "host/core/interface.h"
 #include "host/core/language.h"
@@ -462,6 +463,18 @@ int PlaceDescriptionObjects(const Options& options, lintrahost::PluginObjects& o
 
 constexpr int InterruptedStatus = 130;  // 128 + SIGINT, as shells report it
 
+// What the plug-in said on the debug channel during the render, its channel for failures
+// that do not stop a render (a vector file that cannot be written): on stderr once the
+// progress line is gone.
+void ReportPluginMessages() {
+    for (std::string record : host::DebugOutputRecords()) {
+        while (!record.empty() && (record.back() == '\n' || record.back() == '\r'))
+            record.pop_back();
+        if (!record.empty()) std::fprintf(stderr, "lintra-host: plug-in: %s\n", record.c_str());
+    }
+    host::ResetDebugOutput();
+}
+
 // Renders into the pictures' temporary files (the main one, then those of the render
 // elements, which it adds); on success `reports` say what was written.
 int Render(const Options& options, lintrahost::PictureFile& picture,
@@ -507,6 +520,7 @@ int Render(const Options& options, lintrahost::PictureFile& picture,
         lintrahost::InterruptWatcher watcher;
         result = host::RenderScene(render);
     }
+    ReportPluginMessages();
     // A Ctrl-C after the render's last check still means: no picture.
     const bool interrupted = lintrahost::Interrupted();
     if (!result.completed || interrupted) {
@@ -556,6 +570,11 @@ int RenderToFile(const Options& options) {
         std::fprintf(stderr, "lintra-host: %s\n", error.c_str());
         return 1;
     }
+    // A relative path the scene gives the plug-in (a file output's "fileName") lands next
+    // to the picture; the picture's folder exists, as making its file showed.
+    std::error_code ec;
+    host::SetCurrentFolder(std::filesystem::absolute(options.output, ec).parent_path());
+    host::CaptureDebugOutput();
     auto library = host::PluginLibrary::Load(PluginPath(options.plugin), error);
     if (!library) {
         std::fprintf(stderr, "lintra-host: %s\n", error.c_str());

@@ -34,7 +34,6 @@ struct UnfinishedClass {
     std::string_view cannot;
 };
 constexpr UnfinishedClass UnfinishedClasses[] = {
-    {"Lintra4_Fileout", "cannot write files yet"},
     {"Lintra4_LineXref", "cannot draw lines yet"},
 };
 

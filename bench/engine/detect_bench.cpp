@@ -23,6 +23,7 @@
 #include "engine/detect_lines.h"
 #include "engine/scene.h"
 #include "engine/testkit/scene_maker.h"
+#include "engine/testkit/torus_frame.h"
 #include "engine/thread_manager.h"
 
 namespace Lnt4Lib {
@@ -31,10 +32,7 @@ namespace {
 using SceneMaker::MakeBox;
 using SceneMaker::Tilted;
 
-SceneView MakeView(int width = 1920, int height = 1080) {
-    return SceneMaker::MakeView(
-        {.width = width, .height = height, .nearZ = -0.1f, .farZ = -1000.0f});
-}
+using TorusFrame::MakeView;
 
 std::shared_ptr<RenderObject> MakeTorus(std::int64_t triangles, Point3 position = {0, 0, -6}) {
     return SceneMaker::MakeTorus(SceneMaker::BandedTorusOfAbout(triangles), Tilted(position));
@@ -76,24 +74,6 @@ std::shared_ptr<RenderObject> MakeSphere(std::int64_t triangles, float radius, P
     object->normalToCamera = object->objectToCamera;
     object->normalToCamera.T = {};
     return object;
-}
-
-LineDetectionSettings MakeSettings(int objectCount, bool intersections) {
-    LineDetectionSettings settings;
-    settings.lineSetEdgeFlags.resize(1);
-    for (EdgeKindFlags* half :
-         {&settings.lineSetEdgeFlags[0].visible, &settings.lineSetEdgeFlags[0].hidden}) {
-        for (EdgeKind kind : {EdgeKind::Outline, EdgeKind::Object, EdgeKind::NormalAngle,
-                              EdgeKind::MaterialId, EdgeKind::Intersection}) {
-            half->kindEnabled[static_cast<std::size_t>(kind)] = true;
-        }
-        half->kindEnabled[static_cast<std::size_t>(EdgeKind::Intersection)] = intersections;
-        half->cosNormalMin = 0.5f;
-    }
-    settings.objectSettings.resize(static_cast<std::size_t>(objectCount));
-    for (auto& object : settings.objectSettings)
-        object.lineSetIndex = 0;
-    return settings;
 }
 
 std::size_t CountPieces(const LineDetectionResult& result) {
@@ -145,9 +125,9 @@ void RunDetect(benchmark::State& state, const Scene& scene, const LineDetectionS
 // Arguments: triangles, workers, intersection kind on, large jobs split.
 void BM_Detect(benchmark::State& state) {
     Scene scene;
-    scene.Setup(MakeView(),
-                {MakeTorus(state.range(0)), MakeBox({0.6f, 1.2f, 0.6f}, Tilted({2, 0, -6}))});
-    const LineDetectionSettings settings = MakeSettings(scene.objectCount, state.range(2) != 0);
+    scene.Setup(MakeView(), TorusFrame::TorusAndBox(state.range(0)));
+    const LineDetectionSettings settings =
+        TorusFrame::MakeDetectSettings(scene.objectCount, state.range(2) != 0);
     RunDetect(state, scene, settings, static_cast<int>(state.range(1)), state.range(3) != 0);
 }
 
@@ -170,7 +150,7 @@ void BM_DetectObjects(benchmark::State& state) {
     }
     Scene scene;
     scene.Setup(MakeView(), std::move(objects));
-    const LineDetectionSettings settings = MakeSettings(scene.objectCount, true);
+    const LineDetectionSettings settings = TorusFrame::MakeDetectSettings(scene.objectCount, true);
     RunDetect(state, scene, settings, static_cast<int>(state.range(1)), true);
 }
 
@@ -184,9 +164,8 @@ void BM_DetectImage(benchmark::State& state) {
     const auto width = static_cast<int>(state.range(0));
     const int height = width == 640 ? 480 : width * 9 / 16;
     Scene scene;
-    scene.Setup(MakeView(width, height),
-                {MakeTorus(1000000), MakeBox({0.6f, 1.2f, 0.6f}, Tilted({2, 0, -6}))});
-    const LineDetectionSettings settings = MakeSettings(scene.objectCount, true);
+    scene.Setup(MakeView(width, height), TorusFrame::TorusAndBox(1000000));
+    const LineDetectionSettings settings = TorusFrame::MakeDetectSettings(scene.objectCount, true);
     RunDetect(state, scene, settings, static_cast<int>(state.range(1)), true);
 }
 
@@ -214,7 +193,7 @@ std::unique_ptr<Scene> MakeTargetScene() {
 // Arguments: workers, large jobs split.
 void BM_DetectTarget(benchmark::State& state) {
     const auto scene = MakeTargetScene();
-    const LineDetectionSettings settings = MakeSettings(scene->objectCount, true);
+    const LineDetectionSettings settings = TorusFrame::MakeDetectSettings(scene->objectCount, true);
     RunDetect(state, *scene, settings, static_cast<int>(state.range(0)), state.range(1) != 0);
 }
 
@@ -231,7 +210,8 @@ void BM_DetectTargetFirstPass(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         auto scene = MakeTargetScene();
-        const LineDetectionSettings settings = MakeSettings(scene->objectCount, true);
+        const LineDetectionSettings settings =
+            TorusFrame::MakeDetectSettings(scene->objectCount, true);
         triangles = CountTriangles(*scene);
         state.ResumeTiming();
         LineDetectionResult result;
@@ -257,11 +237,9 @@ BENCHMARK(BM_DetectTargetFirstPass)
 // result, so every iteration detects afresh outside the timed part.
 void BM_ConnectDetected(benchmark::State& state) {
     Scene scene;
-    scene.Setup(MakeView(),
-                {MakeTorus(state.range(0)), MakeBox({0.6f, 1.2f, 0.6f}, Tilted({2, 0, -6}))});
-    const LineDetectionSettings settings = MakeSettings(scene.objectCount, true);
-    LineConnectionSettings connect;
-    connect.lineSets.resize(1);
+    scene.Setup(MakeView(), TorusFrame::TorusAndBox(state.range(0)));
+    const LineDetectionSettings settings = TorusFrame::MakeDetectSettings(scene.objectCount, true);
+    const LineConnectionSettings connect = TorusFrame::MakeConnectSettings();
     auto pool = CreateThreadManager(static_cast<std::int32_t>(state.range(1)));
     std::size_t strokes = 0;
     for (auto _ : state) {

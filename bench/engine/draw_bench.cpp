@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/time_raster_draw.h"
 #include "engine/connect_lines.h"
 #include "engine/detect_lines.h"
 #include "engine/draw_lines.h"
@@ -26,6 +27,7 @@
 #include "engine/raster.h"
 #include "engine/scene.h"
 #include "engine/testkit/scene_maker.h"
+#include "engine/testkit/torus_frame.h"
 #include "engine/thread_manager.h"
 
 namespace Lnt4Lib {
@@ -33,104 +35,16 @@ namespace {
 
 constexpr int Resolutions[][2] = {{640, 480}, {1920, 1080}, {3840, 2160}};
 
-using SceneMaker::MakeBox;
-using SceneMaker::Tilted;
-
-SceneView MakeView(int width, int height) {
-    return SceneMaker::MakeView(
-        {.width = width, .height = height, .nearZ = -0.1f, .farZ = -1000.0f});
-}
-
-std::vector<std::shared_ptr<RenderObject>> TorusAndBox(std::int64_t triangles) {
-    return {SceneMaker::MakeTorus(SceneMaker::BandedTorusOfAbout(triangles), Tilted({0, 0, -6})),
-            MakeBox({0.6f, 1.2f, 0.6f}, Tilted({2, 0, -6}))};
-}
-
-LineDetectionSettings MakeDetectSettings(int objectCount) {
-    LineDetectionSettings settings;
-    settings.lineSetEdgeFlags.resize(1);
-    for (EdgeKindFlags* half :
-         {&settings.lineSetEdgeFlags[0].visible, &settings.lineSetEdgeFlags[0].hidden}) {
-        for (EdgeKind kind : {EdgeKind::Outline, EdgeKind::Object, EdgeKind::NormalAngle,
-                              EdgeKind::MaterialId, EdgeKind::Intersection})
-            half->kindEnabled[static_cast<std::size_t>(kind)] = true;
-        half->cosNormalMin = 0.5f;
-    }
-    settings.objectSettings.resize(static_cast<std::size_t>(objectCount));
-    for (auto& object : settings.objectSettings)
-        object.lineSetIndex = 0;
-    return settings;
-}
-
-LineConnectionSettings MakeConnectSettings() {
-    LineConnectionSettings settings;
-    settings.lineSets.resize(1);
-    return settings;
-}
-
-// Solid brushes: visible black 2 px, hidden grey 1 px.
-LineDrawSettings MakeDrawSettings(int overSampling) {
-    LineDrawSettings settings;
-    settings.lineSets.resize(1);
-    settings.lineSets[0].id = 1;
-    for (BrushSettings& b : settings.lineSets[0].visibleBrushes)
-        b.size = 2.0f;
-    for (BrushSettings& b : settings.lineSets[0].hiddenBrushes) {
-        b.size = 1.0f;
-        b.color = {0.5f, 0.5f, 0.5f, 1.0f};
-    }
-    settings.overSampling = overSampling;
-    return settings;
-}
-
-// A scene detected and connected once.
-struct Prepared {
-    Scene scene;
-    LineDetectionResult detection;
-    LineConnectionResult connection;
-    std::size_t strokes = 0;
-};
-
-std::unique_ptr<Prepared> Prepare(int width, int height,
-                                  std::vector<std::shared_ptr<RenderObject>> objects) {
-    auto p = std::make_unique<Prepared>();
-    p->scene.Setup(MakeView(width, height), std::move(objects));
-    auto pool = CreateThreadManager(8);
-    DetectLines(p->detection, MakeDetectSettings(p->scene.objectCount), p->scene, *pool, {},
-                nullptr);
-    ConnectLines(p->connection, MakeConnectSettings(), p->detection, p->scene, *pool, {}, nullptr);
-    for (const auto& list : p->connection.lineSets[0].visible)
-        p->strokes += list.Size();
-    for (const auto& list : p->connection.lineSets[0].hidden)
-        p->strokes += list.Size();
-    return p;
-}
+using TorusFrame::MakeDrawSettings;
+using TorusFrame::Prepare;
+using TorusFrame::TorusAndBox;
 
 void BM_Draw(benchmark::State& state) {
     const int width = Resolutions[state.range(0)][0];
     const int height = Resolutions[state.range(0)][1];
     const auto prepared = Prepare(width, height, TorusAndBox(100000));
-    const LineDrawSettings settings = MakeDrawSettings(static_cast<int>(state.range(1)));
-    auto pool = CreateThreadManager(static_cast<std::int32_t>(state.range(2)));
-    Raster<ColorFloat> raster;
-    raster.Resize(width, height);
-    LineEffectRasterForColorFloatRaster target(&raster);
-    std::shared_ptr<LineEffectWorkBuffer> buffer;
-    // The host keeps its work buffer from frame to frame: allocate it before timing.
-    DrawLines(&target, settings, prepared->connection, prepared->scene, *pool, {}, nullptr, nullptr,
-              buffer);
-    for (auto _ : state) {
-        state.PauseTiming();
-        raster.Fill({1.0f, 1.0f, 1.0f, 1.0f});
-        state.ResumeTiming();
-        std::string error;
-        if (!DrawLines(&target, settings, prepared->connection, prepared->scene, *pool, {}, &error,
-                       nullptr, buffer)) {
-            state.SkipWithError(error.c_str());
-            break;
-        }
-    }
-    state.counters["strokes"] = static_cast<double>(prepared->strokes);
+    TimeRasterDraw(state, *prepared, MakeDrawSettings(static_cast<int>(state.range(1))),
+                   static_cast<int>(state.range(2)));
     state.counters["Mpix/s"] = benchmark::Counter(
         static_cast<double>(width) * height * static_cast<double>(state.iterations()) * 1e-6,
         benchmark::Counter::kIsRate);
@@ -184,9 +98,9 @@ double Milliseconds(Clock::time_point from, Clock::time_point to) {
 void RunEngine(benchmark::State& state, std::vector<std::shared_ptr<RenderObject>> objects,
                std::int64_t triangles) {
     Scene scene;
-    scene.Setup(MakeView(1920, 1080), std::move(objects));
-    const LineDetectionSettings detect = MakeDetectSettings(scene.objectCount);
-    const LineConnectionSettings connect = MakeConnectSettings();
+    scene.Setup(TorusFrame::MakeView(1920, 1080), std::move(objects));
+    const LineDetectionSettings detect = TorusFrame::MakeDetectSettings(scene.objectCount);
+    const LineConnectionSettings connect = TorusFrame::MakeConnectSettings();
     const LineDrawSettings draw = MakeDrawSettings(1);
     auto pool = CreateThreadManager(static_cast<std::int32_t>(state.range(0)));
     Raster<ColorFloat> raster;

@@ -20,6 +20,7 @@ constexpr std::wstring_view CommonDocuments = L"C:\\Users\\Public\\Documents";
 struct FileSystemState {
     std::mutex mutex;
     fs::path root;             // guarded; empty: the environment decides
+    fs::path current;          // guarded; empty: the root
     bool createFails = false;  // guarded
 };
 
@@ -193,10 +194,23 @@ fs::path FileSystemRoot() {
     return fs::temp_directory_path() / "lintra-host";
 }
 
+void SetCurrentFolder(const fs::path& folder) {
+    FileSystemState& state = TheFileSystemState();
+    std::lock_guard lock(state.mutex);
+    state.current = folder;
+}
+
 fs::path MapPath(std::wstring_view windowsPath) {
     // Components below the root: the drive folder first for an absolute path.
     std::vector<std::wstring> components;
     std::size_t fixed = 0;  // leading components ".." cannot remove
+    fs::path result;
+    if (!HasDrive(windowsPath) && (windowsPath.empty() || !IsSeparator(windowsPath[0]))) {
+        FileSystemState& state = TheFileSystemState();
+        std::lock_guard lock(state.mutex);
+        result = state.current;
+    }
+    if (result.empty()) result = FileSystemRoot();
     if (HasDrive(windowsPath)) {
         wchar_t letter = windowsPath[0];
         if (letter >= L'a' && letter <= L'z') letter = static_cast<wchar_t>(letter - L'a' + L'A');
@@ -223,7 +237,6 @@ fs::path MapPath(std::wstring_view windowsPath) {
         components.emplace_back(part);
     }
 
-    fs::path result = FileSystemRoot();
     bool searching = true;  // once a component is missing, nothing below it can exist
     for (const std::wstring& component : components) {
         if (searching) {
@@ -248,6 +261,7 @@ void ResetFileSystem() {
     FileSystemState& state = TheFileSystemState();
     std::lock_guard lock(state.mutex);
     state.root.clear();
+    state.current.clear();
     state.createFails = false;
 }
 

@@ -4,11 +4,13 @@
 // maps them to a folder below one test-controlled root:
 //   "C:\a\b"  -> root/C/a/b      (any drive letter, upper-cased)
 //   "\a\b"    -> root/C/a/b      (the current drive is C:)
-//   "a\b"     -> root/a/b        (the root is the current folder; nothing resolves
-//                                 against the process's own current folder)
+//   "a\b"     -> current/a/b     (the current folder is the root unless a host program
+//                                 sets one; nothing resolves against the process's own
+//                                 current folder)
 // Backslashes and slashes both separate, repeated separators count as one, "." is dropped
-// and ".." never climbs above the root. Windows names are case-insensitive, so each
-// component that exists below the root under another letter case is found.
+// and ".." never climbs above the root, nor above the current folder. Windows names are
+// case-insensitive, so each component that exists below the root under another letter case
+// is found.
 
 #include <cstddef>
 #include <filesystem>
@@ -74,6 +76,10 @@ PathParts SplitPath(std::wstring_view path);
 void SetFileSystemRoot(const std::filesystem::path& root);
 std::filesystem::path FileSystemRoot();
 
+// The folder relative paths resolve against: a folder of the machine running the host
+// (lintra-host sets the output picture's), or the root again when empty.
+void SetCurrentFolder(const std::filesystem::path& folder);
+
 // The host path of a Windows path (see above). Components that do not exist keep the
 // letter case given.
 std::filesystem::path MapPath(std::wstring_view windowsPath);
@@ -81,7 +87,7 @@ std::filesystem::path MapPath(std::wstring_view windowsPath);
 // Makes every later CreateDirectoryW fail (ERROR_ACCESS_DENIED) until switched off.
 void SetCreateDirectoryFails(bool fails);
 
-// Drops the root setting and the creation failure.
+// Drops the root and current folder settings and the creation failure.
 void ResetFileSystem();
 
 }  // namespace host

@@ -35,6 +35,7 @@
 #include "line/lnt4_lineset_blocks.h"
 #include "tests/frame/plugin_test_env.h"
 #include "tests/line/demo_line_effect.h"
+#include "tests/support/ghostscript.h"
 
 namespace lnt4_fileout_test {
 
@@ -318,15 +319,21 @@ protected:
         fs::remove_all(root, ec);
     }
 
+    // Every file read or listed must also open in Ghostscript without an error.
     std::string Read(const fs::path& relative) {
+        if (fs::exists(root / relative)) {
+            EXPECT_TRUE(ghostscript::OpensWithoutError(root / relative));
+        }
         std::ifstream in(root / relative, std::ios::binary);
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
     // The file names in C/out.
     std::set<std::string> Written() {
         std::set<std::string> names;
-        for (const fs::directory_entry& entry : fs::directory_iterator(root / "C" / "out"))
+        for (const fs::directory_entry& entry : fs::directory_iterator(root / "C" / "out")) {
+            EXPECT_TRUE(ghostscript::OpensWithoutError(entry.path()));
             names.insert(entry.path().filename().string());
+        }
         return names;
     }
 

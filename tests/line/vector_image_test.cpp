@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
+#include <limits>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -11,6 +15,7 @@
 #include "line/ai_eps_image.h"
 #include "line/eps_image.h"
 #include "tests/host/os/temp_root.h"
+#include "tests/support/ghostscript.h"
 
 namespace vector_image_test {
 
@@ -107,6 +112,7 @@ TEST_F(VectorFileTest, OneStrokeFrameMatchesTheStoredEpsFileByte_for_byte) {
         "%%EOF\r\n";
     EXPECT_EQ(ReadRaw("C/out/frame0000.eps"), golden);
     EXPECT_TRUE(host::DebugOutputRecords().empty());
+    EXPECT_TRUE(ghostscript::OpensWithoutError(root / "C" / "out" / "frame0000.eps"));
 }
 
 TEST_F(VectorFileTest, FileThatCannotBeOpenedIsReportedWithItsPath) {
@@ -131,6 +137,7 @@ TEST_F(VectorFileTest, IllustratorFileIsWrittenInCrLf) {
     for (const char c : image.Text())
         crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
     EXPECT_EQ(ReadRaw("C/frame.ai"), crlf);
+    EXPECT_TRUE(ghostscript::OpensWithoutError(root / "C" / "frame.ai"));
 }
 
 TEST(VectorImageNumbers, FloatsAreWrittenAsPrintfG) {
@@ -146,6 +153,34 @@ TEST(VectorImageNumbers, FloatsAreWrittenAsPrintfG) {
         EPSImage image;
         image.SetLineWidth(c.value);
         EXPECT_EQ(Body(image), std::string(c.text) + " w\n") << c.text;
+    }
+    // Rounding edges, both exponent bounds, the float limits and values of no size at all
+    // read exactly as the C library's "%G" writes them.
+    std::vector<float> values = {9.999995f,
+                                 99999.95f,
+                                 999999.5f,
+                                 0.000099999f,
+                                 1e-45f,
+                                 3.4e38f,
+                                 -0.0f,
+                                 0.1f,
+                                 1.0f / 3.0f,
+                                 2.5e-5f,
+                                 -123456.7f,
+                                 65535.5f,
+                                 std::numeric_limits<float>::infinity(),
+                                 -std::numeric_limits<float>::infinity(),
+                                 std::numeric_limits<float>::quiet_NaN()};
+    std::mt19937 random(7);
+    for (int i = 0; i < 2000; ++i)
+        values.push_back(std::ldexp(std::uniform_real_distribution<float>(-1, 1)(random),
+                                    std::uniform_int_distribution<int>(-30, 30)(random)));
+    for (const float value : values) {
+        char expected[64];
+        std::snprintf(expected, sizeof expected, "%G %G l\n", double{value}, double{value});
+        EPSImage image;
+        image.LineTo(value, value);
+        EXPECT_EQ(Body(image), expected) << value;
     }
 }
 
@@ -429,7 +464,7 @@ TEST(IllustratorImage, MoveAfterAnOpenPathStrokesItFirst) {
         << text;
 }
 
-TEST(IllustratorImage, LayerNamesAreWrittenAsSafePostScriptStrings) {
+TEST_F(VectorFileTest, LayerNamesAreWrittenAsSafePostScriptStrings) {
     struct Case {
         const char* name;
         const char* written;
@@ -440,12 +475,21 @@ TEST(IllustratorImage, LayerNamesAreWrittenAsSafePostScriptStrings) {
         {"back\\slash", "(back\\\\slash) Ln"},
         {"caf\xc3\xa9\n", "(caf\\303\\251\\012) Ln"},
     };
+    AIEPSImage all;
     for (const Case& c : cases) {
         AIEPSImage image;
         image.BeginLayer(c.name);
         EXPECT_NE(image.Text().find(std::string("\n") + c.written + "\n"), std::string::npos)
             << c.written;
+        all.BeginLayer(c.name);
+        all.Line(0, 0, 10, 10);
+        all.Stroke();
     }
+    // A name that left its string would run as PostScript and fail there.
+    all.SetBoundingBox(0, 0, 20, 20);
+    all.Optimize();
+    ASSERT_EQ(all.Write(L"C:\\out\\names.ai"), VectorWriteResult::Written);
+    EXPECT_TRUE(ghostscript::OpensWithoutError(root / "C" / "out" / "names.ai"));
     // Wide names reach the file as the host's 8-bit text.
     AIEPSImage wide;
     wide.BeginLayer(L"caf\u00e9");

@@ -217,9 +217,12 @@ TEST_F(PluginObjectsTest, FaultsNameTheirPlaceAndLeaveTheSceneAlone) {
              "Lintra4 Line render element parameters": {"linesetID": [true, false]}}]})",
          "renderElements[0].Lintra4 Line render element parameters.linesetID: takes a list of "
          "exactly 8 entries"},
+        // A table of one check box per entry takes a list of exactly that many.
+        {R"({"effects": [{"class": "Lintra4_Fileout", "lintra4_fileout_line": {"linesetID": [true, false]}}]})",
+         "effects[0].lintra4_fileout_line.linesetID: takes a list of exactly 8 entries"},
+        {R"({"effects": [{"class": "Lintra4_Fileout", "lintra4_fileout": {"fileName": 3}}]})",
+         "effects[0].lintra4_fileout.fileName: takes a text"},
         // Classes whose work does not reach the frame yet.
-        {R"({"effects": [{"class": "Lintra4_Fileout"}]})",
-         "effects[0]: Lintra4_Fileout cannot write files yet"},
         {R"({"effects": [{"class": "Lintra4_LineXref"}]})",
          "effects[0]: Lintra4_LineXref cannot draw lines yet"},
         {R"({"modifiers": [{"class": "Lintra4_NormalCopyModifier", "nodes": ["Box"]}]})",
@@ -282,6 +285,27 @@ TEST_F(PluginObjectsTest, EffectAndNestedLinesetsTakeTheirParameters) {
               demo.twoMaterials->GetMtl()->GetSubMtl(0));
     IParamBlock2* hidden = Block(second, L"edgeHidden");
     EXPECT_EQ(hidden->GetInt(Id(hidden, L"edgeOutlineHidden")), 1);
+}
+
+// A file output joins the effects after the line effect, with its file and its filters.
+TEST_F(PluginObjectsTest, AFileOutputTakesItsFileAndFilters) {
+    Place(R"({"effects": [{"class": "Lintra4_Line"},
+        {"class": "Lintra4_Fileout", "lintra4_fileout": {"fileType": 1, "fileName": "out/lines.eps"},
+         "lintra4_fileout_line": {"hiddenLineEnable": false, "isectEnable": false,
+           "linesetID": [true, false, true, true, true, true, true, false]}}]})");
+    ASSERT_EQ(GetCOREInterface()->NumEffects(), 2);
+    Effect* fileout = GetCOREInterface()->GetEffect(1);
+    IParamBlock2* file = Block(fileout, L"lintra4_fileout");
+    EXPECT_EQ(file->GetInt(Id(file, L"fileType")), 1);
+    EXPECT_EQ(std::wstring(file->GetStr(Id(file, L"fileName"))), L"out/lines.eps");
+    IParamBlock2* filters = Block(fileout, L"lintra4_fileout_line");
+    EXPECT_EQ(filters->GetInt(Id(filters, L"visibleLineEnable")), 1);
+    EXPECT_EQ(filters->GetInt(Id(filters, L"hiddenLineEnable")), 0);
+    EXPECT_EQ(filters->GetInt(Id(filters, L"isectEnable")), 0);
+    const ParamID ids = Id(filters, L"linesetID");
+    ASSERT_EQ(filters->Count(ids), 8);
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(filters->GetInt(ids, 0, i), i == 1 || i == 7 ? 0 : 1) << i;
 }
 
 TEST_F(PluginObjectsTest, ValuesOfEveryKindReachTheirParameters) {

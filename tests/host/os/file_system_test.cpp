@@ -28,6 +28,25 @@ TEST_F(FileSystemTest, MapsWindowsPathsBelowTheRoot) {
     }
 }
 
+TEST_F(FileSystemTest, RelativePathsResolveAgainstTheCurrentFolder) {
+    const std::filesystem::path current = root / "elsewhere" / "pictures";
+    std::filesystem::create_directories(current / "Sub");
+    host::SetCurrentFolder(current);
+    struct Case {
+        const wchar_t* windows;
+        std::filesystem::path expected;
+    };
+    for (const Case& c :
+         {Case{L"lines.eps", current / "lines.eps"}, Case{L"sub\\x.eps", current / "Sub/x.eps"},
+          Case{L"..\\..\\x.eps", current / "x.eps"}, Case{L"C:\\a\\x.eps", root / "C/a/x.eps"},
+          Case{L"\\a\\x.eps", root / "C/a/x.eps"}}) {
+        SCOPED_TRACE(c.windows);
+        EXPECT_EQ(host::MapPath(c.windows), c.expected);
+    }
+    host::SetCurrentFolder({});
+    EXPECT_EQ(host::MapPath(L"lines.eps"), root / "lines.eps");
+}
+
 TEST_F(FileSystemTest, FindsExistingNamesWithoutCase) {
     WriteRaw("C/Data/Presets/lintra4_preset_stroke.txt", "x");
     EXPECT_EQ(host::MapPath(L"C:\\DATA\\presets\\LINTRA4_Preset_Stroke.TXT"),
