@@ -5,6 +5,7 @@
 #include <string>
 
 #include "frame/class_desc_accessors.h"
+#include "frame/lnt4_class_desc.h"
 #include "host/plugin/builtin_class_ids.h"
 #include "host/plugin/class_desc.h"
 #include "host/plugin/class_directory.h"
