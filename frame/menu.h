@@ -4,11 +4,12 @@
 
 #include <span>
 
-class IMenu;
+#include "host/core/menu_manager.h"
+
 struct NotifyInfo;
 
 constexpr const wchar_t* LintraMenuTitle = L"Lintra 4";
-constexpr unsigned long LintraMenuContextId = 280630;
+constexpr MenuContextId LintraMenuContextId = 280630;
 constexpr int MenuSeparator = -1;
 
 // Builds or refills the menu and puts it into the main menu bar once; nothing in quiet
