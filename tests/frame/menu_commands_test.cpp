@@ -16,7 +16,9 @@
 #include "host/plugin/class_desc.h"
 #include "host/plugin/class_directory.h"
 #include "host/plugin/superclass_ids.h"
+#include "host/win/dialog.h"
 #include "host/win/message_box.h"
+#include "host/win/messages.h"
 #include "tests/frame/menu_fixture.h"
 
 namespace menu_commands_test {
@@ -42,6 +44,14 @@ protected:
         EXPECT_EQ(boxes[0].owner, GetCOREInterface()->GetMAXHWnd());
     }
 };
+
+TEST_F(MenuCommandsTest, AboutOpensTheModalAboutBox) {
+    host::ScriptModalDialog(9142, {host::ClickControl(IDOK)});
+    EXPECT_EQ(Execute(MenuCommand::About), TRUE);
+    EXPECT_EQ(host::UnconsumedDialogScripts(), 0u);
+    EXPECT_TRUE(host::DialogScriptFailures().empty());
+    ExpectMessage(0, 0);
+}
 
 TEST_F(MenuCommandsTest, WebsiteOpensTheMakersPageWithTheDefaultVerb) {
     EXPECT_EQ(Execute(MenuCommand::Website), TRUE);
