@@ -31,6 +31,7 @@
 #include "host/base/strings.h"
 #include "host/core/interface.h"
 #include "host/core/language.h"
+#include "host/core/menu_manager.h"
 #include "host/core/render_state.h"
 #include "host/os/file_system.h"
 #include "host/plugin/class_desc.h"
@@ -45,6 +46,7 @@
 #include "host/scene/scene.h"
 #include "host/scene/scene_description.h"
 #include "host/shade/curve_ctl.h"
+#include "lintra-host/host_menus.h"
 #include "lintra-host/interrupt.h"
 #include "lintra-host/line_setup.h"
 #include "lintra-host/lineset_request.h"
@@ -300,11 +302,14 @@ std::filesystem::path PluginPath(const std::filesystem::path& plugin) {
 
 int RunInfo(const Options& options) {
     std::string error;
+    // As in the host, plug-ins load before its menu bar exists, and start-up follows.
+    host::SetMenuBarReady(false);
     auto library = host::PluginLibrary::Load(PluginPath(options.plugin), error);
     if (!library) {
         std::fprintf(stderr, "lintra-host: %s\n", error.c_str());
         return 1;
     }
+    host::SimulateStartup();
     std::printf("description: %s\n", Text(library->Exports().LibDescription()).c_str());
     std::printf("version: %s\n", Hex(library->Version()).c_str());
     int count = library->NumberClasses();
@@ -317,6 +322,7 @@ int RunInfo(const Options& options) {
                     Hex(id.PartB()).c_str(), Hex(cd->SuperClassID()).c_str(),
                     Text(cd->InternalName()).c_str(), Text(cd->ClassName()).c_str());
     }
+    std::fputs(DescribeHostMenus(library->Instance()).c_str(), stdout);
     library->Unload();
     return 0;
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/blend_mode.h"
+#include "frame/action_manager.h"
 #include "frame/class_desc_accessors.h"
 #include "frame/folders.h"
 #include "frame/language.h"
@@ -226,6 +227,10 @@ CDescLnt4Mtl::CDescLnt4Mtl()
 
 void* CDescLnt4Mtl::Create(BOOL loading) {
     return CreateObject<Lnt4Mtl>(loading);
+}
+
+ActionTable* CDescLnt4Mtl::GetActionTable(int /*index*/) {
+    return GetActionManager()->GetTable();
 }
 
 void Lnt4Mtl::DeleteShader::operator()(Lnt4MtlShader* s) const {

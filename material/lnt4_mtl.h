@@ -28,6 +28,10 @@ class CDescLnt4Mtl : public Lnt4ClassDesc {
 public:
     CDescLnt4Mtl();
     void* Create(BOOL loading) override;
+    // The host learns of the plug-in's action table through this descriptor: one table,
+    // the same for any index.
+    int NumActionTables() override { return 1; }
+    ActionTable* GetActionTable(int index) override;
 };
 
 // Parameters of the "basic" block; ids and names are stored with scenes.

@@ -87,6 +87,10 @@ ActionTable* IActionManager::FindTable(ActionTableId id) const {
     return nullptr;
 }
 
+void IActionManager::RemoveModuleTables(HINSTANCE module) {
+    std::erase_if(tables, [&](const auto& t) { return module && t->GetInstance() == module; });
+}
+
 void IActionManager::Reset() {
     contexts.clear();
     tables.clear();

@@ -31,6 +31,8 @@ public:
 
     // Host internals.
     void Reset();
+    // Deletes the tables whose texts come from the module (its library is being unloaded).
+    void RemoveModuleTables(HINSTANCE module);
 
 private:
     struct Context {

@@ -6,6 +6,7 @@
 #include "host/core/language.h"
 #include "host/core/path_config_mgr.h"
 #include "host/core/render_state.h"
+#include "host/core/utility_panel.h"
 #include "host/notify/time_change_callback.h"
 #include "host/scene/scene.h"
 #include "host/win/window.h"
@@ -178,6 +179,7 @@ void ResetCore() {
     ResetMacroRecorder();
     ResetHostDirectories();
     ResetRenderState();
+    ResetUtilityPanel();
 }
 
 }  // namespace host

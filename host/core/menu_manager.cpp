@@ -150,6 +150,21 @@ void SimulateStartup() {
     BroadcastNotification(NOTIFY_SYSTEM_STARTUP);
 }
 
+void ReleaseModuleActions(HINSTANCE module) {
+    if (!module) return;
+    MenusState& s = TheMenusState();
+    auto ofModule = [&](const IMenuItem* item) {
+        const ActionItem* action = item->GetActionItem();
+        return action && action->GetTable() && action->GetTable()->GetInstance() == module;
+    };
+    for (const auto& menu : s.menuPool)
+        for (int position = menu->NumItems() - 1; position >= 0; --position)
+            if (ofModule(menu->GetItem(position))) menu->RemoveItem(position);
+    for (const auto& item : s.itemPool)
+        if (ofModule(item.get())) item->SetActionItem(nullptr);
+    GetCOREInterface()->GetActionManager()->RemoveModuleTables(module);
+}
+
 void ResetActionsAndMenus() {
     ResetActions();
     MenusState& s = TheMenusState();

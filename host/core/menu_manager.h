@@ -110,6 +110,9 @@ namespace host {
 void SetMenuBarReady(bool ready);
 // Builds the main menu bar (when it was not ready) and broadcasts NOTIFY_SYSTEM_STARTUP.
 void SimulateStartup();
+// Before a library is unloaded: takes the actions of its tables out of every menu and
+// deletes those tables, which the library's code must still be mapped to delete.
+void ReleaseModuleActions(HINSTANCE module);
 // Forgets every menu, item, context and action table and the executed host actions; the
 // main menu bar is ready again. Tables a plug-in registered are deleted: only for tests
 // whose plug-in code holds no table any more.

@@ -6,6 +6,9 @@
 #include <exception>
 
 #include "host/base/strings.h"
+#include "host/core/action_manager.h"
+#include "host/core/interface.h"
+#include "host/core/menu_manager.h"
 #include "host/plugin/class_desc.h"
 #include "host/plugin/class_directory.h"
 #include "host/res/module_image.h"
@@ -114,6 +117,22 @@ std::unique_ptr<PluginLibrary> PluginLibrary::LoadInProcess(const PluginExports&
     return lib;
 }
 
+namespace {
+
+// The host learns of a plug-in's action tables from its class descriptors; a table that
+// is registered already (the plug-in did it itself) stays as it is.
+void RegisterActionTablesOf(ClassDesc* cd) {
+    if (!cd) return;
+    IActionManager* actions = GetCOREInterface()->GetActionManager();
+    for (int i = 0; i < cd->NumActionTables(); ++i) {
+        ActionTable* table = cd->GetActionTable(i);
+        if (table && actions->FindTable(table->GetId()) == nullptr)
+            actions->RegisterActionTable(table);
+    }
+}
+
+}  // namespace
+
 bool PluginLibrary::RunLoadSequence(const PluginLoadOptions& options, std::string& error) {
     loaded = true;  // from here on, a failure unloads through the destructor
     try {
@@ -124,8 +143,11 @@ bool PluginLibrary::RunLoadSequence(const PluginLoadOptions& options, std::strin
         initializeResult = exports.LibInitialize();
         if (options.registerClasses) {
             const int n = exports.LibNumberClasses();
-            for (int i = 0; i < n; ++i)
-                ClassDirectory::Instance().Add(exports.LibClassDesc(i), this);
+            for (int i = 0; i < n; ++i) {
+                ClassDesc* cd = exports.LibClassDesc(i);
+                ClassDirectory::Instance().Add(cd, this);
+                RegisterActionTablesOf(cd);
+            }
             classesRegistered = true;
         }
         return true;
@@ -153,6 +175,8 @@ void PluginLibrary::Unload() {
             // The entry point answers the host; nothing may escape it.
         }
     }
+    // The host keeps the tables a library registered; they go while its code is mapped.
+    ReleaseModuleActions(instance);
     if (handle) {
         dlclose(handle);
         handle = nullptr;

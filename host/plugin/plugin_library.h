@@ -4,9 +4,10 @@
 //   1. the module's static constructors run (dlopen; in process they already ran);
 //   2. DllMain(instance, DLL_PROCESS_ATTACH, nullptr), then CanAutoDefer;
 //   3. LibInitialize, whose answer is recorded;
-//   4. LibClassDesc(i) for i < LibNumberClasses() goes into the class directory.
-// Unloading removes the library's classes from the directory and then closes the
-// module, which runs its static destructors.
+//   4. LibClassDesc(i) for i < LibNumberClasses() goes into the class directory, and the
+//      action tables it reports into the action manager.
+// Unloading removes the library's classes from the directory, its action tables and
+// their menu items, and then closes the module, which runs its static destructors.
 
 #include <filesystem>
 #include <memory>

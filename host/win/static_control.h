@@ -1,6 +1,8 @@
 #pragma once
 // The stand-in's "Static" class: text, frames, bitmaps and icons. Only the text is kept;
-// pictures are drawn by the graphics layer.
+// pictures are drawn by the graphics layer. An SS_BITMAP control whose text is "#<id>"
+// loads that bitmap resource of its module (STM_GETIMAGE answers it), takes the bitmap's
+// size and frees the bitmap when destroyed.
 
 #include "host/base/win_types.h"
 #include "host/win/window.h"

@@ -12,6 +12,7 @@
 #include "host/base/debug_output.h"
 #include "host/core/interface.h"
 #include "host/core/language.h"
+#include "host/core/menu_manager.h"
 #include "host/notify/notify.h"
 #include "host/os/file_system.h"
 #include "host/os/profile.h"
@@ -169,6 +170,9 @@ TEST_P(DltTest, ExportsFollowTheHostProtocol) {
     EXPECT_EQ(fileout->GetParamBlockDesc(1)->DialogId(), 9148);
     EXPECT_EQ(fileout->GetParamBlockDesc(1)->TitleId(), 13002);
 
+    // The menu's action table is the host's now; the host drops it before the code goes, as
+    // its loader does.
+    host::ReleaseModuleActions(moduleImage());
     EXPECT_EQ(dlclose(handle), 0);
 }
 

@@ -150,6 +150,33 @@ TEST_F(Actions, MainMenuBarAndContexts) {
     EXPECT_EQ(main->GetItem(main->NumItems() - 1)->GetSubMenu(), menu);
 }
 
+TEST_F(Actions, ReleasingAModuleDropsItsTablesAndTheirMenuItems) {
+    auto* table = new Table;  // texts from ActionsTestModuleImage
+    ASSERT_TRUE(Manager()->RegisterActionTable(table));
+    IMenu* menu = GetIMenu();
+    IMenuItem* separator = GetIMenuItem();
+    separator->ActAsSeparator();
+    IMenuItem* spreadsheet = GetIMenuItem();
+    spreadsheet->SetActionItem(
+        Manager()->FindTable(HostSpreadsheetTableId)->GetAction(HostSpreadsheetCommandId));
+    IMenuItem* about = GetIMenuItem();
+    about->SetActionItem(table->GetAction(1));
+    IMenuItem* language = GetIMenuItem();
+    language->SetActionItem(table->GetAction(7));
+    for (IMenuItem* item : {about, separator, language, spreadsheet})
+        menu->AddItem(item);
+
+    host::ReleaseModuleActions(nullptr);  // no module: nothing goes
+    EXPECT_EQ(menu->NumItems(), 4);
+    host::ReleaseModuleActions(ActionsTestModuleImage());
+    EXPECT_EQ(Manager()->FindTable(TableId), nullptr);
+    EXPECT_NE(Manager()->FindTable(HostSpreadsheetTableId), nullptr);
+    ASSERT_EQ(menu->NumItems(), 2);
+    EXPECT_EQ(menu->GetItem(0), separator);
+    EXPECT_EQ(menu->GetItem(1), spreadsheet);
+    EXPECT_EQ(about->GetActionItem(), nullptr);  // an item held elsewhere dangles no more
+}
+
 int startups = 0;
 void OnStartup(void*, NotifyInfo*) {
     ++startups;

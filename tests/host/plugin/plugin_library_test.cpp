@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "host/base/debug_output.h"
+#include "host/core/action_manager.h"
+#include "host/core/interface.h"
 #include "host/notify/notify.h"
 #include "host/plugin/class_desc.h"
 #include "host/plugin/class_directory.h"
@@ -181,12 +183,23 @@ TEST_F(DlopenLoad, LoadsTheModuleAndUnloadsItWithItsGlobals) {
     EXPECT_EQ(made->ClassID(), thing);
     made->DeleteThis();
 
+    // The host learns of the class's action table, and keeps it until the unload.
+    constexpr ActionTableId testTableId = 0x7e57a0a0;
+    IActionManager* actions = GetCOREInterface()->GetActionManager();
+    ActionTable* table = actions->FindTable(testTableId);
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table, cd->GetActionTable(0));
+    EXPECT_EQ(table->GetInstance(), lib->Instance());
+
     lib->Unload();
     EXPECT_EQ(ClassDirectory::Instance().FindClass(REF_TARGET_CLASS_ID, thing), nullptr);
     EXPECT_EQ(host::NotificationRegistrationCount(), registrationsBefore);
+    EXPECT_EQ(actions->FindTable(testTableId), nullptr);
+    // The table goes while the module's code is still there.
     const std::vector<std::string> records = host::DebugOutputRecords();
-    ASSERT_GE(records.size(), 2u);
-    EXPECT_EQ(records[records.size() - 2], "test module: DllMain 0");
+    ASSERT_GE(records.size(), 3u);
+    EXPECT_EQ(records[records.size() - 3], "test module: DllMain 0");
+    EXPECT_EQ(records[records.size() - 2], "test module: action table deleted");
     EXPECT_EQ(records.back(), "test module: destroy");
 }
 

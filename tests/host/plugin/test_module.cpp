@@ -1,12 +1,14 @@
 // A tiny plug-in library for the loader tests: the six exports, the entry point and the
 // module image, one class, and a notification registration that lives as long as the
-// module's globals. Every step of the load sequence leaves a debug-output record.
-// With TEST_MODULE_OMIT_LIB_INITIALIZE the LibInitialize export is left out.
+// module's globals, and an action table its class hands to the host. Every step of the load
+// sequence leaves a debug-output record. With TEST_MODULE_OMIT_LIB_INITIALIZE the LibInitialize
+// export is left out.
 
 #include <vector>
 
 #include "host/base/debug_output.h"
 #include "host/base/strings.h"
+#include "host/core/action_table.h"
 #include "host/notify/notify.h"
 #include "host/plugin/class_desc.h"
 #include "host/plugin/sdk_version.h"
@@ -55,6 +57,16 @@ public:
     SClass_ID SuperClassID() override { return REF_TARGET_CLASS_ID; }
 };
 
+constexpr ActionTableId TestTableId = 0x7e57a0a0;
+const ActionDescription TestActions[] = {{1, 2, 2, 2}};
+
+class TestTable : public ActionTable {
+public:
+    TestTable() : ActionTable(TestTableId, 0, L"Test", nullptr, 1, TestActions, moduleInstance) {}
+    ~TestTable() override { Log("test module: action table deleted"); }
+};
+ActionTable* testTable = nullptr;  // the host deletes it once it has it
+
 class ThingDesc : public ClassDesc2 {
 public:
     int IsPublic() override { return TRUE; }
@@ -65,6 +77,11 @@ public:
     const wchar_t* Category() override { return L""; }
     const wchar_t* InternalName() override { return L"TestThing"; }
     HINSTANCE HInstance() override { return moduleInstance; }
+    int NumActionTables() override { return 1; }
+    ActionTable* GetActionTable(int) override {
+        if (!testTable) testTable = new TestTable();
+        return testTable;
+    }
 };
 ThingDesc thingDesc;
 

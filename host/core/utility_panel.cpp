@@ -1,0 +1,54 @@
+#include "host/core/utility_panel.h"
+
+#include "host/plugin/class_desc.h"
+#include "host/plugin/superclass_ids.h"
+
+namespace {
+
+struct UtilityPanelState {
+    bool available = true;
+    std::vector<ClassDesc*> opened;
+};
+
+UtilityPanelState& TheUtilityPanelState() {
+    static UtilityPanelState s;
+    return s;
+}
+
+IUtilityPanel& TheUtilityPanel() {
+    static IUtilityPanel panel;
+    return panel;
+}
+
+}  // namespace
+
+IUtilityPanel::IUtilityPanel()
+    : FPStaticInterface(UtilityPanelInterfaceId, L"UtilityPanel", 0, nullptr, FP_CORE, {}) {}
+
+BOOL IUtilityPanel::OpenUtility(ClassDesc* utility) {
+    if (!utility || utility->SuperClassID() != UTILITY_CLASS_ID) return FALSE;
+    TheUtilityPanelState().opened.push_back(utility);
+    return TRUE;
+}
+
+FPInterface* GetCOREInterface(Interface_ID id) {
+    if (id == UtilityPanelInterfaceId && TheUtilityPanelState().available)
+        return &TheUtilityPanel();
+    return nullptr;
+}
+
+namespace host {
+
+void SetUtilityPanelAvailable(bool available) {
+    TheUtilityPanelState().available = available;
+}
+
+std::vector<ClassDesc*> OpenedUtilities() {
+    return TheUtilityPanelState().opened;
+}
+
+void ResetUtilityPanel() {
+    TheUtilityPanelState() = UtilityPanelState{};
+}
+
+}  // namespace host
