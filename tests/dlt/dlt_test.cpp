@@ -198,6 +198,7 @@ TEST_P(DltTest, ExportsAnswerFailureInsteadOfThrowing) {
     }));
     // The module still answers the host.
     EXPECT_STREQ(description(), L"Lintra 4 (QUOLT)");
+    host::ReleaseModuleActions(moduleImage());
     EXPECT_EQ(dlclose(handle), 0);
 }
 

@@ -30,7 +30,9 @@ TEST(StaticControl, BitmapNamedByIdShowsItAtItsOwnSizeAndIsFreedWithTheControl) 
         EXPECT_EQ(rect.right, c.shows ? 5 : 100);
         EXPECT_EQ(rect.bottom, c.shows ? 3 : 80);
         EXPECT_EQ(logo->Rect().left, 7);  // the place stays
-        if (c.shows) EXPECT_EQ(host::BitmapPixel(bitmap, 2, 2), 0x000000u);
+        if (c.shows) {
+            EXPECT_EQ(host::BitmapPixel(bitmap, 2, 2), 0x000000u);
+        }
         DestroyWindow(logo);
         EXPECT_EQ(host::LiveGdiObjectCount(), gdiObjects);
         host::ResetWindows();
