@@ -22,21 +22,11 @@
 #include "line/ai_eps_image.h"
 #include "line/eps_image.h"
 #include "line/file_out_dlg_proc.h"
+#include "line/line_filter_params.h"
 #include "line/line_render_state.h"
 #include "line/lnt4_line.h"
 
 namespace {
-
-constexpr int LineSetIdCount = 8;
-
-ParamDef FilterSwitch(ParamID id, const wchar_t* name, int control, int label) {
-    return {.id = id,
-            .internalName = name,
-            .type = TYPE_BOOL,
-            .defaultValue = true,
-            .ui = {.control = ParamControl::CheckBox, .ids = {control}},
-            .labelId = label};
-}
 
 // Neither parameter has an automatic control: FileOutDlgProc drives the combo box, the
 // path text and the two buttons.
@@ -67,24 +57,17 @@ ParamBlockDesc2 fileoutBlockDesc1(
      .dialogId = 9148,
      .titleId = 13002},
     {
-        FilterSwitch(fileout_visibleLineEnable, L"visibleLineEnable", 1138, 7012),
-        FilterSwitch(fileout_hiddenLineEnable, L"hiddenLineEnable", 1139, 7013),
-        FilterSwitch(fileout_outlineEnable, L"outlineEnable", 1142, 7015),
-        FilterSwitch(fileout_objectEnable, L"objectEnable", 1143, 7016),
-        FilterSwitch(fileout_isectEnable, L"isectEnable", 1144, 7017),
-        FilterSwitch(fileout_smoothEnable, L"smoothEnable", 1145, 7018),
-        FilterSwitch(fileout_matidEnable, L"matidEnable", 1146, 7019),
-        FilterSwitch(fileout_normalEnable, L"normalEnable", 1147, 7020),
-        FilterSwitch(fileout_selEnable, L"selEnable", 1148, 7022),
-        FilterSwitch(fileout_wireEnable, L"wireEnable", 1149, 7023),
-        {.id = fileout_linesetID,
-         .internalName = L"linesetID",
-         .type = TYPE_BOOL_TAB,
-         .tableSize = LineSetIdCount,
-         .defaultValue = true,
-         .ui = {.control = ParamControl::CheckBoxPerEntry,
-                .ids = {1051, 1052, 1053, 1054, 1055, 1056, 1057, 1058}},
-         .labelId = 7021},
+        LineFilterSwitch(fileout_visibleLineEnable, L"visibleLineEnable", 1138, 7012),
+        LineFilterSwitch(fileout_hiddenLineEnable, L"hiddenLineEnable", 1139, 7013),
+        LineFilterSwitch(fileout_outlineEnable, L"outlineEnable", 1142, 7015),
+        LineFilterSwitch(fileout_objectEnable, L"objectEnable", 1143, 7016),
+        LineFilterSwitch(fileout_isectEnable, L"isectEnable", 1144, 7017),
+        LineFilterSwitch(fileout_smoothEnable, L"smoothEnable", 1145, 7018),
+        LineFilterSwitch(fileout_matidEnable, L"matidEnable", 1146, 7019),
+        LineFilterSwitch(fileout_normalEnable, L"normalEnable", 1147, 7020),
+        LineFilterSwitch(fileout_selEnable, L"selEnable", 1148, 7022),
+        LineFilterSwitch(fileout_wireEnable, L"wireEnable", 1149, 7023),
+        LineSetIdSwitches(fileout_linesetID, 7021),
     });
 ParamBlockDesc2* const fileoutBlockDescs[] = {&fileoutBlockDesc0, &fileoutBlockDesc1};
 

@@ -16,22 +16,12 @@
 #include "host/ref/remap_dir.h"
 #include "host/render/pb_bitmap.h"
 #include "line/line_effect_raster_for_bitmap.h"
+#include "line/line_filter_params.h"
 #include "line/lnt4_line_rend_elem_dlg_proc.h"
 
 namespace {
 
 constexpr int LineElementNameId = 17000;
-constexpr int LineSetIdCount = 8;  // entries of "linesetID"
-
-ParamDef LineElementSwitch(ParamID id, const wchar_t* name, int controlId, int labelId) {
-    return {.id = id,
-            .internalName = name,
-            .type = TYPE_BOOL,
-            .defaultValue = true,
-            .ui = {.control = ParamControl::CheckBox, .ids = {controlId}},
-            .labelId = labelId};
-}
-
 ParamBlockDesc2 lineElementBlockDesc0(
     {.id = 0,
      .internalName = L"Lintra4 Line render element parameters",
@@ -68,24 +58,17 @@ ParamBlockDesc2 lineElementBlockDesc0(
          .defaultValue = Color(1.0f, 1.0f, 1.0f),
          .ui = {.control = ParamControl::ColorSwatch, .ids = {1176}},
          .labelId = 7011},
-        LineElementSwitch(lineelem_visibleLineEnable, L"visibleLineEnable", 1138, 7012),
-        LineElementSwitch(lineelem_hiddenLineEnable, L"hiddenLineEnable", 1139, 7013),
-        LineElementSwitch(lineelem_outlineEnable, L"outlineEnable", 1142, 7015),
-        LineElementSwitch(lineelem_objectEnable, L"objectEnable", 1143, 7016),
-        LineElementSwitch(lineelem_isectEnable, L"isectEnable", 1144, 7017),
-        LineElementSwitch(lineelem_smoothEnable, L"smoothEnable", 1145, 7018),
-        LineElementSwitch(lineelem_matidEnable, L"matidEnable", 1146, 7019),
-        LineElementSwitch(lineelem_selEnable, L"selEnable", 1148, 7022),
-        LineElementSwitch(lineelem_normalEnable, L"normalEnable", 1147, 7020),
-        LineElementSwitch(lineelem_wireEnable, L"wireEnable", 1149, 7023),
-        {.id = lineelem_linesetID,
-         .internalName = L"linesetID",
-         .type = TYPE_BOOL_TAB,
-         .tableSize = LineSetIdCount,
-         .defaultValue = true,
-         .ui = {.control = ParamControl::CheckBoxPerEntry,
-                .ids = {1051, 1052, 1053, 1054, 1055, 1056, 1057, 1058}},
-         .labelId = 7021},
+        LineFilterSwitch(lineelem_visibleLineEnable, L"visibleLineEnable", 1138, 7012),
+        LineFilterSwitch(lineelem_hiddenLineEnable, L"hiddenLineEnable", 1139, 7013),
+        LineFilterSwitch(lineelem_outlineEnable, L"outlineEnable", 1142, 7015),
+        LineFilterSwitch(lineelem_objectEnable, L"objectEnable", 1143, 7016),
+        LineFilterSwitch(lineelem_isectEnable, L"isectEnable", 1144, 7017),
+        LineFilterSwitch(lineelem_smoothEnable, L"smoothEnable", 1145, 7018),
+        LineFilterSwitch(lineelem_matidEnable, L"matidEnable", 1146, 7019),
+        LineFilterSwitch(lineelem_selEnable, L"selEnable", 1148, 7022),
+        LineFilterSwitch(lineelem_normalEnable, L"normalEnable", 1147, 7020),
+        LineFilterSwitch(lineelem_wireEnable, L"wireEnable", 1149, 7023),
+        LineSetIdSwitches(lineelem_linesetID, 7021),
     });
 ParamBlockDesc2* const lineElementBlockDescs[] = {&lineElementBlockDesc0};
 
