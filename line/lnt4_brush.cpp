@@ -5,6 +5,7 @@
 #include "frame/blend_color.h"
 #include "frame/brush_button_user.h"
 #include "frame/class_desc_accessors.h"
+#include "frame/clone_references.h"
 #include "frame/current_time.h"
 #include "frame/language.h"
 #include "frame/module_entry.h"
@@ -227,12 +228,7 @@ ReferenceTarget* Lnt4Brush::Clone(RemapDir& remap) {
     static_cast<MtlBase&>(*clone) = *this;
     {
         SuspendAll suspendUndo;
-        for (int i = 0; i < RefCount; ++i) {
-            ReferenceTarget* source = GetReference(i);
-            if (!source) continue;
-            // A map that cannot clone leaves the new brush's own reference.
-            if (ReferenceTarget* copy = remap.CloneRef(source)) clone->ReplaceReference(i, copy);
-        }
+        CloneReferencesInto(*this, *clone, remap, RefCount);
         if (auto* block = dynamic_cast<IParamBlock2*>(clone->GetReference(BlockRef)))
             block->SetOwner(clone);
     }

@@ -1,6 +1,7 @@
 #include "line/lnt4_brush_detail.h"
 
 #include "frame/class_desc_accessors.h"
+#include "frame/clone_references.h"
 #include "frame/current_time.h"
 #include "frame/curve_ini.h"
 #include "frame/folders.h"
@@ -371,11 +372,7 @@ ReferenceTarget* Lnt4BrushDetail::Clone(RemapDir& remap) {
     static_cast<MtlBase&>(*clone) = *this;
     {
         SuspendAll suspendUndo;
-        for (int i = 0; i < RefCount; ++i) {
-            ReferenceTarget* source = GetReference(i);
-            if (!source) continue;
-            if (ReferenceTarget* copy = remap.CloneRef(source)) clone->ReplaceReference(i, copy);
-        }
+        CloneReferencesInto(*this, *clone, remap, RefCount);
         for (int k = 0; k < BlockCount; ++k)
             if (IParamBlock2* block = clone->GetParamBlock(k)) block->SetOwner(clone);
         // A cloned curve control still names this detail as the maker of its resources.

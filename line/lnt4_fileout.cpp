@@ -7,6 +7,7 @@
 #include "engine/edge_kind.h"
 #include "engine/line_effect_draw_delegate.h"
 #include "frame/class_desc_accessors.h"
+#include "frame/clone_references.h"
 #include "frame/language.h"
 #include "host/core/interface.h"
 #include "host/core/render_state.h"
@@ -131,11 +132,7 @@ ReferenceTarget* Lnt4FileOut::Clone(RemapDir& remap) {
     auto* clone = new Lnt4FileOut();  // the remap's caller takes ownership
     {
         SuspendAll suspendUndo;
-        for (int i = 0; i < NumRefs(); ++i) {
-            ReferenceTarget* source = GetReference(i);
-            if (!source) continue;
-            if (ReferenceTarget* copy = remap.CloneRef(source)) clone->ReplaceReference(i, copy);
-        }
+        CloneReferencesInto(*this, *clone, remap, NumRefs());
     }
     BaseClone(this, clone, remap);
     return clone;

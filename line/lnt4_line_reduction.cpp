@@ -1,6 +1,7 @@
 #include "line/lnt4_line_reduction.h"
 
 #include "frame/class_desc_accessors.h"
+#include "frame/clone_references.h"
 #include "frame/current_time.h"
 #include "frame/language.h"
 #include "frame/list_container.h"
@@ -144,11 +145,7 @@ ReferenceTarget* Lnt4LineReduction::Clone(RemapDir& remap) {
     static_cast<MtlBase&>(*clone) = *this;
     {
         SuspendAll suspendUndo;
-        for (int i = 0; i < RefCount; ++i) {
-            ReferenceTarget* source = GetReference(i);
-            if (!source) continue;
-            if (ReferenceTarget* copy = remap.CloneRef(source)) clone->ReplaceReference(i, copy);
-        }
+        CloneReferencesInto(*this, *clone, remap, RefCount);
         if (IParamBlock2* block = clone->GetParamBlock(0)) block->SetOwner(clone);
         // A cloned curve control still names this map as the maker of its resources.
         if (ICurveCtl* control = clone->GetCurveControl()) control->RegisterResourceMaker(clone);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "frame/class_desc_accessors.h"
+#include "frame/clone_references.h"
 #include "frame/language.h"
 #include "frame/sub_object_editor.h"
 #include "host/core/macro_recorder.h"
@@ -271,12 +272,7 @@ ReferenceTarget* Lnt4Lineset::Clone(RemapDir& remap) {
     {
         SuspendAll suspendUndo;
         RefMsgSuspend suspendMessages;
-        for (int i = 0; i < RefCount; ++i) {
-            ReferenceTarget* source = GetReference(i);
-            if (!source) continue;
-            // A reference whose class cannot clone keeps the clone's fresh default.
-            if (ReferenceTarget* copy = remap.CloneRef(source)) clone->ReplaceReference(i, copy);
-        }
+        CloneReferencesInto(*this, *clone, remap, RefCount);
         // The base clone brings copies of the source's attributes; a blank one from the
         // construction would hide the copied values from FindUserDefined.
         if (ICustAttribContainer* container = clone->GetCustAttribContainer())

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "frame/clone_references.h"
 #include "frame/list_container.h"
 #include "host/pb2/iparam_block2.h"
 #include "host/pb2/param_block_desc2.h"
@@ -164,11 +165,7 @@ ReferenceTarget* ZWPolygonCtrl::Clone(RemapDir& remap) {
     auto* clone = new ZWPolygonCtrl();  // the remap's caller takes ownership
     {
         SuspendAll suspendUndo;
-        for (int i = 0; i < NumRefs(); ++i) {
-            ReferenceTarget* source = GetReference(i);
-            if (!source) continue;
-            if (ReferenceTarget* copy = remap.CloneRef(source)) clone->ReplaceReference(i, copy);
-        }
+        CloneReferencesInto(*this, *clone, remap, NumRefs());
         if (clone->block) clone->block->SetOwner(clone);
     }
     BaseClone(this, clone, remap);
