@@ -4,6 +4,14 @@
 option(LNT4_UNITY_TESTS "Compile the test programs in unity batches" ON)
 # Batches of 8 keep a rebuild after editing one test file short; the presets take 0.
 set(LNT4_UNITY_TEST_BATCH 8 CACHE STRING "Test files per unity batch (0: all of a program's)")
+# Extra compile options for the test programs' own sources, after the build type's flags. The
+# presets give -Og: most of a test file's compile time is GoogleTest's templates, and the
+# code under test keeps the build type's optimisation in its libraries.
+# CTest runs each test in a process of its own, unless this is above 0: then each test program
+# runs as that many GoogleTest shards. The sanitizer presets shard, since an instrumented
+# program takes about half a second to start and exit, longer than most tests.
+set(LNT4_TEST_SHARDS 0 CACHE STRING "GoogleTest shards per test program (0: a process per test)")
+set(LNT4_TEST_PROGRAM_OPTIONS "" CACHE STRING "Compile options for the test programs' sources")
 
 # One GoogleTest executable per source folder, registered with CTest.
 # LABELS lets CI pick the thread tests for the ThreadSanitizer tree.
@@ -19,7 +27,17 @@ function(lnt4_add_test_executable name)
     set_target_properties(${name} PROPERTIES UNITY_BUILD ${LNT4_UNITY_TESTS}
                                              UNITY_BUILD_BATCH_SIZE ${LNT4_UNITY_TEST_BATCH})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest_main GTest::gmock lnt4_warnings)
-    if(NOT _exclude)
+    target_compile_options(${name} PRIVATE ${LNT4_TEST_PROGRAM_OPTIONS})
+    if(_exclude)
+    elseif(LNT4_TEST_SHARDS GREATER 0)
+        foreach(_shard RANGE 1 ${LNT4_TEST_SHARDS})
+            math(EXPR _index "${_shard} - 1")
+            add_test(NAME ${name}/${_shard} COMMAND ${name})
+            set_tests_properties(${name}/${_shard} PROPERTIES
+                ENVIRONMENT "GTEST_TOTAL_SHARDS=${LNT4_TEST_SHARDS};GTEST_SHARD_INDEX=${_index}"
+                LABELS "${ARG_LABELS}")
+        endforeach()
+    else()
         gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                              PROPERTIES LABELS "${ARG_LABELS}")
     endif()
