@@ -26,7 +26,7 @@ function(lnt4_add_test_executable name)
     add_executable(${name} ${_exclude} ${ARG_SOURCES})
     set_target_properties(${name} PROPERTIES UNITY_BUILD ${LNT4_UNITY_TESTS}
                                              UNITY_BUILD_BATCH_SIZE ${LNT4_UNITY_TEST_BATCH})
-    target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest_main GTest::gmock lnt4_warnings)
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} lnt4_test_main GTest::gmock lnt4_warnings)
     target_compile_options(${name} PRIVATE ${LNT4_TEST_PROGRAM_OPTIONS})
     if(_exclude)
     elseif(LNT4_TEST_SHARDS GREATER 0)
