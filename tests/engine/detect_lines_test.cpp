@@ -280,6 +280,42 @@ TEST(DetectLines, NormalAngleTakesOnlyCreasesInItsRange) {
     EXPECT_EQ(Length(narrow.result, 0, false, 0, EdgeKind::NormalAngle), 0.0f);
 }
 
+// A wall facing the camera on a floor below it: the crease between them is a right angle
+// whose normals' dot is exactly 0, and 4 units at depth 10 make it 160 pixels long. The
+// range of normal angles includes both its ends.
+TEST(DetectLines, NormalAngleRangeIncludesItsBounds) {
+    const std::vector<Point3> vertices{{-2, -1, 0}, {2, -1, 0}, {2, 1, 0},
+                                       {-2, 1, 0},  {2, -1, 2}, {-2, -1, 2}};
+    const std::vector<RenderFace> faces{Face(0, 1, 2), Face(0, 2, 3), Face(0, 4, 1), Face(0, 5, 4)};
+    auto scene = MakeScene({MakeObject(vertices, faces, Pose(0, 0, {0, 0, -10}))});
+    struct Case {
+        const char* name;
+        float cosNormalMin;
+        float cosNormalMax;
+        float length;
+    };
+    const Case cases[] = {
+        {"at the minimum angle", 0.0f, -1.0f, 160.0f},
+        {"below the minimum angle", -1e-6f, -1.0f, 0.0f},
+        {"at the maximum angle", 0.5f, 0.0f, 160.0f},
+        {"above the maximum angle", 0.5f, 1e-6f, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LineDetectionSettings settings = MakeSettings(1, {EdgeKind::NormalAngle});
+        for (EdgeKindFlags* half :
+             {&settings.lineSetEdgeFlags[0].visible, &settings.lineSetEdgeFlags[0].hidden}) {
+            half->cosNormalMin = c.cosNormalMin;
+            half->cosNormalMax = c.cosNormalMax;
+        }
+        DetectRun run = RunDetect(*scene, settings);
+        ASSERT_TRUE(run.ok) << run.error;
+        EXPECT_NEAR(Length(run.result, 0, false, 0, EdgeKind::NormalAngle), c.length, 0.01f);
+        EXPECT_EQ(OtherLength(run.result, false, EdgeKind::NormalAngle), 0.0f);
+        EXPECT_EQ(OtherLength(run.result, true, EdgeKind(-1)), 0.0f);
+    }
+}
+
 TEST(DetectLines, LowerLineSetWinsAnEdgeBetweenTwo) {
     auto scene = MakeScene({MakeStrip(0, 0, 1, 2)});
     LineDetectionSettings settings = MakeSettings(1, {EdgeKind::MaterialId});

@@ -150,5 +150,37 @@ TEST(FarConnectStrokes, ClosedStrokesStayClosedAndAloneAndAreSplitAgain) {
     EXPECT_EQ(sharp.Connect(5.0f, false, 80.0f).size(), 4u);
 }
 
+// The end (0, 0) of a stroke heading right has two candidates within the link length 10:
+// one straight ahead 8 away, one 2 or 5 away that turns off along (24, 7) / 25. A pair
+// scores (1 - dB.dC)^4 - w d^2 with w = 1.7071067^2 / 10^2 = 0.0291421, so
+//   straight: 2^4 - 64 w = 14.1349
+//   turning at 2: 1.96^4 - 4 w = 14.6413 (wins)
+//   turning at 5: 1.96^4 - 25 w = 14.0293 (loses)
+// A weight below 1.44 or above 1.78 in place of 1.7071067 picks the other candidate.
+TEST(FarConnectStrokes, ScoreWeighsTurnAgainstDistance) {
+    struct Case {
+        float turnGap;
+        bool turnWins;
+    };
+    for (const Case c : {Case{2.0f, true}, Case{5.0f, false}}) {
+        SCOPED_TRACE(c.turnGap);
+        const Point2 turnStart{0, -c.turnGap};
+        const Point2 turnEnd{24, 7 - c.turnGap};
+        FarConnectFixture fixture;
+        fixture.Add({{-20, 0}, {0, 0}});
+        fixture.Add({{8, 0}, {40, 0}});
+        fixture.Add({turnStart, turnEnd});
+        const auto shapes = fixture.Connect(10.0f);
+        ASSERT_EQ(shapes.size(), 2u);
+        const std::vector<Point2> joined = c.turnWins
+                                               ? std::vector<Point2>{{-20, 0}, turnStart, turnEnd}
+                                               : std::vector<Point2>{{-20, 0}, {8, 0}, {40, 0}};
+        const std::vector<Point2> alone = c.turnWins ? std::vector<Point2>{{8, 0}, {40, 0}}
+                                                     : std::vector<Point2>{turnStart, turnEnd};
+        EXPECT_EQ(shapes[0].points, joined);
+        EXPECT_EQ(shapes[1].points, alone);
+    }
+}
+
 }  // namespace
 }  // namespace Lnt4Lib

@@ -119,6 +119,72 @@ TEST(ChainObjectEdges, ZeroLengthEdgesGiveFiniteDirections) {
     }
 }
 
+// Three outline edges meet at (10, 0) on screen: A arrives from the left, B goes straight
+// on, C turns up. B's start lies at a chosen depth; A's ends lie at -5 and -10, C's start
+// at -10. Ends join only at equal depth, so a B in front or behind leaves A to C.
+TEST(ChainObjectEdges, EndsJoinOnlyAtEqualDepth) {
+    struct Case {
+        float depthB;
+        std::vector<Point2> joined;
+        std::vector<Point2> alone;
+    };
+    const Case cases[] = {
+        {-10.0f, {{0, 0}, {10, 0}, {20, 0}}, {{10, 0}, {10, 10}}},
+        {-30.0f, {{0, 0}, {10, 0}, {10, 10}}, {{10, 0}, {20, 0}}},
+        {-5.0f, {{0, 0}, {10, 0}, {10, 10}}, {{10, 0}, {20, 0}}},  // A's other end's depth
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.depthB);
+        ObjectEdges edges;
+        auto& list = edges.edges[Outline];
+        auto add = [&](Point2 a, Point2 b, float startDepth, float endDepth) {
+            DetectedEdge& edge = list.Append(MakeEdge(Outline, a, b));
+            edge.startDepth = startDepth;
+            edge.endDepth = endDepth;
+        };
+        add({0, 0}, {10, 0}, -5.0f, -10.0f);
+        add({10, 0}, {20, 0}, c.depthB, -40.0f);
+        add({10, 0}, {10, 10}, -10.0f, -12.0f);
+        const auto shapes = Describe(ChainStrokes(edges, 180.0f));
+        ASSERT_EQ(shapes.size(), 2u);
+        EXPECT_EQ(shapes[0].points, c.joined);
+        EXPECT_EQ(shapes[1].points, c.alone);
+    }
+}
+
+// A right-angle turn 6 pixels from one end of a 32-pixel stroke, then a right turn 2
+// pixels on. At a vertex a pixels from the start, the direction onward is measured over
+// min(a / 3, 3) pixels and the direction back over min((length - a) / 3, 3). At the first
+// turn that is 2 pixels onward (straight up) and 3 back (straight left): 90 degrees, split
+// at 75. Measured the other way round, both turns look below 75 degrees and nothing splits.
+TEST(ChainObjectEdges, CornerWindowsShrinkNearTheStart) {
+    struct Case {
+        const char* name;
+        std::vector<Point2> points;
+        std::vector<Point2> first;
+        std::vector<Point2> second;
+    };
+    const Case cases[] = {
+        {"turn near the start",
+         {{0, 0}, {6, 0}, {6, 2}, {30, 2}},
+         {{0, 0}, {6, 0}},
+         {{6, 0}, {6, 2}, {30, 2}}},
+        {"turn near the end",
+         {{30, 2}, {6, 2}, {6, 0}, {0, 0}},
+         {{30, 2}, {6, 2}, {6, 0}},
+         {{6, 0}, {0, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ObjectEdges edges;
+        AddPolyline(edges.edges[Outline], Outline, c.points);
+        const auto shapes = Describe(ChainStrokes(edges, 75.0f));
+        ASSERT_EQ(shapes.size(), 2u);
+        EXPECT_EQ(shapes[0].points, c.first);
+        EXPECT_EQ(shapes[1].points, c.second);
+    }
+}
+
 TEST(DirectionAlongStroke, WalksPastShortEdgesToTheWindowPoint) {
     ObjectEdges edges;
     AddPolyline(edges.edges[Outline], Outline, {{0, 0}, {1, 0}, {1, 0}, {1, 2}});
@@ -177,6 +243,44 @@ TEST(ChainIntersectionEdges, EndsJoinOnlyWithinTheToleranceAndLineSet) {
         ChainIntersectionEdges(strokes, edges, SceneView{}, 0, 1, {-1.0f, -1.0f},
                                ThreadProcessInfo{});
         EXPECT_EQ(strokes.size(), c.strokes);
+    }
+}
+
+// Two pieces meeting at one screen point join when their depths there differ by at most
+// sqrt(tolerance), with tolerance = 9.999999e-9 / |scale.x scale.y| in orthographic views
+// and zMax^2 times that in perspective ones, zMax the nearer depth; nearer than the near
+// plane only equal depths join. Both views here have |scale.x scale.y| = 1e-6: the depths
+// may differ by 0.1 (orthographic) or a tenth of the nearer depth (perspective).
+TEST(ChainIntersectionEdges, EndsJoinWithinTheDepthTolerance) {
+    struct Case {
+        const char* name;
+        std::int32_t projection;
+        float depthA;
+        float depthB;
+        bool joined;
+    };
+    const Case cases[] = {
+        {"orthographic, within", ProjectionOrthographic, -2.0f, -2.09f, true},
+        {"orthographic, beyond", ProjectionOrthographic, -2.0f, -2.11f, false},
+        {"perspective, within", ProjectionPerspective, -10.0f, -10.9f, true},
+        {"perspective, beyond", ProjectionPerspective, -10.0f, -11.05f, false},
+        {"perspective, beyond, swapped", ProjectionPerspective, -11.05f, -10.0f, false},
+        {"at the near plane", ProjectionPerspective, -0.1f, -0.1005f, true},
+        {"before the near plane", ProjectionPerspective, -0.05f, -0.0501f, false},
+        {"before the near plane, equal", ProjectionPerspective, -0.05f, -0.05f, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SceneView view;
+        view.projection = c.projection;
+        view.scale = {-0.001f, 0.001f};  // a negative product counts by its size
+        view.nearZ = -0.1f;
+        ChunkArray<IntersectionEdge> edges;
+        edges.Append(MakeEdge<IntersectionEdge>(2, {0, 0}, {10, 0}, 0)).endDepth = c.depthA;
+        edges.Append(MakeEdge<IntersectionEdge>(2, {10, 0}, {20, 0}, 0)).startDepth = c.depthB;
+        std::vector<StrokeRecord> strokes;
+        ChainIntersectionEdges(strokes, edges, view, 0, 1, {-1.0f}, ThreadProcessInfo{});
+        EXPECT_EQ(strokes.size(), c.joined ? 1u : 2u);
     }
 }
 

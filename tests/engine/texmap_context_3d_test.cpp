@@ -211,27 +211,18 @@ TEST(TexmapContext3D, DerivativesOfATiltedFace) {
     ExpectNear(context.GetViewDirection(), {0, 0, -1});
 }
 
-// The curvature is half the summed change of the normal across one pixel in x and in y;
-// compare with the normals found one pixel apart.
+// The curvature is half the summed change of the normal across one pixel in x and in y.
+// The corner normals of face 0 have equal lengths and interpolate along (0.3 x, 0.3 y, 1),
+// camera x and y; at (0.5, -0.5) that vector m has |m|^2 = 1.045, and a move along x or
+// along y turns m / |m| by sqrt(0.09 - 0.045^2 / 1.045) / |m| per camera unit. Both turn
+// alike, and a pixel is a fortieth of a unit.
 TEST(TexmapContext3D, CurvatureFollowsTheNormalField) {
     QuadScene quad;
     TexmapContext3D context = PlaceOnQuad(quad.scene);
     context.CalcDerivatives();
-    auto normalAt = [&](Point2 offset) {
-        TexmapContext3D probe = PlaceOnQuad(quad.scene);
-        // 40 pixels per camera unit; screen y runs against camera y.
-        const Point3 p = QuadPoint + Point3{offset.x / 40.0f, -offset.y / 40.0f, 0.0f};
-        probe.SetSurfacePoint(p, QuadPixel + offset);
-        return probe.GetNormal();
-    };
-    auto length = [](const Point3& d) { return std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z); };
-    auto extent = [](const Point3& a, const Point3& b) {
-        return Point3{std::fabs(a.x - b.x), std::fabs(a.y - b.y), std::fabs(a.z - b.z)};
-    };
-    const float expected = 0.5f * (length(extent(normalAt({0.5f, 0}), normalAt({-0.5f, 0}))) +
-                                   length(extent(normalAt({0, 0.5f}), normalAt({0, -0.5f}))));
-    ASSERT_GT(expected, 1e-3f);
-    EXPECT_NEAR(context.GetCurvature(), expected, expected * 0.02f);
+    const double turnPerUnit = std::sqrt(0.09 - 0.045 * 0.045 / 1.045) / std::sqrt(1.045);
+    const auto expected = static_cast<float>(turnPerUnit / 40.0);  // 0.0072574
+    EXPECT_NEAR(context.GetCurvature(), expected, expected * 0.01f);
 
     // Equal corner normals: a flat field.
     quad.scene.objects[0]->cornerNormals.assign(6, {0, 0, 1});
