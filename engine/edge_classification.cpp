@@ -347,7 +347,8 @@ void DetectClusterEdges(const LineDetectionSettings& settings, const GroupMember
             probes.visibleMask = visible.groupOutline ? &work.group : &work.own;
             probes.hiddenMask = hidden.groupOutline ? &work.group : &work.own;
             SampleEdgeVisibility(scene, settings, query, segment, exclusions,
-                                 AnyKind(hidden) ? lineSet : -1, probes, work.sampleFlags);
+                                 AnyKind(hidden) ? lineSet : -1, probes, work.sampleFlags,
+                                 &processInfo);
 
             ForEachRun(
                 segment, view.projection, work.sampleFlags,

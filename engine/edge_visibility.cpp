@@ -1,5 +1,6 @@
 #include "engine/edge_visibility.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/scene.h"
@@ -11,6 +12,8 @@ namespace {
 // About 1.5 samples per pixel, up to this many.
 constexpr int MaxSamples = 1 << 24;
 constexpr float MaxSampledLength = static_cast<float>(MaxSamples) / 1.5f;
+// Samples between abort polls.
+constexpr int AbortPollSamples = 256;
 
 Point3 Lerp(const Point3& a, const Point3& b, float t) {
     return a + (b - a) * t;
@@ -142,7 +145,8 @@ bool ClipSegmentToRect(ClipSegment& segment, const Box2& rect, std::int32_t proj
 void SampleEdgeVisibility(const Scene& scene, const LineDetectionSettings& settings,
                           FaceTreeQuery& query, const ClipSegment& segment,
                           std::span<const FaceRef> exclusions, std::int32_t maskingLineSet,
-                          const OutlineProbes& probes, std::vector<std::uint8_t>& flags) {
+                          const OutlineProbes& probes, std::vector<std::uint8_t>& flags,
+                          const ThreadProcessInfo* abortInfo) {
     const SceneView& view = scene.view;
     const bool orthographic = view.projection == ProjectionOrthographic;
     const Point2 d = segment.p1 - segment.p0;
@@ -157,6 +161,10 @@ void SampleEdgeVisibility(const Scene& scene, const LineDetectionSettings& setti
     const std::span<const ClipPlane> planes = settings.clipPlanes;
     std::int32_t hint = -1;
     for (int i = 0; i < n; ++i) {
+        if (abortInfo != nullptr && i % AbortPollSamples == 0 && abortInfo->IsAborted()) {
+            std::fill(flags.begin() + i, flags.end(), SampleFlag::Skipped);
+            return;
+        }
         const float t = (static_cast<float>(i) + 0.5f) / static_cast<float>(n);
         const Point2 s = segment.p0 + d * t;
         const float tc = PerspectiveParameter(segment.a.z, segment.b.z, t, view.projection);

@@ -12,6 +12,7 @@
 #include "engine/face_tree_query.h"
 #include "engine/geometry.h"
 #include "engine/scene_view.h"
+#include "engine/thread_manager.h"
 
 namespace Lnt4Lib {
 
@@ -62,11 +63,14 @@ struct OutlineProbes {
 };
 
 // One flag word per sample (SampleFlag bits) into flags, about 1.5 samples per pixel and at
-// least one. maskingLineSet -1 masks nothing.
+// least one. maskingLineSet -1 masks nothing. With abortInfo, an abort is polled every few
+// samples, since one long edge over a deep stack of faces can take seconds; the samples left
+// after an abort are marked Skipped.
 void SampleEdgeVisibility(const Scene& scene, const LineDetectionSettings& settings,
                           FaceTreeQuery& query, const ClipSegment& segment,
                           std::span<const FaceRef> exclusions, std::int32_t maskingLineSet,
-                          const OutlineProbes& probes, std::vector<std::uint8_t>& flags);
+                          const OutlineProbes& probes, std::vector<std::uint8_t>& flags,
+                          const ThreadProcessInfo* abortInfo = nullptr);
 
 // Calls visit(flags, piece) for every run of equal sample flags, with the piece's ends,
 // depths, length and direction filled in (kind, object and face are left to the caller).

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/render_object_info_ex.h"
 #include "engine/scene.h"
@@ -19,8 +20,77 @@ bool PlaneSeparates(const Point3& n, const Point3& v, const Point3& p0, const Po
     return (a > c && b < c) || (a < c && b > c);
 }
 
+// The geometric half of the occluder test at tree position p: s lies in the face's screen
+// triangle and its plane separates p0 and p1.
+bool HidesAt(const ObjectQueryRecord& r, std::int32_t p, Point2 s, const Point3& p0,
+             const Point3& p1) {
+    const ISectTree& tree = *r.tree;
+    const std::int32_t f = tree.faceIndices[static_cast<std::size_t>(p)];
+    float c, a, b;
+    return ContainsPoint(tree.faceRecords[static_cast<std::size_t>(p)], s) &&
+           PlaneSeparates(r.faceNormals[f], r.cameraVertices[r.faces[f].v[0]], p0, p1, c, a, b);
+}
+
 bool DepthOverlaps(const ISectNode& node, float low, float high) {
     return node.zMax >= low && node.zMin <= high;
+}
+
+template <typename T>
+bool SameBits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+// Faces of one geometry give the same answer to every geometric test of a walk: the same
+// screen triangle, plane normal and first corner.
+bool SameFaceGeometry(const ISectTree& tree, const RenderFace* faces, const Point3* normals,
+                      const Point3* cameraVertices, std::int32_t p, std::int32_t q) {
+    const auto i = static_cast<std::size_t>(p);
+    const auto j = static_cast<std::size_t>(q);
+    const std::int32_t f = tree.faceIndices[i];
+    const std::int32_t g = tree.faceIndices[j];
+    return SameBits(tree.faceRecords[i], tree.faceRecords[j]) && SameBits(normals[f], normals[g]) &&
+           SameBits(cameraVertices[faces[f].v[0]], cameraVertices[faces[g].v[0]]);
+}
+
+// Adds the geometry of position p unless listed; false when the list would overflow.
+bool AddFaceKind(NodeFaceKinds& kinds, std::int32_t p, const ISectTree& tree,
+                 const RenderFace* faces, const Point3* normals, const Point3* cameraVertices) {
+    for (std::int32_t k = 0; k < kinds.count; ++k) {
+        if (SameFaceGeometry(tree, faces, normals, cameraVertices,
+                             kinds.positions[static_cast<std::size_t>(k)], p)) {
+            return true;
+        }
+    }
+    if (kinds.count == MaxNodeFaceKinds) return false;
+    kinds.positions[static_cast<std::size_t>(kinds.count++)] = p;
+    return true;
+}
+
+// Children follow their parents, so one backward sweep sees every child first. A node's
+// list stops at the first overflow, which keeps the sweep cheap for ordinary meshes.
+void ListFaceKinds(const ISectTree& tree, const RenderFace* faces, const Point3* normals,
+                   const Point3* cameraVertices, std::vector<NodeFaceKinds>& kinds) {
+    kinds.assign(tree.nodes.size(), NodeFaceKinds{});
+    for (std::size_t i = tree.nodes.size(); i-- > 0;) {
+        const ISectNode& node = tree.nodes[i];
+        NodeFaceKinds list;
+        list.count = 0;
+        bool few = true;
+        if (node.IsLeaf()) {
+            for (std::int32_t p = node.occluderStart; few && p < node.last; ++p)
+                few = AddFaceKind(list, p, tree, faces, normals, cameraVertices);
+        } else {
+            for (std::int32_t c = node.first; few && c < node.last; ++c) {
+                const NodeFaceKinds& child = kinds[static_cast<std::size_t>(c)];
+                few = child.count >= 0;
+                for (std::int32_t k = 0; few && k < child.count; ++k) {
+                    few = AddFaceKind(list, child.positions[static_cast<std::size_t>(k)], tree,
+                                      faces, normals, cameraVertices);
+                }
+            }
+        }
+        if (few) kinds[i] = list;
+    }
 }
 
 }  // namespace
@@ -92,6 +162,7 @@ void FaceTreeQuery::PrepareObject(ObjectQueryRecord& r) {
     r.faces = r.object->faces.data();
     r.bounds = info.faceBounds.Get().bounds;
     if (r.tree == nullptr) r.tree = &info.FaceTree();
+    ListFaceKinds(*r.tree, r.faces, r.faceNormals, r.cameraVertices, r.kinds);
     r.prepared = true;
     // From now on the object is tested with its face bounds; the grid places it by its
     // screen rectangle, so bounds reaching beyond that need the object tested everywhere.
@@ -210,18 +281,23 @@ void FaceTreeQuery::CollectCandidates(const Box2& rect) {
         CollectCandidateObjects();
         objectsCollected = true;
     }
+    candidateRect = rect;
     candidates.clear();
     for (const std::int32_t o : candidateObjects) {
         ObjectQueryRecord& r = objects[static_cast<std::size_t>(o)];
         if (r.tree == nullptr) r.tree = &r.object->info->FaceTree();
         const ISectNode* nodes = r.tree->nodes.data();
         if (!nodes[0].box.Overlaps(rect)) continue;
-        // Leaves that overlap the rectangle, or whole subtrees inside it.
-        auto collect = [nodes](const ISectNode& start, const Box2& area, auto&& report) {
+        PrepareObject(r);
+        auto inside = [](const Box2& area, const ISectNode& node) {
+            return area.Contains(node.box.min) && area.Contains(node.box.max);
+        };
+        // Leaves that overlap the rectangle, whole subtrees inside it, or subtrees of few
+        // distinct faces, which a walk answers at their top.
+        auto collect = [&](const ISectNode& start, const Box2& area, auto&& report) {
             WalkTree(nodes, start, [&](const ISectNode& node) {
                 if (!node.box.Overlaps(area)) return WalkStep::Skip;
-                if (!node.IsLeaf() &&
-                    !(area.Contains(node.box.min) && area.Contains(node.box.max))) {
+                if (!node.IsLeaf() && !inside(area, node) && KindsOf(r, node) == nullptr) {
                     return WalkStep::Descend;
                 }
                 report(node);
@@ -234,7 +310,11 @@ void FaceTreeQuery::CollectCandidates(const Box2& rect) {
             r.nodesCollected = true;
         }
         for (const ISectNode* start : r.nodes) {
-            collect(*start, rect, [&](const ISectNode& node) { candidates.push_back({&node, o}); });
+            collect(*start, rect, [&](const ISectNode& node) {
+                const bool wide =
+                    !node.IsLeaf() && !(inside(rect, node) && inside(queryRect, node));
+                candidates.push_back({&node, o, wide});
+            });
         }
     }
 }
@@ -272,7 +352,7 @@ float FaceTreeQuery::NearestDepth(Point2 s, const Point3& dir, const Point3& ori
         if (!MaskHas(mask, o)) continue;
         ObjectQueryRecord& r = objects[static_cast<std::size_t>(o)];
         PrepareObject(r);
-        RayWalk(r, *candidate.node, s, dir, origin, best, [&](std::int32_t f, float t) {
+        RayWalk(r, candidate, s, dir, origin, best, [&](std::int32_t f, float t) {
             // Infinite distances were refused already; -FloatMax stays a finite answer.
             return t <= best && !IsClippedAt(dir, origin, t, planes) &&
                    !IsExcluded(exclusions, o, f);
@@ -317,8 +397,12 @@ bool FaceTreeQuery::OccluderTest(const Candidate& candidate, Point2 s, const Poi
     const float low = std::min(p0.z, p1.z);
     const float high = std::max(p0.z, p1.z);
     const ISectTree& tree = *r.tree;
+    auto separates = [&](std::int32_t p) { return HidesAt(r, p, s, p0, p1); };
     return WalkTree(tree.nodes.data(), *candidate.node, [&](const ISectNode& node) {
-        if (!node.box.Contains(s) || !DepthOverlaps(node, low, high)) return WalkStep::Skip;
+        if (!node.box.Contains(s) || !DepthOverlaps(node, low, high) ||
+            !InCandidateArea(candidate, node) || NoKindHits(r, node, separates)) {
+            return WalkStep::Skip;
+        }
         if (!node.IsLeaf()) return WalkStep::Descend;
         for (std::int32_t p = node.occluderStart; p < node.last; ++p) {
             if (!ContainsPoint(tree.faceRecords[static_cast<std::size_t>(p)], s)) continue;
@@ -411,9 +495,11 @@ bool FaceTreeQuery::MaskerTest(const Candidate& candidate, Point2 s, const Point
     const float low = std::min(p0.z, p1.z);
     const float high = std::max(p0.z, p1.z);
     const ISectTree& tree = *r.tree;
+    auto separates = [&](std::int32_t p) { return HidesAt(r, p, s, p0, p1); };
     return WalkTree(tree.nodes.data(), *candidate.node, [&](const ISectNode& node) {
         if ((node.flags & FaceFlag::MasksHidden) == 0 || !node.box.Contains(s) ||
-            !DepthOverlaps(node, low, high)) {
+            !DepthOverlaps(node, low, high) || !InCandidateArea(candidate, node) ||
+            NoKindHits(r, node, separates)) {
             return WalkStep::Skip;
         }
         if (!node.IsLeaf()) return WalkStep::Descend;
@@ -471,8 +557,18 @@ bool FaceTreeQuery::HasFaceUnderPoint(Point2 s, const Point3& dir, const Point3&
         ObjectQueryRecord& r = objects[static_cast<std::size_t>(o)];
         PrepareObject(r);
         const ISectTree& tree = *r.tree;
+        auto under = [&](std::int32_t p) {
+            if (!ContainsPoint(tree.faceRecords[static_cast<std::size_t>(p)], s)) return false;
+            float t;
+            return planes.empty() ||
+                   (RayDistance(r, tree.faceIndices[static_cast<std::size_t>(p)], dir, origin, t) &&
+                    !IsClippedAt(dir, origin, t, planes));
+        };
         const bool found = WalkTree(tree.nodes.data(), *candidate.node, [&](const ISectNode& node) {
-            if (!node.box.Contains(s)) return WalkStep::Skip;
+            if (!node.box.Contains(s) || !InCandidateArea(candidate, node) ||
+                NoKindHits(r, node, under)) {
+                return WalkStep::Skip;
+            }
             if (!node.IsLeaf()) return WalkStep::Descend;
             for (std::int32_t p = node.occluderStart; p < node.last; ++p) {
                 if (!ContainsPoint(tree.faceRecords[static_cast<std::size_t>(p)], s)) continue;

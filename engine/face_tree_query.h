@@ -9,6 +9,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <span>
 #include <vector>
 
@@ -51,6 +52,19 @@ struct FaceRayRecord {
 struct Candidate {
     const ISectNode* node = nullptr;
     std::int32_t objectIndex = 0;
+    // A subtree of few distinct faces that reaches outside the collecting rectangles: walks
+    // below it keep to the nodes that overlap them, as if it had been collected node by node.
+    bool wide = false;
+};
+
+// Stacked copies of a face (decals, doubled geometry) give a node many faces with one
+// geometry. A node lists up to this many positions of distinct geometry below it, so a walk
+// answers for all copies at once.
+constexpr std::int32_t MaxNodeFaceKinds = 4;
+
+struct NodeFaceKinds {
+    std::array<std::int32_t, MaxNodeFaceKinds> positions{};
+    std::int32_t count = -1;  // -1: more kinds than listed
 };
 
 // What the query keeps of one scene object; face data is fetched on first use.
@@ -67,6 +81,7 @@ struct ObjectQueryRecord {
     const ISectTree* tree = nullptr;
     bool nodesCollected = false;          // whether nodes matches the query rectangle
     std::vector<const ISectNode*> nodes;  // leaves, or whole subtrees inside the rectangle
+    std::vector<NodeFaceKinds> kinds;     // per tree node, once prepared
 };
 
 // Bit i stands for object i; bits past the end are clear.
@@ -197,10 +212,37 @@ private:
     // Walks a candidate's nodes under s that may hold a face nearer than best; accept(f, t)
     // decides whether face f at distance t becomes the new best.
     template <typename Accept>
-    void RayWalk(const ObjectQueryRecord& r, const ISectNode& start, Point2 s, const Point3& dir,
-                 const Point3& origin, float& best, Accept&& accept) const;
+    void RayWalk(const ObjectQueryRecord& r, const Candidate& candidate, Point2 s,
+                 const Point3& dir, const Point3& origin, float& best, Accept&& accept) const;
 
     void PrepareObject(ObjectQueryRecord& r);
+    // Whether a walk below the candidate enters the node: under a wide candidate only the
+    // nodes the collection would have reached.
+    bool InCandidateArea(const Candidate& candidate, const ISectNode& node) const {
+        return !candidate.wide ||
+               (node.box.Overlaps(candidateRect) && node.box.Overlaps(queryRect));
+    }
+    // The node's distinct faces where they help: null when they are not known, or for a leaf
+    // without copies, whose own loop is as quick.
+    static const NodeFaceKinds* KindsOf(const ObjectQueryRecord& r, const ISectNode& node) {
+        const NodeFaceKinds& kinds =
+            r.kinds[static_cast<std::size_t>(&node - r.tree->nodes.data())];
+        if (kinds.count < 0 || (node.IsLeaf() && kinds.count == node.last - node.occluderStart)) {
+            return nullptr;
+        }
+        return &kinds;
+    }
+    // True when the node's distinct faces are known and hit(position) is false for every one,
+    // so no face below the node can answer.
+    template <typename Hit>
+    static bool NoKindHits(const ObjectQueryRecord& r, const ISectNode& node, Hit&& hit) {
+        const NodeFaceKinds* kinds = KindsOf(r, node);
+        if (kinds == nullptr) return false;
+        for (std::int32_t k = 0; k < kinds->count; ++k) {
+            if (hit(kinds->positions[static_cast<std::size_t>(k)])) return false;
+        }
+        return true;
+    }
     // Candidate indices, nearest node first: a ray walk that meets near faces first prunes
     // the farther candidates. Nearest-distance answers do not depend on the order.
     const std::vector<std::int32_t>& RayOrder();
@@ -244,6 +286,7 @@ private:
     std::vector<std::int32_t> candidateObjects;  // objects whose box overlaps the query rect
     std::vector<Candidate> candidates;
     Box2 queryRect;
+    Box2 candidateRect;  // of the last CollectCandidates
     bool objectsCollected = false;
     bool anyMasksHidden = false;  // some candidate node has faces that mask hidden lines
     bool anyMasksHiddenKnown = false;
@@ -256,28 +299,58 @@ private:
 constexpr float RayPruneSlack = 1e-5f;
 
 template <typename Accept>
-void FaceTreeQuery::RayWalk(const ObjectQueryRecord& r, const ISectNode& start, Point2 s,
+void FaceTreeQuery::RayWalk(const ObjectQueryRecord& r, const Candidate& candidate, Point2 s,
                             const Point3& dir, const Point3& origin, float& best,
                             Accept&& accept) const {
     const ISectTree& tree = *r.tree;
-    WalkTree(tree.nodes.data(), start, [&](const ISectNode& node) {
-        if (!node.box.Contains(s)) return WalkStep::Skip;
-        if (best != FloatMax) {
-            // Every face below lies beyond the best point.
-            const float zBest = origin.z + best * dir.z;
-            if (zBest - node.zMax > RayPruneSlack * (std::fabs(zBest) + std::fabs(node.zMax))) {
-                return WalkStep::Skip;
+    // Below a node of few distinct faces no distance is smaller than the least of theirs:
+    // once the best reaches it, the rest of that subtree is left out.
+    auto walk = [&](const ISectNode& start, auto&& self) -> void {
+        float floor = -std::numeric_limits<float>::infinity();
+        WalkTree(tree.nodes.data(), start, [&](const ISectNode& node) {
+            if (best <= floor) return WalkStep::Stop;
+            if (!node.box.Contains(s) || !InCandidateArea(candidate, node)) return WalkStep::Skip;
+            if (best != FloatMax) {
+                // Every face below lies beyond the best point.
+                const float zBest = origin.z + best * dir.z;
+                if (zBest - node.zMax > RayPruneSlack * (std::fabs(zBest) + std::fabs(node.zMax))) {
+                    return WalkStep::Skip;
+                }
             }
-        }
-        if (!node.IsLeaf()) return WalkStep::Descend;
-        for (std::int32_t p = node.occluderStart; p < node.last; ++p) {
-            if (!ContainsPoint(tree.faceRecords[static_cast<std::size_t>(p)], s)) continue;
-            const std::int32_t f = tree.faceIndices[static_cast<std::size_t>(p)];
-            float t;
-            if (RayDistance(r, f, dir, origin, t) && accept(f, t)) best = t;
-        }
-        return WalkStep::Skip;
-    });
+            if (const NodeFaceKinds* kinds = KindsOf(r, node)) {
+                // Only a face strictly nearer than the best can change the answer.
+                float lowest = FloatMax;
+                bool any = false;
+                for (std::int32_t k = 0; k < kinds->count; ++k) {
+                    const std::int32_t p = kinds->positions[static_cast<std::size_t>(k)];
+                    float t;
+                    if (ContainsPoint(tree.faceRecords[static_cast<std::size_t>(p)], s) &&
+                        RayDistance(r, tree.faceIndices[static_cast<std::size_t>(p)], dir, origin,
+                                    t) &&
+                        t < best) {
+                        any = true;
+                        lowest = std::min(lowest, t);
+                    }
+                }
+                if (!any) return WalkStep::Skip;
+                if (&node == &start) {
+                    floor = lowest;
+                } else if (!node.IsLeaf()) {
+                    self(node, self);
+                    return WalkStep::Skip;
+                }
+            }
+            if (!node.IsLeaf()) return WalkStep::Descend;
+            for (std::int32_t p = node.occluderStart; p < node.last && best > floor; ++p) {
+                if (!ContainsPoint(tree.faceRecords[static_cast<std::size_t>(p)], s)) continue;
+                const std::int32_t f = tree.faceIndices[static_cast<std::size_t>(p)];
+                float t;
+                if (RayDistance(r, f, dir, origin, t) && accept(f, t)) best = t;
+            }
+            return WalkStep::Skip;
+        });
+    };
+    walk(*candidate.node, walk);
 }
 
 template <typename ObjectFilter, typename FaceFilter>
@@ -292,7 +365,9 @@ void FaceTreeQuery::GatherHits(const Box2& rect, ObjectFilter&& objectFilter,
         PrepareObject(r);
         const ISectTree& tree = *r.tree;
         WalkTree(tree.nodes.data(), *candidate.node, [&](const ISectNode& node) {
-            if (!node.box.Overlaps(rect)) return WalkStep::Skip;
+            if (!node.box.Overlaps(rect) || !InCandidateArea(candidate, node)) {
+                return WalkStep::Skip;
+            }
             if (!node.IsLeaf()) return WalkStep::Descend;
             for (std::int32_t p = node.occluderStart; p < node.last; ++p) {
                 const FaceScreenRecord& record = tree.faceRecords[static_cast<std::size_t>(p)];
@@ -331,7 +406,7 @@ bool FaceTreeQuery::FindNearestHit(TexmapContext3D& context, Point2 s, const Poi
         const std::int32_t o = candidate.objectIndex;
         ObjectQueryRecord& r = objects[static_cast<std::size_t>(o)];
         PrepareObject(r);
-        RayWalk(r, *candidate.node, s, dir, origin, best, [&](std::int32_t f, float t) {
+        RayWalk(r, candidate, s, dir, origin, best, [&](std::int32_t f, float t) {
             if (!(t > 0.0f && t < best)) return false;
             if (!faceFilter(o, f, (r.faceFlags[f] & FaceFlag::Back) != 0)) return false;
             if (IsExcluded(exclusions, o, f)) return false;

@@ -433,7 +433,7 @@ void DetectIntersections(const IntersectionRecord& pair, IntersectionRecord& rec
                 const std::array<FaceRef, 2> exclusions{FaceRef{first.objectIndex, a},
                                                         FaceRef{second.objectIndex, b}};
                 SampleEdgeVisibility(scene, settings, query, segment, exclusions, h,
-                                     OutlineProbes{}, sampleFlags);
+                                     OutlineProbes{}, sampleFlags, &processInfo);
                 const std::int32_t measureFace = onSecond ? b : a;
                 ForEachRun(segment, view.projection, sampleFlags,
                            [&](std::uint8_t flag, const DetectedEdge& piece) {

@@ -93,6 +93,19 @@ std::shared_ptr<RenderObject> MakeTorus(const TorusShape& shape, const AffineMat
     return MakeObject(std::move(vertices), std::move(faces), toCamera);
 }
 
+std::shared_ptr<RenderObject> MakeQuadStack(int copies, float h, const AffineMatrix& toCamera) {
+    std::vector<RenderFace> faces;
+    for (int c = 0; c < copies; ++c) {
+        RenderFace a;
+        a.v = {0, 1, 2};
+        RenderFace b;
+        b.v = {0, 2, 3};
+        faces.push_back(a);
+        faces.push_back(b);
+    }
+    return MakeObject({{-h, -h, 0}, {h, -h, 0}, {h, h, 0}, {-h, h, 0}}, std::move(faces), toCamera);
+}
+
 std::shared_ptr<RenderObject> MakeBox(Point3 h, const AffineMatrix& toCamera) {
     std::vector<Point3> vertices;
     for (int i = 0; i < 8; ++i)

@@ -60,6 +60,11 @@ std::shared_ptr<RenderObject> MakeTorus(const TorusShape& shape, const AffineMat
 // A box of half size h, two triangles per side, no edge flags, smoothing group or material.
 std::shared_ptr<RenderObject> MakeBox(Point3 h, const AffineMatrix& toCamera);
 
+// One square of half size h in the object's xy plane, given `copies` times over on its four
+// shared corners (two triangles each): a stack of coincident faces, as doubled geometry or
+// a decal gives.
+std::shared_ptr<RenderObject> MakeQuadStack(int copies, float h, const AffineMatrix& toCamera);
+
 // A 20 x 20 grid of small boxes, each turned its own way, filling a view of MakeView's
 // framing at depth about 8.
 std::vector<std::shared_ptr<RenderObject>> MakeBoxGrid();

@@ -59,9 +59,34 @@ struct Rig {
     }
 };
 
-Rig MakeRig(std::uint64_t seed, int faces, std::int32_t projection, bool withSettings) {
+// MakeRandomScene with every face listed `copies` times, copies next to each other in
+// object 0 and in turn in the others: stacks of coincident faces within leaves and across
+// them.
+std::unique_ptr<Scene> MakeStackedScene(std::uint64_t seed, int faces, int copies,
+                                        std::int32_t projection) {
+    Rng rng(seed);
+    std::vector<std::shared_ptr<RenderObject>> objects;
+    for (int o = 0; o < 3; ++o) {
+        auto object = MakeRandomObject(rng, faces, o == 1, projection);
+        const std::vector<RenderFace> single = object->faces;
+        object->faces.clear();
+        for (std::size_t f = 0; f < single.size(); ++f) {
+            for (int k = 0; k < copies; ++k)
+                object->faces.push_back(
+                    single[o == 0 ? f : (f + static_cast<std::size_t>(k)) % single.size()]);
+        }
+        objects.push_back(object);
+    }
+    auto scene = std::make_unique<Scene>();
+    scene->Setup(MakeTreeView(projection), std::move(objects));
+    return scene;
+}
+
+Rig MakeRig(std::uint64_t seed, int faces, std::int32_t projection, bool withSettings,
+            int copies = 1) {
     Rig rig;
-    rig.scene = MakeRandomScene(seed, 3, faces, projection);
+    rig.scene = copies > 1 ? MakeStackedScene(seed, faces, copies, projection)
+                           : MakeRandomScene(seed, 3, faces, projection);
     rig.settings = MakeFlagSettings(3);
     if (withSettings) {
         for (const auto& object : rig.scene->objects)
@@ -77,16 +102,22 @@ struct RandomQueryCase {
     std::int32_t projection;
     bool withSettings;
     bool withClipPlane;
+    int copies = 1;  // of every face
 };
 
 const RandomQueryCase RandomQueryCases[] = {
-    {11, 8, ProjectionPerspective, false, false},     {12, 150, ProjectionPerspective, true, false},
-    {13, 150, ProjectionOrthographic, true, true},    {14, 1500, ProjectionPerspective, true, true},
+    {11, 8, ProjectionPerspective, false, false},
+    {12, 150, ProjectionPerspective, true, false},
+    {13, 150, ProjectionOrthographic, true, true},
+    {14, 1500, ProjectionPerspective, true, true},
     {15, 4000, ProjectionOrthographic, false, false},
+    {16, 12, ProjectionPerspective, true, true, 150},
+    {17, 30, ProjectionOrthographic, false, false, 40},
 };
 
 std::string Name(const RandomQueryCase& c) {
-    return "seed " + std::to_string(c.seed) + " faces " + std::to_string(c.faces);
+    return "seed " + std::to_string(c.seed) + " faces " + std::to_string(c.faces) + " copies " +
+           std::to_string(c.copies);
 }
 
 // Probe points in groups of 16 near each other, as the samples of one cluster of edges:
@@ -135,7 +166,7 @@ std::vector<ClipPlane> PlanesFor(const RandomQueryCase& c) {
 TEST(FaceTreeQuery, GatherHitsMatchesBruteForce) {
     for (const RandomQueryCase& c : RandomQueryCases) {
         SCOPED_TRACE(Name(c));
-        Rig rig = MakeRig(c.seed, c.faces, c.projection, c.withSettings);
+        Rig rig = MakeRig(c.seed, c.faces, c.projection, c.withSettings, c.copies);
         FaceTreeQuery query(rig.scene.get());
         const std::vector<FaceRef> exclusions = {{0, 3}, {2, 5}};
         auto objectFilter = [](std::int32_t o) { return o != 2; };
@@ -191,7 +222,7 @@ TEST(FaceTreeQuery, GatherHitsSkipsObjectsTheFilterRefuses) {
 TEST(FaceTreeQuery, NearestDepthMatchesBruteForce) {
     for (const RandomQueryCase& c : RandomQueryCases) {
         SCOPED_TRACE(Name(c));
-        Rig rig = MakeRig(c.seed, c.faces, c.projection, c.withSettings);
+        Rig rig = MakeRig(c.seed, c.faces, c.projection, c.withSettings, c.copies);
         FaceTreeQuery query(rig.scene.get());
         const std::vector<ClipPlane> planes = PlanesFor(c);
         const ObjectMask mask = {true, false, true};
@@ -226,7 +257,7 @@ TEST(FaceTreeQuery, NearestDepthMatchesBruteForce) {
 TEST(FaceTreeQuery, OcclusionMatchesBruteForce) {
     for (const RandomQueryCase& c : RandomQueryCases) {
         SCOPED_TRACE(Name(c));
-        Rig rig = MakeRig(c.seed, c.faces, c.projection, c.withSettings);
+        Rig rig = MakeRig(c.seed, c.faces, c.projection, c.withSettings, c.copies);
         FaceTreeQuery query(rig.scene.get());
         const std::vector<ClipPlane> planes = PlanesFor(c);
         const std::vector<FaceRef> exclusions = {{1, 2}, {0, 9}};
@@ -281,7 +312,7 @@ TEST(FaceTreeQuery, MaskedAsHiddenMatchesBruteForce) {
     for (const RandomQueryCase& c : RandomQueryCases) {
         if (!c.withSettings) continue;
         SCOPED_TRACE(Name(c));
-        Rig rig = MakeRig(c.seed, c.faces, c.projection, true);
+        Rig rig = MakeRig(c.seed, c.faces, c.projection, true, c.copies);
         FaceTreeQuery query(rig.scene.get());
         const std::vector<ClipPlane> planes = PlanesFor(c);
         Rng rng(c.seed + 3);
@@ -326,7 +357,7 @@ TEST(FaceTreeQuery, MaskedAsHiddenMatchesBruteForce) {
 TEST(FaceTreeQuery, HasFaceUnderPointMatchesBruteForce) {
     for (const RandomQueryCase& c : RandomQueryCases) {
         SCOPED_TRACE(Name(c));
-        Rig rig = MakeRig(c.seed, c.faces, c.projection, c.withSettings);
+        Rig rig = MakeRig(c.seed, c.faces, c.projection, c.withSettings, c.copies);
         FaceTreeQuery query(rig.scene.get());
         const std::vector<ClipPlane> planes = PlanesFor(c);
         const ObjectMask mask = {false, true, true};
@@ -358,7 +389,7 @@ TEST(FaceTreeQuery, HasFaceUnderPointMatchesBruteForce) {
 TEST(FaceTreeQuery, FindNearestHitMatchesBruteForce) {
     for (const RandomQueryCase& c : RandomQueryCases) {
         SCOPED_TRACE(Name(c));
-        Rig rig = MakeRig(c.seed, c.faces, c.projection, c.withSettings);
+        Rig rig = MakeRig(c.seed, c.faces, c.projection, c.withSettings, c.copies);
         FaceTreeQuery query(rig.scene.get());
         TexmapContext3D context(rig.scene.get());
         // Hits carry slot 0; faces of slot 2 let the ray pass.
