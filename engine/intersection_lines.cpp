@@ -142,14 +142,19 @@ private:
 };
 
 // The camera-space boxes of one side's candidate faces, by coordinate, so the pairing loop
-// tests many of them without a branch each.
+// tests many of them without a branch each. The columns only grow, so refilling them for the
+// next leaf pair writes no more than it must.
 struct BoxColumns {
+    std::size_t count = 0;
     std::vector<float> minX, minY, minZ, maxX, maxY, maxZ;
 
     void Assign(const std::vector<const PairFace*>& faces) {
-        for (auto* column : {&minX, &minY, &minZ, &maxX, &maxY, &maxZ})
-            column->resize(faces.size());
-        for (std::size_t i = 0; i < faces.size(); ++i) {
+        count = faces.size();
+        if (minX.size() < count) {
+            for (auto* column : {&minX, &minY, &minZ, &maxX, &maxY, &maxZ})
+                column->resize(count);
+        }
+        for (std::size_t i = 0; i < count; ++i) {
             const Box3& box = faces[i]->box;
             minX[i] = box.min.x;
             minY[i] = box.min.y;
@@ -160,20 +165,24 @@ struct BoxColumns {
         }
     }
 
-    // Appends to hits the indices from `begin` on whose boxes overlap `box`, as
-    // Box3::Overlaps does, in order.
-    void Overlapping(const Box3& box, std::size_t begin, std::vector<std::uint32_t>& hits) const {
-        const std::size_t count = minX.size();
-        hits.resize(count);
+    // Writes to hits the indices from `begin` on whose boxes overlap `box`, as Box3::Overlaps
+    // does, in order, and answers how many there are.
+    std::size_t Overlapping(const Box3& box, std::size_t begin,
+                            std::vector<std::uint32_t>& hits) const {
+        if (hits.size() < count) hits.resize(count);
         std::size_t found = 0;
         for (std::size_t i = begin; i < count; ++i) {
-            const bool overlap = (box.max.x >= minX[i]) & (maxX[i] >= box.min.x) &
-                                 (box.max.y >= minY[i]) & (maxY[i] >= box.min.y) &
-                                 (box.max.z >= minZ[i]) & (maxZ[i] >= box.min.z);
+            // Integer ands, so no test branches.
+            const auto overlap = static_cast<std::size_t>(box.max.x >= minX[i]) &
+                                 static_cast<std::size_t>(maxX[i] >= box.min.x) &
+                                 static_cast<std::size_t>(box.max.y >= minY[i]) &
+                                 static_cast<std::size_t>(maxY[i] >= box.min.y) &
+                                 static_cast<std::size_t>(box.max.z >= minZ[i]) &
+                                 static_cast<std::size_t>(maxZ[i] >= box.min.z);
             hits[found] = static_cast<std::uint32_t>(i);
-            found += overlap ? 1 : 0;
+            found += overlap;
         }
-        hits.resize(found);
+        return found;
     }
 };
 
@@ -504,9 +513,10 @@ void IntersectLeafPair(PairJob& job, LeafPairWork& work, const LeafPair& leafPai
     work.boxesB.Assign(work.facesB);
     for (std::size_t ia = 0; ia < work.facesA.size(); ++ia) {
         const PairFace& faceA = *work.facesA[ia];
-        work.boxesB.Overlapping(faceA.box, sameLeaf ? ia + 1 : 0, work.hits);
-        for (const std::uint32_t ib : work.hits)
-            IntersectFacePair(job, faceA, *work.facesB[ib], leafOverlap);
+        const std::size_t found =
+            work.boxesB.Overlapping(faceA.box, sameLeaf ? ia + 1 : 0, work.hits);
+        for (std::size_t k = 0; k < found; ++k)
+            IntersectFacePair(job, faceA, *work.facesB[work.hits[k]], leafOverlap);
     }
 }
 
