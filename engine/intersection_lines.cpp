@@ -220,8 +220,7 @@ struct PairJob {
 
 // A pair job's scratch, reused from one leaf pair to the next.
 struct LeafPairWork {
-    LeafPairWork(const PairJob& job)
-        : cacheA(*job.first.tree), cacheB(job.self ? *job.first.tree : *job.second.tree) {}
+    explicit LeafPairWork(const PairJob& job) : cacheA(*job.first.tree), cacheB(*job.second.tree) {}
     // One cache per side, so that gathering one side's leaf never evicts the other's.
     LeafFaceCache cacheA;
     LeafFaceCache cacheB;
