@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "engine/edge_visibility.h"
@@ -103,11 +105,14 @@ struct PairFace {
 
 // The faces with intersection lines of recently used leaves of one object. Leaf pairs come
 // sorted by their first leaf, and neighbouring leaves meet many of the same leaves, so
-// most leaves are gathered once instead of once per pair.
+// most leaves are gathered once instead of once per pair. A small tree gets a small cache.
 class LeafFaceCache {
 public:
+    explicit LeafFaceCache(const ISectTree& tree)
+        : slots(std::min<std::size_t>(MaxCacheSlots, std::bit_ceil(tree.nodes.size()))) {}
+
     const std::vector<PairFace>& Get(const PairSide& side, std::int32_t leafIndex) {
-        Slot& slot = slots[static_cast<std::size_t>(leafIndex) % slots.size()];
+        Slot& slot = slots[static_cast<std::size_t>(leafIndex) & (slots.size() - 1)];
         if (slot.leaf == leafIndex) return slot.faces;
         slot.leaf = leafIndex;
         slot.faces.clear();
@@ -127,19 +132,391 @@ public:
     }
 
 private:
+    // Direct-mapped by leaf index; a power of two.
+    static constexpr std::size_t MaxCacheSlots = 64;
     struct Slot {
         std::int32_t leaf = -1;
         std::vector<PairFace> faces;
     };
-    std::array<Slot, 64> slots;
+    std::vector<Slot> slots;
 };
 
-// The faces of a leaf whose box overlaps `other` (all of them with null).
+// The camera-space boxes of one side's candidate faces, by coordinate, so the pairing loop
+// tests many of them without a branch each. The columns only grow, so refilling them for the
+// next leaf pair writes no more than it must.
+struct BoxColumns {
+    std::size_t count = 0;
+    std::vector<float> minX, minY, minZ, maxX, maxY, maxZ;
+
+    void Assign(const std::vector<const PairFace*>& faces) {
+        count = faces.size();
+        if (minX.size() < count) {
+            for (auto* column : {&minX, &minY, &minZ, &maxX, &maxY, &maxZ})
+                column->resize(count);
+        }
+        for (std::size_t i = 0; i < count; ++i) {
+            const Box3& box = faces[i]->box;
+            minX[i] = box.min.x;
+            minY[i] = box.min.y;
+            minZ[i] = box.min.z;
+            maxX[i] = box.max.x;
+            maxY[i] = box.max.y;
+            maxZ[i] = box.max.z;
+        }
+    }
+
+    // Writes to hits the indices from `begin` on whose boxes overlap `box`, as Box3::Overlaps
+    // does, in order, and answers how many there are.
+    std::size_t Overlapping(const Box3& box, std::size_t begin,
+                            std::vector<std::uint32_t>& hits) const {
+        if (hits.size() < count) hits.resize(count);
+        std::size_t found = 0;
+        for (std::size_t i = begin; i < count; ++i) {
+            // Integer ands, so no test branches.
+            const auto overlap = static_cast<std::size_t>(box.max.x >= minX[i]) &
+                                 static_cast<std::size_t>(maxX[i] >= box.min.x) &
+                                 static_cast<std::size_t>(box.max.y >= minY[i]) &
+                                 static_cast<std::size_t>(maxY[i] >= box.min.y) &
+                                 static_cast<std::size_t>(box.max.z >= minZ[i]) &
+                                 static_cast<std::size_t>(maxZ[i] >= box.min.z);
+            hits[found] = static_cast<std::uint32_t>(i);
+            found += overlap;
+        }
+        return found;
+    }
+};
+
+// The faces of a leaf whose screen box overlaps `other` (all of them with null).
 void LeafFaces(const std::vector<PairFace>& all, const Box2* other,
                std::vector<const PairFace*>& faces) {
     faces.clear();
     for (const PairFace& face : all) {
         if (other == nullptr || face.screenBox.Overlaps(*other)) faces.push_back(&face);
+    }
+}
+
+// Drops the faces whose camera-space box meets none of `others`' boxes: they meet no face
+// there, so no pair is lost.
+void KeepNear(std::vector<const PairFace*>& faces, const std::vector<const PairFace*>& others) {
+    Box3 reach;
+    for (const PairFace* face : others)
+        reach.Extend(face->box);
+    std::erase_if(faces, [&](const PairFace* face) { return !face->box.Overlaps(reach); });
+}
+
+// What a pair job reads and writes, shared by its steps.
+struct PairJob {
+    const LineDetectionSettings& settings;
+    const Scene& scene;
+    FaceTreeQuery& query;
+    const ThreadProcessInfo& processInfo;
+    IntersectionRecord& record;
+    PairSide first;
+    PairSide second;
+    bool self = false;
+    Box2 area;           // screen, where lines are detected
+    Box2 candidateRect;  // screen, where the query last collected its candidates
+    std::vector<std::uint8_t> sampleFlags;
+};
+
+// A pair job's scratch, reused from one leaf pair to the next.
+struct LeafPairWork {
+    explicit LeafPairWork(const PairJob& job) : cacheA(*job.first.tree), cacheB(*job.second.tree) {}
+    // One cache per side, so that gathering one side's leaf never evicts the other's.
+    LeafFaceCache cacheA;
+    LeafFaceCache cacheB;
+    std::vector<const PairFace*> facesA;
+    std::vector<const PairFace*> facesB;
+    BoxColumns boxesB;
+    std::vector<std::uint32_t> hits;
+};
+
+// The line sets of a face pair: each face's in both halves (-1 where intersection lines are
+// off there), and the pair's, the lower of the two faces' (-1 for none).
+struct PairLineSets {
+    std::int32_t visibleA = -1;
+    std::int32_t visibleB = -1;
+    std::int32_t hiddenA = -1;
+    std::int32_t hiddenB = -1;
+    std::int32_t visible = -1;
+    std::int32_t hidden = -1;
+};
+
+// The line set of a face in one half, when intersection is on there; else -1.
+std::int32_t CountingLineSet(const LineDetectionSettings& settings, const PairSide& side,
+                             std::int32_t f, bool hidden) {
+    const std::int32_t lineSet =
+        LineSetOfFace(settings, side.objectIndex, side.object->faces[static_cast<std::size_t>(f)]);
+    if (lineSet < 0 || static_cast<std::size_t>(lineSet) >= settings.lineSetEdgeFlags.size()) {
+        return -1;
+    }
+    const LineSetEdgeFlags& flags = settings.lineSetEdgeFlags[static_cast<std::size_t>(lineSet)];
+    return (hidden ? flags.hidden : flags.visible).kindEnabled[IntersectionKind] ? lineSet : -1;
+}
+
+PairLineSets FindPairLineSets(const PairJob& job, std::int32_t a, std::int32_t b) {
+    auto lower = [](std::int32_t x, std::int32_t y) {
+        if (x < 0) return y;
+        if (y < 0) return x;
+        return std::min(x, y);
+    };
+    PairLineSets sets;
+    sets.visibleA = CountingLineSet(job.settings, job.first, a, false);
+    sets.visibleB = CountingLineSet(job.settings, job.second, b, false);
+    sets.hiddenA = CountingLineSet(job.settings, job.first, a, true);
+    sets.hiddenB = CountingLineSet(job.settings, job.second, b, true);
+    sets.visible = lower(sets.visibleA, sets.visibleB);
+    sets.hidden = lower(sets.hiddenA, sets.hiddenB);
+    return sets;
+}
+
+// A self pair keeps a half only where its line set asks for self-intersections.
+void ApplySelfIntersection(const LineDetectionSettings& settings, PairLineSets& sets) {
+    const auto& flags = settings.lineSetEdgeFlags;
+    if (sets.visible >= 0 && !flags[static_cast<std::size_t>(sets.visible)].visible.selfIsect) {
+        sets.visible = -1;
+    }
+    if (sets.hidden >= 0 && !flags[static_cast<std::size_t>(sets.hidden)].hidden.selfIsect) {
+        sets.hidden = -1;
+    }
+}
+
+// The points where the edges of each face cross the other face: at most six.
+struct Crossings {
+    std::array<Point3, 6> points{};
+    int count = 0;
+};
+
+Crossings FindCrossings(const PairFace& faceA, const PairFace& faceB,
+                        const std::array<float, 3>& da, const std::array<float, 3>& db,
+                        const std::array<bool, 3>& onA, const std::array<bool, 3>& onB) {
+    const std::array<Point3, 3>& pa = faceA.corners;
+    const std::array<Point3, 3>& pb = faceB.corners;
+    Crossings crossings;
+    for (std::size_t s = 0; s < 3; ++s) {
+        const std::size_t t = (s + 1) % 3;
+        crossings.count +=
+            EdgePlaneCrossing(faceB.normal, pb[0], pb[1], pb[2], pa[s], pa[t], da[s], da[t], onA[s],
+                              onA[t], crossings.points[static_cast<std::size_t>(crossings.count)]);
+    }
+    for (std::size_t s = 0; s < 3; ++s) {
+        const std::size_t t = (s + 1) % 3;
+        crossings.count +=
+            EdgePlaneCrossing(faceA.normal, pa[0], pa[1], pa[2], pb[s], pb[t], db[s], db[t], onB[s],
+                              onB[t], crossings.points[static_cast<std::size_t>(crossings.count)]);
+    }
+    return crossings;
+}
+
+// The two extreme crossings along the line of the two planes.
+std::pair<Point3, Point3> ExtremeCrossings(const Crossings& crossings, const Point3& na,
+                                           const Point3& nb) {
+    Point3 start = crossings.points[0];
+    Point3 end = crossings.points[1];
+    if (crossings.count > 2) {
+        const Point3 lineDirection = Cross(na, nb);
+        float low = Dot(lineDirection, crossings.points[0]);
+        float high = low;
+        end = crossings.points[0];
+        for (int i = 1; i < crossings.count; ++i) {
+            const Point3& p = crossings.points[static_cast<std::size_t>(i)];
+            const float x = Dot(lineDirection, p);
+            if (x < low) {
+                low = x;
+                start = p;
+            }
+            if (x > high) {
+                high = x;
+                end = p;
+            }
+        }
+    }
+    return {start, end};
+}
+
+// Projects and clips the segment start-end; false when nothing worth a line is left: it lies
+// outside the depth range or the detection area, or it is rounding debris at a corner.
+bool ClipCrossingSegment(const PairJob& job, const PairFace& faceA, const PairFace& faceB,
+                         const Point3& start, const Point3& end, ClipSegment& segment) {
+    const SceneView& view = job.scene.view;
+    segment = {start, end, ProjectPoint(view, start), ProjectPoint(view, end)};
+    if (!ClipToDepthRange(view, segment)) return false;
+    if (segment.a == segment.b) return false;
+    if (!ClipSegmentToRect(segment, job.area, view.projection)) return false;
+    const Point2 d = segment.p1 - segment.p0;
+    const float lengthSquared = Dot(d, d);
+    if (!(lengthSquared > 0.0f)) return false;
+    if (lengthSquared >= ShortSegmentSquared) return true;
+    for (const auto* corners : {&faceA.corners, &faceB.corners}) {
+        for (const Point3& c : *corners) {
+            const float footprint = FootprintSquared(ShortSegmentPixels, c.z, view);
+            const Point3 ua = c - segment.a;
+            const Point3 ub = c - segment.b;
+            if (Dot(ua, ua) <= footprint && Dot(ub, ub) <= footprint) return false;
+        }
+    }
+    return true;
+}
+
+// Picks the face the line is measured on, answering whether it is the second, and turns the
+// segment the way that face's orientation gives.
+bool OrientSegment(const PairJob& job, std::int32_t a, std::int32_t b, ClipSegment& segment) {
+    const SceneView& view = job.scene.view;
+    const Point3& normalA = (*job.first.faceNormals)[static_cast<std::size_t>(a)];
+    const Point3& normalB = (*job.second.faceNormals)[static_cast<std::size_t>(b)];
+    bool onSecond;
+    if (view.projection == ProjectionOrthographic) {
+        onSecond = std::fabs(normalB.z) <= std::fabs(normalA.z);
+    } else {
+        const Point3 m = Cross(segment.b, segment.a);
+        onSecond = std::fabs(Dot(m, normalA)) <= std::fabs(Dot(m, normalB));
+    }
+    const Point3& measureNormal = onSecond ? normalB : normalA;
+    const std::uint8_t measureFlags = onSecond
+                                          ? (*job.second.faceFlags)[static_cast<std::size_t>(b)]
+                                          : (*job.first.faceFlags)[static_cast<std::size_t>(a)];
+    const bool measureBack = (measureFlags & FaceFlag::Back) != 0;
+    const bool firstIsFarther = segment.a.z <= segment.b.z;
+    const Point3& e = firstIsFarther ? segment.a : segment.b;
+    const Point2 eScreen = firstIsFarther ? segment.p0 : segment.p1;
+    const Point2 o = ProjectPoint(view, e + measureNormal * 0.001f);
+    const Point2 d = segment.p1 - segment.p0;
+    const bool turn = d.x * (o.y - eScreen.y) - d.y * (o.x - eScreen.x) > 0.0f;
+    if ((turn != measureBack) == !(view.scale.x * view.scale.y > 0.0f)) {
+        std::swap(segment.a, segment.b);
+        std::swap(segment.p0, segment.p1);
+    }
+    return onSecond;
+}
+
+// Samples the segment's visibility and appends its visible and hidden runs to the record,
+// each credited to the face (or faces) whose line set it belongs to.
+void EmitSegment(PairJob& job, std::int32_t a, std::int32_t b, const PairLineSets& sets,
+                 bool onSecond, const ClipSegment& segment, const Box2& leafOverlap) {
+    Box2 segmentBox;
+    segmentBox.Extend(segment.p0);
+    segmentBox.Extend(segment.p1);
+    if (!BoxInside(segmentBox, job.candidateRect) && !BoxInside(leafOverlap, job.candidateRect)) {
+        job.query.CollectCandidates(leafOverlap);
+        job.candidateRect = leafOverlap;
+    }
+    const std::int32_t firstObject = job.first.objectIndex;
+    const std::int32_t secondObject = job.second.objectIndex;
+    const std::array<FaceRef, 2> exclusions{FaceRef{firstObject, a}, FaceRef{secondObject, b}};
+    SampleEdgeVisibility(job.scene, job.settings, job.query, segment, exclusions, sets.hidden,
+                         OutlineProbes{}, job.sampleFlags, &job.processInfo);
+    const std::int32_t measureFace = onSecond ? b : a;
+    ForEachRun(segment, job.scene.view.projection, job.sampleFlags,
+               [&](std::uint8_t flag, const DetectedEdge& piece) {
+                   if ((flag & SampleFlag::Skipped) != 0) return;
+                   const bool hidden = (flag & SampleFlag::Hidden) != 0;
+                   const std::int32_t lineSet = hidden ? sets.hidden : sets.visible;
+                   if (lineSet < 0) return;
+                   const std::int32_t lineSetA = hidden ? sets.hiddenA : sets.visibleA;
+                   const std::int32_t lineSetB = hidden ? sets.hiddenB : sets.visibleB;
+                   IntersectionEdge& out =
+                       hidden ? job.record.hiddenEdges.Append() : job.record.visibleEdges.Append();
+                   static_cast<DetectedEdge&>(out) = piece;
+                   out.kind = IntersectionKind;
+                   out.side = onSecond ? 1 : 0;
+                   out.lineSet = lineSet;
+                   out.otherObject = -1;
+                   out.otherFace = 0;
+                   if (job.self) {
+                       out.objectIndex = firstObject;
+                       out.faceIndex = measureFace;
+                       if (lineSetA != lineSetB) out.faceIndex = lineSetA == lineSet ? a : b;
+                   } else if (lineSetA == lineSet && lineSetB == lineSet) {
+                       out.objectIndex = firstObject;
+                       out.faceIndex = a;
+                       out.otherObject = secondObject;
+                       out.otherFace = b;
+                   } else if (lineSetA == lineSet) {
+                       out.objectIndex = firstObject;
+                       out.faceIndex = a;
+                   } else {
+                       out.objectIndex = secondObject;
+                       out.faceIndex = b;
+                   }
+               });
+}
+
+// Intersects two faces whose camera-space boxes overlap and emits the line they cut, if
+// any. Every test only drops the pair, so their order does not change what is found: the
+// cheap ones that drop most pairs come first.
+void IntersectFacePair(PairJob& job, const PairFace& faceA, const PairFace& faceB,
+                       const Box2& leafOverlap) {
+    const std::array<Point3, 3>& pa = faceA.corners;
+    const std::array<Point3, 3>& pb = faceB.corners;
+    // The winding normals: the crossing test needs them to follow the corners.
+    const Point3& na = faceA.normal;
+    const Point3& nb = faceB.normal;
+    std::array<float, 3> da{};
+    std::array<float, 3> db{};
+    for (std::size_t s = 0; s < 3; ++s)
+        da[s] = Dot(nb, pa[s] - pb[0]);
+    if (!Straddles(da)) return;
+    for (std::size_t s = 0; s < 3; ++s)
+        db[s] = Dot(na, pb[s] - pa[0]);
+    if (!Straddles(db)) return;
+
+    // Corners that coincide exactly lie on the other face's plane.
+    std::array<bool, 3> onA{};
+    std::array<bool, 3> onB{};
+    int shared = 0;
+    for (std::size_t s = 0; s < 3; ++s) {
+        for (std::size_t t = 0; t < 3; ++t) {
+            if (pa[s] == pb[t]) {
+                onA[s] = true;
+                onB[t] = true;
+                ++shared;
+            }
+        }
+    }
+    // Neighbours across an edge always meet along it.
+    if (job.self && shared >= 2) return;
+
+    PairLineSets sets = FindPairLineSets(job, faceA.face, faceB.face);
+    if (sets.visible < 0 && sets.hidden < 0) return;
+    const Crossings crossings = FindCrossings(faceA, faceB, da, db, onA, onB);
+    if (crossings.count < 2) return;
+    if (std::fabs(Dot(na, nb)) >= ParallelDot) return;
+    if (job.self) {
+        ApplySelfIntersection(job.settings, sets);
+        if (sets.visible < 0 && sets.hidden < 0) return;
+    }
+    const auto [start, end] = ExtremeCrossings(crossings, na, nb);
+    // Faces that only touch at a corner cross in that one point; the depth clip would keep
+    // it whole and then drop it, so drop it before projecting.
+    if (start == end) return;
+    ClipSegment segment;
+    if (!ClipCrossingSegment(job, faceA, faceB, start, end, segment)) return;
+    const bool onSecond = OrientSegment(job, faceA.face, faceB.face, segment);
+    EmitSegment(job, faceA.face, faceB.face, sets, onSecond, segment, leafOverlap);
+}
+
+// Pairs the faces of two overlapping leaves (or of one leaf with itself) in the order of a
+// loop over the first leaf's faces and then the second's.
+void IntersectLeafPair(PairJob& job, LeafPairWork& work, const LeafPair& leafPair) {
+    const ISectNode& leafF = job.first.tree->nodes[static_cast<std::size_t>(leafPair.a)];
+    const ISectNode& leafG = job.second.tree->nodes[static_cast<std::size_t>(leafPair.b)];
+    const bool sameLeaf = job.self && leafPair.a == leafPair.b;
+    LeafFaces(work.cacheA.Get(job.first, leafPair.a), sameLeaf ? nullptr : &leafG.box, work.facesA);
+    LeafFaces(work.cacheB.Get(job.second, leafPair.b), sameLeaf ? nullptr : &leafF.box,
+              work.facesB);
+    if (!sameLeaf) {
+        KeepNear(work.facesB, work.facesA);
+        KeepNear(work.facesA, work.facesB);
+    }
+    if (work.facesA.empty() || work.facesB.empty()) return;
+    const Box2 leafOverlap = Intersect(leafF.box, leafG.box);
+    work.boxesB.Assign(work.facesB);
+    for (std::size_t ia = 0; ia < work.facesA.size(); ++ia) {
+        const PairFace& faceA = *work.facesA[ia];
+        const std::size_t found =
+            work.boxesB.Overlapping(faceA.box, sameLeaf ? ia + 1 : 0, work.hits);
+        for (std::size_t k = 0; k < found; ++k)
+            IntersectFacePair(job, faceA, *work.facesB[work.hits[k]], leafOverlap);
     }
 }
 
@@ -214,42 +591,20 @@ void DetectIntersections(const IntersectionRecord& pair, IntersectionRecord& rec
                          const PairLeaves* sharedLeafPairs) {
     if (processInfo.IsAborted()) return;
     processInfo.SetThreadProgress(0, 1);
-    const SceneView& view = scene.view;
-    const bool orthographic = view.projection == ProjectionOrthographic;
     const bool self = pair.firstObject == pair.secondObject;
     const PairSide first = MakeSide(scene, pair.firstObject);
     const PairSide second = self ? first : MakeSide(scene, pair.secondObject);
-    query.SetQueryRect(Intersect(first.info->screenRect, second.info->screenRect));
-    Box2 candidateRect;
-    const Box2 area = DetectionArea(view, settings);
+    PairJob job{settings,    scene,  query,
+                processInfo, record, first,
+                second,      self,   DetectionArea(scene.view, settings),
+                Box2{},      {}};
+    query.SetQueryRect(Intersect(job.first.info->screenRect, job.second.info->screenRect));
 
     PairLeaves ownLeafPairs;
     if (sharedLeafPairs == nullptr) ownLeafPairs = CollectPairLeaves(pair, scene);
     const PairLeaves& leafPairs = sharedLeafPairs != nullptr ? *sharedLeafPairs : ownLeafPairs;
 
-    // The line set of a face in one half, when intersection is on there; else -1.
-    auto countingLineSet = [&](const PairSide& side, std::int32_t f, bool hidden) {
-        const std::int32_t lineSet = LineSetOfFace(settings, side.objectIndex,
-                                                   side.object->faces[static_cast<std::size_t>(f)]);
-        if (lineSet < 0 || static_cast<std::size_t>(lineSet) >= settings.lineSetEdgeFlags.size()) {
-            return -1;
-        }
-        const LineSetEdgeFlags& flags =
-            settings.lineSetEdgeFlags[static_cast<std::size_t>(lineSet)];
-        return (hidden ? flags.hidden : flags.visible).kindEnabled[IntersectionKind] ? lineSet : -1;
-    };
-    auto lower = [](std::int32_t a, std::int32_t b) {
-        if (a < 0) return b;
-        if (b < 0) return a;
-        return std::min(a, b);
-    };
-
-    std::vector<const PairFace*> facesA;
-    std::vector<const PairFace*> facesB;
-    // One cache per side, so that gathering one side's leaf never evicts the other's.
-    auto cacheA = std::make_unique<LeafFaceCache>();
-    auto cacheB = std::make_unique<LeafFaceCache>();
-    std::vector<std::uint8_t> sampleFlags;
+    LeafPairWork work(job);
     const std::size_t pairCount = leafPairs.Size();
     const auto parts = static_cast<std::size_t>(std::max(partCount, 1));
     const auto partIndex =
@@ -268,209 +623,7 @@ void DetectIntersections(const IntersectionRecord& pair, IntersectionRecord& rec
             sliceStart += leafPairs.slices[slice].Size();
             ++slice;
         }
-        const LeafPair& leafPair = leafPairs.slices[slice][pairIndex - sliceStart];
-        const ISectNode& leafF = first.tree->nodes[static_cast<std::size_t>(leafPair.a)];
-        const ISectNode& leafG = second.tree->nodes[static_cast<std::size_t>(leafPair.b)];
-        const bool sameLeaf = self && leafPair.a == leafPair.b;
-        LeafFaces(cacheA->Get(first, leafPair.a), sameLeaf ? nullptr : &leafG.box, facesA);
-        LeafFaces(cacheB->Get(second, leafPair.b), sameLeaf ? nullptr : &leafF.box, facesB);
-        const Box2 leafOverlap = Intersect(leafF.box, leafG.box);
-
-        for (std::size_t ia = 0; ia < facesA.size(); ++ia) {
-            const PairFace& faceA = *facesA[ia];
-            const std::int32_t a = faceA.face;
-            const std::array<Point3, 3>& pa = faceA.corners;
-            for (std::size_t ib = sameLeaf ? ia + 1 : 0; ib < facesB.size(); ++ib) {
-                const PairFace& faceB = *facesB[ib];
-                const std::int32_t b = faceB.face;
-                const std::array<Point3, 3>& pb = faceB.corners;
-                if (!faceA.box.Overlaps(faceB.box)) continue;
-
-                // Corners that coincide exactly lie on the other face's plane.
-                std::array<bool, 3> onA{};
-                std::array<bool, 3> onB{};
-                int shared = 0;
-                for (std::size_t s = 0; s < 3; ++s) {
-                    for (std::size_t t = 0; t < 3; ++t) {
-                        if (pa[s] == pb[t]) {
-                            onA[s] = true;
-                            onB[t] = true;
-                            ++shared;
-                        }
-                    }
-                }
-                // Neighbours across an edge always meet along it.
-                if (self && shared >= 2) continue;
-
-                // The winding normals: the crossing test needs them to follow the corners.
-                const Point3& na = faceA.normal;
-                const Point3& nb = faceB.normal;
-                std::array<float, 3> da{};
-                std::array<float, 3> db{};
-                for (std::size_t s = 0; s < 3; ++s)
-                    da[s] = Dot(nb, pa[s] - pb[0]);
-                if (!Straddles(da)) continue;
-                for (std::size_t s = 0; s < 3; ++s)
-                    db[s] = Dot(na, pb[s] - pa[0]);
-                if (!Straddles(db)) continue;
-
-                // Line sets after the plane tests: each test only drops the pair, so their
-                // order does not change what is found, and these are the dearer ones.
-                const std::int32_t visibleA = countingLineSet(first, a, false);
-                const std::int32_t visibleB = countingLineSet(second, b, false);
-                const std::int32_t hiddenA = countingLineSet(first, a, true);
-                const std::int32_t hiddenB = countingLineSet(second, b, true);
-                std::int32_t g = lower(visibleA, visibleB);
-                std::int32_t h = lower(hiddenA, hiddenB);
-                if (g < 0 && h < 0) continue;
-
-                std::array<Point3, 6> points{};
-                int pointCount = 0;
-                for (std::size_t s = 0; s < 3; ++s) {
-                    const std::size_t t = (s + 1) % 3;
-                    pointCount += EdgePlaneCrossing(nb, pb[0], pb[1], pb[2], pa[s], pa[t], da[s],
-                                                    da[t], onA[s], onA[t],
-                                                    points[static_cast<std::size_t>(pointCount)]);
-                }
-                for (std::size_t s = 0; s < 3; ++s) {
-                    const std::size_t t = (s + 1) % 3;
-                    pointCount += EdgePlaneCrossing(na, pa[0], pa[1], pa[2], pb[s], pb[t], db[s],
-                                                    db[t], onB[s], onB[t],
-                                                    points[static_cast<std::size_t>(pointCount)]);
-                }
-                if (pointCount < 2) continue;
-                if (std::fabs(Dot(na, nb)) >= ParallelDot) continue;
-                if (self) {
-                    if (g >= 0 &&
-                        !settings.lineSetEdgeFlags[static_cast<std::size_t>(g)].visible.selfIsect) {
-                        g = -1;
-                    }
-                    if (h >= 0 &&
-                        !settings.lineSetEdgeFlags[static_cast<std::size_t>(h)].hidden.selfIsect) {
-                        h = -1;
-                    }
-                    if (g < 0 && h < 0) continue;
-                }
-
-                // The two extreme points along the line of the two planes.
-                Point3 start = points[0];
-                Point3 end = points[1];
-                if (pointCount > 2) {
-                    const Point3 lineDirection = Cross(na, nb);
-                    float low = Dot(lineDirection, points[0]);
-                    float high = low;
-                    end = points[0];
-                    for (int i = 1; i < pointCount; ++i) {
-                        const Point3& p = points[static_cast<std::size_t>(i)];
-                        const float x = Dot(lineDirection, p);
-                        if (x < low) {
-                            low = x;
-                            start = p;
-                        }
-                        if (x > high) {
-                            high = x;
-                            end = p;
-                        }
-                    }
-                }
-
-                ClipSegment segment{start, end, ProjectPoint(view, start), ProjectPoint(view, end)};
-                if (!ClipToDepthRange(view, segment)) continue;
-                if (segment.a == segment.b) continue;
-                if (!ClipSegmentToRect(segment, area, view.projection)) continue;
-                const Point2 d = segment.p1 - segment.p0;
-                const float lengthSquared = Dot(d, d);
-                if (!(lengthSquared > 0.0f)) continue;
-                if (lengthSquared < ShortSegmentSquared) {
-                    bool nearCorner = false;
-                    for (const auto* corners : {&pa, &pb}) {
-                        for (const Point3& c : *corners) {
-                            const float footprint = FootprintSquared(ShortSegmentPixels, c.z, view);
-                            const Point3 ua = c - segment.a;
-                            const Point3 ub = c - segment.b;
-                            if (Dot(ua, ua) <= footprint && Dot(ub, ub) <= footprint) {
-                                nearCorner = true;
-                            }
-                        }
-                    }
-                    if (nearCorner) continue;
-                }
-
-                // The face the line is measured on, and the orientation it gives.
-                const Point3& normalA = (*first.faceNormals)[static_cast<std::size_t>(a)];
-                const Point3& normalB = (*second.faceNormals)[static_cast<std::size_t>(b)];
-                bool onSecond;
-                if (orthographic) {
-                    onSecond = std::fabs(normalB.z) <= std::fabs(normalA.z);
-                } else {
-                    const Point3 m = Cross(segment.b, segment.a);
-                    onSecond = std::fabs(Dot(m, normalA)) <= std::fabs(Dot(m, normalB));
-                }
-                const Point3& measureNormal = onSecond ? normalB : normalA;
-                const std::uint8_t measureFlags =
-                    onSecond ? (*second.faceFlags)[static_cast<std::size_t>(b)]
-                             : (*first.faceFlags)[static_cast<std::size_t>(a)];
-                const bool measureBack = (measureFlags & FaceFlag::Back) != 0;
-                const bool firstIsFarther = segment.a.z <= segment.b.z;
-                const Point3& e = firstIsFarther ? segment.a : segment.b;
-                const Point2 eScreen = firstIsFarther ? segment.p0 : segment.p1;
-                const Point2 o = ProjectPoint(view, e + measureNormal * 0.001f);
-                const bool turn = d.x * (o.y - eScreen.y) - d.y * (o.x - eScreen.x) > 0.0f;
-                if ((turn != measureBack) == !(view.scale.x * view.scale.y > 0.0f)) {
-                    std::swap(segment.a, segment.b);
-                    std::swap(segment.p0, segment.p1);
-                }
-
-                Box2 segmentBox;
-                segmentBox.Extend(segment.p0);
-                segmentBox.Extend(segment.p1);
-                if (!BoxInside(segmentBox, candidateRect) &&
-                    !BoxInside(leafOverlap, candidateRect)) {
-                    query.CollectCandidates(leafOverlap);
-                    candidateRect = leafOverlap;
-                }
-
-                const std::array<FaceRef, 2> exclusions{FaceRef{first.objectIndex, a},
-                                                        FaceRef{second.objectIndex, b}};
-                SampleEdgeVisibility(scene, settings, query, segment, exclusions, h,
-                                     OutlineProbes{}, sampleFlags, &processInfo);
-                const std::int32_t measureFace = onSecond ? b : a;
-                ForEachRun(segment, view.projection, sampleFlags,
-                           [&](std::uint8_t flag, const DetectedEdge& piece) {
-                               if ((flag & SampleFlag::Skipped) != 0) return;
-                               const bool hidden = (flag & SampleFlag::Hidden) != 0;
-                               const std::int32_t lineSet = hidden ? h : g;
-                               if (lineSet < 0) return;
-                               const std::int32_t lineSetA = hidden ? hiddenA : visibleA;
-                               const std::int32_t lineSetB = hidden ? hiddenB : visibleB;
-                               IntersectionEdge& out = hidden ? record.hiddenEdges.Append()
-                                                              : record.visibleEdges.Append();
-                               static_cast<DetectedEdge&>(out) = piece;
-                               out.kind = IntersectionKind;
-                               out.side = onSecond ? 1 : 0;
-                               out.lineSet = lineSet;
-                               out.otherObject = -1;
-                               out.otherFace = 0;
-                               if (self) {
-                                   out.objectIndex = first.objectIndex;
-                                   out.faceIndex = measureFace;
-                                   if (lineSetA != lineSetB)
-                                       out.faceIndex = lineSetA == lineSet ? a : b;
-                               } else if (lineSetA == lineSet && lineSetB == lineSet) {
-                                   out.objectIndex = first.objectIndex;
-                                   out.faceIndex = a;
-                                   out.otherObject = second.objectIndex;
-                                   out.otherFace = b;
-                               } else if (lineSetA == lineSet) {
-                                   out.objectIndex = first.objectIndex;
-                                   out.faceIndex = a;
-                               } else {
-                                   out.objectIndex = second.objectIndex;
-                                   out.faceIndex = b;
-                               }
-                           });
-            }
-        }
+        IntersectLeafPair(job, work, leafPairs.slices[slice][pairIndex - sliceStart]);
     }
 }
 

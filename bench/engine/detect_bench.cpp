@@ -4,6 +4,8 @@
 //   intersection kinds on in both halves (or all but intersection), on 1 to 8 workers, with
 //   the large jobs cut into parts (split 1) or not (split 0);
 // - BM_DetectObjects: many small spheres;
+// - BM_DetectInterpenetrating: spheres that cut into their neighbours, with intersection
+//   lines on or off;
 // - BM_DetectImage: the 10^6 torus at 640 x 480 to 3840 x 2160;
 // - BM_DetectTarget: a dense sphere grid, a box through it and a torus, about 1.0M
 //   triangles at 1920 x 1080.
@@ -137,25 +139,48 @@ BENCHMARK(BM_Detect)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-// Arguments: objects (spheres of 200 triangles in a grid), workers.
-void BM_DetectObjects(benchmark::State& state) {
-    const auto count = static_cast<int>(state.range(0));
+// `count` spheres of about `triangles` triangles in a square grid filling the view, radius
+// `radius` grid steps; every third one `zStep` grid steps further back than the one before.
+std::vector<std::shared_ptr<RenderObject>> SphereGrid(int count, std::int64_t triangles,
+                                                      float radius, float zStep) {
     const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(count))));
     const float spacing = 7.2f / static_cast<float>(side);
     std::vector<std::shared_ptr<RenderObject>> objects;
     for (int i = 0; i < count; ++i) {
         const float x = (static_cast<float>(i % side) + 0.5f) * spacing - 3.6f;
         const float y = (static_cast<float>(i / side) + 0.5f) * spacing - 3.6f;
-        objects.push_back(MakeSphere(200, spacing * 0.6f, {x, y * 0.56f, -8}));
+        const float z = -8.0f - zStep * spacing * static_cast<float>(i % 3);
+        objects.push_back(MakeSphere(triangles, spacing * radius, {x, y * 0.56f, z}));
     }
+    return objects;
+}
+
+// Arguments: objects (spheres of 200 triangles in a grid), workers.
+void BM_DetectObjects(benchmark::State& state) {
     Scene scene;
-    scene.Setup(MakeView(), std::move(objects));
+    scene.Setup(MakeView(), SphereGrid(static_cast<int>(state.range(0)), 200, 0.6f, 0.0f));
     const LineDetectionSettings settings = TorusFrame::MakeDetectSettings(scene.objectCount, true);
     RunDetect(state, scene, settings, static_cast<int>(state.range(1)), true);
 }
 
 BENCHMARK(BM_DetectObjects)
     ->ArgsProduct({{100, 1000, 10000}, {1, 2, 4, 8}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// Arguments: spheres (of 2000 triangles, each cutting into its neighbours), workers,
+// intersection kind on.
+void BM_DetectInterpenetrating(benchmark::State& state) {
+    Scene scene;
+    scene.Setup(MakeView(), SphereGrid(static_cast<int>(state.range(0)), 2000, 0.7f, 0.2f));
+    const LineDetectionSettings settings =
+        TorusFrame::MakeDetectSettings(scene.objectCount, state.range(2) != 0);
+    RunDetect(state, scene, settings, static_cast<int>(state.range(1)), true);
+}
+
+BENCHMARK(BM_DetectInterpenetrating)
+    ->ArgsProduct({{100, 500}, {1, 2, 4, 8}, {1, 0}})
+    ->ArgNames({"spheres", "workers", "isect"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -1,4 +1,5 @@
-// Face tree build over torus meshes of 10^3 to 10^6 triangles, and face queries at depth
+// Face tree build over torus meshes of 10^3 to 10^6 triangles (alone, and in parts on 1 to 8
+// workers), and face queries at depth
 // complexity 1, 4 and 16 (that many screen-filling sheets, one object each), asked the way
 // the detection pass asks them: a query rectangle per tile, candidates per short segment,
 // one question per sample.
@@ -15,6 +16,7 @@
 #include "engine/render_object_info_ex.h"
 #include "engine/scene.h"
 #include "engine/testkit/scene_maker.h"
+#include "engine/thread_manager.h"
 
 namespace Lnt4Lib {
 namespace {
@@ -86,6 +88,34 @@ BENCHMARK(BM_BuildFaceTree)
     ->Arg(10000)
     ->Arg(100000)
     ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The same build cut into parts that `workers` threads of one pool share, as the detection
+// pass builds a large object's tree. Arguments: triangles, workers.
+void BM_BuildFaceTreeParts(benchmark::State& state) {
+    Scene scene;
+    scene.Setup(MakeView(), {MakeTorus(state.range(0))});
+    const RenderObject& object = *scene.objects[0];
+    PrepareDerivedData(object);
+    auto pool = CreateThreadManager(static_cast<std::int32_t>(state.range(1)));
+    const auto cut = static_cast<std::int64_t>(object.faces.size()) / RenderObjectInfoEx::TreeParts;
+    for (auto _ : state) {
+        ISectTreeBuild build(&scene, &object, cut);
+        pool->ProcessFunc(
+            [&build](ThreadProcessInfo&) {
+                build.Help();
+                return false;
+            },
+            true, nullptr);
+        ISectTree tree = build.Take();
+        benchmark::DoNotOptimize(tree);
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(object.faces.size()));
+}
+BENCHMARK(BM_BuildFaceTreeParts)
+    ->ArgsProduct({{100000, 1000000}, {1, 2, 4, 8}})
+    ->ArgNames({"triangles", "workers"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

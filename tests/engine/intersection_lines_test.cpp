@@ -307,5 +307,65 @@ TEST(DetectIntersections, NeighboursAcrossAnEdgeAreNotIntersected) {
     }
 }
 
+// A flat two-sided sheet of 2 x 20 x 20 triangles (several leaves) at depth 10 and a fin
+// standing through it off the grid lines: they cut along x = 0.1234, y from -0.375 to 0.375
+// of the sheet's plane, across many sheet faces of several leaves.
+std::vector<std::shared_ptr<RenderObject>> SheetAndFin() {
+    constexpr int Grid = 20;
+    std::vector<Point3> v;
+    for (int j = 0; j <= Grid; ++j) {
+        for (int i = 0; i <= Grid; ++i)
+            v.push_back({-0.5f + 0.05f * static_cast<float>(i), -0.5f + 0.05f * float(j), 0});
+    }
+    std::vector<RenderFace> faces;
+    auto at = [](int i, int j) { return static_cast<std::uint32_t>(j * (Grid + 1) + i); };
+    for (int j = 0; j < Grid; ++j) {
+        for (int i = 0; i < Grid; ++i) {
+            faces.push_back(Face(at(i, j), at(i + 1, j), at(i + 1, j + 1)));
+            faces.push_back(Face(at(i, j), at(i + 1, j + 1), at(i, j + 1)));
+        }
+    }
+    auto sheet = TwoSided(MakeObject(std::move(v), std::move(faces), Pose(0, 0, {0, 0, -10})));
+    auto fin = TwoSided(MakeObject({{0.1234f, -0.5f, -1}, {0.1234f, 0.5f, -1}, {0.1234f, 0, 3}},
+                                   {Face(0, 1, 2)}, Pose(0, 0, {0, 0, -10})));
+    return {sheet, fin};
+}
+
+// Faces of large leaves are culled against each other before the exact test: whichever
+// object comes first, the pieces cover the whole cut and nothing else.
+TEST(DetectIntersections, CutAcrossManyLeavesIsFoundWhole) {
+    for (bool finFirst : {false, true}) {
+        SCOPED_TRACE(finFirst);
+        auto objects = SheetAndFin();
+        if (finFirst) std::swap(objects[0], objects[1]);
+        auto scene = MakeScene(objects);
+        const auto sheet = static_cast<std::int32_t>(finFirst ? 1 : 0);
+        ASSERT_GT(scene->objects[static_cast<std::size_t>(sheet)]->info->FaceTree().nodes.size(),
+                  2u);
+        DetectRun run = RunDetect(*scene, MakeSettings(2, {EdgeKind::Intersection}));
+        ASSERT_TRUE(run.ok) << run.error;
+        const Point2 top = ProjectPoint(scene->view, {0.1234f, 0.375f, -10});
+        const Point2 bottom = ProjectPoint(scene->view, {0.1234f, -0.375f, -10});
+        const float expected = std::sqrt(Dot(top - bottom, top - bottom));
+        float total = 0.0f;
+        for (const IntersectionRecord& record : run.result.intersections) {
+            const float length = TotalLength(record.visibleEdges) + TotalLength(record.hiddenEdges);
+            if (record.firstObject == record.secondObject) {
+                EXPECT_EQ(length, 0.0f);
+                continue;
+            }
+            total += length;
+            for (const auto* list : {&record.visibleEdges, &record.hiddenEdges}) {
+                for (const IntersectionEdge& e : *list) {
+                    EXPECT_NEAR(e.start.x, top.x, 0.01f);
+                    EXPECT_NEAR(e.end.x, top.x, 0.01f);
+                }
+            }
+        }
+        // Sampled runs end within a pixel of the cut's ends.
+        EXPECT_NEAR(total, expected, 1.0f);
+    }
+}
+
 }  // namespace
 }  // namespace Lnt4Lib
