@@ -11,6 +11,8 @@ namespace host {
 namespace {
 
 constexpr int MaxDepth = 64;
+// Relative rounding of a slab distance: two float operations, with a margin.
+constexpr float SlabSlack = 4.0f * std::numeric_limits<float>::epsilon();
 
 bool HitBox(const Point3& lo, const Point3& hi, const Point3& origin, const Point3& invDir,
             float tMin, float tMax) {
@@ -18,6 +20,10 @@ bool HitBox(const Point3& lo, const Point3& hi, const Point3& origin, const Poin
         float t0 = (lo[a] - origin[a]) * invDir[a];
         float t1 = (hi[a] - origin[a]) * invDir[a];
         if (t0 > t1) std::swap(t0, t1);
+        // Widened by the rounding of the two steps above: a ray through a face's edge on
+        // the border of its box (flat boxes of flat meshes) must not miss the box.
+        t0 -= std::fabs(t0) * SlabSlack;
+        t1 += std::fabs(t1) * SlabSlack;
         // NaN (0 * inf on a slab face) keeps the box: a false positive only costs time.
         if (!(t0 <= tMax) && !std::isnan(t0)) return false;
         if (!(t1 >= tMin) && !std::isnan(t1)) return false;
@@ -28,22 +34,64 @@ bool HitBox(const Point3& lo, const Point3& hi, const Point3& origin, const Poin
     return true;
 }
 
-// Möller-Trumbore; answers the distance or a negative number.
-bool HitTriangle(const RayTriangle& tri, const Point3& origin, const Point3& dir, float& t,
+// The ray in a frame of its own: its main axis kz, the two others, and the shear that
+// turns the ray into the kz axis.
+struct ShearedRay {
+    int kx = 0;
+    int ky = 1;
+    int kz = 2;
+    float sx = 0.0f;
+    float sy = 0.0f;
+    float sz = 1.0f;
+
+    explicit ShearedRay(const Point3& dir) {
+        kz = 0;
+        if (std::fabs(dir.y) > std::fabs(dir[kz])) kz = 1;
+        if (std::fabs(dir.z) > std::fabs(dir[kz])) kz = 2;
+        kx = (kz + 1) % 3;
+        ky = (kx + 1) % 3;
+        if (dir[kz] < 0.0f) std::swap(kx, ky);  // keeps the corners' winding
+        sx = dir[kx] / dir[kz];
+        sy = dir[ky] / dir[kz];
+        sz = 1.0f / dir[kz];
+    }
+};
+
+// Twice the signed area of (a, b) seen along the ray, in double where float answers 0, so
+// that a ray exactly on an edge is on one side of it for both faces sharing it.
+float EdgeSide(float ax, float ay, float bx, float by) {
+    const float side = bx * ay - by * ax;
+    if (side != 0.0f) return side;
+    return static_cast<float>(static_cast<double>(bx) * ay - static_cast<double>(by) * ax);
+}
+
+// Watertight ray-triangle test: each edge's side is computed from the corners alone, in
+// the same way for both faces sharing it, so no ray slips between two neighbours. Answers
+// the distance along dir and the weights of corners 1 and 2.
+bool HitTriangle(const RayTriangle& tri, const Point3& origin, const ShearedRay& ray, float& t,
                  float& u, float& v) {
-    Point3 p = Point3(dir.y * tri.e2.z - dir.z * tri.e2.y, dir.z * tri.e2.x - dir.x * tri.e2.z,
-                      dir.x * tri.e2.y - dir.y * tri.e2.x);
-    float det = DotProd(tri.e1, p);
-    if (std::fabs(det) < 1e-20f) return false;
-    float inv = 1.0f / det;
-    Point3 s = origin - tri.p0;
-    u = DotProd(s, p) * inv;
-    if (u < 0.0f || u > 1.0f) return false;
-    Point3 q = Point3(s.y * tri.e1.z - s.z * tri.e1.y, s.z * tri.e1.x - s.x * tri.e1.z,
-                      s.x * tri.e1.y - s.y * tri.e1.x);
-    v = DotProd(dir, q) * inv;
-    if (v < 0.0f || u + v > 1.0f) return false;
-    t = DotProd(tri.e2, q) * inv;
+    const Point3 a = tri.p0 - origin;
+    const Point3 b = tri.p1 - origin;
+    const Point3 c = tri.p2 - origin;
+    const float ax = a[ray.kx] - ray.sx * a[ray.kz];
+    const float ay = a[ray.ky] - ray.sy * a[ray.kz];
+    const float bx = b[ray.kx] - ray.sx * b[ray.kz];
+    const float by = b[ray.ky] - ray.sy * b[ray.kz];
+    const float cx = c[ray.kx] - ray.sx * c[ray.kz];
+    const float cy = c[ray.ky] - ray.sy * c[ray.kz];
+    const float wa = EdgeSide(bx, by, cx, cy);
+    const float wb = EdgeSide(cx, cy, ax, ay);
+    const float wc = EdgeSide(ax, ay, bx, by);
+    if ((wa < 0.0f || wb < 0.0f || wc < 0.0f) && (wa > 0.0f || wb > 0.0f || wc > 0.0f))
+        return false;
+    const float det = wa + wb + wc;
+    if (det == 0.0f) return false;
+    const float depth =
+        wa * (ray.sz * a[ray.kz]) + wb * (ray.sz * b[ray.kz]) + wc * (ray.sz * c[ray.kz]);
+    const float inv = 1.0f / det;
+    t = depth * inv;
+    u = wb * inv;
+    v = wc * inv;
     return true;
 }
 
@@ -66,7 +114,8 @@ public:
             for (int i = chunk * MeasureChunk; i < end; ++i) {
                 const RayTriangle& t = triangles[static_cast<std::size_t>(i)];
                 order[static_cast<std::size_t>(i)] = i;
-                centroids[static_cast<std::size_t>(i)] = t.p0 + (t.e1 + t.e2) * (1.0f / 3.0f);
+                centroids[static_cast<std::size_t>(i)] =
+                    t.p0 + ((t.p1 - t.p0) + (t.p2 - t.p0)) * (1.0f / 3.0f);
             }
         });
     }
@@ -141,7 +190,7 @@ private:
         for (int i = begin; i < end; ++i) {
             const auto ti = static_cast<std::size_t>(order[static_cast<std::size_t>(i)]);
             const RayTriangle& t = triangles[ti];
-            for (const Point3& p : {t.p0, t.p0 + t.e1, t.p0 + t.e2})
+            for (const Point3& p : {t.p0, t.p1, t.p2})
                 Widen(b.lo, b.hi, p);
             Widen(b.centroidLo, b.centroidHi, centroids[ti]);
         }
@@ -301,6 +350,7 @@ RayHit RayCaster::Intersect(const Point3& origin, const Point3& dir, float tMin,
     RayHit best;
     if (nodes.empty()) return best;
     Point3 invDir(1.0f / dir.x, 1.0f / dir.y, 1.0f / dir.z);
+    const ShearedRay ray(dir);
     int stack[MaxDepth * 2];
     int top = 0;
     stack[top++] = 0;
@@ -312,7 +362,7 @@ RayHit RayCaster::Intersect(const Point3& origin, const Point3& dir, float tMin,
             for (int i = node.first; i < node.first + node.count; ++i) {
                 int ti = order[i];
                 float t, u, v;
-                if (!HitTriangle(triangles[ti], origin, dir, t, u, v)) continue;
+                if (!HitTriangle(triangles[ti], origin, ray, t, u, v)) continue;
                 if (t <= tMin || t > limit) continue;
                 if (t == limit && best.triangle >= 0 && ti > best.triangle) continue;
                 if (!planes.empty() && !Accept(origin + dir * t)) continue;
@@ -335,6 +385,7 @@ bool RayCaster::Occluded(const Point3& origin, const Point3& dir, float tMin, fl
                          int skipTriangle) const {
     if (nodes.empty()) return false;
     Point3 invDir(1.0f / dir.x, 1.0f / dir.y, 1.0f / dir.z);
+    const ShearedRay ray(dir);
     int stack[MaxDepth * 2];
     int top = 0;
     stack[top++] = 0;
@@ -346,7 +397,7 @@ bool RayCaster::Occluded(const Point3& origin, const Point3& dir, float tMin, fl
                 int ti = order[i];
                 if (ti == skipTriangle) continue;
                 float t, u, v;
-                if (HitTriangle(triangles[ti], origin, dir, t, u, v) && t > tMin && t < tMax)
+                if (HitTriangle(triangles[ti], origin, ray, t, u, v) && t > tMin && t < tMax)
                     return true;
             }
         } else if (top + 2 <= MaxDepth * 2) {

@@ -13,9 +13,11 @@
 namespace host {
 
 struct RayTriangle {
-    Point3 p0;  // camera space
-    Point3 e1;  // p1 - p0
-    Point3 e2;  // p2 - p0
+    // Corners in camera space, kept as given: neighbours that share corners then agree
+    // exactly on which side of their shared edge a ray passes.
+    Point3 p0;
+    Point3 p1;
+    Point3 p2;
     int instance = 0;
     int face = 0;
 };

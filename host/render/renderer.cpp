@@ -430,18 +430,20 @@ PlanePoint OnPlane(const ViewScene& s, const RayTriangle& tri, float sx, float s
                    const Point3& fallback, const Point3& fallbackBary) {
     Point3 origin, dir;
     ScreenRay(*s.view, sx, sy, origin, dir);
-    Point3 n = Cross(tri.e1, tri.e2);
+    const Point3 e1 = tri.p1 - tri.p0;
+    const Point3 e2 = tri.p2 - tri.p0;
+    Point3 n = Cross(e1, e2);
     float denom = DotProd(n, dir);
     if (std::fabs(denom) < 1e-20f) return {fallback, fallbackBary};
     float t = DotProd(n, tri.p0 - origin) / denom;
     Point3 q = origin + dir * t;
     // Barycentric weights of q in the triangle's plane.
     Point3 d = q - tri.p0;
-    float d00 = DotProd(tri.e1, tri.e1);
-    float d01 = DotProd(tri.e1, tri.e2);
-    float d11 = DotProd(tri.e2, tri.e2);
-    float d20 = DotProd(d, tri.e1);
-    float d21 = DotProd(d, tri.e2);
+    float d00 = DotProd(e1, e1);
+    float d01 = DotProd(e1, e2);
+    float d11 = DotProd(e2, e2);
+    float d20 = DotProd(d, e1);
+    float d21 = DotProd(d, e2);
     float det = d00 * d11 - d01 * d01;
     if (std::fabs(det) < 1e-30f) return {q, fallbackBary};
     float u = (d11 * d20 - d01 * d21) / det;
@@ -641,7 +643,7 @@ std::vector<RayTriangle> ViewTriangles(const ViewScene& scene, const std::vector
             const Point3 a = mesh.getVert(static_cast<int>(face.v[0])) * vi.objToCam;
             const Point3 b = mesh.getVert(static_cast<int>(face.v[1])) * vi.objToCam;
             const Point3 c = mesh.getVert(static_cast<int>(face.v[2])) * vi.objToCam;
-            *out++ = {a, b - a, c - a, chunk.instance, f};
+            *out++ = {a, b, c, chunk.instance, f};
         }
     });
     return triangles;

@@ -67,7 +67,7 @@ inline std::vector<host::RayTriangle> RayTrianglesOf(const Mesh& mesh) {
         const Point3 a = mesh.getVert(static_cast<int>(face.v[0]));
         const Point3 b = mesh.getVert(static_cast<int>(face.v[1]));
         const Point3 c = mesh.getVert(static_cast<int>(face.v[2]));
-        triangles.push_back({a, b - a, c - a, 0, f});
+        triangles.push_back({a, b, c, 0, f});
     }
     return triangles;
 }

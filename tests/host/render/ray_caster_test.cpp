@@ -15,7 +15,7 @@ std::vector<host::RayTriangle> SphereTriangles() {
 }
 
 Point3 Centroid(const host::RayTriangle& t) {
-    return t.p0 + (t.e1 + t.e2) * (1.0f / 3.0f);
+    return (t.p0 + t.p1 + t.p2) * (1.0f / 3.0f);
 }
 
 class RayCasterThreads : public ::testing::TestWithParam<int> {};
@@ -28,7 +28,7 @@ TEST_P(RayCasterThreads, RaysTowardEachTriangleFindIt) {
     int tested = 0;
     for (std::size_t i = 0; i < triangles.size(); ++i) {
         const host::RayTriangle& t = triangles[i];
-        const Point3 n = CrossProd(t.e1, t.e2);
+        const Point3 n = CrossProd(t.p1 - t.p0, t.p2 - t.p0);
         if (Length(n) < 1e-4f) continue;
         const Point3 dir = -Normalize(n);
         const Point3 origin = Centroid(t) - dir * 5.0f;
@@ -66,6 +66,39 @@ TEST_P(RayCasterThreads, HitsAreTheSameAsWithOneThread) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Workers, RayCasterThreads, ::testing::Values(1, 2, 3, 8));
+
+// A dense mesh seen from afar: small triangles far from the rays' origin, with rays aimed
+// at points on the edges they share. Each pair of neighbours must agree on the side of
+// their edge a ray passes, or the ray slips between them to whatever lies behind.
+TEST(RayCaster, RaysAtSharedEdgesHitTheMesh) {
+    constexpr float Half = 1.0f;
+    const std::unique_ptr<Mesh> grid = hostkit::MakeGridPlane(Half, 64);
+    const Point3 away(0.31f, -0.27f, -9.0f);
+    for (int i = 0; i < grid->getNumVerts(); ++i)
+        grid->setVert(i, grid->getVert(i) + away);
+    const std::vector<host::RayTriangle> triangles = hostkit::RayTrianglesOf(*grid);
+    const host::RayCaster caster(triangles, {}, 1);
+    int missed = 0;
+    int aimed = 0;
+    for (const host::RayTriangle& t : triangles) {
+        const Point3 corners[3] = {t.p0, t.p1, t.p2};
+        for (int k = 0; k < 3; ++k) {
+            const Point3 a = corners[k];
+            const Point3 b = corners[(k + 1) % 3];
+            for (float f : {0.2f, 0.5f, 0.7f}) {
+                const Point3 target = a + (b - a) * f;
+                const Point3 local = target - away;
+                if (std::fabs(std::fabs(local.x) - Half) < 1e-3f ||
+                    std::fabs(std::fabs(local.y) - Half) < 1e-3f)
+                    continue;  // the grid's border has no neighbour behind it
+                ++aimed;
+                missed += caster.Intersect(Point3(), target, 0.0f, 2.0f).triangle < 0;
+            }
+        }
+    }
+    EXPECT_GT(aimed, 60000);
+    EXPECT_EQ(missed, 0);
+}
 
 TEST(RayCaster, AnEmptyCasterHitsNothing) {
     const host::RayCaster caster({}, {}, 8);
