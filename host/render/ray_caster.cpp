@@ -4,12 +4,15 @@
 #include <cmath>
 #include <limits>
 
+#include "host/render/parallel_for.h"
+
 namespace host {
 
 namespace {
 
-constexpr int LeafSize = 4;
 constexpr int MaxDepth = 64;
+// Relative rounding of a slab distance: two float operations, with a margin.
+constexpr float SlabSlack = 4.0f * std::numeric_limits<float>::epsilon();
 
 bool HitBox(const Point3& lo, const Point3& hi, const Point3& origin, const Point3& invDir,
             float tMin, float tMax) {
@@ -17,6 +20,10 @@ bool HitBox(const Point3& lo, const Point3& hi, const Point3& origin, const Poin
         float t0 = (lo[a] - origin[a]) * invDir[a];
         float t1 = (hi[a] - origin[a]) * invDir[a];
         if (t0 > t1) std::swap(t0, t1);
+        // Widened by the rounding of the two steps above: a ray through a face's edge on
+        // the border of its box (flat boxes of flat meshes) must not miss the box.
+        t0 -= std::fabs(t0) * SlabSlack;
+        t1 += std::fabs(t1) * SlabSlack;
         // NaN (0 * inf on a slab face) keeps the box: a false positive only costs time.
         if (!(t0 <= tMax) && !std::isnan(t0)) return false;
         if (!(t1 >= tMin) && !std::isnan(t1)) return false;
@@ -27,84 +34,310 @@ bool HitBox(const Point3& lo, const Point3& hi, const Point3& origin, const Poin
     return true;
 }
 
-// Möller-Trumbore; answers the distance or a negative number.
-bool HitTriangle(const RayTriangle& tri, const Point3& origin, const Point3& dir, float& t,
+// The ray in a frame of its own: its main axis kz, the two others, and the shear that
+// turns the ray into the kz axis.
+struct ShearedRay {
+    int kx = 0;
+    int ky = 1;
+    int kz = 2;
+    float sx = 0.0f;
+    float sy = 0.0f;
+    float sz = 1.0f;
+
+    explicit ShearedRay(const Point3& dir) {
+        kz = 0;
+        if (std::fabs(dir.y) > std::fabs(dir[kz])) kz = 1;
+        if (std::fabs(dir.z) > std::fabs(dir[kz])) kz = 2;
+        kx = (kz + 1) % 3;
+        ky = (kx + 1) % 3;
+        if (dir[kz] < 0.0f) std::swap(kx, ky);  // keeps the corners' winding
+        sx = dir[kx] / dir[kz];
+        sy = dir[ky] / dir[kz];
+        sz = 1.0f / dir[kz];
+    }
+};
+
+// Twice the signed area of (a, b) seen along the ray, in double where float answers 0, so
+// that a ray exactly on an edge is on one side of it for both faces sharing it.
+float EdgeSide(float ax, float ay, float bx, float by) {
+    const float side = bx * ay - by * ax;
+    if (side != 0.0f) return side;
+    return static_cast<float>(static_cast<double>(bx) * ay - static_cast<double>(by) * ax);
+}
+
+// Watertight ray-triangle test: each edge's side is computed from the corners alone, in
+// the same way for both faces sharing it, so no ray slips between two neighbours. Answers
+// the distance along dir and the weights of corners 1 and 2.
+bool HitTriangle(const RayTriangle& tri, const Point3& origin, const ShearedRay& ray, float& t,
                  float& u, float& v) {
-    Point3 p = Point3(dir.y * tri.e2.z - dir.z * tri.e2.y, dir.z * tri.e2.x - dir.x * tri.e2.z,
-                      dir.x * tri.e2.y - dir.y * tri.e2.x);
-    float det = DotProd(tri.e1, p);
-    if (std::fabs(det) < 1e-20f) return false;
-    float inv = 1.0f / det;
-    Point3 s = origin - tri.p0;
-    u = DotProd(s, p) * inv;
-    if (u < 0.0f || u > 1.0f) return false;
-    Point3 q = Point3(s.y * tri.e1.z - s.z * tri.e1.y, s.z * tri.e1.x - s.x * tri.e1.z,
-                      s.x * tri.e1.y - s.y * tri.e1.x);
-    v = DotProd(dir, q) * inv;
-    if (v < 0.0f || u + v > 1.0f) return false;
-    t = DotProd(tri.e2, q) * inv;
+    const Point3 a = tri.p0 - origin;
+    const Point3 b = tri.p1 - origin;
+    const Point3 c = tri.p2 - origin;
+    const float ax = a[ray.kx] - ray.sx * a[ray.kz];
+    const float ay = a[ray.ky] - ray.sy * a[ray.kz];
+    const float bx = b[ray.kx] - ray.sx * b[ray.kz];
+    const float by = b[ray.ky] - ray.sy * b[ray.kz];
+    const float cx = c[ray.kx] - ray.sx * c[ray.kz];
+    const float cy = c[ray.ky] - ray.sy * c[ray.kz];
+    const float wa = EdgeSide(bx, by, cx, cy);
+    const float wb = EdgeSide(cx, cy, ax, ay);
+    const float wc = EdgeSide(ax, ay, bx, by);
+    if ((wa < 0.0f || wb < 0.0f || wc < 0.0f) && (wa > 0.0f || wb > 0.0f || wc > 0.0f))
+        return false;
+    const float det = wa + wb + wc;
+    if (det == 0.0f) return false;
+    const float depth =
+        wa * (ray.sz * a[ray.kz]) + wb * (ray.sz * b[ray.kz]) + wc * (ray.sz * c[ray.kz]);
+    const float inv = 1.0f / det;
+    t = depth * inv;
+    u = wb * inv;
+    v = wc * inv;
     return true;
 }
 
 }  // namespace
 
-RayCaster::RayCaster(std::vector<RayTriangle> tris, std::vector<Point4> clipPlanes)
-    : triangles(std::move(tris)), planes(std::move(clipPlanes)) {
-    order.resize(triangles.size());
-    std::vector<Point3> centroids(triangles.size());
-    for (std::size_t i = 0; i < triangles.size(); ++i) {
-        order[i] = static_cast<int>(i);
-        const RayTriangle& t = triangles[i];
-        centroids[i] = t.p0 + (t.e1 + t.e2) * (1.0f / 3.0f);
-    }
-    if (!triangles.empty()) {
-        nodes.reserve(triangles.size() * 2);
-        Build(0, static_cast<int>(triangles.size()), centroids);
-    }
-}
+// Builds the tree in two phases: the top levels breadth-first, each level's ranges measured
+// in fixed chunks and split side by side, then every range of at most SubtreeSize triangles as
+// a subtree of its own node list. A split depends only on its range, never on the threads,
+// so the tree is the same for any number of them; the lists are then laid out depth-first.
+class RayTreeBuilder {
+public:
+    using Node = RayCaster::Node;
 
-int RayCaster::Build(int begin, int end, std::vector<Point3>& centroids) {
-    int index = static_cast<int>(nodes.size());
-    nodes.push_back({});
-    Point3 lo(std::numeric_limits<float>::max(), std::numeric_limits<float>::max(),
-              std::numeric_limits<float>::max());
-    Point3 hi = -lo;
-    Point3 clo = lo;
-    Point3 chi = hi;
-    for (int i = begin; i < end; ++i) {
-        const RayTriangle& t = triangles[order[i]];
-        for (const Point3& p : {t.p0, t.p0 + t.e1, t.p0 + t.e2}) {
-            for (int a = 0; a < 3; ++a)
-                lo[a] = std::min(lo[a], p[a]), hi[a] = std::max(hi[a], p[a]);
-        }
-        const Point3& c = centroids[order[i]];
-        for (int a = 0; a < 3; ++a)
-            clo[a] = std::min(clo[a], c[a]), chi[a] = std::max(chi[a], c[a]);
+    RayTreeBuilder(RayCaster& c, int workerCount)
+        : triangles(c.triangles), order(c.order), workers(workerCount) {
+        centroids.resize(triangles.size());
+        ParallelFor(workers, ChunkCount(static_cast<int>(triangles.size())), [&](int chunk) {
+            const int end =
+                std::min((chunk + 1) * MeasureChunk, static_cast<int>(triangles.size()));
+            for (int i = chunk * MeasureChunk; i < end; ++i) {
+                const RayTriangle& t = triangles[static_cast<std::size_t>(i)];
+                order[static_cast<std::size_t>(i)] = i;
+                centroids[static_cast<std::size_t>(i)] =
+                    t.p0 + ((t.p1 - t.p0) + (t.p2 - t.p0)) * (1.0f / 3.0f);
+            }
+        });
     }
-    nodes[index].lo = lo;
-    nodes[index].hi = hi;
-    int axis = 0;
-    Point3 extent = chi - clo;
-    if (extent.y > extent[axis]) axis = 1;
-    if (extent.z > extent[axis]) axis = 2;
-    if (end - begin <= LeafSize || extent[axis] <= 0.0f) {
-        nodes[index].first = begin;
-        nodes[index].count = end - begin;
+
+    void Build(std::vector<Node>& nodes) {
+        const int count = static_cast<int>(triangles.size());
+        TopNode root;
+        root.end = count;
+        top.push_back(root);
+        if (count <= SubtreeSize) {
+            top[0].kind = TopKind::Subtree;
+            top[0].subtree = 0;
+            subtreeRoots.push_back(0);
+        } else {
+            SplitTopLevels();
+        }
+        std::vector<std::vector<Node>> subtrees(subtreeRoots.size());
+        ParallelFor(workers, static_cast<int>(subtrees.size()), [&](int s) {
+            const TopNode& root = top[static_cast<std::size_t>(subtreeRoots[s])];
+            subtrees[s].reserve(static_cast<std::size_t>(root.end - root.begin) / 2 + 1);
+            BuildSubtree(root.begin, root.end, subtrees[s]);
+        });
+        LayOut(subtrees, nodes);
+    }
+
+private:
+    static constexpr int LeafSize = 4;
+    // Ranges up to this size are built as one subtree by one thread.
+    static constexpr int SubtreeSize = 8192;
+    // The top levels measure their ranges in chunks of this many triangles.
+    static constexpr int MeasureChunk = 16384;
+    static constexpr float Huge = std::numeric_limits<float>::max();
+
+    // The box of a range's triangles and the box of their centroids. Minima and maxima are
+    // exact, so chunks merge into the same box in any order.
+    struct RangeBox {
+        Point3 lo{Huge, Huge, Huge};
+        Point3 hi{-Huge, -Huge, -Huge};
+        Point3 centroidLo{Huge, Huge, Huge};
+        Point3 centroidHi{-Huge, -Huge, -Huge};
+
+        void Grow(const RangeBox& b) {
+            Widen(lo, hi, b.lo);
+            Widen(lo, hi, b.hi);
+            Widen(centroidLo, centroidHi, b.centroidLo);
+            Widen(centroidLo, centroidHi, b.centroidHi);
+        }
+    };
+    enum class TopKind { Pending, Inner, Leaf, Subtree };
+    struct TopNode {
+        int begin = 0;  // range in order
+        int end = 0;
+        TopKind kind = TopKind::Pending;
+        RangeBox box;
+        int left = -1;  // inner: top node indices
+        int right = -1;
+        int subtree = -1;  // subtree: its node list
+        int axis = 0;      // inner: the split's
+    };
+
+    static void Widen(Point3& lo, Point3& hi, const Point3& p) {
+        for (int a = 0; a < 3; ++a) {
+            lo[a] = std::min(lo[a], p[a]);
+            hi[a] = std::max(hi[a], p[a]);
+        }
+    }
+    static int ChunkCount(int size) { return (size + MeasureChunk - 1) / MeasureChunk; }
+    static int InnerCount(int axis) { return -1 - axis; }
+
+    RangeBox Measure(int begin, int end) const {
+        RangeBox b;
+        for (int i = begin; i < end; ++i) {
+            const auto ti = static_cast<std::size_t>(order[static_cast<std::size_t>(i)]);
+            const RayTriangle& t = triangles[ti];
+            for (const Point3& p : {t.p0, t.p1, t.p2})
+                Widen(b.lo, b.hi, p);
+            Widen(b.centroidLo, b.centroidHi, centroids[ti]);
+        }
+        return b;
+    }
+
+    // -1 for a leaf; otherwise partitions the range at its middle along the centroids' widest
+    // axis and answers the middle, and the axis.
+    int Split(int begin, int end, const RangeBox& box, int& axis) {
+        axis = 0;
+        const Point3 extent = box.centroidHi - box.centroidLo;
+        if (extent.y > extent[axis]) axis = 1;
+        if (extent.z > extent[axis]) axis = 2;
+        if (end - begin <= LeafSize || extent[axis] <= 0.0f) return -1;
+        const int mid = (begin + end) / 2;
+        // Ties broken by index, so the tree is the same on every run.
+        std::nth_element(order.begin() + begin, order.begin() + mid, order.begin() + end,
+                         [&](int a, int b) {
+                             float ca = centroids[static_cast<std::size_t>(a)][axis];
+                             float cb = centroids[static_cast<std::size_t>(b)][axis];
+                             return ca < cb || (ca == cb && a < b);
+                         });
+        return mid;
+    }
+
+    int BuildSubtree(int begin, int end, std::vector<Node>& nodes) {
+        const int index = static_cast<int>(nodes.size());
+        const RangeBox box = Measure(begin, end);
+        nodes.push_back({box.lo, box.hi, begin, end - begin});
+        int axis = 0;
+        const int mid = Split(begin, end, box, axis);
+        if (mid < 0) return index;
+        BuildSubtree(begin, mid, nodes);
+        const int right = BuildSubtree(mid, end, nodes);
+        nodes[static_cast<std::size_t>(index)].first = right;
+        nodes[static_cast<std::size_t>(index)].count = InnerCount(axis);
         return index;
     }
-    int mid = (begin + end) / 2;
-    // Ties broken by index, so the tree is the same on every run.
-    std::nth_element(order.begin() + begin, order.begin() + mid, order.begin() + end,
-                     [&](int a, int b) {
-                         float ca = centroids[a][axis];
-                         float cb = centroids[b][axis];
-                         return ca < cb || (ca == cb && a < b);
-                     });
-    Build(begin, mid, centroids);
-    int right = Build(mid, end, centroids);
-    nodes[index].first = right;
-    nodes[index].count = 0;
-    return index;
+
+    // Splits the ranges larger than a subtree, one level at a time.
+    void SplitTopLevels() {
+        std::vector<int> level{0};
+        while (!level.empty()) {
+            struct Chunk {
+                int node = 0;
+                int begin = 0;
+                int end = 0;
+                RangeBox box;
+            };
+            std::vector<Chunk> chunks;
+            for (int t : level) {
+                const TopNode& node = top[static_cast<std::size_t>(t)];
+                for (int b = node.begin; b < node.end; b += MeasureChunk)
+                    chunks.push_back({t, b, std::min(b + MeasureChunk, node.end), {}});
+            }
+            ParallelFor(workers, static_cast<int>(chunks.size()),
+                        [&](int c) { chunks[c].box = Measure(chunks[c].begin, chunks[c].end); });
+            for (const Chunk& c : chunks)
+                top[static_cast<std::size_t>(c.node)].box.Grow(c.box);
+            std::vector<int> mids(level.size());
+            ParallelFor(workers, static_cast<int>(level.size()), [&](int i) {
+                TopNode& node = top[static_cast<std::size_t>(level[i])];
+                mids[i] = Split(node.begin, node.end, node.box, node.axis);
+            });
+            std::vector<int> next;
+            for (std::size_t i = 0; i < level.size(); ++i) {
+                const auto t = static_cast<std::size_t>(level[i]);
+                if (mids[i] < 0) {
+                    top[t].kind = TopKind::Leaf;
+                    continue;
+                }
+                top[t].kind = TopKind::Inner;
+                top[t].left = AddTopChild(top[t].begin, mids[i], next);
+                top[t].right = AddTopChild(mids[i], top[t].end, next);
+            }
+            level = std::move(next);
+        }
+    }
+
+    int AddTopChild(int begin, int end, std::vector<int>& next) {
+        const int index = static_cast<int>(top.size());
+        TopNode child;
+        child.begin = begin;
+        child.end = end;
+        if (end - begin <= SubtreeSize) {
+            child.kind = TopKind::Subtree;
+            child.subtree = static_cast<int>(subtreeRoots.size());
+            subtreeRoots.push_back(index);
+        } else {
+            next.push_back(index);
+        }
+        top.push_back(child);
+        return index;
+    }
+
+    // Depth-first, left child next to its parent: the top nodes in place, each subtree's
+    // list copied to its place with its right-child indices moved along.
+    void LayOut(const std::vector<std::vector<Node>>& subtrees, std::vector<Node>& nodes) {
+        std::size_t total = top.size();
+        for (const std::vector<Node>& s : subtrees)
+            total += s.size();
+        nodes.clear();
+        nodes.reserve(total);
+        std::vector<int> base(subtrees.size());
+        PlaceTop(0, subtrees, base, nodes);
+        ParallelFor(workers, static_cast<int>(subtrees.size()), [&](int s) {
+            const int offset = base[static_cast<std::size_t>(s)];
+            Node* out = nodes.data() + offset;
+            for (const Node& n : subtrees[static_cast<std::size_t>(s)]) {
+                *out = n;
+                if (n.count < 0) out->first += offset;
+                ++out;
+            }
+        });
+    }
+
+    void PlaceTop(int t, const std::vector<std::vector<Node>>& subtrees, std::vector<int>& base,
+                  std::vector<Node>& nodes) {
+        const TopNode& node = top[static_cast<std::size_t>(t)];
+        if (node.kind == TopKind::Subtree) {
+            base[static_cast<std::size_t>(node.subtree)] = static_cast<int>(nodes.size());
+            nodes.resize(nodes.size() + subtrees[static_cast<std::size_t>(node.subtree)].size());
+            return;
+        }
+        const auto index = nodes.size();
+        nodes.push_back({node.box.lo, node.box.hi, node.begin, node.end - node.begin});
+        if (node.kind == TopKind::Leaf) return;
+        PlaceTop(node.left, subtrees, base, nodes);
+        nodes[index].first = static_cast<int>(nodes.size());
+        nodes[index].count = InnerCount(node.axis);
+        PlaceTop(node.right, subtrees, base, nodes);
+    }
+
+    const std::vector<RayTriangle>& triangles;
+    std::vector<int>& order;
+    std::vector<Point3> centroids;
+    int workers = 1;
+    std::vector<TopNode> top;
+    std::vector<int> subtreeRoots;  // top node indices, by subtree
+};
+
+RayCaster::RayCaster(std::vector<RayTriangle> tris, std::vector<Point4> clipPlanes, int workerCount)
+    : triangles(std::move(tris)), planes(std::move(clipPlanes)) {
+    order.resize(triangles.size());
+    if (triangles.empty()) return;
+    RayTreeBuilder builder(*this, workerCount);
+    builder.Build(nodes);
 }
 
 bool RayCaster::Accept(const Point3& p) const {
@@ -117,6 +350,7 @@ RayHit RayCaster::Intersect(const Point3& origin, const Point3& dir, float tMin,
     RayHit best;
     if (nodes.empty()) return best;
     Point3 invDir(1.0f / dir.x, 1.0f / dir.y, 1.0f / dir.z);
+    const ShearedRay ray(dir);
     int stack[MaxDepth * 2];
     int top = 0;
     stack[top++] = 0;
@@ -128,7 +362,7 @@ RayHit RayCaster::Intersect(const Point3& origin, const Point3& dir, float tMin,
             for (int i = node.first; i < node.first + node.count; ++i) {
                 int ti = order[i];
                 float t, u, v;
-                if (!HitTriangle(triangles[ti], origin, dir, t, u, v)) continue;
+                if (!HitTriangle(triangles[ti], origin, ray, t, u, v)) continue;
                 if (t <= tMin || t > limit) continue;
                 if (t == limit && best.triangle >= 0 && ti > best.triangle) continue;
                 if (!planes.empty() && !Accept(origin + dir * t)) continue;
@@ -136,8 +370,12 @@ RayHit RayCaster::Intersect(const Point3& origin, const Point3& dir, float tMin,
                 limit = t;
             }
         } else if (top + 2 <= MaxDepth * 2) {
-            stack[top++] = node.first;
-            stack[top++] = static_cast<int>(&node - nodes.data()) + 1;
+            // The child nearer along the ray first: its hits shorten the limit that culls
+            // the other. The nearest hit does not depend on the order.
+            const int left = static_cast<int>(&node - nodes.data()) + 1;
+            const bool rightFirst = dir[-1 - node.count] < 0.0f;
+            stack[top++] = rightFirst ? left : node.first;
+            stack[top++] = rightFirst ? node.first : left;
         }
     }
     return best;
@@ -147,6 +385,7 @@ bool RayCaster::Occluded(const Point3& origin, const Point3& dir, float tMin, fl
                          int skipTriangle) const {
     if (nodes.empty()) return false;
     Point3 invDir(1.0f / dir.x, 1.0f / dir.y, 1.0f / dir.z);
+    const ShearedRay ray(dir);
     int stack[MaxDepth * 2];
     int top = 0;
     stack[top++] = 0;
@@ -158,7 +397,7 @@ bool RayCaster::Occluded(const Point3& origin, const Point3& dir, float tMin, fl
                 int ti = order[i];
                 if (ti == skipTriangle) continue;
                 float t, u, v;
-                if (HitTriangle(triangles[ti], origin, dir, t, u, v) && t > tMin && t < tMax)
+                if (HitTriangle(triangles[ti], origin, ray, t, u, v) && t > tMin && t < tMax)
                     return true;
             }
         } else if (top + 2 <= MaxDepth * 2) {

@@ -1,7 +1,8 @@
 #pragma once
 // A bounding-volume hierarchy over triangles in one view's camera space, for the
 // renderer's primary and shadow rays. Built once per view, then read-only, so any number
-// of render threads may cast rays at the same time.
+// of render threads may cast rays at the same time. The tree is the same for any number of
+// threads building it.
 
 #include <cstdint>
 #include <vector>
@@ -12,9 +13,11 @@
 namespace host {
 
 struct RayTriangle {
-    Point3 p0;  // camera space
-    Point3 e1;  // p1 - p0
-    Point3 e2;  // p2 - p0
+    // Corners in camera space, kept as given: neighbours that share corners then agree
+    // exactly on which side of their shared edge a ray passes.
+    Point3 p0;
+    Point3 p1;
+    Point3 p2;
     int instance = 0;
     int face = 0;
 };
@@ -28,8 +31,10 @@ struct RayHit {
 
 class RayCaster {
 public:
-    // Takes the triangles; clip planes (camera space) reject hits outside any of them.
-    explicit RayCaster(std::vector<RayTriangle> triangles, std::vector<Point4> clipPlanes = {});
+    // Takes the triangles; clip planes (camera space) reject hits outside any of them. The
+    // tree is built on up to workerCount threads.
+    explicit RayCaster(std::vector<RayTriangle> triangles, std::vector<Point4> clipPlanes = {},
+                       int workerCount = 1);
 
     // The nearest hit with tMin < t < tMax. Equal distances go to the lower triangle index,
     // so the answer does not depend on the tree's traversal order.
@@ -42,13 +47,15 @@ public:
     int TriangleCount() const { return static_cast<int>(triangles.size()); }
 
 private:
+    friend class RayTreeBuilder;
     struct Node {
         Point3 lo;
         Point3 hi;
         int first = 0;  // leaf: first triangle index in order; inner: right child
-        int count = 0;  // leaf: triangle count; 0 for an inner node (left child = this + 1)
+        // Leaf: triangle count. Inner node (left child = this + 1): -1 - the axis its
+        // children were split along, the left holding the lower centroids.
+        int count = 0;
     };
-    int Build(int begin, int end, std::vector<Point3>& centroids);
     bool Accept(const Point3& p) const;
 
     std::vector<RayTriangle> triangles;

@@ -59,8 +59,9 @@ void RenderInstance::BuildNormals() {
     const int faceCount = mesh->getNumFaces();
     const int vertCount = mesh->getNumVerts();
     std::vector<Point3> faceNormals(static_cast<std::size_t>(faceCount));
-    // Faces around each vertex, so each corner sums only its neighbours.
-    std::vector<std::vector<int>> facesAt(static_cast<std::size_t>(vertCount));
+    // Faces around each vertex in face order, so each corner sums only its neighbours: one
+    // list of all, vertex v's faces from firstFace[v] to firstFace[v + 1].
+    std::vector<int> firstFace(static_cast<std::size_t>(vertCount) + 1, 0);
     for (int f = 0; f < faceCount; ++f) {
         const Face& face = mesh->faces[f];
         Point3 a = mesh->getVert(static_cast<int>(face.v[0]));
@@ -69,8 +70,15 @@ void RenderInstance::BuildNormals() {
         // Area-weighted: the unnormalised cross product.
         faceNormals[f] = CrossProd(b - a, c - a);
         for (DWORD v : face.v)
-            if (v < static_cast<DWORD>(vertCount)) facesAt[v].push_back(f);
+            if (v < static_cast<DWORD>(vertCount)) ++firstFace[v + 1];
     }
+    for (int v = 0; v < vertCount; ++v)
+        firstFace[v + 1] += firstFace[v];
+    std::vector<int> facesAt(static_cast<std::size_t>(firstFace[vertCount]));
+    std::vector<int> filled(firstFace.begin(), firstFace.end() - 1);
+    for (int f = 0; f < faceCount; ++f)
+        for (DWORD v : mesh->faces[f].v)
+            if (v < static_cast<DWORD>(vertCount)) facesAt[filled[v]++] = f;
     cornerNormals.resize(static_cast<std::size_t>(faceCount) * 3);
     // Specified normals (an import's own, an edit's) win over smoothing groups for the
     // corners that have one.
@@ -90,9 +98,11 @@ void RenderInstance::BuildNormals() {
             // they share one normal at the vertex, bit for bit, as a smooth surface must.
             Point3 sum;
             if (face.smGroup != 0 && face.v[k] < static_cast<DWORD>(vertCount)) {
-                for (int g : facesAt[face.v[k]])
+                for (int i = firstFace[face.v[k]]; i < firstFace[face.v[k] + 1]; ++i) {
+                    const int g = facesAt[i];
                     if (g == f || (mesh->faces[g].smGroup & face.smGroup) != 0)
                         sum += faceNormals[g];
+                }
             } else {
                 sum = faceNormals[f];
             }

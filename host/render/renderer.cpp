@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "host/core/interface.h"
+#include "host/render/parallel_for.h"
 #include "host/render/ray_caster.h"
 #include "host/render/render_global_context.h"
 #include "host/render/render_instance.h"
@@ -61,6 +62,9 @@ Matrix3 NormalMatrix(const Matrix3& camToObj) {
     return n;
 }
 
+// Shadow rays start this far off the surface, relative to the point's largest coordinate.
+constexpr float ShadowMargin = 1e-5f;
+
 Point3 Cross(const Point3& a, const Point3& b) {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
@@ -68,10 +72,17 @@ Point3 Cross(const Point3& a, const Point3& b) {
 class Shadows final : public ShadowTester {
 public:
     explicit Shadows(const RayCaster& c) : caster(c) {}
-    float Transmission(ShadeContext& /*sc*/, const Point3& p, const Point3& toLight,
+    float Transmission(ShadeContext& sc, const Point3& p, const Point3& toLight,
                        float maxDistance) const override {
-        float eps = 1e-4f * (1.0f + Length(p));
-        return caster.Occluded(p, toLight, eps, maxDistance - eps, -1) ? 0.0f : 1.0f;
+        // The hit point's rounding may leave it just under its own surface, where a grazing
+        // ray would meet that surface again: leave from the light's side of the hit plane,
+        // by a margin that grows with the point's coordinates as their rounding does.
+        const float scale = std::max({std::fabs(p.x), std::fabs(p.y), std::fabs(p.z), 1.0f});
+        const float margin = ShadowMargin * scale;
+        Point3 normal = sc.GNormal();
+        if (DotProd(normal, toLight) < 0.0f) normal = -normal;
+        const Point3 origin = p + normal * margin;
+        return caster.Occluded(origin, toLight, margin, maxDistance - margin, -1) ? 0.0f : 1.0f;
     }
 
 private:
@@ -419,18 +430,20 @@ PlanePoint OnPlane(const ViewScene& s, const RayTriangle& tri, float sx, float s
                    const Point3& fallback, const Point3& fallbackBary) {
     Point3 origin, dir;
     ScreenRay(*s.view, sx, sy, origin, dir);
-    Point3 n = Cross(tri.e1, tri.e2);
+    const Point3 e1 = tri.p1 - tri.p0;
+    const Point3 e2 = tri.p2 - tri.p0;
+    Point3 n = Cross(e1, e2);
     float denom = DotProd(n, dir);
     if (std::fabs(denom) < 1e-20f) return {fallback, fallbackBary};
     float t = DotProd(n, tri.p0 - origin) / denom;
     Point3 q = origin + dir * t;
     // Barycentric weights of q in the triangle's plane.
     Point3 d = q - tri.p0;
-    float d00 = DotProd(tri.e1, tri.e1);
-    float d01 = DotProd(tri.e1, tri.e2);
-    float d11 = DotProd(tri.e2, tri.e2);
-    float d20 = DotProd(d, tri.e1);
-    float d21 = DotProd(d, tri.e2);
+    float d00 = DotProd(e1, e1);
+    float d01 = DotProd(e1, e2);
+    float d11 = DotProd(e2, e2);
+    float d20 = DotProd(d, e1);
+    float d21 = DotProd(d, e2);
     float det = d00 * d11 - d01 * d01;
     if (std::fabs(det) < 1e-30f) return {q, fallbackBary};
     float u = (d11 * d20 - d01 * d21) / det;
@@ -577,6 +590,65 @@ void ShadeRows(const ViewScene& s, std::atomic<int>& nextRow, Bitmap* output,
     }
 }
 
+// Faces per chunk when the triangles are gathered.
+constexpr int FaceChunk = 32768;
+
+bool ValidFace(const Mesh& mesh, const Face& face) {
+    for (DWORD v : face.v)
+        if (v >= static_cast<DWORD>(mesh.getNumVerts())) return false;
+    return true;
+}
+
+// The camera-space triangles of the listed instances in instance and face order, gathered
+// in fixed chunks of faces: each chunk counts its valid faces, then writes them from its
+// offset.
+std::vector<RayTriangle> ViewTriangles(const ViewScene& scene, const std::vector<int>& listed,
+                                       int workerCount) {
+    struct Chunk {
+        int instance = 0;
+        int begin = 0;  // faces
+        int end = 0;
+        std::size_t offset = 0;  // first triangle
+        std::size_t count = 0;
+    };
+    std::vector<Chunk> chunks;
+    for (int i : listed) {
+        const int faces =
+            scene.instances[static_cast<std::size_t>(i)].instance->mesh->getNumFaces();
+        for (int f = 0; f < faces; f += FaceChunk)
+            chunks.push_back({i, f, std::min(f + FaceChunk, faces)});
+    }
+    const int chunkCount = static_cast<int>(chunks.size());
+    ParallelFor(workerCount, chunkCount, [&](int c) {
+        Chunk& chunk = chunks[static_cast<std::size_t>(c)];
+        const Mesh& mesh =
+            *scene.instances[static_cast<std::size_t>(chunk.instance)].instance->mesh;
+        for (int f = chunk.begin; f < chunk.end; ++f)
+            chunk.count += ValidFace(mesh, mesh.faces[static_cast<std::size_t>(f)]) ? 1 : 0;
+    });
+    std::size_t total = 0;
+    for (Chunk& chunk : chunks) {
+        chunk.offset = total;
+        total += chunk.count;
+    }
+    std::vector<RayTriangle> triangles(total);
+    ParallelFor(workerCount, chunkCount, [&](int c) {
+        const Chunk& chunk = chunks[static_cast<std::size_t>(c)];
+        const ViewInstance& vi = scene.instances[static_cast<std::size_t>(chunk.instance)];
+        const Mesh& mesh = *vi.instance->mesh;
+        RayTriangle* out = triangles.data() + chunk.offset;
+        for (int f = chunk.begin; f < chunk.end; ++f) {
+            const Face& face = mesh.faces[static_cast<std::size_t>(f)];
+            if (!ValidFace(mesh, face)) continue;
+            const Point3 a = mesh.getVert(static_cast<int>(face.v[0])) * vi.objToCam;
+            const Point3 b = mesh.getVert(static_cast<int>(face.v[1])) * vi.objToCam;
+            const Point3 c = mesh.getVert(static_cast<int>(face.v[2])) * vi.objToCam;
+            *out++ = {a, b, c, chunk.instance, f};
+        }
+    });
+    return triangles;
+}
+
 }  // namespace
 
 RenderView ViewOfContext(const RenderGlobalContext& gc) {
@@ -606,7 +678,7 @@ ShadingResult ShadeView(RenderGlobalContext& gc, const RenderView& view,
     scene.view = &clipped;
     scene.settings = &settings;
     scene.camToWorld = Inverse(view.worldToCam);
-    std::vector<RayTriangle> triangles;
+    std::vector<int> meshInstances;  // those whose faces the rays see
     const int count = gc.NumRenderInstances();
     scene.instances.resize(static_cast<std::size_t>(std::max(count, 0)));
     for (int i = 0; i < count; ++i) {
@@ -629,20 +701,11 @@ ShadingResult ShadeView(RenderGlobalContext& gc, const RenderView& view,
                 view.secondary ? node->GetSecondaryVisibility() : node->GetPrimaryVisibility();
             if (!visible) continue;
         }
-        const Mesh& mesh = *inst->mesh;
-        for (int f = 0; f < mesh.getNumFaces(); ++f) {
-            const Face& face = mesh.faces[static_cast<std::size_t>(f)];
-            bool valid = true;
-            for (DWORD v : face.v)
-                valid = valid && v < static_cast<DWORD>(mesh.getNumVerts());
-            if (!valid) continue;
-            Point3 a = mesh.getVert(static_cast<int>(face.v[0])) * vi.objToCam;
-            Point3 b = mesh.getVert(static_cast<int>(face.v[1])) * vi.objToCam;
-            Point3 c = mesh.getVert(static_cast<int>(face.v[2])) * vi.objToCam;
-            triangles.push_back({a, b - a, c - a, i, f});
-        }
+        meshInstances.push_back(i);
     }
-    scene.caster = std::make_unique<RayCaster>(std::move(triangles), view.clipPlanes);
+    std::vector<RayTriangle> triangles = ViewTriangles(scene, meshInstances, settings.threadCount);
+    scene.caster =
+        std::make_unique<RayCaster>(std::move(triangles), view.clipPlanes, settings.threadCount);
     Shadows shadows(*scene.caster);
     for (const SceneLight& world : settings.worldLights) {
         SceneLight l = world;

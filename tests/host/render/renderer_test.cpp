@@ -13,6 +13,7 @@
 #include "host/shade/illum_params.h"
 #include "host/shade/std_mtl.h"
 #include "host/shade/uv_gen.h"
+#include "host/testkit/test_meshes.h"
 #include "render_test_scene.h"
 
 namespace {
@@ -380,6 +381,93 @@ TEST_F(RendererTest, OccludersCastShadowsThatTheShadeContextCanSwitchOff) {
         EXPECT_NEAR(px.g, cos45, 1e-4f) << "without shadows";
     }
 }
+
+// Shadows of a sun on a sphere standing on a grid plane. Each pixel is classed as lit,
+// shadowed or turned away from the light; a shadowed pixel amid lit ones is a shadow ray that
+// met its own surface, a lit one amid shadowed ones a ray that slipped through a seam.
+struct Sun {
+    Point3 direction;
+    int minShadowed = 0;  // pixels in shadow, to show the fixture casts some
+};
+
+class RendererShadowTest : public ::testing::TestWithParam<Sun> {
+protected:
+    static constexpr int Size = 160;
+    enum Class { Background = 0, Lit = 1, Shadowed = 2, TurnedAway = 3 };
+
+    std::vector<int> Classes(const Point3& sunDirection) {
+        host::HostRenderContext ctx;
+        host::CameraSetup camera;
+        const Point3 eye(40.0f, -260.0f, 190.0f);
+        const Point3 back = Normalize(eye - Point3(0.0f, 0.0f, 20.0f));
+        const Point3 right = Normalize(CrossProd(Point3(0.0f, 0.0f, 1.0f), back));
+        camera.worldToCam = Inverse(Matrix3(right, CrossProd(back, right), back, eye));
+        camera.fov = 0.6f;
+        ctx.SetCamera(camera, Size, Size);
+        rendertest::CallbackMtl classify([](ShadeContext& sc) {
+            const float with = sc.DiffuseIllum().r;
+            sc.shadow = FALSE;
+            const float without = sc.DiffuseIllum().r;
+            sc.shadow = TRUE;
+            const int c = without <= 0.0f ? TurnedAway : (with > 0.0f ? Lit : Shadowed);
+            sc.out.c = Color(static_cast<float>(c), 0.0f, 0.0f);
+            sc.out.t = Color(0, 0, 0);
+        });
+        auto add = [&](std::unique_ptr<Mesh> mesh, const Point3& at) {
+            auto inst = std::make_unique<RenderInstance>();
+            inst->SetOwnedMesh(std::move(mesh));
+            inst->mtl = &classify;
+            inst->SetTransforms(TransMatrix(at), ctx.worldToCam);
+            inst->BuildNormals();
+            ctx.AddInstance(std::move(inst));
+        };
+        add(hostkit::MakeGridPlane(150.0f, 24), Point3());
+        add(hostkit::MakeSphere(40.0f, 90, 45), Point3(0.0f, 0.0f, 40.0f));
+        host::ShadingSettings settings;
+        settings.threadCount = 4;
+        host::SceneLight sun;
+        sun.kind = host::LightKind::Directional;
+        sun.direction = Normalize(sunDirection);
+        sun.castShadows = true;
+        settings.worldLights.push_back(sun);
+        Bitmap image(Size, Size);
+        EXPECT_TRUE(host::ShadeView(ctx, host::ViewOfContext(ctx), settings, &image, {}).completed);
+        std::vector<int> classes;
+        for (int y = 0; y < Size; ++y)
+            for (int x = 0; x < Size; ++x)
+                classes.push_back(static_cast<int>(image.Pixel(x, y).r));
+        host::ResetRenderState();
+        return classes;
+    }
+};
+
+TEST_P(RendererShadowTest, NoPixelIsShadedUnlikeAllItsNeighbours) {
+    const std::vector<int> classes = Classes(GetParam().direction);
+    auto at = [&](int x, int y) { return classes[static_cast<std::size_t>(y * Size + x)]; };
+    int lit = 0, shadowed = 0;
+    for (int y = 1; y + 1 < Size; ++y)
+        for (int x = 1; x + 1 < Size; ++x) {
+            lit += at(x, y) == Lit;
+            shadowed += at(x, y) == Shadowed;
+            if (at(x, y) != Lit && at(x, y) != Shadowed) continue;
+            const int other = at(x, y) == Lit ? Shadowed : Lit;
+            bool amidOther = true;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx)
+                    amidOther = amidOther && ((dx == 0 && dy == 0) || at(x + dx, y + dy) == other);
+            EXPECT_FALSE(amidOther)
+                << "pixel " << x << "," << y << (other == Lit ? " dark" : " lit");
+        }
+    EXPECT_GT(lit, 1000) << "the fixture shows light";
+    EXPECT_GE(shadowed, GetParam().minShadowed) << "and shadow";
+}
+
+// A sun high up, one low over the plane and one grazing it, where a shadow ray leaves the
+// plane at 0.02 degrees.
+INSTANTIATE_TEST_SUITE_P(Suns, RendererShadowTest,
+                         ::testing::Values(Sun{Point3(1.0f, 0.4f, -1.5f), 1000},
+                                           Sun{Point3(1.0f, 0.3f, -0.12f), 1000},
+                                           Sun{Point3(1.0f, 0.2f, -0.0004f), 0}));
 
 // Writes the standard material's lighting into its own element value.
 class LightingElement : public rendertest::TestElement {
