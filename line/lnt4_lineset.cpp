@@ -135,6 +135,16 @@ void RemoveFromTabParam(IParamBlock2* block, ParamID id, const Tab<T*>& removed)
     WriteTabParam(block, id, kept);
 }
 
+// Deletes every empty entry of a table.
+void DeleteEmptyEntries(IParamBlock2& block, ParamID id) {
+    for (int i = 0; i < block.Count(id);) {
+        if (block.GetReferenceTarget(id, 0, i))
+            ++i;
+        else
+            block.Delete(id, i, 1);
+    }
+}
+
 // cos(degrees × π/180) with the factor computed in float.
 float CosDegrees(float degrees) {
     const float toRadians = 3.1415927f * 0.0055555557f;
@@ -214,16 +224,14 @@ RefResult Lnt4Lineset::NotifyRefChanged(const Interval& /*changeInt*/, RefTarget
     const bool fromMain = mainBlock && hTarget == mainBlock;
     if (message == REFMSG_REF_DELETED && fromMain &&
         mainBlock->LastNotifyParamID() == lineset_objects) {
-        // A node deleted from the scene leaves an empty entry behind.
-        for (int i = 0; i < mainBlock->Count(lineset_objects);) {
-            ReferenceTarget* target = nullptr;
-            Interval valid = FOREVER;
-            mainBlock->GetValue(lineset_objects, 0, target, valid, i);
-            if (target)
-                ++i;
-            else
-                mainBlock->Delete(lineset_objects, i, 1);
-        }
+        // A node deleted from the scene leaves an empty entry behind. The block names the
+        // entry it emptied, so deleting many nodes does not rescan the table for each.
+        const int emptied = mainBlock->LastNotifyTabIndex();
+        if (emptied >= 0 && emptied < mainBlock->Count(lineset_objects) &&
+            !mainBlock->GetReferenceTarget(lineset_objects, 0, emptied))
+            mainBlock->Delete(lineset_objects, emptied, 1);
+        else
+            DeleteEmptyEntries(*mainBlock, lineset_objects);
     }
     if (message == REFMSG_SUBANIM_STRUCTURE_CHANGED)
         NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE);

@@ -49,6 +49,14 @@ PB2Value Normalized(const ParamDef& d, const PB2Value& v) {
     return out;
 }
 
+// How many of the maker's registered references point at the target.
+int HeldCount(ReferenceTarget* target, ReferenceMaker* maker) {
+    if (!target) return 0;
+    for (const ReferenceTarget::DependentEntry& e : target->DependentEntries())
+        if (e.maker == maker) return e.refCount;
+    return 0;
+}
+
 class HoldSuspend {
 public:
     HoldSuspend() { theHold.Suspend(); }
@@ -89,35 +97,68 @@ struct ParamBlockAccess {
         return -1;
     }
 
-    // Puts `values` into the parameter's table, references included. The caller records
-    // undo; the hold is suspended here so the reference layer records nothing of its own.
-    static void Replace(IParamBlock2& b, IParamBlock2::Param& p,
-                        const std::vector<PB2Value>& values) {
+    // Replaces `eraseCount` entries from `at` with `inserted`, references included; the
+    // entries around them keep their references, so an edit costs what it touches. The
+    // caller records undo; the hold is suspended here so the reference layer records
+    // nothing of its own. The range is clamped to the table.
+    static void Splice(IParamBlock2& b, IParamBlock2::Param& p, int at, int eraseCount,
+                       const std::vector<PB2Value>& inserted) {
         HoldSuspend suspend;
-        // Targets that stay must survive the moment they are let go below.
+        const int count = p.values.Count();
+        at = std::clamp(at, 0, count);
+        eraseCount = std::clamp(eraseCount, 0, count - at);
+        const bool held = RefHeld(*p.def);
+        // Targets that come back must survive the moment they are let go below.
         std::vector<host::TargetKeepAlive> staying;
-        if (RefHeld(*p.def))
-            for (const PB2Value& v : values)
+        if (held) {
+            for (const PB2Value& v : inserted)
                 if (v.r) staying.emplace_back(v.r);
-        if (RefHeld(*p.def)) {
-            for (int k = 0; k < p.values.Count(); ++k)
-                if (p.values[k].r) b.ReplaceReference(RefIndexOf(b, &p, k), nullptr);
+            for (int k = at; k < at + eraseCount; ++k)
+                if (k < p.values.Count() && p.values[k].r)
+                    b.ReplaceReference(RefIndexOf(b, &p, k), nullptr);
         }
-        p.values.SetCount(static_cast<int>(values.size()));
-        for (int k = 0; k < p.values.Count(); ++k) {
-            p.values[k] = Normalized(*p.def, values[static_cast<std::size_t>(k)]);
-            if (RefHeld(*p.def)) p.values[k].r = nullptr;
+        // Releasing may have run handlers that edited the table.
+        at = std::min(at, p.values.Count());
+        eraseCount = std::min(eraseCount, p.values.Count() - at);
+        p.values.Delete(at, eraseCount);
+        std::vector<PB2Value> fresh;
+        fresh.reserve(inserted.size());
+        for (const PB2Value& v : inserted) {
+            fresh.push_back(Normalized(*p.def, v));
+            if (held) fresh.back().r = nullptr;
         }
-        if (RefHeld(*p.def)) {
-            for (int k = 0; k < p.values.Count(); ++k) {
-                ReferenceTarget* target = values[static_cast<std::size_t>(k)].r;
-                if (target) b.ReplaceReference(RefIndexOf(b, &p, k), target);
-            }
+        if (!fresh.empty()) p.values.Insert(at, static_cast<int>(fresh.size()), fresh.data());
+        ShiftPendingDeleted(b, p.def->id, at, eraseCount, static_cast<int>(fresh.size()));
+        if (held) {
+            for (std::size_t k = 0; k < inserted.size(); ++k)
+                if (inserted[k].r)
+                    b.ReplaceReference(RefIndexOf(b, &p, at + static_cast<int>(k)), inserted[k].r);
         }
     }
 
-    static std::vector<PB2Value> Snapshot(const IParamBlock2::Param& p) {
-        return std::vector<PB2Value>(p.values.begin(), p.values.end());
+    // Entries waiting for their deleted target to be cleared follow the entries after an
+    // edit; those the edit removed are no longer waited for.
+    static void ShiftPendingDeleted(IParamBlock2& b, ParamID id, int at, int erased, int inserted) {
+        auto& pending = b.pendingDeleted;
+        std::erase_if(pending, [&](const IParamBlock2::PendingDeleted& e) {
+            return e.id == id && e.tabIndex >= at && e.tabIndex < at + erased;
+        });
+        for (IParamBlock2::PendingDeleted& e : pending)
+            if (e.id == id && e.tabIndex >= at + erased) e.tabIndex += inserted - erased;
+    }
+
+    // Every entry replaced by `values`.
+    static void Replace(IParamBlock2& b, IParamBlock2::Param& p,
+                        const std::vector<PB2Value>& values) {
+        Splice(b, p, 0, p.values.Count(), values);
+    }
+
+    // Entries [at, at + n), clamped to the table.
+    static std::vector<PB2Value> Range(const IParamBlock2::Param& p, int at, int n) {
+        const int count = p.values.Count();
+        at = std::clamp(at, 0, count);
+        n = std::clamp(n, 0, count - at);
+        return std::vector<PB2Value>(p.values.begin() + at, p.values.begin() + at + n);
     }
 
     static void TabChanged(IParamBlock2& b, IParamBlock2::Param& p, tab_changes change, int at,
@@ -135,11 +176,14 @@ struct ParamBlockAccess {
 
 namespace {
 
-// Undo of one parameter: the values before and after, and the change TabChanged reports.
+// Undo of one parameter: the entries an edit replaced and those it put in their place,
+// and the change TabChanged reports. Only the edited range is kept, so recording a table
+// edit costs what the edit touches, not the whole table.
 class ParamRestore : public RestoreObj {
 public:
+    // The edit replaces `spliceCount` entries from `spliceAt`.
     ParamRestore(IParamBlock2* block, const IParamBlock2::Param& p, RestoreKind kind,
-                 tab_changes change, int at, int count)
+                 tab_changes change, int at, int count, int spliceAt, int spliceCount)
         : block(block),
           blockToken(block->Host().token),
           id(p.def->id),
@@ -147,19 +191,21 @@ public:
           change(change),
           at(at),
           count(count),
-          before(ParamBlockAccess::Snapshot(p)) {
+          spliceAt(spliceAt),
+          before(ParamBlockAccess::Range(p, spliceAt, spliceCount)) {
         // A block nobody references yet would be deleted when the record lets it go.
         if (block->HasDependents()) blockAlive = host::TargetKeepAlive(block);
         Keep(before);
     }
 
-    void SetAfter(const IParamBlock2::Param& p) {
-        after = ParamBlockAccess::Snapshot(p);
+    // The edit left `insertedCount` entries from spliceAt.
+    void SetAfter(const IParamBlock2::Param& p, int insertedCount) {
+        after = ParamBlockAccess::Range(p, spliceAt, insertedCount);
         Keep(after);
     }
 
-    void Restore(int /*isUndo*/) override { Apply(before, true); }
-    void Redo() override { Apply(after, false); }
+    void Restore(int /*isUndo*/) override { Apply(after.size(), before, true); }
+    void Redo() override { Apply(before.size(), after, false); }
     std::wstring Description() override { return L"Parameter change"; }
 
 private:
@@ -168,11 +214,11 @@ private:
             if (v.r) keep.emplace_back(v.r);
     }
 
-    void Apply(const std::vector<PB2Value>& values, bool undo) {
+    void Apply(std::size_t replaced, const std::vector<PB2Value>& values, bool undo) {
         if (blockToken.expired()) return;
         IParamBlock2::Param* p = ParamBlockAccess::Find(*block, id);
         if (!p) return;
-        ParamBlockAccess::Replace(*block, *p, values);
+        ParamBlockAccess::Splice(*block, *p, spliceAt, static_cast<int>(replaced), values);
         if (kind == RestoreKind::Table) {
             if (change == tab_setcount)
                 ParamBlockAccess::TabChanged(*block, *p, tab_setcount, 0, p->values.Count());
@@ -195,6 +241,7 @@ private:
     tab_changes change;
     int at;
     int count;
+    int spliceAt;
     std::vector<PB2Value> before;
     std::vector<PB2Value> after;
     std::vector<host::TargetKeepAlive> keep;  // targets an undo or redo may bring back
@@ -448,8 +495,9 @@ BOOL IParamBlock2::SetPB2Value(ParamID id, TimeValue t, const PB2Value& value, i
     } else if (!(p->values[entry] == v)) {
         std::unique_ptr<ParamRestore> record;
         if (theHold.Holding())
-            record = std::make_unique<ParamRestore>(
-                this, *p, table ? RestoreKind::Entry : RestoreKind::Value, tab_setcount, entry, 1);
+            record = std::make_unique<ParamRestore>(this, *p,
+                                                    table ? RestoreKind::Entry : RestoreKind::Value,
+                                                    tab_setcount, entry, 1, entry, 1);
         if (RefHeld(def)) {
             HoldSuspend suspend;
             if (ReplaceReference(ParamBlockAccess::RefIndexOf(*this, p, entry), v.r) != REF_SUCCEED)
@@ -458,7 +506,7 @@ BOOL IParamBlock2::SetPB2Value(ParamID id, TimeValue t, const PB2Value& value, i
             p->values[entry] = v;
         }
         if (record) {
-            record->SetAfter(*p);
+            record->SetAfter(*p, 1);
             theHold.Put(record.release());
         }
     }
@@ -556,19 +604,17 @@ int IParamBlock2::Count(ParamID id) {
 
 namespace {
 
-// A table edit: records undo when holding, applies `edit` to a copy of the values, puts
-// the result through Replace, then reports the change.
-template <class Edit>
+// A table edit: replaces `eraseCount` entries from `spliceAt` with `inserted`, recording
+// undo when holding, then reports the change.
 void EditTable(IParamBlock2& b, IParamBlock2::Param& p, tab_changes change, int at, int count,
-               Edit edit) {
+               int spliceAt, int eraseCount, const std::vector<PB2Value>& inserted) {
     std::unique_ptr<ParamRestore> record;
     if (theHold.Holding())
-        record = std::make_unique<ParamRestore>(&b, p, RestoreKind::Table, change, at, count);
-    std::vector<PB2Value> values = ParamBlockAccess::Snapshot(p);
-    edit(values);
-    ParamBlockAccess::Replace(b, p, values);
+        record = std::make_unique<ParamRestore>(&b, p, RestoreKind::Table, change, at, count,
+                                                spliceAt, eraseCount);
+    ParamBlockAccess::Splice(b, p, spliceAt, eraseCount, inserted);
     if (record) {
-        record->SetAfter(p);
+        record->SetAfter(p, static_cast<int>(inserted.size()));
         theHold.Put(record.release());
     }
     if (change == tab_setcount)
@@ -601,9 +647,7 @@ int IParamBlock2::InsertValues(ParamID id, int at, int n, const std::vector<PB2V
     if (!p || !IsTable(*p->def) || n < 0 || at < 0 || at > p->values.Count()) return -1;
     if (n == 0) return at;
     const std::vector<PB2Value> entries = NewEntries(*p->def, n, values);
-    EditTable(*this, *p, tab_insert, at, n, [&](std::vector<PB2Value>& v) {
-        v.insert(v.begin() + at, entries.begin(), entries.end());
-    });
+    EditTable(*this, *p, tab_insert, at, n, at, 0, entries);
     return at;
 }
 
@@ -613,8 +657,7 @@ int IParamBlock2::AppendValues(ParamID id, int n, const std::vector<PB2Value>& v
     const int at = p->values.Count();
     if (n == 0) return at;
     const std::vector<PB2Value> entries = NewEntries(*p->def, n, values);
-    EditTable(*this, *p, tab_append, at, n,
-              [&](std::vector<PB2Value>& v) { v.insert(v.end(), entries.begin(), entries.end()); });
+    EditTable(*this, *p, tab_append, at, n, at, 0, entries);
     return at;
 }
 
@@ -622,8 +665,7 @@ int IParamBlock2::Delete(ParamID id, int at, int n) {
     Param* p = Find(id);
     if (!p || !IsTable(*p->def) || n < 0 || at < 0 || at > p->values.Count() - n) return -1;
     if (n == 0) return 0;
-    EditTable(*this, *p, tab_delete, at, n,
-              [&](std::vector<PB2Value>& v) { v.erase(v.begin() + at, v.begin() + at + n); });
+    EditTable(*this, *p, tab_delete, at, n, at, n, {});
     return n;
 }
 
@@ -633,12 +675,10 @@ int IParamBlock2::SetCount(ParamID id, int n) {
     const int old = p->values.Count();
     if (n == old) return n;
     const std::vector<PB2Value> extra = NewEntries(*p->def, std::max(0, n - old), {});
-    EditTable(*this, *p, tab_setcount, 0, n, [&](std::vector<PB2Value>& v) {
-        if (n < old)
-            v.resize(static_cast<std::size_t>(n));
-        else
-            v.insert(v.end(), extra.begin(), extra.end());
-    });
+    if (n < old)
+        EditTable(*this, *p, tab_setcount, 0, n, n, old - n, {});
+    else
+        EditTable(*this, *p, tab_setcount, 0, n, old, 0, extra);
     return n;
 }
 
@@ -760,10 +800,10 @@ BOOL IParamBlock2::Reset(ParamID id) {
             std::unique_ptr<ParamRestore> record;
             if (theHold.Holding())
                 record = std::make_unique<ParamRestore>(this, *p, RestoreKind::Value, tab_setcount,
-                                                        0, 1);
+                                                        0, 1, 0, 1);
             ParamBlockAccess::Replace(*this, *p, {d});
             if (record) {
-                record->SetAfter(*p);
+                record->SetAfter(*p, 1);
                 theHold.Put(record.release());
             }
         }
@@ -772,14 +812,11 @@ BOOL IParamBlock2::Reset(ParamID id) {
     // A table starts again from its declared size. Mirrors of it see the old entries go
     // and the new ones come, so they never keep an entry the table lost.
     const std::vector<PB2Value> fresh(static_cast<std::size_t>(std::max(0, def.tableSize)), d);
-    const std::vector<PB2Value> current = ParamBlockAccess::Snapshot(*p);
-    if (current == fresh) return TRUE;
+    if (std::equal(p->values.begin(), p->values.end(), fresh.begin(), fresh.end())) return TRUE;
     const int old = p->values.Count();
-    if (old > 0)
-        EditTable(*this, *p, tab_delete, 0, old, [](std::vector<PB2Value>& v) { v.clear(); });
+    if (old > 0) EditTable(*this, *p, tab_delete, 0, old, 0, old, {});
     if (!fresh.empty())
-        EditTable(*this, *p, tab_append, 0, static_cast<int>(fresh.size()),
-                  [&](std::vector<PB2Value>& v) { v = fresh; });
+        EditTable(*this, *p, tab_append, 0, static_cast<int>(fresh.size()), 0, 0, fresh);
     return TRUE;
 }
 
@@ -824,11 +861,17 @@ RefResult IParamBlock2::NotifyRefChanged(const Interval& /*changeInt*/, RefTarge
                                          PartID& /*partID*/, RefMessage message,
                                          BOOL /*propagate*/) {
     if (message == REFMSG_TARGET_DELETED) {
-        // The reference layer clears the entries next and then calls RefDeleted.
+        // The reference layer clears the entries next and then calls RefDeleted. The scan
+        // stops at the last entry holding the target, so deleting the targets of a long
+        // table in order does not scan the whole table for each.
+        int left = HeldCount(hTarget, this);
         for (Param& p : params) {
             if (!RefHeld(*p.def)) continue;
-            for (int k = 0; k < p.values.Count(); ++k)
-                if (p.values[k].r == hTarget) pendingDeleted.push_back({p.def->id, k});
+            for (int k = 0; left > 0 && k < p.values.Count(); ++k) {
+                if (p.values[k].r != hTarget) continue;
+                pendingDeleted.push_back({p.def->id, k});
+                --left;
+            }
         }
         return REF_DONTCARE;
     }
@@ -872,7 +915,7 @@ ReferenceTarget* IParamBlock2::Clone(RemapDir& remap) {
     for (std::size_t k = 0; k < params.size(); ++k) {
         Param& from = params[k];
         Param& to = clone->params[k];
-        std::vector<PB2Value> values = ParamBlockAccess::Snapshot(from);
+        std::vector<PB2Value> values(from.values.begin(), from.values.end());
         if (RefHeld(*from.def) && BaseType(from.def->type) != TYPE_INODE)
             for (PB2Value& v : values)
                 v.r = remap.CloneRef(v.r);

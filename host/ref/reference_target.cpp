@@ -99,8 +99,15 @@ RefResult ReferenceTarget::DeleteMe() {
     NotifyDependents(FOREVER, PART_ALL, REFMSG_TARGET_DELETED, NOTIFY_ALL, FALSE);
     while (!dependents.empty()) {
         ReferenceMaker* maker = dependents.front().maker;
-        for (int i = 0; i < maker->NumRefs(); ++i)
-            if (maker->GetReference(i) == this) maker->ReplaceReference(i, nullptr, FALSE);
+        // The scan stops once every registered reference is cleared, so a maker holding
+        // many targets (a table of nodes) is not scanned whole for each one deleted.
+        int registered = dependents.front().refCount;
+        for (int i = 0; registered > 0 && i < maker->NumRefs(); ++i) {
+            if (maker->GetReference(i) != this) continue;
+            maker->ReplaceReference(i, nullptr, FALSE);
+            if (dependents.empty() || dependents.front().maker != maker) break;
+            registered = dependents.front().refCount;
+        }
         // References the host never registered leave the entry behind; drop it.
         if (!dependents.empty() && dependents.front().maker == maker)
             host::detail::RemoveAllDependency(this, maker);

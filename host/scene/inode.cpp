@@ -9,15 +9,30 @@
 INode::~INode() {
     // The scene unlinks nodes before deleting them; this covers a node deleted directly.
     Unlink();
-    for (INode* child : children)
+    for (INode* child : Children())
         child->parent = nullptr;
 }
 
 void INode::Unlink() {
     if (parent == nullptr) return;
-    auto& siblings = parent->children;
-    siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+    parent->RemoveChild(this);
     parent = nullptr;
+}
+
+void INode::RemoveChild(INode* child) {
+    const auto first = children.begin() + static_cast<std::ptrdiff_t>(firstChild);
+    const auto it = std::find(first, children.end(), child);
+    if (it == children.end()) return;
+    if (it != first) {
+        children.erase(it);
+        return;
+    }
+    ++firstChild;
+    if (firstChild * 2 >= children.size()) {
+        children.erase(children.begin(),
+                       children.begin() + static_cast<std::ptrdiff_t>(firstChild));
+        firstChild = 0;
+    }
 }
 
 void INode::SetName(const wchar_t* newName) {
@@ -32,7 +47,7 @@ bool INode::IsRootNode() const {
 }
 
 INode* INode::GetChildNode(int i) const {
-    return i >= 0 && i < NumberOfChildren() ? children[static_cast<std::size_t>(i)] : nullptr;
+    return i >= 0 && i < NumberOfChildren() ? Children()[static_cast<std::size_t>(i)] : nullptr;
 }
 
 void INode::AttachChild(INode* node, int keepTM) {
@@ -41,10 +56,7 @@ void INode::AttachChild(INode* node, int keepTM) {
         if (a == node) return;  // would make a loop in the tree
     const bool keepWorld = keepTM != 0 && node->keys.size() <= 1;
     const Matrix3 world = node->GetNodeTM(0);
-    if (node->parent != nullptr) {
-        auto& siblings = node->parent->children;
-        siblings.erase(std::remove(siblings.begin(), siblings.end(), node), siblings.end());
-    }
+    if (node->parent != nullptr) node->parent->RemoveChild(node);
     children.push_back(node);
     node->parent = this;
     if (keepWorld)
@@ -162,7 +174,7 @@ Matrix3 INode::GetObjTMAfterWSM(TimeValue t, Interval* valid) {
 void INode::TransformChanged() {
     if (auto* derived = dynamic_cast<IDerivedObject*>(object)) derived->InvalidateCache();
     NotifyDependents(FOREVER, PART_TM, REFMSG_CHANGE);
-    for (INode* child : children)
+    for (INode* child : Children())
         child->TransformChanged();
 }
 

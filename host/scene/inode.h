@@ -4,6 +4,8 @@
 // may be animated by keys, group membership and render switches. Children are kept by the
 // scene, not as references.
 
+#include <cstddef>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -33,7 +35,7 @@ public:
     // Null for the scene root (and for a node detached from the tree).
     INode* GetParentNode() const { return parent; }
     bool IsRootNode() const;
-    int NumberOfChildren() const { return static_cast<int>(children.size()); }
+    int NumberOfChildren() const { return static_cast<int>(children.size() - firstChild); }
     // Null outside 0..NumberOfChildren()-1.
     INode* GetChildNode(int i) const;
     // Makes the node the last child of this one, moving it from its old parent. Attaching
@@ -118,6 +120,10 @@ public:
 private:
     friend bool host::DeleteNode(INode* node);
     void Unlink();  // leaves the tree: no parent, not among any node's children
+    void RemoveChild(INode* child);
+    std::span<INode* const> Children() const {
+        return std::span<INode* const>(children).subspan(firstChild);
+    }
     struct TMKey {
         TimeValue t = 0;
         Matrix3 local;  // relative to the parent
@@ -129,7 +135,11 @@ private:
 
     std::wstring name;
     INode* parent = nullptr;
-    std::vector<INode*> children;   // in order of attachment
+    // In order of attachment from firstChild on. Removing the first child only moves
+    // firstChild, so deleting the children of a node in order costs no more than their
+    // number; the vector is compacted when half of it is unused.
+    std::vector<INode*> children;
+    std::size_t firstChild = 0;
     RefTargetHandle mtl = nullptr;  // reference 0
     Object* object = nullptr;       // reference 1
     std::vector<TMKey> keys;        // by time; empty = identity, one = static

@@ -4,11 +4,13 @@
 
 #include <array>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "frame/class_desc_accessors.h"
 #include "host/pb2/iparam_block2.h"
 #include "host/ref/cust_attrib.h"
+#include "host/ref/hold.h"
 #include "host/ref/remap_dir.h"
 #include "host/scene/inode.h"
 #include "host/scene/scene.h"
@@ -293,6 +295,58 @@ TEST_F(LinesetTest, ObjectAndMaterialLists) {
     lineset->RemoveObjects(removed);
     EXPECT_EQ(lineset->GetObjects().Count(), 0);
     EXPECT_FALSE(lineset->HasTargets(0));
+}
+
+TEST_F(LinesetTest, DeletingManyNodesKeepsTheOthersInOrder) {
+    std::vector<INode*> nodes;
+    Tab<INode*> listed;
+    for (int k = 0; k < 40; ++k) {
+        nodes.push_back(host::CreateNode((L"n" + std::to_wstring(k)).c_str()));
+        listed.Append(1, &nodes.back());
+    }
+    listed.Append(1, &nodes[5]);  // listed twice
+    lineset->AddObjects(listed);
+
+    // From the back, from the front and from the middle.
+    for (int k : {39, 0, 5, 20, 2, 38, 1})
+        host::DeleteNode(nodes[static_cast<std::size_t>(k)]);
+    std::vector<INode*> expected;
+    for (int k = 0; k < 40; ++k)
+        if (k != 39 && k != 0 && k != 5 && k != 20 && k != 2 && k != 38 && k != 1)
+            expected.push_back(nodes[static_cast<std::size_t>(k)]);
+    Tab<INode*> objects = lineset->GetObjects();
+    EXPECT_EQ(std::vector<INode*>(objects.begin(), objects.end()), expected);
+
+    host::ResetScene();
+    EXPECT_EQ(lineset->GetObjects().Count(), 0);
+    EXPECT_FALSE(lineset->HasTargets(0));
+}
+
+TEST_F(LinesetTest, UndoOfARemovalBringsTheObjectsBack) {
+    host::ClearUndo();
+    Tab<INode*> listed;
+    for (const wchar_t* name : {L"a", L"b", L"c", L"d"}) {
+        INode* node = host::CreateNode(name);
+        listed.Append(1, &node);
+    }
+    lineset->AddObjects(listed);
+    Tab<INode*> removed;
+    removed.Append(1, &listed[1]);
+    removed.Append(1, &listed[3]);
+    theHold.Begin();
+    lineset->RemoveObjects(removed);
+    theHold.Accept(L"Remove");
+    ASSERT_EQ(lineset->GetObjects().Count(), 2);
+
+    ASSERT_TRUE(host::Undo());
+    Tab<INode*> objects = lineset->GetObjects();
+    EXPECT_EQ(std::vector<INode*>(objects.begin(), objects.end()),
+              std::vector<INode*>(listed.begin(), listed.end()));
+    ASSERT_TRUE(host::Redo());
+    objects = lineset->GetObjects();
+    EXPECT_EQ(std::vector<INode*>(objects.begin(), objects.end()),
+              (std::vector<INode*>{listed[0], listed[2]}));
+    host::ClearUndo();
 }
 
 TEST_F(LinesetTest, TableParametersWithoutABlock) {

@@ -469,6 +469,46 @@ TEST_F(ParamBlock, UndoOfATableDeleteBringsItsTargetBack) {
     EXPECT_EQ(deletions, 0);
 }
 
+TEST_F(ParamBlock, SeveralReferenceTableEditsUndoAndRedoAsOneStep) {
+    std::vector<ReferenceTarget*> start;
+    for (int k = 0; k < 6; ++k)
+        start.push_back(NewThing());
+    start.push_back(start[2]);  // one target in two entries
+    block->Append(pTargets, static_cast<int>(start.size()), start.data());
+    ReferenceTarget* added = NewThing();
+    auto entries = [&] {
+        std::vector<ReferenceTarget*> out;
+        for (int k = 0; k < block->Count(pTargets); ++k)
+            out.push_back(block->GetReferenceTarget(pTargets, 0, k));
+        return out;
+    };
+
+    theHold.Begin();
+    block->Delete(pTargets, 1, 2);
+    block->Insert(pTargets, 0, 1, &added);
+    block->SetCount(pTargets, 4);
+    block->Delete(pTargets, 3, 1);
+    theHold.Accept(L"Param Change");
+    const std::vector<ReferenceTarget*> after = {added, start[0], start[3]};
+    EXPECT_EQ(entries(), after);
+    EXPECT_EQ(deletions, 0);  // the undo step keeps what left the table
+
+    ASSERT_TRUE(host::Undo());
+    EXPECT_EQ(entries(), start);
+    EXPECT_EQ(block->NumRefs(), 9);  // the node and material values, then the table
+    for (ReferenceTarget* t : start)
+        EXPECT_EQ(host::Dependents(t), std::vector<ReferenceMaker*>{block});
+    EXPECT_FALSE(added->HasDependents());
+    ASSERT_TRUE(host::Redo());
+    EXPECT_EQ(entries(), after);
+
+    // Only the undo step kept the targets no entry holds.
+    host::ClearUndo();
+    EXPECT_EQ(deletions, 4);
+    block->SetCount(pTargets, 0);
+    EXPECT_EQ(deletions, 7);
+}
+
 TEST_F(ParamBlock, ADeletedTargetEmptiesItsEntry) {
     CountedTarget* a = NewThing();
     CountedTarget* b = NewThing();

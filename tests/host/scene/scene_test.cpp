@@ -184,6 +184,37 @@ TEST_F(SceneTest, DeleteNodeReparentsChildrenAndReleasesEverything) {
     EXPECT_FALSE(host::DeleteNode(nullptr));
 }
 
+TEST_F(SceneTest, ChildrenLeavingFromAnyPlaceKeepTheOthersInOrder) {
+    INode* parent = host::CreateNode(L"parent");
+    INode* other = host::CreateNode(L"other");
+    std::vector<INode*> kids;
+    for (int k = 0; k < 10; ++k)
+        kids.push_back(host::CreateNode(L"kid", parent));
+    auto children = [&] {
+        std::vector<INode*> out;
+        for (int i = 0; i < parent->NumberOfChildren(); ++i)
+            out.push_back(parent->GetChildNode(i));
+        return out;
+    };
+
+    host::DeleteNode(kids[0]);
+    host::DeleteNode(kids[1]);
+    other->AttachChild(kids[2]);
+    INode* late = host::CreateNode(L"late", parent);
+    host::DeleteNode(kids[6]);
+    host::DeleteNode(kids[9]);
+    host::DeleteNode(kids[3]);
+    const std::vector<INode*> expected = {kids[4], kids[5], kids[7], kids[8], late};
+    EXPECT_EQ(children(), expected);
+    EXPECT_EQ(parent->GetChildNode(5), nullptr);
+    EXPECT_EQ(parent->GetChildNode(-1), nullptr);
+    EXPECT_EQ(kids[4]->GetParentNode(), parent);
+
+    parent->AttachChild(kids[2]);
+    EXPECT_EQ(children().back(), kids[2]);
+    EXPECT_EQ(other->NumberOfChildren(), 0);
+}
+
 TEST_F(SceneTest, ResetSceneEmptiesTheTree) {
     int deletions = 0;
     INode* a = host::CreateNode(L"a");

@@ -1,0 +1,122 @@
+// A city of small boxes, one node each, under a line effect whose line set lists every
+// box: the frame rendered with lines, and the clean-up of the scene afterwards (every node
+// leaving the scene and the line set's object list).
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <numbers>
+#include <string>
+
+#include "frame/class_desc_accessors.h"
+#include "frame/module_entry.h"
+#include "host/base/tab.h"
+#include "host/core/interface.h"
+#include "host/core/render_state.h"
+#include "host/render/render_loop.h"
+#include "host/res/module_image.h"
+#include "host/scene/camera_object.h"
+#include "host/scene/light_object.h"
+#include "host/scene/scene.h"
+#include "host/scene/simple_object.h"
+#include "host/scene/tri_object.h"
+#include "host/shade/std_mtl.h"
+#include "line/lnt4_line.h"
+#include "line/lnt4_lineset.h"
+
+namespace {
+
+void LoadPlugin() {
+    static const bool loaded = [] {
+        DllMain(Lnt4ModuleImage(), 1, nullptr);
+        LibInitialize();
+        return true;
+    }();
+    (void)loaded;
+}
+
+// A square grid of boxes of varied height sharing one material, a camera that sees them
+// all, one light, and a line effect with one line set over every box.
+void BuildCity(int boxCount) {
+    const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(boxCount))));
+    Mtl* shared = NewDefaultStdMat();
+    Tab<INode*> boxes;
+    for (int k = 0; k < boxCount; ++k) {
+        TriObject* box = CreateNewTriObject();  // the node's reference owns it
+        const float height = 10.0f + static_cast<float>((k * 7919) % 23);
+        box->mesh = host::BuildBoxMesh(12.0f, 12.0f, height);
+        INode* node = host::CreateNode((L"Box" + std::to_wstring(k)).c_str());
+        node->SetObjectRef(box);
+        node->SetMtl(shared);
+        const float x = static_cast<float>(k % side - side / 2) * 20.0f;
+        const float y = static_cast<float>(k / side - side / 2) * 20.0f;
+        node->SetNodeTM(0, TransMatrix({x, y, 0.0f}));
+        boxes.Append(1, &node);
+    }
+    const float extent = static_cast<float>(side) * 20.0f;
+    auto* camera = new CameraObject();
+    camera->SetFOV(45.0f * std::numbers::pi_v<float> / 180.0f);
+    const Point3 eye{0.0f, -1.6f * extent, 0.9f * extent}, target{0.0f, 0.0f, 0.0f};
+    camera->SetTDist(Length(target - eye));
+    INode* cameraNode = host::CreateNode(L"Camera");
+    cameraNode->SetObjectRef(camera);
+    cameraNode->SetNodeTM(0, host::LookAtTM(eye, target));
+    host::SetRenderCameraNode(cameraNode);
+    INode* light = host::CreateNode(L"Light");
+    light->SetObjectRef(new LightObject(LightKind::Omni));
+    light->SetNodeTM(0, TransMatrix({-extent, -extent, extent}));
+
+    auto* line = static_cast<Lnt4Line*>(GetLnt4LineDesc()->Create(FALSE));
+    GetCOREInterface()->AddEffect(line);  // the effect list holds it
+    auto* lineset = static_cast<Lnt4Lineset*>(GetLnt4LinesetDesc()->Create(FALSE));
+    Tab<ReferenceTarget*> linesets;
+    ReferenceTarget* entry = lineset;
+    linesets.Append(1, &entry);
+    line->SetLinesets(linesets);
+    lineset->AddObjects(boxes);
+}
+
+void CleanUp() {
+    host::ResetScene();
+    host::ResetRenderState();
+}
+
+void BM_ManyObjectsRender(benchmark::State& state) {
+    LoadPlugin();
+    BuildCity(static_cast<int>(state.range(0)));
+    host::RenderOptions options;
+    options.width = 640;
+    options.height = 480;
+    options.threadCount = static_cast<int>(state.range(1));
+    for (auto _ : state) {
+        host::RenderResult result = host::RenderScene(options);
+        if (!result.completed) state.SkipWithError(result.error.c_str());
+        benchmark::DoNotOptimize(result.output);
+    }
+    CleanUp();
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_ManyObjectsRender)
+    ->ArgsProduct({{300, 3000}, {1, 8}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+void BM_ManyObjectsCleanUp(benchmark::State& state) {
+    LoadPlugin();
+    for (auto _ : state) {
+        state.PauseTiming();
+        BuildCity(static_cast<int>(state.range(0)));
+        state.ResumeTiming();
+        CleanUp();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_ManyObjectsCleanUp)
+    ->RangeMultiplier(4)
+    ->Range(500, 32000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();
