@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/far_connect.h"
+#include "engine/half.h"
 #include "engine/line_effect_thread_manager_delegate.h"
 #include "engine/stroke_chaining.h"
 
@@ -19,7 +20,6 @@ namespace Lnt4Lib {
 
 namespace {
 
-constexpr int HalfCount = 2;  // visible, hidden
 constexpr const char* InvalidInputText = "invalid settings or detection results.";
 
 // Strokes of one line set, half and brush between the phases, with a flag per stroke
@@ -31,21 +31,25 @@ struct GatheredList {
 
 struct GatheredLineSet {
     std::array<GatheredList, HalfCount * BrushSlotCount> lists;  // half * 10 + brush
+
+    GatheredList& List(Half half, std::int32_t brush) {
+        return lists[static_cast<std::size_t>(Index(half) * BrushSlotCount + brush)];
+    }
 };
 
 const std::array<std::int32_t, EdgeKindCount>& BrushIndex(const LineSetConnectSettings& s,
-                                                          int half) {
-    return half == 0 ? s.visibleBrushIndex : s.hiddenBrushIndex;
+                                                          Half half) {
+    return half == Half::Visible ? s.visibleBrushIndex : s.hiddenBrushIndex;
 }
 
 const std::array<BrushLinkSettings, BrushSlotCount>& BrushLinks(const LineSetConnectSettings& s,
-                                                                int half) {
-    return half == 0 ? s.visibleBrushLinks : s.hiddenBrushLinks;
+                                                                Half half) {
+    return half == Half::Visible ? s.visibleBrushLinks : s.hiddenBrushLinks;
 }
 
-ChunkArray<StrokeRecord>& ResultList(LineSetStrokes& strokes, int half, int brush) {
-    return half == 0 ? strokes.visible[static_cast<std::size_t>(brush)]
-                     : strokes.hidden[static_cast<std::size_t>(brush)];
+ChunkArray<StrokeRecord>& ResultList(LineSetStrokes& strokes, Half half, std::int32_t brush) {
+    return half == Half::Visible ? strokes.visible[static_cast<std::size_t>(brush)]
+                                 : strokes.hidden[static_cast<std::size_t>(brush)];
 }
 
 bool ValidBrushIndices(const LineSetConnectSettings& s) {
@@ -112,187 +116,192 @@ void RunPhase(ThreadManager& pool, const std::shared_ptr<LineEffectThreadManager
 struct ObjectJob {
     std::int32_t lineSet = 0;
     std::int32_t object = 0;
-    std::int32_t hidden = 0;
+    Half half = Half::Visible;
     std::int32_t brush = 0;
     std::uint64_t count = 0;  // edges
 };
 
 struct PairJob {
     std::int32_t pair = 0;
-    std::int32_t hidden = 0;
+    Half half = Half::Visible;
     std::uint64_t count = 0;  // edges
 };
 
 struct FarConnectJob {
     std::int32_t lineSet = 0;
-    std::int32_t hidden = 0;
+    Half half = Half::Visible;
     std::int32_t brush = 0;
     std::uint64_t count = 0;  // strokes of the gathered list
 };
 
-void ConnectPhases(LineConnectionResult& result, const LineConnectionSettings& settings,
-                   LineDetectionResult& detection, const Scene& scene, ThreadManager& pool,
-                   const std::weak_ptr<LineEffectDelegate>& hostDelegate) {
-    const std::size_t lineSetCount = settings.lineSets.size();
-    result.lineSets.clear();
-    result.lineSets.resize(lineSetCount);
-    std::vector<GatheredLineSet> gathered(lineSetCount);
-    auto delegate =
-        std::make_shared<LineEffectThreadManagerDelegate>(hostDelegate, pool.GetThreadCount());
+// What the three phases share: their input, the pool and the strokes gathered between them.
+struct ConnectionRun {
+    LineConnectionResult& result;
+    const LineConnectionSettings& settings;
+    LineDetectionResult& detection;
+    const Scene& scene;
+    ThreadManager& pool;
+    std::shared_ptr<LineEffectThreadManagerDelegate> delegate;
+    std::vector<GatheredLineSet> gathered;
+};
 
-    // Phase 1: per object, half and brush. The per-object lists sit in one flat table,
-    // ((line set * 2 + half) * objects + object) * 10 + brush.
-    std::size_t objectCount = 0;
-    for (const LineSetEdges& lineSet : detection.lineSets)
-        objectCount = std::max({objectCount, lineSet.visible.size(), lineSet.hidden.size()});
-    {
-        std::vector<std::vector<StrokeRecord>> perObject(lineSetCount * HalfCount * objectCount *
-                                                         BrushSlotCount);
-        const auto slot = [&](std::size_t lineSet, int half, std::size_t object, int brush) {
-            return ((lineSet * HalfCount + static_cast<std::size_t>(half)) * objectCount + object) *
-                       BrushSlotCount +
-                   static_cast<std::size_t>(brush);
-        };
-        std::vector<ObjectJob> jobs;
-        for (std::size_t ls = 0; ls < lineSetCount; ++ls) {
-            const LineSetEdges& lineSet = detection.lineSets[ls];
-            for (std::size_t o = 0; o < objectCount; ++o) {
-                for (int half = 0; half < HalfCount; ++half) {
-                    const auto& objects = half == 0 ? lineSet.visible : lineSet.hidden;
-                    if (o >= objects.size()) continue;
-                    const auto& brushIndex = BrushIndex(settings.lineSets[ls], half);
-                    std::array<std::uint64_t, BrushSlotCount> counts{};
-                    for (int kind = 0; kind < EdgeKindCount; ++kind)
-                        counts[static_cast<std::size_t>(
-                            brushIndex[static_cast<std::size_t>(kind)])] +=
-                            objects[o].edges[static_cast<std::size_t>(kind)].Size();
-                    for (int b = 0; b < BrushSlotCount; ++b) {
-                        if (counts[static_cast<std::size_t>(b)] == 0) continue;
-                        jobs.push_back({static_cast<std::int32_t>(ls), static_cast<std::int32_t>(o),
-                                        half, b, counts[static_cast<std::size_t>(b)]});
-                    }
+ObjectEdges& EdgesOf(LineSetEdges& lineSet, Half half, std::int32_t object) {
+    return (half == Half::Visible ? lineSet.visible
+                                  : lineSet.hidden)[static_cast<std::size_t>(object)];
+}
+
+// One job per line set, object, half and brush with pieces, in that order.
+std::vector<ObjectJob> ObjectJobs(const ConnectionRun& run) {
+    std::vector<ObjectJob> jobs;
+    for (std::size_t ls = 0; ls < run.detection.lineSets.size(); ++ls) {
+        const LineSetEdges& lineSet = run.detection.lineSets[ls];
+        const std::size_t objectCount = std::max(lineSet.visible.size(), lineSet.hidden.size());
+        for (std::size_t o = 0; o < objectCount; ++o) {
+            for (const Half half : Halves) {
+                const auto& objects = half == Half::Visible ? lineSet.visible : lineSet.hidden;
+                if (o >= objects.size()) continue;
+                const auto& brushIndex = BrushIndex(run.settings.lineSets[ls], half);
+                std::array<std::uint64_t, BrushSlotCount> counts{};
+                for (std::size_t kind = 0; kind < EdgeKindCount; ++kind)
+                    counts[static_cast<std::size_t>(brushIndex[kind])] +=
+                        objects[o].edges[kind].Size();
+                for (std::int32_t b = 0; b < BrushSlotCount; ++b) {
+                    const std::uint64_t count = counts[static_cast<std::size_t>(b)];
+                    if (count == 0) continue;
+                    jobs.push_back({static_cast<std::int32_t>(ls), static_cast<std::int32_t>(o),
+                                    half, b, count});
                 }
             }
         }
-        RunPhase(pool, delegate, "[Phase 1] ", std::move(jobs),
-                 [&](const ObjectJob& job, std::int32_t, const ThreadProcessInfo& info) {
-                     const LineSetConnectSettings& s =
-                         settings.lineSets[static_cast<std::size_t>(job.lineSet)];
-                     info.SetThreadText(std::to_string(job.lineSet + 1) + " : Object " +
-                                        std::to_string(job.object + 1));
-                     std::array<bool, EdgeKindCount> mask{};
-                     const auto& brushIndex = BrushIndex(s, job.hidden);
-                     for (int kind = 0; kind < EdgeKindCount; ++kind)
-                         mask[static_cast<std::size_t>(kind)] =
-                             brushIndex[static_cast<std::size_t>(kind)] == job.brush;
-                     LineSetEdges& lineSet =
-                         detection.lineSets[static_cast<std::size_t>(job.lineSet)];
-                     ObjectEdges& edges =
-                         (job.hidden == 0 ? lineSet.visible
-                                          : lineSet.hidden)[static_cast<std::size_t>(job.object)];
-                     ChainObjectEdges(
-                         perObject[slot(static_cast<std::size_t>(job.lineSet), job.hidden,
-                                        static_cast<std::size_t>(job.object), job.brush)],
-                         edges, BrushLinks(s, job.hidden)[static_cast<std::size_t>(job.brush)],
-                         mask, info);
-                 });
-        if (IsHostAborted(hostDelegate)) return;
-        for (std::size_t ls = 0; ls < lineSetCount; ++ls)
-            for (int b = 0; b < BrushSlotCount; ++b)
-                for (int half = 0; half < HalfCount; ++half) {
-                    GatheredList& list =
-                        gathered[ls].lists[static_cast<std::size_t>(half * BrushSlotCount + b)];
-                    for (std::size_t o = 0; o < objectCount; ++o)
-                        for (const StrokeRecord& stroke : perObject[slot(ls, half, o, b)]) {
-                            list.strokes.Append(stroke);
-                            list.fromIntersections.push_back(0);
-                        }
-                }
     }
+    return jobs;
+}
 
-    // Phase 2: per object pair and half.
-    {
-        std::vector<float> visibleCosines(lineSetCount);
-        std::vector<float> hiddenCosines(lineSetCount);
-        for (std::size_t ls = 0; ls < lineSetCount; ++ls) {
-            const LineSetConnectSettings& s = settings.lineSets[ls];
-            const auto kind = static_cast<std::size_t>(EdgeKind::Intersection);
-            visibleCosines[ls] =
-                SplitCosine(s.visibleBrushLinks[static_cast<std::size_t>(s.visibleBrushIndex[kind])]
-                                .strokeSplitAngle);
-            hiddenCosines[ls] =
-                SplitCosine(s.hiddenBrushLinks[static_cast<std::size_t>(s.hiddenBrushIndex[kind])]
-                                .strokeSplitAngle);
+void ChainObject(ConnectionRun& run, const ObjectJob& job, std::vector<StrokeRecord>& strokes,
+                 const ThreadProcessInfo& info) {
+    const LineSetConnectSettings& s = run.settings.lineSets[static_cast<std::size_t>(job.lineSet)];
+    info.SetThreadText(std::to_string(job.lineSet + 1) + " : Object " +
+                       std::to_string(job.object + 1));
+    std::array<bool, EdgeKindCount> mask{};
+    const auto& brushIndex = BrushIndex(s, job.half);
+    for (std::size_t kind = 0; kind < EdgeKindCount; ++kind)
+        mask[kind] = brushIndex[kind] == job.brush;
+    ObjectEdges& edges = EdgesOf(run.detection.lineSets[static_cast<std::size_t>(job.lineSet)],
+                                 job.half, job.object);
+    ChainObjectEdges(strokes, edges, BrushLinks(s, job.half)[static_cast<std::size_t>(job.brush)],
+                     mask, info);
+}
+
+// First phase: the pieces of each object, half and brush chained apart. Each list gathers
+// its objects' strokes in object order.
+void ChainObjects(ConnectionRun& run) {
+    std::vector<ObjectJob> jobs = ObjectJobs(run);
+    std::vector<std::vector<StrokeRecord>> strokes(jobs.size());  // one per job
+    const std::vector<ObjectJob> order = jobs;
+    RunPhase(run.pool, run.delegate, "[Phase 1] ", std::move(jobs),
+             [&](const ObjectJob& job, std::int32_t j, const ThreadProcessInfo& info) {
+                 ChainObject(run, job, strokes[static_cast<std::size_t>(j)], info);
+             });
+    for (std::size_t j = 0; j < order.size(); ++j) {
+        GatheredList& list = run.gathered[static_cast<std::size_t>(order[j].lineSet)].List(
+            order[j].half, order[j].brush);
+        for (const StrokeRecord& stroke : strokes[j]) {
+            list.strokes.Append(stroke);
+            list.fromIntersections.push_back(0);
         }
-        const std::size_t pairCount = detection.intersections.size();
-        std::vector<std::vector<StrokeRecord>> pairLists(pairCount * HalfCount);
-        std::vector<PairJob> jobs;
-        for (std::size_t p = 0; p < pairCount; ++p) {
-            const IntersectionRecord& record = detection.intersections[p];
-            if (!record.visibleEdges.Empty())
-                jobs.push_back({static_cast<std::int32_t>(p), 0, record.visibleEdges.Size()});
-            if (!record.hiddenEdges.Empty())
-                jobs.push_back({static_cast<std::int32_t>(p), 1, record.hiddenEdges.Size()});
-        }
-        RunPhase(pool, delegate, "[Phase 2] ", std::move(jobs),
-                 [&](const PairJob& job, std::int32_t, const ThreadProcessInfo& info) {
-                     IntersectionRecord& record =
-                         detection.intersections[static_cast<std::size_t>(job.pair)];
-                     info.SetThreadText("IS " + std::to_string(record.firstObject + 1) + ":" +
-                                        std::to_string(record.secondObject + 1) +
-                                        (job.hidden == 0 ? " (v)" : " (h)"));
-                     ChainIntersectionEdges(
-                         pairLists[static_cast<std::size_t>(job.pair) * HalfCount +
-                                   static_cast<std::size_t>(job.hidden)],
-                         job.hidden == 0 ? record.visibleEdges : record.hiddenEdges, scene.view,
-                         record.firstObject, record.secondObject,
-                         job.hidden == 0 ? visibleCosines : hiddenCosines, info);
-                 });
-        if (IsHostAborted(hostDelegate)) return;
-        const auto kind = static_cast<std::size_t>(EdgeKind::Intersection);
-        for (std::size_t p = 0; p < pairCount; ++p)
-            for (int half = 0; half < HalfCount; ++half)
-                for (const StrokeRecord& stroke :
-                     pairLists[p * HalfCount + static_cast<std::size_t>(half)]) {
-                    // Checked by the chaining: every piece names an existing line set.
-                    const auto ls = static_cast<std::size_t>(
-                        static_cast<const IntersectionEdge&>(*stroke.first.edge).lineSet);
-                    const LineSetConnectSettings& s = settings.lineSets[ls];
-                    const std::size_t index =
-                        half == 0
-                            ? static_cast<std::size_t>(s.visibleBrushIndex[kind])
-                            : BrushSlotCount + static_cast<std::size_t>(s.hiddenBrushIndex[kind]);
-                    GatheredList& list = gathered[ls].lists[index];
-                    list.strokes.Append(stroke);
-                    list.fromIntersections.push_back(1);
-                }
     }
+}
 
-    // Phase 3: far connect per line set, half and brush.
+// Second phase: the intersection pieces of each object pair and half. The strokes go to
+// the list of the line set their pieces name, in pair order.
+void ChainIntersections(ConnectionRun& run) {
+    constexpr auto Kind = static_cast<std::size_t>(IntersectionKind);
+    std::array<std::vector<float>, HalfCount> cosines;
+    for (const Half half : Halves) {
+        for (const LineSetConnectSettings& s : run.settings.lineSets)
+            cosines[static_cast<std::size_t>(Index(half))].push_back(
+                SplitCosine(BrushLinks(s, half)[static_cast<std::size_t>(BrushIndex(s, half)[Kind])]
+                                .strokeSplitAngle));
+    }
+    std::vector<PairJob> jobs;
+    for (std::size_t p = 0; p < run.detection.intersections.size(); ++p) {
+        const IntersectionRecord& record = run.detection.intersections[p];
+        if (!record.visibleEdges.Empty())
+            jobs.push_back(
+                {static_cast<std::int32_t>(p), Half::Visible, record.visibleEdges.Size()});
+        if (!record.hiddenEdges.Empty())
+            jobs.push_back({static_cast<std::int32_t>(p), Half::Hidden, record.hiddenEdges.Size()});
+    }
+    std::vector<std::vector<StrokeRecord>> strokes(jobs.size());  // one per job
+    const std::vector<PairJob> order = jobs;
+    RunPhase(run.pool, run.delegate, "[Phase 2] ", std::move(jobs),
+             [&](const PairJob& job, std::int32_t j, const ThreadProcessInfo& info) {
+                 IntersectionRecord& record =
+                     run.detection.intersections[static_cast<std::size_t>(job.pair)];
+                 const bool visible = job.half == Half::Visible;
+                 info.SetThreadText("IS " + std::to_string(record.firstObject + 1) + ":" +
+                                    std::to_string(record.secondObject + 1) +
+                                    (visible ? " (v)" : " (h)"));
+                 ChainIntersectionEdges(strokes[static_cast<std::size_t>(j)],
+                                        visible ? record.visibleEdges : record.hiddenEdges,
+                                        run.scene.view, record.firstObject, record.secondObject,
+                                        cosines[static_cast<std::size_t>(Index(job.half))], info);
+             });
+    for (std::size_t j = 0; j < order.size(); ++j) {
+        for (const StrokeRecord& stroke : strokes[j]) {
+            // Checked by the chaining: every piece names an existing line set.
+            const auto ls = static_cast<std::size_t>(
+                static_cast<const IntersectionEdge&>(*stroke.first.edge).lineSet);
+            const LineSetConnectSettings& s = run.settings.lineSets[ls];
+            GatheredList& list =
+                run.gathered[ls].List(order[j].half, BrushIndex(s, order[j].half)[Kind]);
+            list.strokes.Append(stroke);
+            list.fromIntersections.push_back(1);
+        }
+    }
+}
+
+// Third phase: far connect per line set, half and brush, into the result.
+void FarConnect(ConnectionRun& run) {
     std::vector<FarConnectJob> jobs;
-    for (std::size_t ls = 0; ls < lineSetCount; ++ls)
-        for (int half = 0; half < HalfCount; ++half)
-            for (int b = 0; b < BrushSlotCount; ++b) {
-                const GatheredList& list =
-                    gathered[ls].lists[static_cast<std::size_t>(half * BrushSlotCount + b)];
+    for (std::size_t ls = 0; ls < run.gathered.size(); ++ls)
+        for (const Half half : Halves)
+            for (std::int32_t b = 0; b < BrushSlotCount; ++b) {
+                const GatheredList& list = run.gathered[ls].List(half, b);
                 if (!list.strokes.Empty())
                     jobs.push_back({static_cast<std::int32_t>(ls), half, b, list.strokes.Size()});
             }
-    RunPhase(pool, delegate, "[Phase 3] ", std::move(jobs),
+    RunPhase(run.pool, run.delegate, "[Phase 3] ", std::move(jobs),
              [&](const FarConnectJob& job, std::int32_t j, const ThreadProcessInfo& info) {
-                 const LineSetConnectSettings& s =
-                     settings.lineSets[static_cast<std::size_t>(job.lineSet)];
-                 const GatheredList& list =
-                     gathered[static_cast<std::size_t>(job.lineSet)]
-                         .lists[static_cast<std::size_t>(job.hidden * BrushSlotCount + job.brush)];
+                 const auto ls = static_cast<std::size_t>(job.lineSet);
+                 const LineSetConnectSettings& s = run.settings.lineSets[ls];
+                 const GatheredList& list = run.gathered[ls].List(job.half, job.brush);
                  info.SetThreadText("stroke : " + std::to_string(j + 1));
-                 FarConnectStrokes(
-                     ResultList(result.lineSets[static_cast<std::size_t>(job.lineSet)], job.hidden,
-                                job.brush),
-                     list.strokes, list.fromIntersections,
-                     BrushLinks(s, job.hidden)[static_cast<std::size_t>(job.brush)],
-                     s.weldEdgesBetweenObjects, info);
+                 FarConnectStrokes(ResultList(run.result.lineSets[ls], job.half, job.brush),
+                                   list.strokes, list.fromIntersections,
+                                   BrushLinks(s, job.half)[static_cast<std::size_t>(job.brush)],
+                                   s.weldEdgesBetweenObjects, info);
              });
+}
+
+void ConnectPhases(LineConnectionResult& result, const LineConnectionSettings& settings,
+                   LineDetectionResult& detection, const Scene& scene, ThreadManager& pool,
+                   const std::weak_ptr<LineEffectDelegate>& hostDelegate) {
+    result.lineSets.clear();
+    result.lineSets.resize(settings.lineSets.size());
+    ConnectionRun run{
+        result,
+        settings,
+        detection,
+        scene,
+        pool,
+        std::make_shared<LineEffectThreadManagerDelegate>(hostDelegate, pool.GetThreadCount()),
+        std::vector<GatheredLineSet>(settings.lineSets.size())};
+    ChainObjects(run);
+    if (IsHostAborted(hostDelegate)) return;
+    ChainIntersections(run);
+    if (IsHostAborted(hostDelegate)) return;
+    FarConnect(run);
 }
 
 }  // namespace

@@ -156,10 +156,247 @@ bool ObjectHasIntersection(const LineDetectionSettings& settings, const Scene& s
 
 namespace {
 
-// Classifies, clips and samples the edges [begin, end) of the clusters, counted in cluster
-// order, and appends their pieces to lists(lineSet, hidden). Edges are handled one by one
-// with the query narrowed to their own cluster, so any cut into ranges gives, range after
-// range, the pieces of the whole object.
+// What every edge of one object job reads: the object, its derived data and the view.
+struct ObjectJob {
+    const LineDetectionSettings& settings;
+    const Scene& scene;
+    FaceTreeQuery& query;
+    const ThreadProcessInfo& processInfo;
+    ObjectEdgeWork& work;
+    std::int32_t o = 0;  // object index
+    const RenderObject& object;
+    const std::vector<Point3>& cameraVertices;
+    const std::vector<Point2>& screenVertices;
+    const std::vector<std::uint8_t>& faceFlags;
+    const std::vector<Point3>& faceNormals;
+    bool explicitNormals = false;
+    bool sameHandedness = false;  // the object's and the camera's
+    Box2 area;
+};
+
+// The line set an edge belongs to and the face that decides it; lineSet is -1 when none.
+struct EdgeOwner {
+    std::int32_t lineSet = -1;
+    std::int32_t deciding = 0;
+    bool silhouette = true;
+    bool sameLineSet = false;  // both faces in the line set: orientation from the nearer one
+    bool open = false;
+};
+
+std::int32_t LineSetOf(const ObjectJob& job, std::int32_t face) {
+    const std::int32_t lineSet =
+        LineSetOfFace(job.settings, job.o, job.object.faces[static_cast<std::size_t>(face)]);
+    return FlagsOf(job.settings, lineSet) != nullptr ? lineSet : -1;
+}
+
+// Marks the object itself and its group for the outline probes. Only the marks of the
+// previous job are undone, so a job costs nothing per object of the scene.
+void MarkOwnObjects(const ObjectJob& job, const GroupMembers& groupMembers) {
+    ObjectEdgeWork& work = job.work;
+    const auto objectCount = static_cast<std::size_t>(job.scene.objectCount);
+    if (work.own.size() != objectCount) {
+        work.own.assign(objectCount, false);
+        work.group.assign(objectCount, false);
+        work.marked.clear();
+    }
+    for (const std::int32_t m : work.marked) {
+        work.own[static_cast<std::size_t>(m)] = false;
+        work.group[static_cast<std::size_t>(m)] = false;
+    }
+    work.marked.assign(1, job.o);
+    work.own[static_cast<std::size_t>(job.o)] = true;
+    work.group[static_cast<std::size_t>(job.o)] = true;
+    const std::int32_t groupId =
+        job.settings.objectSettings[static_cast<std::size_t>(job.o)].groupId;
+    if (groupId < 0) return;
+    const auto [first, last] = groupMembers.equal_range(groupId);
+    for (auto it = first; it != last; ++it) {
+        if (it->second >= 0 && static_cast<std::size_t>(it->second) < objectCount) {
+            work.group[static_cast<std::size_t>(it->second)] = true;
+            work.marked.push_back(it->second);
+        }
+    }
+}
+
+EdgeOwner FindEdgeOwner(const ObjectJob& job, const MeshEdge& edge) {
+    const std::int32_t faceA = edge.face0;
+    const std::int32_t faceB = edge.face1;
+    EdgeOwner owner;
+    owner.open = faceB == MeshEdgeOpen;
+    owner.deciding = faceA;
+    const std::uint8_t flagsA = job.faceFlags[static_cast<std::size_t>(faceA)];
+    const std::uint8_t flagsB = faceB >= 0 ? job.faceFlags[static_cast<std::size_t>(faceB)] : 0;
+    if (faceB < 0) {
+        owner.deciding = faceA;
+    } else if (IsBack(flagsA) != IsBack(flagsB)) {
+        owner.deciding = IsBack(flagsA) ? faceB : faceA;
+    } else if (IsBack(flagsA) && ((flagsA ^ flagsB) & FaceFlag::TwoSided) != 0) {
+        owner.deciding = (flagsA & FaceFlag::TwoSided) != 0 ? faceA : faceB;
+    } else {
+        owner.silhouette = false;
+    }
+    if (owner.silhouette) {
+        owner.lineSet = LineSetOf(job, owner.deciding);
+        return owner;
+    }
+    const std::int32_t lineSetA = LineSetOf(job, faceA);
+    const std::int32_t lineSetB = LineSetOf(job, faceB);
+    if (lineSetA < 0 && lineSetB < 0) return owner;
+    if (lineSetA < 0) {
+        owner.lineSet = lineSetB;
+        owner.deciding = faceB;
+    } else if (lineSetA == lineSetB) {
+        owner.lineSet = lineSetA;
+        owner.sameLineSet = true;
+    } else if (lineSetB < 0 || lineSetB > lineSetA) {
+        owner.lineSet = lineSetA;
+        owner.deciding = faceA;
+    } else {
+        owner.lineSet = lineSetB;
+        owner.deciding = faceB;
+    }
+    return owner;
+}
+
+bool EitherHalf(const LineSetEdgeFlags& flags, int kind) {
+    return flags.visible.kindEnabled[static_cast<std::size_t>(kind)] ||
+           flags.hidden.kindEnabled[static_cast<std::size_t>(kind)];
+}
+
+// The kinds an edge between two faces of one line set may take.
+EdgeCandidates FindCreaseCandidates(const ObjectJob& job, const MeshEdge& edge,
+                                    const LineSetEdgeFlags& flags) {
+    EdgeCandidates candidates;
+    const RenderFace& a = job.object.faces[static_cast<std::size_t>(edge.face0)];
+    const RenderFace& b = job.object.faces[static_cast<std::size_t>(edge.face1)];
+    if (EitherHalf(flags, SmoothingKind)) {
+        if (job.explicitNormals) {
+            candidates.smoothing =
+                CornerNormalsDiffer(job.object, edge.face0, edge.face1, edge.vertexA) ||
+                CornerNormalsDiffer(job.object, edge.face0, edge.face1, edge.vertexB);
+        } else {
+            candidates.smoothing = (a.smoothingGroups & b.smoothingGroups) == 0 &&
+                                   (a.smoothingGroups | b.smoothingGroups) != 0;
+        }
+    }
+    if (EitherHalf(flags, MaterialKind)) candidates.material = a.materialId != b.materialId;
+    if (EitherHalf(flags, NormalAngleKind)) {
+        const float d = std::clamp(Dot(job.faceNormals[static_cast<std::size_t>(edge.face0)],
+                                       job.faceNormals[static_cast<std::size_t>(edge.face1)]),
+                                   -1.0f, 1.0f);
+        candidates.angleVisible = AngleAccepted(flags.visible, d);
+        candidates.angleHidden = AngleAccepted(flags.hidden, d);
+    }
+    // Face B numbers the shared edge in the opposite direction.
+    int edgeA = FaceEdgeIndex(a, edge.vertexA, edge.vertexB);
+    if (edgeA < 0) edgeA = FaceEdgeIndex(a, edge.vertexB, edge.vertexA);
+    int edgeB = FaceEdgeIndex(b, edge.vertexB, edge.vertexA);
+    if (edgeB < 0) edgeB = FaceEdgeIndex(b, edge.vertexA, edge.vertexB);
+    if (EitherHalf(flags, WireKind) && edgeA >= 0) {
+        candidates.wire = (a.flags & RenderFaceFlag::EdgeVisible(edgeA)) != 0;
+    }
+    if (EitherHalf(flags, SelectedKind)) {
+        candidates.selected =
+            (edgeA >= 0 && (a.flags & RenderFaceFlag::EdgeSelected(edgeA)) != 0) ||
+            (edgeB >= 0 && (b.flags & RenderFaceFlag::EdgeSelected(edgeB)) != 0);
+    }
+    return candidates;
+}
+
+EdgeCandidates FindCandidates(const ObjectJob& job, const MeshEdge& edge, const EdgeOwner& owner,
+                              const LineSetEdgeFlags& flags) {
+    if (!owner.silhouette) return FindCreaseCandidates(job, edge, flags);
+    const EdgeKindFlags& visible = flags.visible;
+    const EdgeKindFlags& hidden = flags.hidden;
+    EdgeCandidates candidates;
+    candidates.outline =
+        (visible.kindEnabled[OutlineKind] && (!owner.open || visible.openEdgeOutline)) ||
+        (hidden.kindEnabled[OutlineKind] && (!owner.open || hidden.openEdgeOutline));
+    candidates.object =
+        (visible.kindEnabled[ObjectKind] && (!owner.open || visible.openEdgeObject)) ||
+        (hidden.kindEnabled[ObjectKind] && (!owner.open || hidden.openEdgeObject));
+    return candidates;
+}
+
+// Turns the segment so that the owning face lies on its fixed side; returns that face.
+std::int32_t OrientSegment(const ObjectJob& job, const MeshEdge& edge, const EdgeOwner& owner,
+                           ClipSegment& segment) {
+    std::int32_t face = owner.deciding;
+    bool faceBack = IsBack(job.faceFlags[static_cast<std::size_t>(owner.deciding)]);
+    if (owner.sameLineSet) {
+        const Point3& normalA = job.faceNormals[static_cast<std::size_t>(edge.face0)];
+        const Point3& normalB = job.faceNormals[static_cast<std::size_t>(edge.face1)];
+        const bool takeA = job.scene.view.projection == ProjectionOrthographic
+                               ? normalA.z >= normalB.z
+                               : Dot(normalB, segment.a) > Dot(normalA, segment.a);
+        face = takeA ? edge.face0 : edge.face1;
+        faceBack = false;
+    }
+    if (!(faceBack ^ (face == edge.face0) ^ job.sameHandedness)) {
+        std::swap(segment.a, segment.b);
+        std::swap(segment.p0, segment.p1);
+    }
+    return face;
+}
+
+// Samples the clipped segment against the scene into work.sampleFlags.
+void SampleSegment(const ObjectJob& job, const MeshEdge& edge, const EdgeOwner& owner,
+                   const LineSetEdgeFlags& flags, const ClipSegment& segment) {
+    const bool probesWanted =
+        owner.silhouette && (EitherHalf(flags, OutlineKind) || EitherHalf(flags, ObjectKind));
+    job.query.CollectCandidatesNearSegment(segment.p0.x, segment.p0.y, segment.p1.x, segment.p1.y,
+                                           probesWanted ? 0.01f : 0.0f);
+    const std::array<FaceRef, 2> exclusionStore{FaceRef{job.o, edge.face0},
+                                                FaceRef{job.o, edge.face1}};
+    const std::span<const FaceRef> exclusions(exclusionStore.data(), edge.face1 >= 0 ? 2 : 1);
+    OutlineProbes probes;
+    probes.visible = owner.silhouette && flags.visible.kindEnabled[OutlineKind];
+    probes.hidden = owner.silhouette && flags.hidden.kindEnabled[OutlineKind];
+    probes.visibleMask = flags.visible.groupOutline ? &job.work.group : &job.work.own;
+    probes.hiddenMask = flags.hidden.groupOutline ? &job.work.group : &job.work.own;
+    SampleEdgeVisibility(job.scene, job.settings, job.query, segment, exclusions,
+                         AnyKind(flags.hidden) ? owner.lineSet : -1, probes, job.work.sampleFlags,
+                         &job.processInfo);
+}
+
+// Classifies, clips and samples one edge and appends its pieces to lists(lineSet, half).
+template <typename Lists>
+void DetectEdge(const ObjectJob& job, const MeshEdge& edge, Lists& lists) {
+    const EdgeOwner owner = FindEdgeOwner(job, edge);
+    if (owner.lineSet < 0) return;
+    const LineSetEdgeFlags& flags =
+        job.settings.lineSetEdgeFlags[static_cast<std::size_t>(owner.lineSet)];
+    const EdgeCandidates candidates = FindCandidates(job, edge, owner, flags);
+    if (!candidates.Any()) return;
+
+    const SceneView& view = job.scene.view;
+    ClipSegment segment{job.cameraVertices[static_cast<std::size_t>(edge.vertexA)],
+                        job.cameraVertices[static_cast<std::size_t>(edge.vertexB)],
+                        job.screenVertices[static_cast<std::size_t>(edge.vertexA)],
+                        job.screenVertices[static_cast<std::size_t>(edge.vertexB)]};
+    if (!ClipToDepthRange(view, segment)) return;
+    if (!ClipSegmentToRect(segment, job.area, view.projection)) return;
+    const std::int32_t face = OrientSegment(job, edge, owner, segment);
+    SampleSegment(job, edge, owner, flags, segment);
+
+    ForEachRun(segment, view.projection, job.work.sampleFlags,
+               [&](std::uint8_t flag, DetectedEdge& piece) {
+                   if ((flag & SampleFlag::Skipped) != 0) return;
+                   const Half half =
+                       (flag & SampleFlag::Hidden) != 0 ? Half::Hidden : Half::Visible;
+                   const int kind = RunKind(flag, owner.silhouette, owner.open, candidates,
+                                            half == Half::Hidden ? flags.hidden : flags.visible);
+                   if (kind < 0) return;
+                   piece.kind = kind;
+                   piece.objectIndex = job.o;
+                   piece.faceIndex = face;
+                   lists(owner.lineSet, half).edges[static_cast<std::size_t>(kind)].Append(piece);
+               });
+}
+
+// Detects the edges [begin, end) of the clusters, counted in cluster order. Edges are
+// handled one by one with the query narrowed to their own cluster, so any cut into ranges
+// gives, range after range, the pieces of the whole object.
 template <typename Lists>
 void DetectClusterEdges(const LineDetectionSettings& settings, const GroupMembers& groupMembers,
                         const Scene& scene, FaceTreeQuery& query, ObjectEdgeWork& work,
@@ -168,36 +405,21 @@ void DetectClusterEdges(const LineDetectionSettings& settings, const GroupMember
                         std::int64_t end, Lists&& lists) {
     const RenderObject& object = *scene.objects[static_cast<std::size_t>(o)];
     const std::shared_ptr<RenderObjectInfoEx> info = object.GetInfo();
-    const SceneView& view = scene.view;
-    const std::vector<Point3>& cameraVertices = info->cameraVertices.Get();
-    const std::vector<Point2>& screenVertices = info->screenVertices.Get();
-    const std::vector<std::uint8_t>& faceFlags = info->faceFlags.Get();
-    const std::vector<Point3>& faceNormals = info->faceNormals.Get();
-    const bool explicitNormals = object.cornerNormals.size() == 3 * object.faces.size();
-    const bool objectHanded = !IsMirrored(object);
-    const bool cameraHanded = view.scale.x * view.scale.y > 0.0f;
-    const bool orthographic = view.projection == ProjectionOrthographic;
-    const Box2 area = DetectionArea(view, settings);
-
-    const auto objectCount = static_cast<std::size_t>(scene.objectCount);
-    work.own.assign(objectCount, false);
-    work.own[static_cast<std::size_t>(o)] = true;
-    work.group = work.own;
-    const std::int32_t groupId = settings.objectSettings[static_cast<std::size_t>(o)].groupId;
-    if (groupId >= 0) {
-        const auto [first, last] = groupMembers.equal_range(groupId);
-        for (auto it = first; it != last; ++it) {
-            if (it->second >= 0 && static_cast<std::size_t>(it->second) < objectCount) {
-                work.group[static_cast<std::size_t>(it->second)] = true;
-            }
-        }
-    }
-
-    auto lineSetOf = [&](std::int32_t f) {
-        const std::int32_t lineSet =
-            LineSetOfFace(settings, o, object.faces[static_cast<std::size_t>(f)]);
-        return FlagsOf(settings, lineSet) != nullptr ? lineSet : -1;
-    };
+    const ObjectJob job{settings,
+                        scene,
+                        query,
+                        processInfo,
+                        work,
+                        o,
+                        object,
+                        info->cameraVertices.Get(),
+                        info->screenVertices.Get(),
+                        info->faceFlags.Get(),
+                        info->faceNormals.Get(),
+                        object.cornerNormals.size() == 3 * object.faces.size(),
+                        (scene.view.scale.x * scene.view.scale.y > 0.0f) == !IsMirrored(object),
+                        DetectionArea(scene.view, settings)};
+    MarkOwnObjects(job, groupMembers);
 
     const std::int64_t edgeCount = end - begin;
     std::int64_t clusterStart = 0;
@@ -209,160 +431,12 @@ void DetectClusterEdges(const LineDetectionSettings& settings, const GroupMember
         clusterStart += clusterSize;
         if (first >= last) continue;
         query.SetQueryRect(cluster.box);
-        for (std::int64_t edgeIndex = first; edgeIndex < last; ++edgeIndex) {
-            const MeshEdge& edge = cluster.edges[static_cast<std::size_t>(edgeIndex)];
+        for (std::int64_t edgeIndex = first; edgeIndex < last; ++edgeIndex, ++counted) {
             if (counted % EdgeCheckInterval == 0) {
                 processInfo.SetThreadProgress(counted, edgeCount);
                 if (processInfo.IsAborted()) return;
             }
-            ++counted;
-
-            // Line set and the face that decides it.
-            const std::int32_t faceA = edge.face0;
-            const std::int32_t faceB = edge.face1;
-            const bool open = faceB == MeshEdgeOpen;
-            const std::uint8_t flagsA = faceFlags[static_cast<std::size_t>(faceA)];
-            const std::uint8_t flagsB = faceB >= 0 ? faceFlags[static_cast<std::size_t>(faceB)] : 0;
-            bool silhouette = true;
-            std::int32_t deciding = faceA;
-            if (faceB < 0) {
-                deciding = faceA;
-            } else if (IsBack(flagsA) != IsBack(flagsB)) {
-                deciding = IsBack(flagsA) ? faceB : faceA;
-            } else if (IsBack(flagsA) && ((flagsA ^ flagsB) & FaceFlag::TwoSided) != 0) {
-                deciding = (flagsA & FaceFlag::TwoSided) != 0 ? faceA : faceB;
-            } else {
-                silhouette = false;
-            }
-            std::int32_t lineSet = -1;
-            bool sameLineSet = false;
-            if (silhouette) {
-                lineSet = lineSetOf(deciding);
-            } else {
-                const std::int32_t lineSetA = lineSetOf(faceA);
-                const std::int32_t lineSetB = lineSetOf(faceB);
-                if (lineSetA < 0 && lineSetB < 0) continue;
-                if (lineSetA < 0) {
-                    lineSet = lineSetB;
-                    deciding = faceB;
-                } else if (lineSetA == lineSetB) {
-                    lineSet = lineSetA;
-                    sameLineSet = true;
-                } else if (lineSetB < 0 || lineSetB > lineSetA) {
-                    lineSet = lineSetA;
-                    deciding = faceA;
-                } else {
-                    lineSet = lineSetB;
-                    deciding = faceB;
-                }
-            }
-            if (lineSet < 0) continue;
-            const LineSetEdgeFlags& flags =
-                settings.lineSetEdgeFlags[static_cast<std::size_t>(lineSet)];
-            const EdgeKindFlags& visible = flags.visible;
-            const EdgeKindFlags& hidden = flags.hidden;
-            const auto on = [&](int kind) {
-                return visible.kindEnabled[static_cast<std::size_t>(kind)] ||
-                       hidden.kindEnabled[static_cast<std::size_t>(kind)];
-            };
-
-            // Candidate kinds.
-            EdgeCandidates candidates;
-            if (silhouette) {
-                candidates.outline =
-                    (visible.kindEnabled[OutlineKind] && (!open || visible.openEdgeOutline)) ||
-                    (hidden.kindEnabled[OutlineKind] && (!open || hidden.openEdgeOutline));
-                candidates.object =
-                    (visible.kindEnabled[ObjectKind] && (!open || visible.openEdgeObject)) ||
-                    (hidden.kindEnabled[ObjectKind] && (!open || hidden.openEdgeObject));
-            } else {
-                const RenderFace& a = object.faces[static_cast<std::size_t>(faceA)];
-                const RenderFace& b = object.faces[static_cast<std::size_t>(faceB)];
-                if (on(SmoothingKind)) {
-                    if (explicitNormals) {
-                        candidates.smoothing =
-                            CornerNormalsDiffer(object, faceA, faceB, edge.vertexA) ||
-                            CornerNormalsDiffer(object, faceA, faceB, edge.vertexB);
-                    } else {
-                        candidates.smoothing = (a.smoothingGroups & b.smoothingGroups) == 0 &&
-                                               (a.smoothingGroups | b.smoothingGroups) != 0;
-                    }
-                }
-                if (on(MaterialKind)) candidates.material = a.materialId != b.materialId;
-                if (on(NormalAngleKind)) {
-                    const float d = std::clamp(Dot(faceNormals[static_cast<std::size_t>(faceA)],
-                                                   faceNormals[static_cast<std::size_t>(faceB)]),
-                                               -1.0f, 1.0f);
-                    candidates.angleVisible = AngleAccepted(visible, d);
-                    candidates.angleHidden = AngleAccepted(hidden, d);
-                }
-                // Face B numbers the shared edge in the opposite direction.
-                int edgeA = FaceEdgeIndex(a, edge.vertexA, edge.vertexB);
-                if (edgeA < 0) edgeA = FaceEdgeIndex(a, edge.vertexB, edge.vertexA);
-                int edgeB = FaceEdgeIndex(b, edge.vertexB, edge.vertexA);
-                if (edgeB < 0) edgeB = FaceEdgeIndex(b, edge.vertexA, edge.vertexB);
-                if (on(WireKind) && edgeA >= 0) {
-                    candidates.wire = (a.flags & RenderFaceFlag::EdgeVisible(edgeA)) != 0;
-                }
-                if (on(SelectedKind)) {
-                    candidates.selected =
-                        (edgeA >= 0 && (a.flags & RenderFaceFlag::EdgeSelected(edgeA)) != 0) ||
-                        (edgeB >= 0 && (b.flags & RenderFaceFlag::EdgeSelected(edgeB)) != 0);
-                }
-            }
-            if (!candidates.Any()) continue;
-
-            // Near, far and detection-area clipping.
-            ClipSegment segment{cameraVertices[static_cast<std::size_t>(edge.vertexA)],
-                                cameraVertices[static_cast<std::size_t>(edge.vertexB)],
-                                screenVertices[static_cast<std::size_t>(edge.vertexA)],
-                                screenVertices[static_cast<std::size_t>(edge.vertexB)]};
-            if (!ClipToDepthRange(view, segment)) continue;
-            if (!ClipSegmentToRect(segment, area, view.projection)) continue;
-
-            // Orientation from the owning face.
-            std::int32_t owner = deciding;
-            bool ownerBack = IsBack(faceFlags[static_cast<std::size_t>(deciding)]);
-            if (sameLineSet) {
-                const Point3& normalA = faceNormals[static_cast<std::size_t>(faceA)];
-                const Point3& normalB = faceNormals[static_cast<std::size_t>(faceB)];
-                const bool takeA = orthographic ? normalA.z >= normalB.z
-                                                : Dot(normalB, segment.a) > Dot(normalA, segment.a);
-                owner = takeA ? faceA : faceB;
-                ownerBack = false;
-            }
-            if (!(ownerBack ^ (owner == faceA) ^ (cameraHanded == objectHanded))) {
-                std::swap(segment.a, segment.b);
-                std::swap(segment.p0, segment.p1);
-            }
-
-            const bool probesWanted = silhouette && (on(OutlineKind) || on(ObjectKind));
-            query.CollectCandidatesNearSegment(segment.p0.x, segment.p0.y, segment.p1.x,
-                                               segment.p1.y, probesWanted ? 0.01f : 0.0f);
-            const std::array<FaceRef, 2> exclusionStore{FaceRef{o, faceA}, FaceRef{o, faceB}};
-            const std::span<const FaceRef> exclusions(exclusionStore.data(), faceB >= 0 ? 2 : 1);
-            OutlineProbes probes;
-            probes.visible = silhouette && visible.kindEnabled[OutlineKind];
-            probes.hidden = silhouette && hidden.kindEnabled[OutlineKind];
-            probes.visibleMask = visible.groupOutline ? &work.group : &work.own;
-            probes.hiddenMask = hidden.groupOutline ? &work.group : &work.own;
-            SampleEdgeVisibility(scene, settings, query, segment, exclusions,
-                                 AnyKind(hidden) ? lineSet : -1, probes, work.sampleFlags,
-                                 &processInfo);
-
-            ForEachRun(
-                segment, view.projection, work.sampleFlags,
-                [&](std::uint8_t flag, DetectedEdge& piece) {
-                    if ((flag & SampleFlag::Skipped) != 0) return;
-                    const bool isHidden = (flag & SampleFlag::Hidden) != 0;
-                    const int kind =
-                        RunKind(flag, silhouette, open, candidates, isHidden ? hidden : visible);
-                    if (kind < 0) return;
-                    piece.kind = kind;
-                    piece.objectIndex = o;
-                    piece.faceIndex = owner;
-                    lists(lineSet, isHidden).edges[static_cast<std::size_t>(kind)].Append(piece);
-                });
+            DetectEdge(job, cluster.edges[static_cast<std::size_t>(edgeIndex)], lists);
         }
     }
 }
@@ -386,9 +460,10 @@ void DetectObjectEdges(LineDetectionResult& result, const LineDetectionSettings&
     if (work.clusters.empty()) return;
     DetectClusterEdges(
         settings, groupMembers, scene, query, work, o, processInfo, work.clusters, 0, edgeCount,
-        [&](std::int32_t lineSet, bool hidden) -> ObjectEdges& {
+        [&](std::int32_t lineSet, Half half) -> ObjectEdges& {
             LineSetEdges& target = result.lineSets[static_cast<std::size_t>(lineSet)];
-            return (hidden ? target.hidden : target.visible)[static_cast<std::size_t>(o)];
+            return (half == Half::Hidden ? target.hidden
+                                         : target.visible)[static_cast<std::size_t>(o)];
         });
 }
 
@@ -407,11 +482,12 @@ void DetectObjectEdgePart(LineDetectionResult& result, ObjectPartEdges* out,
     if (out != nullptr) out->resize(result.lineSets.size());
     DetectClusterEdges(
         settings, groupMembers, scene, query, work, o, processInfo, clusters.clusters, begin, end,
-        [&](std::int32_t lineSet, bool hidden) -> ObjectEdges& {
+        [&](std::int32_t lineSet, Half half) -> ObjectEdges& {
             const auto s = static_cast<std::size_t>(lineSet);
-            if (out != nullptr) return (*out)[s][hidden ? 1 : 0];
+            if (out != nullptr) return (*out)[s][static_cast<std::size_t>(Index(half))];
             LineSetEdges& target = result.lineSets[s];
-            return (hidden ? target.hidden : target.visible)[static_cast<std::size_t>(o)];
+            return (half == Half::Hidden ? target.hidden
+                                         : target.visible)[static_cast<std::size_t>(o)];
         });
 }
 
@@ -419,10 +495,10 @@ void AppendObjectPartEdges(LineDetectionResult& result, std::int32_t objectIndex
                            const ObjectPartEdges& part) {
     const auto o = static_cast<std::size_t>(objectIndex);
     for (std::size_t s = 0; s < part.size() && s < result.lineSets.size(); ++s) {
-        for (int half = 0; half < 2; ++half) {
+        for (const Half half : Halves) {
             ObjectEdges& target =
-                (half == 1 ? result.lineSets[s].hidden : result.lineSets[s].visible)[o];
-            const ObjectEdges& source = part[s][static_cast<std::size_t>(half)];
+                (half == Half::Hidden ? result.lineSets[s].hidden : result.lineSets[s].visible)[o];
+            const ObjectEdges& source = part[s][static_cast<std::size_t>(Index(half))];
             for (std::size_t k = 0; k < source.edges.size(); ++k) {
                 for (const DetectedEdge& e : source.edges[k])
                     target.edges[k].Append(e);

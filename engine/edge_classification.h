@@ -12,6 +12,7 @@
 #include "engine/detection_result.h"
 #include "engine/detection_settings.h"
 #include "engine/face_tree_query.h"
+#include "engine/half.h"
 #include "engine/mesh_edge_clusters.h"
 
 namespace Lnt4Lib {
@@ -29,8 +30,9 @@ public:
         std::make_shared<CalcMeshEdgeClustersWork>();
     std::vector<EdgeCluster> clusters;
     std::vector<std::uint8_t> sampleFlags;
-    ObjectMask own;
-    ObjectMask group;
+    ObjectMask own;                    // the job's object
+    ObjectMask group;                  // the job's object and its group
+    std::vector<std::int32_t> marked;  // the objects set in own or group
 };
 
 // The object can appear in the detection area and a line set that owns it has a kind other
@@ -58,8 +60,8 @@ constexpr std::int64_t MaxObjectParts = 16;
 // else, so the cut is the same for every worker count.
 std::int32_t ObjectJobPartCount(std::int64_t faceCount);
 
-// One part's pieces: per line set, the object's visible [0] and hidden [1] lists.
-using ObjectPartEdges = std::vector<std::array<ObjectEdges, 2>>;
+// One part's pieces: per line set, the object's lists by Index(Half).
+using ObjectPartEdges = std::vector<std::array<ObjectEdges, HalfCount>>;
 
 // Part `part` of `partCount` of the object job. With out null the pieces go to the object's
 // lists in the result (for the first part); otherwise out is sized to the result's line

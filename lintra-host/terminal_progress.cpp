@@ -28,12 +28,15 @@ std::wstring TextOf(HWND window) {
 
 TerminalProgress::TerminalProgress(std::FILE* out, bool interactive)
     : out(out), interactive(interactive) {
-    host::SetProgressBarObserver(
-        [this](HWND bar, int low, int high, int pos) { OnBar(bar, low, high, pos); });
+    host::SetProgressBarObserver([this](HWND bar, int, int, int) { OnBar(bar); });
+    // A pass that finishes between two flushes leaves the bar where the last one left it
+    // (100%); only its caption and title tell that it ran.
+    host::SetWindowTextObserver([this](HWND window) { OnText(window); });
 }
 
 TerminalProgress::~TerminalProgress() {
     host::SetProgressBarObserver(nullptr);
+    host::SetWindowTextObserver(nullptr);
     Finish();
 }
 
@@ -53,13 +56,36 @@ std::string TerminalProgress::StatusText(const std::wstring& caption, const std:
     return text;
 }
 
-void TerminalProgress::OnBar(HWND bar, int low, int high, int pos) {
+void TerminalProgress::OnBar(HWND bar) {
     // The workers' bars move while the window still shows its layout's placeholder texts;
     // the overall bar moves once a pass reports.
     if (GetDlgCtrlID(bar) != OverallBarId) return;
-    HWND window = GetParent(bar);
+    Show(GetParent(bar), true);
+}
+
+void TerminalProgress::OnText(HWND window) {
+    // The progress window's caption or its title line, once its overall bar has moved.
+    HWND progressWindow = GetDlgCtrlID(window) == TitleId ? GetParent(window) : window;
+    if (progressWindow != pass.window) return;
+    Show(progressWindow, false);
+}
+
+void TerminalProgress::Show(HWND window, bool barMoved) {
+    HWND bar = GetDlgItem(window, OverallBarId);
+    if (!bar) return;
     const std::wstring caption = TextOf(window);
-    const std::wstring title = TextOf(GetDlgItem(window, TitleId));
+    std::wstring title = TextOf(GetDlgItem(window, TitleId));
+    if (window != pass.window) {
+        pass = Pass{};
+        pass.window = window;
+        pass.caption = caption;
+    } else if (caption != pass.caption) {
+        // A new pass: the title and the bar still tell of the last one until they change.
+        pass = {window, caption, title, true, true};
+    }
+    if (barMoved) pass.barStale = false;
+    if (pass.titleStale && title != pass.staleTitle) pass.titleStale = false;
+    if (pass.titleStale) title.clear();
     if (!interactive) {
         // Only the words: a percentage per change would flood the log.
         const std::string text = StatusText(caption, title, -1);
@@ -67,11 +93,16 @@ void TerminalProgress::OnBar(HWND bar, int low, int high, int pos) {
         shown = text;
         return;
     }
-    const int span = high - low;
-    const int percent =
-        span > 0
-            ? std::clamp(static_cast<int>((static_cast<long long>(pos) - low) * 100 / span), 0, 100)
-            : 0;
+    int percent = -1;
+    if (!pass.barStale) {
+        PBRANGE range;
+        SendMessageW(bar, PBM_GETRANGE, FALSE, reinterpret_cast<LPARAM>(&range));
+        const long long span = static_cast<long long>(range.iHigh) - range.iLow;
+        const long long pos = SendMessageW(bar, PBM_GETPOS, 0, 0);
+        percent = span > 0
+                      ? static_cast<int>(std::clamp((pos - range.iLow) * 100 / span, 0LL, 100LL))
+                      : 0;
+    }
     std::string text = StatusText(caption, title, percent);
     if (text.size() > MaxStatusLength) {
         std::size_t cut = MaxStatusLength - 3;

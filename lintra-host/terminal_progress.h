@@ -1,7 +1,8 @@
 #pragma once
 // Shows the render's progress window on a terminal: its caption, its title line and the
-// overall bar as one status line redrawn in place. On anything else (a log file, a pipe)
-// it writes a plain line only when the caption or title changes, so logs stay readable.
+// overall bar as one status line redrawn in place whenever one of them changes. On anything else (a
+// log file, a pipe) it writes a plain line only when the caption or title changes, so logs stay
+// readable.
 
 #include <cstdio>
 #include <string>
@@ -27,12 +28,25 @@ public:
                                   int percent);
 
 private:
-    void OnBar(HWND bar, int low, int high, int pos);
+    void OnBar(HWND bar);
+    void OnText(HWND window);
+    // Shows the progress window's caption, title and overall bar.
+    void Show(HWND window, bool barMoved);
+
+    // The pass the progress window shows, known by its caption.
+    struct Pass {
+        HWND window = nullptr;  // the progress window whose overall bar has moved
+        std::wstring caption;
+        std::wstring staleTitle;  // the last pass's title, left until the new one sets its own
+        bool titleStale = false;
+        bool barStale = false;  // the bar stands where the last pass left it
+    };
 
     std::FILE* out;
     bool interactive;
     std::string shown;  // the status line on screen (interactive) or the last text written
     bool lineOpen = false;
+    Pass pass;
 };
 
 }  // namespace lintrahost

@@ -1,7 +1,8 @@
 // The connection pass on hand-made detection results: a grid of objects with outlines,
-// zigzags, dashed lines and intersection lines, about 19 pieces per object. The grid stops
-// at 10^5 pieces: its detection result holds a 256-piece chunk per object and kind.
+// zigzags, dashed lines and intersection lines, about 19 pieces per object.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <sys/resource.h>
 
 #include "engine/connect_lines.h"
 #include "tests/engine/connection_fixtures.h"
@@ -29,7 +30,41 @@ void BM_Connect(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * objects * PiecesPerObject);
 }
 BENCHMARK(BM_Connect)
-    ->ArgsProduct({{1000, 10000, 100000}, {1, 2, 4, 8}})
+    ->ArgsProduct({{1000, 10000, 100000, 1000000}, {1, 2, 4, 8}})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+double HeapMegabytes() {
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<double>(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
+}
+
+// The memory of a grid of many small objects: the detection result and its strokes held
+// together, and the process's peak (meaningful when run alone, --benchmark_filter).
+void BM_ConnectGridMemory(benchmark::State& state) {
+    const auto objects = static_cast<std::int32_t>(state.range(0) / PiecesPerObject);
+    const LineConnectionSettings settings = ConnectionTest::GridSettings();
+    auto pool = CreateThreadManager(8);
+    const Scene scene;
+    const double before = HeapMegabytes();
+    double held = 0.0;
+    for (auto _ : state) {
+        LineDetectionResult detection = ConnectionTest::MakeObjectGrid(objects);
+        LineConnectionResult result;
+        ConnectLines(result, settings, detection, scene, *pool, std::weak_ptr<LineEffectDelegate>{},
+                     nullptr);
+        held = HeapMegabytes() - before;
+        benchmark::DoNotOptimize(result);
+    }
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    state.counters["heldMB"] = held;
+    state.counters["peakRssMB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    state.counters["objects"] = objects;
+}
+BENCHMARK(BM_ConnectGridMemory)
+    ->Arg(1000000)
+    ->Iterations(1)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 

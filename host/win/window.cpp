@@ -515,9 +515,40 @@ int GetWindowTextLengthW(HWND window) {
     return static_cast<int>(SendMessageW(window, WM_GETTEXTLENGTH, 0, 0));
 }
 
+namespace {
+
+struct TextObserverState {
+    std::mutex mutex;  // guards `observer`
+    std::shared_ptr<const host::WindowTextObserver> observer;
+};
+
+TextObserverState& TextObservers() {
+    static TextObserverState state;
+    return state;
+}
+
+}  // namespace
+
+void host::SetWindowTextObserver(WindowTextObserver observer) {
+    auto next =
+        observer ? std::make_shared<const WindowTextObserver>(std::move(observer)) : nullptr;
+    std::lock_guard lock(TextObservers().mutex);
+    TextObservers().observer = std::move(next);
+}
+
 BOOL SetWindowTextW(HWND window, LPCWSTR text) {
     if (!IsWindow(window)) return FALSE;
-    return SendMessageW(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text)) != 0 ? TRUE : FALSE;
+    const std::wstring before = window->Text();
+    const BOOL answer =
+        SendMessageW(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text)) != 0 ? TRUE : FALSE;
+    std::shared_ptr<const host::WindowTextObserver> observer;
+    {
+        std::lock_guard lock(TextObservers().mutex);
+        observer = TextObservers().observer;
+    }
+    // Called outside the lock, so it may take its time or send messages.
+    if (observer && IsWindow(window) && window->Text() != before) (*observer)(window);
+    return answer;
 }
 
 BOOL ShowWindow(HWND window, int command) {

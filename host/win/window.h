@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -270,6 +271,12 @@ void MarkHostWindow(HWND window);
 // the window's WM_GETMINMAXINFO answer bounds the new size as a real frame does, keeping the
 // left and top edges. Answers FALSE for a window that does not exist.
 BOOL DragWindowTo(HWND window, RECT rect);
+
+// Told the window after every SetWindowTextW that changed its text, on the thread that
+// set it. The observer must not set the observer.
+using WindowTextObserver = std::function<void(HWND window)>;
+// Replaces the observer; an empty one removes it.
+void SetWindowTextObserver(WindowTextObserver observer);
 
 // Destroys every live window without sending messages (their procedures may belong to
 // a module that is gone), drops all posted messages and timers, and unregisters every

@@ -20,6 +20,25 @@ TEST(ChunkArray, FullChunkThenSecondChunkOnAppend257) {
         EXPECT_EQ(array[static_cast<std::size_t>(i)], i);
 }
 
+// A list of a few items must not cost a whole chunk: the first chunk grows by doubling.
+TEST(ChunkArray, FirstChunkGrowsFromEightItems) {
+    struct Case {
+        std::size_t items;
+        std::size_t capacity;
+    };
+    for (const Case& c :
+         {Case{0, 0}, Case{1, 8}, Case{8, 8}, Case{9, 16}, Case{17, 32}, Case{100, 128},
+          Case{129, 256}, Case{256, 256}, Case{257, 512}, Case{513, 768}}) {
+        SCOPED_TRACE(c.items);
+        ChunkArray<int> array;
+        for (std::size_t i = 0; i < c.items; ++i)
+            array.Append() = static_cast<int>(i);
+        EXPECT_EQ(array.Capacity(), c.capacity);
+        for (std::size_t i = 0; i < c.items; ++i)
+            EXPECT_EQ(array[i], static_cast<int>(i));
+    }
+}
+
 TEST(ChunkArray, CapacityAllocatesChunksUpFront) {
     EXPECT_EQ(ChunkArray<int>(0).ChunkCount(), 0u);
     EXPECT_EQ(ChunkArray<int>(256).ChunkCount(), 1u);

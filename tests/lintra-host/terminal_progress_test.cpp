@@ -82,4 +82,40 @@ TEST_F(ProgressWindowTest, ALogGetsOnePlainLinePerText) {
               "Processing: [Line] drawing.  fills\n");
 }
 
+// A pass that finishes between two reports leaves the bar where the last pass left it:
+// its caption and title still show, and the last pass's title and percent do not.
+TEST_F(ProgressWindowTest, EachPassShowsThoughTheBarStaysAtTheEnd) {
+    {
+        lintrahost::TerminalProgress progress(out, true);
+        SendMessageW(overall, PBM_SETPOS, 1000, 0);
+        SetWindowTextW(window, L"Processing: [Line] edge connection.");
+        SetWindowTextW(title, L"[Phase 1] 3 / 3");
+        SendMessageW(overall, PBM_SETPOS, 1000, 0);  // unchanged: no event
+        SetWindowTextW(window, L"Processing: [Line] drawing.");
+        SendMessageW(overall, PBM_SETPOS, 0, 0);
+    }
+    EXPECT_EQ(Written(),
+              "\rProcessing: [Line] drawing.  strokes  100%\033[K"
+              "\rProcessing: [Line] edge connection.\033[K"
+              "\rProcessing: [Line] edge connection.  [Phase 1] 3 / 3\033[K"
+              "\rProcessing: [Line] drawing.\033[K"
+              "\rProcessing: [Line] drawing.  0%\033[K"
+              "\r\033[K");
+}
+
+TEST_F(ProgressWindowTest, ALogGetsALinePerPass) {
+    {
+        lintrahost::TerminalProgress progress(out, false);
+        SendMessageW(overall, PBM_SETPOS, 1000, 0);
+        SetWindowTextW(window, L"Processing: [Line] edge connection.");
+        SetWindowTextW(title, L"[Phase 3] 2 / 2");
+        SetWindowTextW(window, L"Processing: [Line] drawing.");
+    }
+    EXPECT_EQ(Written(),
+              "Processing: [Line] drawing.  strokes\n"
+              "Processing: [Line] edge connection.\n"
+              "Processing: [Line] edge connection.  [Phase 3] 2 / 2\n"
+              "Processing: [Line] drawing.\n");
+}
+
 }  // namespace
