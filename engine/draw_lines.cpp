@@ -1,11 +1,13 @@
 #include "engine/draw_lines.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <exception>
 #include <new>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -15,6 +17,7 @@
 #include "engine/debug_trace.h"
 #include "engine/fragment_layer.h"
 #include "engine/fragment_resolve.h"
+#include "engine/half.h"
 #include "engine/line_effect_thread_manager_delegate.h"
 #include "engine/random16.h"
 #include "engine/stroke_geometry.h"
@@ -42,6 +45,7 @@ constexpr std::int32_t KeyEndExtension = 15886;
 constexpr std::int32_t KeyColorRange[3] = {1224, 715, 930};
 constexpr std::int32_t KeyExtraPass = 22028;
 
+// What one brush pass's workers share: the layers, the brush and the strokes.
 struct DrawLineJob {
     StampLayer* stamps = nullptr;
     SampleLayer* samples = nullptr;
@@ -54,6 +58,18 @@ struct DrawLineJob {
     const DrawLineContext* drawContext = nullptr;
     const ChunkArray<StrokeRecord>* strokes = nullptr;
     LineEffectDrawDelegate* drawDelegate = nullptr;
+    std::int64_t strokesBefore = 0;  // strokes of the draw's earlier brush passes
+    std::int64_t strokeTotal = 0;    // of the whole draw, for its progress
+};
+
+// What stays the same for every stroke of one worker's walk.
+struct StrokeWalk {
+    DrawLineThreadContext& context;
+    const DrawLineJob& job;
+    StrokeGeometry& geometry;
+    float directionCos = 1.0f;
+    float directionSin = 0.0f;
+    std::int32_t ratio = 1;  // supersamples per output pixel along an axis
 };
 
 bool IsOutlineKind(std::int32_t kind) {
@@ -67,133 +83,171 @@ std::int32_t PriorityOf(const DetectedEdge& edge, bool outline) {
     return EdgePriority(edge.kind);
 }
 
-// One worker's walk over every stroke of the list; answers whether it drew any.
+// The random values of one stroke copy, drawn from the noise placed at its ends.
+struct RolledStroke {
+    float startExtension = 0.0f;
+    float endExtension = 0.0f;
+};
+
+// Places the noise at the stroke and draws the copy's random values into the worker's
+// stroke state; false when an extra copy (pass > strokeCopy) is left out.
+bool RollStroke(StrokeWalk& walk, const StrokeRecord& stroke, const StrokeStart& start,
+                std::int32_t pass, RolledStroke& rolled) {
+    DrawLineThreadContext& context = walk.context;
+    const BrushSettings& brush = *walk.job.brush;
+    LatticeNoise& noise = context.noise;
+    const Point2 startPoint = EnteredPoint(start.link);
+    if (stroke.closed) {
+        noise.SetPoint(startPoint, walk.job.settings->randomGridSize);
+    } else {
+        const EdgeLink& other = start.t == 0 ? stroke.last : stroke.first;
+        const Point2 otherPoint = other.edge != nullptr ? EnteredPoint(other) : startPoint;
+        noise.SetEnds(startPoint, otherPoint, walk.job.settings->randomGridSize);
+    }
+    if (pass > brush.strokeCopy && !(noise.Value(KeyExtraPass) >= 0.0f)) return false;
+
+    StrokeDrawState& state = walk.geometry.state;
+    if (brush.strokeStyle != 0) {
+        state.dashRandom.SetSeed(static_cast<std::uint32_t>(noise.Value01(KeyDashSeed) * 65536.0f));
+        walk.geometry.NextDash();
+    }
+    StrokeStampValues& values = context.stroke;
+    values.tipIndex = 0;
+    const std::int32_t tipCount = walk.job.drawContext->tipCache.tipCount;
+    if ((brush.brushType == 1 || brush.brushType == 2) && tipCount > 0) {
+        // Value01 may round up to exactly 1, one past the last tip.
+        values.tipIndex = std::min(
+            static_cast<std::int32_t>(noise.Value01(KeyTipIndex) * static_cast<float>(tipCount)),
+            tipCount - 1);
+    }
+    values.tipAngle = brush.angle + noise.Range(brush.angleRnd * 0.5f, KeyTipAngle);
+    values.tipStretch =
+        (1.0f - noise.RangePositive(brush.stretchRnd, KeyTipStretch)) * brush.stretch;
+    values.width = (noise.Range(brush.strokeSizeRnd, KeyWidth) + 1.0f) * brush.size;
+    state.strokeOffset = {brush.strokeOffsetX + noise.Range(brush.strokeOffsetXRnd, KeyOffsetX),
+                          brush.strokeOffsetY + noise.Range(brush.strokeOffsetYRnd, KeyOffsetY)};
+    state.normalOffset =
+        brush.strokeNormalOffset + noise.Range(brush.strokeNormalOffsetRnd, KeyNormalOffset);
+    state.noisePhase =
+        brush.noisePhase * DegToRad + noise.Range(brush.noisePhaseRandom * Pi, KeyNoisePhase);
+    rolled.startExtension =
+        (noise.Range(brush.strokeExtendRnd, KeyStartExtension) + 1.0f) * brush.strokeExtend;
+    rolled.endExtension =
+        (noise.Range(brush.strokeExtendRnd, KeyEndExtension) + 1.0f) * brush.strokeExtend;
+    values.colorRange[0] = noise.Range(brush.colorRangeR, KeyColorRange[0]);
+    values.colorRange[1] = noise.Range(brush.colorRangeG, KeyColorRange[1]);
+    values.colorRange[2] = noise.Range(brush.colorRangeB, KeyColorRange[2]);
+    return true;
+}
+
+// Lays one rolled stroke copy along its edges and moves its stamps into the sample layer.
+void DrawStroke(StrokeWalk& walk, const StrokeRecord& stroke, const StrokeStart& start,
+                const RolledStroke& rolled) {
+    DrawLineThreadContext& context = walk.context;
+    const BrushSettings& brush = *walk.job.brush;
+    StrokeGeometry& geometry = walk.geometry;
+    StrokeDrawState& state = geometry.state;
+    StrokeStampValues& values = context.stroke;
+    LineEffectDrawDelegate* drawDelegate = walk.job.drawDelegate;
+
+    bool outline = false;
+    float signedLength = 0.0f;
+    for (EdgeLink link = start.link; link.edge != nullptr;) {
+        if (IsOutlineKind(link.edge->kind)) outline = true;
+        signedLength += link.end == 1 ? link.edge->length : -link.edge->length;
+        link = NextInWalk(link, start.t);
+        if (link.edge == start.link.edge) break;
+    }
+    const bool reversed = signedLength < 0.0f;
+    const bool normalsNeeded =
+        state.normalOffset != 0.0f || brush.noiseAmount != 0.0f || brush.noiseMap != nullptr;
+
+    geometry.StartStroke(stroke.length + rolled.startExtension + rolled.endExtension);
+    StartStrokeStamping(context);
+    values.colorRangeOn = values.colorRange[0] != 0.0f || values.colorRange[1] != 0.0f ||
+                          values.colorRange[2] != 0.0f;
+    values.tipCos = std::cos(values.tipAngle * DegToRad);
+    values.tipSin = std::sin(values.tipAngle * DegToRad);
+
+    if (drawDelegate != nullptr) {
+        ColorRgb color{brush.color.r, brush.color.g, brush.color.b};
+        ApplyColorRange(values, brush.colorRangeHsv, color);
+        drawDelegate->BeginStroke(values.width, color.r, color.g, color.b, brush.strokeStyle,
+                                  brush.strokeLength, brush.strokeSpace);
+    }
+    if (normalsNeeded) {
+        state.nextNormal = StartNormal(start.link, start.t, reversed);
+    } else {
+        state.previousNormal = {};
+        state.nextNormal = {};
+    }
+    if (rolled.startExtension > 0.0f) {
+        state.previousNormal = state.nextNormal;
+        geometry.DrawStrokeExtension(start.link, PriorityOf(*start.link.edge, outline),
+                                     rolled.startExtension, false, drawDelegate);
+    }
+    const EdgeLink last = geometry.DrawStrokeEdges(start.link, start.t, normalsNeeded, reversed,
+                                                   outline, drawDelegate);
+    if (rolled.endExtension > 0.0f && last.edge != nullptr) {
+        geometry.DrawStrokeExtension(last, PriorityOf(*last.edge, outline), rolled.endExtension,
+                                     true, drawDelegate);
+    }
+    FlushStroke(context.threadIndex, *walk.job.stamps, *walk.job.samples, *walk.job.mask,
+                walk.ratio);
+    if (drawDelegate != nullptr) drawDelegate->EndStroke();
+}
+
+// Every worker shows how far its walk is; the first also moves the draw's progress, which
+// counts each list once however many copies its brush draws.
+void ReportStrokeProgress(const ThreadProcessInfo& info, const DrawLineJob& job, std::int32_t pass,
+                          std::int64_t index, std::int64_t strokeCount, std::int32_t passes) {
+    const std::int64_t walked = pass * strokeCount + index;
+    info.SetThreadProgress(walked, passes * strokeCount);
+    if (info.threadIndex == 0)
+        info.SetProgress(job.strokesBefore + walked / passes, job.strokeTotal);
+}
+
+// One worker's walk over every stroke copy of the list; answers whether it drew any.
 bool DrawStrokes(DrawLineThreadContext& context, const DrawLineJob& job,
                  const ThreadProcessInfo& info, std::int32_t jobSeed) {
     const ChunkArray<StrokeRecord>& strokes = *job.strokes;
     if (strokes.Empty()) return false;
     const BrushSettings& brush = *job.brush;
-    const LineDrawSettings& settings = *job.settings;
-    const std::int32_t ratio = std::max(job.samples->width / std::max(job.mask->width, 1), 1);
     const std::int32_t passes = brush.strokeCopy + brush.strokeCopyRnd;
     if (passes < 1) return false;
 
-    LatticeNoise& noise = context.noise;
     BrushStamper stamper(context);
-    StrokeGeometry geometry(context.scene.view, brush, job.drawContext->excludedEdgeKinds, noise,
-                            &context.texmap, stamper);
-    StrokeDrawState& state = geometry.state;
+    StrokeGeometry geometry(context.scene.view, brush, job.drawContext->excludedEdgeKinds,
+                            context.noise, &context.texmap, stamper);
     const float directionRad = brush.strokeDirectionAngle * DegToRad;
-    const float directionCos = std::cos(directionRad);
-    const float directionSin = std::sin(directionRad);
-    const std::int32_t tipCount = job.drawContext->tipCache.tipCount;
-    const bool tipBrush = brush.brushType == 1 || brush.brushType == 2;
-    LineEffectDrawDelegate* drawDelegate = job.drawDelegate;
+    StrokeWalk walk{context,
+                    job,
+                    geometry,
+                    std::cos(directionRad),
+                    std::sin(directionRad),
+                    std::max(job.samples->width / std::max(job.mask->width, 1), 1)};
 
+    const auto strokeCount = static_cast<std::int64_t>(strokes.Size());
     std::uint32_t r = static_cast<std::uint32_t>(jobSeed) & 0xFFFFu;
     bool drew = false;
     for (std::int32_t pass = 0; pass < passes; ++pass) {
         r = (2061u * r + 7u) & 0xFFFFu;
-        noise.SetSeed(static_cast<std::int32_t>(r));
+        context.noise.SetSeed(static_cast<std::int32_t>(r));
         std::size_t index = 0;
         for (const StrokeRecord& stroke : strokes) {
-            if (index++ % AbortPollStrokes == 0 && info.IsAborted()) return false;
+            if (index++ % AbortPollStrokes == 0) {
+                if (info.IsAborted()) return false;
+                ReportStrokeProgress(info, job, pass, static_cast<std::int64_t>(index - 1),
+                                     strokeCount, passes);
+            }
             if (stroke.length < brush.strokeMinLength) continue;
             if (stroke.first.edge == nullptr) continue;
-
             const StrokeStart start =
-                ChooseStrokeStart(stroke, directionCos, directionSin, context.scene.view.scale,
-                                  brush.strokeLoopDirectionOff);
-            bool outline = false;
-            float signedLength = 0.0f;
-            {
-                EdgeLink link = start.link;
-                while (link.edge != nullptr) {
-                    if (IsOutlineKind(link.edge->kind)) outline = true;
-                    signedLength += link.end == 1 ? link.edge->length : -link.edge->length;
-                    link = NextInWalk(link, start.t);
-                    if (link.edge == start.link.edge) break;
-                }
-            }
-            const bool reversed = signedLength < 0.0f;
-
-            const Point2 startPoint = EnteredPoint(start.link);
-            if (stroke.closed) {
-                noise.SetPoint(startPoint, settings.randomGridSize);
-            } else {
-                const EdgeLink& other = start.t == 0 ? stroke.last : stroke.first;
-                const Point2 otherPoint = other.edge != nullptr ? EnteredPoint(other) : startPoint;
-                noise.SetEnds(startPoint, otherPoint, settings.randomGridSize);
-            }
-            if (pass > brush.strokeCopy && !(noise.Value(KeyExtraPass) >= 0.0f)) continue;
-
-            if (brush.strokeStyle != 0) {
-                state.dashRandom.SetSeed(
-                    static_cast<std::uint32_t>(noise.Value01(KeyDashSeed) * 65536.0f));
-                geometry.NextDash();
-            }
-            StrokeStampValues& values = context.stroke;
-            values.tipIndex = 0;
-            if (tipBrush && tipCount > 0) {
-                // Value01 may round up to exactly 1, one past the last tip.
-                values.tipIndex = std::min(static_cast<std::int32_t>(noise.Value01(KeyTipIndex) *
-                                                                     static_cast<float>(tipCount)),
-                                           tipCount - 1);
-            }
-            values.tipAngle = brush.angle + noise.Range(brush.angleRnd * 0.5f, KeyTipAngle);
-            values.tipStretch =
-                (1.0f - noise.RangePositive(brush.stretchRnd, KeyTipStretch)) * brush.stretch;
-            values.width = (noise.Range(brush.strokeSizeRnd, KeyWidth) + 1.0f) * brush.size;
-            state.strokeOffset = {
-                brush.strokeOffsetX + noise.Range(brush.strokeOffsetXRnd, KeyOffsetX),
-                brush.strokeOffsetY + noise.Range(brush.strokeOffsetYRnd, KeyOffsetY)};
-            state.normalOffset = brush.strokeNormalOffset +
-                                 noise.Range(brush.strokeNormalOffsetRnd, KeyNormalOffset);
-            state.noisePhase = brush.noisePhase * DegToRad +
-                               noise.Range(brush.noisePhaseRandom * Pi, KeyNoisePhase);
-            const float startExtension =
-                (noise.Range(brush.strokeExtendRnd, KeyStartExtension) + 1.0f) * brush.strokeExtend;
-            const float endExtension =
-                (noise.Range(brush.strokeExtendRnd, KeyEndExtension) + 1.0f) * brush.strokeExtend;
-            values.colorRange[0] = noise.Range(brush.colorRangeR, KeyColorRange[0]);
-            values.colorRange[1] = noise.Range(brush.colorRangeG, KeyColorRange[1]);
-            values.colorRange[2] = noise.Range(brush.colorRangeB, KeyColorRange[2]);
-
-            const bool normalsNeeded = state.normalOffset != 0.0f || brush.noiseAmount != 0.0f ||
-                                       brush.noiseMap != nullptr;
-
-            geometry.StartStroke(stroke.length + startExtension + endExtension);
-            StartStrokeStamping(context);
-            values.colorRangeOn = values.colorRange[0] != 0.0f || values.colorRange[1] != 0.0f ||
-                                  values.colorRange[2] != 0.0f;
-            values.tipCos = std::cos(values.tipAngle * DegToRad);
-            values.tipSin = std::sin(values.tipAngle * DegToRad);
-
-            if (drawDelegate != nullptr) {
-                ColorRgb color{brush.color.r, brush.color.g, brush.color.b};
-                ApplyColorRange(values, brush.colorRangeHsv, color);
-                drawDelegate->BeginStroke(values.width, color.r, color.g, color.b,
-                                          brush.strokeStyle, brush.strokeLength, brush.strokeSpace);
-            }
-            if (normalsNeeded) {
-                state.nextNormal = StartNormal(start.link, start.t, reversed);
-            } else {
-                state.previousNormal = {};
-                state.nextNormal = {};
-            }
-            if (startExtension > 0.0f) {
-                state.previousNormal = state.nextNormal;
-                geometry.DrawStrokeExtension(start.link, PriorityOf(*start.link.edge, outline),
-                                             startExtension, false, drawDelegate);
-            }
-            const EdgeLink last = geometry.DrawStrokeEdges(start.link, start.t, normalsNeeded,
-                                                           reversed, outline, drawDelegate);
-            if (endExtension > 0.0f && last.edge != nullptr) {
-                geometry.DrawStrokeExtension(last, PriorityOf(*last.edge, outline), endExtension,
-                                             true, drawDelegate);
-            }
-            FlushStroke(context.threadIndex, *job.stamps, *job.samples, *job.mask, ratio);
-            if (drawDelegate != nullptr) drawDelegate->EndStroke();
+                ChooseStrokeStart(stroke, walk.directionCos, walk.directionSin,
+                                  context.scene.view.scale, brush.strokeLoopDirectionOff);
+            RolledStroke rolled;
+            if (!RollStroke(walk, stroke, start, pass, rolled)) continue;
+            DrawStroke(walk, stroke, start, rolled);
             drew = true;
         }
     }
@@ -236,8 +290,207 @@ void RunOnWorkers(ThreadManager& pool, F&& fn) {
         true);
 }
 
-const ReductionSettings* Get(const std::shared_ptr<ReductionSettings>& p) {
-    return p.get();
+// What every step of one DrawLines call shares.
+struct DrawPass {
+    const LineDrawSettings& settings;
+    const LineConnectionResult& connection;
+    const Scene& scene;
+    ThreadManager& pool;
+    const std::weak_ptr<LineEffectDelegate>& delegate;
+    LineEffectDrawDelegate* drawDelegate;
+    LineEffectRasterInterface& raster;  // the main raster
+    LineEffectWorkBuffer::Impl& buffers;
+    std::shared_ptr<LineEffectThreadManagerDelegate> progress;
+    DrawLineContext drawContext;
+    std::int32_t threadCount = 1;
+    std::vector<std::int32_t> tipSeeds = std::vector<std::int32_t>(TipSeedCount);
+    std::int64_t strokeTotal = 0;  // stroke lists' sizes over every brush pass
+    std::int64_t strokesDone = 0;
+};
+
+// One visibility half of one output.
+struct HalfJob {
+    const RenderElementOutput& output;
+    LineEffectRasterInterface& target;
+    Half half;
+    std::vector<const BrushSettings*> brushes;  // by brush index
+    std::int32_t brushIndex = 0;                // brush passes that drew so far
+};
+
+enum class PassEnd { Aborted, Blank, Drew };
+
+bool IsExcluded(const RenderElementOutput& output, std::int32_t lineSetId) {
+    return std::find(output.excludedLineSetIds.begin(), output.excludedLineSetIds.end(),
+                     lineSetId) != output.excludedLineSetIds.end();
+}
+
+bool IsSkipped(const RenderElementOutput& output, Half half) {
+    return half == Half::Hidden ? output.skipHidden : output.skipVisible;
+}
+
+const std::array<ChunkArray<StrokeRecord>, BrushSlotCount>& StrokeLists(
+    const LineSetStrokes& strokes, Half half) {
+    return half == Half::Hidden ? strokes.hidden : strokes.visible;
+}
+
+const ReductionSettings* SizeReduction(const LineSetSettings& lineSet, Half half) {
+    return (half == Half::Hidden ? lineSet.hiddenSizeReduction : lineSet.visibleSizeReduction)
+        .get();
+}
+
+const ReductionSettings* AlphaReduction(const LineSetSettings& lineSet, Half half) {
+    return (half == Half::Hidden ? lineSet.hiddenAlphaReduction : lineSet.visibleAlphaReduction)
+        .get();
+}
+
+std::int64_t CountStrokes(const LineDrawSettings& settings, const LineConnectionResult& connection,
+                          std::span<const RenderElementOutput* const> outputs) {
+    std::int64_t total = 0;
+    for (const RenderElementOutput* output : outputs)
+        for (Half half : HalvesInDrawOrder) {
+            if (IsSkipped(*output, half)) continue;
+            for (std::size_t n = 0; n < settings.lineSets.size(); ++n) {
+                if (IsExcluded(*output, settings.lineSets[n].id)) continue;
+                for (const auto& list : StrokeLists(connection.lineSets[n], half))
+                    total += static_cast<std::int64_t>(list.Size());
+            }
+        }
+    return total;
+}
+
+// Each tip is its own image, so the workers share them out; the cache is the same for every
+// worker count.
+void PrepareTips(DrawPass& pass, const BrushSettings& brush, std::int32_t brushIndex,
+                 std::int32_t seed) {
+    Random16 random(static_cast<std::uint32_t>(brushIndex * 4095 + seed + 127) & 0xFFFFu);
+    for (std::int32_t& tipSeed : pass.tipSeeds)
+        tipSeed = static_cast<std::int32_t>(random.Next());
+    PrepareBrushTipCache(pass.drawContext.tipCache, brush, TipResolution, TipSeedCount);
+    RunOnWorkers(pass.pool, [&](int worker, int workerCount) {
+        for (std::int32_t tip = worker; tip < TipSeedCount; tip += workerCount)
+            RenderBrushTip(pass.drawContext.tipCache, tip,
+                           pass.tipSeeds[static_cast<std::size_t>(tip)]);
+    });
+}
+
+// Stamps one brush's strokes into the sample layer and filters them down into the pixel
+// layer as the half's next brush index; the sample layer is empty again afterwards.
+PassEnd DrawBrushPass(DrawPass& pass, HalfJob& half, const LineSetSettings& lineSet,
+                      const BrushSettings& brush, const ChunkArray<StrokeRecord>& strokes,
+                      std::int32_t seed) {
+    LineEffectWorkBuffer::Impl& buffers = pass.buffers;
+    const std::int32_t brushIndex = half.brushIndex;
+    if (brush.brushType == 1 || brush.brushType == 2) PrepareTips(pass, brush, brushIndex, seed);
+    RunOnWorkers(pass.pool, [&](int worker, int workerCount) {
+        buffers.mask.ClearShare(worker, workerCount);
+    });
+    DrawLineJob job;
+    job.stamps = &buffers.stamps;
+    job.samples = &buffers.samples;
+    job.mask = &buffers.mask;
+    job.settings = &pass.settings;
+    job.sizeReduction = SizeReduction(lineSet, half.half);
+    job.alphaReduction = AlphaReduction(lineSet, half.half);
+    job.brush = &brush;
+    job.scene = &pass.scene;
+    job.drawContext = &pass.drawContext;
+    job.strokes = &strokes;
+    job.drawDelegate = pass.drawDelegate;
+    job.strokesBefore = pass.strokesDone;
+    job.strokeTotal = pass.strokeTotal;
+    auto process =
+        std::make_shared<DrawLineThreadProcess>(brushIndex * 1023 + seed, job, pass.threadCount);
+    RunPolled(pass.pool, process, pass.progress);
+    pass.strokesDone += static_cast<std::int64_t>(strokes.Size());
+    if (IsHostAborted(pass.delegate)) return PassEnd::Aborted;
+    if (!process->Drew()) return PassEnd::Blank;
+
+    const std::int32_t reach = pass.drawContext.filter.Reach();
+    RunOnWorkers(pass.pool, [&](int worker, int workerCount) {
+        DilateCoverageColumns(buffers.mask, reach, worker, workerCount);
+    });
+    half.brushes[static_cast<std::size_t>(brushIndex)] = &brush;
+    RunOnWorkers(pass.pool, [&](int worker, int workerCount) {
+        ResolvePass(buffers.pixels, buffers.samples, buffers.mask, pass.drawContext.filter,
+                    brushIndex, worker, workerCount);
+    });
+    ++half.brushIndex;
+    if (IsHostAborted(pass.delegate)) return PassEnd::Aborted;
+    RunOnWorkers(pass.pool, [&](int worker, int workerCount) {
+        buffers.samples.ClearShare(worker, workerCount);
+    });
+    return PassEnd::Drew;
+}
+
+// One line set's brush passes of the half; false when the host aborted.
+bool DrawLineSetHalf(DrawPass& pass, HalfJob& half, std::int32_t index, bool& drew) {
+    const LineSetSettings& lineSet = pass.settings.lineSets[static_cast<std::size_t>(index)];
+    if (IsExcluded(half.output, lineSet.id)) return true;
+    const auto& lists =
+        StrokeLists(pass.connection.lineSets[static_cast<std::size_t>(index)], half.half);
+    const auto& brushes =
+        half.half == Half::Hidden ? lineSet.hiddenBrushes : lineSet.visibleBrushes;
+    const std::int32_t seed = lineSet.randomSeedOffset + pass.settings.randomSeed;
+    bool begun = false;
+    for (std::size_t slot = 0; slot < lists.size(); ++slot) {
+        if (lists[slot].Empty()) continue;
+        if (!begun && pass.drawDelegate != nullptr &&
+            !pass.drawDelegate->BeginLineSet(lineSet, index, half.half == Half::Hidden))
+            return true;  // the delegate skips the line set's half
+        begun = true;
+        const PassEnd end = DrawBrushPass(pass, half, lineSet, brushes[slot], lists[slot], seed);
+        if (end == PassEnd::Aborted) return false;
+        if (end == PassEnd::Drew) drew = true;
+    }
+    if (begun && pass.drawDelegate != nullptr) pass.drawDelegate->EndLineSet();
+    return true;
+}
+
+// Every line set's half into the pixel layer, then the layer composited into the target;
+// false when the host aborted.
+bool DrawHalf(DrawPass& pass, const RenderElementOutput& output, LineEffectRasterInterface& target,
+              Half halfToDraw) {
+    if (IsSkipped(output, halfToDraw)) return true;
+    const auto lineSetCount = static_cast<std::int32_t>(pass.settings.lineSets.size());
+    HalfJob half{output, target, halfToDraw,
+                 std::vector<const BrushSettings*>(
+                     static_cast<std::size_t>(lineSetCount) * BrushSlotCount, nullptr)};
+    const bool reverse = pass.drawDelegate != nullptr && pass.drawDelegate->IsReverseOrder();
+    bool drew = false;
+    for (std::int32_t n = 0; n < lineSetCount; ++n) {
+        const std::int32_t index = reverse ? lineSetCount - 1 - n : n;
+        if (!DrawLineSetHalf(pass, half, index, drew)) return false;
+    }
+    if (!drew) return true;
+    if (IsHostAborted(pass.delegate)) return false;
+    PixelLayer& pixels = pass.buffers.pixels;
+    RunOnWorkers(pass.pool, [&](int worker, int workerCount) {
+        CompositeHalf(target, pass.raster, pixels, half.brushes, worker, workerCount);
+    });
+    RunOnWorkers(pass.pool,
+                 [&](int worker, int workerCount) { pixels.ClearShare(worker, workerCount); });
+    return !IsHostAborted(pass.delegate);
+}
+
+// Sizes the kept layers for this draw and empties them on the workers; a clear costs what
+// the previous draw left behind, which is nothing after one that finished.
+void PrepareLayers(LineEffectWorkBuffer::Impl& buffers, ThreadManager& pool, std::int32_t width,
+                   std::int32_t height, std::int32_t overSampling, std::int32_t threadCount) {
+    // Supersampled sizes in 64 bits: one that no layer can hold is out of memory.
+    const std::int64_t sampleWidth = std::int64_t{width} * overSampling;
+    const std::int64_t sampleHeight = std::int64_t{height} * overSampling;
+    if (sampleWidth > INT32_MAX || sampleHeight > INT32_MAX) throw std::bad_alloc();
+    buffers.stamps.Resize(static_cast<std::int32_t>(sampleWidth),
+                          static_cast<std::int32_t>(sampleHeight), threadCount);
+    buffers.samples.Resize(static_cast<std::int32_t>(sampleWidth),
+                           static_cast<std::int32_t>(sampleHeight), threadCount);
+    buffers.pixels.Resize(width, height, threadCount);
+    buffers.mask.Resize(width, height);
+    RunOnWorkers(pool, [&](int worker, int workerCount) {
+        buffers.stamps.ClearShare(worker, workerCount);
+        buffers.samples.ClearShare(worker, workerCount);
+        buffers.pixels.ClearShare(worker, workerCount);
+    });
 }
 
 }  // namespace
@@ -260,158 +513,38 @@ bool DrawLines(LineEffectRasterInterface* raster, const LineDrawSettings& settin
                 output.raster->GetHeight() != height)
                 throw std::runtime_error("invalid renderElementOutputSettings.");
         }
-        const std::size_t elementCount = settings.renderElementOutputSettings.size();
-        const std::size_t outputCount = elementCount + (settings.renderElementOnly ? 0 : 1);
-        if (outputCount == 0) return true;
+        // The render elements, then the main raster unless only elements are drawn.
+        static const RenderElementOutput mainOutput;
+        std::vector<const RenderElementOutput*> outputs;
+        for (const RenderElementOutput& output : settings.renderElementOutputSettings)
+            outputs.push_back(&output);
+        if (!settings.renderElementOnly) outputs.push_back(&mainOutput);
+        if (outputs.empty()) return true;
 
         if (!workBuffer) workBuffer = std::make_shared<LineEffectWorkBuffer>();
-        if (!workBuffer) throw std::runtime_error("work buffer alloc failed.");
         if (!workBuffer->impl) workBuffer->impl = std::make_shared<LineEffectWorkBuffer::Impl>();
         LineEffectWorkBuffer::Impl& buffers = *workBuffer->impl;
+        PrepareLayers(buffers, threadManager, width, height, settings.overSampling, threadCount);
 
-        // Supersampled sizes in 64 bits: one that no layer can hold is out of memory.
-        const std::int64_t sampleWidth = std::int64_t{width} * settings.overSampling;
-        const std::int64_t sampleHeight = std::int64_t{height} * settings.overSampling;
-        if (sampleWidth > INT32_MAX || sampleHeight > INT32_MAX) throw std::bad_alloc();
-        // Re-created layers start with unspecified heads.
-        const bool resized = buffers.stamps.width != sampleWidth ||
-                             buffers.stamps.height != sampleHeight ||
-                             buffers.stamps.workers != threadCount ||
-                             buffers.pixels.width != width || buffers.pixels.height != height;
-        if (!buffers.stamps.Resize(static_cast<std::int32_t>(sampleWidth),
-                                   static_cast<std::int32_t>(sampleHeight), threadCount) ||
-            !buffers.samples.Resize(static_cast<std::int32_t>(sampleWidth),
-                                    static_cast<std::int32_t>(sampleHeight), threadCount) ||
-            !buffers.pixels.Resize(width, height, threadCount) ||
-            !buffers.mask.Resize(width, height))
-            throw std::runtime_error("raster alloc failed.");
-        if (resized || !buffers.layersEmpty) {
-            RunOnWorkers(threadManager, [&](int t, int T) {
-                buffers.stamps.ClearShare(t, T);
-                buffers.samples.ClearShare(t, T);
-                buffers.pixels.ClearShare(t, T);
-            });
-        }
-        buffers.layersEmpty = false;
-
-        auto progress = std::make_shared<LineEffectThreadManagerDelegate>(delegate, threadCount);
-        DrawLineContext drawContext = MakeDrawLineContext(settings);
-        std::vector<const BrushSettings*> brushList(settings.lineSets.size() * BrushSlotCount,
-                                                    nullptr);
-        std::vector<std::int32_t> tipSeeds(TipSeedCount);
-        const bool reverse = drawDelegate != nullptr && drawDelegate->IsReverseOrder();
-        const std::int32_t reach = drawContext.filter.Reach();
-        const auto lineSetCount = static_cast<std::int32_t>(settings.lineSets.size());
-
-        static const RenderElementOutput mainOutput;
-        for (std::size_t o = 0; o < outputCount; ++o) {
+        DrawPass pass{settings,
+                      connection,
+                      scene,
+                      threadManager,
+                      delegate,
+                      drawDelegate,
+                      *raster,
+                      buffers,
+                      std::make_shared<LineEffectThreadManagerDelegate>(delegate, threadCount),
+                      MakeDrawLineContext(settings),
+                      threadCount};
+        pass.strokeTotal = CountStrokes(settings, connection, outputs);
+        for (const RenderElementOutput* output : outputs) {
             if (IsHostAborted(delegate)) return false;
-            const bool isElement = o < elementCount;
-            const RenderElementOutput& output =
-                isElement ? settings.renderElementOutputSettings[o] : mainOutput;
-            LineEffectRasterInterface& target = isElement ? *output.raster : *raster;
-            drawContext.excludedEdgeKinds = output.excludedEdgeKinds;
-
-            for (int half = 0; half < 2; ++half) {
-                const bool hidden = half == 0;
-                if (hidden ? output.skipHidden : output.skipVisible) continue;
-                std::int32_t j = 0;
-                bool halfDrew = false;
-                for (std::int32_t n = 0; n < lineSetCount; ++n) {
-                    const std::int32_t index = reverse ? lineSetCount - 1 - n : n;
-                    const LineSetSettings& lineSet =
-                        settings.lineSets[static_cast<std::size_t>(index)];
-                    const LineSetStrokes& strokes =
-                        connection.lineSets[static_cast<std::size_t>(index)];
-                    if (std::find(output.excludedLineSetIds.begin(),
-                                  output.excludedLineSetIds.end(),
-                                  lineSet.id) != output.excludedLineSetIds.end())
-                        continue;
-                    const std::int32_t seed = lineSet.randomSeedOffset + settings.randomSeed;
-                    bool begun = false;
-                    bool skipRest = false;
-                    for (std::int32_t slot = 0; slot < BrushSlotCount && !skipRest; ++slot) {
-                        const ChunkArray<StrokeRecord>& list =
-                            (hidden ? strokes.hidden
-                                    : strokes.visible)[static_cast<std::size_t>(slot)];
-                        if (list.Empty()) continue;
-                        if (!begun && drawDelegate != nullptr) {
-                            if (!drawDelegate->BeginLineSet(lineSet, index, hidden)) {
-                                skipRest = true;
-                                break;
-                            }
-                        }
-                        begun = true;
-                        const BrushSettings& brush =
-                            (hidden ? lineSet.hiddenBrushes
-                                    : lineSet.visibleBrushes)[static_cast<std::size_t>(slot)];
-                        if (brush.brushType == 1 || brush.brushType == 2) {
-                            Random16 random(static_cast<std::uint32_t>(j * 4095 + seed + 127) &
-                                            0xFFFFu);
-                            for (std::int32_t& tipSeed : tipSeeds)
-                                tipSeed = static_cast<std::int32_t>(random.Next());
-                            // Each tip is its own image, so the workers share them out;
-                            // the cache is the same for every worker count.
-                            PrepareBrushTipCache(drawContext.tipCache, brush, TipResolution,
-                                                 TipSeedCount);
-                            RunOnWorkers(threadManager, [&](int t, int T) {
-                                for (std::int32_t tip = t; tip < TipSeedCount; tip += T)
-                                    RenderBrushTip(drawContext.tipCache, tip,
-                                                   tipSeeds[static_cast<std::size_t>(tip)]);
-                            });
-                        }
-                        buffers.mask.Clear();
-                        DrawLineJob job;
-                        job.stamps = &buffers.stamps;
-                        job.samples = &buffers.samples;
-                        job.mask = &buffers.mask;
-                        job.settings = &settings;
-                        job.sizeReduction = Get(hidden ? lineSet.hiddenSizeReduction
-                                                       : lineSet.visibleSizeReduction);
-                        job.alphaReduction = Get(hidden ? lineSet.hiddenAlphaReduction
-                                                        : lineSet.visibleAlphaReduction);
-                        job.brush = &brush;
-                        job.scene = &scene;
-                        job.drawContext = &drawContext;
-                        job.strokes = &list;
-                        job.drawDelegate = drawDelegate;
-                        auto process = std::make_shared<DrawLineThreadProcess>(j * 1023 + seed, job,
-                                                                               threadCount);
-                        RunPolled(threadManager, process, progress);
-                        if (IsHostAborted(delegate)) return false;
-                        if (process->Drew()) {
-                            if (IsHostAborted(delegate)) return false;
-                            RunOnWorkers(threadManager, [&](int t, int T) {
-                                DilateCoverageColumns(buffers.mask, reach, t, T);
-                            });
-                            brushList[static_cast<std::size_t>(j)] = &brush;
-                            RunOnWorkers(threadManager, [&](int t, int T) {
-                                ResolvePass(buffers.pixels, buffers.samples, buffers.mask,
-                                            drawContext.filter, j, t, T);
-                            });
-                            ++j;
-                            if (IsHostAborted(delegate)) return false;
-                            RunOnWorkers(threadManager, [&](int t, int T) {
-                                ClearMarkedSamples(buffers.samples, buffers.mask,
-                                                   drawContext.overSampling, t, T);
-                            });
-                            halfDrew = true;
-                        }
-                    }
-                    if (begun && !skipRest && drawDelegate != nullptr) drawDelegate->EndLineSet();
-                }
-                if (halfDrew) {
-                    if (IsHostAborted(delegate)) return false;
-                    RunOnWorkers(threadManager, [&](int t, int T) {
-                        CompositeHalf(target, *raster, buffers.pixels, brushList, t, T);
-                    });
-                    RunOnWorkers(threadManager,
-                                 [&](int t, int T) { buffers.pixels.ClearShare(t, T); });
-                    if (IsHostAborted(delegate)) return false;
-                }
-            }
+            LineEffectRasterInterface& target = output == &mainOutput ? *raster : *output->raster;
+            pass.drawContext.excludedEdgeKinds = output->excludedEdgeKinds;
+            for (Half half : HalvesInDrawOrder)
+                if (!DrawHalf(pass, *output, target, half)) return false;
         }
-        buffers.layersEmpty = true;
         return true;
     } catch (const std::bad_alloc& e) {
         DebugTrace("%s", e.what());

@@ -127,8 +127,8 @@ TEST(DilateCoverage, MarksBytesWithinReachOfTheOriginalMarksOnly) {
     }
 }
 
-TEST(ClearMarkedSamples, EmptiesTheSampleLayerAsAFullClearWould) {
-    for (int workers : {1, 2}) {
+TEST(FragmentLayer, ClearSharesEmptyEveryOwnerAndItsBlocks) {
+    for (int workers : {1, 2, 3}) {
         SCOPED_TRACE(workers);
         Layers l(workers);
         AddStamp(l.stamps, 0, 0, {}, 0.5f, -1.0f, 50);
@@ -136,12 +136,38 @@ TEST(ClearMarkedSamples, EmptiesTheSampleLayerAsAFullClearWould) {
         AddStamp(l.stamps, 2, 1, {}, 0.5f, -1.0f, 40);
         for (int t = 0; t < workers; ++t)
             FlushStroke(t, l.stamps, l.samples, l.mask, 2);
-        for (int t = 0; t < workers; ++t)
-            ClearMarkedSamples(l.samples, l.mask, 2, t, workers);
-        EXPECT_EQ(l.samples.heads, std::vector<std::int32_t>(16, -1));
+        EXPECT_GE(l.samples.Head(3, 3), 0);
+        // Two shares of the clear, whatever the owner count.
+        for (int t = 0; t < 2; ++t)
+            l.samples.ClearShare(t, 2);
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x)
+                EXPECT_EQ(l.samples.Head(x, y), -1) << x << ", " << y;
         for (const auto& chunk : l.samples.records)
             EXPECT_TRUE(chunk.Empty());
+        // Blocks given back are made again without stale heads.
+        l.samples.PushFront(1, 1).key = 9;
+        EXPECT_EQ(l.samples.Head(0, 1), -1);
+        EXPECT_EQ(l.samples.Head(1, 1), 0);
     }
+}
+
+TEST(FragmentLayer, HeadsOfBlocksFarApartStayApart) {
+    // A wide layer: rows of several blocks, each made only where a record lands.
+    SampleLayer layer;
+    layer.Resize(3 * SampleLayer::BlockWidth + 5, 3, 2);
+    const int lastColumn = 3 * SampleLayer::BlockWidth + 4;
+    layer.PushFront(lastColumn, 1).key = 1;
+    layer.PushFront(2, 1).key = 2;
+    layer.PushFront(lastColumn, 1).key = 3;
+    EXPECT_EQ(layer.BlockHeads(1, 1), nullptr);
+    EXPECT_EQ(layer.BlockHeads(0, 0), nullptr);
+    ASSERT_NE(layer.BlockHeads(3, 1), nullptr);
+    EXPECT_EQ(layer.Head(lastColumn, 1), 2);
+    EXPECT_EQ(layer.RowRecords(1)[1].key, 2);
+    EXPECT_EQ(layer.RowRecords(1)[2].next, 0);
+    EXPECT_EQ(layer.Head(lastColumn - 1, 1), -1);
+    EXPECT_EQ(layer.Head(lastColumn, 0), -1);
 }
 
 TEST(FragmentLayer, ResizeKeepsTheLayerWhenNothingChanged) {
