@@ -27,8 +27,11 @@ namespace {
 
 constexpr std::int32_t TipResolution = 64;
 constexpr std::int32_t TipSeedCount = 10;
-// Workers ask about an abort before every this many strokes.
-constexpr std::size_t AbortPollStrokes = 16;
+// Stroke copies between two progress reports.
+constexpr std::int64_t ProgressStrokes = 16;
+// Stroke copies per worker stamped before their records are merged: enough to even out
+// long and short strokes, few enough to bound the records held at once.
+constexpr std::int64_t WindowStrokesPerWorker = 8;
 
 // Keys of the per-stroke random values; each value gets its own so they are independent.
 constexpr std::int32_t KeyDashSeed = 20202;
@@ -47,7 +50,8 @@ constexpr std::int32_t KeyExtraPass = 22028;
 
 // What one brush pass's workers share: the layers, the brush and the strokes.
 struct DrawLineJob {
-    StampLayer* stamps = nullptr;
+    std::vector<StampLayer>* stamps = nullptr;  // by worker
+    std::vector<std::vector<std::vector<StampFragment>>>* strokeStamps = nullptr;
     SampleLayer* samples = nullptr;
     CoverageMask* mask = nullptr;
     const LineDrawSettings* settings = nullptr;
@@ -58,8 +62,9 @@ struct DrawLineJob {
     const DrawLineContext* drawContext = nullptr;
     const ChunkArray<StrokeRecord>* strokes = nullptr;
     LineEffectDrawDelegate* drawDelegate = nullptr;
-    std::int64_t strokesBefore = 0;  // strokes of the draw's earlier brush passes
-    std::int64_t strokeTotal = 0;    // of the whole draw, for its progress
+    std::vector<std::int32_t> passSeeds;  // the noise seed of each stroke copy
+    std::int64_t strokesBefore = 0;       // strokes of the draw's earlier brush passes
+    std::int64_t strokeTotal = 0;         // of the whole draw, for its progress
 };
 
 // What stays the same for every stroke of one worker's walk.
@@ -192,91 +197,78 @@ void DrawStroke(StrokeWalk& walk, const StrokeRecord& stroke, const StrokeStart&
         geometry.DrawStrokeExtension(last, PriorityOf(*last.edge, outline), rolled.endExtension,
                                      true, drawDelegate);
     }
-    FlushStroke(context.threadIndex, *walk.job.stamps, *walk.job.samples, *walk.job.mask,
-                walk.ratio);
     if (drawDelegate != nullptr) drawDelegate->EndStroke();
 }
 
-// Every worker shows how far its walk is; the first also moves the draw's progress, which
-// counts each list once however many copies its brush draws.
-void ReportStrokeProgress(const ThreadProcessInfo& info, const DrawLineJob& job, std::int32_t pass,
-                          std::int64_t index, std::int64_t strokeCount, std::int32_t passes) {
-    const std::int64_t walked = pass * strokeCount + index;
-    info.SetThreadProgress(walked, passes * strokeCount);
-    if (info.threadIndex == 0)
-        info.SetProgress(job.strokesBefore + walked / passes, job.strokeTotal);
+// The draw's progress counts each list once however many copies its brush draws.
+void ReportStrokeProgress(const ThreadProcessInfo& info, const DrawLineJob& job,
+                          std::int64_t item) {
+    const std::int64_t passes = static_cast<std::int64_t>(job.passSeeds.size());
+    info.SetProgress(job.strokesBefore + item / std::max<std::int64_t>(passes, 1), job.strokeTotal);
 }
 
-// One worker's walk over every stroke copy of the list; answers whether it drew any.
-bool DrawStrokes(DrawLineThreadContext& context, const DrawLineJob& job,
-                 const ThreadProcessInfo& info, std::int32_t jobSeed) {
-    const ChunkArray<StrokeRecord>& strokes = *job.strokes;
-    if (strokes.Empty()) return false;
-    const BrushSettings& brush = *job.brush;
-    const std::int32_t passes = brush.strokeCopy + brush.strokeCopyRnd;
-    if (passes < 1) return false;
+// Stamps a window of stroke copies (item = pass x stroke count + stroke), any worker taking
+// the next; each copy's records go to its own slot, which the merge then takes in item
+// order, so the samples are the same for any worker count.
+class StrokeWindowProcess final : public ThreadProcess {
+public:
+    StrokeWindowProcess(const DrawLineJob& job, std::int64_t begin, std::int64_t end,
+                        std::int32_t threadCount)
+        : job(job), begin(begin), end(end), threadCount(threadCount), next(begin) {}
 
-    BrushStamper stamper(context);
-    StrokeGeometry geometry(context.scene.view, brush, job.drawContext->excludedEdgeKinds,
-                            context.noise, &context.texmap, stamper);
-    const float directionRad = brush.strokeDirectionAngle * DegToRad;
-    StrokeWalk walk{context,
-                    job,
-                    geometry,
-                    std::cos(directionRad),
-                    std::sin(directionRad),
-                    std::max(job.samples->width / std::max(job.mask->width, 1), 1)};
-
-    const auto strokeCount = static_cast<std::int64_t>(strokes.Size());
-    std::uint32_t r = static_cast<std::uint32_t>(jobSeed) & 0xFFFFu;
-    bool drew = false;
-    for (std::int32_t pass = 0; pass < passes; ++pass) {
-        r = (2061u * r + 7u) & 0xFFFFu;
-        context.noise.SetSeed(static_cast<std::int32_t>(r));
-        std::size_t index = 0;
-        for (const StrokeRecord& stroke : strokes) {
-            if (index++ % AbortPollStrokes == 0) {
-                if (info.IsAborted()) return false;
-                ReportStrokeProgress(info, job, pass, static_cast<std::int64_t>(index - 1),
-                                     strokeCount, passes);
-            }
+    bool Run(ThreadProcessInfo& info) override {
+        if (info.threadIndex >= threadCount) return false;
+        info.SetThreadText("thread : " + std::to_string(info.threadIndex + 1));
+        StampLayer& stamps = (*job.stamps)[static_cast<std::size_t>(info.threadIndex)];
+        // Every row is this worker's own: whole strokes are split among workers, not rows.
+        DrawLineThreadContext context(*job.scene, *job.settings, job.sizeReduction,
+                                      job.alphaReduction, *job.brush, *job.drawContext, stamps, 0,
+                                      1);
+        const BrushSettings& brush = *job.brush;
+        BrushStamper stamper(context);
+        StrokeGeometry geometry(context.scene.view, brush, job.drawContext->excludedEdgeKinds,
+                                context.noise, &context.texmap, stamper);
+        const float directionRad = brush.strokeDirectionAngle * DegToRad;
+        StrokeWalk walk{context,
+                        job,
+                        geometry,
+                        std::cos(directionRad),
+                        std::sin(directionRad),
+                        std::max(job.samples->width / std::max(job.mask->width, 1), 1)};
+        const auto strokeCount = static_cast<std::int64_t>(job.strokes->Size());
+        for (std::int64_t item = next.fetch_add(1); item < end; item = next.fetch_add(1)) {
+            if (info.IsAborted()) return false;
+            if (item % ProgressStrokes == 0) ReportStrokeProgress(info, job, item);
+            auto& slot = (*job.strokeStamps)[static_cast<std::size_t>(item - begin)];
+            for (auto& owner : slot)
+                owner.clear();
+            const auto pass = static_cast<std::int32_t>(item / strokeCount);
+            const StrokeRecord& stroke =
+                (*job.strokes)[static_cast<std::size_t>(item % strokeCount)];
             if (stroke.length < brush.strokeMinLength) continue;
             if (stroke.first.edge == nullptr) continue;
+            context.noise.SetSeed(job.passSeeds[static_cast<std::size_t>(pass)]);
             const StrokeStart start =
                 ChooseStrokeStart(stroke, walk.directionCos, walk.directionSin,
                                   context.scene.view.scale, brush.strokeLoopDirectionOff);
             RolledStroke rolled;
             if (!RollStroke(walk, stroke, start, pass, rolled)) continue;
             DrawStroke(walk, stroke, start, rolled);
-            drew = true;
+            CollectStroke(stamps, *job.mask, walk.ratio, slot);
+            drew.store(true, std::memory_order_relaxed);
         }
-    }
-    return drew;
-}
-
-class DrawLineThreadProcess final : public ThreadProcess {
-public:
-    DrawLineThreadProcess(std::int32_t seed, const DrawLineJob& job, std::int32_t threadCount)
-        : seed(seed), job(job), threadCount(threadCount) {}
-
-    bool Run(ThreadProcessInfo& info) override {
-        if (info.threadIndex >= threadCount) return false;
-        info.SetThreadText("thread : " + std::to_string(info.threadIndex + 1));
-        DrawLineThreadContext context(*job.scene, *job.settings, job.sizeReduction,
-                                      job.alphaReduction, *job.brush, *job.drawContext, *job.stamps,
-                                      info.threadIndex, threadCount);
-        const bool result = DrawStrokes(context, job, info, seed);
-        drew.fetch_and(result ? 1 : 0, std::memory_order_acq_rel);
         return false;
     }
 
-    bool Drew() const { return drew.load(std::memory_order_acquire) != 0; }
+    bool Drew() const { return drew.load(std::memory_order_relaxed); }
 
 private:
-    const std::int32_t seed;
-    const DrawLineJob job;
+    const DrawLineJob& job;
+    const std::int64_t begin;
+    const std::int64_t end;
     const std::int32_t threadCount;
-    std::atomic<int> drew{1};
+    std::atomic<std::int64_t> next;
+    std::atomic<bool> drew{false};
 };
 
 // Runs fn(t, T) once on every worker and waits; a failure inside is rethrown here.
@@ -373,6 +365,17 @@ void PrepareTips(DrawPass& pass, const BrushSettings& brush, std::int32_t brushI
     });
 }
 
+// Slots for a window of stroke copies, each with one list per sample row owner; lists keep
+// their storage from earlier windows and draws.
+void PrepareStrokeSlots(LineEffectWorkBuffer::Impl& buffers, std::int64_t count,
+                        std::int32_t owners) {
+    auto& slots = buffers.strokeStamps;
+    if (slots.size() < static_cast<std::size_t>(count))
+        slots.resize(static_cast<std::size_t>(count));
+    for (auto& slot : slots)
+        slot.resize(static_cast<std::size_t>(owners));
+}
+
 // Stamps one brush's strokes into the sample layer and filters them down into the pixel
 // layer as the half's next brush index; the sample layer is empty again afterwards.
 PassEnd DrawBrushPass(DrawPass& pass, HalfJob& half, const LineSetSettings& lineSet,
@@ -386,6 +389,7 @@ PassEnd DrawBrushPass(DrawPass& pass, HalfJob& half, const LineSetSettings& line
     });
     DrawLineJob job;
     job.stamps = &buffers.stamps;
+    job.strokeStamps = &buffers.strokeStamps;
     job.samples = &buffers.samples;
     job.mask = &buffers.mask;
     job.settings = &pass.settings;
@@ -398,12 +402,31 @@ PassEnd DrawBrushPass(DrawPass& pass, HalfJob& half, const LineSetSettings& line
     job.drawDelegate = pass.drawDelegate;
     job.strokesBefore = pass.strokesDone;
     job.strokeTotal = pass.strokeTotal;
-    auto process =
-        std::make_shared<DrawLineThreadProcess>(brushIndex * 1023 + seed, job, pass.threadCount);
-    RunPolled(pass.pool, process, pass.progress);
+    std::uint32_t r = static_cast<std::uint32_t>(brushIndex * 1023 + seed) & 0xFFFFu;
+    for (std::int32_t copy = 0; copy < brush.strokeCopy + brush.strokeCopyRnd; ++copy) {
+        r = (2061u * r + 7u) & 0xFFFFu;
+        job.passSeeds.push_back(static_cast<std::int32_t>(r));
+    }
+    const std::int64_t items =
+        static_cast<std::int64_t>(job.passSeeds.size()) * static_cast<std::int64_t>(strokes.Size());
+    bool drew = false;
+    const std::int64_t window = WindowStrokesPerWorker * pass.threadCount;
+    for (std::int64_t begin = 0; begin < items; begin += window) {
+        const std::int64_t end = std::min(items, begin + window);
+        PrepareStrokeSlots(buffers, end - begin, pass.threadCount);
+        auto process = std::make_shared<StrokeWindowProcess>(job, begin, end, pass.threadCount);
+        RunPolled(pass.pool, process, pass.progress);
+        if (IsHostAborted(pass.delegate)) return PassEnd::Aborted;
+        drew = drew || process->Drew();
+        RunOnWorkers(pass.pool, [&](int worker, int workerCount) {
+            for (std::int32_t owner = worker; owner < pass.threadCount; owner += workerCount)
+                for (std::int64_t item = 0; item < end - begin; ++item)
+                    MergeStroke(buffers.samples, buffers.strokeStamps[static_cast<std::size_t>(
+                                                     item)][static_cast<std::size_t>(owner)]);
+        });
+    }
     pass.strokesDone += static_cast<std::int64_t>(strokes.Size());
-    if (IsHostAborted(pass.delegate)) return PassEnd::Aborted;
-    if (!process->Drew()) return PassEnd::Blank;
+    if (!drew) return PassEnd::Blank;
 
     const std::int32_t reach = pass.drawContext.filter.Reach();
     RunOnWorkers(pass.pool, [&](int worker, int workerCount) {
@@ -480,14 +503,18 @@ void PrepareLayers(LineEffectWorkBuffer::Impl& buffers, ThreadManager& pool, std
     const std::int64_t sampleWidth = std::int64_t{width} * overSampling;
     const std::int64_t sampleHeight = std::int64_t{height} * overSampling;
     if (sampleWidth > INT32_MAX || sampleHeight > INT32_MAX) throw std::bad_alloc();
-    buffers.stamps.Resize(static_cast<std::int32_t>(sampleWidth),
-                          static_cast<std::int32_t>(sampleHeight), threadCount);
+    buffers.stamps.resize(static_cast<std::size_t>(threadCount));
+    for (StampLayer& stamps : buffers.stamps)
+        stamps.Resize(static_cast<std::int32_t>(sampleWidth),
+                      static_cast<std::int32_t>(sampleHeight), 1);
     buffers.samples.Resize(static_cast<std::int32_t>(sampleWidth),
                            static_cast<std::int32_t>(sampleHeight), threadCount);
     buffers.pixels.Resize(width, height, threadCount);
     buffers.mask.Resize(width, height);
     RunOnWorkers(pool, [&](int worker, int workerCount) {
-        buffers.stamps.ClearShare(worker, workerCount);
+        for (std::size_t w = static_cast<std::size_t>(worker); w < buffers.stamps.size();
+             w += static_cast<std::size_t>(workerCount))
+            buffers.stamps[w].Clear();
         buffers.samples.ClearShare(worker, workerCount);
         buffers.pixels.ClearShare(worker, workerCount);
     });

@@ -180,24 +180,30 @@ void MergeSample(SampleLayer& samples, const StampFragment& stamp) {
 
 }  // namespace
 
-void FlushStroke(std::int32_t t, StampLayer& stamps, SampleLayer& samples, CoverageMask& mask,
-                 std::int32_t ratio) {
-    if (t >= static_cast<std::int32_t>(stamps.records.size())) return;
-    ChunkArray<StampFragment>& own = stamps.records[static_cast<std::size_t>(t)];
-    for (StampFragment& stamp : own) {
-        // Overlapping stamps of one stroke count once, at their largest opacity, with the
-        // opacity-weighted mean colour.
-        if (stamp.opacity != stamp.opacitySum) {
-            const float f = stamp.opacity / stamp.opacitySum;
-            stamp.redSum *= f;
-            stamp.greenSum *= f;
-            stamp.blueSum *= f;
-            stamp.opacitySum = stamp.opacity;
+void CollectStroke(StampLayer& stamps, CoverageMask& mask, std::int32_t ratio,
+                   std::span<std::vector<StampFragment>> byOwner) {
+    const std::size_t owners = byOwner.size();
+    for (ChunkArray<StampFragment>& own : stamps.records) {
+        for (StampFragment& stamp : own) {
+            // Overlapping stamps of one stroke count once, at their largest opacity, with the
+            // opacity-weighted mean colour.
+            if (stamp.opacity != stamp.opacitySum) {
+                const float f = stamp.opacity / stamp.opacitySum;
+                stamp.redSum *= f;
+                stamp.greenSum *= f;
+                stamp.blueSum *= f;
+                stamp.opacitySum = stamp.opacity;
+            }
+            byOwner[static_cast<std::size_t>(stamp.row) % owners].push_back(stamp);
+            mask.MarkShared(stamp.column / ratio, stamp.row / ratio);
         }
-        MergeSample(samples, stamp);
-        mask.MarkShared(stamp.column / ratio, stamp.row / ratio);
     }
-    stamps.ClearShare(t, stamps.workers);
+    stamps.Clear();
+}
+
+void MergeStroke(SampleLayer& samples, std::span<const StampFragment> stamps) {
+    for (const StampFragment& stamp : stamps)
+        MergeSample(samples, stamp);
 }
 
 void DilateCoverageColumns(CoverageMask& mask, std::int32_t reach, std::int32_t t, std::int32_t T) {

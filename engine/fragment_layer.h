@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "engine/chunk_array.h"
@@ -190,11 +191,15 @@ using PixelLayer = FragmentLayer<PixelFragment>;
 void AddStamp(StampLayer& layer, std::int32_t x, std::int32_t y, const ColorRgb& color,
               float opacity, float depth, std::int32_t key);
 
-// Moves worker t's stamps of the finished stroke into the sample layer (one record per
-// key and sample, holding the stroke's mean colour at its largest opacity) and marks the
-// coverage mask at (row / ratio, column / ratio).
-void FlushStroke(std::int32_t t, StampLayer& stamps, SampleLayer& samples, CoverageMask& mask,
-                 std::int32_t ratio);
+// Moves the finished stroke's stamps out of the stamp layer, which is empty afterwards:
+// one record per key and sample, holding the stroke's mean colour at its largest opacity,
+// appended to byOwner[row mod byOwner.size()]. Marks the coverage mask at (row / ratio,
+// column / ratio). A sample's records keep the order the stroke made them in.
+void CollectStroke(StampLayer& stamps, CoverageMask& mask, std::int32_t ratio,
+                   std::span<std::vector<StampFragment>> byOwner);
+
+// Merges one stroke's collected records into the sample layer; only the rows' owner calls it.
+void MergeStroke(SampleLayer& samples, std::span<const StampFragment> stamps);
 
 // Marks every mask byte within `reach` rows of a byte that was marked before; worker t of
 // T takes its share of the columns.
@@ -202,13 +207,21 @@ void DilateCoverageColumns(CoverageMask& mask, std::int32_t reach, std::int32_t 
 
 // The four layers the draw pass works in, kept in a LineEffectWorkBuffer between calls.
 struct LineEffectWorkBuffer::Impl {
-    StampLayer stamps;    // supersampled
-    SampleLayer samples;  // supersampled
-    PixelLayer pixels;    // output size
-    CoverageMask mask;    // output size
+    std::vector<StampLayer> stamps;  // supersampled, one per worker with every row its own
+    SampleLayer samples;             // supersampled
+    PixelLayer pixels;               // output size
+    CoverageMask mask;               // output size
+    // By stroke of the current window, then by sample row owner: the collected records.
+    std::vector<std::vector<std::vector<StampFragment>>> strokeStamps;
 
     std::int64_t ByteCount() const {
-        return stamps.ByteCount() + samples.ByteCount() + pixels.ByteCount() + mask.ByteCount();
+        std::int64_t bytes = samples.ByteCount() + pixels.ByteCount() + mask.ByteCount();
+        for (const StampLayer& layer : stamps)
+            bytes += layer.ByteCount();
+        for (const auto& stroke : strokeStamps)
+            for (const auto& owner : stroke)
+                bytes += static_cast<std::int64_t>(owner.capacity() * sizeof(StampFragment));
+        return bytes;
     }
 };
 

@@ -85,7 +85,10 @@ void BM_DrawMemory(benchmark::State& state) {
         const auto megabytes = [](std::int64_t bytes) {
             return static_cast<double>(bytes) / (1024.0 * 1024.0);
         };
-        state.counters["stamps_MB"] = megabytes(layers.stamps.ByteCount());
+        std::int64_t stampBytes = 0;
+        for (const StampLayer& stamps : layers.stamps)
+            stampBytes += stamps.ByteCount();
+        state.counters["stamps_MB"] = megabytes(stampBytes);
         state.counters["samples_MB"] = megabytes(layers.samples.ByteCount());
         state.counters["pixels_MB"] = megabytes(layers.pixels.ByteCount());
     }
