@@ -29,9 +29,12 @@ constexpr std::int32_t TipResolution = 64;
 constexpr std::int32_t TipSeedCount = 10;
 // Stroke copies between two progress reports.
 constexpr std::int64_t ProgressStrokes = 16;
-// Stroke copies per worker stamped before their records are merged: enough to even out
-// long and short strokes, few enough to bound the records held at once.
-constexpr std::int64_t WindowStrokesPerWorker = 8;
+// A window of stroke copies is stamped before its records are merged. It ends once its
+// workers hold this many records each, which bounds the memory held between stamping and
+// merging, or after this many copies each, which bounds the item table; either is large
+// enough that the merge's wait is rare.
+constexpr std::int64_t WindowRecordsPerWorker = 8192;
+constexpr std::int64_t WindowStrokesPerWorker = 256;
 
 // Keys of the per-stroke random values; each value gets its own so they are independent.
 constexpr std::int32_t KeyDashSeed = 20202;
@@ -50,8 +53,9 @@ constexpr std::int32_t KeyExtraPass = 22028;
 
 // What one brush pass's workers share: the layers, the brush and the strokes.
 struct DrawLineJob {
-    std::vector<StampLayer>* stamps = nullptr;  // by worker
-    std::vector<std::vector<std::vector<StampFragment>>>* strokeStamps = nullptr;
+    std::vector<StampLayer>* stamps = nullptr;          // by worker
+    std::vector<CollectedStamps>* collected = nullptr;  // by worker
+    std::vector<CollectedItem>* items = nullptr;        // by copy of the window
     SampleLayer* samples = nullptr;
     CoverageMask* mask = nullptr;
     const LineDrawSettings* settings = nullptr;
@@ -208,8 +212,9 @@ void ReportStrokeProgress(const ThreadProcessInfo& info, const DrawLineJob& job,
 }
 
 // Stamps a window of stroke copies (item = pass x stroke count + stroke), any worker taking
-// the next; each copy's records go to its own slot, which the merge then takes in item
-// order, so the samples are the same for any worker count.
+// the next until the window's record budget is spent; the copies taken are always
+// [begin, Taken()). Each copy notes where its records lie, and the merge takes them in item
+// order, so the samples are the same for any worker count and any window edges.
 class StrokeWindowProcess final : public ThreadProcess {
 public:
     StrokeWindowProcess(const DrawLineJob& job, std::int64_t begin, std::int64_t end,
@@ -236,12 +241,17 @@ public:
                         std::sin(directionRad),
                         std::max(job.samples->width / std::max(job.mask->width, 1), 1)};
         const auto strokeCount = static_cast<std::int64_t>(job.strokes->Size());
-        for (std::int64_t item = next.fetch_add(1); item < end; item = next.fetch_add(1)) {
-            if (info.IsAborted()) return false;
+        auto& own = (*job.collected)[static_cast<std::size_t>(info.threadIndex)].byOwner;
+        const std::int64_t budget = WindowRecordsPerWorker * threadCount;
+        while (records.load(std::memory_order_relaxed) < budget) {
+            const std::int64_t item = next.fetch_add(1);
+            if (item >= end) break;
+            // A copy taken is always stamped, so the window has no gaps.
+            if (info.IsAborted()) aborted.store(true, std::memory_order_relaxed);
+            if (aborted.load(std::memory_order_relaxed)) return false;
             if (item % ProgressStrokes == 0) ReportStrokeProgress(info, job, item);
-            auto& slot = (*job.strokeStamps)[static_cast<std::size_t>(item - begin)];
-            for (auto& owner : slot)
-                owner.clear();
+            CollectedItem& slot = (*job.items)[static_cast<std::size_t>(item - begin)];
+            slot.worker = -1;
             const auto pass = static_cast<std::int32_t>(item / strokeCount);
             const StrokeRecord& stroke =
                 (*job.strokes)[static_cast<std::size_t>(item % strokeCount)];
@@ -254,13 +264,25 @@ public:
             RolledStroke rolled;
             if (!RollStroke(walk, stroke, start, pass, rolled)) continue;
             DrawStroke(walk, stroke, start, rolled);
-            CollectStroke(stamps, *job.mask, walk.ratio, slot);
+            for (std::size_t o = 0; o < own.size(); ++o)
+                slot.begin[o] = static_cast<std::uint32_t>(own[o].size());
+            CollectStroke(stamps, *job.mask, walk.ratio, own);
+            std::int64_t collected = 0;
+            for (std::size_t o = 0; o < own.size(); ++o) {
+                slot.end[o] = static_cast<std::uint32_t>(own[o].size());
+                collected += slot.end[o] - slot.begin[o];
+            }
+            slot.worker = info.threadIndex;
+            records.fetch_add(collected, std::memory_order_relaxed);
             drew.store(true, std::memory_order_relaxed);
         }
         return false;
     }
 
     bool Drew() const { return drew.load(std::memory_order_relaxed); }
+    bool Aborted() const { return aborted.load(std::memory_order_relaxed); }
+    // The end of the copies taken; every one of them was stamped unless Aborted().
+    std::int64_t Taken() const { return std::min(next.load(std::memory_order_relaxed), end); }
 
 private:
     const DrawLineJob& job;
@@ -268,7 +290,9 @@ private:
     const std::int64_t end;
     const std::int32_t threadCount;
     std::atomic<std::int64_t> next;
+    std::atomic<std::int64_t> records{0};  // collected in this window
     std::atomic<bool> drew{false};
+    std::atomic<bool> aborted{false};
 };
 
 // Runs fn(t, T) once on every worker and waits; a failure inside is rethrown here.
@@ -365,15 +389,33 @@ void PrepareTips(DrawPass& pass, const BrushSettings& brush, std::int32_t brushI
     });
 }
 
-// Slots for a window of stroke copies, each with one list per sample row owner; lists keep
-// their storage from earlier windows and draws.
-void PrepareStrokeSlots(LineEffectWorkBuffer::Impl& buffers, std::int64_t count,
-                        std::int32_t owners) {
-    auto& slots = buffers.strokeStamps;
-    if (slots.size() < static_cast<std::size_t>(count))
-        slots.resize(static_cast<std::size_t>(count));
-    for (auto& slot : slots)
-        slot.resize(static_cast<std::size_t>(owners));
+// Each worker's record lists, one per sample row owner, and the window's item table; all
+// keep their storage from earlier windows and draws.
+void PrepareCollection(LineEffectWorkBuffer::Impl& buffers, std::int32_t workers) {
+    const auto owners = static_cast<std::size_t>(workers);
+    buffers.collected.resize(owners);
+    for (CollectedStamps& worker : buffers.collected)
+        worker.byOwner.resize(owners);
+    buffers.items.resize(static_cast<std::size_t>(WindowStrokesPerWorker * workers));
+    for (CollectedItem& item : buffers.items) {
+        item.begin.resize(owners);
+        item.end.resize(owners);
+    }
+}
+
+// Owner's share of the window's records, merged in item order; the owner's lists are
+// emptied for the next window.
+void MergeWindow(LineEffectWorkBuffer::Impl& buffers, std::int32_t owner, std::int64_t taken) {
+    const auto o = static_cast<std::size_t>(owner);
+    for (std::int64_t i = 0; i < taken; ++i) {
+        const CollectedItem& item = buffers.items[static_cast<std::size_t>(i)];
+        if (item.worker < 0) continue;
+        const auto& list = buffers.collected[static_cast<std::size_t>(item.worker)].byOwner[o];
+        MergeStroke(buffers.samples, std::span<const StampFragment>(list).subspan(
+                                         item.begin[o], item.end[o] - item.begin[o]));
+    }
+    for (CollectedStamps& worker : buffers.collected)
+        worker.byOwner[o].clear();
 }
 
 // Stamps one brush's strokes into the sample layer and filters them down into the pixel
@@ -389,7 +431,8 @@ PassEnd DrawBrushPass(DrawPass& pass, HalfJob& half, const LineSetSettings& line
     });
     DrawLineJob job;
     job.stamps = &buffers.stamps;
-    job.strokeStamps = &buffers.strokeStamps;
+    job.collected = &buffers.collected;
+    job.items = &buffers.items;
     job.samples = &buffers.samples;
     job.mask = &buffers.mask;
     job.settings = &pass.settings;
@@ -410,20 +453,20 @@ PassEnd DrawBrushPass(DrawPass& pass, HalfJob& half, const LineSetSettings& line
     const std::int64_t items =
         static_cast<std::int64_t>(job.passSeeds.size()) * static_cast<std::int64_t>(strokes.Size());
     bool drew = false;
+    PrepareCollection(buffers, pass.threadCount);
     const std::int64_t window = WindowStrokesPerWorker * pass.threadCount;
-    for (std::int64_t begin = 0; begin < items; begin += window) {
+    for (std::int64_t begin = 0; begin < items;) {
         const std::int64_t end = std::min(items, begin + window);
-        PrepareStrokeSlots(buffers, end - begin, pass.threadCount);
         auto process = std::make_shared<StrokeWindowProcess>(job, begin, end, pass.threadCount);
         RunPolled(pass.pool, process, pass.progress);
-        if (IsHostAborted(pass.delegate)) return PassEnd::Aborted;
+        if (process->Aborted() || IsHostAborted(pass.delegate)) return PassEnd::Aborted;
         drew = drew || process->Drew();
+        const std::int64_t taken = process->Taken() - begin;
         RunOnWorkers(pass.pool, [&](int worker, int workerCount) {
             for (std::int32_t owner = worker; owner < pass.threadCount; owner += workerCount)
-                for (std::int64_t item = 0; item < end - begin; ++item)
-                    MergeStroke(buffers.samples, buffers.strokeStamps[static_cast<std::size_t>(
-                                                     item)][static_cast<std::size_t>(owner)]);
+                MergeWindow(buffers, owner, taken);
         });
+        begin += taken;
     }
     pass.strokesDone += static_cast<std::int64_t>(strokes.Size());
     if (!drew) return PassEnd::Blank;

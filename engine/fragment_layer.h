@@ -205,22 +205,39 @@ void MergeStroke(SampleLayer& samples, std::span<const StampFragment> stamps);
 // T takes its share of the columns.
 void DilateCoverageColumns(CoverageMask& mask, std::int32_t reach, std::int32_t t, std::int32_t T);
 
+// One worker's collected records of the current window, by sample row owner; the items
+// it stamped say where in these their records lie.
+struct CollectedStamps {
+    std::vector<std::vector<StampFragment>> byOwner;
+};
+
+// Where one stroke copy of the window left its records: the worker's lists, and for each
+// owner o the records [begin[o], end[o]) of byOwner[o].
+struct CollectedItem {
+    std::int32_t worker = -1;  // -1: the copy drew nothing
+    std::vector<std::uint32_t> begin;
+    std::vector<std::uint32_t> end;
+};
+
 // The four layers the draw pass works in, kept in a LineEffectWorkBuffer between calls.
 struct LineEffectWorkBuffer::Impl {
-    std::vector<StampLayer> stamps;  // supersampled, one per worker with every row its own
-    SampleLayer samples;             // supersampled
-    PixelLayer pixels;               // output size
-    CoverageMask mask;               // output size
-    // By stroke of the current window, then by sample row owner: the collected records.
-    std::vector<std::vector<std::vector<StampFragment>>> strokeStamps;
+    std::vector<StampLayer> stamps;          // supersampled, one per worker with every row its own
+    SampleLayer samples;                     // supersampled
+    PixelLayer pixels;                       // output size
+    CoverageMask mask;                       // output size
+    std::vector<CollectedStamps> collected;  // by worker
+    std::vector<CollectedItem> items;        // by stroke copy of the current window
 
     std::int64_t ByteCount() const {
         std::int64_t bytes = samples.ByteCount() + pixels.ByteCount() + mask.ByteCount();
         for (const StampLayer& layer : stamps)
             bytes += layer.ByteCount();
-        for (const auto& stroke : strokeStamps)
-            for (const auto& owner : stroke)
+        for (const CollectedStamps& worker : collected)
+            for (const auto& owner : worker.byOwner)
                 bytes += static_cast<std::int64_t>(owner.capacity() * sizeof(StampFragment));
+        for (const CollectedItem& item : items)
+            bytes += static_cast<std::int64_t>((item.begin.capacity() + item.end.capacity()) *
+                                               sizeof(std::uint32_t));
         return bytes;
     }
 };
