@@ -1,11 +1,13 @@
 #include "engine/draw_lines.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <exception>
 #include <new>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -15,6 +17,7 @@
 #include "engine/debug_trace.h"
 #include "engine/fragment_layer.h"
 #include "engine/fragment_resolve.h"
+#include "engine/half.h"
 #include "engine/line_effect_thread_manager_delegate.h"
 #include "engine/random16.h"
 #include "engine/stroke_geometry.h"
@@ -24,8 +27,14 @@ namespace {
 
 constexpr std::int32_t TipResolution = 64;
 constexpr std::int32_t TipSeedCount = 10;
-// Workers ask about an abort before every this many strokes.
-constexpr std::size_t AbortPollStrokes = 16;
+// Stroke copies between two progress reports.
+constexpr std::int64_t ProgressStrokes = 16;
+// A window of stroke copies is stamped before its records are merged. It ends once its
+// workers hold this many records each, which bounds the memory held between stamping and
+// merging, or after this many copies each, which bounds the item table; either is large
+// enough that the merge's wait is rare.
+constexpr std::int64_t WindowRecordsPerWorker = 8192;
+constexpr std::int64_t WindowStrokesPerWorker = 256;
 
 // Keys of the per-stroke random values; each value gets its own so they are independent.
 constexpr std::int32_t KeyDashSeed = 20202;
@@ -42,8 +51,11 @@ constexpr std::int32_t KeyEndExtension = 15886;
 constexpr std::int32_t KeyColorRange[3] = {1224, 715, 930};
 constexpr std::int32_t KeyExtraPass = 22028;
 
+// What one brush pass's workers share: the layers, the brush and the strokes.
 struct DrawLineJob {
-    StampLayer* stamps = nullptr;
+    std::vector<StampLayer>* stamps = nullptr;          // by worker
+    std::vector<CollectedStamps>* collected = nullptr;  // by worker
+    std::vector<CollectedItem>* items = nullptr;        // by copy of the window
     SampleLayer* samples = nullptr;
     CoverageMask* mask = nullptr;
     const LineDrawSettings* settings = nullptr;
@@ -54,6 +66,19 @@ struct DrawLineJob {
     const DrawLineContext* drawContext = nullptr;
     const ChunkArray<StrokeRecord>* strokes = nullptr;
     LineEffectDrawDelegate* drawDelegate = nullptr;
+    std::vector<std::int32_t> passSeeds;  // the noise seed of each stroke copy
+    std::int64_t strokesBefore = 0;       // strokes of the draw's earlier brush passes
+    std::int64_t strokeTotal = 0;         // of the whole draw, for its progress
+};
+
+// What stays the same for every stroke of one worker's walk.
+struct StrokeWalk {
+    DrawLineThreadContext& context;
+    const DrawLineJob& job;
+    StrokeGeometry& geometry;
+    float directionCos = 1.0f;
+    float directionSin = 0.0f;
+    std::int32_t ratio = 1;  // supersamples per output pixel along an axis
 };
 
 bool IsOutlineKind(std::int32_t kind) {
@@ -67,162 +92,207 @@ std::int32_t PriorityOf(const DetectedEdge& edge, bool outline) {
     return EdgePriority(edge.kind);
 }
 
-// One worker's walk over every stroke of the list; answers whether it drew any.
-bool DrawStrokes(DrawLineThreadContext& context, const DrawLineJob& job,
-                 const ThreadProcessInfo& info, std::int32_t jobSeed) {
-    const ChunkArray<StrokeRecord>& strokes = *job.strokes;
-    if (strokes.Empty()) return false;
-    const BrushSettings& brush = *job.brush;
-    const LineDrawSettings& settings = *job.settings;
-    const std::int32_t ratio = std::max(job.samples->width / std::max(job.mask->width, 1), 1);
-    const std::int32_t passes = brush.strokeCopy + brush.strokeCopyRnd;
-    if (passes < 1) return false;
+// The random values of one stroke copy, drawn from the noise placed at its ends.
+struct RolledStroke {
+    float startExtension = 0.0f;
+    float endExtension = 0.0f;
+};
 
+// Places the noise at the stroke and draws the copy's random values into the worker's
+// stroke state; false when an extra copy (pass > strokeCopy) is left out.
+bool RollStroke(StrokeWalk& walk, const StrokeRecord& stroke, const StrokeStart& start,
+                std::int32_t pass, RolledStroke& rolled) {
+    DrawLineThreadContext& context = walk.context;
+    const BrushSettings& brush = *walk.job.brush;
     LatticeNoise& noise = context.noise;
-    BrushStamper stamper(context);
-    StrokeGeometry geometry(context.scene.view, brush, job.drawContext->excludedEdgeKinds, noise,
-                            &context.texmap, stamper);
-    StrokeDrawState& state = geometry.state;
-    const float directionRad = brush.strokeDirectionAngle * DegToRad;
-    const float directionCos = std::cos(directionRad);
-    const float directionSin = std::sin(directionRad);
-    const std::int32_t tipCount = job.drawContext->tipCache.tipCount;
-    const bool tipBrush = brush.brushType == 1 || brush.brushType == 2;
-    LineEffectDrawDelegate* drawDelegate = job.drawDelegate;
-
-    std::uint32_t r = static_cast<std::uint32_t>(jobSeed) & 0xFFFFu;
-    bool drew = false;
-    for (std::int32_t pass = 0; pass < passes; ++pass) {
-        r = (2061u * r + 7u) & 0xFFFFu;
-        noise.SetSeed(static_cast<std::int32_t>(r));
-        std::size_t index = 0;
-        for (const StrokeRecord& stroke : strokes) {
-            if (index++ % AbortPollStrokes == 0 && info.IsAborted()) return false;
-            if (stroke.length < brush.strokeMinLength) continue;
-            if (stroke.first.edge == nullptr) continue;
-
-            const StrokeStart start =
-                ChooseStrokeStart(stroke, directionCos, directionSin, context.scene.view.scale,
-                                  brush.strokeLoopDirectionOff);
-            bool outline = false;
-            float signedLength = 0.0f;
-            {
-                EdgeLink link = start.link;
-                while (link.edge != nullptr) {
-                    if (IsOutlineKind(link.edge->kind)) outline = true;
-                    signedLength += link.end == 1 ? link.edge->length : -link.edge->length;
-                    link = NextInWalk(link, start.t);
-                    if (link.edge == start.link.edge) break;
-                }
-            }
-            const bool reversed = signedLength < 0.0f;
-
-            const Point2 startPoint = EnteredPoint(start.link);
-            if (stroke.closed) {
-                noise.SetPoint(startPoint, settings.randomGridSize);
-            } else {
-                const EdgeLink& other = start.t == 0 ? stroke.last : stroke.first;
-                const Point2 otherPoint = other.edge != nullptr ? EnteredPoint(other) : startPoint;
-                noise.SetEnds(startPoint, otherPoint, settings.randomGridSize);
-            }
-            if (pass > brush.strokeCopy && !(noise.Value(KeyExtraPass) >= 0.0f)) continue;
-
-            if (brush.strokeStyle != 0) {
-                state.dashRandom.SetSeed(
-                    static_cast<std::uint32_t>(noise.Value01(KeyDashSeed) * 65536.0f));
-                geometry.NextDash();
-            }
-            StrokeStampValues& values = context.stroke;
-            values.tipIndex = 0;
-            if (tipBrush && tipCount > 0) {
-                // Value01 may round up to exactly 1, one past the last tip.
-                values.tipIndex = std::min(static_cast<std::int32_t>(noise.Value01(KeyTipIndex) *
-                                                                     static_cast<float>(tipCount)),
-                                           tipCount - 1);
-            }
-            values.tipAngle = brush.angle + noise.Range(brush.angleRnd * 0.5f, KeyTipAngle);
-            values.tipStretch =
-                (1.0f - noise.RangePositive(brush.stretchRnd, KeyTipStretch)) * brush.stretch;
-            values.width = (noise.Range(brush.strokeSizeRnd, KeyWidth) + 1.0f) * brush.size;
-            state.strokeOffset = {
-                brush.strokeOffsetX + noise.Range(brush.strokeOffsetXRnd, KeyOffsetX),
-                brush.strokeOffsetY + noise.Range(brush.strokeOffsetYRnd, KeyOffsetY)};
-            state.normalOffset = brush.strokeNormalOffset +
-                                 noise.Range(brush.strokeNormalOffsetRnd, KeyNormalOffset);
-            state.noisePhase = brush.noisePhase * DegToRad +
-                               noise.Range(brush.noisePhaseRandom * Pi, KeyNoisePhase);
-            const float startExtension =
-                (noise.Range(brush.strokeExtendRnd, KeyStartExtension) + 1.0f) * brush.strokeExtend;
-            const float endExtension =
-                (noise.Range(brush.strokeExtendRnd, KeyEndExtension) + 1.0f) * brush.strokeExtend;
-            values.colorRange[0] = noise.Range(brush.colorRangeR, KeyColorRange[0]);
-            values.colorRange[1] = noise.Range(brush.colorRangeG, KeyColorRange[1]);
-            values.colorRange[2] = noise.Range(brush.colorRangeB, KeyColorRange[2]);
-
-            const bool normalsNeeded = state.normalOffset != 0.0f || brush.noiseAmount != 0.0f ||
-                                       brush.noiseMap != nullptr;
-
-            geometry.StartStroke(stroke.length + startExtension + endExtension);
-            StartStrokeStamping(context);
-            values.colorRangeOn = values.colorRange[0] != 0.0f || values.colorRange[1] != 0.0f ||
-                                  values.colorRange[2] != 0.0f;
-            values.tipCos = std::cos(values.tipAngle * DegToRad);
-            values.tipSin = std::sin(values.tipAngle * DegToRad);
-
-            if (drawDelegate != nullptr) {
-                ColorRgb color{brush.color.r, brush.color.g, brush.color.b};
-                ApplyColorRange(values, brush.colorRangeHsv, color);
-                drawDelegate->BeginStroke(values.width, color.r, color.g, color.b,
-                                          brush.strokeStyle, brush.strokeLength, brush.strokeSpace);
-            }
-            if (normalsNeeded) {
-                state.nextNormal = StartNormal(start.link, start.t, reversed);
-            } else {
-                state.previousNormal = {};
-                state.nextNormal = {};
-            }
-            if (startExtension > 0.0f) {
-                state.previousNormal = state.nextNormal;
-                geometry.DrawStrokeExtension(start.link, PriorityOf(*start.link.edge, outline),
-                                             startExtension, false, drawDelegate);
-            }
-            const EdgeLink last = geometry.DrawStrokeEdges(start.link, start.t, normalsNeeded,
-                                                           reversed, outline, drawDelegate);
-            if (endExtension > 0.0f && last.edge != nullptr) {
-                geometry.DrawStrokeExtension(last, PriorityOf(*last.edge, outline), endExtension,
-                                             true, drawDelegate);
-            }
-            FlushStroke(context.threadIndex, *job.stamps, *job.samples, *job.mask, ratio);
-            if (drawDelegate != nullptr) drawDelegate->EndStroke();
-            drew = true;
-        }
+    const Point2 startPoint = EnteredPoint(start.link);
+    if (stroke.closed) {
+        noise.SetPoint(startPoint, walk.job.settings->randomGridSize);
+    } else {
+        const EdgeLink& other = start.t == 0 ? stroke.last : stroke.first;
+        const Point2 otherPoint = other.edge != nullptr ? EnteredPoint(other) : startPoint;
+        noise.SetEnds(startPoint, otherPoint, walk.job.settings->randomGridSize);
     }
-    return drew;
+    if (pass > brush.strokeCopy && !(noise.Value(KeyExtraPass) >= 0.0f)) return false;
+
+    StrokeDrawState& state = walk.geometry.state;
+    if (brush.strokeStyle != 0) {
+        state.dashRandom.SetSeed(static_cast<std::uint32_t>(noise.Value01(KeyDashSeed) * 65536.0f));
+        walk.geometry.NextDash();
+    }
+    StrokeStampValues& values = context.stroke;
+    values.tipIndex = 0;
+    const std::int32_t tipCount = walk.job.drawContext->tipCache.tipCount;
+    if ((brush.brushType == 1 || brush.brushType == 2) && tipCount > 0) {
+        // Value01 may round up to exactly 1, one past the last tip.
+        values.tipIndex = std::min(
+            static_cast<std::int32_t>(noise.Value01(KeyTipIndex) * static_cast<float>(tipCount)),
+            tipCount - 1);
+    }
+    values.tipAngle = brush.angle + noise.Range(brush.angleRnd * 0.5f, KeyTipAngle);
+    values.tipStretch =
+        (1.0f - noise.RangePositive(brush.stretchRnd, KeyTipStretch)) * brush.stretch;
+    values.width = (noise.Range(brush.strokeSizeRnd, KeyWidth) + 1.0f) * brush.size;
+    state.strokeOffset = {brush.strokeOffsetX + noise.Range(brush.strokeOffsetXRnd, KeyOffsetX),
+                          brush.strokeOffsetY + noise.Range(brush.strokeOffsetYRnd, KeyOffsetY)};
+    state.normalOffset =
+        brush.strokeNormalOffset + noise.Range(brush.strokeNormalOffsetRnd, KeyNormalOffset);
+    state.noisePhase =
+        brush.noisePhase * DegToRad + noise.Range(brush.noisePhaseRandom * Pi, KeyNoisePhase);
+    rolled.startExtension =
+        (noise.Range(brush.strokeExtendRnd, KeyStartExtension) + 1.0f) * brush.strokeExtend;
+    rolled.endExtension =
+        (noise.Range(brush.strokeExtendRnd, KeyEndExtension) + 1.0f) * brush.strokeExtend;
+    values.colorRange[0] = noise.Range(brush.colorRangeR, KeyColorRange[0]);
+    values.colorRange[1] = noise.Range(brush.colorRangeG, KeyColorRange[1]);
+    values.colorRange[2] = noise.Range(brush.colorRangeB, KeyColorRange[2]);
+    return true;
 }
 
-class DrawLineThreadProcess final : public ThreadProcess {
+// Lays one rolled stroke copy along its edges and moves its stamps into the sample layer.
+void DrawStroke(StrokeWalk& walk, const StrokeRecord& stroke, const StrokeStart& start,
+                const RolledStroke& rolled) {
+    DrawLineThreadContext& context = walk.context;
+    const BrushSettings& brush = *walk.job.brush;
+    StrokeGeometry& geometry = walk.geometry;
+    StrokeDrawState& state = geometry.state;
+    StrokeStampValues& values = context.stroke;
+    LineEffectDrawDelegate* drawDelegate = walk.job.drawDelegate;
+
+    bool outline = false;
+    float signedLength = 0.0f;
+    for (EdgeLink link = start.link; link.edge != nullptr;) {
+        if (IsOutlineKind(link.edge->kind)) outline = true;
+        signedLength += link.end == 1 ? link.edge->length : -link.edge->length;
+        link = NextInWalk(link, start.t);
+        if (link.edge == start.link.edge) break;
+    }
+    const bool reversed = signedLength < 0.0f;
+    const bool normalsNeeded =
+        state.normalOffset != 0.0f || brush.noiseAmount != 0.0f || brush.noiseMap != nullptr;
+
+    geometry.StartStroke(stroke.length + rolled.startExtension + rolled.endExtension);
+    StartStrokeStamping(context);
+    values.colorRangeOn = values.colorRange[0] != 0.0f || values.colorRange[1] != 0.0f ||
+                          values.colorRange[2] != 0.0f;
+    values.tipCos = std::cos(values.tipAngle * DegToRad);
+    values.tipSin = std::sin(values.tipAngle * DegToRad);
+
+    if (drawDelegate != nullptr) {
+        ColorRgb color{brush.color.r, brush.color.g, brush.color.b};
+        ApplyColorRange(values, brush.colorRangeHsv, color);
+        drawDelegate->BeginStroke(values.width, color.r, color.g, color.b, brush.strokeStyle,
+                                  brush.strokeLength, brush.strokeSpace);
+    }
+    if (normalsNeeded) {
+        state.nextNormal = StartNormal(start.link, start.t, reversed);
+    } else {
+        state.previousNormal = {};
+        state.nextNormal = {};
+    }
+    if (rolled.startExtension > 0.0f) {
+        state.previousNormal = state.nextNormal;
+        geometry.DrawStrokeExtension(start.link, PriorityOf(*start.link.edge, outline),
+                                     rolled.startExtension, false, drawDelegate);
+    }
+    const EdgeLink last = geometry.DrawStrokeEdges(start.link, start.t, normalsNeeded, reversed,
+                                                   outline, drawDelegate);
+    if (rolled.endExtension > 0.0f && last.edge != nullptr) {
+        geometry.DrawStrokeExtension(last, PriorityOf(*last.edge, outline), rolled.endExtension,
+                                     true, drawDelegate);
+    }
+    if (drawDelegate != nullptr) drawDelegate->EndStroke();
+}
+
+// The draw's progress counts each list once however many copies its brush draws.
+void ReportStrokeProgress(const ThreadProcessInfo& info, const DrawLineJob& job,
+                          std::int64_t item) {
+    const std::int64_t passes = static_cast<std::int64_t>(job.passSeeds.size());
+    info.SetProgress(job.strokesBefore + item / std::max<std::int64_t>(passes, 1), job.strokeTotal);
+}
+
+// Stamps a window of stroke copies (item = pass x stroke count + stroke), any worker taking
+// the next until the window's record budget is spent; the copies taken are always
+// [begin, Taken()). Each copy notes where its records lie, and the merge takes them in item
+// order, so the samples are the same for any worker count and any window edges.
+class StrokeWindowProcess final : public ThreadProcess {
 public:
-    DrawLineThreadProcess(std::int32_t seed, const DrawLineJob& job, std::int32_t threadCount)
-        : seed(seed), job(job), threadCount(threadCount) {}
+    StrokeWindowProcess(const DrawLineJob& job, std::int64_t begin, std::int64_t end,
+                        std::int32_t threadCount)
+        : job(job), begin(begin), end(end), threadCount(threadCount), next(begin) {}
 
     bool Run(ThreadProcessInfo& info) override {
         if (info.threadIndex >= threadCount) return false;
         info.SetThreadText("thread : " + std::to_string(info.threadIndex + 1));
+        StampLayer& stamps = (*job.stamps)[static_cast<std::size_t>(info.threadIndex)];
+        // Every row is this worker's own: whole strokes are split among workers, not rows.
         DrawLineThreadContext context(*job.scene, *job.settings, job.sizeReduction,
-                                      job.alphaReduction, *job.brush, *job.drawContext, *job.stamps,
-                                      info.threadIndex, threadCount);
-        const bool result = DrawStrokes(context, job, info, seed);
-        drew.fetch_and(result ? 1 : 0, std::memory_order_acq_rel);
+                                      job.alphaReduction, *job.brush, *job.drawContext, stamps, 0,
+                                      1);
+        const BrushSettings& brush = *job.brush;
+        BrushStamper stamper(context);
+        StrokeGeometry geometry(context.scene.view, brush, job.drawContext->excludedEdgeKinds,
+                                context.noise, &context.texmap, stamper);
+        const float directionRad = brush.strokeDirectionAngle * DegToRad;
+        StrokeWalk walk{context,
+                        job,
+                        geometry,
+                        std::cos(directionRad),
+                        std::sin(directionRad),
+                        std::max(job.samples->width / std::max(job.mask->width, 1), 1)};
+        const auto strokeCount = static_cast<std::int64_t>(job.strokes->Size());
+        auto& own = (*job.collected)[static_cast<std::size_t>(info.threadIndex)].byOwner;
+        const std::int64_t budget = WindowRecordsPerWorker * threadCount;
+        while (records.load(std::memory_order_relaxed) < budget) {
+            const std::int64_t item = next.fetch_add(1);
+            if (item >= end) break;
+            // A copy taken is always stamped, so the window has no gaps.
+            if (info.IsAborted()) aborted.store(true, std::memory_order_relaxed);
+            if (aborted.load(std::memory_order_relaxed)) return false;
+            if (item % ProgressStrokes == 0) ReportStrokeProgress(info, job, item);
+            CollectedItem& slot = (*job.items)[static_cast<std::size_t>(item - begin)];
+            slot.worker = -1;
+            const auto pass = static_cast<std::int32_t>(item / strokeCount);
+            const StrokeRecord& stroke =
+                (*job.strokes)[static_cast<std::size_t>(item % strokeCount)];
+            if (stroke.length < brush.strokeMinLength) continue;
+            if (stroke.first.edge == nullptr) continue;
+            context.noise.SetSeed(job.passSeeds[static_cast<std::size_t>(pass)]);
+            const StrokeStart start =
+                ChooseStrokeStart(stroke, walk.directionCos, walk.directionSin,
+                                  context.scene.view.scale, brush.strokeLoopDirectionOff);
+            RolledStroke rolled;
+            if (!RollStroke(walk, stroke, start, pass, rolled)) continue;
+            DrawStroke(walk, stroke, start, rolled);
+            for (std::size_t o = 0; o < own.size(); ++o)
+                slot.begin[o] = static_cast<std::uint32_t>(own[o].size());
+            CollectStroke(stamps, *job.mask, walk.ratio, own);
+            std::int64_t collected = 0;
+            for (std::size_t o = 0; o < own.size(); ++o) {
+                slot.end[o] = static_cast<std::uint32_t>(own[o].size());
+                collected += slot.end[o] - slot.begin[o];
+            }
+            slot.worker = info.threadIndex;
+            records.fetch_add(collected, std::memory_order_relaxed);
+            drew.store(true, std::memory_order_relaxed);
+        }
         return false;
     }
 
-    bool Drew() const { return drew.load(std::memory_order_acquire) != 0; }
+    bool Drew() const { return drew.load(std::memory_order_relaxed); }
+    bool Aborted() const { return aborted.load(std::memory_order_relaxed); }
+    // The end of the copies taken; every one of them was stamped unless Aborted().
+    std::int64_t Taken() const { return std::min(next.load(std::memory_order_relaxed), end); }
 
 private:
-    const std::int32_t seed;
-    const DrawLineJob job;
+    const DrawLineJob& job;
+    const std::int64_t begin;
+    const std::int64_t end;
     const std::int32_t threadCount;
-    std::atomic<int> drew{1};
+    std::atomic<std::int64_t> next;
+    std::atomic<std::int64_t> records{0};  // collected in this window
+    std::atomic<bool> drew{false};
+    std::atomic<bool> aborted{false};
 };
 
 // Runs fn(t, T) once on every worker and waits; a failure inside is rethrown here.
@@ -236,8 +306,261 @@ void RunOnWorkers(ThreadManager& pool, F&& fn) {
         true);
 }
 
-const ReductionSettings* Get(const std::shared_ptr<ReductionSettings>& p) {
-    return p.get();
+// What every step of one DrawLines call shares.
+struct DrawPass {
+    const LineDrawSettings& settings;
+    const LineConnectionResult& connection;
+    const Scene& scene;
+    ThreadManager& pool;
+    const std::weak_ptr<LineEffectDelegate>& delegate;
+    LineEffectDrawDelegate* drawDelegate;
+    LineEffectRasterInterface& raster;  // the main raster
+    LineEffectWorkBuffer::Impl& buffers;
+    std::shared_ptr<LineEffectThreadManagerDelegate> progress;
+    DrawLineContext drawContext;
+    std::int32_t threadCount = 1;
+    std::vector<std::int32_t> tipSeeds = std::vector<std::int32_t>(TipSeedCount);
+    std::int64_t strokeTotal = 0;  // stroke lists' sizes over every brush pass
+    std::int64_t strokesDone = 0;
+};
+
+// One visibility half of one output.
+struct HalfJob {
+    const RenderElementOutput& output;
+    LineEffectRasterInterface& target;
+    Half half;
+    std::vector<const BrushSettings*> brushes;  // by brush index
+    std::int32_t brushIndex = 0;                // brush passes that drew so far
+};
+
+enum class PassEnd { Aborted, Blank, Drew };
+
+bool IsExcluded(const RenderElementOutput& output, std::int32_t lineSetId) {
+    return std::find(output.excludedLineSetIds.begin(), output.excludedLineSetIds.end(),
+                     lineSetId) != output.excludedLineSetIds.end();
+}
+
+bool IsSkipped(const RenderElementOutput& output, Half half) {
+    return half == Half::Hidden ? output.skipHidden : output.skipVisible;
+}
+
+const std::array<ChunkArray<StrokeRecord>, BrushSlotCount>& StrokeLists(
+    const LineSetStrokes& strokes, Half half) {
+    return half == Half::Hidden ? strokes.hidden : strokes.visible;
+}
+
+const ReductionSettings* SizeReduction(const LineSetSettings& lineSet, Half half) {
+    return (half == Half::Hidden ? lineSet.hiddenSizeReduction : lineSet.visibleSizeReduction)
+        .get();
+}
+
+const ReductionSettings* AlphaReduction(const LineSetSettings& lineSet, Half half) {
+    return (half == Half::Hidden ? lineSet.hiddenAlphaReduction : lineSet.visibleAlphaReduction)
+        .get();
+}
+
+std::int64_t CountStrokes(const LineDrawSettings& settings, const LineConnectionResult& connection,
+                          std::span<const RenderElementOutput* const> outputs) {
+    std::int64_t total = 0;
+    for (const RenderElementOutput* output : outputs)
+        for (Half half : HalvesInDrawOrder) {
+            if (IsSkipped(*output, half)) continue;
+            for (std::size_t n = 0; n < settings.lineSets.size(); ++n) {
+                if (IsExcluded(*output, settings.lineSets[n].id)) continue;
+                for (const auto& list : StrokeLists(connection.lineSets[n], half))
+                    total += static_cast<std::int64_t>(list.Size());
+            }
+        }
+    return total;
+}
+
+// Each tip is its own image, so the workers share them out; the cache is the same for every
+// worker count.
+void PrepareTips(DrawPass& pass, const BrushSettings& brush, std::int32_t brushIndex,
+                 std::int32_t seed) {
+    Random16 random(static_cast<std::uint32_t>(brushIndex * 4095 + seed + 127) & 0xFFFFu);
+    for (std::int32_t& tipSeed : pass.tipSeeds)
+        tipSeed = static_cast<std::int32_t>(random.Next());
+    PrepareBrushTipCache(pass.drawContext.tipCache, brush, TipResolution, TipSeedCount);
+    RunOnWorkers(pass.pool, [&](int worker, int workerCount) {
+        for (std::int32_t tip = worker; tip < TipSeedCount; tip += workerCount)
+            RenderBrushTip(pass.drawContext.tipCache, tip,
+                           pass.tipSeeds[static_cast<std::size_t>(tip)]);
+    });
+}
+
+// Each worker's record lists, one per sample row owner, and the window's item table; all
+// keep their storage from earlier windows and draws.
+void PrepareCollection(LineEffectWorkBuffer::Impl& buffers, std::int32_t workers) {
+    const auto owners = static_cast<std::size_t>(workers);
+    buffers.collected.resize(owners);
+    for (CollectedStamps& worker : buffers.collected)
+        worker.byOwner.resize(owners);
+    buffers.items.resize(static_cast<std::size_t>(WindowStrokesPerWorker * workers));
+    for (CollectedItem& item : buffers.items) {
+        item.begin.resize(owners);
+        item.end.resize(owners);
+    }
+}
+
+// Owner's share of the window's records, merged in item order; the owner's lists are
+// emptied for the next window.
+void MergeWindow(LineEffectWorkBuffer::Impl& buffers, std::int32_t owner, std::int64_t taken) {
+    const auto o = static_cast<std::size_t>(owner);
+    for (std::int64_t i = 0; i < taken; ++i) {
+        const CollectedItem& item = buffers.items[static_cast<std::size_t>(i)];
+        if (item.worker < 0) continue;
+        const auto& list = buffers.collected[static_cast<std::size_t>(item.worker)].byOwner[o];
+        MergeStroke(buffers.samples, std::span<const StampFragment>(list).subspan(
+                                         item.begin[o], item.end[o] - item.begin[o]));
+    }
+    for (CollectedStamps& worker : buffers.collected)
+        worker.byOwner[o].clear();
+}
+
+// Stamps one brush's strokes into the sample layer and filters them down into the pixel
+// layer as the half's next brush index; the sample layer is empty again afterwards.
+PassEnd DrawBrushPass(DrawPass& pass, HalfJob& half, const LineSetSettings& lineSet,
+                      const BrushSettings& brush, const ChunkArray<StrokeRecord>& strokes,
+                      std::int32_t seed) {
+    LineEffectWorkBuffer::Impl& buffers = pass.buffers;
+    const std::int32_t brushIndex = half.brushIndex;
+    if (brush.brushType == 1 || brush.brushType == 2) PrepareTips(pass, brush, brushIndex, seed);
+    RunOnWorkers(pass.pool, [&](int worker, int workerCount) {
+        buffers.mask.ClearShare(worker, workerCount);
+    });
+    DrawLineJob job;
+    job.stamps = &buffers.stamps;
+    job.collected = &buffers.collected;
+    job.items = &buffers.items;
+    job.samples = &buffers.samples;
+    job.mask = &buffers.mask;
+    job.settings = &pass.settings;
+    job.sizeReduction = SizeReduction(lineSet, half.half);
+    job.alphaReduction = AlphaReduction(lineSet, half.half);
+    job.brush = &brush;
+    job.scene = &pass.scene;
+    job.drawContext = &pass.drawContext;
+    job.strokes = &strokes;
+    job.drawDelegate = pass.drawDelegate;
+    job.strokesBefore = pass.strokesDone;
+    job.strokeTotal = pass.strokeTotal;
+    std::uint32_t r = static_cast<std::uint32_t>(brushIndex * 1023 + seed) & 0xFFFFu;
+    for (std::int32_t copy = 0; copy < brush.strokeCopy + brush.strokeCopyRnd; ++copy) {
+        r = (2061u * r + 7u) & 0xFFFFu;
+        job.passSeeds.push_back(static_cast<std::int32_t>(r));
+    }
+    const std::int64_t items =
+        static_cast<std::int64_t>(job.passSeeds.size()) * static_cast<std::int64_t>(strokes.Size());
+    bool drew = false;
+    PrepareCollection(buffers, pass.threadCount);
+    const std::int64_t window = WindowStrokesPerWorker * pass.threadCount;
+    for (std::int64_t begin = 0; begin < items;) {
+        const std::int64_t end = std::min(items, begin + window);
+        auto process = std::make_shared<StrokeWindowProcess>(job, begin, end, pass.threadCount);
+        RunPolled(pass.pool, process, pass.progress);
+        if (process->Aborted() || IsHostAborted(pass.delegate)) return PassEnd::Aborted;
+        drew = drew || process->Drew();
+        const std::int64_t taken = process->Taken() - begin;
+        RunOnWorkers(pass.pool, [&](int worker, int workerCount) {
+            for (std::int32_t owner = worker; owner < pass.threadCount; owner += workerCount)
+                MergeWindow(buffers, owner, taken);
+        });
+        begin += taken;
+    }
+    pass.strokesDone += static_cast<std::int64_t>(strokes.Size());
+    if (!drew) return PassEnd::Blank;
+
+    const std::int32_t reach = pass.drawContext.filter.Reach();
+    RunOnWorkers(pass.pool, [&](int worker, int workerCount) {
+        DilateCoverageColumns(buffers.mask, reach, worker, workerCount);
+    });
+    half.brushes[static_cast<std::size_t>(brushIndex)] = &brush;
+    RunOnWorkers(pass.pool, [&](int worker, int workerCount) {
+        ResolvePass(buffers.pixels, buffers.samples, buffers.mask, pass.drawContext.filter,
+                    brushIndex, worker, workerCount);
+    });
+    ++half.brushIndex;
+    if (IsHostAborted(pass.delegate)) return PassEnd::Aborted;
+    RunOnWorkers(pass.pool, [&](int worker, int workerCount) {
+        buffers.samples.ClearShare(worker, workerCount);
+    });
+    return PassEnd::Drew;
+}
+
+// One line set's brush passes of the half; false when the host aborted.
+bool DrawLineSetHalf(DrawPass& pass, HalfJob& half, std::int32_t index, bool& drew) {
+    const LineSetSettings& lineSet = pass.settings.lineSets[static_cast<std::size_t>(index)];
+    if (IsExcluded(half.output, lineSet.id)) return true;
+    const auto& lists =
+        StrokeLists(pass.connection.lineSets[static_cast<std::size_t>(index)], half.half);
+    const auto& brushes =
+        half.half == Half::Hidden ? lineSet.hiddenBrushes : lineSet.visibleBrushes;
+    const std::int32_t seed = lineSet.randomSeedOffset + pass.settings.randomSeed;
+    bool begun = false;
+    for (std::size_t slot = 0; slot < lists.size(); ++slot) {
+        if (lists[slot].Empty()) continue;
+        if (!begun && pass.drawDelegate != nullptr &&
+            !pass.drawDelegate->BeginLineSet(lineSet, index, half.half == Half::Hidden))
+            return true;  // the delegate skips the line set's half
+        begun = true;
+        const PassEnd end = DrawBrushPass(pass, half, lineSet, brushes[slot], lists[slot], seed);
+        if (end == PassEnd::Aborted) return false;
+        if (end == PassEnd::Drew) drew = true;
+    }
+    if (begun && pass.drawDelegate != nullptr) pass.drawDelegate->EndLineSet();
+    return true;
+}
+
+// Every line set's half into the pixel layer, then the layer composited into the target;
+// false when the host aborted.
+bool DrawHalf(DrawPass& pass, const RenderElementOutput& output, LineEffectRasterInterface& target,
+              Half halfToDraw) {
+    if (IsSkipped(output, halfToDraw)) return true;
+    const auto lineSetCount = static_cast<std::int32_t>(pass.settings.lineSets.size());
+    HalfJob half{output, target, halfToDraw,
+                 std::vector<const BrushSettings*>(
+                     static_cast<std::size_t>(lineSetCount) * BrushSlotCount, nullptr)};
+    const bool reverse = pass.drawDelegate != nullptr && pass.drawDelegate->IsReverseOrder();
+    bool drew = false;
+    for (std::int32_t n = 0; n < lineSetCount; ++n) {
+        const std::int32_t index = reverse ? lineSetCount - 1 - n : n;
+        if (!DrawLineSetHalf(pass, half, index, drew)) return false;
+    }
+    if (!drew) return true;
+    if (IsHostAborted(pass.delegate)) return false;
+    PixelLayer& pixels = pass.buffers.pixels;
+    RunOnWorkers(pass.pool, [&](int worker, int workerCount) {
+        CompositeHalf(target, pass.raster, pixels, half.brushes, worker, workerCount);
+    });
+    RunOnWorkers(pass.pool,
+                 [&](int worker, int workerCount) { pixels.ClearShare(worker, workerCount); });
+    return !IsHostAborted(pass.delegate);
+}
+
+// Sizes the kept layers for this draw and empties them on the workers; a clear costs what
+// the previous draw left behind, which is nothing after one that finished.
+void PrepareLayers(LineEffectWorkBuffer::Impl& buffers, ThreadManager& pool, std::int32_t width,
+                   std::int32_t height, std::int32_t overSampling, std::int32_t threadCount) {
+    // Supersampled sizes in 64 bits: one that no layer can hold is out of memory.
+    const std::int64_t sampleWidth = std::int64_t{width} * overSampling;
+    const std::int64_t sampleHeight = std::int64_t{height} * overSampling;
+    if (sampleWidth > INT32_MAX || sampleHeight > INT32_MAX) throw std::bad_alloc();
+    buffers.stamps.resize(static_cast<std::size_t>(threadCount));
+    for (StampLayer& stamps : buffers.stamps)
+        stamps.Resize(static_cast<std::int32_t>(sampleWidth),
+                      static_cast<std::int32_t>(sampleHeight), 1);
+    buffers.samples.Resize(static_cast<std::int32_t>(sampleWidth),
+                           static_cast<std::int32_t>(sampleHeight), threadCount);
+    buffers.pixels.Resize(width, height, threadCount);
+    buffers.mask.Resize(width, height);
+    RunOnWorkers(pool, [&](int worker, int workerCount) {
+        for (std::size_t w = static_cast<std::size_t>(worker); w < buffers.stamps.size();
+             w += static_cast<std::size_t>(workerCount))
+            buffers.stamps[w].Clear();
+        buffers.samples.ClearShare(worker, workerCount);
+        buffers.pixels.ClearShare(worker, workerCount);
+    });
 }
 
 }  // namespace
@@ -260,158 +583,38 @@ bool DrawLines(LineEffectRasterInterface* raster, const LineDrawSettings& settin
                 output.raster->GetHeight() != height)
                 throw std::runtime_error("invalid renderElementOutputSettings.");
         }
-        const std::size_t elementCount = settings.renderElementOutputSettings.size();
-        const std::size_t outputCount = elementCount + (settings.renderElementOnly ? 0 : 1);
-        if (outputCount == 0) return true;
+        // The render elements, then the main raster unless only elements are drawn.
+        static const RenderElementOutput mainOutput;
+        std::vector<const RenderElementOutput*> outputs;
+        for (const RenderElementOutput& output : settings.renderElementOutputSettings)
+            outputs.push_back(&output);
+        if (!settings.renderElementOnly) outputs.push_back(&mainOutput);
+        if (outputs.empty()) return true;
 
         if (!workBuffer) workBuffer = std::make_shared<LineEffectWorkBuffer>();
-        if (!workBuffer) throw std::runtime_error("work buffer alloc failed.");
         if (!workBuffer->impl) workBuffer->impl = std::make_shared<LineEffectWorkBuffer::Impl>();
         LineEffectWorkBuffer::Impl& buffers = *workBuffer->impl;
+        PrepareLayers(buffers, threadManager, width, height, settings.overSampling, threadCount);
 
-        // Supersampled sizes in 64 bits: one that no layer can hold is out of memory.
-        const std::int64_t sampleWidth = std::int64_t{width} * settings.overSampling;
-        const std::int64_t sampleHeight = std::int64_t{height} * settings.overSampling;
-        if (sampleWidth > INT32_MAX || sampleHeight > INT32_MAX) throw std::bad_alloc();
-        // Re-created layers start with unspecified heads.
-        const bool resized = buffers.stamps.width != sampleWidth ||
-                             buffers.stamps.height != sampleHeight ||
-                             buffers.stamps.workers != threadCount ||
-                             buffers.pixels.width != width || buffers.pixels.height != height;
-        if (!buffers.stamps.Resize(static_cast<std::int32_t>(sampleWidth),
-                                   static_cast<std::int32_t>(sampleHeight), threadCount) ||
-            !buffers.samples.Resize(static_cast<std::int32_t>(sampleWidth),
-                                    static_cast<std::int32_t>(sampleHeight), threadCount) ||
-            !buffers.pixels.Resize(width, height, threadCount) ||
-            !buffers.mask.Resize(width, height))
-            throw std::runtime_error("raster alloc failed.");
-        if (resized || !buffers.layersEmpty) {
-            RunOnWorkers(threadManager, [&](int t, int T) {
-                buffers.stamps.ClearShare(t, T);
-                buffers.samples.ClearShare(t, T);
-                buffers.pixels.ClearShare(t, T);
-            });
-        }
-        buffers.layersEmpty = false;
-
-        auto progress = std::make_shared<LineEffectThreadManagerDelegate>(delegate, threadCount);
-        DrawLineContext drawContext = MakeDrawLineContext(settings);
-        std::vector<const BrushSettings*> brushList(settings.lineSets.size() * BrushSlotCount,
-                                                    nullptr);
-        std::vector<std::int32_t> tipSeeds(TipSeedCount);
-        const bool reverse = drawDelegate != nullptr && drawDelegate->IsReverseOrder();
-        const std::int32_t reach = drawContext.filter.Reach();
-        const auto lineSetCount = static_cast<std::int32_t>(settings.lineSets.size());
-
-        static const RenderElementOutput mainOutput;
-        for (std::size_t o = 0; o < outputCount; ++o) {
+        DrawPass pass{settings,
+                      connection,
+                      scene,
+                      threadManager,
+                      delegate,
+                      drawDelegate,
+                      *raster,
+                      buffers,
+                      std::make_shared<LineEffectThreadManagerDelegate>(delegate, threadCount),
+                      MakeDrawLineContext(settings),
+                      threadCount};
+        pass.strokeTotal = CountStrokes(settings, connection, outputs);
+        for (const RenderElementOutput* output : outputs) {
             if (IsHostAborted(delegate)) return false;
-            const bool isElement = o < elementCount;
-            const RenderElementOutput& output =
-                isElement ? settings.renderElementOutputSettings[o] : mainOutput;
-            LineEffectRasterInterface& target = isElement ? *output.raster : *raster;
-            drawContext.excludedEdgeKinds = output.excludedEdgeKinds;
-
-            for (int half = 0; half < 2; ++half) {
-                const bool hidden = half == 0;
-                if (hidden ? output.skipHidden : output.skipVisible) continue;
-                std::int32_t j = 0;
-                bool halfDrew = false;
-                for (std::int32_t n = 0; n < lineSetCount; ++n) {
-                    const std::int32_t index = reverse ? lineSetCount - 1 - n : n;
-                    const LineSetSettings& lineSet =
-                        settings.lineSets[static_cast<std::size_t>(index)];
-                    const LineSetStrokes& strokes =
-                        connection.lineSets[static_cast<std::size_t>(index)];
-                    if (std::find(output.excludedLineSetIds.begin(),
-                                  output.excludedLineSetIds.end(),
-                                  lineSet.id) != output.excludedLineSetIds.end())
-                        continue;
-                    const std::int32_t seed = lineSet.randomSeedOffset + settings.randomSeed;
-                    bool begun = false;
-                    bool skipRest = false;
-                    for (std::int32_t slot = 0; slot < BrushSlotCount && !skipRest; ++slot) {
-                        const ChunkArray<StrokeRecord>& list =
-                            (hidden ? strokes.hidden
-                                    : strokes.visible)[static_cast<std::size_t>(slot)];
-                        if (list.Empty()) continue;
-                        if (!begun && drawDelegate != nullptr) {
-                            if (!drawDelegate->BeginLineSet(lineSet, index, hidden)) {
-                                skipRest = true;
-                                break;
-                            }
-                        }
-                        begun = true;
-                        const BrushSettings& brush =
-                            (hidden ? lineSet.hiddenBrushes
-                                    : lineSet.visibleBrushes)[static_cast<std::size_t>(slot)];
-                        if (brush.brushType == 1 || brush.brushType == 2) {
-                            Random16 random(static_cast<std::uint32_t>(j * 4095 + seed + 127) &
-                                            0xFFFFu);
-                            for (std::int32_t& tipSeed : tipSeeds)
-                                tipSeed = static_cast<std::int32_t>(random.Next());
-                            // Each tip is its own image, so the workers share them out;
-                            // the cache is the same for every worker count.
-                            PrepareBrushTipCache(drawContext.tipCache, brush, TipResolution,
-                                                 TipSeedCount);
-                            RunOnWorkers(threadManager, [&](int t, int T) {
-                                for (std::int32_t tip = t; tip < TipSeedCount; tip += T)
-                                    RenderBrushTip(drawContext.tipCache, tip,
-                                                   tipSeeds[static_cast<std::size_t>(tip)]);
-                            });
-                        }
-                        buffers.mask.Clear();
-                        DrawLineJob job;
-                        job.stamps = &buffers.stamps;
-                        job.samples = &buffers.samples;
-                        job.mask = &buffers.mask;
-                        job.settings = &settings;
-                        job.sizeReduction = Get(hidden ? lineSet.hiddenSizeReduction
-                                                       : lineSet.visibleSizeReduction);
-                        job.alphaReduction = Get(hidden ? lineSet.hiddenAlphaReduction
-                                                        : lineSet.visibleAlphaReduction);
-                        job.brush = &brush;
-                        job.scene = &scene;
-                        job.drawContext = &drawContext;
-                        job.strokes = &list;
-                        job.drawDelegate = drawDelegate;
-                        auto process = std::make_shared<DrawLineThreadProcess>(j * 1023 + seed, job,
-                                                                               threadCount);
-                        RunPolled(threadManager, process, progress);
-                        if (IsHostAborted(delegate)) return false;
-                        if (process->Drew()) {
-                            if (IsHostAborted(delegate)) return false;
-                            RunOnWorkers(threadManager, [&](int t, int T) {
-                                DilateCoverageColumns(buffers.mask, reach, t, T);
-                            });
-                            brushList[static_cast<std::size_t>(j)] = &brush;
-                            RunOnWorkers(threadManager, [&](int t, int T) {
-                                ResolvePass(buffers.pixels, buffers.samples, buffers.mask,
-                                            drawContext.filter, j, t, T);
-                            });
-                            ++j;
-                            if (IsHostAborted(delegate)) return false;
-                            RunOnWorkers(threadManager, [&](int t, int T) {
-                                ClearMarkedSamples(buffers.samples, buffers.mask,
-                                                   drawContext.overSampling, t, T);
-                            });
-                            halfDrew = true;
-                        }
-                    }
-                    if (begun && !skipRest && drawDelegate != nullptr) drawDelegate->EndLineSet();
-                }
-                if (halfDrew) {
-                    if (IsHostAborted(delegate)) return false;
-                    RunOnWorkers(threadManager, [&](int t, int T) {
-                        CompositeHalf(target, *raster, buffers.pixels, brushList, t, T);
-                    });
-                    RunOnWorkers(threadManager,
-                                 [&](int t, int T) { buffers.pixels.ClearShare(t, T); });
-                    if (IsHostAborted(delegate)) return false;
-                }
-            }
+            LineEffectRasterInterface& target = output == &mainOutput ? *raster : *output->raster;
+            pass.drawContext.excludedEdgeKinds = output->excludedEdgeKinds;
+            for (Half half : HalvesInDrawOrder)
+                if (!DrawHalf(pass, *output, target, half)) return false;
         }
-        buffers.layersEmpty = true;
         return true;
     } catch (const std::bad_alloc& e) {
         DebugTrace("%s", e.what());

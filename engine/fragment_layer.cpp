@@ -20,17 +20,21 @@ std::size_t CheckedPixelCount(std::int32_t width, std::int32_t height) {
 }  // namespace
 
 template <typename Record>
-bool FragmentLayer<Record>::Resize(std::int32_t newWidth, std::int32_t newHeight,
+void FragmentLayer<Record>::Resize(std::int32_t newWidth, std::int32_t newHeight,
                                    std::int32_t newWorkers) {
     newWorkers = std::max<std::int32_t>(newWorkers, 1);
-    if (newWidth == width && newHeight == height && newWorkers == workers) return true;
-    const std::size_t count = CheckedPixelCount(newWidth, newHeight);
+    if (newWidth == width && newHeight == height && newWorkers == workers) return;
+    CheckedPixelCount(newWidth, newHeight);
+    const std::int32_t newBlocksPerRow = (newWidth + BlockWidth - 1) / BlockWidth;
+    const std::size_t slotCount = CheckedPixelCount(newBlocksPerRow, newHeight);
     // Free first, so the old and the new layer never both hold memory.
-    heads = {};
+    blockOf = {};
+    blocks = {};
     rowOwner = {};
     records = {};
-    width = height = workers = 0;
-    heads.resize(count);
+    width = height = workers = blocksPerRow = 0;
+    blockOf.assign(slotCount, -1);
+    blocks.resize(static_cast<std::size_t>(newWorkers));
     rowOwner.resize(static_cast<std::size_t>(newHeight));
     for (std::int32_t y = 0; y < newHeight; ++y)
         rowOwner[static_cast<std::size_t>(y)] = y % newWorkers;
@@ -38,29 +42,41 @@ bool FragmentLayer<Record>::Resize(std::int32_t newWidth, std::int32_t newHeight
     width = newWidth;
     height = newHeight;
     workers = newWorkers;
-    return true;
+    blocksPerRow = newBlocksPerRow;
+}
+
+template <typename Record>
+std::int32_t FragmentLayer<Record>::HeadBlocks::Make(std::size_t slot) {
+    if (count == slots.size()) {
+        slots.push_back(slot);
+        heads.resize(heads.size() + BlockWidth);
+    } else {
+        slots[count] = slot;
+    }
+    std::fill_n(heads.begin() + static_cast<std::ptrdiff_t>(count * BlockWidth), BlockWidth, -1);
+    return static_cast<std::int32_t>(count++);
 }
 
 template <typename Record>
 void FragmentLayer<Record>::ClearShare(std::int32_t t, std::int32_t T) {
-    if (T <= 1) {
-        for (auto& chunk : records)
-            chunk.Clear();
-    } else if (t < static_cast<std::int32_t>(records.size())) {
-        records[static_cast<std::size_t>(t)].Clear();
+    T = std::max<std::int32_t>(T, 1);
+    for (std::size_t o = static_cast<std::size_t>(t); o < records.size();
+         o += static_cast<std::size_t>(T)) {
+        records[o].Clear();
+        HeadBlocks& own = blocks[o];
+        for (std::size_t i = 0; i < own.count; ++i)
+            blockOf[own.slots[i]] = -1;
+        own.count = 0;
     }
-    const std::int64_t h = height;
-    const std::int64_t from = h * t / std::max<std::int32_t>(T, 1);
-    const std::int64_t to = h * (t + 1) / std::max<std::int32_t>(T, 1);
-    const auto w = static_cast<std::size_t>(width);
-    std::fill(heads.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(from) * w),
-              heads.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(to) * w), -1);
 }
 
 template <typename Record>
 std::int64_t FragmentLayer<Record>::ByteCount() const {
-    std::int64_t bytes = static_cast<std::int64_t>(heads.capacity() * sizeof(std::int32_t)) +
+    std::int64_t bytes = static_cast<std::int64_t>(blockOf.capacity() * sizeof(std::int32_t)) +
                          static_cast<std::int64_t>(rowOwner.capacity() * sizeof(std::int32_t));
+    for (const HeadBlocks& own : blocks)
+        bytes += static_cast<std::int64_t>(own.heads.capacity() * sizeof(std::int32_t) +
+                                           own.slots.capacity() * sizeof(std::size_t));
     for (const auto& chunk : records)
         bytes += static_cast<std::int64_t>(chunk.ChunkCount() * ChunkArray<Record>::ChunkSize *
                                            sizeof(Record));
@@ -71,19 +87,24 @@ template class FragmentLayer<StampFragment>;
 template class FragmentLayer<SampleFragment>;
 template class FragmentLayer<PixelFragment>;
 
-bool CoverageMask::Resize(std::int32_t newWidth, std::int32_t newHeight) {
-    if (newWidth == width && newHeight == height) return true;
+void CoverageMask::Resize(std::int32_t newWidth, std::int32_t newHeight) {
+    if (newWidth == width && newHeight == height) return;
     const std::size_t count = CheckedPixelCount(newWidth, newHeight);
     bytes = {};
     width = height = 0;
     bytes.resize(count);
     width = newWidth;
     height = newHeight;
-    return true;
 }
 
-void CoverageMask::Clear() {
-    std::fill(bytes.begin(), bytes.end(), std::uint8_t{0});
+void CoverageMask::ClearShare(std::int32_t t, std::int32_t T) {
+    const std::int64_t h = height;
+    const std::int64_t from = h * t / std::max<std::int32_t>(T, 1);
+    const std::int64_t to = h * (t + 1) / std::max<std::int32_t>(T, 1);
+    const auto w = static_cast<std::size_t>(width);
+    std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(from) * w),
+              bytes.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(to) * w),
+              std::uint8_t{0});
 }
 
 void AddStamp(StampLayer& layer, std::int32_t x, std::int32_t y, const ColorRgb& color,
@@ -159,25 +180,30 @@ void MergeSample(SampleLayer& samples, const StampFragment& stamp) {
 
 }  // namespace
 
-void FlushStroke(std::int32_t t, StampLayer& stamps, SampleLayer& samples, CoverageMask& mask,
-                 std::int32_t ratio) {
-    if (t >= static_cast<std::int32_t>(stamps.records.size())) return;
-    ChunkArray<StampFragment>& own = stamps.records[static_cast<std::size_t>(t)];
-    for (StampFragment& stamp : own) {
-        stamps.Head(stamp.column, stamp.row) = -1;
-        // Overlapping stamps of one stroke count once, at their largest opacity, with the
-        // opacity-weighted mean colour.
-        if (stamp.opacity != stamp.opacitySum) {
-            const float f = stamp.opacity / stamp.opacitySum;
-            stamp.redSum *= f;
-            stamp.greenSum *= f;
-            stamp.blueSum *= f;
-            stamp.opacitySum = stamp.opacity;
+void CollectStroke(StampLayer& stamps, CoverageMask& mask, std::int32_t ratio,
+                   std::span<std::vector<StampFragment>> byOwner) {
+    const std::size_t owners = byOwner.size();
+    for (ChunkArray<StampFragment>& own : stamps.records) {
+        for (StampFragment& stamp : own) {
+            // Overlapping stamps of one stroke count once, at their largest opacity, with the
+            // opacity-weighted mean colour.
+            if (stamp.opacity != stamp.opacitySum) {
+                const float f = stamp.opacity / stamp.opacitySum;
+                stamp.redSum *= f;
+                stamp.greenSum *= f;
+                stamp.blueSum *= f;
+                stamp.opacitySum = stamp.opacity;
+            }
+            byOwner[static_cast<std::size_t>(stamp.row) % owners].push_back(stamp);
+            mask.MarkShared(stamp.column / ratio, stamp.row / ratio);
         }
-        MergeSample(samples, stamp);
-        mask.MarkShared(stamp.column / ratio, stamp.row / ratio);
     }
-    own.Clear();
+    stamps.Clear();
+}
+
+void MergeStroke(SampleLayer& samples, std::span<const StampFragment> stamps) {
+    for (const StampFragment& stamp : stamps)
+        MergeSample(samples, stamp);
 }
 
 void DilateCoverageColumns(CoverageMask& mask, std::int32_t reach, std::int32_t t, std::int32_t T) {
@@ -209,27 +235,6 @@ void DilateCoverageColumns(CoverageMask& mask, std::int32_t reach, std::int32_t 
                 if (writable) mask.At(x, target) = 1;
                 --counter;
             }
-        }
-    }
-}
-
-void ClearMarkedSamples(SampleLayer& samples, const CoverageMask& mask, std::int32_t ratio,
-                        std::int32_t t, std::int32_t T) {
-    if (t < static_cast<std::int32_t>(samples.records.size()))
-        samples.records[static_cast<std::size_t>(t)].Clear();
-    if (T == 1) {
-        for (auto& chunk : samples.records)
-            chunk.Clear();
-    }
-    for (std::int32_t y = t; y < mask.height; y += T) {
-        const std::int32_t rowFrom = y * ratio;
-        const std::int32_t rowTo = std::min(samples.height, rowFrom + ratio);
-        for (std::int32_t x = 0; x < mask.width; ++x) {
-            if (mask.At(x, y) == 0) continue;
-            const std::int32_t colFrom = x * ratio;
-            const std::int32_t count = std::min(samples.width, colFrom + ratio) - colFrom;
-            for (std::int32_t sy = rowFrom; sy < rowTo; ++sy)
-                std::fill_n(&samples.Head(colFrom, sy), count, -1);
         }
     }
 }

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "engine/chunk_array.h"
@@ -53,27 +54,53 @@ struct PixelFragment {
     std::int32_t next = -1;
 };
 
+// Heads are kept in blocks of BlockWidth pixels of one row, made where fragments land and
+// given back on a clear, so a layer holds memory for the strokes' surroundings only and a
+// clear costs as much as the drawing did. A block belongs to its row's owner like the
+// records, so workers never share a writable head either.
 template <typename Record>
 class FragmentLayer {
 public:
-    // Re-creates the heads, the row table and the chunk arrays when the size or the worker
-    // count changed; heads are left unspecified until Clear. A size that does not fit
-    // throws std::bad_alloc.
-    bool Resize(std::int32_t newWidth, std::int32_t newHeight, std::int32_t newWorkers);
+    static constexpr std::int32_t BlockShift = 6;
+    static constexpr std::int32_t BlockWidth = std::int32_t{1} << BlockShift;  // pixels
 
-    // Worker t of T: empties chunk array t and resets the heads of its band of rows.
+    // Re-creates the block table, the row table and the chunk arrays empty when the size or
+    // the worker count changed, and keeps everything otherwise. A size that does not fit
+    // throws std::bad_alloc.
+    void Resize(std::int32_t newWidth, std::int32_t newHeight, std::int32_t newWorkers);
+
+    // Worker t of T: empties the records and gives back the head blocks of every owner o
+    // with o mod T = t.
     void ClearShare(std::int32_t t, std::int32_t T);
     // The whole layer on the calling thread.
     void Clear() { ClearShare(0, 1); }
 
-    std::int32_t& Head(std::int32_t x, std::int32_t y) {
-        return heads[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
-                     static_cast<std::size_t>(x)];
-    }
     std::int32_t Head(std::int32_t x, std::int32_t y) const {
-        return heads[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
-                     static_cast<std::size_t>(x)];
+        const std::int32_t block = blockOf[BlockSlot(x, y)];
+        if (block < 0) return -1;
+        return OwnerBlocks(y).heads[static_cast<std::size_t>(block) * BlockWidth +
+                                    static_cast<std::size_t>(x & (BlockWidth - 1))];
     }
+    // Makes the pixel's block when it has none; only the row's owner calls it.
+    std::int32_t& Head(std::int32_t x, std::int32_t y) {
+        const std::size_t slot = BlockSlot(x, y);
+        HeadBlocks& owner = blocks[static_cast<std::size_t>(rowOwner[static_cast<std::size_t>(y)])];
+        std::int32_t& block = blockOf[slot];
+        if (block < 0) block = owner.Make(slot);
+        return owner.heads[static_cast<std::size_t>(block) * BlockWidth +
+                           static_cast<std::size_t>(x & (BlockWidth - 1))];
+    }
+    // The heads of row y's block b (pixels b * BlockWidth on, up to the row's end), or null
+    // where nothing landed.
+    const std::int32_t* BlockHeads(std::int32_t b, std::int32_t y) const {
+        const std::int32_t block =
+            blockOf[static_cast<std::size_t>(y) * static_cast<std::size_t>(blocksPerRow) +
+                    static_cast<std::size_t>(b)];
+        if (block < 0) return nullptr;
+        return &OwnerBlocks(y).heads[static_cast<std::size_t>(block) * BlockWidth];
+    }
+    std::int32_t BlocksPerRow() const { return blocksPerRow; }
+
     ChunkArray<Record>& RowRecords(std::int32_t y) {
         return records[static_cast<std::size_t>(rowOwner[static_cast<std::size_t>(y)])];
     }
@@ -91,15 +118,36 @@ public:
         return record;
     }
 
-    // Bytes held by the heads, the row table and the record chunks.
+    // Bytes held by the block and row tables, the head blocks and the record chunks.
     std::int64_t ByteCount() const;
 
     std::int32_t width = 0;
     std::int32_t height = 0;
     std::int32_t workers = 0;
-    std::vector<std::int32_t> heads;          // first record of each pixel, -1 for none
     std::vector<std::int32_t> rowOwner;       // by row: the chunk array of its records
     std::vector<ChunkArray<Record>> records;  // one per worker
+
+private:
+    // One owner's head blocks; storage is kept when they are given back.
+    struct HeadBlocks {
+        std::vector<std::int32_t> heads;  // BlockWidth per block
+        std::vector<std::size_t> slots;   // each block's place in blockOf
+        std::size_t count = 0;            // blocks in use
+
+        std::int32_t Make(std::size_t slot);
+    };
+
+    std::size_t BlockSlot(std::int32_t x, std::int32_t y) const {
+        return static_cast<std::size_t>(y) * static_cast<std::size_t>(blocksPerRow) +
+               static_cast<std::size_t>(x >> BlockShift);
+    }
+    const HeadBlocks& OwnerBlocks(std::int32_t y) const {
+        return blocks[static_cast<std::size_t>(rowOwner[static_cast<std::size_t>(y)])];
+    }
+
+    std::int32_t blocksPerRow = 0;
+    std::vector<std::int32_t> blockOf;  // by row and block: its index in the owner's, -1 for none
+    std::vector<HeadBlocks> blocks;     // one per worker
 };
 
 extern template class FragmentLayer<StampFragment>;
@@ -109,8 +157,10 @@ extern template class FragmentLayer<PixelFragment>;
 // One byte per output pixel: 1 where a brush pass left samples nearby.
 class CoverageMask {
 public:
-    bool Resize(std::int32_t newWidth, std::int32_t newHeight);
-    void Clear();
+    void Resize(std::int32_t newWidth, std::int32_t newHeight);
+    // Worker t of T clears its band of rows.
+    void ClearShare(std::int32_t t, std::int32_t T);
+    void Clear() { ClearShare(0, 1); }
 
     // Workers of a stroke flush mark bytes of shared rows, all writing 1.
     void MarkShared(std::int32_t x, std::int32_t y) {
@@ -141,35 +191,54 @@ using PixelLayer = FragmentLayer<PixelFragment>;
 void AddStamp(StampLayer& layer, std::int32_t x, std::int32_t y, const ColorRgb& color,
               float opacity, float depth, std::int32_t key);
 
-// Moves worker t's stamps of the finished stroke into the sample layer (one record per
-// key and sample, holding the stroke's mean colour at its largest opacity) and marks the
-// coverage mask at (row / ratio, column / ratio).
-void FlushStroke(std::int32_t t, StampLayer& stamps, SampleLayer& samples, CoverageMask& mask,
-                 std::int32_t ratio);
+// Moves the finished stroke's stamps out of the stamp layer, which is empty afterwards:
+// one record per key and sample, holding the stroke's mean colour at its largest opacity,
+// appended to byOwner[row mod byOwner.size()]. Marks the coverage mask at (row / ratio,
+// column / ratio). A sample's records keep the order the stroke made them in.
+void CollectStroke(StampLayer& stamps, CoverageMask& mask, std::int32_t ratio,
+                   std::span<std::vector<StampFragment>> byOwner);
+
+// Merges one stroke's collected records into the sample layer; only the rows' owner calls it.
+void MergeStroke(SampleLayer& samples, std::span<const StampFragment> stamps);
 
 // Marks every mask byte within `reach` rows of a byte that was marked before; worker t of
 // T takes its share of the columns.
 void DilateCoverageColumns(CoverageMask& mask, std::int32_t reach, std::int32_t t, std::int32_t T);
 
-// Worker t of T empties chunk array t of the sample layer and resets the heads of the
-// supersamples under marked mask bytes of its output rows (y mod T = t). Every sample
-// record lies under a byte its flush marked, so the layer ends up as empty as after a full
-// Clear, without touching the rest of it.
-void ClearMarkedSamples(SampleLayer& samples, const CoverageMask& mask, std::int32_t ratio,
-                        std::int32_t t, std::int32_t T);
+// One worker's collected records of the current window, by sample row owner; the items
+// it stamped say where in these their records lie.
+struct CollectedStamps {
+    std::vector<std::vector<StampFragment>> byOwner;
+};
+
+// Where one stroke copy of the window left its records: the worker's lists, and for each
+// owner o the records [begin[o], end[o]) of byOwner[o].
+struct CollectedItem {
+    std::int32_t worker = -1;  // -1: the copy drew nothing
+    std::vector<std::uint32_t> begin;
+    std::vector<std::uint32_t> end;
+};
 
 // The four layers the draw pass works in, kept in a LineEffectWorkBuffer between calls.
 struct LineEffectWorkBuffer::Impl {
-    StampLayer stamps;    // supersampled
-    SampleLayer samples;  // supersampled
-    PixelLayer pixels;    // output size
-    CoverageMask mask;    // output size
-    // True after a draw that finished: every layer is then empty again, so the next draw
-    // need not clear them. A draw that stopped early may have left records behind.
-    bool layersEmpty = false;
+    std::vector<StampLayer> stamps;          // supersampled, one per worker with every row its own
+    SampleLayer samples;                     // supersampled
+    PixelLayer pixels;                       // output size
+    CoverageMask mask;                       // output size
+    std::vector<CollectedStamps> collected;  // by worker
+    std::vector<CollectedItem> items;        // by stroke copy of the current window
 
     std::int64_t ByteCount() const {
-        return stamps.ByteCount() + samples.ByteCount() + pixels.ByteCount() + mask.ByteCount();
+        std::int64_t bytes = samples.ByteCount() + pixels.ByteCount() + mask.ByteCount();
+        for (const StampLayer& layer : stamps)
+            bytes += layer.ByteCount();
+        for (const CollectedStamps& worker : collected)
+            for (const auto& owner : worker.byOwner)
+                bytes += static_cast<std::int64_t>(owner.capacity() * sizeof(StampFragment));
+        for (const CollectedItem& item : items)
+            bytes += static_cast<std::int64_t>((item.begin.capacity() + item.end.capacity()) *
+                                               sizeof(std::uint32_t));
+        return bytes;
     }
 };
 

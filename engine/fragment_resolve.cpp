@@ -243,8 +243,14 @@ void CompositeHalf(LineEffectRasterInterface& target, LineEffectRasterInterface&
     sorted.reserve(16);
     for (std::int32_t y = t; y < height; y += T) {
         columns.clear();
-        for (std::int32_t x = 0; x < width; ++x)
-            if (pixels.Head(x, y) >= 0) columns.push_back(x);
+        for (std::int32_t b = 0; b < pixels.BlocksPerRow(); ++b) {
+            const std::int32_t* heads = pixels.BlockHeads(b, y);
+            if (heads == nullptr) continue;
+            const std::int32_t from = b * PixelLayer::BlockWidth;
+            const std::int32_t to = std::min(width, from + PixelLayer::BlockWidth);
+            for (std::int32_t x = from; x < to; ++x)
+                if (heads[x - from] >= 0) columns.push_back(x);
+        }
         if (columns.empty()) continue;
         main.ReadPixels(y, base, columns);
         if (element) {

@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 
+#include "engine/line_effect_work_buffer.h"
 #include "frame/lnt4_class_desc.h"
 #include "host/base/tab.h"
 #include "host/pb2/param_types.h"
@@ -100,6 +101,9 @@ public:
     Lnt4Lib::LineEffect* GetLineEffect();
     bool HasLineEffect() const { return lineEffect != nullptr; }
     void ReleaseLineEffect();
+    // The drawing pass's layers, kept across frames and engine objects: allocating and
+    // first touching them again is most of a small scene's line time.
+    const std::shared_ptr<Lnt4Lib::LineEffectWorkBuffer>& GetDrawBuffers() { return drawBuffers; }
 
     // Processors when "multithread" is on, else 1.
     int GetWorkerCount();
@@ -125,6 +129,8 @@ private:
     bool HasTargetLineset();
 
     std::unique_ptr<Lnt4Lib::LineEffect> lineEffect;
+    std::shared_ptr<Lnt4Lib::LineEffectWorkBuffer> drawBuffers =
+        std::make_shared<Lnt4Lib::LineEffectWorkBuffer>();
     int selectedLineset = 0;
     Lnt4LineDlgProc* dialogProc = nullptr;  // owned by the open rollout
 };

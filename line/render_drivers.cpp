@@ -91,13 +91,14 @@ int DeviceWidth(RenderGlobalContext* gc) {
     return gc ? gc->devWidth : 0;
 }
 
-bool DrawIntoBitmap(Lnt4Lib::LineEffect& effect, const Lnt4Lib::LineDrawSettings& draw,
+bool DrawIntoBitmap(Lnt4Line& line, Lnt4Lib::LineEffect& effect,
+                    const Lnt4Lib::LineDrawSettings& draw,
                     const std::shared_ptr<Lnt4Lib::ThreadManager>& pool, Bitmap* bitmap) {
     // The engine needs a raster to draw into; without an output there is nothing to draw.
     if (!bitmap) return false;
     std::shared_ptr<Lnt4Lib::LineEffectRasterInterface> raster = ConvertToLineEffectRaster(bitmap);
     if (!raster) return false;
-    return effect.Draw(raster.get(), draw, pool, nullptr);
+    return effect.Draw(raster.get(), draw, pool, line.GetDrawBuffers());
 }
 
 }  // namespace
@@ -126,7 +127,7 @@ void DrawLinesToBitmap(Lnt4Line& line, TimeValue t,
         return true;
     };
     auto draw = [&](Lnt4Lib::LineEffect& effect, const Lnt4Lib::LineDrawSettings& settings) {
-        return DrawIntoBitmap(effect, settings, pool, bitmap);
+        return DrawIntoBitmap(line, effect, settings, pool, bitmap);
     };
     RunDriver(line, t, pool, callback, prepare, draw);
 }
@@ -151,7 +152,7 @@ void DrawLinesForReferenceMap(Lnt4Line& line, TimeValue t,
         return true;
     };
     auto draw = [&](Lnt4Lib::LineEffect& effect, const Lnt4Lib::LineDrawSettings& settings) {
-        return DrawIntoBitmap(effect, settings, pool, bitmap);
+        return DrawIntoBitmap(line, effect, settings, pool, bitmap);
     };
     RunDriver(line, t, pool, callback, prepare, draw);
 }

@@ -80,6 +80,18 @@ void BM_DrawMemory(benchmark::State& state) {
     state.counters["buffer_MB"] = bufferBytes / (1024.0 * 1024.0);
     state.counters["raster_MB"] = rasterBytes / (1024.0 * 1024.0);
     state.counters["ratio"] = bufferBytes / rasterBytes;
+    if (buffer) {
+        const LineEffectWorkBuffer::Impl& layers = *buffer->impl;
+        const auto megabytes = [](std::int64_t bytes) {
+            return static_cast<double>(bytes) / (1024.0 * 1024.0);
+        };
+        std::int64_t stampBytes = 0;
+        for (const StampLayer& stamps : layers.stamps)
+            stampBytes += stamps.ByteCount();
+        state.counters["stamps_MB"] = megabytes(stampBytes);
+        state.counters["samples_MB"] = megabytes(layers.samples.ByteCount());
+        state.counters["pixels_MB"] = megabytes(layers.pixels.ByteCount());
+    }
 }
 
 BENCHMARK(BM_DrawMemory)

@@ -13,12 +13,19 @@ constexpr float LayerTolerance = 1e-6f;
 // A 4 x 4 supersampled pair of layers over a 2 x 2 mask (ratio 2), one worker.
 struct Layers {
     Layers(int workers = 1) {
-        stamps.Resize(4, 4, workers);
+        stamps.Resize(4, 4, 1);
         samples.Resize(4, 4, workers);
         stamps.Clear();
         samples.Clear();
         mask.Resize(2, 2);
         mask.Clear();
+    }
+    // Collects the stroke's stamps and merges them as the sample rows' owners do.
+    void Flush() {
+        std::vector<std::vector<StampFragment>> byOwner(static_cast<std::size_t>(samples.workers));
+        CollectStroke(stamps, mask, 2, byOwner);
+        for (const auto& owner : byOwner)
+            MergeStroke(samples, owner);
     }
     std::vector<SampleFragment> SamplesAt(int x, int y) const {
         std::vector<SampleFragment> list;
@@ -33,11 +40,11 @@ struct Layers {
     CoverageMask mask;
 };
 
-TEST(FlushStroke, OverlappingStampsOfOneStrokeKeepTheLargestOpacityAndTheMeanColour) {
+TEST(CollectStroke, OverlappingStampsOfOneStrokeKeepTheLargestOpacityAndTheMeanColour) {
     Layers l;
     AddStamp(l.stamps, 1, 2, {1.0f, 0.0f, 0.0f}, 0.6f, -5.0f, 99);
     AddStamp(l.stamps, 1, 2, {0.0f, 0.0f, 1.0f}, 0.8f, -7.0f, 99);
-    FlushStroke(0, l.stamps, l.samples, l.mask, 2);
+    l.Flush();
 
     const auto list = l.SamplesAt(1, 2);
     ASSERT_EQ(list.size(), 1u);
@@ -51,13 +58,13 @@ TEST(FlushStroke, OverlappingStampsOfOneStrokeKeepTheLargestOpacityAndTheMeanCol
     EXPECT_TRUE(l.stamps.records[0].Empty());
 }
 
-TEST(FlushStroke, TwoStrokesOfOneKeyDoNotAddUpTheirOpacity) {
+TEST(CollectStroke, TwoStrokesOfOneKeyDoNotAddUpTheirOpacity) {
     Layers l;
     AddStamp(l.stamps, 0, 0, {0.0f, 0.0f, 0.0f}, 0.5f, -5.0f, 40);
-    FlushStroke(0, l.stamps, l.samples, l.mask, 2);
+    l.Flush();
     AddStamp(l.stamps, 0, 0, {1.0f, 1.0f, 1.0f}, 0.5f, -3.0f, 40);
     AddStamp(l.stamps, 0, 0, {0.0f, 0.0f, 0.0f}, 0.7f, -4.0f, 99);
-    FlushStroke(0, l.stamps, l.samples, l.mask, 2);
+    l.Flush();
 
     const auto list = l.SamplesAt(0, 0);
     ASSERT_EQ(list.size(), 2u);
@@ -69,22 +76,34 @@ TEST(FlushStroke, TwoStrokesOfOneKeyDoNotAddUpTheirOpacity) {
     EXPECT_FLOAT_EQ(list[1].depth, -3.0f);  // equal opacities keep the nearer depth
 }
 
-TEST(FlushStroke, MarksTheMaskAtTheOutputPixel) {
+TEST(CollectStroke, MarksTheMaskAtTheOutputPixel) {
     Layers l;
     AddStamp(l.stamps, 3, 1, {}, 0.1f, -1.0f, 50);
-    FlushStroke(0, l.stamps, l.samples, l.mask, 2);
+    l.Flush();
     EXPECT_EQ(l.mask.At(1, 0), 1);
     EXPECT_EQ(l.mask.At(0, 0) + l.mask.At(0, 1) + l.mask.At(1, 1), 0);
 }
 
-TEST(FlushStroke, EachWorkerMovesOnlyTheRowsItOwns) {
-    Layers l(2);
-    AddStamp(l.stamps, 0, 0, {}, 0.5f, -1.0f, 50);  // row 0: worker 0
-    AddStamp(l.stamps, 0, 1, {}, 0.5f, -1.0f, 50);  // row 1: worker 1
-    FlushStroke(1, l.stamps, l.samples, l.mask, 2);
-    EXPECT_TRUE(l.SamplesAt(0, 0).empty());
-    EXPECT_EQ(l.SamplesAt(0, 1).size(), 1u);
-    EXPECT_EQ(l.stamps.Head(0, 0), 0);
+TEST(CollectStroke, BinsRecordsByTheSampleRowsOwnerInTheOrderMade) {
+    StampLayer stamps;
+    stamps.Resize(4, 4, 1);
+    CoverageMask mask;
+    mask.Resize(2, 2);
+    mask.Clear();
+    AddStamp(stamps, 0, 1, {}, 0.5f, -1.0f, 50);
+    AddStamp(stamps, 0, 0, {}, 0.5f, -1.0f, 50);
+    AddStamp(stamps, 2, 3, {}, 0.5f, -1.0f, 40);
+    AddStamp(stamps, 0, 1, {}, 0.5f, -1.0f, 60);
+    std::vector<std::vector<StampFragment>> byOwner(2);
+    CollectStroke(stamps, mask, 2, byOwner);
+    ASSERT_EQ(byOwner[0].size(), 1u);
+    EXPECT_EQ(byOwner[0][0].row, 0);
+    ASSERT_EQ(byOwner[1].size(), 3u);
+    EXPECT_EQ(byOwner[1][0].key, 50);
+    EXPECT_EQ(byOwner[1][1].key, 40);
+    EXPECT_EQ(byOwner[1][2].key, 60);
+    EXPECT_EQ(stamps.Head(0, 1), -1);
+    EXPECT_TRUE(stamps.records[0].Empty());
 }
 
 TEST(AddStamp, MovesTheMergedRecordToTheFront) {
@@ -127,21 +146,46 @@ TEST(DilateCoverage, MarksBytesWithinReachOfTheOriginalMarksOnly) {
     }
 }
 
-TEST(ClearMarkedSamples, EmptiesTheSampleLayerAsAFullClearWould) {
-    for (int workers : {1, 2}) {
+TEST(FragmentLayer, ClearSharesEmptyEveryOwnerAndItsBlocks) {
+    for (int workers : {1, 2, 3}) {
         SCOPED_TRACE(workers);
         Layers l(workers);
         AddStamp(l.stamps, 0, 0, {}, 0.5f, -1.0f, 50);
         AddStamp(l.stamps, 3, 3, {}, 0.5f, -1.0f, 50);
         AddStamp(l.stamps, 2, 1, {}, 0.5f, -1.0f, 40);
-        for (int t = 0; t < workers; ++t)
-            FlushStroke(t, l.stamps, l.samples, l.mask, 2);
-        for (int t = 0; t < workers; ++t)
-            ClearMarkedSamples(l.samples, l.mask, 2, t, workers);
-        EXPECT_EQ(l.samples.heads, std::vector<std::int32_t>(16, -1));
+        l.Flush();
+        EXPECT_GE(l.samples.Head(3, 3), 0);
+        // Two shares of the clear, whatever the owner count.
+        for (int t = 0; t < 2; ++t)
+            l.samples.ClearShare(t, 2);
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x)
+                EXPECT_EQ(l.samples.Head(x, y), -1) << x << ", " << y;
         for (const auto& chunk : l.samples.records)
             EXPECT_TRUE(chunk.Empty());
+        // Blocks given back are made again without stale heads.
+        l.samples.PushFront(1, 1).key = 9;
+        EXPECT_EQ(l.samples.Head(0, 1), -1);
+        EXPECT_EQ(l.samples.Head(1, 1), 0);
     }
+}
+
+TEST(FragmentLayer, HeadsOfBlocksFarApartStayApart) {
+    // A wide layer: rows of several blocks, each made only where a record lands.
+    SampleLayer layer;
+    layer.Resize(3 * SampleLayer::BlockWidth + 5, 3, 2);
+    const int lastColumn = 3 * SampleLayer::BlockWidth + 4;
+    layer.PushFront(lastColumn, 1).key = 1;
+    layer.PushFront(2, 1).key = 2;
+    layer.PushFront(lastColumn, 1).key = 3;
+    EXPECT_EQ(layer.BlockHeads(1, 1), nullptr);
+    EXPECT_EQ(layer.BlockHeads(0, 0), nullptr);
+    ASSERT_NE(layer.BlockHeads(3, 1), nullptr);
+    EXPECT_EQ(layer.Head(lastColumn, 1), 2);
+    EXPECT_EQ(layer.RowRecords(1)[1].key, 2);
+    EXPECT_EQ(layer.RowRecords(1)[2].next, 0);
+    EXPECT_EQ(layer.Head(lastColumn - 1, 1), -1);
+    EXPECT_EQ(layer.Head(lastColumn, 0), -1);
 }
 
 TEST(FragmentLayer, ResizeKeepsTheLayerWhenNothingChanged) {
