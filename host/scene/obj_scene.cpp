@@ -289,6 +289,8 @@ public:
     }
     // The file indices in first-use order.
     const std::vector<int>& Order() const { return order; }
+    // The group's index of a file index already numbered.
+    std::uint32_t Find(int fileIndex) const { return slot[static_cast<std::size_t>(fileIndex)]; }
     void Finish() {
         for (int i : order)
             slot[static_cast<std::size_t>(i)] = None;
@@ -333,9 +335,11 @@ void AddMaterials(const std::vector<tinyobj::material_t>& materials,
     }
 }
 
-// Builds one group; false with a message when a face uses a vertex the file lacks.
+// Builds one group; false with a message when a face uses a vertex the file lacks. A first
+// pass in face order numbers the vertices, texture vertices and normals as they are first
+// used; the faces are then filled on fillThreads threads, each writing only its own.
 bool BuildGroup(const ObjFileData& file, const GroupRange& range, GroupScratch& scratch,
-                ObjGroup& out, std::string& error) {
+                int fillThreads, ObjGroup& out, std::string& error) {
     const int vertexCount = static_cast<int>(file.positions.size());
     const int texCount = static_cast<int>(file.texCoords.size());
     const int normalCount = static_cast<int>(file.normals.size());
@@ -351,101 +355,114 @@ bool BuildGroup(const ObjFileData& file, const GroupRange& range, GroupScratch& 
         }
     } finish{scratch};
 
-    std::size_t triangleCount = 0;
-    for (std::size_t f = range.firstFace; f < range.endFace; ++f) {
-        const std::size_t first = f == 0 ? 0 : file.faceEnds[f - 1];
-        triangleCount += file.faceEnds[f] - first - 2;
-    }
-    ObjGroup group;
-    Mesh& mesh = group.mesh;
-    mesh.setNumFaces(static_cast<int>(triangleCount));
-    std::vector<TVFace> tfaces(triangleCount);
-    std::vector<std::array<int, 3>> faceNormals(triangleCount);  // indices into the normals
+    const std::size_t faceCount = range.endFace - range.firstFace;
+    std::vector<std::uint32_t> firstTriangle(faceCount + 1);
     std::vector<int> fileMaterialOfId;  // material id -> file material (-1 = none)
-    std::vector<DWORD> corner, tcorner;
-    std::vector<int> ncorner;
     bool allHaveTex = true;
     bool allHaveNormals = true;
-    std::size_t triangle = 0;
-    for (std::size_t f = range.firstFace; f < range.endFace; ++f) {
+    bool added = false;
+    for (std::size_t i = 0; i < faceCount; ++i) {
+        const std::size_t f = range.firstFace + i;
         const std::size_t first = f == 0 ? 0 : file.faceEnds[f - 1];
-        const std::size_t deg = file.faceEnds[f] - first;
-        corner.assign(deg, 0);
-        tcorner.assign(deg, 0);
-        ncorner.assign(deg, -1);
-        for (std::size_t k = 0; k < deg; ++k) {
-            const ObjCorner& c = file.corners[first + k];
+        for (std::size_t at = first; at < file.faceEnds[f]; ++at) {
+            const ObjCorner& c = file.corners[at];
             if (c.v < 0 || c.v >= vertexCount) {
                 error = Format("face %zu of group \"%s\" uses vertex %d, but the file has %d",
-                               f - range.firstFace + 1, range.name.c_str(), c.v + 1, vertexCount);
+                               i + 1, range.name.c_str(), c.v + 1, vertexCount);
                 return false;
             }
-            bool added = false;
-            corner[k] = scratch.vertices.Of(c.v, added);
+            scratch.vertices.Of(c.v, added);
             if (c.vt >= 0 && c.vt < texCount)
-                tcorner[k] = scratch.texCoords.Of(c.vt, added);
+                scratch.texCoords.Of(c.vt, added);
             else
                 allHaveTex = false;
             if (c.vn >= 0 && c.vn < normalCount)
-                ncorner[k] = static_cast<int>(scratch.normals.Of(c.vn, added));
+                scratch.normals.Of(c.vn, added);
             else
                 allHaveNormals = false;
         }
         const int fileMtl = file.faceMaterial[f];
-        auto m = std::find(fileMaterialOfId.begin(), fileMaterialOfId.end(), fileMtl);
-        if (m == fileMaterialOfId.end()) m = fileMaterialOfId.insert(m, fileMtl);
-        const auto mtlId = static_cast<MtlID>(m - fileMaterialOfId.begin());
-        const unsigned smoothingGroup = file.faceSmoothing[f];
-        const DWORD smooth = smoothingGroup == 0 ? 0 : DWORD{1} << ((smoothingGroup - 1) % 32);
-        // A fan from corner 0; only the polygon's own sides are visible edges.
-        for (std::size_t k = 1; k + 1 < deg; ++k, ++triangle) {
-            Face& face = mesh.faces[triangle];
-            face.setVerts(corner[0], corner[k], corner[k + 1]);
-            face.setEdgeVisFlags(k == 1, true, k + 2 == deg);
-            face.setSmGroup(smooth);
-            face.setMatID(mtlId);
-            tfaces[triangle] = TVFace(tcorner[0], tcorner[k], tcorner[k + 1]);
-            faceNormals[triangle] = {ncorner[0], ncorner[k], ncorner[k + 1]};
-        }
+        if (std::find(fileMaterialOfId.begin(), fileMaterialOfId.end(), fileMtl) ==
+            fileMaterialOfId.end())
+            fileMaterialOfId.push_back(fileMtl);
+        firstTriangle[i + 1] =
+            firstTriangle[i] + static_cast<std::uint32_t>(file.faceEnds[f] - first - 2);
     }
+    const std::size_t triangleCount = firstTriangle.back();
     if (triangleCount == 0) return true;  // never: a range holds faces of 3 corners or more
 
+    ObjGroup group;
     group.name = FromUtf8(range.name.empty() ? std::string("Object") : range.name);
+    Mesh& mesh = group.mesh;
     const std::vector<int>& vertexOrder = scratch.vertices.Order();
     mesh.setNumVerts(static_cast<int>(vertexOrder.size()));
     for (std::size_t i = 0; i < vertexOrder.size(); ++i)
         mesh.verts[i] = file.positions[static_cast<std::size_t>(vertexOrder[i])];
+    mesh.setNumFaces(static_cast<int>(triangleCount));
     const std::vector<int>& texOrder = scratch.texCoords.Order();
-    if (allHaveTex && !texOrder.empty()) {
+    const bool withTex = allHaveTex && !texOrder.empty();
+    if (withTex) {
         mesh.setMapSupport(1);
         mesh.setNumMapVerts(1, static_cast<int>(texOrder.size()));
         UVVert* tverts = mesh.mapVerts(1);
         for (std::size_t i = 0; i < texOrder.size(); ++i)
             tverts[i] = file.texCoords[static_cast<std::size_t>(texOrder[i])];
-        mesh.Map(1)->tf = std::move(tfaces);
     }
     // The file's vertex normals shade the mesh, as the host's importer keeps them; a file
     // that gives them for only some corners falls back to smoothing groups.
     const std::vector<int>& normalOrder = scratch.normals.Order();
+    MeshNormalSpec* spec = nullptr;
     if (allHaveNormals && !normalOrder.empty()) {
-        MeshNormalSpec* spec = mesh.SpecifyNormals();
+        spec = mesh.SpecifyNormals();
         spec->SetNumNormals(static_cast<int>(normalOrder.size()));
         for (int i = 0; i < static_cast<int>(normalOrder.size()); ++i) {
             spec->Normal(i) = Normalize(
                 file.normals[static_cast<std::size_t>(normalOrder[static_cast<std::size_t>(i)])]);
             spec->SetNormalExplicit(i);
         }
-        spec->SetNumFaces(static_cast<int>(faceNormals.size()));
-        for (int f = 0; f < static_cast<int>(faceNormals.size()); ++f) {
-            MeshNormalFace& face = spec->Face(f);
-            for (int k = 0; k < 3; ++k) {
-                face.SetNormalID(
-                    k, faceNormals[static_cast<std::size_t>(f)][static_cast<std::size_t>(k)]);
-                face.SetSpecified(k);
-            }
-        }
+        spec->SetNumFaces(static_cast<int>(triangleCount));
         spec->SetFlag(MESH_NORMAL_NORMALS_BUILT);
     }
+    Face* faces = mesh.faces.data();
+    TVFace* tfaces = withTex ? mesh.mapFaces(1) : nullptr;
+    MeshNormalFace* normalFaces = spec != nullptr ? &spec->Face(0) : nullptr;
+    // A fan from corner 0; only the polygon's own sides are visible edges.
+    auto fill = [&](std::size_t i) {
+        const std::size_t f = range.firstFace + i;
+        const ObjCorner* c = file.corners.data() + (f == 0 ? 0 : file.faceEnds[f - 1]);
+        const std::size_t deg = file.faceEnds[f] - (f == 0 ? 0 : file.faceEnds[f - 1]);
+        const auto mtlId = static_cast<MtlID>(
+            std::find(fileMaterialOfId.begin(), fileMaterialOfId.end(), file.faceMaterial[f]) -
+            fileMaterialOfId.begin());
+        const unsigned smoothingGroup = file.faceSmoothing[f];
+        const DWORD smooth = smoothingGroup == 0 ? 0 : DWORD{1} << ((smoothingGroup - 1) % 32);
+        std::size_t t = firstTriangle[i];
+        for (std::size_t k = 1; k + 1 < deg; ++k, ++t) {
+            const std::array<std::size_t, 3> at{0, k, k + 1};
+            Face& face = faces[t];
+            face.setVerts(scratch.vertices.Find(c[0].v), scratch.vertices.Find(c[k].v),
+                          scratch.vertices.Find(c[k + 1].v));
+            face.setEdgeVisFlags(k == 1, true, k + 2 == deg);
+            face.setSmGroup(smooth);
+            face.setMatID(mtlId);
+            for (int j = 0; j < 3; ++j) {
+                const ObjCorner& corner = c[at[static_cast<std::size_t>(j)]];
+                if (tfaces != nullptr) tfaces[t].t[j] = scratch.texCoords.Find(corner.vt);
+                if (normalFaces != nullptr) {
+                    normalFaces[t].SetNormalID(j,
+                                               static_cast<int>(scratch.normals.Find(corner.vn)));
+                    normalFaces[t].SetSpecified(j);
+                }
+            }
+        }
+    };
+    constexpr std::size_t FacesPerChunk = 16384;
+    const std::size_t chunkCount = (faceCount + FacesPerChunk - 1) / FacesPerChunk;
+    RunIndexed(chunkCount, fillThreads, [&](std::size_t chunk, int /*worker*/) {
+        const std::size_t end = std::min(faceCount, (chunk + 1) * FacesPerChunk);
+        for (std::size_t i = chunk * FacesPerChunk; i < end; ++i)
+            fill(i);
+    });
     if (!file.materials.empty()) AddMaterials(file.materials, fileMaterialOfId, group);
     out = std::move(group);
     return true;
@@ -509,10 +526,19 @@ bool ReadObjFile(const std::filesystem::path& path, std::vector<ObjGroup>& group
     text = {};
     std::vector<ObjGroup> read(file.groups.size());
     std::vector<std::string> faults(file.groups.size());
+    // Large groups one at a time, each filled on every thread; small ones side by side.
+    constexpr std::size_t LargeGroupFaces = 65536;
+    auto large = [&](std::size_t g) {
+        return file.groups[g].endFace - file.groups[g].firstFace >= LargeGroupFaces;
+    };
     std::vector<GroupScratch> scratch(static_cast<std::size_t>(threadCount));
+    for (std::size_t g = 0; g < file.groups.size(); ++g) {
+        if (large(g)) BuildGroup(file, file.groups[g], scratch[0], threadCount, read[g], faults[g]);
+    }
     RunIndexed(file.groups.size(), threadCount, [&](std::size_t g, int worker) {
-        BuildGroup(file, file.groups[g], scratch[static_cast<std::size_t>(worker)], read[g],
-                   faults[g]);
+        if (!large(g))
+            BuildGroup(file, file.groups[g], scratch[static_cast<std::size_t>(worker)], 1, read[g],
+                       faults[g]);
     });
     for (const std::string& fault : faults) {
         if (!fault.empty()) {
@@ -530,13 +556,17 @@ bool ReadObjFile(const std::filesystem::path& path, std::vector<ObjGroup>& group
     return true;
 }
 
-std::vector<INode*> AddObjNodes(const std::vector<ObjGroup>& groups, const Matrix3& tm,
-                                const SceneMaterialMaker& maker, INode* parent) {
+namespace {
+
+// Makes the nodes; `takeMesh` gives a group's mesh to its object, copied or moved.
+template <class Groups, class TakeMesh>
+std::vector<INode*> AddNodes(Groups& groups, const Matrix3& tm, const SceneMaterialMaker& maker,
+                             INode* parent, TakeMesh takeMesh) {
     const SceneMaterialMaker& make = maker ? maker : SceneMaterialMaker(&MakeStandardSceneMaterial);
     std::vector<INode*> nodes;
-    for (const ObjGroup& group : groups) {
+    for (auto& group : groups) {
         TriObject* tri = CreateNewTriObject();  // the node's reference owns it
-        tri->mesh = group.mesh;
+        takeMesh(group, tri->mesh);
         INode* node = CreateNode(group.name.c_str(), parent);
         if (node == nullptr) {
             tri->DeleteThis();
@@ -552,11 +582,25 @@ std::vector<INode*> AddObjNodes(const std::vector<ObjGroup>& groups, const Matri
     return nodes;
 }
 
+}  // namespace
+
+std::vector<INode*> AddObjNodes(const std::vector<ObjGroup>& groups, const Matrix3& tm,
+                                const SceneMaterialMaker& maker, INode* parent) {
+    return AddNodes(groups, tm, maker, parent,
+                    [](const ObjGroup& group, Mesh& mesh) { mesh = group.mesh; });
+}
+
+std::vector<INode*> AddObjNodes(std::vector<ObjGroup>&& groups, const Matrix3& tm,
+                                const SceneMaterialMaker& maker, INode* parent) {
+    return AddNodes(groups, tm, maker, parent,
+                    [](ObjGroup& group, Mesh& mesh) { mesh = std::move(group.mesh); });
+}
+
 bool LoadObjFile(const std::filesystem::path& path, const Matrix3& tm, std::vector<INode*>& nodes,
                  std::string& error, const SceneMaterialMaker& maker) {
     std::vector<ObjGroup> groups;
     if (!ReadObjFile(path, groups, error)) return false;
-    nodes = AddObjNodes(groups, tm, maker);
+    nodes = AddObjNodes(std::move(groups), tm, maker);
     return true;
 }
 

@@ -38,6 +38,9 @@ bool ReadObjFile(const std::filesystem::path& path, std::vector<ObjGroup>& group
 // material from maker (standard materials when empty). Answers the nodes in group order.
 std::vector<INode*> AddObjNodes(const std::vector<ObjGroup>& groups, const Matrix3& tm,
                                 const SceneMaterialMaker& maker = {}, INode* parent = nullptr);
+// The same, moving each group's mesh to its node instead of copying it.
+std::vector<INode*> AddObjNodes(std::vector<ObjGroup>&& groups, const Matrix3& tm,
+                                const SceneMaterialMaker& maker = {}, INode* parent = nullptr);
 
 // ReadObjFile, then AddObjNodes; nothing is added on failure.
 bool LoadObjFile(const std::filesystem::path& path, const Matrix3& tm, std::vector<INode*>& nodes,
