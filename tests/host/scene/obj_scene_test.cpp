@@ -125,6 +125,29 @@ std::string BigGrid() {
     return text;
 }
 
+// One object of more faces than the reader fills on one thread, every corner complete, and
+// a small one after it.
+std::string LargeGrid() {
+    const int n = 270;
+    std::string text = "o Large\n";
+    for (int y = 0; y <= n; ++y)
+        for (int x = 0; x <= n; ++x)
+            text += "v " + std::to_string(x) + " " + std::to_string(y) + " " +
+                    std::to_string((x * y) % 5) + "\nvt 0." + std::to_string(x) + " 0." +
+                    std::to_string(y) + "\n";
+    text += "vn 0 0 1\nvn 0 1 0\ns 1\n";
+    for (int y = 0; y < n; ++y) {
+        for (int x = 0; x < n; ++x) {
+            const int a = y * (n + 1) + x + 1;
+            const std::string normal = (x + y) % 3 == 0 ? "/1" : "/2";
+            text += "f " + std::to_string(a) + "/" + std::to_string(a) + normal + " " +
+                    std::to_string(a + 1) + "/" + std::to_string(a + 1) + normal + " " +
+                    std::to_string(a + n + 2) + "/" + std::to_string(a + n + 2) + normal + "\n";
+        }
+    }
+    return text + "o Small\nf 1 2 3\n";
+}
+
 class ObjReadTest : public ::testing::TestWithParam<int> {
 protected:
     void SetUp() override {
@@ -199,6 +222,7 @@ TEST_P(ObjReadTest, BuildsTheGroupsTheLoaderBuilt) {
              Case{"a NUL ends a line",
                   std::string("v 0 0 0\nv 1 0 0\0 junk\nv 0 1 0\nf 1 2 3\n", 39)},
              Case{"a grid over many blocks", BigGrid()},
+             Case{"a group filled in chunks", LargeGrid()},
          }) {
         SCOPED_TRACE(c.name);
         ExpectSameAsLoader(c.text);
