@@ -4,9 +4,34 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
+#include <sys/mman.h>
+
 namespace host {
+
+namespace {
+
+constexpr std::size_t HugePage = std::size_t{2} << 20;
+
+}  // namespace
+
+void* AllocateLargeList(std::size_t bytes) {
+    if (bytes < HugePage) return ::operator new(bytes);
+    const std::size_t rounded = (bytes + HugePage - 1) / HugePage * HugePage;
+    void* p = std::aligned_alloc(HugePage, rounded);
+    if (p == nullptr) throw std::bad_alloc();
+    ::madvise(p, rounded, MADV_HUGEPAGE);  // a hint: without it the pages are small
+    return p;
+}
+
+void FreeLargeList(void* p, std::size_t bytes) {
+    if (bytes < HugePage)
+        ::operator delete(p);
+    else
+        std::free(p);
+}
 
 namespace {
 
@@ -255,9 +280,9 @@ private:
 
     void Values(ObjAttribute kind, const char* p, const char* end) {
         const int count = kind == ObjAttribute::TexCoord ? 2 : 3;
-        std::vector<float>& values = kind == ObjAttribute::Position ? block.positions
-                                     : kind == ObjAttribute::Normal ? block.normals
-                                                                    : block.texCoords;
+        LargeList<float>& values = kind == ObjAttribute::Position ? block.positions
+                                   : kind == ObjAttribute::Normal ? block.normals
+                                                                  : block.texCoords;
         std::optional<ObjNonFinite>& bad = block.nonFinite[static_cast<int>(kind)];
         for (int k = 0; k < count; ++k) {
             std::string_view word;

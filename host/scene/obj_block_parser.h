@@ -10,12 +10,35 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace host {
+
+// The large lists of a file's values and faces are written once, page by page: on Linux
+// they ask for huge pages, as one fault per 4 KiB page costs more than their parsing.
+void* AllocateLargeList(std::size_t bytes);
+void FreeLargeList(void* p, std::size_t bytes);
+
+template <class T>
+struct LargeListAllocator {
+    using value_type = T;
+    LargeListAllocator() = default;
+    template <class U>
+    LargeListAllocator(const LargeListAllocator<U>&) {}
+    T* allocate(std::size_t n) { return static_cast<T*>(AllocateLargeList(n * sizeof(T))); }
+    void deallocate(T* p, std::size_t n) { FreeLargeList(p, n * sizeof(T)); }
+    template <class U>
+    bool operator==(const LargeListAllocator<U>&) const {
+        return true;
+    }
+};
+
+template <class T>
+using LargeList = std::vector<T, LargeListAllocator<T>>;
 
 // Zero-based file indices of one face corner; -1 where the corner has none.
 struct ObjCorner {
@@ -52,11 +75,11 @@ struct ObjNonFinite {
 
 struct ObjBlock {
     std::size_t lineCount = 0;
-    std::vector<float> positions;  // x y z per statement
-    std::vector<float> texCoords;  // u v
-    std::vector<float> normals;    // x y z
-    std::vector<ObjCorner> corners;
-    std::vector<std::uint32_t> faceEnds;  // one past each face's last corner; faces of 3+
+    LargeList<float> positions;  // x y z per statement
+    LargeList<float> texCoords;  // u v
+    LargeList<float> normals;    // x y z
+    LargeList<ObjCorner> corners;
+    LargeList<std::uint32_t> faceEnds;  // one past each face's last corner; faces of 3+
     // Corners whose index of that attribute counted back from the block's own count; the
     // stitch adds the count before the block.
     std::array<std::vector<std::uint32_t>, ObjAttributeCount> relative;

@@ -120,13 +120,13 @@ struct GroupRange {
 // The whole file after the stitch: values and corners in file order, indices resolved,
 // each face's smoothing group and material as they stood where it was read.
 struct ObjFileData {
-    std::vector<Point3> positions;
-    std::vector<UVVert> texCoords;
-    std::vector<Point3> normals;
-    std::vector<ObjCorner> corners;
-    std::vector<std::uint32_t> faceEnds;
-    std::vector<unsigned> faceSmoothing;
-    std::vector<int> faceMaterial;  // -1: none
+    LargeList<Point3> positions;
+    LargeList<UVVert> texCoords;
+    LargeList<Point3> normals;
+    LargeList<ObjCorner> corners;
+    LargeList<std::uint32_t> faceEnds;
+    LargeList<unsigned> faceSmoothing;
+    LargeList<int> faceMaterial;  // -1: none
     std::vector<GroupRange> groups;
     std::vector<tinyobj::material_t> materials;
 };
@@ -356,7 +356,7 @@ bool BuildGroup(const ObjFileData& file, const GroupRange& range, GroupScratch& 
     } finish{scratch};
 
     const std::size_t faceCount = range.endFace - range.firstFace;
-    std::vector<std::uint32_t> firstTriangle(faceCount + 1);
+    LargeList<std::uint32_t> firstTriangle(faceCount + 1);
     std::vector<int> fileMaterialOfId;  // material id -> file material (-1 = none)
     bool allHaveTex = true;
     bool allHaveNormals = true;
