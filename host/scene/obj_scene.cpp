@@ -2,20 +2,25 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
-#include <cmath>
+#include <atomic>
+#include <exception>
 #include <istream>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <streambuf>
 #include <string_view>
+#include <system_error>
+#include <thread>
 
 #include <tiny_obj_loader.h>
 
 #include "host/base/strings.h"
+#include "host/base/system.h"
 #include "host/os/regular_file.h"
 #include "host/scene/mesh_normals.h"
+#include "host/scene/obj_block_parser.h"
 #include "host/scene/scene.h"
 #include "host/scene/tri_object.h"
 
@@ -33,28 +38,26 @@ public:
 
 // Reads the .mtl files an OBJ names, from the OBJ's folder, through the capped reader, and
 // keeps the first fault, where tinyobjloader would only warn and use default materials.
-class MtlLibraries : public tinyobj::MaterialReader {
+// Every name on an mtllib line is a library to read, each file once.
+class MtlLibraries {
 public:
     explicit MtlLibraries(std::filesystem::path folder) : folder(std::move(folder)) {}
 
-    // Answers false even after a good read: tinyobjloader takes the names on one mtllib
-    // line as alternatives and would stop at the first, but each one is a library to read.
-    bool operator()(const std::string& fileName, std::vector<tinyobj::material_t>* materials,
-                    std::map<std::string, int>* materialIds, std::string* /*warn*/,
-                    std::string* err) override {
+    void Read(const std::string& fileName, std::vector<tinyobj::material_t>& materials,
+              std::map<std::string, int>& materialIds) {
         const std::filesystem::path path = folder / fileName;
-        if (!error.empty() || !read.insert(path).second) return false;
+        if (!error.empty() || !read.insert(path).second) return;
         std::string text;
         std::string why;
         if (ReadRegularFile(path, MtlFileMaxBytes, text, why) != FileFault::None) {
             error = "cannot read material file \"" + path.string() + "\": " + why;
-            return false;
+            return;
         }
         TextStreamBuf buffer(text);
         std::istream in(&buffer);
-        std::string warnings;  // only "both d and Tr given", which picks one of them
-        tinyobj::LoadMtl(materialIds, materials, &in, &warnings, err);
-        return false;
+        std::string warnings;     // only "both d and Tr given", which picks one of them
+        std::string loaderError;  // never set by the loader's .mtl reader
+        tinyobj::LoadMtl(&materialIds, &materials, &in, &warnings, &loaderError);
     }
 
     const std::string& Error() const { return error; }
@@ -65,366 +68,485 @@ private:
     std::string error;
 };
 
-constexpr std::string_view Blanks = " \t";
-
-// Calls visit(lineNumber, line) for each line until it answers false. Lines end as
-// tinyobjloader ends them (LF, CR LF or a lone CR), so the numbers agree with its own.
-template <class Visit>
-void ForEachLine(std::string_view text, Visit visit) {
-    std::size_t number = 0;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find_first_of("\r\n", start);
-        if (end == std::string_view::npos) end = text.size();
-        if (!visit(++number, text.substr(start, end - start))) return;
-        start = end + 1;
-        if (end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n') ++start;
-    }
-}
-
-// What follows a statement keyword such as "v" or "f" when the line holds that statement
-// (the keyword, then a blank), as tinyobjloader spots them.
-std::optional<std::string_view> StatementArgs(std::string_view line, std::string_view keyword) {
-    const std::size_t first = line.find_first_not_of(Blanks);
-    if (first == std::string_view::npos) return std::nullopt;
-    line.remove_prefix(first);
-    if (!line.starts_with(keyword) || line.size() == keyword.size() ||
-        Blanks.find(line[keyword.size()]) == std::string_view::npos)
-        return std::nullopt;
-    return line.substr(keyword.size() + 1);
-}
-
-// Takes the next blank-separated word off the front of `rest`; empty when none is left.
-std::string_view NextWord(std::string_view& rest) {
-    rest.remove_prefix(std::min(rest.find_first_not_of(Blanks), rest.size()));
-    const std::size_t end = std::min(rest.find_first_of(Blanks), rest.size());
-    const std::string_view word = rest.substr(0, end);
-    rest.remove_prefix(end);
-    return word;
-}
-
-// The arguments of a face, line or point statement, whose words are index lists.
-std::optional<std::string_view> IndexStatementArgs(std::string_view line) {
-    for (std::string_view keyword : {"f", "l", "p"}) {
-        if (auto args = StatementArgs(line, keyword)) return args;
-    }
-    return std::nullopt;
-}
-
-// The first index in the arguments that does not fit an int.
-std::optional<std::string_view> FirstIndexBeyondInt(std::string_view args) {
-    for (std::string_view word = NextWord(args); !word.empty(); word = NextWord(args)) {
-        // Each part of "v/vt/vn" is an index; an empty part ("v//vn") is none.
-        for (std::size_t at = 0; at <= word.size();) {
-            const std::size_t end = std::min(word.find('/', at), word.size());
-            std::string_view part = word.substr(at, end - at);
-            at = end + 1;
-            if (part.starts_with('+')) part.remove_prefix(1);
-            int index = 0;
-            if (std::from_chars(part.data(), part.data() + part.size(), index).ec ==
-                std::errc::result_out_of_range)
-                return part;
+// Runs body(i, worker) for every i below count on up to threadCount threads, the caller's
+// among them (worker 0), and rethrows the first failure once every thread has stopped.
+template <class Body>
+void RunIndexed(std::size_t count, int threadCount, const Body& body) {
+    std::atomic<std::size_t> next{0};
+    std::mutex failureMutex;
+    std::exception_ptr failure;  // guarded by failureMutex
+    auto work = [&](int worker) {
+        for (std::size_t i = next++; i < count; i = next++) {
+            try {
+                body(i, worker);
+            } catch (...) {
+                std::lock_guard lock(failureMutex);
+                if (!failure) failure = std::current_exception();
+                next = count;
+            }
         }
+    };
+    std::vector<std::thread> helpers;
+    const std::size_t helperCount =
+        std::min(count, static_cast<std::size_t>(std::max(threadCount, 1))) - (count > 0 ? 1 : 0);
+    try {
+        for (std::size_t i = 0; i < helperCount; ++i)
+            helpers.emplace_back(work, static_cast<int>(i) + 1);
+    } catch (const std::system_error&) {
+        // Fewer threads than asked for: the ones that started (and this one) do the work.
     }
-    return std::nullopt;
+    work(0);
+    for (std::thread& helper : helpers)
+        helper.join();
+    if (failure) std::rethrow_exception(failure);
 }
 
-// tinyobjloader reads indices with atoi, so one beyond an int silently becomes another
-// index (often -1, the last vertex). False with the line for the first such index.
-bool CheckIndexRanges(std::string_view text, std::string& why) {
-    bool fits = true;
-    ForEachLine(text, [&](std::size_t number, std::string_view line) {
-        const std::optional<std::string_view> args = IndexStatementArgs(line);
-        const std::optional<std::string_view> bad =
-            args ? FirstIndexBeyondInt(*args) : std::nullopt;
-        if (!bad) return true;
-        why = Format("line %zu: index %.*s is out of range", number, static_cast<int>(bad->size()),
-                     bad->data());
-        fits = false;
-        return false;
-    });
-    return fits;
-}
-
-// Where the loader met the first usemtl naming no material read so far, which it reports
-// only as a warning ("material [ 'name' ] not found in .mtl") and answers with the default
-// material. False with the line and the name.
-bool CheckMaterialsDefined(std::string_view text, std::string_view warnings, std::string& why) {
-    constexpr std::string_view Prefix = "material [ '";
-    constexpr std::string_view Suffix = "' ] not found in .mtl";
-    const std::size_t begin = warnings.find(Prefix);
-    if (begin == std::string_view::npos) return true;
-    const std::size_t nameAt = begin + Prefix.size();
-    const std::size_t end = warnings.find(Suffix, nameAt);
-    if (end == std::string_view::npos) return true;
-    const std::string_view material = warnings.substr(nameAt, end - nameAt);
-    why = "material \"" + std::string(material) +
-          "\" is not defined by any .mtl file named before it";
-    ForEachLine(text, [&](std::size_t number, std::string_view line) {
-        const std::size_t first = line.find_first_not_of(Blanks);
-        if (first == std::string_view::npos || !line.substr(first).starts_with("usemtl"))
-            return true;
-        std::string_view args = line.substr(first + 6);
-        if (NextWord(args) != material) return true;
-        why = Format("line %zu: ", number) + why;
-        return false;
-    });
-    return false;
-}
-
-struct Statement {
-    std::size_t line = 0;  // from 1
-    std::string_view args;
+// Where each block's items start in the whole file.
+struct BlockBase {
+    std::size_t line = 0;  // lines before the block
+    std::array<std::size_t, ObjAttributeCount> values{};
+    std::size_t faces = 0;
+    std::size_t corners = 0;
 };
 
-// The statement of that keyword with the given index (from 0) in file order.
-std::optional<Statement> FindStatement(std::string_view text, std::string_view keyword,
-                                       std::size_t index) {
-    std::optional<Statement> found;
-    std::size_t seen = 0;
-    ForEachLine(text, [&](std::size_t number, std::string_view line) {
-        const std::optional<std::string_view> args = StatementArgs(line, keyword);
-        if (!args || seen++ != index) return true;
-        found = Statement{number, *args};
-        return false;
-    });
-    return found;
+// The faces of one OBJ object or group: a run of the file's faces between two "o" or "g"
+// statements.
+struct GroupRange {
+    std::string name;
+    std::size_t firstFace = 0;
+    std::size_t endFace = 0;
+};
+
+// The whole file after the stitch: values and corners in file order, indices resolved,
+// each face's smoothing group and material as they stood where it was read.
+struct ObjFileData {
+    LargeList<Point3> positions;
+    LargeList<UVVert> texCoords;
+    LargeList<Point3> normals;
+    LargeList<ObjCorner> corners;
+    LargeList<std::uint32_t> faceEnds;
+    LargeList<unsigned> faceSmoothing;
+    LargeList<int> faceMaterial;  // -1: none
+    std::vector<GroupRange> groups;
+    std::vector<tinyobj::material_t> materials;
+};
+
+std::vector<BlockBase> BlockBases(const std::vector<ObjBlock>& blocks) {
+    std::vector<BlockBase> bases(blocks.size() + 1);
+    for (std::size_t b = 0; b < blocks.size(); ++b) {
+        const ObjBlock& block = blocks[b];
+        BlockBase next = bases[b];
+        next.line += block.lineCount;
+        next.values[0] += block.positions.size() / 3;
+        next.values[1] += block.texCoords.size() / 2;
+        next.values[2] += block.normals.size() / 3;
+        next.faces += block.faceEnds.size();
+        next.corners += block.corners.size();
+        bases[b + 1] = next;
+    }
+    return bases;
 }
 
-// The loader turns a number beyond a float into infinity (or NaN), which renders nothing.
-// False with the line and the number for the first such value of v, vt or vn.
-bool CheckFinite(std::string_view text, const tinyobj::attrib_t& attrib, std::string& why) {
-    struct Kind {
-        std::string_view keyword;
-        const std::vector<tinyobj::real_t>& values;
-        std::size_t stride;  // numbers kept per statement
+std::string WithLine(std::size_t line, const std::string& text) {
+    return Format("line %zu: ", line) + text;
+}
+
+// Applies the state changes in file order, up to the first fault that stops the loader:
+// material libraries are read, "usemtl" picks a material, "s" a smoothing group, "o" and
+// "g" start a group. Answers the stopping fault's message, or empty.
+std::string ApplyStateChanges(const std::vector<ObjBlock>& blocks,
+                              const std::vector<BlockBase>& bases, MtlLibraries& libraries,
+                              ObjFileData& file, std::optional<std::string>& undefinedMaterial) {
+    std::map<std::string, int> materialIds;
+    int material = -1;
+    unsigned smoothing = 0;
+    std::size_t filledFaces = 0;
+    const std::size_t faceCount = bases.back().faces;
+    file.faceSmoothing.resize(faceCount);
+    file.faceMaterial.resize(faceCount);
+    auto fillTo = [&](std::size_t face) {
+        std::fill(file.faceSmoothing.begin() + filledFaces, file.faceSmoothing.begin() + face,
+                  smoothing);
+        std::fill(file.faceMaterial.begin() + filledFaces, file.faceMaterial.begin() + face,
+                  material);
+        filledFaces = face;
     };
-    for (const Kind& kind : {Kind{"v", attrib.vertices, 3}, Kind{"vt", attrib.texcoords, 2},
-                             Kind{"vn", attrib.normals, 3}}) {
-        const auto bad = std::find_if(kind.values.begin(), kind.values.end(),
-                                      [](tinyobj::real_t x) { return !std::isfinite(x); });
-        if (bad == kind.values.end()) continue;
-        const auto at = static_cast<std::size_t>(bad - kind.values.begin());
-        const std::optional<Statement> found = FindStatement(text, kind.keyword, at / kind.stride);
-        if (!found) {
-            why = "a number is beyond a float";
-            return false;
+    file.groups.push_back({});
+    for (std::size_t b = 0; b < blocks.size(); ++b) {
+        const ObjBlock& block = blocks[b];
+        const std::optional<ObjBlockFault>& fault = block.parseFault;
+        for (const ObjStateChange& change : block.changes) {
+            if (fault && change.line > fault->line) break;
+            const std::size_t face = bases[b].faces + change.faceCount;
+            fillTo(face);
+            switch (change.kind) {
+                case ObjStateChange::Kind::Object:
+                case ObjStateChange::Kind::Group:
+                    file.groups.back().endFace = face;
+                    file.groups.push_back({change.text, face, face});
+                    break;
+                case ObjStateChange::Kind::UseMaterial: {
+                    const auto it = materialIds.find(change.text);
+                    if (it == materialIds.end() && !undefinedMaterial)
+                        undefinedMaterial =
+                            WithLine(bases[b].line + change.line,
+                                     "material \"" + change.text +
+                                         "\" is not defined by any .mtl file named before it");
+                    material = it != materialIds.end() ? it->second : -1;
+                    break;
+                }
+                case ObjStateChange::Kind::MaterialLibrary:
+                    for (const std::string& name : SplitLibraryNames(change.text))
+                        libraries.Read(name, file.materials, materialIds);
+                    break;
+                case ObjStateChange::Kind::Smoothing:
+                    smoothing = change.smoothing;
+                    break;
+            }
         }
-        std::string_view rest = found->args;
-        std::string_view word = NextWord(rest);
-        for (std::size_t k = 0; k < at % kind.stride; ++k)
-            word = NextWord(rest);
-        why = Format("line %zu: %.*s is beyond a float", found->line, static_cast<int>(word.size()),
-                     word.data());
-        return false;
+        if (fault) {
+            const std::string line = std::to_string(bases[b].line + fault->line);
+            std::string text = fault->text;
+            text.replace(text.find("{line}"), 6, line);
+            return text;
+        }
     }
-    return true;
+    fillTo(faceCount);
+    file.groups.back().endFace = faceCount;
+    std::erase_if(file.groups, [](const GroupRange& g) { return g.firstFace == g.endFace; });
+    return {};
+}
+
+// The first number beyond a float, looking at positions, then texture coordinates, then
+// normals, as the loader's values were checked.
+std::optional<std::string> FirstNonFinite(const std::vector<ObjBlock>& blocks,
+                                          const std::vector<BlockBase>& bases) {
+    for (int kind = 0; kind < ObjAttributeCount; ++kind) {
+        for (std::size_t b = 0; b < blocks.size(); ++b) {
+            if (const auto& bad = blocks[b].nonFinite[static_cast<std::size_t>(kind)])
+                return WithLine(bases[b].line + bad->line, bad->word + " is beyond a float");
+        }
+    }
+    return std::nullopt;
+}
+
+// Copies each block's values and faces to its place in the file, on the worker threads,
+// and resolves the indices that counted back.
+void GatherBlocks(const std::vector<ObjBlock>& blocks, const std::vector<BlockBase>& bases,
+                  int threadCount, ObjFileData& file) {
+    const BlockBase& total = bases.back();
+    file.positions.resize(total.values[0]);
+    file.texCoords.resize(total.values[1]);
+    file.normals.resize(total.values[2]);
+    file.corners.resize(total.corners);
+    file.faceEnds.resize(total.faces);
+    RunIndexed(blocks.size(), threadCount, [&](std::size_t b, int /*worker*/) {
+        const ObjBlock& block = blocks[b];
+        const BlockBase& base = bases[b];
+        for (std::size_t i = 0; i < block.positions.size() / 3; ++i)
+            file.positions[base.values[0] + i] = {
+                block.positions[3 * i], block.positions[3 * i + 1], block.positions[3 * i + 2]};
+        for (std::size_t i = 0; i < block.texCoords.size() / 2; ++i)
+            file.texCoords[base.values[1] + i] = {block.texCoords[2 * i],
+                                                  block.texCoords[2 * i + 1], 0.0f};
+        for (std::size_t i = 0; i < block.normals.size() / 3; ++i)
+            file.normals[base.values[2] + i] = {block.normals[3 * i], block.normals[3 * i + 1],
+                                                block.normals[3 * i + 2]};
+        ObjCorner* corners = file.corners.data() + base.corners;
+        std::copy(block.corners.begin(), block.corners.end(), corners);
+        for (std::uint32_t c : block.relative[0])
+            corners[c].v += static_cast<int>(base.values[0]);
+        for (std::uint32_t c : block.relative[1])
+            corners[c].vt += static_cast<int>(base.values[1]);
+        for (std::uint32_t c : block.relative[2])
+            corners[c].vn += static_cast<int>(base.values[2]);
+        for (std::size_t f = 0; f < block.faceEnds.size(); ++f)
+            file.faceEnds[base.faces + f] =
+                block.faceEnds[f] + static_cast<std::uint32_t>(base.corners);
+    });
 }
 
 Color ToColor(const float c[3]) {
     return {c[0], c[1], c[2]};
 }
 
-// Builds one group; false with a message when the file's indices are inconsistent.
-bool BuildGroup(const tinyobj::attrib_t& attrib, const tinyobj::shape_t& shape,
-                const std::vector<tinyobj::material_t>& materials, ObjGroup& out,
-                std::string& error) {
-    const tinyobj::mesh_t& src = shape.mesh;
-    const int vertexCount = static_cast<int>(attrib.vertices.size() / 3);
-    const int texCount = static_cast<int>(attrib.texcoords.size() / 2);
-    const int normalCount = static_cast<int>(attrib.normals.size() / 3);
-    std::map<int, DWORD> vertexOf;  // file vertex -> mesh vertex, in first-use order
-    std::map<int, DWORD> texOf;
-    std::map<int, int> normalOf;  // file normal -> specified normal, in first-use order
-    std::map<int, MtlID> mtlOf;   // file material (-1 = none) -> material id
-    std::vector<Point3> verts;
-    std::vector<UVVert> tverts;
-    std::vector<Face> faces;
-    std::vector<TVFace> tfaces;
-    std::vector<Point3> normals;
-    std::vector<std::array<int, 3>> faceNormals;  // per triangle, indices into normals
+// File index -> index in the group, in first-use order. Kept per thread across groups:
+// only the entries a group used are reset after it.
+class FirstUseOrder {
+public:
+    void Start(std::size_t fileCount) {
+        if (slot.size() < fileCount) slot.assign(fileCount, None);
+    }
+    // The group's index for a file index, numbered on first use.
+    std::uint32_t Of(int fileIndex, bool& added) {
+        std::uint32_t& s = slot[static_cast<std::size_t>(fileIndex)];
+        added = s == None;
+        if (added) {
+            s = static_cast<std::uint32_t>(order.size());
+            order.push_back(fileIndex);
+        }
+        return s;
+    }
+    // The file indices in first-use order.
+    const std::vector<int>& Order() const { return order; }
+    // The group's index of a file index already numbered.
+    std::uint32_t Find(int fileIndex) const { return slot[static_cast<std::size_t>(fileIndex)]; }
+    void Finish() {
+        for (int i : order)
+            slot[static_cast<std::size_t>(i)] = None;
+        order.clear();
+    }
+
+private:
+    static constexpr std::uint32_t None = ~std::uint32_t{0};
+    std::vector<std::uint32_t> slot;
+    std::vector<int> order;
+};
+
+struct GroupScratch {
+    FirstUseOrder vertices;
+    FirstUseOrder texCoords;
+    FirstUseOrder normals;
+};
+
+void AddMaterials(const std::vector<tinyobj::material_t>& materials,
+                  const std::vector<int>& fileMaterialOfId, ObjGroup& group) {
+    // Material ids were numbered in first-use order; the specs follow them.
+    std::vector<SceneMaterialSpec> specs(fileMaterialOfId.size());
+    for (std::size_t id = 0; id < specs.size(); ++id) {
+        SceneMaterialSpec& spec = specs[id];
+        const int fileMtl = fileMaterialOfId[id];
+        if (fileMtl < 0) {
+            spec.name = L"Default";
+            continue;
+        }
+        const tinyobj::material_t& mat = materials[static_cast<std::size_t>(fileMtl)];
+        spec.name = FromUtf8(mat.name);
+        spec.diffuse = ToColor(mat.diffuse);
+        spec.specular = ToColor(mat.specular);
+        spec.glossiness = std::min(mat.shininess / 100.0f, 1.0f);
+    }
+    group.hasMaterial = true;
+    if (specs.size() == 1) {
+        group.material = specs.front();
+    } else {
+        group.material.name = group.name;
+        group.material.subs = std::move(specs);
+    }
+}
+
+// Builds one group; false with a message when a face uses a vertex the file lacks. A first
+// pass in face order numbers the vertices, texture vertices and normals as they are first
+// used; the faces are then filled on fillThreads threads, each writing only its own.
+bool BuildGroup(const ObjFileData& file, const GroupRange& range, GroupScratch& scratch,
+                int fillThreads, ObjGroup& out, std::string& error) {
+    const int vertexCount = static_cast<int>(file.positions.size());
+    const int texCount = static_cast<int>(file.texCoords.size());
+    const int normalCount = static_cast<int>(file.normals.size());
+    scratch.vertices.Start(file.positions.size());
+    scratch.texCoords.Start(file.texCoords.size());
+    scratch.normals.Start(file.normals.size());
+    struct Finish {
+        GroupScratch& s;
+        ~Finish() {
+            s.vertices.Finish();
+            s.texCoords.Finish();
+            s.normals.Finish();
+        }
+    } finish{scratch};
+
+    const std::size_t faceCount = range.endFace - range.firstFace;
+    LargeList<std::uint32_t> firstTriangle(faceCount + 1);
+    std::vector<int> fileMaterialOfId;  // material id -> file material (-1 = none)
     bool allHaveTex = true;
     bool allHaveNormals = true;
-
-    std::size_t at = 0;
-    for (std::size_t f = 0; f < src.num_face_vertices.size(); ++f) {
-        const int deg = src.num_face_vertices[f];
-        if (deg < 3 || at + static_cast<std::size_t>(deg) > src.indices.size()) {
-            at += static_cast<std::size_t>(deg);
-            continue;  // points and lines make no faces
-        }
-        std::vector<DWORD> corner(static_cast<std::size_t>(deg));
-        std::vector<DWORD> tcorner(static_cast<std::size_t>(deg));
-        std::vector<int> ncorner(static_cast<std::size_t>(deg), -1);
-        for (int k = 0; k < deg; ++k) {
-            const tinyobj::index_t& idx = src.indices[at + static_cast<std::size_t>(k)];
-            if (idx.vertex_index < 0 || idx.vertex_index >= vertexCount) {
+    bool added = false;
+    for (std::size_t i = 0; i < faceCount; ++i) {
+        const std::size_t f = range.firstFace + i;
+        const std::size_t first = f == 0 ? 0 : file.faceEnds[f - 1];
+        for (std::size_t at = first; at < file.faceEnds[f]; ++at) {
+            const ObjCorner& c = file.corners[at];
+            if (c.v < 0 || c.v >= vertexCount) {
                 error = Format("face %zu of group \"%s\" uses vertex %d, but the file has %d",
-                               f + 1, shape.name.c_str(), idx.vertex_index + 1, vertexCount);
+                               i + 1, range.name.c_str(), c.v + 1, vertexCount);
                 return false;
             }
-            auto [it, added] = vertexOf.emplace(idx.vertex_index, static_cast<DWORD>(verts.size()));
-            if (added) {
-                const float* p = &attrib.vertices[3 * static_cast<std::size_t>(idx.vertex_index)];
-                verts.push_back({p[0], p[1], p[2]});
-            }
-            corner[static_cast<std::size_t>(k)] = it->second;
-            if (idx.texcoord_index >= 0 && idx.texcoord_index < texCount) {
-                auto [t, tadded] =
-                    texOf.emplace(idx.texcoord_index, static_cast<DWORD>(tverts.size()));
-                if (tadded) {
-                    const float* uv =
-                        &attrib.texcoords[2 * static_cast<std::size_t>(idx.texcoord_index)];
-                    tverts.push_back({uv[0], uv[1], 0.0f});
-                }
-                tcorner[static_cast<std::size_t>(k)] = t->second;
-            } else {
+            scratch.vertices.Of(c.v, added);
+            if (c.vt >= 0 && c.vt < texCount)
+                scratch.texCoords.Of(c.vt, added);
+            else
                 allHaveTex = false;
-            }
-            if (idx.normal_index >= 0 && idx.normal_index < normalCount) {
-                auto [n, nadded] =
-                    normalOf.emplace(idx.normal_index, static_cast<int>(normals.size()));
-                if (nadded) {
-                    const float* v =
-                        &attrib.normals[3 * static_cast<std::size_t>(idx.normal_index)];
-                    normals.push_back({v[0], v[1], v[2]});
-                }
-                ncorner[static_cast<std::size_t>(k)] = n->second;
-            } else {
+            if (c.vn >= 0 && c.vn < normalCount)
+                scratch.normals.Of(c.vn, added);
+            else
                 allHaveNormals = false;
-            }
         }
-        at += static_cast<std::size_t>(deg);
-        int fileMtl = f < src.material_ids.size() ? src.material_ids[f] : -1;
-        if (fileMtl >= static_cast<int>(materials.size())) fileMtl = -1;
-        auto [m, madded] = mtlOf.emplace(fileMtl, static_cast<MtlID>(mtlOf.size()));
-        (void)madded;
-        unsigned group = f < src.smoothing_group_ids.size() ? src.smoothing_group_ids[f] : 0;
-        DWORD smooth = group == 0 ? 0 : DWORD{1} << ((group - 1) % 32);
-        // A fan from corner 0; only the polygon's own sides are visible edges.
-        for (int k = 1; k + 1 < deg; ++k) {
-            Face face;
-            face.setVerts(corner[0], corner[static_cast<std::size_t>(k)],
-                          corner[static_cast<std::size_t>(k + 1)]);
-            face.setEdgeVisFlags(k == 1, true, k + 2 == deg);
-            face.setSmGroup(smooth);
-            face.setMatID(m->second);
-            faces.push_back(face);
-            tfaces.emplace_back(tcorner[0], tcorner[static_cast<std::size_t>(k)],
-                                tcorner[static_cast<std::size_t>(k + 1)]);
-            faceNormals.push_back({ncorner[0], ncorner[static_cast<std::size_t>(k)],
-                                   ncorner[static_cast<std::size_t>(k + 1)]});
-        }
+        const int fileMtl = file.faceMaterial[f];
+        if (std::find(fileMaterialOfId.begin(), fileMaterialOfId.end(), fileMtl) ==
+            fileMaterialOfId.end())
+            fileMaterialOfId.push_back(fileMtl);
+        firstTriangle[i + 1] =
+            firstTriangle[i] + static_cast<std::uint32_t>(file.faceEnds[f] - first - 2);
     }
-    if (faces.empty()) return true;  // a group of points or lines only; skipped by the caller
+    const std::size_t triangleCount = firstTriangle.back();
+    if (triangleCount == 0) return true;  // never: a range holds faces of 3 corners or more
 
     ObjGroup group;
-    group.name = FromUtf8(shape.name.empty() ? std::string("Object") : shape.name);
-    group.mesh.setNumVerts(static_cast<int>(verts.size()));
-    group.mesh.verts = verts;
-    group.mesh.setNumFaces(static_cast<int>(faces.size()));
-    group.mesh.faces = faces;
-    if (allHaveTex && !tverts.empty()) {
-        group.mesh.setMapSupport(1);
-        group.mesh.setNumMapVerts(1, static_cast<int>(tverts.size()));
-        std::copy(tverts.begin(), tverts.end(), group.mesh.mapVerts(1));
-        std::copy(tfaces.begin(), tfaces.end(), group.mesh.mapFaces(1));
+    group.name = FromUtf8(range.name.empty() ? std::string("Object") : range.name);
+    Mesh& mesh = group.mesh;
+    const std::vector<int>& vertexOrder = scratch.vertices.Order();
+    mesh.setNumVerts(static_cast<int>(vertexOrder.size()));
+    for (std::size_t i = 0; i < vertexOrder.size(); ++i)
+        mesh.verts[i] = file.positions[static_cast<std::size_t>(vertexOrder[i])];
+    mesh.setNumFaces(static_cast<int>(triangleCount));
+    const std::vector<int>& texOrder = scratch.texCoords.Order();
+    const bool withTex = allHaveTex && !texOrder.empty();
+    if (withTex) {
+        mesh.setMapSupport(1);
+        mesh.setNumMapVerts(1, static_cast<int>(texOrder.size()));
+        UVVert* tverts = mesh.mapVerts(1);
+        for (std::size_t i = 0; i < texOrder.size(); ++i)
+            tverts[i] = file.texCoords[static_cast<std::size_t>(texOrder[i])];
     }
     // The file's vertex normals shade the mesh, as the host's importer keeps them; a file
     // that gives them for only some corners falls back to smoothing groups.
-    if (allHaveNormals && !normals.empty()) {
-        MeshNormalSpec* spec = group.mesh.SpecifyNormals();
-        spec->SetNumNormals(static_cast<int>(normals.size()));
-        for (int i = 0; i < static_cast<int>(normals.size()); ++i) {
-            spec->Normal(i) = Normalize(normals[static_cast<std::size_t>(i)]);
+    const std::vector<int>& normalOrder = scratch.normals.Order();
+    MeshNormalSpec* spec = nullptr;
+    if (allHaveNormals && !normalOrder.empty()) {
+        spec = mesh.SpecifyNormals();
+        spec->SetNumNormals(static_cast<int>(normalOrder.size()));
+        for (int i = 0; i < static_cast<int>(normalOrder.size()); ++i) {
+            spec->Normal(i) = Normalize(
+                file.normals[static_cast<std::size_t>(normalOrder[static_cast<std::size_t>(i)])]);
             spec->SetNormalExplicit(i);
         }
-        spec->SetNumFaces(static_cast<int>(faceNormals.size()));
-        for (int f = 0; f < static_cast<int>(faceNormals.size()); ++f) {
-            for (int k = 0; k < 3; ++k) {
-                spec->SetNormalIndex(f, k, faceNormals[static_cast<std::size_t>(f)][k]);
-                spec->Face(f).SetSpecified(k);
-            }
-        }
+        spec->SetNumFaces(static_cast<int>(triangleCount));
         spec->SetFlag(MESH_NORMAL_NORMALS_BUILT);
     }
-    if (!materials.empty()) {
-        std::vector<SceneMaterialSpec> specs(mtlOf.size());
-        for (const auto& [fileMtl, id] : mtlOf) {
-            SceneMaterialSpec& spec = specs[id];
-            if (fileMtl < 0) {
-                spec.name = L"Default";
-                continue;
+    Face* faces = mesh.faces.data();
+    TVFace* tfaces = withTex ? mesh.mapFaces(1) : nullptr;
+    MeshNormalFace* normalFaces = spec != nullptr ? &spec->Face(0) : nullptr;
+    // A fan from corner 0; only the polygon's own sides are visible edges.
+    auto fill = [&](std::size_t i) {
+        const std::size_t f = range.firstFace + i;
+        const ObjCorner* c = file.corners.data() + (f == 0 ? 0 : file.faceEnds[f - 1]);
+        const std::size_t deg = file.faceEnds[f] - (f == 0 ? 0 : file.faceEnds[f - 1]);
+        const auto mtlId = static_cast<MtlID>(
+            std::find(fileMaterialOfId.begin(), fileMaterialOfId.end(), file.faceMaterial[f]) -
+            fileMaterialOfId.begin());
+        const unsigned smoothingGroup = file.faceSmoothing[f];
+        const DWORD smooth = smoothingGroup == 0 ? 0 : DWORD{1} << ((smoothingGroup - 1) % 32);
+        std::size_t t = firstTriangle[i];
+        for (std::size_t k = 1; k + 1 < deg; ++k, ++t) {
+            const std::array<std::size_t, 3> at{0, k, k + 1};
+            Face& face = faces[t];
+            face.setVerts(scratch.vertices.Find(c[0].v), scratch.vertices.Find(c[k].v),
+                          scratch.vertices.Find(c[k + 1].v));
+            face.setEdgeVisFlags(k == 1, true, k + 2 == deg);
+            face.setSmGroup(smooth);
+            face.setMatID(mtlId);
+            for (int j = 0; j < 3; ++j) {
+                const ObjCorner& corner = c[at[static_cast<std::size_t>(j)]];
+                if (tfaces != nullptr) tfaces[t].t[j] = scratch.texCoords.Find(corner.vt);
+                if (normalFaces != nullptr) {
+                    normalFaces[t].SetNormalID(j,
+                                               static_cast<int>(scratch.normals.Find(corner.vn)));
+                    normalFaces[t].SetSpecified(j);
+                }
             }
-            const tinyobj::material_t& mat = materials[static_cast<std::size_t>(fileMtl)];
-            spec.name = FromUtf8(mat.name);
-            spec.diffuse = ToColor(mat.diffuse);
-            spec.specular = ToColor(mat.specular);
-            spec.glossiness = std::min(mat.shininess / 100.0f, 1.0f);
         }
-        group.hasMaterial = true;
-        if (specs.size() == 1) {
-            group.material = specs.front();
-        } else {
-            group.material.name = group.name;
-            group.material.subs = std::move(specs);
+    };
+    constexpr std::size_t FacesPerChunk = 16384;
+    const std::size_t chunkCount = (faceCount + FacesPerChunk - 1) / FacesPerChunk;
+    RunIndexed(chunkCount, fillThreads, [&](std::size_t chunk, int /*worker*/) {
+        const std::size_t end = std::min(faceCount, (chunk + 1) * FacesPerChunk);
+        for (std::size_t i = chunk * FacesPerChunk; i < end; ++i)
+            fill(i);
+    });
+    if (!file.materials.empty()) AddMaterials(file.materials, fileMaterialOfId, group);
+    out = std::move(group);
+    return true;
+}
+
+// Parses the file's blocks on the worker threads and stitches them; false with the message
+// of the first fault, in the order the faults were always reported: an index beyond an int,
+// what stops the loader (a material library that cannot be read, a bad index), an
+// undefined material, a number beyond a float.
+bool StitchObjText(std::string_view text, const std::filesystem::path& path, int threadCount,
+                   ObjFileData& file, std::string& error) {
+    const std::string name = path.string();
+    const std::size_t blockCount = threadCount == 1 ? 1 : static_cast<std::size_t>(threadCount) * 8;
+    const std::vector<std::size_t> cuts = ObjBlockCuts(text, blockCount);
+    std::vector<ObjBlock> blocks(blockCount);
+    RunIndexed(blockCount, threadCount, [&](std::size_t b, int /*worker*/) {
+        ParseObjBlock(text.substr(cuts[b], cuts[b + 1] - cuts[b]), blocks[b]);
+    });
+    const std::vector<BlockBase> bases = BlockBases(blocks);
+    for (std::size_t b = 0; b < blocks.size(); ++b) {
+        if (const auto& bad = blocks[b].indexBeyondInt) {
+            error =
+                "bad OBJ file \"" + name + "\": " + WithLine(bases[b].line + bad->line, bad->text);
+            return false;
         }
     }
-    out = std::move(group);
+    MtlLibraries libraries(path.parent_path());
+    std::optional<std::string> undefinedMaterial;
+    const std::string stop = ApplyStateChanges(blocks, bases, libraries, file, undefinedMaterial);
+    if (!libraries.Error().empty()) {
+        error = libraries.Error() + " (named by OBJ file \"" + name + "\")";
+        return false;
+    }
+    if (!stop.empty()) {
+        error = "cannot read OBJ file \"" + name + "\": " + stop;
+        return false;
+    }
+    if (!undefinedMaterial) undefinedMaterial = FirstNonFinite(blocks, bases);
+    if (undefinedMaterial) {
+        error = "bad OBJ file \"" + name + "\": " + *undefinedMaterial;
+        return false;
+    }
+    GatherBlocks(blocks, bases, threadCount, file);
     return true;
 }
 
 }  // namespace
 
 bool ReadObjFile(const std::filesystem::path& path, std::vector<ObjGroup>& groups,
-                 std::string& error) {
+                 std::string& error, int threadCount) {
     const std::string name = path.string();
+    if (threadCount <= 0) threadCount = ProcessorCount();
     std::string text;
     std::string why;
     if (ReadRegularFile(path, ObjFileMaxBytes, text, why) != FileFault::None) {
         error = "cannot read OBJ file \"" + name + "\": " + why;
         return false;
     }
-    if (!CheckIndexRanges(text, why)) {
-        error = "bad OBJ file \"" + name + "\": " + why;
-        return false;
+    ObjFileData file;
+    if (!StitchObjText(text, path, threadCount, file, error)) return false;
+    text = {};
+    std::vector<ObjGroup> read(file.groups.size());
+    std::vector<std::string> faults(file.groups.size());
+    // Large groups one at a time, each filled on every thread; small ones side by side.
+    constexpr std::size_t LargeGroupFaces = 65536;
+    auto large = [&](std::size_t g) {
+        return file.groups[g].endFace - file.groups[g].firstFace >= LargeGroupFaces;
+    };
+    std::vector<GroupScratch> scratch(static_cast<std::size_t>(threadCount));
+    for (std::size_t g = 0; g < file.groups.size(); ++g) {
+        if (large(g)) BuildGroup(file, file.groups[g], scratch[0], threadCount, read[g], faults[g]);
     }
-    tinyobj::attrib_t attrib;
-    std::vector<tinyobj::shape_t> shapes;
-    std::vector<tinyobj::material_t> materials;
-    std::string warnings;
-    std::string parseError;
-    MtlLibraries libraries(path.parent_path());
-    TextStreamBuf buffer(text);
-    std::istream in(&buffer);
-    // Fanned here rather than by the loader, so the diagonals can be hidden.
-    const bool parsed = tinyobj::LoadObj(&attrib, &shapes, &materials, &warnings, &parseError, &in,
-                                         &libraries, /*triangulate=*/false,
-                                         /*default_vcols_fallback=*/false);
-    if (!libraries.Error().empty()) {
-        error = libraries.Error() + " (named by OBJ file \"" + name + "\")";
-        return false;
-    }
-    if (!parsed) {
-        while (!parseError.empty() && (parseError.back() == '\n' || parseError.back() == '\r'))
-            parseError.pop_back();
-        error = "cannot read OBJ file \"" + name +
-                "\": " + (parseError.empty() ? "parse error" : parseError);
-        return false;
-    }
-    if (!CheckMaterialsDefined(text, warnings, why) || !CheckFinite(text, attrib, why)) {
-        error = "bad OBJ file \"" + name + "\": " + why;
-        return false;
-    }
-    std::vector<ObjGroup> read;
-    for (const tinyobj::shape_t& shape : shapes) {
-        ObjGroup group;
-        if (!BuildGroup(attrib, shape, materials, group, why)) {
-            error = "bad OBJ file \"" + name + "\": " + why;
+    RunIndexed(file.groups.size(), threadCount, [&](std::size_t g, int worker) {
+        if (!large(g))
+            BuildGroup(file, file.groups[g], scratch[static_cast<std::size_t>(worker)], 1, read[g],
+                       faults[g]);
+    });
+    for (const std::string& fault : faults) {
+        if (!fault.empty()) {
+            error = "bad OBJ file \"" + name + "\": " + fault;
             return false;
         }
-        if (group.mesh.getNumFaces() > 0) read.push_back(std::move(group));
     }
+    std::erase_if(read, [](const ObjGroup& g) { return g.mesh.getNumFaces() == 0; });
     if (read.empty()) {
         error = "OBJ file \"" + name + "\" holds no faces";
         return false;
@@ -434,13 +556,17 @@ bool ReadObjFile(const std::filesystem::path& path, std::vector<ObjGroup>& group
     return true;
 }
 
-std::vector<INode*> AddObjNodes(const std::vector<ObjGroup>& groups, const Matrix3& tm,
-                                const SceneMaterialMaker& maker, INode* parent) {
+namespace {
+
+// Makes the nodes; `takeMesh` gives a group's mesh to its object, copied or moved.
+template <class Groups, class TakeMesh>
+std::vector<INode*> AddNodes(Groups& groups, const Matrix3& tm, const SceneMaterialMaker& maker,
+                             INode* parent, TakeMesh takeMesh) {
     const SceneMaterialMaker& make = maker ? maker : SceneMaterialMaker(&MakeStandardSceneMaterial);
     std::vector<INode*> nodes;
-    for (const ObjGroup& group : groups) {
+    for (auto& group : groups) {
         TriObject* tri = CreateNewTriObject();  // the node's reference owns it
-        tri->mesh = group.mesh;
+        takeMesh(group, tri->mesh);
         INode* node = CreateNode(group.name.c_str(), parent);
         if (node == nullptr) {
             tri->DeleteThis();
@@ -456,11 +582,25 @@ std::vector<INode*> AddObjNodes(const std::vector<ObjGroup>& groups, const Matri
     return nodes;
 }
 
+}  // namespace
+
+std::vector<INode*> AddObjNodes(const std::vector<ObjGroup>& groups, const Matrix3& tm,
+                                const SceneMaterialMaker& maker, INode* parent) {
+    return AddNodes(groups, tm, maker, parent,
+                    [](const ObjGroup& group, Mesh& mesh) { mesh = group.mesh; });
+}
+
+std::vector<INode*> AddObjNodes(std::vector<ObjGroup>&& groups, const Matrix3& tm,
+                                const SceneMaterialMaker& maker, INode* parent) {
+    return AddNodes(groups, tm, maker, parent,
+                    [](ObjGroup& group, Mesh& mesh) { mesh = std::move(group.mesh); });
+}
+
 bool LoadObjFile(const std::filesystem::path& path, const Matrix3& tm, std::vector<INode*>& nodes,
                  std::string& error, const SceneMaterialMaker& maker) {
     std::vector<ObjGroup> groups;
     if (!ReadObjFile(path, groups, error)) return false;
-    nodes = AddObjNodes(groups, tm, maker);
+    nodes = AddObjNodes(std::move(groups), tm, maker);
     return true;
 }
 

@@ -29,12 +29,17 @@ struct ObjGroup {
 // unchanged. Refused besides what does not parse: an OBJ or .mtl that is missing, not a
 // regular file or over its cap (ObjFileMaxBytes, MtlFileMaxBytes); an index beyond an
 // int; a coordinate beyond a float; a usemtl of a material no .mtl named before defines.
+// The file is parsed in blocks on threadCount threads (0: the processor count); the groups
+// do not depend on the count.
 bool ReadObjFile(const std::filesystem::path& path, std::vector<ObjGroup>& groups,
-                 std::string& error);
+                 std::string& error, int threadCount = 0);
 
 // Makes one node per group under parent (the root when null), placed by tm, with its
 // material from maker (standard materials when empty). Answers the nodes in group order.
 std::vector<INode*> AddObjNodes(const std::vector<ObjGroup>& groups, const Matrix3& tm,
+                                const SceneMaterialMaker& maker = {}, INode* parent = nullptr);
+// The same, moving each group's mesh to its node instead of copying it.
+std::vector<INode*> AddObjNodes(std::vector<ObjGroup>&& groups, const Matrix3& tm,
                                 const SceneMaterialMaker& maker = {}, INode* parent = nullptr);
 
 // ReadObjFile, then AddObjNodes; nothing is added on failure.

@@ -222,8 +222,8 @@ bool LoadSceneDescription(const std::filesystem::path& path, std::string& error,
     // Everything is known good; now the scene changes.
     if (callerPart) *callerPart = std::move(part);
     if (d.demo) BuildDemoScene(maker);
-    for (const PlacedObj& o : d.objects)
-        AddObjNodes(o.groups, o.tm, maker);
+    for (PlacedObj& o : d.objects)
+        AddObjNodes(std::move(o.groups), o.tm, maker);
     if (d.camera) {
         auto* camera = new CameraObject();  // the node's reference owns it
         camera->SetFOV(d.camera->fovDeg * std::numbers::pi_v<float> / 180.0f);

@@ -1,0 +1,124 @@
+// Reading an OBJ file into groups (parse and mesh building) and making their nodes, for
+// tori of 10^4 to 10^6 triangles written as an exporter writes them (v/vt/vn on every
+// corner, one normal per face), on 1 to 8 threads.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/testkit/scene_maker.h"
+#include "host/base/geom.h"
+#include "host/base/matrix3.h"
+#include "host/scene/obj_scene.h"
+#include "host/scene/scene.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Writes the torus once per size under the temporary folder; removed at exit.
+class TorusFiles {
+public:
+    ~TorusFiles() {
+        std::error_code ec;
+        for (const auto& [triangles, path] : files)
+            fs::remove(path, ec);
+    }
+    const fs::path& Of(std::int64_t triangles) {
+        auto [it, added] = files.try_emplace(triangles);
+        if (added) it->second = Write(triangles);
+        return it->second;
+    }
+
+private:
+    static fs::path Write(std::int64_t triangles) {
+        const std::shared_ptr<Lnt4Lib::RenderObject> torus =
+            Lnt4Lib::SceneMaker::MakeTorus(Lnt4Lib::SceneMaker::TorusOfAbout(triangles), {});
+        const fs::path path = fs::temp_directory_path() /
+                              ("lintra_obj_read_bench_" + std::to_string(triangles) + ".obj");
+        std::ofstream out(path, std::ios::binary);
+        out << "o Torus\n";
+        char line[128];
+        for (const Lnt4Lib::Point3& p : torus->vertices) {
+            std::snprintf(line, sizeof line, "v %.6f %.6f %.6f\n", p.x, p.y, p.z);
+            out << line;
+        }
+        for (const Lnt4Lib::Point3& p : torus->vertices) {
+            std::snprintf(line, sizeof line, "vt %.6f %.6f\n", p.x * 0.25f + 0.5f,
+                          p.y * 0.25f + 0.5f);
+            out << line;
+        }
+        for (const Lnt4Lib::RenderFace& f : torus->faces) {
+            const auto corner = [&](int k) {
+                const Lnt4Lib::Point3& p = torus->vertices[f.v[static_cast<std::size_t>(k)]];
+                return ::Point3(p.x, p.y, p.z);
+            };
+            const ::Point3 n = Normalize(CrossProd(corner(1) - corner(0), corner(2) - corner(0)));
+            std::snprintf(line, sizeof line, "vn %.4f %.4f %.4f\n", n.x, n.y, n.z);
+            out << line;
+        }
+        out << "s 0\n";
+        for (std::size_t i = 0; i < torus->faces.size(); ++i) {
+            const auto& v = torus->faces[i].v;
+            std::snprintf(line, sizeof line, "f %u/%u/%zu %u/%u/%zu %u/%u/%zu\n", v[0] + 1,
+                          v[0] + 1, i + 1, v[1] + 1, v[1] + 1, i + 1, v[2] + 1, v[2] + 1, i + 1);
+            out << line;
+        }
+        return path;
+    }
+
+    std::map<std::int64_t, fs::path> files;
+};
+
+TorusFiles& Files() {
+    static TorusFiles files;
+    return files;
+}
+
+void BM_ReadObjFile(benchmark::State& state) {
+    const fs::path& path = Files().Of(state.range(0));
+    const int threads = static_cast<int>(state.range(1));
+    for (auto _ : state) {
+        std::vector<host::ObjGroup> groups;
+        std::string error;
+        if (!host::ReadObjFile(path, groups, error, threads)) state.SkipWithError(error.c_str());
+        benchmark::DoNotOptimize(groups.data());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_ReadObjFile)
+    ->ArgsProduct({{10'000, 100'000, 1'000'000}, {1, 2, 4, 8}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The nodes the host program makes from the groups: the mesh copy and the node.
+void BM_AddObjNodes(benchmark::State& state) {
+    std::vector<host::ObjGroup> groups;
+    std::string error;
+    if (!host::ReadObjFile(Files().Of(state.range(0)), groups, error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(host::AddObjNodes(groups, Matrix3()).data());
+        state.PauseTiming();
+        host::ResetScene();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_AddObjNodes)
+    ->Arg(10'000)
+    ->Arg(100'000)
+    ->Arg(1'000'000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,106 @@
+#pragma once
+// One line-aligned block of an OBJ file parsed on its own, so that blocks can be parsed on
+// several threads and stitched in file order. Numbers and indices are read the way
+// tinyobjloader reads them (its own float parser, atoi indices, its statement keywords), so
+// the stitched file gives the same scene the loader gave. Statements that depend on what
+// came before (relative indices, state changes, material libraries) are kept for the
+// stitch: relative indices are resolved against the block's own counts and listed for
+// fixing up, and state changes are listed with the face count where they happen.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <new>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace host {
+
+// The large lists of a file's values and faces are written once, page by page: on Linux
+// they ask for huge pages, as one fault per 4 KiB page costs more than their parsing.
+void* AllocateLargeList(std::size_t bytes);
+void FreeLargeList(void* p, std::size_t bytes);
+
+template <class T>
+struct LargeListAllocator {
+    using value_type = T;
+    LargeListAllocator() = default;
+    template <class U>
+    LargeListAllocator(const LargeListAllocator<U>&) {}
+    T* allocate(std::size_t n) { return static_cast<T*>(AllocateLargeList(n * sizeof(T))); }
+    void deallocate(T* p, std::size_t n) { FreeLargeList(p, n * sizeof(T)); }
+    template <class U>
+    bool operator==(const LargeListAllocator<U>&) const {
+        return true;
+    }
+};
+
+template <class T>
+using LargeList = std::vector<T, LargeListAllocator<T>>;
+
+// Zero-based file indices of one face corner; -1 where the corner has none.
+struct ObjCorner {
+    int v = -1;
+    int vt = -1;
+    int vn = -1;
+};
+
+enum class ObjAttribute : int { Position = 0, TexCoord = 1, Normal = 2 };
+inline constexpr int ObjAttributeCount = 3;
+
+// A statement whose effect depends on the reader's state: it is applied in file order.
+struct ObjStateChange {
+    enum class Kind { Object, Group, UseMaterial, MaterialLibrary, Smoothing };
+    Kind kind = Kind::Object;
+    std::size_t faceCount = 0;  // faces of the block before it
+    std::size_t line = 0;       // in the block, from 1
+    std::string text;           // the name, or the library list as written
+    unsigned smoothing = 0;     // Smoothing: the group id, 0 = off
+};
+
+// A fault found in the block; `line` counts from the block's first line, from 1.
+struct ObjBlockFault {
+    std::size_t line = 0;
+    std::string text;  // without the line number
+};
+
+// The first number beyond a float of one attribute kind.
+struct ObjNonFinite {
+    std::size_t statement = 0;  // of that kind in the block, from 0
+    std::size_t line = 0;
+    std::string word;  // as written
+};
+
+struct ObjBlock {
+    std::size_t lineCount = 0;
+    LargeList<float> positions;  // x y z per statement
+    LargeList<float> texCoords;  // u v
+    LargeList<float> normals;    // x y z
+    LargeList<ObjCorner> corners;
+    LargeList<std::uint32_t> faceEnds;  // one past each face's last corner; faces of 3+
+    // Corners whose index of that attribute counted back from the block's own count; the
+    // stitch adds the count before the block.
+    std::array<std::vector<std::uint32_t>, ObjAttributeCount> relative;
+    std::vector<ObjStateChange> changes;
+    // An index beyond an int (tinyobjloader would wrap it), checked on every line.
+    std::optional<ObjBlockFault> indexBeyondInt;
+    // What stops the loader: an index of 0 or not a number, a negative skin joint. Its
+    // `text` holds the whole message with {line} where the file's line number goes.
+    std::optional<ObjBlockFault> parseFault;
+    std::array<std::optional<ObjNonFinite>, ObjAttributeCount> nonFinite;
+};
+
+// Parses text that starts at a line start and ends at a line end (or the file's end).
+void ParseObjBlock(std::string_view text, ObjBlock& block);
+
+// Where to cut text into `count` blocks: count + 1 offsets from 0 to text.size(), each
+// cut just after a line break (a block may be empty).
+std::vector<std::size_t> ObjBlockCuts(std::string_view text, std::size_t count);
+
+// The library names of an mtllib statement as tinyobjloader splits them: on spaces, with
+// backslash escapes; an empty last name is kept.
+std::vector<std::string> SplitLibraryNames(std::string_view text);
+
+}  // namespace host

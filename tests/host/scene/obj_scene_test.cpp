@@ -1,0 +1,310 @@
+#include "host/scene/obj_scene.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "host/scene/mesh_normals.h"
+#include "host/scene/obj_block_parser.h"
+#include "tests/host/scene/obj_reference_reader.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::array<std::uint32_t, 3> Bits(const Point3& p) {
+    return {std::bit_cast<std::uint32_t>(p.x), std::bit_cast<std::uint32_t>(p.y),
+            std::bit_cast<std::uint32_t>(p.z)};
+}
+
+void ExpectSameMaterial(const host::SceneMaterialSpec& a, const host::SceneMaterialSpec& b) {
+    EXPECT_EQ(a.name, b.name);
+    EXPECT_EQ(a.diffuse, b.diffuse);
+    EXPECT_EQ(a.specular, b.specular);
+    EXPECT_EQ(a.glossiness, b.glossiness);
+    ASSERT_EQ(a.subs.size(), b.subs.size());
+    for (std::size_t i = 0; i < a.subs.size(); ++i)
+        ExpectSameMaterial(a.subs[i], b.subs[i]);
+}
+
+// Everything a group carries, to the bit.
+void ExpectSameGroup(const host::ObjGroup& expected, const host::ObjGroup& actual) {
+    EXPECT_EQ(expected.name, actual.name);
+    EXPECT_EQ(expected.hasMaterial, actual.hasMaterial);
+    ExpectSameMaterial(expected.material, actual.material);
+    Mesh a = expected.mesh;
+    Mesh b = actual.mesh;
+    ASSERT_EQ(a.getNumVerts(), b.getNumVerts());
+    for (int i = 0; i < a.getNumVerts(); ++i)
+        ASSERT_EQ(Bits(a.getVert(i)), Bits(b.getVert(i))) << "vertex " << i;
+    ASSERT_EQ(a.getNumFaces(), b.getNumFaces());
+    for (std::size_t f = 0; f < a.faces.size(); ++f) {
+        const Face& x = a.faces[f];
+        const Face& y = b.faces[f];
+        ASSERT_TRUE(x.v[0] == y.v[0] && x.v[1] == y.v[1] && x.v[2] == y.v[2] &&
+                    x.smGroup == y.smGroup && x.flags == y.flags)
+            << "face " << f;
+    }
+    ASSERT_EQ(a.getNumMaps(), b.getNumMaps());
+    for (int mp = -NUM_HIDDENMAPS; mp < a.getNumMaps(); ++mp) {
+        SCOPED_TRACE(mp);
+        ASSERT_EQ(a.mapSupport(mp), b.mapSupport(mp));
+        ASSERT_EQ(a.getNumMapVerts(mp), b.getNumMapVerts(mp));
+        ASSERT_EQ(a.getNumMapFaces(mp), b.getNumMapFaces(mp));
+        for (int i = 0; i < a.getNumMapVerts(mp); ++i)
+            ASSERT_EQ(Bits(a.mapVerts(mp)[i]), Bits(b.mapVerts(mp)[i]));
+        for (int i = 0; i < a.getNumMapFaces(mp); ++i)
+            ASSERT_EQ(a.mapFaces(mp)[i], b.mapFaces(mp)[i]);
+    }
+    MeshNormalSpec* na = a.GetSpecifiedNormals();
+    MeshNormalSpec* nb = b.GetSpecifiedNormals();
+    ASSERT_EQ(na == nullptr, nb == nullptr);
+    if (na == nullptr) return;
+    EXPECT_EQ(na->GetFlags(), nb->GetFlags());
+    ASSERT_EQ(na->GetNumNormals(), nb->GetNumNormals());
+    for (int i = 0; i < na->GetNumNormals(); ++i) {
+        ASSERT_EQ(Bits(na->Normal(i)), Bits(nb->Normal(i)));
+        ASSERT_EQ(na->GetNormalExplicit(i), nb->GetNormalExplicit(i));
+    }
+    ASSERT_EQ(na->GetNumFaces(), nb->GetNumFaces());
+    for (int f = 0; f < na->GetNumFaces(); ++f) {
+        for (int k = 0; k < 3; ++k) {
+            ASSERT_EQ(na->GetNormalIndex(f, k), nb->GetNormalIndex(f, k));
+            ASSERT_EQ(na->Face(f).GetSpecified(k), nb->Face(f).GetSpecified(k));
+        }
+    }
+}
+
+// A grid of quads over several objects, with relative indices, material and smoothing
+// changes and partial normals: enough statements that every block boundary falls inside
+// some run of state.
+std::string BigGrid() {
+    std::string text = "mtllib grid.mtl\n# a grid\n";
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> height(-1.0f, 1.0f);
+    const int n = 24;
+    for (int object = 0; object < 3; ++object) {
+        text += "o Grid" + std::to_string(object) + "\n";
+        for (int y = 0; y <= n; ++y)
+            for (int x = 0; x <= n; ++x)
+                text += "v " + std::to_string(x * 0.37) + " " + std::to_string(y) + " " +
+                        std::to_string(height(random)) + "\n";
+        text += "vt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\nvn 0 0 1\nvn 0.1 0 0.9\n";
+        const int base = object * (n + 1) * (n + 1);
+        for (int y = 0; y < n; ++y) {
+            if (y % 5 == 0) text += y % 10 == 0 ? "usemtl Red\n" : "usemtl Blue\n";
+            if (y % 7 == 0) text += "s " + std::to_string(y + 1) + "\n";
+            if (y == 11) text += "s off\n";
+            for (int x = 0; x < n; ++x) {
+                const int a = base + y * (n + 1) + x + 1;
+                const int b = a + 1, c = a + n + 2, d = a + n + 1;
+                if ((x + y) % 9 == 0) {
+                    // counted back from the last vertex of the object
+                    const int last = base + (n + 1) * (n + 1);
+                    text += "f " + std::to_string(a - last - 1) + "/-4/-2 " +
+                            std::to_string(b - last - 1) + "/-3/-2 " +
+                            std::to_string(c - last - 1) + "/-2/-1\n";
+                } else if (object == 1 && (x + y) % 4 == 0) {
+                    // a corner without texture coordinates or normals: this object has none
+                    text += "f " + std::to_string(a) + "/1 " + std::to_string(b) + "/2 " +
+                            std::to_string(c) + "/3 " + std::to_string(d) + "\n";
+                } else {
+                    text += "f " + std::to_string(a) + "/1/1 " + std::to_string(b) + "/2/1 " +
+                            std::to_string(c) + "/3/2 " + std::to_string(d) + "/4/2\n";
+                }
+            }
+        }
+    }
+    return text;
+}
+
+// One object of more faces than the reader fills on one thread, every corner complete, and
+// a small one after it.
+std::string LargeGrid() {
+    const int n = 270;
+    std::string text = "o Large\n";
+    for (int y = 0; y <= n; ++y)
+        for (int x = 0; x <= n; ++x)
+            text += "v " + std::to_string(x) + " " + std::to_string(y) + " " +
+                    std::to_string((x * y) % 5) + "\nvt 0." + std::to_string(x) + " 0." +
+                    std::to_string(y) + "\n";
+    text += "vn 0 0 1\nvn 0 1 0\ns 1\n";
+    for (int y = 0; y < n; ++y) {
+        for (int x = 0; x < n; ++x) {
+            const int a = y * (n + 1) + x + 1;
+            const std::string normal = (x + y) % 3 == 0 ? "/1" : "/2";
+            text += "f " + std::to_string(a) + "/" + std::to_string(a) + normal + " " +
+                    std::to_string(a + 1) + "/" + std::to_string(a + 1) + normal + " " +
+                    std::to_string(a + n + 2) + "/" + std::to_string(a + n + 2) + normal + "\n";
+        }
+    }
+    return text + "o Small\nf 1 2 3\n";
+}
+
+class ObjReadTest : public ::testing::TestWithParam<int> {
+protected:
+    void SetUp() override {
+        std::random_device rd;
+        dir = fs::temp_directory_path() / ("lintra_obj_read_test_" + std::to_string(rd()));
+        fs::create_directories(dir);
+        Write("two.mtl", "newmtl Red\nKd 1 0 0\nNs 50\nnewmtl Blue\nKd 0 0 1\n");
+        Write("grid.mtl", "newmtl Red\nKd 1 0 0\nnewmtl Blue\nKd 0 0 1\n");
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+    fs::path Write(const std::string& name, const std::string& text) {
+        fs::path p = dir / name;
+        std::ofstream(p, std::ios::binary) << text;
+        return p;
+    }
+    // Reads the file with both readers and expects the same groups or the same message.
+    void ExpectSameAsLoader(const std::string& text) {
+        const fs::path path = Write("case.obj", text);
+        std::vector<host::ObjGroup> expected, actual;
+        std::string expectedError, actualError;
+        const bool expectedOk = objtest::ReadObjFileWithLoader(path, expected, expectedError);
+        const bool actualOk = host::ReadObjFile(path, actual, actualError, GetParam());
+        ASSERT_EQ(expectedOk, actualOk) << expectedError << " / " << actualError;
+        EXPECT_EQ(expectedError, actualError);
+        ASSERT_EQ(expected.size(), actual.size());
+        for (std::size_t g = 0; g < expected.size(); ++g) {
+            SCOPED_TRACE(testing::Message() << "group " << g);
+            ExpectSameGroup(expected[g], actual[g]);
+        }
+    }
+    fs::path dir;
+};
+
+TEST_P(ObjReadTest, BuildsTheGroupsTheLoaderBuilt) {
+    const std::string tri = "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\n";
+    struct Case {
+        const char* name;
+        std::string text;
+    };
+    for (const Case& c : {
+             Case{"materials and smoothing",
+                  "mtllib two.mtl\n" + tri + "vt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\n" +
+                      "o Left\nusemtl Red\ns 1\nf 1/1 2/2 3/3 4/4\nusemtl Blue\ns off\n"
+                      "f 2/2 4/1 3/3\nusemtl Blue\nf 1 2 3\no Right\nf 1 3 4\nusemtl Red\n"},
+             Case{"relative indices", tri +
+                                          "vt 0 0\nvt 1 1\nvn 0 0 1\nf -4/-2/-1 -3/-1/-1 -2/-2/-1\n"
+                                          "v 2 2 0\nf -1 -2 -3\nvn 1 0 0\nf 1//-1 2//-2 -1//-1\n"},
+             Case{"polygons", tri + "v 2 0.5 0\nv 3 1 1\nf 1 2 5 3 4\nf 1 2 5 6 3 4\n"},
+             Case{"some corners without normals or uvs",
+                  tri + "vt 0 0\nvn 0 0 1\nf 1/1/1 2//1 3/1\nf 1 2 3\nf 1//1 3//1 4//1\n"},
+             Case{"groups and objects",
+                  tri + "f 1 2 3\ng  a   b \nf 1 3 4\ng\nf 2 3 4\ng c\ng d\nf 1 2 4\n"
+                        "o  spaced name \t\nf 1 2 3\no Same\nf 1 2 3\no Same\nf 2 3 4\no End\n"},
+             Case{"comments, blanks and tabs",
+                  "# header\n\n  \t\n\tv 0 0 0\n v\t1 0 0\nv 0 1 0 # trailing\n#f 1 2 3\n"
+                  "  f\t1  2\t 3 \n"},
+             Case{"CR LF and lone CR", "v 0 0 0\r\nv 1 0 0\r\rv 0 1 0\rf 1 2 3\r\nf 3 2 1\r\n"},
+             Case{"no newline at the end", tri + "f 1 2 3\nf 1 3 4"},
+             Case{"vertex defined after its face", "f 1 2 3\n" + tri},
+             Case{"numbers",
+                  "v 1e2 -.5 .5e-3\nv +3.1417e+2 0.123456789012 1e\nv abc 2\n"
+                  "v 1 2 3 0.5 0.5 0.5\nv 7 -0 1E-2\nf 1 2 3\nf 3 4 5\n"},
+             Case{"smoothing values", tri + "s 2\nf 1 2 3\ns 33\nf 1 2 3\ns\nf 1 3 4\ns -1\n"
+                                            "f 1 2 4\ns 4294967297\nf 2 3 4\ns of\nf 1 2 3\n"
+                                            "s 9223372036854775809\nf 1 3 4\n"},
+             Case{"lines, points and short faces",
+                  tri + "l 1 2 3\np 4\nf 1 2\nf 1 2 3\no LinesOnly\nl 1 2\nvw 0 1 0.5\n"},
+             Case{"odd spacing in corners", tri + "f 1/ 2/3 4\nf  1 2 3\nf 1//  2 3\n"},
+             Case{"a NUL ends a line",
+                  std::string("v 0 0 0\nv 1 0 0\0 junk\nv 0 1 0\nf 1 2 3\n", 39)},
+             Case{"a grid over many blocks", BigGrid()},
+             Case{"a group filled in chunks", LargeGrid()},
+         }) {
+        SCOPED_TRACE(c.name);
+        ExpectSameAsLoader(c.text);
+    }
+}
+
+TEST_P(ObjReadTest, ReportsTheFaultsTheLoaderReported) {
+    const std::string tri = "v 0 0 0\nv 1 0 0\nv 0 1 0\n";
+    struct Case {
+        const char* name;
+        std::string text;
+    };
+    for (const Case& c : {
+             Case{"zero face index", tri + "f 1 2 3\n\nf 1 0 3\n"},
+             Case{"face index not a number", tri + "f 1 2 x\n"},
+             Case{"zero line index", tri + "l 1 0\n"},
+             Case{"zero point index", tri + "f 1 2 3\np 0\n"},
+             Case{"negative skin joint", tri + "vw 0 -1 0.5\nf 1 2 3\n"},
+             Case{"index beyond an int after a bad index", tri + "f 1 0 3\nf 1 2 99999999999\n"},
+             Case{"library after a bad index", tri + "f 0 1 2\nmtllib gone.mtl\n"},
+             Case{"library before a bad index", "mtllib gone.mtl\n" + tri + "f 0 1 2\n"},
+             Case{"undefined material after a number beyond a float",
+                  tri + "v 1e39 0 0\nusemtl Nope\nf 1 2 3\n"},
+             Case{"material before its library",
+                  tri + "usemtl Red\nf 1 2 3\nmtllib two.mtl\nusemtl Red\nf 1 2 3\n"},
+             Case{"position beyond a float after a texture coordinate",
+                  tri + "vt 1e39 0\nvn 0 1e40 0\nv 0 0 -1e39\nf 1 2 3\n"},
+             Case{"normal beyond a float", tri + "vn 0 0 1\nvn 0 1e40 0\nf 1//1 2//2 3//1\n"},
+             Case{"vertex beyond the file in the second group",
+                  tri + "o A\nf 1 2 3\no B\nf 1 2 3\nf 3 2 9\n"},
+             Case{"relative index before the first vertex", "v 0 0 0\nf -1 -2 -3\nv 1 0 0\n"},
+             Case{"no faces", tri + "l 1 2\n"},
+             Case{"empty", ""},
+         }) {
+        SCOPED_TRACE(c.name);
+        ExpectSameAsLoader(c.text);
+    }
+}
+
+TEST_P(ObjReadTest, PolygonsOfManyCornersAreFannedWhole) {
+    // The loader kept a face's corner count in a byte, so 300 corners read as 44.
+    std::string text;
+    for (int i = 0; i < 300; ++i)
+        text += "v " + std::to_string(i) + " " + std::to_string(i * i % 7) + " 0\n";
+    text += "f";
+    for (int i = 1; i <= 300; ++i)
+        text += " " + std::to_string(i);
+    std::vector<host::ObjGroup> groups;
+    std::string error;
+    ASSERT_TRUE(host::ReadObjFile(Write("big.obj", text + "\n"), groups, error, GetParam()))
+        << error;
+    ASSERT_EQ(groups.size(), 1u);
+    const Mesh& mesh = groups[0].mesh;
+    ASSERT_EQ(mesh.getNumFaces(), 298);
+    EXPECT_EQ(mesh.getNumVerts(), 300);
+    EXPECT_EQ(mesh.faces[297].v[2], 299u);
+    EXPECT_TRUE(mesh.faces[297].getEdgeVis(2));
+}
+
+INSTANTIATE_TEST_SUITE_P(Threads, ObjReadTest, ::testing::Values(1, 2, 3, 8));
+
+TEST(ObjBlockCuts, CutsJustAfterLineBreaks) {
+    const std::string text = "v 0 0 0\r\nv 1 0 0\nf 1 2 3";
+    for (std::size_t count : {1u, 2u, 5u, 40u}) {
+        SCOPED_TRACE(count);
+        const std::vector<std::size_t> cuts = host::ObjBlockCuts(text, count);
+        ASSERT_EQ(cuts.size(), count + 1);
+        EXPECT_EQ(cuts.front(), 0u);
+        EXPECT_EQ(cuts.back(), text.size());
+        for (std::size_t i = 1; i < count; ++i) {
+            EXPECT_LE(cuts[i - 1], cuts[i]);
+            EXPECT_TRUE(cuts[i] == 0 || cuts[i] == text.size() || text[cuts[i] - 1] == '\n')
+                << cuts[i];
+        }
+    }
+}
+
+TEST(SplitLibraryNames, SplitsOnSpacesWithEscapes) {
+    using Names = std::vector<std::string>;
+    EXPECT_EQ(host::SplitLibraryNames("a.mtl  b.mtl"), (Names{"a.mtl", "b.mtl"}));
+    EXPECT_EQ(host::SplitLibraryNames("my\\ file.mtl"), (Names{"my file.mtl"}));
+    EXPECT_EQ(host::SplitLibraryNames("a.mtl "), (Names{"a.mtl", ""}));
+}
+
+}  // namespace
