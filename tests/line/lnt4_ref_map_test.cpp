@@ -353,6 +353,9 @@ TEST_F(RefMapTest, MapBuildingRendersTheBaseMapThroughTheHostsContext) {
 class RefMapIniTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The folder paths are made once per process, under the root of the test that first
+        // asked; this fixture works under the process's own root.
+        FreeFolderPaths();
         ParamBlockDesc2* desc = GetLnt4RefMapBlockDescs()[1];
         for (int i = 0; i < desc->Count(); ++i)
             saved.push_back(*desc->GetParamDefByIndex(i));
