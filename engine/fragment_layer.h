@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <type_traits>
 #include <vector>
 
 #include "engine/chunk_array.h"
@@ -61,7 +62,10 @@ struct PixelFragment {
 template <typename Record>
 class FragmentLayer {
 public:
-    static constexpr std::int32_t BlockShift = 6;
+    // A stamp layer's table spans the whole supersampled image once per worker, so it takes
+    // wider blocks; the shared layers take narrow ones, since thin lines leave most of a
+    // wide block's heads empty.
+    static constexpr std::int32_t BlockShift = std::is_same_v<Record, StampFragment> ? 6 : 5;
     static constexpr std::int32_t BlockWidth = std::int32_t{1} << BlockShift;  // pixels
 
     // Re-creates the block table, the row table and the chunk arrays empty when the size or
