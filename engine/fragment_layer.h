@@ -15,6 +15,7 @@
 #include "engine/chunk_array.h"
 #include "engine/geometry.h"
 #include "engine/line_effect_work_buffer.h"
+#include "engine/thread_manager.h"
 
 namespace Lnt4Lib {
 
@@ -206,8 +207,16 @@ void CollectStroke(StampLayer& stamps, CoverageMask& mask, std::int32_t ratio,
 void MergeStroke(SampleLayer& samples, std::span<const StampFragment> stamps);
 
 // Marks every mask byte within `reach` rows of a byte that was marked before; worker t of
-// T takes its share of the columns.
-void DilateCoverageColumns(CoverageMask& mask, std::int32_t reach, std::int32_t t, std::int32_t T);
+// T takes its share of the columns. With `poll`, stops early once it reports an abort.
+void DilateCoverageColumns(CoverageMask& mask, std::int32_t reach, std::int32_t t, std::int32_t T,
+                           const ThreadProcessInfo* poll = nullptr);
+
+// For the passes over the image: asks `poll` about an abort every few of a worker's rows,
+// often enough to end within a second on the largest images.
+inline bool PollAborted(const ThreadProcessInfo* poll, std::int32_t ownRow) {
+    constexpr std::int32_t PollRows = 8;
+    return poll != nullptr && ownRow % PollRows == 0 && poll->IsAborted();
+}
 
 // One worker's collected records of the current window, by sample row owner; the items
 // it stamped say where in these their records lie.
