@@ -306,6 +306,22 @@ void RunOnWorkers(ThreadManager& pool, F&& fn) {
         true);
 }
 
+// Runs fn(worker, workerCount, info) once on every worker through the polling loop, so the
+// host sees progress and an abort reaches fn's row loop; false when it was aborted.
+template <typename F>
+bool RunPolledOnWorkers(ThreadManager& pool,
+                        const std::shared_ptr<LineEffectThreadManagerDelegate>& progress,
+                        const std::weak_ptr<LineEffectDelegate>& delegate, F&& fn) {
+    std::atomic<bool> aborted{false};
+    auto process = std::make_shared<FuncThreadProcess>([&](ThreadProcessInfo& info) {
+        fn(info.threadIndex, info.threadCount, info);
+        if (info.IsAborted()) aborted.store(true, std::memory_order_relaxed);
+        return false;
+    });
+    RunPolled(pool, process, progress);
+    return !aborted.load(std::memory_order_relaxed) && !IsHostAborted(delegate);
+}
+
 // What every step of one DrawLines call shares.
 struct DrawPass {
     const LineDrawSettings& settings;
@@ -472,16 +488,21 @@ PassEnd DrawBrushPass(DrawPass& pass, HalfJob& half, const LineSetSettings& line
     if (!drew) return PassEnd::Blank;
 
     const std::int32_t reach = pass.drawContext.filter.Reach();
-    RunOnWorkers(pass.pool, [&](int worker, int workerCount) {
-        DilateCoverageColumns(buffers.mask, reach, worker, workerCount);
-    });
+    if (!RunPolledOnWorkers(pass.pool, pass.progress, pass.delegate,
+                            [&](int worker, int workerCount, const ThreadProcessInfo& info) {
+                                DilateCoverageColumns(buffers.mask, reach, worker, workerCount,
+                                                      &info);
+                            }))
+        return PassEnd::Aborted;
     half.brushes[static_cast<std::size_t>(brushIndex)] = &brush;
-    RunOnWorkers(pass.pool, [&](int worker, int workerCount) {
-        ResolvePass(buffers.pixels, buffers.samples, buffers.mask, pass.drawContext.filter,
-                    brushIndex, worker, workerCount);
-    });
+    const bool resolved = RunPolledOnWorkers(
+        pass.pool, pass.progress, pass.delegate,
+        [&](int worker, int workerCount, const ThreadProcessInfo& info) {
+            ResolvePass(buffers.pixels, buffers.samples, buffers.mask, pass.drawContext.filter,
+                        brushIndex, worker, workerCount, &info);
+        });
     ++half.brushIndex;
-    if (IsHostAborted(pass.delegate)) return PassEnd::Aborted;
+    if (!resolved) return PassEnd::Aborted;
     RunOnWorkers(pass.pool, [&](int worker, int workerCount) {
         buffers.samples.ClearShare(worker, workerCount);
     });
@@ -530,9 +551,12 @@ bool DrawHalf(DrawPass& pass, const RenderElementOutput& output, LineEffectRaste
     if (!drew) return true;
     if (IsHostAborted(pass.delegate)) return false;
     PixelLayer& pixels = pass.buffers.pixels;
-    RunOnWorkers(pass.pool, [&](int worker, int workerCount) {
-        CompositeHalf(target, pass.raster, pixels, half.brushes, worker, workerCount);
-    });
+    if (!RunPolledOnWorkers(pass.pool, pass.progress, pass.delegate,
+                            [&](int worker, int workerCount, const ThreadProcessInfo& info) {
+                                CompositeHalf(target, pass.raster, pixels, half.brushes, worker,
+                                              workerCount, &info);
+                            }))
+        return false;
     RunOnWorkers(pass.pool,
                  [&](int worker, int workerCount) { pixels.ClearShare(worker, workerCount); });
     return !IsHostAborted(pass.delegate);

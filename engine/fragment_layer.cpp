@@ -206,7 +206,8 @@ void MergeStroke(SampleLayer& samples, std::span<const StampFragment> stamps) {
         MergeSample(samples, stamp);
 }
 
-void DilateCoverageColumns(CoverageMask& mask, std::int32_t reach, std::int32_t t, std::int32_t T) {
+void DilateCoverageColumns(CoverageMask& mask, std::int32_t reach, std::int32_t t, std::int32_t T,
+                           const ThreadProcessInfo* poll) {
     if (reach <= 0) return;
     // Worker t takes one contiguous band of columns and scans it row by row, one counter
     // per column, which reads the row-major mask in order; every column's result is the
@@ -221,6 +222,7 @@ void DilateCoverageColumns(CoverageMask& mask, std::int32_t reach, std::int32_t 
     std::int32_t lastMarkedRow = -span;  // rows after lastMarkedRow + 2 reach have no counter
     // Writes land `reach` rows above the scan position, so they are never read again.
     for (std::int32_t y = 0; y < h + reach; ++y) {
+        if (PollAborted(poll, y)) return;
         const std::int32_t target = y - reach;
         const bool readable = y < h;
         const bool marked =

@@ -9,11 +9,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <type_traits>
 #include <vector>
 
 #include "engine/chunk_array.h"
 #include "engine/geometry.h"
 #include "engine/line_effect_work_buffer.h"
+#include "engine/thread_manager.h"
 
 namespace Lnt4Lib {
 
@@ -61,7 +63,10 @@ struct PixelFragment {
 template <typename Record>
 class FragmentLayer {
 public:
-    static constexpr std::int32_t BlockShift = 6;
+    // A stamp layer's table spans the whole supersampled image once per worker, so it takes
+    // wider blocks; the shared layers take narrow ones, since thin lines leave most of a
+    // wide block's heads empty.
+    static constexpr std::int32_t BlockShift = std::is_same_v<Record, StampFragment> ? 6 : 5;
     static constexpr std::int32_t BlockWidth = std::int32_t{1} << BlockShift;  // pixels
 
     // Re-creates the block table, the row table and the chunk arrays empty when the size or
@@ -202,8 +207,16 @@ void CollectStroke(StampLayer& stamps, CoverageMask& mask, std::int32_t ratio,
 void MergeStroke(SampleLayer& samples, std::span<const StampFragment> stamps);
 
 // Marks every mask byte within `reach` rows of a byte that was marked before; worker t of
-// T takes its share of the columns.
-void DilateCoverageColumns(CoverageMask& mask, std::int32_t reach, std::int32_t t, std::int32_t T);
+// T takes its share of the columns. With `poll`, stops early once it reports an abort.
+void DilateCoverageColumns(CoverageMask& mask, std::int32_t reach, std::int32_t t, std::int32_t T,
+                           const ThreadProcessInfo* poll = nullptr);
+
+// For the passes over the image: asks `poll` about an abort every few of a worker's rows,
+// often enough to end within a second on the largest images.
+inline bool PollAborted(const ThreadProcessInfo* poll, std::int32_t ownRow) {
+    constexpr std::int32_t PollRows = 8;
+    return poll != nullptr && ownRow % PollRows == 0 && poll->IsAborted();
+}
 
 // One worker's collected records of the current window, by sample row owner; the items
 // it stamped say where in these their records lie.

@@ -92,7 +92,7 @@ void AddResolved(PixelLayer& pixels, std::int32_t x, std::int32_t y, const Sampl
 
 void ResolvePass(PixelLayer& pixels, const SampleLayer& samples, const CoverageMask& mask,
                  const ResolveFilter& filter, std::int32_t brushIndex, std::int32_t t,
-                 std::int32_t T) {
+                 std::int32_t T, const ThreadProcessInfo* poll) {
     const std::int32_t width = mask.width;
     const std::int32_t reach = filter.Reach();
     const std::int32_t s = filter.overSampling;
@@ -102,6 +102,7 @@ void ResolvePass(PixelLayer& pixels, const SampleLayer& samples, const CoverageM
     std::vector<ResolvedRecord> made;
     made.reserve(16);
     for (std::int32_t y = t; y < mask.height; y += T) {
+        if (PollAborted(poll, y / T)) return;
         // Horizontal dilation of the mask row gives the columns to resolve.
         columns.clear();
         std::int32_t counter = 0;
@@ -229,7 +230,7 @@ float CompositePixel(ColorFloat& base, std::vector<const PixelFragment*>& sorted
 
 void CompositeHalf(LineEffectRasterInterface& target, LineEffectRasterInterface& main,
                    const PixelLayer& pixels, const std::vector<const BrushSettings*>& brushes,
-                   std::int32_t t, std::int32_t T) {
+                   std::int32_t t, std::int32_t T, const ThreadProcessInfo* poll) {
     const std::int32_t width = std::min(target.GetWidth(), pixels.width);
     const std::int32_t height = std::min(target.GetHeight(), pixels.height);
     const bool element = &target != &main;
@@ -242,6 +243,7 @@ void CompositeHalf(LineEffectRasterInterface& target, LineEffectRasterInterface&
     std::vector<const PixelFragment*> sorted;
     sorted.reserve(16);
     for (std::int32_t y = t; y < height; y += T) {
+        if (PollAborted(poll, y / T)) return;
         columns.clear();
         for (std::int32_t b = 0; b < pixels.BlocksPerRow(); ++b) {
             const std::int32_t* heads = pixels.BlockHeads(b, y);

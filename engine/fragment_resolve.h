@@ -8,6 +8,7 @@
 #include "engine/draw_settings.h"
 #include "engine/fragment_layer.h"
 #include "engine/line_effect_raster.h"
+#include "engine/thread_manager.h"
 
 namespace Lnt4Lib {
 
@@ -28,17 +29,18 @@ ResolveFilter MakeResolveFilter(float antialiasing, std::int32_t overSampling);
 // Worker t of T: filters the sample layer into the pixel layer at every output row y with
 // y mod T = t, at the columns near marked mask bytes. Records get brush index j. Within a
 // pixel, records of different keys are rescaled so together they cover no more than the
-// samples did.
+// samples did. With `poll`, stops early once it reports an abort.
 void ResolvePass(PixelLayer& pixels, const SampleLayer& samples, const CoverageMask& mask,
                  const ResolveFilter& filter, std::int32_t brushIndex, std::int32_t t,
-                 std::int32_t T);
+                 std::int32_t T, const ThreadProcessInfo* poll = nullptr);
 
 // Worker t of T: blends the pixel layer into the target at every row y with y mod T = t.
 // Records are sorted by key, then depth, and laid over the main raster's pixels brush by
 // brush with each brush's blend mode and colour alpha. A render-element target keeps
-// (1 - coverage) of its own content. brushes[j] is brush index j's settings.
+// (1 - coverage) of its own content. brushes[j] is brush index j's settings. With `poll`,
+// stops early once it reports an abort.
 void CompositeHalf(LineEffectRasterInterface& target, LineEffectRasterInterface& main,
                    const PixelLayer& pixels, const std::vector<const BrushSettings*>& brushes,
-                   std::int32_t t, std::int32_t T);
+                   std::int32_t t, std::int32_t T, const ThreadProcessInfo* poll = nullptr);
 
 }  // namespace Lnt4Lib

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <numeric>
+#include <string>
 #include <vector>
 
 namespace Lnt4Lib {
@@ -220,6 +222,37 @@ TEST(CompositeHalf, RenderElementKeepsItsOwnContentWhereNoLineIs) {
     EXPECT_NEAR(p.b, 0.15f, ResolveTolerance);
     EXPECT_NEAR(p.a, 0.5f + 0.5f * 0.25f, ResolveTolerance);
     EXPECT_EQ(f.main.rows, mainBefore.rows);
+}
+
+// Answers aborted to every question, as a pass's poll does once the host stopped it.
+class AbortedPoll final : public ThreadManagerDelegate {
+public:
+    void SetText(const std::string&) override {}
+    void SetThreadText(int, const std::string&) override {}
+    void SetProgress(float) override {}
+    void SetThreadProgress(int, float) override {}
+    bool IsAborted() override { return true; }
+};
+
+TEST(ImagePasses, AnAbortedPollStopsThemBeforeTheyChangeAnything) {
+    ThreadProcessInfo poll;
+    poll.delegate = std::make_shared<AbortedPoll>();
+
+    ResolveFixture f(4, 3, 1);
+    f.AddSample(2, 1, 0.4f, {}, 60);
+    f.mask.At(2, 1) = 1;
+    DilateCoverageColumns(f.mask, 1, 0, 1, &poll);
+    EXPECT_EQ(f.mask.At(2, 0) + f.mask.At(2, 2), 0);
+    ResolvePass(f.pixels, f.samples, f.mask, MakeResolveFilter(0.0f, 1), 0, 0, 1, &poll);
+    EXPECT_TRUE(f.PixelsAt(2, 1).empty());
+
+    CompositeFixture c;
+    BrushSettings brush;
+    c.Add(1, 1.0f, {1, 0, 0}, 99, -10.0f, 0);
+    const Raster<ColorFloat> mainBefore = c.main;
+    LineEffectRasterForColorFloatRaster mainRaster(&c.main);
+    CompositeHalf(mainRaster, mainRaster, c.pixels, {&brush}, 0, 1, &poll);
+    EXPECT_EQ(c.main.rows, mainBefore.rows);
 }
 
 }  // namespace
