@@ -372,8 +372,9 @@ void FrameMesh(TimeValue t) {
 }
 
 // A JSON description's plug-in objects are made and checked after its scene is built (they
-// name its nodes and materials) and answered in `objects`, not yet placed.
-bool BuildScene(const std::string& scene, TimeValue t,
+// name its nodes and materials) and answered in `objects`, not yet placed. OBJ files are read
+// on threadCount threads (0: the processor count).
+bool BuildScene(const std::string& scene, TimeValue t, int threadCount,
                 std::unique_ptr<lintrahost::PluginObjects>& objects, std::string& error) {
     const std::filesystem::path path(scene);
     switch (SceneKindOf(scene)) {
@@ -382,7 +383,8 @@ bool BuildScene(const std::string& scene, TimeValue t,
             return true;
         case SceneKind::Description: {
             nlohmann::json part;
-            if (!host::LoadSceneDescription(path, error, {}, lintrahost::PluginObjectKeys, &part))
+            if (!host::LoadSceneDescription(path, error, {}, lintrahost::PluginObjectKeys, &part,
+                                            threadCount))
                 return false;
             try {
                 objects = std::make_unique<lintrahost::PluginObjects>(part, path.parent_path());
@@ -394,7 +396,7 @@ bool BuildScene(const std::string& scene, TimeValue t,
         }
         case SceneKind::Obj: {
             std::vector<INode*> nodes;
-            if (!host::LoadObjFile(path, Matrix3(), nodes, error)) return false;
+            if (!host::LoadObjFile(path, Matrix3(), nodes, error, {}, threadCount)) return false;
             FrameMesh(t);
             return true;
         }
@@ -488,7 +490,7 @@ int Render(const Options& options, lintrahost::PictureFile& picture,
     const TimeValue t = options.frame * GetTicksPerFrame();
     std::string error;
     std::unique_ptr<lintrahost::PluginObjects> objects;
-    if (!BuildScene(options.scene, t, objects, error)) {
+    if (!BuildScene(options.scene, t, options.threads, objects, error)) {
         std::fprintf(stderr, "lintra-host: %s\n", error.c_str());
         return 1;
     }

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <csetjmp>
 #include <cstdint>
-#include <cstring>
 #include <vector>
 
 #include "host/render/bitmap.h"
@@ -18,6 +18,48 @@ std::uint8_t Encode(float linear, bool colour) {
     float v = std::isnan(linear) ? 0.0f : std::clamp(linear, 0.0f, 1.0f);
     if (colour) v = v <= 0.0031308f ? v * 12.92f : 1.055f * std::pow(v, 1.0f / 2.4f) - 0.055f;
     return static_cast<std::uint8_t>(std::lround(v * 255.0f));
+}
+
+// No row filter and zlib level 4: on rendered frames (flat areas and lines) about a sixth
+// of the adaptive filters and default level's time, for a file of about the same size.
+constexpr int ZlibLevel = 4;
+
+void OnPngError(png_structp png, png_const_charp message) {
+    *static_cast<std::string*>(png_get_error_ptr(png)) = message;
+    std::longjmp(png_jmpbuf(png), 1);
+}
+
+void OnPngWarning(png_structp, png_const_charp) {}
+
+struct PngWriteStructs {
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    ~PngWriteStructs() { png_destroy_write_struct(&png, &info); }
+};
+
+// Only plain data changes after setjmp here: longjmp skips no destructor.
+bool Compress(std::FILE* file, const std::uint8_t* pixels, int w, int h, std::string& error) {
+    PngWriteStructs s;
+    s.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &error, OnPngError, OnPngWarning);
+    if (s.png) s.info = png_create_info_struct(s.png);
+    if (!s.png || !s.info) {
+        error = "out of memory for the PNG writer";
+        return false;
+    }
+    if (setjmp(png_jmpbuf(s.png))) return false;
+    png_init_io(s.png, file);
+    png_set_IHDR(s.png, s.info, static_cast<png_uint_32>(w), static_cast<png_uint_32>(h), 8,
+                 PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE,
+                 PNG_FILTER_TYPE_BASE);
+    png_set_sRGB(s.png, s.info, PNG_sRGB_INTENT_PERCEPTUAL);
+    png_set_filter(s.png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    png_set_compression_level(s.png, ZlibLevel);
+    png_write_info(s.png, s.info);
+    const std::size_t stride = static_cast<std::size_t>(w) * 4;
+    for (int y = 0; y < h; ++y)
+        png_write_row(s.png, pixels + static_cast<std::size_t>(y) * stride);
+    png_write_end(s.png, nullptr);
+    return true;
 }
 
 }  // namespace
@@ -43,18 +85,7 @@ bool WritePng(std::FILE* file, const Bitmap& bitmap, std::string& error) {
             out[x * 4 + 3] = Encode(p.a, false);
         }
     }
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    image.width = static_cast<png_uint_32>(w);
-    image.height = static_cast<png_uint_32>(h);
-    image.format = PNG_FORMAT_RGBA;
-    if (!png_image_write_to_stdio(&image, file, 0, pixels.data(), 0, nullptr)) {
-        error = image.message;
-        png_image_free(&image);
-        return false;
-    }
-    return true;
+    return Compress(file, pixels.data(), w, h, error);
 }
 
 }  // namespace lintrahost

@@ -597,9 +597,9 @@ std::vector<INode*> AddObjNodes(std::vector<ObjGroup>&& groups, const Matrix3& t
 }
 
 bool LoadObjFile(const std::filesystem::path& path, const Matrix3& tm, std::vector<INode*>& nodes,
-                 std::string& error, const SceneMaterialMaker& maker) {
+                 std::string& error, const SceneMaterialMaker& maker, int threadCount) {
     std::vector<ObjGroup> groups;
-    if (!ReadObjFile(path, groups, error)) return false;
+    if (!ReadObjFile(path, groups, error, threadCount)) return false;
     nodes = AddObjNodes(std::move(groups), tm, maker);
     return true;
 }

@@ -42,8 +42,8 @@ std::vector<INode*> AddObjNodes(const std::vector<ObjGroup>& groups, const Matri
 std::vector<INode*> AddObjNodes(std::vector<ObjGroup>&& groups, const Matrix3& tm,
                                 const SceneMaterialMaker& maker = {}, INode* parent = nullptr);
 
-// ReadObjFile, then AddObjNodes; nothing is added on failure.
+// ReadObjFile on threadCount threads, then AddObjNodes; nothing is added on failure.
 bool LoadObjFile(const std::filesystem::path& path, const Matrix3& tm, std::vector<INode*>& nodes,
-                 std::string& error, const SceneMaterialMaker& maker = {});
+                 std::string& error, const SceneMaterialMaker& maker = {}, int threadCount = 0);
 
 }  // namespace host

@@ -118,7 +118,7 @@ Matrix3 Placement(const json& o, const std::string& where) {
 }
 
 Description Parse(const json& root, const std::filesystem::path& folder,
-                  std::span<const std::string_view> callerKeys) {
+                  std::span<const std::string_view> callerKeys, int threadCount) {
     Description d;
     CheckKeys(root, "scene", {"demo", "objects", "camera", "lights"}, callerKeys);
     d.demo = Flag(root, "demo", "scene");
@@ -136,7 +136,7 @@ Description Parse(const json& root, const std::filesystem::path& folder,
             std::filesystem::path file = o["file"].get<std::string>();
             if (file.is_relative()) file = folder / file;
             std::string why;
-            if (!ReadObjFile(file, placed.groups, why)) Fail(where, why);
+            if (!ReadObjFile(file, placed.groups, why, threadCount)) Fail(where, why);
             d.objects.push_back(std::move(placed));
         }
     }
@@ -196,7 +196,8 @@ Description Parse(const json& root, const std::filesystem::path& folder,
 
 bool LoadSceneDescription(const std::filesystem::path& path, std::string& error,
                           const SceneMaterialMaker& maker,
-                          std::span<const std::string_view> callerKeys, json* callerPart) {
+                          std::span<const std::string_view> callerKeys, json* callerPart,
+                          int threadCount) {
     const std::string name = path.string();
     std::string text;
     std::string why;
@@ -208,7 +209,7 @@ bool LoadSceneDescription(const std::filesystem::path& path, std::string& error,
     json part = json::object();
     try {
         json root = json::parse(text);
-        d = Parse(root, path.parent_path(), callerKeys);
+        d = Parse(root, path.parent_path(), callerKeys, threadCount);
         for (std::string_view key : callerKeys)
             if (auto it = root.find(key); it != root.end()) part[std::string(key)] = *it;
     } catch (const json::exception& e) {

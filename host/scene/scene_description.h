@@ -34,9 +34,10 @@ namespace host {
 // fault answers false with a message and adds nothing. Top-level keys in `callerKeys` are
 // the caller's to read (the host program's plug-in objects): they are not checked here, and
 // the members present are copied into `callerPart` (a JSON object) when the load succeeds.
+// OBJ files are read on threadCount threads (0: the processor count).
 bool LoadSceneDescription(const std::filesystem::path& path, std::string& error,
                           const SceneMaterialMaker& maker = {},
                           std::span<const std::string_view> callerKeys = {},
-                          nlohmann::json* callerPart = nullptr);
+                          nlohmann::json* callerPart = nullptr, int threadCount = 0);
 
 }  // namespace host
