@@ -78,8 +78,7 @@ std::int64_t FragmentLayer<Record>::ByteCount() const {
         bytes += static_cast<std::int64_t>(own.heads.capacity() * sizeof(std::int32_t) +
                                            own.slots.capacity() * sizeof(std::size_t));
     for (const auto& chunk : records)
-        bytes += static_cast<std::int64_t>(chunk.ChunkCount() * ChunkArray<Record>::ChunkSize *
-                                           sizeof(Record));
+        bytes += static_cast<std::int64_t>(chunk.Capacity() * sizeof(Record));
     return bytes;
 }
 
