@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/half.h"
 #include "frame/class_desc_accessors.h"
 #include "frame/curve_ini.h"
 #include "frame/ini_handler.h"
@@ -76,7 +77,7 @@ Kind KindOf(SClass_ID superclass, Class_ID id) {
 Kind SlotKind(Kind owner, int k) {
     using Refs = Lnt4LinesetRefsDef;
     if (owner == Kind::Lineset) {
-        for (int half = 0; half < Refs::HalfCount; ++half) {
+        for (const Lnt4Lib::Half half : Lnt4Lib::Halves) {
             const int first = Refs::HalfBase(half) + Refs::MainBrushSlot;
             const int last = Refs::HalfBase(half) + Refs::SizeReductionSlot - 1;
             if (k >= first && k <= last) return Kind::Brush;

@@ -70,7 +70,8 @@ void UpdateLinesetRolloutHalf(const LinesetRolloutMaps& maps) {
 void RefreshLinesetRolloutsOfReference(Lnt4Lineset* lineset, int refIndex) {
     using Refs = Lnt4LinesetRefsDef;
     if (!lineset || refIndex < Refs::BlockRefCount || refIndex >= Refs::RefCount) return;
-    const int half = refIndex >= Refs::HiddenBase ? 1 : 0;
+    const Lnt4Lib::Half half =
+        refIndex >= Refs::HiddenBase ? Lnt4Lib::Half::Hidden : Lnt4Lib::Half::Visible;
     const int slot = refIndex - Refs::HalfBase(half);
     if (slot >= Refs::SizeReductionSlot) {
         Lnt4LinesetDamprollDlgProc* dampRoll = FindLinesetDamprollDlgProc(lineset);

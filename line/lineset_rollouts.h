@@ -3,6 +3,7 @@
 // rollout (dialog 9104) with the brush and edge children of the shown half, and the
 // reduction container (dialog 9005) with the half's reduction switches.
 
+#include "engine/half.h"
 #include "host/pb2/param_types.h"
 
 class IParamBlock2;
@@ -15,11 +16,10 @@ class ReferenceTarget;
 class LinesetRolloutOwner {
 public:
     virtual ~LinesetRolloutOwner() = default;
-    // 0 visible lines, 1 hidden lines.
-    virtual int GetShownHalf() = 0;
+    virtual Lnt4Lib::Half GetShownHalf() = 0;
     // A tab change: the owner remembers the half and lets every child follow it
     // (UpdateLinesetRolloutHalf).
-    virtual void ShowHalf(int half) = 0;
+    virtual void ShowHalf(Lnt4Lib::Half half) = 0;
 };
 
 struct LinesetRolloutMaps {

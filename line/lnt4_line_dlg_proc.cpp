@@ -40,7 +40,7 @@ constexpr int AllLinesId = 1105;
 
 // Shared by every main rollout until the host exits.
 int rememberedHeight = 0;
-int rememberedHalf = 0;
+Lnt4Lib::Half rememberedHalf = Lnt4Lib::Half::Visible;
 struct UpdateMaterialsChoice {
     bool replaceByName = false;
     bool removeUnused = false;
@@ -291,8 +291,8 @@ void Lnt4LineDlgProc::UpdateLineSizeRadios() {
                      type == LineSizeAbsolute ? AbsoluteSizeId : RelativeSizeId);
 }
 
-void Lnt4LineDlgProc::ShowHalf(int half) {
-    shownHalf = half == 1 ? 1 : 0;
+void Lnt4LineDlgProc::ShowHalf(Lnt4Lib::Half half) {
+    shownHalf = half;
     rememberedHalf = shownHalf;
     UpdateLinesetRolloutHalf(linesetMaps);
 }
@@ -647,7 +647,7 @@ void Lnt4LineDlgProc::Resize(int dy) {
 
 void ResetLineDlgProcState() {
     rememberedHeight = 0;
-    rememberedHalf = 0;
+    rememberedHalf = Lnt4Lib::Half::Visible;
     rememberedChoice = {};
 }
 

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/half.h"
 #include "frame/icons_and_colors.h"
 #include "host/base/bit_array.h"
 #include "host/base/tab.h"
@@ -57,8 +58,8 @@ public:
     // Enable states and the line size radios.
     void Update(TimeValue t) override;
 
-    int GetShownHalf() override { return shownHalf; }
-    void ShowHalf(int half) override;
+    Lnt4Lib::Half GetShownHalf() override { return shownHalf; }
+    void ShowHalf(Lnt4Lib::Half half) override;
 
     // Refreshes that other code asks of the open rollout; the lists refresh after a delay.
     void RefreshLinesetList();
@@ -120,7 +121,7 @@ private:
     LinesetRolloutMaps linesetMaps;
     IParamMap2* userDefinedMap = nullptr;
     int minHeight = 0;
-    int shownHalf = 0;
+    Lnt4Lib::Half shownHalf = Lnt4Lib::Half::Visible;
     std::unique_ptr<NotificationRegistration> colorChange;
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 
 #include "frame/class_desc_accessors.h"
@@ -25,6 +26,8 @@
 #include "line/lnt4_lineset_basic_dlg_proc.h"
 #include "line/lnt4_lineset_blocks.h"
 #include "line/lnt4_user_defined.h"
+
+using Lnt4Lib::Half;
 
 namespace {
 
@@ -63,18 +66,14 @@ const wchar_t* const SubAnimNames[Lnt4LinesetRefsDef::HalfRefCount] = {L"brush",
                                                                        L"sizeReduction",
                                                                        L"alphaReduction"};
 
-bool ValidHalf(int half) {
-    return half == 0 || half == 1;
+IParamBlock2* EdgeBlock(Lnt4Lineset& lineset, Half half) {
+    return lineset.GetParamBlockByID(half == Half::Visible ? lineset_edgeVisible_block
+                                                           : lineset_edgeHidden_block);
 }
 
-IParamBlock2* EdgeBlock(Lnt4Lineset& lineset, int half) {
-    return lineset.GetParamBlockByID(half == 0 ? lineset_edgeVisible_block
-                                               : lineset_edgeHidden_block);
-}
-
-IParamBlock2* DampBlock(Lnt4Lineset& lineset, int half) {
-    return lineset.GetParamBlockByID(half == 0 ? lineset_dampVisible_block
-                                               : lineset_dampHidden_block);
+IParamBlock2* DampBlock(Lnt4Lineset& lineset, Half half) {
+    return lineset.GetParamBlockByID(half == Half::Visible ? lineset_dampVisible_block
+                                                           : lineset_dampHidden_block);
 }
 
 int ParamInt(IParamBlock2* block, ParamID id, TimeValue t) {
@@ -178,7 +177,7 @@ Lnt4Lineset::~Lnt4Lineset() {
 
 void Lnt4Lineset::CreateDefaultSubObjects() {
     GetLnt4LinesetDesc()->Reset(this, FALSE, FALSE);
-    for (int half = 0; half < HalfCount; ++half) {
+    for (const Half half : Lnt4Lib::Halves) {
         const int base = HalfBase(half);
         for (int slot = 0; slot < static_cast<int>(std::size(DefaultBrushNumbers)); ++slot) {
             auto* brush = static_cast<Lnt4Brush*>(GetLnt4BrushDesc()->Create(FALSE));
@@ -334,41 +333,40 @@ bool Lnt4Lineset::HasTargets(TimeValue /*t*/) {
     return block && (block->Count(lineset_objects) > 0 || block->Count(lineset_mtls) > 0);
 }
 
-Lnt4Brush* Lnt4Lineset::GetMainBrush(int half) {
-    if (!ValidHalf(half)) return nullptr;
+Lnt4Brush* Lnt4Lineset::GetMainBrush(Half half) {
     ReferenceTarget* target = GetReference(HalfBase(half) + MainBrushSlot);
     return IsOfClass(target, GetLnt4BrushDesc()) ? dynamic_cast<Lnt4Brush*>(target) : nullptr;
 }
 
-Lnt4Brush* Lnt4Lineset::GetSpecificBrush(int half, int kind) {
-    if (!ValidHalf(half) || kind < 0 || kind >= Lnt4Lib::EdgeKindCount) return nullptr;
+Lnt4Brush* Lnt4Lineset::GetSpecificBrush(Half half, int kind) {
+    if (kind < 0 || kind >= Lnt4Lib::EdgeKindCount) return nullptr;
     ReferenceTarget* target = GetReference(HalfBase(half) + SpecificBrushSlot + kind);
     return IsOfClass(target, GetLnt4BrushDesc()) ? dynamic_cast<Lnt4Brush*>(target) : nullptr;
 }
 
-Lnt4LineReduction* Lnt4Lineset::GetReduction(int half, int index) {
-    if (!ValidHalf(half) || (index != 0 && index != 1)) return nullptr;
+Lnt4LineReduction* Lnt4Lineset::GetReduction(Half half, int index) {
+    if (index != 0 && index != 1) return nullptr;
     ReferenceTarget* target = GetReference(HalfBase(half) + SizeReductionSlot + index);
     return IsOfClass(target, GetLnt4LineReductionDesc()) ? dynamic_cast<Lnt4LineReduction*>(target)
                                                          : nullptr;
 }
 
-void Lnt4Lineset::SetMainBrush(int half, Lnt4Brush* brush) {
-    if (ValidHalf(half)) ReplaceReference(HalfBase(half) + MainBrushSlot, brush);
+void Lnt4Lineset::SetMainBrush(Half half, Lnt4Brush* brush) {
+    ReplaceReference(HalfBase(half) + MainBrushSlot, brush);
 }
 
-void Lnt4Lineset::SetSpecificBrush(int half, int kind, Lnt4Brush* brush) {
-    if (ValidHalf(half) && kind >= 0 && kind < Lnt4Lib::EdgeKindCount)
+void Lnt4Lineset::SetSpecificBrush(Half half, int kind, Lnt4Brush* brush) {
+    if (kind >= 0 && kind < Lnt4Lib::EdgeKindCount)
         ReplaceReference(HalfBase(half) + SpecificBrushSlot + kind, brush);
 }
 
-void Lnt4Lineset::SetReduction(int half, int index, Lnt4LineReduction* reduction) {
-    if (ValidHalf(half) && (index == 0 || index == 1))
+void Lnt4Lineset::SetReduction(Half half, int index, Lnt4LineReduction* reduction) {
+    if (index == 0 || index == 1)
         ReplaceReference(HalfBase(half) + SizeReductionSlot + index, reduction);
 }
 
-Lnt4Brush* Lnt4Lineset::GetEdgeBrush(int half, int kind, TimeValue t) {
-    if (!ValidHalf(half) || kind < 0 || kind >= SwitchedKindCount) return nullptr;
+Lnt4Brush* Lnt4Lineset::GetEdgeBrush(Half half, int kind, TimeValue t) {
+    if (kind < 0 || kind >= SwitchedKindCount) return nullptr;
     IParamBlock2* edges = EdgeBlock(*this, half);
     const EdgeKindParams& params = EdgeKindParamTable[kind];
     if (!ParamInt(edges, params.kindSwitch, t)) return nullptr;
@@ -376,7 +374,7 @@ Lnt4Brush* Lnt4Lineset::GetEdgeBrush(int half, int kind, TimeValue t) {
                                                      : GetMainBrush(half);
 }
 
-std::vector<Lnt4Brush*> Lnt4Lineset::GetBrushes(int half, TimeValue t) {
+std::vector<Lnt4Brush*> Lnt4Lineset::GetBrushes(Half half, TimeValue t) {
     std::vector<Lnt4Brush*> brushes;
     for (int kind = 0; kind < Lnt4Lib::EdgeKindCount; ++kind) {
         Lnt4Brush* brush = GetEdgeBrush(half, kind, t);
@@ -407,11 +405,13 @@ Lnt4LinesetBasicDlgProc* Lnt4Lineset::GetBasicDlgProc() {
 }
 
 Lnt4Brush* Lnt4Lineset::GetBrushOfSelector(int selector) {
-    return selector == 0 || selector == 1 ? GetMainBrush(selector) : nullptr;
+    const std::optional<Half> half = HalfOfIndex(selector);
+    return half ? GetMainBrush(*half) : nullptr;
 }
 
 void Lnt4Lineset::SetBrushOfSelector(int selector, ReferenceTarget* brush) {
-    if (selector == 0 || selector == 1) ReplaceReference(HalfBase(selector) + MainBrushSlot, brush);
+    if (const std::optional<Half> half = HalfOfIndex(selector))
+        ReplaceReference(HalfBase(*half) + MainBrushSlot, brush);
 }
 
 Lnt4Lineset* AsLineset(ReferenceTarget* target) {
@@ -441,8 +441,8 @@ void FillLineSetEdgeFlags(Lnt4Lineset& lineset, Lnt4Lib::LineSetEdgeFlags& recor
         record = Lnt4Lib::LineSetEdgeFlags{};
         return;
     }
-    for (int half = 0; half < Lnt4LinesetRefsDef::HalfCount; ++half) {
-        Lnt4Lib::EdgeKindFlags& flags = half == 0 ? record.visible : record.hidden;
+    for (const Half half : Lnt4Lib::Halves) {
+        Lnt4Lib::EdgeKindFlags& flags = half == Half::Visible ? record.visible : record.hidden;
         IParamBlock2* edges = EdgeBlock(lineset, half);
         for (int kind = 0; kind < Lnt4Lib::EdgeKindCount; ++kind)
             flags.kindEnabled[static_cast<std::size_t>(kind)] =
@@ -464,10 +464,10 @@ void FillLineSetConnectSettings(Lnt4Lineset& lineset, Lnt4Lib::LineSetConnectSet
                                 TimeValue t) {
     record.weldEdgesBetweenObjects = ParamInt(lineset.GetParamBlock(lineset_main_block),
                                               lineset_weldEdgesBetweenObjects, t) != 0;
-    for (int half = 0; half < Lnt4LinesetRefsDef::HalfCount; ++half) {
+    for (const Half half : Lnt4Lib::Halves) {
         const std::vector<Lnt4Brush*> brushes = lineset.GetBrushes(half, t);
-        auto& indices = half == 0 ? record.visibleBrushIndex : record.hiddenBrushIndex;
-        auto& links = half == 0 ? record.visibleBrushLinks : record.hiddenBrushLinks;
+        auto& indices = half == Half::Visible ? record.visibleBrushIndex : record.hiddenBrushIndex;
+        auto& links = half == Half::Visible ? record.visibleBrushLinks : record.hiddenBrushLinks;
         for (int kind = 0; kind < Lnt4Lib::EdgeKindCount; ++kind) {
             auto found =
                 std::find(brushes.begin(), brushes.end(), lineset.GetEdgeBrush(half, kind, t));
@@ -484,25 +484,25 @@ void FillLineSetConnectSettings(Lnt4Lineset& lineset, Lnt4Lib::LineSetConnectSet
 
 void FillLineSetSettings(Lnt4Lineset& lineset, Lnt4Lib::LineSetSettings& record, TimeValue t) {
     record.id = ParamInt(lineset.GetParamBlock(lineset_main_block), lineset_ID, t);
-    for (int half = 0; half < Lnt4LinesetRefsDef::HalfCount; ++half) {
+    for (const Half half : Lnt4Lib::Halves) {
         const std::vector<Lnt4Brush*> brushes = lineset.GetBrushes(half, t);
-        auto& settings = half == 0 ? record.visibleBrushes : record.hiddenBrushes;
+        auto& settings = half == Half::Visible ? record.visibleBrushes : record.hiddenBrushes;
         for (std::size_t j = 0; j < brushes.size() && j < settings.size(); ++j) {
             settings[j] = Lnt4Lib::BrushSettings{};
             brushes[j]->ToBrushSettings(settings[j], t);
         }
     }
     struct ReductionSlot {
-        int half;
+        Half half;
         int index;
         ParamID enable;
         std::shared_ptr<Lnt4Lib::ReductionSettings>& out;
     };
     const ReductionSlot slots[] = {
-        {0, 0, lineset_sizeReductionEnable, record.visibleSizeReduction},
-        {0, 1, lineset_alphaReductionEnable, record.visibleAlphaReduction},
-        {1, 0, lineset_sizeReductionEnable, record.hiddenSizeReduction},
-        {1, 1, lineset_alphaReductionEnable, record.hiddenAlphaReduction},
+        {Half::Visible, 0, lineset_sizeReductionEnable, record.visibleSizeReduction},
+        {Half::Visible, 1, lineset_alphaReductionEnable, record.visibleAlphaReduction},
+        {Half::Hidden, 0, lineset_sizeReductionEnable, record.hiddenSizeReduction},
+        {Half::Hidden, 1, lineset_alphaReductionEnable, record.hiddenAlphaReduction},
     };
     for (const ReductionSlot& slot : slots) {
         Lnt4LineReduction* reduction = lineset.GetReduction(slot.half, slot.index);

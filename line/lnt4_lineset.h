@@ -3,6 +3,7 @@
 // each half (visible, hidden) draws, with which brushes, and which reductions thin the
 // lines with distance. At render time it fills three engine records.
 
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "engine/connection_settings.h"
 #include "engine/detection_settings.h"
 #include "engine/draw_settings.h"
+#include "engine/half.h"
 #include "frame/lnt4_class_desc.h"
 #include "host/base/tab.h"
 #include "host/pb2/param_types.h"
@@ -42,10 +44,18 @@ struct Lnt4LinesetRefsDef {
     static constexpr int AlphaReductionSlot = 12;
     static constexpr int HalfRefCount = 13;
     static constexpr int RefCount = 32;
-    static constexpr int HalfCount = 2;  // 0 visible, 1 hidden
 
-    static constexpr int HalfBase(int half) { return half == 0 ? VisibleBase : HiddenBase; }
+    static constexpr int HalfBase(Lnt4Lib::Half half) {
+        return half == Lnt4Lib::Half::Visible ? VisibleBase : HiddenBase;
+    }
 };
+
+// The half a stored or shown index names (0 visible, 1 hidden); none for any other index.
+constexpr std::optional<Lnt4Lib::Half> HalfOfIndex(int index) {
+    if (index == Lnt4Lib::Index(Lnt4Lib::Half::Visible)) return Lnt4Lib::Half::Visible;
+    if (index == Lnt4Lib::Index(Lnt4Lib::Half::Hidden)) return Lnt4Lib::Half::Hidden;
+    return std::nullopt;
+}
 
 class Lnt4Lineset : public ReferenceTarget, public Lnt4LinesetRefsDef {
 public:
@@ -93,21 +103,21 @@ public:
     void RemoveMaterials(const Tab<Mtl*>& mtls);
     bool HasTargets(TimeValue t);
 
-    // Null outside the ranges (half 0 or 1, kind 0 to 9, reduction 0 size / 1 alpha) or
-    // when the reference holds no object of the right class.
-    Lnt4Brush* GetMainBrush(int half);
-    Lnt4Brush* GetSpecificBrush(int half, int kind);
-    Lnt4LineReduction* GetReduction(int half, int index);
-    void SetMainBrush(int half, Lnt4Brush* brush);
-    void SetSpecificBrush(int half, int kind, Lnt4Brush* brush);
-    void SetReduction(int half, int index, Lnt4LineReduction* reduction);
+    // Null outside the ranges (kind 0 to 9, reduction 0 size / 1 alpha) or when the
+    // reference holds no object of the right class.
+    Lnt4Brush* GetMainBrush(Lnt4Lib::Half half);
+    Lnt4Brush* GetSpecificBrush(Lnt4Lib::Half half, int kind);
+    Lnt4LineReduction* GetReduction(Lnt4Lib::Half half, int index);
+    void SetMainBrush(Lnt4Lib::Half half, Lnt4Brush* brush);
+    void SetSpecificBrush(Lnt4Lib::Half half, int kind, Lnt4Brush* brush);
+    void SetReduction(Lnt4Lib::Half half, int index, Lnt4LineReduction* reduction);
 
     // The brush that draws the kind in the half at t, or null when it is not drawn.
-    Lnt4Brush* GetEdgeBrush(int half, int kind, TimeValue t);
+    Lnt4Brush* GetEdgeBrush(Lnt4Lib::Half half, int kind, TimeValue t);
     // The distinct brushes in use, in order of first use over kinds 0 to 9, so that brush
     // indices repeat from run to run. A brush's position is its brush index in the engine
     // records.
-    std::vector<Lnt4Brush*> GetBrushes(int half, TimeValue t);
+    std::vector<Lnt4Brush*> GetBrushes(Lnt4Lib::Half half, TimeValue t);
 
     // Hooks of the "objects" and "mtls" accessor: the owning effects' lists follow.
     void RefreshOwnerObjectLists();

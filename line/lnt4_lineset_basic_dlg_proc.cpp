@@ -1,6 +1,7 @@
 #include "line/lnt4_lineset_basic_dlg_proc.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -65,18 +66,18 @@ INT_PTR Lnt4LinesetBasicDlgProc::DlgProc(TimeValue /*t*/, IParamMap2* m, HWND hW
             dialog = hWnd;
             map = m;
             HWND tab = GetDlgItem(hWnd, TabId);
-            AddTab(tab, 0, VisibleTabStringId);
-            AddTab(tab, 1, HiddenTabStringId);
+            AddTab(tab, Lnt4Lib::Index(Lnt4Lib::Half::Visible), VisibleTabStringId);
+            AddTab(tab, Lnt4Lib::Index(Lnt4Lib::Half::Hidden), HiddenTabStringId);
             UpdateChildren();
             return TRUE;
         }
         case WM_NOTIFY: {
             const auto* header = reinterpret_cast<const NMHDR*>(lParam);
             if (!header || header->idFrom != TabId || header->code != TCN_SELCHANGE) return FALSE;
-            const auto half =
-                static_cast<int>(SendMessageW(GetDlgItem(hWnd, TabId), TCM_GETCURSEL, 0, 0));
-            if (owner && half >= 0)
-                owner->ShowHalf(half);
+            const std::optional<Lnt4Lib::Half> half = HalfOfIndex(
+                static_cast<int>(SendMessageW(GetDlgItem(hWnd, TabId), TCM_GETCURSEL, 0, 0)));
+            if (owner && half)
+                owner->ShowHalf(*half);
             else
                 UpdateChildren();
             return TRUE;
@@ -110,13 +111,14 @@ void Lnt4LinesetBasicDlgProc::SetShownBrush(ReferenceTarget* brush) {
         lineset->SetMainBrush(GetShownHalf(), shown);
 }
 
-int Lnt4LinesetBasicDlgProc::GetShownHalf() const {
-    return owner && owner->GetShownHalf() == 1 ? 1 : 0;
+Lnt4Lib::Half Lnt4LinesetBasicDlgProc::GetShownHalf() const {
+    return owner ? owner->GetShownHalf() : Lnt4Lib::Half::Visible;
 }
 
 void Lnt4LinesetBasicDlgProc::UpdateChildren() {
     if (!dialog) return;
-    SendMessageW(GetDlgItem(dialog, TabId), TCM_SETCURSEL, static_cast<WPARAM>(GetShownHalf()), 0);
+    SendMessageW(GetDlgItem(dialog, TabId), TCM_SETCURSEL,
+                 static_cast<WPARAM>(Lnt4Lib::Index(GetShownHalf())), 0);
     UpdateBrushChild();
     UpdateEdgeChild();
 }
@@ -151,11 +153,11 @@ void Lnt4LinesetBasicDlgProc::UpdateBrushChild() {
 }
 
 void Lnt4LinesetBasicDlgProc::UpdateEdgeChild() {
-    const int half = GetShownHalf();
-    IParamBlock2* block = lineset
-                              ? lineset->GetParamBlockByID(half == 1 ? lineset_edgeHidden_block
-                                                                     : lineset_edgeVisible_block)
-                              : nullptr;
+    const Lnt4Lib::Half half = GetShownHalf();
+    IParamBlock2* block = lineset ? lineset->GetParamBlockByID(half == Lnt4Lib::Half::Hidden
+                                                                   ? lineset_edgeHidden_block
+                                                                   : lineset_edgeVisible_block)
+                                  : nullptr;
     if (!block) {
         if (edgeMap) DestroyChildRParamMap2(std::exchange(edgeMap, nullptr));
         return;

@@ -4,6 +4,7 @@
 // main brush in the brush form (dialog 9114) and the half's edge settings (dialog 9108).
 // The children are kept and switched to other blocks as the half or the line set changes.
 
+#include "engine/half.h"
 #include "host/base/max_types.h"
 #include "host/base/win_types.h"
 #include "host/pb2/param_map2.h"
@@ -49,8 +50,8 @@ public:
     void UpdateBrushChild();
 
     Lnt4Lineset* GetLineset() const { return lineset; }
-    // The owner's half (0 visible, 1 hidden); visible without an owner.
-    int GetShownHalf() const;
+    // The owner's half; visible without an owner.
+    Lnt4Lib::Half GetShownHalf() const;
     HWND Window() const { return dialog; }
     IParamMap2* GetBrushChildMap() const { return brushMap; }
     IParamMap2* GetEdgeChildMap() const { return edgeMap; }

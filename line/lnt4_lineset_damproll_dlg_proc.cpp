@@ -64,16 +64,17 @@ void Lnt4LinesetDamprollDlgProc::SetThing(ReferenceTarget* m) {
     UpdateChild();
 }
 
-int Lnt4LinesetDamprollDlgProc::GetShownHalf() const {
-    return owner && owner->GetShownHalf() == 1 ? 1 : 0;
+Lnt4Lib::Half Lnt4LinesetDamprollDlgProc::GetShownHalf() const {
+    return owner ? owner->GetShownHalf() : Lnt4Lib::Half::Visible;
 }
 
 void Lnt4LinesetDamprollDlgProc::UpdateChild() {
     if (!dialog) return;
-    IParamBlock2* block =
-        lineset ? lineset->GetParamBlockByID(GetShownHalf() == 1 ? lineset_dampHidden_block
-                                                                 : lineset_dampVisible_block)
-                : nullptr;
+    IParamBlock2* block = lineset
+                              ? lineset->GetParamBlockByID(GetShownHalf() == Lnt4Lib::Half::Hidden
+                                                               ? lineset_dampHidden_block
+                                                               : lineset_dampVisible_block)
+                              : nullptr;
     if (!block) {
         DestroyChild();
         return;

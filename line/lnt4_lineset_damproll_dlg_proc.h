@@ -2,6 +2,7 @@
 // The reduction rollout (dialog 9005, an empty panel) with one child, the shown half's
 // reduction switches (dialog 9107); the panel takes the child's size.
 
+#include "engine/half.h"
 #include "host/base/max_types.h"
 #include "host/base/win_types.h"
 #include "host/pb2/param_map2.h"
@@ -33,8 +34,8 @@ public:
     void UpdateChild();
 
     Lnt4Lineset* GetLineset() const { return lineset; }
-    // The owner's half (0 visible, 1 hidden); visible without an owner.
-    int GetShownHalf() const;
+    // The owner's half; visible without an owner.
+    Lnt4Lib::Half GetShownHalf() const;
     HWND Window() const { return dialog; }
     IParamMap2* GetChildMap() const { return childMap; }
     // The child's procedure, or null without the child.

@@ -73,11 +73,13 @@ Lnt4Lineset* Lnt4LinesetSlotDlgProc::GetLineset() {
     return block ? dynamic_cast<Lnt4Lineset*>(block->GetOwner()) : nullptr;
 }
 
-int Lnt4LinesetSlotDlgProc::GetShownHalf() {
+Lnt4Lib::Half Lnt4LinesetSlotDlgProc::GetShownHalf() {
     IParamBlock2* block = map ? map->GetParamBlock() : nullptr;
-    if (!block) return 0;
+    if (!block) return Lnt4Lib::Half::Visible;
     const BlockID id = block->ID();
-    return id == lineset_edgeHidden_block || id == lineset_dampHidden_block ? 1 : 0;
+    return id == lineset_edgeHidden_block || id == lineset_dampHidden_block
+               ? Lnt4Lib::Half::Hidden
+               : Lnt4Lib::Half::Visible;
 }
 
 HWND Lnt4LinesetSlotDlgProc::GetSlotButton(int i) {
@@ -143,7 +145,7 @@ Lnt4ClassDesc* Lnt4LinesetEdgeDlgProc::SlotClass() {
 void Lnt4LinesetEdgeDlgProc::UpdateControls(TimeValue t) {
     Lnt4Lineset* lineset = GetLineset();
     if (!lineset || !dialog) return;
-    const int half = GetShownHalf();
+    const Lnt4Lib::Half half = GetShownHalf();
     for (const KindOption& option : KindOptions) {
         HWND control = GetDlgItem(dialog, option.controlId);
         const bool drawn = lineset->GetEdgeBrush(half, option.kind, t) != nullptr;

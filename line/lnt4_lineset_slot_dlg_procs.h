@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "engine/half.h"
 #include "frame/brush_button_user.h"
 #include "host/base/max_types.h"
 #include "host/base/win_types.h"
@@ -25,9 +26,9 @@ public:
     void Update(TimeValue t, Interval& valid, IParamMap2* map) override;
     using BrushButtonUserDlgProc::Update;
 
-    // The line set that owns the shown block, and the block's half (0 visible, 1 hidden).
+    // The line set that owns the shown block, and the block's half.
     Lnt4Lineset* GetLineset();
-    int GetShownHalf();
+    Lnt4Lib::Half GetShownHalf();
 
     HWND GetSlotButton(int i) override;
     // The map's owner, the line set.

@@ -24,6 +24,7 @@
 #include "engine/connect_lines.h"
 #include "engine/detect_lines.h"
 #include "engine/draw_lines.h"
+#include "engine/half.h"
 #include "engine/raster.h"
 #include "engine/scene.h"
 #include "engine/testkit/scene_maker.h"
@@ -66,10 +67,11 @@ public:
         for (int i = 0; i < LineSetCount; ++i) {
             defaults.push_back(NewLineset());
             Lnt4Lineset* lineset = NewLineset();
-            for (int half = 0; half < Lnt4LinesetRefsDef::HalfCount; ++half) {
+            for (const Lnt4Lib::Half half : Lnt4Lib::Halves) {
                 Lnt4Brush* brush = lineset->GetMainBrush(half);
                 Lnt4BrushDetail* detail = brush ? brush->GetDetail() : nullptr;
-                if (detail) detail->SetType((i + half) % 2, 0);  // 0 normal, 1 multiple
+                if (detail)
+                    detail->SetType((i + Lnt4Lib::Index(half)) % 2, 0);  // 0 normal, 1 multiple
             }
             tips.push_back(lineset);
         }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/half.h"
 #include "frame/class_desc_accessors.h"
 #include "host/core/interface.h"
 #include "host/pb2/iparam_block2.h"
@@ -153,7 +154,7 @@ TEST_F(GatherLineSetsTest, BrushRecordsComeFromEachLinesetsBrushes) {
     AddObject(L"A");
     BuildFrame();
     std::vector<Lnt4Lineset*> linesets = SetLinesets(2);
-    Lnt4Brush* brush = linesets[1]->GetMainBrush(0);
+    Lnt4Brush* brush = linesets[1]->GetMainBrush(Lnt4Lib::Half::Visible);
     brush->GetParamBlock(0)->SetValue(brush_size, 0, 2.5f);
     brush->GetParamBlock(0)->SetValue(brush_blend, 0, 3);
     brush->GetDetail()

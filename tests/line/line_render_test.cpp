@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/half.h"
 #include "engine/line_effect.h"
 #include "frame/class_desc_accessors.h"
 #include "host/base/system.h"
@@ -158,9 +159,9 @@ protected:
         line->SetActive(true);
         return image;
     }
-    void SetHalfKind(int half, ParamID kind, bool on) {
-        IParamBlock2* block = lineset->GetParamBlockByID(half == 0 ? lineset_edgeVisible_block
-                                                                   : lineset_edgeHidden_block);
+    void SetHalfKind(Lnt4Lib::Half half, ParamID kind, bool on) {
+        IParamBlock2* block = lineset->GetParamBlockByID(
+            half == Lnt4Lib::Half::Visible ? lineset_edgeVisible_block : lineset_edgeHidden_block);
         ASSERT_NE(block, nullptr);
         block->SetValue(kind, 0, on ? 1 : 0);
     }
@@ -215,8 +216,8 @@ TEST_F(LineRenderTest, HiddenLinesAppearOnlyWhenTheirHalfDrawsThem) {
     line->SetLineSizeType(0, LineSizeAbsolute);
     const Image plain = RenderWithoutLines(160, 120);
     const Image visibleOnly = Render(160, 120);
-    SetHalfKind(1, lineset_edgeOutline, true);
-    SetHalfKind(1, lineset_edgeObject, true);
+    SetHalfKind(Lnt4Lib::Half::Hidden, lineset_edgeOutline, true);
+    SetHalfKind(Lnt4Lib::Half::Hidden, lineset_edgeObject, true);
     const Image withHidden = Render(160, 120);
 
     // Hidden lines lie behind surfaces, so every pixel they add is on an object.

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/half.h"
 #include "frame/class_desc_accessors.h"
 #include "frame/curve_ini.h"
 #include "frame/lnt4_class_desc.h"
@@ -42,8 +43,7 @@ namespace linesettingsfiletest {
 using host::Owned;
 using Refs = Lnt4LinesetRefsDef;
 
-constexpr int Visible = 0;
-constexpr int Hidden = 1;
+using Lnt4Lib::Half;
 constexpr int OutlineKind = 0;
 
 // Every block, curve and name of an object as text, to compare two objects by value.
@@ -133,15 +133,15 @@ protected:
     // each with a detail of its own; every other brush slot empty.
     Owned<Lnt4Lineset> TwoBrushSource() {
         Owned<Lnt4Lineset> source = NewLineset();
-        for (int half : {Visible, Hidden}) {
+        for (const Half half : Lnt4Lib::Halves) {
             source->SetMainBrush(half, nullptr);
             for (int kind = 0; kind < Lnt4Lib::EdgeKindCount; ++kind)
                 source->SetSpecificBrush(half, kind, nullptr);
         }
         auto* main = static_cast<Lnt4Brush*>(GetLnt4BrushDesc()->Create(FALSE));
         auto* outline = static_cast<Lnt4Brush*>(GetLnt4BrushDesc()->Create(FALSE));
-        source->SetMainBrush(Visible, main);
-        source->SetSpecificBrush(Visible, OutlineKind, outline);
+        source->SetMainBrush(Half::Visible, main);
+        source->SetSpecificBrush(Half::Visible, OutlineKind, outline);
         main->SetName(L"Thick");
         main->GetParamBlock(0)->SetValue(brush_size, 0, 7.5f);
         main->GetParamBlock(0)->SetValue(brush_color, 0, Color(0.2f, 0.4f, 0.6f));
@@ -175,7 +175,8 @@ TEST_F(LineSettingsFileTest, RoundTripGivesTheSameBlocksCurvesAndReferences) {
     for (int j = 0; j < Refs::BlockRefCount; ++j)
         EXPECT_EQ(Dump(lineset->GetParamBlock(j)), Dump(source->GetParamBlock(j))) << j;
     EXPECT_EQ(lineset->GetName(), L"Outlines");
-    for (auto [half, kind] : {std::pair{Visible, -1}, std::pair{Visible, OutlineKind}}) {
+    for (auto [half, kind] :
+         {std::pair{Half::Visible, -1}, std::pair{Half::Visible, OutlineKind}}) {
         Lnt4Brush* from =
             kind < 0 ? source->GetMainBrush(half) : source->GetSpecificBrush(half, kind);
         Lnt4Brush* loaded =
@@ -187,10 +188,10 @@ TEST_F(LineSettingsFileTest, RoundTripGivesTheSameBlocksCurvesAndReferences) {
         EXPECT_NE(loaded->GetDetail(), from->GetDetail());
         EXPECT_EQ(Dump(loaded->GetDetail()), Dump(from->GetDetail()));
     }
-    EXPECT_NE(lineset->GetMainBrush(Visible)->GetDetail(),
-              lineset->GetSpecificBrush(Visible, OutlineKind)->GetDetail());
+    EXPECT_NE(lineset->GetMainBrush(Half::Visible)->GetDetail(),
+              lineset->GetSpecificBrush(Half::Visible, OutlineKind)->GetDetail());
     // Slots the file names nothing for keep their brushes.
-    EXPECT_NE(lineset->GetMainBrush(Hidden), nullptr);
+    EXPECT_NE(lineset->GetMainBrush(Half::Hidden), nullptr);
 
     // Saving the loaded line set writes its part of the file again, key for key.
     SaveLineSettingsFile(lineset.get(), PathOf(L"again.ln4").c_str());
@@ -230,8 +231,8 @@ TEST_F(LineSettingsFileTest, FileLayout) {
 
 TEST_F(LineSettingsFileTest, SharedBrushIsSavedOnceAndLoadsBackAsOne) {
     Owned<Lnt4Lineset> source = NewLineset();
-    Lnt4Brush* shared = source->GetMainBrush(Visible);
-    source->SetMainBrush(Hidden, shared);
+    Lnt4Brush* shared = source->GetMainBrush(Half::Visible);
+    source->SetMainBrush(Half::Hidden, shared);
     SaveLineSettingsFile(source.get(), PathOf(L"shared.ln4").c_str());
     const MemIniHandler ini = ReadBack(L"shared.ln4");
     EXPECT_EQ(Key(ini, L"Instance0", L"SubInstance6"), Key(ini, L"Instance0", L"SubInstance19"));
@@ -239,9 +240,9 @@ TEST_F(LineSettingsFileTest, SharedBrushIsSavedOnceAndLoadsBackAsOne) {
     EXPECT_EQ(Key(ini, L"Params", L"NumInstance"), L"35");
 
     LoadLineSettingsFile(lineset.get(), PathOf(L"shared.ln4").c_str());
-    EXPECT_NE(lineset->GetMainBrush(Visible), nullptr);
-    EXPECT_EQ(lineset->GetMainBrush(Visible), lineset->GetMainBrush(Hidden));
-    EXPECT_NE(lineset->GetMainBrush(Visible), shared);
+    EXPECT_NE(lineset->GetMainBrush(Half::Visible), nullptr);
+    EXPECT_EQ(lineset->GetMainBrush(Half::Visible), lineset->GetMainBrush(Half::Hidden));
+    EXPECT_NE(lineset->GetMainBrush(Half::Visible), shared);
 }
 
 TEST_F(LineSettingsFileTest, LoadingKeepsTheReductions) {
@@ -249,7 +250,7 @@ TEST_F(LineSettingsFileTest, LoadingKeepsTheReductions) {
     SaveLineSettingsFile(source.get(), PathOf(L"two.ln4").c_str());
     const std::vector<ReferenceTarget*> before = References();
     LoadLineSettingsFile(lineset.get(), PathOf(L"two.ln4").c_str());
-    for (int half : {Visible, Hidden})
+    for (const Half half : Lnt4Lib::Halves)
         for (int slot : {Refs::SizeReductionSlot, Refs::AlphaReductionSlot}) {
             const int k = Refs::HalfBase(half) + slot;
             EXPECT_EQ(lineset->GetReference(k), before[static_cast<std::size_t>(k)]) << k;
@@ -261,7 +262,7 @@ TEST_F(LineSettingsFileTest, ALoadClosesTheEditorsOfTheLinesetsBrushes) {
     host::RegisterCustomControls();
     Owned<Lnt4Lineset> source = TwoBrushSource();
     SaveLineSettingsFile(source.get(), PathOf(L"two.ln4").c_str());
-    Lnt4Brush* hidden = lineset->GetMainBrush(Hidden);
+    Lnt4Brush* hidden = lineset->GetMainBrush(Half::Hidden);
     ShowSubObjectEditor(hidden, hidden);
     host::PumpMessages();
     ASSERT_NE(FindSubObjectEditor(hidden), nullptr);
@@ -271,7 +272,7 @@ TEST_F(LineSettingsFileTest, ALoadClosesTheEditorsOfTheLinesetsBrushes) {
     // A load closes the editors of every brush the line set references, kept ones too.
     LoadLineSettingsFile(lineset.get(), PathOf(L"two.ln4").c_str());
     EXPECT_EQ(FindSubObjectEditor(hidden), nullptr);
-    EXPECT_EQ(lineset->GetMainBrush(Hidden), hidden);
+    EXPECT_EQ(lineset->GetMainBrush(Half::Hidden), hidden);
 }
 
 // A file from anyone: each case loads what it names into a fresh line set, and names the
@@ -419,7 +420,7 @@ TEST_F(LineSettingsFileTest, NumbersFromAFileStayInTheirRanges) {
     IParamBlock2* edges = lineset->GetParamBlockByID(lineset_edgeVisible_block);
     EXPECT_EQ(edges->GetFloat(lineset_edgeNormalMax), 0.0f);
     EXPECT_EQ(edges->GetFloat(lineset_edgeNormalMin), 45.0f);
-    EXPECT_EQ(lineset->GetMainBrush(Visible)->GetParamBlock(0)->GetFloat(brush_size), 100.0f);
+    EXPECT_EQ(lineset->GetMainBrush(Half::Visible)->GetParamBlock(0)->GetFloat(brush_size), 100.0f);
 }
 
 // The "load" and "save" parameters: what a user's button or a script sets.
@@ -428,21 +429,21 @@ class LineSetAccessorTest : public LineSettingsFileTest {};
 TEST_F(LineSetAccessorTest, LoadIsOneUndoStepThatUndoesAndRedoes) {
     Owned<Lnt4Lineset> source = TwoBrushSource();
     SaveLineSettingsFile(source.get(), PathOf(L"two.ln4").c_str());
-    Lnt4Brush* original = lineset->GetMainBrush(Visible);
+    Lnt4Brush* original = lineset->GetMainBrush(Half::Visible);
 
     Main(lineset.get())->SetValue(lineset_load, 0, PathOf(L"two.ln4"));
     EXPECT_EQ(host::UndoStepLabels(), std::vector<std::wstring>{L"Param Change"});
     EXPECT_EQ(host::MacroRecorderDisableDepth(), 0);
-    Lnt4Brush* loaded = lineset->GetMainBrush(Visible);
+    Lnt4Brush* loaded = lineset->GetMainBrush(Half::Visible);
     EXPECT_NE(loaded, original);
     EXPECT_EQ(lineset->GetName(), L"Outlines");
 
     ASSERT_TRUE(host::Undo());
-    EXPECT_EQ(lineset->GetMainBrush(Visible), original);
+    EXPECT_EQ(lineset->GetMainBrush(Half::Visible), original);
     EXPECT_EQ(lineset->GetName(), L"New Lineset");
     EXPECT_EQ(Main(lineset.get())->GetInt(lineset_ID), 1);
     ASSERT_TRUE(host::Redo());
-    EXPECT_EQ(lineset->GetMainBrush(Visible), loaded);
+    EXPECT_EQ(lineset->GetMainBrush(Half::Visible), loaded);
     EXPECT_EQ(lineset->GetName(), L"Outlines");
     EXPECT_EQ(Main(lineset.get())->GetInt(lineset_ID), 5);
 }

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/half.h"
 #include "frame/brush_button_user.h"
 #include "frame/class_desc_accessors.h"
 #include "frame/language.h"
@@ -45,8 +46,7 @@
 namespace lineset_rollouts_test {
 namespace {
 
-constexpr int Visible = 0;
-constexpr int Hidden = 1;
+using Lnt4Lib::Half;
 constexpr int TabId = 1030;
 constexpr int OutlineSlotId = 1079;
 constexpr int WireSlotId = 1080;
@@ -59,12 +59,12 @@ constexpr UINT PasteInstanceItem = 3;
 // it is told of, which it hands back to every child.
 class FakeOwner : public LinesetRolloutOwner {
 public:
-    int GetShownHalf() override { return half; }
-    void ShowHalf(int h) override {
+    Half GetShownHalf() override { return half; }
+    void ShowHalf(Half h) override {
         half = h;
         UpdateLinesetRolloutHalf(maps);
     }
-    int half = Visible;
+    Half half = Half::Visible;
     LinesetRolloutMaps maps;
 };
 
@@ -105,8 +105,9 @@ protected:
         ASSERT_NE(owner.maps.basic, nullptr);
         ASSERT_NE(owner.maps.dampRoll, nullptr);
     }
-    void ShowTab(int half) {
-        ASSERT_TRUE(host::SelectTab(GetDlgItem(owner.maps.basic->GetHWnd(), TabId), half));
+    void ShowTab(Half half) {
+        ASSERT_TRUE(
+            host::SelectTab(GetDlgItem(owner.maps.basic->GetHWnd(), TabId), Lnt4Lib::Index(half)));
         ASSERT_EQ(owner.half, half);
     }
     Lnt4LinesetBasicDlgProc* Basic() {
@@ -122,9 +123,9 @@ protected:
     HWND DampItem(int id) { return GetDlgItem(DampChild()->GetHWnd(), id); }
     bool EdgeEnabled(int id) { return IsWindowEnabled(EdgeItem(id)) != FALSE; }
     IParamBlock2* Block(BlockID id) { return lineset->GetParamBlockByID(id); }
-    static IParamBlock2* EdgeBlockOf(Lnt4Lineset* l, int half) {
-        return l->GetParamBlockByID(half == Visible ? lineset_edgeVisible_block
-                                                    : lineset_edgeHidden_block);
+    static IParamBlock2* EdgeBlockOf(Lnt4Lineset* l, Half half) {
+        return l->GetParamBlockByID(half == Half::Visible ? lineset_edgeVisible_block
+                                                          : lineset_edgeHidden_block);
     }
     static std::wstring ButtonText(HWND button) {
         wchar_t text[128] = {};
@@ -181,7 +182,8 @@ TEST_F(LinesetRolloutTest, TwoPagesOfTheRenderDialogWithTheChildrenOverTheirPlac
     EXPECT_EQ(SendMessageW(tab, TCM_GETCURSEL, 0, 0), 0);
 
     ASSERT_NE(BrushChild(), nullptr);
-    EXPECT_EQ(BrushChild()->GetParamBlock(), lineset->GetMainBrush(Visible)->GetParamBlock(0));
+    EXPECT_EQ(BrushChild()->GetParamBlock(),
+              lineset->GetMainBrush(Half::Visible)->GetParamBlock(0));
     EXPECT_EQ(EdgeChild()->GetParamBlock(), Block(lineset_edgeVisible_block));
     EXPECT_EQ(DampChild()->GetParamBlock(), Block(lineset_dampVisible_block));
     const int brushTop = TopInParent(GetDlgItem(basic, 1046));
@@ -201,23 +203,24 @@ TEST_F(LinesetRolloutTest, TheHiddenTabShowsTheHiddenHalfInTheSameChildWindows) 
     const HWND edgeWindow = EdgeChild()->GetHWnd();
     const HWND dampWindow = DampChild()->GetHWnd();
     const std::size_t mapCount = host::LiveParamMaps().size();
-    lineset->GetSpecificBrush(Hidden, 0)->SetModelessName(L"Hidden Outline");
+    lineset->GetSpecificBrush(Half::Hidden, 0)->SetModelessName(L"Hidden Outline");
 
-    ShowTab(Hidden);
-    EXPECT_EQ(BrushChild()->GetParamBlock(), lineset->GetMainBrush(Hidden)->GetParamBlock(0));
+    ShowTab(Half::Hidden);
+    EXPECT_EQ(BrushChild()->GetParamBlock(), lineset->GetMainBrush(Half::Hidden)->GetParamBlock(0));
     EXPECT_EQ(EdgeChild()->GetParamBlock(), Block(lineset_edgeHidden_block));
     EXPECT_EQ(DampChild()->GetParamBlock(), Block(lineset_dampHidden_block));
     // The hidden block's own defaults: its edge kinds are off.
     EXPECT_EQ(IsDlgButtonChecked(EdgeChild()->GetHWnd(), 1053), BST_UNCHECKED);
     EXPECT_EQ(ButtonText(EdgeItem(OutlineSlotId)), L"Hidden Outline");
 
-    ShowTab(Visible);
-    EXPECT_EQ(BrushChild()->GetParamBlock(), lineset->GetMainBrush(Visible)->GetParamBlock(0));
+    ShowTab(Half::Visible);
+    EXPECT_EQ(BrushChild()->GetParamBlock(),
+              lineset->GetMainBrush(Half::Visible)->GetParamBlock(0));
     EXPECT_EQ(EdgeChild()->GetParamBlock(), Block(lineset_edgeVisible_block));
     EXPECT_EQ(DampChild()->GetParamBlock(), Block(lineset_dampVisible_block));
     EXPECT_EQ(IsDlgButtonChecked(EdgeChild()->GetHWnd(), 1053), BST_CHECKED);
     EXPECT_EQ(ButtonText(EdgeItem(OutlineSlotId)),
-              lineset->GetSpecificBrush(Visible, 0)->GetName());
+              lineset->GetSpecificBrush(Half::Visible, 0)->GetName());
 
     EXPECT_EQ(BrushChild()->GetHWnd(), brushWindow);
     EXPECT_EQ(EdgeChild()->GetHWnd(), edgeWindow);
@@ -226,13 +229,13 @@ TEST_F(LinesetRolloutTest, TheHiddenTabShowsTheHiddenHalfInTheSameChildWindows) 
 }
 
 TEST_F(LinesetRolloutTest, AHalfWithoutAMainBrushShowsNoBrushChildAndItsKindsCountOnlySpecific) {
-    lineset->SetMainBrush(Hidden, nullptr);
+    lineset->SetMainBrush(Half::Hidden, nullptr);
     IParamBlock2* hiddenEdges = Block(lineset_edgeHidden_block);
     hiddenEdges->SetValue(lineset_edgeOutline, 0, 1);
     Open();
     ASSERT_NE(BrushChild(), nullptr);
 
-    ShowTab(Hidden);
+    ShowTab(Half::Hidden);
     EXPECT_EQ(BrushChild(), nullptr);
     EXPECT_EQ(Basic()->GetBrushChildMap(), nullptr);
     // The outline is switched on but has no brush to draw it.
@@ -241,12 +244,13 @@ TEST_F(LinesetRolloutTest, AHalfWithoutAMainBrushShowsNoBrushChildAndItsKindsCou
     EXPECT_EQ(hiddenEdges->GetInt(lineset_specificOutlineEnable), 1);
     EXPECT_TRUE(EdgeEnabled(1045));
 
-    ShowTab(Visible);
+    ShowTab(Half::Visible);
     ASSERT_NE(BrushChild(), nullptr);
-    EXPECT_EQ(BrushChild()->GetParamBlock(), lineset->GetMainBrush(Visible)->GetParamBlock(0));
+    EXPECT_EQ(BrushChild()->GetParamBlock(),
+              lineset->GetMainBrush(Half::Visible)->GetParamBlock(0));
 
     // Emptying the shown half's main brush takes the form away at once.
-    lineset->SetMainBrush(Visible, nullptr);
+    lineset->SetMainBrush(Half::Visible, nullptr);
     EXPECT_EQ(BrushChild(), nullptr);
 }
 
@@ -257,7 +261,7 @@ TEST_F(LinesetRolloutTest, ANewMainBrushIsShownInTheSameFormWithItsBlendModeAndN
     replacement->SetName(L"Marker");
     replacement->SetBlend(0, 3);
 
-    lineset->SetMainBrush(Visible, replacement);
+    lineset->SetMainBrush(Half::Visible, replacement);
     ASSERT_NE(BrushChild(), nullptr);
     EXPECT_EQ(BrushChild()->GetHWnd(), form);
     EXPECT_EQ(BrushChild()->GetParamBlock(), replacement->GetParamBlock(0));
@@ -270,7 +274,7 @@ TEST_F(LinesetRolloutTest, ANewMainBrushIsShownInTheSameFormWithItsBlendModeAndN
               5);
 
     // A change of the other half's main brush leaves the form alone.
-    lineset->SetMainBrush(Hidden, nullptr);
+    lineset->SetMainBrush(Half::Hidden, nullptr);
     EXPECT_EQ(BrushChild()->GetParamBlock(), replacement->GetParamBlock(0));
 }
 
@@ -301,27 +305,28 @@ TEST_F(LinesetRolloutTest, AKindsOptionsAreEnabledOnlyWhileTheKindIsDrawn) {
     // The switch only decides which brush draws: the slot still shows the specific brush.
     EXPECT_EQ(edges->GetInt(lineset_specificOutlineEnable), 0);
     EXPECT_EQ(ButtonText(EdgeItem(OutlineSlotId)),
-              lineset->GetSpecificBrush(Visible, 0)->GetName());
+              lineset->GetSpecificBrush(Half::Visible, 0)->GetName());
 }
 
 TEST_F(LinesetRolloutTest, EdgeCheckBoxesWriteTheShownHalfsBlockOnly) {
     struct Case {
-        int half;
+        Half half;
         int controlId;
         ParamID param;
     };
     const Case cases[] = {
-        {Visible, 1124, lineset_specificOutlineEnable},
-        {Visible, 1060, lineset_groupOutline},
-        {Hidden, 1058, lineset_edgeWire},
-        {Hidden, 1126, lineset_specificSelEnable},
+        {Half::Visible, 1124, lineset_specificOutlineEnable},
+        {Half::Visible, 1060, lineset_groupOutline},
+        {Half::Hidden, 1058, lineset_edgeWire},
+        {Half::Hidden, 1126, lineset_specificSelEnable},
     };
     Open();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.controlId);
         ShowTab(c.half);
         IParamBlock2* shown = EdgeBlockOf(lineset, c.half);
-        IParamBlock2* other = EdgeBlockOf(lineset, 1 - c.half);
+        IParamBlock2* other =
+            EdgeBlockOf(lineset, c.half == Half::Visible ? Half::Hidden : Half::Visible);
         const int before = shown->GetInt(c.param);
         const int otherBefore = other->GetInt(c.param);
         ASSERT_TRUE(host::ClickButton(EdgeItem(c.controlId)));
@@ -335,23 +340,23 @@ TEST_F(LinesetRolloutTest, EdgeCheckBoxesWriteTheShownHalfsBlockOnly) {
 }
 
 TEST_F(LinesetRolloutTest, SlotButtonsShowTheirSubObjectsNamesAndNoneWhenEmpty) {
-    lineset->SetSpecificBrush(Visible, 6, nullptr);
+    lineset->SetSpecificBrush(Half::Visible, 6, nullptr);
     Open();
     EXPECT_EQ(ButtonText(EdgeItem(WireSlotId)), L"None");
     EXPECT_EQ(ButtonText(DampItem(SizeSlotId)), L"Reduction Settings#1");
     EXPECT_EQ(ButtonText(DampItem(AlphaSlotId)), L"Reduction Settings#2");
 
     // Renames and new references reach the open buttons.
-    lineset->GetSpecificBrush(Visible, 0)->SetModelessName(L"Outline Ink");
+    lineset->GetSpecificBrush(Half::Visible, 0)->SetModelessName(L"Outline Ink");
     EXPECT_EQ(ButtonText(EdgeItem(OutlineSlotId)), L"Outline Ink");
-    lineset->GetReduction(Visible, 0)->SetModelessName(L"Far Thin");
+    lineset->GetReduction(Half::Visible, 0)->SetModelessName(L"Far Thin");
     EXPECT_EQ(ButtonText(DampItem(SizeSlotId)), L"Far Thin");
-    lineset->SetReduction(Visible, 1, nullptr);
+    lineset->SetReduction(Half::Visible, 1, nullptr);
     EXPECT_EQ(ButtonText(DampItem(AlphaSlotId)), L"None");
-    lineset->SetSpecificBrush(Visible, 6, lineset->GetSpecificBrush(Visible, 0));
+    lineset->SetSpecificBrush(Half::Visible, 6, lineset->GetSpecificBrush(Half::Visible, 0));
     EXPECT_EQ(ButtonText(EdgeItem(WireSlotId)), L"Outline Ink");
     // The hidden half's changes do not reach the visible half's buttons.
-    lineset->SetSpecificBrush(Hidden, 0, nullptr);
+    lineset->SetSpecificBrush(Half::Hidden, 0, nullptr);
     EXPECT_EQ(ButtonText(EdgeItem(OutlineSlotId)), L"Outline Ink");
 
     // Edge kinds 8 and 9 have no button.
@@ -363,16 +368,16 @@ TEST_F(LinesetRolloutTest, SlotButtonsShowTheirSubObjectsNamesAndNoneWhenEmpty) 
 
 TEST_F(LinesetRolloutTest, ASlotButtonOpensItsSubObjectInTheSubObjectsOwnEditor) {
     Open();
-    ShowTab(Hidden);
-    Lnt4LineReduction* alpha = lineset->GetReduction(Hidden, 1);
+    ShowTab(Half::Hidden);
+    Lnt4LineReduction* alpha = lineset->GetReduction(Half::Hidden, 1);
     ASSERT_TRUE(host::ClickCustButton(DampItem(AlphaSlotId)));
     host::PumpMessages();
     SubObjectEditor* editor = FindSubObjectEditor(alpha);
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->Content(), static_cast<BrushModelessDlgUser*>(alpha));
-    EXPECT_EQ(FindSubObjectEditor(lineset->GetReduction(Visible, 1)), nullptr);
+    EXPECT_EQ(FindSubObjectEditor(lineset->GetReduction(Half::Visible, 1)), nullptr);
 
-    Lnt4Brush* outline = lineset->GetSpecificBrush(Hidden, 0);
+    Lnt4Brush* outline = lineset->GetSpecificBrush(Half::Hidden, 0);
     ASSERT_TRUE(host::ClickCustButton(EdgeItem(OutlineSlotId)));
     host::PumpMessages();
     ASSERT_NE(FindSubObjectEditor(outline), nullptr);
@@ -381,29 +386,29 @@ TEST_F(LinesetRolloutTest, ASlotButtonOpensItsSubObjectInTheSubObjectsOwnEditor)
 
 TEST_F(LinesetRolloutTest, PastedSubObjectsGoToTheShownHalfInOneUndoStep) {
     Open();
-    Lnt4Brush* visibleOutline = lineset->GetSpecificBrush(Visible, 0);
-    Lnt4Brush* hiddenOutline = lineset->GetSpecificBrush(Hidden, 0);
+    Lnt4Brush* visibleOutline = lineset->GetSpecificBrush(Half::Visible, 0);
+    Lnt4Brush* hiddenOutline = lineset->GetSpecificBrush(Half::Hidden, 0);
     host::ScriptPopupMenu(CopyItem);
     ASSERT_TRUE(host::RightClickCustButton(EdgeItem(OutlineSlotId)));
-    ShowTab(Hidden);
+    ShowTab(Half::Hidden);
     host::ClearUndo();
 
     host::ScriptPopupMenu(PasteInstanceItem);
     ASSERT_TRUE(host::RightClickCustButton(EdgeItem(OutlineSlotId)));
-    EXPECT_EQ(lineset->GetSpecificBrush(Hidden, 0), visibleOutline);
-    EXPECT_EQ(lineset->GetSpecificBrush(Visible, 0), visibleOutline);
+    EXPECT_EQ(lineset->GetSpecificBrush(Half::Hidden, 0), visibleOutline);
+    EXPECT_EQ(lineset->GetSpecificBrush(Half::Visible, 0), visibleOutline);
     EXPECT_EQ(host::UndoStepLabels(), (std::vector<std::wstring>{L"Param Change"}));
     EXPECT_EQ(ButtonText(EdgeItem(OutlineSlotId)), visibleOutline->GetName());
     ASSERT_TRUE(host::Undo());
-    EXPECT_EQ(lineset->GetSpecificBrush(Hidden, 0), hiddenOutline);
+    EXPECT_EQ(lineset->GetSpecificBrush(Half::Hidden, 0), hiddenOutline);
     EXPECT_EQ(ButtonText(EdgeItem(OutlineSlotId)), hiddenOutline->GetName());
 
     // Pasted into the brush form's slot, a brush becomes the shown half's main brush.
     host::ScriptPopupMenu(PasteInstanceItem);
     ASSERT_TRUE(host::RightClickCustButton(
         GetDlgItem(BrushChild()->GetHWnd(), Lnt4BrushDlgProc::SlotButtonId)));
-    EXPECT_EQ(lineset->GetMainBrush(Hidden), visibleOutline);
-    EXPECT_NE(lineset->GetMainBrush(Visible), visibleOutline);
+    EXPECT_EQ(lineset->GetMainBrush(Half::Hidden), visibleOutline);
+    EXPECT_NE(lineset->GetMainBrush(Half::Visible), visibleOutline);
     EXPECT_EQ(BrushChild()->GetParamBlock(), visibleOutline->GetParamBlock(0));
 }
 
@@ -433,9 +438,9 @@ TEST_F(LinesetRolloutTest, AnotherLinesetIsShownInTheSameRolloutsAndDestroyingLe
     EXPECT_EQ(owner.maps.basic->GetParamBlock(), other->GetParamBlockByID(lineset_main_block));
     EXPECT_EQ(other->GetEmbeddedBrushRolloutMap()->GetHWnd(), form);
     EXPECT_EQ(other->GetEmbeddedBrushRolloutMap()->GetParamBlock(),
-              other->GetMainBrush(Visible)->GetParamBlock(0));
+              other->GetMainBrush(Half::Visible)->GetParamBlock(0));
     EXPECT_EQ(EdgeChild()->GetHWnd(), edges);
-    EXPECT_EQ(EdgeChild()->GetParamBlock(), EdgeBlockOf(other, Visible));
+    EXPECT_EQ(EdgeChild()->GetParamBlock(), EdgeBlockOf(other, Half::Visible));
     EXPECT_EQ(DampChild()->GetParamBlock(), other->GetParamBlockByID(lineset_dampVisible_block));
     EXPECT_EQ(lineset->GetBasicDlgProc(), nullptr);
     EXPECT_EQ(lineset->GetEmbeddedBrushRolloutMap(), nullptr);
@@ -462,7 +467,7 @@ TEST_F(LinesetRolloutTest, ALinesetDeletedUnderItsRolloutsLeavesThemEmptyAndSafe
     EXPECT_EQ(Basic()->GetBrushChildMap(), nullptr);
     EXPECT_EQ(EdgeChild(), nullptr);
     EXPECT_EQ(DampChild(), nullptr);
-    ShowTab(Hidden);
+    ShowTab(Half::Hidden);
     EXPECT_EQ(Basic()->GetBrushChildMap(), nullptr);
     EXPECT_EQ(EdgeChild(), nullptr);
 }

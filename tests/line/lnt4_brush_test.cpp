@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "engine/half.h"
 #include "frame/class_desc_accessors.h"
 #include "frame/language.h"
 #include "frame/module_entry.h"
@@ -313,7 +314,7 @@ TEST_F(BrushEditorTest, ADetailDeletedWhileShownLeavesItsEditorOnTheBrush) {
     auto* lineset = static_cast<Lnt4Lineset*>(GetLnt4LinesetDesc()->Create(FALSE));
     line->SetLinesets(linesettest::TabOf<ReferenceTarget>({lineset}));
     GetCOREInterface()->AddEffect(line);  // the effect list owns it
-    Lnt4Brush* shown = lineset->GetMainBrush(0);
+    Lnt4Brush* shown = lineset->GetMainBrush(Lnt4Lib::Half::Visible);
     SubObjectEditor* editor = Show(shown, shown->GetDetail());
     ASSERT_NE(editor, nullptr);
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/curve_interface.h"
+#include "engine/half.h"
 #include "frame/class_desc_accessors.h"
 #include "frame/language.h"
 #include "frame/reference_holder.h"
@@ -165,7 +166,7 @@ TEST_F(ReductionTest, GatheringALinesetFillsItsSwitchedOnReductionsWholly) {
     theHold.Suspend();
     lineset->GetParamBlockByID(lineset_dampHidden_block)
         ->SetValue(lineset_alphaReductionEnable, 0, 1);
-    IParamBlock2* hiddenAlpha = lineset->GetReduction(1, 1)->GetParamBlock(0);
+    IParamBlock2* hiddenAlpha = lineset->GetReduction(Lnt4Lib::Half::Hidden, 1)->GetParamBlock(0);
     hiddenAlpha->SetValue(reduction_objectEnable, 0, 1);
     hiddenAlpha->SetValue(reduction_objectNode, 0, node);
     theHold.Resume();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/edge_kind.h"
+#include "engine/half.h"
 #include "frame/class_desc_accessors.h"
 #include "frame/mem_ini_handler.h"
 #include "host/core/interface.h"
@@ -463,12 +464,13 @@ TEST_F(ElementRoutingTest, EachElementShowsExactlyItsLinesAndTheFrameIsUnchanged
     // Each kind of line in a channel of its own: visible lines red, hidden lines green, the
     // first set's wireframe blue.
     for (Lnt4Lineset* lineset : {first, second}) {
-        SetColor(lineset->GetMainBrush(0), Color(1.0f, 0.0f, 0.0f));
-        SetColor(lineset->GetMainBrush(1), Color(0.0f, 1.0f, 0.0f));
+        SetColor(lineset->GetMainBrush(Lnt4Lib::Half::Visible), Color(1.0f, 0.0f, 0.0f));
+        SetColor(lineset->GetMainBrush(Lnt4Lib::Half::Hidden), Color(0.0f, 1.0f, 0.0f));
     }
     SetKind(first, lineset_edgeVisible_block, lineset_specificWireEnable, true);
-    SetColor(first->GetSpecificBrush(0, static_cast<int>(Lnt4Lib::EdgeKind::Wire)),
-             Color(0.0f, 0.0f, 1.0f));
+    SetColor(
+        first->GetSpecificBrush(Lnt4Lib::Half::Visible, static_cast<int>(Lnt4Lib::EdgeKind::Wire)),
+        Color(0.0f, 0.0f, 1.0f));
     host::RenderResult plain = Render();
     ASSERT_TRUE(plain.completed);
     AddElement({}, false);

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "engine/half.h"
 #include "frame/class_desc_accessors.h"
 #include "host/pb2/iparam_block2.h"
 #include "host/ref/cust_attrib.h"
@@ -26,8 +28,7 @@ namespace {
 using linesettest::Owned;
 using Refs = Lnt4LinesetRefsDef;
 
-constexpr int Visible = 0;
-constexpr int Hidden = 1;
+using Lnt4Lib::Half;
 
 class LinesetTest : public ::testing::Test {
 protected:
@@ -41,12 +42,12 @@ protected:
         host::ResetScene();
     }
 
-    IParamBlock2* Edges(int half) {
-        return lineset->GetParamBlockByID(half == Visible ? lineset_edgeVisible_block
-                                                          : lineset_edgeHidden_block);
+    IParamBlock2* Edges(Half half) {
+        return lineset->GetParamBlockByID(half == Half::Visible ? lineset_edgeVisible_block
+                                                                : lineset_edgeHidden_block);
     }
     IParamBlock2* Main() { return lineset->GetParamBlockByID(lineset_main_block); }
-    Lnt4Brush* Specific(int half, int kind) { return lineset->GetSpecificBrush(half, kind); }
+    Lnt4Brush* Specific(Half half, int kind) { return lineset->GetSpecificBrush(half, kind); }
 
     Owned<Lnt4Lineset> lineset;
 };
@@ -56,7 +57,7 @@ TEST_F(LinesetTest, NewLinesetHasItsDefaultSubObjects) {
     EXPECT_EQ(lineset->NumSubs(), 32);
     EXPECT_EQ(lineset->NumParamBlocks(), 6);
     std::set<Lnt4Brush*> brushes;
-    for (int half : {Visible, Hidden}) {
+    for (const Half half : Lnt4Lib::Halves) {
         const int base = Refs::HalfBase(half);
         for (int slot = 0; slot <= 8; ++slot) {
             auto* brush = dynamic_cast<Lnt4Brush*>(lineset->GetReference(base + slot));
@@ -103,53 +104,64 @@ TEST_F(LinesetTest, SubAnimNames) {
         EXPECT_EQ(lineset->SubAnimName(i), name) << i;
 }
 
+TEST(HalfOfIndex, OnlyZeroAndOneNameAHalf) {
+    struct Case {
+        int index;
+        std::optional<Half> expected;
+    };
+    for (const Case& c : {Case{-1, std::nullopt}, Case{0, Half::Visible}, Case{1, Half::Hidden},
+                          Case{2, std::nullopt}}) {
+        SCOPED_TRACE(c.index);
+        EXPECT_EQ(HalfOfIndex(c.index), c.expected);
+    }
+}
+
 TEST_F(LinesetTest, RequestsOutsideTheRangesGiveNothing) {
-    EXPECT_EQ(lineset->GetMainBrush(2), nullptr);
-    EXPECT_EQ(lineset->GetMainBrush(-1), nullptr);
-    EXPECT_EQ(lineset->GetSpecificBrush(Visible, 10), nullptr);
-    EXPECT_EQ(lineset->GetReduction(Visible, 2), nullptr);
+    EXPECT_EQ(lineset->GetSpecificBrush(Half::Visible, 10), nullptr);
+    EXPECT_EQ(lineset->GetReduction(Half::Visible, 2), nullptr);
     EXPECT_EQ(lineset->GetReference(32), nullptr);
-    Lnt4Brush* main = lineset->GetMainBrush(Visible);
-    lineset->SetSpecificBrush(Visible, 10, main);
-    lineset->SetMainBrush(2, nullptr);
-    EXPECT_EQ(lineset->GetMainBrush(Visible), main);
+    Lnt4Brush* main = lineset->GetMainBrush(Half::Visible);
+    lineset->SetSpecificBrush(Half::Visible, 10, main);
+    EXPECT_EQ(lineset->GetMainBrush(Half::Visible), main);
     // A reference holding another class counts as empty.
-    lineset->SetMainBrush(Visible, nullptr);
+    lineset->SetMainBrush(Half::Visible, nullptr);
     lineset->ReplaceReference(Refs::VisibleBase, static_cast<ReferenceTarget*>(
                                                      GetLnt4LineReductionDesc()->Create(FALSE)));
-    EXPECT_EQ(lineset->GetMainBrush(Visible), nullptr);
-    EXPECT_EQ(lineset->GetEdgeBrush(Visible, 0, 0), nullptr);
+    EXPECT_EQ(lineset->GetMainBrush(Half::Visible), nullptr);
+    EXPECT_EQ(lineset->GetEdgeBrush(Half::Visible, 0, 0), nullptr);
 }
 
 TEST_F(LinesetTest, EdgeBrushFollowsTheSwitches) {
-    Lnt4Brush* main = lineset->GetMainBrush(Visible);
+    Lnt4Brush* main = lineset->GetMainBrush(Half::Visible);
     // Default: every drawn visible kind uses the main brush; 5, 6 are off, 8, 9 never draw.
     const std::array<bool, 10> drawn = {true,  true,  true, true,  true,
                                         false, false, true, false, false};
     for (int kind = 0; kind < 10; ++kind) {
-        EXPECT_EQ(lineset->GetEdgeBrush(Visible, kind, 0), drawn[kind] ? main : nullptr) << kind;
-        EXPECT_EQ(lineset->GetEdgeBrush(Hidden, kind, 0), nullptr) << kind;
+        EXPECT_EQ(lineset->GetEdgeBrush(Half::Visible, kind, 0), drawn[kind] ? main : nullptr)
+            << kind;
+        EXPECT_EQ(lineset->GetEdgeBrush(Half::Hidden, kind, 0), nullptr) << kind;
     }
-    Edges(Visible)->SetValue(lineset_specificOutlineEnable, 0, 1);
-    EXPECT_EQ(lineset->GetEdgeBrush(Visible, 0, 0), Specific(Visible, 0));
-    Edges(Visible)->SetValue(lineset_edgeOutline, 0, 0);
-    EXPECT_EQ(lineset->GetEdgeBrush(Visible, 0, 0), nullptr);
-    Edges(Hidden)->SetValue(lineset_edgeWire, 0, 1);
-    EXPECT_EQ(lineset->GetEdgeBrush(Hidden, 6, 0), lineset->GetMainBrush(Hidden));
-    EXPECT_EQ(lineset->GetEdgeBrush(Visible, 8, 0), nullptr);
+    Edges(Half::Visible)->SetValue(lineset_specificOutlineEnable, 0, 1);
+    EXPECT_EQ(lineset->GetEdgeBrush(Half::Visible, 0, 0), Specific(Half::Visible, 0));
+    Edges(Half::Visible)->SetValue(lineset_edgeOutline, 0, 0);
+    EXPECT_EQ(lineset->GetEdgeBrush(Half::Visible, 0, 0), nullptr);
+    Edges(Half::Hidden)->SetValue(lineset_edgeWire, 0, 1);
+    EXPECT_EQ(lineset->GetEdgeBrush(Half::Hidden, 6, 0), lineset->GetMainBrush(Half::Hidden));
+    EXPECT_EQ(lineset->GetEdgeBrush(Half::Visible, 8, 0), nullptr);
 }
 
 TEST_F(LinesetTest, BrushOrderIsFirstUseOverKinds) {
     // Specific brushes for selected edges (7) and outlines (0); the order must follow the
     // kinds, whatever the objects' addresses.
-    Edges(Visible)->SetValue(lineset_specificSelEnable, 0, 1);
-    Edges(Visible)->SetValue(lineset_specificOutlineEnable, 0, 1);
-    Edges(Visible)->SetValue(lineset_specificSmoothEnable, 0, 1);
+    Edges(Half::Visible)->SetValue(lineset_specificSelEnable, 0, 1);
+    Edges(Half::Visible)->SetValue(lineset_specificOutlineEnable, 0, 1);
+    Edges(Half::Visible)->SetValue(lineset_specificSmoothEnable, 0, 1);
     // The smoothing kind shares the selected edges' brush: it is listed once, at kind 3.
-    lineset->SetSpecificBrush(Visible, 3, Specific(Visible, 7));
-    const std::vector<Lnt4Brush*> expected = {Specific(Visible, 0), lineset->GetMainBrush(Visible),
-                                              Specific(Visible, 7)};
-    EXPECT_EQ(lineset->GetBrushes(Visible, 0), expected);
+    lineset->SetSpecificBrush(Half::Visible, 3, Specific(Half::Visible, 7));
+    const std::vector<Lnt4Brush*> expected = {Specific(Half::Visible, 0),
+                                              lineset->GetMainBrush(Half::Visible),
+                                              Specific(Half::Visible, 7)};
+    EXPECT_EQ(lineset->GetBrushes(Half::Visible, 0), expected);
 
     Lnt4Lib::LineSetConnectSettings record;
     record.hiddenBrushIndex.fill(7);  // kinds without a brush keep what they arrive with
@@ -164,8 +176,8 @@ TEST_F(LinesetTest, BrushOrderIsFirstUseOverKinds) {
 }
 
 TEST_F(LinesetTest, OneBrushWhenNoSpecificSwitchIsOn) {
-    EXPECT_EQ(lineset->GetBrushes(Visible, 0).size(), 1u);
-    EXPECT_TRUE(lineset->GetBrushes(Hidden, 0).empty());
+    EXPECT_EQ(lineset->GetBrushes(Half::Visible, 0).size(), 1u);
+    EXPECT_TRUE(lineset->GetBrushes(Half::Hidden, 0).empty());
     Main()->SetValue(lineset_weldEdgesBetweenObjects, 0, 1);
     Lnt4Lib::LineSetConnectSettings record;
     FillLineSetConnectSettings(*lineset, record, 0);
@@ -174,10 +186,10 @@ TEST_F(LinesetTest, OneBrushWhenNoSpecificSwitchIsOn) {
 }
 
 TEST_F(LinesetTest, EdgeFlags) {
-    Edges(Visible)->SetValue(lineset_groupOutline, 0, 1);
-    Edges(Hidden)->SetValue(lineset_edgeSel, 0, 1);
-    Edges(Hidden)->SetValue(lineset_openEdgeObject, 0, 0);
-    Edges(Hidden)->SetValue(lineset_edgeNormalMin, 0, 90.0f);
+    Edges(Half::Visible)->SetValue(lineset_groupOutline, 0, 1);
+    Edges(Half::Hidden)->SetValue(lineset_edgeSel, 0, 1);
+    Edges(Half::Hidden)->SetValue(lineset_openEdgeObject, 0, 0);
+    Edges(Half::Hidden)->SetValue(lineset_edgeNormalMin, 0, 90.0f);
     Main()->SetValue(lineset_maskHiddenLinesOfOtherLinesets, 0, 1);
 
     Lnt4Lib::LineSetEdgeFlags record;
@@ -210,10 +222,10 @@ TEST_F(LinesetTest, EdgeFlags) {
 
 TEST_F(LinesetTest, DrawSettings) {
     Main()->SetValue(lineset_ID, 0, 5);
-    Edges(Visible)->SetValue(lineset_specificIsectEnable, 0, 1);
+    Edges(Half::Visible)->SetValue(lineset_specificIsectEnable, 0, 1);
     IParamBlock2* damp = lineset->GetParamBlockByID(lineset_dampVisible_block);
     damp->SetValue(lineset_alphaReductionEnable, 0, 1);
-    IParamBlock2* reduction = lineset->GetReduction(Visible, 1)->GetParamBlock(0);
+    IParamBlock2* reduction = lineset->GetReduction(Half::Visible, 1)->GetParamBlock(0);
     reduction->SetValue(reduction_start, 0, 20.0f);
     reduction->SetValue(reduction_end, 0, 40.0f);
 
@@ -228,7 +240,7 @@ TEST_F(LinesetTest, DrawSettings) {
     EXPECT_EQ(record.hiddenSizeReduction, nullptr);  // a stale record does not survive
 
     // Switched on without a reduction map: nothing.
-    lineset->SetReduction(Visible, 1, nullptr);
+    lineset->SetReduction(Half::Visible, 1, nullptr);
     FillLineSetSettings(*lineset, record, 0);
     EXPECT_EQ(record.visibleAlphaReduction, nullptr);
 }
@@ -238,7 +250,7 @@ TEST_F(LinesetTest, CloneCarriesOneAttributeWithTheSourceValues) {
     ASSERT_NE(attribute, nullptr);
     attribute->GetParamBlock(0)->SetValue(userdefined_comment, 0, L"front lines");
     Main()->SetValue(lineset_name, 0, L"Outlines");
-    Edges(Hidden)->SetValue(lineset_edgeOutline, 0, 1);
+    Edges(Half::Hidden)->SetValue(lineset_edgeOutline, 0, 1);
 
     DefaultRemapDir remap;
     Owned<Lnt4Lineset> clone(static_cast<Lnt4Lineset*>(lineset->Clone(remap)));
@@ -253,7 +265,7 @@ TEST_F(LinesetTest, CloneCarriesOneAttributeWithTheSourceValues) {
     EXPECT_EQ(clone->GetName(), L"Outlines");
     EXPECT_NE(clone->GetParamBlock(0), lineset->GetParamBlock(0));
     EXPECT_EQ(clone->GetParamBlockByID(lineset_edgeHidden_block)->GetInt(lineset_edgeOutline), 1);
-    for (int half : {Visible, Hidden})
+    for (const Half half : Lnt4Lib::Halves)
         EXPECT_NE(clone->GetMainBrush(half), nullptr);
     // The source keeps its own attribute.
     EXPECT_EQ(lineset->GetCustAttribContainer()->GetNumCustAttribs(), 1);
@@ -369,7 +381,7 @@ TEST_F(LinesetTest, NewBrushesAndReductionsAreNumberedBySlot) {
     // Slot order: main brush, then kinds 0 to 7; normal-angle, wire and selected edges are
     // numbered 8, 9 and 7.
     const int numbers[] = {1, 2, 3, 4, 5, 6, 8, 9, 7};
-    for (int half : {Visible, Hidden}) {
+    for (const Half half : Lnt4Lib::Halves) {
         for (int slot = 0; slot < 9; ++slot) {
             SCOPED_TRACE(slot);
             auto* brush =
@@ -386,13 +398,13 @@ TEST_F(LinesetTest, NewBrushesAndReductionsAreNumberedBySlot) {
 }
 
 TEST_F(LinesetTest, CloneClonesItsBrushesAndReductions) {
-    lineset->GetMainBrush(Visible)->GetParamBlock(0)->SetValue(brush_size, 0, 4.0f);
+    lineset->GetMainBrush(Half::Visible)->GetParamBlock(0)->SetValue(brush_size, 0, 4.0f);
     // One brush in two slots stays one brush in the clone.
-    lineset->SetSpecificBrush(Visible, 2, lineset->GetMainBrush(Visible));
+    lineset->SetSpecificBrush(Half::Visible, 2, lineset->GetMainBrush(Half::Visible));
     DefaultRemapDir remap;
     Owned<Lnt4Lineset> clone(static_cast<Lnt4Lineset*>(lineset->Clone(remap)));
     ASSERT_TRUE(clone);
-    for (int half : {Visible, Hidden}) {
+    for (const Half half : Lnt4Lib::Halves) {
         for (int slot = 0; slot < 9; ++slot) {
             SCOPED_TRACE(slot);
             const int ref = Refs::HalfBase(half) + slot;
@@ -410,14 +422,15 @@ TEST_F(LinesetTest, CloneClonesItsBrushesAndReductions) {
                       lineset->GetReduction(half, index)->GetName() + L"_");
         }
     }
-    EXPECT_FLOAT_EQ(clone->GetMainBrush(Visible)->GetParamBlock(0)->GetFloat(brush_size), 4.0f);
-    EXPECT_EQ(clone->GetSpecificBrush(Visible, 2), clone->GetMainBrush(Visible));
+    EXPECT_FLOAT_EQ(clone->GetMainBrush(Half::Visible)->GetParamBlock(0)->GetFloat(brush_size),
+                    4.0f);
+    EXPECT_EQ(clone->GetSpecificBrush(Half::Visible, 2), clone->GetMainBrush(Half::Visible));
 }
 
 TEST_F(LinesetTest, RecordsComeFromTheBrushesInUse) {
-    Edges(Visible)->SetValue(lineset_specificObjectEnable, 0, 1);
-    Lnt4Brush* main = lineset->GetMainBrush(Visible);
-    Lnt4Brush* object = Specific(Visible, 1);
+    Edges(Half::Visible)->SetValue(lineset_specificObjectEnable, 0, 1);
+    Lnt4Brush* main = lineset->GetMainBrush(Half::Visible);
+    Lnt4Brush* object = Specific(Half::Visible, 1);
     main->GetParamBlock(0)->SetValue(brush_size, 0, 3.0f);
     object->GetParamBlock(0)->SetValue(brush_color, 0, Color(1.0f, 0.0f, 0.0f));
     object->GetDetail()
@@ -446,14 +459,14 @@ TEST_F(LinesetTest, RecordsComeFromTheBrushesInUse) {
 }
 
 TEST_F(LinesetTest, BrushBySelectorAndEmbeddedRollout) {
-    EXPECT_EQ(lineset->GetBrushOfSelector(0), lineset->GetMainBrush(Visible));
-    EXPECT_EQ(lineset->GetBrushOfSelector(1), lineset->GetMainBrush(Hidden));
+    EXPECT_EQ(lineset->GetBrushOfSelector(0), lineset->GetMainBrush(Half::Visible));
+    EXPECT_EQ(lineset->GetBrushOfSelector(1), lineset->GetMainBrush(Half::Hidden));
     EXPECT_EQ(lineset->GetBrushOfSelector(2), nullptr);
-    Lnt4Brush* other = Specific(Visible, 4);
+    Lnt4Brush* other = Specific(Half::Visible, 4);
     lineset->SetBrushOfSelector(1, other);
-    EXPECT_EQ(lineset->GetMainBrush(Hidden), other);
+    EXPECT_EQ(lineset->GetMainBrush(Half::Hidden), other);
     lineset->SetBrushOfSelector(-1, nullptr);  // ignored
-    EXPECT_EQ(lineset->GetBrushOfSelector(0), lineset->GetMainBrush(Visible));
+    EXPECT_EQ(lineset->GetBrushOfSelector(0), lineset->GetMainBrush(Half::Visible));
     // The line set's own rollouts do not exist yet.
     EXPECT_EQ(lineset->GetEmbeddedBrushRolloutMap(), nullptr);
 }

@@ -2,6 +2,7 @@
 // clone, its defaults file, its rollouts, and lines drawn into reflections in a render.
 
 #include "line/lnt4_ref_map.h"
+#include "engine/half.h"
 
 #include <gtest/gtest.h>
 
@@ -501,7 +502,7 @@ protected:
         linesets.Append(1, &entry);
         line->SetLinesets(linesets);
         lineset->AddObjects(boxes);
-        brush = lineset->GetMainBrush(0)->GetParamBlock(0);
+        brush = lineset->GetMainBrush(Lnt4Lib::Half::Visible)->GetParamBlock(0);
         brush->SetValue(brush_color, 0, Color(1.0f, 0.0f, 0.0f));
         brush->SetValue(brush_size, 0, 2.0f);
     }
