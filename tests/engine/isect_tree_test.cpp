@@ -402,15 +402,20 @@ TEST(ISectTree, BuildGivesTheKnownTrees) {
     struct Case {
         const Scene* scene;
         int object;
-        std::uint64_t hash;
+        std::uint64_t gccHash;
+        std::uint64_t clangHash;  // clang contracts the soup's vertex maths into other roundings
     };
-    for (const Case& c : {Case{scene.get(), 0, 14254068677177413121ull},
-                          Case{scene.get(), 1, 17047121678781569838ull},
-                          Case{&torus, 0, 17464387193822265296ull}}) {
+    for (const Case& c : {Case{scene.get(), 0, 14254068677177413121ull, 6265810486316636758ull},
+                          Case{scene.get(), 1, 17047121678781569838ull, 2625592748792948937ull},
+                          Case{&torus, 0, 17464387193822265296ull, 17464387193822265296ull}}) {
         SCOPED_TRACE(c.object);
         const ISectTree& tree = TreeOf(*c.scene, c.object);
         ASSERT_GT(tree.nodes.size(), 100u);
-        EXPECT_EQ(HashTree(tree), c.hash);
+#if defined(__clang__)
+        EXPECT_EQ(HashTree(tree), c.clangHash);
+#else
+        EXPECT_EQ(HashTree(tree), c.gccHash);
+#endif
     }
 }
 
