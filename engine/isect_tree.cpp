@@ -20,14 +20,17 @@ constexpr int MaxSplitDepth = MaxTreeDepth - 2;
 constexpr int BinCount = 9;
 constexpr int WideBin = 8;  // faces too big in both directions
 
-// The build's scratch, reused at every level. The two position arrays are shared by the
+// The build's scratch, reused at every level. The position arrays are shared by the
 // builders of disjoint subtrees, which touch disjoint ranges of them.
 struct DivideWork {
     std::array<std::int32_t, BinCount> binCounts{};
     std::array<Box2, BinCount> binBoxes{};
     std::array<std::int32_t, BinCount> binTargets{};
-    std::int32_t* binOfItem = nullptr;  // by position
-    std::int32_t* scratch = nullptr;    // by position
+    std::array<CenterSum, BinCount> binSums{};
+    unsigned char* binOfItem = nullptr;  // by position
+    Box2* boxes = nullptr;               // by position: the face box of faceIndices[p]
+    std::int32_t* scratch = nullptr;     // by position
+    Box2* boxScratch = nullptr;          // by position
 };
 
 double Area(const Box2& box) {
@@ -36,27 +39,40 @@ double Area(const Box2& box) {
 
 class TreeBuilder {
 public:
-    TreeBuilder(const std::vector<Box2>& faceBoxes, std::vector<std::int32_t>& faceIndices,
-                std::int32_t* binOfItem, std::int32_t* scratch)
-        : faceBoxes(faceBoxes), faceIndices(faceIndices) {
-        work.binOfItem = binOfItem;
-        work.scratch = scratch;
+    TreeBuilder(std::vector<std::int32_t>& faceIndices, const TreeBuildScratch& scratch)
+        : faceIndices(faceIndices) {
+        work.binOfItem = scratch.binOfItem;
+        work.boxes = scratch.boxes;
+        work.scratch = scratch.indices;
+        work.boxScratch = scratch.boxes2;
+    }
+
+    // The centre sum of positions first to last - 1, added in position order.
+    CenterSum SumCenters(std::int32_t first, std::int32_t last) const {
+        CenterSum sum;
+        for (std::int32_t p = first; p < last; ++p) {
+            const Point2 c = work.boxes[p].Center();
+            sum.x += c.x;
+            sum.y += c.y;
+        }
+        return sum;
     }
 
     // Divides record `root` and everything below it. Children are appended before any of
     // them is divided, and divided depth first in bin order. With `deferred`, ranges of at
     // most `cut` positions below the root are not divided but listed, in the order the
-    // serial build reaches them.
+    // serial build reaches them. `sum` is the root range's centre sum.
     void Build(ChunkArray<TreeTmpInfo>& records, std::size_t root, const Box2& box, int depth,
-               std::int64_t cut = 0, std::vector<DeferredSubtree>* deferred = nullptr) {
-        std::vector<Pending> pending{{root, box, depth}};
+               CenterSum sum, std::int64_t cut = 0,
+               std::vector<DeferredSubtree>* deferred = nullptr) {
+        std::vector<Pending> pending{{root, box, depth, sum}};
         std::vector<Pending> children;
         while (!pending.empty()) {
             const Pending job = pending.back();
             pending.pop_back();
             const TreeTmpInfo& record = records[job.record];
             if (deferred != nullptr && job.record != root && record.last - record.first <= cut) {
-                deferred->push_back({job.record, job.box, job.depth, records.Size()});
+                deferred->push_back({job.record, job.box, job.depth, records.Size(), job.sum});
                 continue;
             }
             children.clear();
@@ -71,11 +87,8 @@ private:
         std::size_t record;
         Box2 box;
         int depth;
+        CenterSum sum;
     };
-
-    Box2 FaceBox(std::int32_t position) const {
-        return faceBoxes[static_cast<std::size_t>(faceIndices[static_cast<std::size_t>(position)])];
-    }
 
     void Divide(ChunkArray<TreeTmpInfo>& records, const Pending& job,
                 std::vector<Pending>& children) {
@@ -83,7 +96,7 @@ private:
         const std::int32_t first = record.first;
         const std::int32_t last = record.last;
         const std::int32_t n = last - first;
-        if (n <= 2 || job.depth >= MaxSplitDepth || !Split(first, last, job.box)) {
+        if (n <= 2 || job.depth >= MaxSplitDepth || !Split(first, last, job.box, job.sum)) {
             MakeLeaves(records, job.record);
             return;
         }
@@ -92,41 +105,36 @@ private:
         record.first = static_cast<std::int32_t>(records.Size());
         std::int32_t start = first;
         for (int k = 0; k < BinCount; ++k) {
-            const std::int32_t count = work.binCounts[static_cast<std::size_t>(k)];
+            const auto i = static_cast<std::size_t>(k);
+            const std::int32_t count = work.binCounts[i];
             if (count == 0) continue;
-            children.push_back(
-                {records.Size(), work.binBoxes[static_cast<std::size_t>(k)], job.depth + 1});
+            children.push_back({records.Size(), work.binBoxes[i], job.depth + 1, work.binSums[i]});
             records.Append({start, start + count, false});
             start += count;
         }
         record.last = static_cast<std::int32_t>(records.Size());
     }
 
-    // Bins the positions and, when the split pays, partitions them by target bin. Answers
-    // whether it split; the bins then give the children.
-    bool Split(std::int32_t first, std::int32_t last, const Box2& parentBox) {
+    // Bins the positions and, when the split pays, partitions them by target bin, boxes
+    // along, and sums each child's centres in its new order. Answers whether it split; the
+    // bins then give the children.
+    bool Split(std::int32_t first, std::int32_t last, const Box2& parentBox, CenterSum sum) {
         work.binCounts.fill(0);
         work.binBoxes.fill(Box2{});
         for (int k = 0; k < BinCount; ++k)
             work.binTargets[static_cast<std::size_t>(k)] = k;
 
-        double sumX = 0.0, sumY = 0.0;
-        for (std::int32_t p = first; p < last; ++p) {
-            const Point2 c = FaceBox(p).Center();
-            sumX += c.x;
-            sumY += c.y;
-        }
         const double n = last - first;
-        const Point2 mean{static_cast<float>(sumX / n), static_cast<float>(sumY / n)};
+        const Point2 mean{static_cast<float>(sum.x / n), static_cast<float>(sum.y / n)};
         const float halfWidth = parentBox.Width() * 0.5f;
         const float halfHeight = parentBox.Height() * 0.5f;
         for (std::int32_t p = first; p < last; ++p) {
-            const Box2 box = FaceBox(p);
+            const Box2 box = work.boxes[p];
             const Point2 c = box.Center();
             const int h = !(box.Width() < halfWidth) ? 2 : (c.x < mean.x ? 0 : 1);
             const int v = !(box.Height() < halfHeight) ? 2 : (c.y < mean.y ? 0 : 1);
             const int bin = h + 3 * v;
-            work.binOfItem[p] = bin;
+            work.binOfItem[p] = static_cast<unsigned char>(bin);
             ++work.binCounts[static_cast<std::size_t>(bin)];
             work.binBoxes[static_cast<std::size_t>(bin)].Extend(box);
         }
@@ -165,12 +173,21 @@ private:
             offset[k] = running;
             running += work.binCounts[k];
         }
+        work.binSums.fill(CenterSum{});
         for (std::int32_t p = first; p < last; ++p) {
             const auto bin = static_cast<std::size_t>(work.binOfItem[p]);
             const auto target = static_cast<std::size_t>(work.binTargets[bin]);
-            work.scratch[offset[target]++] = faceIndices[static_cast<std::size_t>(p)];
+            const std::int32_t to = offset[target]++;
+            const Box2 box = work.boxes[p];
+            ::new (static_cast<void*>(work.scratch + to))
+                std::int32_t(faceIndices[static_cast<std::size_t>(p)]);
+            ::new (static_cast<void*>(work.boxScratch + to)) Box2(box);
+            const Point2 c = box.Center();
+            work.binSums[target].x += c.x;
+            work.binSums[target].y += c.y;
         }
         std::copy(work.scratch + first, work.scratch + last, faceIndices.begin() + first);
+        std::copy(work.boxScratch + first, work.boxScratch + last, work.boxes + first);
         return true;
     }
 
@@ -202,7 +219,6 @@ private:
         record.last = static_cast<std::int32_t>(records.Size());
     }
 
-    const std::vector<Box2>& faceBoxes;
     std::vector<std::int32_t>& faceIndices;
     DivideWork work;
 };
@@ -254,10 +270,10 @@ void FinishLeaf(const LeafInput& in, ISectTree& tree, ISectNode& node,
             const auto position = static_cast<std::size_t>(p++);
             tree.faceIndices[position] = f;
             if (g == 3) {
-                tree.faceRecords[position] = records[1];
+                tree.faceRecords.Construct(position, records[1]);
                 continue;
             }
-            tree.faceRecords[position] = records[0];
+            tree.faceRecords.Construct(position, records[0]);
             node.zMin = std::min(node.zMin, records[0].zMin);
             node.zMax = std::max(node.zMax, records[0].zMax);
             node.box.Extend(records[0].box);
@@ -266,7 +282,7 @@ void FinishLeaf(const LeafInput& in, ISectTree& tree, ISectNode& node,
     }
     const std::int32_t kept = p;
     for (; p < node.last; ++p)
-        tree.faceRecords[static_cast<std::size_t>(p)] = FaceScreenRecord{};
+        tree.faceRecords.Construct(static_cast<std::size_t>(p), FaceScreenRecord{});
     node.last = kept;
 }
 
@@ -388,12 +404,25 @@ void ISectTreeBuild::BuildTop() {
         tree.faceIndices.push_back(static_cast<std::int32_t>(f));
         if (NearClipCount(flags[f]) == 1) tree.faceIndices.push_back(static_cast<std::int32_t>(f));
     }
-    binOfItem.resize(tree.faceIndices.size());
-    scratch.resize(tree.faceIndices.size());
+    const std::size_t positions = tree.faceIndices.size();
+    // The records are written last, by the leaf step: until then their storage holds the
+    // split's arrays, so the build touches no other fresh pages.
+    static_assert(sizeof(FaceScreenRecord) >= 2 * sizeof(Box2) + sizeof(std::int32_t) + 1);
+    static_assert(alignof(FaceScreenRecord) % alignof(Box2) == 0);
+    tree.faceRecords.Resize(positions);
+    unsigned char* bytes = tree.faceRecords.Bytes();
+    scratch.boxes = reinterpret_cast<Box2*>(bytes);
+    scratch.boxes2 = reinterpret_cast<Box2*>(bytes + positions * sizeof(Box2));
+    scratch.indices = reinterpret_cast<std::int32_t*>(bytes + 2 * positions * sizeof(Box2));
+    scratch.binOfItem = bytes + 2 * positions * sizeof(Box2) + positions * sizeof(std::int32_t);
+    for (std::size_t p = 0; p < positions; ++p)
+        ::new (static_cast<void*>(scratch.boxes + p))
+            Box2(bounds.faceBoxes[static_cast<std::size_t>(tree.faceIndices[p])]);
 
-    topRecords.Append({0, static_cast<std::int32_t>(tree.faceIndices.size()), false});
-    TreeBuilder builder(*faceBoxes, tree.faceIndices, binOfItem.data(), scratch.data());
-    builder.Build(topRecords, 0, bounds.bounds, 0, subtreePositions,
+    topRecords.Append({0, static_cast<std::int32_t>(positions), false});
+    TreeBuilder builder(tree.faceIndices, scratch);
+    builder.Build(topRecords, 0, bounds.bounds, 0,
+                  builder.SumCenters(0, static_cast<std::int32_t>(positions)), subtreePositions,
                   subtreePositions > 0 ? &deferred : nullptr);
     built = true;
 }
@@ -406,8 +435,8 @@ void ISectTreeBuild::StartSubtrees() {
             const DeferredSubtree& d = deferred[static_cast<std::size_t>(k)];
             ChunkArray<TreeTmpInfo>& local = subtreeRecords[static_cast<std::size_t>(k)];
             local.Append(topRecords[d.record]);
-            TreeBuilder builder(*faceBoxes, tree.faceIndices, binOfItem.data(), scratch.data());
-            builder.Build(local, 0, d.box, d.depth);
+            TreeBuilder builder(tree.faceIndices, scratch);
+            builder.Build(local, 0, d.box, d.depth, d.sum);
         },
         [this] { Assemble(); });
 }
@@ -481,7 +510,6 @@ void ISectTreeBuild::Assemble() {
     for (std::size_t i = 0; i < tree.nodes.size(); ++i) {
         if (tree.nodes[i].IsLeaf()) leafNodes.push_back(static_cast<std::int32_t>(i));
     }
-    tree.faceRecords.resize(tree.faceIndices.size());
     const auto chunks =
         static_cast<std::int32_t>((leafNodes.size() + LeavesPerChunk - 1) / LeavesPerChunk);
     leaves.Reset(
@@ -518,7 +546,6 @@ void ISectTreeBuild::FinishInnerNodes() {
         }
     }
     // The scratch is not needed any more; the tree is.
-    binOfItem = {};
     scratch = {};
     leafNodes = {};
     deferred = {};

@@ -7,6 +7,9 @@
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <new>
+#include <type_traits>
 #include <vector>
 
 #include "engine/chunk_array.h"
@@ -38,6 +41,56 @@ struct FaceScreenRecord {
     bool operator==(const FaceScreenRecord&) const = default;
 };
 
+// An array sized without filling: its writers construct every element in place, so a large
+// one is not written twice, and fresh pages are first touched by the threads that fill it.
+// Resizing keeps the storage when it is large enough.
+template <typename T>
+class UnfilledArray {
+    static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
+
+public:
+    void Resize(std::size_t n) {
+        if (n > capacity) {
+            storage = std::make_unique_for_overwrite<Slot[]>(n);
+            capacity = n;
+        }
+        count = n;
+    }
+    void clear() { count = 0; }
+    // Starts the life of element i with `value`.
+    void Construct(std::size_t i, const T& value) {
+        assert(i < count);
+        ::new (static_cast<void*>(&storage[i])) T(value);
+    }
+    std::size_t size() const { return count; }
+    bool empty() const { return count == 0; }
+    T* data() { return std::launder(reinterpret_cast<T*>(storage.get())); }
+    const T* data() const { return std::launder(reinterpret_cast<const T*>(storage.get())); }
+    // The raw storage of size() elements, for scratch use before the elements are made.
+    unsigned char* Bytes() { return reinterpret_cast<unsigned char*>(storage.get()); }
+    T& operator[](std::size_t i) { return data()[i]; }
+    const T& operator[](std::size_t i) const { return data()[i]; }
+    T* begin() { return data(); }
+    T* end() { return data() + count; }
+    const T* begin() const { return data(); }
+    const T* end() const { return data() + count; }
+    bool operator==(const UnfilledArray& other) const {
+        if (count != other.count) return false;
+        for (std::size_t i = 0; i < count; ++i) {
+            if (!((*this)[i] == other[i])) return false;
+        }
+        return true;
+    }
+
+private:
+    struct Slot {
+        alignas(T) unsigned char bytes[sizeof(T)];
+    };
+    std::unique_ptr<Slot[]> storage;
+    std::size_t count = 0;
+    std::size_t capacity = 0;
+};
+
 struct ISectNode {
     float zMin = FloatMax;  // camera space, of the faces below
     float zMax = -FloatMax;
@@ -62,9 +115,9 @@ struct ISectNode {
 // Occlusion reads occluderStart .. last (B, C, D); intersections read first .. isectEnd (A, B).
 class ISectTree {
 public:
-    std::vector<ISectNode> nodes;               // node 0 is the root; children follow their parents
-    std::vector<std::int32_t> faceIndices;      // a face cut by the near plane may be listed twice
-    std::vector<FaceScreenRecord> faceRecords;  // parallel to faceIndices
+    std::vector<ISectNode> nodes;           // node 0 is the root; children follow their parents
+    std::vector<std::int32_t> faceIndices;  // a face cut by the near plane may be listed twice
+    UnfilledArray<FaceScreenRecord> faceRecords;  // parallel to faceIndices
 };
 
 // Node indices of two leaves whose volumes overlap.
@@ -86,6 +139,21 @@ struct TreeTmpInfo {
     bool inner;
 };
 
+// The centre sum of a range of face boxes, added in position order: a range's split reads
+// its mean, and the split of its parent sums it on the way.
+struct CenterSum {
+    double x = 0.0;
+    double y = 0.0;
+};
+
+// The build's arrays by position, shared by the builders of disjoint ranges.
+struct TreeBuildScratch {
+    unsigned char* binOfItem;
+    Box2* boxes;  // the face box of each position, permuted with faceIndices
+    std::int32_t* indices;
+    Box2* boxes2;
+};
+
 // A range the top of a parallel build leaves for later: the record, and where the serial
 // build would have appended its descendants.
 struct DeferredSubtree {
@@ -93,6 +161,7 @@ struct DeferredSubtree {
     Box2 box;
     int depth;
     std::size_t insertAt;  // records.Size() when the serial build would have reached it
+    CenterSum sum;
 };
 
 // A face tree build that several threads can do together: each thread that calls Help runs
@@ -125,8 +194,7 @@ private:
     ISectTree tree;
     bool built = false;  // the object has faces in a tree
     const std::vector<Box2>* faceBoxes = nullptr;
-    std::vector<std::int32_t> binOfItem;
-    std::vector<std::int32_t> scratch;
+    TreeBuildScratch scratch{};  // in the storage of tree.faceRecords until the leaves are made
     ChunkArray<TreeTmpInfo> topRecords;
     std::vector<DeferredSubtree> deferred;
     std::vector<ChunkArray<TreeTmpInfo>> subtreeRecords;  // one per deferred range

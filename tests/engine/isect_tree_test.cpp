@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <map>
 #include <set>
 #include <utility>
 
+#include "engine/testkit/scene_maker.h"
 #include "tests/engine/face_tree_fixtures.h"
 
 namespace Lnt4Lib {
@@ -340,6 +343,79 @@ void CheckTree(const Scene& scene, int objectIndex) {
         const bool second =
             inTree && NearClipCount(byte) == 1 && !(byte & FaceFlag::MaskingDisabled);
         ASSERT_EQ(seconds.count(key), second ? 1u : 0u) << "face " << f;
+    }
+}
+
+// FNV-1a over the values of every node, position and record, padding left out.
+class TreeHash {
+public:
+    void Add(std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) {
+            hash = (hash ^ ((v >> (8 * i)) & 0xffu)) * 1099511628211ull;
+        }
+    }
+    void Add(float v) { Add(std::bit_cast<std::uint32_t>(v)); }
+    void Add(Point2 p) {
+        Add(p.x);
+        Add(p.y);
+    }
+    void Add(const Box2& b) {
+        Add(b.min);
+        Add(b.max);
+    }
+    std::uint64_t hash = 14695981039346656037ull;
+};
+
+std::uint64_t HashTree(const ISectTree& tree) {
+    TreeHash h;
+    for (const ISectNode& n : tree.nodes) {
+        h.Add(n.zMin);
+        h.Add(n.zMax);
+        h.Add(n.box);
+        for (std::int32_t v : {n.first, n.last, n.occluderStart, n.isectEnd, std::int32_t{n.flags}})
+            h.Add(static_cast<std::uint32_t>(v));
+    }
+    for (std::int32_t f : tree.faceIndices)
+        h.Add(static_cast<std::uint32_t>(f));
+    for (const FaceScreenRecord& r : tree.faceRecords) {
+        h.Add(r.zMin);
+        h.Add(r.zMax);
+        h.Add(r.box);
+        h.Add(r.p0);
+        h.Add(r.p1);
+        h.Add(r.p2);
+    }
+    return h.hash;
+}
+
+// The build is tuned for speed; these trees, hashed from a build known to be right, pin its
+// output node for node and record for record.
+TEST(ISectTree, BuildGivesTheKnownTrees) {
+    auto scene = MakeRandomScene(7, 2, 20000, ProjectionPerspective);
+    const LineDetectionSettings settings = MakeFlagSettings(2);
+    scene->objects[1]->info->Update(scene.get(), &settings);
+    SceneMaker::TorusShape shape = SceneMaker::TorusOfAbout(200000);
+    shape.faceFlags = RenderFaceFlag::TwoSided;
+    Scene torus;
+    torus.Setup(MakeTreeView(ProjectionPerspective),
+                {SceneMaker::MakeTorus(shape, SceneMaker::Tilted({0, 0, -6}))});
+    struct Case {
+        const Scene* scene;
+        int object;
+        std::uint64_t gccHash;
+        std::uint64_t clangHash;  // clang contracts the soup's vertex maths into other roundings
+    };
+    for (const Case& c : {Case{scene.get(), 0, 14254068677177413121ull, 6265810486316636758ull},
+                          Case{scene.get(), 1, 17047121678781569838ull, 2625592748792948937ull},
+                          Case{&torus, 0, 17464387193822265296ull, 17464387193822265296ull}}) {
+        SCOPED_TRACE(c.object);
+        const ISectTree& tree = TreeOf(*c.scene, c.object);
+        ASSERT_GT(tree.nodes.size(), 100u);
+#if defined(__clang__)
+        EXPECT_EQ(HashTree(tree), c.clangHash);
+#else
+        EXPECT_EQ(HashTree(tree), c.gccHash);
+#endif
     }
 }
 
