@@ -161,7 +161,7 @@ void ICurve::SetPoints(std::vector<CurvePoint> pts, bool notify) {
 }
 
 void ICurve::Changed(bool notify) {
-    RebuildTable();
+    StaleTable();
     if (notify) NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE);
 }
 
@@ -194,17 +194,22 @@ float ICurve::Exact(float x) const {
     return std::fabs(x - first.p.x) <= std::fabs(x - last.p.x) ? first.p.y : last.p.y;
 }
 
-void ICurve::RebuildTable() {
+void ICurve::EnsureTable() const {
+    if (!tableStale.load(std::memory_order_acquire)) return;
+    const std::lock_guard lock(tableLock);
+    if (!tableStale.load(std::memory_order_relaxed)) return;
     const int n = std::max(tableSize, 2);
     table.assign(static_cast<std::size_t>(n), 0.0f);
     for (int k = 0; k < n; ++k) {
         const float x = xMin + (xMax - xMin) * static_cast<float>(k) / static_cast<float>(n - 1);
         table[static_cast<std::size_t>(k)] = Exact(x);
     }
+    tableStale.store(false, std::memory_order_release);
 }
 
 float ICurve::GetValue(TimeValue, float x, Interval&, BOOL useLookupTable) const {
-    if (!useLookupTable || table.size() < 2 || !(xMax > xMin)) return Exact(x);
+    if (!useLookupTable || !(xMax > xMin)) return Exact(x);
+    EnsureTable();
     const float n1 = static_cast<float>(table.size() - 1);
     float f = (x - xMin) / (xMax - xMin) * n1;
     if (!(f > 0.0f)) return table.front();  // also NaN
@@ -216,7 +221,7 @@ float ICurve::GetValue(TimeValue, float x, Interval&, BOOL useLookupTable) const
 
 void ICurve::SetLookupTableSize(int size) {
     tableSize = std::max(size, 2);
-    RebuildTable();
+    StaleTable();
 }
 
 void ICurve::SetCurveRange(float x0, float x1, float y0, float y1) {
@@ -224,7 +229,7 @@ void ICurve::SetCurveRange(float x0, float x1, float y0, float y1) {
     xMax = x1;
     yMin = y0;
     yMax = y1;
-    RebuildTable();
+    StaleTable();
 }
 
 ReferenceTarget* ICurve::Clone(RemapDir& remap) {

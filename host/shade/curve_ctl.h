@@ -7,14 +7,17 @@
 // as zero, so two corners are joined by a straight line). A value is found by solving the
 // segment's x(s) = x by bisection, so it is deterministic; outside the points the curve is
 // flat at the first or last point's y. The lookup table samples the curve evenly over the
-// control's x range and is rebuilt whenever the curve changes, so reading it (GetValue with
-// the table) never writes and may run on several threads at once.
+// control's x range. It is rebuilt on the first read through it after a change, under a
+// lock, since a curve is changed many times while it is made and read far less often; reads
+// may run on several threads at once.
 //
 // The points are not animated: every read leaves the validity as it was. Changing a point
 // count lays the points out afresh, evenly over the x range at y 0. While theHold is holding,
 // point edits are undoable. A curve tells its dependents (the control, and through it the
 // control's owners) of every change it is asked to notify.
 
+#include <atomic>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -101,13 +104,16 @@ public:
 
 private:
     float Exact(float x) const;
-    void RebuildTable();
+    void StaleTable() { tableStale.store(true, std::memory_order_release); }
+    void EnsureTable() const;
     void Changed(bool notify);
 
     std::vector<CurvePoint> points;
     float xMin = 0.0f, xMax = 1.0f, yMin = 0.0f, yMax = 1.0f;
     int tableSize = 1000;
-    std::vector<float> table;
+    mutable std::vector<float> table;
+    mutable std::mutex tableLock;
+    mutable std::atomic<bool> tableStale{true};
 };
 
 // What a curve control's owner offers it: button tooltips, the images of its buttons and

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "host/plugin/class_directory.h"
@@ -110,6 +111,26 @@ TEST_F(CurveCtl, EvaluatesPointsAndBezierSegmentsDeterministically) {
     EXPECT_EQ(curve->GetLookupTableSize(), 128);
     EXPECT_NEAR(curve->GetValue(0, 0.25f), left, 0.01f);
     EXPECT_EQ(curve->GetValue(0, std::nanf("")), 0.0f);
+}
+
+TEST_F(CurveCtl, TableReadsFollowEveryChangeFromManyThreads) {
+    MakeHump();
+    EXPECT_NEAR(curve->GetValue(0, 0.5f), 1.0f, 0.01f);
+    // A change after the table was read: the first reads after it, on several threads at
+    // once, all see the new curve.
+    CurvePoint peak = curve->GetPoint(0, 1);
+    peak.p.y = 0.5f;
+    curve->SetPoint(0, 1, &peak, FALSE);
+    const float exact = curve->GetValue(0, 0.5f, *std::make_unique<Interval>(FOREVER), FALSE);
+    std::vector<float> seen(8, -1.0f);
+    std::vector<std::thread> readers;
+    for (std::size_t i = 0; i < seen.size(); ++i)
+        readers.emplace_back([&, i] { seen[i] = curve->GetValue(0, 0.5f); });
+    for (std::thread& reader : readers)
+        reader.join();
+    for (const float value : seen)
+        EXPECT_NEAR(value, exact, 0.01f);
+    EXPECT_NEAR(exact, 0.5f, 1e-4f);
 }
 
 TEST_F(CurveCtl, CornersAreJoinedByStraightLines) {
