@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "host/render/parallel_for.h"
+#include "host/base/parallel_for.h"
 
 namespace host {
 

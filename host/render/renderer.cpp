@@ -8,8 +8,8 @@
 #include <mutex>
 #include <thread>
 
+#include "host/base/parallel_for.h"
 #include "host/core/interface.h"
-#include "host/render/parallel_for.h"
 #include "host/render/ray_caster.h"
 #include "host/render/render_global_context.h"
 #include "host/render/render_instance.h"

@@ -2,20 +2,16 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
-#include <exception>
 #include <istream>
 #include <map>
-#include <mutex>
 #include <optional>
 #include <set>
 #include <streambuf>
 #include <string_view>
-#include <system_error>
-#include <thread>
 
 #include <tiny_obj_loader.h>
 
+#include "host/base/parallel_for.h"
 #include "host/base/strings.h"
 #include "host/base/system.h"
 #include "host/os/regular_file.h"
@@ -67,39 +63,6 @@ private:
     std::set<std::filesystem::path> read;
     std::string error;
 };
-
-// Runs body(i, worker) for every i below count on up to threadCount threads, the caller's
-// among them (worker 0), and rethrows the first failure once every thread has stopped.
-template <class Body>
-void RunIndexed(std::size_t count, int threadCount, const Body& body) {
-    std::atomic<std::size_t> next{0};
-    std::mutex failureMutex;
-    std::exception_ptr failure;  // guarded by failureMutex
-    auto work = [&](int worker) {
-        for (std::size_t i = next++; i < count; i = next++) {
-            try {
-                body(i, worker);
-            } catch (...) {
-                std::lock_guard lock(failureMutex);
-                if (!failure) failure = std::current_exception();
-                next = count;
-            }
-        }
-    };
-    std::vector<std::thread> helpers;
-    const std::size_t helperCount =
-        std::min(count, static_cast<std::size_t>(std::max(threadCount, 1))) - (count > 0 ? 1 : 0);
-    try {
-        for (std::size_t i = 0; i < helperCount; ++i)
-            helpers.emplace_back(work, static_cast<int>(i) + 1);
-    } catch (const std::system_error&) {
-        // Fewer threads than asked for: the ones that started (and this one) do the work.
-    }
-    work(0);
-    for (std::thread& helper : helpers)
-        helper.join();
-    if (failure) std::rethrow_exception(failure);
-}
 
 // Where each block's items start in the whole file.
 struct BlockBase {
@@ -240,7 +203,7 @@ void GatherBlocks(const std::vector<ObjBlock>& blocks, const std::vector<BlockBa
     file.normals.resize(total.values[2]);
     file.corners.resize(total.corners);
     file.faceEnds.resize(total.faces);
-    RunIndexed(blocks.size(), threadCount, [&](std::size_t b, int /*worker*/) {
+    ParallelFor(threadCount, static_cast<int>(blocks.size()), [&](std::size_t b) {
         const ObjBlock& block = blocks[b];
         const BlockBase& base = bases[b];
         for (std::size_t i = 0; i < block.positions.size() / 3; ++i)
@@ -458,7 +421,7 @@ bool BuildGroup(const ObjFileData& file, const GroupRange& range, GroupScratch& 
     };
     constexpr std::size_t FacesPerChunk = 16384;
     const std::size_t chunkCount = (faceCount + FacesPerChunk - 1) / FacesPerChunk;
-    RunIndexed(chunkCount, fillThreads, [&](std::size_t chunk, int /*worker*/) {
+    ParallelFor(fillThreads, static_cast<int>(chunkCount), [&](std::size_t chunk) {
         const std::size_t end = std::min(faceCount, (chunk + 1) * FacesPerChunk);
         for (std::size_t i = chunk * FacesPerChunk; i < end; ++i)
             fill(i);
@@ -478,7 +441,7 @@ bool StitchObjText(std::string_view text, const std::filesystem::path& path, int
     const std::size_t blockCount = threadCount == 1 ? 1 : static_cast<std::size_t>(threadCount) * 8;
     const std::vector<std::size_t> cuts = ObjBlockCuts(text, blockCount);
     std::vector<ObjBlock> blocks(blockCount);
-    RunIndexed(blockCount, threadCount, [&](std::size_t b, int /*worker*/) {
+    ParallelFor(threadCount, static_cast<int>(blockCount), [&](std::size_t b) {
         ParseObjBlock(text.substr(cuts[b], cuts[b + 1] - cuts[b]), blocks[b]);
     });
     const std::vector<BlockBase> bases = BlockBases(blocks);
@@ -535,7 +498,7 @@ bool ReadObjFile(const std::filesystem::path& path, std::vector<ObjGroup>& group
     for (std::size_t g = 0; g < file.groups.size(); ++g) {
         if (large(g)) BuildGroup(file, file.groups[g], scratch[0], threadCount, read[g], faults[g]);
     }
-    RunIndexed(file.groups.size(), threadCount, [&](std::size_t g, int worker) {
+    ParallelFor(threadCount, static_cast<int>(file.groups.size()), [&](std::size_t g, int worker) {
         if (!large(g))
             BuildGroup(file, file.groups[g], scratch[static_cast<std::size_t>(worker)], 1, read[g],
                        faults[g]);
