@@ -1,7 +1,8 @@
 #pragma once
-// A growable array built from chunks of exactly 256 items. Items never move once placed,
-// so references into it stay valid while the owning thread appends more; workers fill
-// these while others hold references to earlier items.
+// A growable array built from chunks of 256 items, the first of them from smaller blocks
+// (see below). Items never move once placed, so references into it stay valid while the
+// owning thread appends more; workers fill these while others hold references to earlier
+// items.
 
 #include <algorithm>
 #include <bit>
