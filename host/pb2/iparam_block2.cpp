@@ -52,9 +52,8 @@ PB2Value Normalized(const ParamDef& d, const PB2Value& v) {
 // How many of the maker's registered references point at the target.
 int HeldCount(ReferenceTarget* target, ReferenceMaker* maker) {
     if (!target) return 0;
-    for (const ReferenceTarget::DependentEntry& e : target->DependentEntries())
-        if (e.maker == maker) return e.refCount;
-    return 0;
+    const auto* e = target->DependentLinks().Find(maker);
+    return e != nullptr ? e->count : 0;
 }
 
 class HoldSuspend {
@@ -288,9 +287,8 @@ void IParamBlock2::SetOwner(ReferenceMaker* newOwner) {
 
 ReferenceMaker* IParamBlock2::GetOwner() {
     if (owner) return ownerToken.expired() ? nullptr : owner;
-    for (const DependentEntry& e : DependentEntries())
-        if (e.maker) return e.maker;
-    return nullptr;
+    const DependentList::Entry* first = DependentLinks().Front();
+    return first != nullptr ? first->item : nullptr;
 }
 
 IParamBlock2::Param* IParamBlock2::Find(ParamID id) {

@@ -4,21 +4,23 @@
 #include <memory>
 #include <vector>
 
+#include "host/ref/ref_link_list.h"
 #include "host/ref/reference_maker.h"
 #include "host/ref/reference_target.h"
 
 struct ReferenceMaker::HostState {
-    // One entry per reference this maker has made through the host (a target referenced
-    // from two slots is listed twice), so the destructor can unregister without asking
-    // the already-destroyed subclass for its references.
-    std::vector<ReferenceTarget*> targets;
+    // The targets this maker references through the host, each with its count of
+    // references, so the destructor can unregister without asking the already-destroyed
+    // subclass for its references.
+    host::RefLinkList<ReferenceTarget> targets;
     // Expires with the maker; undo records check it before touching the maker.
     std::shared_ptr<int> token = std::make_shared<int>(0);
 };
 
 namespace host::detail {
 
-void AddDependent(ReferenceTarget* target, ReferenceMaker* maker);
+// slot: the maker's reference index that now points at the target.
+void AddDependent(ReferenceTarget* target, ReferenceMaker* maker, int slot);
 // Answers false when the maker was not registered with the target.
 bool RemoveDependent(ReferenceTarget* target, ReferenceMaker* maker);
 // Removes every dependency of the maker on the target, whatever its count.

@@ -9,39 +9,21 @@
 
 namespace host::detail {
 
-void AddDependent(ReferenceTarget* target, ReferenceMaker* maker) {
-    auto& entries = target->DependentEntries();
-    auto it =
-        std::find_if(entries.begin(), entries.end(),
-                     [&](const ReferenceTarget::DependentEntry& e) { return e.maker == maker; });
-    if (it != entries.end())
-        ++it->refCount;
-    else
-        entries.push_back({maker, 1});
-    maker->Host().targets.push_back(target);
+void AddDependent(ReferenceTarget* target, ReferenceMaker* maker, int slot) {
+    target->DependentLinks().Add(maker, slot);
+    maker->Host().targets.Add(target, slot);
 }
 
 bool RemoveDependent(ReferenceTarget* target, ReferenceMaker* maker) {
-    auto& entries = target->DependentEntries();
-    auto it =
-        std::find_if(entries.begin(), entries.end(),
-                     [&](const ReferenceTarget::DependentEntry& e) { return e.maker == maker; });
-    if (it == entries.end()) return false;  // a raw reference the host never registered
-    if (--it->refCount <= 0) entries.erase(it);
-    auto& targets = maker->Host().targets;
-    auto t = std::find(targets.begin(), targets.end(), target);
-    if (t != targets.end()) targets.erase(t);
+    // A raw reference the host never registered has no entry.
+    if (!target->DependentLinks().RemoveOne(maker)) return false;
+    maker->Host().targets.RemoveOne(target);
     return true;
 }
 
 void RemoveAllDependency(ReferenceTarget* target, ReferenceMaker* maker) {
-    auto& entries = target->DependentEntries();
-    entries.erase(
-        std::remove_if(entries.begin(), entries.end(),
-                       [&](const ReferenceTarget::DependentEntry& e) { return e.maker == maker; }),
-        entries.end());
-    auto& targets = maker->Host().targets;
-    targets.erase(std::remove(targets.begin(), targets.end(), target), targets.end());
+    target->DependentLinks().RemoveAll(maker);
+    maker->Host().targets.RemoveAll(target);
 }
 
 bool DependsOn(ReferenceTarget* target, ReferenceMaker* maker) {
@@ -68,7 +50,7 @@ namespace {
 // Answers whether the old reference was one the host had registered.
 bool SwapReference(ReferenceMaker* maker, int i, ReferenceTarget* oldTarget,
                    ReferenceTarget* newTarget) {
-    if (newTarget != nullptr) host::detail::AddDependent(newTarget, maker);
+    if (newTarget != nullptr) host::detail::AddDependent(newTarget, maker, i);
     maker->SetReference(i, newTarget);
     return oldTarget != nullptr && host::detail::RemoveDependent(oldTarget, maker);
 }
@@ -111,9 +93,7 @@ ReferenceMaker::ReferenceMaker() : hostState(std::make_unique<HostState>()) {}
 
 ReferenceMaker::~ReferenceMaker() {
     hostState->token.reset();
-    std::vector<ReferenceTarget*> held;
-    for (ReferenceTarget* t : hostState->targets)
-        if (std::find(held.begin(), held.end(), t) == held.end()) held.push_back(t);
+    const std::vector<ReferenceTarget*> held = hostState->targets.Items();
     // Keep them all until every dependency is gone: deleting one may cascade to another.
     std::vector<host::TargetKeepAlive> keep(held.begin(), held.end());
     for (ReferenceTarget* t : held)

@@ -9,12 +9,11 @@
 
 ReferenceTarget::~ReferenceTarget() {
     // Dependents that still point here would dangle: clear their references raw.
-    const std::vector<DependentEntry> left = dependents;
-    for (const DependentEntry& e : left) {
-        const int n = e.maker->NumRefs();
+    for (ReferenceMaker* maker : dependents.Items()) {
+        const int n = maker->NumRefs();
         for (int i = 0; i < n; ++i)
-            if (e.maker->GetReference(i) == this) e.maker->SetReference(i, nullptr);
-        host::detail::RemoveAllDependency(this, e.maker);
+            if (maker->GetReference(i) == this) maker->SetReference(i, nullptr);
+        host::detail::RemoveAllDependency(this, maker);
     }
 }
 
@@ -22,19 +21,14 @@ RefResult ReferenceTarget::NotifyDependents(const Interval& changeInt, PartID pa
                                             RefMessage message, SClass_ID sclass, BOOL propagate,
                                             RefTargetHandle hTarg, int option) {
     if (RefMsgsDisabled() && message != REFMSG_TARGET_DELETED) return REF_SUCCEED;
-    if (dependents.empty()) return REF_SUCCEED;
-    std::vector<ReferenceMaker*> snapshot;
-    snapshot.reserve(dependents.size());
-    for (const DependentEntry& e : dependents)
-        snapshot.push_back(e.maker);
+    if (dependents.Empty()) return REF_SUCCEED;
+    const std::vector<ReferenceMaker*> snapshot = dependents.Items();
 
     // A handler may drop the last reference to this target; deletion waits until the
     // whole message has been delivered.
     host::TargetKeepAlive self(this);
     for (ReferenceMaker* maker : snapshot) {
-        auto still = std::find_if(dependents.begin(), dependents.end(),
-                                  [&](const DependentEntry& e) { return e.maker == maker; });
-        if (still == dependents.end()) continue;
+        if (dependents.Find(maker) == nullptr) continue;  // dropped by an earlier handler
         if (sclass != NOTIFY_ALL && maker->SuperClassID() != sclass) continue;
         PartID part = partMask;
         RefResult r = maker->NotifyRefChanged(changeInt, hTarg != nullptr ? hTarg : this, part,
@@ -47,7 +41,7 @@ RefResult ReferenceTarget::NotifyDependents(const Interval& changeInt, PartID pa
 }
 
 BOOL ReferenceTarget::HasDependents() {
-    return dependents.empty() ? FALSE : TRUE;
+    return dependents.Empty() ? FALSE : TRUE;
 }
 
 void ReferenceTarget::BaseClone(ReferenceTarget* from, ReferenceTarget* to, RemapDir& remap) {
@@ -85,7 +79,7 @@ bool IsBeingDeleted(const ReferenceTarget* t) {
 }  // namespace
 
 BOOL ReferenceTarget::MaybeAutoDelete() {
-    if (IsBeingDeleted(this) || !dependents.empty() || keepAlive > 0) return FALSE;
+    if (IsBeingDeleted(this) || !dependents.Empty() || keepAlive > 0) return FALSE;
     BeingDeleted().push_back(this);
     DeleteThis();
     auto& list = BeingDeleted();
@@ -97,23 +91,40 @@ RefResult ReferenceTarget::DeleteMe() {
     if (IsBeingDeleted(this)) return REF_FAIL;
     host::TargetKeepAlive self(this);
     NotifyDependents(FOREVER, PART_ALL, REFMSG_TARGET_DELETED, NOTIFY_ALL, FALSE);
-    while (!dependents.empty()) {
-        ReferenceMaker* maker = dependents.front().maker;
-        // The scan stops once every registered reference is cleared, so a maker holding
-        // many targets (a table of nodes) is not scanned whole for each one deleted.
-        int registered = dependents.front().refCount;
-        for (int i = 0; registered > 0 && i < maker->NumRefs(); ++i) {
-            if (maker->GetReference(i) != this) continue;
-            maker->ReplaceReference(i, nullptr, FALSE);
-            if (dependents.empty() || dependents.front().maker != maker) break;
-            registered = dependents.front().refCount;
-        }
-        // References the host never registered leave the entry behind; drop it.
-        if (!dependents.empty() && dependents.front().maker == maker)
-            host::detail::RemoveAllDependency(this, maker);
-    }
+    while (DependentList::Entry* front = dependents.Front())
+        ClearReferencesOf(front->item);
     self.Reset();  // deletes this target unless an undo record keeps it
     return REF_SUCCEED;
+}
+
+void ReferenceTarget::ClearReferencesOf(ReferenceMaker* maker) {
+    // A maker holding many targets (a table of nodes) must not be scanned whole for each
+    // one deleted: the slot of the latest reference is tried first, and a scan stops once
+    // every registered reference is cleared.
+    const DependentList::Entry* entry = dependents.Find(maker);
+    const int slot = entry->slot;
+    if (entry->count == 1 && slot >= 0 && slot < maker->NumRefs() &&
+        maker->GetReference(slot) == this) {
+        maker->ReplaceReference(slot, nullptr, FALSE);
+    } else {
+        for (int i = 0; i < maker->NumRefs(); ++i) {
+            if (maker->GetReference(i) != this) continue;
+            maker->ReplaceReference(i, nullptr, FALSE);
+            if (dependents.Find(maker) == nullptr) break;
+        }
+    }
+    // A handler may have moved the maker's references while they were cleared (a table
+    // closing the gap of an emptied entry), so the scan above can miss some; look again
+    // from the start, once for each registered reference left.
+    entry = dependents.Find(maker);
+    for (int left = entry != nullptr ? entry->count : 0; left > 0; --left) {
+        const int i = maker->FindRef(this);
+        if (i < 0) break;
+        maker->ReplaceReference(i, nullptr, FALSE);
+    }
+    if (dependents.Find(maker) == nullptr) return;
+    // References the host never registered leave the entry behind; drop it.
+    host::detail::RemoveAllDependency(this, maker);
 }
 
 DependentIterator::DependentIterator(ReferenceTarget* target) : makers(host::Dependents(target)) {}
@@ -125,11 +136,8 @@ ReferenceMaker* DependentIterator::Next() {
 namespace host {
 
 std::vector<ReferenceMaker*> Dependents(ReferenceTarget* target) {
-    std::vector<ReferenceMaker*> out;
-    if (target == nullptr) return out;
-    for (const auto& e : target->DependentEntries())
-        out.push_back(e.maker);
-    return out;
+    if (target == nullptr) return {};
+    return target->DependentLinks().Items();
 }
 
 TargetKeepAlive::TargetKeepAlive(ReferenceTarget* t) : target(t) {

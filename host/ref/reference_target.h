@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/base/max_types.h"
+#include "host/ref/ref_link_list.h"
 #include "host/ref/ref_types.h"
 #include "host/ref/reference_maker.h"
 
@@ -55,16 +56,16 @@ public:
     // deletes it unless an undo record or another holder keeps it alive.
     RefResult DeleteMe();
 
-    // Host bookkeeping, reached through host::Dependents and host::TargetKeepAlive.
-    struct DependentEntry {
-        ReferenceMaker* maker = nullptr;
-        int refCount = 0;  // how many of the maker's references point here
-    };
-    std::vector<DependentEntry>& DependentEntries() { return dependents; }
+    // Host bookkeeping, reached through host::Dependents and host::TargetKeepAlive. An
+    // entry's count is how many of the maker's references point here.
+    using DependentList = host::RefLinkList<ReferenceMaker>;
+    DependentList& DependentLinks() { return dependents; }
     int& KeepAliveCount() { return keepAlive; }
 
 private:
-    std::vector<DependentEntry> dependents;  // in order of each maker's first reference
+    void ClearReferencesOf(ReferenceMaker* maker);
+
+    DependentList dependents;  // in order of each maker's first reference
     int keepAlive = 0;
 };
 
