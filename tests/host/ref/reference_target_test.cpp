@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "host/ref/hold.h"
 #include "host/ref/ref_message_suspend.h"
@@ -156,6 +158,52 @@ TEST_F(ReferenceTargetTest, KeepAliveHoldsAnUnreferencedTarget) {
     EXPECT_FALSE(Deleted(j, "t"));
     copy.Reset();
     EXPECT_TRUE(Deleted(j, "t"));
+}
+
+// A list of targets that closes the gap a deleted one leaves, as a table of nodes does.
+class ClosingList : public ReferenceMaker {
+public:
+    explicit ClosingList(int size) : refs(static_cast<std::size_t>(size), nullptr) {}
+    ~ClosingList() override { DeleteAllRefs(); }
+    int NumRefs() override { return static_cast<int>(refs.size()); }
+    RefTargetHandle GetReference(int i) override {
+        return i >= 0 && i < NumRefs() ? refs[static_cast<std::size_t>(i)] : nullptr;
+    }
+    void SetReference(int i, RefTargetHandle r) override {
+        if (i >= 0 && i < NumRefs()) refs[static_cast<std::size_t>(i)] = r;
+    }
+    void RefDeleted() override { std::erase(refs, nullptr); }
+
+    std::vector<RefTargetHandle> refs;
+};
+
+// Clearing one reference makes the list move the next one into the cleared slot; a
+// reference left behind would point at the deleted target (the list's destructor then
+// reads it).
+TEST_F(ReferenceTargetTest, DeleteMeClearsReferencesTheDependentMovedMeanwhile) {
+    struct Case {
+        const char* name;
+        std::vector<int> slotsOfT;  // of a list of four, the others hold u
+    };
+    for (const Case& c : {Case{"twice in a row", {0, 1}}, Case{"first and last", {0, 3}},
+                          Case{"three times", {1, 2, 3}}}) {
+        SCOPED_TRACE(c.name);
+        auto* t = new Obj(j, "t");
+        Obj u(j, "u");
+        u.heap = false;
+        {
+            ClosingList list(4);
+            for (int i = 0; i < 4; ++i)
+                list.ReplaceReference(
+                    i, std::find(c.slotsOfT.begin(), c.slotsOfT.end(), i) != c.slotsOfT.end()
+                           ? static_cast<ReferenceTarget*>(t)
+                           : &u);
+            EXPECT_EQ(t->DeleteMe(), REF_SUCCEED);
+            EXPECT_TRUE(Deleted(j, "t"));
+            EXPECT_EQ(list.refs, std::vector<RefTargetHandle>(4 - c.slotsOfT.size(), &u));
+        }
+        j.deleted.clear();
+    }
 }
 
 TEST_F(ReferenceTargetTest, DestroyingAReferencedTargetClearsItsDependents) {
