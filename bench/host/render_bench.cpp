@@ -17,6 +17,7 @@
 #include "host/render/ray_caster.h"
 #include "host/render/render_instance.h"
 #include "host/render/renderer.h"
+#include "host/scene/simple_object.h"
 #include "host/shade/mtl.h"
 #include "host/shade/shade_context.h"
 #include "host/testkit/test_meshes.h"
@@ -27,7 +28,7 @@ namespace {
 std::unique_ptr<Mesh> SphereOf(std::int64_t triangles) {
     const int rings =
         std::max(2, static_cast<int>(std::sqrt(static_cast<double>(triangles) / 4.0)));
-    return hostkit::MakeSphere(50.0f, rings * 2, rings);
+    return std::make_unique<Mesh>(host::BuildSphereMesh(50.0f, rings * 2, rings));
 }
 
 void BM_BuildRayTree(benchmark::State& state) {

@@ -1,9 +1,7 @@
 #pragma once
 // Meshes made in code for the stand-in host's tests and benchmarks.
 
-#include <cmath>
 #include <memory>
-#include <numbers>
 #include <vector>
 
 #include "host/render/ray_caster.h"
@@ -29,31 +27,6 @@ inline std::unique_ptr<Mesh> MakeGridPlane(float half, int cells) {
             const int a = j * columns + i;
             m->faces[f++].setVerts(a, a + 1, a + columns + 1);
             m->faces[f++].setVerts(a, a + columns + 1, a + columns);
-        }
-    return m;
-}
-
-// A flat-faced UV sphere of radius r around the origin.
-inline std::unique_ptr<Mesh> MakeSphere(float r, int segments, int rings) {
-    auto m = std::make_unique<Mesh>();
-    const int columns = segments + 1;
-    m->setNumVerts(columns * (rings + 1));
-    for (int j = 0; j <= rings; ++j) {
-        const float theta = std::numbers::pi_v<float> * static_cast<float>(j) / rings;
-        for (int i = 0; i <= segments; ++i) {
-            const float phi = 2.0f * std::numbers::pi_v<float> * static_cast<float>(i) / segments;
-            m->setVert(j * columns + i,
-                       Point3(r * std::sin(theta) * std::cos(phi),
-                              r * std::sin(theta) * std::sin(phi), r * std::cos(theta)));
-        }
-    }
-    m->setNumFaces(segments * rings * 2);
-    int f = 0;
-    for (int j = 0; j < rings; ++j)
-        for (int i = 0; i < segments; ++i) {
-            const int a = j * columns + i;
-            m->faces[f++].setVerts(a, a + columns, a + columns + 1);
-            m->faces[f++].setVerts(a, a + columns + 1, a + 1);
         }
     return m;
 }

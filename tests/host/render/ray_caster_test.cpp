@@ -4,14 +4,15 @@
 
 #include <cmath>
 
+#include "host/scene/simple_object.h"
 #include "host/testkit/test_meshes.h"
 
 namespace {
 
-// A sphere of 2 x 160 x 80 triangles: enough that the tree's top levels are split
+// A sphere of 2 x 160 x 79 triangles: enough that the tree's top levels are split
 // side by side and its subtrees laid out after them.
 std::vector<host::RayTriangle> SphereTriangles() {
-    return hostkit::RayTrianglesOf(*hostkit::MakeSphere(10.0f, 160, 80));
+    return hostkit::RayTrianglesOf(host::BuildSphereMesh(10.0f, 160, 80));
 }
 
 Point3 Centroid(const host::RayTriangle& t) {

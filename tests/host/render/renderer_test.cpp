@@ -10,6 +10,7 @@
 #include "host/core/render_state.h"
 #include "host/render/host_render_context.h"
 #include "host/render/render_element.h"
+#include "host/scene/simple_object.h"
 #include "host/shade/illum_params.h"
 #include "host/shade/std_mtl.h"
 #include "host/shade/uv_gen.h"
@@ -422,7 +423,8 @@ protected:
             ctx.AddInstance(std::move(inst));
         };
         add(hostkit::MakeGridPlane(150.0f, 24), Point3());
-        add(hostkit::MakeSphere(40.0f, 90, 45), Point3(0.0f, 0.0f, 40.0f));
+        add(std::make_unique<Mesh>(host::BuildSphereMesh(40.0f, 90, 45)),
+            Point3(0.0f, 0.0f, 40.0f));
         host::ShadingSettings settings;
         settings.threadCount = 4;
         host::SceneLight sun;
