@@ -1,0 +1,115 @@
+// Resetting a scene of many nodes: every node leaves the tree, lets go of its object and
+// of a material all nodes share, and leaves a parameter block's table that lists every
+// node (closing the gap, as a line set's object list does) and a plain holder of every
+// node (as a rendered frame's list of nodes does). The time per node should not grow with
+// the node count; compare the CPU column from 10k to 100k nodes.
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "host/pb2/iparam_block2.h"
+#include "host/pb2/param_block_desc2.h"
+#include "host/scene/light_object.h"
+#include "host/scene/scene.h"
+#include "host/scene/simple_object.h"
+#include "host/scene/tri_object.h"
+#include "host/shade/std_mtl.h"
+
+namespace {
+
+constexpr ParamID NodesParam = 0;
+
+ParamBlockDesc2& NodeListDesc() {
+    static ParamBlockDesc2 desc(
+        {.id = 0, .internalName = L"nodes", .refNo = 0},
+        {{.id = NodesParam, .type = TYPE_INODE_TAB, .flags = P_VARIABLE_SIZE}});
+    return desc;
+}
+
+// A table of nodes in a parameter block; an entry whose node was deleted is removed.
+class NodeList : public ReferenceTarget {
+public:
+    NodeList() { ReplaceReference(0, CreateParameterBlock2(&NodeListDesc(), this)); }
+    ~NodeList() override { DeleteAllRefs(); }
+    void DeleteThis() override { delete this; }
+    int NumRefs() override { return 1; }
+    RefTargetHandle GetReference(int i) override { return i == 0 ? block : nullptr; }
+    void SetReference(int i, RefTargetHandle target) override {
+        if (i == 0) block = static_cast<IParamBlock2*>(target);
+    }
+    RefResult NotifyRefChanged(const Interval& /*changeInt*/, RefTargetHandle /*hTarget*/,
+                               PartID& /*partID*/, RefMessage message,
+                               BOOL /*propagate*/) override {
+        if (message != REFMSG_REF_DELETED || block->LastNotifyParamID() != NodesParam)
+            return REF_SUCCEED;
+        const int emptied = block->LastNotifyTabIndex();
+        if (emptied >= 0 && emptied < block->Count(NodesParam) &&
+            !block->GetReferenceTarget(NodesParam, 0, emptied))
+            block->Delete(NodesParam, emptied, 1);
+        return REF_SUCCEED;
+    }
+    IParamBlock2* block = nullptr;
+};
+
+// A plain table of references to nodes.
+class NodeHolder : public ReferenceMaker {
+public:
+    ~NodeHolder() override { DeleteAllRefs(); }
+    int NumRefs() override { return static_cast<int>(refs.size()); }
+    RefTargetHandle GetReference(int i) override {
+        return i >= 0 && i < NumRefs() ? refs[static_cast<std::size_t>(i)] : nullptr;
+    }
+    void SetReference(int i, RefTargetHandle target) override {
+        if (i >= 0 && i < NumRefs()) refs[static_cast<std::size_t>(i)] = target;
+    }
+    std::vector<RefTargetHandle> refs;
+};
+
+enum class Kind : int { Boxes = 0, Lights = 1 };
+
+// n box nodes sharing one material, listed by `list` and held by `holder`; or n lights.
+void BuildScene(int n, Kind kind, NodeList& list, NodeHolder& holder) {
+    holder.refs.assign(static_cast<std::size_t>(n), nullptr);
+    std::vector<INode*> nodes;
+    nodes.reserve(static_cast<std::size_t>(n));
+    Mtl* shared = kind == Kind::Boxes ? NewDefaultStdMat() : nullptr;
+    for (int k = 0; k < n; ++k) {
+        INode* node = host::CreateNode((L"Node" + std::to_wstring(k)).c_str());
+        if (kind == Kind::Boxes) {
+            TriObject* box = CreateNewTriObject();  // the node's reference owns it
+            box->mesh = host::BuildBoxMesh(1.0f, 1.0f, 1.0f);
+            node->SetObjectRef(box);
+            node->SetMtl(shared);
+        } else {
+            node->SetObjectRef(new LightObject(LightKind::Omni));  // owned likewise
+        }
+        holder.ReplaceReference(k, node);
+        nodes.push_back(node);
+    }
+    list.block->Append(NodesParam, n, nodes.data());
+}
+
+void BM_ResetScene(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    const auto kind = static_cast<Kind>(state.range(1));
+    auto* list = new NodeList();  // deleted with its last reference
+    host::TargetKeepAlive keep(list);
+    NodeHolder holder;
+    for (auto _ : state) {
+        state.PauseTiming();
+        BuildScene(n, kind, *list, holder);
+        state.ResumeTiming();
+        host::ResetScene();
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+    state.SetLabel(kind == Kind::Boxes ? "boxes, one material, listed and held" : "lights");
+}
+BENCHMARK(BM_ResetScene)
+    ->ArgsProduct({{10000, 20000, 50000, 100000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
