@@ -1,11 +1,13 @@
 // Resetting a scene of many nodes: every node leaves the tree, lets go of its object and
 // of a material all nodes share, and leaves a parameter block's table that lists every
 // node (closing the gap, as a line set's object list does) and a plain holder of every
-// node (as a rendered frame's list of nodes does). The time per node should not grow with
-// the node count; compare the CPU column from 10k to 100k nodes.
+// node (as a rendered frame's list of nodes does); the table lists the nodes in the order
+// they are deleted or the other way round. The time per node should not grow with the
+// node count; compare the CPU column from 10k to 100k nodes.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -67,17 +69,17 @@ public:
     std::vector<RefTargetHandle> refs;
 };
 
-enum class Kind : int { Boxes = 0, Lights = 1 };
+enum class Kind : int { Boxes = 0, Lights = 1, BoxesListedBackwards = 2 };
 
-// n box nodes sharing one material, listed by `list` and held by `holder`; or n lights.
+// n box nodes sharing one material, or n lights, listed by `list` and held by `holder`.
 void BuildScene(int n, Kind kind, NodeList& list, NodeHolder& holder) {
     holder.refs.assign(static_cast<std::size_t>(n), nullptr);
     std::vector<INode*> nodes;
     nodes.reserve(static_cast<std::size_t>(n));
-    Mtl* shared = kind == Kind::Boxes ? NewDefaultStdMat() : nullptr;
+    Mtl* shared = kind != Kind::Lights ? NewDefaultStdMat() : nullptr;
     for (int k = 0; k < n; ++k) {
         INode* node = host::CreateNode((L"Node" + std::to_wstring(k)).c_str());
-        if (kind == Kind::Boxes) {
+        if (kind != Kind::Lights) {
             TriObject* box = CreateNewTriObject();  // the node's reference owns it
             box->mesh = host::BuildBoxMesh(1.0f, 1.0f, 1.0f);
             node->SetObjectRef(box);
@@ -88,6 +90,7 @@ void BuildScene(int n, Kind kind, NodeList& list, NodeHolder& holder) {
         holder.ReplaceReference(k, node);
         nodes.push_back(node);
     }
+    if (kind == Kind::BoxesListedBackwards) std::reverse(nodes.begin(), nodes.end());
     list.block->Append(NodesParam, n, nodes.data());
 }
 
@@ -104,10 +107,11 @@ void BM_ResetScene(benchmark::State& state) {
         host::ResetScene();
     }
     state.SetItemsProcessed(state.iterations() * n);
-    state.SetLabel(kind == Kind::Boxes ? "boxes, one material, listed and held" : "lights");
+    const char* labels[] = {"boxes sharing a material", "lights", "boxes listed backwards"};
+    state.SetLabel(labels[state.range(1)]);
 }
 BENCHMARK(BM_ResetScene)
-    ->ArgsProduct({{10000, 20000, 50000, 100000}, {0, 1}})
+    ->ArgsProduct({{10000, 20000, 50000, 100000}, {0, 1, 2}})
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -49,13 +49,6 @@ PB2Value Normalized(const ParamDef& d, const PB2Value& v) {
     return out;
 }
 
-// How many of the maker's registered references point at the target.
-int HeldCount(ReferenceTarget* target, ReferenceMaker* maker) {
-    if (!target) return 0;
-    const auto* e = target->DependentLinks().Find(maker);
-    return e != nullptr ? e->count : 0;
-}
-
 class HoldSuspend {
 public:
     HoldSuspend() { theHold.Suspend(); }
@@ -859,10 +852,26 @@ RefResult IParamBlock2::NotifyRefChanged(const Interval& /*changeInt*/, RefTarge
                                          PartID& /*partID*/, RefMessage message,
                                          BOOL /*propagate*/) {
     if (message == REFMSG_TARGET_DELETED) {
-        // The reference layer clears the entries next and then calls RefDeleted. The scan
-        // stops at the last entry holding the target, so deleting the targets of a long
-        // table in order does not scan the whole table for each.
-        int left = HeldCount(hTarget, this);
+        // The reference layer clears the entries next and then calls RefDeleted. The entry
+        // of the latest reference is tried first, and a scan stops at the last entry
+        // holding the target, so deleting the targets of a long table in order, from
+        // either end, does not scan the whole table for each.
+        const auto* link = hTarget ? hTarget->DependentLinks().Find(this) : nullptr;
+        int left = link != nullptr ? link->count : 0;
+        if (left == 1 && link->slot >= 0) {
+            int ref = link->slot;
+            for (Param& p : params) {
+                if (!RefHeld(*p.def)) continue;
+                if (ref < p.values.Count()) {
+                    if (p.values[ref].r == hTarget) {
+                        pendingDeleted.push_back({p.def->id, ref});
+                        return REF_DONTCARE;
+                    }
+                    break;
+                }
+                ref -= p.values.Count();
+            }
+        }
         for (Param& p : params) {
             if (!RefHeld(*p.def)) continue;
             for (int k = 0; left > 0 && k < p.values.Count(); ++k) {

@@ -2,6 +2,7 @@
 
 #include <cwchar>
 #include <map>
+#include <vector>
 
 #include "host/notify/event_user.h"
 #include "host/notify/notify.h"
@@ -26,10 +27,24 @@ SceneState& Scene() {
     return *scene;
 }
 
-void CollectPostOrder(INode* node, std::vector<INode*>& out) {
-    for (int i = 0; i < node->NumberOfChildren(); ++i)
-        CollectPostOrder(node->GetChildNode(i), out);
-    out.push_back(node);
+// Children before their parent, siblings in child order. A loop with its own stack, so a
+// hierarchy many thousands of levels deep does not exhaust the call stack.
+void CollectPostOrder(INode* root, std::vector<INode*>& out) {
+    struct Visit {
+        INode* node;
+        int nextChild;
+    };
+    std::vector<Visit> stack{{root, 0}};
+    while (!stack.empty()) {
+        Visit& top = stack.back();
+        if (top.nextChild < top.node->NumberOfChildren()) {
+            INode* child = top.node->GetChildNode(top.nextChild++);
+            stack.push_back({child, 0});
+        } else {
+            out.push_back(top.node);
+            stack.pop_back();
+        }
+    }
 }
 
 INode* FindIn(INode* node, const wchar_t* name) {

@@ -334,6 +334,20 @@ TEST_F(LinesetTest, DeletingManyNodesKeepsTheOthersInOrder) {
     EXPECT_FALSE(lineset->HasTargets(0));
 }
 
+// Emptying the first entry closes the gap and moves the second into it while the node is
+// still being cleared from the list; it must go too, not stay pointing at the deleted node.
+TEST_F(LinesetTest, ANodeListedTwiceInARowLeavesTheListWhenDeleted) {
+    INode* a = host::CreateNode(L"a");
+    INode* b = host::CreateNode(L"b");
+    Tab<INode*> listed;
+    for (INode* node : {a, a, b})
+        listed.Append(1, &node);
+    lineset->AddObjects(listed);
+    host::DeleteNode(a);
+    Tab<INode*> objects = lineset->GetObjects();
+    EXPECT_EQ(std::vector<INode*>(objects.begin(), objects.end()), std::vector<INode*>{b});
+}
+
 TEST_F(LinesetTest, UndoOfARemovalBringsTheObjectsBack) {
     host::ClearUndo();
     Tab<INode*> listed;

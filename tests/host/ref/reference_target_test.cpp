@@ -206,6 +206,43 @@ TEST_F(ReferenceTargetTest, DeleteMeClearsReferencesTheDependentMovedMeanwhile) 
     }
 }
 
+// Past a few dozen dependents the list is indexed and compacted as makers come and go;
+// messages still reach them in the order of their first reference, and deleting the target
+// still clears every reference.
+TEST_F(ReferenceTargetTest, ManyDependentsKeepTheirOrderAsTheyComeAndGo) {
+    auto* t = new Obj(j, "t");
+    std::vector<std::unique_ptr<Obj>> makers;
+    for (int k = 0; k < 40; ++k) {
+        makers.push_back(std::make_unique<Obj>(j, "m" + std::to_string(k)));
+        makers.back()->ReplaceReference(0, t);
+    }
+    host::TargetKeepAlive keep(t);
+    for (int k = 0; k < 40; ++k)
+        if (k % 3 != 2) makers[static_cast<std::size_t>(k)]->DeleteReference(0);
+    makers[0]->ReplaceReference(0, t);
+    makers[1]->ReplaceReference(1, t);
+    makers[1]->ReplaceReference(0, t);
+    std::vector<ReferenceMaker*> expected;
+    for (int k = 2; k < 40; k += 3)
+        expected.push_back(makers[static_cast<std::size_t>(k)].get());
+    expected.push_back(makers[0].get());
+    expected.push_back(makers[1].get());
+    EXPECT_EQ(host::Dependents(t), expected);
+
+    t->NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE);
+    ASSERT_EQ(j.messages.size(), expected.size());
+    for (std::size_t k = 0; k < expected.size(); ++k)
+        EXPECT_EQ(j.messages[k], Msg(static_cast<Obj*>(expected[k])->Name(), REFMSG_CHANGE, "t"));
+
+    keep.Reset();
+    EXPECT_EQ(t->DeleteMe(), REF_SUCCEED);
+    EXPECT_TRUE(Deleted(j, "t"));
+    for (const auto& m : makers) {
+        EXPECT_EQ(m->Ref(0), nullptr) << m->Name();
+        EXPECT_EQ(m->Ref(1), nullptr) << m->Name();
+    }
+}
+
 TEST_F(ReferenceTargetTest, DestroyingAReferencedTargetClearsItsDependents) {
     Obj maker(j, "maker");
     {

@@ -215,6 +215,25 @@ TEST_F(SceneTest, ChildrenLeavingFromAnyPlaceKeepTheOthersInOrder) {
     EXPECT_EQ(other->NumberOfChildren(), 0);
 }
 
+// Listeners hear of every node before it goes: children before their parent, siblings in
+// child order.
+TEST_F(SceneTest, ResetSceneDeletesChildrenBeforeParents) {
+    std::vector<std::wstring> heard;
+    NOTIFYPROC proc = [](void* p, NotifyInfo* info) {
+        static_cast<std::vector<std::wstring>*>(p)->push_back(
+            static_cast<INode*>(info->callParam)->GetName());
+    };
+    INode* a = host::CreateNode(L"a");
+    INode* b = host::CreateNode(L"b", a);
+    host::CreateNode(L"c", b);
+    host::CreateNode(L"d", a);
+    host::CreateNode(L"e");
+    RegisterNotification(proc, &heard, NOTIFY_SCENE_PRE_DELETED_NODE);
+    host::ResetScene();
+    UnRegisterNotification(proc, &heard, NOTIFY_SCENE_PRE_DELETED_NODE);
+    EXPECT_EQ(heard, (std::vector<std::wstring>{L"c", L"b", L"d", L"a", L"e"}));
+}
+
 TEST_F(SceneTest, ResetSceneEmptiesTheTree) {
     int deletions = 0;
     INode* a = host::CreateNode(L"a");
