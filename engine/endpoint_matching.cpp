@@ -1,6 +1,7 @@
 #include "engine/endpoint_matching.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <limits>
@@ -57,7 +58,7 @@ std::int32_t BorderIndex(float offset, float cell, std::int32_t index, std::int3
     return -1;
 }
 
-// Up to this many ends, a bucket compares every pair: the ends of a mesh vertex are a
+// Up to this many ends, a bucket sweeps every pair: the ends of a mesh vertex are a
 // handful, and sorting them by angle would cost more.
 constexpr std::int32_t PairwiseBucketSize = 32;
 
@@ -79,11 +80,61 @@ double Radius(Point2 v) {
     return std::hypot(static_cast<double>(v.x), static_cast<double>(v.y));
 }
 
+// Sweeps over one small bucket alone, as the generic sweeps would, with no allocation: the
+// ends of a mesh vertex are a handful, and there are as many buckets as vertices.
+void MatchSmallBucket(std::span<const std::int32_t> ends, std::span<const Point2> directions,
+                      std::span<const std::int32_t> kinds, std::vector<float>& scores,
+                      std::vector<std::int32_t>& links, std::int32_t endpointCount) {
+    const auto n = static_cast<std::int32_t>(ends.size());
+    std::array<BestCandidate, PairwiseBucketSize> best;
+    std::array<bool, PairwiseBucketSize> open{};
+    for (std::int32_t i = 0; i < n; ++i)
+        open[static_cast<std::size_t>(i)] = true;
+    const auto at = [&](std::int32_t i) {
+        return static_cast<std::size_t>(ends[static_cast<std::size_t>(i)]);
+    };
+    for (std::int32_t left = n; left > 0;) {
+        for (std::int32_t j = 0; j < n; ++j)
+            best[static_cast<std::size_t>(j)] = {};
+        for (std::int32_t j = 0; j < n; ++j) {
+            if (!open[static_cast<std::size_t>(j)]) continue;
+            for (std::int32_t k = j + 1; k < n; ++k) {
+                if (!open[static_cast<std::size_t>(k)]) continue;
+                const float score = CoincidentEndScore(directions[at(j)], directions[at(k)],
+                                                       kinds[at(j)] == kinds[at(k)]);
+                // In end order with strict comparisons: the first best stays.
+                BestCandidate& bj = best[static_cast<std::size_t>(j)];
+                BestCandidate& bk = best[static_cast<std::size_t>(k)];
+                if (score > bj.score) bj = {score, k};
+                if (score > bk.score) bk = {score, j};
+            }
+        }
+        for (std::int32_t j = 0; j < n; ++j) {
+            if (!open[static_cast<std::size_t>(j)]) continue;
+            const BestCandidate& mine = best[static_cast<std::size_t>(j)];
+            if (mine.end < 0) {
+                links[at(j)] = LinkNone;
+                open[static_cast<std::size_t>(j)] = false;
+                --left;
+            } else if (best[static_cast<std::size_t>(mine.end)].end == j &&
+                       open[static_cast<std::size_t>(mine.end)]) {
+                links[at(j)] = static_cast<std::int32_t>(at(mine.end)) - endpointCount;
+                links[at(mine.end)] = static_cast<std::int32_t>(at(j)) - endpointCount;
+                scores[at(j)] = mine.score;
+                scores[at(mine.end)] = best[static_cast<std::size_t>(mine.end)].score;
+                open[static_cast<std::size_t>(j)] = false;
+                open[static_cast<std::size_t>(mine.end)] = false;
+                left -= 2;
+            }
+        }
+    }
+}
+
 // Settles the ends of one coincident bucket exactly as the pairwise sweeps would, without
 // sweeping: an end's best partner stays its best while that partner is open (the others
 // only leave), so after each round only the ends whose best partner settled look again,
-// and a new mutual pair always holds one of them. In large buckets an end looks for its
-// partner by walking the directions outwards from its own opposite.
+// and a new mutual pair always holds one of them. An end looks for its partner by walking
+// the directions outwards from its own opposite.
 class BucketMatcher {
 public:
     BucketMatcher(std::span<const std::int32_t> ends, std::span<const Point2> directions,
@@ -99,7 +150,7 @@ public:
         pointedHead.assign(ends.size(), -1);
         pointedNext.reserve(ends.size());
         pointedEnd.reserve(ends.size());
-        if (count > PairwiseBucketSize) BuildEntries();
+        BuildEntries();
     }
 
     void Match(std::vector<float>& scores, std::vector<std::int32_t>& links,
@@ -374,14 +425,7 @@ private:
     void Look(std::int32_t b) {
         BestCandidate found;
         const End& me = local[static_cast<std::size_t>(b)];
-        if (count <= PairwiseBucketSize) {
-            for (std::int32_t c = 0; c < count; ++c) {
-                if (c == b || !open[static_cast<std::size_t>(c)]) continue;
-                const End& other = local[static_cast<std::size_t>(c)];
-                found.Offer(
-                    CoincidentEndScore(me.direction, other.direction, me.kind == other.kind), c);
-            }
-        } else if (Usable(me.direction)) {
+        if (Usable(me.direction)) {
             // A NaN direction scores NaN against everything, which never wins. Its own kind
             // first, with the bonus; the other kinds' walk may then stop at once.
             const auto own = std::lower_bound(rangeKinds.begin(), rangeKinds.end(), me.kind) -
@@ -553,7 +597,10 @@ void MatchCoincidentEndpoints(const EndpointBuckets& buckets, std::span<const Po
         const std::span<const std::int32_t> ends(
             buckets.items.data() + buckets.start[static_cast<std::size_t>(i)],
             buckets.items.data() + buckets.start[static_cast<std::size_t>(i) + 1]);
-        BucketMatcher(ends, directions, kinds).Match(scores, links, endpointCount);
+        if (ends.size() <= static_cast<std::size_t>(PairwiseBucketSize))
+            MatchSmallBucket(ends, directions, kinds, scores, links, endpointCount);
+        else
+            BucketMatcher(ends, directions, kinds).Match(scores, links, endpointCount);
         settled += static_cast<std::int64_t>(ends.size());
         if ((i & 1023) == 0 || ends.size() > PairwiseBucketSize) {
             info.SetThreadProgress(settled, endpointCount);

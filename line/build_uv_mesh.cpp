@@ -79,10 +79,13 @@ bool UVMeshBuilder::Begin(Lnt4Lib::RenderObject& out, RenderInstance& source,
     out.faces.resize(static_cast<std::size_t>(faceCount));
     out.cornerNormals.resize(static_cast<std::size_t>(faceCount) * 3);
 
-    out.mapChannels.assign(Lnt4Lib::MapChannelCount, nullptr);
+    // The table ends at the last usable channel: most meshes have one or two, and a full
+    // table per object adds up over thousands of objects.
+    out.mapChannels.clear();
     channels.clear();
     for (int c = 0; c < Lnt4Lib::MapChannelCount; ++c) {
         if (!HasUsableChannel(*mesh, c)) continue;
+        out.mapChannels.resize(static_cast<std::size_t>(c) + 1);
         auto uv = std::make_shared<Lnt4Lib::UVMesh>();
         uv->faces.resize(static_cast<std::size_t>(faceCount));
         CopyPoints(uv->vertices, mesh->mapVerts(c),

@@ -75,7 +75,8 @@ TEST(MatchCoincidentEndpoints, SettlesAsThePairwiseSweepOverHashBuckets) {
                           Case{"within a half turn", Spread::HalfTurn, 1500, 1},
                           Case{"few directions, many ties", Spread::FewRepeated, 2000, 3},
                           Case{"one direction", Spread::OneDirection, 800, 1},
-                          Case{"small buckets", Spread::Around, 400, 60}}) {
+                          Case{"small buckets", Spread::Around, 400, 60},
+                          Case{"small buckets, many ties", Spread::FewRepeated, 400, 60}}) {
         SCOPED_TRACE(c.name);
         std::mt19937 random(7);
         std::uniform_real_distribution<float> angle(-Pi, Pi);
