@@ -75,24 +75,9 @@ bool UVMeshBuilder::Begin(Lnt4Lib::RenderObject& out, RenderInstance& source,
         if (source.mtl->Requirements(i) & MTLREQ_2SIDE)
             twoSided[static_cast<std::size_t>(i)] = FaceFlag::TwoSided;
 
-    CopyPoints(out.vertices, mesh->verts.data(), mesh->verts.size());
-    out.faces.resize(static_cast<std::size_t>(faceCount));
-    out.cornerNormals.resize(static_cast<std::size_t>(faceCount) * 3);
-
-    // The table ends at the last usable channel: most meshes have one or two, and a full
-    // table per object adds up over thousands of objects.
-    out.mapChannels.clear();
-    channels.clear();
-    for (int c = 0; c < Lnt4Lib::MapChannelCount; ++c) {
-        if (!HasUsableChannel(*mesh, c)) continue;
-        out.mapChannels.resize(static_cast<std::size_t>(c) + 1);
-        auto uv = std::make_shared<Lnt4Lib::UVMesh>();
-        uv->faces.resize(static_cast<std::size_t>(faceCount));
-        CopyPoints(uv->vertices, mesh->mapVerts(c),
-                   static_cast<std::size_t>(mesh->getNumMapVerts(c)));
-        channels.push_back({mesh->mapFaces(c), uv.get()});
-        out.mapChannels[static_cast<std::size_t>(c)] = std::move(uv);
-    }
+    usableChannels.clear();
+    for (int c = 0; c < Lnt4Lib::MapChannelCount; ++c)
+        if (HasUsableChannel(*mesh, c)) usableChannels.push_back(c);
     INode* node = source.GetINode();
     selectChannel = node ? GetSelectEdgeChannel(node) : -1;
     if (selectChannel >= 0 && !HasUsableChannel(*mesh, selectChannel)) selectChannel = -1;
@@ -123,6 +108,36 @@ bool UVMeshBuilder::Begin(Lnt4Lib::RenderObject& out, RenderInstance& source,
                                                  : node->GetSecondaryVisibility());
     out.hidden = nodeHidden || (source.flags & (INST_HIDE | INST_CLIP)) != 0;
     return true;
+}
+
+void UVMeshBuilder::Allocate(int part) {
+    Lnt4Lib::RenderObject& out = *object;
+    switch (part) {
+        case 0:
+            CopyPoints(out.vertices, mesh->verts.data(), mesh->verts.size());
+            break;
+        case 1:
+            out.faces.resize(static_cast<std::size_t>(faceCount));
+            break;
+        case 2:
+            out.cornerNormals.resize(static_cast<std::size_t>(faceCount) * 3);
+            break;
+        default:
+            // The table ends at the last usable channel: most meshes have one or two, and a
+            // full table per object adds up over thousands of objects.
+            out.mapChannels.clear();
+            channels.clear();
+            for (const int c : usableChannels) {
+                out.mapChannels.resize(static_cast<std::size_t>(c) + 1);
+                auto uv = std::make_shared<Lnt4Lib::UVMesh>();
+                uv->faces.resize(static_cast<std::size_t>(faceCount));
+                CopyPoints(uv->vertices, mesh->mapVerts(c),
+                           static_cast<std::size_t>(mesh->getNumMapVerts(c)));
+                channels.push_back({mesh->mapFaces(c), uv.get()});
+                out.mapChannels[static_cast<std::size_t>(c)] = std::move(uv);
+            }
+            break;
+    }
 }
 
 void UVMeshBuilder::FillFaces(int first, int end) const {
@@ -161,6 +176,8 @@ bool BuildUVMesh(Lnt4Lib::RenderObject& object, RenderInstance& instance,
                  std::int32_t visibility) {
     UVMeshBuilder builder;
     if (!builder.Begin(object, instance, reference, transform, visibility)) return false;
+    for (int part = 0; part < UVMeshBuilder::PartCount; ++part)
+        builder.Allocate(part);
     builder.FillFaces(0, builder.FaceCount());
     return true;
 }

@@ -20,10 +20,12 @@ class UVMesh;
 constexpr std::int32_t VisibilityCamera = 0;
 constexpr std::int32_t VisibilityReflection = 1;  // any value other than 0
 
-// Builds one object in two steps: Begin asks the host's materials and node on the calling
-// thread (they are not safe to ask from workers), sizes every array and copies what is
-// per object; FillFaces then copies disjoint face ranges, from any thread, each range
-// writing only its own faces, so the object is the same however the ranges are run.
+// Builds one object in three steps: Begin asks the host's materials and node on the
+// calling thread (they are not safe to ask from workers) and sets what is per object;
+// Allocate sizes and copies one part of the object's arrays, each part apart from the
+// others, so the parts of many objects can fill their fresh pages on several threads;
+// FillFaces then copies disjoint face ranges, each writing only its own faces, so the
+// object is the same however the steps are run.
 class UVMeshBuilder {
 public:
     // reference: the frame's own object of the same node when a reflection map's scene is
@@ -34,6 +36,10 @@ public:
                const Lnt4Lib::RenderObject* reference, const Matrix3& transform,
                std::int32_t visibility);
     int FaceCount() const { return faceCount; }
+    // Parts 0 to PartCount - 1: vertices, faces, corner normals, map channels. Every part
+    // once, after Begin and before FillFaces.
+    static constexpr int PartCount = 4;
+    void Allocate(int part);
     // Faces [first, end) of the object Begin set up; the builder must outlive the calls.
     void FillFaces(int first, int end) const;
 
@@ -48,6 +54,7 @@ private:
     int faceCount = 0;
     std::uint32_t idCount = 0;
     std::vector<std::uint32_t> twoSided;  // TwoSided flag per material id
+    std::vector<int> usableChannels;
     std::vector<Channel> channels;
     int selectChannel = -1;  // map channel of the select edge marks, -1 without
 };

@@ -67,9 +67,16 @@ Lnt4Lib::SceneView CameraRecord(RenderGlobalContext& context) {
     return view;
 }
 
-// Each job copies one face range of one object; the ranges are disjoint, so the objects
-// come out the same for any worker count.
-void FillFacesInRanges(const std::vector<UVMeshBuilder>& builders) {
+// The objects' arrays are sized part by part, then each job copies one face range of one
+// object; parts and ranges are disjoint, so the objects come out the same for any worker
+// count.
+void FillObjectsInParallel(std::vector<UVMeshBuilder>& builders) {
+    const int workers = host::ProcessorCount();
+    host::ParallelFor(
+        workers, static_cast<int>(builders.size()) * UVMeshBuilder::PartCount, [&](int job) {
+            builders[static_cast<std::size_t>(job / UVMeshBuilder::PartCount)].Allocate(
+                job % UVMeshBuilder::PartCount);
+        });
     struct Range {
         const UVMeshBuilder* builder;
         int first;
@@ -78,7 +85,7 @@ void FillFacesInRanges(const std::vector<UVMeshBuilder>& builders) {
     for (const UVMeshBuilder& builder : builders)
         for (int first = 0; first < builder.FaceCount(); first += FaceRangeSize)
             ranges.push_back({&builder, first});
-    host::ParallelFor(host::ProcessorCount(), static_cast<int>(ranges.size()), [&](int r) {
+    host::ParallelFor(workers, static_cast<int>(ranges.size()), [&](int r) {
         const Range& range = ranges[static_cast<std::size_t>(r)];
         range.builder->FillFaces(range.first, range.first + FaceRangeSize);
     });
@@ -157,7 +164,7 @@ bool Lnt4FrameRenderInfo::Build(RenderGlobalContext& context, std::int32_t refle
         for (std::int32_t j = 0; j < idCount; ++j)
             WalkMaterial(mtl, i, j);
     }
-    FillFacesInRanges(builders);
+    FillObjectsInParallel(builders);
     return Setup(CameraRecord(context), std::move(slots));
 }
 
