@@ -1,8 +1,11 @@
 #include "engine/endpoint_matching.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
+#include <limits>
+#include <numbers>
 #include <tuple>
 #include <utility>
 
@@ -55,6 +58,407 @@ std::int32_t BorderIndex(float offset, float cell, std::int32_t index, std::int3
     return -1;
 }
 
+// Up to this many ends, a bucket sweeps every pair: the ends of a mesh vertex are a
+// handful, and sorting them by angle would cost more.
+constexpr std::int32_t PairwiseBucketSize = 32;
+
+struct BestCandidate {
+    float score = NoScore;
+    std::int32_t end = -1;  // local index in the bucket
+
+    // The rule of the pairwise sweep: a higher score wins, and among equal scores the
+    // lowest end, which the pairwise sweep meets first.
+    void Offer(float candidateScore, std::int32_t candidate) {
+        if (candidateScore > score || (candidateScore == score && end >= 0 && candidate < end)) {
+            score = candidateScore;
+            end = candidate;
+        }
+    }
+};
+
+double Radius(Point2 v) {
+    return std::hypot(static_cast<double>(v.x), static_cast<double>(v.y));
+}
+
+// Sweeps over one small bucket alone, as the generic sweeps would, with no allocation: the
+// ends of a mesh vertex are a handful, and there are as many buckets as vertices.
+void MatchSmallBucket(std::span<const std::int32_t> ends, std::span<const Point2> directions,
+                      std::span<const std::int32_t> kinds, std::vector<float>& scores,
+                      std::vector<std::int32_t>& links, std::int32_t endpointCount) {
+    const auto n = static_cast<std::int32_t>(ends.size());
+    std::array<BestCandidate, PairwiseBucketSize> best;
+    std::array<bool, PairwiseBucketSize> open{};
+    for (std::int32_t i = 0; i < n; ++i)
+        open[static_cast<std::size_t>(i)] = true;
+    const auto at = [&](std::int32_t i) {
+        return static_cast<std::size_t>(ends[static_cast<std::size_t>(i)]);
+    };
+    for (std::int32_t left = n; left > 0;) {
+        for (std::int32_t j = 0; j < n; ++j)
+            best[static_cast<std::size_t>(j)] = {};
+        for (std::int32_t j = 0; j < n; ++j) {
+            if (!open[static_cast<std::size_t>(j)]) continue;
+            for (std::int32_t k = j + 1; k < n; ++k) {
+                if (!open[static_cast<std::size_t>(k)]) continue;
+                const float score = CoincidentEndScore(directions[at(j)], directions[at(k)],
+                                                       kinds[at(j)] == kinds[at(k)]);
+                // In end order with strict comparisons: the first best stays.
+                BestCandidate& bj = best[static_cast<std::size_t>(j)];
+                BestCandidate& bk = best[static_cast<std::size_t>(k)];
+                if (score > bj.score) bj = {score, k};
+                if (score > bk.score) bk = {score, j};
+            }
+        }
+        for (std::int32_t j = 0; j < n; ++j) {
+            if (!open[static_cast<std::size_t>(j)]) continue;
+            const BestCandidate& mine = best[static_cast<std::size_t>(j)];
+            if (mine.end < 0) {
+                links[at(j)] = LinkNone;
+                open[static_cast<std::size_t>(j)] = false;
+                --left;
+            } else if (best[static_cast<std::size_t>(mine.end)].end == j &&
+                       open[static_cast<std::size_t>(mine.end)]) {
+                links[at(j)] = static_cast<std::int32_t>(at(mine.end)) - endpointCount;
+                links[at(mine.end)] = static_cast<std::int32_t>(at(j)) - endpointCount;
+                scores[at(j)] = mine.score;
+                scores[at(mine.end)] = best[static_cast<std::size_t>(mine.end)].score;
+                open[static_cast<std::size_t>(j)] = false;
+                open[static_cast<std::size_t>(mine.end)] = false;
+                left -= 2;
+            }
+        }
+    }
+}
+
+// Settles the ends of one coincident bucket exactly as the pairwise sweeps would, without
+// sweeping: an end's best partner stays its best while that partner is open (the others
+// only leave), so after each round only the ends whose best partner settled look again,
+// and a new mutual pair always holds one of them. An end looks for its partner by walking
+// the directions outwards from its own opposite.
+class BucketMatcher {
+public:
+    BucketMatcher(std::span<const std::int32_t> ends, std::span<const Point2> directions,
+                  std::span<const std::int32_t> kinds)
+        : ends(ends), count(static_cast<std::int32_t>(ends.size())) {
+        local.resize(ends.size());
+        for (std::size_t i = 0; i < ends.size(); ++i) {
+            const auto e = static_cast<std::size_t>(ends[i]);
+            local[i] = {directions[e], kinds[e]};
+        }
+        open.assign(ends.size(), 1);
+        best.assign(ends.size(), {});
+        pointedHead.assign(ends.size(), -1);
+        pointedNext.reserve(ends.size());
+        pointedEnd.reserve(ends.size());
+        BuildEntries();
+    }
+
+    void Match(std::vector<float>& scores, std::vector<std::int32_t>& links,
+               std::int32_t endpointCount) {
+        std::vector<std::int32_t> looking(static_cast<std::size_t>(count));
+        for (std::int32_t i = 0; i < count; ++i)
+            looking[static_cast<std::size_t>(i)] = i;
+        std::vector<std::int32_t> settledNow;
+        std::vector<std::int32_t> next;
+        while (!looking.empty()) {
+            for (const std::int32_t b : looking)
+                Look(b);
+            settledNow.clear();
+            for (const std::int32_t b : looking) {
+                if (!open[static_cast<std::size_t>(b)]) continue;
+                const BestCandidate& mine = best[static_cast<std::size_t>(b)];
+                const auto global = static_cast<std::size_t>(ends[static_cast<std::size_t>(b)]);
+                if (mine.end < 0) {
+                    links[global] = LinkNone;
+                    settledNow.push_back(b);
+                    continue;
+                }
+                const BestCandidate& theirs = best[static_cast<std::size_t>(mine.end)];
+                if (theirs.end != b) continue;
+                const auto partner =
+                    static_cast<std::size_t>(ends[static_cast<std::size_t>(mine.end)]);
+                links[global] = static_cast<std::int32_t>(partner) - endpointCount;
+                links[partner] = static_cast<std::int32_t>(global) - endpointCount;
+                scores[global] = mine.score;
+                scores[partner] = theirs.score;
+                settledNow.push_back(b);
+                settledNow.push_back(mine.end);
+                open[static_cast<std::size_t>(mine.end)] = 0;
+                open[static_cast<std::size_t>(b)] = 0;
+            }
+            for (const std::int32_t e : settledNow) {
+                open[static_cast<std::size_t>(e)] = 0;
+                Leave(e);
+            }
+            // The open ends whose best partner just settled look again, in end order.
+            next.clear();
+            for (const std::int32_t e : settledNow)
+                for (std::int32_t p = pointedHead[static_cast<std::size_t>(e)]; p >= 0;
+                     p = pointedNext[static_cast<std::size_t>(p)]) {
+                    const std::int32_t b = pointedEnd[static_cast<std::size_t>(p)];
+                    if (open[static_cast<std::size_t>(b)] &&
+                        best[static_cast<std::size_t>(b)].end == e)
+                        next.push_back(b);
+                }
+            std::sort(next.begin(), next.end());
+            next.erase(std::unique(next.begin(), next.end()), next.end());
+            looking.swap(next);
+        }
+    }
+
+private:
+    struct End {
+        Point2 direction;
+        std::int32_t kind = 0;
+    };
+    // One direction of one kind: its ends, all scoring alike against any end, so only the
+    // lowest open one other than the asking end can win.
+    struct Entry {
+        double angle = 0.0;  // radians, (-pi, pi]
+        Point2 direction;
+        std::int32_t kind = 0;
+        std::int32_t first = 0;  // members[first, last): local ends in increasing order
+        std::int32_t last = 0;
+        std::int32_t openCount = 0;
+    };
+    // Entries in angle order, with the range of radii of their directions. Entries that run
+    // out of open ends are skipped through two union-find chains, one upwards and one
+    // downwards, so a walk never wades through them one by one.
+    struct AngleOrder {
+        std::vector<std::int32_t> entries;
+        std::vector<std::int32_t> positionOf;  // per entry; -1 when not listed
+        std::vector<std::int32_t> up;          // n + 1 links; a live position links to itself
+        std::vector<std::int32_t> down;        // the same downwards, shifted by one
+        double minRadius = std::numeric_limits<double>::infinity();
+        double maxRadius = 0.0;
+        std::int32_t alive = 0;
+
+        std::int32_t Size() const { return static_cast<std::int32_t>(entries.size()); }
+
+        static std::int32_t Find(std::vector<std::int32_t>& links, std::int32_t i) {
+            std::int32_t root = i;
+            while (links[static_cast<std::size_t>(root)] != root)
+                root = links[static_cast<std::size_t>(root)];
+            while (links[static_cast<std::size_t>(i)] != root) {
+                const std::int32_t next = links[static_cast<std::size_t>(i)];
+                links[static_cast<std::size_t>(i)] = root;
+                i = next;
+            }
+            return root;
+        }
+
+        void Kill(std::int32_t entry) {
+            const std::int32_t p = positionOf[static_cast<std::size_t>(entry)];
+            if (p < 0) return;
+            up[static_cast<std::size_t>(p)] = p + 1;
+            down[static_cast<std::size_t>(p) + 1] = p;
+            --alive;
+        }
+
+        // Cursors run past both ends: u stands for position u mod n, a turn up or down.
+        std::int32_t Turn(std::int32_t u) const {
+            const std::int32_t n = Size();
+            return u >= 0 ? u / n : -((n - 1 - u) / n);
+        }
+        // The first live cursor at or above u; there must be a live entry.
+        std::int32_t LiveAbove(std::int32_t u) {
+            const std::int32_t n = Size();
+            std::int32_t turn = Turn(u);
+            std::int32_t f = Find(up, u - turn * n);
+            if (f == n) f = Find(up, 0), ++turn;
+            return f + turn * n;
+        }
+        std::int32_t LiveBelow(std::int32_t u) {
+            const std::int32_t n = Size();
+            std::int32_t turn = Turn(u);
+            std::int32_t f = Find(down, u - turn * n + 1) - 1;
+            if (f < 0) f = Find(down, n) - 1, --turn;
+            return f + turn * n;
+        }
+    };
+
+    static bool Usable(Point2 d) { return d.x == d.x && d.y == d.y; }
+
+    void BuildEntries() {
+        entryOf.assign(static_cast<std::size_t>(count), -1);
+        for (std::int32_t i = 0; i < count; ++i)
+            if (Usable(local[static_cast<std::size_t>(i)].direction)) members.push_back(i);
+        const auto bitsOf = [&](std::int32_t i) {
+            const End& e = local[static_cast<std::size_t>(i)];
+            return std::tuple(e.kind, std::bit_cast<std::uint32_t>(e.direction.x),
+                              std::bit_cast<std::uint32_t>(e.direction.y));
+        };
+        std::sort(members.begin(), members.end(), [&](std::int32_t a, std::int32_t b) {
+            const auto ka = bitsOf(a);
+            const auto kb = bitsOf(b);
+            return ka != kb ? ka < kb : a < b;
+        });
+        for (std::size_t i = 0, j = 0; i < members.size(); i = j) {
+            j = i + 1;
+            while (j < members.size() && bitsOf(members[j]) == bitsOf(members[i]))
+                ++j;
+            const End& e = local[static_cast<std::size_t>(members[i])];
+            const auto index = static_cast<std::int32_t>(entries.size());
+            entries.push_back(
+                {std::atan2(static_cast<double>(e.direction.y), static_cast<double>(e.direction.x)),
+                 e.direction, e.kind, static_cast<std::int32_t>(i), static_cast<std::int32_t>(j),
+                 static_cast<std::int32_t>(j - i)});
+            for (std::size_t k = i; k < j; ++k)
+                entryOf[static_cast<std::size_t>(members[k])] = index;
+        }
+        // Entries come by kind: one order per kind, and one over every kind when there are
+        // several.
+        for (std::size_t i = 0, j = 0; i < entries.size(); i = j) {
+            j = i + 1;
+            while (j < entries.size() && entries[j].kind == entries[i].kind)
+                ++j;
+            rangeKinds.push_back(entries[i].kind);
+            byKind.push_back(MakeOrder(static_cast<std::int32_t>(i), static_cast<std::int32_t>(j)));
+        }
+        if (byKind.size() > 1) all = MakeOrder(0, static_cast<std::int32_t>(entries.size()));
+    }
+
+    AngleOrder MakeOrder(std::int32_t begin, std::int32_t end) const {
+        AngleOrder order;
+        for (std::int32_t i = begin; i < end; ++i) {
+            order.entries.push_back(i);
+            const double r = Radius(entries[static_cast<std::size_t>(i)].direction);
+            order.minRadius = std::min(order.minRadius, r);
+            order.maxRadius = std::max(order.maxRadius, r);
+        }
+        std::sort(order.entries.begin(), order.entries.end(), [&](std::int32_t a, std::int32_t b) {
+            return entries[static_cast<std::size_t>(a)].angle <
+                   entries[static_cast<std::size_t>(b)].angle;
+        });
+        const std::int32_t n = order.Size();
+        order.positionOf.assign(entries.size(), -1);
+        for (std::int32_t p = 0; p < n; ++p)
+            order.positionOf[static_cast<std::size_t>(order.entries[static_cast<std::size_t>(p)])] =
+                p;
+        order.up.resize(static_cast<std::size_t>(n) + 1);
+        order.down.resize(static_cast<std::size_t>(n) + 1);
+        for (std::int32_t p = 0; p <= n; ++p)
+            order.up[static_cast<std::size_t>(p)] = order.down[static_cast<std::size_t>(p)] = p;
+        order.alive = n;
+        return order;
+    }
+
+    // A settled end leaves its entry; an entry without open ends leaves the orders.
+    void Leave(std::int32_t e) {
+        if (entryOf.empty() || entryOf[static_cast<std::size_t>(e)] < 0) return;
+        const std::int32_t index = entryOf[static_cast<std::size_t>(e)];
+        Entry& entry = entries[static_cast<std::size_t>(index)];
+        if (--entry.openCount > 0) return;
+        const auto kind =
+            std::lower_bound(rangeKinds.begin(), rangeKinds.end(), entry.kind) - rangeKinds.begin();
+        byKind[static_cast<std::size_t>(kind)].Kill(index);
+        if (byKind.size() > 1) all.Kill(index);
+    }
+
+    // The lowest open end of the entry other than the asking one, or -1. The entry's first
+    // members only ever close, so its head moves past them for good.
+    std::int32_t Candidate(Entry& entry, std::int32_t asking) const {
+        while (entry.first < entry.last &&
+               !open[static_cast<std::size_t>(members[static_cast<std::size_t>(entry.first)])])
+            ++entry.first;
+        for (std::int32_t k = entry.first; k < entry.last; ++k) {
+            const std::int32_t m = members[static_cast<std::size_t>(k)];
+            if (m != asking && open[static_cast<std::size_t>(m)]) return m;
+        }
+        return -1;
+    }
+
+    // Offers the order's entries in increasing angular distance from the opposite of the
+    // asking end's direction, and stops once none left can reach the best score: an entry at
+    // angular distance d scores at most |u| |v| cos d + bonus, and the float score differs
+    // from that by less than the slack. otherKinds: only entries of kinds other than the
+    // asking end's, without the bonus.
+    void Walk(AngleOrder& order, std::int32_t asking, bool otherKinds, BestCandidate& found) {
+        if (order.alive == 0) return;
+        const std::int32_t n = order.Size();
+        constexpr double Pi = std::numbers::pi;
+        const End& me = local[static_cast<std::size_t>(asking)];
+        const double target =
+            std::atan2(-static_cast<double>(me.direction.y), -static_cast<double>(me.direction.x));
+        const double radius = Radius(me.direction);
+        // The float dot product errs by at most 2^-23 sqrt(2) |u| |v|, and the rounding of the
+        // sum by half an ulp of the score; both with a margin.
+        const double product = radius * order.maxRadius;
+        const double slack = 2.5e-7 * product + 1.5e-7 * (product + 2.0);
+        const double bonus = otherKinds ? 0.0 : 2.0;
+        const auto entryAt = [&](std::int32_t u) -> Entry& {
+            const std::int32_t p = u - order.Turn(u) * n;
+            return entries[static_cast<std::size_t>(order.entries[static_cast<std::size_t>(p)])];
+        };
+        const auto angleAt = [&](std::int32_t u) {
+            return entryAt(u).angle + 2.0 * Pi * static_cast<double>(order.Turn(u));
+        };
+        const auto start = static_cast<std::int32_t>(
+            std::lower_bound(order.entries.begin(), order.entries.end(), target,
+                             [&](std::int32_t e, double a) {
+                                 return entries[static_cast<std::size_t>(e)].angle < a;
+                             }) -
+            order.entries.begin());
+        std::int32_t right = order.LiveAbove(start);
+        std::int32_t left = order.LiveBelow(start - 1);
+        for (std::int32_t taken = 0; taken < order.alive; ++taken) {
+            const double toRight = angleAt(right) - target;
+            const double toLeft = target - angleAt(left);
+            const bool goRight = toRight <= toLeft;
+            const double c = std::cos(std::min(std::min(toRight, toLeft), Pi));
+            const double bound =
+                radius * (c >= 0.0 ? order.maxRadius : order.minRadius) * c + bonus + slack;
+            if (bound < static_cast<double>(found.score)) return;
+            Entry& entry = entryAt(goRight ? right : left);
+            if (goRight)
+                right = order.LiveAbove(right + 1);
+            else
+                left = order.LiveBelow(left - 1);
+            if (otherKinds && entry.kind == me.kind) continue;
+            const std::int32_t candidate = Candidate(entry, asking);
+            if (candidate < 0) continue;
+            found.Offer(CoincidentEndScore(me.direction, entry.direction, entry.kind == me.kind),
+                        candidate);
+        }
+    }
+
+    void Look(std::int32_t b) {
+        BestCandidate found;
+        const End& me = local[static_cast<std::size_t>(b)];
+        if (Usable(me.direction)) {
+            // A NaN direction scores NaN against everything, which never wins. Its own kind
+            // first, with the bonus; the other kinds' walk may then stop at once.
+            const auto own = std::lower_bound(rangeKinds.begin(), rangeKinds.end(), me.kind) -
+                             rangeKinds.begin();
+            Walk(byKind[static_cast<std::size_t>(own)], b, false, found);
+            if (byKind.size() > 1) Walk(all, b, true, found);
+        }
+        best[static_cast<std::size_t>(b)] = found;
+        if (found.end < 0) return;
+        pointedEnd.push_back(b);
+        pointedNext.push_back(pointedHead[static_cast<std::size_t>(found.end)]);
+        pointedHead[static_cast<std::size_t>(found.end)] =
+            static_cast<std::int32_t>(pointedEnd.size()) - 1;
+    }
+
+    std::span<const std::int32_t> ends;  // global end of each local one
+    std::int32_t count = 0;
+    std::vector<End> local;
+    std::vector<std::uint8_t> open;
+    std::vector<BestCandidate> best;
+    // Who named each end as best: a list per end through pointedNext; stale items (the end
+    // has looked again since) are skipped.
+    std::vector<std::int32_t> pointedHead;
+    std::vector<std::int32_t> pointedNext;
+    std::vector<std::int32_t> pointedEnd;
+    std::vector<std::int32_t> members;
+    std::vector<Entry> entries;
+    std::vector<std::int32_t> entryOf;  // per local end, -1 for a NaN direction
+    std::vector<std::int32_t> rangeKinds;
+    std::vector<AngleOrder> byKind;
+    AngleOrder all;
+};
+
 }  // namespace
 
 void BucketEndpointsByHash(EndpointBuckets& buckets, std::span<const EndpointKey> keys) {
@@ -90,7 +494,9 @@ void BucketCoincidentEndpoints(EndpointBuckets& buckets, std::span<const Endpoin
         };
         while (j < sorted.size() && same(sorted[i], sorted[j]))
             ++j;
-        if (j - i >= 2) {
+        const EndpointKey& key = keys[static_cast<std::size_t>(std::get<3>(sorted[i]))];
+        const bool comparable = key.x == key.x && key.y == key.y && key.depth == key.depth;
+        if (j - i >= 2 && comparable) {
             for (std::size_t k = i; k < j; ++k)
                 out.items.push_back(std::get<3>(sorted[k]));
             out.start.push_back(static_cast<std::int32_t>(out.items.size()));
@@ -154,6 +560,56 @@ void BuildEndpointGrid(EndpointBuckets& buckets, std::span<const Point2> positio
         }
     }
     FillBuckets(buckets, bucketCount, entries);
+}
+
+bool SettleMutualBest(std::vector<float>& scores, std::vector<std::int32_t>& links,
+                      std::int64_t& settled) {
+    const auto endpointCount = static_cast<std::int32_t>(links.size());
+    bool again = false;
+    for (std::int32_t j = 0; j < endpointCount; ++j) {
+        const std::int32_t p = links[static_cast<std::size_t>(j)];
+        if (p < 0) continue;
+        if (p == LinkOpen) {
+            links[static_cast<std::size_t>(j)] = LinkNone;
+            settled += 1;
+        } else if (links[static_cast<std::size_t>(p)] == j) {
+            links[static_cast<std::size_t>(j)] = p - endpointCount;
+            links[static_cast<std::size_t>(p)] = j - endpointCount;
+            settled += 2;
+        } else {
+            links[static_cast<std::size_t>(j)] = LinkOpen;
+            scores[static_cast<std::size_t>(j)] = NoScore;
+            again = true;
+        }
+    }
+    return again;
+}
+
+void MatchCoincidentEndpoints(const EndpointBuckets& buckets, std::span<const Point2> directions,
+                              std::span<const std::int32_t> kinds, std::vector<float>& scores,
+                              std::vector<std::int32_t>& links, const ThreadProcessInfo& info) {
+    const auto endpointCount = static_cast<std::int32_t>(links.size());
+    if (info.IsAborted()) return;
+    // Each end lies in one bucket at most, so the buckets settle apart; an end in none has
+    // no candidate.
+    std::int64_t settled = 0;
+    for (std::int32_t i = 0; i < buckets.Count(); ++i) {
+        const std::span<const std::int32_t> ends(
+            buckets.items.data() + buckets.start[static_cast<std::size_t>(i)],
+            buckets.items.data() + buckets.start[static_cast<std::size_t>(i) + 1]);
+        if (ends.size() <= static_cast<std::size_t>(PairwiseBucketSize))
+            MatchSmallBucket(ends, directions, kinds, scores, links, endpointCount);
+        else
+            BucketMatcher(ends, directions, kinds).Match(scores, links, endpointCount);
+        settled += static_cast<std::int64_t>(ends.size());
+        if ((i & 1023) == 0 || ends.size() > PairwiseBucketSize) {
+            info.SetThreadProgress(settled, endpointCount);
+            if (info.IsAborted()) return;
+        }
+    }
+    for (std::int32_t& link : links)
+        if (link == LinkOpen) link = LinkNone;
+    info.SetThreadProgress(endpointCount, endpointCount);
 }
 
 }  // namespace Lnt4Lib

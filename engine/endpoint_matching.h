@@ -37,15 +37,28 @@ struct EndpointKey {
 void BucketEndpointsByHash(EndpointBuckets& buckets, std::span<const EndpointKey> keys);
 
 // One bucket per group of two or more ends with equal values (bit patterns, with -0 as 0).
-// Every pair that
-// can pass the exact-equality test shares a bucket here just as in the hash buckets, in the
-// same order, so the matching is identical; crowded hash buckets no longer cost n^2.
+// Every pair that can pass the exact-equality test shares a bucket here just as in the
+// hash buckets, in the same order, so the matching is identical; crowded hash buckets no
+// longer cost n^2. Ends whose key holds a NaN equal no other end and get no bucket.
 void BucketCoincidentEndpoints(EndpointBuckets& buckets, std::span<const EndpointKey> keys);
+
+// Score of joining two coincident ends: ends leaving in opposite directions score highest,
+// and any pair of one kind beats every pair of two kinds.
+inline float CoincidentEndScore(Point2 directionB, Point2 directionC, bool sameKind) {
+    float score = -Dot(directionB, directionC);
+    if (sameKind) score += 2.0f;
+    return score;
+}
 
 // Uniform grid over the ends whose link is not LinkNone, with extra buckets along the cell
 // borders so that two ends within tolerance of each other always share a bucket.
 void BuildEndpointGrid(EndpointBuckets& buckets, std::span<const Point2> positions,
                        std::span<const std::int32_t> links, float tolerance);
+
+// The end of a sweep: ends without a candidate settle unlinked, mutual best candidates
+// settle as a pair, every other end opens again. True when some end opened again.
+bool SettleMutualBest(std::vector<float>& scores, std::vector<std::int32_t>& links,
+                      std::int64_t& settled);
 
 // Runs sweeps until every end is settled. test(b, c, score) answers whether ends b and c
 // may join and with which score; a higher score wins, and among equal scores the first
@@ -102,26 +115,19 @@ void MatchEndpoints(const EndpointBuckets& buckets, std::vector<float>& scores,
                 }
             }
         }
-        bool again = false;
-        for (std::int32_t j = 0; j < endpointCount; ++j) {
-            const std::int32_t p = links[j];
-            if (p < 0) continue;
-            if (p == LinkOpen) {
-                links[j] = LinkNone;
-                settled += 1;
-            } else if (links[p] == j) {
-                links[j] = p - endpointCount;
-                links[p] = j - endpointCount;
-                settled += 2;
-            } else {
-                links[j] = LinkOpen;
-                scores[j] = NoScore;
-                again = true;
-            }
-        }
+        const bool again = SettleMutualBest(scores, links, settled);
         info.SetThreadProgress(settled, endpointCount);
         if (!again || info.IsAborted()) return;
     }
 }
+
+// The sweeps of MatchEndpoints with the CoincidentEndScore test, over buckets from
+// BucketCoincidentEndpoints; every end has its direction (unit, pointing into its piece)
+// and kind. The links and scores come out as MatchEndpoints leaves them, but each end
+// finds its best partner by walking its bucket's directions outwards from its own
+// opposite, so a point where thousands of ends meet costs n log n per sweep, not n^2.
+void MatchCoincidentEndpoints(const EndpointBuckets& buckets, std::span<const Point2> directions,
+                              std::span<const std::int32_t> kinds, std::vector<float>& scores,
+                              std::vector<std::int32_t>& links, const ThreadProcessInfo& info);
 
 }  // namespace Lnt4Lib

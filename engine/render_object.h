@@ -48,7 +48,8 @@ public:
     std::vector<Point3> vertices;  // object space
     std::vector<RenderFace> faces;
     std::vector<Point3> cornerNormals;  // camera space, unit; corner k of face f at 3f + k
-    std::vector<std::shared_ptr<UVMesh>> mapChannels;  // by channel; empty pointer: no channel
+    // By channel, up to the last channel in use; no entry or an empty pointer: no channel.
+    std::vector<std::shared_ptr<UVMesh>> mapChannels;
     AffineMatrix objectToWorld;
     AffineMatrix objectToCamera;
     AffineMatrix normalToCamera;  // only the sign of its determinant is used

@@ -151,22 +151,6 @@ void SplitStrokeAtCorners(std::vector<StrokeRecord>& strokes, const StrokeRecord
     }
 }
 
-// Candidate test of the first phase: ends that coincide exactly.
-struct CoincidentEndsTest {
-    const std::vector<DetectedEdge*>& edges;
-    bool operator()(std::int32_t b, std::int32_t c, float& score) const {
-        const DetectedEdge& eb = *edges[static_cast<std::size_t>(b / 2)];
-        const DetectedEdge& ec = *edges[static_cast<std::size_t>(c / 2)];
-        const Point2 pb = PointAt(eb, b & 1);
-        const Point2 pc = PointAt(ec, c & 1);
-        if (!(pb.x == pc.x && pb.y == pc.y && DepthAt(eb, b & 1) == DepthAt(ec, c & 1)))
-            return false;
-        score = -Dot(DirectionInto(eb, b & 1), DirectionInto(ec, c & 1));
-        if (eb.kind == ec.kind) score += 2.0f;
-        return true;
-    }
-};
-
 struct IntersectionEndsTest {
     const std::vector<IntersectionEdge*>& edges;
     const SceneView& view;
@@ -307,16 +291,20 @@ void ChainObjectEdges(std::vector<StrokeRecord>& strokes, ObjectEdges& edgesByKi
     }
     const std::int32_t endpointCount = static_cast<std::int32_t>(edges.size() * 2);
     std::vector<EndpointKey> keys(static_cast<std::size_t>(endpointCount));
+    std::vector<Point2> directions(static_cast<std::size_t>(endpointCount));
+    std::vector<std::int32_t> kinds(static_cast<std::size_t>(endpointCount));
     for (std::int32_t e = 0; e < endpointCount; ++e) {
         const DetectedEdge& edge = *edges[static_cast<std::size_t>(e / 2)];
-        keys[static_cast<std::size_t>(e)] = {PointAt(edge, e & 1).x, PointAt(edge, e & 1).y,
-                                             DepthAt(edge, e & 1)};
+        const auto at = static_cast<std::size_t>(e);
+        keys[at] = {PointAt(edge, e & 1).x, PointAt(edge, e & 1).y, DepthAt(edge, e & 1)};
+        directions[at] = DirectionInto(edge, e & 1);
+        kinds[at] = edge.kind;
     }
     EndpointBuckets buckets;
     BucketCoincidentEndpoints(buckets, keys);
     std::vector<std::int32_t> links(static_cast<std::size_t>(endpointCount), LinkOpen);
     std::vector<float> scores(static_cast<std::size_t>(endpointCount), NoScore);
-    MatchEndpoints(buckets, scores, links, endpointCount, info, CoincidentEndsTest{edges});
+    MatchCoincidentEndpoints(buckets, directions, kinds, scores, links, info);
     if (info.IsAborted()) return;
 
     const float splitCosine = SplitCosine(brushLinks.strokeSplitAngle);

@@ -1,5 +1,6 @@
 #include "line/build_uv_mesh.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -25,111 +26,158 @@ bool HasUsableChannel(Mesh& mesh, int channel) {
            mesh.getNumMapFaces(channel) >= mesh.getNumFaces();
 }
 
-void FillMapChannels(Lnt4Lib::RenderObject& object, Mesh& mesh) {
-    object.mapChannels.assign(Lnt4Lib::MapChannelCount, nullptr);
-    const int faceCount = mesh.getNumFaces();
-    for (int c = 0; c < Lnt4Lib::MapChannelCount; ++c) {
-        if (!HasUsableChannel(mesh, c)) continue;
-        auto uv = std::make_shared<Lnt4Lib::UVMesh>();
-        const TVFace* mapFaces = mesh.mapFaces(c);
-        const UVVert* mapVerts = mesh.mapVerts(c);
-        uv->faces.reserve(static_cast<std::size_t>(faceCount));
-        for (int f = 0; f < faceCount; ++f)
-            uv->faces.push_back({mapFaces[f].t[0], mapFaces[f].t[1], mapFaces[f].t[2]});
-        const int vertCount = mesh.getNumMapVerts(c);
-        uv->vertices.reserve(static_cast<std::size_t>(vertCount));
-        for (int v = 0; v < vertCount; ++v)
-            uv->vertices.push_back(ToEnginePoint3(mapVerts[v]));
-        object.mapChannels[static_cast<std::size_t>(c)] = std::move(uv);
-    }
+void CopyPoints(std::vector<Lnt4Lib::Point3>& out, const Point3* points, std::size_t count) {
+    out.resize(count);
+    std::transform(points, points + count, out.begin(), ToEnginePoint3);
 }
 
-void MarkSelectedEdges(Lnt4Lib::RenderObject& object, Mesh& mesh, INode* node) {
-    const int channel = node ? GetSelectEdgeChannel(node) : -1;
-    if (channel < 0 || !HasUsableChannel(mesh, channel)) return;
-    const TVFace* mapFaces = mesh.mapFaces(channel);
-    const UVVert* mapVerts = mesh.mapVerts(channel);
-    const DWORD vertCount = static_cast<DWORD>(mesh.getNumMapVerts(channel));
-    for (std::size_t f = 0; f < object.faces.size(); ++f) {
-        const TVFace& tv = mapFaces[f];
-        for (int k = 0; k < 3; ++k) {
-            const DWORD a = tv.t[k];
-            const DWORD b = tv.t[(k + 1) % 3];
-            if (a >= vertCount || b >= vertCount) continue;
-            const float pa[3] = {mapVerts[a].x, mapVerts[a].y, mapVerts[a].z};
-            const float pb[3] = {mapVerts[b].x, mapVerts[b].y, mapVerts[b].z};
-            if (IsSelectEdgeMark(pa, pb)) object.faces[f].flags |= FaceFlag::EdgeSelected(k);
-        }
+// EdgeVisible bits of a face. Edge k joins corners k and k + 1; only a face that repeats a
+// vertex can find another of its edges first, so only those ask the face.
+std::uint32_t EdgeVisibleFlags(const Face& face) {
+    if (face.v[0] != face.v[1] && face.v[1] != face.v[2] && face.v[0] != face.v[2])
+        return (face.flags & 7u) << 1;
+    std::uint32_t flags = 0;
+    for (int k = 0; k < 3; ++k) {
+        const int edge = face.GetEdgeIndex(face.v[k], face.v[(k + 1) % 3]);
+        if (edge >= 0 && face.getEdgeVis(edge)) flags |= FaceFlag::EdgeVisible(k);
     }
+    return flags;
+}
+
+std::uint32_t SelectedEdgeFlags(const TVFace& tv, const UVVert* mapVerts, DWORD vertCount) {
+    std::uint32_t flags = 0;
+    for (int k = 0; k < 3; ++k) {
+        const DWORD a = tv.t[k];
+        const DWORD b = tv.t[(k + 1) % 3];
+        if (a >= vertCount || b >= vertCount) continue;
+        const float pa[3] = {mapVerts[a].x, mapVerts[a].y, mapVerts[a].z};
+        const float pb[3] = {mapVerts[b].x, mapVerts[b].y, mapVerts[b].z};
+        if (IsSelectEdgeMark(pa, pb)) flags |= FaceFlag::EdgeSelected(k);
+    }
+    return flags;
 }
 
 }  // namespace
 
-bool BuildUVMesh(Lnt4Lib::RenderObject& object, RenderInstance& instance,
-                 const Lnt4Lib::RenderObject* reference, const Matrix3& transform,
-                 std::int32_t visibility) {
-    Mesh* mesh = instance.mesh;
+bool UVMeshBuilder::Begin(Lnt4Lib::RenderObject& out, RenderInstance& source,
+                          const Lnt4Lib::RenderObject* reference, const Matrix3& transform,
+                          std::int32_t visibility) {
+    mesh = source.mesh;
     if (!mesh) return false;
+    const std::int32_t ids = GetMtlIDCount(source.mtl);
+    if (ids <= 0) return false;
+    object = &out;
+    instance = &source;
+    faceCount = mesh->getNumFaces();
+    idCount = static_cast<std::uint32_t>(ids);
+    twoSided.assign(idCount, 0);
+    for (std::int32_t i = 0; i < ids; ++i)
+        if (source.mtl->Requirements(i) & MTLREQ_2SIDE)
+            twoSided[static_cast<std::size_t>(i)] = FaceFlag::TwoSided;
 
-    object.vertices.clear();
-    object.vertices.reserve(mesh->verts.size());
-    for (const Point3& p : mesh->verts)
-        object.vertices.push_back(ToEnginePoint3(p));
-
-    const int faceCount = mesh->getNumFaces();
-    object.faces.assign(static_cast<std::size_t>(faceCount), RenderFace{});
-    const std::int32_t idCount = GetMtlIDCount(instance.mtl);
-    if (idCount == 0) return false;
-    std::vector<std::uint32_t> twoSided(static_cast<std::size_t>(idCount), 0);
-    for (std::int32_t i = 0; i < idCount; ++i)
-        if (instance.mtl->Requirements(i) & MTLREQ_2SIDE) twoSided[static_cast<std::size_t>(i)] = 1;
-
-    object.cornerNormals.clear();
-    object.cornerNormals.reserve(static_cast<std::size_t>(faceCount) * 3);
-    for (int f = 0; f < faceCount; ++f) {
-        const Face& face = mesh->faces[static_cast<std::size_t>(f)];
-        RenderFace& out = object.faces[static_cast<std::size_t>(f)];
-        out.v = {face.v[0], face.v[1], face.v[2]};
-        out.materialId = mesh->getFaceMtlIndex(f);
-        out.smoothingGroups = face.smGroup;
-        out.flags = twoSided[out.materialId % static_cast<std::uint32_t>(idCount)];
-        for (int k = 0; k < 3; ++k) {
-            const int edge = face.GetEdgeIndex(face.v[k], face.v[(k + 1) % 3]);
-            if (edge >= 0 && face.getEdgeVis(edge)) out.flags |= FaceFlag::EdgeVisible(k);
-        }
-        for (int k = 0; k < 3; ++k)
-            object.cornerNormals.push_back(ToEnginePoint3(instance.GetFaceVertNormal(f, k)));
-    }
-
-    FillMapChannels(object, *mesh);
-    INode* node = instance.GetINode();
-    MarkSelectedEdges(object, *mesh, node);
+    usableChannels.clear();
+    for (int c = 0; c < Lnt4Lib::MapChannelCount; ++c)
+        if (HasUsableChannel(*mesh, c)) usableChannels.push_back(c);
+    INode* node = source.GetINode();
+    selectChannel = node ? GetSelectEdgeChannel(node) : -1;
+    if (selectChannel >= 0 && !HasUsableChannel(*mesh, selectChannel)) selectChannel = -1;
 
     if (reference) {
-        object.objectToWorld = reference->objectToWorld;
-        object.objectToCamera = reference->objectToCamera;
-        object.normalToCamera = reference->normalToCamera;
-        object.cameraToObject = reference->cameraToObject;
+        out.objectToWorld = reference->objectToWorld;
+        out.objectToCamera = reference->objectToCamera;
+        out.normalToCamera = reference->normalToCamera;
+        out.cameraToObject = reference->cameraToObject;
     } else {
-        object.objectToWorld = ToAffineMatrix(instance.objToWorld);
-        object.objectToCamera = ToAffineMatrix(instance.objToCam);
-        object.normalToCamera = ToAffineMatrix(instance.normalObjToCam);
-        object.cameraToObject = ToAffineMatrix(instance.camToObj);
+        out.objectToWorld = ToAffineMatrix(source.objToWorld);
+        out.objectToCamera = ToAffineMatrix(source.objToCam);
+        out.normalToCamera = ToAffineMatrix(source.normalObjToCam);
+        out.cameraToObject = ToAffineMatrix(source.camToObj);
     }
     // The transform moves camera space only: world coordinates stay as they are, and
     // camera-to-object undoes it first so it stays the inverse of object-to-camera.
     Matrix3 rotation = transform;
     rotation.NoTrans();
     rotation.ValidateFlags();
-    object.objectToCamera = ToAffineMatrix(ToMaxMatrix3(object.objectToCamera) * transform);
-    object.normalToCamera = ToAffineMatrix(ToMaxMatrix3(object.normalToCamera) * rotation);
-    object.cameraToObject =
-        ToAffineMatrix(Inverse(transform) * ToMaxMatrix3(object.cameraToObject));
+    out.objectToCamera = ToAffineMatrix(ToMaxMatrix3(out.objectToCamera) * transform);
+    out.normalToCamera = ToAffineMatrix(ToMaxMatrix3(out.normalToCamera) * rotation);
+    out.cameraToObject = ToAffineMatrix(Inverse(transform) * ToMaxMatrix3(out.cameraToObject));
 
-    object.objectBox = {ToEnginePoint3(instance.obBox.pmin), ToEnginePoint3(instance.obBox.pmax)};
+    out.objectBox = {ToEnginePoint3(source.obBox.pmin), ToEnginePoint3(source.obBox.pmax)};
     const bool nodeHidden =
         node && !(visibility == VisibilityCamera ? node->GetPrimaryVisibility()
                                                  : node->GetSecondaryVisibility());
-    object.hidden = nodeHidden || (instance.flags & (INST_HIDE | INST_CLIP)) != 0;
+    out.hidden = nodeHidden || (source.flags & (INST_HIDE | INST_CLIP)) != 0;
+    return true;
+}
+
+void UVMeshBuilder::Allocate(int part) {
+    Lnt4Lib::RenderObject& out = *object;
+    switch (part) {
+        case 0:
+            CopyPoints(out.vertices, mesh->verts.data(), mesh->verts.size());
+            break;
+        case 1:
+            out.faces.resize(static_cast<std::size_t>(faceCount));
+            break;
+        case 2:
+            out.cornerNormals.resize(static_cast<std::size_t>(faceCount) * 3);
+            break;
+        default:
+            // The table ends at the last usable channel: most meshes have one or two, and a
+            // full table per object adds up over thousands of objects.
+            out.mapChannels.clear();
+            channels.clear();
+            for (const int c : usableChannels) {
+                out.mapChannels.resize(static_cast<std::size_t>(c) + 1);
+                auto uv = std::make_shared<Lnt4Lib::UVMesh>();
+                uv->faces.resize(static_cast<std::size_t>(faceCount));
+                CopyPoints(uv->vertices, mesh->mapVerts(c),
+                           static_cast<std::size_t>(mesh->getNumMapVerts(c)));
+                channels.push_back({mesh->mapFaces(c), uv.get()});
+                out.mapChannels[static_cast<std::size_t>(c)] = std::move(uv);
+            }
+            break;
+    }
+}
+
+void UVMeshBuilder::FillFaces(int first, int end) const {
+    first = std::max(first, 0);
+    end = std::min(end, faceCount);
+    const Face* faces = mesh->faces.data();
+    for (int f = first; f < end; ++f) {
+        const Face& face = faces[f];
+        RenderFace& out = object->faces[static_cast<std::size_t>(f)];
+        out.v = {face.v[0], face.v[1], face.v[2]};
+        out.materialId = face.getMatID();
+        out.smoothingGroups = face.smGroup;
+        out.flags = twoSided[out.materialId % idCount] | EdgeVisibleFlags(face);
+        Lnt4Lib::Point3* normals = &object->cornerNormals[static_cast<std::size_t>(f) * 3];
+        for (int k = 0; k < 3; ++k)
+            normals[k] = ToEnginePoint3(instance->GetFaceVertNormal(f, k));
+    }
+    for (const Channel& channel : channels) {
+        auto* out = channel.out->faces.data();
+        for (int f = first; f < end; ++f) {
+            const DWORD* t = channel.mapFaces[f].t;
+            out[f] = {t[0], t[1], t[2]};
+        }
+    }
+    if (selectChannel < 0) return;
+    const TVFace* mapFaces = mesh->mapFaces(selectChannel);
+    const UVVert* mapVerts = mesh->mapVerts(selectChannel);
+    const auto vertCount = static_cast<DWORD>(mesh->getNumMapVerts(selectChannel));
+    for (int f = first; f < end; ++f)
+        object->faces[static_cast<std::size_t>(f)].flags |=
+            SelectedEdgeFlags(mapFaces[f], mapVerts, vertCount);
+}
+
+bool BuildUVMesh(Lnt4Lib::RenderObject& object, RenderInstance& instance,
+                 const Lnt4Lib::RenderObject* reference, const Matrix3& transform,
+                 std::int32_t visibility) {
+    UVMeshBuilder builder;
+    if (!builder.Begin(object, instance, reference, transform, visibility)) return false;
+    for (int part = 0; part < UVMeshBuilder::PartCount; ++part)
+        builder.Allocate(part);
+    builder.FillFaces(0, builder.FaceCount());
     return true;
 }

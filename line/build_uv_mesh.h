@@ -4,22 +4,62 @@
 // visibility.
 
 #include <cstdint>
+#include <vector>
 
 #include "host/base/matrix3.h"
 
+class Mesh;
 class RenderInstance;
+class TVFace;
 namespace Lnt4Lib {
 class RenderObject;
-}
+class UVMesh;
+}  // namespace Lnt4Lib
 
 // Which node visibility decides whether the object is drawn.
 constexpr std::int32_t VisibilityCamera = 0;
 constexpr std::int32_t VisibilityReflection = 1;  // any value other than 0
 
-// reference: the frame's own object of the same node when a reflection map's scene is
-// built (its transforms replace the instance's), else null. transform carries the frame
-// camera's space into the map camera's (identity for the frame). False when the instance
-// has no mesh or its material gives no material id.
+// Builds one object in three steps: Begin asks the host's materials and node on the
+// calling thread (they are not safe to ask from workers) and sets what is per object;
+// Allocate sizes and copies one part of the object's arrays, each part apart from the
+// others, so the parts of many objects can fill their fresh pages on several threads;
+// FillFaces then copies disjoint face ranges, each writing only its own faces, so the
+// object is the same however the steps are run.
+class UVMeshBuilder {
+public:
+    // reference: the frame's own object of the same node when a reflection map's scene is
+    // built (its transforms replace the instance's), else null. transform carries the frame
+    // camera's space into the map camera's (identity for the frame). False when the
+    // instance has no mesh or its material gives no material id.
+    bool Begin(Lnt4Lib::RenderObject& object, RenderInstance& instance,
+               const Lnt4Lib::RenderObject* reference, const Matrix3& transform,
+               std::int32_t visibility);
+    int FaceCount() const { return faceCount; }
+    // Parts 0 to PartCount - 1: vertices, faces, corner normals, map channels. Every part
+    // once, after Begin and before FillFaces.
+    static constexpr int PartCount = 4;
+    void Allocate(int part);
+    // Faces [first, end) of the object Begin set up; the builder must outlive the calls.
+    void FillFaces(int first, int end) const;
+
+private:
+    struct Channel {
+        const TVFace* mapFaces = nullptr;  // one per mesh face
+        Lnt4Lib::UVMesh* out = nullptr;
+    };
+    Lnt4Lib::RenderObject* object = nullptr;
+    RenderInstance* instance = nullptr;
+    Mesh* mesh = nullptr;
+    int faceCount = 0;
+    std::uint32_t idCount = 0;
+    std::vector<std::uint32_t> twoSided;  // TwoSided flag per material id
+    std::vector<int> usableChannels;
+    std::vector<Channel> channels;
+    int selectChannel = -1;  // map channel of the select edge marks, -1 without
+};
+
+// Both steps at once, on the calling thread.
 bool BuildUVMesh(Lnt4Lib::RenderObject& object, RenderInstance& instance,
                  const Lnt4Lib::RenderObject* reference, const Matrix3& transform,
                  std::int32_t visibility);

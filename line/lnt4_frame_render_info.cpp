@@ -6,6 +6,8 @@
 #include <utility>
 
 #include "engine/render_object.h"
+#include "host/base/parallel_for.h"
+#include "host/base/system.h"
 #include "host/ref/hold.h"
 #include "host/render/render_global_context.h"
 #include "host/render/render_instance.h"
@@ -23,6 +25,9 @@ constexpr float DefaultNearZ = -0.1f;
 constexpr float DefaultFarZ = -1.0e30f;
 constexpr float NoFarClip = 1.0e30f;
 constexpr std::size_t EmptyBucketCount = 8;
+// Faces per job of the face copy: large enough that a job's cost hides the hand-out, small
+// enough that one big mesh spreads over every worker.
+constexpr int FaceRangeSize = 8192;
 
 Lnt4FrameRenderInfo mainInfo;
 Lnt4FrameRenderInfo* currentInfo = &mainInfo;
@@ -62,6 +67,30 @@ Lnt4Lib::SceneView CameraRecord(RenderGlobalContext& context) {
     return view;
 }
 
+// The objects' arrays are sized part by part, then each job copies one face range of one
+// object; parts and ranges are disjoint, so the objects come out the same for any worker
+// count.
+void FillObjectsInParallel(std::vector<UVMeshBuilder>& builders) {
+    const int workers = host::ProcessorCount();
+    host::ParallelFor(
+        workers, static_cast<int>(builders.size()) * UVMeshBuilder::PartCount, [&](int job) {
+            builders[static_cast<std::size_t>(job / UVMeshBuilder::PartCount)].Allocate(
+                job % UVMeshBuilder::PartCount);
+        });
+    struct Range {
+        const UVMeshBuilder* builder;
+        int first;
+    };
+    std::vector<Range> ranges;
+    for (const UVMeshBuilder& builder : builders)
+        for (int first = 0; first < builder.FaceCount(); first += FaceRangeSize)
+            ranges.push_back({&builder, first});
+    host::ParallelFor(workers, static_cast<int>(ranges.size()), [&](int r) {
+        const Range& range = ranges[static_cast<std::size_t>(r)];
+        range.builder->FillFaces(range.first, range.first + FaceRangeSize);
+    });
+}
+
 }  // namespace
 
 Lnt4FrameRenderInfo::Lnt4FrameRenderInfo() {
@@ -98,6 +127,10 @@ bool Lnt4FrameRenderInfo::Build(RenderGlobalContext& context, std::int32_t refle
     mtlUseMap.reserve(static_cast<std::size_t>(count));
     mtlIdCounts.assign(static_cast<std::size_t>(count), 0);
 
+    // The host's materials and nodes are asked here, on this thread; the faces are copied
+    // afterwards in ranges on the workers.
+    std::vector<UVMeshBuilder> builders;
+    builders.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
         RenderInstance* instance = context.GetRenderInstance(i);
         if (!instance) continue;
@@ -116,7 +149,11 @@ bool Lnt4FrameRenderInfo::Build(RenderGlobalContext& context, std::int32_t refle
         auto object = std::make_shared<Lnt4Lib::RenderObject>();
         // An object that cannot be built (no material ids) leaves an empty slot; the
         // rest of the frame still gets its lines.
-        if (!BuildUVMesh(*object, *instance, base, cameraTransform, reflection)) continue;
+        UVMeshBuilder& builder = builders.emplace_back();
+        if (!builder.Begin(*object, *instance, base, cameraTransform, reflection)) {
+            builders.pop_back();
+            continue;
+        }
 
         slots[static_cast<std::size_t>(i)] = std::move(object);
         nodes.ReplaceReference(i, node);
@@ -127,6 +164,7 @@ bool Lnt4FrameRenderInfo::Build(RenderGlobalContext& context, std::int32_t refle
         for (std::int32_t j = 0; j < idCount; ++j)
             WalkMaterial(mtl, i, j);
     }
+    FillObjectsInParallel(builders);
     return Setup(CameraRecord(context), std::move(slots));
 }
 

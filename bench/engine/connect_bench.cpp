@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <sys/resource.h>
+#include <cmath>
 
 #include "engine/connect_lines.h"
 #include "tests/engine/connection_fixtures.h"
@@ -68,19 +69,17 @@ BENCHMARK(BM_ConnectGridMemory)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
-// Every piece in one object, rows of unit pieces: one job, and 256 hash buckets would hold
-// thousands of ends each; the grouped matching stays n log n.
-void BM_ConnectOneObject(benchmark::State& state) {
+// A detection result of one line set with one object, whose visible pieces the caller adds.
+LineDetectionResult OneObjectDetection() {
     LineDetectionResult detection;
     detection.lineSets.resize(1);
     detection.lineSets[0].visible.resize(1);
     detection.lineSets[0].hidden.resize(1);
-    auto& list = detection.lineSets[0].visible[0].edges[0];
-    for (std::int64_t i = 0; i < state.range(0); ++i) {
-        const float x = static_cast<float>(i % 1000);
-        const float y = static_cast<float>(i / 1000);
-        list.Append(ConnectionTest::MakeEdge(0, {x, y}, {x + 1.0f, y}));
-    }
+    return detection;
+}
+
+// Connects the one object's pieces on one worker with default settings, every iteration.
+void RunOneObject(benchmark::State& state, LineDetectionResult& detection) {
     LineConnectionSettings settings;
     settings.lineSets.resize(1);
     auto pool = CreateThreadManager(1);
@@ -93,11 +92,52 @@ void BM_ConnectOneObject(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
+
+// Every piece in one object, rows of unit pieces: one job, and 256 hash buckets would hold
+// thousands of ends each; the grouped matching stays n log n.
+void BM_ConnectOneObject(benchmark::State& state) {
+    LineDetectionResult detection = OneObjectDetection();
+    auto& list = detection.lineSets[0].visible[0].edges[0];
+    for (std::int64_t i = 0; i < state.range(0); ++i) {
+        const float x = static_cast<float>(i % 1000);
+        const float y = static_cast<float>(i / 1000);
+        list.Append(ConnectionTest::MakeEdge(0, {x, y}, {x + 1.0f, y}));
+    }
+    RunOneObject(state, detection);
+}
 BENCHMARK(BM_ConnectOneObject)
     ->Arg(10000)
     ->Arg(100000)
     ->Arg(1000000)
     ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+// Spokes of one object leaving one point in every direction (the pole of a fine sphere,
+// a fan of many triangles): every start shares one coincident group, so a pairwise
+// matching costs n^2 per sweep. Half of the spokes are outlines, half object edges; their
+// lengths vary so that the far ends lie apart, as at a real pole.
+void BM_ConnectCoincidentEnds(benchmark::State& state) {
+    LineDetectionResult detection = OneObjectDetection();
+    auto& edges = detection.lineSets[0].visible[0].edges;
+    constexpr double GoldenTurn = 2.399963229728653;  // radians
+    constexpr double PlasticShare = 0.7548776662466927;
+    for (std::int64_t i = 0; i < state.range(0); ++i) {
+        const auto n = static_cast<double>(i);
+        const auto a = static_cast<float>(GoldenTurn * n);
+        const auto r =
+            static_cast<float>(100.0 + 2000.0 * (PlasticShare * n - std::floor(PlasticShare * n)));
+        const std::size_t kind = i % 2 == 0 ? 0 : 1;
+        edges[kind].Append(ConnectionTest::MakeEdge(static_cast<std::int32_t>(kind), {0.0f, 0.0f},
+                                                    {r * std::cos(a), r * std::sin(a)}));
+    }
+    RunOneObject(state, detection);
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_ConnectCoincidentEnds)
+    ->RangeMultiplier(4)
+    ->Range(1000, 64000)
+    ->Complexity()
+    ->MeasureProcessCPUTime()
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -59,6 +59,71 @@ TEST(MatchEndpoints, CoincidentBucketsMatchExactlyAsHashBuckets) {
     }
 }
 
+// Crowded points: the ends of a few points in directions drawn by the case, some of them
+// NaN, in three kinds. The walk in angle order must settle exactly what the pairwise sweep
+// over the hash buckets settles, ties and all.
+TEST(MatchCoincidentEndpoints, SettlesAsThePairwiseSweepOverHashBuckets) {
+    constexpr float Pi = 3.14159265f;
+    enum class Spread { Around, HalfTurn, FewRepeated, OneDirection };
+    struct Case {
+        const char* name;
+        Spread spread;
+        std::size_t count;
+        int points;
+    };
+    for (const Case& c : {Case{"all around", Spread::Around, 3000, 2},
+                          Case{"within a half turn", Spread::HalfTurn, 1500, 1},
+                          Case{"few directions, many ties", Spread::FewRepeated, 2000, 3},
+                          Case{"one direction", Spread::OneDirection, 800, 1},
+                          Case{"small buckets", Spread::Around, 400, 60},
+                          Case{"small buckets, many ties", Spread::FewRepeated, 400, 60}}) {
+        SCOPED_TRACE(c.name);
+        std::mt19937 random(7);
+        std::uniform_real_distribution<float> angle(-Pi, Pi);
+        std::uniform_int_distribution<int> pick(0, 1 << 20);
+        std::vector<EndpointKey> keys;
+        std::vector<Point2> directions;
+        std::vector<std::int32_t> kinds;
+        for (std::size_t e = 0; e < c.count; ++e) {
+            keys.push_back({static_cast<float>(pick(random) % c.points), 2.0f, -1.0f});
+            float a = angle(random);
+            if (c.spread == Spread::HalfTurn) a = a * 0.5f + Pi * 0.25f;
+            if (c.spread == Spread::FewRepeated) a = static_cast<float>(pick(random) % 8) * Pi / 4;
+            if (c.spread == Spread::OneDirection) a = 0.5f;
+            Point2 d{std::cos(a), std::sin(a)};
+            if (e % 97 == 0) d.x = std::numeric_limits<float>::quiet_NaN();
+            if (e % 89 == 0) d = {-0.0f, 1.0f};
+            directions.push_back(d);
+            kinds.push_back(pick(random) % 3 == 0 ? 1 : 0);
+        }
+        const auto count = static_cast<std::int32_t>(keys.size());
+
+        EndpointBuckets hashed;
+        BucketEndpointsByHash(hashed, keys);
+        std::vector<std::int32_t> pairwiseLinks(keys.size(), LinkOpen);
+        std::vector<float> pairwiseScores(keys.size(), NoScore);
+        MatchEndpoints(hashed, pairwiseScores, pairwiseLinks, count, ThreadProcessInfo{},
+                       [&](std::int32_t b, std::int32_t c, float& score) {
+                           const auto kb = keys[static_cast<std::size_t>(b)];
+                           const auto kc = keys[static_cast<std::size_t>(c)];
+                           if (!(kb.x == kc.x && kb.y == kc.y && kb.depth == kc.depth))
+                               return false;
+                           score = CoincidentEndScore(directions[static_cast<std::size_t>(b)],
+                                                      directions[static_cast<std::size_t>(c)],
+                                                      kinds[static_cast<std::size_t>(b)] ==
+                                                          kinds[static_cast<std::size_t>(c)]);
+                           return true;
+                       });
+
+        EndpointBuckets grouped;
+        BucketCoincidentEndpoints(grouped, keys);
+        std::vector<std::int32_t> links(keys.size(), LinkOpen);
+        std::vector<float> scores(keys.size(), NoScore);
+        MatchCoincidentEndpoints(grouped, directions, kinds, scores, links, ThreadProcessInfo{});
+        EXPECT_EQ(links, pairwiseLinks);
+    }
+}
+
 TEST(MatchEndpoints, EveryEndIsSettledAndPairsAreMutual) {
     const Fixture fixture(7, 300);
     EndpointBuckets buckets;

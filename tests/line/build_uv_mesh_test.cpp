@@ -84,8 +84,9 @@ TEST_F(BuildUVMeshTest, CopiesEveryUsableMapChannel) {
 
     Lnt4Lib::RenderObject object;
     ASSERT_TRUE(BuildUVMesh(object, instance, nullptr, Matrix3(), VisibilityCamera));
-    ASSERT_EQ(object.mapChannels.size(), 100u);
-    for (int c = 0; c < 100; ++c) {
+    // The table ends at the last usable channel.
+    ASSERT_EQ(object.mapChannels.size(), 4u);
+    for (int c = 0; c < 4; ++c) {
         SCOPED_TRACE(c);
         EXPECT_EQ(object.mapChannels[static_cast<std::size_t>(c)] != nullptr, c == 1 || c == 3);
     }
