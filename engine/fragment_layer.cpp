@@ -21,27 +21,40 @@ std::size_t CheckedPixelCount(std::int32_t width, std::int32_t height) {
 
 template <typename Record>
 void FragmentLayer<Record>::Resize(std::int32_t newWidth, std::int32_t newHeight,
-                                   std::int32_t newWorkers) {
+                                   std::int32_t newWorkers, std::int32_t newRowStep,
+                                   std::int32_t newFirstRow) {
     newWorkers = std::max<std::int32_t>(newWorkers, 1);
-    if (newWidth == width && newHeight == height && newWorkers == workers) return;
+    newRowStep = std::max<std::int32_t>(newRowStep, 1);
+    newFirstRow = std::clamp<std::int32_t>(newFirstRow, 0, newRowStep - 1);
+    if (newWidth == width && newHeight == height && newWorkers == workers &&
+        newRowStep == rowStep && newFirstRow == firstRow)
+        return;
     CheckedPixelCount(newWidth, newHeight);
     const std::int32_t newBlocksPerRow = (newWidth + BlockWidth - 1) / BlockWidth;
-    const std::size_t slotCount = CheckedPixelCount(newBlocksPerRow, newHeight);
+    const std::int32_t heldRows =
+        newHeight > newFirstRow ? (newHeight - newFirstRow + newRowStep - 1) / newRowStep : 0;
+    const std::size_t slotCount = CheckedPixelCount(newBlocksPerRow, heldRows);
     // Free first, so the old and the new layer never both hold memory.
     blockOf = {};
     blocks = {};
     rowOwner = {};
+    rowTable = {};
     records = {};
     width = height = workers = blocksPerRow = 0;
     blockOf.assign(slotCount, -1);
     blocks.resize(static_cast<std::size_t>(newWorkers));
     rowOwner.resize(static_cast<std::size_t>(newHeight));
+    rowTable.assign(static_cast<std::size_t>(newHeight), -1);
     for (std::int32_t y = 0; y < newHeight; ++y)
         rowOwner[static_cast<std::size_t>(y)] = y % newWorkers;
+    for (std::int32_t y = newFirstRow, row = 0; y < newHeight; y += newRowStep, ++row)
+        rowTable[static_cast<std::size_t>(y)] = row;
     records.resize(static_cast<std::size_t>(newWorkers));
     width = newWidth;
     height = newHeight;
     workers = newWorkers;
+    rowStep = newRowStep;
+    firstRow = newFirstRow;
     blocksPerRow = newBlocksPerRow;
 }
 
@@ -72,8 +85,8 @@ void FragmentLayer<Record>::ClearShare(std::int32_t t, std::int32_t T) {
 
 template <typename Record>
 std::int64_t FragmentLayer<Record>::ByteCount() const {
-    std::int64_t bytes = static_cast<std::int64_t>(blockOf.capacity() * sizeof(std::int32_t)) +
-                         static_cast<std::int64_t>(rowOwner.capacity() * sizeof(std::int32_t));
+    std::int64_t bytes = static_cast<std::int64_t>(
+        (blockOf.capacity() + rowOwner.capacity() + rowTable.capacity()) * sizeof(std::int32_t));
     for (const HeadBlocks& own : blocks)
         bytes += static_cast<std::int64_t>(own.heads.capacity() * sizeof(std::int32_t) +
                                            own.slots.capacity() * sizeof(std::size_t));
@@ -179,9 +192,7 @@ void MergeSample(SampleLayer& samples, const StampFragment& stamp) {
 
 }  // namespace
 
-void CollectStroke(StampLayer& stamps, CoverageMask& mask, std::int32_t ratio,
-                   std::span<std::vector<StampFragment>> byOwner) {
-    const std::size_t owners = byOwner.size();
+void FlushStroke(StampLayer& stamps, SampleLayer& samples, CoverageMask& mask, std::int32_t ratio) {
     for (ChunkArray<StampFragment>& own : stamps.records) {
         for (StampFragment& stamp : own) {
             // Overlapping stamps of one stroke count once, at their largest opacity, with the
@@ -193,16 +204,11 @@ void CollectStroke(StampLayer& stamps, CoverageMask& mask, std::int32_t ratio,
                 stamp.blueSum *= f;
                 stamp.opacitySum = stamp.opacity;
             }
-            byOwner[static_cast<std::size_t>(stamp.row) % owners].push_back(stamp);
+            MergeSample(samples, stamp);
             mask.MarkShared(stamp.column / ratio, stamp.row / ratio);
         }
     }
     stamps.Clear();
-}
-
-void MergeStroke(SampleLayer& samples, std::span<const StampFragment> stamps) {
-    for (const StampFragment& stamp : stamps)
-        MergeSample(samples, stamp);
 }
 
 void DilateCoverageColumns(CoverageMask& mask, std::int32_t reach, std::int32_t t, std::int32_t T,

@@ -69,10 +69,13 @@ public:
     static constexpr std::int32_t BlockShift = std::is_same_v<Record, StampFragment> ? 6 : 5;
     static constexpr std::int32_t BlockWidth = std::int32_t{1} << BlockShift;  // pixels
 
-    // Re-creates the block table, the row table and the chunk arrays empty when the size or
-    // the worker count changed, and keeps everything otherwise. A size that does not fit
-    // throws std::bad_alloc.
-    void Resize(std::int32_t newWidth, std::int32_t newHeight, std::int32_t newWorkers);
+    // Re-creates the block table, the row tables and the chunk arrays empty when the size,
+    // the worker count or the rows held changed, and keeps everything otherwise. The layer
+    // holds rows firstRow, firstRow + rowStep, ... below newHeight, and only those may be
+    // written or read; a stamp layer holds one worker's rows, so its table is that share
+    // of the image. A size that does not fit throws std::bad_alloc.
+    void Resize(std::int32_t newWidth, std::int32_t newHeight, std::int32_t newWorkers,
+                std::int32_t rowStep = 1, std::int32_t firstRow = 0);
 
     // Worker t of T: empties the records and gives back the head blocks of every owner o
     // with o mod T = t.
@@ -98,9 +101,7 @@ public:
     // The heads of row y's block b (pixels b * BlockWidth on, up to the row's end), or null
     // where nothing landed.
     const std::int32_t* BlockHeads(std::int32_t b, std::int32_t y) const {
-        const std::int32_t block =
-            blockOf[static_cast<std::size_t>(y) * static_cast<std::size_t>(blocksPerRow) +
-                    static_cast<std::size_t>(b)];
+        const std::int32_t block = blockOf[TableRow(y) + static_cast<std::size_t>(b)];
         if (block < 0) return nullptr;
         return &OwnerBlocks(y).heads[static_cast<std::size_t>(block) * BlockWidth];
     }
@@ -129,7 +130,10 @@ public:
     std::int32_t width = 0;
     std::int32_t height = 0;
     std::int32_t workers = 0;
+    std::int32_t rowStep = 1;  // rows held: firstRow + k x rowStep
+    std::int32_t firstRow = 0;
     std::vector<std::int32_t> rowOwner;       // by row: the chunk array of its records
+    std::vector<std::int32_t> rowTable;       // by row: its row of the block table, -1 if not held
     std::vector<ChunkArray<Record>> records;  // one per worker
 
 private:
@@ -142,9 +146,13 @@ private:
         std::int32_t Make(std::size_t slot);
     };
 
+    // The first slot of row y's blocks in blockOf.
+    std::size_t TableRow(std::int32_t y) const {
+        return static_cast<std::size_t>(rowTable[static_cast<std::size_t>(y)]) *
+               static_cast<std::size_t>(blocksPerRow);
+    }
     std::size_t BlockSlot(std::int32_t x, std::int32_t y) const {
-        return static_cast<std::size_t>(y) * static_cast<std::size_t>(blocksPerRow) +
-               static_cast<std::size_t>(x >> BlockShift);
+        return TableRow(y) + static_cast<std::size_t>(x >> BlockShift);
     }
     const HeadBlocks& OwnerBlocks(std::int32_t y) const {
         return blocks[static_cast<std::size_t>(rowOwner[static_cast<std::size_t>(y)])];
@@ -196,15 +204,12 @@ using PixelLayer = FragmentLayer<PixelFragment>;
 void AddStamp(StampLayer& layer, std::int32_t x, std::int32_t y, const ColorRgb& color,
               float opacity, float depth, std::int32_t key);
 
-// Moves the finished stroke's stamps out of the stamp layer, which is empty afterwards:
-// one record per key and sample, holding the stroke's mean colour at its largest opacity,
-// appended to byOwner[row mod byOwner.size()]. Marks the coverage mask at (row / ratio,
-// column / ratio). A sample's records keep the order the stroke made them in.
-void CollectStroke(StampLayer& stamps, CoverageMask& mask, std::int32_t ratio,
-                   std::span<std::vector<StampFragment>> byOwner);
-
-// Merges one stroke's collected records into the sample layer; only the rows' owner calls it.
-void MergeStroke(SampleLayer& samples, std::span<const StampFragment> stamps);
+// Moves the finished stroke's stamps out of the stamp layer, which is empty afterwards,
+// into the sample layer: one record per key and sample, holding the stroke's mean colour
+// at its largest opacity, merged in the order the stroke made them. Marks the coverage
+// mask at (row / ratio, column / ratio). Only the owner of the stamp layer's rows in the
+// sample layer calls it.
+void FlushStroke(StampLayer& stamps, SampleLayer& samples, CoverageMask& mask, std::int32_t ratio);
 
 // Marks every mask byte within `reach` rows of a byte that was marked before; worker t of
 // T takes its share of the columns. With `poll`, stops early once it reports an abort.
@@ -218,39 +223,17 @@ inline bool PollAborted(const ThreadProcessInfo* poll, std::int32_t ownRow) {
     return poll != nullptr && ownRow % PollRows == 0 && poll->IsAborted();
 }
 
-// One worker's collected records of the current window, by sample row owner; the items
-// it stamped say where in these their records lie.
-struct CollectedStamps {
-    std::vector<std::vector<StampFragment>> byOwner;
-};
-
-// Where one stroke copy of the window left its records: the worker's lists, and for each
-// owner o the records [begin[o], end[o]) of byOwner[o].
-struct CollectedItem {
-    std::int32_t worker = -1;  // -1: the copy drew nothing
-    std::vector<std::uint32_t> begin;
-    std::vector<std::uint32_t> end;
-};
-
 // The four layers the draw pass works in, kept in a LineEffectWorkBuffer between calls.
 struct LineEffectWorkBuffer::Impl {
-    std::vector<StampLayer> stamps;          // supersampled, one per worker with every row its own
-    SampleLayer samples;                     // supersampled
-    PixelLayer pixels;                       // output size
-    CoverageMask mask;                       // output size
-    std::vector<CollectedStamps> collected;  // by worker
-    std::vector<CollectedItem> items;        // by stroke copy of the current window
+    std::vector<StampLayer> stamps;  // supersampled, one per worker holding its own rows
+    SampleLayer samples;             // supersampled
+    PixelLayer pixels;               // output size
+    CoverageMask mask;               // output size
 
     std::int64_t ByteCount() const {
         std::int64_t bytes = samples.ByteCount() + pixels.ByteCount() + mask.ByteCount();
         for (const StampLayer& layer : stamps)
             bytes += layer.ByteCount();
-        for (const CollectedStamps& worker : collected)
-            for (const auto& owner : worker.byOwner)
-                bytes += static_cast<std::int64_t>(owner.capacity() * sizeof(StampFragment));
-        for (const CollectedItem& item : items)
-            bytes += static_cast<std::int64_t>((item.begin.capacity() + item.end.capacity()) *
-                                               sizeof(std::uint32_t));
         return bytes;
     }
 };

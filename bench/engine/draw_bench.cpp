@@ -94,6 +94,21 @@ void BM_DrawMemory(benchmark::State& state) {
     }
 }
 
+// The drawing pass alone on the many-object scene; the CPU column sums every worker's time
+// (process CPU), so CPU / (workers x real time) is the share of the pass the workers spent
+// busy rather than waiting.
+void BM_DrawManyObjects(benchmark::State& state) {
+    static const auto prepared = Prepare(1920, 1080, SceneMaker::MakeBoxGrid());
+    TimeRasterDraw(state, *prepared, MakeDrawSettings(1), static_cast<int>(state.range(0)));
+}
+
+BENCHMARK(BM_DrawManyObjects)
+    ->ArgName("workers")
+    ->DenseRange(1, 8)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+
 BENCHMARK(BM_DrawMemory)
     ->ArgNames({"res", "ss"})
     ->ArgsProduct({{1, 2}, {1, 2, 3, 4}})
