@@ -506,10 +506,10 @@ void PrepareLayers(LineEffectWorkBuffer::Impl& buffers, ThreadManager& pool, std
     for (std::int32_t t = 0; t < threadCount; ++t)
         buffers.stamps[static_cast<std::size_t>(t)].Resize(static_cast<std::int32_t>(sampleWidth),
                                                            static_cast<std::int32_t>(sampleHeight),
-                                                           1, threadCount, t);
+                                                           1, {.step = threadCount, .first = t});
     buffers.samples.Resize(static_cast<std::int32_t>(sampleWidth),
                            static_cast<std::int32_t>(sampleHeight), threadCount);
-    buffers.pixels.Resize(width, height, threadCount);
+    buffers.pixels.Resize(width, height, threadCount, {.ownerBand = ResolveBandRows});
     buffers.mask.Resize(width, height);
     RunOnWorkers(pool, [&](int worker, int workerCount) {
         for (std::size_t w = static_cast<std::size_t>(worker); w < buffers.stamps.size();

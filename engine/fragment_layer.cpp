@@ -21,18 +21,18 @@ std::size_t CheckedPixelCount(std::int32_t width, std::int32_t height) {
 
 template <typename Record>
 void FragmentLayer<Record>::Resize(std::int32_t newWidth, std::int32_t newHeight,
-                                   std::int32_t newWorkers, std::int32_t newRowStep,
-                                   std::int32_t newFirstRow) {
+                                   std::int32_t newWorkers, LayerRows newRows) {
     newWorkers = std::max<std::int32_t>(newWorkers, 1);
-    newRowStep = std::max<std::int32_t>(newRowStep, 1);
-    newFirstRow = std::clamp<std::int32_t>(newFirstRow, 0, newRowStep - 1);
-    if (newWidth == width && newHeight == height && newWorkers == workers &&
-        newRowStep == rowStep && newFirstRow == firstRow)
+    newRows.ownerBand = std::max<std::int32_t>(newRows.ownerBand, 1);
+    newRows.step = std::max<std::int32_t>(newRows.step, 1);
+    newRows.first = std::clamp<std::int32_t>(newRows.first, 0, newRows.step - 1);
+    if (newWidth == width && newHeight == height && newWorkers == workers && newRows == rows)
         return;
     CheckedPixelCount(newWidth, newHeight);
     const std::int32_t newBlocksPerRow = (newWidth + BlockWidth - 1) / BlockWidth;
     const std::int32_t heldRows =
-        newHeight > newFirstRow ? (newHeight - newFirstRow + newRowStep - 1) / newRowStep : 0;
+        newHeight > newRows.first ? (newHeight - newRows.first + newRows.step - 1) / newRows.step
+                                  : 0;
     const std::size_t slotCount = CheckedPixelCount(newBlocksPerRow, heldRows);
     // Free first, so the old and the new layer never both hold memory.
     blockOf = {};
@@ -46,15 +46,14 @@ void FragmentLayer<Record>::Resize(std::int32_t newWidth, std::int32_t newHeight
     rowOwner.resize(static_cast<std::size_t>(newHeight));
     rowTable.assign(static_cast<std::size_t>(newHeight), -1);
     for (std::int32_t y = 0; y < newHeight; ++y)
-        rowOwner[static_cast<std::size_t>(y)] = y % newWorkers;
-    for (std::int32_t y = newFirstRow, row = 0; y < newHeight; y += newRowStep, ++row)
+        rowOwner[static_cast<std::size_t>(y)] = (y / newRows.ownerBand) % newWorkers;
+    for (std::int32_t y = newRows.first, row = 0; y < newHeight; y += newRows.step, ++row)
         rowTable[static_cast<std::size_t>(y)] = row;
     records.resize(static_cast<std::size_t>(newWorkers));
     width = newWidth;
     height = newHeight;
     workers = newWorkers;
-    rowStep = newRowStep;
-    firstRow = newFirstRow;
+    rows = newRows;
     blocksPerRow = newBlocksPerRow;
 }
 

@@ -56,6 +56,15 @@ struct PixelFragment {
     std::int32_t next = -1;
 };
 
+// Which rows a layer holds and which worker owns each. Rows not held may not be read or
+// written; a stamp layer holds one worker's rows, so its table is that share of the image.
+struct LayerRows {
+    std::int32_t ownerBand = 1;  // consecutive rows of one owner; the owners take bands in turn
+    std::int32_t step = 1;       // rows held: first, first + step, ...
+    std::int32_t first = 0;      // 0 to step - 1
+    bool operator==(const LayerRows&) const = default;
+};
+
 // Heads are kept in blocks of BlockWidth pixels of one row, made where fragments land and
 // given back on a clear, so a layer holds memory for the strokes' surroundings only and a
 // clear costs as much as the drawing did. A block belongs to its row's owner like the
@@ -70,12 +79,10 @@ public:
     static constexpr std::int32_t BlockWidth = std::int32_t{1} << BlockShift;  // pixels
 
     // Re-creates the block table, the row tables and the chunk arrays empty when the size,
-    // the worker count or the rows held changed, and keeps everything otherwise. The layer
-    // holds rows firstRow, firstRow + rowStep, ... below newHeight, and only those may be
-    // written or read; a stamp layer holds one worker's rows, so its table is that share
-    // of the image. A size that does not fit throws std::bad_alloc.
+    // the worker count or the rows changed, and keeps everything otherwise. A size that
+    // does not fit throws std::bad_alloc.
     void Resize(std::int32_t newWidth, std::int32_t newHeight, std::int32_t newWorkers,
-                std::int32_t rowStep = 1, std::int32_t firstRow = 0);
+                LayerRows newRows = {});
 
     // Worker t of T: empties the records and gives back the head blocks of every owner o
     // with o mod T = t.
@@ -107,6 +114,22 @@ public:
     }
     std::int32_t BlocksPerRow() const { return blocksPerRow; }
 
+    // Row y's heads read without the row's table lookups per pixel, for passes that read
+    // many pixels of a few rows; valid until the next block is made.
+    struct RowHeads {
+        const std::int32_t* blockOf = nullptr;  // the row's block slots
+        const std::int32_t* heads = nullptr;    // its owner's head blocks
+        std::int32_t Head(std::int32_t x) const {
+            const std::int32_t block = blockOf[x >> BlockShift];
+            if (block < 0) return -1;
+            return heads[static_cast<std::size_t>(block) * BlockWidth +
+                         static_cast<std::size_t>(x & (BlockWidth - 1))];
+        }
+    };
+    RowHeads HeadsOfRow(std::int32_t y) const {
+        return {blockOf.data() + TableRow(y), OwnerBlocks(y).heads.data()};
+    }
+
     ChunkArray<Record>& RowRecords(std::int32_t y) {
         return records[static_cast<std::size_t>(rowOwner[static_cast<std::size_t>(y)])];
     }
@@ -130,8 +153,7 @@ public:
     std::int32_t width = 0;
     std::int32_t height = 0;
     std::int32_t workers = 0;
-    std::int32_t rowStep = 1;  // rows held: firstRow + k x rowStep
-    std::int32_t firstRow = 0;
+    LayerRows rows;
     std::vector<std::int32_t> rowOwner;       // by row: the chunk array of its records
     std::vector<std::int32_t> rowTable;       // by row: its row of the block table, -1 if not held
     std::vector<ChunkArray<Record>> records;  // one per worker

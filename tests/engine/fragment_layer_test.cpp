@@ -81,7 +81,7 @@ TEST(CollectStroke, MarksTheMaskAtTheOutputPixel) {
 TEST(FlushStroke, OneWorkersRowsGoToItsOwnSampleRecordsInTheOrderMade) {
     // The stamp layer of worker 1 of 2 holds rows 1 and 3 only.
     StampLayer stamps;
-    stamps.Resize(4, 4, 1, 2, 1);
+    stamps.Resize(4, 4, 1, {.step = 2, .first = 1});
     SampleLayer samples;
     samples.Resize(4, 4, 2);
     CoverageMask mask;
@@ -189,7 +189,7 @@ TEST(FragmentLayer, LayerOfEveryThirdRowKeepsItsRowsApart) {
     // Rows 2, 5, ..., 29 of 30: neighbours in the layer's table are three image rows apart,
     // and the last held row is the table's last.
     StampLayer share;
-    share.Resize(2 * StampLayer::BlockWidth, 30, 1, 3, 2);
+    share.Resize(2 * StampLayer::BlockWidth, 30, 1, {.step = 3, .first = 2});
     share.PushFront(7, 2).key = 1;
     share.PushFront(7, 5).key = 2;
     share.PushFront(2 * StampLayer::BlockWidth - 1, 29).key = 3;
