@@ -59,14 +59,10 @@ void FragmentLayer<Record>::Resize(std::int32_t newWidth, std::int32_t newHeight
 
 template <typename Record>
 std::int32_t FragmentLayer<Record>::HeadBlocks::Make(std::size_t slot) {
-    if (count == slots.size()) {
-        slots.push_back(slot);
-        heads.resize(heads.size() + BlockWidth);
-    } else {
-        slots[count] = slot;
-    }
-    std::fill_n(heads.begin() + static_cast<std::ptrdiff_t>(count * BlockWidth), BlockWidth, -1);
-    return static_cast<std::int32_t>(count++);
+    const auto index = static_cast<std::int32_t>(heads.Size());
+    heads.Append().fill(-1);
+    slots.Append(slot);
+    return index;
 }
 
 template <typename Record>
@@ -76,9 +72,10 @@ void FragmentLayer<Record>::ClearShare(std::int32_t t, std::int32_t T) {
          o += static_cast<std::size_t>(T)) {
         records[o].Clear();
         HeadBlocks& own = blocks[o];
-        for (std::size_t i = 0; i < own.count; ++i)
-            blockOf[own.slots[i]] = -1;
-        own.count = 0;
+        for (std::size_t slot : own.slots)
+            blockOf[slot] = -1;
+        own.heads.Clear();
+        own.slots.Clear();
     }
 }
 
@@ -87,8 +84,8 @@ std::int64_t FragmentLayer<Record>::ByteCount() const {
     std::int64_t bytes = static_cast<std::int64_t>(
         (blockOf.capacity() + rowOwner.capacity() + rowTable.capacity()) * sizeof(std::int32_t));
     for (const HeadBlocks& own : blocks)
-        bytes += static_cast<std::int64_t>(own.heads.capacity() * sizeof(std::int32_t) +
-                                           own.slots.capacity() * sizeof(std::size_t));
+        bytes += static_cast<std::int64_t>(own.heads.Capacity() * sizeof(HeadBlock) +
+                                           own.slots.Capacity() * sizeof(std::size_t));
     for (const auto& chunk : records)
         bytes += static_cast<std::int64_t>(chunk.Capacity() * sizeof(Record));
     return bytes;

@@ -5,6 +5,7 @@
 // half is composited from there. Records of a row live in the chunk array of the worker
 // that owns the row (row mod worker count), so workers never share a writable record.
 
+#include <array>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -77,6 +78,7 @@ public:
     // wide block's heads empty.
     static constexpr std::int32_t BlockShift = std::is_same_v<Record, StampFragment> ? 6 : 5;
     static constexpr std::int32_t BlockWidth = std::int32_t{1} << BlockShift;  // pixels
+    using HeadBlock = std::array<std::int32_t, BlockWidth>;
 
     // Re-creates the block table, the row tables and the chunk arrays empty when the size,
     // the worker count or the rows changed, and keeps everything otherwise. A size that
@@ -93,8 +95,8 @@ public:
     std::int32_t Head(std::int32_t x, std::int32_t y) const {
         const std::int32_t block = blockOf[BlockSlot(x, y)];
         if (block < 0) return -1;
-        return OwnerBlocks(y).heads[static_cast<std::size_t>(block) * BlockWidth +
-                                    static_cast<std::size_t>(x & (BlockWidth - 1))];
+        return OwnerBlocks(y)
+            .heads[static_cast<std::size_t>(block)][static_cast<std::size_t>(x & (BlockWidth - 1))];
     }
     // Makes the pixel's block when it has none; only the row's owner calls it.
     std::int32_t& Head(std::int32_t x, std::int32_t y) {
@@ -102,32 +104,32 @@ public:
         HeadBlocks& owner = blocks[static_cast<std::size_t>(rowOwner[static_cast<std::size_t>(y)])];
         std::int32_t& block = blockOf[slot];
         if (block < 0) block = owner.Make(slot);
-        return owner.heads[static_cast<std::size_t>(block) * BlockWidth +
-                           static_cast<std::size_t>(x & (BlockWidth - 1))];
+        return owner
+            .heads[static_cast<std::size_t>(block)][static_cast<std::size_t>(x & (BlockWidth - 1))];
     }
     // The heads of row y's block b (pixels b * BlockWidth on, up to the row's end), or null
     // where nothing landed.
     const std::int32_t* BlockHeads(std::int32_t b, std::int32_t y) const {
         const std::int32_t block = blockOf[TableRow(y) + static_cast<std::size_t>(b)];
         if (block < 0) return nullptr;
-        return &OwnerBlocks(y).heads[static_cast<std::size_t>(block) * BlockWidth];
+        return OwnerBlocks(y).heads[static_cast<std::size_t>(block)].data();
     }
     std::int32_t BlocksPerRow() const { return blocksPerRow; }
 
     // Row y's heads read without the row's table lookups per pixel, for passes that read
     // many pixels of a few rows; valid until the next block is made.
     struct RowHeads {
-        const std::int32_t* blockOf = nullptr;  // the row's block slots
-        const std::int32_t* heads = nullptr;    // its owner's head blocks
+        const std::int32_t* blockOf = nullptr;         // the row's block slots
+        const ChunkArray<HeadBlock>* heads = nullptr;  // its owner's head blocks
         std::int32_t Head(std::int32_t x) const {
             const std::int32_t block = blockOf[x >> BlockShift];
             if (block < 0) return -1;
-            return heads[static_cast<std::size_t>(block) * BlockWidth +
-                         static_cast<std::size_t>(x & (BlockWidth - 1))];
+            return (*heads)[static_cast<std::size_t>(block)]
+                           [static_cast<std::size_t>(x & (BlockWidth - 1))];
         }
     };
     RowHeads HeadsOfRow(std::int32_t y) const {
-        return {blockOf.data() + TableRow(y), OwnerBlocks(y).heads.data()};
+        return {blockOf.data() + TableRow(y), &OwnerBlocks(y).heads};
     }
 
     ChunkArray<Record>& RowRecords(std::int32_t y) {
@@ -159,11 +161,12 @@ public:
     std::vector<ChunkArray<Record>> records;  // one per worker
 
 private:
-    // One owner's head blocks; storage is kept when they are given back.
+    // One owner's head blocks; storage is kept when they are given back. Chunked, so a
+    // growing layer never copies its heads: a frame drawn once in a process pays only for
+    // the pages its strokes touch.
     struct HeadBlocks {
-        std::vector<std::int32_t> heads;  // BlockWidth per block
-        std::vector<std::size_t> slots;   // each block's place in blockOf
-        std::size_t count = 0;            // blocks in use
+        ChunkArray<HeadBlock> heads;
+        ChunkArray<std::size_t> slots;  // each block's place in blockOf
 
         std::int32_t Make(std::size_t slot);
     };
