@@ -121,11 +121,10 @@ public:
     struct RowHeads {
         const std::int32_t* blockOf = nullptr;         // the row's block slots
         const ChunkArray<HeadBlock>* heads = nullptr;  // its owner's head blocks
-        std::int32_t Head(std::int32_t x) const {
-            const std::int32_t block = blockOf[x >> BlockShift];
-            if (block < 0) return -1;
-            return (*heads)[static_cast<std::size_t>(block)]
-                           [static_cast<std::size_t>(x & (BlockWidth - 1))];
+        // Block b's heads, or null where nothing landed.
+        const std::int32_t* Block(std::int32_t b) const {
+            const std::int32_t block = blockOf[b];
+            return block < 0 ? nullptr : (*heads)[static_cast<std::size_t>(block)].data();
         }
     };
     RowHeads HeadsOfRow(std::int32_t y) const {

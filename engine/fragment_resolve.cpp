@@ -120,6 +120,9 @@ void ResolvePass(PixelLayer& pixels, const SampleLayer& samples, const CoverageM
         SampleLayer::RowHeads heads;
         const ChunkArray<SampleFragment>* records = nullptr;
         const float* weights = nullptr;  // the kernel's row
+        // The block last read: neighbouring windows mostly read the same one.
+        std::int32_t block = -1;
+        const std::int32_t* blockHeads = nullptr;
     };
     std::vector<WindowRow> windowRows;
     windowRows.reserve(static_cast<std::size_t>(k));
@@ -159,11 +162,17 @@ void ResolvePass(PixelLayer& pixels, const SampleLayer& samples, const CoverageM
             const std::int32_t colTo = std::min(samples.width, windowLeft + k);
             made.clear();
             float sum = 0.0f;
-            for (const WindowRow& row : windowRows) {
+            for (WindowRow& row : windowRows) {
                 const ChunkArray<SampleFragment>* rowRecords = row.records;
                 const float* weightRow = row.weights;
                 for (std::int32_t sx = colFrom; sx < colTo; ++sx) {
-                    std::int32_t i = row.heads.Head(sx);
+                    const std::int32_t b = sx >> SampleLayer::BlockShift;
+                    if (b != row.block) {
+                        row.block = b;
+                        row.blockHeads = row.heads.Block(b);
+                    }
+                    if (row.blockHeads == nullptr) continue;
+                    std::int32_t i = row.blockHeads[sx & (SampleLayer::BlockWidth - 1)];
                     if (i < 0) continue;
                     const float w = weightRow[sx - windowLeft];
                     float largest = 0.0f;
