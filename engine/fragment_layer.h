@@ -3,7 +3,7 @@
 // a supersampled layer; fragments of one priority key merge so a line never darkens
 // itself, finished brush passes are filtered down to output pixels, and each visibility
 // half is composited from there. Records of a row live in the chunk array of the worker
-// that owns the row (row mod worker count), so workers never share a writable record.
+// that owns the row (see LayerRows), so workers never share a writable record.
 
 #include <array>
 #include <atomic>
