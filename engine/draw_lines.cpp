@@ -27,14 +27,8 @@ namespace {
 
 constexpr std::int32_t TipResolution = 64;
 constexpr std::int32_t TipSeedCount = 10;
-// Stroke copies between two progress reports.
+// Stroke copies between two progress reports and abort polls.
 constexpr std::int64_t ProgressStrokes = 16;
-// A window of stroke copies is stamped before its records are merged. It ends once its
-// workers hold this many records each, which bounds the memory held between stamping and
-// merging, or after this many copies each, which bounds the item table; either is large
-// enough that the merge's wait is rare.
-constexpr std::int64_t WindowRecordsPerWorker = 8192;
-constexpr std::int64_t WindowStrokesPerWorker = 256;
 
 // Keys of the per-stroke random values; each value gets its own so they are independent.
 constexpr std::int32_t KeyDashSeed = 20202;
@@ -53,9 +47,7 @@ constexpr std::int32_t KeyExtraPass = 22028;
 
 // What one brush pass's workers share: the layers, the brush and the strokes.
 struct DrawLineJob {
-    std::vector<StampLayer>* stamps = nullptr;          // by worker
-    std::vector<CollectedStamps>* collected = nullptr;  // by worker
-    std::vector<CollectedItem>* items = nullptr;        // by copy of the window
+    std::vector<StampLayer>* stamps = nullptr;  // by worker
     SampleLayer* samples = nullptr;
     CoverageMask* mask = nullptr;
     const LineDrawSettings* settings = nullptr;
@@ -78,7 +70,8 @@ struct StrokeWalk {
     StrokeGeometry& geometry;
     float directionCos = 1.0f;
     float directionSin = 0.0f;
-    std::int32_t ratio = 1;  // supersamples per output pixel along an axis
+    std::int32_t ratio = 1;                          // supersamples per output pixel along an axis
+    LineEffectDrawDelegate* drawDelegate = nullptr;  // the first worker's walk only
 };
 
 bool IsOutlineKind(std::int32_t kind) {
@@ -157,7 +150,7 @@ void DrawStroke(StrokeWalk& walk, const StrokeRecord& stroke, const StrokeStart&
     StrokeGeometry& geometry = walk.geometry;
     StrokeDrawState& state = geometry.state;
     StrokeStampValues& values = context.stroke;
-    LineEffectDrawDelegate* drawDelegate = walk.job.drawDelegate;
+    LineEffectDrawDelegate* drawDelegate = walk.drawDelegate;
 
     bool outline = false;
     float signedLength = 0.0f;
@@ -211,24 +204,24 @@ void ReportStrokeProgress(const ThreadProcessInfo& info, const DrawLineJob& job,
     info.SetProgress(job.strokesBefore + item / std::max<std::int64_t>(passes, 1), job.strokeTotal);
 }
 
-// Stamps a window of stroke copies (item = pass x stroke count + stroke), any worker taking
-// the next until the window's record budget is spent; the copies taken are always
-// [begin, Taken()). Each copy notes where its records lie, and the merge takes them in item
-// order, so the samples are the same for any worker count and any window edges.
-class StrokeWindowProcess final : public ThreadProcess {
+// Every worker walks every stroke copy (item = pass x stroke count + stroke) in item
+// order and stamps only its own sample rows, those with row mod worker count = its index,
+// which are also its rows of the sample layer; each copy then goes straight into the
+// samples. Every sample so sees the copies in item order whatever the worker count, and
+// workers never wait for each other inside the pass. Walking is cheap next to stamping,
+// and interleaved rows spread any stroke's stamping over the workers.
+class StrokeBandProcess final : public ThreadProcess {
 public:
-    StrokeWindowProcess(const DrawLineJob& job, std::int64_t begin, std::int64_t end,
-                        std::int32_t threadCount)
-        : job(job), begin(begin), end(end), threadCount(threadCount), next(begin) {}
+    StrokeBandProcess(const DrawLineJob& job, std::int64_t items, std::int32_t threadCount)
+        : job(job), items(items), threadCount(threadCount) {}
 
     bool Run(ThreadProcessInfo& info) override {
         if (info.threadIndex >= threadCount) return false;
         info.SetThreadText("thread : " + std::to_string(info.threadIndex + 1));
         StampLayer& stamps = (*job.stamps)[static_cast<std::size_t>(info.threadIndex)];
-        // Every row is this worker's own: whole strokes are split among workers, not rows.
         DrawLineThreadContext context(*job.scene, *job.settings, job.sizeReduction,
-                                      job.alphaReduction, *job.brush, *job.drawContext, stamps, 0,
-                                      1);
+                                      job.alphaReduction, *job.brush, *job.drawContext, stamps,
+                                      info.threadIndex, threadCount);
         const BrushSettings& brush = *job.brush;
         BrushStamper stamper(context);
         StrokeGeometry geometry(context.scene.view, brush, job.drawContext->excludedEdgeKinds,
@@ -239,19 +232,15 @@ public:
                         geometry,
                         std::cos(directionRad),
                         std::sin(directionRad),
-                        std::max(job.samples->width / std::max(job.mask->width, 1), 1)};
+                        std::max(job.samples->width / std::max(job.mask->width, 1), 1),
+                        info.threadIndex == 0 ? job.drawDelegate : nullptr};
         const auto strokeCount = static_cast<std::int64_t>(job.strokes->Size());
-        auto& own = (*job.collected)[static_cast<std::size_t>(info.threadIndex)].byOwner;
-        const std::int64_t budget = WindowRecordsPerWorker * threadCount;
-        while (records.load(std::memory_order_relaxed) < budget) {
-            const std::int64_t item = next.fetch_add(1);
-            if (item >= end) break;
-            // A copy taken is always stamped, so the window has no gaps.
-            if (info.IsAborted()) aborted.store(true, std::memory_order_relaxed);
-            if (aborted.load(std::memory_order_relaxed)) return false;
-            if (item % ProgressStrokes == 0) ReportStrokeProgress(info, job, item);
-            CollectedItem& slot = (*job.items)[static_cast<std::size_t>(item - begin)];
-            slot.worker = -1;
+        for (std::int64_t item = 0; item < items; ++item) {
+            if (item % ProgressStrokes == 0) {
+                if (info.IsAborted()) aborted.store(true, std::memory_order_relaxed);
+                if (aborted.load(std::memory_order_relaxed)) return false;
+                if (info.threadIndex == 0) ReportStrokeProgress(info, job, item);
+            }
             const auto pass = static_cast<std::int32_t>(item / strokeCount);
             const StrokeRecord& stroke =
                 (*job.strokes)[static_cast<std::size_t>(item % strokeCount)];
@@ -264,16 +253,7 @@ public:
             RolledStroke rolled;
             if (!RollStroke(walk, stroke, start, pass, rolled)) continue;
             DrawStroke(walk, stroke, start, rolled);
-            for (std::size_t o = 0; o < own.size(); ++o)
-                slot.begin[o] = static_cast<std::uint32_t>(own[o].size());
-            CollectStroke(stamps, *job.mask, walk.ratio, own);
-            std::int64_t collected = 0;
-            for (std::size_t o = 0; o < own.size(); ++o) {
-                slot.end[o] = static_cast<std::uint32_t>(own[o].size());
-                collected += slot.end[o] - slot.begin[o];
-            }
-            slot.worker = info.threadIndex;
-            records.fetch_add(collected, std::memory_order_relaxed);
+            FlushStroke(stamps, *job.samples, *job.mask, walk.ratio);
             drew.store(true, std::memory_order_relaxed);
         }
         return false;
@@ -281,16 +261,11 @@ public:
 
     bool Drew() const { return drew.load(std::memory_order_relaxed); }
     bool Aborted() const { return aborted.load(std::memory_order_relaxed); }
-    // The end of the copies taken; every one of them was stamped unless Aborted().
-    std::int64_t Taken() const { return std::min(next.load(std::memory_order_relaxed), end); }
 
 private:
     const DrawLineJob& job;
-    const std::int64_t begin;
-    const std::int64_t end;
+    const std::int64_t items;
     const std::int32_t threadCount;
-    std::atomic<std::int64_t> next;
-    std::atomic<std::int64_t> records{0};  // collected in this window
     std::atomic<bool> drew{false};
     std::atomic<bool> aborted{false};
 };
@@ -405,35 +380,6 @@ void PrepareTips(DrawPass& pass, const BrushSettings& brush, std::int32_t brushI
     });
 }
 
-// Each worker's record lists, one per sample row owner, and the window's item table; all
-// keep their storage from earlier windows and draws.
-void PrepareCollection(LineEffectWorkBuffer::Impl& buffers, std::int32_t workers) {
-    const auto owners = static_cast<std::size_t>(workers);
-    buffers.collected.resize(owners);
-    for (CollectedStamps& worker : buffers.collected)
-        worker.byOwner.resize(owners);
-    buffers.items.resize(static_cast<std::size_t>(WindowStrokesPerWorker * workers));
-    for (CollectedItem& item : buffers.items) {
-        item.begin.resize(owners);
-        item.end.resize(owners);
-    }
-}
-
-// Owner's share of the window's records, merged in item order; the owner's lists are
-// emptied for the next window.
-void MergeWindow(LineEffectWorkBuffer::Impl& buffers, std::int32_t owner, std::int64_t taken) {
-    const auto o = static_cast<std::size_t>(owner);
-    for (std::int64_t i = 0; i < taken; ++i) {
-        const CollectedItem& item = buffers.items[static_cast<std::size_t>(i)];
-        if (item.worker < 0) continue;
-        const auto& list = buffers.collected[static_cast<std::size_t>(item.worker)].byOwner[o];
-        MergeStroke(buffers.samples, std::span<const StampFragment>(list).subspan(
-                                         item.begin[o], item.end[o] - item.begin[o]));
-    }
-    for (CollectedStamps& worker : buffers.collected)
-        worker.byOwner[o].clear();
-}
-
 // Stamps one brush's strokes into the sample layer and filters them down into the pixel
 // layer as the half's next brush index; the sample layer is empty again afterwards.
 PassEnd DrawBrushPass(DrawPass& pass, HalfJob& half, const LineSetSettings& lineSet,
@@ -447,8 +393,6 @@ PassEnd DrawBrushPass(DrawPass& pass, HalfJob& half, const LineSetSettings& line
     });
     DrawLineJob job;
     job.stamps = &buffers.stamps;
-    job.collected = &buffers.collected;
-    job.items = &buffers.items;
     job.samples = &buffers.samples;
     job.mask = &buffers.mask;
     job.settings = &pass.settings;
@@ -468,22 +412,10 @@ PassEnd DrawBrushPass(DrawPass& pass, HalfJob& half, const LineSetSettings& line
     }
     const std::int64_t items =
         static_cast<std::int64_t>(job.passSeeds.size()) * static_cast<std::int64_t>(strokes.Size());
-    bool drew = false;
-    PrepareCollection(buffers, pass.threadCount);
-    const std::int64_t window = WindowStrokesPerWorker * pass.threadCount;
-    for (std::int64_t begin = 0; begin < items;) {
-        const std::int64_t end = std::min(items, begin + window);
-        auto process = std::make_shared<StrokeWindowProcess>(job, begin, end, pass.threadCount);
-        RunPolled(pass.pool, process, pass.progress);
-        if (process->Aborted() || IsHostAborted(pass.delegate)) return PassEnd::Aborted;
-        drew = drew || process->Drew();
-        const std::int64_t taken = process->Taken() - begin;
-        RunOnWorkers(pass.pool, [&](int worker, int workerCount) {
-            for (std::int32_t owner = worker; owner < pass.threadCount; owner += workerCount)
-                MergeWindow(buffers, owner, taken);
-        });
-        begin += taken;
-    }
+    auto process = std::make_shared<StrokeBandProcess>(job, items, pass.threadCount);
+    RunPolled(pass.pool, process, pass.progress);
+    if (process->Aborted() || IsHostAborted(pass.delegate)) return PassEnd::Aborted;
+    const bool drew = process->Drew();
     pass.strokesDone += static_cast<std::int64_t>(strokes.Size());
     if (!drew) return PassEnd::Blank;
 
@@ -571,12 +503,13 @@ void PrepareLayers(LineEffectWorkBuffer::Impl& buffers, ThreadManager& pool, std
     const std::int64_t sampleHeight = std::int64_t{height} * overSampling;
     if (sampleWidth > INT32_MAX || sampleHeight > INT32_MAX) throw std::bad_alloc();
     buffers.stamps.resize(static_cast<std::size_t>(threadCount));
-    for (StampLayer& stamps : buffers.stamps)
-        stamps.Resize(static_cast<std::int32_t>(sampleWidth),
-                      static_cast<std::int32_t>(sampleHeight), 1);
+    for (std::int32_t t = 0; t < threadCount; ++t)
+        buffers.stamps[static_cast<std::size_t>(t)].Resize(static_cast<std::int32_t>(sampleWidth),
+                                                           static_cast<std::int32_t>(sampleHeight),
+                                                           1, {.step = threadCount, .first = t});
     buffers.samples.Resize(static_cast<std::int32_t>(sampleWidth),
                            static_cast<std::int32_t>(sampleHeight), threadCount);
-    buffers.pixels.Resize(width, height, threadCount);
+    buffers.pixels.Resize(width, height, threadCount, {.ownerBand = ResolveBandRows});
     buffers.mask.Resize(width, height);
     RunOnWorkers(pool, [&](int worker, int workerCount) {
         for (std::size_t w = static_cast<std::size_t>(worker); w < buffers.stamps.size();

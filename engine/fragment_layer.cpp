@@ -21,40 +21,48 @@ std::size_t CheckedPixelCount(std::int32_t width, std::int32_t height) {
 
 template <typename Record>
 void FragmentLayer<Record>::Resize(std::int32_t newWidth, std::int32_t newHeight,
-                                   std::int32_t newWorkers) {
+                                   std::int32_t newWorkers, LayerRows newRows) {
     newWorkers = std::max<std::int32_t>(newWorkers, 1);
-    if (newWidth == width && newHeight == height && newWorkers == workers) return;
+    newRows.ownerBand = std::max<std::int32_t>(newRows.ownerBand, 1);
+    newRows.step = std::max<std::int32_t>(newRows.step, 1);
+    newRows.first = std::clamp<std::int32_t>(newRows.first, 0, newRows.step - 1);
+    if (newWidth == width && newHeight == height && newWorkers == workers && newRows == rows)
+        return;
     CheckedPixelCount(newWidth, newHeight);
     const std::int32_t newBlocksPerRow = (newWidth + BlockWidth - 1) / BlockWidth;
-    const std::size_t slotCount = CheckedPixelCount(newBlocksPerRow, newHeight);
+    const std::int32_t heldRows =
+        newHeight > newRows.first ? (newHeight - newRows.first + newRows.step - 1) / newRows.step
+                                  : 0;
+    const std::size_t slotCount = CheckedPixelCount(newBlocksPerRow, heldRows);
     // Free first, so the old and the new layer never both hold memory.
     blockOf = {};
     blocks = {};
     rowOwner = {};
+    rowTable = {};
     records = {};
     width = height = workers = blocksPerRow = 0;
     blockOf.assign(slotCount, -1);
     blocks.resize(static_cast<std::size_t>(newWorkers));
     rowOwner.resize(static_cast<std::size_t>(newHeight));
+    rowTable.assign(static_cast<std::size_t>(newHeight), -1);
     for (std::int32_t y = 0; y < newHeight; ++y)
-        rowOwner[static_cast<std::size_t>(y)] = y % newWorkers;
+        rowOwner[static_cast<std::size_t>(y)] = (y / newRows.ownerBand) % newWorkers;
+    for (std::int32_t y = newRows.first, row = 0; y < newHeight; y += newRows.step, ++row)
+        rowTable[static_cast<std::size_t>(y)] = row;
     records.resize(static_cast<std::size_t>(newWorkers));
     width = newWidth;
     height = newHeight;
     workers = newWorkers;
+    rows = newRows;
     blocksPerRow = newBlocksPerRow;
 }
 
 template <typename Record>
 std::int32_t FragmentLayer<Record>::HeadBlocks::Make(std::size_t slot) {
-    if (count == slots.size()) {
-        slots.push_back(slot);
-        heads.resize(heads.size() + BlockWidth);
-    } else {
-        slots[count] = slot;
-    }
-    std::fill_n(heads.begin() + static_cast<std::ptrdiff_t>(count * BlockWidth), BlockWidth, -1);
-    return static_cast<std::int32_t>(count++);
+    const auto index = static_cast<std::int32_t>(heads.Size());
+    heads.Append().fill(-1);
+    slots.Append(slot);
+    return index;
 }
 
 template <typename Record>
@@ -64,19 +72,20 @@ void FragmentLayer<Record>::ClearShare(std::int32_t t, std::int32_t T) {
          o += static_cast<std::size_t>(T)) {
         records[o].Clear();
         HeadBlocks& own = blocks[o];
-        for (std::size_t i = 0; i < own.count; ++i)
-            blockOf[own.slots[i]] = -1;
-        own.count = 0;
+        for (std::size_t slot : own.slots)
+            blockOf[slot] = -1;
+        own.heads.Clear();
+        own.slots.Clear();
     }
 }
 
 template <typename Record>
 std::int64_t FragmentLayer<Record>::ByteCount() const {
-    std::int64_t bytes = static_cast<std::int64_t>(blockOf.capacity() * sizeof(std::int32_t)) +
-                         static_cast<std::int64_t>(rowOwner.capacity() * sizeof(std::int32_t));
+    std::int64_t bytes = static_cast<std::int64_t>(
+        (blockOf.capacity() + rowOwner.capacity() + rowTable.capacity()) * sizeof(std::int32_t));
     for (const HeadBlocks& own : blocks)
-        bytes += static_cast<std::int64_t>(own.heads.capacity() * sizeof(std::int32_t) +
-                                           own.slots.capacity() * sizeof(std::size_t));
+        bytes += static_cast<std::int64_t>(own.heads.Capacity() * sizeof(HeadBlock) +
+                                           own.slots.Capacity() * sizeof(std::size_t));
     for (const auto& chunk : records)
         bytes += static_cast<std::int64_t>(chunk.Capacity() * sizeof(Record));
     return bytes;
@@ -179,9 +188,7 @@ void MergeSample(SampleLayer& samples, const StampFragment& stamp) {
 
 }  // namespace
 
-void CollectStroke(StampLayer& stamps, CoverageMask& mask, std::int32_t ratio,
-                   std::span<std::vector<StampFragment>> byOwner) {
-    const std::size_t owners = byOwner.size();
+void FlushStroke(StampLayer& stamps, SampleLayer& samples, CoverageMask& mask, std::int32_t ratio) {
     for (ChunkArray<StampFragment>& own : stamps.records) {
         for (StampFragment& stamp : own) {
             // Overlapping stamps of one stroke count once, at their largest opacity, with the
@@ -193,16 +200,11 @@ void CollectStroke(StampLayer& stamps, CoverageMask& mask, std::int32_t ratio,
                 stamp.blueSum *= f;
                 stamp.opacitySum = stamp.opacity;
             }
-            byOwner[static_cast<std::size_t>(stamp.row) % owners].push_back(stamp);
+            MergeSample(samples, stamp);
             mask.MarkShared(stamp.column / ratio, stamp.row / ratio);
         }
     }
     stamps.Clear();
-}
-
-void MergeStroke(SampleLayer& samples, std::span<const StampFragment> stamps) {
-    for (const StampFragment& stamp : stamps)
-        MergeSample(samples, stamp);
 }
 
 void DilateCoverageColumns(CoverageMask& mask, std::int32_t reach, std::int32_t t, std::int32_t T,

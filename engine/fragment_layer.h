@@ -3,8 +3,9 @@
 // a supersampled layer; fragments of one priority key merge so a line never darkens
 // itself, finished brush passes are filtered down to output pixels, and each visibility
 // half is composited from there. Records of a row live in the chunk array of the worker
-// that owns the row (row mod worker count), so workers never share a writable record.
+// that owns the row (see LayerRows), so workers never share a writable record.
 
+#include <array>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -56,6 +57,15 @@ struct PixelFragment {
     std::int32_t next = -1;
 };
 
+// Which rows a layer holds and which worker owns each. Rows not held may not be read or
+// written; a stamp layer holds one worker's rows, so its table is that share of the image.
+struct LayerRows {
+    std::int32_t ownerBand = 1;  // consecutive rows of one owner; the owners take bands in turn
+    std::int32_t step = 1;       // rows held: first, first + step, ...
+    std::int32_t first = 0;      // 0 to step - 1
+    bool operator==(const LayerRows&) const = default;
+};
+
 // Heads are kept in blocks of BlockWidth pixels of one row, made where fragments land and
 // given back on a clear, so a layer holds memory for the strokes' surroundings only and a
 // clear costs as much as the drawing did. A block belongs to its row's owner like the
@@ -68,11 +78,13 @@ public:
     // wide block's heads empty.
     static constexpr std::int32_t BlockShift = std::is_same_v<Record, StampFragment> ? 6 : 5;
     static constexpr std::int32_t BlockWidth = std::int32_t{1} << BlockShift;  // pixels
+    using HeadBlock = std::array<std::int32_t, BlockWidth>;
 
-    // Re-creates the block table, the row table and the chunk arrays empty when the size or
-    // the worker count changed, and keeps everything otherwise. A size that does not fit
-    // throws std::bad_alloc.
-    void Resize(std::int32_t newWidth, std::int32_t newHeight, std::int32_t newWorkers);
+    // Re-creates the block table, the row tables and the chunk arrays empty when the size,
+    // the worker count or the rows changed, and keeps everything otherwise. A size that
+    // does not fit throws std::bad_alloc.
+    void Resize(std::int32_t newWidth, std::int32_t newHeight, std::int32_t newWorkers,
+                LayerRows newRows = {});
 
     // Worker t of T: empties the records and gives back the head blocks of every owner o
     // with o mod T = t.
@@ -83,8 +95,8 @@ public:
     std::int32_t Head(std::int32_t x, std::int32_t y) const {
         const std::int32_t block = blockOf[BlockSlot(x, y)];
         if (block < 0) return -1;
-        return OwnerBlocks(y).heads[static_cast<std::size_t>(block) * BlockWidth +
-                                    static_cast<std::size_t>(x & (BlockWidth - 1))];
+        return OwnerBlocks(y)
+            .heads[static_cast<std::size_t>(block)][static_cast<std::size_t>(x & (BlockWidth - 1))];
     }
     // Makes the pixel's block when it has none; only the row's owner calls it.
     std::int32_t& Head(std::int32_t x, std::int32_t y) {
@@ -92,19 +104,32 @@ public:
         HeadBlocks& owner = blocks[static_cast<std::size_t>(rowOwner[static_cast<std::size_t>(y)])];
         std::int32_t& block = blockOf[slot];
         if (block < 0) block = owner.Make(slot);
-        return owner.heads[static_cast<std::size_t>(block) * BlockWidth +
-                           static_cast<std::size_t>(x & (BlockWidth - 1))];
+        return owner
+            .heads[static_cast<std::size_t>(block)][static_cast<std::size_t>(x & (BlockWidth - 1))];
     }
     // The heads of row y's block b (pixels b * BlockWidth on, up to the row's end), or null
     // where nothing landed.
     const std::int32_t* BlockHeads(std::int32_t b, std::int32_t y) const {
-        const std::int32_t block =
-            blockOf[static_cast<std::size_t>(y) * static_cast<std::size_t>(blocksPerRow) +
-                    static_cast<std::size_t>(b)];
+        const std::int32_t block = blockOf[TableRow(y) + static_cast<std::size_t>(b)];
         if (block < 0) return nullptr;
-        return &OwnerBlocks(y).heads[static_cast<std::size_t>(block) * BlockWidth];
+        return OwnerBlocks(y).heads[static_cast<std::size_t>(block)].data();
     }
     std::int32_t BlocksPerRow() const { return blocksPerRow; }
+
+    // Row y's heads read without the row's table lookups per pixel, for passes that read
+    // many pixels of a few rows; valid until the next block is made.
+    struct RowHeads {
+        const std::int32_t* blockOf = nullptr;         // the row's block slots
+        const ChunkArray<HeadBlock>* heads = nullptr;  // its owner's head blocks
+        // Block b's heads, or null where nothing landed.
+        const std::int32_t* Block(std::int32_t b) const {
+            const std::int32_t block = blockOf[b];
+            return block < 0 ? nullptr : (*heads)[static_cast<std::size_t>(block)].data();
+        }
+    };
+    RowHeads HeadsOfRow(std::int32_t y) const {
+        return {blockOf.data() + TableRow(y), &OwnerBlocks(y).heads};
+    }
 
     ChunkArray<Record>& RowRecords(std::int32_t y) {
         return records[static_cast<std::size_t>(rowOwner[static_cast<std::size_t>(y)])];
@@ -129,22 +154,29 @@ public:
     std::int32_t width = 0;
     std::int32_t height = 0;
     std::int32_t workers = 0;
+    LayerRows rows;
     std::vector<std::int32_t> rowOwner;       // by row: the chunk array of its records
+    std::vector<std::int32_t> rowTable;       // by row: its row of the block table, -1 if not held
     std::vector<ChunkArray<Record>> records;  // one per worker
 
 private:
-    // One owner's head blocks; storage is kept when they are given back.
+    // One owner's head blocks; storage is kept when they are given back. Chunked, so a
+    // growing layer never copies its heads: a frame drawn once in a process pays only for
+    // the pages its strokes touch.
     struct HeadBlocks {
-        std::vector<std::int32_t> heads;  // BlockWidth per block
-        std::vector<std::size_t> slots;   // each block's place in blockOf
-        std::size_t count = 0;            // blocks in use
+        ChunkArray<HeadBlock> heads;
+        ChunkArray<std::size_t> slots;  // each block's place in blockOf
 
         std::int32_t Make(std::size_t slot);
     };
 
+    // The first slot of row y's blocks in blockOf.
+    std::size_t TableRow(std::int32_t y) const {
+        return static_cast<std::size_t>(rowTable[static_cast<std::size_t>(y)]) *
+               static_cast<std::size_t>(blocksPerRow);
+    }
     std::size_t BlockSlot(std::int32_t x, std::int32_t y) const {
-        return static_cast<std::size_t>(y) * static_cast<std::size_t>(blocksPerRow) +
-               static_cast<std::size_t>(x >> BlockShift);
+        return TableRow(y) + static_cast<std::size_t>(x >> BlockShift);
     }
     const HeadBlocks& OwnerBlocks(std::int32_t y) const {
         return blocks[static_cast<std::size_t>(rowOwner[static_cast<std::size_t>(y)])];
@@ -196,15 +228,12 @@ using PixelLayer = FragmentLayer<PixelFragment>;
 void AddStamp(StampLayer& layer, std::int32_t x, std::int32_t y, const ColorRgb& color,
               float opacity, float depth, std::int32_t key);
 
-// Moves the finished stroke's stamps out of the stamp layer, which is empty afterwards:
-// one record per key and sample, holding the stroke's mean colour at its largest opacity,
-// appended to byOwner[row mod byOwner.size()]. Marks the coverage mask at (row / ratio,
-// column / ratio). A sample's records keep the order the stroke made them in.
-void CollectStroke(StampLayer& stamps, CoverageMask& mask, std::int32_t ratio,
-                   std::span<std::vector<StampFragment>> byOwner);
-
-// Merges one stroke's collected records into the sample layer; only the rows' owner calls it.
-void MergeStroke(SampleLayer& samples, std::span<const StampFragment> stamps);
+// Moves the finished stroke's stamps out of the stamp layer, which is empty afterwards,
+// into the sample layer: one record per key and sample, holding the stroke's mean colour
+// at its largest opacity, merged in the order the stroke made them. Marks the coverage
+// mask at (row / ratio, column / ratio). Only the owner of the stamp layer's rows in the
+// sample layer calls it.
+void FlushStroke(StampLayer& stamps, SampleLayer& samples, CoverageMask& mask, std::int32_t ratio);
 
 // Marks every mask byte within `reach` rows of a byte that was marked before; worker t of
 // T takes its share of the columns. With `poll`, stops early once it reports an abort.
@@ -218,39 +247,17 @@ inline bool PollAborted(const ThreadProcessInfo* poll, std::int32_t ownRow) {
     return poll != nullptr && ownRow % PollRows == 0 && poll->IsAborted();
 }
 
-// One worker's collected records of the current window, by sample row owner; the items
-// it stamped say where in these their records lie.
-struct CollectedStamps {
-    std::vector<std::vector<StampFragment>> byOwner;
-};
-
-// Where one stroke copy of the window left its records: the worker's lists, and for each
-// owner o the records [begin[o], end[o]) of byOwner[o].
-struct CollectedItem {
-    std::int32_t worker = -1;  // -1: the copy drew nothing
-    std::vector<std::uint32_t> begin;
-    std::vector<std::uint32_t> end;
-};
-
 // The four layers the draw pass works in, kept in a LineEffectWorkBuffer between calls.
 struct LineEffectWorkBuffer::Impl {
-    std::vector<StampLayer> stamps;          // supersampled, one per worker with every row its own
-    SampleLayer samples;                     // supersampled
-    PixelLayer pixels;                       // output size
-    CoverageMask mask;                       // output size
-    std::vector<CollectedStamps> collected;  // by worker
-    std::vector<CollectedItem> items;        // by stroke copy of the current window
+    std::vector<StampLayer> stamps;  // supersampled, one per worker holding its own rows
+    SampleLayer samples;             // supersampled
+    PixelLayer pixels;               // output size
+    CoverageMask mask;               // output size
 
     std::int64_t ByteCount() const {
         std::int64_t bytes = samples.ByteCount() + pixels.ByteCount() + mask.ByteCount();
         for (const StampLayer& layer : stamps)
             bytes += layer.ByteCount();
-        for (const CollectedStamps& worker : collected)
-            for (const auto& owner : worker.byOwner)
-                bytes += static_cast<std::int64_t>(owner.capacity() * sizeof(StampFragment));
-        for (const CollectedItem& item : items)
-            bytes += static_cast<std::int64_t>((item.begin.capacity() + item.end.capacity()) *
-                                               sizeof(std::uint32_t));
         return bytes;
     }
 };

@@ -48,6 +48,20 @@ ResolveFilter MakeResolveFilter(float antialiasing, std::int32_t overSampling) {
 
 namespace {
 
+// Calls fn(y, n) for worker t of T's rows in order, n counting them from 0, until fn
+// answers false.
+template <typename F>
+void ForBandRows(std::int32_t height, std::int32_t t, std::int32_t T, F&& fn) {
+    std::int32_t n = 0;
+    for (std::int64_t band = std::int64_t{t} * ResolveBandRows; band < height;
+         band += std::int64_t{T} * ResolveBandRows) {
+        const auto end =
+            static_cast<std::int32_t>(std::min<std::int64_t>(band + ResolveBandRows, height));
+        for (auto y = static_cast<std::int32_t>(band); y < end; ++y)
+            if (!fn(y, n++)) return;
+    }
+}
+
 // The records one pixel received in the current resolve, with the largest weighted
 // opacity each took from a single sample.
 struct ResolvedRecord {
@@ -101,8 +115,19 @@ void ResolvePass(PixelLayer& pixels, const SampleLayer& samples, const CoverageM
     columns.reserve(static_cast<std::size_t>(width));
     std::vector<ResolvedRecord> made;
     made.reserve(16);
-    for (std::int32_t y = t; y < mask.height; y += T) {
-        if (PollAborted(poll, y / T)) return;
+    // The sample rows of the current output row's windows.
+    struct WindowRow {
+        SampleLayer::RowHeads heads;
+        const ChunkArray<SampleFragment>* records = nullptr;
+        const float* weights = nullptr;  // the kernel's row
+        // The block last read: neighbouring windows mostly read the same one.
+        std::int32_t block = -1;
+        const std::int32_t* blockHeads = nullptr;
+    };
+    std::vector<WindowRow> windowRows;
+    windowRows.reserve(static_cast<std::size_t>(k));
+    ForBandRows(mask.height, t, T, [&](std::int32_t y, std::int32_t ownRow) {
+        if (PollAborted(poll, ownRow)) return false;
         // Horizontal dilation of the mask row gives the columns to resolve.
         columns.clear();
         std::int32_t counter = 0;
@@ -123,23 +148,31 @@ void ResolvePass(PixelLayer& pixels, const SampleLayer& samples, const CoverageM
                 --counter;
             }
         }
-        if (columns.empty()) continue;
+        if (columns.empty()) return true;
         const std::int32_t windowTop = filter.offset + s * y;
         const std::int32_t rowFrom = std::max(0, windowTop);
         const std::int32_t rowTo = std::min(samples.height, windowTop + k);
-        const ChunkArray<SampleFragment>* rowRecords = nullptr;
+        windowRows.clear();
+        for (std::int32_t sy = rowFrom; sy < rowTo; ++sy)
+            windowRows.push_back({samples.HeadsOfRow(sy), &samples.RowRecords(sy),
+                                  &filter.weights[static_cast<std::size_t>((sy - windowTop) * k)]});
         for (std::int32_t x : columns) {
             const std::int32_t windowLeft = filter.offset + s * x;
             const std::int32_t colFrom = std::max(0, windowLeft);
             const std::int32_t colTo = std::min(samples.width, windowLeft + k);
             made.clear();
             float sum = 0.0f;
-            for (std::int32_t sy = rowFrom; sy < rowTo; ++sy) {
-                rowRecords = &samples.RowRecords(sy);
-                const float* weightRow =
-                    &filter.weights[static_cast<std::size_t>((sy - windowTop) * k)];
+            for (WindowRow& row : windowRows) {
+                const ChunkArray<SampleFragment>* rowRecords = row.records;
+                const float* weightRow = row.weights;
                 for (std::int32_t sx = colFrom; sx < colTo; ++sx) {
-                    std::int32_t i = samples.Head(sx, sy);
+                    const std::int32_t b = sx >> SampleLayer::BlockShift;
+                    if (b != row.block) {
+                        row.block = b;
+                        row.blockHeads = row.heads.Block(b);
+                    }
+                    if (row.blockHeads == nullptr) continue;
+                    std::int32_t i = row.blockHeads[sx & (SampleLayer::BlockWidth - 1)];
                     if (i < 0) continue;
                     const float w = weightRow[sx - windowLeft];
                     float largest = 0.0f;
@@ -166,7 +199,8 @@ void ResolvePass(PixelLayer& pixels, const SampleLayer& samples, const CoverageM
                 }
             }
         }
-    }
+        return true;
+    });
 }
 
 namespace {
@@ -242,8 +276,8 @@ void CompositeHalf(LineEffectRasterInterface& target, LineEffectRasterInterface&
     columns.reserve(rowLength);
     std::vector<const PixelFragment*> sorted;
     sorted.reserve(16);
-    for (std::int32_t y = t; y < height; y += T) {
-        if (PollAborted(poll, y / T)) return;
+    ForBandRows(height, t, T, [&](std::int32_t y, std::int32_t ownRow) {
+        if (PollAborted(poll, ownRow)) return false;
         columns.clear();
         for (std::int32_t b = 0; b < pixels.BlocksPerRow(); ++b) {
             const std::int32_t* heads = pixels.BlockHeads(b, y);
@@ -253,7 +287,7 @@ void CompositeHalf(LineEffectRasterInterface& target, LineEffectRasterInterface&
             for (std::int32_t x = from; x < to; ++x)
                 if (heads[x - from] >= 0) columns.push_back(x);
         }
-        if (columns.empty()) continue;
+        if (columns.empty()) return true;
         main.ReadPixels(y, base, columns);
         if (element) {
             main.ReadPixels(y, mainCopy, columns);
@@ -285,7 +319,8 @@ void CompositeHalf(LineEffectRasterInterface& target, LineEffectRasterInterface&
             }
         }
         target.WritePixels(y, base, columns);
-    }
+        return true;
+    });
 }
 
 }  // namespace Lnt4Lib

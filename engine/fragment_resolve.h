@@ -12,6 +12,11 @@
 
 namespace Lnt4Lib {
 
+// Output rows one worker resolves and composites together: a window's sample rows then
+// serve its neighbours below from the worker's own cache. The pixel layer's rows are owned
+// in bands of this many.
+constexpr std::int32_t ResolveBandRows = 8;
+
 // The resolve kernel, built once per draw from the supersampling and filter settings.
 struct ResolveFilter {
     std::int32_t overSampling = 1;
@@ -27,14 +32,15 @@ struct ResolveFilter {
 ResolveFilter MakeResolveFilter(float antialiasing, std::int32_t overSampling);
 
 // Worker t of T: filters the sample layer into the pixel layer at every output row y with
-// y mod T = t, at the columns near marked mask bytes. Records get brush index j. Within a
-// pixel, records of different keys are rescaled so together they cover no more than the
+// (y / ResolveBandRows) mod T = t, at the columns near marked mask bytes. Records get brush index
+// j. Within a pixel, records of different keys are rescaled so together they cover no more than the
 // samples did. With `poll`, stops early once it reports an abort.
 void ResolvePass(PixelLayer& pixels, const SampleLayer& samples, const CoverageMask& mask,
                  const ResolveFilter& filter, std::int32_t brushIndex, std::int32_t t,
                  std::int32_t T, const ThreadProcessInfo* poll = nullptr);
 
-// Worker t of T: blends the pixel layer into the target at every row y with y mod T = t.
+// Worker t of T: blends the pixel layer into the target at every row y with
+// (y / ResolveBandRows) mod T = t.
 // Records are sorted by key, then depth, and laid over the main raster's pixels brush by
 // brush with each brush's blend mode and colour alpha. A render-element target keeps
 // (1 - coverage) of its own content. brushes[j] is brush index j's settings. With `poll`,

@@ -9,12 +9,14 @@
 // BM_Engine: the detection benchmark's scene (a torus of 10^6 triangles and a box) at
 // 1920 x 1080, Detect + Connect + Draw per iteration, with per-pass times as counters.
 // BM_EngineManyObjects: the same on 400 small boxes, for the parallel efficiency.
+// BM_DrawManyObjects: the drawing pass alone on those boxes, with the workers' busy share.
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,6 +40,7 @@ constexpr int Resolutions[][2] = {{640, 480}, {1920, 1080}, {3840, 2160}};
 using TorusFrame::MakeDrawSettings;
 using TorusFrame::Prepare;
 using TorusFrame::TorusAndBox;
+using Clock = std::chrono::steady_clock;
 
 void BM_Draw(benchmark::State& state) {
     const int width = Resolutions[state.range(0)][0];
@@ -94,14 +97,53 @@ void BM_DrawMemory(benchmark::State& state) {
     }
 }
 
+// The drawing pass alone on the many-object scene. The CPU column sums every thread's time
+// (process CPU); busy is that time over workers x real time of the draws alone, the share
+// of the pass the workers spent drawing rather than waiting (on a quiet machine).
+void BM_DrawManyObjects(benchmark::State& state) {
+    static const auto prepared = Prepare(1920, 1080, SceneMaker::MakeBoxGrid());
+    const auto workers = static_cast<int>(state.range(0));
+    auto pool = CreateThreadManager(workers);
+    Raster<ColorFloat> raster;
+    raster.Resize(1920, 1080);
+    LineEffectRasterForColorFloatRaster target(&raster);
+    std::shared_ptr<LineEffectWorkBuffer> buffer;
+    const LineDrawSettings settings = MakeDrawSettings(1);
+    DrawLines(&target, settings, prepared->connection, prepared->scene, *pool, {}, nullptr, nullptr,
+              buffer);
+    double cpuSeconds = 0.0, realSeconds = 0.0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        raster.Fill({1.0f, 1.0f, 1.0f, 1.0f});
+        state.ResumeTiming();
+        const std::clock_t cpu0 = std::clock();
+        const auto t0 = Clock::now();
+        std::string error;
+        const bool ok = DrawLines(&target, settings, prepared->connection, prepared->scene, *pool,
+                                  {}, &error, nullptr, buffer);
+        realSeconds += std::chrono::duration<double>(Clock::now() - t0).count();
+        cpuSeconds += static_cast<double>(std::clock() - cpu0) / CLOCKS_PER_SEC;
+        if (!ok) {
+            state.SkipWithError(error.c_str());
+            break;
+        }
+    }
+    state.counters["busy"] = realSeconds > 0.0 ? cpuSeconds / (workers * realSeconds) : 0.0;
+}
+
+BENCHMARK(BM_DrawManyObjects)
+    ->ArgName("workers")
+    ->DenseRange(1, 8)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+
 BENCHMARK(BM_DrawMemory)
     ->ArgNames({"res", "ss"})
     ->ArgsProduct({{1, 2}, {1, 2, 3, 4}})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
-
-using Clock = std::chrono::steady_clock;
 
 double Milliseconds(Clock::time_point from, Clock::time_point to) {
     return std::chrono::duration<double, std::milli>(to - from).count();

@@ -20,13 +20,7 @@ struct Layers {
         mask.Resize(2, 2);
         mask.Clear();
     }
-    // Collects the stroke's stamps and merges them as the sample rows' owners do.
-    void Flush() {
-        std::vector<std::vector<StampFragment>> byOwner(static_cast<std::size_t>(samples.workers));
-        CollectStroke(stamps, mask, 2, byOwner);
-        for (const auto& owner : byOwner)
-            MergeStroke(samples, owner);
-    }
+    void Flush() { FlushStroke(stamps, samples, mask, 2); }
     std::vector<SampleFragment> SamplesAt(int x, int y) const {
         std::vector<SampleFragment> list;
         for (std::int32_t i = samples.Head(x, y); i >= 0;) {
@@ -84,24 +78,27 @@ TEST(CollectStroke, MarksTheMaskAtTheOutputPixel) {
     EXPECT_EQ(l.mask.At(0, 0) + l.mask.At(0, 1) + l.mask.At(1, 1), 0);
 }
 
-TEST(CollectStroke, BinsRecordsByTheSampleRowsOwnerInTheOrderMade) {
+TEST(FlushStroke, OneWorkersRowsGoToItsOwnSampleRecordsInTheOrderMade) {
+    // The stamp layer of worker 1 of 2 holds rows 1 and 3 only.
     StampLayer stamps;
-    stamps.Resize(4, 4, 1);
+    stamps.Resize(4, 4, 1, {.step = 2, .first = 1});
+    SampleLayer samples;
+    samples.Resize(4, 4, 2);
     CoverageMask mask;
     mask.Resize(2, 2);
     mask.Clear();
     AddStamp(stamps, 0, 1, {}, 0.5f, -1.0f, 50);
-    AddStamp(stamps, 0, 0, {}, 0.5f, -1.0f, 50);
     AddStamp(stamps, 2, 3, {}, 0.5f, -1.0f, 40);
     AddStamp(stamps, 0, 1, {}, 0.5f, -1.0f, 60);
-    std::vector<std::vector<StampFragment>> byOwner(2);
-    CollectStroke(stamps, mask, 2, byOwner);
-    ASSERT_EQ(byOwner[0].size(), 1u);
-    EXPECT_EQ(byOwner[0][0].row, 0);
-    ASSERT_EQ(byOwner[1].size(), 3u);
-    EXPECT_EQ(byOwner[1][0].key, 50);
-    EXPECT_EQ(byOwner[1][1].key, 40);
-    EXPECT_EQ(byOwner[1][2].key, 60);
+    FlushStroke(stamps, samples, mask, 2);
+    EXPECT_TRUE(samples.records[0].Empty());
+    EXPECT_EQ(samples.records[1].Size(), 3u);
+    const std::int32_t head = samples.Head(0, 1);
+    ASSERT_GE(head, 0);
+    const SampleFragment& first = samples.RowRecords(1)[static_cast<std::size_t>(head)];
+    EXPECT_EQ(first.key, 60);
+    EXPECT_EQ(samples.RowRecords(1)[static_cast<std::size_t>(first.next)].key, 50);
+    EXPECT_EQ(mask.At(0, 0) + mask.At(1, 1), 2);
     EXPECT_EQ(stamps.Head(0, 1), -1);
     EXPECT_TRUE(stamps.records[0].Empty());
 }
@@ -186,6 +183,23 @@ TEST(FragmentLayer, HeadsOfBlocksFarApartStayApart) {
     EXPECT_EQ(layer.RowRecords(1)[2].next, 0);
     EXPECT_EQ(layer.Head(lastColumn - 1, 1), -1);
     EXPECT_EQ(layer.Head(lastColumn, 0), -1);
+}
+
+TEST(FragmentLayer, LayerOfEveryThirdRowKeepsItsRowsApart) {
+    // Rows 2, 5, ..., 29 of 30: neighbours in the layer's table are three image rows apart,
+    // and the last held row is the table's last.
+    StampLayer share;
+    share.Resize(2 * StampLayer::BlockWidth, 30, 1, {.step = 3, .first = 2});
+    share.PushFront(7, 2).key = 1;
+    share.PushFront(7, 5).key = 2;
+    share.PushFront(2 * StampLayer::BlockWidth - 1, 29).key = 3;
+    EXPECT_EQ(share.Head(7, 2), 0);
+    EXPECT_EQ(share.Head(7, 5), 1);
+    EXPECT_EQ(share.Head(8, 5), -1);
+    EXPECT_EQ(share.Head(2 * StampLayer::BlockWidth - 1, 29), 2);
+    EXPECT_EQ(share.BlockHeads(0, 29), nullptr);
+    share.Clear();
+    EXPECT_EQ(share.Head(7, 5), -1);
 }
 
 TEST(FragmentLayer, ResizeKeepsTheLayerWhenNothingChanged) {
