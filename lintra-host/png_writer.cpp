@@ -3,21 +3,32 @@
 #include <png.h>
 
 #include <algorithm>
-#include <cmath>
 #include <csetjmp>
 #include <cstdint>
-#include <vector>
+#include <memory>
 
+#include "host/base/parallel_for.h"
+#include "host/base/system.h"
 #include "host/render/bitmap.h"
+#include "lintra-host/channel_bytes.h"
 
 namespace lintrahost {
 
 namespace {
 
-std::uint8_t Encode(float linear, bool colour) {
-    float v = std::isnan(linear) ? 0.0f : std::clamp(linear, 0.0f, 1.0f);
-    if (colour) v = v <= 0.0031308f ? v * 12.92f : 1.055f * std::pow(v, 1.0f / 2.4f) - 0.055f;
-    return static_cast<std::uint8_t>(std::lround(v * 255.0f));
+// Rows per conversion task: enough to keep a thread busy, few enough to share the work.
+constexpr int RowsPerTask = 32;
+
+void EncodeRow(const BMM_Color_fl* row, int w, std::uint8_t* out) {
+    const ChannelByteTable& colour = ColourByteTable();
+    const ChannelByteTable& alpha = AlphaByteTable();
+    for (int x = 0; x < w; ++x) {
+        const BMM_Color_fl& p = row[x];
+        out[x * 4 + 0] = colour(p.r);
+        out[x * 4 + 1] = colour(p.g);
+        out[x * 4 + 2] = colour(p.b);
+        out[x * 4 + 3] = alpha(p.a);
+    }
 }
 
 // No row filter and zlib level 4: on rendered frames (flat areas and lines) about a sixth
@@ -71,21 +82,20 @@ bool WritePng(std::FILE* file, const Bitmap& bitmap, std::string& error) {
         error = "the image is empty";
         return false;
     }
-    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
-    std::vector<BMM_Color_fl> row(static_cast<std::size_t>(w));
-    for (int y = 0; y < h; ++y) {
-        bitmap.GetPixels(0, y, w, row.data());
-        std::uint8_t* out =
-            pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w) * 4;
-        for (int x = 0; x < w; ++x) {
-            const BMM_Color_fl& p = row[static_cast<std::size_t>(x)];
-            out[x * 4 + 0] = Encode(p.r, true);
-            out[x * 4 + 1] = Encode(p.g, true);
-            out[x * 4 + 2] = Encode(p.b, true);
-            out[x * 4 + 3] = Encode(p.a, false);
-        }
-    }
-    return Compress(file, pixels.data(), w, h, error);
+    const std::size_t stride = static_cast<std::size_t>(w) * 4;
+    // Every byte is written below, on the threads that convert its rows.
+    auto pixels =
+        std::make_unique_for_overwrite<std::uint8_t[]>(stride * static_cast<std::size_t>(h));
+    const BitmapStorage& storage = *bitmap.Storage();
+    ColourByteTable();  // built here, before the threads that read them start
+    AlphaByteTable();
+    const int tasks = (h + RowsPerTask - 1) / RowsPerTask;
+    host::ParallelFor(host::ProcessorCount(), tasks, [&](int task) {
+        const int end = std::min(h, (task + 1) * RowsPerTask);
+        for (int y = task * RowsPerTask; y < end; ++y)
+            EncodeRow(storage.Row(y), w, pixels.get() + static_cast<std::size_t>(y) * stride);
+    });
+    return Compress(file, pixels.get(), w, h, error);
 }
 
 }  // namespace lintrahost

@@ -535,7 +535,8 @@ void ShadeRows(const ViewScene& s, std::atomic<int>& nextRow, Bitmap* output,
                 failure.failed.store(true);
                 break;
             }
-            output->GetPixels(0, y, v.width, row.data());
+            // Every pixel of the row is shaded below, so the output row is not read first:
+            // its first touch is this thread's write.
             for (std::size_t e = 0; e < elements.size(); ++e) {
                 elementRows[e].assign(static_cast<std::size_t>(v.width), BMM_Color_fl{});
                 if (elements[e]) elements[e]->GetPixels(0, y, v.width, elementRows[e].data());
