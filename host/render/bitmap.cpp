@@ -4,6 +4,8 @@
 #include <cmath>
 #include <new>
 
+#include "host/base/large_pages.h"
+
 namespace {
 
 // The part [first, first + count) of the n pixels at x that lies inside a row of width w.
@@ -38,6 +40,7 @@ BitmapStorage::BitmapStorage(int w, int h) : width(std::max(w, 0)), height(std::
     pixels.reset(static_cast<BMM_Color_fl*>(
         std::calloc(std::max<std::size_t>(count, 1), sizeof(BMM_Color_fl))));
     if (!pixels) throw std::bad_alloc();
+    host::AdviseLargePages(pixels.get(), count * sizeof(BMM_Color_fl));
 }
 
 BMM_Color_fl* BitmapStorage::Row(int y) {

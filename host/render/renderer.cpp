@@ -8,6 +8,7 @@
 #include <mutex>
 #include <thread>
 
+#include "host/base/large_pages.h"
 #include "host/base/parallel_for.h"
 #include "host/core/interface.h"
 #include "host/render/ray_caster.h"
@@ -632,7 +633,11 @@ std::vector<RayTriangle> ViewTriangles(const ViewScene& scene, const std::vector
         chunk.offset = total;
         total += chunk.count;
     }
-    std::vector<RayTriangle> triangles(total);
+    // Reserved first so that the block takes large pages before one thread clears it.
+    std::vector<RayTriangle> triangles;
+    triangles.reserve(total);
+    AdviseLargePages(triangles.data(), total * sizeof(RayTriangle));
+    triangles.resize(total);
     ParallelFor(workerCount, chunkCount, [&](int c) {
         const Chunk& chunk = chunks[static_cast<std::size_t>(c)];
         const ViewInstance& vi = scene.instances[static_cast<std::size_t>(chunk.instance)];
