@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "host/base/system.h"
 #include "host/render/bitmap.h"
 #include "lintra-host/channel_bytes.h"
 
@@ -70,6 +71,36 @@ TEST(WritePng, EveryPixelReadsBackAsItsChannelBytes) {
                           lintrahost::ChannelByteByFormula(Channel(x, y, c), c < 3));
             }
         }
+    }
+}
+
+// The bands are compressed on as many threads as there are processors; the file must not
+// depend on how many.
+TEST(WritePng, TheFileIsTheSameForAnyProcessorCount) {
+    Bitmap bitmap(40, 150);
+    for (int y = 0; y < 150; ++y) {
+        std::vector<BMM_Color_fl> row(40);
+        for (int x = 0; x < 40; ++x)
+            row[x] = {Channel(x, y, 0), Channel(x, y, 1), Channel(x, y, 2), 1.0f};
+        bitmap.PutPixels(0, y, 40, row.data());
+    }
+    auto fileBytes = [&](int processors) {
+        host::SetProcessorCountOverride(processors);
+        std::unique_ptr<std::FILE, ClosedFile> file(std::tmpfile());
+        std::string error;
+        EXPECT_TRUE(lintrahost::WritePng(file.get(), bitmap, error)) << error;
+        host::SetProcessorCountOverride(0);
+        std::vector<char> bytes;
+        std::rewind(file.get());
+        for (int c = std::fgetc(file.get()); c != EOF; c = std::fgetc(file.get()))
+            bytes.push_back(static_cast<char>(c));
+        return bytes;
+    };
+    const std::vector<char> one = fileBytes(1);
+    ASSERT_FALSE(one.empty());
+    for (int processors : {2, 3, 8}) {
+        SCOPED_TRACE(processors);
+        EXPECT_EQ(fileBytes(processors), one);
     }
 }
 
