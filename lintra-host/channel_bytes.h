@@ -30,7 +30,7 @@ public:
 
     // Floats per run, as a power of two: a step of one byte spans more than a run anywhere
     // in 0..1, so no run holds two steps.
-    static constexpr int RunBits = 14;
+    static constexpr int RunBits = 16;
     static constexpr std::uint32_t OneBits = 0x3F800000u;  // 1.0f
 
 private:

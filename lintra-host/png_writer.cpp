@@ -46,28 +46,50 @@ void EncodeRow(const BMM_Color_fl* row, int w, std::uint8_t* out) {
     }
 }
 
-// Raw deflate of one band's filtered rows; the stream ends on a byte boundary (a sync
-// flush) so the next band's stream can follow it, and the last band finishes the stream.
-void DeflateBand(const std::uint8_t* data, std::size_t size, const std::uint8_t* dictionary,
+// One worker's compressor and output room, reused from band to band: a fresh stream per
+// band cleared its tables and a fresh output block faulted in its pages every time.
+class BandDeflater {
+public:
+    BandDeflater() = default;
+    BandDeflater(const BandDeflater&) = delete;
+    BandDeflater& operator=(const BandDeflater&) = delete;
+    ~BandDeflater() {
+        if (ready) deflateEnd(&z);
+    }
+
+    // Raw deflate of one band's filtered rows; the stream ends on a byte boundary (a sync
+    // flush) so the next band's stream can follow it, and the last band finishes it.
+    void Deflate(const std::uint8_t* data, std::size_t size, const std::uint8_t* dictionary,
                  std::size_t dictionarySize, bool last, Band& band) {
+        if (!Reset()) return;
+        bool ok = dictionarySize == 0 ||
+                  deflateSetDictionary(&z, dictionary, static_cast<uInt>(dictionarySize)) == Z_OK;
+        // The bound of a finished stream, plus room for the flush's empty block.
+        const std::size_t room = deflateBound(&z, static_cast<uLong>(size)) + 16;
+        if (output.size() < room) output.resize(room);
+        z.next_in = const_cast<Bytef*>(data);
+        z.avail_in = static_cast<uInt>(size);
+        z.next_out = output.data();
+        z.avail_out = static_cast<uInt>(room);
+        const int result = ok ? deflate(&z, last ? Z_FINISH : Z_SYNC_FLUSH) : Z_STREAM_ERROR;
+        ok = ok && z.avail_in == 0 && (last ? result == Z_STREAM_END : result == Z_OK);
+        band.deflated.assign(output.begin(), output.begin() + (room - z.avail_out));
+        band.adler = adler32(1, data, static_cast<uInt>(size));
+        band.rawSize = size;
+        band.ok = ok;
+    }
+
+private:
+    bool Reset() {
+        if (ready) return deflateReset(&z) == Z_OK;
+        ready = deflateInit2(&z, ZlibLevel, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) == Z_OK;
+        return ready;
+    }
+
     z_stream z{};
-    if (deflateInit2(&z, ZlibLevel, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return;
-    bool ok = dictionarySize == 0 ||
-              deflateSetDictionary(&z, dictionary, static_cast<uInt>(dictionarySize)) == Z_OK;
-    // The bound of a finished stream, plus room for the flush's empty block.
-    band.deflated.resize(deflateBound(&z, static_cast<uLong>(size)) + 16);
-    z.next_in = const_cast<Bytef*>(data);
-    z.avail_in = static_cast<uInt>(size);
-    z.next_out = band.deflated.data();
-    z.avail_out = static_cast<uInt>(band.deflated.size());
-    const int result = ok ? deflate(&z, last ? Z_FINISH : Z_SYNC_FLUSH) : Z_STREAM_ERROR;
-    ok = ok && z.avail_in == 0 && (last ? result == Z_STREAM_END : result == Z_OK);
-    band.deflated.resize(band.deflated.size() - z.avail_out);
-    deflateEnd(&z);
-    band.adler = adler32(1, data, static_cast<uInt>(size));
-    band.rawSize = size;
-    band.ok = ok;
-}
+    bool ready = false;
+    std::vector<std::uint8_t> output;
+};
 
 void PutBigEndian(std::uint32_t v, std::uint8_t* out) {
     out[0] = static_cast<std::uint8_t>(v >> 24);
@@ -126,12 +148,14 @@ bool WritePng(std::FILE* file, const Bitmap& bitmap, std::string& error) {
         }
     });
     std::vector<Band> bands(static_cast<std::size_t>(bandCount));
-    host::ParallelFor(workers, bandCount, [&](int b) {
+    std::vector<BandDeflater> deflaters(static_cast<std::size_t>(std::clamp(workers, 1, 64)));
+    host::ParallelFor(workers, bandCount, [&](int b, int worker) {
         const std::size_t begin = static_cast<std::size_t>(b) * RowsPerBand * stride;
         const std::size_t end = std::min(rawSize, begin + RowsPerBand * stride);
         const std::size_t dictionary = std::min(begin, WindowBytes);
-        DeflateBand(raw.get() + begin, end - begin, raw.get() + begin - dictionary, dictionary,
-                    b == bandCount - 1, bands[static_cast<std::size_t>(b)]);
+        deflaters[static_cast<std::size_t>(worker)].Deflate(
+            raw.get() + begin, end - begin, raw.get() + begin - dictionary, dictionary,
+            b == bandCount - 1, bands[static_cast<std::size_t>(b)]);
     });
     uLong adler = 1;
     for (const Band& band : bands) {
