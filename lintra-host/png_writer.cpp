@@ -120,6 +120,36 @@ bool WriteChunk(std::FILE* file, const char* type,
     return ok && std::fwrite(tail, 1, 4, file) == 4;
 }
 
+// The file: signature, header, sRGB, one IDAT per band, end. The zlib stream's header
+// opens the first IDAT and its checksum ends the last.
+bool WriteChunks(std::FILE* file, int w, int h, const std::vector<Band>& bands, uLong adler) {
+    static constexpr std::uint8_t Signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    std::uint8_t header[13];
+    PutBigEndian(static_cast<std::uint32_t>(w), header);
+    PutBigEndian(static_cast<std::uint32_t>(h), header + 4);
+    header[8] = 8;   // bits per channel
+    header[9] = 6;   // RGBA
+    header[10] = 0;  // deflate
+    header[11] = 0;  // the one filter method
+    header[12] = 0;  // not interlaced
+    static constexpr std::uint8_t PerceptualIntent[1] = {0};
+    // The zlib header of a deflate stream with a 32 KiB window made at levels 2 to 5.
+    static constexpr std::uint8_t StreamHeader[2] = {0x78, 0x5E};
+    std::uint8_t streamTail[4];
+    PutBigEndian(static_cast<std::uint32_t>(adler), streamTail);
+    bool ok = std::fwrite(Signature, 1, sizeof Signature, file) == sizeof Signature &&
+              WriteChunk(file, "IHDR", {header}) && WriteChunk(file, "sRGB", {PerceptualIntent});
+    for (std::size_t b = 0; ok && b < bands.size(); ++b) {
+        const std::span<const std::uint8_t> before =
+            b == 0 ? std::span<const std::uint8_t>(StreamHeader) : std::span<const std::uint8_t>();
+        const std::span<const std::uint8_t> after = b + 1 == bands.size()
+                                                        ? std::span<const std::uint8_t>(streamTail)
+                                                        : std::span<const std::uint8_t>();
+        ok = WriteChunk(file, "IDAT", {before, bands[b].deflated, after});
+    }
+    return ok && WriteChunk(file, "IEND", {});
+}
+
 }  // namespace
 
 bool WritePng(std::FILE* file, const Bitmap& bitmap, std::string& error) {
@@ -166,34 +196,11 @@ bool WritePng(std::FILE* file, const Bitmap& bitmap, std::string& error) {
         adler = adler32_combine(adler, band.adler, static_cast<z_off_t>(band.rawSize));
     }
 
-    static constexpr std::uint8_t Signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    std::uint8_t header[13];
-    PutBigEndian(static_cast<std::uint32_t>(w), header);
-    PutBigEndian(static_cast<std::uint32_t>(h), header + 4);
-    header[8] = 8;   // bits per channel
-    header[9] = 6;   // RGBA
-    header[10] = 0;  // deflate
-    header[11] = 0;  // the one filter method
-    header[12] = 0;  // not interlaced
-    static constexpr std::uint8_t PerceptualIntent[1] = {0};
-    // The zlib header of a deflate stream with a 32 KiB window made at levels 2 to 5.
-    static constexpr std::uint8_t StreamHeader[2] = {0x78, 0x5E};
-    std::uint8_t streamTail[4];
-    PutBigEndian(static_cast<std::uint32_t>(adler), streamTail);
-    bool ok = std::fwrite(Signature, 1, sizeof Signature, file) == sizeof Signature &&
-              WriteChunk(file, "IHDR", {header}) && WriteChunk(file, "sRGB", {PerceptualIntent});
-    // One IDAT per band; the zlib stream's header opens the first, its checksum ends the last.
-    for (std::size_t b = 0; ok && b < bands.size(); ++b) {
-        const std::span<const std::uint8_t> before =
-            b == 0 ? std::span<const std::uint8_t>(StreamHeader) : std::span<const std::uint8_t>();
-        const std::span<const std::uint8_t> after = b + 1 == bands.size()
-                                                        ? std::span<const std::uint8_t>(streamTail)
-                                                        : std::span<const std::uint8_t>();
-        ok = WriteChunk(file, "IDAT", {before, bands[b].deflated, after});
+    if (!WriteChunks(file, w, h, bands, adler)) {
+        error = "the picture could not be written";
+        return false;
     }
-    ok = ok && WriteChunk(file, "IEND", {});
-    if (!ok) error = "the picture could not be written";
-    return ok;
+    return true;
 }
 
 }  // namespace lintrahost
