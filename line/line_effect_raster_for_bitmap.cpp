@@ -1,7 +1,6 @@
 #include "line/line_effect_raster_for_bitmap.h"
 
 #include <algorithm>
-#include <vector>
 
 #include "host/render/bitmap.h"
 
@@ -27,43 +26,48 @@ std::int32_t LineEffectRasterForBitmap::GetHeight() const {
     return bitmap && bitmap->Storage() ? bitmap->Storage()->Height() : 0;
 }
 
+// The rows are used in place: the draw pass calls these per row on every worker, and a
+// temporary row per call cost an allocation and two full-row copies for a few pixels.
+
 void LineEffectRasterForBitmap::ReadRow(int y, std::span<ColorFloat> row) {
+    const BMM_Color_fl* source = PixelRow(y);
+    if (!source) return;
     const std::size_t n = std::min(row.size(), static_cast<std::size_t>(GetWidth()));
-    if (n == 0) return;
-    std::vector<BMM_Color_fl> temp(n);  // zeroed, as the host's row allocation is
-    bitmap->GetPixels(0, y, static_cast<int>(n), temp.data());
     for (std::size_t x = 0; x < n; ++x)
-        row[x] = ToEngine(temp[x]);
+        row[x] = ToEngine(source[x]);
 }
 
 void LineEffectRasterForBitmap::ReadPixels(int y, std::span<ColorFloat> row,
                                            std::span<const std::int32_t> xs) {
+    const BMM_Color_fl* source = PixelRow(y);
+    if (!source) return;
     const std::size_t n = std::min(row.size(), static_cast<std::size_t>(GetWidth()));
-    if (n == 0) return;
-    std::vector<BMM_Color_fl> temp(n);
-    bitmap->GetPixels(0, y, static_cast<int>(n), temp.data());
     for (const std::int32_t x : xs)
-        row[static_cast<std::size_t>(x)] = ToEngine(temp[static_cast<std::size_t>(x)]);
+        if (static_cast<std::size_t>(x) < n)
+            row[static_cast<std::size_t>(x)] = ToEngine(source[static_cast<std::size_t>(x)]);
 }
 
 void LineEffectRasterForBitmap::WriteRow(int y, std::span<const ColorFloat> row) {
+    BMM_Color_fl* target = PixelRow(y);
+    if (!target) return;
     const std::size_t n = std::min(row.size(), static_cast<std::size_t>(GetWidth()));
-    if (n == 0) return;
-    std::vector<BMM_Color_fl> temp(n);
     for (std::size_t x = 0; x < n; ++x)
-        temp[x] = ToHost(row[x]);
-    bitmap->PutPixels(0, y, static_cast<int>(n), temp.data());
+        target[x] = ToHost(row[x]);
 }
 
 void LineEffectRasterForBitmap::WritePixels(int y, std::span<const ColorFloat> row,
                                             std::span<const std::int32_t> xs) {
+    BMM_Color_fl* target = PixelRow(y);
+    if (!target) return;
     const std::size_t n = std::min(row.size(), static_cast<std::size_t>(GetWidth()));
-    if (n == 0) return;
-    std::vector<BMM_Color_fl> temp(n);
-    bitmap->GetPixels(0, y, static_cast<int>(n), temp.data());
     for (const std::int32_t x : xs)
-        temp[static_cast<std::size_t>(x)] = ToHost(row[static_cast<std::size_t>(x)]);
-    bitmap->PutPixels(0, y, static_cast<int>(n), temp.data());
+        if (static_cast<std::size_t>(x) < n)
+            target[static_cast<std::size_t>(x)] = ToHost(row[static_cast<std::size_t>(x)]);
+}
+
+BMM_Color_fl* LineEffectRasterForBitmap::PixelRow(int y) const {
+    BitmapStorage* storage = bitmap ? bitmap->Storage() : nullptr;
+    return storage ? storage->Row(y) : nullptr;
 }
 
 std::shared_ptr<Lnt4Lib::LineEffectRasterInterface> ConvertToLineEffectRaster(Bitmap* bitmap) {

@@ -1,6 +1,6 @@
 #pragma once
-// A host bitmap seen as the engine's float raster, for one drawing call. Every row call
-// goes through its own temporary row, so calls for different rows may overlap.
+// A host bitmap seen as the engine's float raster, for one drawing call. Row calls touch
+// only their own row of the bitmap, so calls for different rows may overlap.
 
 #include <cstdint>
 #include <memory>
@@ -9,6 +9,7 @@
 #include "engine/line_effect_raster.h"
 
 class Bitmap;
+struct BMM_Color_fl;
 
 class LineEffectRasterForBitmap : public Lnt4Lib::LineEffectRasterInterface {
 public:
@@ -29,6 +30,9 @@ public:
     void WriteRow(int y, std::span<const Lnt4Lib::ColorFloat> row) override;
 
 private:
+    // Null for a row outside the bitmap or a bitmap without storage.
+    BMM_Color_fl* PixelRow(int y) const;
+
     Bitmap* bitmap;
 };
 

@@ -1,5 +1,6 @@
 #pragma once
-// Writes a rendered bitmap as an 8-bit RGBA PNG file.
+// Writes a rendered bitmap as an 8-bit RGBA PNG file, converting and compressing bands of
+// rows on every processor; the file's bytes do not depend on how many there are.
 
 #include <cstdio>
 #include <string>

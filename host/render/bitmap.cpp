@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
+
+#include "host/base/large_pages.h"
 
 namespace {
 
@@ -30,17 +33,24 @@ float FromWord(WORD v) {
 
 }  // namespace
 
-BitmapStorage::BitmapStorage(int w, int h)
-    : width(w), height(h), pixels(static_cast<std::size_t>(w) * static_cast<std::size_t>(h)) {}
+// calloc, not a value-initialised vector: a large block comes from the system already
+// zero, so no thread clears it before the renderer writes it.
+BitmapStorage::BitmapStorage(int w, int h) : width(std::max(w, 0)), height(std::max(h, 0)) {
+    const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    pixels.reset(static_cast<BMM_Color_fl*>(
+        std::calloc(std::max<std::size_t>(count, 1), sizeof(BMM_Color_fl))));
+    if (!pixels) throw std::bad_alloc();
+    host::AdviseLargePages(pixels.get(), count * sizeof(BMM_Color_fl));
+}
 
 BMM_Color_fl* BitmapStorage::Row(int y) {
     if (y < 0 || y >= height) return nullptr;
-    return pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
+    return pixels.get() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
 }
 
 const BMM_Color_fl* BitmapStorage::Row(int y) const {
     if (y < 0 || y >= height) return nullptr;
-    return pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
+    return pixels.get() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
 }
 
 Bitmap::Bitmap(int width, int height) {

@@ -4,11 +4,13 @@
 // every read or write moves nothing.
 //
 // Different rows may be read and written from different threads at the same time: each
-// row is its own block of memory and nothing else changes after construction.
+// row is its own block of memory and nothing else changes after construction. New pixels
+// cost nothing until they are written: the zeroed memory comes from the system page by
+// page, so the threads that write the rows also pay for their first touch.
 
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
-#include <vector>
 
 #include "host/base/win_types.h"
 
@@ -79,7 +81,10 @@ public:
     const BMM_Color_fl* Row(int y) const;
 
 private:
+    struct FreePixels {
+        void operator()(BMM_Color_fl* p) const { std::free(p); }
+    };
     int width;
     int height;
-    std::vector<BMM_Color_fl> pixels;
+    std::unique_ptr<BMM_Color_fl, FreePixels> pixels;  // from calloc: zero until written
 };

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <thread>
 
+#include "host/base/large_pages.h"
 #include "host/base/parallel_for.h"
 #include "host/core/interface.h"
 #include "host/render/ray_caster.h"
@@ -535,7 +536,8 @@ void ShadeRows(const ViewScene& s, std::atomic<int>& nextRow, Bitmap* output,
                 failure.failed.store(true);
                 break;
             }
-            output->GetPixels(0, y, v.width, row.data());
+            // Every pixel of the row is shaded below, so the output row is not read first:
+            // its first touch is this thread's write.
             for (std::size_t e = 0; e < elements.size(); ++e) {
                 elementRows[e].assign(static_cast<std::size_t>(v.width), BMM_Color_fl{});
                 if (elements[e]) elements[e]->GetPixels(0, y, v.width, elementRows[e].data());
@@ -631,7 +633,11 @@ std::vector<RayTriangle> ViewTriangles(const ViewScene& scene, const std::vector
         chunk.offset = total;
         total += chunk.count;
     }
-    std::vector<RayTriangle> triangles(total);
+    // Reserved first so that the block takes large pages before one thread clears it.
+    std::vector<RayTriangle> triangles;
+    triangles.reserve(total);
+    AdviseLargePages(triangles.data(), total * sizeof(RayTriangle));
+    triangles.resize(total);
     ParallelFor(workerCount, chunkCount, [&](int c) {
         const Chunk& chunk = chunks[static_cast<std::size_t>(c)];
         const ViewInstance& vi = scene.instances[static_cast<std::size_t>(chunk.instance)];
