@@ -1,9 +1,14 @@
 #include "host/scene/obj_scene.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <istream>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <streambuf>
@@ -472,20 +477,91 @@ bool StitchObjText(std::string_view text, const std::filesystem::path& path, int
     return true;
 }
 
+// The bytes of an OBJ file: read in place, or through the capped reader when the file
+// changed while it was read.
+struct ObjFileText {
+    std::unique_ptr<char[]> bytes;
+    std::size_t size = 0;
+    std::string fallback;
+
+    std::string_view View() const {
+        return bytes ? std::string_view(bytes.get(), size) : std::string_view(fallback);
+    }
+};
+
+// Reads the file straight into one buffer, its parts on the worker threads, so neither the
+// kernel's copy nor the page faults of a large file run on one thread. A file that grows or
+// shrinks meanwhile is read again by ReadRegularFile, whose cap holds for what it reads.
+bool ReadObjText(const std::filesystem::path& path, int threadCount, ObjFileText& out,
+                 std::string& why) {
+    FileFault fault = FileFault::None;
+    FileHandle file = OpenRegularFile(path, O_RDONLY, fault);
+    if (!file) {
+        why = DescribeFileFault(fault, ObjFileMaxBytes, errno);
+        return false;
+    }
+    struct stat info {};
+    if (::fstat(file.Get(), &info) != 0) {
+        why = DescribeFileFault(FileFault::Failed, ObjFileMaxBytes, errno);
+        return false;
+    }
+    const auto size = static_cast<std::uint64_t>(info.st_size);
+    if (size > ObjFileMaxBytes) {
+        why = DescribeFileFault(FileFault::TooLarge, ObjFileMaxBytes);
+        return false;
+    }
+    constexpr std::size_t PartBytes = std::size_t{8} << 20;
+    const auto total = static_cast<std::size_t>(size);
+    const std::size_t partCount = (total + PartBytes - 1) / PartBytes;
+    auto bytes = std::make_unique_for_overwrite<char[]>(total);
+    std::vector<int> partErrors(partCount, 0);  // errno, or -1 for a part cut short
+    ParallelFor(threadCount, static_cast<int>(partCount), [&](std::size_t part) {
+        const std::size_t begin = part * PartBytes;
+        const std::size_t end = std::min(total, begin + PartBytes);
+        for (std::size_t at = begin; at < end;) {
+            const ssize_t got =
+                ::pread(file.Get(), bytes.get() + at, end - at, static_cast<off_t>(at));
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) {
+                partErrors[part] = got < 0 ? errno : -1;
+                return;
+            }
+            at += static_cast<std::size_t>(got);
+        }
+    });
+    bool changed = false;
+    for (int e : partErrors) {
+        if (e > 0) {
+            why = DescribeFileFault(FileFault::Failed, ObjFileMaxBytes, e);
+            return false;
+        }
+        changed = changed || e < 0;
+    }
+    char more = 0;
+    if (!changed) changed = ::pread(file.Get(), &more, 1, static_cast<off_t>(total)) != 0;
+    if (changed) {
+        out = {};
+        return ReadRegularFile(path, ObjFileMaxBytes, out.fallback, why) == FileFault::None;
+    }
+    out.bytes = std::move(bytes);
+    out.size = total;
+    return true;
+}
+
 }  // namespace
 
 bool ReadObjFile(const std::filesystem::path& path, std::vector<ObjGroup>& groups,
                  std::string& error, int threadCount) {
     const std::string name = path.string();
     if (threadCount <= 0) threadCount = ProcessorCount();
-    std::string text;
+    ObjFileText text;
     std::string why;
-    if (ReadRegularFile(path, ObjFileMaxBytes, text, why) != FileFault::None) {
+    if (!ReadObjText(path, threadCount, text, why)) {
         error = "cannot read OBJ file \"" + name + "\": " + why;
         return false;
     }
     ObjFileData file;
-    if (!StitchObjText(text, path, threadCount, file, error)) return false;
+    if (!StitchObjText(text.View(), path, threadCount, file, error)) return false;
     text = {};
     std::vector<ObjGroup> read(file.groups.size());
     std::vector<std::string> faults(file.groups.size());
