@@ -203,11 +203,25 @@ std::optional<std::string> FirstNonFinite(const std::vector<ObjBlock>& blocks,
 void GatherBlocks(const std::vector<ObjBlock>& blocks, const std::vector<BlockBase>& bases,
                   int threadCount, ObjFileData& file) {
     const BlockBase& total = bases.back();
-    file.positions.resize(total.values[0]);
-    file.texCoords.resize(total.values[1]);
-    file.normals.resize(total.values[2]);
-    file.corners.resize(total.corners);
-    file.faceEnds.resize(total.faces);
+    // Sized side by side: each list's zero-fill is a page fault per page.
+    ParallelFor(threadCount, 5, [&](int list) {
+        switch (list) {
+            case 0:
+                file.positions.resize(total.values[0]);
+                break;
+            case 1:
+                file.texCoords.resize(total.values[1]);
+                break;
+            case 2:
+                file.normals.resize(total.values[2]);
+                break;
+            case 3:
+                file.corners.resize(total.corners);
+                break;
+            default:
+                file.faceEnds.resize(total.faces);
+        }
+    });
     ParallelFor(threadCount, static_cast<int>(blocks.size()), [&](std::size_t b) {
         const ObjBlock& block = blocks[b];
         const BlockBase& base = bases[b];
@@ -363,32 +377,60 @@ bool BuildGroup(const ObjFileData& file, const GroupRange& range, GroupScratch& 
     group.name = FromUtf8(range.name.empty() ? std::string("Object") : range.name);
     Mesh& mesh = group.mesh;
     const std::vector<int>& vertexOrder = scratch.vertices.Order();
-    mesh.setNumVerts(static_cast<int>(vertexOrder.size()));
-    for (std::size_t i = 0; i < vertexOrder.size(); ++i)
-        mesh.verts[i] = file.positions[static_cast<std::size_t>(vertexOrder[i])];
-    mesh.setNumFaces(static_cast<int>(triangleCount));
     const std::vector<int>& texOrder = scratch.texCoords.Order();
+    const std::vector<int>& normalOrder = scratch.normals.Order();
     const bool withTex = allHaveTex && !texOrder.empty();
-    if (withTex) {
-        mesh.setMapSupport(1);
-        mesh.setNumMapVerts(1, static_cast<int>(texOrder.size()));
-        UVVert* tverts = mesh.mapVerts(1);
-        for (std::size_t i = 0; i < texOrder.size(); ++i)
-            tverts[i] = file.texCoords[static_cast<std::size_t>(texOrder[i])];
-    }
     // The file's vertex normals shade the mesh, as the host's importer keeps them; a file
     // that gives them for only some corners falls back to smoothing groups.
-    const std::vector<int>& normalOrder = scratch.normals.Order();
-    MeshNormalSpec* spec = nullptr;
-    if (allHaveNormals && !normalOrder.empty()) {
-        spec = mesh.SpecifyNormals();
-        spec->SetNumNormals(static_cast<int>(normalOrder.size()));
-        for (int i = 0; i < static_cast<int>(normalOrder.size()); ++i) {
-            spec->Normal(i) = Normalize(
-                file.normals[static_cast<std::size_t>(normalOrder[static_cast<std::size_t>(i)])]);
-            spec->SetNormalExplicit(i);
+    const bool withNormals = allHaveNormals && !normalOrder.empty();
+    if (withTex) mesh.setMapSupport(1);  // before the faces: its map faces are sized below
+    MeshNormalSpec* spec = withNormals ? mesh.SpecifyNormals() : nullptr;
+    MeshMap* map = withTex ? mesh.Map(1) : nullptr;
+    // Each list is a large fresh allocation that sizing zero-fills page by page: the lists
+    // are sized side by side, one thread each, then filled on every thread.
+    ParallelFor(fillThreads, 6, [&](int list) {
+        switch (list) {
+            case 0:
+                mesh.verts.resize(vertexOrder.size());
+                break;
+            case 1:
+                mesh.faces.resize(triangleCount);
+                break;
+            case 2:
+                if (map != nullptr) map->tf.resize(triangleCount);
+                break;
+            case 3:
+                if (map != nullptr) map->tv.resize(texOrder.size());
+                break;
+            case 4:
+                if (spec != nullptr) spec->SetNumFaces(static_cast<int>(triangleCount));
+                break;
+            default:
+                if (spec != nullptr) spec->SetNumNormals(static_cast<int>(normalOrder.size()));
         }
-        spec->SetNumFaces(static_cast<int>(triangleCount));
+    });
+    // Sizes the selections to match; the lists keep their size.
+    mesh.setNumVerts(static_cast<int>(vertexOrder.size()), TRUE);
+    mesh.setNumFaces(static_cast<int>(triangleCount), TRUE);
+    constexpr std::size_t ValuesPerChunk = 16384;
+    const std::size_t valueCount = std::max(
+        {vertexOrder.size(), withTex ? texOrder.size() : 0, withNormals ? normalOrder.size() : 0});
+    ParallelFor(fillThreads, static_cast<int>((valueCount + ValuesPerChunk - 1) / ValuesPerChunk),
+                [&](std::size_t chunk) {
+                    const std::size_t begin = chunk * ValuesPerChunk;
+                    const std::size_t end = begin + ValuesPerChunk;
+                    for (std::size_t i = begin; i < std::min(end, vertexOrder.size()); ++i)
+                        mesh.verts[i] = file.positions[static_cast<std::size_t>(vertexOrder[i])];
+                    for (std::size_t i = begin; withTex && i < std::min(end, texOrder.size()); ++i)
+                        map->tv[i] = file.texCoords[static_cast<std::size_t>(texOrder[i])];
+                    for (std::size_t i = begin;
+                         withNormals && i < std::min(end, normalOrder.size()); ++i)
+                        spec->Normal(static_cast<int>(i)) =
+                            Normalize(file.normals[static_cast<std::size_t>(normalOrder[i])]);
+                });
+    if (spec != nullptr) {
+        for (int i = 0; i < static_cast<int>(normalOrder.size()); ++i)
+            spec->SetNormalExplicit(i);
         spec->SetFlag(MESH_NORMAL_NORMALS_BUILT);
     }
     Face* faces = mesh.faces.data();
@@ -474,18 +516,26 @@ bool StitchObjText(std::string_view text, const std::filesystem::path& path, int
         return false;
     }
     GatherBlocks(blocks, bases, threadCount, file);
+    // Given back side by side: unmapping a large list frees it page by page.
+    ParallelFor(threadCount, static_cast<int>(blocks.size()),
+                [&](std::size_t b) { blocks[b] = ObjBlock(); });
     return true;
 }
 
 // The bytes of an OBJ file: read in place, or through the capped reader when the file
 // changed while it was read.
-struct ObjFileText {
-    std::unique_ptr<char[]> bytes;
+struct LargeTextFree {
     std::size_t size = 0;
+    void operator()(char* p) const { FreeLargeList(p, size); }
+};
+
+struct ObjFileText {
+    std::unique_ptr<char, LargeTextFree> bytes;
     std::string fallback;
 
     std::string_view View() const {
-        return bytes ? std::string_view(bytes.get(), size) : std::string_view(fallback);
+        return bytes ? std::string_view(bytes.get(), bytes.get_deleter().size)
+                     : std::string_view(fallback);
     }
 };
 
@@ -513,7 +563,9 @@ bool ReadObjText(const std::filesystem::path& path, int threadCount, ObjFileText
     constexpr std::size_t PartBytes = std::size_t{8} << 20;
     const auto total = static_cast<std::size_t>(size);
     const std::size_t partCount = (total + PartBytes - 1) / PartBytes;
-    auto bytes = std::make_unique_for_overwrite<char[]>(total);
+    // Huge pages where the system gives them: a fault per 4 KiB page costs more than the copy.
+    std::unique_ptr<char, LargeTextFree> bytes(static_cast<char*>(AllocateLargeList(total)),
+                                               LargeTextFree{total});
     std::vector<int> partErrors(partCount, 0);  // errno, or -1 for a part cut short
     ParallelFor(threadCount, static_cast<int>(partCount), [&](std::size_t part) {
         const std::size_t begin = part * PartBytes;
@@ -544,7 +596,6 @@ bool ReadObjText(const std::filesystem::path& path, int threadCount, ObjFileText
         return ReadRegularFile(path, ObjFileMaxBytes, out.fallback, why) == FileFault::None;
     }
     out.bytes = std::move(bytes);
-    out.size = total;
     return true;
 }
 
