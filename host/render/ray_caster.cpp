@@ -123,7 +123,7 @@ public:
         });
     }
 
-    void Build(std::vector<Node>& nodes) {
+    void Build(UninitializedList<Node>& nodes) {
         const int count = static_cast<int>(triangles.size());
         TopNode root;
         root.end = count;
@@ -333,7 +333,7 @@ private:
 
     // Depth-first, left child next to its parent: the top nodes in place, each subtree's
     // list copied to its place with its right-child indices moved along.
-    void LayOut(const std::vector<std::vector<Node>>& subtrees, std::vector<Node>& nodes) {
+    void LayOut(const std::vector<std::vector<Node>>& subtrees, UninitializedList<Node>& nodes) {
         std::size_t total = top.size();
         for (const std::vector<Node>& s : subtrees)
             total += s.size();
@@ -353,7 +353,7 @@ private:
     }
 
     void PlaceTop(int t, const std::vector<std::vector<Node>>& subtrees, std::vector<int>& base,
-                  std::vector<Node>& nodes) {
+                  UninitializedList<Node>& nodes) {
         const TopNode& node = top[static_cast<std::size_t>(t)];
         if (node.kind == TopKind::Subtree) {
             base[static_cast<std::size_t>(node.subtree)] = static_cast<int>(nodes.size());

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/base/geom.h"
+#include "host/base/uninitialized_allocator.h"
 #include "host/render/point4.h"
 
 namespace host {
@@ -65,7 +66,8 @@ private:
     // By triangle: 1 where a leaf's triangle stands for others with the same corners, which
     // still occlude when it is the one skipped.
     std::vector<std::uint8_t> stacked;
-    std::vector<Node> nodes;
+    // Sized before the subtrees are copied in on the worker threads.
+    host::UninitializedList<Node> nodes;
     std::vector<Point4> planes;
 };
 

@@ -81,7 +81,8 @@ void RenderInstance::BuildNormals(int workerCount) {
                 body(f);
         });
     };
-    std::vector<Point3> faceNormals(static_cast<std::size_t>(faceCount));
+    // Left unset by sizing: every entry is written once, on the thread of its chunk.
+    host::UninitializedList<Point3> faceNormals(static_cast<std::size_t>(faceCount));
     forChunks([&](int f) {
         const Face& face = m.faces[static_cast<std::size_t>(f)];
         Point3 a = m.getVert(static_cast<int>(face.v[0]));
@@ -98,7 +99,7 @@ void RenderInstance::BuildNormals(int workerCount) {
             if (v < static_cast<DWORD>(vertCount)) ++firstFace[v + 1];
     for (int v = 0; v < vertCount; ++v)
         firstFace[v + 1] += firstFace[v];
-    std::vector<int> facesAt(static_cast<std::size_t>(firstFace[vertCount]));
+    host::UninitializedList<int> facesAt(static_cast<std::size_t>(firstFace[vertCount]));
     std::vector<int> filled(firstFace.begin(), firstFace.end() - 1);
     for (int f = 0; f < faceCount; ++f)
         for (DWORD v : m.faces[static_cast<std::size_t>(f)].v)

@@ -10,6 +10,7 @@
 #include "host/base/box3.h"
 #include "host/base/geom.h"
 #include "host/base/matrix3.h"
+#include "host/base/uninitialized_allocator.h"
 #include "host/base/win_types.h"
 
 class INode;
@@ -72,5 +73,5 @@ private:
     Object* evalObject = nullptr;
     std::vector<LightDesc*> lights;  // borrowed from the render
     std::unique_ptr<Mesh> ownedMesh;
-    std::vector<Point3> cornerNormals;  // 3 per face
+    host::UninitializedList<Point3> cornerNormals;  // 3 per face
 };
