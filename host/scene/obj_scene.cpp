@@ -560,7 +560,7 @@ bool ReadObjText(const std::filesystem::path& path, int threadCount, ObjFileText
         why = DescribeFileFault(FileFault::TooLarge, ObjFileMaxBytes);
         return false;
     }
-    constexpr std::size_t PartBytes = std::size_t{8} << 20;
+    constexpr std::size_t PartBytes = std::size_t{1} << 20;
     const auto total = static_cast<std::size_t>(size);
     const std::size_t partCount = (total + PartBytes - 1) / PartBytes;
     // Huge pages where the system gives them: a fault per 4 KiB page costs more than the copy.
