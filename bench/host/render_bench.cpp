@@ -1,5 +1,8 @@
 // The stand-in renderer's own cost on a UV sphere of 10^4 to 10^6 triangles:
 //   BM_BuildRayTree  the ray caster's tree, on 1 to 8 threads;
+//   BM_StackedRays   rays through a stack of 256 to 16384 copies of one triangle (as many
+//                    objects placed at one spot give): the time per ray must not grow with
+//                    the stack;
 //   BM_Frame         a whole 1920 x 1080 frame of the sphere under a sun (the instance with
 //                    its normals, the triangles, the tree and the shading), without and with
 //                    shadows, on 1 to 8 threads.
@@ -51,6 +54,37 @@ BENCHMARK(BM_BuildRayTree)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+void BM_StackedRays(benchmark::State& state) {
+    const auto copies = static_cast<std::size_t>(state.range(0));
+    std::vector<host::RayTriangle> triangles(copies);
+    for (std::size_t i = 0; i < copies; ++i)
+        triangles[i] = {Point3(-1, -1, 0), Point3(1, -1, 0), Point3(0, 1, 0), 0,
+                        static_cast<int>(i)};
+    const host::RayCaster caster(std::move(triangles));
+    constexpr int Grid = 32;
+    const Point3 dir(0.0f, 0.0f, -1.0f);
+    for (auto _ : state) {
+        int hits = 0;
+        for (int y = 0; y < Grid; ++y) {
+            for (int x = 0; x < Grid; ++x) {
+                const Point3 origin(-0.5f + static_cast<float>(x) / Grid,
+                                    -0.5f + static_cast<float>(y) / Grid, 10.0f);
+                hits += caster.Intersect(origin, dir, 0.0f, 100.0f).triangle >= 0 ? 1 : 0;
+                hits += caster.Occluded(origin, dir, 0.0f, 100.0f, 0) ? 1 : 0;
+            }
+        }
+        benchmark::DoNotOptimize(hits);
+    }
+    state.SetItemsProcessed(state.iterations() * Grid * Grid);
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_StackedRays)
+    ->RangeMultiplier(4)
+    ->Range(256, 16384)
+    ->ArgName("copies")
+    ->Complexity()
+    ->Unit(benchmark::kMicrosecond);
+
 // Lambert under the scene's lights: the renderer's rays and the lights' shadow tests, with
 // little shading of its own.
 class LambertMtl final : public Mtl {
@@ -81,10 +115,10 @@ void BM_Frame(benchmark::State& state) {
         host::HostRenderContext ctx;
         ctx.SetCamera(camera, Width, Height);
         auto inst = std::make_unique<RenderInstance>();
-        inst->SetOwnedMesh(std::make_unique<Mesh>(*sphere));
+        inst->SetSharedMesh(sphere.get());
         inst->mtl = &mtl;
         inst->SetTransforms(Matrix3(), ctx.worldToCam);
-        inst->BuildNormals();
+        inst->BuildNormals(settings.threadCount);
         ctx.AddInstance(std::move(inst));
         benchmark::DoNotOptimize(
             host::ShadeView(ctx, host::ViewOfContext(ctx), settings, &output, {}).completed);

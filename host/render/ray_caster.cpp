@@ -1,6 +1,8 @@
 #include "host/render/ray_caster.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -106,8 +108,9 @@ public:
     using Node = RayCaster::Node;
 
     RayTreeBuilder(RayCaster& c, int workerCount)
-        : triangles(c.triangles), order(c.order), workers(workerCount) {
+        : triangles(c.triangles), order(c.order), stacked(c.stacked), workers(workerCount) {
         centroids.resize(triangles.size());
+        stacked.assign(triangles.size(), 0);
         ParallelFor(workers, ChunkCount(static_cast<int>(triangles.size())), [&](int chunk) {
             const int end =
                 std::min((chunk + 1) * MeasureChunk, static_cast<int>(triangles.size()));
@@ -120,7 +123,7 @@ public:
         });
     }
 
-    void Build(std::vector<Node>& nodes) {
+    void Build(UninitializedList<Node>& nodes) {
         const int count = static_cast<int>(triangles.size());
         TopNode root;
         root.end = count;
@@ -216,13 +219,54 @@ private:
         return mid;
     }
 
+    // A leaf's range: more than LeafSize triangles only where their centroids coincide,
+    // as in a stack of copies of one triangle, where every ray through one would test them
+    // all. Keeps one of each set of triangles with the very same corners, the lowest index,
+    // at the front of the range in index order, marks it stacked when it has copies and
+    // answers the end of what is kept.
+    int KeepDistinct(int begin, int end) {
+        if (end - begin <= LeafSize) return end;
+        using Corners = std::array<std::uint32_t, 9>;
+        auto cornersOf = [&](int i) {
+            const RayTriangle& t = triangles[static_cast<std::size_t>(i)];
+            Corners c{};
+            std::size_t k = 0;
+            for (const Point3& p : {t.p0, t.p1, t.p2})
+                for (int a = 0; a < 3; ++a)
+                    c[k++] = std::bit_cast<std::uint32_t>(p[a]);
+            return c;
+        };
+        const auto first = order.begin() + begin;
+        const auto last = order.begin() + end;
+        std::sort(first, last, [&](int a, int b) {
+            const Corners ca = cornersOf(a);
+            const Corners cb = cornersOf(b);
+            return ca < cb || (ca == cb && a < b);
+        });
+        auto kept = first;
+        for (auto it = first; it != last;) {
+            const Corners c = cornersOf(*it);
+            auto copies = it + 1;
+            while (copies != last && cornersOf(*copies) == c)
+                ++copies;
+            if (copies - it > 1) stacked[static_cast<std::size_t>(*it)] = 1;
+            *kept++ = *it;
+            it = copies;
+        }
+        std::sort(first, kept);
+        return begin + static_cast<int>(kept - first);
+    }
+
     int BuildSubtree(int begin, int end, std::vector<Node>& nodes) {
         const int index = static_cast<int>(nodes.size());
         const RangeBox box = Measure(begin, end);
         nodes.push_back({box.lo, box.hi, begin, end - begin});
         int axis = 0;
         const int mid = Split(begin, end, box, axis);
-        if (mid < 0) return index;
+        if (mid < 0) {
+            nodes[static_cast<std::size_t>(index)].count = KeepDistinct(begin, end) - begin;
+            return index;
+        }
         BuildSubtree(begin, mid, nodes);
         const int right = BuildSubtree(mid, end, nodes);
         nodes[static_cast<std::size_t>(index)].first = right;
@@ -260,6 +304,7 @@ private:
                 const auto t = static_cast<std::size_t>(level[i]);
                 if (mids[i] < 0) {
                     top[t].kind = TopKind::Leaf;
+                    top[t].end = KeepDistinct(top[t].begin, top[t].end);
                     continue;
                 }
                 top[t].kind = TopKind::Inner;
@@ -288,7 +333,7 @@ private:
 
     // Depth-first, left child next to its parent: the top nodes in place, each subtree's
     // list copied to its place with its right-child indices moved along.
-    void LayOut(const std::vector<std::vector<Node>>& subtrees, std::vector<Node>& nodes) {
+    void LayOut(const std::vector<std::vector<Node>>& subtrees, UninitializedList<Node>& nodes) {
         std::size_t total = top.size();
         for (const std::vector<Node>& s : subtrees)
             total += s.size();
@@ -308,7 +353,7 @@ private:
     }
 
     void PlaceTop(int t, const std::vector<std::vector<Node>>& subtrees, std::vector<int>& base,
-                  std::vector<Node>& nodes) {
+                  UninitializedList<Node>& nodes) {
         const TopNode& node = top[static_cast<std::size_t>(t)];
         if (node.kind == TopKind::Subtree) {
             base[static_cast<std::size_t>(node.subtree)] = static_cast<int>(nodes.size());
@@ -326,6 +371,7 @@ private:
 
     const std::vector<RayTriangle>& triangles;
     std::vector<int>& order;
+    std::vector<std::uint8_t>& stacked;
     std::vector<Point3> centroids;
     int workers = 1;
     std::vector<TopNode> top;
@@ -395,7 +441,7 @@ bool RayCaster::Occluded(const Point3& origin, const Point3& dir, float tMin, fl
         if (node.count > 0) {
             for (int i = node.first; i < node.first + node.count; ++i) {
                 int ti = order[i];
-                if (ti == skipTriangle) continue;
+                if (ti == skipTriangle && stacked[static_cast<std::size_t>(ti)] == 0) continue;
                 float t, u, v;
                 if (HitTriangle(triangles[ti], origin, ray, t, u, v) && t > tMin && t < tMax)
                     return true;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/base/geom.h"
+#include "host/base/uninitialized_allocator.h"
 #include "host/render/point4.h"
 
 namespace host {
@@ -59,8 +60,14 @@ private:
     bool Accept(const Point3& p) const;
 
     std::vector<RayTriangle> triangles;
-    std::vector<int> order;  // triangle indices in leaf order
-    std::vector<Node> nodes;
+    // Triangle indices in leaf order. Of triangles with the very same corners only the
+    // lowest index is in a leaf: the others would give the same hit and never win its tie.
+    std::vector<int> order;
+    // By triangle: 1 where a leaf's triangle stands for others with the same corners, which
+    // still occlude when it is the one skipped.
+    std::vector<std::uint8_t> stacked;
+    // Sized before the subtrees are copied in on the worker threads.
+    host::UninitializedList<Node> nodes;
     std::vector<Point4> planes;
 };
 

@@ -1,9 +1,16 @@
 #include "host/render/render_instance.h"
 
-#include <unordered_map>
+#include <algorithm>
 
+#include "host/base/parallel_for.h"
 #include "host/scene/mesh.h"
 #include "host/scene/mesh_normals.h"
+
+namespace {
+
+constexpr int FacesPerChunk = 16384;
+
+}  // namespace
 
 RenderInstance::~RenderInstance() = default;
 
@@ -20,6 +27,11 @@ Point3 RenderInstance::GetFaceVertNormal(int faceNum, int vertNum) {
 void RenderInstance::SetOwnedMesh(std::unique_ptr<Mesh> m) {
     ownedMesh = std::move(m);
     mesh = ownedMesh.get();
+}
+
+void RenderInstance::SetSharedMesh(Mesh* m) {
+    ownedMesh.reset();
+    mesh = m;
 }
 
 void RenderInstance::SetTransforms(const Matrix3& objectToWorld, const Matrix3& worldToCamera) {
@@ -53,44 +65,58 @@ void RenderInstance::SetTransforms(const Matrix3& objectToWorld, const Matrix3& 
     }
 }
 
-void RenderInstance::BuildNormals() {
+void RenderInstance::BuildNormals(int workerCount) {
     cornerNormals.clear();
     if (!mesh) return;
-    const int faceCount = mesh->getNumFaces();
-    const int vertCount = mesh->getNumVerts();
-    std::vector<Point3> faceNormals(static_cast<std::size_t>(faceCount));
+    const Mesh& m = *mesh;
+    const int faceCount = m.getNumFaces();
+    const int vertCount = m.getNumVerts();
+    const int chunkCount = (faceCount + FacesPerChunk - 1) / FacesPerChunk;
+    // Chunks of faces by index: every face and corner is computed on its own, in the same
+    // order of sums, so the normals do not depend on the thread count.
+    auto forChunks = [&](auto&& body) {
+        host::ParallelFor(workerCount, chunkCount, [&](int chunk) {
+            const int end = std::min(faceCount, (chunk + 1) * FacesPerChunk);
+            for (int f = chunk * FacesPerChunk; f < end; ++f)
+                body(f);
+        });
+    };
+    // Left unset by sizing: every entry is written once, on the thread of its chunk.
+    host::UninitializedList<Point3> faceNormals(static_cast<std::size_t>(faceCount));
+    forChunks([&](int f) {
+        const Face& face = m.faces[static_cast<std::size_t>(f)];
+        Point3 a = m.getVert(static_cast<int>(face.v[0]));
+        Point3 b = m.getVert(static_cast<int>(face.v[1]));
+        Point3 c = m.getVert(static_cast<int>(face.v[2]));
+        // Area-weighted: the unnormalised cross product.
+        faceNormals[static_cast<std::size_t>(f)] = CrossProd(b - a, c - a);
+    });
     // Faces around each vertex in face order, so each corner sums only its neighbours: one
     // list of all, vertex v's faces from firstFace[v] to firstFace[v + 1].
     std::vector<int> firstFace(static_cast<std::size_t>(vertCount) + 1, 0);
-    for (int f = 0; f < faceCount; ++f) {
-        const Face& face = mesh->faces[f];
-        Point3 a = mesh->getVert(static_cast<int>(face.v[0]));
-        Point3 b = mesh->getVert(static_cast<int>(face.v[1]));
-        Point3 c = mesh->getVert(static_cast<int>(face.v[2]));
-        // Area-weighted: the unnormalised cross product.
-        faceNormals[f] = CrossProd(b - a, c - a);
+    for (const Face& face : m.faces)
         for (DWORD v : face.v)
             if (v < static_cast<DWORD>(vertCount)) ++firstFace[v + 1];
-    }
     for (int v = 0; v < vertCount; ++v)
         firstFace[v + 1] += firstFace[v];
-    std::vector<int> facesAt(static_cast<std::size_t>(firstFace[vertCount]));
+    host::UninitializedList<int> facesAt(static_cast<std::size_t>(firstFace[vertCount]));
     std::vector<int> filled(firstFace.begin(), firstFace.end() - 1);
     for (int f = 0; f < faceCount; ++f)
-        for (DWORD v : mesh->faces[f].v)
+        for (DWORD v : m.faces[static_cast<std::size_t>(f)].v)
             if (v < static_cast<DWORD>(vertCount)) facesAt[filled[v]++] = f;
     cornerNormals.resize(static_cast<std::size_t>(faceCount) * 3);
     // Specified normals (an import's own, an edit's) win over smoothing groups for the
     // corners that have one.
     const MeshNormalSpec* spec = mesh->GetSpecifiedNormals();
     if (spec && spec->GetNumFaces() != faceCount) spec = nullptr;
-    for (int f = 0; f < faceCount; ++f) {
-        const Face& face = mesh->faces[f];
+    forChunks([&](int f) {
+        const Face& face = m.faces[static_cast<std::size_t>(f)];
         for (int k = 0; k < 3; ++k) {
+            Point3& out = cornerNormals[static_cast<std::size_t>(f) * 3 + k];
             if (spec && spec->GetNormalIndex(f, k) >= 0) {
                 const Point3 n = spec->GetNormal(f, k);
                 if (Length(n) > 0.0f) {
-                    cornerNormals[static_cast<std::size_t>(f) * 3 + k] = Normalize(n);
+                    out = Normalize(n);
                     continue;
                 }
             }
@@ -99,14 +125,15 @@ void RenderInstance::BuildNormals() {
             Point3 sum;
             if (face.smGroup != 0 && face.v[k] < static_cast<DWORD>(vertCount)) {
                 for (int i = firstFace[face.v[k]]; i < firstFace[face.v[k] + 1]; ++i) {
-                    const int g = facesAt[i];
-                    if (g == f || (mesh->faces[g].smGroup & face.smGroup) != 0)
-                        sum += faceNormals[g];
+                    const int g = facesAt[static_cast<std::size_t>(i)];
+                    if (g == f ||
+                        (m.faces[static_cast<std::size_t>(g)].smGroup & face.smGroup) != 0)
+                        sum += faceNormals[static_cast<std::size_t>(g)];
                 }
             } else {
-                sum = faceNormals[f];
+                sum = faceNormals[static_cast<std::size_t>(f)];
             }
-            cornerNormals[static_cast<std::size_t>(f) * 3 + k] = Normalize(sum);
+            out = Normalize(sum);
         }
-    }
+    });
 }

@@ -10,6 +10,7 @@
 #include "host/base/box3.h"
 #include "host/base/geom.h"
 #include "host/base/matrix3.h"
+#include "host/base/uninitialized_allocator.h"
 #include "host/base/win_types.h"
 
 class INode;
@@ -55,17 +56,22 @@ public:
     // Host side: set up by the render loop.
     void SetNode(INode* n, Object* evaluated) { node = n, evalObject = evaluated; }
     void SetLights(std::vector<LightDesc*> list) { lights = std::move(list); }
-    // Takes a mesh that the instance owns (a copy of the evaluated mesh).
+    // Takes a mesh that the instance owns (one its object made for the render).
     void SetOwnedMesh(std::unique_ptr<Mesh> m);
+    // Borrows a mesh that its object keeps for the frame (a render mesh that needs no
+    // delete). The instance only reads it, so nodes sharing one object share one mesh and
+    // a large mesh is not copied for every frame.
+    void SetSharedMesh(Mesh* m);
     // Sets objToWorld and derives the camera matrices, the box, centre and radius.
     void SetTransforms(const Matrix3& objectToWorld, const Matrix3& worldToCamera);
-    // Computes the smoothed corner normals; call once the mesh is set.
-    void BuildNormals();
+    // Computes the smoothed corner normals on up to workerCount threads; call once the mesh
+    // is set. The normals do not depend on the thread count.
+    void BuildNormals(int workerCount = 1);
 
 private:
     INode* node = nullptr;
     Object* evalObject = nullptr;
     std::vector<LightDesc*> lights;  // borrowed from the render
     std::unique_ptr<Mesh> ownedMesh;
-    std::vector<Point3> cornerNormals;  // 3 per face
+    host::UninitializedList<Point3> cornerNormals;  // 3 per face
 };

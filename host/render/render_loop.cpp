@@ -5,6 +5,7 @@
 #include <numbers>
 #include <set>
 
+#include "host/base/parallel_for.h"
 #include "host/core/interface.h"
 #include "host/core/render_state.h"
 #include "host/notify/notify.h"
@@ -111,7 +112,8 @@ std::vector<SceneLight> SceneLights(TimeValue t) {
 
 // The render instances of the scene's renderable geometry at t, depth-first in child
 // order. An object that gives no mesh still gets an instance (without mesh).
-void BuildSceneInstances(HostRenderContext& ctx, TimeValue t, Mtl* defaultMtl) {
+void BuildSceneInstances(HostRenderContext& ctx, TimeValue t, Mtl* defaultMtl, int threadCount) {
+    std::vector<RenderInstance*> added;
     WalkNodes(SceneRoot(), [&](INode* node) {
         if (!node->Renderable() || node->IsNodeHidden()) return;
         ObjectState os = node->GetObjectRef() ? node->EvalWorldState(t) : ObjectState();
@@ -121,10 +123,11 @@ void BuildSceneInstances(HostRenderContext& ctx, TimeValue t, Mtl* defaultMtl) {
         BOOL needDelete = FALSE;
         Mesh* mesh = static_cast<GeomObject*>(os.obj)->GetRenderMesh(t, node, needDelete);
         if (mesh) {
+            // A mesh the object keeps is evaluated and left alone until the next frame.
             if (needDelete) {
                 inst->SetOwnedMesh(std::unique_ptr<Mesh>(mesh));
             } else {
-                inst->SetOwnedMesh(std::make_unique<Mesh>(*mesh));
+                inst->SetSharedMesh(mesh);
             }
         }
         inst->SetNode(node, os.obj);
@@ -133,8 +136,18 @@ void BuildSceneInstances(HostRenderContext& ctx, TimeValue t, Mtl* defaultMtl) {
         inst->wireSize = inst->mtl ? inst->mtl->WireSize() : 1.0f;
         const Matrix3* tm = os.GetTM();
         inst->SetTransforms(tm ? *tm : Matrix3(), ctx.worldToCam);
-        inst->BuildNormals();
+        added.push_back(inst.get());
         ctx.AddInstance(std::move(inst));
+    });
+    // Large meshes one at a time on every thread, small ones side by side.
+    constexpr int LargeMeshFaces = 65536;
+    auto large = [&](std::size_t i) {
+        return added[i]->mesh && added[i]->mesh->getNumFaces() >= LargeMeshFaces;
+    };
+    for (std::size_t i = 0; i < added.size(); ++i)
+        if (large(i)) added[i]->BuildNormals(threadCount);
+    ParallelFor(threadCount, static_cast<int>(added.size()), [&](int i) {
+        if (!large(static_cast<std::size_t>(i))) added[static_cast<std::size_t>(i)]->BuildNormals();
     });
 }
 
@@ -360,7 +373,7 @@ RenderResult RunRender(const FrameSource& source, const RenderOptions& options) 
                 INode* cameraNode = options.camera ? options.camera : RenderCameraNode();
                 if (!cameraNode) cameraNode = FirstCamera(t);
                 ctx.SetCamera(CameraOf(cameraNode, t), width, height, options.pixelAspect);
-                BuildSceneInstances(ctx, t, fallback);
+                BuildSceneInstances(ctx, t, fallback, options.threadCount);
                 settings.worldLights = SceneLights(t);
                 if (settings.worldLights.empty() && options.defaultLight) {
                     SceneLight head;

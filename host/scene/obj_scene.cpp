@@ -1,9 +1,14 @@
 #include "host/scene/obj_scene.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <istream>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <streambuf>
@@ -198,11 +203,25 @@ std::optional<std::string> FirstNonFinite(const std::vector<ObjBlock>& blocks,
 void GatherBlocks(const std::vector<ObjBlock>& blocks, const std::vector<BlockBase>& bases,
                   int threadCount, ObjFileData& file) {
     const BlockBase& total = bases.back();
-    file.positions.resize(total.values[0]);
-    file.texCoords.resize(total.values[1]);
-    file.normals.resize(total.values[2]);
-    file.corners.resize(total.corners);
-    file.faceEnds.resize(total.faces);
+    // Sized side by side: each list's zero-fill is a page fault per page.
+    ParallelFor(threadCount, 5, [&](int list) {
+        switch (list) {
+            case 0:
+                file.positions.resize(total.values[0]);
+                break;
+            case 1:
+                file.texCoords.resize(total.values[1]);
+                break;
+            case 2:
+                file.normals.resize(total.values[2]);
+                break;
+            case 3:
+                file.corners.resize(total.corners);
+                break;
+            default:
+                file.faceEnds.resize(total.faces);
+        }
+    });
     ParallelFor(threadCount, static_cast<int>(blocks.size()), [&](std::size_t b) {
         const ObjBlock& block = blocks[b];
         const BlockBase& base = bases[b];
@@ -358,32 +377,60 @@ bool BuildGroup(const ObjFileData& file, const GroupRange& range, GroupScratch& 
     group.name = FromUtf8(range.name.empty() ? std::string("Object") : range.name);
     Mesh& mesh = group.mesh;
     const std::vector<int>& vertexOrder = scratch.vertices.Order();
-    mesh.setNumVerts(static_cast<int>(vertexOrder.size()));
-    for (std::size_t i = 0; i < vertexOrder.size(); ++i)
-        mesh.verts[i] = file.positions[static_cast<std::size_t>(vertexOrder[i])];
-    mesh.setNumFaces(static_cast<int>(triangleCount));
     const std::vector<int>& texOrder = scratch.texCoords.Order();
+    const std::vector<int>& normalOrder = scratch.normals.Order();
     const bool withTex = allHaveTex && !texOrder.empty();
-    if (withTex) {
-        mesh.setMapSupport(1);
-        mesh.setNumMapVerts(1, static_cast<int>(texOrder.size()));
-        UVVert* tverts = mesh.mapVerts(1);
-        for (std::size_t i = 0; i < texOrder.size(); ++i)
-            tverts[i] = file.texCoords[static_cast<std::size_t>(texOrder[i])];
-    }
     // The file's vertex normals shade the mesh, as the host's importer keeps them; a file
     // that gives them for only some corners falls back to smoothing groups.
-    const std::vector<int>& normalOrder = scratch.normals.Order();
-    MeshNormalSpec* spec = nullptr;
-    if (allHaveNormals && !normalOrder.empty()) {
-        spec = mesh.SpecifyNormals();
-        spec->SetNumNormals(static_cast<int>(normalOrder.size()));
-        for (int i = 0; i < static_cast<int>(normalOrder.size()); ++i) {
-            spec->Normal(i) = Normalize(
-                file.normals[static_cast<std::size_t>(normalOrder[static_cast<std::size_t>(i)])]);
-            spec->SetNormalExplicit(i);
+    const bool withNormals = allHaveNormals && !normalOrder.empty();
+    if (withTex) mesh.setMapSupport(1);  // before the faces: its map faces are sized below
+    MeshNormalSpec* spec = withNormals ? mesh.SpecifyNormals() : nullptr;
+    MeshMap* map = withTex ? mesh.Map(1) : nullptr;
+    // Each list is a large fresh allocation that sizing zero-fills page by page: the lists
+    // are sized side by side, one thread each, then filled on every thread.
+    ParallelFor(fillThreads, 6, [&](int list) {
+        switch (list) {
+            case 0:
+                mesh.verts.resize(vertexOrder.size());
+                break;
+            case 1:
+                mesh.faces.resize(triangleCount);
+                break;
+            case 2:
+                if (map != nullptr) map->tf.resize(triangleCount);
+                break;
+            case 3:
+                if (map != nullptr) map->tv.resize(texOrder.size());
+                break;
+            case 4:
+                if (spec != nullptr) spec->SetNumFaces(static_cast<int>(triangleCount));
+                break;
+            default:
+                if (spec != nullptr) spec->SetNumNormals(static_cast<int>(normalOrder.size()));
         }
-        spec->SetNumFaces(static_cast<int>(triangleCount));
+    });
+    // Sizes the selections to match; the lists keep their size.
+    mesh.setNumVerts(static_cast<int>(vertexOrder.size()), TRUE);
+    mesh.setNumFaces(static_cast<int>(triangleCount), TRUE);
+    constexpr std::size_t ValuesPerChunk = 16384;
+    const std::size_t valueCount = std::max(
+        {vertexOrder.size(), withTex ? texOrder.size() : 0, withNormals ? normalOrder.size() : 0});
+    ParallelFor(fillThreads, static_cast<int>((valueCount + ValuesPerChunk - 1) / ValuesPerChunk),
+                [&](std::size_t chunk) {
+                    const std::size_t begin = chunk * ValuesPerChunk;
+                    const std::size_t end = begin + ValuesPerChunk;
+                    for (std::size_t i = begin; i < std::min(end, vertexOrder.size()); ++i)
+                        mesh.verts[i] = file.positions[static_cast<std::size_t>(vertexOrder[i])];
+                    for (std::size_t i = begin; withTex && i < std::min(end, texOrder.size()); ++i)
+                        map->tv[i] = file.texCoords[static_cast<std::size_t>(texOrder[i])];
+                    for (std::size_t i = begin;
+                         withNormals && i < std::min(end, normalOrder.size()); ++i)
+                        spec->Normal(static_cast<int>(i)) =
+                            Normalize(file.normals[static_cast<std::size_t>(normalOrder[i])]);
+                });
+    if (spec != nullptr) {
+        for (int i = 0; i < static_cast<int>(normalOrder.size()); ++i)
+            spec->SetNormalExplicit(i);
         spec->SetFlag(MESH_NORMAL_NORMALS_BUILT);
     }
     Face* faces = mesh.faces.data();
@@ -469,6 +516,86 @@ bool StitchObjText(std::string_view text, const std::filesystem::path& path, int
         return false;
     }
     GatherBlocks(blocks, bases, threadCount, file);
+    // Given back side by side: unmapping a large list frees it page by page.
+    ParallelFor(threadCount, static_cast<int>(blocks.size()),
+                [&](std::size_t b) { blocks[b] = ObjBlock(); });
+    return true;
+}
+
+// The bytes of an OBJ file: read in place, or through the capped reader when the file
+// changed while it was read.
+struct LargeTextFree {
+    std::size_t size = 0;
+    void operator()(char* p) const { FreeLargeList(p, size); }
+};
+
+struct ObjFileText {
+    std::unique_ptr<char, LargeTextFree> bytes;
+    std::string fallback;
+
+    std::string_view View() const {
+        return bytes ? std::string_view(bytes.get(), bytes.get_deleter().size)
+                     : std::string_view(fallback);
+    }
+};
+
+// Reads the file straight into one buffer, its parts on the worker threads, so neither the
+// kernel's copy nor the page faults of a large file run on one thread. A file that grows or
+// shrinks meanwhile is read again by ReadRegularFile, whose cap holds for what it reads.
+bool ReadObjText(const std::filesystem::path& path, int threadCount, ObjFileText& out,
+                 std::string& why) {
+    FileFault fault = FileFault::None;
+    FileHandle file = OpenRegularFile(path, O_RDONLY, fault);
+    if (!file) {
+        why = DescribeFileFault(fault, ObjFileMaxBytes, errno);
+        return false;
+    }
+    struct stat info {};
+    if (::fstat(file.Get(), &info) != 0) {
+        why = DescribeFileFault(FileFault::Failed, ObjFileMaxBytes, errno);
+        return false;
+    }
+    const auto size = static_cast<std::uint64_t>(info.st_size);
+    if (size > ObjFileMaxBytes) {
+        why = DescribeFileFault(FileFault::TooLarge, ObjFileMaxBytes);
+        return false;
+    }
+    constexpr std::size_t PartBytes = std::size_t{1} << 20;
+    const auto total = static_cast<std::size_t>(size);
+    const std::size_t partCount = (total + PartBytes - 1) / PartBytes;
+    // Huge pages where the system gives them: a fault per 4 KiB page costs more than the copy.
+    std::unique_ptr<char, LargeTextFree> bytes(static_cast<char*>(AllocateLargeList(total)),
+                                               LargeTextFree{total});
+    std::vector<int> partErrors(partCount, 0);  // errno, or -1 for a part cut short
+    ParallelFor(threadCount, static_cast<int>(partCount), [&](std::size_t part) {
+        const std::size_t begin = part * PartBytes;
+        const std::size_t end = std::min(total, begin + PartBytes);
+        for (std::size_t at = begin; at < end;) {
+            const ssize_t got =
+                ::pread(file.Get(), bytes.get() + at, end - at, static_cast<off_t>(at));
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) {
+                partErrors[part] = got < 0 ? errno : -1;
+                return;
+            }
+            at += static_cast<std::size_t>(got);
+        }
+    });
+    bool changed = false;
+    for (int e : partErrors) {
+        if (e > 0) {
+            why = DescribeFileFault(FileFault::Failed, ObjFileMaxBytes, e);
+            return false;
+        }
+        changed = changed || e < 0;
+    }
+    char more = 0;
+    if (!changed) changed = ::pread(file.Get(), &more, 1, static_cast<off_t>(total)) != 0;
+    if (changed) {
+        out = {};
+        return ReadRegularFile(path, ObjFileMaxBytes, out.fallback, why) == FileFault::None;
+    }
+    out.bytes = std::move(bytes);
     return true;
 }
 
@@ -478,14 +605,14 @@ bool ReadObjFile(const std::filesystem::path& path, std::vector<ObjGroup>& group
                  std::string& error, int threadCount) {
     const std::string name = path.string();
     if (threadCount <= 0) threadCount = ProcessorCount();
-    std::string text;
+    ObjFileText text;
     std::string why;
-    if (ReadRegularFile(path, ObjFileMaxBytes, text, why) != FileFault::None) {
+    if (!ReadObjText(path, threadCount, text, why)) {
         error = "cannot read OBJ file \"" + name + "\": " + why;
         return false;
     }
     ObjFileData file;
-    if (!StitchObjText(text, path, threadCount, file, error)) return false;
+    if (!StitchObjText(text.View(), path, threadCount, file, error)) return false;
     text = {};
     std::vector<ObjGroup> read(file.groups.size());
     std::vector<std::string> faults(file.groups.size());

@@ -101,6 +101,40 @@ TEST(RayCaster, RaysAtSharedEdgesHitTheMesh) {
     EXPECT_EQ(missed, 0);
 }
 
+// Copies of one triangle at one spot, between triangles elsewhere: a ray through them hits
+// the lowest copy, and skipping that one, as a shadow ray from it does, still finds the
+// others. 10000 copies make a leaf of the tree's top levels, 100 one of a subtree.
+TEST(RayCaster, StackedCopiesHitLikeTheLowestOne) {
+    struct Case {
+        int copies;
+        int workers;
+    };
+    for (const Case& c : {Case{1, 1}, Case{100, 1}, Case{100, 8}, Case{10000, 1}, Case{10000, 8}}) {
+        SCOPED_TRACE(testing::Message() << c.copies << " copies, " << c.workers << " workers");
+        std::vector<host::RayTriangle> triangles;
+        for (int i = 0; i < c.copies; ++i) {
+            const Point3 off(100.0f + static_cast<float>(i), 0.0f, 0.0f);
+            triangles.push_back(
+                {Point3(-1, -1, 0) + off, Point3(1, -1, 0) + off, Point3(0, 1, 0) + off, 0, 2 * i});
+            triangles.push_back(
+                {Point3(-1, -1, 0), Point3(1, -1, 0), Point3(0, 1, 0), 0, 2 * i + 1});
+        }
+        const host::RayCaster caster(triangles, {}, c.workers);
+        for (const Point3 origin :
+             {Point3(0, 0, 10), Point3(0.3f, -0.5f, 10), Point3(-0.2f, 0.4f, 10)}) {
+            const host::RayHit hit = caster.Intersect(origin, Point3(0, 0, -1), 0.0f, 100.0f);
+            EXPECT_EQ(hit.triangle, 1);
+            EXPECT_EQ(hit.t, 10.0f);
+            EXPECT_EQ(caster.Occluded(origin, Point3(0, 0, -1), 0.0f, 100.0f, 1), c.copies > 1);
+            EXPECT_TRUE(caster.Occluded(origin, Point3(0, 0, -1), 0.0f, 100.0f, 3))
+                << "a copy skipped, or none";
+            EXPECT_FALSE(caster.Occluded(origin, Point3(0, 0, -1), 0.0f, 9.9f, -1));
+        }
+        EXPECT_EQ(caster.Intersect(Point3(0, 0, -10), Point3(0, 0, 1), 0.0f, 100.0f).triangle, 1)
+            << "from behind";
+    }
+}
+
 TEST(RayCaster, AnEmptyCasterHitsNothing) {
     const host::RayCaster caster({}, {}, 8);
     EXPECT_EQ(caster.Intersect(Point3(), Point3(0, 0, -1), 0.0f, 100.0f).triangle, -1);

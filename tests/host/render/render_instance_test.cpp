@@ -69,6 +69,34 @@ TEST(RenderInstance, FacesOfOneSmoothingGroupShareTheirVertexNormalsExactly) {
     }
 }
 
+TEST(RenderInstance, CornerNormalsAreTheSameOnAnyNumberOfThreads) {
+    // Over 16384 faces, so the faces are split in chunks; mixed smoothing groups and some
+    // specified normals take every path of a corner.
+    Mesh mesh = host::BuildSphereMesh(30.0f, 160, 80);
+    for (int f = 0; f < mesh.getNumFaces(); ++f)
+        mesh.faces[static_cast<std::size_t>(f)].setSmGroup(f % 7 == 0 ? 0 : 1u << (f / 500 % 3));
+    MeshNormalSpec* spec = mesh.SpecifyNormals();
+    spec->SetNumNormals(1);
+    spec->Normal(0) = Point3(0, 0, 2);
+    spec->SetNumFaces(mesh.getNumFaces());
+    for (int f = 0; f < mesh.getNumFaces(); f += 11)
+        spec->SetNormalIndex(f, f % 3, 0);
+    ASSERT_GT(mesh.getNumFaces(), 16384);
+    RenderInstance single;
+    single.SetSharedMesh(&mesh);
+    single.BuildNormals(1);
+    for (int workers : {2, 3, 8}) {
+        RenderInstance inst;
+        inst.SetSharedMesh(&mesh);
+        inst.BuildNormals(workers);
+        for (int f = 0; f < mesh.getNumFaces(); ++f)
+            for (int k = 0; k < 3; ++k)
+                ASSERT_EQ(inst.GetFaceVertNormal(f, k), single.GetFaceVertNormal(f, k))
+                    << workers << " workers, face " << f << " corner " << k;
+    }
+    EXPECT_EQ(single.GetFaceVertNormal(0, 0), Point3(0, 0, 1)) << "specified";
+}
+
 TEST(RenderInstance, SpecifiedNormalsWinOverSmoothingGroups) {
     auto mesh = std::make_unique<Mesh>();
     mesh->setNumVerts(3);
