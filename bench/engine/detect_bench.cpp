@@ -8,7 +8,8 @@
 //   lines on or off;
 // - BM_DetectImage: the 10^6 torus at 640 x 480 to 3840 x 2160;
 // - BM_DetectTarget: a dense sphere grid, a box through it and a torus, about 1.0M
-//   triangles at 1920 x 1080.
+//   triangles at 1920 x 1080;
+// - BM_DetectTargetFirstPass, BM_DetectLargeFirstPass: a new scene's first pass.
 // Every iteration rebuilds the face trees (the settings change them); camera-space vertices
 // and the other derived data stay cached, as for the second pass of a frame.
 
@@ -256,6 +257,41 @@ void BM_DetectTargetFirstPass(benchmark::State& state) {
 BENCHMARK(BM_DetectTargetFirstPass)
     ->ArgsProduct({{1, 8}})
     ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The first pass over a new scene of one large object, the torus of 10^6 triangles with
+// the box: the derived data, the edge list and the tree of that one object come first.
+// Argument: workers.
+void BM_DetectLargeFirstPass(benchmark::State& state) {
+    auto pool = CreateThreadManager(static_cast<std::int32_t>(state.range(0)));
+    std::int64_t triangles = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto scene = std::make_unique<Scene>();
+        scene->Setup(MakeView(), TorusFrame::TorusAndBox(1000000));
+        const LineDetectionSettings settings =
+            TorusFrame::MakeDetectSettings(scene->objectCount, true);
+        triangles = CountTriangles(*scene);
+        state.ResumeTiming();
+        LineDetectionResult result;
+        std::string error;
+        if (!DetectLines(result, settings, *scene, *pool, {}, &error)) {
+            state.SkipWithError(error.c_str());
+            break;
+        }
+        state.PauseTiming();
+        benchmark::DoNotOptimize(CountPieces(result));
+        scene.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * triangles);
+}
+
+// The CPU column counts every thread of the process, the pool's workers included.
+BENCHMARK(BM_DetectLargeFirstPass)
+    ->ArgsProduct({{1, 8}})
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
     ->UseRealTime();
 
 // The connection pass on the same scene. Connecting writes its links into the detection
