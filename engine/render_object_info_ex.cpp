@@ -199,30 +199,19 @@ RenderObjectInfoEx::RenderObjectInfoEx(const Scene* scene, RenderObject* object,
     // that call HelpComputeFaceData meanwhile.
     auto build = std::make_shared<FaceDataBuild>(*this, scene, faceChunk);
     FaceDataBuild* b = build.get();
-    cameraVertices.Reset([b] {
-        b->HelpVertices();
-        return std::move(b->camera);
-    });
-    screenVertices.Reset([b] {
-        b->HelpVertices();
-        return std::move(b->screen);
-    });
-    cameraBox.Reset([b] {
-        b->HelpVertices();
-        return b->cameraBox;
-    });
-    faceFlags.Reset([b] {
-        b->Help();
-        return std::move(b->flags);
-    });
-    faceNormals.Reset([b] {
-        b->Help();
-        return std::move(b->normals);
-    });
-    faceBounds.Reset([b] {
-        b->Help();
-        return std::move(b->bounds);
-    });
+    // An item's job helps with the stages up to the one that makes it, then takes it.
+    auto take = [b](void (FaceDataBuild::*help)(), auto FaceDataBuild::*member) {
+        return [b, help, member] {
+            (b->*help)();
+            return std::move(b->*member);
+        };
+    };
+    cameraVertices.Reset(take(&FaceDataBuild::HelpVertices, &FaceDataBuild::camera));
+    screenVertices.Reset(take(&FaceDataBuild::HelpVertices, &FaceDataBuild::screen));
+    cameraBox.Reset(take(&FaceDataBuild::HelpVertices, &FaceDataBuild::cameraBox));
+    faceFlags.Reset(take(&FaceDataBuild::Help, &FaceDataBuild::flags));
+    faceNormals.Reset(take(&FaceDataBuild::Help, &FaceDataBuild::normals));
+    faceBounds.Reset(take(&FaceDataBuild::Help, &FaceDataBuild::bounds));
     faceDataBuild = std::move(build);
 }
 

@@ -228,14 +228,15 @@ BENCHMARK(BM_DetectTarget)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-// The first pass over a new target scene, which also computes every derived item (camera
-// and screen vertices, face flags, normals and boxes, edge lists). Argument: workers.
-void BM_DetectTargetFirstPass(benchmark::State& state) {
+// The first pass over each new scene from makeScene, which also computes every derived
+// item (camera and screen vertices, face flags, normals and boxes, edge lists).
+template <typename MakeScene>
+void RunFirstPass(benchmark::State& state, MakeScene&& makeScene) {
     auto pool = CreateThreadManager(static_cast<std::int32_t>(state.range(0)));
     std::int64_t triangles = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        auto scene = MakeTargetScene();
+        std::unique_ptr<Scene> scene = makeScene();
         const LineDetectionSettings settings =
             TorusFrame::MakeDetectSettings(scene->objectCount, true);
         triangles = CountTriangles(*scene);
@@ -254,37 +255,25 @@ void BM_DetectTargetFirstPass(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * triangles);
 }
 
+// The first pass over a new target scene. Argument: workers.
+void BM_DetectTargetFirstPass(benchmark::State& state) {
+    RunFirstPass(state, MakeTargetScene);
+}
+
 BENCHMARK(BM_DetectTargetFirstPass)
     ->ArgsProduct({{1, 8}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-// The first pass over a new scene of one large object, the torus of 10^6 triangles with
-// the box: the derived data, the edge list and the tree of that one object come first.
+// The first pass over a scene of one large object, the torus of 10^6 triangles with the
+// box: the derived data, the edge list and the tree of that one object come first.
 // Argument: workers.
 void BM_DetectLargeFirstPass(benchmark::State& state) {
-    auto pool = CreateThreadManager(static_cast<std::int32_t>(state.range(0)));
-    std::int64_t triangles = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
+    RunFirstPass(state, [] {
         auto scene = std::make_unique<Scene>();
         scene->Setup(MakeView(), TorusFrame::TorusAndBox(1000000));
-        const LineDetectionSettings settings =
-            TorusFrame::MakeDetectSettings(scene->objectCount, true);
-        triangles = CountTriangles(*scene);
-        state.ResumeTiming();
-        LineDetectionResult result;
-        std::string error;
-        if (!DetectLines(result, settings, *scene, *pool, {}, &error)) {
-            state.SkipWithError(error.c_str());
-            break;
-        }
-        state.PauseTiming();
-        benchmark::DoNotOptimize(CountPieces(result));
-        scene.reset();
-        state.ResumeTiming();
-    }
-    state.SetItemsProcessed(state.iterations() * triangles);
+        return scene;
+    });
 }
 
 // The CPU column counts every thread of the process, the pool's workers included.
