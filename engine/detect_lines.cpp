@@ -323,6 +323,14 @@ private:
         std::stable_sort(
             jobs.begin(), jobs.end(),
             [](const DetectionJob& a, const DetectionJob& b) { return a.cost > b.cost; });
+        // The first part of a split object builds the edge list its other parts share; until
+        // that is done they could only wait, so on a first pass they come after the pair
+        // jobs, which need no edge list. Each part writes its own slot, so the order changes
+        // no result.
+        std::stable_partition(jobs.begin(), jobs.end(), [this](const DetectionJob& job) {
+            return job.isPair || job.split < 0 || job.part == 0 ||
+                   scene.objects[static_cast<std::size_t>(job.index)]->info->edgeClusters.IsReady();
+        });
     }
 
     // Serialised, so the last text and progress the host sees are the final counts: two

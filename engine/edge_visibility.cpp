@@ -160,6 +160,13 @@ void SampleEdgeVisibility(const Scene& scene, const LineDetectionSettings& setti
     const Point3 biasedB = BiasTowardsEye(view, segment.b);
     const std::span<const ClipPlane> planes = settings.clipPlanes;
     std::int32_t hint = -1;
+    // The masks stay as they are for this edge's samples only.
+    struct FixedMasks {
+        FaceTreeQuery& query;
+        ~FixedMasks() { query.FixProbeMasks(nullptr, nullptr); }
+    } fixed{query};
+    query.FixProbeMasks(probes.visible ? probes.visibleMask : nullptr,
+                        probes.hidden ? probes.hiddenMask : nullptr);
     for (int i = 0; i < n; ++i) {
         if (abortInfo != nullptr && i % AbortPollSamples == 0 && abortInfo->IsAborted()) {
             std::fill(flags.begin() + i, flags.end(), SampleFlag::Skipped);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
+#include <utility>
 
 #include "engine/render_object_info_ex.h"
 #include "engine/scene.h"
@@ -277,6 +279,8 @@ void FaceTreeQuery::CollectCandidateObjects() {
 void FaceTreeQuery::CollectCandidates(const Box2& rect) {
     anyMasksHiddenKnown = false;
     rayOrderKnown = false;
+    maskedByRay.mask = nullptr;
+    maskedByIndex.mask = nullptr;
     if (!objectsCollected) {
         CollectCandidateObjects();
         objectsCollected = true;
@@ -317,6 +321,184 @@ void FaceTreeQuery::CollectCandidates(const Box2& rect) {
             });
         }
     }
+    GroupCandidates();
+}
+
+namespace {
+
+// Candidates below this many are not grouped: testing them one by one is as quick.
+constexpr std::size_t MinGroupedCandidates = 32;
+
+template <typename T>
+void HashBits(std::uint64_t& hash, const T& value) {
+    unsigned char bytes[sizeof(T)];
+    std::memcpy(bytes, &value, sizeof(T));
+    for (const unsigned char byte : bytes)
+        hash = (hash ^ byte) * 0x100000001b3ull;
+}
+
+// The geometry the occluder test reads at tree position p: screen triangle, plane normal
+// and first corner.
+void HashPosition(std::uint64_t& hash, const ObjectQueryRecord& r, std::int32_t p) {
+    const std::int32_t f = r.tree->faceIndices[static_cast<std::size_t>(p)];
+    HashBits(hash, r.tree->faceRecords[static_cast<std::size_t>(p)]);
+    HashBits(hash, r.faceNormals[f]);
+    HashBits(hash, r.cameraVertices[r.faces[f].v[0]]);
+}
+
+bool SamePosition(const ObjectQueryRecord& a, std::int32_t p, const ObjectQueryRecord& b,
+                  std::int32_t q) {
+    const std::int32_t f = a.tree->faceIndices[static_cast<std::size_t>(p)];
+    const std::int32_t g = b.tree->faceIndices[static_cast<std::size_t>(q)];
+    return SameBits(a.tree->faceRecords[static_cast<std::size_t>(p)],
+                    b.tree->faceRecords[static_cast<std::size_t>(q)]) &&
+           SameBits(a.faceNormals[f], b.faceNormals[g]) &&
+           SameBits(a.cameraVertices[a.faces[f].v[0]], b.cameraVertices[b.faces[g].v[0]]);
+}
+
+const NodeFaceKinds& NodeKinds(const ObjectQueryRecord& r, const ISectNode& node) {
+    return r.kinds[static_cast<std::size_t>(&node - r.tree->nodes.data())];
+}
+
+}  // namespace
+
+void FaceTreeQuery::GroupCandidates() {
+    CandidateGroups& g = groups;
+    g.groupOf.clear();
+    if (candidates.size() < MinGroupedCandidates) return;
+    // Two candidates share a group when every test of the occluder walk reads the same bits:
+    // the node's box, depth range and wideness, and the geometry of its distinct faces.
+    g.keys.clear();
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+        const Candidate& c = candidates[i];
+        const ObjectQueryRecord& r = objects[static_cast<std::size_t>(c.objectIndex)];
+        const NodeFaceKinds& kinds = NodeKinds(r, *c.node);
+        if (kinds.count < 0) continue;
+        std::uint64_t hash = 0xcbf29ce484222325ull;
+        HashBits(hash, c.node->box);
+        HashBits(hash, c.node->zMin);
+        HashBits(hash, c.node->zMax);
+        HashBits(hash, c.wide);
+        HashBits(hash, kinds.count);
+        for (std::int32_t k = 0; k < kinds.count; ++k)
+            HashPosition(hash, r, kinds.positions[static_cast<std::size_t>(k)]);
+        g.keys.emplace_back(hash, static_cast<std::int32_t>(i));
+    }
+    std::sort(g.keys.begin(), g.keys.end());
+    auto same = [&](std::int32_t a, std::int32_t b) {
+        const Candidate& ca = candidates[static_cast<std::size_t>(a)];
+        const Candidate& cb = candidates[static_cast<std::size_t>(b)];
+        const ObjectQueryRecord& ra = objects[static_cast<std::size_t>(ca.objectIndex)];
+        const ObjectQueryRecord& rb = objects[static_cast<std::size_t>(cb.objectIndex)];
+        const NodeFaceKinds& ka = NodeKinds(ra, *ca.node);
+        const NodeFaceKinds& kb = NodeKinds(rb, *cb.node);
+        if (ca.wide != cb.wide || ka.count != kb.count || !SameBits(ca.node->box, cb.node->box) ||
+            !SameBits(ca.node->zMin, cb.node->zMin) || !SameBits(ca.node->zMax, cb.node->zMax)) {
+            return false;
+        }
+        for (std::int32_t k = 0; k < ka.count; ++k) {
+            const auto kk = static_cast<std::size_t>(k);
+            if (!SamePosition(ra, ka.positions[kk], rb, kb.positions[kk])) return false;
+        }
+        return true;
+    };
+    g.groupOf.assign(candidates.size(), -1);
+    g.leader.clear();
+    std::vector<std::int32_t> groupSize;
+    for (std::size_t block = 0; block < g.keys.size();) {
+        std::size_t blockEnd = block;
+        while (blockEnd < g.keys.size() && g.keys[blockEnd].first == g.keys[block].first)
+            ++blockEnd;
+        const std::size_t firstGroup = g.leader.size();
+        for (std::size_t k = block; k < blockEnd; ++k) {
+            const std::int32_t i = g.keys[k].second;
+            std::size_t group = firstGroup;
+            while (group < g.leader.size() && !same(g.leader[group], i))
+                ++group;
+            if (group == g.leader.size()) g.leader.push_back(i);
+            g.groupOf[static_cast<std::size_t>(i)] = static_cast<std::int32_t>(group);
+        }
+        block = blockEnd;
+    }
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+        if (g.groupOf[i] >= 0) continue;
+        g.groupOf[i] = static_cast<std::int32_t>(g.leader.size());
+        g.leader.push_back(static_cast<std::int32_t>(i));
+    }
+    if (g.leader.size() == candidates.size()) {
+        g.groupOf.clear();  // no copies: nothing to skip
+        return;
+    }
+    const std::size_t count = candidates.size();
+    g.runBegin.resize(count);
+    g.runEnd.resize(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const bool continues = i > 0 && g.groupOf[i - 1] == g.groupOf[i];
+        g.runBegin[i] = continues ? g.runBegin[i - 1] : static_cast<std::int32_t>(i);
+    }
+    for (std::size_t i = count; i-- > 0;) {
+        const bool continues = i + 1 < count && g.groupOf[i + 1] == g.groupOf[i];
+        g.runEnd[i] = continues ? g.runEnd[i + 1] : static_cast<std::int32_t>(i + 1);
+    }
+    g.askedIn.assign(g.leader.size(), 0);
+    g.mayHide.assign(g.leader.size(), 0);
+    g.question = 0;
+}
+
+bool FaceTreeQuery::GroupMayHide(std::int32_t candidate, Point2 s, const Point3& p0,
+                                 const Point3& p1) {
+    CandidateGroups& g = groups;
+    const auto group = static_cast<std::size_t>(g.groupOf[static_cast<std::size_t>(candidate)]);
+    if (g.askedIn[group] == g.question) return g.mayHide[group] != 0;
+    const Candidate& c = candidates[static_cast<std::size_t>(g.leader[group])];
+    const ObjectQueryRecord& r = objects[static_cast<std::size_t>(c.objectIndex)];
+    const ISectNode& node = *c.node;
+    bool may = false;
+    if (node.box.Contains(s) && DepthOverlaps(node, std::min(p0.z, p1.z), std::max(p0.z, p1.z)) &&
+        InCandidateArea(c, node)) {
+        // Every face below the node has the geometry of one of its listed kinds.
+        const NodeFaceKinds& kinds = NodeKinds(r, node);
+        may = kinds.count < 0;
+        for (std::int32_t k = 0; !may && k < kinds.count; ++k)
+            may = HidesAt(r, kinds.positions[static_cast<std::size_t>(k)], s, p0, p1);
+    }
+    g.askedIn[group] = g.question;
+    g.mayHide[group] = may ? 1 : 0;
+    return may;
+}
+
+std::int32_t FaceTreeQuery::FirstOccluder(std::int32_t first, std::int32_t last, bool backwards,
+                                          Point2 s, const Point3& p0, const Point3& p1,
+                                          std::span<const FaceRef> exclusions,
+                                          std::span<const ClipPlane> planes,
+                                          const LineDetectionSettings& settings,
+                                          const ObjectMask* skipMask) {
+    const bool grouped = !groups.groupOf.empty();
+    auto test = [&](std::int32_t i) {
+        const Candidate& candidate = candidates[static_cast<std::size_t>(i)];
+        if (skipMask != nullptr && MaskHas(*skipMask, candidate.objectIndex)) return false;
+        return OccluderTest(candidate, s, p0, p1, exclusions, planes, settings);
+    };
+    if (!backwards) {
+        for (std::int32_t i = first; i < last;) {
+            if (grouped && !GroupMayHide(i, s, p0, p1)) {
+                i = std::min(groups.runEnd[static_cast<std::size_t>(i)], last);
+                continue;
+            }
+            if (test(i)) return i;
+            ++i;
+        }
+        return -1;
+    }
+    for (std::int32_t i = last - 1; i >= first;) {
+        if (grouped && !GroupMayHide(i, s, p0, p1)) {
+            i = std::max(groups.runBegin[static_cast<std::size_t>(i)], first) - 1;
+            continue;
+        }
+        if (test(i)) return i;
+        --i;
+    }
+    return -1;
 }
 
 void FaceTreeQuery::CollectCandidatesNearSegment(float x0, float y0, float x1, float y1,
@@ -325,6 +507,28 @@ void FaceTreeQuery::CollectCandidatesNearSegment(float x0, float y0, float x1, f
     rect.min = {std::min(x0, x1) - margin, std::min(y0, y1) - margin};
     rect.max = {std::max(x0, x1) + margin, std::max(y0, y1) + margin};
     CollectCandidates(rect);
+}
+
+void FaceTreeQuery::FixProbeMasks(const ObjectMask* depthMask, const ObjectMask* underMask) {
+    auto build = [&](MaskedList& list, const ObjectMask* mask, bool rayOrdered) {
+        list.mask = mask;
+        list.indices.clear();
+        if (mask == nullptr) return;
+        auto add = [&](std::int32_t i) {
+            if (MaskHas(*mask, candidates[static_cast<std::size_t>(i)].objectIndex)) {
+                list.indices.push_back(i);
+            }
+        };
+        if (rayOrdered) {
+            for (const std::int32_t i : RayOrder())
+                add(i);
+        } else {
+            for (std::int32_t i = 0; i < static_cast<std::int32_t>(candidates.size()); ++i)
+                add(i);
+        }
+    };
+    build(maskedByRay, depthMask, true);
+    build(maskedByIndex, underMask, false);
 }
 
 const std::vector<std::int32_t>& FaceTreeQuery::RayOrder() {
@@ -346,10 +550,12 @@ float FaceTreeQuery::NearestDepth(Point2 s, const Point3& dir, const Point3& ori
                                   const ObjectMask& mask, std::span<const FaceRef> exclusions,
                                   std::span<const ClipPlane> planes) {
     float best = FloatMax;
-    for (const std::int32_t index : RayOrder()) {
+    const bool listed = maskedByRay.mask == &mask;
+    const std::vector<std::int32_t>& order = listed ? maskedByRay.indices : RayOrder();
+    for (const std::int32_t index : order) {
         const Candidate& candidate = candidates[static_cast<std::size_t>(index)];
         const std::int32_t o = candidate.objectIndex;
-        if (!MaskHas(mask, o)) continue;
+        if (!listed && !MaskHas(mask, o)) continue;
         ObjectQueryRecord& r = objects[static_cast<std::size_t>(o)];
         PrepareObject(r);
         RayWalk(r, candidate, s, dir, origin, best, [&](std::int32_t f, float t) {
@@ -431,54 +637,44 @@ bool FaceTreeQuery::IsOccluded(Point2 s, const Point3& p0, const Point3& p1,
                                std::span<const FaceRef> exclusions,
                                std::span<const ClipPlane> planes, std::int32_t* hint,
                                const LineDetectionSettings& settings) {
+    StartQuestion();
     const auto count = static_cast<std::int32_t>(candidates.size());
-    auto test = [&](std::int32_t i) {
-        if (!OccluderTest(candidates[static_cast<std::size_t>(i)], s, p0, p1, exclusions, planes,
-                          settings)) {
-            return false;
-        }
-        if (hint != nullptr) *hint = i;
-        return true;
+    auto first = [&](std::int32_t from, std::int32_t to, bool backwards) {
+        const std::int32_t i =
+            FirstOccluder(from, to, backwards, s, p0, p1, exclusions, planes, settings, nullptr);
+        if (i >= 0 && hint != nullptr) *hint = i;
+        return i >= 0;
     };
-    if (hint == nullptr || *hint < 0 || *hint >= count) {
-        for (std::int32_t i = 0; i < count; ++i) {
-            if (test(i)) return true;
-        }
-        return false;
-    }
+    if (hint == nullptr || *hint < 0 || *hint >= count) return first(0, count, false);
     // The last occluder first, then its object's other candidates outwards, then the rest.
     const std::int32_t h = *hint;
-    if (OccluderTest(candidates[static_cast<std::size_t>(h)], s, p0, p1, exclusions, planes,
-                     settings)) {
-        return true;
-    }
+    if (first(h, h + 1, false)) return true;
     const std::int32_t o = candidates[static_cast<std::size_t>(h)].objectIndex;
     std::int32_t runStart = h;
-    while (runStart > 0 && candidates[static_cast<std::size_t>(runStart - 1)].objectIndex == o) {
-        if (test(--runStart)) return true;
-    }
+    while (runStart > 0 && candidates[static_cast<std::size_t>(runStart - 1)].objectIndex == o)
+        --runStart;
     std::int32_t runEnd = h + 1;
-    while (runEnd < count && candidates[static_cast<std::size_t>(runEnd)].objectIndex == o) {
-        if (test(runEnd++)) return true;
-    }
-    for (std::int32_t i = 0; i < runStart; ++i) {
-        if (test(i)) return true;
-    }
-    for (std::int32_t i = runEnd; i < count; ++i) {
-        if (test(i)) return true;
-    }
-    return false;
+    while (runEnd < count && candidates[static_cast<std::size_t>(runEnd)].objectIndex == o)
+        ++runEnd;
+    return first(runStart, h, true) || first(h + 1, runEnd, false) || first(0, runStart, false) ||
+           first(runEnd, count, false);
 }
 
 bool FaceTreeQuery::IsOccludedByOthers(Point2 s, const Point3& p0, const Point3& p1,
                                        const ObjectMask& mask, std::span<const FaceRef> exclusions,
                                        std::span<const ClipPlane> planes,
                                        const LineDetectionSettings& settings) {
-    for (const Candidate& candidate : candidates) {
-        if (MaskHas(mask, candidate.objectIndex)) continue;
-        if (OccluderTest(candidate, s, p0, p1, exclusions, planes, settings)) return true;
+    StartQuestion();
+    return FirstOccluder(0, static_cast<std::int32_t>(candidates.size()), false, s, p0, p1,
+                         exclusions, planes, settings, &mask) >= 0;
+}
+
+void FaceTreeQuery::StartQuestion() {
+    if (++groups.question == 0) {
+        // After a wrap no stored answer may look current.
+        std::fill(groups.askedIn.begin(), groups.askedIn.end(), 0u);
+        groups.question = 1;
     }
-    return false;
 }
 
 bool FaceTreeQuery::MaskerTest(const Candidate& candidate, Point2 s, const Point3& p0,
@@ -551,9 +747,15 @@ bool FaceTreeQuery::IsMaskedAsHidden(Point2 s, const Point3& p0, const Point3& p
 bool FaceTreeQuery::HasFaceUnderPoint(Point2 s, const Point3& dir, const Point3& origin,
                                       const ObjectMask& mask, std::span<const FaceRef> exclusions,
                                       std::span<const ClipPlane> planes) {
-    for (const Candidate& candidate : candidates) {
+    const bool listed = maskedByIndex.mask == &mask;
+    const auto count = static_cast<std::int32_t>(candidates.size());
+    const std::int32_t steps =
+        listed ? static_cast<std::int32_t>(maskedByIndex.indices.size()) : count;
+    for (std::int32_t k = 0; k < steps; ++k) {
+        const std::int32_t index = listed ? maskedByIndex.indices[static_cast<std::size_t>(k)] : k;
+        const Candidate& candidate = candidates[static_cast<std::size_t>(index)];
         const std::int32_t o = candidate.objectIndex;
-        if (!MaskHas(mask, o)) continue;
+        if (!listed && !MaskHas(mask, o)) continue;
         ObjectQueryRecord& r = objects[static_cast<std::size_t>(o)];
         PrepareObject(r);
         const ISectTree& tree = *r.tree;

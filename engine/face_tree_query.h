@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <limits>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "engine/detection_settings.h"
@@ -166,6 +167,7 @@ public:
 
     // The smallest distance t (of any sign) along the ray to a face under s of an object in
     // the mask, not excluded, whose crossing lies inside the clip planes; FloatMax for none.
+
     float NearestDepth(Point2 s, const Point3& dir, const Point3& origin, const ObjectMask& mask,
                        std::span<const FaceRef> exclusions, std::span<const ClipPlane> planes);
 
@@ -183,6 +185,12 @@ public:
     bool IsMaskedAsHidden(Point2 s, const Point3& p0, const Point3& p1,
                           const LineDetectionSettings& settings, std::int32_t lineSet,
                           std::span<const FaceRef> exclusions, std::span<const ClipPlane> planes);
+    // Lists the candidates of the masks once, for the NearestDepth and HasFaceUnderPoint
+    // questions that pass these very mask objects, until the candidates are collected again:
+    // one edge probes with the same small mask (its own object or group) at every sample,
+    // among candidates of possibly many objects. The masks must not change meanwhile; null
+    // lists nothing.
+    void FixProbeMasks(const ObjectMask* depthMask, const ObjectMask* underMask);
     // Whether a face of an object in the mask lies under s (not excluded; with clip planes,
     // its ray crossing inside them). No depth is compared.
     bool HasFaceUnderPoint(Point2 s, const Point3& dir, const Point3& origin,
@@ -292,6 +300,44 @@ private:
     bool anyMasksHiddenKnown = false;
     std::vector<std::int32_t> rayOrder;  // valid while rayOrderKnown
     bool rayOrderKnown = false;
+
+    // The candidates of a fixed probe mask, in ray order and in index order.
+    struct MaskedList {
+        const ObjectMask* mask = nullptr;  // null: nothing listed
+        std::vector<std::int32_t> indices;
+    };
+    MaskedList maskedByRay;
+    MaskedList maskedByIndex;
+
+    // Copies of a face spread over many objects give many candidates of one geometry. Those
+    // share a group, and a point that the group's geometry cannot hide skips all of them at
+    // once, so a stack of n copies costs one test per point, not n.
+    void GroupCandidates();
+    // Starts a new question: group answers from earlier ones are stale.
+    void StartQuestion();
+    // False when no candidate of the group can hide the segment at s; evaluated once per
+    // occlusion question.
+    bool GroupMayHide(std::int32_t candidate, Point2 s, const Point3& p0, const Point3& p1);
+    // The occluder test of candidates first to last - 1 in order (or backwards from last - 1
+    // down to first), skipping runs of candidates whose group cannot hide; the index of the
+    // first occluder found, or -1.
+    std::int32_t FirstOccluder(std::int32_t first, std::int32_t last, bool backwards, Point2 s,
+                               const Point3& p0, const Point3& p1,
+                               std::span<const FaceRef> exclusions,
+                               std::span<const ClipPlane> planes,
+                               const LineDetectionSettings& settings, const ObjectMask* skipMask);
+    struct CandidateGroups {
+        std::vector<std::int32_t> groupOf;    // per candidate; empty when nothing is grouped
+        std::vector<std::int32_t> runBegin;   // per candidate: first of its run of one group
+        std::vector<std::int32_t> runEnd;     // per candidate: one past the last of its run
+        std::vector<std::int32_t> leader;     // per group: its first candidate
+        std::vector<std::uint32_t> askedIn;   // per group: the question its answer belongs to
+        std::vector<std::uint8_t> mayHide;    // per group: the answer of an occlusion question
+        std::vector<float> distance;          // per group: the answer of a depth question
+        std::vector<std::int32_t> rayRunEnd;  // per ray order position: one past its run
+        std::uint32_t question = 0;
+        std::vector<std::pair<std::uint64_t, std::int32_t>> keys;  // scratch: key, candidate
+    } groups;
 };
 
 // Node pruning along a ray allows for rounding of the distances, so a face whose crossing

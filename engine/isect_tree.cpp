@@ -376,6 +376,8 @@ ISectTreeBuild::ISectTreeBuild(const Scene* scene, const RenderObject* object,
 ISectTreeBuild::~ISectTreeBuild() = default;
 
 void ISectTreeBuild::Help() {
+    // The top step reads the face items first; their chunks come before it.
+    if (object != nullptr && object->info) object->info->HelpComputeFaceData();
     top.Run();
     subtrees.Run();
     leaves.Run();

@@ -81,7 +81,7 @@ void MeshEdgeClusterBuilder::BuildEdgeList(const RenderObject& object,
         running += count[v];
         count[v] = 0;
     }
-    if (work.halfEdges.size() < running) work.halfEdges.resize(running);
+    work.halfEdges.Resize(running);
     HalfEdge* const store = work.halfEdges.data();
 
     for (std::int32_t g = 0; g < faceCount; ++g) {
@@ -96,8 +96,9 @@ void MeshEdgeClusterBuilder::BuildEdgeList(const RenderObject& object,
             while (i < fill && bucket[i].other != c)
                 ++i;
             if (i == fill) {
-                store[start[static_cast<std::size_t>(c)] + count[static_cast<std::size_t>(c)]++] = {
-                    d, g};
+                work.halfEdges.Construct(
+                    start[static_cast<std::size_t>(c)] + count[static_cast<std::size_t>(c)]++,
+                    {d, g});
                 continue;
             }
             const std::int32_t f = bucket[i].face;
@@ -136,7 +137,7 @@ std::int32_t MeshEdgeClusterBuilder::BuildClusters(RenderObjectInfoEx& info, con
     const float scaleY = cellHeight != 0.0f ? 1.0f / cellHeight : 0.0f;
 
     const std::size_t edgeCount = work.edges.Size();
-    if (work.edgeKeys.size() < edgeCount) work.edgeKeys.resize(edgeCount);
+    work.edgeKeys.Resize(edgeCount);
     std::uint8_t* const keys = work.edgeKeys.data();
     std::array<std::int32_t, KeyCount> keyCount{};
     std::array<Box2, KeyCount> keyBox;

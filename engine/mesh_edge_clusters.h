@@ -9,6 +9,7 @@
 
 #include "engine/chunk_array.h"
 #include "engine/geometry.h"
+#include "engine/unfilled_array.h"
 
 namespace Lnt4Lib {
 
@@ -58,9 +59,10 @@ private:
 
     std::vector<std::uint32_t> bucketStart;  // per vertex: first slot in halfEdges
     std::vector<std::uint32_t> bucketCount;  // per vertex: half-edges stored
-    std::vector<HalfEdge> halfEdges;         // room for three per face
+    // Unfilled: a large object's first edge list would otherwise clear them on one thread.
+    UnfilledArray<HalfEdge> halfEdges;  // room for three per face
     ChunkArray<MeshEdge> edges;
-    std::vector<std::uint8_t> edgeKeys;  // cluster key per edge; 0 for no cluster
+    UnfilledArray<std::uint8_t> edgeKeys;  // cluster key per edge; 0 for no cluster
 };
 
 // Builds the edge list of the object and its screen clusters into `clusters` (emptied

@@ -1,8 +1,11 @@
 #include "engine/render_object_info_ex.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <utility>
 
+#include "engine/chunked_task.h"
 #include "engine/detection_settings.h"
 #include "engine/render_object.h"
 #include "engine/scene.h"
@@ -69,7 +72,111 @@ Box2 ComputeScreenRect(const SceneView& view, const RenderObject& object) {
     return rect;
 }
 
-RenderObjectInfoEx::RenderObjectInfoEx(const Scene* scene, RenderObject* object, std::int32_t index)
+// The per-vertex and per-face items of a large object, computed in chunks by whoever asks
+// for one of them: first the vertices, then the faces, which read them. Each chunk writes
+// its own range and its own box slot, and the slots are merged in chunk order, so the items
+// are the ones the whole-object jobs give, however many threads help.
+class FaceDataBuild {
+public:
+    FaceDataBuild(RenderObjectInfoEx& info, const Scene* scene, std::int32_t faceChunk)
+        : info(info), scene(scene), faceChunk(faceChunk) {
+        const std::size_t vertexCount = info.object->vertices.size();
+        const std::size_t faceCount = info.object->faces.size();
+        const std::size_t vertexChunk = 2 * static_cast<std::size_t>(faceChunk);
+        const auto vertexChunks =
+            static_cast<std::int32_t>((vertexCount + vertexChunk - 1) / vertexChunk);
+        const auto faceChunks = static_cast<std::int32_t>((faceCount + faceChunk - 1) /
+                                                          static_cast<std::size_t>(faceChunk));
+        vertexBoxes.resize(static_cast<std::size_t>(vertexChunks));
+        faceBoxes.resize(static_cast<std::size_t>(faceChunks));
+        sizing.Reset(1, [this, vertexCount, faceCount](std::int32_t) {
+            camera.resize(vertexCount);
+            screen.resize(vertexCount);
+            flags.resize(faceCount);
+            normals.resize(faceCount);
+            // Boxes only for an object that can appear on screen, as the whole-object job.
+            if (!this->info.screenRect.IsEmpty()) bounds.faceBoxes.resize(faceCount);
+        });
+        vertexStage.Reset(
+            vertexChunks,
+            [this, vertexChunk, vertexCount](std::int32_t chunk) {
+                const std::size_t begin = static_cast<std::size_t>(chunk) * vertexChunk;
+                const std::size_t end = std::min(vertexCount, begin + vertexChunk);
+                VertexRange(begin, end, vertexBoxes[static_cast<std::size_t>(chunk)]);
+            },
+            [this] {
+                for (const Box3& box : vertexBoxes)
+                    cameraBox.Extend(box);
+            });
+        faceStage.Reset(
+            faceChunks,
+            [this, faceCount](std::int32_t chunk) {
+                const std::size_t begin =
+                    static_cast<std::size_t>(chunk) * static_cast<std::size_t>(this->faceChunk);
+                const std::size_t end =
+                    std::min(faceCount, begin + static_cast<std::size_t>(this->faceChunk));
+                FaceRange(begin, end, faceBoxes[static_cast<std::size_t>(chunk)]);
+            },
+            [this] {
+                for (const Box2& box : faceBoxes)
+                    bounds.bounds.Extend(box);
+            });
+    }
+
+    void HelpVertices() {
+        sizing.Run();
+        vertexStage.Run();
+    }
+    void Help() {
+        HelpVertices();
+        faceStage.Run();
+    }
+
+    // Each is moved out once, by the job of its item, after the stage that makes it.
+    std::vector<Point3> camera;
+    std::vector<Point2> screen;
+    Box3 cameraBox;
+    std::vector<std::uint8_t> flags;
+    std::vector<Point3> normals;
+    FaceBoundingPack bounds;
+
+private:
+    void VertexRange(std::size_t begin, std::size_t end, Box3& box) {
+        const RenderObject& object = *info.object;
+        const SceneView& view = scene->view;
+        for (std::size_t v = begin; v < end; ++v) {
+            const Point3 p = TransformPoint(object.objectToCamera, object.vertices[v]);
+            camera[v] = p;
+            screen[v] = ProjectPoint(view, p);
+            box.Extend(p);
+        }
+    }
+
+    void FaceRange(std::size_t begin, std::size_t end, Box2& box) {
+        // The vertex items may have left this build already.
+        const std::vector<Point3>& cameraPoints = info.cameraVertices.Get();
+        const std::vector<Point2>& screenPoints = info.screenVertices.Get();
+        info.FaceFlagRange(scene->view, cameraPoints, screenPoints, flags.data(), begin, end);
+        info.ApplySettingsFlags(flags, begin, end);
+        info.FaceNormalRange(cameraPoints, normals.data(), begin, end);
+        if (!bounds.faceBoxes.empty()) {
+            box = info.FaceBoxRange(scene->view, cameraPoints, screenPoints, flags.data(),
+                                    bounds.faceBoxes.data(), begin, end);
+        }
+    }
+
+    RenderObjectInfoEx& info;
+    const Scene* const scene;
+    const std::int32_t faceChunk;
+    std::vector<Box3> vertexBoxes;  // per vertex chunk
+    std::vector<Box2> faceBoxes;    // per face chunk: the union of its face boxes
+    ChunkedTask sizing;
+    ChunkedTask vertexStage;
+    ChunkedTask faceStage;
+};
+
+RenderObjectInfoEx::RenderObjectInfoEx(const Scene* scene, RenderObject* object, std::int32_t index,
+                                       std::int32_t faceChunk)
     : object(object),
       index(index),
       faceFlags([this, scene] { return ComputeFaceFlags(scene); }),
@@ -87,6 +194,29 @@ RenderObjectInfoEx::RenderObjectInfoEx(const Scene* scene, RenderObject* object,
       }) {
     assert(scene != nullptr && object != nullptr);
     screenRect = ComputeScreenRect(scene->view, *object);
+    if (faceChunk <= 0 || object->faces.size() <= static_cast<std::size_t>(faceChunk)) return;
+    // The item jobs share the build; whichever runs first helps with it, as do the threads
+    // that call HelpComputeFaceData meanwhile.
+    auto build = std::make_shared<FaceDataBuild>(*this, scene, faceChunk);
+    FaceDataBuild* b = build.get();
+    // An item's job helps with the stages up to the one that makes it, then takes it.
+    auto take = [b](void (FaceDataBuild::*help)(), auto FaceDataBuild::*member) {
+        return [b, help, member] {
+            (b->*help)();
+            return std::move(b->*member);
+        };
+    };
+    cameraVertices.Reset(take(&FaceDataBuild::HelpVertices, &FaceDataBuild::camera));
+    screenVertices.Reset(take(&FaceDataBuild::HelpVertices, &FaceDataBuild::screen));
+    cameraBox.Reset(take(&FaceDataBuild::HelpVertices, &FaceDataBuild::cameraBox));
+    faceFlags.Reset(take(&FaceDataBuild::Help, &FaceDataBuild::flags));
+    faceNormals.Reset(take(&FaceDataBuild::Help, &FaceDataBuild::normals));
+    faceBounds.Reset(take(&FaceDataBuild::Help, &FaceDataBuild::bounds));
+    faceDataBuild = std::move(build);
+}
+
+void RenderObjectInfoEx::HelpComputeFaceData() {
+    if (faceDataBuild) faceDataBuild->Help();
 }
 
 void RenderObjectInfoEx::Update(const Scene* scene, const LineDetectionSettings* settings,
@@ -105,6 +235,7 @@ void RenderObjectInfoEx::Update(const Scene* scene, const LineDetectionSettings*
 }
 
 void RenderObjectInfoEx::HelpBuildFaceTree() {
+    HelpComputeFaceData();
     if (const std::shared_ptr<ISectTreeBuild> build = treeBuild) build->Help();
 }
 
@@ -113,6 +244,11 @@ void RenderObjectInfoEx::ClearSettings() {
 }
 
 void RenderObjectInfoEx::ApplySettingsFlags(std::vector<std::uint8_t>& flags) const {
+    ApplySettingsFlags(flags, 0, flags.size());
+}
+
+void RenderObjectInfoEx::ApplySettingsFlags(std::vector<std::uint8_t>& flags, std::size_t begin,
+                                            std::size_t end) const {
     const LineDetectionSettings* settings = detectionSettings.load();
     if (settings == nullptr || screenRect.IsEmpty()) return;
     // A settings record that does not cover this object gives it no settings bits.
@@ -120,8 +256,8 @@ void RenderObjectInfoEx::ApplySettingsFlags(std::vector<std::uint8_t>& flags) co
     const ObjectDetectionSettings& s = settings->objectSettings[static_cast<std::size_t>(index)];
     const auto& lineSets = settings->lineSetEdgeFlags;
     const std::vector<RenderFace>& faces = object->faces;
-    const std::size_t faceCount = std::min(faces.size(), flags.size());
-    for (std::size_t f = 0; f < faceCount; ++f) {
+    const std::size_t faceCount = std::min({faces.size(), flags.size(), end});
+    for (std::size_t f = begin; f < faceCount; ++f) {
         std::uint8_t byte = flags[f];
         if (IsDegenerateFace(byte) || IsCulledFace(byte)) continue;
         byte &= static_cast<std::uint8_t>(~FaceFlag::SettingsMask);
@@ -169,11 +305,16 @@ std::vector<Point2> RenderObjectInfoEx::ComputeScreenVertices(const Scene* scene
 }
 
 std::vector<Point3> RenderObjectInfoEx::ComputeFaceNormals() {
-    const std::vector<Point3>& camera = cameraVertices.Get();
+    std::vector<Point3> result(object->faces.size());
+    FaceNormalRange(cameraVertices.Get(), result.data(), 0, result.size());
+    return result;
+}
+
+void RenderObjectInfoEx::FaceNormalRange(const std::vector<Point3>& camera, Point3* normals,
+                                         std::size_t begin, std::size_t end) const {
     const bool mirrored = IsMirrored(*object);
-    std::vector<Point3> result;
-    result.reserve(object->faces.size());
-    for (const RenderFace& face : object->faces) {
+    for (std::size_t f = begin; f < end; ++f) {
+        const RenderFace& face = object->faces[f];
         const Point3& p0 = camera[face.v[0]];
         const Point3& p1 = camera[face.v[1]];
         const Point3& p2 = camera[face.v[2]];
@@ -187,26 +328,31 @@ std::vector<Point3> RenderObjectInfoEx::ComputeFaceNormals() {
             normal = {float(nx / length), float(ny / length), float(nz / length)};
             if (mirrored) normal = -normal;
         }
-        result.push_back(normal);
+        normals[f] = normal;
     }
-    return result;
 }
 
 std::vector<std::uint8_t> RenderObjectInfoEx::ComputeFaceFlags(const Scene* scene) {
-    const std::vector<Point3>& camera = cameraVertices.Get();
-    const std::vector<Point2>& screen = screenVertices.Get();
-    const SceneView& view = scene->view;
+    std::vector<std::uint8_t> result(object->faces.size(), 0);
+    FaceFlagRange(scene->view, cameraVertices.Get(), screenVertices.Get(), result.data(), 0,
+                  result.size());
+    ApplySettingsFlags(result);
+    return result;
+}
+
+void RenderObjectInfoEx::FaceFlagRange(const SceneView& view, const std::vector<Point3>& camera,
+                                       const std::vector<Point2>& screen, std::uint8_t* flags,
+                                       std::size_t begin, std::size_t end) const {
     const bool orthographic = view.projection == ProjectionOrthographic;
     const bool mirrored = IsMirrored(*object);
     const double sliverFactor = orthographic ? 1e-4 : 1e-6;
-    std::vector<std::uint8_t> result(object->faces.size(), 0);
-    for (std::size_t f = 0; f < object->faces.size(); ++f) {
+    for (std::size_t f = begin; f < end; ++f) {
         const RenderFace& face = object->faces[f];
         std::uint8_t byte = 0;
         if (face.flags & RenderFaceFlag::TwoSided) byte |= FaceFlag::TwoSided;
         const std::uint32_t i0 = face.v[0], i1 = face.v[1], i2 = face.v[2];
         if (i0 == i1 || i1 == i2 || i2 == i0) {
-            result[f] = byte | FaceFlag::Degenerate;
+            flags[f] = byte | FaceFlag::Degenerate;
             continue;
         }
         const Point3& p0 = camera[i0];
@@ -223,7 +369,7 @@ std::vector<std::uint8_t> RenderObjectInfoEx::ComputeFaceFlags(const Scene* scen
         // reaches a face box or a later pass.
         if (nearCount == 3 || farCount == 3 || !IsFinite(p0) || !IsFinite(p1) || !IsFinite(p2) ||
             p0 == p1 || p1 == p2 || p2 == p0) {
-            result[f] = byte | FaceFlag::Degenerate;
+            flags[f] = byte | FaceFlag::Degenerate;
             continue;
         }
         const Point3 e1 = p1 - p0;
@@ -232,34 +378,41 @@ std::vector<std::uint8_t> RenderObjectInfoEx::ComputeFaceFlags(const Scene* scen
         if (mirrored) back = !back;
         if (back) byte |= FaceFlag::Back;
         if (IsCulledFace(byte)) {
-            result[f] = byte | FaceFlag::Culled;
+            flags[f] = byte | FaceFlag::Culled;
             continue;
         }
         if ((nearCount == 0 || orthographic) &&
             IsScreenSliver(screen[i0], screen[i1], screen[i2], sliverFactor)) {
             byte |= FaceFlag::Degenerate;
         }
-        result[f] = byte;
+        flags[f] = byte;
     }
-    if (detectionSettings.load() != nullptr) ApplySettingsFlags(result);
-    return result;
 }
 
 FaceBoundingPack RenderObjectInfoEx::ComputeFaceBounds(const Scene* scene) {
     FaceBoundingPack pack;
     if (screenRect.IsEmpty()) return pack;
-    const std::vector<Point3>& camera = cameraVertices.Get();
-    const std::vector<Point2>& screen = screenVertices.Get();
-    const std::vector<std::uint8_t>& flags = faceFlags.Get();
-    const SceneView& view = scene->view;
     pack.faceBoxes.resize(object->faces.size());
-    for (std::size_t f = 0; f < object->faces.size(); ++f) {
+    pack.bounds =
+        FaceBoxRange(scene->view, cameraVertices.Get(), screenVertices.Get(),
+                     faceFlags.Get().data(), pack.faceBoxes.data(), 0, pack.faceBoxes.size());
+    return pack;
+}
+
+Box2 RenderObjectInfoEx::FaceBoxRange(const SceneView& view, const std::vector<Point3>& camera,
+                                      const std::vector<Point2>& screen, const std::uint8_t* flags,
+                                      Box2* boxes, std::size_t begin, std::size_t end) const {
+    Box2 bounds;
+    for (std::size_t f = begin; f < end; ++f) {
         const std::uint8_t byte = flags[f];
-        if (IsDegenerateFace(byte) || IsCulledFace(byte)) continue;
+        Box2 box;
+        if (IsDegenerateFace(byte) || IsCulledFace(byte)) {
+            boxes[f] = box;
+            continue;
+        }
         const auto& v = object->faces[f].v;
         const Point3 p[3] = {camera[v[0]], camera[v[1]], camera[v[2]]};
         const Point2 s[3] = {screen[v[0]], screen[v[1]], screen[v[2]]};
-        Box2& box = pack.faceBoxes[f];
         switch (NearClipCount(byte)) {
             case 0:
                 for (const Point2& corner : s)
@@ -288,9 +441,10 @@ FaceBoundingPack RenderObjectInfoEx::ComputeFaceBounds(const Scene* scene) {
             default:
                 break;
         }
-        pack.bounds.Extend(box);
+        boxes[f] = box;
+        bounds.Extend(box);
     }
-    return pack;
+    return bounds;
 }
 
 Box3 RenderObjectInfoEx::ComputeCameraBox() {

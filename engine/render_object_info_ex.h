@@ -18,6 +18,7 @@ namespace Lnt4Lib {
 
 class Scene;
 class RenderObject;
+class FaceDataBuild;
 struct SceneView;
 struct LineDetectionSettings;
 
@@ -57,8 +58,11 @@ public:
 
 class RenderObjectInfoEx {
 public:
-    // Computes the screen rectangle now; everything else waits for its first asker.
-    RenderObjectInfoEx(const Scene* scene, RenderObject* object, std::int32_t index);
+    // Computes the screen rectangle now; everything else waits for its first asker. An object
+    // of more than faceChunk faces computes its per-vertex and per-face items in chunks of
+    // about that many faces, which every asker helps with (0: on the first asker alone).
+    RenderObjectInfoEx(const Scene* scene, RenderObject* object, std::int32_t index,
+                       std::int32_t faceChunk = FaceDataChunk);
     RenderObjectInfoEx(const RenderObjectInfoEx&) = delete;
     RenderObjectInfoEx& operator=(const RenderObjectInfoEx&) = delete;
 
@@ -71,6 +75,9 @@ public:
     // Works on the face tree's build together with other callers when the tree of a large
     // object is being built in parts; returns once it is built. Does nothing otherwise.
     void HelpBuildFaceTree();
+    // Works on the per-vertex and per-face items together with other callers when they are
+    // computed in chunks; returns once they are computed. Does nothing otherwise.
+    void HelpComputeFaceData();
     // The face tree, helping with its build first.
     const ISectTree& FaceTree() {
         HelpBuildFaceTree();
@@ -80,6 +87,7 @@ public:
     // Objects with at least this many faces build their face tree in about TreeParts parts.
     static constexpr std::int64_t ParallelTreeFaces = 65536;
     static constexpr std::int64_t TreeParts = 64;
+    static constexpr std::int32_t FaceDataChunk = 16384;
 
     // Re-derives bits 16 to 128 of every face that takes part, from `detectionSettings`.
     // Nothing happens without settings or when the object cannot appear on screen.
@@ -101,13 +109,28 @@ public:
     std::atomic<const LineDetectionSettings*> detectionSettings{nullptr};
 
 private:
-    std::shared_ptr<ISectTreeBuild> treeBuild;  // set by Update for a tree built in parts
+    friend class FaceDataBuild;
+
+    std::shared_ptr<ISectTreeBuild> treeBuild;     // set by Update for a tree built in parts
+    std::shared_ptr<FaceDataBuild> faceDataBuild;  // for the items computed in chunks
     std::vector<std::uint8_t> ComputeFaceFlags(const Scene* scene);
     std::vector<Point3> ComputeCameraVertices() const;
     std::vector<Point3> ComputeFaceNormals();
     std::vector<Point2> ComputeScreenVertices(const Scene* scene);
     FaceBoundingPack ComputeFaceBounds(const Scene* scene);
     Box3 ComputeCameraBox();
+    // The range steps of the items above, shared by the whole-object jobs and the chunks.
+    void FaceFlagRange(const SceneView& view, const std::vector<Point3>& camera,
+                       const std::vector<Point2>& screen, std::uint8_t* flags, std::size_t begin,
+                       std::size_t end) const;
+    void FaceNormalRange(const std::vector<Point3>& camera, Point3* normals, std::size_t begin,
+                         std::size_t end) const;
+    // Answers the union of the boxes written.
+    Box2 FaceBoxRange(const SceneView& view, const std::vector<Point3>& camera,
+                      const std::vector<Point2>& screen, const std::uint8_t* flags, Box2* boxes,
+                      std::size_t begin, std::size_t end) const;
+    void ApplySettingsFlags(std::vector<std::uint8_t>& flags, std::size_t begin,
+                            std::size_t end) const;
 };
 
 // The screen rectangle of an object: its bounding box as the camera sees it, extended by

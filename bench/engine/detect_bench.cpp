@@ -8,7 +8,8 @@
 //   lines on or off;
 // - BM_DetectImage: the 10^6 torus at 640 x 480 to 3840 x 2160;
 // - BM_DetectTarget: a dense sphere grid, a box through it and a torus, about 1.0M
-//   triangles at 1920 x 1080.
+//   triangles at 1920 x 1080;
+// - BM_DetectTargetFirstPass, BM_DetectLargeFirstPass: a new scene's first pass.
 // Every iteration rebuilds the face trees (the settings change them); camera-space vertices
 // and the other derived data stay cached, as for the second pass of a frame.
 
@@ -227,14 +228,15 @@ BENCHMARK(BM_DetectTarget)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-// The first pass over a new target scene, which also computes every derived item (camera
-// and screen vertices, face flags, normals and boxes, edge lists). Argument: workers.
-void BM_DetectTargetFirstPass(benchmark::State& state) {
+// The first pass over each new scene from makeScene, which also computes every derived
+// item (camera and screen vertices, face flags, normals and boxes, edge lists).
+template <typename MakeScene>
+void RunFirstPass(benchmark::State& state, MakeScene&& makeScene) {
     auto pool = CreateThreadManager(static_cast<std::int32_t>(state.range(0)));
     std::int64_t triangles = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        auto scene = MakeTargetScene();
+        std::unique_ptr<Scene> scene = makeScene();
         const LineDetectionSettings settings =
             TorusFrame::MakeDetectSettings(scene->objectCount, true);
         triangles = CountTriangles(*scene);
@@ -253,9 +255,32 @@ void BM_DetectTargetFirstPass(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * triangles);
 }
 
+// The first pass over a new target scene. Argument: workers.
+void BM_DetectTargetFirstPass(benchmark::State& state) {
+    RunFirstPass(state, MakeTargetScene);
+}
+
 BENCHMARK(BM_DetectTargetFirstPass)
     ->ArgsProduct({{1, 8}})
     ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The first pass over a scene of one large object, the torus of 10^6 triangles with the
+// box: the derived data, the edge list and the tree of that one object come first.
+// Argument: workers.
+void BM_DetectLargeFirstPass(benchmark::State& state) {
+    RunFirstPass(state, [] {
+        auto scene = std::make_unique<Scene>();
+        scene->Setup(MakeView(), TorusFrame::TorusAndBox(1000000));
+        return scene;
+    });
+}
+
+// The CPU column counts every thread of the process, the pool's workers included.
+BENCHMARK(BM_DetectLargeFirstPass)
+    ->ArgsProduct({{1, 8}})
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
     ->UseRealTime();
 
 // The connection pass on the same scene. Connecting writes its links into the detection

@@ -82,12 +82,34 @@ std::unique_ptr<Scene> MakeStackedScene(std::uint64_t seed, int faces, int copie
     return scene;
 }
 
+// MakeRandomScene with each object listed `copies` times in a row, as separate objects:
+// stacks of coincident faces across many objects.
+std::unique_ptr<Scene> MakeStackedObjectsScene(std::uint64_t seed, int faces, int copies,
+                                               std::int32_t projection) {
+    Rng rng(seed);
+    std::vector<std::shared_ptr<RenderObject>> objects;
+    for (int o = 0; o < 3; ++o) {
+        const auto object = MakeRandomObject(rng, faces, o == 1, projection);
+        for (int k = 0; k < copies; ++k)
+            objects.push_back(std::make_shared<RenderObject>(*object));
+    }
+    for (auto& object : objects)
+        object->info = nullptr;
+    auto scene = std::make_unique<Scene>();
+    scene->Setup(MakeTreeView(projection), std::move(objects));
+    return scene;
+}
+
 Rig MakeRig(std::uint64_t seed, int faces, std::int32_t projection, bool withSettings,
-            int copies = 1) {
+            int copies = 1, int objectCopies = 1) {
     Rig rig;
-    rig.scene = copies > 1 ? MakeStackedScene(seed, faces, copies, projection)
-                           : MakeRandomScene(seed, 3, faces, projection);
-    rig.settings = MakeFlagSettings(3);
+    if (objectCopies > 1) {
+        rig.scene = MakeStackedObjectsScene(seed, faces, objectCopies, projection);
+    } else {
+        rig.scene = copies > 1 ? MakeStackedScene(seed, faces, copies, projection)
+                               : MakeRandomScene(seed, 3, faces, projection);
+    }
+    rig.settings = MakeFlagSettings(rig.scene->objectCount);
     if (withSettings) {
         for (const auto& object : rig.scene->objects)
             object->info->Update(rig.scene.get(), &rig.settings);
@@ -102,7 +124,8 @@ struct RandomQueryCase {
     std::int32_t projection;
     bool withSettings;
     bool withClipPlane;
-    int copies = 1;  // of every face
+    int copies = 1;        // of every face
+    int objectCopies = 1;  // of every object, as separate objects
 };
 
 const RandomQueryCase RandomQueryCases[] = {
@@ -113,11 +136,13 @@ const RandomQueryCase RandomQueryCases[] = {
     {15, 4000, ProjectionOrthographic, false, false},
     {16, 12, ProjectionPerspective, true, true, 150},
     {17, 30, ProjectionOrthographic, false, false, 40},
+    {18, 2, ProjectionPerspective, true, true, 1, 60},
+    {19, 4, ProjectionOrthographic, false, false, 1, 40},
 };
 
 std::string Name(const RandomQueryCase& c) {
     return "seed " + std::to_string(c.seed) + " faces " + std::to_string(c.faces) + " copies " +
-           std::to_string(c.copies);
+           std::to_string(c.copies) + " object copies " + std::to_string(c.objectCopies);
 }
 
 // Probe points in groups of 16 near each other, as the samples of one cluster of edges:
@@ -166,7 +191,7 @@ std::vector<ClipPlane> PlanesFor(const RandomQueryCase& c) {
 TEST(FaceTreeQuery, GatherHitsMatchesBruteForce) {
     for (const RandomQueryCase& c : RandomQueryCases) {
         SCOPED_TRACE(Name(c));
-        Rig rig = MakeRig(c.seed, c.faces, c.projection, c.withSettings, c.copies);
+        Rig rig = MakeRig(c.seed, c.faces, c.projection, c.withSettings, c.copies, c.objectCopies);
         FaceTreeQuery query(rig.scene.get());
         const std::vector<FaceRef> exclusions = {{0, 3}, {2, 5}};
         auto objectFilter = [](std::int32_t o) { return o != 2; };
@@ -222,7 +247,7 @@ TEST(FaceTreeQuery, GatherHitsSkipsObjectsTheFilterRefuses) {
 TEST(FaceTreeQuery, NearestDepthMatchesBruteForce) {
     for (const RandomQueryCase& c : RandomQueryCases) {
         SCOPED_TRACE(Name(c));
-        Rig rig = MakeRig(c.seed, c.faces, c.projection, c.withSettings, c.copies);
+        Rig rig = MakeRig(c.seed, c.faces, c.projection, c.withSettings, c.copies, c.objectCopies);
         FaceTreeQuery query(rig.scene.get());
         const std::vector<ClipPlane> planes = PlanesFor(c);
         const ObjectMask mask = {true, false, true};
@@ -246,6 +271,10 @@ TEST(FaceTreeQuery, NearestDepthMatchesBruteForce) {
             }
             const float actual = query.NearestDepth(s, dir, origin, mask, exclusions, planes);
             ASSERT_EQ(actual, expected) << "at " << s.x << ", " << s.y;
+            // The same from the list of the mask's candidates that an edge's samples use.
+            query.FixProbeMasks(&mask, nullptr);
+            ASSERT_EQ(query.NearestDepth(s, dir, origin, mask, exclusions, planes), expected);
+            query.FixProbeMasks(nullptr, nullptr);
             found += expected != FloatMax;
         }
         if (c.faces > 1000) {
@@ -257,7 +286,7 @@ TEST(FaceTreeQuery, NearestDepthMatchesBruteForce) {
 TEST(FaceTreeQuery, OcclusionMatchesBruteForce) {
     for (const RandomQueryCase& c : RandomQueryCases) {
         SCOPED_TRACE(Name(c));
-        Rig rig = MakeRig(c.seed, c.faces, c.projection, c.withSettings, c.copies);
+        Rig rig = MakeRig(c.seed, c.faces, c.projection, c.withSettings, c.copies, c.objectCopies);
         FaceTreeQuery query(rig.scene.get());
         const std::vector<ClipPlane> planes = PlanesFor(c);
         const std::vector<FaceRef> exclusions = {{1, 2}, {0, 9}};
@@ -312,7 +341,7 @@ TEST(FaceTreeQuery, MaskedAsHiddenMatchesBruteForce) {
     for (const RandomQueryCase& c : RandomQueryCases) {
         if (!c.withSettings) continue;
         SCOPED_TRACE(Name(c));
-        Rig rig = MakeRig(c.seed, c.faces, c.projection, true, c.copies);
+        Rig rig = MakeRig(c.seed, c.faces, c.projection, true, c.copies, c.objectCopies);
         FaceTreeQuery query(rig.scene.get());
         const std::vector<ClipPlane> planes = PlanesFor(c);
         Rng rng(c.seed + 3);
@@ -357,7 +386,7 @@ TEST(FaceTreeQuery, MaskedAsHiddenMatchesBruteForce) {
 TEST(FaceTreeQuery, HasFaceUnderPointMatchesBruteForce) {
     for (const RandomQueryCase& c : RandomQueryCases) {
         SCOPED_TRACE(Name(c));
-        Rig rig = MakeRig(c.seed, c.faces, c.projection, c.withSettings, c.copies);
+        Rig rig = MakeRig(c.seed, c.faces, c.projection, c.withSettings, c.copies, c.objectCopies);
         FaceTreeQuery query(rig.scene.get());
         const std::vector<ClipPlane> planes = PlanesFor(c);
         const ObjectMask mask = {false, true, true};
@@ -382,6 +411,9 @@ TEST(FaceTreeQuery, HasFaceUnderPointMatchesBruteForce) {
                 expected = true;
             }
             ASSERT_EQ(query.HasFaceUnderPoint(s, dir, origin, mask, exclusions, planes), expected);
+            query.FixProbeMasks(nullptr, &mask);
+            ASSERT_EQ(query.HasFaceUnderPoint(s, dir, origin, mask, exclusions, planes), expected);
+            query.FixProbeMasks(nullptr, nullptr);
         }
     }
 }
@@ -389,7 +421,7 @@ TEST(FaceTreeQuery, HasFaceUnderPointMatchesBruteForce) {
 TEST(FaceTreeQuery, FindNearestHitMatchesBruteForce) {
     for (const RandomQueryCase& c : RandomQueryCases) {
         SCOPED_TRACE(Name(c));
-        Rig rig = MakeRig(c.seed, c.faces, c.projection, c.withSettings, c.copies);
+        Rig rig = MakeRig(c.seed, c.faces, c.projection, c.withSettings, c.copies, c.objectCopies);
         FaceTreeQuery query(rig.scene.get());
         TexmapContext3D context(rig.scene.get());
         // Hits carry slot 0; faces of slot 2 let the ray pass.

@@ -15,6 +15,7 @@
 #include "engine/render_object_info_ex.h"
 #include "engine/scene.h"
 #include "engine/testkit/scene_maker.h"
+#include "tests/engine/face_tree_fixtures.h"
 
 namespace Lnt4Lib {
 namespace {
@@ -153,6 +154,39 @@ TEST_P(DerivedDataThreads, ItemsMatchASingleThreadedRun) {
         EXPECT_EQ(actual->faceBounds.Get().faceBoxes, expected->faceBounds.Get().faceBoxes);
         EXPECT_EQ(actual->faceBounds.Get().bounds, expected->faceBounds.Get().bounds);
         EXPECT_EQ(actual->cameraBox.Get(), expected->cameraBox.Get());
+    }
+}
+
+// Items computed in chunks, with any number of threads helping, are the ones the
+// whole-object jobs give: near-clipped, degenerate and mirrored faces, settings bits and
+// both projections included.
+TEST_P(DerivedDataThreads, ChunkedItemsMatchTheWholeObjectJobs) {
+    for (const std::int32_t projection : {ProjectionPerspective, ProjectionOrthographic}) {
+        SCOPED_TRACE(projection);
+        const auto scene = TestScenes::MakeRandomScene(5, 2, 3000, projection);
+        const LineDetectionSettings settings = TestScenes::MakeFlagSettings(2);
+        for (std::int32_t o = 0; o < 2; ++o) {
+            SCOPED_TRACE(o);
+            RenderObject* object = scene->objects[static_cast<std::size_t>(o)].get();
+            RenderObjectInfoEx whole(scene.get(), object, o, 0);
+            RenderObjectInfoEx chunked(scene.get(), object, o, 700);
+            whole.Update(scene.get(), &settings);
+            chunked.Update(scene.get(), &settings);
+            RunTogether(GetParam(), [&](int t) {
+                if (t % 2 == 0) {
+                    chunked.HelpComputeFaceData();
+                } else {
+                    chunked.faceBounds.Get();
+                }
+            });
+            EXPECT_EQ(chunked.cameraVertices.Get(), whole.cameraVertices.Get());
+            EXPECT_EQ(chunked.screenVertices.Get(), whole.screenVertices.Get());
+            EXPECT_EQ(chunked.cameraBox.Get(), whole.cameraBox.Get());
+            EXPECT_EQ(chunked.faceFlags.Get(), whole.faceFlags.Get());
+            EXPECT_EQ(chunked.faceNormals.Get(), whole.faceNormals.Get());
+            EXPECT_EQ(chunked.faceBounds.Get().faceBoxes, whole.faceBounds.Get().faceBoxes);
+            EXPECT_EQ(chunked.faceBounds.Get().bounds, whole.faceBounds.Get().bounds);
+        }
     }
 }
 
