@@ -1,10 +1,17 @@
 #include "host/base/large_pages.h"
 
 #include <cstdint>
+#include <cstdlib>
 
 #include <sys/mman.h>
 
 namespace host {
+
+namespace {
+
+constexpr std::size_t LargePage = std::size_t{2} << 20;
+
+}  // namespace
 
 void AdviseLargePages(void* p, std::size_t bytes) {
     constexpr std::uintptr_t Page = 4096;
@@ -12,6 +19,22 @@ void AdviseLargePages(void* p, std::size_t bytes) {
     const std::uintptr_t begin = (start + Page - 1) & ~(Page - 1);
     const std::uintptr_t end = (start + bytes) & ~(Page - 1);
     if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
+
+void* AllocateLargeList(std::size_t bytes) {
+    if (bytes < LargePage) return ::operator new(bytes);
+    const std::size_t rounded = (bytes + LargePage - 1) / LargePage * LargePage;
+    void* p = std::aligned_alloc(LargePage, rounded);
+    if (p == nullptr) throw std::bad_alloc();
+    AdviseLargePages(p, rounded);
+    return p;
+}
+
+void FreeLargeList(void* p, std::size_t bytes) {
+    if (bytes < LargePage)
+        ::operator delete(p);
+    else
+        std::free(p);
 }
 
 }  // namespace host

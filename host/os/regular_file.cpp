@@ -75,23 +75,39 @@ FileHandle OpenRegularFile(const std::filesystem::path& path, int flags, FileFau
     return file;
 }
 
-FileFault ReadRegularFile(const std::filesystem::path& path, std::uint64_t maxBytes,
-                          std::string& bytes, std::string& why) {
-    FileFault fault = FileFault::None;
+FileHandle OpenCappedFile(const std::filesystem::path& path, std::uint64_t maxBytes,
+                          std::uint64_t& size, FileFault& fault, std::string& why) {
     FileHandle file = OpenRegularFile(path, O_RDONLY, fault);
     if (!file) {
         why = DescribeFileFault(fault, maxBytes, errno);
-        return fault;
+        return {};
     }
     struct stat info {};
-    if (::fstat(file.Get(), &info) == 0 && static_cast<std::uint64_t>(info.st_size) > maxBytes) {
-        why = DescribeFileFault(FileFault::TooLarge, maxBytes);
-        return FileFault::TooLarge;
+    if (::fstat(file.Get(), &info) != 0) {
+        fault = FileFault::Failed;
+        why = DescribeFileFault(fault, maxBytes, errno);
+        return {};
     }
+    size = static_cast<std::uint64_t>(info.st_size);
+    if (size > maxBytes) {
+        fault = FileFault::TooLarge;
+        why = DescribeFileFault(fault, maxBytes);
+        return {};
+    }
+    fault = FileFault::None;
+    return file;
+}
+
+FileFault ReadRegularFile(const std::filesystem::path& path, std::uint64_t maxBytes,
+                          std::string& bytes, std::string& why) {
+    FileFault fault = FileFault::None;
+    std::uint64_t size = 0;
+    FileHandle file = OpenCappedFile(path, maxBytes, size, fault, why);
+    if (!file) return fault;
     // The size is only a hint: the file may grow while it is read, so the cap holds for
     // what is read, one byte past it telling that there is more.
     std::string read;
-    read.reserve(static_cast<std::size_t>(info.st_size));
+    read.reserve(static_cast<std::size_t>(size));
     char chunk[65536];
     for (;;) {
         const std::uint64_t room = maxBytes + 1 - read.size();

@@ -56,6 +56,11 @@ private:
 FileHandle OpenRegularFile(const std::filesystem::path& path, int flags, FileFault& fault,
                            mode_t mode = 0666);
 
+// Opens a regular file to read, refusing one whose size is above maxBytes: the descriptor
+// and the size it has now, or an empty handle with the fault and its reason text in `why`.
+FileHandle OpenCappedFile(const std::filesystem::path& path, std::uint64_t maxBytes,
+                          std::uint64_t& size, FileFault& fault, std::string& why);
+
 // Reads the whole regular file, at most maxBytes of it. On failure answers the fault, leaves
 // `bytes` unchanged and sets `why` to the reason without the file's name ("no such file",
 // "is a folder", "is not a regular file", "is larger than 16 MiB", the system's reason).

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "host/base/geom.h"
-#include "host/base/uninitialized_allocator.h"
+#include "host/base/large_pages.h"
 #include "host/render/point4.h"
 
 namespace host {

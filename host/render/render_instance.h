@@ -10,7 +10,7 @@
 #include "host/base/box3.h"
 #include "host/base/geom.h"
 #include "host/base/matrix3.h"
-#include "host/base/uninitialized_allocator.h"
+#include "host/base/large_pages.h"
 #include "host/base/win_types.h"
 
 class INode;

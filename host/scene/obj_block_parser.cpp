@@ -7,31 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include <sys/mman.h>
-
 namespace host {
-
-namespace {
-
-constexpr std::size_t HugePage = std::size_t{2} << 20;
-
-}  // namespace
-
-void* AllocateLargeList(std::size_t bytes) {
-    if (bytes < HugePage) return ::operator new(bytes);
-    const std::size_t rounded = (bytes + HugePage - 1) / HugePage * HugePage;
-    void* p = std::aligned_alloc(HugePage, rounded);
-    if (p == nullptr) throw std::bad_alloc();
-    ::madvise(p, rounded, MADV_HUGEPAGE);  // a hint: without it the pages are small
-    return p;
-}
-
-void FreeLargeList(void* p, std::size_t bytes) {
-    if (bytes < HugePage)
-        ::operator delete(p);
-    else
-        std::free(p);
-}
 
 namespace {
 

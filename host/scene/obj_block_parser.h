@@ -16,29 +16,9 @@
 #include <string_view>
 #include <vector>
 
+#include "host/base/large_pages.h"
+
 namespace host {
-
-// The large lists of a file's values and faces are written once, page by page: on Linux
-// they ask for huge pages, as one fault per 4 KiB page costs more than their parsing.
-void* AllocateLargeList(std::size_t bytes);
-void FreeLargeList(void* p, std::size_t bytes);
-
-template <class T>
-struct LargeListAllocator {
-    using value_type = T;
-    LargeListAllocator() = default;
-    template <class U>
-    LargeListAllocator(const LargeListAllocator<U>&) {}
-    T* allocate(std::size_t n) { return static_cast<T*>(AllocateLargeList(n * sizeof(T))); }
-    void deallocate(T* p, std::size_t n) { FreeLargeList(p, n * sizeof(T)); }
-    template <class U>
-    bool operator==(const LargeListAllocator<U>&) const {
-        return true;
-    }
-};
-
-template <class T>
-using LargeList = std::vector<T, LargeListAllocator<T>>;
 
 // Zero-based file indices of one face corner; -1 where the corner has none.
 struct ObjCorner {

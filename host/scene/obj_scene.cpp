@@ -1,7 +1,5 @@
 #include "host/scene/obj_scene.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -545,21 +543,9 @@ struct ObjFileText {
 bool ReadObjText(const std::filesystem::path& path, int threadCount, ObjFileText& out,
                  std::string& why) {
     FileFault fault = FileFault::None;
-    FileHandle file = OpenRegularFile(path, O_RDONLY, fault);
-    if (!file) {
-        why = DescribeFileFault(fault, ObjFileMaxBytes, errno);
-        return false;
-    }
-    struct stat info {};
-    if (::fstat(file.Get(), &info) != 0) {
-        why = DescribeFileFault(FileFault::Failed, ObjFileMaxBytes, errno);
-        return false;
-    }
-    const auto size = static_cast<std::uint64_t>(info.st_size);
-    if (size > ObjFileMaxBytes) {
-        why = DescribeFileFault(FileFault::TooLarge, ObjFileMaxBytes);
-        return false;
-    }
+    std::uint64_t size = 0;
+    FileHandle file = OpenCappedFile(path, ObjFileMaxBytes, size, fault, why);
+    if (!file) return false;
     constexpr std::size_t PartBytes = std::size_t{1} << 20;
     const auto total = static_cast<std::size_t>(size);
     const std::size_t partCount = (total + PartBytes - 1) / PartBytes;
