@@ -427,7 +427,7 @@ bool CreateElementPictures(const std::vector<lintrahost::ElementOutput>& outputs
 }
 
 bool WriteElementPictures(std::vector<ElementPicture>& pictures, const host::RenderResult& result,
-                          std::vector<std::string>& reports, std::string& error) {
+                          int threadCount, std::vector<std::string>& reports, std::string& error) {
     for (ElementPicture& picture : pictures) {
         const auto index = static_cast<std::size_t>(picture.index);
         const Bitmap* image =
@@ -437,7 +437,7 @@ bool WriteElementPictures(std::vector<ElementPicture>& pictures, const host::Ren
                     picture.png.string();
             return false;
         }
-        if (!picture.file->Write(*image, error)) return false;
+        if (!picture.file->Write(*image, error, threadCount)) return false;
         reports.push_back("wrote " + picture.png.string() + " (" + std::to_string(image->Width()) +
                           " x " + std::to_string(image->Height()) + ")");
     }
@@ -536,14 +536,14 @@ int Render(const Options& options, lintrahost::PictureFile& picture,
                      interrupted ? "render aborted" : result.error.c_str());
         return interrupted ? InterruptedStatus : 1;
     }
-    if (!picture.Write(*result.output, error)) {
+    if (!picture.Write(*result.output, error, options.threads)) {
         std::fprintf(stderr, "lintra-host: %s\n", error.c_str());
         return 1;
     }
     reports.push_back("wrote " + options.output.string() + " (" +
                       std::to_string(result.output->Width()) + " x " +
                       std::to_string(result.output->Height()) + ")");
-    if (!WriteElementPictures(elementPictures, result, reports, error)) {
+    if (!WriteElementPictures(elementPictures, result, options.threads, reports, error)) {
         std::fprintf(stderr, "lintra-host: %s\n", error.c_str());
         return 1;
     }

@@ -98,14 +98,14 @@ PictureFile::~PictureFile() {
     unlink(temporary.c_str());
 }
 
-bool PictureFile::Write(const Bitmap& bitmap, std::string& error) {
+bool PictureFile::Write(const Bitmap& bitmap, std::string& error, int threadCount) {
     if (!stream) {
         error = CannotWrite(output, "the picture was written already");
         return false;
     }
     std::string why;
     errno = 0;
-    bool ok = WritePng(stream, bitmap, why);
+    bool ok = WritePng(stream, bitmap, why, threadCount);
     // A failed write of the stream says more than libpng's own message.
     if (!ok && std::ferror(stream) && errno != 0) why = std::strerror(errno);
     // Buffered bytes fail only now on a full disk, so each step is checked.

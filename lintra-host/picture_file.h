@@ -28,7 +28,8 @@ public:
     PictureFile& operator=(const PictureFile&) = delete;
 
     // Writes the bitmap as a PNG into the temporary file, to the disk, and closes it. Once.
-    bool Write(const Bitmap& bitmap, std::string& error);
+    // The PNG is encoded on threadCount threads (0: the processor count).
+    bool Write(const Bitmap& bitmap, std::string& error, int threadCount = 0);
 
     enum class Outcome { Published, Interrupted, Failed };
     // Renames the written file onto the output path unless a Ctrl-C came first. Ctrl-C is

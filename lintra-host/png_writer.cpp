@@ -152,7 +152,7 @@ bool WriteChunks(std::FILE* file, int w, int h, const std::vector<Band>& bands, 
 
 }  // namespace
 
-bool WritePng(std::FILE* file, const Bitmap& bitmap, std::string& error) {
+bool WritePng(std::FILE* file, const Bitmap& bitmap, std::string& error, int threadCount) {
     const int w = bitmap.Width();
     const int h = bitmap.Height();
     if (w <= 0 || h <= 0) {
@@ -168,7 +168,7 @@ bool WritePng(std::FILE* file, const Bitmap& bitmap, std::string& error) {
     ColourByteTable();  // built here, before the threads that read them start
     AlphaByteTable();
     const int bandCount = (h + RowsPerBand - 1) / RowsPerBand;
-    const int workers = host::ProcessorCount();
+    const int workers = threadCount > 0 ? threadCount : host::ProcessorCount();
     host::ParallelFor(workers, bandCount, [&](int b) {
         const int end = std::min(h, (b + 1) * RowsPerBand);
         for (int y = b * RowsPerBand; y < end; ++y) {

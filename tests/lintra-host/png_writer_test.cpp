@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "host/base/system.h"
 #include "host/render/bitmap.h"
 #include "lintra-host/channel_bytes.h"
 
@@ -76,7 +75,7 @@ TEST(WritePng, EveryPixelReadsBackAsItsChannelBytes) {
 
 // The bands are compressed on as many threads as there are processors; the file must not
 // depend on how many.
-TEST(WritePng, TheFileIsTheSameForAnyProcessorCount) {
+TEST(WritePng, TheFileIsTheSameForAnyThreadCount) {
     Bitmap bitmap(40, 150);
     for (int y = 0; y < 150; ++y) {
         std::vector<BMM_Color_fl> row(40);
@@ -84,12 +83,10 @@ TEST(WritePng, TheFileIsTheSameForAnyProcessorCount) {
             row[x] = {Channel(x, y, 0), Channel(x, y, 1), Channel(x, y, 2), 1.0f};
         bitmap.PutPixels(0, y, 40, row.data());
     }
-    auto fileBytes = [&](int processors) {
-        host::SetProcessorCountOverride(processors);
+    auto fileBytes = [&](int threads) {
         std::unique_ptr<std::FILE, ClosedFile> file(std::tmpfile());
         std::string error;
-        EXPECT_TRUE(lintrahost::WritePng(file.get(), bitmap, error)) << error;
-        host::SetProcessorCountOverride(0);
+        EXPECT_TRUE(lintrahost::WritePng(file.get(), bitmap, error, threads)) << error;
         std::vector<char> bytes;
         std::rewind(file.get());
         for (int c = std::fgetc(file.get()); c != EOF; c = std::fgetc(file.get()))
@@ -98,9 +95,9 @@ TEST(WritePng, TheFileIsTheSameForAnyProcessorCount) {
     };
     const std::vector<char> one = fileBytes(1);
     ASSERT_FALSE(one.empty());
-    for (int processors : {2, 3, 8}) {
-        SCOPED_TRACE(processors);
-        EXPECT_EQ(fileBytes(processors), one);
+    for (int threads : {2, 3, 8}) {
+        SCOPED_TRACE(threads);
+        EXPECT_EQ(fileBytes(threads), one);
     }
 }
 
