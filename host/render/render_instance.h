@@ -5,6 +5,7 @@
 // answer.
 
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "host/base/box3.h"
@@ -54,7 +55,9 @@ public:
 
     // Host side: set up by the render loop.
     void SetNode(INode* n, Object* evaluated) { node = n, evalObject = evaluated; }
-    void SetLights(std::vector<LightDesc*> list) { lights = std::move(list); }
+    // Borrows the list, which must outlive the instance's use: one list serves every
+    // instance of a frame, where a copy each would take instances times lights.
+    void SetLights(std::span<LightDesc* const> list) { lights = list; }
     // Takes a mesh that the instance owns (a copy of the evaluated mesh).
     void SetOwnedMesh(std::unique_ptr<Mesh> m);
     // Sets objToWorld and derives the camera matrices, the box, centre and radius.
@@ -65,7 +68,7 @@ public:
 private:
     INode* node = nullptr;
     Object* evalObject = nullptr;
-    std::vector<LightDesc*> lights;  // borrowed from the render
+    std::span<LightDesc* const> lights;  // borrowed from the render
     std::unique_ptr<Mesh> ownedMesh;
     std::vector<Point3> cornerNormals;  // 3 per face
 };
