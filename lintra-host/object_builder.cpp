@@ -6,6 +6,7 @@
 #include <cmath>
 #include <fstream>
 #include <limits>
+#include <unordered_set>
 
 #include "host/base/strings.h"
 #include "host/os/file_system.h"
@@ -47,11 +48,18 @@ bool IsPlacementKey(std::string_view key) {
            std::end(PlacementKeys);
 }
 
-void CollectMtls(Mtl* m, std::vector<Mtl*>& list) {
-    if (!m || std::find(list.begin(), list.end(), m) != list.end()) return;
+void CollectMtls(Mtl* m, std::vector<Mtl*>& list, std::unordered_set<Mtl*>& seen) {
+    if (!m || !seen.insert(m).second) return;
     list.push_back(m);
     for (int i = 0; i < m->NumSubMtls(); ++i)
-        CollectMtls(m->GetSubMtl(i), list);
+        CollectMtls(m->GetSubMtl(i), list, seen);
+}
+
+template <typename T>
+std::vector<T*> Named(const std::unordered_map<std::wstring, std::vector<T*>>& index,
+                      std::wstring_view name) {
+    const auto it = index.find(std::wstring(name));
+    return it != index.end() ? it->second : std::vector<T*>{};
 }
 
 std::string Quoted(std::wstring_view name) {
@@ -209,28 +217,26 @@ ClassDesc* FindClassByName(std::string_view internalName) {
 }
 
 SceneNames::SceneNames() {
+    std::vector<Mtl*> sceneMtls;
+    std::unordered_set<Mtl*> seen;
     host::WalkNodes(host::SceneRoot(), [&](INode* node) {
-        nodes.push_back(node);
-        CollectMtls(node->GetMtl(), mtls);
+        nodes[node->GetName()].push_back(node);
+        CollectMtls(node->GetMtl(), sceneMtls, seen);
         if (!node->Renderable() || node->IsNodeHidden() || !node->GetObjectRef()) return;
         ObjectState os = node->EvalWorldState(0);
         if (os.obj && os.obj->SuperClassID() == GEOMOBJECT_CLASS_ID && os.obj->IsRenderable())
             renderable.push_back(node);
     });
+    for (Mtl* m : sceneMtls)
+        mtls[m->GetName()].push_back(m);
 }
 
 std::vector<INode*> SceneNames::Nodes(std::wstring_view name) const {
-    std::vector<INode*> found;
-    for (INode* node : nodes)
-        if (name == node->GetName()) found.push_back(node);
-    return found;
+    return Named(nodes, name);
 }
 
 std::vector<Mtl*> SceneNames::Mtls(std::wstring_view name) const {
-    std::vector<Mtl*> found;
-    for (Mtl* m : mtls)
-        if (m->GetName() == name) found.push_back(m);
-    return found;
+    return Named(mtls, name);
 }
 
 ObjectBuilder::ObjectBuilder(std::filesystem::path folder) : folder(std::move(folder)) {}
@@ -377,26 +383,25 @@ void ObjectBuilder::Edit(ReferenceTarget* current, const json& j, const std::str
 ParamValue ObjectBuilder::Value(const ParamDef& def, const json& v, const std::string& where) {
     const ParamType2 base = BaseType(def.type);
     ParamList scalars;
+    std::unordered_set<ReferenceTarget*> listed;
     if (!IsTabType(def.type)) {
-        AddScalars(base, false, v, where, scalars);
+        AddScalars(base, false, v, where, scalars, listed);
         return std::visit([](auto&& s) -> ParamValue { return s; }, scalars.front());
     }
     if (!v.is_array()) FailAt(where, "takes " + ParamKindText(def.type));
     for (std::size_t i = 0; i < v.size(); ++i)
-        AddScalars(base, true, v[i], Entry(where, i), scalars);
+        AddScalars(base, true, v[i], Entry(where, i), scalars, listed);
     return scalars;
 }
 
 // One value of the base type from v; a node or material name in a table adds every node or
 // material with that name.
 void ObjectBuilder::AddScalars(int baseType, bool table, const json& v, const std::string& where,
-                               ParamList& out) {
+                               ParamList& out, std::unordered_set<ReferenceTarget*>& listed) {
     const auto base = static_cast<ParamType2>(baseType);
     const std::string kind = ParamKindText(base);
     auto addUnique = [&](ReferenceTarget* r) {
-        for (const ParamScalar& s : out)
-            if (const auto* p = std::get_if<ReferenceTarget*>(&s); p && *p == r) return;
-        out.emplace_back(std::in_place_type<ReferenceTarget*>, r);
+        if (listed.insert(r).second) out.emplace_back(std::in_place_type<ReferenceTarget*>, r);
     };
     if (v.is_boolean()) {
         out.emplace_back(std::in_place_type<bool>, v.get<bool>());

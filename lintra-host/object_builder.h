@@ -52,6 +52,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -93,7 +95,8 @@ std::string SuperclassText(SClass_ID superclass);
 // The descriptor of the class with that internal name in the class directory, or null.
 ClassDesc* FindClassByName(std::string_view internalName);
 
-// The scene's nodes and materials by name, as the scene stands when it is made.
+// The scene's nodes and materials by name, as the scene stands when it is made. Indexed by
+// name, so that a description naming every one of many objects reads in linear time.
 class SceneNames {
 public:
     SceneNames();
@@ -105,8 +108,8 @@ public:
     const std::vector<INode*>& Renderable() const { return renderable; }
 
 private:
-    std::vector<INode*> nodes;
-    std::vector<Mtl*> mtls;
+    std::unordered_map<std::wstring, std::vector<INode*>> nodes;
+    std::unordered_map<std::wstring, std::vector<Mtl*>> mtls;
     std::vector<INode*> renderable;
 };
 
@@ -142,8 +145,9 @@ private:
               std::initializer_list<std::string_view> placementKeys);
 
     ParamValue Value(const ParamDef& def, const nlohmann::json& v, const std::string& where);
+    // `listed` holds the nodes and materials already in `out`, each of which goes in once.
     void AddScalars(int baseType, bool table, const nlohmann::json& v, const std::string& where,
-                    ParamList& out);
+                    ParamList& out, std::unordered_set<ReferenceTarget*>& listed);
 
     SceneNames names;
     std::filesystem::path folder;

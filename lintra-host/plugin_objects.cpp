@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <unordered_set>
 
 #include "host/base/strings.h"
 #include "host/core/interface.h"
@@ -80,10 +81,9 @@ std::string AskedClass(const json& j) {
 // Every slot that holds a material with the name: nodes' materials and multi-material slots.
 void FindMtlSlots(std::wstring_view name, std::vector<INode*>& nodes,
                   std::vector<std::pair<Mtl*, int>>& subs) {
-    std::vector<Mtl*> seen;
+    std::unordered_set<Mtl*> seen;
     std::function<void(Mtl*)> visit = [&](Mtl* m) {
-        if (!m || std::find(seen.begin(), seen.end(), m) != seen.end()) return;
-        seen.push_back(m);
+        if (!m || !seen.insert(m).second) return;
         for (int i = 0; i < m->NumSubMtls(); ++i) {
             Mtl* sub = m->GetSubMtl(i);
             if (sub && sub->GetName() == name) subs.emplace_back(m, i);
@@ -204,6 +204,7 @@ std::vector<INode*> PluginObjects::NodeList(const json& object, const std::strin
     const json& list = object["nodes"];
     if (!list.is_array() || list.empty()) FailAt(at, "must be an array of node names");
     std::vector<INode*> nodes;
+    std::unordered_set<INode*> listed;
     for (std::size_t i = 0; i < list.size(); ++i) {
         if (!list[i].is_string()) FailAt(Entry(at, i), "must be a node name");
         const std::string name = list[i].get<std::string>();
@@ -211,8 +212,7 @@ std::vector<INode*> PluginObjects::NodeList(const json& object, const std::strin
         if (named.empty())
             FailAt(Entry(at, i), "the scene has no object named \"" + name + "\"", true);
         for (INode* node : named) {
-            if (std::find(nodes.begin(), nodes.end(), node) != nodes.end())
-                FailAt(Entry(at, i), "names \"" + name + "\" twice");
+            if (!listed.insert(node).second) FailAt(Entry(at, i), "names \"" + name + "\" twice");
             nodes.push_back(node);
         }
     }

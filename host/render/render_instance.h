@@ -5,12 +5,13 @@
 // answer.
 
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "host/base/box3.h"
 #include "host/base/geom.h"
-#include "host/base/matrix3.h"
 #include "host/base/large_pages.h"
+#include "host/base/matrix3.h"
 #include "host/base/win_types.h"
 
 class INode;
@@ -55,7 +56,9 @@ public:
 
     // Host side: set up by the render loop.
     void SetNode(INode* n, Object* evaluated) { node = n, evalObject = evaluated; }
-    void SetLights(std::vector<LightDesc*> list) { lights = std::move(list); }
+    // Borrows the list, which must outlive the instance's use: one list serves every
+    // instance of a frame, where a copy each would take instances times lights.
+    void SetLights(std::span<LightDesc* const> list) { lights = list; }
     // Takes a mesh that the instance owns (one its object made for the render).
     void SetOwnedMesh(std::unique_ptr<Mesh> m);
     // Borrows a mesh that its object keeps for the frame (a render mesh that needs no
@@ -71,7 +74,7 @@ public:
 private:
     INode* node = nullptr;
     Object* evalObject = nullptr;
-    std::vector<LightDesc*> lights;  // borrowed from the render
+    std::span<LightDesc* const> lights;  // borrowed from the render
     std::unique_ptr<Mesh> ownedMesh;
     host::UninitializedList<Point3> cornerNormals;  // 3 per face
 };

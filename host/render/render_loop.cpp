@@ -37,7 +37,8 @@ constexpr float DefaultCameraDistance = 300.0f;
 // One frame's scene as the render loop builds it.
 struct FrameScene {
     std::vector<SceneLight> worldLights;
-    std::vector<std::unique_ptr<SceneLightDesc>> cameraLights;  // the instances' lights
+    std::vector<std::unique_ptr<SceneLightDesc>> cameraLights;
+    std::vector<LightDesc*> lightList;  // cameraLights, which every instance borrows
 };
 
 // Every material and map reachable from m, each once, parents before their children.
@@ -383,16 +384,15 @@ RenderResult RunRender(const FrameSource& source, const RenderOptions& options) 
                 }
             }
             FrameScene frame;
-            std::vector<LightDesc*> lightList;
             for (const SceneLight& world : settings.worldLights) {
                 SceneLight l = world;
                 l.position = world.position * ctx.worldToCam;
                 l.direction = Normalize(ctx.worldToCam.VectorTransform(world.direction));
                 frame.cameraLights.push_back(std::make_unique<SceneLightDesc>(l));
-                lightList.push_back(frame.cameraLights.back().get());
+                frame.lightList.push_back(frame.cameraLights.back().get());
             }
             for (int i = 0; i < ctx.NumRenderInstances(); ++i)
-                ctx.GetRenderInstance(i)->SetLights(lightList);
+                ctx.GetRenderInstance(i)->SetLights(frame.lightList);
 
             // 2. Update every reachable material and map on this thread.
             std::vector<MtlBase*> mtlBases;

@@ -10,15 +10,52 @@ int MtlList::AddMtl(Mtl* m, BOOL checkUnique) {
 }
 
 int MtlList::FindMtl(Mtl* m) const {
-    for (int i = 0; i < Count(); ++i)
-        if ((*this)[i] == m) return i;
-    return -1;
+    const auto it = firstAt.find(m);
+    return it != firstAt.end() ? it->second : -1;
 }
 
 int MtlList::FindMtlByName(const std::wstring& name) const {
+    // Names change under the list, so they are not indexed.
     for (int i = 0; i < Count(); ++i) {
         Mtl* m = (*this)[i];
         if (m != nullptr && m->GetName() == name) return i;
     }
     return -1;
+}
+
+int MtlList::Append(int n, Mtl* const* el) {
+    const int at = Tab::Append(n, el);
+    for (int i = 0; i < n; ++i)
+        firstAt.emplace(el[i], at + i);  // a repeat keeps its first index
+    return at;
+}
+
+// Changes other than appending move entries anyway, so they index the list afresh.
+int MtlList::Insert(int at, int n, Mtl* const* el) {
+    Tab::Insert(at, n, el);
+    Reindex();
+    return at;
+}
+
+int MtlList::Delete(int start, int n) {
+    Tab::Delete(start, n);
+    Reindex();
+    return Count();
+}
+
+int MtlList::SetCount(int n) {
+    Tab::SetCount(n);
+    Reindex();
+    return Count();
+}
+
+void MtlList::ZeroCount() {
+    Tab::ZeroCount();
+    firstAt.clear();
+}
+
+void MtlList::Reindex() {
+    firstAt.clear();
+    for (int i = 0; i < Count(); ++i)
+        firstAt.emplace((*this)[i], i);
 }
