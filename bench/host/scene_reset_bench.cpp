@@ -18,6 +18,7 @@
 #include "host/scene/simple_object.h"
 #include "host/scene/tri_object.h"
 #include "host/shade/std_mtl.h"
+#include "host/testkit/ref_table.h"
 
 namespace {
 
@@ -55,24 +56,10 @@ public:
     IParamBlock2* block = nullptr;
 };
 
-// A plain table of references to nodes.
-class NodeHolder : public ReferenceMaker {
-public:
-    ~NodeHolder() override { DeleteAllRefs(); }
-    int NumRefs() override { return static_cast<int>(refs.size()); }
-    RefTargetHandle GetReference(int i) override {
-        return i >= 0 && i < NumRefs() ? refs[static_cast<std::size_t>(i)] : nullptr;
-    }
-    void SetReference(int i, RefTargetHandle target) override {
-        if (i >= 0 && i < NumRefs()) refs[static_cast<std::size_t>(i)] = target;
-    }
-    std::vector<RefTargetHandle> refs;
-};
-
 enum class Kind : int { Boxes = 0, Lights = 1, BoxesListedBackwards = 2 };
 
 // n box nodes sharing one material, or n lights, listed by `list` and held by `holder`.
-void BuildScene(int n, Kind kind, NodeList& list, NodeHolder& holder) {
+void BuildScene(int n, Kind kind, NodeList& list, host::RefTable& holder) {
     holder.refs.assign(static_cast<std::size_t>(n), nullptr);
     std::vector<INode*> nodes;
     nodes.reserve(static_cast<std::size_t>(n));
@@ -99,7 +86,7 @@ void BM_ResetScene(benchmark::State& state) {
     const auto kind = static_cast<Kind>(state.range(1));
     auto* list = new NodeList();  // deleted with its last reference
     host::TargetKeepAlive keep(list);
-    NodeHolder holder;
+    host::RefTable holder;
     for (auto _ : state) {
         state.PauseTiming();
         BuildScene(n, kind, *list, holder);

@@ -34,7 +34,7 @@ struct Layers {
     CoverageMask mask;
 };
 
-TEST(CollectStroke, OverlappingStampsOfOneStrokeKeepTheLargestOpacityAndTheMeanColour) {
+TEST(FlushStroke, OverlappingStampsOfOneStrokeKeepTheLargestOpacityAndTheMeanColour) {
     Layers l;
     AddStamp(l.stamps, 1, 2, {1.0f, 0.0f, 0.0f}, 0.6f, -5.0f, 99);
     AddStamp(l.stamps, 1, 2, {0.0f, 0.0f, 1.0f}, 0.8f, -7.0f, 99);
@@ -52,7 +52,7 @@ TEST(CollectStroke, OverlappingStampsOfOneStrokeKeepTheLargestOpacityAndTheMeanC
     EXPECT_TRUE(l.stamps.records[0].Empty());
 }
 
-TEST(CollectStroke, TwoStrokesOfOneKeyDoNotAddUpTheirOpacity) {
+TEST(FlushStroke, TwoStrokesOfOneKeyDoNotAddUpTheirOpacity) {
     Layers l;
     AddStamp(l.stamps, 0, 0, {0.0f, 0.0f, 0.0f}, 0.5f, -5.0f, 40);
     l.Flush();
@@ -70,7 +70,7 @@ TEST(CollectStroke, TwoStrokesOfOneKeyDoNotAddUpTheirOpacity) {
     EXPECT_FLOAT_EQ(list[1].depth, -3.0f);  // equal opacities keep the nearer depth
 }
 
-TEST(CollectStroke, MarksTheMaskAtTheOutputPixel) {
+TEST(FlushStroke, MarksTheMaskAtTheOutputPixel) {
     Layers l;
     AddStamp(l.stamps, 3, 1, {}, 0.1f, -1.0f, 50);
     l.Flush();

@@ -8,6 +8,7 @@
 
 #include "host/ref/hold.h"
 #include "host/ref/ref_message_suspend.h"
+#include "host/testkit/ref_table.h"
 #include "tests/host/ref/test_objects.h"
 
 namespace {
@@ -161,20 +162,10 @@ TEST_F(ReferenceTargetTest, KeepAliveHoldsAnUnreferencedTarget) {
 }
 
 // A list of targets that closes the gap a deleted one leaves, as a table of nodes does.
-class ClosingList : public ReferenceMaker {
+class ClosingList : public host::RefTable {
 public:
-    explicit ClosingList(int size) : refs(static_cast<std::size_t>(size), nullptr) {}
-    ~ClosingList() override { DeleteAllRefs(); }
-    int NumRefs() override { return static_cast<int>(refs.size()); }
-    RefTargetHandle GetReference(int i) override {
-        return i >= 0 && i < NumRefs() ? refs[static_cast<std::size_t>(i)] : nullptr;
-    }
-    void SetReference(int i, RefTargetHandle r) override {
-        if (i >= 0 && i < NumRefs()) refs[static_cast<std::size_t>(i)] = r;
-    }
+    using RefTable::RefTable;
     void RefDeleted() override { std::erase(refs, nullptr); }
-
-    std::vector<RefTargetHandle> refs;
 };
 
 // Clearing one reference makes the list move the next one into the cleared slot; a
