@@ -1,6 +1,7 @@
 // Reading an OBJ file into groups (parse and mesh building) and making their nodes, for
 // tori of 10^4 to 10^6 triangles written as an exporter writes them (v/vt/vn on every
-// corner, one normal per face), on 1 to 8 threads.
+// corner, one normal per face), on 1 to 8 threads; and a city of 2 x 10^3 to 5 x 10^4
+// boxes, one object each, whose CPU time per object must stay flat as the count grows.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -80,6 +81,56 @@ TorusFiles& Files() {
     return files;
 }
 
+// Boxes in a row, each its own object of quads with v/vt/vn corners, as an exporter writes
+// a city of buildings; one file per count, removed at exit.
+class CityFiles {
+public:
+    ~CityFiles() {
+        std::error_code ec;
+        for (const auto& [boxes, path] : files)
+            fs::remove(path, ec);
+    }
+    const fs::path& Of(std::int64_t boxes) {
+        auto [it, added] = files.try_emplace(boxes);
+        if (added) it->second = Write(boxes);
+        return it->second;
+    }
+
+private:
+    static fs::path Write(std::int64_t boxes) {
+        const fs::path path =
+            fs::temp_directory_path() / ("lintra_obj_city_bench_" + std::to_string(boxes) + ".obj");
+        std::ofstream out(path, std::ios::binary);
+        // Corner k of a unit box: bit 0 -> x, bit 1 -> y, bit 2 -> z.
+        constexpr int Quads[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4},
+                                     {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+        char line[128];
+        for (std::int64_t b = 0; b < boxes; ++b) {
+            out << "o Box." << b << "\n";
+            const float x = static_cast<float>(b % 100) * 2.0f;
+            const float y = static_cast<float>(b / 100) * 2.0f;
+            for (int k = 0; k < 8; ++k) {
+                std::snprintf(line, sizeof line, "v %.6f %.6f %.6f\n", x + (k & 1),
+                              y + (k >> 1 & 1), static_cast<float>(k >> 2 & 1) * 3.0f);
+                out << line;
+            }
+            out << "vt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\n";
+            out << "vn -1 0 0\nvn 1 0 0\nvn 0 -1 0\nvn 0 1 0\nvn 0 0 -1\nvn 0 0 1\n";
+            out << "s 0\n";
+            const std::int64_t v0 = 8 * b + 1, t0 = 4 * b + 1, n0 = 6 * b + 1;
+            for (int q = 0; q < 6; ++q) {
+                out << "f";
+                for (int k = 0; k < 4; ++k)
+                    out << ' ' << v0 + Quads[q][k] << '/' << t0 + k << '/' << n0 + q;
+                out << "\n";
+            }
+        }
+        return path;
+    }
+
+    std::map<std::int64_t, fs::path> files;
+};
+
 void BM_ReadObjFile(benchmark::State& state) {
     const fs::path& path = Files().Of(state.range(0));
     const int threads = static_cast<int>(state.range(1));
@@ -93,6 +144,24 @@ void BM_ReadObjFile(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadObjFile)
     ->ArgsProduct({{10'000, 100'000, 1'000'000}, {1, 2, 4, 8}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// Many small objects: the work per object must not grow with their count.
+void BM_ReadManyObjects(benchmark::State& state) {
+    static CityFiles files;
+    const fs::path& path = files.Of(state.range(0));
+    const int threads = static_cast<int>(state.range(1));
+    for (auto _ : state) {
+        std::vector<host::ObjGroup> groups;
+        std::string error;
+        if (!host::ReadObjFile(path, groups, error, threads)) state.SkipWithError(error.c_str());
+        benchmark::DoNotOptimize(groups.data());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_ReadManyObjects)
+    ->ArgsProduct({{2'000, 20'000, 50'000}, {1, 8}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
