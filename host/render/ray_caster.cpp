@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <numeric>
 
 #include "host/base/parallel_for.h"
 
@@ -321,6 +322,8 @@ private:
         constexpr int DigitBits[3] = {11, 11, 10};
         constexpr int Digits = 1 << 11;
         std::vector<std::array<int, Digits>> counts(chunks.size());
+        keys.resize(order.size());
+        partitioned.resize(order.size());
         std::uint32_t matched = 0;  // the key bits selected so far
         int shift = 32;
         for (const int bits : DigitBits) {
@@ -334,38 +337,34 @@ private:
                 if (!split.split) return;
                 const int axis = top[static_cast<std::size_t>(level[chunk.node])].axis;
                 for (int i = chunk.begin; i < chunk.end; ++i) {
-                    const std::uint32_t key = KeyAt(i, axis);
+                    std::uint32_t& key = keys[static_cast<std::size_t>(i)];
+                    // The first pass gathers the keys, the others read them in order.
+                    if (matched == 0) key = KeyAt(i, axis);
                     if ((key & matched) == split.pivot) ++count[key >> shift & digitMask];
                 }
             });
-            ParallelFor(workers, static_cast<int>(splits.size()), [&](int n) {
-                TopSplit& split = splits[static_cast<std::size_t>(n)];
-                if (!split.split) return;
-                for (std::uint32_t d = 0; d <= digitMask; ++d) {
+            // A few thousand sums per range: not worth the threads. Each chunk's keys below
+            // the chosen digit are below the pivot too.
+            for (TopSplit& split : splits) {
+                if (!split.split) continue;
+                std::uint32_t d = 0;
+                for (;; ++d) {
                     int inDigit = 0;
                     for (int c = split.firstChunk; c < split.endChunk; ++c)
                         inDigit += counts[static_cast<std::size_t>(c)][d];
-                    if (split.rank < inDigit) {
-                        split.pivot |= d << shift;
-                        break;
-                    }
+                    if (split.rank < inDigit || d == digitMask) break;
                     split.rank -= inDigit;
                 }
-            });
+                split.pivot |= d << shift;
+                for (int c = split.firstChunk; c < split.endChunk; ++c) {
+                    Chunk& chunk = chunks[static_cast<std::size_t>(c)];
+                    const std::array<int, Digits>& count = counts[static_cast<std::size_t>(c)];
+                    chunk.less += std::accumulate(count.begin(), count.begin() + d, 0);
+                    chunk.equal = count[d];
+                }
+            }
             matched |= digitMask << shift;
         }
-        ParallelFor(workers, static_cast<int>(chunks.size()), [&](int c) {
-            Chunk& chunk = chunks[static_cast<std::size_t>(c)];
-            const TopSplit& split = splits[static_cast<std::size_t>(chunk.node)];
-            if (!split.split) return;
-            const int axis = top[static_cast<std::size_t>(level[chunk.node])].axis;
-            chunk.less = chunk.equal = 0;
-            for (int i = chunk.begin; i < chunk.end; ++i) {
-                const std::uint32_t key = KeyAt(i, axis);
-                chunk.less += key < split.pivot ? 1 : 0;
-                chunk.equal += key == split.pivot ? 1 : 0;
-            }
-        });
         // Where each chunk's lower and upper triangles go, and how many of its pivot keys go
         // lower, from the chunks before it in the range.
         struct Place {
@@ -391,15 +390,13 @@ private:
                 equalLeft -= std::min(chunk.equal, equalLeft);
             }
         }
-        partitioned.resize(order.size());
         ParallelFor(workers, static_cast<int>(chunks.size()), [&](int c) {
             const Chunk& chunk = chunks[static_cast<std::size_t>(c)];
             const TopSplit& split = splits[static_cast<std::size_t>(chunk.node)];
             if (!split.split) return;
-            const int axis = top[static_cast<std::size_t>(level[chunk.node])].axis;
             Place at = places[static_cast<std::size_t>(c)];
             for (int i = chunk.begin; i < chunk.end; ++i) {
-                const std::uint32_t key = KeyAt(i, axis);
+                const std::uint32_t key = keys[static_cast<std::size_t>(i)];
                 bool left = key < split.pivot;
                 if (key == split.pivot && at.equalLeft > 0) {
                     left = true;
@@ -516,7 +513,9 @@ private:
     std::vector<int>& order;
     std::vector<std::uint8_t>& stacked;
     std::vector<Point3> centroids;
-    std::vector<int> partitioned;  // a level's halves before they go back to order
+    // By place in order: a level's centroid keys, and its halves before they go back.
+    UninitializedList<std::uint32_t> keys;
+    UninitializedList<int> partitioned;
     int workers = 1;
     std::vector<TopNode> top;
     std::vector<int> subtreeRoots;  // top node indices, by subtree

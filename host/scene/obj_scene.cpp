@@ -658,6 +658,10 @@ bool ReadObjFile(const std::filesystem::path& path, std::vector<ObjGroup>& group
         error = "OBJ file \"" + name + "\" holds no faces";
         return false;
     }
+    if (groups.empty()) {
+        groups = std::move(read);
+        return true;
+    }
     groups.reserve(groups.size() + read.size());
     for (ObjGroup& g : read)
         groups.push_back(std::move(g));
