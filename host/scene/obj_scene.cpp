@@ -86,11 +86,12 @@ struct GroupRange {
 // The whole file after the stitch: values and corners in file order, indices resolved,
 // each face's smoothing group and material as they stood where it was read.
 struct ObjFileData {
-    LargeList<Point3> positions;
-    LargeList<UVVert> texCoords;
-    LargeList<Point3> normals;
-    LargeList<ObjCorner> corners;
-    LargeList<std::uint32_t> faceEnds;
+    // Left unset by sizing: the blocks write every entry, each on its own thread.
+    UninitializedList<Point3> positions;
+    UninitializedList<UVVert> texCoords;
+    UninitializedList<Point3> normals;
+    UninitializedList<ObjCorner> corners;
+    UninitializedList<std::uint32_t> faceEnds;
     UninitializedList<unsigned> faceSmoothing;
     UninitializedList<int> faceMaterial;  // -1: none
     std::vector<GroupRange> groups;
@@ -229,25 +230,12 @@ std::optional<std::string> FirstNonFinite(const std::vector<ObjBlock>& blocks,
 void GatherBlocks(const std::vector<ObjBlock>& blocks, const std::vector<BlockBase>& bases,
                   int threadCount, ObjFileData& file) {
     const BlockBase& total = bases.back();
-    // Sized side by side: each list's zero-fill is a page fault per page.
-    ParallelFor(threadCount, 5, [&](int list) {
-        switch (list) {
-            case 0:
-                file.positions.resize(total.values[0]);
-                break;
-            case 1:
-                file.texCoords.resize(total.values[1]);
-                break;
-            case 2:
-                file.normals.resize(total.values[2]);
-                break;
-            case 3:
-                file.corners.resize(total.corners);
-                break;
-            default:
-                file.faceEnds.resize(total.faces);
-        }
-    });
+    // Sizing only reserves: each block's pages are first touched by the thread copying it.
+    file.positions.resize(total.values[0]);
+    file.texCoords.resize(total.values[1]);
+    file.normals.resize(total.values[2]);
+    file.corners.resize(total.corners);
+    file.faceEnds.resize(total.faces);
     ParallelFor(threadCount, static_cast<int>(blocks.size()), [&](std::size_t b) {
         const ObjBlock& block = blocks[b];
         const BlockBase& base = bases[b];
