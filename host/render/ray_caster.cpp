@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 #include <numeric>
+#include <utility>
 
 #include "host/base/parallel_for.h"
 
@@ -471,8 +472,10 @@ private:
         return index;
     }
 
-    // Depth-first, left child next to its parent: the top nodes in place, each subtree's
-    // list copied to its place with its right-child indices moved along.
+    // Depth-first, left child next to its parent: each subtree's list copied to its place
+    // with its right-child indices moved along, then the top nodes put in theirs. The list
+    // is sized unset, so its pages are first touched by the threads copying the subtrees
+    // rather than by the few top nodes spread over all of them.
     void LayOut(const std::vector<std::vector<Node>>& subtrees, UninitializedList<Node>& nodes) {
         std::size_t total = top.size();
         for (const std::vector<Node>& s : subtrees)
@@ -480,7 +483,8 @@ private:
         nodes.clear();
         nodes.reserve(total);
         std::vector<int> base(subtrees.size());
-        PlaceTop(0, subtrees, base, nodes);
+        std::vector<std::pair<std::size_t, Node>> topNodes;
+        PlaceTop(0, subtrees, base, nodes, topNodes);
         ParallelFor(workers, static_cast<int>(subtrees.size()), [&](int s) {
             const int offset = base[static_cast<std::size_t>(s)];
             Node* out = nodes.data() + offset;
@@ -490,23 +494,28 @@ private:
                 ++out;
             }
         });
+        for (const auto& [index, node] : topNodes)
+            nodes[index] = node;
     }
 
     void PlaceTop(int t, const std::vector<std::vector<Node>>& subtrees, std::vector<int>& base,
-                  UninitializedList<Node>& nodes) {
+                  UninitializedList<Node>& nodes,
+                  std::vector<std::pair<std::size_t, Node>>& topNodes) {
         const TopNode& node = top[static_cast<std::size_t>(t)];
         if (node.kind == TopKind::Subtree) {
             base[static_cast<std::size_t>(node.subtree)] = static_cast<int>(nodes.size());
             nodes.resize(nodes.size() + subtrees[static_cast<std::size_t>(node.subtree)].size());
             return;
         }
-        const auto index = nodes.size();
-        nodes.push_back({node.box.lo, node.box.hi, node.begin, node.end - node.begin});
+        const std::size_t placed = topNodes.size();
+        topNodes.emplace_back(nodes.size(),
+                              Node{node.box.lo, node.box.hi, node.begin, node.end - node.begin});
+        nodes.resize(nodes.size() + 1);
         if (node.kind == TopKind::Leaf) return;
-        PlaceTop(node.left, subtrees, base, nodes);
-        nodes[index].first = static_cast<int>(nodes.size());
-        nodes[index].count = InnerCount(node.axis);
-        PlaceTop(node.right, subtrees, base, nodes);
+        PlaceTop(node.left, subtrees, base, nodes, topNodes);
+        topNodes[placed].second.first = static_cast<int>(nodes.size());
+        topNodes[placed].second.count = InnerCount(node.axis);
+        PlaceTop(node.right, subtrees, base, nodes, topNodes);
     }
 
     const std::vector<RayTriangle>& triangles;
