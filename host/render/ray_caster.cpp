@@ -5,6 +5,8 @@
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <numeric>
+#include <utility>
 
 #include "host/base/parallel_for.h"
 
@@ -200,14 +202,20 @@ private:
         return b;
     }
 
-    // -1 for a leaf; otherwise partitions the range at its middle along the centroids' widest
-    // axis and answers the middle, and the axis.
-    int Split(int begin, int end, const RangeBox& box, int& axis) {
+    // The centroids' widest axis, and whether the range is split along it: not a range of
+    // at most LeafSize triangles or one whose centroids coincide.
+    static bool SplitAxis(int begin, int end, const RangeBox& box, int& axis) {
         axis = 0;
         const Point3 extent = box.centroidHi - box.centroidLo;
         if (extent.y > extent[axis]) axis = 1;
         if (extent.z > extent[axis]) axis = 2;
-        if (end - begin <= LeafSize || extent[axis] <= 0.0f) return -1;
+        return end - begin > LeafSize && extent[axis] > 0.0f;
+    }
+
+    // -1 for a leaf; otherwise partitions the range at its middle along the centroids' widest
+    // axis and answers the middle, and the axis.
+    int Split(int begin, int end, const RangeBox& box, int& axis) {
+        if (!SplitAxis(begin, end, box, axis)) return -1;
         const int mid = (begin + end) / 2;
         // Ties broken by index, so the tree is the same on every run.
         std::nth_element(order.begin() + begin, order.begin() + mid, order.begin() + end,
@@ -274,42 +282,175 @@ private:
         return index;
     }
 
+    // Sortable bits of a centroid coordinate: the keys' unsigned order is the floats' order,
+    // and -0 and +0, which compare equal, have one key.
+    static std::uint32_t SortKey(float c) {
+        const auto bits = std::bit_cast<std::uint32_t>(c == 0.0f ? 0.0f : c);
+        return (bits & 0x80000000u) != 0 ? ~bits : bits | 0x80000000u;
+    }
+
+    // A chunk of a top range, measured, counted and partitioned on its own.
+    struct Chunk {
+        int node = 0;  // index in the level
+        int begin = 0;
+        int end = 0;
+        RangeBox box;
+        int less = 0;  // keys below the pivot
+        int equal = 0;
+    };
+    // The split of one range of a level: the key of the triangle that lands at the middle,
+    // found digit by digit, and how many triangles with that key go left.
+    struct TopSplit {
+        bool split = false;
+        int firstChunk = 0;
+        int endChunk = 0;
+        std::uint32_t pivot = 0;
+        int rank = 0;  // of the middle among the keys matching pivot so far
+    };
+
+    std::uint32_t KeyAt(int i, int axis) const {
+        return SortKey(
+            centroids[static_cast<std::size_t>(order[static_cast<std::size_t>(i)])][axis]);
+    }
+
+    // Partitions every range of a level at its middle, with all workers on every range: a
+    // radix select finds the middle's key from per-chunk digit counts, then each chunk writes
+    // its lower and upper triangles to places counted before it. The halves hold the same
+    // triangles as nth_element by (centroid, index) would give and keep their index order,
+    // so ties fall to the lower index and the tree does not depend on the thread count.
+    void PartitionLevel(const std::vector<int>& level, std::vector<Chunk>& chunks,
+                        std::vector<TopSplit>& splits) {
+        constexpr int DigitBits[3] = {11, 11, 10};
+        constexpr int Digits = 1 << 11;
+        std::vector<std::array<int, Digits>> counts(chunks.size());
+        keys.resize(order.size());
+        partitioned.resize(order.size());
+        std::uint32_t matched = 0;  // the key bits selected so far
+        int shift = 32;
+        for (const int bits : DigitBits) {
+            shift -= bits;
+            const std::uint32_t digitMask = (std::uint32_t{1} << bits) - 1;
+            ParallelFor(workers, static_cast<int>(chunks.size()), [&](int c) {
+                std::array<int, Digits>& count = counts[static_cast<std::size_t>(c)];
+                count.fill(0);
+                const Chunk& chunk = chunks[static_cast<std::size_t>(c)];
+                const TopSplit& split = splits[static_cast<std::size_t>(chunk.node)];
+                if (!split.split) return;
+                const int axis = top[static_cast<std::size_t>(level[chunk.node])].axis;
+                for (int i = chunk.begin; i < chunk.end; ++i) {
+                    std::uint32_t& key = keys[static_cast<std::size_t>(i)];
+                    // The first pass gathers the keys, the others read them in order.
+                    if (matched == 0) key = KeyAt(i, axis);
+                    if ((key & matched) == split.pivot) ++count[key >> shift & digitMask];
+                }
+            });
+            // A few thousand sums per range: not worth the threads. Each chunk's keys below
+            // the chosen digit are below the pivot too.
+            for (TopSplit& split : splits) {
+                if (!split.split) continue;
+                std::uint32_t d = 0;
+                for (;; ++d) {
+                    int inDigit = 0;
+                    for (int c = split.firstChunk; c < split.endChunk; ++c)
+                        inDigit += counts[static_cast<std::size_t>(c)][d];
+                    if (split.rank < inDigit || d == digitMask) break;
+                    split.rank -= inDigit;
+                }
+                split.pivot |= d << shift;
+                for (int c = split.firstChunk; c < split.endChunk; ++c) {
+                    Chunk& chunk = chunks[static_cast<std::size_t>(c)];
+                    const std::array<int, Digits>& count = counts[static_cast<std::size_t>(c)];
+                    chunk.less += std::accumulate(count.begin(), count.begin() + d, 0);
+                    chunk.equal = count[d];
+                }
+            }
+            matched |= digitMask << shift;
+        }
+        // Where each chunk's lower and upper triangles go, and how many of its pivot keys go
+        // lower, from the chunks before it in the range.
+        struct Place {
+            int lower = 0;
+            int upper = 0;
+            int equalLeft = 0;
+        };
+        std::vector<Place> places(chunks.size());
+        for (std::size_t n = 0; n < splits.size(); ++n) {
+            const TopSplit& split = splits[n];
+            if (!split.split) continue;
+            const TopNode& node = top[static_cast<std::size_t>(level[n])];
+            const int mid = (node.begin + node.end) / 2;
+            int lower = node.begin;
+            int upper = mid;
+            int equalLeft = split.rank;
+            for (int c = split.firstChunk; c < split.endChunk; ++c) {
+                const Chunk& chunk = chunks[static_cast<std::size_t>(c)];
+                const int goLeft = chunk.less + std::min(chunk.equal, equalLeft);
+                places[static_cast<std::size_t>(c)] = {lower, upper, equalLeft};
+                lower += goLeft;
+                upper += chunk.end - chunk.begin - goLeft;
+                equalLeft -= std::min(chunk.equal, equalLeft);
+            }
+        }
+        ParallelFor(workers, static_cast<int>(chunks.size()), [&](int c) {
+            const Chunk& chunk = chunks[static_cast<std::size_t>(c)];
+            const TopSplit& split = splits[static_cast<std::size_t>(chunk.node)];
+            if (!split.split) return;
+            Place at = places[static_cast<std::size_t>(c)];
+            for (int i = chunk.begin; i < chunk.end; ++i) {
+                const std::uint32_t key = keys[static_cast<std::size_t>(i)];
+                bool left = key < split.pivot;
+                if (key == split.pivot && at.equalLeft > 0) {
+                    left = true;
+                    --at.equalLeft;
+                }
+                partitioned[static_cast<std::size_t>(left ? at.lower++ : at.upper++)] =
+                    order[static_cast<std::size_t>(i)];
+            }
+        });
+        ParallelFor(workers, static_cast<int>(chunks.size()), [&](int c) {
+            const Chunk& chunk = chunks[static_cast<std::size_t>(c)];
+            if (!splits[static_cast<std::size_t>(chunk.node)].split) return;
+            std::copy(partitioned.begin() + chunk.begin, partitioned.begin() + chunk.end,
+                      order.begin() + chunk.begin);
+        });
+    }
+
     // Splits the ranges larger than a subtree, one level at a time.
     void SplitTopLevels() {
         std::vector<int> level{0};
         while (!level.empty()) {
-            struct Chunk {
-                int node = 0;
-                int begin = 0;
-                int end = 0;
-                RangeBox box;
-            };
             std::vector<Chunk> chunks;
-            for (int t : level) {
-                const TopNode& node = top[static_cast<std::size_t>(t)];
+            std::vector<TopSplit> splits(level.size());
+            for (std::size_t n = 0; n < level.size(); ++n) {
+                const TopNode& node = top[static_cast<std::size_t>(level[n])];
+                splits[n].firstChunk = static_cast<int>(chunks.size());
                 for (int b = node.begin; b < node.end; b += MeasureChunk)
-                    chunks.push_back({t, b, std::min(b + MeasureChunk, node.end), {}});
+                    chunks.push_back(
+                        {static_cast<int>(n), b, std::min(b + MeasureChunk, node.end), {}});
+                splits[n].endChunk = static_cast<int>(chunks.size());
             }
             ParallelFor(workers, static_cast<int>(chunks.size()),
                         [&](int c) { chunks[c].box = Measure(chunks[c].begin, chunks[c].end); });
-            for (const Chunk& c : chunks)
-                top[static_cast<std::size_t>(c.node)].box.Grow(c.box);
-            std::vector<int> mids(level.size());
-            ParallelFor(workers, static_cast<int>(level.size()), [&](int i) {
-                TopNode& node = top[static_cast<std::size_t>(level[i])];
-                mids[i] = Split(node.begin, node.end, node.box, node.axis);
-            });
+            for (std::size_t n = 0; n < level.size(); ++n) {
+                TopNode& node = top[static_cast<std::size_t>(level[n])];
+                for (int c = splits[n].firstChunk; c < splits[n].endChunk; ++c)
+                    node.box.Grow(chunks[static_cast<std::size_t>(c)].box);
+                splits[n].split = SplitAxis(node.begin, node.end, node.box, node.axis);
+                splits[n].rank = (node.begin + node.end) / 2 - node.begin;
+            }
+            PartitionLevel(level, chunks, splits);
             std::vector<int> next;
-            for (std::size_t i = 0; i < level.size(); ++i) {
-                const auto t = static_cast<std::size_t>(level[i]);
-                if (mids[i] < 0) {
+            for (std::size_t n = 0; n < level.size(); ++n) {
+                const auto t = static_cast<std::size_t>(level[n]);
+                if (!splits[n].split) {
                     top[t].kind = TopKind::Leaf;
                     top[t].end = KeepDistinct(top[t].begin, top[t].end);
                     continue;
                 }
+                const int mid = (top[t].begin + top[t].end) / 2;
                 top[t].kind = TopKind::Inner;
-                top[t].left = AddTopChild(top[t].begin, mids[i], next);
-                top[t].right = AddTopChild(mids[i], top[t].end, next);
+                top[t].left = AddTopChild(top[t].begin, mid, next);
+                top[t].right = AddTopChild(mid, top[t].end, next);
             }
             level = std::move(next);
         }
@@ -331,8 +472,10 @@ private:
         return index;
     }
 
-    // Depth-first, left child next to its parent: the top nodes in place, each subtree's
-    // list copied to its place with its right-child indices moved along.
+    // Depth-first, left child next to its parent: each subtree's list copied to its place
+    // with its right-child indices moved along, then the top nodes put in theirs. The list
+    // is sized unset, so its pages are first touched by the threads copying the subtrees
+    // rather than by the few top nodes spread over all of them.
     void LayOut(const std::vector<std::vector<Node>>& subtrees, UninitializedList<Node>& nodes) {
         std::size_t total = top.size();
         for (const std::vector<Node>& s : subtrees)
@@ -340,7 +483,8 @@ private:
         nodes.clear();
         nodes.reserve(total);
         std::vector<int> base(subtrees.size());
-        PlaceTop(0, subtrees, base, nodes);
+        std::vector<std::pair<std::size_t, Node>> topNodes;
+        PlaceTop(0, subtrees, base, nodes, topNodes);
         ParallelFor(workers, static_cast<int>(subtrees.size()), [&](int s) {
             const int offset = base[static_cast<std::size_t>(s)];
             Node* out = nodes.data() + offset;
@@ -350,29 +494,37 @@ private:
                 ++out;
             }
         });
+        for (const auto& [index, node] : topNodes)
+            nodes[index] = node;
     }
 
     void PlaceTop(int t, const std::vector<std::vector<Node>>& subtrees, std::vector<int>& base,
-                  UninitializedList<Node>& nodes) {
+                  UninitializedList<Node>& nodes,
+                  std::vector<std::pair<std::size_t, Node>>& topNodes) {
         const TopNode& node = top[static_cast<std::size_t>(t)];
         if (node.kind == TopKind::Subtree) {
             base[static_cast<std::size_t>(node.subtree)] = static_cast<int>(nodes.size());
             nodes.resize(nodes.size() + subtrees[static_cast<std::size_t>(node.subtree)].size());
             return;
         }
-        const auto index = nodes.size();
-        nodes.push_back({node.box.lo, node.box.hi, node.begin, node.end - node.begin});
+        const std::size_t placed = topNodes.size();
+        topNodes.emplace_back(nodes.size(),
+                              Node{node.box.lo, node.box.hi, node.begin, node.end - node.begin});
+        nodes.resize(nodes.size() + 1);
         if (node.kind == TopKind::Leaf) return;
-        PlaceTop(node.left, subtrees, base, nodes);
-        nodes[index].first = static_cast<int>(nodes.size());
-        nodes[index].count = InnerCount(node.axis);
-        PlaceTop(node.right, subtrees, base, nodes);
+        PlaceTop(node.left, subtrees, base, nodes, topNodes);
+        topNodes[placed].second.first = static_cast<int>(nodes.size());
+        topNodes[placed].second.count = InnerCount(node.axis);
+        PlaceTop(node.right, subtrees, base, nodes, topNodes);
     }
 
     const std::vector<RayTriangle>& triangles;
     std::vector<int>& order;
     std::vector<std::uint8_t>& stacked;
     std::vector<Point3> centroids;
+    // By place in order: a level's centroid keys, and its halves before they go back.
+    UninitializedList<std::uint32_t> keys;
+    UninitializedList<int> partitioned;
     int workers = 1;
     std::vector<TopNode> top;
     std::vector<int> subtreeRoots;  // top node indices, by subtree

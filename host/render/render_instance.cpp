@@ -9,6 +9,76 @@
 namespace {
 
 constexpr int FacesPerChunk = 16384;
+constexpr int VertsPerChunk = 16384;
+
+// The faces around each vertex in face order, a face once per corner at the vertex: vertex
+// v's faces are facesAt[firstFace[v]] up to facesAt[firstFace[v + 1]]. A counting sort:
+// each range of faces counts its corners per vertex, the counts become each range's write
+// positions in range order, then every range writes its faces in face order. The list is
+// one and the same for any number of ranges, so the thread count does not change it.
+void FacesAroundVertices(const Mesh& m, int workerCount, std::vector<int>& firstFace,
+                         host::UninitializedList<int>& facesAt) {
+    const int faceCount = m.getNumFaces();
+    const int vertCount = m.getNumVerts();
+    const auto vertEnd = static_cast<DWORD>(vertCount);
+    const int rangeCount =
+        std::clamp(std::min(workerCount, (faceCount + FacesPerChunk - 1) / FacesPerChunk), 1, 64);
+    auto rangeBegin = [&](int r) {
+        return static_cast<int>(static_cast<long long>(faceCount) * r / rangeCount);
+    };
+    // Per range, by vertex: its corner count, then where its next face goes.
+    std::vector<host::UninitializedList<int>> at(static_cast<std::size_t>(rangeCount));
+    host::ParallelFor(rangeCount, rangeCount, [&](int r) {
+        host::UninitializedList<int>& count = at[static_cast<std::size_t>(r)];
+        count.resize(static_cast<std::size_t>(vertCount));
+        std::fill(count.begin(), count.end(), 0);
+        for (int f = rangeBegin(r); f < rangeBegin(r + 1); ++f)
+            for (DWORD v : m.faces[static_cast<std::size_t>(f)].v)
+                if (v < vertEnd) ++count[v];
+    });
+    const int vertChunks = (vertCount + VertsPerChunk - 1) / VertsPerChunk;
+    auto forVertChunks = [&](auto&& body) {
+        host::ParallelFor(workerCount, vertChunks, [&](int c) {
+            body(c, c * VertsPerChunk, std::min(vertCount, (c + 1) * VertsPerChunk));
+        });
+    };
+    // Each range's counts become its offset within the vertex's faces; the chunk's corners
+    // are summed for the offsets of the chunks after it.
+    firstFace.resize(static_cast<std::size_t>(vertCount) + 1);
+    std::vector<int> chunkBase(static_cast<std::size_t>(vertChunks) + 1, 0);
+    forVertChunks([&](int c, int begin, int end) {
+        int chunkSum = 0;
+        for (int v = begin; v < end; ++v) {
+            int around = 0;
+            for (host::UninitializedList<int>& count : at) {
+                const int n = count[static_cast<std::size_t>(v)];
+                count[static_cast<std::size_t>(v)] = around;
+                around += n;
+            }
+            firstFace[static_cast<std::size_t>(v)] = chunkSum;
+            chunkSum += around;
+        }
+        chunkBase[static_cast<std::size_t>(c) + 1] = chunkSum;
+    });
+    for (int c = 0; c < vertChunks; ++c)
+        chunkBase[static_cast<std::size_t>(c) + 1] += chunkBase[static_cast<std::size_t>(c)];
+    firstFace[static_cast<std::size_t>(vertCount)] = chunkBase.back();
+    forVertChunks([&](int c, int begin, int end) {
+        const int base = chunkBase[static_cast<std::size_t>(c)];
+        for (int v = begin; v < end; ++v) {
+            const int first = firstFace[static_cast<std::size_t>(v)] += base;
+            for (host::UninitializedList<int>& count : at)
+                count[static_cast<std::size_t>(v)] += first;
+        }
+    });
+    facesAt.resize(static_cast<std::size_t>(chunkBase.back()));
+    host::ParallelFor(rangeCount, rangeCount, [&](int r) {
+        host::UninitializedList<int>& next = at[static_cast<std::size_t>(r)];
+        for (int f = rangeBegin(r); f < rangeBegin(r + 1); ++f)
+            for (DWORD v : m.faces[static_cast<std::size_t>(f)].v)
+                if (v < vertEnd) facesAt[static_cast<std::size_t>(next[v]++)] = f;
+    });
+}
 
 }  // namespace
 
@@ -91,19 +161,9 @@ void RenderInstance::BuildNormals(int workerCount) {
         // Area-weighted: the unnormalised cross product.
         faceNormals[static_cast<std::size_t>(f)] = CrossProd(b - a, c - a);
     });
-    // Faces around each vertex in face order, so each corner sums only its neighbours: one
-    // list of all, vertex v's faces from firstFace[v] to firstFace[v + 1].
-    std::vector<int> firstFace(static_cast<std::size_t>(vertCount) + 1, 0);
-    for (const Face& face : m.faces)
-        for (DWORD v : face.v)
-            if (v < static_cast<DWORD>(vertCount)) ++firstFace[v + 1];
-    for (int v = 0; v < vertCount; ++v)
-        firstFace[v + 1] += firstFace[v];
-    host::UninitializedList<int> facesAt(static_cast<std::size_t>(firstFace[vertCount]));
-    std::vector<int> filled(firstFace.begin(), firstFace.end() - 1);
-    for (int f = 0; f < faceCount; ++f)
-        for (DWORD v : m.faces[static_cast<std::size_t>(f)].v)
-            if (v < static_cast<DWORD>(vertCount)) facesAt[filled[v]++] = f;
+    std::vector<int> firstFace;
+    host::UninitializedList<int> facesAt;
+    FacesAroundVertices(m, workerCount, firstFace, facesAt);
     cornerNormals.resize(static_cast<std::size_t>(faceCount) * 3);
     // Specified normals (an import's own, an edit's) win over smoothing groups for the
     // corners that have one.

@@ -8,6 +8,13 @@ std::size_t ToSize(int n) {
     return static_cast<std::size_t>(n);
 }
 
+std::vector<std::unique_ptr<MeshMap>> CopyMaps(const std::vector<std::unique_ptr<MeshMap>>& maps) {
+    std::vector<std::unique_ptr<MeshMap>> copy(maps.size());
+    for (std::size_t i = 0; i < maps.size(); ++i)
+        if (maps[i]) copy[i] = std::make_unique<MeshMap>(*maps[i]);
+    return copy;
+}
+
 }  // namespace
 
 void Face::setEdgeVis(int edge, bool visible) {
@@ -71,7 +78,7 @@ Mesh::Mesh(const Mesh& o)
       faceSel(o.faceSel),
       edgeSel(o.edgeSel),
       numMaps(o.numMaps),
-      maps(o.maps),
+      maps(CopyMaps(o.maps)),
       vData(o.vData) {
     if (o.normals) {
         normals = std::make_unique<MeshNormalSpec>(*o.normals);
@@ -106,10 +113,10 @@ BOOL Mesh::setNumFaces(int n, BOOL keep) {
     faces.resize(ToSize(n));
     faceSel.SetSize(n, keep);
     edgeSel.SetSize(3 * n, keep);
-    for (MeshMap& m : maps) {
-        if (!m.supported) continue;
-        if (!keep) m.tf.clear();
-        m.tf.resize(ToSize(n));
+    for (const std::unique_ptr<MeshMap>& m : maps) {
+        if (!m || !m->supported) continue;
+        if (!keep) m->tf.clear();
+        m->tf.resize(ToSize(n));
     }
     return TRUE;
 }
@@ -131,21 +138,28 @@ void Mesh::setFaceMtlIndex(int f, MtlID id) {
 }
 
 const MeshMap* Mesh::MapAt(int mp) const {
-    return MapIndexValid(mp) ? &maps[ToSize(mp + NUM_HIDDENMAPS)] : nullptr;
+    if (!MapIndexValid(mp)) return nullptr;
+    const std::size_t slot = ToSize(mp + NUM_HIDDENMAPS);
+    return slot < maps.size() ? maps[slot].get() : nullptr;
+}
+
+MeshMap& Mesh::MapSlot(int mp) {
+    const std::size_t slot = ToSize(mp + NUM_HIDDENMAPS);
+    if (slot >= maps.size()) maps.resize(slot + 1);
+    if (!maps[slot]) maps[slot] = std::make_unique<MeshMap>();
+    return *maps[slot];
 }
 
 MeshMap* Mesh::Map(int mp) {
-    return MapIndexValid(mp) ? &maps[ToSize(mp + NUM_HIDDENMAPS)] : nullptr;
+    return MapIndexValid(mp) ? &MapSlot(mp) : nullptr;
 }
 
 void Mesh::setNumMaps(int n, BOOL keep) {
     if (n < 0) n = 0;
     if (n > MAX_MESHMAPS) n = MAX_MESHMAPS;
-    for (int mp = n; mp < MAX_MESHMAPS; ++mp)
-        *Map(mp) = MeshMap();
-    if (!keep)
-        for (int mp = 0; mp < n; ++mp)
-            *Map(mp) = MeshMap();
+    // Cleared in place, not freed: a record handed out before stays valid.
+    for (std::size_t slot = ToSize(NUM_HIDDENMAPS + (keep ? n : 0)); slot < maps.size(); ++slot)
+        if (maps[slot]) *maps[slot] = MeshMap();
     numMaps = n;
 }
 
@@ -156,12 +170,12 @@ BOOL Mesh::mapSupport(int mp) const {
 }
 
 void Mesh::setMapSupport(int mp, BOOL support) {
-    MeshMap* m = Map(mp);
-    if (m == nullptr) return;
+    if (!MapIndexValid(mp)) return;
     if (!support) {
-        *m = MeshMap();
+        if (MapAt(mp) != nullptr) *Map(mp) = MeshMap();
         return;
     }
+    MeshMap* m = Map(mp);
     if (mp >= numMaps) numMaps = mp + 1;
     if (m->supported) return;
     m->supported = true;

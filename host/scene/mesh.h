@@ -2,7 +2,6 @@
 // The host's triangle mesh: vertices, faces with smoothing groups, edge visibility and
 // material ids, map channels, per-vertex data, selections and specified normals.
 
-#include <array>
 #include <memory>
 #include <vector>
 
@@ -148,8 +147,14 @@ private:
     static bool MapIndexValid(int mp) { return mp >= -NUM_HIDDENMAPS && mp < MAX_MESHMAPS; }
     const MeshMap* MapAt(int mp) const;
 
+    // The channel's record, made on first use; an existing record stays where it is until
+    // the mesh is assigned or freed.
+    MeshMap& MapSlot(int mp);
+
     int numMaps = 2;  // the host starts with the vertex-colour and first texture channel
-    std::array<MeshMap, MAX_MESHMAPS + NUM_HIDDENMAPS> maps;  // hidden channels first
+    // By channel, hidden channels first, up to the highest one used: a mesh carries only the
+    // channels it uses, so an empty mesh stays small and cheap to make and move.
+    std::vector<std::unique_ptr<MeshMap>> maps;
     struct VertexData {
         bool supported = false;
         std::vector<float> values;  // one per vertex

@@ -86,13 +86,14 @@ struct GroupRange {
 // The whole file after the stitch: values and corners in file order, indices resolved,
 // each face's smoothing group and material as they stood where it was read.
 struct ObjFileData {
-    LargeList<Point3> positions;
-    LargeList<UVVert> texCoords;
-    LargeList<Point3> normals;
-    LargeList<ObjCorner> corners;
-    LargeList<std::uint32_t> faceEnds;
-    LargeList<unsigned> faceSmoothing;
-    LargeList<int> faceMaterial;  // -1: none
+    // Left unset by sizing: the blocks write every entry, each on its own thread.
+    UninitializedList<Point3> positions;
+    UninitializedList<UVVert> texCoords;
+    UninitializedList<Point3> normals;
+    UninitializedList<ObjCorner> corners;
+    UninitializedList<std::uint32_t> faceEnds;
+    UninitializedList<unsigned> faceSmoothing;
+    UninitializedList<int> faceMaterial;  // -1: none
     std::vector<GroupRange> groups;
     std::vector<tinyobj::material_t> materials;
 };
@@ -117,25 +118,28 @@ std::string WithLine(std::size_t line, const std::string& text) {
     return Format("line %zu: ", line) + text;
 }
 
+// The smoothing group and material of a run of faces, which ends where the next run starts.
+struct FaceStateRun {
+    std::size_t endFace = 0;
+    unsigned smoothing = 0;
+    int material = -1;
+};
+
 // Applies the state changes in file order, up to the first fault that stops the loader:
 // material libraries are read, "usemtl" picks a material, "s" a smoothing group, "o" and
-// "g" start a group. Answers the stopping fault's message, or empty.
+// "g" start a group. Each face's state is noted as runs, in face order, for FillFaceStates.
+// Answers the stopping fault's message, or empty.
 std::string ApplyStateChanges(const std::vector<ObjBlock>& blocks,
                               const std::vector<BlockBase>& bases, MtlLibraries& libraries,
-                              ObjFileData& file, std::optional<std::string>& undefinedMaterial) {
+                              ObjFileData& file, std::vector<FaceStateRun>& runs,
+                              std::optional<std::string>& undefinedMaterial) {
     std::map<std::string, int> materialIds;
     int material = -1;
     unsigned smoothing = 0;
-    std::size_t filledFaces = 0;
     const std::size_t faceCount = bases.back().faces;
-    file.faceSmoothing.resize(faceCount);
-    file.faceMaterial.resize(faceCount);
     auto fillTo = [&](std::size_t face) {
-        std::fill(file.faceSmoothing.begin() + filledFaces, file.faceSmoothing.begin() + face,
-                  smoothing);
-        std::fill(file.faceMaterial.begin() + filledFaces, file.faceMaterial.begin() + face,
-                  material);
-        filledFaces = face;
+        if (face > (runs.empty() ? 0 : runs.back().endFace))
+            runs.push_back({face, smoothing, material});
     };
     file.groups.push_back({});
     for (std::size_t b = 0; b < blocks.size(); ++b) {
@@ -179,8 +183,33 @@ std::string ApplyStateChanges(const std::vector<ObjBlock>& blocks,
     }
     fillTo(faceCount);
     file.groups.back().endFace = faceCount;
+    file.faceSmoothing.resize(faceCount);
+    file.faceMaterial.resize(faceCount);
     std::erase_if(file.groups, [](const GroupRange& g) { return g.firstFace == g.endFace; });
     return {};
+}
+
+// Writes each face's smoothing group and material from the runs, by fixed ranges of faces
+// on the worker threads; each range's pages are first touched by the thread filling them.
+void FillFaceStates(const std::vector<FaceStateRun>& runs, int threadCount, ObjFileData& file) {
+    constexpr std::size_t FacesPerRange = 65536;
+    const std::size_t faceCount = file.faceSmoothing.size();
+    const std::size_t rangeCount = (faceCount + FacesPerRange - 1) / FacesPerRange;
+    ParallelFor(threadCount, static_cast<int>(rangeCount), [&](std::size_t r) {
+        std::size_t face = r * FacesPerRange;
+        const std::size_t end = std::min(faceCount, face + FacesPerRange);
+        auto run = std::upper_bound(
+            runs.begin(), runs.end(), face,
+            [](std::size_t f, const FaceStateRun& run) { return f < run.endFace; });
+        for (; face < end; ++run) {
+            const std::size_t to = std::min(end, run->endFace);
+            std::fill(file.faceSmoothing.begin() + face, file.faceSmoothing.begin() + to,
+                      run->smoothing);
+            std::fill(file.faceMaterial.begin() + face, file.faceMaterial.begin() + to,
+                      run->material);
+            face = to;
+        }
+    });
 }
 
 // The first number beyond a float, looking at positions, then texture coordinates, then
@@ -201,25 +230,12 @@ std::optional<std::string> FirstNonFinite(const std::vector<ObjBlock>& blocks,
 void GatherBlocks(const std::vector<ObjBlock>& blocks, const std::vector<BlockBase>& bases,
                   int threadCount, ObjFileData& file) {
     const BlockBase& total = bases.back();
-    // Sized side by side: each list's zero-fill is a page fault per page.
-    ParallelFor(threadCount, 5, [&](int list) {
-        switch (list) {
-            case 0:
-                file.positions.resize(total.values[0]);
-                break;
-            case 1:
-                file.texCoords.resize(total.values[1]);
-                break;
-            case 2:
-                file.normals.resize(total.values[2]);
-                break;
-            case 3:
-                file.corners.resize(total.corners);
-                break;
-            default:
-                file.faceEnds.resize(total.faces);
-        }
-    });
+    // Sizing only reserves: each block's pages are first touched by the thread copying it.
+    file.positions.resize(total.values[0]);
+    file.texCoords.resize(total.values[1]);
+    file.normals.resize(total.values[2]);
+    file.corners.resize(total.corners);
+    file.faceEnds.resize(total.faces);
     ParallelFor(threadCount, static_cast<int>(blocks.size()), [&](std::size_t b) {
         const ObjBlock& block = blocks[b];
         const BlockBase& base = bases[b];
@@ -499,7 +515,9 @@ bool StitchObjText(std::string_view text, const std::filesystem::path& path, int
     }
     MtlLibraries libraries(path.parent_path());
     std::optional<std::string> undefinedMaterial;
-    const std::string stop = ApplyStateChanges(blocks, bases, libraries, file, undefinedMaterial);
+    std::vector<FaceStateRun> runs;
+    const std::string stop =
+        ApplyStateChanges(blocks, bases, libraries, file, runs, undefinedMaterial);
     if (!libraries.Error().empty()) {
         error = libraries.Error() + " (named by OBJ file \"" + name + "\")";
         return false;
@@ -513,6 +531,7 @@ bool StitchObjText(std::string_view text, const std::filesystem::path& path, int
         error = "bad OBJ file \"" + name + "\": " + *undefinedMaterial;
         return false;
     }
+    FillFaceStates(runs, threadCount, file);
     GatherBlocks(blocks, bases, threadCount, file);
     // Given back side by side: unmapping a large list frees it page by page.
     ParallelFor(threadCount, static_cast<int>(blocks.size()),
@@ -627,6 +646,11 @@ bool ReadObjFile(const std::filesystem::path& path, std::vector<ObjGroup>& group
         error = "OBJ file \"" + name + "\" holds no faces";
         return false;
     }
+    if (groups.empty()) {
+        groups = std::move(read);
+        return true;
+    }
+    groups.reserve(groups.size() + read.size());
     for (ObjGroup& g : read)
         groups.push_back(std::move(g));
     return true;

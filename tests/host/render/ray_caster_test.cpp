@@ -135,6 +135,42 @@ TEST(RayCaster, StackedCopiesHitLikeTheLowestOne) {
     }
 }
 
+// Three planes x = -1, 0, 1 of 12000 triangles each: every centroid shares its x with a
+// whole plane, so the top split's middle falls inside a run of equal keys that spans its
+// measuring chunks. A triangle put in the wrong half or lost shows as a wrong or missing hit
+// when rays along x start just before each plane in turn.
+TEST_P(RayCasterThreads, SplitsThroughRunsOfEqualCentroidsKeepEveryTriangle) {
+    constexpr int Planes = 3;
+    constexpr int PerPlane = 12000;
+    constexpr int Columns = 130;
+    constexpr float Cell = 0.015f;
+    std::vector<host::RayTriangle> triangles;
+    for (int p = 0; p < Planes; ++p) {
+        const auto x = static_cast<float>(p - 1);
+        for (int j = 0; j < PerPlane; ++j) {
+            const float y = static_cast<float>(j % Columns) * Cell;
+            const float z = static_cast<float>(j / Columns) * Cell;
+            triangles.push_back({Point3(x, y, z), Point3(x, y + Cell, z), Point3(x, y, z + Cell), 0,
+                                 p * PerPlane + j});
+        }
+    }
+    const host::RayCaster caster(triangles, {}, GetParam());
+    // Slightly off the axis: an axis-aligned ray keeps every box it is level with.
+    const Point3 dir(1.0f, 0.0005f, 0.0003f);
+    int wrong = 0;
+    for (int j = 0; j < PerPlane; ++j) {
+        const Point3 origin(-5.0f, static_cast<float>(j % Columns) * Cell + 0.002f,
+                            static_cast<float>(j / Columns) * Cell + 0.002f);
+        for (int p = 0; p < Planes; ++p) {
+            // Just before plane p, so planes nearer the origin are out of range.
+            const float tMin = 3.5f + static_cast<float>(p);
+            const host::RayHit hit = caster.Intersect(origin, dir, tMin, 100.0f);
+            if (hit.triangle != p * PerPlane + j || std::fabs(hit.t - tMin - 0.5f) > 1e-4f) ++wrong;
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
 TEST(RayCaster, AnEmptyCasterHitsNothing) {
     const host::RayCaster caster({}, {}, 8);
     EXPECT_EQ(caster.Intersect(Point3(), Point3(0, 0, -1), 0.0f, 100.0f).triangle, -1);

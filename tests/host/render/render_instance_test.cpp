@@ -70,18 +70,24 @@ TEST(RenderInstance, FacesOfOneSmoothingGroupShareTheirVertexNormalsExactly) {
 }
 
 TEST(RenderInstance, CornerNormalsAreTheSameOnAnyNumberOfThreads) {
-    // Over 16384 faces, so the faces are split in chunks; mixed smoothing groups and some
-    // specified normals take every path of a corner.
-    Mesh mesh = host::BuildSphereMesh(30.0f, 160, 80);
+    // Over 4 x 16384 faces, so the faces are split in chunks and the faces around each vertex
+    // are gathered by up to 5 ranges; mixed smoothing groups and some specified normals take
+    // every path of a corner. Faces that name a vertex twice or one outside the mesh are
+    // gathered as one thread would.
+    Mesh mesh = host::BuildSphereMesh(30.0f, 260, 130);
     for (int f = 0; f < mesh.getNumFaces(); ++f)
         mesh.faces[static_cast<std::size_t>(f)].setSmGroup(f % 7 == 0 ? 0 : 1u << (f / 500 % 3));
+    for (int f = 40000; f < mesh.getNumFaces(); f += 997) {
+        Face& face = mesh.faces[static_cast<std::size_t>(f)];
+        face.v[f % 2 == 0 ? 1 : 2] = f % 3 == 0 ? face.v[0] : 1u << 30;
+    }
     MeshNormalSpec* spec = mesh.SpecifyNormals();
     spec->SetNumNormals(1);
     spec->Normal(0) = Point3(0, 0, 2);
     spec->SetNumFaces(mesh.getNumFaces());
     for (int f = 0; f < mesh.getNumFaces(); f += 11)
         spec->SetNormalIndex(f, f % 3, 0);
-    ASSERT_GT(mesh.getNumFaces(), 16384);
+    ASSERT_GT(mesh.getNumFaces(), 4 * 16384);
     RenderInstance single;
     single.SetSharedMesh(&mesh);
     single.BuildNormals(1);

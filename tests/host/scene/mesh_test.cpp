@@ -94,6 +94,39 @@ TEST(MeshMaps, SupportGivesOneMapFacePerFaceAndCountsResetWithoutKeep) {
     EXPECT_EQ(m.getNumMapVerts(98), 0);
 }
 
+// Channel records are made as channels come into use: one handed out stays where it is as
+// higher channels appear, keeps its data through a channel count that keeps it, and a copy
+// owns its own.
+TEST(MeshMaps, RecordsStayPutAndCopiesOwnTheirChannels) {
+    Mesh m = TwoTriangles();
+    m.setMapSupport(1);
+    MeshMap* one = m.Map(1);
+    m.setNumMapVerts(1, 3);
+    m.mapVerts(1)[2] = {0.5f, 0.25f, 0.0f};
+    m.setMapSupport(-2);
+    m.setMapSupport(60);
+    EXPECT_EQ(m.Map(1), one);
+    EXPECT_EQ(one->tv[2], UVVert(0.5f, 0.25f, 0.0f));
+
+    Mesh copy(m);
+    copy.mapVerts(1)[2] = {1.0f, 1.0f, 1.0f};
+    EXPECT_EQ(m.mapVerts(1)[2], UVVert(0.5f, 0.25f, 0.0f)) << "the copy shares a channel";
+    const Mesh moved(std::move(copy));
+    EXPECT_TRUE(moved.mapSupport(60));
+    EXPECT_EQ(moved.getNumMapVerts(1), 3);
+
+    m.setNumMaps(2, TRUE);
+    EXPECT_FALSE(m.mapSupport(60));
+    EXPECT_EQ(m.Map(1), one);
+    EXPECT_EQ(m.getNumMapVerts(1), 3);
+    m.setNumMaps(2, FALSE);
+    EXPECT_FALSE(m.mapSupport(1));
+    EXPECT_TRUE(one->tv.empty()) << "cleared in place";
+    EXPECT_TRUE(m.mapSupport(-2)) << "hidden channels are not counted";
+    m.setMapSupport(1);
+    EXPECT_EQ(m.getNumMapFaces(1), 2);
+}
+
 TEST(MeshData, SoftSelectionWeightsFollowTheVertexCount) {
     Mesh m = TwoTriangles();
     EXPECT_FALSE(m.vDataSupport(VDATA_SELECT));

@@ -148,6 +148,21 @@ std::string LargeGrid() {
     return text + "o Small\nf 1 2 3\n";
 }
 
+// Over two ranges of 65536 faces, whose smoothing groups and materials are filled apart,
+// with state changes right at and around their boundaries and runs across them.
+std::string FaceStatesOverRanges() {
+    std::string text = "mtllib grid.mtl\nv 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\n";
+    for (int f = 0; f < 140000; ++f) {
+        if (f % 9973 == 0 || f == 65535 || f == 131072)
+            text += f % 2 == 0 ? "usemtl Red\n" : "usemtl Blue\n";
+        if (f % 7919 == 0 || f == 65536 || f == 131071)
+            text += "s " + std::to_string(f % 31) + "\n";
+        if (f == 100000) text += "o Second\n";
+        text += f % 2 == 0 ? "f 1 2 3\n" : "f 1 3 4\n";
+    }
+    return text;
+}
+
 class ObjReadTest : public ::testing::TestWithParam<int> {
 protected:
     void SetUp() override {
@@ -223,6 +238,7 @@ TEST_P(ObjReadTest, BuildsTheGroupsTheLoaderBuilt) {
                   std::string("v 0 0 0\nv 1 0 0\0 junk\nv 0 1 0\nf 1 2 3\n", 39)},
              Case{"a grid over many blocks", BigGrid()},
              Case{"a group filled in chunks", LargeGrid()},
+             Case{"face states over ranges", FaceStatesOverRanges()},
          }) {
         SCOPED_TRACE(c.name);
         ExpectSameAsLoader(c.text);
