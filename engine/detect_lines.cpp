@@ -5,9 +5,9 @@
 #include <cmath>
 #include <cstddef>
 #include <exception>
+#include <functional>
 #include <mutex>
 #include <new>
-#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -35,6 +35,9 @@ struct DetectionJob {
 
 // Slices of the leaf-pair search of a split pair job; enough for every part to find one.
 constexpr std::int32_t PairLeafSlices = 64;
+// Object pairs tested, or pair records made, between abort polls while the pass sets up:
+// thousands of coincident objects make millions of pairs before any worker starts.
+constexpr std::int64_t SetupPollInterval = 1 << 14;
 
 // The shared state of a pair job cut into parts: the leaf pairs, which all parts collect
 // together before each walks its share.
@@ -90,20 +93,24 @@ private:
 
 class EdgeDetectThreadProcess final : public ThreadProcess {
 public:
+    // isAborted is asked on the constructing thread while the jobs are set up; once it
+    // answers true the setup stops and SetupAborted tells so.
     EdgeDetectThreadProcess(LineDetectionResult& result, const LineDetectionSettings& settings,
                             const Scene& scene, std::int32_t threadCount, bool quiet,
-                            bool splitLargeJobs)
+                            bool splitLargeJobs, std::function<bool()> isAborted)
         : result(result),
           settings(settings),
           scene(scene),
           quiet(quiet),
-          splitLargeJobs(splitLargeJobs) {
+          splitLargeJobs(splitLargeJobs),
+          isAborted(std::move(isAborted)) {
         queries.resize(static_cast<std::size_t>(threadCount));
         for (auto& query : queries)
             query = std::make_unique<FaceTreeQuery>(&scene);
         scratch.resize(static_cast<std::size_t>(threadCount));
-        BuildPairs();
+        if (!BuildPairs()) return;
         BuildJobs();
+        if (setupAborted) return;
         for (std::int32_t o = 0; o < scene.objectCount; ++o) {
             const std::int32_t groupId =
                 settings.objectSettings[static_cast<std::size_t>(o)].groupId;
@@ -180,6 +187,8 @@ public:
         return true;
     }
 
+    bool SetupAborted() const { return setupAborted; }
+
     // Appends the pieces of split pair jobs to their records, in part order, which gives the
     // pieces of the unsplit job. Only after the process has finished.
     void MergeParts() {
@@ -205,8 +214,9 @@ public:
 private:
     // The pairs (j, k), j <= k, with intersection on for j or k whose screen rectangles and
     // camera boxes overlap, in the order of a loop over j and then k. A sweep over the
-    // rectangles' left sides finds the overlapping ones without testing every pair.
-    void BuildPairs() {
+    // rectangles' left sides finds the overlapping ones without testing every pair. False
+    // when an abort stopped it.
+    bool BuildPairs() {
         const auto count = static_cast<std::size_t>(scene.objectCount);
         std::vector<bool> hasIntersection(count);
         std::vector<const Box2*> rects(count);
@@ -226,6 +236,7 @@ private:
         std::vector<std::pair<std::int32_t, std::int32_t>> pairs;
         std::vector<std::int32_t> active;
         auto consider = [&](std::int32_t j, std::int32_t k) {
+            if (!PollSetup()) return;
             const auto ji = static_cast<std::size_t>(j);
             const auto ki = static_cast<std::size_t>(k);
             if (!hasIntersection[ji] && !hasIntersection[ki]) return;
@@ -244,18 +255,34 @@ private:
             for (const std::int32_t a : active)
                 consider(std::min(a, k), std::max(a, k));
             consider(k, k);
+            if (setupAborted) return false;
             active.push_back(k);
         }
         std::sort(pairs.begin(), pairs.end());
-        std::set<std::int32_t> paired;
+        std::vector<bool> paired(count);
+        result.intersections.reserve(pairs.size());
         for (const auto& [j, k] : pairs) {
-            paired.insert(j);
-            paired.insert(k);
+            if (!PollSetup()) return false;
+            paired[static_cast<std::size_t>(j)] = true;
+            paired[static_cast<std::size_t>(k)] = true;
             IntersectionRecord& record = result.intersections.emplace_back();
             record.firstObject = j;
             record.secondObject = k;
         }
-        prepareObjects.assign(paired.begin(), paired.end());
+        for (std::int32_t o = 0; o < scene.objectCount; ++o) {
+            if (paired[static_cast<std::size_t>(o)]) prepareObjects.push_back(o);
+        }
+        return true;
+    }
+
+    // Counts a step of the setup and, every SetupPollInterval steps, asks about an abort.
+    // False once aborted.
+    bool PollSetup() {
+        if (setupAborted) return false;
+        if (++setupSteps % SetupPollInterval == 0 && isAborted && isAborted()) {
+            setupAborted = true;
+        }
+        return !setupAborted;
     }
 
     void BuildJobs() {
@@ -279,6 +306,7 @@ private:
                 jobs.push_back({false, o, faceCount / parts, part, parts, splitIndex});
         }
         for (std::size_t n = 0; n < result.intersections.size(); ++n) {
+            if (!PollSetup()) return;
             const IntersectionRecord& record = result.intersections[n];
             const RenderObject& a = *scene.objects[static_cast<std::size_t>(record.firstObject)];
             const RenderObject& b = *scene.objects[static_cast<std::size_t>(record.secondObject)];
@@ -350,6 +378,9 @@ private:
     GroupMembers groupMembers;
     const bool quiet;
     const bool splitLargeJobs;
+    const std::function<bool()> isAborted;
+    std::int64_t setupSteps = 0;
+    bool setupAborted = false;
     // One per worker, each touched only by its own worker once the process runs.
     std::vector<std::unique_ptr<FaceTreeQuery>> queries;
     std::vector<std::unique_ptr<ObjectEdgeWork>> scratch;
@@ -388,9 +419,11 @@ bool DetectLines(LineDetectionResult& result, const LineDetectionSettings& setti
             const SettingsScope scope(scene, settings, options.splitLargeJobs);
             auto threadDelegate = std::make_shared<LineEffectThreadManagerDelegate>(
                 delegate, threadManager.GetThreadCount());
+            const std::function<bool()> isAborted = [&delegate] { return IsHostAborted(delegate); };
             auto process = std::make_shared<EdgeDetectThreadProcess>(
                 result, settings, scene, threadManager.GetThreadCount(), threadDelegate->IsQuiet(),
-                options.splitLargeJobs);
+                options.splitLargeJobs, isAborted);
+            if (process->SetupAborted()) return false;
             RunPolled(threadManager, process, threadDelegate);
             process->MergeParts();
         }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <mutex>
@@ -91,6 +92,45 @@ TEST(DetectLines, HostAbortAnswersFalseWithoutText) {
     DetectRun run = RunDetect(*scene, MakeSettings(1, {EdgeKind::Outline}), 1, delegate);
     EXPECT_FALSE(run.ok);
     EXPECT_EQ(run.error, "");
+}
+
+// Quiet; answers abort from its n-th question on and counts the questions.
+class AbortAtCallDelegate final : public LineEffectDelegate {
+public:
+    explicit AbortAtCallDelegate(int abortAt) : abortAt(abortAt) {}
+    bool IsQuiet() override { return true; }
+    void SetText(const std::string&) override {}
+    void SetThreadText(int, const std::string&) override {}
+    void SetProgress(float) override {}
+    void SetThreadProgress(int, float) override {}
+    bool IsAborted() override { return ++calls >= abortAt; }
+
+    const int abortAt;
+    std::atomic<int> calls{0};
+};
+
+// Stacked copies pair with each other: 400 cubes in one place make 80,200 pairs before any
+// worker starts, and that setup must hear an abort and stop at once.
+TEST(DetectLines, AbortWhilePairingStopsTheSetup) {
+    std::vector<std::shared_ptr<RenderObject>> cubes;
+    for (int i = 0; i < 400; ++i)
+        cubes.push_back(TiltedCube());
+    auto scene = MakeScene(std::move(cubes));
+    const LineDetectionSettings settings =
+        MakeSettings(scene->objectCount, {EdgeKind::Outline, EdgeKind::Intersection});
+    for (const int abortAt : {1, 3, 8}) {
+        SCOPED_TRACE(abortAt);
+        auto delegate = std::make_shared<AbortAtCallDelegate>(abortAt);
+        DetectRun run = RunDetect(*scene, settings, 2, delegate);
+        EXPECT_FALSE(run.ok);
+        EXPECT_EQ(run.error, "");
+        // No question after the abort answer: no job ran.
+        EXPECT_EQ(delegate->calls.load(), abortAt);
+        // The first answer comes while the pairs are still being found.
+        if (abortAt == 1) {
+            EXPECT_TRUE(run.result.intersections.empty());
+        }
+    }
 }
 
 TEST(DetectLines, CubeSilhouetteIsVisibleOutline) {
