@@ -220,13 +220,16 @@ private:
         const auto count = static_cast<std::size_t>(scene.objectCount);
         std::vector<bool> hasIntersection(count);
         std::vector<const Box2*> rects(count);
+        cameraBoxes.assign(count, nullptr);
         std::vector<std::int32_t> order;
         for (std::int32_t o = 0; o < scene.objectCount; ++o) {
             const auto i = static_cast<std::size_t>(o);
             hasIntersection[i] = ObjectHasIntersection(settings, scene, o);
             rects[i] = &scene.objects[i]->GetInfo()->screenRect;
             // A rectangle that does not overlap itself (empty or NaN) overlaps nothing.
-            if (rects[i]->Overlaps(*rects[i])) order.push_back(o);
+            if (!rects[i]->Overlaps(*rects[i])) continue;
+            order.push_back(o);
+            cameraBoxes[i] = &scene.objects[i]->info->cameraBox.Get();
         }
         std::sort(order.begin(), order.end(), [&](std::int32_t a, std::int32_t b) {
             const float ax = rects[static_cast<std::size_t>(a)]->min.x;
@@ -241,10 +244,7 @@ private:
             const auto ki = static_cast<std::size_t>(k);
             if (!hasIntersection[ji] && !hasIntersection[ki]) return;
             if (!rects[ji]->Overlaps(*rects[ki])) return;
-            const auto& objects = scene.objects;
-            if (!objects[ji]->info->cameraBox.Get().Overlaps(objects[ki]->info->cameraBox.Get())) {
-                return;
-            }
+            if (!cameraBoxes[ji]->Overlaps(*cameraBoxes[ki])) return;
             pairs.emplace_back(j, k);
         };
         for (const std::int32_t k : order) {
@@ -287,6 +287,7 @@ private:
 
     void BuildJobs() {
         partsLeft = std::make_unique<std::atomic<std::int32_t>[]>(result.intersections.size());
+        jobs.reserve(static_cast<std::size_t>(scene.objectCount) + result.intersections.size());
         partRecords.resize(result.intersections.size());
         splitPairs.resize(result.intersections.size());
         for (std::int32_t o = 0; o < scene.objectCount; ++o) {
@@ -315,8 +316,8 @@ private:
                 const auto f = static_cast<double>(a.faces.size());
                 c = (f - 1.0) * f * 0.5;
             } else {
-                const Box3& boxA = a.info->cameraBox.Get();
-                const Box3& boxB = b.info->cameraBox.Get();
+                const Box3& boxA = *cameraBoxes[static_cast<std::size_t>(record.firstObject)];
+                const Box3& boxB = *cameraBoxes[static_cast<std::size_t>(record.secondObject)];
                 const double volumeA = Volume(boxA);
                 const double volumeB = Volume(boxB);
                 if (volumeA > 0.0 && volumeB > 0.0) {
@@ -385,6 +386,7 @@ private:
     std::vector<std::unique_ptr<FaceTreeQuery>> queries;
     std::vector<std::unique_ptr<ObjectEdgeWork>> scratch;
     std::vector<std::int32_t> prepareObjects;
+    std::vector<const Box3*> cameraBoxes;  // of the objects that may pair; else null
     std::vector<DetectionJob> jobs;
     // Per intersection record: parts still running, and the parts' pieces of a split pair.
     std::unique_ptr<std::atomic<std::int32_t>[]> partsLeft;
