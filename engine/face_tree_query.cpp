@@ -325,23 +325,64 @@ void FaceTreeQuery::CollectCandidateObjects() {
     }
     // The grid only narrows the objects tested; the test and the index order stay those of
     // the full scan.
-    std::vector<std::int32_t>& gathered = grid.gathered;
-    gathered.assign(grid.everywhere.begin(), grid.everywhere.end());
+    // The objects listed everywhere, in order and once, kept while the list does not grow.
+    if (grid.everywhereSorted.size() != grid.everywhere.size()) {
+        grid.everywhereSorted = grid.everywhere;
+        std::sort(grid.everywhereSorted.begin(), grid.everywhereSorted.end());
+        grid.everywhereSorted.erase(
+            std::unique(grid.everywhereSorted.begin(), grid.everywhereSorted.end()),
+            grid.everywhereSorted.end());
+        // The size, not the content, tells a change: repeats must not hide one.
+        grid.everywhereSorted.resize(grid.everywhere.size(), std::numeric_limits<int>::max());
+    }
+    // Objects of several cells are listed in each: a stamp keeps them once, so only the
+    // distinct ones are sorted. Each cell's list is in index order already.
+    if (grid.seen.size() != objects.size()) {
+        grid.seen.assign(objects.size(), 0);
+        grid.seenStamp = 0;
+    }
+    if (++grid.seenStamp == 0) {
+        std::fill(grid.seen.begin(), grid.seen.end(), 0u);
+        grid.seenStamp = 1;
+    }
+    std::vector<std::int32_t>& cellsGathered = grid.gathered;
+    cellsGathered.clear();
+    std::int32_t cellsVisited = 0;
     if (queryRect.Overlaps(grid.area)) {
         std::int32_t x0, y0, x1, y1;
         grid.CellRange(queryRect, x0, y0, x1, y1);
         for (std::int32_t y = y0; y <= y1; ++y) {
             for (std::int32_t x = x0; x <= x1; ++x) {
                 const auto c = static_cast<std::size_t>(y * grid.cells + x);
-                gathered.insert(gathered.end(), grid.cellObjects.begin() + grid.cellStart[c],
-                                grid.cellObjects.begin() + grid.cellStart[c + 1]);
+                ++cellsVisited;
+                for (std::int32_t k = grid.cellStart[c]; k < grid.cellStart[c + 1]; ++k) {
+                    const std::int32_t o = grid.cellObjects[static_cast<std::size_t>(k)];
+                    std::uint32_t& seen = grid.seen[static_cast<std::size_t>(o)];
+                    if (seen == grid.seenStamp) continue;
+                    seen = grid.seenStamp;
+                    cellsGathered.push_back(o);
+                }
             }
         }
     }
-    std::sort(gathered.begin(), gathered.end());
-    gathered.erase(std::unique(gathered.begin(), gathered.end()), gathered.end());
-    for (const std::int32_t o : gathered)
+    if (cellsVisited > 1) std::sort(cellsGathered.begin(), cellsGathered.end());
+    // Merged with the everywhere list, in index order, each object once.
+    auto e = grid.everywhereSorted.begin();
+    const auto eEnd = std::lower_bound(grid.everywhereSorted.begin(), grid.everywhereSorted.end(),
+                                       std::numeric_limits<int>::max());
+    std::int32_t last = -1;
+    auto next = [&](std::int32_t o) {
+        if (o == last) return;
+        last = o;
         consider(objects[static_cast<std::size_t>(o)]);
+    };
+    for (const std::int32_t o : cellsGathered) {
+        for (; e != eEnd && *e <= o; ++e)
+            next(*e);
+        next(o);
+    }
+    for (; e != eEnd; ++e)
+        next(*e);
 }
 
 void FaceTreeQuery::CollectCandidates(const Box2& rect) {
@@ -509,7 +550,12 @@ void FaceTreeQuery::BuildCopySets() {
         c.anyCopies = c.anyCopies || count[k] > 1;
         count[k] += count[k - 1];
     }
-    std::sort(c.shapeSets.begin(), c.shapeSets.end());
+    // Only the probes of copy sets look objects up.
+    if (c.anyCopies) {
+        std::sort(c.shapeSets.begin(), c.shapeSets.end());
+    } else {
+        c.shapeSets.clear();
+    }
     c.members.resize(static_cast<std::size_t>(count.back()));
     std::vector<std::int32_t>& fill = maskScratch;
     fill.assign(count.begin(), count.end() - 1);

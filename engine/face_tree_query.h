@@ -312,6 +312,10 @@ private:
         std::vector<std::int32_t> cellObjects;
         std::vector<std::int32_t> everywhere;
         std::vector<std::int32_t> gathered;  // scratch of one query
+        // everywhere sorted, without repeats, padded to its size with int max.
+        std::vector<std::int32_t> everywhereSorted;
+        std::vector<std::uint32_t> seen;  // per object: the query that gathered it last
+        std::uint32_t seenStamp = 0;
 
         void CellRange(const Box2& box, std::int32_t& x0, std::int32_t& y0, std::int32_t& x1,
                        std::int32_t& y1) const;
