@@ -860,20 +860,14 @@ float FaceTreeQuery::NearestDepth(Point2 s, const Point3& dir, const Point3& ori
     for (std::size_t k = 0; k < order.size(); ++k) {
         const Candidate& candidate = candidates[static_cast<std::size_t>(order[k])];
         const std::span<const std::int32_t> copies =
-            listed ? std::span<const std::int32_t>(
-                         maskedByRay.copies.data() + maskedByRay.copyStart[k],
-                         maskedByRay.copies.data() + maskedByRay.copyStart[k + 1])
-                   : CopiesInMask(candidate, mask);
+            listed ? maskedByRay.CopiesAt(k) : CopiesInMask(candidate, mask);
         if (copies.empty()) continue;
         const ObjectQueryRecord& r = objects[static_cast<std::size_t>(candidate.objectIndex)];
         // The least distance over the copies: a face counts when one copy keeps it.
         RayWalk(r, candidate, s, dir, origin, best, [&](std::int32_t f, float t) {
             // Infinite distances were refused already; -FloatMax stays a finite answer.
-            if (!(t <= best) || IsClippedAt(dir, origin, t, planes)) return false;
-            for (const std::int32_t o : copies) {
-                if (!IsExcluded(exclusions, o, f)) return true;
-            }
-            return false;
+            return t <= best && !IsClippedAt(dir, origin, t, planes) &&
+                   AnyCopyKeeps(copies, exclusions, f);
         });
     }
     return best;
@@ -1074,19 +1068,10 @@ bool FaceTreeQuery::HasFaceUnderPoint(Point2 s, const Point3& dir, const Point3&
         const std::int32_t index = listed ? maskedByIndex.indices[kk] : k;
         const Candidate& candidate = candidates[static_cast<std::size_t>(index)];
         const std::span<const std::int32_t> copies =
-            listed ? std::span<const std::int32_t>(
-                         maskedByIndex.copies.data() + maskedByIndex.copyStart[kk],
-                         maskedByIndex.copies.data() + maskedByIndex.copyStart[kk + 1])
-                   : CopiesInMask(candidate, mask);
+            listed ? maskedByIndex.CopiesAt(kk) : CopiesInMask(candidate, mask);
         if (copies.empty()) continue;
         const ObjectQueryRecord& r = objects[static_cast<std::size_t>(candidate.objectIndex)];
         const ISectTree& tree = *r.tree;
-        auto kept = [&](std::int32_t f) {
-            for (const std::int32_t o : copies) {
-                if (!IsExcluded(exclusions, o, f)) return true;
-            }
-            return false;
-        };
         auto under = [&](std::int32_t p) {
             if (!ContainsPoint(tree.faceRecords[static_cast<std::size_t>(p)], s)) return false;
             float t;
@@ -1103,7 +1088,7 @@ bool FaceTreeQuery::HasFaceUnderPoint(Point2 s, const Point3& dir, const Point3&
             for (std::int32_t p = node.occluderStart; p < node.last; ++p) {
                 if (!ContainsPoint(tree.faceRecords[static_cast<std::size_t>(p)], s)) continue;
                 const std::int32_t f = tree.faceIndices[static_cast<std::size_t>(p)];
-                if (!kept(f)) continue;
+                if (!AnyCopyKeeps(copies, exclusions, f)) continue;
                 if (!planes.empty()) {
                     float t;
                     if (!RayDistance(r, f, dir, origin, t) || IsClippedAt(dir, origin, t, planes)) {

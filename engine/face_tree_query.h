@@ -108,6 +108,15 @@ inline bool IsExcluded(std::span<const FaceRef> exclusions, std::int32_t objectI
     return false;
 }
 
+// Whether face f of one of the copies is not excluded.
+inline bool AnyCopyKeeps(std::span<const std::int32_t> copies, std::span<const FaceRef> exclusions,
+                         std::int32_t faceIndex) {
+    for (const std::int32_t o : copies) {
+        if (!IsExcluded(exclusions, o, faceIndex)) return true;
+    }
+    return false;
+}
+
 // A point is inside a plane when a x + b y + c z >= -d; NaN counts as outside.
 inline bool IsPointClipped(const Point3& p, std::span<const ClipPlane> planes) {
     for (const ClipPlane& plane : planes) {
@@ -372,6 +381,9 @@ private:
         std::vector<std::int32_t> indices;
         std::vector<std::int32_t> copyStart;  // per listed index + 1: offsets into copies
         std::vector<std::int32_t> copies;
+        std::span<const std::int32_t> CopiesAt(std::size_t k) const {
+            return {copies.data() + copyStart[k], copies.data() + copyStart[k + 1]};
+        }
     };
     MaskedList maskedByRay;
     MaskedList maskedByIndex;
