@@ -30,7 +30,7 @@ struct DetectionJob {
     std::int64_t cost = 0;
     std::int32_t part = 0;  // of a job split into partCount parts
     std::int32_t partCount = 1;
-    std::int32_t split = -1;  // index into splitObjects for a split object job
+    std::int32_t split = -1;  // of a split job: index into splitObjects or splitPairs
 };
 
 // Slices of the leaf-pair search of a split pair job; enough for every part to find one.
@@ -40,10 +40,17 @@ constexpr std::int32_t PairLeafSlices = 64;
 constexpr std::int64_t SetupPollInterval = 1 << 14;
 
 // The shared state of a pair job cut into parts: the leaf pairs, which all parts collect
-// together before each walks its share.
+// together before each walks its share, and the pieces of parts 1 on. Only split pairs have
+// one: millions of small pairs of stacked copies should not each carry one.
 struct SplitPair {
+    explicit SplitPair(std::int32_t partCount) : parts(static_cast<std::size_t>(partCount)) {
+        partsLeft.store(partCount);
+    }
+    std::int32_t pair = 0;  // index into the result's intersections
     PairLeaves leaves;
     ChunkedTask collect;
+    std::vector<IntersectionRecord> parts;
+    std::atomic<std::int32_t> partsLeft{0};
 };
 
 // The shared state of an object job cut into parts.
@@ -146,18 +153,17 @@ public:
                 info.SetThreadText("I " + std::to_string(record.firstObject + 1) + ":" +
                                    std::to_string(record.secondObject + 1));
             }
-            IntersectionRecord& out =
-                job.partCount > 1 ? partRecords[n][static_cast<std::size_t>(job.part)] : record;
-            const PairLeaves* leafPairs = nullptr;
-            if (job.partCount > 1) {
+            if (job.split < 0) {
+                DetectIntersections(record, record, settings, scene, *queries[worker], info);
+            } else {
                 // Every part helps to collect the leaf pairs it shares with the others.
-                SplitPair& split = *splitPairs[n];
+                SplitPair& split = *splitPairs[static_cast<std::size_t>(job.split)];
                 split.collect.Run();
-                leafPairs = &split.leaves;
+                DetectIntersections(record, split.parts[static_cast<std::size_t>(job.part)],
+                                    settings, scene, *queries[worker], info, job.part,
+                                    job.partCount, &split.leaves);
+                counted = split.partsLeft.fetch_sub(1) == 1;
             }
-            DetectIntersections(record, out, settings, scene, *queries[worker], info, job.part,
-                                job.partCount, leafPairs);
-            counted = partsLeft[n].fetch_sub(1) == 1;
         } else {
             if (!quiet) info.SetThreadText("Object " + std::to_string(job.index + 1));
             if (!scratch[worker]) scratch[worker] = std::make_unique<ObjectEdgeWork>();
@@ -199,15 +205,16 @@ public:
                 AppendObjectPartEdges(result, job.index, part);
             split.parts.clear();
         }
-        for (std::size_t n = 0; n < partRecords.size(); ++n) {
-            IntersectionRecord& record = result.intersections[n];
-            for (const IntersectionRecord& part : partRecords[n]) {
+        for (const auto& split : splitPairs) {
+            IntersectionRecord& record =
+                result.intersections[static_cast<std::size_t>(split->pair)];
+            for (const IntersectionRecord& part : split->parts) {
                 for (const IntersectionEdge& e : part.visibleEdges)
                     record.visibleEdges.Append(e);
                 for (const IntersectionEdge& e : part.hiddenEdges)
                     record.hiddenEdges.Append(e);
             }
-            partRecords[n].clear();
+            split->parts.clear();
         }
     }
 
@@ -286,10 +293,7 @@ private:
     }
 
     void BuildJobs() {
-        partsLeft = std::make_unique<std::atomic<std::int32_t>[]>(result.intersections.size());
         jobs.reserve(static_cast<std::size_t>(scene.objectCount) + result.intersections.size());
-        partRecords.resize(result.intersections.size());
-        splitPairs.resize(result.intersections.size());
         for (std::int32_t o = 0; o < scene.objectCount; ++o) {
             if (!ObjectNeedsDetection(settings, scene, o)) continue;
             const auto faceCount =
@@ -331,20 +335,25 @@ private:
             // A large pair (one big object against itself) would keep one worker busy long
             // after the others; its parts run on all of them.
             const std::int32_t parts = splitLargeJobs ? PairJobPartCount(cost) : 1;
-            partsLeft[n].store(parts);
+            std::int32_t splitIndex = -1;
             if (parts > 1) {
-                partRecords[n].resize(static_cast<std::size_t>(parts));
-                auto split = std::make_unique<SplitPair>();
+                // Part 0 writes to its own slot too, so the record stays untouched until the
+                // parts are merged in order.
+                splitIndex = static_cast<std::int32_t>(splitPairs.size());
+                auto split = std::make_unique<SplitPair>(parts);
+                split->pair = static_cast<std::int32_t>(n);
                 split->leaves.slices.resize(PairLeafSlices);
                 SplitPair* splitPair = split.get();
                 split->collect.Reset(PairLeafSlices, [this, n, splitPair](std::int32_t slice) {
                     CollectPairLeafSlice(result.intersections[n], scene, slice, PairLeafSlices,
                                          splitPair->leaves.slices[static_cast<std::size_t>(slice)]);
                 });
-                splitPairs[n] = std::move(split);
+                splitPairs.push_back(std::move(split));
             }
-            for (std::int32_t part = 0; part < parts; ++part)
-                jobs.push_back({true, static_cast<std::int32_t>(n), cost / parts, part, parts});
+            for (std::int32_t part = 0; part < parts; ++part) {
+                jobs.push_back(
+                    {true, static_cast<std::int32_t>(n), cost / parts, part, parts, splitIndex});
+            }
         }
         for (const DetectionJob& job : jobs)
             totalCost += job.cost;
@@ -388,10 +397,7 @@ private:
     std::vector<std::int32_t> prepareObjects;
     std::vector<const Box3*> cameraBoxes;  // of the objects that may pair; else null
     std::vector<DetectionJob> jobs;
-    // Per intersection record: parts still running, and the parts' pieces of a split pair.
-    std::unique_ptr<std::atomic<std::int32_t>[]> partsLeft;
-    std::vector<std::vector<IntersectionRecord>> partRecords;
-    std::vector<std::unique_ptr<SplitPair>> splitPairs;
+    std::vector<std::unique_ptr<SplitPair>> splitPairs;  // in pair order
     std::vector<std::unique_ptr<SplitObject>> splitObjects;
     std::int64_t totalCost = 0;
     std::atomic<std::int64_t> doneCost{0};
