@@ -19,7 +19,8 @@ namespace {
 
 using namespace DetectionFixtures;
 
-// Not quiet; records what the pass reports.
+// Not quiet; records what the pass reports and counts the abort questions, answering abort
+// when aborted is set or from the abortAt-th question on (0: never).
 class ProgressRecordingDelegate final : public LineEffectDelegate {
 public:
     bool IsQuiet() override { return false; }
@@ -33,12 +34,17 @@ public:
         progress.push_back(value);
     }
     void SetThreadProgress(int, float) override {}
-    bool IsAborted() override { return aborted; }
+    bool IsAborted() override {
+        const int call = ++calls;
+        return aborted || (abortAt > 0 && call >= abortAt);
+    }
 
     std::mutex mutex;
     std::vector<std::string> texts;
     std::vector<float> progress;
     bool aborted = false;
+    int abortAt = 0;
+    std::atomic<int> calls{0};
 };
 
 std::shared_ptr<RenderObject> TiltedCube(Point3 at = {0, 0, -10}) {
@@ -94,21 +100,6 @@ TEST(DetectLines, HostAbortAnswersFalseWithoutText) {
     EXPECT_EQ(run.error, "");
 }
 
-// Quiet; answers abort from its n-th question on and counts the questions.
-class AbortAtCallDelegate final : public LineEffectDelegate {
-public:
-    explicit AbortAtCallDelegate(int abortAt) : abortAt(abortAt) {}
-    bool IsQuiet() override { return true; }
-    void SetText(const std::string&) override {}
-    void SetThreadText(int, const std::string&) override {}
-    void SetProgress(float) override {}
-    void SetThreadProgress(int, float) override {}
-    bool IsAborted() override { return ++calls >= abortAt; }
-
-    const int abortAt;
-    std::atomic<int> calls{0};
-};
-
 // Stacked copies pair with each other: 400 cubes in one place make 80,200 pairs before any
 // worker starts, and that setup must hear an abort and stop at once.
 TEST(DetectLines, AbortWhilePairingStopsTheSetup) {
@@ -120,7 +111,8 @@ TEST(DetectLines, AbortWhilePairingStopsTheSetup) {
         MakeSettings(scene->objectCount, {EdgeKind::Outline, EdgeKind::Intersection});
     for (const int abortAt : {1, 3, 8}) {
         SCOPED_TRACE(abortAt);
-        auto delegate = std::make_shared<AbortAtCallDelegate>(abortAt);
+        auto delegate = std::make_shared<ProgressRecordingDelegate>();
+        delegate->abortAt = abortAt;
         DetectRun run = RunDetect(*scene, settings, 2, delegate);
         EXPECT_FALSE(run.ok);
         EXPECT_EQ(run.error, "");
