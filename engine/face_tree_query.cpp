@@ -121,32 +121,42 @@ FaceTreeQuery::FaceTreeQuery(const Scene* scene) : scene(scene) {
 }
 
 void FaceTreeQuery::SetQueryRect(const Box2& rect) {
+    // The candidates stay as they are until collected again.
+    if (objectsCollected && std::memcmp(&rect, &queryRect, sizeof(Box2)) == 0 &&
+        copySets.preparedAt == preparedCount) {
+        return;
+    }
+    queryRect = rect;
+    objectsCollected = false;
+}
+
+void FaceTreeQuery::UseCopySetsOfQueryRect() {
     // The candidate objects and their copy sets depend only on the rectangle and on which
     // objects are prepared.
     auto current = [&](const CopySets& sets) {
         return sets.preparedAt == preparedCount &&
-               std::memcmp(&sets.rect, &rect, sizeof(Box2)) == 0;
+               std::memcmp(&sets.rect, &queryRect, sizeof(Box2)) == 0;
     };
-    if (objectsCollected && current(copySets)) return;
-    if (objectsCollected) {
-        std::swap(copySets, keptCopySets[nextKept]);
-        nextKept = (nextKept + 1) % KeptCopySets;
-    }
-    queryRect = rect;
-    objectsCollected = false;
+    CopySets* found = current(copySets) ? &copySets : nullptr;
     for (CopySets& kept : keptCopySets) {
-        if (!current(kept)) continue;
-        std::swap(copySets, kept);
-        kept.preparedAt = -1;
-        // The first objects' nodes were collected for another rectangle since.
+        if (found == nullptr && current(kept)) {
+            std::swap(copySets, kept);
+            found = &copySets;
+        }
+    }
+    if (found != nullptr) {
+        // The first objects' nodes may have been collected for another rectangle since.
         for (std::size_t set = 0; set < copySets.SetCount(); ++set) {
             objects[static_cast<std::size_t>(
                         copySets.members[static_cast<std::size_t>(copySets.memberStart[set])])]
                 .nodesCollected = false;
         }
-        objectsCollected = true;
         return;
     }
+    std::swap(copySets, keptCopySets[nextKept]);
+    nextKept = (nextKept + 1) % KeptCopySets;
+    CollectCandidateObjects();
+    BuildCopySets();
 }
 
 namespace {
@@ -391,8 +401,7 @@ void FaceTreeQuery::CollectCandidates(const Box2& rect) {
     maskedByRay.mask = nullptr;
     maskedByIndex.mask = nullptr;
     if (!objectsCollected) {
-        CollectCandidateObjects();
-        BuildCopySets();
+        UseCopySetsOfQueryRect();
         objectsCollected = true;
     }
     eachCopyKnown = false;

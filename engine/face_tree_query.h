@@ -253,6 +253,8 @@ private:
     void FindShape(ObjectQueryRecord& r);
     // Sorts the candidate objects whose trees reach the query rectangle into copy sets.
     void BuildCopySets();
+    // Makes copySets those of the query rectangle: kept ones when still current, else new.
+    void UseCopySetsOfQueryRect();
     // The candidates as one per object and node, in the order the copy sets stand for:
     // object by object in index order. Only the questions whose answer names the first of
     // equal faces need them.

@@ -547,6 +547,9 @@ TEST(FaceTreeQuery, CopiesShareOneCandidate) {
         query->CollectCandidates({{-1e6f, -1e6f}, {1e6f, 1e6f}});
     }
     ASSERT_EQ(many.Candidates().size(), one.Candidates().size());
+    // A new query rectangle leaves the candidates and their copies as they are until they
+    // are collected again.
+    many.SetQueryRect({{0, 0}, {10, 10}});
     for (std::size_t i = 0; i < many.Candidates().size(); ++i) {
         const Candidate& c = many.Candidates()[i];
         const std::span<const std::int32_t> copies = many.Copies(c);
