@@ -5,9 +5,9 @@
 #include <cmath>
 #include <cstddef>
 #include <exception>
+#include <functional>
 #include <mutex>
 #include <new>
-#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -30,17 +30,27 @@ struct DetectionJob {
     std::int64_t cost = 0;
     std::int32_t part = 0;  // of a job split into partCount parts
     std::int32_t partCount = 1;
-    std::int32_t split = -1;  // index into splitObjects for a split object job
+    std::int32_t split = -1;  // of a split job: index into splitObjects or splitPairs
 };
 
 // Slices of the leaf-pair search of a split pair job; enough for every part to find one.
 constexpr std::int32_t PairLeafSlices = 64;
+// Object pairs tested, or pair records made, between abort polls while the pass sets up:
+// thousands of coincident objects make millions of pairs before any worker starts.
+constexpr std::int64_t SetupPollInterval = 1 << 14;
 
 // The shared state of a pair job cut into parts: the leaf pairs, which all parts collect
-// together before each walks its share.
+// together before each walks its share, and the pieces of parts 1 on. Only split pairs have
+// one: millions of small pairs of stacked copies should not each carry one.
 struct SplitPair {
+    explicit SplitPair(std::int32_t partCount) : parts(static_cast<std::size_t>(partCount)) {
+        partsLeft.store(partCount);
+    }
+    std::int32_t pair = 0;  // index into the result's intersections
     PairLeaves leaves;
     ChunkedTask collect;
+    std::vector<IntersectionRecord> parts;
+    std::atomic<std::int32_t> partsLeft{0};
 };
 
 // The shared state of an object job cut into parts.
@@ -90,20 +100,24 @@ private:
 
 class EdgeDetectThreadProcess final : public ThreadProcess {
 public:
+    // isAborted is asked on the constructing thread while the jobs are set up; once it
+    // answers true the setup stops and SetupAborted tells so.
     EdgeDetectThreadProcess(LineDetectionResult& result, const LineDetectionSettings& settings,
                             const Scene& scene, std::int32_t threadCount, bool quiet,
-                            bool splitLargeJobs)
+                            bool splitLargeJobs, std::function<bool()> isAborted)
         : result(result),
           settings(settings),
           scene(scene),
           quiet(quiet),
-          splitLargeJobs(splitLargeJobs) {
+          splitLargeJobs(splitLargeJobs),
+          isAborted(std::move(isAborted)) {
         queries.resize(static_cast<std::size_t>(threadCount));
         for (auto& query : queries)
             query = std::make_unique<FaceTreeQuery>(&scene);
         scratch.resize(static_cast<std::size_t>(threadCount));
-        BuildPairs();
+        if (!BuildPairs()) return;
         BuildJobs();
+        if (setupAborted) return;
         for (std::int32_t o = 0; o < scene.objectCount; ++o) {
             const std::int32_t groupId =
                 settings.objectSettings[static_cast<std::size_t>(o)].groupId;
@@ -139,18 +153,17 @@ public:
                 info.SetThreadText("I " + std::to_string(record.firstObject + 1) + ":" +
                                    std::to_string(record.secondObject + 1));
             }
-            IntersectionRecord& out =
-                job.partCount > 1 ? partRecords[n][static_cast<std::size_t>(job.part)] : record;
-            const PairLeaves* leafPairs = nullptr;
-            if (job.partCount > 1) {
+            if (job.split < 0) {
+                DetectIntersections(record, record, settings, scene, *queries[worker], info);
+            } else {
                 // Every part helps to collect the leaf pairs it shares with the others.
-                SplitPair& split = *splitPairs[n];
+                SplitPair& split = *splitPairs[static_cast<std::size_t>(job.split)];
                 split.collect.Run();
-                leafPairs = &split.leaves;
+                DetectIntersections(record, split.parts[static_cast<std::size_t>(job.part)],
+                                    settings, scene, *queries[worker], info, job.part,
+                                    job.partCount, &split.leaves);
+                counted = split.partsLeft.fetch_sub(1) == 1;
             }
-            DetectIntersections(record, out, settings, scene, *queries[worker], info, job.part,
-                                job.partCount, leafPairs);
-            counted = partsLeft[n].fetch_sub(1) == 1;
         } else {
             if (!quiet) info.SetThreadText("Object " + std::to_string(job.index + 1));
             if (!scratch[worker]) scratch[worker] = std::make_unique<ObjectEdgeWork>();
@@ -180,6 +193,8 @@ public:
         return true;
     }
 
+    bool SetupAborted() const { return setupAborted; }
+
     // Appends the pieces of split pair jobs to their records, in part order, which gives the
     // pieces of the unsplit job. Only after the process has finished.
     void MergeParts() {
@@ -190,33 +205,38 @@ public:
                 AppendObjectPartEdges(result, job.index, part);
             split.parts.clear();
         }
-        for (std::size_t n = 0; n < partRecords.size(); ++n) {
-            IntersectionRecord& record = result.intersections[n];
-            for (const IntersectionRecord& part : partRecords[n]) {
+        for (const auto& split : splitPairs) {
+            IntersectionRecord& record =
+                result.intersections[static_cast<std::size_t>(split->pair)];
+            for (const IntersectionRecord& part : split->parts) {
                 for (const IntersectionEdge& e : part.visibleEdges)
                     record.visibleEdges.Append(e);
                 for (const IntersectionEdge& e : part.hiddenEdges)
                     record.hiddenEdges.Append(e);
             }
-            partRecords[n].clear();
+            split->parts.clear();
         }
     }
 
 private:
     // The pairs (j, k), j <= k, with intersection on for j or k whose screen rectangles and
     // camera boxes overlap, in the order of a loop over j and then k. A sweep over the
-    // rectangles' left sides finds the overlapping ones without testing every pair.
-    void BuildPairs() {
+    // rectangles' left sides finds the overlapping ones without testing every pair. False
+    // when an abort stopped it.
+    bool BuildPairs() {
         const auto count = static_cast<std::size_t>(scene.objectCount);
         std::vector<bool> hasIntersection(count);
         std::vector<const Box2*> rects(count);
+        cameraBoxes.assign(count, nullptr);
         std::vector<std::int32_t> order;
         for (std::int32_t o = 0; o < scene.objectCount; ++o) {
             const auto i = static_cast<std::size_t>(o);
             hasIntersection[i] = ObjectHasIntersection(settings, scene, o);
             rects[i] = &scene.objects[i]->GetInfo()->screenRect;
             // A rectangle that does not overlap itself (empty or NaN) overlaps nothing.
-            if (rects[i]->Overlaps(*rects[i])) order.push_back(o);
+            if (!rects[i]->Overlaps(*rects[i])) continue;
+            order.push_back(o);
+            cameraBoxes[i] = &scene.objects[i]->info->cameraBox.Get();
         }
         std::sort(order.begin(), order.end(), [&](std::int32_t a, std::int32_t b) {
             const float ax = rects[static_cast<std::size_t>(a)]->min.x;
@@ -226,14 +246,12 @@ private:
         std::vector<std::pair<std::int32_t, std::int32_t>> pairs;
         std::vector<std::int32_t> active;
         auto consider = [&](std::int32_t j, std::int32_t k) {
+            if (!PollSetup()) return;
             const auto ji = static_cast<std::size_t>(j);
             const auto ki = static_cast<std::size_t>(k);
             if (!hasIntersection[ji] && !hasIntersection[ki]) return;
             if (!rects[ji]->Overlaps(*rects[ki])) return;
-            const auto& objects = scene.objects;
-            if (!objects[ji]->info->cameraBox.Get().Overlaps(objects[ki]->info->cameraBox.Get())) {
-                return;
-            }
+            if (!cameraBoxes[ji]->Overlaps(*cameraBoxes[ki])) return;
             pairs.emplace_back(j, k);
         };
         for (const std::int32_t k : order) {
@@ -244,24 +262,38 @@ private:
             for (const std::int32_t a : active)
                 consider(std::min(a, k), std::max(a, k));
             consider(k, k);
+            if (setupAborted) return false;
             active.push_back(k);
         }
         std::sort(pairs.begin(), pairs.end());
-        std::set<std::int32_t> paired;
+        std::vector<bool> paired(count);
+        result.intersections.reserve(pairs.size());
         for (const auto& [j, k] : pairs) {
-            paired.insert(j);
-            paired.insert(k);
+            if (!PollSetup()) return false;
+            paired[static_cast<std::size_t>(j)] = true;
+            paired[static_cast<std::size_t>(k)] = true;
             IntersectionRecord& record = result.intersections.emplace_back();
             record.firstObject = j;
             record.secondObject = k;
         }
-        prepareObjects.assign(paired.begin(), paired.end());
+        for (std::int32_t o = 0; o < scene.objectCount; ++o) {
+            if (paired[static_cast<std::size_t>(o)]) prepareObjects.push_back(o);
+        }
+        return true;
+    }
+
+    // Counts a step of the setup and, every SetupPollInterval steps, asks about an abort.
+    // False once aborted.
+    bool PollSetup() {
+        if (setupAborted) return false;
+        if (++setupSteps % SetupPollInterval == 0 && isAborted && isAborted()) {
+            setupAborted = true;
+        }
+        return !setupAborted;
     }
 
     void BuildJobs() {
-        partsLeft = std::make_unique<std::atomic<std::int32_t>[]>(result.intersections.size());
-        partRecords.resize(result.intersections.size());
-        splitPairs.resize(result.intersections.size());
+        jobs.reserve(static_cast<std::size_t>(scene.objectCount) + result.intersections.size());
         for (std::int32_t o = 0; o < scene.objectCount; ++o) {
             if (!ObjectNeedsDetection(settings, scene, o)) continue;
             const auto faceCount =
@@ -279,6 +311,7 @@ private:
                 jobs.push_back({false, o, faceCount / parts, part, parts, splitIndex});
         }
         for (std::size_t n = 0; n < result.intersections.size(); ++n) {
+            if (!PollSetup()) return;
             const IntersectionRecord& record = result.intersections[n];
             const RenderObject& a = *scene.objects[static_cast<std::size_t>(record.firstObject)];
             const RenderObject& b = *scene.objects[static_cast<std::size_t>(record.secondObject)];
@@ -287,8 +320,8 @@ private:
                 const auto f = static_cast<double>(a.faces.size());
                 c = (f - 1.0) * f * 0.5;
             } else {
-                const Box3& boxA = a.info->cameraBox.Get();
-                const Box3& boxB = b.info->cameraBox.Get();
+                const Box3& boxA = *cameraBoxes[static_cast<std::size_t>(record.firstObject)];
+                const Box3& boxB = *cameraBoxes[static_cast<std::size_t>(record.secondObject)];
                 const double volumeA = Volume(boxA);
                 const double volumeB = Volume(boxB);
                 if (volumeA > 0.0 && volumeB > 0.0) {
@@ -302,20 +335,25 @@ private:
             // A large pair (one big object against itself) would keep one worker busy long
             // after the others; its parts run on all of them.
             const std::int32_t parts = splitLargeJobs ? PairJobPartCount(cost) : 1;
-            partsLeft[n].store(parts);
+            std::int32_t splitIndex = -1;
             if (parts > 1) {
-                partRecords[n].resize(static_cast<std::size_t>(parts));
-                auto split = std::make_unique<SplitPair>();
+                // Part 0 writes to its own slot too, so the record stays untouched until the
+                // parts are merged in order.
+                splitIndex = static_cast<std::int32_t>(splitPairs.size());
+                auto split = std::make_unique<SplitPair>(parts);
+                split->pair = static_cast<std::int32_t>(n);
                 split->leaves.slices.resize(PairLeafSlices);
                 SplitPair* splitPair = split.get();
                 split->collect.Reset(PairLeafSlices, [this, n, splitPair](std::int32_t slice) {
                     CollectPairLeafSlice(result.intersections[n], scene, slice, PairLeafSlices,
                                          splitPair->leaves.slices[static_cast<std::size_t>(slice)]);
                 });
-                splitPairs[n] = std::move(split);
+                splitPairs.push_back(std::move(split));
             }
-            for (std::int32_t part = 0; part < parts; ++part)
-                jobs.push_back({true, static_cast<std::int32_t>(n), cost / parts, part, parts});
+            for (std::int32_t part = 0; part < parts; ++part) {
+                jobs.push_back(
+                    {true, static_cast<std::int32_t>(n), cost / parts, part, parts, splitIndex});
+            }
         }
         for (const DetectionJob& job : jobs)
             totalCost += job.cost;
@@ -350,15 +388,16 @@ private:
     GroupMembers groupMembers;
     const bool quiet;
     const bool splitLargeJobs;
+    const std::function<bool()> isAborted;
+    std::int64_t setupSteps = 0;
+    bool setupAborted = false;
     // One per worker, each touched only by its own worker once the process runs.
     std::vector<std::unique_ptr<FaceTreeQuery>> queries;
     std::vector<std::unique_ptr<ObjectEdgeWork>> scratch;
     std::vector<std::int32_t> prepareObjects;
+    std::vector<const Box3*> cameraBoxes;  // of the objects that may pair; else null
     std::vector<DetectionJob> jobs;
-    // Per intersection record: parts still running, and the parts' pieces of a split pair.
-    std::unique_ptr<std::atomic<std::int32_t>[]> partsLeft;
-    std::vector<std::vector<IntersectionRecord>> partRecords;
-    std::vector<std::unique_ptr<SplitPair>> splitPairs;
+    std::vector<std::unique_ptr<SplitPair>> splitPairs;  // in pair order
     std::vector<std::unique_ptr<SplitObject>> splitObjects;
     std::int64_t totalCost = 0;
     std::atomic<std::int64_t> doneCost{0};
@@ -388,9 +427,11 @@ bool DetectLines(LineDetectionResult& result, const LineDetectionSettings& setti
             const SettingsScope scope(scene, settings, options.splitLargeJobs);
             auto threadDelegate = std::make_shared<LineEffectThreadManagerDelegate>(
                 delegate, threadManager.GetThreadCount());
+            const std::function<bool()> isAborted = [&delegate] { return IsHostAborted(delegate); };
             auto process = std::make_shared<EdgeDetectThreadProcess>(
                 result, settings, scene, threadManager.GetThreadCount(), threadDelegate->IsQuiet(),
-                options.splitLargeJobs);
+                options.splitLargeJobs, isAborted);
+            if (process->SetupAborted()) return false;
             RunPolled(threadManager, process, threadDelegate);
             process->MergeParts();
         }

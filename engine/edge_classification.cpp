@@ -354,6 +354,7 @@ void SampleSegment(const ObjectJob& job, const MeshEdge& edge, const EdgeOwner& 
     probes.hidden = owner.silhouette && flags.hidden.kindEnabled[OutlineKind];
     probes.visibleMask = flags.visible.groupOutline ? &job.work.group : &job.work.own;
     probes.hiddenMask = flags.hidden.groupOutline ? &job.work.group : &job.work.own;
+    probes.maskObjects = job.work.marked;
     SampleEdgeVisibility(job.scene, job.settings, job.query, segment, exclusions,
                          AnyKind(flags.hidden) ? owner.lineSet : -1, probes, job.work.sampleFlags,
                          &job.processInfo);

@@ -166,7 +166,7 @@ void SampleEdgeVisibility(const Scene& scene, const LineDetectionSettings& setti
         ~FixedMasks() { query.FixProbeMasks(nullptr, nullptr); }
     } fixed{query};
     query.FixProbeMasks(probes.visible ? probes.visibleMask : nullptr,
-                        probes.hidden ? probes.hiddenMask : nullptr);
+                        probes.hidden ? probes.hiddenMask : nullptr, probes.maskObjects);
     for (int i = 0; i < n; ++i) {
         if (abortInfo != nullptr && i % AbortPollSamples == 0 && abortInfo->IsAborted()) {
             std::fill(flags.begin() + i, flags.end(), SampleFlag::Skipped);

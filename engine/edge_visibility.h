@@ -60,6 +60,9 @@ struct OutlineProbes {
     bool hidden = false;
     const ObjectMask* visibleMask = nullptr;
     const ObjectMask* hiddenMask = nullptr;
+    // Every object set in either mask (may be empty): lets the probes find their objects
+    // among many copies without a search through all of them.
+    std::span<const std::int32_t> maskObjects;
 };
 
 // One flag word per sample (SampleFlag bits) into flags, about 1.5 samples per pixel and at

@@ -121,8 +121,42 @@ FaceTreeQuery::FaceTreeQuery(const Scene* scene) : scene(scene) {
 }
 
 void FaceTreeQuery::SetQueryRect(const Box2& rect) {
+    // The candidates stay as they are until collected again.
+    if (objectsCollected && std::memcmp(&rect, &queryRect, sizeof(Box2)) == 0 &&
+        copySets.preparedAt == preparedCount) {
+        return;
+    }
     queryRect = rect;
     objectsCollected = false;
+}
+
+void FaceTreeQuery::UseCopySetsOfQueryRect() {
+    // The candidate objects and their copy sets depend only on the rectangle and on which
+    // objects are prepared.
+    auto current = [&](const CopySets& sets) {
+        return sets.preparedAt == preparedCount &&
+               std::memcmp(&sets.rect, &queryRect, sizeof(Box2)) == 0;
+    };
+    CopySets* found = current(copySets) ? &copySets : nullptr;
+    for (CopySets& kept : keptCopySets) {
+        if (found == nullptr && current(kept)) {
+            std::swap(copySets, kept);
+            found = &copySets;
+        }
+    }
+    if (found != nullptr) {
+        // The first objects' nodes may have been collected for another rectangle since.
+        for (std::size_t set = 0; set < copySets.SetCount(); ++set) {
+            objects[static_cast<std::size_t>(
+                        copySets.members[static_cast<std::size_t>(copySets.memberStart[set])])]
+                .nodesCollected = false;
+        }
+        return;
+    }
+    std::swap(copySets, keptCopySets[nextKept]);
+    nextKept = (nextKept + 1) % KeptCopySets;
+    CollectCandidateObjects();
+    BuildCopySets();
 }
 
 namespace {
@@ -143,6 +177,48 @@ bool BoundsLeaveScreenRect(const ObjectQueryRecord& r) {
 bool IsFinite(const Box2& box) {
     return std::isfinite(box.min.x) && std::isfinite(box.min.y) && std::isfinite(box.max.x) &&
            std::isfinite(box.max.y);
+}
+
+template <typename T>
+bool SameArrays(const T* a, const T* b, std::size_t count) {
+    return count == 0 || std::memcmp(a, b, count * sizeof(T)) == 0;
+}
+
+// Everything a question reads of a prepared object but its index: the tree, the faces and
+// their camera-space data, and the boxes that place it. Bits, not values, so that copies
+// answer every test alike.
+bool SameQueryData(const ObjectQueryRecord& a, const ObjectQueryRecord& b) {
+    const ISectTree& ta = *a.tree;
+    const ISectTree& tb = *b.tree;
+    const std::size_t faceCount = a.object->faces.size();
+    const std::size_t vertexCount = a.object->info->cameraVertices.Get().size();
+    if (faceCount != b.object->faces.size() ||
+        vertexCount != b.object->info->cameraVertices.Get().size() ||
+        ta.nodes.size() != tb.nodes.size() || ta.faceIndices.size() != tb.faceIndices.size() ||
+        ta.faceRecords.size() != tb.faceRecords.size() || !SameBits(a.bounds, b.bounds) ||
+        !SameBits(a.object->info->screenRect, b.object->info->screenRect)) {
+        return false;
+    }
+    for (std::size_t i = 0; i < ta.nodes.size(); ++i) {
+        const ISectNode& n = ta.nodes[i];
+        const ISectNode& m = tb.nodes[i];
+        if (!SameBits(n.box, m.box) || !SameBits(n.zMin, m.zMin) || !SameBits(n.zMax, m.zMax) ||
+            n.first != m.first || n.last != m.last || n.occluderStart != m.occluderStart ||
+            n.isectEnd != m.isectEnd || n.flags != m.flags) {
+            return false;
+        }
+    }
+    if (!SameArrays(ta.faceIndices.data(), tb.faceIndices.data(), ta.faceIndices.size()) ||
+        !SameArrays(ta.faceRecords.data(), tb.faceRecords.data(), ta.faceRecords.size()) ||
+        !SameArrays(a.faceNormals, b.faceNormals, faceCount) ||
+        !SameArrays(a.faceFlags, b.faceFlags, faceCount) ||
+        !SameArrays(a.cameraVertices, b.cameraVertices, vertexCount)) {
+        return false;
+    }
+    for (std::size_t f = 0; f < faceCount; ++f) {
+        if (!(a.faces[f] == b.faces[f])) return false;
+    }
+    return true;
 }
 
 std::int32_t Cell(float coordinate, float origin, float scale, std::int32_t cells) {
@@ -166,6 +242,8 @@ void FaceTreeQuery::PrepareObject(ObjectQueryRecord& r) {
     if (r.tree == nullptr) r.tree = &info.FaceTree();
     ListFaceKinds(*r.tree, r.faces, r.faceNormals, r.cameraVertices, r.kinds);
     r.prepared = true;
+    ++preparedCount;
+    FindShape(r);
     // From now on the object is tested with its face bounds; the grid places it by its
     // screen rectangle, so bounds reaching beyond that need the object tested everywhere.
     if (grid.built && BoundsLeaveScreenRect(r)) grid.everywhere.push_back(r.objectIndex);
@@ -257,23 +335,64 @@ void FaceTreeQuery::CollectCandidateObjects() {
     }
     // The grid only narrows the objects tested; the test and the index order stay those of
     // the full scan.
-    std::vector<std::int32_t>& gathered = grid.gathered;
-    gathered.assign(grid.everywhere.begin(), grid.everywhere.end());
+    // The objects listed everywhere, in order and once, kept while the list does not grow.
+    if (grid.everywhereSorted.size() != grid.everywhere.size()) {
+        grid.everywhereSorted = grid.everywhere;
+        std::sort(grid.everywhereSorted.begin(), grid.everywhereSorted.end());
+        grid.everywhereSorted.erase(
+            std::unique(grid.everywhereSorted.begin(), grid.everywhereSorted.end()),
+            grid.everywhereSorted.end());
+        // The size, not the content, tells a change: repeats must not hide one.
+        grid.everywhereSorted.resize(grid.everywhere.size(), std::numeric_limits<int>::max());
+    }
+    // Objects of several cells are listed in each: a stamp keeps them once, so only the
+    // distinct ones are sorted. Each cell's list is in index order already.
+    if (grid.seen.size() != objects.size()) {
+        grid.seen.assign(objects.size(), 0);
+        grid.seenStamp = 0;
+    }
+    if (++grid.seenStamp == 0) {
+        std::fill(grid.seen.begin(), grid.seen.end(), 0u);
+        grid.seenStamp = 1;
+    }
+    std::vector<std::int32_t>& cellsGathered = grid.gathered;
+    cellsGathered.clear();
+    std::int32_t cellsVisited = 0;
     if (queryRect.Overlaps(grid.area)) {
         std::int32_t x0, y0, x1, y1;
         grid.CellRange(queryRect, x0, y0, x1, y1);
         for (std::int32_t y = y0; y <= y1; ++y) {
             for (std::int32_t x = x0; x <= x1; ++x) {
                 const auto c = static_cast<std::size_t>(y * grid.cells + x);
-                gathered.insert(gathered.end(), grid.cellObjects.begin() + grid.cellStart[c],
-                                grid.cellObjects.begin() + grid.cellStart[c + 1]);
+                ++cellsVisited;
+                for (std::int32_t k = grid.cellStart[c]; k < grid.cellStart[c + 1]; ++k) {
+                    const std::int32_t o = grid.cellObjects[static_cast<std::size_t>(k)];
+                    std::uint32_t& seen = grid.seen[static_cast<std::size_t>(o)];
+                    if (seen == grid.seenStamp) continue;
+                    seen = grid.seenStamp;
+                    cellsGathered.push_back(o);
+                }
             }
         }
     }
-    std::sort(gathered.begin(), gathered.end());
-    gathered.erase(std::unique(gathered.begin(), gathered.end()), gathered.end());
-    for (const std::int32_t o : gathered)
+    if (cellsVisited > 1) std::sort(cellsGathered.begin(), cellsGathered.end());
+    // Merged with the everywhere list, in index order, each object once.
+    auto e = grid.everywhereSorted.begin();
+    const auto eEnd = std::lower_bound(grid.everywhereSorted.begin(), grid.everywhereSorted.end(),
+                                       std::numeric_limits<int>::max());
+    std::int32_t last = -1;
+    auto next = [&](std::int32_t o) {
+        if (o == last) return;
+        last = o;
         consider(objects[static_cast<std::size_t>(o)]);
+    };
+    for (const std::int32_t o : cellsGathered) {
+        for (; e != eEnd && *e <= o; ++e)
+            next(*e);
+        next(o);
+    }
+    for (; e != eEnd; ++e)
+        next(*e);
 }
 
 void FaceTreeQuery::CollectCandidates(const Box2& rect) {
@@ -282,17 +401,20 @@ void FaceTreeQuery::CollectCandidates(const Box2& rect) {
     maskedByRay.mask = nullptr;
     maskedByIndex.mask = nullptr;
     if (!objectsCollected) {
-        CollectCandidateObjects();
+        UseCopySetsOfQueryRect();
         objectsCollected = true;
     }
+    eachCopyKnown = false;
+    eachCopyRayOrderKnown = false;
     candidateRect = rect;
     candidates.clear();
-    for (const std::int32_t o : candidateObjects) {
+    // One object of each set: its copies would give the same nodes.
+    for (std::size_t set = 0; set < copySets.SetCount(); ++set) {
+        const std::int32_t o =
+            copySets.members[static_cast<std::size_t>(copySets.memberStart[set])];
         ObjectQueryRecord& r = objects[static_cast<std::size_t>(o)];
-        if (r.tree == nullptr) r.tree = &r.object->info->FaceTree();
         const ISectNode* nodes = r.tree->nodes.data();
         if (!nodes[0].box.Overlaps(rect)) continue;
-        PrepareObject(r);
         auto inside = [](const Box2& area, const ISectNode& node) {
             return area.Contains(node.box.min) && area.Contains(node.box.max);
         };
@@ -317,7 +439,7 @@ void FaceTreeQuery::CollectCandidates(const Box2& rect) {
             collect(*start, rect, [&](const ISectNode& node) {
                 const bool wide =
                     !node.IsLeaf() && !(inside(rect, node) && inside(queryRect, node));
-                candidates.push_back({&node, o, wide});
+                candidates.push_back({&node, o, wide, static_cast<std::int32_t>(set)});
             });
         }
     }
@@ -361,6 +483,148 @@ const NodeFaceKinds& NodeKinds(const ObjectQueryRecord& r, const ISectNode& node
 }
 
 }  // namespace
+
+void FaceTreeQuery::FindShape(ObjectQueryRecord& r) {
+    // A key of sizes and boxes only: objects that differ almost always differ there, so an
+    // ordinary scene compares no arrays.
+    const ISectTree& tree = *r.tree;
+    std::uint64_t key = 0xcbf29ce484222325ull;
+    HashBits(key, r.object->faces.size());
+    HashBits(key, tree.nodes.size());
+    HashBits(key, tree.faceIndices.size());
+    HashBits(key, r.bounds);
+    HashBits(key, r.object->info->screenRect);
+    HashBits(key, tree.nodes[0].box);
+    HashBits(key, tree.nodes[0].zMin);
+    HashBits(key, tree.nodes[0].zMax);
+    std::vector<std::int32_t>& firsts = shapes[key];
+    for (const std::int32_t first : firsts) {
+        if (SameQueryData(objects[static_cast<std::size_t>(first)], r)) {
+            r.shape = first;
+            return;
+        }
+    }
+    firsts.push_back(r.objectIndex);
+    r.shape = r.objectIndex;
+}
+
+std::int32_t FaceTreeQuery::CopySets::SetOf(std::int32_t o, std::int32_t shape) const {
+    const auto it =
+        std::lower_bound(shapeSets.begin(), shapeSets.end(), std::pair{shape, std::int32_t{-1}});
+    if (it == shapeSets.end() || it->first != shape) return -1;
+    const auto set = static_cast<std::size_t>(it->second);
+    const auto begin = members.begin() + memberStart[set];
+    const auto end = members.begin() + memberStart[set + 1];
+    return std::binary_search(begin, end, o) ? it->second : -1;
+}
+
+void FaceTreeQuery::BuildCopySets() {
+    CopySets& c = copySets;
+    c.rect = queryRect;
+    c.members.clear();
+    c.memberStart.assign(1, 0);
+    c.shapeSets.clear();
+    c.anyCopies = false;
+    if (setOfShape.size() != objects.size()) {
+        setOfShape.assign(objects.size(), -1);
+        shapeStamp.assign(objects.size(), 0);
+        stamp = 0;
+    }
+    if (++stamp == 0) {
+        // After a wrap no old entry may look current.
+        std::fill(shapeStamp.begin(), shapeStamp.end(), 0u);
+        stamp = 1;
+    }
+    // Counted per set, then filled in index order.
+    std::vector<std::int32_t>& count = c.memberStart;
+    std::vector<std::int32_t>& setOfCandidate = setScratch;
+    setOfCandidate.assign(candidateObjects.size(), -1);
+    for (std::size_t i = 0; i < candidateObjects.size(); ++i) {
+        ObjectQueryRecord& r = objects[static_cast<std::size_t>(candidateObjects[i])];
+        if (r.tree == nullptr) r.tree = &r.object->info->FaceTree();
+        // An object whose tree misses the query rectangle has no candidate in it.
+        if (!r.tree->nodes[0].box.Overlaps(queryRect)) continue;
+        PrepareObject(r);
+        const auto shape = static_cast<std::size_t>(r.shape);
+        if (shapeStamp[shape] != stamp) {
+            shapeStamp[shape] = stamp;
+            setOfShape[shape] = static_cast<std::int32_t>(count.size() - 1);
+            c.shapeSets.emplace_back(r.shape, setOfShape[shape]);
+            count.push_back(0);
+        }
+        setOfCandidate[i] = setOfShape[shape];
+        ++count[static_cast<std::size_t>(setOfCandidate[i]) + 1];
+    }
+    for (std::size_t k = 1; k < count.size(); ++k) {
+        c.anyCopies = c.anyCopies || count[k] > 1;
+        count[k] += count[k - 1];
+    }
+    // Only the probes of copy sets look objects up.
+    if (c.anyCopies) {
+        std::sort(c.shapeSets.begin(), c.shapeSets.end());
+    } else {
+        c.shapeSets.clear();
+    }
+    c.members.resize(static_cast<std::size_t>(count.back()));
+    std::vector<std::int32_t>& fill = maskScratch;
+    fill.assign(count.begin(), count.end() - 1);
+    for (std::size_t i = 0; i < candidateObjects.size(); ++i) {
+        if (setOfCandidate[i] < 0) continue;
+        c.members[static_cast<std::size_t>(fill[static_cast<std::size_t>(setOfCandidate[i])]++)] =
+            candidateObjects[i];
+    }
+    c.preparedAt = preparedCount;
+}
+
+const std::vector<Candidate>& FaceTreeQuery::EachCopy() {
+    const CopySets& c = copySets;
+    if (!c.anyCopies) return candidates;
+    if (eachCopyKnown) return eachCopy;
+    // Candidates of one set are adjacent; each object takes its set's nodes in its own tree,
+    // object after object in index order.
+    std::vector<std::int32_t> firstOfSet(c.SetCount(),
+                                         static_cast<std::int32_t>(candidates.size()));
+    for (std::size_t i = candidates.size(); i-- > 0;)
+        firstOfSet[static_cast<std::size_t>(candidates[i].copySet)] = static_cast<std::int32_t>(i);
+    std::vector<std::pair<std::int32_t, std::int32_t>> objectSets;  // object, set
+    for (std::size_t set = 0; set < c.SetCount(); ++set) {
+        for (auto m = c.memberStart[set]; m < c.memberStart[set + 1]; ++m)
+            objectSets.emplace_back(c.members[static_cast<std::size_t>(m)],
+                                    static_cast<std::int32_t>(set));
+    }
+    std::sort(objectSets.begin(), objectSets.end());
+    eachCopy.clear();
+    for (const auto& [o, set] : objectSets) {
+        const ISectNode* nodes = objects[static_cast<std::size_t>(o)].tree->nodes.data();
+        for (auto i = static_cast<std::size_t>(firstOfSet[static_cast<std::size_t>(set)]);
+             i < candidates.size() && candidates[i].copySet == set; ++i) {
+            const Candidate& first = candidates[i];
+            const ISectNode* firstNodes =
+                objects[static_cast<std::size_t>(first.objectIndex)].tree->nodes.data();
+            eachCopy.push_back({nodes + (first.node - firstNodes), o, first.wide, set});
+        }
+    }
+    eachCopyKnown = true;
+    return eachCopy;
+}
+
+const std::vector<std::int32_t>& FaceTreeQuery::EachCopyRayOrder() {
+    if (!copySets.anyCopies) return RayOrder();
+    if (eachCopyRayOrderKnown) return eachCopyRayOrder;
+    const std::vector<Candidate>& each = EachCopy();
+    eachCopyRayOrder.resize(each.size());
+    for (std::size_t i = 0; i < each.size(); ++i)
+        eachCopyRayOrder[i] = static_cast<std::int32_t>(i);
+    // The order the candidates of every copy would have been walked in.
+    std::sort(eachCopyRayOrder.begin(), eachCopyRayOrder.end(),
+              [&each](std::int32_t a, std::int32_t b) {
+                  const float za = each[static_cast<std::size_t>(a)].node->zMax;
+                  const float zb = each[static_cast<std::size_t>(b)].node->zMax;
+                  return za > zb || (za == zb && a < b);
+              });
+    eachCopyRayOrderKnown = true;
+    return eachCopyRayOrder;
+}
 
 void FaceTreeQuery::GroupCandidates() {
     CandidateGroups& g = groups;
@@ -476,8 +740,15 @@ std::int32_t FaceTreeQuery::FirstOccluder(std::int32_t first, std::int32_t last,
     const bool grouped = !groups.groupOf.empty();
     auto test = [&](std::int32_t i) {
         const Candidate& candidate = candidates[static_cast<std::size_t>(i)];
-        if (skipMask != nullptr && MaskHas(*skipMask, candidate.objectIndex)) return false;
-        return OccluderTest(candidate, s, p0, p1, exclusions, planes, settings);
+        const std::span<const std::int32_t> copies = Copies(candidate);
+        if (copies.size() > 1 && !OccluderTest(candidate, -1, s, p0, p1, {}, planes, settings)) {
+            return false;  // no copy's face lies in the way
+        }
+        for (const std::int32_t o : copies) {
+            if (skipMask != nullptr && MaskHas(*skipMask, o)) continue;
+            if (OccluderTest(candidate, o, s, p0, p1, exclusions, planes, settings)) return true;
+        }
+        return false;
     };
     if (!backwards) {
         for (std::int32_t i = first; i < last;) {
@@ -509,15 +780,58 @@ void FaceTreeQuery::CollectCandidatesNearSegment(float x0, float y0, float x1, f
     CollectCandidates(rect);
 }
 
-void FaceTreeQuery::FixProbeMasks(const ObjectMask* depthMask, const ObjectMask* underMask) {
+std::span<const std::int32_t> FaceTreeQuery::CopiesInMask(const Candidate& candidate,
+                                                          const ObjectMask& mask) {
+    const std::span<const std::int32_t> copies = Copies(candidate);
+    if (copies.size() == 1) {
+        return MaskHas(mask, copies[0]) ? copies : std::span<const std::int32_t>{};
+    }
+    maskScratch.clear();
+    for (const std::int32_t o : copies) {
+        if (MaskHas(mask, o)) maskScratch.push_back(o);
+    }
+    return maskScratch;
+}
+
+void FaceTreeQuery::FixProbeMasks(const ObjectMask* depthMask, const ObjectMask* underMask,
+                                  std::span<const std::int32_t> maskObjects) {
+    // With the mask's objects given, each large copy set learns its masked copies from
+    // them, not by a search through all its copies.
+    std::vector<std::pair<std::int32_t, std::int32_t>> setCopies;  // set, object
     auto build = [&](MaskedList& list, const ObjectMask* mask, bool rayOrdered) {
         list.mask = mask;
         list.indices.clear();
+        list.copies.clear();
+        list.copyStart.assign(1, 0);
         if (mask == nullptr) return;
-        auto add = [&](std::int32_t i) {
-            if (MaskHas(*mask, candidates[static_cast<std::size_t>(i)].objectIndex)) {
-                list.indices.push_back(i);
+        const CopySets& c = copySets;
+        setCopies.clear();
+        if (c.anyCopies && !maskObjects.empty()) {
+            for (const std::int32_t o : maskObjects) {
+                const auto oi = static_cast<std::size_t>(o);
+                if (!MaskHas(*mask, o) || !objects[oi].prepared) continue;
+                const std::int32_t set = c.SetOf(o, objects[oi].shape);
+                if (set >= 0) setCopies.emplace_back(set, o);
             }
+            std::sort(setCopies.begin(), setCopies.end());
+            setCopies.erase(std::unique(setCopies.begin(), setCopies.end()), setCopies.end());
+        }
+        auto add = [&](std::int32_t i) {
+            const Candidate& candidate = candidates[static_cast<std::size_t>(i)];
+            const std::span<const std::int32_t> copies = Copies(candidate);
+            if (copies.size() == 1 || maskObjects.empty()) {
+                for (const std::int32_t o : copies) {
+                    if (MaskHas(*mask, o)) list.copies.push_back(o);
+                }
+            } else {
+                auto it = std::lower_bound(setCopies.begin(), setCopies.end(),
+                                           std::pair{candidate.copySet, std::int32_t{-1}});
+                for (; it != setCopies.end() && it->first == candidate.copySet; ++it)
+                    list.copies.push_back(it->second);
+            }
+            if (static_cast<std::int32_t>(list.copies.size()) == list.copyStart.back()) return;
+            list.indices.push_back(i);
+            list.copyStart.push_back(static_cast<std::int32_t>(list.copies.size()));
         };
         if (rayOrdered) {
             for (const std::int32_t i : RayOrder())
@@ -552,16 +866,17 @@ float FaceTreeQuery::NearestDepth(Point2 s, const Point3& dir, const Point3& ori
     float best = FloatMax;
     const bool listed = maskedByRay.mask == &mask;
     const std::vector<std::int32_t>& order = listed ? maskedByRay.indices : RayOrder();
-    for (const std::int32_t index : order) {
-        const Candidate& candidate = candidates[static_cast<std::size_t>(index)];
-        const std::int32_t o = candidate.objectIndex;
-        if (!listed && !MaskHas(mask, o)) continue;
-        ObjectQueryRecord& r = objects[static_cast<std::size_t>(o)];
-        PrepareObject(r);
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        const Candidate& candidate = candidates[static_cast<std::size_t>(order[k])];
+        const std::span<const std::int32_t> copies =
+            listed ? maskedByRay.CopiesAt(k) : CopiesInMask(candidate, mask);
+        if (copies.empty()) continue;
+        const ObjectQueryRecord& r = objects[static_cast<std::size_t>(candidate.objectIndex)];
+        // The least distance over the copies: a face counts when one copy keeps it.
         RayWalk(r, candidate, s, dir, origin, best, [&](std::int32_t f, float t) {
             // Infinite distances were refused already; -FloatMax stays a finite answer.
             return t <= best && !IsClippedAt(dir, origin, t, planes) &&
-                   !IsExcluded(exclusions, o, f);
+                   AnyCopyKeeps(copies, exclusions, f);
         });
     }
     return best;
@@ -589,15 +904,14 @@ bool FaceTreeQuery::ListsTarget(const std::vector<std::vector<NodeMaskEntry>>& t
     return false;
 }
 
-bool FaceTreeQuery::OccluderTest(const Candidate& candidate, Point2 s, const Point3& p0,
-                                 const Point3& p1, std::span<const FaceRef> exclusions,
+bool FaceTreeQuery::OccluderTest(const Candidate& candidate, std::int32_t o, Point2 s,
+                                 const Point3& p0, const Point3& p1,
+                                 std::span<const FaceRef> exclusions,
                                  std::span<const ClipPlane> planes,
                                  const LineDetectionSettings& settings) {
-    const std::int32_t o = candidate.objectIndex;
-    ObjectQueryRecord& r = objects[static_cast<std::size_t>(o)];
-    PrepareObject(r);
+    const ObjectQueryRecord& r = objects[static_cast<std::size_t>(candidate.objectIndex)];
     const ObjectDetectionSettings* objectSettings =
-        static_cast<std::size_t>(o) < settings.objectSettings.size()
+        o >= 0 && static_cast<std::size_t>(o) < settings.objectSettings.size()
             ? &settings.objectSettings[static_cast<std::size_t>(o)]
             : nullptr;
     const float low = std::min(p0.z, p1.z);
@@ -677,15 +991,14 @@ void FaceTreeQuery::StartQuestion() {
     }
 }
 
-bool FaceTreeQuery::MaskerTest(const Candidate& candidate, Point2 s, const Point3& p0,
-                               const Point3& p1, const LineDetectionSettings& settings,
-                               std::int32_t lineSet, std::span<const FaceRef> exclusions,
+bool FaceTreeQuery::MaskerTest(const Candidate& candidate, std::int32_t o, Point2 s,
+                               const Point3& p0, const Point3& p1,
+                               const LineDetectionSettings& settings, std::int32_t lineSet,
+                               std::span<const FaceRef> exclusions,
                                std::span<const ClipPlane> planes) {
-    const std::int32_t o = candidate.objectIndex;
-    ObjectQueryRecord& r = objects[static_cast<std::size_t>(o)];
-    PrepareObject(r);
+    const ObjectQueryRecord& r = objects[static_cast<std::size_t>(candidate.objectIndex)];
     const ObjectDetectionSettings* objectSettings =
-        static_cast<std::size_t>(o) < settings.objectSettings.size()
+        o >= 0 && static_cast<std::size_t>(o) < settings.objectSettings.size()
             ? &settings.objectSettings[static_cast<std::size_t>(o)]
             : nullptr;
     const float low = std::min(p0.z, p1.z);
@@ -739,7 +1052,15 @@ bool FaceTreeQuery::IsMaskedAsHidden(Point2 s, const Point3& p0, const Point3& p
     }
     if (!anyMasksHidden) return false;
     for (const Candidate& candidate : candidates) {
-        if (MaskerTest(candidate, s, p0, p1, settings, lineSet, exclusions, planes)) return true;
+        const std::span<const std::int32_t> copies = Copies(candidate);
+        if (copies.size() > 1 && !OccluderTest(candidate, -1, s, p0, p1, {}, planes, settings)) {
+            continue;
+        }
+        for (const std::int32_t o : copies) {
+            if (MaskerTest(candidate, o, s, p0, p1, settings, lineSet, exclusions, planes)) {
+                return true;
+            }
+        }
     }
     return false;
 }
@@ -752,12 +1073,13 @@ bool FaceTreeQuery::HasFaceUnderPoint(Point2 s, const Point3& dir, const Point3&
     const std::int32_t steps =
         listed ? static_cast<std::int32_t>(maskedByIndex.indices.size()) : count;
     for (std::int32_t k = 0; k < steps; ++k) {
-        const std::int32_t index = listed ? maskedByIndex.indices[static_cast<std::size_t>(k)] : k;
+        const auto kk = static_cast<std::size_t>(k);
+        const std::int32_t index = listed ? maskedByIndex.indices[kk] : k;
         const Candidate& candidate = candidates[static_cast<std::size_t>(index)];
-        const std::int32_t o = candidate.objectIndex;
-        if (!listed && !MaskHas(mask, o)) continue;
-        ObjectQueryRecord& r = objects[static_cast<std::size_t>(o)];
-        PrepareObject(r);
+        const std::span<const std::int32_t> copies =
+            listed ? maskedByIndex.CopiesAt(kk) : CopiesInMask(candidate, mask);
+        if (copies.empty()) continue;
+        const ObjectQueryRecord& r = objects[static_cast<std::size_t>(candidate.objectIndex)];
         const ISectTree& tree = *r.tree;
         auto under = [&](std::int32_t p) {
             if (!ContainsPoint(tree.faceRecords[static_cast<std::size_t>(p)], s)) return false;
@@ -775,7 +1097,7 @@ bool FaceTreeQuery::HasFaceUnderPoint(Point2 s, const Point3& dir, const Point3&
             for (std::int32_t p = node.occluderStart; p < node.last; ++p) {
                 if (!ContainsPoint(tree.faceRecords[static_cast<std::size_t>(p)], s)) continue;
                 const std::int32_t f = tree.faceIndices[static_cast<std::size_t>(p)];
-                if (IsExcluded(exclusions, o, f)) continue;
+                if (!AnyCopyKeeps(copies, exclusions, f)) continue;
                 if (!planes.empty()) {
                     float t;
                     if (!RayDistance(r, f, dir, origin, t) || IsClippedAt(dir, origin, t, planes)) {

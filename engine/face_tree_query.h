@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <limits>
 #include <span>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -52,10 +53,13 @@ struct FaceRayRecord {
 
 struct Candidate {
     const ISectNode* node = nullptr;
-    std::int32_t objectIndex = 0;
+    std::int32_t objectIndex = 0;  // the first of the copies it stands for
     // A subtree of few distinct faces that reaches outside the collecting rectangles: walks
     // below it keep to the nodes that overlap them, as if it had been collected node by node.
     bool wide = false;
+    // The copy set of objectIndex in the query rectangle (FaceTreeQuery::Copies): the node
+    // stands for the same node of every object in it.
+    std::int32_t copySet = 0;
 };
 
 // Stacked copies of a face (decals, doubled geometry) give a node many faces with one
@@ -79,6 +83,9 @@ struct ObjectQueryRecord {
     const RenderFace* faces = nullptr;
     bool prepared = false;  // the pointers above are set (faces may be null for no faces)
     Box2 bounds;            // union of the face boxes once prepared
+    // Once prepared: the first prepared object whose query data is bit-identical to this
+    // one's (itself when none), so copies can be answered together.
+    std::int32_t shape = -1;
     const ISectTree* tree = nullptr;
     bool nodesCollected = false;          // whether nodes matches the query rectangle
     std::vector<const ISectNode*> nodes;  // leaves, or whole subtrees inside the rectangle
@@ -97,6 +104,15 @@ inline bool IsExcluded(std::span<const FaceRef> exclusions, std::int32_t objectI
                        std::int32_t faceIndex) {
     for (const FaceRef& ref : exclusions) {
         if (ref.faceIndex == faceIndex && ref.objectIndex == objectIndex) return true;
+    }
+    return false;
+}
+
+// Whether face f of one of the copies is not excluded.
+inline bool AnyCopyKeeps(std::span<const std::int32_t> copies, std::span<const FaceRef> exclusions,
+                         std::int32_t faceIndex) {
+    for (const std::int32_t o : copies) {
+        if (!IsExcluded(exclusions, o, faceIndex)) return true;
     }
     return false;
 }
@@ -144,7 +160,14 @@ public:
     // CollectCandidates over the segment's box widened by margin on every side.
     void CollectCandidatesNearSegment(float x0, float y0, float x1, float y1, float margin);
 
+    // Bit-identical objects (copies) in the query rectangle give one candidate per node,
+    // under the first of them; Copies lists the objects it stands for, in index order.
     const std::vector<Candidate>& Candidates() const { return candidates; }
+    std::span<const std::int32_t> Copies(const Candidate& candidate) const {
+        const auto set = static_cast<std::size_t>(candidate.copySet);
+        return {copySets.members.data() + copySets.memberStart[set],
+                copySets.members.data() + copySets.memberStart[set + 1]};
+    }
     const Box2& QueryRect() const { return queryRect; }
 
     // The searches read the faces that hide lines (leaf positions occluderStart to last).
@@ -189,8 +212,10 @@ public:
     // questions that pass these very mask objects, until the candidates are collected again:
     // one edge probes with the same small mask (its own object or group) at every sample,
     // among candidates of possibly many objects. The masks must not change meanwhile; null
-    // lists nothing.
-    void FixProbeMasks(const ObjectMask* depthMask, const ObjectMask* underMask);
+    // lists nothing. maskObjects, when not empty, holds every object set in either mask, so
+    // large copy sets need not be searched for them.
+    void FixProbeMasks(const ObjectMask* depthMask, const ObjectMask* underMask,
+                       std::span<const std::int32_t> maskObjects = {});
     // Whether a face of an object in the mask lies under s (not excluded; with clip planes,
     // its ray crossing inside them). No depth is compared.
     bool HasFaceUnderPoint(Point2 s, const Point3& dir, const Point3& origin,
@@ -224,6 +249,17 @@ private:
                  const Point3& dir, const Point3& origin, float& best, Accept&& accept) const;
 
     void PrepareObject(ObjectQueryRecord& r);
+    // Sets r.shape: the first prepared object with the same query data.
+    void FindShape(ObjectQueryRecord& r);
+    // Sorts the candidate objects whose trees reach the query rectangle into copy sets.
+    void BuildCopySets();
+    // Makes copySets those of the query rectangle: kept ones when still current, else new.
+    void UseCopySetsOfQueryRect();
+    // The candidates as one per object and node, in the order the copy sets stand for:
+    // object by object in index order. Only the questions whose answer names the first of
+    // equal faces need them.
+    const std::vector<Candidate>& EachCopy();
+    const std::vector<std::int32_t>& EachCopyRayOrder();
     // Whether a walk below the candidate enters the node: under a wide candidate only the
     // nodes the collection would have reached.
     bool InCandidateArea(const Candidate& candidate, const ISectNode& node) const {
@@ -254,12 +290,16 @@ private:
     // Candidate indices, nearest node first: a ray walk that meets near faces first prunes
     // the farther candidates. Nearest-distance answers do not depend on the order.
     const std::vector<std::int32_t>& RayOrder();
-    bool OccluderTest(const Candidate& candidate, Point2 s, const Point3& p0, const Point3& p1,
-                      std::span<const FaceRef> exclusions, std::span<const ClipPlane> planes,
-                      const LineDetectionSettings& settings);
-    bool MaskerTest(const Candidate& candidate, Point2 s, const Point3& p0, const Point3& p1,
-                    const LineDetectionSettings& settings, std::int32_t lineSet,
+    // The tests walk the candidate's node, with its faces counted as object o's (one of its
+    // copies; -1 for none of them, which no exclusion or setting names).
+    bool OccluderTest(const Candidate& candidate, std::int32_t o, Point2 s, const Point3& p0,
+                      const Point3& p1, std::span<const FaceRef> exclusions,
+                      std::span<const ClipPlane> planes, const LineDetectionSettings& settings);
+    bool MaskerTest(const Candidate& candidate, std::int32_t o, Point2 s, const Point3& p0,
+                    const Point3& p1, const LineDetectionSettings& settings, std::int32_t lineSet,
                     std::span<const FaceRef> exclusions, std::span<const ClipPlane> planes);
+    // The copies of the candidate that the mask holds, found into maskScratch.
+    std::span<const std::int32_t> CopiesInMask(const Candidate& candidate, const ObjectMask& mask);
     // Whether one of the tested line's faces names a target in the per-slot lists.
     bool ListsTarget(const std::vector<std::vector<NodeMaskEntry>>& table, std::uint16_t materialId,
                      std::span<const FaceRef> exclusions) const;
@@ -283,6 +323,10 @@ private:
         std::vector<std::int32_t> cellObjects;
         std::vector<std::int32_t> everywhere;
         std::vector<std::int32_t> gathered;  // scratch of one query
+        // everywhere sorted, without repeats, padded to its size with int max.
+        std::vector<std::int32_t> everywhereSorted;
+        std::vector<std::uint32_t> seen;  // per object: the query that gathered it last
+        std::uint32_t seenStamp = 0;
 
         void CellRange(const Box2& box, std::int32_t& x0, std::int32_t& y0, std::int32_t& x1,
                        std::int32_t& y1) const;
@@ -293,18 +337,55 @@ private:
     ObjectGrid grid;
     std::vector<std::int32_t> candidateObjects;  // objects whose box overlaps the query rect
     std::vector<Candidate> candidates;
+    // Rough key (sizes, boxes) to the first prepared objects of each shape with that key.
+    std::unordered_map<std::uint64_t, std::vector<std::int32_t>> shapes;
+
+    // The candidate objects of one query rectangle whose trees reach it, by shape, in order
+    // of their first object.
+    struct CopySets {
+        Box2 rect;
+        std::int64_t preparedAt = -1;                 // preparedCount when they were made
+        std::vector<std::int32_t> memberStart{0, 0};  // per set + 1: offsets into members
+        std::vector<std::int32_t> members;            // set after set, each in index order
+        std::vector<std::pair<std::int32_t, std::int32_t>> shapeSets;  // shape, set; by shape
+        bool anyCopies = false;  // some set holds more than one object
+        std::size_t SetCount() const { return memberStart.size() - 1; }
+        // The set of object o with that shape; -1 when o is not in one.
+        std::int32_t SetOf(std::int32_t o, std::int32_t shape) const;
+    } copySets;
+    // Sets of recent rectangles: an object job asks for each of its clusters in turn, and
+    // the jobs of stacked copies ask for the same clusters.
+    static constexpr std::size_t KeptCopySets = 8;
+    std::array<CopySets, KeptCopySets> keptCopySets;
+    std::size_t nextKept = 0;
+    std::vector<std::int32_t> setOfShape;  // per shape object, valid at shapeStamp
+    std::vector<std::uint32_t> shapeStamp;
+    std::uint32_t stamp = 0;
+    std::vector<std::int32_t> setScratch;
+    std::vector<Candidate> eachCopy;  // valid while eachCopyKnown
+    bool eachCopyKnown = false;
+    std::vector<std::int32_t> eachCopyRayOrder;
+    bool eachCopyRayOrderKnown = false;
+    std::vector<std::int32_t> maskScratch;
     Box2 queryRect;
     Box2 candidateRect;  // of the last CollectCandidates
     bool objectsCollected = false;
-    bool anyMasksHidden = false;  // some candidate node has faces that mask hidden lines
+    std::int64_t preparedCount = 0;  // objects prepared so far
+    bool anyMasksHidden = false;     // some candidate node has faces that mask hidden lines
     bool anyMasksHiddenKnown = false;
     std::vector<std::int32_t> rayOrder;  // valid while rayOrderKnown
     bool rayOrderKnown = false;
 
-    // The candidates of a fixed probe mask, in ray order and in index order.
+    // The candidates of a fixed probe mask, in ray order and in index order, with the
+    // copies of each that the mask holds.
     struct MaskedList {
         const ObjectMask* mask = nullptr;  // null: nothing listed
         std::vector<std::int32_t> indices;
+        std::vector<std::int32_t> copyStart;  // per listed index + 1: offsets into copies
+        std::vector<std::int32_t> copies;
+        std::span<const std::int32_t> CopiesAt(std::size_t k) const {
+            return {copies.data() + copyStart[k], copies.data() + copyStart[k + 1]};
+        }
     };
     MaskedList maskedByRay;
     MaskedList maskedByIndex;
@@ -404,7 +485,7 @@ void FaceTreeQuery::GatherHits(const Box2& rect, ObjectFilter&& objectFilter,
                                FaceFilter&& faceFilter, std::span<const FaceRef> exclusions,
                                std::vector<FaceHit>& hits) {
     hits.clear();
-    for (const Candidate& candidate : candidates) {
+    for (const Candidate& candidate : EachCopy()) {
         const std::int32_t o = candidate.objectIndex;
         if (!objectFilter(o)) continue;
         ObjectQueryRecord& r = objects[static_cast<std::size_t>(o)];
@@ -447,8 +528,9 @@ bool FaceTreeQuery::FindNearestHit(TexmapContext3D& context, Point2 s, const Poi
     }
     if (best == FloatMax) return false;
     const float hitDistance = best;
-    for (const std::int32_t index : RayOrder()) {
-        const Candidate& candidate = candidates[static_cast<std::size_t>(index)];
+    const std::vector<Candidate>& each = EachCopy();
+    for (const std::int32_t index : EachCopyRayOrder()) {
+        const Candidate& candidate = each[static_cast<std::size_t>(index)];
         const std::int32_t o = candidate.objectIndex;
         ObjectQueryRecord& r = objects[static_cast<std::size_t>(o)];
         PrepareObject(r);

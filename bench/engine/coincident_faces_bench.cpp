@@ -2,7 +2,8 @@
 // - BM_CoincidentFaces: one object holding 10 to 2000 copies of a tilted square;
 // - BM_CoincidentObjects: as many objects of one square each, all in one place.
 // At 1920 x 1080 on 1 and 8 workers, outline, object, normal-angle and material kinds in
-// both halves, with and without intersections. Items are the copies.
+// both halves, with and without intersections. Items are the copies. The CPU column counts
+// every thread of the process, so it shows the work the workers do.
 
 #include <benchmark/benchmark.h>
 
@@ -61,10 +62,12 @@ void BM_CoincidentObjects(benchmark::State& state) {
 BENCHMARK(BM_CoincidentFaces)
     ->ArgsProduct({{10, 20, 50, 100, 500, 2000}, {1, 8}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
     ->UseRealTime();
 BENCHMARK(BM_CoincidentObjects)
     ->ArgsProduct({{10, 20, 50, 100, 500, 2000}, {1, 8}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
     ->UseRealTime();
 
 }  // namespace

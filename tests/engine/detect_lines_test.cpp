@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <mutex>
@@ -18,7 +19,8 @@ namespace {
 
 using namespace DetectionFixtures;
 
-// Not quiet; records what the pass reports.
+// Not quiet; records what the pass reports and counts the abort questions, answering abort
+// when aborted is set or from the abortAt-th question on (0: never).
 class ProgressRecordingDelegate final : public LineEffectDelegate {
 public:
     bool IsQuiet() override { return false; }
@@ -32,12 +34,17 @@ public:
         progress.push_back(value);
     }
     void SetThreadProgress(int, float) override {}
-    bool IsAborted() override { return aborted; }
+    bool IsAborted() override {
+        const int call = ++calls;
+        return aborted || (abortAt > 0 && call >= abortAt);
+    }
 
     std::mutex mutex;
     std::vector<std::string> texts;
     std::vector<float> progress;
     bool aborted = false;
+    int abortAt = 0;
+    std::atomic<int> calls{0};
 };
 
 std::shared_ptr<RenderObject> TiltedCube(Point3 at = {0, 0, -10}) {
@@ -91,6 +98,31 @@ TEST(DetectLines, HostAbortAnswersFalseWithoutText) {
     DetectRun run = RunDetect(*scene, MakeSettings(1, {EdgeKind::Outline}), 1, delegate);
     EXPECT_FALSE(run.ok);
     EXPECT_EQ(run.error, "");
+}
+
+// Stacked copies pair with each other: 400 cubes in one place make 80,200 pairs before any
+// worker starts, and that setup must hear an abort and stop at once.
+TEST(DetectLines, AbortWhilePairingStopsTheSetup) {
+    std::vector<std::shared_ptr<RenderObject>> cubes;
+    for (int i = 0; i < 400; ++i)
+        cubes.push_back(TiltedCube());
+    auto scene = MakeScene(std::move(cubes));
+    const LineDetectionSettings settings =
+        MakeSettings(scene->objectCount, {EdgeKind::Outline, EdgeKind::Intersection});
+    for (const int abortAt : {1, 3, 8}) {
+        SCOPED_TRACE(abortAt);
+        auto delegate = std::make_shared<ProgressRecordingDelegate>();
+        delegate->abortAt = abortAt;
+        DetectRun run = RunDetect(*scene, settings, 2, delegate);
+        EXPECT_FALSE(run.ok);
+        EXPECT_EQ(run.error, "");
+        // No question after the abort answer: no job ran.
+        EXPECT_EQ(delegate->calls.load(), abortAt);
+        // The first answer comes while the pairs are still being found.
+        if (abortAt == 1) {
+            EXPECT_TRUE(run.result.intersections.empty());
+        }
+    }
 }
 
 TEST(DetectLines, CubeSilhouetteIsVisibleOutline) {

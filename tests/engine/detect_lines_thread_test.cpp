@@ -117,5 +117,39 @@ TEST_P(DetectLinesLargeObject, SplitJobsGiveTheSameResultForEveryWorkerCount) {
 
 INSTANTIATE_TEST_SUITE_P(Workers, DetectLinesLargeObject, ::testing::Values(1, 2, 3, 8));
 
+// Stacks of bit-identical objects, which the queries answer as copy sets, partly behind a
+// box and partly grouped, with MixedSettings' kinds and masking.
+std::unique_ptr<Scene> CopiesScene() {
+    TestScenes::Rng rng(11);
+    const auto soup = TestScenes::MakeRandomObject(rng, 40, false, ProjectionPerspective);
+    std::vector<std::shared_ptr<RenderObject>> objects;
+    objects.push_back(MakeBox({0.6f, 0.6f, 0.6f}, Pose(0.3f, 0.2f, {0.5f, 0, -8})));
+    for (int i = 0; i < 24; ++i) {
+        objects.push_back(MakeBox({1, 1, 1}, Pose(0.5f, 0.4f, {0, 0, -10})));
+        auto copy = std::make_shared<RenderObject>(*soup);
+        copy->info = nullptr;
+        objects.push_back(copy);
+    }
+    return MakeScene(std::move(objects));
+}
+
+class DetectLinesCopies : public ::testing::TestWithParam<int> {};
+
+TEST_P(DetectLinesCopies, ResultIsBitIdenticalToOneWorker) {
+    auto scene = CopiesScene();
+    LineDetectionSettings settings = MixedSettings(scene->objectCount);
+    for (int o = 5; o < 15; ++o)
+        settings.objectSettings[static_cast<std::size_t>(o)].groupId = 2;
+    DetectRun reference = RunDetect(*scene, settings, 1);
+    ASSERT_TRUE(reference.ok) << reference.error;
+    const std::string expected = Serialize(reference.result);
+    EXPECT_GT(expected.size(), 10000u);
+    DetectRun run = RunDetect(*scene, settings, GetParam());
+    ASSERT_TRUE(run.ok) << run.error;
+    EXPECT_TRUE(Serialize(run.result) == expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Workers, DetectLinesCopies, ::testing::Values(1, 2, 3, 8));
+
 }  // namespace
 }  // namespace Lnt4Lib

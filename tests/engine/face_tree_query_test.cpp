@@ -181,6 +181,9 @@ bool InsideTile(const FaceTreeQuery& query, Point2 s) {
     return tile.Contains({s.x - 1.5f, s.y - 1.5f}) && tile.Contains({s.x + 1.5f, s.y + 1.5f});
 }
 
+// A superset of the probe masks' objects, with repeats, for FixProbeMasks.
+const std::int32_t MaskObjects[] = {2, 1, 0, 2, 1};
+
 std::vector<ClipPlane> PlanesFor(const RandomQueryCase& c) {
     if (!c.withClipPlane) return {};
     return {ClipPlane{0.3f, -0.2f, -1.0f, -8.0f}};  // keeps points beyond z of about -8
@@ -273,6 +276,9 @@ TEST(FaceTreeQuery, NearestDepthMatchesBruteForce) {
             ASSERT_EQ(actual, expected) << "at " << s.x << ", " << s.y;
             // The same from the list of the mask's candidates that an edge's samples use.
             query.FixProbeMasks(&mask, nullptr);
+            ASSERT_EQ(query.NearestDepth(s, dir, origin, mask, exclusions, planes), expected);
+            // And with the mask's objects named, repeated and among others, as edges do.
+            query.FixProbeMasks(&mask, nullptr, MaskObjects);
             ASSERT_EQ(query.NearestDepth(s, dir, origin, mask, exclusions, planes), expected);
             query.FixProbeMasks(nullptr, nullptr);
             found += expected != FloatMax;
@@ -413,6 +419,8 @@ TEST(FaceTreeQuery, HasFaceUnderPointMatchesBruteForce) {
             ASSERT_EQ(query.HasFaceUnderPoint(s, dir, origin, mask, exclusions, planes), expected);
             query.FixProbeMasks(nullptr, &mask);
             ASSERT_EQ(query.HasFaceUnderPoint(s, dir, origin, mask, exclusions, planes), expected);
+            query.FixProbeMasks(nullptr, &mask, MaskObjects);
+            ASSERT_EQ(query.HasFaceUnderPoint(s, dir, origin, mask, exclusions, planes), expected);
             query.FixProbeMasks(nullptr, nullptr);
         }
     }
@@ -525,6 +533,32 @@ TEST(FaceTreeQuery, CandidatesAreWholeSubtreesOrOverlappingLeaves) {
     for (const ISectNode* leaf : expected)
         EXPECT_TRUE(covered.count(leaf));
     EXPECT_GT(query.Candidates().size(), 3u);
+}
+
+// Bit-identical objects give one candidate per node, which lists them all: a query over n
+// copies walks one tree, not n.
+TEST(FaceTreeQuery, CopiesShareOneCandidate) {
+    Rig single = MakeRig(19, 4, ProjectionOrthographic, false);
+    Rig copied = MakeRig(19, 4, ProjectionOrthographic, false, 1, 40);
+    FaceTreeQuery one(single.scene.get());
+    FaceTreeQuery many(copied.scene.get());
+    for (FaceTreeQuery* query : {&one, &many}) {
+        query->SetQueryRect({{-1e6f, -1e6f}, {1e6f, 1e6f}});
+        query->CollectCandidates({{-1e6f, -1e6f}, {1e6f, 1e6f}});
+    }
+    ASSERT_EQ(many.Candidates().size(), one.Candidates().size());
+    // A new query rectangle leaves the candidates and their copies as they are until they
+    // are collected again.
+    many.SetQueryRect({{0, 0}, {10, 10}});
+    for (std::size_t i = 0; i < many.Candidates().size(); ++i) {
+        const Candidate& c = many.Candidates()[i];
+        const std::span<const std::int32_t> copies = many.Copies(c);
+        ASSERT_EQ(copies.size(), 40u);
+        EXPECT_EQ(copies[0], c.objectIndex);
+        EXPECT_EQ(c.objectIndex, 40 * one.Candidates()[i].objectIndex);
+        for (std::size_t k = 0; k < copies.size(); ++k)
+            EXPECT_EQ(copies[k], c.objectIndex + static_cast<std::int32_t>(k));
+    }
 }
 
 // In a scene of many objects the candidate objects come through a screen grid; every
