@@ -109,14 +109,15 @@ TEST_P(DrawLinesBandEdges, ImageIsBitIdenticalToOneWorker) {
     hidden.strokeExtend = 9.0f;
     hidden.noiseAmount = 3.0f;
     hidden.noiseCycle = 15.0f;
-    auto draw = [&](int workers) {
-        Raster<ColorFloat> raster = DrawFixtures::MakeRaster(161, 121, {0.9f, 0.8f, 0.7f, 1.0f});
+    Raster<ColorFloat> raster;
+    for (int workers : {1, GetParam()}) {
+        if (workers == 1 && !reference.rows.empty()) continue;
+        raster = DrawFixtures::MakeRaster(161, 121, {0.9f, 0.8f, 0.7f, 1.0f});
         const auto run = DrawFixtures::Draw(scene, settings, raster, workers);
-        EXPECT_TRUE(run.ok) << run.error;
-        return raster;
-    };
-    if (reference.rows.empty()) reference = draw(1);
-    EXPECT_EQ(draw(GetParam()).rows, reference.rows);
+        ASSERT_TRUE(run.ok) << run.error;
+        if (reference.rows.empty()) reference = raster;
+    }
+    EXPECT_EQ(raster.rows, reference.rows);
 }
 
 INSTANTIATE_TEST_SUITE_P(Workers, DrawLinesBandEdges, ::testing::Values(1, 2, 3, 8));
