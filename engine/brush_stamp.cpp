@@ -163,6 +163,17 @@ void StampTips(DrawLineThreadContext& context, bool joined, std::int32_t key) {
     Point2 r1 = seg.r1;
     Point2 r2 = seg.r2;
     int first = joined ? 1 : 0;
+    // Without a size curve a tip never grows past the radius, so stamps that cannot reach
+    // the band are left out before their (possibly mapped) values are evaluated.
+    const bool sizeCapped = !context.brush.sizeReductionCurve &&
+                            (context.sizeReduction == nullptr || !context.sizeReduction->curve);
+    const float reach = std::fabs(seg.radius) + 2.0f;
+    const float top = static_cast<float>(context.bandTop);
+    const float bottom = static_cast<float>(context.bandBottom);
+    const auto missesBand = [&](float t) {
+        const float y = (seg.start + t * seg.d).y;
+        return sizeCapped && (y + reach < top || y - reach > bottom);
+    };
     if (context.brush.strokeType == 1) {
         // The tip follows the piece's direction.
         const float c = seg.cosAngle * seg.u.x - seg.sinAngle * seg.u.y;
@@ -191,7 +202,7 @@ void StampTips(DrawLineThreadContext& context, bool joined, std::int32_t key) {
                     const float ts = std::sin(turn);
                     Point2 a1, a2;
                     TipMatrix(pc * tc - ps * ts, ps * tc + pc * ts, a1, a2);
-                    if (!SampleSegment(context, t)) continue;
+                    if (missesBand(t) || !SampleSegment(context, t)) continue;
                     const ColorRgb color = SegmentColor(context);
                     StampTip(context, seg.start + t * seg.d, seg.radius * seg.sizeFactor, color,
                              seg.alphaFactor, seg.depth, key, a1, a2);
@@ -202,7 +213,7 @@ void StampTips(DrawLineThreadContext& context, bool joined, std::int32_t key) {
     }
     for (int g = first; g <= f; ++g) {
         const float t = static_cast<float>(g) / static_cast<float>(f);
-        if (!SampleSegment(context, t)) continue;
+        if (missesBand(t) || !SampleSegment(context, t)) continue;
         const ColorRgb color = SegmentColor(context);
         StampTip(context, seg.start + t * seg.d, seg.radius * seg.sizeFactor, color,
                  seg.alphaFactor, seg.depth, key, r1, r2);
