@@ -443,7 +443,8 @@ void StampSegment(DrawLineThreadContext& context, const StrokePoint& from, const
     const bool prepared = PrepareSegment(context, from, to, edgeKind);
     const DrawLineSegment& seg = context.segment;
     const bool joined = context.hasPrevious && seg.start == context.previousEnd;
-    if (prepared) {
+    // An empty band (a walk for the draw delegate alone) stamps nothing.
+    if (prepared && context.bandTop < context.bandBottom) {
         if (context.brush.brushType == 0)
             StampSolid(context, joined, key);
         else

@@ -349,6 +349,31 @@ TEST(DrawLines, StrokesReachEveryRowTheirStampsCover) {
     }
 }
 
+TEST(DrawLines, DelegateCallsAndImageDoNotDependOnTheWorkerCount) {
+    // The delegate's walk runs beside the bands' stamping, which it must not disturb.
+    HandStrokes strokes(3);
+    LineDrawSettings settings = strokes.Settings();
+    for (LineSetSettings& lineSet : settings.lineSets)
+        lineSet.visibleBrushes[0].strokeCopy = 2;
+    auto draw = [&](int workers, std::vector<std::string>& calls) {
+        Raster<ColorFloat> raster = DrawFixtures::MakeRaster(Width, Height, White);
+        RecordingDrawDelegate recorder;
+        EXPECT_TRUE(strokes.Draw(settings, raster, &recorder, {}, workers).ok);
+        calls = recorder.calls;
+        return raster;
+    };
+    std::vector<std::string> oneWorker;
+    const Raster<ColorFloat> reference = draw(1, oneWorker);
+    // Per line set two visible copies and one hidden stroke.
+    EXPECT_EQ(std::count(oneWorker.begin(), oneWorker.end(), "stroke 2"), 9);
+    for (int workers : {3, 8}) {
+        SCOPED_TRACE(workers);
+        std::vector<std::string> calls;
+        EXPECT_EQ(draw(workers, calls).rows, reference.rows);
+        EXPECT_EQ(calls, oneWorker);
+    }
+}
+
 TEST(DrawLines, StrokeCopiesAndMinimumLength) {
     struct Case {
         std::int32_t copies, copiesRnd;
