@@ -30,13 +30,6 @@ Point3 ToCamera(const SceneView& view, Point2 p, float depth) {
             depth};
 }
 
-// The first row at or after `from` that worker t of T owns.
-int FirstOwnRow(int from, int t, int T) {
-    if (T <= 1) return from;
-    const int offset = ((t - from % T) % T + T) % T;
-    return from + offset;
-}
-
 Point2 Rotate(Point2 v, float c, float s) {
     return {v.x * c - v.y * s, v.x * s + v.y * c};
 }
@@ -55,8 +48,8 @@ void StampTip(DrawLineThreadContext& context, Point2 p, float m, const ColorRgb&
     if (cache.tipCount <= 0) return;
     const int colFrom = std::max(0, ToInt(p.x - m));
     const int colTo = std::min(seg.layerWidth, ToInt(p.x + m) + 1);
-    const int rowFrom = std::max(0, ToInt(p.y - m));
-    const int rowTo = std::min(seg.layerHeight, ToInt(p.y + m) + 1);
+    const int rowFrom = std::max(context.bandTop, ToInt(p.y - m));
+    const int rowTo = std::min(context.bandBottom, ToInt(p.y + m) + 1);
     if (colFrom >= colTo || rowFrom >= rowTo) return;
 
     const float inv = 1.0f / (2.0f * m);
@@ -91,8 +84,8 @@ void StampTip(DrawLineThreadContext& context, Point2 p, float m, const ColorRgb&
     const int stepU = ToInt(scale * e);
     const int stepV = ToInt(scale * f);
     const float softness = context.drawContext.softness;
-    for (int y = FirstOwnRow(rowFrom, context.threadIndex, context.threadCount); y < rowTo;
-         y += context.threadCount) {
+    StampLayer& stamps = context.stamps;
+    for (int y = rowFrom; y < rowTo; ++y) {
         const float dy = static_cast<float>(y) + 0.5f - p.y;
         const float dx0 = static_cast<float>(colFrom) + 0.5f - p.x;
         int u = ToInt(scale * (dx0 * e + dy * g + 0.5f));
@@ -104,7 +97,7 @@ void StampTip(DrawLineThreadContext& context, Point2 p, float m, const ColorRgb&
             const float a = EllipseCoverage(Dot(c, r1), Dot(c, r2), m, softness, context.segment.sx,
                                             context.segment.sy) *
                             z * alpha;
-            if (a != 0.0f) AddStamp(context.stamps, x, y, color, a, depth, key);
+            if (a != 0.0f) AddStamp(stamps, x, y - context.bandTop, color, a, depth, key);
         }
     }
 }
@@ -128,15 +121,14 @@ void StampSolid(DrawLineThreadContext& context, bool joined, std::int32_t key) {
     const Point2 e = seg.end;
     const int colFrom = std::max(0, ToInt(std::min(s.x, e.x) - r - 1.0f));
     const int colTo = std::min(seg.layerWidth, ToInt(std::max(s.x, e.x) + r + 1.0f));
-    const int rowFrom = std::max(0, ToInt(std::min(s.y, e.y) - r - 1.0f));
-    const int rowTo = std::min(seg.layerHeight, ToInt(std::max(s.y, e.y) + r + 1.0f));
+    const int rowFrom = std::max(context.bandTop, ToInt(std::min(s.y, e.y) - r - 1.0f));
+    const int rowTo = std::min(context.bandBottom, ToInt(std::max(s.y, e.y) + r + 1.0f));
     const Point2 d = seg.d;
     const float o = d.x * n.y - d.y * n.x;
     if (o == 0.0f || !std::isfinite(o)) return;
     const float invO = 1.0f / o;
     const float softness = context.drawContext.softness;
-    for (int y = FirstOwnRow(rowFrom, context.threadIndex, context.threadCount); y < rowTo;
-         y += context.threadCount) {
+    for (int y = rowFrom; y < rowTo; ++y) {
         const float cy = static_cast<float>(y) + 0.5f - s.y;
         for (int x = colFrom; x < colTo; ++x) {
             const float cx = static_cast<float>(x) + 0.5f - s.x;
@@ -157,7 +149,8 @@ void StampSolid(DrawLineThreadContext& context, bool joined, std::int32_t key) {
             }
             const float alpha = seg.alphaFactor * g;
             if (alpha != 0.0f)
-                AddStamp(context.stamps, x, y, SegmentColor(context), alpha, seg.depth, key);
+                AddStamp(context.stamps, x, y - context.bandTop, SegmentColor(context), alpha,
+                         seg.depth, key);
         }
     }
 }
@@ -170,6 +163,17 @@ void StampTips(DrawLineThreadContext& context, bool joined, std::int32_t key) {
     Point2 r1 = seg.r1;
     Point2 r2 = seg.r2;
     int first = joined ? 1 : 0;
+    // Without a size curve a tip never grows past the radius, so stamps that cannot reach
+    // the band are left out before their (possibly mapped) values are evaluated.
+    const bool sizeCapped = !context.brush.sizeReductionCurve &&
+                            (context.sizeReduction == nullptr || !context.sizeReduction->curve);
+    const float reach = std::fabs(seg.radius) + 2.0f;
+    const float top = static_cast<float>(context.bandTop);
+    const float bottom = static_cast<float>(context.bandBottom);
+    const auto missesBand = [&](float t) {
+        const float y = (seg.start + t * seg.d).y;
+        return sizeCapped && (y + reach < top || y - reach > bottom);
+    };
     if (context.brush.strokeType == 1) {
         // The tip follows the piece's direction.
         const float c = seg.cosAngle * seg.u.x - seg.sinAngle * seg.u.y;
@@ -198,7 +202,7 @@ void StampTips(DrawLineThreadContext& context, bool joined, std::int32_t key) {
                     const float ts = std::sin(turn);
                     Point2 a1, a2;
                     TipMatrix(pc * tc - ps * ts, ps * tc + pc * ts, a1, a2);
-                    if (!SampleSegment(context, t)) continue;
+                    if (missesBand(t) || !SampleSegment(context, t)) continue;
                     const ColorRgb color = SegmentColor(context);
                     StampTip(context, seg.start + t * seg.d, seg.radius * seg.sizeFactor, color,
                              seg.alphaFactor, seg.depth, key, a1, a2);
@@ -209,7 +213,7 @@ void StampTips(DrawLineThreadContext& context, bool joined, std::int32_t key) {
     }
     for (int g = first; g <= f; ++g) {
         const float t = static_cast<float>(g) / static_cast<float>(f);
-        if (!SampleSegment(context, t)) continue;
+        if (missesBand(t) || !SampleSegment(context, t)) continue;
         const ColorRgb color = SegmentColor(context);
         StampTip(context, seg.start + t * seg.d, seg.radius * seg.sizeFactor, color,
                  seg.alphaFactor, seg.depth, key, r1, r2);
@@ -233,8 +237,7 @@ DrawLineThreadContext::DrawLineThreadContext(const Scene& scene, const LineDrawS
                                              const ReductionSettings* sizeReduction,
                                              const ReductionSettings* alphaReduction,
                                              const BrushSettings& brush,
-                                             const DrawLineContext& drawContext, StampLayer& stamps,
-                                             std::int32_t threadIndex, std::int32_t threadCount)
+                                             const DrawLineContext& drawContext, StampLayer& stamps)
     : scene(scene),
       settings(settings),
       sizeReduction(sizeReduction),
@@ -242,8 +245,7 @@ DrawLineThreadContext::DrawLineThreadContext(const Scene& scene, const LineDrawS
       brush(brush),
       drawContext(drawContext),
       stamps(stamps),
-      threadIndex(threadIndex),
-      threadCount(std::max<std::int32_t>(threadCount, 1)),
+      bandBottom(stamps.height),
       texmap(&scene) {}
 
 bool PrepareSegment(DrawLineThreadContext& context, const StrokePoint& from, const StrokePoint& to,
@@ -267,7 +269,6 @@ bool PrepareSegment(DrawLineThreadContext& context, const StrokePoint& from, con
     seg.sinAngle = context.stroke.tipSin;
     seg.stretch = context.stroke.tipStretch;
     seg.layerWidth = context.stamps.width;
-    seg.layerHeight = context.stamps.height;
     seg.d = seg.end - seg.start;
     seg.length = Length(seg.d);
     if (!(seg.length > 0.0f)) return false;
@@ -442,7 +443,8 @@ void StampSegment(DrawLineThreadContext& context, const StrokePoint& from, const
     const bool prepared = PrepareSegment(context, from, to, edgeKind);
     const DrawLineSegment& seg = context.segment;
     const bool joined = context.hasPrevious && seg.start == context.previousEnd;
-    if (prepared) {
+    // An empty band (a walk for the draw delegate alone) stamps nothing.
+    if (prepared && context.bandTop < context.bandBottom) {
         if (context.brush.brushType == 0)
             StampSolid(context, joined, key);
         else

@@ -1,5 +1,5 @@
 #pragma once
-// Turns the straight pieces of a stroke into stamp fragments in one worker's rows of the
+// Turns the straight pieces of a stroke into stamp fragments in one band of rows of the
 // supersampled stamp layer: the solid brush rasterises each piece's capsule with analytic
 // edge coverage, tip brushes stamp cached tip images about every half output pixel. Size
 // and opacity follow the distance reductions, the reduction curves and the size map; the
@@ -59,7 +59,6 @@ struct DrawLineSegment {
     float sinAngle = 0.0f;
     float stretch = 0.0f;
     std::int32_t layerWidth = 0;
-    std::int32_t layerHeight = 0;
     Point2 d;
     float length = 0.0f;
     Point2 u;
@@ -83,14 +82,14 @@ struct DrawLineSegment {
     Point2 screenPoint;  // output pixels
 };
 
-// One worker's state for one brush pass.
+// One worker's state for one brush pass. It stamps the supersampled rows bandTop to
+// bandBottom - 1, which are the stamp layer's rows 0 on; at first the whole stamp layer.
 class DrawLineThreadContext {
 public:
     DrawLineThreadContext(const Scene& scene, const LineDrawSettings& settings,
                           const ReductionSettings* sizeReduction,
                           const ReductionSettings* alphaReduction, const BrushSettings& brush,
-                          const DrawLineContext& drawContext, StampLayer& stamps,
-                          std::int32_t threadIndex, std::int32_t threadCount);
+                          const DrawLineContext& drawContext, StampLayer& stamps);
 
     const Scene& scene;
     const LineDrawSettings& settings;
@@ -99,8 +98,8 @@ public:
     const BrushSettings& brush;
     const DrawLineContext& drawContext;
     StampLayer& stamps;
-    std::int32_t threadIndex;
-    std::int32_t threadCount;
+    std::int32_t bandTop = 0;
+    std::int32_t bandBottom = 0;
     LatticeNoise noise;
     TexmapContext3D texmap;
     StrokeStampValues stroke;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <exception>
+#include <memory>
 #include <new>
 #include <span>
 #include <stdexcept>
@@ -45,10 +46,28 @@ constexpr std::int32_t KeyEndExtension = 15886;
 constexpr std::int32_t KeyColorRange[3] = {1224, 715, 930};
 constexpr std::int32_t KeyExtraPass = 22028;
 
+// Sample rows per band: whole output rows, from the image alone, so what a band holds and
+// the order inside it never depend on the worker count. Up to MaxBands bands give every
+// worker several to balance with; a band stays tall enough that most strokes reach one or
+// two.
+constexpr std::int32_t MaxBands = 64;
+constexpr std::int32_t MinBandOutputRows = 8;
+// Stroke copies each work item of the binning rolls.
+constexpr std::int64_t BinChunk = 256;
+// Supersampled rows added to a stroke copy's reach against rounding.
+constexpr float ReachMargin = 2.0f;
+
+std::int32_t BandSampleRows(std::int32_t height, std::int32_t overSampling) {
+    const std::int64_t rows =
+        std::int64_t{std::max(MinBandOutputRows, (height + MaxBands - 1) / MaxBands)} *
+        overSampling;
+    return static_cast<std::int32_t>(std::min(rows, std::int64_t{height} * overSampling));
+}
+
 // What one brush pass's workers share: the layers, the brush and the strokes.
 struct DrawLineJob {
-    std::vector<StampLayer>* stamps = nullptr;  // by worker
-    SampleLayer* samples = nullptr;
+    std::vector<StampLayer>* stamps = nullptr;  // by worker, each holding one band's rows
+    SampleLayer* samples = nullptr;             // its rows owned by band
     CoverageMask* mask = nullptr;
     const LineDrawSettings* settings = nullptr;
     const ReductionSettings* sizeReduction = nullptr;
@@ -61,17 +80,43 @@ struct DrawLineJob {
     std::vector<std::int32_t> passSeeds;  // the noise seed of each stroke copy
     std::int64_t strokesBefore = 0;       // strokes of the draw's earlier brush passes
     std::int64_t strokeTotal = 0;         // of the whole draw, for its progress
+    float directionCos = 1.0f;            // of the brush's stroke direction
+    float directionSin = 0.0f;
+    std::int32_t ratio = 1;      // supersamples per output pixel along an axis
+    std::int32_t bandRows = 1;   // sample rows
+    std::int32_t bandCount = 1;  // the sample layer's owners
 };
 
-// What stays the same for every stroke of one worker's walk.
-struct StrokeWalk {
-    DrawLineThreadContext& context;
-    const DrawLineJob& job;
-    StrokeGeometry& geometry;
-    float directionCos = 1.0f;
-    float directionSin = 0.0f;
-    std::int32_t ratio = 1;                          // supersamples per output pixel along an axis
-    LineEffectDrawDelegate* drawDelegate = nullptr;  // the first worker's walk only
+// One stroke copy's random values and walk, rolled once however many bands it reaches.
+struct StrokeRoll {
+    bool drawn = false;     // false: too short, empty, or an extra copy left out
+    bool outline = false;   // the stroke has outline or object edges
+    bool reversed = false;  // its walk runs against its edges overall
+    StrokeStart start;
+    StrokeStampValues values;
+    std::uint32_t dashSeed = 0;
+    Point2 strokeOffset;          // pixels
+    float normalOffset = 0.0f;    // pixels
+    float noisePhase = 0.0f;      // radians
+    float startExtension = 0.0f;  // pixels
+    float endExtension = 0.0f;
+};
+
+// The bands a stroke copy's stamps can reach, first to last; none when last < first.
+struct BandSpan {
+    std::int32_t first = 0;
+    std::int32_t last = -1;
+};
+
+// One brush pass's stroke copies (item = pass x stroke count + stroke) sorted into the bands
+// they reach, each band's in item order.
+struct StrokeBins {
+    std::vector<StrokeRoll> rolls;        // by item
+    std::vector<BandSpan> spans;          // by item
+    std::vector<std::int64_t> bandStart;  // by band, into items; one more for the end
+    std::vector<std::int64_t> items;
+    std::vector<std::int64_t> cursor;  // by band, while sorting
+    std::vector<std::int32_t> order;   // the bands, most stroke copies first
 };
 
 bool IsOutlineKind(std::int32_t kind) {
@@ -85,37 +130,34 @@ std::int32_t PriorityOf(const DetectedEdge& edge, bool outline) {
     return EdgePriority(edge.kind);
 }
 
-// The random values of one stroke copy, drawn from the noise placed at its ends.
-struct RolledStroke {
-    float startExtension = 0.0f;
-    float endExtension = 0.0f;
-};
-
-// Places the noise at the stroke and draws the copy's random values into the worker's
-// stroke state; false when an extra copy (pass > strokeCopy) is left out.
-bool RollStroke(StrokeWalk& walk, const StrokeRecord& stroke, const StrokeStart& start,
-                std::int32_t pass, RolledStroke& rolled) {
-    DrawLineThreadContext& context = walk.context;
-    const BrushSettings& brush = *walk.job.brush;
-    LatticeNoise& noise = context.noise;
+// The noise of a stroke copy lies at its ends, or at the start of a closed one.
+void PlaceStrokeNoise(LatticeNoise& noise, const DrawLineJob& job, std::int32_t pass,
+                      const StrokeRecord& stroke, const StrokeStart& start) {
+    noise.SetSeed(job.passSeeds[static_cast<std::size_t>(pass)]);
     const Point2 startPoint = EnteredPoint(start.link);
     if (stroke.closed) {
-        noise.SetPoint(startPoint, walk.job.settings->randomGridSize);
+        noise.SetPoint(startPoint, job.settings->randomGridSize);
     } else {
         const EdgeLink& other = start.t == 0 ? stroke.last : stroke.first;
         const Point2 otherPoint = other.edge != nullptr ? EnteredPoint(other) : startPoint;
-        noise.SetEnds(startPoint, otherPoint, walk.job.settings->randomGridSize);
+        noise.SetEnds(startPoint, otherPoint, job.settings->randomGridSize);
     }
-    if (pass > brush.strokeCopy && !(noise.Value(KeyExtraPass) >= 0.0f)) return false;
+}
 
-    StrokeDrawState& state = walk.geometry.state;
-    if (brush.strokeStyle != 0) {
-        state.dashRandom.SetSeed(static_cast<std::uint32_t>(noise.Value01(KeyDashSeed) * 65536.0f));
-        walk.geometry.NextDash();
-    }
-    StrokeStampValues& values = context.stroke;
+// Draws the copy's random values from its noise; false when an extra copy (pass >
+// strokeCopy) is left out.
+bool RollStroke(const DrawLineJob& job, LatticeNoise& noise, const StrokeRecord& stroke,
+                std::int32_t pass, StrokeRoll& roll) {
+    const BrushSettings& brush = *job.brush;
+    roll.start = ChooseStrokeStart(stroke, job.directionCos, job.directionSin,
+                                   job.scene->view.scale, brush.strokeLoopDirectionOff);
+    PlaceStrokeNoise(noise, job, pass, stroke, roll.start);
+    if (pass > brush.strokeCopy && !(noise.Value(KeyExtraPass) >= 0.0f)) return false;
+    if (brush.strokeStyle != 0)
+        roll.dashSeed = static_cast<std::uint32_t>(noise.Value01(KeyDashSeed) * 65536.0f);
+    StrokeStampValues& values = roll.values;
     values.tipIndex = 0;
-    const std::int32_t tipCount = walk.job.drawContext->tipCache.tipCount;
+    const std::int32_t tipCount = job.drawContext->tipCache.tipCount;
     if ((brush.brushType == 1 || brush.brushType == 2) && tipCount > 0) {
         // Value01 may round up to exactly 1, one past the last tip.
         values.tipIndex = std::min(
@@ -126,148 +168,293 @@ bool RollStroke(StrokeWalk& walk, const StrokeRecord& stroke, const StrokeStart&
     values.tipStretch =
         (1.0f - noise.RangePositive(brush.stretchRnd, KeyTipStretch)) * brush.stretch;
     values.width = (noise.Range(brush.strokeSizeRnd, KeyWidth) + 1.0f) * brush.size;
-    state.strokeOffset = {brush.strokeOffsetX + noise.Range(brush.strokeOffsetXRnd, KeyOffsetX),
-                          brush.strokeOffsetY + noise.Range(brush.strokeOffsetYRnd, KeyOffsetY)};
-    state.normalOffset =
+    roll.strokeOffset = {brush.strokeOffsetX + noise.Range(brush.strokeOffsetXRnd, KeyOffsetX),
+                         brush.strokeOffsetY + noise.Range(brush.strokeOffsetYRnd, KeyOffsetY)};
+    roll.normalOffset =
         brush.strokeNormalOffset + noise.Range(brush.strokeNormalOffsetRnd, KeyNormalOffset);
-    state.noisePhase =
+    roll.noisePhase =
         brush.noisePhase * DegToRad + noise.Range(brush.noisePhaseRandom * Pi, KeyNoisePhase);
-    rolled.startExtension =
+    roll.startExtension =
         (noise.Range(brush.strokeExtendRnd, KeyStartExtension) + 1.0f) * brush.strokeExtend;
-    rolled.endExtension =
+    roll.endExtension =
         (noise.Range(brush.strokeExtendRnd, KeyEndExtension) + 1.0f) * brush.strokeExtend;
     values.colorRange[0] = noise.Range(brush.colorRangeR, KeyColorRange[0]);
     values.colorRange[1] = noise.Range(brush.colorRangeG, KeyColorRange[1]);
     values.colorRange[2] = noise.Range(brush.colorRangeB, KeyColorRange[2]);
-    return true;
-}
-
-// Lays one rolled stroke copy along its edges and moves its stamps into the sample layer.
-void DrawStroke(StrokeWalk& walk, const StrokeRecord& stroke, const StrokeStart& start,
-                const RolledStroke& rolled) {
-    DrawLineThreadContext& context = walk.context;
-    const BrushSettings& brush = *walk.job.brush;
-    StrokeGeometry& geometry = walk.geometry;
-    StrokeDrawState& state = geometry.state;
-    StrokeStampValues& values = context.stroke;
-    LineEffectDrawDelegate* drawDelegate = walk.drawDelegate;
-
-    bool outline = false;
-    float signedLength = 0.0f;
-    for (EdgeLink link = start.link; link.edge != nullptr;) {
-        if (IsOutlineKind(link.edge->kind)) outline = true;
-        signedLength += link.end == 1 ? link.edge->length : -link.edge->length;
-        link = NextInWalk(link, start.t);
-        if (link.edge == start.link.edge) break;
-    }
-    const bool reversed = signedLength < 0.0f;
-    const bool normalsNeeded =
-        state.normalOffset != 0.0f || brush.noiseAmount != 0.0f || brush.noiseMap != nullptr;
-
-    geometry.StartStroke(stroke.length + rolled.startExtension + rolled.endExtension);
-    StartStrokeStamping(context);
     values.colorRangeOn = values.colorRange[0] != 0.0f || values.colorRange[1] != 0.0f ||
                           values.colorRange[2] != 0.0f;
     values.tipCos = std::cos(values.tipAngle * DegToRad);
     values.tipSin = std::sin(values.tipAngle * DegToRad);
+    return true;
+}
 
+// Output rows of a stroke's edges, top to bottom; not finite when a point is not.
+struct RowRange {
+    float top = FloatMax;
+    float bottom = -FloatMax;
+    bool finite = true;
+    void Extend(Point2 p) {
+        finite = finite && std::isfinite(p.y);
+        top = std::min(top, p.y);
+        bottom = std::max(bottom, p.y);
+    }
+};
+
+// Walks the copy's edges once: its outline flag, its direction and its rows.
+RowRange MeasureStroke(StrokeRoll& roll) {
+    RowRange rows;
+    float signedLength = 0.0f;
+    const StrokeStart& start = roll.start;
+    for (EdgeLink link = start.link; link.edge != nullptr;) {
+        const DetectedEdge& edge = *link.edge;
+        if (IsOutlineKind(edge.kind)) roll.outline = true;
+        signedLength += link.end == 1 ? edge.length : -edge.length;
+        rows.Extend(edge.start);
+        rows.Extend(edge.end);
+        link = NextInWalk(link, start.t);
+        if (link.edge == start.link.edge) break;
+    }
+    roll.reversed = signedLength < 0.0f;
+    return rows;
+}
+
+// The bands within reach of the copy's stamps: its edges' rows widened by whatever moves a
+// piece off its edges (offsets, extensions, the noise wobble) and by the widest stamp. A
+// push without a bound (a noise map's, a curve that may grow a tip) reaches every band.
+BandSpan ReachedBands(const DrawLineJob& job, const StrokeRoll& roll, const RowRange& rows) {
+    const BrushSettings& brush = *job.brush;
+    const BandSpan all{0, job.bandCount - 1};
+    const bool mapPush = brush.noiseMap != nullptr && brush.noiseMapOpacity != 0.0f;
+    const bool tipGrows = brush.brushType != 0 && (brush.sizeReductionCurve ||
+                                                   (job.sizeReduction && job.sizeReduction->curve));
+    if (mapPush || tipGrows || !rows.finite) return all;
+    float push = std::fabs(roll.strokeOffset.y) + std::fabs(roll.normalOffset) +
+                 std::max({roll.startExtension, roll.endExtension, 0.0f});
+    if (brush.noiseAmount != 0.0f && brush.noiseCycle > 0.0f)
+        push += std::fabs(brush.noiseAmount) * (1.0f + std::fabs(brush.noiseAmountRandom));
+    // The stamp radius as PrepareSegment makes it, plus the row a solid piece's bounds add.
+    const DrawLineContext& draw = *job.drawContext;
+    const float sf = static_cast<float>(draw.overSampling);
+    const float width = roll.values.width;
+    const float a = draw.antialiasing;
+    const float radius =
+        width >= 2.0f ? sf * 0.5f * (width + a + 1.0f) : sf * 0.5f * (a + 1.0f) * width;
+    const float reach = std::fabs(radius) + 1.0f + ReachMargin;
+    const float from = (rows.top - push) * sf - reach;
+    const float to = (rows.bottom + push) * sf + reach;
+    if (!std::isfinite(from) || !std::isfinite(to)) return all;
+    const auto height = static_cast<float>(job.samples->height);
+    if (to < 0.0f || from >= height) return {};
+    return {from <= 0.0f ? 0 : static_cast<std::int32_t>(from) / job.bandRows,
+            to >= height ? job.bandCount - 1 : static_cast<std::int32_t>(to) / job.bandRows};
+}
+
+// Rolls the stroke copies from..to - 1 and finds the bands each reaches.
+void RollStrokes(const DrawLineJob& job, StrokeBins& bins, std::int64_t from, std::int64_t to) {
+    const BrushSettings& brush = *job.brush;
+    const auto strokeCount = static_cast<std::int64_t>(job.strokes->Size());
+    LatticeNoise noise;
+    for (std::int64_t item = from; item < to; ++item) {
+        StrokeRoll& roll = bins.rolls[static_cast<std::size_t>(item)];
+        BandSpan& span = bins.spans[static_cast<std::size_t>(item)];
+        roll = {};
+        span = {};
+        const auto pass = static_cast<std::int32_t>(item / strokeCount);
+        const StrokeRecord& stroke = (*job.strokes)[static_cast<std::size_t>(item % strokeCount)];
+        if (stroke.length < brush.strokeMinLength || stroke.first.edge == nullptr) continue;
+        if (!RollStroke(job, noise, stroke, pass, roll)) continue;
+        roll.drawn = true;
+        span = ReachedBands(job, roll, MeasureStroke(roll));
+    }
+}
+
+// Lists every band's stroke copies in item order and orders the bands by their load, so the
+// workers take the longest first.
+void SortIntoBands(StrokeBins& bins, std::int32_t bandCount) {
+    const auto bands = static_cast<std::size_t>(bandCount);
+    bins.bandStart.assign(bands + 1, 0);
+    for (const BandSpan& span : bins.spans)
+        for (std::int32_t b = span.first; b <= span.last; ++b)
+            ++bins.bandStart[static_cast<std::size_t>(b) + 1];
+    for (std::size_t b = 0; b < bands; ++b)
+        bins.bandStart[b + 1] += bins.bandStart[b];
+    bins.items.resize(static_cast<std::size_t>(bins.bandStart[bands]));
+    bins.cursor.assign(bins.bandStart.begin(), bins.bandStart.end() - 1);
+    for (std::size_t item = 0; item < bins.spans.size(); ++item) {
+        const BandSpan& span = bins.spans[item];
+        for (std::int32_t b = span.first; b <= span.last; ++b)
+            bins.items[static_cast<std::size_t>(bins.cursor[static_cast<std::size_t>(b)]++)] =
+                static_cast<std::int64_t>(item);
+    }
+    bins.order.resize(bands);
+    for (std::int32_t b = 0; b < bandCount; ++b)
+        bins.order[static_cast<std::size_t>(b)] = b;
+    const auto load = [&](std::int32_t b) {
+        return bins.bandStart[static_cast<std::size_t>(b) + 1] -
+               bins.bandStart[static_cast<std::size_t>(b)];
+    };
+    std::stable_sort(bins.order.begin(), bins.order.end(),
+                     [&](std::int32_t a, std::int32_t b) { return load(a) > load(b); });
+}
+
+// One worker's stroke walk for one brush pass, made when it takes its first band.
+struct BandWorker {
+    BandWorker(const DrawLineJob& job, StampLayer& stamps)
+        : context(*job.scene, *job.settings, job.sizeReduction, job.alphaReduction, *job.brush,
+                  *job.drawContext, stamps),
+          stamper(context),
+          geometry(context.scene.view, *job.brush, job.drawContext->excludedEdgeKinds,
+                   context.noise, &context.texmap, stamper) {}
+
+    DrawLineThreadContext context;
+    BrushStamper stamper;
+    StrokeGeometry geometry;
+};
+
+// Hands a rolled copy's values to the worker's stroke state, its noise placed as the roll
+// left it.
+void StartStrokeCopy(BandWorker& worker, const DrawLineJob& job, const StrokeRecord& stroke,
+                     std::int32_t pass, const StrokeRoll& roll) {
+    PlaceStrokeNoise(worker.context.noise, job, pass, stroke, roll.start);
+    StrokeDrawState& state = worker.geometry.state;
+    if (job.brush->strokeStyle != 0) {
+        state.dashRandom.SetSeed(roll.dashSeed);
+        worker.geometry.NextDash();
+    }
+    worker.context.stroke = roll.values;
+    state.strokeOffset = roll.strokeOffset;
+    state.normalOffset = roll.normalOffset;
+    state.noisePhase = roll.noisePhase;
+}
+
+// Lays one rolled stroke copy along its edges; the worker's band of rows takes its stamps.
+void DrawStroke(BandWorker& worker, const DrawLineJob& job, const StrokeRecord& stroke,
+                const StrokeRoll& roll, LineEffectDrawDelegate* drawDelegate) {
+    const BrushSettings& brush = *job.brush;
+    StrokeGeometry& geometry = worker.geometry;
+    StrokeDrawState& state = geometry.state;
+    const StrokeStart& start = roll.start;
+    const bool normalsNeeded =
+        state.normalOffset != 0.0f || brush.noiseAmount != 0.0f || brush.noiseMap != nullptr;
+
+    geometry.StartStroke(stroke.length + roll.startExtension + roll.endExtension);
+    StartStrokeStamping(worker.context);
     if (drawDelegate != nullptr) {
         ColorRgb color{brush.color.r, brush.color.g, brush.color.b};
-        ApplyColorRange(values, brush.colorRangeHsv, color);
-        drawDelegate->BeginStroke(values.width, color.r, color.g, color.b, brush.strokeStyle,
-                                  brush.strokeLength, brush.strokeSpace);
+        ApplyColorRange(worker.context.stroke, brush.colorRangeHsv, color);
+        drawDelegate->BeginStroke(worker.context.stroke.width, color.r, color.g, color.b,
+                                  brush.strokeStyle, brush.strokeLength, brush.strokeSpace);
     }
     if (normalsNeeded) {
-        state.nextNormal = StartNormal(start.link, start.t, reversed);
+        state.nextNormal = StartNormal(start.link, start.t, roll.reversed);
     } else {
         state.previousNormal = {};
         state.nextNormal = {};
     }
-    if (rolled.startExtension > 0.0f) {
+    if (roll.startExtension > 0.0f) {
         state.previousNormal = state.nextNormal;
-        geometry.DrawStrokeExtension(start.link, PriorityOf(*start.link.edge, outline),
-                                     rolled.startExtension, false, drawDelegate);
+        geometry.DrawStrokeExtension(start.link, PriorityOf(*start.link.edge, roll.outline),
+                                     roll.startExtension, false, drawDelegate);
     }
-    const EdgeLink last = geometry.DrawStrokeEdges(start.link, start.t, normalsNeeded, reversed,
-                                                   outline, drawDelegate);
-    if (rolled.endExtension > 0.0f && last.edge != nullptr) {
-        geometry.DrawStrokeExtension(last, PriorityOf(*last.edge, outline), rolled.endExtension,
+    const EdgeLink last = geometry.DrawStrokeEdges(start.link, start.t, normalsNeeded,
+                                                   roll.reversed, roll.outline, drawDelegate);
+    if (roll.endExtension > 0.0f && last.edge != nullptr) {
+        geometry.DrawStrokeExtension(last, PriorityOf(*last.edge, roll.outline), roll.endExtension,
                                      true, drawDelegate);
     }
     if (drawDelegate != nullptr) drawDelegate->EndStroke();
 }
 
-// The draw's progress counts each list once however many copies its brush draws.
-void ReportStrokeProgress(const ThreadProcessInfo& info, const DrawLineJob& job,
-                          std::int64_t item) {
-    const std::int64_t passes = static_cast<std::int64_t>(job.passSeeds.size());
-    info.SetProgress(job.strokesBefore + item / std::max<std::int64_t>(passes, 1), job.strokeTotal);
-}
-
-// Every worker walks every stroke copy (item = pass x stroke count + stroke) in item
-// order and stamps only its own sample rows, those with row mod worker count = its index,
-// which are also its rows of the sample layer; each copy then goes straight into the
-// samples. Every sample so sees the copies in item order whatever the worker count, and
-// workers never wait for each other inside the pass. Walking is cheap next to stamping,
-// and interleaved rows spread any stroke's stamping over the workers.
-class StrokeBandProcess final : public ThreadProcess {
+// The band pass of one brush: each band's stroke copies drawn in item order by whichever
+// worker takes the band, each copy going straight into the band's samples. A sample so
+// sees the copies in item order whatever the worker count, and workers never wait for each
+// other inside the pass. With a draw delegate, one more task walks every copy for it alone.
+class BandPass {
 public:
-    StrokeBandProcess(const DrawLineJob& job, std::int64_t items, std::int32_t threadCount)
-        : job(job), items(items), threadCount(threadCount) {}
+    BandPass(const DrawLineJob& job, const StrokeBins& bins, std::int32_t threadCount)
+        : job(job),
+          bins(bins),
+          workers(static_cast<std::size_t>(threadCount)),
+          delegateTasks(job.drawDelegate != nullptr ? 1 : 0),
+          total(bins.bandStart.back()) {}
 
-    bool Run(ThreadProcessInfo& info) override {
-        if (info.threadIndex >= threadCount) return false;
+    std::int32_t TaskCount() const { return delegateTasks + job.bandCount; }
+
+    // False once it saw an abort.
+    bool RunTask(std::int32_t task, const ThreadProcessInfo& info) {
         info.SetThreadText("thread : " + std::to_string(info.threadIndex + 1));
-        StampLayer& stamps = (*job.stamps)[static_cast<std::size_t>(info.threadIndex)];
-        DrawLineThreadContext context(*job.scene, *job.settings, job.sizeReduction,
-                                      job.alphaReduction, *job.brush, *job.drawContext, stamps,
-                                      info.threadIndex, threadCount);
-        const BrushSettings& brush = *job.brush;
-        BrushStamper stamper(context);
-        StrokeGeometry geometry(context.scene.view, brush, job.drawContext->excludedEdgeKinds,
-                                context.noise, &context.texmap, stamper);
-        const float directionRad = brush.strokeDirectionAngle * DegToRad;
-        StrokeWalk walk{context,
-                        job,
-                        geometry,
-                        std::cos(directionRad),
-                        std::sin(directionRad),
-                        std::max(job.samples->width / std::max(job.mask->width, 1), 1),
-                        info.threadIndex == 0 ? job.drawDelegate : nullptr};
+        std::unique_ptr<BandWorker>& worker =
+            workers.at(static_cast<std::size_t>(info.threadIndex));
+        if (!worker)
+            worker = std::make_unique<BandWorker>(
+                job, (*job.stamps)[static_cast<std::size_t>(info.threadIndex)]);
+        if (task < delegateTasks) return WalkForDelegate(*worker, info);
+        return DrawBand(*worker, bins.order[static_cast<std::size_t>(task - delegateTasks)], info);
+    }
+
+private:
+    bool DrawBand(BandWorker& worker, std::int32_t band, const ThreadProcessInfo& info) {
+        const std::int32_t top = band * job.bandRows;
+        worker.context.bandTop = top;
+        worker.context.bandBottom = std::min(top + job.bandRows, job.samples->height);
+        StampLayer& stamps = worker.context.stamps;
         const auto strokeCount = static_cast<std::int64_t>(job.strokes->Size());
-        for (std::int64_t item = 0; item < items; ++item) {
-            if (item % ProgressStrokes == 0) {
-                if (info.IsAborted()) aborted.store(true, std::memory_order_relaxed);
-                if (aborted.load(std::memory_order_relaxed)) return false;
-                if (info.threadIndex == 0) ReportStrokeProgress(info, job, item);
+        const std::int64_t from = bins.bandStart[static_cast<std::size_t>(band)];
+        const std::int64_t to = bins.bandStart[static_cast<std::size_t>(band) + 1];
+        std::int64_t reported = from;
+        for (std::int64_t n = from; n < to; ++n) {
+            if ((n - from) % ProgressStrokes == 0) {
+                if (info.IsAborted()) return false;
+                Report(info, n - reported);
+                reported = n;
             }
+            const std::int64_t item = bins.items[static_cast<std::size_t>(n)];
             const auto pass = static_cast<std::int32_t>(item / strokeCount);
             const StrokeRecord& stroke =
                 (*job.strokes)[static_cast<std::size_t>(item % strokeCount)];
-            if (stroke.length < brush.strokeMinLength) continue;
-            if (stroke.first.edge == nullptr) continue;
-            context.noise.SetSeed(job.passSeeds[static_cast<std::size_t>(pass)]);
-            const StrokeStart start =
-                ChooseStrokeStart(stroke, walk.directionCos, walk.directionSin,
-                                  context.scene.view.scale, brush.strokeLoopDirectionOff);
-            RolledStroke rolled;
-            if (!RollStroke(walk, stroke, start, pass, rolled)) continue;
-            DrawStroke(walk, stroke, start, rolled);
-            FlushStroke(stamps, *job.samples, *job.mask, walk.ratio);
-            drew.store(true, std::memory_order_relaxed);
+            const StrokeRoll& roll = bins.rolls[static_cast<std::size_t>(item)];
+            StartStrokeCopy(worker, job, stroke, pass, roll);
+            DrawStroke(worker, job, stroke, roll, nullptr);
+            FlushStroke(stamps, *job.samples, *job.mask, job.ratio, top);
         }
-        return false;
+        Report(info, to - reported);
+        return true;
     }
 
-    bool Drew() const { return drew.load(std::memory_order_relaxed); }
-    bool Aborted() const { return aborted.load(std::memory_order_relaxed); }
+    // Every drawn copy in item order, stamping nothing.
+    bool WalkForDelegate(BandWorker& worker, const ThreadProcessInfo& info) {
+        worker.context.bandTop = worker.context.bandBottom = 0;
+        const auto strokeCount = static_cast<std::int64_t>(job.strokes->Size());
+        const auto items = static_cast<std::int64_t>(bins.rolls.size());
+        for (std::int64_t item = 0; item < items; ++item) {
+            if (item % ProgressStrokes == 0 && info.IsAborted()) return false;
+            const StrokeRoll& roll = bins.rolls[static_cast<std::size_t>(item)];
+            if (!roll.drawn) continue;
+            const auto pass = static_cast<std::int32_t>(item / strokeCount);
+            const StrokeRecord& stroke =
+                (*job.strokes)[static_cast<std::size_t>(item % strokeCount)];
+            StartStrokeCopy(worker, job, stroke, pass, roll);
+            DrawStroke(worker, job, stroke, roll, job.drawDelegate);
+        }
+        return true;
+    }
 
-private:
+    // The pass's progress over every band's copies; the draw counts each stroke list once
+    // however many copies its brush draws.
+    void Report(const ThreadProcessInfo& info, std::int64_t drawn) {
+        if (drawn == 0) return;
+        const std::int64_t now = done.fetch_add(drawn, std::memory_order_relaxed) + drawn;
+        const auto strokes = static_cast<std::int64_t>(job.strokes->Size());
+        info.SetProgress(job.strokesBefore + strokes * now / std::max<std::int64_t>(total, 1),
+                         job.strokeTotal);
+    }
+
     const DrawLineJob& job;
-    const std::int64_t items;
-    const std::int32_t threadCount;
-    std::atomic<bool> drew{false};
-    std::atomic<bool> aborted{false};
+    const StrokeBins& bins;
+    std::vector<std::unique_ptr<BandWorker>> workers;  // by worker index
+    const std::int32_t delegateTasks;
+    const std::int64_t total;  // band entries of the pass
+    std::atomic<std::int64_t> done{0};
 };
 
 // Runs fn(t, T) once on every worker and waits; a failure inside is rethrown here.
@@ -313,7 +500,23 @@ struct DrawPass {
     std::vector<std::int32_t> tipSeeds = std::vector<std::int32_t>(TipSeedCount);
     std::int64_t strokeTotal = 0;  // stroke lists' sizes over every brush pass
     std::int64_t strokesDone = 0;
+    StrokeBins bins{};  // of the current brush pass, its memory kept for the next
 };
+
+// Runs fn(task, info) for tasks 0 to count - 1 through the polling loop, the workers taking
+// them in turn; fn answers false once it saw an abort. False when it was aborted.
+template <typename F>
+bool RunPolledTasks(DrawPass& pass, std::int64_t count, F&& fn) {
+    std::atomic<bool> aborted{false};
+    auto process = std::make_shared<FuncThreadProcess>([&](ThreadProcessInfo& info) {
+        if (info.startIndex >= count || aborted.load(std::memory_order_relaxed)) return false;
+        if (fn(std::int64_t{info.startIndex}, info)) return true;
+        aborted.store(true, std::memory_order_relaxed);
+        return false;
+    });
+    RunPolled(pass.pool, process, pass.progress);
+    return !aborted.load(std::memory_order_relaxed) && !IsHostAborted(pass.delegate);
+}
 
 // One visibility half of one output.
 struct HalfJob {
@@ -380,17 +583,11 @@ void PrepareTips(DrawPass& pass, const BrushSettings& brush, std::int32_t brushI
     });
 }
 
-// Stamps one brush's strokes into the sample layer and filters them down into the pixel
-// layer as the half's next brush index; the sample layer is empty again afterwards.
-PassEnd DrawBrushPass(DrawPass& pass, HalfJob& half, const LineSetSettings& lineSet,
-                      const BrushSettings& brush, const ChunkArray<StrokeRecord>& strokes,
-                      std::int32_t seed) {
+// The job of one brush's pass over its strokes, with a noise seed for every stroke copy.
+DrawLineJob MakeBrushJob(DrawPass& pass, const HalfJob& half, const LineSetSettings& lineSet,
+                         const BrushSettings& brush, const ChunkArray<StrokeRecord>& strokes,
+                         std::int32_t seed) {
     LineEffectWorkBuffer::Impl& buffers = pass.buffers;
-    const std::int32_t brushIndex = half.brushIndex;
-    if (brush.brushType == 1 || brush.brushType == 2) PrepareTips(pass, brush, brushIndex, seed);
-    RunOnWorkers(pass.pool, [&](int worker, int workerCount) {
-        buffers.mask.ClearShare(worker, workerCount);
-    });
     DrawLineJob job;
     job.stamps = &buffers.stamps;
     job.samples = &buffers.samples;
@@ -405,40 +602,93 @@ PassEnd DrawBrushPass(DrawPass& pass, HalfJob& half, const LineSetSettings& line
     job.drawDelegate = pass.drawDelegate;
     job.strokesBefore = pass.strokesDone;
     job.strokeTotal = pass.strokeTotal;
-    std::uint32_t r = static_cast<std::uint32_t>(brushIndex * 1023 + seed) & 0xFFFFu;
+    std::uint32_t r = static_cast<std::uint32_t>(half.brushIndex * 1023 + seed) & 0xFFFFu;
     for (std::int32_t copy = 0; copy < brush.strokeCopy + brush.strokeCopyRnd; ++copy) {
         r = (2061u * r + 7u) & 0xFFFFu;
         job.passSeeds.push_back(static_cast<std::int32_t>(r));
     }
-    const std::int64_t items =
-        static_cast<std::int64_t>(job.passSeeds.size()) * static_cast<std::int64_t>(strokes.Size());
-    auto process = std::make_shared<StrokeBandProcess>(job, items, pass.threadCount);
-    RunPolled(pass.pool, process, pass.progress);
-    if (process->Aborted() || IsHostAborted(pass.delegate)) return PassEnd::Aborted;
-    const bool drew = process->Drew();
-    pass.strokesDone += static_cast<std::int64_t>(strokes.Size());
-    if (!drew) return PassEnd::Blank;
+    const float directionRad = brush.strokeDirectionAngle * DegToRad;
+    job.directionCos = std::cos(directionRad);
+    job.directionSin = std::sin(directionRad);
+    job.ratio = std::max(buffers.samples.width / std::max(buffers.mask.width, 1), 1);
+    job.bandRows = buffers.samples.rows.ownerBand;
+    job.bandCount = buffers.samples.workers;
+    return job;
+}
 
+// Rolls every stroke copy once, sorts the copies into bands and stamps the bands into the
+// sample layer; Blank when no copy was drawn.
+PassEnd DrawStrokeBands(DrawPass& pass, const DrawLineJob& job) {
+    StrokeBins& bins = pass.bins;
+    const std::int64_t items = static_cast<std::int64_t>(job.passSeeds.size()) *
+                               static_cast<std::int64_t>(job.strokes->Size());
+    bins.rolls.resize(static_cast<std::size_t>(items));
+    bins.spans.resize(static_cast<std::size_t>(items));
+    if (!RunPolledTasks(pass, (items + BinChunk - 1) / BinChunk,
+                        [&](std::int64_t chunk, const ThreadProcessInfo& info) {
+                            if (info.IsAborted()) return false;
+                            RollStrokes(job, bins, chunk * BinChunk,
+                                        std::min(items, (chunk + 1) * BinChunk));
+                            return true;
+                        }))
+        return PassEnd::Aborted;
+    if (std::none_of(bins.rolls.begin(), bins.rolls.end(),
+                     [](const StrokeRoll& roll) { return roll.drawn; }))
+        return PassEnd::Blank;
+    SortIntoBands(bins, job.bandCount);
+    BandPass bands(job, bins, pass.threadCount);
+    if (!RunPolledTasks(pass, bands.TaskCount(),
+                        [&](std::int64_t task, const ThreadProcessInfo& info) {
+                            return bands.RunTask(static_cast<std::int32_t>(task), info);
+                        }))
+        return PassEnd::Aborted;
+    return PassEnd::Drew;
+}
+
+// Filters the sample layer down into the pixel layer as brush index brushIndex and empties
+// it; false when the host aborted.
+bool ResolveBrushPass(DrawPass& pass, std::int32_t brushIndex) {
+    LineEffectWorkBuffer::Impl& buffers = pass.buffers;
     const std::int32_t reach = pass.drawContext.filter.Reach();
     if (!RunPolledOnWorkers(pass.pool, pass.progress, pass.delegate,
                             [&](int worker, int workerCount, const ThreadProcessInfo& info) {
                                 DilateCoverageColumns(buffers.mask, reach, worker, workerCount,
                                                       &info);
                             }))
-        return PassEnd::Aborted;
-    half.brushes[static_cast<std::size_t>(brushIndex)] = &brush;
+        return false;
     const bool resolved = RunPolledOnWorkers(
         pass.pool, pass.progress, pass.delegate,
         [&](int worker, int workerCount, const ThreadProcessInfo& info) {
             ResolvePass(buffers.pixels, buffers.samples, buffers.mask, pass.drawContext.filter,
                         brushIndex, worker, workerCount, &info);
         });
-    ++half.brushIndex;
-    if (!resolved) return PassEnd::Aborted;
+    if (!resolved) return false;
     RunOnWorkers(pass.pool, [&](int worker, int workerCount) {
         buffers.samples.ClearShare(worker, workerCount);
     });
-    return PassEnd::Drew;
+    return true;
+}
+
+// Stamps one brush's strokes into the sample layer and filters them down into the pixel
+// layer as the half's next brush index; the sample layer is empty again afterwards.
+PassEnd DrawBrushPass(DrawPass& pass, HalfJob& half, const LineSetSettings& lineSet,
+                      const BrushSettings& brush, const ChunkArray<StrokeRecord>& strokes,
+                      std::int32_t seed) {
+    LineEffectWorkBuffer::Impl& buffers = pass.buffers;
+    const std::int32_t brushIndex = half.brushIndex;
+    if (brush.brushType == 1 || brush.brushType == 2) PrepareTips(pass, brush, brushIndex, seed);
+    RunOnWorkers(pass.pool, [&](int worker, int workerCount) {
+        buffers.mask.ClearShare(worker, workerCount);
+    });
+    const DrawLineJob job = MakeBrushJob(pass, half, lineSet, brush, strokes, seed);
+    const PassEnd drawn = DrawStrokeBands(pass, job);
+    if (drawn == PassEnd::Aborted || IsHostAborted(pass.delegate)) return PassEnd::Aborted;
+    pass.strokesDone += static_cast<std::int64_t>(strokes.Size());
+    if (drawn == PassEnd::Blank) return PassEnd::Blank;
+    half.brushes[static_cast<std::size_t>(brushIndex)] = &brush;
+    const bool resolved = ResolveBrushPass(pass, brushIndex);
+    ++half.brushIndex;
+    return resolved ? PassEnd::Drew : PassEnd::Aborted;
 }
 
 // One line set's brush passes of the half; false when the host aborted.
@@ -502,13 +752,16 @@ void PrepareLayers(LineEffectWorkBuffer::Impl& buffers, ThreadManager& pool, std
     const std::int64_t sampleWidth = std::int64_t{width} * overSampling;
     const std::int64_t sampleHeight = std::int64_t{height} * overSampling;
     if (sampleWidth > INT32_MAX || sampleHeight > INT32_MAX) throw std::bad_alloc();
+    // The samples' rows are owned by band, whichever worker draws it; a worker's stamp
+    // layer holds the rows of the band it draws.
+    const std::int32_t bandRows = BandSampleRows(height, overSampling);
+    const auto bandCount = static_cast<std::int32_t>((sampleHeight + bandRows - 1) / bandRows);
     buffers.stamps.resize(static_cast<std::size_t>(threadCount));
-    for (std::int32_t t = 0; t < threadCount; ++t)
-        buffers.stamps[static_cast<std::size_t>(t)].Resize(static_cast<std::int32_t>(sampleWidth),
-                                                           static_cast<std::int32_t>(sampleHeight),
-                                                           1, {.step = threadCount, .first = t});
+    for (StampLayer& stamps : buffers.stamps)
+        stamps.Resize(static_cast<std::int32_t>(sampleWidth), bandRows, 1);
     buffers.samples.Resize(static_cast<std::int32_t>(sampleWidth),
-                           static_cast<std::int32_t>(sampleHeight), threadCount);
+                           static_cast<std::int32_t>(sampleHeight), bandCount,
+                           {.ownerBand = bandRows});
     buffers.pixels.Resize(width, height, threadCount, {.ownerBand = ResolveBandRows});
     buffers.mask.Resize(width, height);
     RunOnWorkers(pool, [&](int worker, int workerCount) {

@@ -157,9 +157,9 @@ void AddStamp(StampLayer& layer, std::int32_t x, std::int32_t y, const ColorRgb&
 
 namespace {
 
-void MergeSample(SampleLayer& samples, const StampFragment& stamp) {
-    ChunkArray<SampleFragment>& owner = samples.RowRecords(stamp.row);
-    for (std::int32_t i = samples.Head(stamp.column, stamp.row); i >= 0;) {
+void MergeSample(SampleLayer& samples, const StampFragment& stamp, std::int32_t row) {
+    ChunkArray<SampleFragment>& owner = samples.RowRecords(row);
+    for (std::int32_t i = samples.Head(stamp.column, row); i >= 0;) {
         SampleFragment& record = owner[static_cast<std::size_t>(i)];
         if (record.key == stamp.key) {
             record.redSum += stamp.redSum;
@@ -176,7 +176,7 @@ void MergeSample(SampleLayer& samples, const StampFragment& stamp) {
         }
         i = record.next;
     }
-    SampleFragment& record = samples.PushFront(stamp.column, stamp.row);
+    SampleFragment& record = samples.PushFront(stamp.column, row);
     record.opacity = stamp.opacity;
     record.depth = stamp.depth;
     record.redSum = stamp.redSum;
@@ -188,7 +188,8 @@ void MergeSample(SampleLayer& samples, const StampFragment& stamp) {
 
 }  // namespace
 
-void FlushStroke(StampLayer& stamps, SampleLayer& samples, CoverageMask& mask, std::int32_t ratio) {
+void FlushStroke(StampLayer& stamps, SampleLayer& samples, CoverageMask& mask, std::int32_t ratio,
+                 std::int32_t rowOffset) {
     for (ChunkArray<StampFragment>& own : stamps.records) {
         for (StampFragment& stamp : own) {
             // Overlapping stamps of one stroke count once, at their largest opacity, with the
@@ -200,8 +201,9 @@ void FlushStroke(StampLayer& stamps, SampleLayer& samples, CoverageMask& mask, s
                 stamp.blueSum *= f;
                 stamp.opacitySum = stamp.opacity;
             }
-            MergeSample(samples, stamp);
-            mask.MarkShared(stamp.column / ratio, stamp.row / ratio);
+            const std::int32_t row = stamp.row + rowOffset;
+            MergeSample(samples, stamp, row);
+            mask.MarkShared(stamp.column / ratio, row / ratio);
         }
     }
     stamps.Clear();

@@ -230,10 +230,12 @@ void AddStamp(StampLayer& layer, std::int32_t x, std::int32_t y, const ColorRgb&
 
 // Moves the finished stroke's stamps out of the stamp layer, which is empty afterwards,
 // into the sample layer: one record per key and sample, holding the stroke's mean colour
-// at its largest opacity, merged in the order the stroke made them. Marks the coverage
-// mask at (row / ratio, column / ratio). Only the owner of the stamp layer's rows in the
-// sample layer calls it.
-void FlushStroke(StampLayer& stamps, SampleLayer& samples, CoverageMask& mask, std::int32_t ratio);
+// at its largest opacity, merged in the order the stroke made them. Stamp row r is sample
+// row r + rowOffset, so a stamp layer may hold one band of the samples' rows. Marks the
+// coverage mask at (row / ratio, column / ratio). Only the owner of those sample rows
+// calls it.
+void FlushStroke(StampLayer& stamps, SampleLayer& samples, CoverageMask& mask, std::int32_t ratio,
+                 std::int32_t rowOffset = 0);
 
 // Marks every mask byte within `reach` rows of a byte that was marked before; worker t of
 // T takes its share of the columns. With `poll`, stops early once it reports an abort.
@@ -249,7 +251,7 @@ inline bool PollAborted(const ThreadProcessInfo* poll, std::int32_t ownRow) {
 
 // The four layers the draw pass works in, kept in a LineEffectWorkBuffer between calls.
 struct LineEffectWorkBuffer::Impl {
-    std::vector<StampLayer> stamps;  // supersampled, one per worker holding its own rows
+    std::vector<StampLayer> stamps;  // supersampled, one per worker holding one band's rows
     SampleLayer samples;             // supersampled
     PixelLayer pixels;               // output size
     CoverageMask mask;               // output size

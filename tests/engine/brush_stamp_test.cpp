@@ -29,7 +29,7 @@ struct StampFixture {
     DrawLineThreadContext& Context() {
         if (!context)
             context = std::make_unique<DrawLineThreadContext>(scene, settings, nullptr, nullptr,
-                                                              brush, drawContext, stamps, 0, 1);
+                                                              brush, drawContext, stamps);
         return *context;
     }
     const StampFragment* At(int x, int y) const {
@@ -104,21 +104,38 @@ TEST(StampSegment, PieceThatContinuesThePreviousOneLeavesOutItsStartCap) {
     }
 }
 
-TEST(StampSegment, OnlyTheWorkersOwnRowsAreStamped) {
-    StampFixture f;
-    f.Context().stroke.width = 6.0f;
-    DrawLineThreadContext second(f.scene, f.settings, nullptr, nullptr, f.brush, f.drawContext,
-                                 f.stamps, 1, 3);
-    second.stroke.width = 6.0f;
-    StampSegment(second, {10, 10, -5, 0, 0}, {30, 10, -5, 1, 0}, 99, 0);
-    for (int y = 0; y < 20; ++y) {
-        for (int x = 0; x < 40; ++x) {
-            if (f.At(x, y) != nullptr) {
-                EXPECT_EQ(y % 3, 1) << x << ", " << y;
+TEST(StampSegment, ABandStampsOnlyItsRowsIntoItsOwnLayerRows) {
+    // Rows 8 to 11 of the sample rows, held as rows 0 to 3 of a band-sized stamp layer; the
+    // piece's capsule reaches rows 5 to 14 for either brush.
+    for (int brushType : {0, 1}) {
+        SCOPED_TRACE(brushType);
+        StampFixture whole;
+        StampFixture band;
+        band.stamps.Resize(40, 4, 1);
+        band.stamps.Clear();
+        for (StampFixture* f : {&whole, &band}) {
+            f->brush.brushType = brushType;
+            if (brushType != 0) BuildBrushTipCache(f->drawContext.tipCache, f->brush, 64, {0});
+            f->Context().stroke.width = 6.0f;
+        }
+        band.Context().bandTop = 8;
+        band.Context().bandBottom = 12;
+        whole.Stamp({10, 10}, {30, 10});
+        band.Stamp({10, 10}, {30, 10});
+        for (int y = 0; y < 20; ++y) {
+            for (int x = 0; x < 40; ++x) {
+                if (y < 8 || y >= 12) continue;
+                const StampFragment* expected = whole.At(x, y);
+                const StampFragment* got = band.At(x, y - 8);
+                ASSERT_EQ(got != nullptr, expected != nullptr) << x << ", " << y;
+                if (got == nullptr) continue;
+                EXPECT_EQ(got->opacity, expected->opacity);
+                EXPECT_EQ(got->row, y - 8);
             }
         }
+        EXPECT_NE(band.At(20, 2), nullptr);
+        EXPECT_NE(whole.At(20, 6), nullptr);
     }
-    EXPECT_NE(f.At(20, 10), nullptr);
 }
 
 TEST(StampSegment, TipBrushStampsAlongThePiece) {

@@ -23,20 +23,21 @@ constexpr ColorFloat White{1.0f, 1.0f, 1.0f, 1.0f};
 
 // Hand-linked strokes on an orthographic 64 x 48 view: per line set, a visible polyline
 // along y = 10 + 4 * line set and a hidden one along y = 30 + 4 * line set, three edges
-// each, all of one kind.
+// each, all of one kind. A shift moves the strokes and the view's bottom that many rows
+// down.
 class HandStrokes {
 public:
-    explicit HandStrokes(int lineSetCount = 1, std::int32_t kind = 0) {
+    explicit HandStrokes(int lineSetCount = 1, std::int32_t kind = 0, int shift = 0) {
         SceneView view;
         view.width = Width;
-        view.height = Height;
+        view.height = Height + shift;
         view.projection = ProjectionOrthographic;
         view.scale = {1.0f, 1.0f};
         scene.Setup(view, {});
         connection.lineSets.resize(static_cast<std::size_t>(lineSetCount));
         for (int i = 0; i < lineSetCount; ++i) {
-            const float visibleY = 10.0f + 4.0f * i;
-            const float hiddenY = 30.0f + 4.0f * i;
+            const float visibleY = 10.0f + 4.0f * i + static_cast<float>(shift);
+            const float hiddenY = 30.0f + 4.0f * i + static_cast<float>(shift);
             AddStroke(connection.lineSets[static_cast<std::size_t>(i)].visible[0],
                       {{8, visibleY}, {24, visibleY}, {40, visibleY}, {56, visibleY}}, kind);
             AddStroke(connection.lineSets[static_cast<std::size_t>(i)].hidden[0],
@@ -296,6 +297,81 @@ TEST(DrawLines, DelegateSeesEveryStrokeCopyAsSegmentsOnAWorker) {
     EXPECT_EQ(recorder.calls, expected);
     ASSERT_EQ(recorder.strokeThreads.size(), 2u);
     EXPECT_NE(recorder.strokeThreads[0], std::this_thread::get_id());
+}
+
+TEST(DrawLines, StrokesReachEveryRowTheirStampsCover) {
+    // The image is drawn in bands of 8 rows here; strokes moved down by 1 to 7 rows meet the
+    // band edges elsewhere but must draw the same rows moved down. Every stroke is moved 16
+    // rows down first, so none reaches the image's edges.
+    struct Case {
+        const char* name;
+        std::function<void(BrushSettings&)> apply;
+    };
+    const Case cases[] = {
+        {"stamp wider than a band", [](BrushSettings& b) { b.size = 21.0f; }},
+        {"offset across bands", [](BrushSettings& b) { b.strokeOffsetY = -9.5f; }},
+        {"wide tips",
+         [](BrushSettings& b) {
+             b.brushType = 1;
+             b.size = 14.0f;
+         }},
+        {"wide dashes",
+         [](BrushSettings& b) {
+             b.size = 12.0f;
+             b.strokeStyle = 1;
+             b.strokeLength = 5.0f;
+             b.strokeSpace = 2.0f;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto draw = [&](int shift) {
+            HandStrokes strokes(1, 0, shift);
+            LineDrawSettings settings = strokes.Settings();
+            c.apply(settings.lineSets[0].visibleBrushes[0]);
+            c.apply(settings.lineSets[0].hiddenBrushes[0]);
+            settings.overSampling = 2;
+            Raster<ColorFloat> raster = DrawFixtures::MakeRaster(Width, Height + shift, White);
+            EXPECT_TRUE(strokes.Draw(settings, raster, nullptr, {}, 3).ok);
+            return raster;
+        };
+        constexpr int Margin = 16;
+        const Raster<ColorFloat> unshifted = draw(Margin);
+        EXPECT_NE(unshifted.rows, DrawFixtures::MakeRaster(Width, Height + Margin, White).rows);
+        for (int shift = 1; shift < 8; ++shift) {
+            SCOPED_TRACE(shift);
+            const Raster<ColorFloat> shifted = draw(Margin + shift);
+            for (int y = 0; y < Height + Margin; ++y)
+                ASSERT_EQ(shifted.rows[static_cast<std::size_t>(y + shift)],
+                          unshifted.rows[static_cast<std::size_t>(y)])
+                    << "row " << y;
+        }
+    }
+}
+
+TEST(DrawLines, DelegateCallsAndImageDoNotDependOnTheWorkerCount) {
+    // The delegate's walk runs beside the bands' stamping, which it must not disturb.
+    HandStrokes strokes(3);
+    LineDrawSettings settings = strokes.Settings();
+    for (LineSetSettings& lineSet : settings.lineSets)
+        lineSet.visibleBrushes[0].strokeCopy = 2;
+    auto draw = [&](int workers, std::vector<std::string>& calls) {
+        Raster<ColorFloat> raster = DrawFixtures::MakeRaster(Width, Height, White);
+        RecordingDrawDelegate recorder;
+        EXPECT_TRUE(strokes.Draw(settings, raster, &recorder, {}, workers).ok);
+        calls = recorder.calls;
+        return raster;
+    };
+    std::vector<std::string> oneWorker;
+    const Raster<ColorFloat> reference = draw(1, oneWorker);
+    // Per line set two visible copies and one hidden stroke.
+    EXPECT_EQ(std::count(oneWorker.begin(), oneWorker.end(), "stroke 2"), 9);
+    for (int workers : {3, 8}) {
+        SCOPED_TRACE(workers);
+        std::vector<std::string> calls;
+        EXPECT_EQ(draw(workers, calls).rows, reference.rows);
+        EXPECT_EQ(calls, oneWorker);
+    }
 }
 
 TEST(DrawLines, StrokeCopiesAndMinimumLength) {

@@ -91,5 +91,36 @@ TEST_P(DrawLinesWorkers, ImageIsBitIdenticalToOneWorker) {
 
 INSTANTIATE_TEST_SUITE_P(Workers, DrawLinesWorkers, ::testing::Values(1, 2, 3, 8));
 
+// An odd image height leaves a short last band; stamps wider than a band, and strokes pushed
+// off their edges across band edges, reach bands their edges do not.
+class DrawLinesBandEdges : public ::testing::TestWithParam<int> {};
+
+TEST_P(DrawLinesBandEdges, ImageIsBitIdenticalToOneWorker) {
+    static const DrawFixtures::DrawScene scene = DrawFixtures::MakeBoxScene(161, 121, 2);
+    static Raster<ColorFloat> reference;
+    LineDrawSettings settings = DrawFixtures::MakeDrawSettings(2.0f);
+    settings.overSampling = 2;
+    BrushSettings& visible = settings.lineSets[0].visibleBrushes[0];
+    visible.size = 30.0f;
+    visible.color = {0.2f, 0.4f, 0.9f, 0.5f};
+    BrushSettings& hidden = settings.lineSets[0].hiddenBrushes[0];
+    hidden.strokeOffsetY = 11.0f;
+    hidden.strokeOffsetYRnd = 6.0f;
+    hidden.strokeExtend = 9.0f;
+    hidden.noiseAmount = 3.0f;
+    hidden.noiseCycle = 15.0f;
+    Raster<ColorFloat> raster;
+    for (int workers : {1, GetParam()}) {
+        if (workers == 1 && !reference.rows.empty()) continue;
+        raster = DrawFixtures::MakeRaster(161, 121, {0.9f, 0.8f, 0.7f, 1.0f});
+        const auto run = DrawFixtures::Draw(scene, settings, raster, workers);
+        ASSERT_TRUE(run.ok) << run.error;
+        if (reference.rows.empty()) reference = raster;
+    }
+    EXPECT_EQ(raster.rows, reference.rows);
+}
+
+INSTANTIATE_TEST_SUITE_P(Workers, DrawLinesBandEdges, ::testing::Values(1, 2, 3, 8));
+
 }  // namespace
 }  // namespace Lnt4Lib

@@ -103,6 +103,30 @@ TEST(FlushStroke, OneWorkersRowsGoToItsOwnSampleRecordsInTheOrderMade) {
     EXPECT_TRUE(stamps.records[0].Empty());
 }
 
+TEST(FlushStroke, ABandsStampsLandInTheBandsSampleRowsAndRecords) {
+    // Sample rows owned by bands of two rows; the stamp layer holds the second band.
+    StampLayer stamps;
+    stamps.Resize(4, 2, 1);
+    SampleLayer samples;
+    samples.Resize(4, 4, 2, {.ownerBand = 2});
+    CoverageMask mask;
+    mask.Resize(2, 2);
+    mask.Clear();
+    AddStamp(stamps, 3, 0, {}, 0.5f, -1.0f, 50);
+    AddStamp(stamps, 1, 1, {}, 0.25f, -1.0f, 40);
+    FlushStroke(stamps, samples, mask, 2, 2);
+    EXPECT_TRUE(samples.records[0].Empty());
+    EXPECT_EQ(samples.records[1].Size(), 2u);
+    ASSERT_GE(samples.Head(3, 2), 0);
+    EXPECT_EQ(samples.RowRecords(2)[static_cast<std::size_t>(samples.Head(3, 2))].key, 50);
+    ASSERT_GE(samples.Head(1, 3), 0);
+    EXPECT_EQ(samples.RowRecords(3)[static_cast<std::size_t>(samples.Head(1, 3))].opacity, 0.25f);
+    EXPECT_EQ(samples.Head(3, 0), -1);
+    EXPECT_EQ(mask.At(1, 1) + mask.At(0, 1), 2);
+    EXPECT_EQ(mask.At(0, 0) + mask.At(1, 0), 0);
+    EXPECT_TRUE(stamps.records[0].Empty());
+}
+
 TEST(AddStamp, MovesTheMergedRecordToTheFront) {
     Layers l;
     AddStamp(l.stamps, 2, 2, {}, 0.1f, -1.0f, 40);
