@@ -35,7 +35,7 @@ public:
     int Count() const { return static_cast<int>(items.size() - first - inner); }
     // Resizes to n entries; new entries are value-initialised. Answers the new count.
     int SetCount(int n) {
-        if (inner > 0) Compact();
+        if (Gapped()) Compact();
         items.resize(first + (n < 0 ? 0 : static_cast<std::size_t>(n)));
         return Count();
     }
@@ -56,8 +56,10 @@ public:
         // overflow (-Wstringop-overflow).
         for (int i = 0; i < n; ++i) {
             items.push_back(el[i]);
-            if (inner > 0) live.push_back(1);
-            if (slots.Built()) slots.PushBack();
+            if (Gapped()) {
+                live.push_back(1);
+                slots.PushBack();
+            }
         }
         return at;
     }
@@ -99,9 +101,9 @@ public:
     int IndexOfSlot(int slot) const {
         if (slot < static_cast<int>(first) || slot >= static_cast<int>(items.size())) return -1;
         const auto s = static_cast<std::size_t>(slot);
-        if (inner == 0) return static_cast<int>(s - first);
+        if (!Gapped()) return static_cast<int>(s - first);
         if (live[s] == 0) return -1;
-        return static_cast<int>(Slots().Rank(s));
+        return static_cast<int>(slots.Rank(s));
     }
     // Changes whenever entries move to other slots.
     std::uint64_t SlotGeneration() const { return generation; }
@@ -110,7 +112,7 @@ private:
     std::size_t Check(int i) const {
         if (i < 0 || i >= Count()) throw MaxSDKTabOutOfRange();
         const auto at = static_cast<std::size_t>(i);
-        return inner == 0 ? first + at : Slots().Select(at);
+        return Gapped() ? slots.Select(at) : first + at;
     }
 
     void DeleteOne(int i) {
@@ -120,55 +122,47 @@ private:
             return;
         }
         items[slot] = T{};  // what the entry held goes now
-        if (i == 0 && inner == 0) {
+        if (i == 0 && !Gapped()) {
             ++first;
         } else if (i == Count() - 1) {
             // The last slot always holds an entry: gaps before it go with it.
             items.pop_back();
-            if (inner > 0) live.pop_back();
-            while (inner > 0 && live.back() == 0) {
-                items.pop_back();
+            if (Gapped()) {
                 live.pop_back();
-                --inner;
-            }
-            if (inner == 0) {
-                live.clear();
-                slots.Clear();
-            } else if (slots.Built()) {
+                for (; live.back() == 0; --inner) {
+                    items.pop_back();
+                    live.pop_back();
+                }
                 slots.Truncate(items.size());
             }
-        } else {
-            if (inner == 0) {
-                live.assign(items.size(), 1);
-                std::fill(live.begin(), live.begin() + static_cast<std::ptrdiff_t>(first), 0);
-            }
-            if (slots.Built()) slots.Remove(slot);
+        } else if (Gapped()) {
             live[slot] = 0;
             ++inner;
+            slots.Remove(slot);
+        } else {
+            // The first gap in the middle: from here on until the gaps are closed, indices
+            // go through the tree. Built now rather than on a read, so reads never write.
+            live.assign(items.size(), 1);
+            std::fill(live.begin(), live.begin() + static_cast<std::ptrdiff_t>(first), 0);
+            live[slot] = 0;
+            ++inner;
+            slots.Build(items.size(), [this](std::size_t s) { return live[s] != 0; });
         }
         if (first + inner >= MinCompactGaps && first + inner >= static_cast<std::size_t>(Count()))
             Compact();
-    }
-
-    // The tree over the live slots, built on the first indexed read after a gap appeared
-    // in the middle; it lives only while there are such gaps.
-    const host::LiveSlotIndex& Slots() const {
-        if (!slots.Built())
-            slots.Build(items.size(), [this](std::size_t s) { return live[s] != 0; });
-        return slots;
     }
 
     // Moves the entries back to the start of the storage, in order and without gaps. The
     // gaps it closes are at least as many as the entries it moves, so it costs no more
     // than the deletions did.
     void Compact() const {
-        if (first == 0 && inner == 0) return;
+        if (first == 0 && !Gapped()) return;
         std::size_t to = 0;
-        for (std::size_t s = first; s < items.size(); ++s)
-            if (inner == 0 || live[s] != 0) {
-                if (to != s) items[to] = std::move(items[s]);  // a self-move may empty it
-                ++to;
-            }
+        for (std::size_t s = first; s < items.size(); ++s) {
+            if (Gapped() && live[s] == 0) continue;
+            if (to != s) items[to] = std::move(items[s]);  // a self-move may empty it
+            ++to;
+        }
         items.erase(items.begin() + static_cast<std::ptrdiff_t>(to), items.end());
         Forget();
         ++generation;
@@ -181,6 +175,10 @@ private:
         slots.Clear();
     }
 
+    // Whether indices go through the tree: from the first gap in the middle until the gaps
+    // are closed, even when the gaps left were all at the end.
+    bool Gapped() const { return slots.Built(); }
+
     // Below this many gaps closing them is not worth a pass.
     static constexpr std::size_t MinCompactGaps = 16;
 
@@ -188,7 +186,7 @@ private:
     mutable std::vector<T> items;
     mutable std::size_t first = 0;           // no entry before this slot
     mutable std::size_t inner = 0;           // gaps from `first` on
-    mutable std::vector<std::uint8_t> live;  // per slot, while inner > 0: 1 = an entry
-    mutable host::LiveSlotIndex slots;       // over `live`, built on demand
+    mutable std::vector<std::uint8_t> live;  // per slot while gapped: 1 = an entry
+    mutable host::LiveSlotIndex slots;       // over `live` while gapped
     mutable std::uint64_t generation = 0;
 };

@@ -172,11 +172,24 @@ struct ParamBlockAccess {
         return out;
     }
 
-    // A held entry of the target: its parameter and index. The index answers for blocks
-    // holding many references; a short block is scanned.
-    static bool FindHeld(IParamBlock2& b, ReferenceTarget* target, IParamBlock2::Param*& param,
-                         int& entry) {
+    // The held entry of a target the block references once: its parameter and index.
+    // The reference `hint` (the link's latest slot) and the ends of the tables are tried
+    // first, which finds the entries of a table emptied in order from either end without
+    // an index; otherwise the index answers, or a scan in a short block.
+    static bool FindHeld(IParamBlock2& b, ReferenceTarget* target, int hint,
+                         IParamBlock2::Param*& param, int& entry) {
         if (target == nullptr) return false;
+        for (IParamBlock2::Param& p : b.params) {
+            if (!RefHeld(*p.def)) continue;
+            const int count = p.values.Count();
+            for (int at : {hint, 0, count - 1}) {
+                if (at < 0 || at >= count || p.values[at].r != target) continue;
+                param = &p;
+                entry = at;
+                return true;
+            }
+            hint -= count;
+        }
         if (IParamBlock2::EntryIndex* index = Index(b)) {
             const auto [from, to] = index->places.equal_range(target);
             for (auto it = from; it != to; ++it) {
@@ -957,7 +970,7 @@ RefResult IParamBlock2::NotifyRefChanged(const Interval& /*changeInt*/, RefTarge
         int left = link != nullptr ? link->count : 0;
         Param* p = nullptr;
         int entry = -1;
-        if (left == 1 && ParamBlockAccess::FindHeld(*this, hTarget, p, entry)) {
+        if (left == 1 && ParamBlockAccess::FindHeld(*this, hTarget, link->slot, p, entry)) {
             pendingDeleted.push_back({p->def->id, entry});
             link->slot = ParamBlockAccess::RefIndexOf(*this, p, entry);
             return REF_DONTCARE;
@@ -975,7 +988,7 @@ RefResult IParamBlock2::NotifyRefChanged(const Interval& /*changeInt*/, RefTarge
     Param* p = nullptr;
     int entry = -1;
     if (link != nullptr && link->count == 1 &&
-        ParamBlockAccess::FindHeld(*this, hTarget, p, entry)) {
+        ParamBlockAccess::FindHeld(*this, hTarget, link->slot, p, entry)) {
         lastNotifyId = p->def->id;
         lastNotifyTabIndex = IsTable(*p->def) ? entry : -1;
         return REF_SUCCEED;
