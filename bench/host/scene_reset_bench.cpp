@@ -95,15 +95,20 @@ std::vector<INode*> BuildScene(int n, Kind kind, NodeList& list, host::RefTable&
     return nodes;
 }
 
+// The table and the plain holder every scene is listed by, kept for the whole run.
+struct Holders {
+    NodeList* list = new NodeList();  // deleted with its last reference
+    host::TargetKeepAlive keep{list};
+    host::RefTable holder;
+};
+
 void BM_ResetScene(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     const auto kind = static_cast<Kind>(state.range(1));
-    auto* list = new NodeList();  // deleted with its last reference
-    host::TargetKeepAlive keep(list);
-    host::RefTable holder;
+    Holders h;
     for (auto _ : state) {
         state.PauseTiming();
-        BuildScene(n, kind, *list, holder);
+        BuildScene(n, kind, *h.list, h.holder);
         state.ResumeTiming();
         host::ResetScene();
     }
@@ -120,13 +125,11 @@ BENCHMARK(BM_ResetScene)
 // by one in a shuffled order.
 void BM_DeleteChildrenShuffled(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
-    auto* list = new NodeList();  // deleted with its last reference
-    host::TargetKeepAlive keep(list);
-    host::RefTable holder;
+    Holders h;
     for (auto _ : state) {
         state.PauseTiming();
         INode* parent = host::CreateNode(L"Parent");
-        std::vector<INode*> nodes = BuildScene(n, Kind::Boxes, *list, holder, parent);
+        std::vector<INode*> nodes = BuildScene(n, Kind::Boxes, *h.list, h.holder, parent);
         Shuffle(nodes);
         state.ResumeTiming();
         for (INode* node : nodes)

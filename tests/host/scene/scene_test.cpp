@@ -186,12 +186,17 @@ TEST_F(SceneTest, DeleteNodeReparentsChildrenAndReleasesEverything) {
     EXPECT_FALSE(host::DeleteNode(nullptr));
 }
 
+std::vector<INode*> MakeKids(INode* parent, int count) {
+    std::vector<INode*> kids;
+    for (int k = 0; k < count; ++k)
+        kids.push_back(host::CreateNode(L"kid", parent));
+    return kids;
+}
+
 TEST_F(SceneTest, ChildrenLeavingFromAnyPlaceKeepTheOthersInOrder) {
     INode* parent = host::CreateNode(L"parent");
     INode* other = host::CreateNode(L"other");
-    std::vector<INode*> kids;
-    for (int k = 0; k < 10; ++k)
-        kids.push_back(host::CreateNode(L"kid", parent));
+    const std::vector<INode*> kids = MakeKids(parent, 10);
     auto children = [&] {
         std::vector<INode*> out;
         for (int i = 0; i < parent->NumberOfChildren(); ++i)
@@ -223,9 +228,7 @@ TEST_F(SceneTest, ChildrenLeavingFromAnyPlaceKeepTheOthersInOrder) {
 TEST_F(SceneTest, ManyChildrenLeavingInAnyOrderKeepTheOthersInOrder) {
     INode* parent = host::CreateNode(L"parent");
     INode* other = host::CreateNode(L"other");
-    std::vector<INode*> model;
-    for (int k = 0; k < 150; ++k)
-        model.push_back(host::CreateNode(L"kid", parent));
+    std::vector<INode*> model = MakeKids(parent, 150);
     std::vector<INode*> order = model;
     std::shuffle(order.begin(), order.end(), std::mt19937(11));
     const std::size_t firstRound = order.size();
