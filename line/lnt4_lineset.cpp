@@ -4,6 +4,7 @@
 #include <cmath>
 #include <optional>
 #include <string>
+#include <unordered_set>
 
 #include "frame/class_desc_accessors.h"
 #include "frame/clone_references.h"
@@ -123,12 +124,15 @@ void AppendToTabParam(IParamBlock2* block, ParamID id, const Tab<T*>& added) {
     WriteTabParam(block, id, entries);
 }
 
+// A set of the removed entries, so that removing many from a long list costs the two
+// lengths, not their product.
 template <typename T>
 void RemoveFromTabParam(IParamBlock2* block, ParamID id, const Tab<T*>& removed) {
     if (removed.Count() == 0) return;
+    const std::unordered_set<T*> gone(removed.begin(), removed.end());
     Tab<T*> kept;
     for (T* entry : ReadTabParam<T>(block, id)) {
-        if (!entry || std::find(removed.begin(), removed.end(), entry) != removed.end()) continue;
+        if (!entry || gone.count(entry) != 0) continue;
         kept.Append(1, &entry);
     }
     WriteTabParam(block, id, kept);

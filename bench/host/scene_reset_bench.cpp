@@ -2,12 +2,15 @@
 // of a material all nodes share, and leaves a parameter block's table that lists every
 // node (closing the gap, as a line set's object list does) and a plain holder of every
 // node (as a rendered frame's list of nodes does); the table lists the nodes in the order
-// they are deleted or the other way round. The time per node should not grow with the
-// node count; compare the CPU column from 10k to 100k nodes.
+// they are deleted, the other way round or shuffled. Deleting the children of one parent
+// in random order takes each out of the middle of both the parent's child list and the
+// table. The time per node should not grow with the node count; compare the CPU column
+// from 10k to 100k nodes.
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -56,16 +59,24 @@ public:
     IParamBlock2* block = nullptr;
 };
 
-enum class Kind : int { Boxes = 0, Lights = 1, BoxesListedBackwards = 2 };
+enum class Kind : int { Boxes = 0, Lights = 1, BoxesListedBackwards = 2, BoxesListedShuffled = 3 };
 
-// n box nodes sharing one material, or n lights, listed by `list` and held by `holder`.
-void BuildScene(int n, Kind kind, NodeList& list, host::RefTable& holder) {
+// A fixed shuffle, the same on every run.
+void Shuffle(std::vector<INode*>& nodes) {
+    std::mt19937 random(12345);
+    std::shuffle(nodes.begin(), nodes.end(), random);
+}
+
+// n box nodes sharing one material, or n lights, under `parent`, listed by `list` and
+// held by `holder`; answers the nodes in the order they were made.
+std::vector<INode*> BuildScene(int n, Kind kind, NodeList& list, host::RefTable& holder,
+                               INode* parent = nullptr) {
     holder.refs.assign(static_cast<std::size_t>(n), nullptr);
     std::vector<INode*> nodes;
     nodes.reserve(static_cast<std::size_t>(n));
     Mtl* shared = kind != Kind::Lights ? NewDefaultStdMat() : nullptr;
     for (int k = 0; k < n; ++k) {
-        INode* node = host::CreateNode((L"Node" + std::to_wstring(k)).c_str());
+        INode* node = host::CreateNode((L"Node" + std::to_wstring(k)).c_str(), parent);
         if (kind != Kind::Lights) {
             TriObject* box = CreateNewTriObject();  // the node's reference owns it
             box->mesh = host::BuildBoxMesh(1.0f, 1.0f, 1.0f);
@@ -77,28 +88,63 @@ void BuildScene(int n, Kind kind, NodeList& list, host::RefTable& holder) {
         holder.ReplaceReference(k, node);
         nodes.push_back(node);
     }
-    if (kind == Kind::BoxesListedBackwards) std::reverse(nodes.begin(), nodes.end());
-    list.block->Append(NodesParam, n, nodes.data());
+    std::vector<INode*> listed = nodes;
+    if (kind == Kind::BoxesListedBackwards) std::reverse(listed.begin(), listed.end());
+    if (kind == Kind::BoxesListedShuffled) Shuffle(listed);
+    list.block->Append(NodesParam, n, listed.data());
+    return nodes;
 }
+
+// The table and the plain holder every scene is listed by, kept for the whole run.
+struct Holders {
+    NodeList* list = new NodeList();  // deleted with its last reference
+    host::TargetKeepAlive keep{list};
+    host::RefTable holder;
+};
 
 void BM_ResetScene(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     const auto kind = static_cast<Kind>(state.range(1));
-    auto* list = new NodeList();  // deleted with its last reference
-    host::TargetKeepAlive keep(list);
-    host::RefTable holder;
+    Holders h;
     for (auto _ : state) {
         state.PauseTiming();
-        BuildScene(n, kind, *list, holder);
+        BuildScene(n, kind, *h.list, h.holder);
         state.ResumeTiming();
         host::ResetScene();
     }
     state.SetItemsProcessed(state.iterations() * n);
-    const char* labels[] = {"boxes sharing a material", "lights", "boxes listed backwards"};
+    const char* labels[] = {"boxes sharing a material", "lights", "boxes listed backwards",
+                            "boxes listed shuffled"};
     state.SetLabel(labels[state.range(1)]);
 }
 BENCHMARK(BM_ResetScene)
-    ->ArgsProduct({{10000, 20000, 50000, 100000}, {0, 1, 2}})
+    ->ArgsProduct({{10000, 20000, 50000, 100000}, {0, 1, 2, 3}})
+    ->Unit(benchmark::kMillisecond);
+
+// n boxes under one parent, listed by the table in the order they were made, deleted one
+// by one in a shuffled order.
+void BM_DeleteChildrenShuffled(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    Holders h;
+    for (auto _ : state) {
+        state.PauseTiming();
+        INode* parent = host::CreateNode(L"Parent");
+        std::vector<INode*> nodes = BuildScene(n, Kind::Boxes, *h.list, h.holder, parent);
+        Shuffle(nodes);
+        state.ResumeTiming();
+        for (INode* node : nodes)
+            host::DeleteNode(node);
+        state.PauseTiming();
+        host::ResetScene();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_DeleteChildrenShuffled)
+    ->Arg(10000)
+    ->Arg(20000)
+    ->Arg(50000)
+    ->Arg(100000)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -4,8 +4,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <random>
 #include <string>
 
 #include "frame/class_desc_accessors.h"
@@ -36,8 +38,9 @@ void LoadPlugin() {
 }
 
 // A square grid of boxes of varied height sharing one material, a camera that sees them
-// all, one light, and a line effect with one line set over every box.
-void BuildCity(int boxCount) {
+// all, one light, and a line effect with one line set over every box, listed in the order
+// they were made or shuffled.
+void BuildCity(int boxCount, bool shuffledList = false) {
     const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(boxCount))));
     Mtl* shared = NewDefaultStdMat();
     Tab<INode*> boxes;
@@ -73,6 +76,7 @@ void BuildCity(int boxCount) {
     ReferenceTarget* entry = lineset;
     linesets.Append(1, &entry);
     line->SetLinesets(linesets);
+    if (shuffledList) std::shuffle(boxes.begin(), boxes.end(), std::mt19937(12345));
     lineset->AddObjects(boxes);
 }
 
@@ -101,19 +105,20 @@ BENCHMARK(BM_ManyObjectsRender)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+// The second argument 1 shuffles the line set's list: the scene's nodes then leave it
+// from anywhere in the list.
 void BM_ManyObjectsCleanUp(benchmark::State& state) {
     LoadPlugin();
     for (auto _ : state) {
         state.PauseTiming();
-        BuildCity(static_cast<int>(state.range(0)));
+        BuildCity(static_cast<int>(state.range(0)), state.range(1) != 0);
         state.ResumeTiming();
         CleanUp();
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_ManyObjectsCleanUp)
-    ->RangeMultiplier(4)
-    ->Range(500, 32000)
+    ->ArgsProduct({benchmark::CreateRange(500, 32000, 4), {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -1,7 +1,9 @@
 #include "host/pb2/iparam_block2.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <utility>
 
 #include "host/pb2/param_block_desc2.h"
@@ -14,6 +16,18 @@
 struct IParamBlock2::Param {
     ParamDef* def;         // the descriptor's; descriptors outlive their blocks
     Tab<PB2Value> values;  // one entry for a value that is not a table
+};
+
+// The held entries of each target by table slot, so that finding the entry of a target
+// being deleted (or sending a message) in a table of many thousands is a look-up rather
+// than a scan. Kept in step by SetReference and built again once a table moved its slots.
+struct IParamBlock2::EntryIndex {
+    struct Place {
+        std::size_t param;
+        int slot;
+    };
+    std::unordered_multimap<ReferenceTarget*, Place> places;
+    std::vector<std::uint64_t> generations;  // of each parameter's table, when recorded
 };
 
 namespace {
@@ -145,14 +159,107 @@ struct ParamBlockAccess {
         Splice(b, p, 0, p.values.Count(), values);
     }
 
-    // Entries [at, at + n), clamped to the table.
+    // Entries [at, at + n), clamped to the table. Read by index: reading the table whole
+    // would close its gaps, and an undo record must cost what the edit touches.
     static std::vector<PB2Value> Range(const IParamBlock2::Param& p, int at, int n) {
         const int count = p.values.Count();
         at = std::clamp(at, 0, count);
         n = std::clamp(n, 0, count - at);
-        return std::vector<PB2Value>(p.values.begin() + at, p.values.begin() + at + n);
+        std::vector<PB2Value> out;
+        out.reserve(static_cast<std::size_t>(n));
+        for (int k = at; k < at + n; ++k)
+            out.push_back(p.values[k]);
+        return out;
     }
 
+    // The held entry of a target the block references once: its parameter and index.
+    // The reference `hint` (the link's latest slot) and the ends of the tables are tried
+    // first, which finds the entries of a table emptied in order from either end without
+    // an index; otherwise the index answers, or a scan in a short block.
+    static bool FindHeld(IParamBlock2& b, ReferenceTarget* target, int hint,
+                         IParamBlock2::Param*& param, int& entry) {
+        if (target == nullptr) return false;
+        for (IParamBlock2::Param& p : b.params) {
+            if (!RefHeld(*p.def)) continue;
+            const int count = p.values.Count();
+            for (int at : {hint, 0, count - 1}) {
+                if (at < 0 || at >= count || p.values[at].r != target) continue;
+                param = &p;
+                entry = at;
+                return true;
+            }
+            hint -= count;
+        }
+        if (IParamBlock2::EntryIndex* index = Index(b)) {
+            const auto [from, to] = index->places.equal_range(target);
+            for (auto it = from; it != to; ++it) {
+                IParamBlock2::Param& p = b.params[it->second.param];
+                const int at = p.values.IndexOfSlot(it->second.slot);
+                if (at >= 0 && p.values[at].r == target) {
+                    param = &p;
+                    entry = at;
+                    return true;
+                }
+            }
+            // A table written around the block (through GetTab) left the index behind.
+            b.entryIndex.reset();
+        }
+        for (IParamBlock2::Param& p : b.params) {
+            if (!RefHeld(*p.def)) continue;
+            for (int k = 0; k < p.values.Count(); ++k) {
+                if (p.values[k].r != target) continue;
+                param = &p;
+                entry = k;
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // Follows SetReference: the entry at `param`'s index `entry` went from `from` to `to`.
+    static void Moved(IParamBlock2& b, std::size_t param, int entry, ReferenceTarget* from,
+                      ReferenceTarget* to) {
+        IParamBlock2::EntryIndex* index = b.entryIndex.get();
+        if (index == nullptr || !Current(b, *index)) return;
+        const int slot = b.params[param].values.SlotOf(entry);
+        const auto [first, last] = index->places.equal_range(from);
+        for (auto it = first; it != last; ++it) {
+            if (it->second.param == param && it->second.slot == slot) {
+                index->places.erase(it);
+                break;
+            }
+        }
+        if (to != nullptr) index->places.emplace(to, IParamBlock2::EntryIndex::Place{param, slot});
+    }
+
+private:
+    // Below this many held references a scan is quicker than keeping an index.
+    static constexpr int IndexFrom = 16;
+
+    static bool Current(IParamBlock2& b, const IParamBlock2::EntryIndex& index) {
+        for (std::size_t k = 0; k < b.params.size(); ++k)
+            if (index.generations[k] != b.params[k].values.SlotGeneration()) return false;
+        return true;
+    }
+
+    static IParamBlock2::EntryIndex* Index(IParamBlock2& b) {
+        auto& index = b.entryIndex;
+        if (index && Current(b, *index)) return index.get();
+        if (!index && b.NumRefs() < IndexFrom) return nullptr;
+        index = std::make_unique<IParamBlock2::EntryIndex>();
+        for (std::size_t k = 0; k < b.params.size(); ++k) {
+            const Tab<PB2Value>& values = b.params[k].values;
+            index->generations.push_back(values.SlotGeneration());
+            if (!RefHeld(*b.params[k].def)) continue;
+            for (int e = 0; e < values.Count(); ++e)
+                if (values[e].r)
+                    index->places.emplace(values[e].r,
+                                          IParamBlock2::EntryIndex::Place{k, values.SlotOf(e)});
+        }
+        return index.get();
+    }
+
+public:
     static void TabChanged(IParamBlock2& b, IParamBlock2::Param& p, tab_changes change, int at,
                            int count) {
         if (p.def->accessor)
@@ -838,9 +945,11 @@ RefTargetHandle IParamBlock2::GetReference(int i) {
 
 void IParamBlock2::SetReference(int i, RefTargetHandle rtarg) {
     if (i < 0) return;
-    for (Param& p : params) {
+    for (std::size_t k = 0; k < params.size(); ++k) {
+        Param& p = params[k];
         if (!RefHeld(*p.def)) continue;
         if (i < p.values.Count()) {
+            ParamBlockAccess::Moved(*this, k, i, p.values[i].r, rtarg);
             p.values[i].r = rtarg;
             return;
         }
@@ -851,43 +960,45 @@ void IParamBlock2::SetReference(int i, RefTargetHandle rtarg) {
 RefResult IParamBlock2::NotifyRefChanged(const Interval& /*changeInt*/, RefTargetHandle hTarget,
                                          PartID& /*partID*/, RefMessage message,
                                          BOOL /*propagate*/) {
+    // A target this block references once (the usual entry of a node table) is found
+    // through the index; one held in several entries is scanned for.
+    auto* link = hTarget ? hTarget->DependentLinks().Find(this) : nullptr;
     if (message == REFMSG_TARGET_DELETED) {
-        // The reference layer clears the entries next and then calls RefDeleted. The entry
-        // of the latest reference is tried first, and a scan stops at the last entry
-        // holding the target, so deleting the targets of a long table in order, from
-        // either end, does not scan the whole table for each.
-        const auto* link = hTarget ? hTarget->DependentLinks().Find(this) : nullptr;
+        // The reference layer clears the entries next and then calls RefDeleted. The slot
+        // of the link is set to the entry's reference, so that clearing it needs no scan
+        // either, whatever the order the targets of a long table are deleted in.
         int left = link != nullptr ? link->count : 0;
-        if (left == 1 && link->slot >= 0) {
-            int ref = link->slot;
-            for (Param& p : params) {
-                if (!RefHeld(*p.def)) continue;
-                if (ref < p.values.Count()) {
-                    if (p.values[ref].r == hTarget) {
-                        pendingDeleted.push_back({p.def->id, ref});
-                        return REF_DONTCARE;
-                    }
-                    break;
-                }
-                ref -= p.values.Count();
-            }
+        Param* p = nullptr;
+        int entry = -1;
+        if (left == 1 && ParamBlockAccess::FindHeld(*this, hTarget, link->slot, p, entry)) {
+            pendingDeleted.push_back({p->def->id, entry});
+            link->slot = ParamBlockAccess::RefIndexOf(*this, p, entry);
+            return REF_DONTCARE;
         }
-        for (Param& p : params) {
-            if (!RefHeld(*p.def)) continue;
-            for (int k = 0; left > 0 && k < p.values.Count(); ++k) {
-                if (p.values[k].r != hTarget) continue;
-                pendingDeleted.push_back({p.def->id, k});
+        for (Param& q : params) {
+            if (!RefHeld(*q.def)) continue;
+            for (int k = 0; left > 0 && k < q.values.Count(); ++k) {
+                if (q.values[k].r != hTarget) continue;
+                pendingDeleted.push_back({q.def->id, k});
                 --left;
             }
         }
         return REF_DONTCARE;
     }
-    for (Param& p : params) {
-        if (!RefHeld(*p.def)) continue;
-        for (int k = 0; k < p.values.Count(); ++k) {
-            if (p.values[k].r == hTarget) {
-                lastNotifyId = p.def->id;
-                lastNotifyTabIndex = IsTable(*p.def) ? k : -1;
+    Param* p = nullptr;
+    int entry = -1;
+    if (link != nullptr && link->count == 1 &&
+        ParamBlockAccess::FindHeld(*this, hTarget, link->slot, p, entry)) {
+        lastNotifyId = p->def->id;
+        lastNotifyTabIndex = IsTable(*p->def) ? entry : -1;
+        return REF_SUCCEED;
+    }
+    for (Param& q : params) {
+        if (!RefHeld(*q.def)) continue;
+        for (int k = 0; k < q.values.Count(); ++k) {
+            if (q.values[k].r == hTarget) {
+                lastNotifyId = q.def->id;
+                lastNotifyTabIndex = IsTable(*q.def) ? k : -1;
                 return REF_SUCCEED;
             }
         }

@@ -233,6 +233,9 @@ private:
     };
     std::vector<PendingDeleted> pendingDeleted;  // entries whose target is being deleted
     std::wstring accessorText;                   // a text an accessor's Get answered, for GetStr
+    // Where each target sits in the tables, once they hold many references.
+    struct EntryIndex;
+    std::unique_ptr<EntryIndex> entryIndex;
 };
 
 // A block of `desc`'s parameters at their defaults for `owner`. The block has no

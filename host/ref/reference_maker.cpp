@@ -26,20 +26,59 @@ void RemoveAllDependency(ReferenceTarget* target, ReferenceMaker* maker) {
     maker->Host().targets.RemoveAll(target);
 }
 
-bool DependsOn(ReferenceTarget* target, ReferenceMaker* maker) {
-    std::vector<ReferenceMaker*> stack{target};
-    std::unordered_set<ReferenceMaker*> seen{target};
-    while (!stack.empty()) {
-        ReferenceMaker* m = stack.back();
-        stack.pop_back();
+namespace {
+
+// Scratch of a walk below a target, reused from walk to walk so that the check made on
+// every ReplaceReference allocates nothing. Most walks meet a handful of makers, which a
+// scan of `seen` tells apart quicker than a set; a longer walk moves on to a set.
+struct DependencyWalk {
+    std::vector<ReferenceMaker*> stack;
+    std::vector<ReferenceMaker*> seen;
+    bool busy = false;  // a maker's GetReference may start another walk
+};
+
+constexpr std::size_t SeenScanLimit = 32;
+
+bool Walk(DependencyWalk& w, ReferenceTarget* target, ReferenceMaker* maker) {
+    w.stack.assign(1, target);
+    w.seen.assign(1, target);
+    std::unordered_set<ReferenceMaker*> seenSet;  // allocates only when used
+    const auto firstVisit = [&](ReferenceMaker* r) {
+        if (w.seen.size() < SeenScanLimit) {
+            if (std::find(w.seen.begin(), w.seen.end(), r) != w.seen.end()) return false;
+            w.seen.push_back(r);
+            return true;
+        }
+        if (seenSet.empty()) seenSet.insert(w.seen.begin(), w.seen.end());
+        return seenSet.insert(r).second;
+    };
+    while (!w.stack.empty()) {
+        ReferenceMaker* m = w.stack.back();
+        w.stack.pop_back();
         if (m == maker) return true;
         const int n = m->NumRefs();
         for (int i = 0; i < n; ++i) {
             ReferenceTarget* r = m->GetReference(i);
-            if (r != nullptr && seen.insert(r).second) stack.push_back(r);
+            if (r != nullptr && firstVisit(r)) w.stack.push_back(r);
         }
     }
     return false;
+}
+
+}  // namespace
+
+bool DependsOn(ReferenceTarget* target, ReferenceMaker* maker) {
+    thread_local DependencyWalk reused;
+    if (reused.busy) {
+        DependencyWalk own;
+        return Walk(own, target, maker);
+    }
+    struct Busy {
+        bool& flag;
+        explicit Busy(bool& f) : flag(f) { flag = true; }
+        ~Busy() { flag = false; }
+    } busy(reused.busy);
+    return Walk(reused, target, maker);
 }
 
 }  // namespace host::detail

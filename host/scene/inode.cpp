@@ -9,7 +9,7 @@
 INode::~INode() {
     // The scene unlinks nodes before deleting them; this covers a node deleted directly.
     Unlink();
-    for (INode* child : Children())
+    for (INode* child : children)
         child->parent = nullptr;
 }
 
@@ -20,19 +20,15 @@ void INode::Unlink() {
 }
 
 void INode::RemoveChild(INode* child) {
-    const auto first = children.begin() + static_cast<std::ptrdiff_t>(firstChild);
-    const auto it = std::find(first, children.end(), child);
-    if (it == children.end()) return;
-    if (it != first) {
-        children.erase(it);
-        return;
+    if (children.SlotGeneration() != childSlotsGeneration) {
+        childSlotsGeneration = children.SlotGeneration();
+        for (int i = 0; i < children.Count(); ++i)
+            children[i]->slotInParent = children.SlotOf(i);
     }
-    ++firstChild;
-    if (firstChild * 2 >= children.size()) {
-        children.erase(children.begin(),
-                       children.begin() + static_cast<std::ptrdiff_t>(firstChild));
-        firstChild = 0;
-    }
+    const int at = children.IndexOfSlot(child->slotInParent);
+    if (at < 0 || children[at] != child) return;
+    children.Delete(at, 1);
+    child->slotInParent = -1;
 }
 
 void INode::SetName(const wchar_t* newName) {
@@ -47,7 +43,7 @@ bool INode::IsRootNode() const {
 }
 
 INode* INode::GetChildNode(int i) const {
-    return i >= 0 && i < NumberOfChildren() ? Children()[static_cast<std::size_t>(i)] : nullptr;
+    return i >= 0 && i < NumberOfChildren() ? children[i] : nullptr;
 }
 
 void INode::AttachChild(INode* node, int keepTM) {
@@ -57,7 +53,8 @@ void INode::AttachChild(INode* node, int keepTM) {
     const bool keepWorld = keepTM != 0 && node->keys.size() <= 1;
     const Matrix3 world = node->GetNodeTM(0);
     if (node->parent != nullptr) node->parent->RemoveChild(node);
-    children.push_back(node);
+    children.Append(1, &node);
+    node->slotInParent = children.SlotOf(children.Count() - 1);
     node->parent = this;
     if (keepWorld)
         node->SetNodeTM(0, world);
@@ -174,7 +171,7 @@ Matrix3 INode::GetObjTMAfterWSM(TimeValue t, Interval* valid) {
 void INode::TransformChanged() {
     if (auto* derived = dynamic_cast<IDerivedObject*>(object)) derived->InvalidateCache();
     NotifyDependents(FOREVER, PART_TM, REFMSG_CHANGE);
-    for (INode* child : Children())
+    for (INode* child : children)
         child->TransformChanged();
 }
 

@@ -4,13 +4,13 @@
 // may be animated by keys, group membership and render switches. Children are kept by the
 // scene, not as references.
 
-#include <cstddef>
-#include <span>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "host/base/matrix3.h"
 #include "host/base/max_types.h"
+#include "host/base/tab.h"
 #include "host/ref/reference_target.h"
 #include "host/scene/object.h"
 
@@ -35,7 +35,7 @@ public:
     // Null for the scene root (and for a node detached from the tree).
     INode* GetParentNode() const { return parent; }
     bool IsRootNode() const;
-    int NumberOfChildren() const { return static_cast<int>(children.size() - firstChild); }
+    int NumberOfChildren() const { return children.Count(); }
     // Null outside 0..NumberOfChildren()-1.
     INode* GetChildNode(int i) const;
     // Makes the node the last child of this one, moving it from its old parent. Attaching
@@ -121,9 +121,6 @@ private:
     friend bool host::DeleteNode(INode* node);
     void Unlink();  // leaves the tree: no parent, not among any node's children
     void RemoveChild(INode* child);
-    std::span<INode* const> Children() const {
-        return std::span<INode* const>(children).subspan(firstChild);
-    }
     struct TMKey {
         TimeValue t = 0;
         Matrix3 local;  // relative to the parent
@@ -135,14 +132,15 @@ private:
 
     std::wstring name;
     INode* parent = nullptr;
-    // In order of attachment from firstChild on. Removing the first child only moves
-    // firstChild, so deleting the children of a node in order costs no more than their
-    // number; the vector is compacted when half of it is unused.
-    std::vector<INode*> children;
-    std::size_t firstChild = 0;
-    RefTargetHandle mtl = nullptr;  // reference 0
-    Object* object = nullptr;       // reference 1
-    std::vector<TMKey> keys;        // by time; empty = identity, one = static
+    // In order of attachment. A child remembers its slot in its parent's table, so leaving
+    // it, in whatever order many children go, costs O(log n) (host/base/tab.h); the
+    // slots are renumbered once after the table moved them.
+    Tab<INode*> children;
+    int slotInParent = -1;
+    std::uint64_t childSlotsGeneration = 0;  // of `children`, when its slots were recorded
+    RefTargetHandle mtl = nullptr;           // reference 0
+    Object* object = nullptr;                // reference 1
+    std::vector<TMKey> keys;                 // by time; empty = identity, one = static
     Matrix3 objectOffset;
     bool groupHead = false;
     bool groupMember = false;

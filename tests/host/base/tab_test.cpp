@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -85,6 +87,86 @@ TEST(Tab, DeletionsAnywhereMatchAVector) {
     }
 }
 
+// A long table emptied one entry at a time, in orders that leave gaps anywhere, reads
+// like a vector edited the same way after every deletion, by index and whole, with
+// appends between the deletions; a slot taken before the deletions still finds its entry
+// while the slots have not moved.
+TEST(Tab, GapsLeftByDeletionsReadLikeAVector) {
+    constexpr int Size = 200;
+    std::vector<int> shuffled(Size);
+    for (int k = 0; k < Size; ++k)
+        shuffled[static_cast<std::size_t>(k)] = k;
+    std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(7));
+    std::vector<int> middleOut;  // alternately just below and above the middle
+    for (int k = 0; k < Size / 2; ++k) {
+        middleOut.push_back(Size / 2 - 1 - k);
+        middleOut.push_back(Size / 2 + k);
+    }
+    struct Case {
+        const char* name;
+        std::vector<int> order;  // the items in the order they are deleted
+        bool appendBetween;      // append a new item after every fifth deletion
+    };
+    const Case cases[] = {
+        {"shuffled", shuffled, false},
+        {"shuffled with appends", shuffled, true},
+        {"middle out", middleOut, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Tab<int> tab;
+        std::vector<int> model;
+        for (int k = 0; k < Size; ++k)
+            tab.Append(1, &k);
+        model.assign(tab.begin(), tab.end());
+        int nextItem = Size;
+        for (std::size_t step = 0; step < c.order.size(); ++step) {
+            const auto it = std::find(model.begin(), model.end(), c.order[step]);
+            ASSERT_NE(it, model.end());
+            const int at = static_cast<int>(it - model.begin());
+            ASSERT_EQ(tab[at], c.order[step]);
+            // Any other entry found again from its slot, while the slots stay put.
+            const int other = model.size() > 1 ? (at + 1) % static_cast<int>(model.size()) : -1;
+            const int otherSlot = other >= 0 ? tab.SlotOf(other) : -1;
+            const auto generation = tab.SlotGeneration();
+            tab.Delete(at, 1);
+            model.erase(it);
+            if (c.appendBetween && step % 5 == 4 && nextItem < Size + 20) {
+                tab.Append(1, &nextItem);
+                model.push_back(nextItem++);
+            }
+            ASSERT_EQ(tab.Count(), static_cast<int>(model.size()));
+            for (int i = 0; i < tab.Count(); ++i)
+                ASSERT_EQ(tab[i], model[static_cast<std::size_t>(i)]) << "step " << step;
+            EXPECT_EQ(tab.IndexOfSlot(tab.Count() > 0 ? tab.SlotOf(tab.Count() - 1) : 0),
+                      tab.Count() - 1);
+            if (other >= 0 && tab.SlotGeneration() == generation) {
+                const int found = tab.IndexOfSlot(otherSlot);
+                ASSERT_GE(found, 0);
+                EXPECT_EQ(tab[found],
+                          model[static_cast<std::size_t>(other > at ? other - 1 : other)]);
+            }
+            if (step % 37 == 0) {
+                ASSERT_EQ(std::vector<int>(tab.begin(), tab.end()), model);
+            }
+        }
+        EXPECT_EQ(std::vector<int>(tab.begin(), tab.end()), model);
+    }
+}
+
+// An emptied slot holds nothing: IndexOfSlot answers none for it and for slots outside.
+TEST(Tab, IndexOfSlotAnswersNoneForGaps) {
+    Tab<int> tab;
+    for (int k = 0; k < 40; ++k)
+        tab.Append(1, &k);
+    const int slot = tab.SlotOf(20);
+    tab.Delete(20, 1);
+    EXPECT_EQ(tab.IndexOfSlot(slot), -1);
+    EXPECT_EQ(tab.IndexOfSlot(-1), -1);
+    EXPECT_EQ(tab.IndexOfSlot(1000), -1);
+    EXPECT_EQ(tab[20], 21);
+}
+
 // What a deleted entry held is let go at once, wherever the entry was.
 TEST(Tab, DeletedEntriesReleaseWhatTheyHeld) {
     auto held = std::make_shared<int>(0);
@@ -93,7 +175,8 @@ TEST(Tab, DeletedEntriesReleaseWhatTheyHeld) {
         tab.Append(1, &held);
     tab.Delete(0, 1);  // before the middle: the front moves
     tab.Delete(4, 1);  // the last: the back shrinks
-    EXPECT_EQ(held.use_count(), 1 + 4);
+    tab.Delete(2, 1);  // in the middle: a gap
+    EXPECT_EQ(held.use_count(), 1 + 3);
 }
 
 }  // namespace

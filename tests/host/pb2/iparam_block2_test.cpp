@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <random>
 #include <vector>
 
 #include "host/pb2/param_block_desc2.h"
@@ -526,6 +528,75 @@ TEST_F(ParamBlock, ADeletedTargetEmptiesItsEntry) {
     const std::vector<Heard> expected = {{REFMSG_SUBANIM_STRUCTURE_CHANGED, pTargets, 1},
                                          {REFMSG_REF_DELETED, pTargets, 1}};
     EXPECT_EQ(owner.heard, expected);
+}
+
+// A long table whose targets are deleted in a shuffled order, each emptied entry then
+// deleted as a line set deletes it: every report names the entry the target held, the
+// other entries keep their order, a change of a target still names its entry, and undo
+// brings the table back whole. A target held twice takes the scanning way.
+TEST_F(ParamBlock, TargetsOfALongTableDeletedInAnyOrderNameTheirEntries) {
+    constexpr int Size = 120;
+    std::vector<ReferenceTarget*> start;
+    for (int k = 0; k < Size; ++k)
+        start.push_back(NewThing());
+    start.push_back(start[50]);  // one target in two entries
+    block->Append(pTargets, static_cast<int>(start.size()), start.data());
+    std::vector<ReferenceTarget*> order(start.begin(), start.begin() + Size);
+    std::shuffle(order.begin(), order.end(), std::mt19937(3));
+    auto entries = [&] {
+        std::vector<ReferenceTarget*> out;
+        for (int k = 0; k < block->Count(pTargets); ++k)
+            out.push_back(block->GetReferenceTarget(pTargets, 0, k));
+        return out;
+    };
+
+    std::vector<ReferenceTarget*> model = start;
+    theHold.Begin();
+    for (std::size_t step = 0; step < order.size(); ++step) {
+        ReferenceTarget* target = order[step];
+        const auto held = std::find(model.begin(), model.end(), target);
+        owner.heard.clear();
+        if (step % 10 == 0 && model.size() > 1) {
+            // A change of another target names that target's entry.
+            ReferenceTarget* other =
+                model[(static_cast<std::size_t>(held - model.begin()) + 1) % model.size()];
+            other->NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE);
+            const int at =
+                static_cast<int>(std::find(model.begin(), model.end(), other) - model.begin());
+            ASSERT_EQ(owner.heard, (std::vector<Heard>{{REFMSG_CHANGE, pTargets, at}}));
+            owner.heard.clear();
+        }
+        target->DeleteMe();
+        // The twice-held target reports both entries; the others one.
+        for (const Heard& h : owner.heard) {
+            if (h.message != REFMSG_REF_DELETED) continue;
+            ASSERT_EQ(block->GetReferenceTarget(pTargets, 0, h.lastTabIndex), nullptr);
+        }
+        for (auto it = std::find(model.begin(), model.end(), target); it != model.end();
+             it = std::find(model.begin(), model.end(), target)) {
+            const int at = static_cast<int>(it - model.begin());
+            ASSERT_EQ(block->GetReferenceTarget(pTargets, 0, at), nullptr) << "step " << step;
+            block->Delete(pTargets, at, 1);
+            model.erase(it);
+        }
+        ASSERT_EQ(entries(), model) << "step " << step;
+    }
+    theHold.Accept(L"Delete");
+    EXPECT_EQ(block->Count(pTargets), 0);
+    EXPECT_EQ(deletions, 0);  // the undo step keeps them
+
+    ASSERT_TRUE(host::Undo());
+    EXPECT_EQ(entries(), start);
+    for (int k = 0; k < Size; ++k)
+        EXPECT_EQ(host::Dependents(start[static_cast<std::size_t>(k)]),
+                  std::vector<ReferenceMaker*>{block});
+    owner.heard.clear();
+    start[70]->NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE);
+    EXPECT_EQ(owner.heard, (std::vector<Heard>{{REFMSG_CHANGE, pTargets, 70}}));
+    ASSERT_TRUE(host::Redo());
+    EXPECT_EQ(block->Count(pTargets), 0);
+    host::ClearUndo();
+    EXPECT_EQ(deletions, Size);
 }
 
 TEST_F(ParamBlock, AChangeOfAHeldTargetReachesTheOwnerWithItsParameter) {

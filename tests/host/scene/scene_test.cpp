@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -184,12 +186,17 @@ TEST_F(SceneTest, DeleteNodeReparentsChildrenAndReleasesEverything) {
     EXPECT_FALSE(host::DeleteNode(nullptr));
 }
 
+std::vector<INode*> MakeKids(INode* parent, int count) {
+    std::vector<INode*> kids;
+    for (int k = 0; k < count; ++k)
+        kids.push_back(host::CreateNode(L"kid", parent));
+    return kids;
+}
+
 TEST_F(SceneTest, ChildrenLeavingFromAnyPlaceKeepTheOthersInOrder) {
     INode* parent = host::CreateNode(L"parent");
     INode* other = host::CreateNode(L"other");
-    std::vector<INode*> kids;
-    for (int k = 0; k < 10; ++k)
-        kids.push_back(host::CreateNode(L"kid", parent));
+    const std::vector<INode*> kids = MakeKids(parent, 10);
     auto children = [&] {
         std::vector<INode*> out;
         for (int i = 0; i < parent->NumberOfChildren(); ++i)
@@ -212,6 +219,36 @@ TEST_F(SceneTest, ChildrenLeavingFromAnyPlaceKeepTheOthersInOrder) {
 
     parent->AttachChild(kids[2]);
     EXPECT_EQ(children().back(), kids[2]);
+    EXPECT_EQ(other->NumberOfChildren(), 0);
+}
+
+// Many children leaving one parent in a shuffled order, some moving to another parent and
+// coming back as the last child, leave the others in order after every step, also once
+// the parent's list has closed its gaps and its children's places were renumbered.
+TEST_F(SceneTest, ManyChildrenLeavingInAnyOrderKeepTheOthersInOrder) {
+    INode* parent = host::CreateNode(L"parent");
+    INode* other = host::CreateNode(L"other");
+    std::vector<INode*> model = MakeKids(parent, 150);
+    std::vector<INode*> order = model;
+    std::shuffle(order.begin(), order.end(), std::mt19937(11));
+    const std::size_t firstRound = order.size();
+    for (std::size_t step = 0; step < order.size(); ++step) {
+        INode* kid = order[step];
+        model.erase(std::find(model.begin(), model.end(), kid));
+        if (step < firstRound && step % 7 == 3) {
+            // Away and back: it is the last child now, and leaves again after the others.
+            other->AttachChild(kid);
+            parent->AttachChild(kid);
+            model.push_back(kid);
+            order.push_back(kid);
+        } else {
+            host::DeleteNode(kid);
+        }
+        ASSERT_EQ(parent->NumberOfChildren(), static_cast<int>(model.size())) << step;
+        for (int i = 0; i < parent->NumberOfChildren(); ++i)
+            ASSERT_EQ(parent->GetChildNode(i), model[static_cast<std::size_t>(i)]) << step;
+    }
+    EXPECT_EQ(parent->NumberOfChildren(), 0);
     EXPECT_EQ(other->NumberOfChildren(), 0);
 }
 
