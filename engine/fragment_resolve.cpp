@@ -85,6 +85,8 @@ public:
     };
 
     std::int32_t Row() const { return row; }
+    // The layer changed: the row must be packed again.
+    void Forget() { row = -1; }
 
     void Pack(const SampleLayer& layer, std::int32_t sy) {
         constexpr std::int32_t Width = SampleLayer::BlockWidth;
@@ -92,16 +94,31 @@ public:
         const SampleLayer::RowHeads heads = layer.HeadsOfRow(sy);
         const ChunkArray<SampleFragment>& records = layer.RowRecords(sy);
         blockSlot.assign(static_cast<std::size_t>(layer.BlocksPerRow()), -1);
-        columns.clear();
-        samples.clear();
+        present.clear();
         for (std::int32_t b = 0; b < layer.BlocksPerRow(); ++b) {
             const std::int32_t* block = heads.Block(b);
             if (block == nullptr) continue;
-            // Ask for the block's first records together: a miss each, waited out once.
-            for (std::int32_t i = 0; i < Width; ++i)
-                if (block[i] >= 0) Prefetch(&records[static_cast<std::size_t>(block[i])]);
-            blockSlot[static_cast<std::size_t>(b)] =
-                static_cast<std::int32_t>(columns.size() / Width);
+            blockSlot[static_cast<std::size_t>(b)] = static_cast<std::int32_t>(present.size());
+            present.push_back(block);
+        }
+        columns.clear();
+        samples.clear();
+        // The head blocks and the records both lie where the strokes left them: fetch a
+        // block's heads two blocks ahead and its first records one block ahead, so the
+        // misses overlap instead of each being waited out in turn.
+        const std::size_t count = present.size();
+        for (std::size_t j = 0; j < count; ++j) {
+            if (j + 2 < count) {
+                const auto* bytes = reinterpret_cast<const char*>(present[j + 2]);
+                for (std::size_t line = 0; line < sizeof(SampleLayer::HeadBlock); line += 64)
+                    Prefetch(bytes + line);
+            }
+            if (j + 1 < count) {
+                const std::int32_t* next = present[j + 1];
+                for (std::int32_t i = 0; i < Width; ++i)
+                    if (next[i] >= 0) Prefetch(&records[static_cast<std::size_t>(next[i])]);
+            }
+            const std::int32_t* block = present[j];
             for (std::int32_t i = 0; i < Width; ++i) {
                 Column& column = columns.emplace_back();
                 column.begin = static_cast<std::int32_t>(samples.size());
@@ -141,8 +158,9 @@ private:
     }
 
     std::int32_t row = -1;
-    std::vector<std::int32_t> blockSlot;  // by block of the row: its columns' place / Width, -1
-    std::vector<Column> columns;          // BlockWidth per block that holds heads
+    std::vector<std::int32_t> blockSlot;       // by block of the row: its place in present, or -1
+    std::vector<const std::int32_t*> present;  // the heads of the blocks that hold some
+    std::vector<Column> columns;               // BlockWidth per block that holds heads
     std::vector<PackedSample> samples;
 };
 
@@ -185,6 +203,22 @@ void AddResolved(const PackedSample& s, std::int32_t brushIndex, float w,
     entry.largest = weighted;
 }
 
+// A worker's buffers for the resolve. The pool's threads live through the frame, so each
+// keeps its own from one brush pass to the next: made afresh per pass, they would fault
+// their pages in again every time.
+struct ResolveScratch {
+    struct WindowRow {
+        const PackedSampleRow* samples = nullptr;
+        const float* weights = nullptr;  // the kernel's row
+    };
+    std::vector<std::int32_t> columns;
+    std::vector<ResolvedRecord> made;
+    std::vector<PackedSampleRow> packed;
+    std::vector<WindowRow> windowRows;
+};
+
+thread_local ResolveScratch threadScratch;
+
 // The columns of mask row y within `reach` of a marked byte, in order.
 void DilatedColumns(const CoverageMask& mask, std::int32_t y, std::int32_t reach,
                     std::vector<std::int32_t>& columns) {
@@ -218,19 +252,16 @@ void ResolvePass(PixelLayer& pixels, const SampleLayer& samples, const CoverageM
     const std::int32_t reach = filter.Reach();
     const std::int32_t s = filter.overSampling;
     const std::int32_t k = filter.size;
-    std::vector<std::int32_t> columns;
-    columns.reserve(static_cast<std::size_t>(mask.width));
-    std::vector<ResolvedRecord> made;
-    made.reserve(16);
+    ResolveScratch& scratch = threadScratch;
+    std::vector<std::int32_t>& columns = scratch.columns;
+    std::vector<ResolvedRecord>& made = scratch.made;
     // The window's sample rows, each packed once while consecutive output rows share it:
     // row sy sits in slot sy mod k, since a window spans k consecutive rows.
-    std::vector<PackedSampleRow> packed(static_cast<std::size_t>(k));
-    struct WindowRow {
-        const PackedSampleRow* samples = nullptr;
-        const float* weights = nullptr;  // the kernel's row
-    };
-    std::vector<WindowRow> windowRows;
-    windowRows.reserve(static_cast<std::size_t>(k));
+    std::vector<PackedSampleRow>& packed = scratch.packed;
+    packed.resize(static_cast<std::size_t>(k));
+    for (PackedSampleRow& row : packed)
+        row.Forget();
+    std::vector<ResolveScratch::WindowRow>& windowRows = scratch.windowRows;
     ForBandRows(mask.height, t, T, [&](std::int32_t y, std::int32_t ownRow) {
         if (PollAborted(poll, ownRow)) return false;
         DilatedColumns(mask, y, reach, columns);
@@ -251,7 +282,7 @@ void ResolvePass(PixelLayer& pixels, const SampleLayer& samples, const CoverageM
             const std::int32_t colTo = std::min(samples.width, windowLeft + k);
             made.clear();
             float sum = 0.0f;
-            for (const WindowRow& row : windowRows) {
+            for (const ResolveScratch::WindowRow& row : windowRows) {
                 for (std::int32_t sx = colFrom; sx < colTo; ++sx) {
                     const PackedSampleRow::Column* column = row.samples->At(sx);
                     if (column == nullptr) continue;
