@@ -62,17 +62,6 @@ void ForBandRows(std::int32_t height, std::int32_t t, std::int32_t T, F&& fn) {
     }
 }
 
-// One sample's values as the resolve reads them.
-struct PackedSample {
-    float opacity = 0.0f;
-    float depth = 0.0f;
-    float redSum = 0.0f;
-    float greenSum = 0.0f;
-    float blueSum = 0.0f;
-    float opacitySum = 0.0f;
-    std::int32_t key = 0;
-};
-
 // One sample row's lists copied out in list order, one run per column. Every sample is read
 // by the windows of several pixels and rows; copied once, they read contiguous memory
 // instead of each chasing the row's heads and records, scattered in stroke order.
@@ -124,8 +113,7 @@ public:
                 column.begin = static_cast<std::int32_t>(samples.size());
                 for (std::int32_t n = block[i]; n >= 0;) {
                     const SampleFragment& s = records[static_cast<std::size_t>(n)];
-                    samples.push_back(
-                        {s.opacity, s.depth, s.redSum, s.greenSum, s.blueSum, s.opacitySum, s.key});
+                    samples.push_back(s);
                     column.largest = std::max(column.largest, s.opacity);
                     n = s.next;
                 }
@@ -144,7 +132,7 @@ public:
                     static_cast<std::size_t>(sx & (SampleLayer::BlockWidth - 1))];
         return column.begin == column.end ? nullptr : &column;
     }
-    const PackedSample& Sample(std::int32_t i) const {
+    const SampleFragment& Sample(std::int32_t i) const {
         return samples[static_cast<std::size_t>(i)];
     }
 
@@ -161,7 +149,7 @@ private:
     std::vector<std::int32_t> blockSlot;       // by block of the row: its place in present, or -1
     std::vector<const std::int32_t*> present;  // the heads of the blocks that hold some
     std::vector<Column> columns;               // BlockWidth per block that holds heads
-    std::vector<PackedSample> samples;
+    std::vector<SampleFragment> samples;       // copies; their next is not used
 };
 
 // A pixel record being built, with the largest weighted opacity it took from a single
@@ -171,7 +159,7 @@ struct ResolvedRecord {
     float largest = 0.0f;
 };
 
-void AddResolved(const PackedSample& s, std::int32_t brushIndex, float w,
+void AddResolved(const SampleFragment& s, std::int32_t brushIndex, float w,
                  std::vector<ResolvedRecord>& made) {
     const float weighted = w * s.opacity;
     for (ResolvedRecord& entry : made) {
