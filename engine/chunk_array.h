@@ -10,7 +10,11 @@
 #include <cstddef>
 #include <iterator>
 #include <memory>
+#include <new>
+#include <type_traits>
 #include <vector>
+
+#include "engine/slab_arena.h"
 
 namespace Lnt4Lib {
 
@@ -35,11 +39,12 @@ public:
     }
     ChunkArray(ChunkArray&&) noexcept = default;
     ChunkArray& operator=(ChunkArray&&) noexcept = default;
+    // A copy owns its blocks, wherever the original's came from.
     ChunkArray(const ChunkArray& other) : count(other.count) {
         blocks.reserve(other.blocks.size());
         for (std::size_t b = 0; b < other.blocks.size(); ++b) {
             const std::size_t size = BlockSize(b);
-            auto block = std::make_unique_for_overwrite<T[]>(size);
+            Block block(std::make_unique_for_overwrite<T[]>(size).release());
             std::copy_n(other.blocks[b].get(), size, block.get());
             blocks.push_back(std::move(block));
         }
@@ -73,6 +78,15 @@ public:
 
     // Keeps every block for reuse.
     void Clear() { count = 0; }
+
+    // Cuts the blocks made from now on out of `arena`, which must outlive them, instead of
+    // taking each from the free store; for arrays that several workers grow at once. Their
+    // items start out unset, as items reused after a Clear do.
+    void TakeBlocksFrom(SlabArena* source) {
+        static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>,
+                      "items in slabs are never constructed nor destroyed");
+        arena = source;
+    }
 
     std::size_t Size() const { return count; }
     bool Empty() const { return count == 0; }
@@ -132,11 +146,29 @@ private:
         return b >= FirstChunkBlocks ? ChunkSize : b == 0 ? FirstBlockSize : BlockStart(b);
     }
     void AddBlock() {
-        blocks.push_back(std::make_unique_for_overwrite<T[]>(BlockSize(blocks.size())));
+        const std::size_t size = BlockSize(blocks.size());
+        if (arena == nullptr) {
+            blocks.emplace_back(std::make_unique_for_overwrite<T[]>(size).release());
+            return;
+        }
+        // The slab's storage came from the C allocator, which creates the plain items in it
+        // as they are first written.
+        void* storage = arena->Take(size * sizeof(T));
+        blocks.emplace_back(std::launder(static_cast<T*>(storage)), BlockDeleter{false});
     }
 
-    std::vector<std::unique_ptr<T[]>> blocks;
-    std::size_t count = 0;  // items held
+    // Frees a block the array allocated itself; the arena frees its own.
+    struct BlockDeleter {
+        bool owned = true;
+        void operator()(T* p) const {
+            if (owned) std::default_delete<T[]>()(p);
+        }
+    };
+    using Block = std::unique_ptr<T[], BlockDeleter>;
+
+    std::vector<Block> blocks;
+    SlabArena* arena = nullptr;  // where new blocks come from; null for the free store
+    std::size_t count = 0;       // items held
 };
 
 }  // namespace Lnt4Lib

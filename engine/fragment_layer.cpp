@@ -40,6 +40,7 @@ void FragmentLayer<Record>::Resize(std::int32_t newWidth, std::int32_t newHeight
     rowOwner = {};
     rowTable = {};
     records = {};
+    slabs = std::make_unique<SlabArena>();
     width = height = workers = blocksPerRow = 0;
     blockOf.assign(slotCount, -1);
     blocks.resize(static_cast<std::size_t>(newWorkers));
@@ -50,6 +51,13 @@ void FragmentLayer<Record>::Resize(std::int32_t newWidth, std::int32_t newHeight
     for (std::int32_t y = newRows.first, row = 0; y < newHeight; y += newRows.step, ++row)
         rowTable[static_cast<std::size_t>(y)] = row;
     records.resize(static_cast<std::size_t>(newWorkers));
+    if constexpr (FromSlabs) {
+        for (std::size_t o = 0; o < records.size(); ++o) {
+            records[o].TakeBlocksFrom(slabs.get());
+            blocks[o].heads.TakeBlocksFrom(slabs.get());
+            blocks[o].slots.TakeBlocksFrom(slabs.get());
+        }
+    }
     width = newWidth;
     height = newHeight;
     workers = newWorkers;
@@ -83,6 +91,8 @@ template <typename Record>
 std::int64_t FragmentLayer<Record>::ByteCount() const {
     std::int64_t bytes = static_cast<std::int64_t>(
         (blockOf.capacity() + rowOwner.capacity() + rowTable.capacity()) * sizeof(std::int32_t));
+    // Whole slabs, which hold every block cut from them.
+    if constexpr (FromSlabs) return bytes + slabs->ByteCount();
     for (const HeadBlocks& own : blocks)
         bytes += static_cast<std::int64_t>(own.heads.Capacity() * sizeof(HeadBlock) +
                                            own.slots.Capacity() * sizeof(std::size_t));

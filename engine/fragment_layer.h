@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <type_traits>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "engine/chunk_array.h"
 #include "engine/geometry.h"
 #include "engine/line_effect_work_buffer.h"
+#include "engine/slab_arena.h"
 #include "engine/thread_manager.h"
 
 namespace Lnt4Lib {
@@ -79,6 +81,9 @@ public:
     static constexpr std::int32_t BlockShift = std::is_same_v<Record, StampFragment> ? 6 : 5;
     static constexpr std::int32_t BlockWidth = std::int32_t{1} << BlockShift;  // pixels
     using HeadBlock = std::array<std::int32_t, BlockWidth>;
+    // The shared layers grow through the whole pass, so they cut records and heads from
+    // large-page slabs; a stamp layer holds one stroke at a time and keeps what it has.
+    static constexpr bool FromSlabs = !std::is_same_v<Record, StampFragment>;
 
     // Re-creates the block table, the row tables and the chunk arrays empty when the size,
     // the worker count or the rows changed, and keeps everything otherwise. A size that
@@ -148,15 +153,19 @@ public:
         return record;
     }
 
-    // Bytes held by the block and row tables, the head blocks and the record chunks.
+    // Bytes held by the block and row tables, the head blocks and the record chunks (the
+    // whole slabs they are cut from, where they are).
     std::int64_t ByteCount() const;
 
     std::int32_t width = 0;
     std::int32_t height = 0;
     std::int32_t workers = 0;
     LayerRows rows;
-    std::vector<std::int32_t> rowOwner;       // by row: the chunk array of its records
-    std::vector<std::int32_t> rowTable;       // by row: its row of the block table, -1 if not held
+    std::vector<std::int32_t> rowOwner;  // by row: the chunk array of its records
+    std::vector<std::int32_t> rowTable;  // by row: its row of the block table, -1 if not held
+    // Where every worker's records and head blocks are cut from: a drawing's layers grow by
+    // large pages, not by chunks. Behind a pointer, so the arrays' hold on it survives a move.
+    std::unique_ptr<SlabArena> slabs = std::make_unique<SlabArena>();
     std::vector<ChunkArray<Record>> records;  // one per worker
 
 private:

@@ -62,19 +62,108 @@ void ForBandRows(std::int32_t height, std::int32_t t, std::int32_t T, F&& fn) {
     }
 }
 
-// The records one pixel received in the current resolve, with the largest weighted
-// opacity each took from a single sample.
+// One sample row's lists copied out in list order, one run per column. Every sample is read
+// by the windows of several pixels and rows; copied once, they read contiguous memory
+// instead of each chasing the row's heads and records, scattered in stroke order.
+class PackedSampleRow {
+public:
+    struct Column {
+        std::int32_t begin = 0;  // the column's run in samples
+        std::int32_t end = 0;
+        float largest = 0.0f;  // the largest opacity in the run, 0 for none
+    };
+
+    std::int32_t Row() const { return row; }
+    // The layer changed: the row must be packed again.
+    void Forget() { row = -1; }
+
+    void Pack(const SampleLayer& layer, std::int32_t sy) {
+        constexpr std::int32_t Width = SampleLayer::BlockWidth;
+        row = sy;
+        const SampleLayer::RowHeads heads = layer.HeadsOfRow(sy);
+        const ChunkArray<SampleFragment>& records = layer.RowRecords(sy);
+        blockSlot.assign(static_cast<std::size_t>(layer.BlocksPerRow()), -1);
+        present.clear();
+        for (std::int32_t b = 0; b < layer.BlocksPerRow(); ++b) {
+            const std::int32_t* block = heads.Block(b);
+            if (block == nullptr) continue;
+            blockSlot[static_cast<std::size_t>(b)] = static_cast<std::int32_t>(present.size());
+            present.push_back(block);
+        }
+        columns.clear();
+        samples.clear();
+        // The head blocks and the records both lie where the strokes left them: fetch a
+        // block's heads two blocks ahead and its first records one block ahead, so the
+        // misses overlap instead of each being waited out in turn.
+        const std::size_t count = present.size();
+        for (std::size_t j = 0; j < count; ++j) {
+            if (j + 2 < count) {
+                const auto* bytes = reinterpret_cast<const char*>(present[j + 2]);
+                for (std::size_t line = 0; line < sizeof(SampleLayer::HeadBlock); line += 64)
+                    Prefetch(bytes + line);
+            }
+            if (j + 1 < count) {
+                const std::int32_t* next = present[j + 1];
+                for (std::int32_t i = 0; i < Width; ++i)
+                    if (next[i] >= 0) Prefetch(&records[static_cast<std::size_t>(next[i])]);
+            }
+            const std::int32_t* block = present[j];
+            for (std::int32_t i = 0; i < Width; ++i) {
+                Column& column = columns.emplace_back();
+                column.begin = static_cast<std::int32_t>(samples.size());
+                for (std::int32_t n = block[i]; n >= 0;) {
+                    const SampleFragment& s = records[static_cast<std::size_t>(n)];
+                    samples.push_back(s);
+                    column.largest = std::max(column.largest, s.opacity);
+                    n = s.next;
+                }
+                column.end = static_cast<std::int32_t>(samples.size());
+            }
+        }
+    }
+
+    // Sample column sx's run, or null where nothing landed.
+    const Column* At(std::int32_t sx) const {
+        const std::int32_t slot =
+            blockSlot[static_cast<std::size_t>(sx >> SampleLayer::BlockShift)];
+        if (slot < 0) return nullptr;
+        const Column& column =
+            columns[static_cast<std::size_t>(slot) * SampleLayer::BlockWidth +
+                    static_cast<std::size_t>(sx & (SampleLayer::BlockWidth - 1))];
+        return column.begin == column.end ? nullptr : &column;
+    }
+    const SampleFragment& Sample(std::int32_t i) const {
+        return samples[static_cast<std::size_t>(i)];
+    }
+
+private:
+    static void Prefetch(const void* p) {
+#if defined(__GNUC__)
+        __builtin_prefetch(p);
+#else
+        (void)p;
+#endif
+    }
+
+    std::int32_t row = -1;
+    std::vector<std::int32_t> blockSlot;       // by block of the row: its place in present, or -1
+    std::vector<const std::int32_t*> present;  // the heads of the blocks that hold some
+    std::vector<Column> columns;               // BlockWidth per block that holds heads
+    std::vector<SampleFragment> samples;       // copies; their next is not used
+};
+
+// A pixel record being built, with the largest weighted opacity it took from a single
+// sample.
 struct ResolvedRecord {
-    std::int32_t index = 0;
+    PixelFragment record;
     float largest = 0.0f;
 };
 
-void AddResolved(PixelLayer& pixels, std::int32_t x, std::int32_t y, const SampleFragment& s,
-                 std::int32_t brushIndex, float w, std::vector<ResolvedRecord>& made) {
-    ChunkArray<PixelFragment>& owner = pixels.RowRecords(y);
+void AddResolved(const SampleFragment& s, std::int32_t brushIndex, float w,
+                 std::vector<ResolvedRecord>& made) {
     const float weighted = w * s.opacity;
     for (ResolvedRecord& entry : made) {
-        PixelFragment& record = owner[static_cast<std::size_t>(entry.index)];
+        PixelFragment& record = entry.record;
         if (record.key != s.key) continue;
         record.redSum += w * s.redSum;
         record.greenSum += w * s.greenSum;
@@ -89,8 +178,8 @@ void AddResolved(PixelLayer& pixels, std::int32_t x, std::int32_t y, const Sampl
         }
         return;
     }
-    const auto index = static_cast<std::int32_t>(owner.Size());
-    PixelFragment& record = pixels.PushFront(x, y);
+    ResolvedRecord& entry = made.emplace_back();
+    PixelFragment& record = entry.record;
     record.opacity = weighted;
     record.depth = s.depth;
     record.redSum = w * s.redSum;
@@ -99,7 +188,48 @@ void AddResolved(PixelLayer& pixels, std::int32_t x, std::int32_t y, const Sampl
     record.opacitySum = w * s.opacitySum;
     record.key = s.key;
     record.brushIndex = brushIndex;
-    made.push_back({index, weighted});
+    entry.largest = weighted;
+}
+
+// A worker's buffers for the resolve. The pool's threads live through the frame, so each
+// keeps its own from one brush pass to the next: made afresh per pass, they would fault
+// their pages in again every time.
+struct ResolveScratch {
+    struct WindowRow {
+        const PackedSampleRow* samples = nullptr;
+        const float* weights = nullptr;  // the kernel's row
+    };
+    std::vector<std::int32_t> columns;
+    std::vector<ResolvedRecord> made;
+    std::vector<PackedSampleRow> packed;
+    std::vector<WindowRow> windowRows;
+};
+
+thread_local ResolveScratch threadScratch;
+
+// The columns of mask row y within `reach` of a marked byte, in order.
+void DilatedColumns(const CoverageMask& mask, std::int32_t y, std::int32_t reach,
+                    std::vector<std::int32_t>& columns) {
+    columns.clear();
+    const std::int32_t width = mask.width;
+    std::int32_t counter = 0;
+    const std::uint8_t* maskRow =
+        mask.bytes.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
+    for (std::int32_t x = 0; x < width + reach; ++x) {
+        if (counter == 0) {
+            // Nothing pending: jump to the next marked byte, or end the row.
+            if (x >= width) break;
+            const void* next = std::memchr(maskRow + x, 1, static_cast<std::size_t>(width - x));
+            if (next == nullptr) break;
+            x = static_cast<std::int32_t>(static_cast<const std::uint8_t*>(next) - maskRow);
+        }
+        if (x < width && maskRow[x] != 0) counter = 2 * reach + 1;
+        if (counter > 0) {
+            const std::int32_t target = x - reach;
+            if (target >= 0 && target < width) columns.push_back(target);
+            --counter;
+        }
+    }
 }
 
 }  // namespace
@@ -107,96 +237,66 @@ void AddResolved(PixelLayer& pixels, std::int32_t x, std::int32_t y, const Sampl
 void ResolvePass(PixelLayer& pixels, const SampleLayer& samples, const CoverageMask& mask,
                  const ResolveFilter& filter, std::int32_t brushIndex, std::int32_t t,
                  std::int32_t T, const ThreadProcessInfo* poll) {
-    const std::int32_t width = mask.width;
     const std::int32_t reach = filter.Reach();
     const std::int32_t s = filter.overSampling;
     const std::int32_t k = filter.size;
-    std::vector<std::int32_t> columns;
-    columns.reserve(static_cast<std::size_t>(width));
-    std::vector<ResolvedRecord> made;
-    made.reserve(16);
-    // The sample rows of the current output row's windows.
-    struct WindowRow {
-        SampleLayer::RowHeads heads;
-        const ChunkArray<SampleFragment>* records = nullptr;
-        const float* weights = nullptr;  // the kernel's row
-        // The block last read: neighbouring windows mostly read the same one.
-        std::int32_t block = -1;
-        const std::int32_t* blockHeads = nullptr;
-    };
-    std::vector<WindowRow> windowRows;
-    windowRows.reserve(static_cast<std::size_t>(k));
+    ResolveScratch& scratch = threadScratch;
+    std::vector<std::int32_t>& columns = scratch.columns;
+    std::vector<ResolvedRecord>& made = scratch.made;
+    // The window's sample rows, each packed once while consecutive output rows share it:
+    // row sy sits in slot sy mod k, since a window spans k consecutive rows.
+    std::vector<PackedSampleRow>& packed = scratch.packed;
+    packed.resize(static_cast<std::size_t>(k));
+    for (PackedSampleRow& row : packed)
+        row.Forget();
+    std::vector<ResolveScratch::WindowRow>& windowRows = scratch.windowRows;
     ForBandRows(mask.height, t, T, [&](std::int32_t y, std::int32_t ownRow) {
         if (PollAborted(poll, ownRow)) return false;
-        // Horizontal dilation of the mask row gives the columns to resolve.
-        columns.clear();
-        std::int32_t counter = 0;
-        const std::uint8_t* maskRow =
-            mask.bytes.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
-        for (std::int32_t x = 0; x < width + reach; ++x) {
-            if (counter == 0) {
-                // Nothing pending: jump to the next marked byte, or end the row.
-                if (x >= width) break;
-                const void* next = std::memchr(maskRow + x, 1, static_cast<std::size_t>(width - x));
-                if (next == nullptr) break;
-                x = static_cast<std::int32_t>(static_cast<const std::uint8_t*>(next) - maskRow);
-            }
-            if (x < width && maskRow[x] != 0) counter = 2 * reach + 1;
-            if (counter > 0) {
-                const std::int32_t target = x - reach;
-                if (target >= 0 && target < width) columns.push_back(target);
-                --counter;
-            }
-        }
+        DilatedColumns(mask, y, reach, columns);
         if (columns.empty()) return true;
         const std::int32_t windowTop = filter.offset + s * y;
         const std::int32_t rowFrom = std::max(0, windowTop);
         const std::int32_t rowTo = std::min(samples.height, windowTop + k);
         windowRows.clear();
-        for (std::int32_t sy = rowFrom; sy < rowTo; ++sy)
-            windowRows.push_back({samples.HeadsOfRow(sy), &samples.RowRecords(sy),
-                                  &filter.weights[static_cast<std::size_t>((sy - windowTop) * k)]});
+        for (std::int32_t sy = rowFrom; sy < rowTo; ++sy) {
+            PackedSampleRow& row = packed[static_cast<std::size_t>(sy % k)];
+            if (row.Row() != sy) row.Pack(samples, sy);
+            windowRows.push_back(
+                {&row, &filter.weights[static_cast<std::size_t>((sy - windowTop) * k)]});
+        }
         for (std::int32_t x : columns) {
             const std::int32_t windowLeft = filter.offset + s * x;
             const std::int32_t colFrom = std::max(0, windowLeft);
             const std::int32_t colTo = std::min(samples.width, windowLeft + k);
             made.clear();
             float sum = 0.0f;
-            for (WindowRow& row : windowRows) {
-                const ChunkArray<SampleFragment>* rowRecords = row.records;
-                const float* weightRow = row.weights;
+            for (const ResolveScratch::WindowRow& row : windowRows) {
                 for (std::int32_t sx = colFrom; sx < colTo; ++sx) {
-                    const std::int32_t b = sx >> SampleLayer::BlockShift;
-                    if (b != row.block) {
-                        row.block = b;
-                        row.blockHeads = row.heads.Block(b);
-                    }
-                    if (row.blockHeads == nullptr) continue;
-                    std::int32_t i = row.blockHeads[sx & (SampleLayer::BlockWidth - 1)];
-                    if (i < 0) continue;
-                    const float w = weightRow[sx - windowLeft];
-                    float largest = 0.0f;
-                    for (; i >= 0;) {
-                        const SampleFragment& sample = (*rowRecords)[static_cast<std::size_t>(i)];
-                        AddResolved(pixels, x, y, sample, brushIndex, w, made);
-                        largest = std::max(largest, sample.opacity);
-                        i = sample.next;
-                    }
-                    sum += w * largest;
+                    const PackedSampleRow::Column* column = row.samples->At(sx);
+                    if (column == nullptr) continue;
+                    const float w = row.weights[sx - windowLeft];
+                    for (std::int32_t i = column->begin; i < column->end; ++i)
+                        AddResolved(row.samples->Sample(i), brushIndex, w, made);
+                    sum += w * column->largest;
                 }
             }
-            if (made.size() < 2) continue;
-            // Keys resolved apart must not together cover more than the samples did.
-            ChunkArray<PixelFragment>& owner = pixels.RowRecords(y);
-            float product = 1.0f;
-            for (const ResolvedRecord& entry : made)
-                product *= 1.0f - owner[static_cast<std::size_t>(entry.index)].opacity;
-            if (product > 0.0f && product < 1.0f && sum < 1.0f) {
-                const float q = std::log(1.0f - sum) / std::log(product);
-                for (const ResolvedRecord& entry : made) {
-                    PixelFragment& record = owner[static_cast<std::size_t>(entry.index)];
-                    record.opacity = 1.0f - std::pow(1.0f - record.opacity, q);
+            if (made.size() >= 2) {
+                // Keys resolved apart must not together cover more than the samples did.
+                float product = 1.0f;
+                for (const ResolvedRecord& entry : made)
+                    product *= 1.0f - entry.record.opacity;
+                if (product > 0.0f && product < 1.0f && sum < 1.0f) {
+                    const float q = std::log(1.0f - sum) / std::log(product);
+                    for (ResolvedRecord& entry : made)
+                        entry.record.opacity = 1.0f - std::pow(1.0f - entry.record.opacity, q);
                 }
+            }
+            // In the order the window first met each key, as the composite's ties expect.
+            for (const ResolvedRecord& entry : made) {
+                PixelFragment& record = pixels.PushFront(x, y);
+                const std::int32_t next = record.next;
+                record = entry.record;
+                record.next = next;
             }
         }
         return true;

@@ -103,7 +103,7 @@ public:
     void ReleaseLineEffect();
     // The drawing pass's layers, kept across frames and engine objects: allocating and
     // first touching them again is most of a small scene's line time.
-    const std::shared_ptr<Lnt4Lib::LineEffectWorkBuffer>& GetDrawBuffers() { return drawBuffers; }
+    const std::shared_ptr<Lnt4Lib::LineEffectWorkBuffer>& GetDrawBuffers();
 
     // Processors when "multithread" is on, else 1.
     int GetWorkerCount();

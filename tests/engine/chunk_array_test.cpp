@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <vector>
+
+#include "engine/slab_arena.h"
 
 namespace Lnt4Lib {
 namespace {
@@ -93,6 +96,36 @@ TEST(ChunkArray, IteratesInIndexOrderAndCopiesDeeply) {
     copy.Append(7);
     EXPECT_EQ(copy[300], 7);
     EXPECT_EQ(array.Size(), 300u);
+}
+
+// Blocks cut from an arena keep the same geometry and stay put; a copy owns its blocks, so
+// it outlives the arena.
+TEST(ChunkArray, BlocksFromAnArenaBehaveAsOwnOnes) {
+    ChunkArray<std::int64_t> copy;
+    {
+        SlabArena arena;
+        ChunkArray<std::int64_t> array;
+        array.TakeBlocksFrom(&arena);
+        std::vector<std::int64_t*> addresses;
+        for (int i = 0; i < 700; ++i) {
+            std::int64_t& item = array.Append();
+            item = i;
+            addresses.push_back(&item);
+        }
+        EXPECT_EQ(array.Capacity(), 768u);
+        EXPECT_GE(arena.ByteCount(), static_cast<std::int64_t>(768 * sizeof(std::int64_t)));
+        for (std::size_t i = 0; i < addresses.size(); ++i)
+            ASSERT_EQ(&array[i], addresses[i]);
+        const std::int64_t held = arena.ByteCount();
+        array.Clear();
+        for (int i = 0; i < 700; ++i)
+            array.Append() = -i;
+        EXPECT_EQ(&array[699], addresses[699]);
+        EXPECT_EQ(arena.ByteCount(), held);  // reused, nothing new cut
+        copy = array;
+    }
+    ASSERT_EQ(copy.Size(), 700u);
+    EXPECT_EQ(copy[699], -699);
 }
 
 }  // namespace

@@ -125,6 +125,38 @@ TEST(ResolvePass, KeysResolvedApartCoverNoMoreThanTheirSamples) {
     EXPECT_NEAR(1.0f - transparency, 0.75f, ResolveTolerance);  // the sample coverage
 }
 
+// A window that spans two head blocks of a sample row, over rows of several records, gives
+// the records of both, each key once, in the order the window met them; a second pass on
+// the same thread over another layer reads that layer, not what the first one packed.
+TEST(ResolvePass, WindowsAcrossHeadBlocksAndPassesReadTheirOwnSamples) {
+    constexpr int Edge = SampleLayer::BlockWidth;             // first column of the second block
+    const ResolveFilter filter = MakeResolveFilter(1.0f, 1);  // 3 x 3 window
+    ResolveFixture first(Edge + 4, 3, 1);
+    first.AddSample(Edge - 1, 1, 0.5f, {1, 0, 0}, 20);
+    first.AddSample(Edge - 1, 1, 0.25f, {0, 1, 0}, 30);
+    first.AddSample(Edge, 2, 1.0f, {0, 0, 1}, 20);
+    first.mask.At(Edge - 1, 1) = 1;
+    first.mask.At(Edge, 1) = 1;
+    ResolvePass(first.pixels, first.samples, first.mask, filter, 0, 0, 1);
+    const auto list = first.PixelsAt(Edge, 1);
+    ASSERT_EQ(list.size(), 2u);
+    // Key 30 fronts its column's list, so it is met and pushed first and lies last.
+    EXPECT_EQ(list[0].key, 20);
+    EXPECT_EQ(list[1].key, 30);
+    const float* w = filter.weights.data();
+    EXPECT_NEAR(list[0].opacitySum, 0.5f * w[1 * 3 + 0] + 1.0f * w[2 * 3 + 1], ResolveTolerance);
+    EXPECT_FLOAT_EQ(list[0].blueSum, 1.0f * w[2 * 3 + 1]);
+
+    ResolveFixture second(Edge + 4, 3, 1);
+    second.AddSample(Edge, 1, 1.0f, {1, 1, 1}, 50);
+    second.mask.At(Edge, 1) = 1;
+    ResolvePass(second.pixels, second.samples, second.mask, filter, 0, 0, 1);
+    const auto only = second.PixelsAt(Edge, 1);
+    ASSERT_EQ(only.size(), 1u);
+    EXPECT_EQ(only[0].key, 50);
+    EXPECT_FLOAT_EQ(only[0].opacitySum, w[1 * 3 + 1]);
+}
+
 // Pixel records written straight into a 3 x 1 pixel layer.
 struct CompositeFixture {
     CompositeFixture() {

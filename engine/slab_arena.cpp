@@ -1,0 +1,62 @@
+#include "engine/slab_arena.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+namespace Lnt4Lib {
+namespace {
+
+std::atomic<AdvisePages> slabPageAdvice{nullptr};
+
+std::size_t RoundUp(std::size_t bytes, std::size_t step) {
+    return (bytes + step - 1) / step * step;
+}
+
+}  // namespace
+
+void SetSlabPageAdvice(AdvisePages advise) {
+    slabPageAdvice.store(advise, std::memory_order_relaxed);
+}
+
+void SlabArena::FreeSlab::operator()(std::byte* p) const {
+    std::free(p);
+}
+
+void* SlabArena::Take(std::size_t bytes) {
+    bytes = RoundUp(std::max<std::size_t>(bytes, 1), PieceAlignment);
+    const std::lock_guard<std::mutex> lock(mutex);
+    if (slabs.empty() || slabs.back().size - used < bytes) {
+        // Two small slabs keep a small layer small; past them every slab is one large page,
+        // aligned to it so the system can back it with a single page: a fault per 4 KiB
+        // costs far more than clearing a large page once.
+        const std::size_t last = slabs.empty() ? 0 : slabs.back().size;
+        std::size_t size = last == 0                   ? FirstSlabBytes
+                           : last < 2 * FirstSlabBytes ? 2 * FirstSlabBytes
+                                                       : LargeSlabBytes;
+        size = std::max(size,
+                        RoundUp(bytes, size >= LargeSlabBytes ? LargeSlabBytes : PieceAlignment));
+        const std::size_t alignment = size >= LargeSlabBytes ? LargeSlabBytes : PieceAlignment;
+        void* p = std::aligned_alloc(alignment, size);
+        if (p == nullptr) throw std::bad_alloc();
+        slabs.push_back({std::unique_ptr<std::byte, FreeSlab>(static_cast<std::byte*>(p)), size});
+        used = 0;
+        if (const AdvisePages advise = slabPageAdvice.load(std::memory_order_relaxed);
+            advise != nullptr && size >= LargeSlabBytes)
+            advise(p, size);
+    }
+    std::byte* piece = slabs.back().bytes.get() + used;
+    used += bytes;
+    return piece;
+}
+
+std::int64_t SlabArena::ByteCount() const {
+    const std::lock_guard<std::mutex> lock(mutex);
+    std::int64_t bytes = 0;
+    for (const Slab& slab : slabs)
+        bytes += static_cast<std::int64_t>(slab.size);
+    return bytes;
+}
+
+}  // namespace Lnt4Lib

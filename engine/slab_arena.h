@@ -1,0 +1,54 @@
+#pragma once
+// Storage for the chunk arrays a pass fills from several workers at once: pieces are cut
+// from slabs, two small ones and then one large page each, kept until the arena goes, so a
+// layer that grows through a draw asks the system for memory a large page at a time rather
+// than a chunk (and a 4 KiB fault) at a time.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace Lnt4Lib {
+
+// Asks the system for large pages over [p, p + bytes); only a hint.
+using AdvisePages = void (*)(void* p, std::size_t bytes);
+
+// The process's large-page advice for slabs made from now on; the plug-in sets the host's,
+// since the engine has no word for it. Null (the default) leaves slabs as they come.
+void SetSlabPageAdvice(AdvisePages advise);
+
+class SlabArena {
+public:
+    static constexpr std::size_t PieceAlignment = 64;  // a cache line: workers never share one
+    static constexpr std::size_t FirstSlabBytes = std::size_t{64} << 10;
+    static constexpr std::size_t LargeSlabBytes = std::size_t{2} << 20;  // one large page
+
+    SlabArena() = default;
+    SlabArena(const SlabArena&) = delete;
+    SlabArena& operator=(const SlabArena&) = delete;
+
+    // `bytes` of fresh storage aligned to PieceAlignment, valid while the arena lives; any
+    // thread may call it. A piece larger than a large page gets a slab of its own. Throws
+    // std::bad_alloc when the system has none.
+    void* Take(std::size_t bytes);
+
+    // Bytes of the slabs held.
+    std::int64_t ByteCount() const;
+
+private:
+    struct FreeSlab {
+        void operator()(std::byte* p) const;
+    };
+    struct Slab {
+        std::unique_ptr<std::byte, FreeSlab> bytes;
+        std::size_t size = 0;
+    };
+
+    mutable std::mutex mutex;
+    std::vector<Slab> slabs;  // guarded by mutex, as is used
+    std::size_t used = 0;     // bytes given out of the last slab
+};
+
+}  // namespace Lnt4Lib

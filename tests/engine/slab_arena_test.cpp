@@ -1,0 +1,86 @@
+#include "engine/slab_arena.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace Lnt4Lib {
+namespace {
+
+constexpr std::size_t Small = SlabArena::FirstSlabBytes;
+constexpr std::size_t Large = SlabArena::LargeSlabBytes;
+
+std::uintptr_t Address(const void* p) {
+    return reinterpret_cast<std::uintptr_t>(p);
+}
+
+// The slabs an arena makes as pieces are cut: two small ones keep a small user small, then a
+// large page each; a piece too big for any slab gets one of its own.
+TEST(SlabArena, SlabsGrowFromSmallToOneLargePageEach) {
+    struct Case {
+        std::vector<std::size_t> pieces;
+        std::int64_t held;
+    };
+    const Case cases[] = {
+        {{}, 0},
+        {{1}, Small},
+        {{Small}, Small},
+        {{Small, 1}, 3 * Small},
+        {{Small, 2 * Small, 1}, 3 * Small + Large},
+        {{Small, 2 * Small, Large, Large}, 3 * Small + 2 * Large},
+        {{3 * Large}, 3 * Large},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pieces.size());
+        SlabArena arena;
+        for (std::size_t bytes : c.pieces)
+            arena.Take(bytes);
+        EXPECT_EQ(arena.ByteCount(), c.held);
+    }
+}
+
+// Pieces never overlap, each starts on a cache line, and a large slab starts on a large page.
+TEST(SlabArena, PiecesAreAlignedAndDisjoint) {
+    SlabArena arena;
+    std::vector<std::pair<std::uintptr_t, std::size_t>> pieces;
+    for (std::size_t bytes : {1u, 100u, 64u, 9216u, 40000u, 70000u, 300000u, 5u}) {
+        const std::uintptr_t p = Address(arena.Take(bytes));
+        EXPECT_EQ(p % SlabArena::PieceAlignment, 0u);
+        pieces.push_back({p, bytes});
+    }
+    std::sort(pieces.begin(), pieces.end());
+    for (std::size_t i = 1; i < pieces.size(); ++i)
+        EXPECT_LE(pieces[i - 1].first + pieces[i - 1].second, pieces[i].first);
+    EXPECT_EQ(Address(arena.Take(Large)) % Large, 0u);  // a slab of its own, page aligned
+}
+
+std::vector<std::pair<std::uintptr_t, std::size_t>> advised;
+void RecordAdvice(void* p, std::size_t bytes) {
+    advised.push_back({Address(p), bytes});
+}
+
+// Only whole large-page slabs are worth the advice, and the advice set is the one used.
+TEST(SlabArena, AdvisesLargePagesOnLargeSlabsOnly) {
+    advised.clear();
+    SetSlabPageAdvice(&RecordAdvice);
+    {
+        SlabArena arena;
+        arena.Take(Small);
+        arena.Take(2 * Small);
+        EXPECT_TRUE(advised.empty());
+        const std::uintptr_t large = Address(arena.Take(Small));
+        ASSERT_EQ(advised.size(), 1u);
+        EXPECT_EQ(advised[0], std::make_pair(large, Large));
+    }
+    SetSlabPageAdvice(nullptr);
+    SlabArena arena;
+    arena.Take(Large);
+    EXPECT_EQ(advised.size(), 1u);
+}
+
+}  // namespace
+}  // namespace Lnt4Lib
