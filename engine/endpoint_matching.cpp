@@ -488,6 +488,7 @@ NearEndIndex::NearEndIndex(const EndpointBuckets& buckets, const NearEndLayout& 
     }
     bucketGroups.push_back(static_cast<std::int32_t>(groups.size()));
 
+    if (groups.empty()) return;
     memberLeaf.assign(members.size(), -1);
     openCount.assign(nodes.size(), 0);
     const std::size_t endCount = layout.positions.size();
@@ -532,7 +533,7 @@ bool NearEndIndex::Finite(std::int32_t e) const {
 }
 
 std::int32_t NearEndIndex::BuildNode(std::int32_t begin, std::int32_t end) {
-    constexpr std::int32_t LeafSize = 8;
+    constexpr std::int32_t LeafSize = 16;
     const auto value = [&](std::int32_t e, std::size_t axis) {
         const Point2 p = layout.positions[static_cast<std::size_t>(e)];
         const Point2 d = layout.directions[static_cast<std::size_t>(e)];

@@ -6,6 +6,7 @@
 #include <array>
 #include <climits>
 #include <cstdint>
+#include <limits>
 #include <span>
 #include <vector>
 
@@ -158,8 +159,9 @@ struct BestCandidate {
 // cannot beat the best found. Small buckets keep the pairwise sweep.
 class NearEndIndex {
 public:
-    // Up to this many ends a bucket sweeps every pair.
-    static constexpr std::int32_t PairwiseBucketSize = 24;
+    // Up to this many ends a bucket sweeps every pair: a typical grid cell holds about 48,
+    // and up to a few times that, building the trees costs more than the pairs.
+    static constexpr std::int32_t PairwiseBucketSize = 128;
 
     NearEndIndex(const EndpointBuckets& buckets, const NearEndLayout& layout);
 
@@ -197,6 +199,7 @@ public:
     }
 
     bool Stopped() const { return stopped; }
+    bool Empty() const { return groups.empty(); }
 
     // Takes the settled ends (links below 0) out of the trees' open counts, so that queries
     // skip boxes with no open end left.
@@ -243,14 +246,22 @@ private:
         for (std::int32_t m = treeEnd; m < group.end && !stopped; ++m)
             Offer(b, members[static_cast<std::size_t>(m)], links, test, poll, best);
         if (treeEnd == group.begin || group.root < 0) return;
-        std::array<std::int32_t, 64> stack;
+        // A group of one leaf is scanned without bounding it: the bound costs more than
+        // the few tests it could save.
+        const double inf = std::numeric_limits<double>::infinity();
+        struct Pending {
+            std::int32_t node;
+            double bound;
+        };
+        std::array<Pending, 64> stack;
         std::int32_t depth = 0;
-        stack[static_cast<std::size_t>(depth++)] = group.root;
+        stack[static_cast<std::size_t>(depth++)] = {group.root, inf};
         while (depth > 0 && !stopped) {
-            const std::int32_t at = stack[static_cast<std::size_t>(--depth)];
-            if (openCount[static_cast<std::size_t>(at)] == 0) continue;
-            const Node& node = nodes[static_cast<std::size_t>(at)];
-            if (Bound(node, b) < static_cast<double>(best.score)) continue;
+            const Pending pending = stack[static_cast<std::size_t>(--depth)];
+            if (openCount[static_cast<std::size_t>(pending.node)] == 0 ||
+                pending.bound < static_cast<double>(best.score))
+                continue;
+            const Node& node = nodes[static_cast<std::size_t>(pending.node)];
             if (node.left < 0) {
                 for (std::int32_t m = node.begin; m < node.end; ++m)
                     Offer(b, members[static_cast<std::size_t>(m)], links, test, poll, best);
@@ -260,8 +271,10 @@ private:
             const double left = Bound(nodes[static_cast<std::size_t>(node.left)], b);
             const double right = Bound(nodes[static_cast<std::size_t>(node.right)], b);
             const bool leftFirst = left >= right;
-            stack[static_cast<std::size_t>(depth++)] = leftFirst ? node.right : node.left;
-            stack[static_cast<std::size_t>(depth++)] = leftFirst ? node.left : node.right;
+            stack[static_cast<std::size_t>(depth++)] =
+                leftFirst ? Pending{node.right, right} : Pending{node.left, left};
+            stack[static_cast<std::size_t>(depth++)] =
+                leftFirst ? Pending{node.left, left} : Pending{node.right, right};
         }
     }
 
@@ -301,8 +314,9 @@ void MatchNearEndpoints(const EndpointBuckets& buckets, const NearEndLayout& lay
     // The best of each end within each crowded bucket, kept across sweeps: it stays the best
     // while that candidate is open (the others only leave), so only an end whose candidate
     // settled looks again.
-    std::vector<BestCandidate> bucketBest(buckets.items.size());
-    std::vector<std::uint8_t> known(buckets.items.size(), 0);
+    const std::size_t slots = index.Empty() ? 0 : buckets.items.size();
+    std::vector<BestCandidate> bucketBest(slots);
+    std::vector<std::uint8_t> known(slots, 0);
     for (;;) {
         for (std::int32_t i = 0; i < buckets.Count() && !aborted; ++i) {
             const std::int32_t end = buckets.start[i + 1];
@@ -346,7 +360,7 @@ void MatchNearEndpoints(const EndpointBuckets& buckets, const NearEndLayout& lay
         }
         if (aborted || index.Stopped()) return;
         const bool again = SettleMutualBest(scores, links, settled);
-        index.Leave(links);
+        if (!index.Empty()) index.Leave(links);
         info.SetThreadProgress(settled, endpointCount);
         if (!again || info.IsAborted()) return;
     }

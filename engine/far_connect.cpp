@@ -71,7 +71,8 @@ struct StrokeLinkTest {
         return (e & 1) != 0 ? s.endDirection : s.startDirection;
     }
 
-    bool operator()(std::int32_t b, std::int32_t c, float& score) const {
+    // Inlined into the sweeps' pair loops, where it runs for every pair of a cell.
+    [[gnu::always_inline]] bool operator()(std::int32_t b, std::int32_t c, float& score) const {
         if (!weld && !ShareObject(b, c)) return false;
         const Point2 d =
             positions[static_cast<std::size_t>(b)] - positions[static_cast<std::size_t>(c)];
