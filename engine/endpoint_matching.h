@@ -63,6 +63,20 @@ void BuildEndpointGrid(EndpointBuckets& buckets, std::span<const Point2> positio
 bool SettleMutualBest(std::vector<float>& scores, std::vector<std::int32_t>& links,
                       std::int64_t& settled);
 
+// Both ends of a pair that passed the test take it when it beats their best so far: in
+// sweep order with a strict comparison, so among equal scores the first found stays.
+inline void OfferPair(std::vector<float>& scores, std::vector<std::int32_t>& links, std::int32_t b,
+                      std::int32_t c, float score) {
+    if (score > scores[static_cast<std::size_t>(b)]) {
+        scores[static_cast<std::size_t>(b)] = score;
+        links[static_cast<std::size_t>(b)] = c;
+    }
+    if (score > scores[static_cast<std::size_t>(c)]) {
+        scores[static_cast<std::size_t>(c)] = score;
+        links[static_cast<std::size_t>(c)] = b;
+    }
+}
+
 // Runs sweeps until every end is settled. test(b, c, score) answers whether ends b and c
 // may join and with which score; a higher score wins, and among equal scores the first
 // candidate found. Returns early when the process is aborted.
@@ -104,16 +118,7 @@ void MatchEndpoints(const EndpointBuckets& buckets, std::vector<float>& scores,
                         if (info.IsAborted()) return;
                     }
                     float score = 0.0f;
-                    if (test(b, c, score)) {
-                        if (score > scores[b]) {
-                            scores[b] = score;
-                            links[b] = c;
-                        }
-                        if (score > scores[c]) {
-                            scores[c] = score;
-                            links[c] = b;
-                        }
-                    }
+                    if (test(b, c, score)) OfferPair(scores, links, b, c, score);
                     tested += 1.0;
                 }
             }
@@ -345,15 +350,7 @@ void MatchNearEndpoints(const EndpointBuckets& buckets, const NearEndLayout& lay
                     if (links[c] < 0) continue;
                     if ((++comparisons & 1023u) == 0 && poll()) return;
                     float score = 0.0f;
-                    if (!test(b, c, score)) continue;
-                    if (score > scores[b]) {
-                        scores[b] = score;
-                        links[b] = c;
-                    }
-                    if (score > scores[c]) {
-                        scores[c] = score;
-                        links[c] = b;
-                    }
+                    if (test(b, c, score)) OfferPair(scores, links, b, c, score);
                 }
             }
             if ((i & 255) == 0) info.SetThreadProgress(settled, endpointCount);
