@@ -268,20 +268,7 @@ void ChainIntersections(ConnectionRun& run) {
     }
 }
 
-struct JoinJob {
-    std::int32_t list = 0;  // into the far connect jobs
-    std::int32_t firstChain = 0;
-    std::int32_t lastChain = 0;
-    std::uint64_t count = 0;  // chains
-};
-
-// Chains per join job: enough to outweigh a job's start, few enough that the one list of
-// a scene of many objects spreads over every worker.
-constexpr std::int32_t ChainsPerJoinJob = 512;
-
-// Third phase: far connect per line set, half and brush, into the result. The ends of
-// each list are matched in one job; the chains then join and split in ranges on every
-// worker, and the ranges' strokes are appended in order.
+// Third phase: far connect per line set, half and brush, into the result.
 void FarConnect(ConnectionRun& run) {
     std::vector<FarConnectJob> jobs;
     for (std::size_t ls = 0; ls < run.gathered.size(); ++ls)
@@ -291,51 +278,17 @@ void FarConnect(ConnectionRun& run) {
                 if (!list.strokes.Empty())
                     jobs.push_back({static_cast<std::int32_t>(ls), half, b, list.strokes.Size()});
             }
-    const auto brushLinksOf = [&](const FarConnectJob& job) -> const BrushLinkSettings& {
-        const LineSetConnectSettings& s =
-            run.settings.lineSets[static_cast<std::size_t>(job.lineSet)];
-        return BrushLinks(s, job.half)[static_cast<std::size_t>(job.brush)];
-    };
-    const auto listOf = [&](const FarConnectJob& job) -> const GatheredList& {
-        return run.gathered[static_cast<std::size_t>(job.lineSet)].List(job.half, job.brush);
-    };
-    std::vector<FarConnectPlan> plans(jobs.size());
-    RunPhase(run.pool, run.delegate, "[Phase 3] ", jobs,
+    RunPhase(run.pool, run.delegate, "[Phase 3] ", std::move(jobs),
              [&](const FarConnectJob& job, std::int32_t j, const ThreadProcessInfo& info) {
-                 const GatheredList& list = listOf(job);
+                 const auto ls = static_cast<std::size_t>(job.lineSet);
+                 const LineSetConnectSettings& s = run.settings.lineSets[ls];
+                 const GatheredList& list = run.gathered[ls].List(job.half, job.brush);
                  info.SetThreadText("stroke : " + std::to_string(j + 1));
-                 PlanFarConnect(plans[static_cast<std::size_t>(j)], list.strokes,
-                                list.fromIntersections, brushLinksOf(job),
-                                run.settings.lineSets[static_cast<std::size_t>(job.lineSet)]
-                                    .weldEdgesBetweenObjects,
-                                info);
+                 FarConnectStrokes(ResultList(run.result.lineSets[ls], job.half, job.brush),
+                                   list.strokes, list.fromIntersections,
+                                   BrushLinks(s, job.half)[static_cast<std::size_t>(job.brush)],
+                                   s.weldEdgesBetweenObjects, info);
              });
-    if (run.delegate->IsAborted()) return;
-
-    std::vector<JoinJob> joins;
-    for (std::size_t j = 0; j < plans.size(); ++j)
-        for (std::int32_t c = 0; c < plans[j].ChainCount(); c += ChainsPerJoinJob) {
-            const std::int32_t last = std::min(c + ChainsPerJoinJob, plans[j].ChainCount());
-            joins.push_back(
-                {static_cast<std::int32_t>(j), c, last, static_cast<std::uint64_t>(last - c)});
-        }
-    std::vector<std::vector<StrokeRecord>> strokes(joins.size());  // one per join job
-    RunPhase(run.pool, run.delegate, "[Phase 3] ", joins,
-             [&](const JoinJob& join, std::int32_t j, const ThreadProcessInfo& info) {
-                 if (info.IsAborted()) return;
-                 const FarConnectJob& job = jobs[static_cast<std::size_t>(join.list)];
-                 JoinFarChains(strokes[static_cast<std::size_t>(j)],
-                               plans[static_cast<std::size_t>(join.list)], listOf(job).strokes,
-                               join.firstChain, join.lastChain,
-                               SplitCosine(brushLinksOf(job).strokeSplitAngle));
-             });
-    for (std::size_t j = 0; j < joins.size(); ++j) {
-        const FarConnectJob& job = jobs[static_cast<std::size_t>(joins[j].list)];
-        ChunkArray<StrokeRecord>& out = ResultList(
-            run.result.lineSets[static_cast<std::size_t>(job.lineSet)], job.half, job.brush);
-        for (const StrokeRecord& stroke : strokes[j])
-            out.Append(stroke);
-    }
 }
 
 void ConnectPhases(LineConnectionResult& result, const LineConnectionSettings& settings,

@@ -122,10 +122,10 @@ void AppendStroke(StrokeRecord& chain, const StrokeRecord& s, bool reversed) {
     chain.length += s.length;
 }
 
-void PlanFarConnect(FarConnectPlan& plan, const ChunkArray<StrokeRecord>& in,
-                    std::span<const std::uint8_t> fromIntersections,
-                    const BrushLinkSettings& brushLinks, bool weld, const ThreadProcessInfo& info) {
-    plan = FarConnectPlan{};
+void FarConnectStrokes(ChunkArray<StrokeRecord>& out, const ChunkArray<StrokeRecord>& in,
+                       std::span<const std::uint8_t> fromIntersections,
+                       const BrushLinkSettings& brushLinks, bool weld,
+                       const ThreadProcessInfo& info) {
     if (info.IsAborted()) return;
     info.SetThreadProgress(0, 1);
     float linkLength = brushLinks.linkLength;
@@ -169,10 +169,9 @@ void PlanFarConnect(FarConnectPlan& plan, const ChunkArray<StrokeRecord>& in,
         scores, links, endpointCount, info, test);
     if (info.IsAborted()) return;
 
-    // Only the link table is walked here; the edges change when the chains are joined.
-    plan.steps.reserve(static_cast<std::size_t>(strokeCount));
-    plan.chainStart.reserve(static_cast<std::size_t>(strokeCount) + 1);
-    plan.closed.reserve(static_cast<std::size_t>(strokeCount));
+    const float splitCosine = SplitCosine(brushLinks.strokeSplitAngle);
+    std::vector<CornerEntry> corners;
+    std::vector<StrokeRecord> emitted;
     for (std::int32_t i = 0; i < endpointCount; ++i) {
         if (links[static_cast<std::size_t>(i)] == LinkOpen) continue;
         std::int32_t e = i;
@@ -181,65 +180,31 @@ void PlanFarConnect(FarConnectPlan& plan, const ChunkArray<StrokeRecord>& in,
             e = (links[static_cast<std::size_t>(e)] + endpointCount) ^ 1;
             if (e == i) break;
         }
-        plan.steps.push_back(e);
-        links[static_cast<std::size_t>(e)] = LinkOpen;
-        std::int32_t end = e ^ 1;
-        bool closed = false;
-        for (;;) {
-            const std::int32_t h = links[static_cast<std::size_t>(end)];
-            links[static_cast<std::size_t>(end)] = LinkOpen;
-            if (h == LinkNone || h >= 0) break;
-            const std::int32_t p = h + endpointCount;
-            if (p == e) {
-                closed = true;
-                break;
-            }
-            plan.steps.push_back(p);
-            links[static_cast<std::size_t>(p)] = LinkOpen;
-            end = p ^ 1;
-        }
-        plan.chainStart.push_back(static_cast<std::int32_t>(plan.steps.size()));
-        plan.closed.push_back(closed ? 1 : 0);
-    }
-}
-
-void JoinFarChains(std::vector<StrokeRecord>& out, const FarConnectPlan& plan,
-                   const ChunkArray<StrokeRecord>& in, std::int32_t first, std::int32_t last,
-                   float splitCosine) {
-    std::vector<CornerEntry> corners;
-    for (std::int32_t c = first; c < last; ++c) {
-        const auto begin = static_cast<std::size_t>(plan.chainStart[static_cast<std::size_t>(c)]);
-        const auto end = static_cast<std::size_t>(plan.chainStart[static_cast<std::size_t>(c) + 1]);
-        const std::int32_t e = plan.steps[begin];
         StrokeRecord chain = in[static_cast<std::size_t>(e / 2)];
         if ((e & 1) != 0) {
             ReverseEdgeLinks(chain);
             std::swap(chain.first, chain.last);
             std::swap(chain.startDirection, chain.endDirection);
         }
-        for (std::size_t k = begin + 1; k < end; ++k) {
-            const std::int32_t p = plan.steps[k];
+        links[static_cast<std::size_t>(e)] = LinkOpen;
+        std::int32_t end = e ^ 1;
+        for (;;) {
+            const std::int32_t h = links[static_cast<std::size_t>(end)];
+            links[static_cast<std::size_t>(end)] = LinkOpen;
+            if (h == LinkNone || h >= 0) break;
+            const std::int32_t p = h + endpointCount;
+            if (p == e) {
+                chain.closed = true;
+                chain.last.edge->next = chain.first;
+                chain.first.edge->previous = chain.last;
+                break;
+            }
             AppendStroke(chain, in[static_cast<std::size_t>(p / 2)], (p & 1) != 0);
+            links[static_cast<std::size_t>(p)] = LinkOpen;
+            end = p ^ 1;
         }
-        if (plan.closed[static_cast<std::size_t>(c)] != 0) {
-            chain.closed = true;
-            chain.last.edge->next = chain.first;
-            chain.first.edge->previous = chain.last;
-        }
-        EmitStroke(out, chain, splitCosine, corners);
+        EmitStroke(emitted, chain, splitCosine, corners);
     }
-}
-
-void FarConnectStrokes(ChunkArray<StrokeRecord>& out, const ChunkArray<StrokeRecord>& in,
-                       std::span<const std::uint8_t> fromIntersections,
-                       const BrushLinkSettings& brushLinks, bool weld,
-                       const ThreadProcessInfo& info) {
-    FarConnectPlan plan;
-    PlanFarConnect(plan, in, fromIntersections, brushLinks, weld, info);
-    if (info.IsAborted()) return;
-    std::vector<StrokeRecord> emitted;
-    JoinFarChains(emitted, plan, in, 0, plan.ChainCount(),
-                  SplitCosine(brushLinks.strokeSplitAngle));
     for (const StrokeRecord& stroke : emitted)
         out.Append(stroke);
 }
