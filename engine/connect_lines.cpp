@@ -68,21 +68,28 @@ public:
 
     bool Run(ThreadProcessInfo& info) override {
         const std::int32_t j = info.startIndex;
-        if (j == 0) ReportProgress(info);
+        if (j == 0) ReportProgress(info, jobs.empty());
         if (j < 0 || static_cast<std::size_t>(j) >= jobs.size()) return false;
         const Job& job = jobs[static_cast<std::size_t>(j)];
         runJob(job, j, info);
         processed.fetch_add(job.count, std::memory_order_relaxed);
-        jobsDone.fetch_add(1, std::memory_order_relaxed);
-        ReportProgress(info);
+        const bool last = static_cast<std::size_t>(
+                              jobsDone.fetch_add(1, std::memory_order_relaxed) + 1) == jobs.size();
+        ReportProgress(info, last);
         return true;
     }
 
 private:
     // Serialised, so the last progress and text the host sees are the final counts: two
-    // workers finishing together could otherwise post their counts out of order.
-    void ReportProgress(const ThreadProcessInfo& info) const {
-        const std::lock_guard lock(reportMutex);
+    // workers finishing together could otherwise post their counts out of order. Only the
+    // last job waits for the lock; the others skip a report while one is being posted, as
+    // thousands of small jobs (one per object) would otherwise queue on it.
+    void ReportProgress(const ThreadProcessInfo& info, bool last) const {
+        std::unique_lock lock(reportMutex, std::defer_lock);
+        if (last)
+            lock.lock();
+        else if (!lock.try_lock())
+            return;
         const std::uint64_t done = processed.load(std::memory_order_relaxed);
         const std::int64_t permille =
             total == 0 ? 0

@@ -62,20 +62,6 @@ std::int32_t BorderIndex(float offset, float cell, std::int32_t index, std::int3
 // handful, and sorting them by angle would cost more.
 constexpr std::int32_t PairwiseBucketSize = 32;
 
-struct BestCandidate {
-    float score = NoScore;
-    std::int32_t end = -1;  // local index in the bucket
-
-    // The rule of the pairwise sweep: a higher score wins, and among equal scores the
-    // lowest end, which the pairwise sweep meets first.
-    void Offer(float candidateScore, std::int32_t candidate) {
-        if (candidateScore > score || (candidateScore == score && end >= 0 && candidate < end)) {
-            score = candidateScore;
-            end = candidate;
-        }
-    }
-};
-
 double Radius(Point2 v) {
     return std::hypot(static_cast<double>(v.x), static_cast<double>(v.y));
 }
@@ -460,6 +446,168 @@ private:
 };
 
 }  // namespace
+
+NearEndIndex::NearEndIndex(const EndpointBuckets& buckets, const NearEndLayout& layout)
+    : layout(layout) {
+    bucketGroups.reserve(static_cast<std::size_t>(buckets.Count()) + 1);
+    std::vector<std::pair<std::int32_t, std::int32_t>> entries;  // key, end
+    for (std::int32_t i = 0; i < buckets.Count(); ++i) {
+        bucketGroups.push_back(static_cast<std::int32_t>(groups.size()));
+        const std::int32_t first = buckets.start[static_cast<std::size_t>(i)];
+        const std::int32_t last = buckets.start[static_cast<std::size_t>(i) + 1];
+        if (last - first <= PairwiseBucketSize) continue;
+        entries.clear();
+        for (std::int32_t j = first; j < last; ++j) {
+            const std::int32_t e = buckets.items[static_cast<std::size_t>(j)];
+            if (layout.objects.empty()) {
+                entries.emplace_back(0, e);
+                continue;
+            }
+            const auto& keys = layout.objects[static_cast<std::size_t>(e)];
+            entries.emplace_back(keys[0], e);
+            if (keys[1] != NoObjectKey && keys[1] != keys[0]) entries.emplace_back(keys[1], e);
+        }
+        std::sort(entries.begin(), entries.end());
+        for (std::size_t k = 0; k < entries.size();) {
+            std::size_t next = k;
+            while (next < entries.size() && entries[next].first == entries[k].first)
+                ++next;
+            Group group;
+            group.begin = static_cast<std::int32_t>(members.size());
+            for (std::size_t m = k; m < next; ++m)
+                if (Finite(entries[m].second)) members.push_back(entries[m].second);
+            group.finiteEnd = static_cast<std::int32_t>(members.size());
+            for (std::size_t m = k; m < next; ++m)
+                if (!Finite(entries[m].second)) members.push_back(entries[m].second);
+            group.end = static_cast<std::int32_t>(members.size());
+            if (group.finiteEnd > group.begin) group.root = BuildNode(group.begin, group.finiteEnd);
+            groupKeys.push_back(entries[k].first);
+            groups.push_back(group);
+            k = next;
+        }
+    }
+    bucketGroups.push_back(static_cast<std::int32_t>(groups.size()));
+
+    if (groups.empty()) return;
+    memberLeaf.assign(members.size(), -1);
+    openCount.assign(nodes.size(), 0);
+    const std::size_t endCount = layout.positions.size();
+    endMemberStart.assign(endCount + 1, 0);
+    for (std::size_t n = 0; n < nodes.size(); ++n) {
+        const Node& node = nodes[n];
+        openCount[n] = node.end - node.begin;
+        if (node.left >= 0) continue;
+        for (std::int32_t m = node.begin; m < node.end; ++m) {
+            memberLeaf[static_cast<std::size_t>(m)] = static_cast<std::int32_t>(n);
+            ++endMemberStart[static_cast<std::size_t>(members[static_cast<std::size_t>(m)]) + 1];
+        }
+    }
+    for (std::size_t e = 0; e < endCount; ++e)
+        endMemberStart[e + 1] += endMemberStart[e];
+    endMembers.resize(static_cast<std::size_t>(endMemberStart[endCount]));
+    std::vector<std::int32_t> fill(endMemberStart.begin(), endMemberStart.end() - 1);
+    for (std::size_t m = 0; m < members.size(); ++m)
+        if (memberLeaf[m] >= 0)
+            endMembers[static_cast<std::size_t>(fill[static_cast<std::size_t>(members[m])]++)] =
+                static_cast<std::int32_t>(m);
+    settledEnds.assign(endCount, 0);
+}
+
+void NearEndIndex::Leave(const std::vector<std::int32_t>& links) {
+    for (std::size_t e = 0; e < settledEnds.size(); ++e) {
+        if (settledEnds[e] != 0 || links[e] >= 0) continue;
+        settledEnds[e] = 1;
+        for (std::int32_t k = endMemberStart[e]; k < endMemberStart[e + 1]; ++k) {
+            const auto member = static_cast<std::size_t>(endMembers[static_cast<std::size_t>(k)]);
+            for (std::int32_t n = memberLeaf[member]; n >= 0;
+                 n = nodes[static_cast<std::size_t>(n)].parent)
+                --openCount[static_cast<std::size_t>(n)];
+        }
+    }
+}
+
+bool NearEndIndex::Finite(std::int32_t e) const {
+    const Point2 p = layout.positions[static_cast<std::size_t>(e)];
+    const Point2 d = layout.directions[static_cast<std::size_t>(e)];
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(d.x) && std::isfinite(d.y);
+}
+
+std::int32_t NearEndIndex::BuildNode(std::int32_t begin, std::int32_t end) {
+    constexpr std::int32_t LeafSize = 16;
+    const auto value = [&](std::int32_t e, std::size_t axis) {
+        const Point2 p = layout.positions[static_cast<std::size_t>(e)];
+        const Point2 d = layout.directions[static_cast<std::size_t>(e)];
+        return axis == 0 ? p.x : axis == 1 ? p.y : axis == 2 ? d.x : d.y;
+    };
+    Node node;
+    node.begin = begin;
+    node.end = end;
+    node.low.fill(FloatMax);
+    node.high.fill(-FloatMax);
+    for (std::int32_t m = begin; m < end; ++m)
+        for (std::size_t axis = 0; axis < 4; ++axis) {
+            const float v = value(members[static_cast<std::size_t>(m)], axis);
+            node.low[axis] = std::min(node.low[axis], v);
+            node.high[axis] = std::max(node.high[axis], v);
+        }
+    const auto index = static_cast<std::int32_t>(nodes.size());
+    nodes.push_back(node);
+    if (end - begin <= LeafSize) return index;
+    // Split the axis along which the scores vary most: positions by the link length, unit
+    // directions over their range of 2.
+    const double linkLength = std::sqrt(std::max(static_cast<double>(layout.linkLengthSq), 1e-12));
+    std::size_t axis = 0;
+    double widest = -1.0;
+    for (std::size_t a = 0; a < 4; ++a) {
+        const double extent = static_cast<double>(node.high[a]) - static_cast<double>(node.low[a]);
+        const double spread = a < 2 ? extent / linkLength : extent * 2.0;
+        if (spread > widest) {
+            widest = spread;
+            axis = a;
+        }
+    }
+    const std::int32_t middle = begin + (end - begin) / 2;
+    std::nth_element(
+        members.begin() + begin, members.begin() + middle, members.begin() + end,
+        [&](std::int32_t a, std::int32_t b) { return value(a, axis) < value(b, axis); });
+    const std::int32_t left = BuildNode(begin, middle);
+    const std::int32_t right = BuildNode(middle, end);
+    nodes[static_cast<std::size_t>(index)].left = left;
+    nodes[static_cast<std::size_t>(index)].right = right;
+    nodes[static_cast<std::size_t>(left)].parent = index;
+    nodes[static_cast<std::size_t>(right)].parent = index;
+    return index;
+}
+
+double NearEndIndex::Bound(const Node& node, std::int32_t b) const {
+    const Point2 p = layout.positions[static_cast<std::size_t>(b)];
+    const Point2 u = layout.directions[static_cast<std::size_t>(b)];
+    const auto gap = [](double v, float low, float high) {
+        return std::max({0.0, static_cast<double>(low) - v, v - static_cast<double>(high)});
+    };
+    const double gx = gap(p.x, node.low[0], node.high[0]);
+    const double gy = gap(p.y, node.low[1], node.high[1]);
+    const double nearSq = gx * gx + gy * gy;
+    // The float distance test passes only within a hair of the true link length.
+    if (nearSq > static_cast<double>(layout.linkLengthSq) * (1.0 + 1e-4))
+        return -std::numeric_limits<double>::infinity();
+    const double ux = u.x;
+    const double uy = u.y;
+    const auto range = [](double w, float low, float high) {
+        const double a = w * static_cast<double>(low);
+        const double b = w * static_cast<double>(high);
+        return std::pair{std::min(a, b), std::max(a, b)};
+    };
+    const auto [xLow, xHigh] = range(ux, node.low[2], node.high[2]);
+    const auto [yLow, yHigh] = range(uy, node.low[3], node.high[3]);
+    // (1 - t)^4 is convex, so over the box's range of t its largest value lies at an end.
+    const double a = 1.0 - (xLow + yLow);
+    const double c = 1.0 - (xHigh + yHigh);
+    const double turn = std::max(a * a * a * a, c * c * c * c);
+    const double far = static_cast<double>(layout.distanceWeight) * nearSq;
+    // The float score errs far less than this margin, relative to its terms.
+    return turn - far + 1e-4 * (1.0 + turn + far);
+}
 
 void BucketEndpointsByHash(EndpointBuckets& buckets, std::span<const EndpointKey> keys) {
     std::vector<std::pair<std::int32_t, std::int32_t>> entries;

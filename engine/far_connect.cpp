@@ -1,5 +1,6 @@
 #include "engine/far_connect.h"
 
+#include <array>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -70,7 +71,8 @@ struct StrokeLinkTest {
         return (e & 1) != 0 ? s.endDirection : s.startDirection;
     }
 
-    bool operator()(std::int32_t b, std::int32_t c, float& score) const {
+    // Inlined into the sweeps' pair loops, where it runs for every pair of a cell.
+    [[gnu::always_inline]] bool operator()(std::int32_t b, std::int32_t c, float& score) const {
         if (!weld && !ShareObject(b, c)) return false;
         const Point2 d =
             positions[static_cast<std::size_t>(b)] - positions[static_cast<std::size_t>(c)];
@@ -146,11 +148,25 @@ void FarConnectStrokes(ChunkArray<StrokeRecord>& out, const ChunkArray<StrokeRec
             links[static_cast<std::size_t>(2 * s + 1)] = LinkNone;
         }
     }
+    const StrokeLinkTest test{in,   fromIntersections,       positions,
+                              weld, linkLength * linkLength, distanceWeight};
+    std::vector<Point2> directions(static_cast<std::size_t>(endpointCount));
+    std::vector<std::array<std::int32_t, 2>> objects(weld ? 0 : directions.size());
+    for (std::int32_t e = 0; e < endpointCount; ++e) {
+        const StrokeRecord& stroke = in[static_cast<std::size_t>(e / 2)];
+        directions[static_cast<std::size_t>(e)] = StrokeLinkTest::DirectionAt(stroke, e);
+        if (weld) continue;
+        const DetectedEdge& edge = test.EndEdge(e);
+        const std::int32_t second = test.SecondObject(edge, e);
+        objects[static_cast<std::size_t>(e)] = {edge.objectIndex,
+                                                second >= 0 ? second : NoObjectKey};
+    }
     EndpointBuckets buckets;
     BuildEndpointGrid(buckets, positions, links, linkLength);
-    MatchEndpoints(buckets, scores, links, endpointCount, info,
-                   StrokeLinkTest{in, fromIntersections, positions, weld, linkLength * linkLength,
-                                  distanceWeight});
+    MatchNearEndpoints(
+        buckets,
+        NearEndLayout{positions, directions, objects, test.linkLengthSq, test.distanceWeight},
+        scores, links, endpointCount, info, test);
     if (info.IsAborted()) return;
 
     const float splitCosine = SplitCosine(brushLinks.strokeSplitAngle);

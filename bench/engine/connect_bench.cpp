@@ -4,6 +4,7 @@
 #include <malloc.h>
 #include <sys/resource.h>
 #include <cmath>
+#include <random>
 
 #include "engine/connect_lines.h"
 #include "tests/engine/connection_fixtures.h"
@@ -78,7 +79,7 @@ LineDetectionResult OneObjectDetection() {
     return detection;
 }
 
-// Connects the one object's pieces on one worker with default settings, every iteration.
+// Connects the pieces on one worker with default settings, every iteration.
 void RunOneObject(benchmark::State& state, LineDetectionResult& detection) {
     LineConnectionSettings settings;
     settings.lineSets.resize(1);
@@ -137,6 +138,33 @@ BENCHMARK(BM_ConnectCoincidentEnds)
     ->RangeMultiplier(4)
     ->Range(1000, 64000)
     ->Complexity()
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
+
+// Short strokes packed into a few pixels, as a dense mesh far away draws them: every end
+// lies within the link length of thousands of others in one grid cell, so a pairwise far
+// connect costs n^2 per sweep. The second argument spreads them over that many objects.
+void BM_FarConnectCrowded(benchmark::State& state) {
+    LineDetectionResult detection;
+    detection.lineSets.resize(1);
+    const auto objects = static_cast<std::int32_t>(state.range(1));
+    detection.lineSets[0].visible.resize(static_cast<std::size_t>(objects));
+    detection.lineSets[0].hidden.resize(static_cast<std::size_t>(objects));
+    std::mt19937 random(5);
+    std::uniform_real_distribution<float> coordinate(0.0f, 6.0f);
+    std::uniform_real_distribution<float> angle(0.0f, 6.2831853f);
+    for (std::int64_t i = 0; i < state.range(0); ++i) {
+        const Point2 a{coordinate(random), coordinate(random)};
+        const float t = angle(random);
+        const Point2 b{a.x + 0.4f * std::cos(t), a.y + 0.4f * std::sin(t)};
+        const auto object = static_cast<std::int32_t>(i % objects);
+        detection.lineSets[0].visible[static_cast<std::size_t>(object)].edges[0].Append(
+            ConnectionTest::MakeEdge(0, a, b, object));
+    }
+    RunOneObject(state, detection);
+}
+BENCHMARK(BM_FarConnectCrowded)
+    ->ArgsProduct({{1000, 2000, 4000, 8000}, {1, 100}})
     ->MeasureProcessCPUTime()
     ->Unit(benchmark::kMillisecond);
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -121,6 +122,116 @@ TEST(MatchCoincidentEndpoints, SettlesAsThePairwiseSweepOverHashBuckets) {
         std::vector<float> scores(keys.size(), NoScore);
         MatchCoincidentEndpoints(grouped, directions, kinds, scores, links, ThreadProcessInfo{});
         EXPECT_EQ(links, pairwiseLinks);
+    }
+}
+
+// Stroke ends crowded within the link length, scored as far connect scores them. The grouped
+// tree search must settle exactly what the pairwise sweep settles over the same grid, ties
+// included: lattice positions and compass directions make equal scores common.
+TEST(MatchNearEndpoints, SettlesAsThePairwiseSweep) {
+    enum class Layout { Scattered, OnePoint, Lattice, Compass };
+    struct Case {
+        const char* name;
+        Layout layout;
+        std::size_t count;
+        float linkLength;
+        std::int32_t objectCount;  // 0: any two ends may join
+        bool oddValues;            // some NaN and infinite positions and directions
+    };
+    for (const Case& c : {
+             Case{"scattered, many objects", Layout::Scattered, 3000, 2.0f, 40, false},
+             Case{"scattered, welded", Layout::Scattered, 2000, 2.0f, 0, false},
+             Case{"one point, welded", Layout::OnePoint, 1500, 2.0f, 0, false},
+             Case{"lattice ties", Layout::Lattice, 2500, 3.0f, 3, false},
+             Case{"compass ties, welded", Layout::Compass, 2000, 2.0f, 0, false},
+             Case{"compass ties, odd values", Layout::Compass, 1500, 4.0f, 5, true},
+         }) {
+        SCOPED_TRACE(c.name);
+        std::mt19937 random(11);
+        std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+        std::uniform_int_distribution<int> pick(0, 1 << 20);
+        const auto count = static_cast<std::int32_t>(c.count);
+        std::vector<Point2> positions;
+        std::vector<Point2> directions;
+        std::vector<std::array<std::int32_t, 2>> objects;
+        for (std::int32_t e = 0; e < count; ++e) {
+            Point2 p;
+            switch (c.layout) {
+                case Layout::Scattered:  // dense clusters, most within one link length
+                    p = {static_cast<float>(pick(random) % 4) * 30.0f + 4.0f * unit(random),
+                         static_cast<float>(pick(random) % 3) * 30.0f + 4.0f * unit(random)};
+                    break;
+                case Layout::OnePoint:
+                    p = {7.0f, 7.0f};
+                    break;
+                case Layout::Lattice:
+                case Layout::Compass:
+                    p = {static_cast<float>(pick(random) % 9),
+                         static_cast<float>(pick(random) % 7)};
+                    break;
+            }
+            const float a = c.layout == Layout::Scattered || c.layout == Layout::OnePoint
+                                ? 6.2831853f * unit(random)
+                                : static_cast<float>(pick(random) % 8) * 0.78539816f;
+            Point2 d{std::cos(a), std::sin(a)};
+            if (c.layout == Layout::Compass) d = {static_cast<float>(pick(random) % 3 - 1), 0.0f};
+            if (c.oddValues && e % 53 == 0) p.x = std::numeric_limits<float>::quiet_NaN();
+            if (c.oddValues && e % 59 == 0) d.y = std::numeric_limits<float>::infinity();
+            if (c.oddValues && e % 61 == 0) d.x = std::numeric_limits<float>::quiet_NaN();
+            positions.push_back(p);
+            directions.push_back(d);
+            const std::int32_t object = c.objectCount > 0 ? pick(random) % c.objectCount : 0;
+            const std::int32_t second =
+                c.objectCount > 0 && e % 5 == 0 ? pick(random) % c.objectCount : NoObjectKey;
+            objects.push_back({object, second});
+        }
+        const float linkLengthSq = c.linkLength * c.linkLength;
+        const float weight = 2.914213f / linkLengthSq;
+        const bool weld = c.objectCount == 0;
+        const auto share = [&](std::int32_t b, std::int32_t e) {
+            const auto& kb = objects[static_cast<std::size_t>(b)];
+            const auto& ke = objects[static_cast<std::size_t>(e)];
+            for (const std::int32_t x : kb)
+                for (const std::int32_t y : ke)
+                    if (x != NoObjectKey && x == y) return true;
+            return false;
+        };
+        // The two ends of one stroke (2k, 2k + 1) refuse each other when they point alike,
+        // as a loop folding back would.
+        const auto test = [&](std::int32_t b, std::int32_t e, float& score) {
+            if (!weld && !share(b, e)) return false;
+            const Point2 d =
+                positions[static_cast<std::size_t>(b)] - positions[static_cast<std::size_t>(e)];
+            const float distanceSq = Dot(d, d);
+            if (distanceSq > linkLengthSq) return false;
+            const Point2 db = directions[static_cast<std::size_t>(b)];
+            const Point2 de = directions[static_cast<std::size_t>(e)];
+            if (b / 2 == e / 2 && Dot(db, de) > 0.5f) return false;
+            const float t = 1.0f - Dot(db, de);
+            const float t2 = t * t;
+            score = t2 * t2 - weight * distanceSq;
+            return true;
+        };
+        const std::vector<std::int32_t> open(c.count, LinkOpen);
+        EndpointBuckets buckets;
+        BuildEndpointGrid(buckets, positions, open, c.linkLength);
+
+        std::vector<std::int32_t> pairwiseLinks = open;
+        std::vector<float> pairwiseScores(c.count, NoScore);
+        MatchEndpoints(buckets, pairwiseScores, pairwiseLinks, count, ThreadProcessInfo{}, test);
+
+        std::vector<std::int32_t> links = open;
+        std::vector<float> scores(c.count, NoScore);
+        const std::vector<std::array<std::int32_t, 2>> noObjects;
+        MatchNearEndpoints(
+            buckets,
+            NearEndLayout{positions, directions, weld ? noObjects : objects, linkLengthSq, weight},
+            scores, links, count, ThreadProcessInfo{}, test);
+        EXPECT_EQ(links, pairwiseLinks);
+        std::int32_t joined = 0;
+        for (const std::int32_t link : links)
+            joined += link != LinkNone ? 1 : 0;
+        EXPECT_GT(joined, count / 4);  // the fixture really joins ends
     }
 }
 
