@@ -383,6 +383,11 @@ void ISectTreeBuild::Help() {
     leaves.Run();
 }
 
+void ISectTreeBuild::HelpStart() {
+    if (object != nullptr && object->info) object->info->HelpComputeFaceData();
+    top.RunUnclaimed();
+}
+
 ISectTree ISectTreeBuild::Take() {
     Help();
     return std::move(tree);

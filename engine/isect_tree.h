@@ -130,6 +130,9 @@ public:
     ISectTreeBuild& operator=(const ISectTreeBuild&) = delete;
 
     void Help();
+    // Starts the top of the hierarchy when nobody has, and returns without waiting for it,
+    // so that a thread arriving while another builds it can do other work first.
+    void HelpStart();
     // Helps, then hands the tree out; call once.
     ISectTree Take();
 

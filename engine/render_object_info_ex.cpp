@@ -7,6 +7,7 @@
 
 #include "engine/chunked_task.h"
 #include "engine/detection_settings.h"
+#include "engine/edge_classification.h"
 #include "engine/render_object.h"
 #include "engine/scene.h"
 #include "engine/thread_manager.h"
@@ -213,6 +214,10 @@ RenderObjectInfoEx::RenderObjectInfoEx(const Scene* scene, RenderObject* object,
     faceNormals.Reset(take(&FaceDataBuild::Help, &FaceDataBuild::normals));
     faceBounds.Reset(take(&FaceDataBuild::Help, &FaceDataBuild::bounds));
     faceDataBuild = std::move(build);
+    auto edgeBuild = std::make_shared<MeshEdgeClusterBuild>(*this, scene, faceChunk);
+    MeshEdgeClusterBuild* e = edgeBuild.get();
+    edgeClusters.Reset([e] { return e->Take(); });
+    edgeClusterBuild = std::move(edgeBuild);
 }
 
 void RenderObjectInfoEx::HelpComputeFaceData() {
@@ -232,11 +237,28 @@ void RenderObjectInfoEx::Update(const Scene* scene, const LineDetectionSettings*
     auto build = std::make_shared<ISectTreeBuild>(scene, object, cut, std::move(recycled));
     faceTree.Reset([build] { return build->Take(); });
     treeBuild = cut > 0 ? std::move(build) : nullptr;
+    edgeClustersWanted = edgeClusterBuild && settings != nullptr && treeInParts &&
+                         ObjectJobPartCount(faceCount) > 1 &&
+                         ObjectNeedsDetection(*settings, *scene, index);
 }
 
 void RenderObjectInfoEx::HelpBuildFaceTree() {
     HelpComputeFaceData();
-    if (const std::shared_ptr<ISectTreeBuild> build = treeBuild) build->Help();
+    const std::shared_ptr<ISectTreeBuild> build = treeBuild;
+    // One thread builds the top of the tree alone; the others work on the edge list
+    // meanwhile instead of waiting.
+    if (build) build->HelpStart();
+    HelpBuildEdgeClusters();
+    if (build) build->Help();
+}
+
+void RenderObjectInfoEx::HelpBuildEdgeClusters() {
+    if (!edgeClustersWanted || edgeClusters.IsReady()) return;
+    try {
+        edgeClusterBuild->Help();
+    } catch (...) {
+        // The build keeps its failure for the askers of edgeClusters.
+    }
 }
 
 void RenderObjectInfoEx::ClearSettings() {
