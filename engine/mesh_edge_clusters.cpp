@@ -303,8 +303,23 @@ public:
             std::fill(degree.data() + begin, degree.data() + end, 0u);
             std::fill(replay.data() + begin, replay.data() + end, std::uint8_t{0});
         });
-        counting.Reset(
-            faceChunks, [this](std::int32_t c) { CountCorners(c); }, [this] { StartCorners(); });
+        counting.Reset(faceChunks, [this](std::int32_t c) { CountCorners(c); });
+        summing.Reset(
+            vertexChunks,
+            [this](std::int32_t c) {
+                const auto [begin, end] = VertexRange(c);
+                std::uint32_t sum = 0;
+                for (std::size_t v = begin; v < end; ++v)
+                    sum += degree[v];
+                chunkStarts[static_cast<std::size_t>(c)] = sum;
+            },
+            [this] {
+                std::uint32_t running = 0;
+                for (std::uint32_t& chunkStart : chunkStarts)
+                    running += std::exchange(chunkStart, running);
+                start[vertexCount] = running;
+            });
+        starting.Reset(vertexChunks, [this](std::int32_t c) { StartCorners(c); });
         scattering.Reset(faceChunks, [this](std::int32_t c) { ScatterCorners(c); });
         pairing.Reset(vertexChunks, [this](std::int32_t c) { PairVertices(c); });
         bucketing.Reset(vertexChunks, [this](std::int32_t c) { ReplayBuckets(c); });
@@ -315,8 +330,8 @@ public:
 
     void Help() {
         info.HelpComputeFaceData();
-        for (ChunkedTask* stage : {&sizing, &clearing, &counting, &scattering, &pairing, &bucketing,
-                                   &tallying, &sizingClusters, &writing}) {
+        for (ChunkedTask* stage : {&sizing, &clearing, &counting, &summing, &starting, &scattering,
+                                   &pairing, &bucketing, &tallying, &sizingClusters, &writing}) {
             stage->Run();
         }
     }
@@ -333,6 +348,7 @@ public:
         openCount = {};
         replay = {};
         tallies = {};
+        chunkStarts = {};
         clusterSizes = {};
         return std::move(list);
     }
@@ -381,6 +397,7 @@ private:
         openCount.Resize(vertexCount);
         replay.Resize(vertexCount);
         tallies.resize(static_cast<std::size_t>(faceChunks + vertexChunks));
+        chunkStarts.resize(static_cast<std::size_t>(vertexChunks));
     }
 
     // Without faces or vertices every later stage is empty.
@@ -388,6 +405,8 @@ private:
         auto none = [](std::int32_t) {};
         clearing.Reset(0, none);
         counting.Reset(0, none);
+        summing.Reset(0, none);
+        starting.Reset(0, none);
         scattering.Reset(0, none);
         pairing.Reset(0, none);
         bucketing.Reset(0, none);
@@ -404,13 +423,13 @@ private:
         }
     }
 
-    void StartCorners() {
-        std::uint32_t running = 0;
-        for (std::size_t v = 0; v < vertexCount; ++v) {
+    void StartCorners(std::int32_t c) {
+        const auto [begin, end] = VertexRange(c);
+        std::uint32_t running = chunkStarts[static_cast<std::size_t>(c)];
+        for (std::size_t v = begin; v < end; ++v) {
             start[v] = running;
             running += degree[v];
         }
-        start[vertexCount] = running;
     }
 
     // Each vertex's corners land in its range in any order; pairing sorts them.
@@ -652,13 +671,17 @@ private:
     UnfilledArray<HalfEdge> open;            // per vertex from its first corner slot
     UnfilledArray<std::uint32_t> openCount;  // per vertex
     UnfilledArray<std::uint8_t> replay;      // per vertex: its bucket must be replayed
-    std::vector<KeyTally> tallies;           // face chunks, then vertex chunks; then first places
+    // Per vertex chunk: its corner count, then its first corner slot.
+    std::vector<std::uint32_t> chunkStarts;
+    std::vector<KeyTally> tallies;  // face chunks, then vertex chunks; then first places
     std::array<std::int32_t, KeyCount> clusterOfKey{};
     std::vector<std::int32_t> clusterSizes;
     MeshEdgeClusterList list;
     ChunkedTask sizing;
     ChunkedTask clearing;
     ChunkedTask counting;
+    ChunkedTask summing;
+    ChunkedTask starting;
     ChunkedTask scattering;
     ChunkedTask pairing;
     ChunkedTask bucketing;

@@ -90,13 +90,28 @@ public:
                                                           static_cast<std::size_t>(faceChunk));
         vertexBoxes.resize(static_cast<std::size_t>(vertexChunks));
         faceBoxes.resize(static_cast<std::size_t>(faceChunks));
-        sizing.Reset(1, [this, vertexCount, faceCount](std::int32_t) {
-            camera.resize(vertexCount);
-            screen.resize(vertexCount);
-            flags.resize(faceCount);
-            normals.resize(faceCount);
-            // Boxes only for an object that can appear on screen, as the whole-object job.
-            if (!this->info.screenRect.IsEmpty()) bounds.faceBoxes.resize(faceCount);
+        // One item per chunk: sizing fills the items with zeros, which is the first touch of
+        // their fresh pages, so it is worth spreading over the helpers.
+        sizing.Reset(5, [this, vertexCount, faceCount](std::int32_t item) {
+            switch (item) {
+                case 0:
+                    // Boxes only for an object that can appear on screen, as the whole-object
+                    // job.
+                    if (!this->info.screenRect.IsEmpty()) bounds.faceBoxes.resize(faceCount);
+                    break;
+                case 1:
+                    normals.resize(faceCount);
+                    break;
+                case 2:
+                    camera.resize(vertexCount);
+                    break;
+                case 3:
+                    screen.resize(vertexCount);
+                    break;
+                default:
+                    flags.resize(faceCount);
+                    break;
+            }
         });
         vertexStage.Reset(
             vertexChunks,
