@@ -432,7 +432,7 @@ private:
         }
     }
 
-    // Each vertex's corners land in its range in any order; pairing sorts them.
+    // Each vertex's corners land in its range in any order.
     void ScatterCorners(std::int32_t c) {
         const auto [begin, end] = FaceRange(c);
         for (std::size_t f = begin; f < end; ++f) {
@@ -463,9 +463,9 @@ private:
             std::atomic_ref(replay[v]).store(1, std::memory_order_relaxed);
         };
         for (std::size_t v = begin; v < end; ++v) {
-            std::uint32_t* const first = corners.data() + start[v];
-            std::uint32_t* const last = corners.data() + start[v + 1];
-            SortShort(first, last, std::less<>{});
+            // The corners are in any order: the events are sorted.
+            const std::uint32_t* const first = corners.data() + start[v];
+            const std::uint32_t* const last = corners.data() + start[v + 1];
             events.clear();
             for (const std::uint32_t* k = first; k < last; ++k) {
                 const std::uint32_t g = *k / 3;
@@ -587,14 +587,17 @@ private:
         return true;
     }
 
+    // Also leaves in `paired` the key of the edge each half-edge gives, 0 for none.
     void TallyPairedEdges(std::int32_t c) {
         const auto [begin, end] = FaceRange(c);
         KeyTally& tally = tallies[static_cast<std::size_t>(c)];
         MeshEdge edge;
         for (std::size_t h = 3 * begin; h < 3 * end; ++h) {
+            int key = 0;
             if (paired[h] != 0 && PairedEdge(static_cast<std::uint32_t>(h), edge)) {
-                tally.Add(*grid, edge);
+                key = tally.Add(*grid, edge);
             }
+            paired[h] = static_cast<std::uint8_t>(key);
         }
     }
 
@@ -625,9 +628,7 @@ private:
 
     void WriteEdges(std::int32_t c) {
         std::array<std::int32_t, KeyCount>& place = tallies[static_cast<std::size_t>(c)].count;
-        auto write = [&](const MeshEdge& edge) {
-            Box2 box;
-            const int key = grid->Key(edge, box);
+        auto write = [&](const MeshEdge& edge, int key) {
             if (key == 0) return;
             const auto k = static_cast<std::size_t>(key);
             const auto cluster = static_cast<std::size_t>(clusterOfKey[k]);
@@ -637,7 +638,9 @@ private:
             const auto [begin, end] = FaceRange(c);
             MeshEdge edge;
             for (std::size_t h = 3 * begin; h < 3 * end; ++h) {
-                if (paired[h] != 0 && PairedEdge(static_cast<std::uint32_t>(h), edge)) write(edge);
+                if (paired[h] != 0 && PairedEdge(static_cast<std::uint32_t>(h), edge)) {
+                    write(edge, paired[h]);
+                }
             }
             return;
         }
@@ -646,7 +649,9 @@ private:
             for (std::uint32_t i = 0; i < openCount[v]; ++i) {
                 const HalfEdge& waiting = open[start[v] + i];
                 if (!IsCulledFace(flags[static_cast<std::size_t>(waiting.face)])) {
-                    write(OpenEdge(v, waiting));
+                    const MeshEdge edge = OpenEdge(v, waiting);
+                    Box2 box;
+                    write(edge, grid->Key(edge, box));
                 }
             }
         }
@@ -663,10 +668,11 @@ private:
     const RenderFace* faces = nullptr;
     const std::uint8_t* flags = nullptr;
     std::optional<ClusterGrid> grid;
-    UnfilledArray<std::uint32_t> degree;     // per vertex: corners, then a countdown
-    UnfilledArray<std::uint32_t> start;      // per vertex and one more: its first corner slot
-    UnfilledArray<std::uint32_t> corners;    // corner ids 3 * face + j, by vertex, ascending
-    UnfilledArray<std::uint8_t> paired;      // per half-edge: found a waiting opposite
+    UnfilledArray<std::uint32_t> degree;   // per vertex: corners, then a countdown
+    UnfilledArray<std::uint32_t> start;    // per vertex and one more: its first corner slot
+    UnfilledArray<std::uint32_t> corners;  // corner ids 3 * face + j, by vertex, any order
+    // Per half-edge: found a waiting opposite; after tallying, the key of its edge.
+    UnfilledArray<std::uint8_t> paired;
     UnfilledArray<std::int32_t> partner;     // per paired half-edge: the face it pairs with
     UnfilledArray<HalfEdge> open;            // per vertex from its first corner slot
     UnfilledArray<std::uint32_t> openCount;  // per vertex

@@ -140,7 +140,7 @@ void BM_MeshEdgeClustersLargeObject(benchmark::State& state) {
 }
 // CPU time of the whole process: the helpers' work counts.
 BENCHMARK(BM_MeshEdgeClustersLargeObject)
-    ->ArgsProduct({{1000000}, {0, 1, 2, 4, 8}})
+    ->ArgsProduct({{100000, 1000000}, {0, 1, 2, 4, 8}})
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime()
     ->UseRealTime();
