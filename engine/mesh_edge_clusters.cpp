@@ -248,6 +248,7 @@ namespace {
 // Sorts a short list in place; the lists of one vertex rarely hold more than a dozen.
 template <typename T, typename Less>
 void SortShort(T* first, T* last, Less less) {
+    if (last - first < 2) return;  // an empty list may have no storage at all
     if (last - first > 32) {
         std::sort(first, last, less);
         return;
