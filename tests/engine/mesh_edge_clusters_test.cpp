@@ -238,6 +238,21 @@ TEST(MeshEdgeClusters, MissingWorkRecordUsesATemporaryOne) {
                  std::invalid_argument);
 }
 
+// The same edges, in the same order, the same clusters and boxes as the plain reference
+// build, and the same count of clustered edges.
+void ExpectReferenceClusters(RenderObjectInfoEx& info, const Scene& scene,
+                             const std::vector<EdgeCluster>& clusters, std::int32_t placed) {
+    std::int32_t expectedPlaced = 0;
+    const std::vector<EdgeCluster> expected =
+        testing::ReferenceClusters(info, scene, expectedPlaced);
+    EXPECT_EQ(placed, expectedPlaced);
+    ASSERT_EQ(clusters.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(clusters[i].edges, expected[i].edges) << "cluster " << i;
+        EXPECT_EQ(clusters[i].box, expected[i].box) << "cluster " << i;
+    }
+}
+
 // Any mesh: the same edges, in the same order, the same clusters and boxes as a plain
 // reference build. One work record serves every mesh, largest first, so leftovers of a
 // bigger object would show.
@@ -258,15 +273,7 @@ TEST(MeshEdgeClusters, MatchesReferenceOnRandomMeshes) {
         scene.Setup(MakeClusterView(c.projection),
                     {testing::MakeRandomMesh(c.seed, {c.columns, c.rows, true})});
         const Built built = Build(scene, 0, work);
-        std::int32_t expectedPlaced = 0;
-        const std::vector<EdgeCluster> expected =
-            testing::ReferenceClusters(*scene.objects[0]->info, scene, expectedPlaced);
-        EXPECT_EQ(built.placed, expectedPlaced);
-        ASSERT_EQ(built.clusters.size(), expected.size());
-        for (std::size_t i = 0; i < expected.size(); ++i) {
-            EXPECT_EQ(built.clusters[i].edges, expected[i].edges) << "cluster " << i;
-            EXPECT_EQ(built.clusters[i].box, expected[i].box) << "cluster " << i;
-        }
+        ExpectReferenceClusters(*scene.objects[0]->info, scene, built.clusters, built.placed);
     }
 }
 
@@ -291,15 +298,7 @@ TEST(MeshEdgeClusterBuild, MatchesReferenceForAnyChunkSize) {
             RenderObjectInfoEx& info = *scene.objects[0]->info;
             MeshEdgeClusterBuild build(info, &scene, chunk);
             const MeshEdgeClusterList list = build.Take();
-            std::int32_t expectedPlaced = 0;
-            const std::vector<EdgeCluster> expected =
-                testing::ReferenceClusters(info, scene, expectedPlaced);
-            EXPECT_EQ(list.edgeCount, expectedPlaced);
-            ASSERT_EQ(list.clusters.size(), expected.size());
-            for (std::size_t i = 0; i < expected.size(); ++i) {
-                EXPECT_EQ(list.clusters[i].edges, expected[i].edges) << "cluster " << i;
-                EXPECT_EQ(list.clusters[i].box, expected[i].box) << "cluster " << i;
-            }
+            ExpectReferenceClusters(info, scene, list.clusters, list.edgeCount);
         }
     }
 }
