@@ -50,23 +50,29 @@ public:
     // chunks are skipped.
     void Run() {
         if (!complete.load(std::memory_order_acquire)) {
-            for (;;) {
-                const std::int32_t chunk = next.fetch_add(1);
-                if (chunk >= chunkCount) break;
-                if (chunk < bodyCount && !failed.load()) {
-                    try {
-                        body(chunk);
-                    } catch (...) {
-                        Fail(std::current_exception());
-                    }
-                }
-                ChunkDone();
-            }
+            RunUnclaimed();
             std::unique_lock lock(mutex);
             done.wait(lock, [this] { return complete.load(std::memory_order_relaxed); });
         }
         std::lock_guard lock(mutex);
         if (failure) std::rethrow_exception(failure);
+    }
+
+    // Runs the chunks nobody has claimed and returns without waiting for the others; a
+    // failure reaches the callers of Run.
+    void RunUnclaimed() {
+        for (;;) {
+            const std::int32_t chunk = next.fetch_add(1);
+            if (chunk >= chunkCount) break;
+            if (chunk < bodyCount && !failed.load()) {
+                try {
+                    body(chunk);
+                } catch (...) {
+                    Fail(std::current_exception());
+                }
+            }
+            ChunkDone();
+        }
     }
 
     bool IsComplete() const { return complete.load(std::memory_order_acquire); }

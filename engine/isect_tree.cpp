@@ -369,6 +369,22 @@ ISectTreeBuild::ISectTreeBuild(const Scene* scene, const RenderObject* object,
     tree.nodes.clear();
     tree.faceIndices.clear();
     tree.faceRecords.clear();
+    // The faces are gathered in chunks by every helper, in face order, once the face items
+    // are there; the top of the hierarchy is one part.
+    preparing.Reset(
+        1, [this](std::int32_t) { gathering = Gathers(); },
+        [this] {
+            const std::size_t faceCount = gathering ? this->object->faces.size() : 0;
+            const auto chunks =
+                static_cast<std::int32_t>((faceCount + GatherFaces - 1) / GatherFaces);
+            gatherOffsets.assign(static_cast<std::size_t>(chunks), 0);
+            counting.Reset(
+                chunks, [this](std::int32_t c) { CountPositions(c); },
+                [this] {
+                    if (gathering) SizePositions();
+                });
+            writing.Reset(chunks, [this](std::int32_t c) { WritePositions(c); });
+        });
     top.Reset(
         1, [this](std::int32_t) { BuildTop(); }, [this] { StartSubtrees(); });
 }
@@ -376,11 +392,23 @@ ISectTreeBuild::ISectTreeBuild(const Scene* scene, const RenderObject* object,
 ISectTreeBuild::~ISectTreeBuild() = default;
 
 void ISectTreeBuild::Help() {
-    // The top step reads the face items first; their chunks come before it.
-    if (object != nullptr && object->info) object->info->HelpComputeFaceData();
+    HelpGather();
     top.Run();
     subtrees.Run();
     leaves.Run();
+}
+
+void ISectTreeBuild::HelpGather() {
+    // The gathering reads the face items; their chunks come before it.
+    if (object != nullptr && object->info) object->info->HelpComputeFaceData();
+    preparing.Run();
+    counting.Run();
+    writing.Run();
+}
+
+void ISectTreeBuild::HelpStart() {
+    HelpGather();
+    top.RunUnclaimed();
 }
 
 ISectTree ISectTreeBuild::Take() {
@@ -388,25 +416,48 @@ ISectTree ISectTreeBuild::Take() {
     return std::move(tree);
 }
 
-void ISectTreeBuild::BuildTop() {
-    tree.nodes.emplace_back();  // the empty root
-    if (scene == nullptr || object == nullptr || !object->info) return;
+// Whether the object has faces for a tree; sets faceBoxes and bounds when it does.
+bool ISectTreeBuild::Gathers() {
+    if (scene == nullptr || object == nullptr || !object->info) return false;
     RenderObjectInfoEx& info = *object->info;
-    if (info.screenRect.IsEmpty()) return;
-    const FaceBoundingPack& bounds = info.faceBounds.Get();
-    if (bounds.bounds.IsEmpty()) return;
-    const std::vector<std::uint8_t>& flags = info.faceFlags.Get();
-    faceBoxes = &bounds.faceBoxes;
+    if (info.screenRect.IsEmpty()) return false;
+    const FaceBoundingPack& pack = info.faceBounds.Get();
+    if (pack.bounds.IsEmpty()) return false;
+    faceBoxes = &pack.faceBoxes;
+    bounds = pack.bounds;
+    return true;
+}
 
+// Calls take(f, count) for each face of the chunk that has positions in the tree: two for a
+// face cut by the near plane into two triangles, else one.
+template <typename Visit>
+void ISectTreeBuild::GatherChunk(std::int32_t chunk, Visit&& take) const {
+    const std::vector<std::uint8_t>& flags = object->info->faceFlags.Get();
     constexpr std::uint8_t Excluded = FaceFlag::IsectDisabled | FaceFlag::MaskingDisabled;
-    const std::size_t faceCount =
-        std::min({object->faces.size(), flags.size(), bounds.faceBoxes.size()});
-    for (std::size_t f = 0; f < faceCount; ++f) {
-        if ((flags[f] & Excluded) == Excluded || bounds.faceBoxes[f].IsEmpty()) continue;
-        tree.faceIndices.push_back(static_cast<std::int32_t>(f));
-        if (NearClipCount(flags[f]) == 1) tree.faceIndices.push_back(static_cast<std::int32_t>(f));
+    const std::size_t faceCount = std::min({object->faces.size(), flags.size(), faceBoxes->size()});
+    const std::size_t begin = static_cast<std::size_t>(chunk) * GatherFaces;
+    const std::size_t end = std::min(faceCount, begin + GatherFaces);
+    for (std::size_t f = begin; f < end; ++f) {
+        if ((flags[f] & Excluded) == Excluded || (*faceBoxes)[f].IsEmpty()) continue;
+        take(f, NearClipCount(flags[f]) == 1 ? 2 : 1);
     }
-    const std::size_t positions = tree.faceIndices.size();
+}
+
+void ISectTreeBuild::CountPositions(std::int32_t chunk) {
+    std::int32_t count = 0;
+    GatherChunk(chunk, [&count](std::size_t, int n) { count += n; });
+    gatherOffsets[static_cast<std::size_t>(chunk)] = count;
+}
+
+// Turns the chunks' counts into their first positions and sizes the arrays.
+void ISectTreeBuild::SizePositions() {
+    std::size_t positions = 0;
+    for (std::int32_t& offset : gatherOffsets) {
+        const std::int32_t n = offset;
+        offset = static_cast<std::int32_t>(positions);
+        positions += static_cast<std::size_t>(n);
+    }
+    tree.faceIndices.resize(positions);
     // The records are written last, by the leaf step: until then their storage holds the
     // split's arrays, so the build touches no other fresh pages.
     static_assert(sizeof(FaceScreenRecord) >= 2 * sizeof(Box2) + sizeof(std::int32_t) + 1);
@@ -417,14 +468,25 @@ void ISectTreeBuild::BuildTop() {
     scratch.boxes2 = reinterpret_cast<Box2*>(bytes + positions * sizeof(Box2));
     scratch.indices = reinterpret_cast<std::int32_t*>(bytes + 2 * positions * sizeof(Box2));
     scratch.binOfItem = bytes + 2 * positions * sizeof(Box2) + positions * sizeof(std::int32_t);
-    for (std::size_t p = 0; p < positions; ++p)
-        ::new (static_cast<void*>(scratch.boxes + p))
-            Box2(bounds.faceBoxes[static_cast<std::size_t>(tree.faceIndices[p])]);
+}
 
-    topRecords.Append({0, static_cast<std::int32_t>(positions), false});
+void ISectTreeBuild::WritePositions(std::int32_t chunk) {
+    auto p = static_cast<std::size_t>(gatherOffsets[static_cast<std::size_t>(chunk)]);
+    GatherChunk(chunk, [&](std::size_t f, int n) {
+        for (int i = 0; i < n; ++i, ++p) {
+            tree.faceIndices[p] = static_cast<std::int32_t>(f);
+            ::new (static_cast<void*>(scratch.boxes + p)) Box2((*faceBoxes)[f]);
+        }
+    });
+}
+
+void ISectTreeBuild::BuildTop() {
+    tree.nodes.emplace_back();  // the empty root
+    if (!gathering) return;
+    const auto positions = static_cast<std::int32_t>(tree.faceIndices.size());
+    topRecords.Append({0, positions, false});
     TreeBuilder builder(tree.faceIndices, scratch);
-    builder.Build(topRecords, 0, bounds.bounds, 0,
-                  builder.SumCenters(0, static_cast<std::int32_t>(positions)), subtreePositions,
+    builder.Build(topRecords, 0, bounds, 0, builder.SumCenters(0, positions), subtreePositions,
                   subtreePositions > 0 ? &deferred : nullptr);
     built = true;
 }

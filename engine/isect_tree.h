@@ -130,10 +130,23 @@ public:
     ISectTreeBuild& operator=(const ISectTreeBuild&) = delete;
 
     void Help();
+    // Starts the top of the hierarchy when nobody has, and returns without waiting for it,
+    // so that a thread arriving while another builds it can do other work first.
+    void HelpStart();
     // Helps, then hands the tree out; call once.
     ISectTree Take();
 
 private:
+    // Faces gathered per chunk of the face list.
+    static constexpr std::size_t GatherFaces = 16384;
+
+    bool Gathers();
+    template <typename Visit>
+    void GatherChunk(std::int32_t chunk, Visit&& take) const;
+    void CountPositions(std::int32_t chunk);
+    void SizePositions();
+    void WritePositions(std::int32_t chunk);
+    void HelpGather();
     void BuildTop();
     void StartSubtrees();
     void Assemble();
@@ -145,14 +158,20 @@ private:
     ISectTree tree;
     bool built = false;  // the object has faces in a tree
     const std::vector<Box2>* faceBoxes = nullptr;
+    Box2 bounds;                              // of the face boxes
+    bool gathering = false;                   // the object has faces for a tree
+    std::vector<std::int32_t> gatherOffsets;  // per chunk: its count, then its first position
     TreeBuildScratch scratch{};  // in the storage of tree.faceRecords until the leaves are made
     ChunkArray<TreeTmpInfo> topRecords;
     std::vector<DeferredSubtree> deferred;
     std::vector<ChunkArray<TreeTmpInfo>> subtreeRecords;  // one per deferred range
     std::vector<std::int32_t> leafNodes;
-    ChunkedTask top;       // one chunk: the faces and the top of the hierarchy
-    ChunkedTask subtrees;  // one chunk per deferred range
-    ChunkedTask leaves;    // chunks of leaves; its finish completes the inner nodes
+    ChunkedTask preparing;  // one chunk: whether the object has faces for a tree
+    ChunkedTask counting;   // chunks of faces: their positions in the tree
+    ChunkedTask writing;    // the same chunks: their indices and boxes at those positions
+    ChunkedTask top;        // one chunk: the top of the hierarchy
+    ChunkedTask subtrees;   // one chunk per deferred range
+    ChunkedTask leaves;     // chunks of leaves; its finish completes the inner nodes
 };
 
 // Appends (i, i) for every leaf i and (i, j), i < j, for every two leaves whose volumes

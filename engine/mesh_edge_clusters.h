@@ -65,6 +65,30 @@ private:
     UnfilledArray<std::uint8_t> edgeKeys;  // cluster key per edge; 0 for no cluster
 };
 
+// The edge list and clusters of one large object, built together by every thread that calls
+// Help. The work is cut into chunks of faces and of vertices and merged in index order, so
+// the list is the one CalcMeshEdgeClusters gives, edge for edge, however many threads help;
+// its fresh buffers are first touched by the helpers, not by one thread. The object's
+// derived data must outlive the build.
+class MeshEdgeClusterBuild {
+public:
+    // Chunks of `chunk` faces and of `chunk` vertices.
+    MeshEdgeClusterBuild(RenderObjectInfoEx& info, const Scene* scene, std::int32_t chunk);
+    ~MeshEdgeClusterBuild();
+    MeshEdgeClusterBuild(const MeshEdgeClusterBuild&) = delete;
+    MeshEdgeClusterBuild& operator=(const MeshEdgeClusterBuild&) = delete;
+
+    // Runs parts nobody has started; returns once the list is complete. Throws what
+    // CalcMeshEdgeClusters throws, to every helper.
+    void Help();
+    // Helps, then hands the list out and frees the build's buffers; call once.
+    MeshEdgeClusterList Take();
+
+private:
+    class Stages;
+    std::unique_ptr<Stages> stages;
+};
+
 // Builds the edge list of the object and its screen clusters into `clusters` (emptied
 // first) and returns the number of edges placed in clusters. An abort of the worker's
 // process, or an object without faces or vertices, gives no clusters and 0. Edges whose

@@ -7,6 +7,7 @@
 
 #include "engine/chunked_task.h"
 #include "engine/detection_settings.h"
+#include "engine/edge_classification.h"
 #include "engine/render_object.h"
 #include "engine/scene.h"
 #include "engine/thread_manager.h"
@@ -89,13 +90,28 @@ public:
                                                           static_cast<std::size_t>(faceChunk));
         vertexBoxes.resize(static_cast<std::size_t>(vertexChunks));
         faceBoxes.resize(static_cast<std::size_t>(faceChunks));
-        sizing.Reset(1, [this, vertexCount, faceCount](std::int32_t) {
-            camera.resize(vertexCount);
-            screen.resize(vertexCount);
-            flags.resize(faceCount);
-            normals.resize(faceCount);
-            // Boxes only for an object that can appear on screen, as the whole-object job.
-            if (!this->info.screenRect.IsEmpty()) bounds.faceBoxes.resize(faceCount);
+        // One item per chunk: sizing fills the items with zeros, which is the first touch of
+        // their fresh pages, so it is worth spreading over the helpers.
+        sizing.Reset(5, [this, vertexCount, faceCount](std::int32_t item) {
+            switch (item) {
+                case 0:
+                    // Boxes only for an object that can appear on screen, as the whole-object
+                    // job.
+                    if (!this->info.screenRect.IsEmpty()) bounds.faceBoxes.resize(faceCount);
+                    break;
+                case 1:
+                    normals.resize(faceCount);
+                    break;
+                case 2:
+                    camera.resize(vertexCount);
+                    break;
+                case 3:
+                    screen.resize(vertexCount);
+                    break;
+                default:
+                    flags.resize(faceCount);
+                    break;
+            }
         });
         vertexStage.Reset(
             vertexChunks,
@@ -213,6 +229,10 @@ RenderObjectInfoEx::RenderObjectInfoEx(const Scene* scene, RenderObject* object,
     faceNormals.Reset(take(&FaceDataBuild::Help, &FaceDataBuild::normals));
     faceBounds.Reset(take(&FaceDataBuild::Help, &FaceDataBuild::bounds));
     faceDataBuild = std::move(build);
+    auto edgeBuild = std::make_shared<MeshEdgeClusterBuild>(*this, scene, faceChunk);
+    MeshEdgeClusterBuild* e = edgeBuild.get();
+    edgeClusters.Reset([e] { return e->Take(); });
+    edgeClusterBuild = std::move(edgeBuild);
 }
 
 void RenderObjectInfoEx::HelpComputeFaceData() {
@@ -232,11 +252,28 @@ void RenderObjectInfoEx::Update(const Scene* scene, const LineDetectionSettings*
     auto build = std::make_shared<ISectTreeBuild>(scene, object, cut, std::move(recycled));
     faceTree.Reset([build] { return build->Take(); });
     treeBuild = cut > 0 ? std::move(build) : nullptr;
+    edgeClustersWanted = edgeClusterBuild && settings != nullptr && treeInParts &&
+                         ObjectJobPartCount(faceCount) > 1 &&
+                         ObjectNeedsDetection(*settings, *scene, index);
 }
 
 void RenderObjectInfoEx::HelpBuildFaceTree() {
     HelpComputeFaceData();
-    if (const std::shared_ptr<ISectTreeBuild> build = treeBuild) build->Help();
+    const std::shared_ptr<ISectTreeBuild> build = treeBuild;
+    // One thread builds the top of the tree alone; the others work on the edge list
+    // meanwhile instead of waiting.
+    if (build) build->HelpStart();
+    HelpBuildEdgeClusters();
+    if (build) build->Help();
+}
+
+void RenderObjectInfoEx::HelpBuildEdgeClusters() {
+    if (!edgeClustersWanted || edgeClusters.IsReady()) return;
+    try {
+        edgeClusterBuild->Help();
+    } catch (...) {
+        // The build keeps its failure for the askers of edgeClusters.
+    }
 }
 
 void RenderObjectInfoEx::ClearSettings() {

@@ -68,7 +68,9 @@ public:
 
     // Before a detection run, while no worker uses this data: takes the settings' face
     // bits (in place when the flags exist already, else when their job runs).
-    // A large object's face tree is built in parts unless treeInParts is false.
+    // A large object's face tree is built in parts unless treeInParts is false; a detection
+    // run that builds trees in parts also splits the jobs of large objects, whose parts share
+    // the edge list, so the tree's helpers help with that list too.
     void Update(const Scene* scene, const LineDetectionSettings* settings, bool treeInParts = true);
     // After a detection run: later flag jobs apply no settings bits.
     void ClearSettings();
@@ -78,6 +80,10 @@ public:
     // Works on the per-vertex and per-face items together with other callers when they are
     // computed in chunks; returns once they are computed. Does nothing otherwise.
     void HelpComputeFaceData();
+    // Works on the shared edge list of a large object together with other callers when the
+    // detection run will ask for it (see Update); returns once it is built. Failures reach
+    // the askers of edgeClusters only.
+    void HelpBuildEdgeClusters();
     // The face tree, helping with its build first.
     const ISectTree& FaceTree() {
         HelpBuildFaceTree();
@@ -113,6 +119,8 @@ private:
 
     std::shared_ptr<ISectTreeBuild> treeBuild;     // set by Update for a tree built in parts
     std::shared_ptr<FaceDataBuild> faceDataBuild;  // for the items computed in chunks
+    std::shared_ptr<MeshEdgeClusterBuild> edgeClusterBuild;  // likewise, for edgeClusters
+    bool edgeClustersWanted = false;  // set by Update: the detection run will ask for them
     std::vector<std::uint8_t> ComputeFaceFlags(const Scene* scene);
     std::vector<Point3> ComputeCameraVertices() const;
     std::vector<Point3> ComputeFaceNormals();

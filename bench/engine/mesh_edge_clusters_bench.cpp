@@ -107,6 +107,44 @@ BENCHMARK(BM_MeshEdgeClustersManyObjects)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+// One large object's edge list as a frame makes it: in fresh memory, either by one thread
+// with a fresh work record (workers 0) or as the shared build helped by every worker.
+void BM_MeshEdgeClustersLargeObject(benchmark::State& state) {
+    Scene scene;
+    scene.Setup(MakeView(), {MakeTorus(state.range(0), 0.0f)});
+    PrepareDerived(scene);
+    RenderObjectInfoEx& info = *scene.objects[0]->info;
+    const auto workers = static_cast<std::int32_t>(state.range(1));
+    const auto pool = CreateThreadManager(std::max(workers, 1));
+    std::int32_t placed = 0;
+    for (auto _ : state) {
+        if (workers == 0) {
+            std::vector<EdgeCluster> clusters;
+            placed = CalcMeshEdgeClusters(info, clusters, &scene, ThreadProcessInfo{},
+                                          std::make_shared<CalcMeshEdgeClustersWork>());
+            benchmark::DoNotOptimize(clusters.data());
+            continue;
+        }
+        MeshEdgeClusterBuild build(info, &scene, RenderObjectInfoEx::FaceDataChunk);
+        pool->ProcessFunc(
+            [&](ThreadProcessInfo& process) {
+                if (process.startIndex >= workers) return false;
+                build.Help();
+                return true;
+            },
+            true, nullptr);
+        placed = build.Take().edgeCount;
+    }
+    state.counters["edges"] = static_cast<double>(placed);
+    state.SetItemsProcessed(state.iterations() * TriangleCount(scene));
+}
+// CPU time of the whole process: the helpers' work counts.
+BENCHMARK(BM_MeshEdgeClustersLargeObject)
+    ->ArgsProduct({{100000, 1000000}, {0, 1, 2, 4, 8}})
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+
 }  // namespace
 }  // namespace Lnt4Lib
 

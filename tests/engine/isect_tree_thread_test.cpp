@@ -95,5 +95,39 @@ TEST(ISectTreeBuild, LargeObjectTreeMatchesTheSerialBuild) {
     info.ClearSettings();
 }
 
+// The faces of a large object are gathered in chunks: the leaves list each face that takes
+// part once, twice when the near plane cuts it into two triangles that both hide lines, and
+// no other face.
+TEST(ISectTreeBuild, LargeObjectListsEveryTakingFaceOnce) {
+    auto scene = TreeScene(static_cast<int>(RenderObjectInfoEx::ParallelTreeFaces));
+    const LineDetectionSettings settings = MakeFlagSettings(2);
+    RenderObjectInfoEx& info = *scene->objects[0]->info;
+    info.Update(scene.get(), &settings);
+    const ISectTree& tree = info.FaceTree();
+    const std::vector<std::uint8_t>& flags = info.faceFlags.Get();
+    const std::vector<Box2>& boxes = info.faceBounds.Get().faceBoxes;
+    std::vector<int> listed(flags.size());
+    for (const ISectNode& node : tree.nodes) {
+        if (!node.IsLeaf()) continue;
+        for (std::int32_t p = node.first; p < node.last; ++p)
+            ++listed[static_cast<std::size_t>(tree.faceIndices[static_cast<std::size_t>(p)])];
+    }
+    constexpr std::uint8_t Excluded = FaceFlag::IsectDisabled | FaceFlag::MaskingDisabled;
+    int twice = 0;
+    for (std::size_t f = 0; f < flags.size(); ++f) {
+        int expected = 0;
+        if ((flags[f] & Excluded) != Excluded && !boxes[f].IsEmpty()) {
+            // A face with masking disabled hides nothing: its second triangle is dropped.
+            const bool second =
+                NearClipCount(flags[f]) == 1 && (flags[f] & FaceFlag::MaskingDisabled) == 0;
+            expected = second ? 2 : 1;
+        }
+        twice += expected == 2;
+        ASSERT_EQ(listed[f], expected) << "face " << f;
+    }
+    EXPECT_GT(twice, 0);
+    info.ClearSettings();
+}
+
 }  // namespace
 }  // namespace Lnt4Lib

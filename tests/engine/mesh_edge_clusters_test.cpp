@@ -238,6 +238,21 @@ TEST(MeshEdgeClusters, MissingWorkRecordUsesATemporaryOne) {
                  std::invalid_argument);
 }
 
+// The same edges, in the same order, the same clusters and boxes as the plain reference
+// build, and the same count of clustered edges.
+void ExpectReferenceClusters(RenderObjectInfoEx& info, const Scene& scene,
+                             const std::vector<EdgeCluster>& clusters, std::int32_t placed) {
+    std::int32_t expectedPlaced = 0;
+    const std::vector<EdgeCluster> expected =
+        testing::ReferenceClusters(info, scene, expectedPlaced);
+    EXPECT_EQ(placed, expectedPlaced);
+    ASSERT_EQ(clusters.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(clusters[i].edges, expected[i].edges) << "cluster " << i;
+        EXPECT_EQ(clusters[i].box, expected[i].box) << "cluster " << i;
+    }
+}
+
 // Any mesh: the same edges, in the same order, the same clusters and boxes as a plain
 // reference build. One work record serves every mesh, largest first, so leftovers of a
 // bigger object would show.
@@ -258,16 +273,52 @@ TEST(MeshEdgeClusters, MatchesReferenceOnRandomMeshes) {
         scene.Setup(MakeClusterView(c.projection),
                     {testing::MakeRandomMesh(c.seed, {c.columns, c.rows, true})});
         const Built built = Build(scene, 0, work);
-        std::int32_t expectedPlaced = 0;
-        const std::vector<EdgeCluster> expected =
-            testing::ReferenceClusters(*scene.objects[0]->info, scene, expectedPlaced);
-        EXPECT_EQ(built.placed, expectedPlaced);
-        ASSERT_EQ(built.clusters.size(), expected.size());
-        for (std::size_t i = 0; i < expected.size(); ++i) {
-            EXPECT_EQ(built.clusters[i].edges, expected[i].edges) << "cluster " << i;
-            EXPECT_EQ(built.clusters[i].box, expected[i].box) << "cluster " << i;
+        ExpectReferenceClusters(*scene.objects[0]->info, scene, built.clusters, built.placed);
+    }
+}
+
+// The shared build cut into chunks of every size, from one face to the whole mesh, gives
+// the reference list: the pairing of same-direction and three-face edges, faces with a
+// repeated vertex and the open edges' bucket order survive the cut.
+TEST(MeshEdgeClusterBuild, MatchesReferenceForAnyChunkSize) {
+    struct Case {
+        std::uint32_t seed;
+        int columns, rows;
+        std::int32_t projection;
+    };
+    const Case cases[] = {{31, 40, 30, ProjectionPerspective},
+                          {32, 25, 20, ProjectionOrthographic},
+                          {33, 3, 2, ProjectionPerspective}};
+    for (const Case& c : cases) {
+        for (const std::int32_t chunk : {1, 7, 100, 1 << 20}) {
+            SCOPED_TRACE(std::to_string(c.seed) + " chunk " + std::to_string(chunk));
+            Scene scene;
+            scene.Setup(MakeClusterView(c.projection),
+                        {testing::MakeRandomMesh(c.seed, {c.columns, c.rows, true})});
+            RenderObjectInfoEx& info = *scene.objects[0]->info;
+            MeshEdgeClusterBuild build(info, &scene, chunk);
+            const MeshEdgeClusterList list = build.Take();
+            ExpectReferenceClusters(info, scene, list.clusters, list.edgeCount);
         }
     }
+}
+
+TEST(MeshEdgeClusterBuild, EmptyMeshesAndMissingScene) {
+    const std::vector<RenderFace> oneFace = {MakeFace(0, 1, 2)};
+    for (const auto& [vertices, faces] : {std::pair{QuadVertices(), std::vector<RenderFace>{}},
+                                          std::pair{std::vector<Point3>{}, oneFace}}) {
+        Scene scene;
+        scene.Setup(MakeClusterView(), {MakeCameraSpaceObject(vertices, faces)});
+        MeshEdgeClusterBuild build(*scene.objects[0]->info, &scene, 4);
+        const MeshEdgeClusterList list = build.Take();
+        EXPECT_TRUE(list.clusters.empty());
+        EXPECT_EQ(list.edgeCount, 0);
+    }
+    Scene scene;
+    scene.Setup(MakeClusterView(), {MakeCameraSpaceObject(QuadVertices(), oneFace)});
+    MeshEdgeClusterBuild build(*scene.objects[0]->info, nullptr, 4);
+    EXPECT_THROW(build.Help(), std::invalid_argument);
+    EXPECT_THROW(build.Help(), std::invalid_argument);  // kept for every helper
 }
 
 // On a clean grid every undirected vertex pair with a face that is not culled is listed

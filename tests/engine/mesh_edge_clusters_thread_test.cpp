@@ -76,6 +76,40 @@ TEST_P(MeshEdgeClustersThreads, SameClustersForAnyWorkerCount) {
     }
 }
 
+// Every worker helps with one shared build of a large messy mesh, cut into small chunks:
+// the list is the one a single thread gets from CalcMeshEdgeClusters.
+TEST_P(MeshEdgeClustersThreads, SharedBuildGivesTheSerialList) {
+    Scene scene;
+    scene.Setup(testing::MakeClusterView(), {testing::MakeRandomMesh(7, {120, 90, true})});
+    RenderObjectInfoEx& info = *scene.objects[0]->info;
+    ObjectClusters expected;
+    expected.placed = CalcMeshEdgeClusters(info, expected.clusters, &scene, ThreadProcessInfo{},
+                                           std::make_shared<CalcMeshEdgeClustersWork>());
+
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        // Fresh derived data too, so the face items are computed while the build runs.
+        Scene fresh;
+        fresh.Setup(testing::MakeClusterView(), {testing::MakeRandomMesh(7, {120, 90, true})});
+        MeshEdgeClusterBuild build(*fresh.objects[0]->info, &fresh, 512);
+        const auto pool = CreateThreadManager(GetParam());
+        pool->ProcessFunc(
+            [&](ThreadProcessInfo& process) {
+                if (process.startIndex >= GetParam()) return false;
+                build.Help();
+                return true;
+            },
+            true, nullptr);
+        const MeshEdgeClusterList list = build.Take();
+        EXPECT_EQ(list.edgeCount, expected.placed);
+        ASSERT_EQ(list.clusters.size(), expected.clusters.size());
+        for (std::size_t c = 0; c < expected.clusters.size(); ++c) {
+            EXPECT_EQ(list.clusters[c].edges, expected.clusters[c].edges);
+            EXPECT_EQ(list.clusters[c].box, expected.clusters[c].box);
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Workers, MeshEdgeClustersThreads, ::testing::Values(1, 2, 3, 8));
 
 }  // namespace
