@@ -104,14 +104,21 @@ public:
 // An array sized without filling: its writers construct every element in place, so a large
 // one is not written twice, and fresh pages are first touched by the threads that fill it.
 // Resizing keeps the storage when it is large enough.
+// A large one gets large pages, as an UnfilledList does.
 template <typename T>
 class UnfilledArray {
     static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
+    static_assert(alignof(T) <= alignof(std::max_align_t));
 
 public:
     void Resize(std::size_t n) {
         if (n > capacity) {
-            storage = std::make_unique_for_overwrite<Slot[]>(n);
+            if (n > std::size_t(-1) / sizeof(Slot)) throw std::bad_array_new_length();
+            storage.reset();  // the old block goes first, so the two never add up
+            capacity = 0;
+            count = 0;
+            const std::size_t bytes = n * sizeof(Slot);
+            storage = Storage(static_cast<Slot*>(AllocateUnfilledBlock(bytes)), BlockFree{bytes});
             capacity = n;
         }
         count = n;
@@ -146,7 +153,12 @@ private:
     struct Slot {
         alignas(T) unsigned char bytes[sizeof(T)];
     };
-    std::unique_ptr<Slot[]> storage;
+    struct BlockFree {
+        std::size_t bytes = 0;
+        void operator()(Slot* p) const { FreeUnfilledBlock(p, bytes); }
+    };
+    using Storage = std::unique_ptr<Slot[], BlockFree>;
+    Storage storage;
     std::size_t count = 0;
     std::size_t capacity = 0;
 };
