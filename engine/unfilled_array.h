@@ -10,7 +10,6 @@
 #include <memory>
 #include <new>
 #include <type_traits>
-#include <utility>
 #include <vector>
 
 namespace Lnt4Lib {
@@ -62,15 +61,13 @@ struct UnfilledAllocator {
         return static_cast<T*>(AllocateUnfilledBlock(n * sizeof(T)));
     }
     void deallocate(T* p, std::size_t n) { FreeUnfilledBlock(p, n * sizeof(T)); }
-    // Plain values (trivially copied and destroyed) begin their lifetime with the storage;
-    // anything else, and every copy, is constructed as usual.
-    template <class U, class... Args>
-    void construct(U* p, Args&&... args) {
-        if constexpr (sizeof...(Args) == 0 && std::is_trivially_copyable_v<U> &&
-                      std::is_trivially_destructible_v<U>)
-            return;
-        else
-            ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    // Only value-initialisation comes here (copies and other constructions take the standard
+    // way): plain values, trivially copied and destroyed, begin their lifetime with the
+    // storage; anything else is value-initialised as usual.
+    template <class U>
+    void construct(U* p) {
+        if constexpr (!std::is_trivially_copyable_v<U> || !std::is_trivially_destructible_v<U>)
+            ::new (static_cast<void*>(p)) U();
     }
     template <class U>
     bool operator==(const UnfilledAllocator<U>&) const {
