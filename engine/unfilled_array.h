@@ -93,6 +93,10 @@ public:
         return *this;
     }
     operator std::vector<T>() const { return std::vector<T>(this->begin(), this->end()); }
+    // An exact match, so comparing two lists does not also match the plain-vector form.
+    friend bool operator==(const UnfilledList& a, const UnfilledList& b) {
+        return static_cast<const Base&>(a) == static_cast<const Base&>(b);
+    }
     friend bool operator==(const UnfilledList& a, const std::vector<T>& b) {
         return std::equal(a.begin(), a.end(), b.begin(), b.end());
     }
