@@ -226,7 +226,7 @@ private:
 // What finishing a leaf reads of the object.
 struct LeafInput {
     const SceneView& view;
-    const std::vector<RenderFace>& faces;
+    const UnfilledList<RenderFace>& faces;
     const std::vector<std::uint8_t>& flags;
     const std::vector<Point3>& cameraVertices;
     const std::vector<Point2>& screenVertices;

@@ -160,7 +160,7 @@ private:
 void MeshEdgeClusterBuilder::BuildEdgeList(const RenderObject& object,
                                            const std::vector<std::uint8_t>& flags) {
     using HalfEdge = CalcMeshEdgeClustersWork::HalfEdge;
-    const std::vector<RenderFace>& faces = object.faces;
+    const auto& faces = object.faces;
     const std::size_t vertexCount = object.vertices.size();
     const auto faceCount = static_cast<std::int32_t>(faces.size());
 

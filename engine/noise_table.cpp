@@ -1,24 +1,21 @@
 #include "engine/noise_table.h"
 
-#include "engine/random16.h"
-
 namespace Lnt4Lib {
 
-NoiseTable::NoiseTable() {
-    Random16 random;
-    for (std::int32_t& entry : entries)
-        entry = static_cast<std::int32_t>(random.Next());
-}
+namespace {
+
+// Built at compile time (65536 steps, within the compilers' constant-evaluation limits), so
+// no frame pays for it and no thread waits on a first-use guard.
+constexpr NoiseTable sharedTable;
+
+}  // namespace
 
 int GetNoiseTableSize() {
     return NoiseTableSize;
 }
 
 const NoiseTable& GetNoiseTable() {
-    // A function-local static is built exactly once, and threads that arrive during the
-    // build block until it is done.
-    static const NoiseTable table;
-    return table;
+    return sharedTable;
 }
 
 }  // namespace Lnt4Lib

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/geometry.h"
+#include "engine/unfilled_array.h"
 
 namespace Lnt4Lib {
 
@@ -34,10 +35,12 @@ struct RenderFace {
 };
 
 // One map channel: map coordinates and one map face per render face, in face order.
+// The per-face and per-vertex lists are sized unfilled: the adapter writes every element on
+// the threads that copy the mesh, so a large mesh's pages are not zeroed first on one.
 class UVMesh {
 public:
-    std::vector<Point3> vertices;
-    std::vector<std::array<std::uint32_t, 3>> faces;
+    UnfilledList<Point3> vertices;
+    UnfilledList<std::array<std::uint32_t, 3>> faces;
 };
 
 // Mapping channels 0 to 99 as the host adapter fills them.
@@ -45,9 +48,9 @@ constexpr int MapChannelCount = 100;
 
 class RenderObject {
 public:
-    std::vector<Point3> vertices;  // object space
-    std::vector<RenderFace> faces;
-    std::vector<Point3> cornerNormals;  // camera space, unit; corner k of face f at 3f + k
+    UnfilledList<Point3> vertices;  // object space
+    UnfilledList<RenderFace> faces;
+    UnfilledList<Point3> cornerNormals;  // camera space, unit; corner k of face f at 3f + k
     // By channel, up to the last channel in use; no entry or an empty pointer: no channel.
     std::vector<std::shared_ptr<UVMesh>> mapChannels;
     AffineMatrix objectToWorld;

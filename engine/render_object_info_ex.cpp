@@ -292,7 +292,7 @@ void RenderObjectInfoEx::ApplySettingsFlags(std::vector<std::uint8_t>& flags, st
     if (index < 0 || static_cast<std::size_t>(index) >= settings->objectSettings.size()) return;
     const ObjectDetectionSettings& s = settings->objectSettings[static_cast<std::size_t>(index)];
     const auto& lineSets = settings->lineSetEdgeFlags;
-    const std::vector<RenderFace>& faces = object->faces;
+    const auto& faces = object->faces;
     const std::size_t faceCount = std::min({faces.size(), flags.size(), end});
     for (std::size_t f = begin; f < faceCount; ++f) {
         std::uint8_t byte = flags[f];

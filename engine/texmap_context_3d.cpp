@@ -190,7 +190,7 @@ Point3 TexmapContext3D::NormalAt(const Point3& weights) const {
     const RenderObject* object = Object();
     if (Face(object) == nullptr) return {};
     const std::size_t first = 3 * static_cast<std::size_t>(faceIndex);
-    const std::vector<Point3>& normals = object->cornerNormals;
+    const auto& normals = object->cornerNormals;
     if (normals.size() < first + 3) return {};
     return NormalizeOrX(normals[first] * weights.x + normals[first + 1] * weights.y +
                         normals[first + 2] * weights.z);

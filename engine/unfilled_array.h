@@ -1,26 +1,125 @@
 #pragma once
-// An array sized without filling, for large buffers whose every element is written before it
+// Arrays sized without filling, for large buffers whose every element is written before it
 // is read.
 
+#include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <cstddef>
+#include <cstdlib>
 #include <memory>
 #include <new>
 #include <type_traits>
+#include <vector>
 
 namespace Lnt4Lib {
+
+// Asks the system for large pages over [p, p + bytes); only a hint. The engine cannot ask
+// itself (no platform calls here), so the host adapter installs one; without it blocks stay
+// on small pages.
+using LargePageAdvice = void (*)(void* p, std::size_t bytes);
+inline std::atomic<LargePageAdvice> largePageAdvice{nullptr};
+
+inline void SetLargePageAdvice(LargePageAdvice advice) {
+    largePageAdvice.store(advice, std::memory_order_relaxed);
+}
+
+// Blocks from this size on are aligned to a large page and advised before their first
+// touch: a fault per 4 KiB page of a big fresh block costs more than filling it.
+constexpr std::size_t LargePageBytes = std::size_t{2} << 20;
+
+inline void* AllocateUnfilledBlock(std::size_t bytes) {
+    if (bytes < LargePageBytes) return std::allocator<unsigned char>().allocate(bytes);
+    const std::size_t rounded = (bytes + LargePageBytes - 1) / LargePageBytes * LargePageBytes;
+    void* p = std::aligned_alloc(LargePageBytes, rounded);
+    if (!p) throw std::bad_alloc();
+    if (const LargePageAdvice advice = largePageAdvice.load(std::memory_order_relaxed))
+        advice(p, rounded);
+    return p;
+}
+
+// bytes: the size the block was asked for.
+inline void FreeUnfilledBlock(void* p, std::size_t bytes) {
+    if (bytes < LargePageBytes)
+        std::allocator<unsigned char>().deallocate(static_cast<unsigned char*>(p), bytes);
+    else
+        std::free(p);
+}
+
+// A vector allocator whose value-initialising resize leaves plain values unset, so the
+// threads that fill a fresh list touch its pages first instead of one thread zero-filling
+// it, and a big list gets large pages.
+template <class T>
+struct UnfilledAllocator {
+    static_assert(alignof(T) <= alignof(std::max_align_t));
+    using value_type = T;
+    UnfilledAllocator() = default;
+    template <class U>
+    UnfilledAllocator(const UnfilledAllocator<U>&) {}
+    T* allocate(std::size_t n) {
+        if (n > std::size_t(-1) / sizeof(T)) throw std::bad_array_new_length();
+        return static_cast<T*>(AllocateUnfilledBlock(n * sizeof(T)));
+    }
+    void deallocate(T* p, std::size_t n) { FreeUnfilledBlock(p, n * sizeof(T)); }
+    // Only value-initialisation comes here (copies and other constructions take the standard
+    // way): plain values, trivially copied and destroyed, begin their lifetime with the
+    // storage; anything else is value-initialised as usual.
+    template <class U>
+    void construct(U* p) {
+        if constexpr (!std::is_trivially_copyable_v<U> || !std::is_trivially_destructible_v<U>)
+            ::new (static_cast<void*>(p)) U();
+    }
+    template <class U>
+    bool operator==(const UnfilledAllocator<U>&) const {
+        return true;
+    }
+};
+
+// A std::vector whose resize leaves new plain values unset: every one must be written
+// before it is read. Copies, assignments and insertions behave as a std::vector's, and a
+// plain std::vector converts to it and compares with it, so code that builds lists as
+// std::vectors (fixtures, small scenes) hands them over as before.
+template <class T>
+class UnfilledList : public std::vector<T, UnfilledAllocator<T>> {
+    using Base = std::vector<T, UnfilledAllocator<T>>;
+
+public:
+    using Base::Base;
+    using Base::operator=;
+    UnfilledList() = default;
+    UnfilledList(const std::vector<T>& list) : Base(list.begin(), list.end()) {}
+    UnfilledList& operator=(const std::vector<T>& list) {
+        this->assign(list.begin(), list.end());
+        return *this;
+    }
+    operator std::vector<T>() const { return std::vector<T>(this->begin(), this->end()); }
+    // An exact match, so comparing two lists does not also match the plain-vector form.
+    friend bool operator==(const UnfilledList& a, const UnfilledList& b) {
+        return static_cast<const Base&>(a) == static_cast<const Base&>(b);
+    }
+    friend bool operator==(const UnfilledList& a, const std::vector<T>& b) {
+        return std::equal(a.begin(), a.end(), b.begin(), b.end());
+    }
+};
 
 // An array sized without filling: its writers construct every element in place, so a large
 // one is not written twice, and fresh pages are first touched by the threads that fill it.
 // Resizing keeps the storage when it is large enough.
+// A large one gets large pages, as an UnfilledList does.
 template <typename T>
 class UnfilledArray {
     static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
+    static_assert(alignof(T) <= alignof(std::max_align_t));
 
 public:
     void Resize(std::size_t n) {
         if (n > capacity) {
-            storage = std::make_unique_for_overwrite<Slot[]>(n);
+            if (n > std::size_t(-1) / sizeof(Slot)) throw std::bad_array_new_length();
+            storage.reset();  // the old block goes first, so the two never add up
+            capacity = 0;
+            count = 0;
+            const std::size_t bytes = n * sizeof(Slot);
+            storage = Storage(static_cast<Slot*>(AllocateUnfilledBlock(bytes)), BlockFree{bytes});
             capacity = n;
         }
         count = n;
@@ -55,7 +154,12 @@ private:
     struct Slot {
         alignas(T) unsigned char bytes[sizeof(T)];
     };
-    std::unique_ptr<Slot[]> storage;
+    struct BlockFree {
+        std::size_t bytes = 0;
+        void operator()(Slot* p) const { FreeUnfilledBlock(p, bytes); }
+    };
+    using Storage = std::unique_ptr<Slot[], BlockFree>;
+    Storage storage;
     std::size_t count = 0;
     std::size_t capacity = 0;
 };

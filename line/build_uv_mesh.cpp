@@ -26,9 +26,9 @@ bool HasUsableChannel(Mesh& mesh, int channel) {
            mesh.getNumMapFaces(channel) >= mesh.getNumFaces();
 }
 
-void CopyPoints(std::vector<Lnt4Lib::Point3>& out, const Point3* points, std::size_t count) {
-    out.resize(count);
-    std::transform(points, points + count, out.begin(), ToEnginePoint3);
+// Fills a list already sized to the source's count.
+void CopyPoints(Lnt4Lib::UnfilledList<Lnt4Lib::Point3>& out, const Point3* points) {
+    std::transform(points, points + out.size(), out.begin(), ToEnginePoint3);
 }
 
 // EdgeVisible bits of a face. Edge k joins corners k and k + 1; only a face that repeats a
@@ -110,34 +110,31 @@ bool UVMeshBuilder::Begin(Lnt4Lib::RenderObject& out, RenderInstance& source,
     return true;
 }
 
-void UVMeshBuilder::Allocate(int part) {
+void UVMeshBuilder::Allocate() {
     Lnt4Lib::RenderObject& out = *object;
-    switch (part) {
-        case 0:
-            CopyPoints(out.vertices, mesh->verts.data(), mesh->verts.size());
-            break;
-        case 1:
-            out.faces.resize(static_cast<std::size_t>(faceCount));
-            break;
-        case 2:
-            out.cornerNormals.resize(static_cast<std::size_t>(faceCount) * 3);
-            break;
-        default:
-            // The table ends at the last usable channel: most meshes have one or two, and a
-            // full table per object adds up over thousands of objects.
-            out.mapChannels.clear();
-            channels.clear();
-            for (const int c : usableChannels) {
-                out.mapChannels.resize(static_cast<std::size_t>(c) + 1);
-                auto uv = std::make_shared<Lnt4Lib::UVMesh>();
-                uv->faces.resize(static_cast<std::size_t>(faceCount));
-                CopyPoints(uv->vertices, mesh->mapVerts(c),
-                           static_cast<std::size_t>(mesh->getNumMapVerts(c)));
-                channels.push_back({mesh->mapFaces(c), uv.get()});
-                out.mapChannels[static_cast<std::size_t>(c)] = std::move(uv);
-            }
-            break;
+    const auto faces = static_cast<std::size_t>(faceCount);
+    out.vertices.resize(mesh->verts.size());
+    out.faces.resize(faces);
+    out.cornerNormals.resize(faces * 3);
+    // The table ends at the last usable channel: most meshes have one or two, and a full
+    // table per object adds up over thousands of objects.
+    out.mapChannels.clear();
+    channels.clear();
+    if (!usableChannels.empty())
+        out.mapChannels.resize(static_cast<std::size_t>(usableChannels.back()) + 1);
+    for (const int c : usableChannels) {
+        auto uv = std::make_shared<Lnt4Lib::UVMesh>();
+        uv->faces.resize(faces);
+        uv->vertices.resize(static_cast<std::size_t>(mesh->getNumMapVerts(c)));
+        channels.push_back({mesh->mapFaces(c), mesh->mapVerts(c), uv.get()});
+        out.mapChannels[static_cast<std::size_t>(c)] = std::move(uv);
     }
+}
+
+void UVMeshBuilder::CopyVertices() const {
+    CopyPoints(object->vertices, mesh->verts.data());
+    for (const Channel& channel : channels)
+        CopyPoints(channel.out->vertices, channel.mapVerts);
 }
 
 void UVMeshBuilder::FillFaces(int first, int end) const {
@@ -176,8 +173,8 @@ bool BuildUVMesh(Lnt4Lib::RenderObject& object, RenderInstance& instance,
                  std::int32_t visibility) {
     UVMeshBuilder builder;
     if (!builder.Begin(object, instance, reference, transform, visibility)) return false;
-    for (int part = 0; part < UVMeshBuilder::PartCount; ++part)
-        builder.Allocate(part);
+    builder.Allocate();
+    builder.CopyVertices();
     builder.FillFaces(0, builder.FaceCount());
     return true;
 }

@@ -9,6 +9,7 @@
 #include "host/base/matrix3.h"
 
 class Mesh;
+class Point3;
 class RenderInstance;
 class TVFace;
 namespace Lnt4Lib {
@@ -22,10 +23,10 @@ constexpr std::int32_t VisibilityReflection = 1;  // any value other than 0
 
 // Builds one object in three steps: Begin asks the host's materials and node on the
 // calling thread (they are not safe to ask from workers) and sets what is per object;
-// Allocate sizes and copies one part of the object's arrays, each part apart from the
-// others, so the parts of many objects can fill their fresh pages on several threads;
-// FillFaces then copies disjoint face ranges, each writing only its own faces, so the
-// object is the same however the steps are run.
+// Allocate sizes the object's lists without filling them, which costs next to nothing, so
+// the pages are first touched by the threads that fill them; CopyVertices and FillFaces
+// then write disjoint parts, each only its own elements, so the object is the same however
+// the steps are spread over threads.
 class UVMeshBuilder {
 public:
     // reference: the frame's own object of the same node when a reflection map's scene is
@@ -36,16 +37,17 @@ public:
                const Lnt4Lib::RenderObject* reference, const Matrix3& transform,
                std::int32_t visibility);
     int FaceCount() const { return faceCount; }
-    // Parts 0 to PartCount - 1: vertices, faces, corner normals, map channels. Every part
-    // once, after Begin and before FillFaces.
-    static constexpr int PartCount = 4;
-    void Allocate(int part);
+    // After Begin, before the copies.
+    void Allocate();
+    // The vertices of the object and of its map channels, once after Allocate.
+    void CopyVertices() const;
     // Faces [first, end) of the object Begin set up; the builder must outlive the calls.
     void FillFaces(int first, int end) const;
 
 private:
     struct Channel {
         const TVFace* mapFaces = nullptr;  // one per mesh face
+        const Point3* mapVerts = nullptr;  // as many as out->vertices
         Lnt4Lib::UVMesh* out = nullptr;
     };
     Lnt4Lib::RenderObject* object = nullptr;

@@ -6,6 +6,8 @@
 #include <utility>
 
 #include "engine/render_object.h"
+#include "engine/unfilled_array.h"
+#include "host/base/large_pages.h"
 #include "host/base/parallel_for.h"
 #include "host/base/system.h"
 #include "host/ref/hold.h"
@@ -67,27 +69,28 @@ Lnt4Lib::SceneView CameraRecord(RenderGlobalContext& context) {
     return view;
 }
 
-// The objects' arrays are sized part by part, then each job copies one face range of one
-// object; parts and ranges are disjoint, so the objects come out the same for any worker
-// count.
+// Sizing leaves the lists unfilled and costs next to nothing, so it runs here; one pass of
+// workers then copies each object's vertices and its face ranges. Every job writes only its
+// own elements, so the objects come out the same for any worker count, and the fresh pages
+// are first touched by the threads that fill them.
 void FillObjectsInParallel(std::vector<UVMeshBuilder>& builders) {
-    const int workers = host::ProcessorCount();
-    host::ParallelFor(
-        workers, static_cast<int>(builders.size()) * UVMeshBuilder::PartCount, [&](int job) {
-            builders[static_cast<std::size_t>(job / UVMeshBuilder::PartCount)].Allocate(
-                job % UVMeshBuilder::PartCount);
-        });
-    struct Range {
+    struct Job {
         const UVMeshBuilder* builder;
-        int first;
+        int first;  // first face, or -1 for the vertex copy
     };
-    std::vector<Range> ranges;
-    for (const UVMeshBuilder& builder : builders)
+    std::vector<Job> jobs;
+    for (UVMeshBuilder& builder : builders) {
+        builder.Allocate();
+        jobs.push_back({&builder, -1});
         for (int first = 0; first < builder.FaceCount(); first += FaceRangeSize)
-            ranges.push_back({&builder, first});
-    host::ParallelFor(workers, static_cast<int>(ranges.size()), [&](int r) {
-        const Range& range = ranges[static_cast<std::size_t>(r)];
-        range.builder->FillFaces(range.first, range.first + FaceRangeSize);
+            jobs.push_back({&builder, first});
+    }
+    host::ParallelFor(host::ProcessorCount(), static_cast<int>(jobs.size()), [&](int j) {
+        const Job& job = jobs[static_cast<std::size_t>(j)];
+        if (job.first < 0)
+            job.builder->CopyVertices();
+        else
+            job.builder->FillFaces(job.first, job.first + FaceRangeSize);
     });
 }
 
@@ -120,6 +123,9 @@ bool Lnt4FrameRenderInfo::Initialize(RenderGlobalContext& context, std::int32_t 
 bool Lnt4FrameRenderInfo::Build(RenderGlobalContext& context, std::int32_t reflection,
                                 INode* skipNode, const Matrix3& cameraTransform) {
     SuspendAll suspend;  // holding the nodes is bookkeeping, not an edit
+    // The engine cannot ask the system itself; its big unfilled lists (the objects' faces and
+    // normals among them) then fault in large pages instead of one fault per 4 KiB.
+    Lnt4Lib::SetLargePageAdvice(host::AdviseLargePages);
     const int count = std::max(0, context.NumRenderInstances());
     nodes.SetCount(count);
     std::vector<std::shared_ptr<Lnt4Lib::RenderObject>> slots(static_cast<std::size_t>(count));

@@ -207,8 +207,7 @@ void Lnt4Line::Apply(TimeValue t, Bitmap* bm, RenderGlobalContext* gc, CheckAbor
     const int workers = GetWorkerCount();
     std::shared_ptr<ModelessCheckAbortCallback> callback =
         gc ? GetCheckAbortCallback(workers, cb) : std::make_shared<DummyCheckAbortCallback>(cb);
-    std::shared_ptr<Lnt4Lib::ThreadManager> pool = Lnt4Lib::CreateThreadManager(workers);
-    DrawLinesToBitmap(*this, t, pool, *callback, bm, gc);
+    DrawLinesToBitmap(*this, t, GetFrameWorkers(workers), *callback, bm, gc);
     if (!gc) return;
     // The last line effect of the frame writes the vector files, once every effect drew.
     const Tab<Lnt4Line*> lines = GetActiveLineEffects(t);
@@ -309,8 +308,7 @@ void Lnt4Line::DrawForFileOutput(Lnt4FileOut* fileout, TimeValue t, RenderGlobal
                                  CheckAbortCallback* cb) {
     const int workers = GetWorkerCount();
     std::shared_ptr<ModelessCheckAbortCallback> callback = GetCheckAbortCallback(workers, cb);
-    std::shared_ptr<Lnt4Lib::ThreadManager> pool = Lnt4Lib::CreateThreadManager(workers);
-    DrawLinesForFileOut(*this, t, pool, *callback, fileout, gc);
+    DrawLinesForFileOut(*this, t, GetFrameWorkers(workers), *callback, fileout, gc);
 }
 
 void Lnt4Line::DrawForReferenceMap(Lnt4RefMap* map, TimeValue t, Bitmap* bitmap,
@@ -318,9 +316,17 @@ void Lnt4Line::DrawForReferenceMap(Lnt4RefMap* map, TimeValue t, Bitmap* bitmap,
                                    Point4* clipPlanes, int clipPlaneCount) {
     const int workers = GetWorkerCount();
     DummyCheckAbortCallback callback(cb);
+    // Its own pool: a reflection map may be drawn from a shading thread while the frame's
+    // pool is owned by another, and a pool takes orders from one thread only.
     std::shared_ptr<Lnt4Lib::ThreadManager> pool = Lnt4Lib::CreateThreadManager(workers);
     DrawLinesForReferenceMap(*this, t, pool, callback, map, bitmap, gc, mirror, clipPlanes,
                              clipPlaneCount);
+}
+
+const std::shared_ptr<Lnt4Lib::ThreadManager>& Lnt4Line::GetFrameWorkers(int count) {
+    if (!frameWorkers || frameWorkers->GetThreadCount() != count)
+        frameWorkers = Lnt4Lib::CreateThreadManager(count);
+    return frameWorkers;
 }
 
 bool Lnt4Line::HasTargetLineset() {

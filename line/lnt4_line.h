@@ -29,7 +29,8 @@ class Point4;
 class RenderGlobalContext;
 namespace Lnt4Lib {
 class LineEffect;
-}
+class ThreadManager;
+}  // namespace Lnt4Lib
 
 class CDescLnt4Line : public Lnt4ClassDesc {
 public:
@@ -128,7 +129,12 @@ private:
     // A line set among "linesets" that lists an object or a material.
     bool HasTargetLineset();
 
+    // The workers of the frame and its file outputs, for that many workers; kept across
+    // frames, since starting the threads again is a fixed cost of every frame.
+    const std::shared_ptr<Lnt4Lib::ThreadManager>& GetFrameWorkers(int count);
+
     std::unique_ptr<Lnt4Lib::LineEffect> lineEffect;
+    std::shared_ptr<Lnt4Lib::ThreadManager> frameWorkers;
     std::shared_ptr<Lnt4Lib::LineEffectWorkBuffer> drawBuffers =
         std::make_shared<Lnt4Lib::LineEffectWorkBuffer>();
     int selectedLineset = 0;

@@ -17,7 +17,7 @@ using Lnt4Lib::RenderObject;
 std::shared_ptr<RenderObject> Triangle(float dx) {
     auto object = std::make_shared<RenderObject>();
     object->vertices = {{dx, 0, -5}, {dx + 1, 0, -5}, {dx, 1, -5}};
-    object->faces.resize(1);
+    object->faces.assign(1, {});  // resize would leave the face unset
     object->faces[0].v = {0, 1, 2};
     return object;
 }
