@@ -1,24 +1,17 @@
 #include "engine/slab_arena.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstdlib>
 #include <new>
 
 namespace Lnt4Lib {
 namespace {
 
-std::atomic<AdvisePages> slabPageAdvice{nullptr};
-
 std::size_t RoundUp(std::size_t bytes, std::size_t step) {
     return (bytes + step - 1) / step * step;
 }
 
 }  // namespace
-
-void SetSlabPageAdvice(AdvisePages advise) {
-    slabPageAdvice.store(advise, std::memory_order_relaxed);
-}
 
 void SlabArena::FreeSlab::operator()(std::byte* p) const {
     std::free(p);
@@ -37,14 +30,11 @@ void* SlabArena::Take(std::size_t bytes) {
                                                        : LargeSlabBytes;
         size = std::max(size,
                         RoundUp(bytes, size >= LargeSlabBytes ? LargeSlabBytes : PieceAlignment));
-        const std::size_t alignment = size >= LargeSlabBytes ? LargeSlabBytes : PieceAlignment;
-        void* p = std::aligned_alloc(alignment, size);
+        void* p = size >= LargeSlabBytes ? AllocateLargePageBlock(size)
+                                         : std::aligned_alloc(PieceAlignment, size);
         if (p == nullptr) throw std::bad_alloc();
         slabs.push_back({std::unique_ptr<std::byte, FreeSlab>(static_cast<std::byte*>(p)), size});
         used = 0;
-        if (const AdvisePages advise = slabPageAdvice.load(std::memory_order_relaxed);
-            advise != nullptr && size >= LargeSlabBytes)
-            advise(p, size);
     }
     std::byte* piece = slabs.back().bytes.get() + used;
     used += bytes;

@@ -10,20 +10,15 @@
 #include <mutex>
 #include <vector>
 
+#include "engine/large_page_block.h"
+
 namespace Lnt4Lib {
-
-// Asks the system for large pages over [p, p + bytes); only a hint.
-using AdvisePages = void (*)(void* p, std::size_t bytes);
-
-// The process's large-page advice for slabs made from now on; the plug-in sets the host's,
-// since the engine has no word for it. Null (the default) leaves slabs as they come.
-void SetSlabPageAdvice(AdvisePages advise);
 
 class SlabArena {
 public:
     static constexpr std::size_t PieceAlignment = 64;  // a cache line: workers never share one
     static constexpr std::size_t FirstSlabBytes = std::size_t{64} << 10;
-    static constexpr std::size_t LargeSlabBytes = std::size_t{2} << 20;  // one large page
+    static constexpr std::size_t LargeSlabBytes = LargePageBytes;
 
     SlabArena() = default;
     SlabArena(const SlabArena&) = delete;

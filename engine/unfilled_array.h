@@ -3,39 +3,20 @@
 // is read.
 
 #include <algorithm>
-#include <atomic>
 #include <cassert>
 #include <cstddef>
-#include <cstdlib>
 #include <memory>
 #include <new>
 #include <type_traits>
 #include <vector>
 
+#include "engine/large_page_block.h"
+
 namespace Lnt4Lib {
-
-// Asks the system for large pages over [p, p + bytes); only a hint. The engine cannot ask
-// itself (no platform calls here), so the host adapter installs one; without it blocks stay
-// on small pages.
-using LargePageAdvice = void (*)(void* p, std::size_t bytes);
-inline std::atomic<LargePageAdvice> largePageAdvice{nullptr};
-
-inline void SetLargePageAdvice(LargePageAdvice advice) {
-    largePageAdvice.store(advice, std::memory_order_relaxed);
-}
-
-// Blocks from this size on are aligned to a large page and advised before their first
-// touch: a fault per 4 KiB page of a big fresh block costs more than filling it.
-constexpr std::size_t LargePageBytes = std::size_t{2} << 20;
 
 inline void* AllocateUnfilledBlock(std::size_t bytes) {
     if (bytes < LargePageBytes) return std::allocator<unsigned char>().allocate(bytes);
-    const std::size_t rounded = (bytes + LargePageBytes - 1) / LargePageBytes * LargePageBytes;
-    void* p = std::aligned_alloc(LargePageBytes, rounded);
-    if (!p) throw std::bad_alloc();
-    if (const LargePageAdvice advice = largePageAdvice.load(std::memory_order_relaxed))
-        advice(p, rounded);
-    return p;
+    return AllocateLargePageBlock(bytes);
 }
 
 // bytes: the size the block was asked for.
@@ -43,7 +24,7 @@ inline void FreeUnfilledBlock(void* p, std::size_t bytes) {
     if (bytes < LargePageBytes)
         std::allocator<unsigned char>().deallocate(static_cast<unsigned char*>(p), bytes);
     else
-        std::free(p);
+        FreeLargePageBlock(p);
 }
 
 // A vector allocator whose value-initialising resize leaves plain values unset, so the

@@ -5,6 +5,7 @@
 #include <exception>
 #include <utility>
 
+#include "engine/large_page_block.h"
 #include "engine/render_object.h"
 #include "engine/unfilled_array.h"
 #include "host/base/large_pages.h"
@@ -123,8 +124,8 @@ bool Lnt4FrameRenderInfo::Initialize(RenderGlobalContext& context, std::int32_t 
 bool Lnt4FrameRenderInfo::Build(RenderGlobalContext& context, std::int32_t reflection,
                                 INode* skipNode, const Matrix3& cameraTransform) {
     SuspendAll suspend;  // holding the nodes is bookkeeping, not an edit
-    // The engine cannot ask the system itself; its big unfilled lists (the objects' faces and
-    // normals among them) then fault in large pages instead of one fault per 4 KiB.
+    // The engine cannot ask the system itself; its big lists (the objects' faces and normals,
+    // the drawing layers' slabs) then fault in large pages instead of one fault per 4 KiB.
     Lnt4Lib::SetLargePageAdvice(host::AdviseLargePages);
     const int count = std::max(0, context.NumRenderInstances());
     nodes.SetCount(count);

@@ -5,12 +5,10 @@
 #include <utility>
 
 #include "engine/line_effect.h"
-#include "engine/slab_arena.h"
 #include "engine/thread_manager.h"
 #include "frame/class_desc_accessors.h"
 #include "frame/language.h"
 #include "frame/sub_object_editor.h"
-#include "host/base/large_pages.h"
 #include "host/base/system.h"
 #include "host/core/interface.h"
 #include "host/pb2/auto_rollouts.h"
@@ -293,8 +291,6 @@ void Lnt4Line::ReleaseLineEffect() {
 }
 
 const std::shared_ptr<Lnt4Lib::LineEffectWorkBuffer>& Lnt4Line::GetDrawBuffers() {
-    // The layers grow by slabs of one large page; only the host can ask the system for it.
-    Lnt4Lib::SetSlabPageAdvice(&host::AdviseLargePages);
     return drawBuffers;
 }
 

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "tests/engine/large_page_advice_recorder.h"
+
 namespace Lnt4Lib {
 namespace {
 
@@ -58,28 +60,24 @@ TEST(SlabArena, PiecesAreAlignedAndDisjoint) {
     EXPECT_EQ(Address(arena.Take(Large)) % Large, 0u);  // a slab of its own, page aligned
 }
 
-std::vector<std::pair<std::uintptr_t, std::size_t>> advised;
-void RecordAdvice(void* p, std::size_t bytes) {
-    advised.push_back({Address(p), bytes});
-}
-
 // Only whole large-page slabs are worth the advice, and the advice set is the one used.
 TEST(SlabArena, AdvisesLargePagesOnLargeSlabsOnly) {
-    advised.clear();
-    SetSlabPageAdvice(&RecordAdvice);
+    using Calls = LargePageAdviceRecorder;
     {
+        LargePageAdviceRecorder recorder;
         SlabArena arena;
         arena.Take(Small);
         arena.Take(2 * Small);
-        EXPECT_TRUE(advised.empty());
-        const std::uintptr_t large = Address(arena.Take(Small));
-        ASSERT_EQ(advised.size(), 1u);
-        EXPECT_EQ(advised[0], std::make_pair(large, Large));
+        EXPECT_TRUE(Calls::calls.empty());
+        const void* large = arena.Take(Small);
+        ASSERT_EQ(Calls::calls.size(), 1u);
+        EXPECT_EQ(Calls::calls[0].p, large);
+        EXPECT_EQ(Calls::calls[0].bytes, Large);
+        SetLargePageAdvice(nullptr);
+        SlabArena other;
+        other.Take(Large);
+        EXPECT_EQ(Calls::calls.size(), 1u);
     }
-    SetSlabPageAdvice(nullptr);
-    SlabArena arena;
-    arena.Take(Large);
-    EXPECT_EQ(advised.size(), 1u);
 }
 
 }  // namespace

@@ -7,29 +7,10 @@
 #include <vector>
 
 #include "engine/geometry.h"
+#include "tests/engine/large_page_advice_recorder.h"
 
 namespace Lnt4Lib {
 namespace {
-
-// Records the blocks the engine asks large pages for, and puts the previous advice back.
-class AdviceRecorder {
-public:
-    AdviceRecorder() : previous(largePageAdvice.load()) {
-        calls.clear();
-        SetLargePageAdvice(&Record);
-    }
-    ~AdviceRecorder() { SetLargePageAdvice(previous); }
-
-    struct Call {
-        void* p;
-        std::size_t bytes;
-    };
-    static inline std::vector<Call> calls;
-
-private:
-    static void Record(void* p, std::size_t bytes) { calls.push_back({p, bytes}); }
-    LargePageAdvice previous;
-};
 
 bool OnLargePage(const void* p) {
     return reinterpret_cast<std::uintptr_t>(p) % LargePageBytes == 0;
@@ -67,32 +48,32 @@ TEST(UnfilledList, TradesWithPlainVectors) {
 }
 
 TEST(UnfilledList, OnlyLargeBlocksAreAlignedAndAdvised) {
-    AdviceRecorder recorder;
+    LargePageAdviceRecorder recorder;
     UnfilledList<std::uint8_t> small(1000);
-    EXPECT_TRUE(AdviceRecorder::calls.empty());
+    EXPECT_TRUE(LargePageAdviceRecorder::calls.empty());
 
     UnfilledList<Point3> large(LargePageBytes / sizeof(Point3) + 1);
-    ASSERT_EQ(AdviceRecorder::calls.size(), 1u);
-    EXPECT_EQ(AdviceRecorder::calls[0].p, large.data());
+    ASSERT_EQ(LargePageAdviceRecorder::calls.size(), 1u);
+    EXPECT_EQ(LargePageAdviceRecorder::calls[0].p, large.data());
     EXPECT_TRUE(OnLargePage(large.data()));
     // Whole large pages, so the advice covers the block's tail as well.
-    EXPECT_EQ(AdviceRecorder::calls[0].bytes, 2 * LargePageBytes);
+    EXPECT_EQ(LargePageAdviceRecorder::calls[0].bytes, 2 * LargePageBytes);
     large.back() = {1, 2, 3};
     EXPECT_EQ(large.back(), (Point3{1, 2, 3}));
 }
 
 TEST(UnfilledArray, LargeStorageIsAdvisedAndKeptWhenShrinking) {
-    AdviceRecorder recorder;
+    LargePageAdviceRecorder recorder;
     UnfilledArray<std::uint32_t> array;
     array.Resize(LargePageBytes);  // four times a large page
-    ASSERT_EQ(AdviceRecorder::calls.size(), 1u);
+    ASSERT_EQ(LargePageAdviceRecorder::calls.size(), 1u);
     EXPECT_TRUE(OnLargePage(array.data()));
     const std::uint32_t* storage = array.data();
     array.Construct(array.size() - 1, 5u);
     array.Resize(10);
     array.Resize(LargePageBytes);
     EXPECT_EQ(array.data(), storage);
-    EXPECT_EQ(AdviceRecorder::calls.size(), 1u);
+    EXPECT_EQ(LargePageAdviceRecorder::calls.size(), 1u);
     array.Resize(1);  // no advice without a hook, and the block still works
     SetLargePageAdvice(nullptr);
     array.Resize(LargePageBytes * 2);
