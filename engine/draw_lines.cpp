@@ -761,9 +761,9 @@ void PrepareLayers(LineEffectWorkBuffer::Impl& buffers, ThreadManager& pool, std
         stamps.Resize(static_cast<std::int32_t>(sampleWidth), bandRows, 1);
     buffers.samples.Resize(static_cast<std::int32_t>(sampleWidth),
                            static_cast<std::int32_t>(sampleHeight), bandCount,
-                           {.ownerBand = bandRows});
-    buffers.pixels.Resize(width, height, threadCount, {.ownerBand = ResolveBandRows});
-    buffers.mask.Resize(width, height);
+                           {.ownerBand = bandRows}, &pool);
+    buffers.pixels.Resize(width, height, threadCount, {.ownerBand = ResolveBandRows}, &pool);
+    buffers.mask.Resize(width, height, &pool);
     RunOnWorkers(pool, [&](int worker, int workerCount) {
         for (std::size_t w = static_cast<std::size_t>(worker); w < buffers.stamps.size();
              w += static_cast<std::size_t>(workerCount))

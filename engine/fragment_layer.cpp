@@ -8,6 +8,9 @@
 namespace Lnt4Lib {
 namespace {
 
+// Below this many items one thread fills a list faster than the workers can be woken.
+constexpr std::size_t FillShareMinimum = std::size_t{1} << 16;
+
 // Pixel count of a layer, or bad_alloc when it cannot be addressed at all.
 std::size_t CheckedPixelCount(std::int32_t width, std::int32_t height) {
     if (width < 0 || height < 0) throw std::bad_alloc();
@@ -17,11 +20,34 @@ std::size_t CheckedPixelCount(std::int32_t width, std::int32_t height) {
     return static_cast<std::size_t>(count);
 }
 
+// Fills a freshly sized list with `value`, in equal shares on the pool's workers when there
+// is a pool: each worker's share then takes its own first page faults.
+template <typename List, typename Value>
+void FillShares(List& list, Value value, ThreadManager* pool) {
+    const std::size_t size = list.size();
+    if (pool == nullptr || size < FillShareMinimum) {
+        std::fill(list.begin(), list.end(), value);
+        return;
+    }
+    pool->Run(
+        [&](int, int t, int T) {
+            const std::size_t from =
+                size * static_cast<std::size_t>(t) / static_cast<std::size_t>(T);
+            const std::size_t to =
+                size * static_cast<std::size_t>(t + 1) / static_cast<std::size_t>(T);
+            std::fill(list.begin() + static_cast<std::ptrdiff_t>(from),
+                      list.begin() + static_cast<std::ptrdiff_t>(to), value);
+            return false;
+        },
+        true);
+}
+
 }  // namespace
 
 template <typename Record>
 void FragmentLayer<Record>::Resize(std::int32_t newWidth, std::int32_t newHeight,
-                                   std::int32_t newWorkers, LayerRows newRows) {
+                                   std::int32_t newWorkers, LayerRows newRows,
+                                   ThreadManager* fillPool) {
     newWorkers = std::max<std::int32_t>(newWorkers, 1);
     newRows.ownerBand = std::max<std::int32_t>(newRows.ownerBand, 1);
     newRows.step = std::max<std::int32_t>(newRows.step, 1);
@@ -42,7 +68,8 @@ void FragmentLayer<Record>::Resize(std::int32_t newWidth, std::int32_t newHeight
     records = {};
     slabs = std::make_unique<SlabArena>();
     width = height = workers = blocksPerRow = 0;
-    blockOf.assign(slotCount, -1);
+    blockOf.resize(slotCount);
+    FillShares(blockOf, std::int32_t{-1}, fillPool);
     blocks.resize(static_cast<std::size_t>(newWorkers));
     rowOwner.resize(static_cast<std::size_t>(newHeight));
     rowTable.assign(static_cast<std::size_t>(newHeight), -1);
@@ -105,12 +132,13 @@ template class FragmentLayer<StampFragment>;
 template class FragmentLayer<SampleFragment>;
 template class FragmentLayer<PixelFragment>;
 
-void CoverageMask::Resize(std::int32_t newWidth, std::int32_t newHeight) {
+void CoverageMask::Resize(std::int32_t newWidth, std::int32_t newHeight, ThreadManager* fillPool) {
     if (newWidth == width && newHeight == height) return;
     const std::size_t count = CheckedPixelCount(newWidth, newHeight);
     bytes = {};
     width = height = 0;
     bytes.resize(count);
+    FillShares(bytes, std::uint8_t{0}, fillPool);
     width = newWidth;
     height = newHeight;
 }

@@ -19,6 +19,7 @@
 #include "engine/line_effect_work_buffer.h"
 #include "engine/slab_arena.h"
 #include "engine/thread_manager.h"
+#include "engine/unfilled_array.h"
 
 namespace Lnt4Lib {
 
@@ -86,10 +87,11 @@ public:
     static constexpr bool FromSlabs = !std::is_same_v<Record, StampFragment>;
 
     // Re-creates the block table, the row tables and the chunk arrays empty when the size,
-    // the worker count or the rows changed, and keeps everything otherwise. A size that
-    // does not fit throws std::bad_alloc.
+    // the worker count or the rows changed, and keeps everything otherwise. With a pool, its
+    // workers fill the fresh block table, so no one thread takes all of its first page
+    // faults. A size that does not fit throws std::bad_alloc.
     void Resize(std::int32_t newWidth, std::int32_t newHeight, std::int32_t newWorkers,
-                LayerRows newRows = {});
+                LayerRows newRows = {}, ThreadManager* fillPool = nullptr);
 
     // Worker t of T: empties the records and gives back the head blocks of every owner o
     // with o mod T = t.
@@ -192,8 +194,8 @@ private:
     }
 
     std::int32_t blocksPerRow = 0;
-    std::vector<std::int32_t> blockOf;  // by row and block: its index in the owner's, -1 for none
-    std::vector<HeadBlocks> blocks;     // one per worker
+    UnfilledList<std::int32_t> blockOf;  // by row and block: its index in the owner's, -1 for none
+    std::vector<HeadBlocks> blocks;      // one per worker
 };
 
 extern template class FragmentLayer<StampFragment>;
@@ -203,7 +205,8 @@ extern template class FragmentLayer<PixelFragment>;
 // One byte per output pixel: 1 where a brush pass left samples nearby.
 class CoverageMask {
 public:
-    void Resize(std::int32_t newWidth, std::int32_t newHeight);
+    // Zeroes a fresh mask on the pool's workers when one is given.
+    void Resize(std::int32_t newWidth, std::int32_t newHeight, ThreadManager* fillPool = nullptr);
     // Worker t of T clears its band of rows.
     void ClearShare(std::int32_t t, std::int32_t T);
     void Clear() { ClearShare(0, 1); }
@@ -218,7 +221,7 @@ public:
 
     std::int32_t width = 0;
     std::int32_t height = 0;
-    std::vector<std::uint8_t> bytes;  // row-major
+    UnfilledList<std::uint8_t> bytes;  // row-major
 
 private:
     std::size_t Index(std::int32_t x, std::int32_t y) const {
