@@ -12,8 +12,8 @@
 // the entry's index from it again later (IndexOfSlot) until SlotGeneration changes: slots
 // move only when gaps are closed or entries are inserted before others.
 //
-// Reading the table whole (begin, end) closes the gaps first, so a table with gaps is not
-// to be iterated from two threads at once; indexed reads change nothing.
+// Reading the table whole (begin, end) closes the gaps in the middle first, so a table with
+// such gaps is not to be iterated from two threads at once; indexed reads change nothing.
 
 #include <algorithm>
 #include <cstddef>
@@ -79,19 +79,19 @@ public:
     }
     T* Addr(int i) { return &items[Check(i)]; }
     auto begin() {
-        Compact();
+        CloseGaps();
         return items.begin() + static_cast<std::ptrdiff_t>(first);
     }
     auto end() {
-        Compact();
+        CloseGaps();
         return items.end();
     }
     auto begin() const {
-        Compact();
+        CloseGaps();
         return items.cbegin() + static_cast<std::ptrdiff_t>(first);
     }
     auto end() const {
-        Compact();
+        CloseGaps();
         return items.cend();
     }
 
@@ -166,6 +166,12 @@ private:
         items.erase(items.begin() + static_cast<std::ptrdiff_t>(to), items.end());
         Forget();
         ++generation;
+    }
+
+    // Entries after `first` are contiguous unless gapped, so a whole read moves nothing
+    // then: only a table with gaps in the middle changes on a const read.
+    void CloseGaps() const {
+        if (Gapped()) Compact();
     }
 
     void Forget() const {

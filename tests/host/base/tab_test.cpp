@@ -167,6 +167,21 @@ TEST(Tab, IndexOfSlotAnswersNoneForGaps) {
     EXPECT_EQ(tab[20], 21);
 }
 
+// Entries left after deletions at the front are still contiguous: reading the table whole
+// moves nothing, so readers on other threads never see it change.
+TEST(Tab, WholeReadsAfterFrontDeletionsMoveNothing) {
+    Tab<int> tab;
+    for (int k = 0; k < 40; ++k)
+        tab.Append(1, &k);
+    tab.Delete(0, 3);
+    const Tab<int>& table = tab;
+    const auto generation = table.SlotGeneration();
+    const int slot = table.SlotOf(0);
+    EXPECT_EQ(std::vector<int>(table.begin(), table.end()).front(), 3);
+    EXPECT_EQ(table.SlotGeneration(), generation);
+    EXPECT_EQ(table.IndexOfSlot(slot), 0);
+}
+
 // What a deleted entry held is let go at once, wherever the entry was.
 TEST(Tab, DeletedEntriesReleaseWhatTheyHeld) {
     auto held = std::make_shared<int>(0);
