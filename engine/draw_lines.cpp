@@ -46,10 +46,10 @@ constexpr std::int32_t KeyEndExtension = 15886;
 constexpr std::int32_t KeyColorRange[3] = {1224, 715, 930};
 constexpr std::int32_t KeyExtraPass = 22028;
 
-// Sample rows per band: whole output rows, from the image alone, so what a band holds and
-// the order inside it never depend on the worker count. Up to MaxBands bands give every
-// worker several to balance with; a band stays tall enough that most strokes reach one or
-// two.
+// Output rows per band, from the image alone, so what a band holds and the order inside it
+// never depend on the worker count. Up to MaxBands bands give every worker several to
+// balance with; a band stays tall enough that most strokes reach one or two, and that the
+// rows around it its resolve reads are a small share of what it draws.
 constexpr std::int32_t MaxBands = 64;
 constexpr std::int32_t MinBandOutputRows = 8;
 // Stroke copies each work item of the binning rolls.
@@ -57,18 +57,32 @@ constexpr std::int64_t BinChunk = 256;
 // Supersampled rows added to a stroke copy's reach against rounding.
 constexpr float ReachMargin = 2.0f;
 
-std::int32_t BandSampleRows(std::int32_t height, std::int32_t overSampling) {
-    const std::int64_t rows =
-        std::int64_t{std::max(MinBandOutputRows, (height + MaxBands - 1) / MaxBands)} *
-        overSampling;
-    return static_cast<std::int32_t>(std::min(rows, std::int64_t{height} * overSampling));
+std::int32_t BandOutputRows(std::int32_t height) {
+    return std::min(std::max(MinBandOutputRows, (height + MaxBands - 1) / MaxBands), height);
+}
+
+// Where a visibility half's pixel records are laid down: its target, the main raster and the
+// brushes by brush index.
+struct HalfComposite {
+    LineEffectRasterInterface* target = nullptr;
+    LineEffectRasterInterface* main = nullptr;
+    const std::vector<const BrushSettings*>* brushes = nullptr;
+};
+
+// Composites one band of the pixel layer and empties its records, which only the band's
+// rows hold.
+void CompositeBand(const HalfComposite& half, PixelLayer& pixels, std::int32_t band,
+                   const ThreadProcessInfo& info) {
+    const std::int32_t rows = pixels.rows.ownerBand;
+    CompositeHalf(*half.target, *half.main, pixels, *half.brushes, band * rows, (band + 1) * rows,
+                  &info);
+    pixels.ClearShare(band, pixels.workers);
 }
 
 // What one brush pass's workers share: the layers, the brush and the strokes.
 struct DrawLineJob {
-    std::vector<StampLayer>* stamps = nullptr;  // by worker, each holding one band's rows
-    SampleLayer* samples = nullptr;             // its rows owned by band
-    CoverageMask* mask = nullptr;
+    std::vector<BandLayers>* bands = nullptr;  // by worker
+    PixelLayer* pixels = nullptr;              // its rows owned by band
     const LineDrawSettings* settings = nullptr;
     const ReductionSettings* sizeReduction = nullptr;
     const ReductionSettings* alphaReduction = nullptr;
@@ -82,9 +96,15 @@ struct DrawLineJob {
     std::int64_t strokeTotal = 0;         // of the whole draw, for its progress
     float directionCos = 1.0f;            // of the brush's stroke direction
     float directionSin = 0.0f;
-    std::int32_t ratio = 1;      // supersamples per output pixel along an axis
-    std::int32_t bandRows = 1;   // sample rows
-    std::int32_t bandCount = 1;  // the sample layer's owners
+    std::int32_t brushIndex = 0;  // within the half, the pixel records'
+    std::int32_t ratio = 1;       // supersamples per output pixel along an axis
+    std::int32_t height = 0;      // output rows of the image
+    std::int32_t bandRows = 1;    // output rows
+    std::int32_t bandCount = 1;   // the pixel layer's owners
+    std::int32_t reach = 0;       // output rows beyond a band's own its resolve reads
+    // The half's composite when this is its last brush pass: each band is then laid down as
+    // soon as it is resolved, while its records are in the worker's cache.
+    const HalfComposite* composite = nullptr;
 };
 
 // One stroke copy's random values and walk, rolled once however many bands it reaches.
@@ -219,8 +239,9 @@ RowRange MeasureStroke(StrokeRoll& roll) {
 }
 
 // The bands within reach of the copy's stamps: its edges' rows widened by whatever moves a
-// piece off its edges (offsets, extensions, the noise wobble) and by the widest stamp. A
-// push without a bound (a noise map's, a curve that may grow a tip) reaches every band.
+// piece off its edges (offsets, extensions, the noise wobble), by the widest stamp and by
+// the rows around a band that its resolve reads. A push without a bound (a noise map's, a
+// curve that may grow a tip) reaches every band.
 BandSpan ReachedBands(const DrawLineJob& job, const StrokeRoll& roll, const RowRange& rows) {
     const BrushSettings& brush = *job.brush;
     const BandSpan all{0, job.bandCount - 1};
@@ -239,14 +260,15 @@ BandSpan ReachedBands(const DrawLineJob& job, const StrokeRoll& roll, const RowR
     const float a = draw.antialiasing;
     const float radius =
         width >= 2.0f ? sf * 0.5f * (width + a + 1.0f) : sf * 0.5f * (a + 1.0f) * width;
-    const float reach = std::fabs(radius) + 1.0f + ReachMargin;
+    const float reach = std::fabs(radius) + 1.0f + ReachMargin + sf * static_cast<float>(job.reach);
     const float from = (rows.top - push) * sf - reach;
     const float to = (rows.bottom + push) * sf + reach;
     if (!std::isfinite(from) || !std::isfinite(to)) return all;
-    const auto height = static_cast<float>(job.samples->height);
+    const float height = static_cast<float>(job.height) * sf;
     if (to < 0.0f || from >= height) return {};
-    return {from <= 0.0f ? 0 : static_cast<std::int32_t>(from) / job.bandRows,
-            to >= height ? job.bandCount - 1 : static_cast<std::int32_t>(to) / job.bandRows};
+    const std::int32_t bandSamples = job.bandRows * job.ratio;
+    return {from <= 0.0f ? 0 : static_cast<std::int32_t>(from) / bandSamples,
+            to >= height ? job.bandCount - 1 : static_cast<std::int32_t>(to) / bandSamples};
 }
 
 // Rolls the stroke copies from..to - 1 and finds the bands each reaches.
@@ -365,10 +387,12 @@ void DrawStroke(BandWorker& worker, const DrawLineJob& job, const StrokeRecord& 
     if (drawDelegate != nullptr) drawDelegate->EndStroke();
 }
 
-// The band pass of one brush: each band's stroke copies drawn in item order by whichever
-// worker takes the band, each copy going straight into the band's samples. A sample so
-// sees the copies in item order whatever the worker count, and workers never wait for each
-// other inside the pass. With a draw delegate, one more task walks every copy for it alone.
+// The band pass of one brush: whichever worker takes a band draws its stroke copies in item
+// order into its own layers, which hold the band's rows and the rows around them that the
+// band's resolve reads, then resolves the band's rows into the pixel layer while its
+// samples are still in its cache. A sample so sees the copies in item order whatever the
+// worker count, and workers never wait for each other inside the pass. With a draw
+// delegate, one more task walks every copy for it alone.
 class BandPass {
 public:
     BandPass(const DrawLineJob& job, const StrokeBins& bins, std::int32_t threadCount)
@@ -387,17 +411,19 @@ public:
             workers.at(static_cast<std::size_t>(info.threadIndex));
         if (!worker)
             worker = std::make_unique<BandWorker>(
-                job, (*job.stamps)[static_cast<std::size_t>(info.threadIndex)]);
+                job, (*job.bands)[static_cast<std::size_t>(info.threadIndex)].stamps);
         if (task < delegateTasks) return WalkForDelegate(*worker, info);
         return DrawBand(*worker, bins.order[static_cast<std::size_t>(task - delegateTasks)], info);
     }
 
 private:
     bool DrawBand(BandWorker& worker, std::int32_t band, const ThreadProcessInfo& info) {
-        const std::int32_t top = band * job.bandRows;
-        worker.context.bandTop = top;
-        worker.context.bandBottom = std::min(top + job.bandRows, job.samples->height);
-        StampLayer& stamps = worker.context.stamps;
+        const std::int32_t first = band * job.bandRows;
+        const ResolveRows rows{std::max(first - job.reach, 0), first,
+                               std::min(first + job.bandRows, job.height)};
+        worker.context.bandTop = rows.top * job.ratio;
+        worker.context.bandBottom = std::min(rows.to + job.reach, job.height) * job.ratio;
+        BandLayers& layers = (*job.bands)[static_cast<std::size_t>(info.threadIndex)];
         const auto strokeCount = static_cast<std::int64_t>(job.strokes->Size());
         const std::int64_t from = bins.bandStart[static_cast<std::size_t>(band)];
         const std::int64_t to = bins.bandStart[static_cast<std::size_t>(band) + 1];
@@ -415,10 +441,19 @@ private:
             const StrokeRoll& roll = bins.rolls[static_cast<std::size_t>(item)];
             StartStrokeCopy(worker, job, stroke, pass, roll);
             DrawStroke(worker, job, stroke, roll, nullptr);
-            FlushStroke(stamps, *job.samples, *job.mask, job.ratio, top);
+            FlushStroke(layers.stamps, layers.samples, layers.mask, job.ratio);
         }
         Report(info, to - reported);
-        return true;
+        // Without copies nothing reached the band or the rows it reads.
+        if (to > from) {
+            ResolveBand(*job.pixels, layers.samples, layers.mask, job.drawContext->filter,
+                        job.brushIndex, rows, &info);
+            layers.samples.Clear();
+            layers.mask.Clear();
+        }
+        if (job.composite != nullptr && !info.IsAborted())
+            CompositeBand(*job.composite, *job.pixels, band, info);
+        return !info.IsAborted();
     }
 
     // Every drawn copy in item order, stamping nothing.
@@ -468,22 +503,6 @@ void RunOnWorkers(ThreadManager& pool, F&& fn) {
         true);
 }
 
-// Runs fn(worker, workerCount, info) once on every worker through the polling loop, so the
-// host sees progress and an abort reaches fn's row loop; false when it was aborted.
-template <typename F>
-bool RunPolledOnWorkers(ThreadManager& pool,
-                        const std::shared_ptr<LineEffectThreadManagerDelegate>& progress,
-                        const std::weak_ptr<LineEffectDelegate>& delegate, F&& fn) {
-    std::atomic<bool> aborted{false};
-    auto process = std::make_shared<FuncThreadProcess>([&](ThreadProcessInfo& info) {
-        fn(info.threadIndex, info.threadCount, info);
-        if (info.IsAborted()) aborted.store(true, std::memory_order_relaxed);
-        return false;
-    });
-    RunPolled(pool, process, progress);
-    return !aborted.load(std::memory_order_relaxed) && !IsHostAborted(delegate);
-}
-
 // What every step of one DrawLines call shares.
 struct DrawPass {
     const LineDrawSettings& settings;
@@ -521,10 +540,15 @@ bool RunPolledTasks(DrawPass& pass, std::int64_t count, F&& fn) {
 // One visibility half of one output.
 struct HalfJob {
     const RenderElementOutput& output;
-    LineEffectRasterInterface& target;
     Half half;
     std::vector<const BrushSettings*> brushes;  // by brush index
-    std::int32_t brushIndex = 0;                // brush passes that drew so far
+    HalfComposite composite;
+    std::int32_t brushIndex = 0;  // brush passes that drew so far
+    // The brush pass that may composite the half band by band: line set and slot, none
+    // (-1) with a draw delegate, which may still skip line sets.
+    std::int32_t lastLineSet = -1;
+    std::size_t lastSlot = 0;
+    bool composited = false;
 };
 
 enum class PassEnd { Aborted, Blank, Drew };
@@ -589,9 +613,8 @@ DrawLineJob MakeBrushJob(DrawPass& pass, const HalfJob& half, const LineSetSetti
                          std::int32_t seed) {
     LineEffectWorkBuffer::Impl& buffers = pass.buffers;
     DrawLineJob job;
-    job.stamps = &buffers.stamps;
-    job.samples = &buffers.samples;
-    job.mask = &buffers.mask;
+    job.bands = &buffers.bands;
+    job.pixels = &buffers.pixels;
     job.settings = &pass.settings;
     job.sizeReduction = SizeReduction(lineSet, half.half);
     job.alphaReduction = AlphaReduction(lineSet, half.half);
@@ -610,14 +633,17 @@ DrawLineJob MakeBrushJob(DrawPass& pass, const HalfJob& half, const LineSetSetti
     const float directionRad = brush.strokeDirectionAngle * DegToRad;
     job.directionCos = std::cos(directionRad);
     job.directionSin = std::sin(directionRad);
-    job.ratio = std::max(buffers.samples.width / std::max(buffers.mask.width, 1), 1);
-    job.bandRows = buffers.samples.rows.ownerBand;
-    job.bandCount = buffers.samples.workers;
+    job.brushIndex = half.brushIndex;
+    job.ratio = pass.drawContext.overSampling;
+    job.height = buffers.pixels.height;
+    job.bandRows = buffers.pixels.rows.ownerBand;
+    job.bandCount = buffers.pixels.workers;
+    job.reach = pass.drawContext.filter.Reach();
     return job;
 }
 
-// Rolls every stroke copy once, sorts the copies into bands and stamps the bands into the
-// sample layer; Blank when no copy was drawn.
+// Rolls every stroke copy once, sorts the copies into bands, and draws and resolves the
+// bands; Blank when no copy was drawn.
 PassEnd DrawStrokeBands(DrawPass& pass, const DrawLineJob& job) {
     StrokeBins& bins = pass.bins;
     const std::int64_t items = static_cast<std::int64_t>(job.passSeeds.size()) *
@@ -645,50 +671,27 @@ PassEnd DrawStrokeBands(DrawPass& pass, const DrawLineJob& job) {
     return PassEnd::Drew;
 }
 
-// Filters the sample layer down into the pixel layer as brush index brushIndex and empties
-// it; false when the host aborted.
-bool ResolveBrushPass(DrawPass& pass, std::int32_t brushIndex) {
-    LineEffectWorkBuffer::Impl& buffers = pass.buffers;
-    const std::int32_t reach = pass.drawContext.filter.Reach();
-    if (!RunPolledOnWorkers(pass.pool, pass.progress, pass.delegate,
-                            [&](int worker, int workerCount, const ThreadProcessInfo& info) {
-                                DilateCoverageColumns(buffers.mask, reach, worker, workerCount,
-                                                      &info);
-                            }))
-        return false;
-    const bool resolved = RunPolledOnWorkers(
-        pass.pool, pass.progress, pass.delegate,
-        [&](int worker, int workerCount, const ThreadProcessInfo& info) {
-            ResolvePass(buffers.pixels, buffers.samples, buffers.mask, pass.drawContext.filter,
-                        brushIndex, worker, workerCount, &info);
-        });
-    if (!resolved) return false;
-    RunOnWorkers(pass.pool, [&](int worker, int workerCount) {
-        buffers.samples.ClearShare(worker, workerCount);
-    });
-    return true;
-}
-
-// Stamps one brush's strokes into the sample layer and filters them down into the pixel
-// layer as the half's next brush index; the sample layer is empty again afterwards.
+// Stamps one brush's strokes and filters them down into the pixel layer as the half's next
+// brush index; the half's last pass composites it as well.
 PassEnd DrawBrushPass(DrawPass& pass, HalfJob& half, const LineSetSettings& lineSet,
                       const BrushSettings& brush, const ChunkArray<StrokeRecord>& strokes,
-                      std::int32_t seed) {
-    LineEffectWorkBuffer::Impl& buffers = pass.buffers;
+                      std::int32_t seed, bool last) {
     const std::int32_t brushIndex = half.brushIndex;
     if (brush.brushType == 1 || brush.brushType == 2) PrepareTips(pass, brush, brushIndex, seed);
-    RunOnWorkers(pass.pool, [&](int worker, int workerCount) {
-        buffers.mask.ClearShare(worker, workerCount);
-    });
-    const DrawLineJob job = MakeBrushJob(pass, half, lineSet, brush, strokes, seed);
+    DrawLineJob job = MakeBrushJob(pass, half, lineSet, brush, strokes, seed);
+    // The composite reads this pass's brush; a blank pass leaves the slot to the next.
+    half.brushes[static_cast<std::size_t>(brushIndex)] = &brush;
+    if (last) job.composite = &half.composite;
     const PassEnd drawn = DrawStrokeBands(pass, job);
     if (drawn == PassEnd::Aborted || IsHostAborted(pass.delegate)) return PassEnd::Aborted;
     pass.strokesDone += static_cast<std::int64_t>(strokes.Size());
-    if (drawn == PassEnd::Blank) return PassEnd::Blank;
-    half.brushes[static_cast<std::size_t>(brushIndex)] = &brush;
-    const bool resolved = ResolveBrushPass(pass, brushIndex);
+    if (drawn == PassEnd::Blank) {
+        half.brushes[static_cast<std::size_t>(brushIndex)] = nullptr;
+        return PassEnd::Blank;
+    }
+    half.composited = last;
     ++half.brushIndex;
-    return resolved ? PassEnd::Drew : PassEnd::Aborted;
+    return PassEnd::Drew;
 }
 
 // One line set's brush passes of the half; false when the host aborted.
@@ -707,7 +710,9 @@ bool DrawLineSetHalf(DrawPass& pass, HalfJob& half, std::int32_t index, bool& dr
             !pass.drawDelegate->BeginLineSet(lineSet, index, half.half == Half::Hidden))
             return true;  // the delegate skips the line set's half
         begun = true;
-        const PassEnd end = DrawBrushPass(pass, half, lineSet, brushes[slot], lists[slot], seed);
+        const bool last = index == half.lastLineSet && slot == half.lastSlot;
+        const PassEnd end =
+            DrawBrushPass(pass, half, lineSet, brushes[slot], lists[slot], seed, last);
         if (end == PassEnd::Aborted) return false;
         if (end == PassEnd::Drew) drew = true;
     }
@@ -721,9 +726,25 @@ bool DrawHalf(DrawPass& pass, const RenderElementOutput& output, LineEffectRaste
               Half halfToDraw) {
     if (IsSkipped(output, halfToDraw)) return true;
     const auto lineSetCount = static_cast<std::int32_t>(pass.settings.lineSets.size());
-    HalfJob half{output, target, halfToDraw,
-                 std::vector<const BrushSettings*>(
-                     static_cast<std::size_t>(lineSetCount) * BrushSlotCount, nullptr)};
+    HalfJob half{.output = output,
+                 .half = halfToDraw,
+                 .brushes = std::vector<const BrushSettings*>(
+                     static_cast<std::size_t>(lineSetCount) * BrushSlotCount, nullptr),
+                 .composite = {}};
+    half.composite = {&target, &pass.raster, &half.brushes};
+    if (pass.drawDelegate == nullptr) {
+        for (std::int32_t index = 0; index < lineSetCount; ++index) {
+            if (IsExcluded(output, pass.settings.lineSets[static_cast<std::size_t>(index)].id))
+                continue;
+            const auto& lists =
+                StrokeLists(pass.connection.lineSets[static_cast<std::size_t>(index)], halfToDraw);
+            for (std::size_t slot = 0; slot < lists.size(); ++slot) {
+                if (lists[slot].Empty()) continue;
+                half.lastLineSet = index;
+                half.lastSlot = slot;
+            }
+        }
+    }
     const bool reverse = pass.drawDelegate != nullptr && pass.drawDelegate->IsReverseOrder();
     bool drew = false;
     for (std::int32_t n = 0; n < lineSetCount; ++n) {
@@ -731,44 +752,44 @@ bool DrawHalf(DrawPass& pass, const RenderElementOutput& output, LineEffectRaste
         if (!DrawLineSetHalf(pass, half, index, drew)) return false;
     }
     if (!drew) return true;
-    if (IsHostAborted(pass.delegate)) return false;
+    if (half.composited || IsHostAborted(pass.delegate)) return !IsHostAborted(pass.delegate);
+    // The last pass was blank or a delegate drew along: band by band now.
     PixelLayer& pixels = pass.buffers.pixels;
-    if (!RunPolledOnWorkers(pass.pool, pass.progress, pass.delegate,
-                            [&](int worker, int workerCount, const ThreadProcessInfo& info) {
-                                CompositeHalf(target, pass.raster, pixels, half.brushes, worker,
-                                              workerCount, &info);
-                            }))
-        return false;
-    RunOnWorkers(pass.pool,
-                 [&](int worker, int workerCount) { pixels.ClearShare(worker, workerCount); });
-    return !IsHostAborted(pass.delegate);
+    return RunPolledTasks(
+        pass, pixels.workers, [&](std::int64_t task, const ThreadProcessInfo& info) {
+            CompositeBand(half.composite, pixels, static_cast<std::int32_t>(task), info);
+            return !info.IsAborted();
+        });
 }
 
 // Sizes the kept layers for this draw and empties them on the workers; a clear costs what
 // the previous draw left behind, which is nothing after one that finished.
 void PrepareLayers(LineEffectWorkBuffer::Impl& buffers, ThreadManager& pool, std::int32_t width,
-                   std::int32_t height, std::int32_t overSampling, std::int32_t threadCount) {
+                   std::int32_t height, const DrawLineContext& draw, std::int32_t threadCount) {
     // Supersampled sizes in 64 bits: one that no layer can hold is out of memory.
+    const std::int32_t overSampling = draw.overSampling;
+    const std::int32_t bandRows = BandOutputRows(height);
+    const std::int64_t layerRows =
+        (std::int64_t{bandRows} + 2 * std::int64_t{draw.filter.Reach()}) * overSampling;
     const std::int64_t sampleWidth = std::int64_t{width} * overSampling;
-    const std::int64_t sampleHeight = std::int64_t{height} * overSampling;
-    if (sampleWidth > INT32_MAX || sampleHeight > INT32_MAX) throw std::bad_alloc();
-    // The samples' rows are owned by band, whichever worker draws it; a worker's stamp
-    // layer holds the rows of the band it draws.
-    const std::int32_t bandRows = BandSampleRows(height, overSampling);
-    const auto bandCount = static_cast<std::int32_t>((sampleHeight + bandRows - 1) / bandRows);
-    buffers.stamps.resize(static_cast<std::size_t>(threadCount));
-    for (StampLayer& stamps : buffers.stamps)
-        stamps.Resize(static_cast<std::int32_t>(sampleWidth), bandRows, 1);
-    buffers.samples.Resize(static_cast<std::int32_t>(sampleWidth),
-                           static_cast<std::int32_t>(sampleHeight), bandCount,
-                           {.ownerBand = bandRows}, &pool);
-    buffers.pixels.Resize(width, height, threadCount, {.ownerBand = ResolveBandRows}, &pool);
-    buffers.mask.Resize(width, height, &pool);
+    if (sampleWidth > INT32_MAX || layerRows > INT32_MAX) throw std::bad_alloc();
+    buffers.bands.resize(static_cast<std::size_t>(threadCount));
+    for (BandLayers& layers : buffers.bands) {
+        layers.stamps.Resize(static_cast<std::int32_t>(sampleWidth),
+                             static_cast<std::int32_t>(layerRows), 1);
+        layers.samples.Resize(static_cast<std::int32_t>(sampleWidth),
+                              static_cast<std::int32_t>(layerRows), 1);
+        layers.mask.Resize(width, static_cast<std::int32_t>(layerRows / overSampling));
+    }
+    const std::int32_t bandCount = (height + bandRows - 1) / bandRows;
+    buffers.pixels.Resize(width, height, bandCount, {.ownerBand = bandRows}, &pool);
     RunOnWorkers(pool, [&](int worker, int workerCount) {
-        for (std::size_t w = static_cast<std::size_t>(worker); w < buffers.stamps.size();
-             w += static_cast<std::size_t>(workerCount))
-            buffers.stamps[w].Clear();
-        buffers.samples.ClearShare(worker, workerCount);
+        for (std::size_t w = static_cast<std::size_t>(worker); w < buffers.bands.size();
+             w += static_cast<std::size_t>(workerCount)) {
+            buffers.bands[w].stamps.Clear();
+            buffers.bands[w].samples.Clear();
+            buffers.bands[w].mask.Clear();
+        }
         buffers.pixels.ClearShare(worker, workerCount);
     });
 }
@@ -804,7 +825,8 @@ bool DrawLines(LineEffectRasterInterface* raster, const LineDrawSettings& settin
         if (!workBuffer) workBuffer = std::make_shared<LineEffectWorkBuffer>();
         if (!workBuffer->impl) workBuffer->impl = std::make_shared<LineEffectWorkBuffer::Impl>();
         LineEffectWorkBuffer::Impl& buffers = *workBuffer->impl;
-        PrepareLayers(buffers, threadManager, width, height, settings.overSampling, threadCount);
+        DrawLineContext drawContext = MakeDrawLineContext(settings);
+        PrepareLayers(buffers, threadManager, width, height, drawContext, threadCount);
 
         DrawPass pass{settings,
                       connection,
@@ -815,7 +837,7 @@ bool DrawLines(LineEffectRasterInterface* raster, const LineDrawSettings& settin
                       *raster,
                       buffers,
                       std::make_shared<LineEffectThreadManagerDelegate>(delegate, threadCount),
-                      MakeDrawLineContext(settings),
+                      std::move(drawContext),
                       threadCount};
         pass.strokeTotal = CountStrokes(settings, connection, outputs);
         for (const RenderElementOutput* output : outputs) {

@@ -1,7 +1,6 @@
 #include "engine/fragment_layer.h"
 
 #include <algorithm>
-#include <cstring>
 #include <limits>
 #include <new>
 
@@ -50,21 +49,15 @@ void FragmentLayer<Record>::Resize(std::int32_t newWidth, std::int32_t newHeight
                                    ThreadManager* fillPool) {
     newWorkers = std::max<std::int32_t>(newWorkers, 1);
     newRows.ownerBand = std::max<std::int32_t>(newRows.ownerBand, 1);
-    newRows.step = std::max<std::int32_t>(newRows.step, 1);
-    newRows.first = std::clamp<std::int32_t>(newRows.first, 0, newRows.step - 1);
     if (newWidth == width && newHeight == height && newWorkers == workers && newRows == rows)
         return;
     CheckedPixelCount(newWidth, newHeight);
     const std::int32_t newBlocksPerRow = (newWidth + BlockWidth - 1) / BlockWidth;
-    const std::int32_t heldRows =
-        newHeight > newRows.first ? (newHeight - newRows.first + newRows.step - 1) / newRows.step
-                                  : 0;
-    const std::size_t slotCount = CheckedPixelCount(newBlocksPerRow, heldRows);
+    const std::size_t slotCount = CheckedPixelCount(newBlocksPerRow, newHeight);
     // Free first, so the old and the new layer never both hold memory.
     blockOf = {};
     blocks = {};
     rowOwner = {};
-    rowTable = {};
     records = {};
     slabs = std::make_unique<SlabArena>();
     width = height = workers = blocksPerRow = 0;
@@ -72,11 +65,8 @@ void FragmentLayer<Record>::Resize(std::int32_t newWidth, std::int32_t newHeight
     FillShares(blockOf, std::int32_t{-1}, fillPool);
     blocks.resize(static_cast<std::size_t>(newWorkers));
     rowOwner.resize(static_cast<std::size_t>(newHeight));
-    rowTable.assign(static_cast<std::size_t>(newHeight), -1);
     for (std::int32_t y = 0; y < newHeight; ++y)
         rowOwner[static_cast<std::size_t>(y)] = (y / newRows.ownerBand) % newWorkers;
-    for (std::int32_t y = newRows.first, row = 0; y < newHeight; y += newRows.step, ++row)
-        rowTable[static_cast<std::size_t>(y)] = row;
     records.resize(static_cast<std::size_t>(newWorkers));
     if constexpr (FromSlabs) {
         for (std::size_t o = 0; o < records.size(); ++o) {
@@ -116,8 +106,8 @@ void FragmentLayer<Record>::ClearShare(std::int32_t t, std::int32_t T) {
 
 template <typename Record>
 std::int64_t FragmentLayer<Record>::ByteCount() const {
-    std::int64_t bytes = static_cast<std::int64_t>(
-        (blockOf.capacity() + rowOwner.capacity() + rowTable.capacity()) * sizeof(std::int32_t));
+    std::int64_t bytes = static_cast<std::int64_t>((blockOf.capacity() + rowOwner.capacity()) *
+                                                   sizeof(std::int32_t));
     // Whole slabs, which hold every block cut from them.
     if constexpr (FromSlabs) return bytes + slabs->ByteCount();
     for (const HeadBlocks& own : blocks)
@@ -132,25 +122,20 @@ template class FragmentLayer<StampFragment>;
 template class FragmentLayer<SampleFragment>;
 template class FragmentLayer<PixelFragment>;
 
-void CoverageMask::Resize(std::int32_t newWidth, std::int32_t newHeight, ThreadManager* fillPool) {
+void CoverageMask::Resize(std::int32_t newWidth, std::int32_t newHeight) {
     if (newWidth == width && newHeight == height) return;
     const std::size_t count = CheckedPixelCount(newWidth, newHeight);
     bytes = {};
     width = height = 0;
-    bytes.resize(count);
-    FillShares(bytes, std::uint8_t{0}, fillPool);
+    bytes.assign(count, 0);
     width = newWidth;
     height = newHeight;
 }
 
-void CoverageMask::ClearShare(std::int32_t t, std::int32_t T) {
-    const std::int64_t h = height;
-    const std::int64_t from = h * t / std::max<std::int32_t>(T, 1);
-    const std::int64_t to = h * (t + 1) / std::max<std::int32_t>(T, 1);
-    const auto w = static_cast<std::size_t>(width);
-    std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(from) * w),
-              bytes.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(to) * w),
-              std::uint8_t{0});
+void CoverageMask::ClearRows(std::int32_t rows) {
+    const auto count =
+        static_cast<std::size_t>(std::clamp(rows, 0, height)) * static_cast<std::size_t>(width);
+    std::fill_n(bytes.begin(), count, std::uint8_t{0});
 }
 
 void AddStamp(StampLayer& layer, std::int32_t x, std::int32_t y, const ColorRgb& color,
@@ -226,8 +211,7 @@ void MergeSample(SampleLayer& samples, const StampFragment& stamp, std::int32_t 
 
 }  // namespace
 
-void FlushStroke(StampLayer& stamps, SampleLayer& samples, CoverageMask& mask, std::int32_t ratio,
-                 std::int32_t rowOffset) {
+void FlushStroke(StampLayer& stamps, SampleLayer& samples, CoverageMask& mask, std::int32_t ratio) {
     for (ChunkArray<StampFragment>& own : stamps.records) {
         for (StampFragment& stamp : own) {
             // Overlapping stamps of one stroke count once, at their largest opacity, with the
@@ -239,47 +223,11 @@ void FlushStroke(StampLayer& stamps, SampleLayer& samples, CoverageMask& mask, s
                 stamp.blueSum *= f;
                 stamp.opacitySum = stamp.opacity;
             }
-            const std::int32_t row = stamp.row + rowOffset;
-            MergeSample(samples, stamp, row);
-            mask.MarkShared(stamp.column / ratio, row / ratio);
+            MergeSample(samples, stamp, stamp.row);
+            mask.At(stamp.column / ratio, stamp.row / ratio) = 1;
         }
     }
     stamps.Clear();
-}
-
-void DilateCoverageColumns(CoverageMask& mask, std::int32_t reach, std::int32_t t, std::int32_t T,
-                           const ThreadProcessInfo* poll) {
-    if (reach <= 0) return;
-    // Worker t takes one contiguous band of columns and scans it row by row, one counter
-    // per column, which reads the row-major mask in order; every column's result is the
-    // same as a top-to-bottom scan of that column alone.
-    const std::int64_t w = mask.width;
-    const auto from = static_cast<std::int32_t>(w * t / T);
-    const auto to = static_cast<std::int32_t>(w * (t + 1) / T);
-    if (from >= to) return;
-    const std::int32_t h = mask.height;
-    const std::int32_t span = 2 * reach + 1;
-    std::vector<std::int32_t> counters(static_cast<std::size_t>(to - from), 0);
-    std::int32_t lastMarkedRow = -span;  // rows after lastMarkedRow + 2 reach have no counter
-    // Writes land `reach` rows above the scan position, so they are never read again.
-    for (std::int32_t y = 0; y < h + reach; ++y) {
-        if (PollAborted(poll, y)) return;
-        const std::int32_t target = y - reach;
-        const bool readable = y < h;
-        const bool marked =
-            readable && std::memchr(&mask.At(from, y), 1, static_cast<std::size_t>(to - from));
-        if (marked) lastMarkedRow = y;
-        if (y - lastMarkedRow >= span) continue;  // every counter is 0 and the row is empty
-        const bool writable = target >= 0 && target < h;
-        for (std::int32_t x = from; x < to; ++x) {
-            std::int32_t& counter = counters[static_cast<std::size_t>(x - from)];
-            if (marked && mask.At(x, y) != 0) counter = span;
-            if (counter > 0) {
-                if (writable) mask.At(x, target) = 1;
-                --counter;
-            }
-        }
-    }
 }
 
 }  // namespace Lnt4Lib

@@ -2,11 +2,11 @@
 // The draw pass's per-pixel fragment lists. Every stamp of a stroke becomes a fragment in
 // a supersampled layer; fragments of one priority key merge so a line never darkens
 // itself, finished brush passes are filtered down to output pixels, and each visibility
-// half is composited from there. Records of a row live in the chunk array of the worker
-// that owns the row (see LayerRows), so workers never share a writable record.
+// half is composited from there. A worker draws one band of rows at a time into stamp and
+// sample layers of its own; the pixel layer's rows are owned by band (see LayerRows), so
+// workers never share a writable record.
 
 #include <array>
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -60,12 +60,10 @@ struct PixelFragment {
     std::int32_t next = -1;
 };
 
-// Which rows a layer holds and which worker owns each. Rows not held may not be read or
-// written; a stamp layer holds one worker's rows, so its table is that share of the image.
+// Which owner's records and head blocks hold each row: consecutive rows of one owner, the
+// owners taking bands in turn.
 struct LayerRows {
-    std::int32_t ownerBand = 1;  // consecutive rows of one owner; the owners take bands in turn
-    std::int32_t step = 1;       // rows held: first, first + step, ...
-    std::int32_t first = 0;      // 0 to step - 1
+    std::int32_t ownerBand = 1;
     bool operator==(const LayerRows&) const = default;
 };
 
@@ -76,18 +74,19 @@ struct LayerRows {
 template <typename Record>
 class FragmentLayer {
 public:
-    // A stamp layer's table spans the whole supersampled image once per worker, so it takes
-    // wider blocks; the shared layers take narrow ones, since thin lines leave most of a
-    // wide block's heads empty.
+    static constexpr std::size_t CacheLine = 64;
+    // A stamp layer holds one stroke at a time, so it takes wider blocks; the others take
+    // narrow ones, since thin lines leave most of a wide block's heads empty.
     static constexpr std::int32_t BlockShift = std::is_same_v<Record, StampFragment> ? 6 : 5;
     static constexpr std::int32_t BlockWidth = std::int32_t{1} << BlockShift;  // pixels
     using HeadBlock = std::array<std::int32_t, BlockWidth>;
-    // The shared layers grow through the whole pass, so they cut records and heads from
-    // large-page slabs; a stamp layer holds one stroke at a time and keeps what it has.
+    // The sample and pixel layers grow through a band or a pass, so they cut records and
+    // heads from large-page slabs; a stamp layer holds one stroke at a time and keeps what
+    // it has.
     static constexpr bool FromSlabs = !std::is_same_v<Record, StampFragment>;
 
-    // Re-creates the block table, the row tables and the chunk arrays empty when the size,
-    // the worker count or the rows changed, and keeps everything otherwise. With a pool, its
+    // Re-creates the block table, the row table and the chunk arrays empty when the size,
+    // the owner count or the rows changed, and keeps everything otherwise. With a pool, its
     // workers fill the fresh block table, so no one thread takes all of its first page
     // faults. A size that does not fit throws std::bad_alloc.
     void Resize(std::int32_t newWidth, std::int32_t newHeight, std::int32_t newWorkers,
@@ -117,7 +116,7 @@ public:
     // The heads of row y's block b (pixels b * BlockWidth on, up to the row's end), or null
     // where nothing landed.
     const std::int32_t* BlockHeads(std::int32_t b, std::int32_t y) const {
-        const std::int32_t block = blockOf[TableRow(y) + static_cast<std::size_t>(b)];
+        const std::int32_t block = blockOf[RowSlot(y) + static_cast<std::size_t>(b)];
         if (block < 0) return nullptr;
         return OwnerBlocks(y).heads[static_cast<std::size_t>(block)].data();
     }
@@ -135,7 +134,7 @@ public:
         }
     };
     RowHeads HeadsOfRow(std::int32_t y) const {
-        return {blockOf.data() + TableRow(y), &OwnerBlocks(y).heads};
+        return {blockOf.data() + RowSlot(y), &OwnerBlocks(y).heads};
     }
 
     ChunkArray<Record>& RowRecords(std::int32_t y) {
@@ -164,17 +163,18 @@ public:
     std::int32_t workers = 0;
     LayerRows rows;
     std::vector<std::int32_t> rowOwner;  // by row: the chunk array of its records
-    std::vector<std::int32_t> rowTable;  // by row: its row of the block table, -1 if not held
     // Where every worker's records and head blocks are cut from: a drawing's layers grow by
     // large pages, not by chunks. Behind a pointer, so the arrays' hold on it survives a move.
     std::unique_ptr<SlabArena> slabs = std::make_unique<SlabArena>();
-    std::vector<ChunkArray<Record>> records;  // one per worker
+    // Owners append at the same time, so each one's count sits on cache lines of its own.
+    struct alignas(CacheLine) OwnRecords : ChunkArray<Record> {};
+    std::vector<OwnRecords> records;  // one per owner
 
 private:
     // One owner's head blocks; storage is kept when they are given back. Chunked, so a
     // growing layer never copies its heads: a frame drawn once in a process pays only for
     // the pages its strokes touch.
-    struct HeadBlocks {
+    struct alignas(CacheLine) HeadBlocks {
         ChunkArray<HeadBlock> heads;
         ChunkArray<std::size_t> slots;  // each block's place in blockOf
 
@@ -182,12 +182,11 @@ private:
     };
 
     // The first slot of row y's blocks in blockOf.
-    std::size_t TableRow(std::int32_t y) const {
-        return static_cast<std::size_t>(rowTable[static_cast<std::size_t>(y)]) *
-               static_cast<std::size_t>(blocksPerRow);
+    std::size_t RowSlot(std::int32_t y) const {
+        return static_cast<std::size_t>(y) * static_cast<std::size_t>(blocksPerRow);
     }
     std::size_t BlockSlot(std::int32_t x, std::int32_t y) const {
-        return TableRow(y) + static_cast<std::size_t>(x >> BlockShift);
+        return RowSlot(y) + static_cast<std::size_t>(x >> BlockShift);
     }
     const HeadBlocks& OwnerBlocks(std::int32_t y) const {
         return blocks[static_cast<std::size_t>(rowOwner[static_cast<std::size_t>(y)])];
@@ -202,21 +201,18 @@ extern template class FragmentLayer<StampFragment>;
 extern template class FragmentLayer<SampleFragment>;
 extern template class FragmentLayer<PixelFragment>;
 
-// One byte per output pixel: 1 where a brush pass left samples nearby.
+// One byte per output pixel of a band's rows: 1 where its samples landed.
 class CoverageMask {
 public:
-    // Zeroes a fresh mask on the pool's workers when one is given.
-    void Resize(std::int32_t newWidth, std::int32_t newHeight, ThreadManager* fillPool = nullptr);
-    // Worker t of T clears its band of rows.
-    void ClearShare(std::int32_t t, std::int32_t T);
-    void Clear() { ClearShare(0, 1); }
+    // A fresh mask is zero.
+    void Resize(std::int32_t newWidth, std::int32_t newHeight);
+    // Zeroes rows 0 to rows - 1.
+    void ClearRows(std::int32_t rows);
+    void Clear() { ClearRows(height); }
 
-    // Workers of a stroke flush mark bytes of shared rows, all writing 1.
-    void MarkShared(std::int32_t x, std::int32_t y) {
-        std::atomic_ref<std::uint8_t>(bytes[Index(x, y)]).store(1, std::memory_order_relaxed);
-    }
     std::uint8_t& At(std::int32_t x, std::int32_t y) { return bytes[Index(x, y)]; }
     std::uint8_t At(std::int32_t x, std::int32_t y) const { return bytes[Index(x, y)]; }
+    const std::uint8_t* Row(std::int32_t y) const { return bytes.data() + Index(0, y); }
     std::int64_t ByteCount() const { return static_cast<std::int64_t>(bytes.capacity()); }
 
     std::int32_t width = 0;
@@ -241,18 +237,10 @@ void AddStamp(StampLayer& layer, std::int32_t x, std::int32_t y, const ColorRgb&
               float opacity, float depth, std::int32_t key);
 
 // Moves the finished stroke's stamps out of the stamp layer, which is empty afterwards,
-// into the sample layer: one record per key and sample, holding the stroke's mean colour
-// at its largest opacity, merged in the order the stroke made them. Stamp row r is sample
-// row r + rowOffset, so a stamp layer may hold one band of the samples' rows. Marks the
-// coverage mask at (row / ratio, column / ratio). Only the owner of those sample rows
-// calls it.
-void FlushStroke(StampLayer& stamps, SampleLayer& samples, CoverageMask& mask, std::int32_t ratio,
-                 std::int32_t rowOffset = 0);
-
-// Marks every mask byte within `reach` rows of a byte that was marked before; worker t of
-// T takes its share of the columns. With `poll`, stops early once it reports an abort.
-void DilateCoverageColumns(CoverageMask& mask, std::int32_t reach, std::int32_t t, std::int32_t T,
-                           const ThreadProcessInfo* poll = nullptr);
+// into the sample layer of the same rows: one record per key and sample, holding the
+// stroke's mean colour at its largest opacity, merged in the order the stroke made them.
+// Marks the coverage mask at (row / ratio, column / ratio).
+void FlushStroke(StampLayer& stamps, SampleLayer& samples, CoverageMask& mask, std::int32_t ratio);
 
 // For the passes over the image: asks `poll` about an abort every few of a worker's rows,
 // often enough to end within a second on the largest images.
@@ -261,17 +249,27 @@ inline bool PollAborted(const ThreadProcessInfo* poll, std::int32_t ownRow) {
     return poll != nullptr && ownRow % PollRows == 0 && poll->IsAborted();
 }
 
-// The four layers the draw pass works in, kept in a LineEffectWorkBuffer between calls.
-struct LineEffectWorkBuffer::Impl {
-    std::vector<StampLayer> stamps;  // supersampled, one per worker holding one band's rows
-    SampleLayer samples;             // supersampled
-    PixelLayer pixels;               // output size
-    CoverageMask mask;               // output size
+// What one worker draws a band into: its rows and the rows around them that the band's
+// resolve reads, supersampled, and their coverage in output pixels.
+struct BandLayers {
+    StampLayer stamps;
+    SampleLayer samples;
+    CoverageMask mask;
 
     std::int64_t ByteCount() const {
-        std::int64_t bytes = samples.ByteCount() + pixels.ByteCount() + mask.ByteCount();
-        for (const StampLayer& layer : stamps)
-            bytes += layer.ByteCount();
+        return stamps.ByteCount() + samples.ByteCount() + mask.ByteCount();
+    }
+};
+
+// The layers the draw pass works in, kept in a LineEffectWorkBuffer between calls.
+struct LineEffectWorkBuffer::Impl {
+    std::vector<BandLayers> bands;  // by worker
+    PixelLayer pixels;              // output size, its rows owned by band
+
+    std::int64_t ByteCount() const {
+        std::int64_t bytes = pixels.ByteCount();
+        for (const BandLayers& layers : bands)
+            bytes += layers.ByteCount();
         return bytes;
     }
 };

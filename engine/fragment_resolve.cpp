@@ -48,20 +48,6 @@ ResolveFilter MakeResolveFilter(float antialiasing, std::int32_t overSampling) {
 
 namespace {
 
-// Calls fn(y, n) for worker t of T's rows in order, n counting them from 0, until fn
-// answers false.
-template <typename F>
-void ForBandRows(std::int32_t height, std::int32_t t, std::int32_t T, F&& fn) {
-    std::int32_t n = 0;
-    for (std::int64_t band = std::int64_t{t} * ResolveBandRows; band < height;
-         band += std::int64_t{T} * ResolveBandRows) {
-        const auto end =
-            static_cast<std::int32_t>(std::min<std::int64_t>(band + ResolveBandRows, height));
-        for (auto y = static_cast<std::int32_t>(band); y < end; ++y)
-            if (!fn(y, n++)) return;
-    }
-}
-
 // One sample row's lists copied out in list order, one run per column. Every sample is read
 // by the windows of several pixels and rows; copied once, they read contiguous memory
 // instead of each chasing the row's heads and records, scattered in stroke order.
@@ -203,27 +189,48 @@ struct ResolveScratch {
     std::vector<ResolvedRecord> made;
     std::vector<PackedSampleRow> packed;
     std::vector<WindowRow> windowRows;
+    std::vector<std::uint8_t> rowMarked;  // by mask row: whether any byte is marked
+    std::vector<std::uint8_t> merged;     // the marks of a row's neighbourhood
 };
 
 thread_local ResolveScratch threadScratch;
 
-// The columns of mask row y within `reach` of a marked byte, in order.
-void DilatedColumns(const CoverageMask& mask, std::int32_t y, std::int32_t reach,
-                    std::vector<std::int32_t>& columns) {
+// The columns of mask row `row` within `reach` of a marked byte of it or of its neighbour
+// rows, in order.
+void DilatedColumns(const CoverageMask& mask, std::int32_t row, std::int32_t reach,
+                    ResolveScratch& scratch) {
+    std::vector<std::int32_t>& columns = scratch.columns;
     columns.clear();
     const std::int32_t width = mask.width;
+    const std::int32_t from = std::max(0, row - reach);
+    const std::int32_t to = std::min(mask.height, row + reach + 1);
+    const std::uint8_t* marks = nullptr;
+    for (std::int32_t r = from; r < to; ++r) {
+        if (scratch.rowMarked[static_cast<std::size_t>(r)] == 0) continue;
+        const std::uint8_t* bytes = mask.Row(r);
+        if (marks == nullptr) {
+            marks = bytes;
+            continue;
+        }
+        // A second marked row: merge them all, so the scan below sees one row.
+        if (marks != scratch.merged.data()) {
+            scratch.merged.assign(marks, marks + width);
+            marks = scratch.merged.data();
+        }
+        for (std::int32_t x = 0; x < width; ++x)
+            scratch.merged[static_cast<std::size_t>(x)] |= bytes[x];
+    }
+    if (marks == nullptr) return;
     std::int32_t counter = 0;
-    const std::uint8_t* maskRow =
-        mask.bytes.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
     for (std::int32_t x = 0; x < width + reach; ++x) {
         if (counter == 0) {
             // Nothing pending: jump to the next marked byte, or end the row.
             if (x >= width) break;
-            const void* next = std::memchr(maskRow + x, 1, static_cast<std::size_t>(width - x));
+            const void* next = std::memchr(marks + x, 1, static_cast<std::size_t>(width - x));
             if (next == nullptr) break;
-            x = static_cast<std::int32_t>(static_cast<const std::uint8_t*>(next) - maskRow);
+            x = static_cast<std::int32_t>(static_cast<const std::uint8_t*>(next) - marks);
         }
-        if (x < width && maskRow[x] != 0) counter = 2 * reach + 1;
+        if (x < width && marks[x] != 0) counter = 2 * reach + 1;
         if (counter > 0) {
             const std::int32_t target = x - reach;
             if (target >= 0 && target < width) columns.push_back(target);
@@ -234,9 +241,9 @@ void DilatedColumns(const CoverageMask& mask, std::int32_t y, std::int32_t reach
 
 }  // namespace
 
-void ResolvePass(PixelLayer& pixels, const SampleLayer& samples, const CoverageMask& mask,
-                 const ResolveFilter& filter, std::int32_t brushIndex, std::int32_t t,
-                 std::int32_t T, const ThreadProcessInfo* poll) {
+void ResolveBand(PixelLayer& pixels, const SampleLayer& samples, const CoverageMask& mask,
+                 const ResolveFilter& filter, std::int32_t brushIndex, ResolveRows rows,
+                 const ThreadProcessInfo* poll) {
     const std::int32_t reach = filter.Reach();
     const std::int32_t s = filter.overSampling;
     const std::int32_t k = filter.size;
@@ -250,11 +257,16 @@ void ResolvePass(PixelLayer& pixels, const SampleLayer& samples, const CoverageM
     for (PackedSampleRow& row : packed)
         row.Forget();
     std::vector<ResolveScratch::WindowRow>& windowRows = scratch.windowRows;
-    ForBandRows(mask.height, t, T, [&](std::int32_t y, std::int32_t ownRow) {
-        if (PollAborted(poll, ownRow)) return false;
-        DilatedColumns(mask, y, reach, columns);
-        if (columns.empty()) return true;
-        const std::int32_t windowTop = filter.offset + s * y;
+    scratch.rowMarked.resize(static_cast<std::size_t>(mask.height));
+    for (std::int32_t r = 0; r < mask.height; ++r)
+        scratch.rowMarked[static_cast<std::size_t>(r)] =
+            std::memchr(mask.Row(r), 1, static_cast<std::size_t>(mask.width)) != nullptr;
+    for (std::int32_t y = rows.from; y < rows.to; ++y) {
+        if (PollAborted(poll, y - rows.from)) return;
+        DilatedColumns(mask, y - rows.top, reach, scratch);
+        if (columns.empty()) continue;
+        // In the band's sample rows.
+        const std::int32_t windowTop = filter.offset + s * (y - rows.top);
         const std::int32_t rowFrom = std::max(0, windowTop);
         const std::int32_t rowTo = std::min(samples.height, windowTop + k);
         windowRows.clear();
@@ -299,8 +311,7 @@ void ResolvePass(PixelLayer& pixels, const SampleLayer& samples, const CoverageM
                 record.next = next;
             }
         }
-        return true;
-    });
+    }
 }
 
 namespace {
@@ -364,9 +375,9 @@ float CompositePixel(ColorFloat& base, std::vector<const PixelFragment*>& sorted
 
 void CompositeHalf(LineEffectRasterInterface& target, LineEffectRasterInterface& main,
                    const PixelLayer& pixels, const std::vector<const BrushSettings*>& brushes,
-                   std::int32_t t, std::int32_t T, const ThreadProcessInfo* poll) {
+                   std::int32_t from, std::int32_t to, const ThreadProcessInfo* poll) {
     const std::int32_t width = std::min(target.GetWidth(), pixels.width);
-    const std::int32_t height = std::min(target.GetHeight(), pixels.height);
+    to = std::min({to, target.GetHeight(), pixels.height});
     const bool element = &target != &main;
     const auto rowLength = static_cast<std::size_t>(std::max(width, 1));
     std::vector<ColorFloat> base(rowLength);
@@ -376,8 +387,8 @@ void CompositeHalf(LineEffectRasterInterface& target, LineEffectRasterInterface&
     columns.reserve(rowLength);
     std::vector<const PixelFragment*> sorted;
     sorted.reserve(16);
-    ForBandRows(height, t, T, [&](std::int32_t y, std::int32_t ownRow) {
-        if (PollAborted(poll, ownRow)) return false;
+    for (std::int32_t y = std::max(from, 0); y < to; ++y) {
+        if (PollAborted(poll, y - from)) return;
         columns.clear();
         for (std::int32_t b = 0; b < pixels.BlocksPerRow(); ++b) {
             const std::int32_t* heads = pixels.BlockHeads(b, y);
@@ -387,7 +398,7 @@ void CompositeHalf(LineEffectRasterInterface& target, LineEffectRasterInterface&
             for (std::int32_t x = from; x < to; ++x)
                 if (heads[x - from] >= 0) columns.push_back(x);
         }
-        if (columns.empty()) return true;
+        if (columns.empty()) continue;
         main.ReadPixels(y, base, columns);
         if (element) {
             main.ReadPixels(y, mainCopy, columns);
@@ -419,8 +430,7 @@ void CompositeHalf(LineEffectRasterInterface& target, LineEffectRasterInterface&
             }
         }
         target.WritePixels(y, base, columns);
-        return true;
-    });
+    }
 }
 
 }  // namespace Lnt4Lib

@@ -12,11 +12,6 @@
 
 namespace Lnt4Lib {
 
-// Output rows one worker resolves and composites together: a window's sample rows then
-// serve its neighbours below from the worker's own cache. The pixel layer's rows are owned
-// in bands of this many.
-constexpr std::int32_t ResolveBandRows = 8;
-
 // The resolve kernel, built once per draw from the supersampling and filter settings.
 struct ResolveFilter {
     std::int32_t overSampling = 1;
@@ -24,29 +19,38 @@ struct ResolveFilter {
     std::int32_t offset = 0;           // first sample of a pixel's window: offset + overSampling x
     std::vector<float> weights{1.0f};  // K x K, row-major, summing to 1
     // Output pixels by which coverage is dilated: every pixel whose window holds a sample
-    // of a marked pixel is resolved, and no other.
+    // of a marked pixel is resolved, and no other. It is also how many output rows beyond
+    // its own a band's windows and dilation read, each side.
     std::int32_t Reach() const;
 };
 
 // c = antialiasing (0 gives a box of the supersamples), S = overSampling >= 1.
 ResolveFilter MakeResolveFilter(float antialiasing, std::int32_t overSampling);
 
-// Worker t of T: filters the sample layer into the pixel layer at every output row y with
-// (y / ResolveBandRows) mod T = t, at the columns near marked mask bytes. Records get brush index
-// j. Within a pixel, records of different keys are rescaled so together they cover no more than the
-// samples did. With `poll`, stops early once it reports an abort.
-void ResolvePass(PixelLayer& pixels, const SampleLayer& samples, const CoverageMask& mask,
-                 const ResolveFilter& filter, std::int32_t brushIndex, std::int32_t t,
-                 std::int32_t T, const ThreadProcessInfo* poll = nullptr);
+// Output rows [from, to) and the layers of a band that hold them: the mask's row 0 is output
+// row `top` and the samples' row 0 its first supersampled row. The layers hold every image
+// row within the filter's reach of the band's rows (rows past their end count as empty).
+struct ResolveRows {
+    std::int32_t top = 0;
+    std::int32_t from = 0;
+    std::int32_t to = 0;
+};
 
-// Worker t of T: blends the pixel layer into the target at every row y with
-// (y / ResolveBandRows) mod T = t.
+// Filters the band's samples into the pixel layer at its rows, at the columns within the
+// filter's reach of marked mask bytes. Records get brush index brushIndex. Within a pixel,
+// records of different keys are rescaled so together they cover no more than the samples
+// did. With `poll`, stops early once it reports an abort.
+void ResolveBand(PixelLayer& pixels, const SampleLayer& samples, const CoverageMask& mask,
+                 const ResolveFilter& filter, std::int32_t brushIndex, ResolveRows rows,
+                 const ThreadProcessInfo* poll = nullptr);
+
+// Blends the pixel layer into the target at rows [from, to).
 // Records are sorted by key, then depth, and laid over the main raster's pixels brush by
 // brush with each brush's blend mode and colour alpha. A render-element target keeps
 // (1 - coverage) of its own content. brushes[j] is brush index j's settings. With `poll`,
 // stops early once it reports an abort.
 void CompositeHalf(LineEffectRasterInterface& target, LineEffectRasterInterface& main,
                    const PixelLayer& pixels, const std::vector<const BrushSettings*>& brushes,
-                   std::int32_t t, std::int32_t T, const ThreadProcessInfo* poll = nullptr);
+                   std::int32_t from, std::int32_t to, const ThreadProcessInfo* poll = nullptr);
 
 }  // namespace Lnt4Lib

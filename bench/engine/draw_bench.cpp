@@ -88,11 +88,10 @@ void BM_DrawMemory(benchmark::State& state) {
         const auto megabytes = [](std::int64_t bytes) {
             return static_cast<double>(bytes) / (1024.0 * 1024.0);
         };
-        std::int64_t stampBytes = 0;
-        for (const StampLayer& stamps : layers.stamps)
-            stampBytes += stamps.ByteCount();
-        state.counters["stamps_MB"] = megabytes(stampBytes);
-        state.counters["samples_MB"] = megabytes(layers.samples.ByteCount());
+        std::int64_t bandBytes = 0;
+        for (const BandLayers& band : layers.bands)
+            bandBytes += band.ByteCount();
+        state.counters["bands_MB"] = megabytes(bandBytes);
         state.counters["pixels_MB"] = megabytes(layers.pixels.ByteCount());
     }
 }

@@ -1,7 +1,7 @@
 // The resolve filter alone: a sample layer at supersampling 2 of a 1920 x 1080 image, filled
 // with thick lines of a few keys as a brush pass leaves it, filtered into the pixel layer on
-// one worker. BM_Resolve/dense holds as many samples as the city of 2000 boxes (about 2.7
-// million records), BM_Resolve/sparse as many as the 15.8k-triangle scene (about 140
+// one worker as one band. BM_Resolve/dense holds as many samples as the city of 2000 boxes
+// (about 2.7 million records), BM_Resolve/sparse as many as the 15.8k-triangle scene (about 140
 // thousand). The pixel layer's memory is made before timing. The CPU column is the figure to
 // compare; records/s counts sample records.
 
@@ -20,7 +20,6 @@ namespace {
 constexpr int Width = 1920;
 constexpr int Height = 1080;
 constexpr int OverSampling = 2;
-constexpr int Workers = 8;  // owners of the sample rows, as a draw on 8 workers leaves them
 
 struct ResolveScene {
     SampleLayer samples;
@@ -75,23 +74,22 @@ void FillLines(ResolveScene& scene, std::int64_t target) {
                 }
         }
     }
-    DilateCoverageColumns(scene.mask, scene.filter.Reach(), 0, 1);
 }
 
 void BM_Resolve(benchmark::State& state) {
     ResolveScene scene;
-    scene.samples.Resize(Width * OverSampling, Height * OverSampling, Workers);
+    scene.samples.Resize(Width * OverSampling, Height * OverSampling, 1);
     scene.samples.Clear();
-    scene.pixels.Resize(Width, Height, 1, {.ownerBand = ResolveBandRows});
+    scene.pixels.Resize(Width, Height, 1);
     scene.pixels.Clear();
     scene.mask.Resize(Width, Height);
     scene.mask.Clear();
     FillLines(scene, state.range(0) == 0 ? 2'700'000 : 140'000);
     // Once untimed, so the pixel layer holds its memory as a kept work buffer does.
-    ResolvePass(scene.pixels, scene.samples, scene.mask, scene.filter, 0, 0, 1);
+    ResolveBand(scene.pixels, scene.samples, scene.mask, scene.filter, 0, {0, 0, Height});
     scene.pixels.Clear();
     for (auto _ : state) {
-        ResolvePass(scene.pixels, scene.samples, scene.mask, scene.filter, 0, 0, 1);
+        ResolveBand(scene.pixels, scene.samples, scene.mask, scene.filter, 0, {0, 0, Height});
         state.PauseTiming();
         scene.pixels.Clear();
         state.ResumeTiming();

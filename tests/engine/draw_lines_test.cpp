@@ -442,6 +442,24 @@ TEST(DrawLines, LineSetOrderAndRefusedHalves) {
     }
 }
 
+// The half's last brush pass lays the half down band by band as it resolves them; when
+// that pass draws nothing, the passes before it are still laid down.
+TEST(DrawLines, HalfWhoseLastPassDrawsNothingShowsTheEarlierOnes) {
+    HandStrokes blankLast(2);
+    LineDrawSettings settings = blankLast.Settings();
+    settings.lineSets[1].visibleBrushes[0].strokeMinLength = 1000.0f;
+    Raster<ColorFloat> blank = DrawFixtures::MakeRaster(Width, Height, White);
+    ASSERT_TRUE(blankLast.Draw(settings, blank).ok);
+
+    HandStrokes withoutLast(2);
+    withoutLast.connection.lineSets[1].visible[0].Clear();
+    Raster<ColorFloat> reference = DrawFixtures::MakeRaster(Width, Height, White);
+    ASSERT_TRUE(withoutLast.Draw(settings, reference).ok);
+    EXPECT_EQ(blank.rows, reference.rows);
+    EXPECT_NE(blank.At(30, 10), White);  // line set 1's visible line
+    EXPECT_EQ(blank.At(30, 14), White);  // line set 2's, too short for its brush
+}
+
 TEST(DrawLines, KeptWorkBufferGivesTheSameImage) {
     HandStrokes strokes;
     LineDrawSettings settings = strokes.Settings();

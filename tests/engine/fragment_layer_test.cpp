@@ -78,10 +78,10 @@ TEST(FlushStroke, MarksTheMaskAtTheOutputPixel) {
     EXPECT_EQ(l.mask.At(0, 0) + l.mask.At(0, 1) + l.mask.At(1, 1), 0);
 }
 
-TEST(FlushStroke, OneWorkersRowsGoToItsOwnSampleRecordsInTheOrderMade) {
-    // The stamp layer of worker 1 of 2 holds rows 1 and 3 only.
+TEST(FlushStroke, RowsGoToTheirOwnersSampleRecordsInTheOrderMade) {
+    // Two owners taking rows in turn: rows 1 and 3 are owner 1's.
     StampLayer stamps;
-    stamps.Resize(4, 4, 1, {.step = 2, .first = 1});
+    stamps.Resize(4, 4, 1);
     SampleLayer samples;
     samples.Resize(4, 4, 2);
     CoverageMask mask;
@@ -103,30 +103,6 @@ TEST(FlushStroke, OneWorkersRowsGoToItsOwnSampleRecordsInTheOrderMade) {
     EXPECT_TRUE(stamps.records[0].Empty());
 }
 
-TEST(FlushStroke, ABandsStampsLandInTheBandsSampleRowsAndRecords) {
-    // Sample rows owned by bands of two rows; the stamp layer holds the second band.
-    StampLayer stamps;
-    stamps.Resize(4, 2, 1);
-    SampleLayer samples;
-    samples.Resize(4, 4, 2, {.ownerBand = 2});
-    CoverageMask mask;
-    mask.Resize(2, 2);
-    mask.Clear();
-    AddStamp(stamps, 3, 0, {}, 0.5f, -1.0f, 50);
-    AddStamp(stamps, 1, 1, {}, 0.25f, -1.0f, 40);
-    FlushStroke(stamps, samples, mask, 2, 2);
-    EXPECT_TRUE(samples.records[0].Empty());
-    EXPECT_EQ(samples.records[1].Size(), 2u);
-    ASSERT_GE(samples.Head(3, 2), 0);
-    EXPECT_EQ(samples.RowRecords(2)[static_cast<std::size_t>(samples.Head(3, 2))].key, 50);
-    ASSERT_GE(samples.Head(1, 3), 0);
-    EXPECT_EQ(samples.RowRecords(3)[static_cast<std::size_t>(samples.Head(1, 3))].opacity, 0.25f);
-    EXPECT_EQ(samples.Head(3, 0), -1);
-    EXPECT_EQ(mask.At(1, 1) + mask.At(0, 1), 2);
-    EXPECT_EQ(mask.At(0, 0) + mask.At(1, 0), 0);
-    EXPECT_TRUE(stamps.records[0].Empty());
-}
-
 TEST(AddStamp, MovesTheMergedRecordToTheFront) {
     Layers l;
     AddStamp(l.stamps, 2, 2, {}, 0.1f, -1.0f, 40);
@@ -137,34 +113,6 @@ TEST(AddStamp, MovesTheMergedRecordToTheFront) {
     EXPECT_EQ(first.key, 40);
     EXPECT_EQ(l.stamps.RowRecords(2)[static_cast<std::size_t>(first.next)].key, 50);
     EXPECT_EQ(l.stamps.records[0].Size(), 2u);
-}
-
-TEST(DilateCoverage, MarksBytesWithinReachOfTheOriginalMarksOnly) {
-    struct Case {
-        int reach;
-        std::vector<int> marked;    // rows marked before
-        std::vector<int> expected;  // column after dilation, rows 0 to 9
-    };
-    const Case cases[] = {
-        {0, {4}, {0, 0, 0, 0, 1, 0, 0, 0, 0, 0}},
-        {1, {4}, {0, 0, 0, 1, 1, 1, 0, 0, 0, 0}},
-        {2, {0, 9}, {1, 1, 1, 0, 0, 0, 0, 1, 1, 1}},
-        {1, {3, 4}, {0, 0, 1, 1, 1, 1, 0, 0, 0, 0}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.reach);
-        CoverageMask mask;
-        mask.Resize(3, 10);
-        mask.Clear();
-        for (int y : c.marked)
-            mask.At(1, y) = 1;
-        for (int t = 0; t < 2; ++t)
-            DilateCoverageColumns(mask, c.reach, t, 2);
-        for (int y = 0; y < 10; ++y) {
-            EXPECT_EQ(mask.At(1, y), c.expected[static_cast<std::size_t>(y)]) << "row " << y;
-            EXPECT_EQ(mask.At(0, y) + mask.At(2, y), 0);
-        }
-    }
 }
 
 TEST(FragmentLayer, ClearSharesEmptyEveryOwnerAndItsBlocks) {
@@ -207,23 +155,6 @@ TEST(FragmentLayer, HeadsOfBlocksFarApartStayApart) {
     EXPECT_EQ(layer.RowRecords(1)[2].next, 0);
     EXPECT_EQ(layer.Head(lastColumn - 1, 1), -1);
     EXPECT_EQ(layer.Head(lastColumn, 0), -1);
-}
-
-TEST(FragmentLayer, LayerOfEveryThirdRowKeepsItsRowsApart) {
-    // Rows 2, 5, ..., 29 of 30: neighbours in the layer's table are three image rows apart,
-    // and the last held row is the table's last.
-    StampLayer share;
-    share.Resize(2 * StampLayer::BlockWidth, 30, 1, {.step = 3, .first = 2});
-    share.PushFront(7, 2).key = 1;
-    share.PushFront(7, 5).key = 2;
-    share.PushFront(2 * StampLayer::BlockWidth - 1, 29).key = 3;
-    EXPECT_EQ(share.Head(7, 2), 0);
-    EXPECT_EQ(share.Head(7, 5), 1);
-    EXPECT_EQ(share.Head(8, 5), -1);
-    EXPECT_EQ(share.Head(2 * StampLayer::BlockWidth - 1, 29), 2);
-    EXPECT_EQ(share.BlockHeads(0, 29), nullptr);
-    share.Clear();
-    EXPECT_EQ(share.Head(7, 5), -1);
 }
 
 TEST(FragmentLayer, ResizeKeepsTheLayerWhenNothingChanged) {

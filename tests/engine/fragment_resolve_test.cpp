@@ -68,16 +68,21 @@ struct ResolveFixture {
         }
         return list;
     }
+    // Every row, from layers that hold the whole image.
+    void Resolve(const ResolveFilter& filter, int brushIndex,
+                 const ThreadProcessInfo* poll = nullptr) {
+        ResolveBand(pixels, samples, mask, filter, brushIndex, {0, 0, mask.height}, poll);
+    }
     SampleLayer samples;
     PixelLayer pixels;
     CoverageMask mask;
 };
 
-TEST(ResolvePass, OneByOneKernelCopiesTheSamples) {
+TEST(ResolveBand, OneByOneKernelCopiesTheSamples) {
     ResolveFixture f(4, 3, 1);
     f.AddSample(2, 1, 0.4f, {0.5f, 0.25f, 1.0f}, 60, -8.0f);
     f.mask.At(2, 1) = 1;
-    ResolvePass(f.pixels, f.samples, f.mask, MakeResolveFilter(0.0f, 1), 3, 0, 1);
+    f.Resolve(MakeResolveFilter(0.0f, 1), 3);
     const auto list = f.PixelsAt(2, 1);
     ASSERT_EQ(list.size(), 1u);
     EXPECT_FLOAT_EQ(list[0].opacity, 0.4f);
@@ -89,25 +94,25 @@ TEST(ResolvePass, OneByOneKernelCopiesTheSamples) {
     EXPECT_TRUE(f.PixelsAt(1, 1).empty());
 }
 
-TEST(ResolvePass, UnmarkedPixelsAreNotResolved) {
+TEST(ResolveBand, UnmarkedPixelsAreNotResolved) {
     ResolveFixture f(4, 3, 1);
     f.AddSample(2, 1, 0.4f, {}, 60);
-    ResolvePass(f.pixels, f.samples, f.mask, MakeResolveFilter(0.0f, 1), 0, 0, 1);
+    f.Resolve(MakeResolveFilter(0.0f, 1), 0);
     EXPECT_TRUE(f.PixelsAt(2, 1).empty());
 }
 
-TEST(ResolvePass, SupersamplesAverageIntoOneRecordPerKey) {
+TEST(ResolveBand, SupersamplesAverageIntoOneRecordPerKey) {
     ResolveFixture f(2, 2, 2);
     f.AddSample(0, 0, 1.0f, {1, 1, 1}, 80);
     f.AddSample(1, 0, 1.0f, {1, 1, 1}, 80);
     f.mask.At(0, 0) = 1;
-    ResolvePass(f.pixels, f.samples, f.mask, MakeResolveFilter(0.0f, 2), 0, 0, 1);
+    f.Resolve(MakeResolveFilter(0.0f, 2), 0);
     const auto list = f.PixelsAt(0, 0);
     ASSERT_EQ(list.size(), 1u);
     EXPECT_NEAR(list[0].opacity, 0.5f, ResolveTolerance);
 }
 
-TEST(ResolvePass, KeysResolvedApartCoverNoMoreThanTheirSamples) {
+TEST(ResolveBand, KeysResolvedApartCoverNoMoreThanTheirSamples) {
     // Two keys in different supersamples of one pixel cover 0.5 and 0.25 of it: together
     // they must cover 0.75, as the samples did, not 1 - 0.5 * 0.75.
     ResolveFixture f(1, 1, 2);
@@ -116,7 +121,7 @@ TEST(ResolvePass, KeysResolvedApartCoverNoMoreThanTheirSamples) {
     f.AddSample(1, 0, 0.5f, {}, 40);
     f.AddSample(1, 1, 0.5f, {}, 40);
     f.mask.At(0, 0) = 1;
-    ResolvePass(f.pixels, f.samples, f.mask, MakeResolveFilter(0.0f, 2), 0, 0, 1);
+    f.Resolve(MakeResolveFilter(0.0f, 2), 0);
     const auto list = f.PixelsAt(0, 0);
     ASSERT_EQ(list.size(), 2u);
     float transparency = 1.0f;
@@ -128,7 +133,7 @@ TEST(ResolvePass, KeysResolvedApartCoverNoMoreThanTheirSamples) {
 // A window that spans two head blocks of a sample row, over rows of several records, gives
 // the records of both, each key once, in the order the window met them; a second pass on
 // the same thread over another layer reads that layer, not what the first one packed.
-TEST(ResolvePass, WindowsAcrossHeadBlocksAndPassesReadTheirOwnSamples) {
+TEST(ResolveBand, WindowsAcrossHeadBlocksAndPassesReadTheirOwnSamples) {
     constexpr int Edge = SampleLayer::BlockWidth;             // first column of the second block
     const ResolveFilter filter = MakeResolveFilter(1.0f, 1);  // 3 x 3 window
     ResolveFixture first(Edge + 4, 3, 1);
@@ -137,7 +142,7 @@ TEST(ResolvePass, WindowsAcrossHeadBlocksAndPassesReadTheirOwnSamples) {
     first.AddSample(Edge, 2, 1.0f, {0, 0, 1}, 20);
     first.mask.At(Edge - 1, 1) = 1;
     first.mask.At(Edge, 1) = 1;
-    ResolvePass(first.pixels, first.samples, first.mask, filter, 0, 0, 1);
+    first.Resolve(filter, 0);
     const auto list = first.PixelsAt(Edge, 1);
     ASSERT_EQ(list.size(), 2u);
     // Key 30 fronts its column's list, so it is met and pushed first and lies last.
@@ -150,11 +155,78 @@ TEST(ResolvePass, WindowsAcrossHeadBlocksAndPassesReadTheirOwnSamples) {
     ResolveFixture second(Edge + 4, 3, 1);
     second.AddSample(Edge, 1, 1.0f, {1, 1, 1}, 50);
     second.mask.At(Edge, 1) = 1;
-    ResolvePass(second.pixels, second.samples, second.mask, filter, 0, 0, 1);
+    second.Resolve(filter, 0);
     const auto only = second.PixelsAt(Edge, 1);
     ASSERT_EQ(only.size(), 1u);
     EXPECT_EQ(only[0].key, 50);
     EXPECT_FLOAT_EQ(only[0].opacitySum, w[1 * 3 + 1]);
+}
+
+// A band's layers hold its rows and the filter's reach around them; resolved from them, its
+// rows get the records the whole image's layers give, marks and samples beyond the band
+// included, and rows beyond the reach change nothing.
+TEST(ResolveBand, BandLayersResolveAsTheWholeImageDoes) {
+    struct Case {
+        float antialiasing;
+        int overSampling;
+    };
+    constexpr int Width = 5, Height = 12, BandRows = 4;
+    for (const Case c : {Case{1.0f, 1}, Case{1.0f, 2}, Case{2.0f, 2}}) {
+        SCOPED_TRACE(::testing::Message() << c.antialiasing << " x" << c.overSampling);
+        const ResolveFilter filter = MakeResolveFilter(c.antialiasing, c.overSampling);
+        const int s = c.overSampling;
+        const int reach = filter.Reach();
+        // Marks at the band edges, so the dilation and the windows cross them.
+        struct Mark {
+            int x, y, key;
+            float opacity;
+        };
+        const Mark marks[] = {{1, 3, 50, 1.0f},  {2, 4, 60, 0.5f},  {4, 8, 50, 0.75f},
+                              {0, 0, 40, 0.25f}, {3, 11, 60, 1.0f}, {2, 7, 40, 0.5f}};
+        ResolveFixture whole(Width, Height, s);
+        for (const Mark& m : marks) {
+            whole.AddSample(m.x * s, m.y * s + s - 1, m.opacity, {0.5f, 0.25f, 1.0f}, m.key,
+                            -static_cast<float>(m.y));
+            whole.mask.At(m.x, m.y) = 1;
+        }
+        whole.Resolve(filter, 2);
+
+        PixelLayer pixels;
+        pixels.Resize(Width, Height, Height / BandRows, {.ownerBand = BandRows});
+        pixels.Clear();
+        for (int first = 0; first < Height; first += BandRows) {
+            const ResolveRows rows{std::max(first - reach, 0), first, first + BandRows};
+            const int bottom = std::min(rows.to + reach, Height);
+            ResolveFixture band(Width, bottom - rows.top, s);
+            for (const Mark& m : marks) {
+                if (m.y < rows.top || m.y >= bottom) continue;
+                band.AddSample(m.x * s, (m.y - rows.top) * s + s - 1, m.opacity,
+                               {0.5f, 0.25f, 1.0f}, m.key, -static_cast<float>(m.y));
+                band.mask.At(m.x, m.y - rows.top) = 1;
+            }
+            ResolveBand(pixels, band.samples, band.mask, filter, 2, rows);
+        }
+        int resolved = 0;
+        for (int y = 0; y < Height; ++y) {
+            for (int x = 0; x < Width; ++x) {
+                const auto expected = whole.PixelsAt(x, y);
+                std::vector<PixelFragment> got;
+                for (std::int32_t i = pixels.Head(x, y); i >= 0;) {
+                    got.push_back(pixels.RowRecords(y)[static_cast<std::size_t>(i)]);
+                    i = got.back().next;
+                }
+                ASSERT_EQ(got.size(), expected.size()) << x << ", " << y;
+                for (std::size_t n = 0; n < got.size(); ++n) {
+                    EXPECT_EQ(got[n].key, expected[n].key);
+                    EXPECT_EQ(got[n].opacity, expected[n].opacity);
+                    EXPECT_EQ(got[n].redSum, expected[n].redSum);
+                    EXPECT_EQ(got[n].depth, expected[n].depth);
+                }
+                resolved += got.empty() ? 0 : 1;
+            }
+        }
+        EXPECT_GT(resolved, 6);  // the dilation reached beyond the marked pixels
+    }
 }
 
 // Pixel records written straight into a 3 x 1 pixel layer.
@@ -273,9 +345,7 @@ TEST(ImagePasses, AnAbortedPollStopsThemBeforeTheyChangeAnything) {
     ResolveFixture f(4, 3, 1);
     f.AddSample(2, 1, 0.4f, {}, 60);
     f.mask.At(2, 1) = 1;
-    DilateCoverageColumns(f.mask, 1, 0, 1, &poll);
-    EXPECT_EQ(f.mask.At(2, 0) + f.mask.At(2, 2), 0);
-    ResolvePass(f.pixels, f.samples, f.mask, MakeResolveFilter(0.0f, 1), 0, 0, 1, &poll);
+    f.Resolve(MakeResolveFilter(0.0f, 1), 0, &poll);
     EXPECT_TRUE(f.PixelsAt(2, 1).empty());
 
     CompositeFixture c;
