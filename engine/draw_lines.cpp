@@ -762,8 +762,8 @@ bool DrawHalf(DrawPass& pass, const RenderElementOutput& output, LineEffectRaste
         });
 }
 
-// Sizes the kept layers for this draw and empties them on the workers; a clear costs what
-// the previous draw left behind, which is nothing after one that finished.
+// Sizes the kept layers for this draw and, after a draw that did not finish, empties them on
+// the workers; a clear costs what that draw left behind.
 void PrepareLayers(LineEffectWorkBuffer::Impl& buffers, ThreadManager& pool, std::int32_t width,
                    std::int32_t height, const DrawLineContext& draw, std::int32_t threadCount) {
     // Supersampled sizes in 64 bits: one that no layer can hold is out of memory.
@@ -783,6 +783,7 @@ void PrepareLayers(LineEffectWorkBuffer::Impl& buffers, ThreadManager& pool, std
     }
     const std::int32_t bandCount = (height + bandRows - 1) / bandRows;
     buffers.pixels.Resize(width, height, bandCount, {.ownerBand = bandRows}, &pool);
+    if (!buffers.dirty) return;
     RunOnWorkers(pool, [&](int worker, int workerCount) {
         for (std::size_t w = static_cast<std::size_t>(worker); w < buffers.bands.size();
              w += static_cast<std::size_t>(workerCount)) {
@@ -792,6 +793,7 @@ void PrepareLayers(LineEffectWorkBuffer::Impl& buffers, ThreadManager& pool, std
         }
         buffers.pixels.ClearShare(worker, workerCount);
     });
+    buffers.dirty = false;
 }
 
 }  // namespace
@@ -827,6 +829,7 @@ bool DrawLines(LineEffectRasterInterface* raster, const LineDrawSettings& settin
         LineEffectWorkBuffer::Impl& buffers = *workBuffer->impl;
         DrawLineContext drawContext = MakeDrawLineContext(settings);
         PrepareLayers(buffers, threadManager, width, height, drawContext, threadCount);
+        buffers.dirty = true;  // until every band is drawn, resolved and laid down
 
         DrawPass pass{settings,
                       connection,
@@ -847,6 +850,7 @@ bool DrawLines(LineEffectRasterInterface* raster, const LineDrawSettings& settin
             for (Half half : HalvesInDrawOrder)
                 if (!DrawHalf(pass, *output, target, half)) return false;
         }
+        buffers.dirty = false;
         return true;
     } catch (const std::bad_alloc& e) {
         DebugTrace("%s", e.what());

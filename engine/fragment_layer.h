@@ -265,6 +265,7 @@ struct BandLayers {
 struct LineEffectWorkBuffer::Impl {
     std::vector<BandLayers> bands;  // by worker
     PixelLayer pixels;              // output size, its rows owned by band
+    bool dirty = false;             // a draw stopped part way and left records behind
 
     std::int64_t ByteCount() const {
         std::int64_t bytes = pixels.ByteCount();
