@@ -766,7 +766,6 @@ bool DrawHalf(DrawPass& pass, const RenderElementOutput& output, LineEffectRaste
 // the workers; a clear costs what that draw left behind.
 void PrepareLayers(LineEffectWorkBuffer::Impl& buffers, ThreadManager& pool, std::int32_t width,
                    std::int32_t height, const DrawLineContext& draw, std::int32_t threadCount) {
-    // Supersampled sizes in 64 bits: one that no layer can hold is out of memory.
     const std::int32_t overSampling = draw.overSampling;
     const std::int32_t bandRows = BandOutputRows(height);
     const std::int64_t layerRows =
@@ -827,6 +826,11 @@ bool DrawLines(LineEffectRasterInterface* raster, const LineDrawSettings& settin
         if (!workBuffer) workBuffer = std::make_shared<LineEffectWorkBuffer>();
         if (!workBuffer->impl) workBuffer->impl = std::make_shared<LineEffectWorkBuffer::Impl>();
         LineEffectWorkBuffer::Impl& buffers = *workBuffer->impl;
+        // Supersampled sizes in 64 bits: one that no layer can hold is out of memory, before
+        // a filter of that supersampling is made.
+        if (std::int64_t{width} * settings.overSampling > INT32_MAX ||
+            std::int64_t{height} * settings.overSampling > INT32_MAX)
+            throw std::bad_alloc();
         DrawLineContext drawContext = MakeDrawLineContext(settings);
         PrepareLayers(buffers, threadManager, width, height, drawContext, threadCount);
         buffers.dirty = true;  // until every band is drawn, resolved and laid down
