@@ -444,14 +444,23 @@ private:
             FlushStroke(layers.stamps, layers.samples, layers.mask, job.ratio);
         }
         Report(info, to - reported);
+        // The half's only brush pass lays its pixels down as it resolves them: no pass before
+        // it left records to lay under them.
+        const bool direct = job.composite != nullptr && job.brushIndex == 0;
         // Without copies nothing reached the band or the rows it reads.
         if (to > from) {
-            ResolveBand(*job.pixels, layers.samples, layers.mask, job.drawContext->filter,
-                        job.brushIndex, rows, &info);
+            if (direct) {
+                ResolveAndCompositeBand(*job.composite->target, *job.composite->main,
+                                        layers.samples, layers.mask, job.drawContext->filter,
+                                        *job.composite->brushes, job.brushIndex, rows, &info);
+            } else {
+                ResolveBand(*job.pixels, layers.samples, layers.mask, job.drawContext->filter,
+                            job.brushIndex, rows, &info);
+            }
             layers.samples.Clear();
             layers.mask.Clear();
         }
-        if (job.composite != nullptr && !info.IsAborted())
+        if (job.composite != nullptr && !direct && !info.IsAborted())
             CompositeBand(*job.composite, *job.pixels, band, info);
         return !info.IsAborted();
     }

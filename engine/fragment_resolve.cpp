@@ -241,9 +241,15 @@ void DilatedColumns(const CoverageMask& mask, std::int32_t row, std::int32_t rea
 
 }  // namespace
 
-void ResolveBand(PixelLayer& pixels, const SampleLayer& samples, const CoverageMask& mask,
-                 const ResolveFilter& filter, std::int32_t brushIndex, ResolveRows rows,
-                 const ThreadProcessInfo* poll) {
+namespace {
+
+// Resolves the band's rows: for every row with resolved pixels sink.BeginRow(y), then
+// sink.Pixel(x, made) for each of its pixels left to right, with the pixel's records in the
+// order the window first met each key, then sink.EndRow(y).
+template <typename Sink>
+void ResolveRowsInto(const SampleLayer& samples, const CoverageMask& mask,
+                     const ResolveFilter& filter, std::int32_t brushIndex, ResolveRows rows,
+                     const ThreadProcessInfo* poll, Sink& sink) {
     const std::int32_t reach = filter.Reach();
     const std::int32_t s = filter.overSampling;
     const std::int32_t k = filter.size;
@@ -276,6 +282,7 @@ void ResolveBand(PixelLayer& pixels, const SampleLayer& samples, const CoverageM
             windowRows.push_back(
                 {&row, &filter.weights[static_cast<std::size_t>((sy - windowTop) * k)]});
         }
+        sink.BeginRow(y);
         for (std::int32_t x : columns) {
             const std::int32_t windowLeft = filter.offset + s * x;
             const std::int32_t colFrom = std::max(0, windowLeft);
@@ -292,6 +299,7 @@ void ResolveBand(PixelLayer& pixels, const SampleLayer& samples, const CoverageM
                     sum += w * column->largest;
                 }
             }
+            if (made.empty()) continue;
             if (made.size() >= 2) {
                 // Keys resolved apart must not together cover more than the samples did.
                 float product = 1.0f;
@@ -303,15 +311,37 @@ void ResolveBand(PixelLayer& pixels, const SampleLayer& samples, const CoverageM
                         entry.record.opacity = 1.0f - std::pow(1.0f - entry.record.opacity, q);
                 }
             }
-            // In the order the window first met each key, as the composite's ties expect.
-            for (const ResolvedRecord& entry : made) {
-                PixelFragment& record = pixels.PushFront(x, y);
-                const std::int32_t next = record.next;
-                record = entry.record;
-                record.next = next;
-            }
+            sink.Pixel(x, made);
+        }
+        sink.EndRow(y);
+    }
+}
+
+// Keeps the resolved records in the pixel layer for the half's composite.
+struct PixelLayerSink {
+    PixelLayer& pixels;
+    std::int32_t row = 0;
+
+    void BeginRow(std::int32_t y) { row = y; }
+    void Pixel(std::int32_t x, const std::vector<ResolvedRecord>& made) {
+        // In the order the window first met each key, as the composite's ties expect.
+        for (const ResolvedRecord& entry : made) {
+            PixelFragment& record = pixels.PushFront(x, row);
+            const std::int32_t next = record.next;
+            record = entry.record;
+            record.next = next;
         }
     }
+    void EndRow(std::int32_t) {}
+};
+
+}  // namespace
+
+void ResolveBand(PixelLayer& pixels, const SampleLayer& samples, const CoverageMask& mask,
+                 const ResolveFilter& filter, std::int32_t brushIndex, ResolveRows rows,
+                 const ThreadProcessInfo* poll) {
+    PixelLayerSink sink{pixels};
+    ResolveRowsInto(samples, mask, filter, brushIndex, rows, poll, sink);
 }
 
 namespace {
@@ -373,45 +403,37 @@ float CompositePixel(ColorFloat& base, std::vector<const PixelFragment*>& sorted
 
 }  // namespace
 
-void CompositeHalf(LineEffectRasterInterface& target, LineEffectRasterInterface& main,
-                   const PixelLayer& pixels, const std::vector<const BrushSettings*>& brushes,
-                   std::int32_t from, std::int32_t to, const ThreadProcessInfo* poll) {
-    const std::int32_t width = std::min(target.GetWidth(), pixels.width);
-    to = std::min({to, target.GetHeight(), pixels.height});
-    const bool element = &target != &main;
-    const auto rowLength = static_cast<std::size_t>(std::max(width, 1));
-    std::vector<ColorFloat> base(rowLength);
-    std::vector<ColorFloat> mainCopy(element ? rowLength : 0);
-    std::vector<ColorFloat> own(element ? rowLength : 0);
-    std::vector<std::int32_t> columns;
-    columns.reserve(rowLength);
-    std::vector<const PixelFragment*> sorted;
-    sorted.reserve(16);
-    for (std::int32_t y = std::max(from, 0); y < to; ++y) {
-        if (PollAborted(poll, y - from)) return;
-        columns.clear();
-        for (std::int32_t b = 0; b < pixels.BlocksPerRow(); ++b) {
-            const std::int32_t* heads = pixels.BlockHeads(b, y);
-            if (heads == nullptr) continue;
-            const std::int32_t from = b * PixelLayer::BlockWidth;
-            const std::int32_t to = std::min(width, from + PixelLayer::BlockWidth);
-            for (std::int32_t x = from; x < to; ++x)
-                if (heads[x - from] >= 0) columns.push_back(x);
-        }
-        if (columns.empty()) continue;
+namespace {
+
+// One band's composite: lays pixel records over the target row by row, with the main
+// raster's pixels beneath them.
+class RowCompositor {
+public:
+    RowCompositor(LineEffectRasterInterface& target, LineEffectRasterInterface& main,
+                  const std::vector<const BrushSettings*>& brushes, std::int32_t width)
+        : target(target),
+          main(main),
+          brushes(brushes),
+          element(&target != &main),
+          base(RowLength(width)),
+          mainCopy(element ? RowLength(width) : 0),
+          own(element ? RowLength(width) : 0) {
+        sorted.reserve(16);
+    }
+
+    // Composites row y at `columns`, in order; listOf(x, sorted) appends pixel x's records
+    // as its list holds them.
+    template <typename ListOf>
+    void Lay(std::int32_t y, const std::vector<std::int32_t>& columns, ListOf&& listOf) {
+        if (columns.empty()) return;
         main.ReadPixels(y, base, columns);
         if (element) {
             main.ReadPixels(y, mainCopy, columns);
             target.ReadPixels(y, own, columns);
         }
-        const ChunkArray<PixelFragment>& records = pixels.RowRecords(y);
         for (std::int32_t x : columns) {
             sorted.clear();
-            for (std::int32_t i = pixels.Head(x, y); i >= 0;) {
-                const PixelFragment& record = records[static_cast<std::size_t>(i)];
-                sorted.push_back(&record);
-                i = record.next;
-            }
+            listOf(x, sorted);
             ColorFloat& pixel = base[static_cast<std::size_t>(x)];
             const float coverage = CompositePixel(pixel, sorted, brushes);
             if (!element) continue;
@@ -430,6 +452,95 @@ void CompositeHalf(LineEffectRasterInterface& target, LineEffectRasterInterface&
             }
         }
         target.WritePixels(y, base, columns);
+    }
+
+private:
+    static std::size_t RowLength(std::int32_t width) {
+        return static_cast<std::size_t>(std::max(width, 1));
+    }
+
+    LineEffectRasterInterface& target;
+    LineEffectRasterInterface& main;
+    const std::vector<const BrushSettings*>& brushes;
+    const bool element;
+    std::vector<ColorFloat> base;
+    std::vector<ColorFloat> mainCopy;
+    std::vector<ColorFloat> own;
+    std::vector<const PixelFragment*> sorted;
+};
+
+// Lays each resolved row straight over the target: the records a pixel layer would hold,
+// in the order its list would hold them.
+struct CompositeSink {
+    RowCompositor& compositor;
+    std::vector<std::int32_t> columns;
+    std::vector<PixelFragment> records;  // the row's, pixel after pixel
+    std::vector<std::size_t> starts;     // by column: its first record
+
+    void BeginRow(std::int32_t) {
+        columns.clear();
+        records.clear();
+        starts.clear();
+    }
+    void Pixel(std::int32_t x, const std::vector<ResolvedRecord>& made) {
+        columns.push_back(x);
+        starts.push_back(records.size());
+        for (const ResolvedRecord& entry : made)
+            records.push_back(entry.record);
+    }
+    void EndRow(std::int32_t y) {
+        starts.push_back(records.size());
+        std::size_t column = 0;
+        compositor.Lay(y, columns, [&](std::int32_t, std::vector<const PixelFragment*>& sorted) {
+            // A list holds the last record pushed first.
+            for (std::size_t i = starts[column + 1]; i-- > starts[column];)
+                sorted.push_back(&records[i]);
+            ++column;
+        });
+    }
+};
+
+}  // namespace
+
+void ResolveAndCompositeBand(LineEffectRasterInterface& target, LineEffectRasterInterface& main,
+                             const SampleLayer& samples, const CoverageMask& mask,
+                             const ResolveFilter& filter,
+                             const std::vector<const BrushSettings*>& brushes,
+                             std::int32_t brushIndex, ResolveRows rows,
+                             const ThreadProcessInfo* poll) {
+    RowCompositor compositor(target, main, brushes, std::min(target.GetWidth(), mask.width));
+    CompositeSink sink{compositor, {}, {}, {}};
+    rows.to = std::min(rows.to, target.GetHeight());
+    ResolveRowsInto(samples, mask, filter, brushIndex, rows, poll, sink);
+}
+
+void CompositeHalf(LineEffectRasterInterface& target, LineEffectRasterInterface& main,
+                   const PixelLayer& pixels, const std::vector<const BrushSettings*>& brushes,
+                   std::int32_t from, std::int32_t to, const ThreadProcessInfo* poll) {
+    const std::int32_t width = std::min(target.GetWidth(), pixels.width);
+    to = std::min({to, target.GetHeight(), pixels.height});
+    RowCompositor compositor(target, main, brushes, width);
+    std::vector<std::int32_t> columns;
+    columns.reserve(static_cast<std::size_t>(std::max(width, 1)));
+    for (std::int32_t y = std::max(from, 0); y < to; ++y) {
+        if (PollAborted(poll, y - from)) return;
+        columns.clear();
+        for (std::int32_t b = 0; b < pixels.BlocksPerRow(); ++b) {
+            const std::int32_t* heads = pixels.BlockHeads(b, y);
+            if (heads == nullptr) continue;
+            const std::int32_t first = b * PixelLayer::BlockWidth;
+            const std::int32_t last = std::min(width, first + PixelLayer::BlockWidth);
+            for (std::int32_t x = first; x < last; ++x)
+                if (heads[x - first] >= 0) columns.push_back(x);
+        }
+        const ChunkArray<PixelFragment>& records = pixels.RowRecords(y);
+        compositor.Lay(y, columns, [&](std::int32_t x, std::vector<const PixelFragment*>& sorted) {
+            for (std::int32_t i = pixels.Head(x, y); i >= 0;) {
+                const PixelFragment& record = records[static_cast<std::size_t>(i)];
+                sorted.push_back(&record);
+                i = record.next;
+            }
+        });
     }
 }
 

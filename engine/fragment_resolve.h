@@ -44,6 +44,16 @@ void ResolveBand(PixelLayer& pixels, const SampleLayer& samples, const CoverageM
                  const ResolveFilter& filter, std::int32_t brushIndex, ResolveRows rows,
                  const ThreadProcessInfo* poll = nullptr);
 
+// ResolveBand and CompositeHalf of the band's rows in one go, the records never kept: for a
+// half whose only brush pass this is, so the pixel layer holds nothing there. brushIndex is
+// the pass's brush index; pixels get the target's colours as CompositeHalf lays them.
+void ResolveAndCompositeBand(LineEffectRasterInterface& target, LineEffectRasterInterface& main,
+                             const SampleLayer& samples, const CoverageMask& mask,
+                             const ResolveFilter& filter,
+                             const std::vector<const BrushSettings*>& brushes,
+                             std::int32_t brushIndex, ResolveRows rows,
+                             const ThreadProcessInfo* poll = nullptr);
+
 // Blends the pixel layer into the target at rows [from, to).
 // Records are sorted by key, then depth, and laid over the main raster's pixels brush by
 // brush with each brush's blend mode and colour alpha. A render-element target keeps

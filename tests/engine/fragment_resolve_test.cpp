@@ -266,6 +266,56 @@ struct CompositeFixture {
     Raster<ColorFloat> element;
 };
 
+// Laying a band down as it is resolved gives the target what resolving it into the pixel
+// layer and compositing that gives, over the main raster and over a render element.
+TEST(ResolveAndCompositeBand, LaysDownWhatTheKeptRecordsWould) {
+    constexpr int Width = 6, Height = 5;
+    const ResolveFilter filter = MakeResolveFilter(1.0f, 2);
+    BrushSettings multiply, normal;
+    multiply.blend = 3;
+    multiply.color = {0.2f, 0.6f, 0.4f, 0.8f};
+    normal.color = {0.9f, 0.1f, 0.5f, 1.0f};
+    const std::vector<const BrushSettings*> brushes = {&multiply, &normal};
+    const auto fill = [](Raster<ColorFloat>& r, float shade) {
+        r.Resize(Width, Height);
+        for (int y = 0; y < Height; ++y)
+            for (int x = 0; x < Width; ++x)
+                r.At(x, y) = {shade, 0.1f * static_cast<float>(x), 0.2f * static_cast<float>(y),
+                              0.5f};
+    };
+    for (const bool element : {false, true}) {
+        SCOPED_TRACE(element);
+        ResolveFixture f(Width, Height, 2);
+        f.AddSample(3, 4, 1.0f, {1, 0, 0}, 50, -4.0f);
+        f.AddSample(3, 4, 0.5f, {0, 1, 0}, 60, -4.0f);
+        f.AddSample(4, 5, 0.75f, {0, 0, 1}, 50, -4.0f);
+        f.AddSample(9, 2, 0.25f, {1, 1, 0}, 70, -2.0f);
+        f.mask.At(1, 2) = f.mask.At(2, 2) = f.mask.At(4, 1) = 1;
+        const ResolveRows rows{0, 0, Height};
+
+        Raster<ColorFloat> keptMain, keptElement, directMain, directElement;
+        fill(keptMain, 0.3f);
+        fill(keptElement, 0.7f);
+        fill(directMain, 0.3f);
+        fill(directElement, 0.7f);
+        LineEffectRasterForColorFloatRaster keptMainRaster(&keptMain);
+        LineEffectRasterForColorFloatRaster keptElementRaster(&keptElement);
+        LineEffectRasterForColorFloatRaster directMainRaster(&directMain);
+        LineEffectRasterForColorFloatRaster directElementRaster(&directElement);
+
+        ResolveBand(f.pixels, f.samples, f.mask, filter, 1, rows);
+        CompositeHalf(element ? keptElementRaster : keptMainRaster, keptMainRaster, f.pixels,
+                      brushes, 0, Height);
+        ResolveAndCompositeBand(element ? directElementRaster : directMainRaster, directMainRaster,
+                                f.samples, f.mask, filter, brushes, 1, rows);
+        EXPECT_EQ(directMain.rows, keptMain.rows);
+        EXPECT_EQ(directElement.rows, keptElement.rows);
+        Raster<ColorFloat> untouched;
+        fill(untouched, element ? 0.7f : 0.3f);
+        EXPECT_NE((element ? directElement : directMain).At(2, 2), untouched.At(2, 2));
+    }
+}
+
 TEST(CompositeHalf, HigherKeyLiesOnTopWhateverTheDepth) {
     for (float wireDepth : {-1.0f, -50.0f}) {
         SCOPED_TRACE(wireDepth);
