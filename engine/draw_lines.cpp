@@ -19,6 +19,7 @@
 #include "engine/fragment_layer.h"
 #include "engine/fragment_resolve.h"
 #include "engine/half.h"
+#include "engine/large_page_block.h"
 #include "engine/line_effect_thread_manager_delegate.h"
 #include "engine/random16.h"
 #include "engine/stroke_geometry.h"
@@ -783,6 +784,9 @@ void PrepareLayers(LineEffectWorkBuffer::Impl& buffers, ThreadManager& pool, std
     if (sampleWidth > INT32_MAX || layerRows > INT32_MAX) throw std::bad_alloc();
     buffers.bands.resize(static_cast<std::size_t>(threadCount));
     for (BandLayers& layers : buffers.bands) {
+        // A band's samples seldom fill a large page: a frame drawn once in a process would
+        // clear one per worker for a fraction of it.
+        layers.samples.smallSlabBytes = LargePageBytes;
         layers.stamps.Resize(static_cast<std::int32_t>(sampleWidth),
                              static_cast<std::int32_t>(layerRows), 1);
         layers.samples.Resize(static_cast<std::int32_t>(sampleWidth),

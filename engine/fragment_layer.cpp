@@ -59,7 +59,7 @@ void FragmentLayer<Record>::Resize(std::int32_t newWidth, std::int32_t newHeight
     blocks = {};
     rowOwner = {};
     records = {};
-    slabs = std::make_unique<SlabArena>();
+    slabs = std::make_unique<SlabArena>(smallSlabBytes);
     width = height = workers = blocksPerRow = 0;
     blockOf.resize(slotCount);
     FillShares(blockOf, std::int32_t{-1}, fillPool);

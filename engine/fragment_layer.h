@@ -166,6 +166,8 @@ public:
     // Where every worker's records and head blocks are cut from: a drawing's layers grow by
     // large pages, not by chunks. Behind a pointer, so the arrays' hold on it survives a move.
     std::unique_ptr<SlabArena> slabs = std::make_unique<SlabArena>();
+    // Small slabs the next arena cuts from before large pages (see SlabArena).
+    std::size_t smallSlabBytes = 3 * SlabArena::FirstSlabBytes;
     // Owners append at the same time, so each one's count sits on cache lines of its own.
     struct alignas(CacheLine) OwnRecords : ChunkArray<Record> {};
     std::vector<OwnRecords> records;  // one per owner

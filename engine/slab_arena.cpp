@@ -21,19 +21,19 @@ void* SlabArena::Take(std::size_t bytes) {
     bytes = RoundUp(std::max<std::size_t>(bytes, 1), PieceAlignment);
     const std::lock_guard<std::mutex> lock(mutex);
     if (slabs.empty() || slabs.back().size - used < bytes) {
-        // Two small slabs keep a small layer small; past them every slab is one large page,
+        // Small slabs keep a small layer small; past them every slab is one large page,
         // aligned to it so the system can back it with a single page: a fault per 4 KiB
         // costs far more than clearing a large page once.
-        const std::size_t last = slabs.empty() ? 0 : slabs.back().size;
-        std::size_t size = last == 0                   ? FirstSlabBytes
-                           : last < 2 * FirstSlabBytes ? 2 * FirstSlabBytes
-                                                       : LargeSlabBytes;
+        const std::size_t next = slabs.empty() ? FirstSlabBytes : slabs.back().size * 2;
+        std::size_t size =
+            next < LargeSlabBytes && smallUsed + next <= smallBytes ? next : LargeSlabBytes;
         size = std::max(size,
                         RoundUp(bytes, size >= LargeSlabBytes ? LargeSlabBytes : PieceAlignment));
         void* p = size >= LargeSlabBytes ? AllocateLargePageBlock(size)
                                          : std::aligned_alloc(PieceAlignment, size);
         if (p == nullptr) throw std::bad_alloc();
         slabs.push_back({std::unique_ptr<std::byte, FreeSlab>(static_cast<std::byte*>(p)), size});
+        if (size < LargeSlabBytes) smallUsed += size;
         used = 0;
     }
     std::byte* piece = slabs.back().bytes.get() + used;

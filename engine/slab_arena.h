@@ -1,8 +1,8 @@
 #pragma once
 // Storage for the chunk arrays a pass fills from several workers at once: pieces are cut
-// from slabs, two small ones and then one large page each, kept until the arena goes, so a
-// layer that grows through a draw asks the system for memory a large page at a time rather
-// than a chunk (and a 4 KiB fault) at a time.
+// from slabs, a few small ones of doubling size and then one large page each, kept until
+// the arena goes, so a layer that grows through a draw asks the system for memory a large
+// page at a time rather than a chunk (and a 4 KiB fault) at a time.
 
 #include <cstddef>
 #include <cstdint>
@@ -20,7 +20,9 @@ public:
     static constexpr std::size_t FirstSlabBytes = std::size_t{64} << 10;
     static constexpr std::size_t LargeSlabBytes = LargePageBytes;
 
-    SlabArena() = default;
+    // Small slabs double from FirstSlabBytes while together they stay within smallBytes;
+    // an arena that stays smaller than that never clears a large page it would not fill.
+    explicit SlabArena(std::size_t smallBytes = 3 * FirstSlabBytes) : smallBytes(smallBytes) {}
     SlabArena(const SlabArena&) = delete;
     SlabArena& operator=(const SlabArena&) = delete;
 
@@ -44,6 +46,8 @@ private:
     mutable std::mutex mutex;
     std::vector<Slab> slabs;  // guarded by mutex, as is used
     std::size_t used = 0;     // bytes given out of the last slab
+    std::size_t smallBytes;   // of small slabs before the large ones
+    std::size_t smallUsed = 0;
 };
 
 }  // namespace Lnt4Lib

@@ -20,12 +20,14 @@ std::uintptr_t Address(const void* p) {
     return reinterpret_cast<std::uintptr_t>(p);
 }
 
-// The slabs an arena makes as pieces are cut: two small ones keep a small user small, then a
-// large page each; a piece too big for any slab gets one of its own.
+// The slabs an arena makes as pieces are cut: small ones of doubling size within the
+// arena's small budget (two by default) keep a small user small, then a large page each; a
+// piece too big for any slab gets one of its own.
 TEST(SlabArena, SlabsGrowFromSmallToOneLargePageEach) {
     struct Case {
         std::vector<std::size_t> pieces;
         std::int64_t held;
+        std::size_t smallBytes = 3 * Small;
     };
     const Case cases[] = {
         {{}, 0},
@@ -35,10 +37,13 @@ TEST(SlabArena, SlabsGrowFromSmallToOneLargePageEach) {
         {{Small, 2 * Small, 1}, 3 * Small + Large},
         {{Small, 2 * Small, Large, Large}, 3 * Small + 2 * Large},
         {{3 * Large}, 3 * Large},
+        // A budget of a large page: small slabs up to half of one, then large pages.
+        {{Small, 2 * Small, 4 * Small, 1}, 15 * Small, Large},
+        {{Small, 2 * Small, 4 * Small, 8 * Small, 16 * Small, 1}, 31 * Small + Large, Large},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.pieces.size());
-        SlabArena arena;
+        SCOPED_TRACE(::testing::Message() << c.pieces.size() << " budget " << c.smallBytes);
+        SlabArena arena(c.smallBytes);
         for (std::size_t bytes : c.pieces)
             arena.Take(bytes);
         EXPECT_EQ(arena.ByteCount(), c.held);
