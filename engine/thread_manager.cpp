@@ -14,9 +14,9 @@ namespace Lnt4Lib {
 namespace {
 
 // How long a worker keeps watching for the next process, and the owner for the end of the
-// current one, before it blocks. A pass starts its processes a few microseconds apart, so
-// this bridges the gaps without a sleep and wake-up; an idle pool still costs nothing after
-// it.
+// current one, before it blocks. A pass often starts its next process within tens of
+// microseconds, and a watching worker starts it at once, where waking a blocked one takes
+// about as long again; after the budget an idle pool costs nothing.
 constexpr std::chrono::microseconds SpinBudget{50};
 
 void CpuRelax() {
@@ -136,6 +136,8 @@ void ThreadManagerCore::StopWorkers() {
         thread.join();
 }
 
+// Blocks on the atomic itself rather than a condition variable: a start then wakes every
+// worker without making them queue for one mutex.
 std::uint32_t ThreadManagerCore::AwaitGeneration(std::uint32_t seen) const {
     std::uint32_t now = seen;
     auto changed = [&] {
