@@ -95,7 +95,9 @@ private:
     alignas(64) std::atomic<std::int32_t> startCounter{0};
     alignas(64) std::atomic<bool> active{false};       // false once the process is stopped or done
     alignas(64) std::atomic<std::int32_t> running{0};  // workers still in the generation
-    std::atomic<bool> idle{true};  // set by the last finisher once the process is dropped
+    // Set by the last finisher once the process is dropped; on its own line, as a waiting
+    // owner watches it while the finishers count down.
+    alignas(64) std::atomic<bool> idle{true};
 
     std::atomic<std::int32_t> idleSleepers{0};  // owner threads blocked on doneCondition
     std::mutex doneMutex;
