@@ -55,7 +55,10 @@ void LineEffectThreadManagerDelegate::SetThreadProgress(int threadIndex, float v
 
 bool LineEffectThreadManagerDelegate::IsAborted() {
     if (aborted.load(std::memory_order_acquire)) return true;
-    abortQueried.store(true, std::memory_order_release);
+    // Written only when clear: workers ask for every item, and a store each time would make
+    // them fight over this cache line.
+    if (!abortQueried.load(std::memory_order_relaxed))
+        abortQueried.store(true, std::memory_order_release);
     return false;
 }
 

@@ -11,11 +11,45 @@
 #include <vector>
 
 namespace Lnt4Lib {
+namespace {
 
-// Start and finish handshake: the owner publishes a process and bumps `generation`; each
-// worker runs every generation exactly once, and the last one to finish clears the
-// process and the delegate in the same critical section that makes the pool idle, so a
-// later Process can never be wiped by a late finisher.
+// How long a worker keeps watching for the next process, and the owner for the end of the
+// current one, before it blocks. A pass often starts its next process within tens of
+// microseconds, and a watching worker starts it at once, where waking a blocked one takes
+// about as long again; after the budget an idle pool costs nothing.
+constexpr std::chrono::microseconds SpinBudget{50};
+
+void CpuRelax() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#else
+    std::this_thread::yield();
+#endif
+}
+
+// Polls `ready` for about SpinBudget. Every round also yields, so that on a machine with
+// more runnable threads than cores a spinner hands its core to a thread with real work.
+template <class Ready>
+bool SpinUntil(const Ready& ready) {
+    constexpr int ChecksPerRound = 32;
+    const auto end = std::chrono::steady_clock::now() + SpinBudget;
+    for (;;) {
+        for (int i = 0; i < ChecksPerRound; ++i) {
+            if (ready()) return true;
+            CpuRelax();
+        }
+        if (std::chrono::steady_clock::now() >= end) return ready();
+        std::this_thread::yield();
+    }
+}
+
+}  // namespace
+
+// Start and finish handshake without a shared lock: the owner publishes a process while the
+// pool is idle and bumps `generation`; each worker runs every generation exactly once, and
+// the last one to finish drops the process and the delegate before it marks the pool idle,
+// so a later Process can never be wiped by a late finisher. Workers and owner spin briefly
+// before they block, and a blocked side is only woken when it says it sleeps.
 class ThreadManagerCore final : public ThreadManager {
 public:
     explicit ThreadManagerCore(std::int32_t count);
@@ -32,104 +66,140 @@ public:
                      std::shared_ptr<ThreadManagerDelegate> newDelegate) override;
     bool WaitUntil(std::chrono::steady_clock::time_point deadline) override;
 
-    // The abort check's view of the process, read by workers without the lock.
+    // The abort check's view of the process, read by workers without a lock.
     bool IsStopped() const { return !active.load(std::memory_order_acquire); }
-    void Stop();
+    void Stop() { active.store(false, std::memory_order_release); }
 
 private:
     void WorkerBody(std::int32_t index);
-    void RunItems(ThreadProcess& current,
-                  const std::shared_ptr<ThreadManagerDelegate>& currentDelegate,
-                  std::int32_t index);
+    std::uint32_t AwaitGeneration(std::uint32_t seen) const;
+    void RunItems(std::int32_t index);
+    void FinishGeneration();
     void KeepFailure(std::exception_ptr failure);
-    bool IsIdleLocked() const { return finished == threadCount && !process; }
+    bool IsIdle() const { return idle.load(std::memory_order_acquire); }
+    // Spins, then blocks until idle or the deadline (none when empty); answers IsIdle.
+    bool AwaitIdle(const std::chrono::steady_clock::time_point* deadline);
+    void StopWorkers();
 
     const std::int32_t threadCount;
-    std::atomic<std::int32_t> startCounter{0};
-    std::atomic<bool> active{false};  // false once the current process is cleared
 
-    std::mutex mutex;
-    std::condition_variable startCondition;  // workers wait for a new generation
-    std::condition_variable doneCondition;   // the owner waits for the pool to go idle
-    // Guarded by `mutex`:
-    std::shared_ptr<ThreadProcess> process;  // empty when idle or stopped
+    // Written by the owner only while the pool is idle and before it bumps `generation`,
+    // then read-only for the workers until the last finisher clears them.
+    std::shared_ptr<ThreadProcess> process;
     std::shared_ptr<ThreadManagerDelegate> delegate;
-    std::uint64_t generation = 0;
-    std::int32_t finished;  // workers done with the current generation
-    bool stopping = false;
+
+    // Each on its own cache line: `startCounter` is written for every work item, `active` is
+    // read for every one, and the start word is watched by spinning workers.
+    alignas(64) std::atomic<std::uint32_t> generation{0};
+    std::atomic<bool> stopping{false};  // set before the generation bump that ends the workers
+    alignas(64) std::atomic<std::int32_t> startCounter{0};
+    alignas(64) std::atomic<bool> active{false};       // false once the process is stopped or done
+    alignas(64) std::atomic<std::int32_t> running{0};  // workers still in the generation
+    // Set by the last finisher once the process is dropped; on its own line, as a waiting
+    // owner watches it while the finishers count down.
+    alignas(64) std::atomic<bool> idle{true};
+
+    std::atomic<std::int32_t> idleSleepers{0};  // owner threads blocked on doneCondition
+    std::mutex doneMutex;
+    std::condition_variable doneCondition;
+
+    std::mutex orderMutex;  // serialises Process calls from more than one thread
+
+    std::mutex failureMutex;
     std::exception_ptr failure;  // first failure of the current process
 
     std::vector<std::thread> threads;  // joined by the destructor, never detached
 };
 
 ThreadManagerCore::ThreadManagerCore(std::int32_t count)
-    : threadCount(std::max<std::int32_t>(count, 1)), finished(threadCount) {
+    : threadCount(std::max<std::int32_t>(count, 1)) {
     threads.reserve(static_cast<std::size_t>(threadCount));
     try {
         for (std::int32_t i = 0; i < threadCount; ++i)
             threads.emplace_back([this, i] { WorkerBody(i); });
     } catch (...) {
-        {
-            std::lock_guard lock(mutex);
-            stopping = true;
-        }
-        startCondition.notify_all();
-        for (auto& thread : threads)
-            thread.join();
+        StopWorkers();
         throw;
     }
 }
 
 ThreadManagerCore::~ThreadManagerCore() {
-    {
-        std::lock_guard lock(mutex);
-        stopping = true;
-        process.reset();
-        active.store(false, std::memory_order_release);
-    }
-    startCondition.notify_all();
+    Stop();
+    StopWorkers();
+    process.reset();
+    delegate.reset();
+}
+
+void ThreadManagerCore::StopWorkers() {
+    stopping.store(true, std::memory_order_relaxed);
+    generation.fetch_add(1, std::memory_order_release);
+    generation.notify_all();
     for (auto& thread : threads)
         thread.join();
 }
 
+// Blocks on the atomic itself rather than a condition variable: a start then wakes every
+// worker without making them queue for one mutex.
+std::uint32_t ThreadManagerCore::AwaitGeneration(std::uint32_t seen) const {
+    std::uint32_t now = seen;
+    auto changed = [&] {
+        now = generation.load(std::memory_order_acquire);
+        return now != seen;
+    };
+    if (SpinUntil(changed)) return now;
+    while (!changed())
+        generation.wait(seen, std::memory_order_acquire);
+    return now;
+}
+
 void ThreadManagerCore::WorkerBody(std::int32_t index) {
-    std::uint64_t seen = 0;
-    std::unique_lock lock(mutex);
+    std::uint32_t seen = 0;
     for (;;) {
-        startCondition.wait(lock, [&] { return stopping || generation != seen; });
-        if (stopping) return;
-        seen = generation;
-        std::shared_ptr<ThreadProcess> current = process;
-        std::shared_ptr<ThreadManagerDelegate> currentDelegate = delegate;
-        lock.unlock();
-        if (current) RunItems(*current, currentDelegate, index);
-        // Drop our copies before counting ourselves finished, so the owner, not a worker,
-        // releases the last reference to the process and its delegate.
-        current.reset();
-        currentDelegate.reset();
-        lock.lock();
-        if (++finished == threadCount) {
-            process.reset();
-            delegate.reset();
-            active.store(false, std::memory_order_release);
-            doneCondition.notify_all();
-        }
+        seen = AwaitGeneration(seen);
+        if (stopping.load(std::memory_order_relaxed)) return;
+        RunItems(index);
+        if (running.fetch_sub(1, std::memory_order_acq_rel) == 1) FinishGeneration();
     }
 }
 
-void ThreadManagerCore::RunItems(ThreadProcess& current,
-                                 const std::shared_ptr<ThreadManagerDelegate>& currentDelegate,
-                                 std::int32_t index) {
+void ThreadManagerCore::FinishGeneration() {
+    // Every other worker is done with the process, and the owner touches it only when idle.
+    process.reset();
+    delegate.reset();
+    active.store(false, std::memory_order_release);
+    idle.store(true, std::memory_order_seq_cst);
+    // Pairs with the increment in AwaitIdle: either the owner sees `idle` before it blocks,
+    // or this sees the sleeper and wakes it under the lock it blocks with.
+    if (idleSleepers.load(std::memory_order_seq_cst) > 0) {
+        std::lock_guard lock(doneMutex);
+        doneCondition.notify_all();
+    }
+}
+
+void ThreadManagerCore::RunItems(std::int32_t index) {
+    if (!process) return;
     try {
+        // One info for all of this worker's items, so that no item copies the delegate's
+        // shared pointer, whose count every worker would contend for.
+        ThreadProcessInfo info{this, delegate, threadCount, index, 0};
+        ThreadManagerDelegate* const shown = info.delegate.get();
+        if (shown) info.threadStatusSet = true;
         while (!IsStopped()) {
-            ThreadProcessInfo info{this, currentDelegate, threadCount, index,
-                                   startCounter.fetch_add(1, std::memory_order_relaxed)};
-            if (currentDelegate) {
-                currentDelegate->SetThreadText(index, std::string());
-                currentDelegate->SetThreadProgress(index, 0.0f);
+            info.manager = this;
+            info.threadCount = threadCount;
+            info.threadIndex = index;
+            info.startIndex = startCounter.fetch_add(1, std::memory_order_relaxed);
+            if (info.delegate.get() != shown) info.delegate = delegate;
+            // Cleared only when the last item set them, so a worker's text and progress read
+            // the same as clearing before every item, without taking the delegate's lock per
+            // item.
+            if (shown && info.threadStatusSet) {
+                info.threadStatusSet = false;
+                shown->SetThreadText(index, std::string());
+                shown->SetThreadProgress(index, 0.0f);
             }
-            if (!current.Run(info)) {
-                if (currentDelegate) currentDelegate->SetThreadText(index, "(idle)");
+            if (!process->Run(info)) {
+                if (shown) shown->SetThreadText(index, "(idle)");
                 return;
             }
         }
@@ -139,53 +209,76 @@ void ThreadManagerCore::RunItems(ThreadProcess& current,
 }
 
 void ThreadManagerCore::KeepFailure(std::exception_ptr newFailure) {
-    std::lock_guard lock(mutex);
-    if (!failure) failure = std::move(newFailure);
-    process.reset();
-    active.store(false, std::memory_order_release);
-}
-
-void ThreadManagerCore::Stop() {
-    std::lock_guard lock(mutex);
-    process.reset();
-    active.store(false, std::memory_order_release);
+    {
+        std::lock_guard lock(failureMutex);
+        if (!failure) failure = std::move(newFailure);
+    }
+    Stop();
 }
 
 void ThreadManagerCore::Reset() {
     Stop();
 }
 
+bool ThreadManagerCore::AwaitIdle(const std::chrono::steady_clock::time_point* deadline) {
+    if (IsIdle() || SpinUntil([&] { return IsIdle(); })) return true;
+    idleSleepers.fetch_add(1, std::memory_order_seq_cst);
+    bool done;
+    {
+        std::unique_lock lock(doneMutex);
+        if (deadline)
+            done = doneCondition.wait_until(lock, *deadline, [&] { return IsIdle(); });
+        else {
+            doneCondition.wait(lock, [&] { return IsIdle(); });
+            done = true;
+        }
+    }
+    idleSleepers.fetch_sub(1, std::memory_order_relaxed);
+    return done;
+}
+
 void ThreadManagerCore::Wait() {
-    std::unique_lock lock(mutex);
-    doneCondition.wait(lock, [&] { return IsIdleLocked(); });
+    AwaitIdle(nullptr);
+    std::lock_guard lock(failureMutex);
     if (failure) std::rethrow_exception(std::exchange(failure, nullptr));
 }
 
 bool ThreadManagerCore::WaitUntil(std::chrono::steady_clock::time_point deadline) {
-    std::unique_lock lock(mutex);
-    return doneCondition.wait_until(lock, deadline, [&] { return IsIdleLocked(); });
+    return AwaitIdle(&deadline);
 }
 
 bool ThreadManagerCore::IsBusy() {
-    std::lock_guard lock(mutex);
-    return !IsIdleLocked();
+    return !IsIdle();
 }
 
 void ThreadManagerCore::Process(std::shared_ptr<ThreadProcess> newProcess, bool wait,
                                 std::shared_ptr<ThreadManagerDelegate> newDelegate) {
     {
-        std::unique_lock lock(mutex);
-        doneCondition.wait(lock, [&] { return IsIdleLocked(); });
-        // A failure nobody waited for belongs to the previous process.
-        failure = nullptr;
-        process = std::move(newProcess);
-        delegate = std::move(newDelegate);
-        startCounter.store(0, std::memory_order_relaxed);
-        finished = 0;
-        active.store(process != nullptr, std::memory_order_release);
-        ++generation;
+        std::unique_lock order(orderMutex);
+        while (!IsIdle()) {
+            order.unlock();
+            AwaitIdle(nullptr);
+            order.lock();
+        }
+        {
+            // A failure nobody waited for belongs to the previous process.
+            std::lock_guard lock(failureMutex);
+            failure = nullptr;
+        }
+        if (newProcess) {
+            process = std::move(newProcess);
+            delegate = std::move(newDelegate);
+            startCounter.store(0, std::memory_order_relaxed);
+            running.store(threadCount, std::memory_order_relaxed);
+            active.store(true, std::memory_order_relaxed);
+            idle.store(false, std::memory_order_relaxed);
+            // Publishes the stores above to every worker that sees the new generation.
+            generation.fetch_add(1, std::memory_order_release);
+            generation.notify_all();
+        }
     }
-    startCondition.notify_all();
+    // Without a process the pool stays idle; the delegate is dropped here.
+    newDelegate.reset();
     if (wait) Wait();
 }
 
@@ -215,7 +308,9 @@ void ThreadProcessInfo::SetText(const std::string& text) const {
 }
 
 void ThreadProcessInfo::SetThreadText(const std::string& text) const {
-    if (delegate) delegate->SetThreadText(threadIndex, text);
+    if (!delegate) return;
+    threadStatusSet = true;
+    delegate->SetThreadText(threadIndex, text);
 }
 
 namespace {
@@ -231,7 +326,9 @@ void ThreadProcessInfo::SetProgress(std::int64_t done, std::int64_t total) const
 }
 
 void ThreadProcessInfo::SetThreadProgress(std::int64_t done, std::int64_t total) const {
-    if (delegate) delegate->SetThreadProgress(threadIndex, Fraction(done, total));
+    if (!delegate) return;
+    threadStatusSet = true;
+    delegate->SetThreadProgress(threadIndex, Fraction(done, total));
 }
 
 std::string FailureText(const std::exception_ptr& failure) {

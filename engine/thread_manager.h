@@ -25,13 +25,17 @@ public:
     virtual bool IsAborted() = 0;
 };
 
-// What one call of a process's Run is given; built by the worker for every work item.
+// What one call of a process's Run is given. A worker keeps one for all its work items and
+// sets the fields again before each call.
 struct ThreadProcessInfo {
     ThreadManagerCore* manager = nullptr;
     std::shared_ptr<ThreadManagerDelegate> delegate;  // may be empty
     std::int32_t threadCount = 1;
     std::int32_t threadIndex = 0;  // 0 to threadCount - 1
     std::int32_t startIndex = 0;   // the work item of this call
+    // Set by SetThreadText and SetThreadProgress: the worker clears its text and progress
+    // before the next item only then, so set them through these, not the delegate.
+    mutable bool threadStatusSet = false;
 
     // True once the process was stopped (Reset, or an earlier abort). With a delegate that
     // answers true, it stops the process first, so no further work item starts.

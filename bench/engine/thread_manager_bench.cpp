@@ -1,8 +1,9 @@
-// Dispatch overhead of the worker pool: starting an empty process, and handing out many
-// tiny work items, for 1 to N workers.
+// Dispatch overhead of the worker pool: starting an empty process, at once or after the
+// owner worked alone, and handing out many tiny work items, for 1 to N workers.
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -21,6 +22,26 @@ void BM_EmptyProcess(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_EmptyProcess)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->UseRealTime();
+
+// An empty process after the owner has worked alone for a while, as a pass does between
+// its processes: short gaps find the workers still watching, long ones find them blocked.
+// The CPU column counts every thread, so it shows what the watching costs.
+void BM_ProcessAfterOwnerWork(benchmark::State& state) {
+    const auto gap = std::chrono::microseconds(state.range(0));
+    auto pool = CreateThreadManager(static_cast<std::int32_t>(state.range(1)));
+    for (auto _ : state) {
+        const auto end = std::chrono::steady_clock::now() + gap;
+        while (std::chrono::steady_clock::now() < end) {
+        }
+        pool->Run([](int, int, int) { return false; }, true);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ProcessAfterOwnerWork)
+    ->ArgNames({"gapUs", "workers"})
+    ->ArgsProduct({{20, 200}, {1, 8}})
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 
 // Items that do almost nothing: the cost is the shared counter and the per-item call.
 void BM_TinyItems(benchmark::State& state) {

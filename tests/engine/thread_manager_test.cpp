@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <map>
@@ -11,12 +12,14 @@
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace Lnt4Lib {
 namespace {
 
-// Records the last text each worker showed; thread-safe.
+// Records the last text and progress each worker showed; thread-safe.
 class TextRecorder final : public ThreadManagerDelegate {
 public:
     void SetText(const std::string&) override {}
@@ -25,12 +28,23 @@ public:
         lastText[threadIndex] = text;
     }
     void SetProgress(float) override {}
-    void SetThreadProgress(int, float) override {}
+    void SetThreadProgress(int threadIndex, float value) override {
+        std::lock_guard lock(mutex);
+        lastProgress[threadIndex] = value;
+    }
     bool IsAborted() override { return aborted.load(); }
 
     std::map<int, std::string> LastTexts() {
         std::lock_guard lock(mutex);
         return lastText;
+    }
+    // The text and progress a worker shows now; "?" and -1 when it never set them.
+    std::pair<std::string, float> Status(int threadIndex) {
+        std::lock_guard lock(mutex);
+        auto text = lastText.find(threadIndex);
+        auto progress = lastProgress.find(threadIndex);
+        return {text == lastText.end() ? "?" : text->second,
+                progress == lastProgress.end() ? -1.0f : progress->second};
     }
 
     std::atomic<bool> aborted{false};
@@ -38,6 +52,37 @@ public:
 private:
     std::mutex mutex;
     std::map<int, std::string> lastText;
+    std::map<int, float> lastProgress;
+};
+
+// Holds work items until the test opens it.
+class Gate {
+public:
+    void Enter() {
+        std::unique_lock lock(mutex);
+        ++entered;
+        changed.notify_all();
+        changed.wait(lock, [&] { return open; });
+    }
+    void AwaitEntered(int count) {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return entered >= count; });
+    }
+    void Open() {
+        std::lock_guard lock(mutex);
+        open = true;
+        changed.notify_all();
+    }
+    int Entered() {
+        std::lock_guard lock(mutex);
+        return entered;
+    }
+
+private:
+    std::mutex mutex;
+    std::condition_variable changed;
+    int entered = 0;
+    bool open = false;
 };
 
 // Counts how often each work item runs and how many calls found no item left.
@@ -129,6 +174,123 @@ TEST_P(ThreadManagerTest, WorkersThatRunOutOfItemsShowIdle) {
     EXPECT_FALSE(pool->IsBusy());
 }
 
+// A worker keeps one info for all its items: whatever an item set or scribbled over must not
+// show in the next one, which starts with a clear text and progress.
+TEST_P(ThreadManagerTest, EachItemStartsWithClearStatusAndItsOwnInfo) {
+    auto pool = CreateThreadManager(Workers());
+    auto delegate = std::make_shared<TextRecorder>();
+    constexpr int ItemCount = 300;
+    std::atomic<int> unclear{0};
+    std::atomic<int> wrongInfo{0};
+    pool->ProcessFunc(
+        [&](ThreadProcessInfo& info) {
+            if (info.threadIndex < 0 || info.threadIndex >= Workers() ||
+                info.threadCount != Workers() || info.delegate != delegate)
+                ++wrongInfo;
+            if (info.startIndex >= ItemCount) return false;
+            if (delegate->Status(info.threadIndex) != std::pair<std::string, float>{"", 0.0f})
+                ++unclear;
+            switch (info.startIndex % 4) {
+                case 0:
+                    info.SetThreadText("item");
+                    break;
+                case 1:
+                    info.SetThreadProgress(1, 2);
+                    break;
+                case 2:
+                    break;  // sets nothing: the next item still starts clear
+                case 3:
+                    info.SetThreadText("item");
+                    info.threadIndex = -1;
+                    info.threadCount = 0;
+                    info.delegate = nullptr;
+                    break;
+            }
+            return true;
+        },
+        true, delegate);
+    EXPECT_EQ(unclear.load(), 0);
+    EXPECT_EQ(wrongInfo.load(), 0);
+}
+
+// Gaps longer than the spin make the workers and then the owner block; every start and every
+// finish must still wake the side that sleeps.
+TEST_P(ThreadManagerTest, ProcessesRunAfterWorkersAndOwnerFellAsleep) {
+    auto pool = CreateThreadManager(Workers());
+    for (int round = 0; round < 20; ++round) {
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+        auto process = std::make_shared<CountingProcess>(Workers() + 1);
+        pool->ProcessFunc(
+            [&](ThreadProcessInfo& info) {
+                if (info.startIndex == 0)
+                    std::this_thread::sleep_for(std::chrono::microseconds(500));
+                return process->Run(info);
+            },
+            true, nullptr);
+        for (auto& runs : process->runs)
+            ASSERT_EQ(runs.load(), 1) << "round " << round;
+    }
+}
+
+TEST_P(ThreadManagerTest, WaitUntilAnswersBusyUntilTheItemsFinish) {
+    auto pool = CreateThreadManager(Workers());
+    Gate gate;
+    pool->Run(
+        [&](int start, int, int) {
+            if (start >= 1) return false;
+            gate.Enter();
+            return true;
+        },
+        false);
+    gate.AwaitEntered(1);
+    EXPECT_FALSE(pool->WaitUntil(std::chrono::steady_clock::now() + std::chrono::milliseconds(1)));
+    EXPECT_TRUE(pool->IsBusy());
+    gate.Open();
+    EXPECT_TRUE(pool->WaitUntil(std::chrono::steady_clock::now() + std::chrono::hours(1)));
+    EXPECT_FALSE(pool->IsBusy());
+}
+
+// Not how the engine uses a pool, but two threads giving it processes must still see each of
+// their processes run completely.
+TEST_P(ThreadManagerTest, ProcessesFromTwoThreadsAllComplete) {
+    auto pool = CreateThreadManager(Workers());
+    constexpr int PerThread = 50;
+    std::vector<std::shared_ptr<CountingProcess>> processes;
+    for (int i = 0; i < 2 * PerThread; ++i)
+        processes.push_back(std::make_shared<CountingProcess>(i % 9));
+    auto give = [&](int first) {
+        for (int i = first; i < first + PerThread; ++i)
+            pool->Process(processes[static_cast<std::size_t>(i)], true, nullptr);
+    };
+    std::thread other(give, PerThread);
+    give(0);
+    other.join();
+    for (std::size_t p = 0; p < processes.size(); ++p) {
+        for (auto& runs : processes[p]->runs)
+            ASSERT_EQ(runs.load(), 1) << "process " << p;
+        ASSERT_EQ(processes[p]->pastEnd.load(), Workers()) << "process " << p;
+    }
+}
+
+// Destroying a pool stops a process nobody waited for: items inside Run finish, no new one
+// starts, and the destructor returns.
+TEST_P(ThreadManagerTest, DestroyingABusyPoolStopsItsProcess) {
+    std::atomic<int> started{0};
+    {
+        auto pool = CreateThreadManager(Workers());
+        pool->Run(
+            [&](int, int, int) {
+                ++started;
+                std::this_thread::yield();
+                return true;
+            },
+            false);
+        while (started.load() < 10)
+            std::this_thread::yield();
+    }
+    EXPECT_GE(started.load(), 10);
+}
+
 TEST_P(ThreadManagerTest, PoolDropsProcessAndDelegateWhenFinished) {
     auto pool = CreateThreadManager(Workers());
     auto delegate = std::make_shared<TextRecorder>();
@@ -172,36 +334,21 @@ TEST_P(ThreadManagerTest, AbortByDelegateStopsHandingOutItems) {
 // although there is no delegate, and no further item starts.
 TEST_P(ThreadManagerTest, ResetWithoutDelegateIsSeenAsAbort) {
     auto pool = CreateThreadManager(Workers());
-    std::mutex mutex;
-    std::condition_variable changed;
-    int started = 0;
-    bool released = false;
+    Gate gate;
     std::atomic<int> sawAbort{0};
     pool->ProcessFunc(
         [&](ThreadProcessInfo& info) {
-            {
-                std::unique_lock lock(mutex);
-                ++started;
-                changed.notify_all();
-                changed.wait(lock, [&] { return released; });
-            }
+            gate.Enter();
             if (info.IsAborted()) ++sawAbort;
             return true;
         },
         false, nullptr);
-    {
-        std::unique_lock lock(mutex);
-        changed.wait(lock, [&] { return started >= 1; });
-    }
+    gate.AwaitEntered(1);
     pool->Reset();
-    {
-        std::lock_guard lock(mutex);
-        released = true;
-    }
-    changed.notify_all();
+    gate.Open();
     pool->Wait();
-    EXPECT_LE(started, Workers());
-    EXPECT_EQ(sawAbort.load(), started);
+    EXPECT_LE(gate.Entered(), Workers());
+    EXPECT_EQ(sawAbort.load(), gate.Entered());
     EXPECT_FALSE(pool->IsBusy());
 }
 
