@@ -730,6 +730,22 @@ bool DrawLineSetHalf(DrawPass& pass, HalfJob& half, std::int32_t index, bool& dr
     return true;
 }
 
+// The half's last brush pass with strokes to draw, in draw order.
+void FindLastPass(const DrawPass& pass, HalfJob& half) {
+    const auto lineSetCount = static_cast<std::int32_t>(pass.settings.lineSets.size());
+    for (std::int32_t index = 0; index < lineSetCount; ++index) {
+        if (IsExcluded(half.output, pass.settings.lineSets[static_cast<std::size_t>(index)].id))
+            continue;
+        const auto& lists =
+            StrokeLists(pass.connection.lineSets[static_cast<std::size_t>(index)], half.half);
+        for (std::size_t slot = 0; slot < lists.size(); ++slot) {
+            if (lists[slot].Empty()) continue;
+            half.lastLineSet = index;
+            half.lastSlot = slot;
+        }
+    }
+}
+
 // Every line set's half into the pixel layer, then the layer composited into the target;
 // false when the host aborted.
 bool DrawHalf(DrawPass& pass, const RenderElementOutput& output, LineEffectRasterInterface& target,
@@ -742,19 +758,7 @@ bool DrawHalf(DrawPass& pass, const RenderElementOutput& output, LineEffectRaste
                      static_cast<std::size_t>(lineSetCount) * BrushSlotCount, nullptr),
                  .composite = {}};
     half.composite = {&target, &pass.raster, &half.brushes};
-    if (pass.drawDelegate == nullptr) {
-        for (std::int32_t index = 0; index < lineSetCount; ++index) {
-            if (IsExcluded(output, pass.settings.lineSets[static_cast<std::size_t>(index)].id))
-                continue;
-            const auto& lists =
-                StrokeLists(pass.connection.lineSets[static_cast<std::size_t>(index)], halfToDraw);
-            for (std::size_t slot = 0; slot < lists.size(); ++slot) {
-                if (lists[slot].Empty()) continue;
-                half.lastLineSet = index;
-                half.lastSlot = slot;
-            }
-        }
-    }
+    if (pass.drawDelegate == nullptr) FindLastPass(pass, half);
     const bool reverse = pass.drawDelegate != nullptr && pass.drawDelegate->IsReverseOrder();
     bool drew = false;
     for (std::int32_t n = 0; n < lineSetCount; ++n) {
