@@ -17,6 +17,9 @@
 
 class INode;
 class Mtl;
+namespace Lnt4Lib {
+class ThreadManager;
+}
 class RenderGlobalContext;
 class SubRendParams;
 class ViewParams;
@@ -40,9 +43,11 @@ public:
     // node, or whose render object cannot be built leaves its slot empty (a hidden object,
     // no node, id count 0). Any other failure leaves the info cleared and answers false.
     // reflection: 0 for the frame, 1 for a reflection map; cameraTransform carries the
-    // frame camera's space into the view's.
+    // frame camera's space into the view's. The objects' lists are filled on `workers`
+    // when given (the owner's thread, which the pool takes orders from), else on threads
+    // started for the fill.
     bool Initialize(RenderGlobalContext& context, std::int32_t reflection, INode* skipNode,
-                    const Matrix3& cameraTransform);
+                    const Matrix3& cameraTransform, Lnt4Lib::ThreadManager* workers = nullptr);
     // No objects, an all-zero camera record with identity matrices, empty tables.
     void Clear();
 
@@ -56,7 +61,7 @@ public:
 private:
     void WalkMaterial(Mtl* mtl, std::int32_t objectIndex, std::int32_t mtlId);
     bool Build(RenderGlobalContext& context, std::int32_t reflection, INode* skipNode,
-               const Matrix3& cameraTransform);
+               const Matrix3& cameraTransform, Lnt4Lib::ThreadManager* workers);
 
     mutable ReferenceHolder<INode> nodes;  // keeps the nodes alive while objects refer to them
     NodeIndexMap nodeIndexMap;
