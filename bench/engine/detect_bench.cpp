@@ -277,12 +277,16 @@ void BM_DetectLargeFirstPass(benchmark::State& state) {
     });
 }
 
-// The CPU column counts every thread of the process, the pool's workers included.
-BENCHMARK(BM_DetectLargeFirstPass)
-    ->ArgsProduct({{1, 8}})
-    ->Unit(benchmark::kMillisecond)
-    ->MeasureProcessCPUTime()
-    ->UseRealTime();
+// A first pass on 1 and 8 workers. The CPU column counts every thread of the process, the
+// pool's workers included.
+void FirstPassRuns(benchmark::internal::Benchmark* runs) {
+    runs->ArgsProduct({{1, 8}})
+        ->Unit(benchmark::kMillisecond)
+        ->MeasureProcessCPUTime()
+        ->UseRealTime();
+}
+
+BENCHMARK(BM_DetectLargeFirstPass)->Apply(FirstPassRuns);
 
 // The first pass over a small scene of a few meshes, as one frame of the reference scene
 // has: a sphere of about 9600 triangles that a box cuts into and a torus of about 6000
@@ -300,11 +304,7 @@ void BM_DetectSmallFirstPass(benchmark::State& state) {
     });
 }
 
-BENCHMARK(BM_DetectSmallFirstPass)
-    ->ArgsProduct({{1, 8}})
-    ->Unit(benchmark::kMillisecond)
-    ->MeasureProcessCPUTime()
-    ->UseRealTime();
+BENCHMARK(BM_DetectSmallFirstPass)->Apply(FirstPassRuns);
 
 // The connection pass on the same scene. Connecting writes its links into the detection
 // result, so every iteration detects afresh outside the timed part.
