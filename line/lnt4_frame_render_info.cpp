@@ -7,7 +7,6 @@
 
 #include "engine/large_page_block.h"
 #include "engine/render_object.h"
-#include "engine/thread_manager.h"
 #include "engine/unfilled_array.h"
 #include "host/base/large_pages.h"
 #include "host/base/parallel_for.h"
@@ -29,10 +28,9 @@ constexpr float DefaultNearZ = -0.1f;
 constexpr float DefaultFarZ = -1.0e30f;
 constexpr float NoFarClip = 1.0e30f;
 constexpr std::size_t EmptyBucketCount = 8;
-// Faces per job of the face copy: large enough that a job's cost hides the hand-out (an
-// atomic counter on warm workers), small enough that a scene of a few meshes of ten thousand
-// faces keeps every worker busy.
-constexpr int FaceRangeSize = 2048;
+// Faces per job of the face copy: large enough that a job's cost hides the hand-out, small
+// enough that one big mesh spreads over every worker.
+constexpr int FaceRangeSize = 8192;
 
 Lnt4FrameRenderInfo mainInfo;
 Lnt4FrameRenderInfo* currentInfo = &mainInfo;
@@ -76,7 +74,7 @@ Lnt4Lib::SceneView CameraRecord(RenderGlobalContext& context) {
 // workers then copies each object's vertices and its face ranges. Every job writes only its
 // own elements, so the objects come out the same for any worker count, and the fresh pages
 // are first touched by the threads that fill them.
-void FillObjectsInParallel(std::vector<UVMeshBuilder>& builders, Lnt4Lib::ThreadManager* workers) {
+void FillObjectsInParallel(std::vector<UVMeshBuilder>& builders) {
     struct Job {
         const UVMeshBuilder* builder;
         int first;  // first face, or -1 for the vertex copy
@@ -88,25 +86,13 @@ void FillObjectsInParallel(std::vector<UVMeshBuilder>& builders, Lnt4Lib::Thread
         for (int first = 0; first < builder.FaceCount(); first += FaceRangeSize)
             jobs.push_back({&builder, first});
     }
-    const auto run = [&jobs](int j) {
+    host::ParallelFor(host::ProcessorCount(), static_cast<int>(jobs.size()), [&](int j) {
         const Job& job = jobs[static_cast<std::size_t>(j)];
         if (job.first < 0)
             job.builder->CopyVertices();
         else
             job.builder->FillFaces(job.first, job.first + FaceRangeSize);
-    };
-    const auto jobCount = static_cast<int>(jobs.size());
-    if (!workers) {
-        host::ParallelFor(host::ProcessorCount(), jobCount, run);
-        return;
-    }
-    workers->Run(
-        [&](int j, int, int) {
-            if (j >= jobCount) return false;
-            run(j);
-            return true;
-        },
-        true);
+    });
 }
 
 }  // namespace
@@ -124,11 +110,10 @@ void Lnt4FrameRenderInfo::Clear() {
 }
 
 bool Lnt4FrameRenderInfo::Initialize(RenderGlobalContext& context, std::int32_t reflection,
-                                     INode* skipNode, const Matrix3& cameraTransform,
-                                     Lnt4Lib::ThreadManager* workers) {
+                                     INode* skipNode, const Matrix3& cameraTransform) {
     Clear();
     try {
-        if (Build(context, reflection, skipNode, cameraTransform, workers)) return true;
+        if (Build(context, reflection, skipNode, cameraTransform)) return true;
     } catch (const std::exception&) {
         // Host tables out of range or out of memory: the frame goes on without the info.
     }
@@ -137,8 +122,7 @@ bool Lnt4FrameRenderInfo::Initialize(RenderGlobalContext& context, std::int32_t 
 }
 
 bool Lnt4FrameRenderInfo::Build(RenderGlobalContext& context, std::int32_t reflection,
-                                INode* skipNode, const Matrix3& cameraTransform,
-                                Lnt4Lib::ThreadManager* workers) {
+                                INode* skipNode, const Matrix3& cameraTransform) {
     SuspendAll suspend;  // holding the nodes is bookkeeping, not an edit
     // The engine cannot ask the system itself; its big lists (the objects' faces and normals,
     // the drawing layers' slabs) then fault in large pages instead of one fault per 4 KiB.
@@ -187,7 +171,7 @@ bool Lnt4FrameRenderInfo::Build(RenderGlobalContext& context, std::int32_t refle
         for (std::int32_t j = 0; j < idCount; ++j)
             WalkMaterial(mtl, i, j);
     }
-    FillObjectsInParallel(builders, workers);
+    FillObjectsInParallel(builders);
     return Setup(CameraRecord(context), std::move(slots));
 }
 

@@ -17,9 +17,6 @@
 
 class INode;
 class Mtl;
-namespace Lnt4Lib {
-class ThreadManager;
-}
 class RenderGlobalContext;
 class SubRendParams;
 class ViewParams;
@@ -43,11 +40,9 @@ public:
     // node, or whose render object cannot be built leaves its slot empty (a hidden object,
     // no node, id count 0). Any other failure leaves the info cleared and answers false.
     // reflection: 0 for the frame, 1 for a reflection map; cameraTransform carries the
-    // frame camera's space into the view's. The objects' lists are filled on `workers`
-    // when given (the owner's thread, which the pool takes orders from), else on threads
-    // started for the fill.
+    // frame camera's space into the view's.
     bool Initialize(RenderGlobalContext& context, std::int32_t reflection, INode* skipNode,
-                    const Matrix3& cameraTransform, Lnt4Lib::ThreadManager* workers = nullptr);
+                    const Matrix3& cameraTransform);
     // No objects, an all-zero camera record with identity matrices, empty tables.
     void Clear();
 
@@ -61,7 +56,7 @@ public:
 private:
     void WalkMaterial(Mtl* mtl, std::int32_t objectIndex, std::int32_t mtlId);
     bool Build(RenderGlobalContext& context, std::int32_t reflection, INode* skipNode,
-               const Matrix3& cameraTransform, Lnt4Lib::ThreadManager* workers);
+               const Matrix3& cameraTransform);
 
     mutable ReferenceHolder<INode> nodes;  // keeps the nodes alive while objects refer to them
     NodeIndexMap nodeIndexMap;

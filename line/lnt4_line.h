@@ -108,10 +108,6 @@ public:
 
     // Processors when "multithread" is on, else 1.
     int GetWorkerCount();
-    // The workers the frame is drawn with (GetWorkerCount of them), started on first use.
-    const std::shared_ptr<Lnt4Lib::ThreadManager>& GetFrameWorkers() {
-        return GetFrameWorkers(GetWorkerCount());
-    }
 
     // The file-output and reflection-map entries: they set up workers and callback and
     // run their drivers.

@@ -2,7 +2,6 @@
 
 #include <cstdint>
 
-#include "engine/thread_manager.h"
 #include "host/base/debug_output.h"
 #include "host/render/bitmap.h"
 #include "host/render/pb_bitmap.h"
@@ -76,15 +75,8 @@ void OnPreRenderFrame(void* /*param*/, NotifyInfo* info) {
         ask(*toons[i]);
     if (!infoNeeded && !motionNeeded) return;
 
-    // The first line effect's workers fill the objects' lists, so a frame starts its line
-    // threads once instead of once for the fill and again for the drawing.
-    Lnt4Lib::ThreadManager* workers = nullptr;
-    if (lines.Count() > 0) {
-        Lnt4Lib::ThreadManager* pool = lines[0]->GetFrameWorkers().get();
-        if (pool && pool->GetThreadCount() > 1) workers = pool;
-    }
     Lnt4FrameRenderInfo* frameInfo = GetMainFrameRenderInfo();
-    if (!frameInfo->Initialize(*context, 0, nullptr, Matrix3(), workers)) {
+    if (!frameInfo->Initialize(*context, 0, nullptr, Matrix3())) {
         OutputDebugStringW(L"Lnt4FrameRenderInfo::Initialize() error.\n");
         return;
     }

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "engine/render_object.h"
-#include "engine/thread_manager.h"
 #include "host/base/system.h"
 #include "host/render/render_instance.h"
 #include "host/scene/inode.h"
@@ -64,8 +63,7 @@ protected:
     host::HostRenderContext context;
 };
 
-// The copy in face ranges on any number of workers, started for the fill or from a line
-// effect's pool, gives what one whole copy gives.
+// The copy in face ranges on any number of workers gives what one whole copy gives.
 TEST_P(FrameRenderInfoWorkers, ObjectsMatchAWholeBuildOfEachInstance) {
     std::vector<Lnt4Lib::RenderObject> whole(3);
     for (int i = 0; i < 3; ++i) {
@@ -77,24 +75,19 @@ TEST_P(FrameRenderInfoWorkers, ObjectsMatchAWholeBuildOfEachInstance) {
                                 VisibilityCamera));
     }
     host::SetProcessorCountOverride(GetParam());
-    const std::shared_ptr<Lnt4Lib::ThreadManager> pool = Lnt4Lib::CreateThreadManager(GetParam());
-    for (Lnt4Lib::ThreadManager* workers :
-         {static_cast<Lnt4Lib::ThreadManager*>(nullptr), pool.get()}) {
-        SCOPED_TRACE(workers ? "pool" : "fork-join");
-        Lnt4FrameRenderInfo info;
-        ASSERT_TRUE(info.Initialize(context, 0, nullptr, Matrix3(), workers));
-        ASSERT_EQ(info.objects.size(), 3u);
-        for (std::size_t i = 0; i < info.objects.size(); ++i) {
-            SCOPED_TRACE(i);
-            const Lnt4Lib::RenderObject& a = whole[i];
-            const Lnt4Lib::RenderObject& b = *info.objects[i];
-            ASSERT_GT(b.faces.size(), 8192u);
-            EXPECT_EQ(b.vertices, a.vertices);
-            EXPECT_EQ(b.faces, a.faces);
-            EXPECT_EQ(b.cornerNormals, a.cornerNormals);
-            ASSERT_EQ(b.mapChannels.size(), 2u);
-            EXPECT_EQ(b.mapChannels[1]->faces, a.mapChannels[1]->faces);
-        }
+    Lnt4FrameRenderInfo info;
+    ASSERT_TRUE(info.Initialize(context, 0, nullptr, Matrix3()));
+    ASSERT_EQ(info.objects.size(), 3u);
+    for (std::size_t i = 0; i < info.objects.size(); ++i) {
+        SCOPED_TRACE(i);
+        const Lnt4Lib::RenderObject& a = whole[i];
+        const Lnt4Lib::RenderObject& b = *info.objects[i];
+        ASSERT_GT(b.faces.size(), 8192u);
+        EXPECT_EQ(b.vertices, a.vertices);
+        EXPECT_EQ(b.faces, a.faces);
+        EXPECT_EQ(b.cornerNormals, a.cornerNormals);
+        ASSERT_EQ(b.mapChannels.size(), 2u);
+        EXPECT_EQ(b.mapChannels[1]->faces, a.mapChannels[1]->faces);
     }
 }
 
