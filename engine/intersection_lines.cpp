@@ -29,9 +29,8 @@ constexpr float ShortSegmentSquared = 0.0025000002f;
 constexpr float ShortSegmentPixels = 0.05f;
 // Pair jobs above this estimated cost are split, into at most MaxPairParts parts. The parts
 // collect their shared leaf pairs together, so a part costs little beyond its share; more
-// parts than workers even out the end of the pass. A scene of a few meshes has few jobs, so
-// one mesh of ten thousand faces against itself is worth a few parts.
-constexpr std::int64_t PairPartCost = 1024;
+// parts than workers even out the end of the pass.
+constexpr std::int64_t PairPartCost = 4096;
 constexpr std::int64_t MaxPairParts = 16;
 
 Point3 Normalized(const Point3& v) {
