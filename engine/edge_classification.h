@@ -52,8 +52,11 @@ void DetectObjectEdges(LineDetectionResult& result, const LineDetectionSettings&
 
 // A large object's job is cut into parts that run on several workers. The parts share the
 // object's edge list; part p of n takes the p-th n-th of its edges in cluster order, so the
-// parts' pieces, appended part after part, are the pieces of the whole job.
-constexpr std::int64_t ObjectPartFaces = 16384;  // faces per part
+// parts' pieces, appended part after part, are the pieces of the whole job. Parts are small
+// enough that a mesh of ten thousand faces, the largest job of a scene of a few meshes, is
+// shared, and large enough that scenes of many meshes of a few thousand faces keep one job
+// per mesh.
+constexpr std::int64_t ObjectPartFaces = 4096;  // faces per part
 constexpr std::int64_t MaxObjectParts = 16;
 
 // How many parts the job of an object with that many faces is cut into; depends on nothing

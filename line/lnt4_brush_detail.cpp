@@ -732,6 +732,37 @@ Lnt4BrushDetail* AsBrushDetail(Animatable* target) {
                                                        : nullptr;
 }
 
+BOOL BrushDetailIniHandler::WriteString(const wchar_t* section, const wchar_t* key,
+                                        const wchar_t* value) {
+    remembered.clear();
+    return IniHandler::WriteString(section, key, value);
+}
+
+BOOL BrushDetailIniHandler::ReadString(const wchar_t* section, const wchar_t* key, wchar_t* buffer,
+                                       int bufferSize) {
+    // Null names ask for lists of names, which are never remembered.
+    if (openScopes == 0 || section == nullptr || key == nullptr || buffer == nullptr ||
+        bufferSize <= 0)
+        return IniHandler::ReadString(section, key, buffer, bufferSize);
+    auto [entry, added] = remembered.try_emplace({section, key, bufferSize});
+    if (added) {
+        IniHandler::ReadString(section, key, buffer, bufferSize);
+        entry->second = buffer;
+    }
+    // The remembered text was cut to this buffer size when it was read.
+    entry->second.copy(buffer, entry->second.size());
+    buffer[entry->second.size()] = 0;
+    return buffer[0] != 0;
+}
+
+BrushIniReadScope::BrushIniReadScope(BrushDetailIniHandler& handler) : handler(handler) {
+    ++handler.openScopes;
+}
+
+BrushIniReadScope::~BrushIniReadScope() {
+    if (--handler.openScopes == 0) handler.remembered.clear();
+}
+
 BrushDetailIniHandler* GetBrushIniHandler() {
     static BrushDetailIniHandler handler(GetConfigsDir(), L"\\lintra4_brush.ini");
     return &handler;

@@ -5,8 +5,10 @@
 // never evaluates as a texture. Its defaults come from "lintra4_brush.ini" in the Configs
 // folder, read into the block descriptors at start-up.
 
+#include <map>
 #include <span>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/connection_settings.h"
@@ -241,10 +243,36 @@ private:
 // The brush detail map in the target, or null when it holds something else.
 Lnt4BrushDetail* AsBrushDetail(Animatable* target);
 
-// The defaults file's handler; an IniHandler with nothing of its own.
+// The defaults file's handler. While a BrushIniReadScope is open on it, each key is read
+// from the file once and then answered from memory: a line set makes dozens of brushes at
+// once, and every brush detail reads the same default curves.
 class BrushDetailIniHandler : public IniHandler {
 public:
     using IniHandler::IniHandler;
+
+    BOOL WriteString(const wchar_t* section, const wchar_t* key, const wchar_t* value) override;
+    BOOL ReadString(const wchar_t* section, const wchar_t* key, wchar_t* buffer,
+                    int bufferSize) override;
+
+private:
+    friend class BrushIniReadScope;
+    int openScopes = 0;
+    // Answers read while a scope is open, by section, key and buffer size; empty for a key
+    // that was not found.
+    std::map<std::tuple<std::wstring, std::wstring, int>, std::wstring> remembered;
+};
+
+// Reads of the handler within the scope see the file as it was at the first read of each
+// key; a write through the handler forgets what was read. Scopes nest.
+class BrushIniReadScope {
+public:
+    explicit BrushIniReadScope(BrushDetailIniHandler& handler);
+    ~BrushIniReadScope();
+    BrushIniReadScope(const BrushIniReadScope&) = delete;
+    BrushIniReadScope& operator=(const BrushIniReadScope&) = delete;
+
+private:
+    BrushDetailIniHandler& handler;
 };
 
 // The module's one handler on "\lintra4_brush.ini" in the Configs folder, made on first use

@@ -21,6 +21,7 @@
 #include "host/shade/mtl.h"
 #include "line/lineset_rollouts.h"
 #include "line/lnt4_brush.h"
+#include "line/lnt4_brush_detail.h"
 #include "line/lnt4_line.h"
 #include "line/lnt4_line_dlg_proc.h"
 #include "line/lnt4_line_reduction.h"
@@ -181,6 +182,8 @@ Lnt4Lineset::~Lnt4Lineset() {
 
 void Lnt4Lineset::CreateDefaultSubObjects() {
     GetLnt4LinesetDesc()->Reset(this, FALSE, FALSE);
+    // Every brush's detail loads the same default curves: one file read per key for all.
+    const BrushIniReadScope sameDefaults(*GetBrushIniHandler());
     for (const Half half : Lnt4Lib::Halves) {
         const int base = HalfBase(half);
         for (int slot = 0; slot < static_cast<int>(std::size(DefaultBrushNumbers)); ++slot) {

@@ -9,7 +9,8 @@
 // - BM_DetectImage: the 10^6 torus at 640 x 480 to 3840 x 2160;
 // - BM_DetectTarget: a dense sphere grid, a box through it and a torus, about 1.0M
 //   triangles at 1920 x 1080;
-// - BM_DetectTargetFirstPass, BM_DetectLargeFirstPass: a new scene's first pass.
+// - BM_DetectTargetFirstPass, BM_DetectLargeFirstPass, BM_DetectSmallFirstPass: a new
+//   scene's first pass.
 // Every iteration rebuilds the face trees (the settings change them); camera-space vertices
 // and the other derived data stay cached, as for the second pass of a frame.
 
@@ -276,12 +277,34 @@ void BM_DetectLargeFirstPass(benchmark::State& state) {
     });
 }
 
-// The CPU column counts every thread of the process, the pool's workers included.
-BENCHMARK(BM_DetectLargeFirstPass)
-    ->ArgsProduct({{1, 8}})
-    ->Unit(benchmark::kMillisecond)
-    ->MeasureProcessCPUTime()
-    ->UseRealTime();
+// A first pass on 1 and 8 workers. The CPU column counts every thread of the process, the
+// pool's workers included.
+void FirstPassRuns(benchmark::internal::Benchmark* runs) {
+    runs->ArgsProduct({{1, 8}})
+        ->Unit(benchmark::kMillisecond)
+        ->MeasureProcessCPUTime()
+        ->UseRealTime();
+}
+
+BENCHMARK(BM_DetectLargeFirstPass)->Apply(FirstPassRuns);
+
+// The first pass over a small scene of a few meshes, as one frame of the reference scene
+// has: a sphere of about 9600 triangles that a box cuts into and a torus of about 6000
+// beside it. Its jobs are few, so how the largest of them split decides the pass's length.
+// Argument: workers.
+void BM_DetectSmallFirstPass(benchmark::State& state) {
+    RunFirstPass(state, [] {
+        std::vector<std::shared_ptr<RenderObject>> objects;
+        objects.push_back(MakeSphere(9600, 1.0f, {0, 0, -6}));
+        objects.push_back(MakeBox({0.5f, 0.5f, 0.5f}, Tilted({0.9f, 0.2f, -5.6f})));
+        objects.push_back(MakeTorus(6000, {-1.8f, -0.3f, -7}));
+        auto scene = std::make_unique<Scene>();
+        scene->Setup(MakeView(), std::move(objects));
+        return scene;
+    });
+}
+
+BENCHMARK(BM_DetectSmallFirstPass)->Apply(FirstPassRuns);
 
 // The connection pass on the same scene. Connecting writes its links into the detection
 // result, so every iteration detects afresh outside the timed part.

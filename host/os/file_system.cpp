@@ -237,8 +237,26 @@ fs::path MapPath(std::wstring_view windowsPath) {
         components.emplace_back(part);
     }
 
+    // Where the given spelling exists, every step of the search below finds its exact name:
+    // one look-up of the whole path, or of its folder, then stands for a look-up per
+    // component.
+    std::error_code ec;
+    fs::path exact = result;
+    for (const std::wstring& component : components)
+        exact /= ToUtf8(component);
+    if (fs::symlink_status(exact, ec).type() != fs::file_type::not_found && !ec) return exact;
+    std::size_t searchFrom = 0;
+    if (components.size() > 1) {
+        const fs::path folder = exact.parent_path();
+        if (fs::status(folder, ec).type() == fs::file_type::directory && !ec) {
+            result = folder;
+            searchFrom = components.size() - 1;
+        }
+    }
+
     bool searching = true;  // once a component is missing, nothing below it can exist
-    for (const std::wstring& component : components) {
+    for (std::size_t c = searchFrom; c < components.size(); ++c) {
+        const std::wstring& component = components[c];
         if (searching) {
             if (auto found = FindNoCase(result, component)) {
                 result = *found;

@@ -398,6 +398,33 @@ TEST_F(BrushDetailTest, DefaultCurvesComeFromTheirIniSections) {
     EXPECT_FLOAT_EQ(size->GetPoint(0, 0).p.y, 0.5f);
 }
 
+TEST_F(BrushDetailTest, ReadScopeAnswersFirstReadsUntilAWriteThroughItOrItsEnd) {
+    WriteIni("[A]\nk=1\n[B]\nk=2\n");
+    BrushDetailIniHandler& ini = *GetBrushIniHandler();
+    auto read = [&ini](const wchar_t* section) {
+        int value = -1;
+        ReadIniInt(ini, section, L"k", value);
+        return value;
+    };
+    {
+        const BrushIniReadScope scope(ini);
+        EXPECT_EQ(read(L"A"), 1);
+        EXPECT_EQ(read(L"B"), 2);
+        WriteIni("[A]\nk=5\n[B]\nk=6\n");
+        {
+            const BrushIniReadScope nested(ini);
+            EXPECT_EQ(read(L"A"), 1);
+        }
+        EXPECT_EQ(read(L"B"), 2);
+        EXPECT_TRUE(WriteIniInt(ini, L"A", L"k", 3));
+        EXPECT_EQ(read(L"A"), 3);
+        EXPECT_EQ(read(L"B"), 6);
+    }
+    WriteIni("[A]\nk=7\n");
+    EXPECT_EQ(read(L"A"), 7);
+    EXPECT_EQ(read(L"B"), -1);
+}
+
 TEST_F(BrushDetailTest, CloneIsDeepAndKeepsTheName) {
     detail->SetName(L"Brush Details#4");
     Block(Refs::BasicBlockRef)->SetValue(brushdetail_angle, 0, 12.0f);

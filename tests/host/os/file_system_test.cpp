@@ -60,6 +60,25 @@ TEST_F(FileSystemTest, FindsExistingNamesWithoutCase) {
     EXPECT_EQ(host::MapPath(L"C:\\data\\New\\a.ini"), root / "C/Data/New/a.ini");
 }
 
+TEST_F(FileSystemTest, ExactSpellingWinsOverOtherCasesInEveryFolder) {
+    WriteRaw("C/Data/Item.txt", "x");
+    WriteRaw("C/Data/item.txt", "x");
+    WriteRaw("C/data/item.txt", "x");
+    struct Case {
+        const wchar_t* windows;
+        std::filesystem::path expected;  // below the root
+    };
+    for (const Case& c : {Case{L"C:\\Data\\item.txt", "C/Data/item.txt"},
+                          Case{L"C:\\Data\\ITEM.txt", "C/Data/Item.txt"},
+                          Case{L"C:\\data\\ITEM.txt", "C/data/item.txt"},
+                          Case{L"C:\\DATA\\item.txt", "C/Data/item.txt"},
+                          Case{L"C:\\Data\\New.txt", "C/Data/New.txt"},
+                          Case{L"C:\\DATA\\new\\x.txt", "C/Data/new/x.txt"}}) {
+        SCOPED_TRACE(c.windows);
+        EXPECT_EQ(host::MapPath(c.windows), root / c.expected);
+    }
+}
+
 TEST_F(FileSystemTest, CommonDocumentsFolderExists) {
     wchar_t path[MAX_PATH] = L"junk";
     ASSERT_EQ(SHGetFolderPathW(nullptr, CSIDL_COMMON_DOCUMENTS, nullptr, SHGFP_TYPE_CURRENT, path),
