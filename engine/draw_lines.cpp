@@ -23,6 +23,7 @@
 #include "engine/line_effect_thread_manager_delegate.h"
 #include "engine/random16.h"
 #include "engine/stroke_geometry.h"
+#include "engine/unfilled_array.h"
 
 namespace Lnt4Lib {
 namespace {
@@ -131,9 +132,11 @@ struct BandSpan {
 
 // One brush pass's stroke copies (item = pass x stroke count + stroke) sorted into the bands
 // they reach, each band's in item order.
+// The rolls and spans are sized unfilled: the workers that roll the copies write every one
+// first, so a fresh draw's pages are faulted in on the workers.
 struct StrokeBins {
-    std::vector<StrokeRoll> rolls;        // by item
-    std::vector<BandSpan> spans;          // by item
+    UnfilledList<StrokeRoll> rolls;       // by item
+    UnfilledList<BandSpan> spans;         // by item
     std::vector<std::int64_t> bandStart;  // by band, into items; one more for the end
     std::vector<std::int64_t> items;
     std::vector<std::int64_t> cursor;  // by band, while sorting
@@ -526,6 +529,10 @@ struct DrawPass {
     std::shared_ptr<LineEffectThreadManagerDelegate> progress;
     DrawLineContext drawContext;
     std::int32_t threadCount = 1;
+    std::int32_t width = 0;  // output pixels
+    std::int32_t height = 0;
+    std::int32_t bandRows = 1;  // output rows
+    std::int32_t bandCount = 1;
     std::vector<std::int32_t> tipSeeds = std::vector<std::int32_t>(TipSeedCount);
     std::int64_t strokeTotal = 0;  // stroke lists' sizes over every brush pass
     std::int64_t strokesDone = 0;
@@ -645,9 +652,9 @@ DrawLineJob MakeBrushJob(DrawPass& pass, const HalfJob& half, const LineSetSetti
     job.directionSin = std::sin(directionRad);
     job.brushIndex = half.brushIndex;
     job.ratio = pass.drawContext.overSampling;
-    job.height = buffers.pixels.height;
-    job.bandRows = buffers.pixels.rows.ownerBand;
-    job.bandCount = buffers.pixels.workers;
+    job.height = pass.height;
+    job.bandRows = pass.bandRows;
+    job.bandCount = pass.bandCount;
     job.reach = pass.drawContext.filter.Reach();
     return job;
 }
@@ -692,6 +699,11 @@ PassEnd DrawBrushPass(DrawPass& pass, HalfJob& half, const LineSetSettings& line
     // The composite reads this pass's brush; a blank pass leaves the slot to the next.
     half.brushes[static_cast<std::size_t>(brushIndex)] = &brush;
     if (last) job.composite = &half.composite;
+    // Only a pass that keeps its records needs the pixel layer: a frame drawn once in a
+    // process with one pass per half never makes it.
+    if (!last || brushIndex > 0)
+        pass.buffers.pixels.Resize(pass.width, pass.height, pass.bandCount,
+                                   {.ownerBand = pass.bandRows}, &pass.pool);
     const PassEnd drawn = DrawStrokeBands(pass, job);
     if (drawn == PassEnd::Aborted || IsHostAborted(pass.delegate)) return PassEnd::Aborted;
     pass.strokesDone += static_cast<std::int64_t>(strokes.Size());
@@ -776,38 +788,39 @@ bool DrawHalf(DrawPass& pass, const RenderElementOutput& output, LineEffectRaste
         });
 }
 
-// Sizes the kept layers for this draw and, after a draw that did not finish, empties them on
-// the workers; a clear costs what that draw left behind.
-void PrepareLayers(LineEffectWorkBuffer::Impl& buffers, ThreadManager& pool, std::int32_t width,
-                   std::int32_t height, const DrawLineContext& draw, std::int32_t threadCount) {
-    const std::int32_t overSampling = draw.overSampling;
-    const std::int32_t bandRows = BandOutputRows(height);
+// Sizes each worker's band layers on that worker, which then takes their first page faults
+// itself, and after a draw that did not finish empties every layer; a clear costs what that
+// draw left behind. The pixel layer is sized by the first pass that keeps records.
+void PrepareLayers(DrawPass& pass) {
+    LineEffectWorkBuffer::Impl& buffers = pass.buffers;
+    const std::int32_t overSampling = pass.drawContext.overSampling;
+    pass.bandRows = BandOutputRows(pass.height);
+    pass.bandCount = (pass.height + pass.bandRows - 1) / pass.bandRows;
     const std::int64_t layerRows =
-        (std::int64_t{bandRows} + 2 * std::int64_t{draw.filter.Reach()}) * overSampling;
-    const std::int64_t sampleWidth = std::int64_t{width} * overSampling;
+        (std::int64_t{pass.bandRows} + 2 * std::int64_t{pass.drawContext.filter.Reach()}) *
+        overSampling;
+    const std::int64_t sampleWidth = std::int64_t{pass.width} * overSampling;
     if (sampleWidth > INT32_MAX || layerRows > INT32_MAX) throw std::bad_alloc();
-    buffers.bands.resize(static_cast<std::size_t>(threadCount));
-    for (BandLayers& layers : buffers.bands) {
-        // A band's samples seldom fill a large page: a frame drawn once in a process would
-        // clear one per worker for a fraction of it.
-        layers.samples.smallSlabBytes = LargePageBytes;
-        layers.stamps.Resize(static_cast<std::int32_t>(sampleWidth),
-                             static_cast<std::int32_t>(layerRows), 1);
-        layers.samples.Resize(static_cast<std::int32_t>(sampleWidth),
-                              static_cast<std::int32_t>(layerRows), 1);
-        layers.mask.Resize(width, static_cast<std::int32_t>(layerRows / overSampling));
-    }
-    const std::int32_t bandCount = (height + bandRows - 1) / bandRows;
-    buffers.pixels.Resize(width, height, bandCount, {.ownerBand = bandRows}, &pool);
-    if (!buffers.dirty) return;
-    RunOnWorkers(pool, [&](int worker, int workerCount) {
+    buffers.bands.resize(static_cast<std::size_t>(pass.threadCount));
+    const bool dirty = buffers.dirty;
+    RunOnWorkers(pass.pool, [&](int worker, int workerCount) {
         for (std::size_t w = static_cast<std::size_t>(worker); w < buffers.bands.size();
              w += static_cast<std::size_t>(workerCount)) {
-            buffers.bands[w].stamps.Clear();
-            buffers.bands[w].samples.Clear();
-            buffers.bands[w].mask.Clear();
+            BandLayers& layers = buffers.bands[w];
+            // A band's samples seldom fill a large page: a frame drawn once in a process would
+            // clear one per worker for a fraction of it.
+            layers.samples.smallSlabBytes = LargePageBytes;
+            layers.stamps.Resize(static_cast<std::int32_t>(sampleWidth),
+                                 static_cast<std::int32_t>(layerRows), 1);
+            layers.samples.Resize(static_cast<std::int32_t>(sampleWidth),
+                                  static_cast<std::int32_t>(layerRows), 1);
+            layers.mask.Resize(pass.width, static_cast<std::int32_t>(layerRows / overSampling));
+            if (!dirty) continue;
+            layers.stamps.Clear();
+            layers.samples.Clear();
+            layers.mask.Clear();
         }
-        buffers.pixels.ClearShare(worker, workerCount);
+        if (dirty) buffers.pixels.ClearShare(worker, workerCount);
     });
     buffers.dirty = false;
 }
@@ -848,10 +861,6 @@ bool DrawLines(LineEffectRasterInterface* raster, const LineDrawSettings& settin
         if (std::int64_t{width} * settings.overSampling > INT32_MAX ||
             std::int64_t{height} * settings.overSampling > INT32_MAX)
             throw std::bad_alloc();
-        DrawLineContext drawContext = MakeDrawLineContext(settings);
-        PrepareLayers(buffers, threadManager, width, height, drawContext, threadCount);
-        buffers.dirty = true;  // until every band is drawn, resolved and laid down
-
         DrawPass pass{settings,
                       connection,
                       scene,
@@ -861,8 +870,12 @@ bool DrawLines(LineEffectRasterInterface* raster, const LineDrawSettings& settin
                       *raster,
                       buffers,
                       std::make_shared<LineEffectThreadManagerDelegate>(delegate, threadCount),
-                      std::move(drawContext),
-                      threadCount};
+                      MakeDrawLineContext(settings),
+                      threadCount,
+                      width,
+                      height};
+        PrepareLayers(pass);
+        buffers.dirty = true;  // until every band is drawn, resolved and laid down
         pass.strokeTotal = CountStrokes(settings, connection, outputs);
         for (const RenderElementOutput* output : outputs) {
             if (IsHostAborted(delegate)) return false;
