@@ -78,7 +78,7 @@ void CompositeBand(const HalfComposite& half, PixelLayer& pixels, std::int32_t b
     const std::int32_t rows = pixels.rows.ownerBand;
     CompositeHalf(*half.target, *half.main, pixels, *half.brushes, band * rows, (band + 1) * rows,
                   &info);
-    pixels.ClearShare(band, pixels.workers);
+    pixels.ClearShare(band, pixels.owners);
 }
 
 // What one brush pass's workers share: the layers, the brush and the strokes.
@@ -778,11 +778,12 @@ bool DrawHalf(DrawPass& pass, const RenderElementOutput& output, LineEffectRaste
         if (!DrawLineSetHalf(pass, half, index, drew)) return false;
     }
     if (!drew) return true;
-    if (half.composited || IsHostAborted(pass.delegate)) return !IsHostAborted(pass.delegate);
+    if (IsHostAborted(pass.delegate)) return false;
+    if (half.composited) return true;
     // The last pass was blank or a delegate drew along: band by band now.
     PixelLayer& pixels = pass.buffers.pixels;
     return RunPolledTasks(
-        pass, pixels.workers, [&](std::int64_t task, const ThreadProcessInfo& info) {
+        pass, pixels.owners, [&](std::int64_t task, const ThreadProcessInfo& info) {
             CompositeBand(half.composite, pixels, static_cast<std::int32_t>(task), info);
             return !info.IsAborted();
         });

@@ -45,12 +45,11 @@ void FillShares(List& list, Value value, ThreadManager* pool) {
 
 template <typename Record>
 void FragmentLayer<Record>::Resize(std::int32_t newWidth, std::int32_t newHeight,
-                                   std::int32_t newWorkers, LayerRows newRows,
+                                   std::int32_t newOwners, LayerRows newRows,
                                    ThreadManager* fillPool) {
-    newWorkers = std::max<std::int32_t>(newWorkers, 1);
+    newOwners = std::max<std::int32_t>(newOwners, 1);
     newRows.ownerBand = std::max<std::int32_t>(newRows.ownerBand, 1);
-    if (newWidth == width && newHeight == height && newWorkers == workers && newRows == rows)
-        return;
+    if (newWidth == width && newHeight == height && newOwners == owners && newRows == rows) return;
     CheckedPixelCount(newWidth, newHeight);
     const std::int32_t newBlocksPerRow = (newWidth + BlockWidth - 1) / BlockWidth;
     const std::size_t slotCount = CheckedPixelCount(newBlocksPerRow, newHeight);
@@ -60,14 +59,14 @@ void FragmentLayer<Record>::Resize(std::int32_t newWidth, std::int32_t newHeight
     rowOwner = {};
     records = {};
     slabs = std::make_unique<SlabArena>(smallSlabBytes);
-    width = height = workers = blocksPerRow = 0;
+    width = height = owners = blocksPerRow = 0;
     blockOf.resize(slotCount);
     FillShares(blockOf, std::int32_t{-1}, fillPool);
-    blocks.resize(static_cast<std::size_t>(newWorkers));
+    blocks.resize(static_cast<std::size_t>(newOwners));
     rowOwner.resize(static_cast<std::size_t>(newHeight));
     for (std::int32_t y = 0; y < newHeight; ++y)
-        rowOwner[static_cast<std::size_t>(y)] = (y / newRows.ownerBand) % newWorkers;
-    records.resize(static_cast<std::size_t>(newWorkers));
+        rowOwner[static_cast<std::size_t>(y)] = (y / newRows.ownerBand) % newOwners;
+    records.resize(static_cast<std::size_t>(newOwners));
     if constexpr (FromSlabs) {
         for (std::size_t o = 0; o < records.size(); ++o) {
             records[o].TakeBlocksFrom(slabs.get());
@@ -77,7 +76,7 @@ void FragmentLayer<Record>::Resize(std::int32_t newWidth, std::int32_t newHeight
     }
     width = newWidth;
     height = newHeight;
-    workers = newWorkers;
+    owners = newOwners;
     rows = newRows;
     blocksPerRow = newBlocksPerRow;
 }

@@ -89,7 +89,7 @@ public:
     // the owner count or the rows changed, and keeps everything otherwise. With a pool, its
     // workers fill the fresh block table, so no one thread takes all of its first page
     // faults. A size that does not fit throws std::bad_alloc.
-    void Resize(std::int32_t newWidth, std::int32_t newHeight, std::int32_t newWorkers,
+    void Resize(std::int32_t newWidth, std::int32_t newHeight, std::int32_t newOwners,
                 LayerRows newRows = {}, ThreadManager* fillPool = nullptr);
 
     // Worker t of T: empties the records and gives back the head blocks of every owner o
@@ -160,7 +160,7 @@ public:
 
     std::int32_t width = 0;
     std::int32_t height = 0;
-    std::int32_t workers = 0;
+    std::int32_t owners = 0;  // record arrays and head-block sets, one per owner
     LayerRows rows;
     std::vector<std::int32_t> rowOwner;  // by row: the chunk array of its records
     // Where every worker's records and head blocks are cut from: a drawing's layers grow by
@@ -219,7 +219,7 @@ public:
 
     std::int32_t width = 0;
     std::int32_t height = 0;
-    UnfilledList<std::uint8_t> bytes;  // row-major
+    std::vector<std::uint8_t> bytes;  // row-major
 
 private:
     std::size_t Index(std::int32_t x, std::int32_t y) const {

@@ -165,7 +165,7 @@ TEST(FragmentLayer, ResizeKeepsTheLayerWhenNothingChanged) {
     layer.Resize(8, 8, 2);
     EXPECT_EQ(layer.Head(3, 3), 0);
     layer.Resize(8, 8, 3);
-    EXPECT_EQ(layer.workers, 3);
+    EXPECT_EQ(layer.owners, 3);
     EXPECT_EQ(layer.rowOwner[5], 2);
 }
 
