@@ -1,8 +1,10 @@
 #include "lintra-host/interrupt.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <csignal>
 #include <cstring>
+#include <mutex>
 
 #include <unistd.h>
 
@@ -97,6 +99,11 @@ DeferInterrupt::~DeferInterrupt() {
 
 InterruptWatcher::InterruptWatcher(std::chrono::milliseconds period)
     : thread([period](std::stop_token stop) {
+          // The stop request wakes the wait, so the program does not sit out a period
+          // after every render.
+          std::mutex mutex;
+          std::condition_variable_any wake;
+          std::unique_lock lock(mutex);
           // The flag is looked at once more after the stop request, so a Ctrl-C that came
           // just before the render ended is never lost.
           for (;;) {
@@ -105,7 +112,7 @@ InterruptWatcher::InterruptWatcher(std::chrono::milliseconds period)
                   return;
               }
               if (stop.stop_requested()) return;
-              std::this_thread::sleep_for(period);
+              wake.wait_for(lock, stop, period, [] { return false; });
           }
       }) {}
 

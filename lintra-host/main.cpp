@@ -46,6 +46,7 @@
 #include "host/scene/scene.h"
 #include "host/scene/scene_description.h"
 #include "host/shade/curve_ctl.h"
+#include "lintra-host/heap_setup.h"
 #include "lintra-host/host_menus.h"
 #include "lintra-host/interrupt.h"
 #include "lintra-host/line_setup.h"
@@ -685,6 +686,7 @@ int Run(const std::vector<std::string_view>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    lintrahost::RestartWithHeapSettings(argv);
     // Nothing may end the program uncaught: a file-system call that throws is a failure.
     try {
         return Run(std::vector<std::string_view>(argv + 1, argv + argc));

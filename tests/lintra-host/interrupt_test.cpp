@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
+#include <thread>
 
 #include "host/core/render_state.h"
 
@@ -68,6 +70,24 @@ TEST(Interrupt, TheWatcherTurnsCtrlCIntoTheHostsAbortRequest) {
     lintrahost::InstallInterruptHandler();
     std::raise(SIGINT);
     { lintrahost::InterruptWatcher watcher; }  // its last look sees the flag
+    EXPECT_TRUE(host::RenderAbortRequested());
+    lintrahost::RemoveInterruptHandler();
+    lintrahost::ClearInterrupted();
+    host::ClearRenderAbort();
+}
+
+// The render's end wakes the watcher: with a period of an hour, the program would otherwise
+// sit out the rest of it after the picture was made (and this test would time out). Its
+// last look still sees a Ctrl-C that came while it waited.
+TEST(Interrupt, TheWatcherEndsWithoutWaitingOutItsPeriod) {
+    lintrahost::ClearInterrupted();
+    host::ClearRenderAbort();
+    lintrahost::InstallInterruptHandler();
+    {
+        lintrahost::InterruptWatcher watcher(std::chrono::hours(1));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));  // now inside its wait
+        std::raise(SIGINT);
+    }
     EXPECT_TRUE(host::RenderAbortRequested());
     lintrahost::RemoveInterruptHandler();
     lintrahost::ClearInterrupted();
