@@ -10,6 +10,8 @@
 // 1920 x 1080, Detect + Connect + Draw per iteration, with per-pass times as counters.
 // BM_EngineManyObjects: the same on 400 small boxes, for the parallel efficiency.
 // BM_DrawManyObjects: the drawing pass alone on those boxes, with the workers' busy share.
+// BM_DrawManyObjectsCopies: that draw on 1 worker, 1 to 8 copies at once: the machine's
+// capacity, which the parallel efficiency is measured against.
 
 #include <benchmark/benchmark.h>
 
@@ -19,6 +21,7 @@
 #include <ctime>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/support/time_raster_draw.h"
@@ -96,12 +99,10 @@ void BM_DrawMemory(benchmark::State& state) {
     }
 }
 
-// The drawing pass alone on the many-object scene. The CPU column sums every thread's time
-// (process CPU); busy is that time over workers x real time of the draws alone, the share
-// of the pass the workers spent drawing rather than waiting (on a quiet machine).
-void BM_DrawManyObjects(benchmark::State& state) {
+// The drawing pass alone on the many-object scene, `workers` to a pool, timed per draw;
+// answers the seconds of process CPU and of real time the draws took.
+std::pair<double, double> DrawManyObjects(benchmark::State& state, int workers) {
     static const auto prepared = Prepare(1920, 1080, SceneMaker::MakeBoxGrid());
-    const auto workers = static_cast<int>(state.range(0));
     auto pool = CreateThreadManager(workers);
     Raster<ColorFloat> raster;
     raster.Resize(1920, 1080);
@@ -127,6 +128,15 @@ void BM_DrawManyObjects(benchmark::State& state) {
             break;
         }
     }
+    return {cpuSeconds, realSeconds};
+}
+
+// The CPU column sums every thread's time (process CPU); busy is that time over workers x
+// real time of the draws alone, the share of the pass the workers spent drawing rather than
+// waiting (on a quiet machine).
+void BM_DrawManyObjects(benchmark::State& state) {
+    const auto workers = static_cast<int>(state.range(0));
+    const auto [cpuSeconds, realSeconds] = DrawManyObjects(state, workers);
     state.counters["busy"] = realSeconds > 0.0 ? cpuSeconds / (workers * realSeconds) : 0.0;
 }
 
@@ -135,6 +145,20 @@ BENCHMARK(BM_DrawManyObjects)
     ->DenseRange(1, 8)
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime()
+    ->UseRealTime();
+
+// What the machine's cores give together: 1 to 8 independent 1-worker draws at once, each
+// with its own pool, layers and raster. The time is the run's real time over all copies'
+// draws, so n copies compare directly with BM_DrawManyObjects on n workers: on a virtual
+// machine the cores slow each other down (shared physical cores, caches, memory), and a
+// pass on n workers is weighed against n copies here, not against one draw alone.
+void BM_DrawManyObjectsCopies(benchmark::State& state) {
+    DrawManyObjects(state, 1);
+}
+
+BENCHMARK(BM_DrawManyObjectsCopies)
+    ->DenseThreadRange(1, 8)
+    ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
 BENCHMARK(BM_DrawMemory)
