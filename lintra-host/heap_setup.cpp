@@ -12,10 +12,17 @@ namespace {
 constexpr const char* SettingsVariable = "GLIBC_TUNABLES";
 constexpr std::string_view LargePagesKey = "glibc.malloc.hugetlb";
 // Transparent large pages for the heaps, which grow at least one large page at a time so
-// that a large page fits in every new piece.
-constexpr std::string_view LargePages = "glibc.malloc.hugetlb=1";
-constexpr std::string_view GrowthKey = "glibc.malloc.top_pad";
-constexpr std::string_view Growth = "glibc.malloc.top_pad=2097152";
+// that a large page fits in every new piece. Setting the growth stops the library from
+// raising its threshold for blocks mapped on their own as the program frees big blocks; it
+// is set to the most that raising would reach, or every list of more than 128 KiB would
+// fault in fresh pages and give them back when freed.
+struct Setting {
+    std::string_view key;
+    std::string_view value;
+};
+constexpr Setting Settings[] = {{LargePagesKey, "1"},
+                                {"glibc.malloc.top_pad", "2097152"},
+                                {"glibc.malloc.mmap_threshold", "33554432"}};
 
 bool HasKey(std::string_view settings, std::string_view key) {
     // Settings are key=value pairs separated by ':'.
@@ -49,10 +56,10 @@ std::optional<std::string> HeapSettings(const char* current) {
     const std::string_view settings = current != nullptr ? current : "";
     if (HasKey(settings, LargePagesKey)) return std::nullopt;
     std::string result(settings);
-    for (const std::string_view add : {LargePages, Growth}) {
-        if (add == Growth && HasKey(settings, GrowthKey)) continue;
+    for (const Setting& add : Settings) {
+        if (HasKey(settings, add.key)) continue;
         if (!result.empty()) result += ':';
-        result += add;
+        result.append(add.key).append("=").append(add.value);
     }
     return result;
 }

@@ -2,9 +2,9 @@
 // The program's heap. A render fills hundreds of megabytes of fresh memory from many
 // threads, and on virtual machines every 4 KiB page's first touch is a fault costing
 // several microseconds, with heaps that grow a page run at a time serialising the threads
-// on the address space. The C library's own settings put its heaps on large pages grown
-// a large page at a time; they are read once at start-up, so the program starts itself
-// again with them unless the user chose otherwise.
+// on the address space. The C library's own settings put its heaps on large pages, grow
+// them a large page at a time and keep big blocks in them; they are read once at start-up,
+// so the program starts itself again with them unless the user chose otherwise.
 
 #include <optional>
 #include <string>
