@@ -66,6 +66,10 @@ std::optional<std::string> HeapSettings(const char* current) {
 
 void RestartWithHeapSettings(char** argv) {
     if (SanitizedBuild() || argv == nullptr || argv[0] == nullptr) return;
+    // A preloaded library (a memory checker, a profiler, another allocator) watches or
+    // replaces the heap; a restart could also leave a tool that follows this process.
+    if (const char* preload = std::getenv("LD_PRELOAD"); preload != nullptr && *preload != '\0')
+        return;
     const char* current = std::getenv(SettingsVariable);
     const std::optional<std::string> settings = HeapSettings(current);
     if (!settings) return;

@@ -16,9 +16,9 @@ namespace lintrahost {
 // about large pages, so a user's choice stands.
 std::optional<std::string> HeapSettings(const char* current);
 
-// Starts the program again with HeapSettings when they change anything and the program is
-// not built with a sanitizer, which brings its own heap. Returns only when it does not:
-// nothing to change, or the restart failed (the program then runs as it is).
+// Starts the program again with HeapSettings when they change anything, unless a sanitizer
+// build or a preloaded library brings its own heap. Returns only when it does not: nothing
+// to change, or the restart failed (the program then runs as it is).
 void RestartWithHeapSettings(char** argv);
 
 }  // namespace lintrahost
