@@ -49,7 +49,7 @@ int SetUpShader() {
     const wchar_t* hostFolder = IPathConfigMgr::GetPathConfigMgr()->GetDir(HostFolderId);
     const std::wstring parameters = L"\"" + std::wstring(hostFolder ? hostFolder : L"") + L"\"";
 
-    SHELLEXECUTEINFOW info;
+    SHELLEXECUTEINFOW info{};
     info.cbSize = sizeof(info);
     info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI;
     info.lpVerb = L"runas";

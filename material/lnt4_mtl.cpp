@@ -874,14 +874,17 @@ int Lnt4Mtl::AddZoneAt(float position) {
         }
         if (count == 0) newMin = 0.0f;
     }
+    // The table may hold entries that are not zones; a neighbour that is not a zone counts as
+    // no neighbour, so the new colour comes from the side that has one.
+    Lnt4Zone* left = at > 0 ? GetZone(at - 1) : nullptr;
+    Lnt4Zone* right = at < count ? GetZone(at) : nullptr;
     Color colour(0.5f, 0.5f, 0.5f);
-    if (count > 0 && at == 0) {
-        colour = ZoneColor(GetZone(0), t) * 0.5f;
-    } else if (count > 0 && at == count) {
-        const Color last = ZoneColor(GetZone(count - 1), t);
-        colour = Color(1.0f, 1.0f, 1.0f) - (Color(1.0f, 1.0f, 1.0f) - last) * 0.5f;
-    } else if (count > 0) {
-        colour = (ZoneColor(GetZone(at - 1), t) + ZoneColor(GetZone(at), t)) * 0.5f;
+    if (left && right) {
+        colour = (ZoneColor(left, t) + ZoneColor(right, t)) * 0.5f;
+    } else if (right) {
+        colour = ZoneColor(right, t) * 0.5f;
+    } else if (left) {
+        colour = Color(1.0f, 1.0f, 1.0f) - (Color(1.0f, 1.0f, 1.0f) - ZoneColor(left, t)) * 0.5f;
     }
     Lnt4Zone* added = nullptr;
     {

@@ -14,22 +14,24 @@ constexpr ULONG SEE_MASK_FLAG_NO_UI = 0x00000400;
 
 constexpr DWORD STILL_ACTIVE = 259;
 
+// A plain C struct, as in the platform header: callers value-initialise it, since any field
+// left unset holds garbage.
 struct SHELLEXECUTEINFOW {
-    DWORD cbSize = 0;
-    ULONG fMask = 0;
-    HWND hwnd = nullptr;
-    LPCWSTR lpVerb = nullptr;
-    LPCWSTR lpFile = nullptr;
-    LPCWSTR lpParameters = nullptr;
-    LPCWSTR lpDirectory = nullptr;
-    int nShow = 0;
-    HINSTANCE hInstApp = nullptr;  // the answer (> 32 success), set by the call
-    void* lpIDList = nullptr;
-    LPCWSTR lpClass = nullptr;
-    HKEY hkeyClass = nullptr;
-    DWORD dwHotKey = 0;
-    HANDLE hIcon = nullptr;
-    HANDLE hProcess = nullptr;  // set with SEE_MASK_NOCLOSEPROCESS on success
+    DWORD cbSize;
+    ULONG fMask;
+    HWND hwnd;
+    LPCWSTR lpVerb;
+    LPCWSTR lpFile;
+    LPCWSTR lpParameters;
+    LPCWSTR lpDirectory;
+    int nShow;
+    HINSTANCE hInstApp;  // the answer (> 32 success), set by the call
+    void* lpIDList;
+    LPCWSTR lpClass;
+    HKEY hkeyClass;
+    DWORD dwHotKey;
+    HANDLE hIcon;
+    HANDLE hProcess;  // set with SEE_MASK_NOCLOSEPROCESS on success
 };
 
 // Answers an HINSTANCE-shaped number: > 32 on success, <= 32 on failure.

@@ -198,6 +198,7 @@ TEST_F(MaterialPickerTest, ByTypeSortsByClassNameThenName) {
                                          At(1, toon), At(1, clay), At(0, other), At(0, brick)}));
     Pick(callback, {Click(Dlg::AlphabeticalId)});
     EXPECT_FALSE(callback.seen.byType);
+    ASSERT_GE(callback.seen.rows.size(), 3u);
     EXPECT_EQ(callback.seen.rows[1], At(0, multi));
     EXPECT_EQ(callback.seen.rows[2], At(1, clay));
 }
@@ -340,8 +341,10 @@ TEST_F(MaterialPickerTest, RowsAreCutTo255CharactersIndentationIncluded) {
     const Tab<Mtl*> none;
     Watched<Lnt4MtlSelectDlgCB> callback(none);
     Pick(callback, {});
+    ASSERT_GE(callback.seen.rows.size(), 2u);
     EXPECT_EQ(callback.seen.rows[1], std::wstring(255, L'C'));
     Pick(callback, {Click(Dlg::DisplaySubtreeId)});
+    ASSERT_GE(callback.seen.rows.size(), 3u);
     EXPECT_EQ(callback.seen.rows[2], std::wstring(4, L' ') + std::wstring(251, L'C'));
 }
 

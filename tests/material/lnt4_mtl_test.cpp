@@ -202,6 +202,17 @@ TEST_F(ToonMtlTest, AddZoneAtRefusesPositionsOutsideTheRangeAndAFullTable) {
     ExpectTooManyZonesShownOnce();
 }
 
+TEST_F(ToonMtlTest, AddZoneAtBesideAnEntryThatIsNoZoneTakesTheOtherNeighboursColour) {
+    // Zone 1 [25, 50] is split in its right half, so the new zone lands before entry 2,
+    // which is a material: only the zone on its left gives the colour.
+    Basic()->SetValue(mtl_zones, 0, NewDefaultStdMat(), 2);
+    ASSERT_EQ(mtl->GetZone(2), nullptr);
+    mtl->GetZone(1)->SetZoneColor(Color(0.5f, 0.5f, 0.5f), 0);
+    ASSERT_EQ(mtl->AddZoneAt(40.0f), 2);
+    EXPECT_FLOAT_EQ(Grey(mtl->GetZone(2)), 0.75f);
+    EXPECT_EQ(mtl->GetZone(3), nullptr);
+}
+
 TEST_F(ToonMtlTest, AddZoneAtOnAnEmptyTableCoversTheWholeRange) {
     mtl->SetZones({});
     EXPECT_EQ(mtl->SelectZone(0), 0);
