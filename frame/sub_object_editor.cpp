@@ -7,6 +7,7 @@
 
 #include "frame/class_desc_accessors.h"
 #include "frame/language.h"
+#include "frame/lineset_holder.h"
 #include "frame/lnt4_class_desc.h"
 #include "frame/module_entry.h"
 #include "host/core/interface.h"
@@ -86,18 +87,13 @@ bool IsReduction(ReferenceTarget* object) {
     return IsOfClass(object, GetLnt4LineReductionDesc());
 }
 
-// The line effect's "linesets" table (block 0, parameter 100); an entry may be empty.
-constexpr ParamID LinesetsParamId = 100;
-
+// The line effect's line sets; an entry may be empty.
 std::vector<ReferenceTarget*> LinesetsOf(ReferenceTarget* lineEffect) {
-    std::vector<ReferenceTarget*> linesets;
-    IParamBlock2* block = lineEffect ? lineEffect->GetParamBlock(0) : nullptr;
-    if (!block || !block->GetDesc() || !block->GetDesc()->GetParamDef(LinesetsParamId))
-        return linesets;
-    const int count = block->Count(LinesetsParamId);
-    for (int i = 0; i < count; ++i)
-        linesets.push_back(block->GetReferenceTarget(LinesetsParamId, 0, i));
-    return linesets;
+    auto* holder = dynamic_cast<LinesetHolder*>(lineEffect);
+    if (!holder) return {};
+    Tab<ReferenceTarget*> entries;
+    holder->GetLinesets(entries);
+    return std::vector<ReferenceTarget*>(entries.begin(), entries.end());
 }
 
 std::vector<ReferenceTarget*> SceneLineEffects() {

@@ -10,6 +10,7 @@
 
 #include "frame/class_desc_accessors.h"
 #include "frame/lnt4_class_desc.h"
+#include "frame/object_motion_detector.h"
 #include "host/core/interface.h"
 #include "host/pb2/iparam_block2.h"
 #include "host/scene/inode.h"
@@ -20,7 +21,6 @@
 #include "line/lnt4_line.h"
 #include "line/lnt4_lineset.h"
 #include "line/lnt4_mtl_line.h"
-#include "line/object_motion_detector.h"
 
 namespace {
 

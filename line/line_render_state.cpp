@@ -5,6 +5,7 @@
 #include "frame/class_desc_accessors.h"
 #include "frame/lnt4_class_desc.h"
 #include "frame/notification_registration.h"
+#include "frame/render_global_user.h"
 #include "host/core/interface.h"
 #include "host/core/render_state.h"
 #include "host/plugin/superclass_ids.h"
@@ -22,7 +23,6 @@
 #include "line/lnt4_line_xref.h"
 #include "line/modeless_check_abort_callback.h"
 #include "line/render_notifications.h"
-#include "material/lnt4_mtl.h"
 
 namespace {
 
@@ -75,10 +75,6 @@ bool IsOutsideMainFrameRender() {
     return !state.renderPhase || GetCurrentFrameRenderInfo() != GetMainFrameRenderInfo();
 }
 
-ObjectMotionDetectorList& GetObjectMotionDetectors() {
-    return state.motionDetectors;
-}
-
 std::shared_ptr<ModelessCheckAbortCallback> GetCheckAbortCallback(int threadCount,
                                                                   CheckAbortCallback* inner) {
     if (!state.abortCallback)
@@ -112,21 +108,19 @@ void CollectMaterials(MtlList& list, Mtl* mtl) {
         CollectMaterials(list, mtl->GetSubMtl(i));
 }
 
-Tab<Lnt4Mtl*> GetRenderToonMaterials() {
-    Tab<Lnt4Mtl*> result;
+Tab<Lnt4RenderGlobalMaterial*> GetRenderGlobalMaterials() {
+    Tab<Lnt4RenderGlobalMaterial*> result;
     for (int i = 0; i < state.materials.Count(); ++i) {
-        Mtl* mtl = state.materials[i];
-        if (!IsOfClass(mtl, GetLnt4MtlDesc())) continue;
-        Lnt4Mtl* toon = static_cast<Lnt4Mtl*>(mtl);
-        result.Append(1, &toon);
+        auto* user = dynamic_cast<Lnt4RenderGlobalMaterial*>(state.materials[i]);
+        if (user) result.Append(1, &user);
     }
     return result;
 }
 
 void PrepareSpecificTranspTables(RenderGlobalContext* context) {
-    const Tab<Lnt4Mtl*> toons = GetRenderToonMaterials();
-    for (int i = 0; i < toons.Count(); ++i)
-        toons[i]->PrepareSpecificTranspTable(context);
+    const Tab<Lnt4RenderGlobalMaterial*> users = GetRenderGlobalMaterials();
+    for (int i = 0; i < users.Count(); ++i)
+        users[i]->PrepareSpecificTranspTable(context);
 }
 
 Tab<Lnt4Line*> GetActiveLineEffects(TimeValue t) {

@@ -1,7 +1,7 @@
 #pragma once
 // The render state that the render notification handlers keep and the line effects,
 // toon materials and reflection maps read: whether a render runs, the materials of the
-// render, the object motion detectors and the render's shared progress window; and the
+// render and the render's shared progress window; and the
 // lists of active line effects, file outputs and line render elements.
 
 #include <memory>
@@ -11,13 +11,12 @@
 #include "host/base/tab.h"
 #include "host/base/win_types.h"
 #include "host/shade/mtl_list.h"
-#include "line/object_motion_detector.h"
 
 class Bitmap;
 class Lnt4FileOut;
 class Lnt4Line;
 class Lnt4LineRendElem;
-class Lnt4Mtl;
+class Lnt4RenderGlobalMaterial;
 class Lnt4RefMap;
 class CheckAbortCallback;
 class ModelessCheckAbortCallback;
@@ -31,7 +30,6 @@ struct LineRenderState {
     bool renderPhase = false;        // from notification 93 to 94
     // Every material and sub-material of the nodes of the render's first frame, once each.
     MtlList materials;
-    ObjectMotionDetectorList motionDetectors;
     // The progress window the line effects of a render share; empty outside drawing.
     std::shared_ptr<ModelessCheckAbortCallback> abortCallback;
 };
@@ -42,7 +40,6 @@ LineRenderState& GetLineRenderState();
 bool IsRendering();
 // True outside the render phase, and inside it while a reflection map's info is current.
 bool IsOutsideMainFrameRender();
-ObjectMotionDetectorList& GetObjectMotionDetectors();
 // The progress window the line effects of a render share: made on first use, otherwise
 // laid out again for the thread count and the host's callback of this pass.
 std::shared_ptr<ModelessCheckAbortCallback> GetCheckAbortCallback(int threadCount,
@@ -57,9 +54,10 @@ void ReleaseCheckAbortCallback();
 void ResetLineRenderState();
 // Adds mtl unless it is none or listed already, then its sub-materials in index order.
 void CollectMaterials(MtlList& list, Mtl* mtl);
-// The toon materials among the render's materials, in list order.
-Tab<Lnt4Mtl*> GetRenderToonMaterials();
-// Every toon material of the render prepares its specific-transparency table.
+// The materials among the render's that take part in frame preparation (the toon
+// materials), in list order.
+Tab<Lnt4RenderGlobalMaterial*> GetRenderGlobalMaterials();
+// Every such material of the render prepares its specific-transparency table.
 void PrepareSpecificTranspTables(RenderGlobalContext* context);
 
 // The line effects that draw at t, in drawing order: active line effects of the effect

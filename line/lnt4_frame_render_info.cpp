@@ -8,6 +8,7 @@
 #include "engine/large_page_block.h"
 #include "engine/render_object.h"
 #include "engine/unfilled_array.h"
+#include "frame/mtl_tree.h"
 #include "host/base/large_pages.h"
 #include "host/base/parallel_for.h"
 #include "host/base/system.h"
@@ -20,7 +21,6 @@
 #include "line/build_uv_mesh.h"
 #include "line/line_render_state.h"
 #include "line/max_engine_convert.h"
-#include "line/mtl_tree.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "frame/class_desc_accessors.h"
 #include "frame/language.h"
 #include "frame/sub_object_editor.h"
+#include "frame/tab_params.h"
 #include "host/base/system.h"
 #include "host/core/interface.h"
 #include "host/pb2/auto_rollouts.h"

@@ -9,13 +9,14 @@
 #include <string>
 
 #include "engine/line_effect_work_buffer.h"
+#include "frame/lineset_holder.h"
+#include "frame/lnt4_block_object_of.h"
 #include "frame/lnt4_class_desc.h"
+#include "frame/render_global_user.h"
 #include "host/base/tab.h"
 #include "host/pb2/param_types.h"
 #include "host/render/render_effect.h"
-#include "line/lnt4_block_object_of.h"
 #include "line/lnt4_line_interface.h"
-#include "line/render_global_user.h"
 
 class Bitmap;
 class CheckAbortCallback;
@@ -63,6 +64,7 @@ struct Lnt4LineRefsDef {
 class Lnt4Line : public Lnt4BlockObjectOf<Effect>,
                  public Lnt4LineRefsDef,
                  public Lnt4RenderGlobalUser,
+                 public LinesetHolder,
                  public Lnt4LineInterface {
 public:
     Lnt4Line();
@@ -81,7 +83,7 @@ public:
 
     // "linesets": every entry, read at time 0, empty ones and other classes included, so
     // that an entry's position is its line-set index.
-    void GetLinesets(Tab<ReferenceTarget*>& out);
+    void GetLinesets(Tab<ReferenceTarget*>& out) override;
     // Null outside the table.
     ReferenceTarget* GetLineset(int index);
     int GetLinesetCount();

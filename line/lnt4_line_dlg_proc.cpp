@@ -8,6 +8,7 @@
 #include "frame/control_extensions.h"
 #include "frame/language.h"
 #include "frame/lnt4_class_desc.h"
+#include "frame/lnt4_user_defined.h"
 #include "frame/module_entry.h"
 #include "frame/notification_registration.h"
 #include "frame/select_material_dialog.h"
@@ -25,7 +26,6 @@
 #include "host/win/win_api.h"
 #include "line/lnt4_line.h"
 #include "line/lnt4_lineset.h"
-#include "line/lnt4_user_defined.h"
 
 namespace {
 

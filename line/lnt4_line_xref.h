@@ -3,10 +3,10 @@
 
 #include <span>
 
+#include "frame/lnt4_block_object_of.h"
 #include "frame/lnt4_class_desc.h"
 #include "host/base/tab.h"
 #include "host/render/render_effect.h"
-#include "line/lnt4_block_object_of.h"
 
 class Lnt4Line;
 class ParamBlockDesc2;

@@ -9,7 +9,9 @@
 #include "frame/class_desc_accessors.h"
 #include "frame/clone_references.h"
 #include "frame/language.h"
+#include "frame/lnt4_user_defined.h"
 #include "frame/sub_object_editor.h"
+#include "frame/tab_params.h"
 #include "host/core/macro_recorder.h"
 #include "host/pb2/iparam_block2.h"
 #include "host/pb2/param_block_desc2.h"
@@ -27,7 +29,6 @@
 #include "line/lnt4_line_reduction.h"
 #include "line/lnt4_lineset_basic_dlg_proc.h"
 #include "line/lnt4_lineset_blocks.h"
-#include "line/lnt4_user_defined.h"
 
 using Lnt4Lib::Half;
 
@@ -80,63 +81,6 @@ IParamBlock2* DampBlock(Lnt4Lineset& lineset, Half half) {
 
 int ParamInt(IParamBlock2* block, ParamID id, TimeValue t) {
     return block ? block->GetInt(id, t) : 0;
-}
-
-// Every entry of a table parameter, read at time 0; empty without a block.
-template <typename T>
-Tab<T*> ReadTabParam(IParamBlock2* block, ParamID id) {
-    Tab<T*> entries;
-    if (!block) return entries;
-    const int count = block->Count(id);
-    entries.SetCount(count);
-    for (int i = 0; i < count; ++i) {
-        ReferenceTarget* target = nullptr;
-        Interval valid = FOREVER;
-        block->GetValue(id, 0, target, valid, i);
-        entries[i] = dynamic_cast<T*>(target);
-    }
-    return entries;
-}
-
-// Replaces every entry of a table parameter. The old targets stay alive until the table
-// is rebuilt, so an entry that is set again is never deleted on the way.
-template <typename T>
-int WriteTabParam(IParamBlock2* block, ParamID id, const Tab<T*>& entries) {
-    if (!block) return 0;
-    std::vector<host::TargetKeepAlive> keep;
-    for (T* entry : ReadTabParam<T>(block, id))
-        if (entry) keep.emplace_back(entry);
-    macroRecorder->Disable();
-    for (int i = 0; i < block->Count(id); ++i)
-        block->SetValue(id, 0, nullptr, i);
-    block->SetCount(id, entries.Count());
-    for (int i = 0; i < entries.Count(); ++i)
-        block->SetValue(id, 0, static_cast<ReferenceTarget*>(entries[i]), i);
-    macroRecorder->Enable();
-    return 1;
-}
-
-template <typename T>
-void AppendToTabParam(IParamBlock2* block, ParamID id, const Tab<T*>& added) {
-    if (added.Count() == 0) return;
-    Tab<T*> entries = ReadTabParam<T>(block, id);
-    for (T* entry : added)
-        entries.Append(1, &entry);
-    WriteTabParam(block, id, entries);
-}
-
-// A set of the removed entries, so that removing many from a long list costs the two
-// lengths, not their product.
-template <typename T>
-void RemoveFromTabParam(IParamBlock2* block, ParamID id, const Tab<T*>& removed) {
-    if (removed.Count() == 0) return;
-    const std::unordered_set<T*> gone(removed.begin(), removed.end());
-    Tab<T*> kept;
-    for (T* entry : ReadTabParam<T>(block, id)) {
-        if (!entry || gone.count(entry) != 0) continue;
-        kept.Append(1, &entry);
-    }
-    WriteTabParam(block, id, kept);
 }
 
 // Deletes every empty entry of a table.
@@ -312,27 +256,27 @@ void Lnt4Lineset::SetNumberedName(int n) {
 }
 
 Tab<INode*> Lnt4Lineset::GetObjects() {
-    return ReadTabParam<INode>(GetParamBlock(lineset_main_block), lineset_objects);
+    return GetNodeTabParam(GetParamBlock(lineset_main_block), lineset_objects);
 }
 
 Tab<Mtl*> Lnt4Lineset::GetMaterials() {
-    return ReadTabParam<Mtl>(GetParamBlock(lineset_main_block), lineset_mtls);
+    return GetMtlTabParam(GetParamBlock(lineset_main_block), lineset_mtls);
 }
 
 void Lnt4Lineset::AddObjects(const Tab<INode*>& nodes) {
-    AppendToTabParam(GetParamBlock(lineset_main_block), lineset_objects, nodes);
+    AppendNodeTabParam(nodes, GetParamBlock(lineset_main_block), lineset_objects);
 }
 
 void Lnt4Lineset::AddMaterials(const Tab<Mtl*>& mtls) {
-    AppendToTabParam(GetParamBlock(lineset_main_block), lineset_mtls, mtls);
+    AppendMtlTabParam(mtls, GetParamBlock(lineset_main_block), lineset_mtls);
 }
 
 void Lnt4Lineset::RemoveObjects(const Tab<INode*>& nodes) {
-    RemoveFromTabParam(GetParamBlock(lineset_main_block), lineset_objects, nodes);
+    RemoveNodeTabParam(nodes, GetParamBlock(lineset_main_block), lineset_objects);
 }
 
 void Lnt4Lineset::RemoveMaterials(const Tab<Mtl*>& mtls) {
-    RemoveFromTabParam(GetParamBlock(lineset_main_block), lineset_mtls, mtls);
+    RemoveMtlTabParam(mtls, GetParamBlock(lineset_main_block), lineset_mtls);
 }
 
 bool Lnt4Lineset::HasTargets(TimeValue /*t*/) {
@@ -518,37 +462,6 @@ void FillLineSetSettings(Lnt4Lineset& lineset, Lnt4Lib::LineSetSettings& record,
         else
             slot.out.reset();
     }
-}
-
-Tab<INode*> GetNodeTabParam(IParamBlock2* block, ParamID id) {
-    return ReadTabParam<INode>(block, id);
-}
-Tab<Mtl*> GetMtlTabParam(IParamBlock2* block, ParamID id) {
-    return ReadTabParam<Mtl>(block, id);
-}
-void GetTabParam(Tab<ReferenceTarget*>& out, IParamBlock2* block, ParamID id) {
-    if (block) out = ReadTabParam<ReferenceTarget>(block, id);
-}
-int SetTabParam(const Tab<ReferenceTarget*>& table, IParamBlock2* block, ParamID id) {
-    return WriteTabParam(block, id, table);
-}
-int SetNodeTabParam(const Tab<INode*>& nodes, IParamBlock2* block, ParamID id) {
-    return WriteTabParam(block, id, nodes);
-}
-int SetMtlTabParam(const Tab<Mtl*>& mtls, IParamBlock2* block, ParamID id) {
-    return WriteTabParam(block, id, mtls);
-}
-void AppendNodeTabParam(const Tab<INode*>& nodes, IParamBlock2* block, ParamID id) {
-    AppendToTabParam(block, id, nodes);
-}
-void AppendMtlTabParam(const Tab<Mtl*>& mtls, IParamBlock2* block, ParamID id) {
-    AppendToTabParam(block, id, mtls);
-}
-void RemoveNodeTabParam(const Tab<INode*>& nodes, IParamBlock2* block, ParamID id) {
-    RemoveFromTabParam(block, id, nodes);
-}
-void RemoveMtlTabParam(const Tab<Mtl*>& mtls, IParamBlock2* block, ParamID id) {
-    RemoveFromTabParam(block, id, mtls);
 }
 
 std::span<ParamBlockDesc2* const> GetLnt4LinesetBlockDescs() {

@@ -147,25 +147,6 @@ Lnt4Lineset* AsLineset(ReferenceTarget* target);
 // The line effects whose "linesets" table holds the line set.
 std::vector<ReferenceTarget*> FindOwnerLineEffects(Lnt4Lineset* lineset);
 
-// Table parameters of nodes and materials, shared with the materials' target lists.
-// Reads are at time 0 and give an empty table without a block; a set replaces the whole
-// table (1, or 0 without a block); removing also drops empty entries. Appending or
-// removing an empty table changes nothing.
-Tab<INode*> GetNodeTabParam(IParamBlock2* block, ParamID id);
-Tab<Mtl*> GetMtlTabParam(IParamBlock2* block, ParamID id);
-int SetNodeTabParam(const Tab<INode*>& nodes, IParamBlock2* block, ParamID id);
-int SetMtlTabParam(const Tab<Mtl*>& mtls, IParamBlock2* block, ParamID id);
-void AppendNodeTabParam(const Tab<INode*>& nodes, IParamBlock2* block, ParamID id);
-void AppendMtlTabParam(const Tab<Mtl*>& mtls, IParamBlock2* block, ParamID id);
-void RemoveNodeTabParam(const Tab<INode*>& nodes, IParamBlock2* block, ParamID id);
-void RemoveMtlTabParam(const Tab<Mtl*>& mtls, IParamBlock2* block, ParamID id);
-
-// Any table of reference targets. A read copies every entry at time 0 into `out`, whose
-// count becomes the parameter's; without a block `out` is left as it is. A set replaces
-// every entry in order and answers 1, or 0 without a block.
-void GetTabParam(Tab<ReferenceTarget*>& out, IParamBlock2* block, ParamID id);
-int SetTabParam(const Tab<ReferenceTarget*>& table, IParamBlock2* block, ParamID id);
-
 // Fill the engine records of a line set at t; the records arrive with their defaults.
 void FillLineSetEdgeFlags(Lnt4Lineset& lineset, Lnt4Lib::LineSetEdgeFlags& record, TimeValue t);
 void FillLineSetConnectSettings(Lnt4Lineset& lineset, Lnt4Lib::LineSetConnectSettings& record,

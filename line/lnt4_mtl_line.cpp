@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "frame/class_desc_accessors.h"
+#include "frame/tab_params.h"
 #include "host/pb2/iparam_block2.h"
 #include "host/pb2/param_block_desc2.h"
 #include "host/plugin/superclass_ids.h"

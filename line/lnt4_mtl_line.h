@@ -3,11 +3,11 @@
 
 #include <span>
 
+#include "frame/lnt4_block_object_of.h"
 #include "frame/lnt4_class_desc.h"
 #include "host/base/tab.h"
 #include "host/pb2/param_types.h"
 #include "host/shade/mtl.h"
-#include "line/lnt4_block_object_of.h"
 
 class INode;
 class ParamBlockDesc2;

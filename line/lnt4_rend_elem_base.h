@@ -5,9 +5,9 @@
 
 #include <string>
 
+#include "frame/lnt4_block_object_of.h"
 #include "frame/lnt4_class_desc.h"
 #include "host/render/render_element.h"
-#include "line/lnt4_block_object_of.h"
 
 // Parameters 0 to 3 of a render element's block, read and written at time 0.
 enum RendElemParamId {

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "frame/object_motion_detector.h"
+#include "frame/render_global_user.h"
 #include "host/base/debug_output.h"
 #include "host/render/bitmap.h"
 #include "host/render/pb_bitmap.h"
@@ -12,7 +14,6 @@
 #include "line/lnt4_frame_render_info.h"
 #include "line/lnt4_line.h"
 #include "line/lnt4_line_rend_elem.h"
-#include "material/lnt4_mtl.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ void OnPreRender(void* /*param*/, NotifyInfo* /*info*/) {
     LineRenderState& state = GetLineRenderState();
     state.rendering = true;
     ResetLineRenderState();
-    ClearObjectMotionDetectors(state.motionDetectors);
+    ClearObjectMotionDetectors(GetObjectMotionDetectors());
     state.materials.Empty();
     state.materialsGathered = false;
 }
@@ -39,7 +40,7 @@ void OnPostRender(void* /*param*/, NotifyInfo* /*info*/) {
     LineRenderState& state = GetLineRenderState();
     ReleaseCheckAbortCallback();
     state.materials.Empty();
-    ClearObjectMotionDetectors(state.motionDetectors);
+    ClearObjectMotionDetectors(GetObjectMotionDetectors());
     state.rendering = false;
 }
 
@@ -70,9 +71,9 @@ void OnPreRenderFrame(void* /*param*/, NotifyInfo* info) {
     const Tab<Lnt4Line*> lines = GetActiveLineEffects(t);
     for (int i = 0; i < lines.Count(); ++i)
         ask(*lines[i]);
-    const Tab<Lnt4Mtl*> toons = GetRenderToonMaterials();
-    for (int i = 0; i < toons.Count(); ++i)
-        ask(*toons[i]);
+    const Tab<Lnt4RenderGlobalMaterial*> materials = GetRenderGlobalMaterials();
+    for (int i = 0; i < materials.Count(); ++i)
+        ask(*materials[i]);
     if (!infoNeeded && !motionNeeded) return;
 
     Lnt4FrameRenderInfo* frameInfo = GetMainFrameRenderInfo();
@@ -80,7 +81,7 @@ void OnPreRenderFrame(void* /*param*/, NotifyInfo* info) {
         OutputDebugStringW(L"Lnt4FrameRenderInfo::Initialize() error.\n");
         return;
     }
-    if (motionNeeded) UpdateObjectMotionDetectors(state.motionDetectors, *frameInfo);
+    if (motionNeeded) UpdateObjectMotionDetectors(GetObjectMotionDetectors(), *frameInfo);
 }
 
 void OnPostRenderFrame(void* /*param*/, NotifyInfo* info) {

@@ -8,13 +8,13 @@
 #include <string>
 
 #include "frame/lnt4_class_desc.h"
+#include "frame/render_global_user.h"
+#include "frame/tab_param_accessor.h"
 #include "host/base/tab.h"
 #include "host/pb2/param_types.h"
 #include "host/ref/single_ref_maker.h"
 #include "host/shade/mtl.h"
-#include "line/render_global_user.h"
 #include "material/listed_transparency_table.h"
-#include "material/tab_param_accessor.h"
 #include "material/toon_mtl_cache.h"
 
 class Lnt4MtlShader;
@@ -97,7 +97,7 @@ public:
 class Lnt4Mtl : public Mtl,
                 public Lnt4MtlRefsDef,
                 public TabParamUser<ReferenceTarget*>,
-                public Lnt4RenderGlobalUser {
+                public Lnt4RenderGlobalMaterial {
 public:
     static constexpr int MaxZones = 200;
 
@@ -172,7 +172,7 @@ public:
     bool NeedsFrameRenderInfo(TimeValue t) override;
     bool NeedsObjectMotion(TimeValue t) override;
     // Builds the table of objects seen through this material for the view of context.
-    virtual void PrepareSpecificTranspTable(RenderGlobalContext* context);
+    void PrepareSpecificTranspTable(RenderGlobalContext* context) override;
     const SpecificTranspTable& GetSpecificTranspTable() const { return transpTable; }
 
     // Zones, on the user-interface thread.

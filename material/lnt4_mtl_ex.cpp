@@ -7,6 +7,7 @@
 #include "frame/language.h"
 #include "frame/list_container.h"
 #include "frame/param_def_rows.h"
+#include "frame/tab_params.h"
 #include "host/core/macro_recorder.h"
 #include "host/pb2/iparam_block2.h"
 #include "host/pb2/param_block_desc2.h"
@@ -17,7 +18,6 @@
 #include "host/shade/light_desc.h"
 #include "host/shade/shade_context.h"
 #include "host/shade/texmap.h"
-#include "line/lnt4_lineset.h"
 #include "material/zw_polygon_ctrl.h"
 
 namespace {

@@ -3,9 +3,9 @@
 
 #include <span>
 
+#include "frame/lnt4_block_object_of.h"
 #include "frame/lnt4_class_desc.h"
 #include "host/shade/texmap.h"
-#include "line/lnt4_block_object_of.h"
 
 class ParamBlockDesc2;
 class ShadeContext;

@@ -10,6 +10,7 @@
 #include "frame/list_container.h"
 #include "frame/notification_registration.h"
 #include "frame/reference_holder.h"
+#include "frame/tab_params.h"
 #include "host/pb2/iparam_block2.h"
 #include "host/pb2/param_block_desc2.h"
 #include "host/pb2/param_map2.h"
@@ -18,7 +19,6 @@
 #include "host/ref/remap_dir.h"
 #include "host/shade/shade_context.h"
 #include "host/shade/texmap.h"
-#include "line/lnt4_lineset.h"
 #include "material/lnt4_stroke.h"
 #include "material/lnt4_zone_dlg_proc.h"
 

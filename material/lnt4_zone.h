@@ -8,11 +8,11 @@
 #include <string>
 
 #include "frame/lnt4_class_desc.h"
+#include "frame/tab_param_accessor.h"
 #include "host/base/bit_array.h"
 #include "host/base/geom.h"
 #include "host/base/tab.h"
 #include "host/ref/reference_target.h"
-#include "material/tab_param_accessor.h"
 
 class IParamBlock2;
 class ParamBlockDesc2;

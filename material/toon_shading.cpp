@@ -7,6 +7,7 @@
 
 #include "frame/blend_color.h"
 #include "frame/class_desc_accessors.h"
+#include "frame/object_motion_detector.h"
 #include "host/base/matrix3.h"
 #include "host/core/interface.h"
 #include "host/render/render_element.h"
@@ -16,8 +17,6 @@
 #include "host/shade/illum_params.h"
 #include "host/shade/shade_context.h"
 #include "host/shade/texmap.h"
-#include "line/line_render_state.h"
-#include "line/object_motion_detector.h"
 #include "material/display_override.h"
 #include "material/lnt4_mtl.h"
 #include "material/lnt4_mtl_ex.h"

@@ -28,9 +28,3 @@ Lnt4SelectEdgeMod::Lnt4SelectEdgeMod() : Lnt4BlockObject(*GetLnt4SelectEdgeModDe
 std::span<ParamBlockDesc2* const> GetLnt4SelectEdgeModBlockDescs() {
     return selectEdgeBlockDescs;
 }
-
-// TODO: the stand-in host's nodes carry no modifier stacks yet, so no node can hold a
-// select edge modifier; the stack walk arrives with them.
-int GetSelectEdgeChannel(INode* /*node*/) {
-    return -1;
-}

@@ -22,9 +22,3 @@ public:
 // Its parameter-block descriptors in block order, bound to the class descriptor when the
 // library initialises.
 std::span<ParamBlockDesc2* const> GetLnt4SelectEdgeModBlockDescs();
-
-class INode;
-
-// The map channel into which the first active select edge modifier on the node writes its
-// marks; -1 when the node has none.
-int GetSelectEdgeChannel(INode* node);

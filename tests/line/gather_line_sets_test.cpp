@@ -9,6 +9,8 @@
 
 #include "engine/half.h"
 #include "frame/class_desc_accessors.h"
+#include "frame/object_motion_detector.h"
+#include "frame/tab_params.h"
 #include "host/core/interface.h"
 #include "host/pb2/iparam_block2.h"
 #include "host/shade/double_sided_mtl.h"
@@ -20,7 +22,6 @@
 #include "line/lnt4_lineset.h"
 #include "line/lnt4_lineset_blocks.h"
 #include "line/lnt4_mtl_line.h"
-#include "line/object_motion_detector.h"
 #include "tests/line/line_effect_test_support.h"
 #include "tests/line/render_glue_test_scene.h"
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "frame/class_desc_accessors.h"
+#include "frame/tab_params.h"
 #include "host/pb2/iparam_block2.h"
 #include "host/plugin/superclass_ids.h"
 #include "line/lnt4_frame_render_info.h"

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "frame/class_desc_accessors.h"
+#include "frame/lnt4_user_defined.h"
 #include "frame/module_entry.h"
 #include "frame/select_material_dialog.h"
 #include "host/core/interface.h"
@@ -28,7 +29,6 @@
 #include "host/win/win_api.h"
 #include "line/lnt4_line.h"
 #include "line/lnt4_lineset.h"
-#include "line/lnt4_user_defined.h"
 #include "tests/frame/plugin_test_env.h"
 #include "tests/line/line_effect_test_support.h"
 #include "tests/line/render_glue_test_scene.h"

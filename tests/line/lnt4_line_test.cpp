@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "frame/class_desc_accessors.h"
+#include "frame/tab_params.h"
 #include "host/core/interface.h"
 #include "host/core/render_state.h"
 #include "host/pb2/iparam_block2.h"

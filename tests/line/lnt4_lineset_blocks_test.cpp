@@ -8,13 +8,13 @@
 
 #include "frame/class_desc_accessors.h"
 #include "frame/language.h"
+#include "frame/lnt4_user_defined.h"
 #include "host/pb2/iparam_block2.h"
 #include "host/pb2/param_block_desc2.h"
 #include "host/scene/inode.h"
 #include "line/lnt4_line_reduction.h"
 #include "line/lnt4_lineset.h"
 #include "line/lnt4_mtl_line.h"
-#include "line/lnt4_user_defined.h"
 #include "tests/line/line_effect_test_support.h"
 
 namespace {

@@ -10,6 +10,8 @@
 
 #include "engine/half.h"
 #include "frame/class_desc_accessors.h"
+#include "frame/lnt4_user_defined.h"
+#include "frame/tab_params.h"
 #include "host/pb2/iparam_block2.h"
 #include "host/ref/cust_attrib.h"
 #include "host/ref/hold.h"
@@ -20,7 +22,6 @@
 #include "line/lnt4_brush_detail.h"
 #include "line/lnt4_line_reduction.h"
 #include "line/lnt4_lineset_blocks.h"
-#include "line/lnt4_user_defined.h"
 #include "tests/line/line_effect_test_support.h"
 
 namespace {

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "engine/line_effect.h"
+#include "frame/mtl_tree.h"
+#include "frame/object_motion_detector.h"
 #include "host/core/interface.h"
 #include "host/core/render_state.h"
 #include "host/render/bitmap.h"
@@ -27,7 +29,6 @@
 #include "line/lnt4_line_xref.h"
 #include "line/max_engine_convert.h"
 #include "line/modeless_check_abort_callback.h"
-#include "line/mtl_tree.h"
 #include "material/lnt4_mtl.h"
 #include "tests/frame/plugin_test_env.h"
 #include "tests/host/render/render_test_scene.h"

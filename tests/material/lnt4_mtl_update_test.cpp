@@ -8,6 +8,7 @@
 
 #include "frame/class_desc_accessors.h"
 #include "frame/message_box.h"
+#include "frame/tab_params.h"
 #include "host/core/interface.h"
 #include "host/pb2/iparam_block2.h"
 #include "host/ref/remap_dir.h"

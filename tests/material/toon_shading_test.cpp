@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "frame/object_motion_detector.h"
 #include "host/render/render_element.h"
 #include "host/render/render_global_context.h"
 #include "host/scene/inode.h"
@@ -14,7 +15,6 @@
 #include "host/shade/multi_mtl.h"
 #include "host/shade/std_mtl.h"
 #include "line/line_render_state.h"
-#include "line/object_motion_detector.h"
 #include "material/lnt4_mtl_sc_variable.h"
 #include "material/lnt4_mtl_shade_user.h"
 #include "tests/frame/plugin_test_env.h"

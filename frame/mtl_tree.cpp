@@ -1,4 +1,4 @@
-#include "line/mtl_tree.h"
+#include "frame/mtl_tree.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "modifiers/select_edge_mark.h"
+#include "frame/select_edge_mark.h"
 
 #include <bit>
 
@@ -9,4 +9,10 @@ bool IsSelectEdgeMark(const float a[3], const float b[3]) {
             return true;
     }
     return false;
+}
+
+// TODO: the stand-in host's nodes carry no modifier stacks yet, so no node can hold a
+// select edge modifier; the stack walk arrives with them.
+int GetSelectEdgeChannel(INode* /*node*/) {
+    return -1;
 }

@@ -4,9 +4,9 @@
 
 #include <span>
 
+#include "frame/lnt4_block_object_of.h"
 #include "frame/lnt4_class_desc.h"
 #include "host/ref/cust_attrib.h"
-#include "line/lnt4_block_object_of.h"
 
 class Animatable;
 class ParamBlockDesc2;

@@ -1,4 +1,4 @@
-#include "modifiers/select_edge_mark.h"
+#include "frame/select_edge_mark.h"
 
 #include <gtest/gtest.h>
 

@@ -30,5 +30,8 @@ using ObjectMotionDetectorList = std::vector<std::shared_ptr<ObjectMotionDetecto
 bool UpdateObjectMotionDetectors(ObjectMotionDetectorList& list, const Lnt4Lib::Scene& scene);
 // The change count of detector i; the caller keeps i inside the list.
 std::int32_t GetObjectMotionCount(const ObjectMotionDetectorList& list, int index);
+// The module's detectors of the render running, one per render object of its frames; the
+// render notifications fill and clear them, line effects and toon materials read them.
+ObjectMotionDetectorList& GetObjectMotionDetectors();
 // Drops every detector; answers true.
 bool ClearObjectMotionDetectors(ObjectMotionDetectorList& list);

@@ -1,4 +1,4 @@
-#include "line/object_motion_detector.h"
+#include "frame/object_motion_detector.h"
 
 #include <cassert>
 
@@ -59,4 +59,9 @@ std::int32_t GetObjectMotionCount(const ObjectMotionDetectorList& list, int inde
 bool ClearObjectMotionDetectors(ObjectMotionDetectorList& list) {
     list.clear();
     return true;
+}
+
+ObjectMotionDetectorList& GetObjectMotionDetectors() {
+    static ObjectMotionDetectorList detectors;
+    return detectors;
 }

@@ -1,4 +1,4 @@
-#include "line/lnt4_user_defined.h"
+#include "frame/lnt4_user_defined.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "line/object_motion_detector.h"
+#include "frame/object_motion_detector.h"
 
 #include <gtest/gtest.h>
 

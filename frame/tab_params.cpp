@@ -1,0 +1,102 @@
+#include "frame/tab_params.h"
+
+#include <unordered_set>
+#include <vector>
+
+#include "host/core/macro_recorder.h"
+#include "host/pb2/iparam_block2.h"
+#include "host/ref/reference_target.h"
+#include "host/scene/inode.h"
+#include "host/shade/mtl.h"
+
+namespace {
+
+// Every entry of a table parameter, read at time 0; empty without a block.
+template <typename T>
+Tab<T*> ReadTabParam(IParamBlock2* block, ParamID id) {
+    Tab<T*> entries;
+    if (!block) return entries;
+    const int count = block->Count(id);
+    entries.SetCount(count);
+    for (int i = 0; i < count; ++i) {
+        ReferenceTarget* target = nullptr;
+        Interval valid = FOREVER;
+        block->GetValue(id, 0, target, valid, i);
+        entries[i] = dynamic_cast<T*>(target);
+    }
+    return entries;
+}
+
+// Replaces every entry of a table parameter. The old targets stay alive until the table
+// is rebuilt, so an entry that is set again is never deleted on the way.
+template <typename T>
+int WriteTabParam(IParamBlock2* block, ParamID id, const Tab<T*>& entries) {
+    if (!block) return 0;
+    std::vector<host::TargetKeepAlive> keep;
+    for (T* entry : ReadTabParam<T>(block, id))
+        if (entry) keep.emplace_back(entry);
+    macroRecorder->Disable();
+    for (int i = 0; i < block->Count(id); ++i)
+        block->SetValue(id, 0, nullptr, i);
+    block->SetCount(id, entries.Count());
+    for (int i = 0; i < entries.Count(); ++i)
+        block->SetValue(id, 0, static_cast<ReferenceTarget*>(entries[i]), i);
+    macroRecorder->Enable();
+    return 1;
+}
+
+template <typename T>
+void AppendToTabParam(IParamBlock2* block, ParamID id, const Tab<T*>& added) {
+    if (added.Count() == 0) return;
+    Tab<T*> entries = ReadTabParam<T>(block, id);
+    for (T* entry : added)
+        entries.Append(1, &entry);
+    WriteTabParam(block, id, entries);
+}
+
+// A set of the removed entries, so that removing many from a long list costs the two
+// lengths, not their product.
+template <typename T>
+void RemoveFromTabParam(IParamBlock2* block, ParamID id, const Tab<T*>& removed) {
+    if (removed.Count() == 0) return;
+    const std::unordered_set<T*> gone(removed.begin(), removed.end());
+    Tab<T*> kept;
+    for (T* entry : ReadTabParam<T>(block, id)) {
+        if (!entry || gone.count(entry) != 0) continue;
+        kept.Append(1, &entry);
+    }
+    WriteTabParam(block, id, kept);
+}
+
+}  // namespace
+
+Tab<INode*> GetNodeTabParam(IParamBlock2* block, ParamID id) {
+    return ReadTabParam<INode>(block, id);
+}
+Tab<Mtl*> GetMtlTabParam(IParamBlock2* block, ParamID id) {
+    return ReadTabParam<Mtl>(block, id);
+}
+void GetTabParam(Tab<ReferenceTarget*>& out, IParamBlock2* block, ParamID id) {
+    if (block) out = ReadTabParam<ReferenceTarget>(block, id);
+}
+int SetTabParam(const Tab<ReferenceTarget*>& table, IParamBlock2* block, ParamID id) {
+    return WriteTabParam(block, id, table);
+}
+int SetNodeTabParam(const Tab<INode*>& nodes, IParamBlock2* block, ParamID id) {
+    return WriteTabParam(block, id, nodes);
+}
+int SetMtlTabParam(const Tab<Mtl*>& mtls, IParamBlock2* block, ParamID id) {
+    return WriteTabParam(block, id, mtls);
+}
+void AppendNodeTabParam(const Tab<INode*>& nodes, IParamBlock2* block, ParamID id) {
+    AppendToTabParam(block, id, nodes);
+}
+void AppendMtlTabParam(const Tab<Mtl*>& mtls, IParamBlock2* block, ParamID id) {
+    AppendToTabParam(block, id, mtls);
+}
+void RemoveNodeTabParam(const Tab<INode*>& nodes, IParamBlock2* block, ParamID id) {
+    RemoveFromTabParam(block, id, nodes);
+}
+void RemoveMtlTabParam(const Tab<Mtl*>& mtls, IParamBlock2* block, ParamID id) {
+    RemoveFromTabParam(block, id, mtls);
+}
