@@ -56,7 +56,7 @@ void StampTip(DrawLineThreadContext& context, Point2 p, float m, const ColorRgb&
     float e = r1.x * inv, f = r1.y * inv;
     float g = r2.x * inv, d = r2.y * inv;
     std::int32_t tip = context.stroke.tipIndex;
-    if (context.brush.strokeType == 2) {
+    if (context.brush.strokeType == StrokeType::Random) {
         // Every stamp picks its own tip and angle from where it lies, so the same output
         // pixel gets the same tip in every frame.
         const float invS = context.drawContext.invOverSampling;
@@ -174,7 +174,7 @@ void StampTips(DrawLineThreadContext& context, bool joined, std::int32_t key) {
         const float y = (seg.start + t * seg.d).y;
         return sizeCapped && (y + reach < top || y - reach > bottom);
     };
-    if (context.brush.strokeType == 1) {
+    if (context.brush.strokeType == StrokeType::Rake) {
         // The tip follows the piece's direction.
         const float c = seg.cosAngle * seg.u.x - seg.sinAngle * seg.u.y;
         const float s = seg.sinAngle * seg.u.x + seg.cosAngle * seg.u.y;
@@ -445,7 +445,7 @@ void StampSegment(DrawLineThreadContext& context, const StrokePoint& from, const
     const bool joined = context.hasPrevious && seg.start == context.previousEnd;
     // An empty band (a walk for the draw delegate alone) stamps nothing.
     if (prepared && context.bandTop < context.bandBottom) {
-        if (context.brush.brushType == 0)
+        if (context.brush.brushType == BrushType::Solid)
             StampSolid(context, joined, key);
         else
             StampTips(context, joined, key);

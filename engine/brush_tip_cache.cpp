@@ -119,7 +119,7 @@ float SampleBrushTip(const BrushTipSettings& s, float u, float v, std::int32_t s
         y *= 1.0f - 5.0f * s.stretch;
     float q = x * x + y * y;
 
-    if (s.brushType != 0 && s.groove > 0.0f) {
+    if (UsesTips(s.brushType) && s.groove > 0.0f) {
         LatticeNoise noise;
         noise.SetSeed(0);
         const float radius = std::sqrt(x * x + y * y);
@@ -137,7 +137,7 @@ float SampleBrushTip(const BrushTipSettings& s, float u, float v, std::int32_t s
     if (q >= 1.0f) return 0.0f;
 
     float value = 1.0f;
-    if (s.brushType != 0) {
+    if (UsesTips(s.brushType)) {
         const float i = s.reductionStart * s.reductionStart;
         const float o = s.reductionEnd * s.reductionEnd;
         if (i <= o) {
@@ -147,7 +147,8 @@ float SampleBrushTip(const BrushTipSettings& s, float u, float v, std::int32_t s
         }
         if (value < 1.0f) value = Smooth(value);
     }
-    if (s.brushType == 2 && value > 0.0f) value *= GrainCoverage(s, x, y, seed);
+    if (s.brushType == BrushType::MultipleTip && value > 0.0f)
+        value *= GrainCoverage(s, x, y, seed);
     if (s.map && s.mapOpacity > 0.0f) {
         TexmapContext2D context({x * 0.5f + 0.5f, y * 0.5f + 0.5f});
         value *= s.map->EvalMono(context) * s.mapOpacity + (1.0f - s.mapOpacity);

@@ -13,7 +13,7 @@ namespace Lnt4Lib {
 
 // The part of a brush the tip shape reads.
 struct BrushTipSettings {
-    std::int32_t brushType = 0;
+    BrushType brushType = BrushType::Solid;
     std::shared_ptr<TexmapInterface> map;
     float mapOpacity = 0.0f;
     float angle = 0.0f;  // degrees

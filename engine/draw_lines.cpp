@@ -177,12 +177,12 @@ bool RollStroke(const DrawLineJob& job, LatticeNoise& noise, const StrokeRecord&
                                    job.scene->view.scale, brush.strokeLoopDirectionOff);
     PlaceStrokeNoise(noise, job, pass, stroke, roll.start);
     if (pass > brush.strokeCopy && !(noise.Value(KeyExtraPass) >= 0.0f)) return false;
-    if (brush.strokeStyle != 0)
+    if (brush.strokeStyle == StrokeStyle::Dashed)
         roll.dashSeed = static_cast<std::uint32_t>(noise.Value01(KeyDashSeed) * 65536.0f);
     StrokeStampValues& values = roll.values;
     values.tipIndex = 0;
     const std::int32_t tipCount = job.drawContext->tipCache.tipCount;
-    if ((brush.brushType == 1 || brush.brushType == 2) && tipCount > 0) {
+    if (UsesTips(brush.brushType) && tipCount > 0) {
         // Value01 may round up to exactly 1, one past the last tip.
         values.tipIndex = std::min(
             static_cast<std::int32_t>(noise.Value01(KeyTipIndex) * static_cast<float>(tipCount)),
@@ -250,8 +250,9 @@ BandSpan ReachedBands(const DrawLineJob& job, const StrokeRoll& roll, const RowR
     const BrushSettings& brush = *job.brush;
     const BandSpan all{0, job.bandCount - 1};
     const bool mapPush = brush.noiseMap != nullptr && brush.noiseMapOpacity != 0.0f;
-    const bool tipGrows = brush.brushType != 0 && (brush.sizeReductionCurve ||
-                                                   (job.sizeReduction && job.sizeReduction->curve));
+    const bool tipGrows =
+        UsesTips(brush.brushType) &&
+        (brush.sizeReductionCurve || (job.sizeReduction && job.sizeReduction->curve));
     if (mapPush || tipGrows || !rows.finite) return all;
     float push = std::fabs(roll.strokeOffset.y) + std::fabs(roll.normalOffset) +
                  std::max({roll.startExtension, roll.endExtension, 0.0f});
@@ -343,7 +344,7 @@ void StartStrokeCopy(BandWorker& worker, const DrawLineJob& job, const StrokeRec
                      std::int32_t pass, const StrokeRoll& roll) {
     PlaceStrokeNoise(worker.context.noise, job, pass, stroke, roll.start);
     StrokeDrawState& state = worker.geometry.state;
-    if (job.brush->strokeStyle != 0) {
+    if (job.brush->strokeStyle == StrokeStyle::Dashed) {
         state.dashRandom.SetSeed(roll.dashSeed);
         worker.geometry.NextDash();
     }
@@ -369,7 +370,8 @@ void DrawStroke(BandWorker& worker, const DrawLineJob& job, const StrokeRecord& 
         ColorRgb color{brush.color.r, brush.color.g, brush.color.b};
         ApplyColorRange(worker.context.stroke, brush.colorRangeHsv, color);
         drawDelegate->BeginStroke(worker.context.stroke.width, color.r, color.g, color.b,
-                                  brush.strokeStyle, brush.strokeLength, brush.strokeSpace);
+                                  static_cast<std::int32_t>(brush.strokeStyle), brush.strokeLength,
+                                  brush.strokeSpace);
     }
     if (normalsNeeded) {
         state.nextNormal = StartNormal(start.link, start.t, roll.reversed);
@@ -694,7 +696,7 @@ PassEnd DrawBrushPass(DrawPass& pass, HalfJob& half, const LineSetSettings& line
                       const BrushSettings& brush, const ChunkArray<StrokeRecord>& strokes,
                       std::int32_t seed, bool last) {
     const std::int32_t brushIndex = half.brushIndex;
-    if (brush.brushType == 1 || brush.brushType == 2) PrepareTips(pass, brush, brushIndex, seed);
+    if (UsesTips(brush.brushType)) PrepareTips(pass, brush, brushIndex, seed);
     DrawLineJob job = MakeBrushJob(pass, half, lineSet, brush, strokes, seed);
     // The composite reads this pass's brush; a blank pass leaves the slot to the next.
     half.brushes[static_cast<std::size_t>(brushIndex)] = &brush;

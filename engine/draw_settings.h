@@ -17,10 +17,26 @@
 
 namespace Lnt4Lib {
 
+// How a brush lays its stroke down: a solid round pen with analytic coverage, or stamps of
+// a cached tip image; the multiple tip adds grain to the tip. The numbers are the engine's,
+// not the brush detail's "type" (see BrushTypeOfDetailType).
+enum class BrushType : std::int32_t { Solid = 0, Tip = 1, MultipleTip = 2 };
+
+// How a tip brush turns along a stroke: kept at the tip's angle, turned with the stroke
+// (a rake), or a tip and angle of its own at every stamp.
+enum class StrokeType : std::int32_t { Normal = 0, Rake = 1, Random = 2 };
+
+// Drawn whole, or in dashes of strokeLength with gaps of strokeSpace.
+enum class StrokeStyle : std::int32_t { Solid = 0, Dashed = 1 };
+
+constexpr bool UsesTips(BrushType type) {
+    return type != BrushType::Solid;
+}
+
 // One brush of one half of a line set.
 struct BrushSettings {
-    std::int32_t brushType = 0;  // 0, 1 or 2
-    float size = 1.0f;           // pixels
+    BrushType brushType = BrushType::Solid;
+    float size = 1.0f;  // pixels
     float strokeSizeRnd = 0.0f;
     std::shared_ptr<TexmapInterface> sizeMap;  // set only when sizeMapAmount > 0
     float sizeMapAmount = 0.0f;
@@ -48,8 +64,8 @@ struct BrushSettings {
     float strokeDirectionAngle = -30.0f;  // degrees
     bool strokeLoopDirectionOff = true;
     float strokeMinLength = 0.0f;  // pixels
-    std::int32_t strokeStyle = 0;  // 1 dashed
-    float strokeLength = 5.0f;     // pixels
+    StrokeStyle strokeStyle = StrokeStyle::Solid;
+    float strokeLength = 5.0f;  // pixels
     float strokeLengthRnd = 0.0f;
     float strokeSpace = 5.0f;  // pixels
     float strokeSpaceRnd = 0.0f;
@@ -63,8 +79,8 @@ struct BrushSettings {
     float strokeOffsetYRnd = 0.0f;       // pixels
     float strokeNormalOffset = 0.0f;     // pixels
     float strokeNormalOffsetRnd = 0.0f;  // pixels
-    std::int32_t strokeType = 0;         // 0, 1 or 2
-    float noiseAmount = 0.0f;            // pixels; 0 when noise is off
+    StrokeType strokeType = StrokeType::Normal;
+    float noiseAmount = 0.0f;  // pixels; 0 when noise is off
     float noiseAmountRandom = 0.0f;
     float noiseCycle = 100.0f;  // pixels
     float noiseCycleRandom = 0.0f;

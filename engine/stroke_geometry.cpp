@@ -307,7 +307,7 @@ void StrokeGeometry::DrawStrokeExtension(const EdgeLink& terminal, std::int32_t 
 void StrokeGeometry::StampStrokePiece(const StrokePoint& p0, const StrokePoint& p1,
                                       std::int32_t priority, std::int32_t edgeKind) {
     if (IsExcluded(edgeKind)) return;
-    if (brush.strokeStyle == 0) {
+    if (brush.strokeStyle == StrokeStyle::Solid) {
         sink.StampSegment(p0, p1, priority, edgeKind);
         return;
     }

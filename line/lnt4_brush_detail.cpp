@@ -517,12 +517,33 @@ void Lnt4BrushDetail::SetModelessName(const std::wstring& name) {
     NotifyDependents(FOREVER, PART_ALL, REFMSG_NODE_NAMECHANGE);
 }
 
+Lnt4Lib::BrushType BrushTypeOfDetailType(int type) {
+    switch (type) {
+        case 0:
+            return Lnt4Lib::BrushType::Tip;
+        case 1:
+            return Lnt4Lib::BrushType::MultipleTip;
+        default:
+            return Lnt4Lib::BrushType::Solid;
+    }
+}
+
+Lnt4Lib::StrokeType StrokeTypeOfDetail(int strokeType) {
+    switch (strokeType) {
+        case 1:
+            return Lnt4Lib::StrokeType::Rake;
+        case 2:
+            return Lnt4Lib::StrokeType::Random;
+        default:
+            return Lnt4Lib::StrokeType::Normal;
+    }
+}
+
 void Lnt4BrushDetail::ToBrushSettings(Lnt4Lib::BrushSettings& record, TimeValue t) {
     Interval scratch = FOREVER;
     Update(t, scratch);
     if (IParamBlock2* basic = GetParamBlock(BasicBlockRef)) {
-        const int type = basic->GetInt(brushdetail_type, t);
-        record.brushType = type == 0 ? 1 : type == 1 ? 2 : 0;
+        record.brushType = BrushTypeOfDetailType(basic->GetInt(brushdetail_type, t));
         record.mapOpacity = basic->GetInt(brushdetail_mapEnable, t)
                                 ? Percent(basic, brushdetail_mapOpacity, t)
                                 : 0.0f;
@@ -546,9 +567,10 @@ void Lnt4BrushDetail::ToBrushSettings(Lnt4Lib::BrushSettings& record, TimeValue 
         record.reductionEnd = Percent(basic, brushdetail_reductionEnd, t);
     }
     if (IParamBlock2* stroke = GetParamBlock(StrokeBlockRef)) {
-        const int strokeType = stroke->GetInt(brushdetail_strokeType, t);
-        record.strokeType = strokeType == 1 || strokeType == 2 ? strokeType : 0;
-        record.strokeStyle = stroke->GetInt(brushdetail_strokeStyle, t) != 0 ? 1 : 0;
+        record.strokeType = StrokeTypeOfDetail(stroke->GetInt(brushdetail_strokeType, t));
+        record.strokeStyle = stroke->GetInt(brushdetail_strokeStyle, t) != 0
+                                 ? Lnt4Lib::StrokeStyle::Dashed
+                                 : Lnt4Lib::StrokeStyle::Solid;
         record.strokeSizeRnd = Percent(stroke, brushdetail_strokeSizeRnd, t);
         record.strokeLength = stroke->GetFloat(brushdetail_strokeLength, t);
         record.strokeLengthRnd = Percent(stroke, brushdetail_strokeLengthRnd, t);

@@ -243,6 +243,11 @@ private:
 // The brush detail map in the target, or null when it holds something else.
 Lnt4BrushDetail* AsBrushDetail(Animatable* target);
 
+// The engine's codes for the detail's "type" (0 Normal and 1 Multiple are tip brushes,
+// anything else the simple solid pen) and "strokeType" (values outside 0 to 2 read as 0).
+Lnt4Lib::BrushType BrushTypeOfDetailType(int type);
+Lnt4Lib::StrokeType StrokeTypeOfDetail(int strokeType);
+
 // The defaults file's handler. While a BrushIniReadScope is open on it, each key is read
 // from the file once and then answered from memory: a line set makes dozens of brushes at
 // once, and every brush detail reads the same default curves.

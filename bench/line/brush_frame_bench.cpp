@@ -189,7 +189,7 @@ void BM_Frame20Brushes(benchmark::State& state) {
     int tipBrushes = 0;
     for (const LineSetSettings& lineSet : draw.lineSets)
         for (const BrushSettings* brush : {&lineSet.visibleBrushes[0], &lineSet.hiddenBrushes[0]})
-            tipBrushes += brush->brushType != 0 ? 1 : 0;
+            tipBrushes += UsesTips(brush->brushType) ? 1 : 0;
     state.counters["brush_passes"] = static_cast<double>(brushPasses);
     state.counters["tip_brushes"] = tipBrushes;
 }

@@ -107,15 +107,15 @@ TEST(StampSegment, PieceThatContinuesThePreviousOneLeavesOutItsStartCap) {
 TEST(StampSegment, ABandStampsOnlyItsRowsIntoItsOwnLayerRows) {
     // Rows 8 to 11 of the sample rows, held as rows 0 to 3 of a band-sized stamp layer; the
     // piece's capsule reaches rows 5 to 14 for either brush.
-    for (int brushType : {0, 1}) {
-        SCOPED_TRACE(brushType);
+    for (BrushType brushType : {BrushType::Solid, BrushType::Tip}) {
+        SCOPED_TRACE(static_cast<int>(brushType));
         StampFixture whole;
         StampFixture band;
         band.stamps.Resize(40, 4, 1);
         band.stamps.Clear();
         for (StampFixture* f : {&whole, &band}) {
             f->brush.brushType = brushType;
-            if (brushType != 0) BuildBrushTipCache(f->drawContext.tipCache, f->brush, 64, {0});
+            if (UsesTips(brushType)) BuildBrushTipCache(f->drawContext.tipCache, f->brush, 64, {0});
             f->Context().stroke.width = 6.0f;
         }
         band.Context().bandTop = 8;
@@ -140,7 +140,7 @@ TEST(StampSegment, ABandStampsOnlyItsRowsIntoItsOwnLayerRows) {
 
 TEST(StampSegment, TipBrushStampsAlongThePiece) {
     StampFixture f;
-    f.brush.brushType = 1;
+    f.brush.brushType = Lnt4Lib::BrushType::Tip;
     f.brush.reductionStart = 0.5f;
     BuildBrushTipCache(f.drawContext.tipCache, f.brush, 64, {0});
     f.Context().stroke.width = 4.0f;

@@ -13,14 +13,14 @@ namespace {
 
 using testing::ConstantMap;
 
-BrushTipSettings TipBrush(int brushType = 1) {
+BrushTipSettings TipBrush(BrushType brushType = BrushType::Tip) {
     BrushTipSettings s;
     s.brushType = brushType;
     return s;
 }
 
 TEST(SampleBrushTip, SolidTipIsOneInsideTheUnitCircleOnly) {
-    const BrushTipSettings s = TipBrush(0);
+    const BrushTipSettings s = TipBrush(BrushType::Solid);
     EXPECT_EQ(SampleBrushTip(s, 0.5f, 0.5f, 0), 1.0f);
     EXPECT_EQ(SampleBrushTip(s, 0.95f, 0.5f, 0), 1.0f);
     EXPECT_EQ(SampleBrushTip(s, 0.95f, 0.95f, 0), 0.0f);
@@ -35,7 +35,7 @@ TEST(SampleBrushTip, StretchNarrowsOneAxisToASixth) {
     };
     for (const Case& c : {Case{1.0f, 1.0f / 6.0f, 1.0f}, Case{-1.0f, 1.0f, 1.0f / 6.0f}}) {
         SCOPED_TRACE(c.stretch);
-        BrushTipSettings s = TipBrush(0);
+        BrushTipSettings s = TipBrush(BrushType::Solid);
         s.stretch = c.stretch;
         // Just inside and just outside the edge on each axis (u, v = 0.5 + x / 2).
         EXPECT_GT(SampleBrushTip(s, 0.5f + 0.45f * c.alongU, 0.5f, 0), 0.0f);
@@ -62,7 +62,7 @@ TEST(SampleBrushTip, EdgeProfileFadesOutOrMakesARing) {
 }
 
 TEST(SampleBrushTip, GrainLeavesGapsThatDependOnTheSeed) {
-    BrushTipSettings s = TipBrush(2);
+    BrushTipSettings s = TipBrush(BrushType::MultipleTip);
     s.reductionStart = 1.0f;
     s.reductionEnd = 1.0f;
     int covered = 0, total = 0, differ = 0;
@@ -73,7 +73,7 @@ TEST(SampleBrushTip, GrainLeavesGapsThatDependOnTheSeed) {
             const float b = SampleBrushTip(s, u, v, 2);
             ASSERT_GE(a, 0.0f);
             ASSERT_LE(a, 1.0f);
-            if (SampleBrushTip(TipBrush(0), u, v, 0) == 0.0f) continue;
+            if (SampleBrushTip(TipBrush(BrushType::Solid), u, v, 0) == 0.0f) continue;
             ++total;
             covered += a > 0.5f;
             differ += a != b;
@@ -85,7 +85,7 @@ TEST(SampleBrushTip, GrainLeavesGapsThatDependOnTheSeed) {
 }
 
 TEST(SampleBrushTip, BrushMapScalesByItsOpacity) {
-    BrushTipSettings s = TipBrush(0);
+    BrushTipSettings s = TipBrush(BrushType::Solid);
     auto map = std::make_shared<ConstantMap>(0.2f);
     s.map = map;
     s.mapOpacity = 0.5f;
@@ -97,7 +97,7 @@ TEST(SampleBrushTip, BrushMapScalesByItsOpacity) {
 
 TEST(BrushTipCache, TexelCentresReadBackTheirBytes) {
     BrushSettings brush;
-    brush.brushType = 1;
+    brush.brushType = Lnt4Lib::BrushType::Tip;
     brush.reductionStart = 0.3f;
     brush.reductionEnd = 1.0f;
     BrushTipCache cache;

@@ -59,7 +59,7 @@ const GoldenCase Cases[] = {
      {1.0f, 1.0f, 1.0f, 1.0f},
      [](LineDrawSettings& s) {
          BrushSettings& b = s.lineSets[0].visibleBrushes[0];
-         b.strokeStyle = 1;
+         b.strokeStyle = Lnt4Lib::StrokeStyle::Dashed;
          b.strokeLength = 6.0f;
          b.strokeSpace = 4.0f;
      }},

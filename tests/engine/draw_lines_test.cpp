@@ -312,13 +312,13 @@ TEST(DrawLines, StrokesReachEveryRowTheirStampsCover) {
         {"offset across bands", [](BrushSettings& b) { b.strokeOffsetY = -9.5f; }},
         {"wide tips",
          [](BrushSettings& b) {
-             b.brushType = 1;
+             b.brushType = Lnt4Lib::BrushType::Tip;
              b.size = 14.0f;
          }},
         {"wide dashes",
          [](BrushSettings& b) {
              b.size = 12.0f;
-             b.strokeStyle = 1;
+             b.strokeStyle = Lnt4Lib::StrokeStyle::Dashed;
              b.strokeLength = 5.0f;
              b.strokeSpace = 2.0f;
          }},

@@ -29,9 +29,9 @@ const Style Styles[] = {
      [](LineDrawSettings& s) {
          s.overSampling = 3;
          BrushSettings& b = s.lineSets[0].visibleBrushes[0];
-         b.brushType = 2;
+         b.brushType = Lnt4Lib::BrushType::MultipleTip;
          b.size = 5.0f;
-         b.strokeType = 2;
+         b.strokeType = Lnt4Lib::StrokeType::Random;
          b.angleRnd = 90.0f;
          b.strokeSizeRnd = 0.5f;
          b.groove = 0.5f;
@@ -39,7 +39,7 @@ const Style Styles[] = {
     {"dashes and noise",
      [](LineDrawSettings& s) {
          BrushSettings& b = s.lineSets[0].visibleBrushes[0];
-         b.strokeStyle = 1;
+         b.strokeStyle = Lnt4Lib::StrokeStyle::Dashed;
          b.strokeLength = 6.0f;
          b.strokeLengthRnd = 0.5f;
          b.strokeSpace = 3.0f;
@@ -58,8 +58,8 @@ const Style Styles[] = {
          s.overSampling = 2;
          s.antialiasing = 1.5f;
          BrushSettings& b = s.lineSets[0].visibleBrushes[0];
-         b.brushType = 1;
-         b.strokeType = 1;
+         b.brushType = Lnt4Lib::BrushType::Tip;
+         b.strokeType = Lnt4Lib::StrokeType::Rake;
          b.size = 4.0f;
          b.stretch = 0.5f;
          b.reductionStart = 0.4f;

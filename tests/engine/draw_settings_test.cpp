@@ -37,8 +37,8 @@ TEST(BrushSettings, FreshRecordHasTheDocumentedDefaults) {
     EXPECT_EQ(brush.grooveNum, 5);
     EXPECT_EQ(brush.strokeCopy, 1);
     EXPECT_EQ(brush.strokeCopyRnd, 0);
-    EXPECT_EQ(brush.brushType, 0);
-    EXPECT_EQ(brush.strokeStyle, 0);
+    EXPECT_EQ(brush.brushType, Lnt4Lib::BrushType::Solid);
+    EXPECT_EQ(brush.strokeStyle, Lnt4Lib::StrokeStyle::Solid);
     EXPECT_TRUE(brush.strokeLoopDirectionOff);
     EXPECT_FALSE(brush.colorRangeHsv);
     EXPECT_FALSE(brush.map || brush.sizeMap || brush.colorMap || brush.noiseMap);

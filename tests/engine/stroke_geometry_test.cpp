@@ -306,7 +306,7 @@ TEST_F(StrokeGeometryTest, NormalOffsetMovesTheCornerAlongTheJointNormal) {
 TEST_F(StrokeGeometryTest, ZeroLengthStrokeHasZeroFractionsAndNoNaN) {
     Chain dot({{4.0f, 4.0f}, {4.0f, 4.0f}}, false);
     brush.noiseAmount = 1.0f;
-    brush.strokeStyle = 1;
+    brush.strokeStyle = Lnt4Lib::StrokeStyle::Dashed;
     StrokeGeometry g = Make();
     g.state.normalOffset = 1.0f;
     g.state.dashRandom.SetSeed(5);
@@ -314,7 +314,7 @@ TEST_F(StrokeGeometryTest, ZeroLengthStrokeHasZeroFractionsAndNoNaN) {
     DrawAll(g, dot, true);
     // Every part has length 0, so the dashes stamp nothing; the solid brush stamps it.
     EXPECT_TRUE(sink.pieces.empty());
-    brush.strokeStyle = 0;
+    brush.strokeStyle = Lnt4Lib::StrokeStyle::Solid;
     StrokeGeometry solid = Make();
     solid.state.normalOffset = 1.0f;
     DrawAll(solid, dot, true);
@@ -358,7 +358,7 @@ TEST_F(StrokeGeometryTest, ExcludedKindsCallSegmentButStampNothing) {
 }
 
 TEST_F(StrokeGeometryTest, DashesCutPiecesAndCarryOverBetweenPieces) {
-    brush.strokeStyle = 1;
+    brush.strokeStyle = Lnt4Lib::StrokeStyle::Dashed;
     brush.strokeLength = 3.0f;
     brush.strokeSpace = 2.0f;
     StrokeGeometry g = Make();
@@ -387,7 +387,7 @@ TEST_F(StrokeGeometryTest, DashesCutPiecesAndCarryOverBetweenPieces) {
 }
 
 TEST_F(StrokeGeometryTest, ZeroLengthPieceLeavesTheDashPosition) {
-    brush.strokeStyle = 1;
+    brush.strokeStyle = Lnt4Lib::StrokeStyle::Dashed;
     StrokeGeometry g = Make();
     g.NextDash();
     g.state.dashPosition = 1.5f;
@@ -397,7 +397,7 @@ TEST_F(StrokeGeometryTest, ZeroLengthPieceLeavesTheDashPosition) {
 }
 
 TEST_F(StrokeGeometryTest, DashesWithoutLengthStampSolid) {
-    brush.strokeStyle = 1;
+    brush.strokeStyle = Lnt4Lib::StrokeStyle::Dashed;
     struct Case {
         float dash, gap;
     };

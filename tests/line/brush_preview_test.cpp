@@ -50,7 +50,7 @@ const PreviewCase TipCases[] = {
     {"tip_simple", [](Lnt4Lib::BrushSettings&) {}},
     {"tip_normal_grooved",
      [](Lnt4Lib::BrushSettings& b) {
-         b.brushType = 1;
+         b.brushType = Lnt4Lib::BrushType::Tip;
          b.groove = 0.6f;
          b.grooveNum = 7;
          b.stretch = 0.3f;
@@ -58,7 +58,7 @@ const PreviewCase TipCases[] = {
      }},
     {"tip_multiple",
      [](Lnt4Lib::BrushSettings& b) {
-         b.brushType = 2;
+         b.brushType = Lnt4Lib::BrushType::MultipleTip;
          b.detailSize = 0.3f;
          b.hSpace = 0.2f;
          b.vSpace = 0.2f;
@@ -70,7 +70,7 @@ const PreviewCase StrokeCases[] = {
     // The engine draws its sample stroke 10 pixels wide, so gaps must be wider than that.
     {"stroke_dashed",
      [](Lnt4Lib::BrushSettings& b) {
-         b.strokeStyle = 1;
+         b.strokeStyle = Lnt4Lib::StrokeStyle::Dashed;
          b.strokeLength = 20.0f;
          b.strokeSpace = 16.0f;
      }},

@@ -110,7 +110,7 @@ protected:
 
 TEST_F(BrushDetailTest, NewDetailConvertsToTheBuiltInDefaults) {
     const Lnt4Lib::BrushSettings r = Convert();
-    EXPECT_EQ(r.brushType, 0);  // Simple
+    EXPECT_EQ(r.brushType, Lnt4Lib::BrushType::Solid);  // Simple
     EXPECT_FLOAT_EQ(r.detailSize, 0.16f);
     EXPECT_FLOAT_EQ(r.detailSizeRnd, 0.8f);
     EXPECT_FLOAT_EQ(r.anti, 0.5f);
@@ -119,8 +119,8 @@ TEST_F(BrushDetailTest, NewDetailConvertsToTheBuiltInDefaults) {
     EXPECT_EQ(r.grooveNum, 5);
     EXPECT_FLOAT_EQ(r.mapOpacity, 1.0f);
     EXPECT_EQ(r.map, nullptr);  // no tip map
-    EXPECT_EQ(r.strokeType, 0);
-    EXPECT_EQ(r.strokeStyle, 0);
+    EXPECT_EQ(r.strokeType, Lnt4Lib::StrokeType::Normal);
+    EXPECT_EQ(r.strokeStyle, Lnt4Lib::StrokeStyle::Solid);
     EXPECT_FLOAT_EQ(r.strokeLength, 5.0f);
     EXPECT_FLOAT_EQ(r.strokeSpace, 5.0f);
     EXPECT_EQ(r.strokeCopy, 1);
@@ -339,7 +339,7 @@ TEST_F(BrushDetailTest, IniValuesBecomeTheDefaultsOfNewDetails) {
     }();
     EXPECT_FLOAT_EQ(r.strokeLength, 12.5f);
     EXPECT_TRUE(r.strokeLoopDirectionOff);
-    EXPECT_EQ(r.brushType, 1);
+    EXPECT_EQ(r.brushType, Lnt4Lib::BrushType::Tip);
     EXPECT_FLOAT_EQ(r.colorRangeB, 0.2f);
     EXPECT_FLOAT_EQ(r.strokeSpace, 5.0f);  // not in the file: built in
     // A reset returns to the loaded defaults too.

@@ -87,7 +87,7 @@ TEST_F(BrushTest, DefaultRecordIsTheEngineDefaultBrush) {
     EXPECT_EQ(r.sizeMap, nullptr);
     EXPECT_FLOAT_EQ(r.colorMapOpacity, 1.0f);
     EXPECT_EQ(r.colorMap, nullptr);
-    EXPECT_EQ(r.brushType, 0);
+    EXPECT_EQ(r.brushType, Lnt4Lib::BrushType::Solid);
     EXPECT_FLOAT_EQ(r.detailSize, 0.16f);
 }
 
@@ -153,12 +153,12 @@ TEST_F(BrushTest, WithoutADetailTheDetailFieldsKeepTheRecords) {
     EXPECT_EQ(brush->GetDetail(), nullptr);
     Lnt4Lib::BrushSettings record;
     record.strokeLength = 17.0f;
-    record.brushType = 2;
+    record.brushType = Lnt4Lib::BrushType::MultipleTip;
     Block()->SetValue(brush_size, 0, 3.0f);
     brush->ToBrushSettings(record, 0);
     EXPECT_FLOAT_EQ(record.size, 3.0f);
     EXPECT_FLOAT_EQ(record.strokeLength, 17.0f);
-    EXPECT_EQ(record.brushType, 2);
+    EXPECT_EQ(record.brushType, Lnt4Lib::BrushType::MultipleTip);
     Lnt4Lib::BrushLinkSettings link{10.0f, 20.0f};
     brush->ToBrushLinkSettings(link, 0);
     EXPECT_EQ(link, (Lnt4Lib::BrushLinkSettings{10.0f, 20.0f}));

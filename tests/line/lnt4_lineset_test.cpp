@@ -463,9 +463,9 @@ TEST_F(LinesetTest, RecordsComeFromTheBrushesInUse) {
     EXPECT_EQ(connect.visibleBrushIndex[0], 0);
     EXPECT_EQ(connect.visibleBrushIndex[1], 1);
     EXPECT_FLOAT_EQ(draw.visibleBrushes[0].size, 3.0f);
-    EXPECT_EQ(draw.visibleBrushes[0].strokeStyle, 0);
+    EXPECT_EQ(draw.visibleBrushes[0].strokeStyle, Lnt4Lib::StrokeStyle::Solid);
     EXPECT_EQ(draw.visibleBrushes[1].color, (Lnt4Lib::ColorFloat{1.0f, 0.0f, 0.0f, 1.0f}));
-    EXPECT_EQ(draw.visibleBrushes[1].strokeStyle, 1);
+    EXPECT_EQ(draw.visibleBrushes[1].strokeStyle, Lnt4Lib::StrokeStyle::Dashed);
     EXPECT_FLOAT_EQ(connect.visibleBrushLinks[0].strokeSplitAngle, 90.0f);
     EXPECT_FLOAT_EQ(connect.visibleBrushLinks[1].strokeSplitAngle, 30.0f);
     // Slots without a brush keep the engine's defaults.
