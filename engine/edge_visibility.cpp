@@ -154,8 +154,11 @@ void SampleEdgeVisibility(const Scene& scene, const LineDetectionSettings& setti
     // Huge margins let a segment grow past any image; the cap keeps the count an int.
     const int n = length < MaxSampledLength ? 1 - static_cast<int>(length * -1.5f) : MaxSamples;
     flags.assign(static_cast<std::size_t>(n), 0);
+    // The probe looks beyond the edge, on the side away from the face the segment was
+    // oriented by. On that face's side it would land in the slivers that meet the edge's
+    // ends on a finely tessellated silhouette and cut the outline into crumbs.
     const Point2 probeOffset =
-        length > 0.0f ? Point2{d.y, -d.x} * (0.01f / length) : Point2{0.0f, 0.0f};
+        length > 0.0f ? Point2{-d.y, d.x} * (0.01f / length) : Point2{0.0f, 0.0f};
     const Point3 biasedA = BiasTowardsEye(view, segment.a);
     const Point3 biasedB = BiasTowardsEye(view, segment.b);
     const std::span<const ClipPlane> planes = settings.clipPlanes;

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <limits>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/edge_classification.h"
@@ -213,6 +215,71 @@ TEST(DetectLines, HiddenPartOfABoxBehindAnotherIsHiddenOutline) {
     EXPECT_EQ(OtherLength(hiddenOnly.result, false, EdgeKind(-1)), 0.0f);
     EXPECT_EQ(Length(hiddenOnly.result, 0, true, 1, EdgeKind::Outline),
               Length(run.result, 0, true, 1, EdgeKind::Outline));
+}
+
+// Ends of one list's pieces that no other piece of the list shares: two for one unbroken
+// open line.
+int FreeEnds(const LineDetectionResult& result, bool hidden, int object, EdgeKind kind) {
+    const LineSetEdges& set = result.lineSets[0];
+    const ObjectEdges& edges =
+        (hidden ? set.hidden : set.visible)[static_cast<std::size_t>(object)];
+    std::vector<std::pair<float, float>> ends;
+    for (const DetectedEdge& e : edges.edges[static_cast<std::size_t>(kind)]) {
+        ends.emplace_back(e.start.x, e.start.y);
+        ends.emplace_back(e.end.x, e.end.y);
+    }
+    std::sort(ends.begin(), ends.end());
+    int free = 0;
+    for (std::size_t i = 0; i < ends.size();) {
+        std::size_t j = i + 1;
+        while (j < ends.size() && ends[j] == ends[i])
+            ++j;
+        free += j - i == 1 ? 1 : 0;
+        i = j;
+    }
+    return free;
+}
+
+// The silhouette of a finely tessellated sphere is made of slivers. Its outline probes must
+// look beyond the edge, away from its own face, or they land in neighbouring slivers and cut
+// the outline into object borders and crumbs. A plate hides the sphere's lower half.
+TEST(DetectLines, SmoothSphereOutlineStaysWholeAtAnyTessellation) {
+    struct Case {
+        const char* name;
+        std::int32_t projection;
+        bool mirrored;
+    };
+    for (const Case& c : {Case{"perspective", ProjectionPerspective, false},
+                          Case{"mirrored", ProjectionPerspective, true},
+                          Case{"orthographic", ProjectionOrthographic, false},
+                          Case{"orthographic mirrored", ProjectionOrthographic, true}}) {
+        const bool ortho = c.projection == ProjectionOrthographic;
+        float hiddenLength[2] = {};
+        for (const int segments : {16, 128}) {
+            SCOPED_TRACE(std::string(c.name) + " " + std::to_string(segments));
+            auto sphere = MakeUvSphere(segments, segments / 2, 1.0f, Pose(0.3f, 1.2f, {0, 0, -10}));
+            if (c.mirrored) {
+                sphere->objectToCamera.X = -sphere->objectToCamera.X;
+                sphere->normalToCamera.X = -sphere->normalToCamera.X;
+            }
+            auto plate = MakeBox({2.0f, 0.5f, 0.05f}, Pose(0, 0, {0, ortho ? -0.5f : -0.4f, -8}));
+            auto scene = std::make_unique<Scene>();
+            scene->Setup(MakeView({.projection = c.projection, .scale = ortho ? 40.0f : 0.0f}),
+                         {sphere, plate});
+            DetectRun run =
+                RunDetect(*scene, MakeSettings(2, {EdgeKind::Outline, EdgeKind::Object}));
+            ASSERT_TRUE(run.ok) << run.error;
+            for (const bool hidden : {false, true}) {
+                EXPECT_EQ(Length(run.result, 0, hidden, 0, EdgeKind::Object), 0.0f) << hidden;
+                EXPECT_EQ(FreeEnds(run.result, hidden, 0, EdgeKind::Outline), 2) << hidden;
+            }
+            hiddenLength[segments == 16 ? 0 : 1] =
+                Length(run.result, 0, true, 0, EdgeKind::Outline);
+        }
+        // Half the outline of a 40-pixel circle; the finer mesh is the rounder.
+        EXPECT_GT(hiddenLength[0], 100.0f) << c.name;
+        EXPECT_NEAR(hiddenLength[1], hiddenLength[0], 0.05f * hiddenLength[0]) << c.name;
+    }
 }
 
 TEST(DetectLines, OpenEdgesNeedTheOpenEdgeOption) {
