@@ -187,7 +187,11 @@ void SampleEdgeVisibility(const Scene& scene, const LineDetectionSettings& setti
         const Point3 origin = orthographic ? Point3{point.x, point.y, view.nearZ} : Point3{};
         const Point3 direction = point - origin;
         const Point2 probe = s + probeOffset;
-        if (query.IsOccluded(s, origin, point, exclusions, planes, &hint, settings)) {
+        // The pull towards the eye does not lift a sample past a face seen edge-on, and next to
+        // a silhouette of slivers such faces lie within rounding of the sample: a face hides
+        // it only from farther than the same footprint, measured across the face's plane.
+        const float margin = std::sqrt(FootprintSquared(0.01f, point.z, view));
+        if (query.IsOccluded(s, origin, point, exclusions, planes, &hint, settings, margin)) {
             flag = SampleFlag::Hidden;
             if (probes.hidden && !query.HasFaceUnderPoint(probe, direction, origin,
                                                           *probes.hiddenMask, exclusions, planes)) {

@@ -282,6 +282,42 @@ TEST(DetectLines, SmoothSphereOutlineStaysWholeAtAnyTessellation) {
     }
 }
 
+// A face seen almost edge-on lies a ten-thousandth of a unit (a fortieth of the samples'
+// hundredth-pixel footprint) in front of a box's top front edge, its sliver of screen over
+// the edge. Along the view ray the edge lies far behind it, so the pull towards the eye
+// cannot lift the samples past it; measured from its plane it lies within the footprint,
+// where the rounding of camera-space vertices decides the side, and so it hides nothing.
+// Next to a finely tessellated silhouette such faces would speckle the outline with hidden
+// crumbs.
+TEST(DetectLines, AFaceSeenEdgeOnHidesNothingWithinTheSampleFootprint) {
+    // The plane through the eye and the edge, tilted a thousandth of a radian about the
+    // edge's direction and moved to lie `gap` in front of the edge.
+    const Point3 edgeMiddle{0, 1, -10};
+    Point3 n{0, 10, 1.01f};
+    n = n * (1.0f / std::sqrt(Dot(n, n)));
+    const Point3 along{0, -n.z, n.y};  // in the plane, across the edge
+    auto scene = [&](float gap) {
+        const Point3 base = edgeMiddle + n * gap;
+        std::vector<Point3> v{base + Point3{-10, 0, 0} - along * 3.0f,
+                              base + Point3{10, 0, 0} - along * 3.0f, base + along * 3.0f};
+        auto sliver = MakeObject(std::move(v), {Face(0, 1, 2, RenderFaceFlag::TwoSided)});
+        return MakeScene({MakeBox({1, 1, 1}, Pose(0, 0, {0, 0, -11})), sliver});
+    };
+    struct Case {
+        float gap;  // camera units; the footprint at the edge is 0.01 / 40
+        bool hidden;
+    };
+    for (const Case& c : {Case{1e-4f, false}, Case{1e-3f, true}}) {
+        SCOPED_TRACE(c.gap);
+        auto s = scene(c.gap);
+        DetectRun run = RunDetect(*s, MakeSettings(2, {EdgeKind::Outline}));
+        ASSERT_TRUE(run.ok) << run.error;
+        // The top front edge is 80 pixels long; the box's other silhouette edges stay visible.
+        const float hidden = Length(run.result, 0, true, 0, EdgeKind::Outline);
+        EXPECT_NEAR(hidden, c.hidden ? 80.0f : 0.0f, 1.0f);
+    }
+}
+
 TEST(DetectLines, OpenEdgesNeedTheOpenEdgeOption) {
     for (bool open : {true, false}) {
         SCOPED_TRACE(open);
