@@ -229,15 +229,15 @@ int FreeEnds(const LineDetectionResult& result, bool hidden, int object, EdgeKin
         ends.emplace_back(e.end.x, e.end.y);
     }
     std::sort(ends.begin(), ends.end());
-    int free = 0;
+    int unshared = 0;
     for (std::size_t i = 0; i < ends.size();) {
         std::size_t j = i + 1;
         while (j < ends.size() && ends[j] == ends[i])
             ++j;
-        free += j - i == 1 ? 1 : 0;
+        unshared += j - i == 1 ? 1 : 0;
         i = j;
     }
-    return free;
+    return unshared;
 }
 
 // The silhouette of a finely tessellated sphere is made of slivers. Its outline probes must
@@ -282,11 +282,11 @@ TEST(DetectLines, SmoothSphereOutlineStaysWholeAtAnyTessellation) {
     }
 }
 
-// A face seen almost edge-on lies a ten-thousandth of a unit (a fortieth of the samples'
-// hundredth-pixel footprint) in front of a box's top front edge, its sliver of screen over
-// the edge. Along the view ray the edge lies far behind it, so the pull towards the eye
-// cannot lift the samples past it; measured from its plane it lies within the footprint,
-// where the rounding of camera-space vertices decides the side, and so it hides nothing.
+// A face seen almost edge-on lies a ten-thousandth of a unit in front of a box's top front
+// edge, within the samples' hundredth-pixel footprint there (a four-thousandth of a unit),
+// its sliver of screen over the edge. Along the view ray the edge lies far behind it, so the pull
+// towards the eye cannot lift the samples past it; measured from its plane it lies within the
+// footprint, where the rounding of camera-space vertices decides the side, and so it hides nothing.
 // Next to a finely tessellated silhouette such faces would speckle the outline with hidden
 // crumbs.
 TEST(DetectLines, AFaceSeenEdgeOnHidesNothingWithinTheSampleFootprint) {
@@ -304,7 +304,7 @@ TEST(DetectLines, AFaceSeenEdgeOnHidesNothingWithinTheSampleFootprint) {
         return MakeScene({MakeBox({1, 1, 1}, Pose(0, 0, {0, 0, -11})), sliver});
     };
     struct Case {
-        float gap;  // camera units; the footprint at the edge is 0.01 / 40
+        float gap;  // camera units
         bool hidden;
     };
     for (const Case& c : {Case{1e-4f, false}, Case{1e-3f, true}}) {
