@@ -154,8 +154,11 @@ void SampleEdgeVisibility(const Scene& scene, const LineDetectionSettings& setti
     // Huge margins let a segment grow past any image; the cap keeps the count an int.
     const int n = length < MaxSampledLength ? 1 - static_cast<int>(length * -1.5f) : MaxSamples;
     flags.assign(static_cast<std::size_t>(n), 0);
+    // The probe looks beyond the edge, on the side away from the face the segment was
+    // oriented by. On that face's side it would land in the slivers that meet the edge's
+    // ends on a finely tessellated silhouette and cut the outline into crumbs.
     const Point2 probeOffset =
-        length > 0.0f ? Point2{d.y, -d.x} * (0.01f / length) : Point2{0.0f, 0.0f};
+        length > 0.0f ? Point2{-d.y, d.x} * (0.01f / length) : Point2{0.0f, 0.0f};
     const Point3 biasedA = BiasTowardsEye(view, segment.a);
     const Point3 biasedB = BiasTowardsEye(view, segment.b);
     const std::span<const ClipPlane> planes = settings.clipPlanes;
@@ -184,7 +187,11 @@ void SampleEdgeVisibility(const Scene& scene, const LineDetectionSettings& setti
         const Point3 origin = orthographic ? Point3{point.x, point.y, view.nearZ} : Point3{};
         const Point3 direction = point - origin;
         const Point2 probe = s + probeOffset;
-        if (query.IsOccluded(s, origin, point, exclusions, planes, &hint, settings)) {
+        // The pull towards the eye does not lift a sample past a face seen edge-on, and next to
+        // a silhouette of slivers such faces lie within rounding of the sample: a face hides
+        // it only from farther than the same footprint, measured across the face's plane.
+        const float margin = std::sqrt(FootprintSquared(0.01f, point.z, view));
+        if (query.IsOccluded(s, origin, point, exclusions, planes, &hint, settings, margin)) {
             flag = SampleFlag::Hidden;
             if (probes.hidden && !query.HasFaceUnderPoint(probe, direction, origin,
                                                           *probes.hiddenMask, exclusions, planes)) {

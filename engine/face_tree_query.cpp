@@ -736,17 +736,20 @@ std::int32_t FaceTreeQuery::FirstOccluder(std::int32_t first, std::int32_t last,
                                           std::span<const FaceRef> exclusions,
                                           std::span<const ClipPlane> planes,
                                           const LineDetectionSettings& settings,
-                                          const ObjectMask* skipMask) {
+                                          const ObjectMask* skipMask, float margin) {
     const bool grouped = !groups.groupOf.empty();
     auto test = [&](std::int32_t i) {
         const Candidate& candidate = candidates[static_cast<std::size_t>(i)];
         const std::span<const std::int32_t> copies = Copies(candidate);
-        if (copies.size() > 1 && !OccluderTest(candidate, -1, s, p0, p1, {}, planes, settings)) {
+        if (copies.size() > 1 &&
+            !OccluderTest(candidate, -1, s, p0, p1, {}, planes, settings, margin)) {
             return false;  // no copy's face lies in the way
         }
         for (const std::int32_t o : copies) {
             if (skipMask != nullptr && MaskHas(*skipMask, o)) continue;
-            if (OccluderTest(candidate, o, s, p0, p1, exclusions, planes, settings)) return true;
+            if (OccluderTest(candidate, o, s, p0, p1, exclusions, planes, settings, margin)) {
+                return true;
+            }
         }
         return false;
     };
@@ -908,7 +911,7 @@ bool FaceTreeQuery::OccluderTest(const Candidate& candidate, std::int32_t o, Poi
                                  const Point3& p0, const Point3& p1,
                                  std::span<const FaceRef> exclusions,
                                  std::span<const ClipPlane> planes,
-                                 const LineDetectionSettings& settings) {
+                                 const LineDetectionSettings& settings, float margin) {
     const ObjectQueryRecord& r = objects[static_cast<std::size_t>(candidate.objectIndex)];
     const ObjectDetectionSettings* objectSettings =
         o >= 0 && static_cast<std::size_t>(o) < settings.objectSettings.size()
@@ -929,7 +932,8 @@ bool FaceTreeQuery::OccluderTest(const Candidate& candidate, std::int32_t o, Poi
             const std::int32_t f = tree.faceIndices[static_cast<std::size_t>(p)];
             const RenderFace& face = r.faces[f];
             float c, a, b;
-            if (!PlaneSeparates(r.faceNormals[f], r.cameraVertices[face.v[0]], p0, p1, c, a, b)) {
+            if (!PlaneSeparates(r.faceNormals[f], r.cameraVertices[face.v[0]], p0, p1, c, a, b) ||
+                !(std::fabs(b - c) > margin)) {
                 continue;
             }
             if (IsExcluded(exclusions, o, f) || IsSegmentPointClipped(p0, p1, c, a, b, planes)) {
@@ -950,12 +954,12 @@ bool FaceTreeQuery::OccluderTest(const Candidate& candidate, std::int32_t o, Poi
 bool FaceTreeQuery::IsOccluded(Point2 s, const Point3& p0, const Point3& p1,
                                std::span<const FaceRef> exclusions,
                                std::span<const ClipPlane> planes, std::int32_t* hint,
-                               const LineDetectionSettings& settings) {
+                               const LineDetectionSettings& settings, float margin) {
     StartQuestion();
     const auto count = static_cast<std::int32_t>(candidates.size());
     auto first = [&](std::int32_t from, std::int32_t to, bool backwards) {
-        const std::int32_t i =
-            FirstOccluder(from, to, backwards, s, p0, p1, exclusions, planes, settings, nullptr);
+        const std::int32_t i = FirstOccluder(from, to, backwards, s, p0, p1, exclusions, planes,
+                                             settings, nullptr, margin);
         if (i >= 0 && hint != nullptr) *hint = i;
         return i >= 0;
     };

@@ -195,11 +195,12 @@ public:
                        std::span<const FaceRef> exclusions, std::span<const ClipPlane> planes);
 
     // Whether a face under s hides the camera-space segment p0-p1 (its plane separates the
-    // ends strictly). Candidates are tried from the hint's first (null: no hint); a hint that
-    // is not a candidate index is ignored, and the occluding candidate's index is stored.
+    // ends strictly, with p1 more than margin behind it). Candidates are tried from the
+    // hint's first (null: no hint); a hint that is not a candidate index is ignored, and the
+    // occluding candidate's index is stored.
     bool IsOccluded(Point2 s, const Point3& p0, const Point3& p1,
                     std::span<const FaceRef> exclusions, std::span<const ClipPlane> planes,
-                    std::int32_t* hint, const LineDetectionSettings& settings);
+                    std::int32_t* hint, const LineDetectionSettings& settings, float margin = 0.0f);
     // IsOccluded over the candidates of objects not in the mask.
     bool IsOccludedByOthers(Point2 s, const Point3& p0, const Point3& p1, const ObjectMask& mask,
                             std::span<const FaceRef> exclusions, std::span<const ClipPlane> planes,
@@ -294,7 +295,8 @@ private:
     // copies; -1 for none of them, which no exclusion or setting names).
     bool OccluderTest(const Candidate& candidate, std::int32_t o, Point2 s, const Point3& p0,
                       const Point3& p1, std::span<const FaceRef> exclusions,
-                      std::span<const ClipPlane> planes, const LineDetectionSettings& settings);
+                      std::span<const ClipPlane> planes, const LineDetectionSettings& settings,
+                      float margin = 0.0f);
     bool MaskerTest(const Candidate& candidate, std::int32_t o, Point2 s, const Point3& p0,
                     const Point3& p1, const LineDetectionSettings& settings, std::int32_t lineSet,
                     std::span<const FaceRef> exclusions, std::span<const ClipPlane> planes);
@@ -406,7 +408,8 @@ private:
                                const Point3& p0, const Point3& p1,
                                std::span<const FaceRef> exclusions,
                                std::span<const ClipPlane> planes,
-                               const LineDetectionSettings& settings, const ObjectMask* skipMask);
+                               const LineDetectionSettings& settings, const ObjectMask* skipMask,
+                               float margin = 0.0f);
     struct CandidateGroups {
         std::vector<std::int32_t> groupOf;    // per candidate; empty when nothing is grouped
         std::vector<std::int32_t> runBegin;   // per candidate: first of its run of one group

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <limits>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/edge_classification.h"
@@ -213,6 +215,107 @@ TEST(DetectLines, HiddenPartOfABoxBehindAnotherIsHiddenOutline) {
     EXPECT_EQ(OtherLength(hiddenOnly.result, false, EdgeKind(-1)), 0.0f);
     EXPECT_EQ(Length(hiddenOnly.result, 0, true, 1, EdgeKind::Outline),
               Length(run.result, 0, true, 1, EdgeKind::Outline));
+}
+
+// Ends of one list's pieces that no other piece of the list shares: two for one unbroken
+// open line.
+int FreeEnds(const LineDetectionResult& result, bool hidden, int object, EdgeKind kind) {
+    const LineSetEdges& set = result.lineSets[0];
+    const ObjectEdges& edges =
+        (hidden ? set.hidden : set.visible)[static_cast<std::size_t>(object)];
+    std::vector<std::pair<float, float>> ends;
+    for (const DetectedEdge& e : edges.edges[static_cast<std::size_t>(kind)]) {
+        ends.emplace_back(e.start.x, e.start.y);
+        ends.emplace_back(e.end.x, e.end.y);
+    }
+    std::sort(ends.begin(), ends.end());
+    int unshared = 0;
+    for (std::size_t i = 0; i < ends.size();) {
+        std::size_t j = i + 1;
+        while (j < ends.size() && ends[j] == ends[i])
+            ++j;
+        unshared += j - i == 1 ? 1 : 0;
+        i = j;
+    }
+    return unshared;
+}
+
+// The silhouette of a finely tessellated sphere is made of slivers. Its outline probes must
+// look beyond the edge, away from its own face, or they land in neighbouring slivers and cut
+// the outline into object borders and crumbs. A plate hides the sphere's lower half.
+TEST(DetectLines, SmoothSphereOutlineStaysWholeAtAnyTessellation) {
+    struct Case {
+        const char* name;
+        std::int32_t projection;
+        bool mirrored;
+    };
+    for (const Case& c : {Case{"perspective", ProjectionPerspective, false},
+                          Case{"mirrored", ProjectionPerspective, true},
+                          Case{"orthographic", ProjectionOrthographic, false},
+                          Case{"orthographic mirrored", ProjectionOrthographic, true}}) {
+        const bool ortho = c.projection == ProjectionOrthographic;
+        float hiddenLength[2] = {};
+        for (const int segments : {16, 128}) {
+            SCOPED_TRACE(std::string(c.name) + " " + std::to_string(segments));
+            auto sphere = MakeUvSphere(segments, segments / 2, 1.0f, Pose(0.3f, 1.2f, {0, 0, -10}));
+            if (c.mirrored) {
+                sphere->objectToCamera.X = -sphere->objectToCamera.X;
+                sphere->normalToCamera.X = -sphere->normalToCamera.X;
+            }
+            auto plate = MakeBox({2.0f, 0.5f, 0.05f}, Pose(0, 0, {0, ortho ? -0.5f : -0.4f, -8}));
+            auto scene = std::make_unique<Scene>();
+            scene->Setup(MakeView({.projection = c.projection, .scale = ortho ? 40.0f : 0.0f}),
+                         {sphere, plate});
+            DetectRun run =
+                RunDetect(*scene, MakeSettings(2, {EdgeKind::Outline, EdgeKind::Object}));
+            ASSERT_TRUE(run.ok) << run.error;
+            for (const bool hidden : {false, true}) {
+                EXPECT_EQ(Length(run.result, 0, hidden, 0, EdgeKind::Object), 0.0f) << hidden;
+                EXPECT_EQ(FreeEnds(run.result, hidden, 0, EdgeKind::Outline), 2) << hidden;
+            }
+            hiddenLength[segments == 16 ? 0 : 1] =
+                Length(run.result, 0, true, 0, EdgeKind::Outline);
+        }
+        // Half the outline of a 40-pixel circle; the finer mesh is the rounder.
+        EXPECT_GT(hiddenLength[0], 100.0f) << c.name;
+        EXPECT_NEAR(hiddenLength[1], hiddenLength[0], 0.05f * hiddenLength[0]) << c.name;
+    }
+}
+
+// A face seen almost edge-on lies a ten-thousandth of a unit in front of a box's top front
+// edge, within the samples' hundredth-pixel footprint there (a four-thousandth of a unit),
+// its sliver of screen over the edge. Along the view ray the edge lies far behind it, so the pull
+// towards the eye cannot lift the samples past it; measured from its plane it lies within the
+// footprint, where the rounding of camera-space vertices decides the side, and so it hides nothing.
+// Next to a finely tessellated silhouette such faces would speckle the outline with hidden
+// crumbs.
+TEST(DetectLines, AFaceSeenEdgeOnHidesNothingWithinTheSampleFootprint) {
+    // The plane through the eye and the edge, tilted a thousandth of a radian about the
+    // edge's direction and moved to lie `gap` in front of the edge.
+    const Point3 edgeMiddle{0, 1, -10};
+    Point3 n{0, 10, 1.01f};
+    n = n * (1.0f / std::sqrt(Dot(n, n)));
+    const Point3 along{0, -n.z, n.y};  // in the plane, across the edge
+    auto scene = [&](float gap) {
+        const Point3 base = edgeMiddle + n * gap;
+        std::vector<Point3> v{base + Point3{-10, 0, 0} - along * 3.0f,
+                              base + Point3{10, 0, 0} - along * 3.0f, base + along * 3.0f};
+        auto sliver = MakeObject(std::move(v), {Face(0, 1, 2, RenderFaceFlag::TwoSided)});
+        return MakeScene({MakeBox({1, 1, 1}, Pose(0, 0, {0, 0, -11})), sliver});
+    };
+    struct Case {
+        float gap;  // camera units
+        bool hidden;
+    };
+    for (const Case& c : {Case{1e-4f, false}, Case{1e-3f, true}}) {
+        SCOPED_TRACE(c.gap);
+        auto s = scene(c.gap);
+        DetectRun run = RunDetect(*s, MakeSettings(2, {EdgeKind::Outline}));
+        ASSERT_TRUE(run.ok) << run.error;
+        // The top front edge is 80 pixels long; the box's other silhouette edges stay visible.
+        const float hidden = Length(run.result, 0, true, 0, EdgeKind::Outline);
+        EXPECT_NEAR(hidden, c.hidden ? 80.0f : 0.0f, 1.0f);
+    }
 }
 
 TEST(DetectLines, OpenEdgesNeedTheOpenEdgeOption) {

@@ -70,6 +70,40 @@ inline std::shared_ptr<RenderObject> MakeBox(Point3 h, const AffineMatrix& toCam
     return MakeObject(std::move(v), std::move(faces), toCamera);
 }
 
+// A UV sphere of radius r, `segments` around its axis (object z) and `rings` from pole to
+// pole, outward faces in one smoothing group: near its silhouette the triangles are slivers.
+inline std::shared_ptr<RenderObject> MakeUvSphere(int segments, int rings, float r,
+                                                  const AffineMatrix& toCamera) {
+    constexpr double Pi = 3.14159265358979323846;
+    std::vector<Point3> v{{0, 0, r}};
+    for (int j = 1; j < rings; ++j) {
+        const double theta = Pi * j / rings;
+        for (int i = 0; i < segments; ++i) {
+            const double phi = 2 * Pi * i / segments;
+            v.push_back({static_cast<float>(r * std::sin(theta) * std::cos(phi)),
+                         static_cast<float>(r * std::sin(theta) * std::sin(phi)),
+                         static_cast<float>(r * std::cos(theta))});
+        }
+    }
+    v.push_back({0, 0, -r});
+    const auto bottom = static_cast<std::uint32_t>(v.size() - 1);
+    auto at = [&](int j, int i) {
+        return static_cast<std::uint32_t>(1 + (j - 1) * segments + i % segments);
+    };
+    std::vector<RenderFace> faces;
+    for (int i = 0; i < segments; ++i) {
+        faces.push_back(Face(0, at(1, i), at(1, i + 1)));
+        faces.push_back(Face(at(rings - 1, i), bottom, at(rings - 1, i + 1)));
+    }
+    for (int j = 1; j < rings - 1; ++j) {
+        for (int i = 0; i < segments; ++i) {
+            faces.push_back(Face(at(j, i), at(j + 1, i), at(j + 1, i + 1)));
+            faces.push_back(Face(at(j, i), at(j + 1, i + 1), at(j, i + 1)));
+        }
+    }
+    return MakeObject(std::move(v), std::move(faces), toCamera);
+}
+
 // Two quads side by side facing the camera at depth z: faces 0, 1 (left quad) and 2, 3
 // (right quad); the shared edge runs between vertices 1 and 4 and is edge 1 of face 0
 // (1 -> 4) and edge 2 of face 3 (4 -> 1).
