@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "host/win/dialog.h"
 #include "host/win/message_pump.h"
@@ -96,6 +97,34 @@ TEST_F(ProgressWindowTest, AStepAheadThatIsTakenBackIsNeverShown) {
               "\rProcessing: [Line] drawing.  strokes  1%\033[K"
               "\rProcessing: [Line] drawing.  strokes  2%\033[K"
               "\r\033[K");
+}
+
+// The host's own steps (reading the scene, shading) show their title and percentage; a log
+// gets their titles.
+TEST_F(ProgressWindowTest, TheHostsOwnProgressShowsItsTitleAndPercent) {
+    for (bool interactive : {true, false}) {
+        SCOPED_TRACE(interactive);
+        std::FILE* file = std::tmpfile();
+        ASSERT_NE(file, nullptr);
+        std::swap(out, file);
+        {
+            lintrahost::TerminalProgress progress(out, interactive);
+            progress.SetHostTitle(L"Reading blocks.obj");
+            progress.SetHostProgress(450, 1000);
+            progress.SetHostProgress(1000, 1000);
+            progress.SetHostTitle(L"Rendering image");
+            progress.SetHostProgress(3, 480);
+        }
+        EXPECT_EQ(Written(), interactive ? "\rReading blocks.obj\033[K"
+                                           "\rReading blocks.obj  45%\033[K"
+                                           "\rReading blocks.obj  100%\033[K"
+                                           "\rRendering image\033[K"
+                                           "\rRendering image  0%\033[K"
+                                           "\r\033[K"
+                                         : "Reading blocks.obj\nRendering image\n");
+        std::swap(out, file);
+        std::fclose(file);
+    }
 }
 
 TEST_F(ProgressWindowTest, ALogGetsOnePlainLinePerText) {
