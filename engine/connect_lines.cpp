@@ -58,13 +58,22 @@ bool ValidBrushIndices(const LineSetConnectSettings& s) {
            std::all_of(s.hiddenBrushIndex.begin(), s.hiddenBrushIndex.end(), inRange);
 }
 
+// The pass runs its phases one after the other; its progress is one figure over all of
+// them, each phase an equal share, so that it never starts again from zero.
+constexpr std::int64_t PhaseCount = 3;
+
 // One phase: a job list whose jobs each write only their own output. Counts processed
 // items and finished jobs for the phase's progress.
 template <typename Job, typename RunJob>
 class PhaseProcess final : public ThreadProcess {
 public:
-    PhaseProcess(const char* label, std::vector<Job> jobs, std::uint64_t total, RunJob runJob)
-        : label(label), jobs(std::move(jobs)), total(total), runJob(std::move(runJob)) {}
+    PhaseProcess(std::int64_t phase, const char* label, std::vector<Job> jobs, std::uint64_t total,
+                 RunJob runJob)
+        : phase(phase),
+          label(label),
+          jobs(std::move(jobs)),
+          total(total),
+          runJob(std::move(runJob)) {}
 
     bool Run(ThreadProcessInfo& info) override {
         const std::int32_t j = info.startIndex;
@@ -91,15 +100,17 @@ private:
         else if (!lock.try_lock())
             return;
         const std::uint64_t done = processed.load(std::memory_order_relaxed);
+        // A phase with nothing to do is done.
         const std::int64_t permille =
-            total == 0 ? 0
+            total == 0 ? 1000
                        : static_cast<std::int64_t>(
                              static_cast<double>(done) * 1000.0 / static_cast<double>(total) + 0.5);
-        info.SetProgress(permille, 1000);
+        info.SetProgress(phase * 1000 + permille, PhaseCount * 1000);
         info.SetText(std::string(label) + std::to_string(jobsDone.load(std::memory_order_relaxed)) +
                      " / " + std::to_string(jobs.size()));
     }
 
+    std::int64_t phase;  // 0 to PhaseCount - 1
     const char* label;
     std::vector<Job> jobs;
     std::uint64_t total = 0;
@@ -111,11 +122,11 @@ private:
 
 template <typename Job, typename RunJob>
 void RunPhase(ThreadManager& pool, const std::shared_ptr<LineEffectThreadManagerDelegate>& delegate,
-              const char* label, std::vector<Job> jobs, RunJob runJob) {
+              std::int64_t phase, const char* label, std::vector<Job> jobs, RunJob runJob) {
     std::uint64_t total = 0;
     for (const Job& job : jobs)
         total += job.count;
-    auto process = std::make_shared<PhaseProcess<Job, RunJob>>(label, std::move(jobs), total,
+    auto process = std::make_shared<PhaseProcess<Job, RunJob>>(phase, label, std::move(jobs), total,
                                                                std::move(runJob));
     RunPolled(pool, process, delegate);
 }
@@ -205,7 +216,7 @@ void ChainObjects(ConnectionRun& run) {
     std::vector<ObjectJob> jobs = ObjectJobs(run);
     std::vector<std::vector<StrokeRecord>> strokes(jobs.size());  // one per job
     const std::vector<ObjectJob> order = jobs;
-    RunPhase(run.pool, run.delegate, "[Phase 1] ", std::move(jobs),
+    RunPhase(run.pool, run.delegate, 0, "[Phase 1] ", std::move(jobs),
              [&](const ObjectJob& job, std::int32_t j, const ThreadProcessInfo& info) {
                  ChainObject(run, job, strokes[static_cast<std::size_t>(j)], info);
              });
@@ -241,7 +252,7 @@ void ChainIntersections(ConnectionRun& run) {
     }
     std::vector<std::vector<StrokeRecord>> strokes(jobs.size());  // one per job
     const std::vector<PairJob> order = jobs;
-    RunPhase(run.pool, run.delegate, "[Phase 2] ", std::move(jobs),
+    RunPhase(run.pool, run.delegate, 1, "[Phase 2] ", std::move(jobs),
              [&](const PairJob& job, std::int32_t j, const ThreadProcessInfo& info) {
                  IntersectionRecord& record =
                      run.detection.intersections[static_cast<std::size_t>(job.pair)];
@@ -278,7 +289,7 @@ void FarConnect(ConnectionRun& run) {
                 if (!list.strokes.Empty())
                     jobs.push_back({static_cast<std::int32_t>(ls), half, b, list.strokes.Size()});
             }
-    RunPhase(run.pool, run.delegate, "[Phase 3] ", std::move(jobs),
+    RunPhase(run.pool, run.delegate, 2, "[Phase 3] ", std::move(jobs),
              [&](const FarConnectJob& job, std::int32_t j, const ThreadProcessInfo& info) {
                  const auto ls = static_cast<std::size_t>(job.lineSet);
                  const LineSetConnectSettings& s = run.settings.lineSets[ls];

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <exception>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <span>
 #include <stdexcept>
@@ -493,6 +494,9 @@ private:
     // however many copies its brush draws.
     void Report(const ThreadProcessInfo& info, std::int64_t drawn) {
         if (drawn == 0) return;
+        // Counted and posted in one step: a worker that counted first must not post its
+        // smaller figure after one that counted later.
+        const std::lock_guard lock(reportMutex);
         const std::int64_t now = done.fetch_add(drawn, std::memory_order_relaxed) + drawn;
         const auto strokes = static_cast<std::int64_t>(job.strokes->Size());
         info.SetProgress(job.strokesBefore + strokes * now / std::max<std::int64_t>(total, 1),
@@ -505,6 +509,7 @@ private:
     const std::int32_t delegateTasks;
     const std::int64_t total;  // band entries of the pass
     std::atomic<std::int64_t> done{0};
+    std::mutex reportMutex;  // orders the progress posts by their count
 };
 
 // Runs fn(t, T) once on every worker and waits; a failure inside is rethrown here.

@@ -21,8 +21,14 @@ void Lnt4LineEffectDelegate::SetThreadText(int threadIndex, const std::string& t
     if (callback) callback->SetThreadText(threadIndex, host::FromUtf8(text).c_str());
 }
 
+void Lnt4LineEffectDelegate::BeginPass(LinePass next) {
+    pass = next;
+    SetProgress(0.0f);
+}
+
 void Lnt4LineEffectDelegate::SetProgress(float progress) {
-    if (callback) callback->Progress(ProgressDone(progress), ProgressTotal);
+    if (callback)
+        callback->Progress(ProgressDone(OverallLineProgress(pass, progress)), ProgressTotal);
 }
 
 void Lnt4LineEffectDelegate::SetThreadProgress(int threadIndex, float progress) {

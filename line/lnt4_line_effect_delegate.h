@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/line_effect_delegate.h"
+#include "line/line_effect_progress.h"
 
 class ModelessCheckAbortCallback;
 
@@ -12,6 +13,10 @@ class Lnt4LineEffectDelegate : public Lnt4Lib::LineEffectDelegate {
 public:
     // The callback is borrowed for the driver call; null makes every operation a no-op.
     explicit Lnt4LineEffectDelegate(ModelessCheckAbortCallback* callback) : callback(callback) {}
+
+    // The passes' progress goes to the window as one figure for the whole effect; a pass
+    // that is skipped (its result reused) still moves it to the next one's start.
+    void BeginPass(LinePass next);
 
     bool IsQuiet() override { return false; }
     void SetText(const std::string& text) override;
@@ -22,4 +27,5 @@ public:
 
 private:
     ModelessCheckAbortCallback* callback;
+    LinePass pass = LinePass::Detection;
 };

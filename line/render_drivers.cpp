@@ -73,11 +73,15 @@ void RunDriver(Lnt4Line& line, TimeValue t, const std::shared_ptr<Lnt4Lib::Threa
             auto delegate = std::make_shared<Lnt4LineEffectDelegate>(&callback);
             effect->SetDelegate(delegate);
             const std::wstring name = EffectName(line);
-            SetPassCaption(callback, DetectionCaptionId, name);
+            auto begin = [&](LinePass pass, int captionId) {
+                SetPassCaption(callback, captionId, name);
+                delegate->BeginPass(pass);
+            };
+            begin(LinePass::Detection, DetectionCaptionId);
             if (effect->Detect(settings.detection, pool)) {
-                SetPassCaption(callback, ConnectionCaptionId, name);
+                begin(LinePass::Connection, ConnectionCaptionId);
                 if (effect->Connect(settings.connection, pool)) {
-                    SetPassCaption(callback, DrawingCaptionId, name);
+                    begin(LinePass::Drawing, DrawingCaptionId);
                     drawStep(*effect, settings.draw);
                 }
             }

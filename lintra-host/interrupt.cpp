@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "host/core/interface.h"
+#include "lintra-host/terminal_progress.h"
 
 namespace lintrahost {
 namespace {
@@ -86,6 +87,15 @@ void ReleaseFileToRemoveOnKill(int slot) {
     if (slot < 0 || slot >= MaxFilesToRemoveOnKill) return;
     filesToRemove[slot].armed.store(false);
     filesToRemove[slot].claimed = false;
+}
+
+BOOL InterruptAbortCallback::Progress(int done, int total) {
+    if (terminal) terminal->SetHostProgress(done, total);
+    return Check();
+}
+
+void InterruptAbortCallback::SetTitle(const MCHAR* title) {
+    if (terminal) terminal->SetHostTitle(title ? title : L"");
 }
 
 DeferInterrupt::DeferInterrupt() {

@@ -42,12 +42,20 @@ private:
     sigset_t previous;
 };
 
-// Answers the flag; progress and titles go to the progress window, not here.
+class TerminalProgress;
+
+// The host's render progress callback: answers the flag, and shows the host's own titles
+// and progress (reading, shading) on the terminal when one is given (borrowed).
 class InterruptAbortCallback : public CheckAbortCallback {
 public:
+    explicit InterruptAbortCallback(TerminalProgress* terminal = nullptr) : terminal(terminal) {}
+
     BOOL Check() override { return Interrupted() ? TRUE : FALSE; }
-    BOOL Progress(int /*done*/, int /*total*/) override { return Check(); }
-    void SetTitle(const MCHAR* /*title*/) override {}
+    BOOL Progress(int done, int total) override;
+    void SetTitle(const MCHAR* title) override;
+
+private:
+    TerminalProgress* terminal;
 };
 
 // While it lives, a Ctrl-C also asks the host to abort the render, so shading threads,

@@ -374,9 +374,11 @@ void FrameMesh(TimeValue t) {
 
 // A JSON description's plug-in objects are made and checked after its scene is built (they
 // name its nodes and materials) and answered in `objects`, not yet placed. OBJ files are read
-// on threadCount threads (0: the processor count).
+// on threadCount threads (0: the processor count), telling `progress` how far they are and
+// stopping when it answers stop.
 bool BuildScene(const std::string& scene, TimeValue t, int threadCount,
-                std::unique_ptr<lintrahost::PluginObjects>& objects, std::string& error) {
+                std::unique_ptr<lintrahost::PluginObjects>& objects, std::string& error,
+                CheckAbortCallback& progress) {
     const std::filesystem::path path(scene);
     switch (SceneKindOf(scene)) {
         case SceneKind::Demo:
@@ -385,7 +387,7 @@ bool BuildScene(const std::string& scene, TimeValue t, int threadCount,
         case SceneKind::Description: {
             nlohmann::json part;
             if (!host::LoadSceneDescription(path, error, {}, lintrahost::PluginObjectKeys, &part,
-                                            threadCount))
+                                            threadCount, &progress))
                 return false;
             try {
                 objects = std::make_unique<lintrahost::PluginObjects>(part, path.parent_path());
@@ -397,7 +399,8 @@ bool BuildScene(const std::string& scene, TimeValue t, int threadCount,
         }
         case SceneKind::Obj: {
             std::vector<INode*> nodes;
-            if (!host::LoadObjFile(path, Matrix3(), nodes, error, {}, threadCount)) return false;
+            if (!host::LoadObjFile(path, Matrix3(), nodes, error, {}, threadCount, &progress))
+                return false;
             FrameMesh(t);
             return true;
         }
@@ -491,9 +494,17 @@ int Render(const Options& options, lintrahost::PictureFile& picture,
     const TimeValue t = options.frame * GetTicksPerFrame();
     std::string error;
     std::unique_ptr<lintrahost::PluginObjects> objects;
-    if (!BuildScene(options.scene, t, options.threads, objects, error)) {
-        std::fprintf(stderr, "lintra-host: %s\n", error.c_str());
-        return 1;
+    const bool interactive = isatty(STDERR_FILENO) != 0;
+    bool built = false;
+    {
+        lintrahost::TerminalProgress progress(stderr, interactive);
+        lintrahost::InterruptAbortCallback reading(options.quiet ? nullptr : &progress);
+        built = BuildScene(options.scene, t, options.threads, objects, error, reading);
+    }
+    if (!built) {
+        const bool interrupted = lintrahost::Interrupted();
+        std::fprintf(stderr, "lintra-host: %s\n", interrupted ? "render aborted" : error.c_str());
+        return interrupted ? InterruptedStatus : 1;
     }
     const bool ownEffects = objects && objects->ListsEffects();
     std::vector<lintrahost::ElementOutput> elementOutputs;
@@ -521,13 +532,14 @@ int Render(const Options& options, lintrahost::PictureFile& picture,
                              ? options.threads
                              : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     render.supersample = options.supersample;
-    lintrahost::InterruptAbortCallback abort;
-    render.abort = &abort;
     host::RenderResult result;
     {
-        lintrahost::TerminalProgress progress(stderr, isatty(STDERR_FILENO) != 0);
+        lintrahost::TerminalProgress progress(stderr, interactive);
+        lintrahost::InterruptAbortCallback abort(options.quiet ? nullptr : &progress);
+        render.abort = &abort;
         lintrahost::InterruptWatcher watcher;
         result = host::RenderScene(render);
+        render.abort = nullptr;
     }
     ReportPluginMessages();
     // A Ctrl-C after the render's last check still means: no picture.

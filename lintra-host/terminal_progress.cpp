@@ -86,15 +86,8 @@ void TerminalProgress::Show(HWND window, bool barMoved) {
     if (barMoved) pass.barStale = false;
     if (pass.titleStale && title != pass.staleTitle) pass.titleStale = false;
     if (pass.titleStale) title.clear();
-    if (!interactive) {
-        // Only the words: a percentage per change would flood the log.
-        const std::string text = StatusText(caption, title, -1);
-        if (text != shown && !text.empty()) std::fprintf(out, "%s\n", text.c_str());
-        shown = text;
-        return;
-    }
     int percent = -1;
-    if (!pass.barStale) {
+    if (interactive && !pass.barStale) {
         PBRANGE range;
         SendMessageW(bar, PBM_GETRANGE, FALSE, reinterpret_cast<LPARAM>(&range));
         const long long span = static_cast<long long>(range.iHigh) - range.iLow;
@@ -103,7 +96,28 @@ void TerminalProgress::Show(HWND window, bool barMoved) {
                       ? static_cast<int>(std::clamp((pos - range.iLow) * 100 / span, 0LL, 100LL))
                       : 0;
     }
-    std::string text = StatusText(caption, title, percent);
+    Write(StatusText(caption, title, percent), StatusText(caption, title, -1));
+}
+
+void TerminalProgress::SetHostTitle(const std::wstring& title) {
+    hostTitle = title;
+    Write(StatusText(L"", hostTitle, -1), StatusText(L"", hostTitle, -1));
+}
+
+void TerminalProgress::SetHostProgress(int done, int total) {
+    if (total <= 0) return;
+    const auto percent =
+        static_cast<int>(std::clamp(static_cast<long long>(done) * 100 / total, 0LL, 100LL));
+    Write(StatusText(L"", hostTitle, percent), StatusText(L"", hostTitle, -1));
+}
+
+void TerminalProgress::Write(std::string text, const std::string& plain) {
+    if (!interactive) {
+        // Only the words: a percentage per change would flood the log.
+        if (plain != shown && !plain.empty()) std::fprintf(out, "%s\n", plain.c_str());
+        shown = plain;
+        return;
+    }
     if (text.size() > MaxStatusLength) {
         std::size_t cut = MaxStatusLength - 3;
         // Never in the middle of a character.

@@ -1,8 +1,9 @@
 #pragma once
 // Shows the render's progress window on a terminal: its caption, its title line and the
-// overall bar as one status line redrawn in place whenever one of them changes. On anything else (a
-// log file, a pipe) it writes a plain line only when the caption or title changes, so logs stay
-// readable.
+// overall bar as one status line redrawn in place whenever one of them changes; and the
+// host's own progress (reading the scene, preparing and shading the frame) as its title and
+// percentage. On anything else (a log file, a pipe) it writes a plain line only when a
+// caption or title changes, so logs stay readable.
 
 #include <cstdio>
 #include <string>
@@ -23,6 +24,11 @@ public:
     // The status line goes, so the next output starts on a clean line.
     void Finish();
 
+    // The host's own progress, as its render progress callback is told it: a title starts
+    // a step without a percentage, which the step's progress (done of total) then shows.
+    void SetHostTitle(const std::wstring& title);
+    void SetHostProgress(int done, int total);
+
     // What a bar change shows; public so that the text can be checked without a window.
     static std::string StatusText(const std::wstring& caption, const std::wstring& title,
                                   int percent);
@@ -32,6 +38,9 @@ private:
     void OnText(HWND window);
     // Shows the progress window's caption, title and overall bar.
     void Show(HWND window, bool barMoved);
+    // Writes the status text: in place on a terminal, else the words as a line of their own
+    // when they changed (`plain`: the text without its percentage).
+    void Write(std::string text, const std::string& plain);
 
     // The pass the progress window shows, known by its caption.
     struct Pass {
@@ -47,6 +56,7 @@ private:
     std::string shown;  // the status line on screen (interactive) or the last text written
     bool lineOpen = false;
     Pass pass;
+    std::wstring hostTitle;
 };
 
 }  // namespace lintrahost

@@ -354,6 +354,7 @@ RenderResult RunRender(const FrameSource& source, const RenderOptions& options) 
             settings.ambient = options.ambient;
 
             // 1. Render instances.
+            abort->SetTitle(L"Preparing objects");
             if (source.mtlEditor) {
                 CameraSetup camera;
                 camera.worldToCam = Inverse(TransMatrix(Point3(0.0f, 0.0f, 100.0f)));
@@ -432,8 +433,9 @@ RenderResult RunRender(const FrameSource& source, const RenderOptions& options) 
 
             // 7. Shading on the render threads.
             elements.ClearLent();
+            abort->SetTitle(L"Rendering image");
             ShadingResult shaded = ShadeView(ctx, ViewOfContext(ctx), settings, result.output.get(),
-                                             elements.Targets());
+                                             elements.Targets(), abort);
             if (!shaded.completed) {
                 result.error = shaded.error.empty() ? "render aborted" : shaded.error;
                 ok = false;

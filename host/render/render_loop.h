@@ -10,6 +10,10 @@
 //     (an abort asked for by then ends the render as not completed, that frame not done);
 //   21 (post render), also after an abort.
 //
+// Its progress goes to the render's abort callback, on the calling thread: the title
+// "Preparing objects" while the instances are built, then "Rendering image" with the rows
+// shaded of the image's height while the render threads shade.
+//
 // Nothing is broadcast while render threads run.
 
 #include <functional>

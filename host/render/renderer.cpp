@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <exception>
 #include <memory>
 #include <mutex>
@@ -11,6 +13,7 @@
 #include "host/base/large_pages.h"
 #include "host/base/parallel_for.h"
 #include "host/core/interface.h"
+#include "host/render/check_abort_callback.h"
 #include "host/render/ray_caster.h"
 #include "host/render/render_global_context.h"
 #include "host/render/render_instance.h"
@@ -516,8 +519,17 @@ struct ThreadFailure {
     std::atomic<bool> failed{false};
 };
 
-void ShadeRows(const ViewScene& s, std::atomic<int>& nextRow, Bitmap* output,
-               const std::vector<Bitmap*>& elements, ThreadFailure& failure) {
+// The rows handed out and finished, and the workers still shading.
+struct RowCounters {
+    std::atomic<int> next{0};
+    std::atomic<int> done{0};
+    std::mutex mutex;  // guards running
+    std::condition_variable allDone;
+    int running = 0;
+};
+
+void ShadeRows(const ViewScene& s, std::atomic<int>& nextRow, std::atomic<int>& rowsDone,
+               Bitmap* output, const std::vector<Bitmap*>& elements, ThreadFailure& failure) {
     try {
         RenderShadeContext sc(s);
         BackgroundShadeContext bc(s);
@@ -580,6 +592,7 @@ void ShadeRows(const ViewScene& s, std::atomic<int>& nextRow, Bitmap* output,
             for (std::size_t e = 0; e < elements.size(); ++e)
                 if (elements[e] && elementTouched[e])
                     elements[e]->PutPixels(0, y, v.width, elementRows[e].data());
+            rowsDone.fetch_add(1, std::memory_order_relaxed);
         }
     } catch (const std::exception& e) {
         std::lock_guard lock(failure.mutex);
@@ -655,6 +668,22 @@ std::vector<RayTriangle> ViewTriangles(const ViewScene& scene, const std::vector
     return triangles;
 }
 
+// Tells the callback the rows done until every worker has ended, on the calling thread as
+// the host's render progress is; a callback that answers stop ends the shading.
+void WatchRows(RowCounters& rows, int rowCount, CheckAbortCallback& progress,
+               ThreadFailure& failure) {
+    constexpr auto Period = std::chrono::milliseconds(50);
+    std::unique_lock lock(rows.mutex);
+    for (;;) {
+        const bool ended = rows.allDone.wait_for(lock, Period, [&] { return rows.running == 0; });
+        lock.unlock();
+        const int done = rows.done.load(std::memory_order_relaxed);
+        if (progress.Progress(done, rowCount) && !ended) failure.failed.store(true);
+        if (ended) return;
+        lock.lock();
+    }
+}
+
 }  // namespace
 
 RenderView ViewOfContext(const RenderGlobalContext& gc) {
@@ -672,7 +701,7 @@ RenderView ViewOfContext(const RenderGlobalContext& gc) {
 
 ShadingResult ShadeView(RenderGlobalContext& gc, const RenderView& view,
                         const ShadingSettings& settings, Bitmap* output,
-                        const std::vector<Bitmap*>& elements) {
+                        const std::vector<Bitmap*>& elements, CheckAbortCallback* progress) {
     ShadingResult result;
     if (!output || view.width <= 0 || view.height <= 0) return result;
     RenderView clipped = view;
@@ -721,12 +750,18 @@ ShadingResult ShadeView(RenderGlobalContext& gc, const RenderView& view,
     }
 
     ThreadFailure failure;
-    std::atomic<int> nextRow{0};
+    RowCounters rows;
     const int threads = std::clamp(settings.threadCount, 1, 64);
+    rows.running = threads;
     std::vector<std::thread> workers;
     workers.reserve(static_cast<std::size_t>(threads));
     for (int i = 0; i < threads; ++i)
-        workers.emplace_back([&] { ShadeRows(scene, nextRow, output, elements, failure); });
+        workers.emplace_back([&] {
+            ShadeRows(scene, rows.next, rows.done, output, elements, failure);
+            std::lock_guard lock(rows.mutex);
+            if (--rows.running == 0) rows.allDone.notify_all();
+        });
+    if (progress) WatchRows(rows, clipped.height, *progress, failure);
     for (std::thread& w : workers)
         w.join();
     if (failure.failed.load()) {

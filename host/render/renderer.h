@@ -13,6 +13,7 @@
 #include "host/render/point4.h"
 #include "host/shade/scene_light_desc.h"
 
+class CheckAbortCallback;
 class RenderGlobalContext;
 class RenderInstance;
 
@@ -57,10 +58,13 @@ struct ShadingResult {
 // Shades the view into output (any size; pixels outside the view's size are left alone)
 // and the element values into elements (index = shade output element index; null entries
 // and missing bitmaps are skipped). Instances come from gc, whose time, inMtlEdit and
-// elements the shade contexts report. Stops early when the host is asked to abort.
+// elements the shade contexts report. Stops early when the host is asked to abort. With a
+// progress callback, the calling thread tells it the rows done (of the view's height) while
+// the render threads shade, and stops them when it answers stop.
 ShadingResult ShadeView(RenderGlobalContext& gc, const RenderView& view,
                         const ShadingSettings& settings, Bitmap* output,
-                        const std::vector<Bitmap*>& elements);
+                        const std::vector<Bitmap*>& elements,
+                        CheckAbortCallback* progress = nullptr);
 
 // The view of gc's camera fields at gc's size.
 RenderView ViewOfContext(const RenderGlobalContext& gc);

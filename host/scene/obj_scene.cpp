@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <istream>
 #include <map>
 #include <memory>
@@ -18,6 +19,7 @@
 #include "host/base/strings.h"
 #include "host/base/system.h"
 #include "host/os/regular_file.h"
+#include "host/render/check_abort_callback.h"
 #include "host/scene/mesh_normals.h"
 #include "host/scene/obj_block_parser.h"
 #include "host/scene/scene.h"
@@ -65,6 +67,51 @@ private:
     std::filesystem::path folder;
     std::set<std::filesystem::path> read;
     std::string error;
+};
+
+// Thrown on the calling thread when the progress callback answers stop.
+struct ReadStopped {};
+
+// The read's progress in thousandths, told to the callback on the calling thread, and the
+// callback's stop answer. The read's steps each have a share of the whole; a step's items
+// are counted on whichever thread did them. The calling thread is worker 0 of every
+// parallel step, so it tells the callback as it finishes its own items, and a stop it
+// throws ends the step's handing out of items.
+class ReadProgress {
+public:
+    ReadProgress(CheckAbortCallback* callback, const std::filesystem::path& path)
+        : callback(callback) {
+        if (callback) callback->SetTitle((L"Reading " + path.filename().wstring()).c_str());
+    }
+
+    // The next step, which ends at `stepEnd` thousandths of the whole, with `items` to do.
+    void Begin(int stepEnd, std::size_t items) {
+        stepStart = end;
+        end = stepEnd;
+        total = items;
+        done.store(0, std::memory_order_relaxed);
+        Tell();
+    }
+    void Done(int worker, std::size_t count = 1) {
+        done.fetch_add(count, std::memory_order_relaxed);
+        if (worker == 0) Tell();
+    }
+    // Calling thread only.
+    void Tell() {
+        if (!callback) return;
+        const std::size_t now = std::min(done.load(std::memory_order_relaxed), total);
+        const int share =
+            total == 0 ? end - stepStart
+                       : static_cast<int>(static_cast<std::size_t>(end - stepStart) * now / total);
+        if (callback->Progress(stepStart + share, 1000)) throw ReadStopped();
+    }
+
+private:
+    CheckAbortCallback* callback;
+    int stepStart = 0;
+    int end = 0;
+    std::size_t total = 0;
+    std::atomic<std::size_t> done{0};
 };
 
 // Where each block's items start in the whole file.
@@ -228,7 +275,7 @@ std::optional<std::string> FirstNonFinite(const std::vector<ObjBlock>& blocks,
 // Copies each block's values and faces to its place in the file, on the worker threads,
 // and resolves the indices that counted back.
 void GatherBlocks(const std::vector<ObjBlock>& blocks, const std::vector<BlockBase>& bases,
-                  int threadCount, ObjFileData& file) {
+                  int threadCount, ObjFileData& file, ReadProgress& progress) {
     const BlockBase& total = bases.back();
     // Sizing only reserves: each block's pages are first touched by the thread copying it.
     file.positions.resize(total.values[0]);
@@ -236,7 +283,7 @@ void GatherBlocks(const std::vector<ObjBlock>& blocks, const std::vector<BlockBa
     file.normals.resize(total.values[2]);
     file.corners.resize(total.corners);
     file.faceEnds.resize(total.faces);
-    ParallelFor(threadCount, static_cast<int>(blocks.size()), [&](std::size_t b) {
+    ParallelFor(threadCount, static_cast<int>(blocks.size()), [&](std::size_t b, int worker) {
         const ObjBlock& block = blocks[b];
         const BlockBase& base = bases[b];
         for (std::size_t i = 0; i < block.positions.size() / 3; ++i)
@@ -259,6 +306,7 @@ void GatherBlocks(const std::vector<ObjBlock>& blocks, const std::vector<BlockBa
         for (std::size_t f = 0; f < block.faceEnds.size(); ++f)
             file.faceEnds[base.faces + f] =
                 block.faceEnds[f] + static_cast<std::uint32_t>(base.corners);
+        progress.Done(worker);
     });
 }
 
@@ -497,13 +545,20 @@ bool BuildGroup(const ObjFileData& file, const GroupRange& range, GroupScratch& 
 // what stops the loader (a material library that cannot be read, a bad index), an
 // undefined material, a number beyond a float.
 bool StitchObjText(std::string_view text, const std::filesystem::path& path, int threadCount,
-                   ObjFileData& file, std::string& error) {
+                   ObjFileData& file, std::string& error, ReadProgress& progress) {
     const std::string name = path.string();
-    const std::size_t blockCount = threadCount == 1 ? 1 : static_cast<std::size_t>(threadCount) * 8;
+    // Blocks of at most a few MiB, so that progress and a stop come while a large file is
+    // parsed on few threads.
+    constexpr std::size_t MaxBlockBytes = std::size_t{4} << 20;
+    const std::size_t blockCount =
+        std::max(threadCount == 1 ? 1 : static_cast<std::size_t>(threadCount) * 8,
+                 (text.size() + MaxBlockBytes - 1) / MaxBlockBytes);
     const std::vector<std::size_t> cuts = ObjBlockCuts(text, blockCount);
     std::vector<ObjBlock> blocks(blockCount);
-    ParallelFor(threadCount, static_cast<int>(blockCount), [&](std::size_t b) {
+    progress.Begin(600, blockCount);
+    ParallelFor(threadCount, static_cast<int>(blockCount), [&](std::size_t b, int worker) {
         ParseObjBlock(text.substr(cuts[b], cuts[b + 1] - cuts[b]), blocks[b]);
+        progress.Done(worker);
     });
     const std::vector<BlockBase> bases = BlockBases(blocks);
     for (std::size_t b = 0; b < blocks.size(); ++b) {
@@ -532,7 +587,8 @@ bool StitchObjText(std::string_view text, const std::filesystem::path& path, int
         return false;
     }
     FillFaceStates(runs, threadCount, file);
-    GatherBlocks(blocks, bases, threadCount, file);
+    progress.Begin(850, blocks.size());
+    GatherBlocks(blocks, bases, threadCount, file, progress);
     // Given back side by side: unmapping a large list frees it page by page.
     ParallelFor(threadCount, static_cast<int>(blocks.size()),
                 [&](std::size_t b) { blocks[b] = ObjBlock(); });
@@ -560,7 +616,7 @@ struct ObjFileText {
 // kernel's copy nor the page faults of a large file run on one thread. A file that grows or
 // shrinks meanwhile is read again by ReadRegularFile, whose cap holds for what it reads.
 bool ReadObjText(const std::filesystem::path& path, int threadCount, ObjFileText& out,
-                 std::string& why) {
+                 std::string& why, ReadProgress& progress) {
     FileFault fault = FileFault::None;
     std::uint64_t size = 0;
     FileHandle file = OpenCappedFile(path, ObjFileMaxBytes, size, fault, why);
@@ -572,7 +628,8 @@ bool ReadObjText(const std::filesystem::path& path, int threadCount, ObjFileText
     std::unique_ptr<char, LargeTextFree> bytes(static_cast<char*>(AllocateLargeList(total)),
                                                LargeTextFree{total});
     std::vector<int> partErrors(partCount, 0);  // errno, or -1 for a part cut short
-    ParallelFor(threadCount, static_cast<int>(partCount), [&](std::size_t part) {
+    progress.Begin(150, partCount);
+    ParallelFor(threadCount, static_cast<int>(partCount), [&](std::size_t part, int worker) {
         const std::size_t begin = part * PartBytes;
         const std::size_t end = std::min(total, begin + PartBytes);
         for (std::size_t at = begin; at < end;) {
@@ -585,6 +642,7 @@ bool ReadObjText(const std::filesystem::path& path, int threadCount, ObjFileText
             }
             at += static_cast<std::size_t>(got);
         }
+        progress.Done(worker);
     });
     bool changed = false;
     for (int e : partErrors) {
@@ -604,36 +662,37 @@ bool ReadObjText(const std::filesystem::path& path, int threadCount, ObjFileText
     return true;
 }
 
-}  // namespace
-
-bool ReadObjFile(const std::filesystem::path& path, std::vector<ObjGroup>& groups,
-                 std::string& error, int threadCount) {
+// The groups of the file with faces, in file order; false with a message on a fault.
+bool ReadObjGroups(const std::filesystem::path& path, std::vector<ObjGroup>& read,
+                   std::string& error, int threadCount, ReadProgress& progress) {
     const std::string name = path.string();
-    if (threadCount <= 0) threadCount = ProcessorCount();
     ObjFileText text;
     std::string why;
-    if (!ReadObjText(path, threadCount, text, why)) {
+    if (!ReadObjText(path, threadCount, text, why, progress)) {
         error = "cannot read OBJ file \"" + name + "\": " + why;
         return false;
     }
     ObjFileData file;
-    if (!StitchObjText(text.View(), path, threadCount, file, error)) return false;
+    if (!StitchObjText(text.View(), path, threadCount, file, error, progress)) return false;
     text = {};
-    std::vector<ObjGroup> read(file.groups.size());
+    read.resize(file.groups.size());
     std::vector<std::string> faults(file.groups.size());
+    progress.Begin(1000, file.faceEnds.size());
     // Large groups one at a time, each filled on every thread; small ones side by side.
     constexpr std::size_t LargeGroupFaces = 65536;
-    auto large = [&](std::size_t g) {
-        return file.groups[g].endFace - file.groups[g].firstFace >= LargeGroupFaces;
-    };
+    auto faces = [&](std::size_t g) { return file.groups[g].endFace - file.groups[g].firstFace; };
+    auto large = [&](std::size_t g) { return faces(g) >= LargeGroupFaces; };
     std::vector<GroupScratch> scratch(static_cast<std::size_t>(threadCount));
     for (std::size_t g = 0; g < file.groups.size(); ++g) {
-        if (large(g)) BuildGroup(file, file.groups[g], scratch[0], threadCount, read[g], faults[g]);
+        if (!large(g)) continue;
+        BuildGroup(file, file.groups[g], scratch[0], threadCount, read[g], faults[g]);
+        progress.Done(0, faces(g));
     }
     ParallelFor(threadCount, static_cast<int>(file.groups.size()), [&](std::size_t g, int worker) {
-        if (!large(g))
-            BuildGroup(file, file.groups[g], scratch[static_cast<std::size_t>(worker)], 1, read[g],
-                       faults[g]);
+        if (large(g)) return;
+        BuildGroup(file, file.groups[g], scratch[static_cast<std::size_t>(worker)], 1, read[g],
+                   faults[g]);
+        progress.Done(worker, faces(g));
     });
     for (const std::string& fault : faults) {
         if (!fault.empty()) {
@@ -644,6 +703,23 @@ bool ReadObjFile(const std::filesystem::path& path, std::vector<ObjGroup>& group
     std::erase_if(read, [](const ObjGroup& g) { return g.mesh.getNumFaces() == 0; });
     if (read.empty()) {
         error = "OBJ file \"" + name + "\" holds no faces";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool ReadObjFile(const std::filesystem::path& path, std::vector<ObjGroup>& groups,
+                 std::string& error, int threadCount, CheckAbortCallback* progress) {
+    if (threadCount <= 0) threadCount = ProcessorCount();
+    std::vector<ObjGroup> read;
+    try {
+        ReadProgress reading(progress, path);
+        if (!ReadObjGroups(path, read, error, threadCount, reading)) return false;
+        reading.Tell();  // the last items may have been done by other threads
+    } catch (const ReadStopped&) {
+        error = "reading OBJ file \"" + path.string() + "\" was stopped";
         return false;
     }
     if (groups.empty()) {
@@ -697,9 +773,10 @@ std::vector<INode*> AddObjNodes(std::vector<ObjGroup>&& groups, const Matrix3& t
 }
 
 bool LoadObjFile(const std::filesystem::path& path, const Matrix3& tm, std::vector<INode*>& nodes,
-                 std::string& error, const SceneMaterialMaker& maker, int threadCount) {
+                 std::string& error, const SceneMaterialMaker& maker, int threadCount,
+                 CheckAbortCallback* progress) {
     std::vector<ObjGroup> groups;
-    if (!ReadObjFile(path, groups, error, threadCount)) return false;
+    if (!ReadObjFile(path, groups, error, threadCount, progress)) return false;
     nodes = AddObjNodes(std::move(groups), tm, maker);
     return true;
 }

@@ -13,6 +13,8 @@
 #include "host/scene/mesh.h"
 #include "host/scene/scene_material.h"
 
+class CheckAbortCallback;
+
 namespace host {
 
 struct ObjGroup {
@@ -30,9 +32,11 @@ struct ObjGroup {
 // regular file or over its cap (ObjFileMaxBytes, MtlFileMaxBytes); an index beyond an
 // int; a coordinate beyond a float; a usemtl of a material no .mtl named before defines.
 // The file is parsed in blocks on threadCount threads (0: the processor count); the groups
-// do not depend on the count.
+// do not depend on the count. With a progress callback the read tells it, on the calling
+// thread, the title "Reading NAME" and its progress in thousandths while it reads, and
+// stops (false, "reading OBJ file ... was stopped") when the callback answers stop.
 bool ReadObjFile(const std::filesystem::path& path, std::vector<ObjGroup>& groups,
-                 std::string& error, int threadCount = 0);
+                 std::string& error, int threadCount = 0, CheckAbortCallback* progress = nullptr);
 
 // Makes one node per group under parent (the root when null), placed by tm, with its
 // material from maker (standard materials when empty). Answers the nodes in group order.
@@ -44,6 +48,7 @@ std::vector<INode*> AddObjNodes(std::vector<ObjGroup>&& groups, const Matrix3& t
 
 // ReadObjFile on threadCount threads, then AddObjNodes; nothing is added on failure.
 bool LoadObjFile(const std::filesystem::path& path, const Matrix3& tm, std::vector<INode*>& nodes,
-                 std::string& error, const SceneMaterialMaker& maker = {}, int threadCount = 0);
+                 std::string& error, const SceneMaterialMaker& maker = {}, int threadCount = 0,
+                 CheckAbortCallback* progress = nullptr);
 
 }  // namespace host

@@ -118,7 +118,8 @@ Matrix3 Placement(const json& o, const std::string& where) {
 }
 
 Description Parse(const json& root, const std::filesystem::path& folder,
-                  std::span<const std::string_view> callerKeys, int threadCount) {
+                  std::span<const std::string_view> callerKeys, int threadCount,
+                  CheckAbortCallback* progress) {
     Description d;
     CheckKeys(root, "scene", {"demo", "objects", "camera", "lights"}, callerKeys);
     d.demo = Flag(root, "demo", "scene");
@@ -136,7 +137,7 @@ Description Parse(const json& root, const std::filesystem::path& folder,
             std::filesystem::path file = o["file"].get<std::string>();
             if (file.is_relative()) file = folder / file;
             std::string why;
-            if (!ReadObjFile(file, placed.groups, why, threadCount)) Fail(where, why);
+            if (!ReadObjFile(file, placed.groups, why, threadCount, progress)) Fail(where, why);
             d.objects.push_back(std::move(placed));
         }
     }
@@ -197,7 +198,7 @@ Description Parse(const json& root, const std::filesystem::path& folder,
 bool LoadSceneDescription(const std::filesystem::path& path, std::string& error,
                           const SceneMaterialMaker& maker,
                           std::span<const std::string_view> callerKeys, json* callerPart,
-                          int threadCount) {
+                          int threadCount, CheckAbortCallback* progress) {
     const std::string name = path.string();
     std::string text;
     std::string why;
@@ -209,7 +210,7 @@ bool LoadSceneDescription(const std::filesystem::path& path, std::string& error,
     json part = json::object();
     try {
         json root = json::parse(text);
-        d = Parse(root, path.parent_path(), callerKeys, threadCount);
+        d = Parse(root, path.parent_path(), callerKeys, threadCount, progress);
         for (std::string_view key : callerKeys)
             if (auto it = root.find(key); it != root.end()) part[std::string(key)] = *it;
     } catch (const json::exception& e) {

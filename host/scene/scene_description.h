@@ -28,16 +28,20 @@
 
 #include "host/scene/scene_material.h"
 
+class CheckAbortCallback;
+
 namespace host {
 
 // Checks the whole description and reads every OBJ file before the scene changes; on any
 // fault answers false with a message and adds nothing. Top-level keys in `callerKeys` are
 // the caller's to read (the host program's plug-in objects): they are not checked here, and
 // the members present are copied into `callerPart` (a JSON object) when the load succeeds.
-// OBJ files are read on threadCount threads (0: the processor count).
+// OBJ files are read on threadCount threads (0: the processor count), each telling the
+// progress callback its reading as ReadObjFile does; a stop it answers fails the load.
 bool LoadSceneDescription(const std::filesystem::path& path, std::string& error,
                           const SceneMaterialMaker& maker = {},
                           std::span<const std::string_view> callerKeys = {},
-                          nlohmann::json* callerPart = nullptr, int threadCount = 0);
+                          nlohmann::json* callerPart = nullptr, int threadCount = 0,
+                          CheckAbortCallback* progress = nullptr);
 
 }  // namespace host

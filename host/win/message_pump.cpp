@@ -188,15 +188,21 @@ BOOL PeekMessageW(MSG* msg, HWND window, UINT filterMin, UINT filterMax, UINT re
     if (!msg) return FALSE;
     const bool anyMessage = filterMin == 0 && filterMax == 0;
     host::PumpState& s = host::ThePumpState();
-    std::lock_guard lock(s.queueMutex);
-    for (auto it = s.queue.begin(); it != s.queue.end(); ++it) {
-        if (window && it->window != window && !IsChild(window, it->window)) continue;
-        if (!anyMessage && (it->message < filterMin || it->message > filterMax)) continue;
-        *msg = MSG{it->window, it->message, it->wParam, it->lParam};
-        if (removeMsg & PM_REMOVE) s.queue.erase(it);
-        return TRUE;
+    {
+        std::lock_guard lock(s.queueMutex);
+        for (auto it = s.queue.begin(); it != s.queue.end(); ++it) {
+            if (window && it->window != window && !IsChild(window, it->window)) continue;
+            if (!anyMessage && (it->message < filterMin || it->message > filterMax)) continue;
+            *msg = MSG{it->window, it->message, it->wParam, it->lParam};
+            if (removeMsg & PM_REMOVE) s.queue.erase(it);
+            return TRUE;
+        }
     }
-    return FALSE;
+    if (!anyMessage && (WM_PAINT < filterMin || WM_PAINT > filterMax)) return FALSE;
+    HWND toPaint = host::FirstWindowToPaint(window);
+    if (!toPaint) return FALSE;
+    *msg = MSG{toPaint, WM_PAINT, 0, 0};
+    return TRUE;
 }
 
 BOOL TranslateMessage(const MSG* /*msg*/) {
@@ -204,5 +210,9 @@ BOOL TranslateMessage(const MSG* /*msg*/) {
 }
 
 LRESULT DispatchMessageW(const MSG* msg) {
+    if (msg && msg->message == WM_PAINT) {
+        UpdateWindow(msg->hwnd);
+        return 0;
+    }
     return msg ? SendMessageW(msg->hwnd, msg->message, msg->wParam, msg->lParam) : 0;
 }

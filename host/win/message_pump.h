@@ -30,12 +30,15 @@ BOOL PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Looks at the first posted message for the window or one of its descendants (any window
 // when null) whose number lies in [filterMin, filterMax] (every message when both are 0);
-// with PM_REMOVE it is taken out of the queue. Answers FALSE when there is none. Lets a
-// long job on the user-interface thread keep its own window responsive.
+// with PM_REMOVE it is taken out of the queue. When none is posted and the range takes
+// WM_PAINT, a window of that family with a region to paint gets one, as on the host: it
+// stays until the window is painted. Answers FALSE when there is none. Lets a long job on
+// the user-interface thread keep its own window responsive and drawn.
 BOOL PeekMessageW(MSG* msg, HWND window, UINT filterMin, UINT filterMax, UINT removeMsg);
 // Nothing to translate: the stand-in posts no keyboard messages. Answers FALSE.
 BOOL TranslateMessage(const MSG* msg);
-// Sends the message to its window and answers the window's result.
+// Sends the message to its window and answers the window's result. WM_PAINT paints the
+// window as UpdateWindow does, so its region is gone afterwards.
 LRESULT DispatchMessageW(const MSG* msg);
 
 // Starts or restarts timer `id` of the window: its deadline becomes now + elapse, so a

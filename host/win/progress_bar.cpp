@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "host/win/messages.h"
+#include "host/win/update_region.h"
 
 namespace host {
 namespace {
@@ -120,9 +121,13 @@ LRESULT CALLBACK ProgressProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam
         case PBM_STEPIT: {
             const BarState before = StateOf(w);
             const LRESULT answer = HandleMessage(w, message, wParam, lParam);
-            if (!(StateOf(w) == before)) Report(w);
+            if (!(StateOf(w) == before)) InvalidateRect(w, nullptr, FALSE);
             return answer;
         }
+        case WM_PAINT:
+            ValidateRect(w, nullptr);
+            Report(w);
+            return 0;
         default:
             return HandleMessage(w, message, wParam, lParam);
     }

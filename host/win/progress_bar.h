@@ -1,7 +1,9 @@
 #pragma once
 // The stand-in's progress bar class "msctls_progress32": a range and a position clamped to
 // it. Nothing is drawn; a process-wide observer can follow every bar instead (the headless
-// host program shows them on its terminal).
+// host program shows them on its terminal). As on the host, a change only marks the bar for
+// painting, and the bar is painted when its thread next looks at its messages: what the
+// observer sees is where a run of messages left the bar, not each step between.
 
 #include <functional>
 
@@ -32,8 +34,8 @@ namespace host {
 // Registers the class (idempotent); RegisterStandardControls calls it.
 void RegisterProgressBarClass();
 
-// Told the bar's range and position after every message that changed either, on the
-// thread that sent the message. The observer must not set the observer.
+// Told the bar's range and position when a bar whose range or position changed is painted,
+// on the thread that paints it. The observer must not set the observer.
 using ProgressBarObserver = std::function<void(HWND bar, int low, int high, int pos)>;
 // Replaces the observer; an empty one removes it.
 void SetProgressBarObserver(ProgressBarObserver observer);

@@ -142,6 +142,14 @@ BOOL RedrawWindow(HWND window, const RECT* rect, void* region, UINT flags) {
 
 namespace host {
 
+HWND FirstWindowToPaint(HWND under) {
+    for (HWND w : LiveWindows()) {
+        if (!IsWindow(w) || !TheRegionState().regions.count(w)) continue;
+        if (!under || w == under || IsChild(under, w)) return w;
+    }
+    return nullptr;
+}
+
 int PaintInvalidWindows() {
     int painted = 0;
     for (HWND w : LiveWindows()) {

@@ -35,6 +35,9 @@ BOOL RedrawWindow(HWND window, const RECT* rect, void* region, UINT flags);
 
 namespace host {
 
+// The first live window, in creation order, that is `under` or one of its descendants (any
+// window when null) and has a region to paint; null when there is none.
+HWND FirstWindowToPaint(HWND under);
 // Paints every live window whose region is not empty, in creation order; a window whose
 // WM_PAINT did not validate it is validated afterwards, so a pump always ends. Answers
 // how many windows were painted.

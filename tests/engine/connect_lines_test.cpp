@@ -23,12 +23,21 @@ public:
         texts.push_back(text);
     }
     void SetThreadText(int, const std::string&) override {}
-    void SetProgress(float) override {}
+    // Each figure with the text shown at the time.
+    void SetProgress(float value) override {
+        std::lock_guard<std::mutex> guard(lock);
+        progress.push_back({texts.empty() ? std::string() : texts.back(), value});
+    }
     void SetThreadProgress(int, float) override {}
     bool IsAborted() override { return aborted; }
 
+    struct Figure {
+        std::string text;
+        float value = 0.0f;
+    };
     std::mutex lock;
     std::vector<std::string> texts;
+    std::vector<Figure> progress;
 
 private:
     bool aborted;
@@ -156,6 +165,27 @@ TEST(ConnectLines, ReportsEveryPhaseWithItsJobCount) {
         EXPECT_NE(std::find(delegate->texts.begin(), delegate->texts.end(), text),
                   delegate->texts.end());
     }
+}
+
+// The pass's figure runs once from 0 to 1 over its three phases: each phase has its third,
+// so the figure never starts again at a new phase.
+TEST(ConnectLines, ProgressIsOneRisingFigureOverThePhases) {
+    LineDetectionResult detection = MakeObjectGrid(4);
+    auto delegate = std::make_shared<RecordingDelegate>();
+    LineConnectionResult result;
+    ASSERT_TRUE(Connect(result, GridSettings(), detection, delegate).ok);
+    ASSERT_FALSE(delegate->progress.empty());
+    float last = 0.0f;
+    for (const RecordingDelegate::Figure& figure : delegate->progress) {
+        SCOPED_TRACE(figure.text);
+        EXPECT_GE(figure.value, last);
+        last = figure.value;
+        const float phaseEnd = figure.text.starts_with("[Phase 1]")   ? 1.0f / 3.0f
+                               : figure.text.starts_with("[Phase 2]") ? 2.0f / 3.0f
+                                                                      : 1.0f;
+        EXPECT_LE(figure.value, phaseEnd + 1e-6f);
+    }
+    EXPECT_FLOAT_EQ(delegate->progress.back().value, 1.0f);
 }
 
 TEST(ConnectLines, EmptySceneGivesEmptyListsPerLineSet) {

@@ -246,11 +246,11 @@ TEST(LineEffectDelegateTest, HandsTextsAndProgressInThousandthsToTheWindow) {
     EXPECT_FALSE(delegate.IsQuiet());
     delegate.SetText("Détection");
     delegate.SetThreadText(1, "Object 3");
-    delegate.SetProgress(0.4996f);
+    delegate.SetProgress(0.4996f);  // of detection, the first half of the whole
     delegate.SetThreadProgress(2, 1.0f);
     EXPECT_EQ(window.calls,
               (std::vector<std::wstring>{L"title Détection", L"thread 1 Object 3",
-                                         L"progress 500/1000", L"thread 2 1000/1000"}));
+                                         L"progress 250/1000", L"thread 2 1000/1000"}));
     EXPECT_FALSE(delegate.IsAborted());
     window.abort = true;
     EXPECT_TRUE(delegate.IsAborted());

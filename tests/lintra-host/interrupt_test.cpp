@@ -4,9 +4,16 @@
 
 #include <chrono>
 #include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <thread>
+#include <vector>
+
+#include <unistd.h>
 
 #include "host/core/render_state.h"
+#include "host/scene/obj_scene.h"
 
 namespace {
 
@@ -22,6 +29,26 @@ TEST(Interrupt, CtrlCRaisesTheFlagTheRenderChecks) {
     lintrahost::RemoveInterruptHandler();
     lintrahost::ClearInterrupted();
     EXPECT_FALSE(abort.Check());
+}
+
+// A Ctrl-C stops the scene's reading at the reader's next progress call, not after it.
+TEST(Interrupt, CtrlCStopsTheSceneWhileItIsRead) {
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("lintra_interrupt_read_" +
+                                                  std::to_string(getpid()) + ".obj");
+    std::ofstream(path) << "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n";
+    lintrahost::ClearInterrupted();
+    lintrahost::InstallInterruptHandler();
+    ASSERT_EQ(std::raise(SIGINT), 0);
+    lintrahost::InterruptAbortCallback abort;
+    std::vector<host::ObjGroup> groups;
+    std::string error;
+    EXPECT_FALSE(host::ReadObjFile(path, groups, error, 2, &abort));
+    EXPECT_NE(error.find("was stopped"), std::string::npos) << error;
+    EXPECT_TRUE(groups.empty());
+    lintrahost::RemoveInterruptHandler();
+    lintrahost::ClearInterrupted();
+    std::filesystem::remove(path);
 }
 
 TEST(Interrupt, ASecondCtrlCTakesTheDefaultAction) {

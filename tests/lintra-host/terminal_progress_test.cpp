@@ -4,8 +4,10 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "host/win/dialog.h"
+#include "host/win/message_pump.h"
 #include "host/win/progress_bar.h"
 #include "host/win/standard_controls.h"
 #include "host/win/window.h"
@@ -36,6 +38,16 @@ protected:
         return CreateWindowExW(0, cls, L"", WS_CHILD, 0, 0, 10, 10, window,
                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
     }
+    // Moves a bar and lets the window paint, as the plug-in's abort check does.
+    void SetBar(HWND bar, int pos) {
+        SendMessageW(bar, PBM_SETPOS, static_cast<WPARAM>(pos), 0);
+        Paint();
+    }
+    void Paint() {
+        MSG msg;
+        while (PeekMessageW(&msg, window, 0, 0, PM_REMOVE))
+            DispatchMessageW(&msg);
+    }
     std::string Written() {
         std::fflush(out);
         std::rewind(out);
@@ -55,27 +67,73 @@ protected:
 TEST_F(ProgressWindowTest, TerminalShowsCaptionTitleAndOverallPercentInPlace) {
     {
         lintrahost::TerminalProgress progress(out, true);
-        SendMessageW(overall, PBM_SETPOS, 250, 0);
-        SendMessageW(worker, PBM_SETPOS, 70, 0);    // a worker's bar: not shown
-        SendMessageW(overall, PBM_SETPOS, 251, 0);  // same percentage: not redrawn
-        SendMessageW(overall, PBM_SETPOS, 1000, 0);
+        SetBar(overall, 250);
+        SetBar(worker, 70);    // a worker's bar: not shown
+        SetBar(overall, 251);  // same percentage: not redrawn
+        SetBar(overall, 1000);
     }
     const std::string shown = Written();
     EXPECT_EQ(shown,
               "\rProcessing: [Line] drawing.  strokes  25%\033[K"
               "\rProcessing: [Line] drawing.  strokes  100%\033[K"
               "\r\033[K");
-    SendMessageW(overall, PBM_SETPOS, 10, 0);
+    SetBar(overall, 10);
     EXPECT_EQ(Written(), shown) << "nothing is shown once it is gone";
+}
+
+// The plug-in sends a bar one step ahead and then its real position; the terminal shows
+// where the bar was left, so the figure never steps back.
+TEST_F(ProgressWindowTest, AStepAheadThatIsTakenBackIsNeverShown) {
+    {
+        lintrahost::TerminalProgress progress(out, true);
+        for (int pct : {0, 1, 2}) {
+            SendMessageW(overall, PBM_SETPOS, static_cast<WPARAM>(10 * (pct + 1)), 0);
+            SendMessageW(overall, PBM_SETPOS, static_cast<WPARAM>(10 * pct), 0);
+            Paint();
+        }
+    }
+    EXPECT_EQ(Written(),
+              "\rProcessing: [Line] drawing.  strokes  0%\033[K"
+              "\rProcessing: [Line] drawing.  strokes  1%\033[K"
+              "\rProcessing: [Line] drawing.  strokes  2%\033[K"
+              "\r\033[K");
+}
+
+// The host's own steps (reading the scene, shading) show their title and percentage; a log
+// gets their titles.
+TEST_F(ProgressWindowTest, TheHostsOwnProgressShowsItsTitleAndPercent) {
+    for (bool interactive : {true, false}) {
+        SCOPED_TRACE(interactive);
+        std::FILE* file = std::tmpfile();
+        ASSERT_NE(file, nullptr);
+        std::swap(out, file);
+        {
+            lintrahost::TerminalProgress progress(out, interactive);
+            progress.SetHostTitle(L"Reading blocks.obj");
+            progress.SetHostProgress(450, 1000);
+            progress.SetHostProgress(1000, 1000);
+            progress.SetHostTitle(L"Rendering image");
+            progress.SetHostProgress(3, 480);
+        }
+        EXPECT_EQ(Written(), interactive ? "\rReading blocks.obj\033[K"
+                                           "\rReading blocks.obj  45%\033[K"
+                                           "\rReading blocks.obj  100%\033[K"
+                                           "\rRendering image\033[K"
+                                           "\rRendering image  0%\033[K"
+                                           "\r\033[K"
+                                         : "Reading blocks.obj\nRendering image\n");
+        std::swap(out, file);
+        std::fclose(file);
+    }
 }
 
 TEST_F(ProgressWindowTest, ALogGetsOnePlainLinePerText) {
     {
         lintrahost::TerminalProgress progress(out, false);
-        SendMessageW(overall, PBM_SETPOS, 100, 0);
-        SendMessageW(overall, PBM_SETPOS, 200, 0);
+        SetBar(overall, 100);
+        SetBar(overall, 200);
         SetWindowTextW(title, L"fills");
-        SendMessageW(overall, PBM_SETPOS, 300, 0);
+        SetBar(overall, 300);
     }
     EXPECT_EQ(Written(),
               "Processing: [Line] drawing.  strokes\n"
@@ -87,12 +145,12 @@ TEST_F(ProgressWindowTest, ALogGetsOnePlainLinePerText) {
 TEST_F(ProgressWindowTest, EachPassShowsThoughTheBarStaysAtTheEnd) {
     {
         lintrahost::TerminalProgress progress(out, true);
-        SendMessageW(overall, PBM_SETPOS, 1000, 0);
+        SetBar(overall, 1000);
         SetWindowTextW(window, L"Processing: [Line] edge connection.");
         SetWindowTextW(title, L"[Phase 1] 3 / 3");
-        SendMessageW(overall, PBM_SETPOS, 1000, 0);  // unchanged: no event
+        SetBar(overall, 1000);  // unchanged: no event
         SetWindowTextW(window, L"Processing: [Line] drawing.");
-        SendMessageW(overall, PBM_SETPOS, 0, 0);
+        SetBar(overall, 0);
     }
     EXPECT_EQ(Written(),
               "\rProcessing: [Line] drawing.  strokes  100%\033[K"
@@ -106,7 +164,7 @@ TEST_F(ProgressWindowTest, EachPassShowsThoughTheBarStaysAtTheEnd) {
 TEST_F(ProgressWindowTest, ALogGetsALinePerPass) {
     {
         lintrahost::TerminalProgress progress(out, false);
-        SendMessageW(overall, PBM_SETPOS, 1000, 0);
+        SetBar(overall, 1000);
         SetWindowTextW(window, L"Processing: [Line] edge connection.");
         SetWindowTextW(title, L"[Phase 3] 2 / 2");
         SetWindowTextW(window, L"Processing: [Line] drawing.");

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include <string>
 #include <vector>
 
@@ -257,6 +259,47 @@ TEST_F(RenderLoopTest, AbortAtTheKthCheckEndsTheRenderAfterPostRender) {
     std::vector<std::string> expected = {"20", "update@0", "22",      "93", "maps",
                                          "94", "23",       "apply@0", "21"};
     EXPECT_EQ(recorder.events, expected);
+}
+
+// As the host's render progress: a title per step, and the rows shaded while the render
+// threads shade, told on the calling thread and ending at the whole height.
+TEST_F(RenderLoopTest, ShadingReportsItsRowsUnderItsTitle) {
+    host::ScriptedAbortCallback progress;
+    options.abort = &progress;
+    options.threadCount = 3;
+    ASSERT_TRUE(host::RenderScene(options).completed);
+    EXPECT_EQ(progress.Titles(),
+              (std::vector<std::wstring>{L"Preparing objects", L"Rendering image"}));
+    const auto calls = progress.ProgressCalls();
+    ASSERT_FALSE(calls.empty());
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+        EXPECT_EQ(calls[i].total, LoopHeight);
+        if (i > 0) {
+            EXPECT_GE(calls[i].done, calls[i - 1].done);
+        }
+    }
+    EXPECT_EQ(calls.back().done, LoopHeight);
+}
+
+// A progress callback that answers stop ends the shading while it runs: the samples wait
+// until it was asked, so the stop comes before the last row.
+TEST_F(RenderLoopTest, ProgressAnsweringStopEndsTheShading) {
+    struct StopOnProgress : CheckAbortCallback {
+        std::atomic<bool> asked{false};
+        BOOL Check() override { return FALSE; }
+        BOOL Progress(int, int) override {
+            asked = true;
+            asked.notify_all();
+            return TRUE;
+        }
+        void SetTitle(const MCHAR*) override {}
+    } progress;
+    box->SetMtl(new rendertest::CallbackMtl([&](ShadeContext&) { progress.asked.wait(false); }));
+    options.abort = &progress;
+    options.threadCount = 2;
+    const host::RenderResult r = host::RenderScene(options);
+    EXPECT_FALSE(r.completed);
+    EXPECT_EQ(r.error, "render aborted");
 }
 
 TEST_F(RenderLoopTest, AbortAskedWhileEffectsApplyLeavesTheFrameUnfinished) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "host/render/check_abort_callback.h"
 #include "host/scene/mesh_normals.h"
 #include "host/scene/obj_block_parser.h"
 #include "tests/host/scene/obj_reference_reader.h"
@@ -296,6 +297,50 @@ TEST_P(ObjReadTest, PolygonsOfManyCornersAreFannedWhole) {
     EXPECT_EQ(mesh.getNumVerts(), 300);
     EXPECT_EQ(mesh.faces[297].v[2], 299u);
     EXPECT_TRUE(mesh.faces[297].getEdgeVis(2));
+}
+
+// The host's render progress, as the host program shows it: a title, and thousandths that
+// only rise, up to the whole.
+TEST_P(ObjReadTest, ReadingTellsItsProgressUpToTheWhole) {
+    const fs::path path = Write("grid.obj", BigGrid());
+    host::ScriptedAbortCallback progress;
+    std::vector<host::ObjGroup> groups;
+    std::string error;
+    ASSERT_TRUE(host::ReadObjFile(path, groups, error, GetParam(), &progress)) << error;
+    EXPECT_EQ(progress.Titles(), std::vector<std::wstring>{L"Reading grid.obj"});
+    const auto calls = progress.ProgressCalls();
+    ASSERT_GE(calls.size(), 4u);  // at least one per step
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+        EXPECT_EQ(calls[i].total, 1000);
+        if (i > 0) {
+            EXPECT_GE(calls[i].done, calls[i - 1].done);
+        }
+    }
+    EXPECT_EQ(calls.back().done, 1000);
+}
+
+// A callback that answers stop at its k-th progress call ends the read there, in whichever
+// step that falls, and the groups read before stay as they were.
+TEST_P(ObjReadTest, AStopAnsweredWhileReadingEndsIt) {
+    struct StopAtCall : CheckAbortCallback {
+        int stopAt = 0;
+        int calls = 0;
+        BOOL Check() override { return FALSE; }
+        BOOL Progress(int, int) override { return ++calls >= stopAt ? TRUE : FALSE; }
+        void SetTitle(const MCHAR*) override {}
+    };
+    const fs::path path = Write("grid.obj", BigGrid());
+    for (int k = 1; k <= 4; ++k) {
+        SCOPED_TRACE(k);
+        StopAtCall progress;
+        progress.stopAt = k;
+        std::vector<host::ObjGroup> groups(1);
+        std::string error;
+        EXPECT_FALSE(host::ReadObjFile(path, groups, error, GetParam(), &progress));
+        EXPECT_EQ(error, "reading OBJ file \"" + path.string() + "\" was stopped");
+        EXPECT_EQ(progress.calls, k);
+        EXPECT_EQ(groups.size(), 1u);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Threads, ObjReadTest, ::testing::Values(1, 2, 3, 8));

@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "host/ref/hold.h"
+#include "host/render/check_abort_callback.h"
 #include "host/scene/camera_object.h"
 #include "host/scene/demo_scene.h"
 #include "host/scene/light_object.h"
@@ -456,6 +457,32 @@ TEST_F(SceneFilesTest, DescriptionThatIsNotAFileIsRefusedByName) {
         EXPECT_EQ(NodeCount(), 0);
         fs::remove(dir / "scene.json");
     }
+}
+
+// Each OBJ file of a description tells its reading; a stop answered while the second is
+// read fails the load, names the object and adds nothing.
+TEST_F(SceneFilesTest, DescriptionReadingTellsProgressAndStopsWhenAsked) {
+    struct StopAtTitle : CheckAbortCallback {
+        int stopAtTitle = 0;
+        std::vector<std::wstring> titles;
+        BOOL Check() override { return FALSE; }
+        BOOL Progress(int, int) override {
+            return static_cast<int>(titles.size()) >= stopAtTitle ? TRUE : FALSE;
+        }
+        void SetTitle(const MCHAR* title) override { titles.emplace_back(title); }
+    };
+    Write("a.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
+    Write("b.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
+    const fs::path json = Write("two.json", R"({"objects": [{"file": "a.obj"}, {"file": "b.obj"}],
+        "camera": {"position": [0, -100, 0], "target": [0, 0, 0]}})");
+    StopAtTitle progress;
+    progress.stopAtTitle = 2;
+    std::string error;
+    EXPECT_FALSE(host::LoadSceneDescription(json, error, {}, {}, nullptr, 2, &progress));
+    EXPECT_EQ(progress.titles, (std::vector<std::wstring>{L"Reading a.obj", L"Reading b.obj"}));
+    EXPECT_NE(error.find("objects[1]"), std::string::npos) << error;
+    EXPECT_NE(error.find("was stopped"), std::string::npos) << error;
+    EXPECT_EQ(NodeCount(), 0);
 }
 
 TEST_F(SceneFilesTest, DescriptionCanAddTheDemoScene) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "host/base/system.h"
+#include "host/win/update_region.h"
 
 namespace {
 
@@ -110,6 +111,25 @@ TEST_F(MessagePumpTest, PeekTakesOnlyTheWindowsFamilyAndTheRange) {
     EXPECT_EQ(host::PendingMessageCount(), 1u);
     ASSERT_TRUE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE));
     EXPECT_EQ(msg.hwnd, b);
+}
+
+// As on the host, a window with a region to paint gets WM_PAINT once nothing posted is
+// left for the family looked at; dispatching it paints the window, so the loop ends.
+TEST_F(MessagePumpTest, PeekPaintsTheFamilyOnceNothingIsPosted) {
+    HWND child =
+        CreateWindowExW(0, L"PumpTest", L"", WS_CHILD, 0, 0, 10, 10, a, nullptr, nullptr, nullptr);
+    InvalidateRect(child, nullptr, FALSE);
+    PostMessageW(a, WM_USER, 1, 0);
+    MSG msg;
+    EXPECT_FALSE(PeekMessageW(&msg, b, 0, 0, PM_REMOVE)) << "another family's paint";
+    EXPECT_FALSE(PeekMessageW(&msg, a, WM_USER, WM_USER + 2, PM_REMOVE) && msg.message == WM_PAINT);
+    ASSERT_TRUE(PeekMessageW(&msg, a, 0, 0, PM_REMOVE));
+    EXPECT_EQ(msg.message, static_cast<UINT>(WM_PAINT));
+    EXPECT_EQ(msg.hwnd, child);
+    EXPECT_EQ(host::PaintCount(child), 0);
+    DispatchMessageW(&msg);
+    EXPECT_EQ(host::PaintCount(child), 1);
+    EXPECT_FALSE(PeekMessageW(&msg, a, 0, 0, PM_REMOVE));
 }
 
 TEST_F(MessagePumpTest, PostingToNoWindowFails) {
