@@ -505,7 +505,7 @@ int CheckOutputFiles(const Options& options,
 
 // The vector files of the file output effects, which the plug-in writes into their
 // temporary files.
-using VectorFiles = std::vector<std::unique_ptr<lintrahost::PictureFile>>;
+using VectorFiles = std::vector<lintrahost::RedirectedVectorFile>;
 
 // `otherFiles`: the output files made before.
 bool RedirectVectorFiles(const std::vector<lintrahost::VectorFileOutput>& outputs,
@@ -518,9 +518,9 @@ bool RedirectVectorFiles(const std::vector<lintrahost::VectorFileOutput>& output
     }
     for (const lintrahost::VectorFileOutput& output : outputs) {
         error.clear();
-        auto file = lintrahost::RedirectVectorFile(output, error);
+        auto redirected = lintrahost::RedirectVectorFile(output, error);
         if (!error.empty()) return false;
-        if (file) files.push_back(std::move(file));
+        if (redirected.file) files.push_back(std::move(redirected));
     }
     return true;
 }
@@ -529,9 +529,11 @@ constexpr int InterruptedStatus = 130;  // 128 + SIGINT, as shells report it
 
 // What the plug-in said on the debug channel during the render, its channel for failures
 // that do not stop a render (a vector file that cannot be written): on stderr once the
-// progress line is gone.
-void ReportPluginMessages() {
+// progress line is gone. Vector files are named as the scene names them, not by the
+// temporary names they are written to.
+void ReportPluginMessages(const VectorFiles& vectorFiles) {
     for (std::string record : host::DebugOutputRecords()) {
+        record = lintrahost::WithOwnNames(std::move(record), vectorFiles);
         while (!record.empty() && (record.back() == '\n' || record.back() == '\r'))
             record.pop_back();
         if (!record.empty()) std::fprintf(stderr, "lintra-host: plug-in: %s\n", record.c_str());
@@ -540,7 +542,7 @@ void ReportPluginMessages() {
 }
 
 // Renders into the pictures' temporary files (the main one, then those of the render
-// elements, which it adds); on success `reports` say what was written.
+// elements and the vector files, which it adds); on success `reports` say what was written.
 int Render(const Options& options, lintrahost::PictureFile& picture,
            std::vector<ElementPicture>& elementPictures, VectorFiles& vectorFiles,
            std::vector<std::string>& reports) {
@@ -591,7 +593,7 @@ int Render(const Options& options, lintrahost::PictureFile& picture,
         lintrahost::InterruptWatcher watcher;
         result = host::RenderScene(render);
     }
-    ReportPluginMessages();
+    ReportPluginMessages(vectorFiles);
     // A Ctrl-C after the render's last check still means: no picture.
     const bool interrupted = lintrahost::Interrupted();
     if (!result.completed || interrupted) {
@@ -617,8 +619,8 @@ int Render(const Options& options, lintrahost::PictureFile& picture,
         return 1;
     }
     // A file the plug-in did not write is dropped: the one in place stays.
-    for (std::unique_ptr<lintrahost::PictureFile>& file : vectorFiles)
-        if (!file->AdoptReplacedTemporary()) file.reset();
+    for (lintrahost::RedirectedVectorFile& vector : vectorFiles)
+        if (!vector.file->AdoptReplacedTemporary()) vector.file.reset();
     return 0;
 }
 
@@ -672,8 +674,8 @@ int RenderToFile(const Options& options) {
     std::vector<lintrahost::PictureFile*> files{picture.get()};
     for (ElementPicture& element : elementPictures)
         files.push_back(element.file.get());
-    for (const std::unique_ptr<lintrahost::PictureFile>& file : vectorFiles)
-        if (file) files.push_back(file.get());
+    for (const lintrahost::RedirectedVectorFile& vector : vectorFiles)
+        if (vector.file) files.push_back(vector.file.get());
     switch (lintrahost::PictureFile::PublishAllUnlessInterrupted(files, error)) {
         case lintrahost::PictureFile::Outcome::Published:
             for (const std::string& report : reports)

@@ -62,19 +62,18 @@ std::vector<VectorFileOutput> FindVectorFileOutputs(TimeValue t) {
     return outputs;
 }
 
-std::unique_ptr<PictureFile> RedirectVectorFile(const VectorFileOutput& output,
-                                                std::string& error) {
+RedirectedVectorFile RedirectVectorFile(const VectorFileOutput& output, std::string& error) {
     std::error_code ec;
     const fs::file_type type = fs::symlink_status(output.file, ec).type();
     const bool takeable = (type == fs::file_type::not_found || type == fs::file_type::regular) &&
                           output.file.has_filename() &&
                           fs::is_directory(output.file.parent_path(), ec);
-    if (!takeable) return nullptr;
+    if (!takeable) return {};
     auto picture = PictureFile::Create(output.file, error);
     if (!picture) {
         // The effect meets the same fault when it writes, and says so.
         error.clear();
-        return nullptr;
+        return {};
     }
     // The same folder as the effect's own name, spelt as the effect spells it, so that the
     // name maps to the temporary file on the host's disks.
@@ -84,13 +83,23 @@ std::unique_ptr<PictureFile> RedirectVectorFile(const VectorFileOutput& output,
         picture->Temporary().lexically_normal()) {
         error = "cannot write " + output.file.string() + ": its temporary file " +
                 picture->Temporary().string() + " has no name on the host's disks";
-        return nullptr;
+        return {};
     }
     if (!SetParamByName(output.effect, FileBlock, FileNameParam, temporaryName, error)) {
         error = output.Role() + ": " + error;
-        return nullptr;
+        return {};
     }
-    return picture;
+    return {std::move(picture), host::ToUtf8(output.fileName), host::ToUtf8(temporaryName)};
+}
+
+std::string WithOwnNames(std::string message, const std::vector<RedirectedVectorFile>& files) {
+    for (const RedirectedVectorFile& file : files) {
+        if (file.temporaryName.empty()) continue;
+        for (std::size_t at = message.find(file.temporaryName); at != std::string::npos;
+             at = message.find(file.temporaryName, at + file.fileName.size()))
+            message.replace(at, file.temporaryName.size(), file.fileName);
+    }
+    return message;
 }
 
 }  // namespace lintrahost

@@ -28,11 +28,20 @@ struct VectorFileOutput {
 // The file output effects of the scene's effect list that are on at t and name a file.
 std::vector<VectorFileOutput> FindVectorFileOutputs(TimeValue t);
 
-// Points the effect at a new temporary file beside its file, and answers that file. Null
-// without an error when no file can be made there (its folder is missing or refuses, or a
-// link, a folder or a device stands at the path): the effect then keeps its name, and
-// refuses and reports the fault itself when it writes. Null with the error when the run
-// cannot go on.
-std::unique_ptr<PictureFile> RedirectVectorFile(const VectorFileOutput& output, std::string& error);
+// A vector file under way: the file to put in place, and the names the effect had and has.
+struct RedirectedVectorFile {
+    std::unique_ptr<PictureFile> file;
+    std::string fileName;       // the effect's own, UTF-8
+    std::string temporaryName;  // the one it writes to for the render, UTF-8
+};
+
+// Points the effect at a new temporary file beside its file, and answers that file. No file
+// and no error when none can be made there (its folder is missing or refuses, or a link, a
+// folder or a device stands at the path): the effect then keeps its name, and refuses and
+// reports the fault itself when it writes. No file with the error when the run cannot go on.
+RedirectedVectorFile RedirectVectorFile(const VectorFileOutput& output, std::string& error);
+
+// The plug-in's message with each temporary name given back its file's own name.
+std::string WithOwnNames(std::string message, const std::vector<RedirectedVectorFile>& files);
 
 }  // namespace lintrahost
