@@ -1,6 +1,7 @@
 #include "line/ai_eps_image.h"
 
 #include <stdexcept>
+#include <string_view>
 
 #include "host/base/strings.h"
 
@@ -138,7 +139,10 @@ std::string AIEPSImage::Text() const {
                 layerOpen = true;
                 out += "%AI5_BeginLayer\n";
                 out += host::Format("1 1 1 1 0 0 1 %d 79 128 255 0 50 Lb\n", visible);
-                out += PostScriptString(command.text) + " Ln\n";
+                // A long line-set name is cut so that the line stays readable.
+                constexpr std::string_view LayerName = " Ln\n";
+                out += PostScriptString(command.text, DscMaxLineLength - (LayerName.size() - 1));
+                out += LayerName;
                 break;
             }
             case VectorCommandKind::BeginGroup:

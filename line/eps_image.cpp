@@ -4,10 +4,8 @@
 #include <cstdio>
 #include <stdexcept>
 
-#include "frame/settings_file.h"
-#include "host/base/debug_output.h"
 #include "host/base/strings.h"
-#include "host/os/text_file.h"
+#include "line/vector_file_writer.h"
 
 namespace {
 
@@ -336,39 +334,61 @@ VectorWriteResult EPSImage::Write(const wchar_t* path) {
     return WriteText(path, Text());
 }
 
-// Text mode, so each "\n" reaches the disk as CR LF. A failure is a render-time failure:
-// one debug-output line with the path, and the render goes on.
+// A failure is a render-time failure: one debug-output line with the path and the reason,
+// and the render goes on.
 VectorWriteResult EPSImage::WriteText(const wchar_t* path, const std::string& text) {
-    const std::string shown = path != nullptr ? host::ToUtf8(path) : std::string("(none)");
-    FilePtr file(path != nullptr && *path != 0 ? _wfopen(path, L"wt") : nullptr);
-    if (!file) {
-        OutputDebugStringA(
-            host::Format("Lintra: cannot open the vector file %s\n", shown.c_str()).c_str());
-        return VectorWriteResult::OpenFailed;
-    }
-    const bool written = std::fwrite(text.data(), 1, text.size(), file.get()) == text.size();
-    const bool closed = std::fclose(file.release()) == 0;
-    if (!written || !closed) {
-        OutputDebugStringA(
-            host::Format("Lintra: cannot write the vector file %s\n", shown.c_str()).c_str());
-        return VectorWriteResult::WriteFailed;
-    }
-    return VectorWriteResult::Written;
+    return WriteVectorFile(path, text);
 }
 
-std::string PostScriptString(const std::string& text) {
-    std::string out = "(";
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '\\' || c == '(' || c == ')') {
-            out += '\\';
-            out += c;
-        } else if (byte < 0x20 || byte > 0x7e) {
-            out += host::Format("\\%03o", byte);
-        } else {
-            out += c;
-        }
+namespace {
+
+bool NeedsBackslash(char c) {
+    return c == '\\' || c == '(' || c == ')';
+}
+
+bool NeedsOctal(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte < 0x20 || byte > 0x7e;
+}
+
+// What one byte becomes inside a PostScript string.
+void AppendEscaped(std::string& out, char c) {
+    if (NeedsBackslash(c)) {
+        out += '\\';
+        out += c;
+    } else if (NeedsOctal(c)) {
+        out += host::Format("\\%03o", static_cast<unsigned char>(c));
+    } else {
+        out += c;
     }
+}
+
+std::size_t EscapedLength(char c) {
+    return NeedsBackslash(c) ? 2 : NeedsOctal(c) ? 4 : 1;
+}
+
+bool IsUtf8Continuation(char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+}  // namespace
+
+std::string PostScriptString(const std::string& text, std::size_t maxLength) {
+    // Cut between whole characters: an escape is never split, nor a UTF-8 sequence.
+    const std::size_t room = maxLength < 2 ? 0 : maxLength - 2;
+    std::size_t bodyLength = 0;
+    std::size_t kept = 0;
+    for (; kept < text.size(); ++kept) {
+        const std::size_t length = EscapedLength(text[kept]);
+        if (bodyLength + length > room) break;
+        bodyLength += length;
+    }
+    if (kept < text.size())
+        while (kept > 0 && IsUtf8Continuation(text[kept]))
+            --kept;
+    std::string out = "(";
+    for (std::size_t i = 0; i < kept; ++i)
+        AppendEscaped(out, text[i]);
     out += ")";
     return out;
 }

@@ -57,5 +57,10 @@ protected:
 };
 
 // "(...)" with "\", "(" and ")" escaped and bytes outside printable ASCII as "\ddd", so
-// scene text cannot end the string early and run as PostScript.
-std::string PostScriptString(const std::string& text);
+// scene text cannot end the string early and run as PostScript. At most maxLength
+// characters, parentheses included: a longer text is cut before the escape or the UTF-8
+// character that would not fit.
+std::string PostScriptString(const std::string& text, std::size_t maxLength = std::string::npos);
+
+// DSC readers stop a line at 255 characters, line break not counted.
+inline constexpr std::size_t DscMaxLineLength = 255;

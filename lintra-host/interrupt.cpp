@@ -22,7 +22,7 @@ static_assert(std::atomic<bool>::is_always_lock_free);
 // changed only while the slot is disarmed, so the handler never reads half a name. Slots
 // are claimed and released by the main thread only.
 struct FileToRemove {
-    char name[4096];
+    char name[MaxPathToRemoveOnKill];
     std::atomic<bool> armed{false};
     bool claimed = false;
 };

@@ -3,6 +3,7 @@
 // its abort callback at its next check, so it ends cleanly.
 
 #include <chrono>
+#include <cstddef>
 #include <filesystem>
 #include <thread>
 
@@ -26,6 +27,7 @@ void ClearInterrupted();
 // are kept in fixed buffers, as the handler may not allocate. Keep answers the slot to
 // release, or -1 (nothing kept) when the path does not fit or every slot is taken.
 constexpr int MaxFilesToRemoveOnKill = 32;
+constexpr std::size_t MaxPathToRemoveOnKill = 4096;  // bytes, the terminator included
 int KeepFileToRemoveOnKill(const std::filesystem::path& path);
 void ReleaseFileToRemoveOnKill(int slot);
 

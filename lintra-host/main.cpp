@@ -7,10 +7,12 @@
 // 130 the render was interrupted (Ctrl-C before the picture was in place).
 
 #include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <initializer_list>
@@ -24,6 +26,7 @@
 #include <cmath>
 #include <thread>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "host/base/box3.h"
@@ -53,7 +56,9 @@
 #include "lintra-host/lineset_request.h"
 #include "lintra-host/picture_file.h"
 #include "lintra-host/plugin_objects.h"
+#include "lintra-host/run_outputs.h"
 #include "lintra-host/terminal_progress.h"
+#include "lintra-host/vector_file_outputs.h"
 
 namespace {
 
@@ -115,7 +120,17 @@ struct Options {
     bool lines = true;
     bool lineOptionGiven = false;  // --lineset, --line-size or --multithread
     lintrahost::LineSetup lineSetup;
+    std::string renderOption;  // the first option given that only render takes
 };
+
+// The options only render takes; info refuses them.
+bool IsRenderOption(std::string_view arg) {
+    for (std::string_view option :
+         {"--scene", "--output", "--width", "--height", "--threads", "--frame", "--supersample",
+          "--no-lines", "--lineset", "--line-size", "--multithread"})
+        if (arg == option) return true;
+    return false;
+}
 
 // One of the words an option takes, by its index.
 std::optional<int> Choice(std::string_view option, std::string_view text,
@@ -174,6 +189,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string_view>& args, s
     std::vector<std::string_view> positional;
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string_view arg = args[i];
+        if (options.renderOption.empty() && IsRenderOption(arg)) options.renderOption = arg;
         auto value = [&]() -> std::optional<std::string_view> {
             if (i + 1 >= args.size()) {
                 error = std::string(arg) + " needs a value";
@@ -229,6 +245,11 @@ std::optional<Options> ParseOptions(const std::vector<std::string_view>& args, s
         } else if (arg == "--scene" || arg == "--output") {
             auto v = value();
             if (!v) return std::nullopt;
+            // One render has one scene and one picture: a second one is a mistake.
+            if (arg == "--scene" ? !options.scene.empty() : !options.output.empty()) {
+                error = std::string(arg) + " is given twice";
+                return std::nullopt;
+            }
             if (arg == "--scene") {
                 if (SceneKindOf(*v) == SceneKind::None) {
                     error = "--scene takes demo, a .json scene description or an .obj file: " +
@@ -269,6 +290,10 @@ std::optional<Options> ParseOptions(const std::vector<std::string_view>& args, s
     }
     if (positional[1].empty()) {
         error = "the plug-in path is empty";
+        return std::nullopt;
+    }
+    if (positional[0] == "info" && !options.renderOption.empty()) {
+        error = "info takes no " + options.renderOption + ": it is a render option";
         return std::nullopt;
     }
     if (positional[0] == "render" && (options.scene.empty() || options.output.empty())) {
@@ -458,28 +483,60 @@ int PlaceDescriptionObjects(const Options& options, lintrahost::PluginObjects& o
         return 2;
     }
     elementOutputs = objects.Place(options.lines);
-    std::error_code ec;
-    auto normal = [&](const std::filesystem::path& p) {
-        return std::filesystem::absolute(p, ec).lexically_normal();
-    };
-    const std::filesystem::path output = normal(options.output);
-    for (const lintrahost::ElementOutput& element : elementOutputs) {
-        if (normal(element.png) == output) {
-            std::fprintf(stderr, "lintra-host: --output names the file render element %d writes\n",
-                         element.index);
-            return 2;
-        }
-    }
     return 0;
+}
+
+// Every file the render writes, each a different file and none a file the run reads (the
+// plug-in module among them): 0, or 2 after saying which clash.
+int CheckOutputFiles(const Options& options,
+                     const std::vector<lintrahost::ElementOutput>& elementOutputs,
+                     const std::vector<lintrahost::VectorFileOutput>& vectorOutputs,
+                     lintrahost::RunOutputs& outputs) {
+    std::string error;
+    bool ok = outputs.Add(options.output, "--output", error);
+    for (const lintrahost::ElementOutput& element : elementOutputs)
+        ok = ok &&
+             outputs.Add(element.png, "render element " + std::to_string(element.index), error);
+    for (const lintrahost::VectorFileOutput& vector : vectorOutputs)
+        ok = ok && outputs.Add(vector.file, vector.Role(), error);
+    const std::filesystem::path plugin[] = {options.plugin};
+    ok = ok && outputs.CheckNoneIsRead(plugin, error);
+    if (ok) return 0;
+    std::fprintf(stderr, "lintra-host: %s\n", error.c_str());
+    return 2;
+}
+
+// The vector files of the file output effects, which the plug-in writes into their
+// temporary files.
+using VectorFiles = std::vector<lintrahost::RedirectedVectorFile>;
+
+// `otherFiles`: the output files made before.
+bool RedirectVectorFiles(const std::vector<lintrahost::VectorFileOutput>& outputs,
+                         std::size_t otherFiles, VectorFiles& files, std::string& error) {
+    // Checked first: a vector file that cannot be redirected would be written in place.
+    if (otherFiles + outputs.size() > lintrahost::MaxFilesToRemoveOnKill) {
+        error = "too many output files: at most " +
+                std::to_string(lintrahost::MaxFilesToRemoveOnKill) + " are written in one run";
+        return false;
+    }
+    for (const lintrahost::VectorFileOutput& output : outputs) {
+        error.clear();
+        auto redirected = lintrahost::RedirectVectorFile(output, error);
+        if (!error.empty()) return false;
+        if (redirected.file) files.push_back(std::move(redirected));
+    }
+    return true;
 }
 
 constexpr int InterruptedStatus = 130;  // 128 + SIGINT, as shells report it
 
 // What the plug-in said on the debug channel during the render, its channel for failures
 // that do not stop a render (a vector file that cannot be written): on stderr once the
-// progress line is gone.
-void ReportPluginMessages() {
+// progress line is gone. Vector files are named as the scene names them, not by the
+// temporary names they are written to.
+void ReportPluginMessages(const VectorFiles& vectorFiles) {
     for (std::string record : host::DebugOutputRecords()) {
+        record = lintrahost::WithOwnNames(std::move(record), vectorFiles);
         while (!record.empty() && (record.back() == '\n' || record.back() == '\r'))
             record.pop_back();
         if (!record.empty()) std::fprintf(stderr, "lintra-host: plug-in: %s\n", record.c_str());
@@ -488,9 +545,10 @@ void ReportPluginMessages() {
 }
 
 // Renders into the pictures' temporary files (the main one, then those of the render
-// elements, which it adds); on success `reports` say what was written.
+// elements and the vector files, which it adds); on success `reports` say what was written.
 int Render(const Options& options, lintrahost::PictureFile& picture,
-           std::vector<ElementPicture>& elementPictures, std::vector<std::string>& reports) {
+           std::vector<ElementPicture>& elementPictures, VectorFiles& vectorFiles,
+           std::vector<std::string>& reports) {
     const TimeValue t = options.frame * GetTicksPerFrame();
     std::string error;
     std::unique_ptr<lintrahost::PluginObjects> objects;
@@ -512,10 +570,16 @@ int Render(const Options& options, lintrahost::PictureFile& picture,
         const int status = PlaceDescriptionObjects(options, *objects, elementOutputs);
         objects.reset();
         if (status != 0) return status;
-        if (!CreateElementPictures(elementOutputs, elementPictures, error)) {
-            std::fprintf(stderr, "lintra-host: %s\n", error.c_str());
-            return 1;
-        }
+    }
+    const std::vector<lintrahost::VectorFileOutput> vectorOutputs =
+        lintrahost::FindVectorFileOutputs(t);
+    lintrahost::RunOutputs outputs;
+    if (int status = CheckOutputFiles(options, elementOutputs, vectorOutputs, outputs); status != 0)
+        return status;
+    if (!CreateElementPictures(elementOutputs, elementPictures, error) ||
+        !RedirectVectorFiles(vectorOutputs, 1 + elementPictures.size(), vectorFiles, error)) {
+        std::fprintf(stderr, "lintra-host: %s\n", error.c_str());
+        return 1;
     }
     if (options.lines && !ownEffects) {
         auto added = lintrahost::AddLineEffect(options.lineSetup, error);
@@ -541,13 +605,19 @@ int Render(const Options& options, lintrahost::PictureFile& picture,
         result = host::RenderScene(render);
         render.abort = nullptr;
     }
-    ReportPluginMessages();
+    ReportPluginMessages(vectorFiles);
     // A Ctrl-C after the render's last check still means: no picture.
     const bool interrupted = lintrahost::Interrupted();
     if (!result.completed || interrupted) {
         std::fprintf(stderr, "lintra-host: %s\n",
                      interrupted ? "render aborted" : result.error.c_str());
         return interrupted ? InterruptedStatus : 1;
+    }
+    // Files the render itself read (settings the plug-in reads late) are inputs too.
+    const std::filesystem::path plugin[] = {options.plugin};
+    if (!outputs.CheckNoneIsRead(plugin, error)) {
+        std::fprintf(stderr, "lintra-host: %s\n", error.c_str());
+        return 2;
     }
     if (!picture.Write(*result.output, error, options.threads)) {
         std::fprintf(stderr, "lintra-host: %s\n", error.c_str());
@@ -560,6 +630,9 @@ int Render(const Options& options, lintrahost::PictureFile& picture,
         std::fprintf(stderr, "lintra-host: %s\n", error.c_str());
         return 1;
     }
+    // A file the plug-in did not write is dropped: the one in place stays.
+    for (lintrahost::RedirectedVectorFile& vector : vectorFiles)
+        if (!vector.file->AdoptReplacedTemporary()) vector.file.reset();
     return 0;
 }
 
@@ -602,16 +675,19 @@ int RenderToFile(const Options& options) {
         return 1;
     }
     std::vector<ElementPicture> elementPictures;
+    VectorFiles vectorFiles;
     std::vector<std::string> reports;
     int status = 0;
     {
         LoadedPlugin plugin(std::move(library));
-        status = Render(options, *picture, elementPictures, reports);
+        status = Render(options, *picture, elementPictures, vectorFiles, reports);
     }
     if (status != 0) return status;
     std::vector<lintrahost::PictureFile*> files{picture.get()};
     for (ElementPicture& element : elementPictures)
         files.push_back(element.file.get());
+    for (const lintrahost::RedirectedVectorFile& vector : vectorFiles)
+        if (vector.file) files.push_back(vector.file.get());
     switch (lintrahost::PictureFile::PublishAllUnlessInterrupted(files, error)) {
         case lintrahost::PictureFile::Outcome::Published:
             for (const std::string& report : reports)
@@ -637,6 +713,31 @@ int RunRender(const Options& options) {
     return status;
 }
 
+// The default root in the system's temporary folder, where another user could have made it
+// first (and so read or plant the plug-in's settings): only a folder of this user's that no
+// one else can open is taken, and a new one is made so. Answers 0, or 1 after saying why.
+int UsePrivateRootFolder(const std::filesystem::path& root) {
+    const bool made = mkdir(root.c_str(), 0700) == 0;
+    if (!made && errno != EEXIST) {
+        std::fprintf(stderr, "lintra-host: cannot make the root folder %s: %s\n", root.c_str(),
+                     std::strerror(errno));
+        return 1;
+    }
+    struct stat info {};
+    if (lstat(root.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != geteuid() ||
+        (info.st_mode & 077) != 0) {
+        std::fprintf(stderr,
+                     "lintra-host: the root folder %s is in the shared temporary folder and is "
+                     "not a folder of yours that only you can open; set HOME or "
+                     "LINTRA_HOST_ROOT, or give --root\n",
+                     root.c_str());
+        return 1;
+    }
+    if (made) std::fprintf(stderr, "lintra-host: made the root folder %s\n", root.c_str());
+    host::SetFileSystemRoot(root);
+    return 0;
+}
+
 // Points the host's disks at the root folder. An explicit --root must be an existing
 // folder, since a typo would otherwise start a new, empty disk; the default root is made on
 // first use. Answers 0, or the exit status after saying why.
@@ -648,6 +749,8 @@ int UseRootFolder(const std::optional<std::filesystem::path>& explicitRoot) {
         std::fprintf(stderr, "lintra-host: no root folder: %s\n", ec.message().c_str());
         return 1;
     }
+    if (!explicitRoot && host::FileSystemRootIsInTemporaryFolder())
+        return UsePrivateRootFolder(root);
     const fs::file_type type = fs::status(root, ec).type();
     if (type == fs::file_type::directory) {
         host::SetFileSystemRoot(root);
@@ -675,17 +778,21 @@ int UseRootFolder(const std::optional<std::filesystem::path>& explicitRoot) {
     return 0;
 }
 
+// A usage error says what is wrong and where the help is, not the whole help.
+int UsageError(const std::string& error) {
+    std::fprintf(stderr, "lintra-host: %s\nTry 'lintra-host --help' for the options.\n",
+                 error.c_str());
+    return 2;
+}
+
 int Run(const std::vector<std::string_view>& args) {
-    if (args.empty() || args[0] == "--help" || args[0] == "-h") {
-        std::fputs(Usage, args.empty() ? stderr : stdout);
-        return args.empty() ? 2 : 0;
+    if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
+        std::fputs(Usage, stdout);
+        return 0;
     }
     std::string error;
     std::optional<Options> options = ParseOptions(args, error);
-    if (!options) {
-        std::fprintf(stderr, "lintra-host: %s\n%s", error.c_str(), Usage);
-        return 2;
-    }
+    if (!options) return UsageError(error);
     if (int status = UseRootFolder(options->root); status != 0) return status;
     if (options->language) host::SetHostLanguage(*options->language);
     host::SetQuietMode(options->quiet);

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "lintra-host/interrupt.h"
@@ -68,17 +69,29 @@ std::unique_ptr<PictureFile> PictureFile::Create(const fs::path& output, std::st
     DeferInterrupt hold;
     const int fd = CreateUnique(folder, temporary);
     if (fd < 0) {
-        error = CannotWrite(output, errno == ENOENT
+        const int why = errno;
+        std::error_code ec;
+        // Some folders exist and still make no files (/proc answers ENOENT).
+        error = CannotWrite(output, why == ENOENT && !fs::is_directory(folder, ec)
                                         ? "the folder " + folder.string() + " does not exist"
-                                        : std::strerror(errno));
+                                        : "the folder " + folder.string() +
+                                              " takes no new file: " + std::strerror(why));
         return nullptr;
     }
     std::FILE* stream = fdopen(fd, "wb");
-    const int killSlot = stream ? KeepFileToRemoveOnKill(temporary) : -1;
+    struct stat made {};
+    const bool identified = stream && fstat(fd, &made) == 0;
+    const bool fits = temporary.native().size() < MaxPathToRemoveOnKill;
+    const int killSlot = identified && fits ? KeepFileToRemoveOnKill(temporary) : -1;
     if (killSlot < 0) {
-        error = CannotWrite(output, stream ? "the path is too long, or too many pictures are "
-                                             "written at once"
-                                           : std::strerror(errno));
+        error = CannotWrite(
+            output, !stream || !identified ? std::string(std::strerror(errno))
+                    : !fits
+                        ? "the path is too long: with the temporary file's name it takes " +
+                              std::to_string(temporary.native().size()) + " bytes, at most " +
+                              std::to_string(MaxPathToRemoveOnKill - 1)
+                        : "too many output files: at most " +
+                              std::to_string(MaxFilesToRemoveOnKill) + " are written in one run");
         if (stream) {
             std::fclose(stream);
         } else {
@@ -87,7 +100,11 @@ std::unique_ptr<PictureFile> PictureFile::Create(const fs::path& output, std::st
         unlink(temporary.c_str());
         return nullptr;
     }
-    return std::unique_ptr<PictureFile>(new PictureFile(output, temporary, stream, killSlot));
+    auto picture =
+        std::unique_ptr<PictureFile>(new PictureFile(output, temporary, stream, killSlot));
+    picture->madeDevice = made.st_dev;
+    picture->madeInode = made.st_ino;
+    return picture;
 }
 
 PictureFile::~PictureFile() {
@@ -121,6 +138,18 @@ bool PictureFile::Write(const Bitmap& bitmap, std::string& error, int threadCoun
     if (!ok) error = CannotWrite(output, why);
     written = ok;
     return ok;
+}
+
+bool PictureFile::AdoptReplacedTemporary() {
+    if (!stream) return false;
+    struct stat now {};
+    // The made file is still open here, so its inode cannot have gone to the new one.
+    const bool replaced = lstat(temporary.c_str(), &now) == 0 && S_ISREG(now.st_mode) &&
+                          (now.st_dev != madeDevice || now.st_ino != madeInode);
+    std::fclose(stream);
+    stream = nullptr;
+    written = replaced;
+    return replaced;
 }
 
 PictureFile::Outcome PictureFile::PublishUnlessInterrupted(std::string& error) {

@@ -10,6 +10,8 @@
 #include <span>
 #include <string>
 
+#include <sys/types.h>
+
 class Bitmap;
 
 namespace lintrahost {
@@ -31,6 +33,13 @@ public:
     // The PNG is encoded on threadCount threads (0: the processor count).
     bool Write(const Bitmap& bitmap, std::string& error, int threadCount = 0);
 
+    // The temporary file, for a writer that puts its own complete file there by a rename
+    // (the plug-in's vector files) instead of Write.
+    const std::filesystem::path& Temporary() const { return temporary; }
+    // Whether such a writer replaced the temporary file; it then counts as written. Once,
+    // instead of Write.
+    bool AdoptReplacedTemporary();
+
     enum class Outcome { Published, Interrupted, Failed };
     // Renames the written file onto the output path unless a Ctrl-C came first. Ctrl-C is
     // held back in the calling thread from the look at the flag to the rename, so one that
@@ -46,8 +55,10 @@ private:
 
     std::filesystem::path output;
     std::filesystem::path temporary;
-    std::FILE* stream;  // open until Write closes it
-    int killSlot;       // the name a second Ctrl-C removes
+    std::FILE* stream;     // open until Write closes it
+    int killSlot;          // the name a second Ctrl-C removes
+    dev_t madeDevice = 0;  // the temporary file as made, to tell it from a replacement
+    ino_t madeInode = 0;
     bool written = false;
     bool published = false;
 };

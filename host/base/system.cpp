@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <string_view>
 #include <thread>
 
 namespace {
@@ -32,6 +33,48 @@ DWORD GetLastError() {
 }
 void SetLastError(DWORD error) {
     lastError = error;
+}
+
+DWORD FormatMessageW(DWORD flags, const void*, DWORD messageId, DWORD, LPWSTR buffer, DWORD size,
+                     void*) {
+    struct Text {
+        LONG code;
+        const wchar_t* text;
+    };
+    static constexpr Text Texts[] = {
+        {ERROR_SUCCESS, L"The operation completed."},
+        {ERROR_FILE_NOT_FOUND, L"The file cannot be found."},
+        {ERROR_PATH_NOT_FOUND, L"The path cannot be found."},
+        {ERROR_ACCESS_DENIED, L"Access is denied."},
+        {ERROR_INVALID_HANDLE, L"The handle is not valid."},
+        {ERROR_NOT_SAME_DEVICE, L"The file cannot be moved to another disk."},
+        {ERROR_GEN_FAILURE, L"The device failed."},
+        {ERROR_DISK_FULL, L"The disk is full."},
+        {ERROR_INVALID_PARAMETER, L"A parameter is not valid."},
+        {ERROR_INSUFFICIENT_BUFFER, L"The buffer is too small."},
+        {ERROR_ALREADY_EXISTS, L"The file already exists."},
+        {ERROR_MORE_DATA, L"More data is available."},
+        {ERROR_NO_UNICODE_TRANSLATION, L"The text has no Unicode form."},
+        {ERROR_CANCELLED, L"The operation was cancelled."},
+    };
+    if ((flags & ~FORMAT_MESSAGE_IGNORE_INSERTS) != FORMAT_MESSAGE_FROM_SYSTEM || !buffer ||
+        size == 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    for (const Text& t : Texts) {
+        if (static_cast<DWORD>(t.code) != messageId) continue;
+        const std::wstring_view text = t.text;
+        if (text.size() >= size) {
+            SetLastError(ERROR_INSUFFICIENT_BUFFER);
+            return 0;
+        }
+        text.copy(buffer, text.size());
+        buffer[text.size()] = 0;
+        return static_cast<DWORD>(text.size());
+    }
+    SetLastError(ERROR_MR_MID_NOT_FOUND);
+    return 0;
 }
 
 namespace host {

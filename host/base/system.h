@@ -16,6 +16,16 @@ DWORD GetTickCount();
 DWORD GetLastError();
 void SetLastError(DWORD error);
 
+// The system's text for an error code: only FORMAT_MESSAGE_FROM_SYSTEM (with or without
+// FORMAT_MESSAGE_IGNORE_INSERTS) into the caller's buffer of `size` characters, for the
+// codes the stand-in's own functions set. Answers the characters written without the
+// terminator, or 0 (last error ERROR_MR_MID_NOT_FOUND for an unknown code,
+// ERROR_INSUFFICIENT_BUFFER when the text does not fit, ERROR_INVALID_PARAMETER otherwise).
+constexpr DWORD FORMAT_MESSAGE_IGNORE_INSERTS = 0x00000200;
+constexpr DWORD FORMAT_MESSAGE_FROM_SYSTEM = 0x00001000;
+DWORD FormatMessageW(DWORD flags, const void* source, DWORD messageId, DWORD languageId,
+                     LPWSTR buffer, DWORD size, void* arguments);
+
 namespace host {
 
 // std::thread::hardware_concurrency() (at least 1), unless a test set an override.

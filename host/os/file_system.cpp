@@ -1,6 +1,10 @@
 #include "host/os/file_system.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -109,6 +113,107 @@ BOOL PathFileExistsW(LPCWSTR path) {
     return Exists(host::MapPath(path)) ? TRUE : FALSE;
 }
 
+namespace {
+
+// The system error of a failed file call, from errno.
+DWORD FileError(int error) {
+    switch (error) {
+        case ENOENT:
+            return ERROR_FILE_NOT_FOUND;
+        case ENOTDIR:
+            return ERROR_PATH_NOT_FOUND;
+        case EACCES:
+        case EPERM:
+        case EISDIR:
+        case EROFS:
+        case ENOTEMPTY:
+        case EBUSY:
+            return ERROR_ACCESS_DENIED;
+        case EEXIST:
+            return ERROR_ALREADY_EXISTS;
+        case EXDEV:
+            return ERROR_NOT_SAME_DEVICE;
+        case ENOSPC:
+        case EDQUOT:
+            return ERROR_DISK_FULL;
+        case ENAMETOOLONG:
+        case EINVAL:
+            return ERROR_INVALID_PARAMETER;
+        default:
+            return ERROR_GEN_FAILURE;
+    }
+}
+
+}  // namespace
+
+DWORD GetFileAttributesW(LPCWSTR path) {
+    if (!path || !*path) {
+        SetLastError(ERROR_PATH_NOT_FOUND);
+        return INVALID_FILE_ATTRIBUTES;
+    }
+    const fs::path target = host::MapPath(path);
+    struct stat info {};
+    if (::lstat(target.c_str(), &info) != 0) {
+        const int error = errno;
+        struct stat folder {};
+        const bool folderThere =
+            ::stat(target.parent_path().c_str(), &folder) == 0 && S_ISDIR(folder.st_mode);
+        SetLastError(error == ENOENT && folderThere ? ERROR_FILE_NOT_FOUND
+                     : error == ENOENT              ? ERROR_PATH_NOT_FOUND
+                                                    : FileError(error));
+        return INVALID_FILE_ATTRIBUTES;
+    }
+    if (S_ISLNK(info.st_mode)) return FILE_ATTRIBUTE_REPARSE_POINT;
+    if (S_ISDIR(info.st_mode)) return FILE_ATTRIBUTE_DIRECTORY;
+    if (!S_ISREG(info.st_mode)) return FILE_ATTRIBUTE_DEVICE;
+    return FILE_ATTRIBUTE_NORMAL;
+}
+
+BOOL MoveFileExW(LPCWSTR existing, LPCWSTR newPath, DWORD flags) {
+    if (!existing || !*existing || !newPath || !*newPath ||
+        (flags & ~MOVEFILE_REPLACE_EXISTING) != 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    const fs::path from = host::MapPath(existing);
+    const fs::path to = host::MapPath(newPath);
+    struct stat info {};
+    if (::lstat(to.c_str(), &info) == 0) {
+        // Windows never replaces a folder, and without the flag nothing at all.
+        if (S_ISDIR(info.st_mode)) {
+            SetLastError(ERROR_ACCESS_DENIED);
+            return FALSE;
+        }
+        if ((flags & MOVEFILE_REPLACE_EXISTING) == 0) {
+            SetLastError(ERROR_ALREADY_EXISTS);
+            return FALSE;
+        }
+    }
+    if (::rename(from.c_str(), to.c_str()) != 0) {
+        SetLastError(FileError(errno));
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL DeleteFileW(LPCWSTR path) {
+    if (!path || !*path) {
+        SetLastError(ERROR_PATH_NOT_FOUND);
+        return FALSE;
+    }
+    const fs::path target = host::MapPath(path);
+    struct stat info {};
+    if (::lstat(target.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    if (::unlink(target.c_str()) != 0) {
+        SetLastError(FileError(errno));
+        return FALSE;
+    }
+    return TRUE;
+}
+
 int _wsplitpath_s(const wchar_t* path, wchar_t* drive, std::size_t driveSize, wchar_t* dir,
                   std::size_t dirSize, wchar_t* name, std::size_t nameSize, wchar_t* ext,
                   std::size_t extSize) {
@@ -192,6 +297,17 @@ fs::path FileSystemRoot() {
         return fs::path(home) / ".local" / "share" / "lintra-host";
     }
     return fs::temp_directory_path() / "lintra-host";
+}
+
+bool FileSystemRootIsInTemporaryFolder() {
+    {
+        FileSystemState& state = TheFileSystemState();
+        std::lock_guard lock(state.mutex);
+        if (!state.root.empty()) return false;
+    }
+    for (const char* name : {"LINTRA_HOST_ROOT", "HOME"})
+        if (const char* env = std::getenv(name); env && *env) return false;
+    return true;
 }
 
 void SetCurrentFolder(const fs::path& folder) {

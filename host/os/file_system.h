@@ -41,6 +41,24 @@ BOOL CreateDirectoryW(LPCWSTR path, LPSECURITY_ATTRIBUTES attributes);
 // TRUE when a file or folder exists at the path.
 BOOL PathFileExistsW(LPCWSTR path);
 
+// What stands at the path, the path itself (a link is not followed): a folder, a link
+// (a reparse point), something that is not a file (a device, here also a FIFO or socket),
+// or a normal file. INVALID_FILE_ATTRIBUTES (last error ERROR_FILE_NOT_FOUND, or
+// ERROR_PATH_NOT_FOUND when a folder on the way is missing) when nothing is there.
+constexpr DWORD FILE_ATTRIBUTE_DIRECTORY = 0x10;
+constexpr DWORD FILE_ATTRIBUTE_DEVICE = 0x40;
+constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x80;
+constexpr DWORD FILE_ATTRIBUTE_REPARSE_POINT = 0x400;
+constexpr DWORD INVALID_FILE_ATTRIBUTES = 0xFFFFFFFF;
+DWORD GetFileAttributesW(LPCWSTR path);
+// Renames a file; with MOVEFILE_REPLACE_EXISTING a file at the new path is replaced in one
+// step (a link there is replaced, not followed), a folder never. FALSE with the last error
+// set on failure.
+constexpr DWORD MOVEFILE_REPLACE_EXISTING = 0x1;
+BOOL MoveFileExW(LPCWSTR existing, LPCWSTR newPath, DWORD flags);
+// Removes a file (not a folder). FALSE with the last error set on failure.
+BOOL DeleteFileW(LPCWSTR path);
+
 // Sizes of the parts of a split path, terminator included.
 constexpr std::size_t _MAX_DRIVE = 3;
 constexpr std::size_t _MAX_DIR = 256;
@@ -75,6 +93,9 @@ PathParts SplitPath(std::wstring_view path);
 // ~/.local/share/lintra-host. An empty path removes the test's setting.
 void SetFileSystemRoot(const std::filesystem::path& root);
 std::filesystem::path FileSystemRoot();
+// Whether FileSystemRoot is the last fallback, "lintra-host" in the system's temporary
+// folder (no root set, no $LINTRA_HOST_ROOT, no $HOME): a folder any user could prepare.
+bool FileSystemRootIsInTemporaryFolder();
 
 // The folder relative paths resolve against: a folder of the machine running the host
 // (lintra-host sets the output picture's), or the root again when empty.

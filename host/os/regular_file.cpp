@@ -4,8 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
+#include <vector>
 
 #include "host/base/strings.h"
 
@@ -26,7 +29,43 @@ FileFault ClassifyFailedOpen(const std::filesystem::path& path, int error) {
     return FileFault::Failed;
 }
 
+// The files opened to read, each once; readers on several threads note them.
+struct FilesRead {
+    std::mutex mutex;
+    std::vector<FileIdentity> files;
+};
+
+FilesRead& TheFilesRead() {
+    static FilesRead filesRead;
+    return filesRead;
+}
+
+void NoteFileRead(const FileIdentity& file) {
+    FilesRead& read = TheFilesRead();
+    std::lock_guard lock(read.mutex);
+    if (std::find(read.files.begin(), read.files.end(), file) == read.files.end())
+        read.files.push_back(file);
+}
+
 }  // namespace
+
+std::optional<FileIdentity> IdentityOf(const std::filesystem::path& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return std::nullopt;
+    return FileIdentity{info.st_dev, info.st_ino};
+}
+
+bool WasOpenedToRead(const FileIdentity& file) {
+    FilesRead& read = TheFilesRead();
+    std::lock_guard lock(read.mutex);
+    return std::find(read.files.begin(), read.files.end(), file) != read.files.end();
+}
+
+void ForgetFilesOpenedToRead() {
+    FilesRead& read = TheFilesRead();
+    std::lock_guard lock(read.mutex);
+    read.files.clear();
+}
 
 FileHandle::~FileHandle() {
     if (fd >= 0) ::close(fd);
@@ -71,6 +110,7 @@ FileHandle OpenRegularFile(const std::filesystem::path& path, int flags, FileFau
     }
     const int status = ::fcntl(file.Get(), F_GETFL);
     if (status != -1) ::fcntl(file.Get(), F_SETFL, status & ~O_NONBLOCK);
+    if ((flags & O_ACCMODE) != O_WRONLY) NoteFileRead({info.st_dev, info.st_ino});
     fault = FileFault::None;
     return file;
 }

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace host {
@@ -48,6 +49,22 @@ public:
 private:
     int fd = -1;
 };
+
+// A file by what it is on the machine, whatever path reached it: a link, another spelling
+// or a second hard link gives the same identity.
+struct FileIdentity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+// The identity of what the path names, links followed; none when nothing is there.
+std::optional<FileIdentity> IdentityOf(const std::filesystem::path& path);
+
+// Every regular file OpenRegularFile opens to read is noted, so that a host program can
+// refuse to write over a file its run has read (a scene, a mesh, a settings file).
+bool WasOpenedToRead(const FileIdentity& file);
+// Forgets the files read so far.
+void ForgetFilesOpenedToRead();
 
 // open(2) with `flags` (O_RDONLY, O_WRONLY | O_CREAT | O_TRUNC, ...) that answers a
 // descriptor only for a regular file. The open itself never waits for a FIFO's other end.

@@ -73,6 +73,7 @@ FILE* _wfopen(const wchar_t* path, const wchar_t* mode) {
     }
     bool binary = false;
     bool update = false;
+    bool exclusive = false;
     for (const wchar_t* m = mode + 1; *m; ++m) {
         switch (*m) {
             case L'b':
@@ -84,13 +85,16 @@ FILE* _wfopen(const wchar_t* path, const wchar_t* mode) {
             case L'+':
                 update = true;
                 break;
+            case L'x':
+                exclusive = true;
+                break;
             default:
                 errno = EINVAL;
                 return nullptr;
         }
     }
     // A text stream that is read and written would need CR LF handling in seeks too.
-    if (update && !binary) {
+    if ((update && !binary) || (exclusive && access != L'w')) {
         errno = EINVAL;
         return nullptr;
     }
@@ -99,6 +103,7 @@ FILE* _wfopen(const wchar_t* path, const wchar_t* mode) {
     realMode += 'b';
     int flags = update ? O_RDWR : (access == L'r' ? O_RDONLY : O_WRONLY);
     if (access == L'w') flags |= O_CREAT | O_TRUNC;
+    if (exclusive) flags |= O_EXCL;
     if (access == L'a') flags |= O_CREAT | O_APPEND;
 
     // Windows opens nothing but files by name: a folder (or, here, a FIFO or device below

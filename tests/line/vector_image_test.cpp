@@ -496,4 +496,57 @@ TEST_F(VectorFileTest, LayerNamesAreWrittenAsSafePostScriptStrings) {
     EXPECT_NE(wide.Text().find("(caf\\303\\251) Ln"), std::string::npos);
 }
 
+// DSC readers stop a line at 255 characters: a long layer name is cut before the escape or
+// the UTF-8 character that would not fit, and the file still reads.
+TEST_F(VectorFileTest, LongLayerNamesAreCutToALineOf255) {
+    struct Case {
+        std::string name;
+        std::string written;  // the whole line, without its line break
+    };
+    const std::string plain(100000, 'a');
+    const std::string parens(1000, '(');
+    std::string accents;
+    for (int i = 0; i < 1000; ++i)
+        accents += "\xc3\xa9";
+    std::string parenLine = "(";
+    for (int i = 0; i < 125; ++i)
+        parenLine += "\\(";
+    std::string accentLine = "(";
+    for (int i = 0; i < 31; ++i)
+        accentLine += "\\303\\251";
+    std::string euros;
+    std::string euroLine = "(";
+    for (int i = 0; i < 1000; ++i)
+        euros += "\xe2\x82\xac";
+    for (int i = 0; i < 20; ++i)
+        euroLine += "\\342\\202\\254";
+    const Case cases[] = {
+        {plain, "(" + std::string(250, 'a') + ") Ln"},
+        {parens, parenLine + ") Ln"},
+        {accents, accentLine + ") Ln"},
+        // 62 escapes fit, but the last two would begin a character they cannot end.
+        {euros, euroLine + ") Ln"},
+    };
+    AIEPSImage all;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.written.substr(0, 20));
+        AIEPSImage image;
+        image.BeginLayer(c.name.c_str());
+        const std::string text = image.Text();
+        EXPECT_NE(text.find("\n" + c.written + "\n"), std::string::npos);
+        EXPECT_LE(c.written.size(), 255u);
+        std::size_t lineStart = 0;
+        for (std::size_t end = text.find('\n'); end != std::string::npos;
+             lineStart = end + 1, end = text.find('\n', lineStart))
+            EXPECT_LE(end - lineStart, 255u);
+        all.BeginLayer(c.name.c_str());
+        all.Line(0, 0, 10, 10);
+        all.Stroke();
+    }
+    all.SetBoundingBox(0, 0, 20, 20);
+    all.Optimize();
+    ASSERT_EQ(all.Write(L"C:\\out\\long.ai"), VectorWriteResult::Written);
+    EXPECT_TRUE(ghostscript::OpensWithoutError(root / "C" / "out" / "long.ai"));
+}
+
 }  // namespace vector_image_test

@@ -189,7 +189,8 @@ TEST(EpsRender, NamesAreFilesNextToThePictureOrOnTheRootsDisks) {
     EXPECT_FALSE(fs::exists("ran"));
     std::ifstream log(folder / "names.log");
     const std::string said{std::istreambuf_iterator<char>(log), std::istreambuf_iterator<char>()};
-    EXPECT_NE(said.find("lintra-host: plug-in: Lintra: cannot open the vector file missing/x.eps"),
+    EXPECT_NE(said.find("lintra-host: plug-in: Lintra: cannot open the vector file missing/x.eps: "
+                        "its folder does not exist"),
               std::string::npos)
         << said;
     EXPECT_TRUE(fs::is_regular_file(folder / "names.png"));

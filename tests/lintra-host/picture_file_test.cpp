@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -146,6 +147,47 @@ TEST_F(PictureFileTest, NamesTheMissingFolder) {
                          (folder / "missing").string() + " does not exist");
     EXPECT_FALSE(PictureFile::Create(folder / "sub/", error));
     EXPECT_EQ(Left(), FileNames{});
+}
+
+// A folder that exists and still makes no file says so, not that it is missing; the limit of
+// output files is named as such.
+TEST_F(PictureFileTest, SaysWhyNoFileCanBeMade) {
+    std::string error;
+    EXPECT_FALSE(PictureFile::Create("/proc/out.png", error));
+    EXPECT_EQ(error,
+              "cannot write /proc/out.png: the folder /proc takes no new file: No such "
+              "file or directory");
+    std::vector<std::unique_ptr<PictureFile>> pictures;
+    for (int i = 0; i < lintrahost::MaxFilesToRemoveOnKill; ++i) {
+        pictures.push_back(PictureFile::Create(folder / (std::to_string(i) + ".png"), error));
+        ASSERT_TRUE(pictures.back()) << error;
+    }
+    EXPECT_FALSE(PictureFile::Create(output, error));
+    EXPECT_EQ(error, "cannot write " + output.string() +
+                         ": too many output files: at most 32 are written in one run");
+}
+
+// Another writer (the plug-in's vector file) renames its own complete file onto the
+// temporary one: that counts as written and goes in place; an untouched one does not.
+TEST_F(PictureFileTest, AReplacedTemporaryFileIsPublishedAndAnUntouchedOneIsNot) {
+    WriteOld();
+    std::string error;
+    auto picture = PictureFile::Create(output, error);
+    ASSERT_TRUE(picture) << error;
+    std::ofstream(folder / "new.eps", std::ios::binary) << "vector";
+    fs::rename(folder / "new.eps", picture->Temporary());
+    EXPECT_TRUE(picture->AdoptReplacedTemporary());
+    EXPECT_EQ(picture->PublishUnlessInterrupted(error), PictureFile::Outcome::Published) << error;
+    EXPECT_EQ(Read(output), "vector");
+
+    WriteOld();
+    auto untouched = PictureFile::Create(output, error);
+    ASSERT_TRUE(untouched) << error;
+    EXPECT_FALSE(untouched->AdoptReplacedTemporary());
+    EXPECT_EQ(untouched->PublishUnlessInterrupted(error), PictureFile::Outcome::Failed);
+    untouched.reset();
+    EXPECT_EQ(Read(output), OldText);
+    EXPECT_EQ(Left(), FileNames{"out.png"});
 }
 
 // In a child process: writes a picture of noise (some 16 KB of PNG) under a file-size limit

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -73,6 +74,19 @@ TEST_F(SystemTest, LastErrorIsPerThread) {
     EXPECT_EQ(seen, 0u);
     EXPECT_EQ(GetLastError(), 5u);
     EXPECT_EQ(DisableThreadLibraryCalls(nullptr), TRUE);
+}
+
+TEST_F(SystemTest, FormatMessageGivesTheTextOfAnErrorCode) {
+    wchar_t text[64];
+    const DWORD flags = FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS;
+    EXPECT_EQ(FormatMessageW(flags, nullptr, ERROR_ACCESS_DENIED, 0, text, 64, nullptr), 17u);
+    EXPECT_EQ(std::wstring(text), L"Access is denied.");
+    EXPECT_EQ(FormatMessageW(flags, nullptr, 99999, 0, text, 64, nullptr), 0u);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MR_MID_NOT_FOUND));
+    EXPECT_EQ(FormatMessageW(flags, nullptr, ERROR_ACCESS_DENIED, 0, text, 5, nullptr), 0u);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+    EXPECT_EQ(FormatMessageW(0, nullptr, ERROR_ACCESS_DENIED, 0, text, 64, nullptr), 0u);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
 }
 
 }  // namespace

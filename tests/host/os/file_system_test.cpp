@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "host/base/strings.h"
 #include "host/base/system.h"
 #include "temp_root.h"
 
@@ -116,6 +117,58 @@ TEST_F(FileSystemTest, CreateDirectoryCanBeMadeToFail) {
     EXPECT_FALSE(std::filesystem::exists(root / "C"));
     host::SetCreateDirectoryFails(false);
     EXPECT_EQ(CreateDirectoryW(L"C:\\", nullptr), TRUE);
+}
+
+TEST_F(FileSystemTest, FileAttributesTellWhatStandsAtThePath) {
+    WriteRaw("C/Out/file.txt", "x");
+    std::filesystem::create_symlink("file.txt", root / "C" / "Out" / "link.txt");
+    struct Case {
+        const wchar_t* path;
+        DWORD attributes;
+        DWORD error;  // for INVALID_FILE_ATTRIBUTES
+    };
+    for (const Case& c :
+         {Case{L"C:\\Out\\file.txt", FILE_ATTRIBUTE_NORMAL, 0},
+          Case{L"C:\\OUT\\FILE.TXT", FILE_ATTRIBUTE_NORMAL, 0},
+          Case{L"C:\\Out\\link.txt", FILE_ATTRIBUTE_REPARSE_POINT, 0},
+          Case{L"C:\\Out", FILE_ATTRIBUTE_DIRECTORY, 0},
+          Case{L"C:\\Out\\none.txt", INVALID_FILE_ATTRIBUTES, ERROR_FILE_NOT_FOUND},
+          Case{L"C:\\None\\x.txt", INVALID_FILE_ATTRIBUTES, ERROR_PATH_NOT_FOUND}}) {
+        SCOPED_TRACE(testing::Message() << host::ToUtf8(c.path));
+        SetLastError(0);
+        EXPECT_EQ(GetFileAttributesW(c.path), c.attributes);
+        if (c.attributes == INVALID_FILE_ATTRIBUTES) {
+            EXPECT_EQ(GetLastError(), c.error);
+        }
+    }
+}
+
+TEST_F(FileSystemTest, MoveReplacesAFileOrALinkInOneStepButNeverAFolder) {
+    WriteRaw("C/Out/a.txt", "a");
+    WriteRaw("C/Out/b.txt", "b");
+    WriteRaw("C/Out/victim.txt", "victim");
+    std::filesystem::create_symlink("victim.txt", root / "C" / "Out" / "link.txt");
+    std::filesystem::create_directories(root / "C" / "Out" / "folder");
+    EXPECT_EQ(MoveFileExW(L"C:\\Out\\a.txt", L"C:\\Out\\b.txt", 0), FALSE);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+    EXPECT_EQ(MoveFileExW(L"C:\\Out\\a.txt", L"C:\\Out\\folder", MOVEFILE_REPLACE_EXISTING), FALSE);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    EXPECT_EQ(MoveFileExW(L"C:\\Out\\a.txt", L"C:\\Out\\b.txt", MOVEFILE_REPLACE_EXISTING), TRUE);
+    EXPECT_EQ(ReadRaw("C/Out/b.txt"), "a");
+    EXPECT_FALSE(std::filesystem::exists(root / "C" / "Out" / "a.txt"));
+    EXPECT_EQ(MoveFileExW(L"C:\\Out\\b.txt", L"C:\\Out\\link.txt", MOVEFILE_REPLACE_EXISTING),
+              TRUE);
+    EXPECT_EQ(ReadRaw("C/Out/link.txt"), "a");
+    EXPECT_FALSE(std::filesystem::is_symlink(root / "C" / "Out" / "link.txt"));
+    EXPECT_EQ(ReadRaw("C/Out/victim.txt"), "victim");
+    EXPECT_EQ(MoveFileExW(L"C:\\Out\\none.txt", L"C:\\Out\\c.txt", 0), FALSE);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+
+    EXPECT_EQ(DeleteFileW(L"C:\\Out\\folder"), FALSE);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    EXPECT_EQ(DeleteFileW(L"C:\\Out\\link.txt"), TRUE);
+    EXPECT_EQ(DeleteFileW(L"C:\\Out\\link.txt"), FALSE);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
 }
 
 TEST_F(FileSystemTest, RootComesFromTheEnvironmentWhenNotSet) {

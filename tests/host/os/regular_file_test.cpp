@@ -51,8 +51,7 @@ TEST_F(RegularFileTest, CapHoldsForAFileLongerThanItsStatedSize) {
 TEST_F(RegularFileTest, RefusesWhatIsNotARegularFileWithoutWaiting) {
     for (host::NonRegularFile kind : host::NonRegularFiles) {
         SCOPED_TRACE(host::NonRegularFileName(kind));
-        const std::filesystem::path path =
-            root / ("odd" + std::to_string(static_cast<int>(kind)));
+        const std::filesystem::path path = root / ("odd" + std::to_string(static_cast<int>(kind)));
         host::MakeNonRegularFile(path, kind);
         const bool folder = kind == host::NonRegularFile::Folder;
         std::string bytes = "old";
@@ -90,6 +89,24 @@ TEST_F(RegularFileTest, OpensAndCreatesRegularFilesForWriting) {
     // Blocking again once opened, so writes are never cut short with EAGAIN.
     EXPECT_EQ(::fcntl(file.Get(), F_GETFL) & O_NONBLOCK, 0);
     EXPECT_EQ(ReadRaw("new.txt"), "x");
+}
+
+TEST_F(RegularFileTest, FilesOpenedToReadAreKnownByIdentity) {
+    host::ForgetFilesOpenedToRead();
+    WriteRaw("read.txt", "r");
+    WriteRaw("written.txt", "w");
+    std::filesystem::create_symlink("read.txt", root / "link.txt");
+    host::FileFault fault = host::FileFault::None;
+    EXPECT_TRUE(host::OpenRegularFile(root / "link.txt", O_RDONLY, fault));
+    EXPECT_TRUE(host::OpenRegularFile(root / "written.txt", O_WRONLY, fault));
+    const auto read = host::IdentityOf(root / "read.txt");
+    const auto written = host::IdentityOf(root / "written.txt");
+    ASSERT_TRUE(read && written);
+    EXPECT_TRUE(host::WasOpenedToRead(*read));
+    EXPECT_FALSE(host::WasOpenedToRead(*written));
+    EXPECT_FALSE(host::IdentityOf(root / "absent.txt"));
+    host::ForgetFilesOpenedToRead();
+    EXPECT_FALSE(host::WasOpenedToRead(*read));
 }
 
 }  // namespace

@@ -31,6 +31,23 @@ TEST_F(TextFileTest, TextModeWritesCrLf) {
     }
 }
 
+TEST_F(TextFileTest, ExclusiveModeMakesOnlyANewFile) {
+    WriteRaw("C/Out/old.txt", "old");
+    std::filesystem::create_symlink("old.txt", root / "C" / "Out" / "link.txt");
+    for (const wchar_t* path : {L"C:\\Out\\old.txt", L"C:\\Out\\link.txt"}) {
+        errno = 0;
+        EXPECT_EQ(_wfopen(path, L"wtx"), nullptr);
+        EXPECT_EQ(errno, EEXIST);
+    }
+    EXPECT_EQ(ReadRaw("C/Out/old.txt"), "old");
+    EXPECT_EQ(_wfopen(L"C:\\Out\\new.txt", L"rx"), nullptr);
+    FILE* file = _wfopen(L"C:\\Out\\new.txt", L"wtx");
+    ASSERT_NE(file, nullptr);
+    std::fputs("a\n", file);
+    EXPECT_EQ(std::fclose(file), 0);
+    EXPECT_EQ(ReadRaw("C/Out/new.txt"), "a\r\n");
+}
+
 TEST_F(TextFileTest, LongOutputIsConvertedAcrossBufferBoundaries) {
     FILE* file = _wfopen(L"C:\\Out\\long.txt", L"wt");
     ASSERT_NE(file, nullptr);

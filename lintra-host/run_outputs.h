@@ -1,0 +1,39 @@
+#pragma once
+// The files a render writes, told apart by the file each resolves to rather than by its
+// spelling: through a link to a folder, "./x" and "a/../x" name the file "x" does. No two
+// outputs may be one file, and no output may be a file the run reads: its scene
+// description, a mesh or material library, a line settings file, the plug-in's settings
+// and defaults, or the plug-in module itself.
+
+#include <filesystem>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace lintrahost {
+
+// The path with its folder resolved through links as far as the folder exists, and its own
+// name kept (a link there is the output, not what it points to). Relative paths are taken
+// from the current folder.
+std::filesystem::path ResolvedOutputPath(const std::filesystem::path& path);
+
+class RunOutputs {
+public:
+    // Adds an output under the name messages give it ("--output", "render element 2").
+    // False, with the message, when it is the file of an output added before.
+    bool Add(const std::filesystem::path& path, const std::string& role, std::string& error);
+
+    // False, with the message, when an output is a file the run has opened to read so far,
+    // or one of `alsoRead` (files read by other means).
+    bool CheckNoneIsRead(std::span<const std::filesystem::path> alsoRead, std::string& error) const;
+
+private:
+    struct Output {
+        std::filesystem::path given;
+        std::filesystem::path resolved;
+        std::string role;
+    };
+    std::vector<Output> outputs;
+};
+
+}  // namespace lintrahost

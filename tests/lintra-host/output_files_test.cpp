@@ -1,0 +1,234 @@
+// The files a render writes, end to end: none may be a file the run reads, no two may be one
+// file however they are spelt, and the file output effects' vector files are put in place
+// as the picture is, only when the run succeeded, never through a link.
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "tests/lintra-host/rendered_picture.h"
+
+namespace outputfiles {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+constexpr const char* Kept = "a file the render must leave as it is\n";
+constexpr const char* Settings = "C/Users/Public/Documents/QUOLT/Lintra 4 for 3ds Max";
+
+std::string Read(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void Write(const fs::path& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+struct RunResult {
+    int status = -1;
+    std::string said;
+};
+
+// Renders in `folder` (relative paths are taken from there) with `arguments` after the
+// plug-in, the root and the size; `shell` goes before the program ("ulimit -f 1 && ").
+RunResult Render(const fs::path& folder, const std::string& arguments,
+                 const std::string& shell = "") {
+    std::ostringstream command;
+    command << "cd '" << folder.string() << "' && " << shell << "'" << LNT4_HOST_PROGRAM
+            << "' render '" << LNT4_DLT_2017 << "' --root root --threads 2 --quiet " << arguments
+            << " >run.log 2>&1";
+    const int raw = std::system(command.str().c_str());
+    RunResult run;
+    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+    run.said = Read(folder / "run.log");
+    return run;
+}
+
+json FileOutput(const std::string& name) {
+    return {{"class", "Lintra4_Fileout"},
+            {"lintra4_fileout", {{"fileType", 1}, {"fileName", name}}}};
+}
+
+json LineElement(const std::string& output) {
+    return {{"class", "Lintra4_LineRenderElement"}, {"output", output}};
+}
+
+// The demo scene, a line effect with no line sets (so a vector file is small) and `more`.
+json Demo(json more = json::object()) {
+    json scene = {{"demo", true}, {"effects", {{{"class", "Lintra4_Line"}}}}};
+    for (auto& [key, value] : more.items()) {
+        if (key == "effects") {
+            for (const json& effect : value)
+                scene["effects"].push_back(effect);
+        } else {
+            scene[key] = value;
+        }
+    }
+    return scene;
+}
+
+// Left behind by a run: the program's and the plug-in's temporary files.
+std::vector<std::string> TemporaryFiles(const fs::path& folder) {
+    std::vector<std::string> left;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with(".lintra-host-") || name.starts_with("~lintra4-"))
+            left.push_back(name);
+    }
+    return left;
+}
+
+TEST(OutputFiles, AnOutputThatTheRunReadsIsRefusedAndLeftAsItWas) {
+    const fs::path folder = renderedpicture::MakeRenderFolder("lnt4_output_inputs_");
+    SCOPED_TRACE(folder.string());
+    fs::copy_file(fs::path(LNT4_EXAMPLES_DIR) / "outlines.ln4", folder / "outlines.ln4");
+    fs::create_directories(folder / "root" / Settings);
+    const fs::path ini = fs::path("root") / Settings / "lintra4.ini";
+    const json ln4Line = {{"class", "Lintra4_Line"},
+                          {"main",
+                           {{"linesets",
+                             {{{"class", "Lintra4_Lineset"},
+                               {"file", "outlines.ln4"},
+                               {"main", {{"objects", {"*"}}}}}}}}}};
+    struct Case {
+        const char* name;
+        json scene;             // written to scene.json unless null
+        std::string arguments;  // after the plug-in
+        fs::path input;         // the file the output would overwrite
+    };
+    const Case cases[] = {
+        {"--output the description", json{{"demo", true}}, "--scene scene.json --output scene.json",
+         "scene.json"},
+        {"--output the mesh", nullptr, "--scene square.obj --output square.obj", "square.obj"},
+        {"--output its material library", nullptr, "--scene square.obj --output ./square.mtl",
+         "square.mtl"},
+        {"--output the plug-in's settings", nullptr, "--scene demo --output '" + ini.string() + "'",
+         ini},
+        {"a render element over the description",
+         Demo({{"renderElements", {LineElement("scene.json")}}}),
+         "--scene scene.json --output out.png", "scene.json"},
+        {"a vector file over the description", Demo({{"effects", {FileOutput("scene.json")}}}),
+         "--scene scene.json --output out.png", "scene.json"},
+        {"a render element over a line settings file",
+         json{{"demo", true},
+              {"effects", {ln4Line}},
+              {"renderElements", {LineElement("outlines.ln4")}}},
+         "--scene scene.json --output out.png", "outlines.ln4"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Write(folder / ini, "[Settings]\r\n");
+        std::string before;
+        if (!c.scene.is_null()) Write(folder / "scene.json", c.scene.dump());
+        before = Read(folder / c.input);
+        fs::remove(folder / "out.png");
+        const RunResult run = Render(folder, c.arguments + " --width 64 --height 48");
+        EXPECT_EQ(run.status, 2) << run.said;
+        EXPECT_NE(run.said.find("a file this run reads"), std::string::npos) << run.said;
+        EXPECT_TRUE(Read(folder / c.input) == before) << c.input << " was changed";
+        EXPECT_FALSE(fs::exists(folder / "out.png"));
+        EXPECT_TRUE(TemporaryFiles(folder).empty());
+    }
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+}
+
+TEST(OutputFiles, OutputsThatAreOneFileClashHoweverTheyAreSpelt) {
+    const fs::path folder = renderedpicture::MakeRenderFolder("lnt4_output_aliases_");
+    SCOPED_TRACE(folder.string());
+    fs::create_directory_symlink(".", folder / "lnk");
+    fs::create_directory(folder / "sub");
+    struct Case {
+        const char* name;
+        json more;
+    };
+    const Case cases[] = {
+        {"an element through a link to the folder",
+         {{"renderElements", {LineElement("lnk/out.png")}}}},
+        {"an element through a folder and back",
+         {{"renderElements", {LineElement("sub/../out.png")}}}},
+        {"two elements, one through a link",
+         {{"renderElements", {LineElement("x.png"), LineElement("lnk/x.png")}}}},
+        {"a vector file named like the picture", {{"effects", {FileOutput("out.png")}}}},
+        {"a vector file through a link", {{"effects", {FileOutput("lnk/out.png")}}}},
+        {"a vector file named like an element's file",
+         {{"renderElements", {LineElement("x.png")}}, {"effects", {FileOutput("x.png")}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Write(folder / "out.png", Kept);
+        Write(folder / "x.png", Kept);
+        Write(folder / "scene.json", Demo(c.more).dump());
+        const RunResult run =
+            Render(folder, "--scene scene.json --output out.png --width 64 --height 48");
+        EXPECT_EQ(run.status, 2) << run.said;
+        EXPECT_NE(run.said.find("both write"), std::string::npos) << run.said;
+        EXPECT_TRUE(Read(folder / "out.png") == Kept) << "out.png"
+                                                         " was changed";
+        EXPECT_TRUE(Read(folder / "x.png") == Kept) << "x.png"
+                                                       " was changed";
+        EXPECT_TRUE(TemporaryFiles(folder).empty());
+    }
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+}
+
+TEST(OutputFiles, VectorFileGoesInPlaceOnlyWhenTheRunSucceeds) {
+    const fs::path folder = renderedpicture::MakeRenderFolder("lnt4_output_vector_");
+    SCOPED_TRACE(folder.string());
+    Write(folder / "lines.eps", Kept);
+    Write(folder / "scene.json", Demo({{"effects", {FileOutput("lines.eps")}}}).dump());
+    // The picture is far over the limit of one block, the vector file of no lines under it.
+    const std::string arguments = "--scene scene.json --output out.png --width 320 --height 240";
+    const RunResult failed = Render(folder, arguments, "ulimit -f 1 && ");
+    EXPECT_EQ(failed.status, 1) << failed.said;
+    EXPECT_NE(failed.said.find("File too large"), std::string::npos) << failed.said;
+    EXPECT_TRUE(Read(folder / "lines.eps") == Kept) << "lines.eps"
+                                                       " was changed";
+    EXPECT_FALSE(fs::exists(folder / "out.png"));
+    EXPECT_TRUE(TemporaryFiles(folder).empty());
+
+    const RunResult done = Render(folder, arguments);
+    EXPECT_EQ(done.status, 0) << done.said;
+    EXPECT_TRUE(Read(folder / "lines.eps").starts_with("%!PS-Adobe-3.0 EPSF-3.0\r\n"));
+    EXPECT_TRUE(fs::is_regular_file(folder / "out.png"));
+    EXPECT_TRUE(TemporaryFiles(folder).empty());
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+}
+
+TEST(OutputFiles, VectorFileNeverWritesThroughALink) {
+    const fs::path folder = renderedpicture::MakeRenderFolder("lnt4_output_link_");
+    SCOPED_TRACE(folder.string());
+    Write(folder / "victim.txt", Kept);
+    fs::create_symlink("victim.txt", folder / "link.eps");
+    Write(folder / "scene.json", Demo({{"effects", {FileOutput("link.eps")}}}).dump());
+    const RunResult run =
+        Render(folder, "--scene scene.json --output out.png --width 64 --height 48");
+    EXPECT_EQ(run.status, 0) << run.said;
+    EXPECT_NE(run.said.find("cannot open the vector file link.eps: it is not a regular file"),
+              std::string::npos)
+        << run.said;
+    EXPECT_TRUE(Read(folder / "victim.txt") == Kept) << "victim.txt"
+                                                        " was changed";
+    EXPECT_TRUE(fs::is_symlink(folder / "link.eps"));
+    EXPECT_TRUE(fs::is_regular_file(folder / "out.png"));
+    EXPECT_TRUE(TemporaryFiles(folder).empty());
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+}
+
+}  // namespace
+}  // namespace outputfiles

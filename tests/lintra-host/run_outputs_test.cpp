@@ -1,0 +1,88 @@
+#include "lintra-host/run_outputs.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "host/os/regular_file.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using lintrahost::ResolvedOutputPath;
+using lintrahost::RunOutputs;
+
+class RunOutputsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "lintra-host-outputs-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        folder = fs::canonical(pattern);
+        fs::create_directory(folder / "sub");
+        fs::create_directory_symlink(".", folder / "lnk");
+        host::ForgetFilesOpenedToRead();
+    }
+    void TearDown() override {
+        host::ForgetFilesOpenedToRead();
+        std::error_code ec;
+        fs::remove_all(folder, ec);
+    }
+
+    fs::path folder;
+};
+
+TEST_F(RunOutputsTest, SpellingsOfOneFileResolveAlike) {
+    const fs::path file = folder / "out.png";
+    for (const fs::path& spelling :
+         {folder / "lnk" / "out.png", folder / "." / "out.png", folder / "sub" / ".." / "out.png",
+          folder / "lnk" / "sub" / ".." / "lnk" / "out.png"}) {
+        SCOPED_TRACE(spelling.string());
+        EXPECT_EQ(ResolvedOutputPath(spelling), file);
+    }
+    // A link at the path is the output itself, not what it points to.
+    fs::create_symlink("out.png", folder / "link.png");
+    EXPECT_EQ(ResolvedOutputPath(folder / "lnk" / "link.png"), folder / "link.png");
+    // A folder that does not exist yet resolves as far as it can.
+    EXPECT_EQ(ResolvedOutputPath(folder / "lnk" / "new" / ".." / "x.png"), folder / "x.png");
+}
+
+TEST_F(RunOutputsTest, TwoOutputsOfOneFileClash) {
+    RunOutputs outputs;
+    std::string error;
+    EXPECT_TRUE(outputs.Add(folder / "out.png", "--output", error));
+    EXPECT_TRUE(outputs.Add(folder / "other.png", "render element 0", error));
+    EXPECT_FALSE(outputs.Add(folder / "lnk" / "out.png", "render element 1", error));
+    EXPECT_EQ(error, "--output and render element 1 both write " + (folder / "out.png").string());
+}
+
+TEST_F(RunOutputsTest, AnOutputMayNotBeAFileTheRunRead) {
+    for (const char* name : {"scene.json", "hard.json", "plugin.dlt"})
+        std::ofstream(folder / name) << "{}";
+    std::string bytes, why;
+    ASSERT_EQ(host::ReadRegularFile(folder / "lnk" / "scene.json", 1024, bytes, why),
+              host::FileFault::None);
+    fs::remove(folder / "hard.json");
+    fs::create_hard_link(folder / "scene.json", folder / "hard.json");
+    const fs::path plugin[] = {folder / "plugin.dlt"};
+    struct Case {
+        fs::path output;
+        bool read;
+    };
+    for (const Case& c : {Case{folder / "scene.json", true}, Case{folder / "hard.json", true},
+                          Case{folder / "plugin.dlt", true}, Case{folder / "new.png", false}}) {
+        SCOPED_TRACE(c.output.string());
+        RunOutputs outputs;
+        std::string error;
+        ASSERT_TRUE(outputs.Add(c.output, "--output", error));
+        EXPECT_EQ(outputs.CheckNoneIsRead(plugin, error), !c.read);
+        if (c.read) {
+            EXPECT_EQ(error, "--output names " + c.output.string() +
+                                 ", a file this run reads; it is not overwritten");
+        }
+    }
+}
+
+}  // namespace
