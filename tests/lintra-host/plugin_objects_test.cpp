@@ -451,6 +451,18 @@ TEST_F(PluginObjectsTest, ASettingsFileThatCannotBeReadIsAFault) {
     std::filesystem::create_directories(folder / "folder.ln4");
     std::ofstream(folder / "big.ln4") << LinesetFile();
     std::filesystem::resize_file(folder / "big.ln4", SettingsFileMaxBytes + 1);
+    // Files that read but hold no line set's settings.
+    std::ofstream(folder / "empty.ln4").flush();
+    std::ofstream(folder / "bytes.ln4", std::ios::binary) << std::string("\x01\xff\x00[\x7f", 5);
+    std::ofstream(folder / "text.ln4") << "Just some words.\n";
+    std::ofstream(folder / "scene.ln4") << R"({"demo": true})";
+    std::string brushFile = LinesetFile();
+    brushFile.replace(brushFile.find("[Instance1]"), 11, "[Instance9]");
+    brushFile.replace(brushFile.find("[Instance0]"), 11, "[Instance1]");
+    std::ofstream(folder / "brush.ln4") << brushFile;
+    std::string noCount = LinesetFile();
+    noCount.replace(noCount.find("NumInstance = 3"), 15, "NumInstance = 0");
+    std::ofstream(folder / "nocount.ln4") << noCount;
     const std::string at = "effects[0].main.linesets[0].file: ";
     const std::pair<const char*, std::string> cases[] = {
         {R"("file": "none.ln4")",
@@ -459,6 +471,18 @@ TEST_F(PluginObjectsTest, ASettingsFileThatCannotBeReadIsAFault) {
          at + "cannot read \"" + (folder / "folder.ln4").string() + "\": is a folder, not a file"},
         {R"("file": "big.ln4")",
          at + "cannot read \"" + (folder / "big.ln4").string() + "\": is larger than 4 MiB"},
+        {R"("file": "empty.ln4")",
+         at + "\"" + (folder / "empty.ln4").string() + "\" is not a settings file of Lineset"},
+        {R"("file": "bytes.ln4")",
+         at + "\"" + (folder / "bytes.ln4").string() + "\" is not a settings file of Lineset"},
+        {R"("file": "text.ln4")",
+         at + "\"" + (folder / "text.ln4").string() + "\" is not a settings file of Lineset"},
+        {R"("file": "scene.ln4")",
+         at + "\"" + (folder / "scene.ln4").string() + "\" is not a settings file of Lineset"},
+        {R"("file": "brush.ln4")",
+         at + "\"" + (folder / "brush.ln4").string() + "\" is not a settings file of Lineset"},
+        {R"("file": "nocount.ln4")",
+         at + "\"" + (folder / "nocount.ln4").string() + "\" is not a settings file of Lineset"},
         {R"("file": 4)", at + "must name a settings file"},
         {R"("file": "")", at + "must name a settings file"},
     };
