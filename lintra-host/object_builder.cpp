@@ -346,7 +346,7 @@ void ObjectBuilder::LoadFile(ReferenceTarget* object, const json& name, const st
         std::wstring className;
         object->GetClassName(className);
         FailAt(where,
-               "\"" + path.string() + "\" is not a settings file of " + host::ToUtf8(className));
+               "\"" + path.string() + "\" is not a " + host::ToUtf8(className) + " settings file");
     }
     const std::wstring blockName = block->GetDesc()->InternalName();
     std::string error;

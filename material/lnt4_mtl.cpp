@@ -435,7 +435,9 @@ ULONG Lnt4Mtl::Requirements(int subMtlNum) {
 void Lnt4Mtl::MappingsRequired(int subMtlNum, BitArray& mapreq, BitArray& bumpreq) {
     for (int i = 0; i < NumSubMtls(); ++i)
         if (Mtl* m = GetSubMtl(i)) m->MappingsRequired(subMtlNum, mapreq, bumpreq);
-    for (int i = 0; i < NumSubTexmaps(); ++i) {
+    // Counted once: the count walks every zone.
+    const int maps = NumSubTexmaps();
+    for (int i = 0; i < maps; ++i) {
         Texmap* map = GetSubTexmap(i);
         if (!map) continue;
         // The bump map's channels are bump channels.
