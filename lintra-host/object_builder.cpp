@@ -127,6 +127,26 @@ void SetCurvePoints(ICurveCtl& curves, const json& list, const std::string& wher
         curve->SetPoint(0, static_cast<int>(i), &points[i], FALSE, i + 1 == points.size());
 }
 
+// Tables a description may not empty: a toon material without zones leaves every sample
+// transparent, a state its own gradation editor never leaves (deleting every zone keeps one).
+struct NonEmptyTable {
+    std::string_view className;
+    std::wstring_view block;
+    std::wstring_view param;
+};
+constexpr NonEmptyTable NonEmptyTables[] = {{"Lintra4_Material", L"basic", L"zones"}};
+
+bool MustNotBeEmpty(ReferenceTarget* object, IParamBlock2& block, const ParamDef& def) {
+    for (const NonEmptyTable& table : NonEmptyTables) {
+        ClassDesc* cd = FindClassByName(table.className);
+        if (cd && cd->ClassID() == object->ClassID() &&
+            cd->SuperClassID() == object->SuperClassID() &&
+            block.GetDesc()->InternalName() == table.block && def.internalName == table.param)
+            return true;
+    }
+    return false;
+}
+
 // The block holding the object's "load" file-name parameter, or null.
 IParamBlock2* LoadBlock(ReferenceTarget* object) {
     for (int j = 0; j < object->NumParamBlocks(); ++j) {
@@ -320,6 +340,10 @@ void ObjectBuilder::SetBlocks(ReferenceTarget* object, const json& j, const std:
                 Edit(block->GetReferenceTarget(def->id), value, paramAt, {});
                 continue;
             }
+            if (value.is_array() && value.empty() && MustNotBeEmpty(object, *block, *def))
+                FailAt(paramAt,
+                       "must not be empty: without zones the material has no colour "
+                       "and every sample is transparent");
             const ParamValue v = Value(*def, value, paramAt);
             std::string error;
             if (!FitsParam(*def, v, error) ||

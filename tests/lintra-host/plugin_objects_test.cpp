@@ -626,24 +626,37 @@ TEST_F(PluginObjectsTest, AToonMaterialTakesItsZonesAndAdvancedSettings) {
     EXPECT_EQ(toon->GetSubMtl(1)->ClassID(), FindClassByName("Lintra4_MaterialEx")->ClassID());
 }
 
-// The material keeps at most 200 zones; a description that gives more is told so.
-TEST_F(PluginObjectsTest, MoreZonesThanAToonMaterialKeepsAreAFault) {
-    json zones = json::array();
-    for (int i = 0; i < 201; ++i)
-        zones.push_back({{"class", "Lintra4_Zone"}});
-    json description = json::parse(R"({"materials": [{"class": "Lintra4_Material",
-        "nodes": ["Box"], "basic": {}}]})");
-    description["materials"][0]["basic"]["zones"] = zones;
-    const Snapshot before = Take();
-    try {
-        PluginObjects objects(description, "/scenes");
-        objects.Place();
-        ADD_FAILURE() << "accepted";
-    } catch (const DescriptionFault& fault) {
-        EXPECT_EQ(fault.Text(),
-                  "materials[0].basic.zones: \"basic.zones\" takes at most 200 entries");
+// A toon material takes 1 to 200 zones: it keeps at most 200, and without any every sample
+// is transparent.
+TEST_F(PluginObjectsTest, AToonMaterialTakesOneToTwoHundredZones) {
+    struct Case {
+        int zones;
+        const char* message;
+    };
+    const Case cases[] = {
+        {201, "materials[0].basic.zones: \"basic.zones\" takes at most 200 entries"},
+        {0,
+         "materials[0].basic.zones: must not be empty: without zones the material has no colour "
+         "and every sample is transparent"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.zones);
+        json zones = json::array();
+        for (int i = 0; i < c.zones; ++i)
+            zones.push_back({{"class", "Lintra4_Zone"}});
+        json description = json::parse(R"({"materials": [{"class": "Lintra4_Material",
+            "nodes": ["Box"], "basic": {}}]})");
+        description["materials"][0]["basic"]["zones"] = zones;
+        const Snapshot before = Take();
+        try {
+            PluginObjects objects(description, "/scenes");
+            objects.Place();
+            ADD_FAILURE() << "accepted";
+        } catch (const DescriptionFault& fault) {
+            EXPECT_EQ(fault.Text(), c.message);
+        }
+        EXPECT_EQ(Take(), before);
     }
-    EXPECT_EQ(Take(), before);
 }
 
 TEST_F(PluginObjectsTest, AReflectionLineMapGoesIntoAToonMaterialsReflectionSlot) {
