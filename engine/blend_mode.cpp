@@ -51,6 +51,12 @@ ColorHsv RgbToHsv(const ColorRgb& c) {
     return hsv;
 }
 
+float WrapHue(float h) {
+    if (!(h < 0.0f || h > 1.0f)) return h;
+    h = std::fmod(h, 1.0f);
+    return h < 0.0f ? h + 1.0f : h;
+}
+
 ColorRgb HsvToRgb(const ColorHsv& c) {
     const float v = c.v;
     if (!(c.s != 0.0f)) return {v, v, v};

@@ -48,6 +48,10 @@ struct ColorHsv {
 ColorHsv RgbToHsv(const ColorRgb& c);
 ColorRgb HsvToRgb(const ColorHsv& c);
 
+// A hue moved by any amount, wrapped back into 0 to 1: a hue already there is kept (1 too),
+// and a hue outside wraps by one division, so a huge offset costs no more than a small one.
+float WrapHue(float h);
+
 // The blend of base b and blend colour s in one mode.
 ColorRgb BlendColors(const ColorRgb& base, const ColorRgb& blend, BlendMode mode);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/blend_mode.h"
 #include "engine/curve_interface.h"
 #include "engine/noise_table.h"
 #include "engine/pixel_blend_mode.h"
@@ -392,13 +393,9 @@ void ApplyColorRange(const StrokeStampValues& stroke, bool hsv, ColorRgb& color)
         return;
     }
     ColorHsv h = ColorToHsv(color.r, color.g, color.b);
-    h.h += o[0] * 0.75f;
+    h.h = WrapHue(h.h + o[0] * 0.75f);
     h.s += o[1];
     h.v += o[2];
-    while (h.h > 1.0f)
-        h.h -= 1.0f;
-    while (h.h < 0.0f)
-        h.h += 1.0f;
     color = HsvToColor(std::clamp(h.h, 0.0f, 1.0f), std::clamp(h.s, 0.0f, 1.0f),
                        std::clamp(h.v, 0.0f, 1.0f));
 }

@@ -47,6 +47,14 @@ StrokePoint Interpolate(const StrokePoint& p0, const StrokePoint& p1, float q, b
     return p;
 }
 
+// Back to at most Pi. A step under one turn, the common case, is one subtraction; a
+// longer one (a cycle far shorter than a pixel) wraps by one division, not turn by turn.
+float WrapPhase(float phase) {
+    if (phase > Pi) phase -= TwoPi;
+    if (phase > Pi) phase = std::remainder(phase, TwoPi);
+    return phase;
+}
+
 }  // namespace
 
 StrokeStart ChooseStrokeStart(const StrokeRecord& stroke, float directionCos, float directionSin,
@@ -227,8 +235,7 @@ void StrokeGeometry::DrawStrokeEdge(const EdgeLink& link, std::int32_t priority,
         float s = 0.0f;
         if (noiseOn) {
             if (k > 0) phase += phaseStep;
-            while (phase > Pi)
-                phase -= TwoPi;
+            phase = WrapPhase(phase);
             if (brush.noiseAmountRandom != 0.0f || brush.noiseCycleRandom != 0.0f)
                 noise.SetPoint({p.x, p.y}, halfCycle);
             float used = phase;

@@ -118,11 +118,7 @@ void ColorModDlgProc::DrawPreview(HDC dc, int width, int height, const PreviewSt
                 c = {Clamp01(state.base.r + o1), Clamp01(state.base.g + o2),
                      Clamp01(state.base.b + o3)};
             } else {
-                float h = hsvBase.h + o1 / 2.0f;
-                while (h < 0.0f)
-                    h += 1.0f;
-                while (h > 1.0f)
-                    h -= 1.0f;
+                const float h = Lnt4Lib::WrapHue(hsvBase.h + o1 / 2.0f);
                 const Lnt4Lib::ColorRgb rgb = Lnt4Lib::HsvToRgb(
                     {Clamp01(h), Clamp01(hsvBase.s + o2), Clamp01(hsvBase.v + o3)});
                 c = {rgb.r, rgb.g, rgb.b};

@@ -1,6 +1,9 @@
 #include "frame/curve_ini.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
+#include <vector>
 
 #include "frame/ini_handler.h"
 #include "frame/param_ini.h"
@@ -17,6 +20,35 @@ std::wstring Key(const wchar_t* prefix, int i, const wchar_t* name) {
 
 std::wstring CountKey(const wchar_t* prefix) {
     return CutToIniText(std::wstring(prefix ? prefix : L"") + L"num");
+}
+
+bool IsFinite(const CurvePoint& point) {
+    for (const float v : {point.p.x, point.p.y, point.in.x, point.in.y, point.out.x, point.out.y})
+        if (!std::isfinite(v)) return false;
+    return true;
+}
+
+// A handle reaches no further along x than the neighbour on its side, and along y no
+// further than the points' span of y (at least 1), so a file's handle cannot throw the
+// curve far out of its range.
+void KeepHandlesNear(std::vector<CurvePoint>& points) {
+    if (points.empty()) return;
+    float low = points.front().p.y, high = low;
+    for (const CurvePoint& point : points) {
+        low = std::min(low, point.p.y);
+        high = std::max(high, point.p.y);
+    }
+    const float reach = std::max(high - low, 1.0f);
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        CurvePoint& point = points[i];
+        const float before = i > 0 ? std::max(point.p.x - points[i - 1].p.x, 0.0f) : 0.0f;
+        const float after =
+            i + 1 < points.size() ? std::max(points[i + 1].p.x - point.p.x, 0.0f) : 0.0f;
+        point.in.x = std::clamp(point.in.x, -before, 0.0f);
+        point.out.x = std::clamp(point.out.x, 0.0f, after);
+        point.in.y = std::clamp(point.in.y, -reach, reach);
+        point.out.y = std::clamp(point.out.y, -reach, reach);
+    }
 }
 
 }  // namespace
@@ -43,9 +75,10 @@ bool LoadCurveFromIni(IniHandler& ini, const wchar_t* section, ICurve* curve,
     if (!curve) return false;
     int count = -1;  // stays so when the value is not a number
     if (!ReadIniInt(ini, section, CountKey(prefix).c_str(), count)) return false;
-    if (count < 0 || count > MaxIniCount) return false;
-    const TimeValue t = GetCOREInterface()->GetTime();
-    curve->SetNumPts(count);
+    if (count < 0 || count > host::CurveMaxPoints) return false;
+    // The points up to the first one missing a coordinate (or holding one that is not
+    // finite), and their flags up to the first missing flag once every point is there.
+    std::vector<CurvePoint> points;
     for (int i = 0; i < count; ++i) {
         CurvePoint point;
         const bool all = ReadIniFloat(ini, section, Key(prefix, i, L"px").c_str(), point.p.x) &&
@@ -54,14 +87,26 @@ bool LoadCurveFromIni(IniHandler& ini, const wchar_t* section, ICurve* curve,
                          ReadIniFloat(ini, section, Key(prefix, i, L"iy").c_str(), point.in.y) &&
                          ReadIniFloat(ini, section, Key(prefix, i, L"ox").c_str(), point.out.x) &&
                          ReadIniFloat(ini, section, Key(prefix, i, L"oy").c_str(), point.out.y);
-        if (!all) return false;
+        if (!all || !IsFinite(point)) break;
         point.flags = 0;
-        curve->SetPoint(t, i, &point, FALSE, FALSE);
+        points.push_back(point);
     }
-    for (int i = 0; i < count; ++i) {
-        CurvePoint point = curve->GetPoint(t, i);
-        if (!ReadIniInt(ini, section, Key(prefix, i, L"f").c_str(), point.flags)) return false;
-        curve->SetPoint(t, i, &point, FALSE, FALSE);
-    }
-    return true;
+    bool complete = static_cast<int>(points.size()) == count;
+    for (std::size_t i = 0; complete && i < points.size(); ++i)
+        complete = ReadIniInt(ini, section, Key(prefix, static_cast<int>(i), L"f").c_str(),
+                              points[i].flags) != FALSE;
+    const TimeValue t = GetCOREInterface()->GetTime();
+    curve->SetNumPts(count);
+    for (std::size_t i = 0; i < points.size(); ++i)
+        curve->SetPoint(t, static_cast<int>(i), &points[i], FALSE, FALSE);
+    // Then each point between its neighbours and inside the curve's ranges, in order, so x
+    // never falls and no value leaves the range; then the handles near the points kept.
+    for (std::size_t i = 0; i < points.size(); ++i)
+        curve->SetPoint(t, static_cast<int>(i), &points[i], TRUE, FALSE);
+    for (std::size_t i = 0; i < points.size(); ++i)
+        points[i] = curve->GetPoint(t, static_cast<int>(i));
+    KeepHandlesNear(points);
+    for (std::size_t i = 0; i < points.size(); ++i)
+        curve->SetPoint(t, static_cast<int>(i), &points[i], FALSE, FALSE);
+    return complete;
 }

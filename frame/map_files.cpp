@@ -6,7 +6,8 @@
 bool LoadMapFilesRecursive(MtlBase* map, TimeValue t) {
     if (!map) return true;
     if (!map->LoadMapFiles(t)) return false;
-    for (int i = 0; i < map->NumSubTexmaps(); ++i) {
+    const int maps = map->NumSubTexmaps();
+    for (int i = 0; i < maps; ++i) {
         Texmap* sub = map->GetSubTexmap(i);
         if (sub && map->SubTexmapOn(i) && !LoadMapFilesRecursive(sub, t)) return false;
     }

@@ -11,6 +11,7 @@
 #include "host/core/interface.h"
 #include "host/pb2/iparam_block2.h"
 #include "host/pb2/param_block_desc2.h"
+#include "host/pb2/param_range.h"
 #include "host/scene/inode.h"
 
 namespace {
@@ -35,6 +36,23 @@ bool IsScalarFloat(int type) {
 }
 bool IsScalarInt(int type) {
     return type == TYPE_INT || type == TYPE_BOOL;
+}
+
+// A number read from a file as its parameter keeps it.
+PB2Value Kept(const ParamDef& def, float v) {
+    PB2Value value;
+    value.f = v;
+    return host::KeepInRange(def, value);
+}
+PB2Value Kept(const ParamDef& def, int v) {
+    PB2Value value;
+    value.i = v;
+    return host::KeepInRange(def, value);
+}
+PB2Value Kept(const ParamDef& def, const Color& v) {
+    PB2Value value;
+    value.p = Point3(v);
+    return host::KeepInRange(def, value);
 }
 
 }  // namespace
@@ -106,12 +124,13 @@ BOOL LoadParamBlockFromIni(IniHandler& ini, const wchar_t* section, IParamBlock2
             complete = FALSE;
             continue;
         }
+        // A file comes from anyone: what it sets is kept inside the parameter's range.
         if (IsScalarFloat(def.type)) {
-            if (auto v = host::ParseFloat(*text)) block->SetValue(def.id, t, *v);
+            if (auto v = host::ParseFloat(*text)) block->SetValue(def.id, t, Kept(def, *v).f);
         } else if (IsScalarInt(def.type)) {
-            if (auto v = host::ParseInt(*text)) block->SetValue(def.id, t, *v);
+            if (auto v = host::ParseInt(*text)) block->SetValue(def.id, t, Kept(def, *v).i);
         } else if (def.type == TYPE_RGBA) {
-            if (auto v = ParseColor(*text)) block->SetValue(def.id, t, *v);
+            if (auto v = ParseColor(*text)) block->SetValue(def.id, t, Kept(def, *v).p);
         } else {
             Interface* core = GetCOREInterface();
             INode* node = core != nullptr ? core->GetINodeByName(text->c_str()) : nullptr;
@@ -158,7 +177,7 @@ BOOL LoadTabFromIni(IniHandler& ini, const wchar_t* section, const wchar_t* name
             complete = FALSE;
             continue;
         }
-        if (auto v = host::ParseInt(*text)) block->SetValue(id, 0, *v, i);
+        if (auto v = host::ParseInt(*text)) block->SetValue(id, 0, Kept(*def, *v).i, i);
     }
     return complete;
 }
@@ -170,12 +189,13 @@ void LoadParamDefaultsFromIni(IniHandler& ini, const wchar_t* section, ParamBloc
         const bool read = IsScalarFloat(def.type) || IsScalarInt(def.type) || def.type == TYPE_RGBA;
         if (read) {
             if (const auto text = ReadIniKeyText(ini, section, key)) {
+                // A default not finite leaves the one there is.
                 if (IsScalarFloat(def.type)) {
-                    if (auto v = host::ParseFloat(*text)) desc.SetDefault(def.id, *v);
+                    if (auto v = host::ParseFloat(*text)) desc.SetDefault(def.id, Kept(def, *v).f);
                 } else if (IsScalarInt(def.type)) {
-                    if (auto v = host::ParseInt(*text)) desc.SetDefault(def.id, *v);
+                    if (auto v = host::ParseInt(*text)) desc.SetDefault(def.id, Kept(def, *v).i);
                 } else if (auto v = ParseColor(*text)) {
-                    desc.SetDefault(def.id, *v);
+                    desc.SetDefault(def.id, Color(Kept(def, *v).p));
                 }
             }
         }

@@ -37,8 +37,8 @@ void SaveParamBlockToIni(IniHandler& ini, const wchar_t* section, IParamBlock2* 
                          const ParamFilter& filter = {}, const wchar_t* prefix = L"");
 // Reads back what SaveParamBlockToIni writes and sets each parameter whose key exists
 // (a node by the name of a scene node, or none); a value that does not parse leaves the
-// parameter unchanged. Answers 1 only when every key was present and every table was
-// read completely.
+// parameter unchanged, and a number is kept inside its range (host::KeepInRange). Answers 1 only
+// when every key was present and every table was read completely.
 BOOL LoadParamBlockFromIni(IniHandler& ini, const wchar_t* section, IParamBlock2* block,
                            const ParamFilter& filter = {}, const wchar_t* prefix = L"");
 
@@ -46,7 +46,8 @@ BOOL LoadParamBlockFromIni(IniHandler& ini, const wchar_t* section, IParamBlock2
 // entry. Answers whether every write succeeded.
 BOOL SaveTabToIni(IniHandler& ini, const wchar_t* section, const wchar_t* name, IParamBlock2* block,
                   ParamID id);
-// Sets the table to the stored count, then each entry whose key exists. A missing or
+// Sets the table to the stored count, then each entry whose key exists, kept inside the
+// parameter's range. A missing or
 // unusable count (not a number, below 0 or above MaxIniCount) answers 0 and changes
 // nothing. A table declared without P_VARIABLE_SIZE keeps its size and reads at most that
 // many entries. A missing entry makes the answer 0; later entries are still read.
@@ -55,7 +56,8 @@ BOOL LoadTabFromIni(IniHandler& ini, const wchar_t* section, const wchar_t* name
 
 // Replaces the descriptor's default of every float, integer, bool and colour parameter
 // whose key (the internal name) exists, so that objects made afterwards, parameter
-// resets and scripting all start from it.
+// resets and scripting all start from it. A number is kept inside its range; one that is
+// not finite leaves the default there is.
 void LoadParamDefaultsFromIni(IniHandler& ini, const wchar_t* section, ParamBlockDesc2& desc);
 // The same for the descriptor of a block; nothing when the block has none.
 void LoadParamDefaultsFromIniOfBlock(IniHandler& ini, const wchar_t* section, IParamBlock2* block);

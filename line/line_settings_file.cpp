@@ -1,7 +1,6 @@
 #include "line/line_settings_file.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cwctype>
 #include <optional>
 #include <string>
@@ -167,17 +166,20 @@ struct FileInstance {
     ReferenceTarget* object = nullptr;
 };
 
-// The number of sections named exactly "Instance%d".
-int CountInstanceSections(const MemIniHandler& ini) {
+// One more than the highest number of a section named exactly "Instance%d"; 0 for none.
+// A file with a gap (a brush deleted by hand) still reaches the instances after it. Numbers
+// from MaxIniCount on are no instances: the bound sizes a table.
+int InstanceSectionBound(const MemIniHandler& ini) {
     constexpr std::wstring_view Prefix = L"Instance";
-    int count = 0;
+    int bound = 0;
     for (const IniSection& section : ini.Sections()) {
         const std::wstring_view name = section.name;
         if (name.substr(0, Prefix.size()) != Prefix) continue;
         const auto number = host::ParseInt(name.substr(Prefix.size()));
-        if (number && *number >= 0 && InstanceSection(*number) == name) ++count;
+        if (number && *number >= 0 && *number < MaxIniCount && InstanceSection(*number) == name)
+            bound = std::max(bound, *number + 1);
     }
-    return count;
+    return bound;
 }
 
 std::vector<FileInstance> ReadInstances(MemIniHandler& ini, int count) {
@@ -229,30 +231,6 @@ void MarkReached(std::vector<FileInstance>& instances) {
     }
 }
 
-// Numbers from a file stay inside their parameters' ranges; a value that is not finite
-// takes the default.
-void KeepInRanges(IParamBlock2* block) {
-    ParamBlockDesc2* desc = block ? block->GetDesc() : nullptr;
-    if (!desc) return;
-    for (int i = 0; i < desc->Count(); ++i) {
-        const ParamDef& def = *desc->GetParamDefByIndex(i);
-        const bool ranged = def.range.low != def.range.high;
-        if (def.type == TYPE_INT && ranged) {
-            const int v = block->GetInt(def.id, 0);
-            const int kept =
-                std::clamp(v, static_cast<int>(def.range.low), static_cast<int>(def.range.high));
-            if (kept != v) block->SetValue(def.id, 0, kept);
-        } else if (def.type == TYPE_FLOAT || def.type == TYPE_WORLD) {
-            const float v = block->GetFloat(def.id, 0);
-            float kept = std::isfinite(v) ? v : def.def.f;
-            if (ranged)
-                kept = std::clamp(kept, static_cast<float>(def.range.low),
-                                  static_cast<float>(def.range.high));
-            if (kept != v) block->SetValue(def.id, 0, kept);
-        }
-    }
-}
-
 void LoadInstance(MemIniHandler& ini, int i, ReferenceTarget* object) {
     const std::wstring section = InstanceSection(i);
     if (auto* map = dynamic_cast<MtlBase*>(object)) {
@@ -264,7 +242,6 @@ void LoadInstance(MemIniHandler& ini, int i, ReferenceTarget* object) {
         IParamBlock2* block = object->GetParamBlock(j);
         const std::wstring blockSection = BlockSection(section, j);
         LoadParamBlockFromIni(ini, blockSection.c_str(), block);
-        KeepInRanges(block);
         wchar_t name[NameMaxChars + 1] = {};
         if (AsLineset(object) && block && block->ID() == lineset_main_block &&
             ReadIniString(ini, blockSection.c_str(), LinesetNameKey, name, NameMaxChars + 1))
@@ -296,8 +273,8 @@ void LoadLineSettingsFile(Lnt4Lineset* lineset, const wchar_t* path) {
     if (!ini.LoadFromFile(path)) return;
     int declared = 0;
     if (!ReadIniInt(ini, ParamsSection, NumInstanceKey, declared) || declared <= 0) return;
-    // The count sizes a table: never more than the file has instances for.
-    const int count = std::min(declared, CountInstanceSections(ini));
+    // The count sizes a table: never beyond the file's last instance section.
+    const int count = std::min(declared, InstanceSectionBound(ini));
     if (count <= 0) return;
     std::vector<FileInstance> instances = ReadInstances(ini, count);
     if (instances[0].kind != Kind::Lineset) return;

@@ -10,6 +10,7 @@
 
 #include "host/base/strings.h"
 #include "host/os/file_system.h"
+#include "host/os/profile.h"
 #include "host/os/regular_file.h"
 #include "host/pb2/iparam_block2.h"
 #include "host/pb2/param_block_desc2.h"
@@ -98,6 +99,9 @@ void SetCurvePoints(ICurveCtl& curves, const json& list, const std::string& wher
     if (!curve) FailAt(where, "the curve control has no curve");
     if (!list.is_array() || list.size() < 2)
         FailAt(where, "must be a list of at least two points [x, y]");
+    if (list.size() > static_cast<std::size_t>(host::CurveMaxPoints))
+        FailAt(where, "holds " + std::to_string(list.size()) + " points; a curve takes at most " +
+                          std::to_string(host::CurveMaxPoints));
     const Point2 xRange = curves.GetXRange();
     const Point2 yRange = curves.GetYRange();
     std::vector<CurvePoint> points;
@@ -123,6 +127,26 @@ void SetCurvePoints(ICurveCtl& curves, const json& list, const std::string& wher
         curve->SetPoint(0, static_cast<int>(i), &points[i], FALSE, i + 1 == points.size());
 }
 
+// Tables a description may not empty: a toon material without zones leaves every sample
+// transparent, a state its own gradation editor never leaves (deleting every zone keeps one).
+struct NonEmptyTable {
+    std::string_view className;
+    std::wstring_view block;
+    std::wstring_view param;
+};
+constexpr NonEmptyTable NonEmptyTables[] = {{"Lintra4_Material", L"basic", L"zones"}};
+
+bool MustNotBeEmpty(ReferenceTarget* object, IParamBlock2& block, const ParamDef& def) {
+    for (const NonEmptyTable& table : NonEmptyTables) {
+        ClassDesc* cd = FindClassByName(table.className);
+        if (cd && cd->ClassID() == object->ClassID() &&
+            cd->SuperClassID() == object->SuperClassID() &&
+            block.GetDesc()->InternalName() == table.block && def.internalName == table.param)
+            return true;
+    }
+    return false;
+}
+
 // The block holding the object's "load" file-name parameter, or null.
 IParamBlock2* LoadBlock(ReferenceTarget* object) {
     for (int j = 0; j < object->NumParamBlocks(); ++j) {
@@ -131,6 +155,23 @@ IParamBlock2* LoadBlock(ReferenceTarget* object) {
         if (def && def->type == TYPE_FILENAME) return block;
     }
     return nullptr;
+}
+
+// Whether the ini file at the Windows path holds a settings file of the object's class: a
+// positive "NumInstance" in "Params", and "Instance0" of the object's own class ids. The
+// plug-in reads anything else as nothing, and says nothing.
+bool IsSettingsFileOf(ReferenceTarget* object, const std::wstring& windowsPath) {
+    auto read = [&](const wchar_t* section, const wchar_t* key) {
+        wchar_t text[64] = {};
+        GetPrivateProfileStringW(section, key, L"", text, 64, windowsPath.c_str());
+        return std::wstring(text);
+    };
+    const auto count = host::ParseInt(read(L"Params", L"NumInstance"));
+    const Class_ID id = object->ClassID();
+    return count && *count > 0 &&
+           read(L"Instance0", L"SClass_ID") == std::to_wstring(object->SuperClassID()) &&
+           read(L"Instance0", L"Class_ID") ==
+               std::to_wstring(id.PartA()) + L" " + std::to_wstring(id.PartB());
 }
 
 // The plug-in opens files by Windows path on the host's disks, below the root folder, and
@@ -299,6 +340,10 @@ void ObjectBuilder::SetBlocks(ReferenceTarget* object, const json& j, const std:
                 Edit(block->GetReferenceTarget(def->id), value, paramAt, {});
                 continue;
             }
+            if (value.is_array() && value.empty() && MustNotBeEmpty(object, *block, *def))
+                FailAt(paramAt,
+                       "must not be empty: without zones the material has no colour "
+                       "and every sample is transparent");
             const ParamValue v = Value(*def, value, paramAt);
             std::string error;
             if (!FitsParam(*def, v, error) ||
@@ -321,6 +366,12 @@ void ObjectBuilder::LoadFile(ReferenceTarget* object, const json& name, const st
     const StagedFile staged(bytes);
     if (!staged.written)
         FailAt(where, "cannot put a copy of \"" + path.string() + "\" on the host's disks");
+    if (!IsSettingsFileOf(object, staged.windowsPath)) {
+        std::wstring className;
+        object->GetClassName(className);
+        FailAt(where,
+               "\"" + path.string() + "\" is not a " + host::ToUtf8(className) + " settings file");
+    }
     const std::wstring blockName = block->GetDesc()->InternalName();
     std::string error;
     // The set is what loads; the parameter is cleared again so it names no copy that is gone.

@@ -30,8 +30,8 @@
 //
 // A curve control edited so (a brush detail's references 6 and 7, its size and alpha
 // reduction curves; a reduction settings map's reference 1) takes "points": [[x, y], ...],
-// at least two with x rising, inside the control's ranges: its first curve becomes straight
-// lines through them.
+// at least two and at most 1000 with x rising, inside the control's ranges: its first curve becomes
+// straight lines through them.
 //
 // "file" loads an object from a settings file before the rest of its description applies,
 // through its file-name parameter "load" as a script would: a line set from a line

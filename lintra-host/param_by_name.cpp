@@ -5,6 +5,7 @@
 #include "host/base/strings.h"
 #include "host/pb2/iparam_block2.h"
 #include "host/pb2/param_block_desc2.h"
+#include "host/pb2/param_range.h"
 #include "host/plugin/superclass_ids.h"
 #include "host/ref/animatable.h"
 #include "host/ref/reference_target.h"
@@ -126,6 +127,19 @@ std::optional<ParamScalar> Single(const ParamValue& value) {
         value);
 }
 
+// A choice outside its list has no nearest choice to stand for it; every other number is
+// kept inside its parameter's range, as the plug-in keeps the numbers of its own files.
+bool KeptInRange(const ParamDef& def, PB2Value& stored, std::string& error) {
+    if (host::IsChoiceParam(def) && !(host::KeepInRange(def, stored) == stored)) {
+        const host::StoredRange range = *host::RangeOf(def);
+        error = "must be one of " + std::to_string(static_cast<int>(range.low)) + " to " +
+                std::to_string(static_cast<int>(range.high));
+        return false;
+    }
+    stored = host::KeepInRange(def, stored);
+    return true;
+}
+
 // The stored values of the whole value for the parameter; false with the reason.
 bool StoredValues(const ParamDef& def, const ParamValue& value, std::vector<PB2Value>& out,
                   std::string& error) {
@@ -152,6 +166,11 @@ bool StoredValues(const ParamDef& def, const ParamValue& value, std::vector<PB2V
                 error = "entry " + std::to_string(i) + " must be " + KindOf(base).one;
                 return false;
             }
+            std::string why;
+            if (!KeptInRange(def, *stored, why)) {
+                error = "entry " + std::to_string(i) + " " + why;
+                return false;
+            }
             out.push_back(*stored);
         }
         return true;
@@ -162,6 +181,7 @@ bool StoredValues(const ParamDef& def, const ParamValue& value, std::vector<PB2V
         error = "takes " + ParamKindText(def.type);
         return false;
     }
+    if (!KeptInRange(def, *stored, error)) return false;
     out.push_back(*stored);
     return true;
 }
@@ -218,6 +238,12 @@ bool SetParamByName(Animatable* owner, std::wstring_view block, std::wstring_vie
         const int count = static_cast<int>(stored.size());
         ok = pb->SetCount(def->id, 0) == 0 &&
              (count == 0 || pb->AppendValues(def->id, count, stored) >= 0);
+        // An owner that keeps fewer (a toon material's zones) states its limit so.
+        if (ok && pb->Count(def->id) < count) {
+            error = Quoted(block, param) + " takes at most " + std::to_string(pb->Count(def->id)) +
+                    " entries";
+            return false;
+        }
     } else {
         ok = pb->SetPB2Value(def->id, 0, stored.front()) != FALSE;
     }

@@ -36,12 +36,13 @@ const ParamDef* FindParamByName(IParamBlock2* block, std::wstring_view param);
 std::string ParamKindText(int type);
 
 // Whether the value fits the parameter's type (a list for a table, one value otherwise),
-// objects checked by their superclass; false with the reason in `error` (without the
-// parameter's name).
+// objects checked by their superclass, and a choice (a mode, a file type) names one of its
+// list; false with the reason in `error` (without the parameter's name).
 bool FitsParam(const ParamDef& def, const ParamValue& value, std::string& error);
 
-// False, with the reason in `error`, for an unknown block or parameter or a value of the
-// wrong kind; nothing is changed then.
+// False, with the reason in `error`, for an unknown block or parameter or a value that
+// does not fit; nothing is changed then. Other numbers are kept inside the parameter's range
+// (host::KeepInRange), as the plug-in keeps those of its own files.
 bool SetParamByName(Animatable* owner, std::wstring_view block, std::wstring_view param,
                     const ParamValue& value, std::string& error);
 

@@ -27,6 +27,7 @@
 #include "host/pb2/param_block_desc2.h"
 #include "host/plugin/superclass_ids.h"
 #include "host/ref/hold.h"
+#include "host/ref/reference_target.h"
 #include "host/ref/remap_dir.h"
 #include "host/render/render_global_context.h"
 #include "host/render/render_instance.h"
@@ -45,8 +46,29 @@ namespace {
 constexpr int OwnSubTexmaps = 5;
 constexpr UINT ExclamationOk = 0x30;
 
-// One accessor keeps every toon material's zone mirror in step with its "zones" table.
-TabParamAccessor<ReferenceTarget*> zonesAccessor;
+// One accessor keeps every toon material's zone mirror in step with its "zones" table, and
+// a table grown past MaxZones by any caller (a script, a description) back to MaxZones as
+// SetZones keeps it: every later walk over the zones stays bounded.
+class ZonesAccessor : public TabParamAccessor<ReferenceTarget*> {
+public:
+    void TabChanged(tab_changes change, Tab<PB2Value>* tab, ReferenceMaker* owner, ParamID id,
+                    int tabIndex, int count) override {
+        TabParamAccessor::TabChanged(change, tab, owner, id, tabIndex, count);
+        auto* mtl = dynamic_cast<Lnt4Mtl*>(owner);
+        if (!mtl || !tab || tab->Count() <= Lnt4Mtl::MaxZones || theHold.RestoreOrRedoing()) return;
+        Tab<Lnt4Zone*> zones;
+        // The zones left out were the table's: they go when these let them, after SetZones
+        // is done with them.
+        std::vector<host::TargetKeepAlive> leftOut;
+        for (int i = 0; i < mtl->GetZoneCount(); ++i) {
+            Lnt4Zone* zone = mtl->GetZone(i);
+            zones.Append(1, &zone);
+            if (i >= Lnt4Mtl::MaxZones && zone) leftOut.emplace_back(zone);
+        }
+        mtl->SetZones(zones);
+    }
+};
+ZonesAccessor zonesAccessor;
 
 ParamDef Int(ParamID id, const wchar_t* name, int def, double low, double high, int edit,
              int spinner, int label, int flags = P_ANIMATABLE) {
@@ -413,7 +435,9 @@ ULONG Lnt4Mtl::Requirements(int subMtlNum) {
 void Lnt4Mtl::MappingsRequired(int subMtlNum, BitArray& mapreq, BitArray& bumpreq) {
     for (int i = 0; i < NumSubMtls(); ++i)
         if (Mtl* m = GetSubMtl(i)) m->MappingsRequired(subMtlNum, mapreq, bumpreq);
-    for (int i = 0; i < NumSubTexmaps(); ++i) {
+    // Counted once: the count walks every zone.
+    const int maps = NumSubTexmaps();
+    for (int i = 0; i < maps; ++i) {
         Texmap* map = GetSubTexmap(i);
         if (!map) continue;
         // The bump map's channels are bump channels.

@@ -1,5 +1,6 @@
 #include "material/zw_polygon_ctrl_ini.h"
 
+#include <cmath>
 #include <iterator>
 #include <string>
 
@@ -12,6 +13,12 @@ namespace {
 
 std::wstring IndexedKey(const wchar_t* prefix, int index, const wchar_t* suffix) {
     return IniKey(prefix, host::FormatW(L"%d%s", index, suffix));
+}
+
+// A number from a preset file; one that does not parse or is not finite keeps `fallback`.
+float FiniteOr(const std::wstring& text, float fallback) {
+    const auto v = host::ParseFloat(text);
+    return v && std::isfinite(*v) ? *v : fallback;
 }
 
 }  // namespace
@@ -48,13 +55,13 @@ BOOL LoadPolygonCurveFromIni(IniHandler& ini, const wchar_t* section, ZWPolygonC
             if (!text) return FALSE;
             texts[k] = std::move(*text);
         }
-        node.angle = host::ParseFloat(texts[0]).value_or(node.angle);
-        node.radius = host::ParseFloat(texts[1]).value_or(node.radius);
+        node.angle = FiniteOr(texts[0], node.angle);
+        node.radius = FiniteOr(texts[1], node.radius);
         node.type = host::ParseInt(texts[2]).value_or(node.type);
-        node.handle0x = host::ParseFloat(texts[3]).value_or(node.handle0x);
-        node.handle0y = host::ParseFloat(texts[4]).value_or(node.handle0y);
-        node.handle1x = host::ParseFloat(texts[5]).value_or(node.handle1x);
-        node.handle1y = host::ParseFloat(texts[6]).value_or(node.handle1y);
+        node.handle0x = FiniteOr(texts[3], node.handle0x);
+        node.handle0y = FiniteOr(texts[4], node.handle0y);
+        node.handle1x = FiniteOr(texts[5], node.handle1x);
+        node.handle1y = FiniteOr(texts[6], node.handle1y);
         polygon->SetPolygonNode(i, node);
     }
     return TRUE;

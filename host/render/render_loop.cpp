@@ -50,7 +50,9 @@ void CollectMtlBases(MtlBase* m, std::vector<MtlBase*>& list, std::set<MtlBase*>
         for (int i = 0; i < mtl->NumSubMtls(); ++i)
             CollectMtlBases(mtl->GetSubMtl(i), list, seen);
     }
-    for (int i = 0; i < m->NumSubTexmaps(); ++i)
+    // Counted once: a material's count may walk all its parts (a toon material's zones).
+    const int maps = m->NumSubTexmaps();
+    for (int i = 0; i < maps; ++i)
         CollectMtlBases(m->GetSubTexmap(i), list, seen);
 }
 

@@ -29,6 +29,36 @@ private:
     std::vector<CurvePoint> after;
 };
 
+// One undoable change of one point: a copy of that point only, so setting every point of
+// a long curve one by one keeps memory linear in the point count.
+class CurvePointRestore : public RestoreObj {
+public:
+    CurvePointRestore(ICurve* curve, int index)
+        : curve(curve),
+          keep(curve),
+          index(index),
+          before(curve->GetPoint(0, index)),
+          after(before) {}
+    void Restore(int /*isUndo*/) override { Put(before); }
+    void Redo() override { Put(after); }
+    std::wstring Description() override { return L"Curve point"; }
+    void EndHold() override { after = curve->GetPoint(0, index); }
+
+private:
+    void Put(const CurvePoint& point) {
+        if (index >= curve->GetNumPts()) return;
+        std::vector<CurvePoint> pts = curve->Points();
+        pts[static_cast<std::size_t>(index)] = point;
+        curve->SetPoints(std::move(pts), true);
+    }
+
+    ICurve* curve;
+    host::TargetKeepAlive keep;
+    int index;
+    CurvePoint before;
+    CurvePoint after;
+};
+
 // Undo of a change in the number of curves: the curves as they were, kept alive.
 class CurveCountRestore : public RestoreObj {
 public:
@@ -133,10 +163,12 @@ void ICurve::SetPoint(TimeValue, int i, const CurvePoint* point, BOOL checkRange
         if (lo <= hi) p.p.x = std::clamp(p.p.x, lo, hi);
         if (yMin <= yMax) p.p.y = std::clamp(p.p.y, yMin, yMax);
     }
-    if (theHold.Holding()) theHold.Put(new CurvePointsRestore(this, points));
-    std::vector<CurvePoint> pts = points;
-    pts[static_cast<std::size_t>(i)] = p;
-    SetPoints(std::move(pts), notify != FALSE);
+    if (theHold.Holding()) theHold.Put(new CurvePointRestore(this, i));
+    // Counted around the point only, so setting every point one by one stays linear.
+    descents -= DescentsAround(i);
+    points[static_cast<std::size_t>(i)] = p;
+    descents += DescentsAround(i);
+    Changed(notify != FALSE);
 }
 
 void ICurve::Insert(int where, const CurvePoint& point) {
@@ -155,8 +187,20 @@ void ICurve::Delete(int index) {
     SetPoints(std::move(pts), true);
 }
 
+int ICurve::DescentsAround(int i) const {
+    auto falls = [&](int k) {
+        return k >= 0 && k + 1 < GetNumPts() &&
+               points[static_cast<std::size_t>(k + 1)].p.x <
+                   points[static_cast<std::size_t>(k)].p.x;
+    };
+    return (falls(i - 1) ? 1 : 0) + (falls(i) ? 1 : 0);
+}
+
 void ICurve::SetPoints(std::vector<CurvePoint> pts, bool notify) {
     points = std::move(pts);
+    descents = 0;
+    for (std::size_t k = 0; k + 1 < points.size(); ++k)
+        if (points[k + 1].p.x < points[k].p.x) ++descents;
     Changed(notify);
 }
 
@@ -165,31 +209,49 @@ void ICurve::Changed(bool notify) {
     if (notify) NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE);
 }
 
+namespace {
+
+// y at x on the segment from a to b, which holds x between its ends' x.
+float SegmentValue(const CurvePoint& a, const CurvePoint& b, float x) {
+    const float x0 = a.p.x, x3 = b.p.x;
+    if (x == x0) return a.p.y;
+    if (x == x3) return b.p.y;
+    const Point2 p1 = a.p + ((a.flags & CURVEP_BEZIER) ? a.out : Point2());
+    const Point2 p2 = b.p + ((b.flags & CURVEP_BEZIER) ? b.in : Point2());
+    // Bisection for x(s) = x; the segment's x may run either way.
+    const bool rising = x3 >= x0;
+    float lo = 0.0f, hi = 1.0f;
+    for (int k = 0; k < 40; ++k) {
+        const float mid = 0.5f * (lo + hi);
+        const float xm = Bezier(a.p, p1, p2, b.p, mid).x;
+        if ((xm < x) == rising)
+            lo = mid;
+        else
+            hi = mid;
+    }
+    return Bezier(a.p, p1, p2, b.p, 0.5f * (lo + hi)).y;
+}
+
+}  // namespace
+
 float ICurve::Exact(float x) const {
     if (points.empty()) return 0.0f;
     const CurvePoint& first = points.front();
     const CurvePoint& last = points.back();
-    for (std::size_t i = 0; i + 1 < points.size(); ++i) {
-        const CurvePoint& a = points[i];
-        const CurvePoint& b = points[i + 1];
-        const float x0 = a.p.x, x3 = b.p.x;
-        if (x < std::min(x0, x3) || x > std::max(x0, x3)) continue;
-        if (x == x0) return a.p.y;
-        if (x == x3) return b.p.y;
-        const Point2 p1 = a.p + ((a.flags & CURVEP_BEZIER) ? a.out : Point2());
-        const Point2 p2 = b.p + ((b.flags & CURVEP_BEZIER) ? b.in : Point2());
-        // Bisection for x(s) = x; the segment's x may run either way.
-        const bool rising = x3 >= x0;
-        float lo = 0.0f, hi = 1.0f;
-        for (int k = 0; k < 40; ++k) {
-            const float mid = 0.5f * (lo + hi);
-            const float xm = Bezier(a.p, p1, p2, b.p, mid).x;
-            if ((xm < x) == rising)
-                lo = mid;
-            else
-                hi = mid;
+    if (descents == 0) {
+        // The first segment holding x ends at the first point not left of x.
+        const auto at = std::lower_bound(
+            points.begin(), points.end(), x,
+            [](const CurvePoint& point, float value) { return point.p.x < value; });
+        if (at == points.begin() && x == first.p.x) return first.p.y;
+        if (at != points.begin() && at != points.end()) return SegmentValue(*(at - 1), *at, x);
+    } else {
+        // Points out of order (set without a range check): the first segment holding x.
+        for (std::size_t i = 0; i + 1 < points.size(); ++i) {
+            const float x0 = points[i].p.x, x3 = points[i + 1].p.x;
+            if (x < std::min(x0, x3) || x > std::max(x0, x3)) continue;
+            return SegmentValue(points[i], points[i + 1], x);
         }
-        return Bezier(a.p, p1, p2, b.p, 0.5f * (lo + hi)).y;
     }
     return std::fabs(x - first.p.x) <= std::fabs(x - last.p.x) ? first.p.y : last.p.y;
 }

@@ -104,6 +104,8 @@ public:
 
 private:
     float Exact(float x) const;
+    // The falling pairs among (i - 1, i) and (i, i + 1).
+    int DescentsAround(int i) const;
     void StaleTable() { tableStale.store(true, std::memory_order_release); }
     void EnsureTable() const;
     void Changed(bool notify);
@@ -111,6 +113,8 @@ private:
     std::vector<CurvePoint> points;
     float xMin = 0.0f, xMax = 1.0f, yMin = 0.0f, yMax = 1.0f;
     int tableSize = 1000;
+    // Pairs of neighbours whose x falls; with none, a lookup searches instead of walking.
+    int descents = 0;
     mutable std::vector<float> table;
     mutable std::mutex tableLock;
     mutable std::atomic<bool> tableStale{true};
@@ -214,6 +218,10 @@ private:
 };
 
 namespace host {
+
+// The most points a curve read from outside (a settings or preset file, a description)
+// may have: beyond the lookup table's 1000 entries more points show nothing more.
+constexpr int CurveMaxPoints = 1000;
 
 // Lists the curve control in the class directory (idempotent), so CreateInstance(0x100,
 // CurveControlClassID) makes one.

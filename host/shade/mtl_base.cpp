@@ -27,7 +27,8 @@ void MtlBase::SetMtlFlag(ULONG mask, BOOL val) {
 
 ULONG MtlBase::Requirements(int subMtlNum) {
     ULONG req = LocalRequirements(subMtlNum);
-    for (int i = 0; i < NumSubTexmaps(); ++i) {
+    const int maps = NumSubTexmaps();
+    for (int i = 0; i < maps; ++i) {
         Texmap* m = GetSubTexmap(i);
         if (m != nullptr && SubTexmapOn(i)) req |= m->Requirements(subMtlNum);
     }
@@ -36,7 +37,8 @@ ULONG MtlBase::Requirements(int subMtlNum) {
 
 void MtlBase::MappingsRequired(int subMtlNum, BitArray& mapreq, BitArray& bumpreq) {
     LocalMappingsRequired(subMtlNum, mapreq, bumpreq);
-    for (int i = 0; i < NumSubTexmaps(); ++i) {
+    const int maps = NumSubTexmaps();
+    for (int i = 0; i < maps; ++i) {
         Texmap* m = GetSubTexmap(i);
         if (m != nullptr && SubTexmapOn(i)) m->MappingsRequired(subMtlNum, mapreq, bumpreq);
     }

@@ -126,5 +126,16 @@ TEST(Hsv, HexconeRoundTripAndGreys) {
     ExpectColorNear(HsvToRgb({1.0f, 1.0f, 1.0f}), {1, 0, 0});  // hue 1 is red again
 }
 
+TEST(WrapHue, KeepsTheWheelAndWrapsTheRest) {
+    struct Case {
+        float in, expected;
+    };
+    for (const Case c : {Case{0.0f, 0.0f}, Case{1.0f, 1.0f}, Case{0.25f, 0.25f}, Case{1.25f, 0.25f},
+                         Case{-0.25f, 0.75f}, Case{7.5f, 0.5f}, Case{1e30f, 0.0f}}) {
+        SCOPED_TRACE(c.in);
+        EXPECT_EQ(WrapHue(c.in), c.expected);
+    }
+}
+
 }  // namespace
 }  // namespace Lnt4Lib

@@ -241,5 +241,20 @@ TEST(ApplyColorRange, OffsetsInRgbOrHsv) {
     }
 }
 
+// A hue offset of any size wraps in one step, into the colour wheel.
+TEST(ApplyColorRange, HugeHueOffsetsWrap) {
+    for (const float offset : {1e30f, -1e30f, 3e7f, -1.5f}) {
+        SCOPED_TRACE(offset);
+        StrokeStampValues values;
+        values.colorRange[0] = offset;
+        ColorRgb color{1.0f, 0.2f, 0.0f};
+        ApplyColorRange(values, true, color);
+        for (const float channel : {color.r, color.g, color.b}) {
+            EXPECT_GE(channel, 0.0f);
+            EXPECT_LE(channel, 1.0f);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace Lnt4Lib

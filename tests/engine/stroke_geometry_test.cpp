@@ -478,6 +478,21 @@ TEST_F(StrokeGeometryTest, NoiseWithoutCycleDrawsNoNaN) {
         EXPECT_TRUE(IsFinite(p.from) && IsFinite(p.to));
 }
 
+// A cycle far below a pixel steps the phase by many turns per point: it wraps in one step
+// (a turn-by-turn wrap never ends once a turn is below the phase's precision).
+TEST_F(StrokeGeometryTest, NoiseCycleFarBelowAPixelStillEnds) {
+    Chain chain({{0.0f, 0.0f}, {10.0f, 0.0f}}, false);
+    brush.noiseAmount = 2.0f;
+    brush.noiseCycle = 1e-30f;
+    StrokeGeometry g = Make();
+    DrawAll(g, chain, true);
+    ASSERT_FALSE(sink.pieces.empty());
+    for (const Piece& p : sink.pieces) {
+        EXPECT_TRUE(IsFinite(p.from) && IsFinite(p.to));
+        EXPECT_LE(std::fabs(p.to.y), 2.0f);
+    }
+}
+
 TEST_F(StrokeGeometryTest, RandomNoiseIsRepeatable) {
     Chain chain({{0.0f, 0.0f}, {30.0f, 5.0f}, {50.0f, 30.0f}}, false);
     brush.noiseAmount = 3.0f;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -309,6 +310,52 @@ TEST(CurveIni, RoundTripAndPartialLoads) {
         EXPECT_FALSE(LoadCurveFromIni(bad, L"S", loaded, L"c"));
         EXPECT_EQ(loaded->GetNumPts(), 3);
     }
+}
+
+// Points from a file are finite, inside the curve's range and bounded in count; the size
+// curve (0, 1) (1, 1e30) reads as (0, 1) (1, 1).
+TEST(CurveIni, PointsFromAFileStayInRange) {
+    auto file = [](const std::wstring& count, const std::wstring& y1, const std::wstring& oy0) {
+        MemIniHandler ini;
+        ini.WriteString(L"S", L"num", count.c_str());
+        for (int i = 0; i < 2; ++i) {
+            const std::wstring n = std::to_wstring(i);
+            ini.WriteString(L"S", (n + L"px").c_str(), i == 0 ? L"0" : L"1");
+            ini.WriteString(L"S", (n + L"py").c_str(), i == 0 ? L"1" : y1.c_str());
+            ini.WriteString(L"S", (n + L"ix").c_str(), L"0");
+            ini.WriteString(L"S", (n + L"iy").c_str(), L"0");
+            ini.WriteString(L"S", (n + L"ox").c_str(), L"0.2");
+            ini.WriteString(L"S", (n + L"oy").c_str(), i == 0 ? oy0.c_str() : L"0");
+            ini.WriteString(L"S", (n + L"f").c_str(), L"1");
+        }
+        return ini;
+    };
+    ICurveCtl control;
+    control.SetNumCurves(1);
+    ICurve* curve = control.GetControlCurve(0);
+
+    MemIniHandler huge = file(L"2", L"1e30", L"1e30");
+    ASSERT_TRUE(LoadCurveFromIni(huge, L"S", curve));
+    EXPECT_EQ(curve->GetPoint(0, 1).p, Point2(1.0f, 1.0f));
+    EXPECT_LE(curve->GetPoint(0, 0).out.y, 1.0f);
+    for (const float x : {0.0f, 0.25f, 0.5f, 1.0f}) {
+        Interval valid = FOREVER;
+        EXPECT_LE(curve->GetValue(0, x, valid, FALSE), 2.0f) << x;
+    }
+
+    // Not finite: the load ends there, as at a missing key.
+    for (const wchar_t* bad : {L"nan", L"inf", L"-inf"}) {
+        MemIniHandler ini = file(L"2", bad, L"0");
+        EXPECT_FALSE(LoadCurveFromIni(ini, L"S", curve));
+        for (int i = 0; i < curve->GetNumPts(); ++i)
+            EXPECT_TRUE(std::isfinite(curve->GetPoint(0, i).p.y));
+    }
+
+    // More points than a curve takes change nothing.
+    MemIniHandler many = file(std::to_wstring(host::CurveMaxPoints + 1), L"1", L"0");
+    const int before = curve->GetNumPts();
+    EXPECT_FALSE(LoadCurveFromIni(many, L"S", curve));
+    EXPECT_EQ(curve->GetNumPts(), before);
 }
 
 }  // namespace

@@ -248,4 +248,63 @@ TEST_F(ParamIniTest, DefaultsComeFromTheSectionAndReachNewBlocks) {
     desc.SetDefault(Tint, Color(1.0f, 0.0f, 0.0f));
 }
 
+// Parameters with ranges, as the plug-in declares them: a cycle, a share in percent
+// (stored as a fraction), a mode, and a float without a range.
+enum : ParamID { Cycle, Share, Mode, Spread };
+
+ParamBlockDesc2& RangedDesc() {
+    static ParamBlockDesc2 desc(
+        {.id = 1, .internalName = L"ranged"},
+        {
+            {.id = Cycle,
+             .internalName = L"cycle",
+             .type = TYPE_FLOAT,
+             .defaultValue = 100.0f,
+             .range = {5.0, 1000.0}},
+            {.id = Share,
+             .internalName = L"share",
+             .type = TYPE_PCNT_FRAC,
+             .defaultValue = 0.5f,
+             .range = {0.0, 100.0}},
+            {.id = Mode,
+             .internalName = L"mode",
+             .type = TYPE_INT,
+             .defaultValue = 0,
+             .range = {0, 15}},
+            {.id = Spread, .internalName = L"spread", .type = TYPE_FLOAT, .defaultValue = 2.0f},
+        });
+    return desc;
+}
+
+// A preset or settings file comes from anyone: its numbers are kept inside their ranges and
+// a float that is not finite takes the default, so a cycle of 1e-30 cannot stall drawing.
+TEST_F(ParamIniTest, NumbersFromAFileStayInTheirRanges) {
+    SingleRefMaker keep;
+    keep.SetRef(CreateParameterBlock2(&RangedDesc(), nullptr));
+    auto* block = static_cast<IParamBlock2*>(keep.GetRef());
+    ini.WriteString(L"R", L"cycle", L"1e-30");
+    ini.WriteString(L"R", L"share", L"250");
+    ini.WriteString(L"R", L"mode", L"99");
+    ini.WriteString(L"R", L"spread", L"nan");
+    LoadParamBlockFromIni(ini, L"R", block);
+    EXPECT_EQ(block->GetFloat(Cycle), 5.0f);
+    EXPECT_EQ(block->GetFloat(Share), 1.0f);
+    EXPECT_EQ(block->GetInt(Mode), 15);
+    EXPECT_EQ(block->GetFloat(Spread), 2.0f);
+}
+
+// The same for a defaults file, whose values every new object starts from.
+TEST_F(ParamIniTest, DefaultsFromAFileStayInTheirRanges) {
+    ini.WriteString(L"R", L"cycle", L"1e-30");
+    ini.WriteString(L"R", L"mode", L"-4");
+    ini.WriteString(L"R", L"spread", L"inf");
+    ParamBlockDesc2& desc = RangedDesc();
+    LoadParamDefaultsFromIni(ini, L"R", desc);
+    EXPECT_EQ(desc.GetParamDef(Cycle)->resetDef.f, 5.0f);
+    EXPECT_EQ(desc.GetParamDef(Mode)->resetDef.i, 0);
+    EXPECT_EQ(desc.GetParamDef(Spread)->resetDef.f, 2.0f);
+    desc.SetDefault(Cycle, 100.0f);
+    desc.SyncDefaultCopies(Cycle);
+}
+
 }  // namespace

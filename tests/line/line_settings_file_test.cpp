@@ -275,6 +275,27 @@ TEST_F(LineSettingsFileTest, ALoadClosesTheEditorsOfTheLinesetsBrushes) {
     EXPECT_EQ(lineset->GetMainBrush(Half::Hidden), hidden);
 }
 
+// A user drops the visible main brush by deleting its two sections by hand: the outline's
+// brush and its dashed detail, numbered after the gap, still load.
+TEST_F(LineSettingsFileTest, AGapInTheInstancesKeepsTheInstancesAfterIt) {
+    Owned<Lnt4Lineset> source = TwoBrushSource();
+    SaveLineSettingsFile(source.get(), PathOf(L"two.ln4").c_str());
+    MemIniHandler ini = ReadBack(L"two.ln4");
+    ASSERT_TRUE(ini.DeleteSection(L"Instance1"));
+    ASSERT_TRUE(ini.DeleteSection(L"Instance1 PB0"));
+    ASSERT_TRUE(ini.SaveToFile(PathOf(L"gap.ln4").c_str()));
+
+    Lnt4Brush* keptMain = lineset->GetMainBrush(Half::Visible);
+    LoadLineSettingsFile(lineset.get(), PathOf(L"gap.ln4").c_str());
+    EXPECT_EQ(lineset->GetMainBrush(Half::Visible), keptMain);
+    Lnt4Brush* outline = lineset->GetSpecificBrush(Half::Visible, OutlineKind);
+    Lnt4Brush* from = source->GetSpecificBrush(Half::Visible, OutlineKind);
+    ASSERT_NE(outline, nullptr);
+    ASSERT_NE(outline, from);
+    EXPECT_EQ(outline->GetName(), L"Dashed");
+    EXPECT_EQ(Dump(outline->GetDetail()), Dump(from->GetDetail()));
+}
+
 // A file from anyone: each case loads what it names into a fresh line set, and names the
 // brush slots that may change and the line set's "ID" afterwards (the file asks for 7).
 // Every other reference keeps its target.
@@ -332,8 +353,18 @@ TEST_F(LineSettingsFileTest, HostileFilesLoadNothingTheyShouldNot) {
          file("-3", "[Instance0]\n" + set + "SubInstance6 = 1\n[Instance1]\n" + brush),
          {},
          1},
-        {"a NumInstance above the sections",
+        {"a gap in the sections (instance 1 deleted by hand)",
          file("3", "[Instance0]\n" + set + "SubInstance6 = 2\n[Instance2]\n" + brush),
+         {6},
+         7},
+        {"a NumInstance above the last section",
+         file("9",
+              "[Instance0]\n" + set + "SubInstance6 = 2\nSubInstance7 = 8\n[Instance2]\n" + brush),
+         {6},
+         7},
+        {"an instance section beyond the ini count cap",
+         file("2147483647",
+              "[Instance0]\n" + set + "SubInstance6 = 65536\n[Instance65536]\n" + brush),
          {},
          7},
         {"a loop of sub-instances",

@@ -347,6 +347,57 @@ TEST_F(PluginObjectsTest, ValuesOfEveryKindReachTheirParameters) {
     EXPECT_EQ(Block(cleared, L"basic")->GetReferenceTarget(Id(basic, L"objectNode")), nullptr);
 }
 
+// Numbers outside their parameters' ranges are kept inside, as the plug-in's own files
+// are: a size of -1 would draw nothing, a cycle of 1e-30 would never end.
+TEST_F(PluginObjectsTest, NumbersAreKeptInsideTheirRanges) {
+    ObjectBuilder builder;
+    ReferenceTarget* brush = builder.Build(json::parse(R"({"class": "Lintra4_Brush",
+        "basic": {"size": -1, "alpha": 1e30,
+          "detail": {"noise": {"noiseCycle": 1e-30},
+                     "colorRange": {"colorRangeR": 1e30, "colorRangeG": -5}}}})"),
+                                           "b");
+    IParamBlock2* basic = Block(brush, L"basic");
+    EXPECT_EQ(basic->GetFloat(Id(basic, L"size")), 0.001f);
+    EXPECT_EQ(basic->GetFloat(Id(basic, L"alpha")), 100.0f);
+    ReferenceTarget* detail = basic->GetReferenceTarget(Id(basic, L"detail"));
+    IParamBlock2* noise = Block(detail, L"noise");
+    EXPECT_EQ(noise->GetFloat(Id(noise, L"noiseCycle")), 5.0f);
+    IParamBlock2* range = Block(detail, L"colorRange");
+    EXPECT_EQ(range->GetFloat(Id(range, L"colorRangeR")), 100.0f);
+    EXPECT_EQ(range->GetFloat(Id(range, L"colorRangeG")), 0.0f);
+
+    ReferenceTarget* toon = builder.Build(
+        json::parse(R"({"class": "Lintra4_Material", "basic": {"shade": 1e30}})"), "m");
+    IParamBlock2* toonBasic = Block(toon, L"basic");
+    EXPECT_EQ(toonBasic->GetFloat(Id(toonBasic, L"shade")), 100.0f);
+}
+
+// A choice outside its list has no nearest choice: the description is at fault.
+TEST_F(PluginObjectsTest, AChoiceOutsideItsListIsAFault) {
+    struct Case {
+        const char* text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {R"({"effects": [{"class": "Lintra4_Fileout", "lintra4_fileout": {"fileType": 2}}]})",
+         "effects[0].lintra4_fileout.fileType: must be one of 0 to 1"},
+        {R"({"effects": [{"class": "Lintra4_Line", "main": {"linesets": [{"class": "Lintra4_Lineset",
+             "references": [{"index": "brush", "basic": {"blend": 99}}]}]}}]})",
+         "effects[0].main.linesets[0].references[0].basic.blend: must be one of 0 to 15"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const Snapshot before = Take();
+        try {
+            Place(c.text);
+            ADD_FAILURE() << "accepted";
+        } catch (const DescriptionFault& fault) {
+            EXPECT_EQ(fault.Text(), c.message);
+        }
+        EXPECT_EQ(Take(), before);
+    }
+}
+
 // A line set makes its own brushes and reductions; entries without "class" reach them by
 // number or by name.
 TEST_F(PluginObjectsTest, ReferencesWithoutAClassEditTheObjectInPlace) {
@@ -451,6 +502,18 @@ TEST_F(PluginObjectsTest, ASettingsFileThatCannotBeReadIsAFault) {
     std::filesystem::create_directories(folder / "folder.ln4");
     std::ofstream(folder / "big.ln4") << LinesetFile();
     std::filesystem::resize_file(folder / "big.ln4", SettingsFileMaxBytes + 1);
+    // Files that read but hold no line set's settings.
+    std::ofstream(folder / "empty.ln4").flush();
+    std::ofstream(folder / "bytes.ln4", std::ios::binary) << std::string("\x01\xff\x00[\x7f", 5);
+    std::ofstream(folder / "text.ln4") << "Just some words.\n";
+    std::ofstream(folder / "scene.ln4") << R"({"demo": true})";
+    std::string brushFile = LinesetFile();
+    brushFile.replace(brushFile.find("[Instance1]"), 11, "[Instance9]");
+    brushFile.replace(brushFile.find("[Instance0]"), 11, "[Instance1]");
+    std::ofstream(folder / "brush.ln4") << brushFile;
+    std::string noCount = LinesetFile();
+    noCount.replace(noCount.find("NumInstance = 3"), 15, "NumInstance = 0");
+    std::ofstream(folder / "nocount.ln4") << noCount;
     const std::string at = "effects[0].main.linesets[0].file: ";
     const std::pair<const char*, std::string> cases[] = {
         {R"("file": "none.ln4")",
@@ -459,6 +522,18 @@ TEST_F(PluginObjectsTest, ASettingsFileThatCannotBeReadIsAFault) {
          at + "cannot read \"" + (folder / "folder.ln4").string() + "\": is a folder, not a file"},
         {R"("file": "big.ln4")",
          at + "cannot read \"" + (folder / "big.ln4").string() + "\": is larger than 4 MiB"},
+        {R"("file": "empty.ln4")", at + "\"" + (folder / "empty.ln4").string() +
+                                       "\" is not a Lintra 4 Line Set settings file"},
+        {R"("file": "bytes.ln4")", at + "\"" + (folder / "bytes.ln4").string() +
+                                       "\" is not a Lintra 4 Line Set settings file"},
+        {R"("file": "text.ln4")", at + "\"" + (folder / "text.ln4").string() +
+                                      "\" is not a Lintra 4 Line Set settings file"},
+        {R"("file": "scene.ln4")", at + "\"" + (folder / "scene.ln4").string() +
+                                       "\" is not a Lintra 4 Line Set settings file"},
+        {R"("file": "brush.ln4")", at + "\"" + (folder / "brush.ln4").string() +
+                                       "\" is not a Lintra 4 Line Set settings file"},
+        {R"("file": "nocount.ln4")", at + "\"" + (folder / "nocount.ln4").string() +
+                                         "\" is not a Lintra 4 Line Set settings file"},
         {R"("file": 4)", at + "must name a settings file"},
         {R"("file": "")", at + "must name a settings file"},
     };
@@ -549,6 +624,39 @@ TEST_F(PluginObjectsTest, AToonMaterialTakesItsZonesAndAdvancedSettings) {
     Place(R"({"materials": [{"class": "Lintra4_MaterialEx", "replace": "Settings"}]})");
     EXPECT_NE(toon->GetSubMtl(1), settings);
     EXPECT_EQ(toon->GetSubMtl(1)->ClassID(), FindClassByName("Lintra4_MaterialEx")->ClassID());
+}
+
+// A toon material takes 1 to 200 zones: it keeps at most 200, and without any every sample
+// is transparent.
+TEST_F(PluginObjectsTest, AToonMaterialTakesOneToTwoHundredZones) {
+    struct Case {
+        int zones;
+        const char* message;
+    };
+    const Case cases[] = {
+        {201, "materials[0].basic.zones: \"basic.zones\" takes at most 200 entries"},
+        {0,
+         "materials[0].basic.zones: must not be empty: without zones the material has no colour "
+         "and every sample is transparent"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.zones);
+        json zones = json::array();
+        for (int i = 0; i < c.zones; ++i)
+            zones.push_back({{"class", "Lintra4_Zone"}});
+        json description = json::parse(R"({"materials": [{"class": "Lintra4_Material",
+            "nodes": ["Box"], "basic": {}}]})");
+        description["materials"][0]["basic"]["zones"] = zones;
+        const Snapshot before = Take();
+        try {
+            PluginObjects objects(description, "/scenes");
+            objects.Place();
+            ADD_FAILURE() << "accepted";
+        } catch (const DescriptionFault& fault) {
+            EXPECT_EQ(fault.Text(), c.message);
+        }
+        EXPECT_EQ(Take(), before);
+    }
 }
 
 TEST_F(PluginObjectsTest, AReflectionLineMapGoesIntoAToonMaterialsReflectionSlot) {

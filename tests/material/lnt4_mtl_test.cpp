@@ -235,6 +235,25 @@ TEST_F(ToonMtlTest, SetZonesKeepsTwoHundredAndStretchesTheLastToTheEnd) {
     ExpectTooManyZonesShownOnce();
 }
 
+// A script or a description grows the table itself: the material keeps 200 as SetZones
+// does, so no walk over its zones grows without bound.
+TEST_F(ToonMtlTest, ATableGrownPastTwoHundredKeepsTwoHundred) {
+    std::vector<PB2Value> values(250);
+    std::vector<Lnt4Zone*> made;
+    for (int i = 0; i < 250; ++i) {
+        made.push_back(NewZone(i * 0.4f, (i + 1) * 0.4f));
+        values[static_cast<std::size_t>(i)].r = made.back();
+    }
+    IParamBlock2* basic = mtl->GetParamBlockByID(0);
+    ASSERT_EQ(basic->SetCount(mtl_zones, 0), 0);
+    basic->AppendValues(mtl_zones, 250, values);
+    EXPECT_EQ(basic->Count(mtl_zones), Lnt4Mtl::MaxZones);
+    ASSERT_EQ(mtl->GetZoneCount(), Lnt4Mtl::MaxZones);
+    EXPECT_EQ(mtl->GetZone(199), made[199]);
+    EXPECT_FLOAT_EQ(mtl->GetZone(199)->GetPosMax(), 100.0f);
+    ExpectTooManyZonesShownOnce();
+}
+
 TEST_F(ToonMtlTest, ZoneChangedKeepsNeighboursInOrder) {
     Lnt4Zone* zone = mtl->GetZone(2);  // [50, 75]
     zone->SetPosMin(10.0f);            // below its left neighbour's min

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "frame/ini_handler.h"
@@ -74,6 +75,23 @@ TEST_F(PolygonCurveIniTest, PolygonCurveStopsAtTheFirstMissingKey) {
     EXPECT_EQ(polygon->GetPolygonNode(0).radius, 0.5f);
     EXPECT_NE(polygon->GetPolygonNode(1).angle, 1.0f);  // reset value kept
     EXPECT_EQ(polygon->GetPolygonNode(1).radius, 1.0f);
+}
+
+// A preset file comes from anyone: a number that is not finite keeps the node's value.
+TEST_F(PolygonCurveIniTest, NumbersThatAreNotFiniteKeepTheNodesValues) {
+    auto* polygon = new ZWPolygonCtrl;  // deleted by the host when the holder lets go
+    SingleRefMaker keep;
+    keep.SetRef(polygon);
+    ini.WriteString(L"S", L"num", L"1");
+    for (const wchar_t* key : {L"0a", L"0r", L"0h0x", L"0h0y", L"0h1x", L"0h1y"})
+        ini.WriteString(L"S", key, L"nan");
+    ini.WriteString(L"S", L"0r", L"inf");
+    ini.WriteString(L"S", L"0t", L"2");
+    EXPECT_EQ(LoadPolygonCurveFromIni(ini, L"S", polygon), TRUE);
+    const PolygonNode node = polygon->GetPolygonNode(0);
+    for (const float v :
+         {node.angle, node.radius, node.handle0x, node.handle0y, node.handle1x, node.handle1y})
+        EXPECT_TRUE(std::isfinite(v)) << v;
 }
 
 }  // namespace zw_polygon_ctrl_ini_test

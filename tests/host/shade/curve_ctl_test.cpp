@@ -185,6 +185,45 @@ TEST_F(CurveCtl, PointEditsUnderTheHoldAreUndoable) {
     EXPECT_NEAR(curve->GetValue(0, 1.0f), 0.25f, 1e-6f);  // the table follows
 }
 
+// A long curve set point by point in one step (as a file load does): every segment is
+// found, and undo and redo bring back each point.
+TEST_F(CurveCtl, ALongCurveSetPointByPointUndoesAsOneStep) {
+    constexpr int Count = 1000;
+    curve->SetNumPts(Count);
+    const std::vector<CurvePoint> before = curve->Points();
+    auto x = [](int i) { return static_cast<float>(i) / (Count - 1); };
+    theHold.Begin();
+    for (int i = 0; i < Count; ++i) {
+        CurvePoint p{{x(i), static_cast<float>(i % 2)}, {}, {}, CURVEP_CORNER};
+        curve->SetPoint(0, i, &p, FALSE, FALSE);
+    }
+    theHold.Accept(L"Curve");
+    for (const int i : {0, 1, 500, 997}) {
+        Interval valid = FOREVER;
+        EXPECT_NEAR(curve->GetValue(0, 0.5f * (x(i) + x(i + 1)), valid, FALSE), 0.5f, 1e-3f) << i;
+    }
+    const std::vector<CurvePoint> after = curve->Points();
+    ASSERT_TRUE(host::Undo());
+    EXPECT_EQ(curve->Points(), before);
+    ASSERT_TRUE(host::Redo());
+    EXPECT_EQ(curve->Points(), after);
+}
+
+// Points out of order (set without the range check) are looked up segment by segment, the
+// first segment holding x winning.
+TEST_F(CurveCtl, PointsOutOfOrderAreStillLookedUp) {
+    curve->SetNumPts(3);
+    const CurvePoint points[] = {{{0.0f, 0.0f}, {}, {}, CURVEP_CORNER},
+                                 {{1.0f, 1.0f}, {}, {}, CURVEP_CORNER},
+                                 {{0.5f, 0.0f}, {}, {}, CURVEP_CORNER}};
+    for (int i = 0; i < 3; ++i)
+        curve->SetPoint(0, i, &points[i], FALSE);
+    Interval valid = FOREVER;
+    EXPECT_NEAR(curve->GetValue(0, 0.25f, valid, FALSE), 0.25f, 1e-5f);
+    curve->SetPoint(0, 2, &points[1], FALSE);  // in order again
+    EXPECT_NEAR(curve->GetValue(0, 0.25f, valid, FALSE), 0.25f, 1e-5f);
+}
+
 TEST_F(CurveCtl, XRangeRescalesKeysAndANewPointCountSpreadsPoints) {
     control->SetXRange(0.0f, 10.0f, TRUE);
     EXPECT_EQ(curve->GetPoint(0, 1).p.x, 10.0f);

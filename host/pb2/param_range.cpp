@@ -1,0 +1,71 @@
+#include "host/pb2/param_range.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "host/base/max_types.h"
+#include "host/pb2/iparam_block2.h"
+#include "host/pb2/param_block_desc2.h"
+
+namespace host {
+namespace {
+
+bool IsFinite(const Point3& p) {
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
+
+}  // namespace
+
+std::optional<StoredRange> RangeOf(const ParamDef& def) {
+    const ParamType2 base = BaseType(def.type);
+    if (def.range.low == def.range.high || (base != TYPE_INT && !IsFloatType(base)))
+        return std::nullopt;
+    // A percentage's range is written in percent and its value stored as a fraction.
+    const double scale = base == TYPE_PCNT_FRAC ? 0.01 : 1.0;
+    return StoredRange{def.range.low * scale, def.range.high * scale};
+}
+
+bool IsChoiceParam(const ParamDef& def) {
+    return BaseType(def.type) == TYPE_INT && RangeOf(def) &&
+           (def.ui.control == ParamControl::None || def.ui.control == ParamControl::RadioButtons);
+}
+
+PB2Value KeepInRange(const ParamDef& def, const PB2Value& value) {
+    const ParamType2 base = BaseType(def.type);
+    const std::optional<StoredRange> range = RangeOf(def);
+    PB2Value kept = value;
+    if (base == TYPE_INT && range) {
+        kept.i = std::clamp(value.i, static_cast<int>(std::ceil(range->low)),
+                            static_cast<int>(std::floor(range->high)));
+    } else if (IsFloatType(base)) {
+        if (!std::isfinite(kept.f)) kept.f = def.def.f;
+        if (range)
+            kept.f =
+                std::clamp(kept.f, static_cast<float>(range->low), static_cast<float>(range->high));
+    } else if (IsPoint3Type(base)) {
+        if (!IsFinite(kept.p)) kept.p = def.def.p;
+    }
+    return kept;
+}
+
+void KeepParamInRange(IParamBlock2* block, const ParamDef& def, TimeValue t) {
+    const ParamType2 base = BaseType(def.type);
+    if (!block || (base != TYPE_INT && !IsFloatType(base) && !IsPoint3Type(base))) return;
+    const int entries = IsTabType(def.type) ? block->Count(def.id) : 1;
+    for (int entry = 0; entry < entries; ++entry) {
+        PB2Value v;
+        Interval valid = FOREVER;
+        if (!block->GetPB2Value(def.id, t, v, valid, entry)) continue;
+        const PB2Value kept = KeepInRange(def, v);
+        if (!(kept == v)) block->SetPB2Value(def.id, t, kept, entry);
+    }
+}
+
+void KeepInRanges(IParamBlock2* block, TimeValue t) {
+    ParamBlockDesc2* desc = block ? block->GetDesc() : nullptr;
+    if (!desc) return;
+    for (int i = 0; i < desc->Count(); ++i)
+        KeepParamInRange(block, *desc->GetParamDefByIndex(i), t);
+}
+
+}  // namespace host
