@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <istream>
 #include <map>
 #include <memory>
@@ -606,8 +607,17 @@ bool ReadObjText(const std::filesystem::path& path, int threadCount, ObjFileText
 
 }  // namespace
 
+namespace {
+std::atomic<std::int64_t> objFileReads{0};
+}  // namespace
+
+std::int64_t ObjFileReads() {
+    return objFileReads.load();
+}
+
 bool ReadObjFile(const std::filesystem::path& path, std::vector<ObjGroup>& groups,
                  std::string& error, int threadCount) {
+    objFileReads.fetch_add(1);
     const std::string name = path.string();
     if (threadCount <= 0) threadCount = ProcessorCount();
     ObjFileText text;
@@ -616,6 +626,10 @@ bool ReadObjFile(const std::filesystem::path& path, std::vector<ObjGroup>& group
         error = "cannot read OBJ file \"" + name + "\": " + why;
         return false;
     }
+    // A small file is read on fewer threads: starting one costs more than its share.
+    constexpr std::size_t BytesPerThread = std::size_t{1} << 18;
+    threadCount = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(threadCount),
+                                                         1 + text.View().size() / BytesPerThread));
     ObjFileData file;
     if (!StitchObjText(text.View(), path, threadCount, file, error)) return false;
     text = {};

@@ -4,6 +4,7 @@
 // materials the group uses, smoothing groups from "s", texture coordinates in map
 // channel 1.
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -33,6 +34,8 @@ struct ObjGroup {
 // do not depend on the count.
 bool ReadObjFile(const std::filesystem::path& path, std::vector<ObjGroup>& groups,
                  std::string& error, int threadCount = 0);
+// Calls of ReadObjFile since start-up: a cost a test can bound.
+std::int64_t ObjFileReads();
 
 // Makes one node per group under parent (the root when null), placed by tm, with its
 // material from maker (standard materials when empty). Answers the nodes in group order.
