@@ -392,6 +392,9 @@ bool BuildScene(const std::string& scene, TimeValue t, int threadCount,
             } catch (const lintrahost::DescriptionFault& fault) {
                 error = "bad scene description \"" + scene + "\": " + fault.Text();
                 return false;
+            } catch (const lintrahost::BuildInterrupted&) {
+                error = "render aborted";
+                return false;
             }
             return true;
         }
@@ -470,8 +473,6 @@ int PlaceDescriptionObjects(const Options& options, lintrahost::PluginObjects& o
     return 0;
 }
 
-constexpr int InterruptedStatus = 130;  // 128 + SIGINT, as shells report it
-
 // What the plug-in said on the debug channel during the render, its channel for failures
 // that do not stop a render (a vector file that cannot be written): on stderr once the
 // progress line is gone.
@@ -484,6 +485,8 @@ void ReportPluginMessages() {
     host::ResetDebugOutput();
 }
 
+constexpr int InterruptedStatus = 130;  // 128 + SIGINT, as shells report it
+
 // Renders into the pictures' temporary files (the main one, then those of the render
 // elements, which it adds); on success `reports` say what was written.
 int Render(const Options& options, lintrahost::PictureFile& picture,
@@ -493,7 +496,7 @@ int Render(const Options& options, lintrahost::PictureFile& picture,
     std::unique_ptr<lintrahost::PluginObjects> objects;
     if (!BuildScene(options.scene, t, options.threads, objects, error)) {
         std::fprintf(stderr, "lintra-host: %s\n", error.c_str());
-        return 1;
+        return lintrahost::Interrupted() ? InterruptedStatus : 1;
     }
     const bool ownEffects = objects && objects->ListsEffects();
     std::vector<lintrahost::ElementOutput> elementOutputs;
