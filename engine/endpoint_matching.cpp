@@ -117,10 +117,12 @@ void MatchSmallBucket(std::span<const std::int32_t> ends, std::span<const Point2
 }
 
 // Settles the ends of one coincident bucket exactly as the pairwise sweeps would, without
-// sweeping: an end's best partner stays its best while that partner is open (the others
-// only leave), so after each round only the ends whose best partner settled look again,
-// and a new mutual pair always holds one of them. An end looks for its partner by walking
-// the directions outwards from its own opposite.
+// sweeping. A mutual best pair stays mutual while other ends settle, so the ends settle alike
+// in any order: from an open end, follow each end's best partner until two ends name each
+// other, settle them and go on from the end below, whose best has just left. An end's best
+// stays its best while that partner is open (the others only leave), so an end looks again
+// only when its best settled. An end looks for its partner by walking the directions
+// outwards from its own opposite.
 class BucketMatcher {
 public:
     BucketMatcher(std::span<const std::int32_t> ends, std::span<const Point2> directions,
@@ -133,62 +135,64 @@ public:
         }
         open.assign(ends.size(), 1);
         best.assign(ends.size(), {});
-        pointedHead.assign(ends.size(), -1);
-        pointedNext.reserve(ends.size());
-        pointedEnd.reserve(ends.size());
         BuildEntries();
     }
 
     void Match(std::vector<float>& scores, std::vector<std::int32_t>& links,
                std::int32_t endpointCount) {
-        std::vector<std::int32_t> looking(static_cast<std::size_t>(count));
-        for (std::int32_t i = 0; i < count; ++i)
-            looking[static_cast<std::size_t>(i)] = i;
-        std::vector<std::int32_t> settledNow;
-        std::vector<std::int32_t> next;
-        while (!looking.empty()) {
-            for (const std::int32_t b : looking)
-                Look(b);
-            settledNow.clear();
-            for (const std::int32_t b : looking) {
-                if (!open[static_cast<std::size_t>(b)]) continue;
+        for (std::int32_t b = 0; b < count; ++b)
+            Look(b);
+        std::vector<std::uint8_t> onChain(static_cast<std::size_t>(count), 0);
+        std::vector<std::int32_t> chain;
+        const auto settleAlone = [&](std::int32_t e) {
+            links[static_cast<std::size_t>(ends[static_cast<std::size_t>(e)])] = LinkNone;
+            open[static_cast<std::size_t>(e)] = 0;
+            Leave(e);
+        };
+        for (std::int32_t start = 0; start < count; ++start) {
+            if (!open[static_cast<std::size_t>(start)]) continue;
+            chain.push_back(start);
+            onChain[static_cast<std::size_t>(start)] = 1;
+            while (!chain.empty()) {
+                const std::int32_t b = chain.back();
+                if (best[static_cast<std::size_t>(b)].end >= 0 &&
+                    !open[static_cast<std::size_t>(best[static_cast<std::size_t>(b)].end)])
+                    Look(b);
                 const BestCandidate& mine = best[static_cast<std::size_t>(b)];
-                const auto global = static_cast<std::size_t>(ends[static_cast<std::size_t>(b)]);
-                if (mine.end < 0) {
-                    links[global] = LinkNone;
-                    settledNow.push_back(b);
-                    continue;
+                const std::int32_t c = mine.end;
+                if (c < 0) {
+                    settleAlone(b);
+                    onChain[static_cast<std::size_t>(b)] = 0;
+                    chain.pop_back();
+                } else if (chain.size() >= 2 && chain[chain.size() - 2] == c) {
+                    const auto global = static_cast<std::size_t>(ends[static_cast<std::size_t>(b)]);
+                    const auto partner =
+                        static_cast<std::size_t>(ends[static_cast<std::size_t>(c)]);
+                    links[global] = static_cast<std::int32_t>(partner) - endpointCount;
+                    links[partner] = static_cast<std::int32_t>(global) - endpointCount;
+                    scores[global] = mine.score;
+                    scores[partner] = best[static_cast<std::size_t>(c)].score;
+                    for (const std::int32_t e : {b, c}) {
+                        open[static_cast<std::size_t>(e)] = 0;
+                        onChain[static_cast<std::size_t>(e)] = 0;
+                        Leave(e);
+                    }
+                    chain.resize(chain.size() - 2);
+                } else if (onChain[static_cast<std::size_t>(c)] != 0) {
+                    // One bucket offers candidates in one order to every end, so equal scores
+                    // cannot make a ring; kept unlinked should one ever form.
+                    for (;;) {
+                        const std::int32_t e = chain.back();
+                        chain.pop_back();
+                        onChain[static_cast<std::size_t>(e)] = 0;
+                        settleAlone(e);
+                        if (e == c) break;
+                    }
+                } else {
+                    chain.push_back(c);
+                    onChain[static_cast<std::size_t>(c)] = 1;
                 }
-                const BestCandidate& theirs = best[static_cast<std::size_t>(mine.end)];
-                if (theirs.end != b) continue;
-                const auto partner =
-                    static_cast<std::size_t>(ends[static_cast<std::size_t>(mine.end)]);
-                links[global] = static_cast<std::int32_t>(partner) - endpointCount;
-                links[partner] = static_cast<std::int32_t>(global) - endpointCount;
-                scores[global] = mine.score;
-                scores[partner] = theirs.score;
-                settledNow.push_back(b);
-                settledNow.push_back(mine.end);
-                open[static_cast<std::size_t>(mine.end)] = 0;
-                open[static_cast<std::size_t>(b)] = 0;
             }
-            for (const std::int32_t e : settledNow) {
-                open[static_cast<std::size_t>(e)] = 0;
-                Leave(e);
-            }
-            // The open ends whose best partner just settled look again, in end order.
-            next.clear();
-            for (const std::int32_t e : settledNow)
-                for (std::int32_t p = pointedHead[static_cast<std::size_t>(e)]; p >= 0;
-                     p = pointedNext[static_cast<std::size_t>(p)]) {
-                    const std::int32_t b = pointedEnd[static_cast<std::size_t>(p)];
-                    if (open[static_cast<std::size_t>(b)] &&
-                        best[static_cast<std::size_t>(b)].end == e)
-                        next.push_back(b);
-                }
-            std::sort(next.begin(), next.end());
-            next.erase(std::unique(next.begin(), next.end()), next.end());
-            looking.swap(next);
         }
     }
 
@@ -420,11 +424,6 @@ private:
             if (byKind.size() > 1) Walk(all, b, true, found);
         }
         best[static_cast<std::size_t>(b)] = found;
-        if (found.end < 0) return;
-        pointedEnd.push_back(b);
-        pointedNext.push_back(pointedHead[static_cast<std::size_t>(found.end)]);
-        pointedHead[static_cast<std::size_t>(found.end)] =
-            static_cast<std::int32_t>(pointedEnd.size()) - 1;
     }
 
     std::span<const std::int32_t> ends;  // global end of each local one
@@ -432,11 +431,6 @@ private:
     std::vector<End> local;
     std::vector<std::uint8_t> open;
     std::vector<BestCandidate> best;
-    // Who named each end as best: a list per end through pointedNext; stale items (the end
-    // has looked again since) are skipped.
-    std::vector<std::int32_t> pointedHead;
-    std::vector<std::int32_t> pointedNext;
-    std::vector<std::int32_t> pointedEnd;
     std::vector<std::int32_t> members;
     std::vector<Entry> entries;
     std::vector<std::int32_t> entryOf;  // per local end, -1 for a NaN direction
@@ -450,38 +444,72 @@ private:
 NearEndIndex::NearEndIndex(const EndpointBuckets& buckets, const NearEndLayout& layout)
     : layout(layout) {
     bucketGroups.reserve(static_cast<std::size_t>(buckets.Count()) + 1);
-    std::vector<std::pair<std::int32_t, std::int32_t>> entries;  // key, end
+    std::vector<std::pair<std::int32_t, std::int32_t>> keyed;  // key, end
+    // Equal bits of position and direction make one entry; -0 and +0 stay apart, which costs
+    // a second entry at most.
+    const auto bitsOf = [&](std::int32_t e) {
+        const Point2 p = layout.positions[static_cast<std::size_t>(e)];
+        const Point2 d = layout.directions[static_cast<std::size_t>(e)];
+        return std::array<std::uint32_t, 4>{
+            std::bit_cast<std::uint32_t>(p.x), std::bit_cast<std::uint32_t>(p.y),
+            std::bit_cast<std::uint32_t>(d.x), std::bit_cast<std::uint32_t>(d.y)};
+    };
+    std::vector<std::int32_t> sorted;
     for (std::int32_t i = 0; i < buckets.Count(); ++i) {
         bucketGroups.push_back(static_cast<std::int32_t>(groups.size()));
         const std::int32_t first = buckets.start[static_cast<std::size_t>(i)];
         const std::int32_t last = buckets.start[static_cast<std::size_t>(i) + 1];
         if (last - first <= PairwiseBucketSize) continue;
-        entries.clear();
+        keyed.clear();
         for (std::int32_t j = first; j < last; ++j) {
             const std::int32_t e = buckets.items[static_cast<std::size_t>(j)];
             if (layout.objects.empty()) {
-                entries.emplace_back(0, e);
+                keyed.emplace_back(0, e);
                 continue;
             }
             const auto& keys = layout.objects[static_cast<std::size_t>(e)];
-            entries.emplace_back(keys[0], e);
-            if (keys[1] != NoObjectKey && keys[1] != keys[0]) entries.emplace_back(keys[1], e);
+            keyed.emplace_back(keys[0], e);
+            if (keys[1] != NoObjectKey && keys[1] != keys[0]) keyed.emplace_back(keys[1], e);
         }
-        std::sort(entries.begin(), entries.end());
-        for (std::size_t k = 0; k < entries.size();) {
+        std::sort(keyed.begin(), keyed.end());
+        for (std::size_t k = 0; k < keyed.size();) {
             std::size_t next = k;
-            while (next < entries.size() && entries[next].first == entries[k].first)
+            while (next < keyed.size() && keyed[next].first == keyed[k].first)
                 ++next;
+            sorted.clear();
+            for (std::size_t m = k; m < next; ++m)
+                sorted.push_back(keyed[m].second);
+            // By bits, then by end, so every entry lists its ends lowest first.
+            std::sort(sorted.begin(), sorted.end(), [&](std::int32_t a, std::int32_t b) {
+                const auto ba = bitsOf(a);
+                const auto bb = bitsOf(b);
+                return ba != bb ? ba < bb : a < b;
+            });
             Group group;
-            group.begin = static_cast<std::int32_t>(members.size());
-            for (std::size_t m = k; m < next; ++m)
-                if (Finite(entries[m].second)) members.push_back(entries[m].second);
-            group.finiteEnd = static_cast<std::int32_t>(members.size());
-            for (std::size_t m = k; m < next; ++m)
-                if (!Finite(entries[m].second)) members.push_back(entries[m].second);
-            group.end = static_cast<std::int32_t>(members.size());
+            const auto firstEntry = static_cast<std::int32_t>(entries.size());
+            for (std::size_t m = 0; m < sorted.size();) {
+                std::size_t same = m + 1;
+                while (same < sorted.size() && bitsOf(sorted[same]) == bitsOf(sorted[m]))
+                    ++same;
+                Entry entry;
+                entry.first = entry.head = static_cast<std::int32_t>(entryEnds.size());
+                entryEnds.insert(entryEnds.end(), sorted.begin() + static_cast<std::ptrdiff_t>(m),
+                                 sorted.begin() + static_cast<std::ptrdiff_t>(same));
+                entry.end = static_cast<std::int32_t>(entryEnds.size());
+                entry.open = entry.end - entry.head;
+                entries.push_back(entry);
+                m = same;
+            }
+            const auto lastEntry = static_cast<std::int32_t>(entries.size());
+            group.begin = static_cast<std::int32_t>(treeEntries.size());
+            for (std::int32_t n = firstEntry; n < lastEntry; ++n)
+                if (Finite(Representative(n))) treeEntries.push_back(n);
+            group.finiteEnd = static_cast<std::int32_t>(treeEntries.size());
+            for (std::int32_t n = firstEntry; n < lastEntry; ++n)
+                if (!Finite(Representative(n))) treeEntries.push_back(n);
+            group.end = static_cast<std::int32_t>(treeEntries.size());
             if (group.finiteEnd > group.begin) group.root = BuildNode(group.begin, group.finiteEnd);
-            groupKeys.push_back(entries[k].first);
+            groupKeys.push_back(keyed[k].first);
             groups.push_back(group);
             k = next;
         }
@@ -489,40 +517,41 @@ NearEndIndex::NearEndIndex(const EndpointBuckets& buckets, const NearEndLayout& 
     bucketGroups.push_back(static_cast<std::int32_t>(groups.size()));
 
     if (groups.empty()) return;
-    memberLeaf.assign(members.size(), -1);
     openCount.assign(nodes.size(), 0);
-    const std::size_t endCount = layout.positions.size();
-    endMemberStart.assign(endCount + 1, 0);
     for (std::size_t n = 0; n < nodes.size(); ++n) {
         const Node& node = nodes[n];
-        openCount[n] = node.end - node.begin;
         if (node.left >= 0) continue;
         for (std::int32_t m = node.begin; m < node.end; ++m) {
-            memberLeaf[static_cast<std::size_t>(m)] = static_cast<std::int32_t>(n);
-            ++endMemberStart[static_cast<std::size_t>(members[static_cast<std::size_t>(m)]) + 1];
+            Entry& entry =
+                entries[static_cast<std::size_t>(treeEntries[static_cast<std::size_t>(m)])];
+            entry.leaf = static_cast<std::int32_t>(n);
+            for (std::int32_t up = static_cast<std::int32_t>(n); up >= 0;
+                 up = nodes[static_cast<std::size_t>(up)].parent)
+                openCount[static_cast<std::size_t>(up)] += entry.open;
         }
     }
+    const std::size_t endCount = layout.positions.size();
+    endEntryStart.assign(endCount + 1, 0);
+    for (const std::int32_t e : entryEnds)
+        ++endEntryStart[static_cast<std::size_t>(e) + 1];
     for (std::size_t e = 0; e < endCount; ++e)
-        endMemberStart[e + 1] += endMemberStart[e];
-    endMembers.resize(static_cast<std::size_t>(endMemberStart[endCount]));
-    std::vector<std::int32_t> fill(endMemberStart.begin(), endMemberStart.end() - 1);
-    for (std::size_t m = 0; m < members.size(); ++m)
-        if (memberLeaf[m] >= 0)
-            endMembers[static_cast<std::size_t>(fill[static_cast<std::size_t>(members[m])]++)] =
-                static_cast<std::int32_t>(m);
-    settledEnds.assign(endCount, 0);
+        endEntryStart[e + 1] += endEntryStart[e];
+    endEntries.resize(entryEnds.size());
+    std::vector<std::int32_t> fill(endEntryStart.begin(), endEntryStart.end() - 1);
+    for (std::size_t n = 0; n < entries.size(); ++n)
+        for (std::int32_t m = entries[n].first; m < entries[n].end; ++m)
+            endEntries[static_cast<std::size_t>(
+                fill[static_cast<std::size_t>(entryEnds[static_cast<std::size_t>(m)])]++)] =
+                static_cast<std::int32_t>(n);
 }
 
-void NearEndIndex::Leave(const std::vector<std::int32_t>& links) {
-    for (std::size_t e = 0; e < settledEnds.size(); ++e) {
-        if (settledEnds[e] != 0 || links[e] >= 0) continue;
-        settledEnds[e] = 1;
-        for (std::int32_t k = endMemberStart[e]; k < endMemberStart[e + 1]; ++k) {
-            const auto member = static_cast<std::size_t>(endMembers[static_cast<std::size_t>(k)]);
-            for (std::int32_t n = memberLeaf[member]; n >= 0;
-                 n = nodes[static_cast<std::size_t>(n)].parent)
-                --openCount[static_cast<std::size_t>(n)];
-        }
+void NearEndIndex::Leave(std::int32_t e) {
+    for (std::int32_t k = endEntryStart[static_cast<std::size_t>(e)];
+         k < endEntryStart[static_cast<std::size_t>(e) + 1]; ++k) {
+        Entry& entry = entries[static_cast<std::size_t>(endEntries[static_cast<std::size_t>(k)])];
+        --entry.open;
+        for (std::int32_t n = entry.leaf; n >= 0; n = nodes[static_cast<std::size_t>(n)].parent)
+            --openCount[static_cast<std::size_t>(n)];
     }
 }
 
@@ -534,9 +563,10 @@ bool NearEndIndex::Finite(std::int32_t e) const {
 
 std::int32_t NearEndIndex::BuildNode(std::int32_t begin, std::int32_t end) {
     constexpr std::int32_t LeafSize = 16;
-    const auto value = [&](std::int32_t e, std::size_t axis) {
-        const Point2 p = layout.positions[static_cast<std::size_t>(e)];
-        const Point2 d = layout.directions[static_cast<std::size_t>(e)];
+    const auto value = [&](std::int32_t entry, std::size_t axis) {
+        const auto e = static_cast<std::size_t>(Representative(entry));
+        const Point2 p = layout.positions[e];
+        const Point2 d = layout.directions[e];
         return axis == 0 ? p.x : axis == 1 ? p.y : axis == 2 ? d.x : d.y;
     };
     Node node;
@@ -546,7 +576,7 @@ std::int32_t NearEndIndex::BuildNode(std::int32_t begin, std::int32_t end) {
     node.high.fill(-FloatMax);
     for (std::int32_t m = begin; m < end; ++m)
         for (std::size_t axis = 0; axis < 4; ++axis) {
-            const float v = value(members[static_cast<std::size_t>(m)], axis);
+            const float v = value(treeEntries[static_cast<std::size_t>(m)], axis);
             node.low[axis] = std::min(node.low[axis], v);
             node.high[axis] = std::max(node.high[axis], v);
         }
@@ -568,7 +598,7 @@ std::int32_t NearEndIndex::BuildNode(std::int32_t begin, std::int32_t end) {
     }
     const std::int32_t middle = begin + (end - begin) / 2;
     std::nth_element(
-        members.begin() + begin, members.begin() + middle, members.begin() + end,
+        treeEntries.begin() + begin, treeEntries.begin() + middle, treeEntries.begin() + end,
         [&](std::int32_t a, std::int32_t b) { return value(a, axis) < value(b, axis); });
     const std::int32_t left = BuildNode(begin, middle);
     const std::int32_t right = BuildNode(middle, end);

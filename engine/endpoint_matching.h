@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <limits>
 #include <span>
+#include <type_traits>
 #include <vector>
 
 #include "engine/geometry.h"
@@ -129,10 +130,12 @@ void MatchEndpoints(const EndpointBuckets& buckets, std::vector<float>& scores,
     }
 }
 
-// What the far-connect sweeps may rely on to leave pairs untested: a pair the test accepts
+// What the far-connect matching may rely on to leave pairs untested: a pair the test accepts
 // lies within the link length (the float Dot of the position difference at most
 // linkLengthSq), shares an object key (unless objects is empty) and scores at most
-// (1 - dB . dC)^4 - distanceWeight d^2 (float).
+// (1 - dB . dC)^4 - distanceWeight d^2 (float). Ends with the same position, direction and a
+// shared key are tested alike by any third end, except the other end of its own stroke
+// (ends 2k and 2k + 1).
 struct NearEndLayout {
     std::span<const Point2> positions;   // per end
     std::span<const Point2> directions;  // per end
@@ -161,7 +164,9 @@ struct BestCandidate {
 
 // The crowded buckets of a grid split by object key, each group a small tree over position
 // and direction whose boxes bound every score inside, so a query skips whole boxes that
-// cannot beat the best found. Small buckets keep the pairwise sweep.
+// cannot beat the best found. Ends of a group with equal position and direction share one
+// entry, of which only the lowest open end can win, so a thousand stacked copies cost one
+// test, not a thousand. Small buckets keep the pairwise sweep.
 class NearEndIndex {
 public:
     // Up to this many ends a bucket sweeps every pair: a typical grid cell holds about 48,
@@ -180,7 +185,7 @@ public:
     // candidate) once poll() answers true; poll is called every 1024 tests.
     template <typename Test, typename Poll>
     BestCandidate Query(std::int32_t bucket, std::int32_t b, const std::vector<std::int32_t>& links,
-                        Test& test, Poll& poll) const {
+                        Test& test, Poll& poll) {
         BestCandidate best;
         const auto first = bucketGroups[static_cast<std::size_t>(bucket)];
         const auto last = bucketGroups[static_cast<std::size_t>(bucket) + 1];
@@ -206,53 +211,76 @@ public:
     bool Stopped() const { return stopped; }
     bool Empty() const { return groups.empty(); }
 
-    // Takes the settled ends (links below 0) out of the trees' open counts, so that queries
-    // skip boxes with no open end left.
-    void Leave(const std::vector<std::int32_t>& links);
+    // Takes a settled end out of the open counts, so that queries skip entries and boxes
+    // with no open end left.
+    void Leave(std::int32_t e);
 
 private:
     struct Node {
         std::array<float, 4> low{};  // x, y, direction x, direction y
         std::array<float, 4> high{};
-        std::int32_t begin = 0;  // into members
+        std::int32_t begin = 0;  // into treeEntries
         std::int32_t end = 0;
         std::int32_t left = -1;  // -1 for a leaf
         std::int32_t right = -1;
         std::int32_t parent = -1;
     };
     struct Group {
-        std::int32_t root = -1;      // -1 when no member has finite values
-        std::int32_t begin = 0;      // every member, the tree's first
-        std::int32_t finiteEnd = 0;  // members past this have a non-finite value
+        std::int32_t root = -1;      // -1 when no entry has finite values
+        std::int32_t begin = 0;      // into treeEntries, the tree's first
+        std::int32_t finiteEnd = 0;  // entries past this have a non-finite value
         std::int32_t end = 0;
+    };
+    // Ends of one group with equal bits of position and direction, lowest first.
+    struct Entry {
+        std::int32_t first = 0;  // into entryEnds
+        std::int32_t head = 0;   // no open end before it
+        std::int32_t end = 0;
+        std::int32_t open = 0;
+        std::int32_t leaf = -1;  // the tree node holding it; -1 when not in a tree
     };
 
     std::int32_t BuildNode(std::int32_t begin, std::int32_t end);
     bool Finite(std::int32_t e) const;
-    // An upper bound of every score of end b against the node's members, with room for the
-    // float rounding; -infinity when no member can lie within the link length.
+    std::int32_t Representative(std::int32_t entry) const {
+        return entryEnds[static_cast<std::size_t>(entries[static_cast<std::size_t>(entry)].first)];
+    }
+    // An upper bound of every score of end b against the node's entries, with room for the
+    // float rounding; -infinity when no entry can lie within the link length.
     double Bound(const Node& node, std::int32_t b) const;
 
+    // Offers the entry's lowest open end that the test accepts. Its ends are tested alike
+    // except b itself and b's stroke partner, so the first refusal by another end ends it.
     template <typename Test, typename Poll>
-    void Offer(std::int32_t b, std::int32_t c, const std::vector<std::int32_t>& links, Test& test,
-               Poll& poll, BestCandidate& best) const {
-        if (c == b || links[static_cast<std::size_t>(c)] < 0) return;
-        if ((++tests & 1023u) == 0 && poll()) stopped = true;
-        float score = 0.0f;
-        if (b < c ? test(b, c, score) : test(c, b, score)) best.Offer(score, c);
+    void Offer(std::int32_t entryIndex, std::int32_t b, const std::vector<std::int32_t>& links,
+               Test& test, Poll& poll, BestCandidate& best) {
+        Entry& entry = entries[static_cast<std::size_t>(entryIndex)];
+        if (entry.open == 0) return;
+        while (entry.head < entry.end &&
+               links[static_cast<std::size_t>(entryEnds[static_cast<std::size_t>(entry.head)])] < 0)
+            ++entry.head;
+        for (std::int32_t m = entry.head; m < entry.end; ++m) {
+            const std::int32_t c = entryEnds[static_cast<std::size_t>(m)];
+            if (c == b || links[static_cast<std::size_t>(c)] < 0) continue;
+            if ((++tests & 1023u) == 0 && poll()) stopped = true;
+            float score = 0.0f;
+            if (b < c ? test(b, c, score) : test(c, b, score)) {
+                best.Offer(score, c);
+                return;
+            }
+            if (c != (b ^ 1)) return;
+        }
     }
 
     template <typename Test, typename Poll>
     void QueryGroup(std::int32_t g, std::int32_t b, const std::vector<std::int32_t>& links,
-                    Test& test, Poll& poll, BestCandidate& best) const {
+                    Test& test, Poll& poll, BestCandidate& best) {
         const Group& group = groups[static_cast<std::size_t>(g)];
-        // Every member of an end with a non-finite value, which no bound covers.
+        // Every entry of an end with a non-finite value, which no bound covers.
         const std::int32_t treeEnd = Finite(b) ? group.finiteEnd : group.begin;
         for (std::int32_t m = treeEnd; m < group.end && !stopped; ++m)
-            Offer(b, members[static_cast<std::size_t>(m)], links, test, poll, best);
+            Offer(treeEntries[static_cast<std::size_t>(m)], b, links, test, poll, best);
         if (treeEnd == group.begin || group.root < 0) return;
-        // A group of one leaf is scanned without bounding it: the bound costs more than
-        // the few tests it could save.
         const double inf = std::numeric_limits<double>::infinity();
         struct Pending {
             std::int32_t node;
@@ -268,8 +296,10 @@ private:
                 continue;
             const Node& node = nodes[static_cast<std::size_t>(pending.node)];
             if (node.left < 0) {
-                for (std::int32_t m = node.begin; m < node.end; ++m)
-                    Offer(b, members[static_cast<std::size_t>(m)], links, test, poll, best);
+                // A leaf is scanned without bounding its entries: the bound costs more than
+                // the few tests it could save.
+                for (std::int32_t m = node.begin; m < node.end && !stopped; ++m)
+                    Offer(treeEntries[static_cast<std::size_t>(m)], b, links, test, poll, best);
                 continue;
             }
             // The child with the higher bound first, so the best found rises early.
@@ -287,80 +317,227 @@ private:
     std::vector<std::int32_t> bucketGroups;  // per bucket, its first group; one more at the end
     std::vector<std::int32_t> groupKeys;     // per group, increasing within a bucket
     std::vector<Group> groups;
-    std::vector<std::int32_t> members;
+    std::vector<Entry> entries;
+    std::vector<std::int32_t> entryEnds;    // the ends of every entry, entry after entry
+    std::vector<std::int32_t> treeEntries;  // per group, its entries; nodes hold ranges of it
     std::vector<Node> nodes;
-    std::vector<std::int32_t> openCount;   // per node, its open members
-    std::vector<std::int32_t> memberLeaf;  // per tree member
-    // Per end, its tree members: endMembers[endMemberStart[e]] onwards.
-    std::vector<std::int32_t> endMemberStart;
-    std::vector<std::int32_t> endMembers;
-    std::vector<std::uint8_t> settledEnds;  // per end, already out of the open counts
-    mutable std::uint32_t tests = 0;
-    mutable bool stopped = false;
+    std::vector<std::int32_t> openCount;  // per node, the open ends of its entries
+    // Per end, the entries holding it: endEntries[endEntryStart[e]] onwards.
+    std::vector<std::int32_t> endEntryStart;
+    std::vector<std::int32_t> endEntries;
+    std::uint32_t tests = 0;
+    bool stopped = false;
 };
 
-// The sweeps of MatchEndpoints over the grid of BuildEndpointGrid, for a test that keeps the
-// promises of the layout: the links and scores come out exactly as MatchEndpoints leaves
-// them, but a crowded bucket no longer tests every pair.
+// Settles ends exactly as the sweeps of MatchEndpoints would over the grid of
+// BuildEndpointGrid, for a test that keeps the promises of the layout, without sweeping.
+//
+// A mutual best pair stays mutual while other ends settle (they only leave), and an end
+// without a candidate is nobody's candidate, so the ends settle alike in any order: the
+// sweeps settle them in rounds, this in chains. Starting from an open end it follows each
+// end's best candidate until two ends name each other, settles them and goes on from the
+// end below, whose best has just left. Every end is looked up once at the start (the first
+// sweep) and again only when its best settles, so a point where thousands of ends meet
+// costs n log n, not a sweep per pair.
 template <typename Test>
-void MatchNearEndpoints(const EndpointBuckets& buckets, const NearEndLayout& layout,
-                        std::vector<float>& scores, std::vector<std::int32_t>& links,
-                        std::int32_t endpointCount, const ThreadProcessInfo& info, Test&& test) {
-    if (info.IsAborted()) return;
-    NearEndIndex index(buckets, layout);
-    std::int64_t settled = 0;
-    std::uint32_t comparisons = 0;
-    bool aborted = false;
-    const auto poll = [&] {
+class NearEndMatching {
+public:
+    NearEndMatching(const EndpointBuckets& buckets, const NearEndLayout& layout,
+                    std::vector<float>& scores, std::vector<std::int32_t>& links,
+                    std::int32_t endpointCount, const ThreadProcessInfo& info, Test& test)
+        : buckets(buckets),
+          index(buckets, layout),
+          scores(scores),
+          links(links),
+          count(endpointCount),
+          info(info),
+          test(test) {}
+
+    // False when aborted.
+    bool Run() {
+        MapEndBuckets();
+        best.assign(static_cast<std::size_t>(count), BestCandidate{});
+        if (!LookAll()) return false;
+        std::vector<std::uint8_t> onChain(static_cast<std::size_t>(count), 0);
+        for (std::int32_t start = 0; start < count; ++start) {
+            if (links[static_cast<std::size_t>(start)] < 0) continue;
+            chain.push_back(start);
+            onChain[static_cast<std::size_t>(start)] = 1;
+            while (!chain.empty()) {
+                if (aborted) return false;
+                const std::int32_t x = chain.back();
+                BestCandidate& mine = best[static_cast<std::size_t>(x)];
+                if (mine.end >= 0 && links[static_cast<std::size_t>(mine.end)] < 0) Look(x);
+                if (aborted) return false;
+                const std::int32_t c = mine.end;
+                if (c < 0) {
+                    SettleAlone(x);
+                    onChain[static_cast<std::size_t>(x)] = 0;
+                    chain.pop_back();
+                } else if (chain.size() >= 2 && chain[chain.size() - 2] == c) {
+                    SettlePair(x, c);
+                    onChain[static_cast<std::size_t>(x)] = 0;
+                    onChain[static_cast<std::size_t>(c)] = 0;
+                    chain.resize(chain.size() - 2);
+                } else if (onChain[static_cast<std::size_t>(c)] != 0) {
+                    // A ring of ends each naming the next, possible only through equal scores
+                    // met in different bucket orders: the sweeps would never settle it.
+                    // Its ends stay unlinked.
+                    for (;;) {
+                        const std::int32_t e = chain.back();
+                        chain.pop_back();
+                        onChain[static_cast<std::size_t>(e)] = 0;
+                        SettleAlone(e);
+                        if (e == c) break;
+                    }
+                } else {
+                    chain.push_back(c);
+                    onChain[static_cast<std::size_t>(c)] = 1;
+                }
+            }
+        }
+        info.SetThreadProgress(settled, count);
+        return true;
+    }
+
+    // Pair tests made, for the cost bound of a test.
+    std::int64_t Tests() const { return testCount; }
+
+private:
+    bool Poll() {
+        if ((++testCount & 1023) != 0) return false;
+        info.SetThreadProgress(settled, count);
         aborted = aborted || info.IsAborted();
         return aborted;
-    };
-    const std::int32_t* items = buckets.items.data();
-    // The best of each end within each crowded bucket, kept across sweeps: it stays the best
-    // while that candidate is open (the others only leave), so only an end whose candidate
-    // settled looks again.
-    const std::size_t slots = index.Empty() ? 0 : buckets.items.size();
-    std::vector<BestCandidate> bucketBest(slots);
-    std::vector<std::uint8_t> known(slots, 0);
-    for (;;) {
-        for (std::int32_t i = 0; i < buckets.Count() && !aborted; ++i) {
-            const std::int32_t end = buckets.start[i + 1];
+    }
+
+    // Each end's buckets, in bucket order: the cell, then at most one border.
+    void MapEndBuckets() {
+        endBucketStart.assign(static_cast<std::size_t>(count) + 1, 0);
+        for (const std::int32_t e : buckets.items)
+            ++endBucketStart[static_cast<std::size_t>(e) + 1];
+        for (std::size_t e = 0; e < static_cast<std::size_t>(count); ++e)
+            endBucketStart[e + 1] += endBucketStart[e];
+        endBuckets.resize(buckets.items.size());
+        std::vector<std::int32_t> fill(endBucketStart.begin(), endBucketStart.end() - 1);
+        for (std::int32_t i = 0; i < buckets.Count(); ++i)
+            for (std::int32_t j = buckets.start[static_cast<std::size_t>(i)];
+                 j < buckets.start[static_cast<std::size_t>(i) + 1]; ++j)
+                endBuckets[static_cast<std::size_t>(
+                    fill[static_cast<std::size_t>(buckets.items[static_cast<std::size_t>(j)])]++)] =
+                    i;
+    }
+
+    // The first sweep: every open end's best, buckets in order, each small bucket's pairs
+    // tested once for both ends.
+    bool LookAll() {
+        const auto poll = [this] { return Poll(); };
+        const std::int32_t* items = buckets.items.data();
+        for (std::int32_t i = 0; i < buckets.Count(); ++i) {
+            const std::int32_t end = buckets.start[static_cast<std::size_t>(i) + 1];
             if (!index.Pairwise(i)) {
-                for (std::int32_t j = buckets.start[i]; j < end && !aborted; ++j) {
+                for (std::int32_t j = buckets.start[static_cast<std::size_t>(i)]; j < end; ++j) {
                     const std::int32_t b = items[j];
-                    if (links[b] < 0) continue;
-                    BestCandidate& found = bucketBest[static_cast<std::size_t>(j)];
-                    if (known[static_cast<std::size_t>(j)] == 0 ||
-                        (found.end >= 0 && links[found.end] < 0)) {
-                        found = index.Query(i, b, links, test, poll);
-                        known[static_cast<std::size_t>(j)] = 1;
-                    }
-                    if (found.end >= 0 && found.score > scores[b]) {
-                        scores[b] = found.score;
-                        links[b] = found.end;
-                    }
+                    if (links[static_cast<std::size_t>(b)] < 0) continue;
+                    Take(b, index.Query(i, b, links, test, poll));
+                    if (aborted) return false;
                 }
                 continue;
             }
-            for (std::int32_t j = buckets.start[i]; j < end; ++j) {
+            for (std::int32_t j = buckets.start[static_cast<std::size_t>(i)]; j < end; ++j) {
                 const std::int32_t b = items[j];
-                if (links[b] < 0) continue;
+                if (links[static_cast<std::size_t>(b)] < 0) continue;
                 for (std::int32_t k = j + 1; k < end; ++k) {
                     const std::int32_t c = items[k];
-                    if (links[c] < 0) continue;
-                    if ((++comparisons & 1023u) == 0 && poll()) return;
+                    if (links[static_cast<std::size_t>(c)] < 0) continue;
+                    if (Poll()) return false;
                     float score = 0.0f;
-                    if (test(b, c, score)) OfferPair(scores, links, b, c, score);
+                    if (!test(b, c, score)) continue;
+                    Take(b, {score, c});
+                    Take(c, {score, b});
                 }
             }
-            if ((i & 255) == 0) info.SetThreadProgress(settled, endpointCount);
         }
-        if (aborted || index.Stopped()) return;
-        const bool again = SettleMutualBest(scores, links, settled);
-        if (!index.Empty()) index.Leave(links);
-        info.SetThreadProgress(settled, endpointCount);
-        if (!again || info.IsAborted()) return;
+        return true;
     }
+
+    // An earlier bucket's candidate keeps its place among equal scores.
+    void Take(std::int32_t b, const BestCandidate& found) {
+        BestCandidate& mine = best[static_cast<std::size_t>(b)];
+        if (found.end >= 0 && found.score > mine.score) mine = found;
+    }
+
+    void Look(std::int32_t b) {
+        const auto poll = [this] { return Poll(); };
+        best[static_cast<std::size_t>(b)] = {};
+        for (std::int32_t k = endBucketStart[static_cast<std::size_t>(b)];
+             k < endBucketStart[static_cast<std::size_t>(b) + 1]; ++k) {
+            const std::int32_t i = endBuckets[static_cast<std::size_t>(k)];
+            if (!index.Pairwise(i)) {
+                Take(b, index.Query(i, b, links, test, poll));
+                if (aborted) return;
+                continue;
+            }
+            BestCandidate found;
+            for (std::int32_t j = buckets.start[static_cast<std::size_t>(i)];
+                 j < buckets.start[static_cast<std::size_t>(i) + 1]; ++j) {
+                const std::int32_t c = buckets.items[static_cast<std::size_t>(j)];
+                if (c == b || links[static_cast<std::size_t>(c)] < 0) continue;
+                if (Poll()) return;
+                float score = 0.0f;
+                if (b < c ? test(b, c, score) : test(c, b, score)) found.Offer(score, c);
+            }
+            Take(b, found);
+        }
+    }
+
+    void SettleAlone(std::int32_t e) {
+        links[static_cast<std::size_t>(e)] = LinkNone;
+        Leave(e);
+    }
+
+    void SettlePair(std::int32_t b, std::int32_t c) {
+        links[static_cast<std::size_t>(b)] = c - count;
+        links[static_cast<std::size_t>(c)] = b - count;
+        scores[static_cast<std::size_t>(b)] = best[static_cast<std::size_t>(b)].score;
+        scores[static_cast<std::size_t>(c)] = best[static_cast<std::size_t>(c)].score;
+        Leave(b);
+        Leave(c);
+    }
+
+    void Leave(std::int32_t e) {
+        if (!index.Empty()) index.Leave(e);
+        ++settled;
+    }
+
+    const EndpointBuckets& buckets;
+    NearEndIndex index;
+    std::vector<float>& scores;
+    std::vector<std::int32_t>& links;
+    const std::int32_t count;
+    const ThreadProcessInfo& info;
+    Test& test;
+    std::vector<BestCandidate> best;  // per end, its best open candidate when last looked
+    std::vector<std::int32_t> endBucketStart;
+    std::vector<std::int32_t> endBuckets;
+    std::vector<std::int32_t> chain;  // each end's best is the next one
+    std::int64_t settled = 0;
+    std::int64_t testCount = 0;
+    bool aborted = false;
+};
+
+// Settles the ends as MatchEndpoints would over the grid of BuildEndpointGrid, for a test
+// that keeps the promises of the layout. Answers the number of pair tests made.
+template <typename Test>
+std::int64_t MatchNearEndpoints(const EndpointBuckets& buckets, const NearEndLayout& layout,
+                                std::vector<float>& scores, std::vector<std::int32_t>& links,
+                                std::int32_t endpointCount, const ThreadProcessInfo& info,
+                                Test&& test) {
+    if (info.IsAborted()) return 0;
+    NearEndMatching<std::remove_reference_t<Test>> matching(buckets, layout, scores, links,
+                                                            endpointCount, info, test);
+    matching.Run();
+    return matching.Tests();
 }
 
 // The sweeps of MatchEndpoints with the CoincidentEndScore test, over buckets from

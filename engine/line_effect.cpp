@@ -32,7 +32,8 @@ LineEffect::LineEffect(const Scene* scene, std::weak_ptr<LineEffectDelegate> del
 
 bool LineEffect::Detect(const LineDetectionSettings& settings,
                         std::shared_ptr<ThreadManager> threadManager) {
-    std::string error;
+    std::string& error = lastError;
+    error.clear();
     try {
         if (!(detectionSettings == settings)) detectionResult.reset();
         if (detectionResult) return true;
@@ -65,7 +66,8 @@ bool LineEffect::Detect(const LineDetectionSettings& settings,
 
 bool LineEffect::Connect(const LineConnectionSettings& settings,
                          std::shared_ptr<ThreadManager> threadManager) {
-    std::string error;
+    std::string& error = lastError;
+    error.clear();
     try {
         if (!(connectionSettings == settings)) connectionResult.reset();
         if (connectionResult) return true;
@@ -100,7 +102,8 @@ bool LineEffect::Connect(const LineConnectionSettings& settings,
 bool LineEffect::Draw(LineEffectRasterInterface* raster, const LineDrawSettings& settings,
                       std::shared_ptr<ThreadManager> threadManager,
                       std::shared_ptr<LineEffectWorkBuffer> workBuffer) {
-    std::string error;
+    std::string& error = lastError;
+    error.clear();
     try {
         if (!threadManager) {
             error = NoThreadManager;
@@ -120,7 +123,8 @@ bool LineEffect::Draw(LineEffectRasterInterface* raster, const LineDrawSettings&
 }
 
 bool LineEffect::Draw(LineEffectDrawDelegate& drawDelegate, const LineDrawSettings& settings) {
-    std::string error;
+    std::string& error = lastError;
+    error.clear();
     try {
         if (!detectionResult || !connectionResult) {
             error = "invalid connection result.";

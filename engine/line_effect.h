@@ -5,6 +5,7 @@
 // never leave as exceptions: an operation answers false and writes one debug trace line.
 
 #include <memory>
+#include <string>
 
 #include "engine/connection_result.h"
 #include "engine/connection_settings.h"
@@ -57,6 +58,9 @@ public:
     const LineDetectionResult* GetDetectionResult() const { return detectionResult.get(); }
     const LineConnectionResult* GetConnectionResult() const { return connectionResult.get(); }
 
+    // Why the last operation failed; empty when it succeeded or was aborted.
+    const std::string& LastError() const { return lastError; }
+
 private:
     const Scene* scene;
     std::weak_ptr<LineEffectDelegate> delegate;
@@ -64,6 +68,7 @@ private:
     std::unique_ptr<LineConnectionResult> connectionResult;
     LineDetectionSettings detectionSettings;    // produced detectionResult
     LineConnectionSettings connectionSettings;  // produced connectionResult
+    std::string lastError;
 };
 
 // Draws one sample stroke (a sine wave across the middle of the raster) with the brush, as

@@ -1,7 +1,9 @@
 #include "line/lnt4_line.h"
 
 #include <algorithm>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <utility>
 
 #include "engine/line_effect.h"
@@ -31,6 +33,19 @@
 #include "line/render_drivers.h"
 
 namespace {
+
+// What the line effects share; each effect holds what it uses, so the last one to go frees
+// it. Only the host's thread applies effects.
+struct SharedFrameResources {
+    std::mutex mutex;                                            // guards the members below
+    std::map<int, std::weak_ptr<Lnt4Lib::ThreadManager>> pools;  // by worker count
+    std::weak_ptr<Lnt4Lib::LineEffectWorkBuffer> drawBuffers;
+};
+
+SharedFrameResources& Shared() {
+    static SharedFrameResources shared;
+    return shared;
+}
 
 ParamBlockDesc2 lineBlockDesc0(
     {.id = 0,
@@ -292,6 +307,14 @@ void Lnt4Line::ReleaseLineEffect() {
 }
 
 const std::shared_ptr<Lnt4Lib::LineEffectWorkBuffer>& Lnt4Line::GetDrawBuffers() {
+    if (drawBuffers) return drawBuffers;
+    SharedFrameResources& shared = Shared();
+    std::lock_guard lock(shared.mutex);
+    drawBuffers = shared.drawBuffers.lock();
+    if (!drawBuffers) {
+        drawBuffers = std::make_shared<Lnt4Lib::LineEffectWorkBuffer>();
+        shared.drawBuffers = drawBuffers;
+    }
     return drawBuffers;
 }
 
@@ -321,8 +344,15 @@ void Lnt4Line::DrawForReferenceMap(Lnt4RefMap* map, TimeValue t, Bitmap* bitmap,
 }
 
 const std::shared_ptr<Lnt4Lib::ThreadManager>& Lnt4Line::GetFrameWorkers(int count) {
-    if (!frameWorkers || frameWorkers->GetThreadCount() != count)
+    if (frameWorkers && frameWorkers->GetThreadCount() == count) return frameWorkers;
+    SharedFrameResources& shared = Shared();
+    std::lock_guard lock(shared.mutex);
+    std::weak_ptr<Lnt4Lib::ThreadManager>& slot = shared.pools[count];
+    frameWorkers = slot.lock();
+    if (!frameWorkers) {
         frameWorkers = Lnt4Lib::CreateThreadManager(count);
+        slot = frameWorkers;
+    }
     return frameWorkers;
 }
 

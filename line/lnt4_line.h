@@ -132,13 +132,14 @@ private:
     bool HasTargetLineset();
 
     // The workers of the frame and its file outputs, for that many workers; kept across
-    // frames, since starting the threads again is a fixed cost of every frame.
+    // frames, since starting the threads again is a fixed cost of every frame. One pool and
+    // one set of draw buffers serve every line effect, which the host applies one after
+    // another: a thousand effects must not keep a thousand pools and frame-sized buffers.
     const std::shared_ptr<Lnt4Lib::ThreadManager>& GetFrameWorkers(int count);
 
     std::unique_ptr<Lnt4Lib::LineEffect> lineEffect;
     std::shared_ptr<Lnt4Lib::ThreadManager> frameWorkers;
-    std::shared_ptr<Lnt4Lib::LineEffectWorkBuffer> drawBuffers =
-        std::make_shared<Lnt4Lib::LineEffectWorkBuffer>();
+    std::shared_ptr<Lnt4Lib::LineEffectWorkBuffer> drawBuffers;
     int selectedLineset = 0;
     Lnt4LineDlgProc* dialogProc = nullptr;  // owned by the open rollout
 };

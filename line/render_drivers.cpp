@@ -10,6 +10,8 @@
 #include "engine/line_effect.h"
 #include "frame/language.h"
 #include "host/base/strings.h"
+#include "host/core/interface.h"
+#include "host/core/log_sys.h"
 #include "host/pb2/iparam_block2.h"
 #include "host/render/bitmap.h"
 #include "host/render/point4.h"
@@ -58,6 +60,16 @@ void ScaleSettings(DriverSettings& settings, float factor) {
     Lnt4Lib::ScaleLineDrawSettings(settings.draw, factor);
 }
 
+// A pass that failed, rather than stopped on an abort, leaves the frame without its lines:
+// the render fails with the reason in the host's log instead of passing for complete.
+void FailRender(const std::wstring& name, const std::string& error) {
+    const std::wstring reason = error == "bad alloc" ? L"out of memory" : host::FromUtf8(error);
+    Interface* core = GetCOREInterface();
+    core->Log()->LogEntry(SYSLOG_ERROR, NO_DIALOG, name.c_str(), L"%ls: lines not drawn: %ls",
+                          name.c_str(), reason.c_str());
+    core->AbortRender();
+}
+
 void RunDriver(Lnt4Line& line, TimeValue t, const std::shared_ptr<Lnt4Lib::ThreadManager>& pool,
                ModelessCheckAbortCallback& callback, const PrepareStep& prepare,
                const DrawStep& drawStep) {
@@ -78,13 +90,15 @@ void RunDriver(Lnt4Line& line, TimeValue t, const std::shared_ptr<Lnt4Lib::Threa
                 delegate->BeginPass(pass);
             };
             begin(LinePass::Detection, DetectionCaptionId);
+            bool drawn = false;
             if (effect->Detect(settings.detection, pool)) {
                 begin(LinePass::Connection, ConnectionCaptionId);
                 if (effect->Connect(settings.connection, pool)) {
                     begin(LinePass::Drawing, DrawingCaptionId);
-                    drawStep(*effect, settings.draw);
+                    drawn = drawStep(*effect, settings.draw);
                 }
             }
+            if (!drawn && !effect->LastError().empty()) FailRender(name, effect->LastError());
         }
     }
     // The engine object stays cached in the effect; only its delegate goes back.

@@ -419,6 +419,9 @@ bool BuildScene(const std::string& scene, TimeValue t, int threadCount,
             } catch (const lintrahost::DescriptionFault& fault) {
                 error = "bad scene description \"" + scene + "\": " + fault.Text();
                 return false;
+            } catch (const lintrahost::BuildInterrupted&) {
+                error = "render aborted";
+                return false;
             }
             return true;
         }

@@ -23,6 +23,7 @@
 #include "host/shade/curve_ctl.h"
 #include "host/shade/mtl.h"
 #include "host/shade/texmap.h"
+#include "lintra-host/interrupt.h"
 
 namespace lintrahost {
 namespace {
@@ -291,6 +292,7 @@ ReferenceTarget* ObjectBuilder::Build(const json& j, const std::string& where,
 }
 
 ReferenceTarget* ObjectBuilder::Create(const json& j, const std::string& where) {
+    if (Interrupted()) throw BuildInterrupted{};
     if (!j.is_object()) FailAt(where, "must be an object with a \"class\"");
     auto cls = j.find(ClassKey);
     if (cls == j.end() || !cls->is_string())

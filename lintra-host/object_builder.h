@@ -81,6 +81,10 @@ struct DescriptionFault {
     std::string Text() const { return where + ": " + what; }
 };
 
+// Thrown while a description's objects are made once Ctrl-C was pressed: thousands of line
+// sets take seconds to make, and the user asked to stop.
+struct BuildInterrupted {};
+
 [[noreturn]] void FailAt(const std::string& where, const std::string& what,
                          bool unknownName = false);
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <exception>
 #include <mutex>
 #include <system_error>
@@ -12,6 +13,12 @@
 #include <vector>
 
 namespace host {
+
+// Threads ParallelFor has started since start-up: a cost a test can bound.
+inline std::atomic<std::int64_t>& ParallelForThreadsStarted() {
+    static std::atomic<std::int64_t> started{0};
+    return started;
+}
 
 // Calls fn(i) for every i in [0, count) on up to workerCount threads, the caller's among
 // them, or fn(i, worker) for a body that keeps scratch per thread (worker 0 is the
@@ -50,6 +57,7 @@ void ParallelFor(int workerCount, int count, Fn&& fn) {
     for (int worker = 1; worker < threads; ++worker) {
         try {
             helpers.emplace_back(work, worker);
+            ParallelForThreadsStarted().fetch_add(1, std::memory_order_relaxed);
         } catch (const std::system_error&) {
             break;  // fewer threads do the same work
         }

@@ -11,6 +11,7 @@
 class Effect;
 class IActionManager;  // host/core/action_manager.h
 class IMenuManager;    // host/core/menu_manager.h
+class LogSys;          // host/core/log_sys.h
 class INode;
 class HitByNameDlgCallback;  // host/ui/host_dialogs.h
 class MtlBase;
@@ -77,6 +78,9 @@ public:
     // TRUE once someone asked the host to abort the current render.
     BOOL CheckForRenderAbort();
     void AbortRender();
+
+    // The host's system log.
+    LogSys* Log();
 
 protected:
     Interface() = default;

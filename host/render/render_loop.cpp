@@ -3,10 +3,15 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "host/base/parallel_for.h"
+#include "host/base/strings.h"
 #include "host/core/interface.h"
+#include "host/core/log_sys.h"
 #include "host/core/render_state.h"
 #include "host/notify/notify.h"
 #include "host/ref/single_ref_maker.h"
@@ -308,6 +313,14 @@ std::unique_ptr<Bitmap> CopyOf(const Bitmap& b) {
     return copy;
 }
 
+// The text of the last error logged from entry first on.
+std::optional<std::string> LoggedErrorSince(std::size_t first) {
+    const std::vector<LogRecord> records = LogRecords();
+    for (std::size_t i = records.size(); i > first; --i)
+        if (records[i - 1].type == SYSLOG_ERROR) return ToUtf8(records[i - 1].text);
+    return std::nullopt;
+}
+
 // What differs between a scene render and a material editor sample.
 struct FrameSource {
     bool mtlEditor = false;
@@ -319,6 +332,7 @@ RenderResult RunRender(const FrameSource& source, const RenderOptions& options) 
     ScriptedAbortCallback hostAbort;
     CheckAbortCallback* abort = options.abort ? options.abort : &hostAbort;
     ClearRenderAbort();
+    const std::size_t logStart = LogRecordCount();
     const int width = std::max(options.width, 1);
     const int height = std::max(options.height, 1);
     result.output = std::make_unique<Bitmap>(width, height);
@@ -460,9 +474,10 @@ RenderResult RunRender(const FrameSource& source, const RenderOptions& options) 
                     if (e && e->Active(t)) e->Apply(t, result.output.get(), gc, abort);
             }
             // An effect that stops on abort returns normally with its work cut short, so the
-            // frame counts as done only when nobody asked to stop while it ran.
+            // frame counts as done only when nobody asked to stop while it ran. One that
+            // failed logs why before it aborts.
             if (abort->Check() || GetCOREInterface()->CheckForRenderAbort()) {
-                result.error = "render aborted";
+                result.error = LoggedErrorSince(logStart).value_or("render aborted");
                 ok = false;
                 break;
             }

@@ -672,6 +672,10 @@ bool ReadObjGroups(const std::filesystem::path& path, std::vector<ObjGroup>& rea
         error = "cannot read OBJ file \"" + name + "\": " + why;
         return false;
     }
+    // A small file is read on fewer threads: starting one costs more than its share.
+    constexpr std::size_t BytesPerThread = std::size_t{1} << 18;
+    threadCount = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(threadCount),
+                                                         1 + text.View().size() / BytesPerThread));
     ObjFileData file;
     if (!StitchObjText(text.View(), path, threadCount, file, error, progress)) return false;
     text = {};
@@ -710,8 +714,17 @@ bool ReadObjGroups(const std::filesystem::path& path, std::vector<ObjGroup>& rea
 
 }  // namespace
 
+namespace {
+std::atomic<std::int64_t> objFileReads{0};
+}  // namespace
+
+std::int64_t ObjFileReads() {
+    return objFileReads.load();
+}
+
 bool ReadObjFile(const std::filesystem::path& path, std::vector<ObjGroup>& groups,
                  std::string& error, int threadCount, CheckAbortCallback* progress) {
+    objFileReads.fetch_add(1);
     if (threadCount <= 0) threadCount = ProcessorCount();
     std::vector<ObjGroup> read;
     try {

@@ -4,6 +4,7 @@
 // materials the group uses, smoothing groups from "s", texture coordinates in map
 // channel 1.
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -37,6 +38,8 @@ struct ObjGroup {
 // stops (false, "reading OBJ file ... was stopped") when the callback answers stop.
 bool ReadObjFile(const std::filesystem::path& path, std::vector<ObjGroup>& groups,
                  std::string& error, int threadCount = 0, CheckAbortCallback* progress = nullptr);
+// Calls of ReadObjFile since start-up: a cost a test can bound.
+std::int64_t ObjFileReads();
 
 // Makes one node per group under parent (the root when null), placed by tm, with its
 // material from maker (standard materials when empty). Answers the nodes in group order.

@@ -1,6 +1,7 @@
 #include "host/scene/scene_description.h"
 
 #include <cmath>
+#include <map>
 #include <numbers>
 #include <optional>
 
@@ -126,6 +127,9 @@ Description Parse(const json& root, const std::filesystem::path& folder,
     if (root.contains("objects")) {
         const json& list = root["objects"];
         if (!list.is_array()) Fail("objects", "must be an array");
+        // Each file is read once, however often it is placed: by the file it names, so two
+        // spellings of one file share the read too.
+        std::map<std::filesystem::path, std::size_t> placedFrom;
         for (std::size_t i = 0; i < list.size(); ++i) {
             const std::string where = "objects[" + std::to_string(i) + "]";
             const json& o = list[i];
@@ -136,8 +140,17 @@ Description Parse(const json& root, const std::filesystem::path& folder,
             placed.tm = Placement(o, where);
             std::filesystem::path file = o["file"].get<std::string>();
             if (file.is_relative()) file = folder / file;
-            std::string why;
-            if (!ReadObjFile(file, placed.groups, why, threadCount, progress)) Fail(where, why);
+            std::error_code ec;
+            std::filesystem::path key = std::filesystem::weakly_canonical(file, ec);
+            if (ec) key = file.lexically_normal();
+            if (const auto it = placedFrom.find(key); it != placedFrom.end()) {
+                placed.groups = d.objects[it->second].groups;
+            } else {
+                std::string why;
+                if (!ReadObjFile(file, placed.groups, why, threadCount, progress))
+                    Fail(where, why);
+                placedFrom.emplace(key, d.objects.size());
+            }
             d.objects.push_back(std::move(placed));
         }
     }

@@ -129,7 +129,7 @@ TEST(MatchCoincidentEndpoints, SettlesAsThePairwiseSweepOverHashBuckets) {
 // tree search must settle exactly what the pairwise sweep settles over the same grid, ties
 // included: lattice positions and compass directions make equal scores common.
 TEST(MatchNearEndpoints, SettlesAsThePairwiseSweep) {
-    enum class Layout { Scattered, OnePoint, Lattice, Compass };
+    enum class Layout { Scattered, OnePoint, Lattice, Compass, Stacked };
     struct Case {
         const char* name;
         Layout layout;
@@ -145,6 +145,8 @@ TEST(MatchNearEndpoints, SettlesAsThePairwiseSweep) {
              Case{"lattice ties", Layout::Lattice, 2500, 3.0f, 3, false},
              Case{"compass ties, welded", Layout::Compass, 2000, 2.0f, 0, false},
              Case{"compass ties, odd values", Layout::Compass, 1500, 4.0f, 5, true},
+             Case{"stacked copies", Layout::Stacked, 2400, 2.0f, 2, false},
+             Case{"stacked copies, welded", Layout::Stacked, 1800, 2.0f, 0, false},
          }) {
         SCOPED_TRACE(c.name);
         std::mt19937 random(11);
@@ -169,12 +171,16 @@ TEST(MatchNearEndpoints, SettlesAsThePairwiseSweep) {
                     p = {static_cast<float>(pick(random) % 9),
                          static_cast<float>(pick(random) % 7)};
                     break;
+                case Layout::Stacked:  // the corners of copies of one triangle
+                    p = {static_cast<float>(e % 3) * 40.0f, 0.0f};
+                    break;
             }
             const float a = c.layout == Layout::Scattered || c.layout == Layout::OnePoint
                                 ? 6.2831853f * unit(random)
                                 : static_cast<float>(pick(random) % 8) * 0.78539816f;
             Point2 d{std::cos(a), std::sin(a)};
             if (c.layout == Layout::Compass) d = {static_cast<float>(pick(random) % 3 - 1), 0.0f};
+            if (c.layout == Layout::Stacked) d = {pick(random) % 2 == 0 ? 1.0f : -1.0f, 0.25f};
             if (c.oddValues && e % 53 == 0) p.x = std::numeric_limits<float>::quiet_NaN();
             if (c.oddValues && e % 59 == 0) d.y = std::numeric_limits<float>::infinity();
             if (c.oddValues && e % 61 == 0) d.x = std::numeric_limits<float>::quiet_NaN();
@@ -233,6 +239,36 @@ TEST(MatchNearEndpoints, SettlesAsThePairwiseSweep) {
             joined += link != LinkNone ? 1 : 0;
         EXPECT_GT(joined, count / 4);  // the fixture really joins ends
     }
+}
+
+// Copies of one stroke end pair stacked at one point, as thousands of copies of one object
+// give: each end finds its partner among the stacked copies at a cost that grows with the
+// count, not with its square.
+TEST(MatchNearEndpoints, StackedCopiesCostTestsInProportionToTheirCount) {
+    constexpr std::int32_t Copies = 4000;
+    const std::int32_t count = 2 * Copies;
+    std::vector<Point2> positions(static_cast<std::size_t>(count), Point2{5.0f, 5.0f});
+    std::vector<Point2> directions;
+    for (std::int32_t e = 0; e < count; ++e)
+        directions.push_back(e < Copies ? Point2{1.0f, 0.0f} : Point2{-0.6f, 0.8f});
+    std::int64_t tests = 0;
+    const auto test = [&](std::int32_t b, std::int32_t c, float& score) {
+        ++tests;
+        score = 1.0f - Dot(directions[static_cast<std::size_t>(b)],
+                           directions[static_cast<std::size_t>(c)]);
+        return true;
+    };
+    const std::vector<std::int32_t> open(static_cast<std::size_t>(count), LinkOpen);
+    EndpointBuckets buckets;
+    BuildEndpointGrid(buckets, positions, open, 2.0f);
+    std::vector<std::int32_t> links = open;
+    std::vector<float> scores(static_cast<std::size_t>(count), NoScore);
+    MatchNearEndpoints(buckets, NearEndLayout{positions, directions, {}, 4.0f, 0.7f}, scores, links,
+                       count, ThreadProcessInfo{}, test);
+    EXPECT_LT(tests, 10 * static_cast<std::int64_t>(count));
+    // The lowest open end of one direction joins the lowest open end of the other.
+    for (std::int32_t e = 0; e < Copies; ++e)
+        ASSERT_EQ(links[static_cast<std::size_t>(e)], e + Copies - count) << e;
 }
 
 TEST(MatchEndpoints, EveryEndIsSettledAndPairsAreMutual) {

@@ -14,6 +14,7 @@
 #include "frame/class_desc_accessors.h"
 #include "host/base/system.h"
 #include "host/core/interface.h"
+#include "host/core/log_sys.h"
 #include "host/core/render_state.h"
 #include "host/notify/notify.h"
 #include "host/pb2/iparam_block2.h"
@@ -380,6 +381,25 @@ TEST_F(LineRenderTest, DriverCaptionsNameTheEffectAndWorkWithoutABitmap) {
                                          L"Processing: [Ink Pass] drawing."}));
     // The engine object stays cached with the default delegate back in place.
     EXPECT_TRUE(HasDefaultDelegate(*line));
+}
+
+// A pass that fails, rather than stops on an abort, must not pass for a frame with its
+// lines: the driver logs why and aborts the render.
+TEST_F(LineRenderTest, AFailedPassFailsTheRenderWithItsReason) {
+    Render(64, 48);
+    line->name = L"Ink Pass";
+    host::ClearLog();
+    DummyCheckAbortCallback callback(nullptr);
+    // No pool: detection fails with its own text.
+    DrawLinesToBitmap(*line, 0, nullptr, callback, nullptr, nullptr);
+    const std::vector<host::LogRecord> records = host::LogRecords();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].type, SYSLOG_ERROR);
+    EXPECT_EQ(records[0].text, L"Ink Pass: lines not drawn: threadManager is null.");
+    EXPECT_TRUE(GetCOREInterface()->CheckForRenderAbort());
+    EXPECT_TRUE(HasDefaultDelegate(*line));
+    host::ClearRenderAbort();
+    host::ClearLog();
 }
 
 }  // namespace

@@ -278,4 +278,13 @@ TEST_F(LineEffectTest, OnlyTheFramesLastLineEffectClosesTheProgressWindow) {
     EXPECT_EQ(GetLineRenderState().abortCallback, nullptr);
 }
 
+// The host applies line effects one after another, so they share the frame's buffers: a
+// thousand effects must not keep a thousand frame-sized buffers (nor pools of workers).
+TEST_F(LineEffectTest, LineEffectsShareTheirDrawBuffers) {
+    auto* second = static_cast<Lnt4Line*>(GetLnt4LineDesc()->Create(FALSE));
+    GetCOREInterface()->AddEffect(second);
+    ASSERT_NE(line->GetDrawBuffers(), nullptr);
+    EXPECT_EQ(second->GetDrawBuffers(), line->GetDrawBuffers());
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -20,6 +21,7 @@
 #include "host/shade/curve_ctl.h"
 #include "host/shade/mtl.h"
 #include "host/testkit/host_fixture.h"
+#include "lintra-host/interrupt.h"
 #include "lintra-host/line_setup.h"
 #include "lintra-host/param_by_name.h"
 
@@ -306,6 +308,19 @@ TEST_F(PluginObjectsTest, AFileOutputTakesItsFileAndFilters) {
     ASSERT_EQ(filters->Count(ids), 8);
     for (int i = 0; i < 8; ++i)
         EXPECT_EQ(filters->GetInt(ids, 0, i), i == 1 || i == 7 ? 0 : 1) << i;
+}
+
+// Thousands of line sets take seconds to make: a Ctrl-C meanwhile stops the making.
+TEST_F(PluginObjectsTest, CtrlCStopsTheMakingOfObjects) {
+    ObjectBuilder builder;
+    const json lineset = json::parse(R"({"class": "Lintra4_Lineset"})");
+    EXPECT_NE(builder.Build(lineset, "a"), nullptr);
+    lintrahost::ClearInterrupted();
+    lintrahost::InstallInterruptHandler();
+    ASSERT_EQ(std::raise(SIGINT), 0);
+    EXPECT_THROW(builder.Build(lineset, "b"), BuildInterrupted);
+    lintrahost::RemoveInterruptHandler();
+    lintrahost::ClearInterrupted();
 }
 
 TEST_F(PluginObjectsTest, ValuesOfEveryKindReachTheirParameters) {

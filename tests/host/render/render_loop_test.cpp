@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/core/interface.h"
+#include "host/core/log_sys.h"
 #include "host/core/render_state.h"
 #include "host/notify/notify.h"
 #include "host/ref/single_ref_maker.h"
@@ -334,6 +335,27 @@ TEST_F(RenderLoopTest, AbortAskedWhileEffectsApplyLeavesTheFrameUnfinished) {
         EXPECT_EQ(recorder.events.back(), "21") << "post render still comes";
         GetCOREInterface()->DeleteEffect(0);
     }
+}
+
+TEST_F(RenderLoopTest, AnEffectThatLogsAnErrorAndAbortsFailsTheRenderWithItsText) {
+    // An error logged before the render began is not this render's.
+    GetCOREInterface()->Log()->LogEntry(SYSLOG_ERROR, NO_DIALOG, L"Old", L"%ls", L"stale");
+    auto* e = new TestEffect([&](TimeValue, Bitmap*, RenderGlobalContext*, CheckAbortCallback*) {
+        GetCOREInterface()->Log()->LogEntry(SYSLOG_WARN, NO_DIALOG, L"Ink", L"%ls", L"a note");
+        GetCOREInterface()->Log()->LogEntry(SYSLOG_ERROR, NO_DIALOG, L"Ink",
+                                            L"%ls: lines not drawn: %ls", L"Ink", L"out of memory");
+        GetCOREInterface()->AbortRender();
+    });
+    GetCOREInterface()->AddEffect(e);
+    host::RenderResult r = host::RenderScene(options);
+    EXPECT_FALSE(r.completed);
+    EXPECT_EQ(r.error, "Ink: lines not drawn: out of memory");
+    GetCOREInterface()->DeleteEffect(0);
+
+    // Without an effect logging, an abort stays an abort.
+    host::RenderResult again = host::RenderScene(options);
+    EXPECT_TRUE(again.completed);
+    host::ClearLog();
 }
 
 TEST_F(RenderLoopTest, MapBuildingFailureAbortsAfterClosingThePhase) {

@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "host/base/parallel_for.h"
 #include "host/ref/hold.h"
 #include "host/render/check_abort_callback.h"
 #include "host/scene/camera_object.h"
@@ -396,6 +397,26 @@ TEST_F(SceneFilesTest, DescriptionPlacesMeshesCameraAndLights) {
     EXPECT_NEAR(dir.z, -1.0f, 1e-5f);
     ASSERT_NE(host::FindNodeByName(L"Fill"), nullptr);
     EXPECT_EQ(NodeCount(), 5);
+}
+
+// Placing one small file many times reads it once, and a small file is read on the
+// calling thread alone: starting threads for it costs more than the reading.
+TEST_F(SceneFilesTest, DescriptionReadsEachFileOnceAndSmallFilesOnOneThread) {
+    Write("two.mtl", TwoMtl);
+    Write("two.obj", TwoGroupsObj);
+    fs::path json = Write("scene.json", R"({
+        "objects": [{"file": "two.obj"}, {"file": "two.obj", "position": [5, 0, 0]},
+                    {"file": "./two.obj"}, {"file": "two.obj", "position": [9, 0, 0]}],
+        "camera": {"position": [0, -100, 0], "target": [0, 0, 0]}
+    })");
+    const std::int64_t readsBefore = host::ObjFileReads();
+    const std::int64_t threadsBefore = host::ParallelForThreadsStarted().load();
+    std::string error;
+    ASSERT_TRUE(host::LoadSceneDescription(json, error, materials.Maker(), {}, nullptr, 8))
+        << error;
+    EXPECT_EQ(host::ObjFileReads() - readsBefore, 1);
+    EXPECT_EQ(host::ParallelForThreadsStarted().load() - threadsBefore, 0);
+    EXPECT_EQ(NodeCount(), 4 * 2 + 1);
 }
 
 TEST_F(SceneFilesTest, BrokenDescriptionsGiveAnErrorAndLeaveTheSceneAlone) {
