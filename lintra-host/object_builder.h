@@ -43,6 +43,12 @@
 // A relative path is taken from the description's folder. A file that is missing, not a
 // regular file, over 4 MiB or unreadable is a fault of the description.
 //
+// An object goes only where its owner reads it: a parameter's validator, when it has one,
+// decides (a toon material's advanced settings take only advanced settings, an effect's
+// "linesets" only line sets, a brush's "detail" only a brush detail, "specificLights" only
+// lights); a reference no parameter holds takes only the class it holds (a line set's
+// brushes a brush), and an empty one nothing. Objects nest at most MaxObjectNesting deep.
+//
 // Placement keys ("nodes", "replace", "output") belong to the caller, which says which of
 // them an object may carry.
 

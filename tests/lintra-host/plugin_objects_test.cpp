@@ -334,6 +334,30 @@ TEST_F(PluginObjectsTest, EverySlotRefusesAClassItsOwnerDoesNotRead) {
     EXPECT_EQ(ex->GetReferenceTarget(Id(ex, L"specificLights"), 0, 0), demo.light);
 }
 
+// Objects nested through their slots are built one call level each: the depth is bounded.
+TEST_F(PluginObjectsTest, ObjectsNestedTooDeepAreRefusedByPlace) {
+    auto nest = [](int depth) {
+        json mtl = {{"class", "Lintra4_Material"}};
+        for (int i = 1; i < depth; ++i)
+            mtl = {{"class", "Lintra4_Material"}, {"basic", {{"basicMaterial", mtl}}}};
+        mtl["nodes"] = json::array({"Box"});
+        return json{{"materials", json::array({mtl})}};
+    };
+    std::string where = "materials[0]";
+    for (int i = 0; i < MaxObjectNesting; ++i)
+        where += ".basic.basicMaterial";
+    const Snapshot before = Take();
+    try {
+        PluginObjects(nest(MaxObjectNesting + 1), "/scenes");
+        ADD_FAILURE() << "accepted";
+    } catch (const DescriptionFault& fault) {
+        EXPECT_EQ(fault.Text(), where + ": nests objects more than 64 deep");
+    }
+    EXPECT_TRUE(Take() == before);
+    PluginObjects(nest(MaxObjectNesting), "/scenes").Place();
+    EXPECT_NE(demo.box->GetMtl(), before.boxMtl);
+}
+
 // One material per node and per slot, "*" for every renderable object, and text of the
 // description repeated short.
 TEST_F(PluginObjectsTest, MaterialPlacesAreTakenOnce) {
