@@ -9,6 +9,7 @@
 #include "frame/current_time.h"
 #include "frame/language.h"
 #include "frame/module_entry.h"
+#include "frame/slot_validators.h"
 #include "frame/sub_object_editor.h"
 #include "host/core/interface.h"
 #include "host/pb2/iparam_block2.h"
@@ -27,6 +28,9 @@
 
 namespace {
 
+// The brush reads its detail only as a brush detail.
+OneClassValidator brushDetailValidator(GetLnt4BrushDetailDesc);
+
 ParamBlockDesc2 brushBlockDesc0(
     {.id = brush_basic_block,
      .internalName = L"basic",
@@ -39,7 +43,8 @@ ParamBlockDesc2 brushBlockDesc0(
          .flags = P_OWNERS_REF,
          .ownerRefNo = Lnt4BrushRefsDef::DetailRef,
          .subNo = 0,
-         .labelId = 1320},
+         .labelId = 1320,
+         .validator = &brushDetailValidator},
         {.id = brush_color,
          .internalName = L"color",
          .type = TYPE_RGBA,

@@ -10,6 +10,7 @@
 #include "engine/thread_manager.h"
 #include "frame/class_desc_accessors.h"
 #include "frame/language.h"
+#include "frame/slot_validators.h"
 #include "frame/sub_object_editor.h"
 #include "frame/tab_params.h"
 #include "host/base/system.h"
@@ -47,6 +48,9 @@ SharedFrameResources& Shared() {
     return shared;
 }
 
+// The effect draws only line sets from its list.
+OneClassValidator linesetValidator(GetLnt4LinesetDesc);
+
 ParamBlockDesc2 lineBlockDesc0(
     {.id = 0,
      .internalName = L"main",
@@ -59,7 +63,8 @@ ParamBlockDesc2 lineBlockDesc0(
          .internalName = L"linesets",
          .type = TYPE_REFTARG_TAB,
          .flags = P_VARIABLE_SIZE | P_SUBANIM,
-         .labelId = 1110},
+         .labelId = 1110,
+         .validator = &linesetValidator},
         {.id = line_randomSeed,
          .internalName = L"randomSeed",
          .type = TYPE_INT,

@@ -65,7 +65,13 @@ std::vector<T*> Named(const std::unordered_map<std::wstring, std::vector<T*>>& i
 }
 
 std::string Quoted(std::wstring_view name) {
-    return "\"" + host::ToUtf8(name) + "\"";
+    return "\"" + EchoText(host::ToUtf8(name)) + "\"";
+}
+
+// The internal name of the object's class, for messages.
+std::string ClassNameOf(Animatable* object) {
+    ClassDesc* cd = ClassDirectory::Instance().FindClass(object->SuperClassID(), object->ClassID());
+    return cd && cd->InternalName() ? host::ToUtf8(cd->InternalName()) : "object";
 }
 
 float Number(const json& v, const std::string& where) {
@@ -212,6 +218,15 @@ std::string Member(const std::string& where, std::string_view key) {
     return where.empty() ? std::string(key) : where + "." + std::string(key);
 }
 
+std::string EchoText(std::string_view text) {
+    if (text.size() <= EchoMaxBytes) return std::string(text);
+    std::size_t cut = EchoMaxBytes;
+    // Not inside a UTF-8 sequence.
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+        --cut;
+    return std::string(text.substr(0, cut)) + "...";
+}
+
 std::string Entry(const std::string& where, std::size_t index) {
     return where + "[" + std::to_string(index) + "]";
 }
@@ -286,6 +301,14 @@ ObjectBuilder::~ObjectBuilder() = default;
 
 ReferenceTarget* ObjectBuilder::Build(const json& j, const std::string& where,
                                       std::initializer_list<std::string_view> placementKeys) {
+    // Nested objects are built depth first, one call level each.
+    if (nesting >= MaxObjectNesting)
+        FailAt(where, "nests objects more than " + std::to_string(MaxObjectNesting) + " deep");
+    ++nesting;
+    struct Leave {
+        int& nesting;
+        ~Leave() { --nesting; }
+    } leave{nesting};
     ReferenceTarget* object = Create(j, where);
     SetBlocks(object, j, where, placementKeys);
     return object;
@@ -299,7 +322,7 @@ ReferenceTarget* ObjectBuilder::Create(const json& j, const std::string& where) 
         FailAt(Member(where, ClassKey), "must name a class of the plug-in");
     const std::string className = cls->get<std::string>();
     ClassDesc* cd = FindClassByName(className);
-    if (!cd) FailAt(Member(where, ClassKey), "no class \"" + className + "\" is loaded");
+    if (!cd) FailAt(Member(where, ClassKey), "no class \"" + EchoText(className) + "\" is loaded");
     // A reference maker cannot be referenced, so nothing could hold one.
     if (cd->SuperClassID() == REF_MAKER_CLASS_ID)
         FailAt(Member(where, ClassKey),
@@ -346,7 +369,7 @@ void ObjectBuilder::SetBlocks(ReferenceTarget* object, const json& j, const std:
                 FailAt(paramAt,
                        "must not be empty: without zones the material has no colour "
                        "and every sample is transparent");
-            const ParamValue v = Value(*def, value, paramAt);
+            const ParamValue v = Value(object, *def, value, paramAt);
             std::string error;
             if (!FitsParam(*def, v, error) ||
                 !SetParamByName(object, host::FromUtf8(key), host::FromUtf8(name), v, error))
@@ -398,9 +421,33 @@ void ObjectBuilder::SetReferences(ReferenceTarget* object, const json& list,
             continue;
         }
         ReferenceTarget* target = Build(entry, at, {IndexKey});
+        CheckReferenceSlot(object, refIndex, current, target, entry, at);
         if (object->ReplaceReference(refIndex, target) != REF_SUCCEED)
             FailAt(at, "the object refuses it as reference " + std::to_string(refIndex));
     }
+}
+
+// A reference that keeps a parameter's value takes what the parameter takes. Any other is
+// the object's own: it takes only the class it holds (a new brush for a brush), and an
+// empty one nothing.
+void ObjectBuilder::CheckReferenceSlot(ReferenceTarget* object, int refIndex,
+                                       ReferenceTarget* current, ReferenceTarget* target,
+                                       const json& entry, const std::string& where) {
+    const std::string asked = entry[ClassKey].get<std::string>();
+    if (const ParamDef* def = FindOwnersRefParam(object, refIndex)) {
+        std::string error;
+        if (!FitsParam(*def, ParamValue(target), error))
+            FailAt(where, asked + " is " + SuperclassText(target->SuperClassID()) + ", not " +
+                              ParamKindText(def->type));
+        if (!SlotTakes(object, *def, target)) FailAt(where, asked + " is not one this slot takes");
+        return;
+    }
+    if (!current)
+        FailAt(where, "reference " + std::to_string(refIndex) +
+                          " is empty and takes no object from a description");
+    if (current->SuperClassID() != target->SuperClassID() ||
+        current->ClassID() != target->ClassID())
+        FailAt(where, asked + " cannot take the place of the " + ClassNameOf(current) + " there");
 }
 
 // A number, or the name the host's track view gives the reference (the object's sub-anim
@@ -433,28 +480,37 @@ void ObjectBuilder::Edit(ReferenceTarget* current, const json& j, const std::str
     SetBlocks(current, j, where, placementKeys);
 }
 
-ParamValue ObjectBuilder::Value(const ParamDef& def, const json& v, const std::string& where) {
-    const ParamType2 base = BaseType(def.type);
+ParamValue ObjectBuilder::Value(ReferenceMaker* owner, const ParamDef& def, const json& v,
+                                const std::string& where) {
     ParamList scalars;
     std::unordered_set<ReferenceTarget*> listed;
     if (!IsTabType(def.type)) {
-        AddScalars(base, false, v, where, scalars, listed);
+        AddScalars(owner, def, v, where, scalars, listed);
         return std::visit([](auto&& s) -> ParamValue { return s; }, scalars.front());
     }
     if (!v.is_array()) FailAt(where, "takes " + ParamKindText(def.type));
     for (std::size_t i = 0; i < v.size(); ++i)
-        AddScalars(base, true, v[i], Entry(where, i), scalars, listed);
+        AddScalars(owner, def, v[i], Entry(where, i), scalars, listed);
     return scalars;
 }
 
-// One value of the base type from v; a node or material name in a table adds every node or
-// material with that name.
-void ObjectBuilder::AddScalars(int baseType, bool table, const json& v, const std::string& where,
-                               ParamList& out, std::unordered_set<ReferenceTarget*>& listed) {
-    const auto base = static_cast<ParamType2>(baseType);
+// One value of the parameter's base type from v; a node or material name in a table adds
+// every node or material with that name, "*" in a node table every renderable object.
+void ObjectBuilder::AddScalars(ReferenceMaker* owner, const ParamDef& def, const json& v,
+                               const std::string& where, ParamList& out,
+                               std::unordered_set<ReferenceTarget*>& listed) {
+    const ParamType2 base = BaseType(def.type);
+    const bool table = IsTabType(def.type);
     const std::string kind = ParamKindText(base);
-    auto addUnique = [&](ReferenceTarget* r) {
-        if (listed.insert(r).second) out.emplace_back(std::in_place_type<ReferenceTarget*>, r);
+    // Objects are offered to the owner first: the slot may take less than its type allows.
+    auto add = [&](ReferenceTarget* r, const std::string& what) {
+        if (r && !SlotTakes(owner, def, r, static_cast<int>(out.size())))
+            FailAt(where,
+                   what + (table ? " is not one this list takes" : " is not one this slot takes"));
+        out.emplace_back(std::in_place_type<ReferenceTarget*>, r);
+    };
+    auto addUnique = [&](ReferenceTarget* r, std::wstring_view name) {
+        if (listed.insert(r).second) add(r, Quoted(name));
     };
     if (v.is_boolean()) {
         out.emplace_back(std::in_place_type<bool>, v.get<bool>());
@@ -477,24 +533,24 @@ void ObjectBuilder::AddScalars(int baseType, bool table, const json& v, const st
              !dynamic_cast<Texmap*>(nested)))
             FailAt(where, v[ClassKey].get<std::string>() + " cannot be " +
                               SuperclassText(nested->SuperClassID()) + " yet");
-        out.emplace_back(std::in_place_type<ReferenceTarget*>, nested);
+        add(nested, v[ClassKey].get<std::string>());
     } else if (base == TYPE_INODE) {
         const std::wstring name = host::FromUtf8(v.get<std::string>());
-        if (table && name == L"*") {
+        if (table && name == EveryRenderable) {
             for (INode* node : names.Renderable())
-                addUnique(node);
+                addUnique(node, node->GetName());
             return;
         }
         const std::vector<INode*> nodes = names.Nodes(name);
         if (nodes.empty()) FailAt(where, "the scene has no object named " + Quoted(name), true);
         for (std::size_t i = 0; i < (table ? nodes.size() : 1); ++i)
-            addUnique(nodes[i]);
+            addUnique(nodes[i], name);
     } else if (base == TYPE_MTL) {
         const std::wstring name = host::FromUtf8(v.get<std::string>());
         const std::vector<Mtl*> mtls = names.Mtls(name);
         if (mtls.empty()) FailAt(where, "the scene has no material named " + Quoted(name), true);
         for (std::size_t i = 0; i < (table ? mtls.size() : 1); ++i)
-            addUnique(mtls[i]);
+            addUnique(mtls[i], name);
     } else {
         if (!IsStringType(base)) FailAt(where, "takes " + kind);
         out.emplace_back(std::in_place_type<std::wstring>, host::FromUtf8(v.get<std::string>()));

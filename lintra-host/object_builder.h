@@ -43,6 +43,12 @@
 // A relative path is taken from the description's folder. A file that is missing, not a
 // regular file, over 4 MiB or unreadable is a fault of the description.
 //
+// An object goes only where its owner reads it: a parameter's validator, when it has one,
+// decides (a toon material's advanced settings take only advanced settings, an effect's
+// "linesets" only line sets, a brush's "detail" only a brush detail, "specificLights" only
+// lights); a reference no parameter holds takes only the class it holds (a line set's
+// brushes a brush), and an empty one nothing. Objects nest at most MaxObjectNesting deep.
+//
 // Placement keys ("nodes", "replace", "output") belong to the caller, which says which of
 // them an object may carry.
 
@@ -64,11 +70,20 @@
 class ClassDesc;
 class INode;
 class Mtl;
+class ReferenceMaker;
 class ReferenceTarget;
 class SingleRefMaker;
 struct ParamDef;
 
 namespace lintrahost {
+
+// Objects nested in objects (a material as another's basic material, a line set in an
+// effect's list); a real scene nests a few levels.
+constexpr int MaxObjectNesting = 64;
+// "*" in a node list: every renderable object.
+inline constexpr std::wstring_view EveryRenderable = L"*";
+// Longest text of the description a message repeats.
+constexpr std::size_t EchoMaxBytes = 80;
 
 // The plug-in's cap on its own settings files, which a description's "file" keeps too.
 constexpr std::uint64_t SettingsFileMaxBytes = std::uint64_t{4} << 20;
@@ -87,6 +102,9 @@ struct BuildInterrupted {};
 
 [[noreturn]] void FailAt(const std::string& where, const std::string& what,
                          bool unknownName = false);
+
+// Text from the description as a message repeats it: cut after EchoMaxBytes with "...".
+std::string EchoText(std::string_view text);
 
 // The JSON path of member `key` of the value at `where`.
 std::string Member(const std::string& where, std::string_view key);
@@ -142,20 +160,28 @@ private:
     void SetReferences(ReferenceTarget* object, const nlohmann::json& list,
                        const std::string& where);
     void LoadFile(ReferenceTarget* object, const nlohmann::json& name, const std::string& where);
+    void CheckReferenceSlot(ReferenceTarget* object, int refIndex, ReferenceTarget* current,
+                            ReferenceTarget* target, const nlohmann::json& entry,
+                            const std::string& where);
     int ReferenceIndex(ReferenceTarget* object, const nlohmann::json& entry,
                        const std::string& where);
     // Sets the blocks and references of an object that is already in place.
     void Edit(ReferenceTarget* current, const nlohmann::json& j, const std::string& where,
               std::initializer_list<std::string_view> placementKeys);
 
-    ParamValue Value(const ParamDef& def, const nlohmann::json& v, const std::string& where);
+    // The value for the owner's parameter; objects go through the owner's own answer
+    // (SlotTakes).
+    ParamValue Value(ReferenceMaker* owner, const ParamDef& def, const nlohmann::json& v,
+                     const std::string& where);
     // `listed` holds the nodes and materials already in `out`, each of which goes in once.
-    void AddScalars(int baseType, bool table, const nlohmann::json& v, const std::string& where,
-                    ParamList& out, std::unordered_set<ReferenceTarget*>& listed);
+    void AddScalars(ReferenceMaker* owner, const ParamDef& def, const nlohmann::json& v,
+                    const std::string& where, ParamList& out,
+                    std::unordered_set<ReferenceTarget*>& listed);
 
     SceneNames names;
     std::filesystem::path folder;
     std::vector<std::unique_ptr<SingleRefMaker>> holders;
+    int nesting = 0;  // objects being built, outermost included
 };
 
 }  // namespace lintrahost

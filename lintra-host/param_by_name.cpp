@@ -6,6 +6,7 @@
 #include "host/pb2/iparam_block2.h"
 #include "host/pb2/param_block_desc2.h"
 #include "host/pb2/param_range.h"
+#include "host/pb2/pb_validator.h"
 #include "host/plugin/superclass_ids.h"
 #include "host/ref/animatable.h"
 #include "host/ref/reference_target.h"
@@ -186,6 +187,17 @@ bool StoredValues(const ParamDef& def, const ParamValue& value, std::vector<PB2V
     return true;
 }
 
+template <typename Match>
+const ParamDef* FindParam(Animatable* owner, Match match) {
+    for (int i = 0; owner && i < owner->NumParamBlocks(); ++i) {
+        IParamBlock2* pb = owner->GetParamBlock(i);
+        ParamBlockDesc2* desc = pb ? pb->GetDesc() : nullptr;
+        for (int j = 0; desc && j < desc->Count(); ++j)
+            if (match(*desc->GetParamDefByIndex(j))) return desc->GetParamDefByIndex(j);
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 std::string ParamKindText(int type) {
@@ -208,6 +220,25 @@ const ParamDef* FindParamByName(IParamBlock2* block, std::wstring_view param) {
         if (SameName(desc->GetParamDefByIndex(i)->internalName, param))
             return desc->GetParamDefByIndex(i);
     return nullptr;
+}
+
+const ParamDef* FindOwnersRefParam(Animatable* owner, int refNo) {
+    return FindParam(owner, [&](const ParamDef& def) {
+        return (def.flags & P_OWNERS_REF) != 0 && def.ownerRefNo == refNo;
+    });
+}
+
+const ParamDef* FindSubMtlParam(Animatable* owner, int subNo) {
+    return FindParam(owner, [&](const ParamDef& def) {
+        return (def.flags & P_OWNERS_REF) != 0 && def.type == TYPE_MTL && def.subNo == subNo;
+    });
+}
+
+bool SlotTakes(ReferenceMaker* owner, const ParamDef& def, ReferenceTarget* target, int tabIndex) {
+    if (!def.validator) return true;
+    PB2Value v;
+    v.r = target;
+    return def.validator->Validate(v, owner, def.id, tabIndex) != FALSE;
 }
 
 bool FitsParam(const ParamDef& def, const ParamValue& value, std::string& error) {

@@ -11,6 +11,7 @@
 
 class Animatable;
 class IParamBlock2;
+class ReferenceMaker;
 class ReferenceTarget;
 struct ParamDef;
 
@@ -31,6 +32,16 @@ using ParamValue =
 IParamBlock2* FindBlockByName(Animatable* owner, std::wstring_view block);
 // The block's parameter with that internal name (case ignored), or null.
 const ParamDef* FindParamByName(IParamBlock2* block, std::wstring_view param);
+
+// The parameter that keeps its value in the owner's reference `refNo`, or null.
+const ParamDef* FindOwnersRefParam(Animatable* owner, int refNo);
+// The material parameter that keeps the owner's sub-material `subNo`, or null.
+const ParamDef* FindSubMtlParam(Animatable* owner, int subNo);
+
+// The owner's own answer whether the parameter takes the object as entry `tabIndex` (0 for
+// a single value): its validator's, and yes when it has none. The type is not checked.
+bool SlotTakes(ReferenceMaker* owner, const ParamDef& def, ReferenceTarget* target,
+               int tabIndex = 0);
 
 // What a parameter of the type takes, for messages: "a whole number", "a list of nodes".
 std::string ParamKindText(int type);

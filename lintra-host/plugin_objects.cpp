@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <unordered_set>
 
 #include "host/base/strings.h"
 #include "host/core/interface.h"
+#include "host/pb2/param_block_desc2.h"
 #include "host/plugin/class_desc.h"
 #include "host/plugin/class_directory.h"
 #include "host/render/render_effect.h"
@@ -15,6 +17,7 @@
 #include "host/scene/modifier_stack.h"
 #include "host/scene/scene.h"
 #include "host/shade/mtl.h"
+#include "lintra-host/param_by_name.h"
 
 namespace lintrahost {
 namespace {
@@ -44,25 +47,19 @@ void RefuseUnfinished(const json& j, const std::string& where) {
         if (asked == unfinished.name) FailAt(where, asked + " " + std::string(unfinished.cannot));
 }
 
-// A toon material's advanced settings shade nothing of their own: they may replace only the
-// advanced settings a toon material holds, never a surface's material.
-constexpr std::string_view ToonMtlClass = "Lintra4_Material";
+// A toon material's advanced settings shade nothing of their own: they may replace only
+// materials in slots that single out what they take, never a surface's material.
 constexpr std::string_view ToonSettingsClass = "Lintra4_MaterialEx";
-constexpr int ToonSettingsSlot = 1;
-
-bool IsClass(Animatable* object, std::string_view internalName) {
-    ClassDesc* cd = ClassDirectory::Instance().FindClass(object->SuperClassID(), object->ClassID());
-    return cd && cd->InternalName() && host::ToUtf8(cd->InternalName()) == internalName;
-}
 
 void CheckToonSettingsPlace(const std::vector<INode*>& nodes,
                             const std::vector<std::pair<Mtl*, int>>& slots,
                             const std::string& where) {
-    const bool onlySettingsSlots =
+    const bool onlyChosenSlots =
         nodes.empty() && std::all_of(slots.begin(), slots.end(), [](const auto& slot) {
-            return slot.second == ToonSettingsSlot && IsClass(slot.first, ToonMtlClass);
+            const ParamDef* def = FindSubMtlParam(slot.first, slot.second);
+            return def && def->validator;
         });
-    if (!onlySettingsSlots)
+    if (!onlyChosenSlots)
         FailAt(where, std::string(ToonSettingsClass) +
                           " goes only in place of a toon material's advanced settings");
 }
@@ -127,6 +124,9 @@ void PluginObjects::ReadEffects(const json& list) {
 }
 
 void PluginObjects::ReadMaterials(const json& list) {
+    // Which entry puts a material there: one material per node and per slot.
+    std::map<INode*, std::size_t> mtlOfNode;
+    std::map<std::pair<Mtl*, int>, std::size_t> mtlOfSlot;
     for (std::size_t i = 0; i < list.size(); ++i) {
         const std::string where = Entry("materials", i);
         ReferenceTarget* object = builder.Build(list[i], where, {"nodes", "replace"});
@@ -149,9 +149,27 @@ void PluginObjects::ReadMaterials(const json& list) {
             const std::wstring wanted = host::FromUtf8(name.get<std::string>());
             FindMtlSlots(wanted, placement.nodes, placement.slots);
             if (placement.nodes.empty() && placement.slots.empty())
-                FailAt(at, "the scene has no material named \"" + name.get<std::string>() + "\"",
-                       true);
+                FailAt(
+                    at,
+                    "the scene has no material named \"" + EchoText(name.get<std::string>()) + "\"",
+                    true);
+            for (const auto& [parent, sub] : placement.slots) {
+                const ParamDef* def = FindSubMtlParam(parent, sub);
+                if (def && !SlotTakes(parent, *def, mtl))
+                    FailAt(at, AskedClass(list[i]) + " is not one the slot of \"" +
+                                   EchoText(name.get<std::string>()) + "\" in \"" +
+                                   EchoText(host::ToUtf8(parent->GetName())) + "\" takes");
+            }
         }
+        for (INode* node : placement.nodes)
+            if (auto [taken, isNew] = mtlOfNode.emplace(node, i); !isNew)
+                FailAt(Member(where, byNodes ? "nodes" : "replace"),
+                       "\"" + EchoText(host::ToUtf8(node->GetName())) + "\" already takes " +
+                           Entry("materials", taken->second));
+        for (const auto& slot : placement.slots)
+            if (auto [taken, isNew] = mtlOfSlot.emplace(slot, i); !isNew)
+                FailAt(Member(where, "replace"),
+                       "that material is already replaced by " + Entry("materials", taken->second));
         if (AskedClass(list[i]) == ToonSettingsClass)
             CheckToonSettingsPlace(placement.nodes, placement.slots, where);
         mtls.push_back(std::move(placement));
@@ -208,11 +226,19 @@ std::vector<INode*> PluginObjects::NodeList(const json& object, const std::strin
     for (std::size_t i = 0; i < list.size(); ++i) {
         if (!list[i].is_string()) FailAt(Entry(at, i), "must be a node name");
         const std::string name = list[i].get<std::string>();
-        const std::vector<INode*> named = builder.Names().Nodes(host::FromUtf8(name));
+        const std::wstring wanted = host::FromUtf8(name);
+        const std::vector<INode*> named = wanted == EveryRenderable ? builder.Names().Renderable()
+                                                                    : builder.Names().Nodes(wanted);
         if (named.empty())
-            FailAt(Entry(at, i), "the scene has no object named \"" + name + "\"", true);
+            FailAt(Entry(at, i),
+                   wanted == EveryRenderable
+                       ? std::string("the scene has no renderable object")
+                       : "the scene has no object named \"" + EchoText(name) + "\"",
+                   true);
         for (INode* node : named) {
-            if (!listed.insert(node).second) FailAt(Entry(at, i), "names \"" + name + "\" twice");
+            if (!listed.insert(node).second)
+                FailAt(Entry(at, i),
+                       "names \"" + EchoText(host::ToUtf8(node->GetName())) + "\" twice");
             nodes.push_back(node);
         }
     }

@@ -4,13 +4,15 @@
 //
 //   "effects":        [OBJECT, ...]  render effects, appended to the effect list in order
 //   "materials":      [OBJECT with "nodes": [NODE, ...] or "replace": "MATERIAL", ...]
-//                     onto the named nodes, or in place of every scene material of that
-//                     name (on nodes and in multi-material slots)
+//                     onto the named nodes ("*": every renderable object), or in place of
+//                     every scene material of that name (on nodes and in multi-material
+//                     slots that take it); one material per node and per slot
 //   "renderElements": [OBJECT with "output": "FILE.png", ...]  into the element manager;
 //                     the element's image is written there after a completed render
 //                     (relative to the description's folder)
-//   "modifiers":      [OBJECT with "nodes": [NODE, ...], ...]  onto each node's stack; a
-//                     node's modifiers apply in the order listed
+//   "modifiers":      [OBJECT with "nodes": [NODE, ...], ...]  onto each node's stack ("*":
+//                     every renderable object); a node's modifiers apply in the order
+//                     listed
 //
 // Everything is made and checked against the scene as it stands before any of it reaches
 // the scene, so a faulty description leaves the scene and its lists as they were.

@@ -19,6 +19,7 @@
 #include "frame/mtl_tree.h"
 #include "frame/notification_registration.h"
 #include "frame/param_def_rows.h"
+#include "frame/slot_validators.h"
 #include "frame/tab_params.h"
 #include "host/base/bit_array.h"
 #include "host/core/interface.h"
@@ -95,7 +96,7 @@ ParamDef Bool(ParamID id, const wchar_t* name, bool def, int control, int label,
 
 // A map or material held in one of the material's own references.
 ParamDef Owned(ParamID id, const wchar_t* name, ParamType2 type, int ref, int sub, int control,
-               int label, int flags = 0) {
+               int label, int flags = 0, PBValidator* validator = nullptr) {
     return {.id = id,
             .internalName = name,
             .type = type,
@@ -104,8 +105,14 @@ ParamDef Owned(ParamID id, const wchar_t* name, ParamType2 type, int ref, int su
             .subNo = sub,
             .ui = {.control = type == TYPE_MTL ? ParamControl::MtlButton : ParamControl::MapButton,
                    .ids = {control}},
-            .labelId = label};
+            .labelId = label,
+            .validator = validator};
 }
+
+// The sub-material slots and the zone table are read only as their own class.
+OneClassValidator advancedMtlValidator(GetLnt4MtlExDesc);
+OneClassValidator lineMtlValidator(GetLnt4MtlLineDesc);
+OneClassValidator zoneValidator(GetLnt4ZoneDesc);
 
 // Declared in the order the rollout lists them, not by id.
 ParamBlockDesc2 blockDesc0(
@@ -161,15 +168,16 @@ ParamBlockDesc2 blockDesc0(
         FloatParam(mtl_strokeScale, L"strokeScale", 100.0f, 1.0, 999.0, 1027, 5, 1.0f, 135),
         Bool(mtl_strokeRemoveHiddenSurfce, L"strokeRemoveHiddenSurfce", false, 1026, 136),
         Owned(mtl_advancedMaterial, L"advancedMaterial", TYPE_MTL, 5, 1, 1052, 150,
-              P_NO_AUTO_LABELS),
+              P_NO_AUTO_LABELS, &advancedMtlValidator),
         Owned(mtl_lineFunctionsMaterial, L"lineFunctionsMaterial", TYPE_MTL, 6, 2, 1053, 151,
-              P_NO_AUTO_LABELS),
+              P_NO_AUTO_LABELS, &lineMtlValidator),
         {.id = mtl_zones,
          .internalName = L"zones",
          .type = TYPE_REFTARG_TAB,
          .flags = P_VARIABLE_SIZE | P_SUBANIM,
          .labelId = 152,
-         .accessor = &zonesAccessor},
+         .accessor = &zonesAccessor,
+         .validator = &zoneValidator},
     });
 ParamBlockDesc2 blockDesc1({.id = 1,
                             .internalName = L"grad",

@@ -7,6 +7,7 @@
 #include "frame/language.h"
 #include "frame/list_container.h"
 #include "frame/param_def_rows.h"
+#include "frame/slot_validators.h"
 #include "frame/tab_params.h"
 #include "host/core/macro_recorder.h"
 #include "host/pb2/iparam_block2.h"
@@ -66,8 +67,12 @@ ParamDef BlendMode(ParamID id, const wchar_t* name) {
 }
 
 // A list the rollout drives; the block keeps plain pointers.
-ParamDef List(ParamID id, const wchar_t* name, ParamType2 type) {
-    return {.id = id, .internalName = name, .type = type, .flags = P_VARIABLE_SIZE | P_NO_REF};
+ParamDef List(ParamID id, const wchar_t* name, ParamType2 type, PBValidator* validator = nullptr) {
+    return {.id = id,
+            .internalName = name,
+            .type = type,
+            .flags = P_VARIABLE_SIZE | P_NO_REF,
+            .validator = validator};
 }
 
 // The values beside a list, one per entry, 100 for a new entry.
@@ -79,6 +84,8 @@ ParamDef ListValues(ParamID id, const wchar_t* name, double low, double high) {
             .defaultValue = 100.0f,
             .range = {low, high}};
 }
+
+LightNodeValidator lightNodeValidator;
 
 // Declared in the order the rollout lists them, not by id.
 ParamBlockDesc2 blockDesc0(
@@ -128,7 +135,7 @@ ParamBlockDesc2 blockDesc0(
         Float(mtlex_zoneAntiIntensity, L"zoneAntiIntensity", 100.0f, 0, 999, 1043, 1059, 1.0f),
         Switch(mtlex_zoneAntiEnable, L"zoneAntiEnable", true, 1056),
         Switch(mtlex_specificLightsEnable, L"specificLightsEnable", false, 1064),
-        List(mtlex_specificLights, L"specificLights", TYPE_INODE_TAB),
+        List(mtlex_specificLights, L"specificLights", TYPE_INODE_TAB, &lightNodeValidator),
         ListValues(mtlex_specificLightsStrength, L"specificLightsStrength", -999.9, 999.9),
         Switch(mtlex_specificTranspEnable, L"specificTranspEnable", false, 1067),
         List(mtlex_specificTranspMaterials, L"specificTranspMaterials", TYPE_MTL_TAB),

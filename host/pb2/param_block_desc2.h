@@ -28,6 +28,7 @@
 class ClassDesc2;
 class IParamMap2;
 class PBAccessor;
+class PBValidator;
 
 // A default as written in a declaration; the descriptor converts it to the parameter's
 // type (an int default of a float parameter becomes a float, and so on).
@@ -97,8 +98,9 @@ struct ParamDef {
     ParamDefault defaultValue{};
     ParamRange range{};
     ParamUi ui{};
-    int labelId = 0;                 // label string id
-    PBAccessor* accessor = nullptr;  // borrowed
+    int labelId = 0;                   // label string id
+    PBAccessor* accessor = nullptr;    // borrowed
+    PBValidator* validator = nullptr;  // borrowed; null takes every value of the type
 
     PB2Value def{};        // the current default
     PB2Value scriptDef{};  // the default reported to scripting

@@ -11,6 +11,7 @@
 #include "host/core/menu_manager.h"
 #include "host/plugin/class_desc.h"
 #include "host/plugin/class_directory.h"
+#include "host/plugin/elf_image_check.h"
 #include "host/res/module_image.h"
 
 namespace host {
@@ -51,6 +52,11 @@ std::unique_ptr<PluginLibrary> PluginLibrary::Load(const std::filesystem::path& 
                                                    std::string& error,
                                                    const PluginLoadOptions& options) {
     error.clear();
+    std::string why;
+    if (!CheckElfImage(path, why)) {
+        error = "cannot load plug-in " + path.string() + ": " + why;
+        return nullptr;
+    }
     void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
         const char* why = dlerror();

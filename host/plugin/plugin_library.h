@@ -53,7 +53,8 @@ std::wstring DefaultPluginFolder(int year = 2017);
 class PluginLibrary {
 public:
     // dlopen (RTLD_NOW | RTLD_LOCAL) of a .dlt and the load sequence. Null on failure,
-    // with the reason in `error` (unreadable file, a missing export, ...).
+    // with the reason in `error` (unreadable file, one its own ELF headers say is cut
+    // short, a missing export, ...).
     static std::unique_ptr<PluginLibrary> Load(const std::filesystem::path& path,
                                                std::string& error,
                                                const PluginLoadOptions& options = {});

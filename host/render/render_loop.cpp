@@ -14,6 +14,7 @@
 #include "host/core/log_sys.h"
 #include "host/core/render_state.h"
 #include "host/notify/notify.h"
+#include "host/ref/reference_target.h"
 #include "host/ref/single_ref_maker.h"
 #include "host/render/check_abort_callback.h"
 #include "host/render/host_render_context.h"
@@ -417,9 +418,18 @@ RenderResult RunRender(const FrameSource& source, const RenderOptions& options) 
             for (int i = 0; i < ctx.NumRenderInstances(); ++i)
                 CollectMtlBases(ctx.GetRenderInstance(i)->mtl, mtlBases, seen);
             CollectMtlBases(options.envMap, mtlBases, seen);
-            for (MtlBase* m : mtlBases) {
-                Interval valid = FOREVER;
-                m->Update(t, valid);
+            {
+                // An update may drop another from its slot (a material putting back the
+                // sub-material it held), which would delete that one before its turn: each
+                // held by another stays until the pass ends. One held by none is dropped
+                // by none.
+                std::vector<TargetKeepAlive> kept;
+                for (MtlBase* m : mtlBases)
+                    if (m->HasDependents()) kept.emplace_back(m);
+                for (MtlBase* m : mtlBases) {
+                    Interval valid = FOREVER;
+                    m->Update(t, valid);
+                }
             }
             if (options.atmos) {
                 Interval valid = FOREVER;

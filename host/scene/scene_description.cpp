@@ -4,6 +4,8 @@
 #include <map>
 #include <numbers>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -41,6 +43,63 @@ void CheckKeys(const json& j, const std::string& where, std::initializer_list<co
             known = known || key == k;
         if (!known) Fail(where, "unknown key \"" + key + "\"");
     }
+}
+
+// One open object or array while the text is parsed.
+struct OpenValue {
+    bool array = false;
+    std::string key;          // an object's member being read
+    std::size_t entries = 0;  // an array's entries begun
+};
+
+// The JSON path of the value being read inside the open values.
+std::string PathOf(const std::vector<OpenValue>& open) {
+    std::string path;
+    // The outermost value is the description itself.
+    for (std::size_t i = 1; i < open.size(); ++i) {
+        const OpenValue& parent = open[i - 1];
+        path += parent.array ? "[" + std::to_string(parent.entries - 1) + "]"
+                             : (path.empty() ? "" : ".") + parent.key;
+    }
+    const OpenValue& last = open.back();
+    return path + (last.array ? "[" + std::to_string(last.entries - 1) + "]"
+                              : (path.empty() ? "" : ".") + last.key);
+}
+
+// Parses the text as JSON nested at most MaxDescriptionNesting deep, without a NUL
+// character in any key or text (it would cut a name where the plug-in reads it).
+json ParseDescription(const std::string& text) {
+    std::vector<OpenValue> open;
+    auto check = [&](int /*depth*/, json::parse_event_t event, json& parsed) {
+        switch (event) {
+            case json::parse_event_t::key:
+                open.back().key = parsed.get<std::string>();
+                if (open.back().key.find('\0') != std::string::npos)
+                    Fail(PathOf(open), "a key holds a NUL character");
+                break;
+            case json::parse_event_t::object_start:
+            case json::parse_event_t::array_start:
+                if (!open.empty() && open.back().array) ++open.back().entries;
+                if (open.size() >= MaxDescriptionNesting)
+                    Fail(PathOf(open), "nests more than " + std::to_string(MaxDescriptionNesting) +
+                                           " levels deep");
+                open.emplace_back().array = event == json::parse_event_t::array_start;
+                break;
+            case json::parse_event_t::object_end:
+            case json::parse_event_t::array_end:
+                open.pop_back();
+                break;
+            case json::parse_event_t::value:
+                if (!open.empty() && open.back().array) ++open.back().entries;
+                if (parsed.is_string() &&
+                    parsed.get_ref<const std::string&>().find('\0') != std::string::npos)
+                    Fail(open.empty() ? std::string("scene") : PathOf(open),
+                         "holds a NUL character");
+                break;
+        }
+        return true;
+    };
+    return json::parse(text, check);
 }
 
 float Number(const json& j, const std::string& where) {
@@ -147,8 +206,7 @@ Description Parse(const json& root, const std::filesystem::path& folder,
                 placed.groups = d.objects[it->second].groups;
             } else {
                 std::string why;
-                if (!ReadObjFile(file, placed.groups, why, threadCount, progress))
-                    Fail(where, why);
+                if (!ReadObjFile(file, placed.groups, why, threadCount, progress)) Fail(where, why);
                 placedFrom.emplace(key, d.objects.size());
             }
             d.objects.push_back(std::move(placed));
@@ -222,10 +280,10 @@ bool LoadSceneDescription(const std::filesystem::path& path, std::string& error,
     Description d;
     json part = json::object();
     try {
-        json root = json::parse(text);
+        json root = ParseDescription(text);
         d = Parse(root, path.parent_path(), callerKeys, threadCount, progress);
         for (std::string_view key : callerKeys)
-            if (auto it = root.find(key); it != root.end()) part[std::string(key)] = *it;
+            if (auto it = root.find(key); it != root.end()) part[std::string(key)] = std::move(*it);
     } catch (const json::exception& e) {
         error = "bad scene description \"" + name + "\": " + e.what();
         return false;

@@ -17,7 +17,8 @@
 // "orthographic" and "name" are optional. A light is "omni" (placed by "position") or
 // "directional" (shining from "position" toward "target"); "shadows" (false by default)
 // makes it cast shadows. "demo": true adds the built-in
-// demo scene, whose camera is used when the description names none.
+// demo scene, whose camera is used when the description names none. A description nested
+// deeper than MaxDescriptionNesting, or with a NUL character in a key or a text, is refused.
 
 #include <filesystem>
 #include <span>
@@ -31,6 +32,9 @@
 class CheckAbortCallback;
 
 namespace host {
+
+// Values nested in values: a real description nests a dozen levels.
+constexpr std::size_t MaxDescriptionNesting = 64;
 
 // Checks the whole description and reads every OBJ file before the scene changes; on any
 // fault answers false with a message and adds nothing. Top-level keys in `callerKeys` are

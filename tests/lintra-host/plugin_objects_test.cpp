@@ -250,6 +250,159 @@ TEST_F(PluginObjectsTest, FaultsNameTheirPlaceAndLeaveTheSceneAlone) {
     }
 }
 
+// A slot takes what its owner reads there, at any depth: the owner's own answer for a
+// parameter, the class it holds for a reference.
+TEST_F(PluginObjectsTest, EverySlotRefusesAClassItsOwnerDoesNotRead) {
+    const std::string line = R"({"effects": [{"class": "Lintra4_Line", "main": {"linesets": [)";
+    const std::string lineset = line + R"({"class": "Lintra4_Lineset", "references": [)";
+    struct Case {
+        std::string text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {R"({"materials": [{"class": "Lintra4_Material", "nodes": ["Box"],
+             "basic": {"advancedMaterial": {"class": "Lintra4_Material"}}}]})",
+         "materials[0].basic.advancedMaterial: Lintra4_Material is not one this slot takes"},
+        {R"({"materials": [{"class": "Lintra4_Material", "nodes": ["Box"],
+             "basic": {"lineFunctionsMaterial": {"class": "Lintra4_Material"}}}]})",
+         "materials[0].basic.lineFunctionsMaterial: Lintra4_Material is not one this slot takes"},
+        {R"({"materials": [{"class": "Lintra4_Material", "nodes": ["Box"],
+             "basic": {"advancedMaterial": "Box"}}]})",
+         "materials[0].basic.advancedMaterial: \"Box\" is not one this slot takes"},
+        {R"({"materials": [{"class": "Lintra4_Material", "nodes": ["Box"],
+             "references": [{"index": 5, "class": "Lintra4_Material"}]}]})",
+         "materials[0].references[0]: Lintra4_Material is not one this slot takes"},
+        {R"({"materials": [{"class": "Lintra4_Material", "nodes": ["Box"],
+             "references": [{"index": 7, "class": "Lintra4_Material"}]}]})",
+         "materials[0].references[0]: Lintra4_Material is a material, not a map"},
+        {R"({"materials": [{"class": "Lintra4_Material", "nodes": ["Box"],
+             "references": [{"index": 3, "class": "Lintra4_Material"}]}]})",
+         "materials[0].references[0]: reference 3 is empty and takes no object from a "
+         "description"},
+        {R"({"materials": [{"class": "Lintra4_Material", "nodes": ["Box"],
+             "basic": {"zones": [{"class": "Lintra4_Lineset"}]}}]})",
+         "materials[0].basic.zones[0]: Lintra4_Lineset is not one this list takes"},
+        {R"({"materials": [{"class": "Lintra4_Material", "nodes": ["Box"],
+             "basic": {"basicMaterial": {"class": "Lintra4_Material",
+               "basic": {"zones": [{"class": "Lintra4_Zone"}, {"class": "Lintra4_Stroke"}]}}}}]})",
+         "materials[0].basic.basicMaterial.basic.zones[1]: Lintra4_Stroke is not one this list "
+         "takes"},
+        {line + R"({"class": "Lintra4_Zone"}]}}]})",
+         "effects[0].main.linesets[0]: Lintra4_Zone is not one this list takes"},
+        {line + R"({"class": "Lintra4_Lineset"}, {"class": "Lintra4_Brush"}]}}]})",
+         "effects[0].main.linesets[1]: Lintra4_Brush is not one this list takes"},
+        {line + R"({"class": "Lintra4_MaterialLine"}]}}]})",
+         "effects[0].main.linesets[0]: Lintra4_MaterialLine is not one this list takes"},
+        {lineset + R"({"index": "brush", "basic": {"detail": {"class": "Lintra4_Brush"}}}]}]}}]})",
+         "effects[0].main.linesets[0].references[0].basic.detail: Lintra4_Brush is not one "
+         "this slot takes"},
+        {lineset + R"({"index": "brush", "basic": {"detail": {"class": "Lintra4_RefMap"}}}]}]}}]})",
+         "effects[0].main.linesets[0].references[0].basic.detail: Lintra4_RefMap is not one "
+         "this slot takes"},
+        {lineset + R"({"index": "brush", "class": "Lintra4_Material"}]}]}}]})",
+         "effects[0].main.linesets[0].references[0]: Lintra4_Material cannot take the place of "
+         "the Lintra4_Brush there"},
+        {lineset + R"({"index": "sizeReduction", "class": "Lintra4_Brush"}]}]}}]})",
+         "effects[0].main.linesets[0].references[0]: Lintra4_Brush cannot take the place of "
+         "the Lintra4_LineReduction there"},
+        // Advanced settings list only lights.
+        {R"({"materials": [{"class": "Lintra4_Material", "nodes": ["Box"],
+             "basic": {"advancedMaterial": {"class": "Lintra4_MaterialEx",
+               "basic": {"specificLights": ["Light", "Box"]}}}}]})",
+         "materials[0].basic.advancedMaterial.basic.specificLights[1]: \"Box\" is not one this "
+         "list takes"},
+    };
+    const Snapshot before = Take();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        try {
+            Place(c.text);
+            ADD_FAILURE() << "accepted";
+        } catch (const DescriptionFault& fault) {
+            EXPECT_EQ(fault.Text(), c.message);
+        }
+        EXPECT_TRUE(Take() == before);
+    }
+    // What the slots do take.
+    Place(R"({"materials": [{"class": "Lintra4_Material", "nodes": ["Box"],
+        "basic": {"advancedMaterial": {"class": "Lintra4_MaterialEx",
+                                       "basic": {"specificLights": ["Light"]}},
+                  "lineFunctionsMaterial": {"class": "Lintra4_MaterialLine"}},
+        "references": [{"index": 4, "class": "Lintra4_Material"}]}]})");
+    Mtl* toon = demo.box->GetMtl();
+    ASSERT_NE(toon, nullptr);
+    EXPECT_EQ(toon->GetSubMtl(0)->ClassID(), FindClassByName("Lintra4_Material")->ClassID());
+    IParamBlock2* ex = Block(toon->GetSubMtl(1), L"basic");
+    EXPECT_EQ(ex->GetReferenceTarget(Id(ex, L"specificLights"), 0, 0), demo.light);
+}
+
+// Objects nested through their slots are built one call level each: the depth is bounded.
+TEST_F(PluginObjectsTest, ObjectsNestedTooDeepAreRefusedByPlace) {
+    auto nest = [](int depth) {
+        json mtl = {{"class", "Lintra4_Material"}};
+        for (int i = 1; i < depth; ++i)
+            mtl = {{"class", "Lintra4_Material"}, {"basic", {{"basicMaterial", mtl}}}};
+        mtl["nodes"] = json::array({"Box"});
+        return json{{"materials", json::array({mtl})}};
+    };
+    std::string where = "materials[0]";
+    for (int i = 0; i < MaxObjectNesting; ++i)
+        where += ".basic.basicMaterial";
+    const Snapshot before = Take();
+    try {
+        PluginObjects(nest(MaxObjectNesting + 1), "/scenes");
+        ADD_FAILURE() << "accepted";
+    } catch (const DescriptionFault& fault) {
+        EXPECT_EQ(fault.Text(), where + ": nests objects more than 64 deep");
+    }
+    EXPECT_TRUE(Take() == before);
+    PluginObjects(nest(MaxObjectNesting), "/scenes").Place();
+    EXPECT_NE(demo.box->GetMtl(), before.boxMtl);
+}
+
+// One material per node and per slot, "*" for every renderable object, and text of the
+// description repeated short.
+TEST_F(PluginObjectsTest, MaterialPlacesAreTakenOnce) {
+    struct Case {
+        std::string text;
+        std::string message;
+    };
+    const Case cases[] = {
+        {R"({"materials": [{"class": "Lintra4_Material", "nodes": ["Box"]},
+                           {"class": "Lintra4_MaterialLine", "nodes": ["Sphere", "Box"]}]})",
+         "materials[1].nodes: \"Box\" already takes materials[0]"},
+        {R"({"materials": [{"class": "Lintra4_Material", "nodes": ["*"]},
+                           {"class": "Lintra4_MaterialLine", "replace": "Side"},
+                           {"class": "Lintra4_Material", "replace": "Side"}]})",
+         "materials[2].replace: that material is already replaced by materials[1]"},
+        {R"({"materials": [{"class": "Lintra4_Material", "nodes": ["*"]},
+                           {"class": "Lintra4_MaterialLine", "replace": "Box"}]})",
+         "materials[1].replace: \"Box\" already takes materials[0]"},
+        {R"({"effects": [{"class": "Lintra4_)" + std::string(100000, 'x') + R"("}]})",
+         "effects[0].class: no class \"Lintra4_" + std::string(72, 'x') + "...\" is loaded"},
+    };
+    const Snapshot before = Take();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 200));
+        try {
+            Place(c.text);
+            ADD_FAILURE() << "accepted";
+        } catch (const DescriptionFault& fault) {
+            EXPECT_EQ(fault.Text(), c.message);
+        }
+        EXPECT_TRUE(Take() == before);
+    }
+    Place(R"({"materials": [{"class": "Lintra4_Material", "nodes": ["*"]}],
+              "modifiers": [{"class": "Test_Keep", "nodes": ["*"]}]})");
+    for (INode* node : {demo.sphere, demo.box, demo.twoMaterials}) {
+        SCOPED_TRACE(host::ToUtf8(node->GetName()));
+        ASSERT_NE(node->GetMtl(), nullptr);
+        EXPECT_EQ(node->GetMtl()->ClassID(), FindClassByName("Lintra4_Material")->ClassID());
+        EXPECT_EQ(host::NumModifiers(node), 1);
+    }
+    EXPECT_EQ(demo.light->GetMtl(), nullptr);
+}
+
 TEST_F(PluginObjectsTest, EffectAndNestedLinesetsTakeTheirParameters) {
     Place(
         R"({"effects": [{"class": "Lintra4_Line", "main": {"lineSizeType": 0, "multithread": false,

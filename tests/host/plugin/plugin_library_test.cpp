@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -230,6 +232,38 @@ TEST_F(DlopenLoad, AFileThatCannotBeOpenedIsAnError) {
     EXPECT_FALSE(host::PluginLibrary::Load("/nonexistent/Lintra4_2017.dlt", error));
     EXPECT_NE(error.find("cannot load plug-in /nonexistent/Lintra4_2017.dlt"), std::string::npos)
         << error;
+}
+
+// A library cut short would map pages past the file's end: its own headers refuse it
+// before it is mapped.
+TEST_F(DlopenLoad, AFileItsOwnHeadersDoNotFitIsRefusedUnmapped) {
+    std::ifstream in(TEST_MODULE_PATH, std::ios::binary);
+    const std::string whole{std::istreambuf_iterator<char>(in), {}};
+    ASSERT_GT(whole.size(), 4096u);
+    const auto dir = std::filesystem::path(::testing::TempDir()) / "elf_image_check";
+    std::filesystem::create_directories(dir);
+    struct Case {
+        std::string name;
+        std::string bytes;
+        const char* why;
+    };
+    const char* const cutShort = "the file is cut short: its headers place data past its end";
+    const Case cases[] = {
+        {"empty", "", "the file is shorter than an ELF header"},
+        {"text", std::string(100, 'x'), "the file is not an ELF library"},
+        {"headers only", whole.substr(0, 100), cutShort},
+        {"half", whole.substr(0, whole.size() / 2), cutShort},
+        {"all but the end", whole.substr(0, whole.size() - 16), cutShort},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto path = dir / "Lintra4_2017.dlt";
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << c.bytes;
+        std::string error;
+        EXPECT_FALSE(host::PluginLibrary::Load(path, error));
+        EXPECT_EQ(error, "cannot load plug-in " + path.string() + ": " + c.why);
+    }
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

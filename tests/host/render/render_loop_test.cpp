@@ -5,6 +5,7 @@
 #include <atomic>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/core/interface.h"
@@ -146,6 +147,54 @@ TEST_F(RenderLoopTest, NotificationsComeInTheHostsOrder) {
                            code == NOTIFY_RENDER_PHASE_CLOSE;
         EXPECT_EQ(param != nullptr, withContext) << code;
     }
+}
+
+// A material that notes its updates and its end.
+class NoteMtl : public Mtl {
+public:
+    NoteMtl(std::vector<std::string>& notes, std::string name)
+        : notes(notes), name(std::move(name)) {}
+    ~NoteMtl() override { notes.push_back(name + " deleted"); }
+    void Shade(ShadeContext& sc) override { sc.out.c = Color(1, 1, 1); }
+    void Update(TimeValue, Interval&) override { notes.push_back(name + " updated"); }
+
+private:
+    std::vector<std::string>& notes;
+    std::string name;
+};
+
+// A material whose update puts another material in its one sub-material slot, as a
+// material mending a foreign sub-material does; the one it held goes.
+class SwapMtl : public Mtl {
+public:
+    SwapMtl(Mtl* first, Mtl* next) : next(next) { ReplaceReference(0, first); }
+    void Shade(ShadeContext& sc) override { sc.out.c = Color(1, 1, 1); }
+    void Update(TimeValue, Interval&) override {
+        if (next) ReplaceReference(0, std::exchange(next, nullptr));
+    }
+    int NumSubMtls() override { return 1; }
+    Mtl* GetSubMtl(int i) override { return i == 0 ? sub : nullptr; }
+    int NumRefs() override { return 1; }
+    RefTargetHandle GetReference(int i) override { return i == 0 ? sub : nullptr; }
+    void SetReference(int i, RefTargetHandle target) override {
+        if (i == 0) sub = static_cast<Mtl*>(target);
+    }
+
+private:
+    Mtl* sub = nullptr;
+    Mtl* next = nullptr;
+};
+
+TEST_F(RenderLoopTest, AMaterialMayReplaceItsSubMaterialWhileMaterialsUpdate) {
+    std::vector<std::string> notes;
+    SingleRefMaker keepNext;
+    auto* next = new NoteMtl(notes, "next");
+    keepNext.SetRef(next);
+    box->SetMtl(new SwapMtl(new NoteMtl(notes, "first"), next));
+    ASSERT_TRUE(host::RenderScene(options).completed);
+    // The first was collected for the update before the swap: it stays until the pass ends.
+    EXPECT_EQ(notes, (std::vector<std::string>{"first updated", "first deleted"}));
+    box->SetMtl(nullptr);  // while the notes last
 }
 
 TEST_F(RenderLoopTest, AnEffectMayRemoveAnotherWhileEffectsApply) {

@@ -464,6 +464,49 @@ TEST_F(SceneFilesTest, BrokenDescriptionsGiveAnErrorAndLeaveTheSceneAlone) {
     EXPECT_NE(error.find("absent.json"), std::string::npos);
 }
 
+// Deep nesting and NUL characters are refused where they are, before anything reads them.
+TEST_F(SceneFilesTest, DeepNestingAndNulCharactersAreRefusedByPlace) {
+    const std::string deep = "[" + std::string(150000, '[') + std::string(150000, ']') + "]";
+    std::string deepest = "effects[0].main.randomSeed";
+    for (int i = 0; i < 60; ++i)
+        deepest += "[0]";
+    std::string nested = "1";
+    for (std::size_t i = 1; i < host::MaxDescriptionNesting; ++i)
+        nested = "[" + nested + "]";
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string message;
+    };
+    for (const Case& c : {
+             Case{"150,000 arrays",
+                  R"({"demo": true, "effects": [{"main": {"randomSeed": )" + deep + "}}]}",
+                  deepest + ": nests more than 64 levels deep"},
+             Case{"NUL in a text",
+                  R"({"demo": true, "effects": [{"name": ["a", "out\u0000.eps"]}]})",
+                  "effects[0].name[1]: holds a NUL character"},
+             Case{"NUL in a key", R"({"demo": true, "effects": [{"na\u0000me": 1}]})",
+                  "effects[0].na"},
+             Case{"NUL in a file name", R"({"objects": [{"file": "two.obj\u0000x"}]})",
+                  "objects[0].file: holds a NUL character"},
+         }) {
+        SCOPED_TRACE(c.name);
+        std::string error;
+        constexpr std::string_view keys[] = {"effects"};
+        nlohmann::json part;
+        EXPECT_FALSE(host::LoadSceneDescription(Write("bad.json", c.text), error, materials.Maker(),
+                                                keys, &part));
+        EXPECT_NE(error.find(c.message), std::string::npos) << error.substr(0, 300);
+        EXPECT_EQ(NodeCount(), 0);
+    }
+    // The deepest nesting taken.
+    const fs::path path = Write("deep.json", R"({"demo": true, "effects": )" + nested + "}");
+    constexpr std::string_view keys[] = {"effects"};
+    std::string error;
+    nlohmann::json part;
+    EXPECT_TRUE(host::LoadSceneDescription(path, error, materials.Maker(), keys, &part)) << error;
+}
+
 TEST_F(SceneFilesTest, DescriptionThatIsNotAFileIsRefusedByName) {
     for (host::NonRegularFile kind : host::NonRegularFiles) {
         SCOPED_TRACE(host::NonRegularFileName(kind));
