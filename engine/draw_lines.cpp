@@ -808,10 +808,9 @@ void PrepareLayers(DrawPass& pass) {
         for (std::size_t w = static_cast<std::size_t>(worker); w < buffers.bands.size();
              w += static_cast<std::size_t>(workerCount)) {
             BandLayers& layers = buffers.bands[w];
-            // A band's layers go straight to large pages: a first touch of each small page
-            // costs more than clearing a large one once, whatever heap the host runs on.
-            layers.stamps.smallSlabBytes = 0;
-            layers.samples.smallSlabBytes = 0;
+            // A band's samples seldom fill a large page: a frame drawn once in a process would
+            // clear one per worker for a fraction of it.
+            layers.samples.smallSlabBytes = LargePageBytes;
             layers.stamps.Resize(static_cast<std::int32_t>(sampleWidth),
                                  static_cast<std::int32_t>(layerRows), 1);
             layers.samples.Resize(static_cast<std::int32_t>(sampleWidth),

@@ -67,12 +67,12 @@ void FragmentLayer<Record>::Resize(std::int32_t newWidth, std::int32_t newHeight
     for (std::int32_t y = 0; y < newHeight; ++y)
         rowOwner[static_cast<std::size_t>(y)] = (y / newRows.ownerBand) % newOwners;
     records.resize(static_cast<std::size_t>(newOwners));
-    // Records and heads come from the layer's slabs, not from the heap: the drawing's speed
-    // does not then hang on how the host's allocator takes fresh pages.
-    for (std::size_t o = 0; o < records.size(); ++o) {
-        records[o].TakeBlocksFrom(slabs.get());
-        blocks[o].heads.TakeBlocksFrom(slabs.get());
-        blocks[o].slots.TakeBlocksFrom(slabs.get());
+    if constexpr (FromSlabs) {
+        for (std::size_t o = 0; o < records.size(); ++o) {
+            records[o].TakeBlocksFrom(slabs.get());
+            blocks[o].heads.TakeBlocksFrom(slabs.get());
+            blocks[o].slots.TakeBlocksFrom(slabs.get());
+        }
     }
     width = newWidth;
     height = newHeight;
@@ -108,7 +108,13 @@ std::int64_t FragmentLayer<Record>::ByteCount() const {
     std::int64_t bytes = static_cast<std::int64_t>((blockOf.capacity() + rowOwner.capacity()) *
                                                    sizeof(std::int32_t));
     // Whole slabs, which hold every block cut from them.
-    return bytes + slabs->ByteCount();
+    if constexpr (FromSlabs) return bytes + slabs->ByteCount();
+    for (const HeadBlocks& own : blocks)
+        bytes += static_cast<std::int64_t>(own.heads.Capacity() * sizeof(HeadBlock) +
+                                           own.slots.Capacity() * sizeof(std::size_t));
+    for (const auto& chunk : records)
+        bytes += static_cast<std::int64_t>(chunk.Capacity() * sizeof(Record));
+    return bytes;
 }
 
 template class FragmentLayer<StampFragment>;

@@ -80,6 +80,10 @@ public:
     static constexpr std::int32_t BlockShift = std::is_same_v<Record, StampFragment> ? 6 : 5;
     static constexpr std::int32_t BlockWidth = std::int32_t{1} << BlockShift;  // pixels
     using HeadBlock = std::array<std::int32_t, BlockWidth>;
+    // The sample and pixel layers grow through a band or a pass, so they cut records and
+    // heads from large-page slabs; a stamp layer holds one stroke at a time and keeps what
+    // it has.
+    static constexpr bool FromSlabs = !std::is_same_v<Record, StampFragment>;
 
     // Re-creates the block table, the row table and the chunk arrays empty when the size,
     // the owner count or the rows changed, and keeps everything otherwise. With a pool, its

@@ -14,19 +14,14 @@
 
 namespace Lnt4Lib {
 
-// From this size on a block is rounded up to whole large pages: its small pages' first
-// touches would cost more than clearing a large page, and the host's heap may hand out
-// small pages however big the block.
-constexpr std::size_t LargeUnfilledBlockBytes = std::size_t{64} << 10;
-
 inline void* AllocateUnfilledBlock(std::size_t bytes) {
-    if (bytes < LargeUnfilledBlockBytes) return std::allocator<unsigned char>().allocate(bytes);
+    if (bytes < LargePageBytes) return std::allocator<unsigned char>().allocate(bytes);
     return AllocateLargePageBlock(bytes);
 }
 
 // bytes: the size the block was asked for.
 inline void FreeUnfilledBlock(void* p, std::size_t bytes) {
-    if (bytes < LargeUnfilledBlockBytes)
+    if (bytes < LargePageBytes)
         std::allocator<unsigned char>().deallocate(static_cast<unsigned char*>(p), bytes);
     else
         FreeLargePageBlock(p);

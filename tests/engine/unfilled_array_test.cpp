@@ -49,22 +49,15 @@ TEST(UnfilledList, TradesWithPlainVectors) {
 
 TEST(UnfilledList, OnlyLargeBlocksAreAlignedAndAdvised) {
     LargePageAdviceRecorder recorder;
-    UnfilledList<std::uint8_t> small(LargeUnfilledBlockBytes - 1);
+    UnfilledList<std::uint8_t> small(1000);
     EXPECT_TRUE(LargePageAdviceRecorder::calls.empty());
 
-    // A block well under a large page gets a whole one too: its small pages' first touches
-    // would cost more.
-    UnfilledList<std::uint8_t> medium(LargeUnfilledBlockBytes);
-    ASSERT_EQ(LargePageAdviceRecorder::calls.size(), 1u);
-    EXPECT_EQ(LargePageAdviceRecorder::calls[0].p, medium.data());
-    EXPECT_EQ(LargePageAdviceRecorder::calls[0].bytes, LargePageBytes);
-
     UnfilledList<Point3> large(LargePageBytes / sizeof(Point3) + 1);
-    ASSERT_EQ(LargePageAdviceRecorder::calls.size(), 2u);
-    EXPECT_EQ(LargePageAdviceRecorder::calls[1].p, large.data());
+    ASSERT_EQ(LargePageAdviceRecorder::calls.size(), 1u);
+    EXPECT_EQ(LargePageAdviceRecorder::calls[0].p, large.data());
     EXPECT_TRUE(OnLargePage(large.data()));
     // Whole large pages, so the advice covers the block's tail as well.
-    EXPECT_EQ(LargePageAdviceRecorder::calls[1].bytes, 2 * LargePageBytes);
+    EXPECT_EQ(LargePageAdviceRecorder::calls[0].bytes, 2 * LargePageBytes);
     large.back() = {1, 2, 3};
     EXPECT_EQ(large.back(), (Point3{1, 2, 3}));
 }
