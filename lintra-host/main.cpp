@@ -788,7 +788,8 @@ int UsageError(const std::string& error) {
     return 2;
 }
 
-int Run(const std::vector<std::string_view>& args) {
+// argv: the program's own arguments, for the heap restart.
+int Run(const std::vector<std::string_view>& args, char** argv) {
     if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
         std::fputs(Usage, stdout);
         return 0;
@@ -796,6 +797,9 @@ int Run(const std::vector<std::string_view>& args) {
     std::string error;
     std::optional<Options> options = ParseOptions(args, error);
     if (!options) return UsageError(error);
+    // Only a render fills enough fresh memory to gain from the heap settings; the rest of
+    // the program runs as it started.
+    if (options->command == "render") lintrahost::RestartWithHeapSettings(argv);
     if (int status = UseRootFolder(options->root); status != 0) return status;
     if (options->language) host::SetHostLanguage(*options->language);
     host::SetQuietMode(options->quiet);
@@ -808,10 +812,9 @@ int Run(const std::vector<std::string_view>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    lintrahost::RestartWithHeapSettings(argv);
     // Nothing may end the program uncaught: a file-system call that throws is a failure.
     try {
-        return Run(std::vector<std::string_view>(argv + 1, argv + argc));
+        return Run(std::vector<std::string_view>(argv + 1, argv + argc), argv);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "lintra-host: %s\n", e.what());
     }

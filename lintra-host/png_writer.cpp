@@ -9,6 +9,7 @@
 #include <span>
 #include <vector>
 
+#include "host/base/large_pages.h"
 #include "host/base/parallel_for.h"
 #include "host/base/system.h"
 #include "host/render/bitmap.h"
@@ -162,8 +163,11 @@ bool WritePng(std::FILE* file, const Bitmap& bitmap, std::string& error, int thr
     // Each row is its filter byte (0, none) and its pixels.
     const std::size_t stride = static_cast<std::size_t>(w) * 4 + 1;
     const std::size_t rawSize = stride * static_cast<std::size_t>(h);
-    // Every byte is written below, on the threads that convert its rows.
-    auto raw = std::make_unique_for_overwrite<std::uint8_t[]>(rawSize);
+    // Every byte is written below, on the threads that convert its rows. On large pages,
+    // whatever the heap's state: where the heap places it depends on what the render freed.
+    host::UninitializedList<std::uint8_t> rawList;
+    rawList.resize(rawSize);
+    std::uint8_t* const raw = rawList.data();
     const BitmapStorage& storage = *bitmap.Storage();
     ColourByteTable();  // built here, before the threads that read them start
     AlphaByteTable();
@@ -172,7 +176,7 @@ bool WritePng(std::FILE* file, const Bitmap& bitmap, std::string& error, int thr
     host::ParallelFor(workers, bandCount, [&](int b) {
         const int end = std::min(h, (b + 1) * RowsPerBand);
         for (int y = b * RowsPerBand; y < end; ++y) {
-            std::uint8_t* out = raw.get() + static_cast<std::size_t>(y) * stride;
+            std::uint8_t* out = raw + static_cast<std::size_t>(y) * stride;
             out[0] = 0;
             EncodeRow(storage.Row(y), w, out + 1);
         }
@@ -184,8 +188,8 @@ bool WritePng(std::FILE* file, const Bitmap& bitmap, std::string& error, int thr
         const std::size_t end = std::min(rawSize, begin + RowsPerBand * stride);
         const std::size_t dictionary = std::min(begin, WindowBytes);
         deflaters[static_cast<std::size_t>(worker)].Deflate(
-            raw.get() + begin, end - begin, raw.get() + begin - dictionary, dictionary,
-            b == bandCount - 1, bands[static_cast<std::size_t>(b)]);
+            raw + begin, end - begin, raw + begin - dictionary, dictionary, b == bandCount - 1,
+            bands[static_cast<std::size_t>(b)]);
     });
     uLong adler = 1;
     for (const Band& band : bands) {

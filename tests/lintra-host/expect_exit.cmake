@@ -1,6 +1,7 @@
 # Runs PROGRAM with ARGS ('|'-separated; an argument may hold ';') and fails unless it exits
 # with STATUS and, when EXPECT is given, writes EXPECT somewhere in its output.
 # Optional, each a '|'-separated list of paths unless said otherwise:
+#   TIMES    how many times EXPECT must appear, when not just somewhere
 #   LACK     a text the output must not hold
 #   FOLDER   made empty before the run; no temporary file of the program may be left in it
 #   ABSENT   removed before the run; must not exist after it
@@ -67,6 +68,20 @@ if(DEFINED EXPECT)
     string(FIND "${_out}${_err}" "${EXPECT}" _at)
     if(_at EQUAL -1)
         fail("the output lacks \"${EXPECT}\"")
+    endif()
+    if(DEFINED TIMES)
+        set(_rest "${_out}${_err}")
+        string(LENGTH "${EXPECT}" _length)
+        set(_times 0)
+        while(NOT _at EQUAL -1)
+            math(EXPR _times "${_times} + 1")
+            math(EXPR _after "${_at} + ${_length}")
+            string(SUBSTRING "${_rest}" ${_after} -1 _rest)
+            string(FIND "${_rest}" "${EXPECT}" _at)
+        endwhile()
+        if(NOT _times EQUAL TIMES)
+            fail("the output holds \"${EXPECT}\" ${_times} times, expected ${TIMES}")
+        endif()
     endif()
 endif()
 if(DEFINED LACK)
