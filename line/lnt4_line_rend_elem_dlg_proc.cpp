@@ -1,6 +1,7 @@
 #include "line/lnt4_line_rend_elem_dlg_proc.h"
 
 #include "frame/language.h"
+#include "frame/mem_ini_handler.h"
 #include "frame/param_ini.h"
 #include "host/pb2/param_map2.h"
 #include "host/ref/hold.h"
