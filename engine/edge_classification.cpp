@@ -303,8 +303,8 @@ EdgeCandidates FindCreaseCandidates(const ObjectEdgeJob& job, const MeshEdge& ed
     return candidates;
 }
 
-EdgeCandidates FindCandidates(const ObjectEdgeJob& job, const MeshEdge& edge, const EdgeOwner& owner,
-                              const LineSetEdgeFlags& flags) {
+EdgeCandidates FindCandidates(const ObjectEdgeJob& job, const MeshEdge& edge,
+                              const EdgeOwner& owner, const LineSetEdgeFlags& flags) {
     if (!owner.silhouette) return FindCreaseCandidates(job, edge, flags);
     const EdgeKindFlags& visible = flags.visible;
     const EdgeKindFlags& hidden = flags.hidden;
@@ -319,8 +319,8 @@ EdgeCandidates FindCandidates(const ObjectEdgeJob& job, const MeshEdge& edge, co
 }
 
 // Turns the segment so that the owning face lies on its fixed side; returns that face.
-std::int32_t OrientEdgeSegment(const ObjectEdgeJob& job, const MeshEdge& edge, const EdgeOwner& owner,
-                           ClipSegment& segment) {
+std::int32_t OrientEdgeSegment(const ObjectEdgeJob& job, const MeshEdge& edge,
+                               const EdgeOwner& owner, ClipSegment& segment) {
     std::int32_t face = owner.deciding;
     bool faceBack = IsBack(job.faceFlags[static_cast<std::size_t>(owner.deciding)]);
     if (owner.sameLineSet) {
@@ -407,19 +407,19 @@ void DetectClusterEdges(const LineDetectionSettings& settings, const GroupMember
     const RenderObject& object = *scene.objects[static_cast<std::size_t>(o)];
     const std::shared_ptr<RenderObjectInfoEx> info = object.GetInfo();
     const ObjectEdgeJob job{settings,
-                        scene,
-                        query,
-                        processInfo,
-                        work,
-                        o,
-                        object,
-                        info->cameraVertices.Get(),
-                        info->screenVertices.Get(),
-                        info->faceFlags.Get(),
-                        info->faceNormals.Get(),
-                        object.cornerNormals.size() == 3 * object.faces.size(),
-                        (scene.view.scale.x * scene.view.scale.y > 0.0f) == !IsMirrored(object),
-                        DetectionArea(scene.view, settings)};
+                            scene,
+                            query,
+                            processInfo,
+                            work,
+                            o,
+                            object,
+                            info->cameraVertices.Get(),
+                            info->screenVertices.Get(),
+                            info->faceFlags.Get(),
+                            info->faceNormals.Get(),
+                            object.cornerNormals.size() == 3 * object.faces.size(),
+                            (scene.view.scale.x * scene.view.scale.y > 0.0f) == !IsMirrored(object),
+                            DetectionArea(scene.view, settings)};
     MarkOwnObjects(job, groupMembers);
 
     const std::int64_t edgeCount = end - begin;

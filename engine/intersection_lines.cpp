@@ -221,7 +221,8 @@ struct IntersectionPairJob {
 
 // A pair job's scratch, reused from one leaf pair to the next.
 struct LeafPairWork {
-    explicit LeafPairWork(const IntersectionPairJob& job) : cacheA(*job.first.tree), cacheB(*job.second.tree) {}
+    explicit LeafPairWork(const IntersectionPairJob& job)
+        : cacheA(*job.first.tree), cacheB(*job.second.tree) {}
     // One cache per side, so that gathering one side's leaf never evicts the other's.
     LeafFaceCache cacheA;
     LeafFaceCache cacheB;
@@ -336,8 +337,9 @@ std::pair<Point3, Point3> ExtremeCrossings(const Crossings& crossings, const Poi
 
 // Projects and clips the segment start-end; false when nothing worth a line is left: it lies
 // outside the depth range or the detection area, or it is rounding debris at a corner.
-bool ClipCrossingSegment(const IntersectionPairJob& job, const PairFace& faceA, const PairFace& faceB,
-                         const Point3& start, const Point3& end, ClipSegment& segment) {
+bool ClipCrossingSegment(const IntersectionPairJob& job, const PairFace& faceA,
+                         const PairFace& faceB, const Point3& start, const Point3& end,
+                         ClipSegment& segment) {
     const SceneView& view = job.scene.view;
     segment = {start, end, ProjectPoint(view, start), ProjectPoint(view, end)};
     if (!ClipToDepthRange(view, segment)) return false;
@@ -360,7 +362,8 @@ bool ClipCrossingSegment(const IntersectionPairJob& job, const PairFace& faceA, 
 
 // Picks the face the line is measured on, answering whether it is the second, and turns the
 // segment the way that face's orientation gives.
-bool OrientIntersectionSegment(const IntersectionPairJob& job, std::int32_t a, std::int32_t b, ClipSegment& segment) {
+bool OrientIntersectionSegment(const IntersectionPairJob& job, std::int32_t a, std::int32_t b,
+                               ClipSegment& segment) {
     const SceneView& view = job.scene.view;
     const Point3& normalA = (*job.first.faceNormals)[static_cast<std::size_t>(a)];
     const Point3& normalB = (*job.second.faceNormals)[static_cast<std::size_t>(b)];
@@ -595,9 +598,9 @@ void DetectIntersections(const IntersectionRecord& pair, IntersectionRecord& rec
     const PairSide first = MakeSide(scene, pair.firstObject);
     const PairSide second = self ? first : MakeSide(scene, pair.secondObject);
     IntersectionPairJob job{settings,    scene,  query,
-                processInfo, record, first,
-                second,      self,   DetectionArea(scene.view, settings),
-                Box2{},      {}};
+                            processInfo, record, first,
+                            second,      self,   DetectionArea(scene.view, settings),
+                            Box2{},      {}};
     query.SetQueryRect(Intersect(job.first.info->screenRect, job.second.info->screenRect));
 
     PairLeaves ownLeafPairs;

@@ -48,12 +48,13 @@ bool LoadCurveFromIni(IniHandler& ini, const wchar_t* section, ICurve* curve,
     curve->SetNumPts(count);
     for (int i = 0; i < count; ++i) {
         CurvePoint point;
-        const bool all = ReadIniFloat(ini, section, CurveKey(prefix, i, L"px").c_str(), point.p.x) &&
-                         ReadIniFloat(ini, section, CurveKey(prefix, i, L"py").c_str(), point.p.y) &&
-                         ReadIniFloat(ini, section, CurveKey(prefix, i, L"ix").c_str(), point.in.x) &&
-                         ReadIniFloat(ini, section, CurveKey(prefix, i, L"iy").c_str(), point.in.y) &&
-                         ReadIniFloat(ini, section, CurveKey(prefix, i, L"ox").c_str(), point.out.x) &&
-                         ReadIniFloat(ini, section, CurveKey(prefix, i, L"oy").c_str(), point.out.y);
+        const bool all =
+            ReadIniFloat(ini, section, CurveKey(prefix, i, L"px").c_str(), point.p.x) &&
+            ReadIniFloat(ini, section, CurveKey(prefix, i, L"py").c_str(), point.p.y) &&
+            ReadIniFloat(ini, section, CurveKey(prefix, i, L"ix").c_str(), point.in.x) &&
+            ReadIniFloat(ini, section, CurveKey(prefix, i, L"iy").c_str(), point.in.y) &&
+            ReadIniFloat(ini, section, CurveKey(prefix, i, L"ox").c_str(), point.out.x) &&
+            ReadIniFloat(ini, section, CurveKey(prefix, i, L"oy").c_str(), point.out.y);
         if (!all) return false;
         point.flags = 0;
         curve->SetPoint(t, i, &point, FALSE, FALSE);

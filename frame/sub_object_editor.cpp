@@ -104,7 +104,8 @@ std::vector<ReferenceTarget*> SceneLineEffects() {
     std::vector<ReferenceTarget*> lines;
     Interface* core = GetCOREInterface();
     for (int i = 0; i < core->NumEffects(); ++i)
-        if (Effect* effect = core->GetEffect(i); IsLineEffectObject(effect)) lines.push_back(effect);
+        if (Effect* effect = core->GetEffect(i); IsLineEffectObject(effect))
+            lines.push_back(effect);
     return lines;
 }
 

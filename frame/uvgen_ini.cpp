@@ -72,12 +72,14 @@ BOOL SaveUVGenToIni(IniHandler& ini, const wchar_t* section, StdUVGen* uvGen,
                     const wchar_t* prefix) {
     if (!uvGen) return FALSE;
     const TimeValue t = GetCOREInterface()->GetTime();
-    BOOL result =
-        WriteIniInt(ini, section, UvGenKey(prefix, L"CoordMapping").c_str(), uvGen->GetCoordMapping(t));
+    BOOL result = WriteIniInt(ini, section, UvGenKey(prefix, L"CoordMapping").c_str(),
+                              uvGen->GetCoordMapping(t));
     for (const FloatSetting& s : FloatSettings)
         result = WriteIniFloat(ini, section, UvGenKey(prefix, s.name).c_str(), (uvGen->*s.get)(t));
-    result = WriteIniInt(ini, section, UvGenKey(prefix, L"NoiseLev").c_str(), uvGen->GetNoiseLev(t));
-    result = WriteIniFloat(ini, section, UvGenKey(prefix, L"NoisePhs").c_str(), uvGen->GetNoisePhs(t));
+    result =
+        WriteIniInt(ini, section, UvGenKey(prefix, L"NoiseLev").c_str(), uvGen->GetNoiseLev(t));
+    result =
+        WriteIniFloat(ini, section, UvGenKey(prefix, L"NoisePhs").c_str(), uvGen->GetNoisePhs(t));
     for (const IntSetting& s : IntSettings)
         result = WriteIniInt(ini, section, UvGenKey(prefix, s.name).c_str(), s.get(*uvGen));
     return result;

@@ -361,7 +361,8 @@ void Lnt4BrushDetailStrokeDlgProc::LoadPreset(const wchar_t* name) {
 void Lnt4BrushDetailStrokeDlgProc::SavePreset(const wchar_t* name) {
     if (!detail || !presetList) return;
     for (int block = Refs::StrokeBlockRef; block <= Refs::ColorRangeBlockRef; ++block)
-        if (IParamBlock2* pb = DetailBlockOf(detail, block)) SaveParamBlockToIni(*presetList, name, pb);
+        if (IParamBlock2* pb = DetailBlockOf(detail, block))
+            SaveParamBlockToIni(*presetList, name, pb);
     if (ICurve* size = detail->GetReductionCurve(Refs::SizeCurveRef))
         SaveCurveToIni(*presetList, name, size, SizeCurvePrefix);
     if (ICurve* alpha = detail->GetReductionCurve(Refs::AlphaCurveRef))

@@ -67,7 +67,7 @@ ParamDef TargetTable(ParamID id, const wchar_t* name, ParamType2 type, int label
             .labelId = label};
 }
 
-ParamBlockDesc2 lineFunctionsBlockDesc({.id = 0,
+ParamBlockDesc2 basicBlock({.id = 0,
                             .internalName = L"basic",
                             .flags = P_AUTO_CONSTRUCT | P_AUTO_UI,
                             .refNo = 0,
@@ -107,7 +107,7 @@ ParamBlockDesc2 lineFunctionsBlockDesc({.id = 0,
                                TargetTable(30, L"maskHiddenLinesObjects", TYPE_INODE_TAB, 350),
                                TargetTable(31, L"maskHiddenLinesMtls", TYPE_MTL_TAB, 351),
                            });
-ParamBlockDesc2* const mtlLineBlockDescs[] = {&lineFunctionsBlockDesc};
+ParamBlockDesc2* const mtlLineBlockDescs[] = {&basicBlock};
 
 }  // namespace
 

@@ -151,13 +151,14 @@ void ModelessCheckAbortCallback::SetThreadCount(int threadCount, CheckAbortCallb
     const auto font = SendMessageW(labels[0], WM_GETFONT, 0, 0);
     for (int k = 1; k < n; ++k) {
         const int offset = k * rowHeight;
-        HWND label = CreateWindowExW(0, L"Static", L"", WS_CHILD, labelRect.left,
-                                     labelRect.top + offset, RectWidth(labelRect), RectHeight(labelRect),
-                                     window, nullptr, ModuleInstanceHandle, nullptr);
+        HWND label =
+            CreateWindowExW(0, L"Static", L"", WS_CHILD, labelRect.left, labelRect.top + offset,
+                            RectWidth(labelRect), RectHeight(labelRect), window, nullptr,
+                            ModuleInstanceHandle, nullptr);
         if (label) SendMessageW(label, WM_SETFONT, static_cast<WPARAM>(font), FALSE);
         HWND bar = CreateWindowExW(0, L"msctls_progress32", L"", WS_CHILD | WS_BORDER, barRect.left,
-                                   barRect.top + offset, RectWidth(barRect), RectHeight(barRect), window,
-                                   nullptr, ModuleInstanceHandle, nullptr);
+                                   barRect.top + offset, RectWidth(barRect), RectHeight(barRect),
+                                   window, nullptr, ModuleInstanceHandle, nullptr);
         if (label) ShowWindow(label, SW_SHOW);
         if (bar) ShowWindow(bar, SW_SHOW);
         labels[static_cast<std::size_t>(k)] = label;

@@ -35,7 +35,8 @@ json LinesetDescription(const LinesetRequest& request) {
     main["objects"] = objects;
     main["mtls"] = Names(request.mtls);
     json lineset = {{"class", "Lintra4_Lineset"}, {"main", main}};
-    if (request.visible) lineset["edgeVisible"] = EdgeKindSwitchesJson(*request.visible, L"Visible");
+    if (request.visible)
+        lineset["edgeVisible"] = EdgeKindSwitchesJson(*request.visible, L"Visible");
     if (request.hidden) lineset["edgeHidden"] = EdgeKindSwitchesJson(*request.hidden, L"Hidden");
     return lineset;
 }

@@ -54,7 +54,7 @@ std::optional<std::vector<std::string_view>> Items(std::string_view key, std::st
 }
 
 std::optional<std::vector<std::wstring>> EdgeKindList(std::string_view key, std::string_view value,
-                                                   std::string& error) {
+                                                      std::string& error) {
     auto items = Items(key, value, error);
     if (!items) return std::nullopt;
     std::vector<std::wstring> params;

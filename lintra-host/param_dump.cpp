@@ -37,23 +37,40 @@ std::string NumberText(float v) {
 
 std::string BaseTypeName(int type) {
     switch (BaseType(type)) {
-    case TYPE_FLOAT: return "float";
-    case TYPE_INT: return "int";
-    case TYPE_RGBA: return "rgb";
-    case TYPE_POINT3: return "point3";
-    case TYPE_BOOL: return "bool";
-    case TYPE_ANGLE: return "angle";
-    case TYPE_PCNT_FRAC: return "percent";
-    case TYPE_WORLD: return "world";
-    case TYPE_STRING: return "string";
-    case TYPE_FILENAME: return "filename";
-    case TYPE_INODE: return "node";
-    case TYPE_MTL: return "material";
-    case TYPE_TEXMAP: return "texmap";
-    case TYPE_BITMAP: return "bitmap";
-    case TYPE_REFTARG: return "reftarg";
-    case TYPE_VOID: return "void";
-    default: return "type " + std::to_string(type);
+        case TYPE_FLOAT:
+            return "float";
+        case TYPE_INT:
+            return "int";
+        case TYPE_RGBA:
+            return "rgb";
+        case TYPE_POINT3:
+            return "point3";
+        case TYPE_BOOL:
+            return "bool";
+        case TYPE_ANGLE:
+            return "angle";
+        case TYPE_PCNT_FRAC:
+            return "percent";
+        case TYPE_WORLD:
+            return "world";
+        case TYPE_STRING:
+            return "string";
+        case TYPE_FILENAME:
+            return "filename";
+        case TYPE_INODE:
+            return "node";
+        case TYPE_MTL:
+            return "material";
+        case TYPE_TEXMAP:
+            return "texmap";
+        case TYPE_BITMAP:
+            return "bitmap";
+        case TYPE_REFTARG:
+            return "reftarg";
+        case TYPE_VOID:
+            return "void";
+        default:
+            return "type " + std::to_string(type);
     }
 }
 

@@ -7,9 +7,9 @@
 namespace {
 
 ParamBlockDesc2 elementBlockDesc({.id = 0,
-                            .internalName = L"Lintra4 Material render element parameters",
-                            .flags = P_AUTO_CONSTRUCT,
-                            .refNo = 0});
+                                  .internalName = L"Lintra4 Material render element parameters",
+                                  .flags = P_AUTO_CONSTRUCT,
+                                  .refNo = 0});
 ParamBlockDesc2* const elementBlockDescs[] = {&elementBlockDesc};
 
 }  // namespace

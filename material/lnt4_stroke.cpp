@@ -15,12 +15,12 @@ ParamBlockDesc2 strokeBlockDesc1(
     {.id = 1, .internalName = L"strokes", .flags = P_AUTO_CONSTRUCT, .refNo = 1});
 ParamBlockDesc2 strokeBlockDesc2(
     {.id = 2, .internalName = L"sizeReduction", .flags = P_AUTO_CONSTRUCT, .refNo = 2});
-ParamBlockDesc2 blockDesc3(
+ParamBlockDesc2 strokeBlockDesc3(
     {.id = 3, .internalName = L"alphaReduction", .flags = P_AUTO_CONSTRUCT, .refNo = 3});
-ParamBlockDesc2 blockDesc4(
+ParamBlockDesc2 strokeBlockDesc4(
     {.id = 4, .internalName = L"colorRange", .flags = P_AUTO_CONSTRUCT, .refNo = 4});
-ParamBlockDesc2* const strokeBlockDescs[] = {&strokeBlockDesc0, &strokeBlockDesc1, &strokeBlockDesc2, &blockDesc3,
-                                       &blockDesc4};
+ParamBlockDesc2* const strokeBlockDescs[] = {
+    &strokeBlockDesc0, &strokeBlockDesc1, &strokeBlockDesc2, &strokeBlockDesc3, &strokeBlockDesc4};
 
 }  // namespace
 

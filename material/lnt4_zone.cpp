@@ -164,9 +164,12 @@ void ClearStrokeClipboardOnSceneChange(void*, NotifyInfo*) {
     ClearZoneStrokeClipboard();
 }
 
-NotificationRegistration clearStrokesAtReset(ClearStrokeClipboardOnSceneChange, NOTIFY_SYSTEM_PRE_RESET);
-NotificationRegistration clearStrokesAtNew(ClearStrokeClipboardOnSceneChange, NOTIFY_SYSTEM_PRE_NEW);
-NotificationRegistration clearStrokesAtOpen(ClearStrokeClipboardOnSceneChange, NOTIFY_FILE_PRE_OPEN);
+NotificationRegistration clearStrokesAtReset(ClearStrokeClipboardOnSceneChange,
+                                             NOTIFY_SYSTEM_PRE_RESET);
+NotificationRegistration clearStrokesAtNew(ClearStrokeClipboardOnSceneChange,
+                                           NOTIFY_SYSTEM_PRE_NEW);
+NotificationRegistration clearStrokesAtOpen(ClearStrokeClipboardOnSceneChange,
+                                            NOTIFY_FILE_PRE_OPEN);
 
 }  // namespace
 

@@ -67,7 +67,8 @@ void BuildMissingNormals(CornerNormals& c) {
                 DWORD b = c.faceSmooth[static_cast<std::size_t>(
                     faceOf[static_cast<std::size_t>(list[j])])];
                 if ((a & b) != 0)
-                    parent[static_cast<std::size_t>(FindRoot(parent, list[i]))] = FindRoot(parent, list[j]);
+                    parent[static_cast<std::size_t>(FindRoot(parent, list[i]))] =
+                        FindRoot(parent, list[j]);
             }
     std::vector<int> groupNormal(corners, -1);
     for (std::size_t k = 0; k < corners; ++k) {

@@ -230,7 +230,8 @@ private:
         const char c1 = At(t, end, 1);
         const char c2 = At(t, end, 2);
         if (c0 == 'v' && IsLineBlank(c1)) return Values(ObjAttribute::Position, t + 2, end);
-        if (c0 == 'v' && c1 == 'n' && IsLineBlank(c2)) return Values(ObjAttribute::Normal, t + 3, end);
+        if (c0 == 'v' && c1 == 'n' && IsLineBlank(c2))
+            return Values(ObjAttribute::Normal, t + 3, end);
         if (c0 == 'v' && c1 == 't' && IsLineBlank(c2))
             return Values(ObjAttribute::TexCoord, t + 3, end);
         if (c0 == 'v' && c1 == 'w' && IsLineBlank(c2)) return SkinWeights(t + 3, end);
@@ -248,7 +249,8 @@ private:
         }
         if (end - t >= 6 && std::memcmp(t, "mtllib", 6) == 0 && IsLineBlank(At(t, end, 6)))
             return Change(ObjStateChange::Kind::MaterialLibrary, std::string(t + 7, end));
-        if (c0 == 'g' && IsLineBlank(c1)) return Change(ObjStateChange::Kind::Group, GroupName(t, end));
+        if (c0 == 'g' && IsLineBlank(c1))
+            return Change(ObjStateChange::Kind::Group, GroupName(t, end));
         if (c0 == 'o' && IsLineBlank(c1))
             return Change(ObjStateChange::Kind::Object, std::string(t + 2, end));
         if (c0 == 's' && IsLineBlank(c1)) return Smoothing(t + 2, end);

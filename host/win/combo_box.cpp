@@ -142,7 +142,8 @@ LRESULT CALLBACK ComboBoxProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam
         case CB_GETLBTEXT:
             return ComboInRange(d, wParam) ? CopyText(d.items[wParam].text, lParam) : CB_ERR;
         case CB_GETLBTEXTLEN:
-            return ComboInRange(d, wParam) ? static_cast<LRESULT>(d.items[wParam].text.size()) : CB_ERR;
+            return ComboInRange(d, wParam) ? static_cast<LRESULT>(d.items[wParam].text.size())
+                                           : CB_ERR;
         case CB_GETITEMDATA:
             return ComboInRange(d, wParam) ? d.items[wParam].data : CB_ERR;
         case CB_SETITEMDATA:

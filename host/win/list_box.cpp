@@ -253,7 +253,8 @@ LRESULT CALLBACK ListBoxProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam)
             return static_cast<LRESULT>(t.size());
         }
         case LB_GETTEXTLEN:
-            return ListInRange(d, wParam) ? static_cast<LRESULT>(d.items[wParam].text.size()) : LB_ERR;
+            return ListInRange(d, wParam) ? static_cast<LRESULT>(d.items[wParam].text.size())
+                                          : LB_ERR;
         case LB_GETITEMDATA:
             return ListInRange(d, wParam) ? d.items[wParam].data : LB_ERR;
         case LB_SETITEMDATA:
