@@ -19,12 +19,11 @@ endif()
 execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${GOLDEN} ${WORK}/params.txt
                 RESULT_VARIABLE _same)
 if(NOT _same EQUAL 0)
+    # The diff goes straight to the output: message() would rewrap its lines.
     find_program(_diff diff)
     if(_diff)
-        execute_process(COMMAND ${_diff} -u ${GOLDEN} ${WORK}/params.txt OUTPUT_VARIABLE _text)
-    else()
-        set(_text "(no diff program: compare the two files)")
+        execute_process(COMMAND ${_diff} -u ${GOLDEN} ${WORK}/params.txt)
     endif()
-    message(FATAL_ERROR "the stored data differ from ${GOLDEN}; if the change is meant, "
-                        "copy ${WORK}/params.txt over it.\n${_text}")
+    message(FATAL_ERROR "the stored data differ from ${GOLDEN} (diff above); if the change "
+                        "is meant, copy ${WORK}/params.txt over it.")
 endif()
