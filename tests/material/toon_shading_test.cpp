@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "host/pb2/iparam_block2.h"
 #include "host/render/render_element.h"
 #include "host/render/render_global_context.h"
 #include "host/scene/inode.h"
