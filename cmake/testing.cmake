@@ -8,8 +8,8 @@ set(LNT4_UNITY_TEST_BATCH 8 CACHE STRING "Test files per unity batch (0: all of 
 # presets give -Og: most of a test file's compile time is GoogleTest's templates, and the
 # code under test keeps the build type's optimisation in its libraries.
 # CTest runs each test in a process of its own, unless this is above 0: then each test program
-# runs as that many GoogleTest shards. The sanitizer presets shard, since an instrumented
-# program takes about half a second to start and exit, longer than most tests.
+# runs as that many GoogleTest shards. The presets shard: most tests take less time than
+# starting their program, and an instrumented one takes about half a second to start and exit.
 set(LNT4_TEST_SHARDS 0 CACHE STRING "GoogleTest shards per test program (0: a process per test)")
 set(LNT4_TEST_PROGRAM_OPTIONS "" CACHE STRING "Compile options for the test programs' sources")
 

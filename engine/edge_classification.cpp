@@ -157,7 +157,7 @@ bool ObjectHasIntersection(const LineDetectionSettings& settings, const Scene& s
 namespace {
 
 // What every edge of one object job reads: the object, its derived data and the view.
-struct ObjectJob {
+struct ObjectEdgeJob {
     const LineDetectionSettings& settings;
     const Scene& scene;
     FaceTreeQuery& query;
@@ -183,7 +183,7 @@ struct EdgeOwner {
     bool open = false;
 };
 
-std::int32_t LineSetOf(const ObjectJob& job, std::int32_t face) {
+std::int32_t LineSetOf(const ObjectEdgeJob& job, std::int32_t face) {
     const std::int32_t lineSet =
         LineSetOfFace(job.settings, job.o, job.object.faces[static_cast<std::size_t>(face)]);
     return FlagsOf(job.settings, lineSet) != nullptr ? lineSet : -1;
@@ -191,7 +191,7 @@ std::int32_t LineSetOf(const ObjectJob& job, std::int32_t face) {
 
 // Marks the object itself and its group for the outline probes. Only the marks of the
 // previous job are undone, so a job costs nothing per object of the scene.
-void MarkOwnObjects(const ObjectJob& job, const GroupMembers& groupMembers) {
+void MarkOwnObjects(const ObjectEdgeJob& job, const GroupMembers& groupMembers) {
     ObjectEdgeWork& work = job.work;
     const auto objectCount = static_cast<std::size_t>(job.scene.objectCount);
     if (work.own.size() != objectCount) {
@@ -218,7 +218,7 @@ void MarkOwnObjects(const ObjectJob& job, const GroupMembers& groupMembers) {
     }
 }
 
-EdgeOwner FindEdgeOwner(const ObjectJob& job, const MeshEdge& edge) {
+EdgeOwner FindEdgeOwner(const ObjectEdgeJob& job, const MeshEdge& edge) {
     const std::int32_t faceA = edge.face0;
     const std::int32_t faceB = edge.face1;
     EdgeOwner owner;
@@ -264,7 +264,7 @@ bool EitherHalf(const LineSetEdgeFlags& flags, int kind) {
 }
 
 // The kinds an edge between two faces of one line set may take.
-EdgeCandidates FindCreaseCandidates(const ObjectJob& job, const MeshEdge& edge,
+EdgeCandidates FindCreaseCandidates(const ObjectEdgeJob& job, const MeshEdge& edge,
                                     const LineSetEdgeFlags& flags) {
     EdgeCandidates candidates;
     const RenderFace& a = job.object.faces[static_cast<std::size_t>(edge.face0)];
@@ -303,8 +303,8 @@ EdgeCandidates FindCreaseCandidates(const ObjectJob& job, const MeshEdge& edge,
     return candidates;
 }
 
-EdgeCandidates FindCandidates(const ObjectJob& job, const MeshEdge& edge, const EdgeOwner& owner,
-                              const LineSetEdgeFlags& flags) {
+EdgeCandidates FindCandidates(const ObjectEdgeJob& job, const MeshEdge& edge,
+                              const EdgeOwner& owner, const LineSetEdgeFlags& flags) {
     if (!owner.silhouette) return FindCreaseCandidates(job, edge, flags);
     const EdgeKindFlags& visible = flags.visible;
     const EdgeKindFlags& hidden = flags.hidden;
@@ -319,8 +319,8 @@ EdgeCandidates FindCandidates(const ObjectJob& job, const MeshEdge& edge, const 
 }
 
 // Turns the segment so that the owning face lies on its fixed side; returns that face.
-std::int32_t OrientSegment(const ObjectJob& job, const MeshEdge& edge, const EdgeOwner& owner,
-                           ClipSegment& segment) {
+std::int32_t OrientEdgeSegment(const ObjectEdgeJob& job, const MeshEdge& edge,
+                               const EdgeOwner& owner, ClipSegment& segment) {
     std::int32_t face = owner.deciding;
     bool faceBack = IsBack(job.faceFlags[static_cast<std::size_t>(owner.deciding)]);
     if (owner.sameLineSet) {
@@ -340,7 +340,7 @@ std::int32_t OrientSegment(const ObjectJob& job, const MeshEdge& edge, const Edg
 }
 
 // Samples the clipped segment against the scene into work.sampleFlags.
-void SampleSegment(const ObjectJob& job, const MeshEdge& edge, const EdgeOwner& owner,
+void SampleSegment(const ObjectEdgeJob& job, const MeshEdge& edge, const EdgeOwner& owner,
                    const LineSetEdgeFlags& flags, const ClipSegment& segment) {
     const bool probesWanted =
         owner.silhouette && (EitherHalf(flags, OutlineKind) || EitherHalf(flags, ObjectKind));
@@ -362,7 +362,7 @@ void SampleSegment(const ObjectJob& job, const MeshEdge& edge, const EdgeOwner& 
 
 // Classifies, clips and samples one edge and appends its pieces to lists(lineSet, half).
 template <typename Lists>
-void DetectEdge(const ObjectJob& job, const MeshEdge& edge, Lists& lists) {
+void DetectEdge(const ObjectEdgeJob& job, const MeshEdge& edge, Lists& lists) {
     const EdgeOwner owner = FindEdgeOwner(job, edge);
     if (owner.lineSet < 0) return;
     const LineSetEdgeFlags& flags =
@@ -377,7 +377,7 @@ void DetectEdge(const ObjectJob& job, const MeshEdge& edge, Lists& lists) {
                         job.screenVertices[static_cast<std::size_t>(edge.vertexB)]};
     if (!ClipToDepthRange(view, segment)) return;
     if (!ClipSegmentToRect(segment, job.area, view.projection)) return;
-    const std::int32_t face = OrientSegment(job, edge, owner, segment);
+    const std::int32_t face = OrientEdgeSegment(job, edge, owner, segment);
     SampleSegment(job, edge, owner, flags, segment);
 
     ForEachRun(segment, view.projection, job.work.sampleFlags,
@@ -406,20 +406,20 @@ void DetectClusterEdges(const LineDetectionSettings& settings, const GroupMember
                         std::int64_t end, Lists&& lists) {
     const RenderObject& object = *scene.objects[static_cast<std::size_t>(o)];
     const std::shared_ptr<RenderObjectInfoEx> info = object.GetInfo();
-    const ObjectJob job{settings,
-                        scene,
-                        query,
-                        processInfo,
-                        work,
-                        o,
-                        object,
-                        info->cameraVertices.Get(),
-                        info->screenVertices.Get(),
-                        info->faceFlags.Get(),
-                        info->faceNormals.Get(),
-                        object.cornerNormals.size() == 3 * object.faces.size(),
-                        (scene.view.scale.x * scene.view.scale.y > 0.0f) == !IsMirrored(object),
-                        DetectionArea(scene.view, settings)};
+    const ObjectEdgeJob job{settings,
+                            scene,
+                            query,
+                            processInfo,
+                            work,
+                            o,
+                            object,
+                            info->cameraVertices.Get(),
+                            info->screenVertices.Get(),
+                            info->faceFlags.Get(),
+                            info->faceNormals.Get(),
+                            object.cornerNormals.size() == 3 * object.faces.size(),
+                            (scene.view.scale.x * scene.view.scale.y > 0.0f) == !IsMirrored(object),
+                            DetectionArea(scene.view, settings)};
     MarkOwnObjects(job, groupMembers);
 
     const std::int64_t edgeCount = end - begin;

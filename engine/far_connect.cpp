@@ -16,7 +16,7 @@ namespace {
 constexpr float MinLinkLength = 0.001f;
 constexpr float LoopDirectionShare = 0.25f;
 
-Point2 PointAt(const EdgeLink& link) {
+Point2 LinkPoint(const EdgeLink& link) {
     return link.end != 0 ? link.edge->end : link.edge->start;
 }
 
@@ -141,8 +141,8 @@ void FarConnectStrokes(ChunkArray<StrokeRecord>& out, const ChunkArray<StrokeRec
     std::vector<Point2> positions(static_cast<std::size_t>(endpointCount));
     for (std::int32_t s = 0; s < strokeCount; ++s) {
         const StrokeRecord& stroke = in[static_cast<std::size_t>(s)];
-        positions[static_cast<std::size_t>(2 * s)] = PointAt(stroke.first);
-        positions[static_cast<std::size_t>(2 * s + 1)] = PointAt(stroke.last);
+        positions[static_cast<std::size_t>(2 * s)] = LinkPoint(stroke.first);
+        positions[static_cast<std::size_t>(2 * s + 1)] = LinkPoint(stroke.last);
         if (stroke.closed) {
             links[static_cast<std::size_t>(2 * s)] = LinkNone;
             links[static_cast<std::size_t>(2 * s + 1)] = LinkNone;

@@ -205,7 +205,7 @@ void KeepNear(std::vector<const PairFace*>& faces, const std::vector<const PairF
 }
 
 // What a pair job reads and writes, shared by its steps.
-struct PairJob {
+struct IntersectionPairJob {
     const LineDetectionSettings& settings;
     const Scene& scene;
     FaceTreeQuery& query;
@@ -221,7 +221,8 @@ struct PairJob {
 
 // A pair job's scratch, reused from one leaf pair to the next.
 struct LeafPairWork {
-    explicit LeafPairWork(const PairJob& job) : cacheA(*job.first.tree), cacheB(*job.second.tree) {}
+    explicit LeafPairWork(const IntersectionPairJob& job)
+        : cacheA(*job.first.tree), cacheB(*job.second.tree) {}
     // One cache per side, so that gathering one side's leaf never evicts the other's.
     LeafFaceCache cacheA;
     LeafFaceCache cacheB;
@@ -254,7 +255,7 @@ std::int32_t CountingLineSet(const LineDetectionSettings& settings, const PairSi
     return (hidden ? flags.hidden : flags.visible).kindEnabled[IntersectionKind] ? lineSet : -1;
 }
 
-PairLineSets FindPairLineSets(const PairJob& job, std::int32_t a, std::int32_t b) {
+PairLineSets FindPairLineSets(const IntersectionPairJob& job, std::int32_t a, std::int32_t b) {
     auto lower = [](std::int32_t x, std::int32_t y) {
         if (x < 0) return y;
         if (y < 0) return x;
@@ -336,8 +337,9 @@ std::pair<Point3, Point3> ExtremeCrossings(const Crossings& crossings, const Poi
 
 // Projects and clips the segment start-end; false when nothing worth a line is left: it lies
 // outside the depth range or the detection area, or it is rounding debris at a corner.
-bool ClipCrossingSegment(const PairJob& job, const PairFace& faceA, const PairFace& faceB,
-                         const Point3& start, const Point3& end, ClipSegment& segment) {
+bool ClipCrossingSegment(const IntersectionPairJob& job, const PairFace& faceA,
+                         const PairFace& faceB, const Point3& start, const Point3& end,
+                         ClipSegment& segment) {
     const SceneView& view = job.scene.view;
     segment = {start, end, ProjectPoint(view, start), ProjectPoint(view, end)};
     if (!ClipToDepthRange(view, segment)) return false;
@@ -360,7 +362,8 @@ bool ClipCrossingSegment(const PairJob& job, const PairFace& faceA, const PairFa
 
 // Picks the face the line is measured on, answering whether it is the second, and turns the
 // segment the way that face's orientation gives.
-bool OrientSegment(const PairJob& job, std::int32_t a, std::int32_t b, ClipSegment& segment) {
+bool OrientIntersectionSegment(const IntersectionPairJob& job, std::int32_t a, std::int32_t b,
+                               ClipSegment& segment) {
     const SceneView& view = job.scene.view;
     const Point3& normalA = (*job.first.faceNormals)[static_cast<std::size_t>(a)];
     const Point3& normalB = (*job.second.faceNormals)[static_cast<std::size_t>(b)];
@@ -391,7 +394,7 @@ bool OrientSegment(const PairJob& job, std::int32_t a, std::int32_t b, ClipSegme
 
 // Samples the segment's visibility and appends its visible and hidden runs to the record,
 // each credited to the face (or faces) whose line set it belongs to.
-void EmitSegment(PairJob& job, std::int32_t a, std::int32_t b, const PairLineSets& sets,
+void EmitSegment(IntersectionPairJob& job, std::int32_t a, std::int32_t b, const PairLineSets& sets,
                  bool onSecond, const ClipSegment& segment, const Box2& leafOverlap) {
     Box2 segmentBox;
     segmentBox.Extend(segment.p0);
@@ -444,7 +447,7 @@ void EmitSegment(PairJob& job, std::int32_t a, std::int32_t b, const PairLineSet
 // Intersects two faces whose camera-space boxes overlap and emits the line they cut, if
 // any. Every test only drops the pair, so their order does not change what is found: the
 // cheap ones that drop most pairs come first.
-void IntersectFacePair(PairJob& job, const PairFace& faceA, const PairFace& faceB,
+void IntersectFacePair(IntersectionPairJob& job, const PairFace& faceA, const PairFace& faceB,
                        const Box2& leafOverlap) {
     const std::array<Point3, 3>& pa = faceA.corners;
     const std::array<Point3, 3>& pb = faceB.corners;
@@ -491,13 +494,13 @@ void IntersectFacePair(PairJob& job, const PairFace& faceA, const PairFace& face
     if (start == end) return;
     ClipSegment segment;
     if (!ClipCrossingSegment(job, faceA, faceB, start, end, segment)) return;
-    const bool onSecond = OrientSegment(job, faceA.face, faceB.face, segment);
+    const bool onSecond = OrientIntersectionSegment(job, faceA.face, faceB.face, segment);
     EmitSegment(job, faceA.face, faceB.face, sets, onSecond, segment, leafOverlap);
 }
 
 // Pairs the faces of two overlapping leaves (or of one leaf with itself) in the order of a
 // loop over the first leaf's faces and then the second's.
-void IntersectLeafPair(PairJob& job, LeafPairWork& work, const LeafPair& leafPair) {
+void IntersectLeafPair(IntersectionPairJob& job, LeafPairWork& work, const LeafPair& leafPair) {
     const ISectNode& leafF = job.first.tree->nodes[static_cast<std::size_t>(leafPair.a)];
     const ISectNode& leafG = job.second.tree->nodes[static_cast<std::size_t>(leafPair.b)];
     const bool sameLeaf = job.self && leafPair.a == leafPair.b;
@@ -594,10 +597,10 @@ void DetectIntersections(const IntersectionRecord& pair, IntersectionRecord& rec
     const bool self = pair.firstObject == pair.secondObject;
     const PairSide first = MakeSide(scene, pair.firstObject);
     const PairSide second = self ? first : MakeSide(scene, pair.secondObject);
-    PairJob job{settings,    scene,  query,
-                processInfo, record, first,
-                second,      self,   DetectionArea(scene.view, settings),
-                Box2{},      {}};
+    IntersectionPairJob job{settings,    scene,  query,
+                            processInfo, record, first,
+                            second,      self,   DetectionArea(scene.view, settings),
+                            Box2{},      {}};
     query.SetQueryRect(Intersect(job.first.info->screenRect, job.second.info->screenRect));
 
     PairLeaves ownLeafPairs;

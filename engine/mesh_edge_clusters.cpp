@@ -25,7 +25,7 @@ constexpr int GridCells = 4;  // per axis
 constexpr int KeyCount = 256;
 
 // The grid cell of a coordinate: truncated toward zero and clamped to 0..3; NaN gives 0.
-inline int CellIndex(float coordinate, float origin, float scale) {
+inline int GridCellOf(float coordinate, float origin, float scale) {
     const float t = (coordinate - origin) * scale;
     if (!(t >= 1.0f)) return 0;
     if (t >= float(GridCells - 1)) return GridCells - 1;
@@ -63,10 +63,10 @@ public:
                                    : screen[static_cast<std::size_t>(edge.vertexB)];
         box.Extend(sa);
         box.Extend(sb);
-        const int cx0 = CellIndex(box.min.x, bounds.min.x, scaleX);
-        const int cx1 = CellIndex(box.max.x, bounds.min.x, scaleX);
-        const int cy0 = CellIndex(box.min.y, bounds.min.y, scaleY);
-        const int cy1 = CellIndex(box.max.y, bounds.min.y, scaleY);
+        const int cx0 = GridCellOf(box.min.x, bounds.min.x, scaleX);
+        const int cx1 = GridCellOf(box.max.x, bounds.min.x, scaleX);
+        const int cy0 = GridCellOf(box.min.y, bounds.min.y, scaleY);
+        const int cy1 = GridCellOf(box.max.y, bounds.min.y, scaleY);
         // Low four bits: the columns of the box's two x ends; high four: its rows.
         return (1 << cx0) | (1 << cx1) | (16 << cy0) | (16 << cy1);
     }

@@ -29,7 +29,7 @@ Point2 DirectionInto(const DetectedEdge& edge, std::int32_t end) {
     return end != 0 ? edge.direction * -1.0f : edge.direction;
 }
 
-Point2 Normalized(Point2 v) {
+Point2 UnitOrXAxis(Point2 v) {
     const float lengthSq = Dot(v, v);
     if (!(lengthSq > 0.0f)) return {1.0f, 0.0f};
     const float length = std::sqrt(lengthSq);
@@ -208,7 +208,7 @@ Point2 DirectionAlongStroke(const EdgeLink& from, StrokeWalk towards, float dist
         link = Step(link, towards);
         // A loop whose lengths never reach the distance (NaN) ends where it began.
     } while (link.edge && link.edge != from.edge);
-    return Normalized(point - origin);
+    return UnitOrXAxis(point - origin);
 }
 
 void SetStrokeEndDirections(StrokeRecord& chain) {

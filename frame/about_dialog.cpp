@@ -3,6 +3,7 @@
 #include <string>
 
 #include "frame/language.h"
+#include "frame/lnt4_version.h"
 #include "frame/module_entry.h"
 #include "host/core/interface.h"
 #include "host/ui/ui_helpers.h"
@@ -12,10 +13,6 @@
 #include "host/win/window.h"
 
 namespace {
-
-constexpr int VersionMajor = 4;
-constexpr int VersionMinor = 0;
-constexpr int VersionRevision = 0;
 
 // A child's rectangle in its dialog's client coordinates.
 RECT ClientRectOf(HWND dialog, HWND control) {
@@ -72,8 +69,8 @@ INT_PTR CALLBACK AboutDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM /
 }
 
 const wchar_t* GetVersionString() {
-    static const std::wstring text = L"Version " + std::to_wstring(VersionMajor) + L"." +
-                                     std::to_wstring(VersionMinor) + L"." +
-                                     std::to_wstring(VersionRevision);
+    static const std::wstring text = L"Version " + std::to_wstring(Lnt4VersionMajor) + L"." +
+                                     std::to_wstring(Lnt4VersionMinor) + L"." +
+                                     std::to_wstring(Lnt4VersionRevision);
     return text.c_str();
 }

@@ -14,7 +14,7 @@ namespace {
 
 // Keys are built in the encoding's 128-character buffer, so a long prefix is cut as every
 // other key of the encoding is.
-std::wstring Key(const wchar_t* prefix, int i, const wchar_t* name) {
+std::wstring CurveKey(const wchar_t* prefix, int i, const wchar_t* name) {
     return CutToIniText(std::wstring(prefix ? prefix : L"") + std::to_wstring(i) + name);
 }
 
@@ -60,13 +60,13 @@ void SaveCurveToIni(IniHandler& ini, const wchar_t* section, ICurve* curve, cons
     WriteIniInt(ini, section, CountKey(prefix).c_str(), count);
     for (int i = 0; i < count; ++i) {
         const CurvePoint point = curve->GetPoint(t, i);
-        WriteIniFloat(ini, section, Key(prefix, i, L"px").c_str(), point.p.x);
-        WriteIniFloat(ini, section, Key(prefix, i, L"py").c_str(), point.p.y);
-        WriteIniFloat(ini, section, Key(prefix, i, L"ix").c_str(), point.in.x);
-        WriteIniFloat(ini, section, Key(prefix, i, L"iy").c_str(), point.in.y);
-        WriteIniFloat(ini, section, Key(prefix, i, L"ox").c_str(), point.out.x);
-        WriteIniFloat(ini, section, Key(prefix, i, L"oy").c_str(), point.out.y);
-        WriteIniInt(ini, section, Key(prefix, i, L"f").c_str(), point.flags);
+        WriteIniFloat(ini, section, CurveKey(prefix, i, L"px").c_str(), point.p.x);
+        WriteIniFloat(ini, section, CurveKey(prefix, i, L"py").c_str(), point.p.y);
+        WriteIniFloat(ini, section, CurveKey(prefix, i, L"ix").c_str(), point.in.x);
+        WriteIniFloat(ini, section, CurveKey(prefix, i, L"iy").c_str(), point.in.y);
+        WriteIniFloat(ini, section, CurveKey(prefix, i, L"ox").c_str(), point.out.x);
+        WriteIniFloat(ini, section, CurveKey(prefix, i, L"oy").c_str(), point.out.y);
+        WriteIniInt(ini, section, CurveKey(prefix, i, L"f").c_str(), point.flags);
     }
 }
 
@@ -81,19 +81,20 @@ bool LoadCurveFromIni(IniHandler& ini, const wchar_t* section, ICurve* curve,
     std::vector<CurvePoint> points;
     for (int i = 0; i < count; ++i) {
         CurvePoint point;
-        const bool all = ReadIniFloat(ini, section, Key(prefix, i, L"px").c_str(), point.p.x) &&
-                         ReadIniFloat(ini, section, Key(prefix, i, L"py").c_str(), point.p.y) &&
-                         ReadIniFloat(ini, section, Key(prefix, i, L"ix").c_str(), point.in.x) &&
-                         ReadIniFloat(ini, section, Key(prefix, i, L"iy").c_str(), point.in.y) &&
-                         ReadIniFloat(ini, section, Key(prefix, i, L"ox").c_str(), point.out.x) &&
-                         ReadIniFloat(ini, section, Key(prefix, i, L"oy").c_str(), point.out.y);
+        const bool all =
+            ReadIniFloat(ini, section, CurveKey(prefix, i, L"px").c_str(), point.p.x) &&
+            ReadIniFloat(ini, section, CurveKey(prefix, i, L"py").c_str(), point.p.y) &&
+            ReadIniFloat(ini, section, CurveKey(prefix, i, L"ix").c_str(), point.in.x) &&
+            ReadIniFloat(ini, section, CurveKey(prefix, i, L"iy").c_str(), point.in.y) &&
+            ReadIniFloat(ini, section, CurveKey(prefix, i, L"ox").c_str(), point.out.x) &&
+            ReadIniFloat(ini, section, CurveKey(prefix, i, L"oy").c_str(), point.out.y);
         if (!all || !IsFinite(point)) break;
         point.flags = 0;
         points.push_back(point);
     }
     bool complete = static_cast<int>(points.size()) == count;
     for (std::size_t i = 0; complete && i < points.size(); ++i)
-        complete = ReadIniInt(ini, section, Key(prefix, static_cast<int>(i), L"f").c_str(),
+        complete = ReadIniInt(ini, section, CurveKey(prefix, static_cast<int>(i), L"f").c_str(),
                               points[i].flags) != FALSE;
     const TimeValue t = GetCOREInterface()->GetTime();
     curve->SetNumPts(count);

@@ -75,7 +75,7 @@ bool PositionKeepsWindowUsable(POINT position, int width) {
            position.y < desktop.bottom - 48;
 }
 
-bool IsLineEffect(ReferenceTarget* object) {
+bool IsLineEffectObject(ReferenceTarget* object) {
     return IsOfClass(object, GetLnt4LineDesc());
 }
 
@@ -100,7 +100,8 @@ std::vector<ReferenceTarget*> SceneLineEffects() {
     std::vector<ReferenceTarget*> lines;
     Interface* core = GetCOREInterface();
     for (int i = 0; i < core->NumEffects(); ++i)
-        if (Effect* effect = core->GetEffect(i); IsLineEffect(effect)) lines.push_back(effect);
+        if (Effect* effect = core->GetEffect(i); IsLineEffectObject(effect))
+            lines.push_back(effect);
     return lines;
 }
 

@@ -62,7 +62,7 @@ const IntSetting IntSettings[] = {
 constexpr const wchar_t* SlotTypeName = L"SlotType";
 constexpr int EnvironmentSlot = 1;
 
-std::wstring Key(const wchar_t* prefix, const wchar_t* name) {
+std::wstring UvGenKey(const wchar_t* prefix, const wchar_t* name) {
     return CutToIniText(std::wstring(prefix ? prefix : L"") + name);
 }
 
@@ -72,14 +72,16 @@ BOOL SaveUVGenToIni(IniHandler& ini, const wchar_t* section, StdUVGen* uvGen,
                     const wchar_t* prefix) {
     if (!uvGen) return FALSE;
     const TimeValue t = GetCOREInterface()->GetTime();
-    BOOL result =
-        WriteIniInt(ini, section, Key(prefix, L"CoordMapping").c_str(), uvGen->GetCoordMapping(t));
+    BOOL result = WriteIniInt(ini, section, UvGenKey(prefix, L"CoordMapping").c_str(),
+                              uvGen->GetCoordMapping(t));
     for (const FloatSetting& s : FloatSettings)
-        result = WriteIniFloat(ini, section, Key(prefix, s.name).c_str(), (uvGen->*s.get)(t));
-    result = WriteIniInt(ini, section, Key(prefix, L"NoiseLev").c_str(), uvGen->GetNoiseLev(t));
-    result = WriteIniFloat(ini, section, Key(prefix, L"NoisePhs").c_str(), uvGen->GetNoisePhs(t));
+        result = WriteIniFloat(ini, section, UvGenKey(prefix, s.name).c_str(), (uvGen->*s.get)(t));
+    result =
+        WriteIniInt(ini, section, UvGenKey(prefix, L"NoiseLev").c_str(), uvGen->GetNoiseLev(t));
+    result =
+        WriteIniFloat(ini, section, UvGenKey(prefix, L"NoisePhs").c_str(), uvGen->GetNoisePhs(t));
     for (const IntSetting& s : IntSettings)
-        result = WriteIniInt(ini, section, Key(prefix, s.name).c_str(), s.get(*uvGen));
+        result = WriteIniInt(ini, section, UvGenKey(prefix, s.name).c_str(), s.get(*uvGen));
     return result;
 }
 
@@ -88,27 +90,27 @@ BOOL LoadUVGenFromIni(IniHandler& ini, const wchar_t* section, StdUVGen* uvGen,
     if (!uvGen) return TRUE;
     const TimeValue t = GetCOREInterface()->GetTime();
     int slotType = -1;
-    if (ReadIniInt(ini, section, Key(prefix, SlotTypeName).c_str(), slotType) && slotType >= 0)
+    if (ReadIniInt(ini, section, UvGenKey(prefix, SlotTypeName).c_str(), slotType) && slotType >= 0)
         uvGen->SetSlotType(slotType);
     int mapping = 0;
     if (slotType == EnvironmentSlot &&
-        ReadIniInt(ini, section, Key(prefix, L"CoordMapping").c_str(), mapping))
+        ReadIniInt(ini, section, UvGenKey(prefix, L"CoordMapping").c_str(), mapping))
         uvGen->SetCoordMapping(mapping);
     for (const FloatSetting& s : FloatSettings) {
         float value = (uvGen->*s.get)(t);
-        if (ReadIniFloat(ini, section, Key(prefix, s.name).c_str(), value))
+        if (ReadIniFloat(ini, section, UvGenKey(prefix, s.name).c_str(), value))
             (uvGen->*s.set)(value, t);
     }
     int noiseLev = uvGen->GetNoiseLev(t);
-    if (ReadIniInt(ini, section, Key(prefix, L"NoiseLev").c_str(), noiseLev))
+    if (ReadIniInt(ini, section, UvGenKey(prefix, L"NoiseLev").c_str(), noiseLev))
         uvGen->SetNoiseLev(noiseLev, t);
     float noisePhs = uvGen->GetNoisePhs(t);
-    if (ReadIniFloat(ini, section, Key(prefix, L"NoisePhs").c_str(), noisePhs))
+    if (ReadIniFloat(ini, section, UvGenKey(prefix, L"NoisePhs").c_str(), noisePhs))
         uvGen->SetNoisePhs(noisePhs, t);
     for (const IntSetting& s : IntSettings) {
         if (std::wstring(s.name) == SlotTypeName) continue;
         int value = s.get(*uvGen);
-        if (ReadIniInt(ini, section, Key(prefix, s.name).c_str(), value)) s.set(*uvGen, value);
+        if (ReadIniInt(ini, section, UvGenKey(prefix, s.name).c_str(), value)) s.set(*uvGen, value);
     }
     return TRUE;
 }

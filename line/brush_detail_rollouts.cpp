@@ -8,6 +8,7 @@
 #include "frame/control_extensions.h"
 #include "frame/curve_ini.h"
 #include "frame/language.h"
+#include "frame/macro_recorder_off.h"
 #include "frame/mem_ini_handler.h"
 #include "frame/param_ini.h"
 #include "frame/save_failure.h"
@@ -47,32 +48,16 @@ void AsParamChange(Edit&& edit) {
     theHold.Accept(ParamChangeLabel());
 }
 
-// A preset is applied with the macro recorder off, so its many sets are not echoed.
-class MacroRecorderOff {
-public:
-    MacroRecorderOff() : recorder(GetCOREInterface()->GetMacroRecorder()) {
-        if (recorder) recorder->Disable();
-    }
-    ~MacroRecorderOff() {
-        if (recorder) recorder->Enable();
-    }
-    MacroRecorderOff(const MacroRecorderOff&) = delete;
-    MacroRecorderOff& operator=(const MacroRecorderOff&) = delete;
-
-private:
-    MacroRecorder* recorder;
-};
-
-IParamBlock2* BlockOf(Lnt4BrushDetail* detail, int block) {
+IParamBlock2* DetailBlockOf(Lnt4BrushDetail* detail, int block) {
     return detail ? detail->GetParamBlock(block) : nullptr;
 }
 
 IParamMap2* MapOf(Lnt4BrushDetail* detail, int block) {
-    IParamBlock2* pb = BlockOf(detail, block);
+    IParamBlock2* pb = DetailBlockOf(detail, block);
     return pb ? pb->GetMap(0) : nullptr;
 }
 
-bool IsMapButtonOfItsMap(IParamMap2* map, ParamID id) {
+bool IsMapButtonParam(IParamMap2* map, ParamID id) {
     ParamBlockDesc2* desc = map ? map->GetDesc() : nullptr;
     const ParamDef* def = desc ? desc->GetParamDef(id) : nullptr;
     return def && def->ui.control == ParamControl::MapButton;
@@ -82,7 +67,7 @@ bool IsMapButtonOfItsMap(IParamMap2* map, ParamID id) {
 // The stand-in's parameter maps open the browser for the map buttons they bind, so the
 // rollout opens it only for a button its map leaves alone.
 void BrowseSubMap(Lnt4BrushDetail* detail, IParamMap2* map, HWND dialog, ParamID id, int subMap) {
-    if (!detail || IsMapButtonOfItsMap(map, id)) return;
+    if (!detail || IsMapButtonParam(map, id)) return;
     BOOL isNew = FALSE;
     BOOL cancel = FALSE;
     MtlBase* picked = GetCOREInterface()->DoMaterialBrowseDlg(
@@ -96,7 +81,7 @@ void BrowseSubMap(Lnt4BrushDetail* detail, IParamMap2* map, HWND dialog, ParamID
 // Enables a parameter's controls in the map, and a map button the map does not bind.
 void EnableParam(IParamMap2* map, HWND dialog, ParamID id, bool on, int buttonId = 0) {
     if (map) map->Enable(id, on ? TRUE : FALSE);
-    if (buttonId != 0 && dialog && !IsMapButtonOfItsMap(map, id))
+    if (buttonId != 0 && dialog && !IsMapButtonParam(map, id))
         EnableWindow(GetDlgItem(dialog, buttonId), on ? TRUE : FALSE);
 }
 
@@ -139,7 +124,7 @@ void Lnt4BrushDetailPresetDlgProc::OnPaste(TimeValue, IParamMap2*, UINT) {
 
 void Lnt4BrushDetailPresetDlgProc::OnMakeDefault(TimeValue, IParamMap2*, UINT) {
     IniHandler* ini = GetBrushIniHandler();
-    IParamBlock2* block = BlockOf(detail, copy.blockRef);
+    IParamBlock2* block = DetailBlockOf(detail, copy.blockRef);
     if (!ini || !block) return;
     const bool written = WriteOrReport(
         *ini, [&](IniHandler& target) { SaveParamBlockToIni(target, copy.iniSection, block); });
@@ -251,14 +236,14 @@ void Lnt4BrushDetailBasicDlgProc::RestartPreviewTimer(int milliseconds) {
 }
 
 void Lnt4BrushDetailBasicDlgProc::LoadPreset(const wchar_t* name) {
-    IParamBlock2* block = BlockOf(detail, Refs::BasicBlockRef);
+    IParamBlock2* block = DetailBlockOf(detail, Refs::BasicBlockRef);
     if (!block || !presetList) return;
     MacroRecorderOff quiet;
     AsParamChange([&] { LoadParamBlockFromIni(*presetList, name, block); });
 }
 
 void Lnt4BrushDetailBasicDlgProc::SavePreset(const wchar_t* name) {
-    IParamBlock2* block = BlockOf(detail, Refs::BasicBlockRef);
+    IParamBlock2* block = DetailBlockOf(detail, Refs::BasicBlockRef);
     if (!block || !presetList) return;
     SaveParamBlockToIni(*presetList, name, block);
 }
@@ -359,7 +344,7 @@ void Lnt4BrushDetailStrokeDlgProc::LoadPreset(const wchar_t* name) {
         MacroRecorderOff quiet;
         AsParamChange([&] {
             for (int block = Refs::StrokeBlockRef; block <= Refs::ColorRangeBlockRef; ++block)
-                if (IParamBlock2* pb = BlockOf(detail, block))
+                if (IParamBlock2* pb = DetailBlockOf(detail, block))
                     LoadParamBlockFromIni(*presetList, name, pb);
             if (ICurve* size = detail->GetReductionCurve(Refs::SizeCurveRef))
                 LoadCurveFromIni(*presetList, name, size, SizeCurvePrefix);
@@ -376,7 +361,8 @@ void Lnt4BrushDetailStrokeDlgProc::LoadPreset(const wchar_t* name) {
 void Lnt4BrushDetailStrokeDlgProc::SavePreset(const wchar_t* name) {
     if (!detail || !presetList) return;
     for (int block = Refs::StrokeBlockRef; block <= Refs::ColorRangeBlockRef; ++block)
-        if (IParamBlock2* pb = BlockOf(detail, block)) SaveParamBlockToIni(*presetList, name, pb);
+        if (IParamBlock2* pb = DetailBlockOf(detail, block))
+            SaveParamBlockToIni(*presetList, name, pb);
     if (ICurve* size = detail->GetReductionCurve(Refs::SizeCurveRef))
         SaveCurveToIni(*presetList, name, size, SizeCurvePrefix);
     if (ICurve* alpha = detail->GetReductionCurve(Refs::AlphaCurveRef))
@@ -414,7 +400,7 @@ void Lnt4BrushDetailNoiseDlgProc::Update(TimeValue t) {
 }
 
 void Lnt4BrushDetailNoiseDlgProc::UpdateDistortionEnables(TimeValue t) {
-    IParamBlock2* block = BlockOf(detail, Refs::NoiseBlockRef);
+    IParamBlock2* block = DetailBlockOf(detail, Refs::NoiseBlockRef);
     if (!block) return;
     const bool on = block->GetInt(brushdetail_noiseEnable, t) != 0;
     IParamMap2* map = block->GetMap(0);
@@ -547,7 +533,7 @@ void Lnt4BrushDetailColorModDlgProc::SetRangeType(int type, TimeValue t) {
 }
 
 IParamBlock2* Lnt4BrushDetailColorModDlgProc::GetColorRangeBlock() {
-    return BlockOf(detail, Refs::ColorRangeBlockRef);
+    return DetailBlockOf(detail, Refs::ColorRangeBlockRef);
 }
 
 const wchar_t* Lnt4BrushDetailColorModDlgProc::GetIniSection() {

@@ -4,14 +4,11 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "frame/lnt4_version.h"
 #include "host/base/strings.h"
 #include "line/vector_file_writer.h"
 
 namespace {
-
-constexpr int VersionMajor = 4;
-constexpr int VersionMinor = 0;
-constexpr int VersionPatch = 0;
 
 const char* const EpsDefinitions[] = {
     "/m {moveto} def",       "/l {lineto} def",  "/h {closepath} def",    "/W {clip} def",
@@ -203,8 +200,8 @@ void EPSImage::OptimizeWith(bool wrapGroups) {
 }
 
 std::string EPSImage::RenderLine() {
-    return host::Format("%%Render:QUOLT_Lintra_%d.%d%d\n", VersionMajor, VersionMinor,
-                        VersionPatch);
+    return host::Format("%%Render:QUOLT_Lintra_%d.%d%d\n", Lnt4VersionMajor, Lnt4VersionMinor,
+                        Lnt4VersionRevision);
 }
 
 // Points make up most of a file, so numbers skip printf's machinery: to_chars with a

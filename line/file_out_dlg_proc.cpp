@@ -38,7 +38,7 @@ std::wstring FileTypeDescription(int fileType) {
     }
 }
 
-IParamBlock2* BlockOf(IParamMap2* map) {
+IParamBlock2* BlockOfMap(IParamMap2* map) {
     return map ? map->GetParamBlock() : nullptr;
 }
 
@@ -61,7 +61,7 @@ FileOutDlgProc* GetFileOutDlgProc() {
 
 INT_PTR FileOutDlgProc::DlgProc(TimeValue t, IParamMap2* map, HWND hWnd, UINT msg, WPARAM wParam,
                                 LPARAM /*lParam*/) {
-    IParamBlock2* block = BlockOf(map);
+    IParamBlock2* block = BlockOfMap(map);
     if (!block) return FALSE;
     switch (msg) {
         case WM_INITDIALOG:
@@ -105,7 +105,7 @@ void FileOutDlgProc::Update(TimeValue t) {
 }
 
 void UpdateFileOutDialog(TimeValue t, IParamMap2* map, HWND hWnd) {
-    IParamBlock2* block = BlockOf(map);
+    IParamBlock2* block = BlockOfMap(map);
     if (!block || !hWnd) return;
     ShowPath(hWnd, FileNameOf(block));
     SendDlgItemMessageW(hWnd, FileTypeComboId, CB_SETCURSEL,
@@ -113,7 +113,7 @@ void UpdateFileOutDialog(TimeValue t, IParamMap2* map, HWND hWnd) {
 }
 
 std::wstring ShowFileOutSaveDialog(HWND hWnd, IParamMap2* map) {
-    IParamBlock2* block = BlockOf(map);
+    IParamBlock2* block = BlockOfMap(map);
     if (!block) return {};
     const int fileType = block->GetInt(fileout_fileType, 0);
     const bool known = fileType == FileOutAIEPS || fileType == FileOutEPS;

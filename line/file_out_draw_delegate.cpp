@@ -8,7 +8,7 @@
 
 namespace {
 
-bool Contains(const std::vector<std::int32_t>& list, std::int32_t value) {
+bool ContainsId(const std::vector<std::int32_t>& list, std::int32_t value) {
     return std::find(list.begin(), list.end(), value) != list.end();
 }
 
@@ -29,7 +29,7 @@ LineEffectDrawDelegateForFileOut::LineEffectDrawDelegateForFileOut(
 bool LineEffectDrawDelegateForFileOut::BeginLineSet(const Lnt4Lib::LineSetSettings& lineSet,
                                                     std::int32_t lineSetIndex, bool hidden) {
     if (!image || !(hidden ? hiddenEnabled : visibleEnabled)) return false;
-    if (Contains(excludedLineSetIds, lineSet.id)) return false;
+    if (ContainsId(excludedLineSetIds, lineSet.id)) return false;
     std::wstring layer;
     if (lineSetIndex >= 0 && static_cast<std::size_t>(lineSetIndex) < lineSetNames.size())
         layer = lineSetNames[static_cast<std::size_t>(lineSetIndex)];
@@ -57,7 +57,7 @@ void LineEffectDrawDelegateForFileOut::BeginStroke(float strokeWidth, float r, f
 
 void LineEffectDrawDelegateForFileOut::Segment(std::int32_t edgeKind, const Lnt4Lib::Point2& from,
                                                const Lnt4Lib::Point2& to) {
-    if (!image || Contains(excludedEdgeKinds, edgeKind)) return;
+    if (!image || ContainsId(excludedEdgeKinds, edgeKind)) return;
     image->Line(from.x, from.y, to.x, to.y);
     strokeHasSegments = true;
 }

@@ -24,8 +24,6 @@
 
 namespace {
 
-constexpr float TicksPerSecond = 4800.0f;
-
 Lnt4MtlLine* AsLineFunctions(Mtl* mtl) {
     return IsOfClass(mtl, GetLnt4MtlLineDesc()) ? static_cast<Lnt4MtlLine*>(mtl) : nullptr;
 }

@@ -28,7 +28,7 @@ namespace {
 
 // The handlers are registered at load, before the state they keep is made, and removed
 // at unload. Keeping them here means every module that uses the render state has them.
-const NotificationRegistration registrations[] = {
+const NotificationRegistration renderStateRegistrations[] = {
     {OnRenderPhaseEnd, NOTIFY_RENDER_PHASE_CLOSE},   {OnRenderPhaseBegin, NOTIFY_RENDER_PHASE_OPEN},
     {OnRenderStateReset, NOTIFY_RENDER_STATE_RESET}, {OnPostRender, NOTIFY_POST_RENDER},
     {OnPostRenderFrame, NOTIFY_POST_RENDERFRAME},    {OnPreRender, NOTIFY_PRE_RENDER},

@@ -30,7 +30,7 @@
 
 namespace {
 
-using Refs = Lnt4BrushDetailRefsDef;
+using DetailRefs = Lnt4BrushDetailRefsDef;
 
 // Compact declarations of the tables' rows. Every spinner here is a float spinner unless
 // it is an integer one.
@@ -68,7 +68,7 @@ ParamDef MapParam(ParamID id, const wchar_t* name, int ownerRef, int subNo, int 
             .labelId = label};
 }
 
-BlockDef DetailBlock(BlockID id, const wchar_t* name, int dialogId, int titleId) {
+BlockDef DetailBlockDef(BlockID id, const wchar_t* name, int dialogId, int titleId) {
     return {.id = id,
             .internalName = name,
             .flags = P_AUTO_CONSTRUCT | P_AUTO_UI,
@@ -78,12 +78,12 @@ BlockDef DetailBlock(BlockID id, const wchar_t* name, int dialogId, int titleId)
 }
 
 ParamBlockDesc2 basicDesc(
-    DetailBlock(brushdetail_basic_block, L"basic", 9106, 11602),
+    DetailBlockDef(brushdetail_basic_block, L"basic", 9106, 11602),
     {
         FloatParam(brushdetail_mapOpacity, L"mapOpacity", 100.0f, 0.0, 100.0, 1091, 1092, 0.1f,
                    1610),
         CheckParam(brushdetail_mapEnable, L"mapEnable", true, 1093, 1611),
-        MapParam(brushdetail_map, L"map", Refs::TipMapRef, 0, 1094, 1612),
+        MapParam(brushdetail_map, L"map", DetailRefs::TipMapRef, 0, 1094, 1612),
         ChoiceParam(brushdetail_type, L"type", 2, 0, 3, 1613),
         FloatParam(brushdetail_stretch, L"stretch", 0.0f, -100.0, 100.0, 1115, 1116, 0.1f, 1614),
         FloatParam(brushdetail_stretchRnd, L"stretchRnd", 0.0f, 0.0, 100.0, 1097, 1098, 0.1f, 1615),
@@ -105,7 +105,7 @@ ParamBlockDesc2 basicDesc(
     });
 
 ParamBlockDesc2 strokeDesc(
-    DetailBlock(brushdetail_stroke_block, L"stroke", 9119, 11603),
+    DetailBlockDef(brushdetail_stroke_block, L"stroke", 9119, 11603),
     {
         ChoiceParam(brushdetail_strokeType, L"strokeType", 0, 0, 3, 1640),
         ChoiceParam(brushdetail_strokeStyle, L"strokeStyle", 0, 0, 2, 1641),
@@ -148,10 +148,10 @@ ParamBlockDesc2 strokeDesc(
     });
 
 ParamBlockDesc2 noiseDesc(
-    DetailBlock(brushdetail_noise_block, L"noise", 9118, 11604),
+    DetailBlockDef(brushdetail_noise_block, L"noise", 9118, 11604),
     {
         CheckParam(brushdetail_noiseEnable, L"noiseEnable", false, 1102, 1670),
-        MapParam(brushdetail_noiseMap, L"noiseMap", Refs::NoiseMapRef, 1, 1100, 1671),
+        MapParam(brushdetail_noiseMap, L"noiseMap", DetailRefs::NoiseMapRef, 1, 1100, 1671),
         FloatParam(brushdetail_noiseMapOpacity, L"noiseMapOpacity", 5.0f, 0.0, 100.0, 1084, 1085,
                    0.1f, 1672),
         CheckParam(brushdetail_noiseMapEnable, L"noiseMapEnable", true, 1086, 1673),
@@ -170,15 +170,15 @@ ParamBlockDesc2 noiseDesc(
     });
 
 ParamBlockDesc2 sizeReductionDesc(
-    DetailBlock(brushdetail_sizeReduction_block, L"sizeReduction", 9117, 11605),
+    DetailBlockDef(brushdetail_sizeReduction_block, L"sizeReduction", 9117, 11605),
     {CheckParam(brushdetail_sizeReductionEnable, L"sizeReductionEnable", false, 1002, 1680)});
 
 ParamBlockDesc2 alphaReductionDesc(
-    DetailBlock(brushdetail_alphaReduction_block, L"alphaReduction", 9116, 11606),
+    DetailBlockDef(brushdetail_alphaReduction_block, L"alphaReduction", 9116, 11606),
     {CheckParam(brushdetail_alphaReductionEnable, L"alphaReductionEnable", false, 1002, 1681)});
 
 ParamBlockDesc2 colorRangeDesc(
-    DetailBlock(brushdetail_colorRange_block, L"colorRange", 9115, 11607),
+    DetailBlockDef(brushdetail_colorRange_block, L"colorRange", 9115, 11607),
     {
         ChoiceParam(brushdetail_colorRangeType, L"colorRangeType", 0, 0, 1, 1682),
         FloatParam(brushdetail_colorRangeR, L"colorRangeR", 0.0f, 0.0, 100.0, 1050, 1051, 0.1f,
@@ -193,13 +193,13 @@ ParamBlockDesc2* const detailBlockDescs[] = {
     &basicDesc, &strokeDesc, &noiseDesc, &sizeReductionDesc, &alphaReductionDesc, &colorRangeDesc};
 
 // The block sections of "lintra4_brush.ini", in block order.
-const wchar_t* const BlockSections[Refs::BlockCount] = {
+const wchar_t* const BlockSections[DetailRefs::BlockCount] = {
     BrushDetailBasicSection,          BrushDetailStrokeSection,
     BrushDetailNoiseSection,          BrushDetailSizeReductionSection,
     BrushDetailAlphaReductionSection, BrushDetailColorRangeSection};
 
 // Sub-map slot names: the map buttons' labels.
-constexpr int DetailSubMapNameIds[Refs::SubMapCount] = {1612, 1671};
+constexpr int DetailSubMapNameIds[DetailRefs::SubMapCount] = {1612, 1671};
 
 // The procedure of map 0 of a block, as the block's rollout class, or null.
 template <typename Proc>

@@ -42,7 +42,7 @@ const ParamDef* SpinnerDef(IParamBlock2* block, ParamID id) {
     return def && def->ui.ids.size() == 2 ? def : nullptr;
 }
 
-bool IsMapButtonOfItsMap(IParamMap2* map, int controlId) {
+bool IsMapButtonControl(IParamMap2* map, int controlId) {
     ParamBlockDesc2* desc = map ? map->GetDesc() : nullptr;
     if (!desc) return false;
     for (int i = 0; i < desc->Count(); ++i) {
@@ -121,7 +121,7 @@ bool Lnt4BrushDlgProc::OnCommand(TimeValue t, IParamMap2* map, HWND hWnd, WPARAM
     // A click inside a floating editor.
     if (id != ColorMapButtonId && id != SizeMapButtonId) return false;
     // The stand-in's parameter maps open the browser for the map buttons they bind.
-    if (!shown || IsMapButtonOfItsMap(map, id)) return true;
+    if (!shown || IsMapButtonControl(map, id)) return true;
     BOOL isNew = FALSE;
     BOOL cancel = FALSE;
     MtlBase* picked = GetCOREInterface()->DoMaterialBrowseDlg(

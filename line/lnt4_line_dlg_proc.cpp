@@ -86,7 +86,7 @@ std::wstring RowText(HWND list, int row) {
     return buffer.data();
 }
 
-bool Contains(const Tab<INode*>& nodes, INode* node) {
+bool ListsNode(const Tab<INode*>& nodes, INode* node) {
     return std::find(nodes.begin(), nodes.end(), node) != nodes.end();
 }
 
@@ -102,7 +102,7 @@ public:
     const wchar_t* dialogTitle() override { return title.c_str(); }
     const wchar_t* buttonText() override { return button.c_str(); }
     int filter(INode* node) override {
-        if (!adding) return Contains(listed, node) ? TRUE : FALSE;
+        if (!adding) return ListsNode(listed, node) ? TRUE : FALSE;
         // A group is offered through its head.
         if (node->IsGroupMember()) return FALSE;
         if (!node->IsGroupHead()) {
@@ -112,7 +112,7 @@ public:
                           !base->CanConvertToType(patchObjectClassID)))
                 return FALSE;
         }
-        return Contains(listed, node) ? FALSE : TRUE;
+        return ListsNode(listed, node) ? FALSE : TRUE;
     }
     BOOL useProc() override { return TRUE; }
     void proc(INodeTab& nodeTab) override { chosen = nodeTab; }

@@ -73,7 +73,7 @@ ParamBlockDesc2 lineElementBlockDesc0(
 ParamBlockDesc2* const lineElementBlockDescs[] = {&lineElementBlockDesc0};
 
 // The switch of each edge kind in kind order; kinds 8 and 9 have none and always pass.
-constexpr int EdgeKindSwitches[Lnt4Lib::EdgeKindCount] = {lineelem_outlineEnable,
+constexpr int ElemKindSwitches[Lnt4Lib::EdgeKindCount] = {lineelem_outlineEnable,
                                                           lineelem_objectEnable,
                                                           lineelem_isectEnable,
                                                           lineelem_smoothEnable,
@@ -147,9 +147,9 @@ void BuildLineElementFilter(Lnt4LineRendElem& element, TimeValue t,
     auto off = [&](int id, int entry = 0) { return block->GetInt(id, t, entry) == 0; };
     output.skipVisible = off(lineelem_visibleLineEnable);
     output.skipHidden = off(lineelem_hiddenLineEnable);
-    output.excludedEdgeKinds.reserve(output.excludedEdgeKinds.size() + std::size(EdgeKindSwitches));
-    for (std::size_t kind = 0; kind < std::size(EdgeKindSwitches); ++kind)
-        if (EdgeKindSwitches[kind] >= 0 && off(EdgeKindSwitches[kind]))
+    output.excludedEdgeKinds.reserve(output.excludedEdgeKinds.size() + std::size(ElemKindSwitches));
+    for (std::size_t kind = 0; kind < std::size(ElemKindSwitches); ++kind)
+        if (ElemKindSwitches[kind] >= 0 && off(ElemKindSwitches[kind]))
             output.excludedEdgeKinds.push_back(static_cast<std::int32_t>(kind));
     output.excludedLineSetIds.reserve(output.excludedLineSetIds.size() + LineSetIdCount);
     for (int entry = 0; entry < LineSetIdCount; ++entry)

@@ -27,7 +27,7 @@ bool IsReplaceKind(int kind) {
     return kind >= 0 && kind < ReplaceKindCount;
 }
 
-ParamDef Switch(ParamID id, const wchar_t* name, int control, int label) {
+ParamDef FunctionSwitch(ParamID id, const wchar_t* name, int control, int label) {
     return {.id = id,
             .internalName = name,
             .type = TYPE_BOOL,
@@ -68,25 +68,25 @@ ParamDef TargetTable(ParamID id, const wchar_t* name, ParamType2 type, int label
             .labelId = label};
 }
 
-ParamBlockDesc2 blockDesc0({.id = 0,
+ParamBlockDesc2 basicBlock({.id = 0,
                             .internalName = L"basic",
                             .flags = P_AUTO_CONSTRUCT | P_AUTO_UI,
                             .refNo = 0,
                             .dialogId = 9120,
                             .titleId = 10301},
                            {
-                               Switch(0, L"isectDisable", 1061, 310),
-                               Switch(1, L"maskingDisable", 1062, 311),
-                               Switch(2, L"maskingOffTargetsEnable", 1063, 312),
-                               Switch(3, L"maskHiddenLinesTargetsEnable", 1064, 313),
-                               Switch(4, L"replaceEnableOutline", 1115, 320),
-                               Switch(5, L"replaceEnableObject", 1049, 321),
-                               Switch(6, L"replaceEnableIsect", 1116, 322),
-                               Switch(7, L"replaceEnableSmooth", 1050, 323),
-                               Switch(8, L"replaceEnableMatid", 1117, 324),
-                               Switch(25, L"replaceEnableSel", 1058, 327),
-                               Switch(9, L"replaceEnableNormal", 1054, 325),
-                               Switch(22, L"replaceEnableWire", 1057, 326),
+                               FunctionSwitch(0, L"isectDisable", 1061, 310),
+                               FunctionSwitch(1, L"maskingDisable", 1062, 311),
+                               FunctionSwitch(2, L"maskingOffTargetsEnable", 1063, 312),
+                               FunctionSwitch(3, L"maskHiddenLinesTargetsEnable", 1064, 313),
+                               FunctionSwitch(4, L"replaceEnableOutline", 1115, 320),
+                               FunctionSwitch(5, L"replaceEnableObject", 1049, 321),
+                               FunctionSwitch(6, L"replaceEnableIsect", 1116, 322),
+                               FunctionSwitch(7, L"replaceEnableSmooth", 1050, 323),
+                               FunctionSwitch(8, L"replaceEnableMatid", 1117, 324),
+                               FunctionSwitch(25, L"replaceEnableSel", 1058, 327),
+                               FunctionSwitch(9, L"replaceEnableNormal", 1054, 325),
+                               FunctionSwitch(22, L"replaceEnableWire", 1057, 326),
                                ReplaceColor(10, L"replaceColorOutline", 1107, 330),
                                ReplaceColor(11, L"replaceColorObject", 1108, 331),
                                ReplaceColor(12, L"replaceColorISect", 1109, 332),
@@ -108,7 +108,7 @@ ParamBlockDesc2 blockDesc0({.id = 0,
                                TargetTable(30, L"maskHiddenLinesObjects", TYPE_INODE_TAB, 350),
                                TargetTable(31, L"maskHiddenLinesMtls", TYPE_MTL_TAB, 351),
                            });
-ParamBlockDesc2* const mtlLineBlockDescs[] = {&blockDesc0};
+ParamBlockDesc2* const mtlLineBlockDescs[] = {&basicBlock};
 
 }  // namespace
 

@@ -95,7 +95,7 @@ ParamBlockDesc2* const refMapBlockDescs[] = {&refMapBlockDesc0, &refMapBlockDesc
 
 // The switch of each edge kind in the block "basic", in EdgeKind order; kinds 8 and 9
 // have none and stay as the line sets say.
-constexpr std::array<ParamID, 8> EdgeKindSwitches = {
+constexpr std::array<ParamID, 8> RefMapEdgeKindSwitches = {
     refmap_edgeOutlineEnable, refmap_edgeObjectEnable, refmap_edgeISectEnable,
     refmap_edgeSmoothEnable,  refmap_edgeMatidEnable,  refmap_edgeNormalEnable,
     refmap_edgeWireEnable,    refmap_edgeSelEnable};
@@ -372,8 +372,8 @@ void Lnt4RefMap::ApplyReflectionLineOverrides(float& sizeFactor,
     if (!KeepsRelativeLineSize(GetBaseMap())) sizeFactor = 1.0f;
     sizeFactor *= basic->GetFloat(refmap_sizeScale, t) * 0.01f;
 
-    for (std::size_t kind = 0; kind < EdgeKindSwitches.size(); ++kind) {
-        if (basic->GetInt(EdgeKindSwitches[kind], t) != 0) continue;
+    for (std::size_t kind = 0; kind < RefMapEdgeKindSwitches.size(); ++kind) {
+        if (basic->GetInt(RefMapEdgeKindSwitches[kind], t) != 0) continue;
         for (Lnt4Lib::LineSetEdgeFlags& flags : detection.lineSetEdgeFlags) {
             flags.visible.kindEnabled[kind] = false;
             flags.hidden.kindEnabled[kind] = false;

@@ -10,7 +10,7 @@
 
 namespace {
 
-IParamBlock2* BlockOf(Lnt4RefMap* map, int ref) {
+IParamBlock2* RefMapBlock(Lnt4RefMap* map, int ref) {
     return map ? map->GetParamBlock(ref) : nullptr;
 }
 
@@ -27,7 +27,7 @@ INT_PTR Lnt4RefMapBasicDlgProc::DlgProc(TimeValue /*t*/, IParamMap2* /*paramMap*
         case WM_COMMAND: {
             if (LOWORD(wParam) != Lnt4RefMap::BlendComboId || HIWORD(wParam) != CBN_SELCHANGE)
                 return FALSE;
-            IParamBlock2* block = BlockOf(map, Lnt4RefMap::BasicBlockRef);
+            IParamBlock2* block = RefMapBlock(map, Lnt4RefMap::BasicBlockRef);
             if (!block) return TRUE;
             const auto selected = static_cast<int>(
                 SendMessageW(GetDlgItem(hWnd, Lnt4RefMap::BlendComboId), CB_GETCURSEL, 0, 0));
@@ -48,7 +48,7 @@ void Lnt4RefMapBasicDlgProc::SetThing(ReferenceTarget* m) {
 }
 
 void Lnt4RefMapBasicDlgProc::SelectBlendType() {
-    IParamBlock2* block = BlockOf(map, Lnt4RefMap::BasicBlockRef);
+    IParamBlock2* block = RefMapBlock(map, Lnt4RefMap::BasicBlockRef);
     if (!block || !dialog) return;
     SendMessageW(GetDlgItem(dialog, Lnt4RefMap::BlendComboId), CB_SETCURSEL,
                  static_cast<WPARAM>(block->GetInt(refmap_blendType, 0)), 0);
@@ -64,7 +64,7 @@ ReferenceTarget* Lnt4RefMapColorModDlgProc::EditedObject() const {
 }
 
 Color Lnt4RefMapColorModDlgProc::GetBaseColor(TimeValue t) {
-    IParamBlock2* basic = BlockOf(map, Lnt4RefMap::BasicBlockRef);
+    IParamBlock2* basic = RefMapBlock(map, Lnt4RefMap::BasicBlockRef);
     return basic ? basic->GetColor(refmap_replaceColor, t) : Color(0.0f, 0.0f, 0.0f);
 }
 

@@ -34,10 +34,10 @@ void SetBarPercent(HWND bar, int done, int total) {
     SendMessageW(bar, PBM_SETPOS, static_cast<WPARAM>(pct), 0);
 }
 
-int Width(const RECT& r) {
+int RectWidth(const RECT& r) {
     return r.right - r.left;
 }
-int Height(const RECT& r) {
+int RectHeight(const RECT& r) {
     return r.bottom - r.top;
 }
 
@@ -147,17 +147,18 @@ void ModelessCheckAbortCallback::SetThreadCount(int threadCount, CheckAbortCallb
     const RECT labelRect = GetDlgItemClientRect(window, FirstLabelId);
     const RECT barRect = GetDlgItemClientRect(window, FirstBarId);
     const int rowHeight = static_cast<int>(
-        static_cast<float>(std::max(Height(labelRect), Height(barRect))) * 1.675f + 0.5f);
+        static_cast<float>(std::max(RectHeight(labelRect), RectHeight(barRect))) * 1.675f + 0.5f);
     const auto font = SendMessageW(labels[0], WM_GETFONT, 0, 0);
     for (int k = 1; k < n; ++k) {
         const int offset = k * rowHeight;
-        HWND label = CreateWindowExW(0, L"Static", L"", WS_CHILD, labelRect.left,
-                                     labelRect.top + offset, Width(labelRect), Height(labelRect),
-                                     window, nullptr, ModuleInstanceHandle, nullptr);
+        HWND label =
+            CreateWindowExW(0, L"Static", L"", WS_CHILD, labelRect.left, labelRect.top + offset,
+                            RectWidth(labelRect), RectHeight(labelRect), window, nullptr,
+                            ModuleInstanceHandle, nullptr);
         if (label) SendMessageW(label, WM_SETFONT, static_cast<WPARAM>(font), FALSE);
         HWND bar = CreateWindowExW(0, L"msctls_progress32", L"", WS_CHILD | WS_BORDER, barRect.left,
-                                   barRect.top + offset, Width(barRect), Height(barRect), window,
-                                   nullptr, ModuleInstanceHandle, nullptr);
+                                   barRect.top + offset, RectWidth(barRect), RectHeight(barRect),
+                                   window, nullptr, ModuleInstanceHandle, nullptr);
         if (label) ShowWindow(label, SW_SHOW);
         if (bar) ShowWindow(bar, SW_SHOW);
         labels[static_cast<std::size_t>(k)] = label;
@@ -171,18 +172,18 @@ void ModelessCheckAbortCallback::SetThreadCount(int threadCount, CheckAbortCallb
     const int growth = (n - m) * rowHeight;
     if (HWND group = GetDlgItem(window, GroupBoxId)) {
         const RECT r = GetWindowClientRectIn(group, window);
-        MoveWindow(group, r.left, r.top, Width(r), Height(r) + growth, TRUE);
+        MoveWindow(group, r.left, r.top, RectWidth(r), RectHeight(r) + growth, TRUE);
     }
     if (HWND cancel = GetDlgItem(window, CancelId)) {
         const RECT r = GetWindowClientRectIn(cancel, window);
-        MoveWindow(cancel, r.left, r.top + growth, Width(r), Height(r), TRUE);
+        MoveWindow(cancel, r.left, r.top + growth, RectWidth(r), RectHeight(r), TRUE);
     }
     RECT frame{};
     GetWindowRect(window, &frame);
     // Shrunk to nothing first, so the resized window repaints as a whole once shown.
     SetWindowPos(window, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOZORDER | SWP_NOREDRAW);
     ShowWindow(window, SW_SHOW);
-    SetWindowPos(window, nullptr, 0, 0, Width(frame), Height(frame) + growth,
+    SetWindowPos(window, nullptr, 0, 0, RectWidth(frame), RectHeight(frame) + growth,
                  SWP_NOMOVE | SWP_NOZORDER);
     UpdateWindow(window);
 }

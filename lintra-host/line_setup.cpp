@@ -11,7 +11,7 @@ namespace {
 using nlohmann::json;
 
 // The line set's edge block: every kind switched, those listed on.
-json EdgeKinds(const std::vector<std::wstring>& on, const wchar_t* suffix) {
+json EdgeKindSwitchesJson(const std::vector<std::wstring>& on, const wchar_t* suffix) {
     json block = json::object();
     for (const EdgeKindName& kind : EdgeKindNames()) {
         const bool enabled = std::find(on.begin(), on.end(), kind.param) != on.end();
@@ -35,8 +35,9 @@ json LinesetDescription(const LinesetRequest& request) {
     main["objects"] = objects;
     main["mtls"] = Names(request.mtls);
     json lineset = {{"class", "Lintra4_Lineset"}, {"main", main}};
-    if (request.visible) lineset["edgeVisible"] = EdgeKinds(*request.visible, L"Visible");
-    if (request.hidden) lineset["edgeHidden"] = EdgeKinds(*request.hidden, L"Hidden");
+    if (request.visible)
+        lineset["edgeVisible"] = EdgeKindSwitchesJson(*request.visible, L"Visible");
+    if (request.hidden) lineset["edgeHidden"] = EdgeKindSwitchesJson(*request.hidden, L"Hidden");
     return lineset;
 }
 

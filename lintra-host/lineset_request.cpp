@@ -53,8 +53,8 @@ std::optional<std::vector<std::string_view>> Items(std::string_view key, std::st
     return items;
 }
 
-std::optional<std::vector<std::wstring>> EdgeKinds(std::string_view key, std::string_view value,
-                                                   std::string& error) {
+std::optional<std::vector<std::wstring>> EdgeKindList(std::string_view key, std::string_view value,
+                                                      std::string& error) {
     auto items = Items(key, value, error);
     if (!items) return std::nullopt;
     std::vector<std::wstring> params;
@@ -127,7 +127,7 @@ std::optional<LinesetRequest> ParseLinesetRequest(std::string_view text, std::st
                 for (std::string_view item : *items)
                     names.push_back(host::FromUtf8(item));
         } else if (key == "visible" || key == "hidden") {
-            auto kinds = EdgeKinds(key, value, error);
+            auto kinds = EdgeKindList(key, value, error);
             if (!kinds) return std::nullopt;
             (key == "visible" ? request.visible : request.hidden) = std::move(*kinds);
         } else {

@@ -54,6 +54,7 @@
 #include "lintra-host/interrupt.h"
 #include "lintra-host/line_setup.h"
 #include "lintra-host/lineset_request.h"
+#include "lintra-host/param_dump.h"
 #include "lintra-host/picture_file.h"
 #include "lintra-host/plugin_objects.h"
 #include "lintra-host/run_outputs.h"
@@ -63,7 +64,7 @@
 namespace {
 
 constexpr const char* Usage =
-    "usage: lintra-host info PLUGIN.dlt [--root DIR] [--language ID] [--quiet]\n"
+    "usage: lintra-host info PLUGIN.dlt [--params [CLASS]] [--root DIR] [--language ID] [--quiet]\n"
     "       lintra-host render PLUGIN.dlt --scene demo|FILE.json|FILE.obj --output OUT.png\n"
     "                          [--width W] [--height H] [--threads N] [--frame F]\n"
     "                          [--supersample] [--no-lines] [--lineset LINESET]...\n"
@@ -73,6 +74,9 @@ constexpr const char* Usage =
     "                  $LINTRA_HOST_ROOT, else ~/.local/share/lintra-host, made when missing)\n"
     "  --language ID   the host's user-interface language id (1033 English, 1041 Japanese)\n"
     "  --quiet         run the host in quiet mode (no progress window, so no progress shown)\n"
+    "  --params [CLASS]  info: instead of the module's summary, every class's ids, parameter\n"
+    "                  blocks (ids, internal names, types, defaults, ranges, flags) and\n"
+    "                  published functions; or only the class with that internal name\n"
     "  --scene S       render: the built-in demo scene, a JSON scene description (which may\n"
     "                  also add the plug-in's effects, materials, render elements and\n"
     "                  modifiers by class name) or an OBJ mesh (framed by a camera from the\n"
@@ -109,6 +113,9 @@ struct Options {
     std::optional<std::filesystem::path> root;
     std::optional<LANGID> language;
     bool quiet = false;
+    // info
+    bool params = false;
+    std::string paramsClass;  // empty: every class
     // render
     std::string scene;
     std::filesystem::path output;
@@ -216,6 +223,12 @@ std::optional<Options> ParseOptions(const std::vector<std::string_view>& args, s
             options.language = static_cast<LANGID>(*id);
         } else if (arg == "--quiet") {
             options.quiet = true;
+        } else if (arg == "--params") {
+            options.params = true;
+            // A class name follows only after the plug-in's path, so that
+            // "info --params PLUGIN.dlt" reads as every class.
+            if (positional.size() == 2 && i + 1 < args.size() && !args[i + 1].starts_with("--"))
+                options.paramsClass = std::string(args[++i]);
         } else if (arg == "--supersample") {
             options.supersample = true;
         } else if (arg == "--no-lines") {
@@ -300,6 +313,10 @@ std::optional<Options> ParseOptions(const std::vector<std::string_view>& args, s
         error = "render needs --scene and --output";
         return std::nullopt;
     }
+    if (options.params && positional[0] != "info") {
+        error = "--params belongs to info";
+        return std::nullopt;
+    }
     if (!options.lines && options.lineOptionGiven) {
         error = "--no-lines takes no --lineset, --line-size or --multithread";
         return std::nullopt;
@@ -326,6 +343,26 @@ std::filesystem::path PluginPath(const std::filesystem::path& plugin) {
     return ec ? plugin : path;
 }
 
+// Every class's stored data, or one class's by its internal name; status 2 when the module
+// has no class of that name.
+int PrintParams(host::PluginLibrary& library, const std::string& className) {
+    bool found = false;
+    for (int i = 0; i < library.NumberClasses(); ++i) {
+        ClassDesc* cd = library.ClassDescAt(i);
+        if (!cd) continue;
+        if (!className.empty() && (!cd->InternalName() || Text(cd->InternalName()) != className))
+            continue;
+        std::fputs(lintrahost::DescribeClassParams(cd).c_str(), stdout);
+        found = true;
+    }
+    library.Unload();
+    if (!found && !className.empty()) {
+        std::fprintf(stderr, "lintra-host: no class named \"%s\"\n", className.c_str());
+        return 2;
+    }
+    return 0;
+}
+
 int RunInfo(const Options& options) {
     std::string error;
     // As in the host, plug-ins load before its menu bar exists, and start-up follows.
@@ -336,6 +373,7 @@ int RunInfo(const Options& options) {
         return 1;
     }
     host::SimulateStartup();
+    if (options.params) return PrintParams(*library, options.paramsClass);
     std::printf("description: %s\n", Text(library->Exports().LibDescription()).c_str());
     std::printf("version: %s\n", Hex(library->Version()).c_str());
     int count = library->NumberClasses();

@@ -19,7 +19,7 @@ bool SameName(const wchar_t* a, std::wstring_view b) {
     return a && host::FoldCase(a) == host::FoldCase(b);
 }
 
-std::string Quoted(std::wstring_view block, std::wstring_view param) {
+std::string QuotedParam(std::wstring_view block, std::wstring_view param) {
     return "\"" + host::ToUtf8(block) + "." + host::ToUtf8(param) + "\"";
 }
 
@@ -255,13 +255,13 @@ bool SetParamByName(Animatable* owner, std::wstring_view block, std::wstring_vie
     }
     const ParamDef* def = FindParamByName(pb, param);
     if (!def) {
-        error = "no parameter " + Quoted(block, param);
+        error = "no parameter " + QuotedParam(block, param);
         return false;
     }
     std::vector<PB2Value> stored;
     std::string why;
     if (!StoredValues(*def, value, stored, why)) {
-        error = Quoted(block, param) + " " + why;
+        error = QuotedParam(block, param) + " " + why;
         return false;
     }
     bool ok = false;
@@ -279,7 +279,7 @@ bool SetParamByName(Animatable* owner, std::wstring_view block, std::wstring_vie
         ok = pb->SetPB2Value(def->id, 0, stored.front()) != FALSE;
     }
     if (!ok) {
-        error = "cannot set " + Quoted(block, param);
+        error = "cannot set " + QuotedParam(block, param);
         return false;
     }
     return true;

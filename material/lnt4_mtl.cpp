@@ -14,6 +14,7 @@
 #include "frame/language.h"
 #include "frame/list_container.h"
 #include "frame/lnt4_user_defined.h"
+#include "frame/macro_recorder_off.h"
 #include "frame/mem_ini_handler.h"
 #include "frame/message_box.h"
 #include "frame/mtl_tree.h"
@@ -40,6 +41,7 @@
 #include "material/lnt4_mtl_ex.h"
 #include "material/lnt4_mtl_shader.h"
 #include "material/lnt4_zone.h"
+#include "material/toon_color_math.h"
 #include "material/toon_shading.h"
 
 namespace {
@@ -191,15 +193,6 @@ ParamBlockDesc2 blockDesc2({.id = 2,
                             .refNo = Lnt4MtlRefsDef::REF_VERSION_BLOCK});
 ParamBlockDesc2* const blockDescs[] = {&blockDesc0, &blockDesc1, &blockDesc2};
 
-// Macro recording is off while the material moves zones on its own.
-class MacroRecorderOff {
-public:
-    MacroRecorderOff() { macroRecorder->Disable(); }
-    ~MacroRecorderOff() { macroRecorder->Enable(); }
-    MacroRecorderOff(const MacroRecorderOff&) = delete;
-    MacroRecorderOff& operator=(const MacroRecorderOff&) = delete;
-};
-
 void ShowTooManyZones() {
     MessageBoxUnlessQuiet(GetCOREInterface()->GetMAXHWnd(), GetString(10170), ExclamationOk);
 }
@@ -219,7 +212,7 @@ Color ZoneColor(Lnt4Zone* zone, TimeValue t) {
     return c;
 }
 
-const NotificationRegistration registrations[] = {
+const NotificationRegistration viewportModeRegistrations[] = {
     {ReadViewportOverrideInterface, NOTIFY_PRE_RENDER},
     {ReadLegacyViewportMode, NOTIFY_SYSTEM_PRE_RESET},
     {ReadLegacyViewportMode, NOTIFY_SYSTEM_PRE_NEW},
@@ -587,16 +580,6 @@ void Lnt4Mtl::UpdateInternalShader(TimeValue t, Interval& valid) {
     shader->SetAdvancedMaterial(cache.advanced);
     shader->Update(t, valid);
 }
-
-namespace {
-
-Color ClampMinMax(Color c) {
-    for (int i = 0; i < 3; ++i)
-        c[i] = std::clamp(c[i], 0.0f, 1.0f);
-    return c;
-}
-
-}  // namespace
 
 void Lnt4Mtl::ComputeViewportColours(TimeValue t) {
     Color base;

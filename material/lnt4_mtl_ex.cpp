@@ -26,7 +26,7 @@ namespace {
 constexpr int FirstSubMapSlotName = 10290;
 constexpr int BlockTitle = 10201;
 
-ParamDef Switch(ParamID id, const wchar_t* name, bool def, int control) {
+ParamDef SettingsSwitch(ParamID id, const wchar_t* name, bool def, int control) {
     return {.id = id,
             .internalName = name,
             .type = TYPE_BOOL,
@@ -88,7 +88,7 @@ ParamDef ListValues(ParamID id, const wchar_t* name, double low, double high) {
 LightNodeValidator lightNodeValidator;
 
 // Declared in the order the rollout lists them, not by id.
-ParamBlockDesc2 blockDesc0(
+ParamBlockDesc2 settingsBlockDesc(
     {.id = 0,
      .internalName = L"basic",
      .flags = P_AUTO_CONSTRUCT | P_AUTO_UI,
@@ -96,7 +96,7 @@ ParamBlockDesc2 blockDesc0(
      .dialogId = 9125,
      .titleId = BlockTitle},
     {
-        Switch(mtlex_gradOffsetEnable, L"gradOffsetEnable", false, 1024),
+        SettingsSwitch(mtlex_gradOffsetEnable, L"gradOffsetEnable", false, 1024),
         {.id = mtlex_gradOffsetAmount,
          .internalName = L"gradOffsetAmount",
          .type = TYPE_INT,
@@ -107,14 +107,14 @@ ParamBlockDesc2 blockDesc0(
         Map(mtlex_gradOffsetMap, L"gradOffsetMap", Lnt4MtlExRefsDef::REF_GRAD_OFFSET_MAP, 0, 1027),
         Float(mtlex_gradOffsetMapOffset, L"gradOffsetMapOffset", -0.5f, -9999, 9999, 1057, 1058,
               0.01f),
-        Switch(mtlex_sblendEnable, L"sblendEnable", false, 1029),
+        SettingsSwitch(mtlex_sblendEnable, L"sblendEnable", false, 1029),
         Swatch(mtlex_sblendColor, L"sblendColor", 1033),
         Float(mtlex_sblendMapOpacity, L"sblendMapOpacity", 100.0f, 0, 100, 1034, 1035, 0.1f),
-        Switch(mtlex_sblendMapEnable, L"sblendMapEnable", false, 1036),
+        SettingsSwitch(mtlex_sblendMapEnable, L"sblendMapEnable", false, 1036),
         Map(mtlex_sblendMap, L"sblendMap", Lnt4MtlExRefsDef::REF_SBLEND_MAP, 1, 1037),
         BlendMode(mtlex_sblendMode, L"sblendMode"),
         Float(mtlex_sblendAmount, L"sblendAmount", 100.0f, 0, 100, 1031, 1032, 0.1f),
-        Switch(mtlex_lightColEnable, L"lightColEnable", false, 1038),
+        SettingsSwitch(mtlex_lightColEnable, L"lightColEnable", false, 1038),
         BlendMode(mtlex_lightColBlend, L"lightColBlend"),
         Float(mtlex_lightcolAmount, L"lightcolAmount", 100.0f, 0, 100, 1039, 1040, 0.1f),
         {.id = mtlex_lightcolZoneIDs,
@@ -125,28 +125,28 @@ ParamBlockDesc2 blockDesc0(
          .defaultValue = true,
          .ui = {.control = ParamControl::CheckBoxPerEntry,
                 .ids = {1041, 1051, 1052, 1053, 1060, 1061, 1062, 1063}}},
-        Switch(mtlex_lightColRelpaceEnable, L"lightColRelpaceEnable", false, 1045),
+        SettingsSwitch(mtlex_lightColRelpaceEnable, L"lightColRelpaceEnable", false, 1045),
         Swatch(mtlex_lightColRelpaceColor, L"lightColRelpaceColor", 1046),
         Float(mtlex_lightColReplaceAmount, L"lightColReplaceAmount", 100.0f, 0, 100, 1054, 1055,
               0.1f),
-        Switch(mtlex_hiDesignEnable, L"hiDesignEnable", false, 1042),
+        SettingsSwitch(mtlex_hiDesignEnable, L"hiDesignEnable", false, 1042),
         Float(mtlex_hiDesignAmount, L"hiDesignAmount", 100.0f, 0, 999, 1047, 1048, 1.0f),
         Float(mtlex_hiDesignAngle, L"hiDesignAngle", 0.0f, -3600, 3600, 1049, 1050, 1.0f),
         Float(mtlex_zoneAntiIntensity, L"zoneAntiIntensity", 100.0f, 0, 999, 1043, 1059, 1.0f),
-        Switch(mtlex_zoneAntiEnable, L"zoneAntiEnable", true, 1056),
-        Switch(mtlex_specificLightsEnable, L"specificLightsEnable", false, 1064),
+        SettingsSwitch(mtlex_zoneAntiEnable, L"zoneAntiEnable", true, 1056),
+        SettingsSwitch(mtlex_specificLightsEnable, L"specificLightsEnable", false, 1064),
         List(mtlex_specificLights, L"specificLights", TYPE_INODE_TAB, &lightNodeValidator),
         ListValues(mtlex_specificLightsStrength, L"specificLightsStrength", -999.9, 999.9),
-        Switch(mtlex_specificTranspEnable, L"specificTranspEnable", false, 1067),
+        SettingsSwitch(mtlex_specificTranspEnable, L"specificTranspEnable", false, 1067),
         List(mtlex_specificTranspMaterials, L"specificTranspMaterials", TYPE_MTL_TAB),
         ListValues(mtlex_specificTranspMaterialsValue, L"specificTranspMaterialsValue", 0, 100),
-        Switch(mtlex_specificTranspMapEnable, L"specificTranspMapEnable", false, 1070),
+        SettingsSwitch(mtlex_specificTranspMapEnable, L"specificTranspMapEnable", false, 1070),
         Map(mtlex_specificTranspMap, L"specificTranspMap", Lnt4MtlExRefsDef::REF_TRANSP_MAP, 2,
             1071),
         Float(mtlex_specificTranspMapAmount, L"specificTranspMapAmount", 100.0f, 0, 100, 1072, 1073,
               0.1f),
     });
-ParamBlockDesc2* const blockDescs[] = {&blockDesc0};
+ParamBlockDesc2* const settingsBlockDescs[] = {&settingsBlockDesc};
 
 // The parameter that shows each sub-map, and the switch that follows whether it is set.
 constexpr ParamID subMapParams[Lnt4MtlExRefsDef::SubMapCount] = {
@@ -284,7 +284,7 @@ RefResult Lnt4MtlEx::NotifyRefChanged(const Interval& /*changeInt*/, RefTargetHa
     if (message == REFMSG_CHANGE) {
         validity = NEVER;
         IParamBlock2* block = Block();
-        if (block && hTarget == block) blockDesc0.InvalidateUI(block->LastNotifyParamID());
+        if (block && hTarget == block) settingsBlockDesc.InvalidateUI(block->LastNotifyParamID());
     } else if (message == REFMSG_SUBANIM_STRUCTURE_CHANGED) {
         NotifyChanged(this);
     }
@@ -396,7 +396,7 @@ Texmap* Lnt4MtlEx::GetSubTexmap(int i) {
 void Lnt4MtlEx::SetSubTexmap(int i, Texmap* map) {
     if (i < 0 || i >= SubMapCount) return;
     ReplaceReference(REF_GRAD_OFFSET_MAP + i, map);
-    blockDesc0.InvalidateUI(subMapParams[i]);
+    settingsBlockDesc.InvalidateUI(subMapParams[i]);
     if (IParamBlock2* block = Block()) block->SetValue(subMapSwitches[i], 0, map ? 1 : 0);
     validity = NEVER;
 }
@@ -482,5 +482,5 @@ float Lnt4MtlEx::LightStrength(LightDesc* light) const {
 }
 
 std::span<ParamBlockDesc2* const> GetLnt4MtlExBlockDescs() {
-    return blockDescs;
+    return settingsBlockDescs;
 }

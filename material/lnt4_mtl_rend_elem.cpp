@@ -6,11 +6,11 @@
 
 namespace {
 
-ParamBlockDesc2 blockDesc0({.id = 0,
-                            .internalName = L"Lintra4 Material render element parameters",
-                            .flags = P_AUTO_CONSTRUCT,
-                            .refNo = 0});
-ParamBlockDesc2* const blockDescs[] = {&blockDesc0};
+ParamBlockDesc2 elementBlockDesc({.id = 0,
+                                  .internalName = L"Lintra4 Material render element parameters",
+                                  .flags = P_AUTO_CONSTRUCT,
+                                  .refNo = 0});
+ParamBlockDesc2* const elementBlockDescs[] = {&elementBlockDesc};
 
 }  // namespace
 
@@ -28,5 +28,5 @@ void* CDescLnt4MtlRendElem::Create(BOOL /*loading*/) {
 Lnt4MtlRendElem::Lnt4MtlRendElem() : Lnt4BlockObject(*GetLnt4MtlRendElemDesc()) {}
 
 std::span<ParamBlockDesc2* const> GetLnt4MtlRendElemBlockDescs() {
-    return blockDescs;
+    return elementBlockDescs;
 }

@@ -10,6 +10,7 @@
 #include "host/shade/light_desc.h"
 #include "host/shade/shade_context.h"
 #include "material/lnt4_mtl_ex.h"
+#include "material/toon_color_math.h"
 #include "material/zw_polygon_ctrl.h"
 
 namespace {
@@ -103,14 +104,6 @@ constexpr ULONG ShaderStdParams = 0x1E2CFFE;
 
 // Updates are not re-entrant; they run on the thread that updates materials.
 bool updating = false;
-
-Color Clamp01(Color c) {
-    return {std::clamp(c.r, 0.0f, 1.0f), std::clamp(c.g, 0.0f, 1.0f), std::clamp(c.b, 0.0f, 1.0f)};
-}
-
-float Mean(const Color& c) {
-    return (c.r + c.g + c.b) / 3.0f;
-}
 
 // Strengths of sc's lights: the advanced settings' table when specific lights are on
 // outside the material editor, otherwise 1.0 for every light.
@@ -247,21 +240,21 @@ void Lnt4MtlShader::Update(TimeValue t, Interval& valid) {
     } leave;
     if (!validity.InInterval(t)) {
         validity = FOREVER;
-        cache.diffuse = Clamp01(block->GetColor(diffuse, t, validity));
+        cache.diffuse = ClampMinMax(block->GetColor(diffuse, t, validity));
         // A lock cached by the previous update copies the diffuse colour into the block.
         const Color blockAmbient = block->GetColor(ambient, t, validity);
         if (cache.adLock && blockAmbient != cache.diffuse) {
             block->SetValue(ambient, t, cache.diffuse);
             cache.ambient = cache.diffuse;
         } else {
-            cache.ambient = Clamp01(blockAmbient);
+            cache.ambient = ClampMinMax(blockAmbient);
         }
         const Color blockSpecular = block->GetColor(specular, t, validity);
         if (cache.dsLock && blockSpecular != cache.diffuse) {
             block->SetValue(specular, t, cache.diffuse);
             cache.specular = cache.diffuse;
         } else {
-            cache.specular = Clamp01(blockSpecular);
+            cache.specular = ClampMinMax(blockSpecular);
         }
         cache.glossiness = std::clamp(block->GetFloat(glossiness, t, validity), 0.0001f, 1.0f);
         cache.anisotropy = std::clamp(block->GetFloat(anisotropy, t, validity), 0.0f, 1.0f);
@@ -270,7 +263,7 @@ void Lnt4MtlShader::Update(TimeValue t, Interval& valid) {
         cache.specularLevel = std::clamp(block->GetFloat(specularLevel, t, validity), 0.0f, 9.99f);
         cache.diffuseLevel = std::clamp(block->GetFloat(diffuseLevel, t, validity), 0.0f, 4.0f);
         cache.selfIllum = std::clamp(block->GetFloat(selfIllumAmount, t, validity), 0.0f, 1.0f);
-        cache.selfIllumColor = Clamp01(block->GetColor(selfIllumColor, t, validity));
+        cache.selfIllumColor = ClampMinMax(block->GetColor(selfIllumColor, t, validity));
         cache.dsLock = block->GetInt(dsLock, t, validity);
         cache.adLock = block->GetInt(adLock, t, validity);
         cache.adTextureLock = block->GetInt(adTextureLock, t, validity);
@@ -498,12 +491,12 @@ void IlluminateToonLights(Lnt4MtlShader& shader, ShadeContext& sc, IllumParams& 
     }
 
     ip.ambIllumOut *= ip.channels[0];
-    ip.diffIllumIntens = Mean(ip.diffIllumOut);
+    ip.diffIllumIntens = ColorMean(ip.diffIllumOut);
     ip.diffIllumOut *= ip.channels[1];
     ip.specIllumOut *= ip.channels[2];
     // The host's transmission and reflection shading is left out: the toon material
     // reads neither output, and this shader has no reflection or refraction channel.
-    result.lightLevel = Mean(ip.ambIllumOut + ip.diffIllumOut) * ip.finalAttenuation;
+    result.lightLevel = ColorMean(ip.ambIllumOut + ip.diffIllumOut) * ip.finalAttenuation;
     if (result.lightSum > 0.0f) result.lightSum *= std::abs(sc.Curve());
     shader.CombineComponents(sc, ip);
 }
@@ -515,8 +508,8 @@ float ShadowRatio(ShadeContext& sc, Color& out, Lnt4MtlEx* advancedMaterial) {
     for (int i = 0; i < sc.nLights; ++i)
         if (LightDesc* light = sc.Light(i))
             AccumulateShadowedLight(sc, *light, strengths.Of(light), out, shadowed, unshadowed);
-    const float a = std::max(Mean(unshadowed), 0.0f);
-    const float b = std::max(Mean(shadowed), 0.0f);
+    const float a = std::max(ColorMean(unshadowed), 0.0f);
+    const float b = std::max(ColorMean(shadowed), 0.0f);
     if (a <= 0.005f) return 1.0f;
     const float ratio = b / a;
     return ratio > 1.0f ? a / b : ratio;

@@ -9,18 +9,18 @@
 
 namespace {
 
-ParamBlockDesc2 blockDesc0(
+ParamBlockDesc2 strokeBlockDesc0(
     {.id = 0, .internalName = L"coordExtensions", .flags = P_AUTO_CONSTRUCT, .refNo = 0});
-ParamBlockDesc2 blockDesc1(
+ParamBlockDesc2 strokeBlockDesc1(
     {.id = 1, .internalName = L"strokes", .flags = P_AUTO_CONSTRUCT, .refNo = 1});
-ParamBlockDesc2 blockDesc2(
+ParamBlockDesc2 strokeBlockDesc2(
     {.id = 2, .internalName = L"sizeReduction", .flags = P_AUTO_CONSTRUCT, .refNo = 2});
-ParamBlockDesc2 blockDesc3(
+ParamBlockDesc2 strokeBlockDesc3(
     {.id = 3, .internalName = L"alphaReduction", .flags = P_AUTO_CONSTRUCT, .refNo = 3});
-ParamBlockDesc2 blockDesc4(
+ParamBlockDesc2 strokeBlockDesc4(
     {.id = 4, .internalName = L"colorRange", .flags = P_AUTO_CONSTRUCT, .refNo = 4});
-ParamBlockDesc2* const blockDescs[] = {&blockDesc0, &blockDesc1, &blockDesc2, &blockDesc3,
-                                       &blockDesc4};
+ParamBlockDesc2* const strokeBlockDescs[] = {
+    &strokeBlockDesc0, &strokeBlockDesc1, &strokeBlockDesc2, &strokeBlockDesc3, &strokeBlockDesc4};
 
 }  // namespace
 
@@ -44,12 +44,12 @@ void Lnt4Stroke::EvalStrokeColor(ShadeContext& /*sc*/, AColor& colour, int& blen
 }
 
 std::span<ParamBlockDesc2* const> GetLnt4StrokeBlockDescs() {
-    return blockDescs;
+    return strokeBlockDescs;
 }
 
 void LoadStrokeIniDefaults() {
     IniHandler ini(GetConfigsDir(), L"\\lintra4_stroke.ini");
-    LoadParamDefaultsFromIni(ini, L"StrokeColorRange", *blockDescs[4]);
-    LoadParamDefaultsFromIni(ini, L"StrokeDampSize", *blockDescs[2]);
-    LoadParamDefaultsFromIni(ini, L"StrokeDampAlpha", *blockDescs[3]);
+    LoadParamDefaultsFromIni(ini, L"StrokeColorRange", *strokeBlockDescs[4]);
+    LoadParamDefaultsFromIni(ini, L"StrokeDampSize", *strokeBlockDescs[2]);
+    LoadParamDefaultsFromIni(ini, L"StrokeDampAlpha", *strokeBlockDescs[3]);
 }

@@ -30,7 +30,7 @@ constexpr int StrokeNameId = 10491;
 
 TabParamAccessor<Texmap*> strokesAccessor;
 
-ParamBlockDesc2 blockDesc0(
+ParamBlockDesc2 zoneBlockDesc(
     {.id = 0,
      .internalName = L"basic",
      .flags = P_AUTO_CONSTRUCT | P_AUTO_UI,
@@ -124,7 +124,7 @@ ParamBlockDesc2 blockDesc0(
          .subNo = 0,
          .labelId = 416},
     });
-ParamBlockDesc2* const blockDescs[] = {&blockDesc0};
+ParamBlockDesc2* const zoneBlockDescs[] = {&zoneBlockDesc};
 
 float EaseWidth(float x, int mode) {
     if (mode == 1) return 1.0f - (1.0f - x) * (1.0f - x);
@@ -155,18 +155,21 @@ struct StrokeClipboard {
     Tab<int> flags;
 };
 
-StrokeClipboard& Clipboard() {
+StrokeClipboard& StrokeClipboardOfModule() {
     static StrokeClipboard clipboard;
     return clipboard;
 }
 
-void ClearClipboardOnSceneChange(void*, NotifyInfo*) {
+void ClearStrokeClipboardOnSceneChange(void*, NotifyInfo*) {
     ClearZoneStrokeClipboard();
 }
 
-NotificationRegistration clearAtReset(ClearClipboardOnSceneChange, NOTIFY_SYSTEM_PRE_RESET);
-NotificationRegistration clearAtNew(ClearClipboardOnSceneChange, NOTIFY_SYSTEM_PRE_NEW);
-NotificationRegistration clearAtOpen(ClearClipboardOnSceneChange, NOTIFY_FILE_PRE_OPEN);
+NotificationRegistration clearStrokesAtReset(ClearStrokeClipboardOnSceneChange,
+                                             NOTIFY_SYSTEM_PRE_RESET);
+NotificationRegistration clearStrokesAtNew(ClearStrokeClipboardOnSceneChange,
+                                           NOTIFY_SYSTEM_PRE_NEW);
+NotificationRegistration clearStrokesAtOpen(ClearStrokeClipboardOnSceneChange,
+                                            NOTIFY_FILE_PRE_OPEN);
 
 }  // namespace
 
@@ -625,7 +628,7 @@ void BlendZoneColor(const Lnt4Zone* zone, Color& out, const Color& base, TimeVal
 }
 
 void CopyZoneStrokes(Lnt4Zone* zone) {
-    StrokeClipboard& clipboard = Clipboard();
+    StrokeClipboard& clipboard = StrokeClipboardOfModule();
     const Tab<ReferenceTarget*> strokes = zone->GetStrokeList();
     clipboard.maps.SetReferenceList(
         std::span<ReferenceTarget* const>(strokes.begin(), strokes.end()));
@@ -633,7 +636,7 @@ void CopyZoneStrokes(Lnt4Zone* zone) {
 }
 
 void PasteZoneStrokes(Lnt4Zone* zone, bool instance) {
-    StrokeClipboard& clipboard = Clipboard();
+    StrokeClipboard& clipboard = StrokeClipboardOfModule();
     Tab<ReferenceTarget*> strokes;
     strokes.SetCount(clipboard.maps.Count());
     for (int i = 0; i < strokes.Count(); ++i) {
@@ -645,14 +648,14 @@ void PasteZoneStrokes(Lnt4Zone* zone, bool instance) {
 }
 
 int GetZoneStrokeClipboardCount() {
-    return Clipboard().maps.Count();
+    return StrokeClipboardOfModule().maps.Count();
 }
 
 void ClearZoneStrokeClipboard() {
-    Clipboard().maps.SetCount(0);
-    Clipboard().flags.ZeroCount();
+    StrokeClipboardOfModule().maps.SetCount(0);
+    StrokeClipboardOfModule().flags.ZeroCount();
 }
 
 std::span<ParamBlockDesc2* const> GetLnt4ZoneBlockDescs() {
-    return blockDescs;
+    return zoneBlockDescs;
 }

@@ -25,12 +25,12 @@
 #include "material/lnt4_mtl_shader.h"
 #include "material/lnt4_ray_tracer.h"
 #include "material/lnt4_zone.h"
+#include "material/toon_color_math.h"
 #include "material/toon_mtl_cache.h"
 #include "material/zone_weights.h"
 
 namespace {
 
-constexpr int TicksPerSecond = 4800;
 constexpr int OpacityChannel = 9;
 constexpr float HighestSharpness = 0.99f;  // "hiSharp" 100
 
@@ -38,10 +38,6 @@ constexpr float HighestSharpness = 0.99f;  // "hiSharp" 100
 constexpr int GradOffsetSubMap = 0;
 constexpr int ShadowBlendSubMap = 1;
 constexpr int SpecificTranspSubMap = 2;
-
-float Mean(const Color& c) {
-    return (c.r + c.g + c.b) / 3.0f;
-}
 
 Color Rgb(const AColor& c) {
     return {c.r, c.g, c.b};
@@ -83,7 +79,7 @@ void RecordBase(const ShadeContext& sc, ToonShadeRecord& record) {
     record.baseColour = sc.out.c;
     for (int i = 0; i < 3; ++i)
         if (t[i] != 1.0f) record.baseColour[i] /= 1.0f - t[i];
-    record.opacity = std::clamp(1.0f - Mean(t), 0.0f, 1.0f);
+    record.opacity = std::clamp(1.0f - ColorMean(t), 0.0f, 1.0f);
 }
 
 Point3 HighlightNormal(const ToonMtlCache& cache, ShadeContext& sc, const Point3& unbumped) {
@@ -301,7 +297,7 @@ ToonLighting ComputeToonLighting(const ToonMtlCache& cache, Lnt4MtlShader& shade
     IlluminateToonLights(shader, sc, ip, result);
     lighting.position = result.lightLevel;
     lighting.filterWidth = result.lightSum;
-    lighting.highlight = Mean(ip.specIllumOut);
+    lighting.highlight = ColorMean(ip.specIllumOut);
 
     if (shadow && shadowBlend) {
         sc.shadow = TRUE;
@@ -314,10 +310,10 @@ ToonLighting ComputeToonLighting(const ToonMtlCache& cache, Lnt4MtlShader& shade
     if (cache.ex.lightColEnable && cache.ex.lightcolAmount > 0.0f) {
         Color lc = (ip.diffIllumOut + sc.ambientLight) * ip.finalAttenuation;
         if (cache.ex.lightColRelpaceEnable) {
-            const float m = Mean(lc);
+            const float m = ColorMean(lc);
             lc += (cache.ex.lightColRelpaceColor * m - lc) * cache.ex.lightColReplaceAmount;
         }
-        const float m = Mean(lc);
+        const float m = ColorMean(lc);
         lighting.lightColour = lc - Color(m, m, m);
     }
     sc.shadow = shadow;

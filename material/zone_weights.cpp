@@ -9,16 +9,13 @@
 #include "material/display_override.h"
 #include "material/lnt4_mtl_shade_user.h"
 #include "material/lnt4_zone.h"
+#include "material/toon_color_math.h"
 #include "material/toon_mtl_cache.h"
 
 namespace {
 
 constexpr int NormalModeId = 10050;
 constexpr int AdditiveModeId = 10051;
-
-Color ClampMinMax(Color c) {
-    return {std::clamp(c.r, 0.0f, 1.0f), std::clamp(c.g, 0.0f, 1.0f), std::clamp(c.b, 0.0f, 1.0f)};
-}
 
 void ComputeWeights(const ToonMtlCache& cache, const ToonShadeRecord& record,
                     Lnt4ZoneIllumParams_Variable& zones) {

@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr int TicksPerSecond = 4800;
 constexpr int DefaultFrameRate = 30;
 constexpr const wchar_t* MainWindowClass = L"LintraHostMainWindow";
 

@@ -59,7 +59,7 @@ std::vector<T> Scaled(const T* source, int width, int height, int cx, int cy) {
     return out;
 }
 
-const host::ImageResource* Find(HINSTANCE instance, LPCWSTR name, bool icon) {
+const host::ImageResource* FindImage(HINSTANCE instance, LPCWSTR name, bool icon) {
     WORD id = 0;
     if (!instance || !IdOf(name, id)) return nullptr;
     const host::ResourceTable& table = instance->Resources();
@@ -76,7 +76,7 @@ HBITMAP MakeBitmap(const host::ImageResource& r, int cx, int cy) {
 }
 
 HICON MakeIcon(HINSTANCE instance, LPCWSTR name, int cx, int cy, bool shared) {
-    const host::ImageResource* r = Find(instance, name, true);
+    const host::ImageResource* r = FindImage(instance, name, true);
     if (!r) return nullptr;
     IconState& s = Icons();
     const auto key =
@@ -98,7 +98,7 @@ HICON MakeIcon(HINSTANCE instance, LPCWSTR name, int cx, int cy, bool shared) {
     return raw;
 }
 
-const host::Icon* Live(HICON icon) {
+const host::Icon* LiveIcon(HICON icon) {
     auto it = Icons().live.find(icon);
     return it == Icons().live.end() ? nullptr : it->second.get();
 }
@@ -106,7 +106,7 @@ const host::Icon* Live(HICON icon) {
 }  // namespace
 
 HBITMAP LoadBitmapW(HINSTANCE instance, LPCWSTR name) {
-    const host::ImageResource* r = Find(instance, name, false);
+    const host::ImageResource* r = FindImage(instance, name, false);
     return r ? MakeBitmap(*r, 0, 0) : nullptr;
 }
 
@@ -117,7 +117,7 @@ HICON LoadIconW(HINSTANCE instance, LPCWSTR name) {
 
 HANDLE LoadImageW(HINSTANCE instance, LPCWSTR name, UINT type, int cx, int cy, UINT flags) {
     if (type == IMAGE_BITMAP) {
-        const host::ImageResource* r = Find(instance, name, false);
+        const host::ImageResource* r = FindImage(instance, name, false);
         return r ? static_cast<HANDLE>(MakeBitmap(*r, cx, cy)) : nullptr;
     }
     if (type == IMAGE_ICON) return MakeIcon(instance, name, cx, cy, (flags & LR_SHARED) != 0);
@@ -135,17 +135,17 @@ BOOL DestroyIcon(HICON icon) {
 namespace host {
 
 SIZE IconSize(HICON icon) {
-    const Icon* i = Live(icon);
+    const Icon* i = LiveIcon(icon);
     return i ? SIZE{i->width, i->height} : SIZE{};
 }
 
 std::vector<COLORREF> IconPixels(HICON icon) {
-    const Icon* i = Live(icon);
+    const Icon* i = LiveIcon(icon);
     return i ? i->pixels : std::vector<COLORREF>{};
 }
 
 bool IconPixelTransparent(HICON icon, int x, int y) {
-    const Icon* i = Live(icon);
+    const Icon* i = LiveIcon(icon);
     if (!i || x < 0 || y < 0 || x >= i->width || y >= i->height) return false;
     return i->mask[static_cast<std::size_t>(y) * static_cast<std::size_t>(i->width) +
                    static_cast<std::size_t>(x)] != 0;

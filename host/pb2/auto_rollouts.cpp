@@ -24,7 +24,7 @@ RolloutState& TheRolloutState() {
     return s;
 }
 
-bool Live(IParamMap2* map) {
+bool IsLiveMap(IParamMap2* map) {
     for (IParamMap2* m : host::LiveParamMaps())
         if (m == map) return true;
     return false;
@@ -64,7 +64,7 @@ public:
     }
     ~AutoMaps() {
         for (IParamMap2* map : maps)
-            if (Live(map)) destroy(map);
+            if (IsLiveMap(map)) destroy(map);
     }
     AutoMaps(const AutoMaps&) = delete;
     AutoMaps& operator=(const AutoMaps&) = delete;
@@ -73,22 +73,22 @@ public:
         if (!m) return;
         thing = m;
         for (IParamMap2* map : maps) {
-            if (!Live(map)) continue;
+            if (!IsLiveMap(map)) continue;
             if (IParamBlock2* pb = BlockOf(m, map->GetDesc())) map->SetParamBlock(pb);
             if (ParamMap2UserDlgProc* proc = map->GetUserDlgProc()) proc->SetThing(m);
         }
     }
     void SetTime(TimeValue t) {
         for (IParamMap2* map : maps)
-            if (Live(map)) map->SetTime(t);
+            if (IsLiveMap(map)) map->SetTime(t);
     }
     void Reload() {
         for (IParamMap2* map : maps)
-            if (Live(map)) map->Invalidate();
+            if (IsLiveMap(map)) map->Invalidate();
     }
     int Count() const { return static_cast<int>(maps.size()); }
     IParamMap2* At(int i) const {
-        return i >= 0 && i < Count() && Live(maps[i]) ? maps[i] : nullptr;
+        return i >= 0 && i < Count() && IsLiveMap(maps[i]) ? maps[i] : nullptr;
     }
 
     ClassDesc2* cd;
@@ -172,7 +172,7 @@ void BeginAutoRollouts(ClassDesc2* cd, Interface* ip, ReferenceMaker* obj, ULONG
         IParamBlock2* pb = BlockOf(obj, desc);
         if (!pb) continue;
         auto open = s.open.find(desc);
-        if (open != s.open.end() && Live(open->second)) {
+        if (open != s.open.end() && IsLiveMap(open->second)) {
             open->second->SetParamBlock(pb);
             continue;
         }
@@ -199,7 +199,7 @@ void EndAutoRollouts(ClassDesc2* cd, Interface* /*ip*/, ReferenceMaker* /*obj*/,
     for (int i = 0; i < cd->NumParamBlockDescs(); ++i) {
         auto open = s.open.find(cd->GetParamBlockDesc(i));
         if (open == s.open.end()) continue;
-        if (Live(open->second)) DestroyCPParamMap2(open->second);
+        if (IsLiveMap(open->second)) DestroyCPParamMap2(open->second);
         s.open.erase(open);
     }
 }
@@ -217,7 +217,7 @@ void SetAutoRolloutDlgProc(ParamBlockDesc2* desc, ParamMap2UserDlgProc* proc) {
 
 IParamMap2* AutoRolloutMap(ParamBlockDesc2* desc) {
     auto open = TheRolloutState().open.find(desc);
-    return open != TheRolloutState().open.end() && Live(open->second) ? open->second : nullptr;
+    return open != TheRolloutState().open.end() && IsLiveMap(open->second) ? open->second : nullptr;
 }
 
 }  // namespace host

@@ -111,7 +111,7 @@ std::vector<std::unique_ptr<ParamMap2>>& Maps() {
     return maps;
 }
 
-ParamMap2* Find(IParamMap2* map) {
+ParamMap2* FindLiveMap(IParamMap2* map) {
     for (auto& m : Maps())
         if (m.get() == map) return m.get();
     return nullptr;
@@ -172,7 +172,7 @@ int EntryCount(IParamBlock2* pb, const ParamDef& d) {
 INT_PTR CALLBACK MapDlgProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     ParamMap2* map = nullptr;
     if (message == WM_INITDIALOG) {
-        map = Find(reinterpret_cast<IParamMap2*>(lParam));
+        map = FindLiveMap(reinterpret_cast<IParamMap2*>(lParam));
         if (map) map->hwnd = window;
     } else {
         map = FindByWindow(window);
@@ -570,7 +570,7 @@ void BlockChanged(IParamBlock2* pb, ParamID id, int tabIndex) {
     for (auto& m : Maps())
         if (m->pb == pb) on.push_back(m.get());
     for (ParamMap2* m : on)
-        if (Find(m)) m->BlockChanged(id, tabIndex);
+        if (FindLiveMap(m)) m->BlockChanged(id, tabIndex);
 }
 
 void BlockDeleted(IParamBlock2* pb) {
@@ -583,7 +583,7 @@ void InvalidateDescUI(ParamBlockDesc2* desc, ParamID id, int tabIndex) {
     for (auto& m : Maps())
         if (m->desc == desc) on.push_back(m.get());
     for (ParamMap2* m : on)
-        if (Find(m)) m->Invalidate(id, tabIndex);
+        if (FindLiveMap(m)) m->Invalidate(id, tabIndex);
 }
 
 IParamMap2* MapOfBlock(IParamBlock2* pb, MapID id) {
@@ -774,7 +774,7 @@ IParamMap2* CreateWindowMap(MapKind kind, MapID mapId, IParamBlock2* pb, TimeVal
 }
 
 void DestroyMap(IParamMap2* m) {
-    ParamMap2* map = Find(m);
+    ParamMap2* map = FindLiveMap(m);
     if (!map) return;
     HWND w = map->hwnd;
     if (IsWindow(w) && IsWindow(map->rollupWindow)) {
@@ -852,7 +852,7 @@ IParamMap2* CreateChildMParamMap2(MapID mapId, IParamBlock2* pb, IMtlParams* ip,
     const TimeValue t = ip ? ip->GetTime() : GetCOREInterface()->GetTime();
     IParamMap2* map =
         CreateWindowMap(MapKind::Child, mapId, pb, t, hInst, dlgTemplate, hParent, proc, true);
-    if (ParamMap2* m = Find(map)) m->mtl = ip;
+    if (ParamMap2* m = FindLiveMap(map)) m->mtl = ip;
     return map;
 }
 

@@ -8,7 +8,7 @@ namespace host {
 
 namespace {
 
-int Find(std::vector<int>& parent, int i) {
+int FindRoot(std::vector<int>& parent, int i) {
     while (parent[static_cast<std::size_t>(i)] != i) {
         parent[static_cast<std::size_t>(i)] =
             parent[static_cast<std::size_t>(parent[static_cast<std::size_t>(i)])];
@@ -67,12 +67,13 @@ void BuildMissingNormals(CornerNormals& c) {
                 DWORD b = c.faceSmooth[static_cast<std::size_t>(
                     faceOf[static_cast<std::size_t>(list[j])])];
                 if ((a & b) != 0)
-                    parent[static_cast<std::size_t>(Find(parent, list[i]))] = Find(parent, list[j]);
+                    parent[static_cast<std::size_t>(FindRoot(parent, list[i]))] =
+                        FindRoot(parent, list[j]);
             }
     std::vector<int> groupNormal(corners, -1);
     for (std::size_t k = 0; k < corners; ++k) {
         if (c.cornerSpecified[k]) continue;
-        int root = Find(parent, static_cast<int>(k));
+        int root = FindRoot(parent, static_cast<int>(k));
         if (groupNormal[static_cast<std::size_t>(root)] < 0) {
             groupNormal[static_cast<std::size_t>(root)] = static_cast<int>(normals.size());
             normals.emplace_back();

@@ -13,7 +13,7 @@ namespace {
 
 constexpr std::string_view Blanks = " \t";
 
-bool IsBlank(char c) {
+bool IsLineBlank(char c) {
     return c == ' ' || c == '\t';
 }
 
@@ -28,7 +28,7 @@ char At(const char* p, const char* end, std::ptrdiff_t i) {
 }
 
 const char* SkipBlanks(const char* p, const char* end) {
-    while (p < end && IsBlank(*p))
+    while (p < end && IsLineBlank(*p))
         ++p;
     return p;
 }
@@ -36,13 +36,13 @@ const char* SkipBlanks(const char* p, const char* end) {
 // A line never holds '\r' or '\n', so the loader's " \t\r" and "/ \t\r" sets come down to
 // these.
 const char* WordEnd(const char* p, const char* end) {
-    while (p < end && !IsBlank(*p))
+    while (p < end && !IsLineBlank(*p))
         ++p;
     return p;
 }
 
 const char* IndexPartEnd(const char* p, const char* end) {
-    while (p < end && !IsBlank(*p) && *p != '/')
+    while (p < end && !IsLineBlank(*p) && *p != '/')
         ++p;
     return p;
 }
@@ -50,7 +50,7 @@ const char* IndexPartEnd(const char* p, const char* end) {
 // atoi as glibc has it, (int) strtol: leading white space, a sign, digits, saturating at
 // the range of a long before the conversion to int.
 int AtoI(const char* p, const char* end) {
-    while (p < end && (IsBlank(*p) || *p == '\v' || *p == '\f'))
+    while (p < end && (IsLineBlank(*p) || *p == '\v' || *p == '\f'))
         ++p;
     bool negative = false;
     if (p < end && (*p == '+' || *p == '-')) negative = *p++ == '-';
@@ -229,12 +229,13 @@ private:
         const char c0 = t[0];
         const char c1 = At(t, end, 1);
         const char c2 = At(t, end, 2);
-        if (c0 == 'v' && IsBlank(c1)) return Values(ObjAttribute::Position, t + 2, end);
-        if (c0 == 'v' && c1 == 'n' && IsBlank(c2)) return Values(ObjAttribute::Normal, t + 3, end);
-        if (c0 == 'v' && c1 == 't' && IsBlank(c2))
+        if (c0 == 'v' && IsLineBlank(c1)) return Values(ObjAttribute::Position, t + 2, end);
+        if (c0 == 'v' && c1 == 'n' && IsLineBlank(c2))
+            return Values(ObjAttribute::Normal, t + 3, end);
+        if (c0 == 'v' && c1 == 't' && IsLineBlank(c2))
             return Values(ObjAttribute::TexCoord, t + 3, end);
-        if (c0 == 'v' && c1 == 'w' && IsBlank(c2)) return SkinWeights(t + 3, end);
-        if ((c0 == 'f' || c0 == 'l' || c0 == 'p') && IsBlank(c1)) {
+        if (c0 == 'v' && c1 == 'w' && IsLineBlank(c2)) return SkinWeights(t + 3, end);
+        if ((c0 == 'f' || c0 == 'l' || c0 == 'p') && IsLineBlank(c1)) {
             if (HasLongDigitRun(t + 2, end) && !block.indexBeyondInt) {
                 if (auto bad = FirstIndexBeyondInt(std::string_view(t + 2, end - t - 2)))
                     block.indexBeyondInt =
@@ -246,12 +247,13 @@ private:
             const char* name = SkipBlanks(t + 6, end);
             return Change(ObjStateChange::Kind::UseMaterial, std::string(name, WordEnd(name, end)));
         }
-        if (end - t >= 6 && std::memcmp(t, "mtllib", 6) == 0 && IsBlank(At(t, end, 6)))
+        if (end - t >= 6 && std::memcmp(t, "mtllib", 6) == 0 && IsLineBlank(At(t, end, 6)))
             return Change(ObjStateChange::Kind::MaterialLibrary, std::string(t + 7, end));
-        if (c0 == 'g' && IsBlank(c1)) return Change(ObjStateChange::Kind::Group, GroupName(t, end));
-        if (c0 == 'o' && IsBlank(c1))
+        if (c0 == 'g' && IsLineBlank(c1))
+            return Change(ObjStateChange::Kind::Group, GroupName(t, end));
+        if (c0 == 'o' && IsLineBlank(c1))
             return Change(ObjStateChange::Kind::Object, std::string(t + 2, end));
-        if (c0 == 's' && IsBlank(c1)) return Smoothing(t + 2, end);
+        if (c0 == 's' && IsLineBlank(c1)) return Smoothing(t + 2, end);
     }
 
     void Values(ObjAttribute kind, const char* p, const char* end) {

@@ -41,20 +41,20 @@ bool IsDropDownList(HWND w) {
     return (w->Style() & 0x3) == CBS_DROPDOWNLIST;
 }
 
-int Count(const ComboData& d) {
+int ComboCount(const ComboData& d) {
     return static_cast<int>(d.items.size());
 }
 
-bool InRange(const ComboData& d, WPARAM index) {
+bool ComboInRange(const ComboData& d, WPARAM index) {
     return static_cast<std::intptr_t>(index) >= 0 &&
            static_cast<std::intptr_t>(index) < static_cast<std::intptr_t>(d.items.size());
 }
 
-LRESULT Find(const ComboData& d, WPARAM start, const wchar_t* text, bool exact) {
+LRESULT ComboFind(const ComboData& d, WPARAM start, const wchar_t* text, bool exact) {
     if (text == nullptr || d.items.empty()) return CB_ERR;
     const std::wstring key = FoldCase(text);
-    const int n = Count(d);
-    const int from = InRange(d, start) ? static_cast<int>(start) + 1 : 0;
+    const int n = ComboCount(d);
+    const int from = ComboInRange(d, start) ? static_cast<int>(start) + 1 : 0;
     for (int k = 0; k < n; ++k) {
         const int i = (from + k) % n;
         const std::wstring folded = FoldCase(d.items[i].text);
@@ -77,7 +77,7 @@ LRESULT CopyText(const std::wstring& text, LPARAM lParam) {
     return static_cast<LRESULT>(text.size());
 }
 
-LRESULT Insert(ComboData& d, int index, const wchar_t* text) {
+LRESULT ComboInsert(ComboData& d, int index, const wchar_t* text) {
     d.items.insert(d.items.begin() + index, ComboItem{text != nullptr ? text : L"", 0});
     if (d.current >= index) ++d.current;
     return index;
@@ -98,29 +98,29 @@ LRESULT CALLBACK ComboBoxProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam
     const auto* text = reinterpret_cast<const wchar_t*>(lParam);
     switch (message) {
         case CB_ADDSTRING: {
-            int index = Count(d);
+            int index = ComboCount(d);
             if ((w->Style() & CBS_SORT) != 0) {
                 const std::wstring key = FoldCase(text != nullptr ? text : L"");
                 index = 0;
-                while (index < Count(d) && FoldCase(d.items[index].text) <= key)
+                while (index < ComboCount(d) && FoldCase(d.items[index].text) <= key)
                     ++index;
             }
-            return Insert(d, index, text);
+            return ComboInsert(d, index, text);
         }
         case CB_INSERTSTRING: {
             const auto index = static_cast<std::intptr_t>(wParam);
-            if (index < -1 || index > Count(d)) return CB_ERR;
-            return Insert(d, index == -1 ? Count(d) : static_cast<int>(index), text);
+            if (index < -1 || index > ComboCount(d)) return CB_ERR;
+            return ComboInsert(d, index == -1 ? ComboCount(d) : static_cast<int>(index), text);
         }
         case CB_DELETESTRING: {
-            if (!InRange(d, wParam)) return CB_ERR;
+            if (!ComboInRange(d, wParam)) return CB_ERR;
             const int index = static_cast<int>(wParam);
             d.items.erase(d.items.begin() + index);
             if (d.current == index)
                 Select(d, -1);
             else if (d.current > index)
                 --d.current;
-            return Count(d);
+            return ComboCount(d);
         }
         case CB_RESETCONTENT:
             d.items.clear();
@@ -128,10 +128,10 @@ LRESULT CALLBACK ComboBoxProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam
             if (IsDropDownList(w)) d.editText.clear();
             return CB_OKAY;
         case CB_GETCOUNT:
-            return Count(d);
+            return ComboCount(d);
         case CB_SETCURSEL:
             // -1 clears the selection and the text, and answers CB_ERR as documented.
-            if (!InRange(d, wParam)) {
+            if (!ComboInRange(d, wParam)) {
                 Select(d, -1);
                 return CB_ERR;
             }
@@ -140,20 +140,21 @@ LRESULT CALLBACK ComboBoxProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam
         case CB_GETCURSEL:
             return d.current;
         case CB_GETLBTEXT:
-            return InRange(d, wParam) ? CopyText(d.items[wParam].text, lParam) : CB_ERR;
+            return ComboInRange(d, wParam) ? CopyText(d.items[wParam].text, lParam) : CB_ERR;
         case CB_GETLBTEXTLEN:
-            return InRange(d, wParam) ? static_cast<LRESULT>(d.items[wParam].text.size()) : CB_ERR;
+            return ComboInRange(d, wParam) ? static_cast<LRESULT>(d.items[wParam].text.size())
+                                           : CB_ERR;
         case CB_GETITEMDATA:
-            return InRange(d, wParam) ? d.items[wParam].data : CB_ERR;
+            return ComboInRange(d, wParam) ? d.items[wParam].data : CB_ERR;
         case CB_SETITEMDATA:
-            if (!InRange(d, wParam)) return CB_ERR;
+            if (!ComboInRange(d, wParam)) return CB_ERR;
             d.items[wParam].data = lParam;
             return CB_OKAY;
         case CB_FINDSTRING:
         case CB_FINDSTRINGEXACT:
-            return Find(d, wParam, text, message == CB_FINDSTRINGEXACT);
+            return ComboFind(d, wParam, text, message == CB_FINDSTRINGEXACT);
         case CB_SELECTSTRING: {
-            const LRESULT index = Find(d, wParam, text, false);
+            const LRESULT index = ComboFind(d, wParam, text, false);
             if (index != CB_ERR) Select(d, static_cast<int>(index));
             return index;
         }
@@ -173,7 +174,7 @@ LRESULT CALLBACK ComboBoxProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam
                 return TRUE;
             }
             // A drop-down list shows only its rows: the text selects the matching row.
-            const LRESULT index = Find(d, static_cast<WPARAM>(-1), text, true);
+            const LRESULT index = ComboFind(d, static_cast<WPARAM>(-1), text, true);
             if (index == CB_ERR) return CB_ERR;
             Select(d, static_cast<int>(index));
             return TRUE;

@@ -54,11 +54,11 @@ bool IsMulti(HWND w) {
     return m == SelectionMode::Multiple || m == SelectionMode::Extended;
 }
 
-int Count(const ListBoxData& d) {
+int ListCount(const ListBoxData& d) {
     return static_cast<int>(d.items.size());
 }
 
-bool InRange(const ListBoxData& d, WPARAM index) {
+bool ListInRange(const ListBoxData& d, WPARAM index) {
     return static_cast<std::intptr_t>(index) >= 0 &&
            static_cast<std::intptr_t>(index) < static_cast<std::intptr_t>(d.items.size());
 }
@@ -69,7 +69,7 @@ int VisibleRows(HWND w) {
 }
 
 void ClampTop(HWND w, ListBoxData& d) {
-    d.top = std::clamp(d.top, 0, std::max(0, Count(d) - VisibleRows(w)));
+    d.top = std::clamp(d.top, 0, std::max(0, ListCount(d) - VisibleRows(w)));
 }
 
 void EnsureVisible(HWND w, ListBoxData& d, int index) {
@@ -85,7 +85,7 @@ void NotifyIfAsked(HWND w, WORD code) {
                  reinterpret_cast<LPARAM>(w));
 }
 
-LRESULT Insert(HWND w, ListBoxData& d, int index, const wchar_t* text) {
+LRESULT ListInsert(HWND w, ListBoxData& d, int index, const wchar_t* text) {
     ListBoxItem item;
     item.text = text != nullptr ? text : L"";
     const bool hadItems = !d.items.empty();
@@ -100,31 +100,31 @@ LRESULT Insert(HWND w, ListBoxData& d, int index, const wchar_t* text) {
 int SortedPosition(const ListBoxData& d, const wchar_t* text) {
     const std::wstring key = FoldCase(text != nullptr ? text : L"");
     int i = 0;
-    while (i < Count(d) && FoldCase(d.items[i].text) <= key)
+    while (i < ListCount(d) && FoldCase(d.items[i].text) <= key)
         ++i;
     return i;
 }
 
 LRESULT Delete(HWND w, ListBoxData& d, WPARAM index) {
-    if (!InRange(d, index)) return LB_ERR;
+    if (!ListInRange(d, index)) return LB_ERR;
     const int i = static_cast<int>(index);
     d.items.erase(d.items.begin() + i);
-    const int last = std::max(0, Count(d) - 1);
+    const int last = std::max(0, ListCount(d) - 1);
     if (d.caret > i) --d.caret;
     if (d.anchor > i) --d.anchor;
     d.caret = std::min(d.caret, last);
     d.anchor = std::min(d.anchor, last);
     if (d.top > i) --d.top;
     ClampTop(w, d);
-    return Count(d);
+    return ListCount(d);
 }
 
 // Case-insensitive search after `start` (-1: from the first row), wrapping once.
-LRESULT Find(const ListBoxData& d, WPARAM start, const wchar_t* text, bool exact) {
+LRESULT ListFind(const ListBoxData& d, WPARAM start, const wchar_t* text, bool exact) {
     if (text == nullptr || d.items.empty()) return LB_ERR;
     const std::wstring key = FoldCase(text);
-    const int n = Count(d);
-    const int from = InRange(d, start) ? static_cast<int>(start) + 1 : 0;
+    const int n = ListCount(d);
+    const int from = ListInRange(d, start) ? static_cast<int>(start) + 1 : 0;
     for (int k = 0; k < n; ++k) {
         const int i = (from + k) % n;
         const std::wstring folded = FoldCase(d.items[i].text);
@@ -139,7 +139,7 @@ void ClearSelection(ListBoxData& d) {
 }
 
 int SingleSelection(const ListBoxData& d) {
-    for (int i = 0; i < Count(d); ++i)
+    for (int i = 0; i < ListCount(d); ++i)
         if (d.items[i].selected) return i;
     return -1;
 }
@@ -165,7 +165,7 @@ bool UserSelect(HWND w, ListBoxData& d, int index, WPARAM keys) {
                 if ((keys & MK_CONTROL) == 0) ClearSelection(d);
                 const int lo = std::min(d.anchor, index);
                 const int hi = std::max(d.anchor, index);
-                for (int i = lo; i <= hi && i < Count(d); ++i)
+                for (int i = lo; i <= hi && i < ListCount(d); ++i)
                     d.items[i].selected = true;
             } else if ((keys & MK_CONTROL) != 0) {
                 d.items[index].selected = !d.items[index].selected;
@@ -203,7 +203,7 @@ LRESULT Scroll(HWND w, ListBoxData& d, WPARAM wParam) {
             d.top = 0;
             break;
         case SB_BOTTOM:
-            d.top = Count(d);
+            d.top = ListCount(d);
             break;
         default:
             break;
@@ -228,12 +228,12 @@ LRESULT CALLBACK ListBoxProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam)
     switch (message) {
         case LB_ADDSTRING: {
             const bool sorted = (w->Style() & LBS_SORT) != 0;
-            return Insert(w, d, sorted ? SortedPosition(d, text) : Count(d), text);
+            return ListInsert(w, d, sorted ? SortedPosition(d, text) : ListCount(d), text);
         }
         case LB_INSERTSTRING: {
             const auto index = static_cast<std::intptr_t>(wParam);
-            if (index < -1 || index > Count(d)) return LB_ERR;
-            return Insert(w, d, index == -1 ? Count(d) : static_cast<int>(index), text);
+            if (index < -1 || index > ListCount(d)) return LB_ERR;
+            return ListInsert(w, d, index == -1 ? ListCount(d) : static_cast<int>(index), text);
         }
         case LB_DELETESTRING:
             return Delete(w, d, wParam);
@@ -241,9 +241,9 @@ LRESULT CALLBACK ListBoxProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam)
             d = ListBoxData();
             return 0;
         case LB_GETCOUNT:
-            return Count(d);
+            return ListCount(d);
         case LB_GETTEXT: {
-            if (!InRange(d, wParam)) return LB_ERR;
+            if (!ListInRange(d, wParam)) return LB_ERR;
             const std::wstring& t = d.items[wParam].text;
             auto* buffer = reinterpret_cast<wchar_t*>(lParam);
             if (buffer != nullptr) {
@@ -253,21 +253,22 @@ LRESULT CALLBACK ListBoxProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam)
             return static_cast<LRESULT>(t.size());
         }
         case LB_GETTEXTLEN:
-            return InRange(d, wParam) ? static_cast<LRESULT>(d.items[wParam].text.size()) : LB_ERR;
+            return ListInRange(d, wParam) ? static_cast<LRESULT>(d.items[wParam].text.size())
+                                          : LB_ERR;
         case LB_GETITEMDATA:
-            return InRange(d, wParam) ? d.items[wParam].data : LB_ERR;
+            return ListInRange(d, wParam) ? d.items[wParam].data : LB_ERR;
         case LB_SETITEMDATA:
             if (static_cast<std::intptr_t>(wParam) == -1) {
                 for (ListBoxItem& item : d.items)
                     item.data = lParam;
                 return d.items.empty() ? LB_ERR : LB_OKAY;
             }
-            if (!InRange(d, wParam)) return LB_ERR;
+            if (!ListInRange(d, wParam)) return LB_ERR;
             d.items[wParam].data = lParam;
             return LB_OKAY;
         case LB_FINDSTRING:
         case LB_FINDSTRINGEXACT:
-            return Find(d, wParam, text, message == LB_FINDSTRINGEXACT);
+            return ListFind(d, wParam, text, message == LB_FINDSTRINGEXACT);
         case LB_SETSEL: {
             if (!IsMulti(w)) return LB_ERR;
             const auto index = static_cast<std::intptr_t>(lParam);
@@ -276,12 +277,12 @@ LRESULT CALLBACK ListBoxProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam)
                     item.selected = wParam != FALSE;
                 return LB_OKAY;
             }
-            if (!InRange(d, static_cast<WPARAM>(lParam))) return LB_ERR;
+            if (!ListInRange(d, static_cast<WPARAM>(lParam))) return LB_ERR;
             d.items[index].selected = wParam != FALSE;
             return LB_OKAY;
         }
         case LB_GETSEL:
-            return InRange(d, wParam) ? (d.items[wParam].selected ? 1 : 0) : LB_ERR;
+            return ListInRange(d, wParam) ? (d.items[wParam].selected ? 1 : 0) : LB_ERR;
         case LB_GETSELCOUNT: {
             if (!IsMulti(w)) return LB_ERR;
             return std::count_if(d.items.begin(), d.items.end(),
@@ -292,7 +293,7 @@ LRESULT CALLBACK ListBoxProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam)
             auto* out = reinterpret_cast<int*>(lParam);
             if (out == nullptr) return LB_ERR;
             int n = 0;
-            for (int i = 0; i < Count(d) && n < static_cast<int>(wParam); ++i)
+            for (int i = 0; i < ListCount(d) && n < static_cast<int>(wParam); ++i)
                 if (d.items[i].selected) out[n++] = i;
             return n;
         }
@@ -300,7 +301,7 @@ LRESULT CALLBACK ListBoxProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam)
             if (ModeOf(w) != SelectionMode::Single) return LB_ERR;
             ClearSelection(d);
             // -1 clears the selection and still answers LB_ERR, as documented.
-            if (!InRange(d, wParam)) return LB_ERR;
+            if (!ListInRange(d, wParam)) return LB_ERR;
             d.items[wParam].selected = true;
             d.caret = d.anchor = static_cast<int>(wParam);
             EnsureVisible(w, d, d.caret);
@@ -314,14 +315,14 @@ LRESULT CALLBACK ListBoxProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam)
                 return sel >= 0 ? sel : LB_ERR;
             }
         case LB_SETCARETINDEX:
-            if (!InRange(d, wParam)) return LB_ERR;
+            if (!ListInRange(d, wParam)) return LB_ERR;
             d.caret = static_cast<int>(wParam);
             EnsureVisible(w, d, d.caret);
             return LB_OKAY;
         case LB_GETCARETINDEX:
             return d.caret;
         case LB_SETTOPINDEX:
-            if (!InRange(d, wParam) && !(wParam == 0 && d.items.empty())) return LB_ERR;
+            if (!ListInRange(d, wParam) && !(wParam == 0 && d.items.empty())) return LB_ERR;
             d.top = static_cast<int>(wParam);
             ClampTop(w, d);
             return LB_OKAY;
@@ -331,7 +332,7 @@ LRESULT CALLBACK ListBoxProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam)
             return ListBoxItemHeight;
         case LB_GETITEMRECT: {
             auto* rect = reinterpret_cast<RECT*>(lParam);
-            if (!InRange(d, wParam) || rect == nullptr) return LB_ERR;
+            if (!ListInRange(d, wParam) || rect == nullptr) return LB_ERR;
             const LONG y = (static_cast<LONG>(wParam) - d.top) * ListBoxItemHeight;
             *rect = RECT{0, y, w->Rect().right - w->Rect().left, y + ListBoxItemHeight};
             return LB_OKAY;
@@ -339,15 +340,15 @@ LRESULT CALLBACK ListBoxProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam)
         case LB_ITEMFROMPOINT: {
             const int y = GET_Y_LPARAM(lParam);
             int index = d.top + (y >= 0 ? y / ListBoxItemHeight : -1);
-            const bool outside = y < 0 || index >= Count(d) ||
+            const bool outside = y < 0 || index >= ListCount(d) ||
                                  y >= static_cast<int>(w->Rect().bottom - w->Rect().top);
-            index = std::clamp(index, 0, std::max(0, Count(d) - 1));
+            index = std::clamp(index, 0, std::max(0, ListCount(d) - 1));
             return MAKELONG(static_cast<WORD>(index), outside ? 1 : 0);
         }
         case WM_LBUTTONDOWN: {
             const int y = GET_Y_LPARAM(lParam);
             const int index = d.top + (y >= 0 ? y / ListBoxItemHeight : -1);
-            if (y < 0 || index >= Count(d)) return 0;
+            if (y < 0 || index >= ListCount(d)) return 0;
             EnsureVisible(w, d, index);
             // `d` is not used after the parent has run.
             if (UserSelect(w, d, index, wParam)) NotifyIfAsked(w, LBN_SELCHANGE);

@@ -25,7 +25,7 @@ std::map<std::pair<HWND, int>, Bar>& Bars() {
     return bars;
 }
 
-Bar* Find(HWND window, int bar) {
+Bar* FindBar(HWND window, int bar) {
     if (!IsWindow(window) || bar < SB_HORZ || bar > SB_CTL) return nullptr;
     if (bar == SB_CTL && !EqualsNoCase(window->ClassName(), L"ScrollBar")) return nullptr;
     return &Bars()[{window, bar}];
@@ -81,12 +81,12 @@ void RegisterScrollBarClass() {
 }
 
 bool IsScrollBarEnabled(HWND window, int bar) {
-    const Bar* b = Find(window, bar);
+    const Bar* b = FindBar(window, bar);
     return b != nullptr && b->enabled;
 }
 
 bool ScrollBarRequest(HWND scrollBar, WORD code, int thumbPos) {
-    Bar* b = Find(scrollBar, SB_CTL);
+    Bar* b = FindBar(scrollBar, SB_CTL);
     if (b == nullptr || !b->enabled || !IsWindowEnabled(scrollBar)) return false;
     if (code == SB_THUMBTRACK || code == SB_THUMBPOSITION) b->trackPos = Clamped(*b, thumbPos);
     const int trackPos = b->trackPos;
@@ -102,7 +102,7 @@ bool ScrollBarRequest(HWND scrollBar, WORD code, int thumbPos) {
 }  // namespace host
 
 int SetScrollInfo(HWND window, int bar, const SCROLLINFO* info, BOOL /*redraw*/) {
-    host::Bar* b = host::Find(window, bar);
+    host::Bar* b = host::FindBar(window, bar);
     if (b == nullptr || info == nullptr || info->cbSize != sizeof(SCROLLINFO)) return 0;
     if ((info->fMask & SIF_RANGE) != 0) {
         b->minPos = info->nMin;
@@ -116,7 +116,7 @@ int SetScrollInfo(HWND window, int bar, const SCROLLINFO* info, BOOL /*redraw*/)
 }
 
 BOOL GetScrollInfo(HWND window, int bar, SCROLLINFO* info) {
-    const host::Bar* b = host::Find(window, bar);
+    const host::Bar* b = host::FindBar(window, bar);
     if (b == nullptr || info == nullptr || info->cbSize != sizeof(SCROLLINFO)) return FALSE;
     if ((info->fMask & SIF_RANGE) != 0) {
         info->nMin = b->minPos;
@@ -129,7 +129,7 @@ BOOL GetScrollInfo(HWND window, int bar, SCROLLINFO* info) {
 }
 
 int SetScrollPos(HWND window, int bar, int pos, BOOL /*redraw*/) {
-    host::Bar* b = host::Find(window, bar);
+    host::Bar* b = host::FindBar(window, bar);
     if (b == nullptr) return 0;
     const int previous = b->pos;
     b->pos = host::Clamped(*b, pos);
@@ -137,12 +137,12 @@ int SetScrollPos(HWND window, int bar, int pos, BOOL /*redraw*/) {
 }
 
 int GetScrollPos(HWND window, int bar) {
-    const host::Bar* b = host::Find(window, bar);
+    const host::Bar* b = host::FindBar(window, bar);
     return b != nullptr ? b->pos : 0;
 }
 
 BOOL SetScrollRange(HWND window, int bar, int minPos, int maxPos, BOOL /*redraw*/) {
-    host::Bar* b = host::Find(window, bar);
+    host::Bar* b = host::FindBar(window, bar);
     if (b == nullptr) return FALSE;
     b->minPos = minPos;
     b->maxPos = std::max(minPos, maxPos);
@@ -152,7 +152,7 @@ BOOL SetScrollRange(HWND window, int bar, int minPos, int maxPos, BOOL /*redraw*
 }
 
 BOOL GetScrollRange(HWND window, int bar, int* minPos, int* maxPos) {
-    const host::Bar* b = host::Find(window, bar);
+    const host::Bar* b = host::FindBar(window, bar);
     if (b == nullptr || minPos == nullptr || maxPos == nullptr) return FALSE;
     *minPos = b->minPos;
     *maxPos = b->maxPos;
@@ -160,7 +160,7 @@ BOOL GetScrollRange(HWND window, int bar, int* minPos, int* maxPos) {
 }
 
 BOOL EnableScrollBar(HWND window, int bar, UINT arrows) {
-    host::Bar* b = host::Find(window, bar);
+    host::Bar* b = host::FindBar(window, bar);
     if (b == nullptr) return FALSE;
     b->enabled = arrows != ESB_DISABLE_BOTH;
     return TRUE;

@@ -31,7 +31,7 @@ TabData& TabDataOf(HWND w) {
     return *slot;
 }
 
-bool InRange(const TabData& d, WPARAM index) {
+bool TabInRange(const TabData& d, WPARAM index) {
     return static_cast<std::intptr_t>(index) >= 0 &&
            static_cast<std::intptr_t>(index) < static_cast<std::intptr_t>(d.items.size());
 }
@@ -77,11 +77,11 @@ LRESULT CALLBACK TabProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
             return index;
         }
         case TCM_SETITEMW:
-            if (info == nullptr || !InRange(d, wParam)) return FALSE;
+            if (info == nullptr || !TabInRange(d, wParam)) return FALSE;
             Apply(d.items[wParam], *info);
             return TRUE;
         case TCM_GETITEMW: {
-            if (info == nullptr || !InRange(d, wParam)) return FALSE;
+            if (info == nullptr || !TabInRange(d, wParam)) return FALSE;
             const TabItem& item = d.items[wParam];
             if ((info->mask & TCIF_TEXT) != 0 && info->pszText != nullptr && info->cchTextMax > 0) {
                 const std::size_t n = std::min<std::size_t>(
@@ -94,7 +94,7 @@ LRESULT CALLBACK TabProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
             return TRUE;
         }
         case TCM_DELETEITEM: {
-            if (!InRange(d, wParam)) return FALSE;
+            if (!TabInRange(d, wParam)) return FALSE;
             const int index = static_cast<int>(wParam);
             d.items.erase(d.items.begin() + index);
             if (d.current == index)
@@ -111,7 +111,7 @@ LRESULT CALLBACK TabProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
         case TCM_GETCURSEL:
             return d.current;
         case TCM_SETCURSEL: {
-            if (!InRange(d, wParam)) return -1;
+            if (!TabInRange(d, wParam)) return -1;
             const int previous = d.current;
             d.current = static_cast<int>(wParam);
             return previous;

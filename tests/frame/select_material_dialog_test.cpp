@@ -36,6 +36,17 @@ public:
     BOOL IsMultiMtl() override { return FALSE; }
 };
 
+// A material that answers the given class id and nothing else of its class.
+class MtlOfClass : public MultiMtl {
+public:
+    explicit MtlOfClass(Class_ID id) : id(id) {}
+    Class_ID ClassID() override { return id; }
+    BOOL IsMultiMtl() override { return FALSE; }
+
+private:
+    Class_ID id;
+};
+
 // What the open picker showed when OK was pressed.
 struct Seen {
     Names rows;
@@ -250,6 +261,33 @@ TEST_F(MaterialPickerTest, TheToonFilterKeepsOnlyToonMaterialsAndIsRemembered) {
     EXPECT_EQ(callback.seen.rows, Names{At(1, toon)});
     EXPECT_EQ(Pick(callback, {Click(Dlg::FirstFilterId), Click(Dlg::DisplaySubtreeId), Row(0)}),
               Mtls{brick});
+}
+
+// The class ids are stored data of other modules and of this one, written out here so
+// that a mistyped id in the picker shows.
+TEST_F(MaterialPickerTest, LineFunctionsAndAdvancedSettingsAreAlwaysHidden) {
+    struct Case {
+        const char* what;
+        Class_ID id;
+        bool shown;          // without the toon filter
+        bool shownFiltered;  // with it
+    };
+    const Case cases[] = {
+        {"toon material", Class_ID(0x20160205, 0x081454de), true, true},
+        {"other toon material", Class_ID(0x20101757, 0x081454de), true, false},
+        {"line-functions material", Class_ID(0x20152057, 0x08140140), false, false},
+        {"other line-functions material", Class_ID(0x20101757, 0x08140140), false, false},
+        {"advanced settings material", Class_ID(0x6f223fda, 0x2f974568), false, false},
+        {"any other material", Class_ID(0x00000002, 0x00000000), true, false},
+    };
+    const Tab<Mtl*> none;
+    Lnt4MtlSelectDlgCB callback(none);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MtlOfClass mtl(c.id);
+        EXPECT_EQ(callback.FilterTest(nullptr, &mtl, 0), c.shown);
+        EXPECT_EQ(callback.FilterTest(nullptr, &mtl, 1), c.shownFiltered);
+    }
 }
 
 TEST_F(MaterialPickerTest, TheFamilyRemembersPlaceDisplayAndSortOnlyWhenTheWindowGoes) {

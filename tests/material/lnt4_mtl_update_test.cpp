@@ -15,6 +15,7 @@
 #include "host/ref/single_ref_maker.h"
 #include "host/render/host_render_context.h"
 #include "host/render/render_instance.h"
+#include "host/scene/inode.h"
 #include "host/scene/mesh.h"
 #include "host/shade/checker_map.h"
 #include "host/shade/double_sided_mtl.h"
@@ -30,6 +31,7 @@
 #include "material/lnt4_mtl_ex.h"
 #include "material/lnt4_mtl_shader.h"
 #include "material/lnt4_zone.h"
+#include "material/zw_polygon_ctrl.h"
 #include "tests/frame/plugin_test_env.h"
 #include "tests/material/toon_mtl_fixture.h"
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "frame/object_motion_detector.h"
+#include "host/pb2/iparam_block2.h"
 #include "host/render/render_element.h"
 #include "host/render/render_global_context.h"
 #include "host/scene/inode.h"
