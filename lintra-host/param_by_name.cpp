@@ -271,8 +271,8 @@ bool SetParamByName(Animatable* owner, std::wstring_view block, std::wstring_vie
              (count == 0 || pb->AppendValues(def->id, count, stored) >= 0);
         // An owner that keeps fewer (a toon material's zones) states its limit so.
         if (ok && pb->Count(def->id) < count) {
-            error = Quoted(block, param) + " takes at most " + std::to_string(pb->Count(def->id)) +
-                    " entries";
+            error = QuotedParam(block, param) + " takes at most " +
+                    std::to_string(pb->Count(def->id)) + " entries";
             return false;
         }
     } else {
