@@ -9,6 +9,8 @@
 #include <tuple>
 #include <utility>
 
+#include "engine/mutual_choice.h"
+
 namespace Lnt4Lib {
 
 namespace {
@@ -117,11 +119,7 @@ void MatchSmallBucket(std::span<const std::int32_t> ends, std::span<const Point2
 }
 
 // Settles the ends of one coincident bucket exactly as the pairwise sweeps would, without
-// sweeping. A mutual best pair stays mutual while other ends settle, so the ends settle alike
-// in any order: from an open end, follow each end's best partner until two ends name each
-// other, settle them and go on from the end below, whose best has just left. An end's best
-// stays its best while that partner is open (the others only leave), so an end looks again
-// only when its best settled. An end looks for its partner by walking the directions
+// sweeping (SettleByMutualChoice). An end looks for its partner by walking the directions
 // outwards from its own opposite.
 class BucketMatcher {
 public:
@@ -142,58 +140,41 @@ public:
                std::int32_t endpointCount) {
         for (std::int32_t b = 0; b < count; ++b)
             Look(b);
-        std::vector<std::uint8_t> onChain(static_cast<std::size_t>(count), 0);
-        std::vector<std::int32_t> chain;
-        const auto settleAlone = [&](std::int32_t e) {
-            links[static_cast<std::size_t>(ends[static_cast<std::size_t>(e)])] = LinkNone;
-            open[static_cast<std::size_t>(e)] = 0;
-            Leave(e);
-        };
-        for (std::int32_t start = 0; start < count; ++start) {
-            if (!open[static_cast<std::size_t>(start)]) continue;
-            chain.push_back(start);
-            onChain[static_cast<std::size_t>(start)] = 1;
-            while (!chain.empty()) {
-                const std::int32_t b = chain.back();
-                if (best[static_cast<std::size_t>(b)].end >= 0 &&
-                    !open[static_cast<std::size_t>(best[static_cast<std::size_t>(b)].end)])
-                    Look(b);
-                const BestCandidate& mine = best[static_cast<std::size_t>(b)];
-                const std::int32_t c = mine.end;
-                if (c < 0) {
-                    settleAlone(b);
-                    onChain[static_cast<std::size_t>(b)] = 0;
-                    chain.pop_back();
-                } else if (chain.size() >= 2 && chain[chain.size() - 2] == c) {
-                    const auto global = static_cast<std::size_t>(ends[static_cast<std::size_t>(b)]);
-                    const auto partner =
-                        static_cast<std::size_t>(ends[static_cast<std::size_t>(c)]);
-                    links[global] = static_cast<std::int32_t>(partner) - endpointCount;
-                    links[partner] = static_cast<std::int32_t>(global) - endpointCount;
-                    scores[global] = mine.score;
-                    scores[partner] = best[static_cast<std::size_t>(c)].score;
-                    for (const std::int32_t e : {b, c}) {
-                        open[static_cast<std::size_t>(e)] = 0;
-                        onChain[static_cast<std::size_t>(e)] = 0;
-                        Leave(e);
-                    }
-                    chain.resize(chain.size() - 2);
-                } else if (onChain[static_cast<std::size_t>(c)] != 0) {
-                    // One bucket offers candidates in one order to every end, so equal scores
-                    // cannot make a ring; kept unlinked should one ever form.
-                    for (;;) {
-                        const std::int32_t e = chain.back();
-                        chain.pop_back();
-                        onChain[static_cast<std::size_t>(e)] = 0;
-                        settleAlone(e);
-                        if (e == c) break;
-                    }
-                } else {
-                    chain.push_back(c);
-                    onChain[static_cast<std::size_t>(c)] = 1;
-                }
+        // The bucket's ends by their index in it; links and scores by their global number.
+        struct Ends {
+            BucketMatcher& m;
+            std::vector<float>& scores;
+            std::vector<std::int32_t>& links;
+            std::int32_t endpointCount;
+
+            bool IsOpen(std::int32_t e) const { return m.open[static_cast<std::size_t>(e)] != 0; }
+            std::int32_t BestOpen(std::int32_t e) {
+                const std::int32_t c = m.best[static_cast<std::size_t>(e)].end;
+                if (c >= 0 && !IsOpen(c)) m.Look(e);
+                return m.best[static_cast<std::size_t>(e)].end;
             }
-        }
+            void SettlePair(std::int32_t b, std::int32_t c) {
+                const auto global = static_cast<std::size_t>(m.ends[static_cast<std::size_t>(b)]);
+                const auto partner = static_cast<std::size_t>(m.ends[static_cast<std::size_t>(c)]);
+                links[global] = static_cast<std::int32_t>(partner) - endpointCount;
+                links[partner] = static_cast<std::int32_t>(global) - endpointCount;
+                scores[global] = m.best[static_cast<std::size_t>(b)].score;
+                scores[partner] = m.best[static_cast<std::size_t>(c)].score;
+                for (const std::int32_t e : {b, c})
+                    Close(e);
+            }
+            void SettleAlone(std::int32_t e) {
+                links[static_cast<std::size_t>(m.ends[static_cast<std::size_t>(e)])] = LinkNone;
+                Close(e);
+            }
+            void Close(std::int32_t e) {
+                m.open[static_cast<std::size_t>(e)] = 0;
+                m.Leave(e);
+            }
+            bool Aborted() const { return false; }
+        };
+        Ends settling{*this, scores, links, endpointCount};
+        SettleByMutualChoice(count, settling);
     }
 
 private:

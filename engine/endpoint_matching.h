@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/geometry.h"
+#include "engine/mutual_choice.h"
 #include "engine/thread_manager.h"
 
 namespace Lnt4Lib {
@@ -330,15 +331,9 @@ private:
 };
 
 // Settles ends exactly as the sweeps of MatchEndpoints would over the grid of
-// BuildEndpointGrid, for a test that keeps the promises of the layout, without sweeping.
-//
-// A mutual best pair stays mutual while other ends settle (they only leave), and an end
-// without a candidate is nobody's candidate, so the ends settle alike in any order: the
-// sweeps settle them in rounds, this in chains. Starting from an open end it follows each
-// end's best candidate until two ends name each other, settles them and goes on from the
-// end below, whose best has just left. Every end is looked up once at the start (the first
-// sweep) and again only when its best settles, so a point where thousands of ends meet
-// costs n log n, not a sweep per pair.
+// BuildEndpointGrid, for a test that keeps the promises of the layout, without sweeping
+// (SettleByMutualChoice). Every end is looked up once at the start (the first sweep) and
+// again only when its best settles.
 template <typename Test>
 class NearEndMatching {
 public:
@@ -358,44 +353,21 @@ public:
         MapEndBuckets();
         best.assign(static_cast<std::size_t>(count), BestCandidate{});
         if (!LookAll()) return false;
-        std::vector<std::uint8_t> onChain(static_cast<std::size_t>(count), 0);
-        for (std::int32_t start = 0; start < count; ++start) {
-            if (links[static_cast<std::size_t>(start)] < 0) continue;
-            chain.push_back(start);
-            onChain[static_cast<std::size_t>(start)] = 1;
-            while (!chain.empty()) {
-                if (aborted) return false;
-                const std::int32_t x = chain.back();
-                BestCandidate& mine = best[static_cast<std::size_t>(x)];
-                if (mine.end >= 0 && links[static_cast<std::size_t>(mine.end)] < 0) Look(x);
-                if (aborted) return false;
-                const std::int32_t c = mine.end;
-                if (c < 0) {
-                    SettleAlone(x);
-                    onChain[static_cast<std::size_t>(x)] = 0;
-                    chain.pop_back();
-                } else if (chain.size() >= 2 && chain[chain.size() - 2] == c) {
-                    SettlePair(x, c);
-                    onChain[static_cast<std::size_t>(x)] = 0;
-                    onChain[static_cast<std::size_t>(c)] = 0;
-                    chain.resize(chain.size() - 2);
-                } else if (onChain[static_cast<std::size_t>(c)] != 0) {
-                    // A ring of ends each naming the next, possible only through equal scores
-                    // met in different bucket orders: the sweeps would never settle it.
-                    // Its ends stay unlinked.
-                    for (;;) {
-                        const std::int32_t e = chain.back();
-                        chain.pop_back();
-                        onChain[static_cast<std::size_t>(e)] = 0;
-                        SettleAlone(e);
-                        if (e == c) break;
-                    }
-                } else {
-                    chain.push_back(c);
-                    onChain[static_cast<std::size_t>(c)] = 1;
-                }
+        // Settled ends have their links below 0.
+        struct Ends {
+            NearEndMatching& m;
+            bool IsOpen(std::int32_t e) const { return m.links[static_cast<std::size_t>(e)] >= 0; }
+            std::int32_t BestOpen(std::int32_t e) {
+                const std::int32_t c = m.best[static_cast<std::size_t>(e)].end;
+                if (c >= 0 && !IsOpen(c)) m.Look(e);
+                return m.best[static_cast<std::size_t>(e)].end;
             }
-        }
+            void SettlePair(std::int32_t e, std::int32_t c) { m.SettlePair(e, c); }
+            void SettleAlone(std::int32_t e) { m.SettleAlone(e); }
+            bool Aborted() const { return m.aborted; }
+        };
+        Ends settling{*this};
+        if (!SettleByMutualChoice(count, settling)) return false;
         info.SetThreadProgress(settled, count);
         return true;
     }
@@ -520,7 +492,6 @@ private:
     std::vector<BestCandidate> best;  // per end, its best open candidate when last looked
     std::vector<std::int32_t> endBucketStart;
     std::vector<std::int32_t> endBuckets;
-    std::vector<std::int32_t> chain;  // each end's best is the next one
     std::int64_t settled = 0;
     std::int64_t testCount = 0;
     bool aborted = false;
