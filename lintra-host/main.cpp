@@ -347,14 +347,23 @@ std::filesystem::path PluginPath(const std::filesystem::path& plugin) {
 // has no class of that name.
 int PrintParams(host::PluginLibrary& library, const std::string& className) {
     bool found = false;
-    for (int i = 0; i < library.NumberClasses(); ++i) {
-        ClassDesc* cd = library.ClassDescAt(i);
-        if (!cd) continue;
+    auto print = [&](ClassDesc* cd, bool listed) {
         if (!className.empty() && (!cd->InternalName() || Text(cd->InternalName()) != className))
-            continue;
-        std::fputs(lintrahost::DescribeClassParams(cd).c_str(), stdout);
+            return;
+        std::fputs(lintrahost::DescribeClassParams(cd, listed).c_str(), stdout);
         found = true;
-    }
+    };
+    std::vector<ClassDesc*> listed;
+    for (int i = 0; i < library.NumberClasses(); ++i)
+        if (ClassDesc* cd = library.ClassDescAt(i)) {
+            listed.push_back(cd);
+            print(cd, true);
+        }
+    // Classes the module makes only for its own objects still store blocks in scenes.
+    for (ClassDesc2* cd : ClassDesc2::Alive())
+        if (cd->HInstance() == library.Instance() && cd->NumParamBlockDescs() > 0 &&
+            std::find(listed.begin(), listed.end(), cd) == listed.end())
+            print(cd, false);
     library.Unload();
     if (!found && !className.empty()) {
         std::fprintf(stderr, "lintra-host: no class named \"%s\"\n", className.c_str());

@@ -134,24 +134,11 @@ void SetCurvePoints(ICurveCtl& curves, const json& list, const std::string& wher
         curve->SetPoint(0, static_cast<int>(i), &points[i], FALSE, i + 1 == points.size());
 }
 
-// Tables a description may not empty: a toon material without zones leaves every sample
-// transparent, a state its own gradation editor never leaves (deleting every zone keeps one).
-struct NonEmptyTable {
-    std::string_view className;
-    std::wstring_view block;
-    std::wstring_view param;
-};
-constexpr NonEmptyTable NonEmptyTables[] = {{"Lintra4_Material", L"basic", L"zones"}};
-
-bool MustNotBeEmpty(ReferenceTarget* object, IParamBlock2& block, const ParamDef& def) {
-    for (const NonEmptyTable& table : NonEmptyTables) {
-        ClassDesc* cd = FindClassByName(table.className);
-        if (cd && cd->ClassID() == object->ClassID() &&
-            cd->SuperClassID() == object->SuperClassID() &&
-            block.GetDesc()->InternalName() == table.block && def.internalName == table.param)
-            return true;
-    }
-    return false;
+// A table the object fills when it is made is one it does not work without (a toon
+// material's zones: without them every sample is transparent, a state its own gradation
+// editor never leaves), so a description may not empty it.
+bool MustNotBeEmpty(IParamBlock2& block, const ParamDef& def) {
+    return IsTabType(def.type) && block.Count(def.id) > 0;
 }
 
 // The block holding the object's "load" file-name parameter, or null.
@@ -365,10 +352,10 @@ void ObjectBuilder::SetBlocks(ReferenceTarget* object, const json& j, const std:
                 Edit(block->GetReferenceTarget(def->id), value, paramAt, {});
                 continue;
             }
-            if (value.is_array() && value.empty() && MustNotBeEmpty(object, *block, *def))
+            if (value.is_array() && value.empty() && MustNotBeEmpty(*block, *def))
                 FailAt(paramAt,
-                       "must not be empty: without zones the material has no colour "
-                       "and every sample is transparent");
+                       "must not be empty: the object is made with entries here and "
+                       "does not work without them");
             const ParamValue v = Value(object, *def, value, paramAt);
             std::string error;
             if (!FitsParam(*def, v, error) ||

@@ -127,11 +127,12 @@ void DescribeInterface(FPInterfaceDesc& desc, std::string& out) {
 
 }  // namespace
 
-std::string DescribeClassParams(ClassDesc* cd) {
+std::string DescribeClassParams(ClassDesc* cd, bool listed) {
     Class_ID id = cd->ClassID();
     std::string out = "class " + (cd->InternalName() ? Utf8(cd->InternalName()) : "(none)") +
                       "  (" + HexText(id.PartA(), 8) + ", " + HexText(id.PartB(), 8) +
-                      ")  superclass " + HexText(cd->SuperClassID(), 8) + "\n";
+                      ")  superclass " + HexText(cd->SuperClassID(), 8) +
+                      (listed ? "" : "  not listed") + "\n";
     if (auto* cd2 = dynamic_cast<ClassDesc2*>(cd)) {
         for (int i = 0; i < cd2->NumParamBlockDescs(); ++i)
             DescribeBlock(*cd2->GetParamBlockDesc(i), out);

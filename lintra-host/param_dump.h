@@ -10,9 +10,10 @@ class ClassDesc;
 
 namespace lintrahost {
 
-// One class: a header line, then per block one line and one line per parameter in
+// One class: a header line (ending "not listed" for a class the module makes only for its
+// own objects), then per block one line and one line per parameter in
 // declaration order, then per interface one line and one line per function. The layout is
 // stable, so two dumps compare line by line.
-std::string DescribeClassParams(ClassDesc* cd);
+std::string DescribeClassParams(ClassDesc* cd, bool listed = true);
 
 }  // namespace lintrahost

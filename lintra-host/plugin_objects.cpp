@@ -47,21 +47,25 @@ void RefuseUnfinished(const json& j, const std::string& where) {
         if (asked == unfinished.name) FailAt(where, asked + " " + std::string(unfinished.cannot));
 }
 
-// A toon material's advanced settings shade nothing of their own: they may replace only
-// materials in slots that single out what they take, never a surface's material.
-constexpr std::string_view ToonSettingsClass = "Lintra4_MaterialEx";
+// A material the module keeps out of the material browser is a part of another material (a
+// toon material's advanced settings or line functions): it shades nothing of its own, so it
+// may replace only materials in slots that single out what they take, never a surface's.
+bool IsPartOfAnotherMaterial(ReferenceTarget* mtl) {
+    ClassDesc* cd = ClassDirectory::Instance().FindClass(mtl->SuperClassID(), mtl->ClassID());
+    return cd && !cd->IsPublic();
+}
 
-void CheckToonSettingsPlace(const std::vector<INode*>& nodes,
-                            const std::vector<std::pair<Mtl*, int>>& slots,
-                            const std::string& where) {
+void CheckPartPlace(const std::string& asked, const std::vector<INode*>& nodes,
+                    const std::vector<std::pair<Mtl*, int>>& slots, const std::string& where) {
     const bool onlyChosenSlots =
         nodes.empty() && std::all_of(slots.begin(), slots.end(), [](const auto& slot) {
             const ParamDef* def = FindSubMtlParam(slot.first, slot.second);
             return def && def->validator;
         });
     if (!onlyChosenSlots)
-        FailAt(where, std::string(ToonSettingsClass) +
-                          " goes only in place of a toon material's advanced settings");
+        FailAt(where, asked +
+                          " is a part of another material: it goes only in place of a "
+                          "material in a slot that takes it");
 }
 
 // The class as it was asked for, for messages.
@@ -170,8 +174,8 @@ void PluginObjects::ReadMaterials(const json& list) {
             if (auto [taken, isNew] = mtlOfSlot.emplace(slot, i); !isNew)
                 FailAt(Member(where, "replace"),
                        "that material is already replaced by " + Entry("materials", taken->second));
-        if (AskedClass(list[i]) == ToonSettingsClass)
-            CheckToonSettingsPlace(placement.nodes, placement.slots, where);
+        if (IsPartOfAnotherMaterial(mtl))
+            CheckPartPlace(AskedClass(list[i]), placement.nodes, placement.slots, where);
         mtls.push_back(std::move(placement));
     }
 }

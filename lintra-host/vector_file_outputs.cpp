@@ -8,8 +8,6 @@
 #include "host/os/file_system.h"
 #include "host/pb2/iparam_block2.h"
 #include "host/pb2/param_block_desc2.h"
-#include "host/plugin/class_desc.h"
-#include "host/plugin/class_directory.h"
 #include "host/render/render_effect.h"
 #include "lintra-host/param_by_name.h"
 
@@ -18,13 +16,14 @@ namespace fs = std::filesystem;
 namespace lintrahost {
 namespace {
 
-constexpr std::wstring_view FileOutputClass = L"Lintra4_Fileout";
+// An effect that writes a vector file names it in this block's file-name parameter.
 constexpr std::wstring_view FileBlock = L"lintra4_fileout";
 constexpr std::wstring_view FileNameParam = L"fileName";
 
 bool IsFileOutput(Effect* effect) {
-    ClassDesc* cd = ClassDirectory::Instance().FindClass(effect->SuperClassID(), effect->ClassID());
-    return cd && cd->InternalName() && cd->InternalName() == FileOutputClass;
+    IParamBlock2* block = FindBlockByName(effect, FileBlock);
+    const ParamDef* def = block ? FindParamByName(block, FileNameParam) : nullptr;
+    return def && IsStringType(def->type);
 }
 
 // The effect's file name, read at time 0 as the effect reads it.

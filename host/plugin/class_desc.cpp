@@ -35,7 +35,26 @@ FPInterface* ClassDesc::GetInterface(Interface_ID id) const {
     return nullptr;
 }
 
+namespace {
+
+// Descriptors are built and destroyed while modules load and unload, never while they render.
+std::vector<ClassDesc2*>& AliveDescs() {
+    static std::vector<ClassDesc2*> alive;
+    return alive;
+}
+
+}  // namespace
+
+ClassDesc2::ClassDesc2() {
+    AliveDescs().push_back(this);
+}
+
+std::vector<ClassDesc2*> ClassDesc2::Alive() {
+    return AliveDescs();
+}
+
 ClassDesc2::~ClassDesc2() {
+    std::erase(AliveDescs(), this);
     // Block descriptors outliving their class must not point back at it.
     for (ParamBlockDesc2* d : std::vector<ParamBlockDesc2*>(pbDescs))
         if (d->GetClassDesc() == this) d->SetClassDesc(nullptr);

@@ -63,8 +63,13 @@ private:
 // they are built with this descriptor or bound to it later, in that order.
 class ClassDesc2 : public ClassDesc {
 public:
-    ClassDesc2() = default;
+    ClassDesc2();
     ~ClassDesc2() override;
+
+    // Every descriptor alive in the process, listed by a module or not (a class a module
+    // makes only for its own objects, such as a material's internal shader), in the order
+    // they were built: how a dump of stored data reaches the blocks of unlisted classes.
+    static std::vector<ClassDesc2*> Alive();
 
     int NumParamBlockDescs() const { return static_cast<int>(pbDescs.size()); }
     // Null for an index out of range.

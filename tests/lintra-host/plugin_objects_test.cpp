@@ -147,11 +147,14 @@ TEST_F(PluginObjectsTest, FaultsNameTheirPlaceAndLeaveTheSceneAlone) {
          "effects[0].main.linesets[0].main.objects[0]: takes a node"},
         // A toon material's advanced settings are no surface's material.
         {R"({"materials": [{"class": "Lintra4_MaterialEx", "nodes": ["Box"]}]})",
-         "materials[0]: Lintra4_MaterialEx goes only in place of a toon material's advanced "
-         "settings"},
+         "materials[0]: Lintra4_MaterialEx is a part of another material: it goes only in place "
+         "of a material in a slot that takes it"},
         {R"({"materials": [{"class": "Lintra4_MaterialEx", "replace": "Side"}]})",
-         "materials[0]: Lintra4_MaterialEx goes only in place of a toon material's advanced "
-         "settings"},
+         "materials[0]: Lintra4_MaterialEx is a part of another material: it goes only in place "
+         "of a material in a slot that takes it"},
+        {R"({"materials": [{"class": "Lintra4_MaterialLine", "nodes": ["Box"]}]})",
+         "materials[0]: Lintra4_MaterialLine is a part of another material: it goes only in "
+         "place of a material in a slot that takes it"},
         {R"({"materials": [{"class": "Lintra4_MaterialLine", "nodes": ["Box"],
              "basic": {"replaceColorOutline": [1, 0]}}]})",
          "materials[0].basic.replaceColorOutline: must be a colour [r, g, b] of three numbers"},
@@ -372,7 +375,7 @@ TEST_F(PluginObjectsTest, MaterialPlacesAreTakenOnce) {
                            {"class": "Lintra4_MaterialLine", "nodes": ["Sphere", "Box"]}]})",
          "materials[1].nodes: \"Box\" already takes materials[0]"},
         {R"({"materials": [{"class": "Lintra4_Material", "nodes": ["*"]},
-                           {"class": "Lintra4_MaterialLine", "replace": "Side"},
+                           {"class": "Lintra4_Material", "replace": "Side"},
                            {"class": "Lintra4_Material", "replace": "Side"}]})",
          "materials[2].replace: that material is already replaced by materials[1]"},
         {R"({"materials": [{"class": "Lintra4_Material", "nodes": ["*"]},
@@ -731,19 +734,23 @@ TEST_F(PluginObjectsTest, MaterialsGoOntoNodesOrInPlaceOfANamedMaterial) {
     Mtl* side = demo.twoMaterials->GetMtl()->GetSubMtl(0);
     Mtl* sphereMtl = demo.sphere->GetMtl();
     Place(R"({"materials": [
-        {"class": "Lintra4_MaterialLine", "nodes": ["Box"],
-         "basic": {"replaceColorOutline": [1, 0.5, 0], "maskingOffObjects": ["Sphere"]}},
-        {"class": "Lintra4_MaterialLine", "replace": "Side"}]})");
+        {"class": "Lintra4_Material", "nodes": ["Box"],
+         "basic": {"hiColor": [1, 0.5, 0], "lineFunctionsMaterial": {"class": "Lintra4_MaterialLine",
+                   "basic": {"maskingOffObjects": ["Sphere"]}}}},
+        {"class": "Lintra4_Material", "replace": "Side"}]})");
     Mtl* boxMtl = demo.box->GetMtl();
     ASSERT_NE(boxMtl, nullptr);
-    EXPECT_EQ(boxMtl->ClassID(), FindClassByName("Lintra4_MaterialLine")->ClassID());
+    EXPECT_EQ(boxMtl->ClassID(), FindClassByName("Lintra4_Material")->ClassID());
     IParamBlock2* basic = Block(boxMtl, L"basic");
-    EXPECT_EQ(basic->GetColor(Id(basic, L"replaceColorOutline")), Color(1, 0.5f, 0));
-    EXPECT_EQ(basic->GetReferenceTarget(Id(basic, L"maskingOffObjects"), 0, 0), demo.sphere);
+    EXPECT_EQ(basic->GetColor(Id(basic, L"hiColor")), Color(1, 0.5f, 0));
+    auto* lineMtl = basic->GetReferenceTarget(Id(basic, L"lineFunctionsMaterial"), 0, 0);
+    ASSERT_NE(lineMtl, nullptr);
+    IParamBlock2* line = Block(lineMtl, L"basic");
+    EXPECT_EQ(line->GetReferenceTarget(Id(line, L"maskingOffObjects"), 0, 0), demo.sphere);
 
     Mtl* replaced = demo.twoMaterials->GetMtl()->GetSubMtl(0);
     EXPECT_NE(replaced, side);
-    EXPECT_EQ(replaced->ClassID(), FindClassByName("Lintra4_MaterialLine")->ClassID());
+    EXPECT_EQ(replaced->ClassID(), FindClassByName("Lintra4_Material")->ClassID());
     EXPECT_EQ(demo.sphere->GetMtl(), sphereMtl);
 }
 
@@ -804,8 +811,8 @@ TEST_F(PluginObjectsTest, AToonMaterialTakesOneToTwoHundredZones) {
     const Case cases[] = {
         {201, "materials[0].basic.zones: \"basic.zones\" takes at most 200 entries"},
         {0,
-         "materials[0].basic.zones: must not be empty: without zones the material has no colour "
-         "and every sample is transparent"},
+         "materials[0].basic.zones: must not be empty: the object is made with entries here and "
+         "does not work without them"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.zones);
