@@ -5,6 +5,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 
 #include "host/base/strings.h"
@@ -81,6 +82,21 @@ protected:
         return {GetCOREInterface()->NumEffects(), host::RenderElementManager()->NumRenderElements(),
                 demo.box->GetMtl(), demo.twoMaterials->GetMtl()->GetSubMtl(0),
                 host::NumModifiers(demo.box)};
+    }
+
+    // The description is refused with the message and leaves the scene as it was.
+    void ExpectRefused(const std::string& text, const std::string& message,
+                       std::optional<bool> unknownName = {}) {
+        SCOPED_TRACE(text.substr(0, 200));
+        const Snapshot before = Take();
+        try {
+            Place(text);
+            ADD_FAILURE() << "accepted";
+        } catch (const DescriptionFault& fault) {
+            EXPECT_EQ(fault.Text(), message);
+            if (unknownName) EXPECT_EQ(fault.unknownName, *unknownName);
+        }
+        EXPECT_TRUE(Take() == before);
     }
 
     KeepModifierDesc keepDesc;
@@ -239,18 +255,8 @@ TEST_F(PluginObjectsTest, FaultsNameTheirPlaceAndLeaveTheSceneAlone) {
              "materials": [{"class": "Lintra4_MaterialLine", "nodes": ["Box"], "nothing": {}}]})",
          "materials[0].nothing: unknown block"},
     };
-    const Snapshot before = Take();
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.text);
-        try {
-            Place(c.text);
-            ADD_FAILURE() << "accepted";
-        } catch (const DescriptionFault& fault) {
-            EXPECT_EQ(fault.Text(), c.message);
-            EXPECT_EQ(fault.unknownName, c.unknownName);
-        }
-        EXPECT_TRUE(Take() == before);
-    }
+    for (const Case& c : cases)
+        ExpectRefused(c.text, c.message, c.unknownName);
 }
 
 // A slot takes what its owner reads there, at any depth: the owner's own answer for a
@@ -315,17 +321,8 @@ TEST_F(PluginObjectsTest, EverySlotRefusesAClassItsOwnerDoesNotRead) {
          "materials[0].basic.advancedMaterial.basic.specificLights[1]: \"Box\" is not one this "
          "list takes"},
     };
-    const Snapshot before = Take();
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.text);
-        try {
-            Place(c.text);
-            ADD_FAILURE() << "accepted";
-        } catch (const DescriptionFault& fault) {
-            EXPECT_EQ(fault.Text(), c.message);
-        }
-        EXPECT_TRUE(Take() == before);
-    }
+    for (const Case& c : cases)
+        ExpectRefused(c.text, c.message);
     // What the slots do take.
     Place(R"({"materials": [{"class": "Lintra4_Material", "nodes": ["Box"],
         "basic": {"advancedMaterial": {"class": "Lintra4_MaterialEx",
@@ -384,17 +381,8 @@ TEST_F(PluginObjectsTest, MaterialPlacesAreTakenOnce) {
         {R"({"effects": [{"class": "Lintra4_)" + std::string(100000, 'x') + R"("}]})",
          "effects[0].class: no class \"Lintra4_" + std::string(72, 'x') + "...\" is loaded"},
     };
-    const Snapshot before = Take();
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.text.substr(0, 200));
-        try {
-            Place(c.text);
-            ADD_FAILURE() << "accepted";
-        } catch (const DescriptionFault& fault) {
-            EXPECT_EQ(fault.Text(), c.message);
-        }
-        EXPECT_TRUE(Take() == before);
-    }
+    for (const Case& c : cases)
+        ExpectRefused(c.text, c.message);
     Place(R"({"materials": [{"class": "Lintra4_Material", "nodes": ["*"]}],
               "modifiers": [{"class": "Test_Keep", "nodes": ["*"]}]})");
     for (INode* node : {demo.sphere, demo.box, demo.twoMaterials}) {
@@ -556,17 +544,8 @@ TEST_F(PluginObjectsTest, AChoiceOutsideItsListIsAFault) {
              "references": [{"index": "brush", "basic": {"blend": 99}}]}]}}]})",
          "effects[0].main.linesets[0].references[0].basic.blend: must be one of 0 to 15"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.text);
-        const Snapshot before = Take();
-        try {
-            Place(c.text);
-            ADD_FAILURE() << "accepted";
-        } catch (const DescriptionFault& fault) {
-            EXPECT_EQ(fault.Text(), c.message);
-        }
-        EXPECT_EQ(Take(), before);
-    }
+    for (const Case& c : cases)
+        ExpectRefused(c.text, c.message);
 }
 
 // A line set makes its own brushes and reductions; entries without "class" reach them by
@@ -822,15 +801,7 @@ TEST_F(PluginObjectsTest, AToonMaterialTakesOneToTwoHundredZones) {
         json description = json::parse(R"({"materials": [{"class": "Lintra4_Material",
             "nodes": ["Box"], "basic": {}}]})");
         description["materials"][0]["basic"]["zones"] = zones;
-        const Snapshot before = Take();
-        try {
-            PluginObjects objects(description, "/scenes");
-            objects.Place();
-            ADD_FAILURE() << "accepted";
-        } catch (const DescriptionFault& fault) {
-            EXPECT_EQ(fault.Text(), c.message);
-        }
-        EXPECT_EQ(Take(), before);
+        ExpectRefused(description.dump(), c.message);
     }
 }
 
