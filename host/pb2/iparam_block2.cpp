@@ -13,9 +13,75 @@
 #include "host/ref/ref_internal.h"
 #include "host/ref/remap_dir.h"
 
+namespace {
+
+// A parameter's entries: a table's in a Tab of its own, a single value's in place. Objects
+// are made of many blocks of mostly single values, and a Tab per value cost each of them an
+// allocation and most of a block's memory. A single value answers as a table of one entry;
+// while a splice replaces it, it has none for a moment.
+class ParamValues {
+public:
+    explicit ParamValues(bool isTable)
+        : table(isTable ? std::make_unique<Tab<PB2Value>>() : nullptr) {}
+
+    // The table, or null for a single value.
+    Tab<PB2Value>* Table() const { return table.get(); }
+
+    int Count() const { return table ? table->Count() : count; }
+    PB2Value& operator[](int i) { return table ? (*table)[i] : Single(i); }
+    const PB2Value& operator[](int i) const {
+        return table ? (*table)[i] : const_cast<ParamValues*>(this)->Single(i);
+    }
+    const PB2Value* begin() const { return table ? std::to_address(table->begin()) : &one; }
+    const PB2Value* end() const { return table ? std::to_address(table->end()) : &one + count; }
+
+    int SetCount(int n) {
+        if (table) return table->SetCount(n);
+        count = n > 0 ? 1 : 0;
+        if (count == 0) one = {};
+        return count;
+    }
+    void Insert(int at, int n, const PB2Value* el) {
+        if (table) {
+            table->Insert(at, n, el);
+        } else if (n > 0) {
+            if (at != 0 || count + n > 1) throw MaxSDKTabOutOfRange();
+            one = el[0];
+            count = 1;
+        }
+    }
+    void Delete(int at, int n) {
+        if (table) {
+            table->Delete(at, n);
+        } else if (n > 0) {
+            if (at != 0 || n > count) throw MaxSDKTabOutOfRange();
+            one = {};
+            count = 0;
+        }
+    }
+    int SlotOf(int entry) const { return table ? table->SlotOf(entry) : entry; }
+    int IndexOfSlot(int slot) const {
+        if (table) return table->IndexOfSlot(slot);
+        return slot == 0 && count == 1 ? 0 : -1;
+    }
+    std::uint64_t SlotGeneration() const { return table ? table->SlotGeneration() : 0; }
+
+private:
+    PB2Value& Single(int i) {
+        if (i < 0 || i >= count) throw MaxSDKTabOutOfRange();
+        return one;
+    }
+
+    std::unique_ptr<Tab<PB2Value>> table;
+    PB2Value one;
+    int count = 1;
+};
+
+}  // namespace
+
 struct IParamBlock2::Param {
-    ParamDef* def;         // the descriptor's; descriptors outlive their blocks
-    Tab<PB2Value> values;  // one entry for a value that is not a table
+    ParamDef* def;  // the descriptor's; descriptors outlive their blocks
+    ParamValues values;
 };
 
 // The held entries of each target by table slot, so that finding the entry of a target
@@ -248,7 +314,7 @@ private:
         if (!index && b.NumRefs() < IndexFrom) return nullptr;
         index = std::make_unique<IParamBlock2::EntryIndex>();
         for (std::size_t k = 0; k < b.params.size(); ++k) {
-            const Tab<PB2Value>& values = b.params[k].values;
+            const ParamValues& values = b.params[k].values;
             index->generations.push_back(values.SlotGeneration());
             if (!RefHeld(*b.params[k].def)) continue;
             for (int e = 0; e < values.Count(); ++e)
@@ -262,8 +328,9 @@ private:
 public:
     static void TabChanged(IParamBlock2& b, IParamBlock2::Param& p, tab_changes change, int at,
                            int count) {
-        if (p.def->accessor)
-            p.def->accessor->TabChanged(change, &p.values, b.GetOwner(), p.def->id, at, count);
+        if (p.def->accessor && p.values.Table())
+            p.def->accessor->TabChanged(change, p.values.Table(), b.GetOwner(), p.def->id, at,
+                                        count);
     }
 
     static void NotifyChange(IParamBlock2& b, ParamID id, int tabIndex) {
@@ -354,7 +421,7 @@ IParamBlock2::IParamBlock2(ParamBlockDesc2* d, ReferenceMaker* o) : desc(d), own
     params.reserve(static_cast<std::size_t>(n));
     for (int k = 0; k < n; ++k) {
         ParamDef* def = desc->GetParamDefByIndex(k);
-        Param p{def, {}};
+        Param& p = params.emplace_back(def, ParamValues(IsTable(*def)));
         const int entries = IsTable(*def) ? std::max(0, def->tableSize) : 1;
         p.values.SetCount(entries);
         // Object defaults are none: a new block references nothing.
@@ -363,7 +430,6 @@ IParamBlock2::IParamBlock2(ParamBlockDesc2* d, ReferenceMaker* o) : desc(d), own
         if (IsRefType(def->type))
             for (int e = 0; e < entries; ++e)
                 p.values[e].r = nullptr;
-        params.push_back(std::move(p));
     }
 }
 
@@ -692,7 +758,7 @@ BOOL IParamBlock2::SetValue(ParamID id, TimeValue t, std::nullptr_t, int tabInde
 
 Tab<PB2Value>* IParamBlock2::GetTab(ParamID id) {
     Param* p = Find(id);
-    return p ? &p->values : nullptr;
+    return p ? p->values.Table() : nullptr;
 }
 
 int IParamBlock2::Count(ParamID id) {

@@ -189,7 +189,7 @@ public:
     BOOL SetPB2Value(ParamID id, TimeValue t, const PB2Value& v, int tabIndex = 0);
     int InsertValues(ParamID id, int at, int n, const std::vector<PB2Value>& values);
     int AppendValues(ParamID id, int n, const std::vector<PB2Value>& values);
-    // The table of a parameter (one entry for a value that is not a table), or null.
+    // The table of a table parameter; null for a value that is not a table or an unknown id.
     Tab<PB2Value>* GetTab(ParamID id);
 
     // Reference target.

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <random>
 #include <vector>
@@ -632,6 +635,37 @@ TEST_F(ParamBlock, CloneCopiesValuesAndClonesHeldTargetsButNotNodes) {
     EXPECT_NE(cloned, nullptr);
     EXPECT_NE(cloned, a);
     EXPECT_EQ(host::Dependents(node).size(), 2u);
+}
+
+// Objects are made of many blocks of mostly single values: a single value is held in place,
+// not as a table of its own, so a block costs no allocation per value.
+TEST_F(ParamBlock, SingleValuesCostNoTableOfTheirOwn) {
+    EXPECT_EQ(block->GetTab(pInt), nullptr);
+    EXPECT_EQ(block->Count(pInt), 0);
+    ASSERT_NE(block->GetTab(pIntTab), nullptr);
+    EXPECT_EQ(block->GetTab(pIntTab)->Count(), 2);
+
+    // Bytes a block of many single values costs, counted by the heap.
+    auto single = [](ParamID id) {
+        return ParamDef{.id = id, .type = TYPE_INT, .defaultValue = static_cast<int>(id)};
+    };
+    ParamBlockDesc2 singles({.id = 3, .internalName = L"singles"},
+                            {single(0), single(1), single(2), single(3), single(4), single(5),
+                             single(6), single(7), single(8), single(9), single(10), single(11),
+                             single(12), single(13), single(14), single(15)});
+    constexpr int Values = 16;
+    constexpr int Blocks = 100;
+    const std::size_t before = mallinfo2().uordblks;
+    std::vector<IParamBlock2*> made;
+    for (int k = 0; k < Blocks; ++k)
+        made.push_back(CreateParameterBlock2(&singles, nullptr));
+    const std::size_t perBlock = (mallinfo2().uordblks - before) / Blocks;
+    EXPECT_EQ(made.back()->GetInt(Values - 1), Values - 1);
+    for (IParamBlock2* b : made)
+        b->DeleteThis();
+    // A value in place is one PB2Value and its descriptor, beside the block and the reference
+    // layer's bookkeeping; a table of its own cost about twice that.
+    EXPECT_LE(perBlock, sizeof(IParamBlock2) + 256 + Values * (sizeof(PB2Value) + 32));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "host/pb2/param_block_desc2.h"
 #include "host/pb2/pb_accessor.h"
 #include "host/ref/hold.h"
+#include "host/ref/ref_message_suspend.h"
 #include "host/shade/checker_map.h"
 #include "host/ui/color_swatch.h"
 #include "host/ui/cust_button.h"
@@ -362,15 +363,21 @@ TEST_F(ParamMap, BlockChangeRefreshesControlsAtOnceAndUpdatesTheProcedureLater) 
 
 TEST_F(ParamMap, DescriptorInvalidateUIRefreshesEveryMapOfItsBlocks) {
     IParamMap2* map = MakeRollout();
-    // Set behind the block's back, as a restore without notification would.
-    (*block->GetTab(pUiCount))[0].i = 6;
+    // Set behind the map's back, as a restore without notification would.
+    {
+        RefMsgSuspend quiet;
+        block->SetValue(pUiCount, 0, 6);
+    }
     desc.InvalidateUI(pUiCount);
     EXPECT_EQ(Spinner(map, 1002)->GetIVal(), 6);
 }
 
 TEST_F(ParamMap, InvalidatingTheWholeMapRefreshesItAndUpdatesTheProcedureOnce) {
     IParamMap2* map = MakeRollout();
-    (*block->GetTab(pUiCount))[0].i = 4;
+    {
+        RefMsgSuspend quiet;
+        block->SetValue(pUiCount, 0, 4);
+    }
     log.clear();
     map->Invalidate();
     map->Invalidate();
