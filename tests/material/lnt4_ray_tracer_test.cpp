@@ -154,33 +154,37 @@ protected:
 };
 
 // Left of the axis the sphere shows the listed box through it, right of it the other box
-// stays hidden; 1 and 8 shading threads give the same picture.
+// stays hidden; 1 and 8 shading threads give the same picture. With supersampling every
+// point traces the whole kernel.
 TEST_F(SpecificTransparencyRenderTest, ListedMaterialShowsThroughTheSphere) {
-    SetSpecificTransp(false);
-    const std::unique_ptr<Bitmap> plain = Render(2);
-    SetSpecificTransp(true);
-    const std::unique_ptr<Bitmap> one = Render(1);
-    const std::unique_ptr<Bitmap> eight = Render(8);
-    ASSERT_TRUE(plain && one && eight);
-    const int y = Size / 2;
-    const int left = Size / 2 - 10;
-    const int right = Size / 2 + 10;
-    const BMM_Color_fl before = At(*plain, left, y);
-    const BMM_Color_fl through = At(*one, left, y);
-    EXPECT_GT(through.r - through.g, before.r - before.g + 0.2f);
-    const BMM_Color_fl hidden = At(*one, right, y);
-    const BMM_Color_fl alone = At(*plain, right, y);
-    EXPECT_FLOAT_EQ(hidden.r, alone.r);
-    EXPECT_FLOAT_EQ(hidden.g, alone.g);
-    EXPECT_FLOAT_EQ(hidden.b, alone.b);
-    int differing = 0;
-    for (int py = 0; py < Size; ++py)
-        for (int px = 0; px < Size; ++px) {
-            const BMM_Color_fl a = At(*one, px, py);
-            const BMM_Color_fl b = At(*eight, px, py);
-            if (a.r != b.r || a.g != b.g || a.b != b.b || a.a != b.a) ++differing;
-        }
-    EXPECT_EQ(differing, 0);
+    for (const bool supersample : {false, true}) {
+        SCOPED_TRACE(supersample ? "kernel" : "centre sample");
+        SetSpecificTransp(false);
+        const std::unique_ptr<Bitmap> plain = Render(2, supersample);
+        SetSpecificTransp(true);
+        const std::unique_ptr<Bitmap> one = Render(1, supersample);
+        const std::unique_ptr<Bitmap> eight = Render(8, supersample);
+        ASSERT_TRUE(plain && one && eight);
+        const int y = Size / 2;
+        const int left = Size / 2 - 10;
+        const int right = Size / 2 + 10;
+        const BMM_Color_fl before = At(*plain, left, y);
+        const BMM_Color_fl through = At(*one, left, y);
+        EXPECT_GT(through.r - through.g, before.r - before.g + 0.2f);
+        const BMM_Color_fl hidden = At(*one, right, y);
+        const BMM_Color_fl alone = At(*plain, right, y);
+        EXPECT_FLOAT_EQ(hidden.r, alone.r);
+        EXPECT_FLOAT_EQ(hidden.g, alone.g);
+        EXPECT_FLOAT_EQ(hidden.b, alone.b);
+        int differing = 0;
+        for (int py = 0; py < Size; ++py)
+            for (int px = 0; px < Size; ++px) {
+                const BMM_Color_fl a = At(*one, px, py);
+                const BMM_Color_fl b = At(*eight, px, py);
+                if (a.r != b.r || a.g != b.g || a.b != b.b || a.a != b.a) ++differing;
+            }
+        EXPECT_EQ(differing, 0);
+    }
 }
 
 // Every listed amount at 0 leaves nothing to trace: the picture is the plain one.
