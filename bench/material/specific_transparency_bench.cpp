@@ -11,10 +11,10 @@
 #include <numbers>
 
 #include "bench/support/plugin_in_process.h"
+#include "bench/support/render_frames.h"
 #include "frame/class_desc_accessors.h"
 #include "host/pb2/iparam_block2.h"
 #include "host/ref/single_ref_maker.h"
-#include "host/render/render_loop.h"
 #include "host/scene/camera_object.h"
 #include "host/scene/inode.h"
 #include "host/scene/light_object.h"
@@ -73,20 +73,7 @@ void BM_SpecificTransparencyFrame(benchmark::State& state) {
     settings->SetTranspMaterialValues({80.0f});
     settings->GetParamBlock(0)->SetValue(mtlex_specificTranspEnable, 0, transparency ? 1 : 0);
     BuildScene(toon, boxMtl);
-    host::RenderOptions options;
-    options.width = Width;
-    options.height = Height;
-    options.threadCount = static_cast<int>(state.range(1));
-    for (auto _ : state) {
-        host::RenderResult result = host::RenderScene(options);
-        if (!result.completed) {
-            state.SkipWithError(result.error.c_str());
-            break;
-        }
-        benchmark::DoNotOptimize(result.output);
-    }
-    host::ResetScene();
-    state.SetItemsProcessed(state.iterations() * std::int64_t{Width} * Height);
+    benchsupport::RenderFrames(state, Width, Height, static_cast<int>(state.range(1)));
     state.SetLabel(transparency ? "specific transparency" : "plain");
 }
 BENCHMARK(BM_SpecificTransparencyFrame)

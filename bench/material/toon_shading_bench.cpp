@@ -12,8 +12,8 @@
 #include <memory>
 
 #include "bench/support/plugin_in_process.h"
+#include "bench/support/render_frames.h"
 #include "host/ref/single_ref_maker.h"
-#include "host/render/render_loop.h"
 #include "host/scene/scene.h"
 #include "host/shade/mtl.h"
 #include "host/shade/shade_context.h"
@@ -46,20 +46,7 @@ void BM_ShadeFrame(benchmark::State& state) {
     Mtl* worn = shading == Shading::Toon ? static_cast<Mtl*>(toon) : toon->GetSubMtl(0);
     if (shading == Shading::Flat) worn = new FlatMtl;  // the scene's nodes own it
     toonscene::BuildSphereGrid(worn, Cols, Rows);
-    host::RenderOptions options;
-    options.width = Width;
-    options.height = Height;
-    options.threadCount = static_cast<int>(state.range(1));
-    for (auto _ : state) {
-        host::RenderResult result = host::RenderScene(options);
-        if (!result.completed) {
-            state.SkipWithError(result.error.c_str());
-            break;
-        }
-        benchmark::DoNotOptimize(result.output);
-    }
-    host::ResetScene();
-    state.SetItemsProcessed(state.iterations() * std::int64_t{Width} * Height);
+    benchsupport::RenderFrames(state, Width, Height, static_cast<int>(state.range(1)));
     const char* labels[] = {"standard", "toon", "flat"};
     state.SetLabel(labels[static_cast<int>(shading)]);
 }

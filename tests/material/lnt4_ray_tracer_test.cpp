@@ -14,7 +14,6 @@
 #include "frame/trace_scene.h"
 #include "host/notify/notify.h"
 #include "host/pb2/iparam_block2.h"
-#include "host/ref/single_ref_maker.h"
 #include "host/render/bitmap.h"
 #include "host/render/render_loop.h"
 #include "host/scene/inode.h"
@@ -22,10 +21,10 @@
 #include "host/scene/simple_object.h"
 #include "host/scene/tri_object.h"
 #include "host/shade/std_mtl.h"
-#include "host/testkit/host_fixture.h"
 #include "material/lnt4_mtl.h"
 #include "material/lnt4_mtl_ex.h"
 #include "material/lnt4_ray_tracer.h"
+#include "tests/material/toon_mtl_fixture.h"
 #include "tests/material/toon_scene.h"
 
 namespace raytracertest {
@@ -84,10 +83,10 @@ TEST(RayTracerRegistryTest, KernelIsACentreAndThreeRingsOfEight) {
     EXPECT_NEAR(std::atan2(kernel[9].y, kernel[9].x), 0.0, 1e-6);
 }
 
-class SpecificTransparencyRenderTest : public host::HostFixture {
+class SpecificTransparencyRenderTest : public material_test::ToonMtlFixture {
 protected:
     void SetUp() override {
-        HostFixture::SetUp();
+        ToonMtlFixture::SetUp();
         toon = Hold(toonscene::MakeToonMtl(toonscene::ThreeZones()));
         listed = Hold(Standard(Color(0.9f, 0.1f, 0.1f)));
         other = Hold(Standard(Color(0.1f, 0.8f, 0.1f)));
@@ -101,15 +100,7 @@ protected:
     }
     void TearDown() override {
         host::ResetScene();
-        held.clear();
-        HostFixture::TearDown();
-    }
-
-    template <class T>
-    T* Hold(T* target) {
-        held.push_back(std::make_unique<SingleRefMaker>());
-        held.back()->SetRef(target);
-        return target;
+        ToonMtlFixture::TearDown();
     }
     static StdMat* Standard(const Color& diffuse) {
         StdMat* mtl = NewDefaultStdMat();
@@ -150,7 +141,6 @@ protected:
     Mtl* listed = nullptr;
     Mtl* other = nullptr;
     INode* sphere = nullptr;
-    std::vector<std::unique_ptr<SingleRefMaker>> held;
 };
 
 // Left of the axis the sphere shows the listed box through it, right of it the other box
