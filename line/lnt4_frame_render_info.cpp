@@ -8,6 +8,7 @@
 #include "engine/large_page_block.h"
 #include "engine/render_object.h"
 #include "engine/unfilled_array.h"
+#include "frame/max_engine_convert.h"
 #include "frame/mtl_tree.h"
 #include "frame/trace_scene.h"
 #include "host/base/large_pages.h"
@@ -21,7 +22,6 @@
 #include "host/shade/mtl.h"
 #include "line/build_uv_mesh.h"
 #include "line/line_render_state.h"
-#include "line/max_engine_convert.h"
 
 namespace {
 

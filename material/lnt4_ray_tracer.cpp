@@ -4,6 +4,7 @@
 #include <numbers>
 
 #include "engine/scene.h"
+#include "frame/max_engine_convert.h"
 #include "frame/trace_scene.h"
 #include "host/base/system.h"
 #include "host/notify/notify.h"
@@ -186,7 +187,7 @@ void TraceMaterialTransparency(Lnt4RayTracer& tracer, ShadeContext& sc, Texmap* 
     Lnt4Lib::FaceTreeQuery& query = *tracer.query;
     Lnt4Lib::TexmapContext3D& hitContext = *tracer.hitContext;
 
-    const Lnt4Lib::Point3 p = ToEnginePoint(sc.P());
+    const Lnt4Lib::Point3 p = ToEnginePoint3(sc.P());
     Lnt4Lib::Point2 s{p.x * view.scale.x, p.y * view.scale.y};
     if (view.projection != Lnt4Lib::ProjectionOrthographic) {
         const float k = p.z != 0.0f ? 1.0f / p.z : 1e10f;
@@ -221,7 +222,7 @@ void TraceMaterialTransparency(Lnt4RayTracer& tracer, ShadeContext& sc, Texmap* 
         Lnt4Lib::Point3 dir;
         Lnt4Lib::Point3 origin;
         if (i == 0) {
-            dir = ToEnginePoint(sc.V());
+            dir = ToEnginePoint3(sc.V());
             origin = p + dir * OriginOffset;
         } else {
             q = {s.x + sample.x, s.y + sample.y};

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "engine/render_object.h"
+#include "frame/max_engine_convert.h"
 #include "host/render/view_params.h"
 #include "host/shade/double_sided_mtl.h"
 #include "line/line_render_state.h"
-#include "line/max_engine_convert.h"
 #include "material/lnt4_ray_tracer.h"
 #include "tests/line/render_glue_test_scene.h"
 
