@@ -5,13 +5,13 @@
 #include <vector>
 
 #include "engine/render_object.h"
+#include "frame/max_engine_convert.h"
 #include "frame/mtl_tree.h"
 #include "frame/select_edge_mark.h"
 #include "host/render/render_instance.h"
 #include "host/scene/inode.h"
 #include "host/scene/mesh.h"
 #include "host/shade/mtl.h"
-#include "line/max_engine_convert.h"
 
 namespace {
 

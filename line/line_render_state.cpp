@@ -6,6 +6,7 @@
 #include "frame/lnt4_class_desc.h"
 #include "frame/notification_registration.h"
 #include "frame/render_global_user.h"
+#include "frame/trace_scene.h"
 #include "host/core/interface.h"
 #include "host/core/render_state.h"
 #include "host/plugin/superclass_ids.h"
@@ -37,6 +38,14 @@ const NotificationRegistration renderStateRegistrations[] = {
 };
 
 LineRenderState state;
+
+// Toon materials trace against the current info and skip the frame's own render phase.
+[[maybe_unused]] const bool traceSceneSourceSet = [] {
+    SetTraceSceneSource(
+        {.currentScene = []() -> const Lnt4Lib::Scene* { return GetCurrentFrameRenderInfo(); },
+         .outsideMainFrameRender = IsOutsideMainFrameRender});
+    return true;
+}();
 
 bool IsLineEffect(Effect* effect) {
     return IsOfClass(effect, GetLnt4LineDesc());

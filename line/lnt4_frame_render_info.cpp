@@ -8,7 +8,9 @@
 #include "engine/large_page_block.h"
 #include "engine/render_object.h"
 #include "engine/unfilled_array.h"
+#include "frame/max_engine_convert.h"
 #include "frame/mtl_tree.h"
+#include "frame/trace_scene.h"
 #include "host/base/large_pages.h"
 #include "host/base/parallel_for.h"
 #include "host/base/system.h"
@@ -20,7 +22,6 @@
 #include "host/shade/mtl.h"
 #include "line/build_uv_mesh.h"
 #include "line/line_render_state.h"
-#include "line/max_engine_convert.h"
 
 namespace {
 
@@ -102,6 +103,8 @@ Lnt4FrameRenderInfo::Lnt4FrameRenderInfo() {
 }
 
 void Lnt4FrameRenderInfo::Clear() {
+    // Tracers that point into the old objects must be built again.
+    NoteTraceSceneChanged();
     Setup(ClearedView(), {});
     nodes.SetCount(0);
     nodeIndexMap = NodeIndexMap(EmptyBucketCount);
@@ -113,7 +116,10 @@ bool Lnt4FrameRenderInfo::Initialize(RenderGlobalContext& context, std::int32_t 
                                      INode* skipNode, const Matrix3& cameraTransform) {
     Clear();
     try {
-        if (Build(context, reflection, skipNode, cameraTransform)) return true;
+        if (Build(context, reflection, skipNode, cameraTransform)) {
+            NoteTraceSceneChanged();
+            return true;
+        }
     } catch (const std::exception&) {
         // Host tables out of range or out of memory: the frame goes on without the info.
     }
@@ -254,11 +260,13 @@ RefMapFrameRenderInfoScope::RefMapFrameRenderInfoScope(INode* node, RenderGlobal
         if (temporary->Initialize(*context, 1, node, transform)) {
             info = std::move(temporary);
             currentInfo = info.get();
+            NoteTraceSceneChanged();
             PrepareSpecificTranspTables(context);
         }
     } catch (...) {
         // The destructor does not run for a failed constructor: undo everything here.
         currentInfo = &mainInfo;
+        NoteTraceSceneChanged();
         static_cast<RenderGlobalContext&>(*context) = saved;
         throw;
     }
@@ -267,5 +275,6 @@ RefMapFrameRenderInfoScope::RefMapFrameRenderInfoScope(INode* node, RenderGlobal
 
 RefMapFrameRenderInfoScope::~RefMapFrameRenderInfoScope() {
     currentInfo = &mainInfo;
+    NoteTraceSceneChanged();
     info.reset();
 }

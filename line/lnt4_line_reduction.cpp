@@ -5,6 +5,7 @@
 #include "frame/current_time.h"
 #include "frame/language.h"
 #include "frame/list_container.h"
+#include "frame/max_engine_convert.h"
 #include "frame/module_entry.h"
 #include "frame/sub_object_editor.h"
 #include "host/core/interface.h"
@@ -19,7 +20,6 @@
 #include "line/lnt4_curve_interface_for_max.h"
 #include "line/lnt4_line_reduction_dlg_proc.h"
 #include "line/map_validity.h"
-#include "line/max_engine_convert.h"
 #include "line/reduction_curve_control.h"
 
 namespace {

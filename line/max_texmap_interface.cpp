@@ -1,7 +1,7 @@
 #include "line/max_texmap_interface.h"
 
+#include "frame/lnt4_lib_shade_context.h"
 #include "host/shade/texmap.h"
-#include "line/lnt4_lib_shade_context.h"
 
 Lnt4Lib::ColorFloat& MaxTexmapInterface::EvalColor(Lnt4Lib::ColorFloat& out,
                                                    Lnt4Lib::TexmapContext& context) {

@@ -14,6 +14,7 @@
 #include "host/pb2/param_block_desc2.h"
 #include "host/plugin/superclass_ids.h"
 #include "host/ref/hold.h"
+#include "host/ref/indirect_ref_targ_container.h"
 #include "host/ref/remap_dir.h"
 #include "host/scene/inode.h"
 #include "host/shade/light_desc.h"
@@ -66,12 +67,52 @@ ParamDef BlendMode(ParamID id, const wchar_t* name) {
     return {.id = id, .internalName = name, .type = TYPE_INT, .defaultValue = 0, .range = {0, 15}};
 }
 
-// A list the rollout drives; the block keeps plain pointers.
+// The lists read and write their entries through the owner's container, which holds the
+// references the block does not; the block's table changes are replayed on it.
+class MtlExPBAccessor : public Param2IRefTargContainerAccessor {
+public:
+    void Get(PB2Value& v, ReferenceMaker* owner, ParamID id, int tabIndex, TimeValue /*t*/,
+             Interval& /*valid*/) override {
+        if (IIndirectRefTargContainer* container = ContainerOf(owner, id))
+            v.r = container->GetItem(tabIndex);
+    }
+    void Set(PB2Value& v, ReferenceMaker* owner, ParamID id, int tabIndex,
+             TimeValue /*t*/) override {
+        if (IIndirectRefTargContainer* container = ContainerOf(owner, id))
+            container->SetItem(tabIndex, v.r);
+    }
+    // A new count (the list writers set one) shortens or lengthens the container with it,
+    // so it holds no references to entries the list no longer has.
+    void TabChanged(tab_changes change, Tab<PB2Value>* tab, ReferenceMaker* owner, ParamID id,
+                    int tabIndex, int count) override {
+        Param2IRefTargContainerAccessor::TabChanged(change, tab, owner, id, tabIndex, count);
+        IIndirectRefTargContainer* container = ContainerOf(owner, id);
+        if (change != tab_setcount || !container || !tab) return;
+        while (container->GetNumItems() > tab->Count())
+            container->RemoveItem(container->GetNumItems() - 1);
+        while (container->GetNumItems() < tab->Count())
+            container->AppendItem((*tab)[container->GetNumItems()].r);
+    }
+    BOOL KeyFrameAtTime(ReferenceMaker* /*owner*/, ParamID /*id*/, TimeValue /*t*/) override {
+        return FALSE;
+    }
+
+private:
+    static IIndirectRefTargContainer* ContainerOf(ReferenceMaker* owner, ParamID id) {
+        auto* user = dynamic_cast<Param2IRefTargContainerUser*>(owner);
+        return user ? user->GetContainer(id) : nullptr;
+    }
+};
+
+MtlExPBAccessor listAccessor;
+
+// A list the rollout drives; the block keeps plain pointers, the container the references.
 ParamDef List(ParamID id, const wchar_t* name, ParamType2 type, PBValidator* validator = nullptr) {
     return {.id = id,
             .internalName = name,
             .type = type,
             .flags = P_VARIABLE_SIZE | P_NO_REF,
+            .accessor = &listAccessor,
             .validator = validator};
 }
 
@@ -178,24 +219,61 @@ void SetFloatTabParam(const std::vector<float>& values, IParamBlock2* block, Par
     macroRecorder->Enable();
 }
 
-// The entries of a list that are set and listed once, each with its value (100 where the
-// values run short), then the new entries not listed yet, each with 100.
+// A list edit: entries that are set and listed once, each with its value (100 where the
+// values run short), and where the selection lands.
 template <typename T>
-void MergeList(std::vector<T*>& entries, std::vector<float>& values, const std::vector<T*>& added) {
-    std::vector<T*> keptEntries;
-    std::vector<float> keptValues;
-    auto keep = [&](T* entry, float value) {
-        if (!entry || std::find(keptEntries.begin(), keptEntries.end(), entry) != keptEntries.end())
-            return;
-        keptEntries.push_back(entry);
-        keptValues.push_back(value);
-    };
+class ListEdit {
+public:
+    // Takes entry with value unless it is empty or kept already; answers whether it was.
+    bool Keep(T* entry, float value) {
+        if (!entry || std::find(entries.begin(), entries.end(), entry) != entries.end())
+            return false;
+        entries.push_back(entry);
+        values.push_back(value);
+        return true;
+    }
+    static float ValueAt(const std::vector<float>& values, std::size_t i) {
+        return i < values.size() ? values[i] : 100.0f;
+    }
+
+    std::vector<T*> entries;
+    std::vector<float> values;
+    int selected = -1;
+};
+
+// The listed entries, then the added ones not listed yet (each with 100); the selection on
+// the last entry.
+template <typename T>
+ListEdit<T> AddToList(const std::vector<T*>& entries, const std::vector<float>& values,
+                      const std::vector<T*>& added) {
+    ListEdit<T> edit;
     for (std::size_t i = 0; i < entries.size(); ++i)
-        keep(entries[i], i < values.size() ? values[i] : 100.0f);
+        if (edit.Keep(entries[i], ListEdit<T>::ValueAt(values, i)))
+            edit.selected = static_cast<int>(edit.entries.size()) - 1;
     for (T* entry : added)
-        keep(entry, 100.0f);
-    entries = std::move(keptEntries);
-    values = std::move(keptValues);
+        if (edit.Keep(entry, 100.0f)) edit.selected = static_cast<int>(edit.entries.size()) - 1;
+    return edit;
+}
+
+// The listed entries less the removed ones; the selection follows its entry, or is
+// cleared with it.
+template <typename T>
+ListEdit<T> RemoveFromList(const std::vector<T*>& entries, const std::vector<float>& values,
+                           const std::vector<T*>& removed, int selected) {
+    ListEdit<T> edit;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (std::find(removed.begin(), removed.end(), entries[i]) != removed.end()) continue;
+        if (edit.Keep(entries[i], ListEdit<T>::ValueAt(values, i)) &&
+            static_cast<int>(i) == selected)
+            edit.selected = static_cast<int>(edit.entries.size()) - 1;
+    }
+    return edit;
+}
+
+// The selection stored for a list of count entries.
+int ClampedSelection(int i, int count) {
+    if (count <= 0) return -1;
+    return std::clamp(i, 0, count - 1);
 }
 
 template <typename T>
@@ -203,15 +281,19 @@ std::vector<T*> ToVector(const Tab<T*>& tab) {
     return std::vector<T*>(tab.begin(), tab.end());
 }
 
-// The lists keep plain pointers and own nothing, so rewriting one never ends a target.
-template <typename T>
-void SetListParam(const std::vector<T*>& entries, IParamBlock2* block, ParamID id) {
-    if (!block) return;
-    macroRecorder->Disable();
-    block->SetCount(id, static_cast<int>(entries.size()));
-    for (std::size_t i = 0; i < entries.size(); ++i)
-        block->SetValue(id, 0, static_cast<ReferenceTarget*>(entries[i]), static_cast<int>(i));
-    macroRecorder->Enable();
+// Rewrites a list whole; the old entries stay alive until it is rebuilt.
+void SetListParam(const std::vector<INode*>& entries, IParamBlock2* block, ParamID id) {
+    Tab<INode*> tab;
+    for (INode* entry : entries)
+        tab.Append(1, &entry);
+    SetNodeTabParam(tab, block, id);
+}
+
+void SetListParam(const std::vector<Mtl*>& entries, IParamBlock2* block, ParamID id) {
+    Tab<Mtl*> tab;
+    for (Mtl* entry : entries)
+        tab.Append(1, &entry);
+    SetMtlTabParam(tab, block, id);
 }
 
 }  // namespace
@@ -317,6 +399,10 @@ void Lnt4MtlEx::Init() {
         ReplaceReference(REF_HI_DESIGN_SHAPE,
                          static_cast<ReferenceTarget*>(GetZWPolygonCtrlDesc()->Create(FALSE)));
     if (auto* shape = static_cast<ZWPolygonCtrl*>(refs[REF_HI_DESIGN_SHAPE])) shape->Reset();
+    for (int i = REF_LIGHTS_LIST; i <= REF_SPARE_LIST; ++i)
+        ReplaceReference(i, IIndirectRefTargContainer::CreateInstance());
+    selectedLight = 0;
+    selectedMaterial = 0;
     SnapshotLights();
 }
 
@@ -419,16 +505,34 @@ std::vector<float> Lnt4MtlEx::GetLightStrengths() {
 }
 
 void Lnt4MtlEx::AddLights(const std::vector<INode*>& nodes) {
-    std::vector<INode*> entries = GetLights();
-    std::vector<float> strengths = GetLightStrengths();
-    MergeList(entries, strengths, nodes);
-    SetListParam(entries, Block(), mtlex_specificLights);
-    SetFloatTabParam(strengths, Block(), mtlex_specificLightsStrength);
+    const ListEdit<INode> edit = AddToList(GetLights(), GetLightStrengths(), nodes);
+    SetListParam(edit.entries, Block(), mtlex_specificLights);
+    SetFloatTabParam(edit.values, Block(), mtlex_specificLightsStrength);
+    selectedLight = edit.selected;
+    SnapshotLights();
+}
+
+void Lnt4MtlEx::DeleteLights(const std::vector<INode*>& nodes) {
+    const ListEdit<INode> edit =
+        RemoveFromList(GetLights(), GetLightStrengths(), nodes, selectedLight);
+    SetListParam(edit.entries, Block(), mtlex_specificLights);
+    SetFloatTabParam(edit.values, Block(), mtlex_specificLightsStrength);
+    selectedLight = edit.selected;
     SnapshotLights();
 }
 
 void Lnt4MtlEx::SetLightStrengths(const std::vector<float>& strengths) {
     SetFloatTabParam(strengths, Block(), mtlex_specificLightsStrength);
+    SnapshotLights();
+}
+
+float Lnt4MtlEx::GetLightStrength(TimeValue t, int i) {
+    IParamBlock2* block = Block();
+    return block ? block->GetFloat(mtlex_specificLightsStrength, t, i) : 100.0f;
+}
+
+void Lnt4MtlEx::SetLightStrength(TimeValue t, int i, float v) {
+    if (IParamBlock2* block = Block()) block->SetValue(mtlex_specificLightsStrength, t, v, i);
     SnapshotLights();
 }
 
@@ -441,15 +545,70 @@ std::vector<float> Lnt4MtlEx::GetTranspMaterialValues() {
 }
 
 void Lnt4MtlEx::AddMaterials(const std::vector<Mtl*>& mtls) {
-    std::vector<Mtl*> entries = GetTranspMaterials();
-    std::vector<float> amounts = GetTranspMaterialValues();
-    MergeList(entries, amounts, mtls);
-    SetListParam(entries, Block(), mtlex_specificTranspMaterials);
-    SetFloatTabParam(amounts, Block(), mtlex_specificTranspMaterialsValue);
+    const ListEdit<Mtl> edit = AddToList(GetTranspMaterials(), GetTranspMaterialValues(), mtls);
+    SetListParam(edit.entries, Block(), mtlex_specificTranspMaterials);
+    SetFloatTabParam(edit.values, Block(), mtlex_specificTranspMaterialsValue);
+    selectedMaterial = edit.selected;
+}
+
+void Lnt4MtlEx::DeleteMaterials(const std::vector<Mtl*>& mtls) {
+    const ListEdit<Mtl> edit =
+        RemoveFromList(GetTranspMaterials(), GetTranspMaterialValues(), mtls, selectedMaterial);
+    SetListParam(edit.entries, Block(), mtlex_specificTranspMaterials);
+    SetFloatTabParam(edit.values, Block(), mtlex_specificTranspMaterialsValue);
+    selectedMaterial = edit.selected;
 }
 
 void Lnt4MtlEx::SetTranspMaterialValues(const std::vector<float>& amounts) {
     SetFloatTabParam(amounts, Block(), mtlex_specificTranspMaterialsValue);
+}
+
+float Lnt4MtlEx::GetTranspMaterialValue(TimeValue t, int i) {
+    IParamBlock2* block = Block();
+    return block ? block->GetFloat(mtlex_specificTranspMaterialsValue, t, i) : 100.0f;
+}
+
+void Lnt4MtlEx::SetTranspMaterialValue(TimeValue t, int i, float v) {
+    if (IParamBlock2* block = Block()) block->SetValue(mtlex_specificTranspMaterialsValue, t, v, i);
+}
+
+int Lnt4MtlEx::GetShadowBlendMode(TimeValue t) {
+    IParamBlock2* block = Block();
+    return block ? block->GetInt(mtlex_sblendMode, t) : 0;
+}
+
+void Lnt4MtlEx::SetShadowBlendMode(TimeValue t, int v) {
+    if (IParamBlock2* block = Block()) block->SetValue(mtlex_sblendMode, t, v);
+}
+
+int Lnt4MtlEx::GetLightColorBlend(TimeValue t) {
+    IParamBlock2* block = Block();
+    return block ? block->GetInt(mtlex_lightColBlend, t) : 0;
+}
+
+void Lnt4MtlEx::SetLightColorBlend(TimeValue t, int v) {
+    if (IParamBlock2* block = Block()) block->SetValue(mtlex_lightColBlend, t, v);
+}
+
+void Lnt4MtlEx::SetSelectedLight(int i) {
+    IParamBlock2* block = Block();
+    selectedLight = ClampedSelection(i, block ? block->Count(mtlex_specificLights) : 0);
+}
+
+void Lnt4MtlEx::SetSelectedMaterial(int i) {
+    IParamBlock2* block = Block();
+    selectedMaterial = ClampedSelection(i, block ? block->Count(mtlex_specificTranspMaterials) : 0);
+}
+
+IIndirectRefTargContainer* Lnt4MtlEx::GetContainer(ParamID id) {
+    switch (id) {
+        case mtlex_specificLights:
+            return static_cast<IIndirectRefTargContainer*>(refs[REF_LIGHTS_LIST]);
+        case mtlex_specificTranspMaterials:
+            return static_cast<IIndirectRefTargContainer*>(refs[REF_MATERIALS_LIST]);
+        default:
+            return nullptr;
+    }
 }
 
 bool Lnt4MtlEx::IsSpecificTranspOn(TimeValue t) {

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "frame/list_container.h"
 #include "frame/lnt4_class_desc.h"
 #include "host/base/max_types.h"
 #include "host/pb2/param_types.h"
@@ -75,15 +76,17 @@ public:
         REF_SBLEND_MAP = 2,       // sub-map 1
         REF_TRANSP_MAP = 3,       // sub-map 2
         REF_HI_DESIGN_SHAPE = 4,  // the highlight design's ZWPolygonCtrl
-        REF_LIGHTS_LIST = 5,      // reserved for containers of the lists' entries; empty,
-        REF_MATERIALS_LIST = 6,   // as the lists keep plain pointers
-        REF_SPARE_LIST = 7,
+        REF_LIGHTS_LIST = 5,      // container referencing the entries of specificLights
+        REF_MATERIALS_LIST = 6,   // and of specificTranspMaterials
+        REF_SPARE_LIST = 7,       // a third container, holding nothing
         REF_COUNT = 8,
     };
     static constexpr int SubMapCount = 3;
 };
 
-class Lnt4MtlEx : public Mtl, public Lnt4MtlExRefsDef {
+// The two lists do not reference their entries through the block: a container per list
+// does, so a deleted light or material leaves an empty entry that readers skip.
+class Lnt4MtlEx : public Mtl, public Lnt4MtlExRefsDef, public Param2IRefTargContainerUser {
 public:
     Lnt4MtlEx();
     ~Lnt4MtlEx() override;
@@ -136,22 +139,51 @@ public:
     std::vector<INode*> GetLights();
     std::vector<float> GetLightStrengths();
     // Appends the nodes not listed yet, each with strength 100; entries already listed
-    // keep their strengths.
+    // keep their strengths. Empty and repeated entries are dropped; the last entry becomes
+    // the selected one.
     void AddLights(const std::vector<INode*>& nodes);
+    // Drops the given nodes (and empty entries); the selected light stays selected at its
+    // new place, or the selection is cleared when it was dropped.
+    void DeleteLights(const std::vector<INode*>& nodes);
     void SetLightStrengths(const std::vector<float>& strengths);
+    float GetLightStrength(TimeValue t, int i);
+    void SetLightStrength(TimeValue t, int i, float v);
 
     // The materials seen through with specific transparency and their values (percent).
     std::vector<Mtl*> GetTranspMaterials();
     std::vector<float> GetTranspMaterialValues();
-    // Appends the materials not listed yet, each with value 100.
+    // Appends the materials not listed yet, each with value 100; as AddLights.
     void AddMaterials(const std::vector<Mtl*>& mtls);
+    // As DeleteLights.
+    void DeleteMaterials(const std::vector<Mtl*>& mtls);
     void SetTranspMaterialValues(const std::vector<float>& values);
+    float GetTranspMaterialValue(TimeValue t, int i);
+    void SetTranspMaterialValue(TimeValue t, int i, float v);
+
+    int GetShadowBlendMode(TimeValue t);
+    void SetShadowBlendMode(TimeValue t, int v);
+    int GetLightColorBlend(TimeValue t);
+    void SetLightColorBlend(TimeValue t, int v);
+
+    // The selected entries of the two lists; -1 for none.
+    int GetSelectedLight() const { return selectedLight; }
+    int GetSelectedMaterial() const { return selectedMaterial; }
+    // Clamped into the list (0 for a negative index, -1 for an empty list).
+    void SetSelectedLight(int i);
+    void SetSelectedMaterial(int i);
+
+    // The container that references the entries of list parameter id.
+    IIndirectRefTargContainer* GetContainer(ParamID id) override;
 
     bool IsSpecificTranspOn(TimeValue t);
 
     // Builds the strength of every listed light node once per frame, outside the
     // material editor and with specific lights on. Render threads call it concurrently;
     // only the first builds.
+    // The table is looked up by light node, not by a light's position in the shade
+    // context's list: render instances with light exclusion lists list other lights, or
+    // the same lights at other positions, so a table built from one instance's positions
+    // would give another instance's lights the wrong strengths.
     void BuildLightStrengthTable(ShadeContext& sc);
     // The built strength of a light (a fraction); 1.0 for a light without a node, an
     // unlisted light, a listed light without a strength, or before the table is built.
@@ -169,6 +201,8 @@ private:
 
     RefTargetHandle refs[REF_COUNT] = {};
     Interval validity = NEVER;
+    int selectedLight = 0;
+    int selectedMaterial = 0;
     MtlExValues values;
     std::vector<INode*> lights;
     std::vector<float> lightStrengths;

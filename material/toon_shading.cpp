@@ -421,7 +421,6 @@ void ShadeToonMaterial(Mtl& self, const ToonMtlCache& cache, Lnt4MtlShader* shad
         basic->Shade(sc);
         return;
     }
-    Lnt4RayTracer& tracer = *GetThreadRayTracerHandler(GetRayTracerRegistry());
     sc.SetGBufferID(static_cast<int>(self.GetGBufID()));
 
     const BOOL shadow = sc.shadow;
@@ -444,7 +443,10 @@ void ShadeToonMaterial(Mtl& self, const ToonMtlCache& cache, Lnt4MtlShader* shad
     AddElementUsers(sc, record);
     ShadeToon(cache, *shader, sc, record);
 
-    if (!transpTable.empty()) TraceSpecificTransparency(transpTable, cache, sc, tracer);
+    // Only a frame with something to trace gives the thread a tracer over its scene.
+    if (!transpTable.empty())
+        TraceSpecificTransparency(transpTable, cache, sc,
+                                  *GetThreadRayTracerHandler(GetRayTracerRegistry()));
 }
 
 void ShadeToonMaterial(Lnt4Mtl& mtl, ShadeContext& sc) {

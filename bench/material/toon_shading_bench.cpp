@@ -8,17 +8,12 @@
 
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
 #include <cstdint>
-#include <filesystem>
 #include <memory>
-#include <string>
 
-#include "frame/module_entry.h"
-#include "host/os/file_system.h"
+#include "bench/support/plugin_in_process.h"
+#include "bench/support/render_frames.h"
 #include "host/ref/single_ref_maker.h"
-#include "host/render/render_loop.h"
-#include "host/res/module_image.h"
 #include "host/scene/scene.h"
 #include "host/shade/mtl.h"
 #include "host/shade/shade_context.h"
@@ -41,29 +36,8 @@ public:
     void Shade(ShadeContext& sc) override { sc.out.c = Color(0.5f, 0.5f, 0.5f); }
 };
 
-// The plug-in loaded in process, as the host does at start-up, with its folders under a
-// temporary root.
-class Plugin {
-public:
-    Plugin() {
-        root = std::filesystem::temp_directory_path() /
-               ("lnt4_toon_bench_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(root);
-        host::SetFileSystemRoot(root);
-        DllMain(Lnt4ModuleImage(), 1, nullptr);
-        LibInitialize();
-    }
-    ~Plugin() {
-        host::ResetFileSystem();
-        std::filesystem::remove_all(root);
-    }
-
-private:
-    std::filesystem::path root;
-};
-
 void BM_ShadeFrame(benchmark::State& state) {
-    static Plugin plugin;
+    static benchsupport::PluginInProcess plugin("lnt4_toon_bench");
     const auto shading = static_cast<Shading>(state.range(0));
     host::ResetScene();
     SingleRefMaker holder;  // keeps the toon material (and its Basic Material) alive
@@ -72,20 +46,7 @@ void BM_ShadeFrame(benchmark::State& state) {
     Mtl* worn = shading == Shading::Toon ? static_cast<Mtl*>(toon) : toon->GetSubMtl(0);
     if (shading == Shading::Flat) worn = new FlatMtl;  // the scene's nodes own it
     toonscene::BuildSphereGrid(worn, Cols, Rows);
-    host::RenderOptions options;
-    options.width = Width;
-    options.height = Height;
-    options.threadCount = static_cast<int>(state.range(1));
-    for (auto _ : state) {
-        host::RenderResult result = host::RenderScene(options);
-        if (!result.completed) {
-            state.SkipWithError(result.error.c_str());
-            break;
-        }
-        benchmark::DoNotOptimize(result.output);
-    }
-    host::ResetScene();
-    state.SetItemsProcessed(state.iterations() * std::int64_t{Width} * Height);
+    benchsupport::RenderFrames(state, Width, Height, static_cast<int>(state.range(1)));
     const char* labels[] = {"standard", "toon", "flat"};
     state.SetLabel(labels[static_cast<int>(shading)]);
 }

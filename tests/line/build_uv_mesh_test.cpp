@@ -6,11 +6,11 @@
 #include <memory>
 
 #include "engine/render_object.h"
+#include "frame/max_engine_convert.h"
 #include "frame/mtl_tree.h"
 #include "frame/select_edge_mark.h"
 #include "host/shade/double_sided_mtl.h"
 #include "host/shade/mtl_list.h"
-#include "line/max_engine_convert.h"
 #include "tests/line/render_glue_test_scene.h"
 
 namespace {

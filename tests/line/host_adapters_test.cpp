@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "engine/texmap_context.h"
+#include "frame/lnt4_lib_shade_context.h"
 #include "host/render/bitmap.h"
 #include "host/shade/constant_color_map.h"
 #include "host/shade/curve_ctl.h"
 #include "line/line_effect_raster_for_bitmap.h"
 #include "line/lnt4_curve_interface_for_max.h"
-#include "line/lnt4_lib_shade_context.h"
 #include "line/max_texmap_interface.h"
 
 namespace {

@@ -8,10 +8,11 @@
 #include <vector>
 
 #include "engine/render_object.h"
+#include "frame/max_engine_convert.h"
 #include "host/render/view_params.h"
 #include "host/shade/double_sided_mtl.h"
 #include "line/line_render_state.h"
-#include "line/max_engine_convert.h"
+#include "material/lnt4_ray_tracer.h"
 #include "tests/line/render_glue_test_scene.h"
 
 namespace {
@@ -248,6 +249,22 @@ TEST_F(RefMapScopeTest, BuildsTheMapsViewWithoutItsNode) {
     EXPECT_EQ(context.devWidth, 64);
     EXPECT_EQ(context.devHeight, 48);
     EXPECT_EQ(context.xc, 32.0f);
+}
+
+// Two maps rendered in one render phase: no notification empties the tracers in between,
+// and the second map's info may take the first one's place in memory. A thread's tracer
+// follows the info that is current, and the frame's own again once the maps are done.
+TEST_F(RefMapScopeTest, ATracerFollowsEachMapsInfo) {
+    GetLineRenderState().renderPhase = true;
+    RayTracerRegistry& registry = GetRayTracerRegistry();
+    for (int map = 0; map < 2; ++map) {
+        SCOPED_TRACE(map);
+        RefMapFrameRenderInfoScope scope(mirrorNode, &context, view, subRender);
+        ASSERT_NE(scope.Info(), nullptr);
+        EXPECT_EQ(GetThreadRayTracerHandler(registry)->Scene(), scope.Info());
+    }
+    EXPECT_EQ(GetThreadRayTracerHandler(registry)->Scene(), GetMainFrameRenderInfo());
+    GetLineRenderState().renderPhase = false;
 }
 
 TEST_F(RefMapScopeTest, MaterialEditorAndMissingContextsBuildNothing) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/line_effect.h"
+#include "frame/max_engine_convert.h"
 #include "frame/mtl_tree.h"
 #include "frame/object_motion_detector.h"
 #include "host/core/interface.h"
@@ -27,7 +28,6 @@
 #include "line/lnt4_line.h"
 #include "line/lnt4_line_rend_elem.h"
 #include "line/lnt4_line_xref.h"
-#include "line/max_engine_convert.h"
 #include "line/modeless_check_abort_callback.h"
 #include "material/lnt4_mtl.h"
 #include "tests/frame/plugin_test_env.h"

@@ -7,6 +7,7 @@
 
 #include "frame/class_desc_accessors.h"
 #include "host/pb2/iparam_block2.h"
+#include "host/ref/reference_target.h"
 #include "host/scene/inode.h"
 #include "host/shade/scene_light_desc.h"
 #include "host/testkit/owned.h"
@@ -466,7 +467,14 @@ TEST_F(LightingTest, SeparateHighlightNormalLightsOnlyTheHighlight) {
 }
 
 TEST_F(LightingTest, ListedLightsTakeTheirStrengthOutsideTheEditor) {
-    INode keyNode, otherNode, unlistedNode, lateNode;
+    // The list references its lights, so they are heap nodes, kept until it lets go.
+    INode& keyNode = *new INode;
+    INode& otherNode = *new INode;
+    INode& unlistedNode = *new INode;
+    INode& lateNode = *new INode;
+    const host::TargetKeepAlive keep[] = {
+        host::TargetKeepAlive(&keyNode), host::TargetKeepAlive(&otherNode),
+        host::TargetKeepAlive(&unlistedNode), host::TargetKeepAlive(&lateNode)};
     const Point3 l = Dir(0, 0, 1);
     host::SceneLightDesc key(Directional(l, Color(1, 1, 1)), nullptr, &keyNode);
     host::SceneLightDesc unlisted(Directional(l, Color(1, 1, 1)), nullptr, &unlistedNode);

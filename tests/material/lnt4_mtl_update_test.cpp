@@ -11,6 +11,7 @@
 #include "frame/tab_params.h"
 #include "host/core/interface.h"
 #include "host/pb2/iparam_block2.h"
+#include "host/ref/indirect_ref_targ_container.h"
 #include "host/ref/remap_dir.h"
 #include "host/ref/single_ref_maker.h"
 #include "host/render/host_render_context.h"
@@ -19,6 +20,7 @@
 #include "host/scene/mesh.h"
 #include "host/shade/checker_map.h"
 #include "host/shade/double_sided_mtl.h"
+#include "host/shade/light_desc.h"
 #include "host/shade/multi_mtl.h"
 #include "host/shade/shade_context.h"
 #include "host/shade/std_mtl.h"
@@ -33,6 +35,7 @@
 #include "material/lnt4_zone.h"
 #include "material/zw_polygon_ctrl.h"
 #include "tests/frame/plugin_test_env.h"
+#include "tests/host/shade/test_shade_context.h"
 #include "tests/material/toon_mtl_fixture.h"
 
 namespace lnt4_mtl_update_test {
@@ -352,12 +355,99 @@ TEST_F(AdvancedSettingsTest, ListsKeepOneEntryPerTargetWithItsValue) {
     EXPECT_EQ(Advanced()->GetTranspMaterials(), (std::vector<Mtl*>{a, b}));
     EXPECT_EQ(Advanced()->GetTranspMaterialValues(), (std::vector<float>{40.0f, 100.0f}));
 
-    INode first, second;
-    Advanced()->AddLights({&first, &second, &first});
+    INode* first = Hold(new INode);
+    INode* second = Hold(new INode);
+    Advanced()->AddLights({first, second, first});
     Advanced()->SetLightStrengths({20.0f});
-    Advanced()->AddLights({&second});
-    EXPECT_EQ(Advanced()->GetLights(), (std::vector<INode*>{&first, &second}));
+    Advanced()->AddLights({second});
+    EXPECT_EQ(Advanced()->GetLights(), (std::vector<INode*>{first, second}));
     EXPECT_EQ(Advanced()->GetLightStrengths(), (std::vector<float>{20.0f, 100.0f}));
+    EXPECT_EQ(Advanced()->GetSelectedLight(), 1);  // an add selects the last entry
+}
+
+// Deleting follows the selection: it moves with its entry, or goes with it.
+TEST_F(AdvancedSettingsTest, DeletingKeepsTheSelectionOnItsEntry) {
+    INode* a = Hold(new INode);
+    INode* b = Hold(new INode);
+    INode* c = Hold(new INode);
+    struct Case {
+        const char* name;
+        int selected;
+        INode* deleted;
+        std::vector<INode*> left;
+        std::vector<float> strengths;
+        int selectedAfter;
+    };
+    const Case cases[] = {
+        {"another entry", 2, a, {b, c}, {20.0f, 30.0f}, 1},
+        {"the selected entry", 1, b, {a, c}, {10.0f, 30.0f}, -1},
+        {"everything", 0, nullptr, {}, {}, -1},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Advanced()->DeleteLights({a, b, c});
+        Advanced()->AddLights({a, b, c});
+        Advanced()->SetLightStrengths({10.0f, 20.0f, 30.0f});
+        Advanced()->SetSelectedLight(k.selected);
+        Advanced()->DeleteLights(k.deleted ? std::vector<INode*>{k.deleted}
+                                           : std::vector<INode*>{a, b, c});
+        EXPECT_EQ(Advanced()->GetLights(), k.left);
+        EXPECT_EQ(Advanced()->GetLightStrengths(), k.strengths);
+        EXPECT_EQ(Advanced()->GetSelectedLight(), k.selectedAfter);
+    }
+    Advanced()->AddLights({a, b});
+    Advanced()->SetSelectedLight(7);
+    EXPECT_EQ(Advanced()->GetSelectedLight(), 1);
+    Advanced()->SetSelectedLight(-3);
+    EXPECT_EQ(Advanced()->GetSelectedLight(), 0);
+}
+
+// The lists reference their entries through containers: a listed material or light that
+// is deleted reads as an empty entry afterwards, which the table skips, instead of a
+// pointer to a deleted object.
+TEST_F(AdvancedSettingsTest, DeletedEntriesLeaveEmptyEntries) {
+    Mtl* kept = Hold(NewDefaultStdMat());
+    Mtl* gone = NewDefaultStdMat();
+    INode* light = new INode;
+    Advanced()->AddMaterials({gone, kept});
+    Advanced()->AddLights({light});
+    EXPECT_EQ(Advanced()->GetContainer(mtlex_specificTranspMaterials)->GetNumItems(), 2);
+    gone->DeleteMe();
+    light->DeleteMe();
+    EXPECT_EQ(Advanced()->GetTranspMaterials(), (std::vector<Mtl*>{nullptr, kept}));
+    EXPECT_EQ(Advanced()->GetLights(), (std::vector<INode*>{nullptr}));
+    Advanced()->AddMaterials({});  // an edit drops the empty entry with its value
+    EXPECT_EQ(Advanced()->GetTranspMaterials(), (std::vector<Mtl*>{kept}));
+    EXPECT_EQ(Advanced()->GetTranspMaterialValues(), (std::vector<float>{100.0f}));
+    EXPECT_EQ(Advanced()->GetContainer(mtlex_specificTranspMaterials)->GetNumItems(), 1);
+}
+
+// Render instances with light exclusion lists list other lights, or the same lights at
+// other places: each shade context's lights take the strength listed for their node.
+TEST_F(AdvancedSettingsTest, LightStrengthsFollowTheLightNodeInEveryLightList) {
+    INode* keyNode = Hold(new INode);
+    INode* fillNode = Hold(new INode);
+    INode* rimNode = Hold(new INode);
+    ObjLightDesc key(keyNode), fill(fillNode), rim(rimNode);
+    ObjLightDesc nodeless(nullptr);
+    Block()->SetValue(mtlex_specificLightsEnable, 0, 1);
+    Advanced()->AddLights({keyNode, fillNode});
+    Advanced()->SetLightStrengths({50.0f, 20.0f});
+    Values();
+    // The first context to shade lists all three; the next ones exclude some.
+    shade_test::TestShadeContext all, noKey, reversed;
+    all.SetLights({&key, &fill, &rim});
+    noKey.SetLights({&fill, &rim});
+    reversed.SetLights({&rim, &fill, &key, &nodeless});
+    Advanced()->BuildLightStrengthTable(all);
+    for (shade_test::TestShadeContext* sc : {&all, &noKey, &reversed}) {
+        Advanced()->BuildLightStrengthTable(*sc);
+        for (int i = 0; i < sc->nLights; ++i) {
+            LightDesc* l = sc->Light(i);
+            const float expected = l == &key ? 0.5f : l == &fill ? 0.2f : 1.0f;
+            EXPECT_FLOAT_EQ(Advanced()->LightStrength(l), expected) << i;
+        }
+    }
 }
 
 TEST_F(AdvancedSettingsTest, SpecificTransparencyFollowsItsSwitchAlone) {

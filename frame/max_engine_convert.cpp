@@ -1,4 +1,4 @@
-#include "line/max_engine_convert.h"
+#include "frame/max_engine_convert.h"
 
 Box3 ToMaxBox3(const Lnt4Lib::Box3& box) {
     Box3 result;

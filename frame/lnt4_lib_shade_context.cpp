@@ -1,10 +1,10 @@
-#include "line/lnt4_lib_shade_context.h"
+#include "frame/lnt4_lib_shade_context.h"
 
 #include <cmath>
 
 #include "engine/texmap_context.h"
+#include "frame/max_engine_convert.h"
 #include "host/base/matrix3.h"
-#include "line/max_engine_convert.h"
 
 namespace {
 
