@@ -39,6 +39,7 @@
 #include "host/win/message_box.h"
 #include "material/gradation_files.h"
 #include "material/lnt4_mtl_ex.h"
+#include "material/lnt4_mtl_grad_dlg_proc.h"
 #include "material/lnt4_mtl_shader.h"
 #include "material/lnt4_zone.h"
 #include "material/toon_color_math.h"
@@ -941,8 +942,8 @@ int Lnt4Mtl::SelectZone(int index, const Tab<int>* selectionFlags) {
     return 1;
 }
 
-void Lnt4Mtl::RefreshGradCtrls(const Tab<int>* /*selectionFlags*/) {
-    // Nothing to refresh until the Gradations rollout exists.
+void Lnt4Mtl::RefreshGradCtrls(const Tab<int>* selectionFlags) {
+    if (Lnt4MtlGradDlgProc* proc = GetGradDlgProc(this)) proc->RefreshFromMaterial(selectionFlags);
 }
 
 std::span<ParamBlockDesc2* const> GetLnt4MtlBlockDescs() {
