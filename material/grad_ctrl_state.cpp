@@ -98,7 +98,7 @@ void WalkEdges(GradCtrlContextHandler& h, bool shift, bool shiftAlt, const EdgeR
     }
 }
 
-Color Mean(const Color& a, const Color& b) {
+Color MeanColour(const Color& a, const Color& b) {
     return Color((a.r + b.r) * 0.5f, (a.g + b.g) * 0.5f, (a.b + b.b) * 0.5f);
 }
 
@@ -200,10 +200,10 @@ GradCtrlState DuplicateLayout(const GradCtrlState& s, bool apply) {
         std::uint32_t firstFlags = s.flags[i];
         std::uint32_t secondFlags = s.flags[i];
         if (rightwards) {
-            first = Mean(s.colors[i], i > 0 ? s.colors[i - 1] : Color(0.0f, 0.0f, 0.0f));
+            first = MeanColour(s.colors[i], i > 0 ? s.colors[i - 1] : Color(0.0f, 0.0f, 0.0f));
             if (!apply) secondFlags = 0;
         } else {
-            second = Mean(s.colors[i], i + 1 < n ? s.colors[i + 1] : Color(1.0f, 1.0f, 1.0f));
+            second = MeanColour(s.colors[i], i + 1 < n ? s.colors[i + 1] : Color(1.0f, 1.0f, 1.0f));
             if (!apply) firstFlags = 0;
             if (i == s.current) out.current = out.Count() + 1;
         }

@@ -8,16 +8,12 @@
 #include "frame/folders.h"
 #include "frame/language.h"
 #include "frame/mem_ini_handler.h"
-#include "frame/message_box.h"
 #include "frame/param_ini.h"
-#include "host/core/interface.h"
 #include "host/ref/hold.h"
 #include "material/lnt4_mtl.h"
 #include "material/lnt4_zone.h"
 
 namespace {
-
-constexpr UINT ExclamationOk = 0x30;
 
 MemIniHandler gradationDefaults;
 MemIniHandler gradationPresets;
@@ -83,9 +79,8 @@ bool LoadGradation(IniHandler& ini, Lnt4Mtl* mtl, const wchar_t* section, bool w
     if (tooMany) zones[n - 1]->SetPosMax(100.0f);
     mtl->SetZones(zones);
     mtl->SelectZone(0);
-    if (withUndo) theHold.Accept(GetString(19990));
-    if (tooMany)
-        MessageBoxUnlessQuiet(GetCOREInterface()->GetMAXHWnd(), GetString(10170), ExclamationOk);
+    if (withUndo) theHold.Accept(ParamChangeLabel());
+    if (tooMany) ShowTooManyZones();
     return true;
 }
 

@@ -194,10 +194,6 @@ ParamBlockDesc2 blockDesc2({.id = 2,
                             .refNo = Lnt4MtlRefsDef::REF_VERSION_BLOCK});
 ParamBlockDesc2* const blockDescs[] = {&blockDesc0, &blockDesc1, &blockDesc2};
 
-void ShowTooManyZones() {
-    MessageBoxUnlessQuiet(GetCOREInterface()->GetMAXHWnd(), GetString(10170), ExclamationOk);
-}
-
 Lnt4Zone* NewZone(float posMin, float posMax, int id, const Color& colour) {
     auto* zone = static_cast<Lnt4Zone*>(GetLnt4ZoneDesc()->Create(FALSE));
     zone->SetPosMin(posMin);
@@ -225,6 +221,10 @@ const NotificationRegistration viewportModeRegistrations[] = {
 MemIniHandler highlightDesignPresets;
 
 }  // namespace
+
+void ShowTooManyZones() {
+    MessageBoxUnlessQuiet(GetCOREInterface()->GetMAXHWnd(), GetString(10170), ExclamationOk);
+}
 
 void ReadViewportOverrideInterface(void* /*param*/, NotifyInfo* /*info*/) {}
 void ReadLegacyViewportMode(void* /*param*/, NotifyInfo* /*info*/) {}

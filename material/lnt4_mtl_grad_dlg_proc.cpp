@@ -43,18 +43,14 @@ struct ZoneCountDlgParams {
     int newCount = 0;
 };
 
-std::wstring Text(int id) {
-    const wchar_t* s = GetString(id);
-    return s ? s : L"";
-}
-
 INT_PTR CALLBACK ZoneCountDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_INITDIALOG: {
             const auto* params = reinterpret_cast<const ZoneCountDlgParams*>(lParam);
             SetWindowTextW(dialog, params->title.c_str());
             wchar_t text[512] = {};
-            std::swprintf(text, 512, Text(10182).c_str(), params->oldCount, params->newCount);
+            std::swprintf(text, 512, StringOrEmpty(10182).c_str(), params->oldCount,
+                          params->newCount);
             SetDlgItemTextW(dialog, ZoneCountTextId, text);
             SetDlgItemTextW(dialog, FirstOptionId, params->option1.c_str());
             SetDlgItemTextW(dialog, SecondOptionId, params->option2.c_str());
@@ -83,17 +79,12 @@ INT_PTR CALLBACK ZoneCountDlgProc(HWND dialog, UINT message, WPARAM wParam, LPAR
 
 // 0 the first option, 1 the second, -1 when the dialog was closed.
 int AskZoneCount(HWND owner, int option1, int option2, int oldCount, int newCount) {
-    ZoneCountDlgParams params{Text(10181), Text(option1), Text(option2), oldCount, newCount};
+    ZoneCountDlgParams params{StringOrEmpty(10181), StringOrEmpty(option1), StringOrEmpty(option2),
+                              oldCount, newCount};
     const INT_PTR answer = DialogBoxParamW(
         ModuleInstanceHandle, MAKEINTRESOURCEW(LocalizedDialogID(ZoneCountDialogId)), owner,
         ZoneCountDlgProc, reinterpret_cast<LPARAM>(&params));
     return answer == 0 || answer == 1 ? static_cast<int>(answer) : -1;
-}
-
-Color ZoneColour(Lnt4Zone* zone, TimeValue t) {
-    Color c(0.0f, 0.0f, 0.0f);
-    if (zone) zone->GetColor(c, t);
-    return c;
 }
 
 }  // namespace
@@ -243,7 +234,8 @@ void Lnt4MtlGradDlgProc::PasteZonePositions(TimeValue t, IParamMap2* map) {
     // Added zones ramp from the nearest existing zone's colour; with none they keep their
     // default colour.
     if (addedSide == 0 && n > 0) {
-        const Color base = ZoneColour(list[n - 1], t);
+        Color base(0.0f, 0.0f, 0.0f);
+        if (list[n - 1]) list[n - 1]->GetColor(base, t);
         for (int m = n; m < c; ++m) {
             const float f = static_cast<float>(m - n + 1) / static_cast<float>(c - n + 1);
             list[m]->SetZoneColor(Color(base.r + (1.0f - base.r) * f, base.g + (1.0f - base.g) * f,
@@ -252,7 +244,8 @@ void Lnt4MtlGradDlgProc::PasteZonePositions(TimeValue t, IParamMap2* map) {
         }
     } else if (addedSide == 1 && n > 0) {
         const int offset = c - n;
-        const Color base = ZoneColour(list[offset], t);
+        Color base(0.0f, 0.0f, 0.0f);
+        if (list[offset]) list[offset]->GetColor(base, t);
         for (int k = 0; k < offset; ++k) {
             const float f = static_cast<float>(offset - k) / static_cast<float>(offset + 1);
             list[k]->SetZoneColor(
@@ -267,7 +260,7 @@ IParamMap2* CreateGradationParamDlg(Lnt4Mtl* mtl, IMtlParams* params) {
     IParamBlock2* block = mtl ? mtl->GetParamBlock(Lnt4Mtl::REF_GRAD_BLOCK) : nullptr;
     if (!block) return nullptr;
     auto* proc = new Lnt4MtlGradDlgProc(mtl, params);
-    const std::wstring title = Text(Lnt4MtlGradDlgProc::TitleStringId);
+    const std::wstring title = StringOrEmpty(Lnt4MtlGradDlgProc::TitleStringId);
     IParamMap2* map =
         CreateMParamMap2(0, block, params, ModuleInstanceHandle,
                          MAKEINTRESOURCEW(LocalizedDialogID(Lnt4MtlGradDlgProc::DialogId)),
