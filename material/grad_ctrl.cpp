@@ -64,6 +64,15 @@ void WritePositions(Lnt4Zone* zone, float posMin, float posMax) {
     if (zone->GetPosMax() != posMax) zone->SetPosMax(posMax);
 }
 
+// What the hit tests answer about one point.
+struct PointHit {
+    int index = -1;
+    bool takesMin = false;
+    bool takesMax = false;
+    float fraction = 0.0f;
+    int side = 0;
+};
+
 RECT BandRect(POINT a, POINT b) {
     return {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
 }
@@ -427,30 +436,27 @@ void GradCtrl::BeginEdit(POINT point, WPARAM keys) {
     putCountAtDown = theHold.GetGlobalPutCount();
 
     const GradCtrlLayout layout = Layout();
-    int index = -1;
-    bool takesMin = false;
-    bool takesMax = false;
-    float fraction = 0.0f;
-    int side = 0;
-    if (layout.HitEdgeMarker(state, point, true, index, takesMin, takesMax)) {
+    PointHit hit;
+    if (layout.HitEdgeMarker(state, point, true, hit.index, hit.takesMin, hit.takesMax)) {
         dragMode = GradDragMode::Edge;
-        hitIndex = index;
-        hitMin = takesMin;
-        hitMax = takesMax;
-        grabOffset = takesMin ? 0.0f : state.posMax[index] - state.posMin[index];
-        hitWasSelected = (state.flags[index] & (takesMin ? GradMinSelected : GradMaxSelected)) != 0;
-    } else if (layout.HitZoneBar(state, point, index, fraction)) {
+        hitIndex = hit.index;
+        hitMin = hit.takesMin;
+        hitMax = hit.takesMax;
+        grabOffset = hitMin ? 0.0f : state.posMax[hitIndex] - state.posMin[hitIndex];
+        hitWasSelected =
+            (state.flags[hitIndex] & (hitMin ? GradMinSelected : GradMaxSelected)) != 0;
+    } else if (layout.HitZoneBar(state, point, hit.index, hit.fraction)) {
         dragMode = GradDragMode::ZoneBody;
-        hitIndex = index;
+        hitIndex = hit.index;
         hitMin = hitMax = true;
-        grabOffset = layout.PixelToPercent(point.x) - state.posMin[index];
+        grabOffset = layout.PixelToPercent(point.x) - state.posMin[hitIndex];
     } else {
         GradSelectionRange range;
         FindSelectionRange(state, range);
-        if (layout.HitSelectionBracketEnd(state, point, side)) {
+        if (layout.HitSelectionBracketEnd(state, point, hit.side)) {
             dragMode = GradDragMode::Bracket;
-            (side == 1 ? hitMax : hitMin) = true;
-            grabOffset = layout.PixelToPercent(point.x) - (side == 1 ? range.hi : range.lo);
+            (hit.side == 1 ? hitMax : hitMin) = true;
+            grabOffset = layout.PixelToPercent(point.x) - (hit.side == 1 ? range.hi : range.lo);
         } else if (layout.HitSelectionBracket(state, point)) {
             dragMode = GradDragMode::Bracket;
             hitMin = hitMax = true;
@@ -502,15 +508,13 @@ void GradCtrl::CommitZoneDrag(POINT point, WPARAM keys) {
     const bool zoneHit = hitIndex >= 0 && hitIndex < state.Count();
     const bool anyModifier = (keys & (MkShift | MkControl)) != 0;
     if (zoneHit && hitWasSelected && plainClick && !moved && !toggleMin && !toggleMax) {
-        int index = -1;
-        bool takesMin = false;
-        bool takesMax = false;
-        if (layout.HitEdgeMarker(state, point, false, index, takesMin, takesMax)) {
-            hitIndex = index;
-            hitMin = takesMin;
-            hitMax = takesMax;
-            state.flags[index] |= takesMin ? GradMinSelected : GradMaxSelected;
-            if (mtl) mtl->SelectZone(index);
+        PointHit hit;
+        if (layout.HitEdgeMarker(state, point, false, hit.index, hit.takesMin, hit.takesMax)) {
+            hitIndex = hit.index;
+            hitMin = hit.takesMin;
+            hitMax = hit.takesMax;
+            state.flags[hit.index] |= hit.takesMin ? GradMinSelected : GradMaxSelected;
+            if (mtl) mtl->SelectZone(hit.index);
         }
     }
     if ((zoneHit && plainClick && !moved) ||
@@ -679,15 +683,11 @@ void GradCtrl::SetPressCursor() {
 
 void GradCtrl::SetHoverCursor(POINT point) {
     const GradCtrlLayout layout = Layout();
-    int index = -1;
-    bool takesMin = false;
-    bool takesMax = false;
-    float fraction = 0.0f;
-    int side = 0;
-    if (layout.HitEdgeMarker(state, point, true, index, takesMin, takesMax) ||
-        layout.HitZoneBar(state, point, index, fraction))
+    PointHit hit;
+    if (layout.HitEdgeMarker(state, point, true, hit.index, hit.takesMin, hit.takesMax) ||
+        layout.HitZoneBar(state, point, hit.index, hit.fraction))
         SetCursor(SelectionCursor());
-    else if (layout.HitSelectionBracketEnd(state, point, side))
+    else if (layout.HitSelectionBracketEnd(state, point, hit.side))
         SetCursor(LoadCursorW(nullptr, IDC_SIZEWE));
     else if (layout.HitSelectionBracket(state, point))
         SetCursor(SelectionCursor());
