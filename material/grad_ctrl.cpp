@@ -425,15 +425,7 @@ void GradCtrl::BeginEdit(POINT point, WPARAM keys) {
     hitMin = hitMax = plainClick = toggleMin = toggleMax = hitWasSelected = false;
     downPoint = curPoint = prevPoint = point;
     moved = false;
-    pendingRestore = nullptr;
-    if (mtl) {
-        auto* restore = new GradCtrlRestore(mtl, state.flags, mtl->GetCurrentZoneIndex(),
-                                            GradCtrlRestore::Side::Before);
-        const bool kept = theHold.Holding() != 0;
-        theHold.Put(restore);  // deleted at once when nothing is held
-        if (kept) pendingRestore = restore;
-    }
-    putCountAtDown = theHold.GetGlobalPutCount();
+    PutSelectionBefore();
 
     const GradCtrlLayout layout = Layout();
     PointHit hit;
@@ -500,6 +492,18 @@ void GradCtrl::BeginEdit(POINT point, WPARAM keys) {
     }
     SetPressCursor();
     Sync(false, false);
+}
+
+void GradCtrl::PutSelectionBefore() {
+    pendingRestore = nullptr;
+    if (mtl) {
+        auto* restore = new GradCtrlRestore(mtl, state.flags, mtl->GetCurrentZoneIndex(),
+                                            GradCtrlRestore::Side::Before);
+        const bool kept = theHold.Holding() != 0;
+        theHold.Put(restore);  // deleted at once when nothing is held
+        if (kept) pendingRestore = restore;
+    }
+    putCountAtDown = theHold.GetGlobalPutCount();
 }
 
 void GradCtrl::CommitZoneDrag(POINT point, WPARAM keys) {
@@ -573,6 +577,11 @@ void GradCtrl::DeleteSelection() {
     std::lock_guard lock(mutex);
     if (theHold.Holding() || !hwnd || GetFocus() != hwnd || !state.AnySelected()) return;
     theHold.Begin();
+    // Not a press: nothing of the last press may narrow the selection, and the step brings
+    // back the selection from before the deletion, as a press's step does.
+    hitIndex = -1;
+    moved = false;
+    PutSelectionBefore();
     dragMode = GradDragMode::Edge;
     state.preview = GradPreview::Delete;
     CommitZoneDrag({0, 0}, 0);
@@ -658,6 +667,10 @@ void GradCtrl::OnDoubleClick(POINT point, WPARAM /*keys*/) {
     if (hitIndex < 0 && inStrip) {
         if (!mtl) return;
         const float p = std::clamp(layout.PixelToPercent(point.x), 0.0f, 100.0f);
+        // Undone, the zone count goes back: the selection and current zone from before the
+        // zone was added come back with it (the press's own record holds one zone more).
+        theHold.Put(new GradCtrlRestore(mtl, state.flags, mtl->GetCurrentZoneIndex(),
+                                        GradCtrlRestore::Side::Before));
         mtl->AddZoneAt(p);
         Sync(true, false);
         BeginEdit({point.x, layout.bar.bottom + 2}, 0);

@@ -102,6 +102,9 @@ private:
     void WriteZoneOrder(GradCtrlContextHandler& h, const std::vector<int>& order);
     float Percent(int x) const { return Layout().PixelToPercent(x); }
     void DrawState(HDC dc, const GradCtrlState& s, const GradCtrlLayout& layout, bool focused);
+    // The record that brings back the selection and current zone on undo; the put count
+    // after it tells at the commit whether anything else changed.
+    void PutSelectionBefore();
     void SetPressCursor();
     void SetHoverCursor(POINT point);
 

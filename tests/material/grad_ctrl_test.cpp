@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -400,6 +402,97 @@ TEST_F(GradCtrlTest, WindowWithoutItsControlIgnoresMessages) {
     Control().Unbind();
     EXPECT_EQ(GradCtrl::GradCtrlWndProc(window, WM_LBUTTONDOWN, 0, 0), 0);
     EXPECT_EQ(GetCapture(), nullptr);
+}
+
+// What an edit may change: the zone list, each zone's positions and colour, the selection
+// and the current zone.
+struct Snapshot {
+    std::vector<Lnt4Zone*> zones;
+    std::vector<float> edges;
+    std::vector<float> greys;
+    std::vector<std::uint32_t> flags;
+    int current = 0;
+    bool operator==(const Snapshot&) const = default;
+};
+
+void PrintTo(const Snapshot& s, std::ostream* os) {
+    *os << "current " << s.current << ", edges";
+    for (float e : s.edges)
+        *os << " " << e;
+    *os << ", flags";
+    for (std::uint32_t f : s.flags)
+        *os << " " << std::hex << f << std::dec;
+}
+
+TEST_F(GradCtrlTest, EveryEditUndoesAndRedoesExactly) {
+    const auto snapshot = [&] {
+        Snapshot s;
+        for (int i = 0; i < mtl->GetZoneCount(); ++i) {
+            s.zones.push_back(mtl->GetZone(i));
+            s.edges.push_back(mtl->GetZone(i)->GetPosMin());
+            s.edges.push_back(mtl->GetZone(i)->GetPosMax());
+            s.greys.push_back(Grey(i));
+        }
+        s.flags = Flags();
+        s.current = mtl->GetCurrentZoneIndex();
+        return s;
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> select;  // before the edit; leaves no step
+        std::function<void()> edit;
+    };
+    const Case cases[] = {
+        {"edge drag", [] {}, [&] { Drag(MarkerX(50), MarkerY, PixelOf(60), MarkerY); }},
+        {"zone body drag", [&] { Click(PixelOf(60), BarY); },
+         [&] { Drag(PixelOf(60), BarY, PixelOf(55), BarY); }},
+        {"Shift+Alt zone drag",
+         [&] {
+             Click(PixelOf(40), BarY);
+             Drag(MarkerX(50), MarkerY, PixelOf(45), MarkerY, Shift);
+         },
+         [&] {
+             host::SetKeyDown(VK_LMENU, true);
+             Drag(PixelOf(35), BarY, PixelOf(38), BarY, Shift);
+             host::SetKeyDown(VK_LMENU, false);
+         }},
+        {"bracket move", [&] { Drag(PixelOf(20), 120, PixelOf(55), 105); },
+         [&] { Drag(PixelOf(40), 134, PixelOf(45), 134); }},
+        {"bracket scale", [&] { Drag(PixelOf(20), 120, PixelOf(80), 105); },
+         [&] { Drag(MarkerX(75) + 2, 134, MarkerX(75) - 20, 134); }},
+        {"swap", [&] { Click(PixelOf(60), BarY); },
+         [&] { Drag(PixelOf(60), BarY, PixelOf(80), BarY, Ctrl); }},
+        {"duplicate", [&] { Click(PixelOf(60), BarY); },
+         [&] {
+             host::SetKeyDown(VK_LMENU, true);
+             Drag(PixelOf(55), BarY, PixelOf(68), BarY, Ctrl);
+             host::SetKeyDown(VK_LMENU, false);
+         }},
+        {"delete by dragging out", [&] { Click(PixelOf(60), BarY); },
+         [&] { Drag(PixelOf(60), BarY, PixelOf(60), 200); }},
+        {"delete event", [&] { Click(PixelOf(30), BarY); }, [&] { host::BroadcastDeleteEvent(); }},
+        {"double click adds", [&] { Click(PixelOf(60), StripY); },
+         [&] {
+             Send(WM_LBUTTONDBLCLK, PixelOf(60), StripY);
+             Release(PixelOf(60), StripY);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.select();
+        host::ClearUndo();
+        const Snapshot before = snapshot();
+        c.edit();
+        const Snapshot after = snapshot();
+        EXPECT_TRUE(after.zones != before.zones || after.edges != before.edges)
+            << "the edit changes the zones";
+        ASSERT_EQ(UndoLabels(), OneZoneChange);
+        ASSERT_TRUE(host::Undo());
+        EXPECT_EQ(snapshot(), before);
+        ASSERT_TRUE(host::Redo());
+        EXPECT_EQ(snapshot(), after);
+        ASSERT_TRUE(host::Undo());
+    }
 }
 
 // Painting, compared with stored pictures pixel for pixel.
