@@ -14,8 +14,11 @@
 #include "host/core/interface.h"
 #include "host/gdi/gdi_api.h"
 #include "host/notify/event_user.h"
+#include "host/notify/notify.h"
+#include "host/notify/time_change_callback.h"
 #include "host/pb2/param_map2.h"
 #include "host/ref/hold.h"
+#include "host/ui/gamma_mgr.h"
 #include "host/win/message_pump.h"
 #include "host/win/update_region.h"
 #include "host/win/win_api.h"
@@ -398,6 +401,39 @@ TEST_F(GradCtrlTest, LostCaptureCommitsTheEdit) {
     EXPECT_TRUE(host::AcceleratorsEnabled());
 }
 
+TEST_F(GradCtrlTest, HoverSetsTheCursorOfWhatLiesUnderThePointer) {
+    Drag(PixelOf(20), 120, PixelOf(55), 105);  // a selection, so there is a bracket
+    struct Case {
+        const char* name;
+        POINT at;
+        WORD cursor;
+    };
+    const Case cases[] = {
+        {"marker", {MarkerX(75), MarkerY}, 32649},
+        {"zone", {PixelOf(90), BarY}, 32649},
+        {"bracket end", {MarkerX(50) + 2, 134}, 32644},
+        {"bracket", {PixelOf(37), 134}, 32649},
+        {"elsewhere", {5, 5}, 32512},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Move(c.at.x, c.at.y);
+        EXPECT_EQ(host::CursorId(GetCursor()), c.cursor);
+    }
+}
+
+TEST_F(GradCtrlTest, RegistrationsEndWithTheRollout) {
+    const std::size_t colourUsers = host::NotificationRegistrationCount(NOTIFY_COLOR_CHANGE);
+    const std::size_t timeUsers = host::TimeChangeCallbackCount();
+    Click(PixelOf(30), BarY);  // takes the focus: the control receives delete events
+    EXPECT_EQ(host::DeleteUserCount(), 1u);
+    DestroyMParamMap2(map);
+    map = nullptr;
+    EXPECT_EQ(host::DeleteUserCount(), 0u);
+    EXPECT_EQ(host::NotificationRegistrationCount(NOTIFY_COLOR_CHANGE), colourUsers - 1);
+    EXPECT_EQ(host::TimeChangeCallbackCount(), timeUsers - 1);
+}
+
 TEST_F(GradCtrlTest, WindowWithoutItsControlIgnoresMessages) {
     Control().Unbind();
     EXPECT_EQ(GradCtrl::GradCtrlWndProc(window, WM_LBUTTONDOWN, 0, 0), 0);
@@ -535,6 +571,18 @@ TEST_F(GradCtrlPaint, DefaultGradation) {
     InvalidateRect(window, nullptr, FALSE);
     UpdateWindow(window);
     ExpectPicture("grad_ctrl_default");
+}
+
+TEST_F(GradCtrlPaint, ColourSchemeChangeRedrawsThroughTheDisplayGamma) {
+    UpdateWindow(window);
+    const COLORREF plain = host::BitmapPixel(host::WindowBitmap(window), PixelOf(30), BarY);
+    EXPECT_EQ(plain, RGB(64, 64, 64)) << "zone 1 is grey 0.25";
+    gammaMgr.enable = true;
+    BroadcastNotification(NOTIFY_COLOR_CHANGE);
+    UpdateWindow(window);
+    const BYTE g = gammaMgr.dispGammaTable[64];
+    EXPECT_EQ(host::BitmapPixel(host::WindowBitmap(window), PixelOf(30), BarY), RGB(g, g, g));
+    host::ResetGammaManager();
 }
 
 TEST_F(GradCtrlPaint, SelectionBracketAndDimmedMarkers) {
