@@ -107,9 +107,7 @@ INT_PTR Lnt4MtlGradDlgProc::DlgProc(TimeValue t, IParamMap2* map, HWND hWnd, UIN
     if (HandlePresetCommand(this, t, map, hWnd, msg, wParam, lParam)) return 1;
     switch (msg) {
         case WM_INITDIALOG:
-            dialog = hWnd;
-            control.Bind(GetDlgItem(hWnd, GradCtrl::ControlId));
-            control.Sync(true, false);
+            InitDialog(hWnd);
             return 1;
         case WM_DESTROY: {
             HWND item = GetDlgItem(hWnd, GradCtrl::ControlId);
@@ -121,6 +119,12 @@ INT_PTR Lnt4MtlGradDlgProc::DlgProc(TimeValue t, IParamMap2* map, HWND hWnd, UIN
         default:
             return 0;
     }
+}
+
+void Lnt4MtlGradDlgProc::InitDialog(HWND hWnd) {
+    dialog = hWnd;
+    control.Bind(GetDlgItem(hWnd, GradCtrl::ControlId));
+    control.Sync(true, false);
 }
 
 void Lnt4MtlGradDlgProc::SetThing(ReferenceTarget* m) {
@@ -267,6 +271,18 @@ IParamMap2* CreateGradationParamDlg(Lnt4Mtl* mtl, IMtlParams* params) {
                          title.c_str(), 0, proc, nullptr, 4000);
     if (!map) proc->DeleteThis();  // not taken by a map
     return map;
+}
+
+Lnt4MtlGradDlgProc* InstallGradationDlgProc(Lnt4Mtl* mtl, IMtlParams* params, IParamMap2* map) {
+    if (!mtl || !map) return nullptr;
+    auto* proc = new Lnt4MtlGradDlgProc(mtl, params);
+    map->SetUserDlgProc(proc);  // the map owns it from here
+    // The map's dialog was made before the procedure came: it missed WM_INITDIALOG.
+    if (HWND window = map->GetHWnd()) {
+        proc->FillPresetCombo(window);
+        proc->InitDialog(window);
+    }
+    return proc;
 }
 
 Lnt4MtlGradDlgProc* GetGradDlgProc(Lnt4Mtl* mtl) {

@@ -43,6 +43,8 @@ public:
     void CopyZonePositions();
     void PasteZonePositions(TimeValue t, IParamMap2* map);
     void MakeDefault();
+    // Binds the control to the dialog's item and reads the material.
+    void InitDialog(HWND hWnd);
     // The material's zones changed: re-read them, then take the selection when given.
     void RefreshFromMaterial(const Tab<int>* flags);
 
@@ -59,6 +61,9 @@ private:
 // Makes the material's Gradations rollout in the material editor and answers its parameter
 // map (null when it could not be made).
 IParamMap2* CreateGradationParamDlg(Lnt4Mtl* mtl, IMtlParams* params);
+// Makes a Gradations procedure the user procedure of an open "grad" map (such as one the
+// material editor made from the block's own rollout) and binds it to the map's dialog.
+Lnt4MtlGradDlgProc* InstallGradationDlgProc(Lnt4Mtl* mtl, IMtlParams* params, IParamMap2* map);
 // The procedure of the material's open Gradations rollout, or null.
 Lnt4MtlGradDlgProc* GetGradDlgProc(Lnt4Mtl* mtl);
 

@@ -324,6 +324,21 @@ TEST_F(GradCtrlTest, DoubleClickOnTheStripAddsAZoneAndTakesItsEdge) {
     EXPECT_EQ(mtl->GetZoneCount(), 4);
 }
 
+TEST_F(GradCtrlTest, DoubleClickOnAZoneOpensItsColourAndGivesTheFocusBack) {
+    int opened = 0;
+    Control().SetZoneColorEditor([&] {
+        ++opened;
+        SetFocus(nullptr);  // a picker takes the focus
+    });
+    Click(PixelOf(60), BarY);
+    Send(WM_LBUTTONDBLCLK, PixelOf(60), BarY);
+    Release(PixelOf(60), BarY);
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(GetFocus(), window);
+    EXPECT_EQ(mtl->GetZoneCount(), 4);
+    EXPECT_TRUE(UndoLabels().empty());
+}
+
 TEST_F(GradCtrlTest, DoubleClickBesideAMissingZoneTakesTheColourFromTheOtherSide) {
     // A zone table may hold an entry that is no zone.
     Tab<Lnt4Zone*> zones;

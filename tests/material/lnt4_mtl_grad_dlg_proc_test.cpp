@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "frame/mem_ini_handler.h"
+#include "frame/module_entry.h"
 #include "host/core/interface.h"
 #include "host/os/file_system.h"
 #include "host/pb2/param_map2.h"
@@ -187,6 +188,19 @@ TEST_F(GradationsRollout, ControlFollowsTheMaterialAndTheTime) {
     map->GetUserDlgProc()->SetThing(mtl);
     GetCOREInterface()->SetTime(160);
     EXPECT_EQ(control.State().Count(), 5);
+}
+
+TEST_F(GradationsRollout, ProcedureInstalledOnAnOpenMapBindsTheControl) {
+    DestroyMParamMap2(map);
+    map = CreateMParamMap2(0, mtl->GetParamBlock(Lnt4Mtl::REF_GRAD_BLOCK), nullptr,
+                           ModuleInstanceHandle, MAKEINTRESOURCEW(9132), L"Gradations", 0, nullptr,
+                           nullptr, 4000);
+    ASSERT_NE(map, nullptr);
+    dialog = map->GetHWnd();
+    Lnt4MtlGradDlgProc* proc = InstallGradationDlgProc(mtl, nullptr, map);
+    ASSERT_EQ(GetGradDlgProc(mtl), proc);
+    EXPECT_EQ(proc->Control().Window(), GetDlgItem(dialog, GradCtrl::ControlId));
+    EXPECT_EQ(proc->Control().State().Count(), 4);
 }
 
 }  // namespace lnt4_mtl_grad_dlg_proc_test
