@@ -22,6 +22,7 @@
 #include "line/lnt4_lineset.h"
 #include "line/lnt4_mtl_line.h"
 #include "line/lnt4_ref_map.h"
+#include "material/gradation_files.h"
 #include "material/lnt4_mtl.h"
 #include "material/lnt4_mtl_ex.h"
 #include "material/lnt4_mtl_rend_elem.h"
@@ -224,6 +225,7 @@ int InitClassList() {
     LoadBrushPresetLists();
     LoadLineElementPresets();
     LoadHighlightDesignPresets();
+    LoadGradationFiles();
 
     LocalizeRollouts();
     return 1;

@@ -1,6 +1,102 @@
 #include "material/gradation_files.h"
 
-// No gradation files are read yet, so there is never a "Default" gradation.
-bool LoadDefaultGradation(Lnt4Mtl* /*mtl*/) {
-    return false;
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "frame/class_desc_accessors.h"
+#include "frame/folders.h"
+#include "frame/language.h"
+#include "frame/mem_ini_handler.h"
+#include "frame/param_ini.h"
+#include "host/ref/hold.h"
+#include "material/lnt4_mtl.h"
+#include "material/lnt4_zone.h"
+
+namespace {
+
+MemIniHandler gradationDefaults;
+MemIniHandler gradationPresets;
+
+std::wstring ZonePrefix(int i) {
+    return std::to_wstring(i) + L"_";
+}
+
+// "ZoneNum" as "%d" reads it: a leading number, 0 when there is none. A number too large
+// for an int reads as the largest int, so the caller's cap applies to it as well.
+long long ReadZoneNum(IniHandler& ini, const wchar_t* section) {
+    const std::optional<std::wstring> text = ReadIniKeyText(ini, section, L"ZoneNum");
+    if (!text) return 0;
+    wchar_t* end = nullptr;
+    const long long n = std::wcstoll(text->c_str(), &end, 10);
+    if (end == text->c_str()) return 0;
+    return n;
+}
+
+void LoadFile(MemIniHandler& ini, const wchar_t* folder, const wchar_t* fileName) {
+    ini = MemIniHandler(folder ? folder : L"", fileName);
+    if (!ini.LoadFromFile(ini.GetPath())) ini.Clear();
+}
+
+}  // namespace
+
+bool IsGradationIniParam(ParamID id) {
+    return id != zone_strokesEnable;
+}
+
+void SaveGradation(IniHandler& ini, Lnt4Mtl* mtl, const wchar_t* section) {
+    if (!mtl) return;
+    const int n = mtl->GetZoneCount();
+    ini.WriteString(section, L"ZoneNum", std::to_wstring(n).c_str());
+    for (int i = 0; i < n; ++i) {
+        Lnt4Zone* zone = mtl->GetZone(i);
+        if (!zone) continue;
+        const std::wstring prefix = ZonePrefix(i);
+        SaveParamBlockToIni(ini, section, zone->GetParamBlock(0), IsGradationIniParam,
+                            prefix.c_str());
+    }
+}
+
+bool LoadGradation(IniHandler& ini, Lnt4Mtl* mtl, const wchar_t* section, bool withUndo) {
+    if (!mtl) return false;
+    const long long asked = ReadZoneNum(ini, section);
+    if (asked < 1) return false;
+    // A file may ask for any count; more zones than a material keeps are never made.
+    const bool tooMany = asked > Lnt4Mtl::MaxZones;
+    const int n = tooMany ? Lnt4Mtl::MaxZones : static_cast<int>(asked);
+    Tab<Lnt4Zone*> zones;
+    for (int i = 0; i < n; ++i) {
+        auto* zone = static_cast<Lnt4Zone*>(GetLnt4ZoneDesc()->Create(FALSE));
+        zones.Append(1, &zone);
+    }
+    if (withUndo) theHold.Begin();
+    for (int i = 0; i < n; ++i) {
+        const std::wstring prefix = ZonePrefix(i);
+        LoadParamBlockFromIni(ini, section, zones[i]->GetParamBlock(0), IsGradationIniParam,
+                              prefix.c_str());
+    }
+    // As SetZones does with zones it leaves out: the last kept one reaches 100.
+    if (tooMany) zones[n - 1]->SetPosMax(100.0f);
+    mtl->SetZones(zones);
+    mtl->SelectZone(0);
+    if (withUndo) theHold.Accept(ParamChangeLabel());
+    if (tooMany) ShowTooManyZones();
+    return true;
+}
+
+bool LoadDefaultGradation(Lnt4Mtl* mtl) {
+    return LoadGradation(gradationDefaults, mtl, L"Default", false);
+}
+
+MemIniHandler& GetGradationDefaultsIni() {
+    return gradationDefaults;
+}
+
+MemIniHandler& GetGradationPresetList() {
+    return gradationPresets;
+}
+
+void LoadGradationFiles() {
+    LoadFile(gradationDefaults, GetConfigsDir(), L"\\lintra4_gradation.ini");
+    LoadFile(gradationPresets, GetPresetsDir(), L"\\lintra4_preset_gradation.txt");
 }

@@ -39,6 +39,7 @@
 #include "host/win/message_box.h"
 #include "material/gradation_files.h"
 #include "material/lnt4_mtl_ex.h"
+#include "material/lnt4_mtl_grad_dlg_proc.h"
 #include "material/lnt4_mtl_shader.h"
 #include "material/lnt4_zone.h"
 #include "material/toon_color_math.h"
@@ -193,10 +194,6 @@ ParamBlockDesc2 blockDesc2({.id = 2,
                             .refNo = Lnt4MtlRefsDef::REF_VERSION_BLOCK});
 ParamBlockDesc2* const blockDescs[] = {&blockDesc0, &blockDesc1, &blockDesc2};
 
-void ShowTooManyZones() {
-    MessageBoxUnlessQuiet(GetCOREInterface()->GetMAXHWnd(), GetString(10170), ExclamationOk);
-}
-
 Lnt4Zone* NewZone(float posMin, float posMax, int id, const Color& colour) {
     auto* zone = static_cast<Lnt4Zone*>(GetLnt4ZoneDesc()->Create(FALSE));
     zone->SetPosMin(posMin);
@@ -224,6 +221,10 @@ const NotificationRegistration viewportModeRegistrations[] = {
 MemIniHandler highlightDesignPresets;
 
 }  // namespace
+
+void ShowTooManyZones() {
+    MessageBoxUnlessQuiet(GetCOREInterface()->GetMAXHWnd(), GetString(10170), ExclamationOk);
+}
 
 void ReadViewportOverrideInterface(void* /*param*/, NotifyInfo* /*info*/) {}
 void ReadLegacyViewportMode(void* /*param*/, NotifyInfo* /*info*/) {}
@@ -941,8 +942,8 @@ int Lnt4Mtl::SelectZone(int index, const Tab<int>* selectionFlags) {
     return 1;
 }
 
-void Lnt4Mtl::RefreshGradCtrls(const Tab<int>* /*selectionFlags*/) {
-    // Nothing to refresh until the Gradations rollout exists.
+void Lnt4Mtl::RefreshGradCtrls(const Tab<int>* selectionFlags) {
+    if (Lnt4MtlGradDlgProc* proc = GetGradDlgProc(this)) proc->RefreshFromMaterial(selectionFlags);
 }
 
 std::span<ParamBlockDesc2* const> GetLnt4MtlBlockDescs() {

@@ -245,6 +245,9 @@ private:
 // library initialises.
 std::span<ParamBlockDesc2* const> GetLnt4MtlBlockDescs();
 
+// Tells the user that a zone list was cut to MaxZones (string 10170; nothing in quiet mode).
+void ShowTooManyZones();
+
 // Module-wide handlers of host notifications, registered while the module is loaded: the
 // viewport display override's interface (20), the legacy viewport mode of the settings file
 // (5, 7, 9 and 80), and the material editor's dialog after a material event (154). Their

@@ -10,6 +10,7 @@ struct MessageBoxState {
     std::mutex mutex;  // boxes may be asked for from any thread
     std::vector<MessageBoxRecord> records;
     std::deque<int> script;
+    int beeps = 0;
 };
 
 MessageBoxState& TheMessageBoxState() {
@@ -57,6 +58,13 @@ void ClearMessageBoxes() {
     std::lock_guard lock(s.mutex);
     s.records.clear();
     s.script.clear();
+    s.beeps = 0;
+}
+
+int MessageBeepCount() {
+    MessageBoxState& s = TheMessageBoxState();
+    std::lock_guard lock(s.mutex);
+    return s.beeps;
 }
 
 }  // namespace host
@@ -79,4 +87,11 @@ int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT flags) {
     }
     s.records.push_back(record);
     return record.answer;
+}
+
+BOOL MessageBeep(UINT /*type*/) {
+    host::MessageBoxState& s = host::TheMessageBoxState();
+    std::lock_guard lock(s.mutex);
+    ++s.beeps;
+    return TRUE;
 }

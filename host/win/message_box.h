@@ -32,6 +32,9 @@ constexpr UINT MB_TOPMOST = 0x00040000;
 // called from any thread.
 int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT flags);
 
+// Nothing sounds; each call is counted. The type (0, MB_ICONHAND, ...) is not kept.
+BOOL MessageBeep(UINT type);
+
 namespace host {
 
 struct MessageBoxRecord {
@@ -49,7 +52,9 @@ std::vector<MessageBoxRecord> MessageBoxRecords();
 void ScriptMessageBoxAnswer(int answer);
 // Scripted answers no box has taken yet; a fixture expects 0 at the end of a test.
 std::size_t UnconsumedMessageBoxScripts();
-// Drops the records and the script.
+// Beeps since the last ClearMessageBoxes.
+int MessageBeepCount();
+// Drops the records, the script and the beep count.
 void ClearMessageBoxes();
 
 }  // namespace host
