@@ -9,6 +9,7 @@
 #include "frame/module_entry.h"
 #include "frame/param_def_rows.h"
 #include "frame/param_ini.h"
+#include "frame/reduction_curve_control.h"
 #include "frame/sub_object_editor.h"
 #include "host/core/interface.h"
 #include "host/pb2/iparam_block2.h"
@@ -26,7 +27,6 @@
 #include "line/lnt4_curve_interface_for_max.h"
 #include "line/map_validity.h"
 #include "line/max_texmap_interface.h"
-#include "line/reduction_curve_control.h"
 
 namespace {
 
