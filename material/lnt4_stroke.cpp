@@ -14,6 +14,7 @@
 #include "frame/language.h"
 #include "frame/macro_recorder_off.h"
 #include "frame/mem_ini_handler.h"
+#include "frame/open_rollout.h"
 #include "frame/param_def_rows.h"
 #include "frame/param_ini.h"
 #include "frame/reduction_curve_control.h"
@@ -34,7 +35,7 @@
 
 namespace {
 
-using StrokeRefs = Lnt4StrokeRefsDef;
+using StrokeMapRefs = Lnt4StrokeRefsDef;
 
 constexpr int BlendModeCount = 16;
 constexpr int SubMapNameId = 10590;
@@ -53,16 +54,6 @@ BlockDef StrokeBlockDef(BlockID id, const wchar_t* name, int dialogId, int title
             .refNo = id,
             .dialogId = dialogId,
             .titleId = titleId};
-}
-
-// An integer the rollout's own combo or radio buttons drive.
-ParamDef ChoiceParam(ParamID id, const wchar_t* name, int def, int low, int high, int label) {
-    return {.id = id,
-            .internalName = name,
-            .type = TYPE_INT,
-            .defaultValue = def,
-            .range = {static_cast<double>(low), static_cast<double>(high)},
-            .labelId = label};
 }
 
 ParamDef WorldParam(ParamID id, const wchar_t* name, float def, double low, double high, int edit,
@@ -99,7 +90,7 @@ ParamBlockDesc2 strokesDesc(
          .internalName = L"map",
          .type = TYPE_TEXMAP,
          .flags = P_OWNERS_REF,
-         .ownerRefNo = StrokeRefs::ColorMapRef,
+         .ownerRefNo = StrokeMapRefs::ColorMapRef,
          .subNo = 0,
          .ui = {.control = ParamControl::MapButton, .ids = {1020}},
          .labelId = 518},
@@ -120,23 +111,23 @@ ParamBlockDesc2 strokesDesc(
         FloatParam(stroke_shape, L"shape", 0.0f, -200.0, 200.0, 1050, 1051, 0.1f, 533),
     });
 
-ParamBlockDesc2 sizeReductionDesc(StrokeBlockDef(2, L"sizeReduction", 9137, 10503),
-                                  {
-                                      CheckParam(stroke_reductionEnable, L"sizeReductionEnable",
-                                                 false, 1002, 534),
-                                      FloatParam(stroke_reductionRandom, L"sizeReductionRandom",
-                                                 0.0f, 0.0, 100.0, 1020, 1021, 0.1f, 535),
-                                  });
+ParamBlockDesc2 strokeSizeReductionDesc(
+    StrokeBlockDef(2, L"sizeReduction", 9137, 10503),
+    {
+        CheckParam(stroke_reductionEnable, L"sizeReductionEnable", false, 1002, 534),
+        FloatParam(stroke_reductionRandom, L"sizeReductionRandom", 0.0f, 0.0, 100.0, 1020, 1021,
+                   0.1f, 535),
+    });
 
-ParamBlockDesc2 alphaReductionDesc(StrokeBlockDef(3, L"alphaReduction", 9136, 10504),
-                                   {
-                                       CheckParam(stroke_reductionEnable, L"alphaReductionEnable",
-                                                  false, 1002, 536),
-                                       FloatParam(stroke_reductionRandom, L"alphaReductionRandom",
-                                                  0.0f, 0.0, 100.0, 1020, 1021, 0.1f, 537),
-                                   });
+ParamBlockDesc2 strokeAlphaReductionDesc(
+    StrokeBlockDef(3, L"alphaReduction", 9136, 10504),
+    {
+        CheckParam(stroke_reductionEnable, L"alphaReductionEnable", false, 1002, 536),
+        FloatParam(stroke_reductionRandom, L"alphaReductionRandom", 0.0f, 0.0, 100.0, 1020, 1021,
+                   0.1f, 537),
+    });
 
-ParamBlockDesc2 colorRangeDesc(
+ParamBlockDesc2 strokeColorRangeDesc(
     StrokeBlockDef(4, L"colorRange", 9135, 10505),
     {
         ChoiceParam(stroke_colorRangeType, L"colorRangeType", 0, 0, 1, 538),
@@ -145,22 +136,16 @@ ParamBlockDesc2 colorRangeDesc(
         FloatParam(stroke_colorRangeB, L"colorRangeB", 0.0f, 0.0, 100.0, 1054, 1055, 0.1f, 541),
     });
 
-ParamBlockDesc2* const strokeBlockDescs[] = {&coordExtensionsDesc, &strokesDesc, &sizeReductionDesc,
-                                             &alphaReductionDesc, &colorRangeDesc};
+ParamBlockDesc2* const strokeBlockDescs[] = {&coordExtensionsDesc, &strokesDesc,
+                                             &strokeSizeReductionDesc, &strokeAlphaReductionDesc,
+                                             &strokeColorRangeDesc};
 
-float ReadFloat(IParamBlock2* block, ParamID id, TimeValue t, Interval& valid) {
+float StrokeBlockFloat(IParamBlock2* block, ParamID id, TimeValue t, Interval& valid) {
     return block ? block->GetFloat(id, t, valid) : 0.0f;
 }
 
-int ReadInt(IParamBlock2* block, ParamID id, TimeValue t, Interval& valid) {
+int StrokeBlockInt(IParamBlock2* block, ParamID id, TimeValue t, Interval& valid) {
     return block ? block->GetInt(id, t, valid) : 0;
-}
-
-// The procedure of the open rollout of a block, as that block's rollout class, or null.
-template <typename Proc>
-Proc* OpenRolloutOf(IParamBlock2* block) {
-    IParamMap2* map = block ? block->GetMap(0) : nullptr;
-    return map ? dynamic_cast<Proc*>(map->GetUserDlgProc()) : nullptr;
 }
 
 // The coordinates generator's dialog made by the last CreateParamDlg; user-interface thread.
@@ -418,11 +403,11 @@ void Lnt4Stroke::Update(TimeValue t, Interval& valid) {
     if (uvGen) uvGen->Update(t, validity);
     StrokeSettings s;
     IParamBlock2* coord = GetParamBlock(CoordExtensionsBlockRef);
-    s.randomU = ReadFloat(coord, stroke_randomU, t, validity);
-    s.randomV = ReadFloat(coord, stroke_randomV, t, validity);
-    s.zReductionStart = ReadFloat(coord, stroke_zReductionStart, t, validity);
-    s.zReductionEnd = ReadFloat(coord, stroke_zReductionEnd, t, validity);
-    s.origin = ReadInt(coord, stroke_origin, t, validity);
+    s.randomU = StrokeBlockFloat(coord, stroke_randomU, t, validity);
+    s.randomV = StrokeBlockFloat(coord, stroke_randomV, t, validity);
+    s.zReductionStart = StrokeBlockFloat(coord, stroke_zReductionStart, t, validity);
+    s.zReductionEnd = StrokeBlockFloat(coord, stroke_zReductionEnd, t, validity);
+    s.origin = StrokeBlockInt(coord, stroke_origin, t, validity);
     if (!uvGen || uvGen->GetSlotType() != MAPSLOT_ENVIRON) s.origin = 0;
     if (IParamBlock2* b = GetParamBlock(StrokesBlockRef)) {
         s.color = b->GetColor(stroke_color, t, validity);
@@ -445,16 +430,18 @@ void Lnt4Stroke::Update(TimeValue t, Interval& valid) {
         s.shape = b->GetFloat(stroke_shape, t, validity);
     }
     IParamBlock2* sizeReduction = GetParamBlock(SizeReductionBlockRef);
-    s.sizeReductionEnable = ReadInt(sizeReduction, stroke_reductionEnable, t, validity);
-    s.sizeReductionRandom = ReadFloat(sizeReduction, stroke_reductionRandom, t, validity) * 0.02f;
+    s.sizeReductionEnable = StrokeBlockInt(sizeReduction, stroke_reductionEnable, t, validity);
+    s.sizeReductionRandom =
+        StrokeBlockFloat(sizeReduction, stroke_reductionRandom, t, validity) * 0.02f;
     IParamBlock2* alphaReduction = GetParamBlock(AlphaReductionBlockRef);
-    s.alphaReductionEnable = ReadInt(alphaReduction, stroke_reductionEnable, t, validity);
-    s.alphaReductionRandom = ReadFloat(alphaReduction, stroke_reductionRandom, t, validity) * 0.02f;
+    s.alphaReductionEnable = StrokeBlockInt(alphaReduction, stroke_reductionEnable, t, validity);
+    s.alphaReductionRandom =
+        StrokeBlockFloat(alphaReduction, stroke_reductionRandom, t, validity) * 0.02f;
     IParamBlock2* colorRange = GetParamBlock(ColorRangeBlockRef);
-    s.colorRangeType = ReadInt(colorRange, stroke_colorRangeType, t, validity);
-    s.colorRangeR = ReadFloat(colorRange, stroke_colorRangeR, t, validity);
-    s.colorRangeG = ReadFloat(colorRange, stroke_colorRangeG, t, validity);
-    s.colorRangeB = ReadFloat(colorRange, stroke_colorRangeB, t, validity);
+    s.colorRangeType = StrokeBlockInt(colorRange, stroke_colorRangeType, t, validity);
+    s.colorRangeR = StrokeBlockFloat(colorRange, stroke_colorRangeR, t, validity);
+    s.colorRangeG = StrokeBlockFloat(colorRange, stroke_colorRangeG, t, validity);
+    s.colorRangeB = StrokeBlockFloat(colorRange, stroke_colorRangeB, t, validity);
     DeriveStrokeValues(s);
     cache = s;
     if (Texmap* colorMap = GetSubTexmap(0)) colorMap->Update(t, validity);
@@ -489,11 +476,11 @@ ParamDlg* Lnt4Stroke::CreateParamDlg(HWND hwMtlEdit, IMtlParams* imp) {
             proc = new Lnt4StrokeExcdDlgProc(this);
         else if (desc == &strokesDesc)
             proc = new Lnt4StrokeBasicDlgProc(this, GetStrokeMapPresetList());
-        else if (desc == &sizeReductionDesc)
+        else if (desc == &strokeSizeReductionDesc)
             proc = new Lnt4StrokeDampSizeDlgProc(this);
-        else if (desc == &alphaReductionDesc)
+        else if (desc == &strokeAlphaReductionDesc)
             proc = new Lnt4StrokeDampAlphaDlgProc(this);
-        else if (desc == &colorRangeDesc)
+        else if (desc == &strokeColorRangeDesc)
             proc = new Lnt4StrokeColorModDlgProc(this);
         if (!proc) continue;
         map->SetUserDlgProc(proc);
@@ -733,7 +720,7 @@ void ReloadStrokeUVGenDialog() {
 
 void LoadStrokeIniDefaults() {
     IniHandler ini(GetConfigsDir(), L"\\lintra4_stroke.ini");
-    LoadParamDefaultsFromIni(ini, StrokeColorRangeSection, colorRangeDesc);
-    LoadParamDefaultsFromIni(ini, StrokeDampSizeSection, sizeReductionDesc);
-    LoadParamDefaultsFromIni(ini, StrokeDampAlphaSection, alphaReductionDesc);
+    LoadParamDefaultsFromIni(ini, StrokeColorRangeSection, strokeColorRangeDesc);
+    LoadParamDefaultsFromIni(ini, StrokeDampSizeSection, strokeSizeReductionDesc);
+    LoadParamDefaultsFromIni(ini, StrokeDampAlphaSection, strokeAlphaReductionDesc);
 }

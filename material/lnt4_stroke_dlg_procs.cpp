@@ -16,10 +16,8 @@
 
 namespace {
 
-using StrokeRefs = Lnt4StrokeRefsDef;
-
-constexpr const wchar_t* SizeCurvePrefix = L"size_curve_";
-constexpr const wchar_t* AlphaCurvePrefix = L"alpha_curve_";
+constexpr const wchar_t* StrokeSizeCurvePrefix = L"size_curve_";
+constexpr const wchar_t* StrokeAlphaCurvePrefix = L"alpha_curve_";
 constexpr const wchar_t* UVGenPrefix = L"StdUV_";
 
 IParamBlock2* StrokeBlock(Lnt4Stroke* map, int ref) {
@@ -44,7 +42,7 @@ INT_PTR Lnt4StrokeExcdDlgProc::DlgProc(TimeValue /*t*/, IParamMap2* /*paramMap*/
             const int id = LOWORD(wParam);
             if (id != ScreenCenterId && id != ObjectCenterId) return FALSE;
             const int origin = id == ObjectCenterId ? 1 : 0;
-            IParamBlock2* block = StrokeBlock(map, StrokeRefs::CoordExtensionsBlockRef);
+            IParamBlock2* block = StrokeBlock(map, Lnt4StrokeRefsDef::CoordExtensionsBlockRef);
             if (!block || origin == map->GetStrokeOrigin(0)) return FALSE;
             theHold.Begin();
             block->SetValue(stroke_origin, 0, origin);
@@ -62,7 +60,7 @@ void Lnt4StrokeExcdDlgProc::SetThing(ReferenceTarget* m) {
 }
 
 void Lnt4StrokeExcdDlgProc::Refresh() {
-    IParamBlock2* block = StrokeBlock(map, StrokeRefs::CoordExtensionsBlockRef);
+    IParamBlock2* block = StrokeBlock(map, Lnt4StrokeRefsDef::CoordExtensionsBlockRef);
     if (!block || !dialog) return;
     const int origin = map->GetStrokeOrigin(0);
     CheckDlgButton(dialog, ObjectCenterId, origin != 0 ? BST_CHECKED : BST_UNCHECKED);
@@ -121,32 +119,33 @@ void Lnt4StrokeBasicDlgProc::LoadPreset(const wchar_t* name) {
     {
         MacroRecorderOff quiet;
         theHold.Begin();
-        for (int k = 0; k < StrokeRefs::BlockCount; ++k)
+        for (int k = 0; k < Lnt4StrokeRefsDef::BlockCount; ++k)
             if (IParamBlock2* block = map->GetParamBlockByID(static_cast<short>(k)))
                 LoadParamBlockFromIni(*presetList, name, block);
-        if (ICurve* size = StrokeCurve(map, StrokeRefs::SizeCurveRef))
-            LoadCurveFromIni(*presetList, name, size, SizeCurvePrefix);
-        if (ICurve* alpha = StrokeCurve(map, StrokeRefs::AlphaCurveRef))
-            LoadCurveFromIni(*presetList, name, alpha, AlphaCurvePrefix);
+        if (ICurve* size = StrokeCurve(map, Lnt4StrokeRefsDef::SizeCurveRef))
+            LoadCurveFromIni(*presetList, name, size, StrokeSizeCurvePrefix);
+        if (ICurve* alpha = StrokeCurve(map, Lnt4StrokeRefsDef::AlphaCurveRef))
+            LoadCurveFromIni(*presetList, name, alpha, StrokeAlphaCurvePrefix);
         if (stdGen) LoadUVGenFromIni(*presetList, name, stdGen, UVGenPrefix);
         theHold.Accept(ParamChangeLabel());
     }
     SelectBlendMode();
     ReloadStrokeUVGenDialog();
     // The curve views show the new curves.
-    for (int k : {StrokeRefs::SizeReductionBlockRef, StrokeRefs::AlphaReductionBlockRef})
+    for (int k :
+         {Lnt4StrokeRefsDef::SizeReductionBlockRef, Lnt4StrokeRefsDef::AlphaReductionBlockRef})
         if (ParamMap2UserDlgProc* rollout = map->GetOpenRollout(k)) rollout->SetThing(map);
 }
 
 void Lnt4StrokeBasicDlgProc::SavePreset(const wchar_t* name) {
     if (!map || !presetList || !name) return;
-    for (int k = 0; k < StrokeRefs::BlockCount; ++k)
+    for (int k = 0; k < Lnt4StrokeRefsDef::BlockCount; ++k)
         if (IParamBlock2* block = map->GetParamBlockByID(static_cast<short>(k)))
             SaveParamBlockToIni(*presetList, name, block);
-    if (ICurve* size = StrokeCurve(map, StrokeRefs::SizeCurveRef))
-        SaveCurveToIni(*presetList, name, size, SizeCurvePrefix);
-    if (ICurve* alpha = StrokeCurve(map, StrokeRefs::AlphaCurveRef))
-        SaveCurveToIni(*presetList, name, alpha, AlphaCurvePrefix);
+    if (ICurve* size = StrokeCurve(map, Lnt4StrokeRefsDef::SizeCurveRef))
+        SaveCurveToIni(*presetList, name, size, StrokeSizeCurvePrefix);
+    if (ICurve* alpha = StrokeCurve(map, Lnt4StrokeRefsDef::AlphaCurveRef))
+        SaveCurveToIni(*presetList, name, alpha, StrokeAlphaCurvePrefix);
     auto* stdGen = dynamic_cast<StdUVGen*>(map->GetTheUVGen());
     if (stdGen && stdGen->IsStdUVGen()) SaveUVGenToIni(*presetList, name, stdGen, UVGenPrefix);
 }
@@ -167,13 +166,13 @@ bool Lnt4StrokeDampSizeDlgProc::IsCurveEnabled(TimeValue t) {
     return block && block->GetInt(stroke_reductionEnable, t) != 0;
 }
 int Lnt4StrokeDampSizeDlgProc::GetCurveRefIndex() {
-    return StrokeRefs::SizeCurveRef;
+    return Lnt4StrokeRefsDef::SizeCurveRef;
 }
 const wchar_t* Lnt4StrokeDampSizeDlgProc::GetCurveIniKey() {
     return StrokeDampSizeCurveSection;
 }
 int Lnt4StrokeDampSizeDlgProc::GetBlockRefIndex() {
-    return StrokeRefs::SizeReductionBlockRef;
+    return Lnt4StrokeRefsDef::SizeReductionBlockRef;
 }
 const wchar_t* Lnt4StrokeDampSizeDlgProc::GetIniSection() {
     return StrokeDampSizeSection;
@@ -183,13 +182,13 @@ IniHandler* Lnt4StrokeDampSizeDlgProc::GetIniHandler() {
 }
 
 int Lnt4StrokeDampAlphaDlgProc::GetCurveRefIndex() {
-    return StrokeRefs::AlphaCurveRef;
+    return Lnt4StrokeRefsDef::AlphaCurveRef;
 }
 const wchar_t* Lnt4StrokeDampAlphaDlgProc::GetCurveIniKey() {
     return StrokeDampAlphaCurveSection;
 }
 int Lnt4StrokeDampAlphaDlgProc::GetBlockRefIndex() {
-    return StrokeRefs::AlphaReductionBlockRef;
+    return Lnt4StrokeRefsDef::AlphaReductionBlockRef;
 }
 const wchar_t* Lnt4StrokeDampAlphaDlgProc::GetIniSection() {
     return StrokeDampAlphaSection;
@@ -223,7 +222,7 @@ void Lnt4StrokeColorModDlgProc::SetRangeType(int type, TimeValue t) {
 }
 
 IParamBlock2* Lnt4StrokeColorModDlgProc::GetColorRangeBlock() {
-    return StrokeBlock(map, StrokeRefs::ColorRangeBlockRef);
+    return StrokeBlock(map, Lnt4StrokeRefsDef::ColorRangeBlockRef);
 }
 
 const wchar_t* Lnt4StrokeColorModDlgProc::GetIniSection() {
