@@ -11,9 +11,11 @@
 #include <vector>
 
 #include "frame/class_desc_accessors.h"
+#include "host/base/matrix3.h"
 #include "host/pb2/iparam_block2.h"
 #include "host/ref/single_ref_maker.h"
 #include "host/render/render_loop.h"
+#include "host/scene/inode.h"
 #include "host/scene/scene.h"
 #include "host/testkit/host_fixture.h"
 #include "material/lnt4_mtl.h"
@@ -208,6 +210,47 @@ TEST_F(StrokeRenderTest, AnimationByFrameChangesThePattern) {
     EXPECT_EQ(differing(), 0);
     toon->GetParamBlock(0)->SetValue(mtl_strokeAnimationEnable, 0, 1);
     EXPECT_GT(differing(), Size * Size / 20);
+}
+
+// With animation by object motion, the pattern of a sphere that stays put is the same in
+// every frame, and changes in a frame where the sphere moved.
+TEST_F(StrokeRenderTest, AnimationByMotionChangesThePatternOnlyWhenTheObjectMoves) {
+    stroke->GetParamBlock(0)->SetValue(stroke_randomU, 0, 0.05f);
+    stroke->GetParamBlock(0)->SetValue(stroke_randomV, 0, 0.05f);
+    toon->GetParamBlock(0)->SetValue(mtl_strokeAnimationEnable, 0, 1);
+    toon->GetParamBlock(0)->SetValue(mtl_strokeAnimationMotionOnly, 0, 1);
+    auto lastOfTwoFrames = [&] {
+        host::RenderOptions options;
+        options.width = Size;
+        options.height = Size;
+        options.threadCount = 2;
+        options.start = 0;
+        options.end = 160;
+        host::RenderResult result = host::RenderScene(options);
+        EXPECT_EQ(result.framesDone, 2);
+        return std::move(result.output);
+    };
+    auto differing = [&](const Bitmap& a, const Bitmap& b) {
+        const std::vector<double> ga = Grey(a), gb = Grey(b);
+        int n = 0;
+        for (std::size_t i = 0; i < ga.size(); ++i)
+            if (std::fabs(ga[i] - gb[i]) > 0.05) ++n;
+        return n;
+    };
+    auto first = Render(2, 0);
+    auto still = lastOfTwoFrames();
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(still, nullptr);
+    EXPECT_EQ(differing(*first, *still), 0);
+
+    const Matrix3 at0 = scene.sphere->GetNodeTM(0);
+    Matrix3 moved = at0;
+    moved.SetTrans(at0.GetTrans() + Point3(0.5f, 0.0f, 0.0f));
+    scene.sphere->AddNodeTMKey(0, at0);
+    scene.sphere->AddNodeTMKey(160, moved);
+    auto after = lastOfTwoFrames();
+    ASSERT_NE(after, nullptr);
+    EXPECT_GT(differing(*first, *after), Window * Window / 20);
 }
 
 }  // namespace
