@@ -21,6 +21,7 @@
 #include "host/pb2/param_map2.h"
 #include "host/ref/hold.h"
 #include "host/ref/remap_dir.h"
+#include "host/ref/single_ref_maker.h"
 #include "host/shade/uv_gen.h"
 #include "host/testkit/host_fixture.h"
 #include "host/testkit/owned.h"
@@ -357,6 +358,30 @@ TEST_F(StrokeRolloutTest, OriginFollowsTheSlotTypeAndTheRadioButtons) {
     EXPECT_FALSE(Enabled(coord, Lnt4StrokeExcdDlgProc::ScreenCenterId));
     EXPECT_FALSE(Enabled(coord, Lnt4StrokeExcdDlgProc::ObjectCenterId));
     EXPECT_FALSE(Enabled(coord, 1017));
+}
+
+// The coordinates generator's dialog goes with the rollouts and follows another map's
+// generator when the editor shows that map.
+TEST_F(StrokeRolloutTest, TheCoordinatesDialogFollowsTheShownMap) {
+    ParamDlg* coordinates = map->GetTheUVGen()->CreateParamDlg(nullptr, nullptr);
+    ASSERT_NE(coordinates, nullptr);
+    EXPECT_EQ(coordinates->GetThing(), map->GetTheUVGen());
+    // Both maps held by references, as the editor's slots hold them: the dialog lets go of
+    // what it stops showing.
+    SingleRefMaker shown;
+    shown.SetRef(map.release());
+    SingleRefMaker holder;
+    auto* other = static_cast<Lnt4Stroke*>(GetLnt4StrokeDesc()->Create(FALSE));
+    holder.SetRef(other);
+    dialog->SetThing(other);
+    EXPECT_EQ(coordinates->GetThing(), other->GetTheUVGen());
+    EXPECT_FALSE(other->SetDlgThing(dialog));
+    auto* first = static_cast<Lnt4Stroke*>(shown.GetRef());
+    dialog->SetThing(first);
+    EXPECT_EQ(coordinates->GetThing(), first->GetTheUVGen());
+    // The rollouts close before the maps they show go.
+    dialog->DeleteThis();
+    dialog = nullptr;
 }
 
 TEST_F(StrokeRolloutTest, ChoosingTheSetBlendModeAddsNoUndoStep) {
