@@ -174,6 +174,31 @@ TEST_F(StrokeRenderTest, ColourFollowsTheStrokeColour) {
     EXPECT_GT(maxR, 0.98);
 }
 
+// Fully covered pixels show a bar's own colour: green and blue as set, red spread by the range.
+TEST_F(StrokeRenderTest, ColourRangeSpreadsTheBarsWithinItsAmount) {
+    stroke->GetParamBlock(1)->SetValue(stroke_color, 0, Color(0.5f, 0.5f, 0.5f));
+    Set(stroke_length, 20.0f);
+    Set(stroke_hSpace, 10.0f);
+    stroke->GetParamBlock(4)->SetValue(stroke_colorRangeR, 0, 40.0f);
+    auto image = Render(2);
+    ASSERT_NE(image, nullptr);
+    const int o = (Size - Window) / 2;
+    double low = 1.0, high = 0.0;
+    int full = 0;
+    for (int y = 0; y < Window; ++y)
+        for (int x = 0; x < Window; ++x) {
+            const BMM_Color_fl c = image->Pixel(o + x, o + y);
+            if (std::fabs(c.g - 0.5f) > 1e-3f || std::fabs(c.b - 0.5f) > 1e-3f) continue;
+            ++full;
+            low = std::min<double>(low, c.r);
+            high = std::max<double>(high, c.r);
+        }
+    EXPECT_GT(full, Window * Window / 10);
+    EXPECT_GE(low, 0.1 - 1e-3);
+    EXPECT_LE(high, 0.9 + 1e-3);
+    EXPECT_GT(high - low, 0.3);
+}
+
 TEST_F(StrokeRenderTest, SameImageForOneAndEightThreads) {
     Set(stroke_angle, 20.0f);
     Set(stroke_length, 30.0f);
