@@ -26,3 +26,14 @@ inline ParamDef CheckParam(ParamID id, const wchar_t* name, bool def, int contro
             .ui = {.control = ParamControl::CheckBox, .ids = {control}},
             .labelId = label};
 }
+
+// A non-animated integer that the rollout's own combo or radio buttons drive.
+inline ParamDef ChoiceParam(ParamID id, const wchar_t* name, int def, int low, int high,
+                            int label) {
+    return {.id = id,
+            .internalName = name,
+            .type = TYPE_INT,
+            .defaultValue = def,
+            .range = {static_cast<double>(low), static_cast<double>(high)},
+            .labelId = label};
+}

@@ -7,8 +7,10 @@
 #include "frame/folders.h"
 #include "frame/language.h"
 #include "frame/module_entry.h"
+#include "frame/open_rollout.h"
 #include "frame/param_def_rows.h"
 #include "frame/param_ini.h"
+#include "frame/reduction_curve_control.h"
 #include "frame/sub_object_editor.h"
 #include "host/core/interface.h"
 #include "host/pb2/iparam_block2.h"
@@ -26,7 +28,6 @@
 #include "line/lnt4_curve_interface_for_max.h"
 #include "line/map_validity.h"
 #include "line/max_texmap_interface.h"
-#include "line/reduction_curve_control.h"
 
 namespace {
 
@@ -43,16 +44,6 @@ ParamDef IntSpinnerParam(ParamID id, const wchar_t* name, int def, int low, int 
             .defaultValue = def,
             .range = {static_cast<double>(low), static_cast<double>(high)},
             .ui = {.control = ParamControl::IntSpinner, .ids = {edit, spinner}, .scale = 0.1f},
-            .labelId = label};
-}
-
-// An integer the rollout's own combo or radio buttons drive.
-ParamDef ChoiceParam(ParamID id, const wchar_t* name, int def, int low, int high, int label) {
-    return {.id = id,
-            .internalName = name,
-            .type = TYPE_INT,
-            .defaultValue = def,
-            .range = {static_cast<double>(low), static_cast<double>(high)},
             .labelId = label};
 }
 
@@ -200,13 +191,6 @@ const wchar_t* const BlockSections[DetailRefs::BlockCount] = {
 
 // Sub-map slot names: the map buttons' labels.
 constexpr int DetailSubMapNameIds[DetailRefs::SubMapCount] = {1612, 1671};
-
-// The procedure of map 0 of a block, as the block's rollout class, or null.
-template <typename Proc>
-Proc* OpenRolloutOf(IParamBlock2* block) {
-    IParamMap2* map = block ? block->GetMap(0) : nullptr;
-    return map ? dynamic_cast<Proc*>(map->GetUserDlgProc()) : nullptr;
-}
 
 float Percent(IParamBlock2* block, ParamID id, TimeValue t) {
     return block->GetFloat(id, t) * 0.01f;

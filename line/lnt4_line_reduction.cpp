@@ -7,6 +7,7 @@
 #include "frame/list_container.h"
 #include "frame/max_engine_convert.h"
 #include "frame/module_entry.h"
+#include "frame/reduction_curve_control.h"
 #include "frame/sub_object_editor.h"
 #include "host/core/interface.h"
 #include "host/pb2/iparam_block2.h"
@@ -20,7 +21,6 @@
 #include "line/lnt4_curve_interface_for_max.h"
 #include "line/lnt4_line_reduction_dlg_proc.h"
 #include "line/map_validity.h"
-#include "line/reduction_curve_control.h"
 
 namespace {
 

@@ -31,7 +31,8 @@ BaseInterface* Lnt4LightDesc::GetInterface(Interface_ID id) {
     return wrapped ? wrapped->GetInterface(id) : nullptr;
 }
 
-Lnt4MtlSC_Variable::Lnt4MtlSC_Variable(ShadeContext& sc, float amount) : ShadeContext(sc), sc(sc) {
+Lnt4MtlSC_Variable::Lnt4MtlSC_Variable(ShadeContext& sc, float amount)
+    : ForwardingShadeContext(sc) {
     ambientLight = Color((sc.ambientLight.r - 1.0f) * amount + 1.0f,
                          (sc.ambientLight.g - 1.0f) * amount + 1.0f,
                          (sc.ambientLight.b - 1.0f) * amount + 1.0f);

@@ -3,6 +3,7 @@
 //   0  the Standard material alone,
 //   1  a toon material of three zones whose Basic Material is that Standard material,
 //   2  a material that writes one colour and lights nothing: the renderer's own share,
+//   3  the toon material of 1 with one stroke map of short bars on its three zones,
 // on 1 or 8 shading threads. Each iteration is a whole frame (instances, updates, the ray
 // cast and the shading); a material's shading costs its frame less the flat frame.
 
@@ -13,11 +14,15 @@
 
 #include "bench/support/plugin_in_process.h"
 #include "bench/support/render_frames.h"
+#include "frame/class_desc_accessors.h"
+#include "host/pb2/iparam_block2.h"
 #include "host/ref/single_ref_maker.h"
 #include "host/scene/scene.h"
 #include "host/shade/mtl.h"
 #include "host/shade/shade_context.h"
 #include "material/lnt4_mtl.h"
+#include "material/lnt4_stroke.h"
+#include "material/lnt4_zone.h"
 #include "tests/material/toon_scene.h"
 
 namespace toonbench {
@@ -28,7 +33,7 @@ constexpr int Height = 1080;
 constexpr int Cols = 8;
 constexpr int Rows = 4;
 
-enum class Shading { Standard = 0, Toon = 1, Flat = 2 };
+enum class Shading { Standard = 0, Toon = 1, Flat = 2, ToonStroke = 3 };
 
 // Shades nothing: what is left of a frame with it is the renderer's work.
 class FlatMtl final : public Mtl {
@@ -43,15 +48,29 @@ void BM_ShadeFrame(benchmark::State& state) {
     SingleRefMaker holder;  // keeps the toon material (and its Basic Material) alive
     Lnt4Mtl* toon = toonscene::MakeToonMtl(toonscene::ThreeZones(), Color(0.8f, 0.5f, 0.3f));
     holder.SetRef(toon);
-    Mtl* worn = shading == Shading::Toon ? static_cast<Mtl*>(toon) : toon->GetSubMtl(0);
+    if (shading == Shading::ToonStroke) {
+        auto* stroke = static_cast<Lnt4Stroke*>(GetLnt4StrokeDesc()->Create(FALSE));
+        IParamBlock2* strokes = stroke->GetParamBlock(Lnt4Stroke::StrokesBlockRef);
+        strokes->SetValue(stroke_size, 0, 2.0f);
+        strokes->SetValue(stroke_length, 0, 20.0f);
+        strokes->SetValue(stroke_angle, 0, 30.0f);
+        strokes->SetValue(stroke_angleRnd, 0, 10.0f);
+        Tab<ReferenceTarget*> list;
+        ReferenceTarget* r = stroke;
+        list.Append(1, &r);
+        for (int i = 0; i < toon->GetZoneCount(); ++i)
+            toon->GetZone(i)->SetStrokeList(list);
+    }
+    const bool toonWorn = shading == Shading::Toon || shading == Shading::ToonStroke;
+    Mtl* worn = toonWorn ? static_cast<Mtl*>(toon) : toon->GetSubMtl(0);
     if (shading == Shading::Flat) worn = new FlatMtl;  // the scene's nodes own it
     toonscene::BuildSphereGrid(worn, Cols, Rows);
     benchsupport::RenderFrames(state, Width, Height, static_cast<int>(state.range(1)));
-    const char* labels[] = {"standard", "toon", "flat"};
+    const char* labels[] = {"standard", "toon", "flat", "toon+stroke"};
     state.SetLabel(labels[static_cast<int>(shading)]);
 }
 BENCHMARK(BM_ShadeFrame)
-    ->ArgsProduct({{0, 1, 2}, {1, 8}})
+    ->ArgsProduct({{0, 1, 2, 3}, {1, 8}})
     ->ArgNames({"shading", "threads"})
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime()  // the render threads' time too, steadier on a busy machine

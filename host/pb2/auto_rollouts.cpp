@@ -1,5 +1,6 @@
 #include "host/pb2/auto_rollouts.h"
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "host/ref/reference_maker.h"
 #include "host/ref/reference_target.h"
 #include "host/res/resource_loader.h"
+#include "host/shade/mtl_base.h"
 
 namespace {
 
@@ -134,17 +136,42 @@ public:
               },
               DestroyMParamMap2) {}
     Class_ID ClassID() override { return maps.cd->ClassID(); }
-    void SetThing(ReferenceTarget* m) override { maps.SetThing(m); }
+    void SetThing(ReferenceTarget* m) override {
+        maps.SetThing(m);
+        if (auto* mtlBase = dynamic_cast<MtlBase*>(m))
+            for (ParamDlg* dlg : secondaries)
+                mtlBase->SetDlgThing(dlg);
+    }
     ReferenceTarget* GetThing() override { return maps.thing; }
-    void SetTime(TimeValue t) override { maps.SetTime(t); }
-    void ReloadDialog() override { maps.Reload(); }
-    void DeleteThis() override { delete this; }
-    void ActivateDlg(BOOL /*onOff*/) override {}
+    void SetTime(TimeValue t) override {
+        maps.SetTime(t);
+        for (ParamDlg* dlg : secondaries)
+            dlg->SetTime(t);
+    }
+    void ReloadDialog() override {
+        maps.Reload();
+        for (ParamDlg* dlg : secondaries)
+            dlg->ReloadDialog();
+    }
+    void DeleteThis() override {
+        for (ParamDlg* dlg : secondaries)
+            dlg->DeleteThis();
+        delete this;
+    }
+    void ActivateDlg(BOOL onOff) override {
+        for (ParamDlg* dlg : secondaries)
+            dlg->ActivateDlg(onOff);
+    }
     int NumMaps() override { return maps.Count(); }
     IParamMap2* GetMap(int i) override { return maps.At(i); }
+    void AddDlg(ParamDlg* dlg) override {
+        if (dlg && std::find(secondaries.begin(), secondaries.end(), dlg) == secondaries.end())
+            secondaries.push_back(dlg);
+    }
 
 private:
     AutoMaps maps;
+    std::vector<ParamDlg*> secondaries;  // owned: deleted with this dialog
 };
 
 }  // namespace

@@ -33,6 +33,10 @@ class IAutoMParamDlg : public ParamDlg {
 public:
     virtual int NumMaps() = 0;
     virtual IParamMap2* GetMap(int i) = 0;
+    // A secondary dialog shown with the rollouts (a map's coordinates rollout): it follows the
+    // master's time, reload and activation, is pointed at a new object through that object's
+    // SetDlgThing, and is deleted (DeleteThis) with the master.
+    virtual void AddDlg(ParamDlg* dlg) = 0;
 };
 
 namespace host {

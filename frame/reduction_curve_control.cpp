@@ -1,4 +1,4 @@
-#include "line/reduction_curve_control.h"
+#include "frame/reduction_curve_control.h"
 
 #include "host/base/bit_array.h"
 #include "host/plugin/class_directory.h"
@@ -9,12 +9,10 @@
 namespace {
 
 constexpr Class_ID CurveControlCreateID{0x14585773, 0x483A7DCF};
-// Bits 0, 1, 2, 4, 9, 11 to 16 and 18.
-constexpr DWORD CurveControlFlags = 0x0005FA17;
 
 }  // namespace
 
-ICurveCtl* SetUpReductionCurveControl(ReferenceMaker& owner, int ref) {
+ICurveCtl* SetUpReductionCurveControl(ReferenceMaker& owner, int ref, DWORD flags) {
     if (!owner.GetReference(ref)) {
         SuspendAll suspendUndo;
         auto* control =
@@ -24,7 +22,7 @@ ICurveCtl* SetUpReductionCurveControl(ReferenceMaker& owner, int ref) {
     auto* control = dynamic_cast<ICurveCtl*>(owner.GetReference(ref));
     if (!control) return nullptr;
     control->RegisterResourceMaker(&owner);
-    control->SetCCFlags(CurveControlFlags);
+    control->SetCCFlags(flags);
     control->SetXRange(0.0f, 1.0f, TRUE);
     control->SetYRange(0.0f, 1.0f);
     BitArray displayMode(32);

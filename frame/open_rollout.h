@@ -1,0 +1,12 @@
+#pragma once
+// The procedure of a block's open rollout, as the rollout class the owner made for it.
+
+#include "host/pb2/iparam_block2.h"
+#include "host/pb2/param_map2.h"
+
+// Null when the block has no open rollout or its procedure is of another class.
+template <typename Proc>
+Proc* OpenRolloutOf(IParamBlock2* block) {
+    IParamMap2* map = block ? block->GetMap(0) : nullptr;
+    return map ? dynamic_cast<Proc*>(map->GetUserDlgProc()) : nullptr;
+}

@@ -1,0 +1,454 @@
+// The stroke map: its pattern arithmetic (cells, tables, bars, borders, tapers, colour
+// ranges), the stroke shade context it is evaluated through, its cache, defaults file, clone
+// and its five rollouts.
+
+#include "material/lnt4_stroke.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "engine/random16.h"
+#include "frame/cap_data_holder.h"
+#include "frame/class_desc_accessors.h"
+#include "frame/preset_dlg_proc.h"
+#include "host/os/file_system.h"
+#include "host/pb2/auto_rollouts.h"
+#include "host/pb2/iparam_block2.h"
+#include "host/pb2/param_map2.h"
+#include "host/ref/hold.h"
+#include "host/ref/remap_dir.h"
+#include "host/ref/single_ref_maker.h"
+#include "host/shade/uv_gen.h"
+#include "host/testkit/host_fixture.h"
+#include "host/testkit/owned.h"
+#include "host/win/button.h"
+#include "host/win/combo_box.h"
+#include "host/win/win_api.h"
+#include "material/lnt4_stroke_dlg_procs.h"
+#include "material/stroke_shade_context.h"
+#include "tests/frame/plugin_test_env.h"
+#include "tests/host/shade/test_shade_context.h"
+
+namespace stroketest {
+namespace {
+
+using host::Owned;
+using Refs = Lnt4StrokeRefsDef;
+
+StrokeSettings Plain(float size = 5.0f, float length = 0.0f) {
+    StrokeSettings s;
+    s.size = size;
+    s.length = length;
+    DeriveStrokeValues(s);
+    return s;
+}
+
+AColor At(const StrokeSettings& s, Point2 p, int animationIndex = 0,
+          const StrokeCurves& curves = {}) {
+    return StrokePatternAt(s, curves, p, animationIndex, Color(0.2f, 0.4f, 0.6f));
+}
+
+// The centre of cell (0, 0) with no position jitter.
+Point2 CellCentre(const StrokeSettings& s) {
+    return Point2(0.5f * s.cellWidth, 0.5f * s.cellHeight);
+}
+
+TEST(StrokePattern, SizeOneHundredGivesTheBaseEverywhere) {
+    const StrokeSettings s = Plain(100.0f);
+    for (Point2 p : {Point2(0, 0), Point2(37.5f, -12.0f)}) {
+        const AColor c = At(s, p);
+        EXPECT_FLOAT_EQ(c.a, 1.0f);
+        EXPECT_FLOAT_EQ(c.g, 0.4f);
+    }
+}
+
+// Length 0 makes round dots of radius size: full inside 0.9 of it, nothing beyond it.
+TEST(StrokePattern, DotsHaveTheSizeAsRadiusWithASoftOuterTenth) {
+    const StrokeSettings s = Plain(5.0f);
+    const Point2 c = CellCentre(s);
+    struct Case {
+        float r;
+        float low, high;
+    };
+    for (const Case& k : {Case{0.0f, 1.0f, 1.0f}, Case{4.4f, 1.0f, 1.0f}, Case{4.75f, 0.3f, 0.7f},
+                          Case{5.05f, 0.0f, 0.0f}}) {
+        SCOPED_TRACE(k.r);
+        for (Point2 d : {Point2(1, 0), Point2(0, 1), Point2(0.6f, -0.8f)}) {
+            const float a = At(s, c + d * k.r).a;
+            EXPECT_GE(a, k.low - 1e-5f);
+            EXPECT_LE(a, k.high + 1e-5f);
+        }
+    }
+    // A soft border widens the dot by 0.75 % of the size per percent.
+    StrokeSettings soft = Plain(5.0f);
+    soft.anti = 100.0f;
+    DeriveStrokeValues(soft);
+    EXPECT_GT(At(soft, CellCentre(soft) + Point2(5.0f * 1.7f, 0)).a, 0.0f);
+    EXPECT_EQ(At(soft, CellCentre(soft) + Point2(5.0f * 1.76f, 0)).a, 0.0f);
+}
+
+TEST(StrokePattern, WithoutRandomnessThePatternRepeatsByTheCellSize) {
+    StrokeSettings s = Plain(3.0f, 12.0f);
+    s.angleRnd = 0.0f;
+    DeriveStrokeValues(s);
+    for (Point2 p : {Point2(1.3f, 2.2f), Point2(-7.0f, 4.5f), Point2(20.0f, -9.0f)})
+        for (Point2 step : {Point2(s.cellWidth, 0), Point2(0, s.cellHeight),
+                            Point2(-3 * s.cellWidth, 2 * s.cellHeight)}) {
+            EXPECT_NEAR(At(s, p).a, At(s, p + step).a, 1e-4f);
+        }
+    // The origin is a corner shared by four cells: a gap when the spaces are wide.
+    EXPECT_EQ(At(s, Point2(0, 0)).a, 0.0f);
+}
+
+TEST(StrokePattern, NegativeCellsAndAnimationIndicesWrapIntoTheTables) {
+    const StrokeTables& t = GetStrokeTables();
+    Lnt4Lib::Random16 a(1024);
+    EXPECT_EQ(t.a[0], a.Next());
+    Lnt4Lib::Random16 b(55535);
+    EXPECT_EQ(t.b[0], b.Next());
+    const std::uint32_t expected = (t.a[65535] * (t.b[3] + 1u) + t.b[3] + t.a[0]) & 0xFFFFu;
+    EXPECT_EQ(StrokeCellSeed(-1, 3, 0), expected);
+    EXPECT_EQ(StrokeCellSeed(4, -2, 0), StrokeCellSeed(4, 65534, 0));
+    EXPECT_EQ(StrokeCellSeed(5, 6, 0), StrokeCellSeed(5, 6, 65536));
+    EXPECT_EQ(StrokeCellSeed(5, 6, -1), StrokeCellSeed(5, 6, 65535));
+    EXPECT_NE(StrokeCellSeed(5, 6, 0), StrokeCellSeed(5, 6, 1));
+}
+
+// Each cell's colour moves by up to the range around the base, and the hue wraps.
+TEST(StrokePattern, ColourRangeStaysWithinItsAmounts) {
+    StrokeSettings rgb = Plain(2.0f);
+    rgb.hSpace = rgb.vSpace = 0.0f;
+    rgb.colorRangeR = 10.0f;
+    rgb.colorRangeB = 20.0f;
+    DeriveStrokeValues(rgb);
+    StrokeSettings hsv = rgb;
+    hsv.colorRangeType = 1;
+    float rMin = 1, rMax = 0;
+    for (int i = 0; i < 400; ++i) {
+        const Point2 p(static_cast<float>(i % 20) * 4.0f + 2.0f,
+                       static_cast<float>(i / 20) * 4.0f + 2.0f);
+        const AColor c = At(rgb, p);
+        if (c.a <= 0.0f) continue;
+        EXPECT_NEAR(c.g, 0.4f, 1e-5f);
+        EXPECT_LE(std::fabs(c.r - 0.2f), 0.1f + 1e-5f);
+        EXPECT_LE(std::fabs(c.b - 0.6f), 0.2f + 1e-5f);
+        rMin = std::min(rMin, c.r);
+        rMax = std::max(rMax, c.r);
+        const AColor h = At(hsv, p);
+        for (float v : {h.r, h.g, h.b}) {
+            EXPECT_GE(v, 0.0f);
+            EXPECT_LE(v, 1.0f);
+        }
+    }
+    EXPECT_GT(rMax - rMin, 0.1f);
+}
+
+// Every cell near p is visited, and no more than the reach needs.
+TEST(StrokePattern, VisitsOnlyTheCellsAStrokeCanReachFrom) {
+    const StrokeSettings s = Plain(2.0f, 20.0f);
+    for (Point2 p : {Point2(3, 4), Point2(-50, 17), Point2(1000, -1000)})
+        EXPECT_LE(StrokeCellsVisited(s, p), 5 * 4);
+    EXPECT_EQ(At(s, Point2(NAN, 0)).a, 0.0f);
+}
+
+class StrokeMapTest : public host::HostFixture {
+protected:
+    void SetUp() override {
+        HostFixture::SetUp();
+        map = Owned<Lnt4Stroke>(static_cast<Lnt4Stroke*>(GetLnt4StrokeDesc()->Create(FALSE)));
+    }
+    void TearDown() override {
+        GetCaPDataHolder().Clear();
+        host::ClearUndo();
+        map.reset();
+        HostFixture::TearDown();
+    }
+    IParamBlock2* Block(int ref) { return map->GetParamBlock(ref); }
+    Owned<Lnt4Stroke> map;
+};
+
+TEST_F(StrokeMapTest, NewMapsMapTheScreenAndTheirCurvesFallFromOneToZero) {
+    auto* uvGen = dynamic_cast<StdUVGen*>(map->GetTheUVGen());
+    ASSERT_NE(uvGen, nullptr);
+    EXPECT_EQ(uvGen->GetSlotType(), MAPSLOT_ENVIRON);
+    EXPECT_EQ(uvGen->GetCoordMapping(), UVMAP_SCREEN_ENV);
+    EXPECT_FALSE(uvGen->GetClipFlag());
+    for (int ref : {Refs::SizeCurveRef, Refs::AlphaCurveRef}) {
+        ICurveCtl* control = map->GetCurveControl(ref);
+        ASSERT_NE(control, nullptr);
+        EXPECT_EQ(control->GetCCFlags(), 0x4021Fu);
+        ICurve* curve = control->GetControlCurve(0);
+        ASSERT_NE(curve, nullptr);
+        EXPECT_NEAR(curve->GetValue(0, 0.0f), 1.0f, 1e-4f);
+        EXPECT_NEAR(curve->GetValue(0, 0.5f), 0.5f, 0.02f);
+        EXPECT_NEAR(curve->GetValue(0, 1.0f), 0.0f, 1e-4f);
+        EXPECT_EQ(curve->GetLookupTableSize(), 128);
+    }
+    EXPECT_EQ(map->NumSubs(), 9);
+    EXPECT_EQ(map->SubAnimName(6), L"Size Curve");
+    EXPECT_EQ(map->GetSubTexmapSlotName(0), L"Color Map");
+}
+
+// With size reduction and no randomness a bar tapers from full width at one end to nothing.
+TEST_F(StrokeMapTest, SizeReductionTapersTheBarAlongItsLength) {
+    StrokeSettings s = Plain(4.0f, 40.0f);
+    s.sizeReductionEnable = 1;
+    DeriveStrokeValues(s);
+    StrokeCurves curves;
+    curves.size = map->GetCurveControl(Refs::SizeCurveRef)->GetControlCurve(0);
+    const Point2 c = CellCentre(s);
+    const float offAxis = 1.5f;  // inside the full bar everywhere along it
+    const float atOneEnd = At(s, c + Point2(-18.0f, offAxis), 0, curves).a;
+    const float atOther = At(s, c + Point2(18.0f, offAxis), 0, curves).a;
+    EXPECT_GT(atOneEnd, 0.9f);
+    EXPECT_EQ(atOther, 0.0f);
+    EXPECT_GT(At(s, c + Point2(18.0f, offAxis)).a, 0.9f);  // untapered
+
+    // A curve at 0 leaves no bar at all, on its axis too.
+    for (int i = 0; i < 2; ++i) {
+        CurvePoint pt = curves.size->GetPoint(0, i);
+        pt.p.y = 0.0f;
+        curves.size->SetPoint(0, i, &pt, FALSE);
+    }
+    EXPECT_EQ(At(s, c, 0, curves).a, 0.0f);
+}
+
+TEST_F(StrokeMapTest, UpdateCachesTheSettingsAsFractionsAndDerivedSizes) {
+    Block(Refs::StrokesBlockRef)->SetValue(stroke_blendAmount, 0, 40.0f);
+    Block(Refs::StrokesBlockRef)->SetValue(stroke_size, 0, 2.0f);
+    Block(Refs::StrokesBlockRef)->SetValue(stroke_length, 0, 10.0f);
+    Block(Refs::StrokesBlockRef)->SetValue(stroke_hSpace, 0, 3.0f);
+    Block(Refs::SizeReductionBlockRef)->SetValue(stroke_reductionRandom, 0, 50.0f);
+    Block(Refs::ColorRangeBlockRef)->SetValue(stroke_colorRangeG, 0, 30.0f);
+    Block(Refs::CoordExtensionsBlockRef)->SetValue(stroke_origin, 0, 1);
+    Interval valid = FOREVER;
+    map->Update(0, valid);
+    const StrokeSettings& s = map->Cached();
+    EXPECT_FLOAT_EQ(s.blendAmount, 0.4f);
+    EXPECT_FLOAT_EQ(s.cellWidth, 2 * 2.0f + 10.0f + 3.0f - (1.0f - 0.2f) * 2.0f);
+    EXPECT_FLOAT_EQ(s.cellHeight, 2 * 2.0f + 10.0f);
+    EXPECT_FLOAT_EQ(s.sizeReductionRandom, 1.0f);
+    EXPECT_FLOAT_EQ(s.colorRangeG, 0.3f);
+    EXPECT_EQ(s.colorRangeActive, 1);
+    EXPECT_EQ(s.origin, 1);
+    // The object centre needs an environment slot.
+    map->GetTheUVGen()->InitSlotType(MAPSLOT_TEXTURE);
+    map->NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE);
+    Block(Refs::StrokesBlockRef)->SetValue(stroke_size, 0, 2.5f);
+    map->Update(0, valid);
+    EXPECT_EQ(map->Cached().origin, 0);
+}
+
+// The wrapper answers as the wrapped context, shares its cache, and keeps its own output.
+TEST_F(StrokeMapTest, StrokeShadeContextForwardsAndCarriesIndexAndScale) {
+    shade_test::TestShadeContext sc;
+    sc.nodeId = 7;
+    sc.p = Point3(1, 2, -30);
+    sc.out.gbufId = 3;
+    StrokeShadeContext wrapper(sc, 12, 0.5f);
+    EXPECT_EQ(wrapper.NodeID(), 7);
+    EXPECT_EQ(wrapper.P().z, -30.0f);
+    EXPECT_EQ(wrapper.CurTime(), sc.CurTime());
+    EXPECT_EQ(wrapper.animationIndex, 12);
+    EXPECT_FLOAT_EQ(wrapper.strokeScale, 0.5f);
+    wrapper.PutCache(map.get(), AColor(0.1f, 0.2f, 0.3f, 0.4f));
+    AColor cached;
+    EXPECT_TRUE(sc.GetCache(map.get(), cached));
+    EXPECT_FLOAT_EQ(cached.a, 0.4f);
+    wrapper.SetGBufferID(9);
+    EXPECT_EQ(sc.out.gbufId, 3);
+    EXPECT_EQ(wrapper.out.gbufId, 9);
+}
+
+// A zone's first evaluation at a point is cached; blend amount and mode come from the map.
+TEST_F(StrokeMapTest, EvalStrokeColorCachesPerPointAndAppliesTheBlendAmount) {
+    Block(Refs::StrokesBlockRef)->SetValue(stroke_size, 0, 100.0f);  // alpha 1 everywhere
+    Block(Refs::StrokesBlockRef)->SetValue(stroke_color, 0, Color(0.5f, 0.25f, 1.0f));
+    Block(Refs::StrokesBlockRef)->SetValue(stroke_blendAmount, 0, 50.0f);
+    Block(Refs::StrokesBlockRef)->SetValue(stroke_blendMode, 0, 3);
+    Interval valid = FOREVER;
+    map->Update(0, valid);
+    shade_test::TestShadeContext sc;
+    sc.screenUV = Point2(0.3f, 0.7f);
+    AColor c;
+    int mode = -1;
+    map->EvalStrokeColor(sc, c, mode, 4, 2.0f);
+    EXPECT_EQ(mode, 3);
+    EXPECT_FLOAT_EQ(c.a, 0.5f);
+    EXPECT_FLOAT_EQ(c.g, 0.25f);  // not premultiplied
+    AColor again;
+    map->EvalStrokeColor(sc, again, mode, 99, 7.0f);
+    EXPECT_FLOAT_EQ(again.a, 0.5f);  // the cached colour, the amount applied once per call
+    const AColor premultiplied = map->EvalColor(sc);
+    EXPECT_FLOAT_EQ(premultiplied.g, 0.25f);
+    EXPECT_FLOAT_EQ(premultiplied.a, 1.0f);
+}
+
+TEST_F(StrokeMapTest, CloneCopiesBlocksCurvesAndCoordinates) {
+    Block(Refs::StrokesBlockRef)->SetValue(stroke_angle, 0, 33.0f);
+    ICurve* curve = map->GetCurveControl(Refs::AlphaCurveRef)->GetControlCurve(0);
+    CurvePoint pt = curve->GetPoint(0, 1);
+    pt.p.y = 0.5f;
+    curve->SetPoint(0, 1, &pt);
+    RemapDir remap;
+    Owned<Lnt4Stroke> copy(static_cast<Lnt4Stroke*>(map->Clone(remap)));
+    EXPECT_FLOAT_EQ(copy->GetParamBlock(Refs::StrokesBlockRef)->GetFloat(stroke_angle), 33.0f);
+    ICurveCtl* control = copy->GetCurveControl(Refs::AlphaCurveRef);
+    ASSERT_NE(control, nullptr);
+    EXPECT_NE(control, map->GetCurveControl(Refs::AlphaCurveRef));
+    EXPECT_EQ(control->GetResourceMaker(), copy.get());
+    EXPECT_FLOAT_EQ(control->GetControlCurve(0)->GetPoint(0, 1).p.y, 0.5f);
+    EXPECT_NE(copy->GetTheUVGen(), nullptr);
+    EXPECT_NE(copy->GetTheUVGen(), map->GetTheUVGen());
+}
+
+// The alpha curve's section keeps its stored spelling.
+TEST_F(StrokeMapTest, DefaultCurvesComeFromTheDefaultsFile) {
+    const std::filesystem::path file = host::MapPath(GetStrokeIniHandler()->GetPath());
+    std::filesystem::create_directories(file.parent_path());
+    {
+        std::ofstream out(file);
+        out << "[StrokeDampAlphaCureve]\nnum=2\n"
+               "0px=0.000000\n0py=0.250000\n0ix=0\n0iy=0\n0ox=0\n0oy=0\n0f=8\n"
+               "1px=1.000000\n1py=0.750000\n1ix=0\n1iy=0\n1ox=0\n1oy=0\n1f=8\n";
+    }
+    Owned<Lnt4Stroke> fresh(static_cast<Lnt4Stroke*>(GetLnt4StrokeDesc()->Create(FALSE)));
+    std::filesystem::remove(file);
+    ICurve* alpha = fresh->GetCurveControl(Refs::AlphaCurveRef)->GetControlCurve(0);
+    EXPECT_NEAR(alpha->GetValue(0, 0.0f), 0.25f, 1e-4f);
+    EXPECT_NEAR(alpha->GetValue(0, 1.0f), 0.75f, 1e-4f);
+    ICurve* size = fresh->GetCurveControl(Refs::SizeCurveRef)->GetControlCurve(0);
+    EXPECT_NEAR(size->GetValue(0, 0.0f), 1.0f, 1e-4f);
+}
+
+class StrokeRolloutTest : public StrokeMapTest {
+protected:
+    void SetUp() override {
+        StrokeMapTest::SetUp();
+        dialog = map->CreateParamDlg(nullptr, host::MaterialEditorParams());
+        ASSERT_NE(dialog, nullptr);
+    }
+    void TearDown() override {
+        if (dialog) dialog->DeleteThis();
+        StrokeMapTest::TearDown();
+    }
+    HWND Page(int ref) {
+        IParamMap2* m = Block(ref)->GetMap(0);
+        return m ? m->GetHWnd() : nullptr;
+    }
+    bool Enabled(int ref, int id) { return IsWindowEnabled(GetDlgItem(Page(ref), id)) != FALSE; }
+    ParamDlg* dialog = nullptr;
+};
+
+TEST_F(StrokeRolloutTest, OriginFollowsTheSlotTypeAndTheRadioButtons) {
+    const int coord = Refs::CoordExtensionsBlockRef;
+    ASSERT_NE(Page(coord), nullptr);
+    EXPECT_TRUE(Enabled(coord, Lnt4StrokeExcdDlgProc::ObjectCenterId));
+    EXPECT_FALSE(Enabled(coord, 1017));  // z reduction start, screen centre
+    ASSERT_TRUE(host::ClickButton(GetDlgItem(Page(coord), Lnt4StrokeExcdDlgProc::ObjectCenterId)));
+    EXPECT_EQ(map->GetStrokeOrigin(0), 1);
+    EXPECT_TRUE(Enabled(coord, 1017));
+    auto* uvGen = dynamic_cast<StdUVGen*>(map->GetTheUVGen());
+    uvGen->SetSlotType(MAPSLOT_TEXTURE);
+    uvGen->NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE);
+    EXPECT_FALSE(Enabled(coord, Lnt4StrokeExcdDlgProc::ScreenCenterId));
+    EXPECT_FALSE(Enabled(coord, Lnt4StrokeExcdDlgProc::ObjectCenterId));
+    EXPECT_FALSE(Enabled(coord, 1017));
+}
+
+// The coordinates generator's dialog goes with the rollouts and follows another map's
+// generator when the editor shows that map.
+TEST_F(StrokeRolloutTest, TheCoordinatesDialogFollowsTheShownMap) {
+    ParamDlg* coordinates = map->GetTheUVGen()->CreateParamDlg(nullptr, nullptr);
+    ASSERT_NE(coordinates, nullptr);
+    EXPECT_EQ(coordinates->GetThing(), map->GetTheUVGen());
+    // Both maps held by references, as the editor's slots hold them: the dialog lets go of
+    // what it stops showing.
+    SingleRefMaker shown;
+    shown.SetRef(map.release());
+    SingleRefMaker holder;
+    auto* other = static_cast<Lnt4Stroke*>(GetLnt4StrokeDesc()->Create(FALSE));
+    holder.SetRef(other);
+    dialog->SetThing(other);
+    EXPECT_EQ(coordinates->GetThing(), other->GetTheUVGen());
+    EXPECT_FALSE(other->SetDlgThing(dialog));
+    auto* first = static_cast<Lnt4Stroke*>(shown.GetRef());
+    dialog->SetThing(first);
+    EXPECT_EQ(coordinates->GetThing(), first->GetTheUVGen());
+    // The rollouts close before the maps they show go.
+    dialog->DeleteThis();
+    dialog = nullptr;
+}
+
+TEST_F(StrokeRolloutTest, ChoosingTheSetBlendModeAddsNoUndoStep) {
+    HWND combo = GetDlgItem(Page(Refs::StrokesBlockRef), Lnt4StrokeBasicDlgProc::BlendComboId);
+    EXPECT_EQ(SendMessageW(combo, CB_GETCOUNT, 0, 0), 16);
+    host::ClearUndo();
+    ASSERT_TRUE(host::SelectComboItem(combo, 5));
+    EXPECT_EQ(map->GetStrokeBlendMode(0), 5);
+    EXPECT_EQ(host::UndoStepLabels(), std::vector<std::wstring>{L"Param Change"});
+    ASSERT_TRUE(host::SelectComboItem(combo, 5));
+    EXPECT_EQ(host::UndoStepLabels().size(), 1u);
+    theHold.Suspend();
+    map->SetStrokeBlendMode(9, 0);
+    theHold.Resume();
+    EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), 9);
+}
+
+// Kind 6 (a stroke's size reduction) pastes block and curve; kinds 4 and 7 the curve only;
+// any other kind nothing.
+TEST_F(StrokeRolloutTest, SizeReductionPastesByKind) {
+    Owned<Lnt4Stroke> other(static_cast<Lnt4Stroke*>(GetLnt4StrokeDesc()->Create(FALSE)));
+    other->GetParamBlock(Refs::SizeReductionBlockRef)->SetValue(stroke_reductionEnable, 0, 1);
+    ICurve* source = other->GetCurveControl(Refs::SizeCurveRef)->GetControlCurve(0);
+    CurvePoint pt = source->GetPoint(0, 1);
+    pt.p.y = 0.4f;
+    source->SetPoint(0, 1, &pt);
+    HWND page = Page(Refs::SizeReductionBlockRef);
+    ASSERT_NE(page, nullptr);
+    auto paste = [&](int kind) {
+        GetCaPDataHolder().Set(kind, other->GetParamBlock(Refs::SizeReductionBlockRef),
+                               other->GetCurveControl(Refs::SizeCurveRef));
+        ASSERT_TRUE(host::ClickButton(GetDlgItem(page, PresetDlgProc::PasteId)));
+    };
+    auto pastedY = [&] {
+        return map->GetCurveControl(Refs::SizeCurveRef)->GetControlCurve(0)->GetPoint(0, 1).p.y;
+    };
+    paste(3);
+    EXPECT_FLOAT_EQ(pastedY(), 0.0f);
+    for (int kind : {4, 7}) {
+        paste(kind);
+        EXPECT_FLOAT_EQ(pastedY(), 0.4f);
+        EXPECT_EQ(Block(Refs::SizeReductionBlockRef)->GetInt(stroke_reductionEnable), 0);
+    }
+    paste(6);
+    EXPECT_EQ(Block(Refs::SizeReductionBlockRef)->GetInt(stroke_reductionEnable), 1);
+}
+
+TEST_F(StrokeRolloutTest, PresetsCarryBlocksCurvesAndCoordinates) {
+    Block(Refs::StrokesBlockRef)->SetValue(stroke_angle, 0, 45.0f);
+    Block(Refs::ColorRangeBlockRef)->SetValue(stroke_colorRangeB, 0, 12.0f);
+    auto* uvGen = dynamic_cast<StdUVGen*>(map->GetTheUVGen());
+    uvGen->SetUOffs(0.25f, 0);
+    auto* basic = dynamic_cast<Lnt4StrokeBasicDlgProc*>(map->GetOpenRollout(Refs::StrokesBlockRef));
+    ASSERT_NE(basic, nullptr);
+    basic->SavePreset(L"Cross");
+    map->Reset();
+    EXPECT_FLOAT_EQ(Block(Refs::StrokesBlockRef)->GetFloat(stroke_angle), 0.0f);
+    host::ClearUndo();
+    basic->LoadPreset(L"Cross");
+    EXPECT_FLOAT_EQ(Block(Refs::StrokesBlockRef)->GetFloat(stroke_angle), 45.0f);
+    EXPECT_FLOAT_EQ(Block(Refs::ColorRangeBlockRef)->GetFloat(stroke_colorRangeB), 12.0f);
+    EXPECT_FLOAT_EQ(uvGen->GetUOffs(0), 0.25f);
+    EXPECT_EQ(host::UndoStepLabels(), std::vector<std::wstring>{L"Param Change"});
+    basic->LoadPreset(L"Unknown");
+    EXPECT_FLOAT_EQ(Block(Refs::StrokesBlockRef)->GetFloat(stroke_angle), 45.0f);
+    GetStrokeMapPresetList()->Clear();
+}
+
+}  // namespace
+}  // namespace stroketest
