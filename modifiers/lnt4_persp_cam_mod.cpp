@@ -22,6 +22,7 @@
 #include "host/scene/tri_object.h"
 #include "modifiers/lnt4_persp_obj_mod.h"
 #include "modifiers/lnt4_persp_sw_point.h"
+#include "modifiers/tri_or_poly_object.h"
 
 namespace {
 
@@ -357,14 +358,7 @@ void Lnt4PerspectiveCamMod::DeformObject(TimeValue t, ModContext& /*mc*/, Object
     PolyObject* poly = nullptr;
     TriObject* tri = nullptr;
     bool converted = false;
-    if (os->obj->IsSubClassOf(polyObjectClassID)) {
-        poly = dynamic_cast<PolyObject*>(os->obj);
-    } else if (os->obj->IsSubClassOf(triObjectClassID)) {
-        tri = dynamic_cast<TriObject*>(os->obj);
-    } else if (os->obj->CanConvertToType(triObjectClassID)) {
-        tri = dynamic_cast<TriObject*>(os->obj->ConvertToType(t, triObjectClassID));
-        converted = tri != nullptr && tri != os->obj;
-    }
+    GetTriOrPolyObject(t, *os, poly, tri, converted);
     if (poly == nullptr && tri == nullptr) return;
 
     const bool enabled = IsEnabled() != FALSE;

@@ -17,6 +17,7 @@
 #include "host/scene/mn_mesh.h"
 #include "host/scene/poly_object.h"
 #include "host/scene/tri_object.h"
+#include "modifiers/tri_or_poly_object.h"
 
 namespace {
 
@@ -126,21 +127,13 @@ void Lnt4SelectEdgeMod::ModifyObject(TimeValue t, ModContext& /*mc*/, ObjectStat
     if (os == nullptr || os->obj == nullptr || block == nullptr) return;
     const int channel = block->GetInt(selectedge_mapChannel, 0);
     const bool boundaryOnly = block->GetInt(selectedge_applyBoundaryOnly, t) != 0;
-    if (os->obj->IsSubClassOf(polyObjectClassID)) {
-        if (auto* poly = dynamic_cast<PolyObject*>(os->obj))
-            WriteSelectEdgeMarks(poly->GetMesh(), channel, boundaryOnly);
-        return;
-    }
-    if (os->obj->IsSubClassOf(triObjectClassID)) {
-        if (auto* tri = dynamic_cast<TriObject*>(os->obj))
-            WriteSelectEdgeMarks(tri->GetMesh(), channel, boundaryOnly);
-        return;
-    }
-    if (!os->obj->CanConvertToType(triObjectClassID)) return;
-    auto* tri = dynamic_cast<TriObject*>(os->obj->ConvertToType(t, triObjectClassID));
-    if (tri == nullptr) return;
-    WriteSelectEdgeMarks(tri->GetMesh(), channel, boundaryOnly);
-    if (tri != os->obj) {
+    PolyObject* poly = nullptr;
+    TriObject* tri = nullptr;
+    bool converted = false;
+    GetTriOrPolyObject(t, *os, poly, tri, converted);
+    if (poly) WriteSelectEdgeMarks(poly->GetMesh(), channel, boundaryOnly);
+    if (tri) WriteSelectEdgeMarks(tri->GetMesh(), channel, boundaryOnly);
+    if (converted) {
         os->obj = tri;
         tri->UnlockObject();
     }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "frame/lnt4_class_desc.h"
+#include "host/pb2/iparam_block2.h"
 #include "host/scene/modifier.h"
 
 class IParamBlock2;

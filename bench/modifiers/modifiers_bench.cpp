@@ -1,13 +1,19 @@
-// The geometry modifiers' cost on a banded torus of about 2M triangles (1M vertices),
-// against the line effect's frame of the same mesh:
-//   BM_PerspectiveDeform  the perspective deformation of every vertex (two switch points,
-//                         falloff 50, twist and offset), on the modifier's one thread;
-//   BM_LineFrame          the line effect's frame at 1920 x 1080: the scene set up from the
-//                         mesh, lines detected, connected and drawn, on 1 and 4 workers.
+// The geometry modifiers' cost on a banded torus against the line effect's frame of the
+// same mesh:
+//   BM_PerspectiveDeform  the perspective deformation of every vertex of the 2M-triangle
+//                         torus (1M vertices; two switch points, falloff 50, twist and
+//                         offset), on the modifier's one thread;
+//   BM_NormalCopy         the normal copy's evaluation of the 1M-face torus from a source of
+//                         the same structure (the destination's normals built, matched and
+//                         blended in), on its one thread;
+//   BM_LineFrame          the line effect's frame at 1920 x 1080 of the 1M- and 2M-triangle
+//                         tori: the scene set up from the mesh, lines detected, connected and
+//                         drawn, on 1 and 4 workers.
 
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,16 +28,21 @@
 #include "engine/testkit/torus_frame.h"
 #include "engine/thread_manager.h"
 #include "host/scene/mesh.h"
+#include "host/scene/mesh_normals.h"
+#include "modifiers/normal_copy.h"
 #include "modifiers/perspective_deformer.h"
 
 namespace {
 
-constexpr std::int64_t Triangles = 2'000'000;
+constexpr std::int64_t DeformTriangles = 2'000'000;  // 1M vertices
+constexpr std::int64_t CopyTriangles = 1'000'000;
 
-std::shared_ptr<Lnt4Lib::RenderObject> TheTorus() {
-    static const auto torus =
-        Lnt4Lib::SceneMaker::MakeTorus(Lnt4Lib::SceneMaker::BandedTorusOfAbout(Triangles),
-                                       Lnt4Lib::SceneMaker::Tilted({0, 0, -6}));
+std::shared_ptr<Lnt4Lib::RenderObject> TheTorus(std::int64_t triangles) {
+    static std::map<std::int64_t, std::shared_ptr<Lnt4Lib::RenderObject>> tori;
+    auto& torus = tori[triangles];
+    if (!torus)
+        torus = Lnt4Lib::SceneMaker::MakeTorus(Lnt4Lib::SceneMaker::BandedTorusOfAbout(triangles),
+                                               Lnt4Lib::SceneMaker::Tilted({0, 0, -6}));
     return torus;
 }
 
@@ -50,7 +61,7 @@ Mesh CameraSpaceMesh(const Lnt4Lib::RenderObject& torus) {
 }
 
 void BM_PerspectiveDeform(benchmark::State& state) {
-    const Mesh original = CameraSpaceMesh(*TheTorus());
+    const Mesh original = CameraSpaceMesh(*TheTorus(DeformTriangles));
     SWPointValues near;
     near.rangeValue = 5.0f;
     near.fov = 45.0f;
@@ -75,9 +86,37 @@ void BM_PerspectiveDeform(benchmark::State& state) {
 }
 BENCHMARK(BM_PerspectiveDeform)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+void BM_NormalCopy(benchmark::State& state) {
+    Mesh source = CameraSpaceMesh(*TheTorus(CopyTriangles));
+    for (Face& f : source.faces)
+        f.setSmGroup(1);
+    MeshNormalSpec from;
+    from.SetParent(&source);
+    from.CheckNormals();
+    from.SetParent(nullptr);
+    const Mesh flat = source;
+    std::vector<int> map;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Mesh dest = flat;
+        state.ResumeTiming();
+        MeshNormalSpec* to = dest.SpecifyNormals();
+        to->SetParent(&dest);
+        to->CheckNormals();
+        if (!CopyTriNormalsToTri(dest, from, *to, map, NormalCopySettings{})) {
+            state.SkipWithError("the structures do not match");
+            break;
+        }
+        benchmark::DoNotOptimize(to);
+    }
+    state.counters["faces"] = source.getNumFaces();
+}
+BENCHMARK(BM_NormalCopy)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void BM_LineFrame(benchmark::State& state) {
     using namespace Lnt4Lib;
-    const auto workers = static_cast<std::int32_t>(state.range(0));
+    const std::int64_t triangles = state.range(0);
+    const auto workers = static_cast<std::int32_t>(state.range(1));
     const LineDetectionSettings detect = TorusFrame::MakeDetectSettings(1, false);
     const LineConnectionSettings connect = TorusFrame::MakeConnectSettings();
     const LineDrawSettings draw = TorusFrame::MakeDrawSettings();
@@ -90,7 +129,7 @@ void BM_LineFrame(benchmark::State& state) {
         state.PauseTiming();
         raster.Fill({1.0f, 1.0f, 1.0f, 1.0f});
         // A fresh copy of the object: the mesh changed since the last frame.
-        auto torus = std::make_shared<RenderObject>(*TheTorus());
+        auto torus = std::make_shared<RenderObject>(*TheTorus(triangles));
         state.ResumeTiming();
         Scene scene;
         LineDetectionResult detection;
@@ -106,12 +145,11 @@ void BM_LineFrame(benchmark::State& state) {
             break;
         }
     }
-    state.counters["triangles"] = static_cast<double>(TheTorus()->faces.size());
+    state.counters["triangles"] = static_cast<double>(TheTorus(triangles)->faces.size());
 }
 BENCHMARK(BM_LineFrame)
-    ->ArgName("workers")
-    ->Arg(1)
-    ->Arg(4)
+    ->ArgNames({"triangles", "workers"})
+    ->ArgsProduct({{CopyTriangles, DeformTriangles}, {1, 4}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
