@@ -167,7 +167,35 @@ void RemoveBoundObjMods(void* param, NotifyInfo* info) {
     }
 }
 
+bool keepIdString = false;
+bool cloneNotificationsRegistered = false;
+constexpr int KeepIdStringCodes[] = {NOTIFY_PRE_NODES_CLONED, NOTIFY_POST_NODES_CLONED,
+                                     NOTIFY_PRE_CLONE_PASS, NOTIFY_POST_CLONE_PASS};
+
+void SetKeepIdString(void* /*param*/, NotifyInfo* info) {
+    keepIdString =
+        info->intcode == NOTIFY_PRE_NODES_CLONED || info->intcode == NOTIFY_PRE_CLONE_PASS;
+}
+
+void RegisterCloneNotifications() {
+    if (cloneNotificationsRegistered) return;
+    cloneNotificationsRegistered = true;
+    for (int code : KeepIdStringCodes)
+        RegisterNotification(SetKeepIdString, nullptr, code);
+}
+
 }  // namespace
+
+bool KeepIdStringWhileCloning() {
+    return keepIdString;
+}
+
+CDescLnt4PerspectiveCamMod::~CDescLnt4PerspectiveCamMod() {
+    if (!cloneNotificationsRegistered) return;
+    for (int code : KeepIdStringCodes)
+        UnRegisterNotification(SetKeepIdString, nullptr, code);
+    cloneNotificationsRegistered = false;
+}
 
 CDescLnt4PerspectiveCamMod::CDescLnt4PerspectiveCamMod()
     : Lnt4ClassDesc({.internalName = L"Lintra4_PerspectiveCameraModifier",
@@ -185,6 +213,7 @@ FPInterfaceDesc* Lnt4PerspectiveCamModInterface::GetDesc() {
 }
 
 Lnt4PerspectiveCamMod::Lnt4PerspectiveCamMod() {
+    RegisterCloneNotifications();
     cacheValid.SetEmpty();
     GetLnt4PerspectiveCamModDesc()->MakeAutoParamBlocks(this);
     Reset();
@@ -285,7 +314,7 @@ ReferenceTarget* Lnt4PerspectiveCamMod::Clone(RemapDir& remap) {
         clone->selected = ClampIndex(selected, swPoints.size());
     }
     BaseClone(this, clone, remap);
-    clone->WriteFreshIdString();
+    if (!keepIdString) clone->WriteFreshIdString();
     return clone;
 }
 

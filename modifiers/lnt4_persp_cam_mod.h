@@ -34,8 +34,14 @@ inline constexpr Interface_ID PERSPCAM_INTERFACE_ID(0x5940011F, 0x5D1D5843);
 class CDescLnt4PerspectiveCamMod : public Lnt4ClassDesc {
 public:
     CDescLnt4PerspectiveCamMod();
+    // Leaves the clone notifications the first camera modifier registered.
+    ~CDescLnt4PerspectiveCamMod() override;
     void* Create(BOOL loading) override;
 };
+
+// While nodes are cloned (between notifications 159 or 161 and 160 or 162) a cloned camera
+// modifier keeps its source's idString, so that cloned object modifiers rebind to it.
+bool KeepIdStringWhileCloning();
 
 class Lnt4PerspectiveCamModInterface : public FPMixinInterface {
 public:

@@ -6,8 +6,10 @@
 
 #include "frame/class_desc_accessors.h"
 #include "host/base/tab.h"
+#include "host/notify/notify.h"
 #include "host/pb2/iparam_block2.h"
 #include "host/ref/hold.h"
+#include "host/ref/remap_dir.h"
 #include "host/scene/camera_object.h"
 #include "host/scene/inode.h"
 #include "host/scene/modifier_stack.h"
@@ -167,6 +169,27 @@ TEST_F(PerspectiveModifiers, ARangeObjectPlacesItsSwitchPoint) {
 TEST_F(PerspectiveModifiers, NoPathWithoutACamera) {
     EXPECT_TRUE(camMod->BuildDeformer(0, objectNode).Empty());
     EXPECT_TRUE(camMod->BuildDeformer(0, nullptr).Empty());
+}
+
+// A clone gets an idString of its own, except while nodes are cloned; an object modifier
+// bound to a camera modifier that is not on its camera node rebinds after the clone pass
+// to the one there with the same idString.
+TEST_F(PerspectiveModifiers, ClonesKeepTheirIdOnlyWhileNodesAreCloned) {
+    DefaultRemapDir remap;
+    auto* alone = static_cast<Lnt4PerspectiveCamMod*>(camMod->Clone(remap));
+    EXPECT_NE(alone->GetIdString(), camMod->GetIdString());
+    ASSERT_EQ(alone->SWPoints().size(), 1u);
+    EXPECT_NE(alone->SWPoints()[0], camMod->SWPoints()[0]);
+    alone->DeleteThis();
+
+    BroadcastNotification(NOTIFY_PRE_CLONE_PASS);
+    DefaultRemapDir remap2;
+    auto* twin = static_cast<Lnt4PerspectiveCamMod*>(camMod->Clone(remap2));
+    EXPECT_EQ(twin->GetIdString(), camMod->GetIdString());
+    objMod->BindObjMod(twin, cameraNode);
+    BroadcastNotification(NOTIFY_POST_CLONE_PASS);
+    EXPECT_EQ(objMod->GetObjModCamMod(), camMod);
+    EXPECT_FALSE(KeepIdStringWhileCloning());
 }
 
 // Deleting the camera modifier from its camera, or the camera node, takes the bound
