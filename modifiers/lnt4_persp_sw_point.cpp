@@ -6,14 +6,47 @@
 #include "frame/language.h"
 #include "host/pb2/iparam_block2.h"
 #include "host/pb2/param_block_desc2.h"
+#include "host/pb2/pb_accessor.h"
 #include "host/plugin/superclass_ids.h"
 #include "host/ref/hold.h"
 #include "host/ref/ref_message_suspend.h"
 #include "host/ref/remap_dir.h"
+#include "host/ref/single_ref_maker.h"
 #include "host/scene/inode.h"
 #include "modifiers/perspective_deformer.h"
 
+// Watches the range node without the switch point referencing it.
+class SWPointRangeMonitor : public SingleRefMaker {
+public:
+    explicit SWPointRangeMonitor(Lnt4PerspectiveSWPoint& owner) : owner(owner) {}
+    RefResult NotifyRefChanged(const Interval& /*changeInt*/, RefTargetHandle /*hTarget*/,
+                               PartID& partID, RefMessage message, BOOL /*propagate*/) override {
+        if (message == REFMSG_TARGET_DELETED) {
+            owner.RangeObjectDeleted();
+            owner.NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE);
+        } else if (message == REFMSG_CHANGE && (partID & PART_TM) != 0) {
+            owner.NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE);
+        }
+        return REF_SUCCEED;
+    }
+
+private:
+    Lnt4PerspectiveSWPoint& owner;
+};
+
 namespace {
+
+// Writing "rangeObject" retargets the switch point's monitor.
+class SWPointRangeObjectAccessor : public PBAccessor {
+public:
+    void Set(PB2Value& v, ReferenceMaker* owner, ParamID id, int /*tabIndex*/,
+             TimeValue /*t*/) override {
+        if (id != swpoint_rangeObject) return;
+        if (Lnt4PerspectiveSWPoint* point = AsSWPoint(dynamic_cast<ReferenceTarget*>(owner)))
+            point->WatchRangeObject(dynamic_cast<INode*>(v.r));
+    }
+};
+SWPointRangeObjectAccessor rangeObjectAccessor;
 
 ParamBlockDesc2 perspSwPointBlockDesc0(
     {.id = 0, .internalName = L"basic", .flags = P_AUTO_CONSTRUCT, .refNo = 0},
@@ -43,7 +76,8 @@ ParamBlockDesc2 perspSwPointBlockDesc0(
          .internalName = L"rangeObject",
          .type = TYPE_INODE,
          .flags = P_NO_REF,
-         .labelId = 2415},
+         .labelId = 2415,
+         .accessor = &rangeObjectAccessor},
         {.id = swpoint_fovInitial,
          .internalName = L"fovInitial",
          .type = TYPE_INT,
@@ -117,6 +151,22 @@ void* CDescLnt4PerspectiveSWPoint::Create(BOOL /*loading*/) {
 
 Lnt4PerspectiveSWPoint::Lnt4PerspectiveSWPoint()
     : Lnt4BlockObject(*GetLnt4PerspectiveSWPointDesc()) {}
+
+Lnt4PerspectiveSWPoint::~Lnt4PerspectiveSWPoint() = default;
+
+void Lnt4PerspectiveSWPoint::WatchRangeObject(INode* node) {
+    if (!monitor) monitor = std::make_unique<SWPointRangeMonitor>(*this);
+    SuspendAll noUndo;
+    monitor->SetRef(node);
+}
+
+void Lnt4PerspectiveSWPoint::RangeObjectDeleted() {
+    IParamBlock2* block = GetParamBlock(0);
+    if (block == nullptr) return;
+    SuspendAll noUndo;
+    RefMsgSuspend noMessages;
+    block->SetValue(swpoint_rangeObject, 0, nullptr);
+}
 
 ReferenceTarget* Lnt4PerspectiveSWPoint::Clone(RemapDir& remap) {
     auto* clone = new Lnt4PerspectiveSWPoint();

@@ -3,6 +3,7 @@
 // it lies (a distance beyond the previous switch point, or the depth of a picked object),
 // the field of view that applies there, and a twist and an offset.
 
+#include <memory>
 #include <span>
 
 #include "frame/lnt4_block_object.h"
@@ -35,9 +36,12 @@ public:
     void* Create(BOOL loading) override;
 };
 
+class SWPointRangeMonitor;
+
 class Lnt4PerspectiveSWPoint : public Lnt4BlockObject {
 public:
     Lnt4PerspectiveSWPoint();
+    ~Lnt4PerspectiveSWPoint() override;
 
     ReferenceTarget* Clone(RemapDir& remap) override;
     RefResult NotifyRefChanged(const Interval& changeInt, RefTargetHandle hTarget, PartID& partID,
@@ -49,6 +53,14 @@ public:
     void SetSWPointRangeObject(INode* node);
     // Narrows valid by the block's validity at t.
     void GetSWPointValidity(TimeValue t, Interval& valid);
+
+    // Watches the range object (null: none): its moves and its deletion are changes of the
+    // switch point, and a deleted range object is forgotten.
+    void WatchRangeObject(INode* node);
+    void RangeObjectDeleted();
+
+private:
+    std::unique_ptr<SWPointRangeMonitor> monitor;  // made on first use
 };
 
 // Whether the target is a switch point (superclass and class id, not only the C++ type).

@@ -165,6 +165,29 @@ TEST_F(PerspectiveModifiers, ARangeObjectPlacesItsSwitchPoint) {
     EXPECT_NEAR(camMod->BuildDeformer(0, cameraNode).Keys()[0].distance, 0.0f, 1e-3f);
 }
 
+// Moving the range object changes the deformed object; deleting it leaves the switch point
+// without one (nothing reads the deleted node).
+TEST_F(PerspectiveModifiers, TheRangeObjectIsWatched) {
+    INode* marker = host::CreateNode(L"Marker");
+    marker->SetNodeTM(0, TransMatrix(Point3(0, 0, 0)));  // depth 300
+    IParamBlock2* block = SWPoint(0)->GetParamBlock(0);
+    block->SetValue(swpoint_rangeType, 0, 1);
+    block->SetValue(swpoint_rangeObject, 0, static_cast<ReferenceTarget*>(marker));
+    // A narrower second stretch, 100 beyond the range object.
+    auto* second =
+        static_cast<Lnt4PerspectiveSWPoint*>(GetLnt4PerspectiveSWPointDesc()->Create(FALSE));
+    second->GetParamBlock(0)->SetValue(swpoint_fov, 0, 20.0f);
+    camMod->SetSWPointList({camMod->SWPoints()[0], second}, 0);
+    const Point3 before = Evaluated(2);
+    marker->SetNodeTM(0, TransMatrix(Point3(0, 100, 0)));  // depth 400
+    EXPECT_NEAR(camMod->BuildDeformer(0, cameraNode).Keys()[0].distance, 400.0f, 1e-3f);
+    EXPECT_NE(Evaluated(2), before);
+
+    ASSERT_TRUE(host::DeleteNode(marker));
+    EXPECT_EQ(SWPoint(0)->GetSWPointRangeObject(), nullptr);
+    EXPECT_TRUE(std::isfinite(Evaluated(2).x));
+}
+
 // A group head is never deformed, and a node that is no camera gives no path.
 TEST_F(PerspectiveModifiers, NoPathWithoutACamera) {
     EXPECT_TRUE(camMod->BuildDeformer(0, objectNode).Empty());
