@@ -13,6 +13,8 @@ constexpr float FloatMax = 3.4028235e38f;
 constexpr float Pi = 3.14159265f;
 constexpr float TwoPi = 6.2831855f;
 constexpr float DegToRad = 0.017453292f;
+// Half an angle in radians per degree: tangents of half angles, spreads around a mean.
+constexpr float HalfDegToRad = 0.008726646f;
 // Stands in for a camera depth of exactly 0 when a point goes back to camera space.
 constexpr float NearZeroDepth = 1e-6f;
 

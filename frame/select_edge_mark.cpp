@@ -2,6 +2,13 @@
 
 #include <bit>
 
+#include "host/base/tab.h"
+#include "host/pb2/iparam_block2.h"
+#include "host/plugin/superclass_ids.h"
+#include "host/scene/derived_object.h"
+#include "host/scene/inode.h"
+#include "host/scene/modifier_stack.h"
+
 bool IsSelectEdgeMark(const float a[3], const float b[3]) {
     for (int k = 0; k < 3; ++k) {
         if (a[k] >= 1.0f && b[k] >= 1.0f && a[k] == b[k] &&
@@ -11,8 +18,33 @@ bool IsSelectEdgeMark(const float a[3], const float b[3]) {
     return false;
 }
 
-// TODO: the stand-in host's nodes carry no modifier stacks yet, so no node can hold a
-// select edge modifier; the stack walk arrives with them.
-int GetSelectEdgeChannel(INode* /*node*/) {
+namespace {
+
+// The channel of an enabled select edge modifier, or -1 for any other modifier.
+int ChannelOf(Modifier* mod) {
+    if (mod == nullptr || mod->SuperClassID() != OSM_CLASS_ID ||
+        mod->ClassID() != SelectEdgeModClassID || !mod->IsEnabled())
+        return -1;
+    IParamBlock2* block = mod->GetParamBlock(0);
+    return block ? block->GetInt(0, 0) : -1;
+}
+
+}  // namespace
+
+int GetSelectEdgeChannel(INode* node) {
+    if (node == nullptr) return -1;
+    Object* object = node->GetObjectRef();
+    auto* list = object ? dynamic_cast<IDerivedObjectModifiers*>(
+                              object->GetInterface(DERIVED_OBJECT_MODIFIERS_INTERFACE_ID))
+                        : nullptr;
+    if (list) {
+        Tab<Modifier*> mods;
+        list->GetModifierList(mods, TRUE);
+        for (int i = 0; i < mods.Count(); ++i)
+            if (const int channel = ChannelOf(mods[i]); channel >= 0) return channel;
+        return -1;
+    }
+    for (int i = 0; Modifier* mod = host::GetModifier(node, i); ++i)
+        if (const int channel = ChannelOf(mod); channel >= 0) return channel;
     return -1;
 }

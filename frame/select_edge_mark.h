@@ -5,7 +5,12 @@
 
 #include <cstdint>
 
+#include "host/base/max_types.h"
+
 class INode;
+
+// The select edge modifier's class.
+inline constexpr Class_ID SelectEdgeModClassID(0x0cba427d, 0x0143402f);
 
 // Bit pattern of the mark value 3.9999998f.
 constexpr std::uint32_t SelectEdgeMarkBits = 0x407FFFFF;

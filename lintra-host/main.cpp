@@ -44,6 +44,7 @@
 #include "host/scene/demo_scene.h"
 #include "host/scene/light_object.h"
 #include "host/scene/mesh.h"
+#include "host/scene/mesh_select_modifier.h"
 #include "host/scene/obj_scene.h"
 #include "host/scene/object.h"
 #include "host/scene/scene.h"
@@ -851,8 +852,10 @@ int Run(const std::vector<std::string_view>& args, char** argv) {
     if (options->language) host::SetHostLanguage(*options->language);
     host::SetQuietMode(options->quiet);
     // The host's own classes, which plug-ins create by id: a brush detail makes its
-    // reduction curves so.
+    // reduction curves so. Scene descriptions select sub-objects through the mesh select
+    // modifier.
     host::RegisterCurveControlClass();
+    host::RegisterMeshSelectClass();
     return options->command == "render" ? RunRender(*options) : RunInfo(*options);
 }
 

@@ -7,6 +7,7 @@
 
 #include "host/base/strings.h"
 #include "host/core/interface.h"
+#include "host/pb2/function_publishing.h"
 #include "host/pb2/param_block_desc2.h"
 #include "host/plugin/class_desc.h"
 #include "host/plugin/class_directory.h"
@@ -30,6 +31,13 @@ const json* ListAt(const json& description, std::string_view key) {
     if (!it->is_array()) FailAt(std::string(key), "must be an array of objects");
     return &*it;
 }
+
+constexpr std::string_view SwitchPointsKey = "switchPoints";
+constexpr std::string_view TargetsKey = "targets";
+constexpr const char* SwitchPointClass = "Lintra4_PerspectiveSWPoint";
+constexpr const char* ObjectModifierClass = "Lintra4_PerspectiveObjectModifier";
+// The perspective camera modifier's scripting interface.
+constexpr Interface_ID PerspCamInterfaceId(0x5940011F, 0x5D1D5843);
 
 // Classes whose work does not reach the rendered frame yet. Placed, they would render as if
 // they were not there (or black), so a description that places one is refused.
@@ -204,7 +212,8 @@ void PluginObjects::ReadElements(const json& list, const std::filesystem::path& 
 void PluginObjects::ReadModifiers(const json& list) {
     for (std::size_t i = 0; i < list.size(); ++i) {
         const std::string where = Entry("modifiers", i);
-        ReferenceTarget* object = builder.Build(list[i], where, {"nodes"});
+        ReferenceTarget* object =
+            builder.Build(list[i], where, {"nodes", SwitchPointsKey, TargetsKey});
         const SClass_ID superclass = object->SuperClassID();
         if (superclass != OSM_CLASS_ID && superclass != WSM_CLASS_ID)
             WrongPlace(list[i], object, where, "a modifier");
@@ -217,13 +226,68 @@ void PluginObjects::ReadModifiers(const json& list) {
                 FailAt(Member(where, "nodes"),
                        "\"" + host::ToUtf8(node->GetName()) + "\" has no object to modify");
         modifiers.push_back(std::move(placement));
+        if (list[i].contains(SwitchPointsKey) || list[i].contains(TargetsKey))
+            ReadPerspective(list[i], where);
+    }
+}
+
+// A perspective camera modifier's switch points, set through its scripting interface, and
+// the objects it deforms, each given an object modifier bound to it as its rollout binds
+// them.
+void PluginObjects::ReadPerspective(const json& entry, const std::string& where) {
+    const ModifierPlacement camera = modifiers.back();
+    auto* mixin = dynamic_cast<FPInterface*>(camera.modifier->GetInterface(PerspCamInterfaceId));
+    FPInterfaceDesc* desc = mixin ? mixin->GetDesc() : nullptr;
+    const FPFunctionDef* setter = desc ? desc->FindFunction(L"setSWPoints") : nullptr;
+    if (!setter)
+        FailAt(where, AskedClass(entry) + " takes no \"" + std::string(SwitchPointsKey) +
+                          "\" or \"" + std::string(TargetsKey) + "\"");
+    if (camera.nodes.size() != 1) FailAt(Member(where, "nodes"), "must name one camera");
+    INode* cameraNode = camera.nodes[0];
+    ObjectState os = cameraNode->EvalWorldState(0);
+    if (!os.obj || os.obj->SuperClassID() != CAMERA_CLASS_ID)
+        FailAt(Member(where, "nodes"),
+               "\"" + host::ToUtf8(cameraNode->GetName()) + "\" is not a camera");
+    if (auto it = entry.find(SwitchPointsKey); it != entry.end()) {
+        const std::string at = Member(where, SwitchPointsKey);
+        if (!it->is_array() || it->empty()) FailAt(at, "must be an array of switch points");
+        FPParams params;
+        FPValue points{.type = TYPE_REFTARG_TAB};
+        for (std::size_t k = 0; k < it->size(); ++k) {
+            json point = (*it)[k];
+            if (point.is_object() && !point.contains("class")) point["class"] = SwitchPointClass;
+            ReferenceTarget* made = builder.Build(point, Entry(at, k));
+            if (AskedClass(point) != SwitchPointClass)
+                FailAt(Entry(at, k), AskedClass(point) + " is not a switch point");
+            points.rtab.push_back(made);
+        }
+        params.params.Append(1, &points);
+        FPValue result;
+        if (mixin->Dispatch(setter->id, 0, result, &params) != FPS_OK)
+            FailAt(at, "the switch points were refused");
+    }
+    if (auto it = entry.find(TargetsKey); it != entry.end()) {
+        const std::string at = Member(where, TargetsKey);
+        for (INode* target : NodeList(entry, where, TargetsKey)) {
+            if (target == cameraNode) FailAt(at, "the camera cannot deform itself");
+            if (!target->GetObjectRef())
+                FailAt(at, "\"" + host::ToUtf8(target->GetName()) + "\" has no object to modify");
+            ReferenceTarget* objMod = builder.Build(json{{"class", ObjectModifierClass}}, at);
+            std::string error;
+            if (objMod->ReplaceReference(1, camera.modifier) != REF_SUCCEED ||
+                !SetParamByName(objMod, L"basic", L"cameraNode",
+                                static_cast<ReferenceTarget*>(cameraNode), error))
+                FailAt(at, "cannot bind " + std::string(ObjectModifierClass) + ": " + error);
+            modifiers.push_back({dynamic_cast<Modifier*>(objMod), {target}});
+        }
     }
 }
 
 // The nodes of the object's "nodes" list, each name once (every node of a repeated name).
-std::vector<INode*> PluginObjects::NodeList(const json& object, const std::string& where) {
-    const std::string at = Member(where, "nodes");
-    const json& list = object["nodes"];
+std::vector<INode*> PluginObjects::NodeList(const json& object, const std::string& where,
+                                            std::string_view key) {
+    const std::string at = Member(where, key);
+    const json& list = object[std::string(key)];
     if (!list.is_array() || list.empty()) FailAt(at, "must be an array of node names");
     std::vector<INode*> nodes;
     std::unordered_set<INode*> listed;

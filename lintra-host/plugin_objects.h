@@ -12,7 +12,9 @@
 //                     (relative to the description's folder)
 //   "modifiers":      [OBJECT with "nodes": [NODE, ...], ...]  onto each node's stack ("*":
 //                     every renderable object); a node's modifiers apply in the order
-//                     listed
+//                     listed. A perspective camera modifier, on one camera, also takes
+//                     "switchPoints": [OBJECT, ...] (switch points, "class" optional) and
+//                     "targets": [NODE, ...], the objects it deforms
 //
 // Everything is made and checked against the scene as it stands before any of it reaches
 // the scene, so a faulty description leaves the scene and its lists as they were.
@@ -80,7 +82,9 @@ private:
     void ReadMaterials(const nlohmann::json& list);
     void ReadElements(const nlohmann::json& list, const std::filesystem::path& folder);
     void ReadModifiers(const nlohmann::json& list);
-    std::vector<INode*> NodeList(const nlohmann::json& object, const std::string& where);
+    void ReadPerspective(const nlohmann::json& entry, const std::string& where);
+    std::vector<INode*> NodeList(const nlohmann::json& object, const std::string& where,
+                                 std::string_view key = "nodes");
 
     ObjectBuilder builder;
     bool listsEffects = false;

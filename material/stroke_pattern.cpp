@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/blend_mode.h"
+#include "engine/geometry.h"
 #include "engine/noise_table.h"
 #include "engine/random16.h"
 #include "host/base/noise.h"
@@ -13,9 +14,9 @@ namespace {
 
 using Lnt4Lib::Random16;
 
-constexpr float DegToRad = 0.0174532924f;
-// Half the angle jitter, in radians per degree: the jitter spreads over angleRnd in all.
-constexpr float HalfDegToRad = 0.0087266462f;
+using Lnt4Lib::DegToRad;
+// The angle jitter spreads over angleRnd in all, half each way.
+using Lnt4Lib::HalfDegToRad;
 constexpr float JitterToRad = 0.0172787588f;
 
 // The key's non-negative residue modulo the table size.

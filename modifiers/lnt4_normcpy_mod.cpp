@@ -1,30 +1,277 @@
 #include "modifiers/lnt4_normcpy_mod.h"
 
 #include "frame/class_desc_accessors.h"
+#include "frame/language.h"
+#include "host/pb2/iparam_block2.h"
 #include "host/pb2/param_block_desc2.h"
 #include "host/plugin/superclass_ids.h"
+#include "host/ref/hold.h"
+#include "host/ref/remap_dir.h"
+#include "host/scene/inode.h"
+#include "host/scene/poly_object.h"
+#include "host/scene/tri_object.h"
+#include "modifiers/normal_copy.h"
+#include "modifiers/tri_or_poly_object.h"
 
 namespace {
 
-ParamBlockDesc2 normCopyBlockDesc0(
-    {.id = 0, .internalName = L"basic", .flags = P_AUTO_CONSTRUCT, .refNo = 0});
-ParamBlockDesc2* const normCopyBlockDescs[] = {&normCopyBlockDesc0};
+constexpr int AnimReset = P_ANIMATABLE | P_RESET_DEFAULT;
+
+ParamBlockDesc2 normcpyBlockDesc0(
+    {.id = 0,
+     .internalName = L"basic",
+     .flags = P_AUTO_CONSTRUCT | P_AUTO_UI,
+     .refNo = 0,
+     .dialogId = 9140,
+     .titleId = 12201},
+    {
+        {.id = normcpy_object,
+         .internalName = L"object",
+         .type = TYPE_INODE,
+         .ui = {.control = ParamControl::NodePickButton, .ids = {1001}},
+         .labelId = 2210},
+        {.id = normcpy_geomEnable,
+         .internalName = L"geomEnable",
+         .type = TYPE_BOOL,
+         .flags = AnimReset,
+         .defaultValue = true,
+         .ui = {.control = ParamControl::CheckBox, .ids = {1002}},
+         .labelId = 2211},
+        {.id = normcpy_geomBlend,
+         .internalName = L"geomBlend",
+         .type = TYPE_FLOAT,
+         .flags = AnimReset,
+         .defaultValue = 100.0f,
+         .range = {0.0, 100.0},
+         .ui = {.control = ParamControl::FloatSpinner, .ids = {1028, 1029}, .scale = 1.0f},
+         .labelId = 2212},
+        {.id = normcpy_mapchEnable,
+         .internalName = L"mapchEnable",
+         .type = TYPE_BOOL,
+         .flags = AnimReset,
+         .defaultValue = false,
+         .ui = {.control = ParamControl::CheckBox, .ids = {1003}},
+         .labelId = 2213},
+        {.id = normcpy_mapchBlend,
+         .internalName = L"mapchBlend",
+         .type = TYPE_FLOAT,
+         .flags = AnimReset,
+         .defaultValue = 100.0f,
+         .range = {0.0, 100.0},
+         .ui = {.control = ParamControl::FloatSpinner, .ids = {1030, 1031}, .scale = 1.0f},
+         .labelId = 2214},
+        {.id = normcpy_mapchChannel,
+         .internalName = L"mapchChannel",
+         .type = TYPE_INT,
+         .flags = AnimReset,
+         .defaultValue = 99,
+         .range = {1, 99},
+         .ui = {.control = ParamControl::IntSpinner, .ids = {1032, 1033}, .scale = 1.0f},
+         .labelId = 2215},
+        {.id = normcpy_dispGeomEnable,
+         .internalName = L"dispGeomEnable",
+         .type = TYPE_BOOL,
+         .defaultValue = false,
+         .ui = {.control = ParamControl::CheckBox, .ids = {1004}},
+         .labelId = 2216},
+        {.id = normcpy_dispMapchEnable,
+         .internalName = L"dispMapchEnable",
+         .type = TYPE_BOOL,
+         .defaultValue = false,
+         .ui = {.control = ParamControl::CheckBox, .ids = {1005}},
+         .labelId = 2217},
+        {.id = normcpy_dispLength,
+         .internalName = L"dispLength",
+         .type = TYPE_FLOAT,
+         .defaultValue = 10.0f,
+         .range = {0.0, 9999999.0},
+         .ui = {.control = ParamControl::FloatSpinner, .ids = {1034, 1035}, .scale = 0.1f},
+         .labelId = 2218},
+    });
+ParamBlockDesc2* const normcpyBlockDescs[] = {&normcpyBlockDesc0};
+
+constexpr int NormcpyNameStringId = 12200;
+inline constexpr Class_ID NormcpyModClassID(0x56a3263b, 0x622a476f);
 
 }  // namespace
 
 CDescLnt4NormcpyMod::CDescLnt4NormcpyMod()
     : Lnt4ClassDesc({.internalName = L"Lintra4_NormalCopyModifier",
-                     .classId = Class_ID(0x56a3263b, 0x622a476f),
+                     .classId = NormcpyModClassID,
                      .superClassId = OSM_CLASS_ID,
                      .isPublic = true,
-                     .displayNameId = 12200}) {}
+                     .displayNameId = NormcpyNameStringId}) {}
 
 void* CDescLnt4NormcpyMod::Create(BOOL /*loading*/) {
     return CreateObject<Lnt4NormcpyMod>();
 }
 
-Lnt4NormcpyMod::Lnt4NormcpyMod() : Lnt4BlockObject(*GetLnt4NormcpyModDesc()) {}
+Lnt4NormcpyMod::Lnt4NormcpyMod() {
+    ResetSourceCache();
+    GetLnt4NormcpyModDesc()->MakeAutoParamBlocks(this);
+}
+
+Lnt4NormcpyMod::~Lnt4NormcpyMod() {
+    DeleteAllRefs();
+}
+
+Class_ID Lnt4NormcpyMod::ClassID() {
+    return NormcpyModClassID;
+}
+
+void Lnt4NormcpyMod::GetClassName(std::wstring& s) {
+    s = StringOrEmpty(NormcpyNameStringId);
+}
+
+const wchar_t* Lnt4NormcpyMod::GetObjectName() {
+    static const std::wstring name = StringOrEmpty(NormcpyNameStringId);
+    return name.c_str();
+}
+
+void Lnt4NormcpyMod::SetReference(int i, RefTargetHandle target) {
+    if (i == 0) block = static_cast<IParamBlock2*>(target);
+}
+
+IParamBlock2* Lnt4NormcpyMod::GetParamBlockByID(short id) {
+    return block && block->ID() == id ? block : nullptr;
+}
+
+RefResult Lnt4NormcpyMod::NotifyRefChanged(const Interval& /*changeInt*/, RefTargetHandle hTarget,
+                                           PartID& /*partID*/, RefMessage message,
+                                           BOOL /*propagate*/) {
+    if (message == REFMSG_CHANGE && block && hTarget == block &&
+        block->LastNotifyParamID() == normcpy_object)
+        ResetSourceCache();
+    return REF_SUCCEED;
+}
+
+ReferenceTarget* Lnt4NormcpyMod::Clone(RemapDir& remap) {
+    auto* clone = new Lnt4NormcpyMod();  // the remap's caller takes ownership
+    if (block) {
+        SuspendAll noUndo;
+        clone->ReplaceReference(0, remap.CloneRef(block));
+    }
+    BaseClone(this, clone, remap);
+    return clone;
+}
+
+Interval Lnt4NormcpyMod::LocalValidity(TimeValue t) {
+    Interval valid = FOREVER;
+    if (block == nullptr) return valid;
+    if (block->GetINode(normcpy_object, t, valid) == nullptr) return valid;
+    if (block->GetInt(normcpy_geomEnable, t, valid) != 0)
+        block->GetFloat(normcpy_geomBlend, t, valid);
+    if (block->GetInt(normcpy_mapchEnable, t, valid) != 0) {
+        block->GetFloat(normcpy_mapchBlend, t, valid);
+        block->GetInt(normcpy_mapchChannel, t, valid);
+    }
+    return valid;
+}
+
+void Lnt4NormcpyMod::ResetSourceCache() {
+    sourceKind = 0;
+    sourceValid = NEVER;
+}
+
+int Lnt4NormcpyMod::UpdateSourceNormals(TimeValue t, INode* source) {
+    if (sourceValid.InInterval(t)) return sourceKind;
+    sourceValid = FOREVER;
+    sourceKind = 0;
+    ObjectState os = source->EvalWorldState(t);
+    if (os.obj == nullptr) return sourceKind;
+    if (os.obj->IsSubClassOf(polyObjectClassID)) {
+        if (auto* poly = dynamic_cast<PolyObject*>(os.obj)) {
+            MNMesh& mesh = poly->GetMesh();
+            polyNormals.ClearAndFree();
+            if (MNNormalSpec* own = mesh.GetSpecifiedNormals()) polyNormals = *own;
+            polyNormals.SetParent(&mesh);
+            polyNormals.CheckNormals();
+            polyNormals.SetParent(nullptr);
+            sourceKind = 2;
+        }
+    } else if (os.obj->CanConvertToType(triObjectClassID)) {
+        Object* converted = os.obj->ConvertToType(t, triObjectClassID);
+        if (auto* tri = dynamic_cast<TriObject*>(converted)) {
+            Mesh& mesh = tri->GetMesh();
+            triNormals.ClearAndFree();
+            if (MeshNormalSpec* own = mesh.GetSpecifiedNormals()) triNormals = *own;
+            triNormals.SetParent(&mesh);
+            triNormals.CheckNormals();
+            triNormals.SetParent(nullptr);
+            sourceKind = 1;
+        }
+        // A temporary conversion is ours to delete.
+        if (converted && converted != os.obj) converted->DeleteThis();
+    }
+    sourceValid &= os.Validity(t);
+    return sourceKind;
+}
+
+void Lnt4NormcpyMod::ModifyObject(TimeValue t, ModContext& mc, ObjectState* os, INode* /*node*/) {
+    if (mc.localData == nullptr) mc.localData = new LocalDisplayData();  // the context owns it
+    auto* display = dynamic_cast<LocalDisplayData*>(mc.localData);
+    if (display) *display = LocalDisplayData();
+    if (os == nullptr || os->obj == nullptr || block == nullptr) return;
+
+    INode* source = block->GetINode(normcpy_object, t);
+    const int kind = source ? UpdateSourceNormals(t, source) : 0;
+
+    PolyObject* poly = nullptr;
+    TriObject* tri = nullptr;
+    bool converted = false;
+    GetTriOrPolyObject(t, *os, poly, tri, converted);
+    if (poly == nullptr && tri == nullptr) return;
+
+    NormalCopySettings settings;
+    settings.geomBlend = block->GetFloat(normcpy_geomBlend, t) * 0.01f;
+    settings.geomEnable = block->GetInt(normcpy_geomEnable, t) != 0;
+    settings.mapchBlend = block->GetFloat(normcpy_mapchBlend, t) * 0.01f;
+    settings.mapchEnable = block->GetInt(normcpy_mapchEnable, t) != 0;
+    settings.channel = block->GetInt(normcpy_mapchChannel, t);
+
+    bool match = false;
+    if (tri) {
+        Mesh& mesh = tri->GetMesh();
+        MeshNormalSpec* dest = mesh.SpecifyNormals();
+        dest->SetParent(&mesh);
+        dest->CheckNormals();
+        if (kind == 1)
+            match = CopyTriNormalsToTri(mesh, triNormals, *dest, normalMap, settings);
+        else if (kind == 2)
+            match = CopyPolyNormalsToTri(mesh, polyNormals, *dest, normalMap, settings);
+        dest->SetFlag(MESH_NORMAL_MODIFIER_SUPPORT);
+    } else {
+        MNMesh& mesh = poly->GetMesh();
+        mesh.SpecifyNormals();
+        MNNormalSpec* dest = mesh.GetSpecifiedNormals();
+        dest->SetParent(&mesh);
+        dest->CheckNormals();
+        if (kind == 2)
+            match = CopyPolyNormalsToPoly(mesh, polyNormals, *dest, normalMap, settings);
+        else if (kind == 1)
+            match = CopyTriNormalsToPoly(mesh, triNormals, *dest, normalMap, settings);
+    }
+
+    Interval valid = source ? sourceValid : FOREVER;
+    if (converted) {
+        os->obj = tri;
+        tri->UnlockObject();
+    }
+    if (match) valid &= LocalValidity(t);
+    os->obj->UpdateValidity(GEOM_CHAN_NUM, valid);
+    os->obj->UpdateValidity(TEXMAP_CHAN_NUM, valid);
+    if (display == nullptr) return;
+    if (match) {
+        display->showGeometry =
+            settings.geomEnable && block->GetInt(normcpy_dispGeomEnable, t) != 0 ? 1 : 0;
+        display->showMapChannel =
+            settings.mapchEnable && block->GetInt(normcpy_dispMapchEnable, t) != 0 ? 1 : 0;
+        display->status = NormcpyStatus::Possible;
+    } else {
+        display->status = source ? NormcpyStatus::Mismatch : NormcpyStatus::NoSource;
+    }
+}
 
 std::span<ParamBlockDesc2* const> GetLnt4NormcpyModBlockDescs() {
-    return normCopyBlockDescs;
+    return normcpyBlockDescs;
 }

@@ -1,20 +1,205 @@
 #include "modifiers/lnt4_persp_cam_mod.h"
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
 #include "frame/class_desc_accessors.h"
+#include "frame/language.h"
+#include "host/notify/notify.h"
+#include "host/pb2/iparam_block2.h"
 #include "host/pb2/param_block_desc2.h"
 #include "host/plugin/superclass_ids.h"
+#include "host/ref/hold.h"
+#include "host/ref/ref_message_suspend.h"
+#include "host/ref/remap_dir.h"
+#include "host/scene/inode.h"
+#include "host/scene/mesh_normals.h"
+#include "host/scene/modifier_stack.h"
+#include "host/scene/poly_object.h"
+#include "host/scene/scene.h"
+#include "host/scene/tri_object.h"
+#include "modifiers/lnt4_persp_obj_mod.h"
+#include "modifiers/lnt4_persp_sw_point.h"
+#include "modifiers/tri_or_poly_object.h"
 
 namespace {
 
 ParamBlockDesc2 perspCamBlockDesc0(
-    {.id = 0, .internalName = L"basic", .flags = P_AUTO_CONSTRUCT, .refNo = 0});
+    {.id = 0,
+     .internalName = L"basic",
+     .flags = P_AUTO_CONSTRUCT | P_AUTO_UI,
+     .refNo = 0,
+     .dialogId = 9141,
+     .titleId = 12301},
+    {
+        {.id = perspcam_lensDistortion,
+         .internalName = L"lensDistortion",
+         .type = TYPE_FLOAT,
+         .flags = P_ANIMATABLE | P_RESET_DEFAULT,
+         .defaultValue = 0.0f,
+         .range = {-100.0, 100.0},
+         .ui = {.control = ParamControl::FloatSpinner, .ids = {1074, 1075}, .scale = 0.1f},
+         .labelId = 2310},
+        {.id = perspcam_falloff,
+         .internalName = L"falloff",
+         .type = TYPE_FLOAT,
+         .flags = P_ANIMATABLE | P_RESET_DEFAULT,
+         .defaultValue = 0.0f,
+         .range = {0.0, 100.0},
+         .ui = {.control = ParamControl::FloatSpinner, .ids = {1072, 1073}, .scale = 0.1f},
+         .labelId = 2311},
+        {.id = perspcam_recalcNormal,
+         .internalName = L"recalcNormal",
+         .type = TYPE_BOOL,
+         .flags = P_ANIMATABLE | P_RESET_DEFAULT,
+         .defaultValue = false,
+         .ui = {.control = ParamControl::CheckBox, .ids = {1103}},
+         .labelId = 2312},
+        {.id = perspcam_offsetH,
+         .internalName = L"offsetH",
+         .type = TYPE_WORLD,
+         .flags = P_ANIMATABLE | P_RESET_DEFAULT,
+         .defaultValue = 0.0f,
+         .range = {-1000000.0, 1000000.0},
+         .ui = {.control = ParamControl::WorldSpinner, .ids = {1118, 1082}, .scale = 1.0f},
+         .labelId = 2313},
+        {.id = perspcam_offsetV,
+         .internalName = L"offsetV",
+         .type = TYPE_WORLD,
+         .flags = P_ANIMATABLE | P_RESET_DEFAULT,
+         .defaultValue = 0.0f,
+         .range = {-1000000.0, 1000000.0},
+         .ui = {.control = ParamControl::WorldSpinner, .ids = {1119, 1084}, .scale = 1.0f},
+         .labelId = 2314},
+        {.id = perspcam_idString,
+         .internalName = L"idString",
+         .type = TYPE_STRING,
+         .defaultValue = L"",
+         .labelId = 12300},
+    });
 ParamBlockDesc2* const perspCamBlockDescs[] = {&perspCamBlockDesc0};
+
+constexpr int CamModNameStringId = 12300;
+
+FPInterfaceDesc perspCamInterfaceDesc(
+    PERSPCAM_INTERFACE_ID, L"Lnt4PerspectiveCamMod", 0, nullptr, FP_MIXIN,
+    {
+        {.id = 0, .internalName = L"getSWPoints", .resultType = TYPE_REFTARG_TAB},
+        {.id = 1,
+         .internalName = L"setSWPoints",
+         .resultType = TYPE_BOOL,
+         .params = {{.internalName = L"swPoints", .type = TYPE_REFTARG_TAB}}},
+    });
+
+// The switch-point list before and after one change; the lists' switch points and the
+// modifier stay alive while the record is on the undo stack.
+class SWPointRestore : public RestoreObj {
+public:
+    SWPointRestore(Lnt4PerspectiveCamMod& mod, std::vector<ReferenceTarget*> before,
+                   int beforeIndex, std::vector<ReferenceTarget*> after, int afterIndex)
+        : mod(mod),
+          keepMod(&mod),
+          before(std::move(before)),
+          beforeIndex(beforeIndex),
+          after(std::move(after)),
+          afterIndex(afterIndex) {
+        for (ReferenceTarget* t : this->before)
+            if (t) keep.push_back(std::make_unique<host::TargetKeepAlive>(t));
+        for (ReferenceTarget* t : this->after)
+            if (t) keep.push_back(std::make_unique<host::TargetKeepAlive>(t));
+    }
+    void Restore(int /*isUndo*/) override { mod.ApplySWPointList(before, beforeIndex); }
+    void Redo() override { mod.ApplySWPointList(after, afterIndex); }
+    int Size() override { return 24; }
+    std::wstring Description() override { return L"SWPointRestore"; }
+
+private:
+    Lnt4PerspectiveCamMod& mod;
+    host::TargetKeepAlive keepMod;
+    std::vector<ReferenceTarget*> before;
+    int beforeIndex;
+    std::vector<ReferenceTarget*> after;
+    int afterIndex;
+    std::vector<std::unique_ptr<host::TargetKeepAlive>> keep;
+};
+
+int ClampIndex(int index, std::size_t count) {
+    if (count == 0) return -1;
+    return std::clamp(index, 0, static_cast<int>(count) - 1);
+}
+
+// Every object modifier bound to mod through the camera node (any node when null).
+std::vector<Lnt4PerspectiveObjMod*> CollectObjModsOfCamMod(Lnt4PerspectiveCamMod* mod,
+                                                           INode* cameraNode) {
+    std::vector<Lnt4PerspectiveObjMod*> found;
+    for (ReferenceMaker* maker : host::Dependents(mod)) {
+        auto* objMod = AsPerspObjMod(dynamic_cast<ReferenceTarget*>(maker));
+        if (objMod && objMod->GetObjModCamMod() == mod &&
+            (cameraNode == nullptr || objMod->GetObjModCameraNode() == cameraNode))
+            found.push_back(objMod);
+    }
+    return found;
+}
+
+// Object modifiers leave with their camera modifier: when it leaves the camera node's
+// stack (115) or the camera node leaves the scene (68).
+void RemoveBoundObjMods(void* param, NotifyInfo* info) {
+    auto* mod = static_cast<Lnt4PerspectiveCamMod*>(param);
+    INode* cameraNode = nullptr;
+    if (info->intcode == NOTIFY_PRE_MODIFIER_DELETED) {
+        auto* p = static_cast<host::ModifierNotifyParam*>(info->callParam);
+        if (p == nullptr || p->mod != mod) return;
+        cameraNode = p->node;
+    } else {
+        cameraNode = static_cast<INode*>(info->callParam);
+        if (cameraNode == nullptr || !host::FindModifier(cameraNode, mod)) return;
+    }
+    if (cameraNode == nullptr) return;
+    for (Lnt4PerspectiveObjMod* objMod : CollectObjModsOfCamMod(mod, cameraNode)) {
+        std::vector<INode*> holders;
+        host::WalkNodes(host::SceneRoot(), [&](INode* node) {
+            if (host::FindModifier(node, objMod)) holders.push_back(node);
+        });
+        for (INode* node : holders)
+            host::DeleteModifier(node, objMod);
+    }
+}
+
+bool keepIdString = false;
+bool cloneNotificationsRegistered = false;
+constexpr int KeepIdStringCodes[] = {NOTIFY_PRE_NODES_CLONED, NOTIFY_POST_NODES_CLONED,
+                                     NOTIFY_PRE_CLONE_PASS, NOTIFY_POST_CLONE_PASS};
+
+void SetKeepIdString(void* /*param*/, NotifyInfo* info) {
+    keepIdString =
+        info->intcode == NOTIFY_PRE_NODES_CLONED || info->intcode == NOTIFY_PRE_CLONE_PASS;
+}
+
+void RegisterCloneNotifications() {
+    if (cloneNotificationsRegistered) return;
+    cloneNotificationsRegistered = true;
+    for (int code : KeepIdStringCodes)
+        RegisterNotification(SetKeepIdString, nullptr, code);
+}
 
 }  // namespace
 
+bool KeepIdStringWhileCloning() {
+    return keepIdString;
+}
+
+CDescLnt4PerspectiveCamMod::~CDescLnt4PerspectiveCamMod() {
+    if (!cloneNotificationsRegistered) return;
+    for (int code : KeepIdStringCodes)
+        UnRegisterNotification(SetKeepIdString, nullptr, code);
+    cloneNotificationsRegistered = false;
+}
+
 CDescLnt4PerspectiveCamMod::CDescLnt4PerspectiveCamMod()
     : Lnt4ClassDesc({.internalName = L"Lintra4_PerspectiveCameraModifier",
-                     .classId = Class_ID(0x21651fed, 0x2512351c),
+                     .classId = PerspCamModClassID,
                      .superClassId = OSM_CLASS_ID,
                      .isPublic = true,
                      .displayNameId = 12300}) {}
@@ -23,7 +208,291 @@ void* CDescLnt4PerspectiveCamMod::Create(BOOL /*loading*/) {
     return CreateObject<Lnt4PerspectiveCamMod>();
 }
 
-Lnt4PerspectiveCamMod::Lnt4PerspectiveCamMod() : Lnt4BlockObject(*GetLnt4PerspectiveCamModDesc()) {}
+FPInterfaceDesc* Lnt4PerspectiveCamModInterface::GetDesc() {
+    return &perspCamInterfaceDesc;
+}
+
+Lnt4PerspectiveCamMod::Lnt4PerspectiveCamMod() {
+    RegisterCloneNotifications();
+    cacheValid.SetEmpty();
+    GetLnt4PerspectiveCamModDesc()->MakeAutoParamBlocks(this);
+    Reset();
+    WriteFreshIdString();
+    RegisterNotification(RemoveBoundObjMods, this, NOTIFY_PRE_MODIFIER_DELETED);
+    RegisterNotification(RemoveBoundObjMods, this, NOTIFY_SCENE_PRE_DELETED_NODE);
+}
+
+Lnt4PerspectiveCamMod::~Lnt4PerspectiveCamMod() {
+    UnRegisterNotification(RemoveBoundObjMods, this, NOTIFY_PRE_MODIFIER_DELETED);
+    UnRegisterNotification(RemoveBoundObjMods, this, NOTIFY_SCENE_PRE_DELETED_NODE);
+    DeleteAllRefs();
+}
+
+void Lnt4PerspectiveCamMod::Reset() {
+    cacheValid.SetEmpty();
+    if (block) block->ResetAll();
+    for (int i = 1; i < NumRefs(); ++i)
+        DeleteReference(i);
+    swPoints.assign(1, nullptr);
+    auto* point = new Lnt4PerspectiveSWPoint();  // the reference below owns it
+    point->SetSWPointNameFromNumber(1);
+    ReplaceReference(1, point);
+    selected = 0;
+}
+
+void Lnt4PerspectiveCamMod::WriteFreshIdString() {
+    const auto ticks = std::chrono::duration_cast<std::chrono::milliseconds>(
+                           std::chrono::steady_clock::now().time_since_epoch())
+                           .count();
+    char text[24];
+    std::snprintf(text, sizeof text, "%08x%08x", static_cast<unsigned>(std::rand()),
+                  static_cast<unsigned>(ticks));
+    if (block) block->SetValue(perspcam_idString, 0, std::wstring(text, text + 16));
+}
+
+std::wstring Lnt4PerspectiveCamMod::GetIdString() {
+    const wchar_t* id = block ? block->GetStr(perspcam_idString, 0) : nullptr;
+    return id ? id : L"";
+}
+
+void Lnt4PerspectiveCamMod::GetClassName(std::wstring& s) {
+    s = StringOrEmpty(CamModNameStringId);
+}
+
+const wchar_t* Lnt4PerspectiveCamMod::GetObjectName() {
+    static const std::wstring name = StringOrEmpty(CamModNameStringId);
+    return name.c_str();
+}
+
+BaseInterface* Lnt4PerspectiveCamMod::GetInterface(Interface_ID id) {
+    if (id == PERSPCAM_INTERFACE_ID) return static_cast<Lnt4PerspectiveCamModInterface*>(this);
+    return Modifier::GetInterface(id);
+}
+
+RefTargetHandle Lnt4PerspectiveCamMod::GetReference(int i) {
+    if (i == 0) return block;
+    if (i >= 1 && i <= static_cast<int>(swPoints.size())) return swPoints[i - 1];
+    return nullptr;
+}
+
+void Lnt4PerspectiveCamMod::SetReference(int i, RefTargetHandle target) {
+    if (i == 0)
+        block = static_cast<IParamBlock2*>(target);
+    else if (i >= 1 && i <= static_cast<int>(swPoints.size()))
+        swPoints[i - 1] = target;
+}
+
+std::wstring Lnt4PerspectiveCamMod::SubAnimName(int i) {
+    if (i == 0) return StringOrEmpty(perspCamBlockDesc0.TitleId());
+    if (i >= 1 && i <= static_cast<int>(swPoints.size())) return L"POINT" + std::to_wstring(i);
+    return {};
+}
+
+IParamBlock2* Lnt4PerspectiveCamMod::GetParamBlockByID(short id) {
+    return block && block->ID() == id ? block : nullptr;
+}
+
+RefResult Lnt4PerspectiveCamMod::NotifyRefChanged(const Interval& /*changeInt*/,
+                                                  RefTargetHandle /*hTarget*/, PartID& /*partID*/,
+                                                  RefMessage message, BOOL /*propagate*/) {
+    if (message == REFMSG_CHANGE) cacheValid.SetEmpty();
+    return REF_SUCCEED;
+}
+
+ReferenceTarget* Lnt4PerspectiveCamMod::Clone(RemapDir& remap) {
+    auto* clone = new Lnt4PerspectiveCamMod();  // the remap's caller takes ownership
+    {
+        SuspendAll noUndo;
+        RefMsgSuspend noMessages;
+        if (block) clone->ReplaceReference(0, remap.CloneRef(block));
+        for (int i = 1; i < clone->NumRefs(); ++i)
+            clone->DeleteReference(i);
+        clone->swPoints.assign(swPoints.size(), nullptr);
+        for (std::size_t k = 0; k < swPoints.size(); ++k)
+            if (swPoints[k])
+                clone->ReplaceReference(static_cast<int>(k) + 1, remap.CloneRef(swPoints[k]));
+        clone->selected = ClampIndex(selected, swPoints.size());
+    }
+    BaseClone(this, clone, remap);
+    if (!keepIdString) clone->WriteFreshIdString();
+    return clone;
+}
+
+Interval Lnt4PerspectiveCamMod::LocalValidity(TimeValue t) {
+    Interval valid = FOREVER;
+    if (block)
+        for (ParamID id :
+             {perspcam_lensDistortion, perspcam_falloff, perspcam_offsetH, perspcam_offsetV})
+            block->GetFloat(id, t, valid);
+    if (block) block->GetInt(perspcam_recalcNormal, t, valid);
+    for (ReferenceTarget* target : swPoints)
+        if (Lnt4PerspectiveSWPoint* point = AsSWPoint(target)) point->GetSWPointValidity(t, valid);
+    return valid;
+}
+
+void Lnt4PerspectiveCamMod::EvaluateSWPoints(TimeValue t, Interval& valid) {
+    if (cacheValid.InInterval(t)) {
+        valid &= cacheValid;
+        return;
+    }
+    cacheValid = FOREVER;
+    if (block) {
+        block->GetValue(perspcam_lensDistortion, t, lensDistortion, cacheValid);
+        block->GetValue(perspcam_falloff, t, falloff, cacheValid);
+        block->GetValue(perspcam_recalcNormal, t, recalcNormal, cacheValid);
+        float offsetH = 0.0f;
+        float offsetV = 0.0f;
+        block->GetValue(perspcam_offsetH, t, offsetH, cacheValid);
+        block->GetValue(perspcam_offsetV, t, offsetV, cacheValid);
+        lensDistortion *= 0.01f;
+        falloff *= 0.01f;
+        modifierOffset = Point2(-offsetH, -offsetV);
+    }
+    values.resize(swPoints.size());
+    slotFilled.assign(swPoints.size(), false);
+    for (std::size_t i = 0; i < swPoints.size(); ++i)
+        if (Lnt4PerspectiveSWPoint* point = AsSWPoint(swPoints[i])) {
+            EvaluateSWPoint(*point, t, cacheValid, values[i]);
+            slotFilled[i] = true;
+        }
+    valid &= cacheValid;
+}
+
+PerspectiveDeformer Lnt4PerspectiveCamMod::BuildDeformer(TimeValue t, INode* cameraNode) {
+    Interval ignored = FOREVER;
+    EvaluateSWPoints(t, ignored);
+    // An empty slot is no switch point: the path skips it.
+    std::vector<SWPointValues> filled;
+    for (std::size_t i = 0; i < values.size(); ++i)
+        if (slotFilled[i]) filled.push_back(values[i]);
+    PerspectiveDeformer deformer;
+    deformer.Build(t, std::move(filled), cameraNode, falloff, modifierOffset);
+    return deformer;
+}
+
+void Lnt4PerspectiveCamMod::ModifyObject(TimeValue t, ModContext& /*mc*/, ObjectState* os,
+                                         INode* /*node*/) {
+    Interval valid = FOREVER;
+    EvaluateSWPoints(t, valid);
+    // The camera's display follows the switch points.
+    if (os && os->obj) os->obj->UpdateValidity(DISP_ATTRIB_CHAN_NUM, cacheValid);
+}
+
+void Lnt4PerspectiveCamMod::DeformObject(TimeValue t, ModContext& /*mc*/, ObjectState* os,
+                                         INode* objectNode, INode* cameraNode) {
+    if (objectNode == nullptr || cameraNode == nullptr || objectNode->IsGroupHead()) return;
+    if (os == nullptr || os->obj == nullptr) return;
+    const PerspectiveDeformer deformer = BuildDeformer(t, cameraNode);
+
+    PolyObject* poly = nullptr;
+    TriObject* tri = nullptr;
+    bool converted = false;
+    GetTriOrPolyObject(t, *os, poly, tri, converted);
+    if (poly == nullptr && tri == nullptr) return;
+
+    const bool enabled = IsEnabled() != FALSE;
+    if (tri) {
+        Mesh& mesh = tri->GetMesh();
+        MeshNormalSpec* normals = mesh.GetSpecifiedNormals();
+        if (enabled) {
+            if (normals && recalcNormal == 0) {
+                normals->SetParent(&mesh);
+                normals->CheckNormals();
+                normals->SetParent(nullptr);
+                normals->SetFlag(MESH_NORMAL_MODIFIER_SUPPORT);
+            } else if (normals) {
+                normals->ClearAndFree();
+            }
+            deformer.DeformMesh(mesh, lensDistortion);
+        } else if (normals && normals->GetFlag(MESH_NORMAL_NORMALS_BUILT)) {
+            normals->SetFlag(MESH_NORMAL_MODIFIER_SUPPORT);
+        }
+    } else if (enabled) {
+        MNMesh& mesh = poly->GetMesh();
+        if (recalcNormal == 0) {
+            mesh.SpecifyNormals();
+            if (MNNormalSpec* normals = mesh.GetSpecifiedNormals()) {
+                normals->SetParent(&mesh);
+                normals->CheckNormals();
+                normals->SetParent(nullptr);
+            }
+        } else {
+            mesh.ClearSpecifiedNormals();
+        }
+        deformer.DeformMNMesh(mesh, lensDistortion);
+    }
+
+    if (converted) {
+        os->obj = tri;
+        tri->UnlockObject();
+    }
+    Interval valid = cacheValid;
+    cameraNode->GetObjectTM(t, &valid);
+    os->obj->UpdateValidity(GEOM_CHAN_NUM, valid);
+}
+
+void Lnt4PerspectiveCamMod::ApplySWPointList(const std::vector<ReferenceTarget*>& list, int index) {
+    {
+        SuspendAll noUndo;
+        RefMsgSuspend noMessages;
+        // The target list's switch points stay alive while the slots are refilled.
+        std::vector<std::unique_ptr<host::TargetKeepAlive>> keep;
+        for (ReferenceTarget* t : list)
+            if (t) keep.push_back(std::make_unique<host::TargetKeepAlive>(t));
+        for (int i = 1; i < NumRefs(); ++i)
+            DeleteReference(i);
+        swPoints.assign(list.size(), nullptr);
+        for (std::size_t k = 0; k < list.size(); ++k)
+            if (list[k]) ReplaceReference(static_cast<int>(k) + 1, list[k]);
+        SelectSWPoint(index);
+    }
+    cacheValid.SetEmpty();
+    NotifyDependents(FOREVER, PART_ALL, REFMSG_SUBANIM_STRUCTURE_CHANGED);
+    for (ReferenceTarget* t : swPoints)
+        if (t) t->NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE);
+}
+
+void Lnt4PerspectiveCamMod::SetSWPointList(const std::vector<ReferenceTarget*>& list, int index) {
+    // An entry of another class would be read as a switch point: it becomes an empty slot.
+    std::vector<ReferenceTarget*> checked;
+    checked.reserve(list.size());
+    for (ReferenceTarget* t : list)
+        checked.push_back(AsSWPoint(t));
+    const int newIndex = ClampIndex(index, checked.size());
+    auto record = std::make_unique<SWPointRestore>(*this, swPoints, selected, checked, newIndex);
+    record->Redo();
+    if (theHold.Holding()) theHold.Put(record.release());
+}
+
+void Lnt4PerspectiveCamMod::SelectSWPoint(int index) {
+    selected = ClampIndex(index, swPoints.size());
+}
+
+FPStatus Lnt4PerspectiveCamMod::Dispatch(FunctionID fid, TimeValue /*t*/, FPValue& result,
+                                         FPParams* params) {
+    switch (fid) {
+        case 0:
+            result = FPValue{.type = TYPE_REFTARG_TAB};
+            result.rtab = swPoints;
+            return FPS_OK;
+        case 1:
+            if (params == nullptr || params->params.Count() < 1 ||
+                params->params[0].type != TYPE_REFTARG_TAB)
+                return FPS_FAIL;
+            SetSWPointList(params->params[0].rtab, 0);
+            result.LoadBool(true);
+            return FPS_OK;
+        default:
+            return FPS_NO_SUCH_FUNCTION;
+    }
+}
+
+Lnt4PerspectiveCamMod* AsPerspCamMod(ReferenceTarget* target) {
+    if (target == nullptr || target->SuperClassID() != OSM_CLASS_ID ||
+        target->ClassID() != PerspCamModClassID)
+        return nullptr;
+    return dynamic_cast<Lnt4PerspectiveCamMod*>(target);
+}
 
 std::span<ParamBlockDesc2* const> GetLnt4PerspectiveCamModBlockDescs() {
     return perspCamBlockDescs;

@@ -1,23 +1,127 @@
 #pragma once
-// The perspective camera modifier.
+// The perspective camera modifier: put on a camera, it holds the switch points of a
+// perspective deformation and deforms, through the object modifiers bound to it, the
+// objects as seen from that camera.
 
 #include <span>
+#include <string>
+#include <vector>
 
-#include "frame/lnt4_block_object.h"
 #include "frame/lnt4_class_desc.h"
+#include "host/base/point2.h"
+#include "host/pb2/function_publishing.h"
+#include "host/scene/modifier.h"
+#include "modifiers/perspective_deformer.h"
 
+class IParamBlock2;
+class Lnt4PerspectiveSWPoint;
 class ParamBlockDesc2;
+
+// Parameter ids of block "basic".
+enum PerspCamParamId : int {
+    perspcam_lensDistortion = 0,
+    perspcam_falloff = 1,
+    perspcam_recalcNormal = 2,
+    perspcam_offsetH = 3,
+    perspcam_offsetV = 4,
+    perspcam_idString = 5,
+};
+
+inline constexpr Class_ID PerspCamModClassID(0x21651fed, 0x2512351c);
+// The scripting interface: fn 0 "getSWPoints", fn 1 "setSWPoints".
+inline constexpr Interface_ID PERSPCAM_INTERFACE_ID(0x5940011F, 0x5D1D5843);
 
 class CDescLnt4PerspectiveCamMod : public Lnt4ClassDesc {
 public:
     CDescLnt4PerspectiveCamMod();
+    // Leaves the clone notifications the first camera modifier registered.
+    ~CDescLnt4PerspectiveCamMod() override;
     void* Create(BOOL loading) override;
 };
 
-class Lnt4PerspectiveCamMod : public Lnt4BlockObject {
+// While nodes are cloned (between notifications 159 or 161 and 160 or 162) a cloned camera
+// modifier keeps its source's idString, so that cloned object modifiers rebind to it.
+bool KeepIdStringWhileCloning();
+
+class Lnt4PerspectiveCamModInterface : public FPMixinInterface {
+public:
+    FPInterfaceDesc* GetDesc() override;
+};
+
+class Lnt4PerspectiveCamMod : public Modifier, public Lnt4PerspectiveCamModInterface {
 public:
     Lnt4PerspectiveCamMod();
+    ~Lnt4PerspectiveCamMod() override;
+
+    Class_ID ClassID() override { return PerspCamModClassID; }
+    SClass_ID SuperClassID() override { return OSM_CLASS_ID; }
+    void GetClassName(std::wstring& s) override;
+    const wchar_t* GetObjectName() override;
+    void DeleteThis() override { delete this; }
+    BaseInterface* GetInterface(Interface_ID id) override;
+    using Modifier::GetInterface;
+
+    int NumRefs() override { return static_cast<int>(swPoints.size()) + 1; }
+    RefTargetHandle GetReference(int i) override;
+    void SetReference(int i, RefTargetHandle target) override;
+    int NumSubs() override { return NumRefs(); }
+    Animatable* SubAnim(int i) override { return GetReference(i); }
+    std::wstring SubAnimName(int i) override;
+    int NumParamBlocks() override { return 1; }
+    IParamBlock2* GetParamBlock(int i) override { return i == 0 ? block : nullptr; }
+    IParamBlock2* GetParamBlockByID(short id) override;
+    RefResult NotifyRefChanged(const Interval& changeInt, RefTargetHandle hTarget, PartID& partID,
+                               RefMessage message, BOOL propagate) override;
+    ReferenceTarget* Clone(RemapDir& remap) override;
+
+    Interval LocalValidity(TimeValue t) override;
+    ChannelMask ChannelsUsed() override { return 0; }
+    ChannelMask ChannelsChanged() override { return DISP_ATTRIB_CHANNEL; }
+    void ModifyObject(TimeValue t, ModContext& mc, ObjectState* os, INode* node) override;
+
+    FPStatus Dispatch(FunctionID fid, TimeValue t, FPValue& result, FPParams* params) override;
+
+    // The switch points by slot; empty slots are null.
+    const std::vector<ReferenceTarget*>& SWPoints() const { return swPoints; }
+    // Replaces the list (entries that are not switch points become empty slots) as one
+    // undoable change, selecting index.
+    void SetSWPointList(const std::vector<ReferenceTarget*>& list, int index);
+    // Clamped to the list; -1 for an empty list.
+    void SelectSWPoint(int index);
+    int SelectedSWPoint() const { return selected; }
+    std::wstring GetIdString();
+
+    // Reads the parameters and switch points at t into the cache and narrows valid by it.
+    void EvaluateSWPoints(TimeValue t, Interval& valid);
+    // Deforms the object of the object state as the camera node sees it.
+    void DeformObject(TimeValue t, ModContext& mc, ObjectState* os, INode* objectNode,
+                      INode* cameraNode);
+    // A deformer of the path at t for the camera node.
+    PerspectiveDeformer BuildDeformer(TimeValue t, INode* cameraNode);
+
+    // Puts the list in place of the current one without an undo record (what undo and
+    // redo of SetSWPointList do).
+    void ApplySWPointList(const std::vector<ReferenceTarget*>& list, int index);
+
+private:
+    void Reset();
+    void WriteFreshIdString();
+
+    IParamBlock2* block = nullptr;
+    std::vector<ReferenceTarget*> swPoints;  // reference k + 1 is slot k
+    int selected = 0;
+
+    Interval cacheValid;  // empty until evaluated
+    float lensDistortion = 0.0f;
+    float falloff = 0.0f;
+    int recalcNormal = 0;
+    Point2 modifierOffset;
+    std::vector<SWPointValues> values;  // one per slot
+    std::vector<bool> slotFilled;       // whether values[i] came from a switch point
 };
+
+// Whether the target is a perspective camera modifier (superclass and class id).
+Lnt4PerspectiveCamMod* AsPerspCamMod(ReferenceTarget* target);
 
 // Its parameter-block descriptors in block order, bound to the class descriptor when the
 // library initialises.

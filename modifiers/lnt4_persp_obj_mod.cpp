@@ -1,20 +1,47 @@
 #include "modifiers/lnt4_persp_obj_mod.h"
 
 #include "frame/class_desc_accessors.h"
+#include "frame/language.h"
+#include "host/base/tab.h"
+#include "host/notify/notify.h"
+#include "host/pb2/iparam_block2.h"
 #include "host/pb2/param_block_desc2.h"
 #include "host/plugin/superclass_ids.h"
+#include "host/ref/hold.h"
+#include "host/ref/remap_dir.h"
+#include "host/scene/derived_object.h"
+#include "host/scene/inode.h"
+#include "modifiers/lnt4_persp_cam_mod.h"
 
 namespace {
 
-ParamBlockDesc2 perspObjBlockDesc0(
-    {.id = 0, .internalName = L"basic", .flags = P_AUTO_CONSTRUCT, .refNo = 0});
+ParamBlockDesc2 perspObjBlockDesc0({.id = 0,
+                                    .internalName = L"basic",
+                                    .flags = P_AUTO_CONSTRUCT | P_AUTO_UI,
+                                    .refNo = 0,
+                                    .dialogId = 9143,
+                                    .titleId = 12501},
+                                   {
+                                       {.id = perspobj_cameraNode,
+                                        .internalName = L"cameraNode",
+                                        .type = TYPE_INODE,
+                                        .labelId = 2511},
+                                   });
 ParamBlockDesc2* const perspObjBlockDescs[] = {&perspObjBlockDesc0};
+
+constexpr int ObjModNameStringId = 12500;
+constexpr int CamModRef = 1;
+constexpr int RebindCodes[] = {NOTIFY_POST_CLONE_PASS, NOTIFY_SCENE_UNDO, NOTIFY_SCENE_REDO};
+
+void RebindObjMod(void* param, NotifyInfo* /*info*/) {
+    static_cast<Lnt4PerspectiveObjMod*>(param)->Rebind();
+}
 
 }  // namespace
 
 CDescLnt4PerspectiveObjMod::CDescLnt4PerspectiveObjMod()
     : Lnt4ClassDesc({.internalName = L"Lintra4_PerspectiveObjectModifier",
-                     .classId = Class_ID(0x0c253c2a, 0x649c3c79),
+                     .classId = PerspObjModClassID,
                      .superClassId = WSM_CLASS_ID,
                      .isPublic = true,
                      .displayNameId = 12500}) {}
@@ -23,7 +50,114 @@ void* CDescLnt4PerspectiveObjMod::Create(BOOL /*loading*/) {
     return CreateObject<Lnt4PerspectiveObjMod>();
 }
 
-Lnt4PerspectiveObjMod::Lnt4PerspectiveObjMod() : Lnt4BlockObject(*GetLnt4PerspectiveObjModDesc()) {}
+Lnt4PerspectiveObjMod::Lnt4PerspectiveObjMod() {
+    GetLnt4PerspectiveObjModDesc()->MakeAutoParamBlocks(this);
+    if (block) block->ResetAll();
+    for (int code : RebindCodes)
+        RegisterNotification(RebindObjMod, this, code);
+}
+
+Lnt4PerspectiveObjMod::~Lnt4PerspectiveObjMod() {
+    for (int code : RebindCodes)
+        UnRegisterNotification(RebindObjMod, this, code);
+    DeleteAllRefs();
+}
+
+void Lnt4PerspectiveObjMod::GetClassName(std::wstring& s) {
+    s = StringOrEmpty(ObjModNameStringId);
+}
+
+const wchar_t* Lnt4PerspectiveObjMod::GetObjectName() {
+    static const std::wstring name = StringOrEmpty(ObjModNameStringId);
+    return name.c_str();
+}
+
+RefTargetHandle Lnt4PerspectiveObjMod::GetReference(int i) {
+    if (i == 0) return block;
+    if (i == CamModRef) return camMod;
+    return nullptr;
+}
+
+void Lnt4PerspectiveObjMod::SetReference(int i, RefTargetHandle target) {
+    if (i == 0)
+        block = static_cast<IParamBlock2*>(target);
+    else if (i == CamModRef)
+        camMod = target;
+}
+
+IParamBlock2* Lnt4PerspectiveObjMod::GetParamBlockByID(short id) {
+    return block && block->ID() == id ? block : nullptr;
+}
+
+RefResult Lnt4PerspectiveObjMod::NotifyRefChanged(const Interval& /*changeInt*/,
+                                                  RefTargetHandle /*hTarget*/, PartID& /*partID*/,
+                                                  RefMessage /*message*/, BOOL /*propagate*/) {
+    return REF_SUCCEED;
+}
+
+ReferenceTarget* Lnt4PerspectiveObjMod::Clone(RemapDir& remap) {
+    auto* clone = new Lnt4PerspectiveObjMod();  // the remap's caller takes ownership
+    {
+        SuspendAll noUndo;
+        if (block) clone->ReplaceReference(0, remap.CloneRef(block));
+        // The clone shares the camera modifier.
+        clone->ReplaceReference(CamModRef, camMod);
+    }
+    BaseClone(this, clone, remap);
+    return clone;
+}
+
+Interval Lnt4PerspectiveObjMod::LocalValidity(TimeValue t) {
+    Interval valid = FOREVER;
+    if (block) block->GetINode(perspobj_cameraNode, t, valid);
+    return valid;
+}
+
+void Lnt4PerspectiveObjMod::ModifyObject(TimeValue t, ModContext& mc, ObjectState* os,
+                                         INode* node) {
+    Lnt4PerspectiveCamMod* mod = GetObjModCamMod();
+    INode* cameraNode = GetObjModCameraNode();
+    if (mod && cameraNode && os && node) mod->DeformObject(t, mc, os, node, cameraNode);
+}
+
+Lnt4PerspectiveCamMod* Lnt4PerspectiveObjMod::GetObjModCamMod() {
+    return AsPerspCamMod(camMod);
+}
+
+INode* Lnt4PerspectiveObjMod::GetObjModCameraNode() {
+    return block ? block->GetINode(perspobj_cameraNode, 0) : nullptr;
+}
+
+void Lnt4PerspectiveObjMod::BindObjMod(Lnt4PerspectiveCamMod* mod, INode* cameraNode) {
+    ReplaceReference(CamModRef, mod);
+    if (block) block->SetValue(perspobj_cameraNode, 0, static_cast<ReferenceTarget*>(cameraNode));
+}
+
+void Lnt4PerspectiveObjMod::Rebind() {
+    Lnt4PerspectiveCamMod* old = GetObjModCamMod();
+    INode* cameraNode = GetObjModCameraNode();
+    if (old == nullptr || cameraNode == nullptr) return;
+    auto* derived = dynamic_cast<IDerivedObject*>(cameraNode->GetObjectRef());
+    if (derived == nullptr) return;
+    Tab<Modifier*> mods;
+    derived->GetModifierList(mods, TRUE);
+    for (int i = 0; i < mods.Count(); ++i)
+        if (mods[i] == old) return;
+    const std::wstring id = old->GetIdString();
+    for (int i = 0; i < mods.Count(); ++i)
+        if (Lnt4PerspectiveCamMod* candidate = AsPerspCamMod(mods[i]);
+            candidate && candidate->GetIdString() == id) {
+            BindObjMod(candidate, cameraNode);
+            return;
+        }
+}
+
+Lnt4PerspectiveObjMod* AsPerspObjMod(ReferenceTarget* target) {
+    if (target == nullptr || target->SuperClassID() != WSM_CLASS_ID ||
+        target->ClassID() != PerspObjModClassID)
+        return nullptr;
+    return dynamic_cast<Lnt4PerspectiveObjMod*>(target);
+}
 
 std::span<ParamBlockDesc2* const> GetLnt4PerspectiveObjModBlockDescs() {
     return perspObjBlockDescs;

@@ -1,12 +1,20 @@
 #pragma once
-// The perspective object modifier.
+// The perspective object modifier: a world-space modifier that lets a perspective camera
+// modifier deform one object as that camera sees it.
 
 #include <span>
+#include <string>
 
-#include "frame/lnt4_block_object.h"
 #include "frame/lnt4_class_desc.h"
+#include "host/scene/modifier.h"
 
+class IParamBlock2;
+class Lnt4PerspectiveCamMod;
 class ParamBlockDesc2;
+
+enum PerspObjParamId : int { perspobj_cameraNode = 0 };
+
+inline constexpr Class_ID PerspObjModClassID(0x0c253c2a, 0x649c3c79);
 
 class CDescLnt4PerspectiveObjMod : public Lnt4ClassDesc {
 public:
@@ -14,10 +22,47 @@ public:
     void* Create(BOOL loading) override;
 };
 
-class Lnt4PerspectiveObjMod : public Lnt4BlockObject {
+class Lnt4PerspectiveObjMod : public WSModifier {
 public:
     Lnt4PerspectiveObjMod();
+    ~Lnt4PerspectiveObjMod() override;
+
+    Class_ID ClassID() override { return PerspObjModClassID; }
+    void GetClassName(std::wstring& s) override;
+    const wchar_t* GetObjectName() override;
+    void DeleteThis() override { delete this; }
+
+    int NumRefs() override { return 2; }
+    RefTargetHandle GetReference(int i) override;
+    void SetReference(int i, RefTargetHandle target) override;
+    int NumSubs() override { return 2; }
+    Animatable* SubAnim(int i) override { return GetReference(i); }
+    int NumParamBlocks() override { return 1; }
+    IParamBlock2* GetParamBlock(int i) override { return i == 0 ? block : nullptr; }
+    IParamBlock2* GetParamBlockByID(short id) override;
+    RefResult NotifyRefChanged(const Interval& changeInt, RefTargetHandle hTarget, PartID& partID,
+                               RefMessage message, BOOL propagate) override;
+    ReferenceTarget* Clone(RemapDir& remap) override;
+
+    Interval LocalValidity(TimeValue t) override;
+    ChannelMask ChannelsUsed() override { return TOPO_CHANNEL | GEOM_CHANNEL; }
+    ChannelMask ChannelsChanged() override { return TOPO_CHANNEL | GEOM_CHANNEL; }
+    void ModifyObject(TimeValue t, ModContext& mc, ObjectState* os, INode* node) override;
+
+    Lnt4PerspectiveCamMod* GetObjModCamMod();
+    INode* GetObjModCameraNode();
+    void BindObjMod(Lnt4PerspectiveCamMod* camMod, INode* cameraNode);
+    // After a clone, undo or redo: a camera modifier that left the camera node is replaced
+    // by the one there with the same idString.
+    void Rebind();
+
+private:
+    IParamBlock2* block = nullptr;
+    ReferenceTarget* camMod = nullptr;
 };
+
+// Whether the target is a perspective object modifier (superclass and class id).
+Lnt4PerspectiveObjMod* AsPerspObjMod(ReferenceTarget* target);
 
 // Its parameter-block descriptors in block order, bound to the class descriptor when the
 // library initialises.

@@ -1,20 +1,146 @@
 #include "modifiers/lnt4_persp_sw_point.h"
 
+#include <string>
+
 #include "frame/class_desc_accessors.h"
+#include "frame/language.h"
+#include "host/pb2/iparam_block2.h"
 #include "host/pb2/param_block_desc2.h"
+#include "host/pb2/pb_accessor.h"
 #include "host/plugin/superclass_ids.h"
+#include "host/ref/hold.h"
+#include "host/ref/ref_message_suspend.h"
+#include "host/ref/remap_dir.h"
+#include "host/ref/single_ref_maker.h"
+#include "host/scene/inode.h"
+#include "modifiers/perspective_deformer.h"
+
+// Watches the range node without the switch point referencing it.
+class SWPointRangeMonitor : public SingleRefMaker {
+public:
+    explicit SWPointRangeMonitor(Lnt4PerspectiveSWPoint& owner) : owner(owner) {}
+    RefResult NotifyRefChanged(const Interval& /*changeInt*/, RefTargetHandle /*hTarget*/,
+                               PartID& partID, RefMessage message, BOOL /*propagate*/) override {
+        if (message == REFMSG_TARGET_DELETED) {
+            owner.RangeObjectDeleted();
+            owner.NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE);
+        } else if (message == REFMSG_CHANGE && (partID & PART_TM) != 0) {
+            owner.NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE);
+        }
+        return REF_SUCCEED;
+    }
+
+private:
+    Lnt4PerspectiveSWPoint& owner;
+};
 
 namespace {
 
+// Writing "rangeObject" retargets the switch point's monitor.
+class SWPointRangeObjectAccessor : public PBAccessor {
+public:
+    void Set(PB2Value& v, ReferenceMaker* owner, ParamID id, int /*tabIndex*/,
+             TimeValue /*t*/) override {
+        if (id != swpoint_rangeObject) return;
+        if (Lnt4PerspectiveSWPoint* point = AsSWPoint(dynamic_cast<ReferenceTarget*>(owner)))
+            point->WatchRangeObject(dynamic_cast<INode*>(v.r));
+    }
+};
+SWPointRangeObjectAccessor rangeObjectAccessor;
+
 ParamBlockDesc2 perspSwPointBlockDesc0(
-    {.id = 0, .internalName = L"basic", .flags = P_AUTO_CONSTRUCT, .refNo = 0});
+    {.id = 0, .internalName = L"basic", .flags = P_AUTO_CONSTRUCT, .refNo = 0},
+    {
+        {.id = swpoint_name,
+         .internalName = L"name",
+         .type = TYPE_STRING,
+         .ui = {.control = ParamControl::EditBox, .ids = {1044}},
+         .labelId = 2410},
+        {.id = swpoint_rangeType,
+         .internalName = L"rangeType",
+         .type = TYPE_INT,
+         .flags = P_RESET_DEFAULT,
+         .defaultValue = 0,
+         .range = {0, 1},
+         .labelId = 2413},
+        {.id = swpoint_rangeValue,
+         .internalName = L"rangeValue",
+         .type = TYPE_WORLD,
+         .flags = P_ANIMATABLE | P_RESET_DEFAULT,
+         .defaultValue = 100.0f,
+         .range = {0.0, 100000.0},
+         .ui = {.control = ParamControl::WorldSpinner, .ids = {1078, 1079}, .scale = 1.0f},
+         .labelId = 2414},
+        // Held as a plain pointer: the switch point watches the node without referencing it.
+        {.id = swpoint_rangeObject,
+         .internalName = L"rangeObject",
+         .type = TYPE_INODE,
+         .flags = P_NO_REF,
+         .labelId = 2415,
+         .accessor = &rangeObjectAccessor},
+        {.id = swpoint_fovInitial,
+         .internalName = L"fovInitial",
+         .type = TYPE_INT,
+         .flags = P_RESET_DEFAULT,
+         .defaultValue = 0,
+         .range = {0, 1},
+         .labelId = 2419},
+        {.id = swpoint_fov,
+         .internalName = L"fov",
+         .type = TYPE_FLOAT,
+         .flags = P_ANIMATABLE | P_RESET_DEFAULT,
+         .defaultValue = 45.0f,
+         .range = {0.0, 175.0},
+         .ui = {.control = ParamControl::FloatSpinner, .ids = {1073, 1074}, .scale = 1.0f},
+         .labelId = 2411},
+        {.id = swpoint_fovOrtho,
+         .internalName = L"fovOrtho",
+         .type = TYPE_BOOL,
+         .flags = P_ANIMATABLE | P_RESET_DEFAULT,
+         .defaultValue = false,
+         .ui = {.control = ParamControl::CheckBox, .ids = {1098}},
+         .labelId = 2412},
+        {.id = swpoint_twist,
+         .internalName = L"twist",
+         .type = TYPE_FLOAT,
+         .flags = P_ANIMATABLE | P_RESET_DEFAULT,
+         .defaultValue = 0.0f,
+         .range = {-3600.0, 3600.0},
+         .ui = {.control = ParamControl::FloatSpinner, .ids = {1080, 1093}, .scale = 1.0f},
+         .labelId = 2416},
+        {.id = swpoint_offsetHorizontal,
+         .internalName = L"offsetHorizontal",
+         .type = TYPE_FLOAT,
+         .flags = P_ANIMATABLE | P_RESET_DEFAULT,
+         .defaultValue = 0.0f,
+         .range = {-1000.0, 1000.0},
+         .ui = {.control = ParamControl::FloatSpinner, .ids = {1094, 1095}, .scale = 1.0f},
+         .labelId = 2417},
+        {.id = swpoint_offsetVartical,
+         .internalName = L"offsetVartical",
+         .type = TYPE_FLOAT,
+         .flags = P_ANIMATABLE | P_RESET_DEFAULT,
+         .defaultValue = 0.0f,
+         .range = {-1000.0, 1000.0},
+         .ui = {.control = ParamControl::FloatSpinner, .ids = {1096, 1097}, .scale = 1.0f},
+         .labelId = 2418},
+        {.id = swpoint_fovInvert,
+         .internalName = L"fovInvert",
+         .type = TYPE_BOOL,
+         .flags = P_ANIMATABLE | P_RESET_DEFAULT,
+         .defaultValue = false,
+         .ui = {.control = ParamControl::CheckBox, .ids = {1101}},
+         .labelId = 2420},
+    });
 ParamBlockDesc2* const perspSwPointBlockDescs[] = {&perspSwPointBlockDesc0};
+
+constexpr int PointNameStringId = 12409;
 
 }  // namespace
 
 CDescLnt4PerspectiveSWPoint::CDescLnt4PerspectiveSWPoint()
     : Lnt4ClassDesc({.internalName = L"Lintra4_PerspectiveSWPoint",
-                     .classId = Class_ID(0x14c01f8e, 0x7dd77591),
+                     .classId = SWPointClassID,
                      .superClassId = REF_TARGET_CLASS_ID,
                      .isPublic = false,
                      .displayNameId = 12400}) {}
@@ -25,6 +151,99 @@ void* CDescLnt4PerspectiveSWPoint::Create(BOOL /*loading*/) {
 
 Lnt4PerspectiveSWPoint::Lnt4PerspectiveSWPoint()
     : Lnt4BlockObject(*GetLnt4PerspectiveSWPointDesc()) {}
+
+Lnt4PerspectiveSWPoint::~Lnt4PerspectiveSWPoint() = default;
+
+void Lnt4PerspectiveSWPoint::WatchRangeObject(INode* node) {
+    if (!monitor) monitor = std::make_unique<SWPointRangeMonitor>(*this);
+    SuspendAll noUndo;
+    monitor->SetRef(node);
+}
+
+void Lnt4PerspectiveSWPoint::RangeObjectDeleted() {
+    IParamBlock2* block = GetParamBlock(0);
+    if (block == nullptr) return;
+    SuspendAll noUndo;
+    RefMsgSuspend noMessages;
+    block->SetValue(swpoint_rangeObject, 0, nullptr);
+}
+
+ReferenceTarget* Lnt4PerspectiveSWPoint::Clone(RemapDir& remap) {
+    auto* clone = new Lnt4PerspectiveSWPoint();
+    if (IParamBlock2* block = GetParamBlock(0)) {
+        SuspendAll noUndo;
+        RefMsgSuspend noMessages;
+        clone->ReplaceReference(0, remap.CloneRef(block));
+    }
+    BaseClone(this, clone, remap);
+    return clone;
+}
+
+RefResult Lnt4PerspectiveSWPoint::NotifyRefChanged(const Interval& /*changeInt*/,
+                                                   RefTargetHandle /*hTarget*/, PartID& /*partID*/,
+                                                   RefMessage /*message*/, BOOL /*propagate*/) {
+    return REF_SUCCEED;
+}
+
+const wchar_t* Lnt4PerspectiveSWPoint::GetSWPointName() {
+    IParamBlock2* block = GetParamBlock(0);
+    const wchar_t* name = block ? block->GetStr(swpoint_name, 0) : nullptr;
+    return name ? name : L"";
+}
+
+void Lnt4PerspectiveSWPoint::SetSWPointNameFromNumber(int n) {
+    const wchar_t* point = GetString(PointNameStringId);
+    if (IParamBlock2* block = GetParamBlock(0))
+        block->SetValue(swpoint_name, 0,
+                        std::wstring(point ? point : L"Point") + std::to_wstring(n));
+}
+
+INode* Lnt4PerspectiveSWPoint::GetSWPointRangeObject() {
+    IParamBlock2* block = GetParamBlock(0);
+    return block ? block->GetINode(swpoint_rangeObject, 0) : nullptr;
+}
+
+void Lnt4PerspectiveSWPoint::SetSWPointRangeObject(INode* node) {
+    if (IParamBlock2* block = GetParamBlock(0))
+        block->SetValue(swpoint_rangeObject, 0, static_cast<ReferenceTarget*>(node));
+}
+
+void Lnt4PerspectiveSWPoint::GetSWPointValidity(TimeValue t, Interval& valid) {
+    SWPointValues values;
+    EvaluateSWPoint(*this, t, valid, values);
+}
+
+Lnt4PerspectiveSWPoint* AsSWPoint(ReferenceTarget* target) {
+    if (target == nullptr || target->SuperClassID() != REF_TARGET_CLASS_ID ||
+        target->ClassID() != SWPointClassID)
+        return nullptr;
+    return dynamic_cast<Lnt4PerspectiveSWPoint*>(target);
+}
+
+void EvaluateSWPoint(Lnt4PerspectiveSWPoint& point, TimeValue t, Interval& valid,
+                     SWPointValues& out) {
+    IParamBlock2* block = point.GetParamBlock(0);
+    if (block == nullptr) return;
+    int rangeType = 0;
+    block->GetValue(swpoint_rangeType, t, rangeType, valid);
+    INode* rangeNode = block->GetINode(swpoint_rangeObject, t, valid);
+    if (rangeType != 0) {
+        out.rangeValue = 0.0f;
+        out.rangeNode = rangeNode;
+    } else {
+        out.rangeNode = nullptr;
+        block->GetValue(swpoint_rangeValue, t, out.rangeValue, valid);
+    }
+    block->GetValue(swpoint_fov, t, out.fov, valid);
+    block->GetValue(swpoint_fovInitial, t, out.fovInitial, valid);
+    block->GetValue(swpoint_fovOrtho, t, out.fovOrtho, valid);
+    block->GetValue(swpoint_twist, t, out.twist, valid);
+    block->GetValue(swpoint_offsetHorizontal, t, out.offsetHorizontal, valid);
+    block->GetValue(swpoint_offsetVartical, t, out.offsetVartical, valid);
+    block->GetValue(swpoint_fovInvert, t, out.fovInvert, valid);
+    // The range object's movement changes the path whatever the range type.
+    if (rangeNode != nullptr) rangeNode->GetNodeTM(t, &valid);
+}
 
 std::span<ParamBlockDesc2* const> GetLnt4PerspectiveSWPointBlockDescs() {
     return perspSwPointBlockDescs;

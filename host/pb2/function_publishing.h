@@ -40,6 +40,7 @@ struct FPValue {
     Point3 p{};
     std::wstring s{};
     ReferenceTarget* r = nullptr;
+    std::vector<ReferenceTarget*> rtab{};  // TYPE_REFTARG_TAB
 
     void LoadInt(int v) { *this = FPValue{.type = TYPE_INT, .i = v}; }
     void LoadBool(bool v) { *this = FPValue{.type = TYPE_BOOL, .i = v ? 1 : 0}; }

@@ -51,6 +51,11 @@ void MeshNormalSpec::CheckNormals() {
     host::CornerNormals c;
     c.numVerts = mesh.getNumVerts();
     c.faceStart.reserve(static_cast<std::size_t>(faceCount) + 1);
+    c.faceSmooth.reserve(static_cast<std::size_t>(faceCount));
+    c.faceNormalSum.reserve(static_cast<std::size_t>(faceCount));
+    c.cornerVert.reserve(static_cast<std::size_t>(faceCount) * 3);
+    c.cornerNormal.reserve(static_cast<std::size_t>(faceCount) * 3);
+    c.cornerSpecified.reserve(static_cast<std::size_t>(faceCount) * 3);
     for (int f = 0; f < faceCount; ++f) {
         const ::Face& face = mesh.faces[static_cast<std::size_t>(f)];
         c.faceStart.push_back(3 * f);

@@ -53,22 +53,36 @@ void BuildMissingNormals(CornerNormals& c) {
     // Unspecified corners at one vertex join when their faces share a smoothing group.
     std::vector<int> parent(corners);
     std::iota(parent.begin(), parent.end(), 0);
-    std::vector<std::vector<int>> atVertex(static_cast<std::size_t>(c.numVerts));
-    for (std::size_t k = 0; k < corners; ++k) {
-        int v = c.cornerVert[k];
-        if (c.cornerSpecified[k] || v < 0 || v >= c.numVerts) continue;
-        atVertex[static_cast<std::size_t>(v)].push_back(static_cast<int>(k));
+    // The unspecified corners of each vertex in corner order, as one flat list (a list per
+    // vertex would cost an allocation per vertex of a large mesh).
+    auto joins = [&](std::size_t k) {
+        const int v = c.cornerVert[k];
+        return !c.cornerSpecified[k] && v >= 0 && v < c.numVerts;
+    };
+    std::vector<int> firstAt(static_cast<std::size_t>(c.numVerts) + 1, 0);
+    for (std::size_t k = 0; k < corners; ++k)
+        if (joins(k)) ++firstAt[static_cast<std::size_t>(c.cornerVert[k]) + 1];
+    for (std::size_t v = 0; v < static_cast<std::size_t>(c.numVerts); ++v)
+        firstAt[v + 1] += firstAt[v];
+    std::vector<int> atVertex(static_cast<std::size_t>(firstAt.back()));
+    {
+        std::vector<int> fill(firstAt.begin(), firstAt.end() - 1);
+        for (std::size_t k = 0; k < corners; ++k)
+            if (joins(k))
+                atVertex[static_cast<std::size_t>(
+                    fill[static_cast<std::size_t>(c.cornerVert[k])]++)] = static_cast<int>(k);
     }
-    for (const auto& list : atVertex)
-        for (std::size_t i = 0; i < list.size(); ++i)
-            for (std::size_t j = i + 1; j < list.size(); ++j) {
-                DWORD a = c.faceSmooth[static_cast<std::size_t>(
-                    faceOf[static_cast<std::size_t>(list[i])])];
-                DWORD b = c.faceSmooth[static_cast<std::size_t>(
-                    faceOf[static_cast<std::size_t>(list[j])])];
+    for (std::size_t v = 0; v < static_cast<std::size_t>(c.numVerts); ++v)
+        for (int i = firstAt[v]; i < firstAt[v + 1]; ++i)
+            for (int j = i + 1; j < firstAt[v + 1]; ++j) {
+                const int ci = atVertex[static_cast<std::size_t>(i)];
+                const int cj = atVertex[static_cast<std::size_t>(j)];
+                DWORD a =
+                    c.faceSmooth[static_cast<std::size_t>(faceOf[static_cast<std::size_t>(ci)])];
+                DWORD b =
+                    c.faceSmooth[static_cast<std::size_t>(faceOf[static_cast<std::size_t>(cj)])];
                 if ((a & b) != 0)
-                    parent[static_cast<std::size_t>(FindRoot(parent, list[i]))] =
-                        FindRoot(parent, list[j]);
+                    parent[static_cast<std::size_t>(FindRoot(parent, ci))] = FindRoot(parent, cj);
             }
     std::vector<int> groupNormal(corners, -1);
     for (std::size_t k = 0; k < corners; ++k) {

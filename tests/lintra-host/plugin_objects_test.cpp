@@ -246,8 +246,12 @@ TEST_F(PluginObjectsTest, FaultsNameTheirPlaceAndLeaveTheSceneAlone) {
         // Classes whose work does not reach the frame yet.
         {R"({"effects": [{"class": "Lintra4_LineXref"}]})",
          "effects[0]: Lintra4_LineXref cannot draw lines yet"},
-        {R"({"modifiers": [{"class": "Lintra4_NormalCopyModifier", "nodes": ["Box"]}]})",
-         "modifiers[0]: Lintra4_NormalCopyModifier cannot modify objects yet"},
+        {R"({"modifiers": [{"class": "Lintra4_PerspectiveCameraModifier", "nodes": ["Box"],
+                            "targets": ["Box"]}]})",
+         "modifiers[0].nodes: \"Box\" is not a camera"},
+        {R"({"modifiers": [{"class": "Lintra4_SelectEdgeMod", "nodes": ["Box"],
+                            "switchPoints": [{}]}]})",
+         "modifiers[0]: Lintra4_SelectEdgeMod takes no \"switchPoints\" or \"targets\""},
         {R"({"modifiers": [{"class": "Test_Keep", "nodes": ["Nowhere"]}]})",
          "modifiers[0].nodes[0]: the scene has no object named \"Nowhere\"", true},
         // A fault late in the description drops what came before it, too.

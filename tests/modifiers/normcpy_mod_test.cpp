@@ -1,0 +1,184 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "frame/class_desc_accessors.h"
+#include "host/pb2/iparam_block2.h"
+#include "host/render/render_instance.h"
+#include "host/scene/inode.h"
+#include "host/scene/mesh_normals.h"
+#include "host/scene/modifier_stack.h"
+#include "host/scene/poly_object.h"
+#include "host/scene/scene.h"
+#include "host/scene/tri_object.h"
+#include "host/testkit/test_meshes.h"
+#include "modifiers/lnt4_normcpy_mod.h"
+#include "modifiers/normal_copy.h"
+#include "tests/frame/plugin_test_env.h"
+
+namespace normcpy_mod_test {
+namespace {
+
+// A smooth 3 x 3 grid whose centre is raised: its normals lean away from the bump.
+Mesh Bumped() {
+    Mesh mesh = *hostkit::MakeGridPlane(10.0f, 3);
+    for (Face& f : mesh.faces)
+        f.setSmGroup(1);
+    for (int i : {5, 6, 9, 10})
+        mesh.verts[static_cast<std::size_t>(i)].z = 6.0f;
+    return mesh;
+}
+
+// The same structure, flat.
+Mesh Flat() {
+    Mesh mesh = *hostkit::MakeGridPlane(10.0f, 3);
+    for (Face& f : mesh.faces)
+        f.setSmGroup(1);
+    return mesh;
+}
+
+MeshNormalSpec BuiltNormals(Mesh& mesh) {
+    MeshNormalSpec spec;
+    spec.SetParent(&mesh);
+    spec.CheckNormals();
+    spec.SetParent(nullptr);
+    return spec;
+}
+
+void ExpectNear(const Point3& a, const Point3& b) {
+    EXPECT_NEAR(a.x, b.x, 1e-5f);
+    EXPECT_NEAR(a.y, b.y, 1e-5f);
+    EXPECT_NEAR(a.z, b.z, 1e-5f);
+}
+
+// Every corner of the destination gets the source's normal of the same corner, blended by
+// the amount; the map channel holds the copied normal of every corner.
+TEST(NormalCopy, CopiesBlendsAndWritesTheChannel) {
+    Mesh source = Bumped();
+    MeshNormalSpec from = BuiltNormals(source);
+    for (float blend : {1.0f, 0.5f}) {
+        SCOPED_TRACE(blend);
+        Mesh dest = Flat();
+        MeshNormalSpec* to = dest.SpecifyNormals();
+        to->CheckNormals();
+        std::vector<int> map;
+        NormalCopySettings settings{
+            .geomBlend = blend, .mapchBlend = 1.0f, .mapchEnable = true, .channel = 99};
+        ASSERT_TRUE(CopyTriNormalsToTri(dest, from, *to, map, settings));
+        const UVVert* tv = dest.mapVerts(99);
+        const TVFace* tf = dest.mapFaces(99);
+        ASSERT_TRUE(tv && tf);
+        for (int f = 0; f < dest.getNumFaces(); ++f)
+            for (int k = 0; k < 3; ++k) {
+                const Point3 n = from.GetNormal(f, k);
+                const Point3 flat(0, 0, 1);
+                ExpectNear(to->GetNormal(f, k), flat + (n - flat) * blend);
+                ExpectNear(tv[tf[f].t[k]], n);
+                EXPECT_TRUE(to->Face(f).GetSpecified(k));
+            }
+        EXPECT_TRUE(to->GetNormalExplicit(0));
+    }
+}
+
+// Structures that differ: another normal count, or corners that share a normal in one
+// mesh and not in the other.
+TEST(NormalCopy, RefusesOtherStructures) {
+    Mesh source = Bumped();
+    source.faces[0].setSmGroup(2);  // its corners get normals of their own
+    MeshNormalSpec from = BuiltNormals(source);
+    Mesh dest = Flat();
+    MeshNormalSpec* to = dest.SpecifyNormals();
+    to->CheckNormals();
+    std::vector<int> map;
+    const Point3 before = to->GetNormal(0, 0);
+    EXPECT_FALSE(CopyTriNormalsToTri(dest, from, *to, map, {}));
+    EXPECT_EQ(to->GetNormal(0, 0), before);
+
+    Mesh bigger = *hostkit::MakeGridPlane(10.0f, 4);
+    MeshNormalSpec other = BuiltNormals(bigger);
+    EXPECT_FALSE(CopyTriNormalsToTri(dest, other, *to, map, {}));
+}
+
+// A polygon source and a triangle destination: corners in linear order, face degrees may
+// differ.
+TEST(NormalCopy, CopiesAcrossMeshKinds) {
+    Mesh bumped = Bumped();
+    PolyObject poly;
+    poly.GetMesh().SetFromTri(bumped);
+    MNMesh& polyMesh = poly.GetMesh();
+    polyMesh.SpecifyNormals();
+    MNNormalSpec& from = *polyMesh.GetSpecifiedNormals();
+    from.CheckNormals();
+    Mesh dest = Flat();
+    MeshNormalSpec* to = dest.SpecifyNormals();
+    to->CheckNormals();
+    std::vector<int> map;
+    ASSERT_TRUE(CopyPolyNormalsToTri(dest, from, *to, map, {}));
+    const MeshNormalSpec expected = BuiltNormals(bumped);
+    for (int f = 0; f < dest.getNumFaces(); ++f)
+        for (int k = 0; k < 3; ++k)
+            ExpectNear(to->GetNormal(f, k), expected.GetNormal(f, k));
+}
+
+// Through the host: a flat object with the modifier renders with the source's normals,
+// and reports whether the copy is possible.
+class NormalCopyOnANode : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto* src = CreateNewTriObject();
+        src->GetMesh() = Bumped();
+        sourceNode = host::CreateNode(L"Source");
+        sourceNode->SetObjectRef(src);
+        auto* dst = CreateNewTriObject();
+        dst->GetMesh() = Flat();
+        node = host::CreateNode(L"Flat");
+        node->SetObjectRef(dst);
+        mod = static_cast<Modifier*>(GetLnt4NormcpyModDesc()->Create(FALSE));
+        ASSERT_TRUE(host::AddModifier(node, mod));
+    }
+    void TearDown() override { host::ResetScene(); }
+
+    NormcpyStatus Status() {
+        ModContext* mc = nullptr;
+        if (!host::FindModifier(node, mod, nullptr, &mc) || !mc) return NormcpyStatus::NotEvaluated;
+        auto* data = dynamic_cast<LocalDisplayData*>(mc->localData);
+        return data ? data->status : NormcpyStatus::NotEvaluated;
+    }
+
+    INode* sourceNode = nullptr;
+    INode* node = nullptr;
+    Modifier* mod = nullptr;
+};
+
+TEST_F(NormalCopyOnANode, TheRenderTakesTheSourcesNormals) {
+    node->EvalWorldState(0);
+    EXPECT_EQ(Status(), NormcpyStatus::NoSource);
+
+    mod->GetParamBlock(0)->SetValue(normcpy_object, 0, static_cast<ReferenceTarget*>(sourceNode));
+    ObjectState os = node->EvalWorldState(0);
+    EXPECT_EQ(Status(), NormcpyStatus::Possible);
+    auto* tri = dynamic_cast<TriObject*>(os.obj);
+    ASSERT_NE(tri, nullptr);
+    RenderInstance instance;
+    instance.SetOwnedMesh(std::make_unique<Mesh>(tri->GetMesh()));
+    instance.BuildNormals();
+    Mesh bumped = Bumped();
+    const MeshNormalSpec expected = BuiltNormals(bumped);
+    for (int f = 0; f < bumped.getNumFaces(); ++f)
+        for (int k = 0; k < 3; ++k)
+            ExpectNear(instance.GetFaceVertNormal(f, k), Normalize(expected.GetNormal(f, k)));
+
+    // A source of another structure is refused and reported.
+    auto* other = CreateNewTriObject();
+    other->GetMesh() = *hostkit::MakeGridPlane(10.0f, 5);
+    INode* otherNode = host::CreateNode(L"Other");
+    otherNode->SetObjectRef(other);
+    mod->GetParamBlock(0)->SetValue(normcpy_object, 0, static_cast<ReferenceTarget*>(otherNode));
+    node->EvalWorldState(0);
+    EXPECT_EQ(Status(), NormcpyStatus::Mismatch);
+}
+
+}  // namespace
+}  // namespace normcpy_mod_test

@@ -1,0 +1,232 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include "frame/class_desc_accessors.h"
+#include "host/base/tab.h"
+#include "host/notify/notify.h"
+#include "host/pb2/iparam_block2.h"
+#include "host/ref/hold.h"
+#include "host/ref/remap_dir.h"
+#include "host/scene/camera_object.h"
+#include "host/scene/inode.h"
+#include "host/scene/modifier_stack.h"
+#include "host/scene/scene.h"
+#include "host/scene/tri_object.h"
+#include "modifiers/lnt4_persp_cam_mod.h"
+#include "modifiers/lnt4_persp_obj_mod.h"
+#include "modifiers/lnt4_persp_sw_point.h"
+#include "tests/frame/plugin_test_env.h"
+
+namespace perspective_modifiers_test {
+namespace {
+
+constexpr double Pi = std::numbers::pi;
+
+double TanHalfDeg(double deg) {
+    return std::tan(deg * Pi / 360.0);
+}
+
+// A 45-degree camera at (0, -300, 0) looking along +Y, and a mesh of points in front of it,
+// deformed through a camera modifier and an object modifier bound to it.
+class PerspectiveModifiers : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto* camera = new CameraObject();  // the node's reference owns it
+        camera->SetFOV(static_cast<float>(Pi / 4));
+        cameraNode = host::CreateNode(L"Camera");
+        cameraNode->SetObjectRef(camera);
+        cameraNode->SetNodeTM(0, host::LookAtTM(Point3(0, -300, 0), Point3(0, 0, 0)));
+
+        auto* tri = CreateNewTriObject();
+        Mesh& mesh = tri->GetMesh();
+        mesh.setNumVerts(static_cast<int>(points.size()));
+        for (int i = 0; i < mesh.getNumVerts(); ++i)
+            mesh.setVert(i, points[static_cast<std::size_t>(i)]);
+        mesh.setNumFaces(1);
+        mesh.faces[0].setVerts(0, 1, 2);
+        objectNode = host::CreateNode(L"Object");
+        objectNode->SetObjectRef(tri);
+
+        camMod = static_cast<Lnt4PerspectiveCamMod*>(GetLnt4PerspectiveCamModDesc()->Create(FALSE));
+        ASSERT_TRUE(host::AddModifier(cameraNode, camMod));
+        objMod = static_cast<Lnt4PerspectiveObjMod*>(GetLnt4PerspectiveObjModDesc()->Create(FALSE));
+        objMod->BindObjMod(camMod, cameraNode);
+        ASSERT_TRUE(host::AddModifier(objectNode, objMod));
+    }
+    void TearDown() override { host::ResetScene(); }
+
+    Lnt4PerspectiveSWPoint* SWPoint(int i) { return AsSWPoint(camMod->SWPoints()[i]); }
+    Point3 Evaluated(int i) {
+        ObjectState os = objectNode->EvalWorldState(0);
+        auto* tri = dynamic_cast<TriObject*>(os.obj);
+        return tri ? tri->GetMesh().getVert(i) : Point3(-1e9f, -1e9f, -1e9f);
+    }
+
+    // World points in front of the camera: depth is y + 300, camera x is world x and
+    // camera y is world z.
+    std::vector<Point3> points{{10, -100, 5}, {-20, 50, 15}, {30, 300, -10}};
+    INode* cameraNode = nullptr;
+    INode* objectNode = nullptr;
+    Lnt4PerspectiveCamMod* camMod = nullptr;
+    Lnt4PerspectiveObjMod* objMod = nullptr;
+};
+
+TEST_F(PerspectiveModifiers, ANewCameraModifierHasOneNamedSwitchPoint) {
+    ASSERT_EQ(camMod->SWPoints().size(), 1u);
+    EXPECT_STREQ(SWPoint(0)->GetSWPointName(), L"Point1");
+    EXPECT_EQ(camMod->SelectedSWPoint(), 0);
+    const std::wstring id = camMod->GetIdString();
+    EXPECT_EQ(id.size(), 16u);
+    EXPECT_EQ(id.find_first_not_of(L"0123456789abcdef"), std::wstring::npos);
+}
+
+// The default switch point (100 units, 45 degrees) on a 45-degree camera moves nothing;
+// a narrower angle there scales every point by the camera's frame over the path's at the
+// point's depth, computed here from the switch point's values.
+TEST_F(PerspectiveModifiers, DeformsTheObjectAsTheCameraSeesIt) {
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(Length(Evaluated(i) - points[static_cast<std::size_t>(i)]), 0.0f, 1e-3f) << i;
+
+    SWPoint(0)->GetParamBlock(0)->SetValue(swpoint_fov, 0, 30.0f);
+    const double s = TanHalfDeg(30);
+    for (int i = 0; i < 3; ++i) {
+        const Point3 p = points[static_cast<std::size_t>(i)];
+        const double depth = p.y + 300;
+        // The path's half width: s times the depth up to the extra key at 200, then the
+        // last slope (s again) beyond it.
+        const double scale = TanHalfDeg(45) * depth / (s * depth);
+        const Point3 got = Evaluated(i);
+        EXPECT_NEAR(got.x, p.x * scale, 1e-2) << i;
+        EXPECT_NEAR(got.y, p.y, 1e-2) << i;
+        EXPECT_NEAR(got.z, p.z * scale, 1e-2) << i;
+    }
+}
+
+// The object modifier without a camera modifier or camera node leaves the object alone.
+TEST_F(PerspectiveModifiers, AnUnboundObjectModifierChangesNothing) {
+    SWPoint(0)->GetParamBlock(0)->SetValue(swpoint_fov, 0, 30.0f);
+    objMod->BindObjMod(nullptr, cameraNode);
+    EXPECT_EQ(Evaluated(0), points[0]);
+}
+
+// Scripts replace the list: an empty slot and an object of another class are no switch
+// points, so the path is built from the real ones alone.
+TEST_F(PerspectiveModifiers, EmptySlotsAndOtherObjectsAreNoSwitchPoints) {
+    auto* narrow =
+        static_cast<Lnt4PerspectiveSWPoint*>(GetLnt4PerspectiveSWPointDesc()->Create(FALSE));
+    narrow->GetParamBlock(0)->SetValue(swpoint_fov, 0, 30.0f);
+    auto* stranger = static_cast<ReferenceTarget*>(GetLnt4PerspectiveObjModDesc()->Create(FALSE));
+    FPParams params;
+    FPValue list{.type = TYPE_REFTARG_TAB};
+    list.rtab = {nullptr, narrow, stranger};
+    params.params.Append(1, &list);
+    FPValue result;
+    ASSERT_EQ(camMod->Dispatch(1, 0, result, &params), FPS_OK);
+    EXPECT_EQ(camMod->SWPoints(), (std::vector<ReferenceTarget*>{nullptr, narrow, nullptr}));
+    stranger->DeleteThis();
+
+    const double scale = TanHalfDeg(45) / TanHalfDeg(30);
+    EXPECT_NEAR(Evaluated(0).x, points[0].x * scale, 1e-2);
+}
+
+// Replacing the list is one undo step.
+TEST_F(PerspectiveModifiers, ReplacingTheListIsUndone) {
+    ReferenceTarget* first = camMod->SWPoints()[0];
+    auto* other =
+        static_cast<Lnt4PerspectiveSWPoint*>(GetLnt4PerspectiveSWPointDesc()->Create(FALSE));
+    theHold.Begin();
+    camMod->SetSWPointList({other, first}, 1);
+    theHold.Accept(L"Switch Point Change");
+    EXPECT_EQ(camMod->SWPoints(), (std::vector<ReferenceTarget*>{other, first}));
+    EXPECT_EQ(camMod->SelectedSWPoint(), 1);
+    ASSERT_TRUE(host::Undo());
+    EXPECT_EQ(camMod->SWPoints(), (std::vector<ReferenceTarget*>{first}));
+    EXPECT_EQ(camMod->SelectedSWPoint(), 0);
+    ASSERT_TRUE(host::Redo());
+    EXPECT_EQ(camMod->SWPoints(), (std::vector<ReferenceTarget*>{other, first}));
+}
+
+// A range object places its switch point at its own depth, never nearer than the
+// previous one.
+TEST_F(PerspectiveModifiers, ARangeObjectPlacesItsSwitchPoint) {
+    INode* marker = host::CreateNode(L"Marker");
+    marker->SetNodeTM(0, TransMatrix(Point3(40, 100, 0)));  // depth 400
+    IParamBlock2* block = SWPoint(0)->GetParamBlock(0);
+    block->SetValue(swpoint_rangeType, 0, 1);
+    SWPoint(0)->SetSWPointRangeObject(marker);
+    const PerspectiveDeformer d = camMod->BuildDeformer(0, cameraNode);
+    ASSERT_FALSE(d.Empty());
+    EXPECT_NEAR(d.Keys()[0].distance, 400.0f, 1e-3f);
+
+    marker->SetNodeTM(0, TransMatrix(Point3(0, -400, 0)));  // behind the camera
+    EXPECT_NEAR(camMod->BuildDeformer(0, cameraNode).Keys()[0].distance, 0.0f, 1e-3f);
+}
+
+// Moving the range object changes the deformed object; deleting it leaves the switch point
+// without one (nothing reads the deleted node).
+TEST_F(PerspectiveModifiers, TheRangeObjectIsWatched) {
+    INode* marker = host::CreateNode(L"Marker");
+    marker->SetNodeTM(0, TransMatrix(Point3(0, 0, 0)));  // depth 300
+    IParamBlock2* block = SWPoint(0)->GetParamBlock(0);
+    block->SetValue(swpoint_rangeType, 0, 1);
+    block->SetValue(swpoint_rangeObject, 0, static_cast<ReferenceTarget*>(marker));
+    // A narrower second stretch, 100 beyond the range object.
+    auto* second =
+        static_cast<Lnt4PerspectiveSWPoint*>(GetLnt4PerspectiveSWPointDesc()->Create(FALSE));
+    second->GetParamBlock(0)->SetValue(swpoint_fov, 0, 20.0f);
+    camMod->SetSWPointList({camMod->SWPoints()[0], second}, 0);
+    const Point3 before = Evaluated(2);
+    marker->SetNodeTM(0, TransMatrix(Point3(0, 100, 0)));  // depth 400
+    EXPECT_NEAR(camMod->BuildDeformer(0, cameraNode).Keys()[0].distance, 400.0f, 1e-3f);
+    EXPECT_NE(Evaluated(2), before);
+
+    ASSERT_TRUE(host::DeleteNode(marker));
+    EXPECT_EQ(SWPoint(0)->GetSWPointRangeObject(), nullptr);
+    EXPECT_TRUE(std::isfinite(Evaluated(2).x));
+}
+
+// A group head is never deformed, and a node that is no camera gives no path.
+TEST_F(PerspectiveModifiers, NoPathWithoutACamera) {
+    EXPECT_TRUE(camMod->BuildDeformer(0, objectNode).Empty());
+    EXPECT_TRUE(camMod->BuildDeformer(0, nullptr).Empty());
+}
+
+// A clone gets an idString of its own, except while nodes are cloned; an object modifier
+// bound to a camera modifier that is not on its camera node rebinds after the clone pass
+// to the one there with the same idString.
+TEST_F(PerspectiveModifiers, ClonesKeepTheirIdOnlyWhileNodesAreCloned) {
+    DefaultRemapDir remap;
+    auto* alone = static_cast<Lnt4PerspectiveCamMod*>(camMod->Clone(remap));
+    EXPECT_NE(alone->GetIdString(), camMod->GetIdString());
+    ASSERT_EQ(alone->SWPoints().size(), 1u);
+    EXPECT_NE(alone->SWPoints()[0], camMod->SWPoints()[0]);
+    alone->DeleteThis();
+
+    BroadcastNotification(NOTIFY_PRE_CLONE_PASS);
+    DefaultRemapDir remap2;
+    auto* twin = static_cast<Lnt4PerspectiveCamMod*>(camMod->Clone(remap2));
+    EXPECT_EQ(twin->GetIdString(), camMod->GetIdString());
+    objMod->BindObjMod(twin, cameraNode);
+    BroadcastNotification(NOTIFY_POST_CLONE_PASS);
+    EXPECT_EQ(objMod->GetObjModCamMod(), camMod);
+    EXPECT_FALSE(KeepIdStringWhileCloning());
+}
+
+// Deleting the camera modifier from its camera, or the camera node, takes the bound
+// object modifiers off their objects.
+TEST_F(PerspectiveModifiers, ObjectModifiersLeaveWithTheirCamera) {
+    ASSERT_TRUE(host::FindModifier(objectNode, objMod));
+    ASSERT_TRUE(host::DeleteModifier(cameraNode, camMod));
+    EXPECT_EQ(host::NumModifiers(objectNode), 0);
+}
+
+TEST_F(PerspectiveModifiers, ObjectModifiersLeaveWithTheirCameraNode) {
+    ASSERT_TRUE(host::DeleteNode(cameraNode));
+    EXPECT_EQ(host::NumModifiers(objectNode), 0);
+}
+
+}  // namespace
+}  // namespace perspective_modifiers_test
