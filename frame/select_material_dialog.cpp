@@ -481,6 +481,10 @@ int Lnt4MtlDeleteDlgCB::QualifyMaterial(Mtl* mtl) {
     return InTarget(mtl) ? MtlCandidate : MtlNotSelectable;
 }
 
+void ResetMtlSelectDlgSortMode() {
+    remembered.state.sortMode = 0;
+}
+
 void ResetMtlSelectDlgState() {
     remembered = RememberedState();
 }

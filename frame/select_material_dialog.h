@@ -185,3 +185,5 @@ public:
 
 // Forgets what the Lnt4MtlSelectDlgCB family remembers.
 void ResetMtlSelectDlgState();
+// Forgets only its sort order: the next picker lists alphabetically.
+void ResetMtlSelectDlgSortMode();
