@@ -15,6 +15,7 @@
 #include "host/ref/indirect_ref_targ_container.h"
 #include "host/ref/remap_dir.h"
 #include "host/scene/inode.h"
+#include "host/win/win_api.h"
 #include "line/lnt4_mtl_line_dlg_proc.h"
 
 namespace {
@@ -335,8 +336,12 @@ Interval Lnt4MtlLine::Validity(TimeValue t) {
 ParamDlg* Lnt4MtlLine::CreateParamDlg(HWND hwMtlEdit, IMtlParams* imp) {
     IAutoMParamDlg* dialog = GetLnt4MtlLineDesc()->CreateParamDlgs(hwMtlEdit, imp, this);
     IParamBlock2* block = Block();
-    if (IParamMap2* map = block ? block->GetMap() : nullptr)
-        map->SetUserDlgProc(new Lnt4MtlLineDlgProc(this));  // the map deletes it
+    if (IParamMap2* map = block ? block->GetMap() : nullptr) {
+        auto* proc = new Lnt4MtlLineDlgProc(this);  // the map deletes it through DeleteThis
+        map->SetUserDlgProc(proc);
+        // The dialog exists before its procedure is installed, so its opening runs here.
+        if (map->GetHWnd()) proc->DlgProc(map->GetTime(), map, map->GetHWnd(), WM_INITDIALOG, 0, 0);
+    }
     GetLnt4MtlLineDesc()->RestoreRolloutState();
     return dialog;
 }

@@ -74,6 +74,14 @@ INT_PTR Lnt4MtlLineDlgProc::DlgProc(TimeValue t, IParamMap2* /*map*/, HWND hWnd,
         case WM_INITDIALOG:
             OnInit(t, hWnd);
             return TRUE;
+        case WM_DESTROY:
+            // The tooltips belong to the editor's window, which outlives the rollout; the
+            // extensions stay until the procedure goes, as their list boxes may still hear
+            // messages while the dialog is destroyed.
+            for (const auto& list : lists)
+                if (list) DestroyWindow(list->Tooltip());
+            dialog = nullptr;
+            return FALSE;
         case WM_COMMAND: {
             const int id = LOWORD(wParam);
             if (id < AddMaskHiddenLinesObjectsId || id > DeleteMaskingOffMtlsId) return FALSE;
