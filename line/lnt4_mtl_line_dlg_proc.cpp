@@ -216,21 +216,13 @@ void Lnt4MtlLineDlgProc::PickObjects(bool adding, bool hiddenLines) {
 void Lnt4MtlLineDlgProc::PickMaterials(bool adding, bool hiddenLines) {
     const Tab<Mtl*> listed = hiddenLines ? mtl->GetMaskHiddenLinesMtls() : mtl->GetMaskingOffMtls();
     ResetMtlSelectDlgSortMode();
-    Lnt4MtlAddDlgCB addPolicy(listed);
-    Lnt4MtlDeleteDlgCB deletePolicy(listed);
-    SelectMaterialDialog picker(adding ? static_cast<SelectMaterialDialogCallback*>(&addPolicy)
-                                       : &deletePolicy);
-    // Without the scene's materials the add picker would offer nothing.
-    picker.AddSceneMaterials();
-    if (!adding)
-        for (Mtl* listedMtl : listed)
-            if (listedMtl && picker.FindItem(listedMtl) < 0) picker.AddMaterial(listedMtl);
-    if (picker.DoModal() != 1 || picker.GetResult().Count() == 0) return;
+    Tab<Mtl*> chosen;
+    if (!PickListMaterials(adding, listed, chosen)) return;
     theHold.Begin();
     if (adding)
-        mtl->AddMaterials(picker.GetResult(), hiddenLines);
+        mtl->AddMaterials(chosen, hiddenLines);
     else
-        mtl->DeleteMaterials(picker.GetResult(), hiddenLines);
+        mtl->DeleteMaterials(chosen, hiddenLines);
     theHold.Accept(ParamChangeLabel());
 }
 
