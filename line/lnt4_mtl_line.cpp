@@ -318,6 +318,8 @@ void Lnt4MtlLine::Reset() {
 void Lnt4MtlLine::ResetLists() {
     validity = NEVER;
     if (IParamBlock2* block = Block()) block->ResetAll(TRUE, TRUE);
+    // Bookkeeping, not an edit: an undo must never leave the lists without containers.
+    SuspendAll suspend;
     for (int ref = REF_MASKING_OFF_OBJECTS; ref < REF_COUNT; ++ref)
         ReplaceReference(ref, IIndirectRefTargContainer::CreateInstance());
 }

@@ -192,6 +192,14 @@ TEST_F(LineFunctionsRenderTest, MaskingOffTargetsShowsOnlyTheListedObject) {
     EXPECT_GT(third.blue, 40);
     EXPECT_EQ(third.black, 0);
 
+    // A listed material: every object that wears it shows its edges.
+    const json byMaterial = {{"maskingOffTargetsEnable", true}, {"maskingOffMtls", {"Paper"}}};
+    for (const Region& r : {BackBehindFront, ThirdBehindFront}) {
+        const Counts c = In(byMaterial, r);
+        EXPECT_EQ(c.blue, 0);
+        EXPECT_GT(c.black, 40);
+    }
+
     // The switch off, the list does nothing.
     const json off = {{"maskingOffObjects", {"Back"}}};
     EXPECT_GT(In(off, BackBehindFront).blue, 40);
