@@ -481,6 +481,25 @@ int Lnt4MtlDeleteDlgCB::QualifyMaterial(Mtl* mtl) {
     return InTarget(mtl) ? MtlCandidate : MtlNotSelectable;
 }
 
+bool PickListMaterials(bool adding, const Tab<Mtl*>& target, Tab<Mtl*>& chosen) {
+    Lnt4MtlAddDlgCB addPolicy(target);
+    Lnt4MtlDeleteDlgCB deletePolicy(target);
+    SelectMaterialDialog picker(adding ? static_cast<SelectMaterialDialogCallback*>(&addPolicy)
+                                       : &deletePolicy);
+    // Without the scene's materials an add picker would offer nothing.
+    picker.AddSceneMaterials();
+    if (!adding)
+        for (Mtl* mtl : target)
+            if (mtl && picker.FindItem(mtl) < 0) picker.AddMaterial(mtl);
+    if (picker.DoModal() != 1 || picker.GetResult().Count() == 0) return false;
+    chosen = picker.GetResult();
+    return true;
+}
+
+void ResetMtlSelectDlgSortMode() {
+    remembered.state.sortMode = 0;
+}
+
 void ResetMtlSelectDlgState() {
     remembered = RememberedState();
 }

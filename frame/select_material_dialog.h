@@ -183,5 +183,12 @@ public:
     int QualifyMaterial(Mtl* mtl) override;
 };
 
+// Runs the picker over the scene's materials for a list edit: adding offers what `target`
+// does not hold, deleting what it holds (also materials no node uses). True when the user
+// confirmed a choice that is not empty; `chosen` then holds it.
+bool PickListMaterials(bool adding, const Tab<Mtl*>& target, Tab<Mtl*>& chosen);
+
 // Forgets what the Lnt4MtlSelectDlgCB family remembers.
 void ResetMtlSelectDlgState();
+// Forgets only its sort order: the next picker lists alphabetically.
+void ResetMtlSelectDlgSortMode();

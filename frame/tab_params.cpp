@@ -68,6 +68,24 @@ void RemoveFromTabParam(IParamBlock2* block, ParamID id, const Tab<T*>& removed)
     WriteTabParam(block, id, kept);
 }
 
+// The listed entries, then the given ones when `merge`; the given ones are dropped
+// otherwise. Each non-empty target is kept once, in first-seen order.
+template <typename T>
+void RewriteUnique(IParamBlock2* block, ParamID id, const Tab<T*>& given, bool merge) {
+    std::unordered_set<T*> seen;
+    if (!merge) seen.insert(given.begin(), given.end());
+    Tab<T*> kept;
+    auto keep = [&](T* entry) {
+        if (entry && seen.insert(entry).second) kept.Append(1, &entry);
+    };
+    for (T* entry : ReadTabParam<T>(block, id))
+        keep(entry);
+    if (merge)
+        for (T* entry : given)
+            keep(entry);
+    WriteTabParam(block, id, kept);
+}
+
 }  // namespace
 
 Tab<INode*> GetNodeTabParam(IParamBlock2* block, ParamID id) {
@@ -99,4 +117,16 @@ void RemoveNodeTabParam(const Tab<INode*>& nodes, IParamBlock2* block, ParamID i
 }
 void RemoveMtlTabParam(const Tab<Mtl*>& mtls, IParamBlock2* block, ParamID id) {
     RemoveFromTabParam(block, id, mtls);
+}
+void MergeNodeTabParam(IParamBlock2* block, ParamID id, const Tab<INode*>& nodes) {
+    RewriteUnique(block, id, nodes, true);
+}
+void MergeMtlTabParam(IParamBlock2* block, ParamID id, const Tab<Mtl*>& mtls) {
+    RewriteUnique(block, id, mtls, true);
+}
+void RemoveFromNodeTabParam(IParamBlock2* block, ParamID id, const Tab<INode*>& nodes) {
+    RewriteUnique(block, id, nodes, false);
+}
+void RemoveFromMtlTabParam(IParamBlock2* block, ParamID id, const Tab<Mtl*>& mtls) {
+    RewriteUnique(block, id, mtls, false);
 }

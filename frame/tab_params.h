@@ -21,6 +21,13 @@ void AppendNodeTabParam(const Tab<INode*>& nodes, IParamBlock2* block, ParamID i
 void AppendMtlTabParam(const Tab<Mtl*>& mtls, IParamBlock2* block, ParamID id);
 void RemoveNodeTabParam(const Tab<INode*>& nodes, IParamBlock2* block, ParamID id);
 void RemoveMtlTabParam(const Tab<Mtl*>& mtls, IParamBlock2* block, ParamID id);
+// List edits that keep each target once: a merge keeps the listed entries and then the given
+// ones, a removal the listed entries that are not given, in order; both drop empty entries
+// and duplicates.
+void MergeNodeTabParam(IParamBlock2* block, ParamID id, const Tab<INode*>& nodes);
+void MergeMtlTabParam(IParamBlock2* block, ParamID id, const Tab<Mtl*>& mtls);
+void RemoveFromNodeTabParam(IParamBlock2* block, ParamID id, const Tab<INode*>& nodes);
+void RemoveFromMtlTabParam(IParamBlock2* block, ParamID id, const Tab<Mtl*>& mtls);
 
 // Any table of reference targets. A read copies every entry at time 0 into `out`, whose
 // count becomes the parameter's; without a block `out` is left as it is. A set replaces

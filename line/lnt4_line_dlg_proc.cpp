@@ -548,20 +548,13 @@ void Lnt4LineDlgProc::PickMaterials(bool adding) {
     } else {
         target = current->GetMaterials();
     }
-    Lnt4MtlAddDlgCB addPolicy(target);
-    Lnt4MtlDeleteDlgCB deletePolicy(target);
-    SelectMaterialDialog picker(adding ? static_cast<SelectMaterialDialogCallback*>(&addPolicy)
-                                       : &deletePolicy);
-    picker.AddSceneMaterials();
-    if (!adding)
-        for (Mtl* mtl : target)
-            if (picker.FindItem(mtl) < 0) picker.AddMaterial(mtl);
-    if (picker.DoModal() != 1 || picker.GetResult().Count() == 0) return;
+    Tab<Mtl*> chosen;
+    if (!PickListMaterials(adding, target, chosen)) return;
     theHold.Begin();
     if (adding)
-        current->AddMaterials(picker.GetResult());
+        current->AddMaterials(chosen);
     else
-        current->RemoveMaterials(picker.GetResult());
+        current->RemoveMaterials(chosen);
     theHold.Accept(Text(19990));
     FillMaterialList();
 }

@@ -3,11 +3,20 @@
 #include <iterator>
 
 #include "frame/class_desc_accessors.h"
+#include "frame/language.h"
 #include "frame/tab_params.h"
+#include "host/core/interface.h"
+#include "host/pb2/auto_rollouts.h"
 #include "host/pb2/iparam_block2.h"
 #include "host/pb2/param_block_desc2.h"
+#include "host/pb2/param_map2.h"
 #include "host/plugin/superclass_ids.h"
-#include "line/lnt4_lineset.h"
+#include "host/ref/hold.h"
+#include "host/ref/indirect_ref_targ_container.h"
+#include "host/ref/remap_dir.h"
+#include "host/scene/inode.h"
+#include "host/win/win_api.h"
+#include "line/lnt4_mtl_line_dlg_proc.h"
 
 namespace {
 
@@ -59,14 +68,84 @@ ParamDef ReplaceAmount(ParamID id, const wchar_t* name, int edit, int spinner, i
             .labelId = label};
 }
 
+// The four target lists keep their entries in the material's containers, which reference
+// them: reads and writes go through the container, and table edits are replayed on it.
+class MtlLinePBAccessor : public Param2IRefTargContainerAccessor {
+public:
+    void Get(PB2Value& v, ReferenceMaker* owner, ParamID id, int tabIndex, TimeValue /*t*/,
+             Interval& /*valid*/) override {
+        if (IIndirectRefTargContainer* container = ContainerOf(owner, id))
+            v.r = container->GetItem(tabIndex);
+    }
+    void Set(PB2Value& v, ReferenceMaker* owner, ParamID id, int tabIndex,
+             TimeValue /*t*/) override {
+        if (IIndirectRefTargContainer* container = ContainerOf(owner, id)) {
+            container->SetItem(tabIndex, v.r);
+            v.r = container->GetItem(tabIndex);
+        }
+        Lnt4MtlLine::RefreshListOfParam(owner, id);
+    }
+    void TabChanged(tab_changes change, Tab<PB2Value>* tab, ReferenceMaker* owner, ParamID id,
+                    int tabIndex, int count) override {
+        Param2IRefTargContainerAccessor::TabChanged(change, tab, owner, id, tabIndex, count);
+        Align(tab, ContainerOf(owner, id));
+        Lnt4MtlLine::RefreshListOfParam(owner, id);
+    }
+
+private:
+    static IIndirectRefTargContainer* ContainerOf(ReferenceMaker* owner, ParamID id) {
+        auto* user = dynamic_cast<Param2IRefTargContainerUser*>(owner);
+        return user ? user->GetContainer(id) : nullptr;
+    }
+    // Brings the container to the table's count and entries: count changes (also those undo
+    // and redo report after putting entries back) are not replayed by the base. A target the
+    // container refuses (one that references this material, which would close a reference
+    // loop) leaves an empty entry, so the table never keeps a pointer nobody references.
+    // The table holds no deleted target: the material clears those entries at once.
+    static void Align(Tab<PB2Value>* tab, IIndirectRefTargContainer* container) {
+        if (!tab || !container) return;
+        while (container->GetNumItems() > tab->Count())
+            container->RemoveItem(container->GetNumItems() - 1);
+        for (int i = 0; i < tab->Count(); ++i) {
+            if (i < container->GetNumItems() && container->GetItem(i) == (*tab)[i].r) continue;
+            container->SetItem(i, (*tab)[i].r);
+            (*tab)[i].r = container->GetItem(i);
+        }
+    }
+};
+MtlLinePBAccessor mtlLinePBAccessor;
+
 // The material's own container references the listed targets; the block does not.
 ParamDef TargetTable(ParamID id, const wchar_t* name, ParamType2 type, int label) {
     return {.id = id,
             .internalName = name,
             .type = type,
             .flags = P_VARIABLE_SIZE | P_NO_REF,
-            .labelId = label};
+            .labelId = label,
+            .accessor = &mtlLinePBAccessor};
 }
+
+// The list a container mirrors, by reference index; 0 for other references.
+ParamID ListOfRef(int ref) {
+    switch (ref) {
+        case Lnt4MtlLineRefsDef::REF_MASKING_OFF_OBJECTS:
+            return mtlline_maskingOffObjects;
+        case Lnt4MtlLineRefsDef::REF_MASKING_OFF_MTLS:
+            return mtlline_maskingOffMtls;
+        case Lnt4MtlLineRefsDef::REF_MASK_HIDDEN_LINES_OBJECTS:
+            return mtlline_maskHiddenLinesObjects;
+        case Lnt4MtlLineRefsDef::REF_MASK_HIDDEN_LINES_MTLS:
+            return mtlline_maskHiddenLinesMtls;
+        default:
+            return 0;
+    }
+}
+
+bool IsTargetList(ParamID id) {
+    return id >= mtlline_maskingOffObjects && id <= mtlline_maskHiddenLinesMtls;
+}
+
+constexpr int MtlLineBlockTitle = 10301;
 
 ParamBlockDesc2 basicBlock({.id = 0,
                             .internalName = L"basic",
@@ -123,58 +202,238 @@ void* CDescLnt4MtlLine::Create(BOOL /*loading*/) {
     return CreateObject<Lnt4MtlLine>();
 }
 
-Lnt4MtlLine::Lnt4MtlLine() : Lnt4BlockObjectOf<Mtl>(*GetLnt4MtlLineDesc()) {}
+Lnt4MtlLine::Lnt4MtlLine() {
+    GetLnt4MtlLineDesc()->MakeAutoParamBlocks(this);
+    ResetLists();
+}
+
+Lnt4MtlLine::~Lnt4MtlLine() {
+    DeleteAllRefs();
+}
+
+void Lnt4MtlLine::GetClassName(std::wstring& s) {
+    s = StringOrEmpty(10300);
+}
+
+Class_ID Lnt4MtlLine::ClassID() {
+    return GetLnt4MtlLineDesc()->ClassID();
+}
+
+IParamBlock2* Lnt4MtlLine::Block() const {
+    return static_cast<IParamBlock2*>(refs[REF_BLOCK]);
+}
+
+Animatable* Lnt4MtlLine::SubAnim(int i) {
+    RefTargetHandle target = GetReference(i);
+    if (target && target->SuperClassID() == REF_TARGET_CLASS_ID &&
+        target->ClassID() == INDIRECT_REFTARG_CONTAINER_CLASS_ID)
+        return nullptr;
+    return target;
+}
+
+std::wstring Lnt4MtlLine::SubAnimName(int i) {
+    if (i != REF_BLOCK) return std::wstring();
+    return StringOrEmpty(MtlLineBlockTitle);
+}
+
+RefTargetHandle Lnt4MtlLine::GetReference(int i) {
+    return i >= 0 && i < REF_COUNT ? refs[i] : nullptr;
+}
+
+void Lnt4MtlLine::SetReference(int i, RefTargetHandle target) {
+    if (i >= 0 && i < REF_COUNT) refs[i] = target;
+}
+
+IParamBlock2* Lnt4MtlLine::GetParamBlock(int i) {
+    return i == 0 ? Block() : nullptr;
+}
+
+IParamBlock2* Lnt4MtlLine::GetParamBlockByID(short id) {
+    IParamBlock2* block = Block();
+    return block && block->ID() == id ? block : nullptr;
+}
+
+IIndirectRefTargContainer* Lnt4MtlLine::GetContainer(ParamID id) {
+    if (!IsTargetList(id)) return nullptr;
+    const int ref = REF_MASKING_OFF_OBJECTS + (id - mtlline_maskingOffObjects);
+    return dynamic_cast<IIndirectRefTargContainer*>(refs[ref]);
+}
+
+RefResult Lnt4MtlLine::NotifyRefChanged(const Interval& /*changeInt*/, RefTargetHandle hTarget,
+                                        PartID& /*partID*/, RefMessage message,
+                                        BOOL /*propagate*/) {
+    IParamBlock2* block = Block();
+    if (message == REFMSG_CHANGE) {
+        validity = NEVER;
+        if (block && hTarget == block && GetDlgProc()) {
+            basicBlock.InvalidateUI(block->LastNotifyParamID());
+            GetDlgProc()->UpdateControls(GetCOREInterface()->GetTime());
+        }
+        return REF_SUCCEED;
+    }
+    if (message == REFMSG_SUBANIM_STRUCTURE_CHANGED) {
+        NotifyChanged(this);
+        return REF_SUCCEED;
+    }
+    for (int ref = REF_MASKING_OFF_OBJECTS; ref < REF_COUNT; ++ref) {
+        if (hTarget != refs[ref] || hTarget == nullptr) continue;
+        if (message == REFMSG_REF_DELETED) DropDeletedEntries(ListOfRef(ref));
+        if (message == REFMSG_REF_DELETED || message == REFMSG_CONTAINER_ITEM_ADDED ||
+            message == REFMSG_CONTAINER_ITEM_REMOVED || message == REFMSG_CONTAINER_ITEM_SET)
+            RefreshListDisplay(ListOfRef(ref));
+    }
+    return REF_SUCCEED;
+}
+
+void Lnt4MtlLine::DropDeletedEntries(ParamID id) {
+    IParamBlock2* block = Block();
+    IIndirectRefTargContainer* container = GetContainer(id);
+    Tab<PB2Value>* entries = block ? block->GetTab(id) : nullptr;
+    if (!entries || !container) return;
+    // The old pointer is gone: an undo record must not keep it.
+    SuspendAll suspend;
+    for (int i = 0; i < entries->Count(); ++i)
+        if ((*entries)[i].r && !container->GetItem(i)) block->SetValue(id, 0, nullptr, i);
+    NotifyChanged(this);
+}
+
+ReferenceTarget* Lnt4MtlLine::Clone(RemapDir& remap) {
+    auto* clone = static_cast<Lnt4MtlLine*>(GetLnt4MtlLineDesc()->Create(FALSE));
+    static_cast<MtlBase&>(*clone) = *this;
+    {
+        SuspendAll suspend;
+        for (int i = 0; i < REF_COUNT; ++i)
+            if (RefTargetHandle copy = refs[i] ? remap.CloneRef(refs[i]) : nullptr)
+                clone->ReplaceReference(i, copy);
+    }
+    BaseClone(this, clone, remap);
+    return clone;
+}
+
+void Lnt4MtlLine::Reset() {
+    GetLnt4MtlLineDesc()->Reset(this, TRUE, TRUE);
+    ResetLists();
+}
+
+void Lnt4MtlLine::ResetLists() {
+    validity = NEVER;
+    if (IParamBlock2* block = Block()) block->ResetAll(TRUE, TRUE);
+    // Bookkeeping, not an edit: an undo must never leave the lists without containers.
+    SuspendAll suspend;
+    for (int ref = REF_MASKING_OFF_OBJECTS; ref < REF_COUNT; ++ref)
+        ReplaceReference(ref, IIndirectRefTargContainer::CreateInstance());
+}
+
+void Lnt4MtlLine::Update(TimeValue t, Interval& valid) {
+    if (!validity.InInterval(t)) validity = FOREVER;
+    valid &= validity;
+}
+
+Interval Lnt4MtlLine::Validity(TimeValue t) {
+    Interval valid = NEVER;
+    Update(t, valid);
+    return validity;
+}
+
+ParamDlg* Lnt4MtlLine::CreateParamDlg(HWND hwMtlEdit, IMtlParams* imp) {
+    IAutoMParamDlg* dialog = GetLnt4MtlLineDesc()->CreateParamDlgs(hwMtlEdit, imp, this);
+    IParamBlock2* block = Block();
+    if (IParamMap2* map = block ? block->GetMap() : nullptr) {
+        auto* proc = new Lnt4MtlLineDlgProc(this);  // the map deletes it through DeleteThis
+        map->SetUserDlgProc(proc);
+        // The dialog exists before its procedure is installed, so its opening runs here.
+        if (map->GetHWnd()) proc->DlgProc(map->GetTime(), map, map->GetHWnd(), WM_INITDIALOG, 0, 0);
+    }
+    GetLnt4MtlLineDesc()->RestoreRolloutState();
+    return dialog;
+}
+
+Lnt4MtlLineDlgProc* Lnt4MtlLine::GetDlgProc() {
+    IParamBlock2* block = Block();
+    IParamMap2* map = block ? block->GetMap() : nullptr;
+    return map ? dynamic_cast<Lnt4MtlLineDlgProc*>(map->GetUserDlgProc()) : nullptr;
+}
+
+void Lnt4MtlLine::RefreshListDisplay(ParamID id) {
+    if (!IsTargetList(id)) return;
+    if (Lnt4MtlLineDlgProc* proc = GetDlgProc()) proc->ScheduleDelayedUpdate(id, 1);
+}
+
+void Lnt4MtlLine::RefreshListOfParam(ReferenceMaker* owner, ParamID id) {
+    if (!IsOfClass(owner, GetLnt4MtlLineDesc())) return;
+    static_cast<Lnt4MtlLine*>(owner)->RefreshListDisplay(id);
+}
 
 bool Lnt4MtlLine::IsIsectDisabled(TimeValue t) {
-    IParamBlock2* block = GetParamBlock(0);
+    IParamBlock2* block = Block();
     return block && block->GetInt(mtlline_isectDisable, t) != 0;
 }
 
 bool Lnt4MtlLine::IsMaskingDisabled(TimeValue t) {
-    IParamBlock2* block = GetParamBlock(0);
+    IParamBlock2* block = Block();
     return block && block->GetInt(mtlline_maskingDisable, t) != 0;
 }
 
 bool Lnt4MtlLine::IsMaskingOffTargetsEnabled(TimeValue t) {
-    IParamBlock2* block = GetParamBlock(0);
+    IParamBlock2* block = Block();
     return block && block->GetInt(mtlline_maskingOffTargetsEnable, t) != 0;
 }
 
 bool Lnt4MtlLine::IsMaskHiddenLinesTargetsEnabled(TimeValue t) {
-    IParamBlock2* block = GetParamBlock(0);
+    IParamBlock2* block = Block();
     return block && block->GetInt(mtlline_maskHiddenLinesTargetsEnable, t) != 0;
 }
 
 bool Lnt4MtlLine::GetReplaceEnable(TimeValue t, int kind) {
-    IParamBlock2* block = GetParamBlock(0);
+    IParamBlock2* block = Block();
     return block && IsReplaceKind(kind) && block->GetInt(replaceParams[kind].enable, t) != 0;
 }
 
 float Lnt4MtlLine::GetReplaceAmount(TimeValue t, int kind) {
-    IParamBlock2* block = GetParamBlock(0);
+    IParamBlock2* block = Block();
     return block && IsReplaceKind(kind) ? block->GetFloat(replaceParams[kind].amount, t) : 0.0f;
 }
 
 Color Lnt4MtlLine::GetReplaceColor(TimeValue t, int kind) {
-    IParamBlock2* block = GetParamBlock(0);
+    IParamBlock2* block = Block();
     return block && IsReplaceKind(kind) ? block->GetColor(replaceParams[kind].color, t)
                                         : Color(0.0f, 0.0f, 0.0f);
 }
 
 Tab<INode*> Lnt4MtlLine::GetMaskingOffObjects() {
-    return GetNodeTabParam(GetParamBlock(0), mtlline_maskingOffObjects);
+    return GetNodeTabParam(Block(), mtlline_maskingOffObjects);
 }
 
 Tab<Mtl*> Lnt4MtlLine::GetMaskingOffMtls() {
-    return GetMtlTabParam(GetParamBlock(0), mtlline_maskingOffMtls);
+    return GetMtlTabParam(Block(), mtlline_maskingOffMtls);
 }
 
 Tab<INode*> Lnt4MtlLine::GetMaskHiddenLinesObjects() {
-    return GetNodeTabParam(GetParamBlock(0), mtlline_maskHiddenLinesObjects);
+    return GetNodeTabParam(Block(), mtlline_maskHiddenLinesObjects);
 }
 
 Tab<Mtl*> Lnt4MtlLine::GetMaskHiddenLinesMtls() {
-    return GetMtlTabParam(GetParamBlock(0), mtlline_maskHiddenLinesMtls);
+    return GetMtlTabParam(Block(), mtlline_maskHiddenLinesMtls);
+}
+
+void Lnt4MtlLine::AddObjects(const Tab<INode*>& nodes, bool hiddenLines) {
+    MergeNodeTabParam(
+        Block(), hiddenLines ? mtlline_maskHiddenLinesObjects : mtlline_maskingOffObjects, nodes);
+}
+
+void Lnt4MtlLine::AddMaterials(const Tab<Mtl*>& mtls, bool hiddenLines) {
+    MergeMtlTabParam(Block(), hiddenLines ? mtlline_maskHiddenLinesMtls : mtlline_maskingOffMtls,
+                     mtls);
+}
+
+void Lnt4MtlLine::DeleteObjects(const Tab<INode*>& nodes, bool hiddenLines) {
+    RemoveFromNodeTabParam(
+        Block(), hiddenLines ? mtlline_maskHiddenLinesObjects : mtlline_maskingOffObjects, nodes);
+}
+
+void Lnt4MtlLine::DeleteMaterials(const Tab<Mtl*>& mtls, bool hiddenLines) {
+    RemoveFromMtlTabParam(Block(),
+                          hiddenLines ? mtlline_maskHiddenLinesMtls : mtlline_maskingOffMtls, mtls);
 }
 
 std::span<ParamBlockDesc2* const> GetLnt4MtlLineBlockDescs() {

@@ -418,12 +418,13 @@ TEST_F(GatherLineFunctionsTest, MaskSwitchesAndTargetsPerSlot) {
     block->SetValue(mtlline_maskingDisable, 0, 1);
     MultiMtl* multi = gluetest::MakeMulti(2);
     multi->SetSubMtl(0, lineMtl);
-    INode* a = AddObject(L"A", multi);
+    AddObject(L"A", multi);
     INode* target = AddObject(L"Target");
     block->SetValue(mtlline_maskHiddenLinesTargetsEnable, 0, 1);
     block->SetValue(mtlline_maskingOffTargetsEnable, 0, 1);
     SetNodeTabParam(TabOf<INode>({target}), block, mtlline_maskHiddenLinesObjects);
-    SetNodeTabParam(TabOf<INode>({a}), block, mtlline_maskingOffObjects);
+    INode* other = AddObject(L"Other");
+    SetNodeTabParam(TabOf<INode>({other}), block, mtlline_maskingOffObjects);
     BuildFrame();
 
     // Masking disabled: the switch is set and no targets are handed on.
@@ -440,10 +441,10 @@ TEST_F(GatherLineFunctionsTest, MaskSwitchesAndTargetsPerSlot) {
     whole.wholeNode = true;
     using Targets = std::vector<Lnt4Lib::NodeMaskEntry>;
     ASSERT_EQ(object.maskHiddenLinesTargets.size(), 2u);
-    EXPECT_EQ(object.maskHiddenLinesTargets[0], (Targets{{}, whole}));
+    EXPECT_EQ(object.maskHiddenLinesTargets[0], (Targets{{}, whole, {}}));
     EXPECT_TRUE(object.maskHiddenLinesTargets[1].empty());
     ASSERT_EQ(object.maskingOffTargets.size(), 2u);
-    EXPECT_EQ(object.maskingOffTargets[0], (Targets{whole, {}}));
+    EXPECT_EQ(object.maskingOffTargets[0], (Targets{{}, {}, whole}));
     EXPECT_EQ(records.detection.objectSettings[1], Lnt4Lib::ObjectDetectionSettings{});
 }
 
