@@ -223,6 +223,7 @@ int InitClassList() {
     LoadRefMapIniDefaults();
     LoadBrushPresetLists();
     LoadLineElementPresets();
+    LoadMtlElementPresets();
     LoadHighlightDesignPresets();
 
     LocalizeRollouts();
