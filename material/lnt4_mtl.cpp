@@ -37,9 +37,11 @@
 #include "host/shade/std_mtl.h"
 #include "host/shade/texmap.h"
 #include "host/win/message_box.h"
+#include "material/display_override.h"
 #include "material/gradation_files.h"
 #include "material/lnt4_mtl_ex.h"
 #include "material/lnt4_mtl_shader.h"
+#include "material/lnt4_mtl_viewport.h"
 #include "material/lnt4_zone.h"
 #include "material/toon_color_math.h"
 #include "material/toon_shading.h"
@@ -225,8 +227,6 @@ MemIniHandler highlightDesignPresets;
 
 }  // namespace
 
-void ReadViewportOverrideInterface(void* /*param*/, NotifyInfo* /*info*/) {}
-void ReadLegacyViewportMode(void* /*param*/, NotifyInfo* /*info*/) {}
 void RefreshMaterialDialog(void* /*param*/, NotifyInfo* /*info*/) {}
 
 MemIniHandler& GetHighlightDesignPresetList() {
@@ -266,6 +266,7 @@ Lnt4Mtl::Lnt4Mtl(int loading) : createdForLoading(loading != 0) {
     shader.reset(static_cast<Lnt4MtlShader*>(GetLnt4MtlShaderDesc()->Create(FALSE)));
     if (!shader) throw std::bad_alloc();
     shader->SetSpecularClr(Color(1.0f, 1.0f, 1.0f), 0);
+    viewport = std::make_unique<Lnt4MtlViewport>(*this);
     GetLnt4MtlDesc()->MakeAutoParamBlocks(this);
     if (!createdForLoading) {
         ResetBody();
