@@ -128,6 +128,8 @@ public:
 
     // Host material.
     void Reset() override;
+    // The Basic Parameters and Gradations rollouts and the current zone's rollout.
+    ParamDlg* CreateParamDlg(HWND hwMtlEdit, IMtlParams* imp) override;
     ULONG Requirements(int subMtlNum) override;
     void MappingsRequired(int subMtlNum, BitArray& mapreq, BitArray& bumpreq) override;
     void LocalMappingsRequired(int subMtlNum, BitArray& mapreq, BitArray& bumpreq) override;
