@@ -4,55 +4,51 @@
 #include <cmath>
 #include <numbers>
 
+#include "engine/geometry.h"
+
 namespace {
 
 constexpr float Pi = std::numbers::pi_v<float>;
 constexpr float NoReach = 100000.0f;
 
-struct Vec2 {
-    float x = 0.0f;
-    float y = 0.0f;
-    Vec2 operator+(Vec2 o) const { return {x + o.x, y + o.y}; }
-    Vec2 operator-(Vec2 o) const { return {x - o.x, y - o.y}; }
-    Vec2 operator*(float s) const { return {x * s, y * s}; }
-    Vec2 operator-() const { return {-x, -y}; }
-    float Length() const { return std::hypot(x, y); }
-};
+using Lnt4Lib::Cross;
+using Lnt4Lib::Length;
+using Lnt4Lib::Point2;
 
-float Cross(Vec2 u, Vec2 v) {
-    return u.x * v.y - u.y * v.x;
+Point2 Negated(Point2 v) {
+    return {-v.x, -v.y};
 }
 
 // 0 points up, clockwise on screen (y down).
-Vec2 Direction(float angle) {
+Point2 Direction(float angle) {
     return {std::sin(angle), -std::cos(angle)};
 }
 
-Vec2 Position(const PolygonNode& node) {
+Point2 Position(const PolygonNode& node) {
     return Direction(node.angle) * node.radius;
 }
 
-Vec2 FirstHandle(const PolygonNode& node) {
+Point2 FirstHandle(const PolygonNode& node) {
     return {node.handle0x, node.handle0y};
 }
 
-Vec2 OutgoingHandle(const PolygonNode& node) {
-    return node.type == 1 ? -FirstHandle(node) : Vec2{node.handle1x, node.handle1y};
+Point2 OutgoingHandle(const PolygonNode& node) {
+    return node.type == 1 ? Negated(FirstHandle(node)) : Point2{node.handle1x, node.handle1y};
 }
 
-void SetFirstHandle(PolygonNode& node, Vec2 h) {
+void SetFirstHandle(PolygonNode& node, Point2 h) {
     node.handle0x = h.x;
     node.handle0y = h.y;
 }
 
-void SetSecondHandle(PolygonNode& node, Vec2 h) {
+void SetSecondHandle(PolygonNode& node, Point2 h) {
     node.handle1x = h.x;
     node.handle1y = h.y;
 }
 
 // How far handle v from point p may reach before it meets the ray of direction d: the
 // factor that puts p + v on the ray, or NoReach when v runs parallel to it.
-float Reach(Vec2 d, Vec2 p, Vec2 v) {
+float Reach(Point2 d, Point2 p, Point2 v) {
     const float denominator = d.y * v.x - d.x * v.y;
     return denominator == 0.0f ? NoReach : (d.x * p.y - d.y * p.x) / denominator;
 }
@@ -75,7 +71,7 @@ void ClampHandlesToNeighbours(PolygonNodes& nodes) {
     for (std::size_t i = 0; i < nodes.size(); ++i) {
         PolygonNode& node = nodes[i];
         if (node.type <= 0) continue;
-        const Vec2 p = Position(node);
+        const Point2 p = Position(node);
         const float f0 = Reach(Direction(Previous(nodes, i).angle), p, FirstHandle(node));
         const float f1 = Reach(Direction(Next(nodes, i).angle), p, OutgoingHandle(node));
         if (node.type == 1) {
@@ -97,20 +93,20 @@ void SetNodesType(PolygonNodes& nodes, const NodeSelection& selection, int type)
         PolygonNode& node = nodes[i];
         node.type = type;
         if (type == 0) continue;
-        const Vec2 p = Position(node);
-        const Vec2 a = Position(Previous(nodes, i)) - p;
-        const Vec2 b = Position(Next(nodes, i)) - p;
-        const float la = a.Length();
-        const float lb = b.Length();
-        Vec2 t{-(a.y * lb + b.y * la), a.x * lb + b.x * la};
-        const float length = t.Length();
+        const Point2 p = Position(node);
+        const Point2 a = Position(Previous(nodes, i)) - p;
+        const Point2 b = Position(Next(nodes, i)) - p;
+        const float la = Length(a);
+        const float lb = Length(b);
+        Point2 t{-(a.y * lb + b.y * la), a.x * lb + b.x * la};
+        const float length = Length(t);
         if (length > 0.0f) {
             const float fmin = 0.05f / length;
             const float fmax = 0.4f / length;
             // Toward the previous node.
-            if (Cross(p, p + t) > 0.0f) t = -t;
+            if (Cross(p, p + t) > 0.0f) t = Negated(t);
             const float f1 = Reach(Direction(Previous(nodes, i).angle), p, t);
-            const float f2 = Reach(Direction(Next(nodes, i).angle), p, -t);
+            const float f2 = Reach(Direction(Next(nodes, i).angle), p, Negated(t));
             float f = 4.0f * fmax;
             if (f1 >= 0.0f && f2 >= 0.0f)
                 f = std::min(f1, f2);
@@ -122,7 +118,7 @@ void SetNodesType(PolygonNodes& nodes, const NodeSelection& selection, int type)
             t = t * std::min(f, fmax);
         }
         SetFirstHandle(node, t);
-        SetSecondHandle(node, -t);
+        SetSecondHandle(node, Negated(t));
     }
 }
 
