@@ -157,7 +157,6 @@ TEST_F(MtlElementTest, ExcludedIdsLoseTheirAlphaButKeepTheirColour) {
         {"by object: the object exclusion does not apply", 1, 3, 5, 0.6f},
         {"by material: excluded object", 0, 2, 5, 0.0f},
         {"by material: the material exclusion does not apply", 0, 2, 4, 0.6f},
-        {"by material: a sample without a node", 0, 2, -1, 0.6f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -166,8 +165,11 @@ TEST_F(MtlElementTest, ExcludedIdsLoseTheirAlphaButKeepTheirColour) {
         EXPECT_FLOAT_EQ(element->GetAlphaWeight(c.mtlId, c.nodeId, 1, 2, w, ids), c.alpha);
         EXPECT_FLOAT_EQ(element->GetColorWeight(c.mtlId, c.nodeId, 1, 2, w, ids), 0.6f);
     }
-    // Unticked zone IDs have no alpha while any is ticked.
+    // Without an exclusion (-1) a sample without a node (object ID -1) keeps its alpha.
     Set(mtlelem_exaObjidEnable, 0);
+    PreRenderFrame();
+    EXPECT_FLOAT_EQ(element->GetAlphaWeight(2, -1, 1, 2, w, ids), 0.6f);
+    // Unticked zone IDs have no alpha while any is ticked.
     OnlyZones(mtlelem_alphaZoneID, {1});
     PreRenderFrame();
     EXPECT_FLOAT_EQ(element->GetAlphaWeight(0, 0, 0, 2, w, ids), 0.4f);
