@@ -15,8 +15,9 @@ constexpr int RendElemSubAnimNameId = 80;
 
 }  // namespace
 
-ParamDef RendElemCommonParam(RendElemParamId id) {
-    switch (id) {
+ParamDef RendElemCommonParam(RendElemParamId which) {
+    const ParamID id = which;
+    switch (which) {
         case rendelem_enabled:
             return {.id = id,
                     .internalName = L"enabled",

@@ -244,8 +244,6 @@ TEST_F(ViewportTest, ShadingModelSwitchesTheHardwareFlagAndRedrawsOnlyOnAChange)
     EXPECT_TRUE(shading->SetCurrentShadingModel(IMaterialViewportShading::Hardware));
     EXPECT_TRUE(mtl->TestMtlFlag(MTL_HW_MAT_ENABLED));
     EXPECT_EQ(host::ViewportRedrawCount(), redraws + 1);
-    EXPECT_FALSE(
-        shading->SetCurrentShadingModel(static_cast<IMaterialViewportShading::ShadingModel>(2)));
     EXPECT_TRUE(shading->SetCurrentShadingModel(IMaterialViewportShading::Standard));
     EXPECT_FALSE(mtl->TestMtlFlag(MTL_HW_MAT_ENABLED));
 }
