@@ -224,6 +224,7 @@ int InitClassList() {
     LoadRefMapIniDefaults();
     LoadBrushPresetLists();
     LoadLineElementPresets();
+    LoadMtlElementPresets();
     LoadHighlightDesignPresets();
     LoadGradationFiles();
 

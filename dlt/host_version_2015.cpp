@@ -4,3 +4,7 @@
 ULONG Lnt4HostSdkVersion() {
     return 0x42682C00;
 }
+
+bool Lnt4HostHasViewportShaderManager() {
+    return false;
+}

@@ -4,3 +4,7 @@
 ULONG Lnt4HostSdkVersion() {
     return 0x46502E00;
 }
+
+bool Lnt4HostHasViewportShaderManager() {
+    return true;
+}

@@ -4,3 +4,7 @@
 ULONG Lnt4HostSdkVersion() {
     return 0x4E203200;
 }
+
+bool Lnt4HostHasViewportShaderManager() {
+    return true;
+}

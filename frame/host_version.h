@@ -6,3 +6,6 @@
 
 // The host SDK's version constant that LibVersion reports.
 ULONG Lnt4HostSdkVersion();
+// Whether the host has viewport shader managers (none before 3ds Max 2016): without them the
+// toon material answers the viewport's request for one with none.
+bool Lnt4HostHasViewportShaderManager();

@@ -7,13 +7,9 @@
 #include "frame/folders.h"
 #include "frame/language.h"
 #include "frame/mem_ini_handler.h"
-#include "host/pb2/auto_rollouts.h"
 #include "host/pb2/iparam_block2.h"
 #include "host/pb2/param_block_desc2.h"
-#include "host/pb2/param_map2.h"
 #include "host/plugin/superclass_ids.h"
-#include "host/ref/hold.h"
-#include "host/ref/remap_dir.h"
 #include "host/render/pb_bitmap.h"
 #include "line/line_effect_raster_for_bitmap.h"
 #include "line/line_filter_params.h"
@@ -30,22 +26,10 @@ ParamBlockDesc2 lineElementBlockDesc0(
      .dialogId = 9122,
      .titleId = 17001},
     {
-        {.id = rendelem_enabled,
-         .internalName = L"enabled",
-         .type = TYPE_BOOL,
-         .defaultValue = true,
-         .labelId = 81},
-        {.id = rendelem_filterOn,
-         .internalName = L"filterOn",
-         .type = TYPE_BOOL,
-         .defaultValue = true,
-         .labelId = 82},
-        {.id = rendelem_elementName,
-         .internalName = L"elementName",
-         .type = TYPE_STRING,
-         .defaultValue = L"",
-         .labelId = 83},
-        {.id = rendelem_bitmap, .internalName = L"bitmap", .type = TYPE_BITMAP, .labelId = 84},
+        RendElemCommonParam(rendelem_enabled),
+        RendElemCommonParam(rendelem_filterOn),
+        RendElemCommonParam(rendelem_elementName),
+        RendElemCommonParam(rendelem_bitmap),
         {.id = lineelem_lineBackgroundColorEnable,
          .internalName = L"lineBackgroundColorEnable",
          .type = TYPE_BOOL,
@@ -108,27 +92,12 @@ const MCHAR* Lnt4LineRendElem::GetName() {
 }
 
 ReferenceTarget* Lnt4LineRendElem::Clone(RemapDir& remap) {
-    auto* clone = new Lnt4LineRendElem();  // the remap's caller takes ownership
-    if (IParamBlock2* block = GetParamBlock(BlockRef)) {
-        SuspendAll suspendUndo;
-        if (ReferenceTarget* copy = remap.CloneRef(block)) clone->ReplaceReference(BlockRef, copy);
-        if (IParamBlock2* cloned = clone->GetParamBlock(BlockRef)) cloned->SetOwner(clone);
-    }
-    BaseClone(this, clone, remap);
-    return clone;
+    return FinishClone(new Lnt4LineRendElem(), remap);  // the remap's caller takes ownership
 }
 
 EffectParamDlg* Lnt4LineRendElem::CreateParamDialog(IRendParams* ip) {
-    IAutoEParamDlg* dlg = GetLnt4LineRendElemDesc()->CreateParamDialogs(ip, this);
-    IParamMap2* map = dlg && dlg->NumMaps() > 0 ? dlg->GetMap(0) : nullptr;
-    if (map && map->GetHWnd()) {
-        // The map deletes it through DeleteThis.
-        auto* proc = new Lnt4LineRendElemDlgProc(&GetLineElementPresetList(), this);
-        map->SetUserDlgProc(proc);
-        // The dialog exists before its procedure is installed, so its opening runs here.
-        proc->DlgProc(map->GetTime(), map, map->GetHWnd(), WM_INITDIALOG, 0, 0);
-    }
-    return dlg;
+    return CreateRollout(
+        ip, [this] { return new Lnt4LineRendElemDlgProc(&GetLineElementPresetList(), this); });
 }
 
 Lnt4Lib::ColorFloat Lnt4LineRendElem::GetBackgroundColor(TimeValue t) {

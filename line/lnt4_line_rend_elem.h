@@ -8,7 +8,7 @@
 #include "engine/draw_settings.h"
 #include "engine/geometry.h"
 #include "frame/lnt4_class_desc.h"
-#include "line/lnt4_rend_elem_base.h"
+#include "frame/lnt4_rend_elem_base.h"
 
 class MemIniHandler;
 class ParamBlockDesc2;

@@ -7,7 +7,7 @@
 #include "host/ref/hold.h"
 #include "host/win/win_api.h"
 #include "line/lnt4_line_rend_elem.h"
-#include "line/render_element_preset_filter.h"
+#include "frame/render_element_preset_filter.h"
 
 Lnt4LineRendElemDlgProc::Lnt4LineRendElemDlgProc(MemIniHandler* presetList,
                                                  Lnt4LineRendElem* element)

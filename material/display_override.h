@@ -6,6 +6,9 @@
 #include <array>
 
 #include "host/base/geom.h"
+#include "host/base/max_types.h"
+
+struct NotifyInfo;
 
 struct DisplayOverride {
     int viewportSwitch = 0;
@@ -14,6 +17,16 @@ struct DisplayOverride {
     Color hiColor;
 };
 
+// The outside interface that publishes the values: function 0 the viewport switch, 1 the
+// render switch, 2 (zone colour number 0 to 3) a zone colour, 3 the highlight colour.
+inline constexpr Interface_ID DisplayOverrideInterfaceId{0x61847EBF, 0x782705D5};
+
 // All off until an outside interface publishes values.
 const DisplayOverride& GetDisplayOverride();
 void SetDisplayOverride(const DisplayOverride& values);
+
+// The handler of host notification 20 (pre render), also run at every viewport shader
+// manager request: each value the outside interface answers with success replaces the
+// record's. The interface is looked up once, at the first call, and kept (also when the
+// host has none); without it the record keeps its values.
+void ReadViewportOverrideInterface(void* param, NotifyInfo* info);

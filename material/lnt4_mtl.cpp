@@ -37,11 +37,15 @@
 #include "host/shade/std_mtl.h"
 #include "host/shade/texmap.h"
 #include "host/win/message_box.h"
+#include "material/display_override.h"
 #include "material/gradation_files.h"
+#include "material/lnt4_mtl_dlg_proc.h"
 #include "material/lnt4_mtl_ex.h"
 #include "material/lnt4_mtl_grad_dlg_proc.h"
 #include "material/lnt4_mtl_shader.h"
+#include "material/lnt4_mtl_viewport.h"
 #include "material/lnt4_zone.h"
+#include "material/lnt4_zone_dlg_proc.h"
 #include "material/toon_color_math.h"
 #include "material/toon_shading.h"
 
@@ -226,10 +230,6 @@ void ShowTooManyZones() {
     MessageBoxUnlessQuiet(GetCOREInterface()->GetMAXHWnd(), GetString(10170), ExclamationOk);
 }
 
-void ReadViewportOverrideInterface(void* /*param*/, NotifyInfo* /*info*/) {}
-void ReadLegacyViewportMode(void* /*param*/, NotifyInfo* /*info*/) {}
-void RefreshMaterialDialog(void* /*param*/, NotifyInfo* /*info*/) {}
-
 MemIniHandler& GetHighlightDesignPresetList() {
     return highlightDesignPresets;
 }
@@ -267,6 +267,7 @@ Lnt4Mtl::Lnt4Mtl(int loading) : createdForLoading(loading != 0) {
     shader.reset(static_cast<Lnt4MtlShader*>(GetLnt4MtlShaderDesc()->Create(FALSE)));
     if (!shader) throw std::bad_alloc();
     shader->SetSpecularClr(Color(1.0f, 1.0f, 1.0f), 0);
+    viewport = std::make_unique<Lnt4MtlViewport>(*this);
     GetLnt4MtlDesc()->MakeAutoParamBlocks(this);
     if (!createdForLoading) {
         ResetBody();
@@ -326,7 +327,8 @@ void Lnt4Mtl::SetReference(int i, RefTargetHandle target) {
     if (i == REF_ADVANCED_MTL) hold(exHolder, GetLnt4MtlExDesc());
     if (i == REF_LINE_MTL) hold(lineHolder, GetLnt4MtlLineDesc());
     refs[i] = target;
-    // The rollout's highlight map buttons follow the level and gloss maps once it exists.
+    if (i == REF_HI_LEVEL_MAP || i == REF_HI_GLOSS_MAP)
+        if (Lnt4MtlDlgProc* proc = GetBasicDlgProc(this)) proc->UpdateHighlightMapButtons();
 }
 
 RefResult Lnt4Mtl::NotifyRefChanged(const Interval& /*changeInt*/, RefTargetHandle hTarget,
@@ -335,8 +337,22 @@ RefResult Lnt4Mtl::NotifyRefChanged(const Interval& /*changeInt*/, RefTargetHand
     const bool fromBasic = hTarget != nullptr && hTarget == basic;
     if (message == REFMSG_CHANGE) {
         validity = NEVER;
-        if (fromBasic) blockDesc0.InvalidateUI(basic->LastNotifyParamID());
-        // The Basic Parameters rollout's blend combo and zone rollout follow once it exists.
+        if (fromBasic) {
+            const ParamID changed = basic->LastNotifyParamID();
+            blockDesc0.InvalidateUI(changed);
+            if (Lnt4MtlDlgProc* proc = GetBasicDlgProc(this)) {
+                if (changed == mtl_hiBlend) {
+                    proc->ShowBlendSelection();
+                } else if (changed == mtl_zones) {
+                    RefreshGradCtrls();
+                    IParamMap2* zoneMap = proc->GetZoneMap();
+                    Lnt4Zone* current = GetZone(currentZone);
+                    if (zoneMap &&
+                        (!current || zoneMap->GetParamBlock() != current->GetParamBlock(0)))
+                        SelectZone(currentZone);
+                }
+            }
+        }
     } else if (message == REFMSG_SUBANIM_STRUCTURE_CHANGED) {
         NotifyChanged(this);
     }
@@ -938,7 +954,12 @@ int Lnt4Mtl::SelectZone(int index, const Tab<int>* selectionFlags) {
     if (!zoneMirror[index]) return 0;
     currentZone = index;
     RefreshGradCtrls(selectionFlags);
-    // The zone rollout is rebound to the zone once it exists.
+    Lnt4MtlDlgProc* proc = GetBasicDlgProc(this);
+    if (IParamMap2* zoneMap = proc ? proc->GetZoneMap() : nullptr) {
+        Lnt4Zone* zone = GetZone(index);
+        ShowZoneInRollout(zone, zoneMap);
+        SetZoneSpinnerLimits(zone, zoneMap, GetZone(index - 1), GetZone(index + 1));
+    }
     return 1;
 }
 

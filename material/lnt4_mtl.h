@@ -18,6 +18,7 @@
 #include "material/toon_mtl_cache.h"
 
 class Lnt4MtlShader;
+class Lnt4MtlViewport;
 class Lnt4Zone;
 class MemIniHandler;
 struct NotifyInfo;
@@ -127,6 +128,8 @@ public:
 
     // Host material.
     void Reset() override;
+    // The Basic Parameters and Gradations rollouts and the current zone's rollout.
+    ParamDlg* CreateParamDlg(HWND hwMtlEdit, IMtlParams* imp) override;
     ULONG Requirements(int subMtlNum) override;
     void MappingsRequired(int subMtlNum, BitArray& mapreq, BitArray& bumpreq) override;
     void LocalMappingsRequired(int subMtlNum, BitArray& mapreq, BitArray& bumpreq) override;
@@ -138,6 +141,23 @@ public:
     void SetSpecular(Color /*c*/, TimeValue /*t*/) override {}
     void SetShininess(float /*v*/, TimeValue /*t*/) override {}
     BOOL SupportsShaders() override { return FALSE; }
+
+    // Viewport display: the toon colours of the last update, or the Basic Material's in
+    // legacy viewport mode; its shading-model switch, parameter translator and shader
+    // manager through GetInterface.
+    BOOL GetTransparencyHint(TimeValue t, Interval& valid) override;
+    Color GetAmbient(int mtlNum = 0, BOOL backFace = FALSE) override;
+    Color GetDiffuse(int mtlNum = 0, BOOL backFace = FALSE) override;
+    Color GetSpecular(int mtlNum = 0, BOOL backFace = FALSE) override;
+    float GetShininess(int mtlNum = 0, BOOL backFace = FALSE) override;
+    float GetShinStr(int mtlNum = 0, BOOL backFace = FALSE) override;
+    float GetXParency(int mtlNum = 0, BOOL backFace = FALSE) override;
+    BOOL GetSelfIllumColorOn(int mtlNum = 0, BOOL backFace = FALSE) override;
+    float GetSelfIllum(int mtlNum = 0, BOOL backFace = FALSE) override;
+    Color GetSelfIllumColor(int mtlNum = 0, BOOL backFace = FALSE) override;
+    Sampler* GetPixelSampler(int mtlNum = 0, BOOL backFace = FALSE) override;
+    BaseInterface* GetInterface(Interface_ID id) override;
+    using Mtl::GetInterface;
     BOOL SupportsRenderElements() override { return FALSE; }
     float EvalDisplacement(ShadeContext& /*sc*/) override { return 0.0f; }
     Interval DisplacementValidity(TimeValue /*t*/) override { return FOREVER; }
@@ -239,6 +259,7 @@ private:
     ToonMtlCache cache;
     SpecificTranspTable transpTable;
     std::unique_ptr<Lnt4MtlShader, DeleteShader> shader;
+    std::unique_ptr<Lnt4MtlViewport> viewport;
 };
 
 // Its parameter-block descriptors in block order, bound to the class descriptor when the
@@ -248,12 +269,8 @@ std::span<ParamBlockDesc2* const> GetLnt4MtlBlockDescs();
 // Tells the user that a zone list was cut to MaxZones (string 10170; nothing in quiet mode).
 void ShowTooManyZones();
 
-// Module-wide handlers of host notifications, registered while the module is loaded: the
-// viewport display override's interface (20), the legacy viewport mode of the settings file
-// (5, 7, 9 and 80), and the material editor's dialog after a material event (154). Their
-// work arrives with viewport shading and the material's rollouts.
-void ReadViewportOverrideInterface(void* param, NotifyInfo* info);
-void ReadLegacyViewportMode(void* param, NotifyInfo* info);
+// The handler of host notification 154 (a material event), registered while the module is
+// loaded; it refreshes the material editor's dialog.
 void RefreshMaterialDialog(void* param, NotifyInfo* info);
 
 // The preset list of highlight designs, "lintra4_preset_hidesign.txt" in the Presets

@@ -24,10 +24,6 @@ std::uint32_t TableKey(long long key) {
     return static_cast<std::uint32_t>(key) & (StrokeTableSize - 1);
 }
 
-float Next(Random16& g) {
-    return g.NextFloat();
-}
-
 // Position along the bar (-1 at one end, 1 at the other) jittered by the noise of the
 // stroke's own random value, as a curve position 0..1.
 float TaperPosition(Random16& g, float along, float randomAmount) {
@@ -43,9 +39,9 @@ float CurveAt(ICurve* curve, TimeValue t, float x) {
 
 Color RangedColour(const StrokeSettings& s, Color colour, std::uint32_t seed) {
     Random16 g((seed + 900u) & (StrokeTableSize - 1));
-    const float dB = (2.0f * Next(g) - 1.0f) * s.colorRangeB;
-    const float dG = (2.0f * Next(g) - 1.0f) * s.colorRangeG;
-    const float dR = (2.0f * Next(g) - 1.0f) * s.colorRangeR;
+    const float dB = (2.0f * g.NextFloat() - 1.0f) * s.colorRangeB;
+    const float dG = (2.0f * g.NextFloat() - 1.0f) * s.colorRangeG;
+    const float dR = (2.0f * g.NextFloat() - 1.0f) * s.colorRangeR;
     if (s.colorRangeType == 0) {
         return Color(std::clamp(colour.r + dR, 0.0f, 1.0f), std::clamp(colour.g + dG, 0.0f, 1.0f),
                      std::clamp(colour.b + dB, 0.0f, 1.0f));
@@ -134,20 +130,20 @@ std::uint32_t StrokeCellSeed(int cx, int cy, int animationIndex) {
 float StrokeCoverage(const StrokeSettings& s, const StrokeCurves& curves, Point2 p, int cx, int cy,
                      std::uint32_t seed) {
     Random16 g(seed);
-    const float jx = Next(g) - 0.5f;
-    const float jy = Next(g) - 0.5f;
+    const float jx = g.NextFloat() - 0.5f;
+    const float jy = g.NextFloat() - 0.5f;
     const float dx = (jx * s.hSpaceRnd * 0.01f + static_cast<float>(cx) + 0.5f) * s.cellWidth - p.x;
     const float dy =
         (jy * s.vSpaceRnd * 0.01f + static_cast<float>(cy) + 0.5f) * s.cellHeight - p.y;
-    const float a = (Next(g) - 0.5f) * s.angleRnd * JitterToRad;
+    const float a = (g.NextFloat() - 0.5f) * s.angleRnd * JitterToRad;
     // Most maps have no angle jitter: skip the two transcendental calls then.
     const float dirX = a == 0.0f ? 1.0f : std::cos(a);
     const float dirY = a == 0.0f ? 0.0f : std::sin(a);
-    const float wr = (Next(g) - 0.5f) * s.sizeRnd * 0.02f;
+    const float wr = (g.NextFloat() - 0.5f) * s.sizeRnd * 0.02f;
     float hw = (wr + s.widthFactor) * s.size;
     const float dn = std::fabs(dx * dirY - dy * dirX);
     if (dn > hw) return 0.0f;
-    const float hl = ((Next(g) - 0.5f) * s.lengthRnd * 0.02f + 1.0f) * s.length * 0.5f;
+    const float hl = ((g.NextFloat() - 0.5f) * s.lengthRnd * 0.02f + 1.0f) * s.length * 0.5f;
     const float dl = dx * dirX + dy * dirY;
     const float adl = std::fabs(dl);
     if (adl > hl + hw) return 0.0f;

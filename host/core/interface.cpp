@@ -23,6 +23,8 @@ struct CoreState {
     int acceleratorDisableDepth = 0;
     std::vector<HWND> dialogWindows;
     HWND mainWindow = nullptr;
+    Color ambient{0.0f, 0.0f, 0.0f};
+    int viewportRedraws = 0;
 };
 
 CoreState& TheCoreState() {
@@ -74,6 +76,18 @@ void Interface::SetTime(TimeValue t, BOOL /*redraw*/) {
     if (s.time == t) return;
     s.time = t;
     host::BroadcastTimeChange(t);
+}
+
+Color Interface::GetAmbient(TimeValue /*t*/, Interval& /*valid*/) {
+    return TheCoreState().ambient;
+}
+
+void Interface::SetAmbient(TimeValue /*t*/, Color ambient) {
+    TheCoreState().ambient = ambient;
+}
+
+void Interface7::RedrawViews(TimeValue /*t*/) {
+    ++TheCoreState().viewportRedraws;
 }
 
 void Interface::RegisterTimeChangeCallback(TimeChangeCallback* callback) {
@@ -167,6 +181,10 @@ std::vector<HWND> RegisteredDialogWindows() {
     return TheCoreState().dialogWindows;
 }
 
+int ViewportRedrawCount() {
+    return TheCoreState().viewportRedraws;
+}
+
 void ResetCore() {
     CoreState& s = TheCoreState();
     s.quiet.store(false);
@@ -174,6 +192,8 @@ void ResetCore() {
     s.frameRate.store(DefaultFrameRate);
     s.acceleratorDisableDepth = 0;
     s.dialogWindows.clear();
+    s.ambient = Color(0.0f, 0.0f, 0.0f);
+    s.viewportRedraws = 0;
     SetHostLanguage(1033);
     ResetMacroRecorder();
     ResetHostDirectories();

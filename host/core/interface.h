@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "host/base/geom.h"
 #include "host/base/max_types.h"
 #include "host/base/win_types.h"
 #include "host/core/macro_recorder.h"
@@ -37,6 +38,11 @@ public:
     void UnRegisterTimeChangeCallback(TimeChangeCallback* callback);
 
     MacroRecorder* GetMacroRecorder();
+
+    // The environment's ambient light (black by default); nothing of it is animated here,
+    // so valid is left as it is.
+    Color GetAmbient(TimeValue t, Interval& valid);
+    void SetAmbient(TimeValue t, Color ambient);
 
     // Nesting: keyboard shortcuts work again after as many Enable calls as Disable calls.
     void DisableAccelerators();
@@ -93,6 +99,8 @@ public:
     // the host's IObjParam. Null ends the current edit.
     void SetCurEditObject(ReferenceTarget* object, INode* node = nullptr);
     ReferenceTarget* GetCurEditObject();
+    // Redraws the viewports at t; only counted (host::ViewportRedrawCount).
+    void RedrawViews(TimeValue t);
 
 protected:
     Interface7() = default;
@@ -136,10 +144,12 @@ bool AcceleratorsEnabled();
 // The node given with the current edit object.
 INode* CurrentEditNode();
 std::vector<HWND> RegisteredDialogWindows();
+// How often the viewports were redrawn since the last ResetCore.
+int ViewportRedrawCount();
 
-// The defaults: not quiet, English, time 0, 30 frames per second, macro recorder and
-// shortcuts enabled, no registered dialog windows, default host folders. The main window
-// is kept while it lives.
+// The defaults: not quiet, English, time 0, 30 frames per second, black ambient light, no
+// viewport redraw counted, macro recorder and shortcuts enabled, no registered dialog windows,
+// default host folders. The main window is kept while it lives.
 void ResetCore();
 
 }  // namespace host

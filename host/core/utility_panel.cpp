@@ -32,9 +32,11 @@ BOOL IUtilityPanel::OpenUtility(ClassDesc* utility) {
 }
 
 FPInterface* GetCOREInterface(Interface_ID id) {
-    if (id == UtilityPanelInterfaceId && TheUtilityPanelState().available)
-        return &TheUtilityPanel();
-    return nullptr;
+    if (id == UtilityPanelInterfaceId)
+        return TheUtilityPanelState().available ? &TheUtilityPanel() : nullptr;
+    // Any other interface registered as a core one: the host's own and outside plug-ins'.
+    FPInterfaceDesc* desc = host::FindInterfaceDesc(id);
+    return desc && (desc->Flags() & FP_CORE) ? desc : nullptr;
 }
 
 namespace host {

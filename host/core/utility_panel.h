@@ -19,8 +19,8 @@ public:
     virtual BOOL OpenUtility(ClassDesc* utility);
 };
 
-// The host's core interface with that id, or null when the host has none (only the
-// utility panel here, while a test has not taken it away).
+// The host's core interface with that id, or null when the host has none: the utility
+// panel (while a test has not taken it away) and every registered FP_CORE interface.
 FPInterface* GetCOREInterface(Interface_ID id);
 
 namespace host {

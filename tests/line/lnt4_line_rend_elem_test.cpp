@@ -35,7 +35,7 @@
 #include "line/lnt4_lineset.h"
 #include "line/lnt4_lineset_blocks.h"
 #include "line/render_drivers.h"
-#include "line/render_element_preset_filter.h"
+#include "frame/render_element_preset_filter.h"
 #include "tests/frame/plugin_test_env.h"
 
 namespace lnt4_line_rend_elem_test {

@@ -232,8 +232,10 @@ TEST_F(PluginObjectsTest, FaultsNameTheirPlaceAndLeaveTheSceneAlone) {
          "be a point [x, y]"},
         {R"({"renderElements": [{"class": "Lintra4_LineRenderElement"}]})",
          "renderElements[0].output: must name the PNG file the element's image is written to"},
-        {R"({"renderElements": [{"class": "Lintra4_MtlRenderElement", "output": "m.png"}]})",
-         "renderElements[0]: Lintra4_MtlRenderElement cannot be a render element yet"},
+        {R"({"renderElements": [{"class": "Lintra4_MtlRenderElement", "output": "m.png",
+             "Lintra4 Material render element parameters": {"colorZoneID": [true]}}]})",
+         "renderElements[0].Lintra4 Material render element parameters.colorZoneID: takes a "
+         "list of exactly 8 entries"},
         {R"({"renderElements": [{"class": "Lintra4_LineRenderElement", "output": "e.png",
              "Lintra4 Line render element parameters": {"linesetID": [true, false]}}]})",
          "renderElements[0].Lintra4 Line render element parameters.linesetID: takes a list of "

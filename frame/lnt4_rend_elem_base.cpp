@@ -1,8 +1,13 @@
-#include "line/lnt4_rend_elem_base.h"
+#include "frame/lnt4_rend_elem_base.h"
 
 #include "frame/language.h"
 #include "frame/older_element_name_setter.h"
+#include "host/pb2/auto_rollouts.h"
 #include "host/pb2/iparam_block2.h"
+#include "host/pb2/param_map2.h"
+#include "host/ref/hold.h"
+#include "host/ref/remap_dir.h"
+#include "host/win/win_api.h"
 
 namespace {
 
@@ -10,8 +15,35 @@ constexpr int RendElemSubAnimNameId = 80;
 
 }  // namespace
 
+ParamDef RendElemCommonParam(RendElemParamId which) {
+    const ParamID id = which;
+    switch (which) {
+        case rendelem_enabled:
+            return {.id = id,
+                    .internalName = L"enabled",
+                    .type = TYPE_BOOL,
+                    .defaultValue = true,
+                    .labelId = 81};
+        case rendelem_filterOn:
+            return {.id = id,
+                    .internalName = L"filterOn",
+                    .type = TYPE_BOOL,
+                    .defaultValue = true,
+                    .labelId = 82};
+        case rendelem_elementName:
+            return {.id = id,
+                    .internalName = L"elementName",
+                    .type = TYPE_STRING,
+                    .defaultValue = L"",
+                    .labelId = 83};
+        case rendelem_bitmap:
+            break;
+    }
+    return {.id = rendelem_bitmap, .internalName = L"bitmap", .type = TYPE_BITMAP, .labelId = 84};
+}
+
 Lnt4RendElemBase::Lnt4RendElemBase(Lnt4ClassDesc& classDesc, const MCHAR* effectName)
-    : Lnt4BlockObjectOf<BaseRenderElement>(classDesc) {
+    : Lnt4BlockObjectOf<BaseRenderElement>(classDesc), elementDesc(classDesc) {
     SetElementName(effectName);
 }
 
@@ -80,4 +112,27 @@ std::wstring Lnt4RendElemBase::SubAnimName(int i) {
 IOResult Lnt4RendElemBase::Save(ISave* isave) {
     name = ElementName();
     return BaseRenderElement::Save(isave);
+}
+
+ReferenceTarget* Lnt4RendElemBase::FinishClone(Lnt4RendElemBase* clone, RemapDir& remap) {
+    if (IParamBlock2* block = GetParamBlock(BlockRef)) {
+        SuspendAll suspendUndo;
+        if (ReferenceTarget* copy = remap.CloneRef(block)) clone->ReplaceReference(BlockRef, copy);
+        if (IParamBlock2* cloned = clone->GetParamBlock(BlockRef)) cloned->SetOwner(clone);
+    }
+    BaseClone(this, clone, remap);
+    return clone;
+}
+
+EffectParamDlg* Lnt4RendElemBase::CreateRollout(
+    IRendParams* ip, const std::function<ParamMap2UserDlgProc*()>& makeProc) {
+    IAutoEParamDlg* dlg = elementDesc.CreateParamDialogs(ip, this);
+    IParamMap2* map = dlg && dlg->NumMaps() > 0 ? dlg->GetMap(0) : nullptr;
+    if (map && map->GetHWnd()) {
+        ParamMap2UserDlgProc* proc = makeProc();
+        map->SetUserDlgProc(proc);
+        // The dialog exists before its procedure is installed, so its opening runs here.
+        proc->DlgProc(map->GetTime(), map, map->GetHWnd(), WM_INITDIALOG, 0, 0);
+    }
+    return dlg;
 }

@@ -3,11 +3,16 @@
 // reference 0 whose parameters 0 to 3 back the host's element operations, the block as the
 // element's one sub-anim, and the element name written into the effect's name text on save.
 
+#include <functional>
 #include <string>
 
 #include "frame/lnt4_block_object_of.h"
 #include "frame/lnt4_class_desc.h"
+#include "host/pb2/param_block_desc2.h"
 #include "host/render/render_element.h"
+
+class ParamMap2UserDlgProc;
+class RemapDir;
 
 // Parameters 0 to 3 of a render element's block, read and written at time 0.
 enum RendElemParamId {
@@ -16,6 +21,10 @@ enum RendElemParamId {
     rendelem_elementName = 2,
     rendelem_bitmap = 3,
 };
+
+// The declaration of parameter id (0 to 3) in both elements' blocks: the two switches on, an
+// empty name and no bitmap, none with a control.
+ParamDef RendElemCommonParam(RendElemParamId id);
 
 class Lnt4RendElemBase : public Lnt4BlockObjectOf<BaseRenderElement> {
 public:
@@ -48,8 +57,19 @@ public:
     // The element name goes into the effect's name text, which the host saves.
     IOResult Save(ISave* isave) override;
 
+protected:
+    // Gives clone (new, of the final class) the remap's clone of the block, then the host's
+    // clone bookkeeping; answers clone.
+    ReferenceTarget* FinishClone(Lnt4RendElemBase* clone, RemapDir& remap);
+    // The class descriptor's automatic rollout of the block, with makeProc's procedure as
+    // its user procedure (the map deletes it) once the dialog exists.
+    EffectParamDlg* CreateRollout(IRendParams* ip,
+                                  const std::function<ParamMap2UserDlgProc*()>& makeProc);
+
 private:
     // A switch of the block at time 0.
     void SetSwitch(ParamID id, BOOL on);
     BOOL Switch(ParamID id);
+
+    Lnt4ClassDesc& elementDesc;
 };

@@ -1,7 +1,0 @@
-#include "line/render_element_preset_filter.h"
-
-#include "line/lnt4_rend_elem_base.h"
-
-bool IsPresetParamOfRenderElement(ParamID id) {
-    return id > rendelem_bitmap;
-}

@@ -1,0 +1,171 @@
+#include "material/zw_polygon_edit.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "engine/geometry.h"
+
+namespace {
+
+constexpr float Pi = std::numbers::pi_v<float>;
+constexpr float NoReach = 100000.0f;
+
+using Lnt4Lib::Cross;
+using Lnt4Lib::Length;
+using Lnt4Lib::Point2;
+
+Point2 Negated(Point2 v) {
+    return {-v.x, -v.y};
+}
+
+// 0 points up, clockwise on screen (y down).
+Point2 Direction(float angle) {
+    return {std::sin(angle), -std::cos(angle)};
+}
+
+Point2 Position(const PolygonNode& node) {
+    return Direction(node.angle) * node.radius;
+}
+
+Point2 FirstHandle(const PolygonNode& node) {
+    return {node.handle0x, node.handle0y};
+}
+
+Point2 OutgoingHandle(const PolygonNode& node) {
+    return node.type == 1 ? Negated(FirstHandle(node)) : Point2{node.handle1x, node.handle1y};
+}
+
+void SetFirstHandle(PolygonNode& node, Point2 h) {
+    node.handle0x = h.x;
+    node.handle0y = h.y;
+}
+
+void SetSecondHandle(PolygonNode& node, Point2 h) {
+    node.handle1x = h.x;
+    node.handle1y = h.y;
+}
+
+// How far handle v from point p may reach before it meets the ray of direction d: the
+// factor that puts p + v on the ray, or NoReach when v runs parallel to it.
+float Reach(Point2 d, Point2 p, Point2 v) {
+    const float denominator = d.y * v.x - d.x * v.y;
+    return denominator == 0.0f ? NoReach : (d.x * p.y - d.y * p.x) / denominator;
+}
+
+const PolygonNode& Previous(const PolygonNodes& nodes, std::size_t i) {
+    return nodes[(i + nodes.size() - 1) % nodes.size()];
+}
+
+const PolygonNode& Next(const PolygonNodes& nodes, std::size_t i) {
+    return nodes[(i + 1) % nodes.size()];
+}
+
+float Wrapped(float a) {
+    return a < 0.0f ? a + 2.0f * Pi : a;
+}
+
+}  // namespace
+
+void ClampHandlesToNeighbours(PolygonNodes& nodes) {
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        PolygonNode& node = nodes[i];
+        if (node.type <= 0) continue;
+        const Point2 p = Position(node);
+        const float f0 = Reach(Direction(Previous(nodes, i).angle), p, FirstHandle(node));
+        const float f1 = Reach(Direction(Next(nodes, i).angle), p, OutgoingHandle(node));
+        if (node.type == 1) {
+            float g = 1.0f;
+            if (f0 > 0.0f) g = f0;
+            if (f1 > 0.0f && f1 < g) g = f1;
+            if (g < 1.0f) SetFirstHandle(node, FirstHandle(node) * g);
+        } else {
+            if (f0 > 0.0f && f0 < 1.0f) SetFirstHandle(node, FirstHandle(node) * f0);
+            if (f1 > 0.0f && f1 < 1.0f) SetSecondHandle(node, OutgoingHandle(node) * f1);
+        }
+    }
+}
+
+void SetNodesType(PolygonNodes& nodes, const NodeSelection& selection, int type) {
+    if (type < 0 || type > 2 || nodes.empty() || selection.size() != nodes.size()) return;
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        if (!selection[i]) continue;
+        PolygonNode& node = nodes[i];
+        node.type = type;
+        if (type == 0) continue;
+        const Point2 p = Position(node);
+        const Point2 a = Position(Previous(nodes, i)) - p;
+        const Point2 b = Position(Next(nodes, i)) - p;
+        const float la = Length(a);
+        const float lb = Length(b);
+        Point2 t{-(a.y * lb + b.y * la), a.x * lb + b.x * la};
+        const float length = Length(t);
+        if (length > 0.0f) {
+            const float fmin = 0.05f / length;
+            const float fmax = 0.4f / length;
+            // Toward the previous node.
+            if (Cross(p, p + t) > 0.0f) t = Negated(t);
+            const float f1 = Reach(Direction(Previous(nodes, i).angle), p, t);
+            const float f2 = Reach(Direction(Next(nodes, i).angle), p, Negated(t));
+            float f = 4.0f * fmax;
+            if (f1 >= 0.0f && f2 >= 0.0f)
+                f = std::min(f1, f2);
+            else if (f1 >= 0.0f)
+                f = f1;
+            else if (f2 >= 0.0f)
+                f = f2;
+            if (f > fmin) f = fmin + (f - fmin) * 0.5f;
+            t = t * std::min(f, fmax);
+        }
+        SetFirstHandle(node, t);
+        SetSecondHandle(node, Negated(t));
+    }
+}
+
+void InsertNodes(PolygonNodes& nodes, NodeSelection& selection,
+                 std::span<const std::pair<float, float>> values, int type) {
+    selection.assign(nodes.size() + values.size(), false);
+    for (const auto& [angle, radius] : values) {
+        const std::size_t n = nodes.size();
+        for (std::size_t j = 0; j < n; ++j) {
+            const float a = Previous(nodes, j).angle;
+            const float span = Wrapped(nodes[j].angle - a);
+            if (Wrapped(angle - a) > span) continue;
+            PolygonNode added;
+            added.angle = angle;
+            added.radius = radius;
+            nodes.insert(nodes.begin() + static_cast<std::ptrdiff_t>(j), added);
+            selection.insert(selection.begin() + static_cast<std::ptrdiff_t>(j), true);
+            selection.pop_back();
+            break;
+        }
+    }
+    selection.resize(nodes.size(), false);
+    ClampHandlesToNeighbours(nodes);
+    SetNodesType(nodes, selection, type);
+}
+
+bool DeleteNodes(PolygonNodes& nodes, NodeSelection& selection, std::span<const int> indices) {
+    if (nodes.size() < indices.size() + 3) return false;
+    // Indices must rise strictly and lie in the list.
+    int last = -1;
+    for (int index : indices) {
+        if (index <= last || static_cast<std::size_t>(index) >= nodes.size()) return false;
+        last = index;
+    }
+    int deleted = 0;
+    for (int index : indices)
+        nodes.erase(nodes.begin() + (index - deleted++));
+    std::vector<std::pair<float, float>> fillers;
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        const float a = nodes[i].angle;
+        const float gap = Wrapped(Next(nodes, i).angle - a);
+        if (gap <= Pi) continue;
+        float middle = a + gap * 0.5f;
+        if (middle > Pi) middle -= 2.0f * Pi;
+        fillers.emplace_back(middle, 0.0001f);
+    }
+    if (!fillers.empty()) InsertNodes(nodes, selection, fillers, 0);
+    selection.assign(nodes.size(), false);
+    return true;
+}
