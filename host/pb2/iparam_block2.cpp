@@ -1028,6 +1028,13 @@ void IParamBlock2::RefDeleted() {
     }
 }
 
+BOOL IParamBlock2::LoadStoredValues(ParamID id, const std::vector<PB2Value>& values) {
+    Param* p = Find(id);
+    if (!p || (!IsTable(*p->def) && values.size() != 1)) return FALSE;
+    ParamBlockAccess::Replace(*this, *p, values);
+    return TRUE;
+}
+
 ReferenceTarget* IParamBlock2::Clone(RemapDir& remap) {
     IParamBlock2* clone = CreateParameterBlock2(desc, nullptr);
     for (std::size_t k = 0; k < params.size(); ++k) {
