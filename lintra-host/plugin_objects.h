@@ -13,6 +13,9 @@
 //   "modifiers":      [OBJECT with "nodes": [NODE, ...], ...]  onto each node's stack ("*":
 //                     every renderable object); a node's modifiers apply in the order
 //                     listed
+//   "helpers":        [OBJECT with "name": "NODE", ...]  helper objects (the line merge
+//                     helper), each on a new node under the root; without "name" the node
+//                     takes the helper's own node name
 //
 // Everything is made and checked against the scene as it stands before any of it reaches
 // the scene, so a faulty description leaves the scene and its lists as they were.
@@ -28,6 +31,7 @@
 #include "lintra-host/object_builder.h"
 
 class Effect;
+class HelperObject;
 class Modifier;
 class Mtl;
 class ReferenceTarget;
@@ -36,7 +40,7 @@ namespace lintrahost {
 
 // The top-level keys of a scene description this part reads.
 inline constexpr std::string_view PluginObjectKeys[] = {"effects", "materials", "renderElements",
-                                                        "modifiers"};
+                                                        "modifiers", "helpers"};
 
 // Where a render element's image goes once the render is done.
 struct ElementOutput {
@@ -75,11 +79,16 @@ private:
         Modifier* modifier = nullptr;
         std::vector<INode*> nodes;
     };
+    struct HelperPlacement {
+        HelperObject* helper = nullptr;
+        std::wstring name;  // empty: the helper's own node name
+    };
 
     void ReadEffects(const nlohmann::json& list);
     void ReadMaterials(const nlohmann::json& list);
     void ReadElements(const nlohmann::json& list, const std::filesystem::path& folder);
     void ReadModifiers(const nlohmann::json& list);
+    void ReadHelpers(const nlohmann::json& list);
     std::vector<INode*> NodeList(const nlohmann::json& object, const std::string& where);
 
     ObjectBuilder builder;
@@ -88,6 +97,7 @@ private:
     std::vector<MtlPlacement> mtls;
     std::vector<ElementPlacement> elements;
     std::vector<ModifierPlacement> modifiers;
+    std::vector<HelperPlacement> helpers;
 };
 
 }  // namespace lintrahost
