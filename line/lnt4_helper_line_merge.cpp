@@ -22,6 +22,7 @@
 #include "host/scenefile/chunk_io.h"
 #include "host/shade/mtl.h"
 #include "host/shade/mtl_list.h"
+#include "line/line_merge_dialogs.h"
 #include "line/lnt4_line.h"
 #include "line/lnt4_line_xref.h"
 #include "line/lnt4_lineset.h"
@@ -230,9 +231,10 @@ void ApplyChoice(Lnt4Line* effect, const LineMergeChoice& choice, Lnt4Line* targ
 }
 
 bool RunMergeDialog(LineMergeDialogRequest& request) {
-    // Without a dialog (quiet mode, no user interface here) the dialog's starting choice
-    // stands, as if the user pressed OK.
-    return dialogRunner ? dialogRunner(request) : true;
+    if (dialogRunner) return dialogRunner(request);
+    // In quiet mode nobody answers: the dialog's starting choice stands, as after OK.
+    if (GetCOREInterface()->GetQuietMode()) return true;
+    return RunLineMergeDialog(request);
 }
 
 // The dialog's rules for the record it starts from.

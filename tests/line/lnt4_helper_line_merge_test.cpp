@@ -31,7 +31,9 @@
 #include "host/scenefile/xref_scene.h"
 #include "host/shade/curve_ctl.h"
 #include "host/shade/std_mtl.h"
+#include "host/win/dialog.h"
 #include "host/win/message_pump.h"
+#include "line/line_merge_dialogs.h"
 #include "line/line_render_state.h"
 #include "line/lnt4_line.h"
 #include "line/lnt4_line_xref.h"
@@ -371,6 +373,42 @@ TEST_F(LineMergeTest, MergeDialogWithoutSceneEffectsOffersNoTarget) {
     ASSERT_EQ(script.requests.size(), 1u);
     EXPECT_TRUE(script.requests[0].sceneLineEffects.empty());
     EXPECT_EQ(EffectNames(), (std::vector<std::wstring>{L"Lines A", L"Lines B"}));
+}
+
+TEST_F(LineMergeTest, MergeDialogTakesTheUsersClicks) {
+    const Bytes bytes = SourceScene({});
+    Lnt4Line* target = TargetScene();
+    // "Lines A": its sets into "Target", folding into its "Outer"; "Lines B": not merged.
+    host::ScriptModalDialog(9150, {host::ClickControl(1166), host::SelectRow(1170, 0),
+                                   host::ClickControl(1171), host::ClickControl(IDOK)});
+    host::ScriptModalDialog(9150, {host::ClickControl(1167), host::ClickControl(IDOK)});
+    Merge(bytes);
+    EXPECT_TRUE(host::DialogScriptFailures().empty());
+    EXPECT_EQ(EffectNames(), std::vector<std::wstring>{L"Target"});
+    EXPECT_EQ(LinesetNames(target), (std::vector<std::wstring>{L"Outer", L"Inner"}));
+    EXPECT_EQ(ObjectNames(AsLineset(target->GetLineset(0))),
+              (std::vector<std::wstring>{L"Box", L"Box"}));
+}
+
+TEST_F(LineMergeTest, MergeOptionsOkMakesOneUndoStepOnlyForAChange) {
+    Lnt4HelperLineMerge* helper = AddHelper();
+    host::ScriptModalDialog(9151, {host::ClickControl(IDOK)});
+    EXPECT_EQ(RunMergeOptionsDialog(helper, nullptr), 0);
+    EXPECT_TRUE(host::UndoStepLabels().empty());
+    host::ScriptModalDialog(9151, {host::ClickControl(1166), host::SetControlText(1136, L"Target"),
+                                   host::ClickControl(IDOK)});
+    EXPECT_EQ(RunMergeOptionsDialog(helper, nullptr), 0);
+    EXPECT_EQ(host::UndoStepLabels(), std::vector<std::wstring>{L"Param Change"});
+    IParamBlock2* block = helper->GetParamBlock(0);
+    EXPECT_EQ(block->GetInt(linemerge_addLineset), 1);
+    EXPECT_STREQ(block->GetStr(linemerge_effectName), L"Target");
+    ASSERT_TRUE(host::Undo());
+    EXPECT_EQ(block->GetInt(linemerge_addLineset), 0);
+    EXPECT_STREQ(block->GetStr(linemerge_effectName), L"Lintra 4 Line");
+    // Cancel changes nothing.
+    host::ScriptModalDialog(9151, {host::ClickControl(1166), host::ClickControl(IDCANCEL)});
+    EXPECT_EQ(RunMergeOptionsDialog(helper, nullptr), -1);
+    EXPECT_EQ(block->GetInt(linemerge_addLineset), 0);
 }
 
 TEST_F(LineMergeTest, UndoBringsBackTheSceneBeforeTheMerge) {
