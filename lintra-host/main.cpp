@@ -590,6 +590,17 @@ std::vector<std::filesystem::path> OtherInputs(const Options& options) {
     return inputs;
 }
 
+// The line effect the options set up, unless the scene brings its own effects or the run
+// draws no lines: 0, or the exit status after saying why.
+int AddDefaultLineEffect(const Options& options, bool ownEffects) {
+    if (!options.lines || ownEffects) return 0;
+    std::string error;
+    auto added = lintrahost::AddLineEffect(options.lineSetup, error);
+    if (added == lintrahost::LineSetupResult::Added) return 0;
+    std::fprintf(stderr, "lintra-host: %s\n", error.c_str());
+    return added == lintrahost::LineSetupResult::UnknownName ? 2 : 1;
+}
+
 // The --merge files merged into the scene, then the --xref files referenced, in order.
 bool AddSceneFiles(const Options& options, std::string& error) {
     for (const std::filesystem::path& file : options.merges)
@@ -699,13 +710,7 @@ int Render(const Options& options, lintrahost::PictureFile& picture,
         std::fprintf(stderr, "lintra-host: %s\n", error.c_str());
         return 1;
     }
-    if (options.lines && !ownEffects) {
-        auto added = lintrahost::AddLineEffect(options.lineSetup, error);
-        if (added != lintrahost::LineSetupResult::Added) {
-            std::fprintf(stderr, "lintra-host: %s\n", error.c_str());
-            return added == lintrahost::LineSetupResult::UnknownName ? 2 : 1;
-        }
-    }
+    if (int status = AddDefaultLineEffect(options, ownEffects); status != 0) return status;
     host::RenderOptions render;
     render.width = options.width;
     render.height = options.height;
@@ -886,13 +891,7 @@ int SaveScene(const Options& options) {
         std::fprintf(stderr, "lintra-host: %s\n", error.c_str());
         return 1;
     }
-    if (options.lines && !ownEffects) {
-        auto added = lintrahost::AddLineEffect(options.lineSetup, error);
-        if (added != lintrahost::LineSetupResult::Added) {
-            std::fprintf(stderr, "lintra-host: %s\n", error.c_str());
-            return added == lintrahost::LineSetupResult::UnknownName ? 2 : 1;
-        }
-    }
+    if (int status = AddDefaultLineEffect(options, ownEffects); status != 0) return status;
     // The description's own files were read meanwhile.
     if (!outputs.CheckNoneIsRead(OtherInputs(options), error)) {
         std::fprintf(stderr, "lintra-host: %s\n", error.c_str());
