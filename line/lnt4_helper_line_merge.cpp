@@ -1,14 +1,414 @@
 #include "line/lnt4_helper_line_merge.h"
 
+#include <algorithm>
+#include <cwchar>
+#include <mutex>
+
 #include "frame/class_desc_accessors.h"
+#include "frame/language.h"
+#include "frame/mtl_tree.h"
+#include "frame/notification_registration.h"
+#include "frame/reference_holder.h"
+#include "host/core/interface.h"
+#include "host/pb2/iparam_block2.h"
 #include "host/pb2/param_block_desc2.h"
 #include "host/plugin/superclass_ids.h"
+#include "host/ref/hold.h"
+#include "host/ref/post_load_callback.h"
+#include "host/ref/remap_dir.h"
+#include "host/scene/inode.h"
+#include "host/scene/scene.h"
+#include "host/scene/xref_object.h"
+#include "host/scenefile/chunk_io.h"
+#include "host/shade/mtl.h"
+#include "host/shade/mtl_list.h"
+#include "line/line_merge_dialogs.h"
+#include "line/lnt4_line.h"
+#include "line/lnt4_line_xref.h"
+#include "line/lnt4_lineset.h"
 
 namespace {
 
 ParamBlockDesc2 lineMergeBlockDesc0(
-    {.id = 0, .internalName = L"basic", .flags = P_AUTO_CONSTRUCT, .refNo = 0});
+    {.id = 0,
+     .internalName = L"basic",
+     .flags = P_AUTO_CONSTRUCT | P_AUTO_UI,
+     .refNo = 0,
+     .dialogId = 9149,
+     .titleId = 12010},
+    {
+        {.id = linemerge_auto,
+         .internalName = L"auto",
+         .type = TYPE_BOOL,
+         .defaultValue = false,
+         .labelId = 2020},
+        {.id = linemerge_addLineset,
+         .internalName = L"addLineset",
+         .type = TYPE_BOOL,
+         .defaultValue = false,
+         .labelId = 2021},
+        {.id = linemerge_effectName,
+         .internalName = L"effectName",
+         .type = TYPE_STRING,
+         .defaultValue = L"",
+         .labelId = 2022},
+        {.id = linemerge_addObject,
+         .internalName = L"addObject",
+         .type = TYPE_BOOL,
+         .defaultValue = false,
+         .labelId = 2023},
+        {.id = linemerge_refSceneMaterial,
+         .internalName = L"refSceneMaterial",
+         .type = TYPE_BOOL,
+         .defaultValue = false,
+         .labelId = 2024},
+        {.id = linemerge_refSceneObject,
+         .internalName = L"refSceneObject",
+         .type = TYPE_BOOL,
+         .defaultValue = false,
+         .labelId = 2025},
+        {.id = linemerge_xrefPriority,
+         .internalName = L"xrefPriority",
+         .type = TYPE_INT,
+         .defaultValue = 0,
+         .range = {-100.0, 100.0},
+         .ui = {.control = ParamControl::IntSpinner, .ids = {1049, 1050}, .scale = 1.0f},
+         .labelId = 2027},
+    });
 ParamBlockDesc2* const lineMergeBlockDescs[] = {&lineMergeBlockDesc0};
+
+// Plain pointers to every live helper: a helper adds itself when made and removes itself
+// when destroyed. Nothing done under the lock may make or destroy a helper.
+std::mutex helperRegistryLock;
+std::vector<Lnt4HelperLineMerge*> helperRegistry;
+
+// The scene's nodes and materials from the start of a merge to its end. Never destroyed:
+// after a merge that found no helper they keep their entries, and at exit the host they
+// would release them into is already gone.
+ReferenceHolder<ReferenceTarget>& PreMergeNodes() {
+    static auto* holder = new ReferenceHolder<ReferenceTarget>();
+    return *holder;
+}
+ReferenceHolder<ReferenceTarget>& PreMergeMtls() {
+    static auto* holder = new ReferenceHolder<ReferenceTarget>();
+    return *holder;
+}
+
+LineMergeDialogRunner dialogRunner = nullptr;
+
+bool IsMergeLineEffect(ReferenceTarget* t) {
+    return t && IsOfClass(t, GetLnt4LineDesc());
+}
+
+// The name the user sees in the effect list.
+std::wstring MergeEffectName(Effect* effect) {
+    if (!effect->name.empty()) return effect->name;
+    const MCHAR* name = effect->GetName();
+    return name ? name : L"";
+}
+
+std::vector<Lnt4Line*> SceneLineEffectList() {
+    std::vector<Lnt4Line*> out;
+    Interface* core = GetCOREInterface();
+    for (int i = 0; i < core->NumEffects(); ++i)
+        if (IsMergeLineEffect(core->GetEffect(i)))
+            out.push_back(static_cast<Lnt4Line*>(core->GetEffect(i)));
+    return out;
+}
+
+void CollectNodes(INode* node, std::vector<INode*>& out) {
+    out.push_back(node);
+    for (int i = 0; i < node->NumberOfChildren(); ++i)
+        CollectNodes(node->GetChildNode(i), out);
+}
+
+bool Listed(const std::vector<ReferenceTarget*>& list, ReferenceTarget* t) {
+    return std::find(list.begin(), list.end(), t) != list.end();
+}
+
+void AddOnce(std::vector<ReferenceTarget*>& list, ReferenceTarget* t) {
+    if (!Listed(list, t)) list.push_back(t);
+}
+
+void AddGroupMembers(INode* head, std::vector<ReferenceTarget*>& out) {
+    for (int i = 0; i < head->NumberOfChildren(); ++i) {
+        INode* child = head->GetChildNode(i);
+        AddOnce(out, child);
+        AddGroupMembers(child, out);
+    }
+}
+
+// Arriving objects and materials named like the scene's own: the scene's are added to the
+// destination line set; the arriving objects (with their group members) are deleted after
+// the merge, the arriving materials stay.
+void ResolveDuplicateNames(Lnt4Lineset* source, Lnt4Lineset* dest, bool objects, bool materials,
+                           std::vector<ReferenceTarget*>& toDelete) {
+    if (!source || !dest) return;
+    if (objects) {
+        std::vector<ReferenceTarget*> dupIncoming;
+        std::vector<ReferenceTarget*> dupScene;
+        const Tab<INode*> incoming = source->GetObjects();
+        for (int e = 0; e < PreMergeNodes().Count(); ++e) {
+            auto* scene = static_cast<INode*>(PreMergeNodes().Get(e));
+            if (!scene) continue;
+            for (int k = 0; k < incoming.Count(); ++k) {
+                INode* n = incoming[k];
+                if (!n || n == scene || std::wcscmp(n->GetName(), scene->GetName()) != 0) continue;
+                AddOnce(dupIncoming, n);
+                AddOnce(dupScene, scene);
+            }
+        }
+        for (std::size_t k = 0; k < dupIncoming.size(); ++k) {
+            auto* n = static_cast<INode*>(dupIncoming[k]);
+            if (n->IsGroupHead()) AddGroupMembers(n, dupIncoming);
+        }
+        Tab<INode*> add;
+        for (ReferenceTarget* t : dupScene) {
+            auto* n = static_cast<INode*>(t);
+            add.Append(1, &n);
+        }
+        if (add.Count() > 0) dest->AddObjects(add);
+        for (ReferenceTarget* t : dupIncoming)
+            AddOnce(toDelete, t);
+    }
+    if (materials) {
+        std::vector<ReferenceTarget*> dupScene;
+        const Tab<Mtl*> incoming = source->GetMaterials();
+        for (int e = 0; e < PreMergeMtls().Count(); ++e) {
+            auto* scene = static_cast<Mtl*>(PreMergeMtls().Get(e));
+            if (!scene) continue;
+            for (int k = 0; k < incoming.Count(); ++k) {
+                Mtl* m = incoming[k];
+                if (m && m != scene && m->GetName() == scene->GetName()) AddOnce(dupScene, scene);
+            }
+        }
+        Tab<Mtl*> add;
+        for (ReferenceTarget* t : dupScene) {
+            auto* m = static_cast<Mtl*>(t);
+            add.Append(1, &m);
+        }
+        if (add.Count() > 0) dest->AddMaterials(add);
+    }
+}
+
+void ApplyChoice(Lnt4Line* effect, const LineMergeChoice& choice, Lnt4Line* target,
+                 std::vector<ReferenceTarget*>& toDelete) {
+    const bool objects = choice.refSceneObject != 0;
+    const bool materials = choice.refSceneMaterial != 0;
+    if (choice.mode == 0) {
+        GetCOREInterface()->AddEffect(effect);
+        for (int i = 0; i < effect->GetLinesetCount(); ++i) {
+            Lnt4Lineset* s = AsLineset(effect->GetLineset(i));
+            ResolveDuplicateNames(s, s, objects, materials, toDelete);
+        }
+    } else if (choice.mode == 1 && target) {
+        Tab<ReferenceTarget*> newSets;
+        target->GetLinesets(newSets);
+        const int before = newSets.Count();
+        for (int i = 0; i < effect->GetLinesetCount(); ++i) {
+            Lnt4Lineset* s = AsLineset(effect->GetLineset(i));
+            if (!s) continue;
+            Lnt4Lineset* same = nullptr;
+            if (choice.addObjectIfExist) {
+                const std::wstring name = s->GetName();
+                for (int k = 0; k < before && !same; ++k) {
+                    Lnt4Lineset* u = AsLineset(newSets[k]);
+                    if (u && u->GetName() == name) same = u;
+                }
+            }
+            if (same) {
+                same->AddObjects(s->GetObjects());
+                same->AddMaterials(s->GetMaterials());
+                ResolveDuplicateNames(s, same, objects, materials, toDelete);
+            } else {
+                ResolveDuplicateNames(s, s, objects, materials, toDelete);
+                ReferenceTarget* entry = s;
+                newSets.Append(1, &entry);
+            }
+        }
+        if (newSets.Count() > before) target->SetLinesets(newSets);
+    }
+}
+
+bool RunMergeDialog(LineMergeDialogRequest& request) {
+    if (dialogRunner) return dialogRunner(request);
+    // In quiet mode nobody answers: the dialog's starting choice stands, as after OK.
+    if (GetCOREInterface()->GetQuietMode()) return true;
+    return RunLineMergeDialog(request);
+}
+
+// The dialog's rules for the record it starts from.
+void StartDialogChoice(LineMergeChoice& choice, bool sceneHasLineEffects) {
+    if (!sceneHasLineEffects && choice.mode == 1) choice.mode = 0;
+    choice.mode = std::min(choice.mode, 2);
+    choice.applyToRemaining = 0;
+    choice.refSceneMaterial = 0;
+    choice.refSceneObject = 0;
+}
+
+Lnt4HelperLineMerge* NodeHelper(INode* node) {
+    return node ? AsLineMergeHelper(node->GetObjectRef()) : nullptr;
+}
+
+bool InAnyContainer(const std::vector<IContainerObject*>& containers, INode* node) {
+    for (IContainerObject* c : containers)
+        if (c->IsNodeInContent(node, true)) return true;
+    return false;
+}
+
+// The object under any external-reference wrappers; null when a wrapper is empty.
+ReferenceTarget* Unwrapped(INode* node) {
+    Object* obj = node->GetObjectRef();
+    for (int depth = 0; obj && depth < 64; ++depth) {
+        auto* wrapper = dynamic_cast<XRefObject*>(obj);
+        if (!wrapper) return obj;
+        obj = wrapper->GetSourceObject();
+    }
+    return nullptr;
+}
+
+INode* FindMergedHelperUnder(INode* node) {
+    if (!node) return nullptr;
+    Lnt4HelperLineMerge* helper = AsLineMergeHelper(Unwrapped(node));
+    if (helper && helper->StoredCount() > 0) return node;
+    for (int i = 0; i < node->NumberOfChildren(); ++i)
+        if (INode* found = FindMergedHelperUnder(node->GetChildNode(i))) return found;
+    return nullptr;
+}
+
+void ClearHelpersUnder(INode* node) {
+    if (!node) return;
+    if (Lnt4HelperLineMerge* helper = AsLineMergeHelper(Unwrapped(node)))
+        ClearStoredLineEffects(helper);
+    for (int i = 0; i < node->NumberOfChildren(); ++i)
+        ClearHelpersUnder(node->GetChildNode(i));
+}
+
+void OnMergeNodeNotification(void* /*param*/, NotifyInfo* info) {
+    auto* node = static_cast<ReferenceTarget*>(info ? info->callParam : nullptr);
+    if (!node) return;
+    ReferenceHolder<ReferenceTarget>& nodes = PreMergeNodes();
+    for (int i = 0; i < nodes.Count(); ++i)
+        if (nodes.Get(i) == node) nodes.ReplaceReference(i, nullptr);
+}
+
+void OnPreSave(void* /*param*/, NotifyInfo* /*info*/) {
+    Tab<ReferenceTarget*> lines;
+    std::vector<Lnt4LineXref*> xrefs;
+    Interface* core = GetCOREInterface();
+    for (int i = 0; i < core->NumEffects(); ++i) {
+        ReferenceTarget* e = core->GetEffect(i);
+        if (IsMergeLineEffect(e)) lines.Append(1, &e);
+        if (IsOfClass(e, GetLnt4LineXrefDesc())) xrefs.push_back(static_cast<Lnt4LineXref*>(e));
+    }
+    std::lock_guard lock(helperRegistryLock);
+    if (lines.Count() > 0) {
+        for (Lnt4HelperLineMerge* h : helperRegistry) {
+            INode* node = h ? GetWorldSpaceObjectNode(h) : nullptr;
+            for (INode* n = node; n; n = n->GetParentNode())
+                if (n->IsRootNode()) {
+                    StoreLineEffects(h, lines);
+                    break;
+                }
+        }
+    }
+    for (Lnt4HelperLineMerge* h : helperRegistry)
+        for (Lnt4LineXref* x : xrefs)
+            if (h && GetXrefHelper(x) == h) {
+                const Tab<Lnt4Line*> own = GetXrefLines(x);
+                Tab<ReferenceTarget*> table;
+                for (int k = 0; k < own.Count(); ++k) {
+                    ReferenceTarget* t = own[k];
+                    table.Append(1, &t);
+                }
+                StoreLineEffects(h, table);
+            }
+}
+
+void OnClearAll(void* /*param*/, NotifyInfo* /*info*/) {
+    ClearAllStoredLineEffects();
+}
+
+void OnPreMerge(void* /*param*/, NotifyInfo* info) {
+    for (Lnt4HelperLineMerge* h : helperRegistry)
+        if (h) h->isNewHelper = 0;
+    if (info && info->callParam) return;
+    std::vector<INode*> nodes;
+    CollectNodes(host::SceneRoot(), nodes);
+    MtlList mtls;
+    AddNodeMtls(host::SceneRoot(), mtls);
+    std::vector<ReferenceTarget*> nodeList(nodes.begin(), nodes.end());
+    std::vector<ReferenceTarget*> mtlList;
+    for (int i = 0; i < mtls.Count(); ++i)
+        mtlList.push_back(mtls[i]);
+    PreMergeNodes().SetReferenceList(nodeList);
+    PreMergeMtls().SetReferenceList(mtlList);
+    RegisterNotification(OnMergeNodeNotification, nullptr, NOTIFY_SCENE_PRE_DELETED_NODE);
+}
+
+// The first registered helper with stored line effects and a node; whether a container
+// holds that node.
+INode* FindMergedHelperNode(bool& inContainer) {
+    std::vector<IContainerObject*> containers;
+    CollectContainers(host::SceneRoot(), containers);
+    std::lock_guard lock(helperRegistryLock);
+    for (Lnt4HelperLineMerge* h : helperRegistry) {
+        if (!h || h->StoredCount() == 0) continue;
+        INode* node = GetWorldSpaceObjectNode(h);
+        if (!node) continue;
+        inContainer = InAnyContainer(containers, node);
+        return node;
+    }
+    return nullptr;
+}
+
+void DeleteMergedHelperNodes() {
+    std::vector<IContainerObject*> containers;
+    CollectContainers(host::SceneRoot(), containers);
+    std::vector<INode*> doomed;
+    {
+        std::lock_guard lock(helperRegistryLock);
+        for (Lnt4HelperLineMerge* h : helperRegistry) {
+            if (!h || !h->isNewHelper) continue;
+            INode* node = GetWorldSpaceObjectNode(h);
+            if (node && !InAnyContainer(containers, node)) doomed.push_back(node);
+        }
+    }
+    for (INode* node : doomed)
+        host::DeleteNode(node);
+}
+
+void OnPostMerge(void* /*param*/, NotifyInfo* info) {
+    if (info && info->callParam) return;
+    UnRegisterNotification(OnMergeNodeNotification, nullptr, NOTIFY_SCENE_PRE_DELETED_NODE);
+    bool inContainer = false;
+    INode* node = FindMergedHelperNode(inContainer);
+    if (!node) return;
+    if (!inContainer) {
+        MergeLineEffects(NodeHelper(node));
+    } else {
+        AddXrefEffectForHelper(node);
+    }
+    DeleteMergedHelperNodes();
+    ClearAllStoredLineEffects();
+    PreMergeNodes().SetCount(0);
+    PreMergeMtls().SetCount(0);
+}
+
+void OnXrefMerged(void* /*param*/, NotifyInfo* info) {
+    INode* start = host::SceneRoot();
+    if (info && info->intcode == NOTIFY_EXTERNAL_MERGED_NODE && info->callParam)
+        start = static_cast<INode*>(info->callParam);
+    if (INode* found = FindMergedHelperUnder(start)) AddXrefEffectForHelper(found);
+    ClearHelpersUnder(start);
+}
+
+const NotificationRegistration lineMergeRegistrations[] = {
+    {OnPreMerge, NOTIFY_FILE_PRE_MERGE},    {OnPostMerge, NOTIFY_FILE_POST_MERGE},
+    {OnPreSave, NOTIFY_FILE_PRE_SAVE},      {OnClearAll, NOTIFY_FILE_POST_OPEN},
+    {OnClearAll, NOTIFY_FILE_POST_SAVE},    {OnXrefMerged, NOTIFY_EXTERNAL_MERGED_NODE},
+    {OnXrefMerged, NOTIFY_EXTERNAL_MERGED},
+};
 
 }  // namespace
 
@@ -24,7 +424,272 @@ void* CDescLnt4HelperLineMerge::Create(BOOL /*loading*/) {
     return CreateObject<Lnt4HelperLineMerge>();
 }
 
-Lnt4HelperLineMerge::Lnt4HelperLineMerge() : Lnt4BlockObject(*GetLnt4HelperLineMergeDesc()) {}
+Lnt4HelperLineMerge::Lnt4HelperLineMerge() : olderVersionLoaded(*this) {
+    GetLnt4HelperLineMergeDesc()->MakeAutoParamBlocks(this);
+    if (block) block->SetValue(linemerge_effectName, 0, GetString(11100));
+    std::lock_guard lock(helperRegistryLock);
+    auto empty = std::find(helperRegistry.begin(), helperRegistry.end(), nullptr);
+    if (empty != helperRegistry.end()) {
+        *empty = this;
+    } else {
+        helperRegistry.push_back(this);
+    }
+}
+
+Lnt4HelperLineMerge::~Lnt4HelperLineMerge() {
+    {
+        std::lock_guard lock(helperRegistryLock);
+        std::replace(helperRegistry.begin(), helperRegistry.end(), this,
+                     static_cast<Lnt4HelperLineMerge*>(nullptr));
+    }
+    ClearStoredLineEffects(this);
+    DeleteAllRefs();
+}
+
+void Lnt4HelperLineMerge::GetClassName(std::wstring& s) {
+    s = GetString(12000);
+}
+
+Class_ID Lnt4HelperLineMerge::ClassID() {
+    return GetLnt4HelperLineMergeDesc()->ClassID();
+}
+
+IParamBlock2* Lnt4HelperLineMerge::GetParamBlockByID(short id) {
+    return block && block->ID() == id ? block : nullptr;
+}
+
+RefTargetHandle Lnt4HelperLineMerge::GetReference(int i) {
+    if (i >= 0 && i < StoredCount()) return storedLineEffects[static_cast<std::size_t>(i)];
+    return i == StoredCount() ? block : nullptr;
+}
+
+void Lnt4HelperLineMerge::SetReference(int i, RefTargetHandle target) {
+    if (i >= 0 && i < StoredCount()) {
+        storedLineEffects[static_cast<std::size_t>(i)] = target;
+    } else if (i == StoredCount()) {
+        block = dynamic_cast<IParamBlock2*>(target);
+    }
+}
+
+ReferenceTarget* Lnt4HelperLineMerge::GetStored(int i) const {
+    return i >= 0 && i < StoredCount() ? storedLineEffects[static_cast<std::size_t>(i)] : nullptr;
+}
+
+IOResult Lnt4HelperLineMerge::Save(ISave* isave) {
+    isave->BeginChunk(LineMergeCountChunk);
+    WriteValue(isave, static_cast<std::int32_t>(StoredCount()));
+    isave->EndChunk();
+    isave->BeginChunk(LineMergeRefsChunk);
+    const IOResult saved = HelperObject::Save(isave);
+    isave->EndChunk();
+    isave->BeginChunk(LineMergeVersionChunk);
+    isave->EndChunk();
+    return saved;
+}
+
+IOResult Lnt4HelperLineMerge::Load(ILoad* iload) {
+    bool versionSeen = false;
+    IOResult r;
+    while ((r = iload->OpenChunk()) == IO_OK) {
+        switch (iload->CurChunkID()) {
+            case LineMergeCountChunk: {
+                std::int32_t n = 0;
+                if (ReadValue(iload, n) != IO_OK) return IO_ERROR;
+                // A damaged or received scene may give any count: it fails the load
+                // instead of sizing the table.
+                if (n < 0 || n > MaxStoredLineEffects) return IO_ERROR;
+                ClearStoredLineEffects(this);
+                // The block keeps its reference, now after the n empty entries.
+                IParamBlock2* keep = block;
+                storedLineEffects.assign(static_cast<std::size_t>(n), nullptr);
+                block = keep;
+                break;
+            }
+            case LineMergeRefsChunk: {
+                const IOResult loaded = HelperObject::Load(iload);
+                if (loaded != IO_OK) return loaded;
+                break;
+            }
+            case LineMergeVersionChunk:
+                versionSeen = true;
+                break;
+            default:
+                break;
+        }
+        if (iload->CloseChunk() != IO_OK) return IO_ERROR;
+    }
+    if (r == IO_ERROR) return IO_ERROR;
+    // The block arrives with the file's values after this: "auto" is reset once the whole
+    // file has loaded.
+    if (!versionSeen) iload->RegisterPostLoadCallback(&olderVersionLoaded);
+    return IO_OK;
+}
+
+RefResult Lnt4HelperLineMerge::NotifyRefChanged(const Interval& /*changeInt*/,
+                                                RefTargetHandle /*hTarget*/, PartID& /*partID*/,
+                                                RefMessage /*message*/, BOOL /*propagate*/) {
+    return REF_SUCCEED;
+}
+
+ReferenceTarget* Lnt4HelperLineMerge::Clone(RemapDir& remap) {
+    auto* clone = new Lnt4HelperLineMerge();  // the caller's reference owns it
+    BaseClone(this, clone, remap);
+    return clone;
+}
+
+int Lnt4HelperLineMerge::HitTest(TimeValue /*t*/, INode* /*node*/, int /*type*/, int /*crossing*/,
+                                 int /*flags*/, IPoint2* /*p*/, ViewExp* /*vpt*/) {
+    return 0;
+}
+
+int Lnt4HelperLineMerge::Display(TimeValue /*t*/, INode* /*node*/, ViewExp* /*vpt*/,
+                                 int /*flags*/) {
+    return 1;
+}
+
+void Lnt4HelperLineMerge::GetLocalBoundBox(TimeValue /*t*/, INode* /*node*/, ViewExp* /*vpt*/,
+                                           Box3& box) {
+    box.Init();
+    const float s = DisplaySize;
+    for (const Point3& p : {Point3(-s, 0, 0), Point3(s, 0, 0), Point3(0, -s, 0), Point3(0, s, 0),
+                            Point3(0, 0, -s), Point3(0, 0, s)})
+        box += p;
+}
+
+void Lnt4HelperLineMerge::GetWorldBoundBox(TimeValue t, INode* node, ViewExp* vpt, Box3& box) {
+    Box3 local;
+    GetLocalBoundBox(t, node, vpt, local);
+    const Matrix3 tm = node ? node->GetObjectTM(t) : Matrix3();
+    box.Init();
+    for (int corner = 0; corner < 8; ++corner)
+        box += local[corner] * tm;
+}
+
+BOOL Lnt4HelperLineMerge::NormalAlignVector(TimeValue /*t*/, Point3& pt, Point3& norm) {
+    pt = Point3(0, 0, 0);
+    norm = Point3(0, 0, -1);
+    return TRUE;
+}
+
+void Lnt4HelperLineMerge::OlderVersionLoaded::proc(ILoad* /*iload*/) {
+    if (IParamBlock2* block = helper.GetParamBlock(0)) block->SetValue(linemerge_auto, 0, FALSE);
+}
+
+void SetLineMergeDialogRunner(LineMergeDialogRunner runner) {
+    dialogRunner = runner;
+}
+
+void ClearStoredLineEffects(Lnt4HelperLineMerge* helper) {
+    if (!helper) return;
+    {
+        SuspendAll suspend;
+        for (int i = helper->StoredCount() - 1; i >= 0; --i)
+            helper->ReplaceReference(i, nullptr);
+    }
+    // The block moves down to reference 0.
+    IParamBlock2* keep = helper->block;
+    helper->storedLineEffects.clear();
+    helper->block = keep;
+}
+
+void StoreLineEffects(Lnt4HelperLineMerge* helper, const Tab<ReferenceTarget*>& table) {
+    if (!helper) return;
+    ClearStoredLineEffects(helper);
+    IParamBlock2* keep = helper->block;
+    helper->storedLineEffects.assign(static_cast<std::size_t>(table.Count()), nullptr);
+    helper->block = keep;
+    SuspendAll suspend;
+    for (int i = 0; i < table.Count(); ++i)
+        if (IsMergeLineEffect(table[i])) helper->ReplaceReference(i, table[i]);
+}
+
+void ClearAllStoredLineEffects() {
+    std::lock_guard lock(helperRegistryLock);
+    for (Lnt4HelperLineMerge* h : helperRegistry)
+        ClearStoredLineEffects(h);
+}
+
+void MergeLineEffects(Lnt4HelperLineMerge* helper) {
+    if (!helper) return;
+    std::vector<Lnt4Line*> arriving;
+    for (int i = 0; i < helper->StoredCount(); ++i)
+        if (IsMergeLineEffect(helper->GetStored(i)))
+            arriving.push_back(static_cast<Lnt4Line*>(helper->GetStored(i)));
+    if (arriving.empty()) return;
+    // Keeps the arriving effects alive while they move from the helper to the scene.
+    ReferenceHolder<Lnt4Line> holding;
+    holding.SetReferenceList(arriving);
+    MtlList sceneMtls;
+    AddNodeMtls(host::SceneRoot(), sceneMtls);
+    for (int i = 0; i < PreMergeMtls().Count(); ++i) {
+        auto* m = static_cast<Mtl*>(PreMergeMtls().Get(i));
+        if (m && sceneMtls.FindMtl(m) < 0) PreMergeMtls().ReplaceReference(i, nullptr);
+    }
+    const std::vector<Lnt4Line*> sceneLineEffects = SceneLineEffectList();
+    IParamBlock2* block = helper->GetParamBlock(0);
+    const bool automatic = block && block->GetInt(linemerge_auto) != 0;
+    const bool addLineset = block && block->GetInt(linemerge_addLineset) != 0;
+    std::vector<ReferenceTarget*> toDelete;
+    if (automatic) {
+        Lnt4Line* target = nullptr;
+        if (addLineset) {
+            const std::wstring wanted = block->GetStr(linemerge_effectName);
+            for (Lnt4Line* e : sceneLineEffects)
+                if (MergeEffectName(e) == wanted) {
+                    target = e;
+                    break;
+                }
+        }
+        LineMergeChoice choice;
+        choice.mode = target ? 1 : 0;
+        choice.addObjectIfExist = block->GetInt(linemerge_addObject);
+        choice.refSceneObject = block->GetInt(linemerge_refSceneObject);
+        choice.refSceneMaterial = block->GetInt(linemerge_refSceneMaterial);
+        for (Lnt4Line* e : arriving)
+            ApplyChoice(e, choice, target, toDelete);
+    } else {
+        LineMergeChoice choice;
+        const int total = static_cast<int>(arriving.size());
+        int i = 0;
+        while (i < total) {
+            LineMergeDialogRequest request{arriving[static_cast<std::size_t>(i)], i, total,
+                                           sceneLineEffects, &choice};
+            StartDialogChoice(choice, !sceneLineEffects.empty());
+            // The dialog cannot be cancelled: closing it otherwise shows it again.
+            if (!RunMergeDialog(request)) continue;
+            Lnt4Line* target = nullptr;
+            if (choice.mode == 1 && choice.targetIndex >= 0 &&
+                choice.targetIndex < static_cast<int>(sceneLineEffects.size()))
+                target = sceneLineEffects[static_cast<std::size_t>(choice.targetIndex)];
+            const int end = choice.applyToRemaining ? total : i + 1;
+            for (; i < end; ++i)
+                ApplyChoice(arriving[static_cast<std::size_t>(i)], choice, target, toDelete);
+        }
+    }
+    for (ReferenceTarget* t : toDelete)
+        host::DeleteNode(static_cast<INode*>(t));
+}
+
+std::vector<Lnt4HelperLineMerge*> GetLineMergeHelpers() {
+    std::lock_guard lock(helperRegistryLock);
+    std::vector<Lnt4HelperLineMerge*> out;
+    for (Lnt4HelperLineMerge* h : helperRegistry)
+        if (h) out.push_back(h);
+    return out;
+}
+
+Lnt4HelperLineMerge* AsLineMergeHelper(ReferenceTarget* object) {
+    return object && IsOfClass(object, GetLnt4HelperLineMergeDesc())
+               ? static_cast<Lnt4HelperLineMerge*>(object)
+               : nullptr;
+}
+
+void CollectContainers(INode* node, std::vector<IContainerObject*>& out) {
+    if (!node) return;
+    if (IContainerObject* c = GetContainerInterface(node->GetObjectRef())) out.push_back(c);
+    for (int i = 0; i < node->NumberOfChildren(); ++i)
+        CollectContainers(node->GetChildNode(i), out);
+}
 
 std::span<ParamBlockDesc2* const> GetLnt4HelperLineMergeBlockDescs() {
     return lineMergeBlockDescs;

@@ -1,15 +1,139 @@
 #include "line/lnt4_line_xref.h"
 
+#include <memory>
+#include <vector>
+
 #include "frame/class_desc_accessors.h"
+#include "frame/delay_callback.h"
+#include "frame/language.h"
+#include "host/core/interface.h"
+#include "host/pb2/iparam_block2.h"
 #include "host/pb2/param_block_desc2.h"
 #include "host/plugin/superclass_ids.h"
+#include "host/ref/hold.h"
+#include "host/scene/inode.h"
+#include "host/scene/scene.h"
+#include "host/scene/xref_object.h"
+#include "host/scenefile/xref_scene.h"
+#include "line/lnt4_helper_line_merge.h"
 #include "line/lnt4_line.h"
 
 namespace {
 
-ParamBlockDesc2 lineXrefBlockDesc0(
-    {.id = 0, .internalName = L"main", .flags = P_AUTO_CONSTRUCT, .refNo = 0});
+ParamBlockDesc2 lineXrefBlockDesc0({.id = 0,
+                                    .internalName = L"main",
+                                    .flags = P_AUTO_CONSTRUCT | P_AUTO_UI,
+                                    .refNo = 0,
+                                    .dialogId = 9152,
+                                    .titleId = 11901},
+                                   {
+                                       {.id = linexref_assetIdString,
+                                        .internalName = L"assetIdString",
+                                        .type = TYPE_STRING,
+                                        .flags = P_FLAG_8000,
+                                        .defaultValue = L"",
+                                        .labelId = 1910},
+                                       {.id = linexref_helper,
+                                        .internalName = L"helper",
+                                        .type = TYPE_INODE,
+                                        .flags = P_FLAG_8000,
+                                        .labelId = 1911},
+                                   });
 ParamBlockDesc2* const lineXrefBlockDescs[] = {&lineXrefBlockDesc0};
+
+bool IsLineXrefEffect(ReferenceTarget* t) {
+    return t && IsOfClass(t, GetLnt4LineXrefDesc());
+}
+
+// The external scene whose tree holds `top`, searched depth first through nested lists.
+const host::XRefSceneRecord* FindSceneOfTree(const std::vector<host::XRefSceneRecord>& list,
+                                             INode* top) {
+    for (const host::XRefSceneRecord& r : list) {
+        if (r.tree == top) return &r;
+        if (const host::XRefSceneRecord* nested = FindSceneOfTree(r.nested, top)) return nested;
+    }
+    return nullptr;
+}
+
+int HelperPriority(Lnt4HelperLineMerge* helper) {
+    IParamBlock2* block = helper ? helper->GetParamBlock(0) : nullptr;
+    return block ? block->GetInt(linemerge_xrefPriority) : 0;
+}
+
+int PriorityOf(Effect* e) {
+    return IsLineXrefEffect(e) ? HelperPriority(GetXrefHelper(static_cast<Lnt4LineXref*>(e))) : 0;
+}
+
+// Where a new reference effect of priority p goes in the effect list.
+int InsertPosition(int p) {
+    Interface* core = GetCOREInterface();
+    const int n = core->NumEffects();
+    if (p < 0) {
+        for (int i = 0; i < n; ++i)
+            if (PriorityOf(core->GetEffect(i)) > p) return i;
+        return 0;
+    }
+    for (int i = n - 1; i >= 0; --i)
+        if (PriorityOf(core->GetEffect(i)) <= p) return i + 1;
+    return 0;
+}
+
+void InsertEffect(Effect* effect, int pos) {
+    Interface* core = GetCOREInterface();
+    ReferenceHolder<Effect> held;
+    std::vector<Effect*> tail;
+    for (int i = pos; i < core->NumEffects(); ++i)
+        tail.push_back(core->GetEffect(i));
+    held.SetReferenceList(tail);
+    for (int i = core->NumEffects() - 1; i >= pos; --i)
+        core->DeleteEffect(i);
+    core->AddEffect(effect);
+    for (Effect* e : tail)
+        core->AddEffect(e);
+    held.SetCount(0);
+}
+
+// Keeps a removed reference effect alive until the callbacks posted after it have run.
+class LineXrefBackupDelayCallback : public DelayCallback {
+public:
+    explicit LineXrefBackupDelayCallback(Lnt4LineXref* effect) {
+        holder.SetSingleReference(effect);
+    }
+    void Run() override {}
+
+private:
+    ReferenceHolder<Lnt4LineXref> holder;
+};
+
+// Hands the line effects to the now local helper's ordinary merge.
+class LineXrefMergeDelayCallback : public DelayCallback {
+public:
+    LineXrefMergeDelayCallback(Lnt4HelperLineMerge* helper, const std::vector<Lnt4Line*>& lines) {
+        helperHolder.SetSingleReference(helper);
+        linesHolder.SetReferenceList(lines);
+    }
+    void Run() override {
+        auto* helper = static_cast<Lnt4HelperLineMerge*>(helperHolder.Get(0));
+        if (!helper) return;
+        Tab<ReferenceTarget*> table;
+        for (int i = 0; i < linesHolder.Count(); ++i) {
+            ReferenceTarget* t = linesHolder.Get(i);
+            table.Append(1, &t);
+        }
+        StoreLineEffects(helper, table);
+        MergeLineEffects(helper);
+        ClearStoredLineEffects(helper);
+    }
+
+private:
+    ReferenceHolder<ReferenceTarget> helperHolder;
+    ReferenceHolder<Lnt4Line> linesHolder;
+};
+
+// Once posted, the hidden window owns the callback; without the window it goes at once.
+void Post(std::unique_ptr<DelayCallback> callback) {
+    if (PostDelayCallback(callback.get())) callback.release();
+}
 
 }  // namespace
 
@@ -25,6 +149,150 @@ void* CDescLnt4LineXref::Create(BOOL /*loading*/) {
 }
 
 Lnt4LineXref::Lnt4LineXref() : Lnt4BlockObjectOf<Effect>(*GetLnt4LineXrefDesc()) {}
+
+Lnt4LineXref::~Lnt4LineXref() {
+    xrefLines.SetCount(0);
+}
+
+const MCHAR* Lnt4LineXref::GetName() {
+    return GetString(11900);
+}
+
+RefResult Lnt4LineXref::NotifyRefChanged(const Interval& /*changeInt*/, RefTargetHandle hTarget,
+                                         PartID& /*partID*/, RefMessage message,
+                                         BOOL /*propagate*/) {
+    IParamBlock2* block = GetParamBlock(0);
+    if (message == REFMSG_CHANGE && block && hTarget == block) {
+        if (block->LastNotifyParamID() == linexref_helper) CorrectSystemEffect(this);
+    } else if (message == REFMSG_SUBANIM_STRUCTURE_CHANGED) {
+        CorrectSystemEffect(this);
+        NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE);
+    }
+    return REF_SUCCEED;
+}
+
+void Lnt4LineXref::Apply(TimeValue t, Bitmap* bm, RenderGlobalContext* gc, CheckAbortCallback* cb) {
+    const Tab<Lnt4Line*> lines = GetLineEffects();
+    for (int i = 0; i < lines.Count(); ++i)
+        lines[i]->Apply(t, bm, gc, cb);
+}
+
+Tab<Lnt4Line*> Lnt4LineXref::GetLineEffects() {
+    Tab<Lnt4Line*> out;
+    for (int i = 0; i < xrefLines.Count(); ++i) {
+        Lnt4Line* line = xrefLines.Get(i);
+        if (line && IsOfClass(line, GetLnt4LineDesc())) out.Append(1, &line);
+    }
+    return out;
+}
+
+Lnt4HelperLineMerge* GetLineMergeHelper(INode* node, std::wstring* assetId, HelperState wanted) {
+    if (!node) return nullptr;
+    bool external = host::IsNodeInXRefScene(node);
+    if (external && assetId) {
+        // The scene's trees hang under the root here, so the top of the node's tree is
+        // the last node before the root.
+        INode* top = node;
+        while (top->GetParentNode() && !top->GetParentNode()->IsRootNode())
+            top = top->GetParentNode();
+        const std::vector<host::XRefSceneRecord> scenes = host::XRefScenes();
+        if (const host::XRefSceneRecord* r = FindSceneOfTree(scenes, top))
+            *assetId = r->file.assetId;
+    }
+    Object* obj = node->GetObjectRef();
+    for (int depth = 0; obj && depth < 64; ++depth) {
+        auto* wrapper = dynamic_cast<XRefObject*>(obj);
+        if (!wrapper) break;
+        if (assetId) *assetId = wrapper->GetFile().assetId;
+        obj = wrapper->GetSourceObject();
+        external = true;
+    }
+    std::vector<IContainerObject*> containers;
+    CollectContainers(host::SceneRoot(), containers);
+    for (IContainerObject* c : containers) {
+        if (!c->IsNodeInContent(node, true)) continue;
+        external = true;
+        if (assetId) {
+            if (!c->GetLocalDefinitionFile().fileName.empty())
+                *assetId = c->GetLocalDefinitionFile().assetId;
+            if (!c->GetSourceDefinitionFile().fileName.empty())
+                *assetId = c->GetSourceDefinitionFile().assetId;
+        }
+    }
+    if (external != (wanted == HelperState::External)) return nullptr;
+    return AsLineMergeHelper(obj);
+}
+
+Lnt4HelperLineMerge* GetXrefHelper(Lnt4LineXref* effect) {
+    IParamBlock2* block = effect ? effect->GetParamBlock(0) : nullptr;
+    return block ? GetLineMergeHelper(block->GetINode(linexref_helper), nullptr,
+                                      HelperState::External)
+                 : nullptr;
+}
+
+Tab<Lnt4Line*> GetXrefLines(Lnt4LineXref* effect) {
+    Tab<Lnt4Line*> out;
+    if (!effect) return out;
+    for (int i = 0; i < effect->XrefLines().Count(); ++i) {
+        Lnt4Line* line = effect->XrefLines().Get(i);
+        out.Append(1, &line);
+    }
+    return out;
+}
+
+void AddXrefEffectForHelper(INode* node) {
+    std::wstring assetId;
+    Lnt4HelperLineMerge* helper = GetLineMergeHelper(node, &assetId, HelperState::External);
+    if (!helper) return;
+    helper->isNewHelper = 0;
+    std::vector<Lnt4Line*> lines;
+    for (int i = 0; i < helper->StoredCount(); ++i) {
+        ReferenceTarget* t = helper->GetStored(i);
+        if (t && IsOfClass(t, GetLnt4LineDesc())) lines.push_back(static_cast<Lnt4Line*>(t));
+    }
+    Interface* core = GetCOREInterface();
+    Lnt4LineXref* effect = nullptr;
+    for (int i = 0; i < core->NumEffects() && !effect; ++i) {
+        Effect* e = core->GetEffect(i);
+        if (!IsLineXrefEffect(e)) continue;
+        IParamBlock2* block = e->GetParamBlock(0);
+        const wchar_t* id = block ? block->GetStr(linexref_assetIdString) : nullptr;
+        if (id && assetId == id) effect = static_cast<Lnt4LineXref*>(e);
+    }
+    if (!effect) {
+        if (lines.empty()) return;
+        effect = new Lnt4LineXref();  // the effect list's reference owns it
+        effect->name = GetString(11900);
+        effect->GetParamBlock(0)->SetValue(linexref_assetIdString, 0, assetId);
+        InsertEffect(effect, InsertPosition(HelperPriority(helper)));
+    }
+    effect->XrefLines().SetCount(0);
+    effect->GetParamBlock(0)->SetValue(linexref_helper, 0, static_cast<ReferenceTarget*>(node));
+    effect->XrefLines().SetReferenceList(lines);
+}
+
+void CorrectSystemEffect(Lnt4LineXref* effect) {
+    if (!effect) return;
+    const Tab<Lnt4Line*> table = GetXrefLines(effect);
+    std::vector<Lnt4Line*> lines;
+    for (int i = 0; i < table.Count(); ++i)
+        if (table[i]) lines.push_back(table[i]);
+    ReferenceHolder<Lnt4Line> holding;
+    holding.SetReferenceList(lines);
+    if (lines.empty()) return;
+    INode* helperNode = effect->GetParamBlock(0)->GetINode(linexref_helper);
+    if (GetLineMergeHelper(helperNode, nullptr, HelperState::External)) return;
+    Post(std::make_unique<LineXrefBackupDelayCallback>(effect));
+    Interface* core = GetCOREInterface();
+    bool removed = false;
+    for (int i = core->NumEffects() - 1; i >= 0; --i)
+        if (core->GetEffect(i) == effect) {
+            core->DeleteEffect(i);
+            removed = true;
+        }
+    Lnt4HelperLineMerge* local = GetLineMergeHelper(helperNode, nullptr, HelperState::Local);
+    if (removed && local) Post(std::make_unique<LineXrefMergeDelayCallback>(local, lines));
+}
 
 void ReleaseXrefLineEffects(Lnt4LineXref* xref) {
     if (!xref) return;

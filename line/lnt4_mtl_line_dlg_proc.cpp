@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "frame/control_extensions.h"
+#include "frame/dialog_items.h"
 #include "frame/language.h"
 #include "frame/select_material_dialog.h"
 #include "host/core/interface.h"
@@ -55,10 +56,6 @@ void FillMtlListBox(HWND list, const Tab<Mtl*>& mtls) {
 
 bool HasRows(HWND list) {
     return SendMessageW(list, LB_GETCOUNT, 0, 0) > 0;
-}
-
-void Enable(HWND dialog, int id, bool on) {
-    EnableWindow(GetDlgItem(dialog, id), on ? TRUE : FALSE);
 }
 
 }  // namespace
@@ -156,22 +153,22 @@ void Lnt4MtlLineDlgProc::UpdateControls(TimeValue t) {
     const bool masking = !mtl->IsMaskingDisabled(t);
     const bool offTargets = masking && mtl->IsMaskingOffTargetsEnabled(t);
     const bool hiddenTargets = masking && mtl->IsMaskHiddenLinesTargetsEnabled(t);
-    Enable(dialog, MaskingOffTargetsBoxId, masking);
-    Enable(dialog, MaskHiddenLinesTargetsBoxId, masking);
+    EnableDlgItem(dialog, MaskingOffTargetsBoxId, masking);
+    EnableDlgItem(dialog, MaskHiddenLinesTargetsBoxId, masking);
     for (int id : {MaskingOffObjectsListId, MaskingOffMtlsListId, AddMaskingOffObjectsId,
                    AddMaskingOffMtlsId})
-        Enable(dialog, id, offTargets);
-    Enable(dialog, DeleteMaskingOffObjectsId,
-           offTargets && HasRows(GetDlgItem(dialog, MaskingOffObjectsListId)));
-    Enable(dialog, DeleteMaskingOffMtlsId,
-           offTargets && HasRows(GetDlgItem(dialog, MaskingOffMtlsListId)));
+        EnableDlgItem(dialog, id, offTargets);
+    EnableDlgItem(dialog, DeleteMaskingOffObjectsId,
+                  offTargets && HasRows(GetDlgItem(dialog, MaskingOffObjectsListId)));
+    EnableDlgItem(dialog, DeleteMaskingOffMtlsId,
+                  offTargets && HasRows(GetDlgItem(dialog, MaskingOffMtlsListId)));
     for (int id : {MaskHiddenLinesObjectsListId, MaskHiddenLinesMtlsListId,
                    AddMaskHiddenLinesObjectsId, AddMaskHiddenLinesMtlsId})
-        Enable(dialog, id, hiddenTargets);
-    Enable(dialog, DeleteMaskHiddenLinesObjectsId,
-           hiddenTargets && HasRows(GetDlgItem(dialog, MaskHiddenLinesObjectsListId)));
-    Enable(dialog, DeleteMaskHiddenLinesMtlsId,
-           hiddenTargets && HasRows(GetDlgItem(dialog, MaskHiddenLinesMtlsListId)));
+        EnableDlgItem(dialog, id, hiddenTargets);
+    EnableDlgItem(dialog, DeleteMaskHiddenLinesObjectsId,
+                  hiddenTargets && HasRows(GetDlgItem(dialog, MaskHiddenLinesObjectsListId)));
+    EnableDlgItem(dialog, DeleteMaskHiddenLinesMtlsId,
+                  hiddenTargets && HasRows(GetDlgItem(dialog, MaskHiddenLinesMtlsListId)));
 }
 
 void Lnt4MtlLineDlgProc::OnCommand(int id) {

@@ -49,6 +49,8 @@
 #include "host/scene/object.h"
 #include "host/scene/scene.h"
 #include "host/scene/scene_description.h"
+#include "host/scenefile/scene_file.h"
+#include "host/scenefile/xref_scene.h"
 #include "host/shade/curve_ctl.h"
 #include "lintra-host/heap_setup.h"
 #include "lintra-host/host_menus.h"
@@ -66,11 +68,16 @@ namespace {
 
 constexpr const char* Usage =
     "usage: lintra-host info PLUGIN.dlt [--params [CLASS]] [--root DIR] [--language ID] [--quiet]\n"
-    "       lintra-host render PLUGIN.dlt --scene demo|FILE.json|FILE.obj --output OUT.png\n"
+    "       lintra-host render PLUGIN.dlt --scene demo|FILE.json|FILE.obj|FILE.scene\n"
+    "                          --output OUT.png [--merge FILE.scene]... [--xref FILE.scene]...\n"
     "                          [--width W] [--height H] [--threads N] [--frame F]\n"
     "                          [--supersample] [--no-lines] [--lineset LINESET]...\n"
     "                          [--line-size absolute|relative] [--multithread on|off]\n"
     "                          [--root DIR] [--language ID] [--quiet]\n"
+    "       lintra-host save PLUGIN.dlt --scene FILE.json|FILE.obj|FILE.scene --output OUT.scene\n"
+    "                          [--merge FILE.scene]... [--xref FILE.scene]... [--threads N]\n"
+    "                          [--no-lines] [--lineset LINESET]... [--line-size ...]\n"
+    "                          [--multithread ...] [--root DIR] [--language ID] [--quiet]\n"
     "  --root DIR      an existing folder that stands for the machine's disks (default:\n"
     "                  $LINTRA_HOST_ROOT, else ~/.local/share/lintra-host, made when missing)\n"
     "  --language ID   the host's user-interface language id (1033 English, 1041 Japanese)\n"
@@ -79,10 +86,16 @@ constexpr const char* Usage =
     "                  blocks (ids, internal names, types, defaults, ranges, flags) and\n"
     "                  published functions; or only the class with that internal name\n"
     "  --scene S       render: the built-in demo scene, a JSON scene description (which may\n"
-    "                  also add the plug-in's effects, materials, render elements and\n"
-    "                  modifiers by class name) or an OBJ mesh (framed by a camera from the\n"
-    "                  front)\n"
-    "  --output FILE   render: the PNG file to write (8-bit RGBA)\n"
+    "                  also add the plug-in's effects, materials, render elements, modifiers\n"
+    "                  and helpers by class name), an OBJ mesh (framed by a camera from the\n"
+    "                  front) or a scene file that save wrote (with its own effects)\n"
+    "  --output FILE   render: the PNG file to write (8-bit RGBA); save: the scene file\n"
+    "  --merge FILE    merge a scene file into the scene (its nodes, not its effects; the line\n"
+    "                  effects a line merge helper carries are merged as the helper says)\n"
+    "                  (repeatable, in order)\n"
+    "  --xref FILE     reference a scene file externally: its nodes render, and the line\n"
+    "                  effects its line merge helper carries draw by the helper's priority\n"
+    "                  (repeatable, in order)\n"
     "  --width W, --height H  image size in pixels (default 640 x 480, at most 16384)\n"
     "  --threads N     render threads (default: the processor count)\n"
     "  --frame F       the frame to render (default 0)\n"
@@ -126,16 +139,26 @@ struct Options {
     int frame = 0;
     bool supersample = false;
     bool lines = true;
-    bool lineOptionGiven = false;  // --lineset, --line-size or --multithread
+    bool lineOptionGiven = false;               // --lineset, --line-size or --multithread
+    std::vector<std::filesystem::path> merges;  // scene files merged, in order
+    std::vector<std::filesystem::path> xrefs;   // scene files referenced externally, in order
     lintrahost::LineSetup lineSetup;
-    std::string renderOption;  // the first option given that only render takes
+    std::string renderOption;   // the first option given that only render takes
+    std::string pictureOption;  // the first option given that only makes sense for a picture
 };
 
-// The options only render takes; info refuses them.
+// The options only render and save take; info refuses them.
 bool IsRenderOption(std::string_view arg) {
     for (std::string_view option :
          {"--scene", "--output", "--width", "--height", "--threads", "--frame", "--supersample",
-          "--no-lines", "--lineset", "--line-size", "--multithread"})
+          "--no-lines", "--lineset", "--line-size", "--multithread", "--merge", "--xref"})
+        if (arg == option) return true;
+    return false;
+}
+
+// The options of the picture alone; save refuses them.
+bool IsPictureOption(std::string_view arg) {
+    for (std::string_view option : {"--width", "--height", "--frame", "--supersample"})
         if (arg == option) return true;
     return false;
 }
@@ -179,7 +202,7 @@ std::optional<int> IntValue(std::string_view option, std::string_view text, int 
 
 // The scene's kind shows in its name. One of another kind is a usage error; a file of a
 // known kind that is missing or broken is a failure, found when it is read.
-enum class SceneKind { None, Demo, Description, Obj };
+enum class SceneKind { None, Demo, Description, Obj, SceneFile };
 
 // What --scene names, by its value and, for files, the extension (case ignored).
 SceneKind SceneKindOf(std::string_view scene) {
@@ -189,6 +212,7 @@ SceneKind SceneKindOf(std::string_view scene) {
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     if (ext == ".json") return SceneKind::Description;
     if (ext == ".obj") return SceneKind::Obj;
+    if (ext == ".scene") return SceneKind::SceneFile;
     return SceneKind::None;
 }
 
@@ -198,6 +222,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string_view>& args, s
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string_view arg = args[i];
         if (options.renderOption.empty() && IsRenderOption(arg)) options.renderOption = arg;
+        if (options.pictureOption.empty() && IsPictureOption(arg)) options.pictureOption = arg;
         auto value = [&]() -> std::optional<std::string_view> {
             if (i + 1 >= args.size()) {
                 error = std::string(arg) + " needs a value";
@@ -256,6 +281,14 @@ std::optional<Options> ParseOptions(const std::vector<std::string_view>& args, s
             if (!on) return std::nullopt;
             options.lineSetup.multithread = *on == 1;
             options.lineOptionGiven = true;
+        } else if (arg == "--merge" || arg == "--xref") {
+            auto v = value();
+            if (!v) return std::nullopt;
+            if (SceneKindOf(*v) != SceneKind::SceneFile) {
+                error = std::string(arg) + " takes a .scene file: " + std::string(*v);
+                return std::nullopt;
+            }
+            (arg == "--merge" ? options.merges : options.xrefs).emplace_back(*v);
         } else if (arg == "--scene" || arg == "--output") {
             auto v = value();
             if (!v) return std::nullopt;
@@ -266,8 +299,10 @@ std::optional<Options> ParseOptions(const std::vector<std::string_view>& args, s
             }
             if (arg == "--scene") {
                 if (SceneKindOf(*v) == SceneKind::None) {
-                    error = "--scene takes demo, a .json scene description or an .obj file: " +
-                            std::string(*v);
+                    error =
+                        "--scene takes demo, a .json scene description, an .obj file or a "
+                        ".scene file: " +
+                        std::string(*v);
                     return std::nullopt;
                 }
                 options.scene = std::string(*v);
@@ -298,8 +333,9 @@ std::optional<Options> ParseOptions(const std::vector<std::string_view>& args, s
             positional.push_back(arg);
         }
     }
-    if (positional.size() != 2 || (positional[0] != "info" && positional[0] != "render")) {
-        error = "expected: info PLUGIN.dlt, or render PLUGIN.dlt";
+    if (positional.size() != 2 ||
+        (positional[0] != "info" && positional[0] != "render" && positional[0] != "save")) {
+        error = "expected: info PLUGIN.dlt, render PLUGIN.dlt or save PLUGIN.dlt";
         return std::nullopt;
     }
     if (positional[1].empty()) {
@@ -310,9 +346,23 @@ std::optional<Options> ParseOptions(const std::vector<std::string_view>& args, s
         error = "info takes no " + options.renderOption + ": it is a render option";
         return std::nullopt;
     }
-    if (positional[0] == "render" && (options.scene.empty() || options.output.empty())) {
-        error = "render needs --scene and --output";
+    if (positional[0] != "info" && (options.scene.empty() || options.output.empty())) {
+        error = std::string(positional[0]) + " needs --scene and --output";
         return std::nullopt;
+    }
+    if (positional[0] == "save") {
+        if (!options.pictureOption.empty()) {
+            error = "save takes no " + options.pictureOption + ": it sets up the picture";
+            return std::nullopt;
+        }
+        if (SceneKindOf(options.output.string()) != SceneKind::SceneFile) {
+            error = "save writes a .scene file: " + options.output.string();
+            return std::nullopt;
+        }
+        if (SceneKindOf(options.scene) == SceneKind::Demo) {
+            error = "save cannot write the demo scene: its objects are not stored in scene files";
+            return std::nullopt;
+        }
     }
     if (options.params && positional[0] != "info") {
         error = "--params belongs to info";
@@ -480,11 +530,14 @@ bool BuildScene(const std::string& scene, TimeValue t, int threadCount,
             FrameMesh(t);
             return true;
         }
+        case SceneKind::SceneFile:
+            return host::LoadSceneFile(path, error);
         case SceneKind::None:
             break;
     }
     // The options refuse other names; kept for a caller that did not check.
-    error = "--scene takes demo, a .json scene description or an .obj file: " + scene;
+    error =
+        "--scene takes demo, a .json scene description, an .obj file or a .scene file: " + scene;
     return false;
 }
 
@@ -537,6 +590,36 @@ int PlaceDescriptionObjects(const Options& options, lintrahost::PluginObjects& o
     return 0;
 }
 
+// Files the run reads by other means than the host's file calls: the plug-in module and the
+// scene files.
+std::vector<std::filesystem::path> OtherInputs(const Options& options) {
+    std::vector<std::filesystem::path> inputs{options.plugin};
+    if (SceneKindOf(options.scene) == SceneKind::SceneFile) inputs.emplace_back(options.scene);
+    inputs.insert(inputs.end(), options.merges.begin(), options.merges.end());
+    inputs.insert(inputs.end(), options.xrefs.begin(), options.xrefs.end());
+    return inputs;
+}
+
+// The line effect the options set up, unless the scene brings its own effects or the run
+// draws no lines: 0, or the exit status after saying why.
+int AddDefaultLineEffect(const Options& options, bool ownEffects) {
+    if (!options.lines || ownEffects) return 0;
+    std::string error;
+    auto added = lintrahost::AddLineEffect(options.lineSetup, error);
+    if (added == lintrahost::LineSetupResult::Added) return 0;
+    std::fprintf(stderr, "lintra-host: %s\n", error.c_str());
+    return added == lintrahost::LineSetupResult::UnknownName ? 2 : 1;
+}
+
+// The --merge files merged into the scene, then the --xref files referenced, in order.
+bool AddSceneFiles(const Options& options, std::string& error) {
+    for (const std::filesystem::path& file : options.merges)
+        if (!host::MergeSceneFile(file, error)) return false;
+    for (const std::filesystem::path& file : options.xrefs)
+        if (!host::XRefSceneFile(file, file.filename().wstring(), error)) return false;
+    return true;
+}
+
 // Every file the render writes, each a different file and none a file the run reads (the
 // plug-in module among them): 0, or 2 after saying which clash.
 int CheckOutputFiles(const Options& options,
@@ -550,8 +633,7 @@ int CheckOutputFiles(const Options& options,
              outputs.Add(element.png, "render element " + std::to_string(element.index), error);
     for (const lintrahost::VectorFileOutput& vector : vectorOutputs)
         ok = ok && outputs.Add(vector.file, vector.Role(), error);
-    const std::filesystem::path plugin[] = {options.plugin};
-    ok = ok && outputs.CheckNoneIsRead(plugin, error);
+    ok = ok && outputs.CheckNoneIsRead(OtherInputs(options), error);
     if (ok) return 0;
     std::fprintf(stderr, "lintra-host: %s\n", error.c_str());
     return 2;
@@ -615,12 +697,18 @@ int Render(const Options& options, lintrahost::PictureFile& picture,
         std::fprintf(stderr, "lintra-host: %s\n", interrupted ? "render aborted" : error.c_str());
         return interrupted ? InterruptedStatus : 1;
     }
-    const bool ownEffects = objects && objects->ListsEffects();
+    // A scene file brings its own effects.
+    const bool ownEffects =
+        (objects && objects->ListsEffects()) || SceneKindOf(options.scene) == SceneKind::SceneFile;
     std::vector<lintrahost::ElementOutput> elementOutputs;
     if (objects) {
         const int status = PlaceDescriptionObjects(options, *objects, elementOutputs);
         objects.reset();
         if (status != 0) return status;
+    }
+    if (!AddSceneFiles(options, error)) {
+        std::fprintf(stderr, "lintra-host: %s\n", error.c_str());
+        return 1;
     }
     const std::vector<lintrahost::VectorFileOutput> vectorOutputs =
         lintrahost::FindVectorFileOutputs(t);
@@ -632,13 +720,7 @@ int Render(const Options& options, lintrahost::PictureFile& picture,
         std::fprintf(stderr, "lintra-host: %s\n", error.c_str());
         return 1;
     }
-    if (options.lines && !ownEffects) {
-        auto added = lintrahost::AddLineEffect(options.lineSetup, error);
-        if (added != lintrahost::LineSetupResult::Added) {
-            std::fprintf(stderr, "lintra-host: %s\n", error.c_str());
-            return added == lintrahost::LineSetupResult::UnknownName ? 2 : 1;
-        }
-    }
+    if (int status = AddDefaultLineEffect(options, ownEffects); status != 0) return status;
     host::RenderOptions render;
     render.width = options.width;
     render.height = options.height;
@@ -665,8 +747,7 @@ int Render(const Options& options, lintrahost::PictureFile& picture,
         return interrupted ? InterruptedStatus : 1;
     }
     // Files the render itself read (settings the plug-in reads late) are inputs too.
-    const std::filesystem::path plugin[] = {options.plugin};
-    if (!outputs.CheckNoneIsRead(plugin, error)) {
+    if (!outputs.CheckNoneIsRead(OtherInputs(options), error)) {
         std::fprintf(stderr, "lintra-host: %s\n", error.c_str());
         return 2;
     }
@@ -752,6 +833,87 @@ int RenderToFile(const Options& options) {
     }
     std::fprintf(stderr, "lintra-host: %s\n", error.c_str());
     return 1;
+}
+
+// Writes the bytes beside the file and then puts them in its place, so a failure leaves the
+// file that was there (or none).
+bool WriteWholeFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes,
+                    std::string& error) {
+    std::filesystem::path temporary = path;
+    temporary += ".XXXXXX";
+    std::string name = temporary.string();
+    const int fd = mkstemp(name.data());
+    if (fd < 0) {
+        error = "cannot write " + path.string() + ": " + std::strerror(errno);
+        return false;
+    }
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n <= 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    const bool written = done == bytes.size() && fsync(fd) == 0;
+    const int writeErrno = errno;
+    close(fd);
+    std::error_code ec;
+    if (written) std::filesystem::rename(name, path, ec);
+    if (!written || ec) {
+        std::filesystem::remove(name);
+        error = "cannot write " + path.string() + ": " +
+                (written ? ec.message() : std::string(std::strerror(writeErrno)));
+        return false;
+    }
+    return true;
+}
+
+// Builds the scene as render does (description objects, merged and referenced scene files,
+// the default line effect) and writes it as a scene file.
+int SaveScene(const Options& options) {
+    std::string error;
+    lintrahost::RunOutputs outputs;
+    if (!outputs.Add(options.output, "--output", error) ||
+        !outputs.CheckNoneIsRead(OtherInputs(options), error)) {
+        std::fprintf(stderr, "lintra-host: %s\n", error.c_str());
+        return 2;
+    }
+    auto library = host::PluginLibrary::Load(PluginPath(options.plugin), error);
+    if (!library) {
+        std::fprintf(stderr, "lintra-host: %s\n", error.c_str());
+        return 1;
+    }
+    LoadedPlugin plugin(std::move(library));
+    std::unique_ptr<lintrahost::PluginObjects> objects;
+    lintrahost::InterruptAbortCallback reading(nullptr);
+    if (!BuildScene(options.scene, 0, options.threads, objects, error, reading)) {
+        std::fprintf(stderr, "lintra-host: %s\n", error.c_str());
+        return 1;
+    }
+    const bool ownEffects =
+        (objects && objects->ListsEffects()) || SceneKindOf(options.scene) == SceneKind::SceneFile;
+    if (objects) {
+        std::vector<lintrahost::ElementOutput> elementOutputs;
+        const int status = PlaceDescriptionObjects(options, *objects, elementOutputs);
+        objects.reset();
+        if (status != 0) return status;
+    }
+    if (!AddSceneFiles(options, error)) {
+        std::fprintf(stderr, "lintra-host: %s\n", error.c_str());
+        return 1;
+    }
+    if (int status = AddDefaultLineEffect(options, ownEffects); status != 0) return status;
+    // The description's own files were read meanwhile.
+    if (!outputs.CheckNoneIsRead(OtherInputs(options), error)) {
+        std::fprintf(stderr, "lintra-host: %s\n", error.c_str());
+        return 2;
+    }
+    std::vector<std::uint8_t> bytes;
+    if (!host::SaveSceneBytes(bytes, error) || !WriteWholeFile(options.output, bytes, error)) {
+        std::fprintf(stderr, "lintra-host: %s\n", error.c_str());
+        return 1;
+    }
+    std::printf("wrote %s (%zu bytes)\n", options.output.string().c_str(), bytes.size());
+    return 0;
 }
 
 int RunRender(const Options& options) {
@@ -856,6 +1018,7 @@ int Run(const std::vector<std::string_view>& args, char** argv) {
     // modifier.
     host::RegisterCurveControlClass();
     host::RegisterMeshSelectClass();
+    if (options->command == "save") return SaveScene(*options);
     return options->command == "render" ? RunRender(*options) : RunInfo(*options);
 }
 

@@ -8,6 +8,8 @@
 #include "host/pb2/function_publishing.h"
 #include "host/pb2/param_block_desc2.h"
 #include "host/plugin/class_desc.h"
+#include "host/ref/reference_target.h"
+#include "host/scenefile/chunk_io.h"
 
 namespace lintrahost {
 
@@ -127,6 +129,23 @@ void DescribeInterface(FPInterfaceDesc& desc, std::string& out) {
 
 }  // namespace
 
+// The chunk ids a new object of the class writes with a scene, at the top of its data; no
+// line for a class that writes none.
+void DescribeChunks(ClassDesc* cd, std::string& out) {
+    auto* object = static_cast<ReferenceTarget*>(cd->Create(FALSE));
+    if (!object) return;
+    host::TargetKeepAlive keep(object);  // deletes it at the end: nothing else holds it
+    ISave save;
+    object->Save(&save);
+    ILoad load(save.Bytes());
+    std::string ids;
+    while (load.OpenChunk() == IO_OK) {
+        ids += " " + HexText(load.CurChunkID(), 4);
+        load.CloseChunk();
+    }
+    if (!ids.empty()) out += "  chunks" + ids + "\n";
+}
+
 std::string DescribeClassParams(ClassDesc* cd, bool listed) {
     Class_ID id = cd->ClassID();
     std::string out = "class " + (cd->InternalName() ? Utf8(cd->InternalName()) : "(none)") +
@@ -141,6 +160,7 @@ std::string DescribeClassParams(ClassDesc* cd, bool listed) {
         FPInterface* fpi = cd->GetInterfaceAt(i);
         if (FPInterfaceDesc* desc = fpi ? fpi->GetDesc() : nullptr) DescribeInterface(*desc, out);
     }
+    DescribeChunks(cd, out);
     return out;
 }
 

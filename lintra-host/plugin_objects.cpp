@@ -1,6 +1,7 @@
 #include "lintra-host/plugin_objects.h"
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <map>
 #include <unordered_set>
@@ -13,6 +14,7 @@
 #include "host/plugin/class_directory.h"
 #include "host/render/render_effect.h"
 #include "host/render/render_element.h"
+#include "host/scene/helper_object.h"
 #include "host/scene/inode.h"
 #include "host/scene/modifier.h"
 #include "host/scene/modifier_stack.h"
@@ -45,9 +47,7 @@ struct UnfinishedClass {
     std::string_view name;
     std::string_view cannot;
 };
-constexpr UnfinishedClass UnfinishedClasses[] = {
-    {"Lintra4_LineXref", "cannot draw lines yet"},
-};
+constexpr std::array<UnfinishedClass, 0> UnfinishedClasses{};
 
 void RefuseUnfinished(const json& j, const std::string& where) {
     const std::string asked = j["class"].get<std::string>();
@@ -118,6 +118,7 @@ PluginObjects::PluginObjects(const json& description, const std::filesystem::pat
     if (const json* list = ListAt(description, "materials")) ReadMaterials(*list);
     if (const json* list = ListAt(description, "renderElements")) ReadElements(*list, folder);
     if (const json* list = ListAt(description, "modifiers")) ReadModifiers(*list);
+    if (const json* list = ListAt(description, "helpers")) ReadHelpers(*list);
 }
 
 PluginObjects::~PluginObjects() = default;
@@ -283,6 +284,26 @@ void PluginObjects::ReadPerspective(const json& entry, const std::string& where)
     }
 }
 
+void PluginObjects::ReadHelpers(const json& list) {
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const std::string where = Entry("helpers", i);
+        ReferenceTarget* object = builder.Build(list[i], where, {"name"});
+        if (object->SuperClassID() != HELPER_CLASS_ID)
+            WrongPlace(list[i], object, where, "a helper");
+        auto* helper = dynamic_cast<HelperObject*>(object);
+        if (!helper) FailAt(where, AskedClass(list[i]) + " cannot be a helper yet");
+        HelperPlacement placement{helper, {}};
+        if (const auto name = list[i].find("name"); name != list[i].end()) {
+            if (!name->is_string() || name->get<std::string>().empty())
+                FailAt(Member(where, "name"), "must be a node name");
+            placement.name = host::FromUtf8(name->get<std::string>());
+        } else {
+            helper->InitNodeName(placement.name);
+        }
+        helpers.push_back(std::move(placement));
+    }
+}
+
 // The nodes of the object's "nodes" list, each name once (every node of a repeated name).
 std::vector<INode*> PluginObjects::NodeList(const json& object, const std::string& where,
                                             std::string_view key) {
@@ -332,10 +353,13 @@ std::vector<ElementOutput> PluginObjects::Place(bool withEffects) {
     for (const ModifierPlacement& placement : modifiers)
         for (INode* node : placement.nodes)
             host::AddModifier(node, placement.modifier, 0);
+    for (const HelperPlacement& placement : helpers)
+        host::CreateNode(placement.name.c_str())->SetObjectRef(placement.helper);
     effects.clear();
     mtls.clear();
     elements.clear();
     modifiers.clear();
+    helpers.clear();
     return outputs;
 }
 

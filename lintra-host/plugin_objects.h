@@ -15,6 +15,9 @@
 //                     listed. A perspective camera modifier, on one camera, also takes
 //                     "switchPoints": [OBJECT, ...] (switch points, "class" optional) and
 //                     "targets": [NODE, ...], the objects it deforms
+//   "helpers":        [OBJECT with "name": "NODE", ...]  helper objects (the line merge
+//                     helper), each on a new node under the root; without "name" the node
+//                     takes the helper's own node name
 //
 // Everything is made and checked against the scene as it stands before any of it reaches
 // the scene, so a faulty description leaves the scene and its lists as they were.
@@ -30,6 +33,7 @@
 #include "lintra-host/object_builder.h"
 
 class Effect;
+class HelperObject;
 class Modifier;
 class Mtl;
 class ReferenceTarget;
@@ -38,7 +42,7 @@ namespace lintrahost {
 
 // The top-level keys of a scene description this part reads.
 inline constexpr std::string_view PluginObjectKeys[] = {"effects", "materials", "renderElements",
-                                                        "modifiers"};
+                                                        "modifiers", "helpers"};
 
 // Where a render element's image goes once the render is done.
 struct ElementOutput {
@@ -77,12 +81,17 @@ private:
         Modifier* modifier = nullptr;
         std::vector<INode*> nodes;
     };
+    struct HelperPlacement {
+        HelperObject* helper = nullptr;
+        std::wstring name;  // empty: the helper's own node name
+    };
 
     void ReadEffects(const nlohmann::json& list);
     void ReadMaterials(const nlohmann::json& list);
     void ReadElements(const nlohmann::json& list, const std::filesystem::path& folder);
     void ReadModifiers(const nlohmann::json& list);
     void ReadPerspective(const nlohmann::json& entry, const std::string& where);
+    void ReadHelpers(const nlohmann::json& list);
     std::vector<INode*> NodeList(const nlohmann::json& object, const std::string& where,
                                  std::string_view key = "nodes");
 
@@ -92,6 +101,7 @@ private:
     std::vector<MtlPlacement> mtls;
     std::vector<ElementPlacement> elements;
     std::vector<ModifierPlacement> modifiers;
+    std::vector<HelperPlacement> helpers;
 };
 
 }  // namespace lintrahost

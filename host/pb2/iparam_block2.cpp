@@ -1094,6 +1094,18 @@ void IParamBlock2::RefDeleted() {
     }
 }
 
+BOOL IParamBlock2::LoadStoredValues(ParamID id, const std::vector<PB2Value>& values) {
+    Param* p = Find(id);
+    if (!p || (!IsTable(*p->def) && values.size() != 1)) return FALSE;
+    ParamBlockAccess::Replace(*this, *p, values);
+    return TRUE;
+}
+
+std::vector<PB2Value> IParamBlock2::StoredValues(ParamID id) {
+    Param* p = Find(id);
+    return p ? std::vector<PB2Value>(p->values.begin(), p->values.end()) : std::vector<PB2Value>{};
+}
+
 ReferenceTarget* IParamBlock2::Clone(RemapDir& remap) {
     IParamBlock2* clone = CreateParameterBlock2(desc, nullptr);
     for (std::size_t k = 0; k < params.size(); ++k) {

@@ -184,6 +184,14 @@ public:
     // One parameter back to its reset default.
     BOOL Reset(ParamID id);
 
+    // The scene loader's way in: the parameter's entries replaced by stored values (the
+    // count included) without accessors, messages or undo. FALSE for an unknown id, or
+    // more than one value for a parameter that is not a table.
+    BOOL LoadStoredValues(ParamID id, const std::vector<PB2Value>& values);
+    // The scene writer's way in: the parameter's entries as stored (one for a value that is
+    // not a table), without accessors; none for an unknown id.
+    std::vector<PB2Value> StoredValues(ParamID id);
+
     // Core of the typed operations, on the stored form of a value.
     BOOL GetPB2Value(ParamID id, TimeValue t, PB2Value& v, Interval& valid, int tabIndex = 0);
     BOOL SetPB2Value(ParamID id, TimeValue t, const PB2Value& v, int tabIndex = 0);

@@ -39,6 +39,7 @@ private:
 };
 
 inline constexpr Interface_ID IID_CONTAINER(0x5A2C7E10, 0x1E3B4F61);
+inline constexpr Class_ID CONTAINER_CLASS_ID(0x5A2C7E11, 0x1E3B4F62);
 
 class IContainerObject : public BaseInterface {
 public:
@@ -53,7 +54,7 @@ public:
 // The container helper: its content is the subtree under its node.
 class ContainerObject : public HelperObject, public IContainerObject {
 public:
-    Class_ID ClassID() override { return Class_ID(0x5A2C7E11, 0x1E3B4F62); }
+    Class_ID ClassID() override { return CONTAINER_CLASS_ID; }
     void GetClassName(std::wstring& s) override { s = L"Container"; }
     BaseInterface* GetInterface(Interface_ID id) override;
     using HelperObject::GetInterface;

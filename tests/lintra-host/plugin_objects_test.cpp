@@ -245,9 +245,6 @@ TEST_F(PluginObjectsTest, FaultsNameTheirPlaceAndLeaveTheSceneAlone) {
          "effects[0].lintra4_fileout_line.linesetID: takes a list of exactly 8 entries"},
         {R"({"effects": [{"class": "Lintra4_Fileout", "lintra4_fileout": {"fileName": 3}}]})",
          "effects[0].lintra4_fileout.fileName: takes a text"},
-        // Classes whose work does not reach the frame yet.
-        {R"({"effects": [{"class": "Lintra4_LineXref"}]})",
-         "effects[0]: Lintra4_LineXref cannot draw lines yet"},
         {R"({"modifiers": [{"class": "Lintra4_PerspectiveCameraModifier", "nodes": ["Box"],
                             "targets": ["Box"]}]})",
          "modifiers[0].nodes: \"Box\" is not a camera"},

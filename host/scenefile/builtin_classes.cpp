@@ -1,0 +1,303 @@
+#include "host/scenefile/builtin_classes.h"
+
+#include <cstdint>
+#include <string>
+
+#include "host/scene/camera_object.h"
+#include "host/scene/light_object.h"
+#include "host/scene/tri_object.h"
+#include "host/scene/xref_object.h"
+#include "host/scenefile/chunk_io.h"
+#include "host/shade/curve_ctl.h"
+#include "host/shade/multi_mtl.h"
+#include "host/shade/std_mtl.h"
+
+namespace {
+
+// Counts in a file are checked against this before they size a table: a scene that needs
+// more is beyond what the stand-in renders.
+constexpr std::int32_t MaxStoredCount = 1 << 26;
+
+bool ReadCount(ILoad* iload, std::int32_t& n, std::int32_t limit = MaxStoredCount) {
+    return ReadValue(iload, n) == IO_OK && n >= 0 && n <= limit;
+}
+
+IOResult WriteStoredText(ISave* isave, const std::wstring& s) {
+    const auto n = static_cast<std::int32_t>(s.size());
+    if (WriteValue(isave, n) != IO_OK) return IO_ERROR;
+    for (wchar_t c : s)
+        if (WriteValue(isave, static_cast<std::uint32_t>(c)) != IO_OK) return IO_ERROR;
+    return IO_OK;
+}
+
+bool ReadStoredText(ILoad* iload, std::wstring& s) {
+    std::int32_t n = 0;
+    if (!ReadCount(iload, n, static_cast<std::int32_t>(iload->CurChunkLength() / 4))) return false;
+    s.clear();
+    for (std::int32_t k = 0; k < n; ++k) {
+        std::uint32_t c = 0;
+        if (ReadValue(iload, c) != IO_OK) return false;
+        s.push_back(static_cast<wchar_t>(c));
+    }
+    return true;
+}
+
+IOResult SaveTri(ReferenceTarget* object, ISave* isave) {
+    const Mesh& mesh = static_cast<TriObject*>(object)->mesh;
+    if (WriteValue(isave, static_cast<std::int32_t>(mesh.verts.size())) != IO_OK ||
+        WriteValue(isave, static_cast<std::int32_t>(mesh.faces.size())) != IO_OK)
+        return IO_ERROR;
+    for (const Point3& p : mesh.verts)
+        if (WriteValue(isave, p) != IO_OK) return IO_ERROR;
+    for (const Face& f : mesh.faces)
+        if (WriteValue(isave, f.v) != IO_OK || WriteValue(isave, f.smGroup) != IO_OK ||
+            WriteValue(isave, f.flags) != IO_OK)
+            return IO_ERROR;
+    return IO_OK;
+}
+
+IOResult LoadTri(ReferenceTarget* object, ILoad* iload) {
+    Mesh& mesh = static_cast<TriObject*>(object)->mesh;
+    std::int32_t verts = 0;
+    std::int32_t faces = 0;
+    // The counts must fit the chunk they came in before they size the mesh.
+    const auto bytes = static_cast<std::int64_t>(iload->CurChunkLength());
+    if (!ReadCount(iload, verts) || !ReadCount(iload, faces) ||
+        std::int64_t{verts} * std::int64_t{sizeof(Point3)} +
+                std::int64_t{faces} * std::int64_t{sizeof(Face)} >
+            bytes)
+        return IO_ERROR;
+    Mesh loaded;
+    loaded.setNumVerts(verts);
+    loaded.setNumFaces(faces);
+    for (Point3& p : loaded.verts)
+        if (ReadValue(iload, p) != IO_OK) return IO_ERROR;
+    for (Face& f : loaded.faces) {
+        if (ReadValue(iload, f.v) != IO_OK || ReadValue(iload, f.smGroup) != IO_OK ||
+            ReadValue(iload, f.flags) != IO_OK)
+            return IO_ERROR;
+        for (DWORD v : f.v)
+            if (v >= static_cast<DWORD>(verts)) return IO_ERROR;
+    }
+    mesh = std::move(loaded);
+    return IO_OK;
+}
+
+IOResult SaveCamera(ReferenceTarget* object, ISave* isave) {
+    auto* camera = static_cast<CameraObject*>(object);
+    const std::int32_t ortho = camera->IsOrtho() ? 1 : 0;
+    return WriteValue(isave, camera->GetFOV()) == IO_OK &&
+                   WriteValue(isave, camera->GetTDist()) == IO_OK &&
+                   WriteValue(isave, ortho) == IO_OK
+               ? IO_OK
+               : IO_ERROR;
+}
+
+IOResult LoadCamera(ReferenceTarget* object, ILoad* iload) {
+    auto* camera = static_cast<CameraObject*>(object);
+    float fov = 0.0f;
+    float tdist = 0.0f;
+    std::int32_t ortho = 0;
+    if (ReadValue(iload, fov) != IO_OK || ReadValue(iload, tdist) != IO_OK ||
+        ReadValue(iload, ortho) != IO_OK || !camera->SetFOV(fov) || !camera->SetTDist(tdist))
+        return IO_ERROR;
+    camera->SetOrtho(ortho != 0);
+    return IO_OK;
+}
+
+IOResult SaveLight(ReferenceTarget* object, ISave* isave) {
+    auto* light = static_cast<LightObject*>(object);
+    const std::int32_t flags = (light->GetUseLight() ? 1 : 0) | (light->GetShadow() ? 2 : 0);
+    return WriteValue(isave, light->GetRGBColor(0)) == IO_OK &&
+                   WriteValue(isave, light->GetIntensity(0)) == IO_OK &&
+                   WriteValue(isave, flags) == IO_OK
+               ? IO_OK
+               : IO_ERROR;
+}
+
+IOResult LoadLight(ReferenceTarget* object, ILoad* iload) {
+    auto* light = static_cast<LightObject*>(object);
+    Point3 color;
+    float intensity = 0.0f;
+    std::int32_t flags = 0;
+    if (ReadValue(iload, color) != IO_OK || ReadValue(iload, intensity) != IO_OK ||
+        ReadValue(iload, flags) != IO_OK)
+        return IO_ERROR;
+    light->SetRGBColor(color);
+    light->SetIntensity(intensity);
+    light->SetUseLight((flags & 1) != 0);
+    light->SetShadow((flags & 2) != 0);
+    return IO_OK;
+}
+
+IOResult SaveStdMat(ReferenceTarget* object, ISave* isave) {
+    auto* m = static_cast<StdMat*>(object);
+    return WriteValue(isave, m->GetDiffuse()) == IO_OK &&
+                   WriteValue(isave, m->GetSpecular()) == IO_OK &&
+                   WriteValue(isave, m->GetShininess()) == IO_OK &&
+                   WriteValue(isave, m->GetShinStr()) == IO_OK
+               ? IO_OK
+               : IO_ERROR;
+}
+
+IOResult LoadStdMat(ReferenceTarget* object, ILoad* iload) {
+    auto* m = static_cast<StdMat*>(object);
+    Color diffuse;
+    Color specular;
+    float shininess = 0.0f;
+    float shinStr = 0.0f;
+    if (ReadValue(iload, diffuse) != IO_OK || ReadValue(iload, specular) != IO_OK ||
+        ReadValue(iload, shininess) != IO_OK || ReadValue(iload, shinStr) != IO_OK)
+        return IO_ERROR;
+    m->SetDiffuse(diffuse, 0);
+    m->SetSpecular(specular, 0);
+    m->SetShininess(shininess, 0);
+    m->SetShinStr(shinStr, 0);
+    return IO_OK;
+}
+
+// The slot count comes first: the references that follow need their slots.
+IOResult SaveMulti(ReferenceTarget* object, ISave* isave) {
+    return WriteValue(isave,
+                      static_cast<std::int32_t>(static_cast<MultiMtl*>(object)->NumSubMtls()));
+}
+
+IOResult LoadMulti(ReferenceTarget* object, ILoad* iload) {
+    std::int32_t n = 0;
+    if (!ReadCount(iload, n, 65536)) return IO_ERROR;
+    static_cast<MultiMtl*>(object)->SetNumSubMtls(n);
+    return IO_OK;
+}
+
+IOResult SaveXRef(ReferenceTarget* object, ISave* isave) {
+    const XRefFileRecord& file = static_cast<XRefObject*>(object)->GetFile();
+    return WriteStoredText(isave, file.fileName) == IO_OK ? WriteStoredText(isave, file.assetId)
+                                                          : IO_ERROR;
+}
+
+IOResult LoadXRef(ReferenceTarget* object, ILoad* iload) {
+    XRefFileRecord file;
+    if (!ReadStoredText(iload, file.fileName) || !ReadStoredText(iload, file.assetId))
+        return IO_ERROR;
+    static_cast<XRefObject*>(object)->SetFile(file);
+    return IO_OK;
+}
+
+IOResult SaveContainer(ReferenceTarget* object, ISave* isave) {
+    auto* c = static_cast<ContainerObject*>(object);
+    const XRefFileRecord files[] = {c->GetLocalDefinitionFile(), c->GetSourceDefinitionFile()};
+    for (const XRefFileRecord& f : files)
+        if (WriteStoredText(isave, f.fileName) != IO_OK ||
+            WriteStoredText(isave, f.assetId) != IO_OK)
+            return IO_ERROR;
+    return IO_OK;
+}
+
+IOResult LoadContainer(ReferenceTarget* object, ILoad* iload) {
+    XRefFileRecord files[2];
+    for (XRefFileRecord& f : files)
+        if (!ReadStoredText(iload, f.fileName) || !ReadStoredText(iload, f.assetId))
+            return IO_ERROR;
+    static_cast<ContainerObject*>(object)->SetDefinitionFiles(files[0], files[1]);
+    return IO_OK;
+}
+
+IOResult SaveCurveControl(ReferenceTarget* object, ISave* isave) {
+    auto* c = static_cast<ICurveCtl*>(object);
+    const std::int32_t active = c->IsActive() ? 1 : 0;
+    if (WriteValue(isave, static_cast<std::uint32_t>(c->GetCCFlags())) != IO_OK ||
+        WriteValue(isave, c->GetXRange()) != IO_OK || WriteValue(isave, c->GetYRange()) != IO_OK ||
+        WriteValue(isave, active) != IO_OK ||
+        WriteValue(isave, static_cast<std::int32_t>(c->GetNumCurves())) != IO_OK)
+        return IO_ERROR;
+    for (int n = 0; n < c->GetNumCurves(); ++n) {
+        ICurve* curve = c->GetControlCurve(n);
+        const auto size = static_cast<std::int32_t>(curve->GetLookupTableSize());
+        const auto count = static_cast<std::int32_t>(curve->Points().size());
+        if (WriteValue(isave, size) != IO_OK || WriteValue(isave, count) != IO_OK) return IO_ERROR;
+        for (const CurvePoint& p : curve->Points())
+            if (WriteValue(isave, p.p) != IO_OK || WriteValue(isave, p.in) != IO_OK ||
+                WriteValue(isave, p.out) != IO_OK ||
+                WriteValue(isave, static_cast<std::int32_t>(p.flags)) != IO_OK)
+                return IO_ERROR;
+    }
+    return IO_OK;
+}
+
+IOResult LoadCurveControl(ReferenceTarget* object, ILoad* iload) {
+    auto* c = static_cast<ICurveCtl*>(object);
+    std::uint32_t flags = 0;
+    Point2 xRange;
+    Point2 yRange;
+    std::int32_t active = 0;
+    std::int32_t curves = 0;
+    if (ReadValue(iload, flags) != IO_OK || ReadValue(iload, xRange) != IO_OK ||
+        ReadValue(iload, yRange) != IO_OK || ReadValue(iload, active) != IO_OK ||
+        !ReadCount(iload, curves, 64))
+        return IO_ERROR;
+    c->SetCCFlags(flags);
+    c->SetXRange(xRange.x, xRange.y, FALSE);
+    c->SetYRange(yRange.x, yRange.y);
+    c->SetActive(active != 0);
+    c->SetNumCurves(curves);
+    for (int n = 0; n < curves; ++n) {
+        std::int32_t size = 0;
+        std::int32_t count = 0;
+        // A point takes 28 bytes: the count must fit the data.
+        if (ReadValue(iload, size) != IO_OK || size < 2 || size > 1 << 20 ||
+            !ReadCount(iload, count, static_cast<std::int32_t>(iload->CurChunkLength() / 28)))
+            return IO_ERROR;
+        std::vector<CurvePoint> points(static_cast<std::size_t>(count));
+        for (CurvePoint& p : points) {
+            std::int32_t pointFlags = 0;
+            if (ReadValue(iload, p.p) != IO_OK || ReadValue(iload, p.in) != IO_OK ||
+                ReadValue(iload, p.out) != IO_OK || ReadValue(iload, pointFlags) != IO_OK)
+                return IO_ERROR;
+            p.flags = pointFlags;
+        }
+        ICurve* curve = c->GetControlCurve(n);
+        curve->SetLookupTableSize(size);
+        curve->SetPoints(std::move(points), false);
+    }
+    return IO_OK;
+}
+
+template <class T>
+ReferenceTarget* Make() {
+    return new T();  // the reference the loader makes to it owns it
+}
+
+ReferenceTarget* MakeTri() {
+    return CreateNewTriObject();
+}
+ReferenceTarget* MakeOmni() {
+    return new LightObject(LightKind::Omni);  // owned as above
+}
+ReferenceTarget* MakeDirectional() {
+    return new LightObject(LightKind::Directional);  // owned as above
+}
+
+const host::BuiltinSceneClass builtinClasses[] = {
+    {GEOMOBJECT_CLASS_ID, triObjectClassID, MakeTri, SaveTri, LoadTri},
+    {CAMERA_CLASS_ID, SIMPLE_CAM_CLASS_ID, Make<CameraObject>, SaveCamera, LoadCamera},
+    {LIGHT_CLASS_ID, OMNI_LIGHT_CLASS_ID, MakeOmni, SaveLight, LoadLight},
+    {LIGHT_CLASS_ID, DIR_LIGHT_CLASS_ID, MakeDirectional, SaveLight, LoadLight},
+    {MATERIAL_CLASS_ID, DMTL_CLASS_ID, Make<StdMat>, SaveStdMat, LoadStdMat},
+    {MATERIAL_CLASS_ID, MULTI_CLASS_ID, Make<MultiMtl>, SaveMulti, LoadMulti},
+    {XREF_OBJECT_CLASS_ID, XREFOBJ_CLASS_ID, Make<XRefObject>, SaveXRef, LoadXRef},
+    {HELPER_CLASS_ID, CONTAINER_CLASS_ID, Make<ContainerObject>, SaveContainer, LoadContainer},
+    {REF_MAKER_CLASS_ID, CurveControlClassID, Make<ICurveCtl>, SaveCurveControl, LoadCurveControl,
+     true},
+};
+
+}  // namespace
+
+namespace host {
+
+const BuiltinSceneClass* FindBuiltinSceneClass(SClass_ID superClassId, const Class_ID& classId) {
+    for (const BuiltinSceneClass& c : builtinClasses)
+        if (c.superClassId == superClassId && c.classId == classId) return &c;
+    return nullptr;
+}
+
+}  // namespace host

@@ -1,0 +1,131 @@
+#include "host/scenefile/chunk_io.h"
+
+#include <cstring>
+
+#include "host/ref/post_load_callback.h"
+
+namespace {
+
+constexpr std::size_t HeaderSize = 6;
+
+void PutLE(std::uint8_t* at, std::uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i)
+        at[i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+std::uint32_t GetLE(const std::uint8_t* at, int bytes) {
+    std::uint32_t v = 0;
+    for (int i = 0; i < bytes; ++i)
+        v |= static_cast<std::uint32_t>(at[i]) << (8 * i);
+    return v;
+}
+
+}  // namespace
+
+void ISave::BeginChunk(USHORT id) {
+    open.push_back(bytes.size());
+    bytes.resize(bytes.size() + HeaderSize);
+    PutLE(bytes.data() + open.back(), id, 2);
+}
+
+void ISave::EndChunk() {
+    if (open.empty()) return;
+    const std::size_t start = open.back();
+    open.pop_back();
+    PutLE(bytes.data() + start + 2, static_cast<std::uint32_t>(bytes.size() - start), 4);
+}
+
+IOResult ISave::Write(const void* buf, ULONG nbytes, ULONG* nwrit) {
+    if (nwrit) *nwrit = 0;
+    if (nbytes == 0) return IO_OK;
+    if (!buf) return IO_ERROR;
+    const auto* p = static_cast<const std::uint8_t*>(buf);
+    bytes.insert(bytes.end(), p, p + nbytes);
+    if (nwrit) *nwrit = nbytes;
+    return IO_OK;
+}
+
+IOResult ISave::WriteWString(const wchar_t* text) {
+    if (!text) return IO_OK;
+    for (const wchar_t* c = text; *c; ++c) {
+        const std::uint32_t code = static_cast<std::uint32_t>(*c);
+        // Beyond the basic plane as a surrogate pair, as the host's 16-bit strings hold it.
+        if (code >= 0x10000) {
+            const std::uint32_t v = code - 0x10000;
+            const std::uint16_t pair[2] = {static_cast<std::uint16_t>(0xD800 + (v >> 10)),
+                                           static_cast<std::uint16_t>(0xDC00 + (v & 0x3FF))};
+            if (WriteValue(this, pair) != IO_OK) return IO_ERROR;
+        } else if (WriteValue(this, static_cast<std::uint16_t>(code)) != IO_OK) {
+            return IO_ERROR;
+        }
+    }
+    return IO_OK;
+}
+
+ILoad::ILoad(std::span<const std::uint8_t> data) : data(data) {}
+
+IOResult ILoad::OpenChunk() {
+    const std::size_t limit = Limit();
+    if (pos == limit) return IO_END;
+    if (static_cast<int>(open.size()) >= MaxChunkDepth || limit - pos < HeaderSize) return IO_ERROR;
+    const USHORT id = static_cast<USHORT>(GetLE(data.data() + pos, 2));
+    const std::size_t length = GetLE(data.data() + pos + 2, 4);
+    if (length < HeaderSize || length > limit - pos) return IO_ERROR;
+    open.push_back({pos + HeaderSize, pos + length, id});
+    pos += HeaderSize;
+    return IO_OK;
+}
+
+USHORT ILoad::CurChunkID() const {
+    return open.empty() ? 0 : open.back().id;
+}
+
+ULONG ILoad::CurChunkLength() const {
+    return open.empty() ? static_cast<ULONG>(data.size())
+                        : static_cast<ULONG>(open.back().end - open.back().dataStart);
+}
+
+IOResult ILoad::CloseChunk() {
+    if (open.empty()) return IO_ERROR;
+    pos = open.back().end;
+    open.pop_back();
+    return IO_OK;
+}
+
+IOResult ILoad::Read(void* buf, ULONG nbytes, ULONG* nread) {
+    if (nread) *nread = 0;
+    const std::size_t left = Limit() - pos;
+    const std::size_t n = nbytes < left ? nbytes : left;
+    if (n > 0) {
+        if (!buf) return IO_ERROR;
+        std::memcpy(buf, data.data() + pos, n);
+    }
+    pos += n;
+    if (nread) *nread = static_cast<ULONG>(n);
+    return n == nbytes ? IO_OK : IO_ERROR;
+}
+
+IOResult ILoad::ReadWStringChunk(std::wstring& text) {
+    const std::size_t left = Limit() - pos;
+    if (left % 2 != 0) return IO_ERROR;
+    std::wstring out;
+    out.reserve(left / 2);
+    for (std::size_t i = 0; i < left; i += 2) {
+        std::uint32_t unit = GetLE(data.data() + pos + i, 2);
+        if (unit >= 0xD800 && unit < 0xDC00 && i + 2 < left) {
+            const std::uint32_t low = GetLE(data.data() + pos + i + 2, 2);
+            if (low >= 0xDC00 && low < 0xE000) {
+                unit = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
+                i += 2;
+            }
+        }
+        out.push_back(static_cast<wchar_t>(unit));
+    }
+    pos += left;
+    text = std::move(out);
+    return IO_OK;
+}
+
+void ILoad::RegisterPostLoadCallback(PostLoadCallback* cb) {
+    host::RegisterPostLoadCallback(cb);
+}

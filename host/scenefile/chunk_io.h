@@ -1,0 +1,99 @@
+#pragma once
+// The scene file's chunk streams. A chunk is a 6-byte header (16-bit id, 32-bit length that
+// counts the header, both little-endian) followed by its data or by nested chunks; which of
+// the two a chunk holds is known to whoever reads it. Objects write their own data through
+// ISave and read it back through ILoad; the scene file writes and reads everything else.
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "host/base/max_types.h"
+#include "host/base/win_types.h"
+#include "host/ref/ref_types.h"
+
+class PostLoadCallback;
+
+// Chunks nested deeper than this are refused: a real file nests a handful.
+inline constexpr int MaxChunkDepth = 64;
+
+class ISave {
+public:
+    ISave() = default;
+    ISave(const ISave&) = delete;
+    ISave& operator=(const ISave&) = delete;
+    virtual ~ISave() = default;
+
+    void BeginChunk(USHORT id);
+    // Ends the innermost open chunk; nothing when none is open.
+    void EndChunk();
+    IOResult Write(const void* buf, ULONG nbytes, ULONG* nwrit);
+    // The text as UTF-16 code units, without a terminator, as the whole data of a chunk.
+    IOResult WriteWString(const wchar_t* text);
+    // The id the file gives a reference target; 0xFFFFFFFF for none or one not saved.
+    virtual ULONG GetRefID(void* /*target*/) { return 0xFFFFFFFF; }
+
+    const std::vector<std::uint8_t>& Bytes() const { return bytes; }
+    int OpenChunkCount() const { return static_cast<int>(open.size()); }
+
+private:
+    std::vector<std::uint8_t> bytes;
+    std::vector<std::size_t> open;  // header offsets of the open chunks
+};
+
+class ILoad {
+public:
+    // Reads the chunks of `data`, which must outlive the loader.
+    explicit ILoad(std::span<const std::uint8_t> data);
+    ILoad(const ILoad&) = delete;
+    ILoad& operator=(const ILoad&) = delete;
+    virtual ~ILoad() = default;
+
+    // Opens the next chunk inside the current one (or at the top): IO_OK, IO_END when no
+    // chunk is left, IO_ERROR when the header is cut off, claims less than a header or more
+    // than is left around it, or the chunks nest too deep.
+    IOResult OpenChunk();
+    USHORT CurChunkID() const;
+    // Bytes of data of the current chunk (its length without the header); at the top, the
+    // whole data.
+    ULONG CurChunkLength() const;
+    // Skips what is left of the current chunk. IO_ERROR when no chunk is open.
+    IOResult CloseChunk();
+    // Reads from the current chunk's data (at the top, from the data outside any chunk);
+    // IO_ERROR (and *nread < nbytes) past its end.
+    IOResult Read(void* buf, ULONG nbytes, ULONG* nread);
+    // The rest of the current chunk (or data) as UTF-16 text. IO_ERROR for an odd length.
+    IOResult ReadWStringChunk(std::wstring& text);
+    // Runs after the whole file has loaded (host/ref/post_load_callback.h).
+    void RegisterPostLoadCallback(PostLoadCallback* cb);
+    // The target the file calls `id`, or null.
+    virtual ReferenceTarget* GetTarget(ULONG /*id*/) { return nullptr; }
+
+    int Depth() const { return static_cast<int>(open.size()); }
+
+private:
+    struct Open {
+        std::size_t dataStart;
+        std::size_t end;
+        USHORT id;
+    };
+    std::size_t Limit() const { return open.empty() ? data.size() : open.back().end; }
+
+    std::span<const std::uint8_t> data;
+    std::size_t pos = 0;
+    std::vector<Open> open;
+};
+
+// Little helpers over Write and Read for plain values.
+template <class T>
+IOResult WriteValue(ISave* isave, const T& v) {
+    ULONG n = 0;
+    return isave->Write(&v, sizeof v, &n);
+}
+template <class T>
+IOResult ReadValue(ILoad* iload, T& v) {
+    ULONG n = 0;
+    return iload->Read(&v, sizeof v, &n);
+}

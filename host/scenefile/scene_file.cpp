@@ -1,0 +1,913 @@
+#include "host/scenefile/scene_file.h"
+
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <unordered_map>
+#include <utility>
+
+#include "host/core/interface.h"
+#include "host/notify/notify.h"
+#include "host/pb2/iparam_block2.h"
+#include "host/pb2/param_block_desc2.h"
+#include "host/plugin/class_desc.h"
+#include "host/plugin/class_directory.h"
+#include "host/ref/hold.h"
+#include "host/ref/post_load_callback.h"
+#include "host/render/render_effect.h"
+#include "host/scene/inode.h"
+#include "host/scene/scene.h"
+#include "host/scenefile/builtin_classes.h"
+#include "host/scenefile/chunk_io.h"
+#include "host/shade/mtl_base.h"
+
+namespace {
+
+// Chunk ids of the file's own structure.
+enum : USHORT {
+    FileChunk = 0x0001,
+    VersionChunk = 0x0002,
+    ObjectsChunk = 0x0010,
+    ObjectChunk = 0x0011,
+    ClassChunk = 0x0012,
+    NameChunk = 0x0013,      // a material's, map's or effect's name
+    DisabledChunk = 0x0014,  // an effect the user switched off
+    DataChunk = 0x0015,      // the object's own chunks
+    RefsChunk = 0x0016,
+    BlockChunk = 0x0017,
+    ParamChunk = 0x0018,
+    NodeChunk = 0x0019,
+    NodeNameChunk = 0x001A,
+    EffectsChunk = 0x0020,
+    CameraChunk = 0x0021,
+};
+
+constexpr std::uint32_t FileVersion = 1;
+constexpr ULONG NoId = 0xFFFFFFFF;
+// A scene file is read whole: the limit keeps a wrong path (a device, a huge file) from
+// taking the machine's memory.
+constexpr std::uintmax_t MaxSceneFileBytes = std::uintmax_t{1} << 30;
+// Objects in one file; each takes at least a chunk header, so the file's size bounds it too.
+constexpr std::int32_t MaxObjects = 1 << 24;
+
+enum NodeFlag : std::uint32_t {
+    GroupHeadFlag = 1,
+    GroupMemberFlag = 2,
+    GroupOpenFlag = 4,
+    RenderableFlag = 8,
+    PrimaryVisibleFlag = 16,
+    SecondaryVisibleFlag = 32,
+    AtmosphericsFlag = 64,
+    HiddenFlag = 128,
+    SelectedFlag = 256,
+};
+
+bool IsNode(ReferenceTarget* t) {
+    return t && t->SuperClassID() == BASENODE_CLASS_ID;
+}
+
+// Whether a parameter's values are kept in the block itself (and so written with it).
+bool StoredInBlock(const ParamDef& d) {
+    return !(IsRefType(d.type) && !IsTabType(d.type) && (d.flags & P_OWNERS_REF) != 0);
+}
+
+void ClearSceneAndEffects() {
+    host::ResetScene();
+    Interface* core = GetCOREInterface();
+    while (core->NumEffects() > 0)
+        core->DeleteEffect(core->NumEffects() - 1);
+}
+
+bool SavesItsReferences(ReferenceTarget* t) {
+    const host::BuiltinSceneClass* builtin =
+        host::FindBuiltinSceneClass(t->SuperClassID(), t->ClassID());
+    return builtin && builtin->savesItsReferences;
+}
+
+class SceneWriter : public ISave {
+public:
+    ULONG GetRefID(void* target) override {
+        auto it = ids.find(static_cast<ReferenceTarget*>(target));
+        return it == ids.end() ? NoId : it->second;
+    }
+
+    bool Write(std::string& error) {
+        Collect();
+        BeginChunk(FileChunk);
+        BeginChunk(VersionChunk);
+        WriteValue(this, FileVersion);
+        EndChunk();
+        BeginChunk(ObjectsChunk);
+        for (ReferenceTarget* t : order)
+            if (!WriteObject(t, error)) return false;
+        EndChunk();
+        BeginChunk(EffectsChunk);
+        Interface* core = GetCOREInterface();
+        WriteValue(this, static_cast<std::int32_t>(core->NumEffects()));
+        for (int i = 0; i < core->NumEffects(); ++i)
+            WriteValue(this, GetRefID(core->GetEffect(i)));
+        EndChunk();
+        BeginChunk(CameraChunk);
+        WriteValue(this, GetRefID(host::RenderCameraNode()));
+        EndChunk();
+        EndChunk();
+        return true;
+    }
+
+private:
+    void Add(ReferenceTarget* t) {
+        if (!t || t == host::SceneRoot() || ids.count(t)) return;
+        ids.emplace(t, static_cast<ULONG>(order.size()));
+        order.push_back(t);
+    }
+
+    // Nodes first in tree order (a parent before its children), then the effects, then
+    // everything they reference.
+    void Collect() {
+        host::WalkNodes(host::SceneRoot(), [&](INode* n) { Add(n); });
+        Interface* core = GetCOREInterface();
+        for (int i = 0; i < core->NumEffects(); ++i)
+            Add(core->GetEffect(i));
+        for (std::size_t k = 0; k < order.size(); ++k) {
+            ReferenceTarget* t = order[k];
+            if (SavesItsReferences(t)) continue;
+            for (int i = 0; i < t->NumRefs(); ++i)
+                Add(t->GetReference(i));
+        }
+    }
+
+    bool WriteObject(ReferenceTarget* t, std::string& error) {
+        const SClass_ID sclass = t->SuperClassID();
+        const Class_ID cid = t->ClassID();
+        const host::BuiltinSceneClass* builtin = host::FindBuiltinSceneClass(sclass, cid);
+        auto* block = dynamic_cast<IParamBlock2*>(t);
+        const bool node = IsNode(t);
+        if (!builtin && !block && !node && !ClassDirectory::Instance().FindClass(sclass, cid)) {
+            std::wstring name;
+            t->GetClassName(name);
+            error =
+                "cannot save an object of class \"" + std::string(name.begin(), name.end()) + "\"";
+            return false;
+        }
+        BeginChunk(ObjectChunk);
+        BeginChunk(ClassChunk);
+        WriteValue(this, static_cast<std::uint32_t>(sclass));
+        WriteValue(this, static_cast<std::uint32_t>(cid.PartA()));
+        WriteValue(this, static_cast<std::uint32_t>(cid.PartB()));
+        EndChunk();
+        if (auto* mtl = dynamic_cast<MtlBase*>(t)) {
+            BeginChunk(NameChunk);
+            WriteWString(mtl->GetName().c_str());
+            EndChunk();
+        }
+        if (auto* fx = dynamic_cast<SpecialFX*>(t)) {
+            BeginChunk(NameChunk);
+            WriteWString(fx->name.c_str());
+            EndChunk();
+            if (!fx->Active(0)) {
+                BeginChunk(DisabledChunk);
+                EndChunk();
+            }
+        }
+        if (node) {
+            WriteNode(static_cast<INode*>(t));
+        } else if (block) {
+            WriteBlock(block);
+        } else {
+            BeginChunk(DataChunk);
+            const int depth = OpenChunkCount();
+            const IOResult saved = builtin ? builtin->save(t, this) : t->Save(this);
+            while (OpenChunkCount() > depth)
+                EndChunk();  // an object that left a chunk open
+            EndChunk();
+            if (saved != IO_OK) {
+                error = "an object could not save its data";
+                return false;
+            }
+        }
+        if (!block && !(builtin && builtin->savesItsReferences)) {
+            BeginChunk(RefsChunk);
+            WriteValue(this, static_cast<std::int32_t>(t->NumRefs()));
+            for (int i = 0; i < t->NumRefs(); ++i)
+                WriteValue(this, GetRefID(t->GetReference(i)));
+            EndChunk();
+        }
+        EndChunk();
+        return true;
+    }
+
+    void WriteNode(INode* n) {
+        BeginChunk(NodeNameChunk);
+        WriteWString(n->GetName());
+        EndChunk();
+        BeginChunk(NodeChunk);
+        INode* parent = n->GetParentNode();
+        WriteValue(this, parent && !parent->IsRootNode() ? GetRefID(parent) : NoId);
+        std::uint32_t flags = 0;
+        const std::pair<BOOL, NodeFlag> bits[] = {
+            {n->IsGroupHead(), GroupHeadFlag},
+            {n->IsGroupMember(), GroupMemberFlag},
+            {n->IsOpenGroupHead(), GroupOpenFlag},
+            {n->Renderable(), RenderableFlag},
+            {n->GetPrimaryVisibility(), PrimaryVisibleFlag},
+            {n->GetSecondaryVisibility(), SecondaryVisibleFlag},
+            {n->ApplyAtmospherics(), AtmosphericsFlag},
+            {n->IsNodeHidden(), HiddenFlag},
+            {n->Selected() ? TRUE : FALSE, SelectedFlag}};
+        for (const auto& [on, bit] : bits)
+            if (on) flags |= bit;
+        WriteValue(this, flags);
+        WriteValue(this, static_cast<std::uint32_t>(n->GetWireColor()));
+        WriteValue(this, static_cast<std::uint32_t>(n->GetGBufID()));
+        // The transform at time 0: the stand-in's scene files keep no animation.
+        const Matrix3 tm = n->GetNodeTM(0);
+        const Matrix3 offset = n->GetObjOffsetTM();
+        for (int r = 0; r < 4; ++r)
+            WriteValue(this, tm.GetRow(r));
+        for (int r = 0; r < 4; ++r)
+            WriteValue(this, offset.GetRow(r));
+        EndChunk();
+    }
+
+    void WriteBlock(IParamBlock2* block) {
+        ParamBlockDesc2* desc = block->GetDesc();
+        ClassDesc2* owner = desc->GetClassDesc();
+        BeginChunk(BlockChunk);
+        WriteValue(this, static_cast<std::uint32_t>(owner ? owner->SuperClassID() : 0));
+        const Class_ID cid = owner ? owner->ClassID() : Class_ID(0, 0);
+        WriteValue(this, static_cast<std::uint32_t>(cid.PartA()));
+        WriteValue(this, static_cast<std::uint32_t>(cid.PartB()));
+        WriteValue(this, static_cast<std::int16_t>(desc->ID()));
+        WriteValue(this, GetRefID(block->GetOwner()));
+        for (int k = 0; k < desc->Count(); ++k) {
+            const ParamDef* def = desc->GetParamDefByIndex(k);
+            if (!def || !StoredInBlock(*def) || BaseType(def->type) == TYPE_BITMAP) continue;
+            const std::vector<PB2Value> values = block->StoredValues(def->id);
+            BeginChunk(ParamChunk);
+            WriteValue(this, static_cast<std::int16_t>(def->id));
+            WriteValue(this, static_cast<std::int32_t>(def->type));
+            WriteValue(this, static_cast<std::int32_t>(values.size()));
+            for (const PB2Value& v : values)
+                WriteParamValue(def->type, v);
+            EndChunk();
+        }
+        EndChunk();
+    }
+
+    void WriteParamValue(int type, const PB2Value& v) {
+        if (IsIntType(type)) {
+            WriteValue(this, static_cast<std::int32_t>(v.i));
+        } else if (IsFloatType(type)) {
+            WriteValue(this, v.f);
+        } else if (IsPoint3Type(type)) {
+            WriteValue(this, v.p);
+        } else if (IsStringType(type)) {
+            WriteValue(this, static_cast<std::int32_t>(v.s.size()));
+            for (wchar_t c : v.s)
+                WriteValue(this, static_cast<std::uint32_t>(c));
+        } else if (IsRefType(type)) {
+            WriteValue(this, GetRefID(v.r));
+        }
+    }
+
+    std::unordered_map<ReferenceTarget*, ULONG> ids;
+    std::vector<ReferenceTarget*> order;
+};
+
+// What the file says of one object, checked before anything is made.
+struct ObjectRecord {
+    SClass_ID superClassId = 0;
+    Class_ID classId;
+    std::optional<std::wstring> name;
+    bool disabled = false;
+    std::span<const std::uint8_t> data;  // the object's own chunks
+    bool hasRefs = false;
+    std::vector<ULONG> refs;
+    // Nodes.
+    bool isNode = false;
+    std::wstring nodeName;
+    ULONG parent = NoId;
+    std::uint32_t flags = 0;
+    std::uint32_t wireColor = 0;
+    std::uint32_t gbufId = 0;
+    Matrix3 tm;
+    Matrix3 offset;
+    // Parameter blocks.
+    bool isBlock = false;
+    ParamBlockDesc2* blockDesc = nullptr;
+    ULONG blockOwner = NoId;
+    struct Param {
+        ParamID id;
+        int type;
+        std::vector<PB2Value> values;
+        std::vector<ULONG> refIds;  // for object values, by entry
+    };
+    std::vector<Param> params;
+};
+
+struct ParsedScene {
+    std::vector<ObjectRecord> objects;
+    std::vector<ULONG> effects;
+    ULONG camera = NoId;
+};
+
+class SceneParser {
+public:
+    explicit SceneParser(std::span<const std::uint8_t> data) : in(data) {}
+
+    bool Parse(ParsedScene& out, std::string& error) {
+        if (in.OpenChunk() != IO_OK || in.CurChunkID() != FileChunk)
+            return Fail(error, "not a scene file");
+        bool versionSeen = false;
+        IOResult r;
+        while ((r = in.OpenChunk()) == IO_OK) {
+            bool ok = true;
+            switch (in.CurChunkID()) {
+                case VersionChunk: {
+                    std::uint32_t version = 0;
+                    ok = ReadValue(&in, version) == IO_OK && version == FileVersion;
+                    versionSeen = ok;
+                    break;
+                }
+                case ObjectsChunk:
+                    ok = ParseObjects(out);
+                    break;
+                case EffectsChunk:
+                    ok = ReadIds(out.effects);
+                    break;
+                case CameraChunk:
+                    ok = ReadValue(&in, out.camera) == IO_OK;
+                    break;
+                default:
+                    break;
+            }
+            if (!ok || in.CloseChunk() != IO_OK) return Fail(error, "damaged scene file");
+        }
+        if (r == IO_ERROR || !versionSeen) return Fail(error, "damaged scene file");
+        return Check(out, error);
+    }
+
+private:
+    static bool Fail(std::string& error, const char* text) {
+        error = text;
+        return false;
+    }
+
+    bool ReadIds(std::vector<ULONG>& ids) {
+        std::int32_t n = 0;
+        if (ReadValue(&in, n) != IO_OK || n < 0 ||
+            static_cast<std::uint64_t>(n) * 4 > in.CurChunkLength())
+            return false;
+        ids.resize(static_cast<std::size_t>(n));
+        for (ULONG& id : ids)
+            if (ReadValue(&in, id) != IO_OK) return false;
+        return true;
+    }
+
+    bool ReadText(std::wstring& s) {
+        std::int32_t n = 0;
+        if (ReadValue(&in, n) != IO_OK || n < 0 ||
+            static_cast<std::uint64_t>(n) * 4 > in.CurChunkLength())
+            return false;
+        s.clear();
+        for (std::int32_t k = 0; k < n; ++k) {
+            std::uint32_t c = 0;
+            if (ReadValue(&in, c) != IO_OK) return false;
+            s.push_back(static_cast<wchar_t>(c));
+        }
+        return true;
+    }
+
+    bool ParseObjects(ParsedScene& out) {
+        IOResult r;
+        while ((r = in.OpenChunk()) == IO_OK) {
+            if (in.CurChunkID() == ObjectChunk) {
+                if (out.objects.size() >= static_cast<std::size_t>(MaxObjects)) return false;
+                out.objects.emplace_back();
+                if (!ParseObject(out.objects.back())) return false;
+            }
+            if (in.CloseChunk() != IO_OK) return false;
+        }
+        return r == IO_END;
+    }
+
+    bool ParseObject(ObjectRecord& o) {
+        bool classSeen = false;
+        IOResult r;
+        while ((r = in.OpenChunk()) == IO_OK) {
+            bool ok = true;
+            switch (in.CurChunkID()) {
+                case ClassChunk: {
+                    std::uint32_t s = 0;
+                    std::uint32_t a = 0;
+                    std::uint32_t b = 0;
+                    ok = ReadValue(&in, s) == IO_OK && ReadValue(&in, a) == IO_OK &&
+                         ReadValue(&in, b) == IO_OK;
+                    o.superClassId = s;
+                    o.classId = Class_ID(a, b);
+                    classSeen = ok;
+                    break;
+                }
+                case NameChunk: {
+                    std::wstring name;
+                    ok = in.ReadWStringChunk(name) == IO_OK;
+                    o.name = std::move(name);
+                    break;
+                }
+                case DisabledChunk:
+                    o.disabled = true;
+                    break;
+                case DataChunk:
+                    ok = ReadBytes(o.data);
+                    break;
+                case RefsChunk:
+                    o.hasRefs = true;
+                    ok = ReadIds(o.refs);
+                    break;
+                case NodeNameChunk:
+                    ok = in.ReadWStringChunk(o.nodeName) == IO_OK;
+                    break;
+                case NodeChunk:
+                    o.isNode = true;
+                    ok = ParseNode(o);
+                    break;
+                case BlockChunk:
+                    o.isBlock = true;
+                    ok = ParseBlock(o);
+                    break;
+                default:
+                    break;
+            }
+            if (!ok || in.CloseChunk() != IO_OK) return false;
+        }
+        return r == IO_END && classSeen;
+    }
+
+    // A copy of the chunk's data, read through the loader, so it stays within the chunk.
+    bool ReadBytes(std::span<const std::uint8_t>& out) {
+        const ULONG n = in.CurChunkLength();
+        std::vector<std::uint8_t>& store = owned.emplace_back(n);
+        ULONG got = 0;
+        if (in.Read(store.data(), n, &got) != IO_OK) return false;
+        out = std::span<const std::uint8_t>(store.data(), store.size());
+        return true;
+    }
+
+    bool ParseNode(ObjectRecord& o) {
+        Point3 rows[8];
+        if (ReadValue(&in, o.parent) != IO_OK || ReadValue(&in, o.flags) != IO_OK ||
+            ReadValue(&in, o.wireColor) != IO_OK || ReadValue(&in, o.gbufId) != IO_OK)
+            return false;
+        for (Point3& p : rows)
+            if (ReadValue(&in, p) != IO_OK) return false;
+        o.tm = Matrix3(rows[0], rows[1], rows[2], rows[3]);
+        o.offset = Matrix3(rows[4], rows[5], rows[6], rows[7]);
+        return true;
+    }
+
+    bool ParseBlock(ObjectRecord& o) {
+        std::uint32_t s = 0;
+        std::uint32_t a = 0;
+        std::uint32_t b = 0;
+        std::int16_t id = 0;
+        if (ReadValue(&in, s) != IO_OK || ReadValue(&in, a) != IO_OK ||
+            ReadValue(&in, b) != IO_OK || ReadValue(&in, id) != IO_OK ||
+            ReadValue(&in, o.blockOwner) != IO_OK)
+            return false;
+        auto* cd =
+            dynamic_cast<ClassDesc2*>(ClassDirectory::Instance().FindClass(s, Class_ID(a, b)));
+        o.blockDesc = cd ? cd->GetParamBlockDescByID(id) : nullptr;
+        if (!o.blockDesc) return false;
+        IOResult r;
+        while ((r = in.OpenChunk()) == IO_OK) {
+            if (in.CurChunkID() == ParamChunk && !ParseParam(o)) return false;
+            if (in.CloseChunk() != IO_OK) return false;
+        }
+        return r == IO_END;
+    }
+
+    bool ParseParam(ObjectRecord& o) {
+        ObjectRecord::Param p{};
+        std::int16_t id = 0;
+        std::int32_t type = 0;
+        std::int32_t count = 0;
+        if (ReadValue(&in, id) != IO_OK || ReadValue(&in, type) != IO_OK ||
+            ReadValue(&in, count) != IO_OK || count < 0 ||
+            static_cast<std::uint64_t>(count) * 4 > in.CurChunkLength())
+            return false;
+        const ParamDef* def = o.blockDesc->GetParamDef(id);
+        // A parameter this version does not have, or of another type, is left at its default.
+        if (!def || def->type != type || !StoredInBlock(*def)) return true;
+        if (!IsTabType(type) && count != 1) return false;
+        p.id = id;
+        p.type = type;
+        p.values.resize(static_cast<std::size_t>(count));
+        p.refIds.assign(static_cast<std::size_t>(count), NoId);
+        for (std::size_t k = 0; k < p.values.size(); ++k) {
+            PB2Value& v = p.values[k];
+            bool ok = true;
+            if (IsIntType(type)) {
+                std::int32_t i = 0;
+                ok = ReadValue(&in, i) == IO_OK;
+                v.i = i;
+            } else if (IsFloatType(type)) {
+                ok = ReadValue(&in, v.f) == IO_OK;
+            } else if (IsPoint3Type(type)) {
+                ok = ReadValue(&in, v.p) == IO_OK;
+            } else if (IsStringType(type)) {
+                ok = ReadText(v.s);
+            } else if (IsRefType(type)) {
+                ok = ReadValue(&in, p.refIds[k]) == IO_OK;
+            }
+            if (!ok) return false;
+        }
+        o.params.push_back(std::move(p));
+        return true;
+    }
+
+    // Every id names an object of the file, of the kind its place needs.
+    bool Check(const ParsedScene& s, std::string& error) {
+        const std::size_t n = s.objects.size();
+        auto valid = [&](ULONG id) { return id == NoId || id < n; };
+        for (const ObjectRecord& o : s.objects) {
+            if (o.isNode && o.superClassId != BASENODE_CLASS_ID)
+                return Fail(error, "damaged scene file");
+            if (!valid(o.parent) || (o.parent != NoId && !s.objects[o.parent].isNode))
+                return Fail(error, "damaged scene file: a node's parent is not a node");
+            if (!valid(o.blockOwner)) return Fail(error, "damaged scene file");
+            for (ULONG id : o.refs)
+                if (!valid(id))
+                    return Fail(error, "damaged scene file: a reference names no object");
+            for (const ObjectRecord::Param& p : o.params)
+                for (ULONG id : p.refIds)
+                    if (!valid(id) || (id != NoId && !FitsParam(p.type, s.objects[id])))
+                        return Fail(error,
+                                    "damaged scene file: a parameter names the wrong object");
+        }
+        for (ULONG id : s.effects)
+            if (id == NoId || id >= n || s.objects[id].superClassId != RENDER_EFFECT_CLASS_ID)
+                return Fail(error, "damaged scene file: an effect is not an effect");
+        if (!valid(s.camera) || (s.camera != NoId && !s.objects[s.camera].isNode))
+            return Fail(error, "damaged scene file");
+        // Parents come before their children, so the tree cannot loop.
+        for (std::size_t k = 0; k < n; ++k)
+            if (s.objects[k].parent != NoId && s.objects[k].parent >= k)
+                return Fail(error, "damaged scene file: a node comes before its parent");
+        return true;
+    }
+
+    static bool FitsParam(int type, const ObjectRecord& o) {
+        switch (BaseType(type)) {
+            case TYPE_INODE:
+                return o.isNode;
+            case TYPE_MTL:
+                return o.superClassId == MATERIAL_CLASS_ID;
+            case TYPE_TEXMAP:
+                return o.superClassId == TEXMAP_CLASS_ID;
+            default:
+                return !o.isBlock;
+        }
+    }
+
+    ILoad in;
+    std::vector<std::vector<std::uint8_t>> owned;  // object data copied out of the file
+};
+
+enum class LoadMode { Open, Merge, Snapshot };
+
+// Makes the objects of a checked file. Everything that can fail (unknown classes, objects
+// refusing their data, more references than an object has) happens before the scene is
+// touched; what was made is then let go again.
+class SceneBuilder {
+public:
+    SceneBuilder(const ParsedScene& scene, LoadMode mode, INode* parent)
+        : scene(scene), mode(mode), parent(parent), made(scene.objects.size(), nullptr) {}
+
+    bool Build(std::string& error) {
+        SuspendAll suspend;
+        if (!MakeObjects(error) || !CheckReferences(error)) {
+            host::ClearPostLoadCallbacks();
+            return false;
+        }
+        Commit();
+        return true;
+    }
+
+private:
+    bool MakeObjects(std::string& error) {
+        for (std::size_t k = 0; k < scene.objects.size(); ++k) {
+            const ObjectRecord& o = scene.objects[k];
+            if (o.isNode) continue;
+            ReferenceTarget* t = nullptr;
+            const host::BuiltinSceneClass* builtin =
+                host::FindBuiltinSceneClass(o.superClassId, o.classId);
+            if (o.isBlock) {
+                t = CreateParameterBlock2(o.blockDesc, nullptr);
+            } else if (builtin) {
+                t = builtin->create();
+            } else if (ClassDirectory::Instance().FindClass(o.superClassId, o.classId)) {
+                t = static_cast<ReferenceTarget*>(
+                    ClassDirectory::Instance().CreateInstance(o.superClassId, o.classId, true));
+            }
+            if (!t) {
+                error = "the scene file names a class that is not loaded";
+                return false;
+            }
+            made[k] = t;
+            keep.emplace_back(t);
+            if (t->SuperClassID() != o.superClassId ||
+                (!o.isBlock && !(t->ClassID() == o.classId))) {
+                error = "the scene file names a class that is not loaded";
+                return false;
+            }
+            if (o.name) {
+                if (auto* mtl = dynamic_cast<MtlBase*>(t)) mtl->SetName(*o.name);
+                if (auto* fx = dynamic_cast<SpecialFX*>(t)) fx->name = *o.name;
+            }
+            if (auto* fx = dynamic_cast<SpecialFX*>(t)) fx->SetActive(!o.disabled);
+            if (o.isBlock) continue;
+            ILoad own(o.data);
+            const IOResult r = builtin ? builtin->load(t, &own) : t->Load(&own);
+            if (r != IO_OK) {
+                std::wstring name;
+                t->GetClassName(name);
+                error = "damaged scene file: an object of class \"" +
+                        std::string(name.begin(), name.end()) + "\" could not read its data";
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // A slot that holds an object now takes only one of the same class (and, for a
+    // parameter block, the same block); a node takes a material and an object.
+    bool Fits(ReferenceTarget* maker, int slot, const ObjectRecord& target) {
+        if (maker == nullptr) {
+            if (slot == 0) return target.superClassId == MATERIAL_CLASS_ID;
+            return !target.isNode && !target.isBlock;
+        }
+        ReferenceTarget* now = maker->GetReference(slot);
+        if (!now) return true;
+        if (auto* block = dynamic_cast<IParamBlock2*>(now))
+            return target.isBlock && target.blockDesc == block->GetDesc();
+        return !target.isBlock && now->SuperClassID() == target.superClassId &&
+               now->ClassID() == target.classId;
+    }
+
+    bool CheckReferences(std::string& error) {
+        for (std::size_t k = 0; k < scene.objects.size(); ++k) {
+            const ObjectRecord& o = scene.objects[k];
+            if (o.isBlock) continue;
+            const int slots = o.isNode ? 2 : made[k]->NumRefs();
+            if (static_cast<int>(o.refs.size()) > slots) {
+                error = "damaged scene file: more references than the object has";
+                return false;
+            }
+            for (std::size_t i = 0; i < o.refs.size(); ++i) {
+                if (o.refs[i] == NoId) continue;
+                if (!Fits(o.isNode ? nullptr : made[k], static_cast<int>(i),
+                          scene.objects[o.refs[i]])) {
+                    error = "damaged scene file: a reference names the wrong kind of object";
+                    return false;
+                }
+            }
+        }
+        return true;
+    }
+
+    void Commit() {
+        Interface* core = GetCOREInterface();
+        if (mode != LoadMode::Merge) ClearSceneAndEffects();
+        INode* top = parent ? parent : host::SceneRoot();
+        for (std::size_t k = 0; k < scene.objects.size(); ++k) {
+            const ObjectRecord& o = scene.objects[k];
+            if (!o.isNode) continue;
+            INode* under = o.parent == NoId ? top : static_cast<INode*>(made[o.parent]);
+            made[k] = host::CreateNode(o.nodeName.c_str(), under);
+        }
+        for (std::size_t k = 0; k < scene.objects.size(); ++k) {
+            const ObjectRecord& o = scene.objects[k];
+            if (!o.isBlock) continue;
+            auto* block = static_cast<IParamBlock2*>(made[k]);
+            for (const ObjectRecord::Param& p : o.params) {
+                std::vector<PB2Value> values = p.values;
+                for (std::size_t i = 0; i < values.size(); ++i)
+                    if (p.refIds[i] != NoId) values[i].r = made[p.refIds[i]];
+                block->LoadStoredValues(p.id, values);
+            }
+        }
+        for (std::size_t k = 0; k < scene.objects.size(); ++k) {
+            const ObjectRecord& o = scene.objects[k];
+            if (o.isBlock) continue;
+            for (std::size_t i = 0; i < o.refs.size(); ++i) {
+                ReferenceTarget* target = o.refs[i] == NoId ? nullptr : made[o.refs[i]];
+                if (made[k]->GetReference(static_cast<int>(i)) != target)
+                    made[k]->ReplaceReference(static_cast<int>(i), target);
+            }
+        }
+        for (std::size_t k = 0; k < scene.objects.size(); ++k) {
+            const ObjectRecord& o = scene.objects[k];
+            if (o.isBlock && o.blockOwner != NoId)
+                static_cast<IParamBlock2*>(made[k])->SetOwner(made[o.blockOwner]);
+            if (o.isNode) SetNodeData(static_cast<INode*>(made[k]), o);
+        }
+        if (mode != LoadMode::Merge) {
+            for (ULONG id : scene.effects)
+                core->AddEffect(static_cast<Effect*>(made[id]));
+            host::SetRenderCameraNode(
+                scene.camera == NoId ? nullptr : static_cast<INode*>(made[scene.camera]));
+        }
+        // What nothing took (a merge's effects) goes now.
+        keep.clear();
+        ILoad none({});
+        host::RunPostLoadCallbacks(&none);
+    }
+
+    static void SetNodeData(INode* n, const ObjectRecord& o) {
+        n->SetGroupHead((o.flags & GroupHeadFlag) != 0);
+        n->SetGroupMember((o.flags & GroupMemberFlag) != 0);
+        n->SetGroupHeadOpen((o.flags & GroupOpenFlag) != 0);
+        n->SetRenderable((o.flags & RenderableFlag) != 0);
+        n->SetPrimaryVisibility((o.flags & PrimaryVisibleFlag) != 0);
+        n->SetSecondaryVisibility((o.flags & SecondaryVisibleFlag) != 0);
+        n->SetApplyAtmospherics((o.flags & AtmosphericsFlag) != 0);
+        n->Hide((o.flags & HiddenFlag) != 0);
+        n->SetSelected((o.flags & SelectedFlag) != 0);
+        n->SetWireColor(o.wireColor);
+        n->SetGBufID(o.gbufId);
+        n->SetObjOffsetTM(o.offset);
+        n->SetNodeTM(0, o.tm);
+    }
+
+    const ParsedScene& scene;
+    LoadMode mode;
+    INode* parent;
+    std::vector<ReferenceTarget*> made;       // by the file's ids
+    std::vector<host::TargetKeepAlive> keep;  // until the references hold what they need
+};
+
+bool SaveBytes(std::vector<std::uint8_t>& out, std::string& error) {
+    SceneWriter writer;
+    if (!writer.Write(error)) return false;
+    out = writer.Bytes();
+    return true;
+}
+
+bool LoadBytes(std::span<const std::uint8_t> data, LoadMode mode, INode* parent,
+               std::string& error) {
+    SceneParser parser(data);
+    ParsedScene scene;
+    if (!parser.Parse(scene, error)) return false;
+    SceneBuilder builder(scene, mode, parent);
+    return builder.Build(error);
+}
+
+// The undo step of a merge: the scene as it was before and, once the step is accepted,
+// as it was after.
+class MergeRestore : public RestoreObj {
+public:
+    explicit MergeRestore(std::vector<std::uint8_t> before) : before(std::move(before)) {}
+    // A cancelled (failed) merge changed nothing that needs the whole scene read again.
+    void Restore(int isUndo) override {
+        if (isUndo) Put(before);
+    }
+    void Redo() override { Put(after); }
+    void EndHold() override {
+        std::string error;
+        SaveBytes(after, error);
+    }
+    std::wstring Description() override { return L"Merge"; }
+
+private:
+    static void Put(const std::vector<std::uint8_t>& bytes) {
+        std::string error;
+        if (!bytes.empty()) LoadBytes(bytes, LoadMode::Snapshot, nullptr, error);
+    }
+    std::vector<std::uint8_t> before;
+    std::vector<std::uint8_t> after;
+};
+
+// Ends the host's open undo step also when a handler throws.
+class MergeHold {
+public:
+    MergeHold() { theHold.Begin(); }
+    ~MergeHold() {
+        if (open) theHold.Accept(L"Merge");
+    }
+    MergeHold(const MergeHold&) = delete;
+    MergeHold& operator=(const MergeHold&) = delete;
+    void Cancel() {
+        theHold.Cancel();
+        open = false;
+    }
+
+private:
+    bool open = true;
+};
+
+}  // namespace
+
+namespace host {
+
+bool SaveSceneBytes(std::vector<std::uint8_t>& out, std::string& error) {
+    BroadcastNotification(NOTIFY_FILE_PRE_SAVE);
+    const bool ok = SaveBytes(out, error);
+    BroadcastNotification(NOTIFY_FILE_POST_SAVE);
+    return ok;
+}
+
+bool SaveSceneFile(const std::filesystem::path& path, std::string& error) {
+    std::vector<std::uint8_t> bytes;
+    if (!SaveSceneBytes(bytes, error)) return false;
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file.write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    file.close();
+    if (!file) {
+        error = "cannot write " + path.string();
+        return false;
+    }
+    return true;
+}
+
+bool ReadSceneFileBytes(const std::filesystem::path& path, std::vector<std::uint8_t>& out,
+                        std::string& error) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) {
+        error = "no scene file " + path.string();
+        return false;
+    }
+    const std::uintmax_t size = std::filesystem::file_size(path, ec);
+    if (ec || size > MaxSceneFileBytes) {
+        error = "cannot read " + path.string() + (ec ? "" : ": larger than 1 GiB");
+        return false;
+    }
+    std::ifstream file(path, std::ios::binary);
+    out.resize(static_cast<std::size_t>(size));
+    file.read(reinterpret_cast<char*>(out.data()), static_cast<std::streamsize>(size));
+    if (!file) {
+        error = "cannot read " + path.string();
+        return false;
+    }
+    return true;
+}
+
+bool LoadSceneBytes(std::span<const std::uint8_t> data, std::string& error) {
+    int sceneType = 0;
+    BroadcastNotification(NOTIFY_FILE_PRE_OPEN, &sceneType);
+    if (!LoadBytes(data, LoadMode::Open, nullptr, error)) return false;
+    BroadcastNotification(NOTIFY_FILE_POST_OPEN);
+    return true;
+}
+
+bool LoadSceneFile(const std::filesystem::path& path, std::string& error) {
+    std::vector<std::uint8_t> bytes;
+    if (!ReadSceneFileBytes(path, bytes, error)) return false;
+    if (LoadSceneBytes(bytes, error)) return true;
+    error = path.string() + ": " + error;
+    return false;
+}
+
+bool MergeSceneBytes(std::span<const std::uint8_t> data, std::string& error, INode* parent) {
+    // Checked before the notifications: a file that cannot merge starts no merge.
+    {
+        SceneParser parser(data);
+        ParsedScene scene;
+        if (!parser.Parse(scene, error)) return false;
+    }
+    std::vector<std::uint8_t> before;
+    std::string snapshotError;
+    const bool undoable = SaveBytes(before, snapshotError);
+    MergeHold hold;
+    if (undoable) theHold.Put(new MergeRestore(std::move(before)));  // the hold owns it
+    BroadcastNotification(NOTIFY_FILE_PRE_MERGE);
+    const bool merged = LoadBytes(data, LoadMode::Merge, parent, error);
+    BroadcastNotification(NOTIFY_FILE_POST_MERGE);
+    if (!merged) hold.Cancel();
+    return merged;
+}
+
+bool MergeSceneFile(const std::filesystem::path& path, std::string& error, INode* parent) {
+    std::vector<std::uint8_t> bytes;
+    if (!ReadSceneFileBytes(path, bytes, error)) return false;
+    if (MergeSceneBytes(bytes, error, parent)) return true;
+    error = path.string() + ": " + error;
+    return false;
+}
+
+bool AddSceneFileNodes(std::span<const std::uint8_t> data, INode* parent, std::string& error) {
+    return LoadBytes(data, LoadMode::Merge, parent, error);
+}
+
+void NewScene() {
+    BroadcastNotification(NOTIFY_SYSTEM_PRE_NEW);
+    ClearSceneAndEffects();
+}
+
+void ResetSceneAndEffects() {
+    BroadcastNotification(NOTIFY_SYSTEM_PRE_RESET);
+    ClearSceneAndEffects();
+}
+
+}  // namespace host

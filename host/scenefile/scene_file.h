@@ -1,0 +1,52 @@
+#pragma once
+// Scene files of the stand-in host: save, open (load), merge, and the new and reset
+// commands, with the host's file notifications around them.
+//
+// A file holds the nodes under the root with their objects and materials, every object
+// those reference (plug-in objects with their parameter blocks, their own chunks and their
+// references), the render effects and the render camera. Loading reads and checks the whole
+// file and lets every object read its own chunks before the scene changes: a damaged file
+// fails its load with a message and leaves the scene as it was. A merge adds the file's
+// nodes (and what they reference) but not its render effects.
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <vector>
+
+class INode;
+
+namespace host {
+
+// Refused (false, nothing written) when the scene holds an object of a class the host
+// cannot save. Broadcasts NOTIFY_FILE_PRE_SAVE before and NOTIFY_FILE_POST_SAVE after.
+bool SaveSceneBytes(std::vector<std::uint8_t>& out, std::string& error);
+bool SaveSceneFile(const std::filesystem::path& path, std::string& error);
+
+// Replaces the scene and its render effects: NOTIFY_FILE_PRE_OPEN, then NOTIFY_FILE_POST_OPEN
+// once the scene stands.
+bool LoadSceneBytes(std::span<const std::uint8_t> data, std::string& error);
+bool LoadSceneFile(const std::filesystem::path& path, std::string& error);
+
+// Adds the file's nodes under `parent` (the root when null) between NOTIFY_FILE_PRE_MERGE
+// and NOTIFY_FILE_POST_MERGE. The merge, with what the post-merge handlers add, is one undo
+// step "Merge" that brings back the scene as it was before.
+bool MergeSceneBytes(std::span<const std::uint8_t> data, std::string& error,
+                     INode* parent = nullptr);
+bool MergeSceneFile(const std::filesystem::path& path, std::string& error, INode* parent = nullptr);
+
+// Adds the file's nodes under `parent` (the root when null) with no notification and no
+// undo step: the way external content arrives.
+bool AddSceneFileNodes(std::span<const std::uint8_t> data, INode* parent, std::string& error);
+
+// File > New: NOTIFY_SYSTEM_PRE_NEW, then every node and render effect goes.
+void NewScene();
+// File > Reset: NOTIFY_SYSTEM_PRE_RESET, then as New.
+void ResetSceneAndEffects();
+
+// The whole file in memory; a file over the limit is refused.
+bool ReadSceneFileBytes(const std::filesystem::path& path, std::vector<std::uint8_t>& out,
+                        std::string& error);
+
+}  // namespace host

@@ -1,0 +1,642 @@
+// Line effects that travel with scene files: the line merge helper through save and merge
+// in each mode, the external line references of external scenes and containers, and damaged
+// files.
+
+#include "line/lnt4_helper_line_merge.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "frame/class_desc_accessors.h"
+#include "frame/module_entry.h"
+#include "host/core/interface.h"
+#include "host/pb2/iparam_block2.h"
+#include "host/plugin/class_directory.h"
+#include "host/ref/hold.h"
+#include "host/render/bitmap.h"
+#include "host/render/render_loop.h"
+#include "host/scene/camera_object.h"
+#include "host/scene/inode.h"
+#include "host/scene/scene.h"
+#include "host/scene/simple_object.h"
+#include "host/scene/tri_object.h"
+#include "host/scene/xref_object.h"
+#include "host/scenefile/scene_file.h"
+#include "host/scenefile/xref_scene.h"
+#include "host/shade/curve_ctl.h"
+#include "host/shade/std_mtl.h"
+#include "host/win/dialog.h"
+#include "host/win/message_pump.h"
+#include "line/line_merge_dialogs.h"
+#include "line/line_render_state.h"
+#include "line/lnt4_line.h"
+#include "line/lnt4_line_xref.h"
+#include "line/lnt4_lineset.h"
+#include "tests/frame/plugin_test_env.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<std::uint8_t>;
+
+INode* AddBox(const wchar_t* name, const Point3& at, Mtl* mtl = nullptr) {
+    TriObject* tri = CreateNewTriObject();  // the node's reference owns it
+    tri->mesh = host::BuildBoxMesh(20.0f, 20.0f, 20.0f);
+    INode* node = host::CreateNode(name);
+    node->SetObjectRef(tri);
+    node->SetNodeTM(0, TransMatrix(at));
+    if (mtl) node->SetMtl(mtl);
+    return node;
+}
+
+Mtl* NewMtl(const wchar_t* name) {
+    auto* m = new StdMat();  // the node's reference owns it
+    m->SetName(name);
+    return m;
+}
+
+Lnt4Lineset* NewLineset(const wchar_t* name, std::vector<INode*> nodes,
+                        std::vector<Mtl*> mtls = {}) {
+    auto* s = static_cast<Lnt4Lineset*>(GetLnt4LinesetDesc()->Create(FALSE));
+    s->GetParamBlock(0)->SetValue(0, 0, name);
+    Tab<INode*> n;
+    for (INode* node : nodes)
+        n.Append(1, &node);
+    if (n.Count() > 0) s->AddObjects(n);
+    Tab<Mtl*> m;
+    for (Mtl* mtl : mtls)
+        m.Append(1, &mtl);
+    if (m.Count() > 0) s->AddMaterials(m);
+    return s;
+}
+
+Lnt4Line* AddLine(const wchar_t* name, std::vector<Lnt4Lineset*> sets) {
+    auto* line = static_cast<Lnt4Line*>(GetLnt4LineDesc()->Create(FALSE));
+    line->name = name;
+    Tab<ReferenceTarget*> table;
+    for (Lnt4Lineset* s : sets) {
+        ReferenceTarget* t = s;
+        table.Append(1, &t);
+    }
+    line->SetLinesets(table);
+    GetCOREInterface()->AddEffect(line);
+    return line;
+}
+
+Lnt4HelperLineMerge* AddHelper(const wchar_t* name = L"Merge Helper", INode* parent = nullptr) {
+    auto* helper = static_cast<Lnt4HelperLineMerge*>(GetLnt4HelperLineMergeDesc()->Create(FALSE));
+    INode* node = host::CreateNode(name, parent);
+    node->SetObjectRef(helper);
+    return helper;
+}
+
+std::vector<std::wstring> LinesetNames(Lnt4Line* line) {
+    std::vector<std::wstring> out;
+    for (int i = 0; i < line->GetLinesetCount(); ++i)
+        out.push_back(AsLineset(line->GetLineset(i))->GetName());
+    return out;
+}
+
+std::vector<std::wstring> ObjectNames(Lnt4Lineset* s) {
+    std::vector<std::wstring> out;
+    const Tab<INode*> nodes = s->GetObjects();
+    for (int i = 0; i < nodes.Count(); ++i)
+        out.push_back(nodes[i] ? nodes[i]->GetName() : L"(none)");
+    return out;
+}
+
+std::vector<std::wstring> EffectNames() {
+    std::vector<std::wstring> out;
+    Interface* core = GetCOREInterface();
+    for (int i = 0; i < core->NumEffects(); ++i)
+        out.push_back(core->GetEffect(i)->name);
+    return out;
+}
+
+// The effect at i; the test fails when there is none.
+Lnt4Line* LineAt(int i) {
+    Effect* e = GetCOREInterface()->GetEffect(i);
+    if (!e) throw std::out_of_range("no effect " + std::to_string(i));
+    return static_cast<Lnt4Line*>(e);
+}
+
+int CountNodes(const wchar_t* name) {
+    int n = 0;
+    host::WalkNodes(host::SceneRoot(),
+                    [&](INode* node) { n += std::wcscmp(node->GetName(), name) == 0; });
+    return n;
+}
+
+struct HelperSettings {
+    bool automatic = false;
+    bool addLineset = false;
+    const wchar_t* effectName = L"Target";
+    bool addObject = false;
+    bool refSceneMaterial = false;
+    bool refSceneObject = false;
+    int priority = 0;
+};
+
+void Configure(Lnt4HelperLineMerge* helper, const HelperSettings& s) {
+    IParamBlock2* b = helper->GetParamBlock(0);
+    b->SetValue(linemerge_auto, 0, s.automatic ? 1 : 0);
+    b->SetValue(linemerge_addLineset, 0, s.addLineset ? 1 : 0);
+    b->SetValue(linemerge_effectName, 0, s.effectName);
+    b->SetValue(linemerge_addObject, 0, s.addObject ? 1 : 0);
+    b->SetValue(linemerge_refSceneMaterial, 0, s.refSceneMaterial ? 1 : 0);
+    b->SetValue(linemerge_refSceneObject, 0, s.refSceneObject ? 1 : 0);
+    b->SetValue(linemerge_xrefPriority, 0, s.priority);
+}
+
+class LineMergeTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        // Brush details then make their curve controls, which the files must keep.
+        host::RegisterCurveControlClass();
+        for (int i = 0; i < LibNumberClasses(); ++i)
+            ClassDirectory::Instance().Add(LibClassDesc(i), &classOwner);
+    }
+    static void TearDownTestSuite() { ClassDirectory::Instance().RemoveOwner(&classOwner); }
+    void SetUp() override { Clear(); }
+    void TearDown() override {
+        SetLineMergeDialogRunner(nullptr);
+        Clear();
+    }
+    static void Clear() {
+        host::NewScene();
+        host::ClearUndo();
+        // A reference effect whose helper went with the scene posted its clean-up.
+        host::PumpMessages();
+    }
+
+    // The scene that is merged: two line effects over two boxes (one with a material named
+    // like the target's) and a helper with the given settings.
+    static Bytes SourceScene(const HelperSettings& settings) {
+        Clear();
+        Mtl* red = NewMtl(L"Red");
+        INode* box = AddBox(L"Box", Point3(0, 0, 0), red);
+        INode* ball = AddBox(L"Ball", Point3(40, 0, 0));
+        AddLine(L"Lines A", {NewLineset(L"Outer", {box}), NewLineset(L"Inner", {ball})});
+        AddLine(L"Lines B", {NewLineset(L"Outer", {ball}, {red})});
+        Configure(AddHelper(), settings);
+        Bytes bytes;
+        std::string error;
+        EXPECT_TRUE(host::SaveSceneBytes(bytes, error)) << error;
+        return bytes;
+    }
+
+    // The scene merged into: its own box and material, named like the arriving ones, and
+    // one line effect "Target" with a line set "Outer".
+    static Lnt4Line* TargetScene() {
+        Clear();
+        INode* box = AddBox(L"Box", Point3(0, 0, -40), NewMtl(L"Red"));
+        return AddLine(L"Target", {NewLineset(L"Outer", {box})});
+    }
+
+    static void Merge(const Bytes& bytes) {
+        std::string error;
+        ASSERT_TRUE(host::MergeSceneBytes(bytes, error)) << error;
+    }
+
+    static inline int classOwner = 0;
+};
+
+TEST_F(LineMergeTest, SaveStoresTheLineEffectsOnlyWhileTheFileIsWritten) {
+    Mtl* red = NewMtl(L"Red");
+    INode* box = AddBox(L"Box", Point3(0, 0, 0), red);
+    Lnt4Line* a = AddLine(L"Lines A", {NewLineset(L"Outer", {box})});
+    Lnt4Line* b = AddLine(L"Lines B", {NewLineset(L"Inner", {box})});
+    Lnt4HelperLineMerge* helper = AddHelper();
+    // A helper whose node is not in the scene's tree stores nothing.
+    auto* loose = static_cast<Lnt4HelperLineMerge*>(GetLnt4HelperLineMergeDesc()->Create(FALSE));
+    std::vector<ReferenceTarget*> seen;
+    static std::vector<ReferenceTarget*>* stored;
+    stored = &seen;
+    // Read at 13, after the helper's own handler stored them.
+    struct Probe {
+        static void Proc(void* param, NotifyInfo*) {
+            auto* h = static_cast<Lnt4HelperLineMerge*>(param);
+            for (int i = 0; i < h->StoredCount(); ++i)
+                stored->push_back(h->GetStored(i));
+        }
+    };
+    RegisterNotification(Probe::Proc, helper, NOTIFY_FILE_PRE_SAVE);
+    Bytes bytes;
+    std::string error;
+    EXPECT_TRUE(host::SaveSceneBytes(bytes, error)) << error;
+    UnRegisterNotification(Probe::Proc, helper, NOTIFY_FILE_PRE_SAVE);
+    EXPECT_EQ(seen, (std::vector<ReferenceTarget*>{a, b}));
+    EXPECT_EQ(helper->StoredCount(), 0);
+    EXPECT_EQ(loose->StoredCount(), 0);
+    loose->DeleteThis();
+}
+
+TEST_F(LineMergeTest, SceneFileKeepsEffectsLinesetsNodesAndMaterials) {
+    const Bytes bytes = SourceScene({.automatic = true, .priority = 7});
+    Clear();
+    std::string error;
+    ASSERT_TRUE(host::LoadSceneBytes(bytes, error)) << error;
+    EXPECT_EQ(EffectNames(), (std::vector<std::wstring>{L"Lines A", L"Lines B"}));
+    EXPECT_EQ(LinesetNames(LineAt(0)), (std::vector<std::wstring>{L"Outer", L"Inner"}));
+    EXPECT_EQ(ObjectNames(AsLineset(LineAt(0)->GetLineset(1))), std::vector<std::wstring>{L"Ball"});
+    Lnt4Lineset* outerB = AsLineset(LineAt(1)->GetLineset(0));
+    ASSERT_EQ(outerB->GetMaterials().Count(), 1);
+    EXPECT_EQ(outerB->GetMaterials()[0]->GetName(), L"Red");
+    INode* box = host::FindNodeByName(L"Box");
+    ASSERT_TRUE(box && box->GetMtl());
+    EXPECT_EQ(box->GetMtl(), outerB->GetMaterials()[0]);
+    const std::vector<Lnt4HelperLineMerge*> helpers = GetLineMergeHelpers();
+    ASSERT_EQ(helpers.size(), 1u);
+    EXPECT_EQ(helpers[0]->GetParamBlock(0)->GetInt(linemerge_xrefPriority), 7);
+    EXPECT_EQ(helpers[0]->GetParamBlock(0)->GetInt(linemerge_auto), 1);
+    // The file was opened: nothing stays stored.
+    EXPECT_EQ(helpers[0]->StoredCount(), 0);
+}
+
+TEST_F(LineMergeTest, AutomaticMergeAddsNewEffectsAndDeletesTheHelperNode) {
+    const Bytes bytes = SourceScene({.automatic = true});
+    Lnt4Line* target = TargetScene();
+    Merge(bytes);
+    EXPECT_EQ(EffectNames(), (std::vector<std::wstring>{L"Target", L"Lines A", L"Lines B"}));
+    EXPECT_EQ(LinesetNames(target), std::vector<std::wstring>{L"Outer"});
+    EXPECT_EQ(LinesetNames(LineAt(1)), (std::vector<std::wstring>{L"Outer", L"Inner"}));
+    EXPECT_EQ(CountNodes(L"Merge Helper"), 0);
+    EXPECT_EQ(CountNodes(L"Box"), 2);
+}
+
+TEST_F(LineMergeTest, AutomaticMergeIntoANamedEffectFoldsLinesetsOfTheSameName) {
+    const Bytes bytes = SourceScene({.automatic = true, .addLineset = true, .addObject = true});
+    Lnt4Line* target = TargetScene();
+    Merge(bytes);
+    EXPECT_EQ(EffectNames(), std::vector<std::wstring>{L"Target"});
+    // Both arriving "Outer" sets fold into the target's; "Inner" is added.
+    EXPECT_EQ(LinesetNames(target), (std::vector<std::wstring>{L"Outer", L"Inner"}));
+    Lnt4Lineset* outer = AsLineset(target->GetLineset(0));
+    EXPECT_EQ(ObjectNames(outer), (std::vector<std::wstring>{L"Box", L"Box", L"Ball"}));
+    ASSERT_EQ(outer->GetMaterials().Count(), 1);
+}
+
+TEST_F(LineMergeTest, AutomaticMergeWithAnUnknownEffectNameAddsNewEffects) {
+    const Bytes bytes =
+        SourceScene({.automatic = true, .addLineset = true, .effectName = L"Nowhere"});
+    TargetScene();
+    Merge(bytes);
+    EXPECT_EQ(EffectNames(), (std::vector<std::wstring>{L"Target", L"Lines A", L"Lines B"}));
+}
+
+TEST_F(LineMergeTest, SceneObjectsAndMaterialsOfTheSameNameAreReferenced) {
+    const Bytes bytes =
+        SourceScene({.automatic = true, .refSceneMaterial = true, .refSceneObject = true});
+    TargetScene();
+    INode* sceneBox = host::FindNodeByName(L"Box");
+    Mtl* sceneRed = sceneBox->GetMtl();
+    Merge(bytes);
+    // The arriving "Box" is deleted; the scene's takes its place in the line set.
+    EXPECT_EQ(CountNodes(L"Box"), 1);
+    EXPECT_EQ(host::FindNodeByName(L"Box"), sceneBox);
+    Lnt4Lineset* outerA = AsLineset(LineAt(1)->GetLineset(0));
+    const Tab<INode*> objects = outerA->GetObjects();
+    bool hasSceneBox = false;
+    for (int i = 0; i < objects.Count(); ++i)
+        hasSceneBox |= objects[i] == sceneBox;
+    EXPECT_TRUE(hasSceneBox);
+    // The arriving material stays listed, the scene's is added.
+    Lnt4Lineset* outerB = AsLineset(LineAt(2)->GetLineset(0));
+    const Tab<Mtl*> mtls = outerB->GetMaterials();
+    ASSERT_EQ(mtls.Count(), 2);
+    EXPECT_NE(mtls[0], sceneRed);
+    EXPECT_EQ(mtls[1], sceneRed);
+}
+
+struct DialogScript {
+    std::vector<LineMergeChoice> answers;
+    std::vector<LineMergeDialogRequest> requests;
+    std::size_t next = 0;
+    int closes = 0;  // answers that close the dialog without OK first
+};
+DialogScript script;
+
+bool ScriptedDialog(LineMergeDialogRequest& request) {
+    script.requests.push_back(request);
+    if (script.closes > 0) {
+        --script.closes;
+        return false;
+    }
+    *request.choice = script.answers.at(script.next++);
+    return true;
+}
+
+TEST_F(LineMergeTest, MergeDialogAsksForEachEffectUntilOneAppliesToTheRest) {
+    const Bytes bytes = SourceScene({});
+    Lnt4Line* target = TargetScene();
+    script = {};
+    script.closes = 1;  // closed once: asked again for the same effect
+    script.answers = {{.mode = 2}, {.mode = 1, .targetIndex = 0}};
+    SetLineMergeDialogRunner(ScriptedDialog);
+    Merge(bytes);
+    ASSERT_EQ(script.requests.size(), 3u);
+    EXPECT_EQ(script.requests[0].current, 0);
+    EXPECT_EQ(script.requests[1].current, 0);
+    EXPECT_EQ(script.requests[2].current, 1);
+    EXPECT_EQ(script.requests[2].total, 2);
+    EXPECT_EQ(script.requests[2].sceneLineEffects.size(), 1u);
+    // "Lines A" not merged; "Lines B"'s set appended to the target.
+    EXPECT_EQ(EffectNames(), std::vector<std::wstring>{L"Target"});
+    EXPECT_EQ(LinesetNames(target), (std::vector<std::wstring>{L"Outer", L"Outer"}));
+}
+
+TEST_F(LineMergeTest, MergeDialogChoiceAppliedToTheRemainingEffects) {
+    const Bytes bytes = SourceScene({});
+    TargetScene();
+    script = {};
+    script.answers = {{.mode = 0, .applyToRemaining = 1}};
+    SetLineMergeDialogRunner(ScriptedDialog);
+    Merge(bytes);
+    EXPECT_EQ(script.requests.size(), 1u);
+    EXPECT_EQ(EffectNames(), (std::vector<std::wstring>{L"Target", L"Lines A", L"Lines B"}));
+}
+
+TEST_F(LineMergeTest, MergeDialogWithoutSceneEffectsOffersNoTarget) {
+    const Bytes bytes = SourceScene({});
+    Clear();
+    script = {};
+    // Mode 1 left from before starts as mode 0 when the scene has no line effect.
+    script.answers = {{.mode = 0, .applyToRemaining = 1}};
+    SetLineMergeDialogRunner(ScriptedDialog);
+    Merge(bytes);
+    ASSERT_EQ(script.requests.size(), 1u);
+    EXPECT_TRUE(script.requests[0].sceneLineEffects.empty());
+    EXPECT_EQ(EffectNames(), (std::vector<std::wstring>{L"Lines A", L"Lines B"}));
+}
+
+TEST_F(LineMergeTest, MergeDialogTakesTheUsersClicks) {
+    const Bytes bytes = SourceScene({});
+    Lnt4Line* target = TargetScene();
+    // "Lines A": its sets into "Target", folding into its "Outer"; "Lines B": not merged.
+    host::ScriptModalDialog(9150, {host::ClickControl(1166), host::SelectRow(1170, 0),
+                                   host::ClickControl(1171), host::ClickControl(IDOK)});
+    host::ScriptModalDialog(9150, {host::ClickControl(1167), host::ClickControl(IDOK)});
+    Merge(bytes);
+    EXPECT_TRUE(host::DialogScriptFailures().empty());
+    EXPECT_EQ(EffectNames(), std::vector<std::wstring>{L"Target"});
+    EXPECT_EQ(LinesetNames(target), (std::vector<std::wstring>{L"Outer", L"Inner"}));
+    EXPECT_EQ(ObjectNames(AsLineset(target->GetLineset(0))),
+              (std::vector<std::wstring>{L"Box", L"Box"}));
+}
+
+TEST_F(LineMergeTest, MergeOptionsOkMakesOneUndoStepOnlyForAChange) {
+    Lnt4HelperLineMerge* helper = AddHelper();
+    host::ScriptModalDialog(9151, {host::ClickControl(IDOK)});
+    EXPECT_EQ(RunMergeOptionsDialog(helper, nullptr), 0);
+    EXPECT_TRUE(host::UndoStepLabels().empty());
+    host::ScriptModalDialog(9151, {host::ClickControl(1166), host::SetControlText(1136, L"Target"),
+                                   host::ClickControl(IDOK)});
+    EXPECT_EQ(RunMergeOptionsDialog(helper, nullptr), 0);
+    EXPECT_EQ(host::UndoStepLabels(), std::vector<std::wstring>{L"Param Change"});
+    IParamBlock2* block = helper->GetParamBlock(0);
+    EXPECT_EQ(block->GetInt(linemerge_addLineset), 1);
+    EXPECT_STREQ(block->GetStr(linemerge_effectName), L"Target");
+    ASSERT_TRUE(host::Undo());
+    EXPECT_EQ(block->GetInt(linemerge_addLineset), 0);
+    EXPECT_STREQ(block->GetStr(linemerge_effectName), L"Lintra 4 Line");
+    // Cancel changes nothing.
+    host::ScriptModalDialog(9151, {host::ClickControl(1166), host::ClickControl(IDCANCEL)});
+    EXPECT_EQ(RunMergeOptionsDialog(helper, nullptr), -1);
+    EXPECT_EQ(block->GetInt(linemerge_addLineset), 0);
+}
+
+TEST_F(LineMergeTest, UndoBringsBackTheSceneBeforeTheMerge) {
+    const Bytes bytes = SourceScene({.automatic = true, .addLineset = true});
+    TargetScene();
+    Merge(bytes);
+    ASSERT_EQ(LinesetNames(LineAt(0)).size(), 4u);
+    ASSERT_TRUE(host::Undo());
+    EXPECT_EQ(EffectNames(), std::vector<std::wstring>{L"Target"});
+    EXPECT_EQ(LinesetNames(LineAt(0)), std::vector<std::wstring>{L"Outer"});
+    EXPECT_EQ(CountNodes(L"Box"), 1);
+    EXPECT_EQ(CountNodes(L"Ball"), 0);
+    ASSERT_TRUE(host::Redo());
+    EXPECT_EQ(LinesetNames(LineAt(0)).size(), 4u);
+    EXPECT_EQ(CountNodes(L"Ball"), 1);
+}
+
+// The helper's count chunk: 0x4000, length 10, then the count.
+std::size_t CountChunkAt(const Bytes& bytes) {
+    const std::uint8_t header[] = {0x00, 0x40, 0x0A, 0x00, 0x00, 0x00};
+    for (std::size_t i = 0; i + sizeof header + 4 <= bytes.size(); ++i)
+        if (std::memcmp(bytes.data() + i, header, sizeof header) == 0) return i + sizeof header;
+    return 0;
+}
+
+TEST_F(LineMergeTest, DamagedFilesFailTheirLoadAndLeaveTheScene) {
+    const Bytes good = SourceScene({});
+    const std::size_t count = CountChunkAt(good);
+    ASSERT_NE(count, 0u);
+    struct Case {
+        const char* name;
+        Bytes bytes;
+    };
+    std::vector<Case> cases;
+    for (std::int32_t n : {-1, 65537, 0x7FFFFFFF, 1}) {
+        Bytes bad = good;
+        std::memcpy(bad.data() + count, &n, 4);
+        cases.push_back({n == 1 ? "more references than the count" : "count out of range", bad});
+    }
+    cases.push_back({"truncated", Bytes(good.begin(), good.begin() + good.size() / 2)});
+    cases.push_back({"chunk longer than the file", [&] {
+                         Bytes bad = good;
+                         bad[2] = 0xFF, bad[3] = 0xFF, bad[4] = 0xFF;
+                         return bad;
+                     }()});
+    cases.push_back({"empty", {}});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Lnt4Line* target = TargetScene();
+        std::string error;
+        EXPECT_FALSE(host::LoadSceneBytes(c.bytes, error));
+        EXPECT_FALSE(error.empty());
+        EXPECT_FALSE(host::MergeSceneBytes(c.bytes, error));
+        EXPECT_EQ(EffectNames(), std::vector<std::wstring>{L"Target"});
+        EXPECT_EQ(LinesetNames(target), std::vector<std::wstring>{L"Outer"});
+        EXPECT_EQ(CountNodes(L"Box"), 1);
+        EXPECT_TRUE(host::UndoStepLabels().empty());
+    }
+}
+
+TEST_F(LineMergeTest, HelperWithoutTheVersionChunkLoadsAsMergingByDialog) {
+    Bytes bytes = SourceScene({.automatic = true});
+    // Rename chunk 0x4002 to an unknown id: the helper then comes from an older version.
+    const std::uint8_t marker[] = {0x02, 0x40, 0x06, 0x00, 0x00, 0x00};
+    bool renamed = false;
+    for (std::size_t i = 0; i + sizeof marker <= bytes.size() && !renamed; ++i)
+        if (std::memcmp(bytes.data() + i, marker, sizeof marker) == 0) {
+            bytes[i] = 0x03;
+            renamed = true;
+        }
+    ASSERT_TRUE(renamed);
+    Clear();
+    std::string error;
+    ASSERT_TRUE(host::LoadSceneBytes(bytes, error)) << error;
+    ASSERT_EQ(GetLineMergeHelpers().size(), 1u);
+    EXPECT_EQ(GetLineMergeHelpers()[0]->GetParamBlock(0)->GetInt(linemerge_auto), 0);
+}
+
+TEST_F(LineMergeTest, FuzzedFilesNeverCrashTheLoader) {
+    const Bytes good = SourceScene({.automatic = true});
+    std::mt19937 random(20240401);
+    int loaded = 0;
+    for (int round = 0; round < 400; ++round) {
+        Bytes bytes = good;
+        const int flips = 1 + static_cast<int>(random() % 8);
+        for (int k = 0; k < flips; ++k)
+            bytes[random() % bytes.size()] = static_cast<std::uint8_t>(random());
+        if (round % 5 == 0) bytes.resize(random() % bytes.size());
+        Clear();
+        std::string error;
+        loaded += host::LoadSceneBytes(bytes, error) ? 1 : 0;
+        host::MergeSceneBytes(bytes, error);
+    }
+    // Many rounds only change a value somewhere, which loads.
+    EXPECT_GT(loaded, 0);
+}
+
+// The scene of an external file: a box, a line effect over it and a helper.
+void WriteXrefSource(const fs::path& path, const wchar_t* box, int priority) {
+    host::NewScene();
+    INode* node = AddBox(box, Point3(0, 0, 0));
+    AddLine((std::wstring(L"Lines of ") + box).c_str(), {NewLineset(L"Set", {node})});
+    Configure(AddHelper(), {.priority = priority});
+    std::string error;
+    ASSERT_TRUE(host::SaveSceneFile(path, error)) << error;
+}
+
+class LineXrefTest : public LineMergeTest {
+protected:
+    void SetUp() override {
+        LineMergeTest::SetUp();
+        folder = fs::temp_directory_path() / ("lnt4_xref_" + std::to_string(::getpid()));
+        fs::create_directories(folder);
+    }
+    void TearDown() override {
+        LineMergeTest::TearDown();
+        fs::remove_all(folder);
+    }
+    fs::path folder;
+};
+
+TEST_F(LineXrefTest, ExternalScenesAddReferenceEffectsByPriority) {
+    WriteXrefSource(folder / "a.scene", L"A", 5);
+    WriteXrefSource(folder / "b.scene", L"B", -2);
+    WriteXrefSource(folder / "c.scene", L"C", 3);
+    host::NewScene();
+    AddLine(L"Own", {});
+    std::string error;
+    for (const char* file : {"a.scene", "b.scene", "c.scene"})
+        ASSERT_TRUE(host::XRefSceneFile(folder / file, std::wstring(file, file + 1), error))
+            << error;
+    // [Own, A 5] + B (-2) -> front; + C (3) -> after Own, before A.
+    ASSERT_EQ(GetCOREInterface()->NumEffects(), 4);
+    std::vector<std::wstring> lines;
+    for (int i = 0; i < 4; ++i) {
+        Effect* e = GetCOREInterface()->GetEffect(i);
+        if (!IsOfClass(e, GetLnt4LineXrefDesc())) {
+            lines.push_back(e->name);
+            continue;
+        }
+        const Tab<Lnt4Line*> own = static_cast<Lnt4LineXref*>(e)->GetLineEffects();
+        ASSERT_EQ(own.Count(), 1);
+        lines.push_back(own[0]->name);
+    }
+    EXPECT_EQ(lines,
+              (std::vector<std::wstring>{L"Lines of B", L"Own", L"Lines of C", L"Lines of A"}));
+    // The referenced effects count among the frame's line effects, in that order.
+    EXPECT_EQ(GetActiveLineEffects(0).Count(), 4);
+    // The helper nodes of external scenes stay.
+    EXPECT_EQ(CountNodes(L"Merge Helper"), 3);
+}
+
+TEST_F(LineXrefTest, SameSourceAgainRefreshesItsEffect) {
+    WriteXrefSource(folder / "a.scene", L"A", 0);
+    host::NewScene();
+    std::string error;
+    ASSERT_TRUE(host::XRefSceneFile(folder / "a.scene", L"id-a", error));
+    ASSERT_TRUE(host::XRefSceneFile(folder / "a.scene", L"id-a", error));
+    ASSERT_EQ(GetCOREInterface()->NumEffects(), 1);
+    auto* xref = static_cast<Lnt4LineXref*>(GetCOREInterface()->GetEffect(0));
+    EXPECT_EQ(xref->GetLineEffects().Count(), 1);
+    EXPECT_EQ(xref->name, L"Lintra 4 Line\uFF08Xref\uFF09");
+}
+
+TEST_F(LineXrefTest, ExternalObjectHelperMakesAReferenceEffect) {
+    WriteXrefSource(folder / "a.scene", L"A", 0);
+    host::NewScene();
+    std::string error;
+    INode* node = host::XRefObjectFromFile(folder / "a.scene", L"Merge Helper", L"obj", error);
+    ASSERT_TRUE(node) << error;
+    ASSERT_EQ(GetCOREInterface()->NumEffects(), 1);
+    EXPECT_TRUE(IsOfClass(GetCOREInterface()->GetEffect(0), GetLnt4LineXrefDesc()));
+}
+
+// A container's content merged from a file: its helper's line effects are referenced, and
+// once the helper leaves the container they are merged as by a file merge.
+TEST_F(LineXrefTest, ContainerHelperReferencesAndThenHandsOverWhenLocal) {
+    WriteXrefSource(folder / "a.scene", L"A", 0);
+    host::NewScene();
+    auto* container = new ContainerObject();  // the node's reference owns it
+    container->SetDefinitionFiles({L"", L""}, {(folder / "a.scene").wstring(), L"cont"});
+    INode* containerNode = host::CreateNode(L"Container");
+    containerNode->SetObjectRef(container);
+    std::string error;
+    ASSERT_TRUE(host::MergeSceneFile(folder / "a.scene", error, containerNode)) << error;
+    ASSERT_EQ(GetCOREInterface()->NumEffects(), 1);
+    auto* xref = static_cast<Lnt4LineXref*>(GetCOREInterface()->GetEffect(0));
+    EXPECT_EQ(xref->GetParamBlock(0)->GetStr(linexref_assetIdString), std::wstring(L"cont"));
+    ASSERT_EQ(xref->GetLineEffects().Count(), 1);
+    // The helper's node stays in its container.
+    INode* helperNode = host::FindNodeByName(L"Merge Helper");
+    ASSERT_TRUE(helperNode);
+    Configure(AsLineMergeHelper(helperNode->GetObjectRef()), {.automatic = true});
+    host::SceneRoot()->AttachChild(helperNode);
+    CorrectSystemEffect(xref);
+    EXPECT_EQ(GetCOREInterface()->NumEffects(), 0);
+    host::PumpMessages();
+    EXPECT_EQ(EffectNames(), std::vector<std::wstring>{L"Lines of A"});
+}
+
+TEST_F(LineXrefTest, ReferencedLinesRender) {
+    WriteXrefSource(folder / "a.scene", L"A", 0);
+    host::NewScene();
+    std::string error;
+    INode* tree = host::XRefSceneFile(folder / "a.scene", L"a", error);
+    ASSERT_TRUE(tree) << error;
+    INode* cameraNode = host::CreateNode(L"Camera");
+    cameraNode->SetObjectRef(new CameraObject());  // the node's reference owns it
+    cameraNode->SetNodeTM(0, host::LookAtTM(Point3(0, -120, 60), Point3(0, 0, 0)));
+    host::SetRenderCameraNode(cameraNode);
+    auto render = [] {
+        host::RenderOptions options;
+        options.width = 96;
+        options.height = 72;
+        host::RenderResult result = host::RenderScene(options);
+        EXPECT_TRUE(result.completed) << result.error;
+        std::vector<BMM_Color_fl> pixels(96 * 72);
+        for (int y = 0; y < 72; ++y)
+            result.output->GetPixels(0, y, 96, &pixels[static_cast<std::size_t>(y * 96)]);
+        return pixels;
+    };
+    const std::vector<BMM_Color_fl> withLines = render();
+    GetCOREInterface()->GetEffect(0)->SetActive(false);
+    const std::vector<BMM_Color_fl> without = render();
+    int changed = 0;
+    for (std::size_t i = 0; i < withLines.size(); ++i)
+        changed += withLines[i].r != without[i].r || withLines[i].a != without[i].a;
+    EXPECT_GT(changed, 20);
+}
+
+}  // namespace
