@@ -421,7 +421,7 @@ IParamBlock2::IParamBlock2(ParamBlockDesc2* d, ReferenceMaker* o) : desc(d), own
     params.reserve(static_cast<std::size_t>(n));
     for (int k = 0; k < n; ++k) {
         ParamDef* def = desc->GetParamDefByIndex(k);
-        Param& p = params.emplace_back(def, ParamValues(IsTable(*def)));
+        Param& p = params.emplace_back(Param{def, ParamValues(IsTable(*def))});
         const int entries = IsTable(*def) ? std::max(0, def->tableSize) : 1;
         p.values.SetCount(entries);
         // Object defaults are none: a new block references nothing.
