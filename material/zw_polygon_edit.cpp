@@ -9,7 +9,6 @@
 namespace {
 
 constexpr float Pi = std::numbers::pi_v<float>;
-constexpr float NoReach = 100000.0f;
 
 using Lnt4Lib::Cross;
 using Lnt4Lib::Length;
@@ -17,15 +16,6 @@ using Lnt4Lib::Point2;
 
 Point2 Negated(Point2 v) {
     return {-v.x, -v.y};
-}
-
-// 0 points up, clockwise on screen (y down).
-Point2 Direction(float angle) {
-    return {std::sin(angle), -std::cos(angle)};
-}
-
-Point2 Position(const PolygonNode& node) {
-    return Direction(node.angle) * node.radius;
 }
 
 Point2 FirstHandle(const PolygonNode& node) {
@@ -46,13 +36,6 @@ void SetSecondHandle(PolygonNode& node, Point2 h) {
     node.handle1y = h.y;
 }
 
-// How far handle v from point p may reach before it meets the ray of direction d: the
-// factor that puts p + v on the ray, or NoReach when v runs parallel to it.
-float Reach(Point2 d, Point2 p, Point2 v) {
-    const float denominator = d.y * v.x - d.x * v.y;
-    return denominator == 0.0f ? NoReach : (d.x * p.y - d.y * p.x) / denominator;
-}
-
 const PolygonNode& Previous(const PolygonNodes& nodes, std::size_t i) {
     return nodes[(i + nodes.size() - 1) % nodes.size()];
 }
@@ -67,13 +50,26 @@ float Wrapped(float a) {
 
 }  // namespace
 
+Point2 NodeDirection(float angle) {
+    return {std::sin(angle), -std::cos(angle)};
+}
+
+Point2 NodePosition(const PolygonNode& node) {
+    return NodeDirection(node.angle) * node.radius;
+}
+
+float HandleReach(Point2 d, Point2 p, Point2 v) {
+    const float denominator = d.y * v.x - d.x * v.y;
+    return denominator == 0.0f ? 100000.0f : (d.x * p.y - d.y * p.x) / denominator;
+}
+
 void ClampHandlesToNeighbours(PolygonNodes& nodes) {
     for (std::size_t i = 0; i < nodes.size(); ++i) {
         PolygonNode& node = nodes[i];
         if (node.type <= 0) continue;
-        const Point2 p = Position(node);
-        const float f0 = Reach(Direction(Previous(nodes, i).angle), p, FirstHandle(node));
-        const float f1 = Reach(Direction(Next(nodes, i).angle), p, OutgoingHandle(node));
+        const Point2 p = NodePosition(node);
+        const float f0 = HandleReach(NodeDirection(Previous(nodes, i).angle), p, FirstHandle(node));
+        const float f1 = HandleReach(NodeDirection(Next(nodes, i).angle), p, OutgoingHandle(node));
         if (node.type == 1) {
             float g = 1.0f;
             if (f0 > 0.0f) g = f0;
@@ -93,9 +89,9 @@ void SetNodesType(PolygonNodes& nodes, const NodeSelection& selection, int type)
         PolygonNode& node = nodes[i];
         node.type = type;
         if (type == 0) continue;
-        const Point2 p = Position(node);
-        const Point2 a = Position(Previous(nodes, i)) - p;
-        const Point2 b = Position(Next(nodes, i)) - p;
+        const Point2 p = NodePosition(node);
+        const Point2 a = NodePosition(Previous(nodes, i)) - p;
+        const Point2 b = NodePosition(Next(nodes, i)) - p;
         const float la = Length(a);
         const float lb = Length(b);
         Point2 t{-(a.y * lb + b.y * la), a.x * lb + b.x * la};
@@ -105,8 +101,8 @@ void SetNodesType(PolygonNodes& nodes, const NodeSelection& selection, int type)
             const float fmax = 0.4f / length;
             // Toward the previous node.
             if (Cross(p, p + t) > 0.0f) t = Negated(t);
-            const float f1 = Reach(Direction(Previous(nodes, i).angle), p, t);
-            const float f2 = Reach(Direction(Next(nodes, i).angle), p, Negated(t));
+            const float f1 = HandleReach(NodeDirection(Previous(nodes, i).angle), p, t);
+            const float f2 = HandleReach(NodeDirection(Next(nodes, i).angle), p, Negated(t));
             float f = 4.0f * fmax;
             if (f1 >= 0.0f && f2 >= 0.0f)
                 f = std::min(f1, f2);
