@@ -790,6 +790,9 @@ void ZWPolygonCtrlDlgProc::DragHandle() {
 }
 
 void ZWPolygonCtrlDlgProc::CommitHandleDrag() {
+    // The value follows the release point, so a click without a move keeps the handle
+    // instead of writing the (0, 0) the drag starts from.
+    DragHandle();
     PolygonNodes nodes = StoredNodes();
     const int n = static_cast<int>(nodes.size());
     if (n >= 3 && handleCode >= 0) {

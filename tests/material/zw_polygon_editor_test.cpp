@@ -300,6 +300,13 @@ TEST_F(PolygonEditorHandles, DraggingTheOutgoingHandleMirrorsTheIncomingOne) {
     ExpectOneUndoStep(before);
 }
 
+TEST_F(PolygonEditorHandles, AClickOnAHandleLeavesIt) {
+    const auto before = Nodes();
+    Click(Handle(2));
+    EXPECT_EQ(Nodes(), before);
+    EXPECT_TRUE(host::UndoStepLabels().empty());
+}
+
 TEST_F(PolygonEditorHandles, AHandleOnTheWrongSideGoesBackOntoTheRay) {
     // The outgoing handle (pointing right) dragged far left of the node's vertical ray.
     const POINT from = Handle(2);
