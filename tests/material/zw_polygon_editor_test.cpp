@@ -122,6 +122,13 @@ TEST_F(PolygonEditorTest, FillsTheParentWithTheControlsRightOfTheCanvas) {
     EXPECT_EQ(ctrl->EditorMap(), nullptr);
 }
 
+TEST_F(PolygonEditorTest, AChangeOfTheBlockRedrawsTheOutline) {
+    UpdateWindow(window);
+    Block()->SetValue(polyNodeRadius, 0, 0.5f, 0);
+    EXPECT_EQ(proc->ScreenPoints()[0].y, At(0.0f, -0.5f).y);
+    EXPECT_EQ(proc->ScreenPoints().back().y, At(0.0f, -0.5f).y);
+}
+
 TEST_F(PolygonEditorTest, ClosingTheParentForgetsTheEditor) {
     DestroyWindow(parent);
     parent = nullptr;
