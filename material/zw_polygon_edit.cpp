@@ -22,10 +22,6 @@ Point2 FirstHandle(const PolygonNode& node) {
     return {node.handle0x, node.handle0y};
 }
 
-Point2 OutgoingHandle(const PolygonNode& node) {
-    return node.type == 1 ? Negated(FirstHandle(node)) : Point2{node.handle1x, node.handle1y};
-}
-
 void SetFirstHandle(PolygonNode& node, Point2 h) {
     node.handle0x = h.x;
     node.handle0y = h.y;
@@ -50,6 +46,15 @@ float Wrapped(float a) {
 
 }  // namespace
 
+Point2 EffectiveIncomingHandle(const PolygonNode& node) {
+    return node.type == 0 ? Point2{} : FirstHandle(node);
+}
+
+Point2 EffectiveOutgoingHandle(const PolygonNode& node) {
+    if (node.type == 0) return {};
+    return node.type == 1 ? Negated(FirstHandle(node)) : Point2{node.handle1x, node.handle1y};
+}
+
 Point2 NodeDirection(float angle) {
     return {std::sin(angle), -std::cos(angle)};
 }
@@ -69,7 +74,8 @@ void ClampHandlesToNeighbours(PolygonNodes& nodes) {
         if (node.type <= 0) continue;
         const Point2 p = NodePosition(node);
         const float f0 = HandleReach(NodeDirection(Previous(nodes, i).angle), p, FirstHandle(node));
-        const float f1 = HandleReach(NodeDirection(Next(nodes, i).angle), p, OutgoingHandle(node));
+        const float f1 =
+            HandleReach(NodeDirection(Next(nodes, i).angle), p, EffectiveOutgoingHandle(node));
         if (node.type == 1) {
             float g = 1.0f;
             if (f0 > 0.0f) g = f0;
@@ -77,7 +83,7 @@ void ClampHandlesToNeighbours(PolygonNodes& nodes) {
             if (g < 1.0f) SetFirstHandle(node, FirstHandle(node) * g);
         } else {
             if (f0 > 0.0f && f0 < 1.0f) SetFirstHandle(node, FirstHandle(node) * f0);
-            if (f1 > 0.0f && f1 < 1.0f) SetSecondHandle(node, OutgoingHandle(node) * f1);
+            if (f1 > 0.0f && f1 < 1.0f) SetSecondHandle(node, EffectiveOutgoingHandle(node) * f1);
         }
     }
 }

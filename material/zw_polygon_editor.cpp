@@ -38,7 +38,7 @@ Point2 Clamped(Point2 p) {
     return length > 1.0f ? p * (1.0f / length) : p;
 }
 
-bool Contains(POINT center, int low, POINT p) {
+bool BoxHolds(POINT center, int low, POINT p) {
     return p.x >= center.x - low && p.x <= center.x + low + 1 && p.y >= center.y - low &&
            p.y <= center.y + low + 1;
 }
@@ -53,20 +53,8 @@ POINT MousePoint(LPARAM lParam) {
     return {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
 }
 
-bool Inside(const RECT& r, POINT p) {
+bool CanvasHolds(const RECT& r, POINT p) {
     return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
-}
-
-// Effective handles of a node as stored: (0, 0) for a corner, the mirrored first handle as
-// a smooth node's outgoing one.
-Point2 IncomingHandle(const PolygonNode& node) {
-    return node.type == 0 ? Point2{} : Point2{node.handle0x, node.handle0y};
-}
-
-Point2 OutgoingHandle(const PolygonNode& node) {
-    if (node.type == 0) return {};
-    if (node.type == 1) return {-node.handle0x, -node.handle0y};
-    return {node.handle1x, node.handle1y};
 }
 
 }  // namespace
@@ -242,8 +230,8 @@ void ZWPolygonCtrlDlgProc::UpdateScreenPoints() {
             node.radius = polar[i].y;
         }
         position[i] = NodePosition(node);
-        in[i] = IncomingHandle(node);
-        out[i] = OutgoingHandle(node);
+        in[i] = EffectiveIncomingHandle(node);
+        out[i] = EffectiveOutgoingHandle(node);
         if (static_cast<int>(i) == dragged && node.type > 0) {
             if (node.type == 1) {
                 in[i] = handleValue;
@@ -409,7 +397,7 @@ int ZWPolygonCtrlDlgProc::HitTestNode(POINT p) {
     const int n = pointsNodeCount;
     if (n < 3 || NodeCount() != n) return -1;
     for (int i = 0; i < n; ++i)
-        if (Contains(points[static_cast<std::size_t>(3 * i)], NodeBoxLow, p)) return i;
+        if (BoxHolds(points[static_cast<std::size_t>(3 * i)], NodeBoxLow, p)) return i;
     return -1;
 }
 
@@ -423,8 +411,8 @@ int ZWPolygonCtrlDlgProc::HitTestHandle(POINT p) {
         if (!selection[static_cast<std::size_t>(i)] || nodes[static_cast<std::size_t>(i)].type <= 0)
             continue;
         const POINT in = points[static_cast<std::size_t>(i == 0 ? 3 * n - 1 : 3 * i - 1)];
-        if (Contains(in, HandleBoxLow, p)) return n + i;
-        if (Contains(points[static_cast<std::size_t>(3 * i + 1)], HandleBoxLow, p))
+        if (BoxHolds(in, HandleBoxLow, p)) return n + i;
+        if (BoxHolds(points[static_cast<std::size_t>(3 * i + 1)], HandleBoxLow, p))
             return 2 * n + i;
     }
     return -1;
@@ -486,7 +474,7 @@ void ZWPolygonCtrlDlgProc::SelectInRect(POINT a, POINT b, bool ctrlKey) {
 }
 
 void ZWPolygonCtrlDlgProc::OnButtonDown(POINT p) {
-    if (nodeDragRunning || !Inside(canvas, p)) return;
+    if (nodeDragRunning || !CanvasHolds(canvas, p)) return;
     SetFocus(hwnd);
     down = current = p;
     const bool ctrlKey = GetKeyState(VK_CONTROL) < 0;
@@ -556,7 +544,7 @@ void ZWPolygonCtrlDlgProc::OnRightButtonDown(POINT p) {
         CancelDrag();
         return;
     }
-    if (!Inside(canvas, p)) return;
+    if (!CanvasHolds(canvas, p)) return;
     const int node = HitTestNode(p);
     if (node < 0) return;
     FitSelection();
@@ -582,7 +570,7 @@ void ZWPolygonCtrlDlgProc::OnRightButtonDown(POINT p) {
 }
 
 void ZWPolygonCtrlDlgProc::OnDoubleClick(POINT p) {
-    if (!Inside(canvas, p)) return;
+    if (!CanvasHolds(canvas, p)) return;
     const int node = HitTestNode(p);
     if (node >= 0)
         DeleteListed({node});
@@ -629,8 +617,8 @@ void ZWPolygonCtrlDlgProc::DragNodes() {
         for (std::size_t i = 0; i < n; ++i) {
             dragPoints[i] = NodePosition(nodes[i]);
             polar[i] = {nodes[i].angle, nodes[i].radius};
-            dragPoints[3 * n + i] = IncomingHandle(nodes[i]);
-            dragPoints[4 * n + i] = OutgoingHandle(nodes[i]);
+            dragPoints[3 * n + i] = EffectiveIncomingHandle(nodes[i]);
+            dragPoints[4 * n + i] = EffectiveOutgoingHandle(nodes[i]);
         }
         nodeDragStarting = false;
     }
