@@ -9,17 +9,9 @@
 #include "host/pb2/param_block_desc2.h"
 #include "host/ref/hold.h"
 #include "host/ref/remap_dir.h"
+#include "material/zw_polygon_editor.h"
 
 namespace {
-
-enum PolygonParam : ParamID {
-    polyNodeAngle = 0,
-    polyNodeRadius = 1,
-    polyNodeResetNum = 2,
-    polyNodeTYPE = 3,
-    polyHandle0 = 4,
-    polyHandle1 = 5,
-};
 
 // The descriptor comes before its block descriptor, which registers itself with it.
 ZWPolygonCtrlClassDesc polygonCtrlDesc;
@@ -154,9 +146,10 @@ ZWPolygonCtrl::ZWPolygonCtrl() {
 RefResult ZWPolygonCtrl::NotifyRefChanged(const Interval& /*changeInt*/,
                                           RefTargetHandle /*hTarget*/, PartID& /*partID*/,
                                           RefMessage message, BOOL /*propagate*/) {
-    if (message == REFMSG_CHANGE)
+    if (message == REFMSG_CHANGE) {
         tableValidity.SetEmpty();
-    else if (message == REFMSG_SUBANIM_STRUCTURE_CHANGED)
+        RefreshEditorCanvas(editorMap);
+    } else if (message == REFMSG_SUBANIM_STRUCTURE_CHANGED)
         NotifyChanged(this);
     return REF_SUCCEED;
 }
@@ -236,6 +229,7 @@ float ZWPolygonCtrl::GetPolygonRadius(float angle) const {
 }
 
 ZWPolygonCtrl::~ZWPolygonCtrl() {
+    ShowEditor(nullptr);
     DeleteAllRefs();
 }
 

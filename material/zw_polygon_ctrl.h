@@ -8,9 +8,22 @@
 #include <vector>
 
 #include "frame/lnt4_class_desc.h"
+#include "host/base/win_types.h"
+#include "host/pb2/param_types.h"
 #include "host/ref/reference_target.h"
 
 class IParamBlock2;
+class IParamMap2;
+
+// The parameters of the control's block "main".
+enum ZWPolygonParam : ParamID {
+    polyNodeAngle = 0,
+    polyNodeRadius = 1,
+    polyNodeResetNum = 2,
+    polyNodeTYPE = 3,
+    polyHandle0 = 4,
+    polyHandle1 = 5,
+};
 
 // One node as it leaves and enters the control (and the ini encoding of presets).
 struct PolygonNode {
@@ -77,12 +90,23 @@ public:
     // for types above 1. Nothing for an index out of range.
     void SetPolygonNode(int index, const PolygonNode& node);
 
+    // Opens the highlight shape editor filling the parent's client area, closing the one that
+    // is open; a null parent only closes it. Nothing opens without the block.
+    void ShowEditor(HWND parent);
+    // The open editor's map, null when none.
+    IParamMap2* EditorMap() const { return editorMap; }
+    // The editor's window was destroyed under its map (its parent closed): the map is
+    // forgotten as the open editor and destroyed at the next ShowEditor or with the control.
+    void EditorClosed();
+
     static constexpr int RadiusTableSize = 360;  // one entry per degree from straight down
 
 private:
     void BuildRadiusTable();
 
     IParamBlock2* block = nullptr;  // reference 0
-    Interval tableValidity;         // empty: rebuild at the next Update
+    IParamMap2* editorMap = nullptr;
+    IParamMap2* closedEditorMap = nullptr;  // left without a window
+    Interval tableValidity;                 // empty: rebuild at the next Update
     std::vector<float> radii = std::vector<float>(RadiusTableSize, 1.0f);
 };

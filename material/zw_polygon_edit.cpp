@@ -9,7 +9,6 @@
 namespace {
 
 constexpr float Pi = std::numbers::pi_v<float>;
-constexpr float NoReach = 100000.0f;
 
 using Lnt4Lib::Cross;
 using Lnt4Lib::Length;
@@ -19,21 +18,8 @@ Point2 Negated(Point2 v) {
     return {-v.x, -v.y};
 }
 
-// 0 points up, clockwise on screen (y down).
-Point2 Direction(float angle) {
-    return {std::sin(angle), -std::cos(angle)};
-}
-
-Point2 Position(const PolygonNode& node) {
-    return Direction(node.angle) * node.radius;
-}
-
 Point2 FirstHandle(const PolygonNode& node) {
     return {node.handle0x, node.handle0y};
-}
-
-Point2 OutgoingHandle(const PolygonNode& node) {
-    return node.type == 1 ? Negated(FirstHandle(node)) : Point2{node.handle1x, node.handle1y};
 }
 
 void SetFirstHandle(PolygonNode& node, Point2 h) {
@@ -44,13 +30,6 @@ void SetFirstHandle(PolygonNode& node, Point2 h) {
 void SetSecondHandle(PolygonNode& node, Point2 h) {
     node.handle1x = h.x;
     node.handle1y = h.y;
-}
-
-// How far handle v from point p may reach before it meets the ray of direction d: the
-// factor that puts p + v on the ray, or NoReach when v runs parallel to it.
-float Reach(Point2 d, Point2 p, Point2 v) {
-    const float denominator = d.y * v.x - d.x * v.y;
-    return denominator == 0.0f ? NoReach : (d.x * p.y - d.y * p.x) / denominator;
 }
 
 const PolygonNode& Previous(const PolygonNodes& nodes, std::size_t i) {
@@ -67,13 +46,36 @@ float Wrapped(float a) {
 
 }  // namespace
 
+Point2 EffectiveIncomingHandle(const PolygonNode& node) {
+    return node.type == 0 ? Point2{} : FirstHandle(node);
+}
+
+Point2 EffectiveOutgoingHandle(const PolygonNode& node) {
+    if (node.type == 0) return {};
+    return node.type == 1 ? Negated(FirstHandle(node)) : Point2{node.handle1x, node.handle1y};
+}
+
+Point2 NodeDirection(float angle) {
+    return {std::sin(angle), -std::cos(angle)};
+}
+
+Point2 NodePosition(const PolygonNode& node) {
+    return NodeDirection(node.angle) * node.radius;
+}
+
+float HandleReach(Point2 d, Point2 p, Point2 v) {
+    const float denominator = d.y * v.x - d.x * v.y;
+    return denominator == 0.0f ? 100000.0f : (d.x * p.y - d.y * p.x) / denominator;
+}
+
 void ClampHandlesToNeighbours(PolygonNodes& nodes) {
     for (std::size_t i = 0; i < nodes.size(); ++i) {
         PolygonNode& node = nodes[i];
         if (node.type <= 0) continue;
-        const Point2 p = Position(node);
-        const float f0 = Reach(Direction(Previous(nodes, i).angle), p, FirstHandle(node));
-        const float f1 = Reach(Direction(Next(nodes, i).angle), p, OutgoingHandle(node));
+        const Point2 p = NodePosition(node);
+        const float f0 = HandleReach(NodeDirection(Previous(nodes, i).angle), p, FirstHandle(node));
+        const float f1 =
+            HandleReach(NodeDirection(Next(nodes, i).angle), p, EffectiveOutgoingHandle(node));
         if (node.type == 1) {
             float g = 1.0f;
             if (f0 > 0.0f) g = f0;
@@ -81,7 +83,7 @@ void ClampHandlesToNeighbours(PolygonNodes& nodes) {
             if (g < 1.0f) SetFirstHandle(node, FirstHandle(node) * g);
         } else {
             if (f0 > 0.0f && f0 < 1.0f) SetFirstHandle(node, FirstHandle(node) * f0);
-            if (f1 > 0.0f && f1 < 1.0f) SetSecondHandle(node, OutgoingHandle(node) * f1);
+            if (f1 > 0.0f && f1 < 1.0f) SetSecondHandle(node, EffectiveOutgoingHandle(node) * f1);
         }
     }
 }
@@ -93,9 +95,9 @@ void SetNodesType(PolygonNodes& nodes, const NodeSelection& selection, int type)
         PolygonNode& node = nodes[i];
         node.type = type;
         if (type == 0) continue;
-        const Point2 p = Position(node);
-        const Point2 a = Position(Previous(nodes, i)) - p;
-        const Point2 b = Position(Next(nodes, i)) - p;
+        const Point2 p = NodePosition(node);
+        const Point2 a = NodePosition(Previous(nodes, i)) - p;
+        const Point2 b = NodePosition(Next(nodes, i)) - p;
         const float la = Length(a);
         const float lb = Length(b);
         Point2 t{-(a.y * lb + b.y * la), a.x * lb + b.x * la};
@@ -105,8 +107,8 @@ void SetNodesType(PolygonNodes& nodes, const NodeSelection& selection, int type)
             const float fmax = 0.4f / length;
             // Toward the previous node.
             if (Cross(p, p + t) > 0.0f) t = Negated(t);
-            const float f1 = Reach(Direction(Previous(nodes, i).angle), p, t);
-            const float f2 = Reach(Direction(Next(nodes, i).angle), p, Negated(t));
+            const float f1 = HandleReach(NodeDirection(Previous(nodes, i).angle), p, t);
+            const float f2 = HandleReach(NodeDirection(Next(nodes, i).angle), p, Negated(t));
             float f = 4.0f * fmax;
             if (f1 >= 0.0f && f2 >= 0.0f)
                 f = std::min(f1, f2);

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/geometry.h"
 #include "material/zw_polygon_ctrl.h"
 
 // One node per entry, with its stored handles: handle0 the first (incoming) handle, handle1
@@ -17,6 +18,17 @@
 using PolygonNodes = std::vector<PolygonNode>;
 // One flag per node.
 using NodeSelection = std::vector<bool>;
+
+// The unit direction of an angle (0 up, clockwise on screen, y down) and a node's position.
+Lnt4Lib::Point2 NodeDirection(float angle);
+Lnt4Lib::Point2 NodePosition(const PolygonNode& node);
+// The handles a node's outline segments use: (0, 0) for a corner node, the mirrored first
+// handle as a Bezier smooth node's outgoing one.
+Lnt4Lib::Point2 EffectiveIncomingHandle(const PolygonNode& node);
+Lnt4Lib::Point2 EffectiveOutgoingHandle(const PolygonNode& node);
+// How far handle v from point p may reach before it meets the ray of direction d: the factor
+// that puts p + v on the ray, or 100000 when v runs parallel to it.
+float HandleReach(Lnt4Lib::Point2 d, Lnt4Lib::Point2 p, Lnt4Lib::Point2 v);
 
 // New nodes (angle in radians, radius) of one type, each inserted where its angle falls
 // between two neighbours and selected alone with the others; then every node's handles are

@@ -23,13 +23,9 @@
 #include "host/win/update_region.h"
 #include "host/win/win_api.h"
 #include "material/lnt4_mtl_grad_dlg_proc.h"
-#include "tests/engine/png_image.h"
 #include "tests/frame/plugin_test_env.h"
 #include "tests/material/toon_mtl_fixture.h"
-
-#ifndef LNT4_GOLDEN_DIR
-#error "LNT4_GOLDEN_DIR names the folder of the stored pictures"
-#endif
+#include "tests/material/window_picture.h"
 
 namespace grad_ctrl_test {
 
@@ -550,32 +546,7 @@ TEST_F(GradCtrlTest, EveryEditUndoesAndRedoesExactly) {
 class GradCtrlPaint : public GradCtrlTest {
 protected:
     void ExpectPicture(const std::string& name) {
-        UpdateWindow(window);
-        HBITMAP surface = host::WindowBitmap(window);
-        ASSERT_NE(surface, nullptr);
-        const SIZE size = host::BitmapSize(surface);
-        Lnt4Lib::Raster<Lnt4Lib::ColorFloat> drawn;
-        drawn.Resize(size.cx, size.cy);
-        for (int y = 0; y < size.cy; ++y)
-            for (int x = 0; x < size.cx; ++x) {
-                const COLORREF c = host::BitmapPixel(surface, x, y);
-                drawn.At(x, y) = {GetRValue(c) / 255.0f, GetGValue(c) / 255.0f,
-                                  GetBValue(c) / 255.0f, 1.0f};
-            }
-        const std::string golden = std::string(LNT4_GOLDEN_DIR) + "/" + name + ".png";
-        const char* regenerate = std::getenv("LNT4_REGENERATE_GOLDEN");
-        if (regenerate && std::string(regenerate) == "1") {
-            ASSERT_TRUE(Lnt4Lib::PngImage::Save(drawn, golden)) << golden;
-            return;
-        }
-        Lnt4Lib::Raster<Lnt4Lib::ColorFloat> expected;
-        ASSERT_TRUE(Lnt4Lib::PngImage::Load(golden, expected)) << "missing " << golden;
-        const std::int64_t different = Lnt4Lib::PngImage::CountDifferent(drawn, expected, 0.0f);
-        if (different != 0) {
-            const std::string actual = ::testing::TempDir() + "lnt4_" + name + ".png";
-            Lnt4Lib::PngImage::Save(drawn, actual);
-            ADD_FAILURE() << name << ": " << different << " pixels differ; see " << actual;
-        }
+        material_test::ExpectWindowPicture(window, name);
     }
 };
 
