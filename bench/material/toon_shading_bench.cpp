@@ -5,18 +5,27 @@
 //   2  a material that writes one colour and lights nothing: the renderer's own share,
 //   3  the toon material of 1 with one stroke map of short bars on its three zones,
 // on 1 or 8 shading threads. Each iteration is a whole frame (instances, updates, the ray
-// cast and the shading); a material's shading costs its frame less the flat frame.
+// cast and the shading); a material's shading costs its frame less the flat frame, and
+// "per_shaded_px" divides the frame by the pixels a surface covers.
+//
+// Nine tenths of a frame is the renderer's own (the ray cast and fresh pages), and on a
+// shared machine that share alone swings by half from one frame to the next, more than
+// the Standard material costs. Compare the "min" rows of the repetitions: the least
+// disturbed frame is the closest to the work done.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "bench/support/plugin_in_process.h"
 #include "bench/support/render_frames.h"
 #include "frame/class_desc_accessors.h"
 #include "host/pb2/iparam_block2.h"
 #include "host/ref/single_ref_maker.h"
+#include "host/render/bitmap.h"
 #include "host/scene/scene.h"
 #include "host/shade/mtl.h"
 #include "host/shade/shade_context.h"
@@ -40,6 +49,18 @@ class FlatMtl final : public Mtl {
 public:
     void Shade(ShadeContext& sc) override { sc.out.c = Color(0.5f, 0.5f, 0.5f); }
 };
+
+// Pixels some surface covers (alpha above 0): the samples a material shades.
+std::int64_t CoveredPixels(Bitmap& image) {
+    std::vector<BMM_Color_fl> row(static_cast<std::size_t>(image.Width()));
+    std::int64_t covered = 0;
+    for (int y = 0; y < image.Height(); ++y) {
+        image.GetPixels(0, y, image.Width(), row.data());
+        covered +=
+            std::count_if(row.begin(), row.end(), [](const BMM_Color_fl& c) { return c.a > 0.0f; });
+    }
+    return covered;
+}
 
 void BM_ShadeFrame(benchmark::State& state) {
     static benchsupport::PluginInProcess plugin("lnt4_toon_bench");
@@ -65,13 +86,23 @@ void BM_ShadeFrame(benchmark::State& state) {
     Mtl* worn = toonWorn ? static_cast<Mtl*>(toon) : toon->GetSubMtl(0);
     if (shading == Shading::Flat) worn = new FlatMtl;  // the scene's nodes own it
     toonscene::BuildSphereGrid(worn, Cols, Rows);
-    benchsupport::RenderFrames(state, Width, Height, static_cast<int>(state.range(1)));
+    std::unique_ptr<Bitmap> image =
+        benchsupport::RenderFrames(state, Width, Height, static_cast<int>(state.range(1)));
+    if (image)
+        state.counters["per_shaded_px"] = benchmark::Counter(
+            static_cast<double>(CoveredPixels(*image)),
+            benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     const char* labels[] = {"standard", "toon", "flat", "toon+stroke"};
     state.SetLabel(labels[static_cast<int>(shading)]);
 }
 BENCHMARK(BM_ShadeFrame)
     ->ArgsProduct({{0, 1, 2, 3}, {1, 8}})
     ->ArgNames({"shading", "threads"})
+    ->Repetitions(5)
+    ->ComputeStatistics("min",
+                        [](const std::vector<double>& v) {
+                            return *std::min_element(v.begin(), v.end());
+                        })
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime()  // the render threads' time too, steadier on a busy machine
     ->UseRealTime();
