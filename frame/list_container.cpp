@@ -1,5 +1,7 @@
 #include "frame/list_container.h"
 
+#include "host/pb2/iparam_block2.h"
+#include "host/ref/hold.h"
 #include "host/ref/indirect_ref_targ_container.h"
 #include "host/ref/reference_maker.h"
 #include "host/ref/reference_target.h"
@@ -39,6 +41,28 @@ void Param2IRefTargContainerAccessor::TabChanged(tab_changes change, Tab<PB2Valu
         default:
             break;
     }
+}
+
+void Param2IRefTargContainerAccessor::Align(Tab<PB2Value>* tab,
+                                            IIndirectRefTargContainer* container) {
+    if (!tab || !container) return;
+    while (container->GetNumItems() > tab->Count())
+        container->RemoveItem(container->GetNumItems() - 1);
+    for (int i = 0; i < tab->Count(); ++i) {
+        if (i < container->GetNumItems() && container->GetItem(i) == (*tab)[i].r) continue;
+        container->SetItem(i, (*tab)[i].r);
+        (*tab)[i].r = container->GetItem(i);
+    }
+}
+
+void DropDeletedEntries(IParamBlock2* block, ParamID id, IIndirectRefTargContainer* container,
+                        ReferenceTarget* owner) {
+    Tab<PB2Value>* entries = block ? block->GetTab(id) : nullptr;
+    if (!entries || !container) return;
+    SuspendAll suspend;
+    for (int i = 0; i < entries->Count(); ++i)
+        if ((*entries)[i].r && !container->GetItem(i)) block->SetValue(id, 0, nullptr, i);
+    NotifyChanged(owner);
 }
 
 void NotifyChanged(ReferenceTarget* object) {

@@ -6,6 +6,7 @@
 #include "host/pb2/pb_accessor.h"
 
 class IIndirectRefTargContainer;
+class IParamBlock2;
 class ReferenceMaker;
 class ReferenceTarget;
 
@@ -26,7 +27,19 @@ public:
     // and counts below 1 change nothing.
     void TabChanged(tab_changes change, Tab<PB2Value>* tab, ReferenceMaker* owner, ParamID id,
                     int tabIndex, int count) override;
+
+protected:
+    // Brings the container to the table's count and entries: count changes (also those undo
+    // and redo report after putting entries back) are not replayed by TabChanged. A target
+    // the container refuses (one that references the owner, which would close a reference
+    // loop) leaves an empty entry, so the table never keeps a pointer nobody references.
+    static void Align(Tab<PB2Value>* tab, IIndirectRefTargContainer* container);
 };
+
+// Clears the entries of list `id` whose target the container lost (deleted targets), without
+// an undo record, which must not keep the old pointer; then tells the owner's dependents.
+void DropDeletedEntries(IParamBlock2* block, ParamID id, IIndirectRefTargContainer* container,
+                        ReferenceTarget* owner);
 
 // Tells the object's dependents that it changed (REFMSG_CHANGE over all time, all parts).
 void NotifyChanged(ReferenceTarget* object);

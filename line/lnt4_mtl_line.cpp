@@ -97,21 +97,7 @@ private:
         auto* user = dynamic_cast<Param2IRefTargContainerUser*>(owner);
         return user ? user->GetContainer(id) : nullptr;
     }
-    // Brings the container to the table's count and entries: count changes (also those undo
-    // and redo report after putting entries back) are not replayed by the base. A target the
-    // container refuses (one that references this material, which would close a reference
-    // loop) leaves an empty entry, so the table never keeps a pointer nobody references.
-    // The table holds no deleted target: the material clears those entries at once.
-    static void Align(Tab<PB2Value>* tab, IIndirectRefTargContainer* container) {
-        if (!tab || !container) return;
-        while (container->GetNumItems() > tab->Count())
-            container->RemoveItem(container->GetNumItems() - 1);
-        for (int i = 0; i < tab->Count(); ++i) {
-            if (i < container->GetNumItems() && container->GetItem(i) == (*tab)[i].r) continue;
-            container->SetItem(i, (*tab)[i].r);
-            (*tab)[i].r = container->GetItem(i);
-        }
-    }
+    // Align's table holds no deleted target: the material clears those entries at once.
 };
 MtlLinePBAccessor mtlLinePBAccessor;
 
@@ -277,24 +263,13 @@ RefResult Lnt4MtlLine::NotifyRefChanged(const Interval& /*changeInt*/, RefTarget
     }
     for (int ref = REF_MASKING_OFF_OBJECTS; ref < REF_COUNT; ++ref) {
         if (hTarget != refs[ref] || hTarget == nullptr) continue;
-        if (message == REFMSG_REF_DELETED) DropDeletedEntries(ListOfRef(ref));
+        if (message == REFMSG_REF_DELETED)
+            DropDeletedEntries(block, ListOfRef(ref), GetContainer(ListOfRef(ref)), this);
         if (message == REFMSG_REF_DELETED || message == REFMSG_CONTAINER_ITEM_ADDED ||
             message == REFMSG_CONTAINER_ITEM_REMOVED || message == REFMSG_CONTAINER_ITEM_SET)
             RefreshListDisplay(ListOfRef(ref));
     }
     return REF_SUCCEED;
-}
-
-void Lnt4MtlLine::DropDeletedEntries(ParamID id) {
-    IParamBlock2* block = Block();
-    IIndirectRefTargContainer* container = GetContainer(id);
-    Tab<PB2Value>* entries = block ? block->GetTab(id) : nullptr;
-    if (!entries || !container) return;
-    // The old pointer is gone: an undo record must not keep it.
-    SuspendAll suspend;
-    for (int i = 0; i < entries->Count(); ++i)
-        if ((*entries)[i].r && !container->GetItem(i)) block->SetValue(id, 0, nullptr, i);
-    NotifyChanged(this);
 }
 
 ReferenceTarget* Lnt4MtlLine::Clone(RemapDir& remap) {

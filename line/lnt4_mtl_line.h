@@ -122,9 +122,6 @@ private:
     IParamBlock2* Block() const;
     // Defaults, and four new empty containers.
     void ResetLists();
-    // Clears the entries of list `id` whose container slot lost its target, so that the
-    // block keeps no pointer to a deleted node or material.
-    void DropDeletedEntries(ParamID id);
 
     RefTargetHandle refs[REF_COUNT] = {};
     Interval validity = NEVER;

@@ -9,7 +9,9 @@
 #include "frame/param_def_rows.h"
 #include "frame/slot_validators.h"
 #include "frame/tab_params.h"
+#include "host/core/interface.h"
 #include "host/core/macro_recorder.h"
+#include "host/pb2/auto_rollouts.h"
 #include "host/pb2/iparam_block2.h"
 #include "host/pb2/param_block_desc2.h"
 #include "host/plugin/superclass_ids.h"
@@ -20,6 +22,7 @@
 #include "host/shade/light_desc.h"
 #include "host/shade/shade_context.h"
 #include "host/shade/texmap.h"
+#include "material/lnt4_mtl_ex_dlg_proc.h"
 #include "material/zw_polygon_ctrl.h"
 
 namespace {
@@ -78,20 +81,16 @@ public:
     }
     void Set(PB2Value& v, ReferenceMaker* owner, ParamID id, int tabIndex,
              TimeValue /*t*/) override {
-        if (IIndirectRefTargContainer* container = ContainerOf(owner, id))
+        if (IIndirectRefTargContainer* container = ContainerOf(owner, id)) {
             container->SetItem(tabIndex, v.r);
+            v.r = container->GetItem(tabIndex);
+        }
     }
-    // A new count (the list writers set one) shortens or lengthens the container with it,
-    // so it holds no references to entries the list no longer has.
+    // Count changes, and undo and redo putting entries back, are mirrored whole.
     void TabChanged(tab_changes change, Tab<PB2Value>* tab, ReferenceMaker* owner, ParamID id,
                     int tabIndex, int count) override {
         Param2IRefTargContainerAccessor::TabChanged(change, tab, owner, id, tabIndex, count);
-        IIndirectRefTargContainer* container = ContainerOf(owner, id);
-        if (change != tab_setcount || !container || !tab) return;
-        while (container->GetNumItems() > tab->Count())
-            container->RemoveItem(container->GetNumItems() - 1);
-        while (container->GetNumItems() < tab->Count())
-            container->AppendItem((*tab)[container->GetNumItems()].r);
+        Align(tab, ContainerOf(owner, id));
     }
     BOOL KeyFrameAtTime(ReferenceMaker* /*owner*/, ParamID /*id*/, TimeValue /*t*/) override {
         return FALSE;
@@ -363,12 +362,28 @@ void Lnt4MtlEx::SetReference(int i, RefTargetHandle target) {
 
 RefResult Lnt4MtlEx::NotifyRefChanged(const Interval& /*changeInt*/, RefTargetHandle hTarget,
                                       PartID& /*partID*/, RefMessage message, BOOL /*propagate*/) {
+    IParamBlock2* block = Block();
     if (message == REFMSG_CHANGE) {
         validity = NEVER;
-        IParamBlock2* block = Block();
-        if (block && hTarget == block) settingsBlockDesc.InvalidateUI(block->LastNotifyParamID());
+        if (block && hTarget == block) {
+            settingsBlockDesc.InvalidateUI(block->LastNotifyParamID());
+            ShowChangeInRollout(block->LastNotifyParamID(), block->LastNotifyTabIndex());
+        }
     } else if (message == REFMSG_SUBANIM_STRUCTURE_CHANGED) {
         NotifyChanged(this);
+    } else if (message == REFMSG_REF_DELETED || message == REFMSG_CONTAINER_ITEM_ADDED ||
+               message == REFMSG_CONTAINER_ITEM_REMOVED || message == REFMSG_CONTAINER_ITEM_SET) {
+        const ParamID list = !hTarget                              ? ParamID(-1)
+                             : hTarget == refs[REF_LIGHTS_LIST]    ? mtlex_specificLights
+                             : hTarget == refs[REF_MATERIALS_LIST] ? mtlex_specificTranspMaterials
+                                                                   : ParamID(-1);
+        if (list != ParamID(-1)) {
+            // The list must not keep the deleted target's pointer: a later edit would hand
+            // it back to the container.
+            if (message == REFMSG_REF_DELETED)
+                DropDeletedEntries(block, list, GetContainer(list), this);
+            RefreshListDisplay(list);
+        }
     }
     return REF_SUCCEED;
 }
@@ -593,11 +608,69 @@ void Lnt4MtlEx::SetLightColorBlend(TimeValue t, int v) {
 void Lnt4MtlEx::SetSelectedLight(int i) {
     IParamBlock2* block = Block();
     selectedLight = ClampedSelection(i, block ? block->Count(mtlex_specificLights) : 0);
+    if (Lnt4MtlExDlgProc* proc = GetDlgProc()) proc->ShowLightSelection(selectedLight);
 }
 
 void Lnt4MtlEx::SetSelectedMaterial(int i) {
     IParamBlock2* block = Block();
     selectedMaterial = ClampedSelection(i, block ? block->Count(mtlex_specificTranspMaterials) : 0);
+    if (Lnt4MtlExDlgProc* proc = GetDlgProc()) proc->ShowMaterialSelection(selectedMaterial);
+}
+
+ParamDlg* Lnt4MtlEx::CreateParamDlg(HWND hwMtlEdit, IMtlParams* imp) {
+    IAutoMParamDlg* dialog = GetLnt4MtlExDesc()->CreateParamDlgs(hwMtlEdit, imp, this);
+    IParamBlock2* block = Block();
+    if (IParamMap2* map = block ? block->GetMap() : nullptr) {
+        auto* proc = new Lnt4MtlExDlgProc(this);  // the map deletes it through DeleteThis
+        map->SetUserDlgProc(proc);
+        // The dialog exists before its procedure is installed, so its opening runs here.
+        if (map->GetHWnd()) proc->DlgProc(map->GetTime(), map, map->GetHWnd(), WM_INITDIALOG, 0, 0);
+    }
+    GetLnt4MtlExDesc()->RestoreRolloutState();
+    return dialog;
+}
+
+Lnt4MtlExDlgProc* Lnt4MtlEx::GetDlgProc() {
+    IParamBlock2* block = Block();
+    IParamMap2* map = block ? block->GetMap() : nullptr;
+    return map && map->GetHWnd() ? dynamic_cast<Lnt4MtlExDlgProc*>(map->GetUserDlgProc()) : nullptr;
+}
+
+void Lnt4MtlEx::RefreshListDisplay(ParamID id) {
+    if (Lnt4MtlExDlgProc* proc = GetDlgProc()) proc->ScheduleDelayedUpdate(id, 1);
+}
+
+void Lnt4MtlEx::ShowChangeInRollout(ParamID id, int tabIndex) {
+    Lnt4MtlExDlgProc* proc = GetDlgProc();
+    if (!proc) return;
+    switch (id) {
+        case mtlex_sblendMode:
+        case mtlex_lightColBlend:
+            proc->ShowBlendModes();
+            break;
+        case mtlex_specificLightsEnable:
+        case mtlex_specificTranspEnable:
+            proc->UpdateEnableState(GetCOREInterface()->GetTime());
+            break;
+        case mtlex_specificLightsStrength: {
+            const std::vector<INode*> nodes = GetLights();
+            if (tabIndex >= 0 && tabIndex < static_cast<int>(nodes.size()))
+                proc->UpdateLightRow(tabIndex,
+                                     GetLightStrength(GetCOREInterface()->GetTime(), tabIndex),
+                                     nodes[static_cast<std::size_t>(tabIndex)]);
+            break;
+        }
+        case mtlex_specificTranspMaterialsValue: {
+            const std::vector<Mtl*> entries = GetTranspMaterials();
+            if (tabIndex >= 0 && tabIndex < static_cast<int>(entries.size()))
+                proc->UpdateMaterialRow(
+                    tabIndex, GetTranspMaterialValue(GetCOREInterface()->GetTime(), tabIndex),
+                    entries[static_cast<std::size_t>(tabIndex)]);
+            break;
+        }
+        default:
+            break;
+    }
 }
 
 IIndirectRefTargContainer* Lnt4MtlEx::GetContainer(ParamID id) {

@@ -21,6 +21,7 @@
 class INode;
 class IParamBlock2;
 class LightDesc;
+class Lnt4MtlExDlgProc;
 class ParamBlockDesc2;
 class ShadeContext;
 class ZWPolygonCtrl;
@@ -120,6 +121,9 @@ public:
     Color GetDiffuse(int /*mtlNum*/ = 0, BOOL /*backFace*/ = FALSE) override { return {}; }
     Color GetSpecular(int /*mtlNum*/ = 0, BOOL /*backFace*/ = FALSE) override { return {}; }
     Color GetSelfIllumColor(int /*mtlNum*/ = 0, BOOL /*backFace*/ = FALSE) override { return {}; }
+    ParamDlg* CreateParamDlg(HWND hwMtlEdit, IMtlParams* imp) override;
+    // The procedure of the open rollout, or none.
+    Lnt4MtlExDlgProc* GetDlgProc();
 
     // Sub-maps: gradation offset, shadow blend and material transparency.
     int NumSubTexmaps() override { return SubMapCount; }
@@ -168,7 +172,8 @@ public:
     // The selected entries of the two lists; -1 for none.
     int GetSelectedLight() const { return selectedLight; }
     int GetSelectedMaterial() const { return selectedMaterial; }
-    // Clamped into the list (0 for a negative index, -1 for an empty list).
+    // Clamped into the list (0 for a negative index, -1 for an empty list); the open
+    // rollout shows it.
     void SetSelectedLight(int i);
     void SetSelectedMaterial(int i);
 
@@ -193,6 +198,10 @@ public:
     bool IsLightStrengthTableBuilt() const { return strengthTableBuilt.load(); }
 
 private:
+    // Schedules the refill of the open rollout's list of parameter id.
+    void RefreshListDisplay(ParamID id);
+    // Re-shows what a change of parameter id (entry tabIndex of a list's values) alters.
+    void ShowChangeInRollout(ParamID id, int tabIndex);
     // Block defaults, a highlight design shape of six corners, an uncached frame.
     void Init();
     IParamBlock2* Block() const;
