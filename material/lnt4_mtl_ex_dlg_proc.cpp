@@ -64,8 +64,8 @@ float ValueAt(const std::vector<float>& values, std::size_t i) {
 
 }  // namespace
 
-void ShowHighlightShapeEditor(ZWPolygonCtrl* /*shape*/, HWND /*area*/) {
-    // The shape's editor window is not built yet; the area stays empty.
+void ShowHighlightShapeEditor(ZWPolygonCtrl* shape, HWND area) {
+    if (shape) shape->ShowEditor(area);
 }
 
 Lnt4MtlExDlgProc::Lnt4MtlExDlgProc(Lnt4MtlEx* mtl)
