@@ -49,7 +49,8 @@ void MeshNormalSpec::CheckNormals() {
     const int faceCount = mesh.getNumFaces();
     SetNumFaces(faceCount);
     const std::size_t nf = static_cast<std::size_t>(faceCount);
-    host::CornerNormals c;
+    // Kept with the thread, as the builder's own arrays: every array is sized and filled.
+    thread_local host::CornerNormals c;
     c.numVerts = mesh.getNumVerts();
     c.faceStart.resize(nf + 1);
     c.faceSmooth.resize(nf);

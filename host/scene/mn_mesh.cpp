@@ -70,7 +70,14 @@ void MNNormalSpec::CheckNormals() {
     MNMesh& mesh = *parent;
     const int faceCount = mesh.FNum();
     SetNumFaces(faceCount);
-    host::CornerNormals c;
+    // Kept with the thread, as the builder's own arrays.
+    thread_local host::CornerNormals c;
+    c.faceStart.clear();
+    c.faceSmooth.clear();
+    c.faceNormalSum.clear();
+    c.cornerVert.clear();
+    c.cornerNormal.clear();
+    c.cornerSpecified.clear();
     c.numVerts = mesh.VNum();
     int corner = 0;
     for (int fi = 0; fi < faceCount; ++fi) {

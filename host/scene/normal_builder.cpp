@@ -23,6 +23,21 @@ int LocalRoot(std::vector<int>& parent, int i) {
     return i;
 }
 
+// A vertex's unspecified corner with its face's smoothing groups.
+struct AtVertex {
+    int corner;
+    DWORD smooth;
+};
+
+struct Scratch {
+    std::vector<int> remap;
+    std::vector<int> firstAt;
+    std::vector<AtVertex> atVertex;
+    std::vector<int> fill;
+    std::vector<int> leader;
+    std::vector<int> local;
+};
+
 }  // namespace
 
 void BuildMissingNormals(CornerNormals& c) {
@@ -34,7 +49,11 @@ void BuildMissingNormals(CornerNormals& c) {
 
     // Normals of specified corners survive, renumbered in order of first use; the other
     // corners get -1 for now.
-    std::vector<int> remap(c.normals.size(), -1);
+    // The work arrays stay with the thread: a mesh evaluated again (every frame) would
+    // otherwise pay for fresh pages of all of them each time.
+    thread_local Scratch scratch;
+    std::vector<int>& remap = scratch.remap;
+    remap.assign(c.normals.size(), -1);
     std::vector<Point3> normals;
     std::vector<bool> explicitN;
     for (Index k = 0; k < corners; ++k) {
@@ -60,18 +79,17 @@ void BuildMissingNormals(CornerNormals& c) {
         const int v = c.cornerVert[k];
         return !c.cornerSpecified[k] && v >= 0 && v < c.numVerts;
     };
-    std::vector<int> firstAt(ToIndex(c.numVerts) + 1, 0);
+    std::vector<int>& firstAt = scratch.firstAt;
+    firstAt.assign(ToIndex(c.numVerts) + 1, 0);
     for (Index k = 0; k < corners; ++k)
         if (joins(k)) ++firstAt[ToIndex(c.cornerVert[k]) + 1];
     for (Index v = 0; v < ToIndex(c.numVerts); ++v)
         firstAt[v + 1] += firstAt[v];
-    struct AtVertex {
-        int corner;
-        DWORD smooth;
-    };
-    std::vector<AtVertex> atVertex(ToIndex(firstAt.back()));
+    std::vector<AtVertex>& atVertex = scratch.atVertex;
+    atVertex.resize(ToIndex(firstAt.back()));
     {
-        std::vector<int> fill(firstAt.begin(), firstAt.end() - 1);
+        std::vector<int>& fill = scratch.fill;
+        fill.assign(firstAt.begin(), firstAt.end() - 1);
         for (int f = 0; f < faceCount; ++f)
             for (int k = c.faceStart[ToIndex(f)]; k < c.faceStart[ToIndex(f) + 1]; ++k)
                 if (joins(ToIndex(k)))
@@ -82,10 +100,11 @@ void BuildMissingNormals(CornerNormals& c) {
     // Corners at one vertex join when their faces share a smoothing group; each group's
     // normal is found through its first corner (the leader), which comes first in corner
     // order. leader[k] is k for a corner that joins nothing.
-    std::vector<int> leader(corners);
+    std::vector<int>& leader = scratch.leader;
+    leader.resize(corners);
     for (Index k = 0; k < corners; ++k)
         leader[k] = static_cast<int>(k);
-    std::vector<int> local;
+    std::vector<int>& local = scratch.local;
     for (Index v = 0; v < ToIndex(c.numVerts); ++v) {
         const int first = firstAt[v];
         const int count = firstAt[v + 1] - first;
