@@ -10,6 +10,7 @@
 #include "host/scene/inode.h"
 #include "host/scene/poly_object.h"
 #include "host/scene/tri_object.h"
+#include "host/scenefile/chunk_io.h"
 #include "modifiers/normal_copy.h"
 #include "modifiers/tri_or_poly_object.h"
 
@@ -153,6 +154,25 @@ ReferenceTarget* Lnt4NormcpyMod::Clone(RemapDir& remap) {
     }
     BaseClone(this, clone, remap);
     return clone;
+}
+
+IOResult Lnt4NormcpyMod::Save(ISave* isave) {
+    isave->BeginChunk(NormcpyModDataChunk);
+    const IOResult saved = Modifier::Save(isave);
+    isave->EndChunk();
+    return saved;
+}
+
+IOResult Lnt4NormcpyMod::Load(ILoad* iload) {
+    IOResult r;
+    while ((r = iload->OpenChunk()) == IO_OK) {
+        if (iload->CurChunkID() == NormcpyModDataChunk) {
+            const IOResult loaded = Modifier::Load(iload);
+            if (loaded != IO_OK) return loaded;
+        }
+        if (iload->CloseChunk() != IO_OK) return IO_ERROR;
+    }
+    return r == IO_ERROR ? IO_ERROR : IO_OK;
 }
 
 Interval Lnt4NormcpyMod::LocalValidity(TimeValue t) {

@@ -45,6 +45,9 @@ public:
     void* Create(BOOL loading) override;
 };
 
+// The chunk of a normal copy modifier's data: the host's modifier data.
+inline constexpr USHORT NormcpyModDataChunk = 0x1000;
+
 class Lnt4NormcpyMod : public Modifier {
 public:
     Lnt4NormcpyMod();
@@ -66,6 +69,9 @@ public:
     RefResult NotifyRefChanged(const Interval& changeInt, RefTargetHandle hTarget, PartID& partID,
                                RefMessage message, BOOL propagate) override;
     ReferenceTarget* Clone(RemapDir& remap) override;
+    IOResult Save(ISave* isave) override;
+    // Skips chunks it does not know; stops at the first error.
+    IOResult Load(ILoad* iload) override;
 
     Interval LocalValidity(TimeValue t) override;
     ChannelMask ChannelsUsed() override { return TOPO_CHANNEL | GEOM_CHANNEL | TEXMAP_CHANNEL; }

@@ -1,6 +1,7 @@
 #include "modifiers/lnt4_persp_cam_mod.h"
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -20,6 +21,7 @@
 #include "host/scene/poly_object.h"
 #include "host/scene/scene.h"
 #include "host/scene/tri_object.h"
+#include "host/scenefile/chunk_io.h"
 #include "modifiers/lnt4_persp_obj_mod.h"
 #include "modifiers/lnt4_persp_sw_point.h"
 #include "modifiers/tri_or_poly_object.h"
@@ -316,6 +318,53 @@ ReferenceTarget* Lnt4PerspectiveCamMod::Clone(RemapDir& remap) {
     BaseClone(this, clone, remap);
     if (!keepIdString) clone->WriteFreshIdString();
     return clone;
+}
+
+IOResult Lnt4PerspectiveCamMod::Save(ISave* isave) {
+    isave->BeginChunk(PerspCamCountChunk);
+    WriteValue(isave, static_cast<std::int32_t>(swPoints.size()));
+    isave->EndChunk();
+    isave->BeginChunk(PerspCamModDataChunk);
+    const IOResult saved = Modifier::Save(isave);
+    isave->EndChunk();
+    return saved;
+}
+
+IOResult Lnt4PerspectiveCamMod::Load(ILoad* iload) {
+    IOResult r;
+    while ((r = iload->OpenChunk()) == IO_OK) {
+        switch (iload->CurChunkID()) {
+            case PerspCamCountChunk: {
+                std::int32_t n = 0;
+                if (ReadValue(iload, n) != IO_OK) return IO_ERROR;
+                // A damaged or received scene may give any count: it fails the load
+                // instead of sizing the table.
+                if (n < 0 || n > MaxStoredSWPoints) return IO_ERROR;
+                for (int i = 1; i < NumRefs(); ++i)
+                    DeleteReference(i);
+                swPoints.assign(static_cast<std::size_t>(n), nullptr);
+                selected = ClampIndex(selected, swPoints.size());
+                cacheValid.SetEmpty();
+                break;
+            }
+            case PerspCamModDataChunk: {
+                const IOResult loaded = Modifier::Load(iload);
+                if (loaded != IO_OK) return loaded;
+                break;
+            }
+            default:
+                break;
+        }
+        if (iload->CloseChunk() != IO_OK) return IO_ERROR;
+    }
+    if (r == IO_ERROR) return IO_ERROR;
+    // The block arrives with the file's values after this.
+    iload->RegisterPostLoadCallback(&resetPostLoad);
+    return IO_OK;
+}
+
+void Lnt4PerspectiveCamModResetPostLoad2::proc(ILoad* /*iload*/) {
+    if (mod.GetIdString().empty()) mod.WriteFreshIdString();
 }
 
 Interval Lnt4PerspectiveCamMod::LocalValidity(TimeValue t) {

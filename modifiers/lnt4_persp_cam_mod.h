@@ -10,6 +10,7 @@
 #include "frame/lnt4_class_desc.h"
 #include "host/base/point2.h"
 #include "host/pb2/function_publishing.h"
+#include "host/ref/post_load_callback.h"
 #include "host/scene/modifier.h"
 #include "modifiers/perspective_deformer.h"
 
@@ -43,6 +44,26 @@ public:
 // modifier keeps its source's idString, so that cloned object modifiers rebind to it.
 bool KeepIdStringWhileCloning();
 
+// Chunks of a camera modifier's data: the switch point count, then the host's modifier data.
+inline constexpr USHORT PerspCamCountChunk = 0x4000;
+inline constexpr USHORT PerspCamModDataChunk = 0x4001;
+// A stored count beyond this fails the load: no scene holds that many switch points.
+inline constexpr int MaxStoredSWPoints = 65536;
+
+class Lnt4PerspectiveCamMod;
+
+// Gives a loaded camera modifier without an idString a fresh one once the whole file
+// has loaded (its block arrives after its own data).
+class Lnt4PerspectiveCamModResetPostLoad2 : public PostLoadCallback {
+public:
+    explicit Lnt4PerspectiveCamModResetPostLoad2(Lnt4PerspectiveCamMod& mod) : mod(mod) {}
+    void proc(ILoad* iload) override;
+    int Priority() override { return 5; }
+
+private:
+    Lnt4PerspectiveCamMod& mod;
+};
+
 class Lnt4PerspectiveCamModInterface : public FPMixinInterface {
 public:
     FPInterfaceDesc* GetDesc() override;
@@ -73,6 +94,10 @@ public:
     RefResult NotifyRefChanged(const Interval& changeInt, RefTargetHandle hTarget, PartID& partID,
                                RefMessage message, BOOL propagate) override;
     ReferenceTarget* Clone(RemapDir& remap) override;
+    // The switch points themselves are references: the host saves and sets them.
+    IOResult Save(ISave* isave) override;
+    // A count below 0 or above MaxStoredSWPoints fails the load.
+    IOResult Load(ILoad* iload) override;
 
     Interval LocalValidity(TimeValue t) override;
     ChannelMask ChannelsUsed() override { return 0; }
@@ -104,8 +129,11 @@ public:
     void ApplySWPointList(const std::vector<ReferenceTarget*>& list, int index);
 
 private:
+    friend class Lnt4PerspectiveCamModResetPostLoad2;
     void Reset();
     void WriteFreshIdString();
+
+    Lnt4PerspectiveCamModResetPostLoad2 resetPostLoad{*this};
 
     IParamBlock2* block = nullptr;
     std::vector<ReferenceTarget*> swPoints;  // reference k + 1 is slot k

@@ -21,16 +21,22 @@ bool BuildNormalMap(Src& source, Dst& dest, std::vector<int>& map) {
     const int count = dest.GetNumNormals();
     if (source.GetNumNormals() != count) return false;
     map.assign(static_cast<std::size_t>(count), -1);
+    const int sourceFaces = source.GetNumFaces();
+    const int destFaces = dest.GetNumFaces();
     int sf = 0;
     int sk = 0;
-    for (int df = 0; df < dest.GetNumFaces(); ++df)
-        for (int dk = 0; dk < Degree(dest, df); ++dk) {
-            while (sf < source.GetNumFaces() && sk >= Degree(source, sf)) {
+    int sourceDegree = sourceFaces > 0 ? Degree(source, 0) : 0;
+    for (int df = 0; df < destFaces; ++df) {
+        const auto& destFace = dest.Face(df);
+        const int destDegree = Degree(dest, df);
+        for (int dk = 0; dk < destDegree; ++dk) {
+            while (sf < sourceFaces && sk >= sourceDegree) {
                 ++sf;
                 sk = 0;
+                sourceDegree = sf < sourceFaces ? Degree(source, sf) : 0;
             }
-            if (sf >= source.GetNumFaces()) return false;
-            const int d = dest.GetNormalIndex(df, dk);
+            if (sf >= sourceFaces) return false;
+            const int d = destFace.GetNormalID(dk);
             const int s = source.GetNormalIndex(sf, sk);
             ++sk;
             if (d < 0 || d >= count) return false;
@@ -40,6 +46,7 @@ bool BuildNormalMap(Src& source, Dst& dest, std::vector<int>& map) {
             else if (slot != s)
                 return false;
         }
+    }
     return true;
 }
 
@@ -47,18 +54,25 @@ bool BuildNormalMap(Src& source, Dst& dest, std::vector<int>& map) {
 // into out[d], or into the destination's own normals when out is null.
 template <class Src, class Dst>
 void ApplyNormals(Src& source, Dst& dest, std::vector<int>& map, float blend, Point3* out) {
-    for (int f = 0; f < dest.GetNumFaces(); ++f)
-        for (int k = 0; k < Degree(dest, f); ++k) {
-            dest.Face(f).SetSpecified(k);
-            const int d = dest.GetNormalIndex(f, k);
-            if (d < 0 || d >= static_cast<int>(map.size())) continue;
-            const int s = map[static_cast<std::size_t>(d)];
-            if (s < 0 || s >= source.GetNumNormals()) continue;
-            const Point3 c = dest.GetNormal(f, k);
+    const int faces = dest.GetNumFaces();
+    const int mapped = static_cast<int>(map.size());
+    const int sourceCount = source.GetNumNormals();
+    for (int f = 0; f < faces; ++f) {
+        auto& face = dest.Face(f);
+        const int degree = Degree(dest, f);
+        for (int k = 0; k < degree; ++k) {
+            face.SetSpecified(k);
+            const int d = face.GetNormalID(k);
+            if (d < 0 || d >= mapped || d >= dest.GetNumNormals()) continue;
+            int& s = map[static_cast<std::size_t>(d)];
+            if (s < 0 || s >= sourceCount) continue;
+            Point3& own = dest.Normal(d);
+            const Point3 c = own;
             const Point3 n = source.Normal(s);
-            (out ? out[d] : dest.Normal(d)) = c + (n - c) * blend;
-            map[static_cast<std::size_t>(d)] = -1;
+            (out ? out[d] : own) = c + (n - c) * blend;
+            s = -1;
         }
+    }
     for (int i = 0; i < dest.GetNumNormals(); ++i)
         dest.SetNormalExplicit(i);
 }

@@ -48,39 +48,43 @@ void MeshNormalSpec::CheckNormals() {
     const Mesh& mesh = *parent;
     const int faceCount = mesh.getNumFaces();
     SetNumFaces(faceCount);
-    host::CornerNormals c;
+    const std::size_t nf = static_cast<std::size_t>(faceCount);
+    // Kept with the thread, as the builder's own arrays: every array is sized and filled.
+    thread_local host::CornerNormals c;
     c.numVerts = mesh.getNumVerts();
-    c.faceStart.reserve(static_cast<std::size_t>(faceCount) + 1);
-    c.faceSmooth.reserve(static_cast<std::size_t>(faceCount));
-    c.faceNormalSum.reserve(static_cast<std::size_t>(faceCount));
-    c.cornerVert.reserve(static_cast<std::size_t>(faceCount) * 3);
-    c.cornerNormal.reserve(static_cast<std::size_t>(faceCount) * 3);
-    c.cornerSpecified.reserve(static_cast<std::size_t>(faceCount) * 3);
-    for (int f = 0; f < faceCount; ++f) {
-        const ::Face& face = mesh.faces[static_cast<std::size_t>(f)];
-        c.faceStart.push_back(3 * f);
-        c.faceSmooth.push_back(face.smGroup);
-        Point3 a = mesh.getVert(static_cast<int>(face.v[0]));
-        Point3 b = mesh.getVert(static_cast<int>(face.v[1]));
-        Point3 d = mesh.getVert(static_cast<int>(face.v[2]));
-        c.faceNormalSum.push_back(CrossProd(b - a, d - a));
+    c.faceStart.resize(nf + 1);
+    c.faceSmooth.resize(nf);
+    c.faceNormalSum.resize(nf);
+    c.cornerVert.resize(nf * 3);
+    c.cornerNormal.resize(nf * 3);
+    c.cornerSpecified.resize(nf * 3);
+    for (std::size_t f = 0; f < nf; ++f) {
+        const ::Face& face = mesh.faces[f];
+        const MeshNormalFace& normalFace = faces[f];
+        c.faceStart[f] = static_cast<int>(3 * f);
+        c.faceSmooth[f] = face.smGroup;
+        const Point3 a = mesh.getVert(static_cast<int>(face.v[0]));
+        const Point3 b = mesh.getVert(static_cast<int>(face.v[1]));
+        const Point3 d = mesh.getVert(static_cast<int>(face.v[2]));
+        c.faceNormalSum[f] = CrossProd(b - a, d - a);
         for (int k = 0; k < 3; ++k) {
-            c.cornerVert.push_back(static_cast<int>(face.v[k]));
-            c.cornerNormal.push_back(faces[static_cast<std::size_t>(f)].GetNormalID(k));
-            c.cornerSpecified.push_back(faces[static_cast<std::size_t>(f)].GetSpecified(k));
+            const std::size_t at = 3 * f + static_cast<std::size_t>(k);
+            c.cornerVert[at] = static_cast<int>(face.v[k]);
+            c.cornerNormal[at] = normalFace.GetNormalID(k);
+            c.cornerSpecified[at] = normalFace.GetSpecified(k);
         }
     }
-    c.faceStart.push_back(3 * faceCount);
-    c.normals = normals;
-    c.explicitNormal = explicitN;
+    c.faceStart[nf] = static_cast<int>(3 * nf);
+    c.normals = std::move(normals);
+    c.explicitNormal = std::move(explicitN);
     host::BuildMissingNormals(c);
     normals = std::move(c.normals);
     explicitN = std::move(c.explicitNormal);
-    for (int f = 0; f < faceCount; ++f)
+    for (std::size_t f = 0; f < nf; ++f)
         for (int k = 0; k < 3; ++k) {
-            std::size_t at = static_cast<std::size_t>(3 * f + k);
-            faces[static_cast<std::size_t>(f)].SetNormalID(k, c.cornerNormal[at]);
-            faces[static_cast<std::size_t>(f)].SetSpecified(k, c.cornerSpecified[at]);
+            const std::size_t at = 3 * f + static_cast<std::size_t>(k);
+            faces[f].SetNormalID(k, c.cornerNormal[at]);
+            faces[f].SetSpecified(k, c.cornerSpecified[at] != 0);
         }
     SetFlag(MESH_NORMAL_NORMALS_BUILT);
 }

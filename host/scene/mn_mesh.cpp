@@ -70,7 +70,14 @@ void MNNormalSpec::CheckNormals() {
     MNMesh& mesh = *parent;
     const int faceCount = mesh.FNum();
     SetNumFaces(faceCount);
-    host::CornerNormals c;
+    // Kept with the thread, as the builder's own arrays.
+    thread_local host::CornerNormals c;
+    c.faceStart.clear();
+    c.faceSmooth.clear();
+    c.faceNormalSum.clear();
+    c.cornerVert.clear();
+    c.cornerNormal.clear();
+    c.cornerSpecified.clear();
     c.numVerts = mesh.VNum();
     int corner = 0;
     for (int fi = 0; fi < faceCount; ++fi) {
@@ -87,8 +94,8 @@ void MNNormalSpec::CheckNormals() {
         }
     }
     c.faceStart.push_back(corner);
-    c.normals = normals;
-    c.explicitNormal = explicitN;
+    c.normals = std::move(normals);
+    c.explicitNormal = std::move(explicitN);
     host::BuildMissingNormals(c);
     normals = std::move(c.normals);
     explicitN = std::move(c.explicitNormal);
@@ -96,7 +103,7 @@ void MNNormalSpec::CheckNormals() {
     for (int fi = 0; fi < faceCount; ++fi)
         for (int k = 0; k < faces[Count(fi)].GetDegree(); ++k, ++corner) {
             faces[Count(fi)].SetNormalID(k, c.cornerNormal[Count(corner)]);
-            faces[Count(fi)].SetSpecified(k, c.cornerSpecified[Count(corner)]);
+            faces[Count(fi)].SetSpecified(k, c.cornerSpecified[Count(corner)] != 0);
         }
     SetFlag(0x02);  // built, as for triangle meshes
 }

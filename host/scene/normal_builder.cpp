@@ -1,6 +1,6 @@
 #include "host/scene/normal_builder.h"
 
-#include <numeric>
+#include <cstddef>
 
 #include "host/base/matrix3.h"
 
@@ -8,101 +8,148 @@ namespace host {
 
 namespace {
 
-int FindRoot(std::vector<int>& parent, int i) {
-    while (parent[static_cast<std::size_t>(i)] != i) {
-        parent[static_cast<std::size_t>(i)] =
-            parent[static_cast<std::size_t>(parent[static_cast<std::size_t>(i)])];
-        i = parent[static_cast<std::size_t>(i)];
+using Index = std::size_t;
+
+Index ToIndex(int i) {
+    return static_cast<Index>(i);
+}
+
+// The local root of i in a union-find whose roots are the smallest members.
+int LocalRoot(std::vector<int>& parent, int i) {
+    while (parent[ToIndex(i)] != i) {
+        parent[ToIndex(i)] = parent[ToIndex(parent[ToIndex(i)])];
+        i = parent[ToIndex(i)];
     }
     return i;
 }
 
+// A vertex's unspecified corner with its face's smoothing groups.
+struct AtVertex {
+    int corner;
+    DWORD smooth;
+};
+
+struct Scratch {
+    std::vector<int> remap;
+    std::vector<int> firstAt;
+    std::vector<AtVertex> atVertex;
+    std::vector<int> fill;
+    std::vector<int> leader;
+    std::vector<int> local;
+};
+
 }  // namespace
 
 void BuildMissingNormals(CornerNormals& c) {
-    const std::size_t corners = c.cornerVert.size();
+    const Index corners = c.cornerVert.size();
     const int faceCount = static_cast<int>(c.faceStart.size()) - 1;
+    const int oldCount = static_cast<int>(c.normals.size());
     c.cornerNormal.resize(corners, -1);
-    c.cornerSpecified.resize(corners, false);
-    std::vector<int> faceOf(corners, 0);
-    for (int f = 0; f < faceCount; ++f)
-        for (int k = c.faceStart[static_cast<std::size_t>(f)];
-             k < c.faceStart[static_cast<std::size_t>(f) + 1]; ++k)
-            faceOf[static_cast<std::size_t>(k)] = f;
+    c.cornerSpecified.resize(corners, 0);
 
-    // Normals of specified corners survive, renumbered in order of first use.
-    std::vector<int> remap(c.normals.size(), -1);
+    // Normals of specified corners survive, renumbered in order of first use; the other
+    // corners get -1 for now.
+    // The work arrays stay with the thread: a mesh evaluated again (every frame) would
+    // otherwise pay for fresh pages of all of them each time.
+    thread_local Scratch scratch;
+    std::vector<int>& remap = scratch.remap;
+    remap.assign(c.normals.size(), -1);
     std::vector<Point3> normals;
     std::vector<bool> explicitN;
-    for (std::size_t k = 0; k < corners; ++k) {
-        int n = c.cornerNormal[k];
-        if (!c.cornerSpecified[k] || n < 0 || n >= static_cast<int>(c.normals.size())) {
-            c.cornerSpecified[k] =
-                c.cornerSpecified[k] && n >= 0 && n < static_cast<int>(c.normals.size());
+    for (Index k = 0; k < corners; ++k) {
+        const int n = c.cornerNormal[k];
+        if (!c.cornerSpecified[k] || n < 0 || n >= oldCount) {
+            c.cornerSpecified[k] = 0;
+            c.cornerNormal[k] = -1;
             continue;
         }
-        if (remap[static_cast<std::size_t>(n)] < 0) {
-            remap[static_cast<std::size_t>(n)] = static_cast<int>(normals.size());
-            normals.push_back(c.normals[static_cast<std::size_t>(n)]);
-            explicitN.push_back(c.explicitNormal.size() > static_cast<std::size_t>(n) &&
-                                c.explicitNormal[static_cast<std::size_t>(n)]);
+        if (remap[ToIndex(n)] < 0) {
+            remap[ToIndex(n)] = static_cast<int>(normals.size());
+            normals.push_back(c.normals[ToIndex(n)]);
+            explicitN.push_back(c.explicitNormal.size() > ToIndex(n) &&
+                                c.explicitNormal[ToIndex(n)]);
         }
-        c.cornerNormal[k] = remap[static_cast<std::size_t>(n)];
+        c.cornerNormal[k] = remap[ToIndex(n)];
     }
 
-    // Unspecified corners at one vertex join when their faces share a smoothing group.
-    std::vector<int> parent(corners);
-    std::iota(parent.begin(), parent.end(), 0);
-    // The unspecified corners of each vertex in corner order, as one flat list (a list per
-    // vertex would cost an allocation per vertex of a large mesh).
-    auto joins = [&](std::size_t k) {
+    // The unspecified corners of each vertex in corner order, each with its face's
+    // smoothing groups, as one flat list (a list per vertex would cost an allocation per
+    // vertex of a large mesh).
+    auto joins = [&](Index k) {
         const int v = c.cornerVert[k];
         return !c.cornerSpecified[k] && v >= 0 && v < c.numVerts;
     };
-    std::vector<int> firstAt(static_cast<std::size_t>(c.numVerts) + 1, 0);
-    for (std::size_t k = 0; k < corners; ++k)
-        if (joins(k)) ++firstAt[static_cast<std::size_t>(c.cornerVert[k]) + 1];
-    for (std::size_t v = 0; v < static_cast<std::size_t>(c.numVerts); ++v)
+    std::vector<int>& firstAt = scratch.firstAt;
+    firstAt.assign(ToIndex(c.numVerts) + 1, 0);
+    for (Index k = 0; k < corners; ++k)
+        if (joins(k)) ++firstAt[ToIndex(c.cornerVert[k]) + 1];
+    for (Index v = 0; v < ToIndex(c.numVerts); ++v)
         firstAt[v + 1] += firstAt[v];
-    std::vector<int> atVertex(static_cast<std::size_t>(firstAt.back()));
+    std::vector<AtVertex>& atVertex = scratch.atVertex;
+    atVertex.resize(ToIndex(firstAt.back()));
     {
-        std::vector<int> fill(firstAt.begin(), firstAt.end() - 1);
-        for (std::size_t k = 0; k < corners; ++k)
-            if (joins(k))
-                atVertex[static_cast<std::size_t>(
-                    fill[static_cast<std::size_t>(c.cornerVert[k])]++)] = static_cast<int>(k);
-    }
-    for (std::size_t v = 0; v < static_cast<std::size_t>(c.numVerts); ++v)
-        for (int i = firstAt[v]; i < firstAt[v + 1]; ++i)
-            for (int j = i + 1; j < firstAt[v + 1]; ++j) {
-                const int ci = atVertex[static_cast<std::size_t>(i)];
-                const int cj = atVertex[static_cast<std::size_t>(j)];
-                DWORD a =
-                    c.faceSmooth[static_cast<std::size_t>(faceOf[static_cast<std::size_t>(ci)])];
-                DWORD b =
-                    c.faceSmooth[static_cast<std::size_t>(faceOf[static_cast<std::size_t>(cj)])];
-                if ((a & b) != 0)
-                    parent[static_cast<std::size_t>(FindRoot(parent, ci))] = FindRoot(parent, cj);
-            }
-    std::vector<int> groupNormal(corners, -1);
-    for (std::size_t k = 0; k < corners; ++k) {
-        if (c.cornerSpecified[k]) continue;
-        int root = FindRoot(parent, static_cast<int>(k));
-        if (groupNormal[static_cast<std::size_t>(root)] < 0) {
-            groupNormal[static_cast<std::size_t>(root)] = static_cast<int>(normals.size());
-            normals.emplace_back();
-            explicitN.push_back(false);
-        }
-        c.cornerNormal[k] = groupNormal[static_cast<std::size_t>(root)];
+        std::vector<int>& fill = scratch.fill;
+        fill.assign(firstAt.begin(), firstAt.end() - 1);
+        for (int f = 0; f < faceCount; ++f)
+            for (int k = c.faceStart[ToIndex(f)]; k < c.faceStart[ToIndex(f) + 1]; ++k)
+                if (joins(ToIndex(k)))
+                    atVertex[ToIndex(fill[ToIndex(c.cornerVert[ToIndex(k)])]++)] = {
+                        k, c.faceSmooth[ToIndex(f)]};
     }
 
-    // Values of the normals that are not explicit.
-    std::vector<Point3> sums(normals.size());
-    for (std::size_t k = 0; k < corners; ++k)
-        sums[static_cast<std::size_t>(c.cornerNormal[k])] +=
-            c.faceNormalSum[static_cast<std::size_t>(faceOf[k])];
-    for (std::size_t n = 0; n < normals.size(); ++n)
-        if (!explicitN[n]) normals[n] = Normalize(sums[n]);
+    // Corners at one vertex join when their faces share a smoothing group; each group's
+    // normal is found through its first corner (the leader), which comes first in corner
+    // order. leader[k] is k for a corner that joins nothing.
+    std::vector<int>& leader = scratch.leader;
+    leader.resize(corners);
+    for (Index k = 0; k < corners; ++k)
+        leader[k] = static_cast<int>(k);
+    std::vector<int>& local = scratch.local;
+    for (Index v = 0; v < ToIndex(c.numVerts); ++v) {
+        const int first = firstAt[v];
+        const int count = firstAt[v + 1] - first;
+        if (count < 2) continue;
+        local.resize(ToIndex(count));
+        for (int i = 0; i < count; ++i)
+            local[ToIndex(i)] = i;
+        const AtVertex* list = atVertex.data() + first;
+        for (int i = 0; i < count; ++i)
+            for (int j = i + 1; j < count; ++j)
+                if ((list[i].smooth & list[j].smooth) != 0) {
+                    const int a = LocalRoot(local, i);
+                    const int b = LocalRoot(local, j);
+                    if (a < b)
+                        local[ToIndex(b)] = a;
+                    else
+                        local[ToIndex(a)] = b;
+                }
+        for (int i = 0; i < count; ++i)
+            leader[ToIndex(list[i].corner)] = list[LocalRoot(local, i)].corner;
+    }
+    for (Index k = 0; k < corners; ++k) {
+        if (c.cornerSpecified[k]) continue;
+        const Index lead = ToIndex(leader[k]);
+        if (lead == k) {
+            c.cornerNormal[k] = static_cast<int>(normals.size());
+            normals.emplace_back();
+            explicitN.push_back(false);
+        } else {
+            c.cornerNormal[k] = c.cornerNormal[lead];
+        }
+    }
+
+    // Values of the normals that are not explicit: sums of their faces' normals.
+    for (Index n = 0; n < normals.size(); ++n)
+        if (!explicitN[n]) normals[n] = Point3();
+    for (int f = 0; f < faceCount; ++f) {
+        const Point3 sum = c.faceNormalSum[ToIndex(f)];
+        for (int k = c.faceStart[ToIndex(f)]; k < c.faceStart[ToIndex(f) + 1]; ++k) {
+            const Index n = ToIndex(c.cornerNormal[ToIndex(k)]);
+            if (!explicitN[n]) normals[n] += sum;
+        }
+    }
+    for (Index n = 0; n < normals.size(); ++n)
+        if (!explicitN[n]) normals[n] = Normalize(normals[n]);
     c.normals = std::move(normals);
     c.explicitNormal = std::move(explicitN);
 }

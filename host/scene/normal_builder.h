@@ -2,6 +2,7 @@
 // The normal building shared by the triangle and polygon normal specifications: corners
 // in face order, each with a normal index and a specified mark.
 
+#include <cstdint>
 #include <vector>
 
 #include "host/base/geom.h"
@@ -18,14 +19,15 @@ struct CornerNormals {
     int numVerts = 0;
     // The specified normals, read and rewritten.
     std::vector<int> cornerNormal;  // -1 = unset
-    std::vector<bool> cornerSpecified;
+    std::vector<std::uint8_t> cornerSpecified;
     std::vector<Point3> normals;
     std::vector<bool> explicitNormal;
 };
 
 // Keeps the normals of specified corners, gives every other corner a normal shared by
 // the corners at its vertex whose faces share a smoothing group (transitively), and sets
-// each normal that is not explicit to the normalised sum of its faces' normals.
+// each normal that is not explicit to the normalised sum of its faces' normals. Normals
+// are numbered in order of their first corner.
 void BuildMissingNormals(CornerNormals& c);
 
 }  // namespace host

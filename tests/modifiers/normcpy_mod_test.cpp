@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "host/scene/poly_object.h"
 #include "host/scene/scene.h"
 #include "host/scene/tri_object.h"
+#include "host/scenefile/chunk_io.h"
 #include "host/testkit/test_meshes.h"
 #include "modifiers/lnt4_normcpy_mod.h"
 #include "modifiers/normal_copy.h"
@@ -178,6 +180,33 @@ TEST_F(NormalCopyOnANode, TheRenderTakesTheSourcesNormals) {
     mod->GetParamBlock(0)->SetValue(normcpy_object, 0, static_cast<ReferenceTarget*>(otherNode));
     node->EvalWorldState(0);
     EXPECT_EQ(Status(), NormcpyStatus::Mismatch);
+}
+
+// The modifier's data is one chunk of the host's modifier data; loading skips chunks it
+// does not know and fails on a damaged one.
+TEST(NormalCopyData, SavesOneChunkAndSkipsUnknownOnes) {
+    auto* mod = static_cast<Modifier*>(GetLnt4NormcpyModDesc()->Create(FALSE));
+    ISave save;
+    ASSERT_EQ(mod->Save(&save), IO_OK);
+    ILoad chunks(save.Bytes());
+    ASSERT_EQ(chunks.OpenChunk(), IO_OK);
+    EXPECT_EQ(chunks.CurChunkID(), NormcpyModDataChunk);
+    chunks.CloseChunk();
+    EXPECT_EQ(chunks.OpenChunk(), IO_END);
+
+    ISave later;
+    later.BeginChunk(0x2000);
+    WriteValue(&later, 7);
+    later.EndChunk();
+    std::vector<std::uint8_t> data = later.Bytes();
+    data.insert(data.end(), save.Bytes().begin(), save.Bytes().end());
+    ILoad load(data);
+    EXPECT_EQ(mod->Load(&load), IO_OK);
+
+    data.resize(data.size() - 3);  // a header cut off
+    ILoad cut(data);
+    EXPECT_EQ(mod->Load(&cut), IO_ERROR);
+    mod->DeleteThis();
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 #include <vector>
 
@@ -9,12 +11,14 @@
 #include "host/notify/notify.h"
 #include "host/pb2/iparam_block2.h"
 #include "host/ref/hold.h"
+#include "host/ref/post_load_callback.h"
 #include "host/ref/remap_dir.h"
 #include "host/scene/camera_object.h"
 #include "host/scene/inode.h"
 #include "host/scene/modifier_stack.h"
 #include "host/scene/scene.h"
 #include "host/scene/tri_object.h"
+#include "host/scenefile/chunk_io.h"
 #include "modifiers/lnt4_persp_cam_mod.h"
 #include "modifiers/lnt4_persp_obj_mod.h"
 #include "modifiers/lnt4_persp_sw_point.h"
@@ -56,7 +60,10 @@ protected:
         objMod->BindObjMod(camMod, cameraNode);
         ASSERT_TRUE(host::AddModifier(objectNode, objMod));
     }
-    void TearDown() override { host::ResetScene(); }
+    void TearDown() override {
+        host::ClearPostLoadCallbacks();
+        host::ResetScene();
+    }
 
     Lnt4PerspectiveSWPoint* SWPoint(int i) { return AsSWPoint(camMod->SWPoints()[i]); }
     Point3 Evaluated(int i) {
@@ -213,6 +220,111 @@ TEST_F(PerspectiveModifiers, ClonesKeepTheirIdOnlyWhileNodesAreCloned) {
     BroadcastNotification(NOTIFY_POST_CLONE_PASS);
     EXPECT_EQ(objMod->GetObjModCamMod(), camMod);
     EXPECT_FALSE(KeepIdStringWhileCloning());
+}
+
+// A camera modifier's data as a scene file keeps it; the host gives the loaded modifier its
+// references (the block and the switch points) after Load.
+std::vector<std::uint8_t> SavedData(Lnt4PerspectiveCamMod* mod) {
+    ISave save;
+    EXPECT_EQ(mod->Save(&save), IO_OK);
+    EXPECT_EQ(save.OpenChunkCount(), 0);
+    return save.Bytes();
+}
+
+Lnt4PerspectiveCamMod* LoadedCamMod(const std::vector<std::uint8_t>& data, IOResult& result) {
+    auto* mod = static_cast<Lnt4PerspectiveCamMod*>(GetLnt4PerspectiveCamModDesc()->Create(TRUE));
+    ILoad load(data);
+    result = mod->Load(&load);
+    return mod;
+}
+
+// The data of a camera modifier with this switch point count.
+std::vector<std::uint8_t> CountChunk(std::int32_t count) {
+    ISave save;
+    save.BeginChunk(PerspCamCountChunk);
+    WriteValue(&save, count);
+    save.EndChunk();
+    return save.Bytes();
+}
+
+TEST_F(PerspectiveModifiers, SavedSwitchPointsComeBackInOrderWithAnId) {
+    std::vector<ReferenceTarget*> list;
+    for (int i = 1; i <= 3; ++i) {
+        auto* point =
+            static_cast<Lnt4PerspectiveSWPoint*>(GetLnt4PerspectiveSWPointDesc()->Create(FALSE));
+        point->SetSWPointNameFromNumber(i);
+        list.push_back(point);
+    }
+    camMod->SetSWPointList(list, 2);
+
+    IOResult result = IO_ERROR;
+    auto* loaded = LoadedCamMod(SavedData(camMod), result);
+    ASSERT_EQ(result, IO_OK);
+    EXPECT_EQ(loaded->SWPoints(), (std::vector<ReferenceTarget*>{nullptr, nullptr, nullptr}));
+    for (int k = 0; k < 3; ++k)
+        loaded->ReplaceReference(k + 1, list[static_cast<std::size_t>(k)]);
+    EXPECT_EQ(loaded->SWPoints(), list);
+
+    // A file block without an id gets a fresh one once everything has loaded; a stored
+    // id is kept.
+    loaded->GetParamBlock(0)->SetValue(perspcam_idString, 0, std::wstring());
+    host::RunPostLoadCallbacks(nullptr);
+    EXPECT_EQ(loaded->GetIdString().size(), 16u);
+    const std::wstring id = camMod->GetIdString();
+    auto* again = LoadedCamMod(SavedData(camMod), result);
+    again->GetParamBlock(0)->SetValue(perspcam_idString, 0, id);
+    host::RunPostLoadCallbacks(nullptr);
+    EXPECT_EQ(again->GetIdString(), id);
+    loaded->DeleteThis();
+    again->DeleteThis();
+}
+
+TEST_F(PerspectiveModifiers, DamagedCountsFailTheLoadAndKeepTheList) {
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> data;
+    };
+    std::vector<std::uint8_t> cut = CountChunk(3);
+    cut.resize(cut.size() - 2);
+    std::vector<std::uint8_t> shortCount = {0x00, 0x40, 8, 0, 0, 0, 1, 0};
+    const std::vector<Case> cases = {
+        {"negative", CountChunk(-1)},
+        {"lowest", CountChunk(INT_MIN)},
+        {"above the limit", CountChunk(MaxStoredSWPoints + 1)},
+        {"cut off", cut},
+        {"count of two bytes", shortCount},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        IOResult result = IO_OK;
+        auto* mod = LoadedCamMod(c.data, result);
+        EXPECT_EQ(result, IO_ERROR);
+        EXPECT_EQ(mod->SWPoints().size(), 1u);
+        EXPECT_EQ(host::PendingPostLoadCallbackCount(), 0u);
+        mod->DeleteThis();
+    }
+}
+
+TEST_F(PerspectiveModifiers, CountsUpToTheLimitLoadAndOlderDataKeepsOneSlot) {
+    IOResult result = IO_ERROR;
+    auto* full = LoadedCamMod(CountChunk(MaxStoredSWPoints), result);
+    EXPECT_EQ(result, IO_OK);
+    EXPECT_EQ(full->NumRefs(), MaxStoredSWPoints + 1);
+    full->DeleteThis();
+
+    auto* none = LoadedCamMod(CountChunk(0), result);
+    EXPECT_EQ(result, IO_OK);
+    EXPECT_TRUE(none->SWPoints().empty());
+    EXPECT_EQ(none->SelectedSWPoint(), -1);
+    none->DeleteThis();
+
+    ISave unknown;
+    unknown.BeginChunk(0x4100);
+    unknown.EndChunk();
+    auto* older = LoadedCamMod(unknown.Bytes(), result);
+    EXPECT_EQ(result, IO_OK);
+    EXPECT_EQ(older->SWPoints().size(), 1u);
+    older->DeleteThis();
 }
 
 // Deleting the camera modifier from its camera, or the camera node, takes the bound
