@@ -14,6 +14,8 @@
 #include "modifiers/perspective_deformer.h"
 
 class IParamBlock2;
+class Lnt4PerspectiveCamModDlgProc;
+class Lnt4PerspectiveObjMod;
 class Lnt4PerspectiveSWPoint;
 class ParamBlockDesc2;
 
@@ -61,6 +63,10 @@ public:
     BaseInterface* GetInterface(Interface_ID id) override;
     using Modifier::GetInterface;
 
+    // Opens the block's rollout with its list procedure; the camera's display follows.
+    void BeginEditParams(IObjParam* ip, ULONG flags, Animatable* prev = nullptr) override;
+    void EndEditParams(IObjParam* ip, ULONG flags, Animatable* next = nullptr) override;
+
     int NumRefs() override { return static_cast<int>(swPoints.size()) + 1; }
     RefTargetHandle GetReference(int i) override;
     void SetReference(int i, RefTargetHandle target) override;
@@ -90,6 +96,10 @@ public:
     void SelectSWPoint(int index);
     int SelectedSWPoint() const { return selected; }
     std::wstring GetIdString();
+    // While edited, the one node whose stack holds this modifier; null otherwise.
+    INode* GetEditedCameraNode();
+    // The procedure of the open rollout, or null.
+    Lnt4PerspectiveCamModDlgProc* OpenRollout();
 
     // Reads the parameters and switch points at t into the cache and narrows valid by it.
     void EvaluateSWPoints(TimeValue t, Interval& valid);
@@ -119,6 +129,10 @@ private:
     std::vector<SWPointValues> values;  // one per slot
     std::vector<bool> slotFilled;       // whether values[i] came from a switch point
 };
+
+// Every object modifier bound to mod through the camera node (any node when null).
+std::vector<Lnt4PerspectiveObjMod*> CollectObjModsOfCamMod(Lnt4PerspectiveCamMod* mod,
+                                                           INode* cameraNode);
 
 // Whether the target is a perspective camera modifier (superclass and class id).
 Lnt4PerspectiveCamMod* AsPerspCamMod(ReferenceTarget* target);
