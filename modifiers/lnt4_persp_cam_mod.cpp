@@ -26,6 +26,7 @@
 #include "modifiers/lnt4_persp_cam_mod_dlg_proc.h"
 #include "modifiers/lnt4_persp_obj_mod.h"
 #include "modifiers/lnt4_persp_sw_point.h"
+#include "modifiers/lnt4_persp_sw_point_dlg_proc.h"
 #include "modifiers/tri_or_poly_object.h"
 
 namespace {
@@ -310,6 +311,8 @@ void Lnt4PerspectiveCamMod::BeginEditParams(IObjParam* ip, ULONG flags, Animatab
 
 void Lnt4PerspectiveCamMod::EndEditParams(IObjParam* ip, ULONG flags, Animatable* next) {
     if (editInterface) {
+        if (swPointMap) DestroyCPParamMap2(swPointMap);
+        swPointMap = nullptr;
         host::EndAutoRollouts(GetLnt4PerspectiveCamModDesc(), ip, this, flags, next);
         editInterface = nullptr;
         ClearAFlag(A_MOD_BEING_EDITED);
@@ -529,6 +532,15 @@ void Lnt4PerspectiveCamMod::SetSWPointList(const std::vector<ReferenceTarget*>& 
 void Lnt4PerspectiveCamMod::SelectSWPoint(int index) {
     selected = ClampIndex(index, swPoints.size());
     if (editInterface && OpenRollout()) {
+        Lnt4PerspectiveSWPoint* point =
+            selected >= 0 ? AsSWPoint(swPoints[static_cast<std::size_t>(selected)]) : nullptr;
+        if (point) {
+            ShowSWPointRollout(point, editInterface, swPointMap);
+        } else if (swPointMap) {
+            // Nothing to show for an empty slot or an empty list.
+            DestroyCPParamMap2(swPointMap);
+            swPointMap = nullptr;
+        }
         const TimeValue t = GetCOREInterface()->GetTime();
         NotifyDependents(Interval(t, t), PART_ALL, REFMSG_MOD_DISPLAY_ON);
     }

@@ -14,6 +14,7 @@
 #include "modifiers/perspective_deformer.h"
 
 class IParamBlock2;
+class IParamMap2;
 class Lnt4PerspectiveCamModDlgProc;
 class Lnt4PerspectiveObjMod;
 class Lnt4PerspectiveSWPoint;
@@ -118,6 +119,7 @@ private:
     void WriteFreshIdString();
 
     IParamBlock2* block = nullptr;
+    IParamMap2* swPointMap = nullptr;        // the selected switch point's rollout while edited
     std::vector<ReferenceTarget*> swPoints;  // reference k + 1 is slot k
     int selected = 0;
 

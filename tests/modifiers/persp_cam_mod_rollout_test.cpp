@@ -22,6 +22,7 @@
 #include "modifiers/lnt4_persp_cam_mod_dlg_proc.h"
 #include "modifiers/lnt4_persp_obj_mod.h"
 #include "modifiers/lnt4_persp_sw_point.h"
+#include "modifiers/lnt4_persp_sw_point_dlg_proc.h"
 #include "tests/frame/plugin_test_env.h"
 
 namespace persp_cam_mod_rollout_test {
@@ -231,6 +232,70 @@ TEST_F(CamModRollout, DoubleClickingAnObjectEditsItsObjectModifier) {
     host::PumpMessages();
     EXPECT_EQ(GetCOREInterface7()->GetCurEditObject(),
               FindObjModFor(meshes[1], camMod, cameraNode));
+}
+
+// The selected switch point's rollout under the camera modifier's.
+class SWPointRollout : public CamModRollout {
+protected:
+    using SWProc = Lnt4PerspectiveSWPointDlgProc;
+    SWProc* Shown() {
+        Lnt4PerspectiveSWPoint* point = AsSWPoint(camMod->SWPoints()[camMod->SelectedSWPoint()]);
+        IParamMap2* map = point->GetParamBlock(0)->GetMap();
+        return map ? dynamic_cast<SWProc*>(map->GetUserDlgProc()) : nullptr;
+    }
+    HWND SWItem(int id) { return GetDlgItem(Shown()->Window(), id); }
+    void SWClick(int id) { ASSERT_TRUE(host::ClickButton(SWItem(id))); }
+    IParamBlock2* SelectedBlock() {
+        return AsSWPoint(camMod->SWPoints()[camMod->SelectedSWPoint()])->GetParamBlock(0);
+    }
+};
+
+TEST_F(SWPointRollout, FollowsTheSelectionAndClosesWithTheModifier) {
+    Open();
+    ASSERT_NE(Shown(), nullptr);
+    EXPECT_EQ(Shown()->GetSWPoint(), AsSWPoint(camMod->SWPoints()[0]));
+    Click(Proc::AddSWPointId);
+    ASSERT_NE(Shown(), nullptr);
+    EXPECT_EQ(Shown()->GetSWPoint(), AsSWPoint(camMod->SWPoints()[1]));
+    EXPECT_EQ(AsSWPoint(camMod->SWPoints()[0])->GetParamBlock(0)->GetMap(), nullptr);
+    host::ResetCommandPanel();
+    for (ReferenceTarget* point : camMod->SWPoints())
+        EXPECT_EQ(AsSWPoint(point)->GetParamBlock(0)->GetMap(), nullptr);
+}
+
+TEST_F(SWPointRollout, LensPresetsSetTheAngleOnceAndInitialDisablesThem) {
+    Open();
+    IParamBlock2* block = SelectedBlock();
+    const int presets50 = SWProc::FirstPresetId + 5;
+    SWClick(presets50);
+    EXPECT_NEAR(block->GetFloat(swpoint_fov, 0), 39.598f, 0.001f);
+    ASSERT_TRUE(host::Undo());
+    EXPECT_FLOAT_EQ(block->GetFloat(swpoint_fov, 0), 45.0f);
+    ASSERT_TRUE(host::Redo());
+    SWClick(presets50);  // the same angle: no second step
+    ASSERT_TRUE(host::Undo());
+    EXPECT_FLOAT_EQ(block->GetFloat(swpoint_fov, 0), 45.0f);
+
+    EXPECT_NEAR(FovToLens(LensToFov(18.0f)), 18.0f, 1e-4f);
+    EXPECT_NEAR(LensToFov(18.0f), 90.0f, 1e-4f);
+
+    SWClick(SWProc::FovInitialId);
+    EXPECT_EQ(block->GetInt(swpoint_fovInitial, 0), 1);
+    for (int id : {SWProc::FovEditId, SWProc::LensSpinnerId, SWProc::FovOrthoId, presets50})
+        EXPECT_FALSE(IsWindowEnabled(SWItem(id))) << id;
+    SWClick(SWProc::RangeByObjectId);
+    EXPECT_EQ(block->GetInt(swpoint_rangeType, 0), 1);
+    EXPECT_TRUE(IsWindowEnabled(SWItem(SWProc::RangeObjectPickId)));
+    EXPECT_FALSE(IsWindowEnabled(SWItem(SWProc::RangeValueSpinnerId)));
+    ASSERT_TRUE(host::Undo());
+    EXPECT_EQ(block->GetInt(swpoint_rangeType, 0), 0);
+    EXPECT_FALSE(IsWindowEnabled(SWItem(SWProc::RangeObjectPickId)));
+}
+
+TEST_F(SWPointRollout, RenamingUpdatesTheModifiersList) {
+    Open();
+    SelectedBlock()->SetValue(swpoint_name, 0, std::wstring(L"Near"));
+    EXPECT_EQ(Rows(Proc::SWPointListId), (Names{L"Near"}));
 }
 
 }  // namespace
