@@ -32,6 +32,34 @@ float FovToLens(float fov) {
 
 Lnt4PerspectiveSWPointDlgProc::~Lnt4PerspectiveSWPointDlgProc() {
     if (lens) ReleaseISpinner(lens);
+    if (host::ActivePickMode() == &pickMode) GetCOREInterface()->ClearPickMode();
+}
+
+BOOL SWPointPickMode::HitTest(IObjParam* ip, HWND hWnd, ViewExp* vpt, IPoint2 m, int /*flags*/) {
+    INode* node = ip ? ip->PickNode(hWnd, m, this) : nullptr;
+    if (vpt) vpt->SetClosestHit(node);
+    return node ? TRUE : FALSE;
+}
+
+BOOL SWPointPickMode::Pick(IObjParam* /*ip*/, ViewExp* vpt) {
+    Lnt4PerspectiveSWPoint* point = dlg.GetSWPoint();
+    INode* node = vpt ? vpt->GetClosestHit() : nullptr;
+    if (point && node && node != point->GetSWPointRangeObject()) {
+        theHold.Begin();
+        point->SetSWPointRangeObject(node);
+        theHold.Accept(ParamChangeLabel());
+    }
+    return TRUE;
+}
+
+void SWPointPickMode::EnterMode(IObjParam* /*ip*/) {
+    if (HWND window = dlg.Window())
+        SendMessageW(GetDlgItem(window, dlg.RangeObjectPickId), BM_SETCHECK, BST_CHECKED, 0);
+}
+
+void SWPointPickMode::ExitMode(IObjParam* /*ip*/) {
+    if (HWND window = dlg.Window())
+        SendMessageW(GetDlgItem(window, dlg.RangeObjectPickId), BM_SETCHECK, BST_UNCHECKED, 0);
 }
 
 INT_PTR Lnt4PerspectiveSWPointDlgProc::DlgProc(TimeValue t, IParamMap2* /*map*/, HWND hWnd,
@@ -51,6 +79,7 @@ INT_PTR Lnt4PerspectiveSWPointDlgProc::DlgProc(TimeValue t, IParamMap2* /*map*/,
             UpdatePickButton();
             return TRUE;
         case WM_DESTROY:
+            if (host::ActivePickMode() == &pickMode) GetCOREInterface()->ClearPickMode();
             if (lens) ReleaseISpinner(lens);
             lens = nullptr;
             dialog = nullptr;
@@ -108,6 +137,9 @@ void Lnt4PerspectiveSWPointDlgProc::OnCommand(TimeValue t, int id) {
         case FovSpecificId:
         case FovInitialId:
             SetIntParam(swpoint_fovInitial, id == FovInitialId ? 1 : 0, t);
+            return;
+        case RangeObjectPickId:
+            GetCOREInterface()->SetPickMode(&pickMode);
             return;
         default:
             return;

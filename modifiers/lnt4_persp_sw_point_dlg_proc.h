@@ -4,10 +4,28 @@
 // spinner and the lens presets.
 
 #include "host/pb2/param_map2.h"
+#include "host/ui/pick_mode.h"
 
 class Interface;
 class ISpinnerControl;
 class Lnt4PerspectiveSWPoint;
+
+class Lnt4PerspectiveSWPointDlgProc;
+
+// Picks the range object in a viewport: any node but the current one, one undo step.
+class SWPointPickMode : public PickModeCallback, public PickNodeCallback {
+public:
+    explicit SWPointPickMode(Lnt4PerspectiveSWPointDlgProc& dlg) : dlg(dlg) {}
+    BOOL HitTest(IObjParam* ip, HWND hWnd, ViewExp* vpt, IPoint2 m, int flags) override;
+    BOOL Pick(IObjParam* ip, ViewExp* vpt) override;
+    void EnterMode(IObjParam* ip) override;
+    void ExitMode(IObjParam* ip) override;
+    PickNodeCallback* GetFilter() override { return this; }
+    BOOL Filter(INode* /*node*/) override { return TRUE; }
+
+private:
+    Lnt4PerspectiveSWPointDlgProc& dlg;
+};
 
 class Lnt4PerspectiveSWPointDlgProc : public ParamMap2UserDlgProc {
 public:
@@ -49,6 +67,7 @@ private:
     Lnt4PerspectiveSWPoint* point;
     HWND dialog = nullptr;
     ISpinnerControl* lens = nullptr;
+    SWPointPickMode pickMode{*this};
 };
 
 // Field of view (degrees) of a lens (millimetres) on a 36 mm frame, and back.

@@ -15,6 +15,7 @@
 #include "host/scene/tri_object.h"
 #include "host/ui/custom_controls.h"
 #include "host/ui/host_dialogs.h"
+#include "host/ui/pick_mode.h"
 #include "host/win/button.h"
 #include "host/win/message_pump.h"
 #include "host/win/win_api.h"
@@ -290,6 +291,36 @@ TEST_F(SWPointRollout, LensPresetsSetTheAngleOnceAndInitialDisablesThem) {
     ASSERT_TRUE(host::Undo());
     EXPECT_EQ(block->GetInt(swpoint_rangeType, 0), 0);
     EXPECT_FALSE(IsWindowEnabled(SWItem(SWProc::RangeObjectPickId)));
+}
+
+TEST_F(SWPointRollout, TheRangeObjectIsPickedInAViewportInOneUndoStep) {
+    Open();
+    IParamBlock2* block = SelectedBlock();
+    Lnt4PerspectiveSWPoint* point = Shown()->GetSWPoint();
+    block->SetValue(swpoint_rangeType, 0, 1);
+    HWND button = SWItem(SWProc::RangeObjectPickId);
+    SWClick(SWProc::RangeObjectPickId);
+    ASSERT_NE(host::ActivePickMode(), nullptr);
+    EXPECT_EQ(SendMessageW(button, BM_GETCHECK, 0, 0), BST_CHECKED);
+    // Empty space is no pick: the mode goes on.
+    ASSERT_TRUE(host::ScriptViewportClick(nullptr));
+    EXPECT_NE(host::ActivePickMode(), nullptr);
+    EXPECT_EQ(point->GetSWPointRangeObject(), nullptr);
+
+    ASSERT_TRUE(host::ScriptViewportClick(meshes[2]));
+    EXPECT_EQ(host::ActivePickMode(), nullptr);
+    EXPECT_EQ(SendMessageW(button, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+    EXPECT_EQ(point->GetSWPointRangeObject(), meshes[2]);
+    wchar_t text[64] = {};
+    GetWindowTextW(button, text, 64);
+    EXPECT_EQ(std::wstring(text), L"Cone");
+    ASSERT_TRUE(host::Undo());
+    EXPECT_EQ(point->GetSWPointRangeObject(), nullptr);
+
+    // Closing the rollout ends a pending pick.
+    SWClick(SWProc::RangeObjectPickId);
+    host::ResetCommandPanel();
+    EXPECT_EQ(host::ActivePickMode(), nullptr);
 }
 
 TEST_F(SWPointRollout, RenamingUpdatesTheModifiersList) {
