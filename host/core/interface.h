@@ -144,6 +144,9 @@ int GetTicksPerFrame();
 
 namespace host {
 
+// The core interface as edit sessions and pick modes receive it.
+IObjParam* ObjParam();
+
 void SetQuietMode(bool quiet);
 // Sets the current time without telling the time-change callbacks.
 void SetCurrentTime(TimeValue t);

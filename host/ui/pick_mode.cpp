@@ -14,10 +14,6 @@ PickState& ThePickState() {
     return s;
 }
 
-IObjParam* ObjParam() {
-    return static_cast<IObjParam*>(GetCOREInterface13());
-}
-
 }  // namespace
 
 void Interface::SetPickMode(PickModeCallback* mode) {
@@ -25,14 +21,14 @@ void Interface::SetPickMode(PickModeCallback* mode) {
     if (s.mode == mode) return;
     ClearPickMode();
     s.mode = mode;
-    if (mode) mode->EnterMode(ObjParam());
+    if (mode) mode->EnterMode(host::ObjParam());
 }
 
 void Interface::ClearPickMode() {
     PickState& s = ThePickState();
     PickModeCallback* mode = s.mode;
     s.mode = nullptr;
-    if (mode) mode->ExitMode(ObjParam());
+    if (mode) mode->ExitMode(host::ObjParam());
 }
 
 INode* Interface::PickNode(HWND /*hWnd*/, IPoint2 /*pt*/, PickNodeCallback* filter) {
@@ -49,9 +45,9 @@ bool ScriptViewportClick(INode* node) {
     if (!mode) return false;
     s.underCursor = node;
     ViewExp viewport(GetCOREInterface()->PickNode(nullptr, IPoint2(), mode->GetFilter()));
-    const BOOL hit = mode->HitTest(ObjParam(), nullptr, &viewport, IPoint2(), 0);
+    const BOOL hit = mode->HitTest(host::ObjParam(), nullptr, &viewport, IPoint2(), 0);
     s.underCursor = nullptr;
-    if (hit && mode->Pick(ObjParam(), &viewport) && s.mode == mode)
+    if (hit && mode->Pick(host::ObjParam(), &viewport) && s.mode == mode)
         GetCOREInterface()->ClearPickMode();
     return true;
 }
