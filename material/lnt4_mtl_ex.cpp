@@ -373,10 +373,11 @@ RefResult Lnt4MtlEx::NotifyRefChanged(const Interval& /*changeInt*/, RefTargetHa
         NotifyChanged(this);
     } else if (message == REFMSG_REF_DELETED || message == REFMSG_CONTAINER_ITEM_ADDED ||
                message == REFMSG_CONTAINER_ITEM_REMOVED || message == REFMSG_CONTAINER_ITEM_SET) {
-        const ParamID list = !hTarget                              ? ParamID(-1)
-                             : hTarget == refs[REF_LIGHTS_LIST]    ? mtlex_specificLights
-                             : hTarget == refs[REF_MATERIALS_LIST] ? mtlex_specificTranspMaterials
-                                                                   : ParamID(-1);
+        const ParamID list = !hTarget                           ? ParamID(-1)
+                             : hTarget == refs[REF_LIGHTS_LIST] ? ParamID(mtlex_specificLights)
+                             : hTarget == refs[REF_MATERIALS_LIST]
+                                 ? ParamID(mtlex_specificTranspMaterials)
+                                 : ParamID(-1);
         if (list != ParamID(-1)) {
             // The list must not keep the deleted target's pointer: a later edit would hand
             // it back to the container.

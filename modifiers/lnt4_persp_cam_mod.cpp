@@ -8,9 +8,12 @@
 
 #include "frame/class_desc_accessors.h"
 #include "frame/language.h"
+#include "host/core/interface.h"
 #include "host/notify/notify.h"
+#include "host/pb2/auto_rollouts.h"
 #include "host/pb2/iparam_block2.h"
 #include "host/pb2/param_block_desc2.h"
+#include "host/pb2/param_map2.h"
 #include "host/plugin/superclass_ids.h"
 #include "host/ref/hold.h"
 #include "host/ref/ref_message_suspend.h"
@@ -22,8 +25,10 @@
 #include "host/scene/scene.h"
 #include "host/scene/tri_object.h"
 #include "host/scenefile/chunk_io.h"
+#include "modifiers/lnt4_persp_cam_mod_dlg_proc.h"
 #include "modifiers/lnt4_persp_obj_mod.h"
 #include "modifiers/lnt4_persp_sw_point.h"
+#include "modifiers/lnt4_persp_sw_point_dlg_proc.h"
 #include "modifiers/tri_or_poly_object.h"
 
 namespace {
@@ -132,19 +137,6 @@ int ClampIndex(int index, std::size_t count) {
     return std::clamp(index, 0, static_cast<int>(count) - 1);
 }
 
-// Every object modifier bound to mod through the camera node (any node when null).
-std::vector<Lnt4PerspectiveObjMod*> CollectObjModsOfCamMod(Lnt4PerspectiveCamMod* mod,
-                                                           INode* cameraNode) {
-    std::vector<Lnt4PerspectiveObjMod*> found;
-    for (ReferenceMaker* maker : host::Dependents(mod)) {
-        auto* objMod = AsPerspObjMod(dynamic_cast<ReferenceTarget*>(maker));
-        if (objMod && objMod->GetObjModCamMod() == mod &&
-            (cameraNode == nullptr || objMod->GetObjModCameraNode() == cameraNode))
-            found.push_back(objMod);
-    }
-    return found;
-}
-
 // Object modifiers leave with their camera modifier: when it leaves the camera node's
 // stack (115) or the camera node leaves the scene (68).
 void RemoveBoundObjMods(void* param, NotifyInfo* info) {
@@ -186,7 +178,22 @@ void RegisterCloneNotifications() {
         RegisterNotification(SetKeepIdString, nullptr, code);
 }
 
+// The host interface while a camera modifier is edited.
+IObjParam* editInterface = nullptr;
+
 }  // namespace
+
+std::vector<Lnt4PerspectiveObjMod*> CollectObjModsOfCamMod(Lnt4PerspectiveCamMod* mod,
+                                                           INode* cameraNode) {
+    std::vector<Lnt4PerspectiveObjMod*> found;
+    for (ReferenceMaker* maker : host::Dependents(mod)) {
+        auto* objMod = AsPerspObjMod(dynamic_cast<ReferenceTarget*>(maker));
+        if (objMod && objMod->GetObjModCamMod() == mod &&
+            (cameraNode == nullptr || objMod->GetObjModCameraNode() == cameraNode))
+            found.push_back(objMod);
+    }
+    return found;
+}
 
 bool KeepIdStringWhileCloning() {
     return keepIdString;
@@ -278,10 +285,60 @@ RefTargetHandle Lnt4PerspectiveCamMod::GetReference(int i) {
 }
 
 void Lnt4PerspectiveCamMod::SetReference(int i, RefTargetHandle target) {
-    if (i == 0)
+    if (i == 0) {
         block = static_cast<IParamBlock2*>(target);
-    else if (i >= 1 && i <= static_cast<int>(swPoints.size()))
+    } else if (i >= 1 && i <= static_cast<int>(swPoints.size())) {
         swPoints[i - 1] = target;
+        if (Lnt4PerspectiveCamModDlgProc* rollout = OpenRollout()) rollout->RefreshSWPointList();
+    }
+}
+
+void Lnt4PerspectiveCamMod::BeginEditParams(IObjParam* ip, ULONG flags, Animatable* prev) {
+    editInterface = ip;
+    // A new rollout gets its procedure as it opens; one kept open from another camera
+    // modifier is handed this one.
+    if (!host::AutoRolloutMap(&perspCamBlockDesc0))
+        host::SetAutoRolloutDlgProc(&perspCamBlockDesc0, new Lnt4PerspectiveCamModDlgProc(this));
+    host::BeginAutoRollouts(GetLnt4PerspectiveCamModDesc(), ip, this, flags, prev);
+    if (IParamMap2* map = host::AutoRolloutMap(&perspCamBlockDesc0))
+        if (auto* proc = dynamic_cast<Lnt4PerspectiveCamModDlgProc*>(map->GetUserDlgProc());
+            proc && proc->GetCamMod() != this)
+            proc->SetThing(this);
+    SelectSWPoint(selected);
+    const TimeValue t = ip ? ip->GetTime() : 0;
+    NotifyDependents(Interval(t, t), PART_ALL, REFMSG_BEGIN_EDIT);
+    NotifyDependents(Interval(t, t), PART_ALL, REFMSG_MOD_DISPLAY_ON);
+    SetAFlag(A_MOD_BEING_EDITED);
+}
+
+void Lnt4PerspectiveCamMod::EndEditParams(IObjParam* ip, ULONG flags, Animatable* next) {
+    if (editInterface) {
+        if (swPointMap) DestroyCPParamMap2(swPointMap);
+        swPointMap = nullptr;
+        host::EndAutoRollouts(GetLnt4PerspectiveCamModDesc(), ip, this, flags, next);
+        editInterface = nullptr;
+        ClearAFlag(A_MOD_BEING_EDITED);
+        const TimeValue t = ip ? ip->GetTime() : 0;
+        NotifyDependents(Interval(t, t), PART_ALL, REFMSG_END_EDIT);
+        NotifyDependents(Interval(t, t), PART_ALL, REFMSG_MOD_DISPLAY_OFF);
+        return;
+    }
+    ClearAFlag(A_MOD_BEING_EDITED);
+}
+
+Lnt4PerspectiveCamModDlgProc* Lnt4PerspectiveCamMod::OpenRollout() {
+    if (!editInterface || !block || block->GetMap() == nullptr) return nullptr;
+    auto* proc = dynamic_cast<Lnt4PerspectiveCamModDlgProc*>(block->GetMap()->GetUserDlgProc());
+    return proc && proc->GetCamMod() == this ? proc : nullptr;
+}
+
+INode* Lnt4PerspectiveCamMod::GetEditedCameraNode() {
+    if (!editInterface) return nullptr;
+    std::vector<INode*> holders;
+    host::WalkNodes(host::SceneRoot(), [&](INode* node) {
+        if (host::FindModifier(node, this)) holders.push_back(node);
+    });
+    return holders.size() == 1 ? holders.front() : nullptr;
 }
 
 std::wstring Lnt4PerspectiveCamMod::SubAnimName(int i) {
@@ -295,9 +352,16 @@ IParamBlock2* Lnt4PerspectiveCamMod::GetParamBlockByID(short id) {
 }
 
 RefResult Lnt4PerspectiveCamMod::NotifyRefChanged(const Interval& /*changeInt*/,
-                                                  RefTargetHandle /*hTarget*/, PartID& /*partID*/,
+                                                  RefTargetHandle hTarget, PartID& /*partID*/,
                                                   RefMessage message, BOOL /*propagate*/) {
-    if (message == REFMSG_CHANGE) cacheValid.SetEmpty();
+    if (message != REFMSG_CHANGE) return REF_SUCCEED;
+    cacheValid.SetEmpty();
+    if (hTarget == block && block) {
+        const ParamID changed = block->LastNotifyParamID();
+        if (changed == perspcam_offsetH || changed == perspcam_offsetV)
+            if (Lnt4PerspectiveCamModDlgProc* rollout = OpenRollout())
+                rollout->UpdateRolloutEnables(GetCOREInterface()->GetTime());
+    }
     return REF_SUCCEED;
 }
 
@@ -494,6 +558,7 @@ void Lnt4PerspectiveCamMod::ApplySWPointList(const std::vector<ReferenceTarget*>
         for (std::size_t k = 0; k < list.size(); ++k)
             if (list[k]) ReplaceReference(static_cast<int>(k) + 1, list[k]);
         SelectSWPoint(index);
+        if (Lnt4PerspectiveCamModDlgProc* rollout = OpenRollout()) rollout->RefreshSWPointList();
     }
     cacheValid.SetEmpty();
     NotifyDependents(FOREVER, PART_ALL, REFMSG_SUBANIM_STRUCTURE_CHANGED);
@@ -515,6 +580,19 @@ void Lnt4PerspectiveCamMod::SetSWPointList(const std::vector<ReferenceTarget*>& 
 
 void Lnt4PerspectiveCamMod::SelectSWPoint(int index) {
     selected = ClampIndex(index, swPoints.size());
+    if (editInterface && OpenRollout()) {
+        Lnt4PerspectiveSWPoint* point =
+            selected >= 0 ? AsSWPoint(swPoints[static_cast<std::size_t>(selected)]) : nullptr;
+        if (point) {
+            ShowSWPointRollout(point, editInterface, swPointMap);
+        } else if (swPointMap) {
+            // Nothing to show for an empty slot or an empty list.
+            DestroyCPParamMap2(swPointMap);
+            swPointMap = nullptr;
+        }
+        const TimeValue t = GetCOREInterface()->GetTime();
+        NotifyDependents(Interval(t, t), PART_ALL, REFMSG_MOD_DISPLAY_ON);
+    }
 }
 
 FPStatus Lnt4PerspectiveCamMod::Dispatch(FunctionID fid, TimeValue /*t*/, FPValue& result,

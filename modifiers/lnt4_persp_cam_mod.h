@@ -15,6 +15,9 @@
 #include "modifiers/perspective_deformer.h"
 
 class IParamBlock2;
+class IParamMap2;
+class Lnt4PerspectiveCamModDlgProc;
+class Lnt4PerspectiveObjMod;
 class Lnt4PerspectiveSWPoint;
 class ParamBlockDesc2;
 
@@ -82,6 +85,10 @@ public:
     BaseInterface* GetInterface(Interface_ID id) override;
     using Modifier::GetInterface;
 
+    // Opens the block's rollout with its list procedure; the camera's display follows.
+    void BeginEditParams(IObjParam* ip, ULONG flags, Animatable* prev = nullptr) override;
+    void EndEditParams(IObjParam* ip, ULONG flags, Animatable* next = nullptr) override;
+
     int NumRefs() override { return static_cast<int>(swPoints.size()) + 1; }
     RefTargetHandle GetReference(int i) override;
     void SetReference(int i, RefTargetHandle target) override;
@@ -115,6 +122,10 @@ public:
     void SelectSWPoint(int index);
     int SelectedSWPoint() const { return selected; }
     std::wstring GetIdString();
+    // While edited, the one node whose stack holds this modifier; null otherwise.
+    INode* GetEditedCameraNode();
+    // The procedure of the open rollout, or null.
+    Lnt4PerspectiveCamModDlgProc* OpenRollout();
 
     // Reads the parameters and switch points at t into the cache and narrows valid by it.
     void EvaluateSWPoints(TimeValue t, Interval& valid);
@@ -136,6 +147,7 @@ private:
     Lnt4PerspectiveCamModResetPostLoad2 resetPostLoad{*this};
 
     IParamBlock2* block = nullptr;
+    IParamMap2* swPointMap = nullptr;        // the selected switch point's rollout while edited
     std::vector<ReferenceTarget*> swPoints;  // reference k + 1 is slot k
     int selected = 0;
 
@@ -147,6 +159,10 @@ private:
     std::vector<SWPointValues> values;  // one per slot
     std::vector<bool> slotFilled;       // whether values[i] came from a switch point
 };
+
+// Every object modifier bound to mod through the camera node (any node when null).
+std::vector<Lnt4PerspectiveObjMod*> CollectObjModsOfCamMod(Lnt4PerspectiveCamMod* mod,
+                                                           INode* cameraNode);
 
 // Whether the target is a perspective camera modifier (superclass and class id).
 Lnt4PerspectiveCamMod* AsPerspCamMod(ReferenceTarget* target);

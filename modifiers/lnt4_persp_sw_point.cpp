@@ -4,8 +4,10 @@
 
 #include "frame/class_desc_accessors.h"
 #include "frame/language.h"
+#include "host/core/interface.h"
 #include "host/pb2/iparam_block2.h"
 #include "host/pb2/param_block_desc2.h"
+#include "host/pb2/param_map2.h"
 #include "host/pb2/pb_accessor.h"
 #include "host/plugin/superclass_ids.h"
 #include "host/ref/hold.h"
@@ -13,6 +15,9 @@
 #include "host/ref/remap_dir.h"
 #include "host/ref/single_ref_maker.h"
 #include "host/scene/inode.h"
+#include "modifiers/lnt4_persp_cam_mod.h"
+#include "modifiers/lnt4_persp_cam_mod_dlg_proc.h"
+#include "modifiers/lnt4_persp_sw_point_dlg_proc.h"
 #include "modifiers/perspective_deformer.h"
 
 // Watches the range node without the switch point referencing it.
@@ -180,8 +185,25 @@ ReferenceTarget* Lnt4PerspectiveSWPoint::Clone(RemapDir& remap) {
 }
 
 RefResult Lnt4PerspectiveSWPoint::NotifyRefChanged(const Interval& /*changeInt*/,
-                                                   RefTargetHandle /*hTarget*/, PartID& /*partID*/,
-                                                   RefMessage /*message*/, BOOL /*propagate*/) {
+                                                   RefTargetHandle hTarget, PartID& /*partID*/,
+                                                   RefMessage message, BOOL /*propagate*/) {
+    IParamBlock2* block = GetParamBlock(0);
+    if (message != REFMSG_CHANGE || !block || hTarget != block) return REF_SUCCEED;
+    const ParamID changed = block->LastNotifyParamID();
+    if (changed == swpoint_name)
+        for (ReferenceMaker* maker : host::Dependents(this))
+            if (Lnt4PerspectiveCamMod* mod = AsPerspCamMod(dynamic_cast<ReferenceTarget*>(maker)))
+                if (Lnt4PerspectiveCamModDlgProc* rollout = mod->OpenRollout())
+                    rollout->RefreshSWPointList();
+    IParamMap2* map = block->GetMap();
+    auto* rollout =
+        map ? dynamic_cast<Lnt4PerspectiveSWPointDlgProc*>(map->GetUserDlgProc()) : nullptr;
+    if (!rollout || rollout->GetSWPoint() != this) return REF_SUCCEED;
+    map->Invalidate(changed);
+    const TimeValue t = GetCOREInterface()->GetTime();
+    if (changed == swpoint_fov) rollout->UpdateLens(t);
+    if (changed == swpoint_rangeType || changed == swpoint_fovInitial) rollout->UpdateControls(t);
+    if (changed == swpoint_rangeObject) rollout->UpdatePickButton();
     return REF_SUCCEED;
 }
 

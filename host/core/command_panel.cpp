@@ -17,10 +17,6 @@ PanelState& ThePanelState() {
     return s;
 }
 
-IObjParam* ObjParam() {
-    return static_cast<IObjParam*>(GetCOREInterface13());
-}
-
 // The panel's own bookkeeping is not part of the user's undo step, and letting go of an
 // object here never deletes it.
 void KeepEdited(ReferenceTarget* object) {
@@ -45,10 +41,10 @@ void Interface7::SetCurEditObject(ReferenceTarget* object, INode* node) {
         s.node = node;
         return;
     }
-    if (previous) previous->EndEditParams(ObjParam(), 0, object);
+    if (previous) previous->EndEditParams(host::ObjParam(), 0, object);
     KeepEdited(object);
     s.node = object ? node : nullptr;
-    if (object) object->BeginEditParams(ObjParam(), 0, previous);
+    if (object) object->BeginEditParams(host::ObjParam(), 0, previous);
 }
 
 ReferenceTarget* Interface7::GetCurEditObject() {
@@ -56,6 +52,10 @@ ReferenceTarget* Interface7::GetCurEditObject() {
 }
 
 namespace host {
+
+IObjParam* ObjParam() {
+    return static_cast<IObjParam*>(GetCOREInterface13());
+}
 
 INode* CurrentEditNode() {
     return GetCOREInterface7()->GetCurEditObject() ? ThePanelState().node : nullptr;

@@ -16,6 +16,9 @@ class LogSys;          // host/core/log_sys.h
 class INode;
 class HitByNameDlgCallback;  // host/ui/host_dialogs.h
 class MtlBase;
+class PickModeCallback;  // host/ui/pick_mode.h
+class PickNodeCallback;
+class IPoint2;
 class ReferenceTarget;
 class TimeChangeCallback;
 
@@ -58,6 +61,13 @@ public:
     // The host's pick dialogs (host/ui/host_dialogs.h): TRUE when the user picked.
     BOOL DoHitByNameDialog(HitByNameDlgCallback* callback);
     MtlBase* DoMaterialBrowseDlg(HWND parent, DWORD flags, BOOL& newMat, BOOL& cancel);
+
+    // Viewport picking (host/ui/pick_mode.h): one mode at a time; setting another ends the
+    // current one (ExitMode). PickNode answers the node under the cursor that passes the
+    // filter, or null.
+    void SetPickMode(PickModeCallback* mode);
+    void ClearPickMode();
+    INode* PickNode(HWND hWnd, IPoint2 pt, PickNodeCallback* filter = nullptr);
 
     // The command panel's task (1: the modify panel).
     void SetCommandPanelTaskMode(int mode);
@@ -133,6 +143,9 @@ int GetFrameRate();
 int GetTicksPerFrame();
 
 namespace host {
+
+// The core interface as edit sessions and pick modes receive it.
+IObjParam* ObjParam();
 
 void SetQuietMode(bool quiet);
 // Sets the current time without telling the time-change callbacks.

@@ -13,7 +13,7 @@
 #include "host/ref/ref_internal.h"
 #include "host/ref/remap_dir.h"
 
-namespace {
+namespace host::pb2_internal {
 
 // A parameter's entries: a table's in a Tab of its own, a single value's in place. Objects
 // are made of many blocks of mostly single values, and a Tab per value cost each of them an
@@ -77,7 +77,9 @@ private:
     int count = 1;
 };
 
-}  // namespace
+}  // namespace host::pb2_internal
+
+using host::pb2_internal::ParamValues;
 
 struct IParamBlock2::Param {
     ParamDef* def;  // the descriptor's; descriptors outlive their blocks

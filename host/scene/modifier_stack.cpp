@@ -1,6 +1,7 @@
 #include "host/scene/modifier_stack.h"
 
 #include "host/notify/notify.h"
+#include "host/ref/hold.h"
 #include "host/scene/derived_object.h"
 #include "host/scene/scene.h"
 
@@ -20,6 +21,43 @@ INode* FindNode(INode* from, Pred pred) {
     return nullptr;
 }
 
+// A modifier put on or taken off a stack, as one undo record; the record keeps the modifier
+// and the derived object alive while it may bring them back.
+class StackEditRestore : public RestoreObj {
+public:
+    StackEditRestore(IDerivedObject* derived, Modifier* mod, int index, bool added)
+        : derived(derived),
+          mod(mod),
+          index(index),
+          added(added),
+          keepDerived(derived),
+          keepMod(mod) {}
+    void Restore(int /*isUndo*/) override { Apply(!added); }
+    void Redo() override { Apply(added); }
+    int Size() override { return 16; }
+    std::wstring Description() override { return L"Modifier Stack Edit"; }
+
+private:
+    void Apply(bool add) {
+        const int at = derived->FindModifier(mod);
+        if (add && at < 0)
+            derived->AddModifier(mod, index);
+        else if (!add && at >= 0)
+            derived->DeleteModifier(at);
+    }
+
+    IDerivedObject* derived;
+    Modifier* mod;
+    int index;
+    bool added;
+    host::TargetKeepAlive keepDerived;
+    host::TargetKeepAlive keepMod;
+};
+
+void RecordStackEdit(IDerivedObject* derived, Modifier* mod, int index, bool added) {
+    if (theHold.Holding()) theHold.Put(new StackEditRestore(derived, mod, index, added));
+}
+
 }  // namespace
 
 namespace host {
@@ -34,7 +72,9 @@ bool AddModifier(INode* node, Modifier* mod, int index) {
         node->SetObjectRef(made);
         derived = made;
     }
-    return derived->AddModifier(mod, index);
+    if (!derived->AddModifier(mod, index)) return false;
+    RecordStackEdit(derived, mod, derived->FindModifier(mod), true);
+    return true;
 }
 
 bool DeleteModifier(INode* node, Modifier* mod) {
@@ -45,7 +85,10 @@ bool DeleteModifier(INode* node, Modifier* mod) {
     BroadcastNotification(NOTIFY_PRE_MODIFIER_DELETED, &param);
     // A handler may have changed the stack; look the modifier up again.
     index = derived->FindModifier(mod);
-    return index >= 0 && derived->DeleteModifier(index);
+    if (index < 0) return false;
+    // Recorded first: the record keeps the modifier from going with its last reference.
+    RecordStackEdit(derived, mod, index, false);
+    return derived->DeleteModifier(index);
 }
 
 bool FindModifier(INode* node, Modifier* mod, int* index, ModContext** mc) {

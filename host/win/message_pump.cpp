@@ -40,9 +40,11 @@ struct PumpState {
     std::uint64_t currentPass = 0;  // 0 while no pump runs
 };
 
+// Never destroyed: windows a module keeps in its statics are destroyed at exit, after this
+// file's statics would be, and take their posted messages with them.
 PumpState& ThePumpState() {
-    static PumpState state;
-    return state;
+    static PumpState* state = new PumpState;
+    return *state;
 }
 
 Timer* FindTimer(HWND window, UINT_PTR id) {

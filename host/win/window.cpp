@@ -38,9 +38,10 @@ struct WindowState {
     ATOM nextAtom = 0xC000;
 };
 
+// Never destroyed, as the message queue: a module's static windows are destroyed at exit.
 WindowState& TheWindowState() {
-    static WindowState state;
-    return state;
+    static WindowState* state = new WindowState;
+    return *state;
 }
 
 bool IsAtom(LPCWSTR name) {

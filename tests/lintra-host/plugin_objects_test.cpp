@@ -94,7 +94,9 @@ protected:
             ADD_FAILURE() << "accepted";
         } catch (const DescriptionFault& fault) {
             EXPECT_EQ(fault.Text(), message);
-            if (unknownName) EXPECT_EQ(fault.unknownName, *unknownName);
+            if (unknownName) {
+                EXPECT_EQ(fault.unknownName, *unknownName);
+            }
         }
         EXPECT_TRUE(Take() == before);
     }

@@ -1,0 +1,59 @@
+#include "host/ui/pick_mode.h"
+
+#include "host/core/interface.h"
+
+namespace {
+
+struct PickState {
+    PickModeCallback* mode = nullptr;
+    INode* underCursor = nullptr;  // the staged click's node while it is tested
+};
+
+PickState& ThePickState() {
+    static PickState s;
+    return s;
+}
+
+}  // namespace
+
+void Interface::SetPickMode(PickModeCallback* mode) {
+    PickState& s = ThePickState();
+    if (s.mode == mode) return;
+    ClearPickMode();
+    s.mode = mode;
+    if (mode) mode->EnterMode(host::ObjParam());
+}
+
+void Interface::ClearPickMode() {
+    PickState& s = ThePickState();
+    PickModeCallback* mode = s.mode;
+    s.mode = nullptr;
+    if (mode) mode->ExitMode(host::ObjParam());
+}
+
+INode* Interface::PickNode(HWND /*hWnd*/, IPoint2 /*pt*/, PickNodeCallback* filter) {
+    INode* node = ThePickState().underCursor;
+    if (node && filter && !filter->Filter(node)) return nullptr;
+    return node;
+}
+
+namespace host {
+
+bool ScriptViewportClick(INode* node) {
+    PickState& s = ThePickState();
+    PickModeCallback* mode = s.mode;
+    if (!mode) return false;
+    s.underCursor = node;
+    ViewExp viewport(GetCOREInterface()->PickNode(nullptr, IPoint2(), mode->GetFilter()));
+    const BOOL hit = mode->HitTest(host::ObjParam(), nullptr, &viewport, IPoint2(), 0);
+    s.underCursor = nullptr;
+    if (hit && mode->Pick(host::ObjParam(), &viewport) && s.mode == mode)
+        GetCOREInterface()->ClearPickMode();
+    return true;
+}
+
+PickModeCallback* ActivePickMode() {
+    return ThePickState().mode;
+}
+
+}  // namespace host

@@ -1,0 +1,333 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "frame/class_desc_accessors.h"
+#include "host/core/command_panel.h"
+#include "host/core/interface.h"
+#include "host/pb2/iparam_block2.h"
+#include "host/ref/hold.h"
+#include "host/scene/camera_object.h"
+#include "host/scene/inode.h"
+#include "host/scene/modifier_stack.h"
+#include "host/scene/scene.h"
+#include "host/scene/tri_object.h"
+#include "host/ui/custom_controls.h"
+#include "host/ui/host_dialogs.h"
+#include "host/ui/pick_mode.h"
+#include "host/win/button.h"
+#include "host/win/message_pump.h"
+#include "host/win/win_api.h"
+#include "modifiers/lnt4_persp_cam_mod.h"
+#include "modifiers/lnt4_persp_cam_mod_dlg_proc.h"
+#include "modifiers/lnt4_persp_obj_mod.h"
+#include "modifiers/lnt4_persp_sw_point.h"
+#include "modifiers/lnt4_persp_sw_point_dlg_proc.h"
+#include "tests/frame/plugin_test_env.h"
+
+namespace persp_cam_mod_rollout_test {
+namespace {
+
+using Proc = Lnt4PerspectiveCamModDlgProc;
+using Names = std::vector<std::wstring>;
+
+// A camera carrying a camera modifier that the modify panel edits, and three meshes.
+class CamModRollout : public ::testing::Test {
+protected:
+    void SetUp() override {
+        GetCOREInterface()->GetMAXHWnd();
+        host::RegisterCustomControls();
+        cameraNode = host::CreateNode(L"Camera");
+        cameraNode->SetObjectRef(new CameraObject());  // the node owns it
+        camMod = static_cast<Lnt4PerspectiveCamMod*>(GetLnt4PerspectiveCamModDesc()->Create(FALSE));
+        ASSERT_TRUE(host::AddModifier(cameraNode, camMod));
+        for (const wchar_t* name : {L"Box", L"Ball", L"Cone"})
+            meshes.push_back(Mesh(name));
+    }
+    void TearDown() override {
+        host::ResetCommandPanel();
+        host::PumpMessages();
+        host::ClearUndo();
+        host::ResetScene();
+        EXPECT_EQ(host::UnconsumedHostDialogScripts(), 0u);
+    }
+    static INode* Mesh(const wchar_t* name) {
+        INode* node = host::CreateNode(name);
+        node->SetObjectRef(CreateNewTriObject());  // the node owns it
+        return node;
+    }
+    void Open() {
+        GetCOREInterface7()->SetCurEditObject(camMod, cameraNode);
+        ASSERT_NE(Rollout(), nullptr);
+        ASSERT_NE(Rollout()->Window(), nullptr);
+    }
+    Proc* Rollout() { return camMod->OpenRollout(); }
+    HWND Item(int id) { return GetDlgItem(Rollout()->Window(), id); }
+    bool Enabled(int id) { return IsWindowEnabled(Item(id)) != FALSE; }
+    void Click(int id) { ASSERT_TRUE(host::ClickButton(Item(id))); }
+    Names Rows(int listId) {
+        HWND list = Item(listId);
+        Names rows;
+        const int count = static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0));
+        for (int i = 0; i < count; ++i) {
+            wchar_t text[256] = {};
+            SendMessageW(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(text));
+            rows.push_back(text);
+        }
+        return rows;
+    }
+    int SelectedRow(int listId) {
+        return static_cast<int>(SendMessageW(Item(listId), LB_GETCURSEL, 0, 0));
+    }
+    // Picks nodes in the select-by-name dialog of Add or Delete; the binding runs later.
+    void Pick(int buttonId, std::vector<INode*> nodes) {
+        host::ScriptSelectByName(std::move(nodes));
+        Click(buttonId);
+        host::PumpMessages();
+    }
+    bool Bound(INode* node) { return FindObjModFor(node, camMod, cameraNode) != nullptr; }
+
+    INode* cameraNode = nullptr;
+    Lnt4PerspectiveCamMod* camMod = nullptr;
+    std::vector<INode*> meshes;
+};
+
+TEST_F(CamModRollout, EditingSetsTheFlagAndOpensTheListedRollout) {
+    Open();
+    EXPECT_TRUE(camMod->TestAFlag(A_MOD_BEING_EDITED));
+    EXPECT_EQ(camMod->GetEditedCameraNode(), cameraNode);
+    EXPECT_EQ(Rows(Proc::SWPointListId), (Names{L"Point1"}));
+    EXPECT_EQ(SelectedRow(Proc::SWPointListId), 0);
+    host::ResetCommandPanel();
+    EXPECT_FALSE(camMod->TestAFlag(A_MOD_BEING_EDITED));
+    EXPECT_EQ(camMod->OpenRollout(), nullptr);
+    EXPECT_EQ(camMod->GetEditedCameraNode(), nullptr);
+}
+
+TEST_F(CamModRollout, SwitchPointCommandsEditTheListOneUndoStepEach) {
+    Open();
+    // With one switch point there is nothing to delete or move, and no falloff.
+    for (int id : {Proc::DeleteSWPointId, Proc::MoveSWPointUpId, Proc::MoveSWPointDownId,
+                   Proc::FalloffEditId})
+        EXPECT_FALSE(Enabled(id)) << id;
+    Click(Proc::AddSWPointId);
+    Click(Proc::AddSWPointId);
+    EXPECT_EQ(Rows(Proc::SWPointListId), (Names{L"Point1", L"Point2", L"Point3"}));
+    for (int id : {Proc::DeleteSWPointId, Proc::MoveSWPointUpId, Proc::MoveSWPointDownId,
+                   Proc::FalloffEditId})
+        EXPECT_TRUE(Enabled(id)) << id;
+
+    // Adding after the second of three copies it as the third, by value, and selects it.
+    IParamBlock2* second = AsSWPoint(camMod->SWPoints()[1])->GetParamBlock(0);
+    theHold.Suspend();
+    second->SetValue(swpoint_rangeType, 0, 1);
+    second->SetValue(swpoint_rangeValue, 0, 250.0f);
+    theHold.Resume();
+    SendMessageW(Item(Proc::SWPointListId), LB_SETCURSEL, 1, 0);
+    SendMessageW(Rollout()->Window(), WM_COMMAND, MAKEWPARAM(Proc::SWPointListId, LBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(Item(Proc::SWPointListId)));
+    EXPECT_EQ(camMod->SelectedSWPoint(), 1);
+    const std::vector<ReferenceTarget*> before = camMod->SWPoints();
+    Click(Proc::AddSWPointId);
+    EXPECT_EQ(Rows(Proc::SWPointListId), (Names{L"Point1", L"Point2", L"Point4", L"Point3"}));
+    EXPECT_EQ(camMod->SelectedSWPoint(), 2);
+    EXPECT_EQ(SelectedRow(Proc::SWPointListId), 2);
+    IParamBlock2* copy = AsSWPoint(camMod->SWPoints()[2])->GetParamBlock(0);
+    EXPECT_NE(copy, second);
+    EXPECT_EQ(copy->GetInt(swpoint_rangeType, 0), 0);
+    EXPECT_EQ(copy->GetFloat(swpoint_rangeValue, 0), 250.0f);
+    ASSERT_TRUE(host::Undo());
+    EXPECT_EQ(camMod->SWPoints(), before);
+    EXPECT_EQ(Rows(Proc::SWPointListId), (Names{L"Point1", L"Point2", L"Point3"}));
+    EXPECT_EQ(camMod->SelectedSWPoint(), 1);
+
+    // Moves exchange with the neighbour; the first cannot move up.
+    Click(Proc::MoveSWPointDownId);
+    EXPECT_EQ(Rows(Proc::SWPointListId), (Names{L"Point1", L"Point3", L"Point2"}));
+    EXPECT_EQ(camMod->SelectedSWPoint(), 2);
+    Click(Proc::MoveSWPointDownId);  // already last
+    EXPECT_EQ(Rows(Proc::SWPointListId), (Names{L"Point1", L"Point3", L"Point2"}));
+    ASSERT_TRUE(host::Undo());
+    EXPECT_EQ(Rows(Proc::SWPointListId), (Names{L"Point1", L"Point2", L"Point3"}));
+    camMod->SelectSWPoint(0);
+    Click(Proc::MoveSWPointUpId);
+    EXPECT_EQ(Rows(Proc::SWPointListId), (Names{L"Point1", L"Point2", L"Point3"}));
+
+    // Delete keeps the last switch point.
+    camMod->SelectSWPoint(2);
+    Click(Proc::DeleteSWPointId);
+    EXPECT_EQ(Rows(Proc::SWPointListId), (Names{L"Point1", L"Point2"}));
+    EXPECT_EQ(camMod->SelectedSWPoint(), 1);
+    Click(Proc::DeleteSWPointId);
+    EXPECT_EQ(Rows(Proc::SWPointListId), (Names{L"Point1"}));
+    EXPECT_FALSE(Enabled(Proc::DeleteSWPointId));
+    SendMessageW(Rollout()->Window(), WM_COMMAND, MAKEWPARAM(Proc::DeleteSWPointId, BN_CLICKED), 0);
+    EXPECT_EQ(camMod->SWPoints().size(), 1u);
+    ASSERT_TRUE(host::Undo());
+    EXPECT_EQ(Rows(Proc::SWPointListId), (Names{L"Point1", L"Point2"}));
+}
+
+TEST_F(CamModRollout, AnOffsetEnablesFalloffWithOneSwitchPoint) {
+    Open();
+    IParamBlock2* block = camMod->GetParamBlock(0);
+    for (ParamID id : {perspcam_offsetH, perspcam_offsetV}) {
+        SCOPED_TRACE(id);
+        block->SetValue(id, 0, 5.0f);
+        EXPECT_TRUE(Enabled(Proc::FalloffEditId));
+        block->SetValue(id, 0, 0.0f);
+        EXPECT_FALSE(Enabled(Proc::FalloffEditId));
+    }
+}
+
+TEST_F(CamModRollout, PickedObjectsAreBoundAndUnboundInOneUndoStep) {
+    INode* head = host::CreateNode(L"Group");
+    head->SetGroupHead(true);
+    INode* memberA = Mesh(L"MemberA");
+    INode* memberB = Mesh(L"MemberB");
+    for (INode* member : {memberA, memberB}) {
+        member->SetGroupMember(true);
+        head->AttachChild(member);
+    }
+    Open();
+    EXPECT_FALSE(Enabled(Proc::DeleteTargetsId));
+
+    // The camera is never offered; a closed group binds every member and lists as its head.
+    Pick(Proc::AddTargetsId, {cameraNode, meshes[0], head});
+    EXPECT_EQ(host::NumModifiers(cameraNode), 1);
+    EXPECT_TRUE(Bound(meshes[0]));
+    EXPECT_TRUE(Bound(memberA));
+    EXPECT_TRUE(Bound(memberB));
+    EXPECT_FALSE(Bound(meshes[1]));
+    EXPECT_EQ(Rows(Proc::TargetListId), (Names{L"Box", L"[Group]"}));
+    EXPECT_TRUE(Enabled(Proc::DeleteTargetsId));
+    EXPECT_EQ(GetCOREInterface7()->GetCurEditObject(), camMod);
+
+    // Picking a bound object again adds nothing.
+    Pick(Proc::AddTargetsId, {meshes[0], meshes[1]});
+    EXPECT_EQ(host::NumModifiers(meshes[0]), 1);
+    EXPECT_TRUE(Bound(meshes[1]));
+    ASSERT_TRUE(host::Undo());
+    EXPECT_EQ(host::NumModifiers(meshes[1]), 0);
+    EXPECT_TRUE(Bound(meshes[0]));
+
+    Pick(Proc::DeleteTargetsId, {head, meshes[2]});  // the cone is not offered
+    EXPECT_FALSE(Bound(memberA));
+    EXPECT_FALSE(Bound(memberB));
+    EXPECT_TRUE(Bound(meshes[0]));
+    EXPECT_EQ(Rows(Proc::TargetListId), (Names{L"Box"}));
+    ASSERT_TRUE(host::Undo());
+    EXPECT_TRUE(Bound(memberA));
+    EXPECT_TRUE(Bound(memberB));
+    ASSERT_TRUE(host::Redo());
+    EXPECT_EQ(host::NumModifiers(memberA), 0);
+}
+
+TEST_F(CamModRollout, DoubleClickingAnObjectEditsItsObjectModifier) {
+    Open();
+    Pick(Proc::AddTargetsId, {meshes[1]});
+    ASSERT_EQ(Rows(Proc::TargetListId), (Names{L"Ball"}));
+    SendMessageW(Item(Proc::TargetListId), LB_SETCURSEL, 0, 0);
+    SendMessageW(Rollout()->Window(), WM_COMMAND, MAKEWPARAM(Proc::TargetListId, LBN_DBLCLK),
+                 reinterpret_cast<LPARAM>(Item(Proc::TargetListId)));
+    host::PumpMessages();
+    EXPECT_EQ(GetCOREInterface7()->GetCurEditObject(),
+              FindObjModFor(meshes[1], camMod, cameraNode));
+}
+
+// The selected switch point's rollout under the camera modifier's.
+class SWPointRollout : public CamModRollout {
+protected:
+    using SWProc = Lnt4PerspectiveSWPointDlgProc;
+    SWProc* Shown() {
+        Lnt4PerspectiveSWPoint* point = AsSWPoint(camMod->SWPoints()[camMod->SelectedSWPoint()]);
+        IParamMap2* map = point->GetParamBlock(0)->GetMap();
+        return map ? dynamic_cast<SWProc*>(map->GetUserDlgProc()) : nullptr;
+    }
+    HWND SWItem(int id) { return GetDlgItem(Shown()->Window(), id); }
+    void SWClick(int id) { ASSERT_TRUE(host::ClickButton(SWItem(id))); }
+    IParamBlock2* SelectedBlock() {
+        return AsSWPoint(camMod->SWPoints()[camMod->SelectedSWPoint()])->GetParamBlock(0);
+    }
+};
+
+TEST_F(SWPointRollout, FollowsTheSelectionAndClosesWithTheModifier) {
+    Open();
+    ASSERT_NE(Shown(), nullptr);
+    EXPECT_EQ(Shown()->GetSWPoint(), AsSWPoint(camMod->SWPoints()[0]));
+    Click(Proc::AddSWPointId);
+    ASSERT_NE(Shown(), nullptr);
+    EXPECT_EQ(Shown()->GetSWPoint(), AsSWPoint(camMod->SWPoints()[1]));
+    EXPECT_EQ(AsSWPoint(camMod->SWPoints()[0])->GetParamBlock(0)->GetMap(), nullptr);
+    host::ResetCommandPanel();
+    for (ReferenceTarget* point : camMod->SWPoints())
+        EXPECT_EQ(AsSWPoint(point)->GetParamBlock(0)->GetMap(), nullptr);
+}
+
+TEST_F(SWPointRollout, LensPresetsSetTheAngleOnceAndInitialDisablesThem) {
+    Open();
+    IParamBlock2* block = SelectedBlock();
+    const int presets50 = SWProc::FirstPresetId + 5;
+    SWClick(presets50);
+    EXPECT_NEAR(block->GetFloat(swpoint_fov, 0), 39.598f, 0.001f);
+    ASSERT_TRUE(host::Undo());
+    EXPECT_FLOAT_EQ(block->GetFloat(swpoint_fov, 0), 45.0f);
+    ASSERT_TRUE(host::Redo());
+    SWClick(presets50);  // the same angle: no second step
+    ASSERT_TRUE(host::Undo());
+    EXPECT_FLOAT_EQ(block->GetFloat(swpoint_fov, 0), 45.0f);
+
+    EXPECT_NEAR(FovToLens(LensToFov(18.0f)), 18.0f, 1e-4f);
+    EXPECT_NEAR(LensToFov(18.0f), 90.0f, 1e-4f);
+
+    SWClick(SWProc::FovInitialId);
+    EXPECT_EQ(block->GetInt(swpoint_fovInitial, 0), 1);
+    for (int id : {SWProc::FovEditId, SWProc::LensSpinnerId, SWProc::FovOrthoId, presets50})
+        EXPECT_FALSE(IsWindowEnabled(SWItem(id))) << id;
+    SWClick(SWProc::RangeByObjectId);
+    EXPECT_EQ(block->GetInt(swpoint_rangeType, 0), 1);
+    EXPECT_TRUE(IsWindowEnabled(SWItem(SWProc::RangeObjectPickId)));
+    EXPECT_FALSE(IsWindowEnabled(SWItem(SWProc::RangeValueSpinnerId)));
+    ASSERT_TRUE(host::Undo());
+    EXPECT_EQ(block->GetInt(swpoint_rangeType, 0), 0);
+    EXPECT_FALSE(IsWindowEnabled(SWItem(SWProc::RangeObjectPickId)));
+}
+
+TEST_F(SWPointRollout, TheRangeObjectIsPickedInAViewportInOneUndoStep) {
+    Open();
+    IParamBlock2* block = SelectedBlock();
+    Lnt4PerspectiveSWPoint* point = Shown()->GetSWPoint();
+    block->SetValue(swpoint_rangeType, 0, 1);
+    HWND button = SWItem(SWProc::RangeObjectPickId);
+    SWClick(SWProc::RangeObjectPickId);
+    ASSERT_NE(host::ActivePickMode(), nullptr);
+    EXPECT_EQ(SendMessageW(button, BM_GETCHECK, 0, 0), BST_CHECKED);
+    // Empty space is no pick: the mode goes on.
+    ASSERT_TRUE(host::ScriptViewportClick(nullptr));
+    EXPECT_NE(host::ActivePickMode(), nullptr);
+    EXPECT_EQ(point->GetSWPointRangeObject(), nullptr);
+
+    ASSERT_TRUE(host::ScriptViewportClick(meshes[2]));
+    EXPECT_EQ(host::ActivePickMode(), nullptr);
+    EXPECT_EQ(SendMessageW(button, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+    EXPECT_EQ(point->GetSWPointRangeObject(), meshes[2]);
+    wchar_t text[64] = {};
+    GetWindowTextW(button, text, 64);
+    EXPECT_EQ(std::wstring(text), L"Cone");
+    ASSERT_TRUE(host::Undo());
+    EXPECT_EQ(point->GetSWPointRangeObject(), nullptr);
+
+    // Closing the rollout ends a pending pick.
+    SWClick(SWProc::RangeObjectPickId);
+    host::ResetCommandPanel();
+    EXPECT_EQ(host::ActivePickMode(), nullptr);
+}
+
+TEST_F(SWPointRollout, RenamingUpdatesTheModifiersList) {
+    Open();
+    SelectedBlock()->SetValue(swpoint_name, 0, std::wstring(L"Near"));
+    EXPECT_EQ(Rows(Proc::SWPointListId), (Names{L"Near"}));
+}
+
+}  // namespace
+}  // namespace persp_cam_mod_rollout_test
