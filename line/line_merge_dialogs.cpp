@@ -20,6 +20,9 @@
 namespace {
 
 enum : int {
+    OptionsButtonId = 1133,
+    ByDialogRadioId = 1134,
+    AutomaticRadioId = 1135,
     NameStaticId = 1044,
     EffectNameEditId = 1136,
     NewEffectRadioId = 1165,
@@ -196,6 +199,60 @@ INT_PTR CALLBACK LineMergeDlgProc(HWND dialog, UINT message, WPARAM wParam, LPAR
 }
 
 }  // namespace
+
+void Lnt4HelperLineMergeBasicDlgProc::UpdateLineMergeRollout() {
+    IParamBlock2* block = helper ? helper->GetParamBlock(0) : nullptr;
+    if (!block || !window) return;
+    const bool automatic = block->GetInt(linemerge_auto) != 0;
+    CheckDlgButton(window, AutomaticRadioId, automatic ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(window, ByDialogRadioId, automatic ? BST_UNCHECKED : BST_CHECKED);
+    EnableDlgItem(window, OptionsButtonId, automatic);
+}
+
+void Lnt4HelperLineMergeBasicDlgProc::SetThing(ReferenceTarget* m) {
+    auto* next = AsLineMergeHelper(m);
+    if (next == helper) return;
+    helper = next;
+    UpdateLineMergeRollout();
+}
+
+INT_PTR Lnt4HelperLineMergeBasicDlgProc::DlgProc(TimeValue /*t*/, IParamMap2* /*map*/, HWND hWnd,
+                                                 UINT msg, WPARAM wParam, LPARAM /*lParam*/) {
+    switch (msg) {
+        case WM_INITDIALOG:
+            window = hWnd;
+            UpdateLineMergeRollout();
+            return TRUE;
+        case WM_DESTROY:
+            if (window == hWnd) window = nullptr;
+            return FALSE;
+        case WM_COMMAND: {
+            const int id = LOWORD(wParam);
+            IParamBlock2* block = helper ? helper->GetParamBlock(0) : nullptr;
+            if ((id == ByDialogRadioId || id == AutomaticRadioId) && block) {
+                const int automatic = id == AutomaticRadioId ? 1 : 0;
+                if (automatic != (block->GetInt(linemerge_auto) != 0 ? 1 : 0)) {
+                    theHold.Begin();
+                    block->SetValue(linemerge_auto, 0, automatic);
+                    theHold.Accept(GetString(19990));
+                }
+                return TRUE;
+            }
+            if (id == OptionsButtonId && helper) {
+                RunMergeOptionsDialog(helper, hWnd);
+                return TRUE;
+            }
+            return FALSE;
+        }
+        default:
+            return FALSE;
+    }
+}
+
+Lnt4HelperLineMergeBasicDlgProc& GetLineMergeRolloutProc() {
+    static Lnt4HelperLineMergeBasicDlgProc proc;
+    return proc;
+}
 
 int RunMergeOptionsDialog(Lnt4HelperLineMerge* helper, HWND owner) {
     if (!helper || !helper->GetParamBlock(0)) return -1;

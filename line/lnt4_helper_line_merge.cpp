@@ -10,8 +10,10 @@
 #include "frame/notification_registration.h"
 #include "frame/reference_holder.h"
 #include "host/core/interface.h"
+#include "host/pb2/auto_rollouts.h"
 #include "host/pb2/iparam_block2.h"
 #include "host/pb2/param_block_desc2.h"
+#include "host/pb2/param_map2.h"
 #include "host/plugin/superclass_ids.h"
 #include "host/ref/hold.h"
 #include "host/ref/post_load_callback.h"
@@ -95,6 +97,8 @@ ReferenceHolder<ReferenceTarget>& PreMergeMtls() {
 }
 
 LineMergeDialogRunner dialogRunner = nullptr;
+
+Lnt4HelperLineMerge* editedHelper = nullptr;
 
 bool IsMergeLineEffect(ReferenceTarget* t) {
     return t && IsOfClass(t, GetLnt4LineDesc());
@@ -442,6 +446,8 @@ Lnt4HelperLineMerge::~Lnt4HelperLineMerge() {
         std::replace(helperRegistry.begin(), helperRegistry.end(), this,
                      static_cast<Lnt4HelperLineMerge*>(nullptr));
     }
+    if (editedHelper == this) editedHelper = nullptr;
+    GetLineMergeRolloutProc().Forget(this);
     ClearStoredLineEffects(this);
     DeleteAllRefs();
 }
@@ -526,9 +532,31 @@ IOResult Lnt4HelperLineMerge::Load(ILoad* iload) {
 }
 
 RefResult Lnt4HelperLineMerge::NotifyRefChanged(const Interval& /*changeInt*/,
-                                                RefTargetHandle /*hTarget*/, PartID& /*partID*/,
-                                                RefMessage /*message*/, BOOL /*propagate*/) {
+                                                RefTargetHandle hTarget, PartID& /*partID*/,
+                                                RefMessage message, BOOL /*propagate*/) {
+    // An undo, a redo or a script may change "auto" behind the rollout's back.
+    if (message == REFMSG_CHANGE && block && hTarget == block && editedHelper == this &&
+        block->LastNotifyParamID() == linemerge_auto)
+        GetLineMergeRolloutProc().UpdateLineMergeRollout();
     return REF_SUCCEED;
+}
+
+void Lnt4HelperLineMerge::BeginEditParams(IObjParam* ip, ULONG flags, Animatable* prev) {
+    host::BeginAutoRollouts(GetLnt4HelperLineMergeDesc(), ip, this, flags, prev);
+    editedHelper = this;
+    Lnt4HelperLineMergeBasicDlgProc& proc = GetLineMergeRolloutProc();
+    host::SetAutoRolloutDlgProc(&lineMergeBlockDesc0, &proc);
+    proc.SetThing(this);
+    // A new rollout exists before its procedure is installed, so its opening runs here.
+    IParamMap2* map = host::AutoRolloutMap(&lineMergeBlockDesc0);
+    if (map && map->GetHWnd() && map->GetHWnd() != proc.Window())
+        proc.DlgProc(map->GetTime(), map, map->GetHWnd(), WM_INITDIALOG, 0, 0);
+}
+
+void Lnt4HelperLineMerge::EndEditParams(IObjParam* ip, ULONG flags, Animatable* next) {
+    host::EndAutoRollouts(GetLnt4HelperLineMergeDesc(), ip, this, flags, next);
+    editedHelper = nullptr;
+    if (!host::AutoRolloutMap(&lineMergeBlockDesc0)) GetLineMergeRolloutProc().RolloutClosed();
 }
 
 ReferenceTarget* Lnt4HelperLineMerge::Clone(RemapDir& remap) {
@@ -573,6 +601,10 @@ BOOL Lnt4HelperLineMerge::NormalAlignVector(TimeValue /*t*/, Point3& pt, Point3&
 
 void Lnt4HelperLineMerge::OlderVersionLoaded::proc(ILoad* /*iload*/) {
     if (IParamBlock2* block = helper.GetParamBlock(0)) block->SetValue(linemerge_auto, 0, FALSE);
+}
+
+Lnt4HelperLineMerge* GetEditedHelper() {
+    return editedHelper;
 }
 
 void SetLineMergeDialogRunner(LineMergeDialogRunner runner) {

@@ -70,6 +70,8 @@ public:
     RefResult NotifyRefChanged(const Interval& changeInt, RefTargetHandle hTarget, PartID& partID,
                                RefMessage message, BOOL propagate) override;
     ReferenceTarget* Clone(RemapDir& remap) override;
+    void BeginEditParams(IObjParam* ip, ULONG flags, Animatable* prev = nullptr) override;
+    void EndEditParams(IObjParam* ip, ULONG flags, Animatable* next = nullptr) override;
 
     int HitTest(TimeValue t, INode* node, int type, int crossing, int flags, IPoint2* p,
                 ViewExp* vpt) override;
@@ -128,6 +130,9 @@ struct LineMergeDialogRequest {
 using LineMergeDialogRunner = bool (*)(LineMergeDialogRequest& request);
 // The merge dialog; tests and scripts install their own answers. Null restores the dialog.
 void SetLineMergeDialogRunner(LineMergeDialogRunner runner);
+
+// The helper whose parameters the command panel shows, or null.
+Lnt4HelperLineMerge* GetEditedHelper();
 
 void ClearStoredLineEffects(Lnt4HelperLineMerge* helper);
 // Entries of the table that are not line effects leave an empty slot.
