@@ -10,6 +10,7 @@
 #include "frame/notification_registration.h"
 #include "frame/reference_holder.h"
 #include "host/core/interface.h"
+#include "host/gdi/gdi_types.h"
 #include "host/pb2/auto_rollouts.h"
 #include "host/pb2/iparam_block2.h"
 #include "host/pb2/param_block_desc2.h"
@@ -18,8 +19,10 @@
 #include "host/ref/hold.h"
 #include "host/ref/post_load_callback.h"
 #include "host/ref/remap_dir.h"
+#include "host/scene/create_mouse_callback.h"
 #include "host/scene/inode.h"
 #include "host/scene/scene.h"
+#include "host/scene/viewport.h"
 #include "host/scene/xref_object.h"
 #include "host/scenefile/chunk_io.h"
 #include "host/shade/mtl.h"
@@ -97,6 +100,19 @@ ReferenceHolder<ReferenceTarget>& PreMergeMtls() {
 }
 
 LineMergeDialogRunner dialogRunner = nullptr;
+
+// Places the helper where the user clicks; the second click ends the creation.
+class LineMergeHelperCreateCallBack : public CreateMouseCallBack {
+public:
+    int proc(ViewExp* vpt, int msg, int point, int /*flags*/, IPoint2 m, Matrix3& mat) override {
+        if (msg != MOUSE_POINT && msg != MOUSE_MOVE) return CREATE_CONTINUE;
+        IPoint2 snapped;
+        if (vpt) mat.SetTrans(vpt->SnapPoint(m, snapped));
+        return msg == MOUSE_POINT && point >= 1 ? CREATE_STOP : CREATE_CONTINUE;
+    }
+    Lnt4HelperLineMerge* object = nullptr;
+};
+LineMergeHelperCreateCallBack createCallBack;
 
 Lnt4HelperLineMerge* editedHelper = nullptr;
 
@@ -565,14 +581,43 @@ ReferenceTarget* Lnt4HelperLineMerge::Clone(RemapDir& remap) {
     return clone;
 }
 
-int Lnt4HelperLineMerge::HitTest(TimeValue /*t*/, INode* /*node*/, int /*type*/, int /*crossing*/,
-                                 int /*flags*/, IPoint2* /*p*/, ViewExp* /*vpt*/) {
-    return 0;
+int Lnt4HelperLineMerge::HitTest(TimeValue t, INode* node, int type, int crossing, int flags,
+                                 IPoint2* p, ViewExp* vpt) {
+    if (!vpt) return 0;
+    GraphicsWindow* gw = vpt->getGW();
+    HitRegion region;
+    MakeHitRegion(region, type, crossing, 4, p);
+    const DWORD limits = gw->getRndLimits();
+    gw->setRndLimits((limits & ~GW_ILLUM) | GW_PICK);
+    gw->setHitRegion(&region);
+    gw->clearHitCode();
+    Display(t, node, vpt, flags);
+    gw->setRndLimits(limits);
+    return gw->checkHitCode();
 }
 
-int Lnt4HelperLineMerge::Display(TimeValue /*t*/, INode* /*node*/, ViewExp* /*vpt*/,
-                                 int /*flags*/) {
+int Lnt4HelperLineMerge::Display(TimeValue t, INode* node, ViewExp* vpt, int /*flags*/) {
+    if (!vpt || !node) return 1;
+    GraphicsWindow* gw = vpt->getGW();
+    const DWORD wire = node->GetWireColor();
+    const Point3 color =
+        node->Selected()
+            ? Point3(1.0f, 1.0f, 1.0f)
+            : Point3(GetRValue(wire) / 255.0f, GetGValue(wire) / 255.0f, GetBValue(wire) / 255.0f);
+    gw->setColor(LINE_COLOR, color);
+    gw->setTransform(node->GetObjectTM(t));
+    const float s = DisplaySize;
+    Point3 axes[3][2] = {{Point3(-s, 0, 0), Point3(s, 0, 0)},
+                         {Point3(0, -s, 0), Point3(0, s, 0)},
+                         {Point3(0, 0, -s), Point3(0, 0, s)}};
+    for (auto& axis : axes)
+        gw->polyline(2, axis, nullptr, nullptr, FALSE, nullptr);
     return 1;
+}
+
+CreateMouseCallBack* Lnt4HelperLineMerge::GetCreateMouseCallBack() {
+    createCallBack.object = this;
+    return &createCallBack;
 }
 
 void Lnt4HelperLineMerge::GetLocalBoundBox(TimeValue /*t*/, INode* /*node*/, ViewExp* /*vpt*/,

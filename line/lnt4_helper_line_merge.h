@@ -79,6 +79,7 @@ public:
     int Display(TimeValue t, INode* node, ViewExp* vpt, int flags) override;
     void GetWorldBoundBox(TimeValue t, INode* node, ViewExp* vpt, Box3& box) override;
     void GetLocalBoundBox(TimeValue t, INode* node, ViewExp* vpt, Box3& box) override;
+    CreateMouseCallBack* GetCreateMouseCallBack() override;
     const wchar_t* GetObjectName() override { return L"Object"; }
     void InitNodeName(std::wstring& s) override { s = L"Lintra 4 Line Merge Helper"; }
     BOOL NormalAlignVector(TimeValue t, Point3& pt, Point3& norm) override;

@@ -16,6 +16,7 @@
 #include "frame/class_desc_accessors.h"
 #include "frame/module_entry.h"
 #include "host/core/interface.h"
+#include "host/gdi/gdi_types.h"
 #include "host/pb2/auto_rollouts.h"
 #include "host/pb2/iparam_block2.h"
 #include "host/pb2/param_map2.h"
@@ -24,10 +25,12 @@
 #include "host/render/bitmap.h"
 #include "host/render/render_loop.h"
 #include "host/scene/camera_object.h"
+#include "host/scene/create_mouse_callback.h"
 #include "host/scene/inode.h"
 #include "host/scene/scene.h"
 #include "host/scene/simple_object.h"
 #include "host/scene/tri_object.h"
+#include "host/scene/viewport.h"
 #include "host/scene/xref_object.h"
 #include "host/scenefile/scene_file.h"
 #include "host/scenefile/xref_scene.h"
@@ -519,6 +522,76 @@ void WriteXrefSource(const fs::path& path, const wchar_t* box, int priority) {
     Configure(AddHelper(), {.priority = priority});
     std::string error;
     ASSERT_TRUE(host::SaveSceneFile(path, error)) << error;
+}
+
+// A top view: 2 pixels per unit, the world origin at pixel (100, 100).
+void SetTopView(ViewExp& view) {
+    Matrix3 worldToScreen = ScaleMatrix(Point3(2, 2, 2));
+    worldToScreen.SetTrans(Point3(100, 100, 0));
+    view.getGW()->SetView(worldToScreen);
+}
+
+TEST_F(LineMergeTest, HelperDrawsThreeAxesInItsNodesColourAndIsHitNearThem) {
+    Lnt4HelperLineMerge* helper = AddHelper();
+    INode* node = host::FindNodeByName(L"Merge Helper");
+    node->SetNodeTM(0, TransMatrix(Point3(10, 20, 0)));
+    node->SetWireColor(RGB(255, 0, 0));
+    ViewExp view;
+    SetTopView(view);
+    GraphicsWindow* gw = view.getGW();
+    EXPECT_EQ(helper->Display(0, node, &view, 0), 1);
+    ASSERT_EQ(gw->DrawnLines().size(), 3u);
+    const GraphicsWindow::Line& x = gw->DrawnLines()[0];
+    EXPECT_EQ(x.from, Point3(7, 20, 0));
+    EXPECT_EQ(x.to, Point3(13, 20, 0));
+    EXPECT_EQ(x.color, Point3(1, 0, 0));
+    EXPECT_EQ(gw->DrawnLines()[2].from, Point3(10, 20, -3));
+    node->SetSelected(true);
+    gw->ClearDrawnLines();
+    helper->Display(0, node, &view, 0);
+    EXPECT_EQ(gw->DrawnLines()[0].color, Point3(1, 1, 1));
+
+    // On screen the x axis runs along row 140 over columns 114 to 126, the y axis along
+    // column 120 over rows 134 to 146; the region reaches 4 pixels.
+    gw->ClearDrawnLines();
+    struct Case {
+        IPoint2 at;
+        int hit;
+    };
+    for (const Case& c : {Case{{125, 143}, 1}, Case{{125, 145}, 0}, Case{{129, 140}, 1},
+                          Case{{131, 140}, 0}, Case{{60, 60}, 0}}) {
+        IPoint2 at = c.at;
+        EXPECT_EQ(helper->HitTest(0, node, POINT_RGN, 0, 0, &at, &view), c.hit)
+            << at.x << "," << at.y;
+    }
+    // Picking draws nothing and leaves the limits as they were.
+    EXPECT_TRUE(gw->DrawnLines().empty());
+    EXPECT_EQ(gw->getRndLimits(), GW_ILLUM);
+
+    Box3 box;
+    helper->GetLocalBoundBox(0, node, &view, box);
+    EXPECT_EQ(box.pmin, Point3(-3, -3, -3));
+    EXPECT_EQ(box.pmax, Point3(3, 3, 3));
+    helper->GetWorldBoundBox(0, node, &view, box);
+    EXPECT_EQ(box.pmin, Point3(7, 17, -3));
+    EXPECT_EQ(box.pmax, Point3(13, 23, 3));
+}
+
+TEST_F(LineMergeTest, CreationPlacesTheHelperUnderTheMouseUntilTheSecondClick) {
+    Lnt4HelperLineMerge* helper = AddHelper();
+    ViewExp view;
+    SetTopView(view);
+    CreateMouseCallBack* create = helper->GetCreateMouseCallBack();
+    ASSERT_TRUE(create);
+    Matrix3 tm;
+    EXPECT_EQ(create->proc(&view, MOUSE_POINT, 0, 0, IPoint2(120, 140), tm), CREATE_CONTINUE);
+    EXPECT_EQ(tm.GetTrans(), Point3(10, 20, 0));
+    EXPECT_EQ(create->proc(&view, MOUSE_MOVE, 1, 0, IPoint2(100, 90), tm), CREATE_CONTINUE);
+    EXPECT_EQ(tm.GetTrans(), Point3(0, -5, 0));
+    // Other events leave the transform.
+    EXPECT_EQ(create->proc(&view, MOUSE_DBLCLICK, 1, 0, IPoint2(0, 0), tm), CREATE_CONTINUE);
+    EXPECT_EQ(tm.GetTrans(), Point3(0, -5, 0));
+    EXPECT_EQ(create->proc(&view, MOUSE_POINT, 1, 0, IPoint2(100, 90), tm), CREATE_STOP);
 }
 
 // The helper's rollout in the command panel, driven by clicks.
