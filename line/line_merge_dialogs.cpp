@@ -49,13 +49,6 @@ int CheckedMode(HWND dialog, int otherwise) {
     return otherwise;
 }
 
-std::wstring EffectNameOf(Lnt4Line* effect) {
-    if (!effect) return L"";
-    if (!effect->name.empty()) return effect->name;
-    const MCHAR* name = effect->GetName();
-    return name ? name : L"";
-}
-
 void UpdateMergeOptionsDialog(HWND dialog) {
     const bool addLineset = Checked(dialog, AddLinesetRadioId) != 0;
     EnableDlgItem(dialog, EffectNameEditId, addLineset);
@@ -147,7 +140,7 @@ INT_PTR CALLBACK LineMergeDlgProc(HWND dialog, UINT message, WPARAM wParam, LPAR
             SetWindowLongPtrW(dialog, DWLP_USER, lParam);
             request = reinterpret_cast<LineMergeDialogRequest*>(lParam);
             LineMergeChoice& choice = *request->choice;
-            SetDlgItemTextW(dialog, NameStaticId, EffectNameOf(request->effect).c_str());
+            SetDlgItemTextW(dialog, NameStaticId, MergeEffectName(request->effect).c_str());
             const std::wstring title = GetString(12009);
             wchar_t caption[512];
             std::swprintf(caption, 512, L"%ls ( %d / %d )", title.c_str(), request->current + 1,
@@ -161,7 +154,7 @@ INT_PTR CALLBACK LineMergeDlgProc(HWND dialog, UINT message, WPARAM wParam, LPAR
             } else {
                 for (Lnt4Line* e : request->sceneLineEffects)
                     SendDlgItemMessageW(dialog, TargetComboId, CB_ADDSTRING, 0,
-                                        reinterpret_cast<LPARAM>(EffectNameOf(e).c_str()));
+                                        reinterpret_cast<LPARAM>(MergeEffectName(e).c_str()));
                 SendDlgItemMessageW(dialog, TargetComboId, CB_SETCURSEL,
                                     static_cast<WPARAM>(choice.targetIndex), 0);
             }

@@ -120,13 +120,6 @@ bool IsMergeLineEffect(ReferenceTarget* t) {
     return t && IsOfClass(t, GetLnt4LineDesc());
 }
 
-// The name the user sees in the effect list.
-std::wstring MergeEffectName(Effect* effect) {
-    if (!effect->name.empty()) return effect->name;
-    const MCHAR* name = effect->GetName();
-    return name ? name : L"";
-}
-
 std::vector<Lnt4Line*> SceneLineEffectList() {
     std::vector<Lnt4Line*> out;
     Interface* core = GetCOREInterface();
@@ -646,6 +639,13 @@ BOOL Lnt4HelperLineMerge::NormalAlignVector(TimeValue /*t*/, Point3& pt, Point3&
 
 void Lnt4HelperLineMerge::OlderVersionLoaded::proc(ILoad* /*iload*/) {
     if (IParamBlock2* block = helper.GetParamBlock(0)) block->SetValue(linemerge_auto, 0, FALSE);
+}
+
+std::wstring MergeEffectName(Effect* effect) {
+    if (!effect) return L"";
+    if (!effect->name.empty()) return effect->name;
+    const MCHAR* name = effect->GetName();
+    return name ? name : L"";
 }
 
 Lnt4HelperLineMerge* GetEditedHelper() {

@@ -13,6 +13,7 @@
 #include "host/ref/post_load_callback.h"
 #include "host/scene/helper_object.h"
 
+class Effect;
 class IParamBlock2;
 class Lnt4Line;
 class ParamBlockDesc2;
@@ -131,6 +132,9 @@ struct LineMergeDialogRequest {
 using LineMergeDialogRunner = bool (*)(LineMergeDialogRequest& request);
 // The merge dialog; tests and scripts install their own answers. Null restores the dialog.
 void SetLineMergeDialogRunner(LineMergeDialogRunner runner);
+
+// The name the user sees in the effect list; empty for none.
+std::wstring MergeEffectName(Effect* effect);
 
 // The helper whose parameters the command panel shows, or null.
 Lnt4HelperLineMerge* GetEditedHelper();

@@ -15,12 +15,6 @@ namespace {
 constexpr int XrefListId = 1029;
 constexpr int PriorityLabelId = 1051;
 
-std::wstring EffectNameOf(Lnt4Line* effect) {
-    if (!effect->name.empty()) return effect->name;
-    const MCHAR* name = effect->GetName();
-    return name ? name : L"";
-}
-
 }  // namespace
 
 INT_PTR Lnt4LineXrefDlgProc::DlgProc(TimeValue /*t*/, IParamMap2* /*map*/, HWND hWnd, UINT msg,
@@ -70,7 +64,7 @@ void Lnt4LineXrefDlgProc::RefreshXrefList() {
     const Tab<Lnt4Line*> lines = GetXrefLines(effect);
     for (int i = 0; i < lines.Count(); ++i) {
         if (!lines[i]) continue;
-        const std::wstring name = EffectNameOf(lines[i]);
+        const std::wstring name = MergeEffectName(lines[i]);
         SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
     }
     SendMessageW(list, WM_SETREDRAW, TRUE, 0);
