@@ -17,6 +17,7 @@
 #include "frame/module_entry.h"
 #include "host/core/interface.h"
 #include "host/gdi/gdi_types.h"
+#include "host/notify/notify.h"
 #include "host/pb2/auto_rollouts.h"
 #include "host/pb2/iparam_block2.h"
 #include "host/pb2/param_map2.h"
