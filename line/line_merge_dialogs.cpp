@@ -20,6 +20,9 @@
 namespace {
 
 enum : int {
+    OptionsButtonId = 1133,
+    ByDialogRadioId = 1134,
+    AutomaticRadioId = 1135,
     NameStaticId = 1044,
     EffectNameEditId = 1136,
     NewEffectRadioId = 1165,
@@ -44,13 +47,6 @@ int CheckedMode(HWND dialog, int otherwise) {
     for (int mode = 0; mode < static_cast<int>(ModeRadios.size()); ++mode)
         if (Checked(dialog, ModeRadios[static_cast<std::size_t>(mode)])) return mode;
     return otherwise;
-}
-
-std::wstring EffectNameOf(Lnt4Line* effect) {
-    if (!effect) return L"";
-    if (!effect->name.empty()) return effect->name;
-    const MCHAR* name = effect->GetName();
-    return name ? name : L"";
 }
 
 void UpdateMergeOptionsDialog(HWND dialog) {
@@ -144,7 +140,7 @@ INT_PTR CALLBACK LineMergeDlgProc(HWND dialog, UINT message, WPARAM wParam, LPAR
             SetWindowLongPtrW(dialog, DWLP_USER, lParam);
             request = reinterpret_cast<LineMergeDialogRequest*>(lParam);
             LineMergeChoice& choice = *request->choice;
-            SetDlgItemTextW(dialog, NameStaticId, EffectNameOf(request->effect).c_str());
+            SetDlgItemTextW(dialog, NameStaticId, MergeEffectName(request->effect).c_str());
             const std::wstring title = GetString(12009);
             wchar_t caption[512];
             std::swprintf(caption, 512, L"%ls ( %d / %d )", title.c_str(), request->current + 1,
@@ -158,7 +154,7 @@ INT_PTR CALLBACK LineMergeDlgProc(HWND dialog, UINT message, WPARAM wParam, LPAR
             } else {
                 for (Lnt4Line* e : request->sceneLineEffects)
                     SendDlgItemMessageW(dialog, TargetComboId, CB_ADDSTRING, 0,
-                                        reinterpret_cast<LPARAM>(EffectNameOf(e).c_str()));
+                                        reinterpret_cast<LPARAM>(MergeEffectName(e).c_str()));
                 SendDlgItemMessageW(dialog, TargetComboId, CB_SETCURSEL,
                                     static_cast<WPARAM>(choice.targetIndex), 0);
             }
@@ -196,6 +192,60 @@ INT_PTR CALLBACK LineMergeDlgProc(HWND dialog, UINT message, WPARAM wParam, LPAR
 }
 
 }  // namespace
+
+void Lnt4HelperLineMergeBasicDlgProc::UpdateLineMergeRollout() {
+    IParamBlock2* block = helper ? helper->GetParamBlock(0) : nullptr;
+    if (!block || !window) return;
+    const bool automatic = block->GetInt(linemerge_auto) != 0;
+    CheckDlgButton(window, AutomaticRadioId, automatic ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(window, ByDialogRadioId, automatic ? BST_UNCHECKED : BST_CHECKED);
+    EnableDlgItem(window, OptionsButtonId, automatic);
+}
+
+void Lnt4HelperLineMergeBasicDlgProc::SetThing(ReferenceTarget* m) {
+    auto* next = AsLineMergeHelper(m);
+    if (next == helper) return;
+    helper = next;
+    UpdateLineMergeRollout();
+}
+
+INT_PTR Lnt4HelperLineMergeBasicDlgProc::DlgProc(TimeValue /*t*/, IParamMap2* /*map*/, HWND hWnd,
+                                                 UINT msg, WPARAM wParam, LPARAM /*lParam*/) {
+    switch (msg) {
+        case WM_INITDIALOG:
+            window = hWnd;
+            UpdateLineMergeRollout();
+            return TRUE;
+        case WM_DESTROY:
+            if (window == hWnd) window = nullptr;
+            return FALSE;
+        case WM_COMMAND: {
+            const int id = LOWORD(wParam);
+            IParamBlock2* block = helper ? helper->GetParamBlock(0) : nullptr;
+            if ((id == ByDialogRadioId || id == AutomaticRadioId) && block) {
+                const int automatic = id == AutomaticRadioId ? 1 : 0;
+                if (automatic != (block->GetInt(linemerge_auto) != 0 ? 1 : 0)) {
+                    theHold.Begin();
+                    block->SetValue(linemerge_auto, 0, automatic);
+                    theHold.Accept(GetString(19990));
+                }
+                return TRUE;
+            }
+            if (id == OptionsButtonId && helper) {
+                RunMergeOptionsDialog(helper, hWnd);
+                return TRUE;
+            }
+            return FALSE;
+        }
+        default:
+            return FALSE;
+    }
+}
+
+Lnt4HelperLineMergeBasicDlgProc& GetLineMergeRolloutProc() {
+    static Lnt4HelperLineMergeBasicDlgProc proc;
+    return proc;
+}
 
 int RunMergeOptionsDialog(Lnt4HelperLineMerge* helper, HWND owner) {
     if (!helper || !helper->GetParamBlock(0)) return -1;

@@ -10,14 +10,19 @@
 #include "frame/notification_registration.h"
 #include "frame/reference_holder.h"
 #include "host/core/interface.h"
+#include "host/gdi/gdi_types.h"
+#include "host/pb2/auto_rollouts.h"
 #include "host/pb2/iparam_block2.h"
 #include "host/pb2/param_block_desc2.h"
+#include "host/pb2/param_map2.h"
 #include "host/plugin/superclass_ids.h"
 #include "host/ref/hold.h"
 #include "host/ref/post_load_callback.h"
 #include "host/ref/remap_dir.h"
+#include "host/scene/create_mouse_callback.h"
 #include "host/scene/inode.h"
 #include "host/scene/scene.h"
+#include "host/scene/viewport.h"
 #include "host/scene/xref_object.h"
 #include "host/scenefile/chunk_io.h"
 #include "host/shade/mtl.h"
@@ -96,15 +101,23 @@ ReferenceHolder<ReferenceTarget>& PreMergeMtls() {
 
 LineMergeDialogRunner dialogRunner = nullptr;
 
+// Places the helper where the user clicks; the second click ends the creation.
+class LineMergeHelperCreateCallBack : public CreateMouseCallBack {
+public:
+    int proc(ViewExp* vpt, int msg, int point, int /*flags*/, IPoint2 m, Matrix3& mat) override {
+        if (msg != MOUSE_POINT && msg != MOUSE_MOVE) return CREATE_CONTINUE;
+        IPoint2 snapped;
+        if (vpt) mat.SetTrans(vpt->SnapPoint(m, snapped));
+        return msg == MOUSE_POINT && point >= 1 ? CREATE_STOP : CREATE_CONTINUE;
+    }
+    Lnt4HelperLineMerge* object = nullptr;
+};
+LineMergeHelperCreateCallBack createCallBack;
+
+Lnt4HelperLineMerge* editedHelper = nullptr;
+
 bool IsMergeLineEffect(ReferenceTarget* t) {
     return t && IsOfClass(t, GetLnt4LineDesc());
-}
-
-// The name the user sees in the effect list.
-std::wstring MergeEffectName(Effect* effect) {
-    if (!effect->name.empty()) return effect->name;
-    const MCHAR* name = effect->GetName();
-    return name ? name : L"";
 }
 
 std::vector<Lnt4Line*> SceneLineEffectList() {
@@ -442,6 +455,8 @@ Lnt4HelperLineMerge::~Lnt4HelperLineMerge() {
         std::replace(helperRegistry.begin(), helperRegistry.end(), this,
                      static_cast<Lnt4HelperLineMerge*>(nullptr));
     }
+    if (editedHelper == this) editedHelper = nullptr;
+    GetLineMergeRolloutProc().Forget(this);
     ClearStoredLineEffects(this);
     DeleteAllRefs();
 }
@@ -526,9 +541,31 @@ IOResult Lnt4HelperLineMerge::Load(ILoad* iload) {
 }
 
 RefResult Lnt4HelperLineMerge::NotifyRefChanged(const Interval& /*changeInt*/,
-                                                RefTargetHandle /*hTarget*/, PartID& /*partID*/,
-                                                RefMessage /*message*/, BOOL /*propagate*/) {
+                                                RefTargetHandle hTarget, PartID& /*partID*/,
+                                                RefMessage message, BOOL /*propagate*/) {
+    // An undo, a redo or a script may change "auto" behind the rollout's back.
+    if (message == REFMSG_CHANGE && block && hTarget == block && editedHelper == this &&
+        block->LastNotifyParamID() == linemerge_auto)
+        GetLineMergeRolloutProc().UpdateLineMergeRollout();
     return REF_SUCCEED;
+}
+
+void Lnt4HelperLineMerge::BeginEditParams(IObjParam* ip, ULONG flags, Animatable* prev) {
+    host::BeginAutoRollouts(GetLnt4HelperLineMergeDesc(), ip, this, flags, prev);
+    editedHelper = this;
+    Lnt4HelperLineMergeBasicDlgProc& proc = GetLineMergeRolloutProc();
+    host::SetAutoRolloutDlgProc(&lineMergeBlockDesc0, &proc);
+    proc.SetThing(this);
+    // A new rollout exists before its procedure is installed, so its opening runs here.
+    IParamMap2* map = host::AutoRolloutMap(&lineMergeBlockDesc0);
+    if (map && map->GetHWnd() && map->GetHWnd() != proc.Window())
+        proc.DlgProc(map->GetTime(), map, map->GetHWnd(), WM_INITDIALOG, 0, 0);
+}
+
+void Lnt4HelperLineMerge::EndEditParams(IObjParam* ip, ULONG flags, Animatable* next) {
+    host::EndAutoRollouts(GetLnt4HelperLineMergeDesc(), ip, this, flags, next);
+    editedHelper = nullptr;
+    if (!host::AutoRolloutMap(&lineMergeBlockDesc0)) GetLineMergeRolloutProc().RolloutClosed();
 }
 
 ReferenceTarget* Lnt4HelperLineMerge::Clone(RemapDir& remap) {
@@ -537,14 +574,43 @@ ReferenceTarget* Lnt4HelperLineMerge::Clone(RemapDir& remap) {
     return clone;
 }
 
-int Lnt4HelperLineMerge::HitTest(TimeValue /*t*/, INode* /*node*/, int /*type*/, int /*crossing*/,
-                                 int /*flags*/, IPoint2* /*p*/, ViewExp* /*vpt*/) {
-    return 0;
+int Lnt4HelperLineMerge::HitTest(TimeValue t, INode* node, int type, int crossing, int flags,
+                                 IPoint2* p, ViewExp* vpt) {
+    if (!vpt) return 0;
+    GraphicsWindow* gw = vpt->getGW();
+    HitRegion region;
+    MakeHitRegion(region, type, crossing, 4, p);
+    const DWORD limits = gw->getRndLimits();
+    gw->setRndLimits((limits & ~GW_ILLUM) | GW_PICK);
+    gw->setHitRegion(&region);
+    gw->clearHitCode();
+    Display(t, node, vpt, flags);
+    gw->setRndLimits(limits);
+    return gw->checkHitCode();
 }
 
-int Lnt4HelperLineMerge::Display(TimeValue /*t*/, INode* /*node*/, ViewExp* /*vpt*/,
-                                 int /*flags*/) {
+int Lnt4HelperLineMerge::Display(TimeValue t, INode* node, ViewExp* vpt, int /*flags*/) {
+    if (!vpt || !node) return 1;
+    GraphicsWindow* gw = vpt->getGW();
+    const DWORD wire = node->GetWireColor();
+    const Point3 color =
+        node->Selected()
+            ? Point3(1.0f, 1.0f, 1.0f)
+            : Point3(GetRValue(wire) / 255.0f, GetGValue(wire) / 255.0f, GetBValue(wire) / 255.0f);
+    gw->setColor(LINE_COLOR, color);
+    gw->setTransform(node->GetObjectTM(t));
+    const float s = DisplaySize;
+    Point3 axes[3][2] = {{Point3(-s, 0, 0), Point3(s, 0, 0)},
+                         {Point3(0, -s, 0), Point3(0, s, 0)},
+                         {Point3(0, 0, -s), Point3(0, 0, s)}};
+    for (auto& axis : axes)
+        gw->polyline(2, axis, nullptr, nullptr, FALSE, nullptr);
     return 1;
+}
+
+CreateMouseCallBack* Lnt4HelperLineMerge::GetCreateMouseCallBack() {
+    createCallBack.object = this;
+    return &createCallBack;
 }
 
 void Lnt4HelperLineMerge::GetLocalBoundBox(TimeValue /*t*/, INode* /*node*/, ViewExp* /*vpt*/,
@@ -573,6 +639,17 @@ BOOL Lnt4HelperLineMerge::NormalAlignVector(TimeValue /*t*/, Point3& pt, Point3&
 
 void Lnt4HelperLineMerge::OlderVersionLoaded::proc(ILoad* /*iload*/) {
     if (IParamBlock2* block = helper.GetParamBlock(0)) block->SetValue(linemerge_auto, 0, FALSE);
+}
+
+std::wstring MergeEffectName(Effect* effect) {
+    if (!effect) return L"";
+    if (!effect->name.empty()) return effect->name;
+    const MCHAR* name = effect->GetName();
+    return name ? name : L"";
+}
+
+Lnt4HelperLineMerge* GetEditedHelper() {
+    return editedHelper;
 }
 
 void SetLineMergeDialogRunner(LineMergeDialogRunner runner) {

@@ -13,6 +13,7 @@
 #include "host/ref/post_load_callback.h"
 #include "host/scene/helper_object.h"
 
+class Effect;
 class IParamBlock2;
 class Lnt4Line;
 class ParamBlockDesc2;
@@ -70,6 +71,8 @@ public:
     RefResult NotifyRefChanged(const Interval& changeInt, RefTargetHandle hTarget, PartID& partID,
                                RefMessage message, BOOL propagate) override;
     ReferenceTarget* Clone(RemapDir& remap) override;
+    void BeginEditParams(IObjParam* ip, ULONG flags, Animatable* prev = nullptr) override;
+    void EndEditParams(IObjParam* ip, ULONG flags, Animatable* next = nullptr) override;
 
     int HitTest(TimeValue t, INode* node, int type, int crossing, int flags, IPoint2* p,
                 ViewExp* vpt) override;
@@ -77,6 +80,7 @@ public:
     int Display(TimeValue t, INode* node, ViewExp* vpt, int flags) override;
     void GetWorldBoundBox(TimeValue t, INode* node, ViewExp* vpt, Box3& box) override;
     void GetLocalBoundBox(TimeValue t, INode* node, ViewExp* vpt, Box3& box) override;
+    CreateMouseCallBack* GetCreateMouseCallBack() override;
     const wchar_t* GetObjectName() override { return L"Object"; }
     void InitNodeName(std::wstring& s) override { s = L"Lintra 4 Line Merge Helper"; }
     BOOL NormalAlignVector(TimeValue t, Point3& pt, Point3& norm) override;
@@ -128,6 +132,12 @@ struct LineMergeDialogRequest {
 using LineMergeDialogRunner = bool (*)(LineMergeDialogRequest& request);
 // The merge dialog; tests and scripts install their own answers. Null restores the dialog.
 void SetLineMergeDialogRunner(LineMergeDialogRunner runner);
+
+// The name the user sees in the effect list; empty for none.
+std::wstring MergeEffectName(Effect* effect);
+
+// The helper whose parameters the command panel shows, or null.
+Lnt4HelperLineMerge* GetEditedHelper();
 
 void ClearStoredLineEffects(Lnt4HelperLineMerge* helper);
 // Entries of the table that are not line effects leave an empty slot.

@@ -7,8 +7,10 @@
 #include "frame/delay_callback.h"
 #include "frame/language.h"
 #include "host/core/interface.h"
+#include "host/pb2/auto_rollouts.h"
 #include "host/pb2/iparam_block2.h"
 #include "host/pb2/param_block_desc2.h"
+#include "host/pb2/param_map2.h"
 #include "host/plugin/superclass_ids.h"
 #include "host/ref/hold.h"
 #include "host/scene/inode.h"
@@ -17,6 +19,7 @@
 #include "host/scenefile/xref_scene.h"
 #include "line/lnt4_helper_line_merge.h"
 #include "line/lnt4_line.h"
+#include "line/lnt4_line_xref_dlg_proc.h"
 
 namespace {
 
@@ -130,6 +133,14 @@ private:
     ReferenceHolder<Lnt4Line> linesHolder;
 };
 
+// The open rollout refills its list once the current message is done.
+void RefillRollout(Lnt4LineXref* effect) {
+    IParamBlock2* block = effect->GetParamBlock(0);
+    IParamMap2* map = block ? block->GetMap() : nullptr;
+    if (auto* proc = map ? dynamic_cast<Lnt4LineXrefDlgProc*>(map->GetUserDlgProc()) : nullptr)
+        proc->StartRefill();
+}
+
 // Once posted, the hidden window owns the callback; without the window it goes at once.
 void Post(std::unique_ptr<DelayCallback> callback) {
     if (PostDelayCallback(callback.get())) callback.release();
@@ -163,7 +174,9 @@ RefResult Lnt4LineXref::NotifyRefChanged(const Interval& /*changeInt*/, RefTarge
                                          BOOL /*propagate*/) {
     IParamBlock2* block = GetParamBlock(0);
     if (message == REFMSG_CHANGE && block && hTarget == block) {
-        if (block->LastNotifyParamID() == linexref_helper) CorrectSystemEffect(this);
+        const ParamID changed = block->LastNotifyParamID();
+        if (IParamMap2* map = block->GetMap()) map->Invalidate(changed);
+        if (changed == linexref_helper) CorrectSystemEffect(this);
     } else if (message == REFMSG_SUBANIM_STRUCTURE_CHANGED) {
         CorrectSystemEffect(this);
         NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE);
@@ -175,6 +188,19 @@ void Lnt4LineXref::Apply(TimeValue t, Bitmap* bm, RenderGlobalContext* gc, Check
     const Tab<Lnt4Line*> lines = GetLineEffects();
     for (int i = 0; i < lines.Count(); ++i)
         lines[i]->Apply(t, bm, gc, cb);
+}
+
+EffectParamDlg* Lnt4LineXref::CreateParamDialog(IRendParams* ip) {
+    IAutoEParamDlg* dlg = GetLnt4LineXrefDesc()->CreateParamDialogs(ip, this);
+    IParamBlock2* block = GetParamBlock(0);
+    IParamMap2* map = block ? block->GetMap() : nullptr;
+    if (map && map->GetHWnd()) {
+        auto* proc = new Lnt4LineXrefDlgProc(this);  // the map owns it
+        map->SetUserDlgProc(proc);
+        // The dialog exists before its procedure is installed, so its opening runs here.
+        proc->DlgProc(map->GetTime(), map, map->GetHWnd(), WM_INITDIALOG, 0, 0);
+    }
+    return dlg;
 }
 
 Tab<Lnt4Line*> Lnt4LineXref::GetLineEffects() {
@@ -267,8 +293,10 @@ void AddXrefEffectForHelper(INode* node) {
         InsertEffect(effect, InsertPosition(HelperPriority(helper)));
     }
     effect->XrefLines().SetCount(0);
+    RefillRollout(effect);
     effect->GetParamBlock(0)->SetValue(linexref_helper, 0, static_cast<ReferenceTarget*>(node));
     effect->XrefLines().SetReferenceList(lines);
+    RefillRollout(effect);
 }
 
 void CorrectSystemEffect(Lnt4LineXref* effect) {

@@ -42,6 +42,7 @@ public:
     RefResult NotifyRefChanged(const Interval& changeInt, RefTargetHandle hTarget, PartID& partID,
                                RefMessage message, BOOL propagate) override;
     void Apply(TimeValue t, Bitmap* bm, RenderGlobalContext* gc, CheckAbortCallback* cb) override;
+    EffectParamDlg* CreateParamDialog(IRendParams* ip) override;
 
     // The line effects of the helper, in its reference order; empty entries are skipped.
     virtual Tab<Lnt4Line*> GetLineEffects();

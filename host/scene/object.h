@@ -13,9 +13,9 @@
 class INode;
 class Mesh;
 class Object;
-class ViewExp;              // viewports (not simulated)
+class ViewExp;              // viewports (host/scene/viewport.h)
 class IPoint2;              // viewport points (not simulated)
-class CreateMouseCallBack;  // interactive creation (not simulated)
+class CreateMouseCallBack;  // interactive creation (host/scene/create_mouse_callback.h)
 
 // Pipeline channels: numbers index the validity table, bits make the masks modifiers
 // report through ChannelsUsed and ChannelsChanged.
@@ -99,7 +99,7 @@ public:
     // pipeline then converts to a triangle object, or hands the object on as it is).
     virtual Object* MakeShallowCopy(ChannelMask /*channels*/) { return nullptr; }
 
-    // Viewport services; the stand-in has no viewports, so they draw nothing.
+    // Viewport services; by default an object draws nothing and is never hit.
     virtual int HitTest(TimeValue /*t*/, INode* /*node*/, int /*type*/, int /*crossing*/,
                         int /*flags*/, IPoint2* /*p*/, ViewExp* /*vpt*/) {
         return 0;

@@ -16,23 +16,32 @@
 #include "frame/class_desc_accessors.h"
 #include "frame/module_entry.h"
 #include "host/core/interface.h"
+#include "host/gdi/gdi_types.h"
+#include "host/notify/notify.h"
+#include "host/pb2/auto_rollouts.h"
 #include "host/pb2/iparam_block2.h"
+#include "host/pb2/param_map2.h"
 #include "host/plugin/class_directory.h"
 #include "host/ref/hold.h"
 #include "host/render/bitmap.h"
 #include "host/render/render_loop.h"
 #include "host/scene/camera_object.h"
+#include "host/scene/create_mouse_callback.h"
 #include "host/scene/inode.h"
 #include "host/scene/scene.h"
 #include "host/scene/simple_object.h"
 #include "host/scene/tri_object.h"
+#include "host/scene/viewport.h"
 #include "host/scene/xref_object.h"
 #include "host/scenefile/scene_file.h"
 #include "host/scenefile/xref_scene.h"
 #include "host/shade/curve_ctl.h"
 #include "host/shade/std_mtl.h"
+#include "host/ui/custom_controls.h"
+#include "host/win/button.h"
 #include "host/win/dialog.h"
 #include "host/win/message_pump.h"
+#include "host/win/win_api.h"
 #include "line/line_merge_dialogs.h"
 #include "line/line_render_state.h"
 #include "line/lnt4_line.h"
@@ -516,6 +525,148 @@ void WriteXrefSource(const fs::path& path, const wchar_t* box, int priority) {
     ASSERT_TRUE(host::SaveSceneFile(path, error)) << error;
 }
 
+// A top view: 2 pixels per unit, the world origin at pixel (100, 100).
+void SetTopView(ViewExp& view) {
+    Matrix3 worldToScreen = ScaleMatrix(Point3(2, 2, 2));
+    worldToScreen.SetTrans(Point3(100, 100, 0));
+    view.getGW()->SetView(worldToScreen);
+}
+
+TEST_F(LineMergeTest, HelperDrawsThreeAxesInItsNodesColourAndIsHitNearThem) {
+    Lnt4HelperLineMerge* helper = AddHelper();
+    INode* node = host::FindNodeByName(L"Merge Helper");
+    node->SetNodeTM(0, TransMatrix(Point3(10, 20, 0)));
+    node->SetWireColor(RGB(255, 0, 0));
+    ViewExp view;
+    SetTopView(view);
+    GraphicsWindow* gw = view.getGW();
+    EXPECT_EQ(helper->Display(0, node, &view, 0), 1);
+    ASSERT_EQ(gw->DrawnLines().size(), 3u);
+    const GraphicsWindow::Line& x = gw->DrawnLines()[0];
+    EXPECT_EQ(x.from, Point3(7, 20, 0));
+    EXPECT_EQ(x.to, Point3(13, 20, 0));
+    EXPECT_EQ(x.color, Point3(1, 0, 0));
+    EXPECT_EQ(gw->DrawnLines()[2].from, Point3(10, 20, -3));
+    node->SetSelected(true);
+    gw->ClearDrawnLines();
+    helper->Display(0, node, &view, 0);
+    EXPECT_EQ(gw->DrawnLines()[0].color, Point3(1, 1, 1));
+
+    // On screen the x axis runs along row 140 over columns 114 to 126, the y axis along
+    // column 120 over rows 134 to 146; the region reaches 4 pixels.
+    gw->ClearDrawnLines();
+    struct Case {
+        IPoint2 at;
+        int hit;
+    };
+    for (const Case& c : {Case{{125, 143}, 1}, Case{{125, 145}, 0}, Case{{129, 140}, 1},
+                          Case{{131, 140}, 0}, Case{{60, 60}, 0}}) {
+        IPoint2 at = c.at;
+        EXPECT_EQ(helper->HitTest(0, node, POINT_RGN, 0, 0, &at, &view), c.hit)
+            << at.x << "," << at.y;
+    }
+    // Picking draws nothing and leaves the limits as they were.
+    EXPECT_TRUE(gw->DrawnLines().empty());
+    EXPECT_EQ(gw->getRndLimits(), GW_ILLUM);
+
+    Box3 box;
+    helper->GetLocalBoundBox(0, node, &view, box);
+    EXPECT_EQ(box.pmin, Point3(-3, -3, -3));
+    EXPECT_EQ(box.pmax, Point3(3, 3, 3));
+    helper->GetWorldBoundBox(0, node, &view, box);
+    EXPECT_EQ(box.pmin, Point3(7, 17, -3));
+    EXPECT_EQ(box.pmax, Point3(13, 23, 3));
+}
+
+TEST_F(LineMergeTest, CreationPlacesTheHelperUnderTheMouseUntilTheSecondClick) {
+    Lnt4HelperLineMerge* helper = AddHelper();
+    ViewExp view;
+    SetTopView(view);
+    CreateMouseCallBack* create = helper->GetCreateMouseCallBack();
+    ASSERT_TRUE(create);
+    Matrix3 tm;
+    EXPECT_EQ(create->proc(&view, MOUSE_POINT, 0, 0, IPoint2(120, 140), tm), CREATE_CONTINUE);
+    EXPECT_EQ(tm.GetTrans(), Point3(10, 20, 0));
+    EXPECT_EQ(create->proc(&view, MOUSE_MOVE, 1, 0, IPoint2(100, 90), tm), CREATE_CONTINUE);
+    EXPECT_EQ(tm.GetTrans(), Point3(0, -5, 0));
+    // Other events leave the transform.
+    EXPECT_EQ(create->proc(&view, MOUSE_DBLCLICK, 1, 0, IPoint2(0, 0), tm), CREATE_CONTINUE);
+    EXPECT_EQ(tm.GetTrans(), Point3(0, -5, 0));
+    EXPECT_EQ(create->proc(&view, MOUSE_POINT, 1, 0, IPoint2(100, 90), tm), CREATE_STOP);
+}
+
+// The helper's rollout in the command panel, driven by clicks.
+class LineMergeRolloutTest : public LineMergeTest {
+protected:
+    void SetUp() override {
+        GetCOREInterface()->GetMAXHWnd();
+        host::RegisterCustomControls();
+        LineMergeTest::SetUp();
+    }
+    void TearDown() override {
+        GetCOREInterface7()->SetCurEditObject(nullptr);
+        LineMergeTest::TearDown();
+    }
+    static HWND Page(Lnt4HelperLineMerge* helper) {
+        IParamMap2* map = helper->GetParamBlock(0)->GetMap();
+        return map ? map->GetHWnd() : nullptr;
+    }
+    static bool Checked(HWND page, int id) { return IsDlgButtonChecked(page, id) == BST_CHECKED; }
+    static bool Enabled(HWND page, int id) { return IsWindowEnabled(GetDlgItem(page, id)) != 0; }
+};
+
+TEST_F(LineMergeRolloutTest, RadiosSetAutoInOneUndoStepAndFollowUndo) {
+    Lnt4HelperLineMerge* helper = AddHelper();
+    IParamBlock2* block = helper->GetParamBlock(0);
+    GetCOREInterface7()->SetCurEditObject(helper);
+    EXPECT_EQ(GetEditedHelper(), helper);
+    HWND page = Page(helper);
+    ASSERT_TRUE(page);
+    EXPECT_TRUE(Checked(page, 1134));
+    EXPECT_FALSE(Checked(page, 1135));
+    EXPECT_FALSE(Enabled(page, 1133));
+    // The radio already checked changes nothing and opens no step.
+    ASSERT_TRUE(host::ClickButton(GetDlgItem(page, 1134)));
+    EXPECT_TRUE(host::UndoStepLabels().empty());
+    ASSERT_TRUE(host::ClickButton(GetDlgItem(page, 1135)));
+    EXPECT_EQ(block->GetInt(linemerge_auto), 1);
+    EXPECT_EQ(host::UndoStepLabels(), std::vector<std::wstring>{L"Param Change"});
+    EXPECT_TRUE(Enabled(page, 1133));
+    // Undo changes "auto" behind the rollout: the radios and the button follow it.
+    ASSERT_TRUE(host::Undo());
+    EXPECT_EQ(block->GetInt(linemerge_auto), 0);
+    EXPECT_TRUE(Checked(page, 1134));
+    EXPECT_FALSE(Checked(page, 1135));
+    EXPECT_FALSE(Enabled(page, 1133));
+    // A script's change shows too.
+    block->SetValue(linemerge_auto, 0, 1);
+    EXPECT_TRUE(Checked(page, 1135));
+    EXPECT_TRUE(Enabled(page, 1133));
+    GetCOREInterface7()->SetCurEditObject(nullptr);
+    EXPECT_EQ(GetEditedHelper(), nullptr);
+}
+
+TEST_F(LineMergeRolloutTest, OptionsButtonRunsTheOptionsOfTheShownHelper) {
+    Lnt4HelperLineMerge* first = AddHelper(L"First");
+    Lnt4HelperLineMerge* second = AddHelper(L"Second");
+    Configure(second, {.automatic = true});
+    GetCOREInterface7()->SetCurEditObject(first);
+    // The rollout switches to the second helper and shows its "auto".
+    GetCOREInterface7()->SetCurEditObject(second);
+    EXPECT_EQ(GetEditedHelper(), second);
+    HWND page = Page(second);
+    ASSERT_TRUE(page);
+    EXPECT_TRUE(Checked(page, 1135));
+    EXPECT_FALSE(Checked(page, 1134));
+    host::ScriptModalDialog(9151, {host::ClickControl(1166), host::SetControlText(1136, L"Other"),
+                                   host::ClickControl(IDOK)});
+    ASSERT_TRUE(host::ClickButton(GetDlgItem(page, 1133)));
+    EXPECT_TRUE(host::DialogScriptFailures().empty());
+    EXPECT_EQ(second->GetParamBlock(0)->GetInt(linemerge_addLineset), 1);
+    EXPECT_STREQ(second->GetParamBlock(0)->GetStr(linemerge_effectName), L"Other");
+    EXPECT_EQ(first->GetParamBlock(0)->GetInt(linemerge_addLineset), 0);
+}
+
 class LineXrefTest : public LineMergeTest {
 protected:
     void SetUp() override {
@@ -637,6 +788,67 @@ TEST_F(LineXrefTest, ReferencedLinesRender) {
     for (std::size_t i = 0; i < withLines.size(); ++i)
         changed += withLines[i].r != without[i].r || withLines[i].a != without[i].a;
     EXPECT_GT(changed, 20);
+}
+
+// The reference effect's rollout lists its line effects and shows its helper's priority.
+TEST_F(LineXrefTest, RolloutListsTheReferencedLinesAndThePriority) {
+    GetCOREInterface()->GetMAXHWnd();
+    host::RegisterCustomControls();
+    host::AdvanceClock(0);
+    WriteXrefSource(folder / "a.scene", L"A", 5);
+    host::NewScene();
+    std::string error;
+    ASSERT_TRUE(host::XRefSceneFile(folder / "a.scene", L"id-a", error)) << error;
+    ASSERT_EQ(GetCOREInterface()->NumEffects(), 1);
+    auto* xref = static_cast<Lnt4LineXref*>(GetCOREInterface()->GetEffect(0));
+    auto* dlg = static_cast<IAutoEParamDlg*>(xref->CreateParamDialog(host::RenderEffectsParams()));
+    ASSERT_TRUE(dlg);
+    ASSERT_EQ(dlg->NumMaps(), 1);
+    HWND page = dlg->GetMap(0)->GetHWnd();
+    auto items = [&] {
+        std::vector<std::wstring> out;
+        HWND list = GetDlgItem(page, 1029);
+        const auto n = SendMessageW(list, LB_GETCOUNT, 0, 0);
+        for (LRESULT i = 0; i < n; ++i) {
+            wchar_t text[256] = {};
+            SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+            out.push_back(text);
+        }
+        return out;
+    };
+    auto label = [&] {
+        wchar_t text[256] = {};
+        GetDlgItemTextW(page, 1051, text, 256);
+        return std::wstring(text);
+    };
+    EXPECT_EQ(items(), std::vector<std::wstring>{L"Lines of A"});
+    EXPECT_EQ(label(), L"Priority of Line Merge Helper : 5");
+    // The external content arrives again without line effects: the list empties once the
+    // refill's deadline has passed.
+    xref->XrefLines().SetCount(0);
+    INode* helperNode = xref->GetParamBlock(0)->GetINode(linexref_helper);
+    ASSERT_TRUE(helperNode);
+    ClearStoredLineEffects(AsLineMergeHelper(helperNode->GetObjectRef()));
+    AddXrefEffectForHelper(helperNode);
+    EXPECT_EQ(items(), std::vector<std::wstring>{L"Lines of A"});
+    host::AdvanceClock(2);
+    host::PumpMessages();
+    EXPECT_TRUE(items().empty());
+    dlg->DeleteThis();
+}
+
+TEST_F(LineXrefTest, RolloutOfAnEffectWithoutHelperShowsPriorityZero) {
+    GetCOREInterface()->GetMAXHWnd();
+    host::RegisterCustomControls();
+    auto* xref = static_cast<Lnt4LineXref*>(GetLnt4LineXrefDesc()->Create(FALSE));
+    GetCOREInterface()->AddEffect(xref);  // the effect list owns it
+    auto* dlg = static_cast<IAutoEParamDlg*>(xref->CreateParamDialog(host::RenderEffectsParams()));
+    ASSERT_TRUE(dlg && dlg->NumMaps() == 1);
+    wchar_t text[256] = {};
+    GetDlgItemTextW(dlg->GetMap(0)->GetHWnd(), 1051, text, 256);
+    EXPECT_STREQ(text, L"Priority of Line Merge Helper : 0");
+    EXPECT_EQ(SendMessageW(GetDlgItem(dlg->GetMap(0)->GetHWnd(), 1029), LB_GETCOUNT, 0, 0), 0);
+    dlg->DeleteThis();
 }
 
 }  // namespace

@@ -1,0 +1,78 @@
+#pragma once
+// A viewport as objects draw into it and are picked in it. The graphics window records the
+// lines drawn (in world space, with their colour) and, while its limits ask for picking,
+// tests each drawn segment against its hit region. The view is a plain world-to-screen
+// matrix (screen x and y are the transformed x and y); there is no rasterising.
+
+#include <vector>
+
+#include "host/base/geom.h"
+#include "host/base/matrix3.h"
+#include "host/base/win_types.h"
+#include "host/shade/ipoint2.h"
+
+// Render limits of a graphics window.
+constexpr DWORD GW_ILLUM = 0x2;
+constexpr DWORD GW_PICK = 0x1000;
+
+// Hit region types; the stand-in tests point regions only (others never hit).
+constexpr int POINT_RGN = 0x0001;
+
+enum ColorType { LINE_COLOR = 0 };
+
+struct HitRegion {
+    int type = POINT_RGN;
+    int crossing = 0;
+    int epsilon = 0;
+    IPoint2 pt;
+};
+
+// A point region of `epsilon` pixels around `p`.
+void MakeHitRegion(HitRegion& hr, int type, int crossing, int epsilon, IPoint2* p);
+
+class GraphicsWindow {
+public:
+    struct Line {
+        Point3 from;  // world space
+        Point3 to;
+        Point3 color;
+    };
+
+    void setColor(ColorType t, const Point3& color);
+    void setTransform(const Matrix3& m) { transform = m; }
+    // Draws ct points as an open (or closed) polyline; colours, texture points and edge
+    // states are not used by the stand-in.
+    void polyline(int ct, Point3* xyz, Point3* rgb, Point3* uvw, int closed, int* es);
+
+    DWORD getRndLimits() const { return limits; }
+    void setRndLimits(DWORD l) { limits = l; }
+    void setHitRegion(HitRegion* hr) { region = hr ? *hr : HitRegion{}; }
+    void clearHitCode() { hit = false; }
+    int checkHitCode() const { return hit ? 1 : 0; }
+
+    // The stand-in's view and its record of what was drawn outside picking.
+    void SetView(const Matrix3& worldToScreen) { view = worldToScreen; }
+    const Matrix3& View() const { return view; }
+    const std::vector<Line>& DrawnLines() const { return lines; }
+    void ClearDrawnLines() { lines.clear(); }
+
+private:
+    Matrix3 transform;
+    Matrix3 view;
+    Point3 lineColor;
+    DWORD limits = GW_ILLUM;
+    HitRegion region;
+    bool hit = false;
+    std::vector<Line> lines;
+};
+
+class ViewExp {
+public:
+    GraphicsWindow* getGW() { return &gw; }
+    // The world point under the screen point at screen depth 0 (on the ground plane for a
+    // view from the top); the stand-in has no snaps, so `out` is the point itself.
+    Point3 SnapPoint(IPoint2 in, IPoint2& out, Matrix3* plane2d = nullptr, DWORD flags = 0);
+
+private:
+    GraphicsWindow gw;
+};
