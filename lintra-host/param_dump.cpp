@@ -132,11 +132,19 @@ void DescribeInterface(FPInterfaceDesc& desc, std::string& out) {
 // The chunk ids a new object of the class writes with a scene, at the top of its data; no
 // line for a class that writes none.
 void DescribeChunks(ClassDesc* cd, std::string& out) {
-    auto* object = static_cast<ReferenceTarget*>(cd->Create(FALSE));
-    if (!object) return;
-    host::TargetKeepAlive keep(object);  // deletes it at the end: nothing else holds it
     ISave save;
-    object->Save(&save);
+    if (cd->SuperClassID() == REF_MAKER_CLASS_ID) {
+        // A maker that no one can reference: it is deleted as it was made.
+        auto* maker = static_cast<ReferenceMaker*>(cd->Create(FALSE));
+        if (!maker) return;
+        maker->Save(&save);
+        maker->DeleteThis();
+    } else {
+        auto* object = static_cast<ReferenceTarget*>(cd->Create(FALSE));
+        if (!object) return;
+        host::TargetKeepAlive keep(object);  // deletes it at the end: nothing else holds it
+        object->Save(&save);
+    }
     ILoad load(save.Bytes());
     std::string ids;
     while (load.OpenChunk() == IO_OK) {
