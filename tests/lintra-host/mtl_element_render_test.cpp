@@ -175,6 +175,51 @@ TEST_F(MtlElementRenderTest, ElementsHoldTheZonesHighlightAndAlphaTheyAskFor) {
     EXPECT_GT(Count(other, {0, 0, 1}, 0), zonePixels[0] + zonePixels[1] + zonePixels[2]);
 }
 
+// Pixels whose colour is near pure red, at any alpha.
+int Reddish(const Picture& picture) {
+    int count = 0;
+    for (std::size_t i = 0; i < picture.rgba.size(); i += 4) {
+        const std::uint8_t* p = &picture.rgba[i];
+        if (p[0] > 200 && p[1] < 60 && p[2] < 60) ++count;
+    }
+    return count;
+}
+
+// Stroke maps on the zones reach the element's colour only while it asks for strokes.
+TEST_F(MtlElementRenderTest, StrokesShowInTheElementOnlyWhenItTakesThem) {
+    json sphere = ToonSphere();
+    for (json& zone : sphere["basic"]["zones"])
+        zone["basic"]["strokes"] = {{{"class", "Lintra4_Stroke"},
+                                     {"strokes",
+                                      {{"color", {1, 0, 0}},
+                                       {"size", 3},
+                                       {"length", 30},
+                                       {"hSpace", 6},
+                                       {"vSpace", 7},
+                                       {"angle", 30}}}}};
+    const json elements = {
+        Element("with_strokes.png", {{"colorHi", false}}),
+        Element("without_strokes.png", {{"colorHi", false}, {"colorStroke", false}})};
+    const Picture main =
+        Render("strokes", {{"demo", true}, {"materials", {sphere}}, {"renderElements", elements}});
+    ASSERT_EQ(main.width, Width);
+    const int inPicture = Reddish(main);
+    EXPECT_GT(inPicture, 50) << "no hatching in the picture";
+
+    const Picture with = Read("with_strokes.png");
+    const Picture without = Read("without_strokes.png");
+    ASSERT_EQ(with.width, Width);
+    ASSERT_EQ(without.width, Width);
+    EXPECT_GT(Reddish(with), inPicture / 2);
+    EXPECT_EQ(Reddish(without), 0);
+    // Without its strokes the element holds the plain zones where the bars were.
+    int zonePixels = 0;
+    for (const Rgb& c : ZoneColours)
+        zonePixels += Count(without, c, 255);
+    EXPECT_GT(zonePixels, Count(with, ZoneColours[0], 255) + Count(with, ZoneColours[1], 255) +
+                              Count(with, ZoneColours[2], 255));
+}
+
 // The example of the README renders, and its element holds the sphere's middle zone.
 TEST_F(MtlElementRenderTest, TheExampleRenders) {
     std::ifstream in(fs::path(LNT4_EXAMPLES_DIR) / "mtl_elements.json");
