@@ -1,5 +1,6 @@
 #pragma once
-// The procedure of a block's open rollout, as the rollout class the owner made for it.
+// The procedure of a block's open rollout: installing it, and finding it again as the
+// rollout class the owner made for it.
 
 #include "host/pb2/iparam_block2.h"
 #include "host/pb2/param_map2.h"
@@ -9,4 +10,11 @@ template <typename Proc>
 Proc* OpenRolloutOf(IParamBlock2* block) {
     IParamMap2* map = block ? block->GetMap(0) : nullptr;
     return map ? dynamic_cast<Proc*>(map->GetUserDlgProc()) : nullptr;
+}
+
+// Makes `proc` the procedure of an open rollout's map (the map deletes it through
+// DeleteThis). The dialog exists before its procedure is installed, so its opening runs here.
+inline void InstallRolloutProc(IParamMap2* map, ParamMap2UserDlgProc* proc) {
+    map->SetUserDlgProc(proc);
+    if (map->GetHWnd()) proc->DlgProc(map->GetTime(), map, map->GetHWnd(), WM_INITDIALOG, 0, 0);
 }

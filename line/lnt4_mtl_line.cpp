@@ -4,6 +4,7 @@
 
 #include "frame/class_desc_accessors.h"
 #include "frame/language.h"
+#include "frame/open_rollout.h"
 #include "frame/tab_params.h"
 #include "host/core/interface.h"
 #include "host/pb2/auto_rollouts.h"
@@ -314,10 +315,8 @@ ParamDlg* Lnt4MtlLine::CreateParamDlg(HWND hwMtlEdit, IMtlParams* imp) {
     IAutoMParamDlg* dialog = GetLnt4MtlLineDesc()->CreateParamDlgs(hwMtlEdit, imp, this);
     IParamBlock2* block = Block();
     if (IParamMap2* map = block ? block->GetMap() : nullptr) {
-        auto* proc = new Lnt4MtlLineDlgProc(this);  // the map deletes it through DeleteThis
-        map->SetUserDlgProc(proc);
-        // The dialog exists before its procedure is installed, so its opening runs here.
-        if (map->GetHWnd()) proc->DlgProc(map->GetTime(), map, map->GetHWnd(), WM_INITDIALOG, 0, 0);
+        auto* proc = new Lnt4MtlLineDlgProc(this);
+        InstallRolloutProc(map, proc);
     }
     GetLnt4MtlLineDesc()->RestoreRolloutState();
     return dialog;

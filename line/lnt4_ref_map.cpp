@@ -9,6 +9,7 @@
 #include "frame/folders.h"
 #include "frame/ini_handler.h"
 #include "frame/language.h"
+#include "frame/open_rollout.h"
 #include "frame/param_def_rows.h"
 #include "frame/param_ini.h"
 #include "host/pb2/auto_rollouts.h"
@@ -280,9 +281,7 @@ ParamDlg* Lnt4RefMap::CreateParamDlg(HWND hwMtlEdit, IMtlParams* imp) {
         else if (map->GetDesc() == &refMapBlockDesc1)
             proc = new Lnt4RefMapColorModDlgProc(this);
         if (!proc) continue;
-        map->SetUserDlgProc(proc);
-        // The dialog exists before its procedure is installed, so its opening runs here.
-        if (map->GetHWnd()) proc->DlgProc(map->GetTime(), map, map->GetHWnd(), WM_INITDIALOG, 0, 0);
+        InstallRolloutProc(map, proc);
     }
     GetLnt4RefMapDesc()->RestoreRolloutState();
     return dlg;

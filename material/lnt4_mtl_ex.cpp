@@ -6,6 +6,7 @@
 #include "frame/class_desc_accessors.h"
 #include "frame/language.h"
 #include "frame/list_container.h"
+#include "frame/open_rollout.h"
 #include "frame/param_def_rows.h"
 #include "frame/slot_validators.h"
 #include "frame/tab_params.h"
@@ -622,10 +623,8 @@ ParamDlg* Lnt4MtlEx::CreateParamDlg(HWND hwMtlEdit, IMtlParams* imp) {
     IAutoMParamDlg* dialog = GetLnt4MtlExDesc()->CreateParamDlgs(hwMtlEdit, imp, this);
     IParamBlock2* block = Block();
     if (IParamMap2* map = block ? block->GetMap() : nullptr) {
-        auto* proc = new Lnt4MtlExDlgProc(this);  // the map deletes it through DeleteThis
-        map->SetUserDlgProc(proc);
-        // The dialog exists before its procedure is installed, so its opening runs here.
-        if (map->GetHWnd()) proc->DlgProc(map->GetTime(), map, map->GetHWnd(), WM_INITDIALOG, 0, 0);
+        auto* proc = new Lnt4MtlExDlgProc(this);
+        InstallRolloutProc(map, proc);
     }
     GetLnt4MtlExDesc()->RestoreRolloutState();
     return dialog;

@@ -483,9 +483,7 @@ ParamDlg* Lnt4Stroke::CreateParamDlg(HWND hwMtlEdit, IMtlParams* imp) {
         else if (desc == &strokeColorRangeDesc)
             proc = new Lnt4StrokeColorModDlgProc(this);
         if (!proc) continue;
-        map->SetUserDlgProc(proc);
-        // The dialog exists before its procedure is installed, so its opening runs here.
-        if (map->GetHWnd()) proc->DlgProc(map->GetTime(), map, map->GetHWnd(), WM_INITDIALOG, 0, 0);
+        InstallRolloutProc(map, proc);
     }
     GetLnt4StrokeDesc()->RestoreRolloutState();
     return dlg;
