@@ -37,6 +37,7 @@
 #include "host/scenefile/xref_scene.h"
 #include "host/shade/curve_ctl.h"
 #include "host/shade/std_mtl.h"
+#include "host/testkit/list_box_rows.h"
 #include "host/ui/custom_controls.h"
 #include "host/win/button.h"
 #include "host/win/dialog.h"
@@ -805,17 +806,7 @@ TEST_F(LineXrefTest, RolloutListsTheReferencedLinesAndThePriority) {
     ASSERT_TRUE(dlg);
     ASSERT_EQ(dlg->NumMaps(), 1);
     HWND page = dlg->GetMap(0)->GetHWnd();
-    auto items = [&] {
-        std::vector<std::wstring> out;
-        HWND list = GetDlgItem(page, 1029);
-        const auto n = SendMessageW(list, LB_GETCOUNT, 0, 0);
-        for (LRESULT i = 0; i < n; ++i) {
-            wchar_t text[256] = {};
-            SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
-            out.push_back(text);
-        }
-        return out;
-    };
+    auto items = [&] { return host::ListBoxRows(GetDlgItem(page, 1029)); };
     auto label = [&] {
         wchar_t text[256] = {};
         GetDlgItemTextW(page, 1051, text, 256);

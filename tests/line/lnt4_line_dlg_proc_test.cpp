@@ -22,6 +22,7 @@
 #include "host/scene/tri_object.h"
 #include "host/shade/std_mtl.h"
 #include "host/testkit/host_fixture.h"
+#include "host/testkit/list_box_rows.h"
 #include "host/ui/color_manager.h"
 #include "host/ui/cust_button.h"
 #include "host/ui/custom_controls.h"
@@ -88,17 +89,7 @@ protected:
     void ClickRow(int row, WPARAM keys = 0) {
         ASSERT_TRUE(host::ClickListBoxItem(Item(Proc::LinesetListId), row, keys));
     }
-    Names ListRows(int listId) {
-        HWND list = Item(listId);
-        Names rows;
-        const int count = static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0));
-        for (int i = 0; i < count; ++i) {
-            wchar_t text[256] = {};
-            SendMessageW(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(text));
-            rows.push_back(text);
-        }
-        return rows;
-    }
+    Names ListRows(int listId) { return host::ListBoxRows(Item(listId)); }
     Rows SelectedRows() {
         HWND list = Item(Proc::LinesetListId);
         Rows rows;

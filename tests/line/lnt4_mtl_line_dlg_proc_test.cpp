@@ -16,6 +16,7 @@
 #include "host/shade/param_dlg.h"
 #include "host/shade/std_mtl.h"
 #include "host/testkit/host_fixture.h"
+#include "host/testkit/list_box_rows.h"
 #include "host/ui/custom_controls.h"
 #include "host/ui/host_dialogs.h"
 #include "host/win/win_api.h"
@@ -64,17 +65,7 @@ protected:
         host::AdvanceClock(2);
         host::PumpMessages();
     }
-    Names Rows(int listId) {
-        HWND list = Item(listId);
-        Names rows;
-        const int count = static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0));
-        for (int i = 0; i < count; ++i) {
-            wchar_t text[256] = {};
-            SendMessageW(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(text));
-            rows.push_back(text);
-        }
-        return rows;
-    }
+    Names Rows(int listId) { return host::ListBoxRows(Item(listId)); }
     void Set(ParamID id, int value) {
         theHold.Suspend();
         block->SetValue(id, 0, value);

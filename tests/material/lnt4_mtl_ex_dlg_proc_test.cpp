@@ -17,6 +17,7 @@
 #include "host/scene/simple_object.h"
 #include "host/shade/param_dlg.h"
 #include "host/shade/std_mtl.h"
+#include "host/testkit/list_box_rows.h"
 #include "host/ui/custom_controls.h"
 #include "host/ui/host_dialogs.h"
 #include "host/ui/spinner_control.h"
@@ -84,17 +85,7 @@ protected:
         host::AdvanceClock(2);
         host::PumpMessages();
     }
-    Names Rows(int listId) {
-        HWND list = Item(listId);
-        Names rows;
-        const int count = static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0));
-        for (int i = 0; i < count; ++i) {
-            wchar_t text[256] = {};
-            SendMessageW(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(text));
-            rows.push_back(text);
-        }
-        return rows;
-    }
+    Names Rows(int listId) { return host::ListBoxRows(Item(listId)); }
     int SelectedRow(int listId) {
         return static_cast<int>(SendMessageW(Item(listId), LB_GETCURSEL, 0, 0));
     }

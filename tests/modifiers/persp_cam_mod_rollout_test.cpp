@@ -13,6 +13,7 @@
 #include "host/scene/modifier_stack.h"
 #include "host/scene/scene.h"
 #include "host/scene/tri_object.h"
+#include "host/testkit/list_box_rows.h"
 #include "host/ui/custom_controls.h"
 #include "host/ui/host_dialogs.h"
 #include "host/ui/pick_mode.h"
@@ -66,17 +67,7 @@ protected:
     HWND Item(int id) { return GetDlgItem(Rollout()->Window(), id); }
     bool Enabled(int id) { return IsWindowEnabled(Item(id)) != FALSE; }
     void Click(int id) { ASSERT_TRUE(host::ClickButton(Item(id))); }
-    Names Rows(int listId) {
-        HWND list = Item(listId);
-        Names rows;
-        const int count = static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0));
-        for (int i = 0; i < count; ++i) {
-            wchar_t text[256] = {};
-            SendMessageW(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(text));
-            rows.push_back(text);
-        }
-        return rows;
-    }
+    Names Rows(int listId) { return host::ListBoxRows(Item(listId)); }
     int SelectedRow(int listId) {
         return static_cast<int>(SendMessageW(Item(listId), LB_GETCURSEL, 0, 0));
     }
