@@ -87,16 +87,15 @@ ParamBlockDesc2* const lineMergeBlockDescs[] = {&lineMergeBlockDesc0};
 std::mutex helperRegistryLock;
 std::vector<Lnt4HelperLineMerge*> helperRegistry;
 
-// The scene's nodes and materials from the start of a merge to its end. Never destroyed:
-// after a merge that found no helper they keep their entries, and at exit the host they
-// would release them into is already gone.
+// The scene's nodes and materials from the start of a merge to its end. They are emptied
+// when every merge ends, so destroying them with the module releases nothing.
 ReferenceHolder<ReferenceTarget>& PreMergeNodes() {
-    static auto* holder = new ReferenceHolder<ReferenceTarget>();
-    return *holder;
+    static ReferenceHolder<ReferenceTarget> holder;
+    return holder;
 }
 ReferenceHolder<ReferenceTarget>& PreMergeMtls() {
-    static auto* holder = new ReferenceHolder<ReferenceTarget>();
-    return *holder;
+    static ReferenceHolder<ReferenceTarget> holder;
+    return holder;
 }
 
 LineMergeDialogRunner dialogRunner = nullptr;
@@ -395,15 +394,17 @@ void OnPostMerge(void* /*param*/, NotifyInfo* info) {
     if (info && info->callParam) return;
     UnRegisterNotification(OnMergeNodeNotification, nullptr, NOTIFY_SCENE_PRE_DELETED_NODE);
     bool inContainer = false;
-    INode* node = FindMergedHelperNode(inContainer);
-    if (!node) return;
-    if (!inContainer) {
-        MergeLineEffects(NodeHelper(node));
-    } else {
-        AddXrefEffectForHelper(node);
+    if (INode* node = FindMergedHelperNode(inContainer)) {
+        if (!inContainer) {
+            MergeLineEffects(NodeHelper(node));
+        } else {
+            AddXrefEffectForHelper(node);
+        }
+        DeleteMergedHelperNodes();
+        ClearAllStoredLineEffects();
     }
-    DeleteMergedHelperNodes();
-    ClearAllStoredLineEffects();
+    // The scene's objects are held for the merge only: a merge without a helper would keep
+    // them, and the materials the scene lets go of later, alive.
     PreMergeNodes().SetCount(0);
     PreMergeMtls().SetCount(0);
 }
