@@ -12,7 +12,7 @@
 #include "host/pb2/function_publishing.h"
 #include "host/ref/post_load_callback.h"
 #include "host/scene/modifier.h"
-#include "modifiers/perspective_deformer.h"
+#include "modifiers/switch_point_deformer.h"
 
 class IParamBlock2;
 class IParamMap2;

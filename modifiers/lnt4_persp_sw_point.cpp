@@ -18,7 +18,7 @@
 #include "modifiers/lnt4_persp_cam_mod.h"
 #include "modifiers/lnt4_persp_cam_mod_dlg_proc.h"
 #include "modifiers/lnt4_persp_sw_point_dlg_proc.h"
-#include "modifiers/perspective_deformer.h"
+#include "modifiers/switch_point_deformer.h"
 
 // Watches the range node without the switch point referencing it.
 class SWPointRangeMonitor : public SingleRefMaker {

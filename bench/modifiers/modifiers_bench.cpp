@@ -30,7 +30,7 @@
 #include "host/scene/mesh.h"
 #include "host/scene/mesh_normals.h"
 #include "modifiers/normal_copy.h"
-#include "modifiers/perspective_deformer.h"
+#include "modifiers/switch_point_deformer.h"
 
 namespace {
 

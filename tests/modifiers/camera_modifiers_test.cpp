@@ -24,7 +24,7 @@
 #include "modifiers/lnt4_persp_sw_point.h"
 #include "tests/frame/plugin_test_env.h"
 
-namespace perspective_modifiers_test {
+namespace camera_modifiers_test {
 namespace {
 
 constexpr double Pi = std::numbers::pi;
@@ -341,4 +341,4 @@ TEST_F(PerspectiveModifiers, ObjectModifiersLeaveWithTheirCameraNode) {
 }
 
 }  // namespace
-}  // namespace perspective_modifiers_test
+}  // namespace camera_modifiers_test

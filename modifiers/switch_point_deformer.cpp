@@ -1,4 +1,4 @@
-#include "modifiers/perspective_deformer.h"
+#include "modifiers/switch_point_deformer.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,9 +6,9 @@
 
 #include "host/scene/mesh.h"
 #include "host/scene/mn_mesh.h"
-#include "modifiers/perspective_deformer.h"
+#include "modifiers/switch_point_deformer.h"
 
-namespace perspective_deformer_test {
+namespace switch_point_deformer_test {
 namespace {
 
 constexpr double Pi = std::numbers::pi;
@@ -234,4 +234,4 @@ TEST(PerspectiveDeformer, MovesTheSelectedVertices) {
 }
 
 }  // namespace
-}  // namespace perspective_deformer_test
+}  // namespace switch_point_deformer_test
