@@ -55,6 +55,34 @@ void Param2IRefTargContainerAccessor::Align(Tab<PB2Value>* tab,
     }
 }
 
+IIndirectRefTargContainer* ContainerListAccessor::ContainerOf(ReferenceMaker* owner, ParamID id) {
+    auto* user = dynamic_cast<Param2IRefTargContainerUser*>(owner);
+    return user ? user->GetContainer(id) : nullptr;
+}
+
+void ContainerListAccessor::Get(PB2Value& v, ReferenceMaker* owner, ParamID id, int tabIndex,
+                                TimeValue /*t*/, Interval& /*valid*/) {
+    if (IIndirectRefTargContainer* container = ContainerOf(owner, id))
+        v.r = container->GetItem(tabIndex);
+}
+
+void ContainerListAccessor::Set(PB2Value& v, ReferenceMaker* owner, ParamID id, int tabIndex,
+                                TimeValue /*t*/) {
+    if (IIndirectRefTargContainer* container = ContainerOf(owner, id)) {
+        container->SetItem(tabIndex, v.r);
+        v.r = container->GetItem(tabIndex);
+    }
+    ListChanged(owner, id);
+}
+
+void ContainerListAccessor::TabChanged(tab_changes change, Tab<PB2Value>* tab,
+                                       ReferenceMaker* owner, ParamID id, int tabIndex, int count) {
+    Param2IRefTargContainerAccessor::TabChanged(change, tab, owner, id, tabIndex, count);
+    // Count changes, and undo and redo putting entries back, are mirrored whole.
+    Align(tab, ContainerOf(owner, id));
+    ListChanged(owner, id);
+}
+
 void DropDeletedEntries(IParamBlock2* block, ParamID id, IIndirectRefTargContainer* container,
                         ReferenceTarget* owner) {
     Tab<PB2Value>* entries = block ? block->GetTab(id) : nullptr;

@@ -36,6 +36,24 @@ protected:
     static void Align(Tab<PB2Value>* tab, IIndirectRefTargContainer* container);
 };
 
+// Accessor of a list whose entries the owner's container references (the block keeps plain
+// pointers): reads and writes go through the container, and every table change is replayed
+// on it and aligned. ListChanged follows each write and table change.
+class ContainerListAccessor : public Param2IRefTargContainerAccessor {
+public:
+    void Get(PB2Value& v, ReferenceMaker* owner, ParamID id, int tabIndex, TimeValue t,
+             Interval& valid) override;
+    void Set(PB2Value& v, ReferenceMaker* owner, ParamID id, int tabIndex, TimeValue t) override;
+    void TabChanged(tab_changes change, Tab<PB2Value>* tab, ReferenceMaker* owner, ParamID id,
+                    int tabIndex, int count) override;
+
+protected:
+    virtual void ListChanged(ReferenceMaker* /*owner*/, ParamID /*id*/) {}
+
+private:
+    static IIndirectRefTargContainer* ContainerOf(ReferenceMaker* owner, ParamID id);
+};
+
 // Clears the entries of list `id` whose target the container lost (deleted targets), without
 // an undo record, which must not keep the old pointer; then tells the owner's dependents.
 void DropDeletedEntries(IParamBlock2* block, ParamID id, IIndirectRefTargContainer* container,

@@ -71,32 +71,10 @@ ParamDef ReplaceAmount(ParamID id, const wchar_t* name, int edit, int spinner, i
 
 // The four target lists keep their entries in the material's containers, which reference
 // them: reads and writes go through the container, and table edits are replayed on it.
-class MtlLinePBAccessor : public Param2IRefTargContainerAccessor {
-public:
-    void Get(PB2Value& v, ReferenceMaker* owner, ParamID id, int tabIndex, TimeValue /*t*/,
-             Interval& /*valid*/) override {
-        if (IIndirectRefTargContainer* container = ContainerOf(owner, id))
-            v.r = container->GetItem(tabIndex);
-    }
-    void Set(PB2Value& v, ReferenceMaker* owner, ParamID id, int tabIndex,
-             TimeValue /*t*/) override {
-        if (IIndirectRefTargContainer* container = ContainerOf(owner, id)) {
-            container->SetItem(tabIndex, v.r);
-            v.r = container->GetItem(tabIndex);
-        }
+class MtlLinePBAccessor : public ContainerListAccessor {
+protected:
+    void ListChanged(ReferenceMaker* owner, ParamID id) override {
         Lnt4MtlLine::RefreshListOfParam(owner, id);
-    }
-    void TabChanged(tab_changes change, Tab<PB2Value>* tab, ReferenceMaker* owner, ParamID id,
-                    int tabIndex, int count) override {
-        Param2IRefTargContainerAccessor::TabChanged(change, tab, owner, id, tabIndex, count);
-        Align(tab, ContainerOf(owner, id));
-        Lnt4MtlLine::RefreshListOfParam(owner, id);
-    }
-
-private:
-    static IIndirectRefTargContainer* ContainerOf(ReferenceMaker* owner, ParamID id) {
-        auto* user = dynamic_cast<Param2IRefTargContainerUser*>(owner);
-        return user ? user->GetContainer(id) : nullptr;
     }
     // Align's table holds no deleted target: the material clears those entries at once.
 };

@@ -73,38 +73,7 @@ ParamDef BlendMode(ParamID id, const wchar_t* name) {
 
 // The lists read and write their entries through the owner's container, which holds the
 // references the block does not; the block's table changes are replayed on it.
-class MtlExPBAccessor : public Param2IRefTargContainerAccessor {
-public:
-    void Get(PB2Value& v, ReferenceMaker* owner, ParamID id, int tabIndex, TimeValue /*t*/,
-             Interval& /*valid*/) override {
-        if (IIndirectRefTargContainer* container = ContainerOf(owner, id))
-            v.r = container->GetItem(tabIndex);
-    }
-    void Set(PB2Value& v, ReferenceMaker* owner, ParamID id, int tabIndex,
-             TimeValue /*t*/) override {
-        if (IIndirectRefTargContainer* container = ContainerOf(owner, id)) {
-            container->SetItem(tabIndex, v.r);
-            v.r = container->GetItem(tabIndex);
-        }
-    }
-    // Count changes, and undo and redo putting entries back, are mirrored whole.
-    void TabChanged(tab_changes change, Tab<PB2Value>* tab, ReferenceMaker* owner, ParamID id,
-                    int tabIndex, int count) override {
-        Param2IRefTargContainerAccessor::TabChanged(change, tab, owner, id, tabIndex, count);
-        Align(tab, ContainerOf(owner, id));
-    }
-    BOOL KeyFrameAtTime(ReferenceMaker* /*owner*/, ParamID /*id*/, TimeValue /*t*/) override {
-        return FALSE;
-    }
-
-private:
-    static IIndirectRefTargContainer* ContainerOf(ReferenceMaker* owner, ParamID id) {
-        auto* user = dynamic_cast<Param2IRefTargContainerUser*>(owner);
-        return user ? user->GetContainer(id) : nullptr;
-    }
-};
-
-MtlExPBAccessor listAccessor;
+ContainerListAccessor listAccessor;
 
 // A list the rollout drives; the block keeps plain pointers, the container the references.
 ParamDef List(ParamID id, const wchar_t* name, ParamType2 type, PBValidator* validator = nullptr) {
