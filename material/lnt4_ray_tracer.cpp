@@ -1,5 +1,6 @@
 #include "material/lnt4_ray_tracer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -21,7 +22,6 @@ namespace {
 constexpr float CoarseMargin = 0.05f;  // of the image size, on each side
 constexpr float FineMargin = 0.005f;
 constexpr float OriginOffset = 1e-12f;
-constexpr ULONG TransparencyRequirement = 8;
 
 // One face that samples of one trace hit.
 struct TraceHit {
@@ -57,27 +57,16 @@ bool Inside(const Lnt4Lib::Box2& inner, const Lnt4Lib::Box2& outer) {
     return !outer.IsEmpty() && outer.Contains(inner.min) && outer.Contains(inner.max);
 }
 
-// Element values scaled per channel, their alpha by the mean.
-void ScaleElements(ShadeOutput& out, const Color& s) {
-    const float mean = (s.r + s.g + s.b) / 3.0f;
-    for (int i = 0; i < out.NElementVals(); ++i) {
-        AColor& v = out.elementVals[i];
-        v = AColor(v.r * s.r, v.g * s.g, v.b * s.b, v.a * mean);
-    }
-}
-
 // The hit's output lets the toon material's own result show through where the hit is
 // transparent.
 void AddPassThrough(ShadeOutput& hitOut, const ShadeOutput& own) {
-    const Color th = hitOut.t;
-    hitOut.c += own.c * th;
-    const float mean = (th.r + th.g + th.b) / 3.0f;
+    ShadeOutput passed(own);
+    passed.Scale(hitOut.t);
+    hitOut.c += passed.c;
     const int count = std::min(hitOut.NElementVals(), own.NElementVals());
-    for (int i = 0; i < count; ++i) {
-        const AColor& v = own.elementVals[i];
-        hitOut.elementVals[i] += AColor(v.r * th.r, v.g * th.g, v.b * th.b, v.a * mean);
-    }
-    hitOut.t = th * own.t;
+    for (int i = 0; i < count; ++i)
+        hitOut.elementVals[i] += passed.elementVals[i];
+    hitOut.t = passed.t;
 }
 
 }  // namespace
@@ -259,7 +248,7 @@ void TraceMaterialTransparency(Lnt4RayTracer& tracer, ShadeContext& sc, Texmap* 
         Lnt4RaytraceShadeContext hitSc(root, hitContext, instance);
         instance->mtl->Shade(hitSc);
         if (hitSc.out.t != Color(0.0f, 0.0f, 0.0f) &&
-            (instance->mtl->Requirements(hitSc.mtlNum) & TransparencyRequirement))
+            (instance->mtl->Requirements(hitSc.mtlNum) & MTLREQ_TRANSP))
             AddPassThrough(hitSc.out, sc.out);
         const float w = hitWeight(traced.objectIndex, traced.faceIndex, hitSc.backFace != FALSE) *
                         traced.weightSum;
@@ -276,8 +265,10 @@ void TraceMaterialTransparency(Lnt4RayTracer& tracer, ShadeContext& sc, Texmap* 
         const AColor m = map->EvalColor(sc);
         const Color mapped(1.0f - (1.0f - m.r) * mapAmount, 1.0f - (1.0f - m.g) * mapAmount,
                            1.0f - (1.0f - m.b) * mapAmount);
-        accumulated.c *= mapped;
-        ScaleElements(accumulated, mapped);
+        // Colour and element values only: the transparency shown stays.
+        const Color shownTransparency = accumulated.t;
+        accumulated.Scale(mapped);
+        accumulated.t = shownTransparency;
         keep = Color(1.0f, 1.0f, 1.0f) - mapped * (1.0f - rest);
     }
     sc.out.Scale(keep);
