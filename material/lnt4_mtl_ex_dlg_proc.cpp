@@ -9,10 +9,10 @@
 #include "frame/control_extensions.h"
 #include "frame/dialog_items.h"
 #include "frame/language.h"
+#include "frame/macro_recorder_off.h"
 #include "frame/mem_ini_handler.h"
 #include "frame/select_material_dialog.h"
 #include "host/core/interface.h"
-#include "host/core/macro_recorder.h"
 #include "host/pb2/iparam_block2.h"
 #include "host/pb2/param_block_desc2.h"
 #include "host/plugin/superclass_ids.h"
@@ -157,11 +157,10 @@ void Lnt4MtlExDlgProc::SetThing(ReferenceTarget* m) {
 
 void Lnt4MtlExDlgProc::LoadPreset(const wchar_t* name) {
     if (!mtl || !presetList || !name) return;
-    macroRecorder->Disable();
+    MacroRecorderOff quiet;
     theHold.Begin();
     LoadPolygonCurveFromIni(*presetList, name, Shape(), PresetKeyPrefix);
     theHold.Accept(ParamChangeLabel());
-    macroRecorder->Enable();
 }
 
 void Lnt4MtlExDlgProc::SavePreset(const wchar_t* name) {

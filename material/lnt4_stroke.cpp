@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "engine/random16.h"
+#include "frame/blend_color.h"
 #include "frame/class_desc_accessors.h"
 #include "frame/clone_references.h"
 #include "frame/current_time.h"
@@ -37,7 +38,6 @@ namespace {
 
 using StrokeMapRefs = Lnt4StrokeRefsDef;
 
-constexpr int BlendModeCount = 16;
 constexpr int SubMapNameId = 10590;
 // Sub-animation names of references 5 to 7.
 constexpr int UVGenNameId = 10580;
@@ -643,30 +643,22 @@ AColor Lnt4Stroke::EvalStrokePattern(TimeValue t, Point2 p, int animationIndex, 
     return StrokePatternAt(s, curves, p, animationIndex, base);
 }
 
-namespace {
-
-IParamBlock2* BlockOf(Lnt4Stroke& map, int ref) {
-    return map.GetParamBlock(ref);
-}
-
-}  // namespace
-
 int Lnt4Stroke::GetStrokeBlendMode(TimeValue t) {
-    IParamBlock2* b = BlockOf(*this, StrokesBlockRef);
+    IParamBlock2* b = GetParamBlock(StrokesBlockRef);
     return b ? b->GetInt(stroke_blendMode, t) : 0;
 }
 
 void Lnt4Stroke::SetStrokeBlendMode(int mode, TimeValue t) {
-    if (IParamBlock2* b = BlockOf(*this, StrokesBlockRef)) b->SetValue(stroke_blendMode, t, mode);
+    if (IParamBlock2* b = GetParamBlock(StrokesBlockRef)) b->SetValue(stroke_blendMode, t, mode);
 }
 
 Color Lnt4Stroke::GetStrokeColor(TimeValue t) {
-    IParamBlock2* b = BlockOf(*this, StrokesBlockRef);
+    IParamBlock2* b = GetParamBlock(StrokesBlockRef);
     return b ? b->GetColor(stroke_color, t) : Color(0.0f, 0.0f, 0.0f);
 }
 
 Point3 Lnt4Stroke::GetStrokeColorRange(TimeValue t) {
-    IParamBlock2* b = BlockOf(*this, ColorRangeBlockRef);
+    IParamBlock2* b = GetParamBlock(ColorRangeBlockRef);
     if (!b) return Point3(0.0f, 0.0f, 0.0f);
     return Point3(b->GetFloat(stroke_colorRangeR, t), b->GetFloat(stroke_colorRangeG, t),
                   b->GetFloat(stroke_colorRangeB, t)) *
@@ -674,17 +666,17 @@ Point3 Lnt4Stroke::GetStrokeColorRange(TimeValue t) {
 }
 
 int Lnt4Stroke::GetStrokeColorRangeType(TimeValue t) {
-    IParamBlock2* b = BlockOf(*this, ColorRangeBlockRef);
+    IParamBlock2* b = GetParamBlock(ColorRangeBlockRef);
     return b ? b->GetInt(stroke_colorRangeType, t) : 0;
 }
 
 void Lnt4Stroke::SetColorRangeType(int type, TimeValue t) {
-    if (IParamBlock2* b = BlockOf(*this, ColorRangeBlockRef))
+    if (IParamBlock2* b = GetParamBlock(ColorRangeBlockRef))
         b->SetValue(stroke_colorRangeType, t, type);
 }
 
 int Lnt4Stroke::GetStrokeOrigin(TimeValue t) {
-    IParamBlock2* b = BlockOf(*this, CoordExtensionsBlockRef);
+    IParamBlock2* b = GetParamBlock(CoordExtensionsBlockRef);
     return b ? b->GetInt(stroke_origin, t) : 0;
 }
 

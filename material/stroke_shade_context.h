@@ -15,7 +15,8 @@ public:
           animationIndex(animationIndex),
           strokeScale(strokeScale) {}
 
-    BaseInterface* GetInterface(Interface_ID /*id*/) override { return nullptr; }
+    // The host's default, not the wrapped context's interfaces.
+    BaseInterface* GetInterface(Interface_ID id) override { return ShadeContext::GetInterface(id); }
 
     const std::int32_t animationIndex;
     const float strokeScale;
