@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -24,6 +26,7 @@
 #include "material/lnt4_mtl.h"
 #include "material/lnt4_mtl_ex.h"
 #include "material/lnt4_ray_tracer.h"
+#include "material/lnt4_raytrace_shade_context.h"
 #include "tests/material/toon_mtl_fixture.h"
 #include "tests/material/toon_scene.h"
 
@@ -83,6 +86,26 @@ TEST(RayTracerRegistryTest, KernelIsACentreAndThreeRingsOfEight) {
     EXPECT_NEAR(std::atan2(kernel[9].y, kernel[9].x), 0.0, 1e-6);
 }
 
+// A standard material that, when the tracer shades it, keeps the shading thread's tracer
+// and what its exclusion list held then, to be looked at after the frame.
+class WatchedMat : public StdMat {
+public:
+    void Shade(ShadeContext& sc) override {
+        StdMat::Shade(sc);
+        if (!dynamic_cast<Lnt4RaytraceShadeContext*>(&sc)) return;
+        std::shared_ptr<Lnt4RayTracer> tracer = GetThreadRayTracerHandler(GetRayTracerRegistry());
+        const std::lock_guard<std::mutex> lock(mutex);
+        lastTracer = std::move(tracer);
+        ++tracedShades;
+        maxExclusions = std::max(maxExclusions, lastTracer->Exclusions().size());
+    }
+
+    std::mutex mutex;
+    std::shared_ptr<Lnt4RayTracer> lastTracer;
+    int tracedShades = 0;
+    std::size_t maxExclusions = 0;
+};
+
 class SpecificTransparencyRenderTest : public material_test::ToonMtlFixture {
 protected:
     void SetUp() override {
@@ -102,8 +125,8 @@ protected:
         host::ResetScene();
         ToonMtlFixture::TearDown();
     }
-    static StdMat* Standard(const Color& diffuse) {
-        StdMat* mtl = NewDefaultStdMat();
+    static WatchedMat* Standard(const Color& diffuse) {
+        auto* mtl = new WatchedMat();
         mtl->SetDiffuse(diffuse, 0);
         mtl->SetAmbient(diffuse, 0);
         return mtl;
@@ -138,7 +161,7 @@ protected:
     }
 
     Lnt4Mtl* toon = nullptr;
-    Mtl* listed = nullptr;
+    WatchedMat* listed = nullptr;
     Mtl* other = nullptr;
     INode* sphere = nullptr;
 };
@@ -192,6 +215,20 @@ TEST_F(SpecificTransparencyRenderTest, ZeroAmountsShowNothing) {
             ASSERT_EQ(a.r, b.r) << px << "," << py;
             ASSERT_EQ(a.g, b.g) << px << "," << py;
         }
+}
+
+// One shading thread: its tracer pushes the shaded face while it shades a hit and pops it
+// after, and neighbouring points reuse the candidate objects of the coarse rectangle.
+TEST_F(SpecificTransparencyRenderTest, TracesPopTheirFaceAndReuseTheCoarseQuery) {
+    SetSpecificTransp(true);
+    ASSERT_TRUE(Render(1));
+    const std::shared_ptr<Lnt4RayTracer> tracer = listed->lastTracer;
+    ASSERT_TRUE(tracer);
+    EXPECT_GT(listed->tracedShades, 0);
+    EXPECT_EQ(listed->maxExclusions, 1u);
+    EXPECT_TRUE(tracer->Exclusions().empty());
+    EXPECT_GT(tracer->CoarseCollections(), 0);
+    EXPECT_LT(tracer->CoarseCollections() * 2, tracer->FineCollections());
 }
 
 }  // namespace

@@ -22,6 +22,8 @@
 #include "host/ref/hold.h"
 #include "host/ref/remap_dir.h"
 #include "host/ref/single_ref_maker.h"
+#include "host/render/render_global_context.h"
+#include "host/render/render_instance.h"
 #include "host/shade/uv_gen.h"
 #include "host/testkit/host_fixture.h"
 #include "host/testkit/owned.h"
@@ -241,6 +243,61 @@ TEST_F(StrokeMapTest, UpdateCachesTheSettingsAsFractionsAndDerivedSizes) {
     Block(Refs::StrokesBlockRef)->SetValue(stroke_size, 0, 2.5f);
     map->Update(0, valid);
     EXPECT_EQ(map->Cached().origin, 0);
+}
+
+// A render with one object, its pivot on the view axis `depth` units in front of the camera.
+class OneObjectRender : public RenderGlobalContext {
+public:
+    explicit OneObjectRender(float depth) {
+        devWidth = 100;
+        devHeight = 100;
+        xscale = 100.0f;
+        yscale = 100.0f;
+        xc = 50.0f;
+        yc = 50.0f;
+        object.objToCam = TransMatrix(Point3(0.0f, 0.0f, -depth));
+    }
+    RenderInstance* GetRenderInstance(int i) override { return i == 0 ? &object : nullptr; }
+
+    RenderInstance object;
+};
+
+// With the object centre as origin, an object beyond the z reduction start (or before it,
+// when the end lies nearer) sees the pattern as with the stroke scale of its depth over the
+// start, limited by the end; equal start and end change nothing.
+TEST_F(StrokeMapTest, ZReductionScalesThePatternByTheObjectsDepth) {
+    struct Case {
+        float depth, start, end, scale;
+    };
+    const Case cases[] = {{200.0f, 100.0f, 400.0f, 2.0f}, {200.0f, 100.0f, 150.0f, 1.5f},
+                          {50.0f, 100.0f, 20.0f, 2.0f},   {50.0f, 100.0f, 80.0f, 1.25f},
+                          {200.0f, 100.0f, 100.0f, 1.0f}, {50.0f, 100.0f, 100.0f, 1.0f}};
+    Block(Refs::StrokesBlockRef)->SetValue(stroke_length, 0, 6.0f);
+    IParamBlock2* coord = Block(Refs::CoordExtensionsBlockRef);
+    coord->SetValue(stroke_origin, 0, 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "depth " << c.depth << ", " << c.start << " to " << c.end);
+        OneObjectRender render(c.depth);
+        shade_test::TestShadeContext sc;
+        sc.globContext = &render;
+        sc.nodeId = 0;
+        auto pattern = [&](float start, float end, float strokeScale, float u) {
+            coord->SetValue(stroke_zReductionStart, 0, start);
+            coord->SetValue(stroke_zReductionEnd, 0, end);
+            Interval valid = FOREVER;
+            map->Update(0, valid);
+            return map->EvalStrokeAtUV(sc, u, 0.43f, 0, strokeScale);
+        };
+        bool changed = false;
+        for (float u = 0.05f; u < 0.95f; u += 0.03f) {
+            const AColor reduced = pattern(c.start, c.end, 1.0f, u);
+            const AColor scaled = pattern(100.0f, 100.0f, c.scale, u);
+            EXPECT_NEAR(reduced.a, scaled.a, 1e-3f) << u;
+            changed |= std::fabs(reduced.a - pattern(100.0f, 100.0f, 1.0f, u).a) > 0.1f;
+        }
+        EXPECT_EQ(changed, c.scale != 1.0f);
+    }
 }
 
 // The wrapper answers as the wrapped context, shares its cache, and keeps its own output.
