@@ -85,10 +85,10 @@ constexpr const char* Usage =
     "  --params [CLASS]  info: instead of the module's summary, every class's ids, parameter\n"
     "                  blocks (ids, internal names, types, defaults, ranges, flags) and\n"
     "                  published functions; or only the class with that internal name\n"
-    "  --scene S       render: the built-in demo scene, a JSON scene description (which may\n"
-    "                  also add the plug-in's effects, materials, render elements, modifiers\n"
-    "                  and helpers by class name), an OBJ mesh (framed by a camera from the\n"
-    "                  front) or a scene file that save wrote (with its own effects)\n"
+    "  --scene S       the built-in demo scene (render only), a JSON scene description\n"
+    "                  (which may also add the plug-in's effects, materials, render elements,\n"
+    "                  modifiers and helpers by class name), an OBJ mesh (framed by a camera\n"
+    "                  from the front) or a scene file that save wrote (with its own effects)\n"
     "  --output FILE   render: the PNG file to write (8-bit RGBA); save: the scene file\n"
     "  --merge FILE    merge a scene file into the scene (its nodes, not its effects; the line\n"
     "                  effects a line merge helper carries are merged as the helper says)\n"
@@ -97,7 +97,8 @@ constexpr const char* Usage =
     "                  effects its line merge helper carries draw by the helper's priority\n"
     "                  (repeatable, in order)\n"
     "  --width W, --height H  image size in pixels (default 640 x 480, at most 16384)\n"
-    "  --threads N     render threads (default: the processor count)\n"
+    "  --threads N     render threads, and those that read an OBJ mesh (default: the processor\n"
+    "                  count)\n"
     "  --frame F       the frame to render (default 0)\n"
     "  --supersample   shade a 2 x 2 grid per pixel\n"
     "  --no-lines      render without the line effect (nor the description's effects)\n"
@@ -216,6 +217,12 @@ SceneKind SceneKindOf(std::string_view scene) {
     return SceneKind::None;
 }
 
+// What --scene says of a name of no kind it knows.
+std::string UnknownSceneKind(std::string_view scene) {
+    return "--scene takes demo, a .json scene description, an .obj file or a .scene file: " +
+           std::string(scene);
+}
+
 std::optional<Options> ParseOptions(const std::vector<std::string_view>& args, std::string& error) {
     Options options;
     std::vector<std::string_view> positional;
@@ -299,10 +306,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string_view>& args, s
             }
             if (arg == "--scene") {
                 if (SceneKindOf(*v) == SceneKind::None) {
-                    error =
-                        "--scene takes demo, a .json scene description, an .obj file or a "
-                        ".scene file: " +
-                        std::string(*v);
+                    error = UnknownSceneKind(*v);
                     return std::nullopt;
                 }
                 options.scene = std::string(*v);
@@ -536,8 +540,7 @@ bool BuildScene(const std::string& scene, TimeValue t, int threadCount,
             break;
     }
     // The options refuse other names; kept for a caller that did not check.
-    error =
-        "--scene takes demo, a .json scene description, an .obj file or a .scene file: " + scene;
+    error = UnknownSceneKind(scene);
     return false;
 }
 
@@ -577,19 +580,6 @@ bool WriteElementPictures(std::vector<ElementPicture>& pictures, const host::Ren
     return true;
 }
 
-// Puts the description's objects into the scene: 0, or 2 where they clash with the options.
-int PlaceDescriptionObjects(const Options& options, lintrahost::PluginObjects& objects,
-                            std::vector<lintrahost::ElementOutput>& elementOutputs) {
-    if (objects.ListsEffects() && options.lineOptionGiven) {
-        std::fprintf(stderr,
-                     "lintra-host: the scene description lists its own effects; "
-                     "--lineset, --line-size and --multithread set up the default one\n");
-        return 2;
-    }
-    elementOutputs = objects.Place(options.lines);
-    return 0;
-}
-
 // Files the run reads by other means than the host's file calls: the plug-in module and the
 // scene files.
 std::vector<std::filesystem::path> OtherInputs(const Options& options) {
@@ -611,13 +601,33 @@ int AddDefaultLineEffect(const Options& options, bool ownEffects) {
     return added == lintrahost::LineSetupResult::UnknownName ? 2 : 1;
 }
 
-// The --merge files merged into the scene, then the --xref files referenced, in order.
-bool AddSceneFiles(const Options& options, std::string& error) {
+// Puts the description's objects into the built scene, then merges the --merge files and
+// references the --xref files, in order: 0, or the exit status after saying why.
+// `ownEffects` says whether the scene brings its own effects (its description's or a scene
+// file's), which leaves no place for the default line effect.
+int AddToScene(const Options& options, std::unique_ptr<lintrahost::PluginObjects> objects,
+               std::vector<lintrahost::ElementOutput>& elementOutputs, bool& ownEffects) {
+    ownEffects =
+        (objects && objects->ListsEffects()) || SceneKindOf(options.scene) == SceneKind::SceneFile;
+    if (objects) {
+        if (objects->ListsEffects() && options.lineOptionGiven) {
+            std::fprintf(stderr,
+                         "lintra-host: the scene description lists its own effects; "
+                         "--lineset, --line-size and --multithread set up the default one\n");
+            return 2;
+        }
+        elementOutputs = objects->Place(options.lines);
+        objects.reset();
+    }
+    std::string error;
+    bool added = true;
     for (const std::filesystem::path& file : options.merges)
-        if (!host::MergeSceneFile(file, error)) return false;
+        added = added && host::MergeSceneFile(file, error);
     for (const std::filesystem::path& file : options.xrefs)
-        if (!host::XRefSceneFile(file, file.filename().wstring(), error)) return false;
-    return true;
+        added = added && host::XRefSceneFile(file, file.filename().wstring(), error);
+    if (added) return 0;
+    std::fprintf(stderr, "lintra-host: %s\n", error.c_str());
+    return 1;
 }
 
 // Every file the render writes, each a different file and none a file the run reads (the
@@ -697,19 +707,11 @@ int Render(const Options& options, lintrahost::PictureFile& picture,
         std::fprintf(stderr, "lintra-host: %s\n", interrupted ? "render aborted" : error.c_str());
         return interrupted ? InterruptedStatus : 1;
     }
-    // A scene file brings its own effects.
-    const bool ownEffects =
-        (objects && objects->ListsEffects()) || SceneKindOf(options.scene) == SceneKind::SceneFile;
     std::vector<lintrahost::ElementOutput> elementOutputs;
-    if (objects) {
-        const int status = PlaceDescriptionObjects(options, *objects, elementOutputs);
-        objects.reset();
-        if (status != 0) return status;
-    }
-    if (!AddSceneFiles(options, error)) {
-        std::fprintf(stderr, "lintra-host: %s\n", error.c_str());
-        return 1;
-    }
+    bool ownEffects = false;
+    if (int status = AddToScene(options, std::move(objects), elementOutputs, ownEffects);
+        status != 0)
+        return status;
     const std::vector<lintrahost::VectorFileOutput> vectorOutputs =
         lintrahost::FindVectorFileOutputs(t);
     lintrahost::RunOutputs outputs;
@@ -835,38 +837,6 @@ int RenderToFile(const Options& options) {
     return 1;
 }
 
-// Writes the bytes beside the file and then puts them in its place, so a failure leaves the
-// file that was there (or none).
-bool WriteWholeFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes,
-                    std::string& error) {
-    std::filesystem::path temporary = path;
-    temporary += ".XXXXXX";
-    std::string name = temporary.string();
-    const int fd = mkstemp(name.data());
-    if (fd < 0) {
-        error = "cannot write " + path.string() + ": " + std::strerror(errno);
-        return false;
-    }
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n <= 0) break;
-        done += static_cast<std::size_t>(n);
-    }
-    const bool written = done == bytes.size() && fsync(fd) == 0;
-    const int writeErrno = errno;
-    close(fd);
-    std::error_code ec;
-    if (written) std::filesystem::rename(name, path, ec);
-    if (!written || ec) {
-        std::filesystem::remove(name);
-        error = "cannot write " + path.string() + ": " +
-                (written ? ec.message() : std::string(std::strerror(writeErrno)));
-        return false;
-    }
-    return true;
-}
-
 // Builds the scene as render does (description objects, merged and referenced scene files,
 // the default line effect) and writes it as a scene file.
 int SaveScene(const Options& options) {
@@ -876,6 +846,13 @@ int SaveScene(const Options& options) {
         !outputs.CheckNoneIsRead(OtherInputs(options), error)) {
         std::fprintf(stderr, "lintra-host: %s\n", error.c_str());
         return 2;
+    }
+    // Made first, so that an output that cannot be written fails before the scene is built.
+    std::unique_ptr<lintrahost::PictureFile> file =
+        lintrahost::PictureFile::Create(options.output, error);
+    if (!file) {
+        std::fprintf(stderr, "lintra-host: %s\n", error.c_str());
+        return 1;
     }
     auto library = host::PluginLibrary::Load(PluginPath(options.plugin), error);
     if (!library) {
@@ -889,18 +866,11 @@ int SaveScene(const Options& options) {
         std::fprintf(stderr, "lintra-host: %s\n", error.c_str());
         return 1;
     }
-    const bool ownEffects =
-        (objects && objects->ListsEffects()) || SceneKindOf(options.scene) == SceneKind::SceneFile;
-    if (objects) {
-        std::vector<lintrahost::ElementOutput> elementOutputs;
-        const int status = PlaceDescriptionObjects(options, *objects, elementOutputs);
-        objects.reset();
-        if (status != 0) return status;
-    }
-    if (!AddSceneFiles(options, error)) {
-        std::fprintf(stderr, "lintra-host: %s\n", error.c_str());
-        return 1;
-    }
+    std::vector<lintrahost::ElementOutput> elementOutputs;
+    bool ownEffects = false;
+    if (int status = AddToScene(options, std::move(objects), elementOutputs, ownEffects);
+        status != 0)
+        return status;
     if (int status = AddDefaultLineEffect(options, ownEffects); status != 0) return status;
     // The description's own files were read meanwhile.
     if (!outputs.CheckNoneIsRead(OtherInputs(options), error)) {
@@ -908,7 +878,8 @@ int SaveScene(const Options& options) {
         return 2;
     }
     std::vector<std::uint8_t> bytes;
-    if (!host::SaveSceneBytes(bytes, error) || !WriteWholeFile(options.output, bytes, error)) {
+    if (!host::SaveSceneBytes(bytes, error) || !file->WriteBytes(bytes, error) ||
+        file->PublishUnlessInterrupted(error) != lintrahost::PictureFile::Outcome::Published) {
         std::fprintf(stderr, "lintra-host: %s\n", error.c_str());
         return 1;
     }

@@ -116,14 +116,29 @@ PictureFile::~PictureFile() {
 }
 
 bool PictureFile::Write(const Bitmap& bitmap, std::string& error, int threadCount) {
+    return WriteWith(
+        [&](std::FILE* to, std::string& why) { return WritePng(to, bitmap, why, threadCount); },
+        error);
+}
+
+bool PictureFile::WriteBytes(std::span<const std::uint8_t> bytes, std::string& error) {
+    return WriteWith(
+        [&](std::FILE* to, std::string&) {
+            return std::fwrite(bytes.data(), 1, bytes.size(), to) == bytes.size();
+        },
+        error);
+}
+
+bool PictureFile::WriteWith(const std::function<bool(std::FILE*, std::string&)>& write,
+                            std::string& error) {
     if (!stream) {
         error = CannotWrite(output, "the picture was written already");
         return false;
     }
     std::string why;
     errno = 0;
-    bool ok = WritePng(stream, bitmap, why, threadCount);
-    // A failed write of the stream says more than libpng's own message.
+    bool ok = write(stream, why);
+    // A failed write of the stream says more than the writer's own message.
     if (!ok && std::ferror(stream) && errno != 0) why = std::strerror(errno);
     // Buffered bytes fail only now on a full disk, so each step is checked.
     if (ok && (std::fflush(stream) != 0 || fsync(fileno(stream)) != 0)) {

@@ -3,9 +3,12 @@
 // and is renamed into place only when the run has succeeded, so a failed or interrupted run
 // leaves the output path as it found it and never removes a path it did not create.
 // The main picture and the render elements' pictures are put in place together, or none.
+// A scene file that save writes goes the same way.
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -32,6 +35,8 @@ public:
     // Writes the bitmap as a PNG into the temporary file, to the disk, and closes it. Once.
     // The PNG is encoded on threadCount threads (0: the processor count).
     bool Write(const Bitmap& bitmap, std::string& error, int threadCount = 0);
+    // Writes the bytes as they are (a saved scene) the same way, instead of Write.
+    bool WriteBytes(std::span<const std::uint8_t> bytes, std::string& error);
 
     // The temporary file, for a writer that puts its own complete file there by a rename
     // (the plug-in's vector files) instead of Write.
@@ -52,6 +57,8 @@ public:
 private:
     PictureFile(std::filesystem::path output, std::filesystem::path temporary, std::FILE* stream,
                 int killSlot);
+    // Runs `write` on the stream, then flushes it to the disk and closes it.
+    bool WriteWith(const std::function<bool(std::FILE*, std::string&)>& write, std::string& error);
 
     std::filesystem::path output;
     std::filesystem::path temporary;

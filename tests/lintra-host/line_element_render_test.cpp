@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -13,7 +12,6 @@
 namespace lineelementrender {
 namespace {
 
-namespace fs = std::filesystem;
 using nlohmann::json;
 using renderedpicture::Picture;
 
@@ -43,20 +41,9 @@ int Inked(const Picture& picture) {
     return count;
 }
 
-class LineElementRenderTest : public ::testing::Test {
+class LineElementRenderTest : public renderedpicture::FolderRenderTest {
 protected:
-    void SetUp() override { folder = renderedpicture::MakeRenderFolder("lintra_line_element_"); }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(folder, ec);
-    }
-    Picture Render(const std::string& name, const json& scene) {
-        if (!renderedpicture::RenderScene(folder, name, scene, Width, Height)) return {};
-        return Read(name + ".png");
-    }
-    Picture Read(const std::string& file) { return renderedpicture::ReadPicture(folder / file); }
-
-    fs::path folder;
+    LineElementRenderTest() : FolderRenderTest("lintra_line_element_", Width, Height) {}
 };
 
 TEST_F(LineElementRenderTest, ElementsGetTheirLinesOverTheirBackgroundAndLeaveTheFrame) {
@@ -68,11 +55,10 @@ TEST_F(LineElementRenderTest, ElementsGetTheirLinesOverTheirBackgroundAndLeaveTh
         Element("no_set_1.png", {{"linesetID", {false, true, true, true, true, true, true, true}},
                                  {"lineBackgroundColorEnable", true},
                                  {"lineBackgroundColor", {0, 0, 1}}})};
-    const Picture plain =
-        Render("plain", {{"demo", true}, {"effects", {LineEffect(false)}}});
-    const Picture withElements = Render(
-        "elements",
-        {{"demo", true}, {"effects", {LineEffect(false)}}, {"renderElements", elements}});
+    const Picture plain = Render("plain", {{"demo", true}, {"effects", {LineEffect(false)}}});
+    const Picture withElements =
+        Render("elements",
+               {{"demo", true}, {"effects", {LineEffect(false)}}, {"renderElements", elements}});
     ASSERT_EQ(plain.width, Width);
     EXPECT_EQ(withElements.rgba, plain.rgba) << "the elements change the main picture";
 
@@ -95,9 +81,9 @@ TEST_F(LineElementRenderTest, ElementsGetTheirLinesOverTheirBackgroundAndLeaveTh
 
     // With "RenderElementOnly" the main picture has no lines and the elements keep theirs.
     const Picture noLines = Render("no_lines", {{"demo", true}, {"effects", json::array()}});
-    const Picture elementOnly = Render(
-        "element_only",
-        {{"demo", true}, {"effects", {LineEffect(true)}}, {"renderElements", elements}});
+    const Picture elementOnly =
+        Render("element_only",
+               {{"demo", true}, {"effects", {LineEffect(true)}}, {"renderElements", elements}});
     EXPECT_NE(noLines.rgba, plain.rgba);
     EXPECT_EQ(elementOnly.rgba, noLines.rgba);
     EXPECT_EQ(Read("hidden.png").rgba, hidden.rgba);

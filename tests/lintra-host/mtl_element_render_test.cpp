@@ -87,20 +87,9 @@ int WithAlpha(const Picture& picture, int alpha) {
     return count;
 }
 
-class MtlElementRenderTest : public ::testing::Test {
+class MtlElementRenderTest : public renderedpicture::FolderRenderTest {
 protected:
-    void SetUp() override { folder = renderedpicture::MakeRenderFolder("lintra_mtl_element_"); }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(folder, ec);
-    }
-    Picture Render(const std::string& name, const json& scene) {
-        if (!renderedpicture::RenderScene(folder, name, scene, Width, Height)) return {};
-        return Read(name + ".png");
-    }
-    Picture Read(const std::string& file) { return renderedpicture::ReadPicture(folder / file); }
-
-    fs::path folder;
+    MtlElementRenderTest() : FolderRenderTest("lintra_mtl_element_", Width, Height) {}
 };
 
 TEST_F(MtlElementRenderTest, ElementsHoldTheZonesHighlightAndAlphaTheyAskFor) {

@@ -18,7 +18,9 @@
 #include "host/render/render_effect.h"
 #include "host/render/render_element.h"
 #include "host/scene/demo_scene.h"
+#include "host/scene/inode.h"
 #include "host/scene/modifier_stack.h"
+#include "host/scene/scene.h"
 #include "host/shade/curve_ctl.h"
 #include "host/shade/mtl.h"
 #include "host/testkit/host_fixture.h"
@@ -69,19 +71,23 @@ protected:
         return objects.Place();
     }
 
-    // The scene as the tests compare it: lists, materials and stacks.
+    // The scene as the tests compare it: lists, materials, stacks and nodes.
     struct Snapshot {
         int effects = 0;
         int elements = 0;
         Mtl* boxMtl = nullptr;
         Mtl* side = nullptr;
         int boxModifiers = 0;
+        int nodes = 0;
         bool operator==(const Snapshot&) const = default;
     };
     Snapshot Take() const {
-        return {GetCOREInterface()->NumEffects(), host::RenderElementManager()->NumRenderElements(),
-                demo.box->GetMtl(), demo.twoMaterials->GetMtl()->GetSubMtl(0),
-                host::NumModifiers(demo.box)};
+        return {GetCOREInterface()->NumEffects(),
+                host::RenderElementManager()->NumRenderElements(),
+                demo.box->GetMtl(),
+                demo.twoMaterials->GetMtl()->GetSubMtl(0),
+                host::NumModifiers(demo.box),
+                GetCOREInterface()->GetRootNode()->NumberOfChildren()};
     }
 
     // The description is refused with the message and leaves the scene as it was.
@@ -253,6 +259,22 @@ TEST_F(PluginObjectsTest, FaultsNameTheirPlaceAndLeaveTheSceneAlone) {
         {R"({"modifiers": [{"class": "Lintra4_SelectEdgeMod", "nodes": ["Box"],
                             "switchPoints": [{}]}]})",
          "modifiers[0]: Lintra4_SelectEdgeMod takes no \"switchPoints\" or \"targets\""},
+        {R"({"modifiers": [{"class": "Lintra4_PerspectiveCameraModifier",
+                            "nodes": ["Camera", "Box"], "targets": ["Sphere"]}]})",
+         "modifiers[0].nodes: must name one camera"},
+        {R"({"modifiers": [{"class": "Lintra4_PerspectiveCameraModifier", "nodes": ["Camera"],
+                            "switchPoints": []}]})",
+         "modifiers[0].switchPoints: must be an array of switch points"},
+        {R"({"modifiers": [{"class": "Lintra4_PerspectiveCameraModifier", "nodes": ["Camera"],
+                            "switchPoints": [{"class": "Lintra4_Zone"}]}]})",
+         "modifiers[0].switchPoints[0]: Lintra4_Zone is not a switch point"},
+        {R"({"modifiers": [{"class": "Lintra4_PerspectiveCameraModifier", "nodes": ["Camera"],
+                            "targets": ["Sphere", "Camera"]}]})",
+         "modifiers[0].targets: the camera cannot deform itself"},
+        {R"({"helpers": [{"class": "Test_Keep"}]})",
+         "helpers[0]: Test_Keep is an object-space modifier, not a helper"},
+        {R"({"helpers": [{"class": "Lintra4_HelperLineMerge", "name": ""}]})",
+         "helpers[0].name: must be a node name"},
         {R"({"modifiers": [{"class": "Test_Keep", "nodes": ["Nowhere"]}]})",
          "modifiers[0].nodes[0]: the scene has no object named \"Nowhere\"", true},
         // A fault late in the description drops what came before it, too.
@@ -875,6 +897,23 @@ TEST_F(PluginObjectsTest, ModifiersStackInTheOrderListed) {
     // Index 0 is the top of the stack: the last listed applies last.
     EXPECT_EQ(host::GetModifier(demo.box, 1), host::GetModifier(demo.sphere, 0));
     EXPECT_NE(host::GetModifier(demo.box, 0), host::GetModifier(demo.box, 1));
+}
+
+// A helper goes on a node of its own under the root, named as listed or by the helper.
+TEST_F(PluginObjectsTest, HelpersGoOnNewNodes) {
+    INode* root = GetCOREInterface()->GetRootNode();
+    const int children = root->NumberOfChildren();
+    Place(R"({"helpers": [{"class": "Lintra4_HelperLineMerge", "name": "Merger"},
+                          {"class": "Lintra4_HelperLineMerge"}]})");
+    ASSERT_EQ(root->NumberOfChildren(), children + 2);
+    INode* named = host::FindNodeByName(L"Merger");
+    ASSERT_NE(named, nullptr);
+    EXPECT_EQ(named->GetObjectRef()->ClassID(),
+              FindClassByName("Lintra4_HelperLineMerge")->ClassID());
+    INode* unnamed = root->GetChildNode(children + 1);
+    ASSERT_NE(unnamed, nullptr);
+    EXPECT_NE(std::wstring(unnamed->GetName()), L"");
+    EXPECT_EQ(unnamed->GetObjectRef()->ClassID(), named->GetObjectRef()->ClassID());
 }
 
 TEST_F(PluginObjectsTest, EffectsCanBeLeftOut) {

@@ -15,6 +15,8 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <system_error>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -85,5 +87,31 @@ inline bool RenderScene(const std::filesystem::path& folder, const std::string& 
     ADD_FAILURE() << "lintra-host failed for " << name << ":\n" << in.rdbuf();
     return false;
 }
+
+// A test that renders into a folder of its own (MakeRenderFolder), removed when it ends.
+class FolderRenderTest : public ::testing::Test {
+protected:
+    FolderRenderTest(std::string prefix, int width, int height)
+        : prefix(std::move(prefix)), width(width), height(height) {}
+
+    void SetUp() override { folder = MakeRenderFolder(prefix); }
+    void TearDown() override {
+        std::error_code ec;
+        std::filesystem::remove_all(folder, ec);
+    }
+    // The main picture of the scene rendered as folder/name.png; empty when the render failed.
+    Picture Render(const std::string& name, const nlohmann::json& scene) {
+        if (!RenderScene(folder, name, scene, width, height)) return {};
+        return Read(name + ".png");
+    }
+    Picture Read(const std::string& file) { return ReadPicture(folder / file); }
+
+    std::filesystem::path folder;
+
+private:
+    std::string prefix;
+    int width;
+    int height;
+};
 
 }  // namespace renderedpicture
