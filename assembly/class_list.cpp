@@ -216,6 +216,7 @@ int InitClassList() {
             block->SetClassDesc(binding.classDesc);
 
     GetLnt4LineInterfaceDesc()->SetClassDesc(&lnt4LineDesc);
+    GetLnt4PerspectiveCamModInterfaceDesc()->SetClassDesc(&lnt4PerspectiveCamModDesc);
     GetLnt4StaticInterface()->SetClassDesc(&lnt4MtlDesc);
 
     // A missing defaults file leaves the compiled-in defaults.

@@ -3,11 +3,10 @@
 #include <algorithm>
 
 #include "host/base/strings.h"
-#include "host/pb2/param_block_desc2.h"
 #include "host/plugin/class_desc.h"
-#include "host/plugin/class_directory.h"
 #include "host/plugin/superclass_ids.h"
 #include "host/ref/ref_types.h"
+#include "lintra-host/object_builder.h"
 #include "lintra-host/plugin_objects.h"
 
 namespace lintrahost {
@@ -32,31 +31,12 @@ json Names(const std::vector<std::wstring>& names) {
     return list;
 }
 
-bool HasParams(const ParamBlockDesc2& block, std::initializer_list<std::wstring_view> params) {
-    for (std::wstring_view name : params) {
-        bool has = false;
-        for (int i = 0; i < block.Count() && !has; ++i)
-            has = block.GetParamDefByIndex(i)->internalName == name;
-        if (!has) return false;
-    }
-    return true;
-}
-
-// The loaded class of the superclass whose block holds every parameter the short form sets:
-// the options describe a line effect and its line sets by what they set, as a description
-// does, and the module's own descriptors say which classes those are.
-std::string ClassWithParams(SClass_ID superclass, std::wstring_view blockName,
-                            std::initializer_list<std::wstring_view> params, const char* what) {
-    const ClassDirectory& classes = ClassDirectory::Instance();
-    for (int i = 0; i < classes.Count(); ++i) {
-        auto* cd = dynamic_cast<ClassDesc2*>(classes.At(i));
-        if (!cd || cd->SuperClassID() != superclass || !cd->InternalName()) continue;
-        for (int b = 0; b < cd->NumParamBlockDescs(); ++b) {
-            const ParamBlockDesc2* block = cd->GetParamBlockDesc(b);
-            if (block->InternalName() == blockName && HasParams(*block, params))
-                return host::ToUtf8(cd->InternalName());
-        }
-    }
+// The class the options set up, found by the blocks they set: a description names classes,
+// the options name none.
+std::string ClassFor(SClass_ID superclass, std::wstring_view blockName,
+                     std::initializer_list<std::wstring_view> params, const char* what) {
+    if (ClassDesc* cd = FindClassWithParams(superclass, blockName, params))
+        return host::ToUtf8(cd->InternalName());
     FailAt("--lineset", std::string("the plug-in has no ") + what);
 }
 
@@ -80,7 +60,7 @@ json LineEffectDescription(const LineSetup& setup) {
     LinesetRequest everything;
     everything.everyObject = true;
     const std::string linesetClass =
-        ClassWithParams(REF_TARGET_CLASS_ID, L"main", {L"name", L"objects", L"mtls"}, "line set");
+        ClassFor(REF_TARGET_CLASS_ID, L"main", {L"name", L"objects", L"mtls"}, "line set");
     json linesets = json::array();
     for (const LinesetRequest& request :
          setup.linesets.empty() ? std::vector<LinesetRequest>{everything} : setup.linesets)
@@ -88,9 +68,8 @@ json LineEffectDescription(const LineSetup& setup) {
     json main = {{"linesets", linesets}};
     if (setup.lineSizeType) main["lineSizeType"] = *setup.lineSizeType;
     if (setup.multithread) main["multithread"] = *setup.multithread;
-    return {
-        {"class", ClassWithParams(RENDER_EFFECT_CLASS_ID, L"main", {L"linesets"}, "line effect")},
-        {"main", main}};
+    return {{"class", ClassFor(RENDER_EFFECT_CLASS_ID, L"main", {L"linesets"}, "line effect")},
+            {"main", main}};
 }
 
 LineSetupResult AddLineEffect(const LineSetup& setup, std::string& error) {

@@ -260,6 +260,26 @@ ClassDesc* FindClassByName(std::string_view internalName) {
     return nullptr;
 }
 
+ClassDesc* FindClassWithParams(SClass_ID superclass, std::wstring_view blockName,
+                               std::initializer_list<std::wstring_view> params) {
+    const auto holds = [&](const ParamBlockDesc2& block) {
+        return block.InternalName() == blockName &&
+               std::all_of(params.begin(), params.end(), [&](std::wstring_view name) {
+                   for (int i = 0; i < block.Count(); ++i)
+                       if (block.GetParamDefByIndex(i)->internalName == name) return true;
+                   return false;
+               });
+    };
+    ClassDirectory& directory = ClassDirectory::Instance();
+    for (int i = 0; i < directory.Count(); ++i) {
+        auto* cd = dynamic_cast<ClassDesc2*>(directory.At(i));
+        if (!cd || cd->SuperClassID() != superclass || !cd->InternalName()) continue;
+        for (int b = 0; b < cd->NumParamBlockDescs(); ++b)
+            if (holds(*cd->GetParamBlockDesc(b))) return cd;
+    }
+    return nullptr;
+}
+
 SceneNames::SceneNames() {
     std::vector<Mtl*> sceneMtls;
     std::unordered_set<Mtl*> seen;

@@ -116,6 +116,11 @@ std::string SuperclassText(SClass_ID superclass);
 
 // The descriptor of the class with that internal name in the class directory, or null.
 ClassDesc* FindClassByName(std::string_view internalName);
+// The first loaded class of the superclass, with an internal name, whose block of that name
+// holds every parameter listed, or null: the host program finds the plug-in's classes by
+// what they hold rather than by their names.
+ClassDesc* FindClassWithParams(SClass_ID superclass, std::wstring_view blockName,
+                               std::initializer_list<std::wstring_view> params);
 
 // The scene's nodes and materials by name, as the scene stands when it is made. Indexed by
 // name, so that a description naming every one of many objects reads in linear time.

@@ -36,10 +36,31 @@ const json* ListAt(const json& description, std::string_view key) {
 
 constexpr std::string_view SwitchPointsKey = "switchPoints";
 constexpr std::string_view TargetsKey = "targets";
-constexpr const char* SwitchPointClass = "Lintra4_PerspectiveSWPoint";
-constexpr const char* ObjectModifierClass = "Lintra4_PerspectiveObjectModifier";
-// The perspective camera modifier's scripting interface.
-constexpr Interface_ID PerspCamInterfaceId(0x5940011F, 0x5D1D5843);
+constexpr std::wstring_view SetSwitchPointsFunction = L"setSWPoints";
+
+// The published interface of the object's class that answers the function, or null.
+FPInterface* PublishedWith(ReferenceTarget* object, std::wstring_view function) {
+    ClassDesc* cd = ClassDirectory::Instance().FindClass(object->SuperClassID(), object->ClassID());
+    for (int i = 0; cd && i < cd->NumInterfaces(); ++i) {
+        FPInterface* published = cd->GetInterfaceAt(i);
+        FPInterfaceDesc* desc = published ? published->GetDesc() : nullptr;
+        if (desc && desc->FindFunction(std::wstring(function).c_str()))
+            return dynamic_cast<FPInterface*>(object->GetInterface(desc->ID()));
+    }
+    return nullptr;
+}
+
+// The switch points' and the object modifier's classes, by the parameters a description
+// and the camera modifier set on them.
+std::string SwitchPointClass() {
+    ClassDesc* cd =
+        FindClassWithParams(REF_TARGET_CLASS_ID, L"basic", {L"rangeType", L"fovInitial"});
+    return cd ? host::ToUtf8(cd->InternalName()) : std::string();
+}
+std::string ObjectModifierClass() {
+    ClassDesc* cd = FindClassWithParams(WSM_CLASS_ID, L"basic", {L"cameraNode"});
+    return cd ? host::ToUtf8(cd->InternalName()) : std::string();
+}
 
 // Classes whose work does not reach the rendered frame yet. Placed, they would render as if
 // they were not there (or black), so a description that places one is refused.
@@ -237,9 +258,10 @@ void PluginObjects::ReadModifiers(const json& list) {
 // them.
 void PluginObjects::ReadPerspective(const json& entry, const std::string& where) {
     const ModifierPlacement camera = modifiers.back();
-    auto* mixin = dynamic_cast<FPInterface*>(camera.modifier->GetInterface(PerspCamInterfaceId));
+    FPInterface* mixin = PublishedWith(camera.modifier, SetSwitchPointsFunction);
     FPInterfaceDesc* desc = mixin ? mixin->GetDesc() : nullptr;
-    const FPFunctionDef* setter = desc ? desc->FindFunction(L"setSWPoints") : nullptr;
+    const FPFunctionDef* setter =
+        desc ? desc->FindFunction(std::wstring(SetSwitchPointsFunction).c_str()) : nullptr;
     if (!setter)
         FailAt(where, AskedClass(entry) + " takes no \"" + std::string(SwitchPointsKey) +
                           "\" or \"" + std::string(TargetsKey) + "\"");
@@ -254,11 +276,12 @@ void PluginObjects::ReadPerspective(const json& entry, const std::string& where)
         if (!it->is_array() || it->empty()) FailAt(at, "must be an array of switch points");
         FPParams params;
         FPValue points{.type = TYPE_REFTARG_TAB};
+        const std::string switchPoint = SwitchPointClass();
         for (std::size_t k = 0; k < it->size(); ++k) {
             json point = (*it)[k];
-            if (point.is_object() && !point.contains("class")) point["class"] = SwitchPointClass;
+            if (point.is_object() && !point.contains("class")) point["class"] = switchPoint;
             ReferenceTarget* made = builder.Build(point, Entry(at, k));
-            if (AskedClass(point) != SwitchPointClass)
+            if (AskedClass(point) != switchPoint)
                 FailAt(Entry(at, k), AskedClass(point) + " is not a switch point");
             points.rtab.push_back(made);
         }
@@ -269,16 +292,17 @@ void PluginObjects::ReadPerspective(const json& entry, const std::string& where)
     }
     if (auto it = entry.find(TargetsKey); it != entry.end()) {
         const std::string at = Member(where, TargetsKey);
+        const std::string objectModifier = ObjectModifierClass();
         for (INode* target : NodeList(entry, where, TargetsKey)) {
             if (target == cameraNode) FailAt(at, "the camera cannot deform itself");
             if (!target->GetObjectRef())
                 FailAt(at, "\"" + host::ToUtf8(target->GetName()) + "\" has no object to modify");
-            ReferenceTarget* objMod = builder.Build(json{{"class", ObjectModifierClass}}, at);
+            ReferenceTarget* objMod = builder.Build(json{{"class", objectModifier}}, at);
             std::string error;
             if (objMod->ReplaceReference(1, camera.modifier) != REF_SUCCEED ||
                 !SetParamByName(objMod, L"basic", L"cameraNode",
                                 static_cast<ReferenceTarget*>(cameraNode), error))
-                FailAt(at, "cannot bind " + std::string(ObjectModifierClass) + ": " + error);
+                FailAt(at, "cannot bind " + objectModifier + ": " + error);
             modifiers.push_back({dynamic_cast<Modifier*>(objMod), {target}});
         }
     }

@@ -221,6 +221,10 @@ FPInterfaceDesc* Lnt4PerspectiveCamModInterface::GetDesc() {
     return &perspCamInterfaceDesc;
 }
 
+FPInterfaceDesc* GetLnt4PerspectiveCamModInterfaceDesc() {
+    return &perspCamInterfaceDesc;
+}
+
 Lnt4PerspectiveCamMod::Lnt4PerspectiveCamMod() {
     RegisterCloneNotifications();
     cacheValid.SetEmpty();

@@ -67,6 +67,10 @@ private:
     Lnt4PerspectiveCamMod& mod;
 };
 
+// The scripting interface's descriptor; the class list binds it to the class descriptor, so
+// scripts and the host find it through the class.
+FPInterfaceDesc* GetLnt4PerspectiveCamModInterfaceDesc();
+
 class Lnt4PerspectiveCamModInterface : public FPMixinInterface {
 public:
     FPInterfaceDesc* GetDesc() override;
