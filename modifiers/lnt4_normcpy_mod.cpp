@@ -94,6 +94,16 @@ ParamBlockDesc2* const normcpyBlockDescs[] = {&normcpyBlockDesc0};
 constexpr int NormcpyNameStringId = 12200;
 inline constexpr Class_ID NormcpyModClassID(0x56a3263b, 0x622a476f);
 
+// The mesh's own normals where it has them, the missing ones built, kept in cache.
+template <class Spec, class M>
+void TakeNormals(Spec& cache, M& mesh) {
+    cache.ClearAndFree();
+    if (Spec* own = mesh.GetSpecifiedNormals()) cache = *own;
+    cache.SetParent(&mesh);
+    cache.CheckNormals();
+    cache.SetParent(nullptr);
+}
+
 }  // namespace
 
 CDescLnt4NormcpyMod::CDescLnt4NormcpyMod()
@@ -199,29 +209,18 @@ int Lnt4NormcpyMod::UpdateSourceNormals(TimeValue t, INode* source) {
     sourceKind = 0;
     ObjectState os = source->EvalWorldState(t);
     if (os.obj == nullptr) return sourceKind;
-    if (os.obj->IsSubClassOf(polyObjectClassID)) {
-        if (auto* poly = dynamic_cast<PolyObject*>(os.obj)) {
-            MNMesh& mesh = poly->GetMesh();
-            polyNormals.ClearAndFree();
-            if (MNNormalSpec* own = mesh.GetSpecifiedNormals()) polyNormals = *own;
-            polyNormals.SetParent(&mesh);
-            polyNormals.CheckNormals();
-            polyNormals.SetParent(nullptr);
-            sourceKind = 2;
-        }
-    } else if (os.obj->CanConvertToType(triObjectClassID)) {
-        Object* converted = os.obj->ConvertToType(t, triObjectClassID);
-        if (auto* tri = dynamic_cast<TriObject*>(converted)) {
-            Mesh& mesh = tri->GetMesh();
-            triNormals.ClearAndFree();
-            if (MeshNormalSpec* own = mesh.GetSpecifiedNormals()) triNormals = *own;
-            triNormals.SetParent(&mesh);
-            triNormals.CheckNormals();
-            triNormals.SetParent(nullptr);
-            sourceKind = 1;
-        }
+    PolyObject* poly = nullptr;
+    TriObject* tri = nullptr;
+    bool converted = false;
+    GetTriOrPolyObject(t, os, poly, tri, converted);
+    if (poly) {
+        TakeNormals(polyNormals, poly->GetMesh());
+        sourceKind = 2;
+    } else if (tri) {
+        TakeNormals(triNormals, tri->GetMesh());
+        sourceKind = 1;
         // A temporary conversion is ours to delete.
-        if (converted && converted != os.obj) converted->DeleteThis();
+        if (converted) tri->DeleteThis();
     }
     sourceValid &= os.Validity(t);
     return sourceKind;

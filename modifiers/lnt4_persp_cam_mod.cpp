@@ -137,6 +137,15 @@ int ClampIndex(int index, std::size_t count) {
     return std::clamp(index, 0, static_cast<int>(count) - 1);
 }
 
+// The nodes whose modifier stack holds mod.
+std::vector<INode*> NodesHolding(Modifier* mod) {
+    std::vector<INode*> holders;
+    host::WalkNodes(host::SceneRoot(), [&](INode* node) {
+        if (host::FindModifier(node, mod)) holders.push_back(node);
+    });
+    return holders;
+}
+
 // Object modifiers leave with their camera modifier: when it leaves the camera node's
 // stack (115) or the camera node leaves the scene (68).
 void RemoveBoundObjMods(void* param, NotifyInfo* info) {
@@ -151,14 +160,9 @@ void RemoveBoundObjMods(void* param, NotifyInfo* info) {
         if (cameraNode == nullptr || !host::FindModifier(cameraNode, mod)) return;
     }
     if (cameraNode == nullptr) return;
-    for (Lnt4PerspectiveObjMod* objMod : CollectObjModsOfCamMod(mod, cameraNode)) {
-        std::vector<INode*> holders;
-        host::WalkNodes(host::SceneRoot(), [&](INode* node) {
-            if (host::FindModifier(node, objMod)) holders.push_back(node);
-        });
-        for (INode* node : holders)
+    for (Lnt4PerspectiveObjMod* objMod : CollectObjModsOfCamMod(mod, cameraNode))
+        for (INode* node : NodesHolding(objMod))
             host::DeleteModifier(node, objMod);
-    }
 }
 
 bool keepIdString = false;
@@ -244,13 +248,17 @@ Lnt4PerspectiveCamMod::~Lnt4PerspectiveCamMod() {
 void Lnt4PerspectiveCamMod::Reset() {
     cacheValid.SetEmpty();
     if (block) block->ResetAll();
-    for (int i = 1; i < NumRefs(); ++i)
-        DeleteReference(i);
-    swPoints.assign(1, nullptr);
+    ClearSWPointSlots(1);
     auto* point = new Lnt4PerspectiveSWPoint();  // the reference below owns it
     point->SetSWPointNameFromNumber(1);
     ReplaceReference(1, point);
     selected = 0;
+}
+
+void Lnt4PerspectiveCamMod::ClearSWPointSlots(std::size_t count) {
+    for (int i = 1; i < NumRefs(); ++i)
+        DeleteReference(i);
+    swPoints.assign(count, nullptr);
 }
 
 void Lnt4PerspectiveCamMod::WriteFreshIdString() {
@@ -338,10 +346,7 @@ Lnt4PerspectiveCamModDlgProc* Lnt4PerspectiveCamMod::OpenRollout() {
 
 INode* Lnt4PerspectiveCamMod::GetEditedCameraNode() {
     if (!editInterface) return nullptr;
-    std::vector<INode*> holders;
-    host::WalkNodes(host::SceneRoot(), [&](INode* node) {
-        if (host::FindModifier(node, this)) holders.push_back(node);
-    });
+    const std::vector<INode*> holders = NodesHolding(this);
     return holders.size() == 1 ? holders.front() : nullptr;
 }
 
@@ -375,9 +380,7 @@ ReferenceTarget* Lnt4PerspectiveCamMod::Clone(RemapDir& remap) {
         SuspendAll noUndo;
         RefMsgSuspend noMessages;
         if (block) clone->ReplaceReference(0, remap.CloneRef(block));
-        for (int i = 1; i < clone->NumRefs(); ++i)
-            clone->DeleteReference(i);
-        clone->swPoints.assign(swPoints.size(), nullptr);
+        clone->ClearSWPointSlots(swPoints.size());
         for (std::size_t k = 0; k < swPoints.size(); ++k)
             if (swPoints[k])
                 clone->ReplaceReference(static_cast<int>(k) + 1, remap.CloneRef(swPoints[k]));
@@ -408,9 +411,7 @@ IOResult Lnt4PerspectiveCamMod::Load(ILoad* iload) {
                 // A damaged or received scene may give any count: it fails the load
                 // instead of sizing the table.
                 if (n < 0 || n > MaxStoredSWPoints) return IO_ERROR;
-                for (int i = 1; i < NumRefs(); ++i)
-                    DeleteReference(i);
-                swPoints.assign(static_cast<std::size_t>(n), nullptr);
+                ClearSWPointSlots(static_cast<std::size_t>(n));
                 selected = ClampIndex(selected, swPoints.size());
                 cacheValid.SetEmpty();
                 break;
@@ -556,9 +557,7 @@ void Lnt4PerspectiveCamMod::ApplySWPointList(const std::vector<ReferenceTarget*>
         std::vector<std::unique_ptr<host::TargetKeepAlive>> keep;
         for (ReferenceTarget* t : list)
             if (t) keep.push_back(std::make_unique<host::TargetKeepAlive>(t));
-        for (int i = 1; i < NumRefs(); ++i)
-            DeleteReference(i);
-        swPoints.assign(list.size(), nullptr);
+        ClearSWPointSlots(list.size());
         for (std::size_t k = 0; k < list.size(); ++k)
             if (list[k]) ReplaceReference(static_cast<int>(k) + 1, list[k]);
         SelectSWPoint(index);

@@ -146,6 +146,8 @@ public:
 private:
     friend class Lnt4PerspectiveCamModResetPostLoad2;
     void Reset();
+    // Releases every switch point and leaves count empty slots.
+    void ClearSWPointSlots(std::size_t count);
     void WriteFreshIdString();
 
     Lnt4PerspectiveCamModResetPostLoad2 resetPostLoad{*this};

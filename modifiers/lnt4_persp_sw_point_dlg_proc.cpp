@@ -31,8 +31,13 @@ float FovToLens(float fov) {
 }
 
 Lnt4PerspectiveSWPointDlgProc::~Lnt4PerspectiveSWPointDlgProc() {
-    if (lens) ReleaseISpinner(lens);
+    ReleaseControls();
+}
+
+void Lnt4PerspectiveSWPointDlgProc::ReleaseControls() {
     if (host::ActivePickMode() == &pickMode) GetCOREInterface()->ClearPickMode();
+    if (lens) ReleaseISpinner(lens);
+    lens = nullptr;
 }
 
 BOOL SWPointPickMode::HitTest(IObjParam* ip, HWND hWnd, ViewExp* vpt, IPoint2 m, int /*flags*/) {
@@ -79,9 +84,7 @@ INT_PTR Lnt4PerspectiveSWPointDlgProc::DlgProc(TimeValue t, IParamMap2* /*map*/,
             UpdatePickButton();
             return TRUE;
         case WM_DESTROY:
-            if (host::ActivePickMode() == &pickMode) GetCOREInterface()->ClearPickMode();
-            if (lens) ReleaseISpinner(lens);
-            lens = nullptr;
+            ReleaseControls();
             dialog = nullptr;
             return FALSE;
         case CC_SPINNER_CHANGE:

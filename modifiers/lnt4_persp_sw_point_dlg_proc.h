@@ -63,6 +63,8 @@ public:
 private:
     void OnCommand(TimeValue t, int id);
     void SetIntParam(int id, int value, TimeValue t);
+    // Leaves the pick mode and lets the lens spinner go.
+    void ReleaseControls();
 
     Lnt4PerspectiveSWPoint* point;
     HWND dialog = nullptr;

@@ -121,6 +121,79 @@ TEST(PerspectiveDeformer, ZeroHalfWidthLeavesXAndY) {
     ExpectNear(d.DeformPoint(Point3(7, -3, -60), 0.0f), 7, -3, -60);
 }
 
+// The half width of each key and of the origin key under the angle switches: an inverted
+// angle, a kept width (not at the first key, where the origin key takes it instead), and
+// the camera's own angle on a perspective and on an orthographic camera.
+TEST(PerspectiveDeformer, AngleSwitchesSetTheKeysHalfWidths) {
+    auto with = [](SWPointValues v, int SWPointValues::*flag) {
+        v.*flag = 1;
+        return v;
+    };
+    CameraState ortho = Camera45();
+    ortho.isOrtho = TRUE;
+    ortho.tdist = 200.0f;
+    const double t15 = TanHalfDeg(30), t22 = TanHalfDeg(45);
+    struct Case {
+        const char* name;
+        std::vector<SWPointValues> values;
+        CameraState camera;
+        std::vector<double> halfWidths;  // the keys, the extra key last
+        double originHalfWidth;
+    };
+    const Case cases[] = {
+        {"inverted",
+         {with(Point(100, 30), &SWPointValues::fovInvert)},
+         Camera45(),
+         {-t15 * 100, -t15 * 200},
+         0},
+        {"kept width",
+         {Point(100, 45), with(Point(100, 30), &SWPointValues::fovOrtho)},
+         Camera45(),
+         {t22 * 100, t22 * 100, t22 * 100},
+         0},
+        {"kept at the first key",
+         {with(Point(100, 30), &SWPointValues::fovOrtho)},
+         Camera45(),
+         {t15 * 100, t15 * 100},
+         t15 * 100},
+        {"camera's own angle",
+         {with(Point(100, 10), &SWPointValues::fovInitial)},
+         Camera45(),
+         {t22 * 100, t22 * 200},
+         0},
+        {"orthographic camera's own angle",
+         {with(Point(100, 10), &SWPointValues::fovInitial)},
+         ortho,
+         {t22 * 200, t22 * 200},
+         t22 * 200},
+    };
+    for (const Case& c : cases) {
+        const PerspectiveDeformer d = Built(c.values, 0.0f, c.camera);
+        ASSERT_EQ(d.Keys().size(), c.halfWidths.size()) << c.name;
+        for (std::size_t i = 0; i < c.halfWidths.size(); ++i)
+            EXPECT_NEAR(d.Keys()[i].halfWidth, c.halfWidths[i], 1e-3) << c.name << " key " << i;
+        EXPECT_NEAR(d.EvaluatePath(-1, 0.0f).halfWidth, c.originHalfWidth, 1e-3) << c.name;
+    }
+}
+
+// A key's view frame: its half width along the twisted x axis, that over the aspect along
+// y, shifted by the offset and pushed to the key's depth down -z.
+TEST(PerspectiveDeformer, FrameCornersOfAKey) {
+    PathKey key;
+    key.distance = 10.0f;
+    key.halfWidth = 4.0f;
+    key.twist = static_cast<float>(Pi / 2);
+    key.offset = Point2(1, 2);
+    const auto corners = GetSWPointFrameCorners(key, 2.0f);
+    ExpectNear(corners[0], 1, -6, -10);
+    ExpectNear(corners[1], 1, 2, -10);
+    ExpectNear(corners[2], -3, 2, -10);
+    ExpectNear(corners[3], -3, -6, -10);
+    // An aspect of 0 counts as the smallest one, not a division by zero.
+    for (const Point3& c : GetSWPointFrameCorners(key, 0.0f))
+        EXPECT_TRUE(std::isfinite(c.x) && std::isfinite(c.y)) << c.x << " " << c.y;
+}
+
 // Corners rounded by falloff keep the path's depth: at every parameter the key lies at
 // the depth of the straight path there, and the corners meet the straight parts.
 TEST(PerspectiveDeformer, RoundedCornersKeepTheDepth) {
