@@ -29,7 +29,10 @@ float noise1(float x) {
     if (!std::isfinite(x)) return 0.0f;
     const float cell = std::floor(x);
     const float f = x - cell;
-    const auto i0 = static_cast<std::uint32_t>(static_cast<std::int64_t>(cell) & (LatticeSize - 1));
+    // The lattice index taken within one period first (fmod is exact), so that a cell beyond
+    // the integer range still has one.
+    const auto lattice = static_cast<int>(std::fmod(cell, static_cast<float>(LatticeSize)));
+    const auto i0 = static_cast<std::uint32_t>(lattice & (LatticeSize - 1));
     const std::uint32_t i1 = (i0 + 1) & (LatticeSize - 1);
     const float a = gradients.g[i0] * f;
     const float b = gradients.g[i1] * (f - 1.0f);

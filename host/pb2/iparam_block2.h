@@ -186,7 +186,7 @@ public:
 
     // The scene loader's way in: the parameter's entries replaced by stored values (the
     // count included) without accessors, messages or undo. FALSE for an unknown id, or
-    // more than one value for a parameter that is not a table.
+    // other than one value for a parameter that is not a table.
     BOOL LoadStoredValues(ParamID id, const std::vector<PB2Value>& values);
     // The scene writer's way in: the parameter's entries as stored (one for a value that is
     // not a table), without accessors; none for an unknown id.

@@ -72,7 +72,12 @@ bool AddModifier(INode* node, Modifier* mod, int index) {
         node->SetObjectRef(made);
         derived = made;
     }
-    if (!derived->AddModifier(mod, index)) return false;
+    {
+        // The stack record below is the whole undo of the edit: the reference it changes
+        // on the way would, undone after it, empty the slot of another modifier.
+        SuspendAll stackOnly(TRUE, FALSE);
+        if (!derived->AddModifier(mod, index)) return false;
+    }
     RecordStackEdit(derived, mod, derived->FindModifier(mod), true);
     return true;
 }
@@ -88,6 +93,7 @@ bool DeleteModifier(INode* node, Modifier* mod) {
     if (index < 0) return false;
     // Recorded first: the record keeps the modifier from going with its last reference.
     RecordStackEdit(derived, mod, index, false);
+    SuspendAll stackOnly(TRUE, FALSE);  // as in AddModifier
     return derived->DeleteModifier(index);
 }
 

@@ -2,7 +2,8 @@
 // A viewport as objects draw into it and are picked in it. The graphics window records the
 // lines drawn (in world space, with their colour) and, while its limits ask for picking,
 // tests each drawn segment against its hit region. The view is a plain world-to-screen
-// matrix (screen x and y are the transformed x and y); there is no rasterising.
+// matrix (screen x and y are the transformed x and y); there is no rasterising. A pick mode's
+// click (host/ui/pick_mode.h) leaves its node as the viewport's closest hit.
 
 #include <vector>
 
@@ -10,6 +11,8 @@
 #include "host/base/matrix3.h"
 #include "host/base/win_types.h"
 #include "host/shade/ipoint2.h"
+
+class INode;
 
 // Render limits of a graphics window.
 constexpr DWORD GW_ILLUM = 0x2;
@@ -68,11 +71,16 @@ private:
 
 class ViewExp {
 public:
+    explicit ViewExp(INode* hit = nullptr) : hit(hit) {}
     GraphicsWindow* getGW() { return &gw; }
     // The world point under the screen point at screen depth 0 (on the ground plane for a
     // view from the top); the stand-in has no snaps, so `out` is the point itself.
     Point3 SnapPoint(IPoint2 in, IPoint2& out, Matrix3* plane2d = nullptr, DWORD flags = 0);
+    // The node the last PickNode found, or null.
+    INode* GetClosestHit() const { return hit; }
+    void SetClosestHit(INode* node) { hit = node; }
 
 private:
     GraphicsWindow gw;
+    INode* hit;
 };

@@ -22,26 +22,6 @@ bool ReadCount(ILoad* iload, std::int32_t& n, std::int32_t limit = MaxStoredCoun
     return ReadValue(iload, n) == IO_OK && n >= 0 && n <= limit;
 }
 
-IOResult WriteStoredText(ISave* isave, const std::wstring& s) {
-    const auto n = static_cast<std::int32_t>(s.size());
-    if (WriteValue(isave, n) != IO_OK) return IO_ERROR;
-    for (wchar_t c : s)
-        if (WriteValue(isave, static_cast<std::uint32_t>(c)) != IO_OK) return IO_ERROR;
-    return IO_OK;
-}
-
-bool ReadStoredText(ILoad* iload, std::wstring& s) {
-    std::int32_t n = 0;
-    if (!ReadCount(iload, n, static_cast<std::int32_t>(iload->CurChunkLength() / 4))) return false;
-    s.clear();
-    for (std::int32_t k = 0; k < n; ++k) {
-        std::uint32_t c = 0;
-        if (ReadValue(iload, c) != IO_OK) return false;
-        s.push_back(static_cast<wchar_t>(c));
-    }
-    return true;
-}
-
 IOResult SaveTri(ReferenceTarget* object, ISave* isave) {
     const Mesh& mesh = static_cast<TriObject*>(object)->mesh;
     if (WriteValue(isave, static_cast<std::int32_t>(mesh.verts.size())) != IO_OK ||

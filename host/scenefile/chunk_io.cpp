@@ -129,3 +129,24 @@ IOResult ILoad::ReadWStringChunk(std::wstring& text) {
 void ILoad::RegisterPostLoadCallback(PostLoadCallback* cb) {
     host::RegisterPostLoadCallback(cb);
 }
+
+IOResult WriteStoredText(ISave* isave, const std::wstring& s) {
+    if (WriteValue(isave, static_cast<std::int32_t>(s.size())) != IO_OK) return IO_ERROR;
+    for (wchar_t c : s)
+        if (WriteValue(isave, static_cast<std::uint32_t>(c)) != IO_OK) return IO_ERROR;
+    return IO_OK;
+}
+
+bool ReadStoredText(ILoad* iload, std::wstring& s) {
+    std::int32_t n = 0;
+    if (ReadValue(iload, n) != IO_OK || n < 0 ||
+        static_cast<std::uint64_t>(n) * 4 > iload->CurChunkLength())
+        return false;
+    s.clear();
+    for (std::int32_t k = 0; k < n; ++k) {
+        std::uint32_t c = 0;
+        if (ReadValue(iload, c) != IO_OK) return false;
+        s.push_back(static_cast<wchar_t>(c));
+    }
+    return true;
+}

@@ -97,3 +97,9 @@ IOResult ReadValue(ILoad* iload, T& v) {
     ULONG n = 0;
     return iload->Read(&v, sizeof v, &n);
 }
+
+// Text inside a chunk's data: a 32-bit count, then 32 bits per character.
+IOResult WriteStoredText(ISave* isave, const std::wstring& s);
+// False when the count is negative or more than the rest of the current chunk can hold, or
+// the data ends early.
+bool ReadStoredText(ILoad* iload, std::wstring& s);

@@ -263,9 +263,7 @@ private:
         } else if (IsPoint3Type(type)) {
             WriteValue(this, v.p);
         } else if (IsStringType(type)) {
-            WriteValue(this, static_cast<std::int32_t>(v.s.size()));
-            for (wchar_t c : v.s)
-                WriteValue(this, static_cast<std::uint32_t>(c));
+            WriteStoredText(this, v.s);
         } else if (IsRefType(type)) {
             WriteValue(this, GetRefID(v.r));
         }
@@ -281,7 +279,7 @@ struct ObjectRecord {
     Class_ID classId;
     std::optional<std::wstring> name;
     bool disabled = false;
-    std::span<const std::uint8_t> data;  // the object's own chunks
+    std::vector<std::uint8_t> data;  // the object's own chunks
     bool hasRefs = false;
     std::vector<ULONG> refs;
     // Nodes.
@@ -365,20 +363,6 @@ private:
         return true;
     }
 
-    bool ReadText(std::wstring& s) {
-        std::int32_t n = 0;
-        if (ReadValue(&in, n) != IO_OK || n < 0 ||
-            static_cast<std::uint64_t>(n) * 4 > in.CurChunkLength())
-            return false;
-        s.clear();
-        for (std::int32_t k = 0; k < n; ++k) {
-            std::uint32_t c = 0;
-            if (ReadValue(&in, c) != IO_OK) return false;
-            s.push_back(static_cast<wchar_t>(c));
-        }
-        return true;
-    }
-
     bool ParseObjects(ParsedScene& out) {
         IOResult r;
         while ((r = in.OpenChunk()) == IO_OK) {
@@ -445,13 +429,10 @@ private:
     }
 
     // A copy of the chunk's data, read through the loader, so it stays within the chunk.
-    bool ReadBytes(std::span<const std::uint8_t>& out) {
-        const ULONG n = in.CurChunkLength();
-        std::vector<std::uint8_t>& store = owned.emplace_back(n);
+    bool ReadBytes(std::vector<std::uint8_t>& out) {
+        out.resize(in.CurChunkLength());
         ULONG got = 0;
-        if (in.Read(store.data(), n, &got) != IO_OK) return false;
-        out = std::span<const std::uint8_t>(store.data(), store.size());
-        return true;
+        return in.Read(out.data(), static_cast<ULONG>(out.size()), &got) == IO_OK;
     }
 
     bool ParseNode(ObjectRecord& o) {
@@ -516,7 +497,7 @@ private:
             } else if (IsPoint3Type(type)) {
                 ok = ReadValue(&in, v.p) == IO_OK;
             } else if (IsStringType(type)) {
-                ok = ReadText(v.s);
+                ok = ReadStoredText(&in, v.s);
             } else if (IsRefType(type)) {
                 ok = ReadValue(&in, p.refIds[k]) == IO_OK;
             }
@@ -571,7 +552,6 @@ private:
     }
 
     ILoad in;
-    std::vector<std::vector<std::uint8_t>> owned;  // object data copied out of the file
 };
 
 enum class LoadMode { Open, Merge, Snapshot };
@@ -871,18 +851,16 @@ bool LoadSceneFile(const std::filesystem::path& path, std::string& error) {
 
 bool MergeSceneBytes(std::span<const std::uint8_t> data, std::string& error, INode* parent) {
     // Checked before the notifications: a file that cannot merge starts no merge.
-    {
-        SceneParser parser(data);
-        ParsedScene scene;
-        if (!parser.Parse(scene, error)) return false;
-    }
+    SceneParser parser(data);
+    ParsedScene scene;
+    if (!parser.Parse(scene, error)) return false;
     std::vector<std::uint8_t> before;
     std::string snapshotError;
     const bool undoable = SaveBytes(before, snapshotError);
     MergeHold hold;
     if (undoable) theHold.Put(new MergeRestore(std::move(before)));  // the hold owns it
     BroadcastNotification(NOTIFY_FILE_PRE_MERGE);
-    const bool merged = LoadBytes(data, LoadMode::Merge, parent, error);
+    const bool merged = SceneBuilder(scene, LoadMode::Merge, parent).Build(error);
     BroadcastNotification(NOTIFY_FILE_POST_MERGE);
     if (!merged) hold.Cancel();
     return merged;

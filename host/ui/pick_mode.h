@@ -7,22 +7,11 @@
 
 #include "host/base/max_types.h"
 #include "host/base/win_types.h"
+#include "host/scene/viewport.h"
 #include "host/shade/ipoint2.h"
 
 class INode;
 class IObjParam;
-
-// The viewport a click happened in, as far as picking needs it.
-class ViewExp {
-public:
-    explicit ViewExp(INode* hit = nullptr) : hit(hit) {}
-    // The node the last PickNode found, or null.
-    INode* GetClosestHit() const { return hit; }
-    void SetClosestHit(INode* node) { hit = node; }
-
-private:
-    INode* hit;
-};
 
 class PickNodeCallback {
 public:

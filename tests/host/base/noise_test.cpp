@@ -31,4 +31,11 @@ TEST(Noise1, IsContinuousAndRepeatsEvery256) {
     EXPECT_EQ(noise1(NAN), 0.0f);
 }
 
+TEST(Noise1, HugeArgumentsLieOnTheLattice) {
+    // Floats this large are whole numbers, beyond the range of any integer type.
+    for (float x : {1e30f, -3e20f, 3.0e38f})
+        EXPECT_EQ(noise1(x), 0.0f) << x;
+    EXPECT_NEAR(noise1(-1.5f), noise1(254.5f), 1e-6f);
+}
+
 }  // namespace

@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "host/notify/notify.h"
+#include "host/pb2/iparam_block2.h"
 #include "host/ref/hold.h"
+#include "host/scene/mesh_select_modifier.h"
 #include "host/scene/modifier_stack.h"
 #include "host/scene/poly_object.h"
 #include "host/scene/scene.h"
@@ -273,6 +275,58 @@ TEST_F(PipelineTest, DeletingModifiersAndNodesBroadcastsAndReleases) {
     EXPECT_EQ(deletions, 3);  // the stack went with the node
     UnRegisterNotification(Listen, &heard, NOTIFY_PRE_MODIFIER_DELETED);
     UnRegisterNotification(Listen, &heard, NOTIFY_SCENE_PRE_DELETED_NODE);
+}
+
+TEST_F(PipelineTest, StackEditsUndoAndRedoWithTheModifierKeptAlive) {
+    int deletions = 0;
+    INode* node = MakeTriNode();
+    auto* lower = new RecordingOSM("lower", log, {1, 0, 0}, &deletions);
+    auto* upper = new RecordingOSM("upper", log, {1, 0, 0}, &deletions);
+    host::AddModifier(node, lower);
+    theHold.Begin();
+    ASSERT_TRUE(host::AddModifier(node, upper));
+    theHold.Accept(L"Add");
+    theHold.Begin();
+    ASSERT_TRUE(host::DeleteModifier(node, lower));
+    theHold.Accept(L"Delete");
+    EXPECT_EQ(deletions, 0);  // the undo step holds it
+
+    ASSERT_TRUE(host::Undo());
+    ASSERT_EQ(host::NumModifiers(node), 2);
+    EXPECT_EQ(host::GetModifier(node, 0), upper);
+    EXPECT_EQ(host::GetModifier(node, 1), lower);  // back where it was
+    ASSERT_TRUE(host::Undo());
+    ASSERT_EQ(host::NumModifiers(node), 1);
+    EXPECT_EQ(host::GetModifier(node, 0), lower);
+    ASSERT_TRUE(host::Redo());
+    ASSERT_TRUE(host::Redo());
+    ASSERT_EQ(host::NumModifiers(node), 1);
+    EXPECT_EQ(host::GetModifier(node, 0), upper);
+    EXPECT_EQ(deletions, 0);
+    host::ClearUndo();
+    EXPECT_EQ(deletions, 1);  // nothing holds the deleted one any more
+    host::DeleteNode(node);
+    EXPECT_EQ(deletions, 2);
+}
+
+TEST_F(PipelineTest, MeshSelectSetsTheLevelAndTheListedSelection) {
+    INode* node = MakeTriNode();
+    auto* select = new MeshSelectModifier();  // owned by the stack
+    IParamBlock2* block = select->GetParamBlock(0);
+    ASSERT_NE(block, nullptr);
+    block->SetValue(meshselect_level, 0, 2);
+    const int edge = 2;
+    const int missingVertex = 7;
+    block->Append(meshselect_edges, 1, &edge);
+    block->Append(meshselect_vertices, 1, &missingVertex);
+    ASSERT_TRUE(host::AddModifier(node, select));
+    auto* tri = dynamic_cast<TriObject*>(node->EvalWorldState(0).obj);
+    ASSERT_NE(tri, nullptr);
+    EXPECT_EQ(tri->mesh.selLevel, MESH_EDGE);
+    EXPECT_TRUE(tri->mesh.edgeSel[2]);
+    EXPECT_FALSE(tri->mesh.edgeSel[0]);
+    EXPECT_EQ(tri->mesh.vertSel.NumberSet(), 0);
+    EXPECT_EQ(base->mesh.edgeSel.NumberSet(), 0);  // the base object keeps its selection
 }
 
 TEST_F(PipelineTest, PrimitiveConvertsForModifiersAndOffersPatchConversion) {

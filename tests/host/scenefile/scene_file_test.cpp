@@ -171,6 +171,47 @@ TEST_F(SceneFileTest, DamagedFilesLeaveTheSceneAsItWas) {
     }
 }
 
+TEST_F(SceneFileTest, DamagedMergeStartsNoMergeAndLeavesNoUndoStep) {
+    BuildScene();
+    const Bytes good = Saved();
+    host::NewScene();
+    heard.clear();
+    const Bytes cutFile(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(good.size() / 2));
+    std::string error;
+    EXPECT_FALSE(host::MergeSceneBytes(cutFile, error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_TRUE(heard.empty());
+    EXPECT_TRUE(host::UndoStepLabels().empty());
+    EXPECT_EQ(host::FindNodeByName(L"Box"), nullptr);
+}
+
+TEST_F(SceneFileTest, ExternalReferenceWrappersKeepTheirFiles) {
+    auto* xref = new XRefObject();  // owned by the node's reference
+    xref->SetFile({L"C:\\scenes\\caf\u00e9.max", L"{1234}"});
+    host::CreateNode(L"Wrapped")->SetObjectRef(xref);
+    auto* container = new ContainerObject();  // owned as above
+    container->SetDefinitionFiles({L"local.maxc", L""}, {L"source.maxc", L"{5678}"});
+    host::CreateNode(L"Box Container")->SetObjectRef(container);
+    const Bytes bytes = Saved();
+    host::NewScene();
+    std::string error;
+    ASSERT_TRUE(host::LoadSceneBytes(bytes, error)) << error;
+    INode* wrapped = host::FindNodeByName(L"Wrapped");
+    ASSERT_TRUE(wrapped);
+    auto* loadedXRef = dynamic_cast<XRefObject*>(wrapped->GetObjectRef());
+    ASSERT_TRUE(loadedXRef);
+    EXPECT_EQ(loadedXRef->GetFile().fileName, L"C:\\scenes\\caf\u00e9.max");
+    EXPECT_EQ(loadedXRef->GetFile().assetId, L"{1234}");
+    INode* holder = host::FindNodeByName(L"Box Container");
+    ASSERT_TRUE(holder);
+    auto* loadedContainer = dynamic_cast<ContainerObject*>(holder->GetObjectRef());
+    ASSERT_TRUE(loadedContainer);
+    EXPECT_EQ(loadedContainer->GetLocalDefinitionFile().fileName, L"local.maxc");
+    EXPECT_EQ(loadedContainer->GetLocalDefinitionFile().assetId, L"");
+    EXPECT_EQ(loadedContainer->GetSourceDefinitionFile().fileName, L"source.maxc");
+    EXPECT_EQ(loadedContainer->GetSourceDefinitionFile().assetId, L"{5678}");
+}
+
 TEST_F(SceneFileTest, ExternalSceneHangsUnderItsTreeAndIsListed) {
     BuildScene();
     const std::filesystem::path path = std::filesystem::temp_directory_path() /
