@@ -246,12 +246,15 @@ BaseInterface* Lnt4MtlViewport::GetInterface(Interface_ID id) {
 
 IShaderManager* Lnt4MtlViewport::ShaderManager() {
     if (!Lnt4HostHasViewportShaderManager()) return nullptr;
-    if (!shaderManager)
-        if (IShaderManagerCreator* creator = ShaderManagerCreator())
-            shaderManager =
-                creator->CreateShaderManager(ViewportShaderType, L"Lintra_4_0", L"", &owner);
+    if (!shaderManager) CreateViewportShaderManager();
     ReadViewportOverrideInterface(nullptr, nullptr);
     return shaderManager;
+}
+
+void Lnt4MtlViewport::CreateViewportShaderManager() {
+    if (IShaderManagerCreator* creator = ShaderManagerCreator())
+        shaderManager =
+            creator->CreateShaderManager(ViewportShaderType, L"Lintra_4_0", L"", &owner);
 }
 
 BOOL Lnt4Mtl::GetTransparencyHint(TimeValue /*t*/, Interval& /*valid*/) {
