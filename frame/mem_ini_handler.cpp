@@ -163,3 +163,9 @@ const IniEntry* MemIniHandler::FindKey(const wchar_t* section, const wchar_t* ke
     }
     return nullptr;
 }
+
+MemIniHandler ReadMemIniFile(const wchar_t* folder, const wchar_t* fileName) {
+    MemIniHandler ini(folder ? folder : L"", fileName);
+    if (!ini.LoadFromFile(ini.GetPath())) ini.Clear();
+    return ini;
+}

@@ -65,3 +65,7 @@ public:
 private:
     std::vector<IniSection> sections;
 };
+
+// A handler on the folder (null counts as empty) and file name, filled from that file; a
+// file that cannot be read leaves it empty, and a later save writes it anew.
+MemIniHandler ReadMemIniFile(const wchar_t* folder, const wchar_t* fileName);

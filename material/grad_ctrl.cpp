@@ -42,24 +42,8 @@ Tab<int> FlagsTab(const std::vector<std::uint32_t>& flags) {
     return tab;
 }
 
-// A zone list edit leaves neighbour adjustment off while the zones are written one by one.
-class UnlinkedZone {
-public:
-    explicit UnlinkedZone(Lnt4Zone* zone) : zone(zone) {
-        if (zone) zone->linkNeighbours = false;
-    }
-    ~UnlinkedZone() {
-        if (zone) zone->linkNeighbours = true;
-    }
-    UnlinkedZone(const UnlinkedZone&) = delete;
-    UnlinkedZone& operator=(const UnlinkedZone&) = delete;
-
-private:
-    Lnt4Zone* zone;
-};
-
+// Only the positions that differ, so an unchanged edge makes no undo record.
 void WritePositions(Lnt4Zone* zone, float posMin, float posMax) {
-    UnlinkedZone unlinked(zone);
     if (zone->GetPosMin() != posMin) zone->SetPosMin(posMin);
     if (zone->GetPosMax() != posMax) zone->SetPosMax(posMax);
 }
@@ -201,8 +185,12 @@ void GradCtrl::WriteZoneOrder(GradCtrlContextHandler& h, const std::vector<int>&
         Lnt4Zone* zone = mtl->GetZone(order[k]);
         list.Append(1, &zone);
     }
-    for (int k = 0; k < list.Count(); ++k)
-        if (list[k]) WritePositions(list[k], w.posMin[k], w.posMax[k]);
+    for (int k = 0; k < list.Count(); ++k) {
+        Lnt4Zone* zone = list[k];
+        if (!zone) continue;
+        UnlinkedZone unlinked(zone);
+        WritePositions(zone, w.posMin[k], w.posMax[k]);
+    }
     mtl->SetZones(list);
     mtl->SelectZone(w.current);
 }
@@ -407,8 +395,8 @@ void GradCtrl::DuplicateSelectedZones() {
     for (int k = 0; k < list.Count(); ++k) {
         Lnt4Zone* zone = list[k];
         if (!zone) continue;
-        WritePositions(zone, w.posMin[k], w.posMax[k]);
         UnlinkedZone unlinked(zone);
+        WritePositions(zone, w.posMin[k], w.posMax[k]);
         Color colour;
         zone->GetColor(colour, t);
         if (!(colour == w.colors[k])) zone->SetZoneColor(w.colors[k], t);

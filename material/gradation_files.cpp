@@ -33,11 +33,6 @@ long long ReadZoneNum(IniHandler& ini, const wchar_t* section) {
     return n;
 }
 
-void LoadFile(MemIniHandler& ini, const wchar_t* folder, const wchar_t* fileName) {
-    ini = MemIniHandler(folder ? folder : L"", fileName);
-    if (!ini.LoadFromFile(ini.GetPath())) ini.Clear();
-}
-
 }  // namespace
 
 bool IsGradationIniParam(ParamID id) {
@@ -97,6 +92,6 @@ MemIniHandler& GetGradationPresetList() {
 }
 
 void LoadGradationFiles() {
-    LoadFile(gradationDefaults, GetConfigsDir(), L"\\lintra4_gradation.ini");
-    LoadFile(gradationPresets, GetPresetsDir(), L"\\lintra4_preset_gradation.txt");
+    gradationDefaults = ReadMemIniFile(GetConfigsDir(), L"\\lintra4_gradation.ini");
+    gradationPresets = ReadMemIniFile(GetPresetsDir(), L"\\lintra4_preset_gradation.txt");
 }

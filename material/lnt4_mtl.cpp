@@ -235,11 +235,7 @@ MemIniHandler& GetHighlightDesignPresetList() {
 }
 
 void LoadHighlightDesignPresets() {
-    const wchar_t* folder = GetPresetsDir();
-    highlightDesignPresets = MemIniHandler(folder ? folder : L"", L"\\lintra4_preset_hidesign.txt");
-    // A file that cannot be read leaves the list empty; adding a preset writes it anew.
-    if (!highlightDesignPresets.LoadFromFile(highlightDesignPresets.GetPath()))
-        highlightDesignPresets.Clear();
+    highlightDesignPresets = ReadMemIniFile(GetPresetsDir(), L"\\lintra4_preset_hidesign.txt");
 }
 
 CDescLnt4Mtl::CDescLnt4Mtl()

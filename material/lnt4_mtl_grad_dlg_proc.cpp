@@ -229,11 +229,10 @@ void Lnt4MtlGradDlgProc::PasteZonePositions(TimeValue t, IParamMap2* map) {
     for (int k = 0; k < list.Count(); ++k) {
         Lnt4Zone* zone = list[k];
         if (!zone) continue;
-        zone->linkNeighbours = false;
+        UnlinkedZone unlinked(zone);
         zone->SetPosMin(zoneClipboard[k].posMin);
         zone->SetPosMax(zoneClipboard[k].posMax);
         zone->SetZoneID(zoneClipboard[k].id);
-        zone->linkNeighbours = true;
     }
     // Added zones ramp from the nearest existing zone's colour; with none they keep their
     // default colour.
@@ -242,9 +241,7 @@ void Lnt4MtlGradDlgProc::PasteZonePositions(TimeValue t, IParamMap2* map) {
         if (list[n - 1]) list[n - 1]->GetColor(base, t);
         for (int m = n; m < c; ++m) {
             const float f = static_cast<float>(m - n + 1) / static_cast<float>(c - n + 1);
-            list[m]->SetZoneColor(Color(base.r + (1.0f - base.r) * f, base.g + (1.0f - base.g) * f,
-                                        base.b + (1.0f - base.b) * f),
-                                  t);
+            list[m]->SetZoneColor(base + (Color(1.0f, 1.0f, 1.0f) - base) * f, t);
         }
     } else if (addedSide == 1 && n > 0) {
         const int offset = c - n;
@@ -252,8 +249,7 @@ void Lnt4MtlGradDlgProc::PasteZonePositions(TimeValue t, IParamMap2* map) {
         if (list[offset]) list[offset]->GetColor(base, t);
         for (int k = 0; k < offset; ++k) {
             const float f = static_cast<float>(offset - k) / static_cast<float>(offset + 1);
-            list[k]->SetZoneColor(
-                Color(base.r - base.r * f, base.g - base.g * f, base.b - base.b * f), t);
+            list[k]->SetZoneColor(base - base * f, t);
         }
     }
     mtl->SetZones(list);

@@ -253,10 +253,7 @@ MemIniHandler& GetMtlElementPresetList() {
 }
 
 void LoadMtlElementPresets() {
-    const wchar_t* folder = GetPresetsDir();
-    mtlElementPresets = MemIniHandler(folder ? folder : L"", L"\\lintra4_preset_mtlelem.txt");
-    // A file that cannot be read leaves the list empty; adding a preset writes it anew.
-    if (!mtlElementPresets.LoadFromFile(mtlElementPresets.GetPath())) mtlElementPresets.Clear();
+    mtlElementPresets = ReadMemIniFile(GetPresetsDir(), L"\\lintra4_preset_mtlelem.txt");
 }
 
 std::span<ParamBlockDesc2* const> GetLnt4MtlRendElemBlockDescs() {

@@ -61,6 +61,11 @@ int ZoneIndexOf(std::wstring_view name, std::wstring_view prefix) {
     return digit >= L'0' && digit < L'0' + ViewportZoneCount ? digit - L'0' : -1;
 }
 
+IShaderManagerCreator* ShaderManagerCreator() {
+    return static_cast<IShaderManagerCreator*>(
+        GetCOREInterface(ISHADER_MANAGER_CREATOR_INTERFACE_ID));
+}
+
 }  // namespace
 
 int GetLegacyViewportMode() {
@@ -153,30 +158,30 @@ bool ToonParameterTranslator::ZoneValue(TimeValue t, const std::wstring& name, v
     const bool override = display.viewportSwitch != 0;
     const bool texturesShown = owner.TestMtlFlag(MTL_TEX_DISPLAY_ENABLED) != FALSE;
     int i = -1;
-    auto is = [&](std::wstring_view prefix) { return (i = ZoneIndexOf(name, prefix)) >= 0; };
-    auto zone = [&]() { return i < owner.GetZoneCount() ? owner.GetZone(i) : nullptr; };
+    Lnt4Zone* z = nullptr;
+    auto is = [&](std::wstring_view prefix) {
+        i = ZoneIndexOf(name, prefix);
+        if (i < 0) return false;
+        z = i < owner.GetZoneCount() ? owner.GetZone(i) : nullptr;
+        return true;
+    };
     if (is(L"zoneColor")) {
         Color colour(0.0f, 0.0f, 0.0f);  // a missing zone reads black
         if (override)
             colour = display.zoneColors[static_cast<std::size_t>(std::min(i, 3))];
-        else if (Lnt4Zone* z = zone())
+        else if (z)
             z->GetColor(colour, t);
         WriteColor(value, colour);
     } else if (is(L"zoneBlendType")) {
-        Lnt4Zone* z = zone();
         WriteInt(value, override || !z ? 0 : z->GetBlendMode(t));
     } else if (is(L"zoneBlendAmount")) {
-        Lnt4Zone* z = zone();
         const bool on = z && z->GetZoneEnable(t) != 0;
         WriteFloat(value, override ? 1.0f : on ? z->GetBlendAmount(t) * 0.01f : 0.0f);
     } else if (is(L"zonePosMin")) {
-        Lnt4Zone* z = zone();
         WriteFloat(value, z ? z->GetPosMin() * 0.01f : 1.0f);
     } else if (is(L"zonePosMax")) {
-        Lnt4Zone* z = zone();
         WriteFloat(value, z ? z->GetPosMax() * 0.01f : 1.0f);
     } else if (is(L"zoneMapBlend")) {
-        Lnt4Zone* z = zone();
         const float opacity = z ? z->GetMapOpacity(t) : 0.0f;
         const bool shown = texturesShown && z && z->GetZoneSubTexmap(0) && z->GetMapEnable(t) != 0;
         WriteFloat(value, shown && opacity > 0.0f ? opacity * 0.01f : 0.0f);
@@ -228,9 +233,8 @@ Lnt4MtlViewport::Lnt4MtlViewport(Lnt4Mtl& owner)
 
 Lnt4MtlViewport::~Lnt4MtlViewport() {
     if (!shaderManager) return;
-    auto* creator =
-        static_cast<IShaderManagerCreator*>(GetCOREInterface(ISHADER_MANAGER_CREATOR_INTERFACE_ID));
-    if (creator) creator->DeleteShaderManager(shaderManager);
+    if (IShaderManagerCreator* creator = ShaderManagerCreator())
+        creator->DeleteShaderManager(shaderManager);
 }
 
 BaseInterface* Lnt4MtlViewport::GetInterface(Interface_ID id) {
@@ -242,15 +246,15 @@ BaseInterface* Lnt4MtlViewport::GetInterface(Interface_ID id) {
 
 IShaderManager* Lnt4MtlViewport::ShaderManager() {
     if (!Lnt4HostHasViewportShaderManager()) return nullptr;
-    if (!shaderManager) {
-        auto* creator = static_cast<IShaderManagerCreator*>(
-            GetCOREInterface(ISHADER_MANAGER_CREATOR_INTERFACE_ID));
-        if (creator)
-            shaderManager =
-                creator->CreateShaderManager(ViewportShaderType, L"Lintra_4_0", L"", &owner);
-    }
+    if (!shaderManager) CreateViewportShaderManager();
     ReadViewportOverrideInterface(nullptr, nullptr);
     return shaderManager;
+}
+
+void Lnt4MtlViewport::CreateViewportShaderManager() {
+    if (IShaderManagerCreator* creator = ShaderManagerCreator())
+        shaderManager =
+            creator->CreateShaderManager(ViewportShaderType, L"Lintra_4_0", L"", &owner);
 }
 
 BOOL Lnt4Mtl::GetTransparencyHint(TimeValue /*t*/, Interval& /*valid*/) {

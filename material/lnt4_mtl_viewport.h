@@ -73,6 +73,8 @@ private:
     // Made at the first request (none in hosts without shader managers); the display
     // override is read again at every request.
     IShaderManager* ShaderManager();
+    // Asks the host's creator for the manager of the "Lintra_4_0" effect and keeps it.
+    void CreateViewportShaderManager();
 
     Lnt4Mtl& owner;
     GeneralMaterialViewportShading shading;

@@ -164,6 +164,23 @@ private:
     Tab<Texmap*> strokeMirror;
 };
 
+// Neighbour adjustment of a zone switched off for the scope, for writes that move several
+// zones at once (null: nothing happens).
+class UnlinkedZone {
+public:
+    explicit UnlinkedZone(Lnt4Zone* zone) : zone(zone) {
+        if (zone) zone->linkNeighbours = false;
+    }
+    ~UnlinkedZone() {
+        if (zone) zone->linkNeighbours = true;
+    }
+    UnlinkedZone(const UnlinkedZone&) = delete;
+    UnlinkedZone& operator=(const UnlinkedZone&) = delete;
+
+private:
+    Lnt4Zone* zone;
+};
+
 // Weight of the zone at a gradation position (0 to 1), with or without the box filter of
 // half width halfWidth; previous and next are the neighbours or null at the ends. With the
 // filter the weight is not normalised.

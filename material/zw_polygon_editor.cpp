@@ -57,6 +57,14 @@ bool CanvasHolds(const RECT& r, POINT p) {
     return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
 }
 
+// An edit elsewhere may leave the five node tables with different counts for a moment.
+bool NodeTablesAgree(IParamBlock2* block) {
+    const int n = block->Count(polyNodeAngle);
+    for (ParamID id : {polyNodeRadius, polyNodeTYPE, polyHandle0, polyHandle1})
+        if (block->Count(id) != n) return false;
+    return true;
+}
+
 }  // namespace
 
 void RefreshEditorCanvas(IParamMap2* editorMap) {
@@ -121,10 +129,8 @@ int ZWPolygonCtrlDlgProc::NodeCount() const {
 PolygonNodes ZWPolygonCtrlDlgProc::StoredNodes() const {
     PolygonNodes nodes;
     IParamBlock2* block = ctrl ? ctrl->GetParamBlock(0) : nullptr;
-    if (!block) return nodes;
+    if (!block || !NodeTablesAgree(block)) return nodes;
     const int n = block->Count(polyNodeAngle);
-    for (ParamID id : {polyNodeRadius, polyNodeTYPE, polyHandle0, polyHandle1})
-        if (block->Count(id) != n) return nodes;
     for (int i = 0; i < n; ++i) {
         PolygonNode node;
         node.angle = block->GetFloat(polyNodeAngle, 0, i);
@@ -194,10 +200,7 @@ const std::vector<POINT>& ZWPolygonCtrlDlgProc::ScreenPoints() {
 
 void ZWPolygonCtrlDlgProc::RefreshCanvas() {
     IParamBlock2* block = ctrl ? ctrl->GetParamBlock(0) : nullptr;
-    if (!block) return;
-    const int n = block->Count(polyNodeAngle);
-    for (ParamID id : {polyNodeRadius, polyNodeTYPE, polyHandle0, polyHandle1})
-        if (block->Count(id) != n) return;
+    if (!block || !NodeTablesAgree(block)) return;
     MarkPointsStale();
     UpdateScreenPoints();
     Invalidate();

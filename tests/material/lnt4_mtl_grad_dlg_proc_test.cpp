@@ -100,6 +100,22 @@ TEST_F(GradationsRollout, PasteIntoFewerZonesAddsOnTheRightWithAWhiteRamp) {
     EXPECT_EQ(mtl->GetZoneCount(), 3);
 }
 
+TEST_F(GradationsRollout, PasteIntoFewerZonesAddsOnTheLeftWithARampFromBlack) {
+    CopyFrom(Five);
+    SetEdges(mtl, {{0, 30}, {30, 60}, {60, 100}});
+    for (int i = 0; i < 3; ++i)
+        mtl->GetZone(i)->SetZoneColor(Color(0.6f, 0.6f, 0.6f), 0);
+    Lnt4Zone* first = mtl->GetZone(0);
+    Choose(1043);
+    Click(PresetDlgProc::PasteId);
+    ASSERT_EQ(mtl->GetZoneCount(), 5);
+    EXPECT_EQ(mtl->GetZone(2), first);
+    EXPECT_EQ(mtl->GetZone(2)->GetPosMin(), 30.0f);
+    EXPECT_FLOAT_EQ(Grey(0), 0.6f - 0.6f * 2.0f / 3.0f);
+    EXPECT_FLOAT_EQ(Grey(1), 0.6f - 0.6f / 3.0f);
+    EXPECT_FLOAT_EQ(Grey(2), 0.6f);
+}
+
 TEST_F(GradationsRollout, PasteIntoMoreZonesDeletesOnTheLeft) {
     CopyFrom({{0, 20}, {20, 70}, {70, 100}});
     SetEdges(mtl, Five);

@@ -12,9 +12,13 @@
 #include "host/notify/notify.h"
 #include "host/os/file_system.h"
 #include "host/pb2/function_publishing.h"
+#include "host/pb2/iparam_block2.h"
+#include "host/shade/checker_map.h"
 #include "host/shade/shader_manager.h"
 #include "host/shade/std_mtl.h"
 #include "material/display_override.h"
+#include "material/lnt4_mtl_ex.h"
+#include "material/lnt4_zone.h"
 #include "tests/material/toon_mtl_fixture.h"
 
 namespace lnt4_mtl_viewport_test {
@@ -171,6 +175,46 @@ TEST_F(ViewportTest, TranslatorAnswersTheNamedValuesOfTheFirstEightZones) {
         EXPECT_EQ(FloatOf(name), -2.0f) << name;
     // Textures are not shown: no zone map blends.
     EXPECT_EQ(FloatOf(L"zoneMapBlend0"), 0.0f);
+}
+
+TEST_F(ViewportTest, MapAmountsCountOnlyWithTheirSwitchAndMap) {
+    Basic()->SetValue(mtl_bumpAmount, 0, 40);
+    Basic()->SetValue(mtl_reflecAmount, 0, 60);
+    Lnt4Zone* zone = mtl->GetZone(0);
+    ASSERT_NE(zone, nullptr);
+    zone->GetParamBlock(0)->SetValue(zone_mapOpacity, 0, 50.0f);
+    zone->GetParamBlock(0)->SetValue(zone_mapEnable, 0, 1);
+    Update();
+    for (const wchar_t* name :
+         {L"bumpAmount", L"reflecAmount", L"gradOffsetAmount", L"zoneMapBlend0"})
+        EXPECT_EQ(FloatOf(name), 0.0f) << name;
+    EXPECT_FLOAT_EQ(FloatOf(L"opacity"), 1.0f);
+
+    mtl->SetSubTexmap(3, host::NewCheckerMap());  // switches bump on
+    mtl->SetSubTexmap(4, host::NewCheckerMap());  // switches the reflection on
+    zone->SetZoneSubTexmap(0, host::NewCheckerMap());
+    mtl->SetSubTexmap(mtl->NumSubTexmaps() - 1, host::NewCheckerMap());  // and the offset
+    mtl->GetReference(Lnt4Mtl::REF_ADVANCED_MTL)
+        ->GetParamBlock(0)
+        ->SetValue(mtlex_gradOffsetAmount, 0, 30);
+    BasicMtl()->SetOpacity(0.25f, 0);
+    Update();
+    EXPECT_FLOAT_EQ(FloatOf(L"bumpAmount"), 0.4f);
+    EXPECT_FLOAT_EQ(FloatOf(L"gradOffsetAmount"), 0.3f);
+    EXPECT_FLOAT_EQ(FloatOf(L"opacity"), 0.25f);
+    // The reflection and the zone maps show only while the viewport shows maps.
+    EXPECT_EQ(FloatOf(L"reflecAmount"), 0.0f);
+    EXPECT_EQ(FloatOf(L"zoneMapBlend0"), 0.0f);
+    mtl->SetMtlFlag(MTL_TEX_DISPLAY_ENABLED);
+    EXPECT_FLOAT_EQ(FloatOf(L"reflecAmount"), 0.6f);
+    EXPECT_FLOAT_EQ(FloatOf(L"zoneMapBlend0"), 0.5f);
+
+    Basic()->SetValue(mtl_bumpEnable, 0, 0);
+    Basic()->SetValue(mtl_reflecEnable, 0, 0);
+    zone->GetParamBlock(0)->SetValue(zone_mapEnable, 0, 0);
+    Update();
+    for (const wchar_t* name : {L"bumpAmount", L"reflecAmount", L"zoneMapBlend0"})
+        EXPECT_EQ(FloatOf(name), 0.0f) << name;
 }
 
 TEST_F(ViewportTest, AMissingZoneReadsAsAnEmptyBlackZone) {

@@ -45,13 +45,12 @@ INode* AddDirectionalLight(const Point3& toLight, bool shadows) {
 }
 
 void SetZone(Lnt4Zone& zone, const ZoneSpec& spec) {
-    zone.linkNeighbours = false;
+    UnlinkedZone unlinked(&zone);
     zone.SetPosMin(spec.posMin);
     zone.SetPosMax(spec.posMax);
     zone.SetZoneColor(spec.color, 0);
     zone.SetZoneID(spec.id);
     zone.SetBlendMode(spec.blendMode, 0);
-    zone.linkNeighbours = true;
 }
 
 }  // namespace
