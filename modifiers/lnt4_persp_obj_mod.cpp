@@ -1,9 +1,12 @@
 #include "modifiers/lnt4_persp_obj_mod.h"
 
 #include "frame/class_desc_accessors.h"
+#include "frame/delay_callback.h"
 #include "frame/language.h"
 #include "host/base/tab.h"
+#include "host/core/interface.h"
 #include "host/notify/notify.h"
+#include "host/pb2/auto_rollouts.h"
 #include "host/pb2/iparam_block2.h"
 #include "host/pb2/param_block_desc2.h"
 #include "host/plugin/superclass_ids.h"
@@ -11,7 +14,10 @@
 #include "host/ref/remap_dir.h"
 #include "host/scene/derived_object.h"
 #include "host/scene/inode.h"
+#include "host/win/win_api.h"
 #include "modifiers/lnt4_persp_cam_mod.h"
+#include "modifiers/lnt4_persp_cam_mod_dlg_proc.h"
+#include "modifiers/modifier_edit.h"
 
 namespace {
 
@@ -32,6 +38,9 @@ ParamBlockDesc2* const perspObjBlockDescs[] = {&perspObjBlockDesc0};
 constexpr int ObjModNameStringId = 12500;
 constexpr int CamModRef = 1;
 constexpr int RebindCodes[] = {NOTIFY_POST_CLONE_PASS, NOTIFY_SCENE_UNDO, NOTIFY_SCENE_REDO};
+
+// The host interface while an object modifier is edited; one modify panel, so one at a time.
+IObjParam* objModEditInterface = nullptr;
 
 void RebindObjMod(void* param, NotifyInfo* /*info*/) {
     static_cast<Lnt4PerspectiveObjMod*>(param)->Rebind();
@@ -70,6 +79,24 @@ void Lnt4PerspectiveObjMod::GetClassName(std::wstring& s) {
 const wchar_t* Lnt4PerspectiveObjMod::GetObjectName() {
     static const std::wstring name = StringOrEmpty(ObjModNameStringId);
     return name.c_str();
+}
+
+void Lnt4PerspectiveObjMod::BeginEditParams(IObjParam* ip, ULONG flags, Animatable* prev) {
+    objModEditInterface = ip;
+    // A new rollout gets its procedure as it opens; one kept open from another object
+    // modifier is handed this one.
+    if (!host::AutoRolloutMap(&perspObjBlockDesc0))
+        host::SetAutoRolloutDlgProc(&perspObjBlockDesc0, new Lnt4PerspectiveObjModDlgProc(this));
+    host::BeginAutoRollouts(GetLnt4PerspectiveObjModDesc(), ip, this, flags, prev);
+    if (IParamMap2* map = host::AutoRolloutMap(&perspObjBlockDesc0))
+        if (auto* proc = dynamic_cast<Lnt4PerspectiveObjModDlgProc*>(map->GetUserDlgProc());
+            proc && proc->GetObjMod() != this)
+            proc->SetThing(this);
+    NotifyModifierEditBegins(*this, ip);
+}
+
+void Lnt4PerspectiveObjMod::EndEditParams(IObjParam* ip, ULONG flags, Animatable* next) {
+    EndModifierEdit(*this, GetLnt4PerspectiveObjModDesc(), objModEditInterface, ip, flags, next);
 }
 
 RefTargetHandle Lnt4PerspectiveObjMod::GetReference(int i) {
@@ -148,8 +175,45 @@ void Lnt4PerspectiveObjMod::Rebind() {
         if (Lnt4PerspectiveCamMod* candidate = AsPerspCamMod(mods[i]);
             candidate && candidate->GetIdString() == id) {
             BindObjMod(candidate, cameraNode);
+            if (Lnt4PerspectiveCamModDlgProc* rollout = candidate->OpenRollout())
+                rollout->FillTargetObjectList();
             return;
         }
+}
+
+INT_PTR Lnt4PerspectiveObjModDlgProc::DlgProc(TimeValue /*t*/, IParamMap2* /*map*/, HWND hWnd,
+                                              UINT msg, WPARAM wParam, LPARAM /*lParam*/) {
+    switch (msg) {
+        case WM_INITDIALOG:
+            dialog = hWnd;
+            ShowCameraName();
+            return TRUE;
+        case WM_DESTROY:
+            dialog = nullptr;
+            return FALSE;
+        case WM_COMMAND: {
+            if (LOWORD(wParam) != SelectCameraId) return FALSE;
+            Lnt4PerspectiveCamMod* camMod = mod ? mod->GetObjModCamMod() : nullptr;
+            INode* cameraNode = mod ? mod->GetObjModCameraNode() : nullptr;
+            // Later, from the hidden window: the modify panel must not change the edited
+            // object inside this rollout's own message.
+            if (camMod && cameraNode) PostSetCurEditObject(1, camMod, cameraNode);
+            return TRUE;
+        }
+        default:
+            return FALSE;
+    }
+}
+
+void Lnt4PerspectiveObjModDlgProc::SetThing(ReferenceTarget* m) {
+    mod = AsPerspObjMod(m);
+    ShowCameraName();
+}
+
+void Lnt4PerspectiveObjModDlgProc::ShowCameraName() {
+    if (!dialog) return;
+    INode* cameraNode = mod ? mod->GetObjModCameraNode() : nullptr;
+    SetDlgItemTextW(dialog, CameraNameId, cameraNode ? cameraNode->GetName() : L"(none)");
 }
 
 Lnt4PerspectiveObjMod* AsPerspObjMod(ReferenceTarget* target) {

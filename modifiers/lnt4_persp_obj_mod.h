@@ -1,11 +1,13 @@
 #pragma once
 // The perspective object modifier: a world-space modifier that lets a perspective camera
-// modifier deform one object as that camera sees it.
+// modifier deform one object as that camera sees it. Its rollout (dialog 9143) names the
+// camera node and opens the camera's modifier.
 
 #include <span>
 #include <string>
 
 #include "frame/lnt4_class_desc.h"
+#include "host/pb2/param_map2.h"
 #include "host/scene/modifier.h"
 
 class IParamBlock2;
@@ -31,6 +33,10 @@ public:
     void GetClassName(std::wstring& s) override;
     const wchar_t* GetObjectName() override;
     void DeleteThis() override { delete this; }
+
+    // Opens the block's rollout with its procedure; the dependents hear that editing begins.
+    void BeginEditParams(IObjParam* ip, ULONG flags, Animatable* prev = nullptr) override;
+    void EndEditParams(IObjParam* ip, ULONG flags, Animatable* next = nullptr) override;
 
     int NumRefs() override { return 2; }
     RefTargetHandle GetReference(int i) override;
@@ -59,6 +65,31 @@ public:
 private:
     IParamBlock2* block = nullptr;
     ReferenceTarget* camMod = nullptr;
+};
+
+// The rollout: the bound camera node's name, and "Select Camera", which makes the camera's
+// modifier the one the modify panel edits.
+class Lnt4PerspectiveObjModDlgProc : public ParamMap2UserDlgProc {
+public:
+    static constexpr int CameraNameId = 1100;
+    static constexpr int SelectCameraId = 1101;
+
+    explicit Lnt4PerspectiveObjModDlgProc(Lnt4PerspectiveObjMod* mod) : mod(mod) {}
+
+    INT_PTR DlgProc(TimeValue t, IParamMap2* map, HWND hWnd, UINT msg, WPARAM wParam,
+                    LPARAM lParam) override;
+    void DeleteThis() override { delete this; }
+    // Another object modifier takes over the open rollout.
+    void SetThing(ReferenceTarget* m) override;
+
+    Lnt4PerspectiveObjMod* GetObjMod() const { return mod; }
+    HWND Window() const { return dialog; }
+
+private:
+    void ShowCameraName();
+
+    Lnt4PerspectiveObjMod* mod;
+    HWND dialog = nullptr;
 };
 
 // Whether the target is a perspective object modifier (superclass and class id).

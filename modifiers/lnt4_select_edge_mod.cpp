@@ -7,6 +7,8 @@
 #include "frame/class_desc_accessors.h"
 #include "frame/language.h"
 #include "frame/select_edge_mark.h"
+#include "host/core/interface.h"
+#include "host/pb2/auto_rollouts.h"
 #include "host/pb2/iparam_block2.h"
 #include "host/pb2/param_block_desc2.h"
 #include "host/plugin/superclass_ids.h"
@@ -17,6 +19,7 @@
 #include "host/scene/mn_mesh.h"
 #include "host/scene/poly_object.h"
 #include "host/scene/tri_object.h"
+#include "modifiers/modifier_edit.h"
 #include "modifiers/tri_or_poly_object.h"
 
 namespace {
@@ -47,6 +50,10 @@ ParamBlockDesc2 selectEdgeBlockDesc0(
 ParamBlockDesc2* const selectEdgeBlockDescs[] = {&selectEdgeBlockDesc0};
 
 constexpr int SelectEdgeNameStringId = 18000;
+
+// The host interface while a select edge modifier is edited; one modify panel, so one at a
+// time.
+IObjParam* selectEdgeEditInterface = nullptr;
 constexpr float Unmarked = 0.75f;
 
 // Vertices that count as selected by soft-selection weight, or null without weights.
@@ -92,6 +99,16 @@ void Lnt4SelectEdgeMod::GetClassName(std::wstring& s) {
 const wchar_t* Lnt4SelectEdgeMod::GetObjectName() {
     static const std::wstring name = StringOrEmpty(SelectEdgeNameStringId);
     return name.c_str();
+}
+
+void Lnt4SelectEdgeMod::BeginEditParams(IObjParam* ip, ULONG flags, Animatable* prev) {
+    selectEdgeEditInterface = ip;
+    host::BeginAutoRollouts(GetLnt4SelectEdgeModDesc(), ip, this, flags, prev);
+    NotifyModifierEditBegins(*this, ip);
+}
+
+void Lnt4SelectEdgeMod::EndEditParams(IObjParam* ip, ULONG flags, Animatable* next) {
+    EndModifierEdit(*this, GetLnt4SelectEdgeModDesc(), selectEdgeEditInterface, ip, flags, next);
 }
 
 void Lnt4SelectEdgeMod::SetReference(int i, RefTargetHandle target) {

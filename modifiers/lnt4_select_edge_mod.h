@@ -32,6 +32,11 @@ public:
     const wchar_t* GetObjectName() override;
     void DeleteThis() override { delete this; }
 
+    // Shows the block's rollout (map channel and boundary switch); the dependents hear that
+    // editing begins.
+    void BeginEditParams(IObjParam* ip, ULONG flags, Animatable* prev = nullptr) override;
+    void EndEditParams(IObjParam* ip, ULONG flags, Animatable* next = nullptr) override;
+
     int NumRefs() override { return 1; }
     RefTargetHandle GetReference(int i) override { return i == 0 ? block : nullptr; }
     void SetReference(int i, RefTargetHandle target) override;

@@ -6,6 +6,8 @@
 #include <set>
 #include <span>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "host/res/module_image.h"
 #include "host/res/resource_loader.h"
@@ -85,6 +87,28 @@ TEST(PluginResources, EveryMappedIdHasItsTwin) {
     ExpectTwins(table.strings, 10000, 50000, 10000);
     ExpectTwins(table.dialogs, 9100, 9500, 100);
     ExpectTwins(table.menus, 9100, 9500, 100);
+}
+
+// The addressed controls of a dialog, in tab order, by id and window class.
+std::vector<std::pair<int, std::wstring>> AddressedControls(const host::DialogTemplate& dialog) {
+    std::vector<std::pair<int, std::wstring>> controls;
+    for (const host::DialogControl& control : dialog.controls)
+        if (control.id != -1) controls.emplace_back(control.id, control.className);
+    return controls;
+}
+
+// Code finds controls by id: a twin without one, or with it in another class, breaks the
+// rollout in that language only.
+TEST(PluginResources, TwinDialogsCarryTheSameControls) {
+    const host::ResourceTable& table = PluginResourcesImage()->Resources();
+    for (const host::DialogTemplate& english : table.dialogs) {
+        if (english.id < 9100 || english.id >= 9200) continue;
+        const host::DialogTemplate* japanese =
+            host::FindDialog(table, english.id - 9100 + 9500, 0x0411);
+        if (japanese == nullptr) continue;  // EveryMappedIdHasItsTwin reports it
+        SCOPED_TRACE(english.id);
+        EXPECT_EQ(AddressedControls(english), AddressedControls(*japanese));
+    }
 }
 
 // Button icons are masks (black shape, white rest), so any other colour would vanish from

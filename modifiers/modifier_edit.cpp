@@ -1,0 +1,35 @@
+#include "modifiers/modifier_edit.h"
+
+#include "host/core/interface.h"
+#include "host/pb2/auto_rollouts.h"
+#include "host/scene/modifier.h"
+
+namespace {
+
+Interval CurrentInstant(IObjParam* ip) {
+    const TimeValue t = ip ? ip->GetTime() : 0;
+    return Interval(t, t);
+}
+
+}  // namespace
+
+void NotifyModifierEditBegins(Modifier& mod, IObjParam* ip) {
+    const Interval now = CurrentInstant(ip);
+    mod.NotifyDependents(now, PART_ALL, REFMSG_BEGIN_EDIT);
+    mod.NotifyDependents(now, PART_ALL, REFMSG_MOD_DISPLAY_ON);
+    mod.SetAFlag(A_MOD_BEING_EDITED);
+}
+
+void EndModifierEdit(Modifier& mod, ClassDesc2* desc, IObjParam*& kept, IObjParam* ip, ULONG flags,
+                     Animatable* next) {
+    if (!kept) {
+        mod.ClearAFlag(A_MOD_BEING_EDITED);
+        return;
+    }
+    host::EndAutoRollouts(desc, ip, &mod, flags, next);
+    kept = nullptr;
+    const Interval now = CurrentInstant(ip);
+    mod.ClearAFlag(A_MOD_BEING_EDITED);
+    mod.NotifyDependents(now, PART_ALL, REFMSG_END_EDIT);
+    mod.NotifyDependents(now, PART_ALL, REFMSG_MOD_DISPLAY_OFF);
+}
