@@ -21,6 +21,7 @@
 #include "host/ui/color_manager.h"
 #include "modifiers/lnt4_normcpy_mod_dlg_proc.h"
 #include "modifiers/map_channel_normals.h"
+#include "modifiers/modifier_edit_marks.h"
 #include "modifiers/normal_copy.h"
 #include "modifiers/tri_or_poly_object.h"
 
@@ -361,10 +362,7 @@ void Lnt4NormcpyMod::BeginEditParams(IObjParam* ip, ULONG flags, Animatable* pre
     proc.SetThing(this);
     host::BeginAutoRollouts(GetLnt4NormcpyModDesc(), ip, this, flags, prev);
     if (IParamMap2* map = host::AutoRolloutMap(&normcpyBlockDesc0)) InstallRolloutProc(map, &proc);
-    const TimeValue t = ip ? ip->GetTime() : 0;
-    NotifyDependents(Interval(t, t), PART_ALL, REFMSG_BEGIN_EDIT);
-    NotifyDependents(Interval(t, t), PART_ALL, REFMSG_MOD_DISPLAY_ON);
-    SetAFlag(A_MOD_BEING_EDITED);
+    MarkModifierEditBegun(*this, ip ? ip->GetTime() : 0);
     RefreshStatusText();
 }
 
@@ -373,10 +371,7 @@ void Lnt4NormcpyMod::EndEditParams(IObjParam* ip, ULONG flags, Animatable* next)
         host::EndAutoRollouts(GetLnt4NormcpyModDesc(), ip, this, flags, next);
         normcpyEditInterface = nullptr;
         normcpyEditedMod = nullptr;
-        ClearAFlag(A_MOD_BEING_EDITED);
-        const TimeValue t = ip ? ip->GetTime() : 0;
-        NotifyDependents(Interval(t, t), PART_ALL, REFMSG_END_EDIT);
-        NotifyDependents(Interval(t, t), PART_ALL, REFMSG_MOD_DISPLAY_OFF);
+        MarkModifierEditEnded(*this, ip ? ip->GetTime() : 0);
         return;
     }
     ClearAFlag(A_MOD_BEING_EDITED);
