@@ -5,16 +5,12 @@
 
 #include "frame/class_desc_accessors.h"
 #include "frame/language.h"
-#include "frame/module_entry.h"
 #include "host/base/box3.h"
 #include "host/core/command_panel.h"
 #include "host/core/interface.h"
 #include "host/core/language.h"
 #include "host/pb2/iparam_block2.h"
-#include "host/pb2/param_block_desc2.h"
 #include "host/ref/hold.h"
-#include "host/res/module_image.h"
-#include "host/res/resource_loader.h"
 #include "host/scene/inode.h"
 #include "host/scene/modifier_stack.h"
 #include "host/scene/scene.h"
@@ -30,14 +26,12 @@
 #include "modifiers/lnt4_normcpy_mod.h"
 #include "modifiers/lnt4_normcpy_mod_dlg_proc.h"
 #include "tests/frame/plugin_test_env.h"
+#include "tests/frame/rollout_languages.h"
 
 namespace normcpy_mod_rollout_test {
 namespace {
 
 using Proc = Lnt4NormcpyModDlgProc;
-
-constexpr LANGID English = 1033;
-constexpr LANGID Japanese = 1041;
 
 // A smooth grid of cells x cells quads, raised at the inner vertices when bumped.
 Mesh Grid(int cells, bool bumped) {
@@ -182,28 +176,20 @@ TEST_F(NormcpyRollout, PickingTheSourceIsOneUndoStepAndTheStatusFollows) {
     EXPECT_EQ(host::ActivePickMode(), nullptr);
 }
 
-// The module maps the rollout's ids once, when it initialises: a Japanese start, for one test.
+// A Japanese start for one test.
 class JapaneseRollout {
 public:
-    JapaneseRollout() : desc(GetLnt4NormcpyModBlockDescs()[0]) {
-        host::SetHostLanguage(Japanese);
+    JapaneseRollout() {
+        host::SetHostLanguage(lnt4test::JapaneseLanguage);
         ResetLanguageForTesting();
-        dialogId = desc->DialogId();
-        titleId = desc->TitleId();
-        desc->SetDialogId(LocalizedDialogIDIn(dialogId, Japanese));
-        desc->SetTitleId(LocalizedStringIDIn(titleId, Japanese));
     }
     ~JapaneseRollout() {
-        desc->SetDialogId(dialogId);
-        desc->SetTitleId(titleId);
-        host::SetHostLanguage(English);
+        host::SetHostLanguage(lnt4test::EnglishLanguage);
         ResetLanguageForTesting();
     }
 
 private:
-    ParamBlockDesc2* desc;
-    int dialogId;
-    int titleId;
+    lnt4test::JapaneseRolloutIds ids{GetLnt4NormcpyModBlockDescs()[0]};
 };
 
 TEST_F(NormcpyRollout, TheJapaneseInterfaceShowsTheJapaneseStatus) {
@@ -218,24 +204,9 @@ TEST_F(NormcpyRollout, TheJapaneseInterfaceShowsTheJapaneseStatus) {
 
 // Both languages' dialogs hold the same controls in the same places.
 TEST(NormcpyRolloutDialogs, BothLanguagesHoldTheSameControls) {
-    const host::DialogTemplate* english = host::FindDialogTemplate(
-        Lnt4ModuleImage(), static_cast<WORD>(LocalizedDialogIDIn(9140, English)));
-    const host::DialogTemplate* japanese = host::FindDialogTemplate(
-        Lnt4ModuleImage(), static_cast<WORD>(LocalizedDialogIDIn(9140, Japanese)));
-    ASSERT_NE(english, nullptr);
-    ASSERT_NE(japanese, nullptr);
-    ASSERT_NE(english, japanese);
-    ASSERT_EQ(english->controls.size(), japanese->controls.size());
-    std::vector<int> addressed;
-    for (std::size_t i = 0; i < english->controls.size(); ++i) {
-        const host::DialogControl& en = english->controls[i];
-        const host::DialogControl& ja = japanese->controls[i];
-        EXPECT_EQ(en.id, ja.id);
-        EXPECT_EQ(en.rect, ja.rect) << en.id;
-        if (en.id != -1) addressed.push_back(en.id);
-    }
-    EXPECT_EQ(addressed, (std::vector<int>{1001, 1006, 1002, 1028, 1029, 1003, 1030, 1031, 1032,
-                                           1033, 1004, 1005, 1034, 1035}));
+    EXPECT_EQ(lnt4test::ControlsOfBothLanguages(9140),
+              (std::vector<int>{1001, 1006, 1002, 1028, 1029, 1003, 1030, 1031, 1032, 1033, 1004,
+                                1005, 1034, 1035}));
 }
 
 // One modifier on two selected nodes, one matching the source and one not.
