@@ -1,7 +1,13 @@
 #include "modifiers/lnt4_normcpy_mod.h"
 
+#include <cwchar>
+
 #include "frame/class_desc_accessors.h"
 #include "frame/language.h"
+#include "frame/open_rollout.h"
+#include "host/core/interface.h"
+#include "host/gdi/gdi_types.h"
+#include "host/pb2/auto_rollouts.h"
 #include "host/pb2/iparam_block2.h"
 #include "host/pb2/param_block_desc2.h"
 #include "host/plugin/superclass_ids.h"
@@ -10,7 +16,12 @@
 #include "host/scene/inode.h"
 #include "host/scene/poly_object.h"
 #include "host/scene/tri_object.h"
+#include "host/scene/viewport.h"
 #include "host/scenefile/chunk_io.h"
+#include "host/ui/color_manager.h"
+#include "modifiers/lnt4_normcpy_mod_dlg_proc.h"
+#include "modifiers/map_channel_normals.h"
+#include "modifiers/modifier_edit.h"
 #include "modifiers/normal_copy.h"
 #include "modifiers/tri_or_poly_object.h"
 
@@ -92,6 +103,14 @@ ParamBlockDesc2 normcpyBlockDesc0(
 ParamBlockDesc2* const normcpyBlockDescs[] = {&normcpyBlockDesc0};
 
 constexpr int NormcpyNameStringId = 12200;
+constexpr int NormcpyStatusStringIds[] = {0, 12290, 12291, 12292};
+constexpr int NormcpyCountStringId = 12293;
+// The interface colour of map-channel normal segments.
+constexpr int MapChannelNormalColorId = 36;
+
+// The edit in progress: one normal copy modifier is edited at a time.
+IObjParam* normcpyEditInterface = nullptr;
+Lnt4NormcpyMod* normcpyEditedMod = nullptr;
 inline constexpr Class_ID NormcpyModClassID(0x56a3263b, 0x622a476f);
 
 // The mesh's own normals where it has them, the missing ones built, kept in cache.
@@ -102,6 +121,47 @@ void TakeNormals(Spec& cache, M& mesh) {
     cache.SetParent(&mesh);
     cache.CheckNormals();
     cache.SetParent(nullptr);
+}
+
+std::wstring StatusText(NormcpyStatus status) {
+    const int id = NormcpyStatusStringIds[static_cast<int>(status)];
+    return id ? StringOrEmpty(id) : std::wstring();
+}
+
+std::wstring CountText(int possible, int applications) {
+    const std::wstring format = StringOrEmpty(NormcpyCountStringId);
+    wchar_t text[256] = {};
+    if (std::swprintf(text, 256, format.c_str(), possible, applications) < 0) return {};
+    return text;
+}
+
+// The specified normals of an evaluated mesh object, with the parent they display against.
+template <class F>
+void WithSpecifiedNormals(Object* obj, F&& use) {
+    if (auto* tri = dynamic_cast<TriObject*>(obj)) {
+        if (MeshNormalSpec* spec = tri->GetMesh().GetSpecifiedNormals()) {
+            spec->SetParent(&tri->GetMesh());
+            use(*spec);
+        }
+    } else if (auto* poly = dynamic_cast<PolyObject*>(obj)) {
+        if (MNNormalSpec* spec = poly->GetMesh().GetSpecifiedNormals()) {
+            spec->SetParent(&poly->GetMesh());
+            use(*spec);
+        }
+    }
+}
+
+std::vector<host::NormalSegment> MapChannelSegmentsOf(Object* obj, int channel, float length) {
+    if (auto* tri = dynamic_cast<TriObject*>(obj))
+        return MapChannelNormalSegments(tri->GetMesh(), channel, length);
+    if (auto* poly = dynamic_cast<PolyObject*>(obj))
+        return MapChannelNormalSegments(poly->GetMesh(), channel, length);
+    return {};
+}
+
+Point3 InterfaceColor(int id) {
+    const COLORREF c = GetColorManager()->GetColor(id);
+    return Point3(GetRValue(c) / 255.0f, GetGValue(c) / 255.0f, GetBValue(c) / 255.0f);
 }
 
 }  // namespace
@@ -150,9 +210,12 @@ IParamBlock2* Lnt4NormcpyMod::GetParamBlockByID(short id) {
 RefResult Lnt4NormcpyMod::NotifyRefChanged(const Interval& /*changeInt*/, RefTargetHandle hTarget,
                                            PartID& /*partID*/, RefMessage message,
                                            BOOL /*propagate*/) {
-    if (message == REFMSG_CHANGE && block && hTarget == block &&
-        block->LastNotifyParamID() == normcpy_object)
-        ResetSourceCache();
+    if (message != REFMSG_CHANGE || !block || hTarget != block) return REF_SUCCEED;
+    const ParamID changed = block->LastNotifyParamID();
+    if (changed == normcpy_object) ResetSourceCache();
+    if (IsEdited() && (changed == normcpy_geomEnable || changed == normcpy_mapchEnable ||
+                       changed == normcpy_dispGeomEnable || changed == normcpy_dispMapchEnable))
+        GetNormcpyModDlgProc().UpdateEnables(GetCOREInterface()->GetTime());
     return REF_SUCCEED;
 }
 
@@ -289,6 +352,106 @@ void Lnt4NormcpyMod::ModifyObject(TimeValue t, ModContext& mc, ObjectState* os, 
     } else {
         display->status = source ? NormcpyStatus::Mismatch : NormcpyStatus::NoSource;
     }
+    RefreshStatusText();
+}
+
+void Lnt4NormcpyMod::BeginEditParams(IObjParam* ip, ULONG flags, Animatable* prev) {
+    normcpyEditInterface = ip;
+    normcpyEditedMod = this;
+    Lnt4NormcpyModDlgProc& proc = GetNormcpyModDlgProc();
+    proc.SetThing(this);
+    host::BeginAutoRollouts(GetLnt4NormcpyModDesc(), ip, this, flags, prev);
+    if (IParamMap2* map = host::AutoRolloutMap(&normcpyBlockDesc0)) InstallRolloutProc(map, &proc);
+    NotifyModifierEditBegins(*this, ip);
+    RefreshStatusText();
+}
+
+void Lnt4NormcpyMod::EndEditParams(IObjParam* ip, ULONG flags, Animatable* next) {
+    // Another instance's edit is not this one's to end: only the flag is cleared then.
+    IObjParam* kept = IsEdited() ? normcpyEditInterface : nullptr;
+    EndModifierEdit(*this, GetLnt4NormcpyModDesc(), kept, ip, flags, next);
+    if (normcpyEditedMod == this) {
+        normcpyEditInterface = nullptr;
+        normcpyEditedMod = nullptr;
+    }
+}
+
+bool Lnt4NormcpyMod::IsEdited() const {
+    return normcpyEditedMod == this && normcpyEditInterface != nullptr;
+}
+
+void Lnt4NormcpyMod::RefreshStatusText() {
+    if (!IsEdited()) return;
+    ModContextList contexts;
+    INodeTab nodes;
+    normcpyEditInterface->GetModContexts(contexts, nodes);
+    auto shown = [&](int i) -> LocalDisplayData* {
+        INode* node = nodes[i];
+        if (!contexts[i] || !node || !node->Selected()) return nullptr;
+        return dynamic_cast<LocalDisplayData*>(contexts[i]->localData);
+    };
+    std::wstring text;
+    if (contexts.Count() == nodes.Count()) {
+        if (contexts.Count() == 1) {
+            if (LocalDisplayData* data = shown(0)) text = StatusText(data->status);
+        } else {
+            int possible = 0;
+            for (int i = 0; i < contexts.Count(); ++i)
+                if (LocalDisplayData* data = shown(i);
+                    data && data->status == NormcpyStatus::Possible)
+                    ++possible;
+            text = CountText(possible, contexts.Count());
+        }
+    }
+    GetNormcpyModDlgProc().SetStatusText(text);
+}
+
+LocalDisplayData* Lnt4NormcpyMod::DisplayDataOf(INode* node, ModContext* mc) const {
+    if (!IsEdited() || !block || !node || !node->Selected() || !mc) return nullptr;
+    return dynamic_cast<LocalDisplayData*>(mc->localData);
+}
+
+int Lnt4NormcpyMod::Display(TimeValue t, INode* node, ViewExp* vpt, int /*flags*/, ModContext* mc) {
+    LocalDisplayData* data = DisplayDataOf(node, mc);
+    if (!data || !vpt || (!data->showGeometry && !data->showMapChannel)) return 0;
+    GraphicsWindow* gw = vpt->getGW();
+    const DWORD limits = gw->getRndLimits();
+    gw->setRndLimits(limits & ~GW_ILLUM);
+    gw->setTransform(node->GetObjectTM(t));
+    const float length = block->GetFloat(normcpy_dispLength, t);
+    const ObjectState os = node->EvalWorldState(t);
+    if (data->showGeometry)
+        WithSpecifiedNormals(os.obj, [&](auto& spec) {
+            spec.SetDisplayLength(length);
+            spec.Display(gw);
+        });
+    if (data->showMapChannel) {
+        gw->setColor(LINE_COLOR, InterfaceColor(MapChannelNormalColorId));
+        for (const host::NormalSegment& s :
+             MapChannelSegmentsOf(os.obj, block->GetInt(normcpy_mapchChannel, t), length)) {
+            Point3 ends[2] = {s.from, s.to};
+            gw->polyline(2, ends, nullptr, nullptr, 0, nullptr);
+        }
+    }
+    gw->setRndLimits(limits);
+    return 0;
+}
+
+void Lnt4NormcpyMod::GetWorldBoundBox(TimeValue t, INode* node, ViewExp* /*vpt*/, Box3& box,
+                                      ModContext* mc) {
+    LocalDisplayData* data = DisplayDataOf(node, mc);
+    if (!data) return;
+    const Matrix3 tm = node->GetObjectTM(t);
+    const float length = block->GetFloat(normcpy_dispLength, t);
+    const ObjectState os = node->EvalWorldState(t);
+    if (data->showGeometry)
+        WithSpecifiedNormals(os.obj, [&](auto& spec) {
+            spec.SetDisplayLength(length);
+            box += spec.GetDisplayBox(&tm);
+        });
+    if (data->showMapChannel)
+        box += host::NormalSegmentsBox(
+            MapChannelSegmentsOf(os.obj, block->GetInt(normcpy_mapchChannel, t), length), &tm);
 }
 
 std::span<ParamBlockDesc2* const> GetLnt4NormcpyModBlockDescs() {

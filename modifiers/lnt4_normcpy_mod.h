@@ -79,7 +79,23 @@ public:
     Class_ID InputType() override { return mapObjectClassID; }
     void ModifyObject(TimeValue t, ModContext& mc, ObjectState* os, INode* node) override;
 
+    // The rollout and the viewport display work only between these two.
+    void BeginEditParams(IObjParam* ip, ULONG flags, Animatable* prev = nullptr) override;
+    void EndEditParams(IObjParam* ip, ULONG flags, Animatable* next = nullptr) override;
+    // Draws the copied normals of a selected application while edited; answers 0.
+    int Display(TimeValue t, INode* node, ViewExp* vpt, int flags, ModContext* mc) override;
+    void GetWorldBoundBox(TimeValue t, INode* node, ViewExp* vpt, Box3& box,
+                          ModContext* mc) override;
+
+    // Whether this is the modifier the command panel edits.
+    bool IsEdited() const;
+    // The rollout's status text from the edited applications' last evaluation.
+    void RefreshStatusText();
+
 private:
+    // The application's display data when it is to be drawn: edited, node selected.
+    LocalDisplayData* DisplayDataOf(INode* node, ModContext* mc) const;
+
     // The source's normals at t: 0 none, 1 triangle-mesh normals, 2 polygon-mesh normals.
     int UpdateSourceNormals(TimeValue t, INode* source);
     void ResetSourceCache();

@@ -8,6 +8,7 @@
 #include "host/core/render_state.h"
 #include "host/core/utility_panel.h"
 #include "host/notify/time_change_callback.h"
+#include "host/scene/modifier_stack.h"
 #include "host/scene/scene.h"
 #include "host/win/window.h"
 
@@ -135,6 +136,41 @@ INode* Interface::GetRootNode() {
 
 INode* Interface::GetINodeByName(const wchar_t* name) {
     return name != nullptr ? host::FindNodeByName(name) : nullptr;
+}
+
+namespace {
+
+std::vector<INode*> SelectedNodes() {
+    std::vector<INode*> selected;
+    host::WalkNodes(host::SceneRoot(), [&](INode* n) {
+        if (n->Selected()) selected.push_back(n);
+    });
+    return selected;
+}
+
+}  // namespace
+
+int Interface::GetSelNodeCount() {
+    return static_cast<int>(SelectedNodes().size());
+}
+
+INode* Interface::GetSelNode(int i) {
+    const std::vector<INode*> selected = SelectedNodes();
+    return i >= 0 && i < static_cast<int>(selected.size()) ? selected[static_cast<std::size_t>(i)]
+                                                           : nullptr;
+}
+
+void Interface::GetModContexts(ModContextList& list, INodeTab& nodes) {
+    list.ZeroCount();
+    nodes.ZeroCount();
+    auto* mod = dynamic_cast<Modifier*>(GetCOREInterface7()->GetCurEditObject());
+    if (!mod) return;
+    for (INode* node : SelectedNodes()) {
+        ModContext* mc = nullptr;
+        if (!host::FindModifier(node, mod, nullptr, &mc)) continue;
+        list.Append(1, &mc);
+        nodes.Append(1, &node);
+    }
 }
 
 Interface* GetCOREInterface() {

@@ -6,6 +6,7 @@
 
 #include "host/base/geom.h"
 #include "host/base/max_types.h"
+#include "host/base/tab.h"
 #include "host/base/win_types.h"
 #include "host/core/macro_recorder.h"
 
@@ -14,6 +15,7 @@ class IActionManager;  // host/core/action_manager.h
 class IMenuManager;    // host/core/menu_manager.h
 class LogSys;          // host/core/log_sys.h
 class INode;
+class ModContext;            // host/scene/modifier.h
 class HitByNameDlgCallback;  // host/ui/host_dialogs.h
 class MtlBase;
 class PickModeCallback;  // host/ui/pick_mode.h
@@ -21,6 +23,9 @@ class PickNodeCallback;
 class IPoint2;
 class ReferenceTarget;
 class TimeChangeCallback;
+
+using INodeTab = Tab<INode*>;
+using ModContextList = Tab<ModContext*>;
 
 class Interface {
 public:
@@ -78,6 +83,14 @@ public:
 
     INode* GetRootNode();
     INode* GetINodeByName(const wchar_t* name);
+    // The selected nodes (INode::Selected) in scene order, depth first from the root.
+    int GetSelNodeCount();
+    // Null outside 0..GetSelNodeCount()-1.
+    INode* GetSelNode(int i);
+    // The applications of the modifier the command panel edits: for every selected node
+    // whose stack holds it, its mod context and the node, in the same order. Both lists
+    // are emptied first; they stay empty when no modifier is edited.
+    void GetModContexts(ModContextList& list, INodeTab& nodes);
 
     // The scene's render effects in the order they are applied (host/core/render_state.h).
     int NumEffects();

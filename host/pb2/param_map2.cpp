@@ -12,8 +12,11 @@
 #include "host/pb2/iparam_block2.h"
 #include "host/pb2/param_block_desc2.h"
 #include "host/pb2/param_map2_internal.h"
+#include "host/pb2/pb_validator.h"
 #include "host/ref/hold.h"
+#include "host/ref/ref_internal.h"
 #include "host/res/resource_loader.h"
+#include "host/scene/inode.h"
 #include "host/shade/mtl_base.h"
 #include "host/ui/color_swatch.h"
 #include "host/ui/cust_button.h"
@@ -21,6 +24,7 @@
 #include "host/ui/custom_controls.h"
 #include "host/ui/file_dialog.h"
 #include "host/ui/host_dialogs.h"
+#include "host/ui/pick_mode.h"
 #include "host/ui/spinner_control.h"
 #include "host/win/button.h"
 #include "host/win/edit.h"
@@ -35,11 +39,35 @@ constexpr UINT WM_PARAMMAP_DEFERRED_UPDATE = 0xC1A0;
 
 enum class MapKind { CommandPanel, Material, Render, Modeless, Child, Modal };
 
+class ParamMap2;
+
+// A node pick button's viewport mode: offers the nodes the parameter may take and sets the
+// picked one. The button stays pressed while the mode is active.
+class NodePickMode final : public PickModeCallback, public PickNodeCallback {
+public:
+    explicit NodePickMode(ParamMap2& map) : map(map) {}
+    BOOL HitTest(IObjParam* ip, HWND hWnd, ViewExp* vpt, IPoint2 m, int flags) override;
+    BOOL Pick(IObjParam* ip, ViewExp* vpt) override;
+    void EnterMode(IObjParam* /*ip*/) override { Press(true); }
+    void ExitMode(IObjParam* /*ip*/) override { Press(false); }
+    PickNodeCallback* GetFilter() override { return this; }
+    BOOL Filter(INode* node) override;
+
+    ParamID param = -1;
+
+private:
+    void Press(bool on);
+    ParamMap2& map;
+};
+
 class ParamMap2 final : public IParamMap2 {
 public:
     ParamMap2(MapKind kind, MapID id, IParamBlock2* pb, TimeValue t, ParamMap2UserDlgProc* proc)
         : kind(kind), id(id), pb(pb), desc(pb->GetDesc()), time(t), proc(proc) {}
-    ~ParamMap2() override { DropProc(); }
+    ~ParamMap2() override {
+        EndNodePick();
+        DropProc();
+    }
 
     HWND GetHWnd() override { return hwnd; }
     MapID GetMapID() override { return id; }
@@ -66,7 +94,19 @@ public:
     INT_PTR HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     // The block changed: refresh the controls now, the user procedure's Update later.
     void BlockChanged(ParamID pid, int tabIndex);
-    void BlockDeleted() { pb = nullptr; }
+    void BlockDeleted() {
+        EndNodePick();
+        pb = nullptr;
+    }
+    // Whether the node parameter may take node: the validator's answer, and never a node
+    // that depends on the block (the reference would close a loop).
+    bool AcceptsNode(ParamID pid, INode* node);
+    // Sets the node parameter in one undo step.
+    void SetPickedNode(ParamID pid, INode* node);
+    void EndNodePick() {
+        if (host::ActivePickMode() == &nodePick) GetCOREInterface()->ClearPickMode();
+    }
+    HWND ButtonOf(ParamID pid) const;
 
     MapKind kind;
     MapID id;
@@ -101,6 +141,7 @@ private:
     template <class F>
     void Commit(F&& set);
 
+    NodePickMode nodePick{*this};
     bool dragHold = false;  // a spinner drag opened the undo step
     bool updatePosted = false;
     int refreshing = 0;
@@ -183,6 +224,45 @@ INT_PTR CALLBACK MapDlgProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 }  // namespace
 
 // ---- the map ----
+
+BOOL NodePickMode::HitTest(IObjParam* ip, HWND hWnd, ViewExp* vpt, IPoint2 m, int /*flags*/) {
+    INode* node = ip ? ip->PickNode(hWnd, m, this) : nullptr;
+    if (vpt) vpt->SetClosestHit(node);
+    return node ? TRUE : FALSE;
+}
+
+BOOL NodePickMode::Pick(IObjParam* /*ip*/, ViewExp* vpt) {
+    if (INode* node = vpt ? vpt->GetClosestHit() : nullptr) map.SetPickedNode(param, node);
+    return TRUE;
+}
+
+BOOL NodePickMode::Filter(INode* node) {
+    return map.AcceptsNode(param, node) ? TRUE : FALSE;
+}
+
+void NodePickMode::Press(bool on) {
+    if (ICustButton* b = GetICustButton(map.ButtonOf(param))) b->SetCheck(on ? TRUE : FALSE);
+}
+
+HWND ParamMap2::ButtonOf(ParamID pid) const {
+    const ParamDef* d = desc ? desc->GetParamDef(pid) : nullptr;
+    return d && !d->ui.ids.empty() ? Item(d->ui.ids[0]) : nullptr;
+}
+
+bool ParamMap2::AcceptsNode(ParamID pid, INode* node) {
+    const ParamDef* d = desc ? desc->GetParamDef(pid) : nullptr;
+    if (!node || !pb || !d) return false;
+    if (host::detail::DependsOn(node, pb)) return false;
+    if (!d->validator) return true;
+    PB2Value v;
+    v.r = node;
+    return d->validator->Validate(v, pb->GetOwner(), pid, 0) != FALSE;
+}
+
+void ParamMap2::SetPickedNode(ParamID pid, INode* node) {
+    if (!AcceptsNode(pid, node)) return;
+    Commit([&] { pb->SetValue(pid, time, static_cast<ReferenceTarget*>(node)); });
+}
 
 std::vector<HWND> ParamMap2::Controls(const ParamDef& d, int tabIndex) const {
     std::vector<HWND> out;
@@ -289,6 +369,8 @@ void ParamMap2::Refresh(const ParamDef& d, int tabIndex) {
                 std::wstring label;
                 if (IsStringType(d.type)) {
                     label = v.s.empty() ? L"None" : v.s;
+                } else if (auto* node = dynamic_cast<INode*>(v.r)) {
+                    label = node->GetName();
                 } else if (v.r) {
                     v.r->GetClassName(label);
                 } else {
@@ -502,6 +584,19 @@ bool ParamMap2::HandleControl(UINT message, WPARAM wParam, LPARAM lParam) {
                 if (path && IsStringType(d.type)) pb->SetValue(d.id, time, path->c_str());
                 return true;
             }
+            case ParamControl::NodePickButton: {
+                if (message != WM_COMMAND || HIWORD(wParam) != BN_CLICKED || ids.empty() ||
+                    ids[0] != ctrlId)
+                    break;
+                // A second click while picking ends the mode.
+                if (host::ActivePickMode() == &nodePick && nodePick.param == d.id) {
+                    EndNodePick();
+                } else {
+                    nodePick.param = d.id;
+                    GetCOREInterface()->SetPickMode(&nodePick);
+                }
+                return true;
+            }
             case ParamControl::MapButton:
             case ParamControl::MtlButton: {
                 if (message != WM_COMMAND || HIWORD(wParam) != BN_CLICKED || ids.empty() ||
@@ -550,6 +645,7 @@ INT_PTR ParamMap2::HandleMessage(HWND window, UINT message, WPARAM wParam, LPARA
     // The procedure may destroy the map's window (and so reach WM_DESTROY) from here.
     if (proc) answer = proc->DlgProc(time, this, window, message, wParam, lParam);
     if (message == WM_DESTROY && hwnd == window) {
+        EndNodePick();
         if (dragHold) {
             dragHold = false;
             theHold.Cancel();

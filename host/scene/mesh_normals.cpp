@@ -1,9 +1,11 @@
 #include "host/scene/mesh_normals.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "host/scene/mesh.h"
 #include "host/scene/normal_builder.h"
+#include "host/scene/viewport.h"
 
 bool MeshNormalSpec::SetNumFaces(int n) {
     if (n < 0) return false;
@@ -94,4 +96,24 @@ void MeshNormalSpec::ClearAndFree() {
     normals.clear();
     explicitN.clear();
     flags = 0;
+}
+
+std::vector<host::NormalSegment> MeshNormalSpec::DisplaySegments() const {
+    if (parent == nullptr) return {};
+    std::vector<std::pair<int, int>> corners;
+    const int faceCount = std::min(GetNumFaces(), parent->getNumFaces());
+    corners.reserve(static_cast<std::size_t>(faceCount) * 3);
+    for (int f = 0; f < faceCount; ++f)
+        for (int k = 0; k < 3; ++k)
+            corners.emplace_back(static_cast<int>(parent->faces[static_cast<std::size_t>(f)].v[k]),
+                                 GetNormalIndex(f, k));
+    return host::MakeNormalSegments(corners, parent->verts, normals, displayLength);
+}
+
+void MeshNormalSpec::Display(GraphicsWindow* gw) const {
+    host::DrawNormalSegments(gw, DisplaySegments());
+}
+
+Box3 MeshNormalSpec::GetDisplayBox(const Matrix3* tm) const {
+    return host::NormalSegmentsBox(DisplaySegments(), tm);
 }

@@ -6,9 +6,12 @@
 
 #include <vector>
 
+#include "host/base/box3.h"
 #include "host/base/geom.h"
 #include "host/base/win_types.h"
+#include "host/scene/normal_display.h"
 
+class GraphicsWindow;
 class Mesh;
 
 // Flags of a normal specification.
@@ -73,10 +76,21 @@ public:
     // Drops faces, normals and flags.
     void ClearAndFree();
 
+    // The viewport display (host/scene/normal_display.h) of the parent's corners; nothing
+    // without a parent.
+    float GetDisplayLength() const { return displayLength; }
+    void SetDisplayLength(float length) { displayLength = length; }
+    void Display(GraphicsWindow* gw) const;
+    // The box of what Display draws, through tm when given.
+    Box3 GetDisplayBox(const Matrix3* tm = nullptr) const;
+
 private:
+    std::vector<host::NormalSegment> DisplaySegments() const;
+
     Mesh* parent = nullptr;
     std::vector<MeshNormalFace> faces;
     std::vector<Point3> normals;
     std::vector<bool> explicitN;
     DWORD flags = 0;
+    float displayLength = host::DefaultNormalDisplayLength;
 };

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "host/scene/normal_builder.h"
+#include "host/scene/viewport.h"
 
 namespace {
 
@@ -113,6 +114,30 @@ void MNNormalSpec::ClearAndFree() {
     normals.clear();
     explicitN.clear();
     flags = 0;
+}
+
+std::vector<host::NormalSegment> MNNormalSpec::DisplaySegments() const {
+    if (parent == nullptr) return {};
+    std::vector<std::pair<int, int>> corners;
+    std::vector<Point3> positions;
+    positions.reserve(Count(parent->VNum()));
+    for (const MNVert& v : parent->v)
+        positions.push_back(v.p);
+    const int faceCount = std::min(GetNumFaces(), parent->FNum());
+    for (int fi = 0; fi < faceCount; ++fi) {
+        const MNFace& face = parent->f[Count(fi)];
+        for (int k = 0; k < face.deg; ++k)
+            corners.emplace_back(face.vtx[Count(k)], GetNormalIndex(fi, k));
+    }
+    return host::MakeNormalSegments(corners, positions, normals, displayLength);
+}
+
+void MNNormalSpec::Display(GraphicsWindow* gw) const {
+    host::DrawNormalSegments(gw, DisplaySegments());
+}
+
+Box3 MNNormalSpec::GetDisplayBox(const Matrix3* tm) const {
+    return host::NormalSegmentsBox(DisplaySegments(), tm);
 }
 
 MNMesh::MNMesh() : hiddenMaps(Count(NUM_HIDDENMAPS)) {

@@ -10,6 +10,7 @@
 #include "host/base/geom.h"
 #include "host/base/win_types.h"
 #include "host/scene/mesh.h"
+#include "host/scene/normal_display.h"
 
 // Component flag: selected.
 inline constexpr DWORD MN_SEL = 1;
@@ -80,6 +81,7 @@ public:
 // Map flag: the channel is switched off.
 inline constexpr DWORD MN_DEAD = 1;
 
+class GraphicsWindow;
 class MNMesh;
 
 class MNNormalFace {
@@ -129,13 +131,21 @@ public:
     void ClearFlag(DWORD f) { SetFlag(f, false); }
     void CheckNormals();
     void ClearAndFree();
+    // The viewport display, as for MeshNormalSpec.
+    float GetDisplayLength() const { return displayLength; }
+    void SetDisplayLength(float length) { displayLength = length; }
+    void Display(GraphicsWindow* gw) const;
+    Box3 GetDisplayBox(const Matrix3* tm = nullptr) const;
 
 private:
+    std::vector<host::NormalSegment> DisplaySegments() const;
+
     MNMesh* parent = nullptr;
     std::vector<MNNormalFace> faces;
     std::vector<Point3> normals;
     std::vector<bool> explicitN;
     DWORD flags = 0;
+    float displayLength = host::DefaultNormalDisplayLength;
 };
 
 class MNMesh {

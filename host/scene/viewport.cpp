@@ -36,7 +36,7 @@ void GraphicsWindow::polyline(int ct, Point3* xyz, Point3* /*rgb*/, Point3* /*uv
         const Point3 from = xyz[i] * transform;
         const Point3 to = xyz[(i + 1) % ct] * transform;
         if (!(limits & GW_PICK)) {
-            lines.push_back({from, to, lineColor});
+            lines.push_back({from, to, lineColor, limits});
             continue;
         }
         if (region.type != POINT_RGN) continue;

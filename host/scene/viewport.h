@@ -39,6 +39,7 @@ public:
         Point3 from;  // world space
         Point3 to;
         Point3 color;
+        DWORD limits = 0;  // the render limits it was drawn with (GW_ILLUM: lit)
     };
 
     void setColor(ColorType t, const Point3& color);

@@ -10,11 +10,10 @@
 
 #include "host/base/tab.h"
 #include "host/base/win_types.h"
+#include "host/core/interface.h"
 
 class INode;
 class MtlBase;
-
-using INodeTab = Tab<INode*>;
 
 // What a plug-in gives the select-by-name dialog.
 class HitByNameDlgCallback {

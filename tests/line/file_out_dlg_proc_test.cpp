@@ -26,6 +26,7 @@
 #include "host/win/win_api.h"
 #include "line/lnt4_fileout.h"
 #include "tests/frame/plugin_test_env.h"
+#include "tests/frame/rollout_languages.h"
 
 namespace file_out_dlg_proc_test {
 namespace {
@@ -247,31 +248,10 @@ TEST_F(FileOutRolloutTest, TheLineOutputCheckBoxesSwitchTheFilters) {
     }
 }
 
-// The rollout ids as a start in Japanese maps them (the module maps them once, when it
-// initialises); the English ids come back at the end.
-class JapaneseRolloutIds {
-public:
-    JapaneseRolloutIds() : desc(GetLnt4FileoutBlockDescs()[0]) {
-        dialogId = desc->DialogId();
-        titleId = desc->TitleId();
-        desc->SetDialogId(LocalizedDialogIDIn(dialogId, Japanese));
-        desc->SetTitleId(LocalizedStringIDIn(titleId, Japanese));
-    }
-    ~JapaneseRolloutIds() {
-        desc->SetDialogId(dialogId);
-        desc->SetTitleId(titleId);
-    }
-
-private:
-    ParamBlockDesc2* desc;
-    int dialogId;
-    int titleId;
-};
-
 TEST_F(FileOutRolloutTest, TheJapaneseInterfaceOpensTheJapaneseRollout) {
     host::SetHostLanguage(Japanese);
     ResetLanguageForTesting();
-    JapaneseRolloutIds japaneseIds;
+    lnt4test::JapaneseRolloutIds japaneseIds(GetLnt4FileoutBlockDescs()[0]);
     IParamMap2* map = Open();
     ASSERT_NE(map, nullptr);
     IRollupWindow* rollup = host::RenderEffectsParams()->GetIRollup();
@@ -303,23 +283,7 @@ TEST(FileOutRolloutDialogs, BothLanguagesHoldTheSameControls) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.dialogId);
-        const host::DialogTemplate* english = host::FindDialogTemplate(
-            Lnt4ModuleImage(), static_cast<WORD>(LocalizedDialogIDIn(c.dialogId, English)));
-        const host::DialogTemplate* japanese = host::FindDialogTemplate(
-            Lnt4ModuleImage(), static_cast<WORD>(LocalizedDialogIDIn(c.dialogId, Japanese)));
-        ASSERT_NE(english, nullptr);
-        ASSERT_NE(japanese, nullptr);
-        ASSERT_NE(english, japanese);
-        ASSERT_EQ(english->controls.size(), japanese->controls.size());
-        std::vector<int> addressed;
-        for (std::size_t i = 0; i < english->controls.size(); ++i) {
-            const host::DialogControl& en = english->controls[i];
-            const host::DialogControl& ja = japanese->controls[i];
-            EXPECT_EQ(en.id, ja.id);
-            EXPECT_EQ(en.rect, ja.rect) << en.id;
-            if (en.id != -1) addressed.push_back(en.id);
-        }
-        EXPECT_EQ(addressed, c.ids);
+        EXPECT_EQ(lnt4test::ControlsOfBothLanguages(c.dialogId), c.ids);
     }
 }
 

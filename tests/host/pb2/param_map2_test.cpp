@@ -11,8 +11,11 @@
 #include "host/pb2/iparam_block2.h"
 #include "host/pb2/param_block_desc2.h"
 #include "host/pb2/pb_accessor.h"
+#include "host/pb2/pb_validator.h"
 #include "host/ref/hold.h"
 #include "host/ref/ref_message_suspend.h"
+#include "host/scene/inode.h"
+#include "host/scene/scene.h"
 #include "host/shade/checker_map.h"
 #include "host/ui/color_swatch.h"
 #include "host/ui/cust_button.h"
@@ -20,6 +23,7 @@
 #include "host/ui/custom_controls.h"
 #include "host/ui/file_dialog.h"
 #include "host/ui/host_dialogs.h"
+#include "host/ui/pick_mode.h"
 #include "host/ui/spinner_control.h"
 #include "host/win/button.h"
 #include "host/win/message_pump.h"
@@ -40,6 +44,7 @@ enum : ParamID {
     pUiOther,
     pUiOpen,
     pUiSave,
+    pUiNode,
 };
 
 constexpr WORD RolloutDialog = 300;
@@ -88,6 +93,15 @@ public:
         bool operator==(const Seen&) const = default;
     };
     std::vector<Seen> sets;
+};
+
+// Takes every node but the one named "Refused".
+class NodeNameValidator : public PBValidator {
+public:
+    BOOL Validate(PB2Value& v) override {
+        auto* node = dynamic_cast<INode*>(v.r);
+        return node && std::wstring(node->GetName()) != L"Refused";
+    }
 };
 
 class Owner : public ReferenceTarget {
@@ -159,6 +173,10 @@ protected:
                           .fileTypesId = 311,
                           .captionId = 313},
                    .accessor = &fileAccessor},
+                  {.id = pUiNode,
+                   .type = TYPE_INODE,
+                   .ui = {.control = ParamControl::NodePickButton, .ids = {1013}},
+                   .validator = &nodeValidator},
               }),
           otherDesc({.id = 1, .internalName = L"other"}, {{.id = pUiOther, .type = TYPE_INT}}) {}
 
@@ -198,6 +216,7 @@ protected:
     }
 
     FileAccessor fileAccessor;  // before the descriptor, which borrows it
+    NodeNameValidator nodeValidator;
     ParamBlockDesc2 desc;
     ParamBlockDesc2 otherDesc;
     Owner owner;
@@ -319,6 +338,37 @@ TEST_F(ParamMap, MapButtonTakesTheBrowsersPickUnlessCancelled) {
     ASSERT_TRUE(host::ClickCustButton(button));
     EXPECT_EQ(block->GetTexmap(pUiMap), nullptr);
     EXPECT_EQ(Text(button), L"None");
+}
+
+// A node pick button picks in the viewports what the validator offers, in one undo step, and
+// shows the node's name; closing the rollout ends the pick.
+TEST_F(ParamMap, NodePickButtonTakesAnOfferedNodeInOneStep) {
+    IParamMap2* map = MakeRollout();
+    HWND button = Item(map, 1013);
+    INode* refused = host::CreateNode(L"Refused");
+    INode* taken = host::CreateNode(L"Taken");
+    ASSERT_TRUE(host::ClickCustButton(button));
+    ASSERT_NE(host::ActivePickMode(), nullptr);
+    EXPECT_TRUE(GetICustButton(button)->IsChecked());
+    EXPECT_TRUE(host::ScriptViewportClick(refused));
+    EXPECT_EQ(block->GetINode(pUiNode), nullptr);
+    ASSERT_NE(host::ActivePickMode(), nullptr);
+    EXPECT_TRUE(host::ScriptViewportClick(taken));
+    EXPECT_EQ(host::ActivePickMode(), nullptr);
+    EXPECT_FALSE(GetICustButton(button)->IsChecked());
+    EXPECT_EQ(block->GetINode(pUiNode), taken);
+    EXPECT_EQ(Text(button), L"Taken");
+    EXPECT_EQ(host::UndoStepLabels().size(), 1u);
+    ASSERT_TRUE(host::Undo());
+    EXPECT_EQ(block->GetINode(pUiNode), nullptr);
+    EXPECT_EQ(Text(button), L"None");
+
+    ASSERT_TRUE(host::ClickCustButton(button));
+    ASSERT_NE(host::ActivePickMode(), nullptr);
+    DestroyCPParamMap2(map);
+    EXPECT_EQ(host::ActivePickMode(), nullptr);
+    host::ClearUndo();
+    host::ResetScene();
 }
 
 TEST_F(ParamMap, FileButtonsSetTheChosenPathWithoutAStepOfTheirOwn) {

@@ -7,6 +7,7 @@
 #include "host/scene/adj_edge_list.h"
 #include "host/scene/mesh_normals.h"
 #include "host/scene/mn_mesh.h"
+#include "host/scene/viewport.h"
 
 namespace {
 
@@ -321,6 +322,72 @@ TEST(MNMesh, PolygonNormalsShareWithinASmoothingGroup) {
     EXPECT_NEAR(spec->GetNormal(0, 0).z, 1.0f, 1e-6f);
     mm.ClearSpecifiedNormals();
     EXPECT_EQ(mm.GetSpecifiedNormals(), nullptr);
+}
+
+// Each distinct (vertex, normal) pair of the corners draws once, along the normal by the
+// display length, through the window's transform; the box holds what is drawn.
+TEST(NormalDisplay, EachVertexNormalDrawsOnceAlongTheDisplayLength) {
+    struct Case {
+        const char* name;
+        DWORD a, b;
+        std::size_t segments;
+    };
+    const Matrix3 tm = TransMatrix(Point3(0, 0, 5));
+    for (const Case& c : {Case{"one group", 1, 1, 4}, Case{"two groups", 1, 2, 6}}) {
+        SCOPED_TRACE(c.name);
+        Mesh m = TwoTriangles(c.a, c.b);
+        MeshNormalSpec* spec = m.SpecifyNormals();
+        spec->CheckNormals();
+        EXPECT_EQ(spec->GetDisplayLength(), 10.0f);
+        spec->SetDisplayLength(3.0f);
+        ViewExp viewport;
+        GraphicsWindow* gw = viewport.getGW();
+        gw->setTransform(tm);
+        spec->Display(gw);
+        const auto& lines = gw->DrawnLines();
+        ASSERT_EQ(lines.size(), c.segments);
+        Box3 drawn;
+        for (const GraphicsWindow::Line& line : lines) {
+            EXPECT_NEAR(Length(line.to - line.from), 3.0f, 1e-5f);
+            EXPECT_EQ(line.color, Point3(0, 0, 1));
+            drawn += line.from;
+            drawn += line.to;
+        }
+        EXPECT_EQ(lines[0].from, Point3(0, 0, 5));  // vertex 0 first
+        const Box3 box = spec->GetDisplayBox(&tm);
+        EXPECT_EQ(box.pmin, drawn.pmin);
+        EXPECT_EQ(box.pmax, drawn.pmax);
+        spec->SetParent(nullptr);
+        gw->ClearDrawnLines();
+        spec->Display(gw);
+        EXPECT_TRUE(gw->DrawnLines().empty());
+        EXPECT_TRUE(spec->GetDisplayBox().IsEmpty());
+    }
+
+    MNMesh mm = QuadAndTriangle();
+    mm.f[1].smGroup = 1;
+    mm.SpecifyNormals();
+    MNNormalSpec* poly = mm.GetSpecifiedNormals();
+    poly->CheckNormals();
+    poly->SetDisplayLength(2.0f);
+    ViewExp viewport;
+    poly->Display(viewport.getGW());
+    ASSERT_EQ(viewport.getGW()->DrawnLines().size(), 5u);
+    EXPECT_EQ(viewport.getGW()->DrawnLines()[4].to, Point3(2, 0.5f, 2));
+    EXPECT_EQ(poly->GetDisplayBox().pmax, Point3(2, 1, 2));
+}
+
+// Lines remember whether they were drawn lit.
+TEST(NormalDisplay, DrawnLinesKeepTheirRenderLimits) {
+    ViewExp viewport;
+    GraphicsWindow* gw = viewport.getGW();
+    Point3 ends[2] = {Point3(0, 0, 0), Point3(1, 0, 0)};
+    gw->polyline(2, ends, nullptr, nullptr, 0, nullptr);
+    gw->setRndLimits(gw->getRndLimits() & ~GW_ILLUM);
+    gw->polyline(2, ends, nullptr, nullptr, 0, nullptr);
+    ASSERT_EQ(gw->DrawnLines().size(), 2u);
+    EXPECT_EQ(gw->DrawnLines()[0].limits, static_cast<DWORD>(GW_ILLUM));
+    EXPECT_EQ(gw->DrawnLines()[1].limits, 0u);
 }
 
 TEST(MeshConversion, PolygonsFanIntoTrianglesWithHiddenDiagonals) {

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "host/core/command_panel.h"
+#include "host/core/interface.h"
 #include "host/notify/notify.h"
 #include "host/pb2/iparam_block2.h"
 #include "host/ref/hold.h"
@@ -222,6 +224,44 @@ TEST_F(PipelineTest, NodeFindsAndLosesModifiers) {
     EXPECT_EQ(host::FindNodeFromBaseObject(base), node);
     EXPECT_EQ(GetWorldSpaceObjectNode(base), node);
     EXPECT_EQ(node->GetObjectRef()->FindBaseObject(), base);
+}
+
+// The edited modifier's applications are those on selected nodes, in scene order.
+TEST_F(PipelineTest, EditContextsAreTheEditedModifiersOnSelectedNodes) {
+    INode* a = MakeTriNode(L"A");
+    INode* b = MakeTriNode(L"B");
+    INode* c = MakeTriNode(L"C");
+    auto* mod = new RecordingOSM("m", log);
+    ASSERT_TRUE(host::AddModifier(a, mod));
+    ASSERT_TRUE(host::AddModifier(b, mod));
+    for (INode* n : {a, b, c})
+        n->SetSelected(true);
+    ModContextList contexts;
+    INodeTab nodes;
+    nodes.Append(1, &c);  // emptied first
+    Interface* ip = GetCOREInterface();
+    ip->GetModContexts(contexts, nodes);
+    EXPECT_EQ(contexts.Count(), 0);  // nothing edited
+    EXPECT_EQ(nodes.Count(), 0);
+    EXPECT_EQ(ip->GetSelNodeCount(), 3);
+    EXPECT_EQ(ip->GetSelNode(2), c);
+    EXPECT_EQ(ip->GetSelNode(3), nullptr);
+
+    GetCOREInterface7()->SetCurEditObject(mod, a);
+    a->SetSelected(false);
+    ip->GetModContexts(contexts, nodes);
+    ModContext* mcB = nullptr;
+    ASSERT_TRUE(host::FindModifier(b, mod, nullptr, &mcB));
+    ASSERT_EQ(contexts.Count(), 1);
+    ASSERT_EQ(nodes.Count(), 1);
+    EXPECT_EQ(contexts[0], mcB);
+    EXPECT_EQ(nodes[0], b);
+    a->SetSelected(true);
+    ip->GetModContexts(contexts, nodes);
+    ASSERT_EQ(nodes.Count(), 2);
+    EXPECT_EQ(nodes[0], a);
+    EXPECT_EQ(nodes[1], b);
+    host::ResetCommandPanel();
 }
 
 struct Heard {

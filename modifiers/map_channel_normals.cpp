@@ -1,0 +1,43 @@
+#include "modifiers/map_channel_normals.h"
+
+#include "host/scene/mesh.h"
+#include "host/scene/mn_mesh.h"
+
+std::vector<host::NormalSegment> MapChannelNormalSegments(Mesh& mesh, int channel, float length) {
+    std::vector<host::NormalSegment> segments;
+    const int faceCount = mesh.getNumFaces();
+    if (!mesh.mapSupport(channel) || mesh.getNumMapFaces(channel) != faceCount) return segments;
+    const TVFace* mapFaces = mesh.mapFaces(channel);
+    const UVVert* mapVerts = mesh.mapVerts(channel);
+    const int mapVertCount = mesh.getNumMapVerts(channel);
+    if (!mapFaces || !mapVerts) return segments;
+    for (int f = 0; f < faceCount; ++f)
+        for (int k = 0; k < 3; ++k) {
+            const int vertex = static_cast<int>(mesh.faces[static_cast<std::size_t>(f)].v[k]);
+            const int mapVertex = static_cast<int>(mapFaces[f].t[k]);
+            if (vertex < 0 || vertex >= mesh.getNumVerts() || mapVertex < 0 ||
+                mapVertex >= mapVertCount)
+                continue;
+            const Point3 p = mesh.getVert(vertex);
+            segments.push_back({p, p + mapVerts[mapVertex] * length});
+        }
+    return segments;
+}
+
+std::vector<host::NormalSegment> MapChannelNormalSegments(MNMesh& mesh, int channel, float length) {
+    std::vector<host::NormalSegment> segments;
+    MNMap* map = mesh.M(channel);
+    if (!map || map->GetFlag(MN_DEAD) || map->FNum() != mesh.FNum()) return segments;
+    for (int f = 0; f < mesh.FNum(); ++f) {
+        const MNFace& face = *mesh.F(f);
+        const MNMapFace& mapFace = *map->F(f);
+        if (mapFace.deg != face.deg) continue;
+        for (int k = 0; k < face.deg; ++k) {
+            const MNVert* vertex = mesh.V(face.vtx[static_cast<std::size_t>(k)]);
+            const UVVert* mapVertex = map->V(mapFace.tv[static_cast<std::size_t>(k)]);
+            if (!vertex || !mapVertex) continue;
+            segments.push_back({vertex->p, vertex->p + *mapVertex * length});
+        }
+    }
+    return segments;
+}
