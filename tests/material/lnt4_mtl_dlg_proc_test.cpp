@@ -94,6 +94,18 @@ TEST_F(ToonRolloutTest, OpeningFillsTheBlendComboAndNamesTheSubMaterialButtons) 
     EXPECT_EQ(ComboSelection(), 2);
 }
 
+TEST_F(ToonRolloutTest, TheZoneRolloutClosesWithTheBasicRollout) {
+    Open();
+    ASSERT_NE(proc->GetZoneMap(), nullptr);
+    HWND zoneWindow = proc->GetZoneMap()->GetHWnd();
+    ASSERT_TRUE(IsWindow(zoneWindow));
+    // The host closes the panel's window before it lets the map and its procedure go.
+    DestroyWindow(proc->Window());
+    EXPECT_FALSE(IsWindow(zoneWindow));
+    Close();
+    EXPECT_FALSE(IsWindow(zoneWindow));
+}
+
 TEST_F(ToonRolloutTest, ChoosingABlendModeIsOneUndoStepOnlyWhenItChanges) {
     Open();
     host::ClearUndo();
