@@ -336,6 +336,9 @@ RefResult Lnt4Mtl::NotifyRefChanged(const Interval& /*changeInt*/, RefTargetHand
         if (fromBasic) {
             const ParamID changed = basic->LastNotifyParamID();
             blockDesc0.InvalidateUI(changed);
+            // An undone paste or a script may shorten the table under the current zone.
+            if (changed == mtl_zones)
+                currentZone = std::clamp(currentZone, 0, std::max(GetZoneCount() - 1, 0));
             if (Lnt4MtlDlgProc* proc = GetBasicDlgProc(this)) {
                 if (changed == mtl_hiBlend) {
                     proc->ShowBlendSelection();
