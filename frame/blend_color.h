@@ -2,10 +2,12 @@
 // The colour blend of the user-interface side: blend modes offered in the brush, stroke and
 // reflection map settings, named by string ids and applied to host colours.
 
+#include "engine/blend_mode.h"
 #include "host/base/geom.h"
 #include "host/base/win_types.h"
 
-constexpr int BlendModeCount = 16;
+// One numbering with the engine's compositing.
+using Lnt4Lib::BlendModeCount;
 
 // Display-name string id of each mode number. Modes 6 and 7 are Hard Light and Soft
 // Light, while the string table has Soft Light (10056) before Hard Light (10057).

@@ -13,13 +13,6 @@ constexpr const wchar_t* StrokePresetFile = L"\\lintra4_preset_line_stroke.txt";
 MemIniHandler brushPresets;
 MemIniHandler strokePresets;
 
-void Load(MemIniHandler& list, const wchar_t* fileName) {
-    const wchar_t* folder = GetPresetsDir();
-    list = MemIniHandler(folder ? folder : L"", fileName);
-    // A file that cannot be read leaves the list empty; Add writes it anew.
-    if (!list.LoadFromFile(list.GetPath())) list.Clear();
-}
-
 }  // namespace
 
 MemIniHandler& GetBrushPresetList() {
@@ -31,6 +24,6 @@ MemIniHandler& GetStrokePresetList() {
 }
 
 void LoadBrushPresetLists() {
-    Load(brushPresets, BrushPresetFile);
-    Load(strokePresets, StrokePresetFile);
+    brushPresets = ReadMemIniFile(GetPresetsDir(), BrushPresetFile);
+    strokePresets = ReadMemIniFile(GetPresetsDir(), StrokePresetFile);
 }

@@ -130,10 +130,7 @@ MemIniHandler& GetLineElementPresetList() {
 }
 
 void LoadLineElementPresets() {
-    const wchar_t* folder = GetPresetsDir();
-    lineElementPresets = MemIniHandler(folder ? folder : L"", L"\\lintra4_preset_lineelem.txt");
-    // A file that cannot be read leaves the list empty; adding a preset writes it anew.
-    if (!lineElementPresets.LoadFromFile(lineElementPresets.GetPath())) lineElementPresets.Clear();
+    lineElementPresets = ReadMemIniFile(GetPresetsDir(), L"\\lintra4_preset_lineelem.txt");
 }
 
 std::span<ParamBlockDesc2* const> GetLnt4LineRendElemBlockDescs() {

@@ -1,13 +1,9 @@
 #include "line/lnt4_line_rend_elem_dlg_proc.h"
 
-#include "frame/language.h"
-#include "frame/mem_ini_handler.h"
-#include "frame/param_ini.h"
+#include "frame/render_element_presets.h"
 #include "host/pb2/param_map2.h"
-#include "host/ref/hold.h"
 #include "host/win/win_api.h"
 #include "line/lnt4_line_rend_elem.h"
-#include "frame/render_element_preset_filter.h"
 
 Lnt4LineRendElemDlgProc::Lnt4LineRendElemDlgProc(MemIniHandler* presetList,
                                                  Lnt4LineRendElem* element)
@@ -33,15 +29,9 @@ IParamBlock2* Lnt4LineRendElemDlgProc::Block() const {
 }
 
 void Lnt4LineRendElemDlgProc::LoadPreset(const wchar_t* name) {
-    IParamBlock2* block = Block();
-    if (!block || !presetList) return;
-    theHold.Begin();
-    LoadParamBlockFromIni(*presetList, name, block, IsPresetParamOfRenderElement);
-    theHold.Accept(ParamChangeLabel());
+    LoadRenderElementPreset(presetList, name, Block());
 }
 
 void Lnt4LineRendElemDlgProc::SavePreset(const wchar_t* name) {
-    IParamBlock2* block = Block();
-    if (!block || !presetList) return;
-    SaveParamBlockToIni(*presetList, name, block, IsPresetParamOfRenderElement);
+    SaveRenderElementPreset(presetList, name, Block());
 }

@@ -336,6 +336,9 @@ RefResult Lnt4Mtl::NotifyRefChanged(const Interval& /*changeInt*/, RefTargetHand
         if (fromBasic) {
             const ParamID changed = basic->LastNotifyParamID();
             blockDesc0.InvalidateUI(changed);
+            // An undone paste or a script may shorten the table under the current zone.
+            if (changed == mtl_zones)
+                currentZone = std::clamp(currentZone, 0, std::max(GetZoneCount() - 1, 0));
             if (Lnt4MtlDlgProc* proc = GetBasicDlgProc(this)) {
                 if (changed == mtl_hiBlend) {
                     proc->ShowBlendSelection();
@@ -941,7 +944,11 @@ void Lnt4Mtl::ZoneChanged(Lnt4Zone* zone) {
         if (zone->GetPosMax() > next->GetPosMax()) zone->SetPosMax(next->GetPosMax());
         if (next->GetPosMin() < zone->GetPosMax()) next->SetPosMin(zone->GetPosMax());
     }
-    // The zone rollout's spinner limits follow the neighbours once the rollout exists.
+    if (i != currentZone) return;
+    // The open zone rollout's spinners stop at the neighbours' new edges.
+    Lnt4MtlDlgProc* proc = GetBasicDlgProc(this);
+    if (IParamMap2* zoneMap = proc ? proc->GetZoneMap() : nullptr)
+        SetZoneSpinnerLimits(zone, zoneMap, GetZone(i - 1), GetZone(i + 1));
 }
 
 int Lnt4Mtl::SelectZone(int index, const Tab<int>* selectionFlags) {

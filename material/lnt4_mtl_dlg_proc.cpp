@@ -39,17 +39,18 @@ void ShowMapOnButton(HWND dialog, int id, MtlBase* map) {
 
 }  // namespace
 
-Lnt4MtlDlgProc::~Lnt4MtlDlgProc() {
-    for (IParamMap2* live : host::LiveParamMaps())
-        if (live == zoneMap) DestroyMParamMap2(zoneMap);
-}
-
 INT_PTR Lnt4MtlDlgProc::DlgProc(TimeValue t, IParamMap2* /*map*/, HWND hWnd, UINT msg,
                                 WPARAM wParam, LPARAM /*lParam*/) {
     switch (msg) {
         case WM_INITDIALOG:
             Initialize(t, hWnd);
             return TRUE;
+        case WM_DESTROY:
+            // The zone rollout was made by this rollout and closes with it.
+            if (zoneMap) DestroyMParamMap2(zoneMap);
+            zoneMap = nullptr;
+            window = nullptr;
+            return FALSE;
         case WM_COMMAND: {
             if (LOWORD(wParam) != BlendComboId) return FALSE;
             if (HIWORD(wParam) == CBN_SELCHANGE) {

@@ -18,8 +18,6 @@ public:
     static constexpr int LineFunctionsButtonId = 1053;
 
     explicit Lnt4MtlDlgProc(Lnt4Mtl* mtl) : mtl(mtl) {}
-    // Closes the zone rollout it holds.
-    ~Lnt4MtlDlgProc() override;
 
     INT_PTR DlgProc(TimeValue t, IParamMap2* map, HWND hWnd, UINT msg, WPARAM wParam,
                     LPARAM lParam) override;
@@ -54,7 +52,7 @@ private:
 
     HWND window = nullptr;
     Lnt4Mtl* mtl;                   // the material shown; the editor closes the rollout first
-    IParamMap2* zoneMap = nullptr;  // the current zone's rollout, made with the material's
+    IParamMap2* zoneMap = nullptr;  // the current zone's rollout, closed at WM_DESTROY
 };
 
 // The procedure of the open Basic Parameters rollout of mtl, or none.

@@ -6,12 +6,12 @@
 #include "frame/class_desc_accessors.h"
 #include "frame/language.h"
 #include "frame/list_container.h"
+#include "frame/macro_recorder_off.h"
 #include "frame/open_rollout.h"
 #include "frame/param_def_rows.h"
 #include "frame/slot_validators.h"
 #include "frame/tab_params.h"
 #include "host/core/interface.h"
-#include "host/core/macro_recorder.h"
 #include "host/pb2/auto_rollouts.h"
 #include "host/pb2/iparam_block2.h"
 #include "host/pb2/param_block_desc2.h"
@@ -68,7 +68,11 @@ ParamDef Map(ParamID id, const wchar_t* name, int ref, int sub, int control) {
 
 // A blend mode number, driven by the rollout's own combo box.
 ParamDef BlendMode(ParamID id, const wchar_t* name) {
-    return {.id = id, .internalName = name, .type = TYPE_INT, .defaultValue = 0, .range = {0, 15}};
+    return {.id = id,
+            .internalName = name,
+            .type = TYPE_INT,
+            .defaultValue = 0,
+            .range = {0, Lnt4Lib::BlendModeCount - 1}};
 }
 
 // The lists read and write their entries through the owner's container, which holds the
@@ -180,12 +184,11 @@ std::vector<float> GetFloatTabParam(IParamBlock2* block, ParamID id) {
 
 void SetFloatTabParam(const std::vector<float>& values, IParamBlock2* block, ParamID id) {
     if (!block) return;
-    macroRecorder->Disable();
+    MacroRecorderOff quiet;
     block->SetCount(id, 0);
     block->SetCount(id, static_cast<int>(values.size()));
     for (std::size_t i = 0; i < values.size(); ++i)
         block->SetValue(id, 0, values[i], static_cast<int>(i));
-    macroRecorder->Enable();
 }
 
 // A list edit: entries that are set and listed once, each with its value (100 where the
@@ -201,10 +204,6 @@ public:
         values.push_back(value);
         return true;
     }
-    static float ValueAt(const std::vector<float>& values, std::size_t i) {
-        return i < values.size() ? values[i] : 100.0f;
-    }
-
     std::vector<T*> entries;
     std::vector<float> values;
     int selected = -1;
@@ -217,7 +216,7 @@ ListEdit<T> AddToList(const std::vector<T*>& entries, const std::vector<float>& 
                       const std::vector<T*>& added) {
     ListEdit<T> edit;
     for (std::size_t i = 0; i < entries.size(); ++i)
-        if (edit.Keep(entries[i], ListEdit<T>::ValueAt(values, i)))
+        if (edit.Keep(entries[i], ListEntryValue(values, i)))
             edit.selected = static_cast<int>(edit.entries.size()) - 1;
     for (T* entry : added)
         if (edit.Keep(entry, 100.0f)) edit.selected = static_cast<int>(edit.entries.size()) - 1;
@@ -232,8 +231,7 @@ ListEdit<T> RemoveFromList(const std::vector<T*>& entries, const std::vector<flo
     ListEdit<T> edit;
     for (std::size_t i = 0; i < entries.size(); ++i) {
         if (std::find(removed.begin(), removed.end(), entries[i]) != removed.end()) continue;
-        if (edit.Keep(entries[i], ListEdit<T>::ValueAt(values, i)) &&
-            static_cast<int>(i) == selected)
+        if (edit.Keep(entries[i], ListEntryValue(values, i)) && static_cast<int>(i) == selected)
             edit.selected = static_cast<int>(edit.entries.size()) - 1;
     }
     return edit;
@@ -266,6 +264,10 @@ void SetListParam(const std::vector<Mtl*>& entries, IParamBlock2* block, ParamID
 }
 
 }  // namespace
+
+float ListEntryValue(const std::vector<float>& values, std::size_t i) {
+    return i < values.size() ? values[i] : 100.0f;
+}
 
 CDescLnt4MtlEx::CDescLnt4MtlEx()
     : Lnt4ClassDesc({.internalName = L"Lintra4_MaterialEx",

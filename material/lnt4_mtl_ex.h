@@ -5,6 +5,7 @@
 // copies for shading.
 
 #include <atomic>
+#include <cstddef>
 #include <mutex>
 #include <span>
 #include <string>
@@ -220,6 +221,10 @@ private:
     std::atomic<bool> strengthTableBuilt{false};
     std::mutex strengthTableMutex;  // guards building strengthTable
 };
+
+// Entry i's value (percent) in a light or material list's values: 100 where the values run
+// short of the entries.
+float ListEntryValue(const std::vector<float>& values, std::size_t i);
 
 // Its parameter-block descriptors in block order, bound to the class descriptor when the
 // library initialises.

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "frame/blend_color.h"
 #include "frame/control_extensions.h"
@@ -58,8 +61,25 @@ std::wstring MtlName(Mtl* material) {
     return material ? material->GetName() : std::wstring();
 }
 
-float ValueAt(const std::vector<float>& values, std::size_t i) {
-    return i < values.size() ? values[i] : 100.0f;
+// A list's row names by entry; an entry that is gone (a deleted node) has no row.
+template <class Entry>
+std::vector<std::optional<std::wstring>> RowNames(const std::vector<Entry*>& entries,
+                                                  std::wstring (*nameOf)(Entry*)) {
+    std::vector<std::optional<std::wstring>> names;
+    for (Entry* entry : entries)
+        names.push_back(entry ? std::optional(nameOf(entry)) : std::nullopt);
+    return names;
+}
+
+// Values may run short of the entries (a scene edited by script): every entry gets one, 100,
+// stored through `store`. Answers whether `entry` has a value.
+template <class Store>
+bool PadValues(std::vector<float> values, std::size_t count, int entry, Store store) {
+    if (values.size() < count) {
+        values.resize(count, 100.0f);
+        store(values);
+    }
+    return entry >= 0 && static_cast<std::size_t>(entry) < values.size();
 }
 
 }  // namespace
@@ -168,16 +188,16 @@ void Lnt4MtlExDlgProc::SavePreset(const wchar_t* name) {
     SavePolygonCurveToIni(*presetList, name, Shape(), PresetKeyPrefix);
 }
 
-void Lnt4MtlExDlgProc::Refill(ListRows& list, const std::vector<std::wstring>& names,
-                              const std::vector<float>& values, const std::vector<bool>& present) {
+void Lnt4MtlExDlgProc::Refill(ListRows& list, const std::vector<std::optional<std::wstring>>& names,
+                              const std::vector<float>& values) {
     HWND box = GetDlgItem(dialog, list.listId);
     SendMessageW(box, WM_SETREDRAW, FALSE, 0);
     SendMessageW(box, LB_RESETCONTENT, 0, 0);
     list.rowToEntry.clear();
     list.entryToRow.assign(names.size(), -1);
     for (std::size_t i = 0; i < names.size(); ++i) {
-        if (!present[i]) continue;
-        const std::wstring text = RowText(ValueAt(values, i), names[i]);
+        if (!names[i]) continue;
+        const std::wstring text = RowText(ListEntryValue(values, i), *names[i]);
         SendMessageW(box, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
         list.entryToRow[i] = static_cast<int>(list.rowToEntry.size());
         list.rowToEntry.push_back(static_cast<int>(i));
@@ -187,26 +207,12 @@ void Lnt4MtlExDlgProc::Refill(ListRows& list, const std::vector<std::wstring>& n
 
 void Lnt4MtlExDlgProc::RefillLights() {
     if (!dialog || !mtl) return;
-    const std::vector<INode*> nodes = mtl->GetLights();
-    std::vector<std::wstring> names;
-    std::vector<bool> present;
-    for (INode* node : nodes) {
-        names.push_back(NodeName(node));
-        present.push_back(node != nullptr);
-    }
-    Refill(lights, names, mtl->GetLightStrengths(), present);
+    Refill(lights, RowNames(mtl->GetLights(), NodeName), mtl->GetLightStrengths());
 }
 
 void Lnt4MtlExDlgProc::RefillMaterials() {
     if (!dialog || !mtl) return;
-    const std::vector<Mtl*> entries = mtl->GetTranspMaterials();
-    std::vector<std::wstring> names;
-    std::vector<bool> present;
-    for (Mtl* entry : entries) {
-        names.push_back(MtlName(entry));
-        present.push_back(entry != nullptr);
-    }
-    Refill(materials, names, mtl->GetTranspMaterialValues(), present);
+    Refill(materials, RowNames(mtl->GetTranspMaterials(), MtlName), mtl->GetTranspMaterialValues());
 }
 
 void Lnt4MtlExDlgProc::ShowSelection(ListRows& list, int entry, float value) {
@@ -221,26 +227,16 @@ void Lnt4MtlExDlgProc::ShowSelection(ListRows& list, int entry, float value) {
 
 void Lnt4MtlExDlgProc::ShowLightSelection(int entry) {
     if (!dialog || !mtl) return;
-    // Strengths may run short of the lights (a scene edited by script): give every light one.
-    std::vector<float> strengths = mtl->GetLightStrengths();
-    const std::size_t count = mtl->GetLights().size();
-    if (strengths.size() < count) {
-        strengths.resize(count, 100.0f);
-        mtl->SetLightStrengths(strengths);
-    }
-    const bool inList = entry >= 0 && static_cast<std::size_t>(entry) < strengths.size();
+    const bool inList = PadValues(mtl->GetLightStrengths(), mtl->GetLights().size(), entry,
+                                  [this](const auto& v) { mtl->SetLightStrengths(v); });
     ShowSelection(lights, entry, inList ? mtl->GetLightStrength(Now(), entry) : 0.0f);
 }
 
 void Lnt4MtlExDlgProc::ShowMaterialSelection(int entry) {
     if (!dialog || !mtl) return;
-    std::vector<float> values = mtl->GetTranspMaterialValues();
-    const std::size_t count = mtl->GetTranspMaterials().size();
-    if (values.size() < count) {
-        values.resize(count, 100.0f);
-        mtl->SetTranspMaterialValues(values);
-    }
-    const bool inList = entry >= 0 && static_cast<std::size_t>(entry) < values.size();
+    const bool inList =
+        PadValues(mtl->GetTranspMaterialValues(), mtl->GetTranspMaterials().size(), entry,
+                  [this](const auto& v) { mtl->SetTranspMaterialValues(v); });
     ShowSelection(materials, entry, inList ? mtl->GetTranspMaterialValue(Now(), entry) : 0.0f);
 }
 

@@ -6,6 +6,7 @@
 // enable states of both lists.
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -86,8 +87,9 @@ private:
     void PickLights(bool adding);
     void PickMaterials(bool adding);
     void ChangeBlendMode(int comboId);
-    void Refill(ListRows& list, const std::vector<std::wstring>& names,
-                const std::vector<float>& values, const std::vector<bool>& present);
+    // Entries without a name get no row.
+    void Refill(ListRows& list, const std::vector<std::optional<std::wstring>>& names,
+                const std::vector<float>& values);
     void ShowSelection(ListRows& list, int entry, float value);
     void UpdateRow(ListRows& list, int entry, float value, const std::wstring& name, bool selected);
     ZWPolygonCtrl* Shape() const;

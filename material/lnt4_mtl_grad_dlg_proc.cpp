@@ -256,19 +256,6 @@ void Lnt4MtlGradDlgProc::PasteZonePositions(TimeValue t, IParamMap2* map) {
     theHold.Accept(GetString(19992));
 }
 
-IParamMap2* CreateGradationParamDlg(Lnt4Mtl* mtl, IMtlParams* params) {
-    IParamBlock2* block = mtl ? mtl->GetParamBlock(Lnt4Mtl::REF_GRAD_BLOCK) : nullptr;
-    if (!block) return nullptr;
-    auto* proc = new Lnt4MtlGradDlgProc(mtl, params);
-    const std::wstring title = StringOrEmpty(Lnt4MtlGradDlgProc::TitleStringId);
-    IParamMap2* map =
-        CreateMParamMap2(0, block, params, ModuleInstanceHandle,
-                         MAKEINTRESOURCEW(LocalizedDialogID(Lnt4MtlGradDlgProc::DialogId)),
-                         title.c_str(), 0, proc, nullptr, 4000);
-    if (!map) proc->DeleteThis();  // not taken by a map
-    return map;
-}
-
 Lnt4MtlGradDlgProc* InstallGradationDlgProc(Lnt4Mtl* mtl, IMtlParams* params, IParamMap2* map) {
     if (!mtl || !map) return nullptr;
     auto* proc = new Lnt4MtlGradDlgProc(mtl, params);
@@ -284,7 +271,8 @@ Lnt4MtlGradDlgProc* InstallGradationDlgProc(Lnt4Mtl* mtl, IMtlParams* params, IP
 Lnt4MtlGradDlgProc* GetGradDlgProc(Lnt4Mtl* mtl) {
     IParamBlock2* block = mtl ? mtl->GetParamBlock(Lnt4Mtl::REF_GRAD_BLOCK) : nullptr;
     IParamMap2* map = block ? block->GetMap() : nullptr;
-    return map ? dynamic_cast<Lnt4MtlGradDlgProc*>(map->GetUserDlgProc()) : nullptr;
+    return map && map->GetHWnd() ? dynamic_cast<Lnt4MtlGradDlgProc*>(map->GetUserDlgProc())
+                                 : nullptr;
 }
 
 int GetZonePositionClipboardCount() {

@@ -58,9 +58,6 @@ private:
     GradTimeChangeCallback timeCallback;
 };
 
-// Makes the material's Gradations rollout in the material editor and answers its parameter
-// map (null when it could not be made).
-IParamMap2* CreateGradationParamDlg(Lnt4Mtl* mtl, IMtlParams* params);
 // Makes a Gradations procedure the user procedure of an open "grad" map (such as one the
 // material editor made from the block's own rollout) and binds it to the map's dialog.
 Lnt4MtlGradDlgProc* InstallGradationDlgProc(Lnt4Mtl* mtl, IMtlParams* params, IParamMap2* map);

@@ -1,9 +1,7 @@
 #include "material/lnt4_mtl_rend_elem_dlg_proc.h"
 
 #include "frame/language.h"
-#include "frame/mem_ini_handler.h"
-#include "frame/param_ini.h"
-#include "frame/render_element_preset_filter.h"
+#include "frame/render_element_presets.h"
 #include "host/core/interface.h"
 #include "host/pb2/iparam_block2.h"
 #include "host/pb2/param_map2.h"
@@ -81,17 +79,11 @@ void Lnt4MtlRendElemDlgProc::UpdateEnableState() {
 }
 
 void Lnt4MtlRendElemDlgProc::LoadPreset(const wchar_t* name) {
-    IParamBlock2* block = Block();
-    if (!block || !presetList) return;
-    theHold.Begin();
-    LoadParamBlockFromIni(*presetList, name, block, IsPresetParamOfRenderElement);
-    theHold.Accept(ParamChangeLabel());
+    if (!LoadRenderElementPreset(presetList, name, Block())) return;
     UpdateEnableState();
     map->Invalidate();
 }
 
 void Lnt4MtlRendElemDlgProc::SavePreset(const wchar_t* name) {
-    IParamBlock2* block = Block();
-    if (!block || !presetList) return;
-    SaveParamBlockToIni(*presetList, name, block, IsPresetParamOfRenderElement);
+    SaveRenderElementPreset(presetList, name, Block());
 }

@@ -694,13 +694,7 @@ IniHandler* GetStrokeIniHandler() {
 }
 
 MemIniHandler* GetStrokeMapPresetList() {
-    static MemIniHandler list = [] {
-        const wchar_t* folder = GetPresetsDir();
-        MemIniHandler presets(folder ? folder : L"", L"\\lintra4_preset_stroke.txt");
-        // A file that cannot be read leaves the list empty; Add writes it anew.
-        if (!presets.LoadFromFile(presets.GetPath())) presets.Clear();
-        return presets;
-    }();
+    static MemIniHandler list = ReadMemIniFile(GetPresetsDir(), L"\\lintra4_preset_stroke.txt");
     return &list;
 }
 

@@ -19,6 +19,7 @@
 #include "host/ref/remap_dir.h"
 #include "host/shade/shade_context.h"
 #include "host/shade/texmap.h"
+#include "material/lnt4_mtl.h"
 #include "material/lnt4_stroke.h"
 #include "material/lnt4_zone_dlg_proc.h"
 
@@ -256,9 +257,14 @@ RefResult Lnt4Zone::NotifyRefChanged(const Interval& /*changeInt*/, RefTargetHan
         if (block && hTarget == block) {
             const ParamID changed = block->LastNotifyParamID();
             if (IParamMap2* map = block->GetMap()) map->Invalidate(changed);
-            // Neighbour positions and the gradation control follow once the material's
-            // rollouts exist.
             if (Lnt4ZoneDlgProc* proc = GetZoneDlgProc(this)) {
+                // Edited in the material's zone rollout: the neighbours make room and the
+                // gradation control shows the new edges and colour.
+                const bool edge = changed == zone_posMin || changed == zone_posMax;
+                if (Lnt4Mtl* mtl = proc->GetMaterial()) {
+                    if (edge && linkNeighbours) mtl->ZoneChanged(this);
+                    if (edge || changed == zone_color) mtl->RefreshGradCtrls();
+                }
                 if (changed == zone_blendMode) proc->SelectBlendModeInCombo();
                 if (changed == zone_strokesEnable || changed == zone_strokes)
                     proc->ScheduleStrokeRowsRefresh(100);

@@ -25,6 +25,8 @@
 #include "host/win/scroll_bar.h"
 #include "host/win/scroll_codes.h"
 #include "host/win/win_api.h"
+#include "material/lnt4_mtl.h"
+#include "material/lnt4_mtl_dlg_proc.h"
 #include "material/lnt4_zone.h"
 
 namespace {
@@ -399,6 +401,10 @@ void Lnt4ZoneDlgProc::OnPaste() {
     const int answer = AskInstanceOrCopy(PasteChoice(), window, StringCopy(PasteTitleId).c_str());
     if (answer < 0) return;
     WithUndo([&] { PasteZoneStrokes(zone, answer == 0); });
+}
+
+Lnt4Mtl* Lnt4ZoneDlgProc::GetMaterial() const {
+    return materialDlgProc ? materialDlgProc->GetMaterial() : nullptr;
 }
 
 IParamMap2* CreateZoneParamDlg(Lnt4Zone* zone, Lnt4MtlDlgProc* materialDlgProc,

@@ -10,6 +10,7 @@
 
 class DelayCallbackControlExtension;
 class ICustButton;
+class Lnt4Mtl;
 class Lnt4MtlDlgProc;
 class Lnt4Zone;
 class ParamDlg;
@@ -31,6 +32,8 @@ public:
 
     Lnt4Zone* GetZone() const { return zone; }
     HWND GetWindow() const { return window; }
+    // The toon material whose dialog holds this rollout, or null outside one.
+    Lnt4Mtl* GetMaterial() const;
 
     void UpdateStrokeRows();
     void ScrollStrokeRows(int request, int thumbPosition);
@@ -50,7 +53,7 @@ private:
     void OnPaste();
 
     Lnt4Zone* zone;
-    Lnt4MtlDlgProc* materialDlgProc;  // reaches the material once its rollouts exist
+    Lnt4MtlDlgProc* materialDlgProc;  // closes this rollout before it goes
     HWND materialEditorWindow;
     IMtlParams* materialParams;
     HWND window = nullptr;

@@ -1,5 +1,5 @@
 #pragma once
-// A list box's rows, as a test reads them back from the control.
+// A list box's rows and selection, as a test reads them back from the control.
 
 #include <cstddef>
 #include <string>
@@ -21,6 +21,15 @@ inline std::vector<std::wstring> ListBoxRows(HWND list) {
                      reinterpret_cast<LPARAM>(buffer.data()));
         rows.emplace_back(buffer.data());
     }
+    return rows;
+}
+
+// The selected rows of a multiple-selection list box, top to bottom.
+inline std::vector<int> ListBoxSelectedRows(HWND list) {
+    std::vector<int> rows;
+    const int count = static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0));
+    for (int row = 0; row < count; ++row)
+        if (SendMessageW(list, LB_GETSEL, static_cast<WPARAM>(row), 0) > 0) rows.push_back(row);
     return rows;
 }
 

@@ -20,6 +20,7 @@
 #include "host/plugin/class_desc.h"
 #include "host/plugin/plugin_library.h"
 #include "host/render/render_element.h"
+#include "host/res/resource_loader.h"
 #include "host/testkit/non_regular_files.h"
 #include "host/win/window.h"
 
@@ -218,6 +219,30 @@ TEST_P(DltTest, BindsFortyParameterBlocks) {
     for (int i = 0; i < 6; ++i) {
         EXPECT_STREQ(lineset->GetParamBlockDesc(i)->InternalName(), names[i]);
         EXPECT_EQ(lineset->GetParamBlockDesc(i)->ID(), i);
+    }
+}
+
+TEST_P(DltTest, EveryParameterLabelOfLinesAndMaterialsHasAText) {
+    std::string error;
+    auto library = host::PluginLibrary::Load(GetParam().path, error);
+    ASSERT_TRUE(library) << error;
+    for (int i = 0; i < library->NumberClasses(); ++i) {
+        auto* cd = static_cast<ClassDesc2*>(library->ClassDescAt(i));
+        // The modifiers' labels come with the modifiers themselves.
+        if (cd->SuperClassID() == 0x0810 || cd->SuperClassID() == 0x0820 ||
+            std::wstring(cd->InternalName()).starts_with(L"Lintra4_PerspectiveSW"))
+            continue;
+        for (int b = 0; b < cd->NumParamBlockDescs(); ++b) {
+            const ParamBlockDesc2* block = cd->GetParamBlockDesc(b);
+            for (int p = 0; p < block->Count(); ++p) {
+                const ParamDef* def = block->GetParamDefByIndex(p);
+                if (!def || def->labelId == 0) continue;
+                wchar_t text[256] = {};
+                EXPECT_GT(LoadStringW(cd->HInstance(), static_cast<UINT>(def->labelId), text, 256),
+                          0)
+                    << "label " << def->labelId << " of " << def->internalName;
+            }
+        }
     }
 }
 

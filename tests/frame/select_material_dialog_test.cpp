@@ -17,6 +17,7 @@
 #include "host/shade/multi_mtl.h"
 #include "host/shade/std_mtl.h"
 #include "host/testkit/host_fixture.h"
+#include "host/testkit/list_box_rows.h"
 #include "host/win/win_api.h"
 #include "tests/frame/plugin_test_env.h"
 
@@ -72,14 +73,8 @@ Seen Look() {
     Seen seen;
     HWND dialog = FindWindowW(L"#32770", nullptr);
     HWND list = GetDlgItem(dialog, Dlg::ListId);
-    const int count = static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0));
-    for (int row = 0; row < count; ++row) {
-        std::wstring text(static_cast<std::size_t>(SendMessageW(list, LB_GETTEXTLEN, row, 0)),
-                          L'\0');
-        SendMessageW(list, LB_GETTEXT, row, reinterpret_cast<LPARAM>(text.data()));
-        seen.rows.push_back(text);
-        if (SendMessageW(list, LB_GETSEL, row, 0) > 0) seen.selected.push_back(row);
-    }
+    seen.rows = host::ListBoxRows(list);
+    seen.selected = host::ListBoxSelectedRows(list);
     GetWindowRect(dialog, &seen.window);
     seen.subtree = IsDlgButtonChecked(dialog, Dlg::DisplaySubtreeId) != 0;
     seen.byType = IsDlgButtonChecked(dialog, Dlg::ByTypeId) != 0;

@@ -90,14 +90,7 @@ protected:
         ASSERT_TRUE(host::ClickListBoxItem(Item(Proc::LinesetListId), row, keys));
     }
     Names ListRows(int listId) { return host::ListBoxRows(Item(listId)); }
-    Rows SelectedRows() {
-        HWND list = Item(Proc::LinesetListId);
-        Rows rows;
-        const int count = static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0));
-        for (int i = 0; i < count; ++i)
-            if (SendMessageW(list, LB_GETSEL, i, 0) > 0) rows.push_back(i);
-        return rows;
-    }
+    Rows SelectedRows() { return host::ListBoxSelectedRows(Item(Proc::LinesetListId)); }
     Names LinesetNames() {
         Tab<ReferenceTarget*> linesets;
         line->GetLinesets(linesets);

@@ -10,6 +10,7 @@
 #include "engine/half.h"
 #include "frame/class_desc_accessors.h"
 #include "frame/mem_ini_handler.h"
+#include "frame/render_element_presets.h"
 #include "host/core/interface.h"
 #include "host/core/render_state.h"
 #include "host/pb2/iparam_block2.h"
@@ -35,8 +36,8 @@
 #include "line/lnt4_lineset.h"
 #include "line/lnt4_lineset_blocks.h"
 #include "line/render_drivers.h"
-#include "frame/render_element_preset_filter.h"
 #include "tests/frame/plugin_test_env.h"
+#include "tests/frame/render_element_rollout_fixture.h"
 
 namespace lnt4_line_rend_elem_test {
 namespace {
@@ -234,52 +235,11 @@ TEST(RenderElementPresetFilter, OnlyParametersAboveIdThreeTakePart) {
 }
 
 // The element's rollout in the render dialog, driven through its controls.
-class ElementRolloutTest : public host::HostFixture {
+class ElementRolloutTest
+    : public frame_test::RenderElementRolloutFixture<Lnt4LineRendElem, Lnt4LineRendElemDlgProc> {
 protected:
-    void SetUp() override {
-        GetCOREInterface()->GetMAXHWnd();
-        host::RegisterCustomControls();
-        host::RenderEffectsParams();  // the render dialog's window outlives the tests
-        HostFixture::SetUp();
-        // The folder is made on first use, which was in an earlier test's root.
-        std::filesystem::create_directories(
-            host::MapPath(GetLineElementPresetList().GetPath()).parent_path());
-        GetLineElementPresetList().Clear();
-        element = NewElement();
-        host::RenderElementManager()->AddRenderElement(element);  // the manager owns it
-    }
-    void TearDown() override {
-        Close();
-        host::PumpMessages();
-        host::RenderElementManager()->RemoveAllRenderElements();
-        GetLineElementPresetList().Clear();
-        host::ClearUndo();
-        HostFixture::TearDown();
-    }
-    void Open() {
-        dlg = element->CreateParamDialog(host::RenderEffectsParams());
-        ASSERT_NE(dlg, nullptr);
-        IParamMap2* map = Block()->GetMap(0);
-        ASSERT_NE(map, nullptr);
-        proc = dynamic_cast<Lnt4LineRendElemDlgProc*>(map->GetUserDlgProc());
-        ASSERT_NE(proc, nullptr);
-        ASSERT_NE(proc->Window(), nullptr);
-    }
-    void Close() {
-        if (dlg) dlg->DeleteThis();
-        dlg = nullptr;
-    }
-    IParamBlock2* Block() { return element->GetParamBlock(0); }
-    HWND Item(int id) { return GetDlgItem(proc->Window(), id); }
-    void Click(int id) { ASSERT_TRUE(host::ClickButton(Item(id))); }
-    void AddPreset(const wchar_t* name) {
-        ASSERT_TRUE(host::TypeComboText(Item(PresetDlgProc::PresetComboId), name));
-        Click(PresetDlgProc::AddPresetId);
-    }
-
-    Lnt4LineRendElem* element = nullptr;
-    EffectParamDlg* dlg = nullptr;
-    Lnt4LineRendElemDlgProc* proc = nullptr;
+    MemIniHandler& PresetList() override { return GetLineElementPresetList(); }
+    Lnt4LineRendElem* MakeElement() override { return NewElement(); }
 };
 
 TEST_F(ElementRolloutTest, ControlsEditTheBlock) {

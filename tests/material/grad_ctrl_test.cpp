@@ -24,6 +24,7 @@
 #include "host/win/win_api.h"
 #include "material/lnt4_mtl_grad_dlg_proc.h"
 #include "tests/frame/plugin_test_env.h"
+#include "tests/material/open_gradations_rollout.h"
 #include "tests/material/toon_mtl_fixture.h"
 #include "tests/material/window_picture.h"
 
@@ -43,7 +44,7 @@ class GradCtrlTest : public ToonMtlFixture {
 protected:
     void SetUp() override {
         ToonMtlFixture::SetUp();
-        map = CreateGradationParamDlg(mtl, nullptr);
+        map = material_test::OpenGradationsRollout(mtl);
         ASSERT_NE(map, nullptr);
         proc = GetGradDlgProc(mtl);
         ASSERT_NE(proc, nullptr);

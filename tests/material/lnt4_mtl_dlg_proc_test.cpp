@@ -16,6 +16,7 @@
 #include "host/shade/param_dlg.h"
 #include "host/ui/cust_button.h"
 #include "host/ui/custom_controls.h"
+#include "host/ui/spinner_control.h"
 #include "host/win/button.h"
 #include "host/win/combo_box.h"
 #include "host/win/dialog.h"
@@ -92,6 +93,34 @@ TEST_F(ToonRolloutTest, OpeningFillsTheBlendComboAndNamesTheSubMaterialButtons) 
     // A change from elsewhere reselects the combo.
     Basic()->SetValue(mtl_hiBlend, 0, 2);
     EXPECT_EQ(ComboSelection(), 2);
+}
+
+TEST_F(ToonRolloutTest, TheZoneRolloutClosesWithTheBasicRollout) {
+    Open();
+    ASSERT_NE(proc->GetZoneMap(), nullptr);
+    HWND zoneWindow = proc->GetZoneMap()->GetHWnd();
+    ASSERT_TRUE(IsWindow(zoneWindow));
+    // The host closes the panel's window before it lets the map and its procedure go.
+    DestroyWindow(proc->Window());
+    EXPECT_FALSE(IsWindow(zoneWindow));
+    Close();
+    EXPECT_FALSE(IsWindow(zoneWindow));
+}
+
+// An edge moved in the zone rollout pushes the neighbour's edge and moves the current
+// zone's spinner limits with it.
+TEST_F(ToonRolloutTest, AnEdgeEditedInTheZoneRolloutMovesTheNeighbourAndTheLimits) {
+    Open();
+    ASSERT_EQ(mtl->SelectZone(1), 1);
+    mtl->GetZone(1)->SetPosMax(60.0f);
+    EXPECT_EQ(mtl->GetZone(2)->GetPosMin(), 60.0f);
+    mtl->GetZone(1)->SetPosMax(40.0f);
+    EXPECT_EQ(mtl->GetZone(2)->GetPosMin(), 60.0f) << "a gap is left as it is";
+    ISpinnerControl* minSpin = GetISpinner(GetDlgItem(proc->GetZoneMap()->GetHWnd(), 1014));
+    ASSERT_NE(minSpin, nullptr);
+    minSpin->SetValue(45.0f, TRUE);
+    EXPECT_EQ(minSpin->GetFVal(), 40.0f);
+    ReleaseISpinner(minSpin);
 }
 
 TEST_F(ToonRolloutTest, ChoosingABlendModeIsOneUndoStepOnlyWhenItChanges) {

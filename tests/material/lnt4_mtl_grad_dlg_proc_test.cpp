@@ -18,6 +18,7 @@
 #include "host/win/win_api.h"
 #include "material/gradation_files.h"
 #include "tests/frame/plugin_test_env.h"
+#include "tests/material/open_gradations_rollout.h"
 #include "tests/material/toon_mtl_fixture.h"
 
 namespace lnt4_mtl_grad_dlg_proc_test {
@@ -29,7 +30,7 @@ protected:
     void SetUp() override {
         ToonMtlFixture::SetUp();
         ClearZonePositionClipboard();
-        map = CreateGradationParamDlg(mtl, nullptr);
+        map = material_test::OpenGradationsRollout(mtl);
         ASSERT_NE(map, nullptr);
         dialog = map->GetHWnd();
     }
@@ -206,17 +207,15 @@ TEST_F(GradationsRollout, ControlFollowsTheMaterialAndTheTime) {
     EXPECT_EQ(control.State().Count(), 5);
 }
 
-TEST_F(GradationsRollout, ProcedureInstalledOnAnOpenMapBindsTheControl) {
-    DestroyMParamMap2(map);
-    map = CreateMParamMap2(0, mtl->GetParamBlock(Lnt4Mtl::REF_GRAD_BLOCK), nullptr,
-                           ModuleInstanceHandle, MAKEINTRESOURCEW(9132), L"Gradations", 0, nullptr,
-                           nullptr, 4000);
-    ASSERT_NE(map, nullptr);
-    dialog = map->GetHWnd();
-    Lnt4MtlGradDlgProc* proc = InstallGradationDlgProc(mtl, nullptr, map);
-    ASSERT_EQ(GetGradDlgProc(mtl), proc);
+TEST_F(GradationsRollout, ProcedureInstalledOnAnOpenMapServesOnlyWhileItsWindowLives) {
+    Lnt4MtlGradDlgProc* proc = GetGradDlgProc(mtl);
+    ASSERT_NE(proc, nullptr);
     EXPECT_EQ(proc->Control().Window(), GetDlgItem(dialog, GradCtrl::ControlId));
     EXPECT_EQ(proc->Control().State().Count(), 4);
+    // The host may close the panel before it lets the map go.
+    DestroyWindow(dialog);
+    EXPECT_EQ(GetGradDlgProc(mtl), nullptr);
+    EXPECT_EQ(mtl->SelectZone(1), 1);
 }
 
 }  // namespace lnt4_mtl_grad_dlg_proc_test

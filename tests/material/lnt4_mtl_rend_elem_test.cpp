@@ -15,6 +15,9 @@
 #include "host/render/effect_param_dlg.h"
 #include "host/render/render_element.h"
 #include "host/render/render_global_context.h"
+#include "host/shade/illum_params.h"
+#include "host/shade/shade_context.h"
+#include "host/shade/shade_output.h"
 #include "host/testkit/host_fixture.h"
 #include "host/ui/custom_controls.h"
 #include "host/win/button.h"
@@ -23,6 +26,7 @@
 #include "host/win/win_api.h"
 #include "material/lnt4_mtl_rend_elem_dlg_proc.h"
 #include "tests/frame/plugin_test_env.h"
+#include "tests/frame/render_element_rollout_fixture.h"
 
 namespace lnt4_mtl_rend_elem_test {
 namespace {
@@ -226,48 +230,11 @@ TEST_F(MtlElementTest, OtherSurfacesGetTheBackgroundWithAlphaZero) {
 }
 
 // The element's rollout in the render dialog, driven through its controls.
-class MtlElementRolloutTest : public host::HostFixture {
+class MtlElementRolloutTest
+    : public frame_test::RenderElementRolloutFixture<Lnt4MtlRendElem, Lnt4MtlRendElemDlgProc> {
 protected:
-    void SetUp() override {
-        GetCOREInterface()->GetMAXHWnd();
-        host::RegisterCustomControls();
-        host::RenderEffectsParams();  // the render dialog's window outlives the tests
-        HostFixture::SetUp();
-        std::filesystem::create_directories(
-            host::MapPath(GetMtlElementPresetList().GetPath()).parent_path());
-        GetMtlElementPresetList().Clear();
-        element = NewElement();
-        host::RenderElementManager()->AddRenderElement(element);  // the manager owns it
-    }
-    void TearDown() override {
-        Close();
-        host::PumpMessages();
-        host::RenderElementManager()->RemoveAllRenderElements();
-        GetMtlElementPresetList().Clear();
-        host::ClearUndo();
-        HostFixture::TearDown();
-    }
-    void Open() {
-        dlg = element->CreateParamDialog(host::RenderEffectsParams());
-        ASSERT_NE(dlg, nullptr);
-        IParamMap2* map = Block()->GetMap(0);
-        ASSERT_NE(map, nullptr);
-        proc = dynamic_cast<Lnt4MtlRendElemDlgProc*>(map->GetUserDlgProc());
-        ASSERT_NE(proc, nullptr);
-        ASSERT_NE(proc->Window(), nullptr);
-    }
-    void Close() {
-        if (dlg) dlg->DeleteThis();
-        dlg = nullptr;
-    }
-    IParamBlock2* Block() { return element->GetParamBlock(0); }
-    HWND Item(int id) { return GetDlgItem(proc->Window(), id); }
-    void Click(int id) { ASSERT_TRUE(host::ClickButton(Item(id))); }
-    bool Enabled(int id) { return IsWindowEnabled(Item(id)) != FALSE; }
-
-    Lnt4MtlRendElem* element = nullptr;
-    EffectParamDlg* dlg = nullptr;
-    Lnt4MtlRendElemDlgProc* proc = nullptr;
+    MemIniHandler& PresetList() override { return GetMtlElementPresetList(); }
+    Lnt4MtlRendElem* MakeElement() override { return NewElement(); }
 };
 
 TEST_F(MtlElementRolloutTest, RadiosSelectTheIdKindInOneUndoStepAndEnableItsControls) {
@@ -318,8 +285,7 @@ TEST_F(MtlElementRolloutTest, PresetsCarryTheOutputsButNeverTheNameSwitchOrBitma
     Click(1179);
     Click(1184);  // colour highlight off
     Click(1206);  // colour zone 8 off
-    ASSERT_TRUE(host::TypeComboText(Item(PresetDlgProc::PresetComboId), L"Objects"));
-    Click(PresetDlgProc::AddPresetId);
+    AddPreset(L"Objects");
     MemIniHandler onDisk;
     ASSERT_TRUE(onDisk.LoadFromFile(GetMtlElementPresetList().GetPath()));
     for (const wchar_t* key : {L"selectType", L"colorHi", L"colorZoneID_tab7", L"exaObjid"})

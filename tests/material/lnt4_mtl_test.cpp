@@ -316,6 +316,23 @@ TEST_F(ToonMtlTest, ZoneMirrorFollowsTableEditsAndUndo) {
     EXPECT_EQ(mtl->GetCurrentZoneIndex(), 0);
 }
 
+// Undoing an edit that added zones (a paste) must not leave the current zone past the end.
+TEST_F(ToonMtlTest, UndoThatShrinksTheTableKeepsTheCurrentZoneInside) {
+    Tab<Lnt4Zone*> six;
+    for (int i = 0; i < 6; ++i) {
+        Lnt4Zone* zone = NewZone(i * 10.0f, (i + 1) * 10.0f);
+        six.Append(1, &zone);
+    }
+    theHold.Begin();
+    mtl->SetZones(six);
+    theHold.Accept(L"paste");
+    ASSERT_EQ(mtl->SelectZone(5), 1);
+    ASSERT_TRUE(host::Undo());
+    ASSERT_EQ(mtl->GetZoneCount(), 4);
+    EXPECT_EQ(mtl->GetCurrentZoneIndex(), 3);
+    EXPECT_NE(mtl->GetZone(mtl->GetCurrentZoneIndex()), nullptr);
+}
+
 TEST_F(ToonMtlTest, PostLoadStepRebuildsTheMirrorFromTheLoadedTable) {
     mtl->GetTabParamMirror(mtl_zones)->ZeroCount();  // as after loading the raw table
     EXPECT_EQ(mtl->GetTabParamMirror(mtl_hiMap), nullptr);

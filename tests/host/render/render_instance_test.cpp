@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "host/render/host_render_context.h"
 #include "host/scene/mesh_normals.h"
 #include "host/scene/simple_object.h"
@@ -171,6 +173,15 @@ TEST(HostRenderContext, MapToScreenMatchesTheCameraScales) {
     EXPECT_NEAR(right.x, 200.0f, 1e-3f) << "the right edge";
     Point2 up = ctx.MapToScreen(Point3(0, 5, -10));
     EXPECT_NEAR(up.y, 0.0f, 1e-3f) << "up is row 0";
+    // On the camera's plane: the centre stays the centre, anything else is far out on its
+    // own side, and nothing is infinite.
+    Point2 centre = ctx.MapToScreen(Point3(0, 0, 0));
+    EXPECT_NEAR(centre.x, 100.0f, 1e-3f);
+    EXPECT_NEAR(centre.y, 50.0f, 1e-3f);
+    Point2 rightOnPlane = ctx.MapToScreen(Point3(10, -5, 0));
+    EXPECT_TRUE(std::isfinite(rightOnPlane.x) && std::isfinite(rightOnPlane.y));
+    EXPECT_GT(rightOnPlane.x, 200.0f);
+    EXPECT_GT(rightOnPlane.y, 100.0f) << "below the bottom row";
 
     camera.parallel = true;
     camera.orthoWidth = 40.0f;
