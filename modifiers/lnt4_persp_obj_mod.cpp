@@ -148,6 +148,7 @@ void Lnt4PerspectiveObjMod::Rebind() {
         if (Lnt4PerspectiveCamMod* candidate = AsPerspCamMod(mods[i]);
             candidate && candidate->GetIdString() == id) {
             BindObjMod(candidate, cameraNode);
+            candidate->RefillTargetObjectList();
             return;
         }
 }
