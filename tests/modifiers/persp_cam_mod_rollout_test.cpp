@@ -16,6 +16,8 @@
 #include "host/scene/modifier_stack.h"
 #include "host/scene/scene.h"
 #include "host/scene/tri_object.h"
+#include "host/scene/viewport.h"
+#include "host/scene/viewport_draw.h"
 #include "host/testkit/list_box_rows.h"
 #include "host/ui/color_manager.h"
 #include "host/ui/cust_button.h"
@@ -221,6 +223,26 @@ TEST_F(CamModRollout, PickedObjectsAreBoundAndUnboundInOneUndoStep) {
     EXPECT_TRUE(Bound(memberB));
     ASSERT_TRUE(host::Redo());
     EXPECT_EQ(host::NumModifiers(memberA), 0);
+}
+
+// The viewports show the path while the modifier is edited and its camera selected.
+TEST_F(CamModRollout, TheEditedModifierShowsItsPathInTheViewports) {
+    cameraNode->SetSelected(true);
+    auto frames = [] {
+        ViewExp view;
+        host::DrawViewport(view, 0);
+        int count = 0;
+        for (const GraphicsWindow::Polyline& drawn : view.getGW()->DrawnPolylines())
+            count += drawn.closed && drawn.color == GetUIColor(90) ? 1 : 0;
+        return count;
+    };
+    EXPECT_EQ(frames(), 0);
+    Open();
+    EXPECT_EQ(frames(), 1);
+    ViewExp view;
+    EXPECT_TRUE(host::NodeWorldBox(cameraNode, 0, view).Contains(Point3(0, 0, -100)));
+    host::ResetCommandPanel();
+    EXPECT_EQ(frames(), 0);
 }
 
 // The colour of pixel (x, y) of the button's image over white.
