@@ -9,6 +9,7 @@
 #include "frame/macro_recorder_off.h"
 #include "frame/notification_registration.h"
 #include "host/core/interface.h"
+#include "host/notify/notify.h"
 #include "host/pb2/iparam_block2.h"
 #include "host/ref/hold.h"
 #include "host/ref/remap_dir.h"

@@ -17,6 +17,7 @@ class INode;
 class Lnt4PerspectiveCamMod;
 class Lnt4PerspectiveObjMod;
 class NotificationRegistration;
+struct NotifyInfo;
 
 // The arrow buttons' images (bitmap 117 on move up, 115 on move down), drawn in the
 // interface's colours of the moment: set when made, released when destroyed.
