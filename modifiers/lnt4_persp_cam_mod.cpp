@@ -1,5 +1,6 @@
 #include "modifiers/lnt4_persp_cam_mod.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -24,11 +25,15 @@
 #include "host/scene/poly_object.h"
 #include "host/scene/scene.h"
 #include "host/scene/tri_object.h"
+#include "host/scene/viewport.h"
 #include "host/scenefile/chunk_io.h"
+#include "host/ui/color_manager.h"
 #include "modifiers/lnt4_persp_cam_mod_dlg_proc.h"
 #include "modifiers/lnt4_persp_obj_mod.h"
 #include "modifiers/lnt4_persp_sw_point.h"
 #include "modifiers/lnt4_persp_sw_point_dlg_proc.h"
+#include "modifiers/modifier_edit.h"
+#include "modifiers/perspective_path_display.h"
 #include "modifiers/tri_or_poly_object.h"
 
 namespace {
@@ -36,6 +41,7 @@ namespace {
 ParamBlockDesc2 perspCamBlockDesc0(
     {.id = 0,
      .internalName = L"basic",
+     .localNameId = 12301,
      .flags = P_AUTO_CONSTRUCT | P_AUTO_UI,
      .refNo = 0,
      .dialogId = 9141,
@@ -89,6 +95,11 @@ ParamBlockDesc2 perspCamBlockDesc0(
 ParamBlockDesc2* const perspCamBlockDescs[] = {&perspCamBlockDesc0};
 
 constexpr int CamModNameStringId = 12300;
+// Interface colours of the drawn path: the switch points, the selected one, and the
+// extrapolated last key in the mean of the other two ids.
+constexpr int KeyColorId = 0;
+constexpr int SelectedKeyColorId = 90;
+constexpr int ExtraKeyColorIds[] = {41, 0};
 
 FPInterfaceDesc perspCamInterfaceDesc(
     PERSPCAM_INTERFACE_ID, L"Lnt4PerspectiveCamMod", 0, nullptr, FP_MIXIN,
@@ -317,31 +328,25 @@ void Lnt4PerspectiveCamMod::BeginEditParams(IObjParam* ip, ULONG flags, Animatab
             proc && proc->GetCamMod() != this)
             proc->SetThing(this);
     SelectSWPoint(selected);
-    const TimeValue t = ip ? ip->GetTime() : 0;
-    NotifyDependents(Interval(t, t), PART_ALL, REFMSG_BEGIN_EDIT);
-    NotifyDependents(Interval(t, t), PART_ALL, REFMSG_MOD_DISPLAY_ON);
-    SetAFlag(A_MOD_BEING_EDITED);
+    NotifyModifierEditBegins(*this, ip);
 }
 
 void Lnt4PerspectiveCamMod::EndEditParams(IObjParam* ip, ULONG flags, Animatable* next) {
-    if (editInterface) {
-        if (swPointMap) DestroyCPParamMap2(swPointMap);
+    if (editInterface && swPointMap) {
+        DestroyCPParamMap2(swPointMap);
         swPointMap = nullptr;
-        host::EndAutoRollouts(GetLnt4PerspectiveCamModDesc(), ip, this, flags, next);
-        editInterface = nullptr;
-        ClearAFlag(A_MOD_BEING_EDITED);
-        const TimeValue t = ip ? ip->GetTime() : 0;
-        NotifyDependents(Interval(t, t), PART_ALL, REFMSG_END_EDIT);
-        NotifyDependents(Interval(t, t), PART_ALL, REFMSG_MOD_DISPLAY_OFF);
-        return;
     }
-    ClearAFlag(A_MOD_BEING_EDITED);
+    EndModifierEdit(*this, GetLnt4PerspectiveCamModDesc(), editInterface, ip, flags, next);
 }
 
 Lnt4PerspectiveCamModDlgProc* Lnt4PerspectiveCamMod::OpenRollout() {
     if (!editInterface || !block || block->GetMap() == nullptr) return nullptr;
     auto* proc = dynamic_cast<Lnt4PerspectiveCamModDlgProc*>(block->GetMap()->GetUserDlgProc());
     return proc && proc->GetCamMod() == this ? proc : nullptr;
+}
+
+void Lnt4PerspectiveCamMod::RefillTargetObjectList() {
+    if (Lnt4PerspectiveCamModDlgProc* rollout = OpenRollout()) rollout->FillTargetObjectList();
 }
 
 INode* Lnt4PerspectiveCamMod::GetEditedCameraNode() {
@@ -351,7 +356,10 @@ INode* Lnt4PerspectiveCamMod::GetEditedCameraNode() {
 }
 
 std::wstring Lnt4PerspectiveCamMod::SubAnimName(int i) {
-    if (i == 0) return StringOrEmpty(perspCamBlockDesc0.TitleId());
+    if (i == 0) {
+        const int nameId = block ? block->GetDesc()->LocalNameId() : 0;
+        return nameId ? StringOrEmpty(nameId) : std::wstring();
+    }
     if (i >= 1 && i <= static_cast<int>(swPoints.size())) return L"POINT" + std::to_wstring(i);
     return {};
 }
@@ -486,6 +494,46 @@ PerspectiveDeformer Lnt4PerspectiveCamMod::BuildDeformer(TimeValue t, INode* cam
     PerspectiveDeformer deformer;
     deformer.Build(t, std::move(filled), cameraNode, falloff, modifierOffset);
     return deformer;
+}
+
+PerspectiveDeformer Lnt4PerspectiveCamMod::DisplayedPath(TimeValue t, INode* node) {
+    if (node == nullptr || !node->Selected()) return {};
+    // Build answers an empty path for a node that does not evaluate to a camera.
+    return BuildDeformer(t, node);
+}
+
+int Lnt4PerspectiveCamMod::SelectedKey() const {
+    if (selected < 0 || selected >= static_cast<int>(swPoints.size()) || !swPoints[selected])
+        return -1;
+    return static_cast<int>(std::count_if(swPoints.begin(), swPoints.begin() + selected,
+                                          [](ReferenceTarget* p) { return p != nullptr; }));
+}
+
+int Lnt4PerspectiveCamMod::Display(TimeValue t, INode* node, ViewExp* vpt, int /*flags*/,
+                                   ModContext* /*mc*/) {
+    if (vpt == nullptr) return 0;
+    const PerspectiveDeformer path = DisplayedPath(t, node);
+    if (path.Empty()) return 0;
+    GraphicsWindow* gw = vpt->getGW();
+    // The path runs through the camera's own geometry and beyond; it is drawn over all of it.
+    const DWORD limits = gw->getRndLimits();
+    gw->setRndLimits(limits & ~GW_Z_BUFFER);
+    gw->setTransform(node->GetObjectTM(t));
+    const Point3 highlight = GetUIColor(ExtraKeyColorIds[0]);
+    const Point3 background = GetUIColor(ExtraKeyColorIds[1]);
+    const PathColors colors{GetUIColor(KeyColorId), GetUIColor(SelectedKeyColorId),
+                            (highlight + background) * 0.5f};
+    DrawPerspectivePath(path, *gw, SelectedKey(), colors, GetCOREInterface()->GetRendImageAspect());
+    gw->setRndLimits(limits);
+    return 0;
+}
+
+void Lnt4PerspectiveCamMod::GetWorldBoundBox(TimeValue t, INode* node, ViewExp* /*vpt*/, Box3& box,
+                                             ModContext* /*mc*/) {
+    const PerspectiveDeformer path = DisplayedPath(t, node);
+    if (path.Empty()) return;
+    AddPerspectivePathToBox(path, node->GetObjectTM(t), GetCOREInterface()->GetRendImageAspect(),
+                            box);
 }
 
 void Lnt4PerspectiveCamMod::ModifyObject(TimeValue t, ModContext& /*mc*/, ObjectState* os,

@@ -110,6 +110,12 @@ public:
     // A count below 0 or above MaxStoredSWPoints fails the load.
     IOResult Load(ILoad* iload) override;
 
+    // While the camera node is selected: the view frame of every switch point and the paths
+    // of the frame corners, drawn over the scene.
+    int Display(TimeValue t, INode* node, ViewExp* vpt, int flags, ModContext* mc) override;
+    void GetWorldBoundBox(TimeValue t, INode* node, ViewExp* vpt, Box3& box,
+                          ModContext* mc) override;
+
     Interval LocalValidity(TimeValue t) override;
     ChannelMask ChannelsUsed() override { return 0; }
     ChannelMask ChannelsChanged() override { return DISP_ATTRIB_CHANNEL; }
@@ -130,6 +136,8 @@ public:
     INode* GetEditedCameraNode();
     // The procedure of the open rollout, or null.
     Lnt4PerspectiveCamModDlgProc* OpenRollout();
+    // The open rollout lists the bound objects again (after bindings changed).
+    void RefillTargetObjectList();
 
     // Reads the parameters and switch points at t into the cache and narrows valid by it.
     void EvaluateSWPoints(TimeValue t, Interval& valid);
@@ -145,6 +153,10 @@ public:
 
 private:
     friend class Lnt4PerspectiveCamModResetPostLoad2;
+    // The path shown for a selected camera node at t; empty for any other node.
+    PerspectiveDeformer DisplayedPath(TimeValue t, INode* node);
+    // The key of the selected switch point (empty slots have none), or -1.
+    int SelectedKey() const;
     void Reset();
     // Releases every switch point and leaves count empty slots.
     void ClearSWPointSlots(std::size_t count);

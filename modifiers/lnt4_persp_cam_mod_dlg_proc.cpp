@@ -7,7 +7,9 @@
 #include "frame/dialog_items.h"
 #include "frame/language.h"
 #include "frame/macro_recorder_off.h"
+#include "frame/notification_registration.h"
 #include "host/core/interface.h"
+#include "host/notify/notify.h"
 #include "host/pb2/iparam_block2.h"
 #include "host/ref/hold.h"
 #include "host/ref/remap_dir.h"
@@ -73,16 +75,41 @@ bool IsBoundOrGroup(INode* node, Lnt4PerspectiveCamMod* mod, INode* cameraNode, 
     return true;
 }
 
+CustomControlImagesSetUpper::CustomControlImagesSetUpper(HWND dialog) {
+    SetButtonIcons(up, UpArrowBitmap, dialog, Lnt4PerspectiveCamModDlgProc::MoveSWPointUpId);
+    SetButtonIcons(down, DownArrowBitmap, dialog, Lnt4PerspectiveCamModDlgProc::MoveSWPointDownId);
+}
+
+CustomControlImagesSetUpper::~CustomControlImagesSetUpper() {
+    ReleaseButtonIcons(up);
+    ReleaseButtonIcons(down);
+}
+
+Lnt4PerspectiveCamModDlgProc::Lnt4PerspectiveCamModDlgProc(Lnt4PerspectiveCamMod* mod) : mod(mod) {}
+
+Lnt4PerspectiveCamModDlgProc::~Lnt4PerspectiveCamModDlgProc() = default;
+
+void Lnt4PerspectiveCamModDlgProc::OnColorChange(void* param, NotifyInfo* /*info*/) {
+    auto* self = static_cast<Lnt4PerspectiveCamModDlgProc*>(param);
+    // The new images are on the buttons before the old ones are freed.
+    if (self->dialog)
+        self->arrowImages = std::make_shared<CustomControlImagesSetUpper>(self->dialog);
+}
+
 INT_PTR Lnt4PerspectiveCamModDlgProc::DlgProc(TimeValue t, IParamMap2* /*map*/, HWND hWnd, UINT msg,
                                               WPARAM wParam, LPARAM /*lParam*/) {
     switch (msg) {
         case WM_INITDIALOG:
             dialog = hWnd;
+            arrowImages = std::make_shared<CustomControlImagesSetUpper>(hWnd);
             UpdateRolloutEnables(t);
             FillTargetObjectList();
             RefreshSWPointList();
+            colorChange = std::make_shared<NotificationRegistration>(OnColorChange,
+                                                                     NOTIFY_COLOR_CHANGE, this);
             return TRUE;
         case WM_DESTROY:
+            colorChange.reset();
             dialog = nullptr;
             return FALSE;
         case WM_COMMAND: {
@@ -315,8 +342,7 @@ void ObjectBindDelayCallback::Run() {
         if (mod && cameraNode) GetCOREInterface7()->SetCurEditObject(mod, cameraNode);
     }
     // A rollout that stayed open shows the new bindings.
-    if (Lnt4PerspectiveCamModDlgProc* rollout = mod ? mod->OpenRollout() : nullptr)
-        rollout->FillTargetObjectList();
+    if (mod) mod->RefillTargetObjectList();
 }
 
 void ObjectAddDelayCallback::Change(std::vector<INode*> nodes) {

@@ -3,10 +3,12 @@
 // with Add and Delete through the select-by-name dialog, and the switch-point list with Add,
 // Delete and the two arrows. The spinners and the check box are the block's.
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "frame/delay_callback.h"
+#include "frame/icons_and_colors.h"
 #include "host/base/tab.h"
 #include "host/pb2/param_map2.h"
 #include "host/ui/host_dialogs.h"
@@ -14,6 +16,25 @@
 class INode;
 class Lnt4PerspectiveCamMod;
 class Lnt4PerspectiveObjMod;
+class NotificationRegistration;
+struct NotifyInfo;
+
+// The arrow buttons' images (bitmap 117 on move up, 115 on move down), drawn in the
+// interface's colours of the moment: set when made, released when destroyed.
+class CustomControlImagesSetUpper {
+public:
+    static constexpr int UpArrowBitmap = 117;
+    static constexpr int DownArrowBitmap = 115;
+
+    explicit CustomControlImagesSetUpper(HWND dialog);
+    ~CustomControlImagesSetUpper();
+    CustomControlImagesSetUpper(const CustomControlImagesSetUpper&) = delete;
+    CustomControlImagesSetUpper& operator=(const CustomControlImagesSetUpper&) = delete;
+
+private:
+    ButtonIcons up;
+    ButtonIcons down;
+};
 
 class Lnt4PerspectiveCamModDlgProc : public ParamMap2UserDlgProc {
 public:
@@ -28,7 +49,8 @@ public:
     static constexpr int FalloffEditId = 1072;
     static constexpr int FalloffSpinnerId = 1073;
 
-    explicit Lnt4PerspectiveCamModDlgProc(Lnt4PerspectiveCamMod* mod) : mod(mod) {}
+    explicit Lnt4PerspectiveCamModDlgProc(Lnt4PerspectiveCamMod* mod);
+    ~Lnt4PerspectiveCamModDlgProc() override;
 
     INT_PTR DlgProc(TimeValue t, IParamMap2* map, HWND hWnd, UINT msg, WPARAM wParam,
                     LPARAM lParam) override;
@@ -49,9 +71,13 @@ private:
     void AddSWPoint();
     void DeleteSWPoint();
     void MoveSWPoint(int step);
+    // A new colour scheme draws the arrows again.
+    static void OnColorChange(void* param, NotifyInfo* info);
 
     Lnt4PerspectiveCamMod* mod;
     HWND dialog = nullptr;
+    std::shared_ptr<CustomControlImagesSetUpper> arrowImages;
+    std::shared_ptr<NotificationRegistration> colorChange;  // while the rollout is open
 };
 
 // The perspective object modifier on the node bound to mod through cameraNode, or null.

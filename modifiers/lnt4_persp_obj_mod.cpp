@@ -16,7 +16,6 @@
 #include "host/scene/inode.h"
 #include "host/win/win_api.h"
 #include "modifiers/lnt4_persp_cam_mod.h"
-#include "modifiers/lnt4_persp_cam_mod_dlg_proc.h"
 #include "modifiers/modifier_edit.h"
 
 namespace {
@@ -175,8 +174,7 @@ void Lnt4PerspectiveObjMod::Rebind() {
         if (Lnt4PerspectiveCamMod* candidate = AsPerspCamMod(mods[i]);
             candidate && candidate->GetIdString() == id) {
             BindObjMod(candidate, cameraNode);
-            if (Lnt4PerspectiveCamModDlgProc* rollout = candidate->OpenRollout())
-                rollout->FillTargetObjectList();
+            candidate->RefillTargetObjectList();
             return;
         }
 }

@@ -230,22 +230,13 @@ void Lnt4PerspectiveSWPoint::SetSWPointRangeObject(INode* node) {
         block->SetValue(swpoint_rangeObject, 0, static_cast<ReferenceTarget*>(node));
 }
 
-void Lnt4PerspectiveSWPoint::GetSWPointValidity(TimeValue t, Interval& valid) {
-    SWPointValues values;
-    EvaluateSWPoint(*this, t, valid, values);
-}
+namespace {
 
-Lnt4PerspectiveSWPoint* AsSWPoint(ReferenceTarget* target) {
-    if (target == nullptr || target->SuperClassID() != REF_TARGET_CLASS_ID ||
-        target->ClassID() != SWPointClassID)
-        return nullptr;
-    return dynamic_cast<Lnt4PerspectiveSWPoint*>(target);
-}
-
-void EvaluateSWPoint(Lnt4PerspectiveSWPoint& point, TimeValue t, Interval& valid,
-                     SWPointValues& out) {
+// The block's values at t; the range node is read whatever the range type and answered.
+INode* ReadSWPointBlock(Lnt4PerspectiveSWPoint& point, TimeValue t, Interval& valid,
+                        SWPointValues& out) {
     IParamBlock2* block = point.GetParamBlock(0);
-    if (block == nullptr) return;
+    if (block == nullptr) return nullptr;
     int rangeType = 0;
     block->GetValue(swpoint_rangeType, t, rangeType, valid);
     INode* rangeNode = block->GetINode(swpoint_rangeObject, t, valid);
@@ -263,8 +254,27 @@ void EvaluateSWPoint(Lnt4PerspectiveSWPoint& point, TimeValue t, Interval& valid
     block->GetValue(swpoint_offsetHorizontal, t, out.offsetHorizontal, valid);
     block->GetValue(swpoint_offsetVartical, t, out.offsetVartical, valid);
     block->GetValue(swpoint_fovInvert, t, out.fovInvert, valid);
+    return rangeNode;
+}
+
+}  // namespace
+
+void Lnt4PerspectiveSWPoint::GetSWPointValidity(TimeValue t, Interval& valid) {
+    SWPointValues values;
+    ReadSWPointBlock(*this, t, valid, values);
+}
+
+Lnt4PerspectiveSWPoint* AsSWPoint(ReferenceTarget* target) {
+    if (target == nullptr || target->SuperClassID() != REF_TARGET_CLASS_ID ||
+        target->ClassID() != SWPointClassID)
+        return nullptr;
+    return dynamic_cast<Lnt4PerspectiveSWPoint*>(target);
+}
+
+void EvaluateSWPoint(Lnt4PerspectiveSWPoint& point, TimeValue t, Interval& valid,
+                     SWPointValues& out) {
     // The range object's movement changes the path whatever the range type.
-    if (rangeNode != nullptr) rangeNode->GetNodeTM(t, &valid);
+    if (INode* rangeNode = ReadSWPointBlock(point, t, valid, out)) rangeNode->GetNodeTM(t, &valid);
 }
 
 std::span<ParamBlockDesc2* const> GetLnt4PerspectiveSWPointBlockDescs() {

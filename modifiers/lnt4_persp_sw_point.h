@@ -51,7 +51,8 @@ public:
     void SetSWPointNameFromNumber(int n);
     INode* GetSWPointRangeObject();
     void SetSWPointRangeObject(INode* node);
-    // Narrows valid by the block's validity at t.
+    // Narrows valid by the block's validity at t; the range object's movement is not part of
+    // it (the switch point reports that as a change of its own).
     void GetSWPointValidity(TimeValue t, Interval& valid);
 
     // Watches the range object (null: none): its moves and its deletion are changes of the

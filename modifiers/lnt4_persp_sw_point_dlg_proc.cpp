@@ -172,6 +172,8 @@ void Lnt4PerspectiveSWPointDlgProc::UpdateLens(TimeValue t) {
     IParamBlock2* block = point ? point->GetParamBlock(0) : nullptr;
     if (!dialog || !block || !lens) return;
     lens->SetValue(FovToLens(block->GetFloat(swpoint_fov, t)), FALSE);
+    // The lens is another face of "fov": it shows the angle's keys.
+    lens->SetKeyBrackets(block->KeyFrameAtTime(swpoint_fov, t));
 }
 
 void Lnt4PerspectiveSWPointDlgProc::UpdatePickButton() {

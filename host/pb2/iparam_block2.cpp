@@ -642,6 +642,34 @@ PBBitmap* IParamBlock2::GetBitmap(ParamID id, TimeValue t, int tabIndex) {
 
 // ---- sets ----
 
+namespace {
+
+bool animateMode = false;
+
+}  // namespace
+
+namespace host {
+
+void SetAnimateMode(bool on) {
+    animateMode = on;
+}
+
+bool AnimateMode() {
+    return animateMode;
+}
+
+}  // namespace host
+
+BOOL IParamBlock2::KeyFrameAtTime(ParamID id, TimeValue t) {
+    Param* p = Find(id);
+    if (!p) return FALSE;
+    if (p->def->accessor && p->def->accessor->KeyFrameAtTime(GetOwner(), id, t)) return TRUE;
+    return std::any_of(keyMarks.begin(), keyMarks.end(),
+                       [&](const KeyMark& k) { return k.id == id && k.t == t; })
+               ? TRUE
+               : FALSE;
+}
+
 BOOL IParamBlock2::SetPB2Value(ParamID id, TimeValue t, const PB2Value& value, int tabIndex) {
     Param* p = Find(id);
     if (!p) return FALSE;
@@ -676,6 +704,8 @@ BOOL IParamBlock2::SetPB2Value(ParamID id, TimeValue t, const PB2Value& value, i
             theHold.Put(record.release());
         }
     }
+    if (host::AnimateMode() && (def.flags & P_ANIMATABLE) && !KeyFrameAtTime(id, t))
+        keyMarks.push_back({id, t});
     NotifyChange(id, table ? entry : -1);
     return TRUE;
 }

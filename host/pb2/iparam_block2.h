@@ -140,6 +140,12 @@ public:
         return static_cast<T*>(GetReferenceTarget(id, t, tabIndex));
     }
 
+    // Keys. The stand-in keeps one value per parameter, so a key here is a mark that the
+    // parameter is keyed at a time, which controls show as key brackets: a set of an
+    // animatable parameter while the host's animate mode is on marks its time. Marks are
+    // neither saved, cloned nor undone. The parameter's accessor may answer a key too.
+    BOOL KeyFrameAtTime(ParamID id, TimeValue t);
+
     // Tables. Count answers 0 for an unknown id or a parameter that is not a table.
     int Count(ParamID id);
     // New entries take the parameter's default; dropped entries let their objects go.
@@ -233,6 +239,11 @@ private:
     ReferenceMaker* owner;
     std::weak_ptr<int> ownerToken;  // expires with the owner
     std::vector<Param> params;      // in declaration order
+    struct KeyMark {
+        ParamID id;
+        TimeValue t;
+    };
+    std::vector<KeyMark> keyMarks;
     ParamID lastNotifyId = -1;
     int lastNotifyTabIndex = -1;
     struct PendingDeleted {
@@ -245,6 +256,12 @@ private:
     struct EntryIndex;
     std::unique_ptr<EntryIndex> entryIndex;
 };
+
+namespace host {
+// The animate mode (off at start): while on, sets of animatable parameters mark keys.
+void SetAnimateMode(bool on);
+bool AnimateMode();
+}  // namespace host
 
 // A block of `desc`'s parameters at their defaults for `owner`. The block has no
 // dependents yet: the owner references it (ReplaceReference) to keep it.

@@ -325,7 +325,7 @@ void ParamMap2::Refresh(const ParamDef& d, int tabIndex) {
                 spin->SetValue(v.i, FALSE);
             else
                 spin->SetValue(IsPercent(d) ? v.f * 100.0f : v.f, FALSE);
-            spin->SetKeyBrackets(FALSE);
+            spin->SetKeyBrackets(pb->KeyFrameAtTime(d.id, time));
             break;
         }
         case ParamControl::CheckBox:

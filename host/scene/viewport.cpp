@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 void MakeHitRegion(HitRegion& hr, int type, int crossing, int epsilon, IPoint2* p) {
     hr.type = type;
@@ -31,6 +32,13 @@ void GraphicsWindow::setColor(ColorType /*t*/, const Point3& color) {
 void GraphicsWindow::polyline(int ct, Point3* xyz, Point3* /*rgb*/, Point3* /*uvw*/, int closed,
                               int* /*es*/) {
     if (!xyz || ct < 2) return;
+    if (!(limits & GW_PICK)) {
+        Polyline drawn{{}, closed != 0, lineColor, limits};
+        drawn.points.reserve(static_cast<std::size_t>(ct));
+        for (int i = 0; i < ct; ++i)
+            drawn.points.push_back(xyz[i] * transform);
+        polylines.push_back(std::move(drawn));
+    }
     const int segments = closed ? ct : ct - 1;
     for (int i = 0; i < segments; ++i) {
         const Point3 from = xyz[i] * transform;

@@ -1,7 +1,8 @@
 #pragma once
 // A viewport as objects draw into it and are picked in it. The graphics window records the
-// lines drawn (in world space, with their colour) and, while its limits ask for picking,
-// tests each drawn segment against its hit region. The view is a plain world-to-screen
+// lines drawn (in world space, with their colour), each polyline as drawn (its points, colour
+// and the render limits it was drawn under) and, while its limits ask for picking, tests each
+// drawn segment against its hit region. The view is a plain world-to-screen
 // matrix (screen x and y are the transformed x and y); there is no rasterising. A pick mode's
 // click (host/ui/pick_mode.h) leaves its node as the viewport's closest hit.
 
@@ -16,6 +17,8 @@ class INode;
 
 // Render limits of a graphics window.
 constexpr DWORD GW_ILLUM = 0x2;
+// Drawing is hidden behind nearer geometry; on by default.
+constexpr DWORD GW_Z_BUFFER = 0x8;
 constexpr DWORD GW_PICK = 0x1000;
 
 // Hit region types; the stand-in tests point regions only (others never hit).
@@ -41,6 +44,12 @@ public:
         Point3 color;
         DWORD limits = 0;  // the render limits it was drawn with (GW_ILLUM: lit)
     };
+    struct Polyline {
+        std::vector<Point3> points;  // world space, as given (a closed one is not repeated)
+        bool closed = false;
+        Point3 color;
+        DWORD limits = 0;  // the render limits while it was drawn
+    };
 
     void setColor(ColorType t, const Point3& color);
     void setTransform(const Matrix3& m) { transform = m; }
@@ -58,16 +67,21 @@ public:
     void SetView(const Matrix3& worldToScreen) { view = worldToScreen; }
     const Matrix3& View() const { return view; }
     const std::vector<Line>& DrawnLines() const { return lines; }
-    void ClearDrawnLines() { lines.clear(); }
+    const std::vector<Polyline>& DrawnPolylines() const { return polylines; }
+    void ClearDrawnLines() {
+        lines.clear();
+        polylines.clear();
+    }
 
 private:
     Matrix3 transform;
     Matrix3 view;
     Point3 lineColor;
-    DWORD limits = GW_ILLUM;
+    DWORD limits = GW_ILLUM | GW_Z_BUFFER;
     HitRegion region;
     bool hit = false;
     std::vector<Line> lines;
+    std::vector<Polyline> polylines;
 };
 
 class ViewExp {

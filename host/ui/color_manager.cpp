@@ -46,6 +46,11 @@ IColorManager* GetColorManager() {
     return &manager;
 }
 
+Point3 GetUIColor(int id) {
+    const COLORREF c = GetColorManager()->GetColor(id);
+    return Point3(GetRValue(c) / 255.0f, GetGValue(c) / 255.0f, GetBValue(c) / 255.0f);
+}
+
 namespace host {
 
 void SetCustomColor(int id, COLORREF color) {

@@ -13,6 +13,7 @@
 //   117 highlight            RGB(100, 100, 100)
 // Any other id answers black, RGB(0, 0, 0).
 
+#include "host/base/geom.h"
 #include "host/base/win_types.h"
 
 class IColorManager {
@@ -26,6 +27,9 @@ private:
 
 // The one colour manager of the host session; never deleted by callers.
 IColorManager* GetColorManager();
+
+// The colour of an id as viewport drawing takes it: red, green and blue in 0..1.
+Point3 GetUIColor(int id);
 
 namespace host {
 // Overrides one colour id until the next ResetColorManager.

@@ -568,7 +568,7 @@ TEST_F(LineMergeTest, HelperDrawsThreeAxesInItsNodesColourAndIsHitNearThem) {
     }
     // Picking draws nothing and leaves the limits as they were.
     EXPECT_TRUE(gw->DrawnLines().empty());
-    EXPECT_EQ(gw->getRndLimits(), GW_ILLUM);
+    EXPECT_EQ(gw->getRndLimits(), GW_ILLUM | GW_Z_BUFFER);
 
     Box3 box;
     helper->GetLocalBoundBox(0, node, &view, box);

@@ -7,9 +7,11 @@
 #include <vector>
 
 #include "frame/class_desc_accessors.h"
+#include "frame/language.h"
 #include "host/base/tab.h"
 #include "host/notify/notify.h"
 #include "host/pb2/iparam_block2.h"
+#include "host/pb2/param_block_desc2.h"
 #include "host/ref/hold.h"
 #include "host/ref/post_load_callback.h"
 #include "host/ref/remap_dir.h"
@@ -18,7 +20,9 @@
 #include "host/scene/modifier_stack.h"
 #include "host/scene/scene.h"
 #include "host/scene/tri_object.h"
+#include "host/scene/viewport.h"
 #include "host/scenefile/chunk_io.h"
+#include "host/ui/color_manager.h"
 #include "modifiers/lnt4_persp_cam_mod.h"
 #include "modifiers/lnt4_persp_obj_mod.h"
 #include "modifiers/lnt4_persp_sw_point.h"
@@ -84,10 +88,24 @@ protected:
 TEST_F(PerspectiveModifiers, ANewCameraModifierHasOneNamedSwitchPoint) {
     ASSERT_EQ(camMod->SWPoints().size(), 1u);
     EXPECT_STREQ(SWPoint(0)->GetSWPointName(), L"Point1");
+    EXPECT_EQ(camMod->SubAnimName(0), L"Basic Parameters");
+    EXPECT_EQ(camMod->SubAnimName(1), L"POINT1");
     EXPECT_EQ(camMod->SelectedSWPoint(), 0);
     const std::wstring id = camMod->GetIdString();
     EXPECT_EQ(id.size(), 16u);
     EXPECT_EQ(id.find_first_not_of(L"0123456789abcdef"), std::wstring::npos);
+}
+
+// Every parameter of the camera modifier and of its switch points has its label text.
+TEST_F(PerspectiveModifiers, EveryParameterHasItsLabel) {
+    for (IParamBlock2* block : {camMod->GetParamBlock(0), SWPoint(0)->GetParamBlock(0)}) {
+        const ParamBlockDesc2* desc = block->GetDesc();
+        for (int i = 0; i < desc->Count(); ++i) {
+            const ParamDef* def = desc->GetParamDefByIndex(i);
+            SCOPED_TRACE(def->labelId);
+            EXPECT_FALSE(StringOrEmpty(def->labelId).empty());
+        }
+    }
 }
 
 // The default switch point (100 units, 45 degrees) on a 45-degree camera moves nothing;
@@ -172,6 +190,23 @@ TEST_F(PerspectiveModifiers, ARangeObjectPlacesItsSwitchPoint) {
     EXPECT_NEAR(camMod->BuildDeformer(0, cameraNode).Keys()[0].distance, 0.0f, 1e-3f);
 }
 
+// An animated range object limits how long the evaluated path holds, but not the camera
+// modifier's own validity: its moves reach the modifier as changes of the switch point.
+TEST_F(PerspectiveModifiers, AMovingRangeObjectNarrowsThePathNotTheModifier) {
+    INode* marker = host::CreateNode(L"Marker");
+    marker->AddNodeTMKey(0, TransMatrix(Point3(0, 0, 0)));
+    marker->AddNodeTMKey(1000, TransMatrix(Point3(0, 100, 0)));
+    IParamBlock2* block = SWPoint(0)->GetParamBlock(0);
+    block->SetValue(swpoint_rangeType, 0, 1);
+    SWPoint(0)->SetSWPointRangeObject(marker);
+
+    EXPECT_EQ(camMod->LocalValidity(500), FOREVER);
+    Interval path = FOREVER;
+    camMod->EvaluateSWPoints(500, path);
+    EXPECT_TRUE(path.InInterval(500));
+    EXPECT_NE(path, FOREVER);
+}
+
 // Moving the range object changes the deformed object; deleting it leaves the switch point
 // without one (nothing reads the deleted node).
 TEST_F(PerspectiveModifiers, TheRangeObjectIsWatched) {
@@ -193,6 +228,81 @@ TEST_F(PerspectiveModifiers, TheRangeObjectIsWatched) {
     ASSERT_TRUE(host::DeleteNode(marker));
     EXPECT_EQ(SWPoint(0)->GetSWPointRangeObject(), nullptr);
     EXPECT_TRUE(std::isfinite(Evaluated(2).x));
+}
+
+// The selected camera shows its path over the scene: a closed frame per switch point at
+// its depth, in the selected colour for the selected one, and the corners' paths from the
+// camera through every key to the extrapolated one. An empty slot has no key.
+TEST_F(PerspectiveModifiers, TheSelectedCameraShowsThePathOfItsSwitchPoints) {
+    auto* narrow =
+        static_cast<Lnt4PerspectiveSWPoint*>(GetLnt4PerspectiveSWPointDesc()->Create(FALSE));
+    narrow->GetParamBlock(0)->SetValue(swpoint_fov, 0, 30.0f);
+    auto* wide =
+        static_cast<Lnt4PerspectiveSWPoint*>(GetLnt4PerspectiveSWPointDesc()->Create(FALSE));
+    camMod->SetSWPointList({nullptr, narrow, wide}, 2);
+    ViewExp view;
+    GraphicsWindow* gw = view.getGW();
+    const DWORD limits = gw->getRndLimits();
+    camMod->Display(0, cameraNode, &view, 0, nullptr);
+    EXPECT_TRUE(gw->DrawnPolylines().empty());  // not selected
+
+    cameraNode->SetSelected(true);
+    camMod->Display(0, cameraNode, &view, 0, nullptr);
+    EXPECT_EQ(gw->getRndLimits(), limits);
+    const double aspect = 4.0 / 3.0;
+    const double hw0 = TanHalfDeg(30) * 100;
+    const double slope = TanHalfDeg(45);
+    const Point3 extraColor = (GetUIColor(41) + GetUIColor(0)) * 0.5f;
+    std::vector<const GraphicsWindow::Polyline*> frames;
+    std::vector<const GraphicsWindow::Polyline*> paths;
+    for (const GraphicsWindow::Polyline& drawn : gw->DrawnPolylines()) {
+        EXPECT_EQ(drawn.limits & GW_Z_BUFFER, 0u);
+        (drawn.closed ? frames : paths).push_back(&drawn);
+    }
+    ASSERT_EQ(frames.size(), 2u);
+    ASSERT_EQ(paths.size(), 12u);  // four straight corner paths per key, falloff 0
+    EXPECT_EQ(frames[0]->color, GetUIColor(0));
+    EXPECT_EQ(frames[1]->color, GetUIColor(90));
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_EQ(paths[static_cast<std::size_t>(k)]->color, GetUIColor(0));
+        EXPECT_EQ(paths[static_cast<std::size_t>(4 + k)]->color, GetUIColor(90));
+        EXPECT_EQ(paths[static_cast<std::size_t>(8 + k)]->color, extraColor);
+    }
+
+    // The camera looks along +Y from y = -300: depth d lies at y = d - 300, the frame's
+    // width along X and its height along Z.
+    struct Case {
+        const GraphicsWindow::Polyline* drawn;
+        std::size_t index;
+        double x, y, z;
+    };
+    const double hw1 = hw0 + 100 * slope;
+    for (const Case& c :
+         {Case{frames[0], 0, -hw0, -200, -hw0 / aspect},
+          Case{frames[0], 2, hw0, -200, hw0 / aspect}, Case{frames[1], 1, hw1, -100, -hw1 / aspect},
+          Case{paths[0], 0, 0, -300, 0}, Case{paths[0], 1, -hw0, -200, -hw0 / aspect},
+          Case{paths[10], 1, hw1 + 100 * slope, 0, (hw1 + 100 * slope) / aspect}}) {
+        SCOPED_TRACE(c.index);
+        ASSERT_LT(c.index, c.drawn->points.size());
+        const Point3 p = c.drawn->points[c.index];
+        EXPECT_NEAR(p.x, c.x, 1e-3);
+        EXPECT_NEAR(p.y, c.y, 1e-3);
+        EXPECT_NEAR(p.z, c.z, 1e-3);
+    }
+
+    // The bounding box holds the whole path, from the camera to the extrapolated frame.
+    Box3 box;
+    camMod->GetWorldBoundBox(0, cameraNode, &view, box, nullptr);
+    const double hw2 = hw1 + 100 * slope;
+    EXPECT_NEAR(box.pmin.x, -hw2, 1e-3);
+    EXPECT_NEAR(box.pmax.x, hw2, 1e-3);
+    EXPECT_NEAR(box.pmin.y, -300, 1e-3);
+    EXPECT_NEAR(box.pmax.y, 0, 1e-3);
+    EXPECT_NEAR(box.pmax.z, hw2 / aspect, 1e-3);
+    cameraNode->SetSelected(false);
+    Box3 unselected;
+    camMod->GetWorldBoundBox(0, cameraNode, &view, unselected, nullptr);
+    EXPECT_TRUE(unselected.IsEmpty());
 }
 
 // A group head is never deformed, and a node that is no camera gives no path.

@@ -244,8 +244,9 @@ protected:
     }
     std::vector<GraphicsWindow::Line> Drawn() {
         ViewExp viewport;
+        const DWORD limits = viewport.getGW()->getRndLimits();
         EXPECT_EQ(mod->Display(0, node, &viewport, 0, Context(node)), 0);
-        EXPECT_EQ(viewport.getGW()->getRndLimits(), static_cast<DWORD>(GW_ILLUM));
+        EXPECT_EQ(viewport.getGW()->getRndLimits(), limits) << "the display restores the limits";
         return viewport.getGW()->DrawnLines();
     }
     Box3 Bounds() {

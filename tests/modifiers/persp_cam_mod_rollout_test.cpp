@@ -6,6 +6,9 @@
 #include "frame/class_desc_accessors.h"
 #include "host/core/command_panel.h"
 #include "host/core/interface.h"
+#include "host/gdi/gdi_api.h"
+#include "host/gdi/image_list.h"
+#include "host/notify/notify.h"
 #include "host/pb2/iparam_block2.h"
 #include "host/ref/hold.h"
 #include "host/scene/camera_object.h"
@@ -13,10 +16,15 @@
 #include "host/scene/modifier_stack.h"
 #include "host/scene/scene.h"
 #include "host/scene/tri_object.h"
+#include "host/scene/viewport.h"
+#include "host/scene/viewport_draw.h"
 #include "host/testkit/list_box_rows.h"
+#include "host/ui/color_manager.h"
+#include "host/ui/cust_button.h"
 #include "host/ui/custom_controls.h"
 #include "host/ui/host_dialogs.h"
 #include "host/ui/pick_mode.h"
+#include "host/ui/spinner_control.h"
 #include "host/win/button.h"
 #include "host/win/message_pump.h"
 #include "host/win/win_api.h"
@@ -66,7 +74,10 @@ protected:
     Proc* Rollout() { return camMod->OpenRollout(); }
     HWND Item(int id) { return GetDlgItem(Rollout()->Window(), id); }
     bool Enabled(int id) { return IsWindowEnabled(Item(id)) != FALSE; }
-    void Click(int id) { ASSERT_TRUE(host::ClickButton(Item(id))); }
+    void Click(int id) {
+        HWND item = Item(id);
+        ASSERT_TRUE(GetICustButton(item) ? host::ClickCustButton(item) : host::ClickButton(item));
+    }
     Names Rows(int listId) { return host::ListBoxRows(Item(listId)); }
     int SelectedRow(int listId) {
         return static_cast<int>(SendMessageW(Item(listId), LB_GETCURSEL, 0, 0));
@@ -214,6 +225,92 @@ TEST_F(CamModRollout, PickedObjectsAreBoundAndUnboundInOneUndoStep) {
     EXPECT_EQ(host::NumModifiers(memberA), 0);
 }
 
+// The viewports show the path while the modifier is edited and its camera selected.
+TEST_F(CamModRollout, TheEditedModifierShowsItsPathInTheViewports) {
+    cameraNode->SetSelected(true);
+    auto frames = [] {
+        ViewExp view;
+        host::DrawViewport(view, 0);
+        int count = 0;
+        for (const GraphicsWindow::Polyline& drawn : view.getGW()->DrawnPolylines())
+            count += drawn.closed && drawn.color == GetUIColor(90) ? 1 : 0;
+        return count;
+    };
+    EXPECT_EQ(frames(), 0);
+    Open();
+    EXPECT_EQ(frames(), 1);
+    ViewExp view;
+    EXPECT_TRUE(host::NodeWorldBox(cameraNode, 0, view).Contains(Point3(0, 0, -100)));
+    host::ResetCommandPanel();
+    EXPECT_EQ(frames(), 0);
+}
+
+// The colour of pixel (x, y) of the button's image over white.
+COLORREF ButtonPixel(HWND buttonWindow, int x, int y) {
+    ICustButton* button = GetICustButton(buttonWindow);
+    HIMAGELIST list = button ? button->GetImageList() : nullptr;
+    ReleaseICustButton(button);
+    if (!list) return CLR_INVALID;
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP canvas = CreateCompatibleBitmap(screen, 16, 15);
+    HGDIOBJ previous = SelectObject(dc, canvas);
+    HBRUSH white = CreateSolidBrush(RGB(255, 255, 255));
+    const RECT all{0, 0, 16, 15};
+    FillRect(dc, &all, white);
+    DeleteObject(white);
+    ImageList_Draw(list, 0, dc, 0, 0, ILD_TRANSPARENT);
+    const COLORREF pixel = GetPixel(dc, x, y);
+    SelectObject(dc, previous);
+    DeleteDC(dc);
+    DeleteObject(canvas);
+    ReleaseDC(nullptr, screen);
+    return pixel;
+}
+
+// The arrows show their bitmaps in the interface's text colour, and again in the new one
+// after the colour scheme changes; a closed rollout no longer listens.
+TEST_F(CamModRollout, ArrowButtonsFollowTheColourScheme) {
+    Open();
+    struct Case {
+        int id;
+        COLORREF tip;       // (7, 3): on both arrows
+        COLORREF barbEdge;  // (2, 8): the up arrow's widest row, outside the down arrow
+    };
+    const COLORREF text = GetColorManager()->GetColor(1);
+    const COLORREF white = RGB(255, 255, 255);
+    for (const Case& c :
+         {Case{Proc::MoveSWPointUpId, text, text}, Case{Proc::MoveSWPointDownId, text, white}}) {
+        SCOPED_TRACE(c.id);
+        EXPECT_EQ(ButtonPixel(Item(c.id), 7, 3), c.tip);
+        EXPECT_EQ(ButtonPixel(Item(c.id), 2, 8), c.barbEdge);
+    }
+    host::SetCustomColor(1, RGB(200, 10, 20));
+    BroadcastNotification(NOTIFY_COLOR_CHANGE);
+    EXPECT_EQ(ButtonPixel(Item(Proc::MoveSWPointUpId), 7, 3), RGB(200, 10, 20));
+    EXPECT_EQ(ButtonPixel(Item(Proc::MoveSWPointDownId), 7, 3), RGB(200, 10, 20));
+    host::ResetColorManager();
+    host::ResetCommandPanel();
+    BroadcastNotification(NOTIFY_COLOR_CHANGE);
+}
+
+// An object modifier that rebinds (here after an undo) to this camera modifier by its
+// idString appears in the open rollout's list.
+TEST_F(CamModRollout, ARebindShowsTheObjectInTheOpenRollout) {
+    auto* other =
+        static_cast<Lnt4PerspectiveCamMod*>(GetLnt4PerspectiveCamModDesc()->Create(FALSE));
+    other->GetParamBlock(0)->SetValue(perspcam_idString, 0, camMod->GetIdString());
+    auto* objMod =
+        static_cast<Lnt4PerspectiveObjMod*>(GetLnt4PerspectiveObjModDesc()->Create(FALSE));
+    objMod->BindObjMod(other, cameraNode);
+    ASSERT_TRUE(host::AddModifier(meshes[0], objMod));
+    Open();
+    EXPECT_EQ(Rows(Proc::TargetListId), Names{});
+    BroadcastNotification(NOTIFY_SCENE_UNDO);
+    EXPECT_EQ(objMod->GetObjModCamMod(), camMod);
+    EXPECT_EQ(Rows(Proc::TargetListId), (Names{L"Box"}));
+}
+
 TEST_F(CamModRollout, DoubleClickingAnObjectEditsItsObjectModifier) {
     Open();
     Pick(Proc::AddTargetsId, {meshes[1]});
@@ -312,6 +409,24 @@ TEST_F(SWPointRollout, TheRangeObjectIsPickedInAViewportInOneUndoStep) {
     SWClick(SWProc::RangeObjectPickId);
     host::ResetCommandPanel();
     EXPECT_EQ(host::ActivePickMode(), nullptr);
+}
+
+// The lens is the angle seen as a focal length: it shows the angle's key at the current time.
+TEST_F(SWPointRollout, TheLensShowsKeyBracketsWhenTheAngleIsKeyedNow) {
+    Open();
+    ISpinnerControl* lens = GetISpinner(SWItem(SWProc::LensSpinnerId));
+    ASSERT_NE(lens, nullptr);
+    const TimeValue now = GetCOREInterface()->GetTime();
+    SelectedBlock()->SetValue(swpoint_fov, now, 30.0f);
+    EXPECT_FALSE(lens->IsKeyBrackets());
+    host::SetAnimateMode(true);
+    SelectedBlock()->SetValue(swpoint_fov, now + 160, 35.0f);
+    EXPECT_FALSE(lens->IsKeyBrackets());
+    SelectedBlock()->SetValue(swpoint_fov, now, 40.0f);
+    host::SetAnimateMode(false);
+    EXPECT_TRUE(lens->IsKeyBrackets());
+    EXPECT_NEAR(lens->GetFVal(), FovToLens(40.0f), 1e-3f);
+    ReleaseISpinner(lens);
 }
 
 TEST_F(SWPointRollout, RenamingUpdatesTheModifiersList) {

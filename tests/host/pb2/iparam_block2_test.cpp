@@ -110,7 +110,7 @@ protected:
         : desc({.id = 2, .internalName = L"main", .flags = P_AUTO_CONSTRUCT, .refNo = 0},
                {
                    {.id = pInt, .type = TYPE_INT, .defaultValue = 5, .accessor = &accessor},
-                   {.id = pFloat, .type = TYPE_FLOAT, .defaultValue = 0.5f},
+                   {.id = pFloat, .type = TYPE_FLOAT, .flags = P_ANIMATABLE, .defaultValue = 0.5f},
                    {.id = pColor, .type = TYPE_RGBA, .defaultValue = Color(1.0f, 0.5f, 0.0f)},
                    {.id = pPoint, .type = TYPE_POINT3},
                    {.id = pBool, .type = TYPE_BOOL, .defaultValue = true},
@@ -265,6 +265,20 @@ TEST_F(ParamBlock, ReadsNarrowTheValidity) {
     Interval never = NEVER;
     block->GetValue(pFloat, 0, f, never);
     EXPECT_EQ(never, NEVER);
+}
+
+// Only sets of animatable parameters in animate mode key them, at the time of the set.
+TEST_F(ParamBlock, AnimateModeKeysAnimatableParametersAtTheSetTime) {
+    block->SetValue(pFloat, 10, 1.0f);
+    EXPECT_FALSE(block->KeyFrameAtTime(pFloat, 10));
+    host::SetAnimateMode(true);
+    block->SetValue(pFloat, 10, 2.0f);
+    block->SetValue(pColor, 10, Color(0, 0, 1));
+    host::SetAnimateMode(false);
+    EXPECT_TRUE(block->KeyFrameAtTime(pFloat, 10));
+    EXPECT_FALSE(block->KeyFrameAtTime(pFloat, 0));
+    EXPECT_FALSE(block->KeyFrameAtTime(pColor, 10));
+    EXPECT_FALSE(block->KeyFrameAtTime(999, 10));
 }
 
 TEST_F(ParamBlock, EverySetNotifiesTheOwnerWithTheParameter) {

@@ -386,8 +386,8 @@ TEST(NormalDisplay, DrawnLinesKeepTheirRenderLimits) {
     gw->setRndLimits(gw->getRndLimits() & ~GW_ILLUM);
     gw->polyline(2, ends, nullptr, nullptr, 0, nullptr);
     ASSERT_EQ(gw->DrawnLines().size(), 2u);
-    EXPECT_EQ(gw->DrawnLines()[0].limits, static_cast<DWORD>(GW_ILLUM));
-    EXPECT_EQ(gw->DrawnLines()[1].limits, 0u);
+    EXPECT_NE(gw->DrawnLines()[0].limits & GW_ILLUM, 0u);
+    EXPECT_EQ(gw->DrawnLines()[1].limits & GW_ILLUM, 0u);
 }
 
 TEST(MeshConversion, PolygonsFanIntoTrianglesWithHiddenDiagonals) {

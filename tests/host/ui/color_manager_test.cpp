@@ -33,4 +33,9 @@ TEST_F(ColorManagerTest, CustomColorOverridesOneIdUntilReset) {
     EXPECT_EQ(GetColorManager()->GetColor(116), RGB(30, 30, 30));
 }
 
+TEST_F(ColorManagerTest, UIColorGivesTheChannelsAsFractions) {
+    host::SetCustomColor(41, RGB(255, 51, 0));
+    EXPECT_EQ(GetUIColor(41), Point3(1.0f, 0.2f, 0.0f));
+}
+
 }  // namespace
