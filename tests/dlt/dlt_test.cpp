@@ -222,16 +222,12 @@ TEST_P(DltTest, BindsFortyParameterBlocks) {
     }
 }
 
-TEST_P(DltTest, EveryParameterLabelOfLinesAndMaterialsHasAText) {
+TEST_P(DltTest, EveryParameterLabelHasAText) {
     std::string error;
     auto library = host::PluginLibrary::Load(GetParam().path, error);
     ASSERT_TRUE(library) << error;
     for (int i = 0; i < library->NumberClasses(); ++i) {
         auto* cd = static_cast<ClassDesc2*>(library->ClassDescAt(i));
-        // The modifiers' labels come with the modifiers themselves.
-        if (cd->SuperClassID() == 0x0810 || cd->SuperClassID() == 0x0820 ||
-            std::wstring(cd->InternalName()).starts_with(L"Lintra4_PerspectiveSW"))
-            continue;
         for (int b = 0; b < cd->NumParamBlockDescs(); ++b) {
             const ParamBlockDesc2* block = cd->GetParamBlockDesc(b);
             for (int p = 0; p < block->Count(); ++p) {
