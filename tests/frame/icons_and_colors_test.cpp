@@ -7,6 +7,7 @@
 #include "host/gdi/image_list.h"
 #include "host/res/module_image.h"
 #include "host/testkit/host_fixture.h"
+#include "host/testkit/image_list_pixels.h"
 #include "host/ui/color_manager.h"
 #include "host/ui/cust_button.h"
 #include "tests/frame/plugin_test_env.h"
@@ -54,23 +55,13 @@ TEST_F(ButtonIconsTest, ButtonGetsTheShapeInTheTextColour) {
     EXPECT_EQ(button->GetImageList(), icons.imageList);
     ReleaseICustButton(button);
 
-    HDC screen = GetDC(nullptr);
-    HDC dc = CreateCompatibleDC(screen);
-    HBITMAP canvas = CreateCompatibleBitmap(screen, 16, 15);
-    HGDIOBJ previous = SelectObject(dc, canvas);
-    HBRUSH white = CreateSolidBrush(RGB(255, 255, 255));
-    const RECT all{0, 0, 16, 15};
-    FillRect(dc, &all, white);
-    DeleteObject(white);
-    ASSERT_TRUE(ImageList_Draw(icons.imageList, 0, dc, 0, 0, ILD_TRANSPARENT));
-    EXPECT_EQ(GetPixel(dc, 7, 3), RGB(10, 200, 30));   // the arrow's tip
-    EXPECT_EQ(GetPixel(dc, 7, 12), RGB(10, 200, 30));  // its shaft
-    EXPECT_EQ(GetPixel(dc, 0, 0), RGB(255, 255, 255));
-    EXPECT_EQ(GetPixel(dc, 2, 3), RGB(255, 255, 255));
-    SelectObject(dc, previous);
-    DeleteDC(dc);
-    DeleteObject(canvas);
-    ReleaseDC(nullptr, screen);
+    auto pixel = [&](int x, int y) {
+        return host::ImageListPixel(icons.imageList, 0, 16, 15, x, y);
+    };
+    EXPECT_EQ(pixel(7, 3), RGB(10, 200, 30));   // the arrow's tip
+    EXPECT_EQ(pixel(7, 12), RGB(10, 200, 30));  // its shaft
+    EXPECT_EQ(pixel(0, 0), RGB(255, 255, 255));
+    EXPECT_EQ(pixel(2, 3), RGB(255, 255, 255));
 
     ReleaseButtonIcons(icons);
     EXPECT_EQ(icons.imageList, nullptr);

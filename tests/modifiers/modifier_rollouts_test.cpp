@@ -35,6 +35,7 @@
 #include "modifiers/lnt4_persp_obj_mod.h"
 #include "modifiers/lnt4_select_edge_mod.h"
 #include "tests/frame/plugin_test_env.h"
+#include "tests/modifiers/camera_modifier_fixture.h"
 
 namespace modifier_rollouts_test {
 namespace {
@@ -59,24 +60,17 @@ std::wstring Text(HWND window) {
 
 // A camera carrying a camera modifier, and a mesh; the modify panel edits what a test puts
 // on the mesh.
-class ModifierRollouts : public ::testing::Test {
+class ModifierRollouts : public CameraModifierFixture {
 protected:
     void SetUp() override {
-        GetCOREInterface()->GetMAXHWnd();
-        host::RegisterCustomControls();
-        cameraNode = host::CreateNode(L"Camera");
-        cameraNode->SetObjectRef(new CameraObject());  // the node owns it
-        camMod = static_cast<Lnt4PerspectiveCamMod*>(GetLnt4PerspectiveCamModDesc()->Create(FALSE));
-        ASSERT_TRUE(host::AddModifier(cameraNode, camMod));
-        mesh = host::CreateNode(L"Box");
-        mesh->SetObjectRef(CreateNewTriObject());  // the node owns it
+        CameraModifierFixture::SetUp();
+        mesh = MeshNode(L"Box");
     }
     void TearDown() override {
         host::ResetCommandPanel();
         host::PumpMessages();
         listener.DeleteAllRefs();
-        host::ClearUndo();
-        host::ResetScene();
+        CameraModifierFixture::TearDown();
     }
     template <class M>
     M* Put(ClassDesc2* desc) {
@@ -89,8 +83,6 @@ protected:
     static IParamMap2* MapOf(Modifier* mod) { return mod->GetParamBlock(0)->GetMap(); }
     static HWND Item(Modifier* mod, int id) { return GetDlgItem(MapOf(mod)->GetHWnd(), id); }
 
-    INode* cameraNode = nullptr;
-    Lnt4PerspectiveCamMod* camMod = nullptr;
     INode* mesh = nullptr;
     Listener listener;
 };

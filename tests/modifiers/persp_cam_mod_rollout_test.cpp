@@ -18,6 +18,7 @@
 #include "host/scene/tri_object.h"
 #include "host/scene/viewport.h"
 #include "host/scene/viewport_draw.h"
+#include "host/testkit/image_list_pixels.h"
 #include "host/testkit/list_box_rows.h"
 #include "host/ui/color_manager.h"
 #include "host/ui/cust_button.h"
@@ -34,6 +35,7 @@
 #include "modifiers/lnt4_persp_sw_point.h"
 #include "modifiers/lnt4_persp_sw_point_dlg_proc.h"
 #include "tests/frame/plugin_test_env.h"
+#include "tests/modifiers/camera_modifier_fixture.h"
 
 namespace persp_cam_mod_rollout_test {
 namespace {
@@ -42,29 +44,16 @@ using Proc = Lnt4PerspectiveCamModDlgProc;
 using Names = std::vector<std::wstring>;
 
 // A camera carrying a camera modifier that the modify panel edits, and three meshes.
-class CamModRollout : public ::testing::Test {
+class CamModRollout : public CameraModifierFixture {
 protected:
     void SetUp() override {
-        GetCOREInterface()->GetMAXHWnd();
-        host::RegisterCustomControls();
-        cameraNode = host::CreateNode(L"Camera");
-        cameraNode->SetObjectRef(new CameraObject());  // the node owns it
-        camMod = static_cast<Lnt4PerspectiveCamMod*>(GetLnt4PerspectiveCamModDesc()->Create(FALSE));
-        ASSERT_TRUE(host::AddModifier(cameraNode, camMod));
+        CameraModifierFixture::SetUp();
         for (const wchar_t* name : {L"Box", L"Ball", L"Cone"})
-            meshes.push_back(Mesh(name));
+            meshes.push_back(MeshNode(name));
     }
     void TearDown() override {
-        host::ResetCommandPanel();
-        host::PumpMessages();
-        host::ClearUndo();
-        host::ResetScene();
+        CameraModifierFixture::TearDown();
         EXPECT_EQ(host::UnconsumedHostDialogScripts(), 0u);
-    }
-    static INode* Mesh(const wchar_t* name) {
-        INode* node = host::CreateNode(name);
-        node->SetObjectRef(CreateNewTriObject());  // the node owns it
-        return node;
     }
     void Open() {
         GetCOREInterface7()->SetCurEditObject(camMod, cameraNode);
@@ -90,8 +79,6 @@ protected:
     }
     bool Bound(INode* node) { return FindObjModFor(node, camMod, cameraNode) != nullptr; }
 
-    INode* cameraNode = nullptr;
-    Lnt4PerspectiveCamMod* camMod = nullptr;
     std::vector<INode*> meshes;
 };
 
@@ -185,8 +172,8 @@ TEST_F(CamModRollout, AnOffsetEnablesFalloffWithOneSwitchPoint) {
 TEST_F(CamModRollout, PickedObjectsAreBoundAndUnboundInOneUndoStep) {
     INode* head = host::CreateNode(L"Group");
     head->SetGroupHead(true);
-    INode* memberA = Mesh(L"MemberA");
-    INode* memberB = Mesh(L"MemberB");
+    INode* memberA = MeshNode(L"MemberA");
+    INode* memberB = MeshNode(L"MemberB");
     for (INode* member : {memberA, memberB}) {
         member->SetGroupMember(true);
         head->AttachChild(member);
@@ -250,22 +237,7 @@ COLORREF ButtonPixel(HWND buttonWindow, int x, int y) {
     ICustButton* button = GetICustButton(buttonWindow);
     HIMAGELIST list = button ? button->GetImageList() : nullptr;
     ReleaseICustButton(button);
-    if (!list) return CLR_INVALID;
-    HDC screen = GetDC(nullptr);
-    HDC dc = CreateCompatibleDC(screen);
-    HBITMAP canvas = CreateCompatibleBitmap(screen, 16, 15);
-    HGDIOBJ previous = SelectObject(dc, canvas);
-    HBRUSH white = CreateSolidBrush(RGB(255, 255, 255));
-    const RECT all{0, 0, 16, 15};
-    FillRect(dc, &all, white);
-    DeleteObject(white);
-    ImageList_Draw(list, 0, dc, 0, 0, ILD_TRANSPARENT);
-    const COLORREF pixel = GetPixel(dc, x, y);
-    SelectObject(dc, previous);
-    DeleteDC(dc);
-    DeleteObject(canvas);
-    ReleaseDC(nullptr, screen);
-    return pixel;
+    return host::ImageListPixel(list, 0, 16, 15, x, y);
 }
 
 // The arrows show their bitmaps in the interface's text colour, and again in the new one
