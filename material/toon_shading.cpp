@@ -440,6 +440,7 @@ void ShadeToonMaterial(Mtl& self, const ToonMtlCache& cache, Lnt4MtlShader* shad
     Lnt4MtlOwnShadeUser own(cache);
     record.users.reserve(4);
     record.users.emplace_back(&own);
+    record.ownUser = &own;
     AddElementUsers(sc, record);
     ShadeToon(cache, *shader, sc, record);
 

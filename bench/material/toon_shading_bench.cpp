@@ -39,6 +39,9 @@ namespace {
 
 constexpr int Width = 1920;
 constexpr int Height = 1080;
+// The counted frame: a quarter of each side, one frame per run, small enough for an
+// instruction count under callgrind (--toggle-collect=host::ShadeView* gives the shading).
+constexpr int CountedScale = 4;
 constexpr int Cols = 8;
 constexpr int Rows = 4;
 
@@ -86,8 +89,9 @@ void BM_ShadeFrame(benchmark::State& state) {
     Mtl* worn = toonWorn ? static_cast<Mtl*>(toon) : toon->GetSubMtl(0);
     if (shading == Shading::Flat) worn = new FlatMtl;  // the scene's nodes own it
     toonscene::BuildSphereGrid(worn, Cols, Rows);
-    std::unique_ptr<Bitmap> image =
-        benchsupport::RenderFrames(state, Width, Height, static_cast<int>(state.range(1)));
+    const int scale = state.range(2) != 0 ? CountedScale : 1;
+    std::unique_ptr<Bitmap> image = benchsupport::RenderFrames(state, Width / scale, Height / scale,
+                                                               static_cast<int>(state.range(1)));
     if (image)
         state.counters["per_shaded_px"] = benchmark::Counter(
             static_cast<double>(CoveredPixels(*image)),
@@ -96,8 +100,8 @@ void BM_ShadeFrame(benchmark::State& state) {
     state.SetLabel(labels[static_cast<int>(shading)]);
 }
 BENCHMARK(BM_ShadeFrame)
-    ->ArgsProduct({{0, 1, 2, 3}, {1, 8}})
-    ->ArgNames({"shading", "threads"})
+    ->ArgsProduct({{0, 1, 2, 3}, {1, 8}, {0}})
+    ->ArgNames({"shading", "threads", "counted"})
     ->Repetitions(5)
     ->ComputeStatistics("min",
                         [](const std::vector<double>& v) {
@@ -106,6 +110,11 @@ BENCHMARK(BM_ShadeFrame)
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime()  // the render threads' time too, steadier on a busy machine
     ->UseRealTime();
+BENCHMARK(BM_ShadeFrame)
+    ->ArgsProduct({{0, 1, 2, 3}, {1}, {1}})
+    ->ArgNames({"shading", "threads", "counted"})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace toonbench
