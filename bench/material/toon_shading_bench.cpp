@@ -8,10 +8,18 @@
 // cast and the shading); a material's shading costs its frame less the flat frame, and
 // "per_shaded_px" divides the frame by the pixels a surface covers.
 //
-// Nine tenths of a frame is the renderer's own (the ray cast and fresh pages), and on a
-// shared machine that share alone swings by half from one frame to the next, more than
-// the Standard material costs. Compare the "min" rows of the repetitions: the least
-// disturbed frame is the closest to the work done.
+// Nine tenths of a frame is the renderer's own (the ray cast and the shade context, which
+// the renderer fills completely before it calls any material, so the flat frame carries
+// all of it), and on a shared machine that share alone swings by half from one frame to
+// the next. The Standard material does light every sample (one directional light, no
+// shadow), but that costs about 400 instructions a shaded pixel against some 9000 of the
+// renderer's: its difference to the flat frame drowns in that noise. Compare the "min"
+// rows of the repetitions for times, and count instructions for the shading's own cost:
+//   valgrind --tool=callgrind --toggle-collect='*ShadeRows*'
+//       toon_shading_bench --benchmark_filter='shading:1/threads:1/counted:1'
+// runs one quarter-size frame and counts only the render threads' shading; a material's
+// own count is its frame's less the flat frame's, over the covered pixels (the counter's
+// per_shaded_px is the time divided by that number).
 
 #include <benchmark/benchmark.h>
 
@@ -40,7 +48,7 @@ namespace {
 constexpr int Width = 1920;
 constexpr int Height = 1080;
 // The counted frame: a quarter of each side, one frame per run, small enough for an
-// instruction count under callgrind (--toggle-collect=host::ShadeView* gives the shading).
+// instruction count under callgrind.
 constexpr int CountedScale = 4;
 constexpr int Cols = 8;
 constexpr int Rows = 4;
