@@ -6,6 +6,7 @@
 
 #include <span>
 #include <string>
+#include <vector>
 
 #include "frame/lnt4_class_desc.h"
 #include "frame/tab_param_accessor.h"
@@ -15,6 +16,7 @@
 #include "host/ref/reference_target.h"
 
 class IParamBlock2;
+class Lnt4Stroke;
 class ParamBlockDesc2;
 class ShadeContext;
 class Texmap;
@@ -160,6 +162,9 @@ private:
     Interval validity = NEVER;
     Cache cache;
     Tab<Texmap*> enabledStrokes;
+    // Each enabled stroke as a toon stroke map, or null for another map; found in Update,
+    // not per sample.
+    std::vector<Lnt4Stroke*> enabledToonStrokes;
     int strokeScroll = 0;
     Tab<Texmap*> strokeMirror;
 };
