@@ -348,10 +348,6 @@ void Lnt4Zone::Update(TimeValue t, Interval& valid) {
     valid &= validity;
 }
 
-std::span<Texmap* const> Lnt4Zone::EnabledStrokes() const {
-    return {enabledStrokes.begin(), enabledStrokes.end()};
-}
-
 float Lnt4Zone::GetPosMin() {
     return block ? block->GetFloat(zone_posMin, 0) : 0.0f;
 }

@@ -129,7 +129,9 @@ public:
     int CachedID() const { return cache.id; }
     float CachedPosMin() const { return cache.posMin; }
     float CachedPosMax() const { return cache.posMax; }
-    std::span<Texmap* const> EnabledStrokes() const;
+    std::span<Texmap* const> EnabledStrokes() const {
+        return {enabledStrokes.begin(), enabledStrokes.end()};
+    }
 
 private:
     // The stroke mirror from the block's "strokes" table (empty without a block).

@@ -214,5 +214,5 @@ void ComputeZoneWeights(const ToonMtlCache& cache, ShadeContext& sc, ToonShadeRe
                          ids);
     }
     for (Lnt4Zone* zone : cache.zones)
-        TossStrokeCaches(zone, sc);
+        if (!zone->EnabledStrokes().empty()) TossStrokeCaches(zone, sc);
 }

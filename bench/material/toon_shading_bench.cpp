@@ -119,7 +119,7 @@ BENCHMARK(BM_ShadeFrame)
     ->MeasureProcessCPUTime()  // the render threads' time too, steadier on a busy machine
     ->UseRealTime();
 BENCHMARK(BM_ShadeFrame)
-    ->ArgsProduct({{0, 1, 2, 3}, {1}, {1}})
+    ->ArgsProduct({{0, 1, 2, 3}, {1, 8}, {1}})
     ->ArgNames({"shading", "threads", "counted"})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
