@@ -1,8 +1,5 @@
 #include "frame/blend_color.h"
 
-#include <algorithm>
-#include <iterator>
-
 #include "engine/blend_mode.h"
 #include "frame/language.h"
 #include "host/win/combo_box.h"
@@ -17,8 +14,11 @@ Lnt4Lib::ColorRgb ToRgb(const Color& c) {
 }  // namespace
 
 int BlendModeOfNameId(int nameId) {
-    const int* found = std::find(std::begin(BlendModeNameIds), std::end(BlendModeNameIds), nameId);
-    return found == std::end(BlendModeNameIds) ? -1 : static_cast<int>(found - BlendModeNameIds);
+    // The ids run 10050..10065 with modes 6 and 7 swapped: answered without a search, as
+    // every shaded sample asks this a few times.
+    const int k = nameId - BlendModeNameIds[0];
+    if (k < 0 || k >= BlendModeCount) return -1;
+    return k == 6 ? 7 : k == 7 ? 6 : k;
 }
 
 void BlendColor(Color& base, const Color& blend, int modeNameId) {

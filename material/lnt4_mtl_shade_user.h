@@ -40,7 +40,7 @@ public:
 
 // The toon material as its own first user: with "strokeOnly" its alpha is the strokes'
 // coverage alone, so neither the zones nor the highlight make it opaque.
-class Lnt4MtlOwnShadeUser : public Lnt4MtlShadeUser {
+class Lnt4MtlOwnShadeUser final : public Lnt4MtlShadeUser {
 public:
     explicit Lnt4MtlOwnShadeUser(const ToonMtlCache& cache) : strokeOnly(cache.strokeOnly) {}
     bool UseZoneAlpha() override { return !strokeOnly; }

@@ -234,6 +234,7 @@ RefTargetHandle Lnt4Stroke::GetReference(int i) {
 
 void Lnt4Stroke::SetReference(int i, RefTargetHandle target) {
     if (i >= 0 && i < RefCount) refs[static_cast<std::size_t>(i)] = target;
+    if (i == UVGenRef) theUVGen = dynamic_cast<UVGen*>(target);
 }
 
 ICurveCtl* Lnt4Stroke::GetCurveControl(int ref) {
@@ -242,7 +243,7 @@ ICurveCtl* Lnt4Stroke::GetCurveControl(int ref) {
 }
 
 UVGen* Lnt4Stroke::GetTheUVGen() {
-    return dynamic_cast<UVGen*>(GetReference(UVGenRef));
+    return theUVGen;
 }
 
 void Lnt4Stroke::InitStroke() {

@@ -209,6 +209,8 @@ private:
     void OnBlockChanged(int blockRef, ParamID p);
 
     std::vector<ReferenceTarget*> refs = std::vector<ReferenceTarget*>(RefCount, nullptr);
+    // The UV generator slot's type, found when the slot is set: every sample asks for it.
+    UVGen* theUVGen = nullptr;
     Interval validity = NEVER;
     StrokeSettings cache;
     StrokeSampler sampler{*this};

@@ -339,20 +339,19 @@ void Lnt4Zone::Update(TimeValue t, Interval& valid) {
         cache.blendAmount = block->GetFloat(zone_blendAmount, t, validity);
     }
     enabledStrokes.ZeroCount();
+    enabledToonStrokes.clear();
     const int flagCount = block ? block->Count(zone_strokesEnable) : 0;
     for (int i = 0; i < GetStrokeCount(); ++i) {
         const bool on = i >= flagCount || block->GetInt(zone_strokesEnable, t, validity, i) != 0;
         Texmap* stroke = strokeMirror[i];
-        if (on && stroke) enabledStrokes.Append(1, &stroke);
+        if (!on || !stroke) continue;
+        enabledStrokes.Append(1, &stroke);
+        enabledToonStrokes.push_back(dynamic_cast<Lnt4Stroke*>(stroke));
     }
     if (colorMap) colorMap->Update(t, validity);
     for (Texmap* stroke : enabledStrokes)
         stroke->Update(t, validity);
     valid &= validity;
-}
-
-std::span<Texmap* const> Lnt4Zone::EnabledStrokes() const {
-    return {enabledStrokes.begin(), enabledStrokes.end()};
 }
 
 float Lnt4Zone::GetPosMin() {
@@ -598,12 +597,13 @@ AColor& CompositeZoneStrokes(const Lnt4Zone* zone, AColor& out, const Color& bas
     Color result(0.0f, 0.0f, 0.0f);
     float coverage = 0.0f;
     const std::span<Texmap* const> strokes = zone->EnabledStrokes();
-    for (auto it = strokes.rbegin(); it != strokes.rend(); ++it) {
-        Texmap* map = *it;
+    const std::vector<Lnt4Stroke*>& toonStrokes = zone->enabledToonStrokes;
+    for (std::size_t k = strokes.size(); k-- > 0;) {
+        Texmap* map = strokes[k];
         if (!map) continue;
         AColor c;
         int mode = 0;
-        if (auto* stroke = dynamic_cast<Lnt4Stroke*>(map)) {
+        if (Lnt4Stroke* stroke = k < toonStrokes.size() ? toonStrokes[k] : nullptr) {
             stroke->EvalStrokeColor(sc, c, mode, animationIndex, strokeScale);
         } else {
             c = map->EvalColor(sc);

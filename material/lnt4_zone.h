@@ -6,6 +6,7 @@
 
 #include <span>
 #include <string>
+#include <vector>
 
 #include "frame/lnt4_class_desc.h"
 #include "frame/tab_param_accessor.h"
@@ -15,6 +16,7 @@
 #include "host/ref/reference_target.h"
 
 class IParamBlock2;
+class Lnt4Stroke;
 class ParamBlockDesc2;
 class ShadeContext;
 class Texmap;
@@ -127,7 +129,9 @@ public:
     int CachedID() const { return cache.id; }
     float CachedPosMin() const { return cache.posMin; }
     float CachedPosMax() const { return cache.posMax; }
-    std::span<Texmap* const> EnabledStrokes() const;
+    std::span<Texmap* const> EnabledStrokes() const {
+        return {enabledStrokes.begin(), enabledStrokes.end()};
+    }
 
 private:
     // The stroke mirror from the block's "strokes" table (empty without a block).
@@ -160,6 +164,9 @@ private:
     Interval validity = NEVER;
     Cache cache;
     Tab<Texmap*> enabledStrokes;
+    // Each enabled stroke as a toon stroke map, or null for another map; found in Update,
+    // not per sample.
+    std::vector<Lnt4Stroke*> enabledToonStrokes;
     int strokeScroll = 0;
     Tab<Texmap*> strokeMirror;
 };

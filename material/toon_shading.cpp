@@ -161,11 +161,12 @@ void BlendShadow(const ToonMtlCache& cache, Color& C, float A, const Color& sh, 
     }
 }
 
+template <class User>
 void WriteMaterialOutput(const ToonMtlCache& cache, ShadeContext& sc, ToonShadeRecord& record,
-                         ToonShadeUser& entry, const Color& C, float h) {
+                         ToonShadeUser& entry, User& user, const Color& C, float h) {
     ShadeOutput& out = sc.out;
     out.t = record.baseTransparency;
-    if (entry.user->UseHighlightAlpha()) out.t *= 1.0f - h;
+    if (user.UseHighlightAlpha()) out.t *= 1.0f - h;
     const float B = entry.alpha;
     if (B >= 1.0f) {
         out.c = C;
@@ -179,10 +180,10 @@ void WriteMaterialOutput(const ToonMtlCache& cache, ShadeContext& sc, ToonShadeR
 // The render elements of sc's render that want this sample, after the material itself.
 void AddElementUsers(ShadeContext& sc, ToonShadeRecord& record) {
     RenderGlobalContext* gc = sc.globContext;
-    if (!gc) return;
+    const int count = sc.out.NElementVals();
+    if (!gc || count <= 0) return;
     INode* node = sc.Node();
     const int nodeId = node ? static_cast<int>(node->GetGBufID()) : -1;
-    const int count = sc.out.NElementVals();
     for (int i = 0; i < count; ++i) {
         IRenderElement* element = gc->GetRenderElement(i);
         Lnt4MtlShadeUser* user = GetMtlShadeUser(element);
@@ -191,6 +192,38 @@ void AddElementUsers(ShadeContext& sc, ToonShadeRecord& record) {
         const int index =
             maxElement && maxElement->ShadeOutputIndex() >= 0 ? maxElement->ShadeOutputIndex() : i;
         record.users.emplace_back(user, index);
+    }
+}
+
+// The layers laid over every user's zone colour.
+struct UserLayers {
+    const HighlightLayer& highlight;
+    const Color& shadowColour;
+    float shadowAmount;
+};
+
+// Highlight, shadow blend and background over one user's zone colour, written to the
+// material's output (the first user) or to the user's render element. User is the user's
+// static type: the material's own user is final, so its answers need no virtual call.
+template <class User>
+void FinishUser(const ToonMtlCache& cache, ShadeContext& sc, ToonShadeRecord& record,
+                ToonShadeUser& entry, User& user, const UserLayers& layers, bool first) {
+    const float h = layers.highlight.h;
+    Color C = entry.colour;
+    float A = entry.coverage;
+    if (user.UseHighlightColor()) {
+        BlendColorWithAmount(C, layers.highlight.colour, h, layers.highlight.modeId);
+        A += (1.0f - A) * h;
+    }
+    BlendShadow(cache, C, A, layers.shadowColour, layers.shadowAmount);
+    if (A < 1.0f && user.UseBackgroundColor()) C += user.GetBackgroundColor() * (1.0f - A);
+
+    if (first) {
+        WriteMaterialOutput(cache, sc, record, entry, user, C, h);
+    } else {
+        float B = entry.alpha;
+        if (user.UseHighlightAlpha()) B = 1.0f - (1.0f - h) * (1.0f - B);
+        sc.out.SetElementVal(entry.elementIndex, AColor(C, B));
     }
 }
 
@@ -353,28 +386,14 @@ void ShadeToon(const ToonMtlCache& cache, Lnt4MtlShader& shader, ShadeContext& s
 
     const bool overrideColours = GetDisplayOverride().renderSwitch && !sc.InMtlEditor();
     const HighlightLayer highlight = Highlight(cache, sc, lighting.highlight, overrideColours);
-    const float h = highlight.h;
     const Color shadowColour = ShadowColour(cache, sc, shadowAmount);
 
-    for (std::size_t u = 0; u < record.users.size(); ++u) {
-        ToonShadeUser& entry = record.users[u];
-        Lnt4MtlShadeUser& user = *entry.user;
-        Color C = entry.colour;
-        float A = entry.coverage;
-        if (user.UseHighlightColor()) {
-            BlendColorWithAmount(C, highlight.colour, h, highlight.modeId);
-            A += (1.0f - A) * h;
-        }
-        BlendShadow(cache, C, A, shadowColour, shadowAmount);
-        if (A < 1.0f && user.UseBackgroundColor()) C += user.GetBackgroundColor() * (1.0f - A);
-
-        if (u == 0) {
-            WriteMaterialOutput(cache, sc, record, entry, C, h);
-        } else {
-            float B = entry.alpha;
-            if (user.UseHighlightAlpha()) B = 1.0f - (1.0f - h) * (1.0f - B);
-            sc.out.SetElementVal(entry.elementIndex, AColor(C, B));
-        }
+    const UserLayers layers{highlight, shadowColour, shadowAmount};
+    if (record.users.size() == 1 && record.users[0].user == record.ownUser) {
+        FinishUser(cache, sc, record, record.users[0], *record.ownUser, layers, true);
+    } else {
+        for (std::size_t u = 0; u < record.users.size(); ++u)
+            FinishUser(cache, sc, record, record.users[u], *record.users[u].user, layers, u == 0);
     }
     sc.SetNormal(unbumped);
 }
@@ -440,6 +459,7 @@ void ShadeToonMaterial(Mtl& self, const ToonMtlCache& cache, Lnt4MtlShader* shad
     Lnt4MtlOwnShadeUser own(cache);
     record.users.reserve(4);
     record.users.emplace_back(&own);
+    record.ownUser = &own;
     AddElementUsers(sc, record);
     ShadeToon(cache, *shader, sc, record);
 

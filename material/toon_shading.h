@@ -12,6 +12,7 @@
 
 class Lnt4Mtl;
 class Lnt4MtlShader;
+class Lnt4MtlOwnShadeUser;
 class Lnt4MtlShadeUser;
 class Mtl;
 class ShadeContext;
@@ -46,6 +47,9 @@ struct ToonShadeRecord {
     int strokeAnimationIndex = 0;
     // The material first, then the render elements that want the sample.
     std::pmr::vector<ToonShadeUser> users;
+    // The material's own user when users[0] is one: its answers are then known without a
+    // virtual call.
+    Lnt4MtlOwnShadeUser* ownUser = nullptr;
     // The toon material, for its host requirements when hidden surfaces are removed;
     // none leaves the atmosphere out.
     Mtl* material = nullptr;

@@ -91,7 +91,10 @@ struct ZoneContext {
 };
 
 // The zone's colour and coverage for a user that takes the zone's colour.
-void ZoneColourFor(ZoneContext& z, Lnt4MtlShadeUser& user, Color& zc, float& za) {
+// User is the shade user's static type: the material's own user is final, so its answers
+// are known here instead of asked per zone and sample.
+template <class User>
+void ZoneColourFor(ZoneContext& z, User& user, Color& zc, float& za) {
     const ToonMtlCache& cache = z.cache;
     if (!user.UseZoneColor()) {
         const ZoneColour& d = z.Colour();
@@ -130,6 +133,54 @@ void ZoneColourFor(ZoneContext& z, Lnt4MtlShadeUser& user, Color& zc, float& za)
         BlendColorWithAmount(zc, z.record.reflectionColour, cache.reflecAmount, AdditiveModeId);
 }
 
+// Adds zone z's share to one user's colour, coverage and alpha.
+template <class User>
+void AddZoneShare(ZoneContext& z, User& user, ToonShadeUser& entry, bool first, int gid, int oid,
+                  int n, const float* weights, const int* ids) {
+    const ToonMtlCache& cache = z.cache;
+    const int i = z.index;
+    const float cw = user.GetColorWeight(gid, oid, i, n, weights, ids);
+    Color zc(0.0f, 0.0f, 0.0f);
+    float za = 0.0f;
+    if (cw > 0.0f) ZoneColourFor(z, user, zc, za);
+
+    const float aw = user.GetAlphaWeight(gid, oid, i, n, weights, ids);
+    float zb = 0.0f;
+    const bool zoneAlpha = aw > 0.0f && user.UseZoneAlpha();
+    if (zoneAlpha) {
+        if (user.UseZoneMapAlpha())
+            zb = z.Colour().map.a;
+        else
+            zb = user.UseStrokeAlpha() ? 0.0f : 1.0f;
+    }
+
+    const bool strokeColour = cw > 0.0f && user.UseStrokeColor();
+    const bool strokeAlpha = zoneAlpha && user.UseStrokeAlpha() && zb < 1.0f;
+    if (strokeColour || strokeAlpha) {
+        const AColor st = z.Strokes(zc);
+        if (first && cache.strokeOnly) {
+            // The material's own colour is the strokes alone, not premultiplied.
+            if (st.a <= 0.0f) {
+                zc = Color(0.0f, 0.0f, 0.0f);
+                zb = 0.0f;
+            } else {
+                zc = Color(st.r, st.g, st.b) / st.a;
+                zb = st.a;
+            }
+        } else {
+            if (strokeColour) {
+                zc = zc * (1.0f - st.a) + Color(st.r, st.g, st.b);
+                za += (1.0f - za) * st.a;
+            }
+            if (strokeAlpha) zb += (1.0f - zb) * st.a;
+        }
+    }
+
+    entry.colour += zc * cw;
+    entry.coverage += cw * za;
+    entry.alpha += aw * zb;
+}
+
 }  // namespace
 
 void ComputeZoneWeights(const ToonMtlCache& cache, ShadeContext& sc, ToonShadeRecord& record,
@@ -142,55 +193,26 @@ void ComputeZoneWeights(const ToonMtlCache& cache, ShadeContext& sc, ToonShadeRe
     const float* weights = zones.GetWeights();
     const int* ids = zones.GetZoneIds();
     const bool overrideColours = GetDisplayOverride().renderSwitch && !sc.InMtlEditor();
+    // Without material render elements the material is the only user: its own answers are
+    // then called directly.
+    Lnt4MtlOwnShadeUser* own = record.users.size() == 1 && record.users[0].user == record.ownUser
+                                   ? record.ownUser
+                                   : nullptr;
 
     for (int i = 0; i < n; ++i) {
         ZoneContext z{cache,           sc, record, cache.zones[static_cast<std::size_t>(i)], i,
                       overrideColours, {}, {}};
-        for (std::size_t u = 0; u < record.users.size(); ++u) {
-            ToonShadeUser& entry = record.users[u];
-            Lnt4MtlShadeUser& user = *entry.user;
-            const float cw = user.GetColorWeight(gid, oid, i, n, weights, ids);
-            Color zc(0.0f, 0.0f, 0.0f);
-            float za = 0.0f;
-            if (cw > 0.0f) ZoneColourFor(z, user, zc, za);
-
-            const float aw = user.GetAlphaWeight(gid, oid, i, n, weights, ids);
-            float zb = 0.0f;
-            const bool zoneAlpha = aw > 0.0f && user.UseZoneAlpha();
-            if (zoneAlpha) {
-                if (user.UseZoneMapAlpha())
-                    zb = z.Colour().map.a;
-                else
-                    zb = user.UseStrokeAlpha() ? 0.0f : 1.0f;
-            }
-
-            const bool strokeColour = cw > 0.0f && user.UseStrokeColor();
-            const bool strokeAlpha = zoneAlpha && user.UseStrokeAlpha() && zb < 1.0f;
-            if (strokeColour || strokeAlpha) {
-                const AColor st = z.Strokes(zc);
-                if (u == 0 && cache.strokeOnly) {
-                    // The material's own colour is the strokes alone, not premultiplied.
-                    if (st.a <= 0.0f) {
-                        zc = Color(0.0f, 0.0f, 0.0f);
-                        zb = 0.0f;
-                    } else {
-                        zc = Color(st.r, st.g, st.b) / st.a;
-                        zb = st.a;
-                    }
-                } else {
-                    if (strokeColour) {
-                        zc = zc * (1.0f - st.a) + Color(st.r, st.g, st.b);
-                        za += (1.0f - za) * st.a;
-                    }
-                    if (strokeAlpha) zb += (1.0f - zb) * st.a;
-                }
-            }
-
-            entry.colour += zc * cw;
-            entry.coverage += cw * za;
-            entry.alpha += aw * zb;
+        if (own) {
+            // A zone of weight 0 adds exactly nothing to the own user: no colour, map or
+            // stroke is looked at for it.
+            if (weights[i] != 0.0f)
+                AddZoneShare(z, *own, record.users[0], true, gid, oid, n, weights, ids);
+            continue;
         }
+        for (std::size_t u = 0; u < record.users.size(); ++u)
+            AddZoneShare(z, *record.users[u].user, record.users[u], u == 0, gid, oid, n, weights,
+                         ids);
     }
     for (Lnt4Zone* zone : cache.zones)
-        TossStrokeCaches(zone, sc);
+        if (!zone->EnabledStrokes().empty()) TossStrokeCaches(zone, sc);
 }

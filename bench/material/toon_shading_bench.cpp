@@ -8,10 +8,18 @@
 // cast and the shading); a material's shading costs its frame less the flat frame, and
 // "per_shaded_px" divides the frame by the pixels a surface covers.
 //
-// Nine tenths of a frame is the renderer's own (the ray cast and fresh pages), and on a
-// shared machine that share alone swings by half from one frame to the next, more than
-// the Standard material costs. Compare the "min" rows of the repetitions: the least
-// disturbed frame is the closest to the work done.
+// Nine tenths of a frame is the renderer's own (the ray cast and the shade context, which
+// the renderer fills completely before it calls any material, so the flat frame carries
+// all of it), and on a shared machine that share alone swings by half from one frame to
+// the next. The Standard material does light every sample (one directional light, no
+// shadow), but that costs about 400 instructions a shaded pixel against some 9000 of the
+// renderer's: its difference to the flat frame drowns in that noise. Compare the "min"
+// rows of the repetitions for times, and count instructions for the shading's own cost:
+//   valgrind --tool=callgrind --toggle-collect='*ShadeRows*'
+//       toon_shading_bench --benchmark_filter='shading:1/threads:1/counted:1'
+// runs one quarter-size frame and counts only the render threads' shading; a material's
+// own count is its frame's less the flat frame's, over the covered pixels (the counter's
+// per_shaded_px is the time divided by that number).
 
 #include <benchmark/benchmark.h>
 
@@ -39,6 +47,9 @@ namespace {
 
 constexpr int Width = 1920;
 constexpr int Height = 1080;
+// The counted frame: a quarter of each side, one frame per run, small enough for an
+// instruction count under callgrind.
+constexpr int CountedScale = 4;
 constexpr int Cols = 8;
 constexpr int Rows = 4;
 
@@ -86,8 +97,9 @@ void BM_ShadeFrame(benchmark::State& state) {
     Mtl* worn = toonWorn ? static_cast<Mtl*>(toon) : toon->GetSubMtl(0);
     if (shading == Shading::Flat) worn = new FlatMtl;  // the scene's nodes own it
     toonscene::BuildSphereGrid(worn, Cols, Rows);
-    std::unique_ptr<Bitmap> image =
-        benchsupport::RenderFrames(state, Width, Height, static_cast<int>(state.range(1)));
+    const int scale = state.range(2) != 0 ? CountedScale : 1;
+    std::unique_ptr<Bitmap> image = benchsupport::RenderFrames(state, Width / scale, Height / scale,
+                                                               static_cast<int>(state.range(1)));
     if (image)
         state.counters["per_shaded_px"] = benchmark::Counter(
             static_cast<double>(CoveredPixels(*image)),
@@ -96,8 +108,8 @@ void BM_ShadeFrame(benchmark::State& state) {
     state.SetLabel(labels[static_cast<int>(shading)]);
 }
 BENCHMARK(BM_ShadeFrame)
-    ->ArgsProduct({{0, 1, 2, 3}, {1, 8}})
-    ->ArgNames({"shading", "threads"})
+    ->ArgsProduct({{0, 1, 2, 3}, {1, 8}, {0}})
+    ->ArgNames({"shading", "threads", "counted"})
     ->Repetitions(5)
     ->ComputeStatistics("min",
                         [](const std::vector<double>& v) {
@@ -106,6 +118,11 @@ BENCHMARK(BM_ShadeFrame)
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime()  // the render threads' time too, steadier on a busy machine
     ->UseRealTime();
+BENCHMARK(BM_ShadeFrame)
+    ->ArgsProduct({{0, 1, 2, 3}, {1, 8}, {1}})
+    ->ArgNames({"shading", "threads", "counted"})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace toonbench

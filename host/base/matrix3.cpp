@@ -2,19 +2,6 @@
 
 #include <cmath>
 
-float Length(const Point3& p) {
-    return std::sqrt(DotProd(p, p));
-}
-
-Point3 Normalize(const Point3& p) {
-    float len = Length(p);
-    return len > 0.0f ? p / len : Point3();
-}
-
-Point3 CrossProd(const Point3& a, const Point3& b) {
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-
 Matrix3::Matrix3(const Point3& r0, const Point3& r1, const Point3& r2, const Point3& r3)
     : rows{r0, r1, r2, r3} {
     ValidateFlags();
@@ -65,14 +52,6 @@ bool Matrix3::operator==(const Matrix3& m) const {
     for (int i = 0; i < 4; ++i)
         if (!(rows[i] == m.rows[i])) return false;
     return true;
-}
-
-Point3 Matrix3::PointTransform(const Point3& p) const {
-    return VectorTransform(p) + rows[3];
-}
-
-Point3 Matrix3::VectorTransform(const Point3& v) const {
-    return rows[0] * v.x + rows[1] * v.y + rows[2] * v.z;
 }
 
 Matrix3 Inverse(const Matrix3& m) {

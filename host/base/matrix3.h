@@ -2,14 +2,24 @@
 // The host's affine transform: three axis rows and a translation row. Points are row
 // vectors, so a point goes through A and then B as p * (A * B).
 
+#include <cmath>
+
 #include "host/base/geom.h"
 #include "host/base/win_types.h"
 
-// Vector helpers the transform code and its callers share.
-float Length(const Point3& p);
+// Vector helpers the transform code and its callers share; inline, as the renderer and the
+// materials call them several times per sample.
+inline float Length(const Point3& p) {
+    return std::sqrt(DotProd(p, p));
+}
 // The unit vector along p; the zero vector stays zero.
-Point3 Normalize(const Point3& p);
-Point3 CrossProd(const Point3& a, const Point3& b);
+inline Point3 Normalize(const Point3& p) {
+    const float len = Length(p);
+    return len > 0.0f ? p / len : Point3();
+}
+inline Point3 CrossProd(const Point3& a, const Point3& b) {
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
 
 // Bits of Matrix3::GetIdentFlags: which parts are known to be identity.
 inline constexpr DWORD POS_IDENT = 1;
@@ -41,9 +51,11 @@ public:
     Matrix3& operator*=(const Matrix3& m) { return *this = *this * m; }
     bool operator==(const Matrix3& m) const;
 
-    Point3 PointTransform(const Point3& p) const;
+    Point3 PointTransform(const Point3& p) const { return VectorTransform(p) + rows[3]; }
     // Rotation and scale only.
-    Point3 VectorTransform(const Point3& v) const;
+    Point3 VectorTransform(const Point3& v) const {
+        return rows[0] * v.x + rows[1] * v.y + rows[2] * v.z;
+    }
 
 private:
     Point3 rows[4];

@@ -6,12 +6,14 @@
 #include <cmath>
 #include <condition_variable>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
 
 #include "host/base/large_pages.h"
 #include "host/base/parallel_for.h"
+#include "host/base/worker_pool.h"
 #include "host/core/interface.h"
 #include "host/render/check_abort_callback.h"
 #include "host/render/ray_caster.h"
@@ -753,17 +755,14 @@ ShadingResult ShadeView(RenderGlobalContext& gc, const RenderView& view,
     RowCounters rows;
     const int threads = std::clamp(settings.threadCount, 1, 64);
     rows.running = threads;
-    std::vector<std::thread> workers;
-    workers.reserve(static_cast<std::size_t>(threads));
-    for (int i = 0; i < threads; ++i)
-        workers.emplace_back([&] {
-            ShadeRows(scene, rows.next, rows.done, output, elements, failure);
-            std::lock_guard lock(rows.mutex);
-            if (--rows.running == 0) rows.allDone.notify_all();
-        });
-    if (progress) WatchRows(rows, clipped.height, *progress, failure);
-    for (std::thread& w : workers)
-        w.join();
+    const std::function<void(int)> shade = [&](int) {
+        ShadeRows(scene, rows.next, rows.done, output, elements, failure);
+        std::lock_guard lock(rows.mutex);
+        if (--rows.running == 0) rows.allDone.notify_all();
+    };
+    std::function<void()> watch;
+    if (progress) watch = [&] { WatchRows(rows, clipped.height, *progress, failure); };
+    ShadingWorkers().Run(threads, shade, watch);
     if (failure.failed.load()) {
         result.completed = false;
         result.error = failure.error;

@@ -1,6 +1,7 @@
 #include "host/shade/uv_gen.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <numbers>
 
@@ -90,7 +91,19 @@ void StdUVGen::MappingsRequired(int /*subMtlNum*/, BitArray& mapreq, BitArray& /
     if (cfg.uvwSource == UVWSRC_EXPLICIT2) mapreq.Set(0);
 }
 
-void StdUVGen::Update(TimeValue /*t*/, Interval& /*valid*/) {}
+// The transform is made here, on the host's thread, once per frame: every sample of a map
+// asks for it.
+void StdUVGen::Update(TimeValue /*t*/, Interval& /*valid*/) {
+    transformCache.from = TransformInputs();
+    GetUVTransform(transformCache.transform);
+    transformCache.valid = true;
+}
+
+std::array<std::uint32_t, 5> StdUVGen::TransformInputs() const {
+    return {std::bit_cast<std::uint32_t>(cfg.wAng), std::bit_cast<std::uint32_t>(cfg.uScl),
+            std::bit_cast<std::uint32_t>(cfg.vScl), std::bit_cast<std::uint32_t>(cfg.uOffs),
+            std::bit_cast<std::uint32_t>(cfg.vOffs)};
+}
 
 void StdUVGen::Reset() {
     cfg = Settings{};
@@ -229,7 +242,10 @@ void StdUVGen::GetUV(ShadeContext& sc, Point2& uv, Point2& duv) {
         return;
     }
     Matrix3 m;
-    GetUVTransform(m);
+    if (transformCache.valid && transformCache.from == TransformInputs())
+        m = transformCache.transform;
+    else
+        GetUVTransform(m);
     Point3 p = Point3(raw.x, raw.y, 0.0f) * m;
     uv = Point2(p.x, p.y);
     duv = Point2(std::fabs(draw.x * cfg.uScl) * cfg.blur + cfg.blurOffs,

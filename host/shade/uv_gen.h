@@ -4,6 +4,8 @@
 // environment mapping), applies offset, tiling, angle, mirroring and blur, and calls
 // the map's sampler. The standard generator is the only built-in kind.
 
+#include <array>
+#include <cstdint>
 #include <memory>
 
 #include "host/base/geom.h"
@@ -177,6 +179,16 @@ private:
         ULONG flags = 0;
     };
     Settings cfg;
+
+    // The UV transform as the last Update made it, and the settings it was made from: render
+    // threads only read it, and take it while the settings still match bit for bit.
+    struct TransformCache {
+        std::array<std::uint32_t, 5> from{};  // wAng, uScl, vScl, uOffs, vOffs
+        Matrix3 transform;
+        bool valid = false;
+    };
+    std::array<std::uint32_t, 5> TransformInputs() const;
+    TransformCache transformCache;
 };
 
 // A new standard generator with the host's defaults, owned by whoever references it.

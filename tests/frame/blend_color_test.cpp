@@ -56,6 +56,9 @@ TEST(BlendColor, ModeNumbersSwapHardAndSoftLight) {
     EXPECT_EQ(BlendModeOfNameId(10056), 7);
     EXPECT_EQ(BlendModeOfNameId(10065), 15);
     EXPECT_EQ(BlendModeOfNameId(10049), -1);
+    EXPECT_EQ(BlendModeOfNameId(10066), -1);
+    for (int mode = 0; mode < BlendModeCount; ++mode)
+        EXPECT_EQ(BlendModeOfNameId(BlendModeNameIds[mode]), mode);
 }
 
 TEST(BlendColor, ComboListsTheModesInNumberOrder) {

@@ -363,6 +363,16 @@ TEST_F(StrokeMapTest, CloneCopiesBlocksCurvesAndCoordinates) {
     EXPECT_NE(copy->GetTheUVGen(), map->GetTheUVGen());
 }
 
+// The generator the map samples through is the one its slot holds now: replaced, it is
+// the new one; emptied, there is none and a sample is clear.
+TEST_F(StrokeMapTest, UVGeneratorFollowsItsSlot) {
+    StdUVGen* fresh = GetNewDefaultUVGen();
+    map->ReplaceReference(Refs::UVGenRef, fresh);
+    EXPECT_EQ(map->GetTheUVGen(), fresh);
+    map->DeleteReference(Refs::UVGenRef);
+    EXPECT_EQ(map->GetTheUVGen(), nullptr);
+}
+
 // The alpha curve's section keeps its stored spelling.
 TEST_F(StrokeMapTest, DefaultCurvesComeFromTheDefaultsFile) {
     const std::filesystem::path file = host::MapPath(GetStrokeIniHandler()->GetPath());

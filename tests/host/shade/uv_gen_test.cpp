@@ -67,4 +67,39 @@ TEST(StdUVGen, ScreenMappingBumpBasisRunsAlongTheScreen) {
     g->DeleteThis();
 }
 
+// The transform made in Update serves the samples only while the settings it was made from
+// stand: a setting changed after Update (a script between frames) is seen at once.
+TEST(StdUVGen, UVFollowsSettingsChangedAfterUpdate) {
+    StdUVGen* g = GetNewDefaultUVGen();
+    g->SetCoordMapping(UVMAP_EXPLICIT);
+    TestShadeContext sc;
+    sc.uvw = Point3(0.25f, 0.75f, 0.0f);
+    auto uvOf = [&] {
+        Point2 uv, duv;
+        g->GetUV(sc, uv, duv);
+        return uv;
+    };
+    Interval valid = FOREVER;
+    g->Update(0, valid);
+    const Point2 plain = uvOf();
+    EXPECT_NEAR(plain.x, 0.25f, 1e-6f);
+    EXPECT_NEAR(plain.y, 0.75f, 1e-6f);
+
+    g->SetUScl(2.0f, 0);
+    g->SetVOffs(0.125f, 0);
+    const Point2 changed = uvOf();
+    Matrix3 fresh;
+    g->GetUVTransform(fresh);
+    const Point3 expected = Point3(0.25f, 0.75f, 0.0f) * fresh;
+    EXPECT_EQ(changed.x, expected.x);
+    EXPECT_EQ(changed.y, expected.y);
+    EXPECT_NE(changed.x, plain.x);
+
+    g->Update(0, valid);
+    const Point2 updated = uvOf();
+    EXPECT_EQ(updated.x, changed.x);
+    EXPECT_EQ(updated.y, changed.y);
+    g->DeleteThis();
+}
+
 }  // namespace

@@ -1,0 +1,53 @@
+#pragma once
+// The render's shading threads, kept from one frame to the next: a frame hands each of them
+// the same job and waits until all have returned. Starting and ending a thread per worker
+// and frame cost more than the last rows of a small frame, and fresh threads start on cold
+// stacks and caches.
+
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace host {
+
+class WorkerPool {
+public:
+    WorkerPool() = default;
+    WorkerPool(const WorkerPool&) = delete;
+    WorkerPool& operator=(const WorkerPool&) = delete;
+    ~WorkerPool();
+
+    // Calls job(worker) for worker 0 .. count-1, each on its own pool thread (the pool
+    // grows to count threads), and returns when every call has returned. job must not
+    // throw. meanwhile, when given, runs on the calling thread once the workers have their
+    // job (the host reports progress there). One run at a time: a run asked for while
+    // another is going (a sub-render from inside a job) gets threads of its own.
+    void Run(int count, const std::function<void(int)>& job,
+             const std::function<void()>& meanwhile = {});
+
+    // Threads the pool has started since it was made: a cost a test can bound.
+    std::int64_t ThreadsStarted() const;
+
+private:
+    void Loop(int worker);
+
+    std::mutex runMutex;       // held by the run in progress
+    mutable std::mutex mutex;  // guards everything below
+    std::condition_variable wake;
+    std::condition_variable done;
+    std::vector<std::thread> threads;
+    const std::function<void(int)>* current = nullptr;
+    int wanted = 0;                // workers taking part in the current run
+    int running = 0;               // of those, still in the job
+    std::uint64_t generation = 0;  // one more per run
+    bool stopping = false;
+    std::int64_t started = 0;
+};
+
+// The pool the renderer shades with.
+WorkerPool& ShadingWorkers();
+
+}  // namespace host

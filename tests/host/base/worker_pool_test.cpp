@@ -1,0 +1,51 @@
+#include "host/base/worker_pool.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// Each run calls every worker index once, on as many distinct threads, and later runs reuse
+// the threads the largest run started.
+TEST(WorkerPool, RunsEveryWorkerOnceAndKeepsItsThreads) {
+    host::WorkerPool pool;
+    for (int count : {4, 2, 4, 1, 3}) {
+        std::vector<std::atomic<int>> calls(static_cast<std::size_t>(count));
+        std::mutex mutex;  // guards ids
+        std::set<std::thread::id> ids;
+        pool.Run(count, [&](int worker) {
+            calls[static_cast<std::size_t>(worker)].fetch_add(1);
+            std::lock_guard lock(mutex);
+            ids.insert(std::this_thread::get_id());
+        });
+        for (const auto& c : calls)
+            EXPECT_EQ(c.load(), 1) << "count " << count;
+        EXPECT_EQ(ids.size(), static_cast<std::size_t>(count));
+        EXPECT_EQ(ids.count(std::this_thread::get_id()), 0u);
+    }
+    EXPECT_EQ(pool.ThreadsStarted(), 4);
+}
+
+// The caller's own work runs while the workers run, and a run started from inside a job
+// (a sub-render) completes on threads of its own instead of waiting for the pool.
+TEST(WorkerPool, MeanwhileAndNestedRuns) {
+    host::WorkerPool pool;
+    std::atomic<int> inner{0};
+    std::atomic<bool> meanwhileRan{false};
+    pool.Run(
+        2,
+        [&](int worker) {
+            if (worker == 0) pool.Run(3, [&](int) { inner.fetch_add(1); });
+        },
+        [&] { meanwhileRan = true; });
+    EXPECT_EQ(inner.load(), 3);
+    EXPECT_TRUE(meanwhileRan.load());
+    EXPECT_EQ(pool.ThreadsStarted(), 2);
+}
+
+}  // namespace
