@@ -8,76 +8,11 @@
 
 #include "host/pb2/param_block_desc2.h"
 #include "host/pb2/param_map2_internal.h"
+#include "host/pb2/param_values.h"
 #include "host/pb2/pb_accessor.h"
 #include "host/ref/hold.h"
 #include "host/ref/ref_internal.h"
 #include "host/ref/remap_dir.h"
-
-namespace host::pb2_internal {
-
-// A parameter's entries: a table's in a Tab of its own, a single value's in place. Objects
-// are made of many blocks of mostly single values, and a Tab per value cost each of them an
-// allocation and most of a block's memory. A single value answers as a table of one entry;
-// while a splice replaces it, it has none for a moment.
-class ParamValues {
-public:
-    explicit ParamValues(bool isTable)
-        : table(isTable ? std::make_unique<Tab<PB2Value>>() : nullptr) {}
-
-    // The table, or null for a single value.
-    Tab<PB2Value>* Table() const { return table.get(); }
-
-    int Count() const { return table ? table->Count() : count; }
-    PB2Value& operator[](int i) { return table ? (*table)[i] : Single(i); }
-    const PB2Value& operator[](int i) const {
-        return table ? (*table)[i] : const_cast<ParamValues*>(this)->Single(i);
-    }
-    const PB2Value* begin() const { return table ? std::to_address(table->begin()) : &one; }
-    const PB2Value* end() const { return table ? std::to_address(table->end()) : &one + count; }
-
-    int SetCount(int n) {
-        if (table) return table->SetCount(n);
-        count = n > 0 ? 1 : 0;
-        if (count == 0) one = {};
-        return count;
-    }
-    void Insert(int at, int n, const PB2Value* el) {
-        if (table) {
-            table->Insert(at, n, el);
-        } else if (n > 0) {
-            if (at != 0 || count + n > 1) throw MaxSDKTabOutOfRange();
-            one = el[0];
-            count = 1;
-        }
-    }
-    void Delete(int at, int n) {
-        if (table) {
-            table->Delete(at, n);
-        } else if (n > 0) {
-            if (at != 0 || n > count) throw MaxSDKTabOutOfRange();
-            one = {};
-            count = 0;
-        }
-    }
-    int SlotOf(int entry) const { return table ? table->SlotOf(entry) : entry; }
-    int IndexOfSlot(int slot) const {
-        if (table) return table->IndexOfSlot(slot);
-        return slot == 0 && count == 1 ? 0 : -1;
-    }
-    std::uint64_t SlotGeneration() const { return table ? table->SlotGeneration() : 0; }
-
-private:
-    PB2Value& Single(int i) {
-        if (i < 0 || i >= count) throw MaxSDKTabOutOfRange();
-        return one;
-    }
-
-    std::unique_ptr<Tab<PB2Value>> table;
-    PB2Value one;
-    int count = 1;
-};
-
-}  // namespace host::pb2_internal
 
 using host::pb2_internal::ParamValues;
 
@@ -188,7 +123,7 @@ struct ParamBlockAccess {
             for (const PB2Value& v : inserted)
                 if (v.r) staying.emplace_back(v.r);
             for (int k = at; k < at + eraseCount; ++k)
-                if (k < p.values.Count() && p.values[k].r)
+                if (k < p.values.Count() && p.values.Ref(k))
                     b.ReplaceReference(RefIndexOf(b, &p, k), nullptr);
         }
         // Releasing may have run handlers that edited the table.
@@ -236,7 +171,7 @@ struct ParamBlockAccess {
         std::vector<PB2Value> out;
         out.reserve(static_cast<std::size_t>(n));
         for (int k = at; k < at + n; ++k)
-            out.push_back(p.values[k]);
+            out.push_back(p.values.Get(k));
         return out;
     }
 
@@ -251,7 +186,7 @@ struct ParamBlockAccess {
             if (!RefHeld(*p.def)) continue;
             const int count = p.values.Count();
             for (int at : {hint, 0, count - 1}) {
-                if (at < 0 || at >= count || p.values[at].r != target) continue;
+                if (at < 0 || at >= count || p.values.Ref(at) != target) continue;
                 param = &p;
                 entry = at;
                 return true;
@@ -263,7 +198,7 @@ struct ParamBlockAccess {
             for (auto it = from; it != to; ++it) {
                 IParamBlock2::Param& p = b.params[it->second.param];
                 const int at = p.values.IndexOfSlot(it->second.slot);
-                if (at >= 0 && p.values[at].r == target) {
+                if (at >= 0 && p.values.Ref(at) == target) {
                     param = &p;
                     entry = at;
                     return true;
@@ -275,7 +210,7 @@ struct ParamBlockAccess {
         for (IParamBlock2::Param& p : b.params) {
             if (!RefHeld(*p.def)) continue;
             for (int k = 0; k < p.values.Count(); ++k) {
-                if (p.values[k].r != target) continue;
+                if (p.values.Ref(k) != target) continue;
                 param = &p;
                 entry = k;
                 return true;
@@ -320,8 +255,8 @@ private:
             index->generations.push_back(values.SlotGeneration());
             if (!RefHeld(*b.params[k].def)) continue;
             for (int e = 0; e < values.Count(); ++e)
-                if (values[e].r)
-                    index->places.emplace(values[e].r,
+                if (values.Ref(e))
+                    index->places.emplace(values.Ref(e),
                                           IParamBlock2::EntryIndex::Place{k, values.SlotOf(e)});
         }
         return index.get();
@@ -423,15 +358,14 @@ IParamBlock2::IParamBlock2(ParamBlockDesc2* d, ReferenceMaker* o) : desc(d), own
     params.reserve(static_cast<std::size_t>(n));
     for (int k = 0; k < n; ++k) {
         ParamDef* def = desc->GetParamDefByIndex(k);
-        Param& p = params.emplace_back(Param{def, ParamValues(IsTable(*def))});
+        Param& p = params.emplace_back(Param{def, ParamValues(*def)});
         const int entries = IsTable(*def) ? std::max(0, def->tableSize) : 1;
         p.values.SetCount(entries);
         // Object defaults are none: a new block references nothing.
+        PB2Value d = Normalized(*def, def->def);
+        d.r = nullptr;
         for (int e = 0; e < entries; ++e)
-            p.values[e] = Normalized(*def, def->def);
-        if (IsRefType(def->type))
-            for (int e = 0; e < entries; ++e)
-                p.values[e].r = nullptr;
+            p.values.Set(e, d);
     }
 }
 
@@ -481,7 +415,7 @@ BOOL IParamBlock2::GetPB2Value(ParamID id, TimeValue t, PB2Value& v, Interval& v
     const bool table = IsTable(*p->def);
     const int entry = table ? tabIndex : 0;
     if (entry < 0 || entry >= p->values.Count()) return FALSE;
-    PB2Value out = p->values[entry];
+    PB2Value out = p->values.Get(entry);
     if (InOwnersRef(*p->def)) {
         ReferenceMaker* o = GetOwner();
         out.r = o ? o->GetReference(p->def->ownerRefNo) : nullptr;
@@ -545,12 +479,13 @@ BOOL IParamBlock2::GetValue(ParamID id, TimeValue t, const wchar_t*& v, Interval
     PB2Value copy;
     if (!GetPB2Value(id, t, copy, valid, tabIndex)) return FALSE;
     const int entry = IsTable(*p->def) ? tabIndex : 0;
-    if (copy.s != p->values[entry].s) {
+    const std::wstring& stored = p->values.Text(entry);
+    if (copy.s != stored) {
         // The accessor changed the text it answers; keep it for the caller.
         accessorText = std::move(copy.s);
         v = accessorText.c_str();
     } else {
-        v = p->values[entry].s.c_str();
+        v = stored.c_str();
     }
     return TRUE;
 }
@@ -658,7 +593,7 @@ BOOL IParamBlock2::SetPB2Value(ParamID id, TimeValue t, const PB2Value& value, i
         // The owner's reference records its own undo.
         ReferenceMaker* o = GetOwner();
         if (!o || o->ReplaceReference(def.ownerRefNo, v.r) != REF_SUCCEED) return FALSE;
-    } else if (!(p->values[entry] == v)) {
+    } else if (!p->values.Equals(entry, v)) {
         std::unique_ptr<ParamRestore> record;
         if (theHold.Holding())
             record = std::make_unique<ParamRestore>(this, *p,
@@ -669,7 +604,7 @@ BOOL IParamBlock2::SetPB2Value(ParamID id, TimeValue t, const PB2Value& value, i
             if (ReplaceReference(ParamBlockAccess::RefIndexOf(*this, p, entry), v.r) != REF_SUCCEED)
                 return FALSE;
         } else {
-            p->values[entry] = v;
+            p->values.Set(entry, v);
         }
         if (record) {
             record->SetAfter(*p, 1);
@@ -962,7 +897,7 @@ BOOL IParamBlock2::Reset(ParamID id) {
     PB2Value d = Normalized(def, def.resetDef);
     d.r = nullptr;
     if (!IsTable(def)) {
-        if (!(p->values[0] == d)) {
+        if (!p->values.Equals(0, d)) {
             std::unique_ptr<ParamRestore> record;
             if (theHold.Holding())
                 record = std::make_unique<ParamRestore>(this, *p, RestoreKind::Value, tab_setcount,
@@ -978,7 +913,7 @@ BOOL IParamBlock2::Reset(ParamID id) {
     // A table starts again from its declared size. Mirrors of it see the old entries go
     // and the new ones come, so they never keep an entry the table lost.
     const std::vector<PB2Value> fresh(static_cast<std::size_t>(std::max(0, def.tableSize)), d);
-    if (std::equal(p->values.begin(), p->values.end(), fresh.begin(), fresh.end())) return TRUE;
+    if (p->values.All() == fresh) return TRUE;
     const int old = p->values.Count();
     if (old > 0) EditTable(*this, *p, tab_delete, 0, old, 0, old, {});
     if (!fresh.empty())
@@ -1005,7 +940,7 @@ RefTargetHandle IParamBlock2::GetReference(int i) {
     if (i < 0) return nullptr;
     for (Param& p : params) {
         if (!RefHeld(*p.def)) continue;
-        if (i < p.values.Count()) return p.values[i].r;
+        if (i < p.values.Count()) return p.values.Ref(i);
         i -= p.values.Count();
     }
     return nullptr;
@@ -1017,8 +952,8 @@ void IParamBlock2::SetReference(int i, RefTargetHandle rtarg) {
         Param& p = params[k];
         if (!RefHeld(*p.def)) continue;
         if (i < p.values.Count()) {
-            ParamBlockAccess::Moved(*this, k, i, p.values[i].r, rtarg);
-            p.values[i].r = rtarg;
+            ParamBlockAccess::Moved(*this, k, i, p.values.Ref(i), rtarg);
+            p.values.SetRef(i, rtarg);
             return;
         }
         i -= p.values.Count();
@@ -1046,7 +981,7 @@ RefResult IParamBlock2::NotifyRefChanged(const Interval& /*changeInt*/, RefTarge
         for (Param& q : params) {
             if (!RefHeld(*q.def)) continue;
             for (int k = 0; left > 0 && k < q.values.Count(); ++k) {
-                if (q.values[k].r != hTarget) continue;
+                if (q.values.Ref(k) != hTarget) continue;
                 pendingDeleted.push_back({q.def->id, k});
                 --left;
             }
@@ -1064,7 +999,7 @@ RefResult IParamBlock2::NotifyRefChanged(const Interval& /*changeInt*/, RefTarge
     for (Param& q : params) {
         if (!RefHeld(*q.def)) continue;
         for (int k = 0; k < q.values.Count(); ++k) {
-            if (q.values[k].r == hTarget) {
+            if (q.values.Ref(k) == hTarget) {
                 lastNotifyId = q.def->id;
                 lastNotifyTabIndex = IsTable(*q.def) ? k : -1;
                 return REF_SUCCEED;
@@ -1081,7 +1016,7 @@ void IParamBlock2::RefDeleted() {
     for (const PendingDeleted& e : pendingDeleted) {
         Param* p = Find(e.id);
         if (!p || e.tabIndex >= p->values.Count()) continue;
-        (p->values[e.tabIndex].r ? waiting : emptied).push_back(e);
+        (p->values.Ref(e.tabIndex) ? waiting : emptied).push_back(e);
     }
     pendingDeleted = std::move(waiting);
     for (const PendingDeleted& e : emptied) {
@@ -1105,7 +1040,7 @@ BOOL IParamBlock2::LoadStoredValues(ParamID id, const std::vector<PB2Value>& val
 
 std::vector<PB2Value> IParamBlock2::StoredValues(ParamID id) {
     Param* p = Find(id);
-    return p ? std::vector<PB2Value>(p->values.begin(), p->values.end()) : std::vector<PB2Value>{};
+    return p ? p->values.All() : std::vector<PB2Value>{};
 }
 
 ReferenceTarget* IParamBlock2::Clone(RemapDir& remap) {
@@ -1113,7 +1048,7 @@ ReferenceTarget* IParamBlock2::Clone(RemapDir& remap) {
     for (std::size_t k = 0; k < params.size(); ++k) {
         Param& from = params[k];
         Param& to = clone->params[k];
-        std::vector<PB2Value> values(from.values.begin(), from.values.end());
+        std::vector<PB2Value> values = from.values.All();
         if (RefHeld(*from.def) && BaseType(from.def->type) != TYPE_INODE)
             for (PB2Value& v : values)
                 v.r = remap.CloneRef(v.r);
