@@ -288,7 +288,7 @@ public:
     ParamRestore(IParamBlock2* block, const IParamBlock2::Param& p, RestoreKind kind,
                  tab_changes change, int at, int count, int spliceAt, int spliceCount)
         : block(block),
-          blockToken(block->Host().token),
+          blockToken(block->Host().Token()),
           id(p.def->id),
           kind(kind),
           change(change),
@@ -384,7 +384,7 @@ BlockID IParamBlock2::ID() const {
 
 void IParamBlock2::SetOwner(ReferenceMaker* newOwner) {
     owner = newOwner;
-    ownerToken = owner ? std::weak_ptr<int>(owner->Host().token) : std::weak_ptr<int>();
+    ownerToken = owner ? owner->Host().Token() : std::weak_ptr<int>();
 }
 
 ReferenceMaker* IParamBlock2::GetOwner() {
