@@ -148,7 +148,8 @@ struct ParamBlockAccess {
     // Entries waiting for their deleted target to be cleared follow the entries after an
     // edit; those the edit removed are no longer waited for.
     static void ShiftPendingDeleted(IParamBlock2& b, ParamID id, int at, int erased, int inserted) {
-        auto& pending = b.pendingDeleted;
+        if (!b.rare) return;
+        auto& pending = b.rare->pendingDeleted;
         std::erase_if(pending, [&](const IParamBlock2::PendingDeleted& e) {
             return e.id == id && e.tabIndex >= at && e.tabIndex < at + erased;
         });
@@ -482,8 +483,8 @@ BOOL IParamBlock2::GetValue(ParamID id, TimeValue t, const wchar_t*& v, Interval
     const std::wstring& stored = p->values.Text(entry);
     if (copy.s != stored) {
         // The accessor changed the text it answers; keep it for the caller.
-        accessorText = std::move(copy.s);
-        v = accessorText.c_str();
+        Extra().accessorText = std::move(copy.s);
+        v = Extra().accessorText.c_str();
     } else {
         v = stored.c_str();
     }
@@ -974,7 +975,7 @@ RefResult IParamBlock2::NotifyRefChanged(const Interval& /*changeInt*/, RefTarge
         Param* p = nullptr;
         int entry = -1;
         if (left == 1 && ParamBlockAccess::FindHeld(*this, hTarget, link->slot, p, entry)) {
-            pendingDeleted.push_back({p->def->id, entry});
+            Extra().pendingDeleted.push_back({p->def->id, entry});
             link->slot = ParamBlockAccess::RefIndexOf(*this, p, entry);
             return REF_DONTCARE;
         }
@@ -982,7 +983,7 @@ RefResult IParamBlock2::NotifyRefChanged(const Interval& /*changeInt*/, RefTarge
             if (!RefHeld(*q.def)) continue;
             for (int k = 0; left > 0 && k < q.values.Count(); ++k) {
                 if (q.values.Ref(k) != hTarget) continue;
-                pendingDeleted.push_back({q.def->id, k});
+                Extra().pendingDeleted.push_back({q.def->id, k});
                 --left;
             }
         }
@@ -1011,14 +1012,15 @@ RefResult IParamBlock2::NotifyRefChanged(const Interval& /*changeInt*/, RefTarge
 
 void IParamBlock2::RefDeleted() {
     // Entries whose target was deleted: each now empty one is reported once.
+    if (!rare || rare->pendingDeleted.empty()) return;
     std::vector<PendingDeleted> emptied;
     std::vector<PendingDeleted> waiting;
-    for (const PendingDeleted& e : pendingDeleted) {
+    for (const PendingDeleted& e : rare->pendingDeleted) {
         Param* p = Find(e.id);
         if (!p || e.tabIndex >= p->values.Count()) continue;
         (p->values.Ref(e.tabIndex) ? waiting : emptied).push_back(e);
     }
-    pendingDeleted = std::move(waiting);
+    rare->pendingDeleted = std::move(waiting);
     for (const PendingDeleted& e : emptied) {
         Param* p = Find(e.id);
         if (!p) continue;

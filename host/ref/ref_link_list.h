@@ -8,6 +8,7 @@
 // is held out of line and a list is small.
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -123,8 +124,8 @@ private:
 
     std::vector<Entry> entries;
     std::unique_ptr<std::unordered_map<T*, std::size_t>> index;  // item -> position, long lists
-    std::size_t live = 0;
-    std::size_t head = 0;  // no item before it
+    std::uint32_t live = 0;  // 32 bits: lists are in every maker and target
+    std::uint32_t head = 0;  // no item before it
 };
 
 }  // namespace host
