@@ -16,8 +16,8 @@
 
 using host::pb2_internal::ParamValues;
 
+// A parameter's storage; its definition is the descriptor's at the same index.
 struct IParamBlock2::Param {
-    ParamDef* def;  // the descriptor's; descriptors outlive their blocks
     ParamValues values;
 };
 
@@ -97,11 +97,13 @@ tab_changes Inverse(tab_changes change) {
 
 // The undo record's and the class descriptor's way into a block.
 struct ParamBlockAccess {
+    static ParamDef* Def(const IParamBlock2& b, const IParamBlock2::Param& p) { return b.DefOf(p); }
+
     static int RefIndexOf(IParamBlock2& b, const IParamBlock2::Param* target, int entry) {
         int index = 0;
         for (IParamBlock2::Param& p : b.params) {
-            if (&p == target) return RefHeld(*p.def) ? index + entry : -1;
-            if (RefHeld(*p.def)) index += p.values.Count();
+            if (&p == target) return RefHeld(*Def(b, p)) ? index + entry : -1;
+            if (RefHeld(*Def(b, p))) index += p.values.Count();
         }
         return -1;
     }
@@ -116,7 +118,7 @@ struct ParamBlockAccess {
         const int count = p.values.Count();
         at = std::clamp(at, 0, count);
         eraseCount = std::clamp(eraseCount, 0, count - at);
-        const bool held = RefHeld(*p.def);
+        const bool held = RefHeld(*Def(b, p));
         // Targets that come back must survive the moment they are let go below.
         std::vector<host::TargetKeepAlive> staying;
         if (held) {
@@ -133,11 +135,11 @@ struct ParamBlockAccess {
         std::vector<PB2Value> fresh;
         fresh.reserve(inserted.size());
         for (const PB2Value& v : inserted) {
-            fresh.push_back(Normalized(*p.def, v));
+            fresh.push_back(Normalized(*Def(b, p), v));
             if (held) fresh.back().r = nullptr;
         }
         if (!fresh.empty()) p.values.Insert(at, static_cast<int>(fresh.size()), fresh.data());
-        ShiftPendingDeleted(b, p.def->id, at, eraseCount, static_cast<int>(fresh.size()));
+        ShiftPendingDeleted(b, Def(b, p)->id, at, eraseCount, static_cast<int>(fresh.size()));
         if (held) {
             for (std::size_t k = 0; k < inserted.size(); ++k)
                 if (inserted[k].r)
@@ -184,7 +186,7 @@ struct ParamBlockAccess {
                          IParamBlock2::Param*& param, int& entry) {
         if (target == nullptr) return false;
         for (IParamBlock2::Param& p : b.params) {
-            if (!RefHeld(*p.def)) continue;
+            if (!RefHeld(*Def(b, p))) continue;
             const int count = p.values.Count();
             for (int at : {hint, 0, count - 1}) {
                 if (at < 0 || at >= count || p.values.Ref(at) != target) continue;
@@ -209,7 +211,7 @@ struct ParamBlockAccess {
             b.entryIndex.reset();
         }
         for (IParamBlock2::Param& p : b.params) {
-            if (!RefHeld(*p.def)) continue;
+            if (!RefHeld(*Def(b, p))) continue;
             for (int k = 0; k < p.values.Count(); ++k) {
                 if (p.values.Ref(k) != target) continue;
                 param = &p;
@@ -254,7 +256,7 @@ private:
         for (std::size_t k = 0; k < b.params.size(); ++k) {
             const ParamValues& values = b.params[k].values;
             index->generations.push_back(values.SlotGeneration());
-            if (!RefHeld(*b.params[k].def)) continue;
+            if (!RefHeld(*Def(b, b.params[k]))) continue;
             for (int e = 0; e < values.Count(); ++e)
                 if (values.Ref(e))
                     index->places.emplace(values.Ref(e),
@@ -266,9 +268,9 @@ private:
 public:
     static void TabChanged(IParamBlock2& b, IParamBlock2::Param& p, tab_changes change, int at,
                            int count) {
-        if (p.def->accessor && p.values.Table())
-            p.def->accessor->TabChanged(change, p.values.Table(), b.GetOwner(), p.def->id, at,
-                                        count);
+        if (Def(b, p)->accessor && p.values.Table())
+            Def(b, p)->accessor->TabChanged(change, p.values.Table(), b.GetOwner(), Def(b, p)->id,
+                                            at, count);
     }
 
     static void NotifyChange(IParamBlock2& b, ParamID id, int tabIndex) {
@@ -290,7 +292,7 @@ public:
                  tab_changes change, int at, int count, int spliceAt, int spliceCount)
         : block(block),
           blockToken(block->Host().Token()),
-          id(p.def->id),
+          id(ParamBlockAccess::Def(*block, p)->id),
           kind(kind),
           change(change),
           at(at),
@@ -359,7 +361,7 @@ IParamBlock2::IParamBlock2(ParamBlockDesc2* d, ReferenceMaker* o) : desc(d), own
     params.reserve(static_cast<std::size_t>(n));
     for (int k = 0; k < n; ++k) {
         ParamDef* def = desc->GetParamDefByIndex(k);
-        Param& p = params.emplace_back(Param{def, ParamValues(*def)});
+        Param& p = params.emplace_back(Param{ParamValues(*def)});
         const int entries = IsTable(*def) ? std::max(0, def->tableSize) : 1;
         p.values.SetCount(entries);
         // Object defaults are none: a new block references nothing.
@@ -394,9 +396,13 @@ ReferenceMaker* IParamBlock2::GetOwner() {
     return first != nullptr ? first->item : nullptr;
 }
 
+ParamDef* IParamBlock2::DefOf(const Param& p) const {
+    return desc->GetParamDefByIndex(static_cast<int>(&p - params.data()));
+}
+
 IParamBlock2::Param* IParamBlock2::Find(ParamID id) {
     for (Param& p : params)
-        if (p.def->id == id) return &p;
+        if (DefOf(p)->id == id) return &p;
     return nullptr;
 }
 
@@ -413,16 +419,17 @@ BOOL IParamBlock2::GetPB2Value(ParamID id, TimeValue t, PB2Value& v, Interval& v
                                int tabIndex) {
     Param* p = Find(id);
     if (!p) return FALSE;
-    const bool table = IsTable(*p->def);
+    const bool table = IsTable(*DefOf(*p));
     const int entry = table ? tabIndex : 0;
     if (entry < 0 || entry >= p->values.Count()) return FALSE;
     PB2Value out = p->values.Get(entry);
-    if (InOwnersRef(*p->def)) {
+    if (InOwnersRef(*DefOf(*p))) {
         ReferenceMaker* o = GetOwner();
-        out.r = o ? o->GetReference(p->def->ownerRefNo) : nullptr;
+        out.r = o ? o->GetReference(DefOf(*p)->ownerRefNo) : nullptr;
     }
     Interval ivalid = FOREVER;
-    if (p->def->accessor) p->def->accessor->Get(out, GetOwner(), id, table ? entry : 0, t, ivalid);
+    if (DefOf(*p)->accessor)
+        DefOf(*p)->accessor->Get(out, GetOwner(), id, table ? entry : 0, t, ivalid);
     valid &= ivalid;
     v = std::move(out);
     return TRUE;
@@ -476,10 +483,10 @@ BOOL IParamBlock2::GetValue(ParamID id, TimeValue t, const wchar_t*& v, Interval
     // The stored text, not the copy GetPB2Value makes, so the pointer stays valid; an
     // accessor's Get still narrows the validity.
     Param* p = Find(id);
-    if (!p || !IsStringType(p->def->type)) return FALSE;
+    if (!p || !IsStringType(DefOf(*p)->type)) return FALSE;
     PB2Value copy;
     if (!GetPB2Value(id, t, copy, valid, tabIndex)) return FALSE;
-    const int entry = IsTable(*p->def) ? tabIndex : 0;
+    const int entry = IsTable(*DefOf(*p)) ? tabIndex : 0;
     const std::wstring& stored = p->values.Text(entry);
     if (copy.s != stored) {
         // The accessor changed the text it answers; keep it for the caller.
@@ -581,7 +588,7 @@ PBBitmap* IParamBlock2::GetBitmap(ParamID id, TimeValue t, int tabIndex) {
 BOOL IParamBlock2::SetPB2Value(ParamID id, TimeValue t, const PB2Value& value, int tabIndex) {
     Param* p = Find(id);
     if (!p) return FALSE;
-    const ParamDef& def = *p->def;
+    const ParamDef& def = *DefOf(*p);
     const bool table = IsTable(def);
     const int entry = table ? tabIndex : 0;
     if (entry < 0 || entry >= p->values.Count()) return FALSE;
@@ -701,7 +708,7 @@ Tab<PB2Value>* IParamBlock2::GetTab(ParamID id) {
 
 int IParamBlock2::Count(ParamID id) {
     Param* p = Find(id);
-    return p && IsTable(*p->def) ? p->values.Count() : 0;
+    return p && IsTable(*DefOf(*p)) ? p->values.Count() : 0;
 }
 
 namespace {
@@ -723,7 +730,7 @@ void EditTable(IParamBlock2& b, IParamBlock2::Param& p, tab_changes change, int 
         ParamBlockAccess::TabChanged(b, p, tab_setcount, 0, p.values.Count());
     else
         ParamBlockAccess::TabChanged(b, p, change, at, count);
-    ParamBlockAccess::NotifyChange(b, p.def->id, at);
+    ParamBlockAccess::NotifyChange(b, ParamBlockAccess::Def(b, p)->id, at);
 }
 
 // n entries: the given values, or the parameter's default.
@@ -746,26 +753,26 @@ std::vector<PB2Value> NewEntries(const ParamDef& def, int n, const std::vector<P
 
 int IParamBlock2::InsertValues(ParamID id, int at, int n, const std::vector<PB2Value>& values) {
     Param* p = Find(id);
-    if (!p || !IsTable(*p->def) || n < 0 || at < 0 || at > p->values.Count()) return -1;
+    if (!p || !IsTable(*DefOf(*p)) || n < 0 || at < 0 || at > p->values.Count()) return -1;
     if (n == 0) return at;
-    const std::vector<PB2Value> entries = NewEntries(*p->def, n, values);
+    const std::vector<PB2Value> entries = NewEntries(*DefOf(*p), n, values);
     EditTable(*this, *p, tab_insert, at, n, at, 0, entries);
     return at;
 }
 
 int IParamBlock2::AppendValues(ParamID id, int n, const std::vector<PB2Value>& values) {
     Param* p = Find(id);
-    if (!p || !IsTable(*p->def) || n < 0) return -1;
+    if (!p || !IsTable(*DefOf(*p)) || n < 0) return -1;
     const int at = p->values.Count();
     if (n == 0) return at;
-    const std::vector<PB2Value> entries = NewEntries(*p->def, n, values);
+    const std::vector<PB2Value> entries = NewEntries(*DefOf(*p), n, values);
     EditTable(*this, *p, tab_append, at, n, at, 0, entries);
     return at;
 }
 
 int IParamBlock2::Delete(ParamID id, int at, int n) {
     Param* p = Find(id);
-    if (!p || !IsTable(*p->def) || n < 0 || at < 0 || at > p->values.Count() - n) return -1;
+    if (!p || !IsTable(*DefOf(*p)) || n < 0 || at < 0 || at > p->values.Count() - n) return -1;
     if (n == 0) return 0;
     EditTable(*this, *p, tab_delete, at, n, at, n, {});
     return n;
@@ -773,10 +780,10 @@ int IParamBlock2::Delete(ParamID id, int at, int n) {
 
 int IParamBlock2::SetCount(ParamID id, int n) {
     Param* p = Find(id);
-    if (!p || !IsTable(*p->def) || n < 0) return -1;
+    if (!p || !IsTable(*DefOf(*p)) || n < 0) return -1;
     const int old = p->values.Count();
     if (n == old) return n;
-    const std::vector<PB2Value> extra = NewEntries(*p->def, std::max(0, n - old), {});
+    const std::vector<PB2Value> extra = NewEntries(*DefOf(*p), std::max(0, n - old), {});
     if (n < old)
         EditTable(*this, *p, tab_setcount, 0, n, n, old - n, {});
     else
@@ -893,8 +900,8 @@ int IParamBlock2::Append(ParamID id, int n, ReferenceTarget* const* values) {
 
 BOOL IParamBlock2::Reset(ParamID id) {
     Param* p = Find(id);
-    if (!p || InOwnersRef(*p->def)) return FALSE;
-    const ParamDef& def = *p->def;
+    if (!p || InOwnersRef(*DefOf(*p))) return FALSE;
+    const ParamDef& def = *DefOf(*p);
     PB2Value d = Normalized(def, def.resetDef);
     d.r = nullptr;
     if (!IsTable(def)) {
@@ -924,7 +931,7 @@ BOOL IParamBlock2::Reset(ParamID id) {
 
 void IParamBlock2::ResetAll(BOOL /*updateUI*/, BOOL /*callSetHandlers*/) {
     for (Param& p : params)
-        Reset(p.def->id);
+        Reset(DefOf(p)->id);
     NotifyChange(-1, -1);
 }
 
@@ -933,14 +940,14 @@ void IParamBlock2::ResetAll(BOOL /*updateUI*/, BOOL /*callSetHandlers*/) {
 int IParamBlock2::NumRefs() {
     int n = 0;
     for (Param& p : params)
-        if (RefHeld(*p.def)) n += p.values.Count();
+        if (RefHeld(*DefOf(p))) n += p.values.Count();
     return n;
 }
 
 RefTargetHandle IParamBlock2::GetReference(int i) {
     if (i < 0) return nullptr;
     for (Param& p : params) {
-        if (!RefHeld(*p.def)) continue;
+        if (!RefHeld(*DefOf(p))) continue;
         if (i < p.values.Count()) return p.values.Ref(i);
         i -= p.values.Count();
     }
@@ -951,7 +958,7 @@ void IParamBlock2::SetReference(int i, RefTargetHandle rtarg) {
     if (i < 0) return;
     for (std::size_t k = 0; k < params.size(); ++k) {
         Param& p = params[k];
-        if (!RefHeld(*p.def)) continue;
+        if (!RefHeld(*DefOf(p))) continue;
         if (i < p.values.Count()) {
             ParamBlockAccess::Moved(*this, k, i, p.values.Ref(i), rtarg);
             p.values.SetRef(i, rtarg);
@@ -975,15 +982,15 @@ RefResult IParamBlock2::NotifyRefChanged(const Interval& /*changeInt*/, RefTarge
         Param* p = nullptr;
         int entry = -1;
         if (left == 1 && ParamBlockAccess::FindHeld(*this, hTarget, link->slot, p, entry)) {
-            Extra().pendingDeleted.push_back({p->def->id, entry});
+            Extra().pendingDeleted.push_back({DefOf(*p)->id, entry});
             link->slot = ParamBlockAccess::RefIndexOf(*this, p, entry);
             return REF_DONTCARE;
         }
         for (Param& q : params) {
-            if (!RefHeld(*q.def)) continue;
+            if (!RefHeld(*DefOf(q))) continue;
             for (int k = 0; left > 0 && k < q.values.Count(); ++k) {
                 if (q.values.Ref(k) != hTarget) continue;
-                Extra().pendingDeleted.push_back({q.def->id, k});
+                Extra().pendingDeleted.push_back({DefOf(q)->id, k});
                 --left;
             }
         }
@@ -993,16 +1000,16 @@ RefResult IParamBlock2::NotifyRefChanged(const Interval& /*changeInt*/, RefTarge
     int entry = -1;
     if (link != nullptr && link->count == 1 &&
         ParamBlockAccess::FindHeld(*this, hTarget, link->slot, p, entry)) {
-        lastNotifyId = p->def->id;
-        lastNotifyTabIndex = IsTable(*p->def) ? entry : -1;
+        lastNotifyId = DefOf(*p)->id;
+        lastNotifyTabIndex = IsTable(*DefOf(*p)) ? entry : -1;
         return REF_SUCCEED;
     }
     for (Param& q : params) {
-        if (!RefHeld(*q.def)) continue;
+        if (!RefHeld(*DefOf(q))) continue;
         for (int k = 0; k < q.values.Count(); ++k) {
             if (q.values.Ref(k) == hTarget) {
-                lastNotifyId = q.def->id;
-                lastNotifyTabIndex = IsTable(*q.def) ? k : -1;
+                lastNotifyId = DefOf(q)->id;
+                lastNotifyTabIndex = IsTable(*DefOf(q)) ? k : -1;
                 return REF_SUCCEED;
             }
         }
@@ -1024,7 +1031,7 @@ void IParamBlock2::RefDeleted() {
     for (const PendingDeleted& e : emptied) {
         Param* p = Find(e.id);
         if (!p) continue;
-        const bool table = IsTable(*p->def);
+        const bool table = IsTable(*DefOf(*p));
         lastNotifyId = e.id;
         lastNotifyTabIndex = table ? e.tabIndex : -1;
         if (table) ParamBlockAccess::TabChanged(*this, *p, tab_ref_deleted, e.tabIndex, 1);
@@ -1035,7 +1042,7 @@ void IParamBlock2::RefDeleted() {
 
 BOOL IParamBlock2::LoadStoredValues(ParamID id, const std::vector<PB2Value>& values) {
     Param* p = Find(id);
-    if (!p || (!IsTable(*p->def) && values.size() != 1)) return FALSE;
+    if (!p || (!IsTable(*DefOf(*p)) && values.size() != 1)) return FALSE;
     ParamBlockAccess::Replace(*this, *p, values);
     return TRUE;
 }
@@ -1051,7 +1058,7 @@ ReferenceTarget* IParamBlock2::Clone(RemapDir& remap) {
         Param& from = params[k];
         Param& to = clone->params[k];
         std::vector<PB2Value> values = from.values.All();
-        if (RefHeld(*from.def) && BaseType(from.def->type) != TYPE_INODE)
+        if (RefHeld(*DefOf(from)) && BaseType(DefOf(from)->type) != TYPE_INODE)
             for (PB2Value& v : values)
                 v.r = remap.CloneRef(v.r);
         ParamBlockAccess::Replace(*clone, to, values);

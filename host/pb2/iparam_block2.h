@@ -226,6 +226,8 @@ private:
         return out;
     }
     Param* Find(ParamID id);
+    // The definition of a parameter of this block (descriptors outlive their blocks).
+    ParamDef* DefOf(const Param& p) const;
     void NotifyChange(ParamID id, int tabIndex);
     friend struct ParamBlockAccess;
 
