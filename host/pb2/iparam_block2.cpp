@@ -33,6 +33,17 @@ struct IParamBlock2::EntryIndex {
     std::vector<std::uint64_t> generations;  // of each parameter's table, when recorded
 };
 
+struct IParamBlock2::Rare {
+    std::vector<PendingDeleted> pendingDeleted;  // entries whose target is being deleted
+    std::wstring accessorText;                   // a text an accessor's Get answered, for GetStr
+    std::unique_ptr<EntryIndex> entryIndex;
+};
+
+IParamBlock2::Rare& IParamBlock2::Extra() {
+    if (!rare) rare = std::make_unique<Rare>();
+    return *rare;
+}
+
 namespace {
 
 bool IsTable(const ParamDef& d) {
@@ -208,7 +219,7 @@ struct ParamBlockAccess {
                 }
             }
             // A table written around the block (through GetTab) left the index behind.
-            b.entryIndex.reset();
+            b.rare->entryIndex.reset();
         }
         for (IParamBlock2::Param& p : b.params) {
             if (!RefHeld(*Def(b, p))) continue;
@@ -225,7 +236,7 @@ struct ParamBlockAccess {
     // Follows SetReference: the entry at `param`'s index `entry` went from `from` to `to`.
     static void Moved(IParamBlock2& b, std::size_t param, int entry, ReferenceTarget* from,
                       ReferenceTarget* to) {
-        IParamBlock2::EntryIndex* index = b.entryIndex.get();
+        IParamBlock2::EntryIndex* index = b.rare ? b.rare->entryIndex.get() : nullptr;
         if (index == nullptr || !Current(b, *index)) return;
         const int slot = b.params[param].values.SlotOf(entry);
         const auto [first, last] = index->places.equal_range(from);
@@ -249,9 +260,9 @@ private:
     }
 
     static IParamBlock2::EntryIndex* Index(IParamBlock2& b) {
-        auto& index = b.entryIndex;
+        if ((!b.rare || !b.rare->entryIndex) && b.NumRefs() < IndexFrom) return nullptr;
+        auto& index = b.Extra().entryIndex;
         if (index && Current(b, *index)) return index.get();
-        if (!index && b.NumRefs() < IndexFrom) return nullptr;
         index = std::make_unique<IParamBlock2::EntryIndex>();
         for (std::size_t k = 0; k < b.params.size(); ++k) {
             const ParamValues& values = b.params[k].values;

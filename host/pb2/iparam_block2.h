@@ -241,20 +241,13 @@ private:
         ParamID id;
         int tabIndex;
     };
-    // What few blocks ever need, made when first needed: a scene has hundreds of thousands
-    // of blocks.
-    struct Rare {
-        std::vector<PendingDeleted> pendingDeleted;  // entries whose target is being deleted
-        std::wstring accessorText;  // a text an accessor's Get answered, for GetStr
-    };
-    Rare& Extra() {
-        if (!rare) rare = std::make_unique<Rare>();
-        return *rare;
-    }
-    std::unique_ptr<Rare> rare;
     // Where each target sits in the tables, once they hold many references.
     struct EntryIndex;
-    std::unique_ptr<EntryIndex> entryIndex;
+    // What few blocks ever need, made when first needed: a scene has hundreds of thousands
+    // of blocks.
+    struct Rare;
+    Rare& Extra();
+    std::unique_ptr<Rare> rare;
 };
 
 // A block of `desc`'s parameters at their defaults for `owner`. The block has no
