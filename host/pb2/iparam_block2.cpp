@@ -8,81 +8,16 @@
 
 #include "host/pb2/param_block_desc2.h"
 #include "host/pb2/param_map2_internal.h"
+#include "host/pb2/param_values.h"
 #include "host/pb2/pb_accessor.h"
 #include "host/ref/hold.h"
 #include "host/ref/ref_internal.h"
 #include "host/ref/remap_dir.h"
 
-namespace host::pb2_internal {
-
-// A parameter's entries: a table's in a Tab of its own, a single value's in place. Objects
-// are made of many blocks of mostly single values, and a Tab per value cost each of them an
-// allocation and most of a block's memory. A single value answers as a table of one entry;
-// while a splice replaces it, it has none for a moment.
-class ParamValues {
-public:
-    explicit ParamValues(bool isTable)
-        : table(isTable ? std::make_unique<Tab<PB2Value>>() : nullptr) {}
-
-    // The table, or null for a single value.
-    Tab<PB2Value>* Table() const { return table.get(); }
-
-    int Count() const { return table ? table->Count() : count; }
-    PB2Value& operator[](int i) { return table ? (*table)[i] : Single(i); }
-    const PB2Value& operator[](int i) const {
-        return table ? (*table)[i] : const_cast<ParamValues*>(this)->Single(i);
-    }
-    const PB2Value* begin() const { return table ? std::to_address(table->begin()) : &one; }
-    const PB2Value* end() const { return table ? std::to_address(table->end()) : &one + count; }
-
-    int SetCount(int n) {
-        if (table) return table->SetCount(n);
-        count = n > 0 ? 1 : 0;
-        if (count == 0) one = {};
-        return count;
-    }
-    void Insert(int at, int n, const PB2Value* el) {
-        if (table) {
-            table->Insert(at, n, el);
-        } else if (n > 0) {
-            if (at != 0 || count + n > 1) throw MaxSDKTabOutOfRange();
-            one = el[0];
-            count = 1;
-        }
-    }
-    void Delete(int at, int n) {
-        if (table) {
-            table->Delete(at, n);
-        } else if (n > 0) {
-            if (at != 0 || n > count) throw MaxSDKTabOutOfRange();
-            one = {};
-            count = 0;
-        }
-    }
-    int SlotOf(int entry) const { return table ? table->SlotOf(entry) : entry; }
-    int IndexOfSlot(int slot) const {
-        if (table) return table->IndexOfSlot(slot);
-        return slot == 0 && count == 1 ? 0 : -1;
-    }
-    std::uint64_t SlotGeneration() const { return table ? table->SlotGeneration() : 0; }
-
-private:
-    PB2Value& Single(int i) {
-        if (i < 0 || i >= count) throw MaxSDKTabOutOfRange();
-        return one;
-    }
-
-    std::unique_ptr<Tab<PB2Value>> table;
-    PB2Value one;
-    int count = 1;
-};
-
-}  // namespace host::pb2_internal
-
 using host::pb2_internal::ParamValues;
 
+// A parameter's storage; its definition is the descriptor's at the same index.
 struct IParamBlock2::Param {
-    ParamDef* def;  // the descriptor's; descriptors outlive their blocks
     ParamValues values;
 };
 
@@ -97,6 +32,17 @@ struct IParamBlock2::EntryIndex {
     std::unordered_multimap<ReferenceTarget*, Place> places;
     std::vector<std::uint64_t> generations;  // of each parameter's table, when recorded
 };
+
+struct IParamBlock2::Rare {
+    std::vector<PendingDeleted> pendingDeleted;  // entries whose target is being deleted
+    std::wstring accessorText;                   // a text an accessor's Get answered, for GetStr
+    std::unique_ptr<EntryIndex> entryIndex;
+};
+
+IParamBlock2::Rare& IParamBlock2::Extra() {
+    if (!rare) rare = std::make_unique<Rare>();
+    return *rare;
+}
 
 namespace {
 
@@ -162,11 +108,13 @@ tab_changes Inverse(tab_changes change) {
 
 // The undo record's and the class descriptor's way into a block.
 struct ParamBlockAccess {
+    static ParamDef* Def(const IParamBlock2& b, const IParamBlock2::Param& p) { return b.DefOf(p); }
+
     static int RefIndexOf(IParamBlock2& b, const IParamBlock2::Param* target, int entry) {
         int index = 0;
         for (IParamBlock2::Param& p : b.params) {
-            if (&p == target) return RefHeld(*p.def) ? index + entry : -1;
-            if (RefHeld(*p.def)) index += p.values.Count();
+            if (&p == target) return RefHeld(*Def(b, p)) ? index + entry : -1;
+            if (RefHeld(*Def(b, p))) index += p.values.Count();
         }
         return -1;
     }
@@ -181,14 +129,14 @@ struct ParamBlockAccess {
         const int count = p.values.Count();
         at = std::clamp(at, 0, count);
         eraseCount = std::clamp(eraseCount, 0, count - at);
-        const bool held = RefHeld(*p.def);
+        const bool held = RefHeld(*Def(b, p));
         // Targets that come back must survive the moment they are let go below.
         std::vector<host::TargetKeepAlive> staying;
         if (held) {
             for (const PB2Value& v : inserted)
                 if (v.r) staying.emplace_back(v.r);
             for (int k = at; k < at + eraseCount; ++k)
-                if (k < p.values.Count() && p.values[k].r)
+                if (k < p.values.Count() && p.values.Ref(k))
                     b.ReplaceReference(RefIndexOf(b, &p, k), nullptr);
         }
         // Releasing may have run handlers that edited the table.
@@ -198,11 +146,11 @@ struct ParamBlockAccess {
         std::vector<PB2Value> fresh;
         fresh.reserve(inserted.size());
         for (const PB2Value& v : inserted) {
-            fresh.push_back(Normalized(*p.def, v));
+            fresh.push_back(Normalized(*Def(b, p), v));
             if (held) fresh.back().r = nullptr;
         }
         if (!fresh.empty()) p.values.Insert(at, static_cast<int>(fresh.size()), fresh.data());
-        ShiftPendingDeleted(b, p.def->id, at, eraseCount, static_cast<int>(fresh.size()));
+        ShiftPendingDeleted(b, Def(b, p)->id, at, eraseCount, static_cast<int>(fresh.size()));
         if (held) {
             for (std::size_t k = 0; k < inserted.size(); ++k)
                 if (inserted[k].r)
@@ -213,7 +161,8 @@ struct ParamBlockAccess {
     // Entries waiting for their deleted target to be cleared follow the entries after an
     // edit; those the edit removed are no longer waited for.
     static void ShiftPendingDeleted(IParamBlock2& b, ParamID id, int at, int erased, int inserted) {
-        auto& pending = b.pendingDeleted;
+        if (!b.rare) return;
+        auto& pending = b.rare->pendingDeleted;
         std::erase_if(pending, [&](const IParamBlock2::PendingDeleted& e) {
             return e.id == id && e.tabIndex >= at && e.tabIndex < at + erased;
         });
@@ -236,7 +185,7 @@ struct ParamBlockAccess {
         std::vector<PB2Value> out;
         out.reserve(static_cast<std::size_t>(n));
         for (int k = at; k < at + n; ++k)
-            out.push_back(p.values[k]);
+            out.push_back(p.values.Get(k));
         return out;
     }
 
@@ -248,10 +197,10 @@ struct ParamBlockAccess {
                          IParamBlock2::Param*& param, int& entry) {
         if (target == nullptr) return false;
         for (IParamBlock2::Param& p : b.params) {
-            if (!RefHeld(*p.def)) continue;
+            if (!RefHeld(*Def(b, p))) continue;
             const int count = p.values.Count();
             for (int at : {hint, 0, count - 1}) {
-                if (at < 0 || at >= count || p.values[at].r != target) continue;
+                if (at < 0 || at >= count || p.values.Ref(at) != target) continue;
                 param = &p;
                 entry = at;
                 return true;
@@ -263,19 +212,19 @@ struct ParamBlockAccess {
             for (auto it = from; it != to; ++it) {
                 IParamBlock2::Param& p = b.params[it->second.param];
                 const int at = p.values.IndexOfSlot(it->second.slot);
-                if (at >= 0 && p.values[at].r == target) {
+                if (at >= 0 && p.values.Ref(at) == target) {
                     param = &p;
                     entry = at;
                     return true;
                 }
             }
             // A table written around the block (through GetTab) left the index behind.
-            b.entryIndex.reset();
+            b.rare->entryIndex.reset();
         }
         for (IParamBlock2::Param& p : b.params) {
-            if (!RefHeld(*p.def)) continue;
+            if (!RefHeld(*Def(b, p))) continue;
             for (int k = 0; k < p.values.Count(); ++k) {
-                if (p.values[k].r != target) continue;
+                if (p.values.Ref(k) != target) continue;
                 param = &p;
                 entry = k;
                 return true;
@@ -287,7 +236,7 @@ struct ParamBlockAccess {
     // Follows SetReference: the entry at `param`'s index `entry` went from `from` to `to`.
     static void Moved(IParamBlock2& b, std::size_t param, int entry, ReferenceTarget* from,
                       ReferenceTarget* to) {
-        IParamBlock2::EntryIndex* index = b.entryIndex.get();
+        IParamBlock2::EntryIndex* index = b.rare ? b.rare->entryIndex.get() : nullptr;
         if (index == nullptr || !Current(b, *index)) return;
         const int slot = b.params[param].values.SlotOf(entry);
         const auto [first, last] = index->places.equal_range(from);
@@ -311,17 +260,17 @@ private:
     }
 
     static IParamBlock2::EntryIndex* Index(IParamBlock2& b) {
-        auto& index = b.entryIndex;
+        if ((!b.rare || !b.rare->entryIndex) && b.NumRefs() < IndexFrom) return nullptr;
+        auto& index = b.Extra().entryIndex;
         if (index && Current(b, *index)) return index.get();
-        if (!index && b.NumRefs() < IndexFrom) return nullptr;
         index = std::make_unique<IParamBlock2::EntryIndex>();
         for (std::size_t k = 0; k < b.params.size(); ++k) {
             const ParamValues& values = b.params[k].values;
             index->generations.push_back(values.SlotGeneration());
-            if (!RefHeld(*b.params[k].def)) continue;
+            if (!RefHeld(*Def(b, b.params[k]))) continue;
             for (int e = 0; e < values.Count(); ++e)
-                if (values[e].r)
-                    index->places.emplace(values[e].r,
+                if (values.Ref(e))
+                    index->places.emplace(values.Ref(e),
                                           IParamBlock2::EntryIndex::Place{k, values.SlotOf(e)});
         }
         return index.get();
@@ -330,9 +279,9 @@ private:
 public:
     static void TabChanged(IParamBlock2& b, IParamBlock2::Param& p, tab_changes change, int at,
                            int count) {
-        if (p.def->accessor && p.values.Table())
-            p.def->accessor->TabChanged(change, p.values.Table(), b.GetOwner(), p.def->id, at,
-                                        count);
+        if (Def(b, p)->accessor && p.values.Table())
+            Def(b, p)->accessor->TabChanged(change, p.values.Table(), b.GetOwner(), Def(b, p)->id,
+                                            at, count);
     }
 
     static void NotifyChange(IParamBlock2& b, ParamID id, int tabIndex) {
@@ -353,8 +302,8 @@ public:
     ParamRestore(IParamBlock2* block, const IParamBlock2::Param& p, RestoreKind kind,
                  tab_changes change, int at, int count, int spliceAt, int spliceCount)
         : block(block),
-          blockToken(block->Host().token),
-          id(p.def->id),
+          blockToken(block->Host().Token()),
+          id(ParamBlockAccess::Def(*block, p)->id),
           kind(kind),
           change(change),
           at(at),
@@ -423,15 +372,14 @@ IParamBlock2::IParamBlock2(ParamBlockDesc2* d, ReferenceMaker* o) : desc(d), own
     params.reserve(static_cast<std::size_t>(n));
     for (int k = 0; k < n; ++k) {
         ParamDef* def = desc->GetParamDefByIndex(k);
-        Param& p = params.emplace_back(Param{def, ParamValues(IsTable(*def))});
+        Param& p = params.emplace_back(Param{ParamValues(*def)});
         const int entries = IsTable(*def) ? std::max(0, def->tableSize) : 1;
         p.values.SetCount(entries);
         // Object defaults are none: a new block references nothing.
+        PB2Value d = Normalized(*def, def->def);
+        d.r = nullptr;
         for (int e = 0; e < entries; ++e)
-            p.values[e] = Normalized(*def, def->def);
-        if (IsRefType(def->type))
-            for (int e = 0; e < entries; ++e)
-                p.values[e].r = nullptr;
+            p.values.Set(e, d);
     }
 }
 
@@ -450,7 +398,7 @@ BlockID IParamBlock2::ID() const {
 
 void IParamBlock2::SetOwner(ReferenceMaker* newOwner) {
     owner = newOwner;
-    ownerToken = owner ? std::weak_ptr<int>(owner->Host().token) : std::weak_ptr<int>();
+    ownerToken = owner ? owner->Host().Token() : std::weak_ptr<int>();
 }
 
 ReferenceMaker* IParamBlock2::GetOwner() {
@@ -459,9 +407,13 @@ ReferenceMaker* IParamBlock2::GetOwner() {
     return first != nullptr ? first->item : nullptr;
 }
 
+ParamDef* IParamBlock2::DefOf(const Param& p) const {
+    return desc->GetParamDefByIndex(static_cast<int>(&p - params.data()));
+}
+
 IParamBlock2::Param* IParamBlock2::Find(ParamID id) {
     for (Param& p : params)
-        if (p.def->id == id) return &p;
+        if (DefOf(p)->id == id) return &p;
     return nullptr;
 }
 
@@ -478,16 +430,17 @@ BOOL IParamBlock2::GetPB2Value(ParamID id, TimeValue t, PB2Value& v, Interval& v
                                int tabIndex) {
     Param* p = Find(id);
     if (!p) return FALSE;
-    const bool table = IsTable(*p->def);
+    const bool table = IsTable(*DefOf(*p));
     const int entry = table ? tabIndex : 0;
     if (entry < 0 || entry >= p->values.Count()) return FALSE;
-    PB2Value out = p->values[entry];
-    if (InOwnersRef(*p->def)) {
+    PB2Value out = p->values.Get(entry);
+    if (InOwnersRef(*DefOf(*p))) {
         ReferenceMaker* o = GetOwner();
-        out.r = o ? o->GetReference(p->def->ownerRefNo) : nullptr;
+        out.r = o ? o->GetReference(DefOf(*p)->ownerRefNo) : nullptr;
     }
     Interval ivalid = FOREVER;
-    if (p->def->accessor) p->def->accessor->Get(out, GetOwner(), id, table ? entry : 0, t, ivalid);
+    if (DefOf(*p)->accessor)
+        DefOf(*p)->accessor->Get(out, GetOwner(), id, table ? entry : 0, t, ivalid);
     valid &= ivalid;
     v = std::move(out);
     return TRUE;
@@ -541,16 +494,17 @@ BOOL IParamBlock2::GetValue(ParamID id, TimeValue t, const wchar_t*& v, Interval
     // The stored text, not the copy GetPB2Value makes, so the pointer stays valid; an
     // accessor's Get still narrows the validity.
     Param* p = Find(id);
-    if (!p || !IsStringType(p->def->type)) return FALSE;
+    if (!p || !IsStringType(DefOf(*p)->type)) return FALSE;
     PB2Value copy;
     if (!GetPB2Value(id, t, copy, valid, tabIndex)) return FALSE;
-    const int entry = IsTable(*p->def) ? tabIndex : 0;
-    if (copy.s != p->values[entry].s) {
+    const int entry = IsTable(*DefOf(*p)) ? tabIndex : 0;
+    const std::wstring& stored = p->values.Text(entry);
+    if (copy.s != stored) {
         // The accessor changed the text it answers; keep it for the caller.
-        accessorText = std::move(copy.s);
-        v = accessorText.c_str();
+        Extra().accessorText = std::move(copy.s);
+        v = Extra().accessorText.c_str();
     } else {
-        v = p->values[entry].s.c_str();
+        v = stored.c_str();
     }
     return TRUE;
 }
@@ -673,7 +627,7 @@ BOOL IParamBlock2::KeyFrameAtTime(ParamID id, TimeValue t) {
 BOOL IParamBlock2::SetPB2Value(ParamID id, TimeValue t, const PB2Value& value, int tabIndex) {
     Param* p = Find(id);
     if (!p) return FALSE;
-    const ParamDef& def = *p->def;
+    const ParamDef& def = *DefOf(*p);
     const bool table = IsTable(def);
     const int entry = table ? tabIndex : 0;
     if (entry < 0 || entry >= p->values.Count()) return FALSE;
@@ -686,7 +640,7 @@ BOOL IParamBlock2::SetPB2Value(ParamID id, TimeValue t, const PB2Value& value, i
         // The owner's reference records its own undo.
         ReferenceMaker* o = GetOwner();
         if (!o || o->ReplaceReference(def.ownerRefNo, v.r) != REF_SUCCEED) return FALSE;
-    } else if (!(p->values[entry] == v)) {
+    } else if (!p->values.Equals(entry, v)) {
         std::unique_ptr<ParamRestore> record;
         if (theHold.Holding())
             record = std::make_unique<ParamRestore>(this, *p,
@@ -697,7 +651,7 @@ BOOL IParamBlock2::SetPB2Value(ParamID id, TimeValue t, const PB2Value& value, i
             if (ReplaceReference(ParamBlockAccess::RefIndexOf(*this, p, entry), v.r) != REF_SUCCEED)
                 return FALSE;
         } else {
-            p->values[entry] = v;
+            p->values.Set(entry, v);
         }
         if (record) {
             record->SetAfter(*p, 1);
@@ -795,7 +749,7 @@ Tab<PB2Value>* IParamBlock2::GetTab(ParamID id) {
 
 int IParamBlock2::Count(ParamID id) {
     Param* p = Find(id);
-    return p && IsTable(*p->def) ? p->values.Count() : 0;
+    return p && IsTable(*DefOf(*p)) ? p->values.Count() : 0;
 }
 
 namespace {
@@ -817,7 +771,7 @@ void EditTable(IParamBlock2& b, IParamBlock2::Param& p, tab_changes change, int 
         ParamBlockAccess::TabChanged(b, p, tab_setcount, 0, p.values.Count());
     else
         ParamBlockAccess::TabChanged(b, p, change, at, count);
-    ParamBlockAccess::NotifyChange(b, p.def->id, at);
+    ParamBlockAccess::NotifyChange(b, ParamBlockAccess::Def(b, p)->id, at);
 }
 
 // n entries: the given values, or the parameter's default.
@@ -840,26 +794,26 @@ std::vector<PB2Value> NewEntries(const ParamDef& def, int n, const std::vector<P
 
 int IParamBlock2::InsertValues(ParamID id, int at, int n, const std::vector<PB2Value>& values) {
     Param* p = Find(id);
-    if (!p || !IsTable(*p->def) || n < 0 || at < 0 || at > p->values.Count()) return -1;
+    if (!p || !IsTable(*DefOf(*p)) || n < 0 || at < 0 || at > p->values.Count()) return -1;
     if (n == 0) return at;
-    const std::vector<PB2Value> entries = NewEntries(*p->def, n, values);
+    const std::vector<PB2Value> entries = NewEntries(*DefOf(*p), n, values);
     EditTable(*this, *p, tab_insert, at, n, at, 0, entries);
     return at;
 }
 
 int IParamBlock2::AppendValues(ParamID id, int n, const std::vector<PB2Value>& values) {
     Param* p = Find(id);
-    if (!p || !IsTable(*p->def) || n < 0) return -1;
+    if (!p || !IsTable(*DefOf(*p)) || n < 0) return -1;
     const int at = p->values.Count();
     if (n == 0) return at;
-    const std::vector<PB2Value> entries = NewEntries(*p->def, n, values);
+    const std::vector<PB2Value> entries = NewEntries(*DefOf(*p), n, values);
     EditTable(*this, *p, tab_append, at, n, at, 0, entries);
     return at;
 }
 
 int IParamBlock2::Delete(ParamID id, int at, int n) {
     Param* p = Find(id);
-    if (!p || !IsTable(*p->def) || n < 0 || at < 0 || at > p->values.Count() - n) return -1;
+    if (!p || !IsTable(*DefOf(*p)) || n < 0 || at < 0 || at > p->values.Count() - n) return -1;
     if (n == 0) return 0;
     EditTable(*this, *p, tab_delete, at, n, at, n, {});
     return n;
@@ -867,10 +821,10 @@ int IParamBlock2::Delete(ParamID id, int at, int n) {
 
 int IParamBlock2::SetCount(ParamID id, int n) {
     Param* p = Find(id);
-    if (!p || !IsTable(*p->def) || n < 0) return -1;
+    if (!p || !IsTable(*DefOf(*p)) || n < 0) return -1;
     const int old = p->values.Count();
     if (n == old) return n;
-    const std::vector<PB2Value> extra = NewEntries(*p->def, std::max(0, n - old), {});
+    const std::vector<PB2Value> extra = NewEntries(*DefOf(*p), std::max(0, n - old), {});
     if (n < old)
         EditTable(*this, *p, tab_setcount, 0, n, n, old - n, {});
     else
@@ -987,12 +941,12 @@ int IParamBlock2::Append(ParamID id, int n, ReferenceTarget* const* values) {
 
 BOOL IParamBlock2::Reset(ParamID id) {
     Param* p = Find(id);
-    if (!p || InOwnersRef(*p->def)) return FALSE;
-    const ParamDef& def = *p->def;
+    if (!p || InOwnersRef(*DefOf(*p))) return FALSE;
+    const ParamDef& def = *DefOf(*p);
     PB2Value d = Normalized(def, def.resetDef);
     d.r = nullptr;
     if (!IsTable(def)) {
-        if (!(p->values[0] == d)) {
+        if (!p->values.Equals(0, d)) {
             std::unique_ptr<ParamRestore> record;
             if (theHold.Holding())
                 record = std::make_unique<ParamRestore>(this, *p, RestoreKind::Value, tab_setcount,
@@ -1008,7 +962,7 @@ BOOL IParamBlock2::Reset(ParamID id) {
     // A table starts again from its declared size. Mirrors of it see the old entries go
     // and the new ones come, so they never keep an entry the table lost.
     const std::vector<PB2Value> fresh(static_cast<std::size_t>(std::max(0, def.tableSize)), d);
-    if (std::equal(p->values.begin(), p->values.end(), fresh.begin(), fresh.end())) return TRUE;
+    if (p->values.All() == fresh) return TRUE;
     const int old = p->values.Count();
     if (old > 0) EditTable(*this, *p, tab_delete, 0, old, 0, old, {});
     if (!fresh.empty())
@@ -1018,7 +972,7 @@ BOOL IParamBlock2::Reset(ParamID id) {
 
 void IParamBlock2::ResetAll(BOOL /*updateUI*/, BOOL /*callSetHandlers*/) {
     for (Param& p : params)
-        Reset(p.def->id);
+        Reset(DefOf(p)->id);
     NotifyChange(-1, -1);
 }
 
@@ -1027,15 +981,15 @@ void IParamBlock2::ResetAll(BOOL /*updateUI*/, BOOL /*callSetHandlers*/) {
 int IParamBlock2::NumRefs() {
     int n = 0;
     for (Param& p : params)
-        if (RefHeld(*p.def)) n += p.values.Count();
+        if (RefHeld(*DefOf(p))) n += p.values.Count();
     return n;
 }
 
 RefTargetHandle IParamBlock2::GetReference(int i) {
     if (i < 0) return nullptr;
     for (Param& p : params) {
-        if (!RefHeld(*p.def)) continue;
-        if (i < p.values.Count()) return p.values[i].r;
+        if (!RefHeld(*DefOf(p))) continue;
+        if (i < p.values.Count()) return p.values.Ref(i);
         i -= p.values.Count();
     }
     return nullptr;
@@ -1045,10 +999,10 @@ void IParamBlock2::SetReference(int i, RefTargetHandle rtarg) {
     if (i < 0) return;
     for (std::size_t k = 0; k < params.size(); ++k) {
         Param& p = params[k];
-        if (!RefHeld(*p.def)) continue;
+        if (!RefHeld(*DefOf(p))) continue;
         if (i < p.values.Count()) {
-            ParamBlockAccess::Moved(*this, k, i, p.values[i].r, rtarg);
-            p.values[i].r = rtarg;
+            ParamBlockAccess::Moved(*this, k, i, p.values.Ref(i), rtarg);
+            p.values.SetRef(i, rtarg);
             return;
         }
         i -= p.values.Count();
@@ -1069,15 +1023,15 @@ RefResult IParamBlock2::NotifyRefChanged(const Interval& /*changeInt*/, RefTarge
         Param* p = nullptr;
         int entry = -1;
         if (left == 1 && ParamBlockAccess::FindHeld(*this, hTarget, link->slot, p, entry)) {
-            pendingDeleted.push_back({p->def->id, entry});
+            Extra().pendingDeleted.push_back({DefOf(*p)->id, entry});
             link->slot = ParamBlockAccess::RefIndexOf(*this, p, entry);
             return REF_DONTCARE;
         }
         for (Param& q : params) {
-            if (!RefHeld(*q.def)) continue;
+            if (!RefHeld(*DefOf(q))) continue;
             for (int k = 0; left > 0 && k < q.values.Count(); ++k) {
-                if (q.values[k].r != hTarget) continue;
-                pendingDeleted.push_back({q.def->id, k});
+                if (q.values.Ref(k) != hTarget) continue;
+                Extra().pendingDeleted.push_back({DefOf(q)->id, k});
                 --left;
             }
         }
@@ -1087,16 +1041,16 @@ RefResult IParamBlock2::NotifyRefChanged(const Interval& /*changeInt*/, RefTarge
     int entry = -1;
     if (link != nullptr && link->count == 1 &&
         ParamBlockAccess::FindHeld(*this, hTarget, link->slot, p, entry)) {
-        lastNotifyId = p->def->id;
-        lastNotifyTabIndex = IsTable(*p->def) ? entry : -1;
+        lastNotifyId = DefOf(*p)->id;
+        lastNotifyTabIndex = IsTable(*DefOf(*p)) ? entry : -1;
         return REF_SUCCEED;
     }
     for (Param& q : params) {
-        if (!RefHeld(*q.def)) continue;
+        if (!RefHeld(*DefOf(q))) continue;
         for (int k = 0; k < q.values.Count(); ++k) {
-            if (q.values[k].r == hTarget) {
-                lastNotifyId = q.def->id;
-                lastNotifyTabIndex = IsTable(*q.def) ? k : -1;
+            if (q.values.Ref(k) == hTarget) {
+                lastNotifyId = DefOf(q)->id;
+                lastNotifyTabIndex = IsTable(*DefOf(q)) ? k : -1;
                 return REF_SUCCEED;
             }
         }
@@ -1106,18 +1060,19 @@ RefResult IParamBlock2::NotifyRefChanged(const Interval& /*changeInt*/, RefTarge
 
 void IParamBlock2::RefDeleted() {
     // Entries whose target was deleted: each now empty one is reported once.
+    if (!rare || rare->pendingDeleted.empty()) return;
     std::vector<PendingDeleted> emptied;
     std::vector<PendingDeleted> waiting;
-    for (const PendingDeleted& e : pendingDeleted) {
+    for (const PendingDeleted& e : rare->pendingDeleted) {
         Param* p = Find(e.id);
         if (!p || e.tabIndex >= p->values.Count()) continue;
-        (p->values[e.tabIndex].r ? waiting : emptied).push_back(e);
+        (p->values.Ref(e.tabIndex) ? waiting : emptied).push_back(e);
     }
-    pendingDeleted = std::move(waiting);
+    rare->pendingDeleted = std::move(waiting);
     for (const PendingDeleted& e : emptied) {
         Param* p = Find(e.id);
         if (!p) continue;
-        const bool table = IsTable(*p->def);
+        const bool table = IsTable(*DefOf(*p));
         lastNotifyId = e.id;
         lastNotifyTabIndex = table ? e.tabIndex : -1;
         if (table) ParamBlockAccess::TabChanged(*this, *p, tab_ref_deleted, e.tabIndex, 1);
@@ -1128,14 +1083,14 @@ void IParamBlock2::RefDeleted() {
 
 BOOL IParamBlock2::LoadStoredValues(ParamID id, const std::vector<PB2Value>& values) {
     Param* p = Find(id);
-    if (!p || (!IsTable(*p->def) && values.size() != 1)) return FALSE;
+    if (!p || (!IsTable(*DefOf(*p)) && values.size() != 1)) return FALSE;
     ParamBlockAccess::Replace(*this, *p, values);
     return TRUE;
 }
 
 std::vector<PB2Value> IParamBlock2::StoredValues(ParamID id) {
     Param* p = Find(id);
-    return p ? std::vector<PB2Value>(p->values.begin(), p->values.end()) : std::vector<PB2Value>{};
+    return p ? p->values.All() : std::vector<PB2Value>{};
 }
 
 ReferenceTarget* IParamBlock2::Clone(RemapDir& remap) {
@@ -1143,8 +1098,8 @@ ReferenceTarget* IParamBlock2::Clone(RemapDir& remap) {
     for (std::size_t k = 0; k < params.size(); ++k) {
         Param& from = params[k];
         Param& to = clone->params[k];
-        std::vector<PB2Value> values(from.values.begin(), from.values.end());
-        if (RefHeld(*from.def) && BaseType(from.def->type) != TYPE_INODE)
+        std::vector<PB2Value> values = from.values.All();
+        if (RefHeld(*DefOf(from)) && BaseType(DefOf(from)->type) != TYPE_INODE)
             for (PB2Value& v : values)
                 v.r = remap.CloneRef(v.r);
         ParamBlockAccess::Replace(*clone, to, values);

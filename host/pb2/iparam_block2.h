@@ -232,6 +232,8 @@ private:
         return out;
     }
     Param* Find(ParamID id);
+    // The definition of a parameter of this block (descriptors outlive their blocks).
+    ParamDef* DefOf(const Param& p) const;
     void NotifyChange(ParamID id, int tabIndex);
     friend struct ParamBlockAccess;
 
@@ -250,11 +252,13 @@ private:
         ParamID id;
         int tabIndex;
     };
-    std::vector<PendingDeleted> pendingDeleted;  // entries whose target is being deleted
-    std::wstring accessorText;                   // a text an accessor's Get answered, for GetStr
     // Where each target sits in the tables, once they hold many references.
     struct EntryIndex;
-    std::unique_ptr<EntryIndex> entryIndex;
+    // What few blocks ever need, made when first needed: a scene has hundreds of thousands
+    // of blocks.
+    struct Rare;
+    Rare& Extra();
+    std::unique_ptr<Rare> rare;
 };
 
 namespace host {

@@ -64,14 +64,6 @@ void ParamBlockDesc2::SetClassDesc(ClassDesc2* cd) {
     if (cd) cd->AddParamBlockDesc(this);
 }
 
-ParamDef* ParamBlockDesc2::GetParamDefByIndex(int i) {
-    return i >= 0 && i < Count() ? &params[static_cast<std::size_t>(i)] : nullptr;
-}
-
-const ParamDef* ParamBlockDesc2::GetParamDefByIndex(int i) const {
-    return i >= 0 && i < Count() ? &params[static_cast<std::size_t>(i)] : nullptr;
-}
-
 ParamDef* ParamBlockDesc2::GetParamDef(ParamID id) {
     return GetParamDefByIndex(IDtoIndex(id));
 }

@@ -19,6 +19,7 @@
 // A descriptor built with a class descriptor registers itself there at once; one built
 // without is registered by SetClassDesc, in binding order.
 
+#include <cstddef>
 #include <initializer_list>
 #include <vector>
 
@@ -148,9 +149,14 @@ public:
 
     // Parameters in declaration order.
     int Count() const { return static_cast<int>(params.size()); }
-    // Null when out of range or unknown.
-    ParamDef* GetParamDefByIndex(int i);
-    const ParamDef* GetParamDefByIndex(int i) const;
+    // Null when out of range or unknown. Inline: blocks find their parameters' definitions
+    // through it on every walk over their references.
+    ParamDef* GetParamDefByIndex(int i) {
+        return i >= 0 && i < Count() ? &params[static_cast<std::size_t>(i)] : nullptr;
+    }
+    const ParamDef* GetParamDefByIndex(int i) const {
+        return i >= 0 && i < Count() ? &params[static_cast<std::size_t>(i)] : nullptr;
+    }
     ParamDef* GetParamDef(ParamID id);
     const ParamDef* GetParamDef(ParamID id) const;
     int IDtoIndex(ParamID id) const;  // -1 when unknown

@@ -8,15 +8,6 @@
 #include "host/ref/reference_maker.h"
 #include "host/ref/reference_target.h"
 
-struct ReferenceMaker::HostState {
-    // The targets this maker references through the host, each with its count of
-    // references, so the destructor can unregister without asking the already-destroyed
-    // subclass for its references.
-    host::RefLinkList<ReferenceTarget> targets;
-    // Expires with the maker; undo records check it before touching the maker.
-    std::shared_ptr<int> token = std::make_shared<int>(0);
-};
-
 namespace host::detail {
 
 // slot: the maker's reference index that now points at the target.

@@ -4,9 +4,12 @@
 // thousands of items on one list (the dependents of a shared material, the targets of a
 // table of nodes), so finding and removing an item must not cost the length of the list:
 // a long list keeps an index, and a removed item leaves a gap that is closed once gaps
-// outnumber the items.
+// outnumber the items. Every maker and target holds one, nearly all short, so the index
+// is held out of line and a list is small.
 
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -31,7 +34,7 @@ public:
             e->slot = slot;
             return;
         }
-        if (!index.empty() || entries.size() >= IndexFrom) Index().emplace(item, entries.size());
+        if (Indexed() || entries.size() >= IndexFrom) Index().emplace(item, entries.size());
         entries.push_back({item, 1, slot});
         ++live;
     }
@@ -51,9 +54,9 @@ public:
 
     Entry* Find(T* item) {
         if (item == nullptr) return nullptr;
-        if (!index.empty()) {
-            auto it = index.find(item);
-            return it != index.end() ? &entries[it->second] : nullptr;
+        if (Indexed()) {
+            auto it = index->find(item);
+            return it != index->end() ? &entries[it->second] : nullptr;
         }
         for (std::size_t k = head; k < entries.size(); ++k)
             if (entries[k].item == item) return &entries[k];
@@ -89,20 +92,23 @@ private:
     // Below this length a scan is quicker than a hash look-up.
     static constexpr std::size_t IndexFrom = 16;
 
+    bool Indexed() const { return index && !index->empty(); }
+
     std::unordered_map<T*, std::size_t>& Index() {
-        if (index.empty())
+        if (!index) index = std::make_unique<std::unordered_map<T*, std::size_t>>();
+        if (index->empty())
             for (std::size_t k = head; k < entries.size(); ++k)
-                if (entries[k].item != nullptr) index.emplace(entries[k].item, k);
-        return index;
+                if (entries[k].item != nullptr) index->emplace(entries[k].item, k);
+        return *index;
     }
 
     void Erase(Entry& e) {
-        if (!index.empty()) index.erase(e.item);
+        if (Indexed()) index->erase(e.item);
         e = Entry{};
         --live;
         if (live == 0) {
             entries.clear();
-            index.clear();
+            index.reset();
             head = 0;
         } else if (entries.size() - live > live && entries.size() >= IndexFrom) {
             Compact();
@@ -112,14 +118,14 @@ private:
     void Compact() {
         std::erase_if(entries, [](const Entry& e) { return e.item == nullptr; });
         head = 0;
-        index.clear();
+        index.reset();
         if (entries.size() >= IndexFrom) Index();
     }
 
     std::vector<Entry> entries;
-    std::unordered_map<T*, std::size_t> index;  // item -> position, for long lists only
-    std::size_t live = 0;
-    std::size_t head = 0;  // no item before it
+    std::unique_ptr<std::unordered_map<T*, std::size_t>> index;  // item -> position, long lists
+    std::uint32_t live = 0;  // 32 bits: lists are in every maker and target
+    std::uint32_t head = 0;  // no item before it
 };
 
 }  // namespace host

@@ -100,7 +100,7 @@ public:
     RefChangeRestore(ReferenceMaker* maker, int which, ReferenceTarget* oldTarget,
                      ReferenceTarget* newTarget)
         : maker(maker),
-          token(maker->Host().token),
+          token(maker->Host().Token()),
           which(which),
           oldTarget(oldTarget),
           newTarget(newTarget) {}
@@ -128,11 +128,11 @@ private:
 
 }  // namespace
 
-ReferenceMaker::ReferenceMaker() : hostState(std::make_unique<HostState>()) {}
+ReferenceMaker::ReferenceMaker() = default;
 
 ReferenceMaker::~ReferenceMaker() {
-    hostState->token.reset();
-    const std::vector<ReferenceTarget*> held = hostState->targets.Items();
+    hostState.token.reset();
+    const std::vector<ReferenceTarget*> held = hostState.targets.Items();
     // Keep them all until every dependency is gone: deleting one may cascade to another.
     std::vector<host::TargetKeepAlive> keep(held.begin(), held.end());
     for (ReferenceTarget* t : held)

@@ -7,9 +7,11 @@
 
 #include "host/base/max_types.h"
 #include "host/ref/animatable.h"
+#include "host/ref/ref_link_list.h"
 #include "host/ref/ref_types.h"
 
 class ISave;  // host/scenefile
+class ReferenceTarget;
 class ILoad;  // host/scenefile
 
 class ReferenceMaker : public Animatable {
@@ -58,9 +60,23 @@ public:
     virtual IOResult Load(ILoad* /*iload*/) { return IO_OK; }
 
     // Host internals. Records and the target's bookkeeping reach the maker through these.
-    struct HostState;
-    HostState& Host() { return *hostState; }
+    // They live in the maker itself: a scene holds hundreds of thousands of makers (every
+    // parameter block is one), and state of their own on the heap cost each an allocation.
+    struct HostState {
+        // The targets this maker references through the host, each with its count of
+        // references, so the destructor can unregister without asking the
+        // already-destroyed subclass for its references.
+        host::RefLinkList<ReferenceTarget> targets;
+        // Expires with the maker; undo records and blocks check it before touching the
+        // maker. Made when first asked for: most makers are never asked.
+        std::weak_ptr<int> Token() {
+            if (!token) token = std::make_shared<int>(0);
+            return token;
+        }
+        std::shared_ptr<int> token;
+    };
+    HostState& Host() { return hostState; }
 
 private:
-    std::unique_ptr<HostState> hostState;
+    HostState hostState;
 };

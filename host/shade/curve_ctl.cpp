@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
 #include <utility>
 
 #include "host/plugin/class_desc.h"
@@ -256,9 +259,20 @@ float ICurve::Exact(float x) const {
     return std::fabs(x - first.p.x) <= std::fabs(x - last.p.x) ? first.p.y : last.p.y;
 }
 
+namespace {
+
+// The lock that guards a curve's lookup table while it is built. Every line set holds dozens
+// of curves whose tables are built once, so curves share a few locks instead of one each.
+std::mutex& TableLockOf(const ICurve* curve) {
+    static std::mutex locks[32];
+    return locks[(reinterpret_cast<std::uintptr_t>(curve) / alignof(std::max_align_t)) % 32];
+}
+
+}  // namespace
+
 void ICurve::EnsureTable() const {
     if (!tableStale.load(std::memory_order_acquire)) return;
-    const std::lock_guard lock(tableLock);
+    const std::lock_guard lock(TableLockOf(this));
     if (!tableStale.load(std::memory_order_relaxed)) return;
     const int n = std::max(tableSize, 2);
     table.assign(static_cast<std::size_t>(n), 0.0f);

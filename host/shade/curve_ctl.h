@@ -17,7 +17,6 @@
 // control's owners) of every change it is asked to notify.
 
 #include <atomic>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -116,7 +115,6 @@ private:
     // Pairs of neighbours whose x falls; with none, a lookup searches instead of walking.
     int descents = 0;
     mutable std::vector<float> table;
-    mutable std::mutex tableLock;
     mutable std::atomic<bool> tableStale{true};
 };
 

@@ -1,6 +1,7 @@
 #include "line/lnt4_lineset.h"
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <array>
 #include <optional>
@@ -484,6 +485,22 @@ TEST_F(LinesetTest, BrushBySelectorAndEmbeddedRollout) {
     EXPECT_EQ(lineset->GetBrushOfSelector(0), lineset->GetMainBrush(Half::Visible));
     // The line set's own rollouts do not exist yet.
     EXPECT_EQ(lineset->GetEmbeddedBrushRolloutMap(), nullptr);
+}
+
+// A scene may hold thousands of line sets, each with eighteen brushes, their details and
+// four reductions (well over a hundred parameter blocks): a line set with its default
+// sub-objects must stay near 100 KB of heap, or 10,000 of them would not fit in 1 GB.
+TEST_F(LinesetTest, ALinesetWithItsBrushesCostsAboutAHundredKilobytes) {
+    constexpr int Made = 50;
+    std::vector<Owned<Lnt4Lineset>> made;
+    made.reserve(Made);
+    const std::size_t before = mallinfo2().uordblks;
+    for (int k = 0; k < Made; ++k)
+        made.emplace_back(static_cast<Lnt4Lineset*>(GetLnt4LinesetDesc()->Create(FALSE)));
+    const std::size_t perLineset = (mallinfo2().uordblks - before) / Made;
+    ASSERT_NE(made.back().get(), nullptr);
+    EXPECT_EQ(made.back()->GetName(), L"New Lineset");
+    EXPECT_LE(perLineset, 128u * 1024u) << "heap bytes per line set";
 }
 
 }  // namespace

@@ -677,9 +677,9 @@ TEST_F(ParamBlock, SingleValuesCostNoTableOfTheirOwn) {
     EXPECT_EQ(made.back()->GetInt(Values - 1), Values - 1);
     for (IParamBlock2* b : made)
         b->DeleteThis();
-    // A value in place is one PB2Value and its descriptor, beside the block and the reference
-    // layer's bookkeeping; a table of its own cost about twice that.
-    EXPECT_LE(perBlock, sizeof(IParamBlock2) + 256 + Values * (sizeof(PB2Value) + 32));
+    // A single value in place keeps only what its type stores, in sixteen bytes, beside the
+    // block and the reference layer's bookkeeping; a whole PB2Value each cost four times that.
+    EXPECT_LE(perBlock, sizeof(IParamBlock2) + 256 + Values * 16);
 }
 
 }  // namespace
