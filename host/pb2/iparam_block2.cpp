@@ -37,6 +37,7 @@ struct IParamBlock2::Rare {
     std::vector<PendingDeleted> pendingDeleted;  // entries whose target is being deleted
     std::wstring accessorText;                   // a text an accessor's Get answered, for GetStr
     std::unique_ptr<EntryIndex> entryIndex;
+    std::vector<KeyMark> keyMarks;  // keys set while animating
 };
 
 IParamBlock2::Rare& IParamBlock2::Extra() {
@@ -617,7 +618,10 @@ bool AnimateMode() {
 BOOL IParamBlock2::KeyFrameAtTime(ParamID id, TimeValue t) {
     Param* p = Find(id);
     if (!p) return FALSE;
-    if (p->def->accessor && p->def->accessor->KeyFrameAtTime(GetOwner(), id, t)) return TRUE;
+    const ParamDef* def = DefOf(*p);
+    if (def->accessor && def->accessor->KeyFrameAtTime(GetOwner(), id, t)) return TRUE;
+    if (!rare) return FALSE;
+    const std::vector<KeyMark>& keyMarks = rare->keyMarks;
     return std::any_of(keyMarks.begin(), keyMarks.end(),
                        [&](const KeyMark& k) { return k.id == id && k.t == t; })
                ? TRUE
@@ -659,7 +663,7 @@ BOOL IParamBlock2::SetPB2Value(ParamID id, TimeValue t, const PB2Value& value, i
         }
     }
     if (host::AnimateMode() && (def.flags & P_ANIMATABLE) && !KeyFrameAtTime(id, t))
-        keyMarks.push_back({id, t});
+        Extra().keyMarks.push_back({id, t});
     NotifyChange(id, table ? entry : -1);
     return TRUE;
 }

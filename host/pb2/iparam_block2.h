@@ -245,7 +245,6 @@ private:
         ParamID id;
         TimeValue t;
     };
-    std::vector<KeyMark> keyMarks;
     ParamID lastNotifyId = -1;
     int lastNotifyTabIndex = -1;
     struct PendingDeleted {
