@@ -882,46 +882,64 @@ int RenderToFile(const Options& options) {
     return 1;
 }
 
-// Builds the scene as render does (description objects, merged and referenced scene files,
-// the default line effect) and writes it as a scene file.
-int SaveScene(const Options& options) {
+// The one output file of save and viewport, refused when the run reads it, and made before
+// the scene is built so that an output that cannot be written fails first: 0, or the exit
+// status after saying why. `outputs` keeps it for the check after the build.
+int CreateOutputFile(const Options& options, lintrahost::RunOutputs& outputs,
+                     std::unique_ptr<lintrahost::PictureFile>& file) {
     std::string error;
-    lintrahost::RunOutputs outputs;
     if (!outputs.Add(options.output, "--output", error) ||
         !outputs.CheckNoneIsRead(OtherInputs(options), error)) {
         std::fprintf(stderr, "lintra-host: %s\n", error.c_str());
         return 2;
     }
-    // Made first, so that an output that cannot be written fails before the scene is built.
-    std::unique_ptr<lintrahost::PictureFile> file =
-        lintrahost::PictureFile::Create(options.output, error);
-    if (!file) {
+    file = lintrahost::PictureFile::Create(options.output, error);
+    if (file) return 0;
+    std::fprintf(stderr, "lintra-host: %s\n", error.c_str());
+    return 1;
+}
+
+// The description's own files, read while the scene was built, are inputs too: 0, or 2
+// after saying which one the run would write.
+int CheckOutputIsNotRead(const Options& options, const lintrahost::RunOutputs& outputs) {
+    std::string error;
+    if (outputs.CheckNoneIsRead(OtherInputs(options), error)) return 0;
+    std::fprintf(stderr, "lintra-host: %s\n", error.c_str());
+    return 2;
+}
+
+// Builds the scene at t without a progress line: the description's objects, then the merged
+// and referenced scene files. 0, or the exit status after saying why; `ownEffects` as
+// AddToScene answers it.
+int BuildWholeScene(const Options& options, TimeValue t, bool& ownEffects) {
+    std::string error;
+    std::unique_ptr<lintrahost::PluginObjects> objects;
+    lintrahost::InterruptAbortCallback reading(nullptr);
+    if (!BuildScene(options.scene, t, options.threads, objects, error, reading)) {
         std::fprintf(stderr, "lintra-host: %s\n", error.c_str());
         return 1;
     }
+    std::vector<lintrahost::ElementOutput> elementOutputs;
+    return AddToScene(options, std::move(objects), elementOutputs, ownEffects);
+}
+
+// Builds the scene as render does (description objects, merged and referenced scene files,
+// the default line effect) and writes it as a scene file.
+int SaveScene(const Options& options) {
+    lintrahost::RunOutputs outputs;
+    std::unique_ptr<lintrahost::PictureFile> file;
+    if (int status = CreateOutputFile(options, outputs, file); status != 0) return status;
+    std::string error;
     auto library = host::PluginLibrary::Load(PluginPath(options.plugin), error);
     if (!library) {
         std::fprintf(stderr, "lintra-host: %s\n", error.c_str());
         return 1;
     }
     LoadedPlugin plugin(std::move(library));
-    std::unique_ptr<lintrahost::PluginObjects> objects;
-    lintrahost::InterruptAbortCallback reading(nullptr);
-    if (!BuildScene(options.scene, 0, options.threads, objects, error, reading)) {
-        std::fprintf(stderr, "lintra-host: %s\n", error.c_str());
-        return 1;
-    }
-    std::vector<lintrahost::ElementOutput> elementOutputs;
     bool ownEffects = false;
-    if (int status = AddToScene(options, std::move(objects), elementOutputs, ownEffects);
-        status != 0)
-        return status;
+    if (int status = BuildWholeScene(options, 0, ownEffects); status != 0) return status;
     if (int status = AddDefaultLineEffect(options, ownEffects); status != 0) return status;
-    // The description's own files were read meanwhile.
-    if (!outputs.CheckNoneIsRead(OtherInputs(options), error)) {
-        std::fprintf(stderr, "lintra-host: %s\n", error.c_str());
-        return 2;
-    }
+    if (int status = CheckOutputIsNotRead(options, outputs); status != 0) return status;
     std::vector<std::uint8_t> bytes;
     if (!host::SaveSceneBytes(bytes, error) || !file->WriteBytes(bytes, error) ||
         file->PublishUnlessInterrupted(error) != lintrahost::PictureFile::Outcome::Published) {
@@ -935,19 +953,10 @@ int SaveScene(const Options& options) {
 // Builds the scene as render does, without the default line effect (a viewport shows no
 // effects), and writes the wireframe viewport picture the render camera sees.
 int DrawViewportToFile(const Options& options) {
-    std::string error;
     lintrahost::RunOutputs outputs;
-    if (!outputs.Add(options.output, "--output", error) ||
-        !outputs.CheckNoneIsRead(OtherInputs(options), error)) {
-        std::fprintf(stderr, "lintra-host: %s\n", error.c_str());
-        return 2;
-    }
-    // Made first: a bad output path fails before the scene is built.
-    auto picture = lintrahost::PictureFile::Create(options.output, error);
-    if (!picture) {
-        std::fprintf(stderr, "lintra-host: %s\n", error.c_str());
-        return 1;
-    }
+    std::unique_ptr<lintrahost::PictureFile> picture;
+    if (int status = CreateOutputFile(options, outputs, picture); status != 0) return status;
+    std::string error;
     auto library = host::PluginLibrary::Load(PluginPath(options.plugin), error);
     if (!library) {
         std::fprintf(stderr, "lintra-host: %s\n", error.c_str());
@@ -958,28 +967,15 @@ int DrawViewportToFile(const Options& options) {
     std::unique_ptr<Bitmap> image;
     {
         LoadedPlugin plugin(std::move(library));
-        std::unique_ptr<lintrahost::PluginObjects> objects;
-        lintrahost::InterruptAbortCallback reading(nullptr);
-        if (!BuildScene(options.scene, t, options.threads, objects, error, reading)) {
-            std::fprintf(stderr, "lintra-host: %s\n", error.c_str());
-            return 1;
-        }
-        std::vector<lintrahost::ElementOutput> elementOutputs;
         bool ownEffects = false;
-        if (int status = AddToScene(options, std::move(objects), elementOutputs, ownEffects);
-            status != 0)
-            return status;
+        if (int status = BuildWholeScene(options, t, ownEffects); status != 0) return status;
         if (!options.edit.empty() && !lintrahost::EditPluginModifier(options.edit, module, error)) {
             std::fprintf(stderr, "lintra-host: %s\n", error.c_str());
             return 2;
         }
         image = lintrahost::DrawViewportPicture(lintrahost::ViewportLines(t), t, options.width,
                                                 options.height);
-        // The description's own files were read meanwhile.
-        if (!outputs.CheckNoneIsRead(OtherInputs(options), error)) {
-            std::fprintf(stderr, "lintra-host: %s\n", error.c_str());
-            return 2;
-        }
+        if (int status = CheckOutputIsNotRead(options, outputs); status != 0) return status;
     }
     if (!picture->Write(*image, error, options.threads) ||
         picture->PublishUnlessInterrupted(error) != lintrahost::PictureFile::Outcome::Published) {
