@@ -1,5 +1,6 @@
 #include "lintra-host/viewport_picture.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "host/base/strings.h"

@@ -5,11 +5,13 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <limits>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "host/core/interface.h"
 #include "host/render/bitmap.h"
 #include "host/render/host_render_context.h"
 #include "host/render/render_loop.h"
