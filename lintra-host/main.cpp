@@ -3,6 +3,9 @@
 // included: the line effect and its line sets are made through the module's class
 // descriptors and set up by parameter names, as a script would.
 //
+// The viewport command draws what a wireframe viewport would show through the same camera
+// instead: meshes' edges and the plug-in's viewport drawings, an edited modifier's included.
+//
 // Exit status: 0 done, 1 failed, 2 a usage error (an option, or a name the scene lacks),
 // 130 the render was interrupted (Ctrl-C before the picture was in place).
 
@@ -32,6 +35,7 @@
 #include "host/base/box3.h"
 #include "host/base/debug_output.h"
 #include "host/base/strings.h"
+#include "host/core/command_panel.h"
 #include "host/core/interface.h"
 #include "host/core/language.h"
 #include "host/core/menu_manager.h"
@@ -63,6 +67,7 @@
 #include "lintra-host/run_outputs.h"
 #include "lintra-host/terminal_progress.h"
 #include "lintra-host/vector_file_outputs.h"
+#include "lintra-host/viewport_picture.h"
 
 namespace {
 
@@ -74,6 +79,10 @@ constexpr const char* Usage =
     "                          [--supersample] [--no-lines] [--lineset LINESET]...\n"
     "                          [--line-size absolute|relative] [--multithread on|off]\n"
     "                          [--root DIR] [--language ID] [--quiet]\n"
+    "       lintra-host viewport PLUGIN.dlt --scene demo|FILE.json|FILE.obj|FILE.scene\n"
+    "                          --output OUT.png [--edit NAME] [--merge FILE.scene]...\n"
+    "                          [--xref FILE.scene]... [--width W] [--height H] [--threads N]\n"
+    "                          [--frame F] [--root DIR] [--language ID] [--quiet]\n"
     "       lintra-host save PLUGIN.dlt --scene FILE.json|FILE.obj|FILE.scene --output OUT.scene\n"
     "                          [--merge FILE.scene]... [--xref FILE.scene]... [--threads N]\n"
     "                          [--no-lines] [--lineset LINESET]... [--line-size ...]\n"
@@ -89,7 +98,11 @@ constexpr const char* Usage =
     "                  (which may also add the plug-in's effects, materials, render elements,\n"
     "                  modifiers and helpers by class name), an OBJ mesh (framed by a camera\n"
     "                  from the front) or a scene file that save wrote (with its own effects)\n"
-    "  --output FILE   render: the PNG file to write (8-bit RGBA); save: the scene file\n"
+    "  --output FILE   render, viewport: the PNG file to write (8-bit RGBA); save: the\n"
+    "                  scene file\n"
+    "  --edit NAME     viewport: put the first of the plug-in's modifiers on the object NAME\n"
+    "                  into the modify panel (the object selected), so that it draws its\n"
+    "                  gizmo or path as while it is edited\n"
     "  --merge FILE    merge a scene file into the scene (its nodes, not its effects; the line\n"
     "                  effects a line merge helper carries are merged as the helper says)\n"
     "                  (repeatable, in order)\n"
@@ -146,6 +159,9 @@ struct Options {
     lintrahost::LineSetup lineSetup;
     std::string renderOption;   // the first option given that only render takes
     std::string pictureOption;  // the first option given that only makes sense for a picture
+    std::string shadingOption;  // the first option given that only a render's shading uses
+    // viewport
+    std::string edit;  // the object whose plug-in modifier is edited; empty: none
 };
 
 // The options only render and save take; info refuses them.
@@ -153,6 +169,14 @@ bool IsRenderOption(std::string_view arg) {
     for (std::string_view option :
          {"--scene", "--output", "--width", "--height", "--threads", "--frame", "--supersample",
           "--no-lines", "--lineset", "--line-size", "--multithread", "--merge", "--xref"})
+        if (arg == option) return true;
+    return false;
+}
+
+// The options of the render's shading and lines, which a viewport picture has not.
+bool IsShadingOption(std::string_view arg) {
+    for (std::string_view option :
+         {"--supersample", "--no-lines", "--lineset", "--line-size", "--multithread"})
         if (arg == option) return true;
     return false;
 }
@@ -230,6 +254,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string_view>& args, s
         std::string_view arg = args[i];
         if (options.renderOption.empty() && IsRenderOption(arg)) options.renderOption = arg;
         if (options.pictureOption.empty() && IsPictureOption(arg)) options.pictureOption = arg;
+        if (options.shadingOption.empty() && IsShadingOption(arg)) options.shadingOption = arg;
         auto value = [&]() -> std::optional<std::string_view> {
             if (i + 1 >= args.size()) {
                 error = std::string(arg) + " needs a value";
@@ -254,6 +279,14 @@ std::optional<Options> ParseOptions(const std::vector<std::string_view>& args, s
                 return std::nullopt;
             }
             options.language = static_cast<LANGID>(*id);
+        } else if (arg == "--edit") {
+            auto v = value();
+            if (!v) return std::nullopt;
+            if (v->empty()) {
+                error = "--edit takes an object's name";
+                return std::nullopt;
+            }
+            options.edit = std::string(*v);
         } else if (arg == "--quiet") {
             options.quiet = true;
         } else if (arg == "--params") {
@@ -337,9 +370,11 @@ std::optional<Options> ParseOptions(const std::vector<std::string_view>& args, s
             positional.push_back(arg);
         }
     }
-    if (positional.size() != 2 ||
-        (positional[0] != "info" && positional[0] != "render" && positional[0] != "save")) {
-        error = "expected: info PLUGIN.dlt, render PLUGIN.dlt or save PLUGIN.dlt";
+    if (positional.size() != 2 || (positional[0] != "info" && positional[0] != "render" &&
+                                   positional[0] != "viewport" && positional[0] != "save")) {
+        error =
+            "expected: info PLUGIN.dlt, render PLUGIN.dlt, viewport PLUGIN.dlt or save "
+            "PLUGIN.dlt";
         return std::nullopt;
     }
     if (positional[1].empty()) {
@@ -367,6 +402,14 @@ std::optional<Options> ParseOptions(const std::vector<std::string_view>& args, s
             error = "save cannot write the demo scene: its objects are not stored in scene files";
             return std::nullopt;
         }
+    }
+    if (positional[0] == "viewport" && !options.shadingOption.empty()) {
+        error = "viewport takes no " + options.shadingOption + ": it draws no shading nor lines";
+        return std::nullopt;
+    }
+    if (!options.edit.empty() && positional[0] != "viewport") {
+        error = "--edit belongs to viewport";
+        return std::nullopt;
     }
     if (options.params && positional[0] != "info") {
         error = "--params belongs to info";
@@ -777,6 +820,8 @@ public:
     explicit LoadedPlugin(std::unique_ptr<host::PluginLibrary> library)
         : library(std::move(library)) {}
     ~LoadedPlugin() {
+        // The edited modifier ends its editing while its node is there.
+        host::ResetCommandPanel();
         host::ResetScene();
         host::ResetRenderState();
         library->Unload();
@@ -837,46 +882,64 @@ int RenderToFile(const Options& options) {
     return 1;
 }
 
-// Builds the scene as render does (description objects, merged and referenced scene files,
-// the default line effect) and writes it as a scene file.
-int SaveScene(const Options& options) {
+// The one output file of save and viewport, refused when the run reads it, and made before
+// the scene is built so that an output that cannot be written fails first: 0, or the exit
+// status after saying why. `outputs` keeps it for the check after the build.
+int CreateOutputFile(const Options& options, lintrahost::RunOutputs& outputs,
+                     std::unique_ptr<lintrahost::PictureFile>& file) {
     std::string error;
-    lintrahost::RunOutputs outputs;
     if (!outputs.Add(options.output, "--output", error) ||
         !outputs.CheckNoneIsRead(OtherInputs(options), error)) {
         std::fprintf(stderr, "lintra-host: %s\n", error.c_str());
         return 2;
     }
-    // Made first, so that an output that cannot be written fails before the scene is built.
-    std::unique_ptr<lintrahost::PictureFile> file =
-        lintrahost::PictureFile::Create(options.output, error);
-    if (!file) {
+    file = lintrahost::PictureFile::Create(options.output, error);
+    if (file) return 0;
+    std::fprintf(stderr, "lintra-host: %s\n", error.c_str());
+    return 1;
+}
+
+// The description's own files, read while the scene was built, are inputs too: 0, or 2
+// after saying which one the run would write.
+int CheckOutputIsNotRead(const Options& options, const lintrahost::RunOutputs& outputs) {
+    std::string error;
+    if (outputs.CheckNoneIsRead(OtherInputs(options), error)) return 0;
+    std::fprintf(stderr, "lintra-host: %s\n", error.c_str());
+    return 2;
+}
+
+// Builds the scene at t without a progress line: the description's objects, then the merged
+// and referenced scene files. 0, or the exit status after saying why; `ownEffects` as
+// AddToScene answers it.
+int BuildWholeScene(const Options& options, TimeValue t, bool& ownEffects) {
+    std::string error;
+    std::unique_ptr<lintrahost::PluginObjects> objects;
+    lintrahost::InterruptAbortCallback reading(nullptr);
+    if (!BuildScene(options.scene, t, options.threads, objects, error, reading)) {
         std::fprintf(stderr, "lintra-host: %s\n", error.c_str());
         return 1;
     }
+    std::vector<lintrahost::ElementOutput> elementOutputs;
+    return AddToScene(options, std::move(objects), elementOutputs, ownEffects);
+}
+
+// Builds the scene as render does (description objects, merged and referenced scene files,
+// the default line effect) and writes it as a scene file.
+int SaveScene(const Options& options) {
+    lintrahost::RunOutputs outputs;
+    std::unique_ptr<lintrahost::PictureFile> file;
+    if (int status = CreateOutputFile(options, outputs, file); status != 0) return status;
+    std::string error;
     auto library = host::PluginLibrary::Load(PluginPath(options.plugin), error);
     if (!library) {
         std::fprintf(stderr, "lintra-host: %s\n", error.c_str());
         return 1;
     }
     LoadedPlugin plugin(std::move(library));
-    std::unique_ptr<lintrahost::PluginObjects> objects;
-    lintrahost::InterruptAbortCallback reading(nullptr);
-    if (!BuildScene(options.scene, 0, options.threads, objects, error, reading)) {
-        std::fprintf(stderr, "lintra-host: %s\n", error.c_str());
-        return 1;
-    }
-    std::vector<lintrahost::ElementOutput> elementOutputs;
     bool ownEffects = false;
-    if (int status = AddToScene(options, std::move(objects), elementOutputs, ownEffects);
-        status != 0)
-        return status;
+    if (int status = BuildWholeScene(options, 0, ownEffects); status != 0) return status;
     if (int status = AddDefaultLineEffect(options, ownEffects); status != 0) return status;
-    // The description's own files were read meanwhile.
-    if (!outputs.CheckNoneIsRead(OtherInputs(options), error)) {
-        std::fprintf(stderr, "lintra-host: %s\n", error.c_str());
-        return 2;
-    }
+    if (int status = CheckOutputIsNotRead(options, outputs); status != 0) return status;
     std::vector<std::uint8_t> bytes;
     if (!host::SaveSceneBytes(bytes, error) || !file->WriteBytes(bytes, error) ||
         file->PublishUnlessInterrupted(error) != lintrahost::PictureFile::Outcome::Published) {
@@ -884,6 +947,43 @@ int SaveScene(const Options& options) {
         return 1;
     }
     std::printf("wrote %s (%zu bytes)\n", options.output.string().c_str(), bytes.size());
+    return 0;
+}
+
+// Builds the scene as render does, without the default line effect (a viewport shows no
+// effects), and writes the wireframe viewport picture the render camera sees.
+int DrawViewportToFile(const Options& options) {
+    lintrahost::RunOutputs outputs;
+    std::unique_ptr<lintrahost::PictureFile> picture;
+    if (int status = CreateOutputFile(options, outputs, picture); status != 0) return status;
+    std::string error;
+    auto library = host::PluginLibrary::Load(PluginPath(options.plugin), error);
+    if (!library) {
+        std::fprintf(stderr, "lintra-host: %s\n", error.c_str());
+        return 1;
+    }
+    const host::PluginLibrary& module = *library;
+    const TimeValue t = options.frame * GetTicksPerFrame();
+    std::unique_ptr<Bitmap> image;
+    {
+        LoadedPlugin plugin(std::move(library));
+        bool ownEffects = false;
+        if (int status = BuildWholeScene(options, t, ownEffects); status != 0) return status;
+        if (!options.edit.empty() && !lintrahost::EditPluginModifier(options.edit, module, error)) {
+            std::fprintf(stderr, "lintra-host: %s\n", error.c_str());
+            return 2;
+        }
+        image = lintrahost::DrawViewportPicture(lintrahost::ViewportLines(t), t, options.width,
+                                                options.height);
+        if (int status = CheckOutputIsNotRead(options, outputs); status != 0) return status;
+    }
+    if (!picture->Write(*image, error, options.threads) ||
+        picture->PublishUnlessInterrupted(error) != lintrahost::PictureFile::Outcome::Published) {
+        std::fprintf(stderr, "lintra-host: %s\n", error.c_str());
+        return 1;
+    }
+    std::printf("wrote %s (%d x %d)\n", options.output.string().c_str(), image->Width(),
+                image->Height());
     return 0;
 }
 
@@ -990,6 +1090,7 @@ int Run(const std::vector<std::string_view>& args, char** argv) {
     host::RegisterCurveControlClass();
     host::RegisterMeshSelectClass();
     if (options->command == "save") return SaveScene(*options);
+    if (options->command == "viewport") return DrawViewportToFile(*options);
     return options->command == "render" ? RunRender(*options) : RunInfo(*options);
 }
 

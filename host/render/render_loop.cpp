@@ -389,9 +389,7 @@ RenderResult RunRender(const FrameSource& source, const RenderOptions& options) 
                 key.position = Point3(-100.0f, 100.0f, 150.0f);
                 settings.worldLights.push_back(key);
             } else {
-                INode* cameraNode = options.camera ? options.camera : RenderCameraNode();
-                if (!cameraNode) cameraNode = FirstCamera(t);
-                ctx.SetCamera(CameraOf(cameraNode, t), width, height, options.pixelAspect);
+                ctx.SetCamera(SceneCamera(t, options.camera), width, height, options.pixelAspect);
                 BuildSceneInstances(ctx, t, fallback, options.threadCount);
                 settings.worldLights = SceneLights(t);
                 if (settings.worldLights.empty() && options.defaultLight) {
@@ -504,6 +502,12 @@ RenderResult RunRender(const FrameSource& source, const RenderOptions& options) 
 }
 
 }  // namespace
+
+CameraSetup SceneCamera(TimeValue t, INode* camera) {
+    INode* cameraNode = camera ? camera : RenderCameraNode();
+    if (!cameraNode) cameraNode = FirstCamera(t);
+    return CameraOf(cameraNode, t);
+}
 
 RenderResult RenderScene(const RenderOptions& options) {
     return RunRender(FrameSource{}, options);

@@ -24,6 +24,7 @@
 #include "host/base/geom.h"
 #include "host/base/max_types.h"
 #include "host/render/bitmap.h"
+#include "host/render/host_render_context.h"
 
 class Atmospheric;
 class CheckAbortCallback;
@@ -77,6 +78,11 @@ struct RenderResult {
     // the element had no bitmap).
     std::vector<std::unique_ptr<Bitmap>> elements;
 };
+
+// The view a render of the scene at t looks through: the camera node, else the scene's
+// render camera, else its first camera (depth-first), else a default view from +Z towards
+// the origin.
+CameraSetup SceneCamera(TimeValue t, INode* camera = nullptr);
 
 // Renders the scene's frames.
 RenderResult RenderScene(const RenderOptions& options);
