@@ -10,10 +10,12 @@ namespace {
 std::mutex colorMutex;
 std::map<int, COLORREF> customColors;  // guarded by colorMutex
 
+// Drawing colours (0, 41, 90) are light or saturated so that they read over the dark window
+// and viewport background (112).
 COLORREF DefaultColor(int id) {
     switch (id) {
         case 0:
-            return RGB(68, 68, 68);
+            return RGB(230, 230, 230);
         case 1:
             return RGB(220, 220, 220);
         case 36:
@@ -21,7 +23,7 @@ COLORREF DefaultColor(int id) {
         case 41:
             return RGB(86, 128, 180);
         case 90:
-            return RGB(128, 128, 128);
+            return RGB(255, 200, 40);
         case 112:
             return RGB(40, 40, 40);
         case 116:

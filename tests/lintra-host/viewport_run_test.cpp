@@ -51,8 +51,8 @@ TEST_F(ViewportRun, EditAddsTheCameraModifierPathInItsColours) {
     ASSERT_EQ(plain.width, 320);
     ASSERT_EQ(edited.width, 320);
     // The stand-in's interface colours the path takes: its keys, the selected key and, for
-    // the extrapolated last key, the mean of the item highlight and the background.
-    const std::set<Rgb> pathColours{{68, 68, 68}, {128, 128, 128}, {77, 98, 124}};
+    // the extrapolated last key, the mean of colours 41 and 0.
+    const std::set<Rgb> pathColours{{230, 230, 230}, {255, 200, 40}, {158, 179, 205}};
     const Rgb background{40, 40, 40};
     const Rgb wire{128, 128, 128};
     int changed = 0;

@@ -17,8 +17,8 @@ TEST_F(ColorManagerTest, DefaultsAreTheDocumentedValues) {
         COLORREF expected;
     };
     for (const Case& c :
-         {Case{0, RGB(68, 68, 68)}, Case{1, RGB(220, 220, 220)}, Case{36, RGB(255, 255, 255)},
-          Case{41, RGB(86, 128, 180)}, Case{90, RGB(128, 128, 128)}, Case{112, RGB(40, 40, 40)},
+         {Case{0, RGB(230, 230, 230)}, Case{1, RGB(220, 220, 220)}, Case{36, RGB(255, 255, 255)},
+          Case{41, RGB(86, 128, 180)}, Case{90, RGB(255, 200, 40)}, Case{112, RGB(40, 40, 40)},
           Case{116, RGB(30, 30, 30)}, Case{117, RGB(100, 100, 100)}, Case{5, RGB(0, 0, 0)}}) {
         SCOPED_TRACE(c.id);
         EXPECT_EQ(GetColorManager()->GetColor(c.id), c.expected);
