@@ -47,14 +47,17 @@ void* LargePagePool::Take(std::size_t bytes) {
         return block;
     }
     if (cutBytes < size) {
-        // Reserve the new page before anything changes, so a failure loses nothing.
-        pages.reserve(pages.size() + 1);
-        std::unique_ptr<std::byte, FreePage> page(
-            static_cast<std::byte*>(AllocateLargePageBlock(LargePageBytes)));
+        if (runPagesCut == RunPages) {
+            // Made before anything changes, so a failure loses nothing.
+            runs.reserve(runs.size() + 1);
+            runs.emplace_back(
+                static_cast<std::byte*>(AllocateLargePageBlock(RunPages * LargePageBytes)));
+            runPagesCut = 0;
+        }
         FileRest(cut, cutBytes);  // the old page's rest serves smaller classes
-        cut = page.get();
+        cut = runs.back().get() + runPagesCut * LargePageBytes;
         cutBytes = LargePageBytes;
-        pages.push_back(std::move(page));
+        ++runPagesCut;
     }
     void* block = cut;
     cut += size;
@@ -71,7 +74,8 @@ void LargePagePool::Give(void* p, std::size_t bytes) noexcept {
 
 std::int64_t LargePagePool::ByteCount() const {
     const std::lock_guard<std::mutex> lock(mutex);
-    return static_cast<std::int64_t>(pages.size() * LargePageBytes);
+    if (runs.empty()) return 0;
+    return static_cast<std::int64_t>(((runs.size() - 1) * RunPages + runPagesCut) * LargePageBytes);
 }
 
 LargePagePool& SharedLargePagePool() {

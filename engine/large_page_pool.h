@@ -23,8 +23,12 @@ public:
     // Sizes step by a quarter of their power of two from SmallestBytes to a large page, so a
     // block wastes at most a fifth of itself.
     static constexpr int StepsPerDoubling = 4;
-    static constexpr int ClassCount =
-        1 + StepsPerDoubling * 13;  // SmallestBytes << 13 is a large page
+    static constexpr int ClassCount = 1 + StepsPerDoubling * 13;  // up to SmallestBytes << 13
+    // Pages are reserved this many at a time, in one block of 32 MiB: a C library hands a
+    // block that big out as fresh memory of its own. A smaller one may be carved from memory
+    // freed earlier, where pages already touched one by one leave the rest to fault in
+    // 4 KiB at a time too; untouched pages of a run cost no memory.
+    static constexpr std::size_t RunPages = 16;
 
     LargePagePool() = default;
     LargePagePool(const LargePagePool&) = delete;
@@ -40,22 +44,23 @@ public:
     // Gives back a block from Take with the same `bytes`, for the next Take of its class.
     void Give(void* p, std::size_t bytes) noexcept;
 
-    // Bytes of the large pages held.
+    // Bytes of the large pages cut so far.
     std::int64_t ByteCount() const;
 
 private:
     struct FreeBlock {
         FreeBlock* next;
     };
-    struct FreePage {
+    struct FreeRun {
         void operator()(std::byte* p) const { FreeLargePageBlock(p); }
     };
     // Lays [p, p + bytes) into the free lists, largest classes first. Needs the lock.
     void FileRest(std::byte* p, std::size_t bytes);
 
     mutable std::mutex mutex;
-    std::vector<std::unique_ptr<std::byte, FreePage>> pages;  // guarded by mutex, as is all below
-    std::byte* cut = nullptr;                                 // the unused rest of the last page
+    std::vector<std::unique_ptr<std::byte, FreeRun>> runs;  // guarded by mutex, as is all below
+    std::size_t runPagesCut = RunPages;                     // of the last run
+    std::byte* cut = nullptr;                               // the unused rest of the last page
     std::size_t cutBytes = 0;
     FreeBlock* free[ClassCount] = {};
 };
