@@ -14,6 +14,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "engine/large_page_pool.h"
 #include "engine/slab_arena.h"
 
 namespace Lnt4Lib {
@@ -44,7 +45,7 @@ public:
         blocks.reserve(other.blocks.size());
         for (std::size_t b = 0; b < other.blocks.size(); ++b) {
             const std::size_t size = BlockSize(b);
-            Block block(std::make_unique_for_overwrite<T[]>(size).release());
+            Block block = NewBlock(size);
             std::copy_n(other.blocks[b].get(), size, block.get());
             blocks.push_back(std::move(block));
         }
@@ -148,23 +149,42 @@ private:
     void AddBlock() {
         const std::size_t size = BlockSize(blocks.size());
         if (arena == nullptr) {
-            blocks.emplace_back(std::make_unique_for_overwrite<T[]>(size).release());
+            blocks.push_back(NewBlock(size));
             return;
         }
         // The slab's storage came from the C allocator, which creates the plain items in it
         // as they are first written.
         void* storage = arena->Take(size * sizeof(T));
-        blocks.emplace_back(std::launder(static_cast<T*>(storage)), BlockDeleter{false});
+        blocks.emplace_back(std::launder(static_cast<T*>(storage)), BlockDeleter{Source::Arena});
     }
 
+    enum class Source { FreeStore, Pool, Arena };
     // Frees a block the array allocated itself; the arena frees its own.
     struct BlockDeleter {
-        bool owned = true;
+        Source source = Source::FreeStore;
+        std::size_t bytes = 0;  // of a block from the pool
         void operator()(T* p) const {
-            if (owned) std::default_delete<T[]>()(p);
+            if (source == Source::FreeStore)
+                std::default_delete<T[]>()(p);
+            else if (source == Source::Pool)
+                FreePooledBlock(p, bytes);
         }
     };
     using Block = std::unique_ptr<T[], BlockDeleter>;
+
+    // Plain items go on the shared pool's large pages, as those cut from slabs do, so the
+    // lists workers grow fault in few pages whatever the host's heap; others are made on
+    // the free store.
+    static Block NewBlock(std::size_t size) {
+        if constexpr (std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T> &&
+                      alignof(T) <= alignof(std::max_align_t)) {
+            const std::size_t bytes = size * sizeof(T);
+            void* storage = AllocatePooledBlock(bytes);
+            return Block(std::launder(static_cast<T*>(storage)), BlockDeleter{Source::Pool, bytes});
+        } else {
+            return Block(std::make_unique_for_overwrite<T[]>(size).release());
+        }
+    }
 
     std::vector<Block> blocks;
     SlabArena* arena = nullptr;  // where new blocks come from; null for the free store

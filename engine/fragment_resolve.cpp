@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/large_page_pool.h"
 #include "engine/pixel_blend_mode.h"
 
 namespace Lnt4Lib {
@@ -132,10 +133,10 @@ private:
     }
 
     std::int32_t row = -1;
-    std::vector<std::int32_t> blockSlot;       // by block of the row: its place in present, or -1
-    std::vector<const std::int32_t*> present;  // the heads of the blocks that hold some
-    std::vector<Column> columns;               // BlockWidth per block that holds heads
-    std::vector<SampleFragment> samples;       // copies; their next is not used
+    PooledList<std::int32_t> blockSlot;       // by block of the row: its place in present, or -1
+    PooledList<const std::int32_t*> present;  // the heads of the blocks that hold some
+    PooledList<Column> columns;               // BlockWidth per block that holds heads
+    PooledList<SampleFragment> samples;       // copies; their next is not used
 };
 
 // A pixel record being built, with the largest weighted opacity it took from a single
@@ -146,7 +147,7 @@ struct ResolvedRecord {
 };
 
 void AddResolved(const SampleFragment& s, std::int32_t brushIndex, float w,
-                 std::vector<ResolvedRecord>& made) {
+                 PooledList<ResolvedRecord>& made) {
     const float weighted = w * s.opacity;
     for (ResolvedRecord& entry : made) {
         PixelFragment& record = entry.record;
@@ -185,12 +186,12 @@ struct ResolveScratch {
         const PackedSampleRow* samples = nullptr;
         const float* weights = nullptr;  // the kernel's row
     };
-    std::vector<std::int32_t> columns;
-    std::vector<ResolvedRecord> made;
-    std::vector<PackedSampleRow> packed;
-    std::vector<WindowRow> windowRows;
-    std::vector<std::uint8_t> rowMarked;  // by mask row: whether any byte is marked
-    std::vector<std::uint8_t> merged;     // the marks of a row's neighbourhood
+    PooledList<std::int32_t> columns;
+    PooledList<ResolvedRecord> made;
+    PooledList<PackedSampleRow> packed;
+    PooledList<WindowRow> windowRows;
+    PooledList<std::uint8_t> rowMarked;  // by mask row: whether any byte is marked
+    PooledList<std::uint8_t> merged;     // the marks of a row's neighbourhood
 };
 
 thread_local ResolveScratch threadScratch;
@@ -199,7 +200,7 @@ thread_local ResolveScratch threadScratch;
 // rows, in order.
 void DilatedColumns(const CoverageMask& mask, std::int32_t row, std::int32_t reach,
                     ResolveScratch& scratch) {
-    std::vector<std::int32_t>& columns = scratch.columns;
+    PooledList<std::int32_t>& columns = scratch.columns;
     columns.clear();
     const std::int32_t width = mask.width;
     const std::int32_t from = std::max(0, row - reach);
@@ -254,15 +255,15 @@ void ResolveRowsInto(const SampleLayer& samples, const CoverageMask& mask,
     const std::int32_t s = filter.overSampling;
     const std::int32_t k = filter.size;
     ResolveScratch& scratch = threadScratch;
-    std::vector<std::int32_t>& columns = scratch.columns;
-    std::vector<ResolvedRecord>& made = scratch.made;
+    PooledList<std::int32_t>& columns = scratch.columns;
+    PooledList<ResolvedRecord>& made = scratch.made;
     // The window's sample rows, each packed once while consecutive output rows share it:
     // row sy sits in slot sy mod k, since a window spans k consecutive rows.
-    std::vector<PackedSampleRow>& packed = scratch.packed;
+    PooledList<PackedSampleRow>& packed = scratch.packed;
     packed.resize(static_cast<std::size_t>(k));
     for (PackedSampleRow& row : packed)
         row.Forget();
-    std::vector<ResolveScratch::WindowRow>& windowRows = scratch.windowRows;
+    PooledList<ResolveScratch::WindowRow>& windowRows = scratch.windowRows;
     scratch.rowMarked.resize(static_cast<std::size_t>(mask.height));
     for (std::int32_t r = 0; r < mask.height; ++r)
         scratch.rowMarked[static_cast<std::size_t>(r)] =
@@ -323,7 +324,7 @@ struct PixelLayerSink {
     std::int32_t row = 0;
 
     void BeginRow(std::int32_t y) { row = y; }
-    void Pixel(std::int32_t x, const std::vector<ResolvedRecord>& made) {
+    void Pixel(std::int32_t x, const PooledList<ResolvedRecord>& made) {
         // In the order the window first met each key, as the composite's ties expect.
         for (const ResolvedRecord& entry : made) {
             PixelFragment& record = pixels.PushFront(x, row);
@@ -351,7 +352,7 @@ float Clamp01(float v) {
 }
 
 // Lays one pixel's records over `base`, brush by brush; answers the line coverage.
-float CompositePixel(ColorFloat& base, std::vector<const PixelFragment*>& sorted,
+float CompositePixel(ColorFloat& base, PooledList<const PixelFragment*>& sorted,
                      const std::vector<const BrushSettings*>& brushes) {
     // Insertion sort: few records per pixel, and it needs no allocation.
     for (std::size_t i = 1; i < sorted.size(); ++i) {
@@ -424,7 +425,7 @@ public:
     // Composites row y at `columns`, in order; listOf(x, sorted) appends pixel x's records
     // as its list holds them.
     template <typename ListOf>
-    void Lay(std::int32_t y, const std::vector<std::int32_t>& columns, ListOf&& listOf) {
+    void Lay(std::int32_t y, const PooledList<std::int32_t>& columns, ListOf&& listOf) {
         if (columns.empty()) return;
         main.ReadPixels(y, base, columns);
         if (element) {
@@ -463,26 +464,26 @@ private:
     LineEffectRasterInterface& main;
     const std::vector<const BrushSettings*>& brushes;
     const bool element;
-    std::vector<ColorFloat> base;
-    std::vector<ColorFloat> mainCopy;
-    std::vector<ColorFloat> own;
-    std::vector<const PixelFragment*> sorted;
+    PooledList<ColorFloat> base;
+    PooledList<ColorFloat> mainCopy;
+    PooledList<ColorFloat> own;
+    PooledList<const PixelFragment*> sorted;
 };
 
 // Lays each resolved row straight over the target: the records a pixel layer would hold,
 // in the order its list would hold them.
 struct CompositeSink {
     RowCompositor& compositor;
-    std::vector<std::int32_t> columns;
-    std::vector<PixelFragment> records;  // the row's, pixel after pixel
-    std::vector<std::size_t> starts;     // by column: its first record
+    PooledList<std::int32_t> columns;
+    PooledList<PixelFragment> records;  // the row's, pixel after pixel
+    PooledList<std::size_t> starts;     // by column: its first record
 
     void BeginRow(std::int32_t) {
         columns.clear();
         records.clear();
         starts.clear();
     }
-    void Pixel(std::int32_t x, const std::vector<ResolvedRecord>& made) {
+    void Pixel(std::int32_t x, const PooledList<ResolvedRecord>& made) {
         columns.push_back(x);
         starts.push_back(records.size());
         for (const ResolvedRecord& entry : made)
@@ -491,7 +492,7 @@ struct CompositeSink {
     void EndRow(std::int32_t y) {
         starts.push_back(records.size());
         std::size_t column = 0;
-        compositor.Lay(y, columns, [&](std::int32_t, std::vector<const PixelFragment*>& sorted) {
+        compositor.Lay(y, columns, [&](std::int32_t, PooledList<const PixelFragment*>& sorted) {
             // A list holds the last record pushed first.
             for (std::size_t i = starts[column + 1]; i-- > starts[column];)
                 sorted.push_back(&records[i]);
@@ -520,7 +521,7 @@ void CompositeHalf(LineEffectRasterInterface& target, LineEffectRasterInterface&
     const std::int32_t width = std::min(target.GetWidth(), pixels.width);
     to = std::min({to, target.GetHeight(), pixels.height});
     RowCompositor compositor(target, main, brushes, width);
-    std::vector<std::int32_t> columns;
+    PooledList<std::int32_t> columns;
     columns.reserve(static_cast<std::size_t>(std::max(width, 1)));
     for (std::int32_t y = std::max(from, 0); y < to; ++y) {
         if (PollAborted(poll, y - from)) return;
@@ -534,7 +535,7 @@ void CompositeHalf(LineEffectRasterInterface& target, LineEffectRasterInterface&
                 if (heads[x - first] >= 0) columns.push_back(x);
         }
         const ChunkArray<PixelFragment>& records = pixels.RowRecords(y);
-        compositor.Lay(y, columns, [&](std::int32_t x, std::vector<const PixelFragment*>& sorted) {
+        compositor.Lay(y, columns, [&](std::int32_t x, PooledList<const PixelFragment*>& sorted) {
             for (std::int32_t i = pixels.Head(x, y); i >= 0;) {
                 const PixelFragment& record = records[static_cast<std::size_t>(i)];
                 sorted.push_back(&record);

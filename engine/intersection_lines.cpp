@@ -11,6 +11,7 @@
 #include "engine/edge_visibility.h"
 #include "engine/face_tree_query.h"
 #include "engine/isect_tree.h"
+#include "engine/large_page_pool.h"
 #include "engine/render_object.h"
 #include "engine/render_object_info_ex.h"
 #include "engine/scene.h"
@@ -111,7 +112,7 @@ public:
     explicit LeafFaceCache(const ISectTree& tree)
         : slots(std::min<std::size_t>(MaxCacheSlots, std::bit_ceil(tree.nodes.size()))) {}
 
-    const std::vector<PairFace>& Get(const PairSide& side, std::int32_t leafIndex) {
+    const PooledList<PairFace>& Get(const PairSide& side, std::int32_t leafIndex) {
         Slot& slot = slots[static_cast<std::size_t>(leafIndex) & (slots.size() - 1)];
         if (slot.leaf == leafIndex) return slot.faces;
         slot.leaf = leafIndex;
@@ -136,9 +137,9 @@ private:
     static constexpr std::size_t MaxCacheSlots = 64;
     struct Slot {
         std::int32_t leaf = -1;
-        std::vector<PairFace> faces;
+        PooledList<PairFace> faces;
     };
-    std::vector<Slot> slots;
+    PooledList<Slot> slots;
 };
 
 // The camera-space boxes of one side's candidate faces, by coordinate, so the pairing loop
@@ -146,9 +147,9 @@ private:
 // next leaf pair writes no more than it must.
 struct BoxColumns {
     std::size_t count = 0;
-    std::vector<float> minX, minY, minZ, maxX, maxY, maxZ;
+    PooledList<float> minX, minY, minZ, maxX, maxY, maxZ;
 
-    void Assign(const std::vector<const PairFace*>& faces) {
+    void Assign(const PooledList<const PairFace*>& faces) {
         count = faces.size();
         if (minX.size() < count) {
             for (auto* column : {&minX, &minY, &minZ, &maxX, &maxY, &maxZ})
@@ -168,7 +169,7 @@ struct BoxColumns {
     // Writes to hits the indices from `begin` on whose boxes overlap `box`, as Box3::Overlaps
     // does, in order, and answers how many there are.
     std::size_t Overlapping(const Box3& box, std::size_t begin,
-                            std::vector<std::uint32_t>& hits) const {
+                            PooledList<std::uint32_t>& hits) const {
         if (hits.size() < count) hits.resize(count);
         std::size_t found = 0;
         for (std::size_t i = begin; i < count; ++i) {
@@ -187,8 +188,8 @@ struct BoxColumns {
 };
 
 // The faces of a leaf whose screen box overlaps `other` (all of them with null).
-void LeafFaces(const std::vector<PairFace>& all, const Box2* other,
-               std::vector<const PairFace*>& faces) {
+void LeafFaces(const PooledList<PairFace>& all, const Box2* other,
+               PooledList<const PairFace*>& faces) {
     faces.clear();
     for (const PairFace& face : all) {
         if (other == nullptr || face.screenBox.Overlaps(*other)) faces.push_back(&face);
@@ -197,7 +198,7 @@ void LeafFaces(const std::vector<PairFace>& all, const Box2* other,
 
 // Drops the faces whose camera-space box meets none of `others`' boxes: they meet no face
 // there, so no pair is lost.
-void KeepNear(std::vector<const PairFace*>& faces, const std::vector<const PairFace*>& others) {
+void KeepNear(PooledList<const PairFace*>& faces, const PooledList<const PairFace*>& others) {
     Box3 reach;
     for (const PairFace* face : others)
         reach.Extend(face->box);
@@ -226,10 +227,10 @@ struct LeafPairWork {
     // One cache per side, so that gathering one side's leaf never evicts the other's.
     LeafFaceCache cacheA;
     LeafFaceCache cacheB;
-    std::vector<const PairFace*> facesA;
-    std::vector<const PairFace*> facesB;
+    PooledList<const PairFace*> facesA;
+    PooledList<const PairFace*> facesB;
     BoxColumns boxesB;
-    std::vector<std::uint32_t> hits;
+    PooledList<std::uint32_t> hits;
 };
 
 // The line sets of a face pair: each face's in both halves (-1 where intersection lines are

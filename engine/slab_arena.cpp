@@ -1,7 +1,6 @@
 #include "engine/slab_arena.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <new>
 
 namespace Lnt4Lib {
@@ -14,8 +13,10 @@ std::size_t RoundUp(std::size_t bytes, std::size_t step) {
 }  // namespace
 
 void SlabArena::FreeSlab::operator()(std::byte* p) const {
-    std::free(p);
+    FreePooledBlock(p, bytes);
 }
+
+static_assert(LargePagePool::BlockAlignment % SlabArena::PieceAlignment == 0);
 
 void* SlabArena::Take(std::size_t bytes) {
     bytes = RoundUp(std::max<std::size_t>(bytes, 1), PieceAlignment);
@@ -23,16 +24,18 @@ void* SlabArena::Take(std::size_t bytes) {
     if (slabs.empty() || slabs.back().size - used < bytes) {
         // Small slabs keep a small layer small; past them every slab is one large page,
         // aligned to it so the system can back it with a single page: a fault per 4 KiB
-        // costs far more than clearing a large page once.
+        // costs far more than clearing a large page once. The small ones are cut from the
+        // shared pool's large pages, and so are reused by the next frame's layers.
         const std::size_t next = slabs.empty() ? FirstSlabBytes : slabs.back().size * 2;
         std::size_t size =
             next < LargeSlabBytes && smallUsed + next <= smallBytes ? next : LargeSlabBytes;
         size = std::max(size,
                         RoundUp(bytes, size >= LargeSlabBytes ? LargeSlabBytes : PieceAlignment));
-        void* p = size >= LargeSlabBytes ? AllocateLargePageBlock(size)
-                                         : std::aligned_alloc(PieceAlignment, size);
-        if (p == nullptr) throw std::bad_alloc();
-        slabs.push_back({std::unique_ptr<std::byte, FreeSlab>(static_cast<std::byte*>(p)), size});
+        slabs.reserve(slabs.size() + 1);
+        void* p = AllocatePooledBlock(size);
+        slabs.push_back(
+            {std::unique_ptr<std::byte, FreeSlab>(static_cast<std::byte*>(p), FreeSlab{size}),
+             size});
         if (size < LargeSlabBytes) smallUsed += size;
         used = 0;
     }

@@ -10,7 +10,7 @@
 #include <mutex>
 #include <vector>
 
-#include "engine/large_page_block.h"
+#include "engine/large_page_pool.h"
 
 namespace Lnt4Lib {
 
@@ -36,6 +36,7 @@ public:
 
 private:
     struct FreeSlab {
+        std::size_t bytes = 0;  // as asked for
         void operator()(std::byte* p) const;
     };
     struct Slab {

@@ -10,38 +10,19 @@
 #include <type_traits>
 #include <vector>
 
-#include "engine/large_page_block.h"
+#include "engine/large_page_pool.h"
 
 namespace Lnt4Lib {
 
-inline void* AllocateUnfilledBlock(std::size_t bytes) {
-    if (bytes < LargePageBytes) return std::allocator<unsigned char>().allocate(bytes);
-    return AllocateLargePageBlock(bytes);
-}
-
-// bytes: the size the block was asked for.
-inline void FreeUnfilledBlock(void* p, std::size_t bytes) {
-    if (bytes < LargePageBytes)
-        std::allocator<unsigned char>().deallocate(static_cast<unsigned char*>(p), bytes);
-    else
-        FreeLargePageBlock(p);
-}
-
 // A vector allocator whose value-initialising resize leaves plain values unset, so the
 // threads that fill a fresh list touch its pages first instead of one thread zero-filling
-// it, and a big list gets large pages.
+// it, and a list of a few hundred bytes or more lies on large pages (see PooledAllocator).
 template <class T>
-struct UnfilledAllocator {
-    static_assert(alignof(T) <= alignof(std::max_align_t));
+struct UnfilledAllocator : PooledAllocator<T> {
     using value_type = T;
     UnfilledAllocator() = default;
     template <class U>
     UnfilledAllocator(const UnfilledAllocator<U>&) {}
-    T* allocate(std::size_t n) {
-        if (n > std::size_t(-1) / sizeof(T)) throw std::bad_array_new_length();
-        return static_cast<T*>(AllocateUnfilledBlock(n * sizeof(T)));
-    }
-    void deallocate(T* p, std::size_t n) { FreeUnfilledBlock(p, n * sizeof(T)); }
     // Only value-initialisation comes here (copies and other constructions take the standard
     // way): plain values, trivially copied and destroyed, begin their lifetime with the
     // storage; anything else is value-initialised as usual.
@@ -49,10 +30,6 @@ struct UnfilledAllocator {
     void construct(U* p) {
         if constexpr (!std::is_trivially_copyable_v<U> || !std::is_trivially_destructible_v<U>)
             ::new (static_cast<void*>(p)) U();
-    }
-    template <class U>
-    bool operator==(const UnfilledAllocator<U>&) const {
-        return true;
     }
 };
 
@@ -86,7 +63,7 @@ public:
 // An array sized without filling: its writers construct every element in place, so a large
 // one is not written twice, and fresh pages are first touched by the threads that fill it.
 // Resizing keeps the storage when it is large enough.
-// A large one gets large pages, as an UnfilledList does.
+// Its storage lies on large pages, as an UnfilledList's does.
 template <typename T>
 class UnfilledArray {
     static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
@@ -100,7 +77,7 @@ public:
             capacity = 0;
             count = 0;
             const std::size_t bytes = n * sizeof(Slot);
-            storage = Storage(static_cast<Slot*>(AllocateUnfilledBlock(bytes)), BlockFree{bytes});
+            storage = Storage(static_cast<Slot*>(AllocatePooledBlock(bytes)), BlockFree{bytes});
             capacity = n;
         }
         count = n;
@@ -137,7 +114,7 @@ private:
     };
     struct BlockFree {
         std::size_t bytes = 0;
-        void operator()(Slot* p) const { FreeUnfilledBlock(p, bytes); }
+        void operator()(Slot* p) const { FreePooledBlock(p, bytes); }
     };
     using Storage = std::unique_ptr<Slot[], BlockFree>;
     Storage storage;

@@ -65,23 +65,24 @@ TEST(SlabArena, PiecesAreAlignedAndDisjoint) {
     EXPECT_EQ(Address(arena.Take(Large)) % Large, 0u);  // a slab of its own, page aligned
 }
 
-// Only whole large-page slabs are worth the advice, and the advice set is the one used.
-TEST(SlabArena, AdvisesLargePagesOnLargeSlabsOnly) {
+// A large slab is advised as a whole, with the advice set at the time; small slabs are cut
+// from the shared pool, whose pages were advised when it made them.
+TEST(SlabArena, AdvisesItsLargeSlabs) {
     using Calls = LargePageAdviceRecorder;
     {
         LargePageAdviceRecorder recorder;
         SlabArena arena;
         arena.Take(Small);
         arena.Take(2 * Small);
-        EXPECT_TRUE(Calls::calls.empty());
+        const std::size_t before = Calls::calls.size();
         const void* large = arena.Take(Small);
-        ASSERT_EQ(Calls::calls.size(), 1u);
-        EXPECT_EQ(Calls::calls[0].p, large);
-        EXPECT_EQ(Calls::calls[0].bytes, Large);
+        ASSERT_EQ(Calls::calls.size(), before + 1);
+        EXPECT_EQ(Calls::calls.back().p, large);
+        EXPECT_EQ(Calls::calls.back().bytes, Large);
         SetLargePageAdvice(nullptr);
         SlabArena other;
         other.Take(Large);
-        EXPECT_EQ(Calls::calls.size(), 1u);
+        EXPECT_EQ(Calls::calls.size(), before + 1);
     }
 }
 

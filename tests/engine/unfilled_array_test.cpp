@@ -47,9 +47,11 @@ TEST(UnfilledList, TradesWithPlainVectors) {
     EXPECT_EQ(back, (std::vector<Point3>{{9, 9, 9}}));
 }
 
+// A list smaller than the pool's blocks stays on the free store; one of a large page or
+// more gets large pages of its own.
 TEST(UnfilledList, OnlyLargeBlocksAreAlignedAndAdvised) {
     LargePageAdviceRecorder recorder;
-    UnfilledList<std::uint8_t> small(1000);
+    UnfilledList<std::uint8_t> small(LargePagePool::SmallestBytes - 1);
     EXPECT_TRUE(LargePageAdviceRecorder::calls.empty());
 
     UnfilledList<Point3> large(LargePageBytes / sizeof(Point3) + 1);
