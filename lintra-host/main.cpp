@@ -967,6 +967,9 @@ int DrawViewportToFile(const Options& options) {
     std::unique_ptr<Bitmap> image;
     {
         LoadedPlugin plugin(std::move(library));
+        // Drawings of the render frame (a switch point's frame) take the picture's shape.
+        host::SetRendImageAspect(static_cast<float>(options.width) /
+                                 static_cast<float>(options.height));
         bool ownEffects = false;
         if (int status = BuildWholeScene(options, t, ownEffects); status != 0) return status;
         if (!options.edit.empty() && !lintrahost::EditPluginModifier(options.edit, module, error)) {

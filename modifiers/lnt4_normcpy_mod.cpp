@@ -6,7 +6,6 @@
 #include "frame/language.h"
 #include "frame/open_rollout.h"
 #include "host/core/interface.h"
-#include "host/gdi/gdi_types.h"
 #include "host/pb2/auto_rollouts.h"
 #include "host/pb2/iparam_block2.h"
 #include "host/pb2/param_block_desc2.h"
@@ -157,11 +156,6 @@ std::vector<host::NormalSegment> MapChannelSegmentsOf(Object* obj, int channel, 
     if (auto* poly = dynamic_cast<PolyObject*>(obj))
         return MapChannelNormalSegments(poly->GetMesh(), channel, length);
     return {};
-}
-
-Point3 InterfaceColor(int id) {
-    const COLORREF c = GetColorManager()->GetColor(id);
-    return Point3(GetRValue(c) / 255.0f, GetGValue(c) / 255.0f, GetBValue(c) / 255.0f);
 }
 
 }  // namespace
@@ -426,7 +420,7 @@ int Lnt4NormcpyMod::Display(TimeValue t, INode* node, ViewExp* vpt, int /*flags*
             spec.Display(gw);
         });
     if (data->showMapChannel) {
-        gw->setColor(LINE_COLOR, InterfaceColor(MapChannelNormalColorId));
+        gw->setColor(LINE_COLOR, GetUIColor(MapChannelNormalColorId));
         for (const host::NormalSegment& s :
              MapChannelSegmentsOf(os.obj, block->GetInt(normcpy_mapchChannel, t), length)) {
             Point3 ends[2] = {s.from, s.to};

@@ -59,6 +59,9 @@ private:
     void Clear();  // back to the type's empty value, keeping the kind
 
     union Payload {
+        // First, so that {} zeroes all of it: {} sets only a union's first member, and an
+        // int would leave the upper half of a pointer as whatever the memory held.
+        std::uint64_t words[2];
         int i;
         float f;
         float p[3];
@@ -67,6 +70,7 @@ private:
         std::wstring* s;       // owned; null for an empty text
         Tab<PB2Value>* table;  // owned
     } u{};
+    static_assert(sizeof(Payload) == sizeof(Payload::words));
     Kind kind;
     std::uint8_t count = 1;  // entries of a single value: 0 or 1
 };

@@ -23,6 +23,8 @@ void ForEditedModifiers(INode* node, Draw draw) {
 
 void DrawViewport(ViewExp& vpt, TimeValue t) {
     WalkNodes(SceneRoot(), [&](INode* node) {
+        // A hidden node shows nothing, not even its edited modifiers' gizmos.
+        if (node->IsNodeHidden()) return;
         if (Object* obj = node->EvalWorldState(t).obj) obj->Display(t, node, &vpt, 0);
         ForEditedModifiers(
             node, [&](Modifier& mod, ModContext* mc) { mod.Display(t, node, &vpt, 0, mc); });

@@ -1,5 +1,5 @@
 #pragma once
-// The host's drawing of the scene into a viewport: every node's evaluated object draws
+// The host's drawing of the scene into a viewport: every shown node's evaluated object draws
 // itself, then each modifier that the command panel edits draws over its node (how an
 // edited modifier shows its gizmo or path), and the same parts make up a node's box.
 
@@ -11,7 +11,7 @@ class ViewExp;
 
 namespace host {
 
-// Draws every node of the scene at t into the viewport's graphics window.
+// Draws every node of the scene at t, hidden ones aside, into the viewport's graphics window.
 void DrawViewport(ViewExp& vpt, TimeValue t);
 // What the node shows at t, in world space: its object's box extended by its edited
 // modifiers; empty for a null node.

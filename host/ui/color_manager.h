@@ -3,11 +3,11 @@
 // drawing code gives the same pixels on every machine; tests may override single ids.
 //
 // Defaults (Windows colour values, RGB(r, g, b)):
-//   0   background           RGB(68, 68, 68)
+//   0   drawing              RGB(230, 230, 230)
 //   1   text                 RGB(220, 220, 220)
 //   36  highlighted text     RGB(255, 255, 255)
 //   41  item highlight       RGB(86, 128, 180)
-//   90  disabled text        RGB(128, 128, 128)
+//   90  selected drawing     RGB(255, 200, 40)
 //   112 window               RGB(40, 40, 40)
 //   116 shadow               RGB(30, 30, 30)
 //   117 highlight            RGB(100, 100, 100)

@@ -78,4 +78,19 @@ TEST(DrawViewport, EditedModifiersDrawOverTheirNode) {
     host::ResetScene();
 }
 
+// A hidden node shows nothing in a viewport: neither its object nor its edited modifiers.
+TEST(DrawViewport, HiddenNodesDrawNothing) {
+    INode* node = host::CreateNode(L"Box");
+    node->SetObjectRef(CreateNewTriObject());  // the node owns it
+    auto* marker = new MarkerModifier();       // the node's stack owns it
+    ASSERT_TRUE(host::AddModifier(node, marker));
+    marker->SetAFlag(A_MOD_BEING_EDITED);
+    node->Hide(true);
+    ViewExp view;
+    host::DrawViewport(view, 0);
+    EXPECT_TRUE(view.getGW()->DrawnPolylines().empty());
+    EXPECT_EQ(marker->seenContext, nullptr);
+    host::ResetScene();
+}
+
 }  // namespace
