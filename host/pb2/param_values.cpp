@@ -25,6 +25,9 @@ ParamValues::ParamValues(const ParamDef& def) {
     } else {
         kind = Kind::None;
     }
+    // `u{}` set only the union's first member: the pointer and point members start with
+    // whatever bytes the memory held.
+    if (kind != Kind::Table) Empty();
 }
 
 ParamValues::ParamValues(ParamValues&& o) noexcept : u(o.u), kind(o.kind), count(o.count) {
@@ -42,9 +45,34 @@ void ParamValues::Check(int i) const {
     if (i < 0 || i >= count) throw MaxSDKTabOutOfRange();
 }
 
+void ParamValues::Empty() {
+    switch (kind) {
+        case Kind::Int:
+            u.i = 0;
+            break;
+        case Kind::Float:
+            u.f = 0.0f;
+            break;
+        case Kind::Point:
+            u.p[0] = u.p[1] = u.p[2] = 0.0f;
+            break;
+        case Kind::Text:
+            u.s = nullptr;
+            break;
+        case Kind::Ref:
+            u.r = nullptr;
+            break;
+        case Kind::Bitmap:
+            u.bm = nullptr;
+            break;
+        default:
+            break;
+    }
+}
+
 void ParamValues::Clear() {
     if (kind == Kind::Text) delete u.s;
-    u = {};
+    Empty();
 }
 
 PB2Value ParamValues::Get(int i) const {

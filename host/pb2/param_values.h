@@ -56,6 +56,7 @@ private:
     enum class Kind : std::uint8_t { None, Int, Float, Point, Text, Ref, Bitmap, Table };
 
     void Check(int i) const;
+    void Empty();  // sets the kind's member to its empty value, freeing nothing
     void Clear();  // back to the type's empty value, keeping the kind
 
     union Payload {
