@@ -4,8 +4,10 @@
 // and frame cost more than the last rows of a small frame, and fresh threads start on cold
 // stacks and caches.
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -21,10 +23,11 @@ public:
     ~WorkerPool();
 
     // Calls job(worker) for worker 0 .. count-1, each on its own pool thread (the pool
-    // grows to count threads), and returns when every call has returned. job must not
-    // throw. meanwhile, when given, runs on the calling thread once the workers have their
-    // job (the host reports progress there). One run at a time: a run asked for while
-    // another is going (a sub-render from inside a job) gets threads of its own.
+    // grows to count threads), and returns when every call has returned. meanwhile, when
+    // given, runs on the calling thread once the workers have their job (the host reports
+    // progress there). The first exception of a job or of meanwhile is rethrown to the
+    // caller once every call has returned. One run at a time: a run asked for while another
+    // is going (a sub-render from inside a job or from meanwhile) gets threads of its own.
     void Run(int count, const std::function<void(int)>& job,
              const std::function<void()>& meanwhile = {});
 
@@ -33,9 +36,11 @@ public:
 
 private:
     void Loop(int worker);
+    void RunOnOwnThreads(int count, const std::function<void(int)>& job,
+                         const std::function<void()>& meanwhile);
 
-    std::mutex runMutex;       // held by the run in progress
-    mutable std::mutex mutex;  // guards everything below
+    std::atomic<bool> busy{false};  // a run is in progress on the pool's threads
+    mutable std::mutex mutex;       // guards everything below
     std::condition_variable wake;
     std::condition_variable done;
     std::vector<std::thread> threads;
@@ -43,6 +48,7 @@ private:
     int wanted = 0;                // workers taking part in the current run
     int running = 0;               // of those, still in the job
     std::uint64_t generation = 0;  // one more per run
+    std::exception_ptr failure;    // the current run's first
     bool stopping = false;
     std::int64_t started = 0;
 };

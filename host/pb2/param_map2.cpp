@@ -592,6 +592,9 @@ bool ParamMap2::HandleControl(UINT message, WPARAM wParam, LPARAM lParam) {
                 if (host::ActivePickMode() == &nodePick && nodePick.param == d.id) {
                     EndNodePick();
                 } else {
+                    // Picking for another button of this map: the mode ends for the first
+                    // (releasing its button) before it starts again for this one.
+                    EndNodePick();
                     nodePick.param = d.id;
                     GetCOREInterface()->SetPickMode(&nodePick);
                 }

@@ -2,7 +2,7 @@
 // A parameter's entries inside a block: a table's in a Tab of its own, a single value's in
 // place. Objects are made of many blocks of mostly single values (a line set has more than a
 // hundred with its brushes), so a single value keeps only what its type stores: a number, a
-// point or a pointer, in sixteen bytes with its kind; a text is held out of line and only
+// point or a pointer, in 24 bytes with its kind; a text is held out of line and only
 // when not empty. A single value answers as a table of one entry; while a splice replaces
 // it, it has none for a moment. Entries are read and written as whole PB2Values holding
 // only their type's field. Not for plug-in code.

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <set>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -46,6 +48,35 @@ TEST(WorkerPool, MeanwhileAndNestedRuns) {
     EXPECT_EQ(inner.load(), 3);
     EXPECT_TRUE(meanwhileRan.load());
     EXPECT_EQ(pool.ThreadsStarted(), 2);
+}
+
+// A failure in the caller's work or in a job reaches the caller only once every worker has
+// returned (the job and what it uses live on the caller's stack), and leaves the pool usable;
+// so does a run started from the caller's work while the pool is busy.
+TEST(WorkerPool, FailuresWaitForTheWorkersAndKeepThePool) {
+    host::WorkerPool pool;
+    for (bool fromJob : {false, true}) {
+        SCOPED_TRACE(fromJob ? "job" : "meanwhile");
+        std::atomic<int> finished{0};
+        const auto job = [&](int worker) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            finished.fetch_add(1);
+            if (fromJob && worker == 1) throw std::runtime_error("job");
+        };
+        const auto meanwhile = [&] {
+            if (!fromJob) throw std::runtime_error("meanwhile");
+        };
+        EXPECT_THROW(pool.Run(3, job, meanwhile), std::runtime_error);
+        EXPECT_EQ(finished.load(), 3);
+    }
+    std::atomic<int> calls{0};
+    std::atomic<int> nested{0};
+    pool.Run(
+        2, [&](int) { calls.fetch_add(1); },
+        [&] { pool.Run(2, [&](int) { nested.fetch_add(1); }); });
+    EXPECT_EQ(calls.load(), 2);
+    EXPECT_EQ(nested.load(), 2);
+    EXPECT_EQ(pool.ThreadsStarted(), 3);
 }
 
 }  // namespace

@@ -45,6 +45,7 @@ enum : ParamID {
     pUiOpen,
     pUiSave,
     pUiNode,
+    pUiTarget,
 };
 
 constexpr WORD RolloutDialog = 300;
@@ -177,6 +178,9 @@ protected:
                    .type = TYPE_INODE,
                    .ui = {.control = ParamControl::NodePickButton, .ids = {1013}},
                    .validator = &nodeValidator},
+                  {.id = pUiTarget,
+                   .type = TYPE_INODE,
+                   .ui = {.control = ParamControl::NodePickButton, .ids = {1014}}},
               }),
           otherDesc({.id = 1, .internalName = L"other"}, {{.id = pUiOther, .type = TYPE_INT}}) {}
 
@@ -367,6 +371,29 @@ TEST_F(ParamMap, NodePickButtonTakesAnOfferedNodeInOneStep) {
     ASSERT_NE(host::ActivePickMode(), nullptr);
     DestroyCPParamMap2(map);
     EXPECT_EQ(host::ActivePickMode(), nullptr);
+    host::ClearUndo();
+    host::ResetScene();
+}
+
+// Clicking a second node pick button of the rollout while the first picks moves the pick to
+// the second: only its button shows pressed, and the picked node goes to its parameter.
+TEST_F(ParamMap, SecondNodePickButtonTakesThePickOver) {
+    IParamMap2* map = MakeRollout();
+    HWND first = Item(map, 1013);
+    HWND second = Item(map, 1014);
+    INode* taken = host::CreateNode(L"Taken");
+    ASSERT_TRUE(host::ClickCustButton(first));
+    ASSERT_TRUE(host::ClickCustButton(second));
+    ASSERT_NE(host::ActivePickMode(), nullptr);
+    EXPECT_FALSE(GetICustButton(first)->IsChecked());
+    EXPECT_TRUE(GetICustButton(second)->IsChecked());
+    EXPECT_TRUE(host::ScriptViewportClick(taken));
+    EXPECT_EQ(host::ActivePickMode(), nullptr);
+    EXPECT_FALSE(GetICustButton(first)->IsChecked());
+    EXPECT_FALSE(GetICustButton(second)->IsChecked());
+    EXPECT_EQ(block->GetINode(pUiNode), nullptr);
+    EXPECT_EQ(block->GetINode(pUiTarget), taken);
+    DestroyCPParamMap2(map);
     host::ClearUndo();
     host::ResetScene();
 }
