@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
+#include <new>
 #include <unordered_map>
 #include <utility>
 
@@ -39,6 +41,10 @@ struct IParamBlock2::Rare {
     std::unique_ptr<EntryIndex> entryIndex;
     std::vector<KeyMark> keyMarks;  // keys set while animating
 };
+
+// Where the parameters start in a block's allocation.
+constexpr std::size_t ParamsOffset = (sizeof(IParamBlock2) + alignof(IParamBlock2::Param) - 1) /
+                                     alignof(IParamBlock2::Param) * alignof(IParamBlock2::Param);
 
 IParamBlock2::Rare& IParamBlock2::Extra() {
     if (!rare) rare = std::make_unique<Rare>();
@@ -370,27 +376,51 @@ private:
 IParamBlock2::IParamBlock2(ParamBlockDesc2* d, ReferenceMaker* o) : desc(d), owner(nullptr) {
     SetOwner(o);
     const int n = desc ? desc->Count() : 0;
-    params.reserve(static_cast<std::size_t>(n));
-    for (int k = 0; k < n; ++k) {
-        ParamDef* def = desc->GetParamDefByIndex(k);
-        Param& p = params.emplace_back(Param{ParamValues(*def)});
-        const int entries = IsTable(*def) ? std::max(0, def->tableSize) : 1;
-        p.values.SetCount(entries);
-        // Object defaults are none: a new block references nothing.
-        PB2Value d = Normalized(*def, def->def);
-        d.r = nullptr;
-        for (int e = 0; e < entries; ++e)
-            p.values.Set(e, d);
+    params = {reinterpret_cast<Param*>(reinterpret_cast<char*>(this) + ParamsOffset), 0};
+    try {
+        for (int k = 0; k < n; ++k) {
+            ParamDef* def = desc->GetParamDefByIndex(k);
+            Param& p = *new (params.data() + k) Param{ParamValues(*def)};
+            params = {params.data(), static_cast<std::size_t>(k) + 1};
+            const int entries = IsTable(*def) ? std::max(0, def->tableSize) : 1;
+            p.values.SetCount(entries);
+            // Object defaults are none: a new block references nothing.
+            PB2Value d = Normalized(*def, def->def);
+            d.r = nullptr;
+            for (int e = 0; e < entries; ++e)
+                p.values.Set(e, d);
+        }
+    } catch (...) {
+        // The destructor does not run for a block that failed to be made.
+        std::destroy(params.rbegin(), params.rend());
+        throw;
     }
 }
 
 IParamBlock2::~IParamBlock2() {
     host::pb2_internal::BlockDeleted(this);
+    std::destroy(params.rbegin(), params.rend());
+}
+
+void* IParamBlock2::operator new(std::size_t /*size: the class is final*/, int paramCount) {
+    const std::size_t bytes =
+        ParamsOffset + static_cast<std::size_t>(std::max(0, paramCount)) * sizeof(Param);
+    if (void* p = std::malloc(bytes)) return p;
+    throw std::bad_alloc();
+}
+
+void IParamBlock2::operator delete(void* p) {
+    std::free(p);
+}
+
+void IParamBlock2::operator delete(void* p, int /*paramCount*/) {
+    std::free(p);
 }
 
 IParamBlock2* CreateParameterBlock2(ParamBlockDesc2* desc, ReferenceMaker* owner) {
     if (!desc) return nullptr;
-    return new IParamBlock2(desc, owner);  // deleted by the host through DeleteThis
+    // Deleted by the host through DeleteThis.
+    return new (desc->Count()) IParamBlock2(desc, owner);
 }
 
 BlockID IParamBlock2::ID() const {

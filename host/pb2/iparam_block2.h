@@ -24,6 +24,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <span>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -44,11 +45,12 @@ struct ParamDef;
 
 constexpr Class_ID ParamBlock2ClassID{PARAMETER_BLOCK2_CLASS_ID, 0};
 
-class IParamBlock2 : public ReferenceTarget {
+class IParamBlock2 final : public ReferenceTarget {
 public:
-    // Use CreateParameterBlock2; the host deletes blocks through DeleteThis.
-    IParamBlock2(ParamBlockDesc2* desc, ReferenceMaker* owner);
+    // Made only by CreateParameterBlock2 (the parameters live in the block's own
+    // allocation); the host deletes blocks through DeleteThis.
     ~IParamBlock2() override;
+    static void operator delete(void* p);
 
     ParamBlockDesc2* GetDesc() const { return desc; }
     // The descriptor, as the host hands it out to be released again (nothing to release).
@@ -224,6 +226,13 @@ public:
     struct Param;  // one parameter's storage
 
 private:
+    IParamBlock2(ParamBlockDesc2* desc, ReferenceMaker* owner);
+    // The block and its parameters in one allocation: a scene has hundreds of thousands of
+    // blocks, and a separate array cost each an allocation.
+    static void* operator new(std::size_t size, int paramCount);
+    static void operator delete(void* p, int paramCount);
+    friend IParamBlock2* CreateParameterBlock2(ParamBlockDesc2* desc, ReferenceMaker* owner);
+
     template <class T>
     static std::vector<ReferenceTarget*> ToRefs(int n, T* const* values) {
         std::vector<ReferenceTarget*> out(n > 0 && values ? static_cast<std::size_t>(n) : 0);
@@ -240,7 +249,7 @@ private:
     ParamBlockDesc2* desc;
     ReferenceMaker* owner;
     std::weak_ptr<int> ownerToken;  // expires with the owner
-    std::vector<Param> params;      // in declaration order
+    std::span<Param> params;        // in declaration order, just after the block
     struct KeyMark {
         ParamID id;
         TimeValue t;

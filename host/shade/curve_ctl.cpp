@@ -323,7 +323,7 @@ ReferenceTarget* ICurve::Clone(RemapDir& remap) {
 // ---- the control ----
 
 ICurveCtl::~ICurveCtl() {
-    if (IsWindow(window)) DestroyWindow(window);
+    if (view && IsWindow(view->window)) DestroyWindow(view->window);
     SuspendAll suspend(TRUE, FALSE);
     DeleteAllRefs();
 }
@@ -406,27 +406,31 @@ void ICurveCtl::SetActive(BOOL on) {
 }
 
 void ICurveCtl::SetCustomParentWnd(HWND parent) {
-    customParent = parent;
-    if (IsWindow(window)) DestroyWindow(window);
-    window = nullptr;
+    ViewState& v = View();
+    v.customParent = parent;
+    if (IsWindow(v.window)) DestroyWindow(v.window);
+    v.window = nullptr;
     if (!IsWindow(parent)) return;
     RegisterCurveWindowClass();
     RECT r;
     GetClientRect(parent, &r);
-    window = CreateWindowExW(0, L"CurveControlWindow", L"", WS_CHILD | WS_VISIBLE, 0, 0,
-                             r.right - r.left, r.bottom - r.top, parent, nullptr, nullptr, nullptr);
+    v.window =
+        CreateWindowExW(0, L"CurveControlWindow", L"", WS_CHILD | WS_VISIBLE, 0, 0,
+                        r.right - r.left, r.bottom - r.top, parent, nullptr, nullptr, nullptr);
 }
 
 HWND ICurveCtl::GetHWND() const {
-    return IsWindow(window) ? window : nullptr;
+    return view && IsWindow(view->window) ? view->window : nullptr;
 }
 
 void ICurveCtl::GetZoomValues(float* h, float* v) const {
+    const Point2 zoom = view ? view->zoom : ViewState{}.zoom;
     if (h) *h = zoom.x;
     if (v) *v = zoom.y;
 }
 
 void ICurveCtl::GetScrollValues(int* h, int* v) const {
+    const Point2 scroll = view ? view->scroll : ViewState{}.scroll;
     if (h) *h = static_cast<int>(scroll.x);
     if (v) *v = static_cast<int>(scroll.y);
 }
@@ -448,8 +452,10 @@ ReferenceTarget* ICurveCtl::Clone(RemapDir& remap) {
     c->displayMode = displayMode;
     c->resourceMaker = resourceMaker;
     c->active = active;
-    c->zoom = zoom;
-    c->scroll = scroll;
+    if (view) {
+        c->View().zoom = view->zoom;
+        c->View().scroll = view->scroll;
+    }
     {
         SuspendAll suspend(TRUE, FALSE);
         for (ICurve* curve : curves) {

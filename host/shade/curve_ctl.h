@@ -17,6 +17,7 @@
 // control's owners) of every change it is asked to notify.
 
 #include <atomic>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -169,15 +170,17 @@ public:
 
     // The window side (see the top): where notifications go, the window shown in, zoom and
     // scroll of the view, and a redraw request.
-    void SetMessageSink(HWND sink) { messageSink = sink; }
-    HWND GetMessageSink() const { return messageSink; }
+    void SetMessageSink(HWND sink) { View().messageSink = sink; }
+    HWND GetMessageSink() const { return view ? view->messageSink : nullptr; }
     void SetCustomParentWnd(HWND parent);
-    HWND GetCustomParentWnd() const { return customParent; }
+    HWND GetCustomParentWnd() const { return view ? view->customParent : nullptr; }
     // The curve window inside the custom parent, or null while there is none.
     HWND GetHWND() const;
-    void SetZoomValues(float h, float v) { zoom = {h, v}; }
+    void SetZoomValues(float h, float v) { View().zoom = {h, v}; }
     void GetZoomValues(float* h, float* v) const;
-    void SetScrollValues(int h, int v) { scroll = {static_cast<float>(h), static_cast<float>(v)}; }
+    void SetScrollValues(int h, int v) {
+        View().scroll = {static_cast<float>(h), static_cast<float>(v)};
+    }
     void GetScrollValues(int* h, int* v) const;
     void Redraw() { ++redraws; }
     int RedrawCount() const { return redraws; }
@@ -207,11 +210,20 @@ private:
     BitArray displayMode;
     ReferenceMaker* resourceMaker = nullptr;
     bool active = true;
-    HWND messageSink = nullptr;
-    HWND customParent = nullptr;
-    HWND window = nullptr;  // the curve window in customParent
-    Point2 zoom{1.0f, 1.0f};
-    Point2 scroll{0.0f, 0.0f};
+    // The window side, made when first set: a scene has thousands of controls that are
+    // never shown.
+    struct ViewState {
+        HWND messageSink = nullptr;
+        HWND customParent = nullptr;
+        HWND window = nullptr;  // the curve window in customParent
+        Point2 zoom{1.0f, 1.0f};
+        Point2 scroll{0.0f, 0.0f};
+    };
+    ViewState& View() {
+        if (!view) view = std::make_unique<ViewState>();
+        return *view;
+    }
+    std::unique_ptr<ViewState> view;
     int redraws = 0;
 };
 

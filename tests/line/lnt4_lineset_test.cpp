@@ -500,7 +500,7 @@ TEST_F(LinesetTest, ALinesetWithItsBrushesCostsAboutAHundredKilobytes) {
     const std::size_t perLineset = (mallinfo2().uordblks - before) / Made;
     ASSERT_NE(made.back().get(), nullptr);
     EXPECT_EQ(made.back()->GetName(), L"New Lineset");
-    EXPECT_LE(perLineset, 128u * 1024u) << "heap bytes per line set";
+    EXPECT_LE(perLineset, 112u * 1024u) << "heap bytes per line set";
 }
 
 }  // namespace
