@@ -28,12 +28,12 @@
 #include "host/scene/viewport.h"
 #include "host/scenefile/chunk_io.h"
 #include "host/ui/color_manager.h"
+#include "modifiers/camera_path_display.h"
 #include "modifiers/lnt4_persp_cam_mod_dlg_proc.h"
 #include "modifiers/lnt4_persp_obj_mod.h"
 #include "modifiers/lnt4_persp_sw_point.h"
 #include "modifiers/lnt4_persp_sw_point_dlg_proc.h"
 #include "modifiers/modifier_edit.h"
-#include "modifiers/perspective_path_display.h"
 #include "modifiers/tri_or_poly_object.h"
 
 namespace {

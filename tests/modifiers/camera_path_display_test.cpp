@@ -1,4 +1,4 @@
-#include "modifiers/perspective_path_display.h"
+#include "modifiers/camera_path_display.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include "host/scene/viewport.h"
 #include "modifiers/switch_point_deformer.h"
 
-namespace perspective_path_display_test {
+namespace camera_path_display_test {
 namespace {
 
 constexpr float Aspect = 1.5f;
@@ -112,4 +112,4 @@ TEST(DrawPerspectivePath, LongCornerPathsAreDrawnInJoinedPieces) {
 }
 
 }  // namespace
-}  // namespace perspective_path_display_test
+}  // namespace camera_path_display_test

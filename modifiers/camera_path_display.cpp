@@ -1,4 +1,4 @@
-#include "modifiers/perspective_path_display.h"
+#include "modifiers/camera_path_display.h"
 
 #include <algorithm>
 #include <array>
