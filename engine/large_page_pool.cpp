@@ -1,5 +1,6 @@
 #include "engine/large_page_pool.h"
 
+#include <atomic>
 #include <bit>
 #include <cassert>
 #include <memory>
@@ -78,26 +79,68 @@ std::int64_t LargePagePool::ByteCount() const {
     return static_cast<std::int64_t>(((runs.size() - 1) * RunPages + runPagesCut) * LargePageBytes);
 }
 
+namespace {
+
+// The shared pool lives until the module's statics are destroyed and every block it handed
+// out has come back: a list in a static object may give its blocks back after the other
+// statics are gone, and a module that is unloaded must not leave its pages behind.
+std::atomic<LargePagePool*> sharedPool{nullptr};
+std::atomic<std::int64_t> sharedBlocksOut{0};
+std::atomic<bool> sharedRetired{false};
+
+void ReleaseSharedPool() {
+    delete sharedPool.exchange(nullptr);
+}
+
+struct SharedPoolRetirer {
+    ~SharedPoolRetirer() {
+        sharedRetired = true;
+        if (sharedBlocksOut.load() == 0) ReleaseSharedPool();
+    }
+};
+
+LargePagePool* LiveSharedPool() {
+    static const bool made = [] {
+        sharedPool = new LargePagePool;
+        static SharedPoolRetirer retirer;  // destroyed before statics made earlier
+        return true;
+    }();
+    (void)made;
+    return sharedPool.load();
+}
+
+}  // namespace
+
 LargePagePool& SharedLargePagePool() {
-    // Never destroyed: lists in static objects may give their blocks back after the
-    // module's other statics are gone.
-    static LargePagePool* const pool = new LargePagePool;
-    return *pool;
+    return *LiveSharedPool();
 }
 
 void* AllocatePooledBlock(std::size_t bytes) {
     if (bytes < LargePagePool::SmallestBytes) return ::operator new(bytes);
-    if (bytes < LargePageBytes) return SharedLargePagePool().Take(bytes);
-    return AllocateLargePageBlock(bytes);
+    if (bytes >= LargePageBytes) return AllocateLargePageBlock(bytes);
+    LargePagePool* pool = LiveSharedPool();
+    // Once released (only while the module goes away), blocks come from the free store.
+    if (!pool) return ::operator new(bytes);
+    sharedBlocksOut.fetch_add(1);
+    try {
+        return pool->Take(bytes);
+    } catch (...) {
+        sharedBlocksOut.fetch_sub(1);
+        throw;
+    }
 }
 
 void FreePooledBlock(void* p, std::size_t bytes) noexcept {
-    if (bytes < LargePagePool::SmallestBytes)
+    if (bytes < LargePagePool::SmallestBytes) {
         ::operator delete(p);
-    else if (bytes < LargePageBytes)
-        SharedLargePagePool().Give(p, bytes);
-    else
+    } else if (bytes >= LargePageBytes) {
         FreeLargePageBlock(p);
+    } else if (LargePagePool* pool = sharedPool.load()) {
+        pool->Give(p, bytes);
+        if (sharedBlocksOut.fetch_sub(1) == 1 && sharedRetired.load()) ReleaseSharedPool();
+    } else {
+        ::operator delete(p);  // taken after the pool was released
+    }
 }
 
 }  // namespace Lnt4Lib

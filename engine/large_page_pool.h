@@ -67,7 +67,8 @@ private:
 
 static_assert((LargePagePool::SmallestBytes << 13) == LargePageBytes);
 
-// The pool the engine's lists share; it lives as long as the module.
+// The pool the engine's lists share; it lives until the module goes away and its last
+// block has come back.
 LargePagePool& SharedLargePagePool();
 
 // A block of `bytes` for a list: small ones from the free store, up to a large page from
