@@ -441,6 +441,14 @@ std::filesystem::path PluginPath(const std::filesystem::path& plugin) {
     return ec ? plugin : path;
 }
 
+// The options' plug-in module, or null after saying on stderr why it cannot be loaded.
+std::unique_ptr<host::PluginLibrary> LoadPluginOrSayWhy(const Options& options) {
+    std::string error;
+    auto library = host::PluginLibrary::Load(PluginPath(options.plugin), error);
+    if (!library) std::fprintf(stderr, "lintra-host: %s\n", error.c_str());
+    return library;
+}
+
 // Every class's stored data, or one class's by its internal name; status 2 when the module
 // has no class of that name.
 int PrintParams(host::PluginLibrary& library, const std::string& className) {
@@ -471,14 +479,10 @@ int PrintParams(host::PluginLibrary& library, const std::string& className) {
 }
 
 int RunInfo(const Options& options) {
-    std::string error;
     // As in the host, plug-ins load before its menu bar exists, and start-up follows.
     host::SetMenuBarReady(false);
-    auto library = host::PluginLibrary::Load(PluginPath(options.plugin), error);
-    if (!library) {
-        std::fprintf(stderr, "lintra-host: %s\n", error.c_str());
-        return 1;
-    }
+    auto library = LoadPluginOrSayWhy(options);
+    if (!library) return 1;
     host::SimulateStartup();
     if (options.params) return PrintParams(*library, options.paramsClass);
     std::printf("description: %s\n", Text(library->Exports().LibDescription()).c_str());
@@ -848,11 +852,8 @@ int RenderToFile(const Options& options) {
     std::error_code ec;
     host::SetCurrentFolder(std::filesystem::absolute(options.output, ec).parent_path());
     host::CaptureDebugOutput();
-    auto library = host::PluginLibrary::Load(PluginPath(options.plugin), error);
-    if (!library) {
-        std::fprintf(stderr, "lintra-host: %s\n", error.c_str());
-        return 1;
-    }
+    auto library = LoadPluginOrSayWhy(options);
+    if (!library) return 1;
     std::vector<ElementPicture> elementPictures;
     VectorFiles vectorFiles;
     std::vector<std::string> reports;
@@ -930,11 +931,8 @@ int SaveScene(const Options& options) {
     std::unique_ptr<lintrahost::PictureFile> file;
     if (int status = CreateOutputFile(options, outputs, file); status != 0) return status;
     std::string error;
-    auto library = host::PluginLibrary::Load(PluginPath(options.plugin), error);
-    if (!library) {
-        std::fprintf(stderr, "lintra-host: %s\n", error.c_str());
-        return 1;
-    }
+    auto library = LoadPluginOrSayWhy(options);
+    if (!library) return 1;
     LoadedPlugin plugin(std::move(library));
     bool ownEffects = false;
     if (int status = BuildWholeScene(options, 0, ownEffects); status != 0) return status;
@@ -957,11 +955,8 @@ int DrawViewportToFile(const Options& options) {
     std::unique_ptr<lintrahost::PictureFile> picture;
     if (int status = CreateOutputFile(options, outputs, picture); status != 0) return status;
     std::string error;
-    auto library = host::PluginLibrary::Load(PluginPath(options.plugin), error);
-    if (!library) {
-        std::fprintf(stderr, "lintra-host: %s\n", error.c_str());
-        return 1;
-    }
+    auto library = LoadPluginOrSayWhy(options);
+    if (!library) return 1;
     const host::PluginLibrary& module = *library;
     const TimeValue t = options.frame * GetTicksPerFrame();
     std::unique_ptr<Bitmap> image;
