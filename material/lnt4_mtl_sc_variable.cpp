@@ -2,7 +2,8 @@
 
 #include "host/shade/mtl.h"
 
-Lnt4LightDesc::Lnt4LightDesc(LightDesc* wrapped, float amount) : wrapped(wrapped), amount(amount) {
+Lnt4LightDesc::Lnt4LightDesc(LightDesc* wrapped, float amount, LightAnswers* answers, int index)
+    : wrapped(wrapped), amount(amount), answers(answers), index(index) {
     if (wrapped) {
         affectDiffuse = wrapped->affectDiffuse;
         affectSpecular = wrapped->affectSpecular;
@@ -14,7 +15,12 @@ Lnt4LightDesc::Lnt4LightDesc(LightDesc* wrapped, float amount) : wrapped(wrapped
 BOOL Lnt4LightDesc::Illuminate(ShadeContext& sc, Point3& normal, Color& color, Point3& dir,
                                float& dot_nl, float& diffuseCoef) {
     if (!wrapped) return FALSE;
+    const Point3 normalIn = normal;
+    const BOOL shadow = sc.shadow;
     const BOOL lit = wrapped->Illuminate(sc, normal, color, dir, dot_nl, diffuseCoef);
+    if (answers)
+        answers->Keep(index,
+                      {wrapped, normalIn, shadow, lit, normal, color, dir, dot_nl, diffuseCoef});
     color *= amount;
     return lit;
 }
@@ -31,7 +37,7 @@ BaseInterface* Lnt4LightDesc::GetInterface(Interface_ID id) {
     return wrapped ? wrapped->GetInterface(id) : nullptr;
 }
 
-Lnt4MtlSC_Variable::Lnt4MtlSC_Variable(ShadeContext& sc, float amount)
+Lnt4MtlSC_Variable::Lnt4MtlSC_Variable(ShadeContext& sc, float amount, LightAnswers* answers)
     : ForwardingShadeContext(sc) {
     ambientLight = Color((sc.ambientLight.r - 1.0f) * amount + 1.0f,
                          (sc.ambientLight.g - 1.0f) * amount + 1.0f,
@@ -41,10 +47,10 @@ Lnt4MtlSC_Variable::Lnt4MtlSC_Variable(ShadeContext& sc, float amount)
     for (int i = 0; i < count; ++i) {
         if (i < InlineLights) {
             new (inlineStorage + static_cast<std::size_t>(i) * sizeof(Lnt4LightDesc))
-                Lnt4LightDesc(sc.Light(i), amount);
+                Lnt4LightDesc(sc.Light(i), amount, answers, i);
             inlineCount = i + 1;
         } else {
-            moreLights.emplace_back(sc.Light(i), amount);
+            moreLights.emplace_back(sc.Light(i), amount, answers, i);
         }
     }
 }
@@ -60,8 +66,8 @@ LightDesc* Lnt4MtlSC_Variable::Light(int n) {
     return &moreLights[static_cast<std::size_t>(n - InlineLights)];
 }
 
-void ShadeWithVariable(Mtl& m, ShadeContext& sc, float s) {
-    Lnt4MtlSC_Variable proxy(sc, s);
+void ShadeWithVariable(Mtl& m, ShadeContext& sc, float s, LightAnswers* answers) {
+    Lnt4MtlSC_Variable proxy(sc, s, answers);
     m.Shade(proxy);
     // The output's copy never reaches past its element capacity.
     sc.out = proxy.out;

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <new>
+#include <type_traits>
 #include <vector>
 
 #include "host/shade/light_desc.h"
@@ -13,12 +14,62 @@
 
 class Mtl;
 
+// What a light answered for one normal and shadow switch, before any scaling. The toon
+// material lights a sample with the same lights and normal as its Basic Material, so it
+// takes these answers instead of asking every light (and casting its shadow ray) again.
+struct LightAnswer {
+    LightDesc* light = nullptr;  // the renderer's light; none: nothing was asked
+    Point3 normalIn;
+    BOOL shadow = FALSE;
+    BOOL lit = FALSE;
+    Point3 normalOut;
+    Color colour;
+    Point3 dir;
+    float dotNL = 0.0f;
+    float diffuseCoef = 0.0f;
+
+    // The answer for light l asked with normal n under sc's shadow switch, when it is this.
+    bool Answers(const LightDesc* l, const Point3& n, BOOL scShadow) const {
+        return light && light == l && normalIn == n && shadow == scShadow;
+    }
+};
+
+// The answers of a sample's first lights. Entries are made only when a light answers: a
+// list is made for every sample.
+class LightAnswers {
+public:
+    static constexpr int Capacity = 8;
+
+    LightAnswers() {}
+    LightAnswers(const LightAnswers&) = delete;
+    LightAnswers& operator=(const LightAnswers&) = delete;
+
+    // Light i's latest answer; lights beyond the capacity are not kept.
+    void Keep(int i, const LightAnswer& a) {
+        if (i < 0 || i >= Capacity) return;
+        new (&items[i]) LightAnswer(a);
+        answered |= 1u << i;
+    }
+    const LightAnswer* Find(int i, const LightDesc* l, const Point3& n, BOOL scShadow) const {
+        if (i < 0 || i >= Capacity || !(answered >> i & 1u)) return nullptr;
+        return items[i].Answers(l, n, scShadow) ? &items[i] : nullptr;
+    }
+
+private:
+    static_assert(std::is_trivially_destructible_v<LightAnswer>, "answers are dropped unrun");
+    union {
+        LightAnswer items[Capacity];
+    };
+    unsigned answered = 0;  // bit i: items[i] is made
+};
+
 // Light i of the wrapped context with its colour scaled by the amount. It only borrows
 // the renderer's light, which must never be deleted through it.
 class Lnt4LightDesc : public LightDesc {
 public:
     Lnt4LightDesc() = default;
-    Lnt4LightDesc(LightDesc* wrapped, float amount);
+    // With answers, each answer of the wrapped light is kept there as light index's.
+    Lnt4LightDesc(LightDesc* wrapped, float amount, LightAnswers* answers = nullptr, int index = 0);
 
     BOOL Illuminate(ShadeContext& sc, Point3& normal, Color& color, Point3& dir, float& dot_nl,
                     float& diffuseCoef) override;
@@ -29,12 +80,15 @@ public:
 private:
     LightDesc* wrapped = nullptr;  // may be null when the context had no light there
     float amount = 1.0f;
+    LightAnswers* answers = nullptr;
+    int index = 0;
 };
 
 class Lnt4MtlSC_Variable : public ForwardingShadeContext {
 public:
     // Copies sc's public state and output and wraps each of its lights; amount in [0, 1).
-    Lnt4MtlSC_Variable(ShadeContext& sc, float amount);
+    // With answers, what the lights answer is kept there.
+    Lnt4MtlSC_Variable(ShadeContext& sc, float amount, LightAnswers* answers = nullptr);
     Lnt4MtlSC_Variable(const Lnt4MtlSC_Variable&) = delete;
     Lnt4MtlSC_Variable& operator=(const Lnt4MtlSC_Variable&) = delete;
 
@@ -61,5 +115,5 @@ private:
 };
 
 // Shades m through a proxy of sc with amount s and copies the proxy's output back into
-// sc.out.
-void ShadeWithVariable(Mtl& m, ShadeContext& sc, float s);
+// sc.out. With answers, what sc's lights answered m is kept there.
+void ShadeWithVariable(Mtl& m, ShadeContext& sc, float s, LightAnswers* answers = nullptr);

@@ -10,6 +10,7 @@
 #include "host/shade/light_desc.h"
 #include "host/shade/shade_context.h"
 #include "material/lnt4_mtl_ex.h"
+#include "material/lnt4_mtl_sc_variable.h"
 #include "material/toon_color_math.h"
 #include "material/zw_polygon_ctrl.h"
 
@@ -110,7 +111,7 @@ bool updating = false;
 class LightStrengths {
 public:
     LightStrengths(ShadeContext& sc, Lnt4MtlEx* advanced) {
-        if (advanced && !sc.InMtlEditor() && advanced->Values().specificLightsEnable) {
+        if (advanced && advanced->Values().specificLightsEnable && !sc.InMtlEditor()) {
             advanced->BuildLightStrengthTable(sc);
             table = advanced;
         }
@@ -442,7 +443,7 @@ void Lnt4MtlShader::PostShade(ShadeContext& /*sc*/, IReshadeFragment* frag, int&
 }
 
 void IlluminateToonLights(Lnt4MtlShader& shader, ShadeContext& sc, IllumParams& ip,
-                          ToonLightResult& result) {
+                          ToonLightResult& result, const LightAnswers* known) {
     result.lightSum = 0.0f;
     const ToonChannels ch{ip.channels[4].r, ip.channels[5].r, ip.channels[6].r, ip.channels[7].r};
     const bool specularAllowed = ch.specularLevel > 0.0f;
@@ -462,7 +463,18 @@ void IlluminateToonLights(Lnt4MtlShader& shader, ShadeContext& sc, IllumParams& 
         Point3 dir;
         float nl = 0.0f, k = 0.0f;
         Point3 n = normal;
-        if (light->Illuminate(sc, n, c, dir, nl, k)) {
+        BOOL lit = FALSE;
+        if (const LightAnswer* a = known ? known->Find(i, light, n, sc.shadow) : nullptr) {
+            lit = a->lit;
+            n = a->normalOut;
+            c = a->colour;
+            dir = a->dir;
+            nl = a->dotNL;
+            k = a->diffuseCoef;
+        } else {
+            lit = light->Illuminate(sc, n, c, dir, nl, k);
+        }
+        if (lit) {
             c *= s;
             if (light->ambientOnly) {
                 ip.ambIllumOut += c;

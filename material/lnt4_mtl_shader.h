@@ -12,6 +12,7 @@
 
 class IParamBlock2;
 class Lnt4MtlEx;
+struct LightAnswers;
 
 class Lnt4MtlShaderClassDesc : public Lnt4ClassDesc {
 public:
@@ -157,9 +158,10 @@ private:
 
 // Accumulates every light of sc into ip's ambient, diffuse and specular outputs (the
 // caller clears them) and fills the result. Render threads call it concurrently; it
-// changes only sc's normal, and restores it.
+// changes only sc's normal, and restores it. A light whose answer for sc's normal is
+// known is not asked again.
 void IlluminateToonLights(Lnt4MtlShader& shader, ShadeContext& sc, IllumParams& ip,
-                          ToonLightResult& result);
+                          ToonLightResult& result, const LightAnswers* known = nullptr);
 
 // The ratio of shadowed to unshadowed diffuse light at sc's point, 0..1 (1 when the
 // point gets almost no light); out receives the shadowed diffuse light. sc's shadow

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <memory_resource>
 
 #include "frame/blend_color.h"
 #include "frame/class_desc_accessors.h"
@@ -82,14 +83,15 @@ void RecordBase(const ShadeContext& sc, ToonShadeRecord& record) {
     record.opacity = std::clamp(1.0f - ColorMean(t), 0.0f, 1.0f);
 }
 
-Point3 HighlightNormal(const ToonMtlCache& cache, ShadeContext& sc, const Point3& unbumped) {
-    if (!sc.InMtlEditor() && cache.hiMapChannelEnable) {
+Point3 HighlightNormal(const ToonMtlCache& cache, ShadeContext& sc, bool inEditor,
+                       const Point3& unbumped, const Point3& bumped) {
+    if (!inEditor && cache.hiMapChannelEnable) {
         Point3 n = Normalize(sc.VectorFrom(sc.UVW(cache.hiMapChannel), REF_OBJECT));
         Point3 p;
         if (!cache.bumpHiDisable && BumpPerturbation(cache, sc, p)) n = Normalize(n + p);
         return n;
     }
-    return cache.bumpHiDisable ? unbumped : sc.Normal();
+    return cache.bumpHiDisable ? unbumped : bumped;
 }
 
 void RecordReflection(const ToonMtlCache& cache, ShadeContext& sc, ToonShadeRecord& record) {
@@ -137,8 +139,8 @@ HighlightLayer Highlight(const ToonMtlCache& cache, ShadeContext& sc, float spec
 
 Color ShadowColour(const ToonMtlCache& cache, ShadeContext& sc, float amount) {
     Color sh = cache.ex.sblendColor;
-    Texmap* map = AdvancedMap(cache, ShadowBlendSubMap);
-    if (amount > 0.0f && cache.ex.sblendMapEnable && map) {
+    if (amount <= 0.0f || !cache.ex.sblendMapEnable) return sh;
+    if (Texmap* map = AdvancedMap(cache, ShadowBlendSubMap)) {
         const AColor m = map->EvalColor(sc);
         const float a = cache.ex.sblendMapOpacity;
         sh = sh * (1.0f - m.a * a) + Rgb(m) * a;
@@ -289,7 +291,7 @@ float ToonHighlightIntensity(const ToonMtlCache& cache, float specular) {
 }
 
 ToonLighting ComputeToonLighting(const ToonMtlCache& cache, Lnt4MtlShader& shader, ShadeContext& sc,
-                                 const Point3& hiNormal) {
+                                 const Point3& hiNormal, const LightAnswers* known) {
     // The standard-channel table is a constant of the shader's class.
     static const std::array<int, N_ID_CHANNELS> stdIDToChannel = [&shader] {
         std::array<int, N_ID_CHANNELS> table{};
@@ -327,7 +329,7 @@ ToonLighting ComputeToonLighting(const ToonMtlCache& cache, Lnt4MtlShader& shade
     ToonLighting lighting;
     ToonLightResult result;
     result.highlightNormal = hiNormal;
-    IlluminateToonLights(shader, sc, ip, result);
+    IlluminateToonLights(shader, sc, ip, result, known);
     lighting.position = result.lightLevel;
     lighting.filterWidth = result.lightSum;
     lighting.highlight = ColorMean(ip.specIllumOut);
@@ -363,13 +365,20 @@ void ShadeToon(const ToonMtlCache& cache, Lnt4MtlShader& shader, ShadeContext& s
     record.strokeAnimationIndex = StrokeAnimationIndex(cache, sc);
     RecordBase(sc, record);
 
+    const bool inEditor = sc.InMtlEditor();
     const Point3 unbumped = sc.Normal();
+    Point3 normal = unbumped;
     Point3 p;
-    if (BumpPerturbation(cache, sc, p)) sc.SetNormal(Normalize(unbumped + p));
-    const Point3 hiNormal = HighlightNormal(cache, sc, unbumped);
+    const bool bumped = BumpPerturbation(cache, sc, p);
+    if (bumped) {
+        sc.SetNormal(Normalize(unbumped + p));
+        normal = sc.Normal();
+    }
+    const Point3 hiNormal = HighlightNormal(cache, sc, inEditor, unbumped, normal);
     RecordReflection(cache, sc, record);
 
-    const ToonLighting lighting = ComputeToonLighting(cache, shader, sc, hiNormal);
+    const ToonLighting lighting =
+        ComputeToonLighting(cache, shader, sc, hiNormal, record.lightAnswers);
     record.position = lighting.position;
     record.filterWidth = lighting.filterWidth;
     record.lightColour = lighting.lightColour;
@@ -381,10 +390,12 @@ void ShadeToon(const ToonMtlCache& cache, Lnt4MtlShader& shader, ShadeContext& s
                 (map->EvalMono(sc) + cache.ex.gradOffsetMapOffset) * cache.ex.gradOffsetAmount;
     }
 
-    Lnt4ZoneIllumParams_Variable zones(record.users.get_allocator().resource());
+    std::array<std::byte, 512> buffer;
+    std::pmr::monotonic_buffer_resource memory(buffer.data(), buffer.size());
+    Lnt4ZoneIllumParams_Variable zones(&memory);
     ComputeZoneWeights(cache, sc, record, zones);
 
-    const bool overrideColours = GetDisplayOverride().renderSwitch && !sc.InMtlEditor();
+    const bool overrideColours = GetDisplayOverride().renderSwitch && !inEditor;
     const HighlightLayer highlight = Highlight(cache, sc, lighting.highlight, overrideColours);
     const Color shadowColour = ShadowColour(cache, sc, shadowAmount);
 
@@ -395,7 +406,7 @@ void ShadeToon(const ToonMtlCache& cache, Lnt4MtlShader& shader, ShadeContext& s
         for (std::size_t u = 0; u < record.users.size(); ++u)
             FinishUser(cache, sc, record, record.users[u], *record.users[u].user, layers, u == 0);
     }
-    sc.SetNormal(unbumped);
+    if (bumped) sc.SetNormal(unbumped);
 }
 
 void RemoveHiddenSurface(Mtl* mtl, ShadeContext& sc) {
@@ -445,19 +456,18 @@ void ShadeToonMaterial(Mtl& self, const ToonMtlCache& cache, Lnt4MtlShader* shad
     const BOOL shadow = sc.shadow;
     // With the shadow blend the Basic Material is shaded unshadowed; the blend adds them.
     if (cache.ex.sblendEnable && shadow) sc.shadow = FALSE;
-    if (cache.shade == 1.0f)
-        basic->Shade(sc);
+    LightAnswers answers;
+    const bool answered = cache.shade != 1.0f;
+    if (answered)
+        ShadeWithVariable(*basic, sc, cache.shade, &answers);
     else
-        ShadeWithVariable(*basic, sc, cache.shade);
+        basic->Shade(sc);
     sc.shadow = shadow;
 
-    // Users, record and zone lists live in this buffer unless a sample has very many.
-    std::array<std::byte, 4096> buffer;
-    std::pmr::monotonic_buffer_resource memory(buffer.data(), buffer.size());
-    ToonShadeRecord record(&memory);
+    ToonShadeRecord record;
     record.material = &self;
+    if (answered) record.lightAnswers = &answers;
     Lnt4MtlOwnShadeUser own(cache);
-    record.users.reserve(4);
     record.users.emplace_back(&own);
     record.ownUser = &own;
     AddElementUsers(sc, record);

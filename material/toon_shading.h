@@ -4,10 +4,13 @@
 // the zones colour the sample for each shade user, and highlight, shadow blend and
 // background are laid on top. Everything read comes from the material's last update.
 
-#include <memory_resource>
-#include <vector>
+#include <cstddef>
+#include <new>
+#include <stdexcept>
+#include <type_traits>
 
 #include "host/base/geom.h"
+#include "host/shade/shade_output.h"
 #include "material/listed_transparency_table.h"
 
 class Lnt4Mtl;
@@ -16,6 +19,7 @@ class Lnt4MtlOwnShadeUser;
 class Lnt4MtlShadeUser;
 class Mtl;
 class ShadeContext;
+struct LightAnswers;
 struct ToonMtlCache;
 
 // One shade user's share of a sample.
@@ -31,11 +35,41 @@ struct ToonShadeUser {
     float alpha = 0.0f;
 };
 
+// The users of one sample: the material and at most one per element value of the shade
+// output. They are kept in place, unconstructed until added, because every sample of a
+// frame makes a new list.
+class ToonShadeUsers {
+public:
+    static constexpr std::size_t Capacity = N_MAX_RENDER_ELEMENTS + 1;
+
+    ToonShadeUsers() {}
+    ToonShadeUsers(const ToonShadeUsers&) = delete;
+    ToonShadeUsers& operator=(const ToonShadeUsers&) = delete;
+
+    ToonShadeUser& emplace_back(Lnt4MtlShadeUser* user, int elementIndex = -1) {
+        if (count == Capacity) throw std::length_error("more shade users than element values");
+        return *new (&items[count++]) ToonShadeUser(user, elementIndex);
+    }
+    void clear() { count = 0; }
+    std::size_t size() const { return count; }
+    bool empty() const { return count == 0; }
+    ToonShadeUser& operator[](std::size_t i) { return items[i]; }
+    const ToonShadeUser& operator[](std::size_t i) const { return items[i]; }
+    ToonShadeUser* begin() { return items; }
+    ToonShadeUser* end() { return items + count; }
+    const ToonShadeUser* begin() const { return items; }
+    const ToonShadeUser* end() const { return items + count; }
+
+private:
+    static_assert(std::is_trivially_destructible_v<ToonShadeUser>, "users are dropped unrun");
+    union {
+        ToonShadeUser items[Capacity];
+    };
+    std::size_t count = 0;
+};
+
 // What ShadeToon hands to the zone weights for one sample.
 struct ToonShadeRecord {
-    explicit ToonShadeRecord(std::pmr::memory_resource* memory = std::pmr::get_default_resource())
-        : users(memory) {}
-
     Color baseColour;  // the Basic Material's, divided by its opacity per channel
     Color baseTransparency;
     float opacity = 1.0f;      // 1 - mean base transparency, 0..1
@@ -46,13 +80,15 @@ struct ToonShadeRecord {
     bool reflection = false;
     int strokeAnimationIndex = 0;
     // The material first, then the render elements that want the sample.
-    std::pmr::vector<ToonShadeUser> users;
+    ToonShadeUsers users;
     // The material's own user when users[0] is one: its answers are then known without a
     // virtual call.
     Lnt4MtlOwnShadeUser* ownUser = nullptr;
     // The toon material, for its host requirements when hidden surfaces are removed;
     // none leaves the atmosphere out.
     Mtl* material = nullptr;
+    // What the lights answered the Basic Material for this sample, when known.
+    const LightAnswers* lightAnswers = nullptr;
 };
 
 // What the lights give one sample.
@@ -79,7 +115,7 @@ void ShadeToon(const ToonMtlCache& cache, Lnt4MtlShader& shader, ShadeContext& s
 // Lights sc through the internal shader with the highlight normal hiNormal. sc's shadow
 // switch is put back before return.
 ToonLighting ComputeToonLighting(const ToonMtlCache& cache, Lnt4MtlShader& shader, ShadeContext& sc,
-                                 const Point3& hiNormal);
+                                 const Point3& hiNormal, const LightAnswers* known = nullptr);
 
 // Highlight intensity h (0..1) from the shader's specular intensity.
 float ToonHighlightIntensity(const ToonMtlCache& cache, float specular);

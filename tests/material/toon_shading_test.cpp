@@ -526,6 +526,51 @@ TEST_F(ToonShadingTest, StrokeOnlySurfaceWithoutStrokesShowsTheBackground) {
     }
 }
 
+// Counts the shadow rays a light casts: one per question asked of it with shadows on.
+class CountingShadows : public host::ShadowTester {
+public:
+    float Transmission(ShadeContext& /*sc*/, const Point3& /*p*/, const Point3& /*toLight*/,
+                       float /*maxDistance*/) const override {
+        ++rays;
+        return 0.5f;
+    }
+    mutable int rays = 0;
+};
+
+// The toon material lights a sample with its Basic Material's lights: an answer the Basic
+// Material already had for the same normal and shadow switch is taken, not asked again.
+TEST_F(ToonShadingTest, LightsAnsweringTheBasicMaterialAreNotAskedAgain) {
+    struct Case {
+        const char* name;
+        float shade;
+        bool bump;
+        int rays;
+    };
+    const Case cases[] = {
+        {"through the proxy", 0.5f, false, 1},
+        {"shade 100 asks the renderer's lights directly", 1.0f, false, 2},
+        {"a bumped normal is another question", 0.5f, true, 2},
+    };
+    TiltMap tilt;
+    Owned<StdMat> std(NewDefaultStdMat());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ToonMtlCache local = MakeCache(std.get(), ZonePointers());
+        local.shade = c.shade;
+        local.bumpEnable = c.bump;
+        local.bumpAmount = c.bump ? 0.5f : 0.0f;
+        local.bumpMap = c.bump ? &tilt : nullptr;
+        CountingShadows shadows;
+        host::SceneLight light = LightAt(0.5f);
+        light.castShadows = true;
+        ToonContext sc;
+        sc.shadow = TRUE;
+        sc.AddLight(light, &shadows);
+        ShadeToonMaterial(self, local, shader.get(), table, sc);
+        EXPECT_EQ(shadows.rays, c.rays);
+    }
+}
+
 TEST(ShadeWithVariable, ScalesLightsAndPullsTheAmbientLightTowardsWhite) {
     const Color diffuse(0.4f, 0.6f, 0.8f);
     for (const float s : {0.0f, 0.5f, 0.999f}) {
