@@ -77,9 +77,10 @@ int StrokeAnimationIndex(const ToonMtlCache& cache, ShadeContext& sc) {
 void RecordBase(const ShadeContext& sc, ToonShadeRecord& record) {
     const Color t = sc.out.t;
     record.baseTransparency = t;
-    record.baseColour = sc.out.c;
-    for (int i = 0; i < 3; ++i)
-        if (t[i] != 1.0f) record.baseColour[i] /= 1.0f - t[i];
+    const Color& c = sc.out.c;
+    record.baseColour = Color(t.r != 1.0f ? c.r / (1.0f - t.r) : c.r,
+                              t.g != 1.0f ? c.g / (1.0f - t.g) : c.g,
+                              t.b != 1.0f ? c.b / (1.0f - t.b) : c.b);
     record.opacity = std::clamp(1.0f - ColorMean(t), 0.0f, 1.0f);
 }
 
