@@ -15,7 +15,8 @@ class Mtl;
 
 // Light i of the wrapped context with its colour scaled by the amount. It only borrows
 // the renderer's light, which must never be deleted through it.
-class Lnt4LightDesc : public LightDesc {
+// Final, so that the proxy's destructor ends its lights without a virtual call.
+class Lnt4LightDesc final : public LightDesc {
 public:
     Lnt4LightDesc() = default;
     Lnt4LightDesc(LightDesc* wrapped, float amount);
@@ -31,7 +32,7 @@ private:
     float amount = 1.0f;
 };
 
-class Lnt4MtlSC_Variable : public ForwardingShadeContext {
+class Lnt4MtlSC_Variable final : public ForwardingShadeContext {
 public:
     // Copies sc's public state and output and wraps each of its lights; amount in [0, 1).
     Lnt4MtlSC_Variable(ShadeContext& sc, float amount);
