@@ -355,7 +355,7 @@ private:
     Point3 geomNormal;
     Point3 shadingNormal;
     // The face's corner normals in camera space, kept from Set for Curve, which
-    // interpolates them three more times a sample.
+    // interpolates them at the two neighbouring pixels.
     Point3 cornerNormals[3];
     Point3 centreNormal;  // InterpolatedNormal(bary)
     Point3 normalOverride;

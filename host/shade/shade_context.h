@@ -165,8 +165,8 @@ public:
 
 protected:
     struct PublicStateOnly {};
-    // For a wrapper that stands in front of o and passes the map cache to it: o's public
-    // state and output, with an empty cache of its own, which is cheaper than a copy.
+    // For a wrapper that stands in front of o and passes the map cache to it: every public
+    // field of o, with an empty cache of its own, which is cheaper than a copy.
     ShadeContext(const ShadeContext& o, PublicStateOnly)
         : mode(o.mode),
           doMaps(o.doMaps),
@@ -184,8 +184,8 @@ protected:
 
 private:
     enum class CacheKind : int { Color = 0, Mono = 1, Perturb = 2 };
-    // Plain, so that the slots past cacheUsed need no clearing: emptying the cache is
-    // two stores for every shading point.
+    // Plain, so that slots not in use need no clearing: emptying the cache is two stores
+    // for every shading point.
     struct CacheEntry {
         Texmap* map;  // null in a tossed slot
         CacheKind kind;
