@@ -7,9 +7,10 @@
 
 class ForwardingShadeContext : public ShadeContext {
 public:
-    // Starts from a copy of the wrapped context's public state and output.
+    // Starts from a copy of the wrapped context's public state and output. The map cache
+    // is the wrapped context's, so the wrapper's own stays empty.
     explicit ForwardingShadeContext(ShadeContext& wrapped)
-        : ShadeContext(wrapped), wrapped(wrapped) {}
+        : ShadeContext(wrapped, PublicStateOnly{}), wrapped(wrapped) {}
     ForwardingShadeContext(const ForwardingShadeContext&) = delete;
     ForwardingShadeContext& operator=(const ForwardingShadeContext&) = delete;
 

@@ -1,5 +1,7 @@
 #include "material/lnt4_mtl_sc_variable.h"
 
+#include <algorithm>
+
 #include "host/shade/mtl.h"
 
 Lnt4LightDesc::Lnt4LightDesc(LightDesc* wrapped, float amount, LightAnswers* answers, int index)
@@ -42,17 +44,16 @@ Lnt4MtlSC_Variable::Lnt4MtlSC_Variable(ShadeContext& sc, float amount, LightAnsw
     ambientLight = Color((sc.ambientLight.r - 1.0f) * amount + 1.0f,
                          (sc.ambientLight.g - 1.0f) * amount + 1.0f,
                          (sc.ambientLight.b - 1.0f) * amount + 1.0f);
-    const int count = sc.nLights > 0 ? sc.nLights : 0;
-    if (count > InlineLights) moreLights.reserve(static_cast<std::size_t>(count - InlineLights));
-    for (int i = 0; i < count; ++i) {
-        if (i < InlineLights) {
-            new (inlineStorage + static_cast<std::size_t>(i) * sizeof(Lnt4LightDesc))
-                Lnt4LightDesc(sc.Light(i), amount, answers, i);
-            inlineCount = i + 1;
-        } else {
-            moreLights.emplace_back(sc.Light(i), amount, answers, i);
-        }
-    }
+    const int count = std::max(sc.nLights, 0);
+    const int inlined = std::min(count, InlineLights);
+    for (int i = 0; i < inlined; ++i)
+        new (inlineStorage + static_cast<std::size_t>(i) * sizeof(Lnt4LightDesc))
+            Lnt4LightDesc(sc.Light(i), amount, answers, i);
+    inlineCount = inlined;
+    if (count <= InlineLights) return;
+    moreLights.reserve(static_cast<std::size_t>(count - InlineLights));
+    for (int i = InlineLights; i < count; ++i)
+        moreLights.emplace_back(sc.Light(i), amount, answers, i);
 }
 
 Lnt4MtlSC_Variable::~Lnt4MtlSC_Variable() {

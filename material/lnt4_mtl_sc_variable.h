@@ -65,7 +65,8 @@ private:
 
 // Light i of the wrapped context with its colour scaled by the amount. It only borrows
 // the renderer's light, which must never be deleted through it.
-class Lnt4LightDesc : public LightDesc {
+// Final, so that the proxy's destructor ends its lights without a virtual call.
+class Lnt4LightDesc final : public LightDesc {
 public:
     Lnt4LightDesc() = default;
     // With answers, each answer of the wrapped light is kept there as light index's.
@@ -84,7 +85,7 @@ private:
     int index = 0;
 };
 
-class Lnt4MtlSC_Variable : public ForwardingShadeContext {
+class Lnt4MtlSC_Variable final : public ForwardingShadeContext {
 public:
     // Copies sc's public state and output and wraps each of its lights; amount in [0, 1).
     // With answers, what the lights answer is kept there.

@@ -150,13 +150,20 @@ public:
             cornerNormals[k] = inst->instance->GetFaceVertNormal(face, k);
             n += cornerNormals[k] * bary[k];
         }
+        const float length = Length(n);
         shadingNormal = Normalize(n);
-        if (Length(shadingNormal) == 0.0f) shadingNormal = geomNormal;
+        // What InterpolatedNormal gives at the sample itself, so Curve need not work it out
+        // again: the shading normal, unless a sum of non-zero length still normalised to
+        // zero (an overflow or a NaN), where it is that zero vector.
+        centreNormal = shadingNormal;
+        if (DotProd(shadingNormal, shadingNormal) == 0.0f) shadingNormal = geomNormal;
+        if (length == 0.0f) centreNormal = shadingNormal;
         // Seen from behind: report the back face and turn the normals to the viewer.
         backFace = DotProd(geomNormal, viewDir) > 0.0f ? TRUE : FALSE;
         if (backFace) {
             geomNormal = -geomNormal;
             shadingNormal = -shadingNormal;
+            centreNormal = -centreNormal;
         }
         overrideNormal = false;
         curveKnown = false;
@@ -215,7 +222,7 @@ public:
     // length of the normal's change over one pixel across and one down, together.
     float Curve() override {
         if (!curveKnown) {
-            Point3 n = InterpolatedNormal(bary);
+            const Point3 n = centreNormal;
             Point3 ax = InterpolatedNormal(bary + baryDx) - n;
             Point3 ay = InterpolatedNormal(bary + baryDy) - n;
             curve = std::sqrt(DotProd(ax, ax) + DotProd(ay, ay));
@@ -348,8 +355,9 @@ private:
     Point3 geomNormal;
     Point3 shadingNormal;
     // The face's corner normals in camera space, kept from Set for Curve, which
-    // interpolates them three more times a sample.
+    // interpolates them at the two neighbouring pixels.
     Point3 cornerNormals[3];
+    Point3 centreNormal;  // InterpolatedNormal(bary)
     Point3 normalOverride;
     bool overrideNormal = false;
     bool curveKnown = false;

@@ -2,19 +2,6 @@
 
 #include <cwchar>
 
-IllumParams::IllumParams(int nUserOut, const wchar_t** userNames)
-    : nUserIllumOut(nUserOut < 0 ? 0 : nUserOut),
-      userIllumNames(userNames),
-      userIllumOut(static_cast<std::size_t>(nUserIllumOut)) {}
-
-void IllumParams::ClearOutputs() {
-    ambIllumOut = diffIllumOut = transIllumOut = selfIllumOut = Color();
-    specIllumOut = reflIllumOut = finalC = finalT = Color();
-    finalAttenuation = 1.0f;
-    diffIllumIntens = 0.0f;
-    userIllumOut.assign(static_cast<std::size_t>(nUserIllumOut), Color());
-}
-
 void IllumParams::ClearInputs() {
     for (Color& c : channels)
         c = Color();

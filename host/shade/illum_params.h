@@ -3,6 +3,8 @@
 // (one per texture channel), which standard parameters the shader has, how the host's
 // standard channel ids map to its channels, and the lighting outputs.
 
+#include <algorithm>
+#include <cstddef>
 #include <vector>
 
 #include "host/base/geom.h"
@@ -68,13 +70,27 @@ public:
     const wchar_t** userIllumNames = nullptr;  // nUserIllumOut names, owned by the shader
     std::vector<Color> userIllumOut;
 
-    explicit IllumParams(int nUserOut = 0, const wchar_t** userNames = nullptr);
+    // Inline with ClearOutputs: a shader makes and clears one for every sample.
+    explicit IllumParams(int nUserOut = 0, const wchar_t** userNames = nullptr)
+        : nUserIllumOut(nUserOut < 0 ? 0 : nUserOut), userIllumNames(userNames) {
+        if (nUserIllumOut > 0) userIllumOut.resize(static_cast<std::size_t>(nUserIllumOut));
+    }
     IllumParams(const IllumParams&) = default;
     IllumParams& operator=(const IllumParams&) = default;
 
     // Every lighting output (and the user outputs) to black, attenuation to 1 and the
     // diffuse intensity to 0.
-    void ClearOutputs();
+    void ClearOutputs() {
+        ambIllumOut = diffIllumOut = transIllumOut = selfIllumOut = Color();
+        specIllumOut = reflIllumOut = finalC = finalT = Color();
+        finalAttenuation = 1.0f;
+        diffIllumIntens = 0.0f;
+        const auto count = static_cast<std::size_t>(nUserIllumOut);
+        if (userIllumOut.size() == count)
+            std::fill(userIllumOut.begin(), userIllumOut.end(), Color());
+        else
+            userIllumOut.assign(count, Color());
+    }
     // Channels, components and the mask cleared; outputs left.
     void ClearInputs();
     // Index of the user output with that name, or -1.

@@ -1,5 +1,6 @@
 #include "host/shade/shade_context.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "host/base/matrix3.h"
@@ -135,65 +136,77 @@ Color ShadeContext::DiffuseIllum() {
     return sum;
 }
 
-ShadeContext::CacheEntry* ShadeContext::FindCache(Texmap* map, CacheKind kind) {
+ShadeContext::MapCache::MapCache(const MapCache& o) : used(o.used), next(o.next) {
+    std::copy(o.slots, o.slots + used, slots);
+}
+
+ShadeContext::MapCache& ShadeContext::MapCache::operator=(const MapCache& o) {
+    if (this == &o) return *this;
+    used = o.used;
+    next = o.next;
+    std::copy(o.slots, o.slots + used, slots);
+    return *this;
+}
+
+ShadeContext::CacheEntry* ShadeContext::MapCache::Find(Texmap* map, CacheKind kind) {
     if (map == nullptr) return nullptr;
-    for (CacheEntry& e : cache)
-        if (e.map == map && e.kind == kind) return &e;
+    for (int i = 0; i < used; ++i)
+        if (slots[i].map == map && slots[i].kind == kind) return &slots[i];
     return nullptr;
 }
 
-void ShadeContext::StoreCache(Texmap* map, CacheKind kind, const AColor& v) {
+void ShadeContext::MapCache::Store(Texmap* map, CacheKind kind, const AColor& v) {
     if (map == nullptr) return;
-    CacheEntry* e = FindCache(map, kind);
+    CacheEntry* e = Find(map, kind);
     if (e == nullptr) {
-        e = &cache[static_cast<std::size_t>(cacheNext)];
-        cacheNext = (cacheNext + 1) % CacheSize;
+        e = &slots[next];
+        used = std::max(used, next + 1);
+        next = (next + 1) % CacheSize;
     }
-    *e = CacheEntry{map, kind, v};
+    *e = CacheEntry{map, kind, {v.r, v.g, v.b, v.a}};
+}
+
+void ShadeContext::MapCache::Toss(Texmap* map) {
+    for (int i = 0; i < used; ++i)
+        if (slots[i].map == map) slots[i] = CacheEntry{nullptr, CacheKind::Color, {}};
 }
 
 BOOL ShadeContext::GetCache(Texmap* map, AColor& c) {
-    if (const CacheEntry* e = FindCache(map, CacheKind::Color)) {
-        c = e->value;
+    if (const CacheEntry* e = cache.Find(map, CacheKind::Color)) {
+        c = AColor(e->value[0], e->value[1], e->value[2], e->value[3]);
         return TRUE;
     }
     return FALSE;
 }
 
 BOOL ShadeContext::GetCache(Texmap* map, float& f) {
-    if (const CacheEntry* e = FindCache(map, CacheKind::Mono)) {
-        f = e->value.r;
+    if (const CacheEntry* e = cache.Find(map, CacheKind::Mono)) {
+        f = e->value[0];
         return TRUE;
     }
     return FALSE;
 }
 
 BOOL ShadeContext::GetCache(Texmap* map, Point3& p) {
-    if (const CacheEntry* e = FindCache(map, CacheKind::Perturb)) {
-        p = Point3(e->value.r, e->value.g, e->value.b);
+    if (const CacheEntry* e = cache.Find(map, CacheKind::Perturb)) {
+        p = Point3(e->value[0], e->value[1], e->value[2]);
         return TRUE;
     }
     return FALSE;
 }
 
 void ShadeContext::PutCache(Texmap* map, const AColor& c) {
-    StoreCache(map, CacheKind::Color, c);
+    cache.Store(map, CacheKind::Color, c);
 }
 
 void ShadeContext::PutCache(Texmap* map, const float f) {
-    StoreCache(map, CacheKind::Mono, AColor(f, 0.0f, 0.0f, 0.0f));
+    cache.Store(map, CacheKind::Mono, AColor(f, 0.0f, 0.0f, 0.0f));
 }
 
 void ShadeContext::PutCache(Texmap* map, const Point3& p) {
-    StoreCache(map, CacheKind::Perturb, AColor(p.x, p.y, p.z, 0.0f));
+    cache.Store(map, CacheKind::Perturb, AColor(p.x, p.y, p.z, 0.0f));
 }
 
 void ShadeContext::TossCache(Texmap* map) {
-    for (CacheEntry& e : cache)
-        if (e.map == map) e = CacheEntry{};
-}
-
-void ShadeContext::ClearCache() {
-    cache.fill(CacheEntry{});
-    cacheNext = 0;
+    cache.Toss(map);
 }

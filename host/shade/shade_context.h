@@ -4,7 +4,6 @@
 // the renderer's context overrides what it knows from the hit. The public state is a
 // plain copyable value.
 
-#include <array>
 #include <cstdio>
 
 #include "host/base/box3.h"
@@ -51,6 +50,7 @@ public:
     ShadeOutput out;
 
     ShadeContext() = default;
+    // The copy keeps the map cache too, so it answers GetCache as the original does.
     ShadeContext(const ShadeContext&) = default;
     ShadeContext& operator=(const ShadeContext&) = default;
     virtual ~ShadeContext() = default;
@@ -161,18 +161,52 @@ public:
     virtual Color DiffuseIllum();
 
     // Empties the map cache; the renderer calls it when it moves to a new point.
-    void ClearCache();
+    void ClearCache() { cache.Clear(); }
+
+protected:
+    struct PublicStateOnly {};
+    // For a wrapper that stands in front of o and passes the map cache to it: every public
+    // field of o, with an empty cache of its own, which is cheaper than a copy.
+    ShadeContext(const ShadeContext& o, PublicStateOnly)
+        : mode(o.mode),
+          doMaps(o.doMaps),
+          filterMaps(o.filterMaps),
+          shadow(o.shadow),
+          backFace(o.backFace),
+          mtlNum(o.mtlNum),
+          ambientLight(o.ambientLight),
+          nLights(o.nLights),
+          rayLevel(o.rayLevel),
+          xshadeID(o.xshadeID),
+          atmosSkipLight(o.atmosSkipLight),
+          globContext(o.globContext),
+          out(o.out) {}
 
 private:
     enum class CacheKind : int { Color = 0, Mono = 1, Perturb = 2 };
+    // Plain, so that slots not in use need no clearing: emptying the cache is two stores
+    // for every shading point.
     struct CacheEntry {
-        Texmap* map = nullptr;
-        CacheKind kind = CacheKind::Color;
-        AColor value;  // mono in r, vectors in r, g, b
+        Texmap* map;  // null in a tossed slot
+        CacheKind kind;
+        float value[4];  // colour r, g, b, a; mono in [0]; vectors in [0..2]
     };
     static constexpr int CacheSize = 8;
-    CacheEntry* FindCache(Texmap* map, CacheKind kind);
-    void StoreCache(Texmap* map, CacheKind kind, const AColor& v);
-    std::array<CacheEntry, CacheSize> cache{};
-    int cacheNext = 0;  // round-robin slot for the next new entry
+    // Slots [0, used) have been written since the last clear; the rest are never read.
+    class MapCache {
+    public:
+        MapCache() {}  // slots are left unset: none is in use
+        MapCache(const MapCache& o);
+        MapCache& operator=(const MapCache& o);
+        CacheEntry* Find(Texmap* map, CacheKind kind);
+        void Store(Texmap* map, CacheKind kind, const AColor& v);
+        void Toss(Texmap* map);
+        void Clear() { used = next = 0; }
+
+    private:
+        CacheEntry slots[CacheSize];
+        int used = 0;
+        int next = 0;  // round-robin slot for the next new entry
+    };
+    MapCache cache;
 };

@@ -1,40 +1,5 @@
 #include "host/shade/shade_output.h"
 
-#include <algorithm>
-
-namespace {
-int ClampCount(int n) {
-    return std::clamp(n, 0, N_MAX_RENDER_ELEMENTS);
-}
-}  // namespace
-
-ShadeOutput& ShadeOutput::operator=(const ShadeOutput& o) {
-    if (this == &o) return *this;
-    flags = o.flags;
-    c = o.c;
-    t = o.t;
-    ior = o.ior;
-    gbufId = o.gbufId;
-    nElements = ClampCount(o.nElements);
-    std::copy(o.elementVals, o.elementVals + nElements, elementVals);
-    return *this;
-}
-
-void ShadeOutput::Reset(int nEle) {
-    flags = 0;
-    c = Color();
-    t = Color();
-    ior = 1.0f;
-    gbufId = 0;
-    if (nEle >= 0) nElements = ClampCount(nEle);
-    nElements = ClampCount(nElements);
-    std::fill(elementVals, elementVals + nElements, AColor(0.0f, 0.0f, 0.0f, 0.0f));
-}
-
-int ShadeOutput::NElementVals() const {
-    return ClampCount(nElements);
-}
-
 int ShadeOutput::NewElementVal() {
     int n = NElementVals();
     if (n >= N_MAX_RENDER_ELEMENTS) return -1;

@@ -3,6 +3,8 @@
 // G-buffer id and one value per render element. The element array has a fixed
 // capacity, so copies and sums never reach past it whatever count a caller stored.
 
+#include <algorithm>
+
 #include "host/base/geom.h"
 #include "host/base/win_types.h"
 
@@ -20,8 +22,10 @@ public:
 
     ShadeOutput() = default;
     explicit ShadeOutput(int nEle) { Reset(nEle); }
-    // Copies at most the capacity, even when the source's count lies outside it.
+    // Copies at most the capacity, even when the source's count lies outside it; the
+    // values past the count are zero in the copy.
     ShadeOutput(const ShadeOutput& o) { *this = o; }
+    // Copies the values in use only, so the values past the count keep this output's.
     ShadeOutput& operator=(const ShadeOutput& o);
 
     // Clears colour, transparency, flags and the G-buffer id, sets ior to 1 and, when
@@ -29,7 +33,7 @@ public:
     // nEle < 0 the element count stays and its values are zeroed.
     void Reset(int nEle = -1);
     // Element count clamped to 0..capacity; what every loop over the values uses.
-    int NElementVals() const;
+    int NElementVals() const { return std::clamp(nElements, 0, N_MAX_RENDER_ELEMENTS); }
     // Adds one element value; answers its index, or -1 when the capacity is used up.
     int NewElementVal();
     // Out-of-range indices are ignored (Get answers transparent black).
@@ -46,3 +50,28 @@ public:
     // this = this × (1 - f) + o × f, for colour, transparency, ior and element values.
     void MixIn(const ShadeOutput& o, float f);
 };
+
+// Copies, Reset and the count are inline: the renderer and the material wrappers use them
+// for every sample.
+inline ShadeOutput& ShadeOutput::operator=(const ShadeOutput& o) {
+    if (this == &o) return *this;
+    flags = o.flags;
+    c = o.c;
+    t = o.t;
+    ior = o.ior;
+    gbufId = o.gbufId;
+    nElements = o.NElementVals();
+    std::copy(o.elementVals, o.elementVals + nElements, elementVals);
+    return *this;
+}
+
+inline void ShadeOutput::Reset(int nEle) {
+    flags = 0;
+    c = Color();
+    t = Color();
+    ior = 1.0f;
+    gbufId = 0;
+    if (nEle >= 0) nElements = nEle;
+    nElements = NElementVals();
+    std::fill(elementVals, elementVals + nElements, AColor(0.0f, 0.0f, 0.0f, 0.0f));
+}

@@ -1,6 +1,7 @@
 #include "host/shade/shade_context.h"
 
 #include <cmath>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,9 @@
 namespace {
 
 using shade_test::TestShadeContext;
+
+// More maps than the cache has slots.
+constexpr int CacheTestMaps = 12;
 
 TEST(ShadeContext, HostDefaults) {
     ShadeContext sc;
@@ -116,6 +120,57 @@ TEST(ShadeContext, CacheReusesSlotsWhenFull) {
     EXPECT_FALSE(sc.GetCache(&maps[0], f));
     sc.ClearCache();
     EXPECT_FALSE(sc.GetCache(&maps[19], f));
+}
+
+TEST(ShadeContext, ClearedCacheForgetsEverySlotWrittenBefore) {
+    ShadeContext sc;
+    std::vector<ConstantColorMap> maps(CacheTestMaps);
+    for (int i = 0; i < CacheTestMaps; ++i)
+        sc.PutCache(&maps[static_cast<std::size_t>(i)], float(i));
+    sc.ClearCache();
+    // The first slot is written again; the later ones still hold the old maps.
+    sc.PutCache(&maps[0], 10.0f);
+    float f = -1.0f;
+    EXPECT_TRUE(sc.GetCache(&maps[0], f));
+    EXPECT_EQ(f, 10.0f);
+    for (int i = 1; i < CacheTestMaps; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_FALSE(sc.GetCache(&maps[static_cast<std::size_t>(i)], f));
+    }
+}
+
+// A wrapper's start, as the material wrappers make it.
+class WrapperStart : public ShadeContext {
+public:
+    explicit WrapperStart(const ShadeContext& o) : ShadeContext(o, PublicStateOnly{}) {}
+};
+
+TEST(ShadeContext, CopyKeepsTheCacheAndAWrapperStartsWithAnEmptyOne) {
+    ShadeContext a;
+    a.mtlNum = 3;
+    a.out.Reset(2);
+    a.out.elementVals[1] = AColor(1.0f, 2.0f, 3.0f, 4.0f);
+    ConstantColorMap map;
+    a.PutCache(&map, AColor(1.0f, 0.0f, 0.0f, 1.0f));
+    a.PutCache(&map, 0.5f);
+
+    ShadeContext copy(a);
+    AColor c;
+    float f = 0.0f;
+    EXPECT_TRUE(copy.GetCache(&map, c));
+    EXPECT_EQ(c, AColor(1.0f, 0.0f, 0.0f, 1.0f));
+    EXPECT_TRUE(copy.GetCache(&map, f));
+    EXPECT_EQ(f, 0.5f);
+    ShadeContext assigned;
+    assigned = a;
+    EXPECT_TRUE(assigned.GetCache(&map, f));
+
+    WrapperStart wrapper(a);
+    EXPECT_EQ(wrapper.mtlNum, 3);
+    EXPECT_EQ(wrapper.out.nElements, 2);
+    EXPECT_EQ(wrapper.out.elementVals[1], AColor(1.0f, 2.0f, 3.0f, 4.0f));
+    EXPECT_FALSE(wrapper.GetCache(&map, c));
+    EXPECT_FALSE(wrapper.GetCache(&map, f));
 }
 
 TEST(ShadeContext, EnvironMapSeesTheGivenViewAndPutsItBack) {

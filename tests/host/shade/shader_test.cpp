@@ -1,5 +1,9 @@
 #include "host/shade/shader.h"
 
+#include <algorithm>
+#include <cstddef>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "host/shade/atmospheric.h"
@@ -34,6 +38,24 @@ TEST(IllumParams, ClearOutputsResetsEveryOutputAndKeepsInputs) {
     EXPECT_EQ(ip.FindUserIllumName(L"none"), -1);
     ip.ClearInputs();
     EXPECT_EQ(ip.channels[9], Color());
+}
+
+TEST(IllumParams, ClearOutputsGivesBackTheDeclaredUserOutputs) {
+    const wchar_t* names[] = {L"rim", L"toon"};
+    struct Case {
+        const char* name;
+        int declared;
+        std::size_t heldBefore;
+    };
+    for (const Case& c : {Case{"as made", 2, 2}, Case{"grown", 2, 3}, Case{"emptied", 2, 0},
+                          Case{"none", 0, 1}, Case{"negative", -3, 0}}) {
+        SCOPED_TRACE(c.name);
+        IllumParams ip(c.declared, names);
+        ip.userIllumOut.assign(c.heldBefore, Color(1.0f, 1.0f, 1.0f));
+        ip.ClearOutputs();
+        EXPECT_EQ(ip.userIllumOut, std::vector<Color>(ip.userIllumOut.size(), Color()));
+        EXPECT_EQ(ip.userIllumOut.size(), static_cast<std::size_t>(std::max(c.declared, 0)));
+    }
 }
 
 TEST(Shader, HostDefaultsCombineAndShadeReflectionAndTransmission) {
