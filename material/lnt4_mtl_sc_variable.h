@@ -44,10 +44,14 @@ public:
     LightAnswers(const LightAnswers&) = delete;
     LightAnswers& operator=(const LightAnswers&) = delete;
 
-    // Light i's latest answer; lights beyond the capacity are not kept.
-    void Keep(int i, const LightAnswer& a) {
+    // Light i's latest answer; lights beyond the capacity are not kept. Made in place:
+    // this runs for every light of every sample.
+    void Keep(int i, LightDesc* light, const Point3& normalIn, BOOL shadow, BOOL lit,
+              const Point3& normalOut, const Color& colour, const Point3& dir, float dotNL,
+              float diffuseCoef) {
         if (i < 0 || i >= Capacity) return;
-        new (&items[i]) LightAnswer(a);
+        new (&items[i])
+            LightAnswer{light, normalIn, shadow, lit, normalOut, colour, dir, dotNL, diffuseCoef};
         answered |= 1u << i;
     }
     const LightAnswer* Find(int i, const LightDesc* l, const Point3& n, BOOL scShadow) const {
