@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <memory_resource>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -31,7 +32,7 @@ public:
 
     explicit Lnt4ZoneIllumParams_Variable(
         std::pmr::memory_resource* memory = std::pmr::get_default_resource())
-        : moreWeights(memory), moreIds(memory), moreCounted(memory) {}
+        : memory(memory) {}
     // The lists may point into the object itself.
     Lnt4ZoneIllumParams_Variable(const Lnt4ZoneIllumParams_Variable&) = delete;
     Lnt4ZoneIllumParams_Variable& operator=(const Lnt4ZoneIllumParams_Variable&) = delete;
@@ -44,34 +45,39 @@ public:
     std::span<const int> Counted() const { return {counted, countedCount}; }
 
     // Sizes the lists to n zones and empties the counted list; the caller writes every
-    // weight and ID, and counts zones with Count.
+    // weight and ID, and counts zones with CountZone. Lists once grown stay in use.
     void Resize(int n) {
         count = n;
         countedCount = 0;
-        if (n <= InlineZones) {
-            weights = inlineWeights.data();
-            zoneIds = inlineIds.data();
-            counted = inlineCounted.data();
-            return;
-        }
+        if (n <= InlineZones) return;
+        if (!more) more.emplace(memory);
         const auto size = static_cast<std::size_t>(n);
-        moreWeights.resize(size);
-        moreIds.resize(size);
-        moreCounted.resize(size);
-        weights = moreWeights.data();
-        zoneIds = moreIds.data();
-        counted = moreCounted.data();
+        if (more->weights.size() >= size) return;
+        more->weights.resize(size);
+        more->ids.resize(size);
+        more->counted.resize(size);
+        weights = more->weights.data();
+        zoneIds = more->ids.data();
+        counted = more->counted.data();
     }
     void CountZone(int index) { counted[countedCount++] = index; }
 
 private:
+    // The lists of more than InlineZones zones, made on first need.
+    struct MoreZones {
+        explicit MoreZones(std::pmr::memory_resource* memory)
+            : weights(memory), ids(memory), counted(memory) {}
+        std::pmr::vector<float> weights;
+        std::pmr::vector<int> ids;
+        std::pmr::vector<int> counted;
+    };
+
     // Left unset: Resize's caller writes every entry it hands out.
     std::array<float, InlineZones> inlineWeights;
     std::array<int, InlineZones> inlineIds;
     std::array<int, InlineZones> inlineCounted;
-    std::pmr::vector<float> moreWeights;
-    std::pmr::vector<int> moreIds;
-    std::pmr::vector<int> moreCounted;
+    std::pmr::memory_resource* memory;
+    std::optional<MoreZones> more;
     float* weights = inlineWeights.data();
     int* zoneIds = inlineIds.data();
     int* counted = inlineCounted.data();

@@ -135,10 +135,10 @@ TEST_F(ZoneWeightsTest, WeightsAreTheFullNormalisationBitForBit) {
         many.emplace_back(2.5f * i + 0.5f, 2.5f * i + 2.0f);
     const Case cases[] = {
         {"one zone", {{10, 60}}},
+        {"40 zones", many},  // then fewer again: the lists grown stay in use
         {"three zones", {{0, 30}, {30, 70}, {70, 100}}},
         {"gaps and a squeezed zone", {{0, 20}, {35, 35}, {35, 50}, {80, 100}}},
         {"overlapping", {{0, 60}, {40, 45}, {30, 100}}},
-        {"40 zones", many},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
