@@ -21,19 +21,19 @@ int BlendModeOfNameId(int nameId) {
     return k == 6 ? 7 : k == 7 ? 6 : k;
 }
 
-void BlendColor(Color& base, const Color& blend, int modeNameId) {
+Color BlendColorInMode(Color base, Color blend, int modeNameId) {
     auto mode = Lnt4Lib::BlendModeFromNumber(BlendModeOfNameId(modeNameId));
-    if (!mode) return;
+    if (!mode) return base;
     Lnt4Lib::ColorRgb rgb = Lnt4Lib::BlendColors(ToRgb(base), ToRgb(blend), *mode);
-    base = Color(rgb.r, rgb.g, rgb.b);
+    return Color(rgb.r, rgb.g, rgb.b);
 }
 
-void BlendColorWithAmount(Color& base, const Color& blend, float amount, int modeNameId) {
+Color BlendColorWithAmountInMode(Color base, Color blend, float amount, int modeNameId) {
     auto mode = Lnt4Lib::BlendModeFromNumber(BlendModeOfNameId(modeNameId));
-    if (!mode || amount == 0.0f) return;
+    if (!mode || amount == 0.0f) return base;
     Lnt4Lib::ColorRgb rgb = ToRgb(base);
     Lnt4Lib::BlendColorWithAmount(rgb, ToRgb(blend), amount, *mode);
-    base = Color(rgb.r, rgb.g, rgb.b);
+    return Color(rgb.r, rgb.g, rgb.b);
 }
 
 void FillBlendModeCombo(HWND combo) {

@@ -523,71 +523,44 @@ std::wstring Lnt4Zone::GetZoneSubTexmapName(int i) {
     return i >= 1 && i <= GetStrokeCount() ? GetStrokeName(i - 1) : std::wstring();
 }
 
-int ZoneBlendModeNameId(int mode) {
-    return mode >= 0 && mode < BlendModeCount ? BlendModeNameIds[mode] : 0;
+ZoneTrapezoid GetZoneTrapezoid(const Lnt4Zone* zone, const Lnt4Zone* previousZone,
+                               const Lnt4Zone* nextZone) {
+    ZoneTrapezoid t;
+    t.a = previousZone ? previousZone->CachedPosMax() : 0.0f;
+    t.b = nextZone ? nextZone->CachedPosMin() : 1.0f;
+    t.empty = t.a == t.b;
+    if (t.empty) return t;
+    t.lo = zone->CachedPosMin();
+    t.hi = zone->CachedPosMax();
+    // The end zones cover everything beyond the ends they touch.
+    if (t.a == 0.0f && t.lo == 0.0f) t.a = t.lo = -10000.0f;
+    if (t.b == 1.0f && t.hi == 1.0f) t.b = t.hi = 10000.0f;
+    t.rises = !(t.lo == t.a);
+    t.falls = !(t.hi == t.b);
+    return t;
 }
 
 float GetZoneWeight(const Lnt4Zone* zone, float position, bool filter, float halfWidth,
                     const Lnt4Zone* previousZone, const Lnt4Zone* nextZone) {
-    float a = previousZone ? previousZone->cache.posMax : 0.0f;
-    float b = nextZone ? nextZone->cache.posMin : 1.0f;
-    if (a == b) return 0.0f;
-    float lo = zone->cache.posMin, hi = zone->cache.posMax;
-    // The end zones cover everything beyond the ends they touch.
-    if (a == 0.0f && lo == 0.0f) a = lo = -10000.0f;
-    if (b == 1.0f && hi == 1.0f) b = hi = 10000.0f;
-    if (!filter) {
-        if (a > position || b <= position) return 0.0f;
-        float w = 0.0f;
-        if (position < lo) w += lo == a ? 0.0f : (position - a) / (lo - a);
-        if (position >= lo && position <= hi) w += 1.0f;
-        if (position > hi) w += hi == b ? 0.0f : (b - position) / (b - hi);
-        return w;
-    }
-    const float p1 = position - halfWidth, p2 = position + halfWidth;
-    if (a > p2 || b <= p1) return 0.0f;
-    float w = 0.0f;
-    if (p1 < lo && lo != a) {
-        const float u = std::min(p2, lo) - a, v = std::max(p1, a) - a;
-        w += (u - v) * (u + v) / (2.0f * (lo - a));
-    }
-    if (p2 >= lo && p1 <= hi) w += std::min(hi, p2) - std::max(p1, lo);
-    if (p2 > hi && hi != b) {
-        const float u = b - std::min(p2, b), v = b - std::max(p1, hi);
-        w += (v - u) * (v + u) / (2.0f * (b - hi));
-    }
-    return w;
+    return TrapezoidWeight(GetZoneTrapezoid(zone, previousZone, nextZone), position, filter,
+                           halfWidth);
 }
 
 float GetZoneWidth(const Lnt4Zone* zone, const Lnt4Zone* previousZone, const Lnt4Zone* nextZone,
                    int mode) {
-    float a = previousZone ? previousZone->cache.posMax : 0.0f;
-    float b = nextZone ? nextZone->cache.posMin : 1.0f;
+    float a = previousZone ? previousZone->CachedPosMax() : 0.0f;
+    float b = nextZone ? nextZone->CachedPosMin() : 1.0f;
     if (a == b) return 0.0f;
-    float lo = zone->cache.posMin, hi = zone->cache.posMax;
+    float lo = zone->CachedPosMin(), hi = zone->CachedPosMax();
     a = EaseWidth(a, mode), b = EaseWidth(b, mode);
     lo = EaseWidth(lo, mode), hi = EaseWidth(hi, mode);
     return (hi - lo) + ((lo - a) + (b - hi)) * 0.5f;
 }
 
-void GetZoneColor(const Lnt4Zone* zone, ShadeContext& sc, float& amount, int& mode, Color& colour,
-                  AColor& mapColour) {
-    const Lnt4Zone::Cache& c = zone->cache;
-    if (!c.enable) {
-        amount = 0.0f;
-        mapColour.a = 0.0f;
-        return;
-    }
-    colour = c.color;
-    amount = c.blendAmount * 0.01f;
-    mode = c.blendMode;
-    if (c.mapEnable && zone->ColorMap()) {
-        mapColour = zone->ColorMap()->EvalColor(sc);
-        const float k = c.mapOpacity * 0.01f;
-        mapColour = AColor(mapColour.r * k, mapColour.g * k, mapColour.b * k, mapColour.a * k);
-    } else {
-        mapColour = AColor(c.color.r, c.color.g, c.color.b, 0.0f);
-    }
+AColor EvalZoneMapColor(const Lnt4Zone* zone, ShadeContext& sc) {
+    const AColor m = zone->ColorMap()->EvalColor(sc);
+    const float k = zone->Cached().mapOpacity * 0.01f;
+    return AColor(m.r * k, m.g * k, m.b * k, m.a * k);
 }
 
 AColor& CompositeZoneStrokes(const Lnt4Zone* zone, AColor& out, const Color& baseColour,
@@ -613,7 +586,7 @@ AColor& CompositeZoneStrokes(const Lnt4Zone* zone, AColor& out, const Color& bas
         if (alpha <= 0.0f) continue;
         const Color previous = accum;
         BlendColor(accum, Color(c.r, c.g, c.b), ZoneBlendModeNameId(mode));
-        BlendColorWithAmount(result, accum, alpha, BlendModeNameIds[0]);
+        BlendColorWithAmount(result, accum, alpha, NormalBlendNameId);
         coverage += (1.0f - coverage) * alpha;
         accum = accum + (previous - accum) * (1.0f - alpha);
     }
@@ -628,7 +601,7 @@ void TossStrokeCaches(const Lnt4Zone* zone, ShadeContext& sc) {
 
 void BlendZoneColor(const Lnt4Zone* zone, Color& out, const Color& base, TimeValue /*t*/) {
     out = base;
-    const Lnt4Zone::Cache& c = zone->cache;
+    const Lnt4Zone::Cache& c = zone->Cached();
     if (c.enable)
         BlendColorWithAmount(out, c.color, c.blendAmount * 0.01f, ZoneBlendModeNameId(c.blendMode));
 }

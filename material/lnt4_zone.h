@@ -4,10 +4,12 @@
 // Update caches everything shading needs once per frame; the shading functions read only
 // that cache, so render threads may call them concurrently between two updates.
 
+#include <algorithm>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "frame/blend_color.h"
 #include "frame/lnt4_class_desc.h"
 #include "frame/tab_param_accessor.h"
 #include "host/base/bit_array.h"
@@ -124,39 +126,34 @@ public:
     // Cleared around writes that move several zones at once.
     bool linkNeighbours = true;
 
-    // The cache of the last Update, for shading. The ID is 0-based, -1 for an "ID" outside
-    // 1 to 8 (it matches no light switch or element flag).
+    // The cache of the last Update, for shading.
+    struct Cache {
+        int id = 0;  // 0-based, -1 for an "ID" outside 1 to 8 (no light switch or element flag)
+        float posMin = 0.0f;  // 0..1
+        float posMax = 1.0f;  // 0..1
+        int enable = 0;
+        Color color{};
+        float mapOpacity = 100.0f;  // percent, as stored
+        int mapEnable = 0;
+        int blendMode = 0;           // 0..15, -1 for a "blendMode" outside the table
+        float blendAmount = 100.0f;  // percent, as stored
+    };
+    const Cache& Cached() const { return cache; }
     int CachedID() const { return cache.id; }
     float CachedPosMin() const { return cache.posMin; }
     float CachedPosMax() const { return cache.posMax; }
     std::span<Texmap* const> EnabledStrokes() const {
         return {enabledStrokes.begin(), enabledStrokes.end()};
     }
+    bool HasEnabledStrokes() const { return enabledStrokes.Count() > 0; }
+    Texmap* ColorMap() const { return colorMap; }
 
 private:
     // The stroke mirror from the block's "strokes" table (empty without a block).
     void RebuildStrokeMirror();
-    friend float GetZoneWeight(const Lnt4Zone*, float, bool, float, const Lnt4Zone*,
-                               const Lnt4Zone*);
-    friend float GetZoneWidth(const Lnt4Zone*, const Lnt4Zone*, const Lnt4Zone*, int);
-    friend void GetZoneColor(const Lnt4Zone*, ShadeContext&, float&, int&, Color&, AColor&);
     friend AColor& CompositeZoneStrokes(const Lnt4Zone*, AColor&, const Color&, float, int, float,
                                         ShadeContext&);
-    friend void BlendZoneColor(const Lnt4Zone*, Color&, const Color&, TimeValue);
 
-    struct Cache {
-        int id = 0;
-        float posMin = 0.0f;
-        float posMax = 1.0f;
-        int enable = 0;
-        Color color{};
-        float mapOpacity = 100.0f;
-        int mapEnable = 0;
-        int blendMode = 0;
-        float blendAmount = 100.0f;
-    };
-
-    Texmap* ColorMap() const { return colorMap; }
     void RefreshZoneRollout();
 
     IParamBlock2* block = nullptr;
@@ -188,20 +185,78 @@ private:
     Lnt4Zone* zone;
 };
 
-// Weight of the zone at a gradation position (0 to 1), with or without the box filter of
-// half width halfWidth; previous and next are the neighbours or null at the ends. With the
-// filter the weight is not normalised.
+// The trapezoid a zone's weight follows over the gradation (0 to 1): 0 up to a, rising to
+// 1 at lo, 1 up to hi, falling to 0 at b; a and b are the neighbours' ends. An end zone
+// that touches its end reaches to +-10000 there.
+struct ZoneTrapezoid {
+    bool empty = true;   // the neighbours meet: weight 0 everywhere
+    bool rises = false;  // lo != a: a slope, not a step, below lo
+    bool falls = false;  // hi != b: a slope, not a step, above hi
+    float a = 0.0f;
+    float lo = 0.0f;
+    float hi = 0.0f;
+    float b = 0.0f;
+};
+// The zone's trapezoid between its neighbours (null at the ends), from the cached positions.
+ZoneTrapezoid GetZoneTrapezoid(const Lnt4Zone* zone, const Lnt4Zone* previousZone,
+                               const Lnt4Zone* nextZone);
+// Weight at a gradation position, with or without the box filter of half width halfWidth.
+// With the filter the weight is not normalised. Inline: every sample asks it of every zone.
+inline float TrapezoidWeight(const ZoneTrapezoid& t, float position, bool filter, float halfWidth) {
+    if (t.empty) return 0.0f;
+    const float a = t.a, lo = t.lo, hi = t.hi, b = t.b;
+    if (!filter) {
+        if (a > position || b <= position) return 0.0f;
+        float w = 0.0f;
+        if (position < lo) w += t.rises ? (position - a) / (lo - a) : 0.0f;
+        if (position >= lo && position <= hi) w += 1.0f;
+        if (position > hi) w += t.falls ? (b - position) / (b - hi) : 0.0f;
+        return w;
+    }
+    const float p1 = position - halfWidth, p2 = position + halfWidth;
+    if (a > p2 || b <= p1) return 0.0f;
+    float w = 0.0f;
+    if (p1 < lo && t.rises) {
+        const float u = std::min(p2, lo) - a, v = std::max(p1, a) - a;
+        w += (u - v) * (u + v) / (2.0f * (lo - a));
+    }
+    if (p2 >= lo && p1 <= hi) w += std::min(hi, p2) - std::max(p1, lo);
+    if (p2 > hi && t.falls) {
+        const float u = b - std::min(p2, b), v = b - std::max(p1, hi);
+        w += (v - u) * (v + u) / (2.0f * (b - hi));
+    }
+    return w;
+}
+// Weight of the zone at a gradation position: its trapezoid's between the neighbours given.
 float GetZoneWeight(const Lnt4Zone* zone, float position, bool filter, float halfWidth,
                     const Lnt4Zone* previousZone, const Lnt4Zone* nextZone);
 // Share of the gradation the zone takes; mode 1 eases out, 2 eases in, others are linear.
 float GetZoneWidth(const Lnt4Zone* zone, const Lnt4Zone* previousZone, const Lnt4Zone* nextZone,
                    int mode);
+// The colour map's colour at a shading point, all four components scaled by the map opacity.
+AColor EvalZoneMapColor(const Lnt4Zone* zone, ShadeContext& sc);
 // Blend amount (fraction), mode, colour and map colour of the zone at a shading point. The
 // mode is -1 for a "blendMode" outside the table; ZoneBlendModeNameId turns it into no blend.
-void GetZoneColor(const Lnt4Zone* zone, ShadeContext& sc, float& amount, int& mode, Color& colour,
-                  AColor& mapColour);
+// A disabled zone writes only the amount (0) and the map alpha (0).
+inline void GetZoneColor(const Lnt4Zone* zone, ShadeContext& sc, float& amount, int& mode,
+                         Color& colour, AColor& mapColour) {
+    const Lnt4Zone::Cache& c = zone->Cached();
+    if (!c.enable) {
+        amount = 0.0f;
+        mapColour.a = 0.0f;
+        return;
+    }
+    colour = c.color;
+    amount = c.blendAmount * 0.01f;
+    mode = c.blendMode;
+    // Without a map the zone colour with alpha 0, so a missing map contributes nothing.
+    mapColour = c.mapEnable && zone->ColorMap() ? EvalZoneMapColor(zone, sc)
+                                                : AColor(c.color.r, c.color.g, c.color.b, 0.0f);
+}
 // String id of a cached blend mode for BlendColor; 0 (leaves the base unchanged) for -1.
-int ZoneBlendModeNameId(int mode);
+inline int ZoneBlendModeNameId(int mode) {
+    return mode >= 0 && mode < BlendModeCount ? BlendModeNameIds[mode] : 0;
+}
 // The zone's enabled strokes composited over black (premultiplied), coverage in alpha.
 AColor& CompositeZoneStrokes(const Lnt4Zone* zone, AColor& out, const Color& baseColour,
                              float opacity, int animationIndex, float strokeScale,

@@ -4,13 +4,11 @@
 // zones in use. Shading reads only this (and the zones' own caches), so nothing it
 // shares is written while it runs.
 
-#include <vector>
-
 #include "host/base/geom.h"
 #include "material/mtl_ex_values.h"
+#include "material/zones_in_use.h"
 
 class Lnt4MtlEx;
-class Lnt4Zone;
 class Mtl;
 class Texmap;
 
@@ -57,7 +55,7 @@ struct ToonMtlCache {
     MtlExValues ex;
 
     // The non-null zones of the zone table, in order.
-    std::vector<Lnt4Zone*> zones;
+    ZonesInUse zones;
 
     // The material's colours in shaded viewports.
     Color viewportDiffuse;

@@ -4,7 +4,6 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
-#include <memory_resource>
 
 #include "frame/blend_color.h"
 #include "frame/class_desc_accessors.h"
@@ -391,9 +390,7 @@ void ShadeToon(const ToonMtlCache& cache, Lnt4MtlShader& shader, ShadeContext& s
                 (map->EvalMono(sc) + cache.ex.gradOffsetMapOffset) * cache.ex.gradOffsetAmount;
     }
 
-    std::array<std::byte, 512> buffer;
-    std::pmr::monotonic_buffer_resource memory(buffer.data(), buffer.size());
-    Lnt4ZoneIllumParams_Variable zones(&memory);
+    Lnt4ZoneIllumParams_Variable zones;
     ComputeZoneWeights(cache, sc, record, zones);
 
     const bool overrideColours = GetDisplayOverride().renderSwitch && !inEditor;

@@ -1,7 +1,11 @@
 #include "material/zone_weights.h"
 
 #include <algorithm>
-#include <cmath>
+#include <limits>
+#include <optional>
+#include <span>
+#include <type_traits>
+#include <utility>
 
 #include "frame/blend_color.h"
 #include "host/scene/inode.h"
@@ -14,151 +18,216 @@
 
 namespace {
 
-constexpr int NormalModeId = 10050;
-constexpr int AdditiveModeId = 10051;
+// The zones' raw weights and IDs into the lists, the zones of weight other than 0 counted;
+// answers the weights' sum. Filter is a template parameter so that the loop does not test
+// it per zone.
+template <bool Filter>
+float RawWeights(std::span<const ZoneInUse> inUse, float position, float halfWidth,
+                 Lnt4ZoneIllumParams_Variable& zones) {
+    float* weights = zones.GetWeights();
+    int* ids = zones.GetZoneIds();
+    float sum = 0.0f;
+    for (std::size_t i = 0; i < inUse.size(); ++i) {
+        const float w = TrapezoidWeight(inUse[i].trapezoid, position, Filter, halfWidth);
+        ids[i] = inUse[i].id;
+        weights[i] = w;
+        sum += w;
+        if (w != 0.0f) zones.CountZone(static_cast<int>(i));
+    }
+    return sum;
+}
 
+// A lone zone of weight w > 0 ends with w / w = 1, which the curve keeps.
+static_assert(ZoneWeightCurve(ZoneWeightCurve(1.0f)) == 1.0f);
+
+// Raw trapezoid weights of the zones in use, normalised, sharpened by the double S-curve
+// and normalised again. Each zone's ID goes beside its weight. Zones of weight 0 add
+// nothing to either sum and keep their 0, so only the counted ones are normalised.
 void ComputeWeights(const ToonMtlCache& cache, const ToonShadeRecord& record,
                     Lnt4ZoneIllumParams_Variable& zones) {
-    const std::vector<Lnt4Zone*>& inUse = cache.zones;
-    const std::size_t n = inUse.size();
-    zones.weights.assign(n, 0.0f);
-    zones.zoneIds.assign(n, -1);
+    const std::span<const ZoneInUse> inUse = cache.zones.Entries();
+    zones.Resize(static_cast<int>(inUse.size()));
     const float a = cache.ex.zoneAntiIntensity;
-    const bool filter = a != 0.0f;
     const float halfWidth = std::max(a * record.filterWidth, 0.0001f);
-    float sum = 0.0f;
-    for (std::size_t i = 0; i < n; ++i) {
-        zones.zoneIds[i] = inUse[i]->CachedID();
-        zones.weights[i] =
-            GetZoneWeight(inUse[i], record.position, filter, halfWidth,
-                          i > 0 ? inUse[i - 1] : nullptr, i + 1 < n ? inUse[i + 1] : nullptr);
-        sum += zones.weights[i];
-    }
+    const float sum = a != 0.0f ? RawWeights<true>(inUse, record.position, halfWidth, zones)
+                                : RawWeights<false>(inUse, record.position, halfWidth, zones);
     if (sum <= 0.0f) return;
+    float* weights = zones.GetWeights();
+    const std::span<const int> counted = zones.Counted();
+    // The sum is then that zone's weight; an infinite one goes the long way to its NaN.
+    if (counted.size() == 1 && sum <= std::numeric_limits<float>::max()) {
+        weights[counted[0]] = 1.0f;
+        return;
+    }
     float sum2 = 0.0f;
-    for (float& w : zones.weights) {
+    for (const int i : counted) {
+        float& w = weights[i];
         if (w > 0.0f) w /= sum;
         if (w != 0.0f) w = ZoneWeightCurve(ZoneWeightCurve(w));
         sum2 += w;
     }
     if (sum2 > 0.0f)
-        for (float& w : zones.weights)
-            if (w > 0.0f) w /= sum2;
+        for (const int i : counted)
+            if (weights[i] > 0.0f) weights[i] /= sum2;
 }
 
-// A zone's colour data, fetched at most once per sample on its first use.
+// What every zone of one sample reads.
+struct ZoneSampleInputs {
+    const ToonMtlCache& cache;
+    ShadeContext& sc;
+    const ToonShadeRecord& record;
+    bool overrideColours;  // the display override's colours stand in for the zones'
+};
+
+// A zone's colour data as GetZoneColor gives it.
 struct ZoneColour {
-    bool fetched = false;
     float amount = 0.0f;
     int mode = 0;
     Color colour;
     AColor map;  // premultiplied by the map opacity; alpha 0 where no map covers
 };
 
-// The strokes of one zone over one base colour; users with the same base share them.
-struct ZoneStrokes {
-    bool done = false;
-    Color base;
-    AColor strokes;
+ZoneColour FetchZoneColour(const ZoneSampleInputs& in, const ZoneInUse& zone) {
+    ZoneColour d;
+    GetZoneColor(zone.zone, in.sc, d.amount, d.mode, d.colour, d.map);
+    return d;
+}
+
+AColor CompositeStrokes(const ZoneSampleInputs& in, const ZoneInUse& zone, Color base) {
+    AColor st;
+    CompositeZoneStrokes(zone.zone, st, base, in.record.opacity, in.record.strokeAnimationIndex,
+                         in.cache.strokeScaleFactor, in.sc);
+    return st;
+}
+
+// One zone of a sample for a single user, which asks for each of its data at most once.
+struct ZoneForOneUser {
+    static constexpr bool Plain = false;
+    const ZoneSampleInputs& in;
+    const ZoneInUse& zone;
+    int index;
+
+    ZoneColour Colour() const { return FetchZoneColour(in, zone); }
+    AColor Strokes(const Color& base) const { return CompositeStrokes(in, zone, base); }
 };
 
-struct ZoneContext {
-    const ToonMtlCache& cache;
-    ShadeContext& sc;
-    const ToonShadeRecord& record;
-    const Lnt4Zone* zone;
+// A plain zone (see ZoneInUse) without a colour map, in a sample with neither display
+// override, light colour, reflection nor stroke-only output: what GetZoneColor gives it is
+// known but for its colour and amount, and none of the sample's extras apply.
+struct PlainZoneForOneUser {
+    static constexpr bool Plain = true;
+    const ZoneSampleInputs& in;
+    const ZoneInUse& zone;
     int index;
-    bool overrideColours;
-    ZoneColour data;
-    ZoneStrokes strokes;
+
+    ZoneColour Colour() const {
+        const Lnt4Zone::Cache& c = zone.zone->Cached();
+        ZoneColour d;
+        d.amount = c.blendAmount * 0.01f;
+        d.mode = 0;
+        d.colour = c.color;
+        d.map = AColor(c.color, 0.0f);
+        return d;
+    }
+    AColor Strokes(const Color& /*base*/) const { return AColor(0.0f, 0.0f, 0.0f, 0.0f); }
+};
+
+// One zone of a sample for several users: its colour data and strokes are fetched on first
+// need and kept for the others.
+struct ZoneForUsers {
+    static constexpr bool Plain = false;
+    const ZoneSampleInputs& in;
+    const ZoneInUse& zone;
+    int index;
+    std::optional<ZoneColour> colour;
+    std::optional<std::pair<Color, AColor>> strokes;  // the base they lie on, and they
 
     const ZoneColour& Colour() {
-        if (!data.fetched) {
-            GetZoneColor(zone, sc, data.amount, data.mode, data.colour, data.map);
-            data.fetched = true;
-        }
-        return data;
+        if (!colour) colour = FetchZoneColour(in, zone);
+        return *colour;
     }
+    // Users with the same base share the strokes.
     const AColor& Strokes(const Color& base) {
-        if (!strokes.done || !(strokes.base == base)) {
-            CompositeZoneStrokes(zone, strokes.strokes, base, record.opacity,
-                                 record.strokeAnimationIndex, cache.strokeScaleFactor, sc);
-            strokes.done = true;
-            strokes.base = base;
-        }
-        return strokes.strokes;
+        if (!strokes || !(strokes->first == base))
+            strokes.emplace(base, CompositeStrokes(in, zone, base));
+        return strokes->second;
     }
 };
 
-// The zone's colour and coverage for a user that takes the zone's colour.
-// User is the shade user's static type: the material's own user is final, so its answers
-// are known here instead of asked per zone and sample.
-template <class User>
-void ZoneColourFor(ZoneContext& z, User& user, Color& zc, float& za) {
-    const ToonMtlCache& cache = z.cache;
+// The zone's colour and coverage for a user that takes the zone's colour, d being its
+// colour data. User is the shade user's static type: the material's own user is final, so
+// its answers are known here instead of asked per zone and sample.
+template <class User, class Zone>
+void ZoneColourFor(const Zone& z, const ZoneColour& d, User& user, Color& zc, float& za) {
+    constexpr bool plain = Zone::Plain;
+    const ToonMtlCache& cache = z.in.cache;
+    const ToonShadeRecord& record = z.in.record;
     if (!user.UseZoneColor()) {
-        const ZoneColour& d = z.Colour();
         if (user.UseZoneMapColor() && d.map.a > 0.0f) {
             zc = Color(d.map.r, d.map.g, d.map.b);
             za = d.map.a;
         }
     } else {
-        zc = z.record.baseColour;
+        zc = record.baseColour;
         za = 1.0f;
-        const ZoneColour& d = z.Colour();
         if (d.amount > 0.0f) {
-            if (z.overrideColours) {
+            if (!plain && z.in.overrideColours) {
                 const auto& colours = GetDisplayOverride().zoneColors;
                 BlendColorWithAmount(zc, colours[static_cast<std::size_t>(std::min(z.index, 3))],
-                                     1.0f, NormalModeId);
+                                     1.0f, NormalBlendNameId);
             } else {
                 Color c2 = d.colour;
-                if (user.UseZoneMapColor() && d.map.a > 0.0f)
+                if (!plain && user.UseZoneMapColor() && d.map.a > 0.0f)
                     c2 = c2 * (1.0f - d.map.a) + Color(d.map.r, d.map.g, d.map.b);
-                BlendColorWithAmount(zc, c2, d.amount, ZoneBlendModeNameId(d.mode));
+                BlendColorWithAmount(zc, c2, d.amount,
+                                     plain ? NormalBlendNameId : ZoneBlendModeNameId(d.mode));
             }
         }
-        const int id = z.zone->CachedID();
-        if (cache.ex.lightColEnable && id >= 0 && id < 8 &&
+        const int id = z.zone.id;
+        if (!plain && cache.ex.lightColEnable && id >= 0 && id < 8 &&
             cache.ex.lightcolZoneIDs[static_cast<std::size_t>(id)]) {
-            const Color lc = ClampMinMax(zc + z.record.lightColour);
+            const Color lc = ClampMinMax(zc + record.lightColour);
             BlendColorWithAmount(zc, lc, cache.ex.lightcolAmount,
                                  ZoneBlendModeNameId(cache.ex.lightColBlend));
         }
     }
-    za *= z.record.opacity;
-    zc = zc * (Color(1.0f, 1.0f, 1.0f) - z.record.baseTransparency);
+    za *= record.opacity;
+    zc = zc * (Color(1.0f, 1.0f, 1.0f) - record.baseTransparency);
     // The reflection colour already carries the amount, so it acts twice.
-    if (user.UseReflection() && z.record.reflection)
-        BlendColorWithAmount(zc, z.record.reflectionColour, cache.reflecAmount, AdditiveModeId);
+    if (!plain && user.UseReflection() && record.reflection)
+        BlendColorWithAmount(zc, record.reflectionColour, cache.reflecAmount, AdditiveBlendNameId);
 }
 
-// Adds zone z's share to one user's colour, coverage and alpha.
-template <class User>
-void AddZoneShare(ZoneContext& z, User& user, ToonShadeUser& entry, bool first, int gid, int oid,
-                  int n, const float* weights, const int* ids) {
-    const ToonMtlCache& cache = z.cache;
-    const int i = z.index;
-    const float cw = user.GetColorWeight(gid, oid, i, n, weights, ids);
+// Adds zone z's share to one user's colour, coverage and alpha, the user having weighed the
+// zone at cw for colour and aw for alpha.
+template <class User, class Zone>
+void AddZoneShare(Zone& z, User& user, ToonShadeUser& entry, bool first, float cw, float aw) {
+    constexpr bool plain = Zone::Plain;
     Color zc(0.0f, 0.0f, 0.0f);
     float za = 0.0f;
-    if (cw > 0.0f) ZoneColourFor(z, user, zc, za);
-
-    const float aw = user.GetAlphaWeight(gid, oid, i, n, weights, ids);
     float zb = 0.0f;
     const bool zoneAlpha = aw > 0.0f && user.UseZoneAlpha();
-    if (zoneAlpha) {
-        if (user.UseZoneMapAlpha())
-            zb = z.Colour().map.a;
-        else
-            zb = user.UseStrokeAlpha() ? 0.0f : 1.0f;
+    const bool mapAlpha = zoneAlpha && user.UseZoneMapAlpha();
+    if (cw > 0.0f || mapAlpha) {
+        const ZoneColour& d = z.Colour();
+        if (cw > 0.0f) ZoneColourFor(z, d, user, zc, za);
+        if (mapAlpha) zb = d.map.a;
     }
+    if (zoneAlpha && !mapAlpha) zb = user.UseStrokeAlpha() ? 0.0f : 1.0f;
 
     const bool strokeColour = cw > 0.0f && user.UseStrokeColor();
     const bool strokeAlpha = zoneAlpha && user.UseStrokeAlpha() && zb < 1.0f;
-    if (strokeColour || strokeAlpha) {
-        const AColor st = z.Strokes(zc);
-        if (first && cache.strokeOnly) {
+    const bool strokeOnly = !plain && first && z.in.cache.strokeOnly;
+    if ((strokeColour || strokeAlpha) && (plain || !z.zone.strokes)) {
+        // No strokes composite to nothing: laid over the zone they change nothing, and the
+        // stroke-only material keeps nothing of the zone.
+        if (strokeOnly) {
+            zc = Color(0.0f, 0.0f, 0.0f);
+            zb = 0.0f;
+        }
+    } else if (strokeColour || strokeAlpha) {
+        const AColor& st = z.Strokes(zc);
+        if (strokeOnly) {
             // The material's own colour is the strokes alone, not premultiplied.
             if (st.a <= 0.0f) {
                 zc = Color(0.0f, 0.0f, 0.0f);
@@ -181,38 +250,71 @@ void AddZoneShare(ZoneContext& z, User& user, ToonShadeUser& entry, bool first, 
     entry.alpha += aw * zb;
 }
 
+// The material's own user keeps the interface's zone weights, each zone's weight as it is:
+// its pass takes them straight from the list and never asks the node for its id.
+static_assert(std::is_same_v<decltype(&Lnt4MtlOwnShadeUser::GetColorWeight),
+                             decltype(&Lnt4MtlShadeUser::GetColorWeight)> &&
+              std::is_same_v<decltype(&Lnt4MtlOwnShadeUser::GetAlphaWeight),
+                             decltype(&Lnt4MtlShadeUser::GetAlphaWeight)>);
+
+void AddOwnShares(const ZoneSampleInputs& in, Lnt4MtlOwnShadeUser& own, ToonShadeUser& entry,
+                  Lnt4ZoneIllumParams_Variable& zones) {
+    const std::span<const ZoneInUse> inUse = in.cache.zones.Entries();
+    const float* weights = zones.GetWeights();
+    const bool plainSample = !in.overrideColours && !in.cache.ex.lightColEnable &&
+                             !in.record.reflection && !in.cache.strokeOnly;
+    for (const int i : zones.Counted()) {
+        // A zone of weight 0 adds exactly nothing: no colour, map or stroke is looked at.
+        const float w = weights[i];
+        if (w == 0.0f) continue;
+        const ZoneInUse& zone = inUse[static_cast<std::size_t>(i)];
+        // The map is looked at as shading finds it, like GetZoneColor does.
+        if (plainSample && zone.plain && !(zone.mapEnable && zone.zone->ColorMap())) {
+            PlainZoneForOneUser z{in, zone, i};
+            AddZoneShare(z, own, entry, true, w, w);
+        } else {
+            ZoneForOneUser z{in, zone, i};
+            AddZoneShare(z, own, entry, true, w, w);
+        }
+    }
+}
+
+void AddUserShares(const ZoneSampleInputs& in, ToonShadeRecord& record,
+                   Lnt4ZoneIllumParams_Variable& zones) {
+    ShadeContext& sc = in.sc;
+    const int gid = sc.out.gbufId;
+    INode* node = sc.Node();
+    const int oid = node ? static_cast<int>(node->GetGBufID()) : -1;
+    const int n = zones.Count();
+    const float* weights = zones.GetWeights();
+    const int* ids = zones.GetZoneIds();
+    const std::span<const ZoneInUse> inUse = in.cache.zones.Entries();
+    for (int i = 0; i < n; ++i) {
+        ZoneForUsers z{in, inUse[static_cast<std::size_t>(i)], i, {}, {}};
+        for (std::size_t u = 0; u < record.users.size(); ++u) {
+            ToonShadeUser& entry = record.users[u];
+            Lnt4MtlShadeUser& user = *entry.user;
+            const float cw = user.GetColorWeight(gid, oid, i, n, weights, ids);
+            const float aw = user.GetAlphaWeight(gid, oid, i, n, weights, ids);
+            AddZoneShare(z, user, entry, u == 0, cw, aw);
+        }
+    }
+}
+
 }  // namespace
 
 void ComputeZoneWeights(const ToonMtlCache& cache, ShadeContext& sc, ToonShadeRecord& record,
                         Lnt4ZoneIllumParams_Variable& zones) {
-    const int gid = sc.out.gbufId;
-    INode* node = sc.Node();
-    const int oid = node ? static_cast<int>(node->GetGBufID()) : -1;
     ComputeWeights(cache, record, zones);
-    const int n = zones.Count();
-    const float* weights = zones.GetWeights();
-    const int* ids = zones.GetZoneIds();
-    const bool overrideColours = GetDisplayOverride().renderSwitch && !sc.InMtlEditor();
+    const ZoneSampleInputs in{cache, sc, record,
+                              GetDisplayOverride().renderSwitch && !sc.InMtlEditor()};
     // Without material render elements the material is the only user: its own answers are
     // then called directly.
-    Lnt4MtlOwnShadeUser* own = record.users.size() == 1 && record.users[0].user == record.ownUser
-                                   ? record.ownUser
-                                   : nullptr;
-
-    for (int i = 0; i < n; ++i) {
-        ZoneContext z{cache,           sc, record, cache.zones[static_cast<std::size_t>(i)], i,
-                      overrideColours, {}, {}};
-        if (own) {
-            // A zone of weight 0 adds exactly nothing to the own user: no colour, map or
-            // stroke is looked at for it.
-            if (weights[i] != 0.0f)
-                AddZoneShare(z, *own, record.users[0], true, gid, oid, n, weights, ids);
-            continue;
-        }
-        for (std::size_t u = 0; u < record.users.size(); ++u)
-            AddZoneShare(z, *record.users[u].user, record.users[u], u == 0, gid, oid, n, weights,
-                         ids);
-    }
-    for (Lnt4Zone* zone : cache.zones)
-        if (!zone->EnabledStrokes().empty()) TossStrokeCaches(zone, sc);
+    if (record.users.size() == 1 && record.users[0].user == record.ownUser)
+        AddOwnShares(in, *record.ownUser, record.users[0], zones);
+    else
+        AddUserShares(in, record, zones);
+    if (cache.zones.AnyStrokes())
+        for (const ZoneInUse& zone : cache.zones.Entries())
+            if (zone.strokes) TossStrokeCaches(zone.zone, sc);
 }

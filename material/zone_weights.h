@@ -3,7 +3,11 @@
 // user's colour, coverage and alpha built from the zones, their maps, the light colour,
 // the reflection and the strokes.
 
+#include <array>
+#include <cstddef>
 #include <memory_resource>
+#include <optional>
+#include <span>
 #include <vector>
 
 #include "material/toon_shading.h"
@@ -20,18 +24,65 @@ public:
     virtual int* GetZoneIds() = 0;
 };
 
-class Lnt4ZoneIllumParams_Variable : public Lnt4ZoneIllumParamsBase {
+// Up to InlineZones zones the lists live in the object itself, so a sample allocates
+// nothing for the usual handful of zones; more take the memory resource given.
+class Lnt4ZoneIllumParams_Variable final : public Lnt4ZoneIllumParamsBase {
 public:
+    static constexpr int InlineZones = 16;
+
     explicit Lnt4ZoneIllumParams_Variable(
         std::pmr::memory_resource* memory = std::pmr::get_default_resource())
-        : weights(memory), zoneIds(memory) {}
+        : memory(memory) {}
+    // The lists may point into the object itself.
+    Lnt4ZoneIllumParams_Variable(const Lnt4ZoneIllumParams_Variable&) = delete;
+    Lnt4ZoneIllumParams_Variable& operator=(const Lnt4ZoneIllumParams_Variable&) = delete;
 
-    float* GetWeights() override { return weights.data(); }
-    int* GetZoneIds() override { return zoneIds.data(); }
-    int Count() const { return static_cast<int>(weights.size()); }
+    float* GetWeights() override { return weights; }
+    int* GetZoneIds() override { return zoneIds; }
+    int Count() const { return count; }
+    // Indices of the zones whose weight is not 0, in zone order: all a zone pass has to
+    // look at when every user weighs zones by their weights alone.
+    std::span<const int> Counted() const { return {counted, countedCount}; }
 
-    std::pmr::vector<float> weights;
-    std::pmr::vector<int> zoneIds;
+    // Sizes the lists to n zones and empties the counted list; the caller writes every
+    // weight and ID, and counts zones with CountZone. Lists once grown stay in use.
+    void Resize(int n) {
+        count = n;
+        countedCount = 0;
+        if (n <= InlineZones) return;
+        if (!more) more.emplace(memory);
+        const auto size = static_cast<std::size_t>(n);
+        if (more->weights.size() >= size) return;
+        more->weights.resize(size);
+        more->ids.resize(size);
+        more->counted.resize(size);
+        weights = more->weights.data();
+        zoneIds = more->ids.data();
+        counted = more->counted.data();
+    }
+    void CountZone(int index) { counted[countedCount++] = index; }
+
+private:
+    // The lists of more than InlineZones zones, made on first need.
+    struct MoreZones {
+        explicit MoreZones(std::pmr::memory_resource* memory)
+            : weights(memory), ids(memory), counted(memory) {}
+        std::pmr::vector<float> weights;
+        std::pmr::vector<int> ids;
+        std::pmr::vector<int> counted;
+    };
+
+    // Left unset: Resize's caller writes every entry it hands out.
+    std::array<float, InlineZones> inlineWeights;
+    std::array<int, InlineZones> inlineIds;
+    std::array<int, InlineZones> inlineCounted;
+    std::pmr::memory_resource* memory;
+    std::optional<MoreZones> more;
+    float* weights = inlineWeights.data();
+    int* zoneIds = inlineIds.data();
+    int* counted = inlineCounted.data();
+    int count = 0;
+    std::size_t countedCount = 0;
 };
 
 // Fills the zone lists for the cache's zones in use and adds every zone's share to each
@@ -40,6 +91,6 @@ void ComputeZoneWeights(const ToonMtlCache& cache, ShadeContext& sc, ToonShadeRe
                         Lnt4ZoneIllumParams_Variable& zones);
 
 // The S-curve that sharpens the transition between zones: 0, 0.5 and 1 stay.
-inline float ZoneWeightCurve(float w) {
+constexpr float ZoneWeightCurve(float w) {
     return 0.5f - (w + 0.5f) * (w - 0.5f) * (w - 1.5f) * 1.3333334f;
 }

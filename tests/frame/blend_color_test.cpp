@@ -51,6 +51,32 @@ TEST(BlendColor, AmountMixesWithTheBase) {
     ExpectColor(unchanged, 0.2f, 0.4f, 1.0f);
 }
 
+// Normal is answered inline; it must give the mode table's result to the bit, amounts of
+// 0 and above 1 and out-of-range colours included.
+TEST(BlendColor, InlineNormalMatchesTheModeTable) {
+    struct Case {
+        Color base, blend;
+        float amount;
+    };
+    const Case cases[] = {
+        {Color(0.8f, 0.5f, 0.2f), Color(0.6f, 0.7f, 0.1f), 0.37f},
+        {Color(0.1f, 0.9f, 0.3f), Color(0.3f, 0.2f, 0.7f), 1.0f},
+        {Color(-0.25f, 1.5f, 0.0f), Color(2.0f, -1.0f, 0.3f), 1.7f},
+        {Color(0.4f, 0.4f, 0.4f), Color(0.9f, 0.1f, 0.5f), 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.amount);
+        Color inlineResult = c.base;
+        BlendColorWithAmount(inlineResult, c.blend, c.amount, NormalBlendNameId);
+        const Color table =
+            BlendColorWithAmountInMode(c.base, c.blend, c.amount, NormalBlendNameId);
+        EXPECT_EQ(inlineResult, table);
+        Color replaced = c.base;
+        BlendColor(replaced, c.blend, NormalBlendNameId);
+        EXPECT_EQ(replaced, BlendColorInMode(c.base, c.blend, NormalBlendNameId));
+    }
+}
+
 TEST(BlendColor, ModeNumbersSwapHardAndSoftLight) {
     EXPECT_EQ(BlendModeOfNameId(10057), 6);
     EXPECT_EQ(BlendModeOfNameId(10056), 7);

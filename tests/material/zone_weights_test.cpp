@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "host/base/tab.h"
@@ -88,11 +90,78 @@ TEST_F(ZoneWeightsTest, FilteredWeightsAreNormalisedThroughTheDoubleCurve) {
         cache.ex.zoneAntiIntensity = 0.75f;
         Run(c.position, 0.1f);
         ASSERT_EQ(lists.Count(), 2);
-        EXPECT_NEAR(lists.weights[0], c.w0, 1e-3f);
-        EXPECT_NEAR(lists.weights[1], c.w1, 1e-3f);
+        EXPECT_NEAR(lists.GetWeights()[0], c.w0, 1e-3f);
+        EXPECT_NEAR(lists.GetWeights()[1], c.w1, 1e-3f);
         ExpectColorNear(User(0).colour, Color(c.w0, 0.0f, c.w1), 1e-3f);
         EXPECT_NEAR(User(0).coverage, 1.0f, 1e-5f);
         EXPECT_NEAR(User(0).alpha, 1.0f, 1e-5f);
+    }
+}
+
+// Every zone's raw weight, normalised, sharpened and normalised again over all zones: the
+// weights a pass must give bit for bit, however it skips zones of weight 0.
+std::vector<float> FullNormalisation(const std::vector<Lnt4Zone*>& zones, float position,
+                                     bool filter, float halfWidth) {
+    std::vector<float> w;
+    float sum = 0.0f;
+    for (std::size_t i = 0; i < zones.size(); ++i) {
+        w.push_back(GetZoneWeight(zones[i], position, filter, halfWidth,
+                                  i > 0 ? zones[i - 1] : nullptr,
+                                  i + 1 < zones.size() ? zones[i + 1] : nullptr));
+        sum += w.back();
+    }
+    if (sum <= 0.0f) return w;
+    float sum2 = 0.0f;
+    for (float& x : w) {
+        if (x > 0.0f) x /= sum;
+        if (x != 0.0f) x = ZoneWeightCurve(ZoneWeightCurve(x));
+        sum2 += x;
+    }
+    if (sum2 > 0.0f)
+        for (float& x : w)
+            if (x > 0.0f) x /= sum2;
+    return w;
+}
+
+// Counts beyond the lists' inline room, gaps, a squeezed zone and overlapping zones (whose
+// filtered weights can go below 0).
+TEST_F(ZoneWeightsTest, WeightsAreTheFullNormalisationBitForBit) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<float, float>> bounds;  // percent
+    };
+    std::vector<std::pair<float, float>> many;
+    for (int i = 0; i < 40; ++i)
+        many.emplace_back(2.5f * i + 0.5f, 2.5f * i + 2.0f);
+    const Case cases[] = {
+        {"one zone", {{10, 60}}},
+        {"40 zones", many},  // then fewer again: the lists grown stay in use
+        {"three zones", {{0, 30}, {30, 70}, {70, 100}}},
+        {"gaps and a squeezed zone", {{0, 20}, {35, 35}, {35, 50}, {80, 100}}},
+        {"overlapping", {{0, 60}, {40, 45}, {30, 100}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        zones.clear();
+        for (const auto& [lo, hi] : c.bounds)
+            AddZone(lo, hi, Grey);
+        std::vector<Lnt4Zone*> inUse;
+        for (auto& z : zones)
+            inUse.push_back(z.get());
+        for (const float anti : {0.0f, 0.75f}) {
+            cache.ex.zoneAntiIntensity = anti;
+            for (int k = -10; k <= 110; ++k) {
+                const float position = 0.01f * static_cast<float>(k) + 0.0013f;
+                record.users.clear();
+                Run(position, 0.05f);
+                const std::vector<float> expected = FullNormalisation(
+                    inUse, position, anti != 0.0f, std::max(anti * 0.05f, 0.0001f));
+                ASSERT_EQ(lists.Count(), static_cast<int>(expected.size()));
+                for (std::size_t i = 0; i < expected.size(); ++i)
+                    ASSERT_EQ(lists.GetWeights()[i], expected[i])
+                        << "position " << position << " zone " << i << " anti " << anti;
+            }
+        }
     }
 }
 
@@ -101,8 +170,8 @@ TEST_F(ZoneWeightsTest, AntiAliasingOffGivesHardBordersWhateverTheFilterWidth) {
     AddZone(50, 100, Color(0.0f, 0.0f, 1.0f));
     cache.ex.zoneAntiIntensity = 0.0f;
     Run(0.49f, 0.5f);
-    EXPECT_FLOAT_EQ(lists.weights[0], 1.0f);
-    EXPECT_FLOAT_EQ(lists.weights[1], 0.0f);
+    EXPECT_FLOAT_EQ(lists.GetWeights()[0], 1.0f);
+    EXPECT_FLOAT_EQ(lists.GetWeights()[1], 0.0f);
 }
 
 TEST_F(ZoneWeightsTest, ASingleZoneTakesAllOrNothing) {
@@ -113,8 +182,8 @@ TEST_F(ZoneWeightsTest, ASingleZoneTakesAllOrNothing) {
         AddZone(20, 40, Color(0.0f, 1.0f, 0.0f), 3);
         Run(position);
         const float expected = position <= 1.0f ? 1.0f : 0.0f;
-        EXPECT_FLOAT_EQ(lists.weights[0], expected);
-        EXPECT_EQ(lists.zoneIds[0], 2);
+        EXPECT_FLOAT_EQ(lists.GetWeights()[0], expected);
+        EXPECT_EQ(lists.GetZoneIds()[0], 2);
         EXPECT_EQ(User(0).colour, Color(0.0f, expected, 0.0f));
         EXPECT_FLOAT_EQ(User(0).coverage, expected);
         EXPECT_FLOAT_EQ(User(0).alpha, expected);
@@ -239,6 +308,62 @@ TEST_F(ZoneWeightsTest, StrokeOnlyMaterialTakesTheStrokesAloneAndOtherUsersLayTh
         }
         EXPECT_FLOAT_EQ(User(1).alpha, 1.0f);
     }
+}
+
+// The material alone goes through a pass of its own; beside render elements the same
+// answers go through the shade-user interface. Zones with a map, a stroke and a Multiply
+// blend, under each of the sample-wide options.
+TEST_F(ZoneWeightsTest, MaterialsOwnPassAgreesWithTheInterfacePassBitForBit) {
+    Lnt4Zone* mapped = AddZone(0, 40, Color(1.0f, 0.0f, 0.0f));
+    mapped->SetZoneSubTexmap(0, new ConstantColorMap(AColor(0.2f, 0.4f, 0.6f, 0.5f)));
+    Lnt4Zone* stroked = AddZone(40, 70, Color(0.0f, 1.0f, 0.0f), 2);
+    Tab<ReferenceTarget*> strokes;
+    ReferenceTarget* stroke = new ConstantColorMap(AColor(0.4f, 0.2f, 0.0f, 0.5f));
+    strokes.Append(1, &stroke);
+    stroked->SetStrokeList(strokes);
+    stroked->SetBlendMode(3, 0);
+    AddZone(70, 100, Color(0.0f, 0.0f, 1.0f), 3);
+    cache.ex.zoneAntiIntensity = 0.75f;
+    cache.ex.lightcolAmount = 0.5f;
+    cache.ex.lightcolZoneIDs = {1, 1, 1, 1, 1, 1, 1, 1};
+    cache.reflecAmount = 0.5f;
+    record.lightColour = Color(0.3f, 0.0f, -0.3f);
+    record.reflectionColour = Color(0.4f, 0.2f, 0.0f);
+    record.baseTransparency = Color(0.1f, 0.2f, 0.3f);
+    record.opacity = 0.8f;
+    struct Case {
+        const char* name;
+        bool strokeOnly, lightColour, reflection, overrideColours;
+    };
+    const Case cases[] = {{"plain", false, false, false, false},
+                          {"stroke only", true, false, false, false},
+                          {"light colour and reflection", false, true, true, false},
+                          {"display override", false, false, false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        cache.strokeOnly = c.strokeOnly;
+        cache.ex.lightColEnable = c.lightColour;
+        record.reflection = c.reflection;
+        DisplayOverride values;
+        values.renderSwitch = c.overrideColours;
+        SetDisplayOverride(values);
+        Lnt4MtlOwnShadeUser own(cache);
+        for (int k = 0; k <= 40; ++k) {
+            const float position = 0.025f * static_cast<float>(k);
+            SCOPED_TRACE(position);
+            record.users.clear();
+            AddUser(own);
+            record.ownUser = &own;
+            Run(position, 0.1f);
+            const ToonShadeUser ownPass = User(0);
+            record.ownUser = nullptr;
+            Run(position, 0.1f);
+            EXPECT_EQ(User(0).colour, ownPass.colour);
+            EXPECT_EQ(User(0).coverage, ownPass.coverage);
+            EXPECT_EQ(User(0).alpha, ownPass.alpha);
+        }
+    }
+    SetDisplayOverride(DisplayOverride());
 }
 
 }  // namespace zone_weights_test
