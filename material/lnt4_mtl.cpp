@@ -495,6 +495,7 @@ void Lnt4Mtl::Update(TimeValue t, Interval& valid) {
             if (auto* map = static_cast<Texmap*>(refs[i])) map->Update(t, validity);
         UpdateInternalShader(t, validity);
         ComputeViewportColours(t);
+        cache.plan = PlanToonSamples(cache);
     }
     valid &= validity;
 }

@@ -444,11 +444,15 @@ void Lnt4MtlShader::PostShade(ShadeContext& /*sc*/, IReshadeFragment* frag, int&
 
 void IlluminateToonLights(Lnt4MtlShader& shader, ShadeContext& sc, IllumParams& ip,
                           ToonLightResult& result, const LightAnswers* known) {
+    IlluminateToonLights(shader, sc, ip, result, known, sc.Normal(), sc.V(), true);
+}
+
+void IlluminateToonLights(Lnt4MtlShader& shader, ShadeContext& sc, IllumParams& ip,
+                          ToonLightResult& result, const LightAnswers* known, Point3 normal,
+                          Point3 view, bool lightSum) {
     result.lightSum = 0.0f;
     const ToonChannels ch{ip.channels[4].r, ip.channels[5].r, ip.channels[6].r, ip.channels[7].r};
     const bool specularAllowed = ch.specularLevel > 0.0f;
-    const Point3 normal = sc.Normal();
-    const Point3 view = sc.V();
     const Point3 hiNormal = result.highlightNormal;
     const bool separate = !(hiNormal == normal);
     const LightStrengths strengths(sc, shader.AdvancedMaterial());
@@ -486,7 +490,8 @@ void IlluminateToonLights(Lnt4MtlShader& shader, ShadeContext& sc, IllumParams& 
                 }
                 if (light->affectDiffuse) {
                     ip.diffIllumOut += c * k;
-                    result.lightSum += (std::abs(c.r) + std::abs(c.g) + std::abs(c.b)) / 3.0f;
+                    if (lightSum)
+                        result.lightSum += (std::abs(c.r) + std::abs(c.g) + std::abs(c.b)) / 3.0f;
                 }
             }
         }

@@ -41,7 +41,8 @@ struct ToonHighlightValues {
                                            float hiSquash);
 };
 
-class Lnt4MtlShader : public Shader, public IReshading {
+// Final: the toon material's per-sample calls to it need no virtual dispatch.
+class Lnt4MtlShader final : public Shader, public IReshading {
 public:
     Lnt4MtlShader();
     ~Lnt4MtlShader() override;
@@ -73,6 +74,8 @@ public:
     ULONG SupportStdParams() override;
     void GetIllumParams(ShadeContext& sc, IllumParams& ip) override;
     void AffectReflMap(ShadeContext& sc, IllumParams& ip, Color& rClr) override;
+    // The toon material reads the outputs one by one, never their combination.
+    void CombineComponents(ShadeContext& /*sc*/, IllumParams& /*ip*/) override {}
     int nTexChannelsSupported() override;
     std::wstring GetTexChannelName(int nTex) override;
     std::wstring GetTexChannelInternalName(int nTex) override;
@@ -162,6 +165,11 @@ private:
 // known is not asked again.
 void IlluminateToonLights(Lnt4MtlShader& shader, ShadeContext& sc, IllumParams& ip,
                           ToonLightResult& result, const LightAnswers* known = nullptr);
+// The same for a caller that has sc's normal and view vector at hand; without lightSum the
+// result's light sum stays 0 and sc's curvature is not asked for.
+void IlluminateToonLights(Lnt4MtlShader& shader, ShadeContext& sc, IllumParams& ip,
+                          ToonLightResult& result, const LightAnswers* known, Point3 normal,
+                          Point3 view, bool lightSum);
 
 // The ratio of shadowed to unshadowed diffuse light at sc's point, 0..1 (1 when the
 // point gets almost no light); out receives the shadowed diffuse light. sc's shadow

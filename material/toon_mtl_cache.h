@@ -12,6 +12,18 @@ class Lnt4MtlEx;
 class Mtl;
 class Texmap;
 
+// The optional steps of a sample that the frame's values leave possible. The update works
+// them out from the cache's values; a record made any other way keeps every step, so
+// shading it only costs the checks the plan saves.
+struct ToonSamplePlan {
+    bool basicIsMulti = true;  // the Basic Material may hand the sample to a sub-material
+    // Bump, the highlight-normal channel, reflection, stroke animation or the gradation
+    // offset may apply to a sample.
+    bool extras = true;
+    bool zoneFilter = true;  // zone anti-aliasing reads the lights' filter width
+    bool operator==(const ToonSamplePlan&) const = default;
+};
+
 struct ToonMtlCache {
     float shade = 0.0f;  // "shade" as a fraction; 1 shades the Basic Material directly
     Color hiColor{1.0f, 1.0f, 1.0f};
@@ -60,4 +72,7 @@ struct ToonMtlCache {
     // The material's colours in shaded viewports.
     Color viewportDiffuse;
     Color viewportSelfIllum;
+
+    // Worked out last, from everything above.
+    ToonSamplePlan plan;
 };

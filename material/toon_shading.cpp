@@ -47,17 +47,28 @@ Texmap* AdvancedMap(const ToonMtlCache& cache, int i) {
     return cache.advanced ? cache.advanced->GetSubTexmap(i) : nullptr;
 }
 
+bool BumpOn(const ToonMtlCache& cache) {
+    return cache.bumpAmount != 0.0f && cache.bumpEnable && cache.bumpMap;
+}
+
+bool ReflectionOn(const ToonMtlCache& cache) {
+    return cache.reflecMap && cache.reflecEnable && cache.reflecAmount > 0.0f;
+}
+
+bool StrokeAnimationOn(const ToonMtlCache& cache) {
+    return cache.strokeAnimationEnable && cache.strokeAnimationInterval > 0;
+}
+
 // The bump map's perturbation of the normal, or none when bump is off.
 bool BumpPerturbation(const ToonMtlCache& cache, ShadeContext& sc, Point3& p) {
-    if (cache.bumpAmount == 0.0f || !cache.bumpEnable || !cache.bumpMap) return false;
+    if (!BumpOn(cache)) return false;
     p = cache.bumpMap->EvalNormalPerturb(sc) * cache.bumpAmount;
     if (sc.backFace) p = -p;
     return true;
 }
 
 int StrokeAnimationIndex(const ToonMtlCache& cache, ShadeContext& sc) {
-    if (!cache.strokeAnimationEnable || cache.strokeAnimationInterval <= 0 || sc.InMtlEditor())
-        return 0;
+    if (!StrokeAnimationOn(cache) || sc.InMtlEditor()) return 0;
     int frame = 0;
     if (cache.strokeAnimationMotionOnly) {
         // Without motion data for the node (none kept this frame) the counter is 0.
@@ -77,9 +88,9 @@ void RecordBase(const ShadeContext& sc, ToonShadeRecord& record) {
     const Color t = sc.out.t;
     record.baseTransparency = t;
     const Color& c = sc.out.c;
-    record.baseColour = Color(t.r != 1.0f ? c.r / (1.0f - t.r) : c.r,
-                              t.g != 1.0f ? c.g / (1.0f - t.g) : c.g,
-                              t.b != 1.0f ? c.b / (1.0f - t.b) : c.b);
+    record.baseColour =
+        Color(t.r != 1.0f ? c.r / (1.0f - t.r) : c.r, t.g != 1.0f ? c.g / (1.0f - t.g) : c.g,
+              t.b != 1.0f ? c.b / (1.0f - t.b) : c.b);
     record.opacity = std::clamp(1.0f - ColorMean(t), 0.0f, 1.0f);
 }
 
@@ -97,8 +108,8 @@ Point3 HighlightNormal(const ToonMtlCache& cache, ShadeContext& sc, bool inEdito
 void RecordReflection(const ToonMtlCache& cache, ShadeContext& sc, ToonShadeRecord& record) {
     record.reflectionColour = Color(0.0f, 0.0f, 0.0f);
     record.reflection = false;
+    if (!ReflectionOn(cache)) return;
     Texmap* map = cache.reflecMap;
-    if (!map || !cache.reflecEnable || cache.reflecAmount <= 0.0f) return;
     AColor c;
     if (map->HandleOwnViewPerturb()) {
         sc.TossCache(map);
@@ -251,8 +262,8 @@ void TraceSpecificTransparency(const SpecificTranspTable& table, const ToonMtlCa
 
 // The sub-material of a multi-material Basic Material that shades sc's material id, when
 // it is another toon material; none otherwise.
-Mtl* DelegateToonMaterial(Mtl& basic, ShadeContext& sc) {
-    if (!basic.IsMultiMtl()) return nullptr;
+Mtl* DelegateToonMaterial(const ToonMtlCache& cache, Mtl& basic, ShadeContext& sc) {
+    if (!cache.plan.basicIsMulti || !basic.IsMultiMtl()) return nullptr;
     int index = sc.mtlNum;
     const int count = basic.NumSubMtls();
     if (sc.InMtlEditor() && count > 0) index = ((index % count) + count) % count;
@@ -263,35 +274,9 @@ Mtl* DelegateToonMaterial(Mtl& basic, ShadeContext& sc) {
                : nullptr;
 }
 
-}  // namespace
-
-Lnt4MtlShadeUser* GetMtlShadeUser(IRenderElement* element) {
-    if (!element || !(element->ClassID() == GetLnt4MtlRendElemDesc()->ClassID())) return nullptr;
-    return static_cast<Lnt4MtlShadeUser*>(element->GetInterface(LNT4_MTL_SHADE_USER_INTERFACE));
-}
-
-float ToonHighlightIntensity(const ToonMtlCache& cache, float specular) {
-    const float s = std::min(specular, 1.0f);
-    const float level = cache.hiLevel;
-    const float top = level > 1.0f ? 1.0f : 1.0f - (1.0f - level) * (1.0f - level);
-    if (s >= top) return s;
-    const float half = top * 0.5f;
-    const float u = 1.0f - cache.hiSharp;
-    // Zone anti-aliasing keeps a narrow transition even at the highest sharpness.
-    const bool hardEdge =
-        std::abs(cache.hiSharp - HighestSharpness) < 1e-6f && cache.ex.zoneAntiIntensity == 0.0f;
-    const float w = hardEdge ? 0.0f : u * half;
-    const float x = s - half;
-    if (x > w) return top;
-    if (x <= -w || w == 0.0f) return 0.0f;
-    const float xr = x / w;
-    const float k = 1.0f - u * u * u;
-    const float q = xr > 0.0f ? 1.0f - (1.0f - xr) * (1.0f - xr) : (xr + 1.0f) * (xr + 1.0f) - 1.0f;
-    return (q * k + (1.0f - k) * xr + 1.0f) * half;
-}
-
-ToonLighting ComputeToonLighting(const ToonMtlCache& cache, Lnt4MtlShader& shader, ShadeContext& sc,
-                                 const Point3& hiNormal, const LightAnswers* known) {
+// ComputeToonLighting with sc's normal as the caller knows it.
+ToonLighting LightSample(const ToonMtlCache& cache, Lnt4MtlShader& shader, ShadeContext& sc,
+                         const Point3& normal, const Point3& hiNormal, const LightAnswers* known) {
     // The standard-channel table is a constant of the shader's class.
     static const std::array<int, N_ID_CHANNELS> stdIDToChannel = [&shader] {
         std::array<int, N_ID_CHANNELS> table{};
@@ -299,15 +284,13 @@ ToonLighting ComputeToonLighting(const ToonMtlCache& cache, Lnt4MtlShader& shade
             table[static_cast<std::size_t>(i)] = shader.StdIDToChannel(i);
         return table;
     }();
+    // A new record's outputs and components are already clear.
     IllumParams ip(shader.NUserIllumOut(), shader.UserIllumNameArray());
     ip.pShader = &shader;
     shader.GetIllumParams(sc, ip);
-    ip.ClearOutputs();
-    ip.hasComponents = 0;
     ip.channels[OpacityChannel] = Color(1.0f, 1.0f, 1.0f);
-    ip.stdParams = shader.SupportStdParams();
     ip.stdIDToChannel = stdIDToChannel.data();
-    ip.N = sc.Normal();
+    ip.N = normal;
     ip.V = sc.V();
     if (sc.doMaps) {
         if (cache.hiLevelMap) {
@@ -329,7 +312,7 @@ ToonLighting ComputeToonLighting(const ToonMtlCache& cache, Lnt4MtlShader& shade
     ToonLighting lighting;
     ToonLightResult result;
     result.highlightNormal = hiNormal;
-    IlluminateToonLights(shader, sc, ip, result, known);
+    IlluminateToonLights(shader, sc, ip, result, known, ip.N, ip.V, cache.plan.zoneFilter);
     lighting.position = result.lightLevel;
     lighting.filterWidth = result.lightSum;
     lighting.highlight = ColorMean(ip.specIllumOut);
@@ -355,6 +338,47 @@ ToonLighting ComputeToonLighting(const ToonMtlCache& cache, Lnt4MtlShader& shade
     return lighting;
 }
 
+}  // namespace
+
+Lnt4MtlShadeUser* GetMtlShadeUser(IRenderElement* element) {
+    if (!element || !(element->ClassID() == GetLnt4MtlRendElemDesc()->ClassID())) return nullptr;
+    return static_cast<Lnt4MtlShadeUser*>(element->GetInterface(LNT4_MTL_SHADE_USER_INTERFACE));
+}
+
+ToonSamplePlan PlanToonSamples(const ToonMtlCache& cache) {
+    ToonSamplePlan plan;
+    // The Basic Material is the cache's own pointer, so it cannot change without an update.
+    plan.basicIsMulti = cache.basicMtl && cache.basicMtl->IsMultiMtl();
+    plan.zoneFilter = cache.ex.zoneAntiIntensity != 0.0f;
+    plan.extras = BumpOn(cache) || cache.hiMapChannelEnable || ReflectionOn(cache) ||
+                  StrokeAnimationOn(cache) || cache.ex.gradOffsetEnable;
+    return plan;
+}
+
+float ToonHighlightIntensity(const ToonMtlCache& cache, float specular) {
+    const float s = std::min(specular, 1.0f);
+    const float level = cache.hiLevel;
+    const float top = level > 1.0f ? 1.0f : 1.0f - (1.0f - level) * (1.0f - level);
+    if (s >= top) return s;
+    const float half = top * 0.5f;
+    const float u = 1.0f - cache.hiSharp;
+    // Zone anti-aliasing keeps a narrow transition even at the highest sharpness.
+    const bool hardEdge =
+        std::abs(cache.hiSharp - HighestSharpness) < 1e-6f && cache.ex.zoneAntiIntensity == 0.0f;
+    const float w = hardEdge ? 0.0f : u * half;
+    const float x = s - half;
+    if (x > w) return top;
+    if (x <= -w || w == 0.0f) return 0.0f;
+    const float xr = x / w;
+    const float k = 1.0f - u * u * u;
+    const float q = xr > 0.0f ? 1.0f - (1.0f - xr) * (1.0f - xr) : (xr + 1.0f) * (xr + 1.0f) - 1.0f;
+    return (q * k + (1.0f - k) * xr + 1.0f) * half;
+}
+
+ToonLighting ComputeToonLighting(const ToonMtlCache& cache, Lnt4MtlShader& shader, ShadeContext& sc,
+                                 const Point3& hiNormal, const LightAnswers* known) {
+    return LightSample(cache, shader, sc, sc.Normal(), hiNormal, known);
+}
 void ShadeToon(const ToonMtlCache& cache, Lnt4MtlShader& shader, ShadeContext& sc,
                ToonShadeRecord& record) {
     for (ToonShadeUser& entry : record.users) {
@@ -362,38 +386,45 @@ void ShadeToon(const ToonMtlCache& cache, Lnt4MtlShader& shader, ShadeContext& s
         entry.coverage = 0.0f;
         entry.alpha = 0.0f;
     }
-    record.strokeAnimationIndex = StrokeAnimationIndex(cache, sc);
     RecordBase(sc, record);
 
     const bool inEditor = sc.InMtlEditor();
     const Point3 unbumped = sc.Normal();
+    bool bumped = false;
     Point3 normal = unbumped;
-    Point3 p;
-    const bool bumped = BumpPerturbation(cache, sc, p);
-    if (bumped) {
-        sc.SetNormal(Normalize(unbumped + p));
-        normal = sc.Normal();
+    Point3 hiNormal = unbumped;
+    if (cache.plan.extras) {
+        record.strokeAnimationIndex = StrokeAnimationIndex(cache, sc);
+        Point3 p;
+        bumped = BumpPerturbation(cache, sc, p);
+        if (bumped) {
+            sc.SetNormal(Normalize(unbumped + p));
+            normal = sc.Normal();
+        }
+        hiNormal = HighlightNormal(cache, sc, inEditor, unbumped, normal);
+        RecordReflection(cache, sc, record);
+    } else {
+        record.strokeAnimationIndex = 0;
+        record.reflectionColour = Color(0.0f, 0.0f, 0.0f);
+        record.reflection = false;
     }
-    const Point3 hiNormal = HighlightNormal(cache, sc, inEditor, unbumped, normal);
-    RecordReflection(cache, sc, record);
 
     const ToonLighting lighting =
-        ComputeToonLighting(cache, shader, sc, hiNormal, record.lightAnswers);
+        LightSample(cache, shader, sc, normal, hiNormal, record.lightAnswers);
     record.position = lighting.position;
     record.filterWidth = lighting.filterWidth;
     record.lightColour = lighting.lightColour;
     const float shadowAmount =
         cache.ex.sblendEnable ? lighting.shadow * cache.ex.sblendAmount : 0.0f;
-    if (cache.ex.gradOffsetEnable) {
+    if (cache.plan.extras && cache.ex.gradOffsetEnable) {
         if (Texmap* map = AdvancedMap(cache, GradOffsetSubMap))
             record.position +=
                 (map->EvalMono(sc) + cache.ex.gradOffsetMapOffset) * cache.ex.gradOffsetAmount;
     }
 
-    Lnt4ZoneIllumParams_Variable zones;
-    ComputeZoneWeights(cache, sc, record, zones);
-
     const bool overrideColours = GetDisplayOverride().renderSwitch && !inEditor;
+    Lnt4ZoneIllumParams_Variable zones;
+    ComputeZoneWeights(cache, sc, record, zones, overrideColours);
     const HighlightLayer highlight = Highlight(cache, sc, lighting.highlight, overrideColours);
     const Color shadowColour = ShadowColour(cache, sc, shadowAmount);
 
@@ -441,7 +472,7 @@ void ShadeToonMaterial(Mtl& self, const ToonMtlCache& cache, Lnt4MtlShader* shad
                        const SpecificTranspTable& transpTable, ShadeContext& sc) {
     Mtl* basic = cache.basicMtl;
     if (!basic) return;
-    if (Mtl* delegate = DelegateToonMaterial(*basic, sc)) {
+    if (Mtl* delegate = DelegateToonMaterial(cache, *basic, sc)) {
         delegate->Shade(sc);
         return;
     }

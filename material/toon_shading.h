@@ -21,6 +21,7 @@ class Mtl;
 class ShadeContext;
 struct LightAnswers;
 struct ToonMtlCache;
+struct ToonSamplePlan;
 
 // One shade user's share of a sample.
 struct ToonShadeUser {
@@ -99,6 +100,9 @@ struct ToonLighting {
     float shadow = 0.0f;     // 0 unshadowed .. 1 fully shadowed; 0 without shadow blend
     Color lightColour;
 };
+
+// The optional steps the cache's values leave possible; the update keeps it in cache.plan.
+ToonSamplePlan PlanToonSamples(const ToonMtlCache& cache);
 
 // Shades sc with the toon material into sc.out and the material render elements.
 void ShadeToonMaterial(Lnt4Mtl& mtl, ShadeContext& sc);

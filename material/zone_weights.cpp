@@ -305,9 +305,14 @@ void AddUserShares(const ZoneSampleInputs& in, ToonShadeRecord& record,
 
 void ComputeZoneWeights(const ToonMtlCache& cache, ShadeContext& sc, ToonShadeRecord& record,
                         Lnt4ZoneIllumParams_Variable& zones) {
+    ComputeZoneWeights(cache, sc, record, zones,
+                       GetDisplayOverride().renderSwitch && !sc.InMtlEditor());
+}
+
+void ComputeZoneWeights(const ToonMtlCache& cache, ShadeContext& sc, ToonShadeRecord& record,
+                        Lnt4ZoneIllumParams_Variable& zones, bool overrideColours) {
     ComputeWeights(cache, record, zones);
-    const ZoneSampleInputs in{cache, sc, record,
-                              GetDisplayOverride().renderSwitch && !sc.InMtlEditor()};
+    const ZoneSampleInputs in{cache, sc, record, overrideColours};
     // Without material render elements the material is the only user: its own answers are
     // then called directly.
     if (record.users.size() == 1 && record.users[0].user == record.ownUser)

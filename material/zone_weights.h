@@ -30,8 +30,8 @@ class Lnt4ZoneIllumParams_Variable final : public Lnt4ZoneIllumParamsBase {
 public:
     static constexpr int InlineZones = 16;
 
-    explicit Lnt4ZoneIllumParams_Variable(
-        std::pmr::memory_resource* memory = std::pmr::get_default_resource())
+    // Without a resource the lists of more zones take the default one at first need.
+    explicit Lnt4ZoneIllumParams_Variable(std::pmr::memory_resource* memory = nullptr)
         : memory(memory) {}
     // The lists may point into the object itself.
     Lnt4ZoneIllumParams_Variable(const Lnt4ZoneIllumParams_Variable&) = delete;
@@ -50,7 +50,7 @@ public:
         count = n;
         countedCount = 0;
         if (n <= InlineZones) return;
-        if (!more) more.emplace(memory);
+        if (!more) more.emplace(memory ? memory : std::pmr::get_default_resource());
         const auto size = static_cast<std::size_t>(n);
         if (more->weights.size() >= size) return;
         more->weights.resize(size);
@@ -89,6 +89,10 @@ private:
 // user of the record.
 void ComputeZoneWeights(const ToonMtlCache& cache, ShadeContext& sc, ToonShadeRecord& record,
                         Lnt4ZoneIllumParams_Variable& zones);
+// The same for a caller that knows whether the display override's colours stand in for
+// the zones' in this sample.
+void ComputeZoneWeights(const ToonMtlCache& cache, ShadeContext& sc, ToonShadeRecord& record,
+                        Lnt4ZoneIllumParams_Variable& zones, bool overrideColours);
 
 // The S-curve that sharpens the transition between zones: 0, 0.5 and 1 stay.
 constexpr float ZoneWeightCurve(float w) {

@@ -174,6 +174,29 @@ TEST_F(ToonUpdateTest, AdvancedSettingsAreCopiedAndFollowTheirChanges) {
     EXPECT_NEAR(Updated().ex.sblendAmount, 0.4f, 1e-6f);
 }
 
+// Each sample skips the steps the plan rules out, so every edit that allows one again must
+// reach the plan at the next update.
+TEST_F(ToonUpdateTest, SamplePlanFollowsEveryEditAtTheNextUpdate) {
+    EXPECT_EQ(Updated().plan, (ToonSamplePlan{.basicIsMulti = false, .extras = false}));
+    EXPECT_TRUE(mtl->Cache().plan.zoneFilter);
+
+    Basic()->SetValue(mtl_strokeAnimationEnable, 0, 1);
+    EXPECT_TRUE(Updated().plan.extras);
+    Basic()->SetValue(mtl_strokeAnimationEnable, 0, 0);
+    Basic()->SetValue(mtl_hiMapChannelEnable, 0, 1);
+    EXPECT_TRUE(Updated().plan.extras);
+    Basic()->SetValue(mtl_hiMapChannelEnable, 0, 0);
+    // The gradation offset switch without its map offsets nothing.
+    AdvancedBlock()->SetValue(mtlex_gradOffsetEnable, 0, 1);
+    AdvancedBlock()->SetValue(mtlex_zoneAntiEnable, 0, 0);
+    const ToonSamplePlan plan = Updated().plan;
+    EXPECT_FALSE(plan.extras);
+    EXPECT_FALSE(plan.zoneFilter);
+
+    mtl->SetSubMtl(0, NewDefaultMultiMtl(2));
+    EXPECT_TRUE(Updated().plan.basicIsMulti);
+}
+
 TEST_F(ToonUpdateTest, AForeignAdvancedMaterialWithNothingHeldShadesWithZeros) {
     Lnt4Mtl* loaded = New(TRUE);
     loaded->ReplaceReference(Lnt4Mtl::REF_ADVANCED_MTL, NewDefaultStdMat());
