@@ -11,8 +11,8 @@
 #include "host/shade/shader.h"
 
 class IParamBlock2;
+class LightAnswers;
 class Lnt4MtlEx;
-struct LightAnswers;
 
 class Lnt4MtlShaderClassDesc : public Lnt4ClassDesc {
 public:

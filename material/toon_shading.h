@@ -13,13 +13,13 @@
 #include "host/shade/shade_output.h"
 #include "material/listed_transparency_table.h"
 
+class LightAnswers;
 class Lnt4Mtl;
 class Lnt4MtlShader;
 class Lnt4MtlOwnShadeUser;
 class Lnt4MtlShadeUser;
 class Mtl;
 class ShadeContext;
-struct LightAnswers;
 struct ToonMtlCache;
 struct ToonSamplePlan;
 
