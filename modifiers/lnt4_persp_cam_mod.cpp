@@ -318,15 +318,8 @@ void Lnt4PerspectiveCamMod::SetReference(int i, RefTargetHandle target) {
 
 void Lnt4PerspectiveCamMod::BeginEditParams(IObjParam* ip, ULONG flags, Animatable* prev) {
     editInterface = ip;
-    // A new rollout gets its procedure as it opens; one kept open from another camera
-    // modifier is handed this one.
-    if (!host::AutoRolloutMap(&perspCamBlockDesc0))
-        host::SetAutoRolloutDlgProc(&perspCamBlockDesc0, new Lnt4PerspectiveCamModDlgProc(this));
-    host::BeginAutoRollouts(GetLnt4PerspectiveCamModDesc(), ip, this, flags, prev);
-    if (IParamMap2* map = host::AutoRolloutMap(&perspCamBlockDesc0))
-        if (auto* proc = dynamic_cast<Lnt4PerspectiveCamModDlgProc*>(map->GetUserDlgProc());
-            proc && proc->GetCamMod() != this)
-            proc->SetThing(this);
+    BeginModifierRollouts(*this, perspCamBlockDesc0, GetLnt4PerspectiveCamModDesc(), ip, flags,
+                          prev, &Lnt4PerspectiveCamModDlgProc::GetCamMod);
     SelectSWPoint(selected);
     NotifyModifierEditBegins(*this, ip);
 }

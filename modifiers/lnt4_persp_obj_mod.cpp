@@ -82,15 +82,8 @@ const wchar_t* Lnt4PerspectiveObjMod::GetObjectName() {
 
 void Lnt4PerspectiveObjMod::BeginEditParams(IObjParam* ip, ULONG flags, Animatable* prev) {
     objModEditInterface = ip;
-    // A new rollout gets its procedure as it opens; one kept open from another object
-    // modifier is handed this one.
-    if (!host::AutoRolloutMap(&perspObjBlockDesc0))
-        host::SetAutoRolloutDlgProc(&perspObjBlockDesc0, new Lnt4PerspectiveObjModDlgProc(this));
-    host::BeginAutoRollouts(GetLnt4PerspectiveObjModDesc(), ip, this, flags, prev);
-    if (IParamMap2* map = host::AutoRolloutMap(&perspObjBlockDesc0))
-        if (auto* proc = dynamic_cast<Lnt4PerspectiveObjModDlgProc*>(map->GetUserDlgProc());
-            proc && proc->GetObjMod() != this)
-            proc->SetThing(this);
+    BeginModifierRollouts(*this, perspObjBlockDesc0, GetLnt4PerspectiveObjModDesc(), ip, flags,
+                          prev, &Lnt4PerspectiveObjModDlgProc::GetObjMod);
     NotifyModifierEditBegins(*this, ip);
 }
 

@@ -4,11 +4,28 @@
 // the being-edited flag that the viewport display reads follows.
 
 #include "host/base/win_types.h"
+#include "host/pb2/auto_rollouts.h"
+#include "host/pb2/param_map2.h"
 
 class Animatable;
 class ClassDesc2;
 class IObjParam;
 class Modifier;
+class ParamBlockDesc2;
+
+// Opens the class's automatic rollouts for mod. The block's rollout gets a new Proc as it
+// opens; one kept open from another modifier of the class (shown answers which) is handed
+// mod.
+template <class Proc, class Mod>
+void BeginModifierRollouts(Mod& mod, ParamBlockDesc2& block, ClassDesc2* desc, IObjParam* ip,
+                           ULONG flags, Animatable* prev, Mod* (Proc::*shown)() const) {
+    if (!host::AutoRolloutMap(&block)) host::SetAutoRolloutDlgProc(&block, new Proc(&mod));
+    host::BeginAutoRollouts(desc, ip, &mod, flags, prev);
+    if (IParamMap2* map = host::AutoRolloutMap(&block))
+        if (auto* proc = dynamic_cast<Proc*>(map->GetUserDlgProc());
+            proc && (proc->*shown)() != &mod)
+            proc->SetThing(&mod);
+}
 
 // Sends begin-edit and display-on, then sets the flag.
 void NotifyModifierEditBegins(Modifier& mod, IObjParam* ip);
