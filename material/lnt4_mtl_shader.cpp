@@ -117,20 +117,93 @@ public:
         }
     }
     float Of(LightDesc* light) const { return table ? table->LightStrength(light) : 1.0f; }
+    // c × the light's strength; without a table c stays as it is, as × 1.0 would leave it.
+    void Scale(LightDesc* light, Color& c) const {
+        if (table) c *= table->LightStrength(light);
+    }
 
 private:
     Lnt4MtlEx* table = nullptr;
 };
 
-// The channels IlluminateToonLights reads (mono channels in red).
-struct ToonChannels {
-    float specularLevel, glossiness, anisotropy, orientation;
-};
-
-float LightHighlight(const Lnt4MtlShader& shader, const ToonChannels& ch, const Point3& N,
+float LightHighlight(const Lnt4MtlShader& shader, const ToonIllumChannels& ch, const Point3& N,
                      const Point3& V, Point3 L, const Point3& T, float nl, float k) {
     return ShapedHighlight(shader, ch.glossiness, ch.anisotropy, ch.orientation, N, V, L, T, &nl) *
            k * ch.specularLevel;
+}
+
+// Adds every light of sc to out, before the channels scale it, and with lightSum the mean
+// light colour of the diffuse lights to the result's light sum. Without Highlights the
+// caller knows that no light adds one (specular is not allowed) and that the highlight
+// normal is sc's, so no light is asked again for it.
+template <bool Highlights>
+void SumToonLights(const Lnt4MtlShader& shader, ShadeContext& sc, const ToonIllumChannels& ch,
+                   ToonIllumOutputs& out, ToonLightResult& result, const LightAnswers* known,
+                   Point3 normal, bool lightSum) {
+    result.lightSum = 0.0f;
+    const LightStrengths strengths(sc, shader.AdvancedMaterial());
+    const Point3 hiNormal = result.highlightNormal;
+    const bool separate = Highlights && !(hiNormal == normal);
+    const bool specularAllowed = Highlights && ch.specularLevel > 0.0f;
+    // Only the highlight looks along the view.
+    const Point3 view = specularAllowed ? sc.V() : Point3();
+    bool haveTangent = false;
+    Point3 tangent;
+
+    // One light's answer at normal.
+    auto add = [&](LightDesc& light, Color c, const Point3& dir, float nl, float k) {
+        strengths.Scale(&light, c);
+        if (light.ambientOnly) {
+            out.ambient += c;
+            return;
+        }
+        if (nl <= 0.0f) return;
+        if (specularAllowed && !separate && light.affectSpecular) {
+            if (!haveTangent) tangent = SurfaceTangent(sc), haveTangent = true;
+            out.specular += c * LightHighlight(shader, ch, normal, view, dir, tangent, nl, k);
+        }
+        if (light.affectDiffuse) {
+            out.diffuse += c * k;
+            if (lightSum) result.lightSum += (std::abs(c.r) + std::abs(c.g) + std::abs(c.b)) / 3.0f;
+        }
+    };
+
+    for (int i = 0; i < sc.nLights; ++i) {
+        LightDesc* light = sc.Light(i);
+        if (!light) continue;
+        if (const LightAnswer* a = known ? known->Find(i, light, normal, sc.shadow) : nullptr) {
+            if (a->lit) add(*light, a->colour, a->dir, a->dotNL, a->diffuseCoef);
+        } else {
+            Point3 n = normal, dir;
+            Color c;
+            float nl = 0.0f, k = 0.0f;
+            if (light->Illuminate(sc, n, c, dir, nl, k)) add(*light, c, dir, nl, k);
+        }
+        if (separate && !light->ambientOnly && light->affectSpecular) {
+            sc.SetNormal(hiNormal);
+            Point3 hn = hiNormal, dir;
+            Color c;
+            float nl = 0.0f, k = 0.0f;
+            if (light->Illuminate(sc, hn, c, dir, nl, k) && nl > 0.0f && specularAllowed) {
+                strengths.Scale(light, c);
+                out.specular +=
+                    c * LightHighlight(shader, ch, hiNormal, view, dir, SurfaceTangent(sc), nl, k);
+            }
+            sc.SetNormal(normal);
+        }
+    }
+}
+
+// The channels' share of the summed lights, the light level, and the light sum × |curvature|.
+inline void FinishToonLights(ShadeContext& sc, const ToonIllumChannels& ch, float attenuation,
+                             ToonIllumOutputs& out, ToonLightResult& result) {
+    out.ambient *= ch.ambient;
+    out.diffuse *= ch.diffuse;
+    out.specular *= ch.specular;
+    // The host's transmission and reflection shading is left out: the toon material
+    // reads neither output, and this shader has no reflection or refraction channel.
+    result.lightLevel = ColorMean(out.ambient + out.diffuse) * attenuation;
+    if (result.lightSum > 0.0f) result.lightSum *= std::abs(sc.Curve());
 }
 
 void AccumulateShadowedLight(ShadeContext& sc, LightDesc& light, float s, Color& out,
@@ -192,6 +265,7 @@ ToonHighlightValues ToonHighlightValues::FromPercent(float hiDiff, float hiDiffR
 
 Lnt4MtlShader::Lnt4MtlShader() {
     shaderDesc.MakeAutoParamBlocks(this);
+    CacheToonChannels();
 }
 
 Lnt4MtlShader::~Lnt4MtlShader() {
@@ -269,6 +343,7 @@ void Lnt4MtlShader::Update(TimeValue t, Interval& valid) {
         cache.adLock = block->GetInt(adLock, t, validity);
         cache.adTextureLock = block->GetInt(adTextureLock, t, validity);
         cache.useSelfIllumColor = block->GetInt(useSelfIllumColor, t, validity);
+        CacheToonChannels();
     }
     valid &= validity;
 }
@@ -283,14 +358,15 @@ ULONG Lnt4MtlShader::SupportStdParams() {
 
 void Lnt4MtlShader::GetIllumParams(ShadeContext& /*sc*/, IllumParams& ip) {
     ip.stdParams = SupportStdParams();
-    ip.channels[0] = cache.adLock ? cache.diffuse : cache.ambient;
-    ip.channels[1] = cache.diffuse;
-    ip.channels[2] = cache.dsLock ? cache.diffuse : cache.specular;
+    const ToonIllumChannels& ch = toonChannels;
+    ip.channels[0] = ch.ambient;
+    ip.channels[1] = ch.diffuse;
+    ip.channels[2] = ch.specular;
     ip.channels[3].r = cache.diffuseLevel;
-    ip.channels[4].r = cache.specularLevel;
-    ip.channels[5].r = cache.glossiness;
-    ip.channels[6].r = cache.anisotropy;
-    ip.channels[7].r = cache.orientation * 0.5555556f;
+    ip.channels[4].r = ch.specularLevel;
+    ip.channels[5].r = ch.glossiness;
+    ip.channels[6].r = ch.anisotropy;
+    ip.channels[7].r = ch.orientation;
     ip.channels[8] = cache.useSelfIllumColor
                          ? cache.selfIllumColor
                          : Color(cache.selfIllum, cache.selfIllum, cache.selfIllum);
@@ -342,16 +418,29 @@ void Lnt4MtlShader::Reset() {
     SetLockAD(TRUE);
     SetLockDS(FALSE);
     SetSelfIllumClrOn(FALSE);
+    CacheToonChannels();
     validity = NEVER;
+}
+
+void Lnt4MtlShader::CacheToonChannels() {
+    toonChannels = {.ambient = cache.adLock ? cache.diffuse : cache.ambient,
+                    .diffuse = cache.diffuse,
+                    .specular = cache.dsLock ? cache.diffuse : cache.specular,
+                    .specularLevel = cache.specularLevel,
+                    .glossiness = cache.glossiness,
+                    .anisotropy = cache.anisotropy,
+                    .orientation = cache.orientation * 0.5555556f};
 }
 
 void Lnt4MtlShader::SetLockDS(BOOL lock) {
     cache.dsLock = lock ? 1 : 0;
+    CacheToonChannels();
     if (block) block->SetValue(dsLock, 0, cache.dsLock);
 }
 
 void Lnt4MtlShader::SetLockAD(BOOL lock) {
     cache.adLock = lock ? 1 : 0;
+    CacheToonChannels();
     if (block) block->SetValue(adLock, 0, cache.adLock);
 }
 
@@ -377,26 +466,31 @@ void Lnt4MtlShader::SetSelfIllumClr(Color c, TimeValue t) {
 
 void Lnt4MtlShader::SetAmbientClr(Color c, TimeValue t) {
     cache.ambient = c;
+    CacheToonChannels();
     if (block) block->SetValue(ambient, t, c);
 }
 
 void Lnt4MtlShader::SetDiffuseClr(Color c, TimeValue t) {
     cache.diffuse = c;
+    CacheToonChannels();
     if (block) block->SetValue(diffuse, t, c);
 }
 
 void Lnt4MtlShader::SetSpecularClr(Color c, TimeValue t) {
     cache.specular = c;
+    CacheToonChannels();
     if (block) block->SetValue(specular, t, c);
 }
 
 void Lnt4MtlShader::SetGlossiness(float v, TimeValue t) {
     cache.glossiness = v;
+    CacheToonChannels();
     if (block) block->SetValue(glossiness, t, v);
 }
 
 void Lnt4MtlShader::SetSpecularLevel(float v, TimeValue t) {
     cache.specularLevel = v;
+    CacheToonChannels();
     if (block) block->SetValue(specularLevel, t, v);
 }
 
@@ -444,78 +538,31 @@ void Lnt4MtlShader::PostShade(ShadeContext& /*sc*/, IReshadeFragment* frag, int&
 
 void IlluminateToonLights(Lnt4MtlShader& shader, ShadeContext& sc, IllumParams& ip,
                           ToonLightResult& result, const LightAnswers* known) {
-    IlluminateToonLights(shader, sc, ip, result, known, sc.Normal(), sc.V(), true);
+    const ToonIllumChannels ch{.ambient = ip.channels[0],
+                               .diffuse = ip.channels[1],
+                               .specular = ip.channels[2],
+                               .specularLevel = ip.channels[4].r,
+                               .glossiness = ip.channels[5].r,
+                               .anisotropy = ip.channels[6].r,
+                               .orientation = ip.channels[7].r};
+    ToonIllumOutputs out{ip.ambIllumOut, ip.diffIllumOut, ip.specIllumOut};
+    SumToonLights<true>(shader, sc, ch, out, result, known, sc.Normal(), true);
+    ip.diffIllumIntens = ColorMean(out.diffuse);
+    FinishToonLights(sc, ch, ip.finalAttenuation, out, result);
+    ip.ambIllumOut = out.ambient;
+    ip.diffIllumOut = out.diffuse;
+    ip.specIllumOut = out.specular;
+    shader.CombineComponents(sc, ip);
 }
 
-void IlluminateToonLights(Lnt4MtlShader& shader, ShadeContext& sc, IllumParams& ip,
-                          ToonLightResult& result, const LightAnswers* known, Point3 normal,
-                          Point3 view, bool lightSum) {
-    result.lightSum = 0.0f;
-    const ToonChannels ch{ip.channels[4].r, ip.channels[5].r, ip.channels[6].r, ip.channels[7].r};
-    const bool specularAllowed = ch.specularLevel > 0.0f;
-    const Point3 hiNormal = result.highlightNormal;
-    const bool separate = !(hiNormal == normal);
-    const LightStrengths strengths(sc, shader.AdvancedMaterial());
-
-    bool haveTangent = false;
-    Point3 tangent;
-    for (int i = 0; i < sc.nLights; ++i) {
-        LightDesc* light = sc.Light(i);
-        if (!light) continue;
-        const float s = strengths.Of(light);
-        Color c;
-        Point3 dir;
-        float nl = 0.0f, k = 0.0f;
-        Point3 n = normal;
-        BOOL lit = FALSE;
-        if (const LightAnswer* a = known ? known->Find(i, light, n, sc.shadow) : nullptr) {
-            lit = a->lit;
-            n = a->normalOut;
-            c = a->colour;
-            dir = a->dir;
-            nl = a->dotNL;
-            k = a->diffuseCoef;
-        } else {
-            lit = light->Illuminate(sc, n, c, dir, nl, k);
-        }
-        if (lit) {
-            c *= s;
-            if (light->ambientOnly) {
-                ip.ambIllumOut += c;
-            } else if (nl > 0.0f) {
-                if (!separate && specularAllowed && light->affectSpecular) {
-                    if (!haveTangent) tangent = SurfaceTangent(sc), haveTangent = true;
-                    ip.specIllumOut +=
-                        c * LightHighlight(shader, ch, normal, view, dir, tangent, nl, k);
-                }
-                if (light->affectDiffuse) {
-                    ip.diffIllumOut += c * k;
-                    if (lightSum)
-                        result.lightSum += (std::abs(c.r) + std::abs(c.g) + std::abs(c.b)) / 3.0f;
-                }
-            }
-        }
-        if (separate && !light->ambientOnly && light->affectSpecular) {
-            sc.SetNormal(hiNormal);
-            Point3 hn = hiNormal;
-            if (light->Illuminate(sc, hn, c, dir, nl, k) && nl > 0.0f && specularAllowed) {
-                c *= s;
-                ip.specIllumOut +=
-                    c * LightHighlight(shader, ch, hiNormal, view, dir, SurfaceTangent(sc), nl, k);
-            }
-            sc.SetNormal(normal);
-        }
-    }
-
-    ip.ambIllumOut *= ip.channels[0];
-    ip.diffIllumIntens = ColorMean(ip.diffIllumOut);
-    ip.diffIllumOut *= ip.channels[1];
-    ip.specIllumOut *= ip.channels[2];
-    // The host's transmission and reflection shading is left out: the toon material
-    // reads neither output, and this shader has no reflection or refraction channel.
-    result.lightLevel = ColorMean(ip.ambIllumOut + ip.diffIllumOut) * ip.finalAttenuation;
-    if (result.lightSum > 0.0f) result.lightSum *= std::abs(sc.Curve());
-    shader.CombineComponents(sc, ip);
+void IlluminateToonLights(Lnt4MtlShader& shader, ShadeContext& sc, const ToonIllumChannels& ch,
+                          ToonIllumOutputs& out, ToonLightResult& result, const LightAnswers* known,
+                          Point3 normal, bool lightSum) {
+    if (ch.specularLevel > 0.0f || !(result.highlightNormal == normal))
+        SumToonLights<true>(shader, sc, ch, out, result, known, normal, lightSum);
+    else
+        SumToonLights<false>(shader, sc, ch, out, result, known, normal, lightSum);
+    FinishToonLights(sc, ch, 1.0f, out, result);
 }
 
 float ShadowRatio(ShadeContext& sc, Color& out, Lnt4MtlEx* advancedMaterial) {

@@ -30,6 +30,27 @@ struct ToonLightResult {
     Point3 highlightNormal;   // in: the normal the highlight is lit with, camera space
 };
 
+// The channels of the shader's illumination parameters that the toon lighting reads, as
+// GetIllumParams fills them (mono channels as their red component).
+struct ToonIllumChannels {
+    Color ambient;               // channel 0
+    Color diffuse;               // channel 1
+    Color specular;              // channel 2
+    float specularLevel = 0.0f;  // channel 4
+    float glossiness = 0.0f;     // channel 5
+    float anisotropy = 0.0f;     // channel 6
+    float orientation = 0.0f;    // channel 7
+    bool operator==(const ToonIllumChannels&) const = default;
+};
+
+// The lighting outputs the toon shading reads: summed over the lights, then scaled by the
+// ambient, diffuse and specular channels.
+struct ToonIllumOutputs {
+    Color ambient;
+    Color diffuse;
+    Color specular;
+};
+
 // The highlight's shape as the toon material pushes it before each update.
 struct ToonHighlightValues {
     float diffraction = 0.0f;       // d = 1 - (1 - hiDiff %)²
@@ -121,6 +142,9 @@ public:
     float GetSoftenLevel(TimeValue /*t*/) override { return 0.1f; }
     float EvalHiliteCurve2(float x, float y, int level = 0) override;
 
+    // The channels GetIllumParams gives the toon lighting.
+    const ToonIllumChannels& ToonChannels() const { return toonChannels; }
+
     void PreShade(ShadeContext& sc, IReshadeFragment* frag) override;
     void PostShade(ShadeContext& sc, IReshadeFragment* frag, int& nextTexIndex,
                    IllumParams* ip = nullptr) override;
@@ -152,9 +176,13 @@ private:
         float selfIllum = 0.0f;                            // 0..1
     };
 
+    // Works the toon channels out from the cache; every change of the cache calls it.
+    void CacheToonChannels();
+
     IParamBlock2* block = nullptr;  // reference 0
     Interval validity = NEVER;
     Cache cache;
+    ToonIllumChannels toonChannels;  // from cache, made once for every sample that reads it
     ToonHighlightValues highlight;
     Lnt4MtlEx* advanced = nullptr;
 };
@@ -165,11 +193,14 @@ private:
 // known is not asked again.
 void IlluminateToonLights(Lnt4MtlShader& shader, ShadeContext& sc, IllumParams& ip,
                           ToonLightResult& result, const LightAnswers* known = nullptr);
-// The same for a caller that has sc's normal and view vector at hand; without lightSum the
-// result's light sum stays 0 and sc's curvature is not asked for.
-void IlluminateToonLights(Lnt4MtlShader& shader, ShadeContext& sc, IllumParams& ip,
-                          ToonLightResult& result, const LightAnswers* known, Point3 normal,
-                          Point3 view, bool lightSum);
+// The same with only the channels and outputs the toon shading reads (the attenuation
+// taken as 1), for a caller that has sc's normal at hand (taken by value: sc's normal
+// changes while a separate highlight normal is lit); the lights are added to out, which a
+// new record has clear. Without lightSum the result's light sum stays 0 and sc's
+// curvature is not asked for.
+void IlluminateToonLights(Lnt4MtlShader& shader, ShadeContext& sc, const ToonIllumChannels& ch,
+                          ToonIllumOutputs& out, ToonLightResult& result, const LightAnswers* known,
+                          Point3 normal, bool lightSum);
 
 // The ratio of shadowed to unshadowed diffuse light at sc's point, 0..1 (1 when the
 // point gets almost no light); out receives the shadowed diffuse light. sc's shadow

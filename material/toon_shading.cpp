@@ -1,9 +1,9 @@
 #include "material/toon_shading.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstddef>
+#include <optional>
 
 #include "frame/blend_color.h"
 #include "frame/class_desc_accessors.h"
@@ -14,7 +14,6 @@
 #include "host/render/render_global_context.h"
 #include "host/scene/inode.h"
 #include "host/shade/atmospheric.h"
-#include "host/shade/illum_params.h"
 #include "host/shade/shade_context.h"
 #include "host/shade/texmap.h"
 #include "material/display_override.h"
@@ -31,7 +30,6 @@
 
 namespace {
 
-constexpr int OpacityChannel = 9;
 constexpr float HighestSharpness = 0.99f;  // "hiSharp" 100
 
 // Sub-maps of the advanced settings material.
@@ -274,34 +272,18 @@ Mtl* DelegateToonMaterial(const ToonMtlCache& cache, Mtl& basic, ShadeContext& s
                : nullptr;
 }
 
-// ComputeToonLighting with sc's normal as the caller knows it.
+// ComputeToonLighting with sc's normal as the caller knows it. Of the shader's illumination
+// parameters only the channels and outputs the toon lighting reads are made: the rest would
+// be filled and cleared for every sample and never read.
 ToonLighting LightSample(const ToonMtlCache& cache, Lnt4MtlShader& shader, ShadeContext& sc,
                          const Point3& normal, const Point3& hiNormal, const LightAnswers* known) {
-    // The standard-channel table is a constant of the shader's class.
-    static const std::array<int, N_ID_CHANNELS> stdIDToChannel = [&shader] {
-        std::array<int, N_ID_CHANNELS> table{};
-        for (int i = 0; i < N_ID_CHANNELS; ++i)
-            table[static_cast<std::size_t>(i)] = shader.StdIDToChannel(i);
-        return table;
-    }();
-    // A new record's outputs and components are already clear.
-    IllumParams ip(shader.NUserIllumOut(), shader.UserIllumNameArray());
-    ip.pShader = &shader;
-    shader.GetIllumParams(sc, ip);
-    ip.channels[OpacityChannel] = Color(1.0f, 1.0f, 1.0f);
-    ip.stdIDToChannel = stdIDToChannel.data();
-    ip.N = normal;
-    ip.V = sc.V();
-    if (sc.doMaps) {
-        if (cache.hiLevelMap) {
-            const float v = cache.hiLevelMap->EvalMono(sc);
-            ip.channels[4] = Color(v, v, v);
-        }
-        if (cache.hiGlossMap) {
-            const float v = cache.hiGlossMap->EvalMono(sc);
-            ip.channels[5] = Color(v, v, v);
-        }
+    std::optional<ToonIllumChannels> mapped;
+    if (sc.doMaps && (cache.hiLevelMap || cache.hiGlossMap)) {
+        mapped = shader.ToonChannels();
+        if (cache.hiLevelMap) mapped->specularLevel = cache.hiLevelMap->EvalMono(sc);
+        if (cache.hiGlossMap) mapped->glossiness = cache.hiGlossMap->EvalMono(sc);
     }
+    const ToonIllumChannels& ch = mapped ? *mapped : shader.ToonChannels();
     sc.SetIOR(1.5f);
 
     const BOOL shadow = sc.shadow;
@@ -312,10 +294,11 @@ ToonLighting LightSample(const ToonMtlCache& cache, Lnt4MtlShader& shader, Shade
     ToonLighting lighting;
     ToonLightResult result;
     result.highlightNormal = hiNormal;
-    IlluminateToonLights(shader, sc, ip, result, known, ip.N, ip.V, cache.plan.zoneFilter);
+    ToonIllumOutputs out;
+    IlluminateToonLights(shader, sc, ch, out, result, known, normal, cache.plan.zoneFilter);
     lighting.position = result.lightLevel;
     lighting.filterWidth = result.lightSum;
-    lighting.highlight = ColorMean(ip.specIllumOut);
+    lighting.highlight = ColorMean(out.specular);
 
     if (shadow && shadowBlend) {
         sc.shadow = TRUE;
@@ -326,7 +309,8 @@ ToonLighting LightSample(const ToonMtlCache& cache, Lnt4MtlShader& shader, Shade
     }
 
     if (cache.ex.lightColEnable && cache.ex.lightcolAmount > 0.0f) {
-        Color lc = (ip.diffIllumOut + sc.ambientLight) * ip.finalAttenuation;
+        // The attenuation of a new record is 1.
+        Color lc = out.diffuse + sc.ambientLight;
         if (cache.ex.lightColRelpaceEnable) {
             const float m = ColorMean(lc);
             lc += (cache.ex.lightColRelpaceColor * m - lc) * cache.ex.lightColReplaceAmount;

@@ -324,10 +324,10 @@ private:
         return true;
     }
     // The shading normal at barycentric weights w, turned to the viewer like Normal.
+    // Written out, as an indexed loop over w's components is not unrolled. Without the
+    // loop's zero start a component may differ in the sign of a zero, which Curve squares.
     Point3 InterpolatedNormal(const Point3& w) const {
-        Point3 n;
-        for (int k = 0; k < 3; ++k)
-            n += cornerNormals[k] * w[k];
+        Point3 n = cornerNormals[0] * w.x + cornerNormals[1] * w.y + cornerNormals[2] * w.z;
         const float length = Length(n);
         if (length == 0.0f) return shadingNormal;
         n = length > 0.0f ? n / length : Point3();  // Normalize, without measuring again

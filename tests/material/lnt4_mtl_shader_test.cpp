@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "frame/class_desc_accessors.h"
@@ -319,6 +320,51 @@ TEST_F(ShaderTest, IllumParamsCarryTheChannelsByLocks) {
     }
 }
 
+ToonIllumChannels ChannelsOf(const IllumParams& ip) {
+    return {.ambient = ip.channels[0],
+            .diffuse = ip.channels[1],
+            .specular = ip.channels[2],
+            .specularLevel = ip.channels[4].r,
+            .glossiness = ip.channels[5].r,
+            .anisotropy = ip.channels[6].r,
+            .orientation = ip.channels[7].r};
+}
+
+// The toon lighting reads the channels the shader keeps ready; every way its cache
+// changes must reach them as GetIllumParams would give them. Each case changes them.
+TEST_F(ShaderTest, ToonChannelsFollowEveryChangeOfTheCache) {
+    struct Case {
+        const char* name;
+        std::function<void(Lnt4MtlShader&)> change;
+    };
+    const Case cases[] = {
+        {"reset", [](Lnt4MtlShader& s) { s.Reset(); }},
+        {"ambient unlocked", [](Lnt4MtlShader& s) { s.SetLockAD(FALSE); }},
+        {"ambient", [](Lnt4MtlShader& s) { s.SetAmbientClr(Color(0.1f, 0.2f, 0.3f), 0); }},
+        {"diffuse", [](Lnt4MtlShader& s) { s.SetDiffuseClr(Color(0.7f, 0.2f, 0.1f), 0); }},
+        {"specular", [](Lnt4MtlShader& s) { s.SetSpecularClr(Color(0.3f, 0.9f, 0.3f), 0); }},
+        {"specular locked", [](Lnt4MtlShader& s) { s.SetLockDS(TRUE); }},
+        {"glossiness", [](Lnt4MtlShader& s) { s.SetGlossiness(0.6f, 0); }},
+        {"specular level", [](Lnt4MtlShader& s) { s.SetSpecularLevel(2.5f, 0); }},
+        {"update",
+         [&](Lnt4MtlShader&) {
+             Block()->SetValue(8, 0, 0.3f);  // anisotropy
+             Block()->SetValue(9, 0, 0.9f);  // orientation
+             Update();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ToonIllumChannels before = shader->ToonChannels();
+        c.change(*shader);
+        IllumParams ip;
+        shade_test::TestShadeContext sc;
+        shader->GetIllumParams(sc, ip);
+        EXPECT_EQ(shader->ToonChannels(), ChannelsOf(ip));
+        EXPECT_NE(shader->ToonChannels(), before);
+    }
+}
+
 TEST_F(ShaderTest, DescribesItselfToTheHostAndResets) {
     EXPECT_EQ(shader->ClassID(), Class_ID(0x54022257, 0x814271cd));
     EXPECT_EQ(shader->SuperClassID(), SHADER_CLASS_ID);
@@ -464,6 +510,59 @@ TEST_F(LightingTest, SeparateHighlightNormalLightsOnlyTheHighlight) {
     const double hi = Hi(r.highlightNormal, l);
     sc.n = Point3(0, 0, 1);
     EXPECT_NEAR(ip.specIllumOut.r, hi, 1e-4);
+}
+
+// The toon shading lights through the overload that keeps only the channels and outputs
+// it reads; it takes a shorter way when no light can add a highlight. Every way must
+// give what the illumination parameters get, to the bit.
+TEST_F(LightingTest, ToonOutputsAreTheIllumParamsOutputs) {
+    const Point3 l = Dir(0.3f, 0.2f, 1);
+    host::SceneLightDesc key(Directional(l, Color(1.0f, 0.5f, 0.25f)));
+    host::SceneLight ambientLight;
+    ambientLight.ambientOnly = true;
+    ambientLight.color = Color(0.2f, 0.2f, 0.2f);
+    host::SceneLightDesc fill(ambientLight);
+    host::SceneLightDesc behind(Directional(Dir(0, 0.5f, -1), Color(9, 9, 9)));
+    struct Case {
+        const char* name;
+        float specularLevel;
+        Point3 hiNormal;
+    };
+    const Case cases[] = {
+        {"no highlight", 0.0f, sc.n},
+        {"highlight", 1.5f, sc.n},
+        {"separate normal, no highlight", 0.0f, Dir(0.2f, 0.1f, 1)},
+        {"separate normal", 1.5f, Dir(0.2f, 0.1f, 1)},
+    };
+    ip.finalAttenuation = 1.0f;  // as the toon overload takes it
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sc.SetLights({&key, &fill, &behind});
+        ip.ClearOutputs();
+        ip.channels[4].r = c.specularLevel;
+        ToonLightResult expected;
+        expected.highlightNormal = c.hiNormal;
+        IlluminateToonLights(*shader, sc, ip, expected);
+
+        const ToonIllumChannels ch = ChannelsOf(ip);
+        ToonIllumOutputs out;
+        ToonLightResult r;
+        r.highlightNormal = c.hiNormal;
+        IlluminateToonLights(*shader, sc, ch, out, r, nullptr, sc.n, true);
+        EXPECT_EQ(out.ambient, ip.ambIllumOut);
+        EXPECT_EQ(out.diffuse, ip.diffIllumOut);
+        EXPECT_EQ(out.specular, ip.specIllumOut);
+        EXPECT_EQ(r.lightLevel, expected.lightLevel);
+        EXPECT_EQ(r.lightSum, expected.lightSum);
+        EXPECT_EQ(sc.n, Point3(0, 0, 1));  // put back
+
+        ToonLightResult unsummed;
+        unsummed.highlightNormal = c.hiNormal;
+        ToonIllumOutputs again;
+        IlluminateToonLights(*shader, sc, ch, again, unsummed, nullptr, sc.n, false);
+        EXPECT_EQ(unsummed.lightSum, 0.0f);
+        EXPECT_EQ(unsummed.lightLevel, expected.lightLevel);
+    }
 }
 
 TEST_F(LightingTest, ListedLightsTakeTheirStrengthOutsideTheEditor) {
