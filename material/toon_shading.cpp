@@ -339,11 +339,11 @@ ToonSamplePlan PlanToonSamples(const ToonMtlCache& cache) {
     return plan;
 }
 
-float ToonHighlightIntensity(const ToonMtlCache& cache, float specular) {
-    const float s = std::min(specular, 1.0f);
-    const float level = cache.hiLevel;
-    const float top = level > 1.0f ? 1.0f : 1.0f - (1.0f - level) * (1.0f - level);
-    if (s >= top) return s;
+namespace {
+
+// h below the top: the sharpness shapes the edge around half the top. Out of line, so
+// that the test for the top, where most samples end, inlines into its callers.
+[[gnu::noinline]] float HighlightBelowTop(const ToonMtlCache& cache, float s, float top) {
     const float half = top * 0.5f;
     const float u = 1.0f - cache.hiSharp;
     // Zone anti-aliasing keeps a narrow transition even at the highest sharpness.
@@ -357,6 +357,15 @@ float ToonHighlightIntensity(const ToonMtlCache& cache, float specular) {
     const float k = 1.0f - u * u * u;
     const float q = xr > 0.0f ? 1.0f - (1.0f - xr) * (1.0f - xr) : (xr + 1.0f) * (xr + 1.0f) - 1.0f;
     return (q * k + (1.0f - k) * xr + 1.0f) * half;
+}
+
+}  // namespace
+
+float ToonHighlightIntensity(const ToonMtlCache& cache, float specular) {
+    const float s = std::min(specular, 1.0f);
+    const float level = cache.hiLevel;
+    const float top = level > 1.0f ? 1.0f : 1.0f - (1.0f - level) * (1.0f - level);
+    return s >= top ? s : HighlightBelowTop(cache, s, top);
 }
 
 ToonLighting ComputeToonLighting(const ToonMtlCache& cache, Lnt4MtlShader& shader, ShadeContext& sc,
