@@ -222,10 +222,7 @@ public:
     // length of the normal's change over one pixel across and one down, together.
     float Curve() override {
         if (!curveKnown) {
-            const Point3 n = centreNormal;
-            Point3 ax = InterpolatedNormal(bary + baryDx) - n;
-            Point3 ay = InterpolatedNormal(bary + baryDy) - n;
-            curve = std::sqrt(DotProd(ax, ax) + DotProd(ay, ay));
+            curve = std::sqrt(SquaredTurn(bary + baryDx) + SquaredTurn(bary + baryDy));
             curveKnown = true;
         }
         return curve;
@@ -323,15 +320,26 @@ private:
         }
         return true;
     }
-    // The shading normal at barycentric weights w, turned to the viewer like Normal.
-    // Written out, as an indexed loop over w's components is not unrolled. Without the
-    // loop's zero start a component may differ in the sign of a zero, which Curve squares.
-    Point3 InterpolatedNormal(const Point3& w) const {
-        Point3 n = cornerNormals[0] * w.x + cornerNormals[1] * w.y + cornerNormals[2] * w.z;
-        const float length = Length(n);
-        if (length == 0.0f) return shadingNormal;
-        n = length > 0.0f ? n / length : Point3();  // Normalize, without measuring again
-        return backFace ? -n : n;
+    // The squared length of the shading normal's change from the sample's to the one at
+    // barycentric weights w, turned to the viewer like Normal. The three components go
+    // through the same operations in the same order as Point3's, a lane each, so the
+    // answer is the one the component-wise form gives.
+    float SquaredTurn(const Point3& w) const {
+        using Lanes = float __attribute__((vector_size(16)));  // x, y, z and an unused lane
+        const auto lanes = [](const Point3& p) { return Lanes{p.x, p.y, p.z, 0.0f}; };
+        Lanes n = lanes(cornerNormals[0]) * w.x + lanes(cornerNormals[1]) * w.y +
+                  lanes(cornerNormals[2]) * w.z;
+        const Lanes square = n * n;
+        const float length = std::sqrt(square[0] + square[1] + square[2]);
+        if (length == 0.0f) {
+            n = lanes(shadingNormal);
+        } else {
+            n = length > 0.0f ? n / length : Lanes{};  // Normalize, without measuring again
+            if (backFace) n = -n;
+        }
+        const Lanes change = n - lanes(centreNormal);
+        const Lanes changeSquare = change * change;
+        return changeSquare[0] + changeSquare[1] + changeSquare[2];
     }
     Point3 Interpolate(int channel, const Point3& w) const {
         Point3 t[3];
