@@ -13,6 +13,7 @@
 #include "host/render/render_global_context.h"
 #include "host/scene/inode.h"
 #include "host/shade/atmospheric.h"
+#include "host/shade/constant_color_map.h"
 #include "host/shade/multi_mtl.h"
 #include "host/shade/std_mtl.h"
 #include "line/line_render_state.h"
@@ -359,6 +360,44 @@ TEST(ComputeToonLighting, LightColourKeepsOnlyItsDeviationFromGrey) {
         const ToonLighting lighting = ComputeToonLighting(cache, *shader, sc, sc.n);
         EXPECT_NEAR(lighting.position, 0.5f, 1e-6f);
         ExpectColorNear(lighting.lightColour, c.expected, 1e-6f);
+    }
+}
+
+// The highlight level and glossiness maps stand in for the shader's own values, and only
+// while the context evaluates maps.
+TEST(ComputeToonLighting, HighlightMapsStandInForTheShadersLevelAndGlossiness) {
+    ConstantColorMap levelMap(AColor(2.0f, 2.0f, 2.0f)), glossMap(AColor(0.6f, 0.6f, 0.6f));
+    ToonContext probe;
+    const float level = levelMap.EvalMono(probe), gloss = glossMap.EvalMono(probe);
+    struct Case {
+        const char* name;
+        BOOL doMaps;
+        bool withLevel, withGloss;
+        float level, gloss;  // what the shader would have to hold without the maps
+    };
+    const Case cases[] = {
+        {"no maps", TRUE, false, false, 0.5f, 0.1f},    {"level", TRUE, true, false, level, 0.1f},
+        {"glossiness", TRUE, false, true, 0.5f, gloss}, {"both", TRUE, true, true, level, gloss},
+        {"maps off", FALSE, true, true, 0.5f, 0.1f},
+    };
+    auto highlight = [](Lnt4MtlShader& shader, const ToonMtlCache& cache, BOOL doMaps) {
+        ToonContext sc;
+        sc.doMaps = doMaps;
+        sc.AddLight(LightAt(0.8f));
+        return ComputeToonLighting(cache, shader, sc, sc.n).highlight;
+    };
+    Owned<Lnt4MtlShader> shader = MakeShader(0.5f, 0.1f);
+    const float unmapped = highlight(*shader, ToonMtlCache{}, TRUE);
+    ASSERT_GT(unmapped, 0.0f);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ToonMtlCache cache;
+        cache.hiLevelMap = c.withLevel ? &levelMap : nullptr;
+        cache.hiGlossMap = c.withGloss ? &glossMap : nullptr;
+        Owned<Lnt4MtlShader> expected = MakeShader(c.level, c.gloss);
+        const float want = highlight(*expected, ToonMtlCache{}, TRUE);
+        EXPECT_NEAR(highlight(*shader, cache, c.doMaps), want, 1e-6f * want);
+        EXPECT_EQ(want != unmapped, c.doMaps && (c.withLevel || c.withGloss));
     }
 }
 
