@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 
 #include "frame/blend_color.h"
 #include "frame/class_desc_accessors.h"
@@ -88,6 +90,14 @@ void RecordBase(const ShadeContext& sc, ToonShadeRecord& record) {
     const Color t = sc.out.t;
     record.baseTransparency = t;
     const Color& c = sc.out.c;
+    // An opaque base, the usual one, divides by 1 and stays as it is. Its channels are
+    // tested as bits: 0 and -0 alike have no bit but the sign.
+    const auto bits = [](float v) { return std::bit_cast<std::uint32_t>(v); };
+    if (((bits(t.r) | bits(t.g) | bits(t.b)) & 0x7fffffffu) == 0) {
+        record.baseColour = c;
+        record.opacity = 1.0f;
+        return;
+    }
     record.baseColour =
         Color(t.r != 1.0f ? c.r / (1.0f - t.r) : c.r, t.g != 1.0f ? c.g / (1.0f - t.g) : c.g,
               t.b != 1.0f ? c.b / (1.0f - t.b) : c.b);
@@ -121,6 +131,19 @@ void RecordReflection(const ToonMtlCache& cache, ShadeContext& sc, ToonShadeReco
     record.reflectionColour = Rgb(c) * (c.a * cache.reflecAmount);
 }
 
+float HighlightIntensity(const ToonHighlightShape& shape, float specular) {
+    const float s = std::min(specular, 1.0f);
+    if (s >= shape.top) return s;
+    const float w = shape.halfWidth;
+    const float x = s - shape.half;
+    if (x > w) return shape.top;
+    if (x <= -w || w == 0.0f) return 0.0f;
+    const float xr = x / w;
+    const float k = shape.k;
+    const float q = xr > 0.0f ? 1.0f - (1.0f - xr) * (1.0f - xr) : (xr + 1.0f) * (xr + 1.0f) - 1.0f;
+    return (q * k + (1.0f - k) * xr + 1.0f) * shape.half;
+}
+
 // The highlight colour and intensity as the users blend them.
 struct HighlightLayer {
     Color colour;
@@ -131,7 +154,8 @@ struct HighlightLayer {
 HighlightLayer Highlight(const ToonMtlCache& cache, ShadeContext& sc, float specular,
                          bool overrideColours) {
     HighlightLayer layer;
-    layer.h = ToonHighlightIntensity(cache, specular);
+    layer.h = cache.highlight.planned ? HighlightIntensity(cache.highlight, specular)
+                                      : ToonHighlightIntensity(cache, specular);
     if (overrideColours) {
         layer.colour = GetDisplayOverride().hiColor;
         layer.modeId = BlendModeNameIds[0];
@@ -355,24 +379,23 @@ ToonSamplePlan PlanToonSamples(const ToonMtlCache& cache) {
     return plan;
 }
 
-float ToonHighlightIntensity(const ToonMtlCache& cache, float specular) {
-    const float s = std::min(specular, 1.0f);
+ToonHighlightShape PlanToonHighlight(const ToonMtlCache& cache) {
+    ToonHighlightShape shape;
+    shape.planned = true;
     const float level = cache.hiLevel;
-    const float top = level > 1.0f ? 1.0f : 1.0f - (1.0f - level) * (1.0f - level);
-    if (s >= top) return s;
-    const float half = top * 0.5f;
+    shape.top = level > 1.0f ? 1.0f : 1.0f - (1.0f - level) * (1.0f - level);
+    shape.half = shape.top * 0.5f;
     const float u = 1.0f - cache.hiSharp;
     // Zone anti-aliasing keeps a narrow transition even at the highest sharpness.
     const bool hardEdge =
         std::abs(cache.hiSharp - HighestSharpness) < 1e-6f && cache.ex.zoneAntiIntensity == 0.0f;
-    const float w = hardEdge ? 0.0f : u * half;
-    const float x = s - half;
-    if (x > w) return top;
-    if (x <= -w || w == 0.0f) return 0.0f;
-    const float xr = x / w;
-    const float k = 1.0f - u * u * u;
-    const float q = xr > 0.0f ? 1.0f - (1.0f - xr) * (1.0f - xr) : (xr + 1.0f) * (xr + 1.0f) - 1.0f;
-    return (q * k + (1.0f - k) * xr + 1.0f) * half;
+    shape.halfWidth = hardEdge ? 0.0f : u * shape.half;
+    shape.k = 1.0f - u * u * u;
+    return shape;
+}
+
+float ToonHighlightIntensity(const ToonMtlCache& cache, float specular) {
+    return HighlightIntensity(PlanToonHighlight(cache), specular);
 }
 
 ToonLighting ComputeToonLighting(const ToonMtlCache& cache, Lnt4MtlShader& shader, ShadeContext& sc,
@@ -388,7 +411,6 @@ void ShadeToon(const ToonMtlCache& cache, Lnt4MtlShader& shader, ShadeContext& s
     }
     RecordBase(sc, record);
 
-    const bool inEditor = sc.InMtlEditor();
     const Point3 unbumped = sc.Normal();
     bool bumped = false;
     Point3 normal = unbumped;
@@ -401,7 +423,7 @@ void ShadeToon(const ToonMtlCache& cache, Lnt4MtlShader& shader, ShadeContext& s
             sc.SetNormal(Normalize(unbumped + p));
             normal = sc.Normal();
         }
-        hiNormal = HighlightNormal(cache, sc, inEditor, unbumped, normal);
+        hiNormal = HighlightNormal(cache, sc, sc.InMtlEditor(), unbumped, normal);
         RecordReflection(cache, sc, record);
     } else {
         record.strokeAnimationIndex = 0;
@@ -422,7 +444,8 @@ void ShadeToon(const ToonMtlCache& cache, Lnt4MtlShader& shader, ShadeContext& s
                 (map->EvalMono(sc) + cache.ex.gradOffsetMapOffset) * cache.ex.gradOffsetAmount;
     }
 
-    const bool overrideColours = GetDisplayOverride().renderSwitch && !inEditor;
+    // The editor question is asked only while the override is on.
+    const bool overrideColours = GetDisplayOverride().renderSwitch && !sc.InMtlEditor();
     Lnt4ZoneIllumParams_Variable zones;
     ComputeZoneWeights(cache, sc, record, zones, overrideColours);
     const HighlightLayer highlight = Highlight(cache, sc, lighting.highlight, overrideColours);

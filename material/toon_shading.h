@@ -20,6 +20,7 @@ class Lnt4MtlOwnShadeUser;
 class Lnt4MtlShadeUser;
 class Mtl;
 class ShadeContext;
+struct ToonHighlightShape;
 struct ToonMtlCache;
 struct ToonSamplePlan;
 
@@ -120,6 +121,9 @@ void ShadeToon(const ToonMtlCache& cache, Lnt4MtlShader& shader, ShadeContext& s
 // switch is put back before return.
 ToonLighting ComputeToonLighting(const ToonMtlCache& cache, Lnt4MtlShader& shader, ShadeContext& sc,
                                  const Point3& hiNormal, const LightAnswers* known = nullptr);
+
+// The highlight's shape for the cache's values; the update keeps it in cache.highlight.
+ToonHighlightShape PlanToonHighlight(const ToonMtlCache& cache);
 
 // Highlight intensity h (0..1) from the shader's specular intensity.
 float ToonHighlightIntensity(const ToonMtlCache& cache, float specular);

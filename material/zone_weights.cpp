@@ -20,20 +20,25 @@ namespace {
 
 // The zones' raw weights and IDs into the lists, the zones of weight other than 0 counted;
 // answers the weights' sum. Filter is a template parameter so that the loop does not test
-// it per zone.
+// it per zone and the unfiltered weight inlines.
 template <bool Filter>
 float RawWeights(std::span<const ZoneInUse> inUse, float position, float halfWidth,
                  Lnt4ZoneIllumParams_Variable& zones) {
     float* weights = zones.GetWeights();
     int* ids = zones.GetZoneIds();
+    int* counted = zones.CountedSlots();
+    std::size_t countedCount = 0;
     float sum = 0.0f;
     for (std::size_t i = 0; i < inUse.size(); ++i) {
-        const float w = TrapezoidWeight(inUse[i].trapezoid, position, Filter, halfWidth);
-        ids[i] = inUse[i].id;
+        const ZoneInUse& zone = inUse[i];
+        const float w = Filter ? FilteredTrapezoidWeight(zone.trapezoid, position, halfWidth)
+                               : SharpTrapezoidWeight(zone.trapezoid, position);
+        ids[i] = zone.id;
         weights[i] = w;
         sum += w;
-        if (w != 0.0f) zones.CountZone(static_cast<int>(i));
+        if (w != 0.0f) counted[countedCount++] = static_cast<int>(i);
     }
+    zones.SetCounted(countedCount);
     return sum;
 }
 
