@@ -404,11 +404,6 @@ ToonLighting ComputeToonLighting(const ToonMtlCache& cache, Lnt4MtlShader& shade
 }
 void ShadeToon(const ToonMtlCache& cache, Lnt4MtlShader& shader, ShadeContext& sc,
                ToonShadeRecord& record) {
-    for (ToonShadeUser& entry : record.users) {
-        entry.colour = Color(0.0f, 0.0f, 0.0f);
-        entry.coverage = 0.0f;
-        entry.alpha = 0.0f;
-    }
     RecordBase(sc, record);
 
     const Point3 unbumped = sc.Normal();

@@ -324,7 +324,7 @@ void ComputeZoneWeights(const ToonMtlCache& cache, ShadeContext& sc, ToonShadeRe
         AddOwnShares(in, *record.ownUser, record.users[0], zones);
     else
         AddUserShares(in, record, zones);
-    if (cache.zones.AnyStrokes())
-        for (const ZoneInUse& zone : cache.zones.Entries())
-            if (zone.strokes) TossStrokeCaches(zone.zone, sc);
+    // The zones' strokes in zone order, as TossStrokeCaches would let them go zone by zone.
+    for (Texmap* stroke : cache.zones.Strokes())
+        sc.TossCache(stroke);
 }
