@@ -212,12 +212,12 @@ inline float SharpTrapezoidWeight(const ZoneTrapezoid& t, float position) {
     if (position > hi) w += t.falls ? (b - position) / (b - hi) : 0.0f;
     return w;
 }
-// Weight at a gradation position under the box filter of half width halfWidth; not
-// normalised.
-inline float FilteredTrapezoidWeight(const ZoneTrapezoid& t, float position, float halfWidth) {
+// Weight under the box filter from p1 to p2 (the gradation position less and plus the
+// filter's half width); not normalised. The ends are the caller's, so that a loop over the
+// zones works them out once.
+inline float FilteredTrapezoidWeight(const ZoneTrapezoid& t, float p1, float p2) {
     if (t.empty) return 0.0f;
     const float a = t.a, lo = t.lo, hi = t.hi, b = t.b;
-    const float p1 = position - halfWidth, p2 = position + halfWidth;
     if (a > p2 || b <= p1) return 0.0f;
     float w = 0.0f;
     if (p1 < lo && t.rises) {
@@ -233,7 +233,7 @@ inline float FilteredTrapezoidWeight(const ZoneTrapezoid& t, float position, flo
 }
 // Weight at a gradation position, with or without the box filter of half width halfWidth.
 inline float TrapezoidWeight(const ZoneTrapezoid& t, float position, bool filter, float halfWidth) {
-    return filter ? FilteredTrapezoidWeight(t, position, halfWidth)
+    return filter ? FilteredTrapezoidWeight(t, position - halfWidth, position + halfWidth)
                   : SharpTrapezoidWeight(t, position);
 }
 // Weight of the zone at a gradation position: its trapezoid's between the neighbours given.

@@ -131,7 +131,7 @@ void RecordReflection(const ToonMtlCache& cache, ShadeContext& sc, ToonShadeReco
     record.reflectionColour = Rgb(c) * (c.a * cache.reflecAmount);
 }
 
-float HighlightIntensity(const ToonHighlightShape& shape, float specular) {
+inline float HighlightIntensity(const ToonHighlightShape& shape, float specular) {
     const float s = std::min(specular, 1.0f);
     if (s >= shape.top) return s;
     const float w = shape.halfWidth;
@@ -219,8 +219,8 @@ void AddElementUsers(ShadeContext& sc, ToonShadeRecord& record) {
     RenderGlobalContext* gc = sc.globContext;
     const int count = sc.out.NElementVals();
     if (!gc || count <= 0) return;
-    INode* node = sc.Node();
-    const int nodeId = node ? static_cast<int>(node->GetGBufID()) : -1;
+    const int nodeId = NodeGBufferId(sc);
+    record.nodeId = nodeId;
     for (int i = 0; i < count; ++i) {
         IRenderElement* element = gc->GetRenderElement(i);
         Lnt4MtlShadeUser* user = GetMtlShadeUser(element);
@@ -363,6 +363,11 @@ ToonLighting LightSample(const ToonMtlCache& cache, Lnt4MtlShader& shader, Shade
 }
 
 }  // namespace
+
+int NodeGBufferId(ShadeContext& sc) {
+    INode* node = sc.Node();
+    return node ? static_cast<int>(node->GetGBufID()) : -1;
+}
 
 Lnt4MtlShadeUser* GetMtlShadeUser(IRenderElement* element) {
     if (!element || !(element->ClassID() == GetLnt4MtlRendElemDesc()->ClassID())) return nullptr;

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <new>
+#include <optional>
 #include <stdexcept>
 #include <type_traits>
 
@@ -83,6 +84,8 @@ struct ToonShadeRecord {
     int strokeAnimationIndex = 0;
     // The material first, then the render elements that want the sample.
     ToonShadeUsers users;
+    // sc's node's G-buffer id (-1 without a node), once a step has asked for it.
+    std::optional<int> nodeId;
     // The material's own user when users[0] is one: its answers are then known without a
     // virtual call.
     Lnt4MtlOwnShadeUser* ownUser = nullptr;
@@ -104,6 +107,9 @@ struct ToonLighting {
 
 // The optional steps the cache's values leave possible; the update keeps it in cache.plan.
 ToonSamplePlan PlanToonSamples(const ToonMtlCache& cache);
+
+// The G-buffer id of sc's node; -1 without a node.
+int NodeGBufferId(ShadeContext& sc);
 
 // Shades sc with the toon material into sc.out and the material render elements.
 void ShadeToonMaterial(Lnt4Mtl& mtl, ShadeContext& sc);

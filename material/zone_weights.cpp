@@ -1,6 +1,7 @@
 #include "material/zone_weights.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <optional>
 #include <span>
@@ -8,7 +9,6 @@
 #include <utility>
 
 #include "frame/blend_color.h"
-#include "host/scene/inode.h"
 #include "host/shade/shade_context.h"
 #include "material/display_override.h"
 #include "material/lnt4_mtl_shade_user.h"
@@ -28,10 +28,11 @@ float RawWeights(std::span<const ZoneInUse> inUse, float position, float halfWid
     int* ids = zones.GetZoneIds();
     int* counted = zones.CountedSlots();
     std::size_t countedCount = 0;
+    const float p1 = position - halfWidth, p2 = position + halfWidth;
     float sum = 0.0f;
     for (std::size_t i = 0; i < inUse.size(); ++i) {
         const ZoneInUse& zone = inUse[i];
-        const float w = Filter ? FilteredTrapezoidWeight(zone.trapezoid, position, halfWidth)
+        const float w = Filter ? FilteredTrapezoidWeight(zone.trapezoid, p1, p2)
                                : SharpTrapezoidWeight(zone.trapezoid, position);
         ids[i] = zone.id;
         weights[i] = w;
@@ -284,16 +285,39 @@ void AddOwnShares(const ZoneSampleInputs& in, Lnt4MtlOwnShadeUser& own, ToonShad
     }
 }
 
+// A user's answers about the zones, asked once per sample instead of once per zone: a
+// user answers from its settings, which hold while a frame renders.
+// No defaults: a sample fills only its users' entries of a list sized for the most.
+struct ZoneAnswers {
+    bool zoneColor, zoneAlpha, zoneMapColor, zoneMapAlpha;
+    bool reflection, strokeColor, strokeAlpha;
+
+    static ZoneAnswers Of(Lnt4MtlShadeUser& user) {
+        return {user.UseZoneColor(),    user.UseZoneAlpha(),  user.UseZoneMapColor(),
+                user.UseZoneMapAlpha(), user.UseReflection(), user.UseStrokeColor(),
+                user.UseStrokeAlpha()};
+    }
+    bool UseZoneColor() const { return zoneColor; }
+    bool UseZoneAlpha() const { return zoneAlpha; }
+    bool UseZoneMapColor() const { return zoneMapColor; }
+    bool UseZoneMapAlpha() const { return zoneMapAlpha; }
+    bool UseReflection() const { return reflection; }
+    bool UseStrokeColor() const { return strokeColor; }
+    bool UseStrokeAlpha() const { return strokeAlpha; }
+};
+
 void AddUserShares(const ZoneSampleInputs& in, ToonShadeRecord& record,
                    Lnt4ZoneIllumParams_Variable& zones) {
     ShadeContext& sc = in.sc;
     const int gid = sc.out.gbufId;
-    INode* node = sc.Node();
-    const int oid = node ? static_cast<int>(node->GetGBufID()) : -1;
+    const int oid = record.nodeId ? *record.nodeId : NodeGBufferId(sc);
     const int n = zones.Count();
     const float* weights = zones.GetWeights();
     const int* ids = zones.GetZoneIds();
     const std::span<const ZoneInUse> inUse = in.cache.zones.Entries();
+    std::array<ZoneAnswers, ToonShadeUsers::Capacity> answers;
+    for (std::size_t u = 0; u < record.users.size(); ++u)
+        answers[u] = ZoneAnswers::Of(*record.users[u].user);
     for (int i = 0; i < n; ++i) {
         ZoneForUsers z{in, inUse[static_cast<std::size_t>(i)], i, {}, {}};
         for (std::size_t u = 0; u < record.users.size(); ++u) {
@@ -301,7 +325,7 @@ void AddUserShares(const ZoneSampleInputs& in, ToonShadeRecord& record,
             Lnt4MtlShadeUser& user = *entry.user;
             const float cw = user.GetColorWeight(gid, oid, i, n, weights, ids);
             const float aw = user.GetAlphaWeight(gid, oid, i, n, weights, ids);
-            AddZoneShare(z, user, entry, u == 0, cw, aw);
+            AddZoneShare(z, answers[u], entry, u == 0, cw, aw);
         }
     }
 }
