@@ -109,6 +109,7 @@ AColor CompositeStrokes(const ZoneSampleInputs& in, const ZoneInUse& zone, Color
 // One zone of a sample for a single user, which asks for each of its data at most once.
 struct ZoneForOneUser {
     static constexpr bool Plain = false;
+    static constexpr bool Unstroked = false;
     const ZoneSampleInputs& in;
     const ZoneInUse& zone;
     int index;
@@ -119,9 +120,13 @@ struct ZoneForOneUser {
 
 // A plain zone (see ZoneInUse) without a colour map, in a sample with neither display
 // override, light colour, reflection nor stroke-only output: what GetZoneColor gives it is
-// known but for its colour and amount, and none of the sample's extras apply.
+// known but for its colour and amount, and none of the sample's extras apply. Its strokes
+// are laid over as any zone's; Stroked is false for a zone known to have none, whose pass
+// then has no stroke step at all.
+template <bool Stroked>
 struct PlainZoneForOneUser {
     static constexpr bool Plain = true;
+    static constexpr bool Unstroked = !Stroked;
     const ZoneSampleInputs& in;
     const ZoneInUse& zone;
     int index;
@@ -135,13 +140,16 @@ struct PlainZoneForOneUser {
         d.map = AColor(c.color, 0.0f);
         return d;
     }
-    AColor Strokes(const Color& /*base*/) const { return AColor(0.0f, 0.0f, 0.0f, 0.0f); }
+    AColor Strokes(const Color& base) const {
+        return Stroked ? CompositeStrokes(in, zone, base) : AColor(0.0f, 0.0f, 0.0f, 0.0f);
+    }
 };
 
 // One zone of a sample for several users: its colour data and strokes are fetched on first
 // need and kept for the others.
 struct ZoneForUsers {
     static constexpr bool Plain = false;
+    static constexpr bool Unstroked = false;
     const ZoneSampleInputs& in;
     const ZoneInUse& zone;
     int index;
@@ -224,7 +232,7 @@ void AddZoneShare(Zone& z, User& user, ToonShadeUser& entry, bool first, float c
     const bool strokeColour = cw > 0.0f && user.UseStrokeColor();
     const bool strokeAlpha = zoneAlpha && user.UseStrokeAlpha() && zb < 1.0f;
     const bool strokeOnly = !plain && first && z.in.cache.strokeOnly;
-    if ((strokeColour || strokeAlpha) && (plain || !z.zone.strokes)) {
+    if ((strokeColour || strokeAlpha) && (Zone::Unstroked || !z.zone.strokes)) {
         // No strokes composite to nothing: laid over the zone they change nothing, and the
         // stroke-only material keeps nothing of the zone.
         if (strokeOnly) {
@@ -276,8 +284,13 @@ void AddOwnShares(const ZoneSampleInputs& in, Lnt4MtlOwnShadeUser& own, ToonShad
         const ZoneInUse& zone = inUse[static_cast<std::size_t>(i)];
         // The map is looked at as shading finds it, like GetZoneColor does.
         if (plainSample && zone.plain && !(zone.mapEnable && zone.zone->ColorMap())) {
-            PlainZoneForOneUser z{in, zone, i};
-            AddZoneShare(z, own, entry, true, w, w);
+            if (zone.strokes) {
+                PlainZoneForOneUser<true> z{in, zone, i};
+                AddZoneShare(z, own, entry, true, w, w);
+            } else {
+                PlainZoneForOneUser<false> z{in, zone, i};
+                AddZoneShare(z, own, entry, true, w, w);
+            }
         } else {
             ZoneForOneUser z{in, zone, i};
             AddZoneShare(z, own, entry, true, w, w);

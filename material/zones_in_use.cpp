@@ -30,5 +30,5 @@ void ZonesInUse::Settle(std::size_t i) {
     entry.strokes = zone->HasEnabledStrokes();
     const Lnt4Zone::Cache& c = zone->Cached();
     entry.mapEnable = c.mapEnable != 0;
-    entry.plain = c.enable != 0 && c.blendMode == 0 && !entry.strokes;
+    entry.plain = c.enable != 0 && c.blendMode == 0;
 }

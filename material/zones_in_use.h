@@ -16,8 +16,8 @@ struct ZoneInUse {
     int id = -1;               // the zone's cached 0-based ID
     bool strokes = false;      // has enabled strokes
     bool mapEnable = false;    // its colour map, when set, counts
-    // Enabled, Normal blend, no enabled strokes: without a colour map, the zone's colour
-    // alone blends onto the base.
+    // Enabled, Normal blend: without a colour map, the zone's colour alone blends onto
+    // the base, under its strokes.
     bool plain = false;
 };
 
