@@ -449,7 +449,9 @@ void ShadeToon(const ToonMtlCache& cache, Lnt4MtlShader& shader, ShadeContext& s
     Lnt4ZoneIllumParams_Variable zones;
     ComputeZoneWeights(cache, sc, record, zones, overrideColours);
     const HighlightLayer highlight = Highlight(cache, sc, lighting.highlight, overrideColours);
-    const Color shadowColour = ShadowColour(cache, sc, shadowAmount);
+    // Without a shadow amount the blend lays nothing, so its colour is not looked at.
+    const Color shadowColour =
+        shadowAmount <= 0.0f ? Color() : ShadowColour(cache, sc, shadowAmount);
 
     const UserLayers layers{highlight, shadowColour, shadowAmount};
     if (record.users.size() == 1 && record.users[0].user == record.ownUser) {
