@@ -496,6 +496,7 @@ void Lnt4Mtl::Update(TimeValue t, Interval& valid) {
         UpdateInternalShader(t, validity);
         ComputeViewportColours(t);
         cache.plan = PlanToonSamples(cache);
+        cache.highlight = PlanToonHighlight(cache);
     }
     valid &= validity;
 }

@@ -200,20 +200,24 @@ struct ZoneTrapezoid {
 // The zone's trapezoid between its neighbours (null at the ends), from the cached positions.
 ZoneTrapezoid GetZoneTrapezoid(const Lnt4Zone* zone, const Lnt4Zone* previousZone,
                                const Lnt4Zone* nextZone);
-// Weight at a gradation position, with or without the box filter of half width halfWidth.
-// With the filter the weight is not normalised. Inline: every sample asks it of every zone.
-inline float TrapezoidWeight(const ZoneTrapezoid& t, float position, bool filter, float halfWidth) {
+// Weight at a gradation position without the filter: small enough to inline into the
+// per-zone loop of every sample.
+inline float SharpTrapezoidWeight(const ZoneTrapezoid& t, float position) {
     if (t.empty) return 0.0f;
     const float a = t.a, lo = t.lo, hi = t.hi, b = t.b;
-    if (!filter) {
-        if (a > position || b <= position) return 0.0f;
-        float w = 0.0f;
-        if (position < lo) w += t.rises ? (position - a) / (lo - a) : 0.0f;
-        if (position >= lo && position <= hi) w += 1.0f;
-        if (position > hi) w += t.falls ? (b - position) / (b - hi) : 0.0f;
-        return w;
-    }
-    const float p1 = position - halfWidth, p2 = position + halfWidth;
+    if (a > position || b <= position) return 0.0f;
+    float w = 0.0f;
+    if (position < lo) w += t.rises ? (position - a) / (lo - a) : 0.0f;
+    if (position >= lo && position <= hi) w += 1.0f;
+    if (position > hi) w += t.falls ? (b - position) / (b - hi) : 0.0f;
+    return w;
+}
+// Weight under the box filter from p1 to p2 (the gradation position less and plus the
+// filter's half width); not normalised. The ends are the caller's, so that a loop over the
+// zones works them out once.
+inline float FilteredTrapezoidWeight(const ZoneTrapezoid& t, float p1, float p2) {
+    if (t.empty) return 0.0f;
+    const float a = t.a, lo = t.lo, hi = t.hi, b = t.b;
     if (a > p2 || b <= p1) return 0.0f;
     float w = 0.0f;
     if (p1 < lo && t.rises) {
@@ -226,6 +230,11 @@ inline float TrapezoidWeight(const ZoneTrapezoid& t, float position, bool filter
         w += (v - u) * (v + u) / (2.0f * (b - hi));
     }
     return w;
+}
+// Weight at a gradation position, with or without the box filter of half width halfWidth.
+inline float TrapezoidWeight(const ZoneTrapezoid& t, float position, bool filter, float halfWidth) {
+    return filter ? FilteredTrapezoidWeight(t, position - halfWidth, position + halfWidth)
+                  : SharpTrapezoidWeight(t, position);
 }
 // Weight of the zone at a gradation position: its trapezoid's between the neighbours given.
 float GetZoneWeight(const Lnt4Zone* zone, float position, bool filter, float halfWidth,

@@ -24,6 +24,17 @@ struct ToonSamplePlan {
     bool operator==(const ToonSamplePlan&) const = default;
 };
 
+// How the highlight answers the shader's specular intensity, worked out from "hiLevel",
+// "hiSharp" and the zone anti-aliasing. The update plans it once; a cache made any other
+// way leaves it unplanned, and each sample works it out.
+struct ToonHighlightShape {
+    bool planned = false;
+    float top = 1.0f;        // intensities at or above it pass unchanged
+    float half = 0.5f;       // the edge's centre, top / 2
+    float halfWidth = 0.0f;  // of the edge; 0 for a hard one
+    float k = 0.0f;          // 1 - (1 - sharpness)^3
+};
+
 struct ToonMtlCache {
     float shade = 0.0f;  // "shade" as a fraction; 1 shades the Basic Material directly
     Color hiColor{1.0f, 1.0f, 1.0f};
@@ -75,4 +86,5 @@ struct ToonMtlCache {
 
     // Worked out last, from everything above.
     ToonSamplePlan plan;
+    ToonHighlightShape highlight;
 };

@@ -1,8 +1,11 @@
 #include "material/toon_shading.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 
 #include "frame/blend_color.h"
@@ -86,6 +89,14 @@ void RecordBase(const ShadeContext& sc, ToonShadeRecord& record) {
     const Color t = sc.out.t;
     record.baseTransparency = t;
     const Color& c = sc.out.c;
+    // An opaque base, the usual one, divides by 1 and stays as it is. Its channels are
+    // tested as bits: 0 and -0 alike have no bit but the sign.
+    const auto bits = [](float v) { return std::bit_cast<std::uint32_t>(v); };
+    if (((bits(t.r) | bits(t.g) | bits(t.b)) & 0x7fffffffu) == 0) {
+        record.baseColour = c;
+        record.opacity = 1.0f;
+        return;
+    }
     record.baseColour =
         Color(t.r != 1.0f ? c.r / (1.0f - t.r) : c.r, t.g != 1.0f ? c.g / (1.0f - t.g) : c.g,
               t.b != 1.0f ? c.b / (1.0f - t.b) : c.b);
@@ -119,6 +130,19 @@ void RecordReflection(const ToonMtlCache& cache, ShadeContext& sc, ToonShadeReco
     record.reflectionColour = Rgb(c) * (c.a * cache.reflecAmount);
 }
 
+inline float HighlightIntensity(const ToonHighlightShape& shape, float specular) {
+    const float s = std::min(specular, 1.0f);
+    if (s >= shape.top) return s;
+    const float w = shape.halfWidth;
+    const float x = s - shape.half;
+    if (x > w) return shape.top;
+    if (x <= -w || w == 0.0f) return 0.0f;
+    const float xr = x / w;
+    const float k = shape.k;
+    const float q = xr > 0.0f ? 1.0f - (1.0f - xr) * (1.0f - xr) : (xr + 1.0f) * (xr + 1.0f) - 1.0f;
+    return (q * k + (1.0f - k) * xr + 1.0f) * shape.half;
+}
+
 // The highlight colour and intensity as the users blend them.
 struct HighlightLayer {
     Color colour;
@@ -129,7 +153,8 @@ struct HighlightLayer {
 HighlightLayer Highlight(const ToonMtlCache& cache, ShadeContext& sc, float specular,
                          bool overrideColours) {
     HighlightLayer layer;
-    layer.h = ToonHighlightIntensity(cache, specular);
+    layer.h = cache.highlight.planned ? HighlightIntensity(cache.highlight, specular)
+                                      : ToonHighlightIntensity(cache, specular);
     if (overrideColours) {
         layer.colour = GetDisplayOverride().hiColor;
         layer.modeId = BlendModeNameIds[0];
@@ -193,8 +218,8 @@ void AddElementUsers(ShadeContext& sc, ToonShadeRecord& record) {
     RenderGlobalContext* gc = sc.globContext;
     const int count = sc.out.NElementVals();
     if (!gc || count <= 0) return;
-    INode* node = sc.Node();
-    const int nodeId = node ? static_cast<int>(node->GetGBufID()) : -1;
+    const int nodeId = NodeGBufferId(sc);
+    record.nodeId = nodeId;
     for (int i = 0; i < count; ++i) {
         IRenderElement* element = gc->GetRenderElement(i);
         Lnt4MtlShadeUser* user = GetMtlShadeUser(element);
@@ -324,6 +349,11 @@ ToonLighting LightSample(const ToonMtlCache& cache, Lnt4MtlShader& shader, Shade
 
 }  // namespace
 
+int NodeGBufferId(ShadeContext& sc) {
+    INode* node = sc.Node();
+    return node ? static_cast<int>(node->GetGBufID()) : -1;
+}
+
 Lnt4MtlShadeUser* GetMtlShadeUser(IRenderElement* element) {
     if (!element || !(element->ClassID() == GetLnt4MtlRendElemDesc()->ClassID())) return nullptr;
     return static_cast<Lnt4MtlShadeUser*>(element->GetInterface(LNT4_MTL_SHADE_USER_INTERFACE));
@@ -339,33 +369,23 @@ ToonSamplePlan PlanToonSamples(const ToonMtlCache& cache) {
     return plan;
 }
 
-namespace {
-
-// h below the top: the sharpness shapes the edge around half the top. Out of line, so
-// that the test for the top, where most samples end, inlines into its callers.
-[[gnu::noinline]] float HighlightBelowTop(const ToonMtlCache& cache, float s, float top) {
-    const float half = top * 0.5f;
+ToonHighlightShape PlanToonHighlight(const ToonMtlCache& cache) {
+    ToonHighlightShape shape;
+    shape.planned = true;
+    const float level = cache.hiLevel;
+    shape.top = level > 1.0f ? 1.0f : 1.0f - (1.0f - level) * (1.0f - level);
+    shape.half = shape.top * 0.5f;
     const float u = 1.0f - cache.hiSharp;
     // Zone anti-aliasing keeps a narrow transition even at the highest sharpness.
     const bool hardEdge =
         std::abs(cache.hiSharp - HighestSharpness) < 1e-6f && cache.ex.zoneAntiIntensity == 0.0f;
-    const float w = hardEdge ? 0.0f : u * half;
-    const float x = s - half;
-    if (x > w) return top;
-    if (x <= -w || w == 0.0f) return 0.0f;
-    const float xr = x / w;
-    const float k = 1.0f - u * u * u;
-    const float q = xr > 0.0f ? 1.0f - (1.0f - xr) * (1.0f - xr) : (xr + 1.0f) * (xr + 1.0f) - 1.0f;
-    return (q * k + (1.0f - k) * xr + 1.0f) * half;
+    shape.halfWidth = hardEdge ? 0.0f : u * shape.half;
+    shape.k = 1.0f - u * u * u;
+    return shape;
 }
 
-}  // namespace
-
 float ToonHighlightIntensity(const ToonMtlCache& cache, float specular) {
-    const float s = std::min(specular, 1.0f);
-    const float level = cache.hiLevel;
-    const float top = level > 1.0f ? 1.0f : 1.0f - (1.0f - level) * (1.0f - level);
-    return s >= top ? s : HighlightBelowTop(cache, s, top);
+    return HighlightIntensity(PlanToonHighlight(cache), specular);
 }
 
 ToonLighting ComputeToonLighting(const ToonMtlCache& cache, Lnt4MtlShader& shader, ShadeContext& sc,
@@ -374,14 +394,8 @@ ToonLighting ComputeToonLighting(const ToonMtlCache& cache, Lnt4MtlShader& shade
 }
 void ShadeToon(const ToonMtlCache& cache, Lnt4MtlShader& shader, ShadeContext& sc,
                ToonShadeRecord& record) {
-    for (ToonShadeUser& entry : record.users) {
-        entry.colour = Color(0.0f, 0.0f, 0.0f);
-        entry.coverage = 0.0f;
-        entry.alpha = 0.0f;
-    }
     RecordBase(sc, record);
 
-    const bool inEditor = sc.InMtlEditor();
     const Point3 unbumped = sc.Normal();
     bool bumped = false;
     Point3 normal = unbumped;
@@ -394,7 +408,7 @@ void ShadeToon(const ToonMtlCache& cache, Lnt4MtlShader& shader, ShadeContext& s
             sc.SetNormal(Normalize(unbumped + p));
             normal = sc.Normal();
         }
-        hiNormal = HighlightNormal(cache, sc, inEditor, unbumped, normal);
+        hiNormal = HighlightNormal(cache, sc, sc.InMtlEditor(), unbumped, normal);
         RecordReflection(cache, sc, record);
     } else {
         record.strokeAnimationIndex = 0;
@@ -415,11 +429,14 @@ void ShadeToon(const ToonMtlCache& cache, Lnt4MtlShader& shader, ShadeContext& s
                 (map->EvalMono(sc) + cache.ex.gradOffsetMapOffset) * cache.ex.gradOffsetAmount;
     }
 
-    const bool overrideColours = GetDisplayOverride().renderSwitch && !inEditor;
+    // The editor question is asked only while the override is on.
+    const bool overrideColours = GetDisplayOverride().renderSwitch && !sc.InMtlEditor();
     Lnt4ZoneIllumParams_Variable zones;
     ComputeZoneWeights(cache, sc, record, zones, overrideColours);
     const HighlightLayer highlight = Highlight(cache, sc, lighting.highlight, overrideColours);
-    const Color shadowColour = ShadowColour(cache, sc, shadowAmount);
+    // Without a shadow amount the blend lays nothing, so its colour is not looked at.
+    const Color shadowColour =
+        shadowAmount <= 0.0f ? Color() : ShadowColour(cache, sc, shadowAmount);
 
     const UserLayers layers{highlight, shadowColour, shadowAmount};
     if (record.users.size() == 1 && record.users[0].user == record.ownUser) {

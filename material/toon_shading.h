@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <new>
+#include <optional>
 #include <stdexcept>
 #include <type_traits>
 
@@ -20,6 +21,7 @@ class Lnt4MtlOwnShadeUser;
 class Lnt4MtlShadeUser;
 class Mtl;
 class ShadeContext;
+struct ToonHighlightShape;
 struct ToonMtlCache;
 struct ToonSamplePlan;
 
@@ -82,6 +84,8 @@ struct ToonShadeRecord {
     int strokeAnimationIndex = 0;
     // The material first, then the render elements that want the sample.
     ToonShadeUsers users;
+    // sc's node's G-buffer id (-1 without a node), once a step has asked for it.
+    std::optional<int> nodeId;
     // The material's own user when users[0] is one: its answers are then known without a
     // virtual call.
     Lnt4MtlOwnShadeUser* ownUser = nullptr;
@@ -104,6 +108,9 @@ struct ToonLighting {
 // The optional steps the cache's values leave possible; the update keeps it in cache.plan.
 ToonSamplePlan PlanToonSamples(const ToonMtlCache& cache);
 
+// The G-buffer id of sc's node; -1 without a node.
+int NodeGBufferId(ShadeContext& sc);
+
 // Shades sc with the toon material into sc.out and the material render elements.
 void ShadeToonMaterial(Lnt4Mtl& mtl, ShadeContext& sc);
 // The same with what it reads of the material given: self is the toon material being
@@ -112,7 +119,8 @@ void ShadeToonMaterial(Mtl& self, const ToonMtlCache& cache, Lnt4MtlShader* shad
                        const SpecificTranspTable& transpTable, ShadeContext& sc);
 
 // The toon shading of a sample whose sc.out holds the Basic Material's result; record
-// lists the users. sc's normal is put back before return.
+// lists the users, each as added: with no colour, coverage or alpha yet. sc's normal is
+// put back before return.
 void ShadeToon(const ToonMtlCache& cache, Lnt4MtlShader& shader, ShadeContext& sc,
                ToonShadeRecord& record);
 
@@ -120,6 +128,9 @@ void ShadeToon(const ToonMtlCache& cache, Lnt4MtlShader& shader, ShadeContext& s
 // switch is put back before return.
 ToonLighting ComputeToonLighting(const ToonMtlCache& cache, Lnt4MtlShader& shader, ShadeContext& sc,
                                  const Point3& hiNormal, const LightAnswers* known = nullptr);
+
+// The highlight's shape for the cache's values; the update keeps it in cache.highlight.
+ToonHighlightShape PlanToonHighlight(const ToonMtlCache& cache);
 
 // Highlight intensity h (0..1) from the shader's specular intensity.
 float ToonHighlightIntensity(const ToonMtlCache& cache, float specular);

@@ -1,6 +1,7 @@
 #include "material/zone_weights.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <optional>
 #include <span>
@@ -8,7 +9,6 @@
 #include <utility>
 
 #include "frame/blend_color.h"
-#include "host/scene/inode.h"
 #include "host/shade/shade_context.h"
 #include "material/display_override.h"
 #include "material/lnt4_mtl_shade_user.h"
@@ -20,20 +20,26 @@ namespace {
 
 // The zones' raw weights and IDs into the lists, the zones of weight other than 0 counted;
 // answers the weights' sum. Filter is a template parameter so that the loop does not test
-// it per zone.
+// it per zone and the unfiltered weight inlines.
 template <bool Filter>
 float RawWeights(std::span<const ZoneInUse> inUse, float position, float halfWidth,
                  Lnt4ZoneIllumParams_Variable& zones) {
     float* weights = zones.GetWeights();
     int* ids = zones.GetZoneIds();
+    int* counted = zones.CountedSlots();
+    std::size_t countedCount = 0;
+    const float p1 = position - halfWidth, p2 = position + halfWidth;
     float sum = 0.0f;
     for (std::size_t i = 0; i < inUse.size(); ++i) {
-        const float w = TrapezoidWeight(inUse[i].trapezoid, position, Filter, halfWidth);
-        ids[i] = inUse[i].id;
+        const ZoneInUse& zone = inUse[i];
+        const float w = Filter ? FilteredTrapezoidWeight(zone.trapezoid, p1, p2)
+                               : SharpTrapezoidWeight(zone.trapezoid, position);
+        ids[i] = zone.id;
         weights[i] = w;
         sum += w;
-        if (w != 0.0f) zones.CountZone(static_cast<int>(i));
+        if (w != 0.0f) counted[countedCount++] = static_cast<int>(i);
     }
+    zones.SetCounted(countedCount);
     return sum;
 }
 
@@ -103,6 +109,7 @@ AColor CompositeStrokes(const ZoneSampleInputs& in, const ZoneInUse& zone, Color
 // One zone of a sample for a single user, which asks for each of its data at most once.
 struct ZoneForOneUser {
     static constexpr bool Plain = false;
+    static constexpr bool Unstroked = false;
     const ZoneSampleInputs& in;
     const ZoneInUse& zone;
     int index;
@@ -113,9 +120,13 @@ struct ZoneForOneUser {
 
 // A plain zone (see ZoneInUse) without a colour map, in a sample with neither display
 // override, light colour, reflection nor stroke-only output: what GetZoneColor gives it is
-// known but for its colour and amount, and none of the sample's extras apply.
+// known but for its colour and amount, and none of the sample's extras apply. Its strokes
+// are laid over as any zone's; Stroked is false for a zone known to have none, whose pass
+// then has no stroke step at all.
+template <bool Stroked>
 struct PlainZoneForOneUser {
     static constexpr bool Plain = true;
+    static constexpr bool Unstroked = !Stroked;
     const ZoneSampleInputs& in;
     const ZoneInUse& zone;
     int index;
@@ -129,13 +140,16 @@ struct PlainZoneForOneUser {
         d.map = AColor(c.color, 0.0f);
         return d;
     }
-    AColor Strokes(const Color& /*base*/) const { return AColor(0.0f, 0.0f, 0.0f, 0.0f); }
+    AColor Strokes(const Color& base) const {
+        return Stroked ? CompositeStrokes(in, zone, base) : AColor(0.0f, 0.0f, 0.0f, 0.0f);
+    }
 };
 
 // One zone of a sample for several users: its colour data and strokes are fetched on first
 // need and kept for the others.
 struct ZoneForUsers {
     static constexpr bool Plain = false;
+    static constexpr bool Unstroked = false;
     const ZoneSampleInputs& in;
     const ZoneInUse& zone;
     int index;
@@ -218,7 +232,7 @@ void AddZoneShare(Zone& z, User& user, ToonShadeUser& entry, bool first, float c
     const bool strokeColour = cw > 0.0f && user.UseStrokeColor();
     const bool strokeAlpha = zoneAlpha && user.UseStrokeAlpha() && zb < 1.0f;
     const bool strokeOnly = !plain && first && z.in.cache.strokeOnly;
-    if ((strokeColour || strokeAlpha) && (plain || !z.zone.strokes)) {
+    if ((strokeColour || strokeAlpha) && (Zone::Unstroked || !z.zone.strokes)) {
         // No strokes composite to nothing: laid over the zone they change nothing, and the
         // stroke-only material keeps nothing of the zone.
         if (strokeOnly) {
@@ -270,8 +284,13 @@ void AddOwnShares(const ZoneSampleInputs& in, Lnt4MtlOwnShadeUser& own, ToonShad
         const ZoneInUse& zone = inUse[static_cast<std::size_t>(i)];
         // The map is looked at as shading finds it, like GetZoneColor does.
         if (plainSample && zone.plain && !(zone.mapEnable && zone.zone->ColorMap())) {
-            PlainZoneForOneUser z{in, zone, i};
-            AddZoneShare(z, own, entry, true, w, w);
+            if (zone.strokes) {
+                PlainZoneForOneUser<true> z{in, zone, i};
+                AddZoneShare(z, own, entry, true, w, w);
+            } else {
+                PlainZoneForOneUser<false> z{in, zone, i};
+                AddZoneShare(z, own, entry, true, w, w);
+            }
         } else {
             ZoneForOneUser z{in, zone, i};
             AddZoneShare(z, own, entry, true, w, w);
@@ -279,16 +298,39 @@ void AddOwnShares(const ZoneSampleInputs& in, Lnt4MtlOwnShadeUser& own, ToonShad
     }
 }
 
+// A user's answers about the zones, asked once per sample instead of once per zone: a
+// user answers from its settings, which hold while a frame renders.
+// No defaults: a sample fills only its users' entries of a list sized for the most.
+struct ZoneAnswers {
+    bool zoneColor, zoneAlpha, zoneMapColor, zoneMapAlpha;
+    bool reflection, strokeColor, strokeAlpha;
+
+    static ZoneAnswers Of(Lnt4MtlShadeUser& user) {
+        return {user.UseZoneColor(),    user.UseZoneAlpha(),  user.UseZoneMapColor(),
+                user.UseZoneMapAlpha(), user.UseReflection(), user.UseStrokeColor(),
+                user.UseStrokeAlpha()};
+    }
+    bool UseZoneColor() const { return zoneColor; }
+    bool UseZoneAlpha() const { return zoneAlpha; }
+    bool UseZoneMapColor() const { return zoneMapColor; }
+    bool UseZoneMapAlpha() const { return zoneMapAlpha; }
+    bool UseReflection() const { return reflection; }
+    bool UseStrokeColor() const { return strokeColor; }
+    bool UseStrokeAlpha() const { return strokeAlpha; }
+};
+
 void AddUserShares(const ZoneSampleInputs& in, ToonShadeRecord& record,
                    Lnt4ZoneIllumParams_Variable& zones) {
     ShadeContext& sc = in.sc;
     const int gid = sc.out.gbufId;
-    INode* node = sc.Node();
-    const int oid = node ? static_cast<int>(node->GetGBufID()) : -1;
+    const int oid = record.nodeId ? *record.nodeId : NodeGBufferId(sc);
     const int n = zones.Count();
     const float* weights = zones.GetWeights();
     const int* ids = zones.GetZoneIds();
     const std::span<const ZoneInUse> inUse = in.cache.zones.Entries();
+    std::array<ZoneAnswers, ToonShadeUsers::Capacity> answers;
+    for (std::size_t u = 0; u < record.users.size(); ++u)
+        answers[u] = ZoneAnswers::Of(*record.users[u].user);
     for (int i = 0; i < n; ++i) {
         ZoneForUsers z{in, inUse[static_cast<std::size_t>(i)], i, {}, {}};
         for (std::size_t u = 0; u < record.users.size(); ++u) {
@@ -296,7 +338,7 @@ void AddUserShares(const ZoneSampleInputs& in, ToonShadeRecord& record,
             Lnt4MtlShadeUser& user = *entry.user;
             const float cw = user.GetColorWeight(gid, oid, i, n, weights, ids);
             const float aw = user.GetAlphaWeight(gid, oid, i, n, weights, ids);
-            AddZoneShare(z, user, entry, u == 0, cw, aw);
+            AddZoneShare(z, answers[u], entry, u == 0, cw, aw);
         }
     }
 }
@@ -319,7 +361,7 @@ void ComputeZoneWeights(const ToonMtlCache& cache, ShadeContext& sc, ToonShadeRe
         AddOwnShares(in, *record.ownUser, record.users[0], zones);
     else
         AddUserShares(in, record, zones);
-    if (cache.zones.AnyStrokes())
-        for (const ZoneInUse& zone : cache.zones.Entries())
-            if (zone.strokes) TossStrokeCaches(zone.zone, sc);
+    // The zones' strokes in zone order, as TossStrokeCaches would let them go zone by zone.
+    for (Texmap* stroke : cache.zones.Strokes())
+        sc.TossCache(stroke);
 }

@@ -45,7 +45,8 @@ public:
     std::span<const int> Counted() const { return {counted, countedCount}; }
 
     // Sizes the lists to n zones and empties the counted list; the caller writes every
-    // weight and ID, and counts zones with CountZone. Lists once grown stay in use.
+    // weight and ID, and the counted zones through CountedSlots and SetCounted. Lists once
+    // grown stay in use.
     void Resize(int n) {
         count = n;
         countedCount = 0;
@@ -60,7 +61,9 @@ public:
         zoneIds = more->ids.data();
         counted = more->counted.data();
     }
-    void CountZone(int index) { counted[countedCount++] = index; }
+    // Room for n indices; the caller keeps its count in a register and sets it once.
+    int* CountedSlots() { return counted; }
+    void SetCounted(std::size_t n) { countedCount = n; }
 
 private:
     // The lists of more than InlineZones zones, made on first need.

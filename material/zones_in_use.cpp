@@ -8,7 +8,7 @@ ZonesInUse::ZonesInUse(const std::vector<Lnt4Zone*>& zones) {
 void ZonesInUse::clear() {
     zones.clear();
     entries.clear();
-    anyStrokes = false;
+    strokes.clear();
 }
 
 void ZonesInUse::push_back(Lnt4Zone* zone) {
@@ -16,6 +16,8 @@ void ZonesInUse::push_back(Lnt4Zone* zone) {
     entries.emplace_back();
     if (zones.size() > 1) Settle(zones.size() - 2);
     Settle(zones.size() - 1);
+    const std::span<Texmap* const> enabled = zone->EnabledStrokes();
+    strokes.insert(strokes.end(), enabled.begin(), enabled.end());
 }
 
 void ZonesInUse::Settle(std::size_t i) {
@@ -28,6 +30,5 @@ void ZonesInUse::Settle(std::size_t i) {
     entry.strokes = zone->HasEnabledStrokes();
     const Lnt4Zone::Cache& c = zone->Cached();
     entry.mapEnable = c.mapEnable != 0;
-    entry.plain = c.enable != 0 && c.blendMode == 0 && !entry.strokes;
-    anyStrokes = anyStrokes || entry.strokes;
+    entry.plain = c.enable != 0 && c.blendMode == 0;
 }

@@ -16,8 +16,8 @@ struct ZoneInUse {
     int id = -1;               // the zone's cached 0-based ID
     bool strokes = false;      // has enabled strokes
     bool mapEnable = false;    // its colour map, when set, counts
-    // Enabled, Normal blend, no enabled strokes: without a colour map, the zone's colour
-    // alone blends onto the base.
+    // Enabled, Normal blend: without a colour map, the zone's colour alone blends onto
+    // the base, under its strokes.
     bool plain = false;
 };
 
@@ -38,7 +38,9 @@ public:
     std::vector<Lnt4Zone*>::const_iterator end() const { return zones.end(); }
 
     std::span<const ZoneInUse> Entries() const { return entries; }
-    bool AnyStrokes() const { return anyStrokes; }
+    bool AnyStrokes() const { return !strokes.empty(); }
+    // Every zone's enabled strokes, zone after zone: the caches a sample lets go of.
+    std::span<Texmap* const> Strokes() const { return strokes; }
 
 private:
     // Works out entry i from its zone and its neighbours.
@@ -46,5 +48,5 @@ private:
 
     std::vector<Lnt4Zone*> zones;
     std::vector<ZoneInUse> entries;  // index for index with zones
-    bool anyStrokes = false;
+    std::vector<Texmap*> strokes;    // borrowed
 };

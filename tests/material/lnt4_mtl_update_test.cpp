@@ -197,6 +197,24 @@ TEST_F(ToonUpdateTest, SamplePlanFollowsEveryEditAtTheNextUpdate) {
     EXPECT_TRUE(Updated().plan.basicIsMulti);
 }
 
+// Samples read the highlight's shape from the cache instead of working it out, so it must
+// follow the level, the sharpness and the zone anti-aliasing at the next update.
+TEST_F(ToonUpdateTest, HighlightShapeFollowsLevelSharpnessAndAntiAliasing) {
+    Basic()->SetValue(mtl_hiLevel, 0, 50.0f);
+    Basic()->SetValue(mtl_hiSharp, 0, 100.0f);
+    const ToonHighlightShape shape = Updated().highlight;
+    EXPECT_TRUE(shape.planned);
+    EXPECT_NEAR(shape.top, 0.75f, 1e-6f);
+    EXPECT_NEAR(shape.halfWidth, 0.01f * 0.375f, 1e-6f);  // anti-aliasing keeps an edge
+
+    AdvancedBlock()->SetValue(mtlex_zoneAntiEnable, 0, 0);
+    EXPECT_EQ(Updated().highlight.halfWidth, 0.0f);
+    Basic()->SetValue(mtl_hiLevel, 0, 100.0f);
+    Basic()->SetValue(mtl_hiSharp, 0, 0.0f);
+    EXPECT_EQ(Updated().highlight.top, 1.0f);
+    EXPECT_NEAR(mtl->Cache().highlight.halfWidth, 0.5f, 1e-6f);
+}
+
 TEST_F(ToonUpdateTest, AForeignAdvancedMaterialWithNothingHeldShadesWithZeros) {
     Lnt4Mtl* loaded = New(TRUE);
     loaded->ReplaceReference(Lnt4Mtl::REF_ADVANCED_MTL, NewDefaultStdMat());

@@ -322,7 +322,12 @@ TEST_F(ZoneWeightsTest, MaterialsOwnPassAgreesWithTheInterfacePassBitForBit) {
     strokes.Append(1, &stroke);
     stroked->SetStrokeList(strokes);
     stroked->SetBlendMode(3, 0);
-    AddZone(70, 100, Color(0.0f, 0.0f, 1.0f), 3);
+    // A Normal zone under strokes takes the plain zones' way with its strokes laid over.
+    Lnt4Zone* plainStroked = AddZone(70, 100, Color(0.0f, 0.0f, 1.0f), 3);
+    Tab<ReferenceTarget*> moreStrokes;
+    ReferenceTarget* another = new ConstantColorMap(AColor(0.1f, 0.6f, 0.3f, 0.4f));
+    moreStrokes.Append(1, &another);
+    plainStroked->SetStrokeList(moreStrokes);
     cache.ex.zoneAntiIntensity = 0.75f;
     cache.ex.lightcolAmount = 0.5f;
     cache.ex.lightcolZoneIDs = {1, 1, 1, 1, 1, 1, 1, 1};

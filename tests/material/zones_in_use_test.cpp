@@ -31,10 +31,15 @@ TEST(ZonesInUse, EachZoneIsSettledBetweenItsFinalNeighbours) {
     owned.push_back(MakeZone(0, 30, Color(), 2));
     owned.push_back(MakeZone(40, 60, Color(), 9));
     owned.push_back(MakeZone(60, 100, Color()));
-    Tab<ReferenceTarget*> strokes;
-    ReferenceTarget* stroke = new ConstantColorMap();
-    strokes.Append(1, &stroke);
-    owned[1]->SetStrokeList(strokes);
+    // Strokes on the middle zone and two on the last: the list lets them go zone by zone.
+    const auto setStrokes = [](Lnt4Zone& zone, std::vector<ReferenceTarget*> maps) {
+        Tab<ReferenceTarget*> strokes;
+        for (ReferenceTarget*& map : maps)
+            strokes.Append(1, &map);
+        zone.SetStrokeList(strokes);
+    };
+    setStrokes(*owned[1], {new ConstantColorMap()});
+    setStrokes(*owned[2], {new ConstantColorMap(), new ConstantColorMap()});
     std::vector<Lnt4Zone*> zones;
     for (auto& z : owned) {
         UpdateZone(*z);
@@ -44,6 +49,12 @@ TEST(ZonesInUse, EachZoneIsSettledBetweenItsFinalNeighbours) {
     built.push_back(zones[2]);  // listed before, settled as a lone zone
     built.clear();
     EXPECT_FALSE(built.AnyStrokes());
+    EXPECT_TRUE(built.Strokes().empty());
+    std::vector<Texmap*> expectedStrokes;
+    for (Lnt4Zone* zone : zones)
+        for (Texmap* stroke : zone->EnabledStrokes())
+            expectedStrokes.push_back(stroke);
+    ASSERT_EQ(expectedStrokes.size(), 3u);
     for (Lnt4Zone* zone : zones)
         built.push_back(zone);
     for (const ZonesInUse& list : {built, ZonesInUse(zones)}) {
@@ -58,9 +69,11 @@ TEST(ZonesInUse, EachZoneIsSettledBetweenItsFinalNeighbours) {
                             GetZoneTrapezoid(zones[i], i > 0 ? zones[i - 1] : nullptr,
                                              i < 2 ? zones[i + 1] : nullptr));
             EXPECT_EQ(entry.id, zones[i]->CachedID());
-            EXPECT_EQ(entry.strokes, i == 1);
+            EXPECT_EQ(entry.strokes, i > 0);
         }
         EXPECT_TRUE(list.AnyStrokes());
+        EXPECT_EQ(std::vector<Texmap*>(list.Strokes().begin(), list.Strokes().end()),
+                  expectedStrokes);
         // The first zone touches 0, the last 1: both reach beyond.
         EXPECT_EQ(list.Entries()[0].trapezoid.a, -10000.0f);
         EXPECT_EQ(list.Entries()[2].trapezoid.b, 10000.0f);
