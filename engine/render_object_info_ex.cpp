@@ -229,6 +229,9 @@ RenderObjectInfoEx::RenderObjectInfoEx(const Scene* scene, RenderObject* object,
     faceNormals.Reset(take(&FaceDataBuild::Help, &FaceDataBuild::normals));
     faceBounds.Reset(take(&FaceDataBuild::Help, &FaceDataBuild::bounds));
     faceDataBuild = std::move(build);
+    // Queries that ask for the tree before any detection run (the material tracer's render
+    // threads) share its build too, instead of waiting for the first asker to do it alone.
+    ResetFaceTree(scene, true, {});
     auto edgeBuild = std::make_shared<MeshEdgeClusterBuild>(*this, scene, faceChunk);
     MeshEdgeClusterBuild* e = edgeBuild.get();
     edgeClusters.Reset([e] { return e->Take(); });
@@ -245,16 +248,21 @@ void RenderObjectInfoEx::Update(const Scene* scene, const LineDetectionSettings*
     if (std::vector<std::uint8_t>* flags = faceFlags.ReadyValue()) ApplySettingsFlags(*flags);
     ISectTree recycled;
     if (ISectTree* old = faceTree.ReadyValue()) recycled = std::move(*old);
-    // A large object's tree is built in parts that the workers waiting for it share.
+    ResetFaceTree(scene, treeInParts, std::move(recycled));
+    const auto faceCount = static_cast<std::int64_t>(object->faces.size());
+    edgeClustersWanted = edgeClusterBuild && settings != nullptr && treeInParts &&
+                         ObjectJobPartCount(faceCount) > 1 &&
+                         ObjectNeedsDetection(*settings, *scene, index);
+}
+
+void RenderObjectInfoEx::ResetFaceTree(const Scene* scene, bool treeInParts, ISectTree recycled) {
+    // A large object's tree is built in parts that the threads waiting for it share.
     const auto faceCount = static_cast<std::int64_t>(object->faces.size());
     const std::int64_t cut =
         treeInParts && faceCount >= ParallelTreeFaces ? faceCount / TreeParts : 0;
     auto build = std::make_shared<ISectTreeBuild>(scene, object, cut, std::move(recycled));
     faceTree.Reset([build] { return build->Take(); });
     treeBuild = cut > 0 ? std::move(build) : nullptr;
-    edgeClustersWanted = edgeClusterBuild && settings != nullptr && treeInParts &&
-                         ObjectJobPartCount(faceCount) > 1 &&
-                         ObjectNeedsDetection(*settings, *scene, index);
 }
 
 void RenderObjectInfoEx::HelpBuildFaceTree() {

@@ -121,6 +121,8 @@ private:
     std::shared_ptr<FaceDataBuild> faceDataBuild;  // for the items computed in chunks
     std::shared_ptr<MeshEdgeClusterBuild> edgeClusterBuild;  // likewise, for edgeClusters
     bool edgeClustersWanted = false;  // set by Update: the detection run will ask for them
+    // A new, unbuilt face tree; built in parts when the object is large and treeInParts.
+    void ResetFaceTree(const Scene* scene, bool treeInParts, ISectTree recycled);
     std::vector<std::uint8_t> ComputeFaceFlags(const Scene* scene);
     std::vector<Point3> ComputeCameraVertices() const;
     std::vector<Point3> ComputeFaceNormals();

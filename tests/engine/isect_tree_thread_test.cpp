@@ -76,15 +76,15 @@ TEST_P(ISectTreeBuildHelpers, PartsGiveTheSerialTree) {
 
 INSTANTIATE_TEST_SUITE_P(Helpers, ISectTreeBuildHelpers, ::testing::Values(1, 2, 3, 8));
 
-// A large object's tree is built in parts by the threads that ask for it, again from the
-// last tree's storage after the next update.
+// A large object's tree is built in parts by the threads that ask for it: before any update
+// (as the material tracer asks), and again from the last tree's storage after each update.
 TEST(ISectTreeBuild, LargeObjectTreeMatchesTheSerialBuild) {
     auto scene = TreeScene(static_cast<int>(RenderObjectInfoEx::ParallelTreeFaces));
     const LineDetectionSettings settings = MakeFlagSettings(2);
     RenderObjectInfoEx& info = *scene->objects[0]->info;
-    for (int round = 0; round < 2; ++round) {
+    for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(round);
-        info.Update(scene.get(), &settings);
+        if (round > 0) info.Update(scene.get(), &settings);
         std::vector<std::thread> helpers;
         for (int t = 0; t < 3; ++t)
             helpers.emplace_back([&] { info.FaceTree(); });
