@@ -15,6 +15,7 @@
 #include "engine/chunk_array.h"
 #include "engine/chunked_task.h"
 #include "engine/geometry.h"
+#include "engine/shared_steps.h"
 #include "engine/unfilled_array.h"
 
 namespace Lnt4Lib {
@@ -170,6 +171,7 @@ private:
     ChunkedTask counting;   // chunks of faces: their positions in the tree
     ChunkedTask writing;    // the same chunks: their indices and boxes at those positions
     ChunkedTask top;        // one chunk: the top of the hierarchy
+    SharedSteps topSteps;   // the top's large splits, shared with the threads waiting for it
     ChunkedTask subtrees;   // one chunk per deferred range
     ChunkedTask leaves;     // chunks of leaves; its finish completes the inner nodes
 };

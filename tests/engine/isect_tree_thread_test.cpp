@@ -74,6 +74,24 @@ TEST_P(ISectTreeBuildHelpers, PartsGiveTheSerialTree) {
         object->info->ClearSettings();
 }
 
+// The top's splits of large ranges are shared by the threads waiting for the top, in chunks
+// of positions: the tree is still the serial one.
+TEST_P(ISectTreeBuildHelpers, SharedTopSplitsGiveTheSerialTree) {
+    auto scene = TreeScene(static_cast<int>(2 * RenderObjectInfoEx::ParallelTreeFaces));
+    const RenderObject* object = scene->objects[0].get();
+    const ISectTree serial = CalcISectTree(scene.get(), object, 0);
+    ISectTreeBuild build(
+        scene.get(), object,
+        static_cast<std::int64_t>(object->faces.size()) / RenderObjectInfoEx::TreeParts);
+    std::vector<std::thread> helpers;
+    for (int t = 1; t < GetParam(); ++t)
+        helpers.emplace_back([&] { build.Help(); });
+    const ISectTree tree = build.Take();
+    for (std::thread& helper : helpers)
+        helper.join();
+    ExpectSameTree(tree, serial);
+}
+
 INSTANTIATE_TEST_SUITE_P(Helpers, ISectTreeBuildHelpers, ::testing::Values(1, 2, 3, 8));
 
 // A large object's tree is built in parts by the threads that ask for it: before any update
