@@ -87,9 +87,7 @@ struct ObjectQueryRecord {
     // one's (itself when none), so copies can be answered together.
     std::int32_t shape = -1;
     const ISectTree* tree = nullptr;
-    bool nodesCollected = false;          // whether nodes matches the query rectangle
-    std::vector<const ISectNode*> nodes;  // leaves, or whole subtrees inside the rectangle
-    std::vector<NodeFaceKinds> kinds;     // per tree node, once prepared
+    std::vector<NodeFaceKinds> kinds;  // per tree node, once prepared
 };
 
 // Bit i stands for object i; bits past the end are clear.
