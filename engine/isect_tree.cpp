@@ -338,10 +338,10 @@ private:
 struct LeafInput {
     const SceneView& view;
     const UnfilledList<RenderFace>& faces;
-    const std::vector<std::uint8_t>& flags;
-    const std::vector<Point3>& cameraVertices;
-    const std::vector<Point2>& screenVertices;
-    const std::vector<Box2>& faceBoxes;
+    const UnfilledList<std::uint8_t>& flags;
+    const UnfilledList<Point3>& cameraVertices;
+    const UnfilledList<Point2>& screenVertices;
+    const UnfilledList<Box2>& faceBoxes;
     bool flip;
 };
 
@@ -553,7 +553,7 @@ bool ISectTreeBuild::Gathers() {
 // face cut by the near plane into two triangles, else one.
 template <typename Visit>
 void ISectTreeBuild::GatherChunk(std::int32_t chunk, Visit&& take) const {
-    const std::vector<std::uint8_t>& flags = object->info->faceFlags.Get();
+    const UnfilledList<std::uint8_t>& flags = object->info->faceFlags.Get();
     constexpr std::uint8_t Excluded = FaceFlag::IsectDisabled | FaceFlag::MaskingDisabled;
     const std::size_t faceCount = std::min({object->faces.size(), flags.size(), faceBoxes->size()});
     const std::size_t begin = static_cast<std::size_t>(chunk) * GatherFaces;

@@ -158,7 +158,7 @@ private:
     const std::int64_t subtreePositions;
     ISectTree tree;
     bool built = false;  // the object has faces in a tree
-    const std::vector<Box2>* faceBoxes = nullptr;
+    const UnfilledList<Box2>* faceBoxes = nullptr;
     Box2 bounds;                              // of the face boxes
     bool gathering = false;                   // the object has faces for a tree
     std::vector<std::int32_t> gatherOffsets;  // per chunk: its count, then its first position

@@ -122,8 +122,8 @@ TEST(ISectTreeBuild, LargeObjectListsEveryTakingFaceOnce) {
     RenderObjectInfoEx& info = *scene->objects[0]->info;
     info.Update(scene.get(), &settings);
     const ISectTree& tree = info.FaceTree();
-    const std::vector<std::uint8_t>& flags = info.faceFlags.Get();
-    const std::vector<Box2>& boxes = info.faceBounds.Get().faceBoxes;
+    const UnfilledList<std::uint8_t>& flags = info.faceFlags.Get();
+    const UnfilledList<Box2>& boxes = info.faceBounds.Get().faceBoxes;
     std::vector<int> listed(flags.size());
     for (const ISectNode& node : tree.nodes) {
         if (!node.IsLeaf()) continue;
