@@ -9,6 +9,7 @@
 #include "engine/render_object_info_ex.h"
 #include "engine/scene.h"
 #include "engine/thread_manager.h"
+#include "engine/unfilled_array.h"
 
 namespace Lnt4Lib {
 
@@ -165,10 +166,10 @@ struct ObjectEdgeJob {
     ObjectEdgeWork& work;
     std::int32_t o = 0;  // object index
     const RenderObject& object;
-    const std::vector<Point3>& cameraVertices;
-    const std::vector<Point2>& screenVertices;
-    const std::vector<std::uint8_t>& faceFlags;
-    const std::vector<Point3>& faceNormals;
+    const UnfilledList<Point3>& cameraVertices;
+    const UnfilledList<Point2>& screenVertices;
+    const UnfilledList<std::uint8_t>& faceFlags;
+    const UnfilledList<Point3>& faceNormals;
     bool explicitNormals = false;
     bool sameHandedness = false;  // the object's and the camera's
     Box2 area;

@@ -144,15 +144,7 @@ void FaceTreeQuery::UseCopySetsOfQueryRect() {
             found = &copySets;
         }
     }
-    if (found != nullptr) {
-        // The first objects' nodes may have been collected for another rectangle since.
-        for (std::size_t set = 0; set < copySets.SetCount(); ++set) {
-            objects[static_cast<std::size_t>(
-                        copySets.members[static_cast<std::size_t>(copySets.memberStart[set])])]
-                .nodesCollected = false;
-        }
-        return;
-    }
+    if (found != nullptr) return;
     std::swap(copySets, keptCopySets[nextKept]);
     nextKept = (nextKept + 1) % KeptCopySets;
     CollectCandidateObjects();
@@ -325,7 +317,6 @@ void FaceTreeQuery::CollectCandidateObjects() {
         const Box2& box = r.prepared ? r.bounds : screenRect;
         if (!box.Overlaps(queryRect)) return;
         candidateObjects.push_back(r.objectIndex);
-        r.nodesCollected = false;
     };
     if (!grid.built) BuildObjectGrid();
     if (!grid.used || !IsFinite(queryRect) || queryRect.IsEmpty()) {
@@ -430,18 +421,21 @@ void FaceTreeQuery::CollectCandidates(const Box2& rect) {
                 return WalkStep::Skip;
             });
         };
-        if (!r.nodesCollected) {
-            r.nodes.clear();
-            collect(nodes[0], queryRect, [&](const ISectNode& node) { r.nodes.push_back(&node); });
-            r.nodesCollected = true;
-        }
-        for (const ISectNode* start : r.nodes) {
-            collect(*start, rect, [&](const ISectNode& node) {
-                const bool wide =
-                    !node.IsLeaf() && !(inside(rect, node) && inside(queryRect, node));
-                candidates.push_back({&node, o, wide, static_cast<std::int32_t>(set)});
-            });
-        }
+        auto report = [&](const ISectNode& node) {
+            const bool wide = !node.IsLeaf() && !(inside(rect, node) && inside(queryRect, node));
+            candidates.push_back({&node, o, wide, static_cast<std::int32_t>(set)});
+        };
+        // The collection against the query rectangle, then against rect below each node it
+        // stops at, in one walk: boxes nest, so only nodes that overlap rect lead to a
+        // candidate, and the walk stays near rect however many nodes the query rectangle holds.
+        WalkTree(nodes, nodes[0], [&](const ISectNode& node) {
+            if (!node.box.Overlaps(rect) || !node.box.Overlaps(queryRect)) return WalkStep::Skip;
+            if (!node.IsLeaf() && !inside(queryRect, node) && KindsOf(r, node) == nullptr) {
+                return WalkStep::Descend;
+            }
+            collect(node, rect, report);
+            return WalkStep::Skip;
+        });
     }
     GroupCandidates();
 }

@@ -87,9 +87,7 @@ struct ObjectQueryRecord {
     // one's (itself when none), so copies can be answered together.
     std::int32_t shape = -1;
     const ISectTree* tree = nullptr;
-    bool nodesCollected = false;          // whether nodes matches the query rectangle
-    std::vector<const ISectNode*> nodes;  // leaves, or whole subtrees inside the rectangle
-    std::vector<NodeFaceKinds> kinds;     // per tree node, once prepared
+    std::vector<NodeFaceKinds> kinds;  // per tree node, once prepared
 };
 
 // Bit i stands for object i; bits past the end are clear.
@@ -488,9 +486,16 @@ void FaceTreeQuery::GatherHits(const Box2& rect, ObjectFilter&& objectFilter,
                                FaceFilter&& faceFilter, std::span<const FaceRef> exclusions,
                                std::vector<FaceHit>& hits) {
     hits.clear();
+    // An object's candidates come one after another, and its answer is the same for each.
+    std::int32_t asked = -1;
+    bool accepted = false;
     for (const Candidate& candidate : EachCopy()) {
         const std::int32_t o = candidate.objectIndex;
-        if (!objectFilter(o)) continue;
+        if (o != asked) {
+            asked = o;
+            accepted = objectFilter(o);
+        }
+        if (!accepted) continue;
         ObjectQueryRecord& r = objects[static_cast<std::size_t>(o)];
         PrepareObject(r);
         const ISectTree& tree = *r.tree;

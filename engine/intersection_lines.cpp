@@ -16,6 +16,7 @@
 #include "engine/render_object_info_ex.h"
 #include "engine/scene.h"
 #include "engine/thread_manager.h"
+#include "engine/unfilled_array.h"
 
 namespace Lnt4Lib {
 
@@ -64,9 +65,9 @@ struct PairSide {
     const RenderObject* object = nullptr;
     std::shared_ptr<RenderObjectInfoEx> info;
     const ISectTree* tree = nullptr;
-    const std::vector<Point3>* cameraVertices = nullptr;
-    const std::vector<Point3>* faceNormals = nullptr;
-    const std::vector<std::uint8_t>* faceFlags = nullptr;
+    const UnfilledList<Point3>* cameraVertices = nullptr;
+    const UnfilledList<Point3>* faceNormals = nullptr;
+    const UnfilledList<std::uint8_t>* faceFlags = nullptr;
 
     std::array<Point3, 3> Corners(std::int32_t f) const {
         const RenderFace& face = object->faces[static_cast<std::size_t>(f)];

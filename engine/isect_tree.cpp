@@ -19,6 +19,10 @@ namespace {
 constexpr int MaxSplitDepth = MaxTreeDepth - 2;
 constexpr int BinCount = 9;
 constexpr int WideBin = 8;  // faces too big in both directions
+// Ranges of at least this many positions are split by the helpers of a build in parts, in
+// chunks of SplitChunkPositions.
+constexpr std::int32_t ParallelSplitPositions = 65536;
+constexpr std::int32_t SplitChunkPositions = 16384;
 
 // The build's scratch, reused at every level. The position arrays are shared by the
 // builders of disjoint subtrees, which touch disjoint ranges of them.
@@ -37,10 +41,18 @@ double Area(const Box2& box) {
     return double(box.Width()) * double(box.Height());
 }
 
+// One chunk's share of a split's bins.
+struct BinTally {
+    std::array<std::int32_t, BinCount> counts{};
+    std::array<Box2, BinCount> boxes{};
+};
+
 class TreeBuilder {
 public:
-    TreeBuilder(std::vector<std::int32_t>& faceIndices, const TreeBuildScratch& scratch)
-        : faceIndices(faceIndices) {
+    // With steps, large ranges are split in chunks that steps runs (see SharedSteps).
+    TreeBuilder(std::vector<std::int32_t>& faceIndices, const TreeBuildScratch& scratch,
+                SharedSteps* steps = nullptr)
+        : faceIndices(faceIndices), steps(steps) {
         work.binOfItem = scratch.binOfItem;
         work.boxes = scratch.boxes;
         work.scratch = scratch.indices;
@@ -128,15 +140,23 @@ private:
         const Point2 mean{static_cast<float>(sum.x / n), static_cast<float>(sum.y / n)};
         const float halfWidth = parentBox.Width() * 0.5f;
         const float halfHeight = parentBox.Height() * 0.5f;
-        for (std::int32_t p = first; p < last; ++p) {
-            const Box2 box = work.boxes[p];
+        auto binOf = [&](const Box2& box) {
             const Point2 c = box.Center();
             const int h = !(box.Width() < halfWidth) ? 2 : (c.x < mean.x ? 0 : 1);
             const int v = !(box.Height() < halfHeight) ? 2 : (c.y < mean.y ? 0 : 1);
-            const int bin = h + 3 * v;
-            work.binOfItem[p] = static_cast<unsigned char>(bin);
-            ++work.binCounts[static_cast<std::size_t>(bin)];
-            work.binBoxes[static_cast<std::size_t>(bin)].Extend(box);
+            return h + 3 * v;
+        };
+        const bool parallel = steps != nullptr && last - first >= ParallelSplitPositions;
+        if (parallel) {
+            BinInChunks(first, last, binOf);
+        } else {
+            for (std::int32_t p = first; p < last; ++p) {
+                const Box2 box = work.boxes[p];
+                const int bin = binOf(box);
+                work.binOfItem[p] = static_cast<unsigned char>(bin);
+                ++work.binCounts[static_cast<std::size_t>(bin)];
+                work.binBoxes[static_cast<std::size_t>(bin)].Extend(box);
+            }
         }
 
         // A bin that does not pay for itself joins the wide bin. An empty bin adds no term:
@@ -165,6 +185,10 @@ private:
         if (work.binCounts[wide] > 0) cost += term(WideBin);
         // NaN (from infinite boxes) counts as not paying.
         if (!(cost < 0.0)) return false;
+        if (parallel) {
+            PartitionInChunks(first, last);
+            return true;
+        }
 
         // Stable counting sort by target bin.
         std::array<std::int32_t, BinCount> offset{};
@@ -219,18 +243,105 @@ private:
         record.last = static_cast<std::int32_t>(records.Size());
     }
 
+    std::int32_t ChunkCount(std::int32_t first, std::int32_t last) const {
+        return (last - first + SplitChunkPositions - 1) / SplitChunkPositions;
+    }
+
+    // The binning of Split over chunks of positions. Counts add up exactly, and a box union
+    // keeps the first of equal extremes in position order when merged in chunk order, so the
+    // bins are bit for bit the serial ones.
+    template <typename BinOf>
+    void BinInChunks(std::int32_t first, std::int32_t last, BinOf&& binOf) {
+        const std::int32_t chunks = ChunkCount(first, last);
+        tallies.assign(static_cast<std::size_t>(chunks), BinTally{});
+        steps->Run(chunks, [&](std::int32_t chunk) {
+            BinTally& tally = tallies[static_cast<std::size_t>(chunk)];
+            const std::int32_t begin = first + chunk * SplitChunkPositions;
+            const std::int32_t end = std::min(last, begin + SplitChunkPositions);
+            for (std::int32_t p = begin; p < end; ++p) {
+                const Box2 box = work.boxes[p];
+                const int bin = binOf(box);
+                work.binOfItem[p] = static_cast<unsigned char>(bin);
+                ++tally.counts[static_cast<std::size_t>(bin)];
+                tally.boxes[static_cast<std::size_t>(bin)].Extend(box);
+            }
+        });
+        for (const BinTally& tally : tallies) {
+            for (std::size_t k = 0; k < BinCount; ++k) {
+                work.binCounts[k] += tally.counts[k];
+                work.binBoxes[k].Extend(tally.boxes[k]);
+            }
+        }
+    }
+
+    // The stable counting sort of Split over the chunks of BinInChunks: each chunk writes its
+    // positions of every target after those of the chunks before it. Each child's centre sum
+    // is then added in its new order, which is the order the serial sort adds it in.
+    void PartitionInChunks(std::int32_t first, std::int32_t last) {
+        const std::int32_t chunks = ChunkCount(first, last);
+        std::array<std::int32_t, BinCount> offset{};
+        std::int32_t running = first;
+        for (std::size_t t = 0; t < BinCount; ++t) {
+            offset[t] = running;
+            running += work.binCounts[t];
+        }
+        chunkStarts.resize(static_cast<std::size_t>(chunks));
+        std::array<std::int32_t, BinCount> next = offset;
+        for (std::size_t c = 0; c < chunkStarts.size(); ++c) {
+            std::array<std::int32_t, BinCount> count{};
+            for (std::size_t b = 0; b < BinCount; ++b)
+                count[static_cast<std::size_t>(work.binTargets[b])] += tallies[c].counts[b];
+            for (std::size_t t = 0; t < BinCount; ++t) {
+                chunkStarts[c][t] = next[t];
+                next[t] += count[t];
+            }
+        }
+        steps->Run(chunks, [&](std::int32_t chunk) {
+            std::array<std::int32_t, BinCount> to = chunkStarts[static_cast<std::size_t>(chunk)];
+            const std::int32_t begin = first + chunk * SplitChunkPositions;
+            const std::int32_t end = std::min(last, begin + SplitChunkPositions);
+            for (std::int32_t p = begin; p < end; ++p) {
+                const auto bin = static_cast<std::size_t>(work.binOfItem[p]);
+                const auto target = static_cast<std::size_t>(work.binTargets[bin]);
+                const std::int32_t at = to[target]++;
+                ::new (static_cast<void*>(work.scratch + at))
+                    std::int32_t(faceIndices[static_cast<std::size_t>(p)]);
+                ::new (static_cast<void*>(work.boxScratch + at)) Box2(work.boxes[p]);
+            }
+        });
+        steps->Run(chunks, [&](std::int32_t chunk) {
+            const std::int32_t begin = first + chunk * SplitChunkPositions;
+            const std::int32_t end = std::min(last, begin + SplitChunkPositions);
+            std::copy(work.scratch + begin, work.scratch + end, faceIndices.begin() + begin);
+            std::copy(work.boxScratch + begin, work.boxScratch + end, work.boxes + begin);
+        });
+        steps->Run(BinCount, [&](std::int32_t target) {
+            const auto t = static_cast<std::size_t>(target);
+            CenterSum sum;
+            for (std::int32_t p = offset[t]; p < offset[t] + work.binCounts[t]; ++p) {
+                const Point2 c = work.boxes[p].Center();
+                sum.x += c.x;
+                sum.y += c.y;
+            }
+            work.binSums[t] = sum;
+        });
+    }
+
     std::vector<std::int32_t>& faceIndices;
+    SharedSteps* steps;
     DivideWork work;
+    std::vector<BinTally> tallies;  // per chunk of the split in progress
+    std::vector<std::array<std::int32_t, BinCount>> chunkStarts;  // per chunk: first per target
 };
 
 // What finishing a leaf reads of the object.
 struct LeafInput {
     const SceneView& view;
     const UnfilledList<RenderFace>& faces;
-    const std::vector<std::uint8_t>& flags;
-    const std::vector<Point3>& cameraVertices;
-    const std::vector<Point2>& screenVertices;
-    const std::vector<Box2>& faceBoxes;
+    const UnfilledList<std::uint8_t>& flags;
+    const UnfilledList<Point3>& cameraVertices;
+    const UnfilledList<Point2>& screenVertices;
+    const UnfilledList<Box2>& faceBoxes;
     bool flip;
 };
 
@@ -386,13 +497,23 @@ ISectTreeBuild::ISectTreeBuild(const Scene* scene, const RenderObject* object,
             writing.Reset(chunks, [this](std::int32_t c) { WritePositions(c); });
         });
     top.Reset(
-        1, [this](std::int32_t) { BuildTop(); }, [this] { StartSubtrees(); });
+        1,
+        [this](std::int32_t) {
+            struct CloseOnExit {
+                SharedSteps& steps;
+                ~CloseOnExit() { steps.Close(); }
+            } close{topSteps};
+            BuildTop();
+        },
+        [this] { StartSubtrees(); });
 }
 
 ISectTreeBuild::~ISectTreeBuild() = default;
 
 void ISectTreeBuild::Help() {
     HelpGather();
+    top.RunUnclaimed();
+    topSteps.Help();
     top.Run();
     subtrees.Run();
     leaves.Run();
@@ -432,7 +553,7 @@ bool ISectTreeBuild::Gathers() {
 // face cut by the near plane into two triangles, else one.
 template <typename Visit>
 void ISectTreeBuild::GatherChunk(std::int32_t chunk, Visit&& take) const {
-    const std::vector<std::uint8_t>& flags = object->info->faceFlags.Get();
+    const UnfilledList<std::uint8_t>& flags = object->info->faceFlags.Get();
     constexpr std::uint8_t Excluded = FaceFlag::IsectDisabled | FaceFlag::MaskingDisabled;
     const std::size_t faceCount = std::min({object->faces.size(), flags.size(), faceBoxes->size()});
     const std::size_t begin = static_cast<std::size_t>(chunk) * GatherFaces;
@@ -485,7 +606,9 @@ void ISectTreeBuild::BuildTop() {
     if (!gathering) return;
     const auto positions = static_cast<std::int32_t>(tree.faceIndices.size());
     topRecords.Append({0, positions, false});
-    TreeBuilder builder(tree.faceIndices, scratch);
+    // A build in parts shares the top's large splits too; a serial one has nobody to share
+    // them with.
+    TreeBuilder builder(tree.faceIndices, scratch, subtreePositions > 0 ? &topSteps : nullptr);
     builder.Build(topRecords, 0, bounds, 0, builder.SumCenters(0, positions), subtreePositions,
                   subtreePositions > 0 ? &deferred : nullptr);
     built = true;

@@ -15,6 +15,7 @@
 #include "engine/chunk_array.h"
 #include "engine/chunked_task.h"
 #include "engine/geometry.h"
+#include "engine/shared_steps.h"
 #include "engine/unfilled_array.h"
 
 namespace Lnt4Lib {
@@ -157,7 +158,7 @@ private:
     const std::int64_t subtreePositions;
     ISectTree tree;
     bool built = false;  // the object has faces in a tree
-    const std::vector<Box2>* faceBoxes = nullptr;
+    const UnfilledList<Box2>* faceBoxes = nullptr;
     Box2 bounds;                              // of the face boxes
     bool gathering = false;                   // the object has faces for a tree
     std::vector<std::int32_t> gatherOffsets;  // per chunk: its count, then its first position
@@ -170,6 +171,7 @@ private:
     ChunkedTask counting;   // chunks of faces: their positions in the tree
     ChunkedTask writing;    // the same chunks: their indices and boxes at those positions
     ChunkedTask top;        // one chunk: the top of the hierarchy
+    SharedSteps topSteps;   // the top's large splits, shared with the threads waiting for it
     ChunkedTask subtrees;   // one chunk per deferred range
     ChunkedTask leaves;     // chunks of leaves; its finish completes the inner nodes
 };

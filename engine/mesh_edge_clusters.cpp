@@ -17,6 +17,7 @@
 #include "engine/scene.h"
 #include "engine/scene_view.h"
 #include "engine/thread_manager.h"
+#include "engine/unfilled_array.h"
 
 namespace Lnt4Lib {
 namespace {
@@ -136,7 +137,7 @@ public:
 
     // Clears the edge store before (an earlier call may have ended in an exception) and
     // after, keeping its chunks.
-    std::int32_t Run(RenderObjectInfoEx& info, const std::vector<std::uint8_t>& flags,
+    std::int32_t Run(RenderObjectInfoEx& info, const UnfilledList<std::uint8_t>& flags,
                      const SceneView& view, std::vector<EdgeCluster>& clusters) {
         work.edges.Clear();
         BuildEdgeList(*info.object, flags);
@@ -146,7 +147,7 @@ public:
     }
 
 private:
-    void BuildEdgeList(const RenderObject& object, const std::vector<std::uint8_t>& flags);
+    void BuildEdgeList(const RenderObject& object, const UnfilledList<std::uint8_t>& flags);
     std::int32_t BuildClusters(RenderObjectInfoEx& info, const SceneView& view,
                                std::vector<EdgeCluster>& clusters);
     void Append(std::int32_t a, std::int32_t b, std::int32_t face0, std::int32_t face1) {
@@ -158,7 +159,7 @@ private:
 };
 
 void MeshEdgeClusterBuilder::BuildEdgeList(const RenderObject& object,
-                                           const std::vector<std::uint8_t>& flags) {
+                                           const UnfilledList<std::uint8_t>& flags) {
     using HalfEdge = CalcMeshEdgeClustersWork::HalfEdge;
     const auto& faces = object.faces;
     const std::size_t vertexCount = object.vertices.size();
@@ -725,7 +726,7 @@ std::int32_t CalcMeshEdgeClusters(RenderObjectInfoEx& info, std::vector<EdgeClus
     if (object.faces.size() > MaxIndex / 3 || object.vertices.size() > MaxIndex) {
         throw std::length_error("CalcMeshEdgeClusters: mesh too large");
     }
-    const std::vector<std::uint8_t>& flags = info.faceFlags.Get();
+    const UnfilledList<std::uint8_t>& flags = info.faceFlags.Get();
 
     CalcMeshEdgeClustersWork temporary;  // holds nothing until used
     CalcMeshEdgeClustersWork& record = work ? *work : temporary;

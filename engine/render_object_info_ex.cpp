@@ -90,8 +90,8 @@ public:
                                                           static_cast<std::size_t>(faceChunk));
         vertexBoxes.resize(static_cast<std::size_t>(vertexChunks));
         faceBoxes.resize(static_cast<std::size_t>(faceChunks));
-        // One item per chunk: sizing fills the items with zeros, which is the first touch of
-        // their fresh pages, so it is worth spreading over the helpers.
+        // Sizing leaves the items unfilled, so the chunks that write them touch their fresh
+        // pages first, spread over the helpers, and nothing is written twice.
         sizing.Reset(5, [this, vertexCount, faceCount](std::int32_t item) {
             switch (item) {
                 case 0:
@@ -149,11 +149,11 @@ public:
     }
 
     // Each is moved out once, by the job of its item, after the stage that makes it.
-    std::vector<Point3> camera;
-    std::vector<Point2> screen;
+    UnfilledList<Point3> camera;
+    UnfilledList<Point2> screen;
     Box3 cameraBox;
-    std::vector<std::uint8_t> flags;
-    std::vector<Point3> normals;
+    UnfilledList<std::uint8_t> flags;
+    UnfilledList<Point3> normals;
     FaceBoundingPack bounds;
 
 private:
@@ -170,8 +170,8 @@ private:
 
     void FaceRange(std::size_t begin, std::size_t end, Box2& box) {
         // The vertex items may have left this build already.
-        const std::vector<Point3>& cameraPoints = info.cameraVertices.Get();
-        const std::vector<Point2>& screenPoints = info.screenVertices.Get();
+        const UnfilledList<Point3>& cameraPoints = info.cameraVertices.Get();
+        const UnfilledList<Point2>& screenPoints = info.screenVertices.Get();
         info.FaceFlagRange(scene->view, cameraPoints, screenPoints, flags.data(), begin, end);
         info.ApplySettingsFlags(flags, begin, end);
         info.FaceNormalRange(cameraPoints, normals.data(), begin, end);
@@ -229,6 +229,9 @@ RenderObjectInfoEx::RenderObjectInfoEx(const Scene* scene, RenderObject* object,
     faceNormals.Reset(take(&FaceDataBuild::Help, &FaceDataBuild::normals));
     faceBounds.Reset(take(&FaceDataBuild::Help, &FaceDataBuild::bounds));
     faceDataBuild = std::move(build);
+    // Queries that ask for the tree before any detection run (the material tracer's render
+    // threads) share its build too, instead of waiting for the first asker to do it alone.
+    ResetFaceTree(scene, true, {});
     auto edgeBuild = std::make_shared<MeshEdgeClusterBuild>(*this, scene, faceChunk);
     MeshEdgeClusterBuild* e = edgeBuild.get();
     edgeClusters.Reset([e] { return e->Take(); });
@@ -242,19 +245,24 @@ void RenderObjectInfoEx::HelpComputeFaceData() {
 void RenderObjectInfoEx::Update(const Scene* scene, const LineDetectionSettings* settings,
                                 bool treeInParts) {
     detectionSettings.store(settings);
-    if (std::vector<std::uint8_t>* flags = faceFlags.ReadyValue()) ApplySettingsFlags(*flags);
+    if (UnfilledList<std::uint8_t>* flags = faceFlags.ReadyValue()) ApplySettingsFlags(*flags);
     ISectTree recycled;
     if (ISectTree* old = faceTree.ReadyValue()) recycled = std::move(*old);
-    // A large object's tree is built in parts that the workers waiting for it share.
+    ResetFaceTree(scene, treeInParts, std::move(recycled));
+    const auto faceCount = static_cast<std::int64_t>(object->faces.size());
+    edgeClustersWanted = edgeClusterBuild && settings != nullptr && treeInParts &&
+                         ObjectJobPartCount(faceCount) > 1 &&
+                         ObjectNeedsDetection(*settings, *scene, index);
+}
+
+void RenderObjectInfoEx::ResetFaceTree(const Scene* scene, bool treeInParts, ISectTree recycled) {
+    // A large object's tree is built in parts that the threads waiting for it share.
     const auto faceCount = static_cast<std::int64_t>(object->faces.size());
     const std::int64_t cut =
         treeInParts && faceCount >= ParallelTreeFaces ? faceCount / TreeParts : 0;
     auto build = std::make_shared<ISectTreeBuild>(scene, object, cut, std::move(recycled));
     faceTree.Reset([build] { return build->Take(); });
     treeBuild = cut > 0 ? std::move(build) : nullptr;
-    edgeClustersWanted = edgeClusterBuild && settings != nullptr && treeInParts &&
-                         ObjectJobPartCount(faceCount) > 1 &&
-                         ObjectNeedsDetection(*settings, *scene, index);
 }
 
 void RenderObjectInfoEx::HelpBuildFaceTree() {
@@ -280,11 +288,11 @@ void RenderObjectInfoEx::ClearSettings() {
     detectionSettings.store(nullptr);
 }
 
-void RenderObjectInfoEx::ApplySettingsFlags(std::vector<std::uint8_t>& flags) const {
+void RenderObjectInfoEx::ApplySettingsFlags(UnfilledList<std::uint8_t>& flags) const {
     ApplySettingsFlags(flags, 0, flags.size());
 }
 
-void RenderObjectInfoEx::ApplySettingsFlags(std::vector<std::uint8_t>& flags, std::size_t begin,
+void RenderObjectInfoEx::ApplySettingsFlags(UnfilledList<std::uint8_t>& flags, std::size_t begin,
                                             std::size_t end) const {
     const LineDetectionSettings* settings = detectionSettings.load();
     if (settings == nullptr || screenRect.IsEmpty()) return;
@@ -324,30 +332,30 @@ void RenderObjectInfoEx::ApplySettingsFlags(std::vector<std::uint8_t>& flags, st
     }
 }
 
-std::vector<Point3> RenderObjectInfoEx::ComputeCameraVertices() const {
-    std::vector<Point3> result;
+UnfilledList<Point3> RenderObjectInfoEx::ComputeCameraVertices() const {
+    UnfilledList<Point3> result;
     result.reserve(object->vertices.size());
     for (const Point3& p : object->vertices)
         result.push_back(TransformPoint(object->objectToCamera, p));
     return result;
 }
 
-std::vector<Point2> RenderObjectInfoEx::ComputeScreenVertices(const Scene* scene) {
-    const std::vector<Point3>& camera = cameraVertices.Get();
-    std::vector<Point2> result;
+UnfilledList<Point2> RenderObjectInfoEx::ComputeScreenVertices(const Scene* scene) {
+    const UnfilledList<Point3>& camera = cameraVertices.Get();
+    UnfilledList<Point2> result;
     result.reserve(camera.size());
     for (const Point3& p : camera)
         result.push_back(ProjectPoint(scene->view, p));
     return result;
 }
 
-std::vector<Point3> RenderObjectInfoEx::ComputeFaceNormals() {
-    std::vector<Point3> result(object->faces.size());
+UnfilledList<Point3> RenderObjectInfoEx::ComputeFaceNormals() {
+    UnfilledList<Point3> result(object->faces.size());
     FaceNormalRange(cameraVertices.Get(), result.data(), 0, result.size());
     return result;
 }
 
-void RenderObjectInfoEx::FaceNormalRange(const std::vector<Point3>& camera, Point3* normals,
+void RenderObjectInfoEx::FaceNormalRange(const UnfilledList<Point3>& camera, Point3* normals,
                                          std::size_t begin, std::size_t end) const {
     const bool mirrored = IsMirrored(*object);
     for (std::size_t f = begin; f < end; ++f) {
@@ -369,16 +377,16 @@ void RenderObjectInfoEx::FaceNormalRange(const std::vector<Point3>& camera, Poin
     }
 }
 
-std::vector<std::uint8_t> RenderObjectInfoEx::ComputeFaceFlags(const Scene* scene) {
-    std::vector<std::uint8_t> result(object->faces.size(), 0);
+UnfilledList<std::uint8_t> RenderObjectInfoEx::ComputeFaceFlags(const Scene* scene) {
+    UnfilledList<std::uint8_t> result(object->faces.size(), 0);
     FaceFlagRange(scene->view, cameraVertices.Get(), screenVertices.Get(), result.data(), 0,
                   result.size());
     ApplySettingsFlags(result);
     return result;
 }
 
-void RenderObjectInfoEx::FaceFlagRange(const SceneView& view, const std::vector<Point3>& camera,
-                                       const std::vector<Point2>& screen, std::uint8_t* flags,
+void RenderObjectInfoEx::FaceFlagRange(const SceneView& view, const UnfilledList<Point3>& camera,
+                                       const UnfilledList<Point2>& screen, std::uint8_t* flags,
                                        std::size_t begin, std::size_t end) const {
     const bool orthographic = view.projection == ProjectionOrthographic;
     const bool mirrored = IsMirrored(*object);
@@ -436,8 +444,8 @@ FaceBoundingPack RenderObjectInfoEx::ComputeFaceBounds(const Scene* scene) {
     return pack;
 }
 
-Box2 RenderObjectInfoEx::FaceBoxRange(const SceneView& view, const std::vector<Point3>& camera,
-                                      const std::vector<Point2>& screen, const std::uint8_t* flags,
+Box2 RenderObjectInfoEx::FaceBoxRange(const SceneView& view, const UnfilledList<Point3>& camera,
+                                      const UnfilledList<Point2>& screen, const std::uint8_t* flags,
                                       Box2* boxes, std::size_t begin, std::size_t end) const {
     Box2 bounds;
     for (std::size_t f = begin; f < end; ++f) {

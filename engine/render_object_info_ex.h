@@ -13,6 +13,7 @@
 #include "engine/geometry.h"
 #include "engine/isect_tree.h"
 #include "engine/mesh_edge_clusters.h"
+#include "engine/unfilled_array.h"
 
 namespace Lnt4Lib {
 
@@ -52,8 +53,8 @@ constexpr int NearClipCount(std::uint8_t flags) {
 // Screen boxes of the faces that take part: the part of each face behind the near plane.
 class FaceBoundingPack {
 public:
-    std::vector<Box2> faceBoxes;  // one per face; empty for a face that takes no part
-    Box2 bounds;                  // union of the face boxes
+    UnfilledList<Box2> faceBoxes;  // one per face; empty for a face that takes no part
+    Box2 bounds;                   // union of the face boxes
 };
 
 class RenderObjectInfoEx {
@@ -97,14 +98,15 @@ public:
 
     // Re-derives bits 16 to 128 of every face that takes part, from `detectionSettings`.
     // Nothing happens without settings or when the object cannot appear on screen.
-    void ApplySettingsFlags(std::vector<std::uint8_t>& flags) const;
+    void ApplySettingsFlags(UnfilledList<std::uint8_t>& flags) const;
 
     RenderObject* const object;
     const std::int32_t index;
-    Deferred<std::vector<std::uint8_t>> faceFlags;
-    Deferred<std::vector<Point3>> cameraVertices;
-    Deferred<std::vector<Point3>> faceNormals;  // unit or (0, 0, 0)
-    Deferred<std::vector<Point2>> screenVertices;
+    // Lists sized without filling: their jobs write every element.
+    Deferred<UnfilledList<std::uint8_t>> faceFlags;
+    Deferred<UnfilledList<Point3>> cameraVertices;
+    Deferred<UnfilledList<Point3>> faceNormals;  // unit or (0, 0, 0)
+    Deferred<UnfilledList<Point2>> screenVertices;
     Deferred<FaceBoundingPack> faceBounds;
     Deferred<ISectTree> faceTree;  // rebuilt by every Update: it depends on the settings bits
     Deferred<Box3> cameraBox;
@@ -121,23 +123,25 @@ private:
     std::shared_ptr<FaceDataBuild> faceDataBuild;  // for the items computed in chunks
     std::shared_ptr<MeshEdgeClusterBuild> edgeClusterBuild;  // likewise, for edgeClusters
     bool edgeClustersWanted = false;  // set by Update: the detection run will ask for them
-    std::vector<std::uint8_t> ComputeFaceFlags(const Scene* scene);
-    std::vector<Point3> ComputeCameraVertices() const;
-    std::vector<Point3> ComputeFaceNormals();
-    std::vector<Point2> ComputeScreenVertices(const Scene* scene);
+    // A new, unbuilt face tree; built in parts when the object is large and treeInParts.
+    void ResetFaceTree(const Scene* scene, bool treeInParts, ISectTree recycled);
+    UnfilledList<std::uint8_t> ComputeFaceFlags(const Scene* scene);
+    UnfilledList<Point3> ComputeCameraVertices() const;
+    UnfilledList<Point3> ComputeFaceNormals();
+    UnfilledList<Point2> ComputeScreenVertices(const Scene* scene);
     FaceBoundingPack ComputeFaceBounds(const Scene* scene);
     Box3 ComputeCameraBox();
     // The range steps of the items above, shared by the whole-object jobs and the chunks.
-    void FaceFlagRange(const SceneView& view, const std::vector<Point3>& camera,
-                       const std::vector<Point2>& screen, std::uint8_t* flags, std::size_t begin,
+    void FaceFlagRange(const SceneView& view, const UnfilledList<Point3>& camera,
+                       const UnfilledList<Point2>& screen, std::uint8_t* flags, std::size_t begin,
                        std::size_t end) const;
-    void FaceNormalRange(const std::vector<Point3>& camera, Point3* normals, std::size_t begin,
+    void FaceNormalRange(const UnfilledList<Point3>& camera, Point3* normals, std::size_t begin,
                          std::size_t end) const;
     // Answers the union of the boxes written.
-    Box2 FaceBoxRange(const SceneView& view, const std::vector<Point3>& camera,
-                      const std::vector<Point2>& screen, const std::uint8_t* flags, Box2* boxes,
+    Box2 FaceBoxRange(const SceneView& view, const UnfilledList<Point3>& camera,
+                      const UnfilledList<Point2>& screen, const std::uint8_t* flags, Box2* boxes,
                       std::size_t begin, std::size_t end) const;
-    void ApplySettingsFlags(std::vector<std::uint8_t>& flags, std::size_t begin,
+    void ApplySettingsFlags(UnfilledList<std::uint8_t>& flags, std::size_t begin,
                             std::size_t end) const;
 };
 

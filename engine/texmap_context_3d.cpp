@@ -11,6 +11,7 @@
 #include "engine/render_object_info_ex.h"
 #include "engine/scene.h"
 #include "engine/scene_view.h"
+#include "engine/unfilled_array.h"
 
 namespace Lnt4Lib {
 namespace {
@@ -127,7 +128,7 @@ Point3 TexmapContext3D::FaceBarycentricCoords(const Point3& cameraPoint) const {
     const RenderObject* object = Object();
     const RenderFace* face = Face(object);
     if (face == nullptr) return {};
-    const std::vector<Point3>& camera = InfoOf(*object).cameraVertices.Get();
+    const UnfilledList<Point3>& camera = InfoOf(*object).cameraVertices.Get();
     return BarycentricCoords(cameraPoint, camera[face->v[0]], camera[face->v[1]],
                              camera[face->v[2]]);
 }
@@ -177,7 +178,7 @@ std::int32_t TexmapContext3D::GetProjectionType() const {
 bool TexmapContext3D::IsBackFace() const {
     const RenderObject* object = Object();
     if (Face(object) == nullptr) return false;
-    const std::vector<std::uint8_t>& flags = InfoOf(*object).faceFlags.Get();
+    const UnfilledList<std::uint8_t>& flags = InfoOf(*object).faceFlags.Get();
     return (flags[static_cast<std::size_t>(faceIndex)] & FaceFlag::Back) != 0;
 }
 

@@ -24,7 +24,9 @@ void ObjectMotionDetector::Update(const Lnt4Lib::RenderObject& object) {
     if (IsEmptyObject(object)) return;
     std::vector<Lnt4Lib::Point3> fresh;
     if (const std::shared_ptr<Lnt4Lib::RenderObjectInfoEx> info = object.GetInfo()) {
-        fresh = info->cameraVertices.Get();  // shared with the engine, computed once
+        // Shared with the engine, computed once.
+        const auto& camera = info->cameraVertices.Get();
+        fresh.assign(camera.begin(), camera.end());
     } else {
         fresh.reserve(object.vertices.size());
         for (const Lnt4Lib::Point3& p : object.vertices)

@@ -74,17 +74,35 @@ TEST_P(ISectTreeBuildHelpers, PartsGiveTheSerialTree) {
         object->info->ClearSettings();
 }
 
+// The top's splits of large ranges are shared by the threads waiting for the top, in chunks
+// of positions: the tree is still the serial one.
+TEST_P(ISectTreeBuildHelpers, SharedTopSplitsGiveTheSerialTree) {
+    auto scene = TreeScene(static_cast<int>(2 * RenderObjectInfoEx::ParallelTreeFaces));
+    const RenderObject* object = scene->objects[0].get();
+    const ISectTree serial = CalcISectTree(scene.get(), object, 0);
+    ISectTreeBuild build(
+        scene.get(), object,
+        static_cast<std::int64_t>(object->faces.size()) / RenderObjectInfoEx::TreeParts);
+    std::vector<std::thread> helpers;
+    for (int t = 1; t < GetParam(); ++t)
+        helpers.emplace_back([&] { build.Help(); });
+    const ISectTree tree = build.Take();
+    for (std::thread& helper : helpers)
+        helper.join();
+    ExpectSameTree(tree, serial);
+}
+
 INSTANTIATE_TEST_SUITE_P(Helpers, ISectTreeBuildHelpers, ::testing::Values(1, 2, 3, 8));
 
-// A large object's tree is built in parts by the threads that ask for it, again from the
-// last tree's storage after the next update.
+// A large object's tree is built in parts by the threads that ask for it: before any update
+// (as the material tracer asks), and again from the last tree's storage after each update.
 TEST(ISectTreeBuild, LargeObjectTreeMatchesTheSerialBuild) {
     auto scene = TreeScene(static_cast<int>(RenderObjectInfoEx::ParallelTreeFaces));
     const LineDetectionSettings settings = MakeFlagSettings(2);
     RenderObjectInfoEx& info = *scene->objects[0]->info;
-    for (int round = 0; round < 2; ++round) {
+    for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(round);
-        info.Update(scene.get(), &settings);
+        if (round > 0) info.Update(scene.get(), &settings);
         std::vector<std::thread> helpers;
         for (int t = 0; t < 3; ++t)
             helpers.emplace_back([&] { info.FaceTree(); });
@@ -104,8 +122,8 @@ TEST(ISectTreeBuild, LargeObjectListsEveryTakingFaceOnce) {
     RenderObjectInfoEx& info = *scene->objects[0]->info;
     info.Update(scene.get(), &settings);
     const ISectTree& tree = info.FaceTree();
-    const std::vector<std::uint8_t>& flags = info.faceFlags.Get();
-    const std::vector<Box2>& boxes = info.faceBounds.Get().faceBoxes;
+    const UnfilledList<std::uint8_t>& flags = info.faceFlags.Get();
+    const UnfilledList<Box2>& boxes = info.faceBounds.Get().faceBoxes;
     std::vector<int> listed(flags.size());
     for (const ISectNode& node : tree.nodes) {
         if (!node.IsLeaf()) continue;

@@ -99,7 +99,7 @@ inline std::shared_ptr<RenderObject> MakeRandomMesh(std::uint32_t seed,
 
 // The edge list as the matching rules give it, with a vector per vertex bucket.
 inline std::vector<MeshEdge> ReferenceEdgeList(const RenderObject& object,
-                                               const std::vector<std::uint8_t>& flags) {
+                                               const UnfilledList<std::uint8_t>& flags) {
     std::vector<std::vector<std::pair<std::int32_t, std::int32_t>>> buckets(object.vertices.size());
     std::vector<MeshEdge> list;
     auto culled = [&](std::int32_t f) { return IsCulledFace(flags[std::size_t(f)]); };
@@ -145,7 +145,7 @@ inline std::vector<EdgeCluster> ReferenceClusters(RenderObjectInfoEx& info, cons
                                                   std::int32_t& placed) {
     const RenderObject& object = *info.object;
     const std::vector<MeshEdge> list = ReferenceEdgeList(object, info.faceFlags.Get());
-    const std::vector<Point3>& camera = info.cameraVertices.Get();
+    const UnfilledList<Point3>& camera = info.cameraVertices.Get();
     const Box2 bounds = info.faceBounds.Get().bounds;
     const float w = (bounds.max.x - bounds.min.x) * 0.25f;
     const float h = (bounds.max.y - bounds.min.y) * 0.25f;

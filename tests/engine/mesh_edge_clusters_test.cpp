@@ -331,7 +331,7 @@ TEST(MeshEdgeClusters, CleanGridListsEveryVisibleEdgeOnce) {
         scene.Setup(MakeClusterView(), {testing::MakeRandomMesh(seed, {30, 20, false})});
         RenderObjectInfoEx& info = *scene.objects[0]->info;
         const RenderObject& object = *info.object;
-        const std::vector<std::uint8_t>& flags = info.faceFlags.Get();
+        const UnfilledList<std::uint8_t>& flags = info.faceFlags.Get();
         // Undirected pair -> (face, runs from the smaller vertex) for each face using it.
         std::map<std::pair<int, int>, std::vector<std::pair<int, bool>>> uses;
         for (std::size_t f = 0; f < object.faces.size(); ++f) {
@@ -342,7 +342,7 @@ TEST(MeshEdgeClusters, CleanGridListsEveryVisibleEdgeOnce) {
             }
         }
         const auto nearZ = scene.view.nearZ;
-        const std::vector<Point3>& camera = info.cameraVertices.Get();
+        const UnfilledList<Point3>& camera = info.cameraVertices.Get();
         const std::vector<MeshEdge> listed = Flatten(Build(scene, 0).clusters);
         std::map<std::pair<int, int>, MeshEdge> byPair;
         for (const MeshEdge& e : listed) {

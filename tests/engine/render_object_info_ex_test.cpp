@@ -95,7 +95,7 @@ TEST_F(FaceFlagsTest, ClassifiesEachFace) {
     for (const Case& c : cases)
         faces.push_back(c.face);
     const auto info = SetupObject(faces);
-    const std::vector<std::uint8_t>& flags = info->faceFlags.Get();
+    const UnfilledList<std::uint8_t>& flags = info->faceFlags.Get();
     ASSERT_EQ(flags.size(), std::size(cases));
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(cases[i].name);
