@@ -45,6 +45,17 @@ std::unique_ptr<Scene> TreeScene(int soupFaces) {
     return scene;
 }
 
+// Takes the build's tree on this thread while threads - 1 others help with it.
+ISectTree TakeWithHelpers(ISectTreeBuild& build, int threads) {
+    std::vector<std::thread> helpers;
+    for (int t = 1; t < threads; ++t)
+        helpers.emplace_back([&] { build.Help(); });
+    ISectTree tree = build.Take();
+    for (std::thread& helper : helpers)
+        helper.join();
+    return tree;
+}
+
 class ISectTreeBuildHelpers : public ::testing::TestWithParam<int> {};
 
 // Whatever the cut below the top and however many threads help, the tree is node for node
@@ -61,13 +72,7 @@ TEST_P(ISectTreeBuildHelpers, PartsGiveTheSerialTree) {
         for (std::int64_t cut : {1, 7, 64, 500, 100000}) {
             SCOPED_TRACE(cut);
             ISectTreeBuild build(scene.get(), object, cut);
-            std::vector<std::thread> helpers;
-            for (int t = 1; t < GetParam(); ++t)
-                helpers.emplace_back([&] { build.Help(); });
-            const ISectTree tree = build.Take();
-            for (std::thread& helper : helpers)
-                helper.join();
-            ExpectSameTree(tree, serial);
+            ExpectSameTree(TakeWithHelpers(build, GetParam()), serial);
         }
     }
     for (const auto& object : scene->objects)
@@ -83,13 +88,7 @@ TEST_P(ISectTreeBuildHelpers, SharedTopSplitsGiveTheSerialTree) {
     ISectTreeBuild build(
         scene.get(), object,
         static_cast<std::int64_t>(object->faces.size()) / RenderObjectInfoEx::TreeParts);
-    std::vector<std::thread> helpers;
-    for (int t = 1; t < GetParam(); ++t)
-        helpers.emplace_back([&] { build.Help(); });
-    const ISectTree tree = build.Take();
-    for (std::thread& helper : helpers)
-        helper.join();
-    ExpectSameTree(tree, serial);
+    ExpectSameTree(TakeWithHelpers(build, GetParam()), serial);
 }
 
 INSTANTIATE_TEST_SUITE_P(Helpers, ISectTreeBuildHelpers, ::testing::Values(1, 2, 3, 8));
