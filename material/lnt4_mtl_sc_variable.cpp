@@ -4,15 +4,20 @@
 
 #include "host/shade/mtl.h"
 
+namespace {
+
+// The host's defaults, for a wrapper with no light behind it.
+const LightDesc NoLight;
+
+}  // namespace
+
+// The base copy takes the wrapped light's switches in one go.
 Lnt4LightDesc::Lnt4LightDesc(LightDesc* wrapped, float amount, LightAnswers* answers, int index)
-    : wrapped(wrapped), amount(amount), answers(answers), index(index) {
-    if (wrapped) {
-        affectDiffuse = wrapped->affectDiffuse;
-        affectSpecular = wrapped->affectSpecular;
-        ambientOnly = wrapped->ambientOnly;
-        extra = wrapped->extra;
-    }
-}
+    : LightDesc(wrapped ? *wrapped : NoLight),
+      wrapped(wrapped),
+      amount(amount),
+      answers(answers),
+      index(index) {}
 
 BOOL Lnt4LightDesc::Illuminate(ShadeContext& sc, Point3& normal, Color& color, Point3& dir,
                                float& dot_nl, float& diffuseCoef) {
