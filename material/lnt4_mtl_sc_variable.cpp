@@ -66,9 +66,13 @@ Lnt4MtlSC_Variable::~Lnt4MtlSC_Variable() {
 }
 
 LightDesc* Lnt4MtlSC_Variable::Light(int n) {
-    if (n < 0 || n >= nLights) return nullptr;
-    if (n < InlineLights) return n < inlineCount ? InlineLight(n) : nullptr;
-    return &moreLights[static_cast<std::size_t>(n - InlineLights)];
+    // Most calls ask for an inline wrapper. The shaded material may change nLights, so a
+    // light is answered only below it and only where a wrapper was made.
+    if (static_cast<unsigned>(n) < static_cast<unsigned>(inlineCount))
+        return n < nLights ? InlineLight(n) : nullptr;
+    if (n < InlineLights || n >= nLights) return nullptr;
+    const auto k = static_cast<std::size_t>(n - InlineLights);
+    return k < moreLights.size() ? &moreLights[k] : nullptr;
 }
 
 void ShadeWithVariable(Mtl& m, ShadeContext& sc, float s, LightAnswers* answers) {
