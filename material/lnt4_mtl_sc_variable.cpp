@@ -60,11 +60,6 @@ Lnt4MtlSC_Variable::Lnt4MtlSC_Variable(ShadeContext& sc, float amount, LightAnsw
         moreLights.emplace_back(sc.Light(i), amount, answers, i);
 }
 
-Lnt4MtlSC_Variable::~Lnt4MtlSC_Variable() {
-    for (int i = 0; i < inlineCount; ++i)
-        InlineLight(i)->~Lnt4LightDesc();
-}
-
 LightDesc* Lnt4MtlSC_Variable::Light(int n) {
     // Most calls ask for an inline wrapper. The shaded material may change nLights, so a
     // light is answered only below it and only where a wrapper was made.

@@ -66,7 +66,7 @@ private:
 
 // Light i of the wrapped context with its colour scaled by the amount. It only borrows
 // the renderer's light, which must never be deleted through it.
-// Final, so that the proxy's destructor ends its lights without a virtual call.
+// It holds nothing to release: the proxy drops its inline wrappers without ending them.
 class Lnt4LightDesc final : public LightDesc {
 public:
     Lnt4LightDesc() = default;
@@ -99,8 +99,6 @@ public:
 
     // ResetOutput and DiffuseIllum keep the base behaviour: the output is the proxy's
     // own, and the diffuse light must come through the scaled lights.
-
-    ~Lnt4MtlSC_Variable() override;
 
 private:
     static constexpr int InlineLights = 8;  // most scenes; more spill into a vector
