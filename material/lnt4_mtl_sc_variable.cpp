@@ -4,15 +4,20 @@
 
 #include "host/shade/mtl.h"
 
+namespace {
+
+// The host's defaults, for a wrapper with no light behind it.
+const LightDesc NoLight;
+
+}  // namespace
+
+// The base copy takes the wrapped light's switches in one go.
 Lnt4LightDesc::Lnt4LightDesc(LightDesc* wrapped, float amount, LightAnswers* answers, int index)
-    : wrapped(wrapped), amount(amount), answers(answers), index(index) {
-    if (wrapped) {
-        affectDiffuse = wrapped->affectDiffuse;
-        affectSpecular = wrapped->affectSpecular;
-        ambientOnly = wrapped->ambientOnly;
-        extra = wrapped->extra;
-    }
-}
+    : LightDesc(wrapped ? *wrapped : NoLight),
+      wrapped(wrapped),
+      amount(amount),
+      answers(answers),
+      index(index) {}
 
 BOOL Lnt4LightDesc::Illuminate(ShadeContext& sc, Point3& normal, Color& color, Point3& dir,
                                float& dot_nl, float& diffuseCoef) {
@@ -21,8 +26,7 @@ BOOL Lnt4LightDesc::Illuminate(ShadeContext& sc, Point3& normal, Color& color, P
     const BOOL shadow = sc.shadow;
     const BOOL lit = wrapped->Illuminate(sc, normal, color, dir, dot_nl, diffuseCoef);
     if (answers)
-        answers->Keep(index, wrapped, normalIn, shadow, lit, normal, color, dir, dot_nl,
-                      diffuseCoef);
+        answers->Keep(index, wrapped, normalIn, shadow, lit, color, dir, dot_nl, diffuseCoef);
     color *= amount;
     return lit;
 }
@@ -56,15 +60,14 @@ Lnt4MtlSC_Variable::Lnt4MtlSC_Variable(ShadeContext& sc, float amount, LightAnsw
         moreLights.emplace_back(sc.Light(i), amount, answers, i);
 }
 
-Lnt4MtlSC_Variable::~Lnt4MtlSC_Variable() {
-    for (int i = 0; i < inlineCount; ++i)
-        InlineLight(i)->~Lnt4LightDesc();
-}
-
 LightDesc* Lnt4MtlSC_Variable::Light(int n) {
-    if (n < 0 || n >= nLights) return nullptr;
-    if (n < InlineLights) return n < inlineCount ? InlineLight(n) : nullptr;
-    return &moreLights[static_cast<std::size_t>(n - InlineLights)];
+    // Most calls ask for an inline wrapper. The shaded material may change nLights, so a
+    // light is answered only below it and only where a wrapper was made.
+    if (static_cast<unsigned>(n) < static_cast<unsigned>(inlineCount))
+        return n < nLights ? InlineLight(n) : nullptr;
+    if (n < InlineLights || n >= nLights) return nullptr;
+    const auto k = static_cast<std::size_t>(n - InlineLights);
+    return k < moreLights.size() ? &moreLights[k] : nullptr;
 }
 
 void ShadeWithVariable(Mtl& m, ShadeContext& sc, float s, LightAnswers* answers) {

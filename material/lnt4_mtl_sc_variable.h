@@ -22,7 +22,6 @@ struct LightAnswer {
     Point3 normalIn;
     BOOL shadow = FALSE;
     BOOL lit = FALSE;
-    Point3 normalOut;
     Color colour;
     Point3 dir;
     float dotNL = 0.0f;
@@ -47,11 +46,9 @@ public:
     // Light i's latest answer; lights beyond the capacity are not kept. Made in place:
     // this runs for every light of every sample.
     void Keep(int i, LightDesc* light, const Point3& normalIn, BOOL shadow, BOOL lit,
-              const Point3& normalOut, const Color& colour, const Point3& dir, float dotNL,
-              float diffuseCoef) {
+              const Color& colour, const Point3& dir, float dotNL, float diffuseCoef) {
         if (i < 0 || i >= Capacity) return;
-        new (&items[i])
-            LightAnswer{light, normalIn, shadow, lit, normalOut, colour, dir, dotNL, diffuseCoef};
+        new (&items[i]) LightAnswer{light, normalIn, shadow, lit, colour, dir, dotNL, diffuseCoef};
         answered |= 1u << i;
     }
     const LightAnswer* Find(int i, const LightDesc* l, const Point3& n, BOOL scShadow) const {
@@ -69,7 +66,7 @@ private:
 
 // Light i of the wrapped context with its colour scaled by the amount. It only borrows
 // the renderer's light, which must never be deleted through it.
-// Final, so that the proxy's destructor ends its lights without a virtual call.
+// It holds nothing to release: the proxy drops its inline wrappers without ending them.
 class Lnt4LightDesc final : public LightDesc {
 public:
     Lnt4LightDesc() = default;
@@ -102,8 +99,6 @@ public:
 
     // ResetOutput and DiffuseIllum keep the base behaviour: the output is the proxy's
     // own, and the diffuse light must come through the scaled lights.
-
-    ~Lnt4MtlSC_Variable() override;
 
 private:
     static constexpr int InlineLights = 8;  // most scenes; more spill into a vector

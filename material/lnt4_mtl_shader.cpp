@@ -143,7 +143,7 @@ void SumToonLights(const Lnt4MtlShader& shader, ShadeContext& sc, const ToonIllu
     result.lightSum = 0.0f;
     const LightStrengths strengths(sc, shader.AdvancedMaterial());
     const Point3 hiNormal = result.highlightNormal;
-    const bool separate = Highlights && !(hiNormal == normal);
+    const bool separate = Highlights && !result.highlightOnNormal && !(hiNormal == normal);
     const bool specularAllowed = Highlights && ch.specularLevel > 0.0f;
     // Only the highlight looks along the view.
     const Point3 view = specularAllowed ? sc.V() : Point3();
@@ -558,7 +558,8 @@ void IlluminateToonLights(Lnt4MtlShader& shader, ShadeContext& sc, IllumParams& 
 void IlluminateToonLights(Lnt4MtlShader& shader, ShadeContext& sc, const ToonIllumChannels& ch,
                           ToonIllumOutputs& out, ToonLightResult& result, const LightAnswers* known,
                           Point3 normal, bool lightSum) {
-    if (ch.specularLevel > 0.0f || !(result.highlightNormal == normal))
+    if (ch.specularLevel > 0.0f ||
+        (!result.highlightOnNormal && !(result.highlightNormal == normal)))
         SumToonLights<true>(shader, sc, ch, out, result, known, normal, lightSum);
     else
         SumToonLights<false>(shader, sc, ch, out, result, known, normal, lightSum);

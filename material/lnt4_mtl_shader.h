@@ -28,6 +28,8 @@ struct ToonLightResult {
     float lightLevel = 0.0f;  // mean of ambient plus diffuse, attenuated
     float lightSum = 0.0f;    // mean light colour over the diffuse lights, × |curvature|
     Point3 highlightNormal;   // in: the normal the highlight is lit with, camera space
+    // in: the caller knows the highlight normal is the shading normal, so it is not compared
+    bool highlightOnNormal = false;
 };
 
 // The channels of the shader's illumination parameters that the toon lighting reads, as

@@ -297,11 +297,12 @@ Mtl* DelegateToonMaterial(const ToonMtlCache& cache, Mtl& basic, ShadeContext& s
                : nullptr;
 }
 
-// ComputeToonLighting with sc's normal as the caller knows it. Of the shader's illumination
-// parameters only the channels and outputs the toon lighting reads are made: the rest would
-// be filled and cleared for every sample and never read.
+// ComputeToonLighting with sc's normal as the caller knows it; no hiNormal: the highlight is
+// lit with that normal. Of the shader's illumination parameters only the channels and outputs
+// the toon lighting reads are made: the rest would be filled and cleared for every sample and
+// never read.
 ToonLighting LightSample(const ToonMtlCache& cache, Lnt4MtlShader& shader, ShadeContext& sc,
-                         const Point3& normal, const Point3& hiNormal, const LightAnswers* known) {
+                         const Point3& normal, const Point3* hiNormal, const LightAnswers* known) {
     std::optional<ToonIllumChannels> mapped;
     if (sc.doMaps && (cache.hiLevelMap || cache.hiGlossMap)) {
         mapped = shader.ToonChannels();
@@ -318,7 +319,8 @@ ToonLighting LightSample(const ToonMtlCache& cache, Lnt4MtlShader& shader, Shade
 
     ToonLighting lighting;
     ToonLightResult result;
-    result.highlightNormal = hiNormal;
+    result.highlightNormal = hiNormal ? *hiNormal : normal;
+    result.highlightOnNormal = !hiNormal;
     ToonIllumOutputs out;
     IlluminateToonLights(shader, sc, ch, out, result, known, normal, cache.plan.zoneFilter);
     lighting.position = result.lightLevel;
@@ -390,7 +392,7 @@ float ToonHighlightIntensity(const ToonMtlCache& cache, float specular) {
 
 ToonLighting ComputeToonLighting(const ToonMtlCache& cache, Lnt4MtlShader& shader, ShadeContext& sc,
                                  const Point3& hiNormal, const LightAnswers* known) {
-    return LightSample(cache, shader, sc, sc.Normal(), hiNormal, known);
+    return LightSample(cache, shader, sc, sc.Normal(), &hiNormal, known);
 }
 void ShadeToon(const ToonMtlCache& cache, Lnt4MtlShader& shader, ShadeContext& sc,
                ToonShadeRecord& record) {
@@ -399,7 +401,9 @@ void ShadeToon(const ToonMtlCache& cache, Lnt4MtlShader& shader, ShadeContext& s
     const Point3 unbumped = sc.Normal();
     bool bumped = false;
     Point3 normal = unbumped;
-    Point3 hiNormal = unbumped;
+    Point3 hiNormal;
+    // Without the optional steps the highlight is lit with the shading normal.
+    const Point3* hiNormalGiven = nullptr;
     if (cache.plan.extras) {
         record.strokeAnimationIndex = StrokeAnimationIndex(cache, sc);
         Point3 p;
@@ -409,6 +413,7 @@ void ShadeToon(const ToonMtlCache& cache, Lnt4MtlShader& shader, ShadeContext& s
             normal = sc.Normal();
         }
         hiNormal = HighlightNormal(cache, sc, sc.InMtlEditor(), unbumped, normal);
+        hiNormalGiven = &hiNormal;
         RecordReflection(cache, sc, record);
     } else {
         record.strokeAnimationIndex = 0;
@@ -417,7 +422,7 @@ void ShadeToon(const ToonMtlCache& cache, Lnt4MtlShader& shader, ShadeContext& s
     }
 
     const ToonLighting lighting =
-        LightSample(cache, shader, sc, normal, hiNormal, record.lightAnswers);
+        LightSample(cache, shader, sc, normal, hiNormalGiven, record.lightAnswers);
     record.position = lighting.position;
     record.filterWidth = lighting.filterWidth;
     record.lightColour = lighting.lightColour;

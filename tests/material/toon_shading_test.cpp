@@ -671,8 +671,52 @@ TEST(ShadeWithVariable, CopiesTheOutputBackAndWrapsEveryLight) {
     EXPECT_EQ(probe.positions[0], Point3(1.0f, 2.0f, 3.0f));
 }
 
+// Changes the proxy's light count, then records which lights it answers.
+class LightCountMtl : public Mtl {
+public:
+    explicit LightCountMtl(int count) : count(count) {}
+    Class_ID ClassID() override { return Class_ID(0x7e57, 4); }
+    void Shade(ShadeContext& sc) override {
+        sc.nLights = count;
+        for (int i = -1; i <= 10; ++i)
+            if (sc.Light(i)) answered.push_back(i);
+    }
+    int count;
+    std::vector<int> answered;
+};
+
+TEST(ShadeWithVariable, AnswersOnlyWrappedLightsBelowTheMaterialsLightCount) {
+    struct Case {
+        int lights;  // in the wrapped context
+        int count;   // set by the material
+        std::vector<int> answered;
+    };
+    const Case cases[] = {
+        {3, 3, {0, 1, 2}},
+        {3, 1, {0}},
+        {3, 5, {0, 1, 2}},
+        {9, 8, {0, 1, 2, 3, 4, 5, 6, 7}},
+        {9, 11, {0, 1, 2, 3, 4, 5, 6, 7, 8}},
+        {2, 0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.lights << " lights, count " << c.count);
+        ToonContext sc;
+        for (int i = 0; i < c.lights; ++i)
+            sc.AddLight(LightAt(0.5f));
+        LightCountMtl probe(c.count);
+        ShadeWithVariable(probe, sc, 0.5f);
+        EXPECT_EQ(probe.answered, c.answered);
+    }
+}
+
 TEST(Lnt4LightDesc, WithoutAWrappedLightNothingArrives) {
     Lnt4LightDesc light(nullptr, 0.5f);
+    // The host's default switches.
+    EXPECT_EQ(light.affectDiffuse, TRUE);
+    EXPECT_EQ(light.affectSpecular, TRUE);
+    EXPECT_EQ(light.ambientOnly, FALSE);
+    EXPECT_EQ(light.extra, 0u);
     ToonContext sc;
     Point3 n(0.0f, 0.0f, 1.0f), dir;
     Color c;
