@@ -536,15 +536,19 @@ void Lnt4MtlShader::PostShade(ShadeContext& /*sc*/, IReshadeFragment* frag, int&
     ++nextTexIndex;
 }
 
+ToonIllumChannels ToonChannelsOf(const IllumParams& ip) {
+    return {.ambient = ip.channels[0],
+            .diffuse = ip.channels[1],
+            .specular = ip.channels[2],
+            .specularLevel = ip.channels[4].r,
+            .glossiness = ip.channels[5].r,
+            .anisotropy = ip.channels[6].r,
+            .orientation = ip.channels[7].r};
+}
+
 void IlluminateToonLights(Lnt4MtlShader& shader, ShadeContext& sc, IllumParams& ip,
                           ToonLightResult& result, const LightAnswers* known) {
-    const ToonIllumChannels ch{.ambient = ip.channels[0],
-                               .diffuse = ip.channels[1],
-                               .specular = ip.channels[2],
-                               .specularLevel = ip.channels[4].r,
-                               .glossiness = ip.channels[5].r,
-                               .anisotropy = ip.channels[6].r,
-                               .orientation = ip.channels[7].r};
+    const ToonIllumChannels ch = ToonChannelsOf(ip);
     ToonIllumOutputs out{ip.ambIllumOut, ip.diffIllumOut, ip.specIllumOut};
     SumToonLights<true>(shader, sc, ch, out, result, known, sc.Normal(), true);
     ip.diffIllumIntens = ColorMean(out.diffuse);

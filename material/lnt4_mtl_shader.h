@@ -45,6 +45,9 @@ struct ToonIllumChannels {
     bool operator==(const ToonIllumChannels&) const = default;
 };
 
+// The channels as ip holds them.
+ToonIllumChannels ToonChannelsOf(const IllumParams& ip);
+
 // The lighting outputs the toon shading reads: summed over the lights, then scaled by the
 // ambient, diffuse and specular channels.
 struct ToonIllumOutputs {

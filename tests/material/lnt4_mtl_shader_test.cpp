@@ -320,16 +320,6 @@ TEST_F(ShaderTest, IllumParamsCarryTheChannelsByLocks) {
     }
 }
 
-ToonIllumChannels ChannelsOf(const IllumParams& ip) {
-    return {.ambient = ip.channels[0],
-            .diffuse = ip.channels[1],
-            .specular = ip.channels[2],
-            .specularLevel = ip.channels[4].r,
-            .glossiness = ip.channels[5].r,
-            .anisotropy = ip.channels[6].r,
-            .orientation = ip.channels[7].r};
-}
-
 // The toon lighting reads the channels the shader keeps ready; every way its cache
 // changes must reach them as GetIllumParams would give them. Each case changes them.
 TEST_F(ShaderTest, ToonChannelsFollowEveryChangeOfTheCache) {
@@ -360,7 +350,7 @@ TEST_F(ShaderTest, ToonChannelsFollowEveryChangeOfTheCache) {
         IllumParams ip;
         shade_test::TestShadeContext sc;
         shader->GetIllumParams(sc, ip);
-        EXPECT_EQ(shader->ToonChannels(), ChannelsOf(ip));
+        EXPECT_EQ(shader->ToonChannels(), ToonChannelsOf(ip));
         EXPECT_NE(shader->ToonChannels(), before);
     }
 }
@@ -444,16 +434,26 @@ struct LightingTest : ShaderTest {
     CurvedContext sc;
 };
 
-TEST_F(LightingTest, AccumulatesAmbientDiffuseAndHighlight) {
-    const Point3 l = Dir(0.3f, 0.2f, 1);
-    host::SceneLightDesc key(Directional(l, Color(1.0f, 0.5f, 0.25f)));
-    host::SceneLight ambientLight;
-    ambientLight.ambientOnly = true;
-    ambientLight.color = Color(0.2f, 0.2f, 0.2f);
-    host::SceneLightDesc fill(ambientLight);
-    host::SceneLightDesc behind(Directional(Dir(0, 0.5f, -1), Color(9, 9, 9)));
+// A coloured key light, an ambient-only fill and a strong light behind the surface.
+struct KeyLights {
+    static host::SceneLight Ambient() {
+        host::SceneLight light;
+        light.ambientOnly = true;
+        light.color = Color(0.2f, 0.2f, 0.2f);
+        return light;
+    }
+    std::vector<LightDesc*> All() { return {&key, &fill, &behind}; }
+    const Point3 toKey = Dir(0.3f, 0.2f, 1);
+    host::SceneLightDesc key{LightingTest::Directional(toKey, Color(1.0f, 0.5f, 0.25f))};
+    host::SceneLightDesc fill{Ambient()};
+    host::SceneLightDesc behind{LightingTest::Directional(Dir(0, 0.5f, -1), Color(9, 9, 9))};
+};
 
-    const ToonLightResult r = Illuminate({&key, &fill, &behind});
+TEST_F(LightingTest, AccumulatesAmbientDiffuseAndHighlight) {
+    KeyLights lights;
+    const Point3 l = lights.toKey;
+
+    const ToonLightResult r = Illuminate(lights.All());
     const float k = l.z;
     EXPECT_NEAR(ip.ambIllumOut.r, 0.2f * 0.5f, 1e-6f);
     EXPECT_NEAR(ip.diffIllumIntens, (1.0f + 0.5f + 0.25f) / 3 * k, 1e-5f);
@@ -516,13 +516,7 @@ TEST_F(LightingTest, SeparateHighlightNormalLightsOnlyTheHighlight) {
 // it reads; it takes a shorter way when no light can add a highlight. Every way must
 // give what the illumination parameters get, to the bit.
 TEST_F(LightingTest, ToonOutputsAreTheIllumParamsOutputs) {
-    const Point3 l = Dir(0.3f, 0.2f, 1);
-    host::SceneLightDesc key(Directional(l, Color(1.0f, 0.5f, 0.25f)));
-    host::SceneLight ambientLight;
-    ambientLight.ambientOnly = true;
-    ambientLight.color = Color(0.2f, 0.2f, 0.2f);
-    host::SceneLightDesc fill(ambientLight);
-    host::SceneLightDesc behind(Directional(Dir(0, 0.5f, -1), Color(9, 9, 9)));
+    KeyLights lights;
     struct Case {
         const char* name;
         float specularLevel;
@@ -537,14 +531,14 @@ TEST_F(LightingTest, ToonOutputsAreTheIllumParamsOutputs) {
     ip.finalAttenuation = 1.0f;  // as the toon overload takes it
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        sc.SetLights({&key, &fill, &behind});
+        sc.SetLights(lights.All());
         ip.ClearOutputs();
         ip.channels[4].r = c.specularLevel;
         ToonLightResult expected;
         expected.highlightNormal = c.hiNormal;
         IlluminateToonLights(*shader, sc, ip, expected);
 
-        const ToonIllumChannels ch = ChannelsOf(ip);
+        const ToonIllumChannels ch = ToonChannelsOf(ip);
         ToonIllumOutputs out;
         ToonLightResult r;
         r.highlightNormal = c.hiNormal;
