@@ -165,10 +165,9 @@ std::shared_ptr<Lnt4RayTracer>& GetThreadRayTracerHandler(RayTracerRegistry& reg
 }
 
 void TraceMaterialTransparency(Lnt4RayTracer& tracer, ShadeContext& sc, Texmap* map,
-                               float mapAmount, const TraceObjectFilter& objectFilter,
-                               const TraceFaceFilter& gatherFilter,
-                               const TraceFaceFilter& occluderFilter,
-                               const TraceFaceWeight& hitWeight) {
+                               float mapAmount, TraceObjectFilter objectFilter,
+                               TraceFaceFilter gatherFilter, TraceFaceFilter occluderFilter,
+                               TraceFaceWeight hitWeight) {
     RenderGlobalContext* gc = sc.globContext;
     if (!gc || sc.InMtlEditor() || sc.rayLevel != 0 || !IsTraceOutsideMainFrameRender()) return;
     if (!tracer.scene || !tracer.query) return;

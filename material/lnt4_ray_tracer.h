@@ -8,12 +8,12 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <vector>
 
+#include "engine/callable_ref.h"
 #include "engine/face_tree_query.h"
 #include "engine/geometry.h"
 #include "engine/texmap_context_3d.h"
@@ -23,11 +23,12 @@
 class ShadeContext;
 class Texmap;
 
-// Which render objects may hold faces of interest (object index).
-using TraceObjectFilter = std::function<bool(int)>;
+// Which render objects may hold faces of interest (object index). Borrowed for one trace:
+// the ray walks ask them per face.
+using TraceObjectFilter = Lnt4Lib::CallableRef<bool(int)>;
 // Per face (object index, face index, back-facing).
-using TraceFaceFilter = std::function<bool(int, int, bool)>;
-using TraceFaceWeight = std::function<float(int, int, bool)>;
+using TraceFaceFilter = Lnt4Lib::CallableRef<bool(int, int, bool)>;
+using TraceFaceWeight = Lnt4Lib::CallableRef<float(int, int, bool)>;
 
 // One render thread's tracer over the scene that was current when it was built.
 class Lnt4RayTracer {
@@ -58,8 +59,8 @@ public:
 
 private:
     friend void TraceMaterialTransparency(Lnt4RayTracer&, ShadeContext&, Texmap*, float,
-                                          const TraceObjectFilter&, const TraceFaceFilter&,
-                                          const TraceFaceFilter&, const TraceFaceWeight&);
+                                          TraceObjectFilter, TraceFaceFilter, TraceFaceFilter,
+                                          TraceFaceWeight);
     // Readies the face query for a point whose samples lie in rect, reusing the last
     // rectangles while rect stays inside them.
     void PrepareQuery(const Lnt4Lib::Box2& rect);
@@ -124,9 +125,8 @@ RayTracerRegistry& GetRayTracerRegistry();
 std::shared_ptr<Lnt4RayTracer>& GetThreadRayTracerHandler(RayTracerRegistry& registry);
 
 // Shows the listed materials behind sc's point through its output; map and mapAmount
-// (a fraction, 0 when off) scale what shows through. The filters must not be empty.
+// (a fraction, 0 when off) scale what shows through.
 void TraceMaterialTransparency(Lnt4RayTracer& tracer, ShadeContext& sc, Texmap* map,
-                               float mapAmount, const TraceObjectFilter& objectFilter,
-                               const TraceFaceFilter& gatherFilter,
-                               const TraceFaceFilter& occluderFilter,
-                               const TraceFaceWeight& hitWeight);
+                               float mapAmount, TraceObjectFilter objectFilter,
+                               TraceFaceFilter gatherFilter, TraceFaceFilter occluderFilter,
+                               TraceFaceWeight hitWeight);

@@ -266,21 +266,18 @@ void FinishUser(const ToonMtlCache& cache, ShadeContext& sc, ToonShadeRecord& re
 // The tracer's four questions, answered from this frame's table for sc's render.
 void TraceSpecificTransparency(const SpecificTranspTable& table, const ToonMtlCache& cache,
                                ShadeContext& sc, Lnt4RayTracer& tracer) {
-    const TraceObjectFilter objectFilter = [&table](int object) {
-        return SpecificTranspObjectFilter(table, object);
-    };
-    const TraceFaceFilter gatherFilter = [&table, &sc](int object, int face, bool back) {
-        return SpecificTranspGatherFilter(table, sc, object, face, back);
-    };
-    const TraceFaceFilter occluderFilter = [&table, &sc](int object, int face, bool back) {
-        return SpecificTranspOccluderFilter(table, sc, object, face, back);
-    };
-    const TraceFaceWeight hitWeight = [&table, &sc](int object, int face, bool back) {
-        return SpecificTranspHitWeight(table, sc, object, face, back);
-    };
-    TraceMaterialTransparency(tracer, sc, AdvancedMap(cache, SpecificTranspSubMap),
-                              cache.ex.specificTranspMapAmount, objectFilter, gatherFilter,
-                              occluderFilter, hitWeight);
+    TraceMaterialTransparency(
+        tracer, sc, AdvancedMap(cache, SpecificTranspSubMap), cache.ex.specificTranspMapAmount,
+        [&table](int object) { return SpecificTranspObjectFilter(table, object); },
+        [&table, &sc](int object, int face, bool back) {
+            return SpecificTranspGatherFilter(table, sc, object, face, back);
+        },
+        [&table, &sc](int object, int face, bool back) {
+            return SpecificTranspOccluderFilter(table, sc, object, face, back);
+        },
+        [&table, &sc](int object, int face, bool back) {
+            return SpecificTranspHitWeight(table, sc, object, face, back);
+        });
 }
 
 // The sub-material of a multi-material Basic Material that shades sc's material id, when
