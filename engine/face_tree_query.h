@@ -18,6 +18,7 @@
 #include "engine/detection_settings.h"
 #include "engine/geometry.h"
 #include "engine/isect_tree.h"
+#include "engine/node_face_kinds.h"
 #include "engine/render_object.h"
 #include "engine/render_object_info_ex.h"
 #include "engine/texmap_context_3d.h"
@@ -62,16 +63,6 @@ struct Candidate {
     std::int32_t copySet = 0;
 };
 
-// Stacked copies of a face (decals, doubled geometry) give a node many faces with one
-// geometry. A node lists up to this many positions of distinct geometry below it, so a walk
-// answers for all copies at once.
-constexpr std::int32_t MaxNodeFaceKinds = 4;
-
-struct NodeFaceKinds {
-    std::array<std::int32_t, MaxNodeFaceKinds> positions{};
-    std::int32_t count = -1;  // -1: more kinds than listed
-};
-
 // What the query keeps of one scene object; face data is fetched on first use.
 struct ObjectQueryRecord {
     std::int32_t objectIndex = 0;
@@ -87,7 +78,8 @@ struct ObjectQueryRecord {
     // one's (itself when none), so copies can be answered together.
     std::int32_t shape = -1;
     const ISectTree* tree = nullptr;
-    std::vector<NodeFaceKinds> kinds;  // per tree node, once prepared
+    // Per tree node, once prepared: the object's faceKinds, which every query shares.
+    const NodeFaceKinds* kinds = nullptr;
 };
 
 // Bit i stands for object i; bits past the end are clear.
@@ -268,8 +260,7 @@ private:
     // The node's distinct faces where they help: null when they are not known, or for a leaf
     // without copies, whose own loop is as quick.
     static const NodeFaceKinds* KindsOf(const ObjectQueryRecord& r, const ISectNode& node) {
-        const NodeFaceKinds& kinds =
-            r.kinds[static_cast<std::size_t>(&node - r.tree->nodes.data())];
+        const NodeFaceKinds& kinds = r.kinds[&node - r.tree->nodes.data()];
         if (kinds.count < 0 || (node.IsLeaf() && kinds.count == node.last - node.occluderStart)) {
             return nullptr;
         }

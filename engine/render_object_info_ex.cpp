@@ -201,6 +201,7 @@ RenderObjectInfoEx::RenderObjectInfoEx(const Scene* scene, RenderObject* object,
       screenVertices([this, scene] { return ComputeScreenVertices(scene); }),
       faceBounds([this, scene] { return ComputeFaceBounds(scene); }),
       faceTree([this, scene] { return CalcISectTree(scene, this->object, this->index); }),
+      faceKinds([this] { return ComputeFaceKinds(); }),
       cameraBox([this] { return ComputeCameraBox(); }),
       edgeClusters([this, scene] {
           MeshEdgeClusterList list;
@@ -263,6 +264,13 @@ void RenderObjectInfoEx::ResetFaceTree(const Scene* scene, bool treeInParts, ISe
     auto build = std::make_shared<ISectTreeBuild>(scene, object, cut, std::move(recycled));
     faceTree.Reset([build] { return build->Take(); });
     treeBuild = cut > 0 ? std::move(build) : nullptr;
+    faceKinds.Reset([this] { return ComputeFaceKinds(); });
+}
+
+std::vector<NodeFaceKinds> RenderObjectInfoEx::ComputeFaceKinds() {
+    const ISectTree& tree = FaceTree();
+    return ListFaceKinds(tree, object->faces.data(), faceNormals.Get().data(),
+                         cameraVertices.Get().data());
 }
 
 void RenderObjectInfoEx::HelpBuildFaceTree() {

@@ -13,6 +13,7 @@
 #include "engine/geometry.h"
 #include "engine/isect_tree.h"
 #include "engine/mesh_edge_clusters.h"
+#include "engine/node_face_kinds.h"
 #include "engine/unfilled_array.h"
 
 namespace Lnt4Lib {
@@ -109,6 +110,9 @@ public:
     Deferred<UnfilledList<Point2>> screenVertices;
     Deferred<FaceBoundingPack> faceBounds;
     Deferred<ISectTree> faceTree;  // rebuilt by every Update: it depends on the settings bits
+    // Per node of faceTree, and reset with it. Every face query of the object reads these, so
+    // a large object is swept once, not once per query.
+    Deferred<std::vector<NodeFaceKinds>> faceKinds;
     Deferred<Box3> cameraBox;
     // Built on first request only; the detection pass asks for it for objects whose job it
     // splits, and keeps using per-worker buffers for the others.
@@ -123,7 +127,8 @@ private:
     std::shared_ptr<FaceDataBuild> faceDataBuild;  // for the items computed in chunks
     std::shared_ptr<MeshEdgeClusterBuild> edgeClusterBuild;  // likewise, for edgeClusters
     bool edgeClustersWanted = false;  // set by Update: the detection run will ask for them
-    // A new, unbuilt face tree; built in parts when the object is large and treeInParts.
+    // A new, unbuilt face tree and its face kinds; the tree is built in parts when the object
+    // is large and treeInParts.
     void ResetFaceTree(const Scene* scene, bool treeInParts, ISectTree recycled);
     UnfilledList<std::uint8_t> ComputeFaceFlags(const Scene* scene);
     UnfilledList<Point3> ComputeCameraVertices() const;
@@ -131,6 +136,7 @@ private:
     UnfilledList<Point2> ComputeScreenVertices(const Scene* scene);
     FaceBoundingPack ComputeFaceBounds(const Scene* scene);
     Box3 ComputeCameraBox();
+    std::vector<NodeFaceKinds> ComputeFaceKinds();
     // The range steps of the items above, shared by the whole-object jobs and the chunks.
     void FaceFlagRange(const SceneView& view, const UnfilledList<Point3>& camera,
                        const UnfilledList<Point2>& screen, std::uint8_t* flags, std::size_t begin,

@@ -289,6 +289,22 @@ TEST_F(SettingsFlagsTest, UpdateAgainReplacesTheSettingsBits) {
     EXPECT_EQ(flags[3], 0x10);
 }
 
+TEST_F(SettingsFlagsTest, FaceKindsListStackedFacesOnceAndFollowTheRebuiltTree) {
+    // Faces 0 to 3 share one geometry (only their slots differ); the culled and the degenerate
+    // face stay out of the tree.
+    const auto info = SetupFaces();
+    const ISectTree& tree = info->faceTree.Get();
+    const std::vector<NodeFaceKinds>& kinds = info->faceKinds.Get();
+    ASSERT_EQ(kinds.size(), tree.nodes.size());
+    EXPECT_EQ(kinds[0].count, 1);
+
+    // The settings bits rebuild the tree, so kinds of the old one would be stale.
+    const LineDetectionSettings settings = MakeSettings();
+    info->Update(scene.get(), &settings);
+    EXPECT_FALSE(info->faceKinds.IsReady());
+    EXPECT_EQ(info->faceKinds.Get().size(), info->faceTree.Get().nodes.size());
+}
+
 TEST_F(SettingsFlagsTest, ClearedSettingsKeepComputedBitsAndSkipLaterJobs) {
     const LineDetectionSettings settings = MakeSettings();
     const auto computed = SetupFaces();
