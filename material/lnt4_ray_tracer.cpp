@@ -186,11 +186,6 @@ void TraceMaterialTransparency(Lnt4RayTracer& tracer, ShadeContext& sc, Texmap* 
     const Lnt4Lib::Box2 rect{{s.x - radius, s.y - radius}, {s.x + radius, s.y + radius}};
     tracer.PrepareQuery(rect);
 
-    // A nested trace (the hit's material traces again) leaves the outer hit as it found it.
-    auto* nestedIn = dynamic_cast<Lnt4RaytraceShadeContext*>(&sc);
-    std::optional<Lnt4Lib::TexmapContext3D> outerHit;
-    if (nestedIn) outerHit.emplace(hitContext);
-
     tracer.exclusions.push_back({sc.NodeID(), sc.FaceNumber()});
     struct PopOnExit {
         std::vector<Lnt4Lib::FaceRef>& list;
@@ -199,6 +194,12 @@ void TraceMaterialTransparency(Lnt4RayTracer& tracer, ShadeContext& sc, Texmap* 
 
     query.GatherHits(rect, objectFilter, gatherFilter, tracer.exclusions, tracer.hits);
     if (tracer.hits.empty()) return;
+
+    // A nested trace (the hit's material traces again) leaves the outer hit as it found it.
+    // Gathering does not touch it, so the points that gather nothing skip the cast.
+    auto* nestedIn = dynamic_cast<Lnt4RaytraceShadeContext*>(&sc);
+    std::optional<Lnt4Lib::TexmapContext3D> outerHit;
+    if (nestedIn) outerHit.emplace(hitContext);
     const Lnt4Lib::FaceRayRecord own = query.MakeFaceRecord(sc.NodeID(), sc.FaceNumber());
 
     std::vector<TraceHit> traceHits;
