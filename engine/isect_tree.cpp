@@ -150,13 +150,7 @@ private:
         if (parallel) {
             BinInChunks(first, last, binOf);
         } else {
-            for (std::int32_t p = first; p < last; ++p) {
-                const Box2 box = work.boxes[p];
-                const int bin = binOf(box);
-                work.binOfItem[p] = static_cast<unsigned char>(bin);
-                ++work.binCounts[static_cast<std::size_t>(bin)];
-                work.binBoxes[static_cast<std::size_t>(bin)].Extend(box);
-            }
+            BinRange(first, last, binOf, work.binCounts, work.binBoxes);
         }
 
         // A bin that does not pay for itself joins the wide bin. An empty bin adds no term:
@@ -247,6 +241,18 @@ private:
         return (last - first + SplitChunkPositions - 1) / SplitChunkPositions;
     }
 
+    // Bins the positions begin..end, counting and bounding them into counts and boxes.
+    template <typename BinOf>
+    void BinRange(std::int32_t begin, std::int32_t end, BinOf& binOf,
+                  std::array<std::int32_t, BinCount>& counts, std::array<Box2, BinCount>& boxes) {
+        for (std::int32_t p = begin; p < end; ++p) {
+            const Box2 box = work.boxes[p];
+            const int bin = binOf(box);
+            work.binOfItem[p] = static_cast<unsigned char>(bin);
+            ++counts[static_cast<std::size_t>(bin)];
+            boxes[static_cast<std::size_t>(bin)].Extend(box);
+        }
+    }
     // The binning of Split over chunks of positions. Counts add up exactly, and a box union
     // keeps the first of equal extremes in position order when merged in chunk order, so the
     // bins are bit for bit the serial ones.
@@ -258,13 +264,7 @@ private:
             BinTally& tally = tallies[static_cast<std::size_t>(chunk)];
             const std::int32_t begin = first + chunk * SplitChunkPositions;
             const std::int32_t end = std::min(last, begin + SplitChunkPositions);
-            for (std::int32_t p = begin; p < end; ++p) {
-                const Box2 box = work.boxes[p];
-                const int bin = binOf(box);
-                work.binOfItem[p] = static_cast<unsigned char>(bin);
-                ++tally.counts[static_cast<std::size_t>(bin)];
-                tally.boxes[static_cast<std::size_t>(bin)].Extend(box);
-            }
+            BinRange(begin, end, binOf, tally.counts, tally.boxes);
         });
         for (const BinTally& tally : tallies) {
             for (std::size_t k = 0; k < BinCount; ++k) {
