@@ -1,6 +1,8 @@
 #include "material/lnt4_mtl_sc_variable.h"
 
 #include <algorithm>
+#include <memory>
+#include <new>
 
 #include "host/shade/mtl.h"
 
@@ -16,7 +18,7 @@ Lnt4LightDesc::Lnt4LightDesc(LightDesc* wrapped, float amount, LightAnswers* ans
     : LightDesc(wrapped ? *wrapped : NoLight),
       wrapped(wrapped),
       amount(amount),
-      answers(answers),
+      answers(index >= 0 && index < LightAnswers::Capacity ? answers : nullptr),
       index(index) {}
 
 BOOL Lnt4LightDesc::Illuminate(ShadeContext& sc, Point3& normal, Color& color, Point3& dir,
@@ -26,7 +28,7 @@ BOOL Lnt4LightDesc::Illuminate(ShadeContext& sc, Point3& normal, Color& color, P
     const BOOL shadow = sc.shadow;
     const BOOL lit = wrapped->Illuminate(sc, normal, color, dir, dot_nl, diffuseCoef);
     if (answers)
-        answers->Keep(index, wrapped, normalIn, shadow, lit, color, dir, dot_nl, diffuseCoef);
+        answers->Make(index, wrapped, normalIn, shadow, lit, color, dir, dot_nl, diffuseCoef);
     color *= amount;
     return lit;
 }
@@ -43,31 +45,33 @@ BaseInterface* Lnt4LightDesc::GetInterface(Interface_ID id) {
     return wrapped ? wrapped->GetInterface(id) : nullptr;
 }
 
-Lnt4MtlSC_Variable::Lnt4MtlSC_Variable(ShadeContext& sc, float amount, LightAnswers* answers)
+// Inlined into its only caller, so the proxy is built straight in that frame and the
+// host's output copies fold into it.
+Lnt4MtlSC_Variable::Lnt4MtlSC_Variable(ShadeContext& sc, float amount,
+                                                                     LightAnswers* answers)
     : ForwardingShadeContext(sc) {
     ambientLight = Color((sc.ambientLight.r - 1.0f) * amount + 1.0f,
                          (sc.ambientLight.g - 1.0f) * amount + 1.0f,
                          (sc.ambientLight.b - 1.0f) * amount + 1.0f);
     const int count = std::max(sc.nLights, 0);
-    const int inlined = std::min(count, InlineLights);
-    for (int i = 0; i < inlined; ++i)
-        new (inlineStorage + static_cast<std::size_t>(i) * sizeof(Lnt4LightDesc))
+    std::byte* storage = inlineStorage;
+    if (count > InlineLights) {
+        moreStorage.reset(new std::byte[static_cast<std::size_t>(count) * sizeof(Lnt4LightDesc)]);
+        storage = moreStorage.get();
+    }
+    for (int i = 0; i < count; ++i)
+        new (storage + static_cast<std::size_t>(i) * sizeof(Lnt4LightDesc))
             Lnt4LightDesc(sc.Light(i), amount, answers, i);
-    inlineCount = inlined;
-    if (count <= InlineLights) return;
-    moreLights.reserve(static_cast<std::size_t>(count - InlineLights));
-    for (int i = InlineLights; i < count; ++i)
-        moreLights.emplace_back(sc.Light(i), amount, answers, i);
+    lights = std::launder(reinterpret_cast<Lnt4LightDesc*>(storage));
+    lightCount = count;
 }
 
 LightDesc* Lnt4MtlSC_Variable::Light(int n) {
-    // Most calls ask for an inline wrapper. The shaded material may change nLights, so a
-    // light is answered only below it and only where a wrapper was made.
-    if (static_cast<unsigned>(n) < static_cast<unsigned>(inlineCount))
-        return n < nLights ? InlineLight(n) : nullptr;
-    if (n < InlineLights || n >= nLights) return nullptr;
-    const auto k = static_cast<std::size_t>(n - InlineLights);
-    return k < moreLights.size() ? &moreLights[k] : nullptr;
+    // The shaded material may change nLights, so a light is answered only below it and
+    // only where a wrapper was made.
+    if (static_cast<unsigned>(n) >= static_cast<unsigned>(lightCount) || n >= nLights)
+        return nullptr;
+    return lights + n;
 }
 
 void ShadeWithVariable(Mtl& m, ShadeContext& sc, float s, LightAnswers* answers) {

@@ -5,9 +5,9 @@
 // its flat colour and near 1 it is shaded almost normally.
 
 #include <cstddef>
+#include <memory>
 #include <new>
 #include <type_traits>
-#include <vector>
 
 #include "host/shade/light_desc.h"
 #include "material/forwarding_shade_context.h"
@@ -43,13 +43,11 @@ public:
     LightAnswers(const LightAnswers&) = delete;
     LightAnswers& operator=(const LightAnswers&) = delete;
 
-    // Light i's latest answer; lights beyond the capacity are not kept. Made in place:
-    // this runs for every light of every sample.
+    // Light i's latest answer; lights beyond the capacity are not kept.
     void Keep(int i, LightDesc* light, const Point3& normalIn, BOOL shadow, BOOL lit,
               const Color& colour, const Point3& dir, float dotNL, float diffuseCoef) {
-        if (i < 0 || i >= Capacity) return;
-        new (&items[i]) LightAnswer{light, normalIn, shadow, lit, colour, dir, dotNL, diffuseCoef};
-        answered |= 1u << i;
+        if (i >= 0 && i < Capacity)
+            Make(i, light, normalIn, shadow, lit, colour, dir, dotNL, diffuseCoef);
     }
     const LightAnswer* Find(int i, const LightDesc* l, const Point3& n, BOOL scShadow) const {
         if (i < 0 || i >= Capacity || !(answered >> i & 1u)) return nullptr;
@@ -57,6 +55,15 @@ public:
     }
 
 private:
+    friend class Lnt4LightDesc;  // its index is checked once, when it is made
+
+    // Made in place: this runs for every light of every sample. i is in [0, Capacity).
+    void Make(int i, LightDesc* light, const Point3& normalIn, BOOL shadow, BOOL lit,
+              const Color& colour, const Point3& dir, float dotNL, float diffuseCoef) {
+        new (&items[i]) LightAnswer{light, normalIn, shadow, lit, colour, dir, dotNL, diffuseCoef};
+        answered |= 1u << i;
+    }
+
     static_assert(std::is_trivially_destructible_v<LightAnswer>, "answers are dropped unrun");
     union {
         LightAnswer items[Capacity];
@@ -66,11 +73,12 @@ private:
 
 // Light i of the wrapped context with its colour scaled by the amount. It only borrows
 // the renderer's light, which must never be deleted through it.
-// It holds nothing to release: the proxy drops its inline wrappers without ending them.
+// It holds nothing to release: the proxy drops its wrappers without ending them.
 class Lnt4LightDesc final : public LightDesc {
 public:
     Lnt4LightDesc() = default;
-    // With answers, each answer of the wrapped light is kept there as light index's.
+    // With answers, each answer of the wrapped light is kept there as light index's (when
+    // the index lies within their capacity).
     Lnt4LightDesc(LightDesc* wrapped, float amount, LightAnswers* answers = nullptr, int index = 0);
 
     BOOL Illuminate(ShadeContext& sc, Point3& normal, Color& color, Point3& dir, float& dot_nl,
@@ -82,15 +90,18 @@ public:
 private:
     LightDesc* wrapped = nullptr;  // may be null when the context had no light there
     float amount = 1.0f;
-    LightAnswers* answers = nullptr;
+    LightAnswers* answers = nullptr;  // set only with an index below their capacity
     int index = 0;
 };
 
+// Shades m through a proxy of sc with amount s and copies the proxy's output back into
+// sc.out. With answers, what sc's lights answered m is kept there.
+void ShadeWithVariable(Mtl& m, ShadeContext& sc, float s, LightAnswers* answers = nullptr);
+
+// The proxy. Only ShadeWithVariable makes one: it is built in that call's own frame, as a
+// proxy is made for every sample.
 class Lnt4MtlSC_Variable final : public ForwardingShadeContext {
 public:
-    // Copies sc's public state and output and wraps each of its lights; amount in [0, 1).
-    // With answers, what the lights answer is kept there.
-    Lnt4MtlSC_Variable(ShadeContext& sc, float amount, LightAnswers* answers = nullptr);
     Lnt4MtlSC_Variable(const Lnt4MtlSC_Variable&) = delete;
     Lnt4MtlSC_Variable& operator=(const Lnt4MtlSC_Variable&) = delete;
 
@@ -101,19 +112,18 @@ public:
     // own, and the diffuse light must come through the scaled lights.
 
 private:
-    static constexpr int InlineLights = 8;  // most scenes; more spill into a vector
+    friend void ShadeWithVariable(Mtl& m, ShadeContext& sc, float s, LightAnswers* answers);
 
-    Lnt4LightDesc* InlineLight(int i) {
-        return std::launder(reinterpret_cast<Lnt4LightDesc*>(inlineStorage)) + i;
-    }
+    // Copies sc's public state and output and wraps each of its lights; amount in [0, 1).
+    // With answers, what the lights answer is kept there.
+    Lnt4MtlSC_Variable(ShadeContext& sc, float amount, LightAnswers* answers);
 
-    // Only the context's own lights are built here: a proxy is made for every sample,
-    // and building all the slots cost more than wrapping the one or two lights used.
+    static constexpr int InlineLights = 8;  // most scenes; more go to the heap
+
+    // The wrappers, one per light of the wrapped context. A proxy is made for every
+    // sample, so they live in place; being plain, they are dropped without being ended.
     alignas(Lnt4LightDesc) std::byte inlineStorage[InlineLights * sizeof(Lnt4LightDesc)];
-    int inlineCount = 0;
-    std::vector<Lnt4LightDesc> moreLights;
+    std::unique_ptr<std::byte[]> moreStorage;
+    Lnt4LightDesc* lights;
+    int lightCount = 0;
 };
-
-// Shades m through a proxy of sc with amount s and copies the proxy's output back into
-// sc.out. With answers, what sc's lights answered m is kept there.
-void ShadeWithVariable(Mtl& m, ShadeContext& sc, float s, LightAnswers* answers = nullptr);
