@@ -47,7 +47,7 @@ BaseInterface* Lnt4LightDesc::GetInterface(Interface_ID id) {
 
 // Inlined into its only caller, so the proxy is built straight in that frame and the
 // host's output copies fold into it.
-Lnt4MtlSC_Variable::Lnt4MtlSC_Variable(ShadeContext& sc, float amount,
+[[gnu::always_inline]] inline Lnt4MtlSC_Variable::Lnt4MtlSC_Variable(ShadeContext& sc, float amount,
                                                                      LightAnswers* answers)
     : ForwardingShadeContext(sc) {
     ambientLight = Color((sc.ambientLight.r - 1.0f) * amount + 1.0f,
