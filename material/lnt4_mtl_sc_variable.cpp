@@ -28,7 +28,7 @@ BOOL Lnt4LightDesc::Illuminate(ShadeContext& sc, Point3& normal, Color& color, P
     const BOOL shadow = sc.shadow;
     const BOOL lit = wrapped->Illuminate(sc, normal, color, dir, dot_nl, diffuseCoef);
     if (answers)
-        answers->Make(index, wrapped, normalIn, shadow, lit, color, dir, dot_nl, diffuseCoef);
+        answers->Keep(index, wrapped, normalIn, shadow, lit, color, dir, dot_nl, diffuseCoef);
     color *= amount;
     return lit;
 }

@@ -18,7 +18,7 @@ class Mtl;
 // material lights a sample with the same lights and normal as its Basic Material, so it
 // takes these answers instead of asking every light (and casting its shadow ray) again.
 struct LightAnswer {
-    LightDesc* light = nullptr;  // the renderer's light; none: nothing was asked
+    LightDesc* light = nullptr;  // the renderer's light
     Point3 normalIn;
     BOOL shadow = FALSE;
     BOOL lit = FALSE;
@@ -26,15 +26,10 @@ struct LightAnswer {
     Point3 dir;
     float dotNL = 0.0f;
     float diffuseCoef = 0.0f;
-
-    // The answer for light l asked with normal n under sc's shadow switch, when it is this.
-    bool Answers(const LightDesc* l, const Point3& n, BOOL scShadow) const {
-        return light && light == l && normalIn == n && shadow == scShadow;
-    }
 };
 
-// The answers of a sample's first lights. Entries are made only when a light answers: a
-// list is made for every sample.
+// The answers of a sample's first lights, kept by the proxy's light wrappers. Entries are
+// made only when a light answers, always with its light: a list is made for every sample.
 class LightAnswers {
 public:
     static constexpr int Capacity = 8;
@@ -43,22 +38,19 @@ public:
     LightAnswers(const LightAnswers&) = delete;
     LightAnswers& operator=(const LightAnswers&) = delete;
 
-    // Light i's latest answer; lights beyond the capacity are not kept.
-    void Keep(int i, LightDesc* light, const Point3& normalIn, BOOL shadow, BOOL lit,
-              const Color& colour, const Point3& dir, float dotNL, float diffuseCoef) {
-        if (i >= 0 && i < Capacity)
-            Make(i, light, normalIn, shadow, lit, colour, dir, dotNL, diffuseCoef);
-    }
+    // Light i's answer when light l was asked it with normal n under sc's shadow switch.
     const LightAnswer* Find(int i, const LightDesc* l, const Point3& n, BOOL scShadow) const {
         if (i < 0 || i >= Capacity || !(answered >> i & 1u)) return nullptr;
-        return items[i].Answers(l, n, scShadow) ? &items[i] : nullptr;
+        const LightAnswer& a = items[i];
+        return a.light == l && a.normalIn == n && a.shadow == scShadow ? &a : nullptr;
     }
 
 private:
-    friend class Lnt4LightDesc;  // its index is checked once, when it is made
+    friend class Lnt4LightDesc;  // the only keeper; its index is checked once, when made
 
-    // Made in place: this runs for every light of every sample. i is in [0, Capacity).
-    void Make(int i, LightDesc* light, const Point3& normalIn, BOOL shadow, BOOL lit,
+    // Light i's latest answer, made in place: this runs for every light of every sample.
+    // i is in [0, Capacity) and light is never null.
+    void Keep(int i, LightDesc* light, const Point3& normalIn, BOOL shadow, BOOL lit,
               const Color& colour, const Point3& dir, float dotNL, float diffuseCoef) {
         new (&items[i]) LightAnswer{light, normalIn, shadow, lit, colour, dir, dotNL, diffuseCoef};
         answered |= 1u << i;
