@@ -4,10 +4,13 @@
 
 #include "host/shade/constant_color_map.h"
 #include "host/shade/mtl.h"
+#include "host/shade/std_mtl.h"
 #include "tests/material/toon_test_support.h"
 
 namespace {
 
+using host::Owned;
+using toon_test::LightAt;
 using toon_test::ToonContext;
 
 // Records what the proxy's output held when shading began, and keeps a value in the map
@@ -58,6 +61,40 @@ TEST(Lnt4MtlSC_Variable, StartsFromTheWrappedOutputInUseAndSharesItsMapCache) {
     EXPECT_EQ(f, 0.25f);
     // Nothing past the count comes back.
     EXPECT_EQ(sc.out.elementVals[5], AColor(9.0f, 9.0f, 9.0f, 9.0f));
+}
+
+// The answers the toon light loop takes in place of asking a light again: what each of the
+// first lights answered the Basic Material, unscaled, found only for the same light, normal
+// and shadow switch. An unlit answer is kept too; lights past the capacity are not.
+TEST(LightAnswers, KeepWhatTheFirstLightsAnsweredTheBasicMaterial) {
+    ToonContext sc;
+    sc.shadow = TRUE;
+    const int count = LightAnswers::Capacity + 1;
+    for (int i = 0; i < count; ++i)
+        sc.AddLight(LightAt(i == 1 ? -0.5f : 0.1f * static_cast<float>(i + 1)));
+    Owned<StdMat> std(NewDefaultStdMat());
+    LightAnswers answers;
+    ShadeWithVariable(*std, sc, 0.5f, &answers);
+
+    const Point3 n = sc.Normal();
+    for (int i = 0; i < count; ++i) {
+        SCOPED_TRACE(i);
+        const LightAnswer* a = answers.Find(i, sc.Light(i), n, TRUE);
+        if (i >= LightAnswers::Capacity) {
+            EXPECT_EQ(a, nullptr);
+            continue;
+        }
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(a->lit, i != 1);
+        if (i == 1) continue;
+        EXPECT_EQ(a->colour, Color(1.0f, 1.0f, 1.0f));
+        EXPECT_NEAR(a->dotNL, 0.1f * static_cast<float>(i + 1), 1e-6f);
+        EXPECT_EQ(a->diffuseCoef, a->dotNL);
+    }
+    EXPECT_EQ(answers.Find(0, sc.Light(2), n, TRUE), nullptr);
+    EXPECT_EQ(answers.Find(0, sc.Light(0), Point3(0.0f, 1.0f, 0.0f), TRUE), nullptr);
+    EXPECT_EQ(answers.Find(0, sc.Light(0), n, FALSE), nullptr);
+    EXPECT_EQ(answers.Find(-1, sc.Light(0), n, TRUE), nullptr);
 }
 
 }  // namespace
