@@ -56,7 +56,8 @@ BaseInterface* Lnt4LightDesc::GetInterface(Interface_ID id) {
     const int count = std::max(sc.nLights, 0);
     std::byte* storage = inlineStorage;
     if (count > InlineLights) {
-        moreStorage.reset(new std::byte[static_cast<std::size_t>(count) * sizeof(Lnt4LightDesc)]);
+        moreStorage = std::make_unique_for_overwrite<std::byte[]>(static_cast<std::size_t>(count) *
+                                                                  sizeof(Lnt4LightDesc));
         storage = moreStorage.get();
     }
     for (int i = 0; i < count; ++i)

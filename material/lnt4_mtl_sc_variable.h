@@ -116,6 +116,6 @@ private:
     // sample, so they live in place; being plain, they are dropped without being ended.
     alignas(Lnt4LightDesc) std::byte inlineStorage[InlineLights * sizeof(Lnt4LightDesc)];
     std::unique_ptr<std::byte[]> moreStorage;
-    Lnt4LightDesc* lights;
+    Lnt4LightDesc* lights;  // set by the constructor
     int lightCount = 0;
 };
