@@ -519,7 +519,3 @@ void ShadeToonMaterial(Mtl& self, const ToonMtlCache& cache, Lnt4MtlShader* shad
         TraceSpecificTransparency(transpTable, cache, sc,
                                   *GetThreadRayTracerHandler(GetRayTracerRegistry()));
 }
-
-void ShadeToonMaterial(Lnt4Mtl& mtl, ShadeContext& sc) {
-    ShadeToonMaterial(mtl, mtl.Cache(), mtl.InternalShader(), mtl.GetSpecificTranspTable(), sc);
-}
