@@ -391,35 +391,41 @@ ToonLighting ComputeToonLighting(const ToonMtlCache& cache, Lnt4MtlShader& shade
                                  const Point3& hiNormal, const LightAnswers* known) {
     return LightSample(cache, shader, sc, sc.Normal(), &hiNormal, known);
 }
+namespace {
+
+// The optional steps before the lights: stroke animation, bump, the highlight normal and
+// reflection; the lights then see the bumped normal. Whether sc's normal was bumped is
+// left in bumped.
+ToonLighting LightSampleWithExtras(const ToonMtlCache& cache, Lnt4MtlShader& shader,
+                                   ShadeContext& sc, ToonShadeRecord& record,
+                                   const Point3& unbumped, bool& bumped) {
+    record.strokeAnimationIndex = StrokeAnimationIndex(cache, sc);
+    Point3 normal = unbumped;
+    Point3 p;
+    bumped = BumpPerturbation(cache, sc, p);
+    if (bumped) {
+        sc.SetNormal(Normalize(unbumped + p));
+        normal = sc.Normal();
+    }
+    const Point3 hiNormal = HighlightNormal(cache, sc, sc.InMtlEditor(), unbumped, normal);
+    RecordReflection(cache, sc, record);
+    return LightSample(cache, shader, sc, normal, &hiNormal, record.lightAnswers);
+}
+
+}  // namespace
+
 void ShadeToon(const ToonMtlCache& cache, Lnt4MtlShader& shader, ShadeContext& sc,
                ToonShadeRecord& record) {
     RecordBase(sc, record);
 
     const Point3 unbumped = sc.Normal();
     bool bumped = false;
-    Point3 normal = unbumped;
-    Point3 hiNormal;
-    // Without the optional steps the highlight is lit with the shading normal.
-    const Point3* hiNormalGiven = nullptr;
-    if (cache.plan.extras) {
-        record.strokeAnimationIndex = StrokeAnimationIndex(cache, sc);
-        Point3 p;
-        bumped = BumpPerturbation(cache, sc, p);
-        if (bumped) {
-            sc.SetNormal(Normalize(unbumped + p));
-            normal = sc.Normal();
-        }
-        hiNormal = HighlightNormal(cache, sc, sc.InMtlEditor(), unbumped, normal);
-        hiNormalGiven = &hiNormal;
-        RecordReflection(cache, sc, record);
-    } else {
-        record.strokeAnimationIndex = 0;
-        record.reflectionColour = Color(0.0f, 0.0f, 0.0f);
-        record.reflection = false;
-    }
-
+    // Without the optional steps the highlight is lit with the shading normal, and the
+    // record keeps its first stroke animation step and no reflection.
     const ToonLighting lighting =
-        LightSample(cache, shader, sc, normal, hiNormalGiven, record.lightAnswers);
+        cache.plan.extras
+            ? LightSampleWithExtras(cache, shader, sc, record, unbumped, bumped)
+            : LightSample(cache, shader, sc, unbumped, nullptr, record.lightAnswers);
     record.position = lighting.position;
     record.filterWidth = lighting.filterWidth;
     record.lightColour = lighting.lightColour;

@@ -116,9 +116,9 @@ int NodeGBufferId(ShadeContext& sc);
 void ShadeToonMaterial(Mtl& self, const ToonMtlCache& cache, Lnt4MtlShader* shader,
                        const SpecificTranspTable& transpTable, ShadeContext& sc);
 
-// The toon shading of a sample whose sc.out holds the Basic Material's result; record
-// lists the users, each as added: with no colour, coverage or alpha yet. sc's normal is
-// put back before return.
+// The toon shading of a sample whose sc.out holds the Basic Material's result; record is
+// as made, with the users added: no colour, coverage or alpha yet. sc's normal is put back
+// before return.
 void ShadeToon(const ToonMtlCache& cache, Lnt4MtlShader& shader, ShadeContext& sc,
                ToonShadeRecord& record);
 
