@@ -161,7 +161,8 @@ HighlightLayer Highlight(const ToonMtlCache& cache, ShadeContext& sc, float spec
         return layer;
     }
     layer.colour = cache.hiColor;
-    layer.modeId = ZoneBlendModeNameId(cache.hiBlend);
+    layer.modeId =
+        cache.highlight.planned ? cache.highlight.modeId : ZoneBlendModeNameId(cache.hiBlend);
     layer.h *= cache.hiAlpha;
     if (layer.h > 0.0f && cache.hiMapEnable && cache.hiMap) {
         const AColor m = cache.hiMap->EvalColor(sc);
@@ -380,6 +381,7 @@ ToonHighlightShape PlanToonHighlight(const ToonMtlCache& cache) {
         std::abs(cache.hiSharp - HighestSharpness) < 1e-6f && cache.ex.zoneAntiIntensity == 0.0f;
     shape.halfWidth = hardEdge ? 0.0f : u * shape.half;
     shape.k = 1.0f - u * u * u;
+    shape.modeId = ZoneBlendModeNameId(cache.hiBlend);
     return shape;
 }
 
@@ -423,9 +425,8 @@ void ShadeToon(const ToonMtlCache& cache, Lnt4MtlShader& shader, ShadeContext& s
     // Without the optional steps the highlight is lit with the shading normal, and the
     // record keeps its first stroke animation step and no reflection.
     const ToonLighting lighting =
-        cache.plan.extras
-            ? LightSampleWithExtras(cache, shader, sc, record, unbumped, bumped)
-            : LightSample(cache, shader, sc, unbumped, nullptr, record.lightAnswers);
+        cache.plan.extras ? LightSampleWithExtras(cache, shader, sc, record, unbumped, bumped)
+                          : LightSample(cache, shader, sc, unbumped, nullptr, record.lightAnswers);
     record.position = lighting.position;
     record.filterWidth = lighting.filterWidth;
     record.lightColour = lighting.lightColour;
