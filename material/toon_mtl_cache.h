@@ -21,6 +21,8 @@ struct ToonSamplePlan {
     // offset may apply to a sample.
     bool extras = true;
     bool zoneFilter = true;  // zone anti-aliasing reads the lights' filter width
+    // The highlight is a Normal blend of its colour alone and there is no shadow blend.
+    bool plainFinish = false;
     bool operator==(const ToonSamplePlan&) const = default;
 };
 

@@ -264,6 +264,31 @@ void FinishUser(const ToonMtlCache& cache, ShadeContext& sc, ToonShadeRecord& re
     }
 }
 
+// FinishUser for the material as the sample's only user when the plan leaves the
+// highlight a Normal blend of its colour alone and no shadow blend: the same arithmetic,
+// without the layers.
+void FinishPlainSample(const ToonMtlCache& cache, ShadeContext& sc, const ToonShadeRecord& record,
+                       float specular) {
+    const float h = (cache.highlight.planned ? HighlightIntensity(cache.highlight, specular)
+                                             : ToonHighlightIntensity(cache, specular)) *
+                    cache.hiAlpha;
+    const ToonShadeUser& entry = record.users[0];
+    Color C = entry.colour;
+    if (h != 0.0f) C += (cache.hiColor - C) * h;
+    ShadeOutput& out = sc.out;
+    Color t = record.baseTransparency;
+    if (!cache.strokeOnly) t *= 1.0f - h;
+    const float B = entry.alpha;
+    if (B >= 1.0f) {
+        out.t = t;
+        out.c = C;
+    } else {
+        out.t = Color(1.0f, 1.0f, 1.0f) - (Color(1.0f, 1.0f, 1.0f) - t) * B;
+        out.c = C * B;
+    }
+    if (cache.strokeOnly && cache.strokeRemoveHidden) RemoveHiddenSurface(record.material, sc);
+}
+
 // The tracer's four questions, answered from this frame's table for sc's render.
 void TraceSpecificTransparency(const SpecificTranspTable& table, const ToonMtlCache& cache,
                                ShadeContext& sc, Lnt4RayTracer& tracer) {
@@ -366,6 +391,8 @@ ToonSamplePlan PlanToonSamples(const ToonMtlCache& cache) {
     plan.zoneFilter = cache.ex.zoneAntiIntensity != 0.0f;
     plan.extras = BumpOn(cache) || cache.hiMapChannelEnable || ReflectionOn(cache) ||
                   StrokeAnimationOn(cache) || cache.ex.gradOffsetEnable;
+    plan.plainFinish = ZoneBlendModeNameId(cache.hiBlend) == NormalBlendNameId &&
+                       !(cache.hiMapEnable && cache.hiMap) && !cache.ex.sblendEnable;
     return plan;
 }
 
@@ -442,6 +469,12 @@ void ShadeToon(const ToonMtlCache& cache, Lnt4MtlShader& shader, ShadeContext& s
     const bool overrideColours = GetDisplayOverride().renderSwitch && !sc.InMtlEditor();
     Lnt4ZoneIllumParams_Variable zones;
     ComputeZoneWeights(cache, sc, record, zones, overrideColours);
+    if (cache.plan.plainFinish && !overrideColours && record.users.size() == 1 &&
+        record.users[0].user == record.ownUser) {
+        FinishPlainSample(cache, sc, record, lighting.highlight);
+        if (bumped) sc.SetNormal(unbumped);
+        return;
+    }
     const HighlightLayer highlight = Highlight(cache, sc, lighting.highlight, overrideColours);
     // Without a shadow amount the blend lays nothing, so its colour is not looked at.
     const Color shadowColour =

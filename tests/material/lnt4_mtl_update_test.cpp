@@ -177,8 +177,22 @@ TEST_F(ToonUpdateTest, AdvancedSettingsAreCopiedAndFollowTheirChanges) {
 // Each sample skips the steps the plan rules out, so every edit that allows one again must
 // reach the plan at the next update.
 TEST_F(ToonUpdateTest, SamplePlanFollowsEveryEditAtTheNextUpdate) {
-    EXPECT_EQ(Updated().plan, (ToonSamplePlan{.basicIsMulti = false, .extras = false}));
+    EXPECT_EQ(Updated().plan,
+              (ToonSamplePlan{.basicIsMulti = false, .extras = false, .plainFinish = true}));
     EXPECT_TRUE(mtl->Cache().plan.zoneFilter);
+
+    // A highlight blend other than Normal, a highlight map or a shadow blend each need the
+    // full finish.
+    Basic()->SetValue(mtl_hiBlend, 0, 1);
+    EXPECT_FALSE(Updated().plan.plainFinish);
+    Basic()->SetValue(mtl_hiBlend, 0, 0);
+    mtl->SetSubTexmap(0, host::NewCheckerMap());
+    EXPECT_FALSE(Updated().plan.plainFinish);
+    Basic()->SetValue(mtl_hiMapEnable, 0, 0);
+    EXPECT_TRUE(Updated().plan.plainFinish);
+    AdvancedBlock()->SetValue(mtlex_sblendEnable, 0, 1);
+    EXPECT_FALSE(Updated().plan.plainFinish);
+    AdvancedBlock()->SetValue(mtlex_sblendEnable, 0, 0);
 
     Basic()->SetValue(mtl_strokeAnimationEnable, 0, 1);
     EXPECT_TRUE(Updated().plan.extras);

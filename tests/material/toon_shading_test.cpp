@@ -253,6 +253,16 @@ TEST_F(ToonShadingTest, HighlightBlendsOverTheZonesAndMakesTheSurfaceOpaque) {
         ToonContext sc;
         sc.AddLight(LightAt(1.0f));
         Shade(sc, self);
+        // The update's plan finishes such a sample the short way, to the same bits.
+        ToonMtlCache planned = cache;
+        planned.plan = PlanToonSamples(planned);
+        planned.highlight = PlanToonHighlight(planned);
+        ASSERT_TRUE(planned.plan.plainFinish);
+        ToonContext plannedSc;
+        plannedSc.AddLight(LightAt(1.0f));
+        ShadeToonMaterial(self, planned, shader.get(), table, plannedSc);
+        EXPECT_EQ(plannedSc.out.c, sc.out.c);
+        EXPECT_EQ(plannedSc.out.t, sc.out.t);
         const float h = c.hiAlpha;
         if (!c.strokeOnly) {
             ExpectColorNear(sc.out.c, Color(h, h, 0.5f + 0.5f * h), 1e-5f);
