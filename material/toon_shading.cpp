@@ -422,9 +422,9 @@ ToonLighting ComputeToonLighting(const ToonMtlCache& cache, Lnt4MtlShader& shade
 }
 namespace {
 
-// The optional steps before the lights: stroke animation, bump, the highlight normal and
-// reflection; the lights then see the bumped normal. Whether sc's normal was bumped is
-// left in bumped.
+// The optional steps around the lights: stroke animation, bump, the highlight normal and
+// reflection before (the lights then see the bumped normal), the gradation offset after. Whether
+// sc's normal was bumped is left in bumped.
 ToonLighting LightSampleWithExtras(const ToonMtlCache& cache, Lnt4MtlShader& shader,
                                    ShadeContext& sc, ToonShadeRecord& record,
                                    const Point3& unbumped, bool& bumped) {
@@ -438,7 +438,13 @@ ToonLighting LightSampleWithExtras(const ToonMtlCache& cache, Lnt4MtlShader& sha
     }
     const Point3 hiNormal = HighlightNormal(cache, sc, sc.InMtlEditor(), unbumped, normal);
     RecordReflection(cache, sc, record);
-    return LightSample(cache, shader, sc, normal, &hiNormal, record.lightAnswers);
+    ToonLighting lighting = LightSample(cache, shader, sc, normal, &hiNormal, record.lightAnswers);
+    if (cache.ex.gradOffsetEnable) {
+        if (Texmap* map = AdvancedMap(cache, GradOffsetSubMap))
+            lighting.position +=
+                (map->EvalMono(sc) + cache.ex.gradOffsetMapOffset) * cache.ex.gradOffsetAmount;
+    }
+    return lighting;
 }
 
 }  // namespace
@@ -457,13 +463,6 @@ void ShadeToon(const ToonMtlCache& cache, Lnt4MtlShader& shader, ShadeContext& s
     record.position = lighting.position;
     record.filterWidth = lighting.filterWidth;
     record.lightColour = lighting.lightColour;
-    const float shadowAmount =
-        cache.ex.sblendEnable ? lighting.shadow * cache.ex.sblendAmount : 0.0f;
-    if (cache.plan.extras && cache.ex.gradOffsetEnable) {
-        if (Texmap* map = AdvancedMap(cache, GradOffsetSubMap))
-            record.position +=
-                (map->EvalMono(sc) + cache.ex.gradOffsetMapOffset) * cache.ex.gradOffsetAmount;
-    }
 
     // The editor question is asked only while the override is on.
     const bool overrideColours = GetDisplayOverride().renderSwitch && !sc.InMtlEditor();
@@ -476,6 +475,8 @@ void ShadeToon(const ToonMtlCache& cache, Lnt4MtlShader& shader, ShadeContext& s
         return;
     }
     const HighlightLayer highlight = Highlight(cache, sc, lighting.highlight, overrideColours);
+    const float shadowAmount =
+        cache.ex.sblendEnable ? lighting.shadow * cache.ex.sblendAmount : 0.0f;
     // Without a shadow amount the blend lays nothing, so its colour is not looked at.
     const Color shadowColour =
         shadowAmount <= 0.0f ? Color() : ShadowColour(cache, sc, shadowAmount);
