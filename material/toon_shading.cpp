@@ -289,6 +289,26 @@ void FinishPlainSample(const ToonMtlCache& cache, ShadeContext& sc, const ToonSh
     if (cache.strokeOnly && cache.strokeRemoveHidden) RemoveHiddenSurface(record.material, sc);
 }
 
+// Highlight, shadow blend and background over every user's zone colour.
+[[gnu::noinline]] void FinishUsers(const ToonMtlCache& cache, ShadeContext& sc,
+                                   ToonShadeRecord& record, const ToonLighting& lighting,
+                                   bool overrideColours) {
+    const HighlightLayer highlight = Highlight(cache, sc, lighting.highlight, overrideColours);
+    const float shadowAmount =
+        cache.ex.sblendEnable ? lighting.shadow * cache.ex.sblendAmount : 0.0f;
+    // Without a shadow amount the blend lays nothing, so its colour is not looked at.
+    const Color shadowColour =
+        shadowAmount <= 0.0f ? Color() : ShadowColour(cache, sc, shadowAmount);
+
+    const UserLayers layers{highlight, shadowColour, shadowAmount};
+    if (record.users.size() == 1 && record.users[0].user == record.ownUser) {
+        FinishUser(cache, sc, record, record.users[0], *record.ownUser, layers, true);
+    } else {
+        for (std::size_t u = 0; u < record.users.size(); ++u)
+            FinishUser(cache, sc, record, record.users[u], *record.users[u].user, layers, u == 0);
+    }
+}
+
 // The tracer's four questions, answered from this frame's table for sc's render.
 void TraceSpecificTransparency(const SpecificTranspTable& table, const ToonMtlCache& cache,
                                ShadeContext& sc, Lnt4RayTracer& tracer) {
@@ -474,20 +494,7 @@ void ShadeToon(const ToonMtlCache& cache, Lnt4MtlShader& shader, ShadeContext& s
         if (bumped) sc.SetNormal(unbumped);
         return;
     }
-    const HighlightLayer highlight = Highlight(cache, sc, lighting.highlight, overrideColours);
-    const float shadowAmount =
-        cache.ex.sblendEnable ? lighting.shadow * cache.ex.sblendAmount : 0.0f;
-    // Without a shadow amount the blend lays nothing, so its colour is not looked at.
-    const Color shadowColour =
-        shadowAmount <= 0.0f ? Color() : ShadowColour(cache, sc, shadowAmount);
-
-    const UserLayers layers{highlight, shadowColour, shadowAmount};
-    if (record.users.size() == 1 && record.users[0].user == record.ownUser) {
-        FinishUser(cache, sc, record, record.users[0], *record.ownUser, layers, true);
-    } else {
-        for (std::size_t u = 0; u < record.users.size(); ++u)
-            FinishUser(cache, sc, record, record.users[u], *record.users[u].user, layers, u == 0);
-    }
+    FinishUsers(cache, sc, record, lighting, overrideColours);
     if (bumped) sc.SetNormal(unbumped);
 }
 
