@@ -21,8 +21,6 @@ struct ToonSamplePlan {
     // offset may apply to a sample.
     bool extras = true;
     bool zoneFilter = true;  // zone anti-aliasing reads the lights' filter width
-    // The highlight is a Normal blend of its colour alone and there is no shadow blend.
-    bool plainFinish = false;
     bool operator==(const ToonSamplePlan&) const = default;
 };
 
@@ -36,6 +34,9 @@ struct ToonHighlightShape {
     float halfWidth = 0.0f;  // of the edge; 0 for a hard one
     float k = 0.0f;          // 1 - (1 - sharpness)^3
     int modeId = 0;          // string id of "hiBlend"'s mode; 0 blends nothing
+    // A Normal blend of the highlight colour alone, without a shadow blend, over a surface
+    // that is not stroke-only: the material as its only user is finished the short way.
+    bool plainFinish = false;
 };
 
 struct ToonMtlCache {

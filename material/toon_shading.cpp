@@ -264,20 +264,16 @@ void FinishUser(const ToonMtlCache& cache, ShadeContext& sc, ToonShadeRecord& re
     }
 }
 
-// FinishUser for the material as the sample's only user when the plan leaves the
-// highlight a Normal blend of its colour alone and no shadow blend: the same arithmetic,
-// without the layers.
+// FinishUser for the material as the sample's only user when the highlight's plan allows
+// the plain finish: the same arithmetic, without the layers.
 void FinishPlainSample(const ToonMtlCache& cache, ShadeContext& sc, const ToonShadeRecord& record,
                        float specular) {
-    const float h = (cache.highlight.planned ? HighlightIntensity(cache.highlight, specular)
-                                             : ToonHighlightIntensity(cache, specular)) *
-                    cache.hiAlpha;
+    const float h = HighlightIntensity(cache.highlight, specular) * cache.hiAlpha;
     const ToonShadeUser& entry = record.users[0];
     Color C = entry.colour;
     if (h != 0.0f) C += (cache.hiColor - C) * h;
     ShadeOutput& out = sc.out;
-    Color t = record.baseTransparency;
-    if (!cache.strokeOnly) t *= 1.0f - h;
+    const Color t = record.baseTransparency * (1.0f - h);
     const float B = entry.alpha;
     if (B >= 1.0f) {
         out.t = t;
@@ -286,7 +282,6 @@ void FinishPlainSample(const ToonMtlCache& cache, ShadeContext& sc, const ToonSh
         out.t = Color(1.0f, 1.0f, 1.0f) - (Color(1.0f, 1.0f, 1.0f) - t) * B;
         out.c = C * B;
     }
-    if (cache.strokeOnly && cache.strokeRemoveHidden) RemoveHiddenSurface(record.material, sc);
 }
 
 // Highlight, shadow blend and background over every user's zone colour.
@@ -411,8 +406,6 @@ ToonSamplePlan PlanToonSamples(const ToonMtlCache& cache) {
     plan.zoneFilter = cache.ex.zoneAntiIntensity != 0.0f;
     plan.extras = BumpOn(cache) || cache.hiMapChannelEnable || ReflectionOn(cache) ||
                   StrokeAnimationOn(cache) || cache.ex.gradOffsetEnable;
-    plan.plainFinish = ZoneBlendModeNameId(cache.hiBlend) == NormalBlendNameId &&
-                       !(cache.hiMapEnable && cache.hiMap) && !cache.ex.sblendEnable;
     return plan;
 }
 
@@ -429,6 +422,8 @@ ToonHighlightShape PlanToonHighlight(const ToonMtlCache& cache) {
     shape.halfWidth = hardEdge ? 0.0f : u * shape.half;
     shape.k = 1.0f - u * u * u;
     shape.modeId = ZoneBlendModeNameId(cache.hiBlend);
+    shape.plainFinish = shape.modeId == NormalBlendNameId && !(cache.hiMapEnable && cache.hiMap) &&
+                        !cache.ex.sblendEnable && !cache.strokeOnly;
     return shape;
 }
 
@@ -488,7 +483,7 @@ void ShadeToon(const ToonMtlCache& cache, Lnt4MtlShader& shader, ShadeContext& s
     const bool overrideColours = GetDisplayOverride().renderSwitch && !sc.InMtlEditor();
     Lnt4ZoneIllumParams_Variable zones;
     ComputeZoneWeights(cache, sc, record, zones, overrideColours);
-    if (cache.plan.plainFinish && !overrideColours && record.users.size() == 1 &&
+    if (cache.highlight.plainFinish && !overrideColours && record.users.size() == 1 &&
         record.users[0].user == record.ownUser) {
         FinishPlainSample(cache, sc, record, lighting.highlight);
         if (bumped) sc.SetNormal(unbumped);

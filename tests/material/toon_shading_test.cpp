@@ -257,7 +257,7 @@ TEST_F(ToonShadingTest, HighlightBlendsOverTheZonesAndMakesTheSurfaceOpaque) {
         ToonMtlCache planned = cache;
         planned.plan = PlanToonSamples(planned);
         planned.highlight = PlanToonHighlight(planned);
-        ASSERT_TRUE(planned.plan.plainFinish);
+        ASSERT_EQ(planned.highlight.plainFinish, !c.strokeOnly);
         ToonContext plannedSc;
         plannedSc.AddLight(LightAt(1.0f));
         ShadeToonMaterial(self, planned, shader.get(), table, plannedSc);
