@@ -25,8 +25,8 @@ struct ToonSamplePlan {
 };
 
 // How the highlight answers the shader's specular intensity, worked out from "hiLevel",
-// "hiSharp" and the zone anti-aliasing, and its blend mode. The update plans it once; a cache made
-// any other way leaves it unplanned, and each sample works it out.
+// "hiSharp" and the zone anti-aliasing, and how it is laid over the zones. The update plans
+// it once; a cache made any other way leaves it unplanned, and each sample works it out.
 struct ToonHighlightShape {
     bool planned = false;
     float top = 1.0f;        // intensities at or above it pass unchanged

@@ -435,6 +435,7 @@ ToonLighting ComputeToonLighting(const ToonMtlCache& cache, Lnt4MtlShader& shade
                                  const Point3& hiNormal, const LightAnswers* known) {
     return LightSample(cache, shader, sc, sc.Normal(), &hiNormal, known);
 }
+
 namespace {
 
 // The optional steps around the lights: stroke animation, bump, the highlight normal and
