@@ -253,16 +253,6 @@ TEST_F(ToonShadingTest, HighlightBlendsOverTheZonesAndMakesTheSurfaceOpaque) {
         ToonContext sc;
         sc.AddLight(LightAt(1.0f));
         Shade(sc, self);
-        // The update's plan finishes such a sample the short way, to the same bits.
-        ToonMtlCache planned = cache;
-        planned.plan = PlanToonSamples(planned);
-        planned.highlight = PlanToonHighlight(planned);
-        ASSERT_EQ(planned.highlight.plainFinish, !c.strokeOnly);
-        ToonContext plannedSc;
-        plannedSc.AddLight(LightAt(1.0f));
-        ShadeToonMaterial(self, planned, shader.get(), table, plannedSc);
-        EXPECT_EQ(plannedSc.out.c, sc.out.c);
-        EXPECT_EQ(plannedSc.out.t, sc.out.t);
         const float h = c.hiAlpha;
         if (!c.strokeOnly) {
             ExpectColorNear(sc.out.c, Color(h, h, 0.5f + 0.5f * h), 1e-5f);
@@ -272,6 +262,45 @@ TEST_F(ToonShadingTest, HighlightBlendsOverTheZonesAndMakesTheSurfaceOpaque) {
             EXPECT_EQ(sc.out.c, Color(0.0f, 0.0f, 0.0f));
             EXPECT_EQ(sc.out.t, Color(1.0f, 1.0f, 1.0f));
         }
+    }
+}
+
+// The update plans a plain finish for the material as the only user; it must give the same
+// bits as the full finish a hand-made cache takes, with or without highlight and coverage.
+TEST_F(ToonShadingTest, PlannedPlainFinishMatchesTheFullOneBitForBit) {
+    shader = MakeShader(5.0f);
+    cache.hiLevel = 1.0f;
+    cache.hiColor = Color(0.9f, 0.3f, 0.6f);
+    // No zone above 66%: a sample lit there has no coverage and no alpha.
+    cache.zones = std::vector<Lnt4Zone*>{zones[0].get(), zones[1].get()};
+    struct Case {
+        const char* name;
+        float hiAlpha, nl;
+        Color transparency;
+    };
+    const Case cases[] = {
+        {"opaque with a highlight", 0.7f, 1.0f, Color(0, 0, 0)},
+        {"transparent base with a highlight", 0.7f, 1.0f, Color(0.5f, 0.25f, 0.0f)},
+        {"no highlight", 0.0f, 0.5f, Color(0.5f, 0.25f, 0.0f)},
+        {"highlight beside the zones", 0.4f, 0.85f, Color(0.3f, 0.3f, 0.3f)},
+        {"no zone", 0.0f, 0.85f, Color(0.3f, 0.3f, 0.3f)},
+    };
+    ToonMtlCache planned = cache;
+    planned.plan = PlanToonSamples(planned);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        basic.colour = Color(0.2f, 0.4f, 0.8f);
+        basic.transparency = c.transparency;
+        cache.hiAlpha = planned.hiAlpha = c.hiAlpha;
+        planned.highlight = PlanToonHighlight(planned);
+        ASSERT_TRUE(planned.highlight.plainFinish);
+        ToonContext full, plain;
+        full.AddLight(LightAt(c.nl));
+        plain.AddLight(LightAt(c.nl));
+        Shade(full, self);
+        ShadeToonMaterial(self, planned, shader.get(), table, plain);
+        EXPECT_EQ(plain.out.c, full.out.c);
+        EXPECT_EQ(plain.out.t, full.out.t);
     }
 }
 
