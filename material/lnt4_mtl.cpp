@@ -643,7 +643,7 @@ Interval Lnt4Mtl::Validity(TimeValue t) {
 }
 
 void Lnt4Mtl::Shade(ShadeContext& sc) {
-    ShadeToonMaterial(*this, sc);
+    ShadeToonMaterial(*this, cache, shader.get(), transpTable, sc);
 }
 
 namespace {

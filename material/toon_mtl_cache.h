@@ -25,14 +25,18 @@ struct ToonSamplePlan {
 };
 
 // How the highlight answers the shader's specular intensity, worked out from "hiLevel",
-// "hiSharp" and the zone anti-aliasing. The update plans it once; a cache made any other
-// way leaves it unplanned, and each sample works it out.
+// "hiSharp" and the zone anti-aliasing, and how it is laid over the zones. The update plans
+// it once; a cache made any other way leaves it unplanned, and each sample works it out.
 struct ToonHighlightShape {
     bool planned = false;
     float top = 1.0f;        // intensities at or above it pass unchanged
     float half = 0.5f;       // the edge's centre, top / 2
     float halfWidth = 0.0f;  // of the edge; 0 for a hard one
     float k = 0.0f;          // 1 - (1 - sharpness)^3
+    int modeId = 0;          // string id of "hiBlend"'s mode; 0 blends nothing
+    // A Normal blend of the highlight colour alone, without a shadow blend, over a surface
+    // that is not stroke-only: the material as its only user is finished the short way.
+    bool plainFinish = false;
 };
 
 struct ToonMtlCache {

@@ -161,7 +161,8 @@ HighlightLayer Highlight(const ToonMtlCache& cache, ShadeContext& sc, float spec
         return layer;
     }
     layer.colour = cache.hiColor;
-    layer.modeId = ZoneBlendModeNameId(cache.hiBlend);
+    layer.modeId =
+        cache.highlight.planned ? cache.highlight.modeId : ZoneBlendModeNameId(cache.hiBlend);
     layer.h *= cache.hiAlpha;
     if (layer.h > 0.0f && cache.hiMapEnable && cache.hiMap) {
         const AColor m = cache.hiMap->EvalColor(sc);
@@ -260,6 +261,46 @@ void FinishUser(const ToonMtlCache& cache, ShadeContext& sc, ToonShadeRecord& re
         float B = entry.alpha;
         if (user.UseHighlightAlpha()) B = 1.0f - (1.0f - h) * (1.0f - B);
         sc.out.SetElementVal(entry.elementIndex, AColor(C, B));
+    }
+}
+
+// FinishUser for the material as the sample's only user when the highlight's plan allows
+// the plain finish: the same arithmetic, without the layers.
+void FinishPlainSample(const ToonMtlCache& cache, ShadeContext& sc, const ToonShadeRecord& record,
+                       float specular) {
+    const float h = HighlightIntensity(cache.highlight, specular) * cache.hiAlpha;
+    const ToonShadeUser& entry = record.users[0];
+    Color C = entry.colour;
+    if (h != 0.0f) C += (cache.hiColor - C) * h;
+    ShadeOutput& out = sc.out;
+    const Color t = record.baseTransparency * (1.0f - h);
+    const float B = entry.alpha;
+    if (B >= 1.0f) {
+        out.t = t;
+        out.c = C;
+    } else {
+        out.t = Color(1.0f, 1.0f, 1.0f) - (Color(1.0f, 1.0f, 1.0f) - t) * B;
+        out.c = C * B;
+    }
+}
+
+// Highlight, shadow blend and background over every user's zone colour.
+[[gnu::noinline]] void FinishUsers(const ToonMtlCache& cache, ShadeContext& sc,
+                                   ToonShadeRecord& record, const ToonLighting& lighting,
+                                   bool overrideColours) {
+    const HighlightLayer highlight = Highlight(cache, sc, lighting.highlight, overrideColours);
+    const float shadowAmount =
+        cache.ex.sblendEnable ? lighting.shadow * cache.ex.sblendAmount : 0.0f;
+    // Without a shadow amount the blend lays nothing, so its colour is not looked at.
+    const Color shadowColour =
+        shadowAmount <= 0.0f ? Color() : ShadowColour(cache, sc, shadowAmount);
+
+    const UserLayers layers{highlight, shadowColour, shadowAmount};
+    if (record.users.size() == 1 && record.users[0].user == record.ownUser) {
+        FinishUser(cache, sc, record, record.users[0], *record.ownUser, layers, true);
+    } else {
+        for (std::size_t u = 0; u < record.users.size(); ++u)
+            FinishUser(cache, sc, record, record.users[u], *record.users[u].user, layers, u == 0);
     }
 }
 
@@ -380,6 +421,9 @@ ToonHighlightShape PlanToonHighlight(const ToonMtlCache& cache) {
         std::abs(cache.hiSharp - HighestSharpness) < 1e-6f && cache.ex.zoneAntiIntensity == 0.0f;
     shape.halfWidth = hardEdge ? 0.0f : u * shape.half;
     shape.k = 1.0f - u * u * u;
+    shape.modeId = ZoneBlendModeNameId(cache.hiBlend);
+    shape.plainFinish = shape.modeId == NormalBlendNameId && !(cache.hiMapEnable && cache.hiMap) &&
+                        !cache.ex.sblendEnable && !cache.strokeOnly;
     return shape;
 }
 
@@ -391,62 +435,62 @@ ToonLighting ComputeToonLighting(const ToonMtlCache& cache, Lnt4MtlShader& shade
                                  const Point3& hiNormal, const LightAnswers* known) {
     return LightSample(cache, shader, sc, sc.Normal(), &hiNormal, known);
 }
+
+namespace {
+
+// The optional steps around the lights: stroke animation, bump, the highlight normal and
+// reflection before (the lights then see the bumped normal), the gradation offset after. Whether
+// sc's normal was bumped is left in bumped.
+ToonLighting LightSampleWithExtras(const ToonMtlCache& cache, Lnt4MtlShader& shader,
+                                   ShadeContext& sc, ToonShadeRecord& record,
+                                   const Point3& unbumped, bool& bumped) {
+    record.strokeAnimationIndex = StrokeAnimationIndex(cache, sc);
+    Point3 normal = unbumped;
+    Point3 p;
+    bumped = BumpPerturbation(cache, sc, p);
+    if (bumped) {
+        sc.SetNormal(Normalize(unbumped + p));
+        normal = sc.Normal();
+    }
+    const Point3 hiNormal = HighlightNormal(cache, sc, sc.InMtlEditor(), unbumped, normal);
+    RecordReflection(cache, sc, record);
+    ToonLighting lighting = LightSample(cache, shader, sc, normal, &hiNormal, record.lightAnswers);
+    if (cache.ex.gradOffsetEnable) {
+        if (Texmap* map = AdvancedMap(cache, GradOffsetSubMap))
+            lighting.position +=
+                (map->EvalMono(sc) + cache.ex.gradOffsetMapOffset) * cache.ex.gradOffsetAmount;
+    }
+    return lighting;
+}
+
+}  // namespace
+
 void ShadeToon(const ToonMtlCache& cache, Lnt4MtlShader& shader, ShadeContext& sc,
                ToonShadeRecord& record) {
     RecordBase(sc, record);
 
     const Point3 unbumped = sc.Normal();
     bool bumped = false;
-    Point3 normal = unbumped;
-    Point3 hiNormal;
-    // Without the optional steps the highlight is lit with the shading normal.
-    const Point3* hiNormalGiven = nullptr;
-    if (cache.plan.extras) {
-        record.strokeAnimationIndex = StrokeAnimationIndex(cache, sc);
-        Point3 p;
-        bumped = BumpPerturbation(cache, sc, p);
-        if (bumped) {
-            sc.SetNormal(Normalize(unbumped + p));
-            normal = sc.Normal();
-        }
-        hiNormal = HighlightNormal(cache, sc, sc.InMtlEditor(), unbumped, normal);
-        hiNormalGiven = &hiNormal;
-        RecordReflection(cache, sc, record);
-    } else {
-        record.strokeAnimationIndex = 0;
-        record.reflectionColour = Color(0.0f, 0.0f, 0.0f);
-        record.reflection = false;
-    }
-
+    // Without the optional steps the highlight is lit with the shading normal, and the
+    // record keeps its first stroke animation step and no reflection.
     const ToonLighting lighting =
-        LightSample(cache, shader, sc, normal, hiNormalGiven, record.lightAnswers);
+        cache.plan.extras ? LightSampleWithExtras(cache, shader, sc, record, unbumped, bumped)
+                          : LightSample(cache, shader, sc, unbumped, nullptr, record.lightAnswers);
     record.position = lighting.position;
     record.filterWidth = lighting.filterWidth;
     record.lightColour = lighting.lightColour;
-    const float shadowAmount =
-        cache.ex.sblendEnable ? lighting.shadow * cache.ex.sblendAmount : 0.0f;
-    if (cache.plan.extras && cache.ex.gradOffsetEnable) {
-        if (Texmap* map = AdvancedMap(cache, GradOffsetSubMap))
-            record.position +=
-                (map->EvalMono(sc) + cache.ex.gradOffsetMapOffset) * cache.ex.gradOffsetAmount;
-    }
 
     // The editor question is asked only while the override is on.
     const bool overrideColours = GetDisplayOverride().renderSwitch && !sc.InMtlEditor();
     Lnt4ZoneIllumParams_Variable zones;
     ComputeZoneWeights(cache, sc, record, zones, overrideColours);
-    const HighlightLayer highlight = Highlight(cache, sc, lighting.highlight, overrideColours);
-    // Without a shadow amount the blend lays nothing, so its colour is not looked at.
-    const Color shadowColour =
-        shadowAmount <= 0.0f ? Color() : ShadowColour(cache, sc, shadowAmount);
-
-    const UserLayers layers{highlight, shadowColour, shadowAmount};
-    if (record.users.size() == 1 && record.users[0].user == record.ownUser) {
-        FinishUser(cache, sc, record, record.users[0], *record.ownUser, layers, true);
-    } else {
-        for (std::size_t u = 0; u < record.users.size(); ++u)
-            FinishUser(cache, sc, record, record.users[u], *record.users[u].user, layers, u == 0);
+    if (cache.highlight.plainFinish && !overrideColours && record.users.size() == 1 &&
+        record.users[0].user == record.ownUser) {
+        FinishPlainSample(cache, sc, record, lighting.highlight);
+        if (bumped) sc.SetNormal(unbumped);
+        return;
     }
+    FinishUsers(cache, sc, record, lighting, overrideColours);
     if (bumped) sc.SetNormal(unbumped);
 }
 
@@ -518,8 +562,4 @@ void ShadeToonMaterial(Mtl& self, const ToonMtlCache& cache, Lnt4MtlShader* shad
     if (!transpTable.empty())
         TraceSpecificTransparency(transpTable, cache, sc,
                                   *GetThreadRayTracerHandler(GetRayTracerRegistry()));
-}
-
-void ShadeToonMaterial(Lnt4Mtl& mtl, ShadeContext& sc) {
-    ShadeToonMaterial(mtl, mtl.Cache(), mtl.InternalShader(), mtl.GetSpecificTranspTable(), sc);
 }

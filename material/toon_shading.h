@@ -15,7 +15,6 @@
 #include "material/listed_transparency_table.h"
 
 class LightAnswers;
-class Lnt4Mtl;
 class Lnt4MtlShader;
 class Lnt4MtlOwnShadeUser;
 class Lnt4MtlShadeUser;
@@ -111,16 +110,15 @@ ToonSamplePlan PlanToonSamples(const ToonMtlCache& cache);
 // The G-buffer id of sc's node; -1 without a node.
 int NodeGBufferId(ShadeContext& sc);
 
-// Shades sc with the toon material into sc.out and the material render elements.
-void ShadeToonMaterial(Lnt4Mtl& mtl, ShadeContext& sc);
-// The same with what it reads of the material given: self is the toon material being
-// shaded (its G-buffer id and host requirements), shader its internal shader.
+// Shades sc with the toon material into sc.out and the material render elements, with
+// what it reads of the material given: self is the toon material being shaded (its
+// G-buffer id and host requirements), shader its internal shader.
 void ShadeToonMaterial(Mtl& self, const ToonMtlCache& cache, Lnt4MtlShader* shader,
                        const SpecificTranspTable& transpTable, ShadeContext& sc);
 
-// The toon shading of a sample whose sc.out holds the Basic Material's result; record
-// lists the users, each as added: with no colour, coverage or alpha yet. sc's normal is
-// put back before return.
+// The toon shading of a sample whose sc.out holds the Basic Material's result; record is
+// as made, with the users added: no colour, coverage or alpha yet. sc's normal is put back
+// before return.
 void ShadeToon(const ToonMtlCache& cache, Lnt4MtlShader& shader, ShadeContext& sc,
                ToonShadeRecord& record);
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "frame/blend_color.h"
 #include "frame/class_desc_accessors.h"
 #include "frame/message_box.h"
 #include "frame/tab_params.h"
@@ -213,6 +214,26 @@ TEST_F(ToonUpdateTest, HighlightShapeFollowsLevelSharpnessAndAntiAliasing) {
     Basic()->SetValue(mtl_hiSharp, 0, 0.0f);
     EXPECT_EQ(Updated().highlight.top, 1.0f);
     EXPECT_NEAR(mtl->Cache().highlight.halfWidth, 0.5f, 1e-6f);
+}
+
+// The plain finish leaves out the highlight's blend mode and map, the shadow blend and the
+// stroke-only output, so each of them must take it away at the next update.
+TEST_F(ToonUpdateTest, PlainFinishFollowsTheEditsThatNeedTheFullOne) {
+    EXPECT_TRUE(Updated().highlight.plainFinish);
+    EXPECT_EQ(mtl->Cache().highlight.modeId, BlendModeNameIds[0]);
+    Basic()->SetValue(mtl_hiBlend, 0, 1);
+    EXPECT_FALSE(Updated().highlight.plainFinish);
+    EXPECT_EQ(mtl->Cache().highlight.modeId, BlendModeNameIds[1]);
+    Basic()->SetValue(mtl_hiBlend, 0, 0);
+    mtl->SetSubTexmap(0, host::NewCheckerMap());
+    EXPECT_FALSE(Updated().highlight.plainFinish);
+    Basic()->SetValue(mtl_hiMapEnable, 0, 0);
+    EXPECT_TRUE(Updated().highlight.plainFinish);
+    AdvancedBlock()->SetValue(mtlex_sblendEnable, 0, 1);
+    EXPECT_FALSE(Updated().highlight.plainFinish);
+    AdvancedBlock()->SetValue(mtlex_sblendEnable, 0, 0);
+    Basic()->SetValue(mtl_strokeOnly, 0, 1);
+    EXPECT_FALSE(Updated().highlight.plainFinish);
 }
 
 TEST_F(ToonUpdateTest, AForeignAdvancedMaterialWithNothingHeldShadesWithZeros) {

@@ -265,6 +265,45 @@ TEST_F(ToonShadingTest, HighlightBlendsOverTheZonesAndMakesTheSurfaceOpaque) {
     }
 }
 
+// The update plans a plain finish for the material as the only user; it must give the same
+// bits as the full finish a hand-made cache takes, with or without highlight and coverage.
+TEST_F(ToonShadingTest, PlannedPlainFinishMatchesTheFullOneBitForBit) {
+    shader = MakeShader(5.0f);
+    cache.hiLevel = 1.0f;
+    cache.hiColor = Color(0.9f, 0.3f, 0.6f);
+    // No zone above 66%: a sample lit there has no coverage and no alpha.
+    cache.zones = std::vector<Lnt4Zone*>{zones[0].get(), zones[1].get()};
+    struct Case {
+        const char* name;
+        float hiAlpha, nl;
+        Color transparency;
+    };
+    const Case cases[] = {
+        {"opaque with a highlight", 0.7f, 1.0f, Color(0, 0, 0)},
+        {"transparent base with a highlight", 0.7f, 1.0f, Color(0.5f, 0.25f, 0.0f)},
+        {"no highlight", 0.0f, 0.5f, Color(0.5f, 0.25f, 0.0f)},
+        {"highlight beside the zones", 0.4f, 0.85f, Color(0.3f, 0.3f, 0.3f)},
+        {"no zone", 0.0f, 0.85f, Color(0.3f, 0.3f, 0.3f)},
+    };
+    ToonMtlCache planned = cache;
+    planned.plan = PlanToonSamples(planned);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        basic.colour = Color(0.2f, 0.4f, 0.8f);
+        basic.transparency = c.transparency;
+        cache.hiAlpha = planned.hiAlpha = c.hiAlpha;
+        planned.highlight = PlanToonHighlight(planned);
+        ASSERT_TRUE(planned.highlight.plainFinish);
+        ToonContext full, plain;
+        full.AddLight(LightAt(c.nl));
+        plain.AddLight(LightAt(c.nl));
+        Shade(full, self);
+        ShadeToonMaterial(self, planned, shader.get(), table, plain);
+        EXPECT_EQ(plain.out.c, full.out.c);
+        EXPECT_EQ(plain.out.t, full.out.t);
+    }
+}
+
 TEST_F(ToonShadingTest, StrokeAnimationIndexCountsFramesByInterval) {
     struct Case {
         const char* name;
