@@ -28,6 +28,7 @@
 #include "material/lnt4_ray_tracer.h"
 #include "material/lnt4_zone.h"
 #include "material/toon_color_math.h"
+#include "material/toon_light_sum.h"
 #include "material/toon_mtl_cache.h"
 #include "material/zone_weights.h"
 
@@ -314,15 +315,12 @@ ToonLighting LightSample(const ToonMtlCache& cache, Lnt4MtlShader& shader, Shade
     // With the shadow blend, shadows enter as a blend, not as darker lighting.
     if (shadow && shadowBlend) sc.shadow = FALSE;
 
+    const ToonSampleLight lights =
+        IlluminateToonSample(shader, sc, ch, known, normal, hiNormal, cache.plan.zoneFilter);
     ToonLighting lighting;
-    ToonLightResult result;
-    result.highlightNormal = hiNormal ? *hiNormal : normal;
-    result.highlightOnNormal = !hiNormal;
-    ToonIllumOutputs out;
-    IlluminateToonLights(shader, sc, ch, out, result, known, normal, cache.plan.zoneFilter);
-    lighting.position = result.lightLevel;
-    lighting.filterWidth = result.lightSum;
-    lighting.highlight = ColorMean(out.specular);
+    lighting.position = lights.lightLevel;
+    lighting.filterWidth = lights.lightSum;
+    lighting.highlight = lights.highlight;
 
     if (shadow && shadowBlend) {
         sc.shadow = TRUE;
@@ -334,7 +332,7 @@ ToonLighting LightSample(const ToonMtlCache& cache, Lnt4MtlShader& shader, Shade
 
     if (cache.ex.lightColEnable && cache.ex.lightcolAmount > 0.0f) {
         // The attenuation of a new record is 1.
-        Color lc = out.diffuse + sc.ambientLight;
+        Color lc = lights.diffuse + sc.ambientLight;
         if (cache.ex.lightColRelpaceEnable) {
             const float m = ColorMean(lc);
             lc += (cache.ex.lightColRelpaceColor * m - lc) * cache.ex.lightColReplaceAmount;
