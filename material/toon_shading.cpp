@@ -298,9 +298,12 @@ Mtl* DelegateToonMaterial(const ToonMtlCache& cache, Mtl& basic, ShadeContext& s
 // ComputeToonLighting with sc's normal as the caller knows it; no hiNormal: the highlight is
 // lit with that normal. Of the shader's illumination parameters only the channels and outputs
 // the toon lighting reads are made: the rest would be filled and cleared for every sample and
-// never read.
-ToonLighting LightSample(const ToonMtlCache& cache, Lnt4MtlShader& shader, ShadeContext& sc,
-                         const Point3& normal, const Point3* hiNormal, const LightAnswers* known) {
+// never read. Inline in ShadeToon, which calls it for every sample: the normals and the
+// record it hands over then stay where ShadeToon has them.
+[[gnu::always_inline]] inline ToonLighting LightSample(const ToonMtlCache& cache,
+                                                       Lnt4MtlShader& shader, ShadeContext& sc,
+                                                       const Point3& normal, const Point3* hiNormal,
+                                                       const LightAnswers* known) {
     std::optional<ToonIllumChannels> mapped;
     if (sc.doMaps && (cache.hiLevelMap || cache.hiGlossMap)) {
         mapped = shader.ToonChannels();
