@@ -295,22 +295,11 @@ Mtl* DelegateToonMaterial(const ToonMtlCache& cache, Mtl& basic, ShadeContext& s
                : nullptr;
 }
 
-// ComputeToonLighting with sc's normal as the caller knows it; no hiNormal: the highlight is
-// lit with that normal. Of the shader's illumination parameters only the channels and outputs
-// the toon lighting reads are made: the rest would be filled and cleared for every sample and
-// never read. Inline in ShadeToon, which calls it for every sample: the normals and the
-// record it hands over then stay where ShadeToon has them.
-[[gnu::always_inline]] inline ToonLighting LightSample(const ToonMtlCache& cache,
-                                                       Lnt4MtlShader& shader, ShadeContext& sc,
-                                                       const Point3& normal, const Point3* hiNormal,
-                                                       const LightAnswers* known) {
-    std::optional<ToonIllumChannels> mapped;
-    if (sc.doMaps && (cache.hiLevelMap || cache.hiGlossMap)) {
-        mapped = shader.ToonChannels();
-        if (cache.hiLevelMap) mapped->specularLevel = cache.hiLevelMap->EvalMono(sc);
-        if (cache.hiGlossMap) mapped->glossiness = cache.hiGlossMap->EvalMono(sc);
-    }
-    const ToonIllumChannels& ch = mapped ? *mapped : shader.ToonChannels();
+// LightSample with the channels ch, which the highlight maps may have changed.
+[[gnu::always_inline]] inline ToonLighting LightChannels(
+    const ToonMtlCache& cache, const Lnt4MtlShader& shader, ShadeContext& sc,
+    const ToonIllumChannels& ch, const Point3& normal, const Point3* hiNormal,
+    const LightAnswers* known) {
     sc.SetIOR(1.5f);
 
     const BOOL shadow = sc.shadow;
@@ -345,6 +334,32 @@ Mtl* DelegateToonMaterial(const ToonMtlCache& cache, Mtl& basic, ShadeContext& s
     }
     sc.shadow = shadow;
     return lighting;
+}
+
+// LightSample with the highlight maps' level and glossiness at sc; out of line, so that
+// the usual sample keeps no room for a copy of the channels.
+ToonLighting MappedLightSample(const ToonMtlCache& cache, const Lnt4MtlShader& shader,
+                               ShadeContext& sc, const Point3& normal, const Point3* hiNormal,
+                               const LightAnswers* known) {
+    ToonIllumChannels ch = shader.ToonChannels();
+    if (cache.hiLevelMap) ch.specularLevel = cache.hiLevelMap->EvalMono(sc);
+    if (cache.hiGlossMap) ch.glossiness = cache.hiGlossMap->EvalMono(sc);
+    return LightChannels(cache, shader, sc, ch, normal, hiNormal, known);
+}
+
+// ComputeToonLighting with sc's normal as the caller knows it; no hiNormal: the highlight is
+// lit with that normal. Of the shader's illumination parameters only the channels and outputs
+// the toon lighting reads are made: the rest would be filled and cleared for every sample and
+// never read. Inline in ShadeToon, which calls it for every sample: the normals and the
+// record it hands over then stay where ShadeToon has them.
+[[gnu::always_inline]] inline ToonLighting LightSample(const ToonMtlCache& cache,
+                                                       const Lnt4MtlShader& shader,
+                                                       ShadeContext& sc, const Point3& normal,
+                                                       const Point3* hiNormal,
+                                                       const LightAnswers* known) {
+    if (sc.doMaps && (cache.hiLevelMap || cache.hiGlossMap))
+        return MappedLightSample(cache, shader, sc, normal, hiNormal, known);
+    return LightChannels(cache, shader, sc, shader.ToonChannels(), normal, hiNormal, known);
 }
 
 }  // namespace
