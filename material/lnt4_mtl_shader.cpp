@@ -470,10 +470,7 @@ ToonSampleLight IlluminateToonSampleWithHighlights(const Lnt4MtlShader& shader, 
     result.highlightOnNormal = !hiNormal;
     SumToonLights<true>(shader, sc, ch, out, result, known, normal, lightSum);
     FinishToonLights(sc, ch, 1.0f, out, result);
-    return {.lightLevel = result.lightLevel,
-            .lightSum = result.lightSum,
-            .highlight = ColorMean(out.specular),
-            .diffuse = out.diffuse};
+    return SampleLightOf(out, result);
 }
 
 float ShadowRatio(ShadeContext& sc, Color& out, Lnt4MtlEx* advancedMaterial) {

@@ -125,6 +125,14 @@ struct ToonSampleLight {
     Color diffuse;            // the diffuse output
 };
 
+// What the toon shading reads of the finished outputs and result.
+inline ToonSampleLight SampleLightOf(const ToonIllumOutputs& out, const ToonLightResult& result) {
+    return {.lightLevel = result.lightLevel,
+            .lightSum = result.lightSum,
+            .highlight = ColorMean(out.specular),
+            .diffuse = out.diffuse};
+}
+
 // IlluminateToonSample when a light may add a highlight.
 ToonSampleLight IlluminateToonSampleWithHighlights(const Lnt4MtlShader& shader, ShadeContext& sc,
                                                    const ToonIllumChannels& ch,
@@ -148,8 +156,5 @@ ToonSampleLight IlluminateToonSampleWithHighlights(const Lnt4MtlShader& shader, 
     result.highlightOnNormal = true;
     SumToonLights<false>(shader, sc, ch, out, result, known, normal, lightSum);
     FinishToonLights(sc, ch, 1.0f, out, result);
-    return {.lightLevel = result.lightLevel,
-            .lightSum = result.lightSum,
-            .highlight = ColorMean(out.specular),
-            .diffuse = out.diffuse};
+    return SampleLightOf(out, result);
 }
