@@ -541,19 +541,23 @@ TEST_F(LightingTest, ToonOutputsAreTheIllumParamsOutputs) {
         IlluminateToonLights(*shader, sc, ip, expected);
 
         const ToonIllumChannels ch = ToonChannelsOf(ip);
-        const Point3* hiNormal = c.hiNormal == sc.n ? nullptr : &c.hiNormal;
-        const ToonSampleLight r =
-            IlluminateToonSample(*shader, sc, ch, nullptr, sc.n, hiNormal, true);
-        EXPECT_EQ(r.diffuse, ip.diffIllumOut);
-        EXPECT_EQ(r.highlight, ColorMean(ip.specIllumOut));
-        EXPECT_EQ(r.lightLevel, expected.lightLevel);
-        EXPECT_EQ(r.lightSum, expected.lightSum);
-        EXPECT_EQ(sc.n, Point3(0, 0, 1));  // put back
+        // The highlight normal given, and left out where it is the shading normal.
+        std::vector<const Point3*> hiNormals{&c.hiNormal};
+        if (c.hiNormal == sc.n) hiNormals.push_back(nullptr);
+        for (const Point3* hiNormal : hiNormals) {
+            const ToonSampleLight r =
+                IlluminateToonSample(*shader, sc, ch, nullptr, sc.n, hiNormal, true);
+            EXPECT_EQ(r.diffuse, ip.diffIllumOut);
+            EXPECT_EQ(r.highlight, ColorMean(ip.specIllumOut));
+            EXPECT_EQ(r.lightLevel, expected.lightLevel);
+            EXPECT_EQ(r.lightSum, expected.lightSum);
+            EXPECT_EQ(sc.n, Point3(0, 0, 1));  // put back
 
-        const ToonSampleLight unsummed =
-            IlluminateToonSample(*shader, sc, ch, nullptr, sc.n, hiNormal, false);
-        EXPECT_EQ(unsummed.lightSum, 0.0f);
-        EXPECT_EQ(unsummed.lightLevel, expected.lightLevel);
+            const ToonSampleLight unsummed =
+                IlluminateToonSample(*shader, sc, ch, nullptr, sc.n, hiNormal, false);
+            EXPECT_EQ(unsummed.lightSum, 0.0f);
+            EXPECT_EQ(unsummed.lightLevel, expected.lightLevel);
+        }
     }
 }
 
