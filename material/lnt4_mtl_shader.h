@@ -198,15 +198,6 @@ private:
 // known is not asked again.
 void IlluminateToonLights(Lnt4MtlShader& shader, ShadeContext& sc, IllumParams& ip,
                           ToonLightResult& result, const LightAnswers* known = nullptr);
-// The same with only the channels and outputs the toon shading reads (the attenuation
-// taken as 1), for a caller that has sc's normal at hand (taken by value: sc's normal
-// changes while a separate highlight normal is lit); the lights are added to out, which a
-// new record has clear. Without lightSum the result's light sum stays 0 and sc's
-// curvature is not asked for.
-void IlluminateToonLights(Lnt4MtlShader& shader, ShadeContext& sc, const ToonIllumChannels& ch,
-                          ToonIllumOutputs& out, ToonLightResult& result, const LightAnswers* known,
-                          Point3 normal, bool lightSum);
-
 // The ratio of shadowed to unshadowed diffuse light at sc's point, 0..1 (1 when the
 // point gets almost no light); out receives the shadowed diffuse light. sc's shadow
 // switch is restored before return.

@@ -28,6 +28,7 @@
 #include "material/lnt4_ray_tracer.h"
 #include "material/lnt4_zone.h"
 #include "material/toon_color_math.h"
+#include "material/toon_light_sum.h"
 #include "material/toon_mtl_cache.h"
 #include "material/zone_weights.h"
 
@@ -335,19 +336,11 @@ Mtl* DelegateToonMaterial(const ToonMtlCache& cache, Mtl& basic, ShadeContext& s
                : nullptr;
 }
 
-// ComputeToonLighting with sc's normal as the caller knows it; no hiNormal: the highlight is
-// lit with that normal. Of the shader's illumination parameters only the channels and outputs
-// the toon lighting reads are made: the rest would be filled and cleared for every sample and
-// never read.
-ToonLighting LightSample(const ToonMtlCache& cache, Lnt4MtlShader& shader, ShadeContext& sc,
-                         const Point3& normal, const Point3* hiNormal, const LightAnswers* known) {
-    std::optional<ToonIllumChannels> mapped;
-    if (sc.doMaps && (cache.hiLevelMap || cache.hiGlossMap)) {
-        mapped = shader.ToonChannels();
-        if (cache.hiLevelMap) mapped->specularLevel = cache.hiLevelMap->EvalMono(sc);
-        if (cache.hiGlossMap) mapped->glossiness = cache.hiGlossMap->EvalMono(sc);
-    }
-    const ToonIllumChannels& ch = mapped ? *mapped : shader.ToonChannels();
+// LightSample with the channels ch, which the highlight maps may have changed.
+[[gnu::always_inline]] inline ToonLighting LightChannels(
+    const ToonMtlCache& cache, const Lnt4MtlShader& shader, ShadeContext& sc,
+    const ToonIllumChannels& ch, const Point3& normal, const Point3* hiNormal,
+    const LightAnswers* known) {
     sc.SetIOR(1.5f);
 
     const BOOL shadow = sc.shadow;
@@ -355,15 +348,12 @@ ToonLighting LightSample(const ToonMtlCache& cache, Lnt4MtlShader& shader, Shade
     // With the shadow blend, shadows enter as a blend, not as darker lighting.
     if (shadow && shadowBlend) sc.shadow = FALSE;
 
+    const ToonSampleLight lights =
+        IlluminateToonSample(shader, sc, ch, known, normal, hiNormal, cache.plan.zoneFilter);
     ToonLighting lighting;
-    ToonLightResult result;
-    result.highlightNormal = hiNormal ? *hiNormal : normal;
-    result.highlightOnNormal = !hiNormal;
-    ToonIllumOutputs out;
-    IlluminateToonLights(shader, sc, ch, out, result, known, normal, cache.plan.zoneFilter);
-    lighting.position = result.lightLevel;
-    lighting.filterWidth = result.lightSum;
-    lighting.highlight = ColorMean(out.specular);
+    lighting.position = lights.lightLevel;
+    lighting.filterWidth = lights.lightSum;
+    lighting.highlight = lights.highlight;
 
     if (shadow && shadowBlend) {
         sc.shadow = TRUE;
@@ -375,7 +365,7 @@ ToonLighting LightSample(const ToonMtlCache& cache, Lnt4MtlShader& shader, Shade
 
     if (cache.ex.lightColEnable && cache.ex.lightcolAmount > 0.0f) {
         // The attenuation of a new record is 1.
-        Color lc = out.diffuse + sc.ambientLight;
+        Color lc = lights.diffuse + sc.ambientLight;
         if (cache.ex.lightColRelpaceEnable) {
             const float m = ColorMean(lc);
             lc += (cache.ex.lightColRelpaceColor * m - lc) * cache.ex.lightColReplaceAmount;
@@ -385,6 +375,32 @@ ToonLighting LightSample(const ToonMtlCache& cache, Lnt4MtlShader& shader, Shade
     }
     sc.shadow = shadow;
     return lighting;
+}
+
+// LightSample with the highlight maps' level and glossiness at sc; out of line, so that
+// the usual sample keeps no room for a copy of the channels.
+ToonLighting MappedLightSample(const ToonMtlCache& cache, const Lnt4MtlShader& shader,
+                               ShadeContext& sc, const Point3& normal, const Point3* hiNormal,
+                               const LightAnswers* known) {
+    ToonIllumChannels ch = shader.ToonChannels();
+    if (cache.hiLevelMap) ch.specularLevel = cache.hiLevelMap->EvalMono(sc);
+    if (cache.hiGlossMap) ch.glossiness = cache.hiGlossMap->EvalMono(sc);
+    return LightChannels(cache, shader, sc, ch, normal, hiNormal, known);
+}
+
+// ComputeToonLighting with sc's normal as the caller knows it; no hiNormal: the highlight is
+// lit with that normal. Of the shader's illumination parameters only the channels and outputs
+// the toon lighting reads are made: the rest would be filled and cleared for every sample and
+// never read. Inline in ShadeToon, which calls it for every sample: the normals and the
+// record it hands over then stay where ShadeToon has them.
+[[gnu::always_inline]] inline ToonLighting LightSample(const ToonMtlCache& cache,
+                                                       const Lnt4MtlShader& shader,
+                                                       ShadeContext& sc, const Point3& normal,
+                                                       const Point3* hiNormal,
+                                                       const LightAnswers* known) {
+    if (sc.doMaps && (cache.hiLevelMap || cache.hiGlossMap))
+        return MappedLightSample(cache, shader, sc, normal, hiNormal, known);
+    return LightChannels(cache, shader, sc, shader.ToonChannels(), normal, hiNormal, known);
 }
 
 }  // namespace

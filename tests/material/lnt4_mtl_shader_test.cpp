@@ -13,6 +13,8 @@
 #include "host/shade/scene_light_desc.h"
 #include "host/testkit/owned.h"
 #include "material/lnt4_mtl_ex.h"
+#include "material/toon_color_math.h"
+#include "material/toon_light_sum.h"
 #include "material/zw_polygon_ctrl.h"
 #include "tests/frame/plugin_test_env.h"
 #include "tests/host/shade/test_shade_context.h"
@@ -512,9 +514,9 @@ TEST_F(LightingTest, SeparateHighlightNormalLightsOnlyTheHighlight) {
     EXPECT_NEAR(ip.specIllumOut.r, hi, 1e-4);
 }
 
-// The toon shading lights through the overload that keeps only the channels and outputs
-// it reads; it takes a shorter way when no light can add a highlight. Every way must
-// give what the illumination parameters get, to the bit.
+// The toon shading lights through IlluminateToonSample, which keeps only the channels and
+// outputs it reads; it takes a shorter way when no light can add a highlight. Every way
+// must give what the illumination parameters get, to the bit.
 TEST_F(LightingTest, ToonOutputsAreTheIllumParamsOutputs) {
     KeyLights lights;
     struct Case {
@@ -539,23 +541,23 @@ TEST_F(LightingTest, ToonOutputsAreTheIllumParamsOutputs) {
         IlluminateToonLights(*shader, sc, ip, expected);
 
         const ToonIllumChannels ch = ToonChannelsOf(ip);
-        ToonIllumOutputs out;
-        ToonLightResult r;
-        r.highlightNormal = c.hiNormal;
-        IlluminateToonLights(*shader, sc, ch, out, r, nullptr, sc.n, true);
-        EXPECT_EQ(out.ambient, ip.ambIllumOut);
-        EXPECT_EQ(out.diffuse, ip.diffIllumOut);
-        EXPECT_EQ(out.specular, ip.specIllumOut);
-        EXPECT_EQ(r.lightLevel, expected.lightLevel);
-        EXPECT_EQ(r.lightSum, expected.lightSum);
-        EXPECT_EQ(sc.n, Point3(0, 0, 1));  // put back
+        // The highlight normal given, and left out where it is the shading normal.
+        std::vector<const Point3*> hiNormals{&c.hiNormal};
+        if (c.hiNormal == sc.n) hiNormals.push_back(nullptr);
+        for (const Point3* hiNormal : hiNormals) {
+            const ToonSampleLight r =
+                IlluminateToonSample(*shader, sc, ch, nullptr, sc.n, hiNormal, true);
+            EXPECT_EQ(r.diffuse, ip.diffIllumOut);
+            EXPECT_EQ(r.highlight, ColorMean(ip.specIllumOut));
+            EXPECT_EQ(r.lightLevel, expected.lightLevel);
+            EXPECT_EQ(r.lightSum, expected.lightSum);
+            EXPECT_EQ(sc.n, Point3(0, 0, 1));  // put back
 
-        ToonLightResult unsummed;
-        unsummed.highlightNormal = c.hiNormal;
-        ToonIllumOutputs again;
-        IlluminateToonLights(*shader, sc, ch, again, unsummed, nullptr, sc.n, false);
-        EXPECT_EQ(unsummed.lightSum, 0.0f);
-        EXPECT_EQ(unsummed.lightLevel, expected.lightLevel);
+            const ToonSampleLight unsummed =
+                IlluminateToonSample(*shader, sc, ch, nullptr, sc.n, hiNormal, false);
+            EXPECT_EQ(unsummed.lightSum, 0.0f);
+            EXPECT_EQ(unsummed.lightLevel, expected.lightLevel);
+        }
     }
 }
 
