@@ -385,6 +385,27 @@ void AddUserShares(const ZoneSampleInputs& in, ToonShadeRecord& record,
     }
 }
 
+// The zones' strokes in zone order, as TossStrokeCaches would let them go zone by zone.
+void TossStrokeCaches(const ToonMtlCache& cache, ShadeContext& sc) {
+    for (Texmap* stroke : cache.zones.Strokes())
+        sc.TossCache(stroke);
+}
+
+// The pass of a sample that the lone-zone way of ComputeZoneWeights does not take: kept out
+// of line, so that the usual sample does not pay for the stack this one needs.
+[[gnu::noinline]] void ComputeZoneWeightsInFull(const ZoneSampleInputs& in, ToonShadeRecord& record,
+                                                const ZoneWindow& window, const LoneZoneSpan* lone,
+                                                Lnt4ZoneIllumParams_Variable& zones) {
+    if (!lone && record.users.size() == 1 && record.users[0].user == record.ownUser) {
+        ComputeWeights(in.cache, window, nullptr, zones);
+        AddOwnShares(in, *record.ownUser, record.users[0], zones);
+    } else {
+        ComputeWeights(in.cache, window, lone, zones);
+        AddUserShares(in, record, zones);
+    }
+    TossStrokeCaches(in.cache, in.sc);
+}
+
 }  // namespace
 
 void ComputeZoneWeights(const ToonMtlCache& cache, ShadeContext& sc, ToonShadeRecord& record,
@@ -399,20 +420,12 @@ void ComputeZoneWeights(const ToonMtlCache& cache, ShadeContext& sc, ToonShadeRe
     const ZoneWindow window(cache, record);
     const LoneZoneSpan* lone = cache.zones.FindLoneSpan(window.p1, window.p2);
     // Without material render elements the material is the only user: its own answers are
-    // then called directly.
-    if (record.users.size() == 1 && record.users[0].user == record.ownUser) {
-        // No render element reads the lists, and a lone zone needs none.
-        if (!lone) {
-            ComputeWeights(cache, window, nullptr, zones);
-            AddOwnShares(in, *record.ownUser, record.users[0], zones);
-        } else if (window.LoneCounts()) {
-            AddOwnShare(in, *record.ownUser, record.users[0], PlainSample(in), lone->index, 1.0f);
-        }
-    } else {
-        ComputeWeights(cache, window, lone, zones);
-        AddUserShares(in, record, zones);
+    // then called directly, and with a lone zone it needs no zone lists.
+    if (!lone || record.users.size() != 1 || record.users[0].user != record.ownUser) {
+        ComputeZoneWeightsInFull(in, record, window, lone, zones);
+        return;
     }
-    // The zones' strokes in zone order, as TossStrokeCaches would let them go zone by zone.
-    for (Texmap* stroke : cache.zones.Strokes())
-        sc.TossCache(stroke);
+    if (window.LoneCounts())
+        AddOwnShare(in, *record.ownUser, record.users[0], PlainSample(in), lone->index, 1.0f);
+    TossStrokeCaches(cache, sc);
 }

@@ -150,12 +150,23 @@ TEST_F(ZoneWeightsTest, WeightsAreTheFullNormalisationBitForBit) {
             inUse.push_back(z.get());
         for (const float anti : {0.0f, 0.75f}) {
             cache.ex.zoneAntiIntensity = anti;
-            for (int k = -10; k <= 110; ++k) {
-                const float position = 0.01f * static_cast<float>(k) + 0.0013f;
+            const float halfWidth = std::max(anti * 0.05f, 0.0001f);
+            // A sweep, then the zones' ends with the filter's window just reaching them.
+            std::vector<std::pair<float, float>> samples;  // position, filter width
+            for (int k = -10; k <= 110; ++k)
+                samples.emplace_back(0.01f * static_cast<float>(k) + 0.0013f, 0.05f);
+            for (const auto& [lo, hi] : c.bounds)
+                for (const float end : {0.01f * lo, 0.01f * hi})
+                    for (const float shift : {-halfWidth, 0.0f, halfWidth})
+                        samples.emplace_back(end + shift, 0.05f);
+            // Far out the narrowest window holds no float but the position: it weighs nothing.
+            samples.emplace_back(5000.0f, 0.0f);
+            samples.emplace_back(-5000.0f, 0.0f);
+            for (const auto& [position, width] : samples) {
                 record.users.clear();
-                Run(position, 0.05f);
+                Run(position, width);
                 const std::vector<float> expected = FullNormalisation(
-                    inUse, position, anti != 0.0f, std::max(anti * 0.05f, 0.0001f));
+                    inUse, position, anti != 0.0f, std::max(anti * width, 0.0001f));
                 ASSERT_EQ(lists.Count(), static_cast<int>(expected.size()));
                 for (std::size_t i = 0; i < expected.size(); ++i)
                     ASSERT_EQ(lists.GetWeights()[i], expected[i])
