@@ -22,25 +22,26 @@ namespace {
 // filter's window around it.
 struct ZoneWindow {
     bool filter;
-    float position, halfWidth;
-    float p1, p2;  // the window's ends, both the position without the filter
+    float p1, p2;  // the window's ends; both the position without the filter
 
     ZoneWindow(const ToonMtlCache& cache, const ToonShadeRecord& record) {
         const float a = cache.ex.zoneAntiIntensity;
+        const float position = record.position;
+        const float halfWidth = std::max(a * record.filterWidth, 0.0001f);
         filter = a != 0.0f;
-        position = record.position;
-        halfWidth = std::max(a * record.filterWidth, 0.0001f);
         p1 = filter ? position - halfWidth : position;
         p2 = filter ? position + halfWidth : position;
     }
-    // Whether a lone zone's weight is not 0 (1, once normalised): an empty filter window
-    // weighs nothing.
-    bool LoneCounts() const { return !filter || p1 < p2; }
+    // A zone's raw weight; Filter is the window's, a template parameter so that a loop over
+    // the zones does not test it per zone.
+    template <bool Filter>
+    float Weight(const ZoneTrapezoid& t) const {
+        return Filter ? FilteredTrapezoidWeight(t, p1, p2) : SharpTrapezoidWeight(t, p1);
+    }
 };
 
 // The zones' raw weights and IDs into the lists, the zones of weight other than 0 counted;
-// answers the weights' sum. Filter is a template parameter so that the loop does not test
-// it per zone and the unfiltered weight inlines.
+// answers the weights' sum.
 template <bool Filter>
 float RawWeights(std::span<const ZoneInUse> inUse, const ZoneWindow& window,
                  Lnt4ZoneIllumParams_Variable& zones) {
@@ -48,12 +49,10 @@ float RawWeights(std::span<const ZoneInUse> inUse, const ZoneWindow& window,
     int* ids = zones.GetZoneIds();
     int* counted = zones.CountedSlots();
     std::size_t countedCount = 0;
-    const float p1 = window.p1, p2 = window.p2;
     float sum = 0.0f;
     for (std::size_t i = 0; i < inUse.size(); ++i) {
         const ZoneInUse& zone = inUse[i];
-        const float w = Filter ? FilteredTrapezoidWeight(zone.trapezoid, p1, p2)
-                               : SharpTrapezoidWeight(zone.trapezoid, window.position);
+        const float w = window.Weight<Filter>(zone.trapezoid);
         ids[i] = zone.id;
         weights[i] = w;
         sum += w;
@@ -66,32 +65,11 @@ float RawWeights(std::span<const ZoneInUse> inUse, const ZoneWindow& window,
 // A lone zone of weight w > 0 ends with w / w = 1, which the curve keeps.
 static_assert(ZoneWeightCurve(ZoneWeightCurve(1.0f)) == 1.0f);
 
-// Raw trapezoid weights of the zones in use, normalised, sharpened by the double S-curve
-// and normalised again. Each zone's ID goes beside its weight. Zones of weight 0 add
-// nothing to either sum and keep their 0, so only the counted ones are normalised. lone is
-// the span holding the window, if any: every other zone's raw weight is then 0, and the
-// lone zone's own, when not 0, is the sum and ends as 1.
-void ComputeWeights(const ToonMtlCache& cache, const ZoneWindow& window, const LoneZoneSpan* lone,
-                    Lnt4ZoneIllumParams_Variable& zones) {
-    const std::span<const ZoneInUse> inUse = cache.zones.Entries();
-    zones.Resize(static_cast<int>(inUse.size()));
-    float* weights = zones.GetWeights();
-    if (lone) {
-        int* ids = zones.GetZoneIds();
-        for (std::size_t i = 0; i < inUse.size(); ++i) {
-            ids[i] = inUse[i].id;
-            weights[i] = 0.0f;
-        }
-        if (!window.LoneCounts()) return;
-        weights[lone->index] = 1.0f;
-        zones.CountedSlots()[0] = lone->index;
-        zones.SetCounted(1);
-        return;
-    }
-    const float sum = window.filter ? RawWeights<true>(inUse, window, zones)
-                                    : RawWeights<false>(inUse, window, zones);
+// The counted raw weights, of sum `sum`, normalised, sharpened by the double S-curve and
+// normalised again. Zones of weight 0 add nothing to either sum and keep their 0, so only
+// the counted ones are looked at.
+void NormaliseWeights(float* weights, std::span<const int> counted, float sum) {
     if (sum <= 0.0f) return;
-    const std::span<const int> counted = zones.Counted();
     // The sum is then that zone's weight; an infinite one goes the long way to its NaN.
     if (counted.size() == 1 && sum <= std::numeric_limits<float>::max()) {
         weights[counted[0]] = 1.0f;
@@ -107,6 +85,16 @@ void ComputeWeights(const ToonMtlCache& cache, const ZoneWindow& window, const L
     if (sum2 > 0.0f)
         for (const int i : counted)
             if (weights[i] > 0.0f) weights[i] /= sum2;
+}
+
+// Every zone's weight and ID into the lists.
+void ComputeWeights(const ToonMtlCache& cache, const ZoneWindow& window,
+                    Lnt4ZoneIllumParams_Variable& zones) {
+    const std::span<const ZoneInUse> inUse = cache.zones.Entries();
+    zones.Resize(static_cast<int>(inUse.size()));
+    const float sum = window.filter ? RawWeights<true>(inUse, window, zones)
+                                    : RawWeights<false>(inUse, window, zones);
+    NormaliseWeights(zones.GetWeights(), zones.Counted(), sum);
 }
 
 // What every zone of one sample reads.
@@ -391,18 +379,16 @@ void TossStrokeCaches(const ToonMtlCache& cache, ShadeContext& sc) {
         sc.TossCache(stroke);
 }
 
-// The pass of a sample that the lone-zone way of ComputeZoneWeights does not take: kept out
-// of line, so that the usual sample does not pay for the stack this one needs.
+// The pass of a sample that no lone stretch serves: kept out of line, so that the usual
+// sample does not pay for the stack this one needs.
 [[gnu::noinline]] void ComputeZoneWeightsInFull(const ZoneSampleInputs& in, ToonShadeRecord& record,
-                                                const ZoneWindow& window, const LoneZoneSpan* lone,
+                                                const ZoneWindow& window,
                                                 Lnt4ZoneIllumParams_Variable& zones) {
-    if (!lone && record.users.size() == 1 && record.users[0].user == record.ownUser) {
-        ComputeWeights(in.cache, window, nullptr, zones);
+    ComputeWeights(in.cache, window, zones);
+    if (record.users.size() == 1 && record.users[0].user == record.ownUser)
         AddOwnShares(in, *record.ownUser, record.users[0], zones);
-    } else {
-        ComputeWeights(in.cache, window, lone, zones);
+    else
         AddUserShares(in, record, zones);
-    }
     TossStrokeCaches(in.cache, in.sc);
 }
 
@@ -418,14 +404,15 @@ void ComputeZoneWeights(const ToonMtlCache& cache, ShadeContext& sc, ToonShadeRe
                         Lnt4ZoneIllumParams_Variable& zones, bool overrideColours) {
     const ZoneSampleInputs in{cache, sc, record, overrideColours};
     const ZoneWindow window(cache, record);
-    const LoneZoneSpan* lone = cache.zones.FindLoneSpan(window.p1, window.p2);
     // Without material render elements the material is the only user: its own answers are
-    // then called directly, and with a lone zone it needs no zone lists.
+    // then called directly, and with a lone zone it needs no lists.
+    const LoneZoneSpan* lone = cache.zones.FindLoneSpan(window.p1, window.p2);
     if (!lone || record.users.size() != 1 || record.users[0].user != record.ownUser) {
-        ComputeZoneWeightsInFull(in, record, window, lone, zones);
+        ComputeZoneWeightsInFull(in, record, window, zones);
         return;
     }
-    if (window.LoneCounts())
+    // Weight 1, but for an empty filter window.
+    if (!window.filter || window.p1 < window.p2)
         AddOwnShare(in, *record.ownUser, record.users[0], PlainSample(in), lone->index, 1.0f);
     TossStrokeCaches(cache, sc);
 }
