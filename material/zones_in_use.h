@@ -64,8 +64,8 @@ public:
 private:
     // Works out entry i from its zone and its neighbours.
     void Settle(std::size_t i);
-    // The lone stretches of every zone against all the others.
-    void PlanLoneSpans();
+    // The lone stretches once zone `last` has joined the list.
+    void PlanLoneSpans(std::size_t last);
 
     std::vector<Lnt4Zone*> zones;
     std::vector<ZoneInUse> entries;  // index for index with zones

@@ -94,8 +94,12 @@ TEST(ZonesInUse, LoneStretchesLeaveOneZoneAloneAtItsTop) {
         std::vector<std::pair<float, float>> bounds;  // percent
         std::size_t spans;
     };
+    std::vector<std::pair<float, float>> many;  // apart from one another
+    for (int i = 0; i < 40; ++i)
+        many.emplace_back(2.5f * i + 0.5f, 2.5f * i + 2.0f);
     const Case cases[] = {
         {"three zones", {{0, 30}, {30, 70}, {70, 100}}, 3},
+        {"40 zones", many, 40},
         {"gaps and a squeezed zone", {{0, 20}, {35, 35}, {35, 50}, {80, 100}}, 3},
         {"overlapping", {{0, 60}, {40, 45}, {30, 100}}, 2},
         {"inside another", {{0, 100}, {40, 60}}, 1},  // the inner zone has no room
