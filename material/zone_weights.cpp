@@ -18,22 +18,41 @@
 
 namespace {
 
+// The stretch of the gradation a sample's weights look at: the position alone, or the box
+// filter's window around it.
+struct ZoneWindow {
+    bool filter;
+    float p1, p2;  // the window's ends; both the position without the filter
+
+    ZoneWindow(const ToonMtlCache& cache, const ToonShadeRecord& record) {
+        const float a = cache.ex.zoneAntiIntensity;
+        const float position = record.position;
+        const float halfWidth = std::max(a * record.filterWidth, 0.0001f);
+        filter = a != 0.0f;
+        p1 = filter ? position - halfWidth : position;
+        p2 = filter ? position + halfWidth : position;
+    }
+    // A zone's raw weight; Filter is the window's, a template parameter so that a loop over
+    // the zones does not test it per zone.
+    template <bool Filter>
+    float Weight(const ZoneTrapezoid& t) const {
+        return Filter ? FilteredTrapezoidWeight(t, p1, p2) : SharpTrapezoidWeight(t, p1);
+    }
+};
+
 // The zones' raw weights and IDs into the lists, the zones of weight other than 0 counted;
-// answers the weights' sum. Filter is a template parameter so that the loop does not test
-// it per zone and the unfiltered weight inlines.
+// answers the weights' sum.
 template <bool Filter>
-float RawWeights(std::span<const ZoneInUse> inUse, float position, float halfWidth,
+float RawWeights(std::span<const ZoneInUse> inUse, const ZoneWindow& window,
                  Lnt4ZoneIllumParams_Variable& zones) {
     float* weights = zones.GetWeights();
     int* ids = zones.GetZoneIds();
     int* counted = zones.CountedSlots();
     std::size_t countedCount = 0;
-    const float p1 = position - halfWidth, p2 = position + halfWidth;
     float sum = 0.0f;
     for (std::size_t i = 0; i < inUse.size(); ++i) {
         const ZoneInUse& zone = inUse[i];
-        const float w = Filter ? FilteredTrapezoidWeight(zone.trapezoid, p1, p2)
-                               : SharpTrapezoidWeight(zone.trapezoid, position);
+        const float w = window.Weight<Filter>(zone.trapezoid);
         ids[i] = zone.id;
         weights[i] = w;
         sum += w;
@@ -46,20 +65,11 @@ float RawWeights(std::span<const ZoneInUse> inUse, float position, float halfWid
 // A lone zone of weight w > 0 ends with w / w = 1, which the curve keeps.
 static_assert(ZoneWeightCurve(ZoneWeightCurve(1.0f)) == 1.0f);
 
-// Raw trapezoid weights of the zones in use, normalised, sharpened by the double S-curve
-// and normalised again. Each zone's ID goes beside its weight. Zones of weight 0 add
-// nothing to either sum and keep their 0, so only the counted ones are normalised.
-void ComputeWeights(const ToonMtlCache& cache, const ToonShadeRecord& record,
-                    Lnt4ZoneIllumParams_Variable& zones) {
-    const std::span<const ZoneInUse> inUse = cache.zones.Entries();
-    zones.Resize(static_cast<int>(inUse.size()));
-    const float a = cache.ex.zoneAntiIntensity;
-    const float halfWidth = std::max(a * record.filterWidth, 0.0001f);
-    const float sum = a != 0.0f ? RawWeights<true>(inUse, record.position, halfWidth, zones)
-                                : RawWeights<false>(inUse, record.position, halfWidth, zones);
+// The counted raw weights, of sum `sum`, normalised, sharpened by the double S-curve and
+// normalised again. Zones of weight 0 add nothing to either sum and keep their 0, so only
+// the counted ones are looked at.
+void NormaliseWeights(float* weights, std::span<const int> counted, float sum) {
     if (sum <= 0.0f) return;
-    float* weights = zones.GetWeights();
-    const std::span<const int> counted = zones.Counted();
     // The sum is then that zone's weight; an infinite one goes the long way to its NaN.
     if (counted.size() == 1 && sum <= std::numeric_limits<float>::max()) {
         weights[counted[0]] = 1.0f;
@@ -75,6 +85,16 @@ void ComputeWeights(const ToonMtlCache& cache, const ToonShadeRecord& record,
     if (sum2 > 0.0f)
         for (const int i : counted)
             if (weights[i] > 0.0f) weights[i] /= sum2;
+}
+
+// Every zone's weight and ID into the lists.
+void ComputeWeights(const ToonMtlCache& cache, const ZoneWindow& window,
+                    Lnt4ZoneIllumParams_Variable& zones) {
+    const std::span<const ZoneInUse> inUse = cache.zones.Entries();
+    zones.Resize(static_cast<int>(inUse.size()));
+    const float sum = window.filter ? RawWeights<true>(inUse, window, zones)
+                                    : RawWeights<false>(inUse, window, zones);
+    NormaliseWeights(zones.GetWeights(), zones.Counted(), sum);
 }
 
 // What every zone of one sample reads.
@@ -271,30 +291,40 @@ static_assert(std::is_same_v<decltype(&Lnt4MtlOwnShadeUser::GetColorWeight),
               std::is_same_v<decltype(&Lnt4MtlOwnShadeUser::GetAlphaWeight),
                              decltype(&Lnt4MtlShadeUser::GetAlphaWeight)>);
 
+// Adds zone i of weight w to the material's own user; plainSample says whether the sample
+// has none of the extras a plain zone leaves out.
+inline void AddOwnShare(const ZoneSampleInputs& in, Lnt4MtlOwnShadeUser& own, ToonShadeUser& entry,
+                        bool plainSample, int i, float w) {
+    const ZoneInUse& zone = in.cache.zones.Entries()[static_cast<std::size_t>(i)];
+    // The map is looked at as shading finds it, like GetZoneColor does.
+    if (plainSample && zone.plain && !(zone.mapEnable && zone.zone->ColorMap())) {
+        if (zone.strokes) {
+            PlainZoneForOneUser<true> z{in, zone, i};
+            AddZoneShare(z, own, entry, true, w, w);
+        } else {
+            PlainZoneForOneUser<false> z{in, zone, i};
+            AddZoneShare(z, own, entry, true, w, w);
+        }
+    } else {
+        ZoneForOneUser z{in, zone, i};
+        AddZoneShare(z, own, entry, true, w, w);
+    }
+}
+
+bool PlainSample(const ZoneSampleInputs& in) {
+    return !in.overrideColours && !in.cache.ex.lightColEnable && !in.record.reflection &&
+           !in.cache.strokeOnly;
+}
+
 void AddOwnShares(const ZoneSampleInputs& in, Lnt4MtlOwnShadeUser& own, ToonShadeUser& entry,
                   Lnt4ZoneIllumParams_Variable& zones) {
-    const std::span<const ZoneInUse> inUse = in.cache.zones.Entries();
     const float* weights = zones.GetWeights();
-    const bool plainSample = !in.overrideColours && !in.cache.ex.lightColEnable &&
-                             !in.record.reflection && !in.cache.strokeOnly;
+    const bool plainSample = PlainSample(in);
     for (const int i : zones.Counted()) {
         // A zone of weight 0 adds exactly nothing: no colour, map or stroke is looked at.
         const float w = weights[i];
         if (w == 0.0f) continue;
-        const ZoneInUse& zone = inUse[static_cast<std::size_t>(i)];
-        // The map is looked at as shading finds it, like GetZoneColor does.
-        if (plainSample && zone.plain && !(zone.mapEnable && zone.zone->ColorMap())) {
-            if (zone.strokes) {
-                PlainZoneForOneUser<true> z{in, zone, i};
-                AddZoneShare(z, own, entry, true, w, w);
-            } else {
-                PlainZoneForOneUser<false> z{in, zone, i};
-                AddZoneShare(z, own, entry, true, w, w);
-            }
-        } else {
-            ZoneForOneUser z{in, zone, i};
-            AddZoneShare(z, own, entry, true, w, w);
-        }
+        AddOwnShare(in, own, entry, plainSample, i, w);
     }
 }
 
@@ -343,6 +373,25 @@ void AddUserShares(const ZoneSampleInputs& in, ToonShadeRecord& record,
     }
 }
 
+// The zones' strokes in zone order, as TossStrokeCaches would let them go zone by zone.
+void TossStrokeCaches(const ToonMtlCache& cache, ShadeContext& sc) {
+    for (Texmap* stroke : cache.zones.Strokes())
+        sc.TossCache(stroke);
+}
+
+// The pass of a sample that no lone stretch serves: kept out of line, so that the usual
+// sample does not pay for the stack this one needs.
+[[gnu::noinline]] void ComputeZoneWeightsInFull(const ZoneSampleInputs& in, ToonShadeRecord& record,
+                                                const ZoneWindow& window,
+                                                Lnt4ZoneIllumParams_Variable& zones) {
+    ComputeWeights(in.cache, window, zones);
+    if (record.users.size() == 1 && record.users[0].user == record.ownUser)
+        AddOwnShares(in, *record.ownUser, record.users[0], zones);
+    else
+        AddUserShares(in, record, zones);
+    TossStrokeCaches(in.cache, in.sc);
+}
+
 }  // namespace
 
 void ComputeZoneWeights(const ToonMtlCache& cache, ShadeContext& sc, ToonShadeRecord& record,
@@ -353,15 +402,17 @@ void ComputeZoneWeights(const ToonMtlCache& cache, ShadeContext& sc, ToonShadeRe
 
 void ComputeZoneWeights(const ToonMtlCache& cache, ShadeContext& sc, ToonShadeRecord& record,
                         Lnt4ZoneIllumParams_Variable& zones, bool overrideColours) {
-    ComputeWeights(cache, record, zones);
     const ZoneSampleInputs in{cache, sc, record, overrideColours};
+    const ZoneWindow window(cache, record);
     // Without material render elements the material is the only user: its own answers are
-    // then called directly.
-    if (record.users.size() == 1 && record.users[0].user == record.ownUser)
-        AddOwnShares(in, *record.ownUser, record.users[0], zones);
-    else
-        AddUserShares(in, record, zones);
-    // The zones' strokes in zone order, as TossStrokeCaches would let them go zone by zone.
-    for (Texmap* stroke : cache.zones.Strokes())
-        sc.TossCache(stroke);
+    // then called directly, and with a lone zone it needs no lists.
+    const LoneZoneSpan* lone = cache.zones.FindLoneSpan(window.p1, window.p2);
+    if (!lone || record.users.size() != 1 || record.users[0].user != record.ownUser) {
+        ComputeZoneWeightsInFull(in, record, window, zones);
+        return;
+    }
+    // Weight 1, but for an empty filter window.
+    if (!window.filter || window.p1 < window.p2)
+        AddOwnShare(in, *record.ownUser, record.users[0], PlainSample(in), lone->index, 1.0f);
+    TossStrokeCaches(cache, sc);
 }

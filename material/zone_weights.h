@@ -37,12 +37,14 @@ public:
     Lnt4ZoneIllumParams_Variable(const Lnt4ZoneIllumParams_Variable&) = delete;
     Lnt4ZoneIllumParams_Variable& operator=(const Lnt4ZoneIllumParams_Variable&) = delete;
 
-    float* GetWeights() override { return weights; }
-    int* GetZoneIds() override { return zoneIds; }
+    float* GetWeights() override { return more ? more->weights.data() : inlineWeights.data(); }
+    int* GetZoneIds() override { return more ? more->ids.data() : inlineIds.data(); }
     int Count() const { return count; }
     // Indices of the zones whose weight is not 0, in zone order: all a zone pass has to
     // look at when every user weighs zones by their weights alone.
-    std::span<const int> Counted() const { return {counted, countedCount}; }
+    std::span<const int> Counted() const {
+        return {more ? more->counted.data() : inlineCounted.data(), countedCount};
+    }
 
     // Sizes the lists to n zones and empties the counted list; the caller writes every
     // weight and ID, and the counted zones through CountedSlots and SetCounted. Lists once
@@ -57,12 +59,9 @@ public:
         more->weights.resize(size);
         more->ids.resize(size);
         more->counted.resize(size);
-        weights = more->weights.data();
-        zoneIds = more->ids.data();
-        counted = more->counted.data();
     }
     // Room for n indices; the caller keeps its count in a register and sets it once.
-    int* CountedSlots() { return counted; }
+    int* CountedSlots() { return more ? more->counted.data() : inlineCounted.data(); }
     void SetCounted(std::size_t n) { countedCount = n; }
 
 private:
@@ -80,16 +79,17 @@ private:
     std::array<int, InlineZones> inlineIds;
     std::array<int, InlineZones> inlineCounted;
     std::pmr::memory_resource* memory;
+    // Once made, the lists for any count; the inline ones are found without pointers kept,
+    // so that a sample's new lists cost little to set up.
     std::optional<MoreZones> more;
-    float* weights = inlineWeights.data();
-    int* zoneIds = inlineIds.data();
-    int* counted = inlineCounted.data();
     int count = 0;
     std::size_t countedCount = 0;
 };
 
-// Fills the zone lists for the cache's zones in use and adds every zone's share to each
-// user of the record.
+// Adds every zone of the cache's zones in use to each user of the record, its share by the
+// zone's weight. The zone lists hold the weights and IDs whenever a render element shares
+// the sample; when the material alone takes it they serve as scratch, and a zone alone
+// weighing the sample leaves them untouched.
 void ComputeZoneWeights(const ToonMtlCache& cache, ShadeContext& sc, ToonShadeRecord& record,
                         Lnt4ZoneIllumParams_Variable& zones);
 // The same for a caller that knows whether the display override's colours stand in for

@@ -21,6 +21,15 @@ struct ZoneInUse {
     bool plain = false;
 };
 
+// A stretch of the gradation that one zone has to itself: inside its flat top and clear of
+// every other zone's trapezoid. A sample whose window [p1, p2] has from <= p1 and p2 < to
+// weighs that zone alone, 1 (0 for an empty window, p1 == p2, under the filter).
+struct LoneZoneSpan {
+    float from = 0.0f;
+    float to = 0.0f;
+    int index = 0;  // of the zone in the list
+};
+
 class ZonesInUse {
 public:
     ZonesInUse() = default;
@@ -41,12 +50,25 @@ public:
     bool AnyStrokes() const { return !strokes.empty(); }
     // Every zone's enabled strokes, zone after zone: the caches a sample lets go of.
     std::span<Texmap* const> Strokes() const { return strokes; }
+    // The zones' lone stretches, in gradation order; they do not overlap.
+    std::span<const LoneZoneSpan> LoneSpans() const { return loneSpans; }
+    // The span whose stretch holds the window [p1, p2], or null.
+    const LoneZoneSpan* FindLoneSpan(float p1, float p2) const {
+        for (const LoneZoneSpan& s : loneSpans) {
+            if (!(s.from <= p1)) break;
+            if (p2 < s.to) return &s;
+        }
+        return nullptr;
+    }
 
 private:
     // Works out entry i from its zone and its neighbours.
     void Settle(std::size_t i);
+    // The lone stretches once zone `last` has joined the list.
+    void PlanLoneSpans(std::size_t last);
 
     std::vector<Lnt4Zone*> zones;
     std::vector<ZoneInUse> entries;  // index for index with zones
     std::vector<Texmap*> strokes;    // borrowed
+    std::vector<LoneZoneSpan> loneSpans;
 };

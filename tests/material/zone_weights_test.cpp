@@ -150,12 +150,23 @@ TEST_F(ZoneWeightsTest, WeightsAreTheFullNormalisationBitForBit) {
             inUse.push_back(z.get());
         for (const float anti : {0.0f, 0.75f}) {
             cache.ex.zoneAntiIntensity = anti;
-            for (int k = -10; k <= 110; ++k) {
-                const float position = 0.01f * static_cast<float>(k) + 0.0013f;
+            const float halfWidth = std::max(anti * 0.05f, 0.0001f);
+            // A sweep, then the zones' ends with the filter's window just reaching them.
+            std::vector<std::pair<float, float>> samples;  // position, filter width
+            for (int k = -10; k <= 110; ++k)
+                samples.emplace_back(0.01f * static_cast<float>(k) + 0.0013f, 0.05f);
+            for (const auto& [lo, hi] : c.bounds)
+                for (const float end : {0.01f * lo, 0.01f * hi})
+                    for (const float shift : {-halfWidth, 0.0f, halfWidth})
+                        samples.emplace_back(end + shift, 0.05f);
+            // Far out the narrowest window holds no float but the position: it weighs nothing.
+            samples.emplace_back(5000.0f, 0.0f);
+            samples.emplace_back(-5000.0f, 0.0f);
+            for (const auto& [position, width] : samples) {
                 record.users.clear();
-                Run(position, 0.05f);
+                Run(position, width);
                 const std::vector<float> expected = FullNormalisation(
-                    inUse, position, anti != 0.0f, std::max(anti * 0.05f, 0.0001f));
+                    inUse, position, anti != 0.0f, std::max(anti * width, 0.0001f));
                 ASSERT_EQ(lists.Count(), static_cast<int>(expected.size()));
                 for (std::size_t i = 0; i < expected.size(); ++i)
                     ASSERT_EQ(lists.GetWeights()[i], expected[i])
@@ -369,6 +380,52 @@ TEST_F(ZoneWeightsTest, MaterialsOwnPassAgreesWithTheInterfacePassBitForBit) {
         }
     }
     SetDisplayOverride(DisplayOverride());
+}
+
+// The material alone takes a zone that alone weighs its window the short way, without the
+// lists; with a render element beside it every zone is weighed. Both give the same bits
+// over gaps, a squeezed zone, overlaps and windows that just reach the zones' ends.
+TEST_F(ZoneWeightsTest, MaterialsLoneZoneWayAgreesWithTheFullPassBitForBit) {
+    const std::vector<std::pair<float, float>> layouts[] = {
+        {{0, 30}, {30, 70}, {70, 100}},
+        {{0, 20}, {35, 35}, {35, 50}, {80, 100}},
+        {{0, 60}, {40, 45}, {30, 100}},
+        {{10, 60}},
+    };
+    record.baseTransparency = Color(0.1f, 0.2f, 0.3f);
+    record.opacity = 0.8f;
+    Lnt4MtlOwnShadeUser own(cache);
+    for (const auto& bounds : layouts) {
+        zones.clear();
+        for (const auto& [lo, hi] : bounds)
+            AddZone(lo, hi, Color(0.01f * lo, 0.01f * hi, 0.5f));
+        for (const float anti : {0.0f, 0.75f}) {
+            cache.ex.zoneAntiIntensity = anti;
+            const float halfWidth = std::max(anti * 0.05f, 0.0001f);
+            std::vector<std::pair<float, float>> samples;  // position, filter width
+            for (int k = -10; k <= 110; k += 3)
+                samples.emplace_back(0.01f * static_cast<float>(k) + 0.0013f, 0.05f);
+            for (const auto& [lo, hi] : bounds)
+                for (const float end : {0.01f * lo, 0.01f * hi})
+                    for (const float shift : {-halfWidth, 0.0f, halfWidth})
+                        samples.emplace_back(end + shift, 0.05f);
+            samples.emplace_back(5000.0f, 0.0f);  // the narrowest window holds one float
+            for (const auto& [position, width] : samples) {
+                SCOPED_TRACE(position);
+                record.users.clear();
+                AddUser(own);
+                record.ownUser = &own;
+                Run(position, width);
+                const ToonShadeUser alone = User(0);
+                AddUser(defaultUser);
+                Run(position, width);
+                EXPECT_EQ(User(0).colour, alone.colour);
+                EXPECT_EQ(User(0).coverage, alone.coverage);
+                EXPECT_EQ(User(0).alpha, alone.alpha);
+            }
+        }
+    }
+    record.ownUser = nullptr;
 }
 
 }  // namespace zone_weights_test

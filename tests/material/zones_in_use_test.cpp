@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <span>
+#include <utility>
 #include <vector>
 
 #include "host/base/tab.h"
@@ -78,6 +82,69 @@ TEST(ZonesInUse, EachZoneIsSettledBetweenItsFinalNeighbours) {
         EXPECT_EQ(list.Entries()[0].trapezoid.a, -10000.0f);
         EXPECT_EQ(list.Entries()[2].trapezoid.b, 10000.0f);
         EXPECT_EQ(list.Entries()[1].id, -1);  // "ID" 9 lies outside 1 to 8
+    }
+}
+
+// A lone stretch leaves every other zone's weight exactly 0 and its own zone at its top,
+// with or without the filter; the stretches run in gradation order without overlapping.
+// Three adjoining zones each have their whole top to themselves.
+TEST(ZonesInUse, LoneStretchesLeaveOneZoneAloneAtItsTop) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<float, float>> bounds;  // percent
+        std::size_t spans;
+    };
+    std::vector<std::pair<float, float>> many;  // apart from one another
+    for (int i = 0; i < 40; ++i)
+        many.emplace_back(2.5f * i + 0.5f, 2.5f * i + 2.0f);
+    const Case cases[] = {
+        {"three zones", {{0, 30}, {30, 70}, {70, 100}}, 3},
+        {"40 zones", many, 40},
+        {"gaps and a squeezed zone", {{0, 20}, {35, 35}, {35, 50}, {80, 100}}, 3},
+        {"overlapping", {{0, 60}, {40, 45}, {30, 100}}, 2},
+        {"inside another", {{0, 100}, {40, 60}}, 1},  // the inner zone has no room
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Owned<Lnt4Zone>> owned;
+        std::vector<Lnt4Zone*> zones;
+        for (const auto& [lo, hi] : c.bounds) {
+            owned.push_back(MakeZone(lo, hi, Color()));
+            UpdateZone(*owned.back());
+            zones.push_back(owned.back().get());
+        }
+        const ZonesInUse list(zones);
+        const std::span<const LoneZoneSpan> spans = list.LoneSpans();
+        EXPECT_EQ(spans.size(), c.spans);
+        for (std::size_t s = 0; s < spans.size(); ++s) {
+            const LoneZoneSpan& span = spans[s];
+            SCOPED_TRACE(span.index);
+            ASSERT_LT(span.from, span.to);
+            if (s > 0) {
+                EXPECT_LE(spans[s - 1].to, span.from);
+            }
+            const float from = std::max(span.from, -1.0f), to = std::min(span.to, 2.0f);
+            for (int k = 0; k < 8; ++k) {
+                const float p1 = from + (to - from) * static_cast<float>(k) / 8.0f;
+                for (const float p2 : {p1, std::nextafter(span.to, p1), (p1 + to) * 0.5f}) {
+                    if (p2 < p1) continue;
+                    EXPECT_EQ(list.FindLoneSpan(p1, p2), &span);
+                    for (std::size_t i = 0; i < zones.size(); ++i) {
+                        const ZoneTrapezoid& t = list.Entries()[i].trapezoid;
+                        const bool lone = static_cast<int>(i) == span.index;
+                        EXPECT_EQ(FilteredTrapezoidWeight(t, p1, p2), lone ? p2 - p1 : 0.0f);
+                        EXPECT_EQ(SharpTrapezoidWeight(t, p1), lone ? 1.0f : 0.0f);
+                    }
+                }
+            }
+            // A window reaching its end belongs to no stretch.
+            EXPECT_EQ(list.FindLoneSpan(span.from, span.to), nullptr);
+        }
+        if (c.spans == 3 && c.bounds.size() == 3)
+            for (std::size_t i = 0; i < 3; ++i) {
+                EXPECT_EQ(spans[i].index, static_cast<int>(i));
+                EXPECT_EQ(spans[i].to, list.Entries()[i].trapezoid.hi);
+            }
     }
 }
 
