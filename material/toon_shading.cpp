@@ -479,10 +479,10 @@ ToonLighting LightSampleWithExtras(const ToonMtlCache& cache, Lnt4MtlShader& sha
     return lighting;
 }
 
-}  // namespace
-
-void ShadeToon(const ToonMtlCache& cache, Lnt4MtlShader& shader, ShadeContext& sc,
-               ToonShadeRecord& record) {
+// ShadeToon's body; inline in ShadeToonMaterial, which runs it for every sample: one call
+// and one stack frame fewer.
+[[gnu::always_inline]] inline void ShadeToonSample(const ToonMtlCache& cache, Lnt4MtlShader& shader,
+                                                   ShadeContext& sc, ToonShadeRecord& record) {
     RecordBase(sc, record);
 
     const Point3 unbumped = sc.Normal();
@@ -508,6 +508,13 @@ void ShadeToon(const ToonMtlCache& cache, Lnt4MtlShader& shader, ShadeContext& s
     }
     FinishUsers(cache, sc, record, lighting, overrideColours);
     if (bumped) sc.SetNormal(unbumped);
+}
+
+}  // namespace
+
+void ShadeToon(const ToonMtlCache& cache, Lnt4MtlShader& shader, ShadeContext& sc,
+               ToonShadeRecord& record) {
+    ShadeToonSample(cache, shader, sc, record);
 }
 
 void RemoveHiddenSurface(Mtl* mtl, ShadeContext& sc) {
@@ -572,7 +579,7 @@ void ShadeToonMaterial(Mtl& self, const ToonMtlCache& cache, Lnt4MtlShader* shad
     record.users.emplace_back(&own);
     record.ownUser = &own;
     AddElementUsers(sc, record);
-    ShadeToon(cache, *shader, sc, record);
+    ShadeToonSample(cache, *shader, sc, record);
 
     // Only a frame with something to trace gives the thread a tracer over its scene.
     if (!transpTable.empty())
