@@ -86,7 +86,10 @@ int StrokeAnimationIndex(const ToonMtlCache& cache, ShadeContext& sc) {
     return frame / cache.strokeAnimationInterval;
 }
 
-void RecordBase(const ShadeContext& sc, ToonShadeRecord& record) {
+// The Basic Material's colour and transparency in the record. Kept inline (as the plain
+// finish below) now that the whole sample is one function, which the compiler would
+// otherwise split up again.
+[[gnu::always_inline]] inline void RecordBase(const ShadeContext& sc, ToonShadeRecord& record) {
     const Color t = sc.out.t;
     record.baseTransparency = t;
     const Color& c = sc.out.c;
@@ -267,8 +270,9 @@ void FinishUser(const ToonMtlCache& cache, ShadeContext& sc, ToonShadeRecord& re
 
 // FinishUser for the material as the sample's only user when the highlight's plan allows
 // the plain finish: the same arithmetic, without the layers.
-void FinishPlainSample(const ToonMtlCache& cache, ShadeContext& sc, const ToonShadeRecord& record,
-                       float specular) {
+[[gnu::always_inline]] inline void FinishPlainSample(const ToonMtlCache& cache, ShadeContext& sc,
+                                                     const ToonShadeRecord& record,
+                                                     float specular) {
     const float h = HighlightIntensity(cache.highlight, specular) * cache.hiAlpha;
     const ToonShadeUser& entry = record.users[0];
     Color C = entry.colour;
