@@ -21,6 +21,8 @@ struct ToonSamplePlan {
     // offset may apply to a sample.
     bool extras = true;
     bool zoneFilter = true;  // zone anti-aliasing reads the lights' filter width
+    // No specific lights: every light has strength 1, and the table is not looked at.
+    bool unitLightStrengths = false;
     bool operator==(const ToonSamplePlan&) const = default;
 };
 

@@ -352,8 +352,9 @@ Mtl* DelegateToonMaterial(const ToonMtlCache& cache, Mtl& basic, ShadeContext& s
     // With the shadow blend, shadows enter as a blend, not as darker lighting.
     if (shadow && shadowBlend) sc.shadow = FALSE;
 
-    const ToonSampleLight lights =
-        IlluminateToonSample(shader, sc, ch, known, normal, hiNormal, cache.plan.zoneFilter);
+    const ToonSampleLight lights = IlluminateToonSample(
+        shader, sc, ch, known, normal, hiNormal, cache.plan.zoneFilter,
+        cache.plan.unitLightStrengths ? nullptr : SpecificLightsOf(shader.AdvancedMaterial()));
     ToonLighting lighting;
     lighting.position = lights.lightLevel;
     lighting.filterWidth = lights.lightSum;
@@ -424,6 +425,8 @@ ToonSamplePlan PlanToonSamples(const ToonMtlCache& cache) {
     // The Basic Material is the cache's own pointer, so it cannot change without an update.
     plan.basicIsMulti = cache.basicMtl && cache.basicMtl->IsMultiMtl();
     plan.zoneFilter = cache.ex.zoneAntiIntensity != 0.0f;
+    // The update hands cache.advanced to the internal shader.
+    plan.unitLightStrengths = !cache.advanced || !cache.ex.specificLightsEnable;
     plan.extras = BumpOn(cache) || cache.hiMapChannelEnable || ReflectionOn(cache) ||
                   StrokeAnimationOn(cache) || cache.ex.gradOffsetEnable;
     return plan;
