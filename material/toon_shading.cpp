@@ -487,7 +487,8 @@ ToonLighting LightSampleWithExtras(const ToonMtlCache& cache, Lnt4MtlShader& sha
 }
 
 // ShadeToon's body; inline in ShadeToonMaterial, which runs it for every sample: one call
-// and one stack frame fewer.
+// and one stack frame fewer. With OwnFirst the caller made record.ownUser the first user.
+template <bool OwnFirst>
 [[gnu::always_inline]] inline void ShadeToonSample(const ToonMtlCache& cache, Lnt4MtlShader& shader,
                                                    ShadeContext& sc, ToonShadeRecord& record) {
     RecordBase(sc, record);
@@ -508,7 +509,7 @@ ToonLighting LightSampleWithExtras(const ToonMtlCache& cache, Lnt4MtlShader& sha
     Lnt4ZoneIllumParams_Variable zones;
     ComputeZoneWeights(cache, sc, record, zones, overrideColours);
     if (cache.highlight.plainFinish && !overrideColours && record.users.size() == 1 &&
-        record.users[0].user == record.ownUser) {
+        (OwnFirst || record.users[0].user == record.ownUser)) {
         FinishPlainSample(cache, sc, record, lighting.highlight);
         if (bumped) sc.SetNormal(unbumped);
         return;
@@ -521,7 +522,7 @@ ToonLighting LightSampleWithExtras(const ToonMtlCache& cache, Lnt4MtlShader& sha
 
 void ShadeToon(const ToonMtlCache& cache, Lnt4MtlShader& shader, ShadeContext& sc,
                ToonShadeRecord& record) {
-    ShadeToonSample(cache, shader, sc, record);
+    ShadeToonSample<false>(cache, shader, sc, record);
 }
 
 void RemoveHiddenSurface(Mtl* mtl, ShadeContext& sc) {
@@ -586,7 +587,7 @@ void ShadeToonMaterial(Mtl& self, const ToonMtlCache& cache, Lnt4MtlShader* shad
     record.users.emplace_back(&own);
     record.ownUser = &own;
     AddElementUsers(sc, record);
-    ShadeToonSample(cache, *shader, sc, record);
+    ShadeToonSample<true>(cache, *shader, sc, record);
 
     // Only a frame with something to trace gives the thread a tracer over its scene.
     if (!transpTable.empty())
