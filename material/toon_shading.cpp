@@ -403,7 +403,7 @@ ToonLighting MappedLightSample(const ToonMtlCache& cache, const Lnt4MtlShader& s
                                                        ShadeContext& sc, const Point3& normal,
                                                        const Point3* hiNormal,
                                                        const LightAnswers* known) {
-    if (sc.doMaps && (cache.hiLevelMap || cache.hiGlossMap))
+    if (cache.plan.highlightMaps && sc.doMaps && (cache.hiLevelMap || cache.hiGlossMap))
         return MappedLightSample(cache, shader, sc, normal, hiNormal, known);
     return LightChannels(cache, shader, sc, shader.ToonChannels(), normal, hiNormal, known);
 }
@@ -425,6 +425,7 @@ ToonSamplePlan PlanToonSamples(const ToonMtlCache& cache) {
     // The Basic Material is the cache's own pointer, so it cannot change without an update.
     plan.basicIsMulti = cache.basicMtl && cache.basicMtl->IsMultiMtl();
     plan.zoneFilter = cache.ex.zoneAntiIntensity != 0.0f;
+    plan.highlightMaps = cache.hiLevelMap || cache.hiGlossMap;
     // The update hands cache.advanced to the internal shader.
     plan.unitLightStrengths = !cache.advanced || !cache.ex.specificLightsEnable;
     plan.extras = BumpOn(cache) || cache.hiMapChannelEnable || ReflectionOn(cache) ||
