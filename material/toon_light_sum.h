@@ -15,7 +15,7 @@
 #include "material/toon_color_math.h"
 
 // The advanced settings when their specific lights are on; none otherwise. The toon
-// material works it out once per update.
+// material's update rules them out once when they are off.
 inline Lnt4MtlEx* SpecificLightsOf(Lnt4MtlEx* advanced) {
     return advanced && advanced->Values().specificLightsEnable ? advanced : nullptr;
 }
@@ -49,9 +49,8 @@ inline float ToonLightHighlight(const Lnt4MtlShader& shader, const ToonIllumChan
 
 // Adds every light of sc to out, before the channels scale it, each by its strength from
 // specificLights, and with lightSum the mean light colour of the diffuse lights to the
-// result's light sum. Without Highlights the
-// caller knows that no light adds one (specular is not allowed) and that the highlight
-// normal is sc's, so no light is asked again for it.
+// result's light sum. Without Highlights the caller knows that no light adds one (specular
+// is not allowed) and that the highlight normal is sc's, so no light is asked again for it.
 template <bool Highlights>
 [[gnu::always_inline]] inline void SumToonLights(const Lnt4MtlShader& shader, ShadeContext& sc,
                                                  const ToonIllumChannels& ch, ToonIllumOutputs& out,
