@@ -4,9 +4,9 @@
 #include "host/core/utility_panel.h"
 #include "host/pb2/function_publishing.h"
 
-namespace {
+DisplayOverride DisplayOverrideRecord;
 
-DisplayOverride record;
+namespace {
 
 constexpr FunctionID ViewportSwitchFn = 0;
 constexpr FunctionID RenderSwitchFn = 1;
@@ -28,27 +28,25 @@ Color ColorOf(const FPValue& v) {
 
 }  // namespace
 
-const DisplayOverride& GetDisplayOverride() {
-    return record;
-}
-
 void SetDisplayOverride(const DisplayOverride& values) {
-    record = values;
+    DisplayOverrideRecord = values;
 }
 
 void ReadViewportOverrideInterface(void* /*param*/, NotifyInfo* /*info*/) {
     FPInterface* overrides = OverrideInterface();
     if (!overrides) return;
     FPValue result;
-    if (Invoke(*overrides, ViewportSwitchFn, result)) record.viewportSwitch = result.i;
-    if (Invoke(*overrides, RenderSwitchFn, result)) record.renderSwitch = result.i;
-    for (int i = 0; i < static_cast<int>(record.zoneColors.size()); ++i) {
+    if (Invoke(*overrides, ViewportSwitchFn, result))
+        DisplayOverrideRecord.viewportSwitch = result.i;
+    if (Invoke(*overrides, RenderSwitchFn, result)) DisplayOverrideRecord.renderSwitch = result.i;
+    for (int i = 0; i < static_cast<int>(DisplayOverrideRecord.zoneColors.size()); ++i) {
         FPParams params;
         FPValue number;
         number.LoadInt(i);
         params.params.Append(1, &number);
         if (Invoke(*overrides, ZoneColorFn, result, &params))
-            record.zoneColors[static_cast<std::size_t>(i)] = ColorOf(result);
+            DisplayOverrideRecord.zoneColors[static_cast<std::size_t>(i)] = ColorOf(result);
     }
-    if (Invoke(*overrides, HighlightColorFn, result)) record.hiColor = ColorOf(result);
+    if (Invoke(*overrides, HighlightColorFn, result))
+        DisplayOverrideRecord.hiColor = ColorOf(result);
 }

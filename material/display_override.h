@@ -21,8 +21,14 @@ struct DisplayOverride {
 // render switch, 2 (zone colour number 0 to 3) a zone colour, 3 the highlight colour.
 inline constexpr Interface_ID DisplayOverrideInterfaceId{0x61847EBF, 0x782705D5};
 
-// All off until an outside interface publishes values.
-const DisplayOverride& GetDisplayOverride();
+// The module's record; read through GetDisplayOverride, written by the functions below.
+extern DisplayOverride DisplayOverrideRecord;
+
+// All off until an outside interface publishes values. Inline: the toon shading reads the
+// render switch for every sample.
+inline const DisplayOverride& GetDisplayOverride() {
+    return DisplayOverrideRecord;
+}
 void SetDisplayOverride(const DisplayOverride& values);
 
 // The handler of host notification 20 (pre render), also run at every viewport shader

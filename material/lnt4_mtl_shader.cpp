@@ -451,7 +451,8 @@ void IlluminateToonLights(Lnt4MtlShader& shader, ShadeContext& sc, IllumParams& 
                           ToonLightResult& result, const LightAnswers* known) {
     const ToonIllumChannels ch = ToonChannelsOf(ip);
     ToonIllumOutputs out{ip.ambIllumOut, ip.diffIllumOut, ip.specIllumOut};
-    SumToonLights<true>(shader, sc, ch, out, result, known, sc.Normal(), true);
+    SumToonLights<true>(shader, sc, ch, out, result, known, sc.Normal(), true,
+                        SpecificLightsOf(shader.AdvancedMaterial()));
     ip.diffIllumIntens = ColorMean(out.diffuse);
     FinishToonLights(sc, ch, ip.finalAttenuation, out, result);
     ip.ambIllumOut = out.ambient;
@@ -463,12 +464,13 @@ void IlluminateToonLights(Lnt4MtlShader& shader, ShadeContext& sc, IllumParams& 
 ToonSampleLight IlluminateToonSampleWithHighlights(const Lnt4MtlShader& shader, ShadeContext& sc,
                                                    const ToonIllumChannels& ch,
                                                    const LightAnswers* known, Point3 normal,
-                                                   const Point3* hiNormal, bool lightSum) {
+                                                   const Point3* hiNormal, bool lightSum,
+                                                   Lnt4MtlEx* specificLights) {
     ToonIllumOutputs out;
     ToonLightResult result;
     result.highlightNormal = hiNormal ? *hiNormal : normal;
     result.highlightOnNormal = !hiNormal;
-    SumToonLights<true>(shader, sc, ch, out, result, known, normal, lightSum);
+    SumToonLights<true>(shader, sc, ch, out, result, known, normal, lightSum, specificLights);
     FinishToonLights(sc, ch, 1.0f, out, result);
     return SampleLightOf(out, result);
 }
@@ -476,7 +478,7 @@ ToonSampleLight IlluminateToonSampleWithHighlights(const Lnt4MtlShader& shader, 
 float ShadowRatio(ShadeContext& sc, Color& out, Lnt4MtlEx* advancedMaterial) {
     out = Color();
     Color shadowed, unshadowed;
-    const ToonLightStrengths strengths(sc, advancedMaterial);
+    const ToonLightStrengths strengths(sc, SpecificLightsOf(advancedMaterial));
     for (int i = 0; i < sc.nLights; ++i)
         if (LightDesc* light = sc.Light(i))
             AccumulateShadowedLight(sc, *light, strengths.Of(light), out, shadowed, unshadowed);

@@ -14,14 +14,20 @@
 #include "material/lnt4_mtl_shader.h"
 #include "material/toon_color_math.h"
 
-// Strengths of sc's lights: the advanced settings' table when specific lights are on
+// The advanced settings when their specific lights are on; none otherwise. The toon
+// material's update rules them out once when they are off.
+inline Lnt4MtlEx* SpecificLightsOf(Lnt4MtlEx* advanced) {
+    return advanced && advanced->Values().specificLightsEnable ? advanced : nullptr;
+}
+
+// Strengths of sc's lights: the table of specificLights (as SpecificLightsOf answers)
 // outside the material editor, otherwise 1.0 for every light.
 class ToonLightStrengths {
 public:
-    ToonLightStrengths(ShadeContext& sc, Lnt4MtlEx* advanced) {
-        if (advanced && advanced->Values().specificLightsEnable && !sc.InMtlEditor()) {
-            advanced->BuildLightStrengthTable(sc);
-            table = advanced;
+    ToonLightStrengths(ShadeContext& sc, Lnt4MtlEx* specificLights) {
+        if (specificLights && !sc.InMtlEditor()) {
+            specificLights->BuildLightStrengthTable(sc);
+            table = specificLights;
         }
     }
     float Of(LightDesc* light) const { return table ? table->LightStrength(light) : 1.0f; }
@@ -41,17 +47,18 @@ inline float ToonLightHighlight(const Lnt4MtlShader& shader, const ToonIllumChan
            k * ch.specularLevel;
 }
 
-// Adds every light of sc to out, before the channels scale it, and with lightSum the mean
-// light colour of the diffuse lights to the result's light sum. Without Highlights the
-// caller knows that no light adds one (specular is not allowed) and that the highlight
-// normal is sc's, so no light is asked again for it.
+// Adds every light of sc to out, before the channels scale it, each by its strength from
+// specificLights, and with lightSum the mean light colour of the diffuse lights to the
+// result's light sum. Without Highlights the caller knows that no light adds one (specular
+// is not allowed) and that the highlight normal is sc's, so no light is asked again for it.
 template <bool Highlights>
 [[gnu::always_inline]] inline void SumToonLights(const Lnt4MtlShader& shader, ShadeContext& sc,
                                                  const ToonIllumChannels& ch, ToonIllumOutputs& out,
                                                  ToonLightResult& result, const LightAnswers* known,
-                                                 Point3 normal, bool lightSum) {
+                                                 Point3 normal, bool lightSum,
+                                                 Lnt4MtlEx* specificLights) {
     result.lightSum = 0.0f;
-    const ToonLightStrengths strengths(sc, shader.AdvancedMaterial());
+    const ToonLightStrengths strengths(sc, specificLights);
     const Point3 hiNormal = result.highlightNormal;
     const bool separate = Highlights && !result.highlightOnNormal && !(hiNormal == normal);
     const bool specularAllowed = Highlights && ch.specularLevel > 0.0f;
@@ -137,24 +144,27 @@ inline ToonSampleLight SampleLightOf(const ToonIllumOutputs& out, const ToonLigh
 ToonSampleLight IlluminateToonSampleWithHighlights(const Lnt4MtlShader& shader, ShadeContext& sc,
                                                    const ToonIllumChannels& ch,
                                                    const LightAnswers* known, Point3 normal,
-                                                   const Point3* hiNormal, bool lightSum);
+                                                   const Point3* hiNormal, bool lightSum,
+                                                   Lnt4MtlEx* specificLights);
 
 // IlluminateToonLights with only the channels and outputs the toon shading reads, for a
 // new record (outputs clear, attenuation 1) and a caller that has sc's normal at hand
 // (taken by value: sc's normal changes while a separate highlight normal is lit). Without
 // hiNormal the highlight is lit with normal. Without lightSum the light sum stays 0 and
-// sc's curvature is not asked for.
+// sc's curvature is not asked for. specificLights is as SpecificLightsOf answers for the
+// shader's advanced settings.
 // Inline in the per-sample lighting: the call and its record cost more than the loop.
 [[gnu::always_inline]] inline ToonSampleLight IlluminateToonSample(
     const Lnt4MtlShader& shader, ShadeContext& sc, const ToonIllumChannels& ch,
-    const LightAnswers* known, Point3 normal, const Point3* hiNormal, bool lightSum) {
+    const LightAnswers* known, Point3 normal, const Point3* hiNormal, bool lightSum,
+    Lnt4MtlEx* specificLights) {
     if (ch.specularLevel > 0.0f || (hiNormal && !(*hiNormal == normal)))
-        return IlluminateToonSampleWithHighlights(shader, sc, ch, known, normal, hiNormal,
-                                                  lightSum);
+        return IlluminateToonSampleWithHighlights(shader, sc, ch, known, normal, hiNormal, lightSum,
+                                                  specificLights);
     ToonIllumOutputs out;
     ToonLightResult result;
     result.highlightOnNormal = true;
-    SumToonLights<false>(shader, sc, ch, out, result, known, normal, lightSum);
+    SumToonLights<false>(shader, sc, ch, out, result, known, normal, lightSum, specificLights);
     FinishToonLights(sc, ch, 1.0f, out, result);
     return SampleLightOf(out, result);
 }

@@ -20,7 +20,10 @@ struct ToonSamplePlan {
     // Bump, the highlight-normal channel, reflection, stroke animation or the gradation
     // offset may apply to a sample.
     bool extras = true;
-    bool zoneFilter = true;  // zone anti-aliasing reads the lights' filter width
+    bool zoneFilter = true;     // zone anti-aliasing reads the lights' filter width
+    bool highlightMaps = true;  // a map may set the highlight's level or glossiness
+    // No specific lights: every light has strength 1, and the table is not looked at.
+    bool unitLightStrengths = false;
     bool operator==(const ToonSamplePlan&) const = default;
 };
 

@@ -86,7 +86,10 @@ int StrokeAnimationIndex(const ToonMtlCache& cache, ShadeContext& sc) {
     return frame / cache.strokeAnimationInterval;
 }
 
-void RecordBase(const ShadeContext& sc, ToonShadeRecord& record) {
+// The Basic Material's colour and transparency in the record. Kept inline (as the plain
+// finish below) now that the whole sample is one function, which the compiler would
+// otherwise split up again.
+[[gnu::always_inline]] inline void RecordBase(const ShadeContext& sc, ToonShadeRecord& record) {
     const Color t = sc.out.t;
     record.baseTransparency = t;
     const Color& c = sc.out.c;
@@ -267,8 +270,9 @@ void FinishUser(const ToonMtlCache& cache, ShadeContext& sc, ToonShadeRecord& re
 
 // FinishUser for the material as the sample's only user when the highlight's plan allows
 // the plain finish: the same arithmetic, without the layers.
-void FinishPlainSample(const ToonMtlCache& cache, ShadeContext& sc, const ToonShadeRecord& record,
-                       float specular) {
+[[gnu::always_inline]] inline void FinishPlainSample(const ToonMtlCache& cache, ShadeContext& sc,
+                                                     const ToonShadeRecord& record,
+                                                     float specular) {
     const float h = HighlightIntensity(cache.highlight, specular) * cache.hiAlpha;
     const ToonShadeUser& entry = record.users[0];
     Color C = entry.colour;
@@ -348,8 +352,9 @@ Mtl* DelegateToonMaterial(const ToonMtlCache& cache, Mtl& basic, ShadeContext& s
     // With the shadow blend, shadows enter as a blend, not as darker lighting.
     if (shadow && shadowBlend) sc.shadow = FALSE;
 
-    const ToonSampleLight lights =
-        IlluminateToonSample(shader, sc, ch, known, normal, hiNormal, cache.plan.zoneFilter);
+    const ToonSampleLight lights = IlluminateToonSample(
+        shader, sc, ch, known, normal, hiNormal, cache.plan.zoneFilter,
+        cache.plan.unitLightStrengths ? nullptr : SpecificLightsOf(shader.AdvancedMaterial()));
     ToonLighting lighting;
     lighting.position = lights.lightLevel;
     lighting.filterWidth = lights.lightSum;
@@ -398,7 +403,7 @@ ToonLighting MappedLightSample(const ToonMtlCache& cache, const Lnt4MtlShader& s
                                                        ShadeContext& sc, const Point3& normal,
                                                        const Point3* hiNormal,
                                                        const LightAnswers* known) {
-    if (sc.doMaps && (cache.hiLevelMap || cache.hiGlossMap))
+    if (cache.plan.highlightMaps && sc.doMaps && (cache.hiLevelMap || cache.hiGlossMap))
         return MappedLightSample(cache, shader, sc, normal, hiNormal, known);
     return LightChannels(cache, shader, sc, shader.ToonChannels(), normal, hiNormal, known);
 }
@@ -420,6 +425,9 @@ ToonSamplePlan PlanToonSamples(const ToonMtlCache& cache) {
     // The Basic Material is the cache's own pointer, so it cannot change without an update.
     plan.basicIsMulti = cache.basicMtl && cache.basicMtl->IsMultiMtl();
     plan.zoneFilter = cache.ex.zoneAntiIntensity != 0.0f;
+    plan.highlightMaps = cache.hiLevelMap || cache.hiGlossMap;
+    // The update hands cache.advanced to the internal shader.
+    plan.unitLightStrengths = !cache.advanced || !cache.ex.specificLightsEnable;
     plan.extras = BumpOn(cache) || cache.hiMapChannelEnable || ReflectionOn(cache) ||
                   StrokeAnimationOn(cache) || cache.ex.gradOffsetEnable;
     return plan;
@@ -479,10 +487,11 @@ ToonLighting LightSampleWithExtras(const ToonMtlCache& cache, Lnt4MtlShader& sha
     return lighting;
 }
 
-}  // namespace
-
-void ShadeToon(const ToonMtlCache& cache, Lnt4MtlShader& shader, ShadeContext& sc,
-               ToonShadeRecord& record) {
+// ShadeToon's body; inline in ShadeToonMaterial, which runs it for every sample: one call
+// and one stack frame fewer. With OwnFirst the caller made record.ownUser the first user.
+template <bool OwnFirst>
+[[gnu::always_inline]] inline void ShadeToonSample(const ToonMtlCache& cache, Lnt4MtlShader& shader,
+                                                   ShadeContext& sc, ToonShadeRecord& record) {
     RecordBase(sc, record);
 
     const Point3 unbumped = sc.Normal();
@@ -501,13 +510,20 @@ void ShadeToon(const ToonMtlCache& cache, Lnt4MtlShader& shader, ShadeContext& s
     Lnt4ZoneIllumParams_Variable zones;
     ComputeZoneWeights(cache, sc, record, zones, overrideColours);
     if (cache.highlight.plainFinish && !overrideColours && record.users.size() == 1 &&
-        record.users[0].user == record.ownUser) {
+        (OwnFirst || record.users[0].user == record.ownUser)) {
         FinishPlainSample(cache, sc, record, lighting.highlight);
         if (bumped) sc.SetNormal(unbumped);
         return;
     }
     FinishUsers(cache, sc, record, lighting, overrideColours);
     if (bumped) sc.SetNormal(unbumped);
+}
+
+}  // namespace
+
+void ShadeToon(const ToonMtlCache& cache, Lnt4MtlShader& shader, ShadeContext& sc,
+               ToonShadeRecord& record) {
+    ShadeToonSample<false>(cache, shader, sc, record);
 }
 
 void RemoveHiddenSurface(Mtl* mtl, ShadeContext& sc) {
@@ -572,7 +588,7 @@ void ShadeToonMaterial(Mtl& self, const ToonMtlCache& cache, Lnt4MtlShader* shad
     record.users.emplace_back(&own);
     record.ownUser = &own;
     AddElementUsers(sc, record);
-    ShadeToon(cache, *shader, sc, record);
+    ShadeToonSample<true>(cache, *shader, sc, record);
 
     // Only a frame with something to trace gives the thread a tracer over its scene.
     if (!transpTable.empty())

@@ -546,7 +546,8 @@ TEST_F(LightingTest, ToonOutputsAreTheIllumParamsOutputs) {
         if (c.hiNormal == sc.n) hiNormals.push_back(nullptr);
         for (const Point3* hiNormal : hiNormals) {
             const ToonSampleLight r =
-                IlluminateToonSample(*shader, sc, ch, nullptr, sc.n, hiNormal, true);
+                IlluminateToonSample(*shader, sc, ch, nullptr, sc.n, hiNormal, true,
+                                     SpecificLightsOf(shader->AdvancedMaterial()));
             EXPECT_EQ(r.diffuse, ip.diffIllumOut);
             EXPECT_EQ(r.highlight, ColorMean(ip.specIllumOut));
             EXPECT_EQ(r.lightLevel, expected.lightLevel);
@@ -554,7 +555,8 @@ TEST_F(LightingTest, ToonOutputsAreTheIllumParamsOutputs) {
             EXPECT_EQ(sc.n, Point3(0, 0, 1));  // put back
 
             const ToonSampleLight unsummed =
-                IlluminateToonSample(*shader, sc, ch, nullptr, sc.n, hiNormal, false);
+                IlluminateToonSample(*shader, sc, ch, nullptr, sc.n, hiNormal, false,
+                                     SpecificLightsOf(shader->AdvancedMaterial()));
             EXPECT_EQ(unsummed.lightSum, 0.0f);
             EXPECT_EQ(unsummed.lightLevel, expected.lightLevel);
         }

@@ -178,7 +178,10 @@ TEST_F(ToonUpdateTest, AdvancedSettingsAreCopiedAndFollowTheirChanges) {
 // Each sample skips the steps the plan rules out, so every edit that allows one again must
 // reach the plan at the next update.
 TEST_F(ToonUpdateTest, SamplePlanFollowsEveryEditAtTheNextUpdate) {
-    EXPECT_EQ(Updated().plan, (ToonSamplePlan{.basicIsMulti = false, .extras = false}));
+    EXPECT_EQ(Updated().plan, (ToonSamplePlan{.basicIsMulti = false,
+                                              .extras = false,
+                                              .highlightMaps = false,
+                                              .unitLightStrengths = true}));
     EXPECT_TRUE(mtl->Cache().plan.zoneFilter);
 
     Basic()->SetValue(mtl_strokeAnimationEnable, 0, 1);
@@ -187,6 +190,15 @@ TEST_F(ToonUpdateTest, SamplePlanFollowsEveryEditAtTheNextUpdate) {
     Basic()->SetValue(mtl_hiMapChannelEnable, 0, 1);
     EXPECT_TRUE(Updated().plan.extras);
     Basic()->SetValue(mtl_hiMapChannelEnable, 0, 0);
+    // The highlight's level map, then its glossiness map.
+    for (const int map : {1, 2}) {
+        mtl->SetSubTexmap(map, host::NewCheckerMap());
+        EXPECT_TRUE(Updated().plan.highlightMaps);
+        mtl->SetSubTexmap(map, nullptr);
+    }
+    AdvancedBlock()->SetValue(mtlex_specificLightsEnable, 0, 1);
+    EXPECT_FALSE(Updated().plan.unitLightStrengths);
+    AdvancedBlock()->SetValue(mtlex_specificLightsEnable, 0, 0);
     // The gradation offset switch without its map offsets nothing.
     AdvancedBlock()->SetValue(mtlex_gradOffsetEnable, 0, 1);
     AdvancedBlock()->SetValue(mtlex_zoneAntiEnable, 0, 0);

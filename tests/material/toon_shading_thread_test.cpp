@@ -117,6 +117,20 @@ TEST_P(ToonShadingThreads, SameColoursForAnyWorkerCount) {
     EXPECT_EQ(ShadeFrame(GetParam()), one);
 }
 
+// The update plans whether the listed strengths apply; a planned frame must still use them.
+TEST_F(ToonShadingThreads, PlannedFrameKeepsTheListedLightStrengths) {
+    const std::vector<Shaded> unplanned = ShadeFrame(1);
+    cache.plan = PlanToonSamples(cache);
+    EXPECT_FALSE(cache.plan.unitLightStrengths);
+    EXPECT_EQ(ShadeFrame(1), unplanned);
+
+    // Without specific lights the colours differ: the frames above did use the strengths.
+    values.specificLightsEnable = cache.ex.specificLightsEnable = 0;
+    cache.plan = PlanToonSamples(cache);
+    EXPECT_TRUE(cache.plan.unitLightStrengths);
+    EXPECT_NE(ShadeFrame(1), unplanned);
+}
+
 INSTANTIATE_TEST_SUITE_P(Workers, ToonShadingThreads, ::testing::Values(2, 3, 8));
 
 }  // namespace toon_shading_thread_test
