@@ -331,6 +331,7 @@ void Lnt4MtlShader::CacheToonChannels() {
                     .glossiness = cache.glossiness,
                     .anisotropy = cache.anisotropy,
                     .orientation = cache.orientation * 0.5555556f};
+    toonChannels.unlitHighlight = UnlitHighlight(toonChannels.specular);
 }
 
 void Lnt4MtlShader::SetLockDS(BOOL lock) {
@@ -444,7 +445,12 @@ ToonIllumChannels ToonChannelsOf(const IllumParams& ip) {
             .specularLevel = ip.channels[4].r,
             .glossiness = ip.channels[5].r,
             .anisotropy = ip.channels[6].r,
-            .orientation = ip.channels[7].r};
+            .orientation = ip.channels[7].r,
+            .unlitHighlight = UnlitHighlight(ip.channels[2])};
+}
+
+float UnlitHighlight(const Color& specular) {
+    return ColorMean(Color() * specular);
 }
 
 void IlluminateToonLights(Lnt4MtlShader& shader, ShadeContext& sc, IllumParams& ip,

@@ -42,8 +42,15 @@ struct ToonIllumChannels {
     float glossiness = 0.0f;     // channel 5
     float anisotropy = 0.0f;     // channel 6
     float orientation = 0.0f;    // channel 7
+    // The highlight of a sample that no light adds one to: the mean of 0 × specular, which
+    // is -0 or NaN for a negative or not finite channel. Made with the channels, as every
+    // such sample would work it out alike.
+    float unlitHighlight = 0.0f;
     bool operator==(const ToonIllumChannels&) const = default;
 };
+
+// unlitHighlight for the specular channel specular.
+float UnlitHighlight(const Color& specular);
 
 // The channels as ip holds them.
 ToonIllumChannels ToonChannelsOf(const IllumParams& ip);

@@ -111,17 +111,24 @@ template <bool Highlights>
     }
 }
 
-// The channels' share of the summed lights, the light level, and the light sum × |curvature|.
-inline void FinishToonLights(ShadeContext& sc, const ToonIllumChannels& ch, float attenuation,
-                             ToonIllumOutputs& out, ToonLightResult& result) {
+// The ambient and diffuse channels' share of the summed lights, the light level, and the
+// light sum × |curvature|.
+inline void FinishToonLightLevel(ShadeContext& sc, const ToonIllumChannels& ch, float attenuation,
+                                 ToonIllumOutputs& out, ToonLightResult& result) {
     // The host's curvature first, so that no product has to be kept across its call.
     if (result.lightSum > 0.0f) result.lightSum *= std::abs(sc.Curve());
     out.ambient *= ch.ambient;
     out.diffuse *= ch.diffuse;
-    out.specular *= ch.specular;
     // The host's transmission and reflection shading is left out: the toon material
     // reads neither output, and this shader has no reflection or refraction channel.
     result.lightLevel = ColorMean(out.ambient + out.diffuse) * attenuation;
+}
+
+// The channels' share of the summed lights, the light level, and the light sum × |curvature|.
+inline void FinishToonLights(ShadeContext& sc, const ToonIllumChannels& ch, float attenuation,
+                             ToonIllumOutputs& out, ToonLightResult& result) {
+    FinishToonLightLevel(sc, ch, attenuation, out, result);
+    out.specular *= ch.specular;
 }
 
 // What the toon shading reads of one sample's lights.
@@ -165,6 +172,10 @@ ToonSampleLight IlluminateToonSampleWithHighlights(const Lnt4MtlShader& shader, 
     ToonLightResult result;
     result.highlightOnNormal = true;
     SumToonLights<false>(shader, sc, ch, out, result, known, normal, lightSum, specificLights);
-    FinishToonLights(sc, ch, 1.0f, out, result);
-    return SampleLightOf(out, result);
+    // No light added to the specular output: its mean is the channels' unlit highlight.
+    FinishToonLightLevel(sc, ch, 1.0f, out, result);
+    return {.lightLevel = result.lightLevel,
+            .lightSum = result.lightSum,
+            .highlight = ch.unlitHighlight,
+            .diffuse = out.diffuse};
 }
