@@ -12,6 +12,7 @@ void ZonesInUse::clear() {
     entries.clear();
     strokes.clear();
     loneSpans.clear();
+    pairSpans.clear();
 }
 
 void ZonesInUse::push_back(Lnt4Zone* zone) {
@@ -22,6 +23,7 @@ void ZonesInUse::push_back(Lnt4Zone* zone) {
     const std::span<Texmap* const> enabled = zone->EnabledStrokes();
     strokes.insert(strokes.end(), enabled.begin(), enabled.end());
     PlanLoneSpans(zones.size() - 1);
+    PlanPairSpans();
 }
 
 void ZonesInUse::Settle(std::size_t i) {
@@ -81,4 +83,25 @@ void ZonesInUse::PlanLoneSpans(std::size_t last) {
     }
     std::sort(loneSpans.begin(), loneSpans.end(),
               [](const LoneZoneSpan& x, const LoneZoneSpan& y) { return x.from < y.from; });
+}
+
+// Two neighbouring lone stretches make a pair stretch from the first's start to the second's
+// end when every other zone is empty, starts at or after that end or ends at or before that
+// start: then it weighs every window inside exactly 0, as CutLoneSpan's test has it.
+void ZonesInUse::PlanPairSpans() {
+    pairSpans.clear();
+    for (std::size_t s = 1; s < loneSpans.size(); ++s) {
+        const LoneZoneSpan& lower = loneSpans[s - 1];
+        const LoneZoneSpan& upper = loneSpans[s];
+        ZonePairSpan pair{lower.from, upper.to, std::min(lower.index, upper.index),
+                          std::max(lower.index, upper.index)};
+        bool clear = pair.from < pair.to;
+        for (std::size_t j = 0; j < entries.size() && clear; ++j) {
+            const int index = static_cast<int>(j);
+            const ZoneTrapezoid& o = entries[j].trapezoid;
+            if (index != pair.first && index != pair.second)
+                clear = o.empty || o.a >= pair.to || o.b <= pair.from;
+        }
+        if (clear) pairSpans.push_back(pair);
+    }
 }
