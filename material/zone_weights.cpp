@@ -383,22 +383,21 @@ void AddUserShares(const ZoneSampleInputs& in, ToonShadeRecord& record,
     const std::span<const ZoneInUse> inUse = in.cache.zones.Entries();
     const int index[2] = {pair.first, pair.second};
     float weights[2];
-    int counted[2];
-    std::size_t countedCount = 0;
     float sum = 0.0f;
     for (int k = 0; k < 2; ++k) {
         const ZoneTrapezoid& t = inUse[static_cast<std::size_t>(index[k])].trapezoid;
         const float w = window.filter ? window.Weight<true>(t) : window.Weight<false>(t);
         weights[k] = w;
         sum += w;
-        if (w != 0.0f) counted[countedCount++] = k;
     }
-    if (countedCount == 2) {
-        static constexpr int both[2] = {0, 1};
+    // The counted list is the two, one or neither of them: its size known here unrolls the
+    // normalisation.
+    static constexpr int both[2] = {0, 1};
+    const bool first = weights[0] != 0.0f, second = weights[1] != 0.0f;
+    if (first && second)
         NormaliseWeights(weights, std::span<const int, 2>(both), sum);
-    } else {
-        NormaliseWeights<>(weights, {counted, countedCount}, sum);
-    }
+    else if (first || second)
+        NormaliseWeights(weights, std::span<const int, 1>(both + (first ? 0 : 1), 1), sum);
     const bool plainSample = PlainSample(in);
     for (int k = 0; k < 2; ++k)
         if (weights[k] != 0.0f) AddOwnShare(in, own, entry, plainSample, index[k], weights[k]);
