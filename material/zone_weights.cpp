@@ -377,9 +377,10 @@ void AddUserShares(const ZoneSampleInputs& in, ToonShadeRecord& record,
 
 // The material's own user in a sample whose window only the pair's two zones reach: every
 // other zone weighs exactly 0, which leaves the full pass's sums and order as they are.
-[[gnu::noinline]] void AddPairShares(const ZoneSampleInputs& in, Lnt4MtlOwnShadeUser& own,
-                                     ToonShadeUser& entry, const ZoneWindow& window,
-                                     const ZonePairSpan& pair) {
+[[gnu::noinline, gnu::flatten]] void AddPairShares(const ZoneSampleInputs& in,
+                                                   Lnt4MtlOwnShadeUser& own, ToonShadeUser& entry,
+                                                   const ZoneWindow& window,
+                                                   const ZonePairSpan& pair) {
     const std::span<const ZoneInUse> inUse = in.cache.zones.Entries();
     const int index[2] = {pair.first, pair.second};
     float weights[2];
