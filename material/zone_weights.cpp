@@ -404,6 +404,15 @@ void AddUserShares(const ZoneSampleInputs& in, ToonShadeRecord& record,
         if (weights[k] != 0.0f) AddOwnShare(in, own, entry, plainSample, index[k], weights[k]);
 }
 
+// The material's own user in a sample whose window one zone under strokes alone reaches, at
+// weight 1: the zone's whole pass is built into this one call, where the strokes' work would
+// otherwise pay for a second.
+[[gnu::noinline, gnu::flatten]] void AddLoneShare(const ZoneSampleInputs& in,
+                                                  Lnt4MtlOwnShadeUser& own, ToonShadeUser& entry,
+                                                  int index) {
+    AddOwnShare(in, own, entry, PlainSample(in), index, 1.0f);
+}
+
 // The zones' strokes in zone order, as TossStrokeCaches would let them go zone by zone.
 void TossStrokeCaches(const ToonMtlCache& cache, ShadeContext& sc) {
     for (Texmap* stroke : cache.zones.Strokes())
@@ -436,15 +445,21 @@ void ComputeZoneWeights(const ToonMtlCache& cache, ShadeContext& sc, ToonShadeRe
     const ZoneSampleInputs in{cache, sc, record, overrideColours};
     const ZoneWindow window(cache, record);
     // Without material render elements the material is the only user: its own answers are
-    // then called directly, and with a lone zone it needs no lists.
+    // then called directly, and with one zone or a pair alone in its window it needs no lists.
     if (record.users.size() != 1 || record.users[0].user != record.ownUser) {
         ComputeZoneWeightsInFull(in, record, window, zones);
         return;
     }
     if (const LoneZoneSpan* lone = cache.zones.FindLoneSpan(window.p1, window.p2)) {
         // Weight 1, but for an empty filter window.
-        if (!window.filter || window.p1 < window.p2)
-            AddOwnShare(in, *record.ownUser, record.users[0], PlainSample(in), lone->index, 1.0f);
+        if (!window.filter || window.p1 < window.p2) {
+            // A zone without strokes keeps its short pass as one call from here.
+            if (cache.zones.Entries()[static_cast<std::size_t>(lone->index)].strokes)
+                AddLoneShare(in, *record.ownUser, record.users[0], lone->index);
+            else
+                AddOwnShare(in, *record.ownUser, record.users[0], PlainSample(in), lone->index,
+                            1.0f);
+        }
     } else if (const ZonePairSpan* pair = cache.zones.FindPairSpan(window.p1, window.p2)) {
         AddPairShares(in, *record.ownUser, record.users[0], window, *pair);
     } else {
