@@ -68,7 +68,9 @@ static_assert(ZoneWeightCurve(ZoneWeightCurve(1.0f)) == 1.0f);
 // The counted raw weights, of sum `sum`, normalised, sharpened by the double S-curve and
 // normalised again. Zones of weight 0 add nothing to either sum and keep their 0, so only
 // the counted ones are looked at.
-void NormaliseWeights(float* weights, std::span<const int> counted, float sum) {
+// Extent is the counted list's, fixed where a caller knows it so that the loops unroll.
+template <std::size_t Extent = std::dynamic_extent>
+void NormaliseWeights(float* weights, std::span<const int, Extent> counted, float sum) {
     if (sum <= 0.0f) return;
     // The sum is then that zone's weight; an infinite one goes the long way to its NaN.
     if (counted.size() == 1 && sum <= std::numeric_limits<float>::max()) {
@@ -94,7 +96,7 @@ void ComputeWeights(const ToonMtlCache& cache, const ZoneWindow& window,
     zones.Resize(static_cast<int>(inUse.size()));
     const float sum = window.filter ? RawWeights<true>(inUse, window, zones)
                                     : RawWeights<false>(inUse, window, zones);
-    NormaliseWeights(zones.GetWeights(), zones.Counted(), sum);
+    NormaliseWeights<>(zones.GetWeights(), zones.Counted(), sum);
 }
 
 // What every zone of one sample reads.
@@ -373,6 +375,44 @@ void AddUserShares(const ZoneSampleInputs& in, ToonShadeRecord& record,
     }
 }
 
+// The material's own user in a sample whose window only the pair's two zones reach: every
+// other zone weighs exactly 0, which leaves the full pass's sums and order as they are.
+[[gnu::noinline, gnu::flatten]] void AddPairShares(const ZoneSampleInputs& in,
+                                                   Lnt4MtlOwnShadeUser& own, ToonShadeUser& entry,
+                                                   const ZoneWindow& window,
+                                                   const ZonePairSpan& pair) {
+    const std::span<const ZoneInUse> inUse = in.cache.zones.Entries();
+    const int index[2] = {pair.first, pair.second};
+    float weights[2];
+    float sum = 0.0f;
+    for (int k = 0; k < 2; ++k) {
+        const ZoneTrapezoid& t = inUse[static_cast<std::size_t>(index[k])].trapezoid;
+        const float w = window.filter ? window.Weight<true>(t) : window.Weight<false>(t);
+        weights[k] = w;
+        sum += w;
+    }
+    // The counted list is the two, one or neither of them: its size known here unrolls the
+    // normalisation.
+    static constexpr int both[2] = {0, 1};
+    const bool first = weights[0] != 0.0f, second = weights[1] != 0.0f;
+    if (first && second)
+        NormaliseWeights(weights, std::span<const int, 2>(both), sum);
+    else if (first || second)
+        NormaliseWeights(weights, std::span<const int, 1>(both + (first ? 0 : 1), 1), sum);
+    const bool plainSample = PlainSample(in);
+    for (int k = 0; k < 2; ++k)
+        if (weights[k] != 0.0f) AddOwnShare(in, own, entry, plainSample, index[k], weights[k]);
+}
+
+// The material's own user in a sample whose window one zone under strokes alone reaches, at
+// weight 1: the zone's whole pass is built into this one call, where the strokes' work would
+// otherwise pay for a second.
+[[gnu::noinline, gnu::flatten]] void AddLoneShare(const ZoneSampleInputs& in,
+                                                  Lnt4MtlOwnShadeUser& own, ToonShadeUser& entry,
+                                                  int index) {
+    AddOwnShare(in, own, entry, PlainSample(in), index, 1.0f);
+}
+
 // The zones' strokes in zone order, as TossStrokeCaches would let them go zone by zone.
 void TossStrokeCaches(const ToonMtlCache& cache, ShadeContext& sc) {
     for (Texmap* stroke : cache.zones.Strokes())
@@ -405,14 +445,26 @@ void ComputeZoneWeights(const ToonMtlCache& cache, ShadeContext& sc, ToonShadeRe
     const ZoneSampleInputs in{cache, sc, record, overrideColours};
     const ZoneWindow window(cache, record);
     // Without material render elements the material is the only user: its own answers are
-    // then called directly, and with a lone zone it needs no lists.
-    const LoneZoneSpan* lone = cache.zones.FindLoneSpan(window.p1, window.p2);
-    if (!lone || record.users.size() != 1 || record.users[0].user != record.ownUser) {
+    // then called directly, and with one zone or a pair alone in its window it needs no lists.
+    if (record.users.size() != 1 || record.users[0].user != record.ownUser) {
         ComputeZoneWeightsInFull(in, record, window, zones);
         return;
     }
-    // Weight 1, but for an empty filter window.
-    if (!window.filter || window.p1 < window.p2)
-        AddOwnShare(in, *record.ownUser, record.users[0], PlainSample(in), lone->index, 1.0f);
+    if (const LoneZoneSpan* lone = cache.zones.FindLoneSpan(window.p1, window.p2)) {
+        // Weight 1, but for an empty filter window.
+        if (!window.filter || window.p1 < window.p2) {
+            // A zone without strokes keeps its short pass as one call from here.
+            if (cache.zones.Entries()[static_cast<std::size_t>(lone->index)].strokes)
+                AddLoneShare(in, *record.ownUser, record.users[0], lone->index);
+            else
+                AddOwnShare(in, *record.ownUser, record.users[0], PlainSample(in), lone->index,
+                            1.0f);
+        }
+    } else if (const ZonePairSpan* pair = cache.zones.FindPairSpan(window.p1, window.p2)) {
+        AddPairShares(in, *record.ownUser, record.users[0], window, *pair);
+    } else {
+        ComputeZoneWeightsInFull(in, record, window, zones);
+        return;
+    }
     TossStrokeCaches(cache, sc);
 }

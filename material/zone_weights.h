@@ -88,8 +88,8 @@ private:
 
 // Adds every zone of the cache's zones in use to each user of the record, its share by the
 // zone's weight. The zone lists hold the weights and IDs whenever a render element shares
-// the sample; when the material alone takes it they serve as scratch, and a zone alone
-// weighing the sample leaves them untouched.
+// the sample; when the material alone takes it they serve as scratch, and a window that one
+// zone, or a pair's two, alone reach leaves them untouched.
 void ComputeZoneWeights(const ToonMtlCache& cache, ShadeContext& sc, ToonShadeRecord& record,
                         Lnt4ZoneIllumParams_Variable& zones);
 // The same for a caller that knows whether the display override's colours stand in for

@@ -12,6 +12,7 @@ void ZonesInUse::clear() {
     entries.clear();
     strokes.clear();
     loneSpans.clear();
+    pairSpans.clear();
 }
 
 void ZonesInUse::push_back(Lnt4Zone* zone) {
@@ -22,6 +23,7 @@ void ZonesInUse::push_back(Lnt4Zone* zone) {
     const std::span<Texmap* const> enabled = zone->EnabledStrokes();
     strokes.insert(strokes.end(), enabled.begin(), enabled.end());
     PlanLoneSpans(zones.size() - 1);
+    PlanPairSpans();
 }
 
 void ZonesInUse::Settle(std::size_t i) {
@@ -81,4 +83,35 @@ void ZonesInUse::PlanLoneSpans(std::size_t last) {
     }
     std::sort(loneSpans.begin(), loneSpans.end(),
               [](const LoneZoneSpan& x, const LoneZoneSpan& y) { return x.from < y.from; });
+}
+
+// Two neighbouring lone stretches make a pair stretch from the first's start to the second's
+// end when every other zone is empty, starts at or after that end or ends at or before that
+// start: then it weighs every window inside exactly 0, as CutLoneSpan's test has it.
+// Lone stretches are disjoint and every other zone stays clear of each, so a zone can reach
+// into a pair only by starting in the gap between its two stretches: the one pair whose
+// second stretch is the first to end after the zone's start. Each zone is checked against
+// that pair alone, which keeps a join to one pass over the zones, not one per pair.
+void ZonesInUse::PlanPairSpans() {
+    pairSpans.clear();
+    for (std::size_t s = 1; s < loneSpans.size(); ++s) {
+        const LoneZoneSpan& lower = loneSpans[s - 1];
+        const LoneZoneSpan& upper = loneSpans[s];
+        pairSpans.push_back({lower.from, upper.to, std::min(lower.index, upper.index),
+                             std::max(lower.index, upper.index)});
+    }
+    if (pairSpans.empty()) return;
+    for (std::size_t j = 0; j < entries.size(); ++j) {
+        const ZoneTrapezoid& o = entries[j].trapezoid;
+        if (o.empty) continue;
+        const auto upper =
+            std::upper_bound(loneSpans.begin(), loneSpans.end(), o.a,
+                             [](float a, const LoneZoneSpan& span) { return a < span.to; });
+        if (upper == loneSpans.begin() || upper == loneSpans.end()) continue;
+        ZonePairSpan& pair = pairSpans[static_cast<std::size_t>(upper - loneSpans.begin()) - 1];
+        const int index = static_cast<int>(j);
+        if (index == pair.first || index == pair.second) continue;
+        if (!(o.a >= pair.to || o.b <= pair.from)) pair.first = -1;  // reached into
+    }
+    std::erase_if(pairSpans, [](const ZonePairSpan& pair) { return pair.first < 0; });
 }

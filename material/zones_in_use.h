@@ -30,6 +30,16 @@ struct LoneZoneSpan {
     int index = 0;  // of the zone in the list
 };
 
+// A stretch of the gradation that only two zones reach into: from the start of the first's
+// lone stretch to the end of the next one's, every other zone clear of it. A sample whose
+// window lies inside weighs those two alone, every other zone exactly 0.
+struct ZonePairSpan {
+    float from = 0.0f;
+    float to = 0.0f;
+    int first = 0;   // the lower index of the two in the list
+    int second = 0;  // the higher one
+};
+
 class ZonesInUse {
 public:
     ZonesInUse() = default;
@@ -61,14 +71,28 @@ public:
         return nullptr;
     }
 
+    // The stretches two zones share, in gradation order.
+    std::span<const ZonePairSpan> PairSpans() const { return pairSpans; }
+    // The pair stretch that holds the window [p1, p2], or null.
+    const ZonePairSpan* FindPairSpan(float p1, float p2) const {
+        for (const ZonePairSpan& s : pairSpans) {
+            if (!(s.from <= p1)) break;
+            if (p2 < s.to) return &s;
+        }
+        return nullptr;
+    }
+
 private:
     // Works out entry i from its zone and its neighbours.
     void Settle(std::size_t i);
     // The lone stretches once zone `last` has joined the list.
     void PlanLoneSpans(std::size_t last);
+    // The pair stretches between neighbouring lone stretches.
+    void PlanPairSpans();
 
     std::vector<Lnt4Zone*> zones;
     std::vector<ZoneInUse> entries;  // index for index with zones
     std::vector<Texmap*> strokes;    // borrowed
     std::vector<LoneZoneSpan> loneSpans;
+    std::vector<ZonePairSpan> pairSpans;
 };

@@ -382,15 +382,15 @@ TEST_F(ZoneWeightsTest, MaterialsOwnPassAgreesWithTheInterfacePassBitForBit) {
     SetDisplayOverride(DisplayOverride());
 }
 
-// The material alone takes a zone that alone weighs its window the short way, without the
-// lists; with a render element beside it every zone is weighed. Both give the same bits
-// over gaps, a squeezed zone, overlaps and windows that just reach the zones' ends.
-TEST_F(ZoneWeightsTest, MaterialsLoneZoneWayAgreesWithTheFullPassBitForBit) {
+// The material alone takes a window that one zone, or two neighbours, alone reach the short
+// way, without the lists; with a render element beside it every zone is weighed. Both give
+// the same bits over gaps, a squeezed zone, overlaps, sloped borders and windows that just
+// reach the zones' ends.
+TEST_F(ZoneWeightsTest, MaterialsShortWaysAgreeWithTheFullPassBitForBit) {
     const std::vector<std::pair<float, float>> layouts[] = {
-        {{0, 30}, {30, 70}, {70, 100}},
-        {{0, 20}, {35, 35}, {35, 50}, {80, 100}},
-        {{0, 60}, {40, 45}, {30, 100}},
-        {{10, 60}},
+        {{0, 30}, {30, 70}, {70, 100}},           {{0, 20}, {35, 35}, {35, 50}, {80, 100}},
+        {{0, 60}, {40, 45}, {30, 100}},           {{10, 60}},
+        {{0, 40}, {45, 55}, {50, 60}, {60, 100}},
     };
     record.baseTransparency = Color(0.1f, 0.2f, 0.3f);
     record.opacity = 0.8f;

@@ -148,4 +148,67 @@ TEST(ZonesInUse, LoneStretchesLeaveOneZoneAloneAtItsTop) {
     }
 }
 
+// Two neighbouring lone stretches and what lies between them make a pair stretch when no
+// third zone reaches in: a window inside weighs every other zone exactly 0.
+TEST(ZonesInUse, PairStretchesLeaveTwoZonesAloneAcrossTheirBorder) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<float, float>> bounds;  // percent
+        std::size_t pairs;
+    };
+    std::vector<std::pair<float, float>> many;  // apart from one another
+    for (int i = 0; i < 40; ++i)
+        many.emplace_back(2.5f * i + 0.5f, 2.5f * i + 2.0f);
+    const Case cases[] = {
+        {"three zones", {{0, 30}, {30, 70}, {70, 100}}, 2},
+        {"40 zones", many, 39},
+        // The squeezed zone's slope reaches into the first border, not the second.
+        {"a squeezed zone", {{0, 20}, {35, 35}, {35, 50}, {80, 100}}, 1},
+        {"a third zone reaching across", {{0, 60}, {40, 45}, {30, 100}}, 0},
+        {"overlapping middle zones", {{0, 40}, {45, 55}, {50, 60}, {60, 100}}, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Owned<Lnt4Zone>> owned;
+        std::vector<Lnt4Zone*> zones;
+        for (const auto& [lo, hi] : c.bounds) {
+            owned.push_back(MakeZone(lo, hi, Color()));
+            UpdateZone(*owned.back());
+            zones.push_back(owned.back().get());
+        }
+        const ZonesInUse list(zones);
+        const std::span<const ZonePairSpan> pairs = list.PairSpans();
+        EXPECT_EQ(pairs.size(), c.pairs);
+        for (std::size_t s = 0; s < pairs.size(); ++s) {
+            const ZonePairSpan& pair = pairs[s];
+            SCOPED_TRACE(s);
+            ASSERT_LT(pair.first, pair.second);
+            ASSERT_LT(pair.from, pair.to);
+            if (s > 0) {
+                EXPECT_LE(pairs[s - 1].from, pair.from);
+            }
+            const float from = std::max(pair.from, -1.0f), to = std::min(pair.to, 2.0f);
+            for (int k = 0; k < 8; ++k) {
+                const float p1 = from + (to - from) * static_cast<float>(k) / 8.0f;
+                for (const float p2 : {p1, std::nextafter(pair.to, p1), (p1 + to) * 0.5f}) {
+                    if (p2 < p1) continue;
+                    const ZonePairSpan* found = list.FindPairSpan(p1, p2);
+                    ASSERT_NE(found, nullptr);
+                    EXPECT_LE(found->from, p1);
+                    EXPECT_LT(p2, found->to);
+                    for (std::size_t i = 0; i < zones.size(); ++i) {
+                        const int index = static_cast<int>(i);
+                        if (index == found->first || index == found->second) continue;
+                        const ZoneTrapezoid& t = list.Entries()[i].trapezoid;
+                        EXPECT_EQ(FilteredTrapezoidWeight(t, p1, p2), 0.0f) << i;
+                        EXPECT_EQ(SharpTrapezoidWeight(t, p1), 0.0f) << i;
+                    }
+                }
+            }
+        }
+        // A window wider than every stretch belongs to none.
+        EXPECT_EQ(list.FindPairSpan(-20000.0f, 20000.0f), nullptr);
+    }
+}
+
 }  // namespace zones_in_use_test
