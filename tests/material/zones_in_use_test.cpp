@@ -85,6 +85,29 @@ TEST(ZonesInUse, EachZoneIsSettledBetweenItsFinalNeighbours) {
     }
 }
 
+// Updated zones over the given bounds (percent), in order, with the list that uses them.
+struct ZoneRow {
+    std::vector<Owned<Lnt4Zone>> owned;
+    std::vector<Lnt4Zone*> zones;
+};
+ZoneRow MakeZoneRow(const std::vector<std::pair<float, float>>& bounds) {
+    ZoneRow row;
+    for (const auto& [lo, hi] : bounds) {
+        row.owned.push_back(MakeZone(lo, hi, Color()));
+        UpdateZone(*row.owned.back());
+        row.zones.push_back(row.owned.back().get());
+    }
+    return row;
+}
+
+// 40 zones apart from one another.
+std::vector<std::pair<float, float>> SpacedBounds() {
+    std::vector<std::pair<float, float>> bounds;
+    for (int i = 0; i < 40; ++i)
+        bounds.emplace_back(2.5f * i + 0.5f, 2.5f * i + 2.0f);
+    return bounds;
+}
+
 // A lone stretch leaves every other zone's weight exactly 0 and its own zone at its top,
 // with or without the filter; the stretches run in gradation order without overlapping.
 // Three adjoining zones each have their whole top to themselves.
@@ -94,9 +117,7 @@ TEST(ZonesInUse, LoneStretchesLeaveOneZoneAloneAtItsTop) {
         std::vector<std::pair<float, float>> bounds;  // percent
         std::size_t spans;
     };
-    std::vector<std::pair<float, float>> many;  // apart from one another
-    for (int i = 0; i < 40; ++i)
-        many.emplace_back(2.5f * i + 0.5f, 2.5f * i + 2.0f);
+    const std::vector<std::pair<float, float>> many = SpacedBounds();
     const Case cases[] = {
         {"three zones", {{0, 30}, {30, 70}, {70, 100}}, 3},
         {"40 zones", many, 40},
@@ -106,13 +127,8 @@ TEST(ZonesInUse, LoneStretchesLeaveOneZoneAloneAtItsTop) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<Owned<Lnt4Zone>> owned;
-        std::vector<Lnt4Zone*> zones;
-        for (const auto& [lo, hi] : c.bounds) {
-            owned.push_back(MakeZone(lo, hi, Color()));
-            UpdateZone(*owned.back());
-            zones.push_back(owned.back().get());
-        }
+        const ZoneRow row = MakeZoneRow(c.bounds);
+        const std::vector<Lnt4Zone*>& zones = row.zones;
         const ZonesInUse list(zones);
         const std::span<const LoneZoneSpan> spans = list.LoneSpans();
         EXPECT_EQ(spans.size(), c.spans);
@@ -156,9 +172,7 @@ TEST(ZonesInUse, PairStretchesLeaveTwoZonesAloneAcrossTheirBorder) {
         std::vector<std::pair<float, float>> bounds;  // percent
         std::size_t pairs;
     };
-    std::vector<std::pair<float, float>> many;  // apart from one another
-    for (int i = 0; i < 40; ++i)
-        many.emplace_back(2.5f * i + 0.5f, 2.5f * i + 2.0f);
+    const std::vector<std::pair<float, float>> many = SpacedBounds();
     const Case cases[] = {
         {"three zones", {{0, 30}, {30, 70}, {70, 100}}, 2},
         {"40 zones", many, 39},
@@ -169,13 +183,8 @@ TEST(ZonesInUse, PairStretchesLeaveTwoZonesAloneAcrossTheirBorder) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<Owned<Lnt4Zone>> owned;
-        std::vector<Lnt4Zone*> zones;
-        for (const auto& [lo, hi] : c.bounds) {
-            owned.push_back(MakeZone(lo, hi, Color()));
-            UpdateZone(*owned.back());
-            zones.push_back(owned.back().get());
-        }
+        const ZoneRow row = MakeZoneRow(c.bounds);
+        const std::vector<Lnt4Zone*>& zones = row.zones;
         const ZonesInUse list(zones);
         const std::span<const ZonePairSpan> pairs = list.PairSpans();
         EXPECT_EQ(pairs.size(), c.pairs);
