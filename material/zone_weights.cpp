@@ -413,7 +413,7 @@ void AddUserShares(const ZoneSampleInputs& in, ToonShadeRecord& record,
     AddOwnShare(in, own, entry, PlainSample(in), index, 1.0f);
 }
 
-// The zones' strokes in zone order, as TossStrokeCaches would let them go zone by zone.
+// Lets sc's caches of every zone's enabled strokes go, zone by zone in order.
 void TossStrokeCaches(const ToonMtlCache& cache, ShadeContext& sc) {
     for (Texmap* stroke : cache.zones.Strokes())
         sc.TossCache(stroke);
