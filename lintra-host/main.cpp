@@ -57,7 +57,6 @@
 #include "host/scenefile/xref_scene.h"
 #include "host/shade/curve_ctl.h"
 #include "lintra-host/command_line.h"
-#include "lintra-host/heap_setup.h"
 #include "lintra-host/host_menus.h"
 #include "lintra-host/interrupt.h"
 #include "lintra-host/line_setup.h"
@@ -748,8 +747,7 @@ int UsageError(const std::string& error) {
     return 2;
 }
 
-// argv: the program's own arguments, for the heap restart.
-int Run(const std::vector<std::string_view>& args, char** argv) {
+int Run(const std::vector<std::string_view>& args) {
     for (std::string_view arg : args)
         if (arg == "--help" || arg == "-h") {
             std::fputs(lintrahost::UsageText().c_str(), stdout);
@@ -758,9 +756,6 @@ int Run(const std::vector<std::string_view>& args, char** argv) {
     std::string error;
     std::optional<Options> options = lintrahost::ParseCommandLine(args, error);
     if (!options) return UsageError(error);
-    // Only a render fills enough fresh memory to gain from the heap settings; the rest of
-    // the program runs as it started.
-    if (options->command == Command::Render) lintrahost::RestartWithHeapSettings(argv);
     if (int status = UseRootFolder(options->root); status != 0) return status;
     if (options->language) host::SetHostLanguage(*options->language);
     host::SetQuietMode(options->quiet);
@@ -786,7 +781,7 @@ int Run(const std::vector<std::string_view>& args, char** argv) {
 int main(int argc, char** argv) {
     // Nothing may end the program uncaught: a file-system call that throws is a failure.
     try {
-        return Run(std::vector<std::string_view>(argv + 1, argv + argc), argv);
+        return Run(std::vector<std::string_view>(argv + 1, argv + argc));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "lintra-host: %s\n", e.what());
     }
