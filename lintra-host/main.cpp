@@ -64,6 +64,7 @@
 #include "lintra-host/param_dump.h"
 #include "lintra-host/picture_file.h"
 #include "lintra-host/plugin_objects.h"
+#include "lintra-host/resource_limits.h"
 #include "lintra-host/run_outputs.h"
 #include "lintra-host/terminal_progress.h"
 #include "lintra-host/vector_file_outputs.h"
@@ -492,6 +493,12 @@ private:
 // The picture is written before the clean-up and put in place after it, so a Ctrl-C at any
 // point before success is reported leaves no picture.
 int RenderToFile(const Options& options) {
+    // Checked before anything is read: such a render would fail only once it is far along.
+    if (auto over = lintrahost::PictureOverMemoryLimit(options.width, options.height,
+                                                       lintrahost::MemoryLimitBytes())) {
+        std::fprintf(stderr, "lintra-host: %s\n", over->c_str());
+        return 1;
+    }
     std::string error;
     // Made first: a bad output path fails before a long render.
     auto picture = lintrahost::PictureFile::Create(options.output, error);
@@ -740,6 +747,35 @@ int UseRootFolder(const std::optional<std::filesystem::path>& explicitRoot) {
     return 0;
 }
 
+int RunCommand(const Options& options) {
+    if (options.command == Command::Info) return RunInfo(options);
+    const FileWritingSignals signals;
+    switch (options.command) {
+        case Command::Save:
+            return SaveScene(options);
+        case Command::Viewport:
+            return DrawViewportToFile(options);
+        default:
+            return RenderToFile(options);
+    }
+}
+
+// The command's work as a failure names it: "a 640 x 480 render".
+std::string WorkOf(const Options& options) {
+    const std::string size = std::to_string(options.width) + " x " + std::to_string(options.height);
+    switch (options.command) {
+        case Command::Info:
+            return "reading the plug-in";
+        case Command::Render:
+            return "a " + size + (options.supersample ? " supersampled" : "") + " render";
+        case Command::Viewport:
+            return "a " + size + " viewport picture";
+        case Command::Save:
+            return "saving the scene";
+    }
+    return {};
+}
+
 // A usage error says what is wrong and where the help is, not the whole help.
 int UsageError(const std::string& error) {
     std::fprintf(stderr, "lintra-host: %s\nTry 'lintra-host --help' for the options.\n",
@@ -764,16 +800,13 @@ int Run(const std::vector<std::string_view>& args) {
     // modifier.
     host::RegisterCurveControlClass();
     host::RegisterMeshSelectClass();
-    if (options->command == Command::Info) return RunInfo(*options);
-    const FileWritingSignals signals;
-    switch (options->command) {
-        case Command::Save:
-            return SaveScene(*options);
-        case Command::Viewport:
-            return DrawViewportToFile(*options);
-        default:
-            return RenderToFile(*options);
+    try {
+        return RunCommand(*options);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "lintra-host: %s\n",
+                     lintrahost::DescribeFailure(e, WorkOf(*options)).c_str());
     }
+    return 1;
 }
 
 }  // namespace
