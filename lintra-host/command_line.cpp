@@ -178,8 +178,8 @@ const std::array<OptionRule, 19> Rules{{
      [](Options& o, std::string_view v, std::string& error) {
          return NumberInto<1, 64>("--threads", v, o.threads, error);
      },
-     "the threads that shade and that read an OBJ mesh, 1 to 64 (default: the processor "
-     "count); the line effect's workers are set by --multithread"},
+     "the threads that shade, that read an OBJ mesh and that draw lines, 1 to 64 (default: "
+     "the processor count); --multithread off draws lines with one"},
     {"--frame", "F", Arity::Once, Pictures, 0, false,
      [](Options& o, std::string_view v, std::string& error) {
          return NumberInto<-100000, 100000>("--frame", v, o.frame, error);

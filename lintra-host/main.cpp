@@ -35,6 +35,7 @@
 #include "host/base/box3.h"
 #include "host/base/debug_output.h"
 #include "host/base/strings.h"
+#include "host/base/system.h"
 #include "host/core/command_panel.h"
 #include "host/core/interface.h"
 #include "host/core/language.h"
@@ -795,6 +796,9 @@ int Run(const std::vector<std::string_view>& args) {
     if (int status = UseRootFolder(options->root); status != 0) return status;
     if (options->language) host::SetHostLanguage(*options->language);
     host::SetQuietMode(options->quiet);
+    // --threads bounds the whole run: the line effect sizes its workers by the processors
+    // the host reports.
+    if (options->threads > 0) host::SetProcessorCountOverride(options->threads);
     // The host's own classes, which plug-ins create by id: a brush detail makes its
     // reduction curves so. Scene descriptions select sub-objects through the mesh select
     // modifier.
