@@ -466,8 +466,12 @@ int Render(const Options& options, lintrahost::PictureFile& picture,
         return 1;
     }
     // A file the plug-in did not write is dropped: the one in place stays.
-    for (lintrahost::RedirectedVectorFile& vector : vectorFiles)
-        if (!vector.file->AdoptReplacedTemporary()) vector.file.reset();
+    for (lintrahost::RedirectedVectorFile& vector : vectorFiles) {
+        if (vector.file->AdoptReplacedTemporary())
+            reports.push_back("wrote " + vector.file->Output().string());
+        else
+            vector.file.reset();
+    }
     return 0;
 }
 
