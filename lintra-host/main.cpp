@@ -21,6 +21,7 @@
 #include <initializer_list>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -388,26 +389,32 @@ void ReportPluginMessages(const VectorFiles& vectorFiles) {
     host::ResetDebugOutput();
 }
 
-// Renders into the pictures' temporary files (the main one, then those of the render
-// elements and the vector files, which it adds); on success `reports` say what was written.
-int Render(const Options& options, lintrahost::PictureFile& picture,
-           std::vector<ElementPicture>& elementPictures, VectorFiles& vectorFiles,
-           std::vector<std::string>& reports) {
-    const TimeValue t = options.frame * GetTicksPerFrame();
+// A step that failed: 130 when a Ctrl-C came (the step stopped for it, or its failure no
+// longer matters), else 1; says which.
+int FailedStep(const Options& options, const std::string& error) {
+    if (lintrahost::Interrupted()) {
+        std::fprintf(stderr, "lintra-host: %s aborted\n",
+                     std::string(lintrahost::CommandName(options.command)).c_str());
+        return InterruptedStatus;
+    }
+    std::fprintf(stderr, "lintra-host: %s\n", error.c_str());
+    return 1;
+}
+
+// Builds the scene for the render with its progress shown, checks and makes every output
+// file (the render elements' pictures and the vector files) and adds the default line
+// effect: 0, or the exit status after saying why.
+int PrepareRender(const Options& options, TimeValue t, std::vector<ElementPicture>& elementPictures,
+                  VectorFiles& vectorFiles, lintrahost::RunOutputs& outputs) {
     std::string error;
     std::unique_ptr<lintrahost::PluginObjects> objects;
-    const bool interactive = isatty(STDERR_FILENO) != 0;
     bool built = false;
     {
-        lintrahost::TerminalProgress progress(stderr, interactive);
+        lintrahost::TerminalProgress progress(stderr, isatty(STDERR_FILENO) != 0);
         lintrahost::InterruptAbortCallback reading(options.quiet ? nullptr : &progress);
         built = BuildScene(options.scene, t, options.threads, objects, error, reading);
     }
-    if (!built) {
-        const bool interrupted = lintrahost::Interrupted();
-        std::fprintf(stderr, "lintra-host: %s\n", interrupted ? "render aborted" : error.c_str());
-        return interrupted ? InterruptedStatus : 1;
-    }
+    if (!built) return FailedStep(options, error);
     std::vector<lintrahost::ElementOutput> elementOutputs;
     bool ownEffects = false;
     if (int status = AddToScene(options, std::move(objects), elementOutputs, ownEffects);
@@ -415,7 +422,6 @@ int Render(const Options& options, lintrahost::PictureFile& picture,
         return status;
     const std::vector<lintrahost::VectorFileOutput> vectorOutputs =
         lintrahost::FindVectorFileOutputs(t);
-    lintrahost::RunOutputs outputs;
     if (int status = CheckOutputFiles(options, elementOutputs, vectorOutputs, outputs); status != 0)
         return status;
     if (!CreateElementPictures(elementOutputs, elementPictures, error) ||
@@ -423,7 +429,13 @@ int Render(const Options& options, lintrahost::PictureFile& picture,
         std::fprintf(stderr, "lintra-host: %s\n", error.c_str());
         return 1;
     }
-    if (int status = AddDefaultLineEffect(options, ownEffects); status != 0) return status;
+    return AddDefaultLineEffect(options, ownEffects);
+}
+
+// Renders the frame at t with its progress shown, then says what the plug-in reported: 0
+// with the result, or the exit status after saying why.
+int RenderFrame(const Options& options, TimeValue t, const VectorFiles& vectorFiles,
+                host::RenderResult& result) {
     host::RenderOptions render;
     render.width = options.width;
     render.height = options.height;
@@ -432,9 +444,8 @@ int Render(const Options& options, lintrahost::PictureFile& picture,
                              ? options.threads
                              : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     render.supersample = options.supersample;
-    host::RenderResult result;
     {
-        lintrahost::TerminalProgress progress(stderr, interactive);
+        lintrahost::TerminalProgress progress(stderr, isatty(STDERR_FILENO) != 0);
         lintrahost::InterruptAbortCallback abort(options.quiet ? nullptr : &progress);
         render.abort = &abort;
         lintrahost::InterruptWatcher watcher;
@@ -443,12 +454,17 @@ int Render(const Options& options, lintrahost::PictureFile& picture,
     }
     ReportPluginMessages(vectorFiles);
     // A Ctrl-C after the render's last check still means: no picture.
-    const bool interrupted = lintrahost::Interrupted();
-    if (!result.completed || interrupted) {
-        std::fprintf(stderr, "lintra-host: %s\n",
-                     interrupted ? "render aborted" : result.error.c_str());
-        return interrupted ? InterruptedStatus : 1;
-    }
+    if (!result.completed || lintrahost::Interrupted()) return FailedStep(options, result.error);
+    return 0;
+}
+
+// Writes the rendered pictures into their temporary files and takes over the vector files
+// the plug-in wrote; `reports` say what was written.
+int WriteRenderedFiles(const Options& options, const host::RenderResult& result,
+                       const lintrahost::RunOutputs& outputs, lintrahost::PictureFile& picture,
+                       std::vector<ElementPicture>& elementPictures, VectorFiles& vectorFiles,
+                       std::vector<std::string>& reports) {
+    std::string error;
     // Files the render itself read (settings the plug-in reads late) are inputs too.
     if (!outputs.CheckNoneIsRead(OtherInputs(options), error)) {
         std::fprintf(stderr, "lintra-host: %s\n", error.c_str());
@@ -473,6 +489,40 @@ int Render(const Options& options, lintrahost::PictureFile& picture,
             vector.file.reset();
     }
     return 0;
+}
+
+// Renders into the pictures' temporary files (the main one, then those of the render
+// elements and the vector files, which it adds); on success `reports` say what was written.
+int Render(const Options& options, lintrahost::PictureFile& picture,
+           std::vector<ElementPicture>& elementPictures, VectorFiles& vectorFiles,
+           std::vector<std::string>& reports) {
+    const TimeValue t = options.frame * GetTicksPerFrame();
+    lintrahost::RunOutputs outputs;
+    if (int status = PrepareRender(options, t, elementPictures, vectorFiles, outputs); status != 0)
+        return status;
+    host::RenderResult result;
+    if (int status = RenderFrame(options, t, vectorFiles, result); status != 0) return status;
+    return WriteRenderedFiles(options, result, outputs, picture, elementPictures, vectorFiles,
+                              reports);
+}
+
+// Puts the written files in place, all or none, unless a Ctrl-C came first, then says what
+// was written: 0, or the exit status after saying why.
+int PublishOutputs(const Options& options, std::span<lintrahost::PictureFile* const> files,
+                   const std::vector<std::string>& reports) {
+    std::string error;
+    switch (lintrahost::PictureFile::PublishAllUnlessInterrupted(files, error)) {
+        case lintrahost::PictureFile::Outcome::Published:
+            for (const std::string& report : reports)
+                std::printf("%s\n", report.c_str());
+            return 0;
+        case lintrahost::PictureFile::Outcome::Interrupted:
+            return FailedStep(options, error);
+        case lintrahost::PictureFile::Outcome::Failed:
+            break;
+    }
+    std::fprintf(stderr, "lintra-host: %s\n", error.c_str());
+    return 1;
 }
 
 // Clears what the render made while the plug-in's code is still loaded, then unloads it,
@@ -532,19 +582,7 @@ int RenderToFile(const Options& options) {
         files.push_back(element.file.get());
     for (const lintrahost::RedirectedVectorFile& vector : vectorFiles)
         if (vector.file) files.push_back(vector.file.get());
-    switch (lintrahost::PictureFile::PublishAllUnlessInterrupted(files, error)) {
-        case lintrahost::PictureFile::Outcome::Published:
-            for (const std::string& report : reports)
-                std::printf("%s\n", report.c_str());
-            return 0;
-        case lintrahost::PictureFile::Outcome::Interrupted:
-            std::fprintf(stderr, "lintra-host: render aborted\n");
-            return InterruptedStatus;
-        case lintrahost::PictureFile::Outcome::Failed:
-            break;
-    }
-    std::fprintf(stderr, "lintra-host: %s\n", error.c_str());
-    return 1;
+    return PublishOutputs(options, files, reports);
 }
 
 // The one output file of save and viewport, refused when the run reads it, and made before
@@ -573,18 +611,6 @@ int CheckOutputIsNotRead(const Options& options, const lintrahost::RunOutputs& o
     return 2;
 }
 
-// A step that failed: 130 when a Ctrl-C came (the step stopped for it, or its failure no
-// longer matters), else 1; says which.
-int FailedStep(const Options& options, const std::string& error) {
-    if (lintrahost::Interrupted()) {
-        std::fprintf(stderr, "lintra-host: %s aborted\n",
-                     std::string(lintrahost::CommandName(options.command)).c_str());
-        return InterruptedStatus;
-    }
-    std::fprintf(stderr, "lintra-host: %s\n", error.c_str());
-    return 1;
-}
-
 // Builds the scene at t without a progress line: the description's objects, then the merged
 // and referenced scene files. 0, or the exit status after saying why; `ownEffects` as
 // AddToScene answers it.
@@ -596,22 +622,6 @@ int BuildWholeScene(const Options& options, TimeValue t, bool& ownEffects) {
         return FailedStep(options, error);
     std::vector<lintrahost::ElementOutput> elementOutputs;
     return AddToScene(options, std::move(objects), elementOutputs, ownEffects);
-}
-
-// Writes the one output's bytes in place unless a Ctrl-C came first: 0, or the exit status
-// after saying why.
-int PublishOutput(const Options& options, lintrahost::PictureFile& file) {
-    std::string error;
-    switch (file.PublishUnlessInterrupted(error)) {
-        case lintrahost::PictureFile::Outcome::Published:
-            return 0;
-        case lintrahost::PictureFile::Outcome::Interrupted:
-            return FailedStep(options, error);
-        case lintrahost::PictureFile::Outcome::Failed:
-            break;
-    }
-    std::fprintf(stderr, "lintra-host: %s\n", error.c_str());
-    return 1;
 }
 
 // Builds the scene as render does (description objects, merged and referenced scene files,
@@ -631,9 +641,10 @@ int SaveScene(const Options& options) {
     std::vector<std::uint8_t> bytes;
     if (!host::SaveSceneBytes(bytes, error) || !file->WriteBytes(bytes, error))
         return FailedStep(options, error);
-    if (int status = PublishOutput(options, *file); status != 0) return status;
-    std::printf("wrote %s (%zu bytes)\n", options.output.string().c_str(), bytes.size());
-    return 0;
+    lintrahost::PictureFile* const files[] = {file.get()};
+    return PublishOutputs(
+        options, files,
+        {"wrote " + options.output.string() + " (" + std::to_string(bytes.size()) + " bytes)"});
 }
 
 // Builds the scene as render does, without the default line effect (a viewport shows no
@@ -664,10 +675,11 @@ int DrawViewportToFile(const Options& options) {
         if (int status = CheckOutputIsNotRead(options, outputs); status != 0) return status;
     }
     if (!picture->Write(*image, error, options.threads)) return FailedStep(options, error);
-    if (int status = PublishOutput(options, *picture); status != 0) return status;
-    std::printf("wrote %s (%d x %d)\n", options.output.string().c_str(), image->Width(),
-                image->Height());
-    return 0;
+    lintrahost::PictureFile* const files[] = {picture.get()};
+    return PublishOutputs(
+        options, files,
+        {"wrote " + options.output.string() + " (" + std::to_string(image->Width()) + " x " +
+         std::to_string(image->Height()) + ")"});
 }
 
 // While it lives, the signals a run that writes files must survive to clean up: Ctrl-C is
