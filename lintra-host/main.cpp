@@ -7,18 +7,15 @@
 // instead: meshes' edges and the plug-in's viewport drawings, an edited modifier's included.
 //
 // Exit status: 0 done, 1 failed, 2 a usage error (an option, or a name the scene lacks),
-// 130 the render was interrupted (Ctrl-C before the picture was in place).
+// 130 the run was interrupted (Ctrl-C before its file was in place).
 
-#include <cctype>
 #include <cerrno>
-#include <charconv>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <filesystem>
-#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <span>
