@@ -6,7 +6,6 @@
 #include <charconv>
 #include <cstddef>
 #include <initializer_list>
-#include <span>
 
 #include "lintra-host/lineset_request.h"
 
