@@ -386,6 +386,22 @@ void ReportPluginMessages(const VectorFiles& vectorFiles) {
     host::ResetDebugOutput();
 }
 
+// The command's work as a failure names it: "a 640 x 480 render".
+std::string WorkOf(const Options& options) {
+    const std::string size = std::to_string(options.width) + " x " + std::to_string(options.height);
+    switch (options.command) {
+        case Command::Info:
+            return "reading the plug-in";
+        case Command::Render:
+            return "a " + size + (options.supersample ? " supersampled" : "") + " render";
+        case Command::Viewport:
+            return "a " + size + " viewport picture";
+        case Command::Save:
+            return "saving the scene";
+    }
+    return {};
+}
+
 // A step that failed: 130 when a Ctrl-C came (the step stopped for it, or its failure no
 // longer matters), else 1; says which.
 int FailedStep(const Options& options, const std::string& error) {
@@ -451,7 +467,8 @@ int RenderFrame(const Options& options, TimeValue t, const VectorFiles& vectorFi
     }
     ReportPluginMessages(vectorFiles);
     // A Ctrl-C after the render's last check still means: no picture.
-    if (!result.completed || lintrahost::Interrupted()) return FailedStep(options, result.error);
+    if (!result.completed || lintrahost::Interrupted())
+        return FailedStep(options, lintrahost::DescribeFailureText(result.error, WorkOf(options)));
     return 0;
 }
 
@@ -772,22 +789,6 @@ int RunCommand(const Options& options) {
         default:
             return RenderToFile(options);
     }
-}
-
-// The command's work as a failure names it: "a 640 x 480 render".
-std::string WorkOf(const Options& options) {
-    const std::string size = std::to_string(options.width) + " x " + std::to_string(options.height);
-    switch (options.command) {
-        case Command::Info:
-            return "reading the plug-in";
-        case Command::Render:
-            return "a " + size + (options.supersample ? " supersampled" : "") + " render";
-        case Command::Viewport:
-            return "a " + size + " viewport picture";
-        case Command::Save:
-            return "saving the scene";
-    }
-    return {};
 }
 
 // A usage error says what is wrong and where the help is, not the whole help.

@@ -17,6 +17,18 @@ std::string Gibibytes(std::uint64_t bytes) {
     return text;
 }
 
+std::string OutOfMemory(const std::string& what) {
+    return "out of memory: " + what + " needs more memory than the system gives";
+}
+
+// Threads are refused for want of memory for their stacks as much as for a limit on their
+// number.
+std::string NoThread(const std::string& what, const std::string& reason) {
+    return "the system refused a thread for " + what + " (" + reason +
+           "): it is short of memory for the thread's stack or at its limit on processes "
+           "(ulimit -v, ulimit -u); try fewer --threads or a smaller picture";
+}
+
 }  // namespace
 
 std::optional<std::uint64_t> MemoryLimitBytes() {
@@ -44,16 +56,18 @@ std::optional<std::string> PictureOverMemoryLimit(int width, int height,
 }
 
 std::string DescribeFailure(const std::exception& failure, const std::string& what) {
-    if (dynamic_cast<const std::bad_alloc*>(&failure))
-        return "out of memory: " + what + " needs more memory than the system gives";
+    if (dynamic_cast<const std::bad_alloc*>(&failure)) return OutOfMemory(what);
     if (const auto* system = dynamic_cast<const std::system_error*>(&failure);
         system && system->code() == std::errc::resource_unavailable_try_again)
-        // Threads are refused for want of memory for their stacks as much as for a limit on
-        // their number.
-        return "the system refused a thread for " + what + " (" + failure.what() +
-               "): it is short of memory for the thread's stack or at its limit on processes "
-               "(ulimit -v, ulimit -u); try fewer --threads or a smaller picture";
+        return NoThread(what, failure.what());
     return failure.what();
+}
+
+std::string DescribeFailureText(const std::string& text, const std::string& what) {
+    if (text == std::bad_alloc().what()) return OutOfMemory(what);
+    if (text == std::make_error_code(std::errc::resource_unavailable_try_again).message())
+        return NoThread(what, text);
+    return text;
 }
 
 }  // namespace lintrahost

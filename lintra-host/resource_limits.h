@@ -29,5 +29,7 @@ std::optional<std::string> PictureOverMemoryLimit(int width, int height,
 // The text for a failure that ended a run by an exception; `what` names the work that
 // failed ("a 16384 x 16384 render").
 std::string DescribeFailure(const std::exception& failure, const std::string& what);
+// The same for the text of such a failure that a worker caught and passed on ("std::bad_alloc").
+std::string DescribeFailureText(const std::string& text, const std::string& what);
 
 }  // namespace lintrahost

@@ -40,8 +40,11 @@ TEST(ResourceLimits, FailuresSayWhatRanOut) {
         try {
             std::rethrow_exception(c.failure);
         } catch (const std::exception& e) {
-            const std::string text = lintrahost::DescribeFailure(e, "a 9 x 9 render");
-            EXPECT_NE(text.find(c.inText), std::string::npos) << text;
+            // Thrown here, or caught by a worker that passed on only its text.
+            for (const std::string& text :
+                 {lintrahost::DescribeFailure(e, "a 9 x 9 render"),
+                  lintrahost::DescribeFailureText(e.what(), "a 9 x 9 render")})
+                EXPECT_NE(text.find(c.inText), std::string::npos) << text;
         }
     }
 }
