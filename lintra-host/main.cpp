@@ -7,20 +7,18 @@
 // instead: meshes' edges and the plug-in's viewport drawings, an edited modifier's included.
 //
 // Exit status: 0 done, 1 failed, 2 a usage error (an option, or a name the scene lacks),
-// 130 the render was interrupted (Ctrl-C before the picture was in place).
+// 130 the run was interrupted (Ctrl-C before its file was in place).
 
-#include <cctype>
 #include <cerrno>
-#include <charconv>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <filesystem>
-#include <initializer_list>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,6 +33,7 @@
 #include "host/base/box3.h"
 #include "host/base/debug_output.h"
 #include "host/base/strings.h"
+#include "host/base/system.h"
 #include "host/core/command_panel.h"
 #include "host/core/interface.h"
 #include "host/core/language.h"
@@ -56,7 +55,7 @@
 #include "host/scenefile/scene_file.h"
 #include "host/scenefile/xref_scene.h"
 #include "host/shade/curve_ctl.h"
-#include "lintra-host/heap_setup.h"
+#include "lintra-host/command_line.h"
 #include "lintra-host/host_menus.h"
 #include "lintra-host/interrupt.h"
 #include "lintra-host/line_setup.h"
@@ -64,6 +63,7 @@
 #include "lintra-host/param_dump.h"
 #include "lintra-host/picture_file.h"
 #include "lintra-host/plugin_objects.h"
+#include "lintra-host/resource_limits.h"
 #include "lintra-host/run_outputs.h"
 #include "lintra-host/terminal_progress.h"
 #include "lintra-host/vector_file_outputs.h"
@@ -71,358 +71,10 @@
 
 namespace {
 
-constexpr const char* Usage =
-    "usage: lintra-host info PLUGIN.dlt [--params [CLASS]] [--root DIR] [--language ID] [--quiet]\n"
-    "       lintra-host render PLUGIN.dlt --scene demo|FILE.json|FILE.obj|FILE.scene\n"
-    "                          --output OUT.png [--merge FILE.scene]... [--xref FILE.scene]...\n"
-    "                          [--width W] [--height H] [--threads N] [--frame F]\n"
-    "                          [--supersample] [--no-lines] [--lineset LINESET]...\n"
-    "                          [--line-size absolute|relative] [--multithread on|off]\n"
-    "                          [--root DIR] [--language ID] [--quiet]\n"
-    "       lintra-host viewport PLUGIN.dlt --scene demo|FILE.json|FILE.obj|FILE.scene\n"
-    "                          --output OUT.png [--edit NAME] [--merge FILE.scene]...\n"
-    "                          [--xref FILE.scene]... [--width W] [--height H] [--threads N]\n"
-    "                          [--frame F] [--root DIR] [--language ID] [--quiet]\n"
-    "       lintra-host save PLUGIN.dlt --scene FILE.json|FILE.obj|FILE.scene --output OUT.scene\n"
-    "                          [--merge FILE.scene]... [--xref FILE.scene]... [--threads N]\n"
-    "                          [--no-lines] [--lineset LINESET]... [--line-size ...]\n"
-    "                          [--multithread ...] [--root DIR] [--language ID] [--quiet]\n"
-    "  --root DIR      an existing folder that stands for the machine's disks (default:\n"
-    "                  $LINTRA_HOST_ROOT, else ~/.local/share/lintra-host, made when missing)\n"
-    "  --language ID   the host's user-interface language id (1033 English, 1041 Japanese)\n"
-    "  --quiet         run the host in quiet mode (no progress window, so no progress shown)\n"
-    "  --params [CLASS]  info: instead of the module's summary, every class's ids, parameter\n"
-    "                  blocks (ids, internal names, types, defaults, ranges, flags) and\n"
-    "                  published functions; or only the class with that internal name\n"
-    "  --scene S       the built-in demo scene (render only), a JSON scene description\n"
-    "                  (which may also add the plug-in's effects, materials, render elements,\n"
-    "                  modifiers and helpers by class name), an OBJ mesh (framed by a camera\n"
-    "                  from the front) or a scene file that save wrote (with its own effects)\n"
-    "  --output FILE   render, viewport: the PNG file to write (8-bit RGBA); save: the\n"
-    "                  scene file\n"
-    "  --edit NAME     viewport: put the first of the plug-in's modifiers on the object NAME\n"
-    "                  into the modify panel (the object selected), so that it draws its\n"
-    "                  gizmo or path as while it is edited\n"
-    "  --merge FILE    merge a scene file into the scene (its nodes, not its effects; the line\n"
-    "                  effects a line merge helper carries are merged as the helper says)\n"
-    "                  (repeatable, in order)\n"
-    "  --xref FILE     reference a scene file externally: its nodes render, and the line\n"
-    "                  effects its line merge helper carries draw by the helper's priority\n"
-    "                  (repeatable, in order)\n"
-    "  --width W, --height H  image size in pixels (default 640 x 480, at most 16384)\n"
-    "  --threads N     render threads, and those that read an OBJ mesh (default: the processor\n"
-    "                  count)\n"
-    "  --frame F       the frame to render (default 0)\n"
-    "  --supersample   shade a 2 x 2 grid per pixel\n"
-    "  --no-lines      render without the line effect (nor the description's effects)\n"
-    "  --lineset LINESET  add a line set (repeatable; default: one line set with every\n"
-    "                  renderable object and its default edge kinds). LINESET is a list of\n"
-    "                  key=value separated by ';', list items by ',':\n"
-    "                    name=TEXT          the line set's name\n"
-    "                    objects=A,B | *    objects by name, or every renderable object\n"
-    "                    mtls=M1,M2         materials by name (sub-materials included)\n"
-    "                    visible=KINDS      edge kinds drawn as visible lines (the others off)\n"
-    "                    hidden=KINDS       edge kinds drawn as hidden lines (default none)\n"
-    "                  KINDS: all, none, or some of outline, openoutline, groupoutline,\n"
-    "                  object, openobject, isect, selfisect, smooth, matid, normal, wire, sel.\n"
-    "                  Without objects and mtls a line set takes every renderable object.\n"
-    "                  e.g. --lineset 'objects=Box01;visible=outline,isect;hidden=outline'\n"
-    "  --line-size absolute|relative  line widths in pixels, or relative to an image\n"
-    "                  640 pixels wide (the effect's default)\n"
-    "  --multithread on|off  the line effect's workers: one per processor (default) or one\n"
-    "Ctrl-C aborts a render cleanly: no image is written and the exit status is 130.\n"
-    "Exit status: 0 done, 1 failed, 2 usage error, 130 interrupted.\n";
-
-constexpr int MaxImageSize = 16384;
-
-struct Options {
-    std::string command;
-    std::filesystem::path plugin;
-    std::optional<std::filesystem::path> root;
-    std::optional<LANGID> language;
-    bool quiet = false;
-    // info
-    bool params = false;
-    std::string paramsClass;  // empty: every class
-    // render
-    std::string scene;
-    std::filesystem::path output;
-    int width = 640;
-    int height = 480;
-    int threads = 0;  // 0: the processor count
-    int frame = 0;
-    bool supersample = false;
-    bool lines = true;
-    bool lineOptionGiven = false;               // --lineset, --line-size or --multithread
-    std::vector<std::filesystem::path> merges;  // scene files merged, in order
-    std::vector<std::filesystem::path> xrefs;   // scene files referenced externally, in order
-    lintrahost::LineSetup lineSetup;
-    std::string renderOption;   // the first option given that only render takes
-    std::string pictureOption;  // the first option given that only makes sense for a picture
-    std::string shadingOption;  // the first option given that only a render's shading uses
-    // viewport
-    std::string edit;  // the object whose plug-in modifier is edited; empty: none
-};
-
-// The options only render and save take; info refuses them.
-bool IsRenderOption(std::string_view arg) {
-    for (std::string_view option :
-         {"--scene", "--output", "--width", "--height", "--threads", "--frame", "--supersample",
-          "--no-lines", "--lineset", "--line-size", "--multithread", "--merge", "--xref"})
-        if (arg == option) return true;
-    return false;
-}
-
-// The options of the render's shading and lines, which a viewport picture has not.
-bool IsShadingOption(std::string_view arg) {
-    for (std::string_view option :
-         {"--supersample", "--no-lines", "--lineset", "--line-size", "--multithread"})
-        if (arg == option) return true;
-    return false;
-}
-
-// The options of the picture alone; save refuses them.
-bool IsPictureOption(std::string_view arg) {
-    for (std::string_view option : {"--width", "--height", "--frame", "--supersample"})
-        if (arg == option) return true;
-    return false;
-}
-
-// One of the words an option takes, by its index.
-std::optional<int> Choice(std::string_view option, std::string_view text,
-                          std::initializer_list<std::string_view> words, std::string& error) {
-    int index = 0;
-    for (std::string_view word : words) {
-        if (text == word) return index;
-        ++index;
-    }
-    error = std::string(option) + " takes ";
-    index = 0;
-    for (std::string_view word : words)
-        error += (index++ == 0 ? "" : " or ") + std::string(word);
-    return std::nullopt;
-}
-
-// The whole text as a decimal number: no blanks, signs other than a leading '-', or
-// trailing characters, so that "12abc" or "64.5" is not read as a number it starts with.
-std::optional<long long> WholeNumber(std::string_view text) {
-    long long v = 0;
-    const char* end = text.data() + text.size();
-    auto [stop, problem] = std::from_chars(text.data(), end, v);
-    if (problem != std::errc() || stop != end) return std::nullopt;
-    return v;
-}
-
-// A whole number in [low, high] from an option's value.
-std::optional<int> IntValue(std::string_view option, std::string_view text, int low, int high,
-                            std::string& error) {
-    auto v = WholeNumber(text);
-    if (!v || *v < low || *v > high) {
-        error = std::string(option) + " takes a whole number from " + std::to_string(low) + " to " +
-                std::to_string(high);
-        return std::nullopt;
-    }
-    return static_cast<int>(*v);
-}
-
-// The scene's kind shows in its name. One of another kind is a usage error; a file of a
-// known kind that is missing or broken is a failure, found when it is read.
-enum class SceneKind { None, Demo, Description, Obj, SceneFile };
-
-// What --scene names, by its value and, for files, the extension (case ignored).
-SceneKind SceneKindOf(std::string_view scene) {
-    if (scene == "demo") return SceneKind::Demo;
-    std::string ext = std::filesystem::path(scene).extension().string();
-    for (char& c : ext)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (ext == ".json") return SceneKind::Description;
-    if (ext == ".obj") return SceneKind::Obj;
-    if (ext == ".scene") return SceneKind::SceneFile;
-    return SceneKind::None;
-}
-
-// What --scene says of a name of no kind it knows.
-std::string UnknownSceneKind(std::string_view scene) {
-    return "--scene takes demo, a .json scene description, an .obj file or a .scene file: " +
-           std::string(scene);
-}
-
-std::optional<Options> ParseOptions(const std::vector<std::string_view>& args, std::string& error) {
-    Options options;
-    std::vector<std::string_view> positional;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        std::string_view arg = args[i];
-        if (options.renderOption.empty() && IsRenderOption(arg)) options.renderOption = arg;
-        if (options.pictureOption.empty() && IsPictureOption(arg)) options.pictureOption = arg;
-        if (options.shadingOption.empty() && IsShadingOption(arg)) options.shadingOption = arg;
-        auto value = [&]() -> std::optional<std::string_view> {
-            if (i + 1 >= args.size()) {
-                error = std::string(arg) + " needs a value";
-                return std::nullopt;
-            }
-            return args[++i];
-        };
-        if (arg == "--root") {
-            auto v = value();
-            if (!v) return std::nullopt;
-            if (v->empty()) {
-                error = "--root takes a folder";
-                return std::nullopt;
-            }
-            options.root = std::filesystem::path(*v);
-        } else if (arg == "--language") {
-            auto v = value();
-            if (!v) return std::nullopt;
-            auto id = WholeNumber(*v);
-            if (!id || *id < 0 || *id > 0xFFFF) {
-                error = "--language takes a language id such as 1033 or 1041";
-                return std::nullopt;
-            }
-            options.language = static_cast<LANGID>(*id);
-        } else if (arg == "--edit") {
-            auto v = value();
-            if (!v) return std::nullopt;
-            if (v->empty()) {
-                error = "--edit takes an object's name";
-                return std::nullopt;
-            }
-            options.edit = std::string(*v);
-        } else if (arg == "--quiet") {
-            options.quiet = true;
-        } else if (arg == "--params") {
-            options.params = true;
-            // A class name follows only after the plug-in's path, so that
-            // "info --params PLUGIN.dlt" reads as every class.
-            if (positional.size() == 2 && i + 1 < args.size() && !args[i + 1].starts_with("--"))
-                options.paramsClass = std::string(args[++i]);
-        } else if (arg == "--supersample") {
-            options.supersample = true;
-        } else if (arg == "--no-lines") {
-            options.lines = false;
-        } else if (arg == "--lineset") {
-            auto v = value();
-            if (!v) return std::nullopt;
-            auto request = lintrahost::ParseLinesetRequest(*v, error);
-            if (!request) return std::nullopt;
-            options.lineSetup.linesets.push_back(std::move(*request));
-            options.lineOptionGiven = true;
-        } else if (arg == "--line-size") {
-            auto v = value();
-            if (!v) return std::nullopt;
-            // The effect's "lineSizeType": 0 absolute, 1 relative.
-            auto type = Choice(arg, *v, {"absolute", "relative"}, error);
-            if (!type) return std::nullopt;
-            options.lineSetup.lineSizeType = *type;
-            options.lineOptionGiven = true;
-        } else if (arg == "--multithread") {
-            auto v = value();
-            if (!v) return std::nullopt;
-            auto on = Choice(arg, *v, {"off", "on"}, error);
-            if (!on) return std::nullopt;
-            options.lineSetup.multithread = *on == 1;
-            options.lineOptionGiven = true;
-        } else if (arg == "--merge" || arg == "--xref") {
-            auto v = value();
-            if (!v) return std::nullopt;
-            if (SceneKindOf(*v) != SceneKind::SceneFile) {
-                error = std::string(arg) + " takes a .scene file: " + std::string(*v);
-                return std::nullopt;
-            }
-            (arg == "--merge" ? options.merges : options.xrefs).emplace_back(*v);
-        } else if (arg == "--scene" || arg == "--output") {
-            auto v = value();
-            if (!v) return std::nullopt;
-            // One render has one scene and one picture: a second one is a mistake.
-            if (arg == "--scene" ? !options.scene.empty() : !options.output.empty()) {
-                error = std::string(arg) + " is given twice";
-                return std::nullopt;
-            }
-            if (arg == "--scene") {
-                if (SceneKindOf(*v) == SceneKind::None) {
-                    error = UnknownSceneKind(*v);
-                    return std::nullopt;
-                }
-                options.scene = std::string(*v);
-            } else {
-                options.output = std::filesystem::path(*v);
-            }
-        } else if (arg == "--width" || arg == "--height" || arg == "--threads" ||
-                   arg == "--frame") {
-            auto v = value();
-            if (!v) return std::nullopt;
-            std::optional<int> n;
-            if (arg == "--width" || arg == "--height") {
-                n = IntValue(arg, *v, 1, MaxImageSize, error);
-            } else if (arg == "--threads") {
-                n = IntValue(arg, *v, 1, 64, error);
-            } else {
-                n = IntValue(arg, *v, -100000, 100000, error);
-            }
-            if (!n) return std::nullopt;
-            if (arg == "--width") options.width = *n;
-            if (arg == "--height") options.height = *n;
-            if (arg == "--threads") options.threads = *n;
-            if (arg == "--frame") options.frame = *n;
-        } else if (arg.starts_with("--")) {
-            error = "unknown option " + std::string(arg);
-            return std::nullopt;
-        } else {
-            positional.push_back(arg);
-        }
-    }
-    if (positional.size() != 2 || (positional[0] != "info" && positional[0] != "render" &&
-                                   positional[0] != "viewport" && positional[0] != "save")) {
-        error =
-            "expected: info PLUGIN.dlt, render PLUGIN.dlt, viewport PLUGIN.dlt or save "
-            "PLUGIN.dlt";
-        return std::nullopt;
-    }
-    if (positional[1].empty()) {
-        error = "the plug-in path is empty";
-        return std::nullopt;
-    }
-    if (positional[0] == "info" && !options.renderOption.empty()) {
-        error = "info takes no " + options.renderOption + ": it is a render option";
-        return std::nullopt;
-    }
-    if (positional[0] != "info" && (options.scene.empty() || options.output.empty())) {
-        error = std::string(positional[0]) + " needs --scene and --output";
-        return std::nullopt;
-    }
-    if (positional[0] == "save") {
-        if (!options.pictureOption.empty()) {
-            error = "save takes no " + options.pictureOption + ": it sets up the picture";
-            return std::nullopt;
-        }
-        if (SceneKindOf(options.output.string()) != SceneKind::SceneFile) {
-            error = "save writes a .scene file: " + options.output.string();
-            return std::nullopt;
-        }
-        if (SceneKindOf(options.scene) == SceneKind::Demo) {
-            error = "save cannot write the demo scene: its objects are not stored in scene files";
-            return std::nullopt;
-        }
-    }
-    if (positional[0] == "viewport" && !options.shadingOption.empty()) {
-        error = "viewport takes no " + options.shadingOption + ": it draws no shading nor lines";
-        return std::nullopt;
-    }
-    if (!options.edit.empty() && positional[0] != "viewport") {
-        error = "--edit belongs to viewport";
-        return std::nullopt;
-    }
-    if (options.params && positional[0] != "info") {
-        error = "--params belongs to info";
-        return std::nullopt;
-    }
-    if (!options.lines && options.lineOptionGiven) {
-        error = "--no-lines takes no --lineset, --line-size or --multithread";
-        return std::nullopt;
-    }
-    options.command = positional[0];
-    options.plugin = std::filesystem::path(positional[1]);
-    return options;
-}
+using lintrahost::Command;
+using lintrahost::Options;
+using lintrahost::SceneKind;
+using lintrahost::SceneKindOf;
 
 std::string Hex(unsigned long v) {
     char text[16];
@@ -587,7 +239,7 @@ bool BuildScene(const std::string& scene, TimeValue t, int threadCount,
             break;
     }
     // The options refuse other names; kept for a caller that did not check.
-    error = UnknownSceneKind(scene);
+    error = lintrahost::UnknownSceneKind(scene);
     return false;
 }
 
@@ -734,26 +386,48 @@ void ReportPluginMessages(const VectorFiles& vectorFiles) {
     host::ResetDebugOutput();
 }
 
-// Renders into the pictures' temporary files (the main one, then those of the render
-// elements and the vector files, which it adds); on success `reports` say what was written.
-int Render(const Options& options, lintrahost::PictureFile& picture,
-           std::vector<ElementPicture>& elementPictures, VectorFiles& vectorFiles,
-           std::vector<std::string>& reports) {
-    const TimeValue t = options.frame * GetTicksPerFrame();
+// The command's work as a failure names it: "a 640 x 480 render".
+std::string WorkOf(const Options& options) {
+    const std::string size = std::to_string(options.width) + " x " + std::to_string(options.height);
+    switch (options.command) {
+        case Command::Info:
+            return "reading the plug-in";
+        case Command::Render:
+            return "a " + size + (options.supersample ? " supersampled" : "") + " render";
+        case Command::Viewport:
+            return "a " + size + " viewport picture";
+        case Command::Save:
+            return "saving the scene";
+    }
+    return {};
+}
+
+// A step that failed: 130 when a Ctrl-C came (the step stopped for it, or its failure no
+// longer matters), else 1; says which.
+int FailedStep(const Options& options, const std::string& error) {
+    if (lintrahost::Interrupted()) {
+        std::fprintf(stderr, "lintra-host: %s aborted\n",
+                     std::string(lintrahost::CommandName(options.command)).c_str());
+        return InterruptedStatus;
+    }
+    std::fprintf(stderr, "lintra-host: %s\n", error.c_str());
+    return 1;
+}
+
+// Builds the scene for the render with its progress shown, checks and makes every output
+// file (the render elements' pictures and the vector files) and adds the default line
+// effect: 0, or the exit status after saying why.
+int PrepareRender(const Options& options, TimeValue t, std::vector<ElementPicture>& elementPictures,
+                  VectorFiles& vectorFiles, lintrahost::RunOutputs& outputs) {
     std::string error;
     std::unique_ptr<lintrahost::PluginObjects> objects;
-    const bool interactive = isatty(STDERR_FILENO) != 0;
     bool built = false;
     {
-        lintrahost::TerminalProgress progress(stderr, interactive);
+        lintrahost::TerminalProgress progress(stderr, isatty(STDERR_FILENO) != 0);
         lintrahost::InterruptAbortCallback reading(options.quiet ? nullptr : &progress);
         built = BuildScene(options.scene, t, options.threads, objects, error, reading);
     }
-    if (!built) {
-        const bool interrupted = lintrahost::Interrupted();
-        std::fprintf(stderr, "lintra-host: %s\n", interrupted ? "render aborted" : error.c_str());
-        return interrupted ? InterruptedStatus : 1;
-    }
+    if (!built) return FailedStep(options, error);
     std::vector<lintrahost::ElementOutput> elementOutputs;
     bool ownEffects = false;
     if (int status = AddToScene(options, std::move(objects), elementOutputs, ownEffects);
@@ -761,7 +435,6 @@ int Render(const Options& options, lintrahost::PictureFile& picture,
         return status;
     const std::vector<lintrahost::VectorFileOutput> vectorOutputs =
         lintrahost::FindVectorFileOutputs(t);
-    lintrahost::RunOutputs outputs;
     if (int status = CheckOutputFiles(options, elementOutputs, vectorOutputs, outputs); status != 0)
         return status;
     if (!CreateElementPictures(elementOutputs, elementPictures, error) ||
@@ -769,7 +442,13 @@ int Render(const Options& options, lintrahost::PictureFile& picture,
         std::fprintf(stderr, "lintra-host: %s\n", error.c_str());
         return 1;
     }
-    if (int status = AddDefaultLineEffect(options, ownEffects); status != 0) return status;
+    return AddDefaultLineEffect(options, ownEffects);
+}
+
+// Renders the frame at t with its progress shown, then says what the plug-in reported: 0
+// with the result, or the exit status after saying why.
+int RenderFrame(const Options& options, TimeValue t, const VectorFiles& vectorFiles,
+                host::RenderResult& result) {
     host::RenderOptions render;
     render.width = options.width;
     render.height = options.height;
@@ -778,9 +457,8 @@ int Render(const Options& options, lintrahost::PictureFile& picture,
                              ? options.threads
                              : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     render.supersample = options.supersample;
-    host::RenderResult result;
     {
-        lintrahost::TerminalProgress progress(stderr, interactive);
+        lintrahost::TerminalProgress progress(stderr, isatty(STDERR_FILENO) != 0);
         lintrahost::InterruptAbortCallback abort(options.quiet ? nullptr : &progress);
         render.abort = &abort;
         lintrahost::InterruptWatcher watcher;
@@ -789,12 +467,18 @@ int Render(const Options& options, lintrahost::PictureFile& picture,
     }
     ReportPluginMessages(vectorFiles);
     // A Ctrl-C after the render's last check still means: no picture.
-    const bool interrupted = lintrahost::Interrupted();
-    if (!result.completed || interrupted) {
-        std::fprintf(stderr, "lintra-host: %s\n",
-                     interrupted ? "render aborted" : result.error.c_str());
-        return interrupted ? InterruptedStatus : 1;
-    }
+    if (!result.completed || lintrahost::Interrupted())
+        return FailedStep(options, lintrahost::DescribeFailureText(result.error, WorkOf(options)));
+    return 0;
+}
+
+// Writes the rendered pictures into their temporary files and takes over the vector files
+// the plug-in wrote; `reports` say what was written.
+int WriteRenderedFiles(const Options& options, const host::RenderResult& result,
+                       const lintrahost::RunOutputs& outputs, lintrahost::PictureFile& picture,
+                       std::vector<ElementPicture>& elementPictures, VectorFiles& vectorFiles,
+                       std::vector<std::string>& reports) {
+    std::string error;
     // Files the render itself read (settings the plug-in reads late) are inputs too.
     if (!outputs.CheckNoneIsRead(OtherInputs(options), error)) {
         std::fprintf(stderr, "lintra-host: %s\n", error.c_str());
@@ -812,9 +496,47 @@ int Render(const Options& options, lintrahost::PictureFile& picture,
         return 1;
     }
     // A file the plug-in did not write is dropped: the one in place stays.
-    for (lintrahost::RedirectedVectorFile& vector : vectorFiles)
-        if (!vector.file->AdoptReplacedTemporary()) vector.file.reset();
+    for (lintrahost::RedirectedVectorFile& vector : vectorFiles) {
+        if (vector.file->AdoptReplacedTemporary())
+            reports.push_back("wrote " + vector.file->Output().string());
+        else
+            vector.file.reset();
+    }
     return 0;
+}
+
+// Renders into the pictures' temporary files (the main one, then those of the render
+// elements and the vector files, which it adds); on success `reports` say what was written.
+int Render(const Options& options, lintrahost::PictureFile& picture,
+           std::vector<ElementPicture>& elementPictures, VectorFiles& vectorFiles,
+           std::vector<std::string>& reports) {
+    const TimeValue t = options.frame * GetTicksPerFrame();
+    lintrahost::RunOutputs outputs;
+    if (int status = PrepareRender(options, t, elementPictures, vectorFiles, outputs); status != 0)
+        return status;
+    host::RenderResult result;
+    if (int status = RenderFrame(options, t, vectorFiles, result); status != 0) return status;
+    return WriteRenderedFiles(options, result, outputs, picture, elementPictures, vectorFiles,
+                              reports);
+}
+
+// Puts the written files in place, all or none, unless a Ctrl-C came first, then says what
+// was written: 0, or the exit status after saying why.
+int PublishOutputs(const Options& options, std::span<lintrahost::PictureFile* const> files,
+                   const std::vector<std::string>& reports) {
+    std::string error;
+    switch (lintrahost::PictureFile::PublishAllUnlessInterrupted(files, error)) {
+        case lintrahost::PictureFile::Outcome::Published:
+            for (const std::string& report : reports)
+                std::printf("%s\n", report.c_str());
+            return 0;
+        case lintrahost::PictureFile::Outcome::Interrupted:
+            return FailedStep(options, error);
+        case lintrahost::PictureFile::Outcome::Failed:
+            break;
+    }
+    std::fprintf(stderr, "lintra-host: %s\n", error.c_str());
+    return 1;
 }
 
 // Clears what the render made while the plug-in's code is still loaded, then unloads it,
@@ -840,6 +562,12 @@ private:
 // The picture is written before the clean-up and put in place after it, so a Ctrl-C at any
 // point before success is reported leaves no picture.
 int RenderToFile(const Options& options) {
+    // Checked before anything is read: such a render would fail only once it is far along.
+    if (auto over = lintrahost::PictureOverMemoryLimit(options.width, options.height,
+                                                       lintrahost::MemoryLimitBytes())) {
+        std::fprintf(stderr, "lintra-host: %s\n", over->c_str());
+        return 1;
+    }
     std::string error;
     // Made first: a bad output path fails before a long render.
     auto picture = lintrahost::PictureFile::Create(options.output, error);
@@ -868,19 +596,7 @@ int RenderToFile(const Options& options) {
         files.push_back(element.file.get());
     for (const lintrahost::RedirectedVectorFile& vector : vectorFiles)
         if (vector.file) files.push_back(vector.file.get());
-    switch (lintrahost::PictureFile::PublishAllUnlessInterrupted(files, error)) {
-        case lintrahost::PictureFile::Outcome::Published:
-            for (const std::string& report : reports)
-                std::printf("%s\n", report.c_str());
-            return 0;
-        case lintrahost::PictureFile::Outcome::Interrupted:
-            std::fprintf(stderr, "lintra-host: render aborted\n");
-            return InterruptedStatus;
-        case lintrahost::PictureFile::Outcome::Failed:
-            break;
-    }
-    std::fprintf(stderr, "lintra-host: %s\n", error.c_str());
-    return 1;
+    return PublishOutputs(options, files, reports);
 }
 
 // The one output file of save and viewport, refused when the run reads it, and made before
@@ -916,10 +632,8 @@ int BuildWholeScene(const Options& options, TimeValue t, bool& ownEffects) {
     std::string error;
     std::unique_ptr<lintrahost::PluginObjects> objects;
     lintrahost::InterruptAbortCallback reading(nullptr);
-    if (!BuildScene(options.scene, t, options.threads, objects, error, reading)) {
-        std::fprintf(stderr, "lintra-host: %s\n", error.c_str());
-        return 1;
-    }
+    if (!BuildScene(options.scene, t, options.threads, objects, error, reading))
+        return FailedStep(options, error);
     std::vector<lintrahost::ElementOutput> elementOutputs;
     return AddToScene(options, std::move(objects), elementOutputs, ownEffects);
 }
@@ -939,13 +653,12 @@ int SaveScene(const Options& options) {
     if (int status = AddDefaultLineEffect(options, ownEffects); status != 0) return status;
     if (int status = CheckOutputIsNotRead(options, outputs); status != 0) return status;
     std::vector<std::uint8_t> bytes;
-    if (!host::SaveSceneBytes(bytes, error) || !file->WriteBytes(bytes, error) ||
-        file->PublishUnlessInterrupted(error) != lintrahost::PictureFile::Outcome::Published) {
-        std::fprintf(stderr, "lintra-host: %s\n", error.c_str());
-        return 1;
-    }
-    std::printf("wrote %s (%zu bytes)\n", options.output.string().c_str(), bytes.size());
-    return 0;
+    if (!host::SaveSceneBytes(bytes, error) || !file->WriteBytes(bytes, error))
+        return FailedStep(options, error);
+    lintrahost::PictureFile* const files[] = {file.get()};
+    return PublishOutputs(
+        options, files,
+        {"wrote " + options.output.string() + " (" + std::to_string(bytes.size()) + " bytes)"});
 }
 
 // Builds the scene as render does, without the default line effect (a viewport shows no
@@ -975,25 +688,30 @@ int DrawViewportToFile(const Options& options) {
                                                 options.height);
         if (int status = CheckOutputIsNotRead(options, outputs); status != 0) return status;
     }
-    if (!picture->Write(*image, error, options.threads) ||
-        picture->PublishUnlessInterrupted(error) != lintrahost::PictureFile::Outcome::Published) {
-        std::fprintf(stderr, "lintra-host: %s\n", error.c_str());
-        return 1;
-    }
-    std::printf("wrote %s (%d x %d)\n", options.output.string().c_str(), image->Width(),
-                image->Height());
-    return 0;
+    if (!picture->Write(*image, error, options.threads)) return FailedStep(options, error);
+    lintrahost::PictureFile* const files[] = {picture.get()};
+    return PublishOutputs(
+        options, files,
+        {"wrote " + options.output.string() + " (" + std::to_string(image->Width()) + " x " +
+         std::to_string(image->Height()) + ")"});
 }
 
-int RunRender(const Options& options) {
-    lintrahost::InstallInterruptHandler();
-    // A file-size limit then fails the write, which is reported and cleaned up, instead of
-    // killing the program with its temporary file left behind.
-    std::signal(SIGXFSZ, SIG_IGN);
-    const int status = RenderToFile(options);
-    lintrahost::RemoveInterruptHandler();
-    return status;
-}
+// While it lives, the signals a run that writes files must survive to clean up: Ctrl-C is
+// heard at the run's next check, and a file-size limit fails the write, which is reported
+// and cleaned up, instead of killing the program with its temporary file left behind.
+class FileWritingSignals {
+public:
+    FileWritingSignals() {
+        lintrahost::InstallInterruptHandler();
+        std::signal(SIGXFSZ, SIG_IGN);
+    }
+    ~FileWritingSignals() {
+        std::signal(SIGXFSZ, SIG_DFL);
+        lintrahost::RemoveInterruptHandler();
+    }
+    FileWritingSignals(const FileWritingSignals&) = delete;
+    FileWritingSignals& operator=(const FileWritingSignals&) = delete;
+};
 
 // The default root in the system's temporary folder, where another user could have made it
 // first (and so read or plant the plug-in's settings): only a folder of this user's that no
@@ -1060,6 +778,19 @@ int UseRootFolder(const std::optional<std::filesystem::path>& explicitRoot) {
     return 0;
 }
 
+int RunCommand(const Options& options) {
+    if (options.command == Command::Info) return RunInfo(options);
+    const FileWritingSignals signals;
+    switch (options.command) {
+        case Command::Save:
+            return SaveScene(options);
+        case Command::Viewport:
+            return DrawViewportToFile(options);
+        default:
+            return RenderToFile(options);
+    }
+}
+
 // A usage error says what is wrong and where the help is, not the whole help.
 int UsageError(const std::string& error) {
     std::fprintf(stderr, "lintra-host: %s\nTry 'lintra-host --help' for the options.\n",
@@ -1067,29 +798,33 @@ int UsageError(const std::string& error) {
     return 2;
 }
 
-// argv: the program's own arguments, for the heap restart.
-int Run(const std::vector<std::string_view>& args, char** argv) {
-    if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
-        std::fputs(Usage, stdout);
-        return 0;
-    }
+int Run(const std::vector<std::string_view>& args) {
+    for (std::string_view arg : args)
+        if (arg == "--help" || arg == "-h") {
+            std::fputs(lintrahost::UsageText().c_str(), stdout);
+            return 0;
+        }
     std::string error;
-    std::optional<Options> options = ParseOptions(args, error);
+    std::optional<Options> options = lintrahost::ParseCommandLine(args, error);
     if (!options) return UsageError(error);
-    // Only a render fills enough fresh memory to gain from the heap settings; the rest of
-    // the program runs as it started.
-    if (options->command == "render") lintrahost::RestartWithHeapSettings(argv);
     if (int status = UseRootFolder(options->root); status != 0) return status;
     if (options->language) host::SetHostLanguage(*options->language);
     host::SetQuietMode(options->quiet);
+    // --threads bounds the whole run: the line effect sizes its workers by the processors
+    // the host reports.
+    if (options->threads > 0) host::SetProcessorCountOverride(options->threads);
     // The host's own classes, which plug-ins create by id: a brush detail makes its
     // reduction curves so. Scene descriptions select sub-objects through the mesh select
     // modifier.
     host::RegisterCurveControlClass();
     host::RegisterMeshSelectClass();
-    if (options->command == "save") return SaveScene(*options);
-    if (options->command == "viewport") return DrawViewportToFile(*options);
-    return options->command == "render" ? RunRender(*options) : RunInfo(*options);
+    try {
+        return RunCommand(*options);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "lintra-host: %s\n",
+                     lintrahost::DescribeFailure(e, WorkOf(*options)).c_str());
+    }
+    return 1;
 }
 
 }  // namespace
@@ -1097,7 +832,7 @@ int Run(const std::vector<std::string_view>& args, char** argv) {
 int main(int argc, char** argv) {
     // Nothing may end the program uncaught: a file-system call that throws is a failure.
     try {
-        return Run(std::vector<std::string_view>(argv + 1, argv + argc), argv);
+        return Run(std::vector<std::string_view>(argv + 1, argv + argc));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "lintra-host: %s\n", e.what());
     }

@@ -38,6 +38,8 @@ public:
     // Writes the bytes as they are (a saved scene) the same way, instead of Write.
     bool WriteBytes(std::span<const std::uint8_t> bytes, std::string& error);
 
+    // The path the file is put at.
+    const std::filesystem::path& Output() const { return output; }
     // The temporary file, for a writer that puts its own complete file there by a rename
     // (the plug-in's vector files) instead of Write.
     const std::filesystem::path& Temporary() const { return temporary; }

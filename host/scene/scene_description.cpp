@@ -1,10 +1,12 @@
 #include "host/scene/scene_description.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <numbers>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -264,6 +266,37 @@ Description Parse(const json& root, const std::filesystem::path& folder,
     return d;
 }
 
+// The reader's own words without the library's "[json.exception.parse_error.101] " tag,
+// which means nothing to a user.
+std::string WithoutExceptionId(std::string_view what) {
+    if (what.starts_with("[json.exception.")) {
+        const std::size_t close = what.find("] ");
+        if (close != std::string_view::npos) what.remove_prefix(close + 2);
+    }
+    return std::string(what);
+}
+
+// A syntax error as "line L, column C: what is wrong", counted from the byte where the
+// reader stopped (columns in bytes, from 1).
+std::string SyntaxError(const std::string& text, const json::parse_error& e) {
+    const std::size_t stop = std::min<std::size_t>(e.byte > 0 ? e.byte - 1 : 0, text.size());
+    std::size_t line = 1;
+    std::size_t lineStart = 0;
+    for (std::size_t i = 0; i < stop; ++i)
+        if (text[i] == '\n') {
+            ++line;
+            lineStart = i + 1;
+        }
+    std::string what = WithoutExceptionId(e.what());
+    // The library's own place ("parse error at line 1, column 2: ") is said once, above.
+    if (what.starts_with("parse error")) {
+        const std::size_t colon = what.find(": ");
+        if (colon != std::string::npos) what.erase(0, colon + 2);
+    }
+    return "line " + std::to_string(line) + ", column " + std::to_string(stop - lineStart + 1) +
+           ": " + what;
+}
+
 }  // namespace
 
 bool LoadSceneDescription(const std::filesystem::path& path, std::string& error,
@@ -284,8 +317,11 @@ bool LoadSceneDescription(const std::filesystem::path& path, std::string& error,
         d = Parse(root, path.parent_path(), callerKeys, threadCount, progress);
         for (std::string_view key : callerKeys)
             if (auto it = root.find(key); it != root.end()) part[std::string(key)] = std::move(*it);
+    } catch (const json::parse_error& e) {
+        error = "bad scene description \"" + name + "\": " + SyntaxError(text, e);
+        return false;
     } catch (const json::exception& e) {
-        error = "bad scene description \"" + name + "\": " + e.what();
+        error = "bad scene description \"" + name + "\": " + WithoutExceptionId(e.what());
         return false;
     } catch (const DescriptionError& e) {
         error = "bad scene description \"" + name + "\": " + e.text;

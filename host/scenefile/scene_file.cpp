@@ -1,14 +1,20 @@
 #include "host/scenefile/scene_file.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <memory>
 #include <optional>
+#include <span>
 #include <unordered_map>
 #include <utility>
 
+#include <unistd.h>
+
 #include "host/core/interface.h"
 #include "host/notify/notify.h"
+#include "host/os/regular_file.h"
 #include "host/pb2/iparam_block2.h"
 #include "host/pb2/param_block_desc2.h"
 #include "host/plugin/class_desc.h"
@@ -786,6 +792,49 @@ private:
     bool open = true;
 };
 
+// A scene file opens with its file chunk's header: the id, then the chunk's length, which
+// covers at most the whole file.
+constexpr std::size_t SceneHeaderBytes = 6;
+
+bool HasSceneHeader(std::span<const std::uint8_t> header, std::uintmax_t fileSize) {
+    if (header.size() < SceneHeaderBytes) return false;
+    const unsigned id = header[0] | (unsigned{header[1]} << 8);
+    std::uintmax_t length = 0;
+    for (int i = 5; i >= 2; --i)
+        length = (length << 8) | header[static_cast<std::size_t>(i)];
+    return id == FileChunk && length >= SceneHeaderBytes && length <= fileSize;
+}
+
+// What stands at a path that is neither a file nor a folder, said so that a user knows it.
+std::string KindOfNonFile(const std::filesystem::path& path) {
+    std::error_code ec;
+    switch (std::filesystem::status(path, ec).type()) {
+        case std::filesystem::file_type::fifo:
+            return "is a named pipe, not a scene file";
+        case std::filesystem::file_type::character:
+        case std::filesystem::file_type::block:
+            return "is a device, not a scene file";
+        case std::filesystem::file_type::socket:
+            return "is a socket, not a scene file";
+        default:
+            return "is not a regular file";
+    }
+}
+
+// Fills `into` from the descriptor's current place; a file that ends sooner fails.
+bool ReadAll(int fd, std::span<std::uint8_t> into, std::string& error) {
+    while (!into.empty()) {
+        const ssize_t got = ::read(fd, into.data(), into.size());
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) {
+            error = got < 0 ? std::strerror(errno) : "the file is shorter than it was";
+            return false;
+        }
+        into = into.subspan(static_cast<std::size_t>(got));
+    }
+    return true;
+}
+
 }  // namespace
 
 namespace host {
@@ -813,23 +862,32 @@ bool SaveSceneFile(const std::filesystem::path& path, std::string& error) {
 
 bool ReadSceneFileBytes(const std::filesystem::path& path, std::vector<std::uint8_t>& out,
                         std::string& error) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) {
-        error = "no scene file " + path.string();
-        return false;
-    }
-    const std::uintmax_t size = std::filesystem::file_size(path, ec);
-    if (ec || size > MaxSceneFileBytes) {
-        error = "cannot read " + path.string() + (ec ? "" : ": larger than 1 GiB");
-        return false;
-    }
-    std::ifstream file(path, std::ios::binary);
-    out.resize(static_cast<std::size_t>(size));
-    file.read(reinterpret_cast<char*>(out.data()), static_cast<std::streamsize>(size));
+    FileFault fault = FileFault::None;
+    std::uint64_t size = 0;
+    std::string why;
+    FileHandle file = OpenCappedFile(path, MaxSceneFileBytes, size, fault, why);
     if (!file) {
-        error = "cannot read " + path.string();
+        error = fault == FileFault::Missing      ? "no scene file " + path.string()
+                : fault == FileFault::NotRegular ? path.string() + " " + KindOfNonFile(path)
+                : fault == FileFault::Folder     ? path.string() + " " + why
+                                                 : "cannot read " + path.string() + ": " + why;
         return false;
     }
+    // The header first: a large file of another kind is refused before it is read whole.
+    std::vector<std::uint8_t> bytes(std::min<std::uint64_t>(size, SceneHeaderBytes));
+    std::string readError;
+    if (!ReadAll(file.Get(), bytes, readError) ||
+        !HasSceneHeader(bytes, static_cast<std::uintmax_t>(size))) {
+        error = path.string() + ": " + (readError.empty() ? "not a scene file" : readError);
+        return false;
+    }
+    const std::size_t headerSize = bytes.size();
+    bytes.resize(static_cast<std::size_t>(size));
+    if (!ReadAll(file.Get(), std::span(bytes).subspan(headerSize), error)) {
+        error = "cannot read " + path.string() + ": " + error;
+        return false;
+    }
+    out = std::move(bytes);
     return true;
 }
 

@@ -107,15 +107,20 @@ TEST(OutputFiles, AnOutputThatTheRunReadsIsRefusedAndLeftAsItWas) {
         json scene;             // written to scene.json unless null
         std::string arguments;  // after the plug-in
         fs::path input;         // the file the output would overwrite
+        const char* why = "a file this run reads";
     };
+    // The picture's own name must end in .png, which no input's does: that refusal comes
+    // first.
+    const char* notPng = "a name ending in .png";
     const Case cases[] = {
         {"--output the description", json{{"demo", true}}, "--scene scene.json --output scene.json",
-         "scene.json"},
-        {"--output the mesh", nullptr, "--scene square.obj --output square.obj", "square.obj"},
+         "scene.json", notPng},
+        {"--output the mesh", nullptr, "--scene square.obj --output square.obj", "square.obj",
+         notPng},
         {"--output its material library", nullptr, "--scene square.obj --output ./square.mtl",
-         "square.mtl"},
+         "square.mtl", notPng},
         {"--output the plug-in's settings", nullptr, "--scene demo --output '" + ini.string() + "'",
-         ini},
+         ini, notPng},
         {"a render element over the description",
          Demo({{"renderElements", {LineElement("scene.json")}}}),
          "--scene scene.json --output out.png", "scene.json"},
@@ -136,7 +141,7 @@ TEST(OutputFiles, AnOutputThatTheRunReadsIsRefusedAndLeftAsItWas) {
         fs::remove(folder / "out.png");
         const RunResult run = Render(folder, c.arguments + " --width 64 --height 48");
         EXPECT_EQ(run.status, 2) << run.said;
-        EXPECT_NE(run.said.find("a file this run reads"), std::string::npos) << run.said;
+        EXPECT_NE(run.said.find(c.why), std::string::npos) << run.said;
         EXPECT_TRUE(Read(folder / c.input) == before) << c.input << " was changed";
         EXPECT_FALSE(fs::exists(folder / "out.png"));
         EXPECT_TRUE(TemporaryFiles(folder).empty());

@@ -429,7 +429,7 @@ TEST_F(SceneFilesTest, BrokenDescriptionsGiveAnErrorAndLeaveTheSceneAlone) {
         const char* hint;
     };
     for (const Case& c : {
-             Case{"syntax", "{\"objects\": [", "parse"},
+             Case{"syntax", "{\"objects\": [", "line 1, column 14: syntax error"},
              Case{"not an object", "[1, 2]", "must be an object"},
              Case{"unknown key", "{\"camrea\": {}}", "unknown key \"camrea\""},
              Case{"no camera", "{\"objects\": []}", "camera"},
