@@ -56,6 +56,7 @@
 #include "host/scenefile/scene_file.h"
 #include "host/scenefile/xref_scene.h"
 #include "host/shade/curve_ctl.h"
+#include "host/win/message_box.h"
 #include "lintra-host/heap_setup.h"
 #include "lintra-host/host_menus.h"
 #include "lintra-host/interrupt.h"
@@ -547,12 +548,13 @@ void FrameMesh(TimeValue t) {
 }
 
 // A JSON description's plug-in objects are made and checked after its scene is built (they
-// name its nodes and materials) and answered in `objects`, not yet placed. OBJ files are read
+// name its nodes and materials) and answered in `objects`, not yet placed; the files they
+// write are taken from `outputFolder` when relative. OBJ files are read
 // on threadCount threads (0: the processor count), telling `progress` how far they are and
 // stopping when it answers stop.
 bool BuildScene(const std::string& scene, TimeValue t, int threadCount,
                 std::unique_ptr<lintrahost::PluginObjects>& objects, std::string& error,
-                CheckAbortCallback& progress) {
+                CheckAbortCallback& progress, const std::filesystem::path& outputFolder) {
     const std::filesystem::path path(scene);
     switch (SceneKindOf(scene)) {
         case SceneKind::Demo:
@@ -564,7 +566,11 @@ bool BuildScene(const std::string& scene, TimeValue t, int threadCount,
                                             threadCount, &progress))
                 return false;
             try {
-                objects = std::make_unique<lintrahost::PluginObjects>(part, path.parent_path());
+                objects = std::make_unique<lintrahost::PluginObjects>(part, path.parent_path(),
+                                                                      outputFolder);
+                for (const std::string& warning : objects->Warnings())
+                    std::fprintf(stderr, "lintra-host: warning: \"%s\": %s\n", scene.c_str(),
+                                 warning.c_str());
             } catch (const lintrahost::DescriptionFault& fault) {
                 error = "bad scene description \"" + scene + "\": " + fault.Text();
                 return false;
@@ -591,6 +597,15 @@ bool BuildScene(const std::string& scene, TimeValue t, int threadCount,
     return false;
 }
 
+// Where a description's relative outputs go: beside the run's own output, where its command
+// line points, never beside the description (whose folder may hold what it should not
+// touch).
+std::filesystem::path OutputFolder(const Options& options) {
+    std::error_code ec;
+    const std::filesystem::path output = std::filesystem::absolute(options.output, ec);
+    return ec ? options.output.parent_path() : output.parent_path();
+}
+
 // The pictures of the description's render elements: their files are made before the
 // render, so that a bad path fails before a long render, and written from the completed one.
 struct ElementPicture {
@@ -605,6 +620,35 @@ bool CreateElementPictures(const std::vector<lintrahost::ElementOutput>& outputs
         auto file = lintrahost::PictureFile::Create(element.png, error);
         if (!file) return false;
         pictures.push_back({element.index, element.png, std::move(file)});
+    }
+    return true;
+}
+
+// The settings files the description's objects save, made before the render as the element
+// pictures are, and written from the objects once the render completed.
+using SettingsPictures = std::vector<std::unique_ptr<lintrahost::PictureFile>>;
+
+bool CreateSettingsPictures(const std::vector<lintrahost::SettingsFileOutput>& outputs,
+                            SettingsPictures& pictures, std::string& error) {
+    for (const lintrahost::SettingsFileOutput& output : outputs) {
+        auto file = lintrahost::PictureFile::Create(output.File(), error);
+        if (!file) return false;
+        pictures.push_back(std::move(file));
+    }
+    return true;
+}
+
+bool WriteSettingsFiles(const std::vector<lintrahost::SettingsFileOutput>& outputs,
+                        SettingsPictures& pictures, std::vector<std::string>& reports,
+                        std::string& error) {
+    for (std::size_t i = 0; i < outputs.size() && i < pictures.size(); ++i) {
+        std::string bytes;
+        if (!outputs[i].Contents(bytes, error) ||
+            !pictures[i]->WriteBytes(
+                {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, error))
+            return false;
+        reports.push_back("wrote " + outputs[i].File().string() + " (" +
+                          std::to_string(bytes.size()) + " bytes)");
     }
     return true;
 }
@@ -625,6 +669,19 @@ bool WriteElementPictures(std::vector<ElementPicture>& pictures, const host::Ren
                           " x " + std::to_string(image->Height()) + ")");
     }
     return true;
+}
+
+// Plug-ins keep the settings they read whenever they are there in the host's shared
+// documents folder, so no output may go there, even as a new file.
+bool CheckNoneIsInSettingsFolder(const lintrahost::RunOutputs& outputs, std::string& error) {
+    wchar_t documents[MAX_PATH] = {};
+    if (SHGetFolderPathW(nullptr, CSIDL_COMMON_DOCUMENTS, nullptr, SHGFP_TYPE_CURRENT, documents) !=
+        S_OK)
+        return true;
+    return outputs.CheckNoneIsIn(host::MapPath(documents),
+                                 "the host's shared documents folder, where plug-ins keep their "
+                                 "settings",
+                                 error);
 }
 
 // Files the run reads by other means than the host's file calls: the plug-in module and the
@@ -653,7 +710,8 @@ int AddDefaultLineEffect(const Options& options, bool ownEffects) {
 // `ownEffects` says whether the scene brings its own effects (its description's or a scene
 // file's), which leaves no place for the default line effect.
 int AddToScene(const Options& options, std::unique_ptr<lintrahost::PluginObjects> objects,
-               std::vector<lintrahost::ElementOutput>& elementOutputs, bool& ownEffects) {
+               std::vector<lintrahost::ElementOutput>& elementOutputs, bool& ownEffects,
+               std::vector<lintrahost::SettingsFileOutput>* settingsFiles = nullptr) {
     ownEffects =
         (objects && objects->ListsEffects()) || SceneKindOf(options.scene) == SceneKind::SceneFile;
     if (objects) {
@@ -663,6 +721,14 @@ int AddToScene(const Options& options, std::unique_ptr<lintrahost::PluginObjects
                          "--lineset, --line-size and --multithread set up the default one\n");
             return 2;
         }
+        std::vector<lintrahost::SettingsFileOutput> saves = objects->TakeSettingsFiles();
+        // Only a render writes files besides its one output.
+        for (const lintrahost::SettingsFileOutput& save : saves)
+            if (!settingsFiles)
+                std::fprintf(stderr,
+                             "lintra-host: warning: %s: only render writes settings files\n",
+                             save.Role().c_str());
+        if (settingsFiles) *settingsFiles = std::move(saves);
         elementOutputs = objects->Place(options.lines);
         objects.reset();
     }
@@ -682,15 +748,19 @@ int AddToScene(const Options& options, std::unique_ptr<lintrahost::PluginObjects
 int CheckOutputFiles(const Options& options,
                      const std::vector<lintrahost::ElementOutput>& elementOutputs,
                      const std::vector<lintrahost::VectorFileOutput>& vectorOutputs,
+                     const std::vector<lintrahost::SettingsFileOutput>& settingsOutputs,
                      lintrahost::RunOutputs& outputs) {
     std::string error;
     bool ok = outputs.Add(options.output, "--output", error);
+    for (const lintrahost::SettingsFileOutput& settings : settingsOutputs)
+        ok = ok && outputs.Add(settings.File(), settings.Role(), error);
     for (const lintrahost::ElementOutput& element : elementOutputs)
         ok = ok &&
              outputs.Add(element.png, "render element " + std::to_string(element.index), error);
     for (const lintrahost::VectorFileOutput& vector : vectorOutputs)
         ok = ok && outputs.Add(vector.file, vector.Role(), error);
-    ok = ok && outputs.CheckNoneIsRead(OtherInputs(options), error);
+    ok = ok && outputs.CheckNoneIsRead(OtherInputs(options), error) &&
+         CheckNoneIsInSettingsFolder(outputs, error);
     if (ok) return 0;
     std::fprintf(stderr, "lintra-host: %s\n", error.c_str());
     return 2;
@@ -734,11 +804,40 @@ void ReportPluginMessages(const VectorFiles& vectorFiles) {
     host::ResetDebugOutput();
 }
 
+// A message box's text on one line: its line breaks, tabs and the padding the plug-in puts
+// after its texts (ideographic spaces included) become single spaces.
+std::string OneLine(const std::wstring& text) {
+    std::wstring line;
+    for (wchar_t c : text) {
+        const bool blank = c == L' ' || c == L'\t' || c == L'\r' || c == L'\n' || c == L'\x3000';
+        if (!blank) {
+            line += c;
+        } else if (!line.empty() && line.back() != L' ') {
+            line += L' ';
+        }
+    }
+    while (!line.empty() && line.back() == L' ')
+        line.pop_back();
+    return host::ToUtf8(line);
+}
+
+// The message boxes the plug-in showed, which no one sees here: on stderr as warnings with
+// their captions, unless the host is quiet. Answers how many were printed.
+std::size_t ReportMessageBoxes(bool quiet) {
+    const std::vector<host::MessageBoxRecord> boxes = host::MessageBoxRecords();
+    host::ClearMessageBoxes();
+    if (quiet) return 0;
+    for (const host::MessageBoxRecord& box : boxes)
+        std::fprintf(stderr, "lintra-host: warning: %s: %s\n", OneLine(box.caption).c_str(),
+                     OneLine(box.text).c_str());
+    return boxes.size();
+}
+
 // Renders into the pictures' temporary files (the main one, then those of the render
 // elements and the vector files, which it adds); on success `reports` say what was written.
 int Render(const Options& options, lintrahost::PictureFile& picture,
            std::vector<ElementPicture>& elementPictures, VectorFiles& vectorFiles,
-           std::vector<std::string>& reports) {
+           SettingsPictures& settingsPictures, std::vector<std::string>& reports) {
     const TimeValue t = options.frame * GetTicksPerFrame();
     std::string error;
     std::unique_ptr<lintrahost::PluginObjects> objects;
@@ -747,25 +846,33 @@ int Render(const Options& options, lintrahost::PictureFile& picture,
     {
         lintrahost::TerminalProgress progress(stderr, interactive);
         lintrahost::InterruptAbortCallback reading(options.quiet ? nullptr : &progress);
-        built = BuildScene(options.scene, t, options.threads, objects, error, reading);
+        built = BuildScene(options.scene, t, options.threads, objects, error, reading,
+                           OutputFolder(options));
     }
     if (!built) {
+        ReportMessageBoxes(options.quiet);
         const bool interrupted = lintrahost::Interrupted();
         std::fprintf(stderr, "lintra-host: %s\n", interrupted ? "render aborted" : error.c_str());
         return interrupted ? InterruptedStatus : 1;
     }
     std::vector<lintrahost::ElementOutput> elementOutputs;
     bool ownEffects = false;
-    if (int status = AddToScene(options, std::move(objects), elementOutputs, ownEffects);
+    std::vector<lintrahost::SettingsFileOutput> settingsOutputs;
+    if (int status =
+            AddToScene(options, std::move(objects), elementOutputs, ownEffects, &settingsOutputs);
         status != 0)
         return status;
     const std::vector<lintrahost::VectorFileOutput> vectorOutputs =
         lintrahost::FindVectorFileOutputs(t);
     lintrahost::RunOutputs outputs;
-    if (int status = CheckOutputFiles(options, elementOutputs, vectorOutputs, outputs); status != 0)
+    if (int status =
+            CheckOutputFiles(options, elementOutputs, vectorOutputs, settingsOutputs, outputs);
+        status != 0)
         return status;
     if (!CreateElementPictures(elementOutputs, elementPictures, error) ||
-        !RedirectVectorFiles(vectorOutputs, 1 + elementPictures.size(), vectorFiles, error)) {
+        !CreateSettingsPictures(settingsOutputs, settingsPictures, error) ||
+        !RedirectVectorFiles(vectorOutputs, 1 + elementPictures.size() + settingsPictures.size(),
+                             vectorFiles, error)) {
         std::fprintf(stderr, "lintra-host: %s\n", error.c_str());
         return 1;
     }
@@ -788,8 +895,14 @@ int Render(const Options& options, lintrahost::PictureFile& picture,
         render.abort = nullptr;
     }
     ReportPluginMessages(vectorFiles);
+    const std::size_t boxes = ReportMessageBoxes(options.quiet);
     // A Ctrl-C after the render's last check still means: no picture.
     const bool interrupted = lintrahost::Interrupted();
+    if (boxes > 0 && result.completed && !interrupted)
+        std::fprintf(stderr,
+                     "lintra-host: warning: the render went on after the message%s above, "
+                     "each answered with its first button\n",
+                     boxes > 1 ? "s" : "");
     if (!result.completed || interrupted) {
         std::fprintf(stderr, "lintra-host: %s\n",
                      interrupted ? "render aborted" : result.error.c_str());
@@ -807,7 +920,8 @@ int Render(const Options& options, lintrahost::PictureFile& picture,
     reports.push_back("wrote " + options.output.string() + " (" +
                       std::to_string(result.output->Width()) + " x " +
                       std::to_string(result.output->Height()) + ")");
-    if (!WriteElementPictures(elementPictures, result, options.threads, reports, error)) {
+    if (!WriteElementPictures(elementPictures, result, options.threads, reports, error) ||
+        !WriteSettingsFiles(settingsOutputs, settingsPictures, reports, error)) {
         std::fprintf(stderr, "lintra-host: %s\n", error.c_str());
         return 1;
     }
@@ -856,16 +970,19 @@ int RenderToFile(const Options& options) {
     if (!library) return 1;
     std::vector<ElementPicture> elementPictures;
     VectorFiles vectorFiles;
+    SettingsPictures settingsPictures;
     std::vector<std::string> reports;
     int status = 0;
     {
         LoadedPlugin plugin(std::move(library));
-        status = Render(options, *picture, elementPictures, vectorFiles, reports);
+        status = Render(options, *picture, elementPictures, vectorFiles, settingsPictures, reports);
     }
     if (status != 0) return status;
     std::vector<lintrahost::PictureFile*> files{picture.get()};
     for (ElementPicture& element : elementPictures)
         files.push_back(element.file.get());
+    for (const std::unique_ptr<lintrahost::PictureFile>& settings : settingsPictures)
+        files.push_back(settings.get());
     for (const lintrahost::RedirectedVectorFile& vector : vectorFiles)
         if (vector.file) files.push_back(vector.file.get());
     switch (lintrahost::PictureFile::PublishAllUnlessInterrupted(files, error)) {
@@ -890,7 +1007,8 @@ int CreateOutputFile(const Options& options, lintrahost::RunOutputs& outputs,
                      std::unique_ptr<lintrahost::PictureFile>& file) {
     std::string error;
     if (!outputs.Add(options.output, "--output", error) ||
-        !outputs.CheckNoneIsRead(OtherInputs(options), error)) {
+        !outputs.CheckNoneIsRead(OtherInputs(options), error) ||
+        !CheckNoneIsInSettingsFolder(outputs, error)) {
         std::fprintf(stderr, "lintra-host: %s\n", error.c_str());
         return 2;
     }
@@ -916,12 +1034,15 @@ int BuildWholeScene(const Options& options, TimeValue t, bool& ownEffects) {
     std::string error;
     std::unique_ptr<lintrahost::PluginObjects> objects;
     lintrahost::InterruptAbortCallback reading(nullptr);
-    if (!BuildScene(options.scene, t, options.threads, objects, error, reading)) {
+    if (!BuildScene(options.scene, t, options.threads, objects, error, reading,
+                    OutputFolder(options))) {
         std::fprintf(stderr, "lintra-host: %s\n", error.c_str());
         return 1;
     }
     std::vector<lintrahost::ElementOutput> elementOutputs;
-    return AddToScene(options, std::move(objects), elementOutputs, ownEffects);
+    const int status = AddToScene(options, std::move(objects), elementOutputs, ownEffects);
+    ReportMessageBoxes(options.quiet);
+    return status;
 }
 
 // Builds the scene as render does (description objects, merged and referenced scene files,

@@ -129,15 +129,16 @@ void FindMtlSlots(std::wstring_view name, std::vector<INode*>& nodes,
 
 }  // namespace
 
-PluginObjects::PluginObjects(const json& description, const std::filesystem::path& folder)
-    : builder(folder) {
+PluginObjects::PluginObjects(const json& description, const std::filesystem::path& folder,
+                             const std::filesystem::path& outputFolder)
+    : builder(folder, outputFolder) {
     if (!description.is_object()) FailAt("scene", "must be an object");
     if (const json* list = ListAt(description, "effects")) {
         listsEffects = true;
         ReadEffects(*list);
     }
     if (const json* list = ListAt(description, "materials")) ReadMaterials(*list);
-    if (const json* list = ListAt(description, "renderElements")) ReadElements(*list, folder);
+    if (const json* list = ListAt(description, "renderElements")) ReadElements(*list, outputFolder);
     if (const json* list = ListAt(description, "modifiers")) ReadModifiers(*list);
     if (const json* list = ListAt(description, "helpers")) ReadHelpers(*list);
 }
@@ -147,10 +148,11 @@ PluginObjects::~PluginObjects() = default;
 void PluginObjects::ReadEffects(const json& list) {
     for (std::size_t i = 0; i < list.size(); ++i) {
         const std::string where = Entry("effects", i);
-        ReferenceTarget* object = builder.Build(list[i], where);
+        ReferenceTarget* object = builder.Build(list[i], where, {}, [&](ReferenceTarget* made) {
+            if (made->SuperClassID() != RENDER_EFFECT_CLASS_ID)
+                WrongPlace(list[i], made, where, "a render effect");
+        });
         auto* effect = dynamic_cast<Effect*>(object);
-        if (object->SuperClassID() != RENDER_EFFECT_CLASS_ID)
-            WrongPlace(list[i], object, where, "a render effect");
         if (!effect) FailAt(where, AskedClass(list[i]) + " cannot be a render effect yet");
         RefuseUnfinished(list[i], where);
         effects.push_back(effect);
@@ -163,9 +165,11 @@ void PluginObjects::ReadMaterials(const json& list) {
     std::map<std::pair<Mtl*, int>, std::size_t> mtlOfSlot;
     for (std::size_t i = 0; i < list.size(); ++i) {
         const std::string where = Entry("materials", i);
-        ReferenceTarget* object = builder.Build(list[i], where, {"nodes", "replace"});
-        if (object->SuperClassID() != MATERIAL_CLASS_ID)
-            WrongPlace(list[i], object, where, "a material");
+        ReferenceTarget* object =
+            builder.Build(list[i], where, {"nodes", "replace"}, [&](ReferenceTarget* made) {
+                if (made->SuperClassID() != MATERIAL_CLASS_ID)
+                    WrongPlace(list[i], made, where, "a material");
+            });
         auto* mtl = dynamic_cast<Mtl*>(object);
         if (!mtl) FailAt(where, AskedClass(list[i]) + " cannot be a material yet");
         RefuseUnfinished(list[i], where);
@@ -213,9 +217,11 @@ void PluginObjects::ReadMaterials(const json& list) {
 void PluginObjects::ReadElements(const json& list, const std::filesystem::path& folder) {
     for (std::size_t i = 0; i < list.size(); ++i) {
         const std::string where = Entry("renderElements", i);
-        ReferenceTarget* object = builder.Build(list[i], where, {"output"});
-        if (object->SuperClassID() != RENDER_ELEMENT_CLASS_ID)
-            WrongPlace(list[i], object, where, "a render element");
+        ReferenceTarget* object =
+            builder.Build(list[i], where, {"output"}, [&](ReferenceTarget* made) {
+                if (made->SuperClassID() != RENDER_ELEMENT_CLASS_ID)
+                    WrongPlace(list[i], made, where, "a render element");
+            });
         if (!object->GetInterface(IREND_ELEM_INTERFACE))
             FailAt(where, AskedClass(list[i]) + " cannot be a render element yet");
         const std::string at = Member(where, "output");
@@ -234,11 +240,12 @@ void PluginObjects::ReadElements(const json& list, const std::filesystem::path& 
 void PluginObjects::ReadModifiers(const json& list) {
     for (std::size_t i = 0; i < list.size(); ++i) {
         const std::string where = Entry("modifiers", i);
-        ReferenceTarget* object =
-            builder.Build(list[i], where, {"nodes", SwitchPointsKey, TargetsKey});
-        const SClass_ID superclass = object->SuperClassID();
-        if (superclass != OSM_CLASS_ID && superclass != WSM_CLASS_ID)
-            WrongPlace(list[i], object, where, "a modifier");
+        ReferenceTarget* object = builder.Build(
+            list[i], where, {"nodes", SwitchPointsKey, TargetsKey}, [&](ReferenceTarget* made) {
+                const SClass_ID superclass = made->SuperClassID();
+                if (superclass != OSM_CLASS_ID && superclass != WSM_CLASS_ID)
+                    WrongPlace(list[i], made, where, "a modifier");
+            });
         auto* modifier = dynamic_cast<Modifier*>(object);
         if (!modifier) FailAt(where, AskedClass(list[i]) + " cannot modify objects yet");
         if (!list[i].contains("nodes")) FailAt(where, "needs \"nodes\"");
@@ -311,9 +318,11 @@ void PluginObjects::ReadPerspective(const json& entry, const std::string& where)
 void PluginObjects::ReadHelpers(const json& list) {
     for (std::size_t i = 0; i < list.size(); ++i) {
         const std::string where = Entry("helpers", i);
-        ReferenceTarget* object = builder.Build(list[i], where, {"name"});
-        if (object->SuperClassID() != HELPER_CLASS_ID)
-            WrongPlace(list[i], object, where, "a helper");
+        ReferenceTarget* object =
+            builder.Build(list[i], where, {"name"}, [&](ReferenceTarget* made) {
+                if (made->SuperClassID() != HELPER_CLASS_ID)
+                    WrongPlace(list[i], made, where, "a helper");
+            });
         auto* helper = dynamic_cast<HelperObject*>(object);
         if (!helper) FailAt(where, AskedClass(list[i]) + " cannot be a helper yet");
         HelperPlacement placement{helper, {}};

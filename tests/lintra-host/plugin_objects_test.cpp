@@ -65,9 +65,10 @@ protected:
         ClassDirectory::Instance().Remove(&keepDesc);
     }
 
-    // The text as a description in the folder "/scenes", placed.
+    // The text as a description in the folder "/scenes", for a run that writes its picture
+    // into "/pictures", placed.
     std::vector<ElementOutput> Place(const std::string& text) {
-        PluginObjects objects(json::parse(text), "/scenes");
+        PluginObjects objects(json::parse(text), "/scenes", "/pictures");
         return objects.Place();
     }
 
@@ -147,7 +148,8 @@ TEST_F(PluginObjectsTest, FaultsNameTheirPlaceAndLeaveTheSceneAlone) {
          "effects[0].mian: unknown block"},
         {R"({"effects": [{"class": "Lintra4_Line", "main": {"linesets": [{"class": "Lintra4_Lineset"},
              {"class": "Lintra4_Lineset", "edgeVisible": {"outlineVisible": true}}]}}]})",
-         "effects[0].main.linesets[1].edgeVisible.outlineVisible: unknown parameter"},
+         "effects[0].main.linesets[1].edgeVisible.outlineVisible: unknown parameter (did you "
+         "mean \"edgeOutlineVisible\"?)"},
         {R"({"effects": [{"class": "Lintra4_Line", "main": {"lineSizeType": "big"}}]})",
          "effects[0].main.lineSizeType: takes a whole number"},
         {R"({"effects": [{"class": "Lintra4_Line", "main": {"randomSeed": 2.5}}]})",
@@ -206,7 +208,7 @@ TEST_F(PluginObjectsTest, FaultsNameTheirPlaceAndLeaveTheSceneAlone) {
         {R"({"effects": [{"class": "Lintra4_Line", "main": {"linesets": [{"class": "Lintra4_Lineset",
              "references": [{"index": "brushes"}]}]}}]})",
          "effects[0].main.linesets[0].references[0].index: the object has no reference named "
-         "\"brushes\""},
+         "\"brushes\" (did you mean \"brush\"?)"},
         {R"({"effects": [{"class": "Lintra4_Line", "main": {"linesets": [{"class": "Lintra4_Lineset",
              "references": [{"index": "sizeReduction", "basic": {"begin": 1}}]}]}}]})",
          "effects[0].main.linesets[0].references[0].basic.begin: unknown parameter"},
@@ -341,6 +343,50 @@ TEST_F(PluginObjectsTest, EverySlotRefusesAClassItsOwnerDoesNotRead) {
         {lineset + R"({"index": "sizeReduction", "class": "Lintra4_Brush"}]}]}}]})",
          "effects[0].main.linesets[0].references[0]: Lintra4_Brush cannot take the place of "
          "the Lintra4_LineReduction there"},
+        // Parts of other objects go only where their owners put them, and stroke maps only
+        // into a zone's strokes.
+        {R"({"materials": [{"class": "Lintra4_Material", "nodes": ["Box"],
+             "basic": {"basicMaterial": {"class": "Lintra4_MaterialEx"}}}]})",
+         "materials[0].basic.basicMaterial: Lintra4_MaterialEx is a part the plug-in makes for "
+         "its own objects: it goes only where they put it"},
+        {R"({"materials": [{"class": "Lintra4_Material", "nodes": ["Box"],
+             "basic": {"basicMaterial": {"class": "Lintra4_MaterialLine"}}}]})",
+         "materials[0].basic.basicMaterial: Lintra4_MaterialLine is a part the plug-in makes "
+         "for its own objects: it goes only where they put it"},
+        {R"({"materials": [{"class": "Lintra4_Material", "nodes": ["Box"],
+             "basic": {"bumpMap": {"class": "Lintra4_Brush"}}}]})",
+         "materials[0].basic.bumpMap: Lintra4_Brush is a part the plug-in makes for its own "
+         "objects: it goes only where they put it"},
+        {R"({"materials": [{"class": "Lintra4_Material", "nodes": ["Box"],
+             "basic": {"reflecMap": {"class": "Lintra4_Stroke"}}}]})",
+         "materials[0].basic.reflecMap: Lintra4_Stroke is a stroke map, which draws only from a "
+         "zone's strokes"},
+        {R"({"materials": [{"class": "Lintra4_Material", "nodes": ["Box"],
+             "basic": {"zones": [{"class": "Lintra4_Zone",
+               "basic": {"strokes": [{"class": "Lintra4_RefMap"}]}}]}}]})",
+         "materials[0].basic.zones[0].basic.strokes[0]: Lintra4_RefMap is not a stroke map, the "
+         "only kind a zone's strokes take"},
+        {R"({"materials": [{"class": "Lintra4_Material", "nodes": ["Box"],
+             "basic": {"zones": [{"class": "Lintra4_Zone",
+               "basic": {"strokes": [{"class": "Lintra4_Brush"}]}}]}}]})",
+         "materials[0].basic.zones[0].basic.strokes[0]: Lintra4_Brush is a part the plug-in "
+         "makes for its own objects: it goes only where they put it"},
+        {R"({"materials": [{"class": "Lintra4_Material", "nodes": ["Box"],
+             "basic": {"zones": [null]}}]})",
+         "materials[0].basic.zones[0]: must be an object: the list works only with every entry "
+         "there"},
+        // A class in the wrong place is named as such, before its parameters are read.
+        {R"({"materials": [{"class": "Lintra4_Material", "nodes": ["Box"],
+             "basic": {"advancedMaterial": {"class": "Lintra4_Material",
+               "basic": {"specificTranspEnable": true}}}}]})",
+         "materials[0].basic.advancedMaterial: Lintra4_Material is not one this slot takes"},
+        {R"({"materials": [{"class": "Lintra4_Material", "nodes": ["Box"],
+             "basic": {"zones": [{"class": "Lintra4_Zone",
+               "basic": {"strokes": [{"class": "Lintra4_Zone", "basic": {"color": [1, 0, 0]}}]}}]}}]})",
+         "materials[0].basic.zones[0].basic.strokes[0]: Lintra4_Zone is a plain object, not a "
+         "map"},
+        {R"({"effects": [{"class": "Lintra4_Material", "basic": {"nothing": 1}}]})",
+         "effects[0]: Lintra4_Material is a material, not a render effect"},
         // Advanced settings list only lights.
         {R"({"materials": [{"class": "Lintra4_Material", "nodes": ["Box"],
              "basic": {"advancedMaterial": {"class": "Lintra4_MaterialEx",
@@ -859,6 +905,8 @@ TEST_F(PluginObjectsTest, AReflectionLineMapGoesIntoAToonMaterialsReflectionSlot
     EXPECT_EQ(cleared->GetReferenceTarget(Id(cleared, L"baseMap")), nullptr);
 }
 
+// Relative outputs go beside the run's picture, never beside the description, where they
+// would overwrite what is kept with it.
 TEST_F(PluginObjectsTest, ElementsJoinTheManagerWithTheirFiles) {
     const std::vector<ElementOutput> outputs = Place(R"({"renderElements": [
         {"class": "Lintra4_LineRenderElement", "output": "lines.png"},
@@ -866,7 +914,7 @@ TEST_F(PluginObjectsTest, ElementsJoinTheManagerWithTheirFiles) {
     ASSERT_EQ(host::RenderElementManager()->NumRenderElements(), 2);
     ASSERT_EQ(outputs.size(), 2u);
     EXPECT_EQ(outputs[0].index, 0);
-    EXPECT_EQ(outputs[0].png, std::filesystem::path("/scenes/lines.png"));
+    EXPECT_EQ(outputs[0].png, std::filesystem::path("/pictures/lines.png"));
     EXPECT_EQ(outputs[1].index, 1);
     EXPECT_EQ(outputs[1].png, std::filesystem::path("/elsewhere/more.png"));
 }
