@@ -41,8 +41,11 @@
 #include "host/core/menu_manager.h"
 #include "host/core/render_state.h"
 #include "host/os/file_system.h"
+#include "host/pb2/iparam_block2.h"
+#include "host/pb2/param_block_desc2.h"
 #include "host/plugin/class_desc.h"
 #include "host/plugin/plugin_library.h"
+#include "host/render/render_effect.h"
 #include "host/render/render_loop.h"
 #include "host/scene/camera_object.h"
 #include "host/scene/demo_scene.h"
@@ -62,6 +65,7 @@
 #include "lintra-host/interrupt.h"
 #include "lintra-host/line_setup.h"
 #include "lintra-host/lineset_request.h"
+#include "lintra-host/param_by_name.h"
 #include "lintra-host/param_dump.h"
 #include "lintra-host/picture_file.h"
 #include "lintra-host/plugin_objects.h"
@@ -804,6 +808,20 @@ void ReportPluginMessages(const VectorFiles& vectorFiles) {
     host::ResetDebugOutput();
 }
 
+// A line effect without line sets draws nothing, which a user would otherwise find only by
+// looking for lines in the picture.
+void WarnOfEffectsWithoutLinesets() {
+    Interface* ip = GetCOREInterface();
+    for (int i = 0; i < ip->NumEffects(); ++i) {
+        Effect* effect = ip->GetEffect(i);
+        IParamBlock2* block = effect ? lintrahost::FindBlockByName(effect, L"main") : nullptr;
+        const ParamDef* def = block ? lintrahost::FindParamByName(block, L"linesets") : nullptr;
+        if (!def || !IsTabType(def->type) || block->Count(def->id) > 0) continue;
+        std::fprintf(stderr,
+                     "lintra-host: warning: effects[%d] has no line sets: it draws no lines\n", i);
+    }
+}
+
 // A message box's text on one line: its line breaks, tabs and the padding the plug-in puts
 // after its texts (ideographic spaces included) become single spaces.
 std::string OneLine(const std::wstring& text) {
@@ -877,6 +895,7 @@ int Render(const Options& options, lintrahost::PictureFile& picture,
         return 1;
     }
     if (int status = AddDefaultLineEffect(options, ownEffects); status != 0) return status;
+    WarnOfEffectsWithoutLinesets();
     host::RenderOptions render;
     render.width = options.width;
     render.height = options.height;

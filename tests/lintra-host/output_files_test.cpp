@@ -36,24 +36,11 @@ void Write(const fs::path& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
 }
 
-struct RunResult {
-    int status = -1;
-    std::string said;
-};
+using renderedpicture::RunResult;
 
-// Renders in `folder` (relative paths are taken from there) with `arguments` after the
-// plug-in, the root and the size; `shell` goes before the program ("ulimit -f 1 && ").
 RunResult Render(const fs::path& folder, const std::string& arguments,
                  const std::string& shell = "") {
-    std::ostringstream command;
-    command << "cd '" << folder.string() << "' && " << shell << "'" << LNT4_HOST_PROGRAM
-            << "' render '" << LNT4_DLT_2017 << "' --root root --threads 2 --quiet " << arguments
-            << " >run.log 2>&1";
-    const int raw = std::system(command.str().c_str());
-    RunResult run;
-    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
-    run.said = Read(folder / "run.log");
-    return run;
+    return renderedpicture::RenderIn(folder, arguments, shell);
 }
 
 json FileOutput(const std::string& name) {

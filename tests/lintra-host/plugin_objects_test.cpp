@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -602,6 +603,35 @@ TEST_F(PluginObjectsTest, NumbersAreKeptInsideTheirRanges) {
         json::parse(R"({"class": "Lintra4_Material", "basic": {"shade": 1e30}})"), "m");
     IParamBlock2* toonBasic = Block(toon, L"basic");
     EXPECT_EQ(toonBasic->GetFloat(Id(toonBasic, L"shade")), 100.0f);
+}
+
+// A value kept otherwise than given is said, with its place, what it was and what it became;
+// values inside their ranges say nothing.
+TEST_F(PluginObjectsTest, ValuesKeptOtherwiseThanGivenAreSaid) {
+    PluginObjects objects(json::parse(R"({
+        "materials": [{"class": "Lintra4_Material", "nodes": ["Box"],
+          "basic": {"advancedMaterial": {"class": "Lintra4_MaterialEx",
+            "basic": {"specificTranspMaterialsValue": [50, 150]}}}}],
+        "renderElements": [{"class": "Lintra4_MtlRenderElement", "output": "m.png",
+          "Lintra4 Material render element parameters": {"matID": 99}}],
+        "effects": [{"class": "Lintra4_Line", "main": {"linesets": [{"class": "Lintra4_Lineset",
+          "references": [{"index": "brush", "basic": {"size": 2000, "color": [255, 0.5, 0]}},
+                         {"index": "brush_Hidden", "basic": {"size": 50, "color": [1, 0, 0]}}]}]}}]})"),
+                          "/scenes", "/pictures");
+    const std::vector<std::string> expected = {
+        "materials[0].basic.advancedMaterial.basic.specificTranspMaterialsValue: entry 1: 150 is "
+        "outside 0 to 100; set to 100",
+        "renderElements[0].Lintra4 Material render element parameters.matID: 99 is outside 0 to "
+        "15; set to 15",
+        "effects[0].main.linesets[0].references[0].basic.size: 2000 is outside 0.001 to 100; set "
+        "to 100",
+        "effects[0].main.linesets[0].references[0].basic.color: [255, 0.5, 0] is outside 0 to 1, "
+        "the range of a colour; it renders as [1, 0.5, 0]"};
+    std::vector<std::string> said = objects.Warnings();
+    std::sort(said.begin(), said.end());
+    std::vector<std::string> sorted = expected;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(said, sorted);
 }
 
 // A choice outside its list has no nearest choice: the description is at fault.
