@@ -862,7 +862,8 @@ int Render(const Options& options, lintrahost::PictureFile& picture,
     const bool interactive = isatty(STDERR_FILENO) != 0;
     bool built = false;
     {
-        lintrahost::TerminalProgress progress(stderr, interactive);
+        lintrahost::TerminalProgress progress(stderr, interactive,
+                                              lintrahost::TerminalColumns(STDERR_FILENO));
         lintrahost::InterruptAbortCallback reading(options.quiet ? nullptr : &progress);
         built = BuildScene(options.scene, t, options.threads, objects, error, reading,
                            OutputFolder(options));
@@ -906,7 +907,8 @@ int Render(const Options& options, lintrahost::PictureFile& picture,
     render.supersample = options.supersample;
     host::RenderResult result;
     {
-        lintrahost::TerminalProgress progress(stderr, interactive);
+        lintrahost::TerminalProgress progress(stderr, interactive,
+                                              lintrahost::TerminalColumns(STDERR_FILENO));
         lintrahost::InterruptAbortCallback abort(options.quiet ? nullptr : &progress);
         render.abort = &abort;
         lintrahost::InterruptWatcher watcher;
