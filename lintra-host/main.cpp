@@ -65,6 +65,7 @@
 #include "lintra-host/interrupt.h"
 #include "lintra-host/line_setup.h"
 #include "lintra-host/lineset_request.h"
+#include "lintra-host/object_builder.h"
 #include "lintra-host/param_by_name.h"
 #include "lintra-host/param_dump.h"
 #include "lintra-host/picture_file.h"
@@ -475,6 +476,12 @@ int PrintParams(host::PluginLibrary& library, const std::string& className) {
         if (cd->HInstance() == library.Instance() && cd->NumParamBlockDescs() > 0 &&
             std::find(listed.begin(), listed.end(), cd) == listed.end())
             print(cd, false);
+    // The host's own classes that descriptions place (its mesh select modifier), by name.
+    if (!found && !className.empty())
+        if (ClassDesc* cd = lintrahost::FindClassByName(className)) {
+            std::fputs(lintrahost::DescribeClassParams(cd, true).c_str(), stdout);
+            found = true;
+        }
     library.Unload();
     if (!found && !className.empty()) {
         std::fprintf(stderr, "lintra-host: no class named \"%s\"\n", className.c_str());

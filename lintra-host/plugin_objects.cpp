@@ -9,6 +9,7 @@
 #include "host/base/strings.h"
 #include "host/core/interface.h"
 #include "host/pb2/function_publishing.h"
+#include "host/pb2/iparam_block2.h"
 #include "host/pb2/param_block_desc2.h"
 #include "host/plugin/class_desc.h"
 #include "host/plugin/class_directory.h"
@@ -16,9 +17,13 @@
 #include "host/render/render_element.h"
 #include "host/scene/helper_object.h"
 #include "host/scene/inode.h"
+#include "host/scene/mesh.h"
+#include "host/scene/mesh_select_modifier.h"
 #include "host/scene/modifier.h"
 #include "host/scene/modifier_stack.h"
+#include "host/scene/poly_object.h"
 #include "host/scene/scene.h"
+#include "host/scene/tri_object.h"
 #include "host/shade/mtl.h"
 #include "lintra-host/param_by_name.h"
 
@@ -145,6 +150,12 @@ PluginObjects::PluginObjects(const json& description, const std::filesystem::pat
 
 PluginObjects::~PluginObjects() = default;
 
+std::vector<std::string> PluginObjects::Warnings() const {
+    std::vector<std::string> all = builder.Warnings();
+    all.insert(all.end(), warnings.begin(), warnings.end());
+    return all;
+}
+
 void PluginObjects::ReadEffects(const json& list) {
     for (std::size_t i = 0; i < list.size(); ++i) {
         const std::string where = Entry("effects", i);
@@ -254,9 +265,53 @@ void PluginObjects::ReadModifiers(const json& list) {
             if (!node->GetObjectRef())
                 FailAt(Member(where, "nodes"),
                        "\"" + host::ToUtf8(node->GetName()) + "\" has no object to modify");
+        if (object->ClassID() == MESH_SELECT_CLASS_ID) NoteIndicesOutsideMeshes(placement, where);
         modifiers.push_back(std::move(placement));
         if (list[i].contains(SwitchPointsKey) || list[i].contains(TargetsKey))
             ReadPerspective(list[i], where);
+    }
+}
+
+// A mesh select modifier's index beyond a node's mesh selects nothing there; a description
+// that gives one most likely counted otherwise (faces count the triangles of the fanned
+// polygons), so it is said.
+void PluginObjects::NoteIndicesOutsideMeshes(const ModifierPlacement& placement,
+                                             const std::string& where) {
+    IParamBlock2* block = placement.modifier->GetParamBlock(0);
+    if (!block) return;
+    struct IndexList {
+        int id;
+        const char* name;
+        const char* what;
+    };
+    constexpr IndexList Lists[] = {{meshselect_vertices, "vertices", "vertices"},
+                                   {meshselect_edges, "edges", "edges"},
+                                   {meshselect_faces, "faces", "triangles"}};
+    for (INode* node : placement.nodes) {
+        ObjectState os = node->EvalWorldState(0);
+        int counts[3] = {-1, -1, -1};
+        if (auto* tri = dynamic_cast<TriObject*>(os.obj)) {
+            counts[0] = tri->GetMesh().getNumVerts();
+            counts[1] = 3 * tri->GetMesh().getNumFaces();
+            counts[2] = tri->GetMesh().getNumFaces();
+        } else if (auto* poly = dynamic_cast<PolyObject*>(os.obj)) {
+            counts[0] = poly->GetMesh().VNum();
+            counts[1] = poly->GetMesh().ENum();
+            counts[2] = poly->GetMesh().FNum();
+        }
+        for (int k = 0; k < 3; ++k) {
+            if (counts[k] < 0) continue;
+            const IndexList& list = Lists[k];
+            for (int e = 0; e < block->Count(list.id); ++e) {
+                const int index = block->GetInt(list.id, 0, e);
+                if (index >= 0 && index < counts[k]) continue;
+                warnings.push_back(Entry(Member(Member(where, "main"), list.name), e) + ": " +
+                                   std::to_string(index) + " is not one of the " +
+                                   std::to_string(counts[k]) + " " + list.what + " of \"" +
+                                   EchoText(host::ToUtf8(node->GetName())) +
+                                   "\"; it selects nothing there");
+            }
+        }
     }
 }
 

@@ -68,8 +68,9 @@ public:
     // a render without lines drops them); call once. Answers the image files of the render
     // elements.
     std::vector<ElementOutput> Place(bool withEffects = true);
-    // Values the description gave that the objects keep otherwise (ObjectBuilder::Warnings).
-    const std::vector<std::string>& Warnings() const { return builder.Warnings(); }
+    // Values the description gave that the objects keep otherwise (ObjectBuilder::Warnings),
+    // and indices a mesh select modifier gives that a node's mesh lacks.
+    std::vector<std::string> Warnings() const;
     // The settings files the description's objects asked to save, which the run writes.
     std::vector<SettingsFileOutput> TakeSettingsFiles() { return builder.TakeSettingsFiles(); }
 
@@ -96,6 +97,7 @@ private:
     void ReadMaterials(const nlohmann::json& list);
     void ReadElements(const nlohmann::json& list, const std::filesystem::path& folder);
     void ReadModifiers(const nlohmann::json& list);
+    void NoteIndicesOutsideMeshes(const ModifierPlacement& placement, const std::string& where);
     void ReadPerspective(const nlohmann::json& entry, const std::string& where);
     void ReadHelpers(const nlohmann::json& list);
     std::vector<INode*> NodeList(const nlohmann::json& object, const std::string& where,
@@ -108,6 +110,7 @@ private:
     std::vector<ElementPlacement> elements;
     std::vector<ModifierPlacement> modifiers;
     std::vector<HelperPlacement> helpers;
+    std::vector<std::string> warnings;
 };
 
 }  // namespace lintrahost

@@ -20,6 +20,7 @@
 #include "host/render/render_element.h"
 #include "host/scene/demo_scene.h"
 #include "host/scene/inode.h"
+#include "host/scene/mesh_select_modifier.h"
 #include "host/scene/modifier_stack.h"
 #include "host/scene/scene.h"
 #include "host/shade/curve_ctl.h"
@@ -608,7 +609,10 @@ TEST_F(PluginObjectsTest, NumbersAreKeptInsideTheirRanges) {
 // A value kept otherwise than given is said, with its place, what it was and what it became;
 // values inside their ranges say nothing.
 TEST_F(PluginObjectsTest, ValuesKeptOtherwiseThanGivenAreSaid) {
+    host::RegisterMeshSelectClass();
     PluginObjects objects(json::parse(R"({
+        "modifiers": [{"class": "Mesh_Select", "nodes": ["Box"],
+          "main": {"level": 3, "faces": [0, 11, 12]}}],
         "materials": [{"class": "Lintra4_Material", "nodes": ["Box"],
           "basic": {"advancedMaterial": {"class": "Lintra4_MaterialEx",
             "basic": {"specificTranspMaterialsValue": [50, 150]}}}}],
@@ -626,7 +630,9 @@ TEST_F(PluginObjectsTest, ValuesKeptOtherwiseThanGivenAreSaid) {
         "effects[0].main.linesets[0].references[0].basic.size: 2000 is outside 0.001 to 100; set "
         "to 100",
         "effects[0].main.linesets[0].references[0].basic.color: [255, 0.5, 0] is outside 0 to 1, "
-        "the range of a colour; it renders as [1, 0.5, 0]"};
+        "the range of a colour; it renders as [1, 0.5, 0]",
+        "modifiers[0].main.faces[2]: 12 is not one of the 12 triangles of \"Box\"; it selects "
+        "nothing there"};
     std::vector<std::string> said = objects.Warnings();
     std::sort(said.begin(), said.end());
     std::vector<std::string> sorted = expected;
