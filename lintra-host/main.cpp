@@ -954,8 +954,16 @@ int Render(const Options& options, lintrahost::PictureFile& picture,
         return 1;
     }
     // A file the plug-in did not write is dropped: the one in place stays.
-    for (lintrahost::RedirectedVectorFile& vector : vectorFiles)
-        if (!vector.file->AdoptReplacedTemporary()) vector.file.reset();
+    for (lintrahost::RedirectedVectorFile& vector : vectorFiles) {
+        if (!vector.file->AdoptReplacedTemporary()) {
+            vector.file.reset();
+            continue;
+        }
+        std::error_code ec;
+        reports.push_back("wrote " + vector.fileName + " (" +
+                          std::to_string(std::filesystem::file_size(vector.file->Temporary(), ec)) +
+                          " bytes)");
+    }
     return 0;
 }
 

@@ -190,6 +190,7 @@ TEST(OutputFiles, VectorFileGoesInPlaceOnlyWhenTheRunSucceeds) {
     const RunResult done = Render(folder, arguments);
     EXPECT_EQ(done.status, 0) << done.said;
     EXPECT_TRUE(Read(folder / "lines.eps").starts_with("%!PS-Adobe-3.0 EPSF-3.0\r\n"));
+    EXPECT_NE(done.said.find("wrote lines.eps ("), std::string::npos) << done.said;
     EXPECT_TRUE(fs::is_regular_file(folder / "out.png"));
     EXPECT_TRUE(TemporaryFiles(folder).empty());
     std::error_code ec;
