@@ -129,7 +129,7 @@ std::optional<ParamScalar> Single(const ParamValue& value) {
         value);
 }
 
-std::string NumberText(double v) {
+std::string GivenNumberText(double v) {
     char text[32];
     std::snprintf(text, sizeof text, "%g", v);
     return text;
@@ -139,8 +139,9 @@ std::string NumberText(double v) {
 std::string StoredText(const ParamDef& def, const PB2Value& v) {
     const ParamType2 base = BaseType(def.type);
     if (base == TYPE_INT) return std::to_string(v.i);
-    if (IsFloatType(base)) return NumberText(v.f);
-    return "[" + NumberText(v.p.x) + ", " + NumberText(v.p.y) + ", " + NumberText(v.p.z) + "]";
+    if (IsFloatType(base)) return GivenNumberText(v.f);
+    return "[" + GivenNumberText(v.p.x) + ", " + GivenNumberText(v.p.y) + ", " +
+           GivenNumberText(v.p.z) + "]";
 }
 
 // A choice outside its list has no nearest choice to stand for it; every other number is
@@ -156,7 +157,8 @@ bool KeptInRange(const ParamDef& def, PB2Value& stored, std::string& error, std:
         return false;
     }
     kept = StoredText(def, stored) +
-           (range ? " is outside " + NumberText(range->low) + " to " + NumberText(range->high)
+           (range ? " is outside " + GivenNumberText(range->low) + " to " +
+                        GivenNumberText(range->high)
                   : std::string(" is not a number")) +
            "; set to " + StoredText(def, inRange);
     stored = inRange;
