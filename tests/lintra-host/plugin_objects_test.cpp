@@ -795,6 +795,13 @@ TEST_F(PluginObjectsTest, ASettingsFileThatCannotBeReadIsAFault) {
                                          "\" is not a Lintra 4 Line Set settings file"},
         {R"("file": 4)", at + "must name a settings file"},
         {R"("file": "")", at + "must name a settings file"},
+        // The line set's own "load" parameter reads the same way.
+        {R"("main": {"load": "none.ln4"})",
+         "effects[0].main.linesets[0].main.load: cannot read \"" + (folder / "none.ln4").string() +
+             "\": no such file"},
+        {R"("main": {"load": "scene.ln4"})", "effects[0].main.linesets[0].main.load: \"" +
+                                                 (folder / "scene.ln4").string() +
+                                                 "\" is not a Lintra 4 Line Set settings file"},
     };
     for (const auto& [file, message] : cases) {
         SCOPED_TRACE(file);
