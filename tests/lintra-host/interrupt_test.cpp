@@ -34,8 +34,8 @@ TEST(Interrupt, CtrlCRaisesTheFlagTheRenderChecks) {
 // A Ctrl-C stops the scene's reading at the reader's next progress call, not after it.
 TEST(Interrupt, CtrlCStopsTheSceneWhileItIsRead) {
     const std::filesystem::path path =
-        std::filesystem::temp_directory_path() /
-        ("lintra_interrupt_read_" + std::to_string(getpid()) + ".obj");
+        std::filesystem::temp_directory_path() / ("lintra_interrupt_read_" +
+                                                  std::to_string(getpid()) + ".obj");
     std::ofstream(path) << "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n";
     lintrahost::ClearInterrupted();
     lintrahost::InstallInterruptHandler();
