@@ -40,8 +40,11 @@
 #include "host/core/menu_manager.h"
 #include "host/core/render_state.h"
 #include "host/os/file_system.h"
+#include "host/pb2/iparam_block2.h"
+#include "host/pb2/param_block_desc2.h"
 #include "host/plugin/class_desc.h"
 #include "host/plugin/plugin_library.h"
+#include "host/render/render_effect.h"
 #include "host/render/render_loop.h"
 #include "host/scene/camera_object.h"
 #include "host/scene/demo_scene.h"
@@ -55,11 +58,14 @@
 #include "host/scenefile/scene_file.h"
 #include "host/scenefile/xref_scene.h"
 #include "host/shade/curve_ctl.h"
+#include "host/win/message_box.h"
 #include "lintra-host/command_line.h"
 #include "lintra-host/host_menus.h"
 #include "lintra-host/interrupt.h"
 #include "lintra-host/line_setup.h"
 #include "lintra-host/lineset_request.h"
+#include "lintra-host/object_builder.h"
+#include "lintra-host/param_by_name.h"
 #include "lintra-host/param_dump.h"
 #include "lintra-host/picture_file.h"
 #include "lintra-host/plugin_objects.h"
@@ -122,6 +128,12 @@ int PrintParams(host::PluginLibrary& library, const std::string& className) {
         if (cd->HInstance() == library.Instance() && cd->NumParamBlockDescs() > 0 &&
             std::find(listed.begin(), listed.end(), cd) == listed.end())
             print(cd, false);
+    // The host's own classes that descriptions place (its mesh select modifier), by name.
+    if (!found && !className.empty())
+        if (ClassDesc* cd = lintrahost::FindClassByName(className)) {
+            std::fputs(lintrahost::DescribeClassParams(cd, true).c_str(), stdout);
+            found = true;
+        }
     library.Unload();
     if (!found && !className.empty()) {
         std::fprintf(stderr, "lintra-host: no class named \"%s\"\n", className.c_str());
@@ -199,12 +211,13 @@ void FrameMesh(TimeValue t) {
 }
 
 // A JSON description's plug-in objects are made and checked after its scene is built (they
-// name its nodes and materials) and answered in `objects`, not yet placed. OBJ files are read
+// name its nodes and materials) and answered in `objects`, not yet placed; the files they
+// write are taken from `outputFolder` when relative. OBJ files are read
 // on threadCount threads (0: the processor count), telling `progress` how far they are and
 // stopping when it answers stop.
 bool BuildScene(const std::string& scene, TimeValue t, int threadCount,
                 std::unique_ptr<lintrahost::PluginObjects>& objects, std::string& error,
-                CheckAbortCallback& progress) {
+                CheckAbortCallback& progress, const std::filesystem::path& outputFolder) {
     const std::filesystem::path path(scene);
     switch (SceneKindOf(scene)) {
         case SceneKind::Demo:
@@ -216,7 +229,11 @@ bool BuildScene(const std::string& scene, TimeValue t, int threadCount,
                                             threadCount, &progress))
                 return false;
             try {
-                objects = std::make_unique<lintrahost::PluginObjects>(part, path.parent_path());
+                objects = std::make_unique<lintrahost::PluginObjects>(part, path.parent_path(),
+                                                                      outputFolder);
+                for (const std::string& warning : objects->Warnings())
+                    std::fprintf(stderr, "lintra-host: warning: \"%s\": %s\n", scene.c_str(),
+                                 warning.c_str());
             } catch (const lintrahost::DescriptionFault& fault) {
                 error = "bad scene description \"" + scene + "\": " + fault.Text();
                 return false;
@@ -243,6 +260,15 @@ bool BuildScene(const std::string& scene, TimeValue t, int threadCount,
     return false;
 }
 
+// Where a description's relative outputs go: beside the run's own output, where its command
+// line points, never beside the description (whose folder may hold what it should not
+// touch).
+std::filesystem::path OutputFolder(const Options& options) {
+    std::error_code ec;
+    const std::filesystem::path output = std::filesystem::absolute(options.output, ec);
+    return ec ? options.output.parent_path() : output.parent_path();
+}
+
 // The pictures of the description's render elements: their files are made before the
 // render, so that a bad path fails before a long render, and written from the completed one.
 struct ElementPicture {
@@ -257,6 +283,35 @@ bool CreateElementPictures(const std::vector<lintrahost::ElementOutput>& outputs
         auto file = lintrahost::PictureFile::Create(element.png, error);
         if (!file) return false;
         pictures.push_back({element.index, element.png, std::move(file)});
+    }
+    return true;
+}
+
+// The settings files the description's objects save, made before the render as the element
+// pictures are, and written from the objects once the render completed.
+using SettingsPictures = std::vector<std::unique_ptr<lintrahost::PictureFile>>;
+
+bool CreateSettingsPictures(const std::vector<lintrahost::SettingsFileOutput>& outputs,
+                            SettingsPictures& pictures, std::string& error) {
+    for (const lintrahost::SettingsFileOutput& output : outputs) {
+        auto file = lintrahost::PictureFile::Create(output.File(), error);
+        if (!file) return false;
+        pictures.push_back(std::move(file));
+    }
+    return true;
+}
+
+bool WriteSettingsFiles(const std::vector<lintrahost::SettingsFileOutput>& outputs,
+                        SettingsPictures& pictures, std::vector<std::string>& reports,
+                        std::string& error) {
+    for (std::size_t i = 0; i < outputs.size() && i < pictures.size(); ++i) {
+        std::string bytes;
+        if (!outputs[i].Contents(bytes, error) ||
+            !pictures[i]->WriteBytes(
+                {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, error))
+            return false;
+        reports.push_back("wrote " + outputs[i].File().string() + " (" +
+                          std::to_string(bytes.size()) + " bytes)");
     }
     return true;
 }
@@ -277,6 +332,19 @@ bool WriteElementPictures(std::vector<ElementPicture>& pictures, const host::Ren
                           " x " + std::to_string(image->Height()) + ")");
     }
     return true;
+}
+
+// Plug-ins keep the settings they read whenever they are there in the host's shared
+// documents folder, so no output may go there, even as a new file.
+bool CheckNoneIsInSettingsFolder(const lintrahost::RunOutputs& outputs, std::string& error) {
+    wchar_t documents[MAX_PATH] = {};
+    if (SHGetFolderPathW(nullptr, CSIDL_COMMON_DOCUMENTS, nullptr, SHGFP_TYPE_CURRENT, documents) !=
+        S_OK)
+        return true;
+    return outputs.CheckNoneIsIn(host::MapPath(documents),
+                                 "the host's shared documents folder, where plug-ins keep their "
+                                 "settings",
+                                 error);
 }
 
 // Files the run reads by other means than the host's file calls: the plug-in module and the
@@ -305,7 +373,8 @@ int AddDefaultLineEffect(const Options& options, bool ownEffects) {
 // `ownEffects` says whether the scene brings its own effects (its description's or a scene
 // file's), which leaves no place for the default line effect.
 int AddToScene(const Options& options, std::unique_ptr<lintrahost::PluginObjects> objects,
-               std::vector<lintrahost::ElementOutput>& elementOutputs, bool& ownEffects) {
+               std::vector<lintrahost::ElementOutput>& elementOutputs, bool& ownEffects,
+               std::vector<lintrahost::SettingsFileOutput>* settingsFiles = nullptr) {
     ownEffects =
         (objects && objects->ListsEffects()) || SceneKindOf(options.scene) == SceneKind::SceneFile;
     if (objects) {
@@ -315,6 +384,14 @@ int AddToScene(const Options& options, std::unique_ptr<lintrahost::PluginObjects
                          "--lineset, --line-size and --multithread set up the default one\n");
             return 2;
         }
+        std::vector<lintrahost::SettingsFileOutput> saves = objects->TakeSettingsFiles();
+        // Only a render writes files besides its one output.
+        for (const lintrahost::SettingsFileOutput& save : saves)
+            if (!settingsFiles)
+                std::fprintf(stderr,
+                             "lintra-host: warning: %s: only render writes settings files\n",
+                             save.Role().c_str());
+        if (settingsFiles) *settingsFiles = std::move(saves);
         elementOutputs = objects->Place(options.lines);
         objects.reset();
     }
@@ -334,15 +411,19 @@ int AddToScene(const Options& options, std::unique_ptr<lintrahost::PluginObjects
 int CheckOutputFiles(const Options& options,
                      const std::vector<lintrahost::ElementOutput>& elementOutputs,
                      const std::vector<lintrahost::VectorFileOutput>& vectorOutputs,
+                     const std::vector<lintrahost::SettingsFileOutput>& settingsOutputs,
                      lintrahost::RunOutputs& outputs) {
     std::string error;
     bool ok = outputs.Add(options.output, "--output", error);
+    for (const lintrahost::SettingsFileOutput& settings : settingsOutputs)
+        ok = ok && outputs.Add(settings.File(), settings.Role(), error);
     for (const lintrahost::ElementOutput& element : elementOutputs)
         ok = ok &&
              outputs.Add(element.png, "render element " + std::to_string(element.index), error);
     for (const lintrahost::VectorFileOutput& vector : vectorOutputs)
         ok = ok && outputs.Add(vector.file, vector.Role(), error);
-    ok = ok && outputs.CheckNoneIsRead(OtherInputs(options), error);
+    ok = ok && outputs.CheckNoneIsRead(OtherInputs(options), error) &&
+         CheckNoneIsInSettingsFolder(outputs, error);
     if (ok) return 0;
     std::fprintf(stderr, "lintra-host: %s\n", error.c_str());
     return 2;
@@ -414,35 +495,100 @@ int FailedStep(const Options& options, const std::string& error) {
     return 1;
 }
 
+// A line effect without line sets draws nothing, which a user would otherwise find only by
+// looking for lines in the picture.
+void WarnOfEffectsWithoutLinesets() {
+    Interface* ip = GetCOREInterface();
+    for (int i = 0; i < ip->NumEffects(); ++i) {
+        Effect* effect = ip->GetEffect(i);
+        IParamBlock2* block = effect ? lintrahost::FindBlockByName(effect, L"main") : nullptr;
+        const ParamDef* def = block ? lintrahost::FindParamByName(block, L"linesets") : nullptr;
+        if (!def || !IsTabType(def->type) || block->Count(def->id) > 0) continue;
+        std::fprintf(stderr,
+                     "lintra-host: warning: effects[%d] has no line sets: it draws no lines\n", i);
+    }
+}
+
+// A message box's text on one line: its line breaks, tabs and the padding the plug-in puts
+// after its texts (ideographic spaces included) become single spaces.
+std::string OneLine(const std::wstring& text) {
+    std::wstring line;
+    for (wchar_t c : text) {
+        const bool blank = c == L' ' || c == L'\t' || c == L'\r' || c == L'\n' || c == L'\x3000';
+        if (!blank) {
+            line += c;
+        } else if (!line.empty() && line.back() != L' ') {
+            line += L' ';
+        }
+    }
+    while (!line.empty() && line.back() == L' ')
+        line.pop_back();
+    return host::ToUtf8(line);
+}
+
+// The message boxes the plug-in showed, which no one sees here: on stderr as warnings with
+// their captions, unless the host is quiet. Answers how many were printed.
+std::size_t ReportMessageBoxes(bool quiet) {
+    const std::vector<host::MessageBoxRecord> boxes = host::MessageBoxRecords();
+    host::ClearMessageBoxes();
+    if (quiet) return 0;
+    for (const host::MessageBoxRecord& box : boxes)
+        std::fprintf(stderr, "lintra-host: warning: %s: %s\n", OneLine(box.caption).c_str(),
+                     OneLine(box.text).c_str());
+    return boxes.size();
+}
+
+// What a render writes besides its picture, each into a temporary file until the run has
+// succeeded: the render elements' pictures, the line settings files a description saves and
+// the vector files the plug-in writes. Outlives the plug-in: it holds files, no scene object.
+struct RenderFiles {
+    std::vector<ElementPicture> elementPictures;
+    SettingsPictures settingsPictures;
+    VectorFiles vectorFiles;
+};
+
 // Builds the scene for the render with its progress shown, checks and makes every output
-// file (the render elements' pictures and the vector files) and adds the default line
-// effect: 0, or the exit status after saying why.
-int PrepareRender(const Options& options, TimeValue t, std::vector<ElementPicture>& elementPictures,
-                  VectorFiles& vectorFiles, lintrahost::RunOutputs& outputs) {
+// file and adds the default line effect: 0, or the exit status after saying why.
+int PrepareRender(const Options& options, TimeValue t, RenderFiles& files,
+                  std::vector<lintrahost::SettingsFileOutput>& settingsOutputs,
+                  lintrahost::RunOutputs& outputs) {
     std::string error;
     std::unique_ptr<lintrahost::PluginObjects> objects;
     bool built = false;
     {
-        lintrahost::TerminalProgress progress(stderr, isatty(STDERR_FILENO) != 0);
+        lintrahost::TerminalProgress progress(stderr, isatty(STDERR_FILENO) != 0,
+                                              lintrahost::TerminalColumns(STDERR_FILENO));
         lintrahost::InterruptAbortCallback reading(options.quiet ? nullptr : &progress);
-        built = BuildScene(options.scene, t, options.threads, objects, error, reading);
+        built = BuildScene(options.scene, t, options.threads, objects, error, reading,
+                           OutputFolder(options));
     }
-    if (!built) return FailedStep(options, error);
+    if (!built) {
+        ReportMessageBoxes(options.quiet);
+        return FailedStep(options, error);
+    }
     std::vector<lintrahost::ElementOutput> elementOutputs;
     bool ownEffects = false;
-    if (int status = AddToScene(options, std::move(objects), elementOutputs, ownEffects);
+    if (int status =
+            AddToScene(options, std::move(objects), elementOutputs, ownEffects, &settingsOutputs);
         status != 0)
         return status;
     const std::vector<lintrahost::VectorFileOutput> vectorOutputs =
         lintrahost::FindVectorFileOutputs(t);
-    if (int status = CheckOutputFiles(options, elementOutputs, vectorOutputs, outputs); status != 0)
+    if (int status =
+            CheckOutputFiles(options, elementOutputs, vectorOutputs, settingsOutputs, outputs);
+        status != 0)
         return status;
-    if (!CreateElementPictures(elementOutputs, elementPictures, error) ||
-        !RedirectVectorFiles(vectorOutputs, 1 + elementPictures.size(), vectorFiles, error)) {
+    if (!CreateElementPictures(elementOutputs, files.elementPictures, error) ||
+        !CreateSettingsPictures(settingsOutputs, files.settingsPictures, error) ||
+        !RedirectVectorFiles(vectorOutputs,
+                             1 + files.elementPictures.size() + files.settingsPictures.size(),
+                             files.vectorFiles, error)) {
         std::fprintf(stderr, "lintra-host: %s\n", error.c_str());
         return 1;
     }
-    return AddDefaultLineEffect(options, ownEffects);
+    if (int status = AddDefaultLineEffect(options, ownEffects); status != 0) return status;
+    WarnOfEffectsWithoutLinesets();
+    return 0;
 }
 
 // Renders the frame at t with its progress shown, then says what the plug-in reported: 0
@@ -458,7 +604,8 @@ int RenderFrame(const Options& options, TimeValue t, const VectorFiles& vectorFi
                              : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     render.supersample = options.supersample;
     {
-        lintrahost::TerminalProgress progress(stderr, isatty(STDERR_FILENO) != 0);
+        lintrahost::TerminalProgress progress(stderr, isatty(STDERR_FILENO) != 0,
+                                              lintrahost::TerminalColumns(STDERR_FILENO));
         lintrahost::InterruptAbortCallback abort(options.quiet ? nullptr : &progress);
         render.abort = &abort;
         lintrahost::InterruptWatcher watcher;
@@ -466,8 +613,15 @@ int RenderFrame(const Options& options, TimeValue t, const VectorFiles& vectorFi
         render.abort = nullptr;
     }
     ReportPluginMessages(vectorFiles);
+    const std::size_t boxes = ReportMessageBoxes(options.quiet);
     // A Ctrl-C after the render's last check still means: no picture.
-    if (!result.completed || lintrahost::Interrupted())
+    const bool interrupted = lintrahost::Interrupted();
+    if (boxes > 0 && result.completed && !interrupted)
+        std::fprintf(stderr,
+                     "lintra-host: warning: the render went on after the message%s above, "
+                     "each answered with its first button\n",
+                     boxes > 1 ? "s" : "");
+    if (!result.completed || interrupted)
         return FailedStep(options, lintrahost::DescribeFailureText(result.error, WorkOf(options)));
     return 0;
 }
@@ -476,8 +630,8 @@ int RenderFrame(const Options& options, TimeValue t, const VectorFiles& vectorFi
 // the plug-in wrote; `reports` say what was written.
 int WriteRenderedFiles(const Options& options, const host::RenderResult& result,
                        const lintrahost::RunOutputs& outputs, lintrahost::PictureFile& picture,
-                       std::vector<ElementPicture>& elementPictures, VectorFiles& vectorFiles,
-                       std::vector<std::string>& reports) {
+                       const std::vector<lintrahost::SettingsFileOutput>& settingsOutputs,
+                       RenderFiles& files, std::vector<std::string>& reports) {
     std::string error;
     // Files the render itself read (settings the plug-in reads late) are inputs too.
     if (!outputs.CheckNoneIsRead(OtherInputs(options), error)) {
@@ -491,33 +645,38 @@ int WriteRenderedFiles(const Options& options, const host::RenderResult& result,
     reports.push_back("wrote " + options.output.string() + " (" +
                       std::to_string(result.output->Width()) + " x " +
                       std::to_string(result.output->Height()) + ")");
-    if (!WriteElementPictures(elementPictures, result, options.threads, reports, error)) {
+    if (!WriteElementPictures(files.elementPictures, result, options.threads, reports, error) ||
+        !WriteSettingsFiles(settingsOutputs, files.settingsPictures, reports, error)) {
         std::fprintf(stderr, "lintra-host: %s\n", error.c_str());
         return 1;
     }
     // A file the plug-in did not write is dropped: the one in place stays.
-    for (lintrahost::RedirectedVectorFile& vector : vectorFiles) {
-        if (vector.file->AdoptReplacedTemporary())
-            reports.push_back("wrote " + vector.file->Output().string());
-        else
+    for (lintrahost::RedirectedVectorFile& vector : files.vectorFiles) {
+        if (!vector.file->AdoptReplacedTemporary()) {
             vector.file.reset();
+            continue;
+        }
+        std::error_code ec;
+        reports.push_back("wrote " + vector.file->Output().string() + " (" +
+                          std::to_string(std::filesystem::file_size(vector.file->Temporary(), ec)) +
+                          " bytes)");
     }
     return 0;
 }
 
 // Renders into the pictures' temporary files (the main one, then those of the render
 // elements and the vector files, which it adds); on success `reports` say what was written.
-int Render(const Options& options, lintrahost::PictureFile& picture,
-           std::vector<ElementPicture>& elementPictures, VectorFiles& vectorFiles,
+int Render(const Options& options, lintrahost::PictureFile& picture, RenderFiles& files,
            std::vector<std::string>& reports) {
     const TimeValue t = options.frame * GetTicksPerFrame();
     lintrahost::RunOutputs outputs;
-    if (int status = PrepareRender(options, t, elementPictures, vectorFiles, outputs); status != 0)
+    // Their line sets are the plug-in's: they go before it is unloaded.
+    std::vector<lintrahost::SettingsFileOutput> settingsOutputs;
+    if (int status = PrepareRender(options, t, files, settingsOutputs, outputs); status != 0)
         return status;
     host::RenderResult result;
-    if (int status = RenderFrame(options, t, vectorFiles, result); status != 0) return status;
-    return WriteRenderedFiles(options, result, outputs, picture, elementPictures, vectorFiles,
-                              reports);
+    if (int status = RenderFrame(options, t, files.vectorFiles, result); status != 0) return status;
+    return WriteRenderedFiles(options, result, outputs, picture, settingsOutputs, files, reports);
 }
 
 // Puts the written files in place, all or none, unless a Ctrl-C came first, then says what
@@ -582,19 +741,20 @@ int RenderToFile(const Options& options) {
     host::CaptureDebugOutput();
     auto library = LoadPluginOrSayWhy(options);
     if (!library) return 1;
-    std::vector<ElementPicture> elementPictures;
-    VectorFiles vectorFiles;
+    RenderFiles written;
     std::vector<std::string> reports;
     int status = 0;
     {
         LoadedPlugin plugin(std::move(library));
-        status = Render(options, *picture, elementPictures, vectorFiles, reports);
+        status = Render(options, *picture, written, reports);
     }
     if (status != 0) return status;
     std::vector<lintrahost::PictureFile*> files{picture.get()};
-    for (ElementPicture& element : elementPictures)
+    for (ElementPicture& element : written.elementPictures)
         files.push_back(element.file.get());
-    for (const lintrahost::RedirectedVectorFile& vector : vectorFiles)
+    for (const std::unique_ptr<lintrahost::PictureFile>& settings : written.settingsPictures)
+        files.push_back(settings.get());
+    for (const lintrahost::RedirectedVectorFile& vector : written.vectorFiles)
         if (vector.file) files.push_back(vector.file.get());
     return PublishOutputs(options, files, reports);
 }
@@ -606,7 +766,8 @@ int CreateOutputFile(const Options& options, lintrahost::RunOutputs& outputs,
                      std::unique_ptr<lintrahost::PictureFile>& file) {
     std::string error;
     if (!outputs.Add(options.output, "--output", error) ||
-        !outputs.CheckNoneIsRead(OtherInputs(options), error)) {
+        !outputs.CheckNoneIsRead(OtherInputs(options), error) ||
+        !CheckNoneIsInSettingsFolder(outputs, error)) {
         std::fprintf(stderr, "lintra-host: %s\n", error.c_str());
         return 2;
     }
@@ -632,10 +793,13 @@ int BuildWholeScene(const Options& options, TimeValue t, bool& ownEffects) {
     std::string error;
     std::unique_ptr<lintrahost::PluginObjects> objects;
     lintrahost::InterruptAbortCallback reading(nullptr);
-    if (!BuildScene(options.scene, t, options.threads, objects, error, reading))
+    if (!BuildScene(options.scene, t, options.threads, objects, error, reading,
+                    OutputFolder(options)))
         return FailedStep(options, error);
     std::vector<lintrahost::ElementOutput> elementOutputs;
-    return AddToScene(options, std::move(objects), elementOutputs, ownEffects);
+    const int status = AddToScene(options, std::move(objects), elementOutputs, ownEffects);
+    ReportMessageBoxes(options.quiet);
+    return status;
 }
 
 // Builds the scene as render does (description objects, merged and referenced scene files,

@@ -3,11 +3,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <limits>
 #include <unordered_set>
 
+#include "host/base/nearest_name.h"
 #include "host/base/strings.h"
 #include "host/os/file_system.h"
 #include "host/os/profile.h"
@@ -35,8 +38,11 @@ constexpr std::string_view ReferencesKey = "references";
 constexpr std::string_view IndexKey = "index";
 constexpr std::string_view PointsKey = "points";
 constexpr std::string_view FileKey = "file";
-// The file-name parameter through which an object loads its settings file.
+// The file-name parameters through which an object loads and saves its settings file.
 constexpr std::wstring_view LoadParam = L"load";
+constexpr std::wstring_view SaveParam = L"save";
+// A line set's settings file is a few kilobytes; this only bounds what is read back.
+constexpr std::uint64_t SavedSettingsMaxBytes = std::uint64_t{64} << 20;
 // Keys an object may carry only where its caller places it ("index": in "references").
 constexpr std::string_view PlacementKeys[] = {"nodes", "replace", "output", "index"};
 
@@ -149,6 +155,67 @@ IParamBlock2* LoadBlock(ReferenceTarget* object) {
         if (def && def->type == TYPE_FILENAME) return block;
     }
     return nullptr;
+}
+
+// The keys an object of the class may carry: its blocks' names and the builder's own keys.
+std::vector<std::string> KeysOf(ReferenceTarget* object) {
+    std::vector<std::string> keys = {std::string(ClassKey), std::string(ReferencesKey),
+                                     std::string(FileKey)};
+    for (std::string_view key : PlacementKeys)
+        keys.emplace_back(key);
+    if (dynamic_cast<ICurveCtl*>(object)) keys.emplace_back(PointsKey);
+    for (int j = 0; j < object->NumParamBlocks(); ++j)
+        if (IParamBlock2* block = object->GetParamBlock(j); block && block->GetDesc())
+            keys.push_back(host::ToUtf8(block->GetDesc()->InternalName()));
+    return keys;
+}
+
+std::vector<std::string> ParamNames(IParamBlock2* block) {
+    std::vector<std::string> names;
+    ParamBlockDesc2* desc = block->GetDesc();
+    for (int i = 0; desc && i < desc->Count(); ++i)
+        names.push_back(host::ToUtf8(desc->GetParamDefByIndex(i)->internalName));
+    return names;
+}
+
+// A class the module keeps out of the browsers makes parts of its own objects (a toon
+// material's advanced settings, a line set's brushes): it goes only where a slot singles it
+// out by its own answer, or into another part (a brush detail as a brush's size map), never
+// into a slot of a material or map that takes any.
+bool IsPartClass(Animatable* object) {
+    ClassDesc* cd = ClassDirectory::Instance().FindClass(object->SuperClassID(), object->ClassID());
+    return cd && !cd->IsPublic();
+}
+
+// A stroke map hatches a toon zone and draws nothing anywhere else, and a zone's strokes
+// are drawn only by stroke maps: the map class with a "strokes" block, the list of maps
+// named "strokes".
+constexpr std::wstring_view StrokesName = L"strokes";
+bool IsStrokeMap(ReferenceTarget* object) {
+    return object->SuperClassID() == TEXMAP_CLASS_ID && FindBlockByName(object, StrokesName);
+}
+bool IsStrokeList(const ParamDef& def) {
+    return def.type == TYPE_TEXMAP_TAB && def.internalName &&
+           host::FoldCase(def.internalName) == StrokesName;
+}
+
+// Why the object's kind does not belong in the owner's parameter, or empty.
+std::string SlotKindFault(ReferenceMaker* owner, const ParamDef& def, ReferenceTarget* object) {
+    if (!def.validator && IsPartClass(object) && !IsPartClass(owner))
+        return "is a part the plug-in makes for its own objects: it goes only where they put it";
+    if (IsStrokeList(def) && !IsStrokeMap(object))
+        return "is not a stroke map, the only kind a zone's strokes take";
+    if (!IsStrokeList(def) && IsStrokeMap(object))
+        return "is a stroke map, which draws only from a zone's strokes";
+    return {};
+}
+
+// "C:..." or a path with a backslash: a description's files are paths on this machine, and
+// such a name would land somewhere no one asked for.
+bool LooksLikeWindowsPath(std::string_view text) {
+    const bool drive =
+        text.size() >= 2 && std::isalpha(static_cast<unsigned char>(text[0])) && text[1] == ':';
+    return drive || text.find('\\') != std::string_view::npos;
 }
 
 // Whether the ini file at the Windows path holds a settings file of the object's class: a
@@ -303,11 +370,50 @@ std::vector<Mtl*> SceneNames::Mtls(std::wstring_view name) const {
     return Named(mtls, name);
 }
 
-ObjectBuilder::ObjectBuilder(std::filesystem::path folder) : folder(std::move(folder)) {}
+SettingsFileOutput::SettingsFileOutput(ReferenceTarget* object, std::wstring blockName,
+                                       std::filesystem::path file, std::string role)
+    : holder(std::make_unique<SingleRefMaker>()),
+      blockName(std::move(blockName)),
+      file(std::move(file)),
+      role(std::move(role)) {
+    holder->SetRef(object);
+}
+SettingsFileOutput::~SettingsFileOutput() = default;
+SettingsFileOutput::SettingsFileOutput(SettingsFileOutput&&) noexcept = default;
+SettingsFileOutput& SettingsFileOutput::operator=(SettingsFileOutput&&) noexcept = default;
+
+bool SettingsFileOutput::Contents(std::string& bytes, std::string& error) const {
+    auto* object = holder ? holder->GetRef() : nullptr;
+    if (!object) {
+        error = role + ": the object is gone";
+        return false;
+    }
+    // The plug-in writes by Windows path on the host's disks: into a staged file first,
+    // which the run then puts in place with its other outputs.
+    const StagedFile staged{std::string()};
+    std::string why;
+    if (!staged.written || !SetParamByName(object, blockName, SaveParam, staged.windowsPath, why) ||
+        !SetParamByName(object, blockName, SaveParam, std::wstring(), why) ||
+        host::ReadRegularFile(staged.path, SavedSettingsMaxBytes, bytes, why) !=
+            host::FileFault::None) {
+        error = role + ": cannot write the settings file " + file.string() +
+                (why.empty() ? std::string() : ": " + why);
+        return false;
+    }
+    if (bytes.empty()) {
+        error = role + ": the object wrote no settings file for " + file.string();
+        return false;
+    }
+    return true;
+}
+
+ObjectBuilder::ObjectBuilder(std::filesystem::path folder, std::filesystem::path outputFolder)
+    : folder(std::move(folder)), outputFolder(std::move(outputFolder)) {}
 ObjectBuilder::~ObjectBuilder() = default;
 
 ReferenceTarget* ObjectBuilder::Build(const json& j, const std::string& where,
-                                      std::initializer_list<std::string_view> placementKeys) {
+                                      std::initializer_list<std::string_view> placementKeys,
+                                      const PlaceCheck& check) {
     // Nested objects are built depth first, one call level each.
     if (nesting >= MaxObjectNesting)
         FailAt(where, "nests objects more than " + std::to_string(MaxObjectNesting) + " deep");
@@ -317,6 +423,7 @@ ReferenceTarget* ObjectBuilder::Build(const json& j, const std::string& where,
         ~Leave() { --nesting; }
     } leave{nesting};
     ReferenceTarget* object = Create(j, where);
+    if (check) check(object);
     SetBlocks(object, j, where, placementKeys);
     return object;
 }
@@ -361,12 +468,23 @@ void ObjectBuilder::SetBlocks(ReferenceTarget* object, const json& j, const std:
             continue;
         }
         IParamBlock2* block = FindBlockByName(object, host::FromUtf8(key));
-        if (!block) FailAt(at, "unknown block");
+        if (!block) FailAt(at, "unknown block" + host::DidYouMean(key, KeysOf(object)));
         if (!members.is_object()) FailAt(at, "must be an object of parameters");
         for (const auto& [name, value] : members.items()) {
             const std::string paramAt = Member(at, name);
             const ParamDef* def = FindParamByName(block, host::FromUtf8(name));
-            if (!def) FailAt(paramAt, "unknown parameter");
+            if (!def)
+                FailAt(paramAt, "unknown parameter" + host::DidYouMean(name, ParamNames(block)));
+            if (def->type == TYPE_FILENAME && block == LoadBlock(object)) {
+                if (def->internalName == LoadParam) {
+                    LoadFile(object, value, paramAt);
+                    continue;
+                }
+                if (def->internalName == SaveParam) {
+                    AddSettingsFile(object, block, value, paramAt);
+                    continue;
+                }
+            }
             if (IsEdit(value) && IsRefType(def->type) && !IsTabType(def->type) &&
                 BaseType(def->type) != TYPE_INODE) {
                 Edit(block->GetReferenceTarget(def->id), value, paramAt, {});
@@ -376,11 +494,20 @@ void ObjectBuilder::SetBlocks(ReferenceTarget* object, const json& j, const std:
                 FailAt(paramAt,
                        "must not be empty: the object is made with entries here and "
                        "does not work without them");
+            if (value.is_array() && MustNotBeEmpty(*block, *def))
+                for (std::size_t i = 0; i < value.size(); ++i)
+                    if (value[i].is_null())
+                        FailAt(Entry(paramAt, i),
+                               "must be an object: the list works only with every entry there");
             const ParamValue v = Value(object, *def, value, paramAt);
             std::string error;
+            std::vector<std::string> kept;
             if (!FitsParam(*def, v, error) ||
-                !SetParamByName(object, host::FromUtf8(key), host::FromUtf8(name), v, error))
+                !SetParamByName(object, host::FromUtf8(key), host::FromUtf8(name), v, error, &kept))
                 FailAt(paramAt, error);
+            for (const std::string& note : kept)
+                warnings.push_back(paramAt + ": " + note);
+            if (BaseType(def->type) == TYPE_RGBA) NoteColoursOutsideOne(v, paramAt);
         }
     }
 }
@@ -412,6 +539,48 @@ void ObjectBuilder::LoadFile(ReferenceTarget* object, const json& name, const st
         FailAt(where, error);
 }
 
+// Colours run from 0 to 1 as the host stores them; one written 0 to 255 renders white.
+void ObjectBuilder::NoteColoursOutsideOne(const ParamValue& value, const std::string& where) {
+    auto note = [&](const Point3& c, const std::string& at) {
+        if (c.x >= 0.0f && c.x <= 1.0f && c.y >= 0.0f && c.y <= 1.0f && c.z >= 0.0f && c.z <= 1.0f)
+            return;
+        auto text = [](const Point3& p) {
+            char line[96];
+            std::snprintf(line, sizeof line, "[%g, %g, %g]", p.x, p.y, p.z);
+            return std::string(line);
+        };
+        const Point3 drawn(std::clamp(c.x, 0.0f, 1.0f), std::clamp(c.y, 0.0f, 1.0f),
+                           std::clamp(c.z, 0.0f, 1.0f));
+        warnings.push_back(at + ": " + text(c) + " is outside 0 to 1, the range of a colour; " +
+                           "it renders as " + text(drawn));
+    };
+    if (const auto* c = std::get_if<Point3>(&value)) note(*c, where);
+    if (const auto* list = std::get_if<ParamList>(&value))
+        for (std::size_t i = 0; i < list->size(); ++i)
+            if (const auto* c = std::get_if<Point3>(&(*list)[i])) note(*c, Entry(where, i));
+}
+
+void ObjectBuilder::AddSettingsFile(ReferenceTarget* object, IParamBlock2* block, const json& name,
+                                    const std::string& where) {
+    if (!name.is_string()) FailAt(where, "must name the settings file to write");
+    const std::string text = name.get<std::string>();
+    if (text.empty()) return;  // as in the host: an empty name saves nothing
+    if (LooksLikeWindowsPath(text))
+        FailAt(where, "\"" + EchoText(text) +
+                          "\" is a Windows path; give a path on this machine (a relative one "
+                          "is taken from the folder of --output)");
+    std::filesystem::path path = text;
+    if (path.is_relative()) path = outputFolder / path;
+    path = path.lexically_normal();
+    if (!path.has_filename()) FailAt(where, "must name a file, not a folder");
+    std::error_code ec;
+    const std::filesystem::path parent = path.has_parent_path() ? path.parent_path() : ".";
+    if (!std::filesystem::is_directory(parent, ec))
+        FailAt(where, "cannot write \"" + EchoText(path.string()) + "\": its folder " +
+                          parent.string() + " does not exist");
+    settingsFiles.emplace_back(object, block->GetDesc()->InternalName(), path, where);
+}
+
 void ObjectBuilder::SetReferences(ReferenceTarget* object, const json& list,
                                   const std::string& where) {
     if (!list.is_array()) FailAt(where, "must be an array of objects with an \"index\"");
@@ -427,11 +596,35 @@ void ObjectBuilder::SetReferences(ReferenceTarget* object, const json& list,
             Edit(current, entry, at, {IndexKey});
             continue;
         }
-        ReferenceTarget* target = Build(entry, at, {IndexKey});
-        CheckReferenceSlot(object, refIndex, current, target, entry, at);
+        ReferenceTarget* target = Build(entry, at, {IndexKey}, [&](ReferenceTarget* made) {
+            CheckReferenceSlot(object, refIndex, current, made, entry, at);
+        });
         if (object->ReplaceReference(refIndex, target) != REF_SUCCEED)
             FailAt(at, "the object refuses it as reference " + std::to_string(refIndex));
     }
+}
+
+// Where a new object may go in a parameter: of the superclass the parameter's type names, a
+// class the host takes as that (a class that only announces it is not one yet), one the
+// owner's own answer takes, and one whose kind belongs there (SlotKindFault).
+void ObjectBuilder::CheckParamSlot(ReferenceMaker* owner, const ParamDef& def,
+                                   ReferenceTarget* target, const std::string& asked,
+                                   const std::string& where, int tabIndex) {
+    const ParamType2 base = BaseType(def.type);
+    ParamDef single = def;
+    single.type = base;
+    std::string error;
+    if (!FitsParam(single, ParamValue(target), error))
+        FailAt(where, asked + " is " + SuperclassText(target->SuperClassID()) + ", not " +
+                          ParamKindText(base));
+    if ((base == TYPE_MTL && !dynamic_cast<Mtl*>(target)) ||
+        (base == TYPE_TEXMAP && !dynamic_cast<Texmap*>(target)))
+        FailAt(where, asked + " cannot be " + SuperclassText(target->SuperClassID()) + " yet");
+    if (!SlotTakes(owner, def, target, tabIndex))
+        FailAt(where, asked + (IsTabType(def.type) ? " is not one this list takes"
+                                                   : " is not one this slot takes"));
+    if (const std::string fault = SlotKindFault(owner, def, target); !fault.empty())
+        FailAt(where, asked + " " + fault);
 }
 
 // A reference that keeps a parameter's value takes what the parameter takes. Any other is
@@ -442,11 +635,7 @@ void ObjectBuilder::CheckReferenceSlot(ReferenceTarget* object, int refIndex,
                                        const json& entry, const std::string& where) {
     const std::string asked = entry[ClassKey].get<std::string>();
     if (const ParamDef* def = FindOwnersRefParam(object, refIndex)) {
-        std::string error;
-        if (!FitsParam(*def, ParamValue(target), error))
-            FailAt(where, asked + " is " + SuperclassText(target->SuperClassID()) + ", not " +
-                              ParamKindText(def->type));
-        if (!SlotTakes(object, *def, target)) FailAt(where, asked + " is not one this slot takes");
+        CheckParamSlot(object, *def, target, asked, where, 0);
         return;
     }
     if (!current)
@@ -470,7 +659,13 @@ int ObjectBuilder::ReferenceIndex(ReferenceTarget* object, const json& entry,
             if (found >= 0) FailAt(where, "names more than one reference; give its number");
             found = i;
         }
-        if (found < 0) FailAt(where, "the object has no reference named " + Quoted(name));
+        if (found < 0) {
+            std::vector<std::string> names;
+            for (int i = 0; i < object->NumRefs() && i < object->NumSubs(); ++i)
+                names.push_back(host::ToUtf8(object->SubAnimName(i)));
+            FailAt(where, "the object has no reference named " + Quoted(name) +
+                              host::DidYouMean(index->get<std::string>(), names));
+        }
         return found;
     }
     if (index == entry.end() || !index->is_number_integer())
@@ -531,16 +726,14 @@ void ObjectBuilder::AddScalars(ReferenceMaker* owner, const ParamDef& def, const
         out.emplace_back(std::in_place_type<ReferenceTarget*>, nullptr);
     } else if (v.is_object()) {
         if (!IsRefType(base) || base == TYPE_INODE) FailAt(where, "takes " + kind);
-        ReferenceTarget* nested = Build(v, where);
-        // The slot's owner takes it for the host class its type names; a class that only
-        // announces that superclass is not one yet.
-        if ((base == TYPE_MTL && nested->SuperClassID() == MATERIAL_CLASS_ID &&
-             !dynamic_cast<Mtl*>(nested)) ||
-            (base == TYPE_TEXMAP && nested->SuperClassID() == TEXMAP_CLASS_ID &&
-             !dynamic_cast<Texmap*>(nested)))
-            FailAt(where, v[ClassKey].get<std::string>() + " cannot be " +
-                              SuperclassText(nested->SuperClassID()) + " yet");
-        add(nested, v[ClassKey].get<std::string>());
+        const std::string asked = v.contains(ClassKey) && v[ClassKey].is_string()
+                                      ? v[ClassKey].get<std::string>()
+                                      : std::string();
+        const int tabIndex = static_cast<int>(out.size());
+        ReferenceTarget* nested = Build(v, where, {}, [&](ReferenceTarget* made) {
+            CheckParamSlot(owner, def, made, asked, where, tabIndex);
+        });
+        out.emplace_back(std::in_place_type<ReferenceTarget*>, nested);
     } else if (base == TYPE_INODE) {
         const std::wstring name = host::FromUtf8(v.get<std::string>());
         if (table && name == EveryRenderable) {

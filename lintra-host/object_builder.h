@@ -41,7 +41,13 @@
 //   {"class": "Lintra4_Lineset", "file": "outlines.ln4", "main": {"objects": ["*"]}}
 //
 // A relative path is taken from the description's folder. A file that is missing, not a
-// regular file, over 4 MiB or unreadable is a fault of the description.
+// regular file, over 4 MiB, unreadable or not a settings file of the object's class is a
+// fault of the description; "load" set as a parameter is read the same way.
+//
+// The object's "save" file-name parameter does not write at once: a file is the run's
+// business, so the builder keeps it as one of the run's outputs (SettingsFileOutput), taken
+// from the output folder when relative, which the run checks with its other outputs and
+// writes only when it succeeds.
 //
 // An object goes only where its owner reads it: a parameter's validator, when it has one,
 // decides (a toon material's advanced settings take only advanced settings, an effect's
@@ -54,6 +60,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -68,6 +75,7 @@
 #include "lintra-host/param_by_name.h"
 
 class ClassDesc;
+class IParamBlock2;
 class INode;
 class Mtl;
 class ReferenceMaker;
@@ -140,23 +148,57 @@ private:
     std::vector<INode*> renderable;
 };
 
+// A settings file a description asks an object to save ("save"): written by the run once it
+// succeeded. Holds the object, so it outlives the builder.
+class SettingsFileOutput {
+public:
+    SettingsFileOutput(ReferenceTarget* object, std::wstring blockName, std::filesystem::path file,
+                       std::string role);
+    ~SettingsFileOutput();
+    SettingsFileOutput(SettingsFileOutput&&) noexcept;
+    SettingsFileOutput& operator=(SettingsFileOutput&&) noexcept;
+
+    const std::filesystem::path& File() const { return file; }
+    const std::string& Role() const { return role; }  // its JSON path, for messages
+    // The settings file's bytes as the object writes them now; false with the reason.
+    bool Contents(std::string& bytes, std::string& error) const;
+
+private:
+    std::unique_ptr<SingleRefMaker> holder;
+    std::wstring blockName;
+    std::filesystem::path file;
+    std::string role;
+};
+
 // Names resolve against the scene as it stands when the builder is made. Objects it makes
 // stay held by the builder until it goes, so a failed description deletes everything it
 // made; whatever else references an object by then (the scene) keeps it.
 class ObjectBuilder {
 public:
-    // Relative settings files ("file") are taken from `folder` (the current folder when
-    // empty).
-    explicit ObjectBuilder(std::filesystem::path folder = {});
+    // Relative settings files read ("file", "load") are taken from `folder`, and those
+    // written ("save") from `outputFolder` (each the current folder when empty).
+    explicit ObjectBuilder(std::filesystem::path folder = {},
+                           std::filesystem::path outputFolder = {});
     ~ObjectBuilder();
     ObjectBuilder(const ObjectBuilder&) = delete;
     ObjectBuilder& operator=(const ObjectBuilder&) = delete;
 
+    // Whether the new object may go where the caller puts it: throws DescriptionFault when
+    // not. Asked before the object's blocks are set, so that an object in the wrong place is
+    // named as such rather than by a parameter its class lacks.
+    using PlaceCheck = std::function<void(ReferenceTarget*)>;
+
     // A new object from the description `j` found at `where`. `placementKeys` are the
     // placement keys the caller reads itself for this object. Throws DescriptionFault.
     ReferenceTarget* Build(const nlohmann::json& j, const std::string& where,
-                           std::initializer_list<std::string_view> placementKeys = {});
+                           std::initializer_list<std::string_view> placementKeys = {},
+                           const PlaceCheck& check = {});
     const SceneNames& Names() const { return names; }
+    // What the description set otherwise than it was given, so far, one line each with its
+    // JSON path: a number kept inside its parameter's range, a colour outside 0 to 1.
+    const std::vector<std::string>& Warnings() const { return warnings; }
+    // The settings files asked to be saved so far, in the description's order; each once.
+    std::vector<SettingsFileOutput> TakeSettingsFiles() { return std::move(settingsFiles); }
 
 private:
     ReferenceTarget* Create(const nlohmann::json& j, const std::string& where);
@@ -165,6 +207,11 @@ private:
     void SetReferences(ReferenceTarget* object, const nlohmann::json& list,
                        const std::string& where);
     void LoadFile(ReferenceTarget* object, const nlohmann::json& name, const std::string& where);
+    void NoteColoursOutsideOne(const ParamValue& value, const std::string& where);
+    void AddSettingsFile(ReferenceTarget* object, IParamBlock2* block, const nlohmann::json& name,
+                         const std::string& where);
+    void CheckParamSlot(ReferenceMaker* owner, const ParamDef& def, ReferenceTarget* target,
+                        const std::string& asked, const std::string& where, int tabIndex);
     void CheckReferenceSlot(ReferenceTarget* object, int refIndex, ReferenceTarget* current,
                             ReferenceTarget* target, const nlohmann::json& entry,
                             const std::string& where);
@@ -185,7 +232,10 @@ private:
 
     SceneNames names;
     std::filesystem::path folder;
+    std::filesystem::path outputFolder;
     std::vector<std::unique_ptr<SingleRefMaker>> holders;
+    std::vector<SettingsFileOutput> settingsFiles;
+    std::vector<std::string> warnings;
     int nesting = 0;  // objects being built, outermost included
 };
 

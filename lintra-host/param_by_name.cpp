@@ -1,5 +1,6 @@
 #include "lintra-host/param_by_name.h"
 
+#include <cstdio>
 #include <optional>
 
 #include "host/base/strings.h"
@@ -128,22 +129,45 @@ std::optional<ParamScalar> Single(const ParamValue& value) {
         value);
 }
 
+std::string GivenNumberText(double v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", v);
+    return text;
+}
+
+// A stored number as a description gives it.
+std::string StoredText(const ParamDef& def, const PB2Value& v) {
+    const ParamType2 base = BaseType(def.type);
+    if (base == TYPE_INT) return std::to_string(v.i);
+    if (IsFloatType(base)) return GivenNumberText(v.f);
+    return "[" + GivenNumberText(v.p.x) + ", " + GivenNumberText(v.p.y) + ", " +
+           GivenNumberText(v.p.z) + "]";
+}
+
 // A choice outside its list has no nearest choice to stand for it; every other number is
-// kept inside its parameter's range, as the plug-in keeps the numbers of its own files.
-bool KeptInRange(const ParamDef& def, PB2Value& stored, std::string& error) {
-    if (host::IsChoiceParam(def) && !(host::KeepInRange(def, stored) == stored)) {
-        const host::StoredRange range = *host::RangeOf(def);
-        error = "must be one of " + std::to_string(static_cast<int>(range.low)) + " to " +
-                std::to_string(static_cast<int>(range.high));
+// kept inside its parameter's range, as the plug-in keeps the numbers of its own files, and
+// `kept` says so.
+bool KeptInRange(const ParamDef& def, PB2Value& stored, std::string& error, std::string& kept) {
+    const PB2Value inRange = host::KeepInRange(def, stored);
+    if (inRange == stored) return true;
+    const std::optional<host::StoredRange> range = host::RangeOf(def);
+    if (host::IsChoiceParam(def)) {
+        error = "must be one of " + std::to_string(static_cast<int>(range->low)) + " to " +
+                std::to_string(static_cast<int>(range->high));
         return false;
     }
-    stored = host::KeepInRange(def, stored);
+    kept = StoredText(def, stored) +
+           (range ? " is outside " + GivenNumberText(range->low) + " to " +
+                        GivenNumberText(range->high)
+                  : std::string(" is not a number")) +
+           "; set to " + StoredText(def, inRange);
+    stored = inRange;
     return true;
 }
 
 // The stored values of the whole value for the parameter; false with the reason.
 bool StoredValues(const ParamDef& def, const ParamValue& value, std::vector<PB2Value>& out,
-                  std::string& error) {
+                  std::string& error, std::vector<std::string>* kept = nullptr) {
     const ParamType2 base = BaseType(def.type);
     if (base == TYPE_BITMAP) {
         error = "is a bitmap parameter, which cannot be set by name";
@@ -167,11 +191,12 @@ bool StoredValues(const ParamDef& def, const ParamValue& value, std::vector<PB2V
                 error = "entry " + std::to_string(i) + " must be " + KindOf(base).one;
                 return false;
             }
-            std::string why;
-            if (!KeptInRange(def, *stored, why)) {
+            std::string why, note;
+            if (!KeptInRange(def, *stored, why, note)) {
                 error = "entry " + std::to_string(i) + " " + why;
                 return false;
             }
+            if (kept && !note.empty()) kept->push_back("entry " + std::to_string(i) + ": " + note);
             out.push_back(*stored);
         }
         return true;
@@ -182,7 +207,9 @@ bool StoredValues(const ParamDef& def, const ParamValue& value, std::vector<PB2V
         error = "takes " + ParamKindText(def.type);
         return false;
     }
-    if (!KeptInRange(def, *stored, error)) return false;
+    std::string note;
+    if (!KeptInRange(def, *stored, error, note)) return false;
+    if (kept && !note.empty()) kept->push_back(note);
     out.push_back(*stored);
     return true;
 }
@@ -247,7 +274,7 @@ bool FitsParam(const ParamDef& def, const ParamValue& value, std::string& error)
 }
 
 bool SetParamByName(Animatable* owner, std::wstring_view block, std::wstring_view param,
-                    const ParamValue& value, std::string& error) {
+                    const ParamValue& value, std::string& error, std::vector<std::string>* kept) {
     IParamBlock2* pb = FindBlockByName(owner, block);
     if (!pb) {
         error = "no parameter block \"" + host::ToUtf8(block) + "\"";
@@ -260,7 +287,7 @@ bool SetParamByName(Animatable* owner, std::wstring_view block, std::wstring_vie
     }
     std::vector<PB2Value> stored;
     std::string why;
-    if (!StoredValues(*def, value, stored, why)) {
+    if (!StoredValues(*def, value, stored, why, kept)) {
         error = QuotedParam(block, param) + " " + why;
         return false;
     }

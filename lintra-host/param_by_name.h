@@ -53,8 +53,10 @@ bool FitsParam(const ParamDef& def, const ParamValue& value, std::string& error)
 
 // False, with the reason in `error`, for an unknown block or parameter or a value that
 // does not fit; nothing is changed then. Other numbers are kept inside the parameter's range
-// (host::KeepInRange), as the plug-in keeps those of its own files.
+// (host::KeepInRange), as the plug-in keeps those of its own files; `kept`, when given, gets
+// a line for each value so changed ("2000 is outside 0.1 to 100; set to 100").
 bool SetParamByName(Animatable* owner, std::wstring_view block, std::wstring_view param,
-                    const ParamValue& value, std::string& error);
+                    const ParamValue& value, std::string& error,
+                    std::vector<std::string>* kept = nullptr);
 
 }  // namespace lintrahost

@@ -9,6 +9,7 @@
 #include "host/base/strings.h"
 #include "host/core/interface.h"
 #include "host/pb2/function_publishing.h"
+#include "host/pb2/iparam_block2.h"
 #include "host/pb2/param_block_desc2.h"
 #include "host/plugin/class_desc.h"
 #include "host/plugin/class_directory.h"
@@ -16,9 +17,13 @@
 #include "host/render/render_element.h"
 #include "host/scene/helper_object.h"
 #include "host/scene/inode.h"
+#include "host/scene/mesh.h"
+#include "host/scene/mesh_select_modifier.h"
 #include "host/scene/modifier.h"
 #include "host/scene/modifier_stack.h"
+#include "host/scene/poly_object.h"
 #include "host/scene/scene.h"
+#include "host/scene/tri_object.h"
 #include "host/shade/mtl.h"
 #include "lintra-host/param_by_name.h"
 
@@ -129,28 +134,36 @@ void FindMtlSlots(std::wstring_view name, std::vector<INode*>& nodes,
 
 }  // namespace
 
-PluginObjects::PluginObjects(const json& description, const std::filesystem::path& folder)
-    : builder(folder) {
+PluginObjects::PluginObjects(const json& description, const std::filesystem::path& folder,
+                             const std::filesystem::path& outputFolder)
+    : builder(folder, outputFolder) {
     if (!description.is_object()) FailAt("scene", "must be an object");
     if (const json* list = ListAt(description, "effects")) {
         listsEffects = true;
         ReadEffects(*list);
     }
     if (const json* list = ListAt(description, "materials")) ReadMaterials(*list);
-    if (const json* list = ListAt(description, "renderElements")) ReadElements(*list, folder);
+    if (const json* list = ListAt(description, "renderElements")) ReadElements(*list, outputFolder);
     if (const json* list = ListAt(description, "modifiers")) ReadModifiers(*list);
     if (const json* list = ListAt(description, "helpers")) ReadHelpers(*list);
 }
 
 PluginObjects::~PluginObjects() = default;
 
+std::vector<std::string> PluginObjects::Warnings() const {
+    std::vector<std::string> all = builder.Warnings();
+    all.insert(all.end(), warnings.begin(), warnings.end());
+    return all;
+}
+
 void PluginObjects::ReadEffects(const json& list) {
     for (std::size_t i = 0; i < list.size(); ++i) {
         const std::string where = Entry("effects", i);
-        ReferenceTarget* object = builder.Build(list[i], where);
+        ReferenceTarget* object = builder.Build(list[i], where, {}, [&](ReferenceTarget* made) {
+            if (made->SuperClassID() != RENDER_EFFECT_CLASS_ID)
+                WrongPlace(list[i], made, where, "a render effect");
+        });
         auto* effect = dynamic_cast<Effect*>(object);
-        if (object->SuperClassID() != RENDER_EFFECT_CLASS_ID)
-            WrongPlace(list[i], object, where, "a render effect");
         if (!effect) FailAt(where, AskedClass(list[i]) + " cannot be a render effect yet");
         RefuseUnfinished(list[i], where);
         effects.push_back(effect);
@@ -163,9 +176,11 @@ void PluginObjects::ReadMaterials(const json& list) {
     std::map<std::pair<Mtl*, int>, std::size_t> mtlOfSlot;
     for (std::size_t i = 0; i < list.size(); ++i) {
         const std::string where = Entry("materials", i);
-        ReferenceTarget* object = builder.Build(list[i], where, {"nodes", "replace"});
-        if (object->SuperClassID() != MATERIAL_CLASS_ID)
-            WrongPlace(list[i], object, where, "a material");
+        ReferenceTarget* object =
+            builder.Build(list[i], where, {"nodes", "replace"}, [&](ReferenceTarget* made) {
+                if (made->SuperClassID() != MATERIAL_CLASS_ID)
+                    WrongPlace(list[i], made, where, "a material");
+            });
         auto* mtl = dynamic_cast<Mtl*>(object);
         if (!mtl) FailAt(where, AskedClass(list[i]) + " cannot be a material yet");
         RefuseUnfinished(list[i], where);
@@ -213,9 +228,11 @@ void PluginObjects::ReadMaterials(const json& list) {
 void PluginObjects::ReadElements(const json& list, const std::filesystem::path& folder) {
     for (std::size_t i = 0; i < list.size(); ++i) {
         const std::string where = Entry("renderElements", i);
-        ReferenceTarget* object = builder.Build(list[i], where, {"output"});
-        if (object->SuperClassID() != RENDER_ELEMENT_CLASS_ID)
-            WrongPlace(list[i], object, where, "a render element");
+        ReferenceTarget* object =
+            builder.Build(list[i], where, {"output"}, [&](ReferenceTarget* made) {
+                if (made->SuperClassID() != RENDER_ELEMENT_CLASS_ID)
+                    WrongPlace(list[i], made, where, "a render element");
+            });
         if (!object->GetInterface(IREND_ELEM_INTERFACE))
             FailAt(where, AskedClass(list[i]) + " cannot be a render element yet");
         const std::string at = Member(where, "output");
@@ -234,11 +251,12 @@ void PluginObjects::ReadElements(const json& list, const std::filesystem::path& 
 void PluginObjects::ReadModifiers(const json& list) {
     for (std::size_t i = 0; i < list.size(); ++i) {
         const std::string where = Entry("modifiers", i);
-        ReferenceTarget* object =
-            builder.Build(list[i], where, {"nodes", SwitchPointsKey, TargetsKey});
-        const SClass_ID superclass = object->SuperClassID();
-        if (superclass != OSM_CLASS_ID && superclass != WSM_CLASS_ID)
-            WrongPlace(list[i], object, where, "a modifier");
+        ReferenceTarget* object = builder.Build(
+            list[i], where, {"nodes", SwitchPointsKey, TargetsKey}, [&](ReferenceTarget* made) {
+                const SClass_ID superclass = made->SuperClassID();
+                if (superclass != OSM_CLASS_ID && superclass != WSM_CLASS_ID)
+                    WrongPlace(list[i], made, where, "a modifier");
+            });
         auto* modifier = dynamic_cast<Modifier*>(object);
         if (!modifier) FailAt(where, AskedClass(list[i]) + " cannot modify objects yet");
         if (!list[i].contains("nodes")) FailAt(where, "needs \"nodes\"");
@@ -247,9 +265,53 @@ void PluginObjects::ReadModifiers(const json& list) {
             if (!node->GetObjectRef())
                 FailAt(Member(where, "nodes"),
                        "\"" + host::ToUtf8(node->GetName()) + "\" has no object to modify");
+        if (object->ClassID() == MESH_SELECT_CLASS_ID) NoteIndicesOutsideMeshes(placement, where);
         modifiers.push_back(std::move(placement));
         if (list[i].contains(SwitchPointsKey) || list[i].contains(TargetsKey))
             ReadPerspective(list[i], where);
+    }
+}
+
+// A mesh select modifier's index beyond a node's mesh selects nothing there; a description
+// that gives one most likely counted otherwise (faces count the triangles of the fanned
+// polygons), so it is said.
+void PluginObjects::NoteIndicesOutsideMeshes(const ModifierPlacement& placement,
+                                             const std::string& where) {
+    IParamBlock2* block = placement.modifier->GetParamBlock(0);
+    if (!block) return;
+    struct IndexList {
+        int id;
+        const char* name;
+        const char* what;
+    };
+    constexpr IndexList Lists[] = {{meshselect_vertices, "vertices", "vertices"},
+                                   {meshselect_edges, "edges", "edges"},
+                                   {meshselect_faces, "faces", "triangles"}};
+    for (INode* node : placement.nodes) {
+        ObjectState os = node->EvalWorldState(0);
+        int counts[3] = {-1, -1, -1};
+        if (auto* tri = dynamic_cast<TriObject*>(os.obj)) {
+            counts[0] = tri->GetMesh().getNumVerts();
+            counts[1] = 3 * tri->GetMesh().getNumFaces();
+            counts[2] = tri->GetMesh().getNumFaces();
+        } else if (auto* poly = dynamic_cast<PolyObject*>(os.obj)) {
+            counts[0] = poly->GetMesh().VNum();
+            counts[1] = poly->GetMesh().ENum();
+            counts[2] = poly->GetMesh().FNum();
+        }
+        for (int k = 0; k < 3; ++k) {
+            if (counts[k] < 0) continue;
+            const IndexList& list = Lists[k];
+            for (int e = 0; e < block->Count(list.id); ++e) {
+                const int index = block->GetInt(list.id, 0, e);
+                if (index >= 0 && index < counts[k]) continue;
+                warnings.push_back(Entry(Member(Member(where, "main"), list.name), e) + ": " +
+                                   std::to_string(index) + " is not one of the " +
+                                   std::to_string(counts[k]) + " " + list.what + " of \"" +
+                                   EchoText(host::ToUtf8(node->GetName())) +
+                                   "\"; it selects nothing there");
+            }
+        }
     }
 }
 
@@ -311,9 +373,11 @@ void PluginObjects::ReadPerspective(const json& entry, const std::string& where)
 void PluginObjects::ReadHelpers(const json& list) {
     for (std::size_t i = 0; i < list.size(); ++i) {
         const std::string where = Entry("helpers", i);
-        ReferenceTarget* object = builder.Build(list[i], where, {"name"});
-        if (object->SuperClassID() != HELPER_CLASS_ID)
-            WrongPlace(list[i], object, where, "a helper");
+        ReferenceTarget* object =
+            builder.Build(list[i], where, {"name"}, [&](ReferenceTarget* made) {
+                if (made->SuperClassID() != HELPER_CLASS_ID)
+                    WrongPlace(list[i], made, where, "a helper");
+            });
         auto* helper = dynamic_cast<HelperObject*>(object);
         if (!helper) FailAt(where, AskedClass(list[i]) + " cannot be a helper yet");
         HelperPlacement placement{helper, {}};

@@ -9,7 +9,7 @@
 //                     slots that take it); one material per node and per slot
 //   "renderElements": [OBJECT with "output": "FILE.png", ...]  into the element manager;
 //                     the element's image is written there after a completed render
-//                     (relative to the description's folder)
+//                     (relative to the output folder: that of the run's picture)
 //   "modifiers":      [OBJECT with "nodes": [NODE, ...], ...]  onto each node's stack ("*":
 //                     every renderable object); a node's modifiers apply in the order
 //                     listed. A perspective camera modifier, on one camera, also takes
@@ -53,8 +53,10 @@ struct ElementOutput {
 class PluginObjects {
 public:
     // Reads the members PluginObjectKeys names of `description` (others are left alone);
-    // relative output and settings files are taken from `folder`. Throws DescriptionFault.
-    PluginObjects(const nlohmann::json& description, const std::filesystem::path& folder);
+    // relative files the run reads are taken from `folder` (the description's), those it
+    // writes from `outputFolder`. Throws DescriptionFault.
+    PluginObjects(const nlohmann::json& description, const std::filesystem::path& folder,
+                  const std::filesystem::path& outputFolder = {});
     ~PluginObjects();
     PluginObjects(const PluginObjects&) = delete;
     PluginObjects& operator=(const PluginObjects&) = delete;
@@ -66,6 +68,11 @@ public:
     // a render without lines drops them); call once. Answers the image files of the render
     // elements.
     std::vector<ElementOutput> Place(bool withEffects = true);
+    // Values the description gave that the objects keep otherwise (ObjectBuilder::Warnings),
+    // and indices a mesh select modifier gives that a node's mesh lacks.
+    std::vector<std::string> Warnings() const;
+    // The settings files the description's objects asked to save, which the run writes.
+    std::vector<SettingsFileOutput> TakeSettingsFiles() { return builder.TakeSettingsFiles(); }
 
 private:
     struct MtlPlacement {
@@ -90,6 +97,7 @@ private:
     void ReadMaterials(const nlohmann::json& list);
     void ReadElements(const nlohmann::json& list, const std::filesystem::path& folder);
     void ReadModifiers(const nlohmann::json& list);
+    void NoteIndicesOutsideMeshes(const ModifierPlacement& placement, const std::string& where);
     void ReadPerspective(const nlohmann::json& entry, const std::string& where);
     void ReadHelpers(const nlohmann::json& list);
     std::vector<INode*> NodeList(const nlohmann::json& object, const std::string& where,
@@ -102,6 +110,7 @@ private:
     std::vector<ElementPlacement> elements;
     std::vector<ModifierPlacement> modifiers;
     std::vector<HelperPlacement> helpers;
+    std::vector<std::string> warnings;
 };
 
 }  // namespace lintrahost

@@ -49,4 +49,17 @@ bool RunOutputs::CheckNoneIsRead(std::span<const fs::path> alsoRead, std::string
     return true;
 }
 
+bool RunOutputs::CheckNoneIsIn(const fs::path& folder, const std::string& what,
+                               std::string& error) const {
+    const fs::path inside = ResolvedOutputPath(folder / "x").parent_path();
+    for (const Output& output : outputs) {
+        const fs::path relative = output.resolved.lexically_relative(inside);
+        if (relative.empty() || *relative.begin() == "..") continue;
+        error = output.role + " names " + output.given.string() + ", in " + what +
+                ": a file this run reads when it is there; it is not written";
+        return false;
+    }
+    return true;
+}
+
 }  // namespace lintrahost

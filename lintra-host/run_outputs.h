@@ -27,6 +27,12 @@ public:
     // or one of `alsoRead` (files read by other means).
     bool CheckNoneIsRead(std::span<const std::filesystem::path> alsoRead, std::string& error) const;
 
+    // False, with the message, when an output lies in `folder` or below it, a folder of files
+    // the run reads whenever they are there (`what` names it for the message): such a file
+    // is an input even while it is missing.
+    bool CheckNoneIsIn(const std::filesystem::path& folder, const std::string& what,
+                       std::string& error) const;
+
 private:
     struct Output {
         std::filesystem::path given;

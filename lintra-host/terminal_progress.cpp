@@ -1,6 +1,11 @@
 #include "lintra-host/terminal_progress.h"
 
+#include <sys/ioctl.h>
+
 #include <algorithm>
+#include <cstdlib>
+#include <string_view>
+#include <utility>
 
 #include "host/base/strings.h"
 #include "host/win/progress_bar.h"
@@ -13,8 +18,30 @@ namespace {
 // the workers' own. Bars elsewhere are not shown.
 constexpr int TitleId = 1002;
 constexpr int OverallBarId = 1003;
-// Longer status lines are cut, so that a narrow terminal does not wrap them.
-constexpr std::size_t MaxStatusLength = 110;
+constexpr std::string_view Ellipsis = "...";
+
+// Characters a terminal draws two cells wide: CJK, Hangul, full-width forms.
+bool IsWide(char32_t c) {
+    return (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0xA4CF) ||
+           (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0xF900 && c <= 0xFAFF) ||
+           (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFF60) ||
+           (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0x20000 && c <= 0x3FFFD);
+}
+
+// The UTF-8 sequence starting at `at`: its length and code point (a stray byte is one cell).
+std::pair<std::size_t, char32_t> NextCharacter(const std::string& text, std::size_t at) {
+    const auto lead = static_cast<unsigned char>(text[at]);
+    const std::size_t length = lead < 0x80    ? 1
+                               : lead >= 0xF0 ? 4
+                               : lead >= 0xE0 ? 3
+                               : lead >= 0xC0 ? 2
+                                              : 1;
+    if (at + length > text.size()) return {1, lead};
+    char32_t c = length == 1 ? lead : lead & (0x7F >> length);
+    for (std::size_t i = 1; i < length; ++i)
+        c = (c << 6) | (static_cast<unsigned char>(text[at + i]) & 0x3F);
+    return {length, c};
+}
 
 std::wstring TextOf(HWND window) {
     const int length = window ? GetWindowTextLengthW(window) : 0;
@@ -26,8 +53,8 @@ std::wstring TextOf(HWND window) {
 
 }  // namespace
 
-TerminalProgress::TerminalProgress(std::FILE* out, bool interactive)
-    : out(out), interactive(interactive) {
+TerminalProgress::TerminalProgress(std::FILE* out, bool interactive, int columns)
+    : out(out), interactive(interactive), columns(columns) {
     host::SetProgressBarObserver([this](HWND bar, int, int, int) { OnBar(bar); });
     // A pass that finishes between two flushes leaves the bar where the last one left it
     // (100%); only its caption and title tell that it ran.
@@ -65,7 +92,10 @@ void TerminalProgress::OnBar(HWND bar) {
 
 void TerminalProgress::OnText(HWND window) {
     // The progress window's caption or its title line, once its overall bar has moved.
-    HWND progressWindow = GetDlgCtrlID(window) == TitleId ? GetParent(window) : window;
+    const bool isTitle = GetDlgCtrlID(window) == TitleId;
+    HWND progressWindow = isTitle ? GetParent(window) : window;
+    if (isTitle && std::find(titled.begin(), titled.end(), progressWindow) == titled.end())
+        titled.push_back(progressWindow);
     if (progressWindow != pass.window) return;
     Show(progressWindow, false);
 }
@@ -74,7 +104,9 @@ void TerminalProgress::Show(HWND window, bool barMoved) {
     HWND bar = GetDlgItem(window, OverallBarId);
     if (!bar) return;
     const std::wstring caption = TextOf(window);
-    std::wstring title = TextOf(GetDlgItem(window, TitleId));
+    std::wstring title;
+    if (std::find(titled.begin(), titled.end(), window) != titled.end())
+        title = TextOf(GetDlgItem(window, TitleId));
     if (window != pass.window) {
         pass = Pass{};
         pass.window = window;
@@ -118,18 +150,38 @@ void TerminalProgress::Write(std::string text, const std::string& plain) {
         shown = plain;
         return;
     }
-    if (text.size() > MaxStatusLength) {
-        std::size_t cut = MaxStatusLength - 3;
-        // Never in the middle of a character.
-        while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
-            --cut;
-        text = text.substr(0, cut) + "...";
-    }
+    // One cell short of the width: a line that fills the last cell wraps on some terminals.
+    text = FitToColumns(text, columns - 1);
     if (text == shown) return;
     std::fprintf(out, "\r%s\033[K", text.c_str());
     std::fflush(out);
     shown = text;
     lineOpen = true;
+}
+
+std::string TerminalProgress::FitToColumns(const std::string& text, int columns) {
+    const auto limit =
+        static_cast<std::size_t>(std::max(columns, static_cast<int>(Ellipsis.size())));
+    std::size_t cells = 0;
+    std::size_t fitsWithEllipsis = 0;  // bytes that leave room for the ellipsis
+    for (std::size_t at = 0; at < text.size();) {
+        const auto [length, c] = NextCharacter(text, at);
+        cells += IsWide(c) ? 2 : 1;
+        if (cells > limit) return text.substr(0, fitsWithEllipsis) + std::string(Ellipsis);
+        at += length;
+        if (cells + Ellipsis.size() <= limit) fitsWithEllipsis = at;
+    }
+    return text;
+}
+
+int TerminalColumns(int fd) {
+    winsize size{};
+    if (ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
+    if (const char* text = std::getenv("COLUMNS")) {
+        const int n = std::atoi(text);
+        if (n > 0) return n;
+    }
+    return TerminalProgress::DefaultColumns;
 }
 
 }  // namespace lintrahost

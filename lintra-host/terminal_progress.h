@@ -4,9 +4,15 @@
 // host's own progress (reading the scene, preparing and shading the frame) as its title and
 // percentage. On anything else (a log file, a pipe) it writes a plain line only when a
 // caption or title changes, so logs stay readable.
+//
+// The status line is cut to the terminal's width: a longer one would wrap, and the rows it
+// wrapped onto would stay behind when it is redrawn. A title line the plug-in has not set
+// yet still holds its dialog's placeholder text, which the window does not show a user
+// either, so it is left out.
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "host/base/win_types.h"
 
@@ -15,8 +21,8 @@ namespace lintrahost {
 // Watches the progress bars from construction to destruction (one at a time).
 class TerminalProgress {
 public:
-    // `interactive`: `out` is a terminal.
-    TerminalProgress(std::FILE* out, bool interactive);
+    // `interactive`: `out` is a terminal `columns` wide.
+    TerminalProgress(std::FILE* out, bool interactive, int columns = DefaultColumns);
     ~TerminalProgress();
     TerminalProgress(const TerminalProgress&) = delete;
     TerminalProgress& operator=(const TerminalProgress&) = delete;
@@ -29,9 +35,14 @@ public:
     void SetHostTitle(const std::wstring& title);
     void SetHostProgress(int done, int total);
 
+    static constexpr int DefaultColumns = 80;
+
     // What a bar change shows; public so that the text can be checked without a window.
     static std::string StatusText(const std::wstring& caption, const std::wstring& title,
                                   int percent);
+
+    // The text cut to fit `columns` terminal cells with "..." (wide characters take two).
+    static std::string FitToColumns(const std::string& text, int columns);
 
 private:
     void OnBar(HWND bar);
@@ -53,10 +64,15 @@ private:
 
     std::FILE* out;
     bool interactive;
-    std::string shown;  // the status line on screen (interactive) or the last text written
+    int columns;
+    std::vector<HWND> titled;  // progress windows whose title line was set while watched
+    std::string shown;         // the status line on screen (interactive) or the last text written
     bool lineOpen = false;
     Pass pass;
     std::wstring hostTitle;
 };
+
+// The width of the terminal at `fd`: its window size, else $COLUMNS, else DefaultColumns.
+int TerminalColumns(int fd);
 
 }  // namespace lintrahost

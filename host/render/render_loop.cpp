@@ -478,8 +478,14 @@ RenderResult RunRender(const FrameSource& source, const RenderOptions& options) 
                     effects.push_back(core->GetEffect(i));
                     keep.emplace_back(effects.back());
                 }
-                for (Effect* e : effects)
-                    if (e && e->Active(t)) e->Apply(t, result.output.get(), gc, abort);
+                for (Effect* e : effects) {
+                    if (!e || !e->Active(t)) continue;
+                    // Its own step: an effect may work a while (a line effect builds its
+                    // scene) before it shows progress of its own.
+                    const std::wstring name = e->GetName() ? e->GetName() : L"";
+                    abort->SetTitle((L"Applying " + (name.empty() ? L"an effect" : name)).c_str());
+                    e->Apply(t, result.output.get(), gc, abort);
+                }
             }
             // An effect that stops on abort returns normally with its work cut short, so the
             // frame counts as done only when nobody asked to stop while it ran. One that

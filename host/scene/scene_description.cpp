@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "host/base/nearest_name.h"
 #include "host/base/strings.h"
 #include "host/os/regular_file.h"
 #include "host/scene/camera_object.h"
@@ -43,7 +44,10 @@ void CheckKeys(const json& j, const std::string& where, std::initializer_list<co
             known = known || key == k;
         for (std::string_view k : moreKeys)
             known = known || key == k;
-        if (!known) Fail(where, "unknown key \"" + key + "\"");
+        if (known) continue;
+        std::vector<std::string> names(keys.begin(), keys.end());
+        names.insert(names.end(), moreKeys.begin(), moreKeys.end());
+        Fail(where, "unknown key \"" + key + "\"" + DidYouMean(key, names));
     }
 }
 

@@ -36,24 +36,11 @@ void Write(const fs::path& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
 }
 
-struct RunResult {
-    int status = -1;
-    std::string said;
-};
+using renderedpicture::RunResult;
 
-// Renders in `folder` (relative paths are taken from there) with `arguments` after the
-// plug-in, the root and the size; `shell` goes before the program ("ulimit -f 1 && ").
 RunResult Render(const fs::path& folder, const std::string& arguments,
                  const std::string& shell = "") {
-    std::ostringstream command;
-    command << "cd '" << folder.string() << "' && " << shell << "'" << LNT4_HOST_PROGRAM
-            << "' render '" << LNT4_DLT_2017 << "' --root root --threads 2 --quiet " << arguments
-            << " >run.log 2>&1";
-    const int raw = std::system(command.str().c_str());
-    RunResult run;
-    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
-    run.said = Read(folder / "run.log");
-    return run;
+    return renderedpicture::RenderIn(folder, arguments, shell);
 }
 
 json FileOutput(const std::string& name) {
@@ -208,6 +195,7 @@ TEST(OutputFiles, VectorFileGoesInPlaceOnlyWhenTheRunSucceeds) {
     const RunResult done = Render(folder, arguments);
     EXPECT_EQ(done.status, 0) << done.said;
     EXPECT_TRUE(Read(folder / "lines.eps").starts_with("%!PS-Adobe-3.0 EPSF-3.0\r\n"));
+    EXPECT_NE(done.said.find("lines.eps ("), std::string::npos) << done.said;
     EXPECT_TRUE(fs::is_regular_file(folder / "out.png"));
     EXPECT_TRUE(TemporaryFiles(folder).empty());
     std::error_code ec;
@@ -231,6 +219,97 @@ TEST(OutputFiles, VectorFileNeverWritesThroughALink) {
     EXPECT_TRUE(fs::is_symlink(folder / "link.eps"));
     EXPECT_TRUE(fs::is_regular_file(folder / "out.png"));
     EXPECT_TRUE(TemporaryFiles(folder).empty());
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+}
+
+json SavingLineset(const std::string& file) {
+    return {{"class", "Lintra4_Line"},
+            {"main",
+             {{"linesets",
+               {{{"class", "Lintra4_Lineset"}, {"main", {{"objects", {"*"}}, {"save", file}}}}}}}}};
+}
+
+// A line set's "save" is one of the run's outputs: checked with the others before anything
+// is written, and written only when the whole run succeeded.
+TEST(OutputFiles, ALinesetsSaveIsCheckedAndWrittenAsAnOutput) {
+    const fs::path folder = renderedpicture::MakeRenderFolder("lnt4_output_save_");
+    SCOPED_TRACE(folder.string());
+    for (const char* mesh : {"blocks.obj", "blocks.mtl"})
+        fs::copy_file(fs::path(LNT4_EXAMPLES_DIR) / mesh, folder / mesh);
+    const fs::path settings = fs::path("root") / Settings;
+    fs::create_directories(folder / settings);
+    const json blocks = {{"objects", {{{"file", "blocks.obj"}}}},
+                         {"camera", {{"position", {0, -12, 4}}, {"target", {0, 0, 0}}}},
+                         {"effects", {SavingLineset("blocks.obj")}}};
+    const json typo = {{"class", "Lintra4_Line"}, {"main", {{"linsets", json::array()}}}};
+    struct Case {
+        const char* name;
+        json scene;
+        int status;
+        const char* said;
+        fs::path kept;  // a file that must stay as it was ("" for none)
+    };
+    const Case cases[] = {
+        {"the picture", Demo({{"effects", {SavingLineset("out.png")}}}), 2, "both write",
+         "out.png"},
+        {"the description", Demo({{"effects", {SavingLineset("scene.json")}}}), 2,
+         "a file this run reads", "scene.json"},
+        {"its mesh", blocks, 2, "a file this run reads", "blocks.obj"},
+        {"the plug-in's settings, not there yet",
+         Demo({{"effects", {SavingLineset((settings / "lintra4.ini").string())}}}), 2,
+         "a file this run reads when it is there", ""},
+        {"a run refused for a typo", Demo({{"effects", {SavingLineset("lines.ln4"), typo}}}), 1,
+         "unknown parameter (did you mean \"linesets\"?)", ""},
+        {"a Windows path", Demo({{"effects", {SavingLineset("C:\\lines.ln4")}}}), 1,
+         "is a Windows path", ""},
+        {"a missing folder", Demo({{"effects", {SavingLineset("none/lines.ln4")}}}), 1,
+         "does not exist", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Write(folder / "out.png", Kept);
+        Write(folder / "scene.json", c.scene.dump());
+        const std::string before = c.kept.empty() ? "" : Read(folder / c.kept);
+        const RunResult run =
+            Render(folder, "--scene scene.json --output out.png --width 64 --height 48");
+        EXPECT_EQ(run.status, c.status) << run.said;
+        EXPECT_NE(run.said.find(c.said), std::string::npos) << run.said;
+        if (!c.kept.empty()) {
+            EXPECT_TRUE(Read(folder / c.kept) == before) << c.kept;
+        }
+        EXPECT_TRUE(Read(folder / "out.png") == Kept);
+        EXPECT_FALSE(fs::exists(folder / "lines.ln4"));
+        EXPECT_FALSE(fs::exists(folder / settings / "lintra4.ini"));
+        EXPECT_TRUE(TemporaryFiles(folder).empty());
+    }
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+}
+
+// Relative outputs of a description land beside the picture the command line names, never
+// beside the description, where they would overwrite what is kept with it.
+TEST(OutputFiles, RelativeOutputsOfADescriptionLandBesideThePicture) {
+    const fs::path folder = renderedpicture::MakeRenderFolder("lnt4_output_beside_");
+    SCOPED_TRACE(folder.string());
+    fs::create_directories(folder / "scenes");
+    fs::create_directories(folder / "pictures");
+    Write(folder / "scenes" / "scene.json",
+          Demo({{"effects", {SavingLineset("lines.ln4"), FileOutput("lines.eps")}},
+                {"renderElements", {LineElement("element.png")}}})
+              .dump());
+    for (const char* name : {"lines.ln4", "lines.eps", "element.png"})
+        Write(folder / "scenes" / name, Kept);
+    const RunResult run = Render(
+        folder, "--scene scenes/scene.json --output pictures/out.png --width 64 --height 48");
+    ASSERT_EQ(run.status, 0) << run.said;
+    for (const char* name : {"lines.ln4", "lines.eps", "element.png"}) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(Read(folder / "scenes" / name) == Kept);
+        EXPECT_TRUE(fs::is_regular_file(folder / "pictures" / name));
+    }
+    EXPECT_TRUE(Read(folder / "pictures" / "lines.ln4").starts_with("[Params]"));
+    EXPECT_NE(run.said.find("lines.ln4 ("), std::string::npos) << run.said;
     std::error_code ec;
     fs::remove_all(folder, ec);
 }

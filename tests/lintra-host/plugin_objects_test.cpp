@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +20,7 @@
 #include "host/render/render_element.h"
 #include "host/scene/demo_scene.h"
 #include "host/scene/inode.h"
+#include "host/scene/mesh_select_modifier.h"
 #include "host/scene/modifier_stack.h"
 #include "host/scene/scene.h"
 #include "host/shade/curve_ctl.h"
@@ -65,9 +67,10 @@ protected:
         ClassDirectory::Instance().Remove(&keepDesc);
     }
 
-    // The text as a description in the folder "/scenes", placed.
+    // The text as a description in the folder "/scenes", for a run that writes its picture
+    // into "/pictures", placed.
     std::vector<ElementOutput> Place(const std::string& text) {
-        PluginObjects objects(json::parse(text), "/scenes");
+        PluginObjects objects(json::parse(text), "/scenes", "/pictures");
         return objects.Place();
     }
 
@@ -147,7 +150,8 @@ TEST_F(PluginObjectsTest, FaultsNameTheirPlaceAndLeaveTheSceneAlone) {
          "effects[0].mian: unknown block"},
         {R"({"effects": [{"class": "Lintra4_Line", "main": {"linesets": [{"class": "Lintra4_Lineset"},
              {"class": "Lintra4_Lineset", "edgeVisible": {"outlineVisible": true}}]}}]})",
-         "effects[0].main.linesets[1].edgeVisible.outlineVisible: unknown parameter"},
+         "effects[0].main.linesets[1].edgeVisible.outlineVisible: unknown parameter (did you "
+         "mean \"edgeOutlineVisible\"?)"},
         {R"({"effects": [{"class": "Lintra4_Line", "main": {"lineSizeType": "big"}}]})",
          "effects[0].main.lineSizeType: takes a whole number"},
         {R"({"effects": [{"class": "Lintra4_Line", "main": {"randomSeed": 2.5}}]})",
@@ -206,7 +210,7 @@ TEST_F(PluginObjectsTest, FaultsNameTheirPlaceAndLeaveTheSceneAlone) {
         {R"({"effects": [{"class": "Lintra4_Line", "main": {"linesets": [{"class": "Lintra4_Lineset",
              "references": [{"index": "brushes"}]}]}}]})",
          "effects[0].main.linesets[0].references[0].index: the object has no reference named "
-         "\"brushes\""},
+         "\"brushes\" (did you mean \"brush\"?)"},
         {R"({"effects": [{"class": "Lintra4_Line", "main": {"linesets": [{"class": "Lintra4_Lineset",
              "references": [{"index": "sizeReduction", "basic": {"begin": 1}}]}]}}]})",
          "effects[0].main.linesets[0].references[0].basic.begin: unknown parameter"},
@@ -341,6 +345,50 @@ TEST_F(PluginObjectsTest, EverySlotRefusesAClassItsOwnerDoesNotRead) {
         {lineset + R"({"index": "sizeReduction", "class": "Lintra4_Brush"}]}]}}]})",
          "effects[0].main.linesets[0].references[0]: Lintra4_Brush cannot take the place of "
          "the Lintra4_LineReduction there"},
+        // Parts of other objects go only where their owners put them, and stroke maps only
+        // into a zone's strokes.
+        {R"({"materials": [{"class": "Lintra4_Material", "nodes": ["Box"],
+             "basic": {"basicMaterial": {"class": "Lintra4_MaterialEx"}}}]})",
+         "materials[0].basic.basicMaterial: Lintra4_MaterialEx is a part the plug-in makes for "
+         "its own objects: it goes only where they put it"},
+        {R"({"materials": [{"class": "Lintra4_Material", "nodes": ["Box"],
+             "basic": {"basicMaterial": {"class": "Lintra4_MaterialLine"}}}]})",
+         "materials[0].basic.basicMaterial: Lintra4_MaterialLine is a part the plug-in makes "
+         "for its own objects: it goes only where they put it"},
+        {R"({"materials": [{"class": "Lintra4_Material", "nodes": ["Box"],
+             "basic": {"bumpMap": {"class": "Lintra4_Brush"}}}]})",
+         "materials[0].basic.bumpMap: Lintra4_Brush is a part the plug-in makes for its own "
+         "objects: it goes only where they put it"},
+        {R"({"materials": [{"class": "Lintra4_Material", "nodes": ["Box"],
+             "basic": {"reflecMap": {"class": "Lintra4_Stroke"}}}]})",
+         "materials[0].basic.reflecMap: Lintra4_Stroke is a stroke map, which draws only from a "
+         "zone's strokes"},
+        {R"({"materials": [{"class": "Lintra4_Material", "nodes": ["Box"],
+             "basic": {"zones": [{"class": "Lintra4_Zone",
+               "basic": {"strokes": [{"class": "Lintra4_RefMap"}]}}]}}]})",
+         "materials[0].basic.zones[0].basic.strokes[0]: Lintra4_RefMap is not a stroke map, the "
+         "only kind a zone's strokes take"},
+        {R"({"materials": [{"class": "Lintra4_Material", "nodes": ["Box"],
+             "basic": {"zones": [{"class": "Lintra4_Zone",
+               "basic": {"strokes": [{"class": "Lintra4_Brush"}]}}]}}]})",
+         "materials[0].basic.zones[0].basic.strokes[0]: Lintra4_Brush is a part the plug-in "
+         "makes for its own objects: it goes only where they put it"},
+        {R"({"materials": [{"class": "Lintra4_Material", "nodes": ["Box"],
+             "basic": {"zones": [null]}}]})",
+         "materials[0].basic.zones[0]: must be an object: the list works only with every entry "
+         "there"},
+        // A class in the wrong place is named as such, before its parameters are read.
+        {R"({"materials": [{"class": "Lintra4_Material", "nodes": ["Box"],
+             "basic": {"advancedMaterial": {"class": "Lintra4_Material",
+               "basic": {"specificTranspEnable": true}}}}]})",
+         "materials[0].basic.advancedMaterial: Lintra4_Material is not one this slot takes"},
+        {R"({"materials": [{"class": "Lintra4_Material", "nodes": ["Box"],
+             "basic": {"zones": [{"class": "Lintra4_Zone",
+               "basic": {"strokes": [{"class": "Lintra4_Zone", "basic": {"color": [1, 0, 0]}}]}}]}}]})",
+         "materials[0].basic.zones[0].basic.strokes[0]: Lintra4_Zone is a plain object, not a "
+         "map"},
+        {R"({"effects": [{"class": "Lintra4_Material", "basic": {"nothing": 1}}]})",
+         "effects[0]: Lintra4_Material is a material, not a render effect"},
         // Advanced settings list only lights.
         {R"({"materials": [{"class": "Lintra4_Material", "nodes": ["Box"],
              "basic": {"advancedMaterial": {"class": "Lintra4_MaterialEx",
@@ -558,6 +606,40 @@ TEST_F(PluginObjectsTest, NumbersAreKeptInsideTheirRanges) {
     EXPECT_EQ(toonBasic->GetFloat(Id(toonBasic, L"shade")), 100.0f);
 }
 
+// A value kept otherwise than given is said, with its place, what it was and what it became;
+// values inside their ranges say nothing.
+TEST_F(PluginObjectsTest, ValuesKeptOtherwiseThanGivenAreSaid) {
+    host::RegisterMeshSelectClass();
+    PluginObjects objects(json::parse(R"({
+        "modifiers": [{"class": "Mesh_Select", "nodes": ["Box"],
+          "main": {"level": 3, "faces": [0, 11, 12]}}],
+        "materials": [{"class": "Lintra4_Material", "nodes": ["Box"],
+          "basic": {"advancedMaterial": {"class": "Lintra4_MaterialEx",
+            "basic": {"specificTranspMaterialsValue": [50, 150]}}}}],
+        "renderElements": [{"class": "Lintra4_MtlRenderElement", "output": "m.png",
+          "Lintra4 Material render element parameters": {"matID": 99}}],
+        "effects": [{"class": "Lintra4_Line", "main": {"linesets": [{"class": "Lintra4_Lineset",
+          "references": [{"index": "brush", "basic": {"size": 2000, "color": [255, 0.5, 0]}},
+                         {"index": "brush_Hidden", "basic": {"size": 50, "color": [1, 0, 0]}}]}]}}]})"),
+                          "/scenes", "/pictures");
+    const std::vector<std::string> expected = {
+        "materials[0].basic.advancedMaterial.basic.specificTranspMaterialsValue: entry 1: 150 is "
+        "outside 0 to 100; set to 100",
+        "renderElements[0].Lintra4 Material render element parameters.matID: 99 is outside 0 to "
+        "15; set to 15",
+        "effects[0].main.linesets[0].references[0].basic.size: 2000 is outside 0.001 to 100; set "
+        "to 100",
+        "effects[0].main.linesets[0].references[0].basic.color: [255, 0.5, 0] is outside 0 to 1, "
+        "the range of a colour; it renders as [1, 0.5, 0]",
+        "modifiers[0].main.faces[2]: 12 is not one of the 12 triangles of \"Box\"; it selects "
+        "nothing there"};
+    std::vector<std::string> said = objects.Warnings();
+    std::sort(said.begin(), said.end());
+    std::vector<std::string> sorted = expected;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(said, sorted);
+}
+
 // A choice outside its list has no nearest choice: the description is at fault.
 TEST_F(PluginObjectsTest, AChoiceOutsideItsListIsAFault) {
     struct Case {
@@ -713,6 +795,13 @@ TEST_F(PluginObjectsTest, ASettingsFileThatCannotBeReadIsAFault) {
                                          "\" is not a Lintra 4 Line Set settings file"},
         {R"("file": 4)", at + "must name a settings file"},
         {R"("file": "")", at + "must name a settings file"},
+        // The line set's own "load" parameter reads the same way.
+        {R"("main": {"load": "none.ln4"})",
+         "effects[0].main.linesets[0].main.load: cannot read \"" + (folder / "none.ln4").string() +
+             "\": no such file"},
+        {R"("main": {"load": "scene.ln4"})", "effects[0].main.linesets[0].main.load: \"" +
+                                                 (folder / "scene.ln4").string() +
+                                                 "\" is not a Lintra 4 Line Set settings file"},
     };
     for (const auto& [file, message] : cases) {
         SCOPED_TRACE(file);
@@ -859,6 +948,8 @@ TEST_F(PluginObjectsTest, AReflectionLineMapGoesIntoAToonMaterialsReflectionSlot
     EXPECT_EQ(cleared->GetReferenceTarget(Id(cleared, L"baseMap")), nullptr);
 }
 
+// Relative outputs go beside the run's picture, never beside the description, where they
+// would overwrite what is kept with it.
 TEST_F(PluginObjectsTest, ElementsJoinTheManagerWithTheirFiles) {
     const std::vector<ElementOutput> outputs = Place(R"({"renderElements": [
         {"class": "Lintra4_LineRenderElement", "output": "lines.png"},
@@ -866,7 +957,7 @@ TEST_F(PluginObjectsTest, ElementsJoinTheManagerWithTheirFiles) {
     ASSERT_EQ(host::RenderElementManager()->NumRenderElements(), 2);
     ASSERT_EQ(outputs.size(), 2u);
     EXPECT_EQ(outputs[0].index, 0);
-    EXPECT_EQ(outputs[0].png, std::filesystem::path("/scenes/lines.png"));
+    EXPECT_EQ(outputs[0].png, std::filesystem::path("/pictures/lines.png"));
     EXPECT_EQ(outputs[1].index, 1);
     EXPECT_EQ(outputs[1].png, std::filesystem::path("/elsewhere/more.png"));
 }

@@ -4,6 +4,7 @@
 // 8-bit RGBA.
 
 #include <png.h>
+#include <sys/wait.h>
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <sstream>
 #include <string>
@@ -86,6 +88,29 @@ inline bool RenderScene(const std::filesystem::path& folder, const std::string& 
     std::ifstream in(log);
     ADD_FAILURE() << "lintra-host failed for " << name << ":\n" << in.rdbuf();
     return false;
+}
+
+// What a run of the program did: its exit status and everything it printed.
+struct RunResult {
+    int status = -1;
+    std::string said;
+};
+
+// Renders in `folder` (relative paths are taken from there) with `arguments` after the
+// plug-in, the root (folder/root) and the threads; `shell` goes before the program
+// ("ulimit -f 1 && "). Quiet unless `quiet` is false.
+inline RunResult RenderIn(const std::filesystem::path& folder, const std::string& arguments,
+                          const std::string& shell = "", bool quiet = true) {
+    std::ostringstream command;
+    command << "cd '" << folder.string() << "' && " << shell << "'" << LNT4_HOST_PROGRAM
+            << "' render '" << LNT4_DLT_2017 << "' --root root --threads 2 "
+            << (quiet ? "--quiet " : "") << arguments << " >run.log 2>&1";
+    const int raw = std::system(command.str().c_str());
+    RunResult run;
+    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+    std::ifstream in(folder / "run.log", std::ios::binary);
+    run.said.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return run;
 }
 
 // A test that renders into a folder of its own (MakeRenderFolder), removed when it ends.

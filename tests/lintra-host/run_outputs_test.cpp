@@ -85,4 +85,29 @@ TEST_F(RunOutputsTest, AnOutputMayNotBeAFileTheRunRead) {
     }
 }
 
+// A file read whenever it is there is an input before it exists, however its path is spelt.
+TEST_F(RunOutputsTest, AnOutputMayNotLieInAFolderTheRunReadsFrom) {
+    fs::create_directories(folder / "settings" / "deep");
+    struct Case {
+        fs::path output;
+        bool inside;
+    };
+    for (const Case& c : {Case{folder / "settings" / "lintra4.ini", true},
+                          Case{folder / "lnk" / "settings" / "deep" / "new.ini", true},
+                          Case{folder / "sub" / ".." / "settings" / "x.eps", true},
+                          Case{folder / "settings2.eps", false}, Case{folder / "out.png", false}}) {
+        SCOPED_TRACE(c.output.string());
+        RunOutputs outputs;
+        std::string error;
+        ASSERT_TRUE(outputs.Add(c.output, "--output", error));
+        EXPECT_EQ(outputs.CheckNoneIsIn(folder / "lnk" / "settings", "the settings folder", error),
+                  !c.inside);
+        if (c.inside) {
+            EXPECT_NE(error.find("in the settings folder: a file this run reads"),
+                      std::string::npos)
+                << error;
+        }
+    }
+}
+
 }  // namespace

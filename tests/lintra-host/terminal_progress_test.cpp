@@ -14,8 +14,9 @@
 
 namespace {
 
-// A stand-in for the plug-in's progress window: a caption, the title line (1002), the
-// overall bar (1003) and one worker bar.
+// A stand-in for the plug-in's progress window: a caption, the title line (1002) with its
+// dialog's placeholder text, the overall bar (1003) and one worker bar. Tests set the
+// title as the plug-in does, once the progress is watched.
 class ProgressWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -25,7 +26,7 @@ protected:
         title = Child(L"Static", 1002);
         overall = Child(L"msctls_progress32", 1003);
         worker = Child(L"msctls_progress32", 1007);
-        SetWindowTextW(title, L"strokes");
+        SetWindowTextW(title, L"Title");
         SendMessageW(overall, PBM_SETRANGE32, 0, 1000);
         out = std::tmpfile();
         ASSERT_NE(out, nullptr);
@@ -67,6 +68,7 @@ protected:
 TEST_F(ProgressWindowTest, TerminalShowsCaptionTitleAndOverallPercentInPlace) {
     {
         lintrahost::TerminalProgress progress(out, true);
+        SetWindowTextW(title, L"strokes");
         SetBar(overall, 250);
         SetBar(worker, 70);    // a worker's bar: not shown
         SetBar(overall, 251);  // same percentage: not redrawn
@@ -86,6 +88,7 @@ TEST_F(ProgressWindowTest, TerminalShowsCaptionTitleAndOverallPercentInPlace) {
 TEST_F(ProgressWindowTest, AStepAheadThatIsTakenBackIsNeverShown) {
     {
         lintrahost::TerminalProgress progress(out, true);
+        SetWindowTextW(title, L"strokes");
         for (int pct : {0, 1, 2}) {
             SendMessageW(overall, PBM_SETPOS, static_cast<WPARAM>(10 * (pct + 1)), 0);
             SendMessageW(overall, PBM_SETPOS, static_cast<WPARAM>(10 * pct), 0);
@@ -130,6 +133,7 @@ TEST_F(ProgressWindowTest, TheHostsOwnProgressShowsItsTitleAndPercent) {
 TEST_F(ProgressWindowTest, ALogGetsOnePlainLinePerText) {
     {
         lintrahost::TerminalProgress progress(out, false);
+        SetWindowTextW(title, L"strokes");
         SetBar(overall, 100);
         SetBar(overall, 200);
         SetWindowTextW(title, L"fills");
@@ -145,6 +149,7 @@ TEST_F(ProgressWindowTest, ALogGetsOnePlainLinePerText) {
 TEST_F(ProgressWindowTest, EachPassShowsThoughTheBarStaysAtTheEnd) {
     {
         lintrahost::TerminalProgress progress(out, true);
+        SetWindowTextW(title, L"strokes");
         SetBar(overall, 1000);
         SetWindowTextW(window, L"Processing: [Line] edge connection.");
         SetWindowTextW(title, L"[Phase 1] 3 / 3");
@@ -164,6 +169,7 @@ TEST_F(ProgressWindowTest, EachPassShowsThoughTheBarStaysAtTheEnd) {
 TEST_F(ProgressWindowTest, ALogGetsALinePerPass) {
     {
         lintrahost::TerminalProgress progress(out, false);
+        SetWindowTextW(title, L"strokes");
         SetBar(overall, 1000);
         SetWindowTextW(window, L"Processing: [Line] edge connection.");
         SetWindowTextW(title, L"[Phase 3] 2 / 2");
@@ -174,6 +180,44 @@ TEST_F(ProgressWindowTest, ALogGetsALinePerPass) {
               "Processing: [Line] edge connection.\n"
               "Processing: [Line] edge connection.  [Phase 3] 2 / 2\n"
               "Processing: [Line] drawing.\n");
+}
+
+// Until the plug-in sets the title line, the window shows no title to a user: its dialog's
+// placeholder is not one.
+TEST_F(ProgressWindowTest, ATitleLineNotSetYetShowsNothing) {
+    {
+        lintrahost::TerminalProgress progress(out, false);
+        SetBar(overall, 100);
+        SetWindowTextW(title, L"[Object] 3 / 3");
+    }
+    EXPECT_EQ(Written(),
+              "Processing: [Line] drawing.\n"
+              "Processing: [Line] drawing.  [Object] 3 / 3\n");
+}
+
+// A status longer than the terminal is wide would wrap, and redrawing it would leave the
+// wrapped rows behind: it is cut one cell short of the width, wide characters counting two.
+TEST_F(ProgressWindowTest, TheStatusFitsTheTerminalsWidth) {
+    struct Case {
+        const char* text;
+        int columns;
+        const char* fitted;
+    };
+    for (const Case& c :
+         {Case{"Rendering image", 40, "Rendering image"},
+          Case{"Rendering image", 15, "Rendering image"},
+          Case{"Rendering image", 14, "Rendering i..."},
+          Case{"\xe5\x87\xa6\xe7\x90\x86\xe4\xb8\xad: abc", 8, "\xe5\x87\xa6\xe7\x90\x86..."},
+          Case{"abc", 1, "abc"}}) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(lintrahost::TerminalProgress::FitToColumns(c.text, c.columns), c.fitted);
+    }
+    {
+        lintrahost::TerminalProgress progress(out, true, 30);
+        SetWindowTextW(title, L"[Object] 3 / 3  [Intersection] 4 / 4");
+        SetBar(overall, 500);
+    }
+    EXPECT_EQ(Written(), "\rProcessing: [Line] drawing...\033[K\r\033[K");
 }
 
 }  // namespace

@@ -329,6 +329,15 @@ TEST_F(RenderLoopTest, ShadingReportsItsRowsUnderItsTitle) {
         }
     }
     EXPECT_EQ(calls.back().done, LoopHeight);
+    // Each active effect's work is a step of its own.
+    AddEffect("on");
+    AddEffect("off", false);
+    host::ScriptedAbortCallback withEffects;
+    options.abort = &withEffects;
+    ASSERT_TRUE(host::RenderScene(options).completed);
+    EXPECT_EQ(withEffects.Titles(),
+              (std::vector<std::wstring>{L"Preparing objects", L"Rendering image",
+                                         L"Applying Test Effect"}));
 }
 
 // A progress callback that answers stop ends the shading while it runs: the samples wait

@@ -431,7 +431,8 @@ TEST_F(SceneFilesTest, BrokenDescriptionsGiveAnErrorAndLeaveTheSceneAlone) {
     for (const Case& c : {
              Case{"syntax", "{\"objects\": [", "line 1, column 14: syntax error"},
              Case{"not an object", "[1, 2]", "must be an object"},
-             Case{"unknown key", "{\"camrea\": {}}", "unknown key \"camrea\""},
+             Case{"unknown key", "{\"camrea\": {}}",
+                  "unknown key \"camrea\" (did you mean \"camera\"?)"},
              Case{"no camera", "{\"objects\": []}", "camera"},
              Case{"bad fov",
                   R"({"camera": {"position": [0, -1, 0], "target": [0, 0, 0], "fov": 180}})",

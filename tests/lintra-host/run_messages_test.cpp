@@ -1,0 +1,73 @@
+// What a render says on stderr besides its faults: the plug-in's message boxes, which no
+// one sees in a program without windows, and effects that cannot draw anything.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "tests/lintra-host/rendered_picture.h"
+
+namespace runmessages {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+class RunMessagesTest : public ::testing::Test {
+protected:
+    void SetUp() override { folder = renderedpicture::MakeRenderFolder("lnt4_run_messages_"); }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(folder, ec);
+    }
+    renderedpicture::RunResult Render(const json& scene, bool quiet) {
+        std::ofstream(folder / "scene.json") << scene.dump();
+        return renderedpicture::RenderIn(
+            folder, "--scene scene.json --output out.png --width 64 --height 48", "", quiet);
+    }
+
+    fs::path folder;
+};
+
+// A gradation defaults file asking for more zones than a toon material keeps makes the
+// plug-in show a message box when the material is made.
+TEST_F(RunMessagesTest, ThePluginsMessageBoxesAreWarningsUnlessQuiet) {
+    const fs::path configs =
+        folder / "root/C/Users/Public/Documents/QUOLT/Lintra 4 for 3ds Max/Configs";
+    fs::create_directories(configs);
+    std::ofstream(configs / "lintra4_gradation.ini") << "[Default]\r\nZoneNum=999\r\n";
+    const json scene = {{"demo", true},
+                        {"materials", {{{"class", "Lintra4_Material"}, {"nodes", {"Box"}}}}}};
+    const renderedpicture::RunResult shown = Render(scene, false);
+    EXPECT_EQ(shown.status, 0) << shown.said;
+    EXPECT_NE(
+        shown.said.find("lintra-host: warning: Lintra 4: Maximum number of zones exceeded.\n"),
+        std::string::npos)
+        << shown.said;
+    EXPECT_NE(shown.said.find("the render went on after the message above"), std::string::npos)
+        << shown.said;
+
+    const renderedpicture::RunResult quiet = Render(scene, true);
+    EXPECT_EQ(quiet.status, 0) << quiet.said;
+    EXPECT_EQ(quiet.said.find("warning"), std::string::npos) << quiet.said;
+}
+
+TEST_F(RunMessagesTest, AnEffectWithoutLinesetsSaysItDrawsNoLines) {
+    const json line = {{"class", "Lintra4_Line"}};
+    const json lineset = {{"class", "Lintra4_Line"},
+                          {"main", {{"linesets", {{{"class", "Lintra4_Lineset"}}}}}}};
+    const renderedpicture::RunResult run =
+        Render({{"demo", true}, {"effects", {lineset, line}}}, true);
+    EXPECT_EQ(run.status, 0) << run.said;
+    EXPECT_NE(run.said.find("lintra-host: warning: effects[1] has no line sets: it draws no lines"),
+              std::string::npos)
+        << run.said;
+    EXPECT_EQ(run.said.find("effects[0] has no"), std::string::npos) << run.said;
+}
+
+}  // namespace
+}  // namespace runmessages
