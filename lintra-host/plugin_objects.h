@@ -91,6 +91,8 @@ private:
     void ReadElements(const nlohmann::json& list, const std::filesystem::path& folder);
     void ReadModifiers(const nlohmann::json& list);
     void ReadPerspective(const nlohmann::json& entry, const std::string& where);
+    void RefuseRangeLoop(ReferenceTarget* point, const std::vector<INode*>& deformed,
+                         const std::string& where);
     void ReadHelpers(const nlohmann::json& list);
     std::vector<INode*> NodeList(const nlohmann::json& object, const std::string& where,
                                  std::string_view key = "nodes");
