@@ -22,6 +22,7 @@
 #include "host/scene/scene.h"
 #include "host/scene/simple_object.h"
 #include "host/scene/tri_object.h"
+#include "host/shade/checker_map.h"
 #include "host/shade/std_mtl.h"
 #include "material/lnt4_mtl.h"
 #include "material/lnt4_mtl_ex.h"
@@ -197,6 +198,40 @@ TEST_F(SpecificTransparencyRenderTest, ListedMaterialShowsThroughTheSphere) {
                 if (a.r != b.r || a.g != b.g || a.b != b.b || a.a != b.a) ++differing;
             }
         EXPECT_EQ(differing, 0);
+    }
+}
+
+// A specific transparency map at amount 0.5 scales what shows through by m' = 1 - (1 - m) / 2
+// and keeps 1 - m' (1 - r) of the material's own colour, r being the share no listed face
+// took. For a black map that is T = O (1 + r) / 2 + A / 2 where the map-less picture is
+// O r + A: half the plain picture plus half the map-less one, at every pixel whatever r is.
+TEST_F(SpecificTransparencyRenderTest, AMapAtHalfAmountBlendsWhatShowsThrough) {
+    for (const bool supersample : {false, true}) {
+        SCOPED_TRACE(supersample ? "kernel" : "centre sample");
+        SetSpecificTransp(false);
+        const std::unique_ptr<Bitmap> plain = Render(2, supersample);
+        SetSpecificTransp(true);
+        const std::unique_ptr<Bitmap> through = Render(2, supersample);
+        auto* black = new CheckerMap();  // the material's reference owns it
+        black->SetColor(0, AColor(0, 0, 0, 1));
+        black->SetColor(1, AColor(0, 0, 0, 1));
+        Advanced()->SetSubTexmap(2, black);
+        Advanced()->GetParamBlock(0)->SetValue(mtlex_specificTranspMapAmount, 0, 50.0f);
+        const std::unique_ptr<Bitmap> mapped = Render(2, supersample);
+        Advanced()->SetSubTexmap(2, nullptr);
+        ASSERT_TRUE(plain && through && mapped);
+        int changed = 0;
+        for (int py = 0; py < Size; ++py)
+            for (int px = 0; px < Size; ++px) {
+                const BMM_Color_fl o = At(*plain, px, py);
+                const BMM_Color_fl t = At(*through, px, py);
+                const BMM_Color_fl m = At(*mapped, px, py);
+                ASSERT_NEAR(m.r, 0.5f * (o.r + t.r), 1e-4f) << px << "," << py;
+                ASSERT_NEAR(m.g, 0.5f * (o.g + t.g), 1e-4f) << px << "," << py;
+                ASSERT_NEAR(m.b, 0.5f * (o.b + t.b), 1e-4f) << px << "," << py;
+                if (std::fabs(t.r - o.r) > 0.05f) ++changed;
+            }
+        EXPECT_GT(changed, 50);
     }
 }
 
