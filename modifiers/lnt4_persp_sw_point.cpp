@@ -46,8 +46,7 @@ public:
 
 private:
     void Tell() {
-        if (auto* point = AsSWPoint(holder.GetRef()))
-            point->NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE);
+        if (auto* point = AsSWPoint(holder.GetRef())) point->RangeObjectChanged();
     }
 
     SingleRefMaker holder;
@@ -250,15 +249,27 @@ RefResult Lnt4PerspectiveSWPoint::NotifyRefChanged(const Interval& /*changeInt*/
                 if (Lnt4PerspectiveCamModDlgProc* rollout = mod->OpenRollout())
                     rollout->RefreshSWPointList();
     IParamMap2* map = block->GetMap();
-    auto* rollout =
-        map ? dynamic_cast<Lnt4PerspectiveSWPointDlgProc*>(map->GetUserDlgProc()) : nullptr;
-    if (!rollout || rollout->GetSWPoint() != this) return REF_SUCCEED;
+    Lnt4PerspectiveSWPointDlgProc* rollout = OpenRollout();
+    if (!rollout) return REF_SUCCEED;
     map->Invalidate(changed);
     const TimeValue t = GetCOREInterface()->GetTime();
     if (changed == swpoint_fov) rollout->UpdateLens(t);
     if (changed == swpoint_rangeType || changed == swpoint_fovInitial) rollout->UpdateControls(t);
     if (changed == swpoint_rangeObject) rollout->UpdatePickButton();
     return REF_SUCCEED;
+}
+
+Lnt4PerspectiveSWPointDlgProc* Lnt4PerspectiveSWPoint::OpenRollout() {
+    IParamBlock2* block = GetParamBlock(0);
+    IParamMap2* map = block ? block->GetMap() : nullptr;
+    auto* rollout =
+        map ? dynamic_cast<Lnt4PerspectiveSWPointDlgProc*>(map->GetUserDlgProc()) : nullptr;
+    return rollout && rollout->GetSWPoint() == this ? rollout : nullptr;
+}
+
+void Lnt4PerspectiveSWPoint::RangeObjectChanged() {
+    NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE);
+    if (Lnt4PerspectiveSWPointDlgProc* rollout = OpenRollout()) rollout->UpdatePickButton();
 }
 
 const wchar_t* Lnt4PerspectiveSWPoint::GetSWPointName() {

@@ -11,6 +11,7 @@
 #include "host/ref/indirect_reference.h"
 
 class INode;
+class Lnt4PerspectiveSWPointDlgProc;
 class ParamBlockDesc2;
 struct SWPointValues;
 
@@ -78,6 +79,10 @@ public:
 
     // Points indirect reference 0 at the node (null: none), undoably while the hold holds.
     void WatchRangeObject(INode* node);
+    // Tells the dependents and the open rollout that the range node changed (undo, redo).
+    void RangeObjectChanged();
+    // This switch point's rollout when it is open on it, else null.
+    Lnt4PerspectiveSWPointDlgProc* OpenRollout();
 
 private:
     std::unique_ptr<RefTargMonitorRefMaker> monitor;  // made on first use

@@ -451,6 +451,12 @@ TEST_F(SWPointRollout, TheRangeObjectIsPickedInAViewportInOneUndoStep) {
     EXPECT_EQ(std::wstring(text), L"Cone");
     ASSERT_TRUE(host::Undo());
     EXPECT_EQ(point->GetSWPointRangeObject(), nullptr);
+    GetWindowTextW(button, text, 64);
+    EXPECT_EQ(std::wstring(text), L"None");
+    ASSERT_TRUE(host::Redo());
+    EXPECT_EQ(point->GetSWPointRangeObject(), meshes[2]);
+    GetWindowTextW(button, text, 64);
+    EXPECT_EQ(std::wstring(text), L"Cone");
 
     // Closing the rollout ends a pending pick.
     SWClick(SWProc::RangeObjectPickId);
