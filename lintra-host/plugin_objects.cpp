@@ -333,6 +333,12 @@ void PluginObjects::ReadPerspective(const json& entry, const std::string& where)
     if (!os.obj || os.obj->SuperClassID() != CAMERA_CLASS_ID)
         FailAt(Member(where, "nodes"),
                "\"" + host::ToUtf8(cameraNode->GetName()) + "\" is not a camera");
+    // The camera and the objects it deforms move with the deformation.
+    std::vector<INode*> deformed{cameraNode};
+    if (entry.contains(TargetsKey)) {
+        const std::vector<INode*> targets = NodeList(entry, where, TargetsKey);
+        deformed.insert(deformed.end(), targets.begin(), targets.end());
+    }
     if (auto it = entry.find(SwitchPointsKey); it != entry.end()) {
         const std::string at = Member(where, SwitchPointsKey);
         if (!it->is_array() || it->empty()) FailAt(at, "must be an array of switch points");
@@ -345,6 +351,7 @@ void PluginObjects::ReadPerspective(const json& entry, const std::string& where)
             ReferenceTarget* made = builder.Build(point, Entry(at, k));
             if (AskedClass(point) != switchPoint)
                 FailAt(Entry(at, k), AskedClass(point) + " is not a switch point");
+            RefuseRangeLoop(made, deformed, Entry(at, k));
             points.rtab.push_back(made);
         }
         params.params.Append(1, &points);
@@ -368,6 +375,21 @@ void PluginObjects::ReadPerspective(const json& entry, const std::string& where)
             modifiers.push_back({dynamic_cast<Modifier*>(objMod), {target}});
         }
     }
+}
+
+// A switch point that ranges on a node moving with its own camera modifier would hear of its
+// own changes for ever, so such a range object is refused as the host refuses a reference
+// loop.
+void PluginObjects::RefuseRangeLoop(ReferenceTarget* point, const std::vector<INode*>& deformed,
+                                    const std::string& where) {
+    IParamBlock2* block = FindBlockByName(point, L"basic");
+    const ParamDef* def = block ? FindParamByName(block, L"rangeObject") : nullptr;
+    INode* range = def ? block->GetINode(def->id, 0) : nullptr;
+    if (!range || std::find(deformed.begin(), deformed.end(), range) == deformed.end()) return;
+    FailAt(Member(where, "rangeObject"),
+           "\"" + EchoText(host::ToUtf8(range->GetName())) +
+               "\" moves with this camera modifier: a switch point cannot range on it (a "
+               "reference loop)");
 }
 
 void PluginObjects::ReadHelpers(const json& list) {

@@ -99,6 +99,8 @@ private:
     void ReadModifiers(const nlohmann::json& list);
     void NoteIndicesOutsideMeshes(const ModifierPlacement& placement, const std::string& where);
     void ReadPerspective(const nlohmann::json& entry, const std::string& where);
+    void RefuseRangeLoop(ReferenceTarget* point, const std::vector<INode*>& deformed,
+                         const std::string& where);
     void ReadHelpers(const nlohmann::json& list);
     std::vector<INode*> NodeList(const nlohmann::json& object, const std::string& where,
                                  std::string_view key = "nodes");

@@ -31,13 +31,19 @@ namespace {
 constexpr int FirstSubMapSlotName = 10290;
 constexpr int BlockTitle = 10201;
 
+// Each row's label string is its own: 2600 plus the parameter id.
+constexpr int LabelOf(ParamID id) {
+    return 2600 + id;
+}
+
 ParamDef SettingsSwitch(ParamID id, const wchar_t* name, bool def, int control) {
     return {.id = id,
             .internalName = name,
             .type = TYPE_BOOL,
             .flags = P_ANIMATABLE,
             .defaultValue = def,
-            .ui = {.control = ParamControl::CheckBox, .ids = {control}}};
+            .ui = {.control = ParamControl::CheckBox, .ids = {control}},
+            .labelId = LabelOf(id)};
 }
 
 ParamDef Swatch(ParamID id, const wchar_t* name, int control) {
@@ -46,13 +52,14 @@ ParamDef Swatch(ParamID id, const wchar_t* name, int control) {
             .type = TYPE_RGBA,
             .flags = P_ANIMATABLE,
             .defaultValue = Color(0.0f, 0.0f, 0.0f),
-            .ui = {.control = ParamControl::ColorSwatch, .ids = {control}}};
+            .ui = {.control = ParamControl::ColorSwatch, .ids = {control}},
+            .labelId = LabelOf(id)};
 }
 
 // A float with its spinner; the labels of this block are the parameter names.
 ParamDef Float(ParamID id, const wchar_t* name, float def, double low, double high, int edit,
                int spinner, float step) {
-    return FloatParam(id, name, def, low, high, edit, spinner, step, 0);
+    return FloatParam(id, name, def, low, high, edit, spinner, step, LabelOf(id));
 }
 
 // A map held in the material's own reference ref, listed as sub-map sub.
@@ -63,7 +70,8 @@ ParamDef Map(ParamID id, const wchar_t* name, int ref, int sub, int control) {
             .flags = P_OWNERS_REF,
             .ownerRefNo = ref,
             .subNo = sub,
-            .ui = {.control = ParamControl::MapButton, .ids = {control}}};
+            .ui = {.control = ParamControl::MapButton, .ids = {control}},
+            .labelId = LabelOf(id)};
 }
 
 // A blend mode number, driven by the rollout's own combo box.
@@ -72,7 +80,8 @@ ParamDef BlendMode(ParamID id, const wchar_t* name) {
             .internalName = name,
             .type = TYPE_INT,
             .defaultValue = 0,
-            .range = {0, Lnt4Lib::BlendModeCount - 1}};
+            .range = {0, Lnt4Lib::BlendModeCount - 1},
+            .labelId = LabelOf(id)};
 }
 
 // The lists read and write their entries through the owner's container, which holds the
@@ -85,6 +94,7 @@ ParamDef List(ParamID id, const wchar_t* name, ParamType2 type, PBValidator* val
             .internalName = name,
             .type = type,
             .flags = P_VARIABLE_SIZE | P_NO_REF,
+            .labelId = LabelOf(id),
             .accessor = &listAccessor,
             .validator = validator};
 }
@@ -96,7 +106,8 @@ ParamDef ListValues(ParamID id, const wchar_t* name, double low, double high) {
             .type = TYPE_FLOAT_TAB,
             .flags = P_VARIABLE_SIZE,
             .defaultValue = 100.0f,
-            .range = {low, high}};
+            .range = {low, high},
+            .labelId = LabelOf(id)};
 }
 
 LightNodeValidator lightNodeValidator;
@@ -117,7 +128,8 @@ ParamBlockDesc2 settingsBlockDesc(
          .flags = P_ANIMATABLE,
          .defaultValue = 100,
          .range = {-999, 999},
-         .ui = {.control = ParamControl::IntSpinner, .ids = {1025, 1026}, .scale = 1.0f}},
+         .ui = {.control = ParamControl::IntSpinner, .ids = {1025, 1026}, .scale = 1.0f},
+         .labelId = LabelOf(mtlex_gradOffsetAmount)},
         Map(mtlex_gradOffsetMap, L"gradOffsetMap", Lnt4MtlExRefsDef::REF_GRAD_OFFSET_MAP, 0, 1027),
         Float(mtlex_gradOffsetMapOffset, L"gradOffsetMapOffset", -0.5f, -9999, 9999, 1057, 1058,
               0.01f),
@@ -138,7 +150,8 @@ ParamBlockDesc2 settingsBlockDesc(
          .tableSize = 8,
          .defaultValue = true,
          .ui = {.control = ParamControl::CheckBoxPerEntry,
-                .ids = {1041, 1051, 1052, 1053, 1060, 1061, 1062, 1063}}},
+                .ids = {1041, 1051, 1052, 1053, 1060, 1061, 1062, 1063}},
+         .labelId = LabelOf(mtlex_lightcolZoneIDs)},
         SettingsSwitch(mtlex_lightColRelpaceEnable, L"lightColRelpaceEnable", false, 1045),
         Swatch(mtlex_lightColRelpaceColor, L"lightColRelpaceColor", 1046),
         Float(mtlex_lightColReplaceAmount, L"lightColReplaceAmount", 100.0f, 0, 100, 1054, 1055,

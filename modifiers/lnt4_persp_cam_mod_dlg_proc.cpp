@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "frame/class_desc_accessors.h"
 #include "frame/dialog_items.h"
@@ -165,12 +166,21 @@ void Lnt4PerspectiveCamModDlgProc::RefreshSWPointList() {
     HWND list = GetDlgItem(dialog, SWPointListId);
     SendMessageW(list, WM_SETREDRAW, FALSE, 0);
     SendMessageW(list, LB_RESETCONTENT, 0, 0);
-    for (ReferenceTarget* target : mod->SWPoints())
-        if (Lnt4PerspectiveSWPoint* point = AsSWPoint(target)) {
-            const wchar_t* name = point->GetSWPointName();
+    // Empty slots get no row, so each row keeps its slot index: rows and slots differ
+    // after the first empty slot.
+    const std::vector<ReferenceTarget*>& slots = mod->SWPoints();
+    LRESULT selectedRow = -1;
+    for (std::size_t slot = 0; slot < slots.size(); ++slot) {
+        Lnt4PerspectiveSWPoint* point = AsSWPoint(slots[slot]);
+        if (!point) continue;
+        const wchar_t* name = point->GetSWPointName();
+        const LRESULT row =
             SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name ? name : L""));
-        }
-    SendMessageW(list, LB_SETCURSEL, mod->SelectedSWPoint(), 0);
+        if (row < 0) continue;
+        SendMessageW(list, LB_SETITEMDATA, row, static_cast<LPARAM>(slot));
+        if (static_cast<int>(slot) == mod->SelectedSWPoint()) selectedRow = row;
+    }
+    SendMessageW(list, LB_SETCURSEL, selectedRow, 0);
     SendMessageW(list, WM_SETREDRAW, TRUE, 0);
     UpdateRolloutEnables(GetCOREInterface()->GetTime());
 }
@@ -222,7 +232,7 @@ void Lnt4PerspectiveCamModDlgProc::OnCommand(int id, int code) {
             HWND list = GetDlgItem(dialog, SWPointListId);
             const LRESULT row = SendMessageW(list, LB_GETCURSEL, 0, 0);
             if (row >= 0 && SendMessageW(list, LB_GETSEL, row, 0) > 0)
-                mod->SelectSWPoint(static_cast<int>(row));
+                mod->SelectSWPoint(static_cast<int>(SendMessageW(list, LB_GETITEMDATA, row, 0)));
             return;
         }
         case AddSWPointId:

@@ -20,35 +20,60 @@
 #include "modifiers/lnt4_persp_sw_point_dlg_proc.h"
 #include "modifiers/switch_point_deformer.h"
 
-// Watches the range node without the switch point referencing it.
-class SWPointRangeMonitor : public SingleRefMaker {
+namespace {
+
+// Undo of a change of the range node: the monitor's own record moves the reference back; a
+// pair of these around it tells the switch point's dependents once the reference is back
+// (on undo) or forward (on redo). It holds the switch point through a reference, so a
+// switch point deleted meanwhile is forgotten, not read.
+class RangeObjectChangeRestore : public RestoreObj {
 public:
-    explicit SWPointRangeMonitor(Lnt4PerspectiveSWPoint& owner) : owner(owner) {}
-    RefResult NotifyRefChanged(const Interval& /*changeInt*/, RefTargetHandle /*hTarget*/,
-                               PartID& partID, RefMessage message, BOOL /*propagate*/) override {
-        if (message == REFMSG_TARGET_DELETED) {
-            owner.RangeObjectDeleted();
-            owner.NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE);
-        } else if (message == REFMSG_CHANGE && (partID & PART_TM) != 0) {
-            owner.NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE);
-        }
-        return REF_SUCCEED;
+    RangeObjectChangeRestore(Lnt4PerspectiveSWPoint& point, bool onUndo) : onUndo(onUndo) {
+        SuspendAll noUndo(TRUE, FALSE);  // the holder is the record's own business
+        holder.SetRef(&point);
     }
+    ~RangeObjectChangeRestore() override {
+        SuspendAll noUndo(TRUE, FALSE);
+        holder.SetRef(nullptr);
+    }
+    void Restore(int /*isUndo*/) override {
+        if (onUndo) Tell();
+    }
+    void Redo() override {
+        if (!onUndo) Tell();
+    }
+    std::wstring Description() override { return L"Switch point range object"; }
 
 private:
-    Lnt4PerspectiveSWPoint& owner;
+    void Tell() {
+        if (auto* point = AsSWPoint(holder.GetRef())) point->RangeObjectChanged();
+    }
+
+    SingleRefMaker holder;
+    bool onUndo;
 };
+
+}  // namespace
 
 namespace {
 
-// Writing "rangeObject" retargets the switch point's monitor.
+// "rangeObject" is the switch point's indirect reference 0; the block itself keeps none, so
+// nothing there can outlive the node.
 class SWPointRangeObjectAccessor : public PBAccessor {
 public:
+    void Get(PB2Value& v, ReferenceMaker* owner, ParamID id, int /*tabIndex*/, TimeValue /*t*/,
+             Interval& /*valid*/) override {
+        if (id != swpoint_rangeObject) return;
+        Lnt4PerspectiveSWPoint* point = AsSWPoint(dynamic_cast<ReferenceTarget*>(owner));
+        v.r = point ? point->GetIndirectReference(0) : nullptr;
+    }
     void Set(PB2Value& v, ReferenceMaker* owner, ParamID id, int /*tabIndex*/,
              TimeValue /*t*/) override {
         if (id != swpoint_rangeObject) return;
-        if (Lnt4PerspectiveSWPoint* point = AsSWPoint(dynamic_cast<ReferenceTarget*>(owner)))
-            point->WatchRangeObject(dynamic_cast<INode*>(v.r));
+        auto* node = dynamic_cast<INode*>(v.r);
+        v.r = nullptr;
+        Lnt4PerspectiveSWPoint* point = AsSWPoint(dynamic_cast<ReferenceTarget*>(owner));
+        if (point && point->CanRangeOn(node)) point->WatchRangeObject(node);
     }
 };
 SWPointRangeObjectAccessor rangeObjectAccessor;
@@ -76,7 +101,7 @@ ParamBlockDesc2 perspSwPointBlockDesc0(
          .range = {0.0, 100000.0},
          .ui = {.control = ParamControl::WorldSpinner, .ids = {1078, 1079}, .scale = 1.0f},
          .labelId = 2414},
-        // Held as a plain pointer: the switch point watches the node without referencing it.
+        // Not a reference: the switch point watches the node through its monitor.
         {.id = swpoint_rangeObject,
          .internalName = L"rangeObject",
          .type = TYPE_INODE,
@@ -159,18 +184,46 @@ Lnt4PerspectiveSWPoint::Lnt4PerspectiveSWPoint()
 
 Lnt4PerspectiveSWPoint::~Lnt4PerspectiveSWPoint() = default;
 
-void Lnt4PerspectiveSWPoint::WatchRangeObject(INode* node) {
-    if (!monitor) monitor = std::make_unique<SWPointRangeMonitor>(*this);
-    SuspendAll noUndo;
-    monitor->SetRef(node);
+void* Lnt4PerspectiveSWPoint::GetInterface(ULONG id) {
+    if (id == IID_IINDIRECTREFERENCEMAKER) return static_cast<IIndirectReferenceMaker*>(this);
+    if (id == IID_IREFTARGMONITOR) return static_cast<IRefTargMonitor*>(this);
+    return Lnt4BlockObject::GetInterface(id);
 }
 
-void Lnt4PerspectiveSWPoint::RangeObjectDeleted() {
-    IParamBlock2* block = GetParamBlock(0);
-    if (block == nullptr) return;
-    SuspendAll noUndo;
-    RefMsgSuspend noMessages;
-    block->SetValue(swpoint_rangeObject, 0, nullptr);
+RefTargetHandle Lnt4PerspectiveSWPoint::GetIndirectReference(int i) {
+    return i == 0 && monitor ? monitor->GetRef() : nullptr;
+}
+
+void Lnt4PerspectiveSWPoint::SetIndirectReference(int i, RefTargetHandle target) {
+    if (i == 0) WatchRangeObject(dynamic_cast<INode*>(target));
+}
+
+bool Lnt4PerspectiveSWPoint::CanRangeOn(INode* node) {
+    return node == nullptr || node->TestForLoop(FOREVER, this) == REF_SUCCEED;
+}
+
+void Lnt4PerspectiveSWPoint::WatchRangeObject(INode* node) {
+    if (GetIndirectReference(0) == node) return;
+    if (!monitor) monitor = std::make_unique<RefTargMonitorRefMaker>(*this);
+    const bool holding = theHold.Holding() != 0;
+    if (holding) theHold.Put(new RangeObjectChangeRestore(*this, true));
+    monitor->SetRef(node);
+    if (holding) theHold.Put(new RangeObjectChangeRestore(*this, false));
+}
+
+RefResult Lnt4PerspectiveSWPoint::ProcessRefTargMonitorMsg(
+    const Interval& /*changeInt*/, RefTargetHandle /*hTarget*/, PartID& partID, RefMessage message,
+    bool fromMonitoredTarget, bool /*propagate*/, RefTargMonitorRefMaker* /*caller*/) {
+    const bool moved = message == REFMSG_CHANGE && (partID & PART_TM) != 0;
+    if (!fromMonitoredTarget || forwarding || (!moved && message != REFMSG_TARGET_DELETED))
+        return REF_SUCCEED;
+    struct Forwarding {
+        bool& flag;
+        explicit Forwarding(bool& f) : flag(f) { flag = true; }
+        ~Forwarding() { flag = false; }
+    } guard(forwarding);
+    NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE);
+    return REF_SUCCEED;
 }
 
 ReferenceTarget* Lnt4PerspectiveSWPoint::Clone(RemapDir& remap) {
@@ -196,15 +249,27 @@ RefResult Lnt4PerspectiveSWPoint::NotifyRefChanged(const Interval& /*changeInt*/
                 if (Lnt4PerspectiveCamModDlgProc* rollout = mod->OpenRollout())
                     rollout->RefreshSWPointList();
     IParamMap2* map = block->GetMap();
-    auto* rollout =
-        map ? dynamic_cast<Lnt4PerspectiveSWPointDlgProc*>(map->GetUserDlgProc()) : nullptr;
-    if (!rollout || rollout->GetSWPoint() != this) return REF_SUCCEED;
+    Lnt4PerspectiveSWPointDlgProc* rollout = OpenRollout();
+    if (!rollout) return REF_SUCCEED;
     map->Invalidate(changed);
     const TimeValue t = GetCOREInterface()->GetTime();
     if (changed == swpoint_fov) rollout->UpdateLens(t);
     if (changed == swpoint_rangeType || changed == swpoint_fovInitial) rollout->UpdateControls(t);
     if (changed == swpoint_rangeObject) rollout->UpdatePickButton();
     return REF_SUCCEED;
+}
+
+Lnt4PerspectiveSWPointDlgProc* Lnt4PerspectiveSWPoint::OpenRollout() {
+    IParamBlock2* block = GetParamBlock(0);
+    IParamMap2* map = block ? block->GetMap() : nullptr;
+    auto* rollout =
+        map ? dynamic_cast<Lnt4PerspectiveSWPointDlgProc*>(map->GetUserDlgProc()) : nullptr;
+    return rollout && rollout->GetSWPoint() == this ? rollout : nullptr;
+}
+
+void Lnt4PerspectiveSWPoint::RangeObjectChanged() {
+    NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE);
+    if (Lnt4PerspectiveSWPointDlgProc* rollout = OpenRollout()) rollout->UpdatePickButton();
 }
 
 const wchar_t* Lnt4PerspectiveSWPoint::GetSWPointName() {
@@ -225,9 +290,11 @@ INode* Lnt4PerspectiveSWPoint::GetSWPointRangeObject() {
     return block ? block->GetINode(swpoint_rangeObject, 0) : nullptr;
 }
 
-void Lnt4PerspectiveSWPoint::SetSWPointRangeObject(INode* node) {
-    if (IParamBlock2* block = GetParamBlock(0))
-        block->SetValue(swpoint_rangeObject, 0, static_cast<ReferenceTarget*>(node));
+bool Lnt4PerspectiveSWPoint::SetSWPointRangeObject(INode* node) {
+    IParamBlock2* block = GetParamBlock(0);
+    if (!block || !CanRangeOn(node)) return false;
+    block->SetValue(swpoint_rangeObject, 0, static_cast<ReferenceTarget*>(node));
+    return GetSWPointRangeObject() == node;
 }
 
 namespace {

@@ -8,8 +8,10 @@
 
 #include "frame/lnt4_block_object.h"
 #include "frame/lnt4_class_desc.h"
+#include "host/ref/indirect_reference.h"
 
 class INode;
+class Lnt4PerspectiveSWPointDlgProc;
 class ParamBlockDesc2;
 struct SWPointValues;
 
@@ -36,32 +38,57 @@ public:
     void* Create(BOOL loading) override;
 };
 
-class SWPointRangeMonitor;
-
-class Lnt4PerspectiveSWPoint : public Lnt4BlockObject {
+// The range node is the switch point's indirect reference 0: a monitor watches it, so the
+// host knows of it (clones, saves and undoes it, and clears it when the node goes) without
+// the switch point referencing it.
+class Lnt4PerspectiveSWPoint : public Lnt4BlockObject,
+                               public IRefTargMonitor,
+                               public IIndirectReferenceMaker {
 public:
     Lnt4PerspectiveSWPoint();
     ~Lnt4PerspectiveSWPoint() override;
 
+    using Lnt4BlockObject::GetInterface;
+    void* GetInterface(ULONG id) override;
     ReferenceTarget* Clone(RemapDir& remap) override;
     RefResult NotifyRefChanged(const Interval& changeInt, RefTargetHandle hTarget, PartID& partID,
                                RefMessage message, BOOL propagate) override;
 
+    // A move or the deletion of the range node is a change of the switch point.
+    RefResult ProcessRefTargMonitorMsg(const Interval& changeInt, RefTargetHandle hTarget,
+                                       PartID& partID, RefMessage message, bool fromMonitoredTarget,
+                                       bool propagate, RefTargMonitorRefMaker* caller) override;
+
+    int NumIndirectRefs() override { return 1; }
+    RefTargetHandle GetIndirectReference(int i) override;
+    void SetIndirectReference(int i, RefTargetHandle target) override;
+    BOOL ShouldPersistIndirectRef(RefTargetHandle target) override { return target != nullptr; }
+
     const wchar_t* GetSWPointName();
     void SetSWPointNameFromNumber(int n);
     INode* GetSWPointRangeObject();
-    void SetSWPointRangeObject(INode* node);
+    // Sets "rangeObject". A node that depends on this switch point (its own camera, an
+    // object its camera deforms) is refused, as the host refuses a reference loop: the
+    // node's every move would come back to it. Answers whether the node was taken.
+    bool SetSWPointRangeObject(INode* node);
+    // Whether the node could be the range object without a loop.
+    bool CanRangeOn(INode* node);
     // Narrows valid by the block's validity at t; the range object's movement is not part of
     // it (the switch point reports that as a change of its own).
     void GetSWPointValidity(TimeValue t, Interval& valid);
 
-    // Watches the range object (null: none): its moves and its deletion are changes of the
-    // switch point, and a deleted range object is forgotten.
+    // Points indirect reference 0 at the node (null: none), undoably while the hold holds.
     void WatchRangeObject(INode* node);
-    void RangeObjectDeleted();
+    // Tells the dependents and the open rollout that the range node changed (undo, redo).
+    void RangeObjectChanged();
+    // This switch point's rollout when it is open on it, else null.
+    Lnt4PerspectiveSWPointDlgProc* OpenRollout();
 
 private:
-    std::unique_ptr<SWPointRangeMonitor> monitor;  // made on first use
+    std::unique_ptr<RefTargMonitorRefMaker> monitor;  // made on first use
+    // Set while a message of the range node is passed on: a chain that comes back here (a
+    // loop made after the range node was set) ends instead of recursing.
+    bool forwarding = false;
 };
 
 // Whether the target is a switch point (superclass and class id, not only the C++ type).

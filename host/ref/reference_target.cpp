@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "host/ref/cust_attrib.h"
+#include "host/ref/indirect_reference.h"
 #include "host/ref/ref_internal.h"
 #include "host/ref/ref_message_suspend.h"
 #include "host/ref/remap_dir.h"
@@ -44,8 +45,32 @@ BOOL ReferenceTarget::HasDependents() {
     return dependents.Empty() ? FALSE : TRUE;
 }
 
+RefResult ReferenceTarget::TestForLoop(const Interval& /*refInterval*/, RefMakerHandle hmaker) {
+    if (hmaker == nullptr) return REF_SUCCEED;
+    return host::detail::DependsOn(this, hmaker) ? REF_FAIL : REF_SUCCEED;
+}
+
+namespace {
+
+void CloneIndirectReferences(ReferenceTarget* from, ReferenceTarget* to, RemapDir& remap) {
+    auto* source =
+        static_cast<IIndirectReferenceMaker*>(from->GetInterface(IID_IINDIRECTREFERENCEMAKER));
+    auto* target =
+        static_cast<IIndirectReferenceMaker*>(to->GetInterface(IID_IINDIRECTREFERENCEMAKER));
+    if (!source || !target) return;
+    const int n = std::min(source->NumIndirectRefs(), target->NumIndirectRefs());
+    for (int i = 0; i < n; ++i) {
+        RefTargetHandle r = source->GetIndirectReference(i);
+        RefTargetHandle cloned = r ? remap.FindMapping(r) : nullptr;
+        target->SetIndirectReference(i, cloned ? cloned : r);
+    }
+}
+
+}  // namespace
+
 void ReferenceTarget::BaseClone(ReferenceTarget* from, ReferenceTarget* to, RemapDir& remap) {
     if (!from || !to || from == to) return;
+    CloneIndirectReferences(from, to, remap);
     // The clone carries clones of the source's attributes, and only those: attributes its
     // constructor attached already are replaced, so a clone never ends up with two.
     ICustAttribContainer* source = from->GetCustAttribContainer();

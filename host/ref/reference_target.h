@@ -39,13 +39,18 @@ public:
                                        int option = 0);
 
     BOOL HasDependents();
+    // REF_FAIL when referencing this target from the maker would make a loop: the maker is
+    // this target or something this target depends on through its references.
+    RefResult TestForLoop(const Interval& refInterval, RefMakerHandle hmaker);
 
     // Makes a copy whose references are the remap's clones of this target's references.
     // The default makes none.
     virtual ReferenceTarget* Clone(RemapDir& /*remap*/) { return nullptr; }
     // Copies the state the host keeps for every target from one object to its clone;
     // a class's Clone calls it once the clone's own state is set. The clone's custom
-    // attributes become the remap's clones of the source's (host/ref/cust_attrib.h).
+    // attributes become the remap's clones of the source's (host/ref/cust_attrib.h), and
+    // its indirect references the source's: the remap's clone where this remap cloned the
+    // target, else the target itself (host/ref/indirect_reference.h).
     virtual void BaseClone(ReferenceTarget* from, ReferenceTarget* to, RemapDir& remap);
 
     // Deletes this target when it has no dependents and nothing keeps it alive.

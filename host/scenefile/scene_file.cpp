@@ -20,6 +20,7 @@
 #include "host/plugin/class_desc.h"
 #include "host/plugin/class_directory.h"
 #include "host/ref/hold.h"
+#include "host/ref/indirect_reference.h"
 #include "host/ref/post_load_callback.h"
 #include "host/render/render_effect.h"
 #include "host/scene/inode.h"
@@ -47,6 +48,7 @@ enum : USHORT {
     NodeNameChunk = 0x001A,
     EffectsChunk = 0x0020,
     CameraChunk = 0x0021,
+    IndirectRefsChunk = 0x001B,  // the targets an object uses without referencing them
 };
 
 constexpr std::uint32_t FileVersion = 1;
@@ -83,6 +85,22 @@ void ClearSceneAndEffects() {
     Interface* core = GetCOREInterface();
     while (core->NumEffects() > 0)
         core->DeleteEffect(core->NumEffects() - 1);
+}
+
+IIndirectReferenceMaker* IndirectMaker(ReferenceTarget* t) {
+    return static_cast<IIndirectReferenceMaker*>(t->GetInterface(IID_IINDIRECTREFERENCEMAKER));
+}
+
+// The indirect references the object asks to keep; none kept is saved as none.
+std::vector<ReferenceTarget*> PersistedIndirectRefs(ReferenceTarget* t) {
+    std::vector<ReferenceTarget*> refs;
+    IIndirectReferenceMaker* maker = IndirectMaker(t);
+    if (!maker) return refs;
+    for (int i = 0; i < maker->NumIndirectRefs(); ++i) {
+        ReferenceTarget* r = maker->GetIndirectReference(i);
+        refs.push_back(r && maker->ShouldPersistIndirectRef(r) ? r : nullptr);
+    }
+    return refs;
 }
 
 bool SavesItsReferences(ReferenceTarget* t) {
@@ -137,6 +155,8 @@ private:
             Add(core->GetEffect(i));
         for (std::size_t k = 0; k < order.size(); ++k) {
             ReferenceTarget* t = order[k];
+            for (ReferenceTarget* r : PersistedIndirectRefs(t))
+                Add(r);
             if (SavesItsReferences(t)) continue;
             for (int i = 0; i < t->NumRefs(); ++i)
                 Add(t->GetReference(i));
@@ -197,6 +217,14 @@ private:
             WriteValue(this, static_cast<std::int32_t>(t->NumRefs()));
             for (int i = 0; i < t->NumRefs(); ++i)
                 WriteValue(this, GetRefID(t->GetReference(i)));
+            EndChunk();
+        }
+        if (const std::vector<ReferenceTarget*> indirect = PersistedIndirectRefs(t);
+            !indirect.empty()) {
+            BeginChunk(IndirectRefsChunk);
+            WriteValue(this, static_cast<std::int32_t>(indirect.size()));
+            for (ReferenceTarget* r : indirect)
+                WriteValue(this, GetRefID(r));
             EndChunk();
         }
         EndChunk();
@@ -288,6 +316,7 @@ struct ObjectRecord {
     std::vector<std::uint8_t> data;  // the object's own chunks
     bool hasRefs = false;
     std::vector<ULONG> refs;
+    std::vector<ULONG> indirectRefs;
     // Nodes.
     bool isNode = false;
     std::wstring nodeName;
@@ -415,6 +444,9 @@ private:
                     o.hasRefs = true;
                     ok = ReadIds(o.refs);
                     break;
+                case IndirectRefsChunk:
+                    ok = ReadIds(o.indirectRefs);
+                    break;
                 case NodeNameChunk:
                     ok = in.ReadWStringChunk(o.nodeName) == IO_OK;
                     break;
@@ -525,6 +557,9 @@ private:
             if (!valid(o.blockOwner)) return Fail(error, "damaged scene file");
             for (ULONG id : o.refs)
                 if (!valid(id))
+                    return Fail(error, "damaged scene file: a reference names no object");
+            for (ULONG id : o.indirectRefs)
+                if (!valid(id) || (id != NoId && s.objects[id].isBlock))
                     return Fail(error, "damaged scene file: a reference names no object");
             for (const ObjectRecord::Param& p : o.params)
                 for (ULONG id : p.refIds)
@@ -650,6 +685,13 @@ private:
                 error = "damaged scene file: more references than the object has";
                 return false;
             }
+            if (!o.indirectRefs.empty()) {
+                IIndirectReferenceMaker* maker = o.isNode ? nullptr : IndirectMaker(made[k]);
+                if (!maker || static_cast<int>(o.indirectRefs.size()) > maker->NumIndirectRefs()) {
+                    error = "damaged scene file: more references than the object has";
+                    return false;
+                }
+            }
             for (std::size_t i = 0; i < o.refs.size(); ++i) {
                 if (o.refs[i] == NoId) continue;
                 if (!Fits(o.isNode ? nullptr : made[k], static_cast<int>(i),
@@ -691,6 +733,14 @@ private:
                 if (made[k]->GetReference(static_cast<int>(i)) != target)
                     made[k]->ReplaceReference(static_cast<int>(i), target);
             }
+        }
+        for (std::size_t k = 0; k < scene.objects.size(); ++k) {
+            const ObjectRecord& o = scene.objects[k];
+            if (o.indirectRefs.empty()) continue;
+            IIndirectReferenceMaker* maker = IndirectMaker(made[k]);
+            for (std::size_t i = 0; i < o.indirectRefs.size(); ++i)
+                if (o.indirectRefs[i] != NoId)
+                    maker->SetIndirectReference(static_cast<int>(i), made[o.indirectRefs[i]]);
         }
         for (std::size_t k = 0; k < scene.objects.size(); ++k) {
             const ObjectRecord& o = scene.objects[k];

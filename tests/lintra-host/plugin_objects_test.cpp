@@ -275,6 +275,16 @@ TEST_F(PluginObjectsTest, FaultsNameTheirPlaceAndLeaveTheSceneAlone) {
         {R"({"modifiers": [{"class": "Lintra4_PerspectiveCameraModifier", "nodes": ["Camera"],
                             "targets": ["Sphere", "Camera"]}]})",
          "modifiers[0].targets: the camera cannot deform itself"},
+        // A switch point ranging on what its camera modifier moves would loop.
+        {R"({"modifiers": [{"class": "Lintra4_PerspectiveCameraModifier", "nodes": ["Camera"],
+                            "switchPoints": [{"basic": {"rangeType": 1, "rangeObject": "Camera"}}]}]})",
+         "modifiers[0].switchPoints[0].rangeObject: \"Camera\" moves with this camera "
+         "modifier: a switch point cannot range on it (a reference loop)"},
+        {R"({"modifiers": [{"class": "Lintra4_PerspectiveCameraModifier", "nodes": ["Camera"],
+                            "switchPoints": [{}, {"basic": {"rangeObject": "Box"}}],
+                            "targets": ["*"]}]})",
+         "modifiers[0].switchPoints[1].rangeObject: \"Box\" moves with this camera "
+         "modifier: a switch point cannot range on it (a reference loop)"},
         {R"({"helpers": [{"class": "Test_Keep"}]})",
          "helpers[0]: Test_Keep is an object-space modifier, not a helper"},
         {R"({"helpers": [{"class": "Lintra4_HelperLineMerge", "name": ""}]})",

@@ -95,6 +95,20 @@ TEST_F(ToonRolloutTest, OpeningFillsTheBlendComboAndNamesTheSubMaterialButtons) 
     EXPECT_EQ(ComboSelection(), 2);
 }
 
+// The editor showing another material in the same rollouts moves the zone rollout to that
+// material's current zone, and back.
+TEST_F(ToonRolloutTest, ShowingAnotherMaterialRebindsTheZoneRollout) {
+    Open();
+    Lnt4Mtl* other = New();
+    ASSERT_EQ(other->SelectZone(1), 1);
+    dlg->SetThing(other);
+    ASSERT_NE(proc->GetZoneMap(), nullptr);
+    EXPECT_EQ(proc->GetZoneMap()->GetParamBlock(), other->GetZone(1)->GetParamBlock(0));
+    dlg->SetThing(mtl);
+    ASSERT_NE(proc->GetZoneMap(), nullptr);
+    EXPECT_EQ(proc->GetZoneMap()->GetParamBlock(), mtl->GetZone(0)->GetParamBlock(0));
+}
+
 TEST_F(ToonRolloutTest, TheZoneRolloutClosesWithTheBasicRollout) {
     Open();
     ASSERT_NE(proc->GetZoneMap(), nullptr);

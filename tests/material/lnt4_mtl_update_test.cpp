@@ -3,15 +3,18 @@
 #include <cmath>
 #include <memory>
 #include <numbers>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "frame/blend_color.h"
 #include "frame/class_desc_accessors.h"
+#include "frame/language.h"
 #include "frame/message_box.h"
 #include "frame/tab_params.h"
 #include "host/core/interface.h"
 #include "host/pb2/iparam_block2.h"
+#include "host/pb2/param_block_desc2.h"
 #include "host/ref/indirect_ref_targ_container.h"
 #include "host/ref/remap_dir.h"
 #include "host/ref/single_ref_maker.h"
@@ -361,6 +364,34 @@ protected:
     }
     IParamBlock2* Block() { return AdvancedBlock(); }
 };
+
+// Hosts that show parameter names (the track view, scripting) show every row's own label;
+// one row of each kind of declaration is checked by its text.
+TEST_F(AdvancedSettingsTest, EveryRowHasItsOwnLabel) {
+    const ParamBlockDesc2* desc = Block()->GetDesc();
+    std::set<std::wstring> labels;
+    for (int i = 0; i < desc->Count(); ++i) {
+        const ParamDef* def = desc->GetParamDefByIndex(i);
+        SCOPED_TRACE(def->id);
+        const std::wstring label = StringOrEmpty(def->labelId);
+        EXPECT_FALSE(label.empty());
+        EXPECT_TRUE(labels.insert(label).second);
+    }
+    const std::pair<ParamID, const wchar_t*> rows[] = {
+        {mtlex_gradOffsetEnable, L"Gradation Offset Enable"},
+        {mtlex_gradOffsetAmount, L"Gradation Offset Amount"},
+        {mtlex_gradOffsetMapOffset, L"Gradation Offset Map Offset"},
+        {mtlex_sblendColor, L"Shadow Blend Color"},
+        {mtlex_sblendMode, L"Shadow Blend Mode"},
+        {mtlex_lightcolZoneIDs, L"Light Color Zone IDs"},
+        {mtlex_specificLights, L"Specific Lights"},
+        {mtlex_specificTranspMaterialsValue, L"Specific Transp Mtls Value"},
+        {mtlex_specificTranspMap, L"Specific Transp Map"},
+        {mtlex_specificTranspMapAmount, L"Specific Transp Map Amount"},
+    };
+    for (const auto& [id, text] : rows)
+        EXPECT_EQ(StringOrEmpty(desc->GetParamDef(id)->labelId), text) << id;
+}
 
 TEST_F(AdvancedSettingsTest, DefaultsCacheAsFractions) {
     const MtlExValues& v = Values();

@@ -14,6 +14,7 @@
 
 #include "frame/class_desc_accessors.h"
 #include "frame/trace_scene.h"
+#include "host/core/interface.h"
 #include "host/notify/notify.h"
 #include "host/pb2/iparam_block2.h"
 #include "host/render/bitmap.h"
@@ -22,6 +23,7 @@
 #include "host/scene/scene.h"
 #include "host/scene/simple_object.h"
 #include "host/scene/tri_object.h"
+#include "host/shade/checker_map.h"
 #include "host/shade/std_mtl.h"
 #include "material/lnt4_mtl.h"
 #include "material/lnt4_mtl_ex.h"
@@ -92,6 +94,10 @@ class WatchedMat : public StdMat {
 public:
     void Shade(ShadeContext& sc) override {
         StdMat::Shade(sc);
+        if (flat) {
+            sc.out.c = Color(1.0f, 0.0f, 0.0f);
+            sc.out.t = Color(0.0f, 0.0f, 0.0f);
+        }
         if (!dynamic_cast<Lnt4RaytraceShadeContext*>(&sc)) return;
         std::shared_ptr<Lnt4RayTracer> tracer = GetThreadRayTracerHandler(GetRayTracerRegistry());
         const std::lock_guard<std::mutex> lock(mutex);
@@ -100,6 +106,7 @@ public:
         maxExclusions = std::max(maxExclusions, lastTracer->Exclusions().size());
     }
 
+    bool flat = false;  // shades pure red, whatever the light
     std::mutex mutex;
     std::shared_ptr<Lnt4RayTracer> lastTracer;
     int tracedShades = 0;
@@ -197,6 +204,77 @@ TEST_F(SpecificTransparencyRenderTest, ListedMaterialShowsThroughTheSphere) {
                 if (a.r != b.r || a.g != b.g || a.b != b.b || a.a != b.a) ++differing;
             }
         EXPECT_EQ(differing, 0);
+    }
+}
+
+// A specific transparency map at amount 0.5 scales what shows through by m' = 1 - (1 - m) / 2
+// and keeps 1 - m' (1 - r) of the material's own colour, r being the share no listed face
+// took. For a black map that is T = O (1 + r) / 2 + A / 2 where the map-less picture is
+// O r + A: half the plain picture plus half the map-less one, at every pixel whatever r is.
+TEST_F(SpecificTransparencyRenderTest, AMapAtHalfAmountBlendsWhatShowsThrough) {
+    for (const bool supersample : {false, true}) {
+        SCOPED_TRACE(supersample ? "kernel" : "centre sample");
+        SetSpecificTransp(false);
+        const std::unique_ptr<Bitmap> plain = Render(2, supersample);
+        SetSpecificTransp(true);
+        const std::unique_ptr<Bitmap> through = Render(2, supersample);
+        auto* black = new CheckerMap();  // the material's reference owns it
+        black->SetColor(0, AColor(0, 0, 0, 1));
+        black->SetColor(1, AColor(0, 0, 0, 1));
+        Advanced()->SetSubTexmap(2, black);
+        Advanced()->GetParamBlock(0)->SetValue(mtlex_specificTranspMapAmount, 0, 50.0f);
+        const std::unique_ptr<Bitmap> mapped = Render(2, supersample);
+        Advanced()->SetSubTexmap(2, nullptr);
+        ASSERT_TRUE(plain && through && mapped);
+        int changed = 0;
+        for (int py = 0; py < Size; ++py)
+            for (int px = 0; px < Size; ++px) {
+                const BMM_Color_fl o = At(*plain, px, py);
+                const BMM_Color_fl t = At(*through, px, py);
+                const BMM_Color_fl m = At(*mapped, px, py);
+                ASSERT_NEAR(m.r, 0.5f * (o.r + t.r), 1e-4f) << px << "," << py;
+                ASSERT_NEAR(m.g, 0.5f * (o.g + t.g), 1e-4f) << px << "," << py;
+                ASSERT_NEAR(m.b, 0.5f * (o.b + t.b), 1e-4f) << px << "," << py;
+                if (std::fabs(t.r - o.r) > 0.05f) ++changed;
+            }
+        EXPECT_GT(changed, 50);
+    }
+}
+
+// A point's share of the listed face is the weight of the kernel samples that hit it over
+// the weight of those traced (a sample off the shaded face's screen box is not traced): a
+// point whose kernel all hits shows the face whole, one near the face's edge in part. The
+// listed box shows pure red here, so green and blue keep 1 - 0.8 c of the plain picture
+// at share c; a pixel averages the four points of the fixed 2 x 2 grid. The box is moved so
+// that its edge runs through pixel column 32, about a quarter of it.
+TEST_F(SpecificTransparencyRenderTest, SamplesThatMissTheListedFaceShowThePlainColour) {
+    listed->flat = true;
+    INode* root = GetCOREInterface()->GetRootNode();
+    INode* box = nullptr;
+    for (int i = 0; i < root->NumberOfChildren(); ++i)
+        if (root->GetChildNode(i)->GetMtl() == listed) box = root->GetChildNode(i);
+    ASSERT_TRUE(box);
+    box->SetNodeTM(0, TransMatrix(Point3(-109.0f, 150.0f, -150.0f)));
+    SetSpecificTransp(false);
+    const std::unique_ptr<Bitmap> plain = Render(2, true);
+    SetSpecificTransp(true);
+    const std::unique_ptr<Bitmap> through = Render(2, true);
+    ASSERT_TRUE(plain && through);
+    const auto share = [&](int px, int py) {
+        const BMM_Color_fl o = At(*plain, px, py);
+        const BMM_Color_fl t = At(*through, px, py);
+        return (1.0f - (t.g + t.b) / (o.g + o.b)) / 0.8f;
+    };
+    // Rows 32 to 39 have the box behind the sphere.
+    for (int py = 32; py < 40; ++py) {
+        SCOPED_TRACE(py);
+        for (int px = 20; px < 32; ++px)
+            EXPECT_NEAR(share(px, py), 1.0f, 1e-4f) << px;
+        const float edge = share(32, py);
+        EXPECT_GT(edge, 0.1f);
+        EXPECT_LT(edge, 0.4f);
+        for (int px = 33; px < 38; ++px)
+            EXPECT_NEAR(share(px, py), 0.0f, 1e-4f) << px;
     }
 }
 

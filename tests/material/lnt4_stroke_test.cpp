@@ -6,11 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <vector>
 
+#include "engine/blend_mode.h"
 #include "engine/random16.h"
 #include "frame/cap_data_holder.h"
 #include "frame/class_desc_accessors.h"
@@ -147,6 +149,52 @@ TEST(StrokePattern, ColourRangeStaysWithinItsAmounts) {
         }
     }
     EXPECT_GT(rMax - rMin, 0.1f);
+}
+
+// Each amount moves its own component and no other: R, G and B in the RGB type; hue,
+// saturation and value in the HSV type.
+TEST(StrokePattern, EachRangeAmountMovesItsOwnComponent) {
+    struct Case {
+        int type;
+        int channel;  // whose amount is set: 0 R, 1 G, 2 B
+    };
+    const Lnt4Lib::ColorHsv base = Lnt4Lib::RgbToHsv({0.2f, 0.4f, 0.6f});
+    for (const Case& k : {Case{0, 0}, Case{0, 1}, Case{0, 2}, Case{1, 0}, Case{1, 1}, Case{1, 2}}) {
+        SCOPED_TRACE(testing::Message() << "type " << k.type << " channel " << k.channel);
+        StrokeSettings s = Plain(2.0f);
+        s.hSpace = s.vSpace = 0.0f;
+        s.colorRangeType = k.type;
+        (k.channel == 0 ? s.colorRangeR : k.channel == 1 ? s.colorRangeG : s.colorRangeB) = 20.0f;
+        DeriveStrokeValues(s);
+        float low[3] = {1, 1, 1};
+        float high[3] = {0, 0, 0};
+        for (int i = 0; i < 400; ++i) {
+            const AColor c = At(s, Point2(static_cast<float>(i % 20) * 4.0f + 2.0f,
+                                          static_cast<float>(i / 20) * 4.0f + 2.0f));
+            if (c.a < 0.999f) continue;  // only where one stroke covers the point
+            float parts[3] = {c.r, c.g, c.b};
+            if (k.type == 1) {
+                const Lnt4Lib::ColorHsv h = Lnt4Lib::RgbToHsv({c.r, c.g, c.b});
+                parts[0] = h.h;
+                parts[1] = h.s;
+                parts[2] = h.v;
+            }
+            for (int j = 0; j < 3; ++j) {
+                low[j] = std::min(low[j], parts[j]);
+                high[j] = std::max(high[j], parts[j]);
+            }
+        }
+        const float baseParts[3] = {k.type == 1 ? base.h : 0.2f, k.type == 1 ? base.s : 0.4f,
+                                    k.type == 1 ? base.v : 0.6f};
+        for (int j = 0; j < 3; ++j) {
+            if (j == k.channel) {
+                EXPECT_GT(high[j] - low[j], 0.05f) << j;
+            } else {
+                EXPECT_NEAR(low[j], baseParts[j], 1e-4f) << j;
+                EXPECT_NEAR(high[j], baseParts[j], 1e-4f) << j;
+            }
+        }
+    }
 }
 
 // Every cell near p is visited, and no more than the reach needs.
@@ -425,6 +473,24 @@ TEST_F(StrokeRolloutTest, OriginFollowsTheSlotTypeAndTheRadioButtons) {
     EXPECT_FALSE(Enabled(coord, Lnt4StrokeExcdDlgProc::ScreenCenterId));
     EXPECT_FALSE(Enabled(coord, Lnt4StrokeExcdDlgProc::ObjectCenterId));
     EXPECT_FALSE(Enabled(coord, 1017));
+}
+
+// A radio clicked on the origin it already shows changes nothing and adds no undo step;
+// each change is one step.
+TEST_F(StrokeRolloutTest, AnOriginRadioOnItsOwnValueAddsNoUndoStep) {
+    host::ClearUndo();
+    HWND page = Page(Refs::CoordExtensionsBlockRef);
+    ASSERT_NE(page, nullptr);
+    const auto click = [&](int id) { ASSERT_TRUE(host::ClickButton(GetDlgItem(page, id))); };
+    click(Lnt4StrokeExcdDlgProc::ScreenCenterId);
+    EXPECT_EQ(host::UndoStepLabels().size(), 0u);
+    click(Lnt4StrokeExcdDlgProc::ObjectCenterId);
+    EXPECT_EQ(map->GetStrokeOrigin(0), 1);
+    EXPECT_EQ(host::UndoStepLabels().size(), 1u);
+    click(Lnt4StrokeExcdDlgProc::ObjectCenterId);
+    EXPECT_EQ(host::UndoStepLabels().size(), 1u);
+    ASSERT_TRUE(host::Undo());
+    EXPECT_EQ(map->GetStrokeOrigin(0), 0);
 }
 
 // The coordinates generator's dialog goes with the rollouts and follows another map's

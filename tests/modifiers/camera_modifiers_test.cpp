@@ -3,11 +3,13 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <numbers>
 #include <vector>
 
 #include "frame/class_desc_accessors.h"
 #include "frame/language.h"
+#include "host/base/strings.h"
 #include "host/base/tab.h"
 #include "host/notify/notify.h"
 #include "host/pb2/iparam_block2.h"
@@ -15,6 +17,7 @@
 #include "host/ref/hold.h"
 #include "host/ref/post_load_callback.h"
 #include "host/ref/remap_dir.h"
+#include "host/ref/single_ref_maker.h"
 #include "host/scene/camera_object.h"
 #include "host/scene/inode.h"
 #include "host/scene/modifier_stack.h"
@@ -26,6 +29,7 @@
 #include "modifiers/lnt4_persp_cam_mod.h"
 #include "modifiers/lnt4_persp_obj_mod.h"
 #include "modifiers/lnt4_persp_sw_point.h"
+#include "modifiers/switch_point_deformer.h"
 #include "tests/frame/plugin_test_env.h"
 
 namespace camera_modifiers_test {
@@ -79,6 +83,7 @@ protected:
     // World points in front of the camera: depth is y + 300, camera x is world x and
     // camera y is world z.
     std::vector<Point3> points{{10, -100, 5}, {-20, 50, 15}, {30, 300, -10}};
+    SingleRefMaker keep;  // holds a copy made by a test
     INode* cameraNode = nullptr;
     INode* objectNode = nullptr;
     Lnt4PerspectiveCamMod* camMod = nullptr;
@@ -228,6 +233,81 @@ TEST_F(PerspectiveModifiers, TheRangeObjectIsWatched) {
     ASSERT_TRUE(host::DeleteNode(marker));
     EXPECT_EQ(SWPoint(0)->GetSWPointRangeObject(), nullptr);
     EXPECT_TRUE(std::isfinite(Evaluated(2).x));
+}
+
+// Copies of a switch point watch its range node as it does, and each forgets the node when
+// it is deleted: nothing reads the freed node on the next evaluation.
+TEST_F(PerspectiveModifiers, CopiesForgetADeletedRangeObject) {
+    struct Case {
+        const char* name;
+        std::function<Lnt4PerspectiveSWPoint*()> copy;
+    };
+    const Case cases[] = {
+        {"switch point clone",
+         [this] { return static_cast<Lnt4PerspectiveSWPoint*>(CloneRefHierarchy(SWPoint(0))); }},
+        {"camera modifier clone",
+         [this] {
+             auto* mod = static_cast<Lnt4PerspectiveCamMod*>(CloneRefHierarchy(camMod));
+             keep.ReplaceReference(0, mod);
+             return AsSWPoint(mod->SWPoints()[0]);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        INode* marker = host::CreateNode(L"Marker");
+        marker->SetNodeTM(0, TransMatrix(Point3(0, 100, 0)));  // depth 400
+        SWPoint(0)->GetParamBlock(0)->SetValue(swpoint_rangeType, 0, 1);
+        ASSERT_TRUE(SWPoint(0)->SetSWPointRangeObject(marker));
+        Lnt4PerspectiveSWPoint* copy = c.copy();
+        ASSERT_NE(copy, nullptr);
+        if (!keep.GetRef()) keep.ReplaceReference(0, copy);
+        EXPECT_EQ(copy->GetSWPointRangeObject(), marker);
+
+        theHold.Begin();
+        ASSERT_TRUE(host::DeleteNode(marker));
+        theHold.Accept(L"Delete");
+        for (Lnt4PerspectiveSWPoint* point : {SWPoint(0), copy}) {
+            EXPECT_EQ(point->GetSWPointRangeObject(), nullptr);
+            Interval valid = FOREVER;
+            SWPointValues values;
+            EvaluateSWPoint(*point, 0, valid, values);
+            EXPECT_EQ(values.rangeNode, nullptr);
+        }
+        // Undoing the deletion gives both their node back.
+        ASSERT_TRUE(host::Undo());
+        EXPECT_EQ(SWPoint(0)->GetSWPointRangeObject(), marker);
+        EXPECT_EQ(copy->GetSWPointRangeObject(), marker);
+        ASSERT_TRUE(host::Redo());
+        EXPECT_EQ(copy->GetSWPointRangeObject(), nullptr);
+        keep.ReplaceReference(0, nullptr);
+        host::ClearUndo();
+    }
+}
+
+// A range node whose every move would come back to the switch point (its own camera, an
+// object its camera deforms) is refused where it is set; a loop made later (the range node
+// bound to the camera afterwards) ends at the switch point instead of recursing.
+TEST_F(PerspectiveModifiers, ARangeObjectMakesNoNotificationLoop) {
+    Lnt4PerspectiveSWPoint* point = SWPoint(0);
+    IParamBlock2* block = point->GetParamBlock(0);
+    for (INode* node : {cameraNode, objectNode}) {
+        SCOPED_TRACE(host::ToUtf8(node->GetName()));
+        EXPECT_FALSE(point->SetSWPointRangeObject(node));
+        block->SetValue(swpoint_rangeObject, 0, static_cast<ReferenceTarget*>(node));
+        EXPECT_EQ(point->GetSWPointRangeObject(), nullptr);
+    }
+
+    auto* tri = CreateNewTriObject();
+    tri->GetMesh().setNumVerts(1);
+    INode* later = host::CreateNode(L"Later");
+    later->SetObjectRef(tri);
+    ASSERT_TRUE(point->SetSWPointRangeObject(later));
+    auto* laterMod =
+        static_cast<Lnt4PerspectiveObjMod*>(GetLnt4PerspectiveObjModDesc()->Create(FALSE));
+    laterMod->BindObjMod(camMod, cameraNode);
+    ASSERT_TRUE(host::AddModifier(later, laterMod));
+    later->SetNodeTM(0, TransMatrix(Point3(0, 50, 0)));
+    EXPECT_TRUE(std::isfinite(Evaluated(0).x));
 }
 
 // The selected camera shows its path over the scene: a closed frame per switch point at

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -283,6 +284,52 @@ TEST_F(CamModRollout, ARebindShowsTheObjectInTheOpenRollout) {
     EXPECT_EQ(Rows(Proc::TargetListId), (Names{L"Box"}));
 }
 
+// Empty slots have no row: the selected slot selects its own row, and a clicked row selects
+// its own slot, past an empty one.
+TEST_F(CamModRollout, ListRowsAndSlotsMapBothWays) {
+    Open();
+    auto* third =
+        static_cast<Lnt4PerspectiveSWPoint*>(GetLnt4PerspectiveSWPointDesc()->Create(FALSE));
+    third->SetSWPointNameFromNumber(3);
+    camMod->SetSWPointList({camMod->SWPoints()[0], nullptr, third}, 2);
+    EXPECT_EQ(Rows(Proc::SWPointListId), (Names{L"Point1", L"Point3"}));
+    EXPECT_EQ(SelectedRow(Proc::SWPointListId), 1);
+    const auto clickRow = [&](int row) {
+        SendMessageW(Item(Proc::SWPointListId), LB_SETCURSEL, row, 0);
+        SendMessageW(Rollout()->Window(), WM_COMMAND,
+                     MAKEWPARAM(Proc::SWPointListId, LBN_SELCHANGE),
+                     reinterpret_cast<LPARAM>(Item(Proc::SWPointListId)));
+    };
+    clickRow(0);
+    EXPECT_EQ(camMod->SelectedSWPoint(), 0);
+    clickRow(1);
+    EXPECT_EQ(camMod->SelectedSWPoint(), 2);
+    EXPECT_EQ(SelectedRow(Proc::SWPointListId), 1);
+    // The empty slot selected shows no row selected.
+    camMod->SelectSWPoint(1);
+    Rollout()->RefreshSWPointList();
+    EXPECT_EQ(SelectedRow(Proc::SWPointListId), -1);
+}
+
+// The copy that Add makes watches the range node too, and forgets it when the node goes.
+TEST_F(CamModRollout, AnAddedCopyForgetsADeletedRangeObject) {
+    Open();
+    Lnt4PerspectiveSWPoint* first = AsSWPoint(camMod->SWPoints()[0]);
+    first->GetParamBlock(0)->SetValue(swpoint_rangeType, 0, 1);
+    ASSERT_TRUE(first->SetSWPointRangeObject(meshes[0]));
+    Click(Proc::AddSWPointId);
+    ASSERT_EQ(camMod->SWPoints().size(), 2u);
+    Lnt4PerspectiveSWPoint* copy = AsSWPoint(camMod->SWPoints()[1]);
+    EXPECT_EQ(copy->GetSWPointRangeObject(), meshes[0]);
+    ASSERT_TRUE(host::DeleteNode(meshes[0]));
+    EXPECT_EQ(copy->GetSWPointRangeObject(), nullptr);
+    Interval valid = FOREVER;
+    camMod->EvaluateSWPoints(0, valid);
+    // Undoing the Add leaves the copy's monitor behind without a node to read.
+    ASSERT_TRUE(host::Undo());
+    EXPECT_EQ(camMod->SWPoints().size(), 1u);
+}
+
 TEST_F(CamModRollout, DoubleClickingAnObjectEditsItsObjectModifier) {
     Open();
     Pick(Proc::AddTargetsId, {meshes[1]});
@@ -353,6 +400,34 @@ TEST_F(SWPointRollout, LensPresetsSetTheAngleOnceAndInitialDisablesThem) {
     EXPECT_FALSE(IsWindowEnabled(SWItem(SWProc::RangeObjectPickId)));
 }
 
+// Each preset button sets the angle of its lens: twice the angle whose tangent is half the
+// 36 mm frame over the lens.
+TEST_F(SWPointRollout, EveryLensPresetSetsItsAngle) {
+    Open();
+    IParamBlock2* block = SelectedBlock();
+    const float lenses[] = {15, 20, 24, 28, 35, 50, 85, 135, 200};
+    for (int i = 0; i < 9; ++i) {
+        SCOPED_TRACE(lenses[i]);
+        SWClick(SWProc::FirstPresetId + i);
+        const double expected = 2.0 * std::atan(18.0 / lenses[i]) * 180.0 / 3.14159265358979;
+        EXPECT_NEAR(block->GetFloat(swpoint_fov, 0), expected, 1e-3);
+    }
+}
+
+// A node whose moves would come back to the switch point is no range object: picking it
+// ends the mode without a change or an undo step.
+TEST_F(SWPointRollout, PickingTheCameraAsRangeObjectIsRefused) {
+    Open();
+    Lnt4PerspectiveSWPoint* point = Shown()->GetSWPoint();
+    SelectedBlock()->SetValue(swpoint_rangeType, 0, 1);
+    const std::size_t steps = host::UndoStepLabels().size();
+    SWClick(SWProc::RangeObjectPickId);
+    ASSERT_TRUE(host::ScriptViewportClick(cameraNode));
+    EXPECT_EQ(host::ActivePickMode(), nullptr);
+    EXPECT_EQ(point->GetSWPointRangeObject(), nullptr);
+    EXPECT_EQ(host::UndoStepLabels().size(), steps);
+}
+
 TEST_F(SWPointRollout, TheRangeObjectIsPickedInAViewportInOneUndoStep) {
     Open();
     IParamBlock2* block = SelectedBlock();
@@ -376,6 +451,12 @@ TEST_F(SWPointRollout, TheRangeObjectIsPickedInAViewportInOneUndoStep) {
     EXPECT_EQ(std::wstring(text), L"Cone");
     ASSERT_TRUE(host::Undo());
     EXPECT_EQ(point->GetSWPointRangeObject(), nullptr);
+    GetWindowTextW(button, text, 64);
+    EXPECT_EQ(std::wstring(text), L"None");
+    ASSERT_TRUE(host::Redo());
+    EXPECT_EQ(point->GetSWPointRangeObject(), meshes[2]);
+    GetWindowTextW(button, text, 64);
+    EXPECT_EQ(std::wstring(text), L"Cone");
 
     // Closing the rollout ends a pending pick.
     SWClick(SWProc::RangeObjectPickId);

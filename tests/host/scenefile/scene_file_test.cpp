@@ -8,7 +8,10 @@
 
 #include "host/core/interface.h"
 #include "host/notify/notify.h"
+#include "host/plugin/class_desc.h"
+#include "host/plugin/class_directory.h"
 #include "host/ref/hold.h"
+#include "host/ref/indirect_reference.h"
 #include "host/scene/camera_object.h"
 #include "host/scene/inode.h"
 #include "host/scene/light_object.h"
@@ -17,6 +20,7 @@
 #include "host/scene/tri_object.h"
 #include "host/scene/xref_object.h"
 #include "host/scenefile/xref_scene.h"
+#include "host/shade/mtl.h"
 #include "host/shade/multi_mtl.h"
 #include "host/shade/std_mtl.h"
 
@@ -29,6 +33,43 @@ std::vector<int> heard;
 void Listen(void* /*param*/, NotifyInfo* info) {
     heard.push_back(info->intcode);
 }
+
+// A material that watches a node without referencing it, and asks the host to keep that
+// node with it as its indirect reference.
+class WatchingMtl : public Mtl, public IRefTargMonitor, public IIndirectReferenceMaker {
+public:
+    static constexpr Class_ID Id{0x57617463, 1};
+    Class_ID ClassID() override { return Id; }
+    using Mtl::GetInterface;
+    void* GetInterface(ULONG id) override {
+        if (id == IID_IINDIRECTREFERENCEMAKER) return static_cast<IIndirectReferenceMaker*>(this);
+        return Mtl::GetInterface(id);
+    }
+    RefResult ProcessRefTargMonitorMsg(const Interval&, RefTargetHandle, PartID&, RefMessage, bool,
+                                       bool, RefTargMonitorRefMaker*) override {
+        return REF_SUCCEED;
+    }
+    int NumIndirectRefs() override { return 1; }
+    RefTargetHandle GetIndirectReference(int i) override {
+        return i == 0 ? monitor.GetRef() : nullptr;
+    }
+    void SetIndirectReference(int i, RefTargetHandle target) override {
+        if (i == 0) monitor.SetRef(target);
+    }
+    BOOL ShouldPersistIndirectRef(RefTargetHandle target) override { return target != nullptr; }
+
+    RefTargMonitorRefMaker monitor{*this};
+};
+
+class WatchingMtlDesc : public ClassDesc {
+public:
+    int IsPublic() override { return 0; }
+    void* Create(BOOL) override { return new WatchingMtl; }  // the host deletes it
+    const wchar_t* ClassName() override { return L"Watching"; }
+    SClass_ID SuperClassID() override { return MATERIAL_CLASS_ID; }
+    Class_ID ClassID() override { return WatchingMtl::Id; }
+    const wchar_t* Category() override { return L""; }
+};
 
 class SceneFileTest : public ::testing::Test {
 protected:
@@ -111,6 +152,26 @@ TEST_F(SceneFileTest, SavedSceneLoadsBackWithItsTreeObjectsAndMaterials) {
     ASSERT_TRUE(host::RenderCameraNode());
     EXPECT_FLOAT_EQ(static_cast<CameraObject*>(host::RenderCameraNode()->GetObjectRef())->GetFOV(),
                     0.5f);
+}
+
+// An object's indirect references are saved with it and point at the loaded targets.
+TEST_F(SceneFileTest, IndirectReferencesLoadBackOntoTheLoadedTargets) {
+    WatchingMtlDesc desc;
+    ClassDirectory::Instance().Add(&desc);
+    INode* watched = host::CreateNode(L"Watched");
+    INode* wearer = host::CreateNode(L"Wearer");
+    auto* mtl = new WatchingMtl();  // owned by the node's reference
+    mtl->SetIndirectReference(0, watched);
+    wearer->SetMtl(mtl);
+    const Bytes bytes = Saved();
+    host::NewScene();
+    std::string error;
+    ASSERT_TRUE(host::LoadSceneBytes(bytes, error)) << error;
+    auto* loaded = dynamic_cast<WatchingMtl*>(host::FindNodeByName(L"Wearer")->GetMtl());
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->GetIndirectReference(0), host::FindNodeByName(L"Watched"));
+    host::NewScene();
+    ClassDirectory::Instance().Remove(&desc);
 }
 
 TEST_F(SceneFileTest, FileCommandsBroadcastTheirNotifications) {
