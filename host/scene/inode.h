@@ -141,6 +141,12 @@ private:
     RefTargetHandle mtl = nullptr;           // reference 0
     Object* object = nullptr;                // reference 1
     std::vector<TMKey> keys;                 // by time; empty = identity, one = static
+    // The world transform, kept while it cannot change with time (this node and every
+    // parent static), so a deep tree answers GetNodeTM without walking its parents.
+    // Refreshed top-down by TransformChanged, read without writing, so readers on render
+    // threads see a settled value.
+    Matrix3 world;
+    bool worldKept = true;  // a new node: no parent, no keys
     Matrix3 objectOffset;
     bool groupHead = false;
     bool groupMember = false;
@@ -154,6 +160,12 @@ private:
     ULONG gbufID = 0;
     DWORD wireColor = 0x00808080;
 };
+
+namespace host {
+// World transforms computed from a node's local transform and its parent's since the
+// process started: what a deep tree costs, for tests and measurements.
+std::uint64_t WorldTransformEvaluations();
+}  // namespace host
 
 // The node whose object (base object, or the top of its stack) is obj; null when none.
 INode* GetWorldSpaceObjectNode(Object* obj);

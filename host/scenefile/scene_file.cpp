@@ -50,6 +50,9 @@ constexpr ULONG NoId = 0xFFFFFFFF;
 constexpr std::uintmax_t MaxSceneFileBytes = std::uintmax_t{1} << 30;
 // Objects in one file; each takes at least a chunk header, so the file's size bounds it too.
 constexpr std::int32_t MaxObjects = 1 << 24;
+// Nesting of nodes in one file. The host walks a node's parents for its transform and
+// many tools walk the tree; a file as deep as this is no scene a user made.
+constexpr int MaxNodeDepth = 1000;
 
 enum NodeFlag : std::uint32_t {
     GroupHeadFlag = 1,
@@ -347,8 +350,8 @@ public:
     }
 
 private:
-    static bool Fail(std::string& error, const char* text) {
-        error = text;
+    static bool Fail(std::string& error, std::string text) {
+        error = std::move(text);
         return false;
     }
 
@@ -526,16 +529,90 @@ private:
                         return Fail(error,
                                     "damaged scene file: a parameter names the wrong object");
         }
-        for (ULONG id : s.effects)
+        std::vector<bool> listed(n, false);
+        for (ULONG id : s.effects) {
             if (id == NoId || id >= n || s.objects[id].superClassId != RENDER_EFFECT_CLASS_ID)
                 return Fail(error, "damaged scene file: an effect is not an effect");
+            if (listed[id]) return Fail(error, "damaged scene file: an effect is listed twice");
+            listed[id] = true;
+        }
         if (!valid(s.camera) || (s.camera != NoId && !s.objects[s.camera].isNode))
             return Fail(error, "damaged scene file");
+        if (s.camera != NoId && !ShowsACamera(s, s.camera))
+            return Fail(error, "damaged scene file: the render camera is not a camera");
         // Parents come before their children, so the tree cannot loop.
-        for (std::size_t k = 0; k < n; ++k)
-            if (s.objects[k].parent != NoId && s.objects[k].parent >= k)
+        std::vector<int> depth(n, 0);
+        for (std::size_t k = 0; k < n; ++k) {
+            const ULONG parent = s.objects[k].parent;
+            if (parent == NoId) continue;
+            if (parent >= k)
                 return Fail(error, "damaged scene file: a node comes before its parent");
+            depth[k] = depth[parent] + 1;
+            if (depth[k] >= MaxNodeDepth)
+                return Fail(error, "the scene file nests nodes deeper than " +
+                                       std::to_string(MaxNodeDepth) + " levels");
+        }
+        if (HasReferenceLoop(s))
+            return Fail(error, "damaged scene file: its references make a loop");
         return true;
+    }
+
+    // A camera node's object is a camera, or a camera under modifiers.
+    static bool ShowsACamera(const ParsedScene& s, ULONG node) {
+        const ObjectRecord& n = s.objects[node];
+        ULONG id = n.refs.size() > 1 ? n.refs[1] : NoId;
+        for (std::size_t hops = 0; id != NoId && hops < s.objects.size(); ++hops) {
+            const ObjectRecord& o = s.objects[id];
+            if (o.superClassId == CAMERA_CLASS_ID) return true;
+            if (o.superClassId != GEN_DERIVOB_CLASS_ID || o.refs.empty()) return false;
+            id = o.refs[0];
+        }
+        return false;
+    }
+
+    // The references the objects will hold, as the file gives them: a node's material and
+    // object, an object's references and the referencing parameters of blocks. A loop
+    // among them would make every change notify itself without end, which the reference
+    // system refuses when a scene is built; the file is refused before anything is made.
+    static bool HasReferenceLoop(const ParsedScene& s) {
+        const std::size_t n = s.objects.size();
+        const auto targets = [&](std::size_t k, auto&& visit) {
+            const ObjectRecord& o = s.objects[k];
+            for (ULONG id : o.refs)
+                if (id != NoId) visit(id);
+            for (const ObjectRecord::Param& p : o.params) {
+                const ParamDef* def = o.blockDesc ? o.blockDesc->GetParamDef(p.id) : nullptr;
+                if (def && (def->flags & P_NO_REF) != 0) continue;
+                for (ULONG id : p.refIds)
+                    if (id != NoId) visit(id);
+            }
+        };
+        // Depth first without recursion: a deep chain must not take the stack.
+        enum : std::uint8_t { Unseen, Open, Done };
+        std::vector<std::uint8_t> state(n, Unseen);
+        std::vector<std::pair<std::size_t, std::vector<ULONG>>> stack;
+        for (std::size_t start = 0; start < n; ++start) {
+            if (state[start] != Unseen) continue;
+            state[start] = Open;
+            stack.emplace_back(start, std::vector<ULONG>{});
+            targets(start, [&](ULONG id) { stack.back().second.push_back(id); });
+            while (!stack.empty()) {
+                auto& [at, next] = stack.back();
+                if (next.empty()) {
+                    state[at] = Done;
+                    stack.pop_back();
+                    continue;
+                }
+                const ULONG id = next.back();
+                next.pop_back();
+                if (state[id] == Open) return true;
+                if (state[id] == Done) continue;
+                state[id] = Open;
+                stack.emplace_back(id, std::vector<ULONG>{});
+                targets(id, [&](ULONG t) { stack.back().second.push_back(t); });
+            }
+        }
+        return false;
     }
 
     static bool FitsParam(int type, const ObjectRecord& o) {
@@ -622,13 +699,17 @@ private:
 
     // A slot that holds an object now takes only one of the same class (and, for a
     // parameter block, the same block); a node takes a material and an object.
-    bool Fits(ReferenceTarget* maker, int slot, const ObjectRecord& target) {
+    bool Fits(ReferenceTarget* maker, int slot, ULONG targetId) {
+        const ObjectRecord& target = scene.objects[targetId];
         if (maker == nullptr) {
             if (slot == 0) return target.superClassId == MATERIAL_CLASS_ID;
-            return !target.isNode && !target.isBlock;
+            return !target.isNode && !target.isBlock &&
+                   dynamic_cast<Object*>(made[targetId]) != nullptr;
         }
         ReferenceTarget* now = maker->GetReference(slot);
-        if (!now) return true;
+        // Nodes are referenced only by their parameters (read above) and by nothing that
+        // starts empty: a node where a map or a material belongs would be taken for one.
+        if (!now) return !target.isNode;
         if (auto* block = dynamic_cast<IParamBlock2*>(now))
             return target.isBlock && target.blockDesc == block->GetDesc();
         return !target.isBlock && now->SuperClassID() == target.superClassId &&
@@ -646,8 +727,7 @@ private:
             }
             for (std::size_t i = 0; i < o.refs.size(); ++i) {
                 if (o.refs[i] == NoId) continue;
-                if (!Fits(o.isNode ? nullptr : made[k], static_cast<int>(i),
-                          scene.objects[o.refs[i]])) {
+                if (!Fits(o.isNode ? nullptr : made[k], static_cast<int>(i), o.refs[i])) {
                     error = "damaged scene file: a reference names the wrong kind of object";
                     return false;
                 }
@@ -665,6 +745,8 @@ private:
             if (!o.isNode) continue;
             INode* under = o.parent == NoId ? top : static_cast<INode*>(made[o.parent]);
             made[k] = host::CreateNode(o.nodeName.c_str(), under);
+            // Before its children come: setting a transform then touches this node alone.
+            SetNodeData(static_cast<INode*>(made[k]), o);
         }
         for (std::size_t k = 0; k < scene.objects.size(); ++k) {
             const ObjectRecord& o = scene.objects[k];
@@ -690,7 +772,6 @@ private:
             const ObjectRecord& o = scene.objects[k];
             if (o.isBlock && o.blockOwner != NoId)
                 static_cast<IParamBlock2*>(made[k])->SetOwner(made[o.blockOwner]);
-            if (o.isNode) SetNodeData(static_cast<INode*>(made[k]), o);
         }
         if (mode != LoadMode::Merge) {
             for (ULONG id : scene.effects)
