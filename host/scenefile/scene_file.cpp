@@ -11,6 +11,7 @@
 #include "host/notify/notify.h"
 #include "host/pb2/iparam_block2.h"
 #include "host/pb2/param_block_desc2.h"
+#include "host/pb2/param_range.h"
 #include "host/plugin/class_desc.h"
 #include "host/plugin/class_directory.h"
 #include "host/ref/hold.h"
@@ -505,6 +506,9 @@ private:
                 ok = ReadValue(&in, p.refIds[k]) == IO_OK;
             }
             if (!ok) return false;
+            // As every reader of outside values does: numbers inside their range, floats
+            // finite. A file must not ask the engine for sizes no user could set.
+            v = host::KeepInRange(*def, v);
         }
         o.params.push_back(std::move(p));
         return true;
