@@ -648,6 +648,13 @@ int AddDefaultLineEffect(const Options& options, bool ownEffects) {
     return added == lintrahost::LineSetupResult::UnknownName ? 2 : 1;
 }
 
+constexpr int InterruptedStatus = 130;  // 128 + SIGINT, as shells report it
+
+int Aborted() {
+    std::fprintf(stderr, "lintra-host: render aborted\n");
+    return InterruptedStatus;
+}
+
 // Puts the description's objects into the built scene, then merges the --merge files and
 // references the --xref files, in order: 0, or the exit status after saying why.
 // `ownEffects` says whether the scene brings its own effects (its description's or a scene
@@ -668,10 +675,16 @@ int AddToScene(const Options& options, std::unique_ptr<lintrahost::PluginObjects
     }
     std::string error;
     bool added = true;
-    for (const std::filesystem::path& file : options.merges)
+    // Ctrl-C is seen between files: a run of many merges stops at the next one.
+    for (const std::filesystem::path& file : options.merges) {
+        if (lintrahost::Interrupted()) return Aborted();
         added = added && host::MergeSceneFile(file, error);
-    for (const std::filesystem::path& file : options.xrefs)
+    }
+    for (const std::filesystem::path& file : options.xrefs) {
+        if (lintrahost::Interrupted()) return Aborted();
         added = added && host::XRefSceneFile(file, file.filename().wstring(), error);
+    }
+    if (lintrahost::Interrupted()) return Aborted();
     if (added) return 0;
     std::fprintf(stderr, "lintra-host: %s\n", error.c_str());
     return 1;
@@ -717,8 +730,6 @@ bool RedirectVectorFiles(const std::vector<lintrahost::VectorFileOutput>& output
     }
     return true;
 }
-
-constexpr int InterruptedStatus = 130;  // 128 + SIGINT, as shells report it
 
 // What the plug-in said on the debug channel during the render, its channel for failures
 // that do not stop a render (a vector file that cannot be written): on stderr once the

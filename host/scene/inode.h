@@ -19,6 +19,7 @@ class INode;
 
 namespace host {
 bool DeleteNode(INode* node);
+std::vector<TargetKeepAlive> TakeOutNodes(INode* top);
 }  // namespace host
 
 inline constexpr SClass_ID BASENODE_CLASS_ID = 0x00000001;
@@ -119,6 +120,7 @@ public:
 
 private:
     friend bool host::DeleteNode(INode* node);
+    friend std::vector<host::TargetKeepAlive> host::TakeOutNodes(INode* top);
     void Unlink();  // leaves the tree: no parent, not among any node's children
     void RemoveChild(INode* child);
     struct TMKey {

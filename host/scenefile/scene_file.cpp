@@ -1,10 +1,12 @@
 #include "host/scenefile/scene_file.h"
 
+#include <atomic>
 #include <cstring>
 #include <fstream>
 #include <memory>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "host/core/interface.h"
@@ -635,7 +637,7 @@ private:
     ILoad in;
 };
 
-enum class LoadMode { Open, Merge, Snapshot };
+enum class LoadMode { Open, Merge };
 
 // Makes the objects of a checked file. Everything that can fail (unknown classes, objects
 // refusing their data, more references than an object has) happens before the scene is
@@ -653,6 +655,14 @@ public:
         }
         Commit();
         return true;
+    }
+
+    // The nodes a successful Build made, parents before children.
+    std::vector<INode*> MadeNodes() const {
+        std::vector<INode*> out;
+        for (std::size_t k = 0; k < scene.objects.size(); ++k)
+            if (scene.objects[k].isNode && made[k]) out.push_back(static_cast<INode*>(made[k]));
+        return out;
     }
 
 private:
@@ -812,10 +822,13 @@ private:
     std::vector<host::TargetKeepAlive> keep;  // until the references hold what they need
 };
 
+std::atomic<std::uint64_t> bytesWritten{0};
+
 bool SaveBytes(std::vector<std::uint8_t>& out, std::string& error) {
     SceneWriter writer;
     if (!writer.Write(error)) return false;
     out = writer.Bytes();
+    bytesWritten.fetch_add(out.size(), std::memory_order_relaxed);
     return true;
 }
 
@@ -828,29 +841,73 @@ bool LoadBytes(std::span<const std::uint8_t> data, LoadMode mode, INode* parent,
     return builder.Build(error);
 }
 
-// The undo step of a merge: the scene as it was before and, once the step is accepted,
-// as it was after.
+// The undo step of a merge holds what the merge changed, not the scene: the trees of nodes
+// it hung into the scene and the effect lists before and after. What the plug-ins changed
+// in objects that were there (line sets, parameters) their own records in the same step
+// undo, after this record on redo and before it on undo.
 class MergeRestore : public RestoreObj {
 public:
-    explicit MergeRestore(std::vector<std::uint8_t> before) : before(std::move(before)) {}
-    // A cancelled (failed) merge changed nothing that needs the whole scene read again.
-    void Restore(int isUndo) override {
-        if (isUndo) Put(before);
+    explicit MergeRestore(INode* parent) : parent(parent), effectsBefore(EffectList()) {}
+
+    // After the merge: the merged nodes still in the scene (some may have gone again)
+    // whose parent is none of them.
+    void Merged(const std::vector<INode*>& made) {
+        const std::unordered_set<INode*> mine(made.begin(), made.end());
+        for (INode* n : made)
+            if (host::IsInScene(n) && mine.count(n->GetParentNode()) == 0)
+                trees.push_back({host::TargetKeepAlive(n), {}});
+        effectsAfter = EffectList();
     }
-    void Redo() override { Put(after); }
-    void EndHold() override {
-        std::string error;
-        SaveBytes(after, error);
+    void Restore(int isUndo) override {
+        if (!isUndo) return;  // a failed merge made nothing this record brings back
+        SetEffects(effectsBefore);
+        for (auto it = trees.rbegin(); it != trees.rend(); ++it)
+            it->holds = host::TakeOutNodes(static_cast<INode*>(it->top.Get()));
+    }
+    void Redo() override {
+        for (Tree& t : trees)
+            host::PutBackNodes(static_cast<INode*>(t.top.Get()), static_cast<INode*>(parent.Get()),
+                               std::move(t.holds));
+        SetEffects(effectsAfter);
+    }
+    int Size() override {
+        std::size_t bytes = sizeof(*this) + (effectsBefore.size() + effectsAfter.size()) *
+                                                sizeof(host::TargetKeepAlive);
+        for (const Tree& t : trees)
+            bytes += sizeof(Tree) + t.holds.size() * sizeof(host::TargetKeepAlive);
+        return static_cast<int>(bytes);
     }
     std::wstring Description() override { return L"Merge"; }
 
 private:
-    static void Put(const std::vector<std::uint8_t>& bytes) {
-        std::string error;
-        if (!bytes.empty()) LoadBytes(bytes, LoadMode::Snapshot, nullptr, error);
+    struct Tree {
+        host::TargetKeepAlive top;
+        std::vector<host::TargetKeepAlive> holds;  // while taken out
+    };
+    static std::vector<host::TargetKeepAlive> EffectList() {
+        Interface* core = GetCOREInterface();
+        std::vector<host::TargetKeepAlive> out;
+        for (int i = 0; i < core->NumEffects(); ++i)
+            out.emplace_back(core->GetEffect(i));
+        return out;
     }
-    std::vector<std::uint8_t> before;
-    std::vector<std::uint8_t> after;
+    // Only the entries after the part both lists share change.
+    static void SetEffects(const std::vector<host::TargetKeepAlive>& wanted) {
+        Interface* core = GetCOREInterface();
+        std::size_t same = 0;
+        while (same < wanted.size() && static_cast<int>(same) < core->NumEffects() &&
+               core->GetEffect(static_cast<int>(same)) == wanted[same].Get())
+            ++same;
+        while (core->NumEffects() > static_cast<int>(same))
+            core->DeleteEffect(core->NumEffects() - 1);
+        for (std::size_t k = same; k < wanted.size(); ++k)
+            core->AddEffect(static_cast<Effect*>(wanted[k].Get()));
+    }
+
+    host::TargetKeepAlive parent;
+    std::vector<host::TargetKeepAlive> effectsBefore;
+    std::vector<host::TargetKeepAlive> effectsAfter;
+    std::vector<Tree> trees;
 };
 
 // Ends the host's open undo step also when a handler throws.
@@ -939,16 +996,26 @@ bool MergeSceneBytes(std::span<const std::uint8_t> data, std::string& error, INo
     SceneParser parser(data);
     ParsedScene scene;
     if (!parser.Parse(scene, error)) return false;
-    std::vector<std::uint8_t> before;
-    std::string snapshotError;
-    const bool undoable = SaveBytes(before, snapshotError);
     MergeHold hold;
-    if (undoable) theHold.Put(new MergeRestore(std::move(before)));  // the hold owns it
+    auto* record = new MergeRestore(parent ? parent : host::SceneRoot());
+    theHold.Put(record);  // the hold owns it, first in the step so that it undoes last
     BroadcastNotification(NOTIFY_FILE_PRE_MERGE);
-    const bool merged = SceneBuilder(scene, LoadMode::Merge, parent).Build(error);
+    SceneBuilder builder(scene, LoadMode::Merge, parent);
+    const bool merged = builder.Build(error);
+    // Kept through the notification, which may delete merged nodes again.
+    std::vector<host::TargetKeepAlive> made;
+    for (INode* n : builder.MadeNodes())
+        made.emplace_back(n);
     BroadcastNotification(NOTIFY_FILE_POST_MERGE);
-    if (!merged) hold.Cancel();
-    return merged;
+    if (!merged) {
+        hold.Cancel();
+        return false;
+    }
+    std::vector<INode*> nodes;
+    for (const host::TargetKeepAlive& n : made)
+        nodes.push_back(static_cast<INode*>(n.Get()));
+    record->Merged(nodes);
+    return true;
 }
 
 bool MergeSceneFile(const std::filesystem::path& path, std::string& error, INode* parent) {
@@ -961,6 +1028,10 @@ bool MergeSceneFile(const std::filesystem::path& path, std::string& error, INode
 
 bool AddSceneFileNodes(std::span<const std::uint8_t> data, INode* parent, std::string& error) {
     return LoadBytes(data, LoadMode::Merge, parent, error);
+}
+
+std::uint64_t SceneBytesWritten() {
+    return bytesWritten.load(std::memory_order_relaxed);
 }
 
 void NewScene() {

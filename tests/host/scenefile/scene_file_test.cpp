@@ -274,6 +274,40 @@ TEST_F(SceneFileTest, MergeAddsUnderTheParentAndUndoes) {
     EXPECT_TRUE(host::FindNodeByName(L"Box"));
 }
 
+TEST_F(SceneFileTest, MergeUndoKeepsWhatTheMergeAddedAndBringsTheSceneBackExactly) {
+    BuildScene();
+    const Bytes source = Saved();
+    host::NewScene();
+    // A target much larger than what is merged into it.
+    for (int i = 0; i < 300; ++i) {
+        INode* n = host::CreateNode(L"Target");
+        n->SetNodeTM(0, TransMatrix(Point3(static_cast<float>(i), 0, 0)));
+    }
+    const Bytes before = Saved();
+    std::vector<Bytes> after;
+    const std::uint64_t written = host::SceneBytesWritten();
+    std::string error;
+    for (int k = 0; k < 3; ++k) {
+        ASSERT_TRUE(host::MergeSceneBytes(source, error)) << error;
+        after.push_back(Saved());
+    }
+    // Only the test's own saves wrote the scene: no merge kept a copy of it.
+    std::uint64_t saves = 0;
+    for (const Bytes& b : after)
+        saves += b.size();
+    EXPECT_EQ(host::SceneBytesWritten() - written, saves);
+    ASSERT_EQ(host::UndoStepLabels().size(), 3u);
+    for (int k = 2; k >= 0; --k) {
+        ASSERT_TRUE(host::Undo());
+        EXPECT_EQ(Saved(), k == 0 ? before : after[static_cast<std::size_t>(k - 1)]) << k;
+    }
+    for (const Bytes& expected : after) {
+        ASSERT_TRUE(host::Redo());
+        EXPECT_EQ(Saved(), expected);
+    }
+    EXPECT_EQ(host::FindNodeByName(L"Light")->GetParentNode(), host::FindNodeByName(L"Box"));
+}
+
 TEST_F(SceneFileTest, ObjectsTheHostCannotSaveRefuseTheSave) {
     INode* node = host::CreateNode(L"Sphere");
     node->SetObjectRef(new SimpleObject());  // owned by the node's reference
