@@ -5,6 +5,7 @@
 
 #include "engine/blend_mode.h"
 #include "engine/curve_interface.h"
+#include "engine/float_to_int.h"
 #include "engine/noise_table.h"
 #include "engine/pixel_blend_mode.h"
 #include "engine/random16.h"
@@ -17,9 +18,7 @@ namespace {
 // Float to int for pixel bounds; far-off or NaN coordinates must not reach a conversion
 // that is undefined for them.
 int ToInt(float v) {
-    if (!(v > -1.0e9f)) return -1000000000;
-    if (v > 1.0e9f) return 1000000000;
-    return static_cast<int>(v);
+    return ClampedTrunc(v);
 }
 
 // Output pixel with its depth back to camera space.

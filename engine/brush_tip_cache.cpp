@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/float_to_int.h"
 #include "engine/lattice_noise.h"
 #include "engine/noise_table.h"
 #include "engine/random16.h"
@@ -87,10 +88,10 @@ float GrainCoverage(const BrushTipSettings& s, float x, float y, std::int32_t se
     if (h < 0.0f) h = h / (1.0f - 0.5f * h);
     const float g = s.anti * 0.75f + 1.0f;
     const float reach = (s.detailSizeRnd + 1.0f) * s.detailSize * g;
-    const int i0 = static_cast<int>((x - cw - reach) / cw + 0.5f);
-    const int i1 = static_cast<int>((x + cw + reach) / cw + 0.5f);
-    const int j0 = static_cast<int>((y - ch - reach) / ch + 0.5f);
-    const int j1 = static_cast<int>((y + ch + reach) / ch + 0.5f);
+    const int i0 = ClampedTrunc((x - cw - reach) / cw + 0.5f);
+    const int i1 = ClampedTrunc((x + cw + reach) / cw + 0.5f);
+    const int j0 = ClampedTrunc((y - ch - reach) / ch + 0.5f);
+    const int j1 = ClampedTrunc((y + ch + reach) / ch + 0.5f);
     float sum = 0.0f;
     for (int i = i0; i < i1 && sum < 1.0f; ++i) {
         for (int j = j0; j < j1 && sum < 1.0f; ++j)

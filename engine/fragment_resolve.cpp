@@ -4,10 +4,16 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/float_to_int.h"
 #include "engine/large_page_pool.h"
 #include "engine/pixel_blend_mode.h"
 
 namespace Lnt4Lib {
+namespace {
+
+constexpr std::int32_t MaxFilterSpread = 256;  // samples beyond a pixel's own
+
+}  // namespace
 
 std::int32_t ResolveFilter::Reach() const {
     // Pixel x's window covers samples offset + S x to offset + S x + K - 1, so it meets the
@@ -20,11 +26,15 @@ std::int32_t ResolveFilter::Reach() const {
 }
 
 ResolveFilter MakeResolveFilter(float antialiasing, std::int32_t overSampling) {
+    if (std::isnan(antialiasing)) antialiasing = 0.0f;  // as no antialiasing, not NaN weights
     ResolveFilter filter;
     const std::int32_t s = std::max<std::int32_t>(overSampling, 1);
     const float sf = static_cast<float>(s);
     const float e = sf * std::max(antialiasing - 1.0f, 0.0f);
-    std::int32_t k = antialiasing > 0.0f ? static_cast<std::int32_t>(2.0f * e + sf + 1.5f) : s;
+    // Settings can ask for any width; the cap keeps the k * k weights few. Widths in the
+    // parameter's range are far below it.
+    std::int32_t k =
+        antialiasing > 0.0f ? ClampedTrunc(2.0f * e + sf + 1.5f, s + MaxFilterSpread) : s;
     if (((k - s) & 1) != 0) ++k;
     const float g = 0.425f * sf + 0.85f * e;
     const float half = static_cast<float>(k) * 0.5f;

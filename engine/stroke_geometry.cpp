@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/float_to_int.h"
 #include "engine/texmap_interface.h"
 
 namespace Lnt4Lib {
@@ -197,7 +198,7 @@ void StrokeGeometry::DrawStrokeEdge(const EdgeLink& link, std::int32_t priority,
     const bool mapOn =
         brush.noiseMapOpacity != 0.0f && brush.noiseMap != nullptr && texmapContext != nullptr;
     const float w = state.normalOffset != 0.0f ? Length(d) : l;
-    const int n = noiseOn || mapOn ? static_cast<int>(w) + 1 : 1;
+    const int n = noiseOn || mapOn ? ClampedTrunc(w) + 1 : 1;
 
     // A stroke of total length 0 keeps every fraction at 0 instead of 0 / 0.
     float f0 = 0.0f;

@@ -368,6 +368,36 @@ int AddDefaultLineEffect(const Options& options, bool ownEffects) {
     return added == lintrahost::LineSetupResult::UnknownName ? 2 : 1;
 }
 
+constexpr int InterruptedStatus = 130;  // 128 + SIGINT, as shells report it
+
+// The command's work as a failure names it: "a 640 x 480 render".
+std::string WorkOf(const Options& options) {
+    const std::string size = std::to_string(options.width) + " x " + std::to_string(options.height);
+    switch (options.command) {
+        case Command::Info:
+            return "reading the plug-in";
+        case Command::Render:
+            return "a " + size + (options.supersample ? " supersampled" : "") + " render";
+        case Command::Viewport:
+            return "a " + size + " viewport picture";
+        case Command::Save:
+            return "saving the scene";
+    }
+    return {};
+}
+
+// A step that failed: 130 when a Ctrl-C came (the step stopped for it, or its failure no
+// longer matters), else 1; says which.
+int FailedStep(const Options& options, const std::string& error) {
+    if (lintrahost::Interrupted()) {
+        std::fprintf(stderr, "lintra-host: %s aborted\n",
+                     std::string(lintrahost::CommandName(options.command)).c_str());
+        return InterruptedStatus;
+    }
+    std::fprintf(stderr, "lintra-host: %s\n", error.c_str());
+    return 1;
+}
+
 // Puts the description's objects into the built scene, then merges the --merge files and
 // references the --xref files, in order: 0, or the exit status after saying why.
 // `ownEffects` says whether the scene brings its own effects (its description's or a scene
@@ -397,10 +427,16 @@ int AddToScene(const Options& options, std::unique_ptr<lintrahost::PluginObjects
     }
     std::string error;
     bool added = true;
-    for (const std::filesystem::path& file : options.merges)
+    // Ctrl-C is seen between files: a run of many merges stops at the next one.
+    for (const std::filesystem::path& file : options.merges) {
+        if (lintrahost::Interrupted()) return FailedStep(options, {});
         added = added && host::MergeSceneFile(file, error);
-    for (const std::filesystem::path& file : options.xrefs)
+    }
+    for (const std::filesystem::path& file : options.xrefs) {
+        if (lintrahost::Interrupted()) return FailedStep(options, {});
         added = added && host::XRefSceneFile(file, file.filename().wstring(), error);
+    }
+    if (lintrahost::Interrupted()) return FailedStep(options, {});
     if (added) return 0;
     std::fprintf(stderr, "lintra-host: %s\n", error.c_str());
     return 1;
@@ -451,8 +487,6 @@ bool RedirectVectorFiles(const std::vector<lintrahost::VectorFileOutput>& output
     return true;
 }
 
-constexpr int InterruptedStatus = 130;  // 128 + SIGINT, as shells report it
-
 // What the plug-in said on the debug channel during the render, its channel for failures
 // that do not stop a render (a vector file that cannot be written): on stderr once the
 // progress line is gone. Vector files are named as the scene names them, not by the
@@ -465,34 +499,6 @@ void ReportPluginMessages(const VectorFiles& vectorFiles) {
         if (!record.empty()) std::fprintf(stderr, "lintra-host: plug-in: %s\n", record.c_str());
     }
     host::ResetDebugOutput();
-}
-
-// The command's work as a failure names it: "a 640 x 480 render".
-std::string WorkOf(const Options& options) {
-    const std::string size = std::to_string(options.width) + " x " + std::to_string(options.height);
-    switch (options.command) {
-        case Command::Info:
-            return "reading the plug-in";
-        case Command::Render:
-            return "a " + size + (options.supersample ? " supersampled" : "") + " render";
-        case Command::Viewport:
-            return "a " + size + " viewport picture";
-        case Command::Save:
-            return "saving the scene";
-    }
-    return {};
-}
-
-// A step that failed: 130 when a Ctrl-C came (the step stopped for it, or its failure no
-// longer matters), else 1; says which.
-int FailedStep(const Options& options, const std::string& error) {
-    if (lintrahost::Interrupted()) {
-        std::fprintf(stderr, "lintra-host: %s aborted\n",
-                     std::string(lintrahost::CommandName(options.command)).c_str());
-        return InterruptedStatus;
-    }
-    std::fprintf(stderr, "lintra-host: %s\n", error.c_str());
-    return 1;
 }
 
 // A line effect without line sets draws nothing, which a user would otherwise find only by

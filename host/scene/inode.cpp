@@ -1,22 +1,36 @@
 #include "host/scene/inode.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "host/scene/derived_object.h"
 #include "host/scene/mtl.h"
 #include "host/scene/scene.h"
 
+namespace {
+
+std::atomic<std::uint64_t> worldEvaluations{0};
+
+}  // namespace
+
+std::uint64_t host::WorldTransformEvaluations() {
+    return worldEvaluations.load(std::memory_order_relaxed);
+}
+
 INode::~INode() {
     // The scene unlinks nodes before deleting them; this covers a node deleted directly.
     Unlink();
-    for (INode* child : children)
+    for (INode* child : children) {
         child->parent = nullptr;
+        child->worldKept = false;
+    }
 }
 
 void INode::Unlink() {
     if (parent == nullptr) return;
     parent->RemoveChild(this);
     parent = nullptr;
+    worldKept = false;
 }
 
 void INode::RemoveChild(INode* child) {
@@ -113,6 +127,8 @@ Matrix3 INode::LocalTM(TimeValue t, Interval& valid) const {
 }
 
 Matrix3 INode::GetNodeTM(TimeValue t, Interval* valid) {
+    if (worldKept) return world;
+    worldEvaluations.fetch_add(1, std::memory_order_relaxed);
     Interval v = FOREVER;
     Matrix3 tm = LocalTM(t, v);
     if (parent != nullptr) tm = tm * parent->GetNodeTM(t, &v);
@@ -168,11 +184,23 @@ Matrix3 INode::GetObjTMAfterWSM(TimeValue t, Interval* valid) {
     return GetObjTMBeforeWSM(t, valid);
 }
 
+// Parents before children, without recursion: a deep tree must not take the stack.
 void INode::TransformChanged() {
-    if (auto* derived = dynamic_cast<IDerivedObject*>(object)) derived->InvalidateCache();
-    NotifyDependents(FOREVER, PART_TM, REFMSG_CHANGE);
-    for (INode* child : children)
-        child->TransformChanged();
+    std::vector<INode*> pending{this};
+    while (!pending.empty()) {
+        INode* n = pending.back();
+        pending.pop_back();
+        n->worldKept = false;
+        if (n->keys.size() <= 1 && (n->parent == nullptr || n->parent->worldKept)) {
+            // GetNodeTM of a static parent answers its kept transform.
+            n->world = n->GetNodeTM(0);
+            n->worldKept = true;
+        }
+        if (auto* derived = dynamic_cast<IDerivedObject*>(n->object)) derived->InvalidateCache();
+        n->NotifyDependents(FOREVER, PART_TM, REFMSG_CHANGE);
+        for (int i = n->children.Count() - 1; i >= 0; --i)
+            pending.push_back(n->children[i]);
+    }
 }
 
 BOOL INode::IsOpenGroupMember() const {

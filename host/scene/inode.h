@@ -19,6 +19,7 @@ class INode;
 
 namespace host {
 bool DeleteNode(INode* node);
+std::vector<TargetKeepAlive> TakeOutNodes(INode* top);
 }  // namespace host
 
 inline constexpr SClass_ID BASENODE_CLASS_ID = 0x00000001;
@@ -119,6 +120,7 @@ public:
 
 private:
     friend bool host::DeleteNode(INode* node);
+    friend std::vector<host::TargetKeepAlive> host::TakeOutNodes(INode* top);
     void Unlink();  // leaves the tree: no parent, not among any node's children
     void RemoveChild(INode* child);
     struct TMKey {
@@ -141,6 +143,12 @@ private:
     RefTargetHandle mtl = nullptr;           // reference 0
     Object* object = nullptr;                // reference 1
     std::vector<TMKey> keys;                 // by time; empty = identity, one = static
+    // The world transform, kept while it cannot change with time (this node and every
+    // parent static), so a deep tree answers GetNodeTM without walking its parents.
+    // Refreshed top-down by TransformChanged, read without writing, so readers on render
+    // threads see a settled value.
+    Matrix3 world;
+    bool worldKept = true;  // a new node: no parent, no keys
     Matrix3 objectOffset;
     bool groupHead = false;
     bool groupMember = false;
@@ -154,6 +162,12 @@ private:
     ULONG gbufID = 0;
     DWORD wireColor = 0x00808080;
 };
+
+namespace host {
+// World transforms computed from a node's local transform and its parent's since the
+// process started: what a deep tree costs, for tests and measurements.
+std::uint64_t WorldTransformEvaluations();
+}  // namespace host
 
 // The node whose object (base object, or the top of its stack) is obj; null when none.
 INode* GetWorldSpaceObjectNode(Object* obj);

@@ -117,6 +117,41 @@ void ResetScene() {
     Scene().renderCamera = nullptr;
 }
 
+std::vector<TargetKeepAlive> TakeOutNodes(INode* top) {
+    SceneState& s = Scene();
+    if (top == nullptr || top == s.root || s.held.count(top) == 0) return {};
+    std::vector<INode*> order;
+    CollectPostOrder(top, order);
+    std::vector<TargetKeepAlive> holds;
+    holds.reserve(order.size());
+    for (INode* node : order) {
+        holds.emplace_back(node);
+        s.held.erase(node);
+        if (s.renderCamera == node) s.renderCamera = nullptr;
+    }
+    top->Unlink();
+    return holds;
+}
+
+void PutBackNodes(INode* top, INode* parent, std::vector<TargetKeepAlive> holds) {
+    SceneState& s = Scene();
+    if (top == nullptr || top->GetParentNode() != nullptr) return;
+    if (!IsInScene(parent)) parent = s.root;
+    std::vector<INode*> order;
+    CollectPostOrder(top, order);
+    for (INode* node : order)
+        s.held.emplace(node, TargetKeepAlive(node));
+    parent->AttachChild(top, 0);  // the local transforms stand as they were
+    holds.clear();
+}
+
+bool IsInScene(INode* node) {
+    INode* root = Scene().root;
+    for (INode* n = node; n != nullptr; n = n->GetParentNode())
+        if (n == root) return true;
+    return false;
+}
+
 INode* RenderCameraNode() {
     return Scene().renderCamera;
 }

@@ -3,6 +3,7 @@
 // made alive until DeleteNode or ResetScene.
 
 #include <functional>
+#include <vector>
 
 #include "host/scene/inode.h"
 
@@ -24,6 +25,14 @@ void WalkNodes(INode* node, const std::function<void(INode*)>& visit);
 // Deletes every node under the root, children before parents, and forgets the render
 // camera.
 void ResetScene();
+// Takes the tree under and including `top` out of the scene without deleting it: the nodes
+// keep their references and children. Answers holds on every node taken out, which keep
+// them alive until PutBackNodes; empty when the scene does not hold top. For undo.
+std::vector<TargetKeepAlive> TakeOutNodes(INode* top);
+// Hangs a tree taken out under parent again (the root when null or no longer in the scene).
+void PutBackNodes(INode* top, INode* parent, std::vector<TargetKeepAlive> holds);
+// Whether the node is in the scene's tree (the root included).
+bool IsInScene(INode* node);
 // The camera node the host renders from; null when none is set or it was deleted.
 INode* RenderCameraNode();
 void SetRenderCameraNode(INode* node);

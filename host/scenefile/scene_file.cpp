@@ -1,6 +1,7 @@
 #include "host/scenefile/scene_file.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -8,6 +9,7 @@
 #include <optional>
 #include <span>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include <unistd.h>
@@ -17,6 +19,7 @@
 #include "host/os/regular_file.h"
 #include "host/pb2/iparam_block2.h"
 #include "host/pb2/param_block_desc2.h"
+#include "host/pb2/param_range.h"
 #include "host/plugin/class_desc.h"
 #include "host/plugin/class_directory.h"
 #include "host/ref/hold.h"
@@ -58,6 +61,9 @@ constexpr ULONG NoId = 0xFFFFFFFF;
 constexpr std::uintmax_t MaxSceneFileBytes = std::uintmax_t{1} << 30;
 // Objects in one file; each takes at least a chunk header, so the file's size bounds it too.
 constexpr std::int32_t MaxObjects = 1 << 24;
+// Nesting of nodes in one file. The host walks a node's parents for its transform and
+// many tools walk the tree; a file as deep as this is no scene a user made.
+constexpr int MaxNodeDepth = 1000;
 
 enum NodeFlag : std::uint32_t {
     GroupHeadFlag = 1,
@@ -382,8 +388,8 @@ public:
     }
 
 private:
-    static bool Fail(std::string& error, const char* text) {
-        error = text;
+    static bool Fail(std::string& error, std::string text) {
+        error = std::move(text);
         return false;
     }
 
@@ -540,6 +546,9 @@ private:
                 ok = ReadValue(&in, p.refIds[k]) == IO_OK;
             }
             if (!ok) return false;
+            // As every reader of outside values does: numbers inside their range, floats
+            // finite. A file must not ask the engine for sizes no user could set.
+            v = host::KeepInRange(*def, v);
         }
         o.params.push_back(std::move(p));
         return true;
@@ -567,16 +576,90 @@ private:
                         return Fail(error,
                                     "damaged scene file: a parameter names the wrong object");
         }
-        for (ULONG id : s.effects)
+        std::vector<bool> listed(n, false);
+        for (ULONG id : s.effects) {
             if (id == NoId || id >= n || s.objects[id].superClassId != RENDER_EFFECT_CLASS_ID)
                 return Fail(error, "damaged scene file: an effect is not an effect");
+            if (listed[id]) return Fail(error, "damaged scene file: an effect is listed twice");
+            listed[id] = true;
+        }
         if (!valid(s.camera) || (s.camera != NoId && !s.objects[s.camera].isNode))
             return Fail(error, "damaged scene file");
+        if (s.camera != NoId && !ShowsACamera(s, s.camera))
+            return Fail(error, "damaged scene file: the render camera is not a camera");
         // Parents come before their children, so the tree cannot loop.
-        for (std::size_t k = 0; k < n; ++k)
-            if (s.objects[k].parent != NoId && s.objects[k].parent >= k)
+        std::vector<int> depth(n, 0);
+        for (std::size_t k = 0; k < n; ++k) {
+            const ULONG parent = s.objects[k].parent;
+            if (parent == NoId) continue;
+            if (parent >= k)
                 return Fail(error, "damaged scene file: a node comes before its parent");
+            depth[k] = depth[parent] + 1;
+            if (depth[k] >= MaxNodeDepth)
+                return Fail(error, "the scene file nests nodes deeper than " +
+                                       std::to_string(MaxNodeDepth) + " levels");
+        }
+        if (HasReferenceLoop(s))
+            return Fail(error, "damaged scene file: its references make a loop");
         return true;
+    }
+
+    // A camera node's object is a camera, or a camera under modifiers.
+    static bool ShowsACamera(const ParsedScene& s, ULONG node) {
+        const ObjectRecord& n = s.objects[node];
+        ULONG id = n.refs.size() > 1 ? n.refs[1] : NoId;
+        for (std::size_t hops = 0; id != NoId && hops < s.objects.size(); ++hops) {
+            const ObjectRecord& o = s.objects[id];
+            if (o.superClassId == CAMERA_CLASS_ID) return true;
+            if (o.superClassId != GEN_DERIVOB_CLASS_ID || o.refs.empty()) return false;
+            id = o.refs[0];
+        }
+        return false;
+    }
+
+    // The references the objects will hold, as the file gives them: a node's material and
+    // object, an object's references and the referencing parameters of blocks. A loop
+    // among them would make every change notify itself without end, which the reference
+    // system refuses when a scene is built; the file is refused before anything is made.
+    static bool HasReferenceLoop(const ParsedScene& s) {
+        const std::size_t n = s.objects.size();
+        const auto targets = [&](std::size_t k, auto&& visit) {
+            const ObjectRecord& o = s.objects[k];
+            for (ULONG id : o.refs)
+                if (id != NoId) visit(id);
+            for (const ObjectRecord::Param& p : o.params) {
+                const ParamDef* def = o.blockDesc ? o.blockDesc->GetParamDef(p.id) : nullptr;
+                if (def && (def->flags & P_NO_REF) != 0) continue;
+                for (ULONG id : p.refIds)
+                    if (id != NoId) visit(id);
+            }
+        };
+        // Depth first without recursion: a deep chain must not take the stack.
+        enum : std::uint8_t { Unseen, Open, Done };
+        std::vector<std::uint8_t> state(n, Unseen);
+        std::vector<std::pair<std::size_t, std::vector<ULONG>>> stack;
+        for (std::size_t start = 0; start < n; ++start) {
+            if (state[start] != Unseen) continue;
+            state[start] = Open;
+            stack.emplace_back(start, std::vector<ULONG>{});
+            targets(start, [&](ULONG id) { stack.back().second.push_back(id); });
+            while (!stack.empty()) {
+                auto& [at, next] = stack.back();
+                if (next.empty()) {
+                    state[at] = Done;
+                    stack.pop_back();
+                    continue;
+                }
+                const ULONG id = next.back();
+                next.pop_back();
+                if (state[id] == Open) return true;
+                if (state[id] == Done) continue;
+                state[id] = Open;
+                stack.emplace_back(id, std::vector<ULONG>{});
+                targets(id, [&](ULONG t) { stack.back().second.push_back(t); });
+            }
+        }
+        return false;
     }
 
     static bool FitsParam(int type, const ObjectRecord& o) {
@@ -595,7 +678,7 @@ private:
     ILoad in;
 };
 
-enum class LoadMode { Open, Merge, Snapshot };
+enum class LoadMode { Open, Merge };
 
 // Makes the objects of a checked file. Everything that can fail (unknown classes, objects
 // refusing their data, more references than an object has) happens before the scene is
@@ -613,6 +696,14 @@ public:
         }
         Commit();
         return true;
+    }
+
+    // The nodes a successful Build made, parents before children.
+    std::vector<INode*> MadeNodes() const {
+        std::vector<INode*> out;
+        for (std::size_t k = 0; k < scene.objects.size(); ++k)
+            if (scene.objects[k].isNode && made[k]) out.push_back(static_cast<INode*>(made[k]));
+        return out;
     }
 
 private:
@@ -663,13 +754,17 @@ private:
 
     // A slot that holds an object now takes only one of the same class (and, for a
     // parameter block, the same block); a node takes a material and an object.
-    bool Fits(ReferenceTarget* maker, int slot, const ObjectRecord& target) {
+    bool Fits(ReferenceTarget* maker, int slot, ULONG targetId) {
+        const ObjectRecord& target = scene.objects[targetId];
         if (maker == nullptr) {
             if (slot == 0) return target.superClassId == MATERIAL_CLASS_ID;
-            return !target.isNode && !target.isBlock;
+            return !target.isNode && !target.isBlock &&
+                   dynamic_cast<Object*>(made[targetId]) != nullptr;
         }
         ReferenceTarget* now = maker->GetReference(slot);
-        if (!now) return true;
+        // Nodes are referenced only by their parameters (read above) and by nothing that
+        // starts empty: a node where a map or a material belongs would be taken for one.
+        if (!now) return !target.isNode;
         if (auto* block = dynamic_cast<IParamBlock2*>(now))
             return target.isBlock && target.blockDesc == block->GetDesc();
         return !target.isBlock && now->SuperClassID() == target.superClassId &&
@@ -694,8 +789,7 @@ private:
             }
             for (std::size_t i = 0; i < o.refs.size(); ++i) {
                 if (o.refs[i] == NoId) continue;
-                if (!Fits(o.isNode ? nullptr : made[k], static_cast<int>(i),
-                          scene.objects[o.refs[i]])) {
+                if (!Fits(o.isNode ? nullptr : made[k], static_cast<int>(i), o.refs[i])) {
                     error = "damaged scene file: a reference names the wrong kind of object";
                     return false;
                 }
@@ -713,6 +807,8 @@ private:
             if (!o.isNode) continue;
             INode* under = o.parent == NoId ? top : static_cast<INode*>(made[o.parent]);
             made[k] = host::CreateNode(o.nodeName.c_str(), under);
+            // Before its children come: setting a transform then touches this node alone.
+            SetNodeData(static_cast<INode*>(made[k]), o);
         }
         for (std::size_t k = 0; k < scene.objects.size(); ++k) {
             const ObjectRecord& o = scene.objects[k];
@@ -746,7 +842,6 @@ private:
             const ObjectRecord& o = scene.objects[k];
             if (o.isBlock && o.blockOwner != NoId)
                 static_cast<IParamBlock2*>(made[k])->SetOwner(made[o.blockOwner]);
-            if (o.isNode) SetNodeData(static_cast<INode*>(made[k]), o);
         }
         if (mode != LoadMode::Merge) {
             for (ULONG id : scene.effects)
@@ -783,10 +878,13 @@ private:
     std::vector<host::TargetKeepAlive> keep;  // until the references hold what they need
 };
 
+std::atomic<std::uint64_t> bytesWritten{0};
+
 bool SaveBytes(std::vector<std::uint8_t>& out, std::string& error) {
     SceneWriter writer;
     if (!writer.Write(error)) return false;
     out = writer.Bytes();
+    bytesWritten.fetch_add(out.size(), std::memory_order_relaxed);
     return true;
 }
 
@@ -799,29 +897,73 @@ bool LoadBytes(std::span<const std::uint8_t> data, LoadMode mode, INode* parent,
     return builder.Build(error);
 }
 
-// The undo step of a merge: the scene as it was before and, once the step is accepted,
-// as it was after.
+// The undo step of a merge holds what the merge changed, not the scene: the trees of nodes
+// it hung into the scene and the effect lists before and after. What the plug-ins changed
+// in objects that were there (line sets, parameters) their own records in the same step
+// undo, after this record on redo and before it on undo.
 class MergeRestore : public RestoreObj {
 public:
-    explicit MergeRestore(std::vector<std::uint8_t> before) : before(std::move(before)) {}
-    // A cancelled (failed) merge changed nothing that needs the whole scene read again.
-    void Restore(int isUndo) override {
-        if (isUndo) Put(before);
+    explicit MergeRestore(INode* parent) : parent(parent), effectsBefore(EffectList()) {}
+
+    // After the merge: the merged nodes still in the scene (some may have gone again)
+    // whose parent is none of them.
+    void Merged(const std::vector<INode*>& made) {
+        const std::unordered_set<INode*> mine(made.begin(), made.end());
+        for (INode* n : made)
+            if (host::IsInScene(n) && mine.count(n->GetParentNode()) == 0)
+                trees.push_back({host::TargetKeepAlive(n), {}});
+        effectsAfter = EffectList();
     }
-    void Redo() override { Put(after); }
-    void EndHold() override {
-        std::string error;
-        SaveBytes(after, error);
+    void Restore(int isUndo) override {
+        if (!isUndo) return;  // a failed merge made nothing this record brings back
+        SetEffects(effectsBefore);
+        for (auto it = trees.rbegin(); it != trees.rend(); ++it)
+            it->holds = host::TakeOutNodes(static_cast<INode*>(it->top.Get()));
+    }
+    void Redo() override {
+        for (Tree& t : trees)
+            host::PutBackNodes(static_cast<INode*>(t.top.Get()), static_cast<INode*>(parent.Get()),
+                               std::move(t.holds));
+        SetEffects(effectsAfter);
+    }
+    int Size() override {
+        std::size_t bytes = sizeof(*this) + (effectsBefore.size() + effectsAfter.size()) *
+                                                sizeof(host::TargetKeepAlive);
+        for (const Tree& t : trees)
+            bytes += sizeof(Tree) + t.holds.size() * sizeof(host::TargetKeepAlive);
+        return static_cast<int>(bytes);
     }
     std::wstring Description() override { return L"Merge"; }
 
 private:
-    static void Put(const std::vector<std::uint8_t>& bytes) {
-        std::string error;
-        if (!bytes.empty()) LoadBytes(bytes, LoadMode::Snapshot, nullptr, error);
+    struct Tree {
+        host::TargetKeepAlive top;
+        std::vector<host::TargetKeepAlive> holds;  // while taken out
+    };
+    static std::vector<host::TargetKeepAlive> EffectList() {
+        Interface* core = GetCOREInterface();
+        std::vector<host::TargetKeepAlive> out;
+        for (int i = 0; i < core->NumEffects(); ++i)
+            out.emplace_back(core->GetEffect(i));
+        return out;
     }
-    std::vector<std::uint8_t> before;
-    std::vector<std::uint8_t> after;
+    // Only the entries after the part both lists share change.
+    static void SetEffects(const std::vector<host::TargetKeepAlive>& wanted) {
+        Interface* core = GetCOREInterface();
+        std::size_t same = 0;
+        while (same < wanted.size() && static_cast<int>(same) < core->NumEffects() &&
+               core->GetEffect(static_cast<int>(same)) == wanted[same].Get())
+            ++same;
+        while (core->NumEffects() > static_cast<int>(same))
+            core->DeleteEffect(core->NumEffects() - 1);
+        for (std::size_t k = same; k < wanted.size(); ++k)
+            core->AddEffect(static_cast<Effect*>(wanted[k].Get()));
+    }
+
+    host::TargetKeepAlive parent;
+    std::vector<host::TargetKeepAlive> effectsBefore;
+    std::vector<host::TargetKeepAlive> effectsAfter;
+    std::vector<Tree> trees;
 };
 
 // Ends the host's open undo step also when a handler throws.
@@ -962,16 +1104,26 @@ bool MergeSceneBytes(std::span<const std::uint8_t> data, std::string& error, INo
     SceneParser parser(data);
     ParsedScene scene;
     if (!parser.Parse(scene, error)) return false;
-    std::vector<std::uint8_t> before;
-    std::string snapshotError;
-    const bool undoable = SaveBytes(before, snapshotError);
     MergeHold hold;
-    if (undoable) theHold.Put(new MergeRestore(std::move(before)));  // the hold owns it
+    auto* record = new MergeRestore(parent ? parent : host::SceneRoot());
+    theHold.Put(record);  // the hold owns it, first in the step so that it undoes last
     BroadcastNotification(NOTIFY_FILE_PRE_MERGE);
-    const bool merged = SceneBuilder(scene, LoadMode::Merge, parent).Build(error);
+    SceneBuilder builder(scene, LoadMode::Merge, parent);
+    const bool merged = builder.Build(error);
+    // Kept through the notification, which may delete merged nodes again.
+    std::vector<host::TargetKeepAlive> made;
+    for (INode* n : builder.MadeNodes())
+        made.emplace_back(n);
     BroadcastNotification(NOTIFY_FILE_POST_MERGE);
-    if (!merged) hold.Cancel();
-    return merged;
+    if (!merged) {
+        hold.Cancel();
+        return false;
+    }
+    std::vector<INode*> nodes;
+    for (const host::TargetKeepAlive& n : made)
+        nodes.push_back(static_cast<INode*>(n.Get()));
+    record->Merged(nodes);
+    return true;
 }
 
 bool MergeSceneFile(const std::filesystem::path& path, std::string& error, INode* parent) {
@@ -984,6 +1136,10 @@ bool MergeSceneFile(const std::filesystem::path& path, std::string& error, INode
 
 bool AddSceneFileNodes(std::span<const std::uint8_t> data, INode* parent, std::string& error) {
     return LoadBytes(data, LoadMode::Merge, parent, error);
+}
+
+std::uint64_t SceneBytesWritten() {
+    return bytesWritten.load(std::memory_order_relaxed);
 }
 
 void NewScene() {

@@ -31,7 +31,8 @@ bool LoadSceneFile(const std::filesystem::path& path, std::string& error);
 
 // Adds the file's nodes under `parent` (the root when null) between NOTIFY_FILE_PRE_MERGE
 // and NOTIFY_FILE_POST_MERGE. The merge, with what the post-merge handlers add, is one undo
-// step "Merge" that brings back the scene as it was before.
+// step "Merge" that brings back the scene as it was before; the step holds what the merge
+// added, not a copy of the scene.
 bool MergeSceneBytes(std::span<const std::uint8_t> data, std::string& error,
                      INode* parent = nullptr);
 bool MergeSceneFile(const std::filesystem::path& path, std::string& error, INode* parent = nullptr);
@@ -39,6 +40,10 @@ bool MergeSceneFile(const std::filesystem::path& path, std::string& error, INode
 // Adds the file's nodes under `parent` (the root when null) with no notification and no
 // undo step: the way external content arrives.
 bool AddSceneFileNodes(std::span<const std::uint8_t> data, INode* parent, std::string& error);
+
+// Bytes of scene data written since the process started (saves, and anything else that
+// writes the scene whole): what keeping an undo step or a copy of the scene costs.
+std::uint64_t SceneBytesWritten();
 
 // File > New: NOTIFY_SYSTEM_PRE_NEW, then every node and render effect goes.
 void NewScene();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <numeric>
 #include <string>
@@ -38,6 +39,19 @@ TEST(ResolveFilter, KernelSizeOffsetAndWeights) {
         EXPECT_FLOAT_EQ(f.weights.front(), f.weights.back());
     }
     EXPECT_EQ(MakeResolveFilter(0.0f, 1).weights, std::vector<float>{1.0f});
+}
+
+TEST(ResolveFilter, AnyAntialiasingGivesASmallNormalisedKernel) {
+    for (float antialiasing : {1e30f, std::numeric_limits<float>::infinity(),
+                               std::numeric_limits<float>::quiet_NaN(), -1e30f}) {
+        SCOPED_TRACE(antialiasing);
+        const ResolveFilter f = MakeResolveFilter(antialiasing, 2);
+        EXPECT_GE(f.size, 2);
+        EXPECT_LE(f.size, 2 + 256 + 1);
+        ASSERT_EQ(f.weights.size(), static_cast<std::size_t>(f.size) * f.size);
+        // Tens of thousands of float weights add up with a larger rounding error.
+        EXPECT_NEAR(std::accumulate(f.weights.begin(), f.weights.end(), 0.0f), 1.0f, 1e-3f);
+    }
 }
 
 // Sample and pixel layers of one worker with a mask of the output size.

@@ -2,19 +2,24 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "frame/class_desc_accessors.h"
+#include "frame/module_entry.h"
 #include "frame/tab_params.h"
 #include "host/core/interface.h"
 #include "host/core/render_state.h"
 #include "host/pb2/iparam_block2.h"
 #include "host/pb2/param_block_desc2.h"
+#include "host/plugin/class_directory.h"
 #include "host/ref/remap_dir.h"
 #include "host/render/bitmap.h"
 #include "host/render/host_render_context.h"
 #include "host/scene/scene.h"
+#include "host/scenefile/scene_file.h"
 #include "host/shade/multi_mtl.h"
 #include "host/shade/std_mtl.h"
 #include "line/dummy_check_abort_callback.h"
@@ -117,6 +122,39 @@ TEST_F(LineEffectTest, MainBlockHoldsTheStoredParametersWithTheirDefaults) {
     ASSERT_NE(linesets, nullptr);
     EXPECT_EQ(std::wstring(linesets->internalName), L"linesets");
     EXPECT_EQ(block->Count(line_linesets), 0);
+}
+
+TEST_F(LineEffectTest, SceneFileKeepsLoadedValuesInTheirRanges) {
+    struct Case {
+        int overSampling;
+        float antialiasing;
+        int keptOverSampling;
+        float keptAntialiasing;
+    };
+    const Case cases[] = {{1000, 1e30f, 4, 2.0f},
+                          {-7, std::numeric_limits<float>::quiet_NaN(), 1, 1.0f},
+                          {3, 0.5f, 3, 0.5f}};
+    // The scene file makes the plug-in's objects by their class.
+    const int classOwner = 0;
+    for (int i = 0; i < LibNumberClasses(); ++i)
+        ClassDirectory::Instance().Add(LibClassDesc(i), &classOwner);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.overSampling);
+        // Values set in code are not checked, so they stand for what a file may hold.
+        auto* effect = static_cast<Lnt4Line*>(GetCOREInterface()->GetEffect(0));
+        effect->GetParamBlock(0)->SetValue(line_overSampling, 0, c.overSampling);
+        effect->GetParamBlock(0)->SetValue(line_antialiasing, 0, c.antialiasing);
+        std::vector<std::uint8_t> bytes;
+        std::string error;
+        ASSERT_TRUE(host::SaveSceneBytes(bytes, error)) << error;
+        ASSERT_TRUE(host::LoadSceneBytes(bytes, error)) << error;
+        auto* loaded = static_cast<Lnt4Line*>(GetCOREInterface()->GetEffect(0));
+        ASSERT_NE(loaded, nullptr);
+        EXPECT_EQ(loaded->GetParamBlock(0)->GetInt(line_overSampling), c.keptOverSampling);
+        EXPECT_EQ(loaded->GetParamBlock(0)->GetFloat(line_antialiasing), c.keptAntialiasing);
+    }
+    line = nullptr;  // went with the first load
+    ClassDirectory::Instance().RemoveOwner(&classOwner);
 }
 
 TEST_F(LineEffectTest, LinesetEntriesKeepTheirPositions) {

@@ -39,7 +39,12 @@ TEST_F(RunMessagesTest, ThePluginsMessageBoxesAreWarningsUnlessQuiet) {
     const fs::path configs =
         folder / "root/C/Users/Public/Documents/QUOLT/Lintra 4 for 3ds Max/Configs";
     fs::create_directories(configs);
-    std::ofstream(configs / "lintra4_gradation.ini") << "[Default]\r\nZoneNum=999\r\n";
+    // Sound zones, so that the file is taken: the first 200 of them are kept.
+    std::ofstream ini(configs / "lintra4_gradation.ini");
+    ini << "[Default]\r\nZoneNum=999\r\n";
+    for (int i = 0; i < 200; ++i)
+        ini << i << "_posMin=" << i * 0.5 << "\r\n" << i << "_posMax=" << (i + 1) * 0.5 << "\r\n";
+    ini.close();
     const json scene = {{"demo", true},
                         {"materials", {{{"class", "Lintra4_Material"}, {"nodes", {"Box"}}}}}};
     const renderedpicture::RunResult shown = Render(scene, false);

@@ -170,4 +170,39 @@ TEST_F(GradationFiles, NewMaterialStartsFromTheDefaultGradation) {
     EXPECT_EQ(New()->GetZoneCount(), 4) << "without a default, the four grey zones";
 }
 
+TEST_F(GradationFiles, DefaultsThatWouldShadeAsNothingGiveTheMaterialsOwnZones) {
+    const std::vector<ZoneValues> own = Values(New());
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::wstring, std::wstring>> keys;
+    };
+    const Case cases[] = {
+        {"zones without positions", {{L"ZoneNum", L"3"}}},
+        {"a count beyond any int", {{L"ZoneNum", L"99999999999999999999"}}},
+        {"positions not numbers",
+         {{L"ZoneNum", L"2"}, {L"0_posMax", L"nan"}, {L"1_posMin", L"nan"}}},
+        {"positions far out",
+         {{L"ZoneNum", L"2"}, {L"0_posMax", L"1e30"}, {L"1_posMin", L"-1e30"}}},
+        {"zones out of order", {{L"ZoneNum", L"2"}, {L"0_posMax", L"60"}, {L"1_posMin", L"40"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        host::ClearMessageBoxes();
+        GetGradationDefaultsIni().Clear();
+        for (const auto& [key, value] : c.keys)
+            GetGradationDefaultsIni().WriteString(L"Default", key.c_str(), value.c_str());
+        EXPECT_EQ(Values(New()), own);
+        EXPECT_TRUE(host::MessageBoxRecords().empty());
+    }
+    // A sound file is taken as it stands.
+    GetGradationDefaultsIni().Clear();
+    for (const auto& [key, value] : std::vector<std::pair<std::wstring, std::wstring>>{
+             {L"ZoneNum", L"2"}, {L"0_posMax", L"40"}, {L"1_posMin", L"60"}})
+        GetGradationDefaultsIni().WriteString(L"Default", key.c_str(), value.c_str());
+    Lnt4Mtl* two = New();
+    ASSERT_EQ(two->GetZoneCount(), 2);
+    EXPECT_EQ(two->GetZone(1)->GetPosMin(), 60.0f);
+    GetGradationDefaultsIni().Clear();
+}
+
 }  // namespace gradation_files_test

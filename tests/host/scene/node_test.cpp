@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <numbers>
+#include <vector>
 
 #include "host/ref/hold.h"
 #include "host/scene/camera_object.h"
@@ -75,6 +77,37 @@ TEST_F(NodeTest, KeyedTransformMovesBetweenFramesWithMatchingValidity) {
     Interval valid = FOREVER;
     still->GetNodeTM(500, &valid);
     EXPECT_EQ(valid, FOREVER);
+}
+
+TEST_F(NodeTest, DeepTreeKeepsWorldTransformsUntilAParentMoves) {
+    // Each link one unit further along x than its parent.
+    constexpr int Links = 2000;
+    std::vector<INode*> chain;
+    for (int i = 0; i < Links; ++i) {
+        chain.push_back(host::CreateNode(L"Link", chain.empty() ? nullptr : chain.back()));
+        chain.back()->SetNodeTM(0, TransMatrix({static_cast<float>(i + 1), 0, 0}));
+    }
+    INode* last = chain.back();
+    std::uint64_t before = host::WorldTransformEvaluations();
+    for (int i = 0; i < 100; ++i)
+        ExpectPointNear(last->GetNodeTM(i).GetTrans(), {Links, 0, 0});
+    EXPECT_EQ(host::WorldTransformEvaluations(), before);
+
+    // Moving the top link refreshes every link below it once.
+    before = host::WorldTransformEvaluations();
+    chain.front()->SetNodeTM(0, TransMatrix({100, 0, 0}));
+    EXPECT_EQ(host::WorldTransformEvaluations() - before, std::uint64_t{Links});
+    ExpectPointNear(last->GetNodeTM(0).GetTrans(), {100 + Links - 1, 0, 0});
+
+    // Below an animated link the transform follows the time.
+    chain[10]->AddNodeTMKey(0, chain[10]->GetNodeTM(0));
+    chain[10]->AddNodeTMKey(160, chain[10]->GetNodeTM(0) * TransMatrix({0, 50, 0}));
+    ExpectPointNear(last->GetNodeTM(0).GetTrans(), {100 + Links - 1, 0, 0});
+    ExpectPointNear(last->GetNodeTM(160).GetTrans(), {100 + Links - 1, 50, 0});
+
+    // A link that leaves the tree keeps its local transform as its world one.
+    host::SceneRoot()->AttachChild(last, 0);
+    ExpectPointNear(last->GetNodeTM(160).GetTrans(), {1, 0, 0});
 }
 
 TEST_F(NodeTest, GroupFlagsAndRenderSwitches) {

@@ -4,6 +4,8 @@
 
 #include <cwchar>
 #include <filesystem>
+#include <functional>
+#include <stdexcept>
 #include <vector>
 
 #include "host/core/interface.h"
@@ -12,6 +14,7 @@
 #include "host/plugin/class_directory.h"
 #include "host/ref/hold.h"
 #include "host/ref/indirect_reference.h"
+#include "host/render/render_effect.h"
 #include "host/scene/camera_object.h"
 #include "host/scene/inode.h"
 #include "host/scene/light_object.h"
@@ -19,6 +22,7 @@
 #include "host/scene/simple_object.h"
 #include "host/scene/tri_object.h"
 #include "host/scene/xref_object.h"
+#include "host/scenefile/chunk_io.h"
 #include "host/scenefile/xref_scene.h"
 #include "host/shade/mtl.h"
 #include "host/shade/multi_mtl.h"
@@ -68,6 +72,128 @@ public:
     const wchar_t* ClassName() override { return L"Watching"; }
     SClass_ID SuperClassID() override { return MATERIAL_CLASS_ID; }
     Class_ID ClassID() override { return WatchingMtl::Id; }
+    const wchar_t* Category() override { return L""; }
+};
+
+// A scene file as a tree of chunks, so that a test can change what one object says.
+struct Chunk {
+    USHORT id = 0;
+    Bytes data;               // a leaf's content
+    std::vector<Chunk> kids;  // a container's chunks
+};
+
+constexpr USHORT FileChunkId = 0x0001;
+constexpr USHORT ObjectsChunkId = 0x0010;
+constexpr USHORT ObjectChunkId = 0x0011;
+constexpr USHORT RefsChunkId = 0x0016;
+constexpr USHORT NodeNameChunkId = 0x001A;
+constexpr USHORT EffectsChunkId = 0x0020;
+constexpr USHORT CameraChunkId = 0x0021;
+constexpr ULONG NoRef = 0xFFFFFFFF;
+
+std::uint32_t ReadLE(const std::uint8_t* at, int bytes) {
+    std::uint32_t v = 0;
+    for (int i = 0; i < bytes; ++i)
+        v |= static_cast<std::uint32_t>(at[i]) << (8 * i);
+    return v;
+}
+
+std::vector<Chunk> SplitChunks(const std::uint8_t* at, std::size_t size) {
+    std::vector<Chunk> out;
+    for (std::size_t pos = 0; pos + 6 <= size;) {
+        Chunk c;
+        c.id = static_cast<USHORT>(ReadLE(at + pos, 2));
+        const std::size_t length = ReadLE(at + pos + 2, 4);
+        if (c.id == FileChunkId || c.id == ObjectsChunkId || c.id == ObjectChunkId)
+            c.kids = SplitChunks(at + pos + 6, length - 6);
+        else
+            c.data.assign(at + pos + 6, at + pos + length);
+        out.push_back(std::move(c));
+        pos += length;
+    }
+    return out;
+}
+
+void JoinChunks(const std::vector<Chunk>& chunks, ISave& out) {
+    for (const Chunk& c : chunks) {
+        out.BeginChunk(c.id);
+        if (c.kids.empty()) {
+            ULONG written = 0;
+            out.Write(c.data.data(), static_cast<ULONG>(c.data.size()), &written);
+        } else {
+            JoinChunks(c.kids, out);
+        }
+        out.EndChunk();
+    }
+}
+
+void PutLE(Bytes& out, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+}
+
+// A counted list of ids, as references and effects are written.
+Bytes Ids(std::initializer_list<ULONG> ids) {
+    Bytes out;
+    PutLE(out, static_cast<std::uint32_t>(ids.size()));
+    for (ULONG id : ids)
+        PutLE(out, id);
+    return out;
+}
+
+class EditedFile {
+public:
+    explicit EditedFile(const Bytes& bytes) : top(SplitChunks(bytes.data(), bytes.size())) {}
+
+    Bytes Joined() const {
+        ISave out;
+        JoinChunks(top, out);
+        return out.Bytes();
+    }
+    Chunk& Part(USHORT id) {
+        for (Chunk& c : top.at(0).kids)
+            if (c.id == id) return c;
+        throw std::runtime_error("no such chunk");
+    }
+    std::vector<Chunk>& Objects() { return Part(ObjectsChunkId).kids; }
+    // The file's id of the node of that name.
+    ULONG NodeId(const std::wstring& name) {
+        for (std::size_t k = 0; k < Objects().size(); ++k)
+            for (const Chunk& c : Objects()[k].kids)
+                if (c.id == NodeNameChunkId && NameOf(c.data) == name) return static_cast<ULONG>(k);
+        throw std::runtime_error("no such node");
+    }
+    Bytes& Refs(ULONG id) {
+        for (Chunk& c : Objects().at(id).kids)
+            if (c.id == RefsChunkId) return c.data;
+        throw std::runtime_error("no references");
+    }
+    ULONG Ref(ULONG id, int slot) { return ReadLE(Refs(id).data() + 4 + 4 * slot, 4); }
+
+private:
+    static std::wstring NameOf(const Bytes& utf16) {
+        std::wstring name;
+        for (std::size_t i = 0; i + 1 < utf16.size(); i += 2)
+            name.push_back(static_cast<wchar_t>(ReadLE(utf16.data() + i, 2)));
+        return name;
+    }
+    std::vector<Chunk> top;
+};
+
+// A render effect with nothing of its own to save.
+class PlainEffect : public Effect {
+public:
+    Class_ID ClassID() override { return Class_ID(0x5ce7e1, 0x5ce7e2); }
+    void GetClassName(std::wstring& s) override { s = L"Plain Effect"; }
+};
+
+class PlainEffectDesc : public ClassDesc {
+public:
+    int IsPublic() override { return 0; }
+    void* Create(BOOL /*loading*/) override { return new PlainEffect(); }  // owned by its taker
+    const wchar_t* ClassName() override { return L"Plain Effect"; }
+    SClass_ID SuperClassID() override { return RENDER_EFFECT_CLASS_ID; }
+    Class_ID ClassID() override { return Class_ID(0x5ce7e1, 0x5ce7e2); }
     const wchar_t* Category() override { return L""; }
 };
 
@@ -207,6 +333,40 @@ TEST_F(SceneFileTest, MergeAddsUnderTheParentAndUndoes) {
     EXPECT_TRUE(host::FindNodeByName(L"Box"));
 }
 
+TEST_F(SceneFileTest, MergeUndoKeepsWhatTheMergeAddedAndBringsTheSceneBackExactly) {
+    BuildScene();
+    const Bytes source = Saved();
+    host::NewScene();
+    // A target much larger than what is merged into it.
+    for (int i = 0; i < 300; ++i) {
+        INode* n = host::CreateNode(L"Target");
+        n->SetNodeTM(0, TransMatrix(Point3(static_cast<float>(i), 0, 0)));
+    }
+    const Bytes before = Saved();
+    std::vector<Bytes> after;
+    const std::uint64_t written = host::SceneBytesWritten();
+    std::string error;
+    for (int k = 0; k < 3; ++k) {
+        ASSERT_TRUE(host::MergeSceneBytes(source, error)) << error;
+        after.push_back(Saved());
+    }
+    // Only the test's own saves wrote the scene: no merge kept a copy of it.
+    std::uint64_t saves = 0;
+    for (const Bytes& b : after)
+        saves += b.size();
+    EXPECT_EQ(host::SceneBytesWritten() - written, saves);
+    ASSERT_EQ(host::UndoStepLabels().size(), 3u);
+    for (int k = 2; k >= 0; --k) {
+        ASSERT_TRUE(host::Undo());
+        EXPECT_EQ(Saved(), k == 0 ? before : after[static_cast<std::size_t>(k - 1)]) << k;
+    }
+    for (const Bytes& expected : after) {
+        ASSERT_TRUE(host::Redo());
+        EXPECT_EQ(Saved(), expected);
+    }
+    EXPECT_EQ(host::FindNodeByName(L"Light")->GetParentNode(), host::FindNodeByName(L"Box"));
+}
+
 TEST_F(SceneFileTest, ObjectsTheHostCannotSaveRefuseTheSave) {
     INode* node = host::CreateNode(L"Sphere");
     node->SetObjectRef(new SimpleObject());  // owned by the node's reference
@@ -292,6 +452,97 @@ TEST_F(SceneFileTest, ExternalSceneHangsUnderItsTreeAndIsListed) {
     EXPECT_EQ(host::XRefScenes()[0].file.assetId, L"asset");
     host::DeleteNode(tree);
     EXPECT_TRUE(host::XRefScenes().empty());
+}
+
+TEST_F(SceneFileTest, ObjectsInPlacesTheyCannotFillAreRefused) {
+    PlainEffectDesc effectDesc;
+    ClassDirectory::Instance().Add(&effectDesc);
+    BuildScene();
+    GetCOREInterface()->AddEffect(new PlainEffect());  // owned by the effect list
+    const Bytes good = Saved();
+    EditedFile probe(good);
+    const ULONG box = probe.NodeId(L"Box");
+    const ULONG light = probe.NodeId(L"Light");
+    const ULONG multi = probe.Ref(box, 0);
+    const ULONG effect = ReadLE(probe.Part(EffectsChunkId).data.data() + 4, 4);
+    struct Case {
+        const char* what;
+        std::function<void(EditedFile&)> edit;
+        const char* message;
+    };
+    const auto camera = [](ULONG id) {
+        return [id](EditedFile& f) {
+            f.Part(CameraChunkId).data.clear();
+            PutLE(f.Part(CameraChunkId).data, id);
+        };
+    };
+    const Case cases[] = {
+        {"a mesh as the render camera", camera(box), "the render camera is not a camera"},
+        {"a light as the render camera", camera(light), "the render camera is not a camera"},
+        {"one effect listed twice",
+         [&](EditedFile& f) {
+             f.Part(EffectsChunkId).data = Ids({effect, effect});
+         },
+         "an effect is listed twice"},
+        {"an effect as a node's object",
+         [&](EditedFile& f) {
+             f.Refs(box) = Ids({multi, effect});
+         },
+         "a reference names the wrong kind of object"},
+        {"a material as a node's object",
+         [&](EditedFile& f) {
+             f.Refs(box) = Ids({multi, multi});
+         },
+         "a reference names the wrong kind of object"},
+        {"a node in a material's empty slot",
+         [&](EditedFile& f) {
+             f.Refs(multi) = Ids({light, f.Ref(multi, 1)});
+         },
+         "a reference names the wrong kind of object"},
+        {"a material that holds itself",
+         [&](EditedFile& f) {
+             f.Refs(multi) = Ids({multi, f.Ref(multi, 1)});
+         },
+         "its references make a loop"},
+    };
+    host::NewScene();
+    INode* keep = host::CreateNode(L"Keep");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EditedFile file(good);
+        c.edit(file);
+        std::string error;
+        EXPECT_FALSE(host::LoadSceneBytes(file.Joined(), error));
+        EXPECT_NE(error.find(c.message), std::string::npos) << error;
+        EXPECT_EQ(host::FindNodeByName(L"Keep"), keep);
+        EXPECT_EQ(host::FindNodeByName(L"Box"), nullptr);
+        EXPECT_EQ(GetCOREInterface()->NumEffects(), 0);
+    }
+    host::NewScene();
+    ClassDirectory::Instance().Remove(&effectDesc);
+}
+
+// A chain of nodes, each the child of the one before.
+void BuildChain(int count) {
+    INode* parent = nullptr;
+    for (int i = 0; i < count; ++i)
+        parent = host::CreateNode(L"Link", parent);
+}
+
+TEST_F(SceneFileTest, NodeTreesDeeperThanALimitAreRefused) {
+    BuildChain(1000);
+    const Bytes deepest = Saved();
+    host::NewScene();
+    BuildChain(1001);
+    const Bytes tooDeep = Saved();
+    host::NewScene();
+    std::string error;
+    // Each link's transform is worked out once, not once for every link below it.
+    const std::uint64_t before = host::WorldTransformEvaluations();
+    EXPECT_TRUE(host::LoadSceneBytes(deepest, error)) << error;
+    EXPECT_LE(host::WorldTransformEvaluations() - before, std::uint64_t{3 * 1000});
+    EXPECT_FALSE(host::LoadSceneBytes(tooDeep, error));
+    EXPECT_NE(error.find("nests nodes deeper than 1000 levels"), std::string::npos) << error;
 }
 
 }  // namespace
