@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <random>
@@ -759,6 +760,34 @@ TEST_F(LineXrefTest, ContainerHelperReferencesAndThenHandsOverWhenLocal) {
     EXPECT_EQ(GetCOREInterface()->NumEffects(), 0);
     host::PumpMessages();
     EXPECT_EQ(EffectNames(), std::vector<std::wstring>{L"Lines of A"});
+}
+
+// Without the hidden window nothing can be posted: the effect still leaves the list, but the
+// callback that keeps it alive must not be dropped while the effect is inside its own
+// notification. The main window goes for good, so this runs in a child process.
+TEST_F(LineXrefTest, HandOverWithoutTheHiddenWindowKeepsTheEffectAlive) {
+    EXPECT_EXIT(
+        {
+            WriteXrefSource(folder / "a.scene", L"A", 0);
+            host::NewScene();
+            auto* container = new ContainerObject();  // the node's reference owns it
+            container->SetDefinitionFiles({L"", L""}, {(folder / "a.scene").wstring(), L"cont"});
+            INode* containerNode = host::CreateNode(L"Container");
+            containerNode->SetObjectRef(container);
+            std::string error;
+            if (!host::MergeSceneFile(folder / "a.scene", error, containerNode)) std::_Exit(2);
+            INode* helperNode = host::FindNodeByName(L"Merge Helper");
+            if (!helperNode || GetCOREInterface()->NumEffects() != 1) std::_Exit(3);
+            Configure(AsLineMergeHelper(helperNode->GetObjectRef()), {.automatic = true});
+            // Nothing else holds the effect: only the posted callback could.
+            host::ClearUndo();
+            DestroyWindow(GetCOREInterface()->GetMAXHWnd());
+            host::SceneRoot()->AttachChild(helperNode);
+            host::PumpMessages();
+            // Nothing ran, so nothing was merged. _Exit: the kept callback is never freed.
+            std::_Exit(GetCOREInterface()->NumEffects() == 0 ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(LineXrefTest, ReferencedLinesRender) {
