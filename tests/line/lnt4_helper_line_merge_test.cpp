@@ -422,6 +422,20 @@ TEST_F(LineMergeTest, MergeOptionsOkMakesOneUndoStepOnlyForAChange) {
     EXPECT_EQ(block->GetInt(linemerge_addLineset), 0);
 }
 
+// Effect names are not cut: a long one is kept whole and, shown again, counts as unchanged.
+TEST_F(LineMergeTest, MergeOptionsKeepALongEffectNameWhole) {
+    Lnt4HelperLineMerge* helper = AddHelper();
+    const std::wstring name = std::wstring(300, L'x') + L"-end";
+    host::ScriptModalDialog(9151, {host::ClickControl(1166), host::SetControlText(1136, name),
+                                   host::ClickControl(IDOK)});
+    EXPECT_EQ(RunMergeOptionsDialog(helper, nullptr), 0);
+    EXPECT_EQ(helper->GetParamBlock(0)->GetStr(linemerge_effectName), name);
+    host::ClearUndo();
+    host::ScriptModalDialog(9151, {host::ClickControl(IDOK)});
+    EXPECT_EQ(RunMergeOptionsDialog(helper, nullptr), 0);
+    EXPECT_TRUE(host::UndoStepLabels().empty());
+}
+
 TEST_F(LineMergeTest, UndoBringsBackTheSceneBeforeTheMerge) {
     const Bytes bytes = SourceScene({.automatic = true, .addLineset = true});
     TargetScene();
