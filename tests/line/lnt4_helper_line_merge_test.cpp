@@ -16,6 +16,8 @@
 
 #include "frame/class_desc_accessors.h"
 #include "frame/module_entry.h"
+#include "frame/reference_holder.h"
+#include "host/base/strings.h"
 #include "host/core/interface.h"
 #include "host/gdi/gdi_types.h"
 #include "host/notify/notify.h"
@@ -325,6 +327,105 @@ TEST_F(LineMergeTest, SceneObjectsAndMaterialsOfTheSameNameAreReferenced) {
     EXPECT_EQ(mtls[1], sceneRed);
 }
 
+template <typename T>
+bool Holds(const Tab<T*>& list, const T* wanted) {
+    for (int i = 0; i < list.Count(); ++i)
+        if (list[i] == wanted) return true;
+    return false;
+}
+
+// Where each mode puts the scene's own object and material named like arriving ones: in
+// the line set that ends up in the scene (the arriving one, or the target's set it folds
+// into), never in the target's other sets. Source: "Lines A" {Outer: Box, Inner: Ball},
+// "Lines B" {Outer: Ball with material Red}. The scene: Box with Red, Cone, its own helper
+// and "Target" {Outer: Cone}.
+TEST_F(LineMergeTest, EachModeReferencesTheScenesNamesakesInTheLinesetThatStays) {
+    struct Place {
+        int effect;
+        int lineset;
+    };
+    struct Case {
+        const char* name;
+        bool addLineset;
+        bool addObject;
+        std::vector<std::wstring> effects;
+        std::vector<std::wstring> targetSets;
+        Place sceneBox;
+        Place sceneRed;
+    };
+    const std::vector<Case> cases = {
+        {"new effects",
+         false,
+         false,
+         {L"Target", L"Lines A", L"Lines B"},
+         {L"Outer"},
+         {1, 0},
+         {2, 0}},
+        {"line sets appended",
+         true,
+         false,
+         {L"Target"},
+         {L"Outer", L"Outer", L"Inner", L"Outer"},
+         {0, 1},
+         {0, 3}},
+        {"folded by name", true, true, {L"Target"}, {L"Outer", L"Inner"}, {0, 0}, {0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bytes bytes = SourceScene({.automatic = true,
+                                         .addLineset = c.addLineset,
+                                         .addObject = c.addObject,
+                                         .refSceneMaterial = true,
+                                         .refSceneObject = true});
+        Clear();
+        Mtl* sceneRed = NewMtl(L"Red");
+        INode* sceneBox = AddBox(L"Box", Point3(0, 0, -40), sceneRed);
+        INode* cone = AddBox(L"Cone", Point3(0, 40, -40));
+        Lnt4Lineset* targetOuter = NewLineset(L"Outer", {cone});
+        Lnt4Line* target = AddLine(L"Target", {targetOuter});
+        AddHelper(L"Own Helper");
+        Merge(bytes);
+        EXPECT_EQ(EffectNames(), c.effects);
+        EXPECT_EQ(LinesetNames(target), c.targetSets);
+        // The target's own set stays itself, with its own brushes.
+        EXPECT_EQ(AsLineset(target->GetLineset(0)), targetOuter);
+        for (int e = 0; e < static_cast<int>(c.effects.size()); ++e) {
+            for (int i = 0; i < LineAt(e)->GetLinesetCount(); ++i) {
+                Lnt4Lineset* set = AsLineset(LineAt(e)->GetLineset(i));
+                const bool boxHere = e == c.sceneBox.effect && i == c.sceneBox.lineset;
+                const bool redHere = e == c.sceneRed.effect && i == c.sceneRed.lineset;
+                EXPECT_EQ(Holds(set->GetObjects(), sceneBox), boxHere) << e << " " << i;
+                EXPECT_EQ(Holds(set->GetMaterials(), static_cast<const Mtl*>(sceneRed)), redHere)
+                    << e << " " << i;
+                // The arriving "Red" stays listed beside the scene's.
+                if (redHere) {
+                    EXPECT_EQ(set->GetMaterials().Count(), 2);
+                }
+            }
+        }
+        // The arriving "Box" goes; "Ball", with no namesake, stays; the scene's own helper
+        // survives, the merged one does not.
+        EXPECT_EQ(CountNodes(L"Box"), 1);
+        EXPECT_EQ(host::FindNodeByName(L"Box"), sceneBox);
+        EXPECT_EQ(CountNodes(L"Ball"), 1);
+        EXPECT_EQ(CountNodes(L"Own Helper"), 1);
+        EXPECT_EQ(CountNodes(L"Merge Helper"), 0);
+    }
+}
+
+// Without the switches nothing is referenced or deleted, whatever the names.
+TEST_F(LineMergeTest, WithoutTheSwitchesNamesakesStayAsTheyArrived) {
+    const Bytes bytes = SourceScene({.automatic = true});
+    Lnt4Line* target = TargetScene();
+    INode* sceneBox = host::FindNodeByName(L"Box");
+    Merge(bytes);
+    EXPECT_EQ(CountNodes(L"Box"), 2);
+    EXPECT_EQ(ObjectNames(AsLineset(LineAt(1)->GetLineset(0))), std::vector<std::wstring>{L"Box"});
+    EXPECT_FALSE(Holds(AsLineset(LineAt(1)->GetLineset(0))->GetObjects(), sceneBox));
+    EXPECT_EQ(AsLineset(LineAt(2)->GetLineset(0))->GetMaterials().Count(), 1);
+    EXPECT_EQ(LinesetNames(target), std::vector<std::wstring>{L"Outer"});
+}
+
 struct DialogScript {
     std::vector<LineMergeChoice> answers;
     std::vector<LineMergeDialogRequest> requests;
@@ -434,6 +535,50 @@ TEST_F(LineMergeTest, MergeOptionsKeepALongEffectNameWhole) {
     host::ScriptModalDialog(9151, {host::ClickControl(IDOK)});
     EXPECT_EQ(RunMergeOptionsDialog(helper, nullptr), 0);
     EXPECT_TRUE(host::UndoStepLabels().empty());
+}
+
+// Each check box of the two dialogs lands in its own switch and in no other.
+TEST_F(LineMergeTest, DialogCheckBoxesSetTheirOwnSwitchesOnly) {
+    struct Case {
+        int box;
+        ParamID option;  // the merge options' parameter, or -1 when the box has none
+        int LineMergeChoice::*field;
+    };
+    const std::vector<Case> cases = {
+        {1171, linemerge_addObject, &LineMergeChoice::addObjectIfExist},
+        {1172, linemerge_refSceneMaterial, &LineMergeChoice::refSceneMaterial},
+        {1173, linemerge_refSceneObject, &LineMergeChoice::refSceneObject},
+        {1169, static_cast<ParamID>(-1), &LineMergeChoice::applyToRemaining},
+    };
+    const std::vector<ParamID> options = {linemerge_addObject, linemerge_refSceneMaterial,
+                                          linemerge_refSceneObject};
+    const std::vector<int LineMergeChoice::*> fields = {
+        &LineMergeChoice::addObjectIfExist, &LineMergeChoice::refSceneMaterial,
+        &LineMergeChoice::refSceneObject, &LineMergeChoice::applyToRemaining};
+    Lnt4Line* scene = AddLine(L"Scene", {});
+    Lnt4Line* arriving = static_cast<Lnt4Line*>(GetLnt4LineDesc()->Create(FALSE));
+    ReferenceHolder<Lnt4Line> keep;
+    keep.SetReferenceList(std::vector<Lnt4Line*>{arriving});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.box);
+        if (c.option != static_cast<ParamID>(-1)) {
+            Lnt4HelperLineMerge* helper = AddHelper();
+            host::ScriptModalDialog(9151, {host::ClickControl(1166), host::ClickControl(c.box),
+                                           host::ClickControl(IDOK)});
+            EXPECT_EQ(RunMergeOptionsDialog(helper, nullptr), 0);
+            for (ParamID id : options)
+                EXPECT_EQ(helper->GetParamBlock(0)->GetInt(id), id == c.option ? 1 : 0) << id;
+        }
+        LineMergeChoice choice;
+        LineMergeDialogRequest request{arriving, 0, 2, {scene}, &choice};
+        host::ScriptModalDialog(
+            9150, {host::ClickControl(1166), host::ClickControl(c.box), host::ClickControl(IDOK)});
+        ASSERT_TRUE(RunLineMergeDialog(request));
+        EXPECT_TRUE(host::DialogScriptFailures().empty());
+        EXPECT_EQ(choice.mode, 1);
+        for (int LineMergeChoice::*f : fields)
+            EXPECT_EQ(choice.*f, f == c.field ? 1 : 0);
+    }
 }
 
 TEST_F(LineMergeTest, UndoBringsBackTheSceneBeforeTheMerge) {
@@ -726,6 +871,62 @@ TEST_F(LineXrefTest, ExternalScenesAddReferenceEffectsByPriority) {
     EXPECT_EQ(GetActiveLineEffects(0).Count(), 4);
     // The helper nodes of external scenes stay.
     EXPECT_EQ(CountNodes(L"Merge Helper"), 3);
+}
+
+// A new reference goes in by its helper's priority; effects that are not references count
+// as priority 0. The lines each effect renders name it: "Own" or "Lines of P<priority>".
+TEST_F(LineXrefTest, NewReferenceTakesItsPlaceByPriority) {
+    constexpr int Own = 1000;  // a plain line effect of the scene
+    struct Case {
+        const char* name;
+        std::vector<int> before;
+        int priority;
+        std::vector<std::wstring> after;
+    };
+    const std::vector<Case> cases = {
+        {"between", {Own, 5}, 3, {L"Own", L"Lines of P3", L"Lines of P5"}},
+        {"after the last", {Own, 5}, 7, {L"Own", L"Lines of P5", L"Lines of P7"}},
+        {"negative before zero", {Own, 5}, -2, {L"Lines of P-2", L"Own", L"Lines of P5"}},
+        {"negative after a lower one", {-5, Own}, -2, {L"Lines of P-5", L"Lines of P-2", L"Own"}},
+        {"negative, no larger entry", {-4}, -1, {L"Lines of P-1", L"Lines of P-4"}},
+        {"positive, no smaller entry", {5}, 3, {L"Lines of P3", L"Lines of P5"}},
+    };
+    for (int p : {-5, -4, -2, -1, 3, 5, 7}) {
+        const std::wstring box = L"P" + std::to_wstring(p);
+        WriteXrefSource(folder / (host::ToUtf8(box) + ".scene"), box.c_str(), p);
+    }
+    auto rendered = [] {
+        std::vector<std::wstring> out;
+        for (int i = 0; i < GetCOREInterface()->NumEffects(); ++i) {
+            Effect* e = GetCOREInterface()->GetEffect(i);
+            if (!IsOfClass(e, GetLnt4LineXrefDesc())) {
+                out.push_back(e->name);
+                continue;
+            }
+            const Tab<Lnt4Line*> lines = static_cast<Lnt4LineXref*>(e)->GetLineEffects();
+            out.push_back(lines.Count() == 1 ? lines[0]->name : L"?");
+        }
+        return out;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        host::NewScene();
+        std::string error;
+        auto reference = [&](int p) {
+            const std::string file = "P" + std::to_string(p);
+            ASSERT_TRUE(
+                host::XRefSceneFile(folder / (file + ".scene"), host::FromUtf8(file), error))
+                << error;
+        };
+        for (int p : c.before) {
+            if (p == Own)
+                AddLine(L"Own", {});
+            else
+                reference(p);
+        }
+        reference(c.priority);
+        EXPECT_EQ(rendered(), c.after);
+    }
 }
 
 TEST_F(LineXrefTest, SameSourceAgainRefreshesItsEffect) {
