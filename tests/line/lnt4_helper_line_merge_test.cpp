@@ -12,6 +12,7 @@
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "frame/class_desc_accessors.h"
@@ -875,26 +876,37 @@ TEST_F(LineXrefTest, ExternalScenesAddReferenceEffectsByPriority) {
 
 // A new reference goes in by its helper's priority; effects that are not references count
 // as priority 0. The lines each effect renders name it: "Own" or "Lines of P<priority>".
+// A new reference goes in by its helper's priority; effects that are not references count
+// as priority 0. Each source is named by its priority ("Q-2" is a second source at -2), and
+// the lines each effect renders name it: "Own" or "Lines of <source>".
 TEST_F(LineXrefTest, NewReferenceTakesItsPlaceByPriority) {
-    constexpr int Own = 1000;  // a plain line effect of the scene
     struct Case {
         const char* name;
-        std::vector<int> before;
-        int priority;
+        std::vector<std::string> before;  // "Own": a plain line effect of the scene
+        std::string added;
         std::vector<std::wstring> after;
     };
     const std::vector<Case> cases = {
-        {"between", {Own, 5}, 3, {L"Own", L"Lines of P3", L"Lines of P5"}},
-        {"after the last", {Own, 5}, 7, {L"Own", L"Lines of P5", L"Lines of P7"}},
-        {"negative before zero", {Own, 5}, -2, {L"Lines of P-2", L"Own", L"Lines of P5"}},
-        {"negative after a lower one", {-5, Own}, -2, {L"Lines of P-5", L"Lines of P-2", L"Own"}},
-        {"negative, no larger entry", {-4}, -1, {L"Lines of P-1", L"Lines of P-4"}},
-        {"positive, no smaller entry", {5}, 3, {L"Lines of P3", L"Lines of P5"}},
+        {"between", {"Own", "P5"}, "P3", {L"Own", L"Lines of P3", L"Lines of P5"}},
+        {"after the last", {"Own", "P5"}, "P7", {L"Own", L"Lines of P5", L"Lines of P7"}},
+        {"negative before zero", {"Own", "P5"}, "P-2", {L"Lines of P-2", L"Own", L"Lines of P5"}},
+        {"negative after a lower one",
+         {"P-5", "Own"},
+         "P-2",
+         {L"Lines of P-5", L"Lines of P-2", L"Own"}},
+        {"negative, no larger entry", {"P-4"}, "P-1", {L"Lines of P-1", L"Lines of P-4"}},
+        {"positive, no smaller entry", {"P5"}, "P3", {L"Lines of P3", L"Lines of P5"}},
+        {"zero after an equal one", {"Own"}, "P0", {L"Own", L"Lines of P0"}},
+        {"negative after an equal one",
+         {"Q-2", "Own"},
+         "P-2",
+         {L"Lines of Q-2", L"Lines of P-2", L"Own"}},
     };
-    for (int p : {-5, -4, -2, -1, 3, 5, 7}) {
-        const std::wstring box = L"P" + std::to_wstring(p);
-        WriteXrefSource(folder / (host::ToUtf8(box) + ".scene"), box.c_str(), p);
-    }
+    const std::vector<std::pair<std::string, int>> sources = {{"P-5", -5}, {"P-4", -4}, {"P-2", -2},
+                                                              {"Q-2", -2}, {"P-1", -1}, {"P0", 0},
+                                                              {"P3", 3},   {"P5", 5},   {"P7", 7}};
+    for (const auto& [stem, priority] : sources)
+        WriteXrefSource(folder / (stem + ".scene"), host::FromUtf8(stem).c_str(), priority);
     auto rendered = [] {
         std::vector<std::wstring> out;
         for (int i = 0; i < GetCOREInterface()->NumEffects(); ++i) {
@@ -912,19 +924,18 @@ TEST_F(LineXrefTest, NewReferenceTakesItsPlaceByPriority) {
         SCOPED_TRACE(c.name);
         host::NewScene();
         std::string error;
-        auto reference = [&](int p) {
-            const std::string file = "P" + std::to_string(p);
+        auto reference = [&](const std::string& stem) {
             ASSERT_TRUE(
-                host::XRefSceneFile(folder / (file + ".scene"), host::FromUtf8(file), error))
+                host::XRefSceneFile(folder / (stem + ".scene"), host::FromUtf8(stem), error))
                 << error;
         };
-        for (int p : c.before) {
-            if (p == Own)
+        for (const std::string& stem : c.before) {
+            if (stem == "Own")
                 AddLine(L"Own", {});
             else
-                reference(p);
+                reference(stem);
         }
-        reference(c.priority);
+        reference(c.added);
         EXPECT_EQ(rendered(), c.after);
     }
 }
