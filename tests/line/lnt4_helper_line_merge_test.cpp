@@ -414,6 +414,26 @@ TEST_F(LineMergeTest, EachModeReferencesTheScenesNamesakesInTheLinesetThatStays)
     }
 }
 
+// Folding looks only at the sets the target had before the arriving effect: two arriving sets
+// of a new name are both added, while a later effect's set of that name folds into the first.
+TEST_F(LineMergeTest, FoldingLooksOnlyAtTheTargetsSetsFromBeforeTheEffect) {
+    Clear();
+    INode* ball = AddBox(L"Ball", Point3(40, 0, 0));
+    INode* cone = AddBox(L"Cone", Point3(80, 0, 0));
+    AddLine(L"Lines A", {NewLineset(L"Extra", {ball}), NewLineset(L"Extra", {cone})});
+    AddLine(L"Lines B", {NewLineset(L"Extra", {cone})});
+    Configure(AddHelper(), {.automatic = true, .addLineset = true, .addObject = true});
+    Bytes bytes;
+    std::string error;
+    ASSERT_TRUE(host::SaveSceneBytes(bytes, error)) << error;
+    Lnt4Line* target = TargetScene();
+    Merge(bytes);
+    EXPECT_EQ(LinesetNames(target), (std::vector<std::wstring>{L"Outer", L"Extra", L"Extra"}));
+    EXPECT_EQ(ObjectNames(AsLineset(target->GetLineset(1))),
+              (std::vector<std::wstring>{L"Ball", L"Cone"}));
+    EXPECT_EQ(ObjectNames(AsLineset(target->GetLineset(2))), std::vector<std::wstring>{L"Cone"});
+}
+
 // Without the switches nothing is referenced or deleted, whatever the names.
 TEST_F(LineMergeTest, WithoutTheSwitchesNamesakesStayAsTheyArrived) {
     const Bytes bytes = SourceScene({.automatic = true});
