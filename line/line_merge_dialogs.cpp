@@ -38,6 +38,10 @@ constexpr int LineMergeDialogId = 9150;
 constexpr int MergeOptionsDialogId = 9151;
 constexpr std::array<int, 3> ModeRadios = {NewEffectRadioId, AddLinesetRadioId, NoMergeRadioId};
 
+const wchar_t* NonNull(const wchar_t* text) {
+    return text ? text : L"";
+}
+
 int Checked(HWND dialog, int id) {
     return IsDlgButtonChecked(dialog, id) == BST_CHECKED ? 1 : 0;
 }
@@ -82,14 +86,12 @@ INT_PTR CALLBACK MergeOptionsDlgProc(HWND dialog, UINT message, WPARAM wParam, L
                     return TRUE;
                 case IDOK: {
                     IParamBlock2* block = helper->GetParamBlock(0);
-                    wchar_t text[256] = {};
-                    GetDlgItemTextW(dialog, EffectNameEditId, text, 256);
+                    const std::wstring text = DlgItemText(dialog, EffectNameEditId);
                     const int addLineset = Checked(dialog, AddLinesetRadioId);
                     const int addObject = Checked(dialog, AddObjectId);
                     const int refMaterial = Checked(dialog, RefSceneMaterialId);
                     const int refObject = Checked(dialog, RefSceneObjectId);
-                    const bool nameChanged =
-                        std::wstring(text) != block->GetStr(linemerge_effectName);
+                    const bool nameChanged = text != NonNull(block->GetStr(linemerge_effectName));
                     const bool changed = addLineset != block->GetInt(linemerge_addLineset) ||
                                          nameChanged ||
                                          addObject != block->GetInt(linemerge_addObject) ||
@@ -99,7 +101,7 @@ INT_PTR CALLBACK MergeOptionsDlgProc(HWND dialog, UINT message, WPARAM wParam, L
                         theHold.Begin();
                         if (addLineset != block->GetInt(linemerge_addLineset))
                             block->SetValue(linemerge_addLineset, 0, addLineset);
-                        if (nameChanged) block->SetValue(linemerge_effectName, 0, text);
+                        if (nameChanged) block->SetValue(linemerge_effectName, 0, text.c_str());
                         if (addObject != block->GetInt(linemerge_addObject))
                             block->SetValue(linemerge_addObject, 0, addObject);
                         if (refMaterial != block->GetInt(linemerge_refSceneMaterial))

@@ -163,8 +163,7 @@ void Lnt4BrushDlgProc::ShowDetailSpinners(TimeValue t, Interval& valid) {
                            FALSE);
         if (def->ui.scale > 0.0f) spinner->SetScale(def->ui.scale);
         spinner->SetValue(block->GetFloat(id, t, valid), FALSE);
-        // The stand-in's parameters hold no keys, so there is never a key at t.
-        spinner->SetKeyBrackets(FALSE);
+        spinner->SetKeyBrackets(block->KeyFrameAtTime(id, t));
         ReleaseISpinner(spinner);
     }
 }

@@ -141,9 +141,12 @@ void RefillRollout(Lnt4LineXref* effect) {
         proc->StartRefill();
 }
 
-// Once posted, the hidden window owns the callback; without the window it goes at once.
+// Once posted, the hidden window owns the callback. Without the window it is kept, never run
+// nor deleted: the backup callback may hold the last reference of an effect that is still
+// inside its own notification, and deleting it here would free that effect under its caller.
 void Post(std::unique_ptr<DelayCallback> callback) {
-    if (PostDelayCallback(callback.get())) callback.release();
+    PostDelayCallback(callback.get());
+    callback.release();
 }
 
 }  // namespace

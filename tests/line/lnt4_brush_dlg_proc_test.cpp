@@ -175,6 +175,37 @@ TEST_F(BrushRolloutTest, TheAngleSpinnerChangesTheDetailAndEveryOtherRolloutFoll
     EXPECT_FLOAT_EQ(GetISpinner(Item(otherMap, StretchSpinnerId))->GetFVal(), 25.0f);
 }
 
+// Each detail spinner brackets its own parameter's key at the current time, and no other.
+TEST_F(BrushRolloutTest, DetailSpinnersShowKeyBracketsWhenTheirValueIsKeyedNow) {
+    struct Case {
+        ParamID keyed;
+        int keyedSpinner;
+        int otherSpinner;
+    };
+    for (const Case& c : {Case{brushdetail_stretch, StretchSpinnerId, AngleSpinnerId},
+                          Case{brushdetail_angle, AngleSpinnerId, StretchSpinnerId}}) {
+        SCOPED_TRACE(c.keyedSpinner);
+        Lnt4Brush* shown = Make();
+        IParamMap2* map = Open(shown);
+        IParamBlock2* detail = shown->GetDetail()->GetParamBlock(0);
+        const TimeValue now = GetCOREInterface()->GetTime();
+        auto brackets = [&](int id) {
+            host::PumpMessages();
+            return GetISpinner(Item(map, id))->IsKeyBrackets() != FALSE;
+        };
+        EXPECT_FALSE(brackets(c.keyedSpinner));
+        host::SetAnimateMode(true);
+        detail->SetValue(c.keyed, now + 160, 5.0f);
+        host::SetAnimateMode(false);
+        EXPECT_FALSE(brackets(c.keyedSpinner));
+        host::SetAnimateMode(true);
+        detail->SetValue(c.keyed, now, 4.0f);
+        host::SetAnimateMode(false);
+        EXPECT_TRUE(brackets(c.keyedSpinner));
+        EXPECT_FALSE(brackets(c.otherSpinner));
+    }
+}
+
 TEST_F(BrushRolloutTest, TheBlendComboSetsTheModeInOneUndoStepAndFollowsTheBlock) {
     IParamMap2* map = Open(brush);
     HWND combo = Item(map, Lnt4BrushDlgProc::BlendComboId);

@@ -6,15 +6,19 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "frame/class_desc_accessors.h"
 #include "frame/module_entry.h"
+#include "frame/reference_holder.h"
+#include "host/base/strings.h"
 #include "host/core/interface.h"
 #include "host/gdi/gdi_types.h"
 #include "host/notify/notify.h"
@@ -324,6 +328,125 @@ TEST_F(LineMergeTest, SceneObjectsAndMaterialsOfTheSameNameAreReferenced) {
     EXPECT_EQ(mtls[1], sceneRed);
 }
 
+template <typename T>
+bool Holds(const Tab<T*>& list, const T* wanted) {
+    for (int i = 0; i < list.Count(); ++i)
+        if (list[i] == wanted) return true;
+    return false;
+}
+
+// Where each mode puts the scene's own object and material named like arriving ones: in
+// the line set that ends up in the scene (the arriving one, or the target's set it folds
+// into), never in the target's other sets. Source: "Lines A" {Outer: Box, Inner: Ball},
+// "Lines B" {Outer: Ball with material Red}. The scene: Box with Red, Cone, its own helper
+// and "Target" {Outer: Cone}.
+TEST_F(LineMergeTest, EachModeReferencesTheScenesNamesakesInTheLinesetThatStays) {
+    struct Place {
+        int effect;
+        int lineset;
+    };
+    struct Case {
+        const char* name;
+        bool addLineset;
+        bool addObject;
+        std::vector<std::wstring> effects;
+        std::vector<std::wstring> targetSets;
+        Place sceneBox;
+        Place sceneRed;
+    };
+    const std::vector<Case> cases = {
+        {"new effects",
+         false,
+         false,
+         {L"Target", L"Lines A", L"Lines B"},
+         {L"Outer"},
+         {1, 0},
+         {2, 0}},
+        {"line sets appended",
+         true,
+         false,
+         {L"Target"},
+         {L"Outer", L"Outer", L"Inner", L"Outer"},
+         {0, 1},
+         {0, 3}},
+        {"folded by name", true, true, {L"Target"}, {L"Outer", L"Inner"}, {0, 0}, {0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bytes bytes = SourceScene({.automatic = true,
+                                         .addLineset = c.addLineset,
+                                         .addObject = c.addObject,
+                                         .refSceneMaterial = true,
+                                         .refSceneObject = true});
+        Clear();
+        Mtl* sceneRed = NewMtl(L"Red");
+        INode* sceneBox = AddBox(L"Box", Point3(0, 0, -40), sceneRed);
+        INode* cone = AddBox(L"Cone", Point3(0, 40, -40));
+        Lnt4Lineset* targetOuter = NewLineset(L"Outer", {cone});
+        Lnt4Line* target = AddLine(L"Target", {targetOuter});
+        AddHelper(L"Own Helper");
+        Merge(bytes);
+        EXPECT_EQ(EffectNames(), c.effects);
+        EXPECT_EQ(LinesetNames(target), c.targetSets);
+        // The target's own set stays itself, with its own brushes.
+        EXPECT_EQ(AsLineset(target->GetLineset(0)), targetOuter);
+        for (int e = 0; e < static_cast<int>(c.effects.size()); ++e) {
+            for (int i = 0; i < LineAt(e)->GetLinesetCount(); ++i) {
+                Lnt4Lineset* set = AsLineset(LineAt(e)->GetLineset(i));
+                const bool boxHere = e == c.sceneBox.effect && i == c.sceneBox.lineset;
+                const bool redHere = e == c.sceneRed.effect && i == c.sceneRed.lineset;
+                EXPECT_EQ(Holds(set->GetObjects(), sceneBox), boxHere) << e << " " << i;
+                EXPECT_EQ(Holds(set->GetMaterials(), static_cast<const Mtl*>(sceneRed)), redHere)
+                    << e << " " << i;
+                // The arriving "Red" stays listed beside the scene's.
+                if (redHere) {
+                    EXPECT_EQ(set->GetMaterials().Count(), 2);
+                }
+            }
+        }
+        // The arriving "Box" goes; "Ball", with no namesake, stays; the scene's own helper
+        // survives, the merged one does not.
+        EXPECT_EQ(CountNodes(L"Box"), 1);
+        EXPECT_EQ(host::FindNodeByName(L"Box"), sceneBox);
+        EXPECT_EQ(CountNodes(L"Ball"), 1);
+        EXPECT_EQ(CountNodes(L"Own Helper"), 1);
+        EXPECT_EQ(CountNodes(L"Merge Helper"), 0);
+    }
+}
+
+// Folding looks only at the sets the target had before the arriving effect: two arriving sets
+// of a new name are both added, while a later effect's set of that name folds into the first.
+TEST_F(LineMergeTest, FoldingLooksOnlyAtTheTargetsSetsFromBeforeTheEffect) {
+    Clear();
+    INode* ball = AddBox(L"Ball", Point3(40, 0, 0));
+    INode* cone = AddBox(L"Cone", Point3(80, 0, 0));
+    AddLine(L"Lines A", {NewLineset(L"Extra", {ball}), NewLineset(L"Extra", {cone})});
+    AddLine(L"Lines B", {NewLineset(L"Extra", {cone})});
+    Configure(AddHelper(), {.automatic = true, .addLineset = true, .addObject = true});
+    Bytes bytes;
+    std::string error;
+    ASSERT_TRUE(host::SaveSceneBytes(bytes, error)) << error;
+    Lnt4Line* target = TargetScene();
+    Merge(bytes);
+    EXPECT_EQ(LinesetNames(target), (std::vector<std::wstring>{L"Outer", L"Extra", L"Extra"}));
+    EXPECT_EQ(ObjectNames(AsLineset(target->GetLineset(1))),
+              (std::vector<std::wstring>{L"Ball", L"Cone"}));
+    EXPECT_EQ(ObjectNames(AsLineset(target->GetLineset(2))), std::vector<std::wstring>{L"Cone"});
+}
+
+// Without the switches nothing is referenced or deleted, whatever the names.
+TEST_F(LineMergeTest, WithoutTheSwitchesNamesakesStayAsTheyArrived) {
+    const Bytes bytes = SourceScene({.automatic = true});
+    Lnt4Line* target = TargetScene();
+    INode* sceneBox = host::FindNodeByName(L"Box");
+    Merge(bytes);
+    EXPECT_EQ(CountNodes(L"Box"), 2);
+    EXPECT_EQ(ObjectNames(AsLineset(LineAt(1)->GetLineset(0))), std::vector<std::wstring>{L"Box"});
+    EXPECT_FALSE(Holds(AsLineset(LineAt(1)->GetLineset(0))->GetObjects(), sceneBox));
+    EXPECT_EQ(AsLineset(LineAt(2)->GetLineset(0))->GetMaterials().Count(), 1);
+    EXPECT_EQ(LinesetNames(target), std::vector<std::wstring>{L"Outer"});
+}
+
 struct DialogScript {
     std::vector<LineMergeChoice> answers;
     std::vector<LineMergeDialogRequest> requests;
@@ -419,6 +542,64 @@ TEST_F(LineMergeTest, MergeOptionsOkMakesOneUndoStepOnlyForAChange) {
     host::ScriptModalDialog(9151, {host::ClickControl(1166), host::ClickControl(IDCANCEL)});
     EXPECT_EQ(RunMergeOptionsDialog(helper, nullptr), -1);
     EXPECT_EQ(block->GetInt(linemerge_addLineset), 0);
+}
+
+// Effect names are not cut: a long one is kept whole and, shown again, counts as unchanged.
+TEST_F(LineMergeTest, MergeOptionsKeepALongEffectNameWhole) {
+    Lnt4HelperLineMerge* helper = AddHelper();
+    const std::wstring name = std::wstring(300, L'x') + L"-end";
+    host::ScriptModalDialog(9151, {host::ClickControl(1166), host::SetControlText(1136, name),
+                                   host::ClickControl(IDOK)});
+    EXPECT_EQ(RunMergeOptionsDialog(helper, nullptr), 0);
+    EXPECT_EQ(helper->GetParamBlock(0)->GetStr(linemerge_effectName), name);
+    host::ClearUndo();
+    host::ScriptModalDialog(9151, {host::ClickControl(IDOK)});
+    EXPECT_EQ(RunMergeOptionsDialog(helper, nullptr), 0);
+    EXPECT_TRUE(host::UndoStepLabels().empty());
+}
+
+// Each check box of the two dialogs lands in its own switch and in no other.
+TEST_F(LineMergeTest, DialogCheckBoxesSetTheirOwnSwitchesOnly) {
+    struct Case {
+        int box;
+        ParamID option;  // the merge options' parameter, or -1 when the box has none
+        int LineMergeChoice::*field;
+    };
+    const std::vector<Case> cases = {
+        {1171, linemerge_addObject, &LineMergeChoice::addObjectIfExist},
+        {1172, linemerge_refSceneMaterial, &LineMergeChoice::refSceneMaterial},
+        {1173, linemerge_refSceneObject, &LineMergeChoice::refSceneObject},
+        {1169, static_cast<ParamID>(-1), &LineMergeChoice::applyToRemaining},
+    };
+    const std::vector<ParamID> options = {linemerge_addObject, linemerge_refSceneMaterial,
+                                          linemerge_refSceneObject};
+    const std::vector<int LineMergeChoice::*> fields = {
+        &LineMergeChoice::addObjectIfExist, &LineMergeChoice::refSceneMaterial,
+        &LineMergeChoice::refSceneObject, &LineMergeChoice::applyToRemaining};
+    Lnt4Line* scene = AddLine(L"Scene", {});
+    Lnt4Line* arriving = static_cast<Lnt4Line*>(GetLnt4LineDesc()->Create(FALSE));
+    ReferenceHolder<Lnt4Line> keep;
+    keep.SetReferenceList(std::vector<Lnt4Line*>{arriving});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.box);
+        if (c.option != static_cast<ParamID>(-1)) {
+            Lnt4HelperLineMerge* helper = AddHelper();
+            host::ScriptModalDialog(9151, {host::ClickControl(1166), host::ClickControl(c.box),
+                                           host::ClickControl(IDOK)});
+            EXPECT_EQ(RunMergeOptionsDialog(helper, nullptr), 0);
+            for (ParamID id : options)
+                EXPECT_EQ(helper->GetParamBlock(0)->GetInt(id), id == c.option ? 1 : 0) << id;
+        }
+        LineMergeChoice choice;
+        LineMergeDialogRequest request{arriving, 0, 2, {scene}, &choice};
+        host::ScriptModalDialog(
+            9150, {host::ClickControl(1166), host::ClickControl(c.box), host::ClickControl(IDOK)});
+        ASSERT_TRUE(RunLineMergeDialog(request));
+        EXPECT_TRUE(host::DialogScriptFailures().empty());
+        EXPECT_EQ(choice.mode, 1);
+        for (int LineMergeChoice::*f : fields)
+            EXPECT_EQ(choice.*f, f == c.field ? 1 : 0);
+    }
 }
 
 TEST_F(LineMergeTest, UndoBringsBackTheSceneBeforeTheMerge) {
@@ -713,6 +894,72 @@ TEST_F(LineXrefTest, ExternalScenesAddReferenceEffectsByPriority) {
     EXPECT_EQ(CountNodes(L"Merge Helper"), 3);
 }
 
+// A new reference goes in by its helper's priority; effects that are not references count
+// as priority 0. The lines each effect renders name it: "Own" or "Lines of P<priority>".
+// A new reference goes in by its helper's priority; effects that are not references count
+// as priority 0. Each source is named by its priority ("Q-2" is a second source at -2), and
+// the lines each effect renders name it: "Own" or "Lines of <source>".
+TEST_F(LineXrefTest, NewReferenceTakesItsPlaceByPriority) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> before;  // "Own": a plain line effect of the scene
+        std::string added;
+        std::vector<std::wstring> after;
+    };
+    const std::vector<Case> cases = {
+        {"between", {"Own", "P5"}, "P3", {L"Own", L"Lines of P3", L"Lines of P5"}},
+        {"after the last", {"Own", "P5"}, "P7", {L"Own", L"Lines of P5", L"Lines of P7"}},
+        {"negative before zero", {"Own", "P5"}, "P-2", {L"Lines of P-2", L"Own", L"Lines of P5"}},
+        {"negative after a lower one",
+         {"P-5", "Own"},
+         "P-2",
+         {L"Lines of P-5", L"Lines of P-2", L"Own"}},
+        {"negative, no larger entry", {"P-4"}, "P-1", {L"Lines of P-1", L"Lines of P-4"}},
+        {"positive, no smaller entry", {"P5"}, "P3", {L"Lines of P3", L"Lines of P5"}},
+        {"zero after an equal one", {"Own"}, "P0", {L"Own", L"Lines of P0"}},
+        {"negative after an equal one",
+         {"Q-2", "Own"},
+         "P-2",
+         {L"Lines of Q-2", L"Lines of P-2", L"Own"}},
+    };
+    const std::vector<std::pair<std::string, int>> sources = {{"P-5", -5}, {"P-4", -4}, {"P-2", -2},
+                                                              {"Q-2", -2}, {"P-1", -1}, {"P0", 0},
+                                                              {"P3", 3},   {"P5", 5},   {"P7", 7}};
+    for (const auto& [stem, priority] : sources)
+        WriteXrefSource(folder / (stem + ".scene"), host::FromUtf8(stem).c_str(), priority);
+    auto rendered = [] {
+        std::vector<std::wstring> out;
+        for (int i = 0; i < GetCOREInterface()->NumEffects(); ++i) {
+            Effect* e = GetCOREInterface()->GetEffect(i);
+            if (!IsOfClass(e, GetLnt4LineXrefDesc())) {
+                out.push_back(e->name);
+                continue;
+            }
+            const Tab<Lnt4Line*> lines = static_cast<Lnt4LineXref*>(e)->GetLineEffects();
+            out.push_back(lines.Count() == 1 ? lines[0]->name : L"?");
+        }
+        return out;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        host::NewScene();
+        std::string error;
+        auto reference = [&](const std::string& stem) {
+            ASSERT_TRUE(
+                host::XRefSceneFile(folder / (stem + ".scene"), host::FromUtf8(stem), error))
+                << error;
+        };
+        for (const std::string& stem : c.before) {
+            if (stem == "Own")
+                AddLine(L"Own", {});
+            else
+                reference(stem);
+        }
+        reference(c.added);
+        EXPECT_EQ(rendered(), c.after);
+    }
+}
+
 TEST_F(LineXrefTest, SameSourceAgainRefreshesItsEffect) {
     WriteXrefSource(folder / "a.scene", L"A", 0);
     host::NewScene();
@@ -759,6 +1006,34 @@ TEST_F(LineXrefTest, ContainerHelperReferencesAndThenHandsOverWhenLocal) {
     EXPECT_EQ(GetCOREInterface()->NumEffects(), 0);
     host::PumpMessages();
     EXPECT_EQ(EffectNames(), std::vector<std::wstring>{L"Lines of A"});
+}
+
+// Without the hidden window nothing can be posted: the effect still leaves the list, but the
+// callback that keeps it alive must not be dropped while the effect is inside its own
+// notification. The main window goes for good, so this runs in a child process.
+TEST_F(LineXrefTest, HandOverWithoutTheHiddenWindowKeepsTheEffectAlive) {
+    EXPECT_EXIT(
+        {
+            WriteXrefSource(folder / "a.scene", L"A", 0);
+            host::NewScene();
+            auto* container = new ContainerObject();  // the node's reference owns it
+            container->SetDefinitionFiles({L"", L""}, {(folder / "a.scene").wstring(), L"cont"});
+            INode* containerNode = host::CreateNode(L"Container");
+            containerNode->SetObjectRef(container);
+            std::string error;
+            if (!host::MergeSceneFile(folder / "a.scene", error, containerNode)) std::_Exit(2);
+            INode* helperNode = host::FindNodeByName(L"Merge Helper");
+            if (!helperNode || GetCOREInterface()->NumEffects() != 1) std::_Exit(3);
+            Configure(AsLineMergeHelper(helperNode->GetObjectRef()), {.automatic = true});
+            // Nothing else holds the effect: only the posted callback could.
+            host::ClearUndo();
+            DestroyWindow(GetCOREInterface()->GetMAXHWnd());
+            host::SceneRoot()->AttachChild(helperNode);
+            host::PumpMessages();
+            // Nothing ran, so nothing was merged. _Exit: the kept callback is never freed.
+            std::_Exit(GetCOREInterface()->NumEffects() == 0 ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(LineXrefTest, ReferencedLinesRender) {

@@ -11,6 +11,10 @@
 #include "host/gdi/gdi_api.h"
 #include "host/pb2/iparam_block2.h"
 #include "host/ref/hold.h"
+#include "host/res/dialog_template.h"
+#include "host/res/module_image.h"
+#include "host/res/resource_loader.h"
+#include "host/win/button.h"
 #include "host/win/update_region.h"
 #include "host/win/win_api.h"
 #include "material/zw_polygon_ctrl.h"
@@ -120,6 +124,26 @@ TEST_F(PolygonEditorTest, FillsTheParentWithTheControlsRightOfTheCanvas) {
     EXPECT_NE(ctrl->EditorMap(), nullptr);
     ctrl->ShowEditor(nullptr);
     EXPECT_EQ(ctrl->EditorMap(), nullptr);
+}
+
+// The two longer point-type labels wrap inside their narrow radios, in both languages.
+TEST_F(PolygonEditorTest, OnlyTheBezierRadiosWrapTheirLabels) {
+    struct Case {
+        int id;
+        bool multiLine;
+    };
+    for (WORD dialogId : {WORD{9128}, WORD{9528}}) {
+        const host::DialogTemplate* dialog = host::FindDialogTemplate(Lnt4ModuleImage(), dialogId);
+        ASSERT_NE(dialog, nullptr) << dialogId;
+        for (const Case& c : {Case{1134, false}, Case{1135, true}, Case{1136, true}}) {
+            const host::DialogControl* control = nullptr;
+            for (const host::DialogControl& each : dialog->controls)
+                if (each.id == c.id) control = &each;
+            ASSERT_NE(control, nullptr) << dialogId << " " << c.id;
+            EXPECT_EQ((control->style & BS_MULTILINE) != 0, c.multiLine) << dialogId << " " << c.id;
+        }
+    }
+    EXPECT_NE(GetWindowLongPtrW(GetDlgItem(window, 1136), GWL_STYLE) & BS_MULTILINE, 0);
 }
 
 TEST_F(PolygonEditorTest, AChangeOfTheBlockRedrawsTheOutline) {
