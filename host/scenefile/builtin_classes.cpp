@@ -2,12 +2,19 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "host/ref/indirect_ref_targ_container.h"
 #include "host/scene/camera_object.h"
+#include "host/scene/derived_object.h"
 #include "host/scene/light_object.h"
+#include "host/scene/poly_object.h"
+#include "host/scene/simple_object.h"
 #include "host/scene/tri_object.h"
 #include "host/scene/xref_object.h"
 #include "host/scenefile/chunk_io.h"
+#include "host/scenefile/mesh_chunks.h"
 #include "host/shade/curve_ctl.h"
 #include "host/shade/multi_mtl.h"
 #include "host/shade/std_mtl.h"
@@ -23,43 +30,49 @@ bool ReadCount(ILoad* iload, std::int32_t& n, std::int32_t limit = MaxStoredCoun
 }
 
 IOResult SaveTri(ReferenceTarget* object, ISave* isave) {
-    const Mesh& mesh = static_cast<TriObject*>(object)->mesh;
-    if (WriteValue(isave, static_cast<std::int32_t>(mesh.verts.size())) != IO_OK ||
-        WriteValue(isave, static_cast<std::int32_t>(mesh.faces.size())) != IO_OK)
-        return IO_ERROR;
-    for (const Point3& p : mesh.verts)
-        if (WriteValue(isave, p) != IO_OK) return IO_ERROR;
-    for (const Face& f : mesh.faces)
-        if (WriteValue(isave, f.v) != IO_OK || WriteValue(isave, f.smGroup) != IO_OK ||
-            WriteValue(isave, f.flags) != IO_OK)
-            return IO_ERROR;
-    return IO_OK;
+    return host::SaveMesh(static_cast<TriObject*>(object)->mesh, isave);
 }
 
 IOResult LoadTri(ReferenceTarget* object, ILoad* iload) {
-    Mesh& mesh = static_cast<TriObject*>(object)->mesh;
-    std::int32_t verts = 0;
-    std::int32_t faces = 0;
-    // The counts must fit the chunk they came in before they size the mesh.
-    const auto bytes = static_cast<std::int64_t>(iload->CurChunkLength());
-    if (!ReadCount(iload, verts) || !ReadCount(iload, faces) ||
-        std::int64_t{verts} * std::int64_t{sizeof(Point3)} +
-                std::int64_t{faces} * std::int64_t{sizeof(Face)} >
-            bytes)
-        return IO_ERROR;
-    Mesh loaded;
-    loaded.setNumVerts(verts);
-    loaded.setNumFaces(faces);
-    for (Point3& p : loaded.verts)
-        if (ReadValue(iload, p) != IO_OK) return IO_ERROR;
-    for (Face& f : loaded.faces) {
-        if (ReadValue(iload, f.v) != IO_OK || ReadValue(iload, f.smGroup) != IO_OK ||
-            ReadValue(iload, f.flags) != IO_OK)
-            return IO_ERROR;
-        for (DWORD v : f.v)
-            if (v >= static_cast<DWORD>(verts)) return IO_ERROR;
-    }
-    mesh = std::move(loaded);
+    return host::LoadMesh(static_cast<TriObject*>(object)->mesh, iload);
+}
+
+// A primitive holds the mesh it was built as; the file keeps that mesh.
+IOResult SavePrimitive(ReferenceTarget* object, ISave* isave) {
+    return host::SaveMesh(static_cast<SimpleObject*>(object)->mesh, isave);
+}
+
+IOResult LoadPrimitive(ReferenceTarget* object, ILoad* iload) {
+    return host::LoadMesh(static_cast<SimpleObject*>(object)->mesh, iload);
+}
+
+IOResult SavePoly(ReferenceTarget* object, ISave* isave) {
+    return host::SavePolyMesh(static_cast<PolyObject*>(object)->mm, isave);
+}
+
+IOResult LoadPoly(ReferenceTarget* object, ILoad* iload) {
+    return host::LoadPolyMesh(static_cast<PolyObject*>(object)->mm, iload);
+}
+
+// Host classes that write and read their own chunks.
+IOResult SaveOwn(ReferenceTarget* object, ISave* isave) {
+    return object->Save(isave);
+}
+IOResult LoadOwn(ReferenceTarget* object, ILoad* iload) {
+    return object->Load(iload);
+}
+
+// The slot count comes first, as for a multi-material.
+IOResult SaveIndirectContainer(ReferenceTarget* object, ISave* isave) {
+    return WriteValue(
+        isave, static_cast<std::int32_t>(
+                   static_cast<IIndirectRefTargContainer*>(object)->GetNumItems()));
+}
+
+IOResult LoadIndirectContainer(ReferenceTarget* object, ILoad* iload) {
+    std::int32_t n = 0;
+    if (!ReadCount(iload, n, 1 << 20)) return IO_ERROR;
+    if (n > 0) static_cast<IIndirectRefTargContainer*>(object)->SetItem(n - 1, nullptr);
     return IO_OK;
 }
 
@@ -110,7 +123,45 @@ IOResult LoadLight(ReferenceTarget* object, ILoad* iload) {
     return IO_OK;
 }
 
-IOResult SaveStdMat(ReferenceTarget* object, ISave* isave) {
+// A host material writes its host part (name, flags, G-buffer id) and its own values in
+// chunks of their own.
+enum : USHORT {
+    HostPartChunk = 0x1000,
+    ValuesChunk = 0x1001,
+};
+
+IOResult SaveMtlChunks(ReferenceTarget* object, ISave* isave,
+                       IOResult (*values)(ReferenceTarget*, ISave*)) {
+    isave->BeginChunk(HostPartChunk);
+    IOResult r = static_cast<MtlBase*>(object)->MtlBase::Save(isave);
+    isave->EndChunk();
+    isave->BeginChunk(ValuesChunk);
+    if (r == IO_OK) r = values(object, isave);
+    isave->EndChunk();
+    return r;
+}
+
+// Both chunks must be there: a material without its values would load as a default one.
+IOResult LoadMtlChunks(ReferenceTarget* object, ILoad* iload,
+                       IOResult (*values)(ReferenceTarget*, ILoad*)) {
+    bool hostPart = false;
+    bool ownValues = false;
+    IOResult r;
+    while ((r = iload->OpenChunk()) == IO_OK) {
+        IOResult loaded = IO_OK;
+        if (iload->CurChunkID() == HostPartChunk) {
+            loaded = static_cast<MtlBase*>(object)->MtlBase::Load(iload);
+            hostPart = true;
+        } else if (iload->CurChunkID() == ValuesChunk) {
+            loaded = values(object, iload);
+            ownValues = true;
+        }
+        if (loaded != IO_OK || iload->CloseChunk() != IO_OK) return IO_ERROR;
+    }
+    return r == IO_END && hostPart && ownValues ? IO_OK : IO_ERROR;
+}
+
+IOResult SaveStdMatValues(ReferenceTarget* object, ISave* isave) {
     auto* m = static_cast<StdMat*>(object);
     return WriteValue(isave, m->GetDiffuse()) == IO_OK &&
                    WriteValue(isave, m->GetSpecular()) == IO_OK &&
@@ -120,7 +171,7 @@ IOResult SaveStdMat(ReferenceTarget* object, ISave* isave) {
                : IO_ERROR;
 }
 
-IOResult LoadStdMat(ReferenceTarget* object, ILoad* iload) {
+IOResult LoadStdMatValues(ReferenceTarget* object, ILoad* iload) {
     auto* m = static_cast<StdMat*>(object);
     Color diffuse;
     Color specular;
@@ -136,17 +187,31 @@ IOResult LoadStdMat(ReferenceTarget* object, ILoad* iload) {
     return IO_OK;
 }
 
-// The slot count comes first: the references that follow need their slots.
-IOResult SaveMulti(ReferenceTarget* object, ISave* isave) {
+IOResult SaveStdMat(ReferenceTarget* object, ISave* isave) {
+    return SaveMtlChunks(object, isave, SaveStdMatValues);
+}
+IOResult LoadStdMat(ReferenceTarget* object, ILoad* iload) {
+    return LoadMtlChunks(object, iload, LoadStdMatValues);
+}
+
+// The slot count: the references that follow need their slots.
+IOResult SaveMultiValues(ReferenceTarget* object, ISave* isave) {
     return WriteValue(isave,
                       static_cast<std::int32_t>(static_cast<MultiMtl*>(object)->NumSubMtls()));
 }
 
-IOResult LoadMulti(ReferenceTarget* object, ILoad* iload) {
+IOResult LoadMultiValues(ReferenceTarget* object, ILoad* iload) {
     std::int32_t n = 0;
     if (!ReadCount(iload, n, 65536)) return IO_ERROR;
     static_cast<MultiMtl*>(object)->SetNumSubMtls(n);
     return IO_OK;
+}
+
+IOResult SaveMulti(ReferenceTarget* object, ISave* isave) {
+    return SaveMtlChunks(object, isave, SaveMultiValues);
+}
+IOResult LoadMulti(ReferenceTarget* object, ILoad* iload) {
+    return LoadMtlChunks(object, iload, LoadMultiValues);
 }
 
 IOResult SaveXRef(ReferenceTarget* object, ISave* isave) {
@@ -247,6 +312,12 @@ ReferenceTarget* Make() {
     return new T();  // the reference the loader makes to it owns it
 }
 
+ReferenceTarget* MakeIndirectContainer() {
+    return IIndirectRefTargContainer::CreateInstance();  // owned as above
+}
+ReferenceTarget* MakePoly() {
+    return CreateEditablePolyObject();
+}
 ReferenceTarget* MakeTri() {
     return CreateNewTriObject();
 }
@@ -259,6 +330,12 @@ ReferenceTarget* MakeDirectional() {
 
 const host::BuiltinSceneClass builtinClasses[] = {
     {GEOMOBJECT_CLASS_ID, triObjectClassID, MakeTri, SaveTri, LoadTri},
+    {GEOMOBJECT_CLASS_ID, SIMPLE_PRIMITIVE_CLASS_ID, Make<SimpleObject>, SavePrimitive,
+     LoadPrimitive},
+    {GEOMOBJECT_CLASS_ID, polyObjectClassID, MakePoly, SavePoly, LoadPoly},
+    {GEN_DERIVOB_CLASS_ID, derivObjClassID, Make<IDerivedObject>, SaveOwn, LoadOwn},
+    {REF_TARGET_CLASS_ID, INDIRECT_REFTARG_CONTAINER_CLASS_ID, MakeIndirectContainer,
+     SaveIndirectContainer, LoadIndirectContainer},
     {CAMERA_CLASS_ID, SIMPLE_CAM_CLASS_ID, Make<CameraObject>, SaveCamera, LoadCamera},
     {LIGHT_CLASS_ID, OMNI_LIGHT_CLASS_ID, MakeOmni, SaveLight, LoadLight},
     {LIGHT_CLASS_ID, DIR_LIGHT_CLASS_ID, MakeDirectional, SaveLight, LoadLight},

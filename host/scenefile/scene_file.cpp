@@ -13,6 +13,7 @@
 #include "host/pb2/param_block_desc2.h"
 #include "host/plugin/class_desc.h"
 #include "host/plugin/class_directory.h"
+#include "host/ref/cust_attrib.h"
 #include "host/ref/hold.h"
 #include "host/ref/post_load_callback.h"
 #include "host/render/render_effect.h"
@@ -41,9 +42,12 @@ enum : USHORT {
     NodeNameChunk = 0x001A,
     EffectsChunk = 0x0020,
     CameraChunk = 0x0021,
+    CustAttribsChunk = 0x0022,  // the object's custom attributes, by id
 };
 
-constexpr std::uint32_t FileVersion = 1;
+// Version 2: every class writes its own data (a material's name among it), meshes carry
+// their channels and normals, custom attributes travel with their owners.
+constexpr std::uint32_t FileVersion = 2;
 constexpr ULONG NoId = 0xFFFFFFFF;
 // A scene file is read whole: the limit keeps a wrong path (a device, a huge file) from
 // taking the machine's memory.
@@ -131,6 +135,9 @@ private:
             Add(core->GetEffect(i));
         for (std::size_t k = 0; k < order.size(); ++k) {
             ReferenceTarget* t = order[k];
+            if (ICustAttribContainer* c = t->GetCustAttribContainer())
+                for (int i = 0; i < c->GetNumCustAttribs(); ++i)
+                    Add(c->GetCustAttrib(i));
             if (SavesItsReferences(t)) continue;
             for (int i = 0; i < t->NumRefs(); ++i)
                 Add(t->GetReference(i));
@@ -156,11 +163,6 @@ private:
         WriteValue(this, static_cast<std::uint32_t>(cid.PartA()));
         WriteValue(this, static_cast<std::uint32_t>(cid.PartB()));
         EndChunk();
-        if (auto* mtl = dynamic_cast<MtlBase*>(t)) {
-            BeginChunk(NameChunk);
-            WriteWString(mtl->GetName().c_str());
-            EndChunk();
-        }
         if (auto* fx = dynamic_cast<SpecialFX*>(t)) {
             BeginChunk(NameChunk);
             WriteWString(fx->name.c_str());
@@ -191,6 +193,13 @@ private:
             WriteValue(this, static_cast<std::int32_t>(t->NumRefs()));
             for (int i = 0; i < t->NumRefs(); ++i)
                 WriteValue(this, GetRefID(t->GetReference(i)));
+            EndChunk();
+        }
+        if (ICustAttribContainer* c = t->GetCustAttribContainer()) {
+            BeginChunk(CustAttribsChunk);
+            WriteValue(this, static_cast<std::int32_t>(c->GetNumCustAttribs()));
+            for (int i = 0; i < c->GetNumCustAttribs(); ++i)
+                WriteValue(this, GetRefID(c->GetCustAttrib(i)));
             EndChunk();
         }
         EndChunk();
@@ -282,6 +291,8 @@ struct ObjectRecord {
     std::vector<std::uint8_t> data;  // the object's own chunks
     bool hasRefs = false;
     std::vector<ULONG> refs;
+    bool hasCustAttribs = false;
+    std::vector<ULONG> custAttribs;
     // Nodes.
     bool isNode = false;
     std::wstring nodeName;
@@ -324,8 +335,14 @@ public:
             switch (in.CurChunkID()) {
                 case VersionChunk: {
                     std::uint32_t version = 0;
-                    ok = ReadValue(&in, version) == IO_OK && version == FileVersion;
-                    versionSeen = ok;
+                    if (ReadValue(&in, version) != IO_OK) return Fail(error, "damaged scene file");
+                    if (version != FileVersion) {
+                        error = "scene file version " + std::to_string(version) +
+                                (version > FileVersion ? " is newer than" : " is older than") +
+                                " this host reads (version " + std::to_string(FileVersion) + ")";
+                        return false;
+                    }
+                    versionSeen = true;
                     break;
                 }
                 case ObjectsChunk:
@@ -408,6 +425,10 @@ private:
                 case RefsChunk:
                     o.hasRefs = true;
                     ok = ReadIds(o.refs);
+                    break;
+                case CustAttribsChunk:
+                    o.hasCustAttribs = true;
+                    ok = ReadIds(o.custAttribs);
                     break;
                 case NodeNameChunk:
                     ok = in.ReadWStringChunk(o.nodeName) == IO_OK;
@@ -520,6 +541,10 @@ private:
             for (ULONG id : o.refs)
                 if (!valid(id))
                     return Fail(error, "damaged scene file: a reference names no object");
+            for (ULONG id : o.custAttribs)
+                if (id == NoId || id >= n || s.objects[id].superClassId != CUST_ATTRIB_CLASS_ID)
+                    return Fail(error,
+                                "damaged scene file: a custom attribute is not a custom attribute");
             for (const ObjectRecord::Param& p : o.params)
                 for (ULONG id : p.refIds)
                     if (!valid(id) || (id != NoId && !FitsParam(p.type, s.objects[id])))
@@ -601,10 +626,8 @@ private:
                 error = "the scene file names a class that is not loaded";
                 return false;
             }
-            if (o.name) {
-                if (auto* mtl = dynamic_cast<MtlBase*>(t)) mtl->SetName(*o.name);
+            if (o.name)
                 if (auto* fx = dynamic_cast<SpecialFX*>(t)) fx->name = *o.name;
-            }
             if (auto* fx = dynamic_cast<SpecialFX*>(t)) fx->SetActive(!o.disabled);
             if (o.isBlock) continue;
             ILoad own(o.data);
@@ -685,6 +708,18 @@ private:
                 if (made[k]->GetReference(static_cast<int>(i)) != target)
                     made[k]->ReplaceReference(static_cast<int>(i), target);
             }
+        }
+        // The file's custom attributes replace those the constructor attached.
+        for (std::size_t k = 0; k < scene.objects.size(); ++k) {
+            const ObjectRecord& o = scene.objects[k];
+            if (!o.hasCustAttribs) continue;
+            ReferenceTarget* owner = made[k];
+            if (!owner->GetCustAttribContainer()) owner->AllocCustAttribContainer();
+            ICustAttribContainer* c = owner->GetCustAttribContainer();
+            while (c->GetNumCustAttribs() > 0)
+                c->RemoveCustAttrib(c->GetNumCustAttribs() - 1);
+            for (ULONG id : o.custAttribs)
+                c->AppendCustAttrib(static_cast<CustAttrib*>(made[id]));
         }
         for (std::size_t k = 0; k < scene.objects.size(); ++k) {
             const ObjectRecord& o = scene.objects[k];

@@ -95,8 +95,8 @@ public:
     // Loads bitmap files the object needs; answers 1 when all are there.
     virtual int LoadMapFiles(TimeValue /*t*/) { return 1; }
 
-    // The host part of the stored data; a class saves it inside its own chunk. Nothing is
-    // written yet: the stand-in has no scene-file streams.
+    // The host part of the stored data (name, stored flags, G-buffer id); a class saves it
+    // inside its own chunk (or as the whole of its data) and hands that chunk to Load.
     IOResult Save(ISave* isave) override;
     IOResult Load(ILoad* iload) override;
 
