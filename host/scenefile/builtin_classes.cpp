@@ -17,7 +17,9 @@
 #include "host/scenefile/mesh_chunks.h"
 #include "host/shade/curve_ctl.h"
 #include "host/shade/multi_mtl.h"
+#include "host/shade/std_cubic.h"
 #include "host/shade/std_mtl.h"
+#include "host/shade/uv_gen.h"
 
 namespace {
 
@@ -336,6 +338,8 @@ const host::BuiltinSceneClass builtinClasses[] = {
     {GEN_DERIVOB_CLASS_ID, derivObjClassID, Make<IDerivedObject>, SaveOwn, LoadOwn},
     {REF_TARGET_CLASS_ID, INDIRECT_REFTARG_CONTAINER_CLASS_ID, MakeIndirectContainer,
      SaveIndirectContainer, LoadIndirectContainer},
+    {TEXMAP_CLASS_ID, ACUBIC_CLASS_ID, Make<StdCubic>, SaveOwn, LoadOwn},
+    {UVGEN_CLASS_ID, STDUV_CLASS_ID, Make<StdUVGen>, SaveOwn, LoadOwn},
     {CAMERA_CLASS_ID, SIMPLE_CAM_CLASS_ID, Make<CameraObject>, SaveCamera, LoadCamera},
     {LIGHT_CLASS_ID, OMNI_LIGHT_CLASS_ID, MakeOmni, SaveLight, LoadLight},
     {LIGHT_CLASS_ID, DIR_LIGHT_CLASS_ID, MakeDirectional, SaveLight, LoadLight},

@@ -1,6 +1,8 @@
 #include "host/shade/mtl_base.h"
 
 #include <cstdint>
+#include <cstring>
+#include <vector>
 
 #include "host/scenefile/chunk_io.h"
 #include "host/shade/texmap.h"
@@ -77,5 +79,45 @@ IOResult MtlBase::Load(ILoad* iload) {
     name = std::move(loadedName);
     mtlFlags = (mtlFlags & ~StoredMtlFlags) | (flags & StoredMtlFlags);
     gbufID = gbuf;
+    return IO_OK;
+}
+
+namespace {
+enum : USHORT {
+    HostPartChunk = 0x1000,
+    HostValuesChunk = 0x1001,
+};
+}  // namespace
+
+IOResult MtlBase::SaveHostPartAndValues(ISave* isave, const void* values, ULONG bytes) {
+    isave->BeginChunk(HostPartChunk);
+    IOResult r = MtlBase::Save(isave);
+    isave->EndChunk();
+    isave->BeginChunk(HostValuesChunk);
+    ULONG written = 0;
+    if (r == IO_OK) r = isave->Write(values, bytes, &written);
+    isave->EndChunk();
+    return r;
+}
+
+IOResult MtlBase::LoadHostPartAndValues(ILoad* iload, void* values, ULONG bytes) {
+    std::vector<std::uint8_t> read;
+    bool hostPart = false;
+    IOResult r;
+    while ((r = iload->OpenChunk()) == IO_OK) {
+        bool ok = true;
+        if (iload->CurChunkID() == HostPartChunk) {
+            ok = MtlBase::Load(iload) == IO_OK;
+            hostPart = true;
+        } else if (iload->CurChunkID() == HostValuesChunk) {
+            ULONG got = 0;
+            read.resize(bytes);
+            ok = iload->CurChunkLength() == bytes &&
+                 iload->Read(read.data(), bytes, &got) == IO_OK;
+        }
+        if (!ok || iload->CloseChunk() != IO_OK) return IO_ERROR;
+    }
+    if (r != IO_END || !hostPart || read.size() != bytes) return IO_ERROR;
+    std::memcpy(values, read.data(), bytes);
     return IO_OK;
 }
