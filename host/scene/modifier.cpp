@@ -5,31 +5,22 @@
 #include "host/scenefile/chunk_io.h"
 
 namespace {
-
-enum : USHORT { ModifierFlagsChunk = 0x3000 };
 constexpr std::uint32_t DisabledFlag = 1;
-
 }  // namespace
 
+// Plain values, no chunks of its own: the chunks in a modifier's data are the class's.
 IOResult Modifier::Save(ISave* isave) {
-    isave->BeginChunk(ModifierFlagsChunk);
-    const IOResult r = WriteValue(isave, static_cast<std::uint32_t>(IsEnabled() ? 0 : DisabledFlag));
-    isave->EndChunk();
-    return r;
+    return WriteValue(isave, static_cast<std::uint32_t>(IsEnabled() ? 0 : DisabledFlag));
 }
 
+// Empty data (a class that never saved the host part) keeps the modifier as it is.
 IOResult Modifier::Load(ILoad* iload) {
-    IOResult r;
-    while ((r = iload->OpenChunk()) == IO_OK) {
-        if (iload->CurChunkID() == ModifierFlagsChunk) {
-            std::uint32_t flags = 0;
-            if (ReadValue(iload, flags) != IO_OK) return IO_ERROR;
-            if ((flags & DisabledFlag) != 0)
-                DisableMod();
-            else
-                EnableMod();
-        }
-        if (iload->CloseChunk() != IO_OK) return IO_ERROR;
-    }
-    return r == IO_END ? IO_OK : IO_ERROR;
+    if (iload->CurChunkLength() == 0) return IO_OK;
+    std::uint32_t flags = 0;
+    if (ReadValue(iload, flags) != IO_OK) return IO_ERROR;
+    if ((flags & DisabledFlag) != 0)
+        DisableMod();
+    else
+        EnableMod();
+    return IO_OK;
 }

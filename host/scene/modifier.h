@@ -55,7 +55,8 @@ public:
     // of the derived object's. Load makes a new record (or leaves it null).
     virtual IOResult SaveLocalData(ISave* /*isave*/, LocalModData* /*ld*/) { return IO_OK; }
     virtual IOResult LoadLocalData(ILoad* /*iload*/, LocalModData** /*pld*/) { return IO_OK; }
-    // The host part of the stored data: the stack switch.
+    // The host part of the stored data (the stack switch), as plain values inside whatever
+    // chunk the class gives it (or as the whole of its data).
     IOResult Save(ISave* isave) override;
     IOResult Load(ILoad* iload) override;
 
