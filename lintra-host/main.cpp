@@ -114,7 +114,7 @@ constexpr const char* Usage =
     "                  count)\n"
     "  --frame F       the frame to render (default 0)\n"
     "  --supersample   shade a 2 x 2 grid per pixel\n"
-    "  --no-lines      render without the line effect (nor the description's effects)\n"
+    "  --no-lines      render without the line effect (nor the scene's own effects)\n"
     "  --lineset LINESET  add a line set (repeatable; default: one line set with every\n"
     "                  renderable object and its default edge kinds). LINESET is a list of\n"
     "                  key=value separated by ';', list items by ',':\n"
@@ -648,14 +648,34 @@ int AddDefaultLineEffect(const Options& options, bool ownEffects) {
     return added == lintrahost::LineSetupResult::UnknownName ? 2 : 1;
 }
 
+// A loaded scene file's effects are its own, as a description's listed effects are: they
+// leave no place for the line options, and --no-lines takes them out. 0, or 2 after saying
+// why the options do not fit.
+int ApplyLineOptionsToSceneFile(const Options& options, bool& ownEffects) {
+    Interface* core = GetCOREInterface();
+    ownEffects = core->NumEffects() > 0;
+    if (ownEffects && options.lineOptionGiven) {
+        std::fprintf(stderr,
+                     "lintra-host: the scene file holds its own effects; "
+                     "--lineset, --line-size and --multithread set up the default one\n");
+        return 2;
+    }
+    if (!options.lines)
+        while (core->NumEffects() > 0)
+            core->DeleteEffect(core->NumEffects() - 1);
+    return 0;
+}
+
 // Puts the description's objects into the built scene, then merges the --merge files and
 // references the --xref files, in order: 0, or the exit status after saying why.
 // `ownEffects` says whether the scene brings its own effects (its description's or a scene
 // file's), which leaves no place for the default line effect.
 int AddToScene(const Options& options, std::unique_ptr<lintrahost::PluginObjects> objects,
                std::vector<lintrahost::ElementOutput>& elementOutputs, bool& ownEffects) {
-    ownEffects =
-        (objects && objects->ListsEffects()) || SceneKindOf(options.scene) == SceneKind::SceneFile;
+    ownEffects = objects && objects->ListsEffects();
+    if (SceneKindOf(options.scene) == SceneKind::SceneFile)
+        if (int status = ApplyLineOptionsToSceneFile(options, ownEffects); status != 0)
+            return status;
     if (objects) {
         if (objects->ListsEffects() && options.lineOptionGiven) {
             std::fprintf(stderr,
