@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "host/base/strings.h"
 #include "host/core/interface.h"
 #include "host/notify/notify.h"
 #include "host/pb2/iparam_block2.h"
@@ -21,6 +22,7 @@
 #include "host/scene/scene.h"
 #include "host/scenefile/builtin_classes.h"
 #include "host/scenefile/chunk_io.h"
+#include "host/scenefile/xref_scene.h"
 #include "host/shade/mtl_base.h"
 
 namespace {
@@ -43,6 +45,7 @@ enum : USHORT {
     EffectsChunk = 0x0020,
     CameraChunk = 0x0021,
     CustAttribsChunk = 0x0022,  // the object's custom attributes, by id
+    XRefScenesChunk = 0x0023,   // the external scenes, by file and asset id
 };
 
 // Version 2: every class writes its own data (a material's name among it), meshes carry
@@ -89,8 +92,14 @@ bool SavesItsReferences(ReferenceTarget* t) {
     return builtin && builtin->savesItsReferences;
 }
 
+// What a scene file holds of the external scenes: their files, which are read again when
+// the scene opens, not their nodes. A snapshot (the undo of a merge) keeps their nodes.
+enum class XRefContent { Files, Nodes };
+
 class SceneWriter : public ISave {
 public:
+    explicit SceneWriter(XRefContent xrefContent) : xrefContent(xrefContent) {}
+
     ULONG GetRefID(void* target) override {
         auto it = ids.find(static_cast<ReferenceTarget*>(target));
         return it == ids.end() ? NoId : it->second;
@@ -115,6 +124,16 @@ public:
         BeginChunk(CameraChunk);
         WriteValue(this, GetRefID(host::RenderCameraNode()));
         EndChunk();
+        if (xrefContent == XRefContent::Files) {
+            const std::vector<host::XRefSceneRecord> scenes = host::XRefScenes();
+            BeginChunk(XRefScenesChunk);
+            WriteValue(this, static_cast<std::int32_t>(scenes.size()));
+            for (const host::XRefSceneRecord& r : scenes) {
+                WriteStoredText(this, r.file.fileName);
+                WriteStoredText(this, r.file.assetId);
+            }
+            EndChunk();
+        }
         EndChunk();
         return true;
     }
@@ -122,6 +141,10 @@ public:
 private:
     void Add(ReferenceTarget* t) {
         if (!t || t == host::SceneRoot() || ids.count(t)) return;
+        // The external scenes' nodes come back from their files.
+        if (xrefContent == XRefContent::Files && IsNode(t) &&
+            host::IsNodeInXRefScene(static_cast<INode*>(t)))
+            return;
         ids.emplace(t, static_cast<ULONG>(order.size()));
         order.push_back(t);
     }
@@ -278,6 +301,7 @@ private:
         }
     }
 
+    XRefContent xrefContent;
     std::unordered_map<ReferenceTarget*, ULONG> ids;
     std::vector<ReferenceTarget*> order;
 };
@@ -319,6 +343,7 @@ struct ParsedScene {
     std::vector<ObjectRecord> objects;
     std::vector<ULONG> effects;
     ULONG camera = NoId;
+    std::vector<XRefFileRecord> xrefScenes;
 };
 
 class SceneParser {
@@ -354,6 +379,9 @@ public:
                 case CameraChunk:
                     ok = ReadValue(&in, out.camera) == IO_OK;
                     break;
+                case XRefScenesChunk:
+                    ok = ReadXRefScenes(out.xrefScenes);
+                    break;
                 default:
                     break;
             }
@@ -367,6 +395,18 @@ private:
     static bool Fail(std::string& error, const char* text) {
         error = text;
         return false;
+    }
+
+    bool ReadXRefScenes(std::vector<XRefFileRecord>& scenes) {
+        std::int32_t n = 0;
+        // Each record takes at least its two counts.
+        if (ReadValue(&in, n) != IO_OK || n < 0 ||
+            static_cast<std::uint64_t>(n) * 8 > in.CurChunkLength())
+            return false;
+        scenes.resize(static_cast<std::size_t>(n));
+        for (XRefFileRecord& r : scenes)
+            if (!ReadStoredText(&in, r.fileName) || !ReadStoredText(&in, r.assetId)) return false;
+        return true;
     }
 
     bool ReadIds(std::vector<ULONG>& ids) {
@@ -762,8 +802,9 @@ private:
     std::vector<host::TargetKeepAlive> keep;  // until the references hold what they need
 };
 
-bool SaveBytes(std::vector<std::uint8_t>& out, std::string& error) {
-    SceneWriter writer;
+bool SaveBytes(std::vector<std::uint8_t>& out, std::string& error,
+               XRefContent xrefContent = XRefContent::Nodes) {
+    SceneWriter writer(xrefContent);
     if (!writer.Write(error)) return false;
     out = writer.Bytes();
     return true;
@@ -827,7 +868,7 @@ namespace host {
 
 bool SaveSceneBytes(std::vector<std::uint8_t>& out, std::string& error) {
     BroadcastNotification(NOTIFY_FILE_PRE_SAVE);
-    const bool ok = SaveBytes(out, error);
+    const bool ok = SaveBytes(out, error, XRefContent::Files);
     BroadcastNotification(NOTIFY_FILE_POST_SAVE);
     return ok;
 }
@@ -869,9 +910,24 @@ bool ReadSceneFileBytes(const std::filesystem::path& path, std::vector<std::uint
 }
 
 bool LoadSceneBytes(std::span<const std::uint8_t> data, std::string& error) {
+    SceneParser parser(data);
+    ParsedScene scene;
+    if (!parser.Parse(scene, error)) return false;
+    // The external scenes' files must be there before anything changes.
+    for (const XRefFileRecord& r : scene.xrefScenes) {
+        std::vector<std::uint8_t> bytes;
+        ParsedScene external;
+        if (!ReadSceneFileBytes(r.fileName, bytes, error)) return false;
+        if (!SceneParser(bytes).Parse(external, error)) {
+            error = host::ToUtf8(r.fileName) + ": " + error;
+            return false;
+        }
+    }
     int sceneType = 0;
     BroadcastNotification(NOTIFY_FILE_PRE_OPEN, &sceneType);
-    if (!LoadBytes(data, LoadMode::Open, nullptr, error)) return false;
+    if (!SceneBuilder(scene, LoadMode::Open, nullptr).Build(error)) return false;
+    for (const XRefFileRecord& r : scene.xrefScenes)
+        if (!XRefSceneFile(r.fileName, r.assetId, error)) return false;
     BroadcastNotification(NOTIFY_FILE_POST_OPEN);
     return true;
 }
