@@ -66,9 +66,8 @@ IOResult LoadOwn(ReferenceTarget* object, ILoad* iload) {
 
 // The slot count comes first, as for a multi-material.
 IOResult SaveIndirectContainer(ReferenceTarget* object, ISave* isave) {
-    return WriteValue(
-        isave, static_cast<std::int32_t>(
-                   static_cast<IIndirectRefTargContainer*>(object)->GetNumItems()));
+    return WriteValue(isave, static_cast<std::int32_t>(
+                                 static_cast<IIndirectRefTargContainer*>(object)->GetNumItems()));
 }
 
 IOResult LoadIndirectContainer(ReferenceTarget* object, ILoad* iload) {

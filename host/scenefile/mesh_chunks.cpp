@@ -38,8 +38,7 @@ struct MeshReader {
     std::size_t Count(std::size_t itemBytes) {
         std::int32_t n = -1;
         (*this)(n);
-        ok = ok && n >= 0 &&
-             static_cast<std::uint64_t>(n) * itemBytes <= iload->CurChunkLength();
+        ok = ok && n >= 0 && static_cast<std::uint64_t>(n) * itemBytes <= iload->CurChunkLength();
         return ok ? static_cast<std::size_t>(n) : 0;
     }
     void Bits(BitArray& bits) {
@@ -281,8 +280,8 @@ IOResult LoadPolyMesh(MNMesh& mesh, ILoad* iload) {
         in(smGroup);
         in(material);
         in(flags);
-        in.ok = in.ok && loaded.NewFace(static_cast<int>(vtx.size()), vtx.data(), smGroup,
-                                        material) >= 0;
+        in.ok = in.ok &&
+                loaded.NewFace(static_cast<int>(vtx.size()), vtx.data(), smGroup, material) >= 0;
         if (in.ok) loaded.f.back().flags = flags;
     }
     if (!in.ok) return IO_ERROR;

@@ -112,8 +112,7 @@ IOResult MtlBase::LoadHostPartAndValues(ILoad* iload, void* values, ULONG bytes)
         } else if (iload->CurChunkID() == HostValuesChunk) {
             ULONG got = 0;
             read.resize(bytes);
-            ok = iload->CurChunkLength() == bytes &&
-                 iload->Read(read.data(), bytes, &got) == IO_OK;
+            ok = iload->CurChunkLength() == bytes && iload->Read(read.data(), bytes, &got) == IO_OK;
         }
         if (!ok || iload->CloseChunk() != IO_OK) return IO_ERROR;
     }
