@@ -8,14 +8,21 @@
 
 #include "host/core/interface.h"
 #include "host/notify/notify.h"
+#include "host/plugin/class_desc.h"
+#include "host/plugin/class_directory.h"
 #include "host/ref/hold.h"
+#include "host/ref/indirect_ref_targ_container.h"
 #include "host/scene/camera_object.h"
+#include "host/scene/derived_object.h"
 #include "host/scene/inode.h"
 #include "host/scene/light_object.h"
+#include "host/scene/mesh_normals.h"
+#include "host/scene/poly_object.h"
 #include "host/scene/scene.h"
 #include "host/scene/simple_object.h"
 #include "host/scene/tri_object.h"
 #include "host/scene/xref_object.h"
+#include "host/scenefile/chunk_io.h"
 #include "host/scenefile/xref_scene.h"
 #include "host/shade/multi_mtl.h"
 #include "host/shade/std_mtl.h"
@@ -23,6 +30,53 @@
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
+
+// An object no part of the host knows how to save.
+class UnsavedObject : public GeomObject {
+public:
+    Class_ID ClassID() override { return Class_ID(0x55, 0x1); }
+    void GetClassName(std::wstring& s) override { s = L"Unsaved"; }
+};
+
+// Counts its applications in its local data, which it saves, and holds a list of materials
+// in an indirect reference container (its reference 0).
+struct CountData : LocalModData {
+    std::int32_t count = 0;
+    LocalModData* Clone() override { return new CountData(*this); }  // the context owns it
+};
+
+const Class_ID CountingClassID(0x43, 0x1);
+
+class CountingModifier : public OSModifier {
+public:
+    Class_ID ClassID() override { return CountingClassID; }
+    void GetClassName(std::wstring& s) override { s = L"Counting"; }
+    void ModifyObject(TimeValue, ModContext&, ObjectState*, INode*) override {}
+    int NumRefs() override { return 1; }
+    RefTargetHandle GetReference(int i) override { return i == 0 ? list : nullptr; }
+    void SetReference(int i, RefTargetHandle target) override {
+        if (i == 0) list = dynamic_cast<IIndirectRefTargContainer*>(target);
+    }
+    IOResult SaveLocalData(ISave* isave, LocalModData* ld) override {
+        return WriteValue(isave, static_cast<CountData*>(ld)->count);
+    }
+    IOResult LoadLocalData(ILoad* iload, LocalModData** pld) override {
+        auto* data = new CountData();  // handed to the mod context, which owns it
+        *pld = data;
+        return ReadValue(iload, data->count);
+    }
+    IIndirectRefTargContainer* list = nullptr;
+};
+
+class CountingDesc : public ClassDesc {
+public:
+    int IsPublic() override { return 0; }
+    void* Create(BOOL) override { return new CountingModifier(); }  // the host deletes it
+    const wchar_t* ClassName() override { return L"Counting"; }
+    SClass_ID SuperClassID() override { return OSM_CLASS_ID; }
+    Class_ID ClassID() override { return CountingClassID; }
+    const wchar_t* Category() override { return L""; }
+};
 
 std::vector<int> heard;
 
@@ -56,6 +110,7 @@ protected:
         auto* red = new StdMat();  // owned by the multi-material's reference
         red->SetName(L"Red");
         red->SetDiffuse(Color(1, 0, 0), 0);
+        red->SetGBufID(3);
         auto* multi = new MultiMtl(2);  // owned by the node's reference
         multi->SetName(L"Multi");
         multi->SetSubMtl(1, red);
@@ -104,6 +159,7 @@ TEST_F(SceneFileTest, SavedSceneLoadsBackWithItsTreeObjectsAndMaterials) {
     ASSERT_TRUE(multi->GetSubMtl(1));
     EXPECT_EQ(multi->GetSubMtl(1)->GetName(), L"Red");
     EXPECT_EQ(multi->GetSubMtl(1)->GetDiffuse(), Color(1, 0, 0));
+    EXPECT_EQ(multi->GetSubMtl(1)->GetGBufID(), 3u);
     INode* light = host::FindNodeByName(L"Light");
     ASSERT_TRUE(light);
     EXPECT_EQ(light->GetParentNode(), box);
@@ -147,12 +203,155 @@ TEST_F(SceneFileTest, MergeAddsUnderTheParentAndUndoes) {
 }
 
 TEST_F(SceneFileTest, ObjectsTheHostCannotSaveRefuseTheSave) {
-    INode* node = host::CreateNode(L"Sphere");
-    node->SetObjectRef(new SimpleObject());  // owned by the node's reference
+    INode* node = host::CreateNode(L"Thing");
+    node->SetObjectRef(new UnsavedObject());  // owned by the node's reference
     Bytes bytes;
     std::string error;
     EXPECT_FALSE(host::SaveSceneBytes(bytes, error));
-    EXPECT_NE(error.find("cannot save"), std::string::npos);
+    EXPECT_NE(error.find("cannot save an object of class \"Unsaved\""), std::string::npos);
+}
+
+// The mesh parts a render or a modifier reads: positions, faces with their smoothing groups,
+// edge flags and material ids, selections, a map channel and specified normals.
+void ExpectSameMesh(const Mesh& a, const Mesh& b) {
+    EXPECT_EQ(a.verts, b.verts);
+    ASSERT_EQ(a.faces.size(), b.faces.size());
+    for (std::size_t f = 0; f < a.faces.size(); ++f) {
+        EXPECT_EQ(std::vector<DWORD>(a.faces[f].v, a.faces[f].v + 3),
+                  std::vector<DWORD>(b.faces[f].v, b.faces[f].v + 3));
+        EXPECT_EQ(a.faces[f].smGroup, b.faces[f].smGroup);
+        EXPECT_EQ(a.faces[f].flags, b.faces[f].flags);
+    }
+    EXPECT_EQ(a.selLevel, b.selLevel);
+    EXPECT_EQ(a.vertSel.NumberSet(), b.vertSel.NumberSet());
+    EXPECT_EQ(a.faceSel[1], b.faceSel[1]);
+    Mesh& ma = const_cast<Mesh&>(a);
+    Mesh& mb = const_cast<Mesh&>(b);
+    ASSERT_EQ(ma.mapSupport(1), mb.mapSupport(1));
+    if (ma.mapSupport(1)) {
+        EXPECT_EQ(ma.Map(1)->tv, mb.Map(1)->tv);
+        EXPECT_EQ(ma.Map(1)->tf, mb.Map(1)->tf);
+    }
+    ASSERT_EQ(ma.GetSpecifiedNormals() != nullptr, mb.GetSpecifiedNormals() != nullptr);
+    if (MeshNormalSpec* na = ma.GetSpecifiedNormals()) {
+        MeshNormalSpec* nb = mb.GetSpecifiedNormals();
+        ASSERT_EQ(na->GetNumNormals(), nb->GetNumNormals());
+        EXPECT_EQ(na->Normal(2), nb->Normal(2));
+        EXPECT_EQ(na->GetNormalIndex(1, 2), nb->GetNormalIndex(1, 2));
+        EXPECT_EQ(nb->GetParent(), &mb);
+    }
+}
+
+TEST_F(SceneFileTest, MeshesComeBackWithTheirChannelsSelectionsAndNormals) {
+    Mesh box = host::BuildBoxMesh(10, 20, 30);
+    box.setMapSupport(1);
+    for (std::size_t f = 0; f < box.faces.size(); ++f)
+        box.Map(1)->tf[f] = TVFace(0, 1, 2);
+    box.Map(1)->tv = {Point3(0, 0, 0), Point3(1, 0, 0), Point3(0, 1, 0)};
+    box.SetSelLevel(MESH_FACE);
+    box.faceSel.SetSize(box.getNumFaces());
+    box.faceSel.Set(1);
+    box.SpecifyNormals()->CheckNormals();
+    TriObject* tri = CreateNewTriObject();  // owned by the node's reference
+    tri->mesh = box;
+    host::CreateNode(L"Tri")->SetObjectRef(tri);
+    auto* sphere = new SimpleObject();  // owned as above
+    sphere->mesh = host::BuildSphereMesh(5, 8, 4);
+    host::CreateNode(L"Sphere")->SetObjectRef(sphere);
+    PolyObject* poly = CreateEditablePolyObject();  // owned as above
+    poly->mm.SetFromTri(host::BuildBoxMesh(4, 4, 4));
+    poly->mm.f[2].material = 5;
+    host::CreateNode(L"Poly")->SetObjectRef(poly);
+    const Bytes bytes = Saved();
+    host::NewScene();
+    std::string error;
+    ASSERT_TRUE(host::LoadSceneBytes(bytes, error)) << error;
+
+    auto* loadedTri = dynamic_cast<TriObject*>(host::FindNodeByName(L"Tri")->GetObjectRef());
+    ASSERT_TRUE(loadedTri);
+    ExpectSameMesh(box, loadedTri->mesh);
+    auto* loadedSphere =
+        dynamic_cast<SimpleObject*>(host::FindNodeByName(L"Sphere")->GetObjectRef());
+    ASSERT_TRUE(loadedSphere);
+    ExpectSameMesh(host::BuildSphereMesh(5, 8, 4), loadedSphere->mesh);
+    auto* loadedPoly = dynamic_cast<PolyObject*>(host::FindNodeByName(L"Poly")->GetObjectRef());
+    ASSERT_TRUE(loadedPoly);
+    MNMesh expected;
+    expected.SetFromTri(host::BuildBoxMesh(4, 4, 4));
+    ASSERT_EQ(loadedPoly->mm.FNum(), expected.FNum());
+    EXPECT_EQ(loadedPoly->mm.ENum(), expected.ENum());
+    EXPECT_EQ(loadedPoly->mm.f[3].vtx, expected.f[3].vtx);
+    EXPECT_EQ(loadedPoly->mm.f[2].material, 5);
+    EXPECT_EQ(loadedPoly->mm.P(7), expected.P(7));
+}
+
+TEST_F(SceneFileTest, ModifierStacksKeepOrderSwitchesLocalDataAndReferences) {
+    CountingDesc desc;
+    ClassDirectory::Instance().Add(&desc);
+    auto* list = IIndirectRefTargContainer::CreateInstance();  // owned by the reference below
+    auto* first = new StdMat();                                // owned by the container's reference
+    first->SetName(L"First");
+    auto* last = new StdMat();  // owned as above
+    last->SetName(L"Last");
+    list->SetItem(0, first);
+    list->SetItem(2, last);                 // item 1 stays empty
+    auto* top = new CountingModifier();     // owned by the stack's reference
+    auto* bottom = new CountingModifier();  // owned as above
+    auto* derived = new IDerivedObject();   // owned by the node's reference
+    TriObject* tri = CreateNewTriObject();  // owned by the stack's reference
+    tri->mesh = host::BuildBoxMesh(1, 1, 1);
+    derived->ReferenceObject(tri);
+    derived->AddModifier(bottom);
+    derived->AddModifier(top);
+    top->ReplaceReference(0, list);
+    bottom->DisableMod();
+    auto* counted = new CountData();  // owned by the mod context
+    counted->count = 7;
+    derived->GetModContext(0)->localData = counted;
+    host::CreateNode(L"Stacked")->SetObjectRef(derived);
+    const Bytes bytes = Saved();
+    host::NewScene();
+    std::string error;
+    const bool loaded = host::LoadSceneBytes(bytes, error);
+    ClassDirectory::Instance().Remove(&desc);
+    ASSERT_TRUE(loaded) << error;
+
+    auto* stack = dynamic_cast<IDerivedObject*>(host::FindNodeByName(L"Stacked")->GetObjectRef());
+    ASSERT_TRUE(stack);
+    ASSERT_EQ(stack->NumModifiers(), 2);
+    auto* loadedTop = dynamic_cast<CountingModifier*>(stack->GetModifier(0));
+    auto* loadedBottom = dynamic_cast<CountingModifier*>(stack->GetModifier(1));
+    ASSERT_TRUE(loadedTop && loadedBottom);
+    EXPECT_TRUE(loadedTop->IsEnabled());
+    EXPECT_FALSE(loadedBottom->IsEnabled());
+    auto* data = dynamic_cast<CountData*>(stack->GetModContext(0)->localData);
+    ASSERT_TRUE(data);
+    EXPECT_EQ(data->count, 7);
+    EXPECT_EQ(stack->GetModContext(1)->localData, nullptr);
+    EXPECT_TRUE(dynamic_cast<TriObject*>(stack->GetObjRef()));
+    ASSERT_TRUE(loadedTop->list);
+    ASSERT_EQ(loadedTop->list->GetNumItems(), 3);
+    EXPECT_EQ(static_cast<StdMat*>(loadedTop->list->GetItem(0))->GetName(), L"First");
+    EXPECT_EQ(loadedTop->list->GetItem(1), nullptr);
+    EXPECT_EQ(static_cast<StdMat*>(loadedTop->list->GetItem(2))->GetName(), L"Last");
+    host::NewScene();  // the modifiers go while their code is still here
+}
+
+TEST_F(SceneFileTest, FileOfANewerVersionIsRefusedAsSuch) {
+    BuildScene();
+    Bytes bytes = Saved();
+    host::NewScene();
+    INode* keep = host::CreateNode(L"Keep");
+    // The version follows the file's and the version chunk's headers.
+    constexpr std::size_t VersionAt = 12;
+    ASSERT_EQ(bytes[VersionAt], 2);
+    bytes[VersionAt] = 3;
+    std::string error;
+    EXPECT_FALSE(host::LoadSceneBytes(bytes, error));
+    EXPECT_NE(error.find("scene file version 3 is newer"), std::string::npos) << error;
+    EXPECT_FALSE(host::MergeSceneBytes(bytes, error));
+    EXPECT_EQ(host::FindNodeByName(L"Keep"), keep);
+    EXPECT_EQ(host::FindNodeByName(L"Box"), nullptr);
 }
 
 TEST_F(SceneFileTest, DamagedFilesLeaveTheSceneAsItWas) {
@@ -231,6 +430,46 @@ TEST_F(SceneFileTest, ExternalSceneHangsUnderItsTreeAndIsListed) {
     EXPECT_EQ(host::XRefScenes()[0].file.assetId, L"asset");
     host::DeleteNode(tree);
     EXPECT_TRUE(host::XRefScenes().empty());
+}
+
+int CountNodes(const wchar_t* name) {
+    int n = 0;
+    host::WalkNodes(host::SceneRoot(),
+                    [&](INode* node) { n += std::wcscmp(node->GetName(), name) == 0; });
+    return n;
+}
+
+TEST_F(SceneFileTest, ExternalScenesAreSavedAsTheirFilesAndReadAgain) {
+    BuildScene();
+    const auto folder = std::filesystem::temp_directory_path();
+    const auto tag = std::to_string(::getpid());
+    const std::filesystem::path external = folder / ("lnt4_external_" + tag + ".scene");
+    const std::filesystem::path outer = folder / ("lnt4_outer_" + tag + ".scene");
+    std::string error;
+    ASSERT_TRUE(host::SaveSceneFile(external, error)) << error;
+    host::NewScene();
+    host::CreateNode(L"Local");
+    ASSERT_TRUE(host::XRefSceneFile(external, L"asset", error)) << error;
+    ASSERT_TRUE(host::SaveSceneFile(outer, error)) << error;
+    host::NewScene();
+    heard.clear();
+    ASSERT_TRUE(host::LoadSceneFile(outer, error)) << error;
+    // Once, from the external file, and listed as external again.
+    EXPECT_EQ(CountNodes(L"Box"), 1);
+    EXPECT_TRUE(host::IsNodeInXRefScene(host::FindNodeByName(L"Box")));
+    ASSERT_EQ(host::XRefScenes().size(), 1u);
+    EXPECT_EQ(host::XRefScenes()[0].file.assetId, L"asset");
+    EXPECT_EQ(heard, (std::vector<int>{NOTIFY_FILE_PRE_OPEN, NOTIFY_EXTERNAL_MERGED,
+                                       NOTIFY_FILE_POST_OPEN}));
+    // Without its external file the scene does not open, and nothing changes.
+    std::filesystem::remove(external);
+    host::NewScene();
+    INode* keep = host::CreateNode(L"Keep");
+    EXPECT_FALSE(host::LoadSceneFile(outer, error));
+    EXPECT_NE(error.find("lnt4_external_"), std::string::npos) << error;
+    EXPECT_EQ(host::FindNodeByName(L"Keep"), keep);
+    EXPECT_EQ(host::FindNodeByName(L"Local"), nullptr);
+    std::filesystem::remove(outer);
 }
 
 }  // namespace
