@@ -4,6 +4,7 @@
 // feeds modifiers exactly as the saved one did.
 
 #include "host/base/max_types.h"
+#include "host/ref/ref_types.h"
 
 class ISave;
 class ILoad;
