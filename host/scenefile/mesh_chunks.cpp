@@ -305,8 +305,13 @@ IOResult LoadPolyMesh(MNMesh& mesh, ILoad* iload) {
         for (UVVert& p : map->v)
             in(p);
         map->f.resize(in.Count(4));
-        for (MNMapFace& f : map->f) {
+        // A live channel has a map face of the same degree for every face.
+        const bool live = !map->GetFlag(MN_DEAD);
+        in.ok = in.ok && (!live || map->f.size() == loaded.f.size());
+        for (std::size_t k = 0; k < map->f.size() && in.ok; ++k) {
+            MNMapFace& f = map->f[k];
             f.SetSize(static_cast<int>(in.Count(4)));
+            in.ok = in.ok && (!live || f.deg == loaded.f[k].deg);
             for (int& t : f.tv)
                 in.Index(t, map->v.size());
         }

@@ -242,7 +242,9 @@ void ExpectSameMesh(const Mesh& a, const Mesh& b) {
     }
 }
 
-TEST_F(SceneFileTest, MeshesComeBackWithTheirChannelsSelectionsAndNormals) {
+// A box with a map channel, a face selection and specified normals on a triangle object, a
+// sphere primitive and a poly box with a material id set; answers the box's mesh.
+Mesh AddMeshObjects() {
     Mesh box = host::BuildBoxMesh(10, 20, 30);
     box.setMapSupport(1);
     for (std::size_t f = 0; f < box.faces.size(); ++f)
@@ -260,8 +262,14 @@ TEST_F(SceneFileTest, MeshesComeBackWithTheirChannelsSelectionsAndNormals) {
     host::CreateNode(L"Sphere")->SetObjectRef(sphere);
     PolyObject* poly = CreateEditablePolyObject();  // owned as above
     poly->mm.SetFromTri(host::BuildBoxMesh(4, 4, 4));
+    poly->mm.InitMap(1);
     poly->mm.f[2].material = 5;
     host::CreateNode(L"Poly")->SetObjectRef(poly);
+    return box;
+}
+
+TEST_F(SceneFileTest, MeshesComeBackWithTheirChannelsSelectionsAndNormals) {
+    const Mesh box = AddMeshObjects();
     const Bytes bytes = Saved();
     host::NewScene();
     std::string error;
@@ -282,7 +290,28 @@ TEST_F(SceneFileTest, MeshesComeBackWithTheirChannelsSelectionsAndNormals) {
     EXPECT_EQ(loadedPoly->mm.ENum(), expected.ENum());
     EXPECT_EQ(loadedPoly->mm.f[3].vtx, expected.f[3].vtx);
     EXPECT_EQ(loadedPoly->mm.f[2].material, 5);
+    ASSERT_TRUE(loadedPoly->mm.M(1));
+    EXPECT_FALSE(loadedPoly->mm.M(1)->GetFlag(MN_DEAD));
+    EXPECT_EQ(loadedPoly->mm.M(1)->f[3].tv, loadedPoly->mm.f[3].vtx);
     EXPECT_EQ(loadedPoly->mm.P(7), expected.P(7));
+}
+
+// Every count and index in a mesh is checked before it is used: a file with bytes changed
+// anywhere loads or fails, and never reads outside what it made (run under the sanitizer).
+TEST_F(SceneFileTest, ChangedBytesInMeshesNeverCrashTheLoader) {
+    AddMeshObjects();
+    const Bytes good = Saved();
+    std::uint32_t seed = 12345;
+    auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+    int failed = 0;
+    for (int round = 0; round < 400; ++round) {
+        Bytes bytes = good;
+        for (int k = 0; k < 4; ++k)
+            bytes[next() % bytes.size()] ^= static_cast<std::uint8_t>(1u << (next() % 8));
+        std::string error;
+        failed += host::LoadSceneBytes(bytes, error) ? 0 : 1;
+    }
+    EXPECT_GT(failed, 0);
 }
 
 TEST_F(SceneFileTest, ModifierStacksKeepOrderSwitchesLocalDataAndReferences) {
