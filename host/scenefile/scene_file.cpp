@@ -773,10 +773,11 @@ private:
             host::SetRenderCameraNode(
                 scene.camera == NoId ? nullptr : static_cast<INode*>(made[scene.camera]));
         }
-        // What nothing took (a merge's effects) goes now.
-        keep.clear();
+        // The post-load steps run while every loaded object is alive (an object may have
+        // registered one); what nothing took (a merge's effects) goes after them.
         ILoad none({});
         host::RunPostLoadCallbacks(&none);
+        keep.clear();
     }
 
     static void SetNodeData(INode* n, const ObjectRecord& o) {
