@@ -3,7 +3,6 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
-#include <optional>
 #include <unordered_map>
 #include <utility>
 
@@ -34,9 +33,7 @@ enum : USHORT {
     ObjectsChunk = 0x0010,
     ObjectChunk = 0x0011,
     ClassChunk = 0x0012,
-    NameChunk = 0x0013,      // a material's, map's or effect's name
-    DisabledChunk = 0x0014,  // an effect the user switched off
-    DataChunk = 0x0015,      // the object's own chunks
+    DataChunk = 0x0015,  // the object's own chunks
     RefsChunk = 0x0016,
     BlockChunk = 0x0017,
     ParamChunk = 0x0018,
@@ -186,15 +183,6 @@ private:
         WriteValue(this, static_cast<std::uint32_t>(cid.PartA()));
         WriteValue(this, static_cast<std::uint32_t>(cid.PartB()));
         EndChunk();
-        if (auto* fx = dynamic_cast<SpecialFX*>(t)) {
-            BeginChunk(NameChunk);
-            WriteWString(fx->name.c_str());
-            EndChunk();
-            if (!fx->Active(0)) {
-                BeginChunk(DisabledChunk);
-                EndChunk();
-            }
-        }
         if (node) {
             WriteNode(static_cast<INode*>(t));
         } else if (block) {
@@ -310,8 +298,6 @@ private:
 struct ObjectRecord {
     SClass_ID superClassId = 0;
     Class_ID classId;
-    std::optional<std::wstring> name;
-    bool disabled = false;
     std::vector<std::uint8_t> data;  // the object's own chunks
     bool hasRefs = false;
     std::vector<ULONG> refs;
@@ -450,15 +436,6 @@ private:
                     classSeen = ok;
                     break;
                 }
-                case NameChunk: {
-                    std::wstring name;
-                    ok = in.ReadWStringChunk(name) == IO_OK;
-                    o.name = std::move(name);
-                    break;
-                }
-                case DisabledChunk:
-                    o.disabled = true;
-                    break;
                 case DataChunk:
                     ok = ReadBytes(o.data);
                     break;
@@ -666,9 +643,6 @@ private:
                 error = "the scene file names a class that is not loaded";
                 return false;
             }
-            if (o.name)
-                if (auto* fx = dynamic_cast<SpecialFX*>(t)) fx->name = *o.name;
-            if (auto* fx = dynamic_cast<SpecialFX*>(t)) fx->SetActive(!o.disabled);
             if (o.isBlock) continue;
             ILoad own(o.data);
             const IOResult r = builtin ? builtin->load(t, &own) : t->Load(&own);

@@ -12,6 +12,7 @@
 #include "host/plugin/class_directory.h"
 #include "host/ref/hold.h"
 #include "host/ref/indirect_ref_targ_container.h"
+#include "host/render/render_effect.h"
 #include "host/scene/camera_object.h"
 #include "host/scene/derived_object.h"
 #include "host/scene/inode.h"
@@ -83,6 +84,25 @@ std::vector<int> heard;
 void Listen(void* /*param*/, NotifyInfo* info) {
     heard.push_back(info->intcode);
 }
+
+// A render effect with no data of its own.
+const Class_ID PlainEffectClassID(0x45, 0x1);
+
+class PlainEffect : public Effect {
+public:
+    Class_ID ClassID() override { return PlainEffectClassID; }
+    void GetClassName(std::wstring& s) override { s = L"Plain"; }
+};
+
+class PlainEffectDesc : public ClassDesc {
+public:
+    int IsPublic() override { return 0; }
+    void* Create(BOOL) override { return new PlainEffect(); }  // the effect list owns it
+    const wchar_t* ClassName() override { return L"Plain"; }
+    SClass_ID SuperClassID() override { return RENDER_EFFECT_CLASS_ID; }
+    Class_ID ClassID() override { return PlainEffectClassID; }
+    const wchar_t* Category() override { return L""; }
+};
 
 class SceneFileTest : public ::testing::Test {
 protected:
@@ -364,6 +384,31 @@ TEST_F(SceneFileTest, ModifierStacksKeepOrderSwitchesLocalDataAndReferences) {
     EXPECT_EQ(loadedTop->list->GetItem(1), nullptr);
     EXPECT_EQ(static_cast<StdMat*>(loadedTop->list->GetItem(2))->GetName(), L"Last");
     host::NewScene();  // the modifiers go while their code is still here
+}
+
+// The effect list comes back in order, each effect with its name and its switch.
+TEST_F(SceneFileTest, EffectsKeepTheirOrderNamesAndSwitches) {
+    PlainEffectDesc desc;
+    ClassDirectory::Instance().Add(&desc);
+    Interface* core = GetCOREInterface();
+    for (const wchar_t* name : {L"Glow", L"Blur"}) {
+        auto* effect = new PlainEffect();  // owned by the effect list
+        effect->name = name;
+        core->AddEffect(effect);
+    }
+    core->GetEffect(1)->SetActive(false);
+    const Bytes bytes = Saved();
+    host::NewScene();
+    std::string error;
+    const bool loaded = host::LoadSceneBytes(bytes, error);
+    ClassDirectory::Instance().Remove(&desc);
+    ASSERT_TRUE(loaded) << error;
+    ASSERT_EQ(core->NumEffects(), 2);
+    EXPECT_EQ(core->GetEffect(0)->name, L"Glow");
+    EXPECT_TRUE(core->GetEffect(0)->Active(0));
+    EXPECT_EQ(core->GetEffect(1)->name, L"Blur");
+    EXPECT_FALSE(core->GetEffect(1)->Active(0));
+    host::NewScene();  // the effects go while their code is still here
 }
 
 TEST_F(SceneFileTest, FileOfANewerVersionIsRefusedAsSuch) {
