@@ -124,95 +124,46 @@ IOResult LoadLight(ReferenceTarget* object, ILoad* iload) {
     return IO_OK;
 }
 
-// A host material writes its host part (name, flags, G-buffer id) and its own values in
-// chunks of their own.
-enum : USHORT {
-    HostPartChunk = 0x1000,
-    ValuesChunk = 0x1001,
-};
-
-IOResult SaveMtlChunks(ReferenceTarget* object, ISave* isave,
-                       IOResult (*values)(ReferenceTarget*, ISave*)) {
-    isave->BeginChunk(HostPartChunk);
-    IOResult r = static_cast<MtlBase*>(object)->MtlBase::Save(isave);
-    isave->EndChunk();
-    isave->BeginChunk(ValuesChunk);
-    if (r == IO_OK) r = values(object, isave);
-    isave->EndChunk();
-    return r;
-}
-
-// Both chunks must be there: a material without its values would load as a default one.
-IOResult LoadMtlChunks(ReferenceTarget* object, ILoad* iload,
-                       IOResult (*values)(ReferenceTarget*, ILoad*)) {
-    bool hostPart = false;
-    bool ownValues = false;
-    IOResult r;
-    while ((r = iload->OpenChunk()) == IO_OK) {
-        IOResult loaded = IO_OK;
-        if (iload->CurChunkID() == HostPartChunk) {
-            loaded = static_cast<MtlBase*>(object)->MtlBase::Load(iload);
-            hostPart = true;
-        } else if (iload->CurChunkID() == ValuesChunk) {
-            loaded = values(object, iload);
-            ownValues = true;
-        }
-        if (loaded != IO_OK || iload->CloseChunk() != IO_OK) return IO_ERROR;
-    }
-    return r == IO_END && hostPart && ownValues ? IO_OK : IO_ERROR;
-}
-
-IOResult SaveStdMatValues(ReferenceTarget* object, ISave* isave) {
-    auto* m = static_cast<StdMat*>(object);
-    return WriteValue(isave, m->GetDiffuse()) == IO_OK &&
-                   WriteValue(isave, m->GetSpecular()) == IO_OK &&
-                   WriteValue(isave, m->GetShininess()) == IO_OK &&
-                   WriteValue(isave, m->GetShinStr()) == IO_OK
-               ? IO_OK
-               : IO_ERROR;
-}
-
-IOResult LoadStdMatValues(ReferenceTarget* object, ILoad* iload) {
-    auto* m = static_cast<StdMat*>(object);
+// A host material's values are one block of plain numbers beside its host part.
+struct StdMatValues {
     Color diffuse;
     Color specular;
-    float shininess = 0.0f;
-    float shinStr = 0.0f;
-    if (ReadValue(iload, diffuse) != IO_OK || ReadValue(iload, specular) != IO_OK ||
-        ReadValue(iload, shininess) != IO_OK || ReadValue(iload, shinStr) != IO_OK)
-        return IO_ERROR;
-    m->SetDiffuse(diffuse, 0);
-    m->SetSpecular(specular, 0);
-    m->SetShininess(shininess, 0);
-    m->SetShinStr(shinStr, 0);
-    return IO_OK;
-}
+    float shininess;
+    float shinStr;
+};
 
 IOResult SaveStdMat(ReferenceTarget* object, ISave* isave) {
-    return SaveMtlChunks(object, isave, SaveStdMatValues);
+    auto* m = static_cast<StdMat*>(object);
+    const StdMatValues v{m->GetDiffuse(), m->GetSpecular(), m->GetShininess(), m->GetShinStr()};
+    return m->SaveHostPartAndValues(isave, &v, sizeof v);
 }
+
 IOResult LoadStdMat(ReferenceTarget* object, ILoad* iload) {
-    return LoadMtlChunks(object, iload, LoadStdMatValues);
+    auto* m = static_cast<StdMat*>(object);
+    StdMatValues v{};
+    if (m->LoadHostPartAndValues(iload, &v, sizeof v) != IO_OK) return IO_ERROR;
+    m->SetDiffuse(v.diffuse, 0);
+    m->SetSpecular(v.specular, 0);
+    m->SetShininess(v.shininess, 0);
+    m->SetShinStr(v.shinStr, 0);
+    return IO_OK;
 }
 
 // The slot count: the references that follow need their slots.
-IOResult SaveMultiValues(ReferenceTarget* object, ISave* isave) {
-    return WriteValue(isave,
-                      static_cast<std::int32_t>(static_cast<MultiMtl*>(object)->NumSubMtls()));
-}
-
-IOResult LoadMultiValues(ReferenceTarget* object, ILoad* iload) {
-    std::int32_t n = 0;
-    if (!ReadCount(iload, n, 65536)) return IO_ERROR;
-    static_cast<MultiMtl*>(object)->SetNumSubMtls(n);
-    return IO_OK;
-}
-
 IOResult SaveMulti(ReferenceTarget* object, ISave* isave) {
-    return SaveMtlChunks(object, isave, SaveMultiValues);
+    auto* m = static_cast<MultiMtl*>(object);
+    const auto count = static_cast<std::int32_t>(m->NumSubMtls());
+    return m->SaveHostPartAndValues(isave, &count, sizeof count);
 }
+
 IOResult LoadMulti(ReferenceTarget* object, ILoad* iload) {
-    return LoadMtlChunks(object, iload, LoadMultiValues);
+    auto* m = static_cast<MultiMtl*>(object);
+    std::int32_t count = 0;
+    if (m->LoadHostPartAndValues(iload, &count, sizeof count) != IO_OK || count < 0 ||
+        count > 65536)
+        return IO_ERROR;
+    m->SetNumSubMtls(count);
+    return IO_OK;
 }
 
 IOResult SaveXRef(ReferenceTarget* object, ISave* isave) {

@@ -102,10 +102,9 @@ public:
 
     ReferenceTarget* GetRefTarget() override { return this; }
 
-protected:
-    // For a host class whose values are one block of plain bytes: the host part in chunk
-    // 0x1000, the values in chunk 0x1001. Loading needs both, the values exactly `bytes`
-    // long, and changes `values` only when all is read.
+    // For the host's own classes whose values are one block of plain bytes: the host part
+    // in chunk 0x1000, the values in chunk 0x1001. Loading needs both, the values exactly
+    // `bytes` long, and changes `values` only when all is read.
     IOResult SaveHostPartAndValues(ISave* isave, const void* values, ULONG bytes);
     IOResult LoadHostPartAndValues(ILoad* iload, void* values, ULONG bytes);
 
