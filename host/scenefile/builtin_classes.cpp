@@ -15,7 +15,10 @@
 #include "host/scene/xref_object.h"
 #include "host/scenefile/chunk_io.h"
 #include "host/scenefile/mesh_chunks.h"
+#include "host/shade/checker_map.h"
+#include "host/shade/constant_color_map.h"
 #include "host/shade/curve_ctl.h"
+#include "host/shade/double_sided_mtl.h"
 #include "host/shade/multi_mtl.h"
 #include "host/shade/std_cubic.h"
 #include "host/shade/std_mtl.h"
@@ -166,6 +169,57 @@ IOResult LoadMulti(ReferenceTarget* object, ILoad* iload) {
     return IO_OK;
 }
 
+struct CheckerValues {
+    AColor colors[2];
+    float soften;
+};
+
+IOResult SaveChecker(ReferenceTarget* object, ISave* isave) {
+    auto* m = static_cast<CheckerMap*>(object);
+    const CheckerValues v{{m->GetColor(0), m->GetColor(1)}, m->GetSoften()};
+    return m->SaveHostPartAndValues(isave, &v, sizeof v);
+}
+
+IOResult LoadChecker(ReferenceTarget* object, ILoad* iload) {
+    auto* m = static_cast<CheckerMap*>(object);
+    CheckerValues v{};
+    if (m->LoadHostPartAndValues(iload, &v, sizeof v) != IO_OK) return IO_ERROR;
+    m->SetColor(0, v.colors[0]);
+    m->SetColor(1, v.colors[1]);
+    m->SetSoften(v.soften);
+    return IO_OK;
+}
+
+IOResult SaveConstantColor(ReferenceTarget* object, ISave* isave) {
+    auto* m = static_cast<ConstantColorMap*>(object);
+    const AColor color = m->GetColor();
+    return m->SaveHostPartAndValues(isave, &color, sizeof color);
+}
+
+IOResult LoadConstantColor(ReferenceTarget* object, ILoad* iload) {
+    auto* m = static_cast<ConstantColorMap*>(object);
+    AColor color;
+    if (m->LoadHostPartAndValues(iload, &color, sizeof color) != IO_OK) return IO_ERROR;
+    m->SetColor(color);
+    return IO_OK;
+}
+
+// The two sides are its references.
+IOResult SaveDoubleSided(ReferenceTarget* object, ISave* isave) {
+    auto* m = static_cast<DoubleSidedMtl*>(object);
+    const float translucency = m->GetTranslucency();
+    return m->SaveHostPartAndValues(isave, &translucency, sizeof translucency);
+}
+
+IOResult LoadDoubleSided(ReferenceTarget* object, ILoad* iload) {
+    auto* m = static_cast<DoubleSidedMtl*>(object);
+    float translucency = 0.0f;
+    if (m->LoadHostPartAndValues(iload, &translucency, sizeof translucency) != IO_OK)
+        return IO_ERROR;
+    m->SetTranslucency(translucency);
+    return IO_OK;
+}
+
 IOResult SaveXRef(ReferenceTarget* object, ISave* isave) {
     const XRefFileRecord& file = static_cast<XRefObject*>(object)->GetFile();
     return WriteStoredText(isave, file.fileName) == IO_OK ? WriteStoredText(isave, file.assetId)
@@ -289,6 +343,11 @@ const host::BuiltinSceneClass builtinClasses[] = {
     {REF_TARGET_CLASS_ID, INDIRECT_REFTARG_CONTAINER_CLASS_ID, MakeIndirectContainer,
      SaveIndirectContainer, LoadIndirectContainer},
     {TEXMAP_CLASS_ID, ACUBIC_CLASS_ID, Make<StdCubic>, SaveOwn, LoadOwn},
+    {TEXMAP_CLASS_ID, CHECKER_CLASS_ID, Make<CheckerMap>, SaveChecker, LoadChecker},
+    {TEXMAP_CLASS_ID, CONSTANT_COLOR_MAP_CLASS_ID, Make<ConstantColorMap>, SaveConstantColor,
+     LoadConstantColor},
+    {MATERIAL_CLASS_ID, DOUBLESIDED_CLASS_ID, Make<DoubleSidedMtl>, SaveDoubleSided,
+     LoadDoubleSided},
     {UVGEN_CLASS_ID, STDUV_CLASS_ID, Make<StdUVGen>, SaveOwn, LoadOwn},
     {CAMERA_CLASS_ID, SIMPLE_CAM_CLASS_ID, Make<CameraObject>, SaveCamera, LoadCamera},
     {LIGHT_CLASS_ID, OMNI_LIGHT_CLASS_ID, MakeOmni, SaveLight, LoadLight},

@@ -25,6 +25,9 @@
 #include "host/scene/xref_object.h"
 #include "host/scenefile/chunk_io.h"
 #include "host/scenefile/xref_scene.h"
+#include "host/shade/checker_map.h"
+#include "host/shade/constant_color_map.h"
+#include "host/shade/double_sided_mtl.h"
 #include "host/shade/multi_mtl.h"
 #include "host/shade/std_mtl.h"
 
@@ -187,6 +190,40 @@ TEST_F(SceneFileTest, SavedSceneLoadsBackWithItsTreeObjectsAndMaterials) {
     ASSERT_TRUE(host::RenderCameraNode());
     EXPECT_FLOAT_EQ(static_cast<CameraObject*>(host::RenderCameraNode()->GetObjectRef())->GetFOV(),
                     0.5f);
+}
+
+// The host's other materials and maps keep their values and their sub-objects.
+TEST_F(SceneFileTest, DoubleSidedMaterialsAndMapsKeepTheirValues) {
+    auto* checker = host::NewCheckerMap();  // owned by the front material's reference
+    checker->SetColor(0, AColor(1, 0, 0, 1));
+    checker->SetSoften(0.2f);
+    auto* front = new StdMat();  // owned by the double-sided material's reference
+    front->SetSubTexmap(StdMat::DiffuseMapSlot, checker);
+    auto* back = new StdMat();  // owned as above
+    back->SetSubTexmap(StdMat::DiffuseMapSlot, host::NewConstantColorMap(AColor(0, 0, 1, 1)));
+    auto* sides = new DoubleSidedMtl();  // owned by the node's reference
+    sides->SetSubMtl(DoubleSidedMtl::FrontSlot, front);
+    sides->SetSubMtl(DoubleSidedMtl::BackSlot, back);
+    sides->SetTranslucency(0.25f);
+    host::CreateNode(L"Sides")->SetMtl(sides);
+    const Bytes bytes = Saved();
+    host::NewScene();
+    std::string error;
+    ASSERT_TRUE(host::LoadSceneBytes(bytes, error)) << error;
+    auto* loaded = dynamic_cast<DoubleSidedMtl*>(host::FindNodeByName(L"Sides")->GetMtl());
+    ASSERT_TRUE(loaded);
+    EXPECT_FLOAT_EQ(loaded->GetTranslucency(), 0.25f);
+    Mtl* loadedFront = loaded->GetSubMtl(DoubleSidedMtl::FrontSlot);
+    Mtl* loadedBack = loaded->GetSubMtl(DoubleSidedMtl::BackSlot);
+    ASSERT_TRUE(loadedFront && loadedBack);
+    auto* loadedChecker = dynamic_cast<CheckerMap*>(loadedFront->GetSubTexmap(0));
+    ASSERT_TRUE(loadedChecker);
+    EXPECT_EQ(loadedChecker->GetColor(0), AColor(1, 0, 0, 1));
+    EXPECT_FLOAT_EQ(loadedChecker->GetSoften(), 0.2f);
+    EXPECT_TRUE(loadedChecker->GetTheUVGen());
+    auto* loadedColor = dynamic_cast<ConstantColorMap*>(loadedBack->GetSubTexmap(0));
+    ASSERT_TRUE(loadedColor);
+    EXPECT_EQ(loadedColor->GetColor(), AColor(0, 0, 1, 1));
 }
 
 TEST_F(SceneFileTest, FileCommandsBroadcastTheirNotifications) {
