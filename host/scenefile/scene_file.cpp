@@ -126,7 +126,11 @@ public:
             BeginChunk(XRefScenesChunk);
             WriteValue(this, static_cast<std::int32_t>(scenes.size()));
             for (const host::XRefSceneRecord& r : scenes) {
-                WriteStoredText(this, r.file.fileName);
+                // Absolute, so that the scene opens from any current folder.
+                std::error_code ec;
+                const std::filesystem::path file =
+                    std::filesystem::absolute(std::filesystem::path(r.file.fileName), ec);
+                WriteStoredText(this, ec ? r.file.fileName : file.wstring());
                 WriteStoredText(this, r.file.assetId);
             }
             EndChunk();
