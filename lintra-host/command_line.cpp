@@ -195,7 +195,7 @@ const std::array<OptionRule, 19> Rules{{
          o.lines = false;
          return true;
      },
-     "no line effect (nor the description's effects)"},
+     "no line effect (nor the scene's own effects)"},
     {"--lineset", "LINESET", Arity::Repeated, ShadedScenes, 0, true,
      [](Options& o, std::string_view v, std::string& error) {
          auto request = ParseLinesetRequest(v, error);

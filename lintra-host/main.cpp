@@ -398,6 +398,24 @@ int FailedStep(const Options& options, const std::string& error) {
     return 1;
 }
 
+// A loaded scene file's effects are its own, as a description's listed effects are: they
+// leave no place for the line options, and --no-lines takes them out. 0, or 2 after saying
+// why the options do not fit.
+int ApplyLineOptionsToSceneFile(const Options& options, bool& ownEffects) {
+    Interface* core = GetCOREInterface();
+    ownEffects = core->NumEffects() > 0;
+    if (ownEffects && options.lineOptionGiven) {
+        std::fprintf(stderr,
+                     "lintra-host: the scene file holds its own effects; "
+                     "--lineset, --line-size and --multithread set up the default one\n");
+        return 2;
+    }
+    if (!options.lines)
+        while (core->NumEffects() > 0)
+            core->DeleteEffect(core->NumEffects() - 1);
+    return 0;
+}
+
 // Puts the description's objects into the built scene, then merges the --merge files and
 // references the --xref files, in order: 0, or the exit status after saying why.
 // `ownEffects` says whether the scene brings its own effects (its description's or a scene
@@ -405,8 +423,10 @@ int FailedStep(const Options& options, const std::string& error) {
 int AddToScene(const Options& options, std::unique_ptr<lintrahost::PluginObjects> objects,
                std::vector<lintrahost::ElementOutput>& elementOutputs, bool& ownEffects,
                std::vector<lintrahost::SettingsFileOutput>* settingsFiles = nullptr) {
-    ownEffects =
-        (objects && objects->ListsEffects()) || SceneKindOf(options.scene) == SceneKind::SceneFile;
+    ownEffects = objects && objects->ListsEffects();
+    if (SceneKindOf(options.scene) == SceneKind::SceneFile)
+        if (int status = ApplyLineOptionsToSceneFile(options, ownEffects); status != 0)
+            return status;
     if (objects) {
         if (objects->ListsEffects() && options.lineOptionGiven) {
             std::fprintf(stderr,

@@ -28,6 +28,7 @@
 #include "host/ref/remap_dir.h"
 #include "host/render/render_global_context.h"
 #include "host/render/render_instance.h"
+#include "host/scenefile/chunk_io.h"
 #include "host/shade/param_dlg.h"
 #include "host/shade/shade_context.h"
 #include "host/shade/uv_gen.h"
@@ -366,6 +367,30 @@ ParamMap2UserDlgProc* Lnt4Stroke::GetOpenRollout(int k) {
         default:
             return nullptr;
     }
+}
+
+namespace {
+constexpr USHORT StrokeMapDataChunk = 0x1000;
+}  // namespace
+
+IOResult Lnt4Stroke::Save(ISave* isave) {
+    isave->BeginChunk(StrokeMapDataChunk);
+    const IOResult saved = MtlBase::Save(isave);
+    isave->EndChunk();
+    return saved;
+}
+
+// Other chunks are skipped; the first error stops the load.
+IOResult Lnt4Stroke::Load(ILoad* iload) {
+    IOResult r;
+    while ((r = iload->OpenChunk()) == IO_OK) {
+        if (iload->CurChunkID() == StrokeMapDataChunk) {
+            const IOResult loaded = MtlBase::Load(iload);
+            if (loaded != IO_OK) return loaded;
+        }
+        if (iload->CloseChunk() != IO_OK) return IO_ERROR;
+    }
+    return r == IO_ERROR ? IO_ERROR : IO_OK;
 }
 
 ReferenceTarget* Lnt4Stroke::Clone(RemapDir& remap) {

@@ -136,6 +136,9 @@ public:
     RefResult NotifyRefChanged(const Interval& changeInt, RefTargetHandle hTarget, PartID& partID,
                                RefMessage message, BOOL propagate) override;
     ReferenceTarget* Clone(RemapDir& remap) override;
+    // Chunk 0x1000 holds the host's map data; blocks and references are saved by the host.
+    IOResult Save(ISave* isave) override;
+    IOResult Load(ILoad* iload) override;
 
     ULONG LocalRequirements(int subMtlNum) override;
     void LocalMappingsRequired(int subMtlNum, BitArray& mapreq, BitArray& bumpreq) override;

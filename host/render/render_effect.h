@@ -40,4 +40,9 @@ public:
                        CheckAbortCallback* /*cb*/) {}
     // The effect's rollup in the effects dialog; none by default.
     virtual EffectParamDlg* CreateParamDialog(IRendParams* /*ip*/) { return nullptr; }
+    // The host part of the stored data (the name in the effect list and whether the user
+    // switched the effect off), as plain values; a class that writes chunks of its own saves
+    // it inside one of them.
+    IOResult Save(ISave* isave) override;
+    IOResult Load(ILoad* iload) override;
 };

@@ -4,6 +4,7 @@
 #include "host/scene/mesh_normals.h"
 #include "host/scene/poly_object.h"
 #include "host/scene/tri_object.h"
+#include "host/scenefile/chunk_io.h"
 
 void IDerivedObject::ObjectDeleter::operator()(Object* o) const {
     if (o != nullptr) o->DeleteThis();
@@ -230,4 +231,81 @@ ObjectState IDerivedObject::Eval(TimeValue t, INode* node) {
     cached = os;
     cacheValid = true;
     return cached;
+}
+
+namespace {
+
+enum : USHORT {
+    StackCountChunk = 0x2000,
+    LocalDataChunk = 0x2001,  // the stack index, then what the modifier wrote
+};
+
+constexpr std::int32_t MaxStoredModifiers = 1 << 16;
+
+}  // namespace
+
+IOResult IDerivedObject::Save(ISave* isave) {
+    isave->BeginChunk(StackCountChunk);
+    IOResult r = WriteValue(isave, static_cast<std::int32_t>(NumModifiers()));
+    isave->EndChunk();
+    for (std::size_t i = 0; i < mods.size() && r == IO_OK; ++i) {
+        const Entry& e = mods[i];
+        if (!e.mod || !e.mc || !e.mc->localData) continue;
+        isave->BeginChunk(LocalDataChunk);
+        r = WriteValue(isave, static_cast<std::int32_t>(i));
+        if (r == IO_OK) r = e.mod->SaveLocalData(isave, e.mc->localData);
+        isave->EndChunk();
+    }
+    return r;
+}
+
+IOResult IDerivedObject::Load(ILoad* iload) {
+    std::int32_t count = -1;
+    std::vector<std::pair<int, std::vector<std::uint8_t>>> local;
+    IOResult r;
+    while ((r = iload->OpenChunk()) == IO_OK) {
+        bool ok = true;
+        if (iload->CurChunkID() == StackCountChunk) {
+            ok = ReadValue(iload, count) == IO_OK && count >= 0 && count <= MaxStoredModifiers;
+        } else if (iload->CurChunkID() == LocalDataChunk) {
+            std::int32_t index = -1;
+            ok = iload->CurChunkLength() >= 4 && ReadValue(iload, index) == IO_OK && index >= 0;
+            std::vector<std::uint8_t> bytes(ok ? iload->CurChunkLength() - 4 : 0);
+            ULONG got = 0;
+            ok = ok && iload->Read(bytes.data(), static_cast<ULONG>(bytes.size()), &got) == IO_OK;
+            local.emplace_back(index, std::move(bytes));
+        }
+        if (!ok || iload->CloseChunk() != IO_OK) return IO_ERROR;
+    }
+    if (r != IO_END || count < 0) return IO_ERROR;
+    for (const auto& entry : local)
+        if (entry.first >= count) return IO_ERROR;
+    DeleteAllRefs();
+    mods.clear();
+    mods.resize(static_cast<std::size_t>(count));
+    for (Entry& e : mods)
+        e.mc = std::make_unique<ModContext>();
+    localDataLoader.pending = std::move(local);
+    iload->RegisterPostLoadCallback(&localDataLoader);
+    return IO_OK;
+}
+
+// Local data a modifier cannot read is dropped: the modifier then works as on a new
+// application. A slot whose modifier did not arrive leaves the stack.
+void IDerivedObject::LocalDataLoader::proc(ILoad* /*iload*/) {
+    for (auto& [index, bytes] : pending) {
+        if (index >= owner.NumModifiers()) continue;
+        Entry& e = owner.mods[static_cast<std::size_t>(index)];
+        if (!e.mod) continue;
+        ILoad in(bytes);
+        LocalModData* ld = nullptr;
+        if (e.mod->LoadLocalData(&in, &ld) == IO_OK) {
+            delete e.mc->localData;  // the context owns its local data
+            e.mc->localData = ld;
+        } else {
+            delete ld;
+        }
+    }
+    pending.clear();
+    owner.DropEmptySlots();
 }

@@ -3,11 +3,14 @@
 // object, then one per modifier, top of the stack first (index 0 is applied last).
 // Evaluation caches the result by the validity of each channel.
 
+#include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "host/base/tab.h"
 #include "host/pb2/function_publishing.h"
+#include "host/ref/post_load_callback.h"
 #include "host/scene/modifier.h"
 #include "host/scene/object.h"
 
@@ -42,6 +45,10 @@ public:
     void SetReference(int i, RefTargetHandle rtarg) override;
     RefResult NotifyRefChanged(const Interval& changeInt, RefTargetHandle hTarget, PartID& partID,
                                RefMessage message, BOOL propagate) override;
+    // Scene files: the modifier count (the references that follow need their slots), then
+    // each application's local data, which its modifier reads once the stack stands.
+    IOResult Save(ISave* isave) override;
+    IOResult Load(ILoad* iload) override;
     // A modifier deleted elsewhere leaves the stack.
     void RefDeleted() override { DropEmptySlots(); }
 
@@ -78,6 +85,17 @@ private:
 
     void DropEmptySlots();
 
+    // Hands the loaded local data to the modifiers once the file's references are set.
+    class LocalDataLoader : public PostLoadCallback {
+    public:
+        explicit LocalDataLoader(IDerivedObject& owner) : owner(owner) {}
+        void proc(ILoad* iload) override;
+        std::vector<std::pair<int, std::vector<std::uint8_t>>> pending;  // stack index, chunk
+
+    private:
+        IDerivedObject& owner;
+    };
+
     Object* base = nullptr;
     std::vector<Entry> mods;  // top of the stack first
     // The cached result: the object (owned when the pipeline made it) and its state.
@@ -85,4 +103,5 @@ private:
     ObjectState cached;
     bool cacheValid = false;
     int evaluations = 0;
+    LocalDataLoader localDataLoader{*this};
 };

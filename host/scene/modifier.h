@@ -51,6 +51,14 @@ public:
     virtual void GetWorldBoundBox(TimeValue /*t*/, INode* /*node*/, ViewExp* /*vpt*/, Box3& /*box*/,
                                   ModContext* /*mc*/) {}
     virtual const wchar_t* GetObjectName() { return L""; }
+    // The local data of one application, written and read by the modifier inside a chunk
+    // of the derived object's. Load makes a new record (or leaves it null).
+    virtual IOResult SaveLocalData(ISave* /*isave*/, LocalModData* /*ld*/) { return IO_OK; }
+    virtual IOResult LoadLocalData(ILoad* /*iload*/, LocalModData** /*pld*/) { return IO_OK; }
+    // The host part of the stored data (the stack switch), as plain values inside whatever
+    // chunk the class gives it (or as the whole of its data).
+    IOResult Save(ISave* isave) override;
+    IOResult Load(ILoad* iload) override;
 
     BOOL IsEnabled() { return TestAFlag(A_MOD_DISABLED) ? FALSE : TRUE; }
     void EnableMod() { ClearAFlag(A_MOD_DISABLED); }

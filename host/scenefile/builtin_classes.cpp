@@ -2,15 +2,27 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "host/ref/indirect_ref_targ_container.h"
 #include "host/scene/camera_object.h"
+#include "host/scene/derived_object.h"
 #include "host/scene/light_object.h"
+#include "host/scene/poly_object.h"
+#include "host/scene/simple_object.h"
 #include "host/scene/tri_object.h"
 #include "host/scene/xref_object.h"
 #include "host/scenefile/chunk_io.h"
+#include "host/scenefile/mesh_chunks.h"
+#include "host/shade/checker_map.h"
+#include "host/shade/constant_color_map.h"
 #include "host/shade/curve_ctl.h"
+#include "host/shade/double_sided_mtl.h"
 #include "host/shade/multi_mtl.h"
+#include "host/shade/std_cubic.h"
 #include "host/shade/std_mtl.h"
+#include "host/shade/uv_gen.h"
 
 namespace {
 
@@ -23,43 +35,48 @@ bool ReadCount(ILoad* iload, std::int32_t& n, std::int32_t limit = MaxStoredCoun
 }
 
 IOResult SaveTri(ReferenceTarget* object, ISave* isave) {
-    const Mesh& mesh = static_cast<TriObject*>(object)->mesh;
-    if (WriteValue(isave, static_cast<std::int32_t>(mesh.verts.size())) != IO_OK ||
-        WriteValue(isave, static_cast<std::int32_t>(mesh.faces.size())) != IO_OK)
-        return IO_ERROR;
-    for (const Point3& p : mesh.verts)
-        if (WriteValue(isave, p) != IO_OK) return IO_ERROR;
-    for (const Face& f : mesh.faces)
-        if (WriteValue(isave, f.v) != IO_OK || WriteValue(isave, f.smGroup) != IO_OK ||
-            WriteValue(isave, f.flags) != IO_OK)
-            return IO_ERROR;
-    return IO_OK;
+    return host::SaveMesh(static_cast<TriObject*>(object)->mesh, isave);
 }
 
 IOResult LoadTri(ReferenceTarget* object, ILoad* iload) {
-    Mesh& mesh = static_cast<TriObject*>(object)->mesh;
-    std::int32_t verts = 0;
-    std::int32_t faces = 0;
-    // The counts must fit the chunk they came in before they size the mesh.
-    const auto bytes = static_cast<std::int64_t>(iload->CurChunkLength());
-    if (!ReadCount(iload, verts) || !ReadCount(iload, faces) ||
-        std::int64_t{verts} * std::int64_t{sizeof(Point3)} +
-                std::int64_t{faces} * std::int64_t{sizeof(Face)} >
-            bytes)
-        return IO_ERROR;
-    Mesh loaded;
-    loaded.setNumVerts(verts);
-    loaded.setNumFaces(faces);
-    for (Point3& p : loaded.verts)
-        if (ReadValue(iload, p) != IO_OK) return IO_ERROR;
-    for (Face& f : loaded.faces) {
-        if (ReadValue(iload, f.v) != IO_OK || ReadValue(iload, f.smGroup) != IO_OK ||
-            ReadValue(iload, f.flags) != IO_OK)
-            return IO_ERROR;
-        for (DWORD v : f.v)
-            if (v >= static_cast<DWORD>(verts)) return IO_ERROR;
-    }
-    mesh = std::move(loaded);
+    return host::LoadMesh(static_cast<TriObject*>(object)->mesh, iload);
+}
+
+// A primitive holds the mesh it was built as; the file keeps that mesh.
+IOResult SavePrimitive(ReferenceTarget* object, ISave* isave) {
+    return host::SaveMesh(static_cast<SimpleObject*>(object)->mesh, isave);
+}
+
+IOResult LoadPrimitive(ReferenceTarget* object, ILoad* iload) {
+    return host::LoadMesh(static_cast<SimpleObject*>(object)->mesh, iload);
+}
+
+IOResult SavePoly(ReferenceTarget* object, ISave* isave) {
+    return host::SavePolyMesh(static_cast<PolyObject*>(object)->mm, isave);
+}
+
+IOResult LoadPoly(ReferenceTarget* object, ILoad* iload) {
+    return host::LoadPolyMesh(static_cast<PolyObject*>(object)->mm, iload);
+}
+
+// Host classes that write and read their own chunks.
+IOResult SaveOwn(ReferenceTarget* object, ISave* isave) {
+    return object->Save(isave);
+}
+IOResult LoadOwn(ReferenceTarget* object, ILoad* iload) {
+    return object->Load(iload);
+}
+
+// The slot count comes first, as for a multi-material.
+IOResult SaveIndirectContainer(ReferenceTarget* object, ISave* isave) {
+    return WriteValue(isave, static_cast<std::int32_t>(
+                                 static_cast<IIndirectRefTargContainer*>(object)->GetNumItems()));
+}
+
+IOResult LoadIndirectContainer(ReferenceTarget* object, ILoad* iload) {
+    std::int32_t n = 0;
+    if (!ReadCount(iload, n, 1 << 20)) return IO_ERROR;
+    if (n > 0) static_cast<IIndirectRefTargContainer*>(object)->SetItem(n - 1, nullptr);
     return IO_OK;
 }
 
@@ -110,42 +127,96 @@ IOResult LoadLight(ReferenceTarget* object, ILoad* iload) {
     return IO_OK;
 }
 
+// A host material's values are one block of plain numbers beside its host part.
+struct StdMatValues {
+    Color diffuse;
+    Color specular;
+    float shininess;
+    float shinStr;
+};
+
 IOResult SaveStdMat(ReferenceTarget* object, ISave* isave) {
     auto* m = static_cast<StdMat*>(object);
-    return WriteValue(isave, m->GetDiffuse()) == IO_OK &&
-                   WriteValue(isave, m->GetSpecular()) == IO_OK &&
-                   WriteValue(isave, m->GetShininess()) == IO_OK &&
-                   WriteValue(isave, m->GetShinStr()) == IO_OK
-               ? IO_OK
-               : IO_ERROR;
+    const StdMatValues v{m->GetDiffuse(), m->GetSpecular(), m->GetShininess(), m->GetShinStr()};
+    return m->SaveHostPartAndValues(isave, &v, sizeof v);
 }
 
 IOResult LoadStdMat(ReferenceTarget* object, ILoad* iload) {
     auto* m = static_cast<StdMat*>(object);
-    Color diffuse;
-    Color specular;
-    float shininess = 0.0f;
-    float shinStr = 0.0f;
-    if (ReadValue(iload, diffuse) != IO_OK || ReadValue(iload, specular) != IO_OK ||
-        ReadValue(iload, shininess) != IO_OK || ReadValue(iload, shinStr) != IO_OK)
-        return IO_ERROR;
-    m->SetDiffuse(diffuse, 0);
-    m->SetSpecular(specular, 0);
-    m->SetShininess(shininess, 0);
-    m->SetShinStr(shinStr, 0);
+    StdMatValues v{};
+    if (m->LoadHostPartAndValues(iload, &v, sizeof v) != IO_OK) return IO_ERROR;
+    m->SetDiffuse(v.diffuse, 0);
+    m->SetSpecular(v.specular, 0);
+    m->SetShininess(v.shininess, 0);
+    m->SetShinStr(v.shinStr, 0);
     return IO_OK;
 }
 
-// The slot count comes first: the references that follow need their slots.
+// The slot count: the references that follow need their slots.
 IOResult SaveMulti(ReferenceTarget* object, ISave* isave) {
-    return WriteValue(isave,
-                      static_cast<std::int32_t>(static_cast<MultiMtl*>(object)->NumSubMtls()));
+    auto* m = static_cast<MultiMtl*>(object);
+    const auto count = static_cast<std::int32_t>(m->NumSubMtls());
+    return m->SaveHostPartAndValues(isave, &count, sizeof count);
 }
 
 IOResult LoadMulti(ReferenceTarget* object, ILoad* iload) {
-    std::int32_t n = 0;
-    if (!ReadCount(iload, n, 65536)) return IO_ERROR;
-    static_cast<MultiMtl*>(object)->SetNumSubMtls(n);
+    auto* m = static_cast<MultiMtl*>(object);
+    std::int32_t count = 0;
+    if (m->LoadHostPartAndValues(iload, &count, sizeof count) != IO_OK || count < 0 ||
+        count > 65536)
+        return IO_ERROR;
+    m->SetNumSubMtls(count);
+    return IO_OK;
+}
+
+struct CheckerValues {
+    AColor colors[2];
+    float soften;
+};
+
+IOResult SaveChecker(ReferenceTarget* object, ISave* isave) {
+    auto* m = static_cast<CheckerMap*>(object);
+    const CheckerValues v{{m->GetColor(0), m->GetColor(1)}, m->GetSoften()};
+    return m->SaveHostPartAndValues(isave, &v, sizeof v);
+}
+
+IOResult LoadChecker(ReferenceTarget* object, ILoad* iload) {
+    auto* m = static_cast<CheckerMap*>(object);
+    CheckerValues v{};
+    if (m->LoadHostPartAndValues(iload, &v, sizeof v) != IO_OK) return IO_ERROR;
+    m->SetColor(0, v.colors[0]);
+    m->SetColor(1, v.colors[1]);
+    m->SetSoften(v.soften);
+    return IO_OK;
+}
+
+IOResult SaveConstantColor(ReferenceTarget* object, ISave* isave) {
+    auto* m = static_cast<ConstantColorMap*>(object);
+    const AColor color = m->GetColor();
+    return m->SaveHostPartAndValues(isave, &color, sizeof color);
+}
+
+IOResult LoadConstantColor(ReferenceTarget* object, ILoad* iload) {
+    auto* m = static_cast<ConstantColorMap*>(object);
+    AColor color;
+    if (m->LoadHostPartAndValues(iload, &color, sizeof color) != IO_OK) return IO_ERROR;
+    m->SetColor(color);
+    return IO_OK;
+}
+
+// The two sides are its references.
+IOResult SaveDoubleSided(ReferenceTarget* object, ISave* isave) {
+    auto* m = static_cast<DoubleSidedMtl*>(object);
+    const float translucency = m->GetTranslucency();
+    return m->SaveHostPartAndValues(isave, &translucency, sizeof translucency);
+}
+
+IOResult LoadDoubleSided(ReferenceTarget* object, ILoad* iload) {
+    auto* m = static_cast<DoubleSidedMtl*>(object);
+    float translucency = 0.0f;
+    if (m->LoadHostPartAndValues(iload, &translucency, sizeof translucency) != IO_OK)
+        return IO_ERROR;
+    m->SetTranslucency(translucency);
     return IO_OK;
 }
 
@@ -247,6 +318,12 @@ ReferenceTarget* Make() {
     return new T();  // the reference the loader makes to it owns it
 }
 
+ReferenceTarget* MakeIndirectContainer() {
+    return IIndirectRefTargContainer::CreateInstance();  // owned as above
+}
+ReferenceTarget* MakePoly() {
+    return CreateEditablePolyObject();
+}
 ReferenceTarget* MakeTri() {
     return CreateNewTriObject();
 }
@@ -259,6 +336,19 @@ ReferenceTarget* MakeDirectional() {
 
 const host::BuiltinSceneClass builtinClasses[] = {
     {GEOMOBJECT_CLASS_ID, triObjectClassID, MakeTri, SaveTri, LoadTri},
+    {GEOMOBJECT_CLASS_ID, SIMPLE_PRIMITIVE_CLASS_ID, Make<SimpleObject>, SavePrimitive,
+     LoadPrimitive},
+    {GEOMOBJECT_CLASS_ID, polyObjectClassID, MakePoly, SavePoly, LoadPoly},
+    {GEN_DERIVOB_CLASS_ID, derivObjClassID, Make<IDerivedObject>, SaveOwn, LoadOwn},
+    {REF_TARGET_CLASS_ID, INDIRECT_REFTARG_CONTAINER_CLASS_ID, MakeIndirectContainer,
+     SaveIndirectContainer, LoadIndirectContainer},
+    {TEXMAP_CLASS_ID, ACUBIC_CLASS_ID, Make<StdCubic>, SaveOwn, LoadOwn},
+    {TEXMAP_CLASS_ID, CHECKER_CLASS_ID, Make<CheckerMap>, SaveChecker, LoadChecker},
+    {TEXMAP_CLASS_ID, CONSTANT_COLOR_MAP_CLASS_ID, Make<ConstantColorMap>, SaveConstantColor,
+     LoadConstantColor},
+    {MATERIAL_CLASS_ID, DOUBLESIDED_CLASS_ID, Make<DoubleSidedMtl>, SaveDoubleSided,
+     LoadDoubleSided},
+    {UVGEN_CLASS_ID, STDUV_CLASS_ID, Make<StdUVGen>, SaveOwn, LoadOwn},
     {CAMERA_CLASS_ID, SIMPLE_CAM_CLASS_ID, Make<CameraObject>, SaveCamera, LoadCamera},
     {LIGHT_CLASS_ID, OMNI_LIGHT_CLASS_ID, MakeOmni, SaveLight, LoadLight},
     {LIGHT_CLASS_ID, DIR_LIGHT_CLASS_ID, MakeDirectional, SaveLight, LoadLight},

@@ -14,6 +14,7 @@
 
 #include <unistd.h>
 
+#include "host/base/strings.h"
 #include "host/core/interface.h"
 #include "host/notify/notify.h"
 #include "host/os/regular_file.h"
@@ -22,6 +23,7 @@
 #include "host/pb2/param_range.h"
 #include "host/plugin/class_desc.h"
 #include "host/plugin/class_directory.h"
+#include "host/ref/cust_attrib.h"
 #include "host/ref/hold.h"
 #include "host/ref/indirect_reference.h"
 #include "host/ref/post_load_callback.h"
@@ -30,6 +32,7 @@
 #include "host/scene/scene.h"
 #include "host/scenefile/builtin_classes.h"
 #include "host/scenefile/chunk_io.h"
+#include "host/scenefile/xref_scene.h"
 #include "host/shade/mtl_base.h"
 
 namespace {
@@ -41,9 +44,7 @@ enum : USHORT {
     ObjectsChunk = 0x0010,
     ObjectChunk = 0x0011,
     ClassChunk = 0x0012,
-    NameChunk = 0x0013,      // a material's, map's or effect's name
-    DisabledChunk = 0x0014,  // an effect the user switched off
-    DataChunk = 0x0015,      // the object's own chunks
+    DataChunk = 0x0015,  // the object's own chunks
     RefsChunk = 0x0016,
     BlockChunk = 0x0017,
     ParamChunk = 0x0018,
@@ -52,9 +53,13 @@ enum : USHORT {
     EffectsChunk = 0x0020,
     CameraChunk = 0x0021,
     IndirectRefsChunk = 0x001B,  // the targets an object uses without referencing them
+    CustAttribsChunk = 0x0022,   // the object's custom attributes, by id
+    XRefScenesChunk = 0x0023,    // the external scenes, by file and asset id
 };
 
-constexpr std::uint32_t FileVersion = 1;
+// Version 2: every class writes its own data (a material's name among it), meshes carry
+// their channels and normals, custom attributes travel with their owners.
+constexpr std::uint32_t FileVersion = 2;
 constexpr ULONG NoId = 0xFFFFFFFF;
 // A scene file is read whole: the limit keeps a wrong path (a device, a huge file) from
 // taking the machine's memory.
@@ -115,8 +120,14 @@ bool SavesItsReferences(ReferenceTarget* t) {
     return builtin && builtin->savesItsReferences;
 }
 
+// What a scene file holds of the external scenes: their files, which are read again when
+// the scene opens, not their nodes. A snapshot (the undo of a merge) keeps their nodes.
+enum class XRefContent { Files, Nodes };
+
 class SceneWriter : public ISave {
 public:
+    explicit SceneWriter(XRefContent xrefContent) : xrefContent(xrefContent) {}
+
     ULONG GetRefID(void* target) override {
         auto it = ids.find(static_cast<ReferenceTarget*>(target));
         return it == ids.end() ? NoId : it->second;
@@ -141,6 +152,20 @@ public:
         BeginChunk(CameraChunk);
         WriteValue(this, GetRefID(host::RenderCameraNode()));
         EndChunk();
+        if (xrefContent == XRefContent::Files) {
+            const std::vector<host::XRefSceneRecord> scenes = host::XRefScenes();
+            BeginChunk(XRefScenesChunk);
+            WriteValue(this, static_cast<std::int32_t>(scenes.size()));
+            for (const host::XRefSceneRecord& r : scenes) {
+                // Absolute, so that the scene opens from any current folder.
+                std::error_code ec;
+                const std::filesystem::path file =
+                    std::filesystem::absolute(std::filesystem::path(r.file.fileName), ec);
+                WriteStoredText(this, ec ? r.file.fileName : file.wstring());
+                WriteStoredText(this, r.file.assetId);
+            }
+            EndChunk();
+        }
         EndChunk();
         return true;
     }
@@ -148,6 +173,10 @@ public:
 private:
     void Add(ReferenceTarget* t) {
         if (!t || t == host::SceneRoot() || ids.count(t)) return;
+        // The external scenes' nodes come back from their files.
+        if (xrefContent == XRefContent::Files && IsNode(t) &&
+            host::IsNodeInXRefScene(static_cast<INode*>(t)))
+            return;
         ids.emplace(t, static_cast<ULONG>(order.size()));
         order.push_back(t);
     }
@@ -163,6 +192,9 @@ private:
             ReferenceTarget* t = order[k];
             for (ReferenceTarget* r : PersistedIndirectRefs(t))
                 Add(r);
+            if (ICustAttribContainer* c = t->GetCustAttribContainer())
+                for (int i = 0; i < c->GetNumCustAttribs(); ++i)
+                    Add(c->GetCustAttrib(i));
             if (SavesItsReferences(t)) continue;
             for (int i = 0; i < t->NumRefs(); ++i)
                 Add(t->GetReference(i));
@@ -188,20 +220,6 @@ private:
         WriteValue(this, static_cast<std::uint32_t>(cid.PartA()));
         WriteValue(this, static_cast<std::uint32_t>(cid.PartB()));
         EndChunk();
-        if (auto* mtl = dynamic_cast<MtlBase*>(t)) {
-            BeginChunk(NameChunk);
-            WriteWString(mtl->GetName().c_str());
-            EndChunk();
-        }
-        if (auto* fx = dynamic_cast<SpecialFX*>(t)) {
-            BeginChunk(NameChunk);
-            WriteWString(fx->name.c_str());
-            EndChunk();
-            if (!fx->Active(0)) {
-                BeginChunk(DisabledChunk);
-                EndChunk();
-            }
-        }
         if (node) {
             WriteNode(static_cast<INode*>(t));
         } else if (block) {
@@ -231,6 +249,13 @@ private:
             WriteValue(this, static_cast<std::int32_t>(indirect.size()));
             for (ReferenceTarget* r : indirect)
                 WriteValue(this, GetRefID(r));
+            EndChunk();
+        }
+        if (ICustAttribContainer* c = t->GetCustAttribContainer()) {
+            BeginChunk(CustAttribsChunk);
+            WriteValue(this, static_cast<std::int32_t>(c->GetNumCustAttribs()));
+            for (int i = 0; i < c->GetNumCustAttribs(); ++i)
+                WriteValue(this, GetRefID(c->GetCustAttrib(i)));
             EndChunk();
         }
         EndChunk();
@@ -309,6 +334,7 @@ private:
         }
     }
 
+    XRefContent xrefContent;
     std::unordered_map<ReferenceTarget*, ULONG> ids;
     std::vector<ReferenceTarget*> order;
 };
@@ -317,12 +343,12 @@ private:
 struct ObjectRecord {
     SClass_ID superClassId = 0;
     Class_ID classId;
-    std::optional<std::wstring> name;
-    bool disabled = false;
     std::vector<std::uint8_t> data;  // the object's own chunks
     bool hasRefs = false;
     std::vector<ULONG> refs;
     std::vector<ULONG> indirectRefs;
+    bool hasCustAttribs = false;
+    std::vector<ULONG> custAttribs;
     // Nodes.
     bool isNode = false;
     std::wstring nodeName;
@@ -349,6 +375,7 @@ struct ParsedScene {
     std::vector<ObjectRecord> objects;
     std::vector<ULONG> effects;
     ULONG camera = NoId;
+    std::vector<XRefFileRecord> xrefScenes;
 };
 
 class SceneParser {
@@ -365,8 +392,14 @@ public:
             switch (in.CurChunkID()) {
                 case VersionChunk: {
                     std::uint32_t version = 0;
-                    ok = ReadValue(&in, version) == IO_OK && version == FileVersion;
-                    versionSeen = ok;
+                    if (ReadValue(&in, version) != IO_OK) return Fail(error, "damaged scene file");
+                    if (version != FileVersion) {
+                        error = "scene file version " + std::to_string(version) +
+                                (version > FileVersion ? " is newer than" : " is older than") +
+                                " this host reads (version " + std::to_string(FileVersion) + ")";
+                        return false;
+                    }
+                    versionSeen = true;
                     break;
                 }
                 case ObjectsChunk:
@@ -377,6 +410,9 @@ public:
                     break;
                 case CameraChunk:
                     ok = ReadValue(&in, out.camera) == IO_OK;
+                    break;
+                case XRefScenesChunk:
+                    ok = ReadXRefScenes(out.xrefScenes);
                     break;
                 default:
                     break;
@@ -391,6 +427,18 @@ private:
     static bool Fail(std::string& error, std::string text) {
         error = std::move(text);
         return false;
+    }
+
+    bool ReadXRefScenes(std::vector<XRefFileRecord>& scenes) {
+        std::int32_t n = 0;
+        // Each record takes at least its two counts.
+        if (ReadValue(&in, n) != IO_OK || n < 0 ||
+            static_cast<std::uint64_t>(n) * 8 > in.CurChunkLength())
+            return false;
+        scenes.resize(static_cast<std::size_t>(n));
+        for (XRefFileRecord& r : scenes)
+            if (!ReadStoredText(&in, r.fileName) || !ReadStoredText(&in, r.assetId)) return false;
+        return true;
     }
 
     bool ReadIds(std::vector<ULONG>& ids) {
@@ -434,15 +482,6 @@ private:
                     classSeen = ok;
                     break;
                 }
-                case NameChunk: {
-                    std::wstring name;
-                    ok = in.ReadWStringChunk(name) == IO_OK;
-                    o.name = std::move(name);
-                    break;
-                }
-                case DisabledChunk:
-                    o.disabled = true;
-                    break;
                 case DataChunk:
                     ok = ReadBytes(o.data);
                     break;
@@ -452,6 +491,10 @@ private:
                     break;
                 case IndirectRefsChunk:
                     ok = ReadIds(o.indirectRefs);
+                    break;
+                case CustAttribsChunk:
+                    o.hasCustAttribs = true;
+                    ok = ReadIds(o.custAttribs);
                     break;
                 case NodeNameChunk:
                     ok = in.ReadWStringChunk(o.nodeName) == IO_OK;
@@ -570,6 +613,10 @@ private:
             for (ULONG id : o.indirectRefs)
                 if (!valid(id) || (id != NoId && s.objects[id].isBlock))
                     return Fail(error, "damaged scene file: a reference names no object");
+            for (ULONG id : o.custAttribs)
+                if (id == NoId || id >= n || s.objects[id].superClassId != CUST_ATTRIB_CLASS_ID)
+                    return Fail(error,
+                                "damaged scene file: a custom attribute is not a custom attribute");
             for (const ObjectRecord::Param& p : o.params)
                 for (ULONG id : p.refIds)
                     if (!valid(id) || (id != NoId && !FitsParam(p.type, s.objects[id])))
@@ -733,11 +780,6 @@ private:
                 error = "the scene file names a class that is not loaded";
                 return false;
             }
-            if (o.name) {
-                if (auto* mtl = dynamic_cast<MtlBase*>(t)) mtl->SetName(*o.name);
-                if (auto* fx = dynamic_cast<SpecialFX*>(t)) fx->name = *o.name;
-            }
-            if (auto* fx = dynamic_cast<SpecialFX*>(t)) fx->SetActive(!o.disabled);
             if (o.isBlock) continue;
             ILoad own(o.data);
             const IOResult r = builtin ? builtin->load(t, &own) : t->Load(&own);
@@ -762,9 +804,9 @@ private:
                    dynamic_cast<Object*>(made[targetId]) != nullptr;
         }
         ReferenceTarget* now = maker->GetReference(slot);
-        // Nodes are referenced only by their parameters (read above) and by nothing that
-        // starts empty: a node where a map or a material belongs would be taken for one.
-        if (!now) return !target.isNode;
+        // A material's or a map's empty slot holds a sub-material or a map, never a node,
+        // which would be taken for one; containers of nodes start empty too.
+        if (!now) return !target.isNode || dynamic_cast<MtlBase*>(maker) == nullptr;
         if (auto* block = dynamic_cast<IParamBlock2*>(now))
             return target.isBlock && target.blockDesc == block->GetDesc();
         return !target.isBlock && now->SuperClassID() == target.superClassId &&
@@ -830,6 +872,18 @@ private:
                     made[k]->ReplaceReference(static_cast<int>(i), target);
             }
         }
+        // The file's custom attributes replace those the constructor attached.
+        for (std::size_t k = 0; k < scene.objects.size(); ++k) {
+            const ObjectRecord& o = scene.objects[k];
+            if (!o.hasCustAttribs) continue;
+            ReferenceTarget* owner = made[k];
+            if (!owner->GetCustAttribContainer()) owner->AllocCustAttribContainer();
+            ICustAttribContainer* c = owner->GetCustAttribContainer();
+            while (c->GetNumCustAttribs() > 0)
+                c->RemoveCustAttrib(c->GetNumCustAttribs() - 1);
+            for (ULONG id : o.custAttribs)
+                c->AppendCustAttrib(static_cast<CustAttrib*>(made[id]));
+        }
         for (std::size_t k = 0; k < scene.objects.size(); ++k) {
             const ObjectRecord& o = scene.objects[k];
             if (o.indirectRefs.empty()) continue;
@@ -849,10 +903,11 @@ private:
             host::SetRenderCameraNode(
                 scene.camera == NoId ? nullptr : static_cast<INode*>(made[scene.camera]));
         }
-        // What nothing took (a merge's effects) goes now.
-        keep.clear();
+        // The post-load steps run while every loaded object is alive (an object may have
+        // registered one); what nothing took (a merge's effects) goes after them.
         ILoad none({});
         host::RunPostLoadCallbacks(&none);
+        keep.clear();
     }
 
     static void SetNodeData(INode* n, const ObjectRecord& o) {
@@ -880,8 +935,9 @@ private:
 
 std::atomic<std::uint64_t> bytesWritten{0};
 
-bool SaveBytes(std::vector<std::uint8_t>& out, std::string& error) {
-    SceneWriter writer;
+bool SaveBytes(std::vector<std::uint8_t>& out, std::string& error,
+               XRefContent xrefContent = XRefContent::Nodes) {
+    SceneWriter writer(xrefContent);
     if (!writer.Write(error)) return false;
     out = writer.Bytes();
     bytesWritten.fetch_add(out.size(), std::memory_order_relaxed);
@@ -1033,7 +1089,7 @@ namespace host {
 
 bool SaveSceneBytes(std::vector<std::uint8_t>& out, std::string& error) {
     BroadcastNotification(NOTIFY_FILE_PRE_SAVE);
-    const bool ok = SaveBytes(out, error);
+    const bool ok = SaveBytes(out, error, XRefContent::Files);
     BroadcastNotification(NOTIFY_FILE_POST_SAVE);
     return ok;
 }
@@ -1084,9 +1140,24 @@ bool ReadSceneFileBytes(const std::filesystem::path& path, std::vector<std::uint
 }
 
 bool LoadSceneBytes(std::span<const std::uint8_t> data, std::string& error) {
+    SceneParser parser(data);
+    ParsedScene scene;
+    if (!parser.Parse(scene, error)) return false;
+    // The external scenes' files must be there before anything changes.
+    for (const XRefFileRecord& r : scene.xrefScenes) {
+        std::vector<std::uint8_t> bytes;
+        ParsedScene external;
+        if (!ReadSceneFileBytes(r.fileName, bytes, error)) return false;
+        if (!SceneParser(bytes).Parse(external, error)) {
+            error = host::ToUtf8(r.fileName) + ": " + error;
+            return false;
+        }
+    }
     int sceneType = 0;
     BroadcastNotification(NOTIFY_FILE_PRE_OPEN, &sceneType);
-    if (!LoadBytes(data, LoadMode::Open, nullptr, error)) return false;
+    if (!SceneBuilder(scene, LoadMode::Open, nullptr).Build(error)) return false;
+    for (const XRefFileRecord& r : scene.xrefScenes)
+        if (!XRefSceneFile(r.fileName, r.assetId, error)) return false;
     BroadcastNotification(NOTIFY_FILE_POST_OPEN);
     return true;
 }

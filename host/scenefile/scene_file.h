@@ -3,11 +3,13 @@
 // commands, with the host's file notifications around them.
 //
 // A file holds the nodes under the root with their objects and materials, every object
-// those reference (plug-in objects with their parameter blocks, their own chunks and their
-// references), the render effects and the render camera. Loading reads and checks the whole
-// file and lets every object read its own chunks before the scene changes: a damaged file
-// fails its load with a message and leaves the scene as it was. A merge adds the file's
-// nodes (and what they reference) but not its render effects.
+// those reference (each with its parameter blocks, the chunks it writes itself and its
+// references), custom attributes with their owners, the render effects, the render camera
+// and the external scenes as their files (read again when the file opens). Loading reads and
+// checks the whole file (a file of another format version is refused as such) and lets
+// every object read its own chunks before the scene changes: a damaged file fails its load
+// with a message and leaves the scene as it was. A merge adds the file's nodes (and what
+// they reference) but not its render effects.
 
 #include <cstdint>
 #include <filesystem>
@@ -24,8 +26,9 @@ namespace host {
 bool SaveSceneBytes(std::vector<std::uint8_t>& out, std::string& error);
 bool SaveSceneFile(const std::filesystem::path& path, std::string& error);
 
-// Replaces the scene and its render effects: NOTIFY_FILE_PRE_OPEN, then NOTIFY_FILE_POST_OPEN
-// once the scene stands.
+// Replaces the scene and its render effects: NOTIFY_FILE_PRE_OPEN, then the external scenes
+// (each NOTIFY_EXTERNAL_MERGED), then NOTIFY_FILE_POST_OPEN once the scene stands. A file
+// whose external scenes cannot be read is refused before anything changes.
 bool LoadSceneBytes(std::span<const std::uint8_t> data, std::string& error);
 bool LoadSceneFile(const std::filesystem::path& path, std::string& error);
 

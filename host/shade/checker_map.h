@@ -28,6 +28,7 @@ public:
     AColor GetColor(int i) const;
     // 0: hard edges; above 0, edges are blended over that fraction of a check.
     void SetSoften(float s) { soften = s < 0.0f ? 0.0f : s; }
+    float GetSoften() const { return soften; }
 
     AColor EvalColor(ShadeContext& sc) override;
     float EvalMono(ShadeContext& sc) override;

@@ -95,12 +95,18 @@ public:
     // Loads bitmap files the object needs; answers 1 when all are there.
     virtual int LoadMapFiles(TimeValue /*t*/) { return 1; }
 
-    // The host part of the stored data; a class saves it inside its own chunk. Nothing is
-    // written yet: the stand-in has no scene-file streams.
+    // The host part of the stored data (name, stored flags, G-buffer id); a class saves it
+    // inside its own chunk (or as the whole of its data) and hands that chunk to Load.
     IOResult Save(ISave* isave) override;
     IOResult Load(ILoad* iload) override;
 
     ReferenceTarget* GetRefTarget() override { return this; }
+
+    // For the host's own classes whose values are one block of plain bytes: the host part
+    // in chunk 0x1000, the values in chunk 0x1001. Loading needs both, the values exactly
+    // `bytes` long, and changes `values` only when all is read.
+    IOResult SaveHostPartAndValues(ISave* isave, const void* values, ULONG bytes);
+    IOResult LoadHostPartAndValues(ILoad* iload, void* values, ULONG bytes);
 
 private:
     std::wstring name;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <numbers>
 
@@ -26,6 +27,33 @@ Matrix3 FaceCameraToWorld(const Point3& pos, const Point3& dir, const Point3& up
 StdCubic::StdCubic() = default;
 
 StdCubic::~StdCubic() = default;
+
+namespace {
+// The stored settings of a reflect/refract map.
+struct CubicValues {
+    std::int32_t size;
+    std::int32_t doNth;
+    std::int32_t nth;
+    std::int32_t refract;
+    float outputLevel;
+};
+}  // namespace
+
+IOResult StdCubic::Save(ISave* isave) {
+    const CubicValues v{size, doNth, nth, refract, outputLevel};
+    return SaveHostPartAndValues(isave, &v, sizeof v);
+}
+
+IOResult StdCubic::Load(ILoad* iload) {
+    CubicValues v{};
+    if (LoadHostPartAndValues(iload, &v, sizeof v) != IO_OK) return IO_ERROR;
+    SetSize(v.size, 0);
+    doNth = v.doNth;
+    SetNth(v.nth);
+    refract = v.refract;
+    outputLevel = v.outputLevel;
+    return IO_OK;
+}
 
 ReferenceTarget* StdCubic::Clone(RemapDir& remap) {
     auto* m = new StdCubic();

@@ -23,6 +23,8 @@ public:
     Class_ID ClassID() override { return ACUBIC_CLASS_ID; }
     void GetClassName(std::wstring& s) override { s = L"Reflect/Refract"; }
     ReferenceTarget* Clone(RemapDir& remap) override;
+    IOResult Save(ISave* isave) override;
+    IOResult Load(ILoad* iload) override;
 
     // Edge length of each cube face in pixels (at least 1).
     void SetSize(int n, TimeValue t);

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <numbers>
+#include <type_traits>
 
 #include "host/ref/remap_dir.h"
 #include "host/shade/param_dlg.h"
@@ -127,6 +128,20 @@ ReferenceTarget* StdUVGen::Clone(RemapDir& remap) {
     g->cfg = cfg;
     BaseClone(this, g, remap);
     return g;
+}
+
+IOResult StdUVGen::Save(ISave* isave) {
+    // The settings are plain numbers, stored as one block.
+    static_assert(std::is_trivially_copyable_v<Settings>);
+    return SaveHostPartAndValues(isave, &cfg, sizeof cfg);
+}
+
+IOResult StdUVGen::Load(ILoad* iload) {
+    Settings loaded;
+    if (LoadHostPartAndValues(iload, &loaded, sizeof loaded) != IO_OK) return IO_ERROR;
+    cfg = loaded;
+    transformCache.valid = false;
+    return IO_OK;
 }
 
 void StdUVGen::InitSlotType(int sType) {

@@ -86,6 +86,8 @@ public:
     // it. The editor deletes it with DeleteThis.
     ParamDlg* CreateParamDlg(HWND hwMtlEdit, IMtlParams* imp) override;
     ReferenceTarget* Clone(RemapDir& remap) override;
+    IOResult Save(ISave* isave) override;
+    IOResult Load(ILoad* iload) override;
 
     AColor EvalUVMap(ShadeContext& sc, MapSampler* samp, BOOL filter = TRUE) override;
     float EvalUVMapMono(ShadeContext& sc, MapSampler* samp, BOOL filter = TRUE) override;

@@ -21,6 +21,7 @@
 #include "host/ref/post_load_callback.h"
 #include "host/ref/remap_dir.h"
 #include "host/ref/single_ref_maker.h"
+#include "host/scenefile/chunk_io.h"
 #include "host/shade/checker_map.h"
 #include "host/shade/shade_context.h"
 #include "host/shade/std_mtl.h"
@@ -336,8 +337,9 @@ TEST_F(ToonMtlTest, UndoThatShrinksTheTableKeepsTheCurrentZoneInside) {
 TEST_F(ToonMtlTest, PostLoadStepRebuildsTheMirrorFromTheLoadedTable) {
     mtl->GetTabParamMirror(mtl_zones)->ZeroCount();  // as after loading the raw table
     EXPECT_EQ(mtl->GetTabParamMirror(mtl_hiMap), nullptr);
-    mtl->Load(nullptr);
-    host::RunPostLoadCallbacks(nullptr);
+    ILoad empty({});
+    ASSERT_EQ(mtl->Load(&empty), IO_OK);
+    host::RunPostLoadCallbacks(&empty);
     ASSERT_EQ(mtl->GetZoneCount(), 4);
     EXPECT_EQ(mtl->GetZone(2), Basic()->GetReferenceTarget(mtl_zones, 0, 2));
 }

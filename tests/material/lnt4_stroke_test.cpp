@@ -26,6 +26,7 @@
 #include "host/ref/single_ref_maker.h"
 #include "host/render/render_global_context.h"
 #include "host/render/render_instance.h"
+#include "host/scenefile/chunk_io.h"
 #include "host/shade/uv_gen.h"
 #include "host/testkit/host_fixture.h"
 #include "host/testkit/owned.h"
@@ -241,6 +242,41 @@ TEST_F(StrokeMapTest, NewMapsMapTheScreenAndTheirCurvesFallFromOneToZero) {
     EXPECT_EQ(map->NumSubs(), 9);
     EXPECT_EQ(map->SubAnimName(6), L"Size Curve");
     EXPECT_EQ(map->GetSubTexmapSlotName(0), L"Color Map");
+}
+
+// The map's own data is one chunk 0x1000 with the host's map data in it; a load takes that
+// chunk, skips others and stops at a damaged one.
+TEST_F(StrokeMapTest, SavesItsHostDataInChunk0x1000AndLoadsItBack) {
+    map->SetName(L"Hatching");
+    map->SetGBufID(4);
+    ISave save;
+    ASSERT_EQ(map->Save(&save), IO_OK);
+    ILoad top(save.Bytes());
+    ASSERT_EQ(top.OpenChunk(), IO_OK);
+    EXPECT_EQ(top.CurChunkID(), 0x1000);
+    top.CloseChunk();
+    EXPECT_EQ(top.OpenChunk(), IO_END);
+
+    // An unknown chunk before it is skipped.
+    ISave withOther;
+    withOther.BeginChunk(0x2222);
+    WriteValue(&withOther, 7);
+    withOther.EndChunk();
+    const std::vector<std::uint8_t>& own = save.Bytes();
+    std::vector<std::uint8_t> bytes = withOther.Bytes();
+    bytes.insert(bytes.end(), own.begin(), own.end());
+    auto loaded = Owned<Lnt4Stroke>(static_cast<Lnt4Stroke*>(GetLnt4StrokeDesc()->Create(TRUE)));
+    ILoad load(bytes);
+    ASSERT_EQ(loaded->Load(&load), IO_OK);
+    EXPECT_EQ(loaded->GetName(), L"Hatching");
+    EXPECT_EQ(loaded->GetGBufID(), 4u);
+
+    // Cut inside the chunk's data: the load fails.
+    std::vector<std::uint8_t> cut = save.Bytes();
+    cut.resize(cut.size() - 2);
+    cut[2] = static_cast<std::uint8_t>(cut.size());  // the header's length still fits
+    ILoad damaged(cut);
+    EXPECT_EQ(loaded->Load(&damaged), IO_ERROR);
 }
 
 // With size reduction and no randomness a bar tapers from full width at one end to nothing.

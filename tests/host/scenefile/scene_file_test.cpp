@@ -13,17 +13,24 @@
 #include "host/plugin/class_desc.h"
 #include "host/plugin/class_directory.h"
 #include "host/ref/hold.h"
+#include "host/ref/indirect_ref_targ_container.h"
 #include "host/ref/indirect_reference.h"
 #include "host/render/render_effect.h"
 #include "host/scene/camera_object.h"
+#include "host/scene/derived_object.h"
 #include "host/scene/inode.h"
 #include "host/scene/light_object.h"
+#include "host/scene/mesh_normals.h"
+#include "host/scene/poly_object.h"
 #include "host/scene/scene.h"
 #include "host/scene/simple_object.h"
 #include "host/scene/tri_object.h"
 #include "host/scene/xref_object.h"
 #include "host/scenefile/chunk_io.h"
 #include "host/scenefile/xref_scene.h"
+#include "host/shade/checker_map.h"
+#include "host/shade/constant_color_map.h"
+#include "host/shade/double_sided_mtl.h"
 #include "host/shade/mtl.h"
 #include "host/shade/multi_mtl.h"
 #include "host/shade/std_mtl.h"
@@ -31,6 +38,53 @@
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
+
+// An object no part of the host knows how to save.
+class UnsavedObject : public GeomObject {
+public:
+    Class_ID ClassID() override { return Class_ID(0x55, 0x1); }
+    void GetClassName(std::wstring& s) override { s = L"Unsaved"; }
+};
+
+// Counts its applications in its local data, which it saves, and holds a list of materials
+// in an indirect reference container (its reference 0).
+struct CountData : LocalModData {
+    std::int32_t count = 0;
+    LocalModData* Clone() override { return new CountData(*this); }  // the context owns it
+};
+
+const Class_ID CountingClassID(0x43, 0x1);
+
+class CountingModifier : public OSModifier {
+public:
+    Class_ID ClassID() override { return CountingClassID; }
+    void GetClassName(std::wstring& s) override { s = L"Counting"; }
+    void ModifyObject(TimeValue, ModContext&, ObjectState*, INode*) override {}
+    int NumRefs() override { return 1; }
+    RefTargetHandle GetReference(int i) override { return i == 0 ? list : nullptr; }
+    void SetReference(int i, RefTargetHandle target) override {
+        if (i == 0) list = dynamic_cast<IIndirectRefTargContainer*>(target);
+    }
+    IOResult SaveLocalData(ISave* isave, LocalModData* ld) override {
+        return WriteValue(isave, static_cast<CountData*>(ld)->count);
+    }
+    IOResult LoadLocalData(ILoad* iload, LocalModData** pld) override {
+        auto* data = new CountData();  // handed to the mod context, which owns it
+        *pld = data;
+        return ReadValue(iload, data->count);
+    }
+    IIndirectRefTargContainer* list = nullptr;
+};
+
+class CountingDesc : public ClassDesc {
+public:
+    int IsPublic() override { return 0; }
+    void* Create(BOOL) override { return new CountingModifier(); }  // the host deletes it
+    const wchar_t* ClassName() override { return L"Counting"; }
+    SClass_ID SuperClassID() override { return OSM_CLASS_ID; }
+    Class_ID ClassID() override { return CountingClassID; }
+    const wchar_t* Category() override { return L""; }
+};
 
 std::vector<int> heard;
 
@@ -181,9 +235,12 @@ private:
 };
 
 // A render effect with nothing of its own to save.
+// A render effect with no data of its own.
+const Class_ID PlainEffectClassID(0x5ce7e1, 0x5ce7e2);
+
 class PlainEffect : public Effect {
 public:
-    Class_ID ClassID() override { return Class_ID(0x5ce7e1, 0x5ce7e2); }
+    Class_ID ClassID() override { return PlainEffectClassID; }
     void GetClassName(std::wstring& s) override { s = L"Plain Effect"; }
 };
 
@@ -193,7 +250,7 @@ public:
     void* Create(BOOL /*loading*/) override { return new PlainEffect(); }  // owned by its taker
     const wchar_t* ClassName() override { return L"Plain Effect"; }
     SClass_ID SuperClassID() override { return RENDER_EFFECT_CLASS_ID; }
-    Class_ID ClassID() override { return Class_ID(0x5ce7e1, 0x5ce7e2); }
+    Class_ID ClassID() override { return PlainEffectClassID; }
     const wchar_t* Category() override { return L""; }
 };
 
@@ -223,6 +280,7 @@ protected:
         auto* red = new StdMat();  // owned by the multi-material's reference
         red->SetName(L"Red");
         red->SetDiffuse(Color(1, 0, 0), 0);
+        red->SetGBufID(3);
         auto* multi = new MultiMtl(2);  // owned by the node's reference
         multi->SetName(L"Multi");
         multi->SetSubMtl(1, red);
@@ -271,6 +329,7 @@ TEST_F(SceneFileTest, SavedSceneLoadsBackWithItsTreeObjectsAndMaterials) {
     ASSERT_TRUE(multi->GetSubMtl(1));
     EXPECT_EQ(multi->GetSubMtl(1)->GetName(), L"Red");
     EXPECT_EQ(multi->GetSubMtl(1)->GetDiffuse(), Color(1, 0, 0));
+    EXPECT_EQ(multi->GetSubMtl(1)->GetGBufID(), 3u);
     INode* light = host::FindNodeByName(L"Light");
     ASSERT_TRUE(light);
     EXPECT_EQ(light->GetParentNode(), box);
@@ -298,6 +357,40 @@ TEST_F(SceneFileTest, IndirectReferencesLoadBackOntoTheLoadedTargets) {
     EXPECT_EQ(loaded->GetIndirectReference(0), host::FindNodeByName(L"Watched"));
     host::NewScene();
     ClassDirectory::Instance().Remove(&desc);
+}
+
+// The host's other materials and maps keep their values and their sub-objects.
+TEST_F(SceneFileTest, DoubleSidedMaterialsAndMapsKeepTheirValues) {
+    auto* checker = host::NewCheckerMap();  // owned by the front material's reference
+    checker->SetColor(0, AColor(1, 0, 0, 1));
+    checker->SetSoften(0.2f);
+    auto* front = new StdMat();  // owned by the double-sided material's reference
+    front->SetSubTexmap(StdMat::DiffuseMapSlot, checker);
+    auto* back = new StdMat();  // owned as above
+    back->SetSubTexmap(StdMat::DiffuseMapSlot, host::NewConstantColorMap(AColor(0, 0, 1, 1)));
+    auto* sides = new DoubleSidedMtl();  // owned by the node's reference
+    sides->SetSubMtl(DoubleSidedMtl::FrontSlot, front);
+    sides->SetSubMtl(DoubleSidedMtl::BackSlot, back);
+    sides->SetTranslucency(0.25f);
+    host::CreateNode(L"Sides")->SetMtl(sides);
+    const Bytes bytes = Saved();
+    host::NewScene();
+    std::string error;
+    ASSERT_TRUE(host::LoadSceneBytes(bytes, error)) << error;
+    auto* loaded = dynamic_cast<DoubleSidedMtl*>(host::FindNodeByName(L"Sides")->GetMtl());
+    ASSERT_TRUE(loaded);
+    EXPECT_FLOAT_EQ(loaded->GetTranslucency(), 0.25f);
+    Mtl* loadedFront = loaded->GetSubMtl(DoubleSidedMtl::FrontSlot);
+    Mtl* loadedBack = loaded->GetSubMtl(DoubleSidedMtl::BackSlot);
+    ASSERT_TRUE(loadedFront && loadedBack);
+    auto* loadedChecker = dynamic_cast<CheckerMap*>(loadedFront->GetSubTexmap(0));
+    ASSERT_TRUE(loadedChecker);
+    EXPECT_EQ(loadedChecker->GetColor(0), AColor(1, 0, 0, 1));
+    EXPECT_FLOAT_EQ(loadedChecker->GetSoften(), 0.2f);
+    EXPECT_TRUE(loadedChecker->GetTheUVGen());
+    auto* loadedColor = dynamic_cast<ConstantColorMap*>(loadedBack->GetSubTexmap(0));
+    ASSERT_TRUE(loadedColor);
+    EXPECT_EQ(loadedColor->GetColor(), AColor(0, 0, 1, 1));
 }
 
 TEST_F(SceneFileTest, FileCommandsBroadcastTheirNotifications) {
@@ -368,12 +461,209 @@ TEST_F(SceneFileTest, MergeUndoKeepsWhatTheMergeAddedAndBringsTheSceneBackExactl
 }
 
 TEST_F(SceneFileTest, ObjectsTheHostCannotSaveRefuseTheSave) {
-    INode* node = host::CreateNode(L"Sphere");
-    node->SetObjectRef(new SimpleObject());  // owned by the node's reference
+    INode* node = host::CreateNode(L"Thing");
+    node->SetObjectRef(new UnsavedObject());  // owned by the node's reference
     Bytes bytes;
     std::string error;
     EXPECT_FALSE(host::SaveSceneBytes(bytes, error));
-    EXPECT_NE(error.find("cannot save"), std::string::npos);
+    EXPECT_NE(error.find("cannot save an object of class \"Unsaved\""), std::string::npos);
+}
+
+// The mesh parts a render or a modifier reads: positions, faces with their smoothing groups,
+// edge flags and material ids, selections, a map channel and specified normals.
+void ExpectSameMesh(const Mesh& a, const Mesh& b) {
+    EXPECT_EQ(a.verts, b.verts);
+    ASSERT_EQ(a.faces.size(), b.faces.size());
+    for (std::size_t f = 0; f < a.faces.size(); ++f) {
+        EXPECT_EQ(std::vector<DWORD>(a.faces[f].v, a.faces[f].v + 3),
+                  std::vector<DWORD>(b.faces[f].v, b.faces[f].v + 3));
+        EXPECT_EQ(a.faces[f].smGroup, b.faces[f].smGroup);
+        EXPECT_EQ(a.faces[f].flags, b.faces[f].flags);
+    }
+    EXPECT_EQ(a.selLevel, b.selLevel);
+    EXPECT_EQ(a.vertSel.NumberSet(), b.vertSel.NumberSet());
+    EXPECT_EQ(a.faceSel[1], b.faceSel[1]);
+    Mesh& ma = const_cast<Mesh&>(a);
+    Mesh& mb = const_cast<Mesh&>(b);
+    ASSERT_EQ(ma.mapSupport(1), mb.mapSupport(1));
+    if (ma.mapSupport(1)) {
+        EXPECT_EQ(ma.Map(1)->tv, mb.Map(1)->tv);
+        EXPECT_EQ(ma.Map(1)->tf, mb.Map(1)->tf);
+    }
+    ASSERT_EQ(ma.GetSpecifiedNormals() != nullptr, mb.GetSpecifiedNormals() != nullptr);
+    if (MeshNormalSpec* na = ma.GetSpecifiedNormals()) {
+        MeshNormalSpec* nb = mb.GetSpecifiedNormals();
+        ASSERT_EQ(na->GetNumNormals(), nb->GetNumNormals());
+        EXPECT_EQ(na->Normal(2), nb->Normal(2));
+        EXPECT_EQ(na->GetNormalIndex(1, 2), nb->GetNormalIndex(1, 2));
+        EXPECT_EQ(nb->GetParent(), &mb);
+    }
+}
+
+// A box with a map channel, a face selection and specified normals on a triangle object, a
+// sphere primitive and a poly box with a material id set; answers the box's mesh.
+Mesh AddMeshObjects() {
+    Mesh box = host::BuildBoxMesh(10, 20, 30);
+    box.setMapSupport(1);
+    for (std::size_t f = 0; f < box.faces.size(); ++f)
+        box.Map(1)->tf[f] = TVFace(0, 1, 2);
+    box.Map(1)->tv = {Point3(0, 0, 0), Point3(1, 0, 0), Point3(0, 1, 0)};
+    box.SetSelLevel(MESH_FACE);
+    box.faceSel.SetSize(box.getNumFaces());
+    box.faceSel.Set(1);
+    box.SpecifyNormals()->CheckNormals();
+    TriObject* tri = CreateNewTriObject();  // owned by the node's reference
+    tri->mesh = box;
+    host::CreateNode(L"Tri")->SetObjectRef(tri);
+    auto* sphere = new SimpleObject();  // owned as above
+    sphere->mesh = host::BuildSphereMesh(5, 8, 4);
+    host::CreateNode(L"Sphere")->SetObjectRef(sphere);
+    PolyObject* poly = CreateEditablePolyObject();  // owned as above
+    poly->mm.SetFromTri(host::BuildBoxMesh(4, 4, 4));
+    poly->mm.InitMap(1);
+    poly->mm.f[2].material = 5;
+    host::CreateNode(L"Poly")->SetObjectRef(poly);
+    return box;
+}
+
+TEST_F(SceneFileTest, MeshesComeBackWithTheirChannelsSelectionsAndNormals) {
+    const Mesh box = AddMeshObjects();
+    const Bytes bytes = Saved();
+    host::NewScene();
+    std::string error;
+    ASSERT_TRUE(host::LoadSceneBytes(bytes, error)) << error;
+
+    auto* loadedTri = dynamic_cast<TriObject*>(host::FindNodeByName(L"Tri")->GetObjectRef());
+    ASSERT_TRUE(loadedTri);
+    ExpectSameMesh(box, loadedTri->mesh);
+    auto* loadedSphere =
+        dynamic_cast<SimpleObject*>(host::FindNodeByName(L"Sphere")->GetObjectRef());
+    ASSERT_TRUE(loadedSphere);
+    ExpectSameMesh(host::BuildSphereMesh(5, 8, 4), loadedSphere->mesh);
+    auto* loadedPoly = dynamic_cast<PolyObject*>(host::FindNodeByName(L"Poly")->GetObjectRef());
+    ASSERT_TRUE(loadedPoly);
+    MNMesh expected;
+    expected.SetFromTri(host::BuildBoxMesh(4, 4, 4));
+    ASSERT_EQ(loadedPoly->mm.FNum(), expected.FNum());
+    EXPECT_EQ(loadedPoly->mm.ENum(), expected.ENum());
+    EXPECT_EQ(loadedPoly->mm.f[3].vtx, expected.f[3].vtx);
+    EXPECT_EQ(loadedPoly->mm.f[2].material, 5);
+    ASSERT_TRUE(loadedPoly->mm.M(1));
+    EXPECT_FALSE(loadedPoly->mm.M(1)->GetFlag(MN_DEAD));
+    EXPECT_EQ(loadedPoly->mm.M(1)->f[3].tv, loadedPoly->mm.f[3].vtx);
+    EXPECT_EQ(loadedPoly->mm.P(7), expected.P(7));
+}
+
+// Every count and index in a mesh is checked before it is used: a file with bytes changed
+// anywhere loads or fails, and never reads outside what it made (run under the sanitizer).
+TEST_F(SceneFileTest, ChangedBytesInMeshesNeverCrashTheLoader) {
+    AddMeshObjects();
+    const Bytes good = Saved();
+    std::uint32_t seed = 12345;
+    auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+    int failed = 0;
+    for (int round = 0; round < 400; ++round) {
+        Bytes bytes = good;
+        for (int k = 0; k < 4; ++k)
+            bytes[next() % bytes.size()] ^= static_cast<std::uint8_t>(1u << (next() % 8));
+        std::string error;
+        failed += host::LoadSceneBytes(bytes, error) ? 0 : 1;
+    }
+    EXPECT_GT(failed, 0);
+}
+
+TEST_F(SceneFileTest, ModifierStacksKeepOrderSwitchesLocalDataAndReferences) {
+    CountingDesc desc;
+    ClassDirectory::Instance().Add(&desc);
+    auto* list = IIndirectRefTargContainer::CreateInstance();  // owned by the reference below
+    auto* first = new StdMat();                                // owned by the container's reference
+    first->SetName(L"First");
+    auto* last = new StdMat();  // owned as above
+    last->SetName(L"Last");
+    list->SetItem(0, first);
+    list->SetItem(2, last);                 // item 1 stays empty
+    auto* top = new CountingModifier();     // owned by the stack's reference
+    auto* bottom = new CountingModifier();  // owned as above
+    auto* derived = new IDerivedObject();   // owned by the node's reference
+    TriObject* tri = CreateNewTriObject();  // owned by the stack's reference
+    tri->mesh = host::BuildBoxMesh(1, 1, 1);
+    derived->ReferenceObject(tri);
+    derived->AddModifier(bottom);
+    derived->AddModifier(top);
+    top->ReplaceReference(0, list);
+    bottom->DisableMod();
+    auto* counted = new CountData();  // owned by the mod context
+    counted->count = 7;
+    derived->GetModContext(0)->localData = counted;
+    host::CreateNode(L"Stacked")->SetObjectRef(derived);
+    const Bytes bytes = Saved();
+    host::NewScene();
+    std::string error;
+    const bool loaded = host::LoadSceneBytes(bytes, error);
+    ClassDirectory::Instance().Remove(&desc);
+    ASSERT_TRUE(loaded) << error;
+
+    auto* stack = dynamic_cast<IDerivedObject*>(host::FindNodeByName(L"Stacked")->GetObjectRef());
+    ASSERT_TRUE(stack);
+    ASSERT_EQ(stack->NumModifiers(), 2);
+    auto* loadedTop = dynamic_cast<CountingModifier*>(stack->GetModifier(0));
+    auto* loadedBottom = dynamic_cast<CountingModifier*>(stack->GetModifier(1));
+    ASSERT_TRUE(loadedTop && loadedBottom);
+    EXPECT_TRUE(loadedTop->IsEnabled());
+    EXPECT_FALSE(loadedBottom->IsEnabled());
+    auto* data = dynamic_cast<CountData*>(stack->GetModContext(0)->localData);
+    ASSERT_TRUE(data);
+    EXPECT_EQ(data->count, 7);
+    EXPECT_EQ(stack->GetModContext(1)->localData, nullptr);
+    EXPECT_TRUE(dynamic_cast<TriObject*>(stack->GetObjRef()));
+    ASSERT_TRUE(loadedTop->list);
+    ASSERT_EQ(loadedTop->list->GetNumItems(), 3);
+    EXPECT_EQ(static_cast<StdMat*>(loadedTop->list->GetItem(0))->GetName(), L"First");
+    EXPECT_EQ(loadedTop->list->GetItem(1), nullptr);
+    EXPECT_EQ(static_cast<StdMat*>(loadedTop->list->GetItem(2))->GetName(), L"Last");
+    host::NewScene();  // the modifiers go while their code is still here
+}
+
+// The effect list comes back in order, each effect with its name and its switch.
+TEST_F(SceneFileTest, EffectsKeepTheirOrderNamesAndSwitches) {
+    PlainEffectDesc desc;
+    ClassDirectory::Instance().Add(&desc);
+    Interface* core = GetCOREInterface();
+    for (const wchar_t* name : {L"Glow", L"Blur"}) {
+        auto* effect = new PlainEffect();  // owned by the effect list
+        effect->name = name;
+        core->AddEffect(effect);
+    }
+    core->GetEffect(1)->SetActive(false);
+    const Bytes bytes = Saved();
+    host::NewScene();
+    std::string error;
+    const bool loaded = host::LoadSceneBytes(bytes, error);
+    ClassDirectory::Instance().Remove(&desc);
+    ASSERT_TRUE(loaded) << error;
+    ASSERT_EQ(core->NumEffects(), 2);
+    EXPECT_EQ(core->GetEffect(0)->name, L"Glow");
+    EXPECT_TRUE(core->GetEffect(0)->Active(0));
+    EXPECT_EQ(core->GetEffect(1)->name, L"Blur");
+    EXPECT_FALSE(core->GetEffect(1)->Active(0));
+    host::NewScene();  // the effects go while their code is still here
+}
+
+TEST_F(SceneFileTest, FileOfANewerVersionIsRefusedAsSuch) {
+    BuildScene();
+    Bytes bytes = Saved();
+    host::NewScene();
+    INode* keep = host::CreateNode(L"Keep");
+    // The version follows the file's and the version chunk's headers.
+    constexpr std::size_t VersionAt = 12;
+    ASSERT_EQ(bytes[VersionAt], 2);
+    bytes[VersionAt] = 3;
+    std::string error;
+    EXPECT_FALSE(host::LoadSceneBytes(bytes, error));
+    EXPECT_NE(error.find("scene file version 3 is newer"), std::string::npos) << error;
+    EXPECT_FALSE(host::MergeSceneBytes(bytes, error));
+    EXPECT_EQ(host::FindNodeByName(L"Keep"), keep);
+    EXPECT_EQ(host::FindNodeByName(L"Box"), nullptr);
 }
 
 TEST_F(SceneFileTest, DamagedFilesLeaveTheSceneAsItWas) {
@@ -543,6 +833,46 @@ TEST_F(SceneFileTest, NodeTreesDeeperThanALimitAreRefused) {
     EXPECT_LE(host::WorldTransformEvaluations() - before, std::uint64_t{3 * 1000});
     EXPECT_FALSE(host::LoadSceneBytes(tooDeep, error));
     EXPECT_NE(error.find("nests nodes deeper than 1000 levels"), std::string::npos) << error;
+}
+
+int CountNodes(const wchar_t* name) {
+    int n = 0;
+    host::WalkNodes(host::SceneRoot(),
+                    [&](INode* node) { n += std::wcscmp(node->GetName(), name) == 0; });
+    return n;
+}
+
+TEST_F(SceneFileTest, ExternalScenesAreSavedAsTheirFilesAndReadAgain) {
+    BuildScene();
+    const auto folder = std::filesystem::temp_directory_path();
+    const auto tag = std::to_string(::getpid());
+    const std::filesystem::path external = folder / ("lnt4_external_" + tag + ".scene");
+    const std::filesystem::path outer = folder / ("lnt4_outer_" + tag + ".scene");
+    std::string error;
+    ASSERT_TRUE(host::SaveSceneFile(external, error)) << error;
+    host::NewScene();
+    host::CreateNode(L"Local");
+    ASSERT_TRUE(host::XRefSceneFile(external, L"asset", error)) << error;
+    ASSERT_TRUE(host::SaveSceneFile(outer, error)) << error;
+    host::NewScene();
+    heard.clear();
+    ASSERT_TRUE(host::LoadSceneFile(outer, error)) << error;
+    // Once, from the external file, and listed as external again.
+    EXPECT_EQ(CountNodes(L"Box"), 1);
+    EXPECT_TRUE(host::IsNodeInXRefScene(host::FindNodeByName(L"Box")));
+    ASSERT_EQ(host::XRefScenes().size(), 1u);
+    EXPECT_EQ(host::XRefScenes()[0].file.assetId, L"asset");
+    EXPECT_EQ(heard, (std::vector<int>{NOTIFY_FILE_PRE_OPEN, NOTIFY_EXTERNAL_MERGED,
+                                       NOTIFY_FILE_POST_OPEN}));
+    // Without its external file the scene does not open, and nothing changes.
+    std::filesystem::remove(external);
+    host::NewScene();
+    INode* keep = host::CreateNode(L"Keep");
+    EXPECT_FALSE(host::LoadSceneFile(outer, error));
+    EXPECT_NE(error.find("lnt4_external_"), std::string::npos) << error;
+    EXPECT_EQ(host::FindNodeByName(L"Keep"), keep);
+    EXPECT_EQ(host::FindNodeByName(L"Local"), nullptr);
+    std::filesystem::remove(outer);
 }
 
 }  // namespace
