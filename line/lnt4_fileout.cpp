@@ -6,9 +6,9 @@
 
 #include "engine/edge_kind.h"
 #include "engine/line_effect_draw_delegate.h"
-#include "frame/class_desc_accessors.h"
 #include "frame/clone_references.h"
 #include "frame/language.h"
+#include "frame/module_seams.h"
 #include "host/core/interface.h"
 #include "host/core/render_state.h"
 #include "host/os/file_system.h"

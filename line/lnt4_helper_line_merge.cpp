@@ -4,8 +4,8 @@
 #include <cwchar>
 #include <mutex>
 
-#include "frame/class_desc_accessors.h"
 #include "frame/language.h"
+#include "frame/module_seams.h"
 #include "frame/mtl_tree.h"
 #include "frame/notification_registration.h"
 #include "frame/reference_holder.h"

@@ -3,9 +3,9 @@
 #include <memory>
 #include <vector>
 
-#include "frame/class_desc_accessors.h"
 #include "frame/delay_callback.h"
 #include "frame/language.h"
+#include "frame/module_seams.h"
 #include "host/core/interface.h"
 #include "host/pb2/auto_rollouts.h"
 #include "host/pb2/iparam_block2.h"

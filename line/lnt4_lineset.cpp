@@ -6,10 +6,10 @@
 #include <string>
 #include <unordered_set>
 
-#include "frame/class_desc_accessors.h"
 #include "frame/clone_references.h"
 #include "frame/language.h"
 #include "frame/lnt4_user_defined.h"
+#include "frame/module_seams.h"
 #include "frame/sub_object_editor.h"
 #include "frame/tab_params.h"
 #include "host/core/macro_recorder.h"

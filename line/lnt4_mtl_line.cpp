@@ -2,8 +2,8 @@
 
 #include <iterator>
 
-#include "frame/class_desc_accessors.h"
 #include "frame/language.h"
+#include "frame/module_seams.h"
 #include "frame/open_rollout.h"
 #include "frame/tab_params.h"
 #include "host/core/interface.h"

@@ -9,7 +9,6 @@
 
 #include "engine/blend_mode.h"
 #include "frame/action_manager.h"
-#include "frame/class_desc_accessors.h"
 #include "frame/folders.h"
 #include "frame/language.h"
 #include "frame/list_container.h"
@@ -17,6 +16,7 @@
 #include "frame/macro_recorder_off.h"
 #include "frame/mem_ini_handler.h"
 #include "frame/message_box.h"
+#include "frame/module_seams.h"
 #include "frame/mtl_tree.h"
 #include "frame/notification_registration.h"
 #include "frame/param_def_rows.h"

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "frame/class_desc_accessors.h"
 #include "frame/language.h"
 #include "frame/mem_ini_handler.h"
 #include "frame/module_entry.h"
+#include "frame/module_seams.h"
 #include "frame/save_failure.h"
 #include "host/core/interface.h"
 #include "host/pb2/iparam_block2.h"

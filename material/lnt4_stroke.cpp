@@ -6,7 +6,6 @@
 
 #include "engine/random16.h"
 #include "frame/blend_color.h"
-#include "frame/class_desc_accessors.h"
 #include "frame/clone_references.h"
 #include "frame/current_time.h"
 #include "frame/curve_ini.h"
@@ -15,6 +14,7 @@
 #include "frame/language.h"
 #include "frame/macro_recorder_off.h"
 #include "frame/mem_ini_handler.h"
+#include "frame/module_seams.h"
 #include "frame/open_rollout.h"
 #include "frame/param_def_rows.h"
 #include "frame/param_ini.h"

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "frame/class_desc_accessors.h"
 #include "frame/module_entry.h"
+#include "frame/module_seams.h"
 #include "host/core/interface.h"
 #include "host/gdi/gdi_types.h"
 #include "host/notify/notify.h"

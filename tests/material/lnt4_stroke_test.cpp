@@ -13,7 +13,7 @@
 
 #include "engine/random16.h"
 #include "frame/cap_data_holder.h"
-#include "frame/class_desc_accessors.h"
+#include "frame/module_seams.h"
 #include "frame/preset_dlg_proc.h"
 #include "host/os/file_system.h"
 #include "host/pb2/auto_rollouts.h"
