@@ -52,7 +52,7 @@ BOOL DllMain(HINSTANCE instance, DWORD reason, LPVOID /*reserved*/) noexcept {
 
 const wchar_t* LibDescription() noexcept {
     return AnswerOrFail("LibDescription", static_cast<const wchar_t*>(nullptr),
-                        [] { return GetString(1); });
+                        [] { return GetString(LibDescriptionStringId); });
 }
 
 int LibNumberClasses() noexcept {

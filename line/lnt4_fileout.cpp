@@ -103,11 +103,11 @@ std::span<ParamBlockDesc2* const> GetLnt4FileoutBlockDescs() {
 Lnt4FileOut::~Lnt4FileOut() = default;
 
 const MCHAR* Lnt4FileOut::GetName() {
-    return TextOrEmpty(GetString(13001));
+    return TextOrEmpty(GetString(FileOutputNameStringId));
 }
 
 void Lnt4FileOut::GetClassName(std::wstring& s) {
-    s = TextOrEmpty(GetString(13001));
+    s = TextOrEmpty(GetString(FileOutputNameStringId));
 }
 
 Animatable* Lnt4FileOut::SubAnim(int /*i*/) {
@@ -115,7 +115,7 @@ Animatable* Lnt4FileOut::SubAnim(int /*i*/) {
 }
 
 std::wstring Lnt4FileOut::SubAnimName(int /*i*/) {
-    return TextOrEmpty(GetString(13001));
+    return TextOrEmpty(GetString(FileOutputNameStringId));
 }
 
 RefResult Lnt4FileOut::NotifyRefChanged(const Interval& /*changeInt*/, RefTargetHandle /*hTarget*/,

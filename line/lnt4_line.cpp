@@ -184,7 +184,7 @@ BaseInterface* Lnt4Line::GetInterface(Interface_ID id) {
 }
 
 const MCHAR* Lnt4Line::GetName() {
-    return GetString(11100);
+    return GetString(LineEffectNameStringId);
 }
 
 RefResult Lnt4Line::NotifyRefChanged(const Interval& /*changeInt*/, RefTargetHandle hTarget,

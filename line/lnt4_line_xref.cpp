@@ -166,7 +166,7 @@ Lnt4LineXref::~Lnt4LineXref() {
 }
 
 const MCHAR* Lnt4LineXref::GetName() {
-    return GetString(11900);
+    return GetString(LineXrefNameStringId);
 }
 
 RefResult Lnt4LineXref::NotifyRefChanged(const Interval& /*changeInt*/, RefTargetHandle hTarget,
@@ -288,7 +288,7 @@ void AddXrefEffectForHelper(INode* node) {
     if (!effect) {
         if (lines.empty()) return;
         effect = new Lnt4LineXref();  // the effect list's reference owns it
-        effect->name = GetString(11900);
+        effect->name = GetString(LineXrefNameStringId);
         effect->GetParamBlock(0)->SetValue(linexref_assetIdString, 0, assetId);
         InsertEffect(effect, InsertPosition(HelperPriority(helper)));
     }

@@ -153,7 +153,7 @@ SClass_ID Lnt4Lineset::SuperClassID() {
 }
 
 void Lnt4Lineset::GetClassName(std::wstring& s) {
-    const wchar_t* name = GetString(11200);
+    const wchar_t* name = GetString(LinesetNameStringId);
     s = name ? name : L"";
 }
 
@@ -251,7 +251,7 @@ std::wstring Lnt4Lineset::GetName() {
 void Lnt4Lineset::SetNumberedName(int n) {
     IParamBlock2* block = GetParamBlock(lineset_main_block);
     if (!block) return;
-    const wchar_t* prefix = GetString(11290);
+    const wchar_t* prefix = GetString(LinesetNumberPrefixStringId);
     block->SetValue(lineset_name, 0, (prefix ? prefix : L"") + std::to_wstring(n));
 }
 

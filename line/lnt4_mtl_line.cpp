@@ -177,7 +177,7 @@ Lnt4MtlLine::~Lnt4MtlLine() {
 }
 
 void Lnt4MtlLine::GetClassName(std::wstring& s) {
-    s = StringOrEmpty(10300);
+    s = StringOrEmpty(LineMtlNameStringId);
 }
 
 Class_ID Lnt4MtlLine::ClassID() {

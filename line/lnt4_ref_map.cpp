@@ -146,7 +146,7 @@ Class_ID Lnt4RefMap::ClassID() {
 }
 
 void Lnt4RefMap::GetClassName(std::wstring& s) {
-    s = StringOrEmpty(10800);
+    s = StringOrEmpty(RefMapNameStringId);
 }
 
 RefTargetHandle Lnt4RefMap::GetReference(int i) {

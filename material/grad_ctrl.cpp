@@ -557,7 +557,7 @@ void GradCtrl::CommitZoneDrag(POINT point, WPARAM keys) {
 }
 
 void GradCtrl::AcceptEdit() {
-    theHold.Accept(GetString(19992));
+    theHold.Accept(GetString(ZoneChangeStringId));
     if (params) params->MtlChanged();
 }
 

@@ -290,7 +290,7 @@ Lnt4MtlEx::~Lnt4MtlEx() {
 }
 
 void Lnt4MtlEx::GetClassName(std::wstring& s) {
-    s = GetString(10200);
+    s = GetString(AdvancedMtlNameStringId);
 }
 
 Class_ID Lnt4MtlEx::ClassID() {

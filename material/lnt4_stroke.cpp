@@ -199,7 +199,7 @@ Class_ID Lnt4Stroke::ClassID() {
 }
 
 void Lnt4Stroke::GetClassName(std::wstring& s) {
-    s = StringOrEmpty(10500);
+    s = StringOrEmpty(StrokeNameStringId);
 }
 
 std::wstring Lnt4Stroke::SubAnimName(int i) {
@@ -439,7 +439,9 @@ void Lnt4Stroke::Update(TimeValue t, Interval& valid) {
     s.alphaReductionRandom =
         StrokeBlockFloat(alphaReduction, stroke_reductionRandom, t, validity) * 0.02f;
     IParamBlock2* colorRange = GetParamBlock(ColorRangeBlockRef);
-    s.colorRangeType = StrokeBlockInt(colorRange, stroke_colorRangeType, t, validity);
+    s.colorRangeType = StrokeBlockInt(colorRange, stroke_colorRangeType, t, validity) == 0
+                           ? StrokeColorRange::Rgb
+                           : StrokeColorRange::Hsv;
     s.colorRangeR = StrokeBlockFloat(colorRange, stroke_colorRangeR, t, validity);
     s.colorRangeG = StrokeBlockFloat(colorRange, stroke_colorRangeG, t, validity);
     s.colorRangeB = StrokeBlockFloat(colorRange, stroke_colorRangeB, t, validity);

@@ -348,7 +348,7 @@ TEST_F(LineRenderTest, MultithreadChoosesTheWorkerCount) {
 
 TEST(LineSizeFactorTest, RelativeSizesAreForAnImage640PixelsWide) {
     struct Case {
-        int sizeType;
+        LineSizeType sizeType;
         int width;
         float factor;
     };

@@ -347,7 +347,8 @@ TEST_F(LineMergeTest, MergeDialogAsksForEachEffectUntilOneAppliesToTheRest) {
     Lnt4Line* target = TargetScene();
     script = {};
     script.closes = 1;  // closed once: asked again for the same effect
-    script.answers = {{.mode = 2}, {.mode = 1, .targetIndex = 0}};
+    script.answers = {{.mode = LineMergeMode::NotMerged},
+                      {.mode = LineMergeMode::IntoExistingEffect, .targetIndex = 0}};
     SetLineMergeDialogRunner(ScriptedDialog);
     Merge(bytes);
     ASSERT_EQ(script.requests.size(), 3u);
@@ -365,7 +366,7 @@ TEST_F(LineMergeTest, MergeDialogChoiceAppliedToTheRemainingEffects) {
     const Bytes bytes = SourceScene({});
     TargetScene();
     script = {};
-    script.answers = {{.mode = 0, .applyToRemaining = 1}};
+    script.answers = {{.mode = LineMergeMode::NewLineEffect, .applyToRemaining = 1}};
     SetLineMergeDialogRunner(ScriptedDialog);
     Merge(bytes);
     EXPECT_EQ(script.requests.size(), 1u);
@@ -377,7 +378,7 @@ TEST_F(LineMergeTest, MergeDialogWithoutSceneEffectsOffersNoTarget) {
     Clear();
     script = {};
     // Mode 1 left from before starts as mode 0 when the scene has no line effect.
-    script.answers = {{.mode = 0, .applyToRemaining = 1}};
+    script.answers = {{.mode = LineMergeMode::NewLineEffect, .applyToRemaining = 1}};
     SetLineMergeDialogRunner(ScriptedDialog);
     Merge(bytes);
     ASSERT_EQ(script.requests.size(), 1u);

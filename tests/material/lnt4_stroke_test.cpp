@@ -128,7 +128,7 @@ TEST(StrokePattern, ColourRangeStaysWithinItsAmounts) {
     rgb.colorRangeB = 20.0f;
     DeriveStrokeValues(rgb);
     StrokeSettings hsv = rgb;
-    hsv.colorRangeType = 1;
+    hsv.colorRangeType = StrokeColorRange::Hsv;
     float rMin = 1, rMax = 0;
     for (int i = 0; i < 400; ++i) {
         const Point2 p(static_cast<float>(i % 20) * 4.0f + 2.0f,
