@@ -13,6 +13,8 @@
 
 #include "engine/random16.h"
 #include "frame/cap_data_holder.h"
+#include "frame/ini_handler.h"
+#include "frame/mem_ini_handler.h"
 #include "frame/module_seams.h"
 #include "frame/preset_dlg_proc.h"
 #include "host/os/file_system.h"
