@@ -1,9 +1,8 @@
-#include "frame/class_list.h"
+#include "frame/module_seams.h"
 
 #include <span>
 #include <vector>
 
-#include "frame/class_desc_accessors.h"
 #include "frame/language.h"
 #include "frame/lnt4_single_ref_holder.h"
 #include "frame/lnt4_user_defined.h"

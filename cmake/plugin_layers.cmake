@@ -1,6 +1,8 @@
-# The plug-in's floors are object libraries that link only the floors below them, so a
-# wrong-way dependency fails to link instead of growing a circle; the include check in
-# tests/ holds the same edges for headers.
+# The plug-in's floors are object libraries that use only the floors below them, so that no
+# circle grows between them. Object libraries never link on their own: the FloorLinks
+# tests (tests/floor_links/) link each floor alone against the floors below it and the
+# module's seams, so a call to a floor above fails there, and IncludeEdges
+# (tests/include_edges.cmake) holds the same edges for headers.
 set(LNT4_PLUGIN_LAYERS lnt4_frame lnt4_line lnt4_material lnt4_modifiers lnt4_assembly)
 
 function(lnt4_plugin_layer target)

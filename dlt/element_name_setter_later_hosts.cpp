@@ -1,4 +1,4 @@
-#include "frame/older_element_name_setter.h"
+#include "frame/module_seams.h"
 
 // The 2017 and 2018 hosts have no older setter to answer.
 void AnswerOlderElementNameSetter(IRenderElement& /*element*/, const MCHAR* /*newName*/) {}

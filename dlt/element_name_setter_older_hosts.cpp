@@ -1,4 +1,4 @@
-#include "frame/older_element_name_setter.h"
+#include "frame/module_seams.h"
 #include "host/render/render_element.h"
 
 // The 2015 and 2016 hosts: the older setter forwards to the newer one.

@@ -1,4 +1,4 @@
-#include "frame/host_version.h"
+#include "frame/module_seams.h"
 
 // The SDK version constant of 3ds Max 2015.
 ULONG Lnt4HostSdkVersion() {

@@ -24,7 +24,7 @@ struct EdgeLink {
 };
 
 struct DetectedEdge {
-    std::int32_t kind = 0;  // EdgeKind
+    EdgeKind kind = EdgeKind::Outline;
     Point2 start;           // image pixels
     Point2 end;
     float startDepth = 0.0f;  // camera-space z after near/far clipping

@@ -144,14 +144,12 @@ struct StrokeBins {
     std::vector<std::int32_t> order;   // the bands, most stroke copies first
 };
 
-bool IsOutlineKind(std::int32_t kind) {
-    return kind == static_cast<std::int32_t>(EdgeKind::Outline) ||
-           kind == static_cast<std::int32_t>(EdgeKind::Object);
+bool IsOutlineKind(EdgeKind kind) {
+    return kind == EdgeKind::Outline || kind == EdgeKind::Object;
 }
 
 std::int32_t PriorityOf(const DetectedEdge& edge, bool outline) {
-    if (edge.kind == static_cast<std::int32_t>(EdgeKind::Intersection) && outline)
-        return OutlinePriority;
+    if (edge.kind == EdgeKind::Intersection && outline) return OutlinePriority;
     return EdgePriority(edge.kind);
 }
 

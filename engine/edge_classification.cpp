@@ -389,7 +389,7 @@ void DetectEdge(const ObjectEdgeJob& job, const MeshEdge& edge, Lists& lists) {
                    const int kind = RunKind(flag, owner.silhouette, owner.open, candidates,
                                             half == Half::Hidden ? flags.hidden : flags.visible);
                    if (kind < 0) return;
-                   piece.kind = kind;
+                   piece.kind = static_cast<EdgeKind>(kind);
                    piece.objectIndex = job.o;
                    piece.faceIndex = face;
                    lists(owner.lineSet, half).edges[static_cast<std::size_t>(kind)].Append(piece);

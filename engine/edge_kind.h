@@ -20,5 +20,9 @@ enum class EdgeKind : std::int32_t {
 constexpr int EdgeKindCount = 10;
 // The intersection kind as an index into per-kind tables.
 constexpr int IntersectionKind = static_cast<int>(EdgeKind::Intersection);
+// A kind as an index into per-kind tables, and as the number the engine's interfaces carry.
+constexpr std::int32_t KindIndex(EdgeKind kind) {
+    return static_cast<std::int32_t>(kind);
+}
 
 }  // namespace Lnt4Lib

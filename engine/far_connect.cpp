@@ -50,14 +50,14 @@ struct StrokeLinkTest {
         if (edge.objectIndex == object) return true;
         const std::size_t stroke = static_cast<std::size_t>(e / 2);
         if (stroke >= fromIntersections.size() || fromIntersections[stroke] == 0) return false;
-        if (edge.kind != static_cast<std::int32_t>(EdgeKind::Intersection)) return false;
+        if (edge.kind != EdgeKind::Intersection) return false;
         const auto& piece = static_cast<const IntersectionEdge&>(edge);
         return piece.otherObject >= 0 && piece.otherObject == object;
     }
     std::int32_t SecondObject(const DetectedEdge& edge, std::int32_t e) const {
         const std::size_t stroke = static_cast<std::size_t>(e / 2);
         if (stroke >= fromIntersections.size() || fromIntersections[stroke] == 0) return -1;
-        if (edge.kind != static_cast<std::int32_t>(EdgeKind::Intersection)) return -1;
+        if (edge.kind != EdgeKind::Intersection) return -1;
         return static_cast<const IntersectionEdge&>(edge).otherObject;
     }
     bool ShareObject(std::int32_t b, std::int32_t c) const {

@@ -422,7 +422,7 @@ void EmitSegment(IntersectionPairJob& job, std::int32_t a, std::int32_t b, const
                    IntersectionEdge& out =
                        hidden ? job.record.hiddenEdges.Append() : job.record.visibleEdges.Append();
                    static_cast<DetectedEdge&>(out) = piece;
-                   out.kind = IntersectionKind;
+                   out.kind = EdgeKind::Intersection;
                    out.side = onSecond ? 1 : 0;
                    out.lineSet = lineSet;
                    out.otherObject = -1;

@@ -184,7 +184,7 @@ bool DrawBrushPreview(Raster<ColorFloat>& raster, float strokeSplitAngle, float 
         for (int k = 0; k < PreviewPieceCount; ++k) {
             DetectedEdge& edge = outlines.Append();
             edge = DetectedEdge{};
-            edge.kind = static_cast<std::int32_t>(EdgeKind::Outline);
+            edge.kind = EdgeKind::Outline;
             edge.start = PreviewPoint(k / 16.0, width, height);
             edge.end = PreviewPoint((k + 1) / 16.0, width, height);
             const Point2 d = edge.end - edge.start;

@@ -298,7 +298,7 @@ void ChainObjectEdges(std::vector<StrokeRecord>& strokes, ObjectEdges& edgesByKi
         const auto at = static_cast<std::size_t>(e);
         keys[at] = {PointAt(edge, e & 1).x, PointAt(edge, e & 1).y, DepthAt(edge, e & 1)};
         directions[at] = DirectionInto(edge, e & 1);
-        kinds[at] = edge.kind;
+        kinds[at] = KindIndex(edge.kind);
     }
     EndpointBuckets buckets;
     BucketCoincidentEndpoints(buckets, keys);

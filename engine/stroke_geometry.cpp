@@ -170,11 +170,9 @@ EdgeLink StrokeGeometry::DrawStrokeEdges(const EdgeLink& start, std::int32_t t, 
             state.previousNormal = state.nextNormal;
             state.nextNormal = JointNormal(link, t, reversed);
         }
-        const std::int32_t kind = link.edge->kind;
+        const EdgeKind kind = link.edge->kind;
         const std::int32_t priority =
-            kind == static_cast<std::int32_t>(EdgeKind::Intersection) && outline
-                ? OutlinePriority
-                : EdgePriority(kind);
+            kind == EdgeKind::Intersection && outline ? OutlinePriority : EdgePriority(kind);
         DrawStrokeEdge(link, priority, drawDelegate);
         last = link;
     });
@@ -221,7 +219,7 @@ void StrokeGeometry::DrawStrokeEdge(const EdgeLink& link, std::int32_t priority,
         texmapContext->objectIndex = edge.objectIndex;
         texmapContext->faceIndex = edge.faceIndex;
     }
-    if (drawDelegate != nullptr) drawDelegate->Segment(edge.kind, a, b);
+    if (drawDelegate != nullptr) drawDelegate->Segment(KindIndex(edge.kind), a, b);
 
     StrokePoint runStart;
     StrokePoint previous;
@@ -275,7 +273,7 @@ void StrokeGeometry::DrawStrokeEdge(const EdgeLink& link, std::int32_t priority,
             const float fm = static_cast<float>(m);
             if (std::fabs((p.offset - previous.offset) * fm -
                           (previous.offset - runStart.offset)) >= fm * MergeTolerance) {
-                StampStrokePiece(runStart, previous, priority, edge.kind);
+                StampStrokePiece(runStart, previous, priority, KindIndex(edge.kind));
                 runStart = previous;
                 m = 0;
             }
@@ -283,7 +281,7 @@ void StrokeGeometry::DrawStrokeEdge(const EdgeLink& link, std::int32_t priority,
         previous = p;
         ++m;
     }
-    StampStrokePiece(runStart, previous, priority, edge.kind);
+    StampStrokePiece(runStart, previous, priority, KindIndex(edge.kind));
     state.distanceDrawn += l;
 }
 

@@ -40,8 +40,8 @@ public:
 };
 
 // The fragment key of an edge kind: the larger key lies on top.
-constexpr std::int32_t EdgePriority(std::int32_t kind) {
-    switch (static_cast<EdgeKind>(kind)) {
+constexpr std::int32_t EdgePriority(EdgeKind kind) {
+    switch (kind) {
         case EdgeKind::Outline:
         case EdgeKind::Object:
             return 99;

@@ -4,6 +4,7 @@
 
 #include "frame/curve_cap_dlg_proc.h"
 #include "frame/language.h"
+#include "frame/module_seams.h"
 #include "frame/notification_registration.h"
 #include "host/core/interface.h"
 #include "host/notify/notify.h"

@@ -43,6 +43,34 @@ std::wstring StringOrEmpty(int id);
 constexpr int ParamChangeStringId = 19990;
 std::wstring ParamChangeLabel();
 
+// The strings code asks for by id outside a rollout's own controls; English ids, which
+// GetString maps to the user-interface language.
+constexpr int LibDescriptionStringId = 1;           // "Lintra 4 (QUOLT)", not mapped
+constexpr int TooManyZonesStringId = 10170;         // the zone table is full
+constexpr int OnlyLineMtlStringId = 10179;          // a sub-material slot refused a material
+constexpr int OnlyAdvancedMtlStringId = 10180;      // the same, for the advanced settings slot
+constexpr int PasteZonePositionStringId = 10181;    // the zone-count question's title
+constexpr int ZoneCountQuestionStringId = 10182;    // its text, with the old and new counts
+constexpr int FirstSubMtlNameStringId = 10189;      // the toon material's sub-materials, in order
+constexpr int FirstSubTexmapNameStringId = 10192;   // its own maps, in order
+constexpr int AdvancedMtlNameStringId = 10200;      // "Advanced Settings"
+constexpr int LineMtlNameStringId = 10300;          // "Line Related Functions"
+constexpr int ZoneNamePrefixStringId = 10400;       // "Zone ", followed by the zone's number
+constexpr int StrokeNameStringId = 10500;           // "Lintra 4 Stroke"
+constexpr int RefMapNameStringId = 10800;           // "Lintra 4 Reflection/Refraction"
+constexpr int LineEffectNameStringId = 11100;       // "Lintra 4 Line"
+constexpr int LinesetNameStringId = 11200;          // "Lintra 4 Line Set"
+constexpr int LinesetNumberPrefixStringId = 11290;  // "Set", followed by the set's number
+constexpr int LineXrefNameStringId = 11900;         // "Lintra 4 Line（Xref）"
+constexpr int LineMergeNameStringId = 12000;        // "Line Merge"
+constexpr int LineMergeOptionsTitleStringId = 12008;
+constexpr int LineMergeTitleStringId = 12009;  // followed by the effect's place and count
+constexpr int FileOutputNameStringId = 13001;  // "Lintra 4 File Output"
+constexpr int MaterialOnlyStringId = 19900;    // the material picker's filter
+constexpr int AddMaterialStringId = 19901;     // the material picker's titles
+constexpr int DeleteMaterialStringId = 19902;
+constexpr int ZoneChangeStringId = 19992;  // the label of a zone edit's undo step
+
 // Forgets the settled language and id bases, so the next use settles them again. Tests
 // only: the process keeps them from the first use on.
 void ResetLanguageForTesting();

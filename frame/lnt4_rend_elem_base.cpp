@@ -1,7 +1,7 @@
 #include "frame/lnt4_rend_elem_base.h"
 
 #include "frame/language.h"
-#include "frame/older_element_name_setter.h"
+#include "frame/module_seams.h"
 #include "host/pb2/auto_rollouts.h"
 #include "host/pb2/iparam_block2.h"
 #include "host/pb2/param_map2.h"

@@ -1,7 +1,7 @@
 #include "frame/lnt4_user_defined.h"
 
-#include "frame/class_desc_accessors.h"
 #include "frame/language.h"
+#include "frame/module_seams.h"
 #include "host/core/interface.h"
 #include "host/pb2/auto_rollouts.h"
 #include "host/pb2/iparam_block2.h"

@@ -3,10 +3,9 @@
 #include <exception>
 #include <string>
 
-#include "frame/class_list.h"
-#include "frame/host_version.h"
 #include "frame/language.h"
 #include "frame/menu.h"
+#include "frame/module_seams.h"
 #include "host/base/debug_output.h"
 #include "host/base/system.h"
 #include "host/plugin/plugin_library.h"
@@ -53,7 +52,7 @@ BOOL DllMain(HINSTANCE instance, DWORD reason, LPVOID /*reserved*/) noexcept {
 
 const wchar_t* LibDescription() noexcept {
     return AnswerOrFail("LibDescription", static_cast<const wchar_t*>(nullptr),
-                        [] { return GetString(1); });
+                        [] { return GetString(LibDescriptionStringId); });
 }
 
 int LibNumberClasses() noexcept {

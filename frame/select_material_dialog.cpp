@@ -441,7 +441,7 @@ int Lnt4MtlSelectDlgCB::QualifyNodeMaterial(INode* /*node*/, Mtl* mtl) {
 }
 
 std::wstring Lnt4MtlSelectDlgCB::GetFilterLabel(int i) {
-    const wchar_t* text = i == 0 ? GetString(19900) : nullptr;
+    const wchar_t* text = i == 0 ? GetString(MaterialOnlyStringId) : nullptr;
     return text ? text : L"";
 }
 
@@ -464,7 +464,7 @@ bool Lnt4MtlSelectDlgCB::InTarget(Mtl* mtl) const {
 }
 
 std::wstring Lnt4MtlAddDlgCB::GetTitle() {
-    const wchar_t* text = GetString(19901);
+    const wchar_t* text = GetString(AddMaterialStringId);
     return text ? text : L"";
 }
 
@@ -473,7 +473,7 @@ int Lnt4MtlAddDlgCB::QualifyMaterial(Mtl* mtl) {
 }
 
 std::wstring Lnt4MtlDeleteDlgCB::GetTitle() {
-    const wchar_t* text = GetString(19902);
+    const wchar_t* text = GetString(DeleteMaterialStringId);
     return text ? text : L"";
 }
 

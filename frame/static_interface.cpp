@@ -1,9 +1,9 @@
 #include "frame/static_interface.h"
 
 #include "frame/brush_modeless_dlg_user.h"
-#include "frame/class_desc_accessors.h"
 #include "frame/language.h"
 #include "frame/lnt4_class_desc.h"
+#include "frame/module_seams.h"
 #include "frame/sub_object_editor.h"
 #include "host/ref/reference_target.h"
 

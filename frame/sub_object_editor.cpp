@@ -5,11 +5,11 @@
 #include <memory>
 #include <string>
 
-#include "frame/class_desc_accessors.h"
 #include "frame/language.h"
 #include "frame/lineset_holder.h"
 #include "frame/lnt4_class_desc.h"
 #include "frame/module_entry.h"
+#include "frame/module_seams.h"
 #include "host/core/interface.h"
 #include "host/gdi/image_resource.h"
 #include "host/pb2/iparam_block2.h"

@@ -166,14 +166,3 @@ void UVMeshBuilder::FillFaces(int first, int end) const {
         object->faces[static_cast<std::size_t>(f)].flags |=
             SelectedEdgeFlags(mapFaces[f], mapVerts, vertCount);
 }
-
-bool BuildUVMesh(Lnt4Lib::RenderObject& object, RenderInstance& instance,
-                 const Lnt4Lib::RenderObject* reference, const Matrix3& transform,
-                 std::int32_t visibility) {
-    UVMeshBuilder builder;
-    if (!builder.Begin(object, instance, reference, transform, visibility)) return false;
-    builder.Allocate();
-    builder.CopyVertices();
-    builder.FillFaces(0, builder.FaceCount());
-    return true;
-}

@@ -60,8 +60,3 @@ private:
     std::vector<Channel> channels;
     int selectChannel = -1;  // map channel of the select edge marks, -1 without
 };
-
-// Both steps at once, on the calling thread.
-bool BuildUVMesh(Lnt4Lib::RenderObject& object, RenderInstance& instance,
-                 const Lnt4Lib::RenderObject* reference, const Matrix3& transform,
-                 std::int32_t visibility);

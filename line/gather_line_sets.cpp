@@ -8,8 +8,8 @@
 #include <unordered_set>
 #include <utility>
 
-#include "frame/class_desc_accessors.h"
 #include "frame/lnt4_class_desc.h"
+#include "frame/module_seams.h"
 #include "frame/object_motion_detector.h"
 #include "host/core/interface.h"
 #include "host/pb2/iparam_block2.h"

@@ -47,9 +47,9 @@ int Checked(HWND dialog, int id) {
 }
 
 // The first checked mode radio, or `otherwise`.
-int CheckedMode(HWND dialog, int otherwise) {
-    for (int mode = 0; mode < static_cast<int>(ModeRadios.size()); ++mode)
-        if (Checked(dialog, ModeRadios[static_cast<std::size_t>(mode)])) return mode;
+LineMergeMode CheckedMode(HWND dialog, LineMergeMode otherwise) {
+    for (std::size_t radio = 0; radio < ModeRadios.size(); ++radio)
+        if (Checked(dialog, ModeRadios[radio])) return static_cast<LineMergeMode>(radio);
     return otherwise;
 }
 
@@ -66,7 +66,7 @@ INT_PTR CALLBACK MergeOptionsDlgProc(HWND dialog, UINT message, WPARAM wParam, L
             SetWindowLongPtrW(dialog, DWLP_USER, lParam);
             helper = reinterpret_cast<Lnt4HelperLineMerge*>(lParam);
             IParamBlock2* block = helper->GetParamBlock(0);
-            SetWindowTextW(dialog, GetString(12008));
+            SetWindowTextW(dialog, GetString(LineMergeOptionsTitleStringId));
             CheckRadioButton(
                 dialog, NewEffectRadioId, AddLinesetRadioId,
                 block->GetInt(linemerge_addLineset) ? AddLinesetRadioId : NewEffectRadioId);
@@ -108,7 +108,7 @@ INT_PTR CALLBACK MergeOptionsDlgProc(HWND dialog, UINT message, WPARAM wParam, L
                             block->SetValue(linemerge_refSceneMaterial, 0, refMaterial);
                         if (refObject != block->GetInt(linemerge_refSceneObject))
                             block->SetValue(linemerge_refSceneObject, 0, refObject);
-                        theHold.Accept(GetString(19990));
+                        theHold.Accept(GetString(ParamChangeStringId));
                     }
                     EndDialog(dialog, 0);
                     return TRUE;
@@ -127,12 +127,13 @@ INT_PTR CALLBACK MergeOptionsDlgProc(HWND dialog, UINT message, WPARAM wParam, L
 }
 
 void UpdateMergeDialog(HWND dialog, const LineMergeDialogRequest& request) {
-    const int mode = CheckedMode(dialog, request.choice->mode);
-    const bool targets = mode == 1 && !request.sceneLineEffects.empty();
+    const LineMergeMode mode = CheckedMode(dialog, request.choice->mode);
+    const bool targets =
+        mode == LineMergeMode::IntoExistingEffect && !request.sceneLineEffects.empty();
     EnableDlgItem(dialog, TargetComboId, targets);
     EnableDlgItem(dialog, AddObjectId, targets);
-    EnableDlgItem(dialog, RefSceneMaterialId, mode != 2);
-    EnableDlgItem(dialog, RefSceneObjectId, mode != 2);
+    EnableDlgItem(dialog, RefSceneMaterialId, mode != LineMergeMode::NotMerged);
+    EnableDlgItem(dialog, RefSceneObjectId, mode != LineMergeMode::NotMerged);
 }
 
 INT_PTR CALLBACK LineMergeDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -143,7 +144,7 @@ INT_PTR CALLBACK LineMergeDlgProc(HWND dialog, UINT message, WPARAM wParam, LPAR
             request = reinterpret_cast<LineMergeDialogRequest*>(lParam);
             LineMergeChoice& choice = *request->choice;
             SetDlgItemTextW(dialog, NameStaticId, MergeEffectName(request->effect).c_str());
-            const std::wstring title = GetString(12009);
+            const std::wstring title = GetString(LineMergeTitleStringId);
             wchar_t caption[512];
             std::swprintf(caption, 512, L"%ls ( %d / %d )", title.c_str(), request->current + 1,
                           request->total);
@@ -152,7 +153,8 @@ INT_PTR CALLBACK LineMergeDlgProc(HWND dialog, UINT message, WPARAM wParam, LPAR
                 EnableDlgItem(dialog, TargetComboId, false);
                 EnableDlgItem(dialog, AddLinesetRadioId, false);
                 EnableDlgItem(dialog, AddObjectId, false);
-                if (choice.mode == 1) choice.mode = 0;
+                if (choice.mode == LineMergeMode::IntoExistingEffect)
+                    choice.mode = LineMergeMode::NewLineEffect;
             } else {
                 for (Lnt4Line* e : request->sceneLineEffects)
                     SendDlgItemMessageW(dialog, TargetComboId, CB_ADDSTRING, 0,
@@ -160,9 +162,10 @@ INT_PTR CALLBACK LineMergeDlgProc(HWND dialog, UINT message, WPARAM wParam, LPAR
                 SendDlgItemMessageW(dialog, TargetComboId, CB_SETCURSEL,
                                     static_cast<WPARAM>(choice.targetIndex), 0);
             }
-            choice.mode = std::min(choice.mode, 2);
+            choice.mode = std::min(choice.mode, LineMergeMode::NotMerged);
             CheckRadioButton(dialog, NewEffectRadioId, NoMergeRadioId,
-                             ModeRadios[static_cast<std::size_t>(std::max(choice.mode, 0))]);
+                             ModeRadios[static_cast<std::size_t>(
+                                 std::max(choice.mode, LineMergeMode::NewLineEffect))]);
             UpdateMergeDialog(dialog, *request);
             CheckDlgButton(dialog, AddObjectId,
                            choice.addObjectIfExist ? BST_CHECKED : BST_UNCHECKED);
@@ -229,7 +232,7 @@ INT_PTR Lnt4HelperLineMergeBasicDlgProc::DlgProc(TimeValue /*t*/, IParamMap2* /*
                 if (automatic != (block->GetInt(linemerge_auto) != 0 ? 1 : 0)) {
                     theHold.Begin();
                     block->SetValue(linemerge_auto, 0, automatic);
-                    theHold.Accept(GetString(19990));
+                    theHold.Accept(GetString(ParamChangeStringId));
                 }
                 return TRUE;
             }

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "frame/class_desc_accessors.h"
 #include "frame/lnt4_class_desc.h"
+#include "frame/module_seams.h"
 #include "frame/notification_registration.h"
 #include "frame/render_global_user.h"
 #include "frame/trace_scene.h"

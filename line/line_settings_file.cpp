@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "engine/half.h"
-#include "frame/class_desc_accessors.h"
 #include "frame/curve_ini.h"
 #include "frame/ini_handler.h"
 #include "frame/lnt4_class_desc.h"
 #include "frame/mem_ini_handler.h"
+#include "frame/module_seams.h"
 #include "frame/param_ini.h"
 #include "frame/reference_holder.h"
 #include "frame/save_failure.h"

@@ -4,11 +4,11 @@
 
 #include "frame/blend_color.h"
 #include "frame/brush_button_user.h"
-#include "frame/class_desc_accessors.h"
 #include "frame/clone_references.h"
 #include "frame/current_time.h"
 #include "frame/language.h"
 #include "frame/module_entry.h"
+#include "frame/module_seams.h"
 #include "frame/slot_validators.h"
 #include "frame/sub_object_editor.h"
 #include "host/core/interface.h"

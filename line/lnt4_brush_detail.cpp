@@ -1,12 +1,12 @@
 #include "line/lnt4_brush_detail.h"
 
-#include "frame/class_desc_accessors.h"
 #include "frame/clone_references.h"
 #include "frame/current_time.h"
 #include "frame/curve_ini.h"
 #include "frame/folders.h"
 #include "frame/language.h"
 #include "frame/module_entry.h"
+#include "frame/module_seams.h"
 #include "frame/open_rollout.h"
 #include "frame/param_def_rows.h"
 #include "frame/param_ini.h"

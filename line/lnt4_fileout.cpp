@@ -6,9 +6,9 @@
 
 #include "engine/edge_kind.h"
 #include "engine/line_effect_draw_delegate.h"
-#include "frame/class_desc_accessors.h"
 #include "frame/clone_references.h"
 #include "frame/language.h"
+#include "frame/module_seams.h"
 #include "host/core/interface.h"
 #include "host/core/render_state.h"
 #include "host/os/file_system.h"
@@ -103,11 +103,11 @@ std::span<ParamBlockDesc2* const> GetLnt4FileoutBlockDescs() {
 Lnt4FileOut::~Lnt4FileOut() = default;
 
 const MCHAR* Lnt4FileOut::GetName() {
-    return TextOrEmpty(GetString(13001));
+    return TextOrEmpty(GetString(FileOutputNameStringId));
 }
 
 void Lnt4FileOut::GetClassName(std::wstring& s) {
-    s = TextOrEmpty(GetString(13001));
+    s = TextOrEmpty(GetString(FileOutputNameStringId));
 }
 
 Animatable* Lnt4FileOut::SubAnim(int /*i*/) {
@@ -115,7 +115,7 @@ Animatable* Lnt4FileOut::SubAnim(int /*i*/) {
 }
 
 std::wstring Lnt4FileOut::SubAnimName(int /*i*/) {
-    return TextOrEmpty(GetString(13001));
+    return TextOrEmpty(GetString(FileOutputNameStringId));
 }
 
 RefResult Lnt4FileOut::NotifyRefChanged(const Interval& /*changeInt*/, RefTargetHandle /*hTarget*/,

@@ -4,8 +4,8 @@
 #include <cwchar>
 #include <mutex>
 
-#include "frame/class_desc_accessors.h"
 #include "frame/language.h"
+#include "frame/module_seams.h"
 #include "frame/mtl_tree.h"
 #include "frame/notification_registration.h"
 #include "frame/reference_holder.h"
@@ -207,13 +207,13 @@ void ApplyChoice(Lnt4Line* effect, const LineMergeChoice& choice, Lnt4Line* targ
                  std::vector<ReferenceTarget*>& toDelete) {
     const bool objects = choice.refSceneObject != 0;
     const bool materials = choice.refSceneMaterial != 0;
-    if (choice.mode == 0) {
+    if (choice.mode == LineMergeMode::NewLineEffect) {
         GetCOREInterface()->AddEffect(effect);
         for (int i = 0; i < effect->GetLinesetCount(); ++i) {
             Lnt4Lineset* s = AsLineset(effect->GetLineset(i));
             ResolveDuplicateNames(s, s, objects, materials, toDelete);
         }
-    } else if (choice.mode == 1 && target) {
+    } else if (choice.mode == LineMergeMode::IntoExistingEffect && target) {
         Tab<ReferenceTarget*> newSets;
         target->GetLinesets(newSets);
         const int before = newSets.Count();
@@ -251,8 +251,9 @@ bool RunMergeDialog(LineMergeDialogRequest& request) {
 
 // The dialog's rules for the record it starts from.
 void StartDialogChoice(LineMergeChoice& choice, bool sceneHasLineEffects) {
-    if (!sceneHasLineEffects && choice.mode == 1) choice.mode = 0;
-    choice.mode = std::min(choice.mode, 2);
+    if (!sceneHasLineEffects && choice.mode == LineMergeMode::IntoExistingEffect)
+        choice.mode = LineMergeMode::NewLineEffect;
+    choice.mode = std::min(choice.mode, LineMergeMode::NotMerged);
     choice.applyToRemaining = 0;
     choice.refSceneMaterial = 0;
     choice.refSceneObject = 0;
@@ -440,7 +441,7 @@ void* CDescLnt4HelperLineMerge::Create(BOOL /*loading*/) {
 
 Lnt4HelperLineMerge::Lnt4HelperLineMerge() : olderVersionLoaded(*this) {
     GetLnt4HelperLineMergeDesc()->MakeAutoParamBlocks(this);
-    if (block) block->SetValue(linemerge_effectName, 0, GetString(11100));
+    if (block) block->SetValue(linemerge_effectName, 0, GetString(LineEffectNameStringId));
     std::lock_guard lock(helperRegistryLock);
     auto empty = std::find(helperRegistry.begin(), helperRegistry.end(), nullptr);
     if (empty != helperRegistry.end()) {
@@ -463,7 +464,7 @@ Lnt4HelperLineMerge::~Lnt4HelperLineMerge() {
 }
 
 void Lnt4HelperLineMerge::GetClassName(std::wstring& s) {
-    s = GetString(12000);
+    s = GetString(LineMergeNameStringId);
 }
 
 Class_ID Lnt4HelperLineMerge::ClassID() {
@@ -719,7 +720,7 @@ void MergeLineEffects(Lnt4HelperLineMerge* helper) {
                 }
         }
         LineMergeChoice choice;
-        choice.mode = target ? 1 : 0;
+        choice.mode = target ? LineMergeMode::IntoExistingEffect : LineMergeMode::NewLineEffect;
         choice.addObjectIfExist = block->GetInt(linemerge_addObject);
         choice.refSceneObject = block->GetInt(linemerge_refSceneObject);
         choice.refSceneMaterial = block->GetInt(linemerge_refSceneMaterial);
@@ -736,7 +737,7 @@ void MergeLineEffects(Lnt4HelperLineMerge* helper) {
             // The dialog cannot be cancelled: closing it otherwise shows it again.
             if (!RunMergeDialog(request)) continue;
             Lnt4Line* target = nullptr;
-            if (choice.mode == 1 && choice.targetIndex >= 0 &&
+            if (choice.mode == LineMergeMode::IntoExistingEffect && choice.targetIndex >= 0 &&
                 choice.targetIndex < static_cast<int>(sceneLineEffects.size()))
                 target = sceneLineEffects[static_cast<std::size_t>(choice.targetIndex)];
             const int end = choice.applyToRemaining ? total : i + 1;

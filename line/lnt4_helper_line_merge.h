@@ -110,9 +110,16 @@ private:
     std::vector<ReferenceTarget*> storedLineEffects;  // references 0 .. n-1
 };
 
+// What becomes of an arriving line effect; in the order of the merge dialog's radio buttons.
+enum class LineMergeMode : int {
+    NewLineEffect = 0,       // added to the scene as a line effect of its own
+    IntoExistingEffect = 1,  // its line sets join one of the scene's line effects
+    NotMerged = 2,
+};
+
 // The merge choice for one arriving line effect, as the merge dialog leaves it.
 struct LineMergeChoice {
-    int mode = 0;  // 0 new line effect, 1 line sets into an existing one, 2 not merged
+    LineMergeMode mode = LineMergeMode::NewLineEffect;
     int targetIndex = 0;
     int addObjectIfExist = 0;
     int applyToRemaining = 0;

@@ -8,8 +8,8 @@
 
 #include "engine/line_effect.h"
 #include "engine/thread_manager.h"
-#include "frame/class_desc_accessors.h"
 #include "frame/language.h"
+#include "frame/module_seams.h"
 #include "frame/slot_validators.h"
 #include "frame/sub_object_editor.h"
 #include "frame/tab_params.h"
@@ -184,7 +184,7 @@ BaseInterface* Lnt4Line::GetInterface(Interface_ID id) {
 }
 
 const MCHAR* Lnt4Line::GetName() {
-    return GetString(11100);
+    return GetString(LineEffectNameStringId);
 }
 
 RefResult Lnt4Line::NotifyRefChanged(const Interval& /*changeInt*/, RefTargetHandle hTarget,

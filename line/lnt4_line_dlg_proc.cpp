@@ -4,12 +4,12 @@
 #include <utility>
 #include <vector>
 
-#include "frame/class_desc_accessors.h"
 #include "frame/control_extensions.h"
 #include "frame/language.h"
 #include "frame/lnt4_class_desc.h"
 #include "frame/lnt4_user_defined.h"
 #include "frame/module_entry.h"
+#include "frame/module_seams.h"
 #include "frame/notification_registration.h"
 #include "frame/select_material_dialog.h"
 #include "host/core/interface.h"

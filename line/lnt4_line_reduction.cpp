@@ -1,12 +1,12 @@
 #include "line/lnt4_line_reduction.h"
 
-#include "frame/class_desc_accessors.h"
 #include "frame/clone_references.h"
 #include "frame/current_time.h"
 #include "frame/language.h"
 #include "frame/list_container.h"
 #include "frame/max_engine_convert.h"
 #include "frame/module_entry.h"
+#include "frame/module_seams.h"
 #include "frame/reduction_curve_control.h"
 #include "frame/sub_object_editor.h"
 #include "host/core/interface.h"

@@ -3,9 +3,9 @@
 #include <memory>
 #include <vector>
 
-#include "frame/class_desc_accessors.h"
 #include "frame/delay_callback.h"
 #include "frame/language.h"
+#include "frame/module_seams.h"
 #include "host/core/interface.h"
 #include "host/pb2/auto_rollouts.h"
 #include "host/pb2/iparam_block2.h"
@@ -169,7 +169,7 @@ Lnt4LineXref::~Lnt4LineXref() {
 }
 
 const MCHAR* Lnt4LineXref::GetName() {
-    return GetString(11900);
+    return GetString(LineXrefNameStringId);
 }
 
 RefResult Lnt4LineXref::NotifyRefChanged(const Interval& /*changeInt*/, RefTargetHandle hTarget,
@@ -291,7 +291,7 @@ void AddXrefEffectForHelper(INode* node) {
     if (!effect) {
         if (lines.empty()) return;
         effect = new Lnt4LineXref();  // the effect list's reference owns it
-        effect->name = GetString(11900);
+        effect->name = GetString(LineXrefNameStringId);
         effect->GetParamBlock(0)->SetValue(linexref_assetIdString, 0, assetId);
         InsertEffect(effect, InsertPosition(HelperPriority(helper)));
     }

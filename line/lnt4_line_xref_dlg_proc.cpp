@@ -2,8 +2,8 @@
 
 #include <cwchar>
 
-#include "frame/class_desc_accessors.h"
 #include "frame/control_extensions.h"
+#include "frame/module_seams.h"
 #include "host/pb2/iparam_block2.h"
 #include "host/win/win_api.h"
 #include "line/lnt4_helper_line_merge.h"

@@ -6,10 +6,10 @@
 #include <string>
 #include <unordered_set>
 
-#include "frame/class_desc_accessors.h"
 #include "frame/clone_references.h"
 #include "frame/language.h"
 #include "frame/lnt4_user_defined.h"
+#include "frame/module_seams.h"
 #include "frame/sub_object_editor.h"
 #include "frame/tab_params.h"
 #include "host/core/macro_recorder.h"
@@ -153,7 +153,7 @@ SClass_ID Lnt4Lineset::SuperClassID() {
 }
 
 void Lnt4Lineset::GetClassName(std::wstring& s) {
-    const wchar_t* name = GetString(11200);
+    const wchar_t* name = GetString(LinesetNameStringId);
     s = name ? name : L"";
 }
 
@@ -251,7 +251,7 @@ std::wstring Lnt4Lineset::GetName() {
 void Lnt4Lineset::SetNumberedName(int n) {
     IParamBlock2* block = GetParamBlock(lineset_main_block);
     if (!block) return;
-    const wchar_t* prefix = GetString(11290);
+    const wchar_t* prefix = GetString(LinesetNumberPrefixStringId);
     block->SetValue(lineset_name, 0, (prefix ? prefix : L"") + std::to_wstring(n));
 }
 

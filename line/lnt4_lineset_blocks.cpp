@@ -231,7 +231,7 @@ void LineSetAccessor::Set(PB2Value& v, ReferenceMaker* owner, ParamID id, int /*
             throw;
         }
         macroRecorder->Enable();
-        const wchar_t* label = GetString(19990);
+        const wchar_t* label = GetString(ParamChangeStringId);
         theHold.Accept(label ? label : L"");
     } else if (id == lineset_save) {
         SaveLineSettingsFile(lineset, v.s.c_str());

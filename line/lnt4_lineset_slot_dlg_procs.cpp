@@ -1,8 +1,8 @@
 #include "line/lnt4_lineset_slot_dlg_procs.h"
 
-#include "frame/class_desc_accessors.h"
 #include "frame/control_extensions.h"
 #include "frame/lnt4_class_desc.h"
+#include "frame/module_seams.h"
 #include "frame/sub_object_editor.h"
 #include "host/core/interface.h"
 #include "host/pb2/iparam_block2.h"

@@ -2,8 +2,8 @@
 
 #include <iterator>
 
-#include "frame/class_desc_accessors.h"
 #include "frame/language.h"
+#include "frame/module_seams.h"
 #include "frame/open_rollout.h"
 #include "frame/tab_params.h"
 #include "host/core/interface.h"
@@ -177,7 +177,7 @@ Lnt4MtlLine::~Lnt4MtlLine() {
 }
 
 void Lnt4MtlLine::GetClassName(std::wstring& s) {
-    s = StringOrEmpty(10300);
+    s = StringOrEmpty(LineMtlNameStringId);
 }
 
 Class_ID Lnt4MtlLine::ClassID() {

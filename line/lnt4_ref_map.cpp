@@ -4,11 +4,11 @@
 #include <utility>
 
 #include "frame/blend_color.h"
-#include "frame/class_desc_accessors.h"
 #include "frame/current_time.h"
 #include "frame/folders.h"
 #include "frame/ini_handler.h"
 #include "frame/language.h"
+#include "frame/module_seams.h"
 #include "frame/open_rollout.h"
 #include "frame/param_def_rows.h"
 #include "frame/param_ini.h"
@@ -146,7 +146,7 @@ Class_ID Lnt4RefMap::ClassID() {
 }
 
 void Lnt4RefMap::GetClassName(std::wstring& s) {
-    s = StringOrEmpty(10800);
+    s = StringOrEmpty(RefMapNameStringId);
 }
 
 RefTargetHandle Lnt4RefMap::GetReference(int i) {

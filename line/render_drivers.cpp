@@ -51,8 +51,9 @@ void SetPassCaption(ModelessCheckAbortCallback& callback, int stringId, const st
     callback.SetCaption(host::FormatW(GetString(stringId), name.c_str()).c_str());
 }
 
-int LineSizeTypeAt(Lnt4Line& line, TimeValue t) {
-    return line.GetLineSizeType(t);
+// Any stored value but relative reads as absolute.
+LineSizeType LineSizeTypeAt(Lnt4Line& line, TimeValue t) {
+    return line.GetLineSizeType(t) == LineSizeRelative ? LineSizeRelative : LineSizeAbsolute;
 }
 
 void ScaleSettings(DriverSettings& settings, float factor) {
@@ -121,7 +122,7 @@ bool DrawIntoBitmap(Lnt4Line& line, Lnt4Lib::LineEffect& effect,
 
 }  // namespace
 
-float LineSizeFactor(int lineSizeType, int width) {
+float LineSizeFactor(LineSizeType lineSizeType, int width) {
     return lineSizeType == LineSizeRelative ? static_cast<float>(width) * 0.0015625f : 1.0f;
 }
 

@@ -8,6 +8,7 @@
 #include "host/base/max_types.h"
 #include "host/base/tab.h"
 #include "host/base/win_types.h"
+#include "line/lnt4_line.h"
 
 class Bitmap;
 class IParamBlock2;
@@ -23,7 +24,7 @@ class ThreadManager;
 }
 
 // Line sizes are given for an image 640 pixels wide when "lineSizeType" is relative.
-float LineSizeFactor(int lineSizeType, int width);
+float LineSizeFactor(LineSizeType lineSizeType, int width);
 
 // Without a bitmap nothing is drawn, but detection and connection still run and stay
 // cached for the frame's file outputs.

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "frame/class_desc_accessors.h"
 #include "frame/language.h"
+#include "frame/module_seams.h"
 #include "host/core/interface.h"
 #include "host/gdi/gdi_object.h"
 #include "host/notify/notify.h"
@@ -557,7 +557,7 @@ void GradCtrl::CommitZoneDrag(POINT point, WPARAM keys) {
 }
 
 void GradCtrl::AcceptEdit() {
-    theHold.Accept(GetString(19992));
+    theHold.Accept(GetString(ZoneChangeStringId));
     if (params) params->MtlChanged();
 }
 

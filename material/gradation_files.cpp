@@ -4,10 +4,10 @@
 #include <optional>
 #include <string>
 
-#include "frame/class_desc_accessors.h"
 #include "frame/folders.h"
 #include "frame/language.h"
 #include "frame/mem_ini_handler.h"
+#include "frame/module_seams.h"
 #include "frame/param_ini.h"
 #include "host/ref/hold.h"
 #include "material/lnt4_mtl.h"

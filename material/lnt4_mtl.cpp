@@ -9,7 +9,6 @@
 
 #include "engine/blend_mode.h"
 #include "frame/action_manager.h"
-#include "frame/class_desc_accessors.h"
 #include "frame/folders.h"
 #include "frame/language.h"
 #include "frame/list_container.h"
@@ -17,6 +16,7 @@
 #include "frame/macro_recorder_off.h"
 #include "frame/mem_ini_handler.h"
 #include "frame/message_box.h"
+#include "frame/module_seams.h"
 #include "frame/mtl_tree.h"
 #include "frame/notification_registration.h"
 #include "frame/param_def_rows.h"
@@ -227,7 +227,8 @@ MemIniHandler highlightDesignPresets;
 }  // namespace
 
 void ShowTooManyZones() {
-    MessageBoxUnlessQuiet(GetCOREInterface()->GetMAXHWnd(), GetString(10170), ExclamationOk);
+    MessageBoxUnlessQuiet(GetCOREInterface()->GetMAXHWnd(), GetString(TooManyZonesStringId),
+                          ExclamationOk);
 }
 
 MemIniHandler& GetHighlightDesignPresetList() {
@@ -524,8 +525,9 @@ bool Lnt4Mtl::PutBackHeldSubMaterials() {
 
 void Lnt4Mtl::ShowWrongSubMaterialMessage(int bits) {
     std::wstring text;
-    if (bits & 1) text = GetString(10180);
-    if (bits & 2) text += (text.empty() ? L"" : L"\n") + std::wstring(GetString(10179));
+    if (bits & 1) text = GetString(OnlyAdvancedMtlStringId);
+    if (bits & 2)
+        text += (text.empty() ? L"" : L"\n") + std::wstring(GetString(OnlyLineMtlStringId));
     if (text.empty() || IsQuietMode()) return;
     constexpr UINT ExclamationForegroundTopmost = 0x50030;
     MessageBoxW(GetCOREInterface()->GetMAXHWnd(), MessageBoxText(text).c_str(), GetName().c_str(),
@@ -728,7 +730,7 @@ void Lnt4Mtl::SetSubMtl(int i, Mtl* m) {
 }
 
 std::wstring Lnt4Mtl::GetSubMtlSlotName(int i) {
-    return i >= 0 && i < NumSubMtls() ? GetString(10189 + i) : std::wstring();
+    return i >= 0 && i < NumSubMtls() ? GetString(FirstSubMtlNameStringId + i) : std::wstring();
 }
 
 int Lnt4Mtl::VPDisplaySubMtl() {
@@ -791,7 +793,7 @@ int Lnt4Mtl::MapSlotType(int i) {
 }
 
 std::wstring Lnt4Mtl::GetSubTexmapSlotName(int i) {
-    if (i >= 0 && i < OwnSubTexmaps) return GetString(10192 + i);
+    if (i >= 0 && i < OwnSubTexmaps) return GetString(FirstSubTexmapNameStringId + i);
     int first = OwnSubTexmaps;
     for (int z = 0; z < zoneMirror.Count(); ++z) {
         auto* zone = static_cast<Lnt4Zone*>(zoneMirror[z]);
@@ -834,7 +836,7 @@ Lnt4Zone* Lnt4Mtl::GetZone(int i) {
 
 std::wstring Lnt4Mtl::GetZoneName(int i) {
     if (i < 0 || i >= zoneMirror.Count()) return std::wstring();
-    return GetString(10400) + std::to_wstring(i + 1);
+    return GetString(ZoneNamePrefixStringId) + std::to_wstring(i + 1);
 }
 
 void Lnt4Mtl::SetZones(const Tab<Lnt4Zone*>& zones) {

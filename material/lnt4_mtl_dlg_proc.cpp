@@ -4,8 +4,8 @@
 #include <string>
 
 #include "frame/blend_color.h"
-#include "frame/class_desc_accessors.h"
 #include "frame/language.h"
+#include "frame/module_seams.h"
 #include "host/core/interface.h"
 #include "host/notify/notify.h"
 #include "host/pb2/auto_rollouts.h"

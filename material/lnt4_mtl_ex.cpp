@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "engine/blend_mode.h"
-#include "frame/class_desc_accessors.h"
 #include "frame/language.h"
 #include "frame/list_container.h"
 #include "frame/macro_recorder_off.h"
+#include "frame/module_seams.h"
 #include "frame/open_rollout.h"
 #include "frame/param_def_rows.h"
 #include "frame/slot_validators.h"
@@ -303,7 +303,7 @@ Lnt4MtlEx::~Lnt4MtlEx() {
 }
 
 void Lnt4MtlEx::GetClassName(std::wstring& s) {
-    s = GetString(10200);
+    s = GetString(AdvancedMtlNameStringId);
 }
 
 Class_ID Lnt4MtlEx::ClassID() {

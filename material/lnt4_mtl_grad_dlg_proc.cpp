@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "frame/class_desc_accessors.h"
 #include "frame/language.h"
 #include "frame/mem_ini_handler.h"
 #include "frame/module_entry.h"
+#include "frame/module_seams.h"
 #include "frame/save_failure.h"
 #include "host/core/interface.h"
 #include "host/pb2/iparam_block2.h"
@@ -49,8 +49,8 @@ INT_PTR CALLBACK ZoneCountDlgProc(HWND dialog, UINT message, WPARAM wParam, LPAR
             const auto* params = reinterpret_cast<const ZoneCountDlgParams*>(lParam);
             SetWindowTextW(dialog, params->title.c_str());
             wchar_t text[512] = {};
-            std::swprintf(text, 512, StringOrEmpty(10182).c_str(), params->oldCount,
-                          params->newCount);
+            std::swprintf(text, 512, StringOrEmpty(ZoneCountQuestionStringId).c_str(),
+                          params->oldCount, params->newCount);
             SetDlgItemTextW(dialog, ZoneCountTextId, text);
             SetDlgItemTextW(dialog, FirstOptionId, params->option1.c_str());
             SetDlgItemTextW(dialog, SecondOptionId, params->option2.c_str());
@@ -79,8 +79,8 @@ INT_PTR CALLBACK ZoneCountDlgProc(HWND dialog, UINT message, WPARAM wParam, LPAR
 
 // 0 the first option, 1 the second, -1 when the dialog was closed.
 int AskZoneCount(HWND owner, int option1, int option2, int oldCount, int newCount) {
-    ZoneCountDlgParams params{StringOrEmpty(10181), StringOrEmpty(option1), StringOrEmpty(option2),
-                              oldCount, newCount};
+    ZoneCountDlgParams params{StringOrEmpty(PasteZonePositionStringId), StringOrEmpty(option1),
+                              StringOrEmpty(option2), oldCount, newCount};
     const INT_PTR answer = DialogBoxParamW(
         ModuleInstanceHandle, MAKEINTRESOURCEW(LocalizedDialogID(ZoneCountDialogId)), owner,
         ZoneCountDlgProc, reinterpret_cast<LPARAM>(&params));
@@ -253,7 +253,7 @@ void Lnt4MtlGradDlgProc::PasteZonePositions(TimeValue t, IParamMap2* map) {
         }
     }
     mtl->SetZones(list);
-    theHold.Accept(GetString(19992));
+    theHold.Accept(GetString(ZoneChangeStringId));
 }
 
 Lnt4MtlGradDlgProc* InstallGradationDlgProc(Lnt4Mtl* mtl, IMtlParams* params, IParamMap2* map) {

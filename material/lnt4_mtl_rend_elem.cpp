@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "frame/class_desc_accessors.h"
 #include "frame/folders.h"
 #include "frame/language.h"
 #include "frame/mem_ini_handler.h"
+#include "frame/module_seams.h"
 #include "host/core/interface.h"
 #include "host/pb2/iparam_block2.h"
 #include "host/pb2/param_block_desc2.h"

@@ -4,10 +4,9 @@
 #include <cwchar>
 #include <string_view>
 
-#include "frame/class_desc_accessors.h"
-#include "frame/host_version.h"
 #include "frame/ini_handler.h"
 #include "frame/lnt4_class_desc.h"
+#include "frame/module_seams.h"
 #include "host/core/interface.h"
 #include "host/core/utility_panel.h"
 #include "host/shade/mtl_base.h"

@@ -6,7 +6,6 @@
 
 #include "engine/random16.h"
 #include "frame/blend_color.h"
-#include "frame/class_desc_accessors.h"
 #include "frame/clone_references.h"
 #include "frame/current_time.h"
 #include "frame/curve_ini.h"
@@ -15,6 +14,7 @@
 #include "frame/language.h"
 #include "frame/macro_recorder_off.h"
 #include "frame/mem_ini_handler.h"
+#include "frame/module_seams.h"
 #include "frame/open_rollout.h"
 #include "frame/param_def_rows.h"
 #include "frame/param_ini.h"
@@ -200,7 +200,7 @@ Class_ID Lnt4Stroke::ClassID() {
 }
 
 void Lnt4Stroke::GetClassName(std::wstring& s) {
-    s = StringOrEmpty(10500);
+    s = StringOrEmpty(StrokeNameStringId);
 }
 
 std::wstring Lnt4Stroke::SubAnimName(int i) {
@@ -464,7 +464,9 @@ void Lnt4Stroke::Update(TimeValue t, Interval& valid) {
     s.alphaReductionRandom =
         StrokeBlockFloat(alphaReduction, stroke_reductionRandom, t, validity) * 0.02f;
     IParamBlock2* colorRange = GetParamBlock(ColorRangeBlockRef);
-    s.colorRangeType = StrokeBlockInt(colorRange, stroke_colorRangeType, t, validity);
+    s.colorRangeType = StrokeBlockInt(colorRange, stroke_colorRangeType, t, validity) == 0
+                           ? StrokeColorRange::Rgb
+                           : StrokeColorRange::Hsv;
     s.colorRangeR = StrokeBlockFloat(colorRange, stroke_colorRangeR, t, validity);
     s.colorRangeG = StrokeBlockFloat(colorRange, stroke_colorRangeG, t, validity);
     s.colorRangeB = StrokeBlockFloat(colorRange, stroke_colorRangeB, t, validity);

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "frame/blend_color.h"
-#include "frame/class_desc_accessors.h"
 #include "frame/language.h"
 #include "frame/list_container.h"
+#include "frame/module_seams.h"
 #include "frame/notification_registration.h"
 #include "frame/reference_holder.h"
 #include "frame/tab_params.h"

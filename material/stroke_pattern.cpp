@@ -42,7 +42,7 @@ Color RangedColour(const StrokeSettings& s, Color colour, std::uint32_t seed) {
     const float dB = (2.0f * g.NextFloat() - 1.0f) * s.colorRangeB;
     const float dG = (2.0f * g.NextFloat() - 1.0f) * s.colorRangeG;
     const float dR = (2.0f * g.NextFloat() - 1.0f) * s.colorRangeR;
-    if (s.colorRangeType == 0) {
+    if (s.colorRangeType == StrokeColorRange::Rgb) {
         return Color(std::clamp(colour.r + dR, 0.0f, 1.0f), std::clamp(colour.g + dG, 0.0f, 1.0f),
                      std::clamp(colour.b + dB, 0.0f, 1.0f));
     }

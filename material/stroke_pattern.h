@@ -14,6 +14,9 @@
 
 class ICurve;
 
+// How a stroke's colour range spreads the colour: the stored "colorRangeType" choice.
+enum class StrokeColorRange : int { Rgb = 0, Hsv = 1 };
+
 // The stroke map's settings at one time, with the values derived from them.
 struct StrokeSettings {
     Color color;                // the base colour
@@ -38,7 +41,7 @@ struct StrokeSettings {
     float sizeReductionRandom = 0.0f;  // percent x 0.02
     int alphaReductionEnable = 0;
     float alphaReductionRandom = 0.0f;
-    int colorRangeType = 0;    // 0 RGB, 1 HSV
+    StrokeColorRange colorRangeType = StrokeColorRange::Rgb;
     float colorRangeR = 0.0f;  // fractions
     float colorRangeG = 0.0f;
     float colorRangeB = 0.0f;

@@ -9,7 +9,7 @@
 #include <optional>
 
 #include "frame/blend_color.h"
-#include "frame/class_desc_accessors.h"
+#include "frame/module_seams.h"
 #include "frame/object_motion_detector.h"
 #include "host/base/matrix3.h"
 #include "host/core/interface.h"

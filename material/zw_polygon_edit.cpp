@@ -12,22 +12,21 @@ constexpr float Pi = std::numbers::pi_v<float>;
 
 using Lnt4Lib::Cross;
 using Lnt4Lib::Length;
-using Lnt4Lib::Point2;
 
-Point2 Negated(Point2 v) {
+Lnt4Lib::Point2 Negated(Lnt4Lib::Point2 v) {
     return {-v.x, -v.y};
 }
 
-Point2 FirstHandle(const PolygonNode& node) {
+Lnt4Lib::Point2 FirstHandle(const PolygonNode& node) {
     return {node.handle0x, node.handle0y};
 }
 
-void SetFirstHandle(PolygonNode& node, Point2 h) {
+void SetFirstHandle(PolygonNode& node, Lnt4Lib::Point2 h) {
     node.handle0x = h.x;
     node.handle0y = h.y;
 }
 
-void SetSecondHandle(PolygonNode& node, Point2 h) {
+void SetSecondHandle(PolygonNode& node, Lnt4Lib::Point2 h) {
     node.handle1x = h.x;
     node.handle1y = h.y;
 }
@@ -46,24 +45,25 @@ float Wrapped(float a) {
 
 }  // namespace
 
-Point2 EffectiveIncomingHandle(const PolygonNode& node) {
-    return node.type == 0 ? Point2{} : FirstHandle(node);
+Lnt4Lib::Point2 EffectiveIncomingHandle(const PolygonNode& node) {
+    return node.type == 0 ? Lnt4Lib::Point2{} : FirstHandle(node);
 }
 
-Point2 EffectiveOutgoingHandle(const PolygonNode& node) {
+Lnt4Lib::Point2 EffectiveOutgoingHandle(const PolygonNode& node) {
     if (node.type == 0) return {};
-    return node.type == 1 ? Negated(FirstHandle(node)) : Point2{node.handle1x, node.handle1y};
+    return node.type == 1 ? Negated(FirstHandle(node))
+                          : Lnt4Lib::Point2{node.handle1x, node.handle1y};
 }
 
-Point2 NodeDirection(float angle) {
+Lnt4Lib::Point2 NodeDirection(float angle) {
     return {std::sin(angle), -std::cos(angle)};
 }
 
-Point2 NodePosition(const PolygonNode& node) {
+Lnt4Lib::Point2 NodePosition(const PolygonNode& node) {
     return NodeDirection(node.angle) * node.radius;
 }
 
-float HandleReach(Point2 d, Point2 p, Point2 v) {
+float HandleReach(Lnt4Lib::Point2 d, Lnt4Lib::Point2 p, Lnt4Lib::Point2 v) {
     const float denominator = d.y * v.x - d.x * v.y;
     return denominator == 0.0f ? 100000.0f : (d.x * p.y - d.y * p.x) / denominator;
 }
@@ -72,7 +72,7 @@ void ClampHandlesToNeighbours(PolygonNodes& nodes) {
     for (std::size_t i = 0; i < nodes.size(); ++i) {
         PolygonNode& node = nodes[i];
         if (node.type <= 0) continue;
-        const Point2 p = NodePosition(node);
+        const Lnt4Lib::Point2 p = NodePosition(node);
         const float f0 = HandleReach(NodeDirection(Previous(nodes, i).angle), p, FirstHandle(node));
         const float f1 =
             HandleReach(NodeDirection(Next(nodes, i).angle), p, EffectiveOutgoingHandle(node));
@@ -95,12 +95,12 @@ void SetNodesType(PolygonNodes& nodes, const NodeSelection& selection, int type)
         PolygonNode& node = nodes[i];
         node.type = type;
         if (type == 0) continue;
-        const Point2 p = NodePosition(node);
-        const Point2 a = NodePosition(Previous(nodes, i)) - p;
-        const Point2 b = NodePosition(Next(nodes, i)) - p;
+        const Lnt4Lib::Point2 p = NodePosition(node);
+        const Lnt4Lib::Point2 a = NodePosition(Previous(nodes, i)) - p;
+        const Lnt4Lib::Point2 b = NodePosition(Next(nodes, i)) - p;
         const float la = Length(a);
         const float lb = Length(b);
-        Point2 t{-(a.y * lb + b.y * la), a.x * lb + b.x * la};
+        Lnt4Lib::Point2 t{-(a.y * lb + b.y * la), a.x * lb + b.x * la};
         const float length = Length(t);
         if (length > 0.0f) {
             const float fmin = 0.05f / length;

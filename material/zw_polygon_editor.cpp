@@ -19,7 +19,6 @@ namespace {
 using Lnt4Lib::Cross;
 using Lnt4Lib::Dot;
 using Lnt4Lib::Length;
-using Lnt4Lib::Point2;
 
 constexpr int UndoLabel = 19990;  // "Param Change"
 constexpr int CornerRadio = 1134;
@@ -33,7 +32,7 @@ constexpr COLORREF GridGrey = 0xBFBFBF;
 constexpr int NodeBoxLow = 3;  // node box: (x - 3, y - 3) to (x + 4, y + 4)
 constexpr int HandleBoxLow = 2;
 
-Point2 Clamped(Point2 p) {
+Lnt4Lib::Point2 Clamped(Lnt4Lib::Point2 p) {
     const float length = Length(p);
     return length > 1.0f ? p * (1.0f / length) : p;
 }
@@ -181,13 +180,13 @@ ZWPolygonCtrlDlgProc::Square ZWPolygonCtrlDlgProc::DrawingSquare() const {
     return s;
 }
 
-Point2 ZWPolygonCtrlDlgProc::ToUnit(POINT p) const {
+Lnt4Lib::Point2 ZWPolygonCtrlDlgProc::ToUnit(POINT p) const {
     const Square s = DrawingSquare();
     const float k = 1.0f / s.scale;
     return {static_cast<float>(p.x - s.cx) * k, static_cast<float>(p.y - s.cy) * k};
 }
 
-POINT ZWPolygonCtrlDlgProc::ToScreen(Point2 u) const {
+POINT ZWPolygonCtrlDlgProc::ToScreen(Lnt4Lib::Point2 u) const {
     const Square s = DrawingSquare();
     return {static_cast<int>(std::lround(static_cast<float>(s.cx) + u.x * s.scale)),
             static_cast<int>(std::lround(static_cast<float>(s.cy) + u.y * s.scale))};
@@ -225,7 +224,7 @@ void ZWPolygonCtrlDlgProc::UpdateScreenPoints() {
     const bool dragBuffers = nodeDragRunning && polar.size() == nodes.size();
     const int dragged = handleDrag && n > 0 ? handleCode % n : -1;
     const int which = handleDrag && n > 0 ? handleCode / n : 0;
-    std::vector<Point2> position(nodes.size()), in(nodes.size()), out(nodes.size());
+    std::vector<Lnt4Lib::Point2> position(nodes.size()), in(nodes.size()), out(nodes.size());
     for (std::size_t i = 0; i < nodes.size(); ++i) {
         PolygonNode node = nodes[i];
         if (dragBuffers && fitting && selection[i]) {
@@ -248,7 +247,7 @@ void ZWPolygonCtrlDlgProc::UpdateScreenPoints() {
     }
     for (int j = 1; j <= 3 * n + 1; ++j) {
         const std::size_t m = static_cast<std::size_t>((j / 3) % n);
-        Point2 u = position[m];
+        Lnt4Lib::Point2 u = position[m];
         if (j % 3 == 2) u = u + out[m];
         if (j % 3 == 0) u = u + in[m];
         points[static_cast<std::size_t>(j - 1)] = ToScreen(u);
@@ -609,14 +608,15 @@ void ZWPolygonCtrlDlgProc::DragNodes() {
     const std::size_t n = nodes.size();
     if (n < 3 || selection.size() != n) return;
     const float k = UnitsPerPixel();
-    Point2 delta =
-        Point2{static_cast<float>(current.x - down.x), static_cast<float>(current.y - down.y)} * k;
+    Lnt4Lib::Point2 delta = Lnt4Lib::Point2{static_cast<float>(current.x - down.x),
+                                            static_cast<float>(current.y - down.y)} *
+                            k;
     if (Length(delta) > 2.0f) delta = delta * (2.0f / Length(delta));
     if (dragPoints.size() != 5 * n || polar.size() != n) nodeDragStarting = true;
-    Point2* cur = nullptr;
+    Lnt4Lib::Point2* cur = nullptr;
     if (nodeDragStarting) {
-        dragPoints.assign(5 * n, Point2{});
-        polar.assign(n, Point2{});
+        dragPoints.assign(5 * n, Lnt4Lib::Point2{});
+        polar.assign(n, Lnt4Lib::Point2{});
         for (std::size_t i = 0; i < n; ++i) {
             dragPoints[i] = NodePosition(nodes[i]);
             polar[i] = {nodes[i].angle, nodes[i].radius};
@@ -626,10 +626,10 @@ void ZWPolygonCtrlDlgProc::DragNodes() {
         nodeDragStarting = false;
     }
     cur = dragPoints.data();
-    Point2* target = cur + n;
-    Point2* candidate = cur + 2 * n;
-    const Point2* hin = cur + 3 * n;
-    const Point2* hout = cur + 4 * n;
+    Lnt4Lib::Point2* target = cur + n;
+    Lnt4Lib::Point2* candidate = cur + 2 * n;
+    const Lnt4Lib::Point2* hin = cur + 3 * n;
+    const Lnt4Lib::Point2* hout = cur + 4 * n;
     auto storedTarget = [&](std::size_t i) { return Clamped(NodePosition(nodes[i]) + delta); };
     for (std::size_t i = 0; i < n; ++i)
         target[i] = selection[i] ? storedTarget(i) : cur[i];
@@ -644,18 +644,18 @@ void ZWPolygonCtrlDlgProc::DragNodes() {
                 candidate[i] = cur[i];
                 continue;
             }
-            const Point2 step = target[i] - cur[i];
+            const Lnt4Lib::Point2 step = target[i] - cur[i];
             const float stepLength = Length(step);
-            const Point2 c =
+            const Lnt4Lib::Point2 c =
                 stepLength <= stepLimit ? target[i] : cur[i] + step * (stepLimit / stepLength);
             bool moved = true;
             const std::size_t prev = (i + n - 1) % n;
             const std::size_t next = (i + 1) % n;
-            const Point2 p = cur[prev];
-            const Point2 nx = cur[next];
-            const Point2 hi = hin[i];
-            const Point2 ho = hout[i];
-            Point2 violation;
+            const Lnt4Lib::Point2 p = cur[prev];
+            const Lnt4Lib::Point2 nx = cur[next];
+            const Lnt4Lib::Point2 hi = hin[i];
+            const Lnt4Lib::Point2 ho = hout[i];
+            Lnt4Lib::Point2 violation;
             bool violated = true;
             if (Cross(c + hi, p) > 0.0f)
                 violation = p;
@@ -685,8 +685,8 @@ void ZWPolygonCtrlDlgProc::DragNodes() {
                     moved = false;
                 } else {
                     // Slide along the boundary that was met.
-                    const Point2 v = violation * (1.0f / length);
-                    const Point2 wanted = storedTarget(i) - cur[i];
+                    const Lnt4Lib::Point2 v = violation * (1.0f / length);
+                    const Lnt4Lib::Point2 wanted = storedTarget(i) - cur[i];
                     target[i] = Clamped(cur[i] + v * Dot(wanted, v));
                 }
             }
@@ -695,7 +695,7 @@ void ZWPolygonCtrlDlgProc::DragNodes() {
         for (std::size_t i = 0; i < n; ++i) {
             if (!selection[i] || candidate[i] == cur[i]) continue;
             sinceChange = -1;
-            if (candidate[i] == Point2{})
+            if (candidate[i] == Lnt4Lib::Point2{})
                 candidate[i] = candidate[i] + (cur[i] - candidate[i]) * 0.0001f;
         }
         for (std::size_t i = 0; i < n; ++i)
@@ -740,34 +740,35 @@ void ZWPolygonCtrlDlgProc::DragHandle() {
     POINT mouse = current;
     mouse.x = std::clamp(mouse.x, canvas.left, std::max(canvas.left, canvas.right - 1));
     mouse.y = std::clamp(mouse.y, canvas.top, std::max(canvas.top, canvas.bottom - 1));
-    const Point2 delta =
-        Point2{static_cast<float>(mouse.x - down.x), static_cast<float>(mouse.y - down.y)} *
-        UnitsPerPixel();
-    Point2 start = (which == 1 || smooth) ? Point2{node.handle0x, node.handle0y}
-                                          : Point2{node.handle1x, node.handle1y};
+    const Lnt4Lib::Point2 delta = Lnt4Lib::Point2{static_cast<float>(mouse.x - down.x),
+                                                  static_cast<float>(mouse.y - down.y)} *
+                                  UnitsPerPixel();
+    Lnt4Lib::Point2 start = (which == 1 || smooth) ? Lnt4Lib::Point2{node.handle0x, node.handle0y}
+                                                   : Lnt4Lib::Point2{node.handle1x, node.handle1y};
     if (smooth && which == 2) start = start * -1.0f;
-    Point2 h = start + delta;
+    Lnt4Lib::Point2 h = start + delta;
 
     // Keep the handle on its own side of the node's ray.
-    const Point2 u = NodeDirection(node.angle);
-    const Point2 p = u * node.radius;
+    const Lnt4Lib::Point2 u = NodeDirection(node.angle);
+    const Lnt4Lib::Point2 p = u * node.radius;
     const float side = Cross(p + h, p);
     if ((which == 1 && side < 0.0f) || (which == 2 && side > 0.0f)) {
         float t = std::max(Dot(u, h), -node.radius);
         if (smooth) t = std::min(t, node.radius);
         const float e = side >= 0.0f ? -0.001f : 0.001f;
-        h = u * t + Point2{u.y, -u.x} * e;
+        h = u * t + Lnt4Lib::Point2{u.y, -u.x} * e;
     }
 
     // Keep it off the neighbours' rays.
-    const Point2 previous = NodeDirection(nodes[(i + nodes.size() - 1) % nodes.size()].angle);
-    const Point2 next = NodeDirection(nodes[(i + 1) % nodes.size()].angle);
+    const Lnt4Lib::Point2 previous =
+        NodeDirection(nodes[(i + nodes.size() - 1) % nodes.size()].angle);
+    const Lnt4Lib::Point2 next = NodeDirection(nodes[(i + 1) % nodes.size()].angle);
     if (!smooth) {
         const float f = 0.99f * HandleReach(which == 1 ? previous : next, p, h);
         if (f > 0.0f && f < 1.0f) h = h * f;
     } else {
-        const Point2 hi = which == 1 ? h : h * -1.0f;
-        const Point2 ho = hi * -1.0f;
+        const Lnt4Lib::Point2 hi = which == 1 ? h : h * -1.0f;
+        const Lnt4Lib::Point2 ho = hi * -1.0f;
         const float f1 = 0.99f * HandleReach(previous, p, hi);
         const float f2 = 0.99f * HandleReach(next, p, ho);
         float g = 1.0f;
@@ -808,7 +809,7 @@ void ZWPolygonCtrlDlgProc::CommitHandleDrag() {
 void ZWPolygonCtrlDlgProc::InsertNodeAt(POINT p) {
     PolygonNodes nodes = StoredNodes();
     if (nodes.empty()) return;
-    const Point2 u = ToUnit(p);
+    const Lnt4Lib::Point2 u = ToUnit(p);
     const std::pair<float, float> value{std::atan2(u.x, -u.y), std::min(Length(u), 1.0f)};
     InsertNodes(nodes, selection, std::span(&value, 1), newPointType);
     WriteNodes(nodes);

@@ -2,8 +2,8 @@
 
 #include <cwchar>
 
-#include "frame/class_desc_accessors.h"
 #include "frame/language.h"
+#include "frame/module_seams.h"
 #include "frame/open_rollout.h"
 #include "host/core/interface.h"
 #include "host/pb2/auto_rollouts.h"

@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <memory>
 
-#include "frame/class_desc_accessors.h"
 #include "frame/language.h"
+#include "frame/module_seams.h"
 #include "host/core/interface.h"
 #include "host/notify/notify.h"
 #include "host/pb2/auto_rollouts.h"

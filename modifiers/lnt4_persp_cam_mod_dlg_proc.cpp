@@ -4,10 +4,10 @@
 #include <utility>
 #include <vector>
 
-#include "frame/class_desc_accessors.h"
 #include "frame/dialog_items.h"
 #include "frame/language.h"
 #include "frame/macro_recorder_off.h"
+#include "frame/module_seams.h"
 #include "frame/notification_registration.h"
 #include "host/core/interface.h"
 #include "host/notify/notify.h"

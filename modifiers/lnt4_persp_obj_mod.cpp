@@ -1,8 +1,8 @@
 #include "modifiers/lnt4_persp_obj_mod.h"
 
-#include "frame/class_desc_accessors.h"
 #include "frame/delay_callback.h"
 #include "frame/language.h"
+#include "frame/module_seams.h"
 #include "host/base/tab.h"
 #include "host/core/interface.h"
 #include "host/notify/notify.h"

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "frame/class_desc_accessors.h"
 #include "frame/dialog_items.h"
 #include "frame/language.h"
+#include "frame/module_seams.h"
 #include "host/core/interface.h"
 #include "host/pb2/iparam_block2.h"
 #include "host/ref/hold.h"

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "frame/class_desc_accessors.h"
 #include "frame/language.h"
+#include "frame/module_seams.h"
 #include "frame/select_edge_mark.h"
 #include "host/core/interface.h"
 #include "host/pb2/auto_rollouts.h"

@@ -4,6 +4,13 @@
 # including another; the class list and the deliverables on top), and the host program
 # reaches the plug-in only through the module it loads.
 #   cmake -DSOURCE_DIR=<repository> -P include_edges.cmake
+#
+# Every source file is read whatever its extension, and every form the compiler follows
+# counts: "quoted" and <angled> names (the include path is the repository root, so both
+# reach a folder of it), names relative to the including file ("../line/x.h"),
+# #include_next, comments between the directive and the name, and directives continued
+# over lines with a backslash. A name made by a macro cannot be followed and is refused.
+# Names outside the repository's folders (<vector>, <nlohmann/json.hpp>) are not ours.
 cmake_minimum_required(VERSION 3.25)
 set(allowed_engine engine)
 set(allowed_host host)
@@ -15,23 +22,69 @@ set(allowed_assembly assembly line material modifiers frame engine host)
 set(allowed_dlt dlt assembly frame engine host)
 set(allowed_lintra-host lintra-host host)
 set(folders engine host frame line material modifiers assembly dlt lintra-host)
+set(source_extensions .h .hh .hpp .hxx .inl .ipp .tcc .c .cc .cpp .cxx .def)
 
 if(NOT SOURCE_DIR)
     message(FATAL_ERROR "SOURCE_DIR is not set")
 endif()
+
+# The folder of the repository that an included name reaches, or "" for a name outside
+# the repository. from: the including file, relative to SOURCE_DIR.
+function(reached_folder from name out)
+    set(${out} "" PARENT_SCOPE)
+    if(name MATCHES "^\\.\\.?/")
+        cmake_path(GET from PARENT_PATH from_folder)
+        cmake_path(APPEND from_folder "${name}" OUTPUT_VARIABLE name)
+        cmake_path(NORMAL_PATH name)
+    endif()
+    if(name MATCHES "^\\.\\./")
+        set(${out} ".." PARENT_SCOPE)  # above the repository: never allowed
+    elseif(name MATCHES "^([^/]+)/")
+        if(IS_DIRECTORY "${SOURCE_DIR}/${CMAKE_MATCH_1}")
+            set(${out} "${CMAKE_MATCH_1}" PARENT_SCOPE)
+        endif()
+    endif()
+endfunction()
+
 set(faults 0)
+set(comment "/\\*[^*]*\\*+([^/*][^*]*\\*+)*/")
+set(directive "#[ \t]*(${comment}[ \t]*)*include(_next)?")
 foreach(folder IN LISTS folders)
-    file(GLOB_RECURSE files RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/${folder}/*.h
-         ${SOURCE_DIR}/${folder}/*.cpp)
-    if(NOT files)
+    file(GLOB_RECURSE files LIST_DIRECTORIES false RELATIVE ${SOURCE_DIR}
+         ${SOURCE_DIR}/${folder}/*)
+    set(sources)
+    foreach(file IN LISTS files)
+        cmake_path(GET file EXTENSION LAST_ONLY extension)
+        string(TOLOWER "${extension}" extension)
+        if(extension IN_LIST source_extensions)
+            list(APPEND sources ${file})
+        endif()
+    endforeach()
+    if(NOT sources)
         message(SEND_ERROR "${folder}/ holds no sources: is SOURCE_DIR right?")
         math(EXPR faults "${faults} + 1")
     endif()
-    foreach(file IN LISTS files)
-        file(STRINGS ${SOURCE_DIR}/${file} includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"[^\"/]+/")
-        foreach(line IN LISTS includes)
-            string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"/]+)/.*$" "\\1" used "${line}")
-            if(NOT used IN_LIST allowed_${folder})
+    foreach(file IN LISTS sources)
+        file(READ ${SOURCE_DIR}/${file} text)
+        # A backslash at the end of a line joins the next one before the directive is read;
+        # semicolons would split CMake's lists.
+        string(REGEX REPLACE "\\\\\r?\n" "" text "${text}")
+        string(REPLACE ";" "," text "${text}")
+        string(REGEX MATCHALL "(^|\n)[ \t]*${directive}[^\n]*" lines "${text}")
+        foreach(line IN LISTS lines)
+            string(STRIP "${line}" line)
+            string(REGEX REPLACE "^${directive}[ \t]*(${comment}[ \t]*)*" "" name "${line}")
+            # Two tests, not one OR: the second match would clear the first one's groups.
+            if(name MATCHES "^\"([^\"]*)\"")
+                reached_folder(${file} "${CMAKE_MATCH_1}" used)
+            elseif(name MATCHES "^<([^>]*)>")
+                reached_folder(${file} "${CMAKE_MATCH_1}" used)
+            else()
+                message(SEND_ERROR "${file}: an include the check cannot follow: ${line}")
+                math(EXPR faults "${faults} + 1")
+                continue()
+            endif()
+            if(used AND NOT used IN_LIST allowed_${folder})
                 message(SEND_ERROR "${file}: ${folder}/ may not include ${used}/: ${line}")
                 math(EXPR faults "${faults} + 1")
             endif()

@@ -10,8 +10,8 @@
 #include <random>
 #include <string>
 
-#include "frame/class_desc_accessors.h"
 #include "frame/module_entry.h"
+#include "frame/module_seams.h"
 #include "host/base/tab.h"
 #include "host/core/interface.h"
 #include "host/core/render_state.h"

@@ -12,7 +12,7 @@
 
 #include "bench/support/plugin_in_process.h"
 #include "bench/support/render_frames.h"
-#include "frame/class_desc_accessors.h"
+#include "frame/module_seams.h"
 #include "host/pb2/iparam_block2.h"
 #include "host/ref/single_ref_maker.h"
 #include "host/scene/camera_object.h"

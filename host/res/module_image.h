@@ -5,7 +5,8 @@
 // Protocol between a plug-in module and the stand-in's loader:
 //  - The resource compiler (lnt4_rescomp) writes, for each module, a source that defines the
 //    module's ResourceTable and the accessor Lnt4ModuleImage(), with hidden visibility so
-//    that every loaded module keeps its own image. The image is constant-initialised and
+//    that every loaded module keeps its own image (the plug-in declares it among its
+//    module's seams). The image is constant-initialised and
 //    never destroyed, so global constructors and destructors may load resources through it
 //    at any time, before the entry point and after it.
 //  - The plug-in exports extern "C" HINSTANCE HostModuleImage(), which answers
@@ -47,9 +48,6 @@ private:
 };
 
 }  // namespace host
-
-// Defined by the resource compiler's output in each module; see above.
-[[gnu::visibility("hidden")]] HINSTANCE Lnt4ModuleImage();
 
 // The module's file name, cut to size - 1 characters and terminated. Answers the number of
 // characters copied, or size when the name was cut, as Win32 does; 0 for a null module, a

@@ -22,7 +22,7 @@ template <typename Edge = DetectedEdge>
 Edge MakeEdge(std::int32_t kind, Point2 a, Point2 b, std::int32_t object = 0,
               float depth = -10.0f) {
     Edge edge{};
-    edge.kind = kind;
+    edge.kind = static_cast<EdgeKind>(kind);
     edge.start = a;
     edge.end = b;
     edge.startDepth = depth;

@@ -138,7 +138,7 @@ TEST(DetectLines, CubeSilhouetteIsVisibleOutline) {
     EXPECT_EQ(OtherLength(run.result, false, EdgeKind::Outline), 0.0f);
     EXPECT_EQ(OtherLength(run.result, true, EdgeKind(-1)), 0.0f);
     for (const DetectedEdge& e : run.result.lineSets[0].visible[0].edges[0]) {
-        EXPECT_EQ(e.kind, 0);
+        EXPECT_EQ(e.kind, EdgeKind::Outline);
         EXPECT_EQ(e.objectIndex, 0);
         EXPECT_NEAR(e.direction.x * e.direction.x + e.direction.y * e.direction.y, 1.0f, 1e-5f);
         EXPECT_LE(e.startDepth, -1.0f);

@@ -78,7 +78,7 @@ private:
         const std::size_t first = edges.size();
         for (std::size_t i = 0; i + 1 < points.size(); ++i) {
             DetectedEdge& e = edges.emplace_back();
-            e.kind = kind;
+            e.kind = static_cast<EdgeKind>(kind);
             e.start = points[i];
             e.end = points[i + 1];
             e.startDepth = e.endDepth = -5.0f;

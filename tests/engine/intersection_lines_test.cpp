@@ -174,7 +174,7 @@ TEST(DetectIntersections, CrossingBoxesHaveVisibleAndHiddenLines) {
     EXPECT_LT(visible + hidden, 8 * 45.0f);
     for (const auto* list : {&pair->visibleEdges, &pair->hiddenEdges}) {
         for (const IntersectionEdge& e : *list) {
-            EXPECT_EQ(e.kind, 2);
+            EXPECT_EQ(e.kind, EdgeKind::Intersection);
             EXPECT_EQ(e.lineSet, 0);
             EXPECT_EQ(e.objectIndex, 0);
             EXPECT_EQ(e.otherObject, 1);

@@ -102,7 +102,7 @@ TEST(ChainObjectEdges, OnlyKindsInTheMaskAreChained) {
     std::vector<StrokeRecord> strokes;
     ChainObjectEdges(strokes, edges, BrushLinkSettings{}, mask, ThreadProcessInfo{});
     ASSERT_EQ(strokes.size(), 1u);
-    EXPECT_EQ(strokes[0].first.edge->kind, NormalAngle);
+    EXPECT_EQ(KindIndex(strokes[0].first.edge->kind), NormalAngle);
 }
 
 TEST(ChainObjectEdges, ZeroLengthEdgesGiveFiniteDirections) {

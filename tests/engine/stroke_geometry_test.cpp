@@ -34,7 +34,7 @@ public:
                 std::swap(a, b);
                 std::swap(za, zb);
             }
-            e.kind = kind;
+            e.kind = static_cast<EdgeKind>(kind);
             e.start = a;
             e.end = b;
             e.startDepth = za;

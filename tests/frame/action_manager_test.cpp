@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "frame/class_desc_accessors.h"
 #include "frame/lnt4_class_desc.h"
+#include "frame/module_seams.h"
 #include "host/plugin/builtin_class_ids.h"
 #include "host/plugin/class_desc.h"
 #include "host/plugin/class_directory.h"

@@ -1,11 +1,10 @@
-#include "frame/class_list.h"
+#include "frame/module_seams.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 
-#include "frame/class_desc_accessors.h"
 #include "frame/lnt4_class_desc.h"
 #include "frame/module_entry.h"
 #include "host/pb2/iparam_block2.h"

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "frame/icons_and_colors.h"
+#include "frame/module_seams.h"
 #include "host/base/system.h"
 #include "host/gdi/gdi_api.h"
 #include "host/gdi/window_paint.h"

@@ -1,4 +1,5 @@
 #include "frame/delay_callback.h"
+#include "frame/module_seams.h"
 
 #include <gtest/gtest.h>
 

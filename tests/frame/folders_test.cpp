@@ -1,4 +1,5 @@
 #include "frame/folders.h"
+#include "frame/module_seams.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,5 @@
 #include "frame/icons_and_colors.h"
+#include "frame/module_seams.h"
 
 #include <gtest/gtest.h>
 

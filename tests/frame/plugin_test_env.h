@@ -9,6 +9,7 @@
 #include <string>
 
 #include "frame/module_entry.h"
+#include "frame/module_seams.h"
 #include "host/os/file_system.h"
 #include "host/res/module_image.h"
 

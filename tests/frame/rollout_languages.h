@@ -9,6 +9,7 @@
 
 #include "frame/language.h"
 #include "frame/module_entry.h"
+#include "frame/module_seams.h"
 #include "host/pb2/param_block_desc2.h"
 #include "host/res/module_image.h"
 #include "host/res/resource_loader.h"

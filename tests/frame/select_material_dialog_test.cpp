@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "frame/class_desc_accessors.h"
 #include "frame/lnt4_class_desc.h"
+#include "frame/module_seams.h"
 #include "host/core/interface.h"
 #include "host/core/language.h"
 #include "host/scene/inode.h"

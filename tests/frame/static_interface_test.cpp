@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "frame/class_desc_accessors.h"
 #include "frame/lnt4_class_desc.h"
+#include "frame/module_seams.h"
 #include "frame/sub_object_editor.h"
 #include "host/core/language.h"
 #include "host/shade/checker_map.h"

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <string>
 
-#include "frame/class_desc_accessors.h"
 #include "frame/lnt4_class_desc.h"
+#include "frame/module_seams.h"
 #include "frame/reference_holder.h"
 #include "host/gdi/image_resource.h"
 #include "host/pb2/iparam_block2.h"

@@ -2,7 +2,7 @@
 // A line effect over the host's demo scene, as the render tests draw it: one line set
 // with the demo's three objects.
 
-#include "frame/class_desc_accessors.h"
+#include "frame/module_seams.h"
 #include "host/base/tab.h"
 #include "host/core/interface.h"
 #include "host/scene/demo_scene.h"

@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
-#include "frame/class_desc_accessors.h"
 #include "frame/language.h"
 #include "frame/module_entry.h"
+#include "frame/module_seams.h"
 #include "host/core/interface.h"
 #include "host/core/language.h"
 #include "host/pb2/auto_rollouts.h"

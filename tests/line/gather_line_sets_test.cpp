@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/half.h"
-#include "frame/class_desc_accessors.h"
+#include "frame/module_seams.h"
 #include "frame/object_motion_detector.h"
 #include "frame/tab_params.h"
 #include "host/core/interface.h"

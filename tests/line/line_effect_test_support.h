@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "frame/module_entry.h"
+#include "frame/module_seams.h"
 #include "host/base/tab.h"
 #include "host/res/module_image.h"
 #include "host/shade/curve_ctl.h"

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "frame/class_desc_accessors.h"
+#include "frame/module_seams.h"
 #include "frame/tab_params.h"
 #include "host/pb2/iparam_block2.h"
 #include "host/plugin/superclass_ids.h"

@@ -11,7 +11,7 @@
 
 #include "engine/half.h"
 #include "engine/line_effect.h"
-#include "frame/class_desc_accessors.h"
+#include "frame/module_seams.h"
 #include "host/base/system.h"
 #include "host/core/interface.h"
 #include "host/core/log_sys.h"
@@ -348,7 +348,7 @@ TEST_F(LineRenderTest, MultithreadChoosesTheWorkerCount) {
 
 TEST(LineSizeFactorTest, RelativeSizesAreForAnImage640PixelsWide) {
     struct Case {
-        int sizeType;
+        LineSizeType sizeType;
         int width;
         float factor;
     };

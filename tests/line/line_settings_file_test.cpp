@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "engine/half.h"
-#include "frame/class_desc_accessors.h"
 #include "frame/curve_ini.h"
 #include "frame/lnt4_class_desc.h"
 #include "frame/mem_ini_handler.h"
+#include "frame/module_seams.h"
 #include "frame/param_ini.h"
 #include "frame/settings_file.h"
 #include "frame/sub_object_editor.h"

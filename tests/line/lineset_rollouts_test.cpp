@@ -10,8 +10,8 @@
 
 #include "engine/half.h"
 #include "frame/brush_button_user.h"
-#include "frame/class_desc_accessors.h"
 #include "frame/language.h"
+#include "frame/module_seams.h"
 #include "frame/reference_holder.h"
 #include "frame/sub_object_editor.h"
 #include "host/core/interface.h"

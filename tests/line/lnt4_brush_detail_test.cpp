@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "engine/curve_interface.h"
-#include "frame/class_desc_accessors.h"
 #include "frame/folders.h"
+#include "frame/module_seams.h"
 #include "host/os/file_system.h"
 #include "host/pb2/iparam_block2.h"
 #include "host/pb2/param_block_desc2.h"

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "frame/module_seams.h"
 #include "frame/reference_holder.h"
 #include "frame/sub_object_editor.h"
 #include "host/core/interface.h"

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "engine/half.h"
-#include "frame/class_desc_accessors.h"
 #include "frame/language.h"
 #include "frame/module_entry.h"
+#include "frame/module_seams.h"
 #include "frame/sub_object_editor.h"
 #include "host/core/interface.h"
 #include "host/pb2/iparam_block2.h"

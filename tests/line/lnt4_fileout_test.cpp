@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "frame/class_desc_accessors.h"
 #include "frame/language.h"
+#include "frame/module_seams.h"
 #include "host/base/debug_output.h"
 #include "host/core/interface.h"
 #include "host/core/render_state.h"

@@ -15,8 +15,8 @@
 #include <utility>
 #include <vector>
 
-#include "frame/class_desc_accessors.h"
 #include "frame/module_entry.h"
+#include "frame/module_seams.h"
 #include "frame/reference_holder.h"
 #include "host/base/strings.h"
 #include "host/core/interface.h"
@@ -470,7 +470,8 @@ TEST_F(LineMergeTest, MergeDialogAsksForEachEffectUntilOneAppliesToTheRest) {
     Lnt4Line* target = TargetScene();
     script = {};
     script.closes = 1;  // closed once: asked again for the same effect
-    script.answers = {{.mode = 2}, {.mode = 1, .targetIndex = 0}};
+    script.answers = {{.mode = LineMergeMode::NotMerged},
+                      {.mode = LineMergeMode::IntoExistingEffect, .targetIndex = 0}};
     SetLineMergeDialogRunner(ScriptedDialog);
     Merge(bytes);
     ASSERT_EQ(script.requests.size(), 3u);
@@ -488,7 +489,7 @@ TEST_F(LineMergeTest, MergeDialogChoiceAppliedToTheRemainingEffects) {
     const Bytes bytes = SourceScene({});
     TargetScene();
     script = {};
-    script.answers = {{.mode = 0, .applyToRemaining = 1}};
+    script.answers = {{.mode = LineMergeMode::NewLineEffect, .applyToRemaining = 1}};
     SetLineMergeDialogRunner(ScriptedDialog);
     Merge(bytes);
     EXPECT_EQ(script.requests.size(), 1u);
@@ -500,7 +501,7 @@ TEST_F(LineMergeTest, MergeDialogWithoutSceneEffectsOffersNoTarget) {
     Clear();
     script = {};
     // Mode 1 left from before starts as mode 0 when the scene has no line effect.
-    script.answers = {{.mode = 0, .applyToRemaining = 1}};
+    script.answers = {{.mode = LineMergeMode::NewLineEffect, .applyToRemaining = 1}};
     SetLineMergeDialogRunner(ScriptedDialog);
     Merge(bytes);
     ASSERT_EQ(script.requests.size(), 1u);
@@ -596,7 +597,7 @@ TEST_F(LineMergeTest, DialogCheckBoxesSetTheirOwnSwitchesOnly) {
             9150, {host::ClickControl(1166), host::ClickControl(c.box), host::ClickControl(IDOK)});
         ASSERT_TRUE(RunLineMergeDialog(request));
         EXPECT_TRUE(host::DialogScriptFailures().empty());
-        EXPECT_EQ(choice.mode, 1);
+        EXPECT_EQ(choice.mode, LineMergeMode::IntoExistingEffect);
         for (int LineMergeChoice::*f : fields)
             EXPECT_EQ(choice.*f, f == c.field ? 1 : 0);
     }

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "frame/class_desc_accessors.h"
 #include "frame/lnt4_user_defined.h"
 #include "frame/module_entry.h"
+#include "frame/module_seams.h"
 #include "frame/select_material_dialog.h"
 #include "host/core/interface.h"
 #include "host/gdi/gdi_api.h"

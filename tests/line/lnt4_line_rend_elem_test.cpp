@@ -8,8 +8,8 @@
 
 #include "engine/edge_kind.h"
 #include "engine/half.h"
-#include "frame/class_desc_accessors.h"
 #include "frame/mem_ini_handler.h"
+#include "frame/module_seams.h"
 #include "frame/render_element_presets.h"
 #include "host/core/interface.h"
 #include "host/core/render_state.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "frame/class_desc_accessors.h"
 #include "frame/module_entry.h"
+#include "frame/module_seams.h"
 #include "frame/tab_params.h"
 #include "host/core/interface.h"
 #include "host/core/render_state.h"

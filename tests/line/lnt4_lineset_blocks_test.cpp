@@ -6,9 +6,9 @@
 #include <variant>
 #include <vector>
 
-#include "frame/class_desc_accessors.h"
 #include "frame/language.h"
 #include "frame/lnt4_user_defined.h"
+#include "frame/module_seams.h"
 #include "host/pb2/iparam_block2.h"
 #include "host/pb2/param_block_desc2.h"
 #include "host/scene/inode.h"

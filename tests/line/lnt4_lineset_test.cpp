@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "engine/half.h"
-#include "frame/class_desc_accessors.h"
 #include "frame/lnt4_user_defined.h"
+#include "frame/module_seams.h"
 #include "frame/tab_params.h"
 #include "host/pb2/iparam_block2.h"
 #include "host/ref/cust_attrib.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/class_desc_accessors.h"
+#include "frame/module_seams.h"
 #include "frame/select_material_dialog.h"
 #include "host/core/interface.h"
 #include "host/pb2/iparam_block2.h"

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "frame/class_desc_accessors.h"
+#include "frame/module_seams.h"
 #include "frame/tab_params.h"
 #include "host/pb2/iparam_block2.h"
 #include "host/ref/hold.h"

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "frame/class_desc_accessors.h"
 #include "frame/folders.h"
+#include "frame/module_seams.h"
 #include "host/core/interface.h"
 #include "host/core/render_state.h"
 #include "host/os/file_system.h"

@@ -13,6 +13,7 @@
 #include "host/scene/scene.h"
 #include "host/shade/multi_mtl.h"
 #include "host/shade/std_mtl.h"
+#include "line/build_uv_mesh.h"
 
 namespace gluetest {
 
@@ -66,3 +67,15 @@ inline MultiMtl* MakeMulti(int count) {
 }
 
 }  // namespace gluetest
+
+// One object built whole on the calling thread: every step of UVMeshBuilder in turn.
+inline bool BuildUVMesh(Lnt4Lib::RenderObject& object, RenderInstance& instance,
+                        const Lnt4Lib::RenderObject* reference, const Matrix3& transform,
+                        std::int32_t visibility) {
+    UVMeshBuilder builder;
+    if (!builder.Begin(object, instance, reference, transform, visibility)) return false;
+    builder.Allocate();
+    builder.CopyVertices();
+    builder.FillFaces(0, builder.FaceCount());
+    return true;
+}

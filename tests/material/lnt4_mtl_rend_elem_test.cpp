@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <vector>
 
-#include "frame/class_desc_accessors.h"
 #include "frame/mem_ini_handler.h"
+#include "frame/module_seams.h"
 #include "host/core/interface.h"
 #include "host/notify/notify.h"
 #include "host/pb2/iparam_block2.h"

@@ -6,7 +6,7 @@
 #include <functional>
 #include <vector>
 
-#include "frame/class_desc_accessors.h"
+#include "frame/module_seams.h"
 #include "host/pb2/iparam_block2.h"
 #include "host/ref/reference_target.h"
 #include "host/scene/inode.h"

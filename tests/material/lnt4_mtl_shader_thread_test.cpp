@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "frame/class_desc_accessors.h"
+#include "frame/module_seams.h"
 #include "host/scene/inode.h"
 #include "host/shade/scene_light_desc.h"
 #include "host/testkit/owned.h"

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "frame/class_desc_accessors.h"
 #include "frame/folders.h"
 #include "frame/mem_ini_handler.h"
 #include "frame/message_box.h"
+#include "frame/module_seams.h"
 #include "host/base/bit_array.h"
 #include "host/core/interface.h"
 #include "host/os/file_system.h"

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "frame/blend_color.h"
-#include "frame/class_desc_accessors.h"
 #include "frame/language.h"
 #include "frame/message_box.h"
+#include "frame/module_seams.h"
 #include "frame/tab_params.h"
 #include "host/core/interface.h"
 #include "host/pb2/iparam_block2.h"

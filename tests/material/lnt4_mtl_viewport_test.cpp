@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <string>
 
-#include "frame/class_desc_accessors.h"
 #include "frame/ini_handler.h"
+#include "frame/module_seams.h"
 #include "host/core/interface.h"
 #include "host/notify/notify.h"
 #include "host/os/file_system.h"

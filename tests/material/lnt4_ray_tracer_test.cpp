@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "frame/class_desc_accessors.h"
+#include "frame/module_seams.h"
 #include "frame/trace_scene.h"
 #include "host/core/interface.h"
 #include "host/notify/notify.h"

@@ -15,7 +15,9 @@
 #include "engine/blend_mode.h"
 #include "engine/random16.h"
 #include "frame/cap_data_holder.h"
-#include "frame/class_desc_accessors.h"
+#include "frame/ini_handler.h"
+#include "frame/mem_ini_handler.h"
+#include "frame/module_seams.h"
 #include "frame/preset_dlg_proc.h"
 #include "host/os/file_system.h"
 #include "host/pb2/auto_rollouts.h"
@@ -131,7 +133,7 @@ TEST(StrokePattern, ColourRangeStaysWithinItsAmounts) {
     rgb.colorRangeB = 20.0f;
     DeriveStrokeValues(rgb);
     StrokeSettings hsv = rgb;
-    hsv.colorRangeType = 1;
+    hsv.colorRangeType = StrokeColorRange::Hsv;
     float rMin = 1, rMax = 0;
     for (int i = 0; i < 400; ++i) {
         const Point2 p(static_cast<float>(i % 20) * 4.0f + 2.0f,
@@ -156,12 +158,16 @@ TEST(StrokePattern, ColourRangeStaysWithinItsAmounts) {
 // saturation and value in the HSV type.
 TEST(StrokePattern, EachRangeAmountMovesItsOwnComponent) {
     struct Case {
-        int type;
+        StrokeColorRange type;
         int channel;  // whose amount is set: 0 R, 1 G, 2 B
     };
+    constexpr StrokeColorRange Rgb = StrokeColorRange::Rgb;
+    constexpr StrokeColorRange Hsv = StrokeColorRange::Hsv;
     const Lnt4Lib::ColorHsv base = Lnt4Lib::RgbToHsv({0.2f, 0.4f, 0.6f});
-    for (const Case& k : {Case{0, 0}, Case{0, 1}, Case{0, 2}, Case{1, 0}, Case{1, 1}, Case{1, 2}}) {
-        SCOPED_TRACE(testing::Message() << "type " << k.type << " channel " << k.channel);
+    for (const Case& k :
+         {Case{Rgb, 0}, Case{Rgb, 1}, Case{Rgb, 2}, Case{Hsv, 0}, Case{Hsv, 1}, Case{Hsv, 2}}) {
+        SCOPED_TRACE(testing::Message()
+                     << "type " << static_cast<int>(k.type) << " channel " << k.channel);
         StrokeSettings s = Plain(2.0f);
         s.hSpace = s.vSpace = 0.0f;
         s.colorRangeType = k.type;
@@ -174,7 +180,7 @@ TEST(StrokePattern, EachRangeAmountMovesItsOwnComponent) {
                                           static_cast<float>(i / 20) * 4.0f + 2.0f));
             if (c.a < 0.999f) continue;  // only where one stroke covers the point
             float parts[3] = {c.r, c.g, c.b};
-            if (k.type == 1) {
+            if (k.type == Hsv) {
                 const Lnt4Lib::ColorHsv h = Lnt4Lib::RgbToHsv({c.r, c.g, c.b});
                 parts[0] = h.h;
                 parts[1] = h.s;
@@ -185,8 +191,8 @@ TEST(StrokePattern, EachRangeAmountMovesItsOwnComponent) {
                 high[j] = std::max(high[j], parts[j]);
             }
         }
-        const float baseParts[3] = {k.type == 1 ? base.h : 0.2f, k.type == 1 ? base.s : 0.4f,
-                                    k.type == 1 ? base.v : 0.6f};
+        const float baseParts[3] = {k.type == Hsv ? base.h : 0.2f, k.type == Hsv ? base.s : 0.4f,
+                                    k.type == Hsv ? base.v : 0.6f};
         for (int j = 0; j < 3; ++j) {
             if (j == k.channel) {
                 EXPECT_GT(high[j] - low[j], 0.05f) << j;

@@ -3,7 +3,7 @@
 #include <thread>
 #include <vector>
 
-#include "frame/class_desc_accessors.h"
+#include "frame/module_seams.h"
 #include "host/pb2/iparam_block2.h"
 #include "host/shade/constant_color_map.h"
 #include "host/shade/shade_context.h"

@@ -10,7 +10,7 @@
 #include <numbers>
 #include <vector>
 
-#include "frame/class_desc_accessors.h"
+#include "frame/module_seams.h"
 #include "host/base/matrix3.h"
 #include "host/pb2/iparam_block2.h"
 #include "host/ref/single_ref_maker.h"

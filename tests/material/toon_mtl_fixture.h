@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "frame/class_desc_accessors.h"
+#include "frame/module_seams.h"
 #include "host/pb2/iparam_block2.h"
 #include "host/ref/hold.h"
 #include "host/ref/single_ref_maker.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "frame/class_desc_accessors.h"
+#include "frame/module_seams.h"
 #include "host/base/tab.h"
 #include "host/scene/camera_object.h"
 #include "host/scene/inode.h"

@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "frame/class_desc_accessors.h"
+#include "frame/module_seams.h"
 #include "host/render/render_global_context.h"
 #include "host/shade/mtl.h"
 #include "host/shade/scene_light_desc.h"

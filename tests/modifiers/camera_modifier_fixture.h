@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "frame/class_desc_accessors.h"
+#include "frame/module_seams.h"
 #include "host/core/command_panel.h"
 #include "host/core/interface.h"
 #include "host/ref/hold.h"

@@ -7,8 +7,8 @@
 #include <numbers>
 #include <vector>
 
-#include "frame/class_desc_accessors.h"
 #include "frame/language.h"
+#include "frame/module_seams.h"
 #include "host/base/strings.h"
 #include "host/base/tab.h"
 #include "host/notify/notify.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "frame/class_desc_accessors.h"
 #include "frame/language.h"
+#include "frame/module_seams.h"
 #include "frame/select_edge_mark.h"
 #include "host/core/command_panel.h"
 #include "host/core/interface.h"

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "frame/class_desc_accessors.h"
 #include "frame/language.h"
+#include "frame/module_seams.h"
 #include "host/base/box3.h"
 #include "host/core/command_panel.h"
 #include "host/core/interface.h"

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "frame/class_desc_accessors.h"
+#include "frame/module_seams.h"
 #include "host/pb2/iparam_block2.h"
 #include "host/render/render_instance.h"
 #include "host/scene/inode.h"

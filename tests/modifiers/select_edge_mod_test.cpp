@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/render_object.h"
-#include "frame/class_desc_accessors.h"
+#include "frame/module_seams.h"
 #include "frame/select_edge_mark.h"
 #include "host/pb2/iparam_block2.h"
 #include "host/render/host_render_context.h"

@@ -89,6 +89,8 @@ std::vector<ClassDesc*> classList;
 
 }  // namespace
 
+// Hidden, as the resource compiler writes it, so that every loaded module keeps its own.
+[[gnu::visibility("hidden")]] HINSTANCE Lnt4ModuleImage();
 HINSTANCE Lnt4ModuleImage() {
     return &Image;
 }
