@@ -274,7 +274,7 @@ void Listen(void* param, NotifyInfo* info) {
     auto* heard = static_cast<Heard*>(param);
     heard->codes.push_back(info->intcode);
     if (info->intcode == NOTIFY_PRE_MODIFIER_DELETED) {
-        auto* p = static_cast<host::ModifierNotifyParam*>(info->callParam);
+        auto* p = static_cast<NotifyModAddDelParam*>(info->callParam);
         heard->node = p->node;
         heard->mod = p->mod;
     }
