@@ -326,7 +326,9 @@ void SelectMaterialDialog::Sort() {
     }
     // Ordered by UTF-16 code units, as the host's list views sort names.
     auto order = [](const std::wstring& x, const std::wstring& y) {
-        return CompareStringOrdinal(x.c_str(), -1, y.c_str(), -1, FALSE) - CSTR_EQUAL;
+        return CompareStringOrdinal(x.data(), static_cast<int>(x.size()), y.data(),
+                                    static_cast<int>(y.size()), FALSE) -
+               CSTR_EQUAL;
     };
     auto less = [&](int a, int b) {
         if (sortMode == 1) {
