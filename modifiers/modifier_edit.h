@@ -6,9 +6,9 @@
 #include "host/base/win_types.h"
 #include "host/pb2/auto_rollouts.h"
 #include "host/pb2/param_map2.h"
+#include "host/plugin/class_desc.h"
 
 class Animatable;
-class ClassDesc2;
 class IObjParam;
 class Modifier;
 class ParamBlockDesc2;
