@@ -323,8 +323,15 @@ int CompareStringOrdinal(LPCWSTR a, int lengthA, LPCWSTR b, int lengthB, BOOL ig
     auto view = [](LPCWSTR s, int n) {
         return n == -1 ? std::wstring_view(s) : std::wstring_view(s, static_cast<std::size_t>(n));
     };
-    const int r = ignoreCase ? host::CompareUtf16(host::FoldCase(view(a, lengthA)),
-                                                  host::FoldCase(view(b, lengthB)))
+    // Ignoring case, both texts are compared in upper case, as the platform does: "_"
+    // then sorts after letters.
+    auto upper = [](std::wstring_view text) {
+        std::wstring out(text);
+        for (wchar_t& c : out)
+            c = static_cast<wchar_t>(towupper_l(static_cast<wint_t>(c), host::CaseLocale()));
+        return out;
+    };
+    const int r = ignoreCase ? host::CompareUtf16(upper(view(a, lengthA)), upper(view(b, lengthB)))
                              : host::CompareUtf16(view(a, lengthA), view(b, lengthB));
     return r < 0 ? CSTR_LESS_THAN : (r > 0 ? CSTR_GREATER_THAN : CSTR_EQUAL);
 }

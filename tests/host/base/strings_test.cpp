@@ -112,6 +112,8 @@ TEST(Win32Text, CompareStringOrdinalOrdersInUtf16Units) {
         {L"B", L"a", FALSE, CSTR_LESS_THAN},
         {L"B", L"a", TRUE, CSTR_GREATER_THAN},
         {L"Soft", L"SOFT", TRUE, CSTR_EQUAL},
+        {L"_", L"a", FALSE, CSTR_LESS_THAN},
+        {L"_", L"a", TRUE, CSTR_GREATER_THAN},  // compared as "_" and "A"
         // U+1F600 is D83D DE00 in UTF-16: before U+FF08 although its code point is larger.
         {L"\U0001F600", L"\uFF08", FALSE, CSTR_LESS_THAN},
     };
