@@ -24,16 +24,26 @@ constexpr std::int64_t TicksPerMs = 10'000;
 constexpr int MeasureX = 31073;
 constexpr int MeasureY = 31073;
 
+// The host's monotonic clock in 100-ns ticks.
+std::int64_t Now100ns() {
+    LARGE_INTEGER count{};
+    LARGE_INTEGER frequency{};
+    QueryPerformanceCounter(&count);
+    QueryPerformanceFrequency(&frequency);
+    const std::int64_t rate = std::max<std::int64_t>(frequency.QuadPart, 1);
+    return count.QuadPart / rate * 10'000'000 + count.QuadPart % rate * 10'000'000 / rate;
+}
+
 void StartDeadlineTimer(HWND control, int milliseconds, std::int64_t& deadline) {
     KillTimer(control, ExtensionTimerId);
-    deadline = host::ClockNow100ns() + static_cast<std::int64_t>(milliseconds) * TicksPerMs;
+    deadline = Now100ns() + static_cast<std::int64_t>(milliseconds) * TicksPerMs;
     SetTimer(control, ExtensionTimerId, static_cast<UINT>(std::max(milliseconds, 1)), nullptr);
 }
 
 // Timer 1 fired: true once the deadline has passed, else the timer waits out the rest.
 bool DeadlinePassed(HWND control, std::int64_t deadline) {
     KillTimer(control, ExtensionTimerId);
-    const std::int64_t now = host::ClockNow100ns();
+    const std::int64_t now = Now100ns();
     if (now > deadline) return true;
     const std::int64_t remainingMs = (deadline - now) / TicksPerMs;
     SetTimer(control, ExtensionTimerId, static_cast<UINT>(std::max<std::int64_t>(remainingMs, 1)),
@@ -355,7 +365,7 @@ void PictureControlExtension::Paint() {
     }
     HDC memory = CreateCompatibleDC(windowDc);
     HGDIOBJ previous = SelectObject(memory, picture);
-    const std::int64_t now = host::ClockNow100ns();
+    const std::int64_t now = Now100ns();
     if (isNew || now > deadline) {
         if (callback) callback(memory, pictureWidth, pictureHeight);
         deadline = now + PictureLifetime100ns;

@@ -75,7 +75,7 @@ bool LoadCurveFromIni(IniHandler& ini, const wchar_t* section, ICurve* curve,
     if (!curve) return false;
     int count = -1;  // stays so when the value is not a number
     if (!ReadIniInt(ini, section, CountKey(prefix).c_str(), count)) return false;
-    if (count < 0 || count > host::CurveMaxPoints) return false;
+    if (count < 0 || count > CurveIniMaxPoints) return false;
     // The points up to the first one missing a coordinate (or holding one that is not
     // finite), and their flags up to the first missing flag once every point is there.
     std::vector<CurvePoint> points;

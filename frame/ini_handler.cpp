@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "frame/folders.h"
-#include "host/base/strings.h"
+#include "frame/text_format.h"
 #include "host/os/profile.h"
 #include "host/scene/inode.h"
 
@@ -38,7 +38,7 @@ IniHandler::IniHandler(const wchar_t* folder, const wchar_t* fileName) {
 void IniHandler::SetPath(std::wstring newPath) {
     // A longer path does not fit the system's path buffer: refuse it rather than cut it
     // into a path to some other file.
-    if (host::Utf16Length(newPath) > IniPathMaxLength) newPath.clear();
+    if (Lnt4Text::Utf16Length(newPath) > IniPathMaxLength) newPath.clear();
     path = std::move(newPath);
 }
 
@@ -62,23 +62,23 @@ LintraIni::LintraIni() : IniHandler(GetUserDataDir(), MainSettingsFile) {}
 BOOL ReadIniInt(IniHandler& ini, const wchar_t* section, const wchar_t* key, int& value) {
     std::wstring text;
     if (!ReadIniText(ini, section, key, text)) return FALSE;
-    if (auto parsed = host::ParseInt(text)) value = *parsed;
+    if (auto parsed = Lnt4Text::ParseInt(text)) value = *parsed;
     return TRUE;
 }
 
 BOOL WriteIniInt(IniHandler& ini, const wchar_t* section, const wchar_t* key, int value) {
-    return WriteIniText(ini, section, key, host::FormatW(L"%d", value));
+    return WriteIniText(ini, section, key, Lnt4Text::FormatW(L"%d", value));
 }
 
 BOOL ReadIniUInt(IniHandler& ini, const wchar_t* section, const wchar_t* key, unsigned& value) {
     std::wstring text;
     if (!ReadIniText(ini, section, key, text)) return FALSE;
-    if (auto parsed = host::ParseUInt(text)) value = *parsed;
+    if (auto parsed = Lnt4Text::ParseUInt(text)) value = *parsed;
     return TRUE;
 }
 
 BOOL WriteIniUInt(IniHandler& ini, const wchar_t* section, const wchar_t* key, unsigned value) {
-    return WriteIniText(ini, section, key, host::FormatW(L"%u", value));
+    return WriteIniText(ini, section, key, Lnt4Text::FormatW(L"%u", value));
 }
 
 BOOL ReadIniUIntPair(IniHandler& ini, const wchar_t* section, const wchar_t* key, unsigned& first,
@@ -86,44 +86,45 @@ BOOL ReadIniUIntPair(IniHandler& ini, const wchar_t* section, const wchar_t* key
     std::wstring text;
     if (!ReadIniText(ini, section, key, text)) return FALSE;
     std::wstring_view rest = text;
-    const auto a = host::ScanUInt(rest);
-    const auto b = a ? host::ScanUInt(rest) : std::nullopt;
+    const auto a = Lnt4Text::ScanUInt(rest);
+    const auto b = a ? Lnt4Text::ScanUInt(rest) : std::nullopt;
     if (a && b) first = *a, second = *b;
     return TRUE;
 }
 
 BOOL WriteIniUIntPair(IniHandler& ini, const wchar_t* section, const wchar_t* key, unsigned first,
                       unsigned second) {
-    return WriteIniText(ini, section, key, host::FormatW(L"%u %u", first, second));
+    return WriteIniText(ini, section, key, Lnt4Text::FormatW(L"%u %u", first, second));
 }
 
 BOOL ReadIniFloat(IniHandler& ini, const wchar_t* section, const wchar_t* key, float& value) {
     std::wstring text;
     if (!ReadIniText(ini, section, key, text)) return FALSE;
-    if (auto parsed = host::ParseFloat(text)) value = *parsed;
+    if (auto parsed = Lnt4Text::ParseFloat(text)) value = *parsed;
     return TRUE;
 }
 
 BOOL WriteIniFloat(IniHandler& ini, const wchar_t* section, const wchar_t* key, float value) {
-    return WriteIniText(ini, section, key, host::FormatW(L"%f", static_cast<double>(value)));
+    return WriteIniText(ini, section, key, Lnt4Text::FormatW(L"%f", static_cast<double>(value)));
 }
 
 BOOL ReadIniColor(IniHandler& ini, const wchar_t* section, const wchar_t* key, Color& value) {
     std::wstring text;
     if (!ReadIniText(ini, section, key, text)) return FALSE;
     std::wstring_view rest = text;
-    const auto r = host::ScanFloat(rest);
-    const auto g = r ? host::ScanFloat(rest) : std::nullopt;
-    const auto b = g ? host::ScanFloat(rest) : std::nullopt;
+    const auto r = Lnt4Text::ScanFloat(rest);
+    const auto g = r ? Lnt4Text::ScanFloat(rest) : std::nullopt;
+    const auto b = g ? Lnt4Text::ScanFloat(rest) : std::nullopt;
     if (r && g && b) value = Color(*r, *g, *b);
     return TRUE;
 }
 
 BOOL WriteIniColor(IniHandler& ini, const wchar_t* section, const wchar_t* key,
                    const Color& value) {
-    return WriteIniText(ini, section, key,
-                        host::FormatW(L"%f %f %f", static_cast<double>(value.r),
-                                      static_cast<double>(value.g), static_cast<double>(value.b)));
+    return WriteIniText(
+        ini, section, key,
+        Lnt4Text::FormatW(L"%f %f %f", static_cast<double>(value.r), static_cast<double>(value.g),
+                          static_cast<double>(value.b)));
 }
 
 BOOL WriteIniNodeName(IniHandler& ini, const wchar_t* section, const wchar_t* key, INode* node) {

@@ -101,11 +101,11 @@ ReferenceTarget* Lnt4UserDefined::Clone(RemapDir& remap) {
 }
 
 void Lnt4UserDefined::BeginEditParams(IObjParam* ip, ULONG flags, Animatable* prev) {
-    host::BeginAutoRollouts(GetLnt4UserDefinedDesc(), ip, this, flags, prev);
+    GetLnt4UserDefinedDesc()->BeginEditParams(ip, this, flags, prev);
 }
 
 void Lnt4UserDefined::EndEditParams(IObjParam* ip, ULONG flags, Animatable* next) {
-    host::EndAutoRollouts(GetLnt4UserDefinedDesc(), ip, this, flags, next);
+    GetLnt4UserDefinedDesc()->EndEditParams(ip, this, flags, next);
 }
 
 ParamDlg* Lnt4UserDefined::CreateParamDlg(HWND hwMtlEdit, IMtlParams* imp) {

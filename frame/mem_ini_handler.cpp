@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "frame/settings_file.h"
-#include "host/base/strings.h"
+#include "frame/text_format.h"
 #include "host/os/profile.h"
 #include "host/os/text_file.h"
 
@@ -16,7 +16,7 @@ std::wstring_view OrEmpty(const wchar_t* text) {
 }
 
 bool UsablePath(const wchar_t* path) {
-    return path != nullptr && *path != 0 && host::Utf16Length(path) <= IniPathMaxLength;
+    return path != nullptr && *path != 0 && Lnt4Text::Utf16Length(path) <= IniPathMaxLength;
 }
 
 // The file's lines as wide text, without their LF or CR LF ends.
@@ -28,7 +28,7 @@ std::vector<std::wstring> SplitLines(const std::string& bytes) {
         if (end == std::string::npos) end = bytes.size();
         std::string_view line(bytes.data() + start, end - start);
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        lines.push_back(host::FromUtf8(line));
+        lines.push_back(Lnt4Text::FromUtf8(line));
         start = end + 1;
     }
     return lines;
@@ -39,7 +39,7 @@ std::vector<std::wstring> SplitLines(const std::string& bytes) {
 std::vector<IniSection> ParseSections(const std::vector<std::wstring>& lines) {
     std::vector<IniSection> sections;
     for (const std::wstring& line : lines) {
-        const std::wstring_view trimmed = host::TrimBlanks(line);
+        const std::wstring_view trimmed = Lnt4Text::TrimBlanks(line);
         if (trimmed.empty()) continue;
         if (trimmed.front() == L'[') {
             const std::size_t open = line.find(L'[');
@@ -53,8 +53,8 @@ std::vector<IniSection> ParseSections(const std::vector<std::wstring>& lines) {
         const std::size_t equals = trimmed.find(L'=');
         if (equals == std::wstring_view::npos) continue;
         sections.back().entries.push_back(
-            IniEntry{std::wstring(host::TrimBlanks(trimmed.substr(0, equals))),
-                     std::wstring(host::TrimBlanks(trimmed.substr(equals + 1)))});
+            IniEntry{std::wstring(Lnt4Text::TrimBlanks(trimmed.substr(0, equals))),
+                     std::wstring(Lnt4Text::TrimBlanks(trimmed.substr(equals + 1)))});
     }
     return sections;
 }
@@ -107,7 +107,7 @@ bool MemIniHandler::SaveToFile(const wchar_t* path) const {
     std::string text;
     auto addLine = [&text](const std::wstring& line) {
         std::string bytes;
-        if (!host::WideToAnsi(line, bytes)) return false;
+        if (!Lnt4Text::WideToAnsi(line, bytes)) return false;
         text += bytes;
         text += '\n';
         return true;

@@ -1,5 +1,7 @@
 #include "frame/param_ini.h"
 
+#include <algorithm>
+#include <cmath>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -7,11 +9,10 @@
 
 #include "frame/current_time.h"
 #include "frame/ini_handler.h"
-#include "host/base/strings.h"
+#include "frame/text_format.h"
 #include "host/core/interface.h"
 #include "host/pb2/iparam_block2.h"
 #include "host/pb2/param_block_desc2.h"
-#include "host/pb2/param_range.h"
 #include "host/scene/inode.h"
 
 namespace {
@@ -21,9 +22,9 @@ bool Takes(const ParamFilter& filter, ParamID id) {
 }
 
 std::optional<Color> ParseColor(std::wstring_view text) {
-    const auto r = host::ScanFloat(text);
-    const auto g = r ? host::ScanFloat(text) : std::nullopt;
-    const auto b = g ? host::ScanFloat(text) : std::nullopt;
+    const auto r = Lnt4Text::ScanFloat(text);
+    const auto g = r ? Lnt4Text::ScanFloat(text) : std::nullopt;
+    const auto b = g ? Lnt4Text::ScanFloat(text) : std::nullopt;
     if (!b) return std::nullopt;
     return Color(*r, *g, *b);
 }
@@ -38,21 +39,44 @@ bool IsScalarInt(int type) {
     return type == TYPE_INT || type == TYPE_BOOL;
 }
 
+// What a parameter keeps of a number read from a file: integers and floats inside the
+// parameter's range (a percentage's range is in percent, its value a fraction), and a
+// float, colour or point that is not finite the current default.
+PB2Value KeepInRange(const ParamDef& def, const PB2Value& value) {
+    const ParamType2 base = BaseType(def.type);
+    const bool ranged = def.range.low != def.range.high && (base == TYPE_INT || IsFloatType(base));
+    const double scale = base == TYPE_PCNT_FRAC ? 0.01 : 1.0;
+    const double low = def.range.low * scale;
+    const double high = def.range.high * scale;
+    PB2Value kept = value;
+    if (base == TYPE_INT && ranged) {
+        kept.i = std::clamp(value.i, static_cast<int>(std::ceil(low)),
+                            static_cast<int>(std::floor(high)));
+    } else if (IsFloatType(base)) {
+        if (!std::isfinite(kept.f)) kept.f = def.def.f;
+        if (ranged) kept.f = std::clamp(kept.f, static_cast<float>(low), static_cast<float>(high));
+    } else if (IsPoint3Type(base)) {
+        if (!std::isfinite(kept.p.x) || !std::isfinite(kept.p.y) || !std::isfinite(kept.p.z))
+            kept.p = def.def.p;
+    }
+    return kept;
+}
+
 // A number read from a file as its parameter keeps it.
 PB2Value Kept(const ParamDef& def, float v) {
     PB2Value value;
     value.f = v;
-    return host::KeepInRange(def, value);
+    return KeepInRange(def, value);
 }
 PB2Value Kept(const ParamDef& def, int v) {
     PB2Value value;
     value.i = v;
-    return host::KeepInRange(def, value);
+    return KeepInRange(def, value);
 }
 PB2Value Kept(const ParamDef& def, const Color& v) {
     PB2Value value;
     value.p = Point3(v);
-    return host::KeepInRange(def, value);
+    return KeepInRange(def, value);
 }
 
 }  // namespace
@@ -74,7 +98,7 @@ std::optional<std::wstring> ReadIniKeyText(IniHandler& ini, const wchar_t* secti
 std::optional<int> ReadIniCount(IniHandler& ini, const wchar_t* section, const std::wstring& key) {
     const auto text = ReadIniKeyText(ini, section, key);
     if (!text) return std::nullopt;
-    const auto count = host::ParseInt(*text);
+    const auto count = Lnt4Text::ParseInt(*text);
     if (!count || *count < 0 || *count > MaxIniCount) return std::nullopt;
     return count;
 }
@@ -126,9 +150,9 @@ BOOL LoadParamBlockFromIni(IniHandler& ini, const wchar_t* section, IParamBlock2
         }
         // A file comes from anyone: what it sets is kept inside the parameter's range.
         if (IsScalarFloat(def.type)) {
-            if (auto v = host::ParseFloat(*text)) block->SetValue(def.id, t, Kept(def, *v).f);
+            if (auto v = Lnt4Text::ParseFloat(*text)) block->SetValue(def.id, t, Kept(def, *v).f);
         } else if (IsScalarInt(def.type)) {
-            if (auto v = host::ParseInt(*text)) block->SetValue(def.id, t, Kept(def, *v).i);
+            if (auto v = Lnt4Text::ParseInt(*text)) block->SetValue(def.id, t, Kept(def, *v).i);
         } else if (def.type == TYPE_RGBA) {
             if (auto v = ParseColor(*text)) block->SetValue(def.id, t, Kept(def, *v).p);
         } else {
@@ -147,7 +171,7 @@ BOOL SaveTabToIni(IniHandler& ini, const wchar_t* section, const wchar_t* name, 
     const int count = block->Count(id);
     BOOL written = WriteIniInt(ini, section, IniKey(base.c_str(), L"_tabnum").c_str(), count);
     for (int i = 0; i < count; ++i) {
-        const std::wstring key = IniKey(base.c_str(), host::FormatW(L"_tab%d", i));
+        const std::wstring key = IniKey(base.c_str(), Lnt4Text::FormatW(L"_tab%d", i));
         if (!WriteIniInt(ini, section, key.c_str(), block->GetInt(id, 0, i))) written = FALSE;
     }
     return written;
@@ -172,12 +196,12 @@ BOOL LoadTabFromIni(IniHandler& ini, const wchar_t* section, const wchar_t* name
     BOOL complete = TRUE;
     for (int i = 0; i < count; ++i) {
         const auto text =
-            ReadIniKeyText(ini, section, IniKey(base.c_str(), host::FormatW(L"_tab%d", i)));
+            ReadIniKeyText(ini, section, IniKey(base.c_str(), Lnt4Text::FormatW(L"_tab%d", i)));
         if (!text) {
             complete = FALSE;
             continue;
         }
-        if (auto v = host::ParseInt(*text)) block->SetValue(id, 0, Kept(*def, *v).i, i);
+        if (auto v = Lnt4Text::ParseInt(*text)) block->SetValue(id, 0, Kept(*def, *v).i, i);
     }
     return complete;
 }
@@ -191,9 +215,11 @@ void LoadParamDefaultsFromIni(IniHandler& ini, const wchar_t* section, ParamBloc
             if (const auto text = ReadIniKeyText(ini, section, key)) {
                 // A default not finite leaves the one there is.
                 if (IsScalarFloat(def.type)) {
-                    if (auto v = host::ParseFloat(*text)) desc.SetDefault(def.id, Kept(def, *v).f);
+                    if (auto v = Lnt4Text::ParseFloat(*text))
+                        desc.SetDefault(def.id, Kept(def, *v).f);
                 } else if (IsScalarInt(def.type)) {
-                    if (auto v = host::ParseInt(*text)) desc.SetDefault(def.id, Kept(def, *v).i);
+                    if (auto v = Lnt4Text::ParseInt(*text))
+                        desc.SetDefault(def.id, Kept(def, *v).i);
                 } else if (auto v = ParseColor(*text)) {
                     desc.SetDefault(def.id, Color(Kept(def, *v).p));
                 }

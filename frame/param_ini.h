@@ -37,8 +37,9 @@ void SaveParamBlockToIni(IniHandler& ini, const wchar_t* section, IParamBlock2* 
                          const ParamFilter& filter = {}, const wchar_t* prefix = L"");
 // Reads back what SaveParamBlockToIni writes and sets each parameter whose key exists
 // (a node by the name of a scene node, or none); a value that does not parse leaves the
-// parameter unchanged, and a number is kept inside its range (host::KeepInRange). Answers 1 only
-// when every key was present and every table was read completely.
+// parameter unchanged, and a number is kept inside its range (one that is not finite becomes
+// the default). Answers 1 only when every key was present and every table was read
+// completely.
 BOOL LoadParamBlockFromIni(IniHandler& ini, const wchar_t* section, IParamBlock2* block,
                            const ParamFilter& filter = {}, const wchar_t* prefix = L"");
 

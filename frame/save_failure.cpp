@@ -6,7 +6,7 @@
 #include "frame/language.h"
 #include "frame/mem_ini_handler.h"
 #include "frame/message_box.h"
-#include "host/base/strings.h"
+#include "frame/text_format.h"
 #include "host/win/message_box.h"
 
 namespace {
@@ -31,7 +31,7 @@ public:
 void ReportSaveFailure(const wchar_t* path) {
     const wchar_t* format = GetString(SaveFailedStringId);
     const std::wstring text =
-        host::FormatW(format != nullptr ? format : L"%s", path != nullptr ? path : L"");
+        Lnt4Text::FormatW(format != nullptr ? format : L"%s", path != nullptr ? path : L"");
     ShowMessage(text.c_str(), MB_ICONEXCLAMATION);
 }
 

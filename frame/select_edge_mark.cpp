@@ -2,6 +2,7 @@
 
 #include <bit>
 
+#include "frame/scene_walk.h"
 #include "host/base/tab.h"
 #include "host/pb2/iparam_block2.h"
 #include "host/plugin/superclass_ids.h"
@@ -44,7 +45,7 @@ int GetSelectEdgeChannel(INode* node) {
             if (const int channel = ChannelOf(mods[i]); channel >= 0) return channel;
         return -1;
     }
-    for (int i = 0; Modifier* mod = host::GetModifier(node, i); ++i)
+    for (int i = 0; Modifier* mod = GetNodeModifier(node, i); ++i)
         if (const int channel = ChannelOf(mod); channel >= 0) return channel;
     return -1;
 }

@@ -324,12 +324,18 @@ void SelectMaterialDialog::Sort() {
         fullNames[i] = items[i].mtl->GetFullName();
         if (sortMode == 1) classNames[i] = ClassNameOf(items[i].mtl);
     }
+    // Ordered by UTF-16 code units, as the host's list views sort names.
+    auto order = [](const std::wstring& x, const std::wstring& y) {
+        return CompareStringOrdinal(x.data(), static_cast<int>(x.size()), y.data(),
+                                    static_cast<int>(y.size()), FALSE) -
+               CSTR_EQUAL;
+    };
     auto less = [&](int a, int b) {
         if (sortMode == 1) {
-            const int byClass = host::CompareUtf16(classNames[a], classNames[b]);
+            const int byClass = order(classNames[a], classNames[b]);
             if (byClass != 0) return byClass < 0;
         }
-        return host::CompareUtf16(fullNames[a], fullNames[b]) < 0;
+        return order(fullNames[a], fullNames[b]) < 0;
     };
     if (flat) {
         std::sort(flatOrder.begin(), flatOrder.end(), less);

@@ -3,6 +3,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "frame/host_seam.h"
 #include "host/core/macro_recorder.h"
 #include "host/pb2/iparam_block2.h"
 #include "host/ref/reference_target.h"
@@ -32,7 +33,7 @@ Tab<T*> ReadTabParam(IParamBlock2* block, ParamID id) {
 template <typename T>
 int WriteTabParam(IParamBlock2* block, ParamID id, const Tab<T*>& entries) {
     if (!block) return 0;
-    std::vector<host::TargetKeepAlive> keep;
+    std::vector<Lnt4HostSeam::TargetKeepAlive> keep;
     for (T* entry : ReadTabParam<T>(block, id))
         if (entry) keep.emplace_back(entry);
     macroRecorder->Disable();

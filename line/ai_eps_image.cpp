@@ -3,7 +3,7 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "host/base/strings.h"
+#include "frame/text_format.h"
 
 namespace {
 
@@ -34,7 +34,7 @@ const char* const AiProlog[] = {
 
 void AIEPSImage::InsertLayer(Position at, const wchar_t* name) {
     if (name == nullptr) throw std::invalid_argument("AIEPSImage::InsertLayer: no name");
-    const std::string narrow = host::ToUtf8(name);
+    const std::string narrow = Lnt4Text::ToUtf8(name);
     InsertLayer(at, narrow.c_str());
 }
 
@@ -62,13 +62,13 @@ std::string AIEPSImage::Text() const {
     std::string out = "%!PS-Adobe-3.0 EPSF-3.0\n";
     out += "%%Creator: Adobe Illustrator(R) 8.0\n";
     out += "%%AI8_CreatorVersion: 13.0.2\n";
-    out += host::Format("%%%%BoundingBox: %G %G %G %G\n", double{box.x0}, double{box.y0},
-                        double{box.x1}, double{box.y1});
-    out += host::Format("%%%%HiResBoundingBox: %G %G %G %G\n", double{box.x0}, double{box.y0},
-                        double{box.x1}, double{box.y1});
-    out += host::Format("%%AI3_TemplateBox: %G %G %G %G\n", double{cx}, double{cy}, double{cx},
-                        double{cy});
-    out += host::Format("%%AI5_ArtSize: %G %G\n", double{w}, double{h});
+    out += Lnt4Text::Format("%%%%BoundingBox: %G %G %G %G\n", double{box.x0}, double{box.y0},
+                            double{box.x1}, double{box.y1});
+    out += Lnt4Text::Format("%%%%HiResBoundingBox: %G %G %G %G\n", double{box.x0}, double{box.y0},
+                            double{box.x1}, double{box.y1});
+    out += Lnt4Text::Format("%%AI3_TemplateBox: %G %G %G %G\n", double{cx}, double{cy}, double{cx},
+                            double{cy});
+    out += Lnt4Text::Format("%%AI5_ArtSize: %G %G\n", double{w}, double{h});
     out += RenderLine();
     for (const char* line : AiProlog) {
         out += line;
@@ -123,8 +123,8 @@ std::string AIEPSImage::Text() const {
                 sy = v[1];
                 break;
             case VectorCommandKind::Color:
-                out +=
-                    host::Format("0 0 0 0 %G %G %G XA\n", double{v[0]}, double{v[1]}, double{v[2]});
+                out += Lnt4Text::Format("0 0 0 0 %G %G %G XA\n", double{v[0]}, double{v[1]},
+                                        double{v[2]});
                 break;
             case VectorCommandKind::NewPath:
                 pathOpen = false;
@@ -138,7 +138,7 @@ std::string AIEPSImage::Text() const {
                 }
                 layerOpen = true;
                 out += "%AI5_BeginLayer\n";
-                out += host::Format("1 1 1 1 0 0 1 %d 79 128 255 0 50 Lb\n", visible);
+                out += Lnt4Text::Format("1 1 1 1 0 0 1 %d 79 128 255 0 50 Lb\n", visible);
                 // A long line-set name is cut so that the line stays readable.
                 constexpr std::string_view LayerName = " Ln\n";
                 out += PostScriptString(command.text, DscMaxLineLength - (LayerName.size() - 1));

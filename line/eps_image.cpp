@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 #include "frame/lnt4_version.h"
-#include "host/base/strings.h"
+#include "frame/text_format.h"
 #include "line/vector_file_writer.h"
 
 namespace {
@@ -200,8 +200,8 @@ void EPSImage::OptimizeWith(bool wrapGroups) {
 }
 
 std::string EPSImage::RenderLine() {
-    return host::Format("%%Render:QUOLT_Lintra_%d.%d%d\n", Lnt4VersionMajor, Lnt4VersionMinor,
-                        Lnt4VersionRevision);
+    return Lnt4Text::Format("%%Render:QUOLT_Lintra_%d.%d%d\n", Lnt4VersionMajor, Lnt4VersionMinor,
+                            Lnt4VersionRevision);
 }
 
 // Points make up most of a file, so numbers skip printf's machinery: to_chars with a
@@ -250,10 +250,10 @@ void EPSImage::AppendCommonCommand(std::string& out, const VectorCommand& comman
             out += " d\n";
             break;
         case VectorCommandKind::LineJoin:
-            out += host::Format("%d j\n", command.integer);
+            out += Lnt4Text::Format("%d j\n", command.integer);
             break;
         case VectorCommandKind::LineCap:
-            out += host::Format("%d J\n", command.integer);
+            out += Lnt4Text::Format("%d J\n", command.integer);
             break;
         case VectorCommandKind::ClosePath:
             out += "h\n";
@@ -270,8 +270,8 @@ std::string EPSImage::Text() const {
     std::string out;
     out.reserve(commands.size() * 20);  // about one line of two numbers per command
     out += "%!PS-Adobe-3.0 EPSF-3.0\n";
-    out += host::Format("%%%%BoundingBox: %G %G %G %G\n", double{boundingBox.x0},
-                        double{boundingBox.y0}, double{boundingBox.x1}, double{boundingBox.y1});
+    out += Lnt4Text::Format("%%%%BoundingBox: %G %G %G %G\n", double{boundingBox.x0},
+                            double{boundingBox.y0}, double{boundingBox.x1}, double{boundingBox.y1});
     out += RenderLine();
     for (const char* line : EpsDefinitions) {
         out += line;
@@ -299,7 +299,7 @@ std::string EPSImage::Text() const {
                 AppendPoint(out, v[0], v[1], "_t");
                 break;
             case VectorCommandKind::Color:
-                out += host::Format("%G %G %G _c\n", double{v[0]}, double{v[1]}, double{v[2]});
+                out += Lnt4Text::Format("%G %G %G _c\n", double{v[0]}, double{v[1]}, double{v[2]});
                 break;
             case VectorCommandKind::Scale:
                 AppendPoint(out, v[0], v[1], "_s");
@@ -354,7 +354,7 @@ void AppendEscaped(std::string& out, char c) {
         out += '\\';
         out += c;
     } else if (NeedsOctal(c)) {
-        out += host::Format("\\%03o", static_cast<unsigned char>(c));
+        out += Lnt4Text::Format("\\%03o", static_cast<unsigned char>(c));
     } else {
         out += c;
     }

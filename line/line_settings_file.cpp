@@ -16,7 +16,7 @@
 #include "frame/reference_holder.h"
 #include "frame/save_failure.h"
 #include "frame/sub_object_editor.h"
-#include "host/base/strings.h"
+#include "frame/text_format.h"
 #include "host/pb2/iparam_block2.h"
 #include "host/pb2/param_block_desc2.h"
 #include "host/plugin/builtin_class_ids.h"
@@ -92,19 +92,19 @@ ICurveCtl* AsCurveControl(ReferenceTarget* target) {
 }
 
 std::wstring InstanceSection(int i) {
-    return host::FormatW(L"Instance%d", i);
+    return Lnt4Text::FormatW(L"Instance%d", i);
 }
 
 std::wstring BlockSection(const std::wstring& instance, int j) {
-    return host::FormatW(L"%s PB%d", instance.c_str(), j);
+    return Lnt4Text::FormatW(L"%s PB%d", instance.c_str(), j);
 }
 
 std::wstring CurveSection(const std::wstring& instance, int c) {
-    return host::FormatW(L"%s CC%d", instance.c_str(), c);
+    return Lnt4Text::FormatW(L"%s CC%d", instance.c_str(), c);
 }
 
 std::wstring SubInstanceKey(int k) {
-    return host::FormatW(L"SubInstance%d", k);
+    return Lnt4Text::FormatW(L"SubInstance%d", k);
 }
 
 // A name is one line of the file: line breaks in it would start new keys or sections.
@@ -175,7 +175,7 @@ int InstanceSectionBound(const MemIniHandler& ini) {
     for (const IniSection& section : ini.Sections()) {
         const std::wstring_view name = section.name;
         if (name.substr(0, Prefix.size()) != Prefix) continue;
-        const auto number = host::ParseInt(name.substr(Prefix.size()));
+        const auto number = Lnt4Text::ParseInt(name.substr(Prefix.size()));
         if (number && *number >= 0 && *number < MaxIniCount && InstanceSection(*number) == name)
             bound = std::max(bound, *number + 1);
     }

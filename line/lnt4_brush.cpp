@@ -9,6 +9,7 @@
 #include "frame/language.h"
 #include "frame/module_entry.h"
 #include "frame/module_seams.h"
+#include "frame/scene_walk.h"
 #include "frame/slot_validators.h"
 #include "frame/sub_object_editor.h"
 #include "host/core/interface.h"
@@ -385,7 +386,7 @@ std::vector<IParamMap2*> Lnt4Brush::GetOpenBrushRollouts() {
     std::vector<IParamMap2*> maps;
     IParamBlock2* block = GetParamBlock(0);
     if (!block) return maps;
-    for (ReferenceMaker* dependent : host::Dependents(this)) {
+    for (ReferenceMaker* dependent : DependentsOf(this)) {
         Lnt4Lineset* lineset = AsLineset(dynamic_cast<ReferenceTarget*>(dependent));
         if (!lineset) continue;
         IParamMap2* map = lineset->GetEmbeddedBrushRolloutMap();

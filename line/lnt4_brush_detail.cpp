@@ -11,6 +11,7 @@
 #include "frame/param_def_rows.h"
 #include "frame/param_ini.h"
 #include "frame/reduction_curve_control.h"
+#include "frame/scene_walk.h"
 #include "frame/sub_object_editor.h"
 #include "host/core/interface.h"
 #include "host/pb2/iparam_block2.h"
@@ -307,7 +308,7 @@ void Lnt4BrushDetail::OnBlockChanged(int blockRef, ParamID p) {
         case BasicBlockRef:
             // The brush rollout shows these two.
             if (p == brushdetail_stretch || p == brushdetail_angle)
-                for (ReferenceMaker* dependent : host::Dependents(this))
+                for (ReferenceMaker* dependent : DependentsOf(this))
                     if (Lnt4Brush* brush = AsBrush(dependent))
                         brush->ForEachOpenBrushRollout(BrushRolloutAction::InvalidateAll);
             if (p == brushdetail_type) {
@@ -495,7 +496,7 @@ void Lnt4BrushDetail::SetModelessName(const std::wstring& name) {
     SetName(name);
     RefreshSubObjectEditorTitles(this);
     // The brush rollouts show the detail's name on their slot button.
-    for (ReferenceMaker* dependent : host::Dependents(this))
+    for (ReferenceMaker* dependent : DependentsOf(this))
         if (Lnt4Brush* brush = AsBrush(dependent))
             brush->ForEachOpenBrushRollout(BrushRolloutAction::RefreshLabels);
     NotifyDependents(FOREVER, PART_ALL, REFMSG_NODE_NAMECHANGE);
@@ -653,7 +654,7 @@ ParamMap2UserDlgProc* Lnt4BrushDetail::GetOpenRollout(int k) {
 }
 
 Color& Lnt4BrushDetail::GetDependentBrushColor(Color& color, TimeValue t) {
-    for (ReferenceMaker* dependent : host::Dependents(this))
+    for (ReferenceMaker* dependent : DependentsOf(this))
         if (Lnt4Brush* brush = AsBrush(dependent)) {
             color = brush->GetColor(t);
             break;
@@ -669,7 +670,7 @@ void Lnt4BrushDetail::RefreshColorRangeRollout() {
 void Lnt4BrushDetail::RefreshBrushPreviews() {
     if (auto* basic = dynamic_cast<Lnt4BrushDetailBasicDlgProc*>(GetOpenRollout(BasicBlockRef)))
         basic->RestartPreviewTimer(PreviewDelayMs);
-    for (ReferenceMaker* dependent : host::Dependents(this))
+    for (ReferenceMaker* dependent : DependentsOf(this))
         if (Lnt4Brush* brush = AsBrush(dependent))
             brush->ForEachOpenBrushRollout(BrushRolloutAction::RefreshPreview);
 }

@@ -8,11 +8,11 @@
 #include "engine/large_page_block.h"
 #include "engine/render_object.h"
 #include "engine/unfilled_array.h"
+#include "frame/host_seam.h"
 #include "frame/max_engine_convert.h"
 #include "frame/mtl_tree.h"
 #include "frame/trace_scene.h"
-#include "host/base/large_pages.h"
-#include "host/base/parallel_for.h"
+#include "frame/worker_pool.h"
 #include "host/base/system.h"
 #include "host/ref/hold.h"
 #include "host/render/render_global_context.h"
@@ -87,7 +87,7 @@ void FillObjectsInParallel(std::vector<UVMeshBuilder>& builders) {
         for (int first = 0; first < builder.FaceCount(); first += FaceRangeSize)
             jobs.push_back({&builder, first});
     }
-    host::ParallelFor(host::ProcessorCount(), static_cast<int>(jobs.size()), [&](int j) {
+    PluginWorkers().ForEach(ProcessorCount(), static_cast<int>(jobs.size()), [&](int j) {
         const Job& job = jobs[static_cast<std::size_t>(j)];
         if (job.first < 0)
             job.builder->CopyVertices();
@@ -132,7 +132,7 @@ bool Lnt4FrameRenderInfo::Build(RenderGlobalContext& context, std::int32_t refle
     SuspendAll suspend;  // holding the nodes is bookkeeping, not an edit
     // The engine cannot ask the system itself; its big lists (the objects' faces and normals,
     // the drawing layers' slabs) then fault in large pages instead of one fault per 4 KiB.
-    Lnt4Lib::SetLargePageAdvice(host::AdviseLargePages);
+    Lnt4Lib::SetLargePageAdvice(Lnt4HostSeam::AdviseLargePages);
     const int count = std::max(0, context.NumRenderInstances());
     nodes.SetCount(count);
     std::vector<std::shared_ptr<Lnt4Lib::RenderObject>> slots(static_cast<std::size_t>(count));

@@ -347,9 +347,9 @@ void OnPreMerge(void* /*param*/, NotifyInfo* info) {
         if (h) h->isNewHelper = 0;
     if (info && info->callParam) return;
     std::vector<INode*> nodes;
-    CollectNodes(host::SceneRoot(), nodes);
+    CollectNodes(GetCOREInterface()->GetRootNode(), nodes);
     MtlList mtls;
-    AddNodeMtls(host::SceneRoot(), mtls);
+    AddNodeMtls(GetCOREInterface()->GetRootNode(), mtls);
     std::vector<ReferenceTarget*> nodeList(nodes.begin(), nodes.end());
     std::vector<ReferenceTarget*> mtlList;
     for (int i = 0; i < mtls.Count(); ++i)
@@ -363,7 +363,7 @@ void OnPreMerge(void* /*param*/, NotifyInfo* info) {
 // holds that node.
 INode* FindMergedHelperNode(bool& inContainer) {
     std::vector<IContainerObject*> containers;
-    CollectContainers(host::SceneRoot(), containers);
+    CollectContainers(GetCOREInterface()->GetRootNode(), containers);
     std::lock_guard lock(helperRegistryLock);
     for (Lnt4HelperLineMerge* h : helperRegistry) {
         if (!h || h->StoredCount() == 0) continue;
@@ -377,7 +377,7 @@ INode* FindMergedHelperNode(bool& inContainer) {
 
 void DeleteMergedHelperNodes() {
     std::vector<IContainerObject*> containers;
-    CollectContainers(host::SceneRoot(), containers);
+    CollectContainers(GetCOREInterface()->GetRootNode(), containers);
     std::vector<INode*> doomed;
     {
         std::lock_guard lock(helperRegistryLock);
@@ -388,7 +388,7 @@ void DeleteMergedHelperNodes() {
         }
     }
     for (INode* node : doomed)
-        host::DeleteNode(node);
+        GetCOREInterface()->DeleteNode(node);
 }
 
 void OnPostMerge(void* /*param*/, NotifyInfo* info) {
@@ -411,7 +411,7 @@ void OnPostMerge(void* /*param*/, NotifyInfo* info) {
 }
 
 void OnXrefMerged(void* /*param*/, NotifyInfo* info) {
-    INode* start = host::SceneRoot();
+    INode* start = GetCOREInterface()->GetRootNode();
     if (info && info->intcode == NOTIFY_EXTERNAL_MERGED_NODE && info->callParam)
         start = static_cast<INode*>(info->callParam);
     if (INode* found = FindMergedHelperUnder(start)) AddXrefEffectForHelper(found);
@@ -553,21 +553,22 @@ RefResult Lnt4HelperLineMerge::NotifyRefChanged(const Interval& /*changeInt*/,
 }
 
 void Lnt4HelperLineMerge::BeginEditParams(IObjParam* ip, ULONG flags, Animatable* prev) {
-    host::BeginAutoRollouts(GetLnt4HelperLineMergeDesc(), ip, this, flags, prev);
+    GetLnt4HelperLineMergeDesc()->BeginEditParams(ip, this, flags, prev);
     editedHelper = this;
     Lnt4HelperLineMergeBasicDlgProc& proc = GetLineMergeRolloutProc();
-    host::SetAutoRolloutDlgProc(&lineMergeBlockDesc0, &proc);
+    GetLnt4HelperLineMergeDesc()->SetUserDlgProc(&lineMergeBlockDesc0, &proc);
     proc.SetThing(this);
     // A new rollout exists before its procedure is installed, so its opening runs here.
-    IParamMap2* map = host::AutoRolloutMap(&lineMergeBlockDesc0);
+    IParamMap2* map = GetLnt4HelperLineMergeDesc()->GetParamMap(&lineMergeBlockDesc0);
     if (map && map->GetHWnd() && map->GetHWnd() != proc.Window())
         proc.DlgProc(map->GetTime(), map, map->GetHWnd(), WM_INITDIALOG, 0, 0);
 }
 
 void Lnt4HelperLineMerge::EndEditParams(IObjParam* ip, ULONG flags, Animatable* next) {
-    host::EndAutoRollouts(GetLnt4HelperLineMergeDesc(), ip, this, flags, next);
+    GetLnt4HelperLineMergeDesc()->EndEditParams(ip, this, flags, next);
     editedHelper = nullptr;
-    if (!host::AutoRolloutMap(&lineMergeBlockDesc0)) GetLineMergeRolloutProc().RolloutClosed();
+    if (!GetLnt4HelperLineMergeDesc()->GetParamMap(&lineMergeBlockDesc0))
+        GetLineMergeRolloutProc().RolloutClosed();
 }
 
 ReferenceTarget* Lnt4HelperLineMerge::Clone(RemapDir& remap) {
@@ -699,7 +700,7 @@ void MergeLineEffects(Lnt4HelperLineMerge* helper) {
     ReferenceHolder<Lnt4Line> holding;
     holding.SetReferenceList(arriving);
     MtlList sceneMtls;
-    AddNodeMtls(host::SceneRoot(), sceneMtls);
+    AddNodeMtls(GetCOREInterface()->GetRootNode(), sceneMtls);
     for (int i = 0; i < PreMergeMtls().Count(); ++i) {
         auto* m = static_cast<Mtl*>(PreMergeMtls().Get(i));
         if (m && sceneMtls.FindMtl(m) < 0) PreMergeMtls().ReplaceReference(i, nullptr);
@@ -746,7 +747,7 @@ void MergeLineEffects(Lnt4HelperLineMerge* helper) {
         }
     }
     for (ReferenceTarget* t : toDelete)
-        host::DeleteNode(static_cast<INode*>(t));
+        GetCOREInterface()->DeleteNode(static_cast<INode*>(t));
 }
 
 std::vector<Lnt4HelperLineMerge*> GetLineMergeHelpers() {

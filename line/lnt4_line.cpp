@@ -13,6 +13,7 @@
 #include "frame/slot_validators.h"
 #include "frame/sub_object_editor.h"
 #include "frame/tab_params.h"
+#include "frame/worker_pool.h"
 #include "host/base/system.h"
 #include "host/core/interface.h"
 #include "host/pb2/auto_rollouts.h"
@@ -326,7 +327,7 @@ const std::shared_ptr<Lnt4Lib::LineEffectWorkBuffer>& Lnt4Line::GetDrawBuffers()
 int Lnt4Line::GetWorkerCount() {
     IParamBlock2* block = GetParamBlock(0);
     const bool multithread = block && block->GetInt(line_multithread, 0) != 0;
-    return multithread ? std::max(1, host::ProcessorCount()) : 1;
+    return multithread ? std::max(1, ProcessorCount()) : 1;
 }
 
 void Lnt4Line::DrawForFileOutput(Lnt4FileOut* fileout, TimeValue t, RenderGlobalContext* gc,

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "frame/control_extensions.h"
+#include "frame/host_seam.h"
 #include "frame/language.h"
 #include "frame/lnt4_class_desc.h"
 #include "frame/lnt4_user_defined.h"
@@ -600,7 +601,8 @@ void Lnt4LineDlgProc::Resize(int dy) {
     const int height = std::max(minHeight, present + dy);
     const int grow = height - present;
     if (grow == 0) return;
-    IRollupWindow* rollup = ip ? ip->GetIRollup() : host::RenderEffectsParams()->GetIRollup();
+    IRollupWindow* rollup =
+        ip ? ip->GetIRollup() : Lnt4HostSeam::RenderEffectsParams()->GetIRollup();
     const int page = rollup ? rollup->GetPanelIndex(dialog) : -1;
     if (page >= 0) {
         rollup->SetPageDlgHeight(page, height);

@@ -1,6 +1,6 @@
 #include "line/lnt4_line_effect_delegate.h"
 
-#include "host/base/strings.h"
+#include "frame/text_format.h"
 #include "line/modeless_check_abort_callback.h"
 
 namespace {
@@ -14,11 +14,11 @@ int ProgressDone(float progress) {
 }  // namespace
 
 void Lnt4LineEffectDelegate::SetText(const std::string& text) {
-    if (callback) callback->SetTitle(host::FromUtf8(text).c_str());
+    if (callback) callback->SetTitle(Lnt4Text::FromUtf8(text).c_str());
 }
 
 void Lnt4LineEffectDelegate::SetThreadText(int threadIndex, const std::string& text) {
-    if (callback) callback->SetThreadText(threadIndex, host::FromUtf8(text).c_str());
+    if (callback) callback->SetThreadText(threadIndex, Lnt4Text::FromUtf8(text).c_str());
 }
 
 void Lnt4LineEffectDelegate::BeginPass(LinePass next) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "frame/delay_callback.h"
+#include "frame/host_seam.h"
 #include "frame/language.h"
 #include "frame/module_seams.h"
 #include "host/core/interface.h"
@@ -16,7 +17,6 @@
 #include "host/scene/inode.h"
 #include "host/scene/scene.h"
 #include "host/scene/xref_object.h"
-#include "host/scenefile/xref_scene.h"
 #include "line/lnt4_helper_line_merge.h"
 #include "line/lnt4_line.h"
 #include "line/lnt4_line_xref_dlg_proc.h"
@@ -49,11 +49,11 @@ bool IsLineXrefEffect(ReferenceTarget* t) {
 }
 
 // The external scene whose tree holds `top`, searched depth first through nested lists.
-const host::XRefSceneRecord* FindSceneOfTree(const std::vector<host::XRefSceneRecord>& list,
-                                             INode* top) {
-    for (const host::XRefSceneRecord& r : list) {
+const Lnt4HostSeam::XRefScene* FindSceneOfTree(const std::vector<Lnt4HostSeam::XRefScene>& list,
+                                               INode* top) {
+    for (const Lnt4HostSeam::XRefScene& r : list) {
         if (r.tree == top) return &r;
-        if (const host::XRefSceneRecord* nested = FindSceneOfTree(r.nested, top)) return nested;
+        if (const Lnt4HostSeam::XRefScene* nested = FindSceneOfTree(r.nested, top)) return nested;
     }
     return nullptr;
 }
@@ -217,16 +217,15 @@ Tab<Lnt4Line*> Lnt4LineXref::GetLineEffects() {
 
 Lnt4HelperLineMerge* GetLineMergeHelper(INode* node, std::wstring* assetId, HelperState wanted) {
     if (!node) return nullptr;
-    bool external = host::IsNodeInXRefScene(node);
+    bool external = Lnt4HostSeam::IsNodeInXRefScene(node);
     if (external && assetId) {
         // The scene's trees hang under the root here, so the top of the node's tree is
         // the last node before the root.
         INode* top = node;
         while (top->GetParentNode() && !top->GetParentNode()->IsRootNode())
             top = top->GetParentNode();
-        const std::vector<host::XRefSceneRecord> scenes = host::XRefScenes();
-        if (const host::XRefSceneRecord* r = FindSceneOfTree(scenes, top))
-            *assetId = r->file.assetId;
+        const std::vector<Lnt4HostSeam::XRefScene> scenes = Lnt4HostSeam::XRefScenes();
+        if (const Lnt4HostSeam::XRefScene* r = FindSceneOfTree(scenes, top)) *assetId = r->assetId;
     }
     Object* obj = node->GetObjectRef();
     for (int depth = 0; obj && depth < 64; ++depth) {
@@ -237,7 +236,7 @@ Lnt4HelperLineMerge* GetLineMergeHelper(INode* node, std::wstring* assetId, Help
         external = true;
     }
     std::vector<IContainerObject*> containers;
-    CollectContainers(host::SceneRoot(), containers);
+    CollectContainers(GetCOREInterface()->GetRootNode(), containers);
     for (IContainerObject* c : containers) {
         if (!c->IsNodeInContent(node, true)) continue;
         external = true;

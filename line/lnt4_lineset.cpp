@@ -10,6 +10,7 @@
 #include "frame/language.h"
 #include "frame/lnt4_user_defined.h"
 #include "frame/module_seams.h"
+#include "frame/scene_walk.h"
 #include "frame/sub_object_editor.h"
 #include "frame/tab_params.h"
 #include "host/core/macro_recorder.h"
@@ -373,10 +374,10 @@ std::vector<ReferenceTarget*> FindOwnerLineEffects(Lnt4Lineset* lineset) {
     std::vector<ReferenceTarget*> owners;
     if (!lineset) return owners;
     Lnt4ClassDesc* lineDesc = GetLnt4LineDesc();
-    for (ReferenceMaker* dependent : host::Dependents(lineset)) {
+    for (ReferenceMaker* dependent : DependentsOf(lineset)) {
         auto* block = dynamic_cast<ReferenceTarget*>(dependent);
         if (!block || block->SuperClassID() != PARAMETER_BLOCK2_CLASS_ID) continue;
-        for (ReferenceMaker* maker : host::Dependents(block)) {
+        for (ReferenceMaker* maker : DependentsOf(block)) {
             auto* effect = dynamic_cast<ReferenceTarget*>(maker);
             if (IsOfClass(effect, lineDesc) &&
                 std::find(owners.begin(), owners.end(), effect) == owners.end())

@@ -9,7 +9,7 @@
 #include "engine/draw_settings.h"
 #include "engine/line_effect.h"
 #include "frame/language.h"
-#include "host/base/strings.h"
+#include "frame/text_format.h"
 #include "host/core/interface.h"
 #include "host/core/log_sys.h"
 #include "host/pb2/iparam_block2.h"
@@ -48,7 +48,7 @@ std::wstring EffectName(Lnt4Line& line) {
 }
 
 void SetPassCaption(ModelessCheckAbortCallback& callback, int stringId, const std::wstring& name) {
-    callback.SetCaption(host::FormatW(GetString(stringId), name.c_str()).c_str());
+    callback.SetCaption(Lnt4Text::FormatW(GetString(stringId), name.c_str()).c_str());
 }
 
 // Any stored value but relative reads as absolute.
@@ -64,7 +64,7 @@ void ScaleSettings(DriverSettings& settings, float factor) {
 // A pass that failed, rather than stopped on an abort, leaves the frame without its lines:
 // the render fails with the reason in the host's log instead of passing for complete.
 void FailRender(const std::wstring& name, const std::string& error) {
-    const std::wstring reason = error == "bad alloc" ? L"out of memory" : host::FromUtf8(error);
+    const std::wstring reason = error == "bad alloc" ? L"out of memory" : Lnt4Text::FromUtf8(error);
     Interface* core = GetCOREInterface();
     core->Log()->LogEntry(SYSLOG_ERROR, NO_DIALOG, name.c_str(), L"%ls: lines not drawn: %ls",
                           name.c_str(), reason.c_str());

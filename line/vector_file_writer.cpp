@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "frame/settings_file.h"
+#include "frame/text_format.h"
 #include "host/base/debug_output.h"
-#include "host/base/strings.h"
 #include "host/base/system.h"
 #include "host/os/file_system.h"
 #include "host/os/text_file.h"
@@ -16,8 +16,8 @@
 namespace {
 
 void Report(const char* cannot, const std::string& shown, const std::string& why) {
-    OutputDebugStringA(host::Format("Lintra: cannot %s the vector file %s: %s\n", cannot,
-                                    shown.c_str(), why.c_str())
+    OutputDebugStringA(Lnt4Text::Format("Lintra: cannot %s the vector file %s: %s\n", cannot,
+                                        shown.c_str(), why.c_str())
                            .c_str());
 }
 
@@ -26,8 +26,8 @@ std::string SystemText(DWORD code) {
     wchar_t text[256];
     if (FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
                        text, static_cast<DWORD>(std::size(text)), nullptr) == 0)
-        return host::Format("system error %lu", static_cast<unsigned long>(code));
-    std::string out = host::ToUtf8(text);
+        return Lnt4Text::Format("system error %lu", static_cast<unsigned long>(code));
+    std::string out = Lnt4Text::ToUtf8(text);
     while (!out.empty() && (out.back() == '\n' || out.back() == '\r' || out.back() == '.'))
         out.pop_back();
     return out;
@@ -62,7 +62,7 @@ FilePtr CreateBeside(const std::wstring& folder, std::wstring& temporary) {
 }  // namespace
 
 VectorWriteResult WriteVectorFile(const wchar_t* path, const std::string& text) {
-    const std::string shown = path != nullptr ? host::ToUtf8(path) : std::string("(none)");
+    const std::string shown = path != nullptr ? Lnt4Text::ToUtf8(path) : std::string("(none)");
     if (path == nullptr || *path == 0) {
         Report("open", shown, "no file name");
         return VectorWriteResult::OpenFailed;

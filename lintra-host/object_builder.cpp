@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <limits>
 #include <unordered_set>
@@ -227,9 +228,9 @@ bool IsSettingsFileOf(ReferenceTarget* object, const std::wstring& windowsPath) 
         GetPrivateProfileStringW(section, key, L"", text, 64, windowsPath.c_str());
         return std::wstring(text);
     };
-    const auto count = host::ParseInt(read(L"Params", L"NumInstance"));
+    const std::wstring count = read(L"Params", L"NumInstance");
     const Class_ID id = object->ClassID();
-    return count && *count > 0 &&
+    return std::wcstol(count.c_str(), nullptr, 10) > 0 &&
            read(L"Instance0", L"SClass_ID") == std::to_wstring(object->SuperClassID()) &&
            read(L"Instance0", L"Class_ID") ==
                std::to_wstring(id.PartA()) + L" " + std::to_wstring(id.PartB());
@@ -241,8 +242,8 @@ class StagedFile {
 public:
     explicit StagedFile(const std::string& bytes) {
         static int count = 0;
-        windowsPath = host::FormatW(L"C:\\Windows\\Temp\\lintra-host-%d-%d.tmp",
-                                    static_cast<int>(getpid()), ++count);
+        windowsPath = L"C:\\Windows\\Temp\\lintra-host-" + std::to_wstring(getpid()) + L"-" +
+                      std::to_wstring(++count) + L".tmp";
         path = host::MapPath(windowsPath);
         std::error_code ec;
         std::filesystem::create_directories(path.parent_path(), ec);

@@ -83,7 +83,7 @@ GradCtrl::GradCtrl(Lnt4Mtl* mtl, IMtlParams* params) : mtl(mtl), params(params) 
 
 GradCtrl::~GradCtrl() {
     UnRegisterNotification(OnColorChange, this, NOTIFY_COLOR_CHANGE);
-    if (deleteUserRegistered) host::UnRegisterDeleteUser(this);
+    if (deleteUserRegistered) GetCOREInterface()->UnRegisterDeleteUser(this);
     Unbind();
     if (backBuffer) DeleteObject(backBuffer);
 }
@@ -707,13 +707,13 @@ LRESULT CALLBACK GradCtrl::GradCtrlWndProc(HWND window, UINT message, WPARAM wPa
     switch (message) {
         case WM_SETFOCUS:
             if (!ctrl->deleteUserRegistered) {
-                host::RegisterDeleteUser(ctrl);
+                GetCOREInterface()->RegisterDeleteUser(ctrl);
                 ctrl->deleteUserRegistered = true;
             }
             break;
         case WM_KILLFOCUS:
             if (ctrl->deleteUserRegistered) {
-                host::UnRegisterDeleteUser(ctrl);
+                GetCOREInterface()->UnRegisterDeleteUser(ctrl);
                 ctrl->deleteUserRegistered = false;
             }
             {

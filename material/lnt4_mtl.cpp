@@ -10,6 +10,7 @@
 #include "engine/blend_mode.h"
 #include "frame/action_manager.h"
 #include "frame/folders.h"
+#include "frame/host_seam.h"
 #include "frame/language.h"
 #include "frame/list_container.h"
 #include "frame/lnt4_user_defined.h"
@@ -33,6 +34,7 @@
 #include "host/ref/remap_dir.h"
 #include "host/render/render_global_context.h"
 #include "host/render/render_instance.h"
+#include "host/scenefile/chunk_io.h"
 #include "host/shade/double_sided_mtl.h"
 #include "host/shade/std_mtl.h"
 #include "host/shade/texmap.h"
@@ -67,7 +69,7 @@ public:
         Tab<Lnt4Zone*> zones;
         // The zones left out were the table's: they go when these let them, after SetZones
         // is done with them.
-        std::vector<host::TargetKeepAlive> leftOut;
+        std::vector<Lnt4HostSeam::TargetKeepAlive> leftOut;
         for (int i = 0; i < mtl->GetZoneCount(); ++i) {
             Lnt4Zone* zone = mtl->GetZone(i);
             zones.Append(1, &zone);
@@ -381,7 +383,7 @@ ReferenceTarget* Lnt4Mtl::Clone(RemapDir& remap) {
 }
 
 IOResult Lnt4Mtl::Load(ILoad* iload) {
-    host::RegisterPostLoadCallback(this);
+    iload->RegisterPostLoadCallback(this);
     return Mtl::Load(iload);
 }
 

@@ -17,6 +17,7 @@
 #include "host/plugin/superclass_ids.h"
 #include "host/ref/hold.h"
 #include "host/ref/remap_dir.h"
+#include "host/scenefile/chunk_io.h"
 #include "host/shade/shade_context.h"
 #include "host/shade/texmap.h"
 #include "material/lnt4_mtl.h"
@@ -242,7 +243,7 @@ void Lnt4Zone::SetReference(int i, RefTargetHandle target) {
 
 IOResult Lnt4Zone::Load(ILoad* iload) {
     const IOResult result = ReferenceTarget::Load(iload);
-    host::RegisterPostLoadCallback(this);
+    iload->RegisterPostLoadCallback(this);
     return result;
 }
 

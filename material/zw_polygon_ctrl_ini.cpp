@@ -6,18 +6,18 @@
 
 #include "frame/ini_handler.h"
 #include "frame/param_ini.h"
-#include "host/base/strings.h"
+#include "frame/text_format.h"
 #include "material/zw_polygon_ctrl.h"
 
 namespace {
 
 std::wstring IndexedKey(const wchar_t* prefix, int index, const wchar_t* suffix) {
-    return IniKey(prefix, host::FormatW(L"%d%s", index, suffix));
+    return IniKey(prefix, Lnt4Text::FormatW(L"%d%s", index, suffix));
 }
 
 // A number from a preset file; one that does not parse or is not finite keeps `fallback`.
 float FiniteOr(const std::wstring& text, float fallback) {
-    const auto v = host::ParseFloat(text);
+    const auto v = Lnt4Text::ParseFloat(text);
     return v && std::isfinite(*v) ? *v : fallback;
 }
 
@@ -57,7 +57,7 @@ BOOL LoadPolygonCurveFromIni(IniHandler& ini, const wchar_t* section, ZWPolygonC
         }
         node.angle = FiniteOr(texts[0], node.angle);
         node.radius = FiniteOr(texts[1], node.radius);
-        node.type = host::ParseInt(texts[2]).value_or(node.type);
+        node.type = Lnt4Text::ParseInt(texts[2]).value_or(node.type);
         node.handle0x = FiniteOr(texts[3], node.handle0x);
         node.handle0y = FiniteOr(texts[4], node.handle0y);
         node.handle1x = FiniteOr(texts[5], node.handle1x);

@@ -150,7 +150,7 @@ void WithSpecifiedNormals(Object* obj, F&& use) {
     }
 }
 
-std::vector<host::NormalSegment> MapChannelSegmentsOf(Object* obj, int channel, float length) {
+std::vector<MapChannelSegment> MapChannelSegmentsOf(Object* obj, int channel, float length) {
     if (auto* tri = dynamic_cast<TriObject*>(obj))
         return MapChannelNormalSegments(tri->GetMesh(), channel, length);
     if (auto* poly = dynamic_cast<PolyObject*>(obj))
@@ -354,8 +354,9 @@ void Lnt4NormcpyMod::BeginEditParams(IObjParam* ip, ULONG flags, Animatable* pre
     normcpyEditedMod = this;
     Lnt4NormcpyModDlgProc& proc = GetNormcpyModDlgProc();
     proc.SetThing(this);
-    host::BeginAutoRollouts(GetLnt4NormcpyModDesc(), ip, this, flags, prev);
-    if (IParamMap2* map = host::AutoRolloutMap(&normcpyBlockDesc0)) InstallRolloutProc(map, &proc);
+    GetLnt4NormcpyModDesc()->BeginEditParams(ip, this, flags, prev);
+    if (IParamMap2* map = GetLnt4NormcpyModDesc()->GetParamMap(&normcpyBlockDesc0))
+        InstallRolloutProc(map, &proc);
     NotifyModifierEditBegins(*this, ip);
     RefreshStatusText();
 }
@@ -421,7 +422,7 @@ int Lnt4NormcpyMod::Display(TimeValue t, INode* node, ViewExp* vpt, int /*flags*
         });
     if (data->showMapChannel) {
         gw->setColor(LINE_COLOR, GetUIColor(MapChannelNormalColorId));
-        for (const host::NormalSegment& s :
+        for (const MapChannelSegment& s :
              MapChannelSegmentsOf(os.obj, block->GetInt(normcpy_mapchChannel, t), length)) {
             Point3 ends[2] = {s.from, s.to};
             gw->polyline(2, ends, nullptr, nullptr, 0, nullptr);
@@ -444,7 +445,7 @@ void Lnt4NormcpyMod::GetWorldBoundBox(TimeValue t, INode* node, ViewExp* /*vpt*/
             box += spec.GetDisplayBox(&tm);
         });
     if (data->showMapChannel)
-        box += host::NormalSegmentsBox(
+        box += MapChannelSegmentsBox(
             MapChannelSegmentsOf(os.obj, block->GetInt(normcpy_mapchChannel, t), length), &tm);
 }
 

@@ -7,8 +7,10 @@
 #include <cstdlib>
 #include <memory>
 
+#include "frame/host_seam.h"
 #include "frame/language.h"
 #include "frame/module_seams.h"
+#include "frame/scene_walk.h"
 #include "host/core/interface.h"
 #include "host/notify/notify.h"
 #include "host/pb2/auto_rollouts.h"
@@ -124,9 +126,9 @@ public:
           after(std::move(after)),
           afterIndex(afterIndex) {
         for (ReferenceTarget* t : this->before)
-            if (t) keep.push_back(std::make_unique<host::TargetKeepAlive>(t));
+            if (t) keep.push_back(std::make_unique<Lnt4HostSeam::TargetKeepAlive>(t));
         for (ReferenceTarget* t : this->after)
-            if (t) keep.push_back(std::make_unique<host::TargetKeepAlive>(t));
+            if (t) keep.push_back(std::make_unique<Lnt4HostSeam::TargetKeepAlive>(t));
     }
     void Restore(int /*isUndo*/) override { mod.ApplySWPointList(before, beforeIndex); }
     void Redo() override { mod.ApplySWPointList(after, afterIndex); }
@@ -135,12 +137,12 @@ public:
 
 private:
     Lnt4PerspectiveCamMod& mod;
-    host::TargetKeepAlive keepMod;
+    Lnt4HostSeam::TargetKeepAlive keepMod;
     std::vector<ReferenceTarget*> before;
     int beforeIndex;
     std::vector<ReferenceTarget*> after;
     int afterIndex;
-    std::vector<std::unique_ptr<host::TargetKeepAlive>> keep;
+    std::vector<std::unique_ptr<Lnt4HostSeam::TargetKeepAlive>> keep;
 };
 
 int ClampIndex(int index, std::size_t count) {
@@ -151,8 +153,8 @@ int ClampIndex(int index, std::size_t count) {
 // The nodes whose modifier stack holds mod.
 std::vector<INode*> NodesHolding(Modifier* mod) {
     std::vector<INode*> holders;
-    host::WalkNodes(host::SceneRoot(), [&](INode* node) {
-        if (host::FindModifier(node, mod)) holders.push_back(node);
+    WalkNodes(GetCOREInterface()->GetRootNode(), [&](INode* node) {
+        if (NodeHasModifier(node, mod)) holders.push_back(node);
     });
     return holders;
 }
@@ -163,17 +165,17 @@ void RemoveBoundObjMods(void* param, NotifyInfo* info) {
     auto* mod = static_cast<Lnt4PerspectiveCamMod*>(param);
     INode* cameraNode = nullptr;
     if (info->intcode == NOTIFY_PRE_MODIFIER_DELETED) {
-        auto* p = static_cast<host::ModifierNotifyParam*>(info->callParam);
+        auto* p = static_cast<NotifyModAddDelParam*>(info->callParam);
         if (p == nullptr || p->mod != mod) return;
         cameraNode = p->node;
     } else {
         cameraNode = static_cast<INode*>(info->callParam);
-        if (cameraNode == nullptr || !host::FindModifier(cameraNode, mod)) return;
+        if (cameraNode == nullptr || !NodeHasModifier(cameraNode, mod)) return;
     }
     if (cameraNode == nullptr) return;
     for (Lnt4PerspectiveObjMod* objMod : CollectObjModsOfCamMod(mod, cameraNode))
         for (INode* node : NodesHolding(objMod))
-            host::DeleteModifier(node, objMod);
+            GetCOREInterface7()->DeleteModifier(*node, *objMod);
 }
 
 bool keepIdString = false;
@@ -201,7 +203,7 @@ IObjParam* editInterface = nullptr;
 std::vector<Lnt4PerspectiveObjMod*> CollectObjModsOfCamMod(Lnt4PerspectiveCamMod* mod,
                                                            INode* cameraNode) {
     std::vector<Lnt4PerspectiveObjMod*> found;
-    for (ReferenceMaker* maker : host::Dependents(mod)) {
+    for (ReferenceMaker* maker : DependentsOf(mod)) {
         auto* objMod = AsPerspObjMod(dynamic_cast<ReferenceTarget*>(maker));
         if (objMod && objMod->GetObjModCamMod() == mod &&
             (cameraNode == nullptr || objMod->GetObjModCameraNode() == cameraNode))
@@ -595,9 +597,9 @@ void Lnt4PerspectiveCamMod::ApplySWPointList(const std::vector<ReferenceTarget*>
         SuspendAll noUndo;
         RefMsgSuspend noMessages;
         // The target list's switch points stay alive while the slots are refilled.
-        std::vector<std::unique_ptr<host::TargetKeepAlive>> keep;
+        std::vector<std::unique_ptr<Lnt4HostSeam::TargetKeepAlive>> keep;
         for (ReferenceTarget* t : list)
-            if (t) keep.push_back(std::make_unique<host::TargetKeepAlive>(t));
+            if (t) keep.push_back(std::make_unique<Lnt4HostSeam::TargetKeepAlive>(t));
         ClearSWPointSlots(list.size());
         for (std::size_t k = 0; k < list.size(); ++k)
             if (list[k]) ReplaceReference(static_cast<int>(k) + 1, list[k]);

@@ -9,6 +9,7 @@
 #include "frame/macro_recorder_off.h"
 #include "frame/module_seams.h"
 #include "frame/notification_registration.h"
+#include "frame/scene_walk.h"
 #include "host/core/interface.h"
 #include "host/notify/notify.h"
 #include "host/pb2/iparam_block2.h"
@@ -34,8 +35,7 @@ int RowCount(HWND list) {
 std::vector<INode*> WithGroupMembers(const std::vector<INode*>& picked) {
     std::vector<INode*> nodes = picked;
     for (INode* node : picked)
-        if (node && node->IsGroupHead())
-            host::WalkNodes(node, [&](INode* n) { nodes.push_back(n); });
+        if (node && node->IsGroupHead()) WalkNodes(node, [&](INode* n) { nodes.push_back(n); });
     return nodes;
 }
 
@@ -49,7 +49,7 @@ void ApplyListEdit(Lnt4PerspectiveCamMod& mod, const std::vector<ReferenceTarget
 
 bool IsInScene(INode* node) {
     bool found = false;
-    host::WalkNodes(host::SceneRoot(), [&](INode* n) { found = found || n == node; });
+    WalkNodes(GetCOREInterface()->GetRootNode(), [&](INode* n) { found = found || n == node; });
     return found;
 }
 
@@ -57,8 +57,8 @@ bool IsInScene(INode* node) {
 
 Lnt4PerspectiveObjMod* FindObjModFor(INode* node, Lnt4PerspectiveCamMod* mod, INode* cameraNode) {
     if (!node || !mod) return nullptr;
-    for (int i = 0; i < host::NumModifiers(node); ++i) {
-        Lnt4PerspectiveObjMod* objMod = AsPerspObjMod(host::GetModifier(node, i));
+    for (int i = 0; i < NumNodeModifiers(node); ++i) {
+        Lnt4PerspectiveObjMod* objMod = AsPerspObjMod(GetNodeModifier(node, i));
         if (objMod && objMod->GetObjModCamMod() == mod &&
             objMod->GetObjModCameraNode() == cameraNode)
             return objMod;
@@ -305,7 +305,7 @@ PersCamObjectAddCallback::PersCamObjectAddCallback(Lnt4PerspectiveCamModDlgProc*
 int PersCamObjectAddCallback::filter(INode* node) {
     Lnt4PerspectiveCamMod* mod = CamMod();
     if (!mod || !node || !GetCOREInterface()) return FALSE;
-    if (host::FindModifier(node, mod)) return FALSE;  // the camera itself
+    if (NodeHasModifier(node, mod)) return FALSE;  // the camera itself
     INode* cameraNode = mod->GetEditedCameraNode();
     if (FindObjModFor(node, mod, cameraNode)) return FALSE;
     if (!node->IsGroupHead()) return TRUE;
@@ -363,7 +363,7 @@ void ObjectAddDelayCallback::Change(std::vector<INode*> nodes) {
         auto* objMod =
             static_cast<Lnt4PerspectiveObjMod*>(GetLnt4PerspectiveObjModDesc()->Create(FALSE));
         objMod->BindObjMod(mod, cameraNode);
-        if (!host::AddModifier(node, objMod)) objMod->MaybeAutoDelete();
+        if (!GetCOREInterface7()->AddModifier(*node, *objMod)) objMod->MaybeAutoDelete();
     }
     theHold.Accept(ParamChangeLabel());
 }
@@ -375,6 +375,7 @@ void ObjectDeleteDelayCallback::Change(std::vector<INode*> nodes) {
     theHold.Begin();
     for (INode* node : nodes)
         for (Lnt4PerspectiveObjMod* objMod : found)
-            if (node && host::FindModifier(node, objMod)) host::DeleteModifier(node, objMod);
+            if (node && NodeHasModifier(node, objMod))
+                GetCOREInterface7()->DeleteModifier(*node, *objMod);
     theHold.Accept(ParamChangeLabel());
 }

@@ -4,6 +4,7 @@
 
 #include "frame/language.h"
 #include "frame/module_seams.h"
+#include "frame/scene_walk.h"
 #include "host/core/interface.h"
 #include "host/pb2/iparam_block2.h"
 #include "host/pb2/param_block_desc2.h"
@@ -244,7 +245,7 @@ RefResult Lnt4PerspectiveSWPoint::NotifyRefChanged(const Interval& /*changeInt*/
     if (message != REFMSG_CHANGE || !block || hTarget != block) return REF_SUCCEED;
     const ParamID changed = block->LastNotifyParamID();
     if (changed == swpoint_name)
-        for (ReferenceMaker* maker : host::Dependents(this))
+        for (ReferenceMaker* maker : DependentsOf(this))
             if (Lnt4PerspectiveCamMod* mod = AsPerspCamMod(dynamic_cast<ReferenceTarget*>(maker)))
                 if (Lnt4PerspectiveCamModDlgProc* rollout = mod->OpenRollout())
                     rollout->RefreshSWPointList();

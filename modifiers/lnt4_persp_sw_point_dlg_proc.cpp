@@ -35,7 +35,7 @@ Lnt4PerspectiveSWPointDlgProc::~Lnt4PerspectiveSWPointDlgProc() {
 }
 
 void Lnt4PerspectiveSWPointDlgProc::ReleaseControls() {
-    if (host::ActivePickMode() == &pickMode) GetCOREInterface()->ClearPickMode();
+    if (GetCOREInterface()->GetCurPickMode() == &pickMode) GetCOREInterface()->ClearPickMode();
     if (lens) ReleaseISpinner(lens);
     lens = nullptr;
 }

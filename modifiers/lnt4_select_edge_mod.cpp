@@ -103,7 +103,7 @@ const wchar_t* Lnt4SelectEdgeMod::GetObjectName() {
 
 void Lnt4SelectEdgeMod::BeginEditParams(IObjParam* ip, ULONG flags, Animatable* prev) {
     selectEdgeEditInterface = ip;
-    host::BeginAutoRollouts(GetLnt4SelectEdgeModDesc(), ip, this, flags, prev);
+    GetLnt4SelectEdgeModDesc()->BeginEditParams(ip, this, flags, prev);
     NotifyModifierEditBegins(*this, ip);
 }
 

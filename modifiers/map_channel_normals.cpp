@@ -3,8 +3,8 @@
 #include "host/scene/mesh.h"
 #include "host/scene/mn_mesh.h"
 
-std::vector<host::NormalSegment> MapChannelNormalSegments(Mesh& mesh, int channel, float length) {
-    std::vector<host::NormalSegment> segments;
+std::vector<MapChannelSegment> MapChannelNormalSegments(Mesh& mesh, int channel, float length) {
+    std::vector<MapChannelSegment> segments;
     const int faceCount = mesh.getNumFaces();
     if (!mesh.mapSupport(channel) || mesh.getNumMapFaces(channel) != faceCount) return segments;
     const TVFace* mapFaces = mesh.mapFaces(channel);
@@ -24,8 +24,8 @@ std::vector<host::NormalSegment> MapChannelNormalSegments(Mesh& mesh, int channe
     return segments;
 }
 
-std::vector<host::NormalSegment> MapChannelNormalSegments(MNMesh& mesh, int channel, float length) {
-    std::vector<host::NormalSegment> segments;
+std::vector<MapChannelSegment> MapChannelNormalSegments(MNMesh& mesh, int channel, float length) {
+    std::vector<MapChannelSegment> segments;
     MNMap* map = mesh.M(channel);
     if (!map || map->GetFlag(MN_DEAD) || map->FNum() != mesh.FNum()) return segments;
     for (int f = 0; f < mesh.FNum(); ++f) {
@@ -40,4 +40,13 @@ std::vector<host::NormalSegment> MapChannelNormalSegments(MNMesh& mesh, int chan
         }
     }
     return segments;
+}
+
+Box3 MapChannelSegmentsBox(const std::vector<MapChannelSegment>& segments, const Matrix3* tm) {
+    Box3 box;
+    for (const MapChannelSegment& s : segments) {
+        box += tm ? s.from * *tm : s.from;
+        box += tm ? s.to * *tm : s.to;
+    }
+    return box;
 }

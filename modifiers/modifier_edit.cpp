@@ -26,7 +26,7 @@ void EndModifierEdit(Modifier& mod, ClassDesc2* desc, IObjParam*& kept, IObjPara
         mod.ClearAFlag(A_MOD_BEING_EDITED);
         return;
     }
-    host::EndAutoRollouts(desc, ip, &mod, flags, next);
+    desc->EndEditParams(ip, &mod, flags, next);
     kept = nullptr;
     const Interval now = CurrentInstant(ip);
     mod.ClearAFlag(A_MOD_BEING_EDITED);

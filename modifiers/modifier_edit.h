@@ -6,9 +6,9 @@
 #include "host/base/win_types.h"
 #include "host/pb2/auto_rollouts.h"
 #include "host/pb2/param_map2.h"
+#include "host/plugin/class_desc.h"
 
 class Animatable;
-class ClassDesc2;
 class IObjParam;
 class Modifier;
 class ParamBlockDesc2;
@@ -19,9 +19,9 @@ class ParamBlockDesc2;
 template <class Proc, class Mod>
 void BeginModifierRollouts(Mod& mod, ParamBlockDesc2& block, ClassDesc2* desc, IObjParam* ip,
                            ULONG flags, Animatable* prev, Mod* (Proc::*shown)() const) {
-    if (!host::AutoRolloutMap(&block)) host::SetAutoRolloutDlgProc(&block, new Proc(&mod));
-    host::BeginAutoRollouts(desc, ip, &mod, flags, prev);
-    if (IParamMap2* map = host::AutoRolloutMap(&block))
+    if (!desc->GetParamMap(&block)) desc->SetUserDlgProc(&block, new Proc(&mod));
+    desc->BeginEditParams(ip, &mod, flags, prev);
+    if (IParamMap2* map = desc->GetParamMap(&block))
         if (auto* proc = dynamic_cast<Proc*>(map->GetUserDlgProc());
             proc && (proc->*shown)() != &mod)
             proc->SetThing(&mod);

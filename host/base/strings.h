@@ -1,15 +1,43 @@
 #pragma once
-// Host text helpers: UTF conversions, the 8-bit code page, UTF-16 measures, and
-// printf-style formatting and parsing that never depend on the process locale.
+// Host text: the Win32 code-page conversions and ordinal comparison, and the UTF
+// conversions, UTF-16 measures and case folding the stand-in's own services use.
 //
 // Host wide text is wchar_t (UTF-32). The stand-in's 8-bit "ANSI code page" is UTF-8,
 // so no text is lost when it is written to an 8-bit file.
 
-#include <cstdarg>
 #include <cstddef>
-#include <optional>
 #include <string>
 #include <string_view>
+
+#include "host/base/win_types.h"
+
+// Code pages: the stand-in's 8-bit "ANSI code page" is UTF-8, so CP_ACP and CP_UTF8 read
+// alike; wide text is wchar_t (UTF-32).
+constexpr UINT CP_ACP = 0;
+constexpr UINT CP_UTF8 = 65001;
+constexpr DWORD MB_ERR_INVALID_CHARS = 0x00000008;
+constexpr DWORD WC_ERR_INVALID_CHARS = 0x00000080;
+
+// A length of -1 converts up to and with the terminator; a buffer size of 0 answers the
+// size needed. Answers the units written, or 0 (last error ERROR_INVALID_PARAMETER,
+// ERROR_INVALID_FLAGS, ERROR_INSUFFICIENT_BUFFER, or ERROR_NO_UNICODE_TRANSLATION when
+// the ERR_INVALID_CHARS flag is given and the text holds what has no encoding; without
+// it such a character becomes U+FFFD). To CP_ACP, a character without an encoding takes
+// the default character ("?" unless given) and sets *usedDefaultChar; CP_UTF8 takes
+// neither argument.
+int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR text, int length, LPWSTR buffer,
+                        int size);
+int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR text, int length, LPSTR buffer,
+                        int size, LPCSTR defaultChar, BOOL* usedDefaultChar);
+
+// Orders two texts by their UTF-16 code units, as the host platform's wide text sorts
+// (characters above U+FFFF come between U+D7FF and U+E000). Lengths of -1 read up to the
+// terminator. Answers CSTR_LESS_THAN, CSTR_EQUAL or CSTR_GREATER_THAN, or 0 (last error
+// ERROR_INVALID_PARAMETER).
+constexpr int CSTR_LESS_THAN = 1;
+constexpr int CSTR_EQUAL = 2;
+constexpr int CSTR_GREATER_THAN = 3;
+int CompareStringOrdinal(LPCWSTR a, int lengthA, LPCWSTR b, int lengthB, BOOL ignoreCase);
 
 namespace host {
 
@@ -35,34 +63,5 @@ int CompareUtf16(std::wstring_view a, std::wstring_view b);
 bool EqualsNoCase(std::wstring_view a, std::wstring_view b);
 // The case-folded form EqualsNoCase compares; usable as a map key.
 std::wstring FoldCase(std::wstring_view text);
-
-// printf-style formatting with the host platform's semantics and the C locale:
-// - in FormatW, "%s" and "%c" take wide arguments, "%S"/"%hs" and "%C"/"%hc" narrow ones
-//   (8-bit text is UTF-8); "%ls"/"%lc" are wide;
-// - in Format, "%s"/"%c" are narrow, "%S"/"%ls" and "%C"/"%lc" wide (written as UTF-8);
-// - numbers are always formatted as in the C locale ("%f" of 0.5 is "0.500000");
-// - "%n" writes nothing and prints nothing.
-std::wstring FormatW(const wchar_t* fmt, ...);
-std::wstring VFormatW(const wchar_t* fmt, va_list args);
-std::string Format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
-std::string VFormat(const char* fmt, va_list args) __attribute__((format(printf, 1, 0)));
-
-// Number parsing as swscanf's "%d", "%u" and "%f" do it, in the C locale: leading blanks
-// are skipped, the longest number at the front is taken and anything after it is
-// ignored. nullopt when no number starts there or the value does not fit the type.
-// "%u" takes no sign other than '+'.
-std::optional<int> ParseInt(std::wstring_view text);
-std::optional<unsigned> ParseUInt(std::wstring_view text);
-std::optional<float> ParseFloat(std::wstring_view text);
-
-// The same, reading from the front of `text` and leaving the unread rest in it, for
-// formats with several numbers such as "%u %u" or "%f %f %f". `text` is unchanged when
-// nothing is read.
-std::optional<int> ScanInt(std::wstring_view& text);
-std::optional<unsigned> ScanUInt(std::wstring_view& text);
-std::optional<float> ScanFloat(std::wstring_view& text);
-
-// Trims blanks (space, tab, and a stray CR or LF) from both ends.
-std::wstring_view TrimBlanks(std::wstring_view text);
 
 }  // namespace host

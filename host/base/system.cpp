@@ -24,6 +24,34 @@ DWORD GetCurrentThreadId() {
     return id;
 }
 
+BOOL QueryPerformanceCounter(LARGE_INTEGER* count) {
+    if (count == nullptr) return FALSE;
+    count->QuadPart = host::ClockNow100ns();
+    return TRUE;
+}
+
+BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency) {
+    if (frequency == nullptr) return FALSE;
+    frequency->QuadPart = 10'000'000;
+    return TRUE;
+}
+
+void GetSystemInfo(SYSTEM_INFO* info) {
+    if (info == nullptr) return;
+    *info = SYSTEM_INFO{};
+    info->wProcessorArchitecture = 9;  // x64
+    info->dwPageSize = 4096;
+    info->lpMinimumApplicationAddress = reinterpret_cast<LPVOID>(std::uintptr_t{0x10000});
+    info->lpMaximumApplicationAddress = reinterpret_cast<LPVOID>(std::uintptr_t{0x7FFFFFFEFFFF});
+    const int count = host::ProcessorCount();
+    info->dwNumberOfProcessors = static_cast<DWORD>(count);
+    info->dwActiveProcessorMask =
+        count >= 64 ? ~std::uintptr_t{0} : (std::uintptr_t{1} << count) - 1;
+    info->dwProcessorType = 8664;
+    info->dwAllocationGranularity = 65536;
+    info->wProcessorLevel = 6;
+}
+
 DWORD GetTickCount() {
     return static_cast<DWORD>(static_cast<std::uint64_t>(host::ClockNow100ns() / 10'000));
 }
@@ -55,6 +83,7 @@ DWORD FormatMessageW(DWORD flags, const void*, DWORD messageId, DWORD, LPWSTR bu
         {ERROR_ALREADY_EXISTS, L"The file already exists."},
         {ERROR_MORE_DATA, L"More data is available."},
         {ERROR_NO_UNICODE_TRANSLATION, L"The text has no Unicode form."},
+        {ERROR_INVALID_FLAGS, L"The flags are not valid."},
         {ERROR_CANCELLED, L"The operation was cancelled."},
     };
     if ((flags & ~FORMAT_MESSAGE_IGNORE_INSERTS) != FORMAT_MESSAGE_FROM_SYSTEM || !buffer ||

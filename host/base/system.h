@@ -13,6 +13,33 @@ BOOL DisableThreadLibraryCalls(HMODULE module);
 DWORD GetCurrentThreadId();
 // Milliseconds of the host clock, wrapping at 2^32.
 DWORD GetTickCount();
+// The monotonic host clock (below) in ticks of QueryPerformanceFrequency's rate, 10 MHz.
+union LARGE_INTEGER {
+    struct {
+        DWORD LowPart;
+        LONG HighPart;
+    } u;
+    std::int64_t QuadPart;
+};
+BOOL QueryPerformanceCounter(LARGE_INTEGER* count);
+BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency);
+
+// What the plug-in asks of the machine: the processor count (the override below when a
+// test set one), 4 KiB pages, 64 KiB allocation granularity.
+struct SYSTEM_INFO {
+    WORD wProcessorArchitecture;
+    WORD wReserved;
+    DWORD dwPageSize;
+    LPVOID lpMinimumApplicationAddress;
+    LPVOID lpMaximumApplicationAddress;
+    std::uintptr_t dwActiveProcessorMask;
+    DWORD dwNumberOfProcessors;
+    DWORD dwProcessorType;
+    DWORD dwAllocationGranularity;
+    WORD wProcessorLevel;
+    WORD wProcessorRevision;
+};
+void GetSystemInfo(SYSTEM_INFO* info);
 DWORD GetLastError();
 void SetLastError(DWORD error);
 

@@ -7,7 +7,9 @@
 #include "host/core/path_config_mgr.h"
 #include "host/core/render_state.h"
 #include "host/core/utility_panel.h"
+#include "host/notify/event_user.h"
 #include "host/notify/time_change_callback.h"
+#include "host/scene/derived_object.h"
 #include "host/scene/modifier_stack.h"
 #include "host/scene/scene.h"
 #include "host/win/window.h"
@@ -91,6 +93,23 @@ void Interface7::RedrawViews(TimeValue /*t*/) {
     ++TheCoreState().viewportRedraws;
 }
 
+bool Interface7::AddModifier(INode& node, Modifier& modifier, int modStackIndex) {
+    return host::AddModifier(&node, &modifier, modStackIndex);
+}
+
+bool Interface7::DeleteModifier(INode& node, Modifier& modifier) {
+    return host::DeleteModifier(&node, &modifier);
+}
+
+IDerivedObject* Interface7::FindModifier(INode& node, Modifier& modifier, int& modStackIndex,
+                                         int& derivIndex) {
+    int index = -1;
+    if (!host::FindModifier(&node, &modifier, &index)) return nullptr;
+    modStackIndex = index;
+    derivIndex = 0;
+    return static_cast<IDerivedObject*>(node.GetObjectRef());
+}
+
 void Interface::RegisterTimeChangeCallback(TimeChangeCallback* callback) {
     host::RegisterTimeChangeCallback(callback);
 }
@@ -132,6 +151,18 @@ int Interface::UnRegisterDlgWnd(HWND window) {
 
 INode* Interface::GetRootNode() {
     return host::SceneRoot();
+}
+
+void Interface::DeleteNode(INode* node, BOOL /*redraw*/, BOOL /*overrideSlaves*/) {
+    host::DeleteNode(node);
+}
+
+void Interface::RegisterDeleteUser(EventUser* user) {
+    host::RegisterDeleteUser(user);
+}
+
+void Interface::UnRegisterDeleteUser(EventUser* user) {
+    host::UnRegisterDeleteUser(user);
 }
 
 INode* Interface::GetINodeByName(const wchar_t* name) {

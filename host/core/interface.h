@@ -19,6 +19,9 @@ class ModContext;            // host/scene/modifier.h
 class HitByNameDlgCallback;  // host/ui/host_dialogs.h
 class MtlBase;
 class PickModeCallback;  // host/ui/pick_mode.h
+class EventUser;         // host/notify/event_user.h
+class IDerivedObject;    // host/scene/derived_object.h
+class Modifier;
 class PickNodeCallback;
 class IPoint2;
 class ReferenceTarget;
@@ -72,6 +75,8 @@ public:
     // filter, or null.
     void SetPickMode(PickModeCallback* mode);
     void ClearPickMode();
+    // The active pick mode, or null.
+    PickModeCallback* GetCurPickMode();
     INode* PickNode(HWND hWnd, IPoint2 pt, PickNodeCallback* filter = nullptr);
 
     // The command panel's task (1: the modify panel).
@@ -82,6 +87,11 @@ public:
     IMenuManager* GetMenuManager();
 
     INode* GetRootNode();
+    // Deletes a node of the scene (host::DeleteNode); the root and unknown nodes are left.
+    void DeleteNode(INode* node, BOOL redraw = TRUE, BOOL overrideSlaves = FALSE);
+    // Users told (EventUser::Notify) when the user deletes the selection.
+    void RegisterDeleteUser(EventUser* user);
+    void UnRegisterDeleteUser(EventUser* user);
     INode* GetINodeByName(const wchar_t* name);
     // The selected nodes (INode::Selected) in scene order, depth first from the root.
     int GetSelNodeCount();
@@ -124,6 +134,17 @@ public:
     ReferenceTarget* GetCurEditObject();
     // Redraws the viewports at t; only counted (host::ViewportRedrawCount).
     void RedrawViews(TimeValue t);
+
+    // A node's modifier stack (host/scene/modifier_stack.h). AddModifier puts the modifier
+    // at modStackIndex (0 = top); false for a node without an object or a modifier already
+    // on it. DeleteModifier broadcasts NOTIFY_PRE_MODIFIER_DELETED, then takes it off;
+    // false when the node does not hold it. FindModifier answers the derived object
+    // holding the modifier and its stack index there (derivIndex: 0, the stack is one
+    // derived object), or null.
+    bool AddModifier(INode& node, Modifier& modifier, int modStackIndex = 0);
+    bool DeleteModifier(INode& node, Modifier& modifier);
+    IDerivedObject* FindModifier(INode& node, Modifier& modifier, int& modStackIndex,
+                                 int& derivIndex);
 
 protected:
     Interface7() = default;

@@ -16,6 +16,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Blanks around names and values (space, tab, and a stray CR or LF) are not part of them.
+std::wstring_view TrimBlanks(std::wstring_view text) {
+    auto blank = [](wchar_t c) { return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n'; };
+    while (!text.empty() && blank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && blank(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
 constexpr std::size_t NoLine = static_cast<std::size_t>(-1);
 
 struct ReadFault {
@@ -62,7 +72,7 @@ struct IniFile {
         std::string_view bytes = raw;
         if (first && bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
         std::wstring text = host::FromUtf8(bytes);
-        std::wstring_view t = host::TrimBlanks(text);
+        std::wstring_view t = TrimBlanks(text);
         line.raw = std::move(raw);
         if (t.empty()) {
             line.kind = LineKind::Blank;
@@ -72,11 +82,11 @@ struct IniFile {
             std::wstring_view name =
                 t.substr(1, close == std::wstring_view::npos ? close : close - 1);
             line.kind = LineKind::Section;
-            line.name = host::TrimBlanks(name);
+            line.name = TrimBlanks(name);
         } else if (std::size_t eq = t.find(L'='); eq != std::wstring_view::npos) {
             line.kind = LineKind::Entry;
-            line.name = host::TrimBlanks(t.substr(0, eq));
-            line.value = host::TrimBlanks(t.substr(eq + 1));
+            line.name = TrimBlanks(t.substr(0, eq));
+            line.value = TrimBlanks(t.substr(eq + 1));
         } else {
             line.kind = LineKind::Text;
             line.name = t;
@@ -229,7 +239,7 @@ BOOL WritePrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPC
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
     }
-    const std::wstring_view sectionName = host::TrimBlanks(section);
+    const std::wstring_view sectionName = TrimBlanks(section);
     const Section* found = ini.FindSection(sectionName);
 
     if (!key) {
@@ -243,7 +253,7 @@ BOOL WritePrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPC
         }
     } else if (!value) {
         if (!found) return TRUE;
-        const std::wstring_view keyName = host::TrimBlanks(key);
+        const std::wstring_view keyName = TrimBlanks(key);
         bool removed = false;
         for (std::size_t i = found->end; i-- > found->header + 1;) {
             const Line& line = ini.lines[i];
@@ -254,7 +264,7 @@ BOOL WritePrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPC
         }
         if (!removed) return TRUE;
     } else {
-        const std::wstring_view keyName = host::TrimBlanks(key);
+        const std::wstring_view keyName = TrimBlanks(key);
         const std::size_t at = ini.FindKey(found, keyName);
         // An existing key keeps its spelling; only its value changes.
         std::wstring text =
@@ -296,12 +306,12 @@ DWORD GetPrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR defaultValu
     IniFile ini;
     if (path && *path) ini.Load(host::MapPath(path));
     if (!section) return CopyList(SectionNames(ini), buffer, size);
-    const Section* found = ini.FindSection(host::TrimBlanks(section));
+    const Section* found = ini.FindSection(TrimBlanks(section));
     if (!key) {
         return CopyList(found ? KeyNames(ini, *found) : std::vector<std::wstring>{}, buffer, size);
     }
     if (found) {
-        if (std::size_t at = ini.FindKey(found, host::TrimBlanks(key)); at != NoLine) {
+        if (std::size_t at = ini.FindKey(found, TrimBlanks(key)); at != NoLine) {
             return CopyText(ini.lines[at].value, buffer, size);
         }
     }
@@ -335,7 +345,7 @@ DWORD GetPrivateProfileSectionW(LPCWSTR section, LPWSTR buffer, DWORD size, LPCW
     if (path && *path) ini.Load(host::MapPath(path));
     std::vector<std::wstring> items;
     if (section) {
-        if (const Section* found = ini.FindSection(host::TrimBlanks(section))) {
+        if (const Section* found = ini.FindSection(TrimBlanks(section))) {
             for (std::size_t i = found->header + 1; i < found->end; ++i) {
                 const Line& line = ini.lines[i];
                 if (line.kind == LineKind::Entry) {

@@ -182,9 +182,8 @@ std::string DescribeFileFault(FileFault fault, std::uint64_t maxBytes, int error
             return "is not a regular file";
         case FileFault::TooLarge:
             if (maxBytes % MiB == 0)
-                return Format("is larger than %llu MiB",
-                              static_cast<unsigned long long>(maxBytes / MiB));
-            return Format("is larger than %llu bytes", static_cast<unsigned long long>(maxBytes));
+                return "is larger than " + std::to_string(maxBytes / MiB) + " MiB";
+            return "is larger than " + std::to_string(maxBytes) + " bytes";
         case FileFault::Failed:
             return std::strerror(error);
     }

@@ -39,9 +39,9 @@ ParamBlockDesc2::ParamBlockDesc2(const BlockDef& blockDef, std::initializer_list
     for (std::size_t k = 0; k < params.size(); ++k) {
         for (std::size_t j = 0; j < k; ++j) {
             if (params[j].id == params[k].id)
-                throw std::invalid_argument(host::Format(
-                    "parameter id %d declared twice in block \"%s\"", params[k].id,
-                    host::ToUtf8(block.internalName ? block.internalName : L"").c_str()));
+                throw std::invalid_argument(
+                    "parameter id " + std::to_string(params[k].id) + " declared twice in block \"" +
+                    host::ToUtf8(block.internalName ? block.internalName : L"") + "\"");
         }
         SetAllDefaults(params[k], ConvertDefault(params[k].defaultValue, params[k].type));
     }

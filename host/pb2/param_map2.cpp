@@ -104,7 +104,7 @@ public:
     // Sets the node parameter in one undo step.
     void SetPickedNode(ParamID pid, INode* node);
     void EndNodePick() {
-        if (host::ActivePickMode() == &nodePick) GetCOREInterface()->ClearPickMode();
+        if (GetCOREInterface()->GetCurPickMode() == &nodePick) GetCOREInterface()->ClearPickMode();
     }
     HWND ButtonOf(ParamID pid) const;
 
@@ -589,7 +589,7 @@ bool ParamMap2::HandleControl(UINT message, WPARAM wParam, LPARAM lParam) {
                     ids[0] != ctrlId)
                     break;
                 // A second click while picking ends the mode.
-                if (host::ActivePickMode() == &nodePick && nodePick.param == d.id) {
+                if (GetCOREInterface()->GetCurPickMode() == &nodePick && nodePick.param == d.id) {
                     EndNodePick();
                 } else {
                     // Picking for another button of this map: the mode ends for the first

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "host/core/interface.h"
 #include "host/pb2/auto_rollouts.h"
 #include "host/pb2/function_publishing.h"
 #include "host/pb2/iparam_block2.h"
@@ -103,4 +104,21 @@ IAutoEParamDlg* ClassDesc2::CreateParamDialogs(IRendParams* ip, ReferenceTarget*
 
 IAutoMParamDlg* ClassDesc2::CreateParamDlgs(HWND hwMtlEdit, IMtlParams* ip, ReferenceTarget* obj) {
     return host::CreateAutoMtlParamDlg(this, hwMtlEdit, ip, obj);
+}
+
+void ClassDesc2::BeginEditParams(IObjParam* ip, ReferenceMaker* obj, ULONG flags,
+                                 Animatable* prev) {
+    host::BeginAutoRollouts(this, ip, obj, flags, prev);
+}
+
+void ClassDesc2::EndEditParams(IObjParam* ip, ReferenceMaker* obj, ULONG flags, Animatable* next) {
+    host::EndAutoRollouts(this, ip, obj, flags, next);
+}
+
+IParamMap2* ClassDesc2::GetParamMap(ParamBlockDesc2* pbd) {
+    return host::AutoRolloutMap(pbd);
+}
+
+void ClassDesc2::SetUserDlgProc(ParamBlockDesc2* pbd, ParamMap2UserDlgProc* proc) {
+    host::SetAutoRolloutDlgProc(pbd, proc);
 }

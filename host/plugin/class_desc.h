@@ -9,6 +9,10 @@
 #include "host/base/win_types.h"
 
 class ActionTable;
+class Animatable;
+class IObjParam;
+class IParamMap2;
+class ParamMap2UserDlgProc;
 class FPInterface;
 class IAutoEParamDlg;
 class IAutoMParamDlg;
@@ -91,6 +95,16 @@ public:
     IAutoMParamDlg* CreateParamDlgs(HWND hwMtlEdit, IMtlParams* ip, ReferenceTarget* obj);
     // Rollouts remember nothing between showings here, so there is nothing to restore.
     void RestoreRolloutState() {}
+
+    // The command panel's automatic rollouts of obj's blocks (host/pb2/auto_rollouts.h):
+    // shown by BeginEditParams, where an open rollout of this class is switched to obj;
+    // closed by EndEditParams. GetParamMap answers the open rollout of a block descriptor
+    // or null; SetUserDlgProc gives the open rollout its procedure, or keeps it for the
+    // next rollout made.
+    void BeginEditParams(IObjParam* ip, ReferenceMaker* obj, ULONG flags, Animatable* prev);
+    void EndEditParams(IObjParam* ip, ReferenceMaker* obj, ULONG flags, Animatable* next);
+    IParamMap2* GetParamMap(ParamBlockDesc2* pbd);
+    void SetUserDlgProc(ParamBlockDesc2* pbd, ParamMap2UserDlgProc* proc = nullptr);
 
 private:
     std::vector<ParamBlockDesc2*> pbDescs;

@@ -45,7 +45,7 @@ int YearOfFileName(const std::filesystem::path& path) {
 }  // namespace
 
 std::wstring DefaultPluginFolder(int year) {
-    return FormatW(L"C:\\Program Files\\Autodesk\\3ds Max %d\\plugins\\", year);
+    return L"C:\\Program Files\\Autodesk\\3ds Max " + std::to_wstring(year) + L"\\plugins\\";
 }
 
 std::unique_ptr<PluginLibrary> PluginLibrary::Load(const std::filesystem::path& path,

@@ -86,7 +86,7 @@ bool DeleteModifier(INode* node, Modifier* mod) {
     IDerivedObject* derived = DerivedOf(node);
     int index = derived != nullptr ? derived->FindModifier(mod) : -1;
     if (index < 0) return false;
-    ModifierNotifyParam param{node, mod, derived->GetModContext(index)};
+    NotifyModAddDelParam param{node, mod, derived->GetModContext(index)};
     BroadcastNotification(NOTIFY_PRE_MODIFIER_DELETED, &param);
     // A handler may have changed the stack; look the modifier up again.
     index = derived->FindModifier(mod);

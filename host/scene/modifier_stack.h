@@ -4,20 +4,20 @@
 #include "host/scene/inode.h"
 #include "host/scene/modifier.h"
 
-namespace host {
-
 // The parameter of NOTIFY_PRE_MODIFIER_DELETED: the node and the modifier leaving it.
-struct ModifierNotifyParam {
+struct NotifyModAddDelParam {
     INode* node = nullptr;
     Modifier* mod = nullptr;
     ModContext* mc = nullptr;
 };
 
+namespace host {
+
 // Adds mod to the node's stack at index (0 = top, applied last); the node gets a derived
 // object on its first modifier. Refused (false) for null arguments, a node without an
 // object, or a modifier already on that node.
 bool AddModifier(INode* node, Modifier* mod, int index = 0);
-// Broadcasts NOTIFY_PRE_MODIFIER_DELETED with a ModifierNotifyParam, then takes the
+// Broadcasts NOTIFY_PRE_MODIFIER_DELETED with a NotifyModAddDelParam, then takes the
 // modifier off the node's stack; the modifier is deleted when nothing else references
 // it. False when the node does not hold it.
 bool DeleteModifier(INode* node, Modifier* mod);

@@ -162,7 +162,7 @@ std::vector<BlockBase> BlockBases(const std::vector<ObjBlock>& blocks) {
 }
 
 std::string WithLine(std::size_t line, const std::string& text) {
-    return Format("line %zu: ", line) + text;
+    return "line " + std::to_string(line) + ": " + text;
 }
 
 // The smoothing group and material of a run of faces, which ends where the next run starts.
@@ -411,8 +411,9 @@ bool BuildGroup(const ObjFileData& file, const GroupRange& range, GroupScratch& 
         for (std::size_t at = first; at < file.faceEnds[f]; ++at) {
             const ObjCorner& c = file.corners[at];
             if (c.v < 0 || c.v >= vertexCount) {
-                error = Format("face %zu of group \"%s\" uses vertex %d, but the file has %d",
-                               i + 1, range.name.c_str(), c.v + 1, vertexCount);
+                error = "face " + std::to_string(i + 1) + " of group \"" + range.name +
+                        "\" uses vertex " + std::to_string(c.v + 1) + ", but the file has " +
+                        std::to_string(vertexCount);
                 return false;
             }
             scratch.vertices.Of(c.v, added);

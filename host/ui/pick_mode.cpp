@@ -31,6 +31,10 @@ void Interface::ClearPickMode() {
     if (mode) mode->ExitMode(host::ObjParam());
 }
 
+PickModeCallback* Interface::GetCurPickMode() {
+    return ThePickState().mode;
+}
+
 INode* Interface::PickNode(HWND /*hWnd*/, IPoint2 /*pt*/, PickNodeCallback* filter) {
     INode* node = ThePickState().underCursor;
     if (node && filter && !filter->Filter(node)) return nullptr;
@@ -50,10 +54,6 @@ bool ScriptViewportClick(INode* node) {
     if (hit && mode->Pick(host::ObjParam(), &viewport) && s.mode == mode)
         GetCOREInterface()->ClearPickMode();
     return true;
-}
-
-PickModeCallback* ActivePickMode() {
-    return ThePickState().mode;
 }
 
 }  // namespace host

@@ -36,7 +36,5 @@ namespace host {
 // A click in a viewport over node (null: empty space), sent to the active pick mode.
 // False when no pick mode is active.
 bool ScriptViewportClick(INode* node);
-// The active pick mode, or null.
-PickModeCallback* ActivePickMode();
 
 }  // namespace host

@@ -352,7 +352,7 @@ TEST(CurveIni, PointsFromAFileStayInRange) {
     }
 
     // More points than a curve takes change nothing.
-    MemIniHandler many = file(std::to_wstring(host::CurveMaxPoints + 1), L"1", L"0");
+    MemIniHandler many = file(std::to_wstring(CurveIniMaxPoints + 1), L"1", L"0");
     const int before = curve->GetNumPts();
     EXPECT_FALSE(LoadCurveFromIni(many, L"S", curve));
     EXPECT_EQ(curve->GetNumPts(), before);

@@ -17,6 +17,7 @@
 #include "frame/param_ini.h"
 #include "frame/settings_file.h"
 #include "frame/sub_object_editor.h"
+#include "frame/text_format.h"
 #include "host/base/strings.h"
 #include "host/core/interface.h"
 #include "host/core/macro_recorder.h"
@@ -50,10 +51,10 @@ constexpr int OutlineKind = 0;
 std::wstring Dump(ReferenceTarget* object) {
     MemIniHandler ini;
     for (int j = 0; j < object->NumParamBlocks(); ++j)
-        SaveParamBlockToIni(ini, host::FormatW(L"PB%d", j).c_str(), object->GetParamBlock(j));
+        SaveParamBlockToIni(ini, Lnt4Text::FormatW(L"PB%d", j).c_str(), object->GetParamBlock(j));
     for (int k = 0; k < object->NumRefs(); ++k)
         if (auto* curves = dynamic_cast<ICurveCtl*>(object->GetReference(k)))
-            SaveCurveToIni(ini, host::FormatW(L"CC%d", k).c_str(), curves->GetControlCurve(0));
+            SaveCurveToIni(ini, Lnt4Text::FormatW(L"CC%d", k).c_str(), curves->GetControlCurve(0));
     std::wstring text;
     if (auto* map = dynamic_cast<MtlBase*>(object)) text = L"Name=" + map->GetName() + L"\n";
     for (const IniSection& section : ini.Sections())

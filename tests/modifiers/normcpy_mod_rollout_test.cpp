@@ -151,13 +151,13 @@ TEST_F(NormcpyRollout, SettingsAreEnabledOnlyWithTheirOutput) {
 TEST_F(NormcpyRollout, PickingTheSourceIsOneUndoStepAndTheStatusFollows) {
     Open();
     ASSERT_TRUE(host::ClickCustButton(Item(Proc::ObjectPickId)));
-    ASSERT_NE(host::ActivePickMode(), nullptr);
+    ASSERT_NE(GetCOREInterface()->GetCurPickMode(), nullptr);
     EXPECT_TRUE(GetICustButton(Item(Proc::ObjectPickId))->IsChecked());
     EXPECT_TRUE(host::ScriptViewportClick(node));
     EXPECT_EQ(Block()->GetINode(normcpy_object, 0), nullptr);
-    ASSERT_NE(host::ActivePickMode(), nullptr);
+    ASSERT_NE(GetCOREInterface()->GetCurPickMode(), nullptr);
     EXPECT_TRUE(host::ScriptViewportClick(source));
-    EXPECT_EQ(host::ActivePickMode(), nullptr);
+    EXPECT_EQ(GetCOREInterface()->GetCurPickMode(), nullptr);
     EXPECT_FALSE(GetICustButton(Item(Proc::ObjectPickId))->IsChecked());
     EXPECT_EQ(Block()->GetINode(normcpy_object, 0), source);
     EXPECT_EQ(Text(Proc::ObjectPickId), L"Source");
@@ -173,7 +173,7 @@ TEST_F(NormcpyRollout, PickingTheSourceIsOneUndoStepAndTheStatusFollows) {
     // A second click on the button gives the pick up.
     ASSERT_TRUE(host::ClickCustButton(Item(Proc::ObjectPickId)));
     ASSERT_TRUE(host::ClickCustButton(Item(Proc::ObjectPickId)));
-    EXPECT_EQ(host::ActivePickMode(), nullptr);
+    EXPECT_EQ(GetCOREInterface()->GetCurPickMode(), nullptr);
 }
 
 // A Japanese start for one test.

@@ -423,7 +423,7 @@ TEST_F(SWPointRollout, PickingTheCameraAsRangeObjectIsRefused) {
     const std::size_t steps = host::UndoStepLabels().size();
     SWClick(SWProc::RangeObjectPickId);
     ASSERT_TRUE(host::ScriptViewportClick(cameraNode));
-    EXPECT_EQ(host::ActivePickMode(), nullptr);
+    EXPECT_EQ(GetCOREInterface()->GetCurPickMode(), nullptr);
     EXPECT_EQ(point->GetSWPointRangeObject(), nullptr);
     EXPECT_EQ(host::UndoStepLabels().size(), steps);
 }
@@ -435,15 +435,15 @@ TEST_F(SWPointRollout, TheRangeObjectIsPickedInAViewportInOneUndoStep) {
     block->SetValue(swpoint_rangeType, 0, 1);
     HWND button = SWItem(SWProc::RangeObjectPickId);
     SWClick(SWProc::RangeObjectPickId);
-    ASSERT_NE(host::ActivePickMode(), nullptr);
+    ASSERT_NE(GetCOREInterface()->GetCurPickMode(), nullptr);
     EXPECT_EQ(SendMessageW(button, BM_GETCHECK, 0, 0), BST_CHECKED);
     // Empty space is no pick: the mode goes on.
     ASSERT_TRUE(host::ScriptViewportClick(nullptr));
-    EXPECT_NE(host::ActivePickMode(), nullptr);
+    EXPECT_NE(GetCOREInterface()->GetCurPickMode(), nullptr);
     EXPECT_EQ(point->GetSWPointRangeObject(), nullptr);
 
     ASSERT_TRUE(host::ScriptViewportClick(meshes[2]));
-    EXPECT_EQ(host::ActivePickMode(), nullptr);
+    EXPECT_EQ(GetCOREInterface()->GetCurPickMode(), nullptr);
     EXPECT_EQ(SendMessageW(button, BM_GETCHECK, 0, 0), BST_UNCHECKED);
     EXPECT_EQ(point->GetSWPointRangeObject(), meshes[2]);
     wchar_t text[64] = {};
@@ -461,7 +461,7 @@ TEST_F(SWPointRollout, TheRangeObjectIsPickedInAViewportInOneUndoStep) {
     // Closing the rollout ends a pending pick.
     SWClick(SWProc::RangeObjectPickId);
     host::ResetCommandPanel();
-    EXPECT_EQ(host::ActivePickMode(), nullptr);
+    EXPECT_EQ(GetCOREInterface()->GetCurPickMode(), nullptr);
 }
 
 // The lens is the angle seen as a focal length: it shows the angle's key at the current time.

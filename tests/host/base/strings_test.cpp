@@ -4,102 +4,9 @@
 
 #include <climits>
 
+#include "host/base/system.h"
+
 namespace {
-
-TEST(FormatW, FollowsHostSemanticsInTheCLocale) {
-    struct Case {
-        std::wstring got;
-        std::wstring expected;
-    };
-    const Case cases[] = {
-        {host::FormatW(L"%f", 0.5), L"0.500000"},
-        {host::FormatW(L"%G", 1e6), L"1E+06"},
-        {host::FormatW(L"%f %f %f", 1.0, 0.25, -2.5), L"1.000000 0.250000 -2.500000"},
-        {host::FormatW(L"%d", INT_MIN), L"-2147483648"},
-        {host::FormatW(L"%u %u", 4294967295u, 7u), L"4294967295 7"},
-        {host::FormatW(L"%04d", 7), L"0007"},
-        {host::FormatW(L"%08x%08x", 0xABCu, 0x12345678u), L"00000abc12345678"},
-        // In a wide format "%s" is a wide string, as the resource formats expect.
-        {host::FormatW(L"%s ( %d / %d )", L"Frame", 3, 10), L"Frame ( 3 / 10 )"},
-        {host::FormatW(L"%s#%d", L"\u7DDA\U0001F600", 2), L"\u7DDA\U0001F600#2"},
-        {host::FormatW(L"%s%s", L"a", L""), L"a"},
-        {host::FormatW(L"%ls|%S|%hs", L"w", "n", "\xE7\xB7\x9A"), L"w|n|\u7DDA"},
-        {host::FormatW(L"%c%C", L'\u03A9', 'x'), L"\u03A9x"},
-        {host::FormatW(L"[%-4s][%4s][%.2s]", L"ab", L"ab", L"abc"), L"[ab  ][  ab][ab]"},
-        {host::FormatW(L"%5.1f|%-5d|%+d", 3.14159, 42, 5), L"  3.1|42   |+5"},
-        {host::FormatW(L"%*d", 4, 9), L"   9"},
-        {host::FormatW(L"100%%"), L"100%"},
-        {host::FormatW(L"%s", static_cast<const wchar_t*>(nullptr)), L"(null)"},
-        {host::FormatW(L"%lld %zu", -5000000000LL, std::size_t{12}), L"-5000000000 12"},
-    };
-    int row = 0;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(row++);
-        EXPECT_EQ(c.got, c.expected);
-    }
-}
-
-TEST(Format, NarrowStringsAndWideArguments) {
-    EXPECT_EQ(host::Format("%G", 1e6), "1E+06");
-    EXPECT_EQ(host::Format("%s = %s", "key", "value"), "key = value");
-    // Wide arguments reach 8-bit text as UTF-8, so nothing is lost.
-    EXPECT_EQ(host::Format("%ls", L"\u7DDA\U0001F600"), "\xE7\xB7\x9A\xF0\x9F\x98\x80");
-    EXPECT_EQ(host::Format("Thread %d", 3), "Thread 3");
-    EXPECT_EQ(host::Format("%f", 0.5), "0.500000");
-}
-
-TEST(ParseNumbers, ReadLikeScanfInTheCLocale) {
-    struct IntCase {
-        const wchar_t* text;
-        std::optional<int> expected;
-    };
-    for (const IntCase& c :
-         {IntCase{L"42", 42}, IntCase{L"  -7  ", -7}, IntCase{L"+3", 3}, IntCase{L"\t12abc", 12},
-          IntCase{L"abc", std::nullopt}, IntCase{L"", std::nullopt}, IntCase{L"-", std::nullopt},
-          IntCase{L"2147483647", INT_MAX}, IntCase{L"-2147483648", INT_MIN},
-          IntCase{L"2147483648", std::nullopt}, IntCase{L"99999999999999999999", std::nullopt}}) {
-        SCOPED_TRACE(c.text);
-        EXPECT_EQ(host::ParseInt(c.text), c.expected);
-    }
-    struct UIntCase {
-        const wchar_t* text;
-        std::optional<unsigned> expected;
-    };
-    for (const UIntCase& c :
-         {UIntCase{L" 4294967295 ", 4294967295u}, UIntCase{L"0", 0u},
-          UIntCase{L"4294967296", std::nullopt}, UIntCase{L"-1", std::nullopt}}) {
-        SCOPED_TRACE(c.text);
-        EXPECT_EQ(host::ParseUInt(c.text), c.expected);
-    }
-    struct FloatCase {
-        const wchar_t* text;
-        std::optional<float> expected;
-    };
-    for (const FloatCase& c :
-         {FloatCase{L" 0.500000 ", 0.5f}, FloatCase{L"1E+06", 1e6f}, FloatCase{L"-2.25x", -2.25f},
-          FloatCase{L"3", 3.0f}, FloatCase{L"x1", std::nullopt}, FloatCase{L"", std::nullopt},
-          FloatCase{L"1e40", std::nullopt}, FloatCase{L"0,5", 0.0f}}) {
-        SCOPED_TRACE(c.text);
-        EXPECT_EQ(host::ParseFloat(c.text), c.expected);
-    }
-}
-
-TEST(ScanNumbers, ReadSeveralValuesFromOneText) {
-    std::wstring_view text = L"  1.000000 0.500000\t0.250000 ";
-    EXPECT_EQ(host::ScanFloat(text), 1.0f);
-    EXPECT_EQ(host::ScanFloat(text), 0.5f);
-    EXPECT_EQ(host::ScanFloat(text), 0.25f);
-    EXPECT_EQ(host::ScanFloat(text), std::nullopt);
-    EXPECT_EQ(text, L" ");
-
-    std::wstring_view pair = L"3000 42";
-    EXPECT_EQ(host::ScanUInt(pair), 3000u);
-    EXPECT_EQ(host::ScanUInt(pair), 42u);
-
-    std::wstring_view bad = L" x";
-    EXPECT_EQ(host::ScanInt(bad), std::nullopt);
-    EXPECT_EQ(bad, L" x");  // nothing read, nothing consumed
-}
 
 TEST(CodePage, RoundTripsEveryCharacterAndRefusesUnpairedSurrogates) {
     const std::wstring text = L"Soft \u7DDA\u753B \U0001F600";
@@ -155,10 +62,67 @@ TEST(EqualsNoCase, IgnoresLetterCaseOnly) {
     EXPECT_EQ(host::FoldCase(L"Lintra4.INI"), host::FoldCase(L"lintra4.ini"));
 }
 
-TEST(TrimBlanks, DropsBlanksAtBothEnds) {
-    EXPECT_EQ(host::TrimBlanks(L" \t key \r\n"), L"key");
-    EXPECT_EQ(host::TrimBlanks(L"a b"), L"a b");
-    EXPECT_EQ(host::TrimBlanks(L"   "), L"");
+TEST(Win32Text, ConvertsCodePagesWithTheirSizesAndErrors) {
+    const char* utf8 = "a\xE7\xB7\x9A\xF0\x9F\x98\x80";
+    // Size first, then the text; -1 counts the terminator.
+    ASSERT_EQ(MultiByteToWideChar(CP_UTF8, 0, utf8, -1, nullptr, 0), 4);
+    wchar_t wide[4];
+    ASSERT_EQ(MultiByteToWideChar(CP_UTF8, 0, utf8, -1, wide, 4), 4);
+    EXPECT_EQ(std::wstring(wide), L"a\u7DDA\U0001F600");
+    EXPECT_EQ(WideCharToMultiByte(CP_UTF8, 0, wide, 3, nullptr, 0, nullptr, nullptr), 8);
+
+    SetLastError(0);
+    wchar_t small[2];
+    EXPECT_EQ(MultiByteToWideChar(CP_UTF8, 0, utf8, -1, small, 2), 0);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+    EXPECT_EQ(MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, "a\xFF", 2, wide, 4), 0);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NO_UNICODE_TRANSLATION));
+    EXPECT_EQ(MultiByteToWideChar(CP_UTF8, 0, "a\xFF", 2, wide, 4), 2);  // lenient
+    EXPECT_EQ(wide[1], L'\uFFFD');
+    EXPECT_EQ(MultiByteToWideChar(1252, 0, "a", 1, wide, 4), 0);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    EXPECT_EQ(MultiByteToWideChar(CP_UTF8, 0, "a", 0, wide, 4), 0);  // nothing to convert
+
+    // The 8-bit code page takes the default character and says so; UTF-8 refuses one.
+    const wchar_t lone[] = L"k\xD800v";
+    char out[8];
+    BOOL used = FALSE;
+    ASSERT_EQ(WideCharToMultiByte(CP_ACP, 0, lone, 3, out, 8, nullptr, &used), 3);
+    EXPECT_TRUE(used);
+    EXPECT_EQ(std::string(out, 3), "k?v");
+    EXPECT_EQ(WideCharToMultiByte(CP_UTF8, 0, lone, 3, out, 8, nullptr, &used), 0);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    EXPECT_EQ(WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, lone, 3, out, 8, nullptr, nullptr),
+              0);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NO_UNICODE_TRANSLATION));
+    EXPECT_EQ(WideCharToMultiByte(CP_ACP, WC_ERR_INVALID_CHARS, lone, 3, out, 8, nullptr, nullptr),
+              0);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_FLAGS));
+}
+
+TEST(Win32Text, CompareStringOrdinalOrdersInUtf16Units) {
+    struct Case {
+        const wchar_t* a;
+        const wchar_t* b;
+        BOOL ignoreCase;
+        int expected;
+    } cases[] = {
+        {L"abc", L"abc", FALSE, CSTR_EQUAL},
+        {L"ab", L"abc", FALSE, CSTR_LESS_THAN},
+        {L"B", L"a", FALSE, CSTR_LESS_THAN},
+        {L"B", L"a", TRUE, CSTR_GREATER_THAN},
+        {L"Soft", L"SOFT", TRUE, CSTR_EQUAL},
+        {L"_", L"a", FALSE, CSTR_LESS_THAN},
+        {L"_", L"a", TRUE, CSTR_GREATER_THAN},  // compared as "_" and "A"
+        // U+1F600 is D83D DE00 in UTF-16: before U+FF08 although its code point is larger.
+        {L"\U0001F600", L"\uFF08", FALSE, CSTR_LESS_THAN},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.a << " / " << c.b);
+        EXPECT_EQ(CompareStringOrdinal(c.a, -1, c.b, -1, c.ignoreCase), c.expected);
+    }
+    EXPECT_EQ(CompareStringOrdinal(L"abX", 2, L"abY", 2, FALSE), CSTR_EQUAL);
+    EXPECT_EQ(CompareStringOrdinal(nullptr, -1, L"a", -1, FALSE), 0);
 }
 
 }  // namespace

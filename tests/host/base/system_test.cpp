@@ -60,6 +60,30 @@ TEST_F(SystemTest, FakeClockMovesOnlyWhenAdvanced) {
     EXPECT_EQ(host::ClockNow100ns(), host::FakeClockStart100ns);
 }
 
+// The performance counter is the host clock at 10 MHz; the machine's processors are the
+// overridable count.
+TEST_F(SystemTest, Win32ClockAndSystemInfoFollowTheHost) {
+    host::UseFakeClock(true);
+    LARGE_INTEGER frequency{};
+    LARGE_INTEGER count{};
+    ASSERT_TRUE(QueryPerformanceFrequency(&frequency));
+    EXPECT_EQ(frequency.QuadPart, 10'000'000);
+    ASSERT_TRUE(QueryPerformanceCounter(&count));
+    EXPECT_EQ(count.QuadPart, host::FakeClockStart100ns);
+    host::AdvanceFakeClock(3);
+    QueryPerformanceCounter(&count);
+    EXPECT_EQ(count.QuadPart, host::FakeClockStart100ns + 30'000);
+    EXPECT_FALSE(QueryPerformanceCounter(nullptr));
+
+    host::SetProcessorCountOverride(6);
+    SYSTEM_INFO info{};
+    GetSystemInfo(&info);
+    EXPECT_EQ(info.dwNumberOfProcessors, 6u);
+    EXPECT_EQ(info.dwActiveProcessorMask, 0x3Fu);
+    EXPECT_EQ(info.dwPageSize, 4096u);
+    host::SetProcessorCountOverride(0);
+}
+
 TEST_F(SystemTest, RealClockIsMonotonic) {
     host::UseFakeClock(false);
     const std::int64_t a = host::ClockNow100ns();

@@ -352,13 +352,13 @@ TEST_F(ParamMap, NodePickButtonTakesAnOfferedNodeInOneStep) {
     INode* refused = host::CreateNode(L"Refused");
     INode* taken = host::CreateNode(L"Taken");
     ASSERT_TRUE(host::ClickCustButton(button));
-    ASSERT_NE(host::ActivePickMode(), nullptr);
+    ASSERT_NE(GetCOREInterface()->GetCurPickMode(), nullptr);
     EXPECT_TRUE(GetICustButton(button)->IsChecked());
     EXPECT_TRUE(host::ScriptViewportClick(refused));
     EXPECT_EQ(block->GetINode(pUiNode), nullptr);
-    ASSERT_NE(host::ActivePickMode(), nullptr);
+    ASSERT_NE(GetCOREInterface()->GetCurPickMode(), nullptr);
     EXPECT_TRUE(host::ScriptViewportClick(taken));
-    EXPECT_EQ(host::ActivePickMode(), nullptr);
+    EXPECT_EQ(GetCOREInterface()->GetCurPickMode(), nullptr);
     EXPECT_FALSE(GetICustButton(button)->IsChecked());
     EXPECT_EQ(block->GetINode(pUiNode), taken);
     EXPECT_EQ(Text(button), L"Taken");
@@ -368,9 +368,9 @@ TEST_F(ParamMap, NodePickButtonTakesAnOfferedNodeInOneStep) {
     EXPECT_EQ(Text(button), L"None");
 
     ASSERT_TRUE(host::ClickCustButton(button));
-    ASSERT_NE(host::ActivePickMode(), nullptr);
+    ASSERT_NE(GetCOREInterface()->GetCurPickMode(), nullptr);
     DestroyCPParamMap2(map);
-    EXPECT_EQ(host::ActivePickMode(), nullptr);
+    EXPECT_EQ(GetCOREInterface()->GetCurPickMode(), nullptr);
     host::ClearUndo();
     host::ResetScene();
 }
@@ -384,11 +384,11 @@ TEST_F(ParamMap, SecondNodePickButtonTakesThePickOver) {
     INode* taken = host::CreateNode(L"Taken");
     ASSERT_TRUE(host::ClickCustButton(first));
     ASSERT_TRUE(host::ClickCustButton(second));
-    ASSERT_NE(host::ActivePickMode(), nullptr);
+    ASSERT_NE(GetCOREInterface()->GetCurPickMode(), nullptr);
     EXPECT_FALSE(GetICustButton(first)->IsChecked());
     EXPECT_TRUE(GetICustButton(second)->IsChecked());
     EXPECT_TRUE(host::ScriptViewportClick(taken));
-    EXPECT_EQ(host::ActivePickMode(), nullptr);
+    EXPECT_EQ(GetCOREInterface()->GetCurPickMode(), nullptr);
     EXPECT_FALSE(GetICustButton(first)->IsChecked());
     EXPECT_FALSE(GetICustButton(second)->IsChecked());
     EXPECT_EQ(block->GetINode(pUiNode), nullptr);

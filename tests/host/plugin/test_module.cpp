@@ -100,7 +100,7 @@ TEST_EXPORT HINSTANCE HostModuleImage() {
 }
 
 TEST_EXPORT BOOL DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
-    Log(host::Format("test module: DllMain %u", unsigned(reason)).c_str());
+    Log(("test module: DllMain " + std::to_string(unsigned(reason))).c_str());
     if (reason == 1) moduleInstance = instance;
     return TRUE;
 }

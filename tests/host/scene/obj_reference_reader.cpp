@@ -138,8 +138,8 @@ bool CheckIndexRanges(std::string_view text, std::string& why) {
         const std::optional<std::string_view> bad =
             args ? FirstIndexBeyondInt(*args) : std::nullopt;
         if (!bad) return true;
-        why = Format("line %zu: index %.*s is out of range", number, static_cast<int>(bad->size()),
-                     bad->data());
+        why =
+            "line " + std::to_string(number) + ": index " + std::string(*bad) + " is out of range";
         fits = false;
         return false;
     });
@@ -166,7 +166,7 @@ bool CheckMaterialsDefined(std::string_view text, std::string_view warnings, std
             return true;
         std::string_view args = line.substr(first + 6);
         if (NextWord(args) != material) return true;
-        why = Format("line %zu: ", number) + why;
+        why = "line " + std::to_string(number) + ": " + why;
         return false;
     });
     return false;
@@ -214,8 +214,8 @@ bool CheckFinite(std::string_view text, const tinyobj::attrib_t& attrib, std::st
         std::string_view word = NextWord(rest);
         for (std::size_t k = 0; k < at % kind.stride; ++k)
             word = NextWord(rest);
-        why = Format("line %zu: %.*s is beyond a float", found->line, static_cast<int>(word.size()),
-                     word.data());
+        why =
+            "line " + std::to_string(found->line) + ": " + std::string(word) + " is beyond a float";
         return false;
     }
     return true;
@@ -259,8 +259,9 @@ bool BuildGroup(const tinyobj::attrib_t& attrib, const tinyobj::shape_t& shape,
         for (int k = 0; k < deg; ++k) {
             const tinyobj::index_t& idx = src.indices[at + static_cast<std::size_t>(k)];
             if (idx.vertex_index < 0 || idx.vertex_index >= vertexCount) {
-                error = Format("face %zu of group \"%s\" uses vertex %d, but the file has %d",
-                               f + 1, shape.name.c_str(), idx.vertex_index + 1, vertexCount);
+                error = "face " + std::to_string(f + 1) + " of group \"" + shape.name +
+                        "\" uses vertex " + std::to_string(idx.vertex_index + 1) +
+                        ", but the file has " + std::to_string(vertexCount);
                 return false;
             }
             auto [it, added] = vertexOf.emplace(idx.vertex_index, static_cast<DWORD>(verts.size()));

@@ -226,6 +226,31 @@ TEST_F(PipelineTest, NodeFindsAndLosesModifiers) {
     EXPECT_EQ(node->GetObjectRef()->FindBaseObject(), base);
 }
 
+// The core interface's stack services answer as the host's own do.
+TEST_F(PipelineTest, CoreInterfaceAddsFindsAndDeletesModifiers) {
+    INode* node = MakeTriNode();
+    auto* lower = new RecordingOSM("lower", log);
+    auto* upper = new RecordingOSM("upper", log);
+    Interface7* ip = GetCOREInterface7();
+    ASSERT_TRUE(ip->AddModifier(*node, *lower));
+    ASSERT_TRUE(ip->AddModifier(*node, *upper));
+    EXPECT_FALSE(ip->AddModifier(*node, *upper));  // once per node
+    int index = -1;
+    int derivIndex = -1;
+    IDerivedObject* derived = ip->FindModifier(*node, *lower, index, derivIndex);
+    ASSERT_NE(derived, nullptr);
+    EXPECT_EQ(derived, node->GetObjectRef());
+    EXPECT_EQ(index, 1);
+    EXPECT_EQ(derivIndex, 0);
+    EXPECT_EQ(derived->GetModifier(index), lower);
+
+    ASSERT_TRUE(ip->DeleteModifier(*node, *upper));
+    EXPECT_FALSE(ip->DeleteModifier(*node, *upper));
+    EXPECT_EQ(ip->FindModifier(*node, *upper, index, derivIndex), nullptr);
+    EXPECT_NE(ip->FindModifier(*node, *lower, index, derivIndex), nullptr);
+    EXPECT_EQ(index, 0);
+}
+
 // The edited modifier's applications are those on selected nodes, in scene order.
 TEST_F(PipelineTest, EditContextsAreTheEditedModifiersOnSelectedNodes) {
     INode* a = MakeTriNode(L"A");
@@ -274,7 +299,7 @@ void Listen(void* param, NotifyInfo* info) {
     auto* heard = static_cast<Heard*>(param);
     heard->codes.push_back(info->intcode);
     if (info->intcode == NOTIFY_PRE_MODIFIER_DELETED) {
-        auto* p = static_cast<host::ModifierNotifyParam*>(info->callParam);
+        auto* p = static_cast<NotifyModAddDelParam*>(info->callParam);
         heard->node = p->node;
         heard->mod = p->mod;
     }

@@ -1,0 +1,19 @@
+#pragma once
+// The plug-in's one seam to its host: the few facilities that the host offers through no
+// single call of the SDK or Win32 of the same use. The plug-in reaches them only through
+// the names below (namespace Lnt4HostSeam); the stand-in host answers them itself. What a
+// build for the real host uses in their place:
+//
+// - XRefScenes, IsNodeInXRefScene (the external scenes and whether a node is one of
+//   theirs): the root node's external-file list (GetXRefFileCount, GetXRefFile for the
+//   asset, GetXRefTree for the tree), walked through each tree's own list for nested
+//   scenes; a node is external when its top node is such a tree.
+// - RenderEffectsParams (the render effects dialog, for a rollout made without one): the
+//   IRendParams the host hands to CreateParamDialog, which the real host always gives.
+// - AdviseLargePages (large pages for the engine's big lists): VirtualAlloc with
+//   MEM_LARGE_PAGES where the account holds the lock-pages privilege, else nothing.
+// - TargetKeepAlive (a target kept from deletion while an undo record or an edit may
+//   bring it back, without becoming a dependent): the host's undo system, which keeps
+//   the targets its records name, and a SingleRefMaker outside an undoable edit.
+
+#include "host/plugin/plugin_seam.h"
