@@ -18,3 +18,8 @@ inline constexpr const wchar_t* GeneralSection = L"General";
 inline constexpr const wchar_t* LanguageKey = L"Language";
 inline constexpr const wchar_t* MaterialSection = L"Material";
 inline constexpr const wchar_t* LegacyViewportModeKey = L"legacyViewportMode";
+
+// An integer table under a key name: name + TabCountKeySuffix holds the count, name +
+// TabEntryKeySuffix + index each entry.
+inline constexpr const wchar_t* TabCountKeySuffix = L"_tabnum";
+inline constexpr const wchar_t* TabEntryKeySuffix = L"_tab";

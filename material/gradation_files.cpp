@@ -20,7 +20,7 @@ MemIniHandler gradationDefaults;
 MemIniHandler gradationPresets;
 
 std::wstring ZonePrefix(int i) {
-    return std::to_wstring(i) + L"_";
+    return std::to_wstring(i) + ZoneKeySeparator;
 }
 
 // "ZoneNum" as "%d" reads it: a leading number, 0 when there is none. A number too large

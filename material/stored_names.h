@@ -14,9 +14,12 @@ inline constexpr const wchar_t* MtlElementPresetFile = L"\\lintra4_preset_mtlele
 
 // The gradation of new materials is the section "Default" of the gradation defaults file;
 // every gradation section counts its zones under "ZoneNum", and each zone's keys carry
-// the prefix zone index + "_".
+// the prefix zone index + ZoneKeySeparator.
 inline constexpr const wchar_t* GradationDefaultSection = L"Default";
 inline constexpr const wchar_t* ZoneNumKey = L"ZoneNum";
+inline constexpr const wchar_t* ZoneKeySeparator = L"_";
+// A highlight design preset keeps its shape's keys under this prefix.
+inline constexpr const wchar_t* HighlightDesignKeyPrefix = L"hi_";
 
 // The class name under which the viewport's shader manager loads the installed effect.
 inline constexpr const wchar_t* ViewportShaderClassName = L"Lintra_4_0";
@@ -56,7 +59,7 @@ inline constexpr const wchar_t* ShaderReflecMap = L"reflecMap";
 inline constexpr const wchar_t* ShaderZoneMap = L"zoneMap";
 inline constexpr const wchar_t* ShaderGradOffsetMap = L"gradOffsetMap";
 
-// Every name above in one list, for whoever must show or check them together.
+// Every name above in one list, so the set can be shown and checked as a whole.
 inline constexpr const wchar_t* ShaderValueNames[] = {
     ShaderOpacity,          ShaderGlobalAmbient,
     ShaderBaseShading,      ShaderBaseAmbient,
