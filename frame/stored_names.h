@@ -11,6 +11,10 @@ inline constexpr const wchar_t* PresetsFolderName = L"\\Presets\\";
 // The last place installed files are looked for.
 inline constexpr const wchar_t* FixedInstallFolder =
     L"C:\\Program Files\\QUOLT\\Lintra 4 for 3ds Max\\";
+// Files the installer puts beside the plug-in or in the folders its registry values name.
+inline constexpr const wchar_t* ShaderSetupProgram = L"Lintra4_HWShader.exe";
+inline constexpr const wchar_t* ManualEnglish = L"QUOLT Lintra 4 for 3ds Max Manual EN.chm";
+inline constexpr const wchar_t* ManualJapanese = L"QUOLT Lintra 4 for 3ds Max Manual JP.chm";
 
 // The main settings file in the product folder, and its sections and keys.
 inline constexpr const wchar_t* MainSettingsFile = L"\\lintra4.ini";

@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 
+#include "frame/action_manager.h"
 #include "frame/class_desc_accessors.h"
 #include "frame/curve_ini.h"
 #include "frame/folders.h"
@@ -82,13 +83,22 @@ std::string StoredNames(Lnt4Mtl& toonMtl) {
            "  configs " + Quoted(ConfigsFolderName) + "  presets " + Quoted(PresetsFolderName) +
            "\n";
     out += "  installed files last looked for in " + Quoted(FixedInstallFolder) + "\n";
+    out += "  installed files " + Quoted(ShaderSetupProgram) + ", " + Quoted(ManualEnglish) + ", " +
+           Quoted(ManualJapanese) + "\n";
     out += "registry HKEY_LOCAL_MACHINE " + Quoted(InstallRegistryKey) + "\n";
     for (const wchar_t* value : {ManualDirValue, ToolsDirValue, HWShaderValue, SamplesDirValue})
         out += "  value " + Quoted(value) + "\n";
 
     LintraIni mainSettings;
     out += "product folder file " + FileIn(&mainSettings, GetUserDataDir()) + "\n";
-    out += "  section " + Quoted(GeneralSection) + " key " + Quoted(LanguageKey) + "\n";
+    out += "  section " + Quoted(GeneralSection) + " key " + Quoted(LanguageKey) + " values";
+    for (MenuCommand command :
+         {MenuCommand::AutoSelect, MenuCommand::English, MenuCommand::Japanese}) {
+        LANGID language = 0xFFFF;
+        LanguageOfCommand(static_cast<int>(command), language);
+        out += " " + std::to_string(language);
+    }
+    out += "\n";
     out += "  section " + Quoted(MaterialSection) + " key " + Quoted(LegacyViewportModeKey) + "\n";
 
     // The paths module load bound each default file and preset list to.
