@@ -20,6 +20,10 @@ inline constexpr const wchar_t* ZoneNumKey = L"ZoneNum";
 inline constexpr const wchar_t* ZoneKeySeparator = L"_";
 // A highlight design preset keeps its shape's keys under this prefix.
 inline constexpr const wchar_t* HighlightDesignKeyPrefix = L"hi_";
+// A stroke map preset keeps its two reduction curves and its coordinates under these.
+inline constexpr const wchar_t* StrokeSizeCurveKeyPrefix = L"size_curve_";
+inline constexpr const wchar_t* StrokeAlphaCurveKeyPrefix = L"alpha_curve_";
+inline constexpr const wchar_t* StrokeUVGenKeyPrefix = L"StdUV_";
 
 // The class name under which the viewport's shader manager loads the installed effect.
 inline constexpr const wchar_t* ViewportShaderClassName = L"Lintra_4_0";

@@ -147,6 +147,11 @@ std::string StoredNames(Lnt4Mtl& toonMtl) {
     MemIniHandler polygonKeys;
     SavePolygonCurveToIni(polygonKeys, L"S", polygon, HighlightDesignKeyPrefix);
     out += "highlight design preset keys" + KeysOf(polygonKeys) + "\n";
+    out += "line stroke preset curve prefixes " + Quoted(BrushSizeCurveKeyPrefix) + ", " +
+           Quoted(BrushAlphaCurveKeyPrefix) + "\n";
+    out += "stroke map preset prefixes: curves " + Quoted(StrokeSizeCurveKeyPrefix) + ", " +
+           Quoted(StrokeAlphaCurveKeyPrefix) + ", texture coordinates " +
+           Quoted(StrokeUVGenKeyPrefix) + "\n";
     out += "integer table keys: name + " + Quoted(TabCountKeySuffix) + ", name + " +
            Quoted(TabEntryKeySuffix) + " + index\n";
 
