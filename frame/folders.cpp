@@ -4,17 +4,12 @@
 #include <vector>
 
 #include "frame/module_entry.h"
+#include "frame/stored_names.h"
 #include "host/os/file_system.h"
 #include "host/os/registry.h"
 #include "host/res/module_image.h"
 
 namespace {
-
-constexpr const wchar_t* MakerFolderName = L"\\QUOLT";
-constexpr const wchar_t* ProductFolderName = L"\\Lintra 4 for 3ds Max\\";
-constexpr const wchar_t* ConfigsFolderName = L"\\Configs\\";
-constexpr const wchar_t* PresetsFolderName = L"\\Presets\\";
-constexpr const wchar_t* FixedInstallFolder = L"C:\\Program Files\\QUOLT\\Lintra 4 for 3ds Max\\";
 
 // One path per folder; an empty optional is "not built yet", an empty text "not
 // available".

@@ -3,13 +3,12 @@
 #include <string_view>
 
 #include "frame/folders.h"
+#include "frame/stored_names.h"
 #include "frame/text_format.h"
 #include "host/os/profile.h"
 #include "host/scene/inode.h"
 
 namespace {
-
-constexpr const wchar_t* MainSettingsFile = L"\\lintra4.ini";
 
 // Reads a key into a text buffer of the typed readers' size; empty when missing.
 bool ReadIniText(IniHandler& ini, const wchar_t* section, const wchar_t* key, std::wstring& text) {

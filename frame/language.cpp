@@ -4,6 +4,7 @@
 
 #include "frame/ini_handler.h"
 #include "frame/module_entry.h"
+#include "frame/stored_names.h"
 #include "host/core/language.h"
 #include "host/res/resource_loader.h"
 
@@ -16,9 +17,6 @@ constexpr int DialogBaseEnglish = 9100;
 constexpr int DialogBaseJapanese = 9500;
 constexpr int FirstMappedDialog = 9100;
 constexpr int StringBufferSize = 256;
-
-constexpr const wchar_t* GeneralSection = L"General";
-constexpr const wchar_t* LanguageKey = L"Language";
 
 // Each settles on its own first use and is never recomputed in the process.
 std::optional<LANGID> settledLanguage;

@@ -7,6 +7,7 @@
 #include "frame/folders.h"
 #include "frame/language.h"
 #include "frame/message_box.h"
+#include "frame/stored_names.h"
 #include "host/base/kernel_handle.h"
 #include "host/core/action_manager.h"
 #include "host/core/interface.h"
@@ -18,9 +19,6 @@
 
 namespace {
 
-constexpr const wchar_t* ShaderSetupProgram = L"Lintra4_HWShader.exe";
-constexpr const wchar_t* ManualEnglish = L"QUOLT Lintra 4 for 3ds Max Manual EN.chm";
-constexpr const wchar_t* ManualJapanese = L"QUOLT Lintra 4 for 3ds Max Manual JP.chm";
 constexpr int HostFolderId = 20;  // the host's installation folder, given to the setup
 constexpr DWORD UnknownExitCode = 65535;
 constexpr INT_PTR LastShellError = 32;  // answers up to this are failures

@@ -9,6 +9,7 @@
 
 #include "frame/current_time.h"
 #include "frame/ini_handler.h"
+#include "frame/stored_names.h"
 #include "frame/text_format.h"
 #include "host/core/interface.h"
 #include "host/pb2/iparam_block2.h"
@@ -169,9 +170,10 @@ BOOL SaveTabToIni(IniHandler& ini, const wchar_t* section, const wchar_t* name, 
     if (block == nullptr) return FALSE;
     const std::wstring base = name != nullptr ? name : L"";
     const int count = block->Count(id);
-    BOOL written = WriteIniInt(ini, section, IniKey(base.c_str(), L"_tabnum").c_str(), count);
+    BOOL written =
+        WriteIniInt(ini, section, IniKey(base.c_str(), TabCountKeySuffix).c_str(), count);
     for (int i = 0; i < count; ++i) {
-        const std::wstring key = IniKey(base.c_str(), Lnt4Text::FormatW(L"_tab%d", i));
+        const std::wstring key = IniKey(base.c_str(), TabEntryKeySuffix + std::to_wstring(i));
         if (!WriteIniInt(ini, section, key.c_str(), block->GetInt(id, 0, i))) written = FALSE;
     }
     return written;
@@ -183,7 +185,7 @@ BOOL LoadTabFromIni(IniHandler& ini, const wchar_t* section, const wchar_t* name
     const ParamDef* def = block->GetDesc()->GetParamDef(id);
     if (def == nullptr || !IsTabType(def->type)) return FALSE;
     const std::wstring base = name != nullptr ? name : L"";
-    const auto stored = ReadIniCount(ini, section, IniKey(base.c_str(), L"_tabnum"));
+    const auto stored = ReadIniCount(ini, section, IniKey(base.c_str(), TabCountKeySuffix));
     if (!stored) return FALSE;
 
     int count = *stored;
@@ -195,8 +197,8 @@ BOOL LoadTabFromIni(IniHandler& ini, const wchar_t* section, const wchar_t* name
     }
     BOOL complete = TRUE;
     for (int i = 0; i < count; ++i) {
-        const auto text =
-            ReadIniKeyText(ini, section, IniKey(base.c_str(), Lnt4Text::FormatW(L"_tab%d", i)));
+        const auto text = ReadIniKeyText(
+            ini, section, IniKey(base.c_str(), TabEntryKeySuffix + std::to_wstring(i)));
         if (!text) {
             complete = FALSE;
             continue;

@@ -24,6 +24,7 @@
 #include "line/brush_preset_lists.h"
 #include "line/brush_preview.h"
 #include "line/lnt4_brush_detail.h"
+#include "line/stored_names.h"
 
 namespace {
 
@@ -37,8 +38,6 @@ constexpr int AlphaCopyKind = 5;
 // Brush type names in value order: Normal, Multiple, Simple.
 constexpr int TypeNameIds[] = {11690, 11691, 11692};
 constexpr int SimpleType = 2;
-constexpr const wchar_t* SizeCurvePrefix = L"size_curve_";
-constexpr const wchar_t* AlphaCurvePrefix = L"alpha_curve_";
 
 // One undo step "Param Change" around the edit.
 template <typename Edit>
@@ -347,9 +346,9 @@ void Lnt4BrushDetailStrokeDlgProc::LoadPreset(const wchar_t* name) {
                 if (IParamBlock2* pb = DetailBlockOf(detail, block))
                     LoadParamBlockFromIni(*presetList, name, pb);
             if (ICurve* size = detail->GetReductionCurve(Refs::SizeCurveRef))
-                LoadCurveFromIni(*presetList, name, size, SizeCurvePrefix);
+                LoadCurveFromIni(*presetList, name, size, BrushSizeCurveKeyPrefix);
             if (ICurve* alpha = detail->GetReductionCurve(Refs::AlphaCurveRef))
-                LoadCurveFromIni(*presetList, name, alpha, AlphaCurvePrefix);
+                LoadCurveFromIni(*presetList, name, alpha, BrushAlphaCurveKeyPrefix);
         });
     }
     // The curve views show the new curves.
@@ -364,9 +363,9 @@ void Lnt4BrushDetailStrokeDlgProc::SavePreset(const wchar_t* name) {
         if (IParamBlock2* pb = DetailBlockOf(detail, block))
             SaveParamBlockToIni(*presetList, name, pb);
     if (ICurve* size = detail->GetReductionCurve(Refs::SizeCurveRef))
-        SaveCurveToIni(*presetList, name, size, SizeCurvePrefix);
+        SaveCurveToIni(*presetList, name, size, BrushSizeCurveKeyPrefix);
     if (ICurve* alpha = detail->GetReductionCurve(Refs::AlphaCurveRef))
-        SaveCurveToIni(*presetList, name, alpha, AlphaCurvePrefix);
+        SaveCurveToIni(*presetList, name, alpha, BrushAlphaCurveKeyPrefix);
 }
 
 // ---- distortion

@@ -4,11 +4,9 @@
 
 #include "frame/folders.h"
 #include "frame/mem_ini_handler.h"
+#include "line/stored_names.h"
 
 namespace {
-
-constexpr const wchar_t* BrushPresetFile = L"\\lintra4_preset_line_brush.txt";
-constexpr const wchar_t* StrokePresetFile = L"\\lintra4_preset_line_stroke.txt";
 
 MemIniHandler brushPresets;
 MemIniHandler strokePresets;
@@ -24,6 +22,6 @@ MemIniHandler& GetStrokePresetList() {
 }
 
 void LoadBrushPresetLists() {
-    brushPresets = ReadMemIniFile(GetPresetsDir(), BrushPresetFile);
-    strokePresets = ReadMemIniFile(GetPresetsDir(), StrokePresetFile);
+    brushPresets = ReadMemIniFile(GetPresetsDir(), LineBrushPresetFile);
+    strokePresets = ReadMemIniFile(GetPresetsDir(), LineStrokePresetFile);
 }

@@ -29,6 +29,7 @@
 #include "line/lnt4_curve_interface_for_max.h"
 #include "line/map_validity.h"
 #include "line/max_texmap_interface.h"
+#include "line/stored_names.h"
 
 namespace {
 
@@ -771,7 +772,7 @@ BrushIniReadScope::~BrushIniReadScope() {
 }
 
 BrushDetailIniHandler* GetBrushIniHandler() {
-    static BrushDetailIniHandler handler(GetConfigsDir(), L"\\lintra4_brush.ini");
+    static BrushDetailIniHandler handler(GetConfigsDir(), BrushIniFile);
     return &handler;
 }
 
@@ -780,7 +781,7 @@ std::span<ParamBlockDesc2* const> GetLnt4BrushDetailBlockDescs() {
 }
 
 void LoadBrushDetailIniDefaults() {
-    BrushDetailIniHandler ini(GetConfigsDir(), L"\\lintra4_brush.ini");
+    BrushDetailIniHandler ini(GetConfigsDir(), BrushIniFile);
     for (int k = 0; k < Lnt4BrushDetailRefsDef::BlockCount; ++k)
         LoadParamDefaultsFromIni(ini, BlockSections[k], *detailBlockDescs[k]);
 }

@@ -14,6 +14,7 @@
 #include "line/line_effect_raster_for_bitmap.h"
 #include "line/line_filter_params.h"
 #include "line/lnt4_line_rend_elem_dlg_proc.h"
+#include "line/stored_names.h"
 
 namespace {
 
@@ -130,7 +131,7 @@ MemIniHandler& GetLineElementPresetList() {
 }
 
 void LoadLineElementPresets() {
-    lineElementPresets = ReadMemIniFile(GetPresetsDir(), L"\\lintra4_preset_lineelem.txt");
+    lineElementPresets = ReadMemIniFile(GetPresetsDir(), LineElementPresetFile);
 }
 
 std::span<ParamBlockDesc2* const> GetLnt4LineRendElemBlockDescs() {

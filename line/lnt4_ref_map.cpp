@@ -25,6 +25,7 @@
 #include "line/line_render_state.h"
 #include "line/lnt4_ref_map_dlg_procs.h"
 #include "line/map_validity.h"
+#include "line/stored_names.h"
 
 namespace {
 
@@ -427,11 +428,11 @@ std::span<ParamBlockDesc2* const> GetLnt4RefMapBlockDescs() {
 }
 
 IniHandler* GetRefMapIniHandler() {
-    static IniHandler handler(GetConfigsDir(), L"\\lintra4_refmap.ini");
+    static IniHandler handler(GetConfigsDir(), RefMapIniFile);
     return &handler;
 }
 
 void LoadRefMapIniDefaults() {
-    IniHandler ini(GetConfigsDir(), L"\\lintra4_refmap.ini");
+    IniHandler ini(GetConfigsDir(), RefMapIniFile);
     LoadParamDefaultsFromIni(ini, RefMapColorRangeSection, refMapBlockDesc1);
 }

@@ -12,6 +12,7 @@
 #include "host/ref/hold.h"
 #include "material/lnt4_mtl.h"
 #include "material/lnt4_zone.h"
+#include "material/stored_names.h"
 
 namespace {
 
@@ -19,13 +20,13 @@ MemIniHandler gradationDefaults;
 MemIniHandler gradationPresets;
 
 std::wstring ZonePrefix(int i) {
-    return std::to_wstring(i) + L"_";
+    return std::to_wstring(i) + ZoneKeySeparator;
 }
 
 // "ZoneNum" as "%d" reads it: a leading number, 0 when there is none. A number too large
 // for an int reads as the largest int, so the caller's cap applies to it as well.
 long long ReadZoneNum(IniHandler& ini, const wchar_t* section) {
-    const std::optional<std::wstring> text = ReadIniKeyText(ini, section, L"ZoneNum");
+    const std::optional<std::wstring> text = ReadIniKeyText(ini, section, ZoneNumKey);
     if (!text) return 0;
     wchar_t* end = nullptr;
     const long long n = std::wcstoll(text->c_str(), &end, 10);
@@ -90,7 +91,7 @@ bool IsGradationIniParam(ParamID id) {
 void SaveGradation(IniHandler& ini, Lnt4Mtl* mtl, const wchar_t* section) {
     if (!mtl) return;
     const int n = mtl->GetZoneCount();
-    ini.WriteString(section, L"ZoneNum", std::to_wstring(n).c_str());
+    ini.WriteString(section, ZoneNumKey, std::to_wstring(n).c_str());
     for (int i = 0; i < n; ++i) {
         Lnt4Zone* zone = mtl->GetZone(i);
         if (!zone) continue;
@@ -108,7 +109,7 @@ bool LoadGradation(IniHandler& ini, Lnt4Mtl* mtl, const wchar_t* section, bool w
 // missing their positions, overlapping, out of order) is passed over: the material then
 // makes its own zones, as without a file.
 bool LoadDefaultGradation(Lnt4Mtl* mtl) {
-    return LoadZones(gradationDefaults, mtl, L"Default", false, true);
+    return LoadZones(gradationDefaults, mtl, GradationDefaultSection, false, true);
 }
 
 MemIniHandler& GetGradationDefaultsIni() {
@@ -120,6 +121,6 @@ MemIniHandler& GetGradationPresetList() {
 }
 
 void LoadGradationFiles() {
-    gradationDefaults = ReadMemIniFile(GetConfigsDir(), L"\\lintra4_gradation.ini");
-    gradationPresets = ReadMemIniFile(GetPresetsDir(), L"\\lintra4_preset_gradation.txt");
+    gradationDefaults = ReadMemIniFile(GetConfigsDir(), GradationIniFile);
+    gradationPresets = ReadMemIniFile(GetPresetsDir(), GradationPresetFile);
 }

@@ -48,6 +48,7 @@
 #include "material/lnt4_mtl_viewport.h"
 #include "material/lnt4_zone.h"
 #include "material/lnt4_zone_dlg_proc.h"
+#include "material/stored_names.h"
 #include "material/toon_color_math.h"
 #include "material/toon_shading.h"
 
@@ -238,7 +239,7 @@ MemIniHandler& GetHighlightDesignPresetList() {
 }
 
 void LoadHighlightDesignPresets() {
-    highlightDesignPresets = ReadMemIniFile(GetPresetsDir(), L"\\lintra4_preset_hidesign.txt");
+    highlightDesignPresets = ReadMemIniFile(GetPresetsDir(), HighlightDesignPresetFile);
 }
 
 CDescLnt4Mtl::CDescLnt4Mtl()

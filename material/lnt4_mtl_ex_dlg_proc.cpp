@@ -27,12 +27,11 @@
 #include "host/win/win_api.h"
 #include "material/lnt4_mtl.h"
 #include "material/lnt4_mtl_ex.h"
+#include "material/stored_names.h"
 #include "material/zw_polygon_ctrl.h"
 #include "material/zw_polygon_ctrl_ini.h"
 
 namespace {
-
-constexpr const wchar_t* PresetKeyPrefix = L"hi_";
 
 TimeValue Now() {
     return GetCOREInterface()->GetTime();
@@ -179,13 +178,13 @@ void Lnt4MtlExDlgProc::LoadPreset(const wchar_t* name) {
     if (!mtl || !presetList || !name) return;
     MacroRecorderOff quiet;
     theHold.Begin();
-    LoadPolygonCurveFromIni(*presetList, name, Shape(), PresetKeyPrefix);
+    LoadPolygonCurveFromIni(*presetList, name, Shape(), HighlightDesignKeyPrefix);
     theHold.Accept(ParamChangeLabel());
 }
 
 void Lnt4MtlExDlgProc::SavePreset(const wchar_t* name) {
     if (!mtl || !presetList || !name) return;
-    SavePolygonCurveToIni(*presetList, name, Shape(), PresetKeyPrefix);
+    SavePolygonCurveToIni(*presetList, name, Shape(), HighlightDesignKeyPrefix);
 }
 
 void Lnt4MtlExDlgProc::Refill(ListRows& list, const std::vector<std::optional<std::wstring>>& names,

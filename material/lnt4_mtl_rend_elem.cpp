@@ -13,6 +13,7 @@
 #include "host/render/render_global_context.h"
 #include "host/shade/shade_context.h"
 #include "material/lnt4_mtl_rend_elem_dlg_proc.h"
+#include "material/stored_names.h"
 
 namespace {
 
@@ -253,7 +254,7 @@ MemIniHandler& GetMtlElementPresetList() {
 }
 
 void LoadMtlElementPresets() {
-    mtlElementPresets = ReadMemIniFile(GetPresetsDir(), L"\\lintra4_preset_mtlelem.txt");
+    mtlElementPresets = ReadMemIniFile(GetPresetsDir(), MtlElementPresetFile);
 }
 
 std::span<ParamBlockDesc2* const> GetLnt4MtlRendElemBlockDescs() {

@@ -7,6 +7,7 @@
 #include "frame/ini_handler.h"
 #include "frame/lnt4_class_desc.h"
 #include "frame/module_seams.h"
+#include "frame/stored_names.h"
 #include "host/core/interface.h"
 #include "host/core/utility_panel.h"
 #include "host/shade/mtl_base.h"
@@ -16,6 +17,7 @@
 #include "material/lnt4_mtl.h"
 #include "material/lnt4_mtl_ex.h"
 #include "material/lnt4_zone.h"
+#include "material/stored_names.h"
 #include "material/toon_color_math.h"
 
 namespace {
@@ -73,7 +75,7 @@ int GetLegacyViewportMode() {
 
 void ReadLegacyViewportMode(void* /*param*/, NotifyInfo* /*info*/) {
     LintraIni ini;
-    ReadIniInt(ini, L"Material", L"legacyViewportMode", legacyViewportMode);
+    ReadIniInt(ini, MaterialSection, LegacyViewportModeKey, legacyViewportMode);
 }
 
 bool GeneralMaterialViewportShading::IsShadingModelSupported(ShadingModel model) const {
@@ -101,49 +103,49 @@ bool ToonParameterTranslator::GetParameterValue(const TimeValue t, const wchar_t
     const ToonMtlCache& c = owner.Cache();
     const bool override = GetDisplayOverride().viewportSwitch != 0;
     Mtl* basic = BasicMaterial(owner);
-    if (name == L"opacity") {
+    if (name == ShaderOpacity) {
         WriteFloat(value, basic ? 1.0f - basic->GetXParency(0, FALSE) : 1.0f);
-    } else if (name == L"globalAmbient") {
+    } else if (name == ShaderGlobalAmbient) {
         Interval valid = FOREVER;
         WriteColor(value, GetCOREInterface()->GetAmbient(t, valid));
-    } else if (name == L"baseShading") {
+    } else if (name == ShaderBaseShading) {
         WriteFloat(value, c.shade);
-    } else if (name == L"baseAmbient") {
+    } else if (name == ShaderBaseAmbient) {
         WriteColor(value, basic ? basic->GetAmbient(0, FALSE) : Color(0.0f, 0.0f, 0.0f));
-    } else if (name == L"baseDiffuse") {
+    } else if (name == ShaderBaseDiffuse) {
         WriteColor(value, basic ? basic->GetDiffuse(0, FALSE) : Color(0.0f, 0.0f, 0.0f));
-    } else if (name == L"baseSelfIllumColor") {
+    } else if (name == ShaderBaseSelfIllumColor) {
         WriteColor(value, basic ? basic->GetSelfIllumColor(0, FALSE) : Color(0.0f, 0.0f, 0.0f));
-    } else if (name == L"baseSelfIllum") {
+    } else if (name == ShaderBaseSelfIllum) {
         WriteFloat(value, basic ? basic->GetSelfIllum(0, FALSE) : 0.0f);
-    } else if (name == L"baseSelfIllumColorOn") {
+    } else if (name == ShaderBaseSelfIllumColorOn) {
         WriteInt(value, basic ? basic->GetSelfIllumColorOn(0, FALSE) : 0);
-    } else if (name == L"hiColor") {
+    } else if (name == ShaderHiColor) {
         WriteColor(value, override ? GetDisplayOverride().hiColor : c.hiColor);
-    } else if (name == L"hiBlend") {
+    } else if (name == ShaderHiBlend) {
         WriteInt(value, override ? 0 : c.hiBlend);
-    } else if (name == L"hiAlpha") {
+    } else if (name == ShaderHiAlpha) {
         WriteFloat(value, override ? 1.0f : c.hiAlpha);
-    } else if (name == L"hiLevel") {
+    } else if (name == ShaderHiLevel) {
         WriteFloat(value, c.hiLevel);
-    } else if (name == L"hiGloss") {
+    } else if (name == ShaderHiGloss) {
         WriteFloat(value, c.hiGloss);
-    } else if (name == L"hiAniso") {
+    } else if (name == ShaderHiAniso) {
         WriteFloat(value, c.hiAniso);
-    } else if (name == L"hiSharp") {
+    } else if (name == ShaderHiSharp) {
         WriteFloat(value, c.hiSharp);
-    } else if (name == L"hiOrient") {
+    } else if (name == ShaderHiOrient) {
         WriteFloat(value, c.hiOrient * OrientationToViewport);
-    } else if (name == L"gradOffsetAmount") {
+    } else if (name == ShaderGradOffsetAmount) {
         const bool mapped = c.ex.gradOffsetEnable && c.advanced && c.advanced->GetSubTexmap(0);
         WriteFloat(value, mapped ? c.ex.gradOffsetAmount : 0.0f);
-    } else if (name == L"gradOffsetMapofs") {
+    } else if (name == ShaderGradOffsetMapofs) {
         WriteFloat(value, c.ex.gradOffsetMapOffset);
-    } else if (name == L"bumpAmount") {
+    } else if (name == ShaderBumpAmount) {
         WriteFloat(value, c.bumpEnable && c.bumpMap ? c.bumpAmount : 0.0f);
-    } else if (name == L"bumpHiDisable") {
+    } else if (name == ShaderBumpHiDisable) {
         WriteInt(value, c.bumpHiDisable ? 1 : 0);
-    } else if (name == L"reflecAmount") {
+    } else if (name == ShaderReflecAmount) {
         const bool shown = owner.TestMtlFlag(MTL_TEX_DISPLAY_ENABLED) && c.reflecEnable;
         WriteFloat(value, shown && c.reflecMap ? c.reflecAmount : 0.0f);
     } else {
@@ -164,23 +166,23 @@ bool ToonParameterTranslator::ZoneValue(TimeValue t, const std::wstring& name, v
         z = i < owner.GetZoneCount() ? owner.GetZone(i) : nullptr;
         return true;
     };
-    if (is(L"zoneColor")) {
+    if (is(ShaderZoneColor)) {
         Color colour(0.0f, 0.0f, 0.0f);  // a missing zone reads black
         if (override)
             colour = display.zoneColors[static_cast<std::size_t>(std::min(i, 3))];
         else if (z)
             z->GetColor(colour, t);
         WriteColor(value, colour);
-    } else if (is(L"zoneBlendType")) {
+    } else if (is(ShaderZoneBlendType)) {
         WriteInt(value, override || !z ? 0 : z->GetBlendMode(t));
-    } else if (is(L"zoneBlendAmount")) {
+    } else if (is(ShaderZoneBlendAmount)) {
         const bool on = z && z->GetZoneEnable(t) != 0;
         WriteFloat(value, override ? 1.0f : on ? z->GetBlendAmount(t) * 0.01f : 0.0f);
-    } else if (is(L"zonePosMin")) {
+    } else if (is(ShaderZonePosMin)) {
         WriteFloat(value, z ? z->GetPosMin() * 0.01f : 1.0f);
-    } else if (is(L"zonePosMax")) {
+    } else if (is(ShaderZonePosMax)) {
         WriteFloat(value, z ? z->GetPosMax() * 0.01f : 1.0f);
-    } else if (is(L"zoneMapBlend")) {
+    } else if (is(ShaderZoneMapBlend)) {
         const float opacity = z ? z->GetMapOpacity(t) : 0.0f;
         const bool shown = texturesShown && z && z->GetZoneSubTexmap(0) && z->GetMapEnable(t) != 0;
         WriteFloat(value, shown && opacity > 0.0f ? opacity * 0.01f : 0.0f);
@@ -197,7 +199,7 @@ bool ToonParameterTranslator::GetShaderInputParameterName(SubMtlBaseType type, i
     constexpr int ReflectionSubMap = 4;
     constexpr int OwnSubMaps = 5;
     if (subMtlBaseIndex == ReflectionSubMap && texturesShown) {
-        shaderInputParamName = L"reflecMap";
+        shaderInputParamName = ShaderReflecMap;
         return true;
     }
     if (subMtlBaseIndex < OwnSubMaps) return false;
@@ -216,12 +218,12 @@ bool ToonParameterTranslator::GetShaderInputParameterName(SubMtlBaseType type, i
             return true;
         }
         if (!texturesShown || subMtlBaseIndex != first) return false;
-        shaderInputParamName = L"zoneMap" + std::to_wstring(z);
+        shaderInputParamName = ShaderZoneMap + std::to_wstring(z);
         return true;
     }
     if (subMtlBaseIndex == first &&
         IsOfClass(owner.GetReference(Lnt4Mtl::REF_ADVANCED_MTL), GetLnt4MtlExDesc())) {
-        shaderInputParamName = L"gradOffsetMap";
+        shaderInputParamName = ShaderGradOffsetMap;
         return true;
     }
     return false;
@@ -253,7 +255,7 @@ IShaderManager* Lnt4MtlViewport::ShaderManager() {
 void Lnt4MtlViewport::CreateViewportShaderManager() {
     if (IShaderManagerCreator* creator = ShaderManagerCreator())
         shaderManager =
-            creator->CreateShaderManager(ViewportShaderType, L"Lintra_4_0", L"", &owner);
+            creator->CreateShaderManager(ViewportShaderType, ViewportShaderClassName, L"", &owner);
 }
 
 BOOL Lnt4Mtl::GetTransparencyHint(TimeValue /*t*/, Interval& /*valid*/) {

@@ -33,6 +33,7 @@
 #include "host/shade/shade_context.h"
 #include "host/shade/uv_gen.h"
 #include "material/lnt4_stroke_dlg_procs.h"
+#include "material/stored_names.h"
 #include "material/stroke_shade_context.h"
 
 namespace {
@@ -717,12 +718,12 @@ std::span<ParamBlockDesc2* const> GetLnt4StrokeBlockDescs() {
 }
 
 IniHandler* GetStrokeIniHandler() {
-    static IniHandler handler(GetConfigsDir(), L"\\lintra4_stroke.ini");
+    static IniHandler handler(GetConfigsDir(), StrokeIniFile);
     return &handler;
 }
 
 MemIniHandler* GetStrokeMapPresetList() {
-    static MemIniHandler list = ReadMemIniFile(GetPresetsDir(), L"\\lintra4_preset_stroke.txt");
+    static MemIniHandler list = ReadMemIniFile(GetPresetsDir(), StrokePresetFile);
     return &list;
 }
 
@@ -731,7 +732,7 @@ void ReloadStrokeUVGenDialog() {
 }
 
 void LoadStrokeIniDefaults() {
-    IniHandler ini(GetConfigsDir(), L"\\lintra4_stroke.ini");
+    IniHandler ini(GetConfigsDir(), StrokeIniFile);
     LoadParamDefaultsFromIni(ini, StrokeColorRangeSection, strokeColorRangeDesc);
     LoadParamDefaultsFromIni(ini, StrokeDampSizeSection, strokeSizeReductionDesc);
     LoadParamDefaultsFromIni(ini, StrokeDampAlphaSection, strokeAlphaReductionDesc);

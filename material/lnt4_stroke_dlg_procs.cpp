@@ -13,12 +13,9 @@
 #include "host/shade/uv_gen.h"
 #include "host/win/win_api.h"
 #include "material/lnt4_stroke.h"
+#include "material/stored_names.h"
 
 namespace {
-
-constexpr const wchar_t* StrokeSizeCurvePrefix = L"size_curve_";
-constexpr const wchar_t* StrokeAlphaCurvePrefix = L"alpha_curve_";
-constexpr const wchar_t* UVGenPrefix = L"StdUV_";
 
 IParamBlock2* StrokeBlock(Lnt4Stroke* map, int ref) {
     return map ? map->GetParamBlock(ref) : nullptr;
@@ -123,10 +120,10 @@ void Lnt4StrokeBasicDlgProc::LoadPreset(const wchar_t* name) {
             if (IParamBlock2* block = map->GetParamBlockByID(static_cast<short>(k)))
                 LoadParamBlockFromIni(*presetList, name, block);
         if (ICurve* size = StrokeCurve(map, Lnt4StrokeRefsDef::SizeCurveRef))
-            LoadCurveFromIni(*presetList, name, size, StrokeSizeCurvePrefix);
+            LoadCurveFromIni(*presetList, name, size, StrokeSizeCurveKeyPrefix);
         if (ICurve* alpha = StrokeCurve(map, Lnt4StrokeRefsDef::AlphaCurveRef))
-            LoadCurveFromIni(*presetList, name, alpha, StrokeAlphaCurvePrefix);
-        if (stdGen) LoadUVGenFromIni(*presetList, name, stdGen, UVGenPrefix);
+            LoadCurveFromIni(*presetList, name, alpha, StrokeAlphaCurveKeyPrefix);
+        if (stdGen) LoadUVGenFromIni(*presetList, name, stdGen, StrokeUVGenKeyPrefix);
         theHold.Accept(ParamChangeLabel());
     }
     SelectBlendMode();
@@ -143,11 +140,12 @@ void Lnt4StrokeBasicDlgProc::SavePreset(const wchar_t* name) {
         if (IParamBlock2* block = map->GetParamBlockByID(static_cast<short>(k)))
             SaveParamBlockToIni(*presetList, name, block);
     if (ICurve* size = StrokeCurve(map, Lnt4StrokeRefsDef::SizeCurveRef))
-        SaveCurveToIni(*presetList, name, size, StrokeSizeCurvePrefix);
+        SaveCurveToIni(*presetList, name, size, StrokeSizeCurveKeyPrefix);
     if (ICurve* alpha = StrokeCurve(map, Lnt4StrokeRefsDef::AlphaCurveRef))
-        SaveCurveToIni(*presetList, name, alpha, StrokeAlphaCurvePrefix);
+        SaveCurveToIni(*presetList, name, alpha, StrokeAlphaCurveKeyPrefix);
     auto* stdGen = dynamic_cast<StdUVGen*>(map->GetTheUVGen());
-    if (stdGen && stdGen->IsStdUVGen()) SaveUVGenToIni(*presetList, name, stdGen, UVGenPrefix);
+    if (stdGen && stdGen->IsStdUVGen())
+        SaveUVGenToIni(*presetList, name, stdGen, StrokeUVGenKeyPrefix);
 }
 
 void Lnt4StrokeDampSizeDlgProc::SetThing(ReferenceTarget* m) {

@@ -12,11 +12,12 @@
 #include "host/ui/spinner_control.h"
 #include "host/win/win_api.h"
 #include "modifiers/lnt4_persp_sw_point.h"
+#include "modifiers/stored_names.h"
 
 namespace {
 
-constexpr float PresetLenses[Lnt4PerspectiveSWPointDlgProc::PresetCount] = {
-    15.0f, 20.0f, 24.0f, 28.0f, 35.0f, 50.0f, 85.0f, 135.0f, 200.0f};
+static_assert(PresetLensesMm.size() == Lnt4PerspectiveSWPointDlgProc::PresetCount,
+              "one lens per preset button");
 constexpr int SwitchPointTitleStringId = 12401;
 constexpr int SwitchPointDialogId = 9144;
 
@@ -126,7 +127,7 @@ void Lnt4PerspectiveSWPointDlgProc::OnCommand(TimeValue t, int id) {
     IParamBlock2* block = point ? point->GetParamBlock(0) : nullptr;
     if (!block) return;
     if (id >= FirstPresetId && id < FirstPresetId + PresetCount) {
-        const float fov = LensToFov(PresetLenses[id - FirstPresetId]);
+        const float fov = LensToFov(PresetLensesMm[static_cast<std::size_t>(id - FirstPresetId)]);
         if (block->GetFloat(swpoint_fov, t) == fov) return;
         theHold.Begin();
         block->SetValue(swpoint_fov, t, fov);
