@@ -1,7 +1,5 @@
 #include "frame/language.h"
 
-#include <optional>
-
 #include "frame/ini_handler.h"
 #include "frame/module_entry.h"
 #include "frame/stored_names.h"
@@ -18,11 +16,6 @@ constexpr int DialogBaseJapanese = 9500;
 constexpr int FirstMappedDialog = 9100;
 constexpr int StringBufferSize = 256;
 
-// Each settles on its own first use and is never recomputed in the process.
-std::optional<LANGID> settledLanguage;
-std::optional<int> settledStringBase;
-std::optional<int> settledDialogBase;
-
 // Every GetString call loads into this one buffer.
 wchar_t stringBuffer[StringBufferSize];
 
@@ -36,13 +29,15 @@ int DialogBaseOf(LANGID language) {
 
 }  // namespace
 
+SettledLanguage settledLanguage;
+
 LANGID GetLanguage() {
-    if (!settledLanguage) {
+    if (!settledLanguage.language) {
         LANGID language = ReadLanguageSetting();
         if (language == 0) language = MaxSDK::Util::GetLanguageID();
-        settledLanguage = language;
+        settledLanguage.language = language;
     }
-    return *settledLanguage;
+    return *settledLanguage.language;
 }
 
 LANGID ReadLanguageSetting() {
@@ -68,8 +63,8 @@ int LocalizedStringIDIn(int id, LANGID language) {
 
 int LocalizedStringID(int id) {
     if (id < FirstMappedString) return id;
-    if (!settledStringBase) settledStringBase = StringBaseOf(GetLanguage());
-    return id % 10000 + *settledStringBase;
+    if (!settledLanguage.stringBase) settledLanguage.stringBase = StringBaseOf(GetLanguage());
+    return id % 10000 + *settledLanguage.stringBase;
 }
 
 int LocalizedDialogIDIn(int id, LANGID language) {
@@ -79,8 +74,8 @@ int LocalizedDialogIDIn(int id, LANGID language) {
 
 int LocalizedDialogID(int id) {
     if (id < FirstMappedDialog) return id;
-    if (!settledDialogBase) settledDialogBase = DialogBaseOf(GetLanguage());
-    return id % 100 + *settledDialogBase;
+    if (!settledLanguage.dialogBase) settledLanguage.dialogBase = DialogBaseOf(GetLanguage());
+    return id % 100 + *settledLanguage.dialogBase;
 }
 
 WORD LocalizedDialogOrdinal(WORD id) {
@@ -101,10 +96,4 @@ std::wstring StringOrEmpty(int id) {
 
 std::wstring ParamChangeLabel() {
     return StringOrEmpty(ParamChangeStringId);
-}
-
-void ResetLanguageForTesting() {
-    settledLanguage.reset();
-    settledStringBase.reset();
-    settledDialogBase.reset();
 }

@@ -2,6 +2,7 @@
 // The user-interface language (English or Japanese) and the mapping of the English
 // resource ids that all code is written against to the ids of that language.
 
+#include <optional>
 #include <string>
 
 #include "host/base/win_types.h"
@@ -71,6 +72,11 @@ constexpr int AddMaterialStringId = 19901;     // the material picker's titles
 constexpr int DeleteMaterialStringId = 19902;
 constexpr int ZoneChangeStringId = 19992;  // the label of a zone edit's undo step
 
-// Forgets the settled language and id bases, so the next use settles them again. Tests
-// only: the process keeps them from the first use on.
-void ResetLanguageForTesting();
+// The user-interface language and the id bases it gives, each settled at its first use and
+// kept for the life of the module: a changed setting takes effect at the next start.
+struct SettledLanguage {
+    std::optional<LANGID> language;
+    std::optional<int> stringBase;
+    std::optional<int> dialogBase;
+};
+extern SettledLanguage settledLanguage;

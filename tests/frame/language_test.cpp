@@ -1,4 +1,5 @@
 #include "frame/language.h"
+#include "tests/frame/language_reset.h"
 
 #include <gtest/gtest.h>
 

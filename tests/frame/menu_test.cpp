@@ -9,6 +9,7 @@
 #include "frame/language.h"
 #include "host/core/language.h"
 #include "host/notify/notify.h"
+#include "tests/frame/language_reset.h"
 #include "tests/frame/menu_fixture.h"
 
 namespace menu_test {

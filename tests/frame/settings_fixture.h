@@ -15,6 +15,7 @@
 #include "host/core/interface.h"
 #include "host/os/file_system.h"
 #include "host/testkit/host_fixture.h"
+#include "tests/frame/language_reset.h"
 
 class SettingsFixture : public host::HostFixture {
 protected:

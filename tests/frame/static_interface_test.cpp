@@ -13,6 +13,7 @@
 #include "host/win/window.h"
 #include "line/lnt4_brush.h"
 #include "line/lnt4_brush_detail.h"
+#include "tests/frame/language_reset.h"
 #include "tests/frame/plugin_test_env.h"
 #include "tests/frame/settings_fixture.h"
 #include "tests/frame/ui_kit_test_support.h"

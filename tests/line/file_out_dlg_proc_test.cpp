@@ -25,6 +25,7 @@
 #include "host/ui/save_file_name.h"
 #include "host/win/win_api.h"
 #include "line/lnt4_fileout.h"
+#include "tests/frame/language_reset.h"
 #include "tests/frame/plugin_test_env.h"
 #include "tests/frame/rollout_languages.h"
 

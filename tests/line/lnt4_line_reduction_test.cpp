@@ -30,6 +30,7 @@
 #include "line/lnt4_line_reduction_dlg_proc.h"
 #include "line/lnt4_lineset.h"
 #include "line/lnt4_lineset_blocks.h"
+#include "tests/frame/language_reset.h"
 #include "tests/frame/plugin_test_env.h"
 
 namespace lnt4_line_reduction_test {

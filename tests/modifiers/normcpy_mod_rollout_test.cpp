@@ -25,6 +25,7 @@
 #include "host/win/win_api.h"
 #include "modifiers/lnt4_normcpy_mod.h"
 #include "modifiers/lnt4_normcpy_mod_dlg_proc.h"
+#include "tests/frame/language_reset.h"
 #include "tests/frame/plugin_test_env.h"
 #include "tests/frame/rollout_languages.h"
 
