@@ -102,8 +102,8 @@ constexpr int channelTypes[ChannelCount] = {CLR_CHANNEL,  CLR_CHANNEL,  CLR_CHAN
 constexpr int stdIDToChannel[N_ID_CHANNELS] = {0, 1, 2, 5, 4, 8, 9, 10, -1, -1, -1, -1};
 
 // What the shader asks of the host: phong-interpolated normals (MTLREQ_PHONG) and bit 18,
-// which the host defines but nothing here reads. The standard-parameter mask stays whole:
-// the host reads it only as a whole to show its standard controls.
+// which the host defines and this host stand-in never reads. The standard-parameter mask
+// is answered whole, as the host's own shaders answer theirs.
 constexpr ULONG ShaderRequirements = MTLREQ_PHONG | (1u << 18);
 static_assert(ShaderRequirements == 0x40400);
 constexpr ULONG ShaderStdParams = 0x1E2CFFE;
