@@ -101,9 +101,8 @@ constexpr int channelTypes[ChannelCount] = {CLR_CHANNEL,  CLR_CHANNEL,  CLR_CHAN
 // Standard ids ambient .. displacement; no bump, reflection, refraction or displacement.
 constexpr int stdIDToChannel[N_ID_CHANNELS] = {0, 1, 2, 5, 4, 8, 9, 10, -1, -1, -1, -1};
 
-// What the shader asks of the host: phong-interpolated normals (MTLREQ_PHONG) and bit 18,
-// which the host defines and this host stand-in never reads. The standard-parameter mask
-// is answered whole, as the host's own shaders answer theirs.
+// What the shader asks of the host: phong-interpolated normals (MTLREQ_PHONG) and the
+// host's requirement bit 18. The standard-parameter mask is answered whole.
 constexpr ULONG ShaderRequirements = MTLREQ_PHONG | (1u << 18);
 static_assert(ShaderRequirements == 0x40400);
 constexpr ULONG ShaderStdParams = 0x1E2CFFE;
