@@ -48,6 +48,8 @@ constexpr std::int64_t SetupPollInterval = 1 << 14;
 // Partners per batch job. Pairs are found again by the batch that runs them and only those
 // with lines keep a record, so stacked copies cost memory by object, not by pair.
 constexpr std::int32_t PairBatchSize = 1024;
+// Partners of a batch between progress reports and abort polls.
+constexpr std::int32_t BatchCheckInterval = 64;
 
 // The shared state of a pair job cut into parts: the leaf pairs, which all parts collect
 // together before each walks its share, and the pieces of parts 1 on. Only split pairs have
@@ -345,8 +347,13 @@ private:
             if (HasEdges(record)) kept.push_back(std::move(record));
         };
         if (job.begin == job.index + 1) run(j);
-        for (std::int32_t q = job.begin; q < job.end && !info.IsAborted(); ++q)
+        for (std::int32_t q = job.begin; q < job.end; ++q) {
+            if ((q - job.begin) % BatchCheckInterval == 0) {
+                info.SetThreadProgress(q - job.begin, job.end - job.begin);
+                if (info.IsAborted()) break;
+            }
             run(order[static_cast<std::size_t>(q)]);
+        }
         return ran;
     }
 
