@@ -26,18 +26,30 @@ namespace {
 
 struct DetectionJob {
     bool isPair = false;
-    std::int32_t index = 0;  // object index, or index into the result's intersections
+    // Object index; of a batch of pairs, the position of its owner in the sweep order.
+    std::int32_t index = 0;
     std::int64_t cost = 0;
     std::int32_t part = 0;  // of a job split into partCount parts
     std::int32_t partCount = 1;
     std::int32_t split = -1;  // of a split job: index into splitObjects or splitPairs
+    // Of a batch of pairs (a pair job that is not split): its slot in batchRecords and the
+    // range of partners in the sweep order; the owner's pair with itself comes with the
+    // first batch.
+    std::int32_t batch = -1;
+    std::int32_t begin = 0;
+    std::int32_t end = 0;
 };
 
 // Slices of the leaf-pair search of a split pair job; enough for every part to find one.
 constexpr std::int32_t PairLeafSlices = 64;
-// Object pairs tested, or pair records made, between abort polls while the pass sets up:
-// thousands of coincident objects make millions of pairs before any worker starts.
+// Object pairs tested between abort polls while the pass sets up: thousands of coincident
+// objects make millions of pairs before any worker starts.
 constexpr std::int64_t SetupPollInterval = 1 << 14;
+// Partners per batch job. Pairs are found again by the batch that runs them and only those
+// with lines keep a record, so stacked copies cost memory by object, not by pair.
+constexpr std::int32_t PairBatchSize = 1024;
+// Partners of a batch between progress reports and abort polls.
+constexpr std::int32_t BatchCheckInterval = 64;
 
 // The shared state of a pair job cut into parts: the leaf pairs, which all parts collect
 // together before each walks its share, and the pieces of parts 1 on. Only split pairs have
@@ -46,7 +58,7 @@ struct SplitPair {
     explicit SplitPair(std::int32_t partCount) : parts(static_cast<std::size_t>(partCount)) {
         partsLeft.store(partCount);
     }
-    std::int32_t pair = 0;  // index into the result's intersections
+    IntersectionRecord record;
     PairLeaves leaves;
     ChunkedTask collect;
     std::vector<IntersectionRecord> parts;
@@ -146,24 +158,21 @@ public:
         }
         const DetectionJob& job = jobs[static_cast<std::size_t>(j)];
         bool counted = true;
-        if (job.isPair) {
-            const auto n = static_cast<std::size_t>(job.index);
-            IntersectionRecord& record = result.intersections[n];
+        std::int64_t pairsDone = 1;
+        if (job.isPair && job.split < 0) {
+            pairsDone = RunPairBatch(job, *queries[worker], info);
+        } else if (job.isPair) {
+            // Every part helps to collect the leaf pairs it shares with the others.
+            SplitPair& split = *splitPairs[static_cast<std::size_t>(job.split)];
             if (!quiet) {
-                info.SetThreadText("I " + std::to_string(record.firstObject + 1) + ":" +
-                                   std::to_string(record.secondObject + 1));
+                info.SetThreadText("I " + std::to_string(split.record.firstObject + 1) + ":" +
+                                   std::to_string(split.record.secondObject + 1));
             }
-            if (job.split < 0) {
-                DetectIntersections(record, record, settings, scene, *queries[worker], info);
-            } else {
-                // Every part helps to collect the leaf pairs it shares with the others.
-                SplitPair& split = *splitPairs[static_cast<std::size_t>(job.split)];
-                split.collect.Run();
-                DetectIntersections(record, split.parts[static_cast<std::size_t>(job.part)],
-                                    settings, scene, *queries[worker], info, job.part,
-                                    job.partCount, &split.leaves);
-                counted = split.partsLeft.fetch_sub(1) == 1;
-            }
+            split.collect.Run();
+            DetectIntersections(split.record, split.parts[static_cast<std::size_t>(job.part)],
+                                settings, scene, *queries[worker], info, job.part, job.partCount,
+                                &split.leaves);
+            counted = split.partsLeft.fetch_sub(1) == 1;
         } else {
             if (!quiet) info.SetThreadText("Object " + std::to_string(job.index + 1));
             if (!scratch[worker]) scratch[worker] = std::make_unique<ObjectEdgeWork>();
@@ -186,7 +195,13 @@ public:
             }
         }
         if (!quiet) {
-            if (counted) (job.isPair ? donePairJobs : doneObjectJobs).fetch_add(1);
+            if (counted) {
+                if (job.isPair) {
+                    donePairs.fetch_add(pairsDone);
+                } else {
+                    doneObjectJobs.fetch_add(1);
+                }
+            }
             doneCost.fetch_add(job.cost);
             ReportStatus(info);
         }
@@ -195,8 +210,9 @@ public:
 
     bool SetupAborted() const { return setupAborted; }
 
-    // Appends the pieces of split pair jobs to their records, in part order, which gives the
-    // pieces of the unsplit job. Only after the process has finished.
+    // Appends the pieces of split jobs to their records, in part order, which gives the
+    // pieces of the unsplit job, and hands the result the pair records that found lines, in
+    // the order of their objects. Only after the process has finished.
     void MergeParts() {
         for (const DetectionJob& job : jobs) {
             if (job.isPair || job.split < 0 || job.part != 0) continue;
@@ -205,9 +221,9 @@ public:
                 AppendObjectPartEdges(result, job.index, part);
             split.parts.clear();
         }
+        std::vector<IntersectionRecord> found;
         for (const auto& split : splitPairs) {
-            IntersectionRecord& record =
-                result.intersections[static_cast<std::size_t>(split->pair)];
+            IntersectionRecord& record = split->record;
             for (const IntersectionRecord& part : split->parts) {
                 for (const IntersectionEdge& e : part.visibleEdges)
                     record.visibleEdges.Append(e);
@@ -215,20 +231,35 @@ public:
                     record.hiddenEdges.Append(e);
             }
             split->parts.clear();
+            if (HasEdges(record)) found.push_back(std::move(record));
         }
+        for (auto& records : batchRecords) {
+            for (auto& record : records)
+                found.push_back(std::move(record));
+            records.clear();
+        }
+        std::sort(found.begin(), found.end(),
+                  [](const IntersectionRecord& a, const IntersectionRecord& b) {
+                      return std::pair(a.firstObject, a.secondObject) <
+                             std::pair(b.firstObject, b.secondObject);
+                  });
+        result.intersections = std::move(found);
     }
 
 private:
-    // The pairs (j, k), j <= k, with intersection on for j or k whose screen rectangles and
-    // camera boxes overlap, in the order of a loop over j and then k. A sweep over the
-    // rectangles' left sides finds the overlapping ones without testing every pair. False
-    // when an abort stopped it.
-    bool BuildPairs() {
+    static bool HasEdges(const IntersectionRecord& record) {
+        return !record.visibleEdges.Empty() || !record.hiddenEdges.Empty();
+    }
+
+    // Sorts the objects that may pair by the left sides of their screen rectangles. An
+    // object's partners are then the objects after it in that order up to the first whose
+    // left side lies right of its own rectangle, so a pair is found by its earlier object
+    // alone, without testing every pair.
+    void SortForSweep() {
         const auto count = static_cast<std::size_t>(scene.objectCount);
-        std::vector<bool> hasIntersection(count);
-        std::vector<const Box2*> rects(count);
+        hasIntersection.assign(count, false);
+        rects.assign(count, nullptr);
         cameraBoxes.assign(count, nullptr);
-        std::vector<std::int32_t> order;
         for (std::int32_t o = 0; o < scene.objectCount; ++o) {
             const auto i = static_cast<std::size_t>(o);
             hasIntersection[i] = ObjectHasIntersection(settings, scene, o);
@@ -243,43 +274,154 @@ private:
             const float bx = rects[static_cast<std::size_t>(b)]->min.x;
             return ax < bx || (ax == bx && a < b);
         });
-        std::vector<std::pair<std::int32_t, std::int32_t>> pairs;
-        std::vector<std::int32_t> active;
-        auto consider = [&](std::int32_t j, std::int32_t k) {
-            if (!PollSetup()) return;
-            const auto ji = static_cast<std::size_t>(j);
-            const auto ki = static_cast<std::size_t>(k);
-            if (!hasIntersection[ji] && !hasIntersection[ki]) return;
-            if (!rects[ji]->Overlaps(*rects[ki])) return;
-            if (!cameraBoxes[ji]->Overlaps(*cameraBoxes[ki])) return;
-            pairs.emplace_back(j, k);
-        };
-        for (const std::int32_t k : order) {
-            const float left = rects[static_cast<std::size_t>(k)]->min.x;
-            std::erase_if(active, [&](std::int32_t a) {
-                return rects[static_cast<std::size_t>(a)]->max.x < left;
-            });
-            for (const std::int32_t a : active)
-                consider(std::min(a, k), std::max(a, k));
-            consider(k, k);
-            if (setupAborted) return false;
-            active.push_back(k);
+    }
+
+    // The end of the partners of the object at sweep position p.
+    std::int32_t PartnerEnd(std::int32_t p) const {
+        const float right =
+            rects[static_cast<std::size_t>(order[static_cast<std::size_t>(p)])]->max.x;
+        auto q = static_cast<std::size_t>(p) + 1;
+        while (q < order.size() && rects[static_cast<std::size_t>(order[q])]->min.x <= right)
+            ++q;
+        return static_cast<std::int32_t>(q);
+    }
+
+    // True when objects j and k (j may be k) have intersection on for either and their
+    // screen rectangles and camera boxes overlap.
+    bool IsPair(std::int32_t j, std::int32_t k) const {
+        const auto ji = static_cast<std::size_t>(j);
+        const auto ki = static_cast<std::size_t>(k);
+        if (!hasIntersection[ji] && !hasIntersection[ki]) return false;
+        if (!rects[ji]->Overlaps(*rects[ki])) return false;
+        return cameraBoxes[ji]->Overlaps(*cameraBoxes[ki]);
+    }
+
+    // An estimate of the work of a pair, from the faces of both objects and how much of
+    // their camera boxes overlap.
+    std::int64_t PairCost(std::int32_t j, std::int32_t k) const {
+        const RenderObject& a = *scene.objects[static_cast<std::size_t>(j)];
+        const RenderObject& b = *scene.objects[static_cast<std::size_t>(k)];
+        double c = 0.0;
+        if (j == k) {
+            const auto f = static_cast<double>(a.faces.size());
+            c = (f - 1.0) * f * 0.5;
+        } else {
+            const Box3& boxA = *cameraBoxes[static_cast<std::size_t>(j)];
+            const Box3& boxB = *cameraBoxes[static_cast<std::size_t>(k)];
+            const double volumeA = Volume(boxA);
+            const double volumeB = Volume(boxB);
+            if (volumeA > 0.0 && volumeB > 0.0) {
+                const double volumeO = Volume(Overlap(boxA, boxB));
+                c = volumeO * volumeO / (volumeB * volumeA) * static_cast<double>(a.faces.size()) *
+                    static_cast<double>(b.faces.size());
+            }
         }
-        std::sort(pairs.begin(), pairs.end());
-        std::vector<bool> paired(count);
-        result.intersections.reserve(pairs.size());
-        for (const auto& [j, k] : pairs) {
-            if (!PollSetup()) return false;
-            paired[static_cast<std::size_t>(j)] = true;
-            paired[static_cast<std::size_t>(k)] = true;
-            IntersectionRecord& record = result.intersections.emplace_back();
-            record.firstObject = j;
-            record.secondObject = k;
+        const double root = std::floor(std::sqrt(std::max(c, 0.0)));
+        return std::isfinite(root) ? static_cast<std::int64_t>(root) >> 1 : 0;
+    }
+
+    // A large pair (one big object against itself) would keep one worker busy long after
+    // the others; it runs as a job of its own whose parts run on all of them.
+    std::int32_t PairParts(std::int64_t cost) const {
+        return splitLargeJobs ? PairJobPartCount(cost) : 1;
+    }
+
+    // Runs the pairs of a batch that are not split, keeping the records that found lines.
+    // Answers the number of pairs it ran.
+    std::int64_t RunPairBatch(const DetectionJob& job, FaceTreeQuery& query,
+                              const ThreadProcessInfo& info) {
+        const std::int32_t j = order[static_cast<std::size_t>(job.index)];
+        auto& kept = batchRecords[static_cast<std::size_t>(job.batch)];
+        std::int64_t ran = 0;
+        auto run = [&](std::int32_t k) {
+            if (!IsPair(j, k) || PairParts(PairCost(j, k)) > 1) return;
+            IntersectionRecord record;
+            record.firstObject = std::min(j, k);
+            record.secondObject = std::max(j, k);
+            if (!quiet && ran == 0) {
+                info.SetThreadText("I " + std::to_string(record.firstObject + 1) + ":" +
+                                   std::to_string(record.secondObject + 1));
+            }
+            ++ran;
+            DetectIntersections(record, record, settings, scene, query, info);
+            if (HasEdges(record)) kept.push_back(std::move(record));
+        };
+        if (job.begin == job.index + 1) run(j);
+        for (std::int32_t q = job.begin; q < job.end; ++q) {
+            if ((q - job.begin) % BatchCheckInterval == 0) {
+                info.SetThreadProgress(q - job.begin, job.end - job.begin);
+                if (info.IsAborted()) break;
+            }
+            run(order[static_cast<std::size_t>(q)]);
+        }
+        return ran;
+    }
+
+    // Counts the pairs and finds the objects in any, and makes a job of each large pair and
+    // a batch job of every PairBatchSize partners of an object. No pair is kept: the jobs
+    // find theirs again. False when an abort stopped it.
+    bool BuildPairs() {
+        SortForSweep();
+        std::vector<bool> paired(static_cast<std::size_t>(scene.objectCount));
+        const auto sorted = static_cast<std::int32_t>(order.size());
+        for (std::int32_t p = 0; p < sorted; ++p) {
+            const std::int32_t j = order[static_cast<std::size_t>(p)];
+            const std::int32_t end = PartnerEnd(p);
+            for (std::int32_t begin = p + 1; begin == p + 1 || begin < end;
+                 begin += PairBatchSize) {
+                const std::int32_t batchEnd = std::min(end, begin + PairBatchSize);
+                std::int64_t cost = 0;
+                std::int64_t pairs = 0;
+                auto consider = [&](std::int32_t k) {
+                    if (!PollSetup() || !IsPair(j, k)) return;
+                    ++pairCount;
+                    paired[static_cast<std::size_t>(j)] = true;
+                    paired[static_cast<std::size_t>(k)] = true;
+                    const std::int64_t c = PairCost(j, k);
+                    const std::int32_t parts = PairParts(c);
+                    if (parts == 1) {
+                        cost += c;
+                        ++pairs;
+                        return;
+                    }
+                    AddSplitPair(std::min(j, k), std::max(j, k), c, parts);
+                };
+                if (begin == p + 1) consider(j);
+                for (std::int32_t q = begin; q < batchEnd; ++q)
+                    consider(order[static_cast<std::size_t>(q)]);
+                if (setupAborted) return false;
+                if (pairs == 0) continue;
+                const auto batch = static_cast<std::int32_t>(batchRecords.size());
+                batchRecords.emplace_back();
+                DetectionJob job{true, p, cost};
+                job.batch = batch;
+                job.begin = begin;
+                job.end = batchEnd;
+                pairJobs.push_back(job);
+            }
         }
         for (std::int32_t o = 0; o < scene.objectCount; ++o) {
             if (paired[static_cast<std::size_t>(o)]) prepareObjects.push_back(o);
         }
         return true;
+    }
+
+    void AddSplitPair(std::int32_t j, std::int32_t k, std::int64_t cost, std::int32_t parts) {
+        // Part 0 writes to its own slot too, so the record stays untouched until the parts
+        // are merged in order.
+        const auto splitIndex = static_cast<std::int32_t>(splitPairs.size());
+        auto split = std::make_unique<SplitPair>(parts);
+        split->record.firstObject = j;
+        split->record.secondObject = k;
+        split->leaves.slices.resize(PairLeafSlices);
+        SplitPair* splitPair = split.get();
+        split->collect.Reset(PairLeafSlices, [this, splitPair](std::int32_t slice) {
+            CollectPairLeafSlice(splitPair->record, scene, slice, PairLeafSlices,
+                                 splitPair->leaves.slices[static_cast<std::size_t>(slice)]);
+        });
+        splitPairs.push_back(std::move(split));
+        for (std::int32_t part = 0; part < parts; ++part)
+            pairJobs.push_back({true, j, cost / parts, part, parts, splitIndex});
     }
 
     // Counts a step of the setup and, every SetupPollInterval steps, asks about an abort.
@@ -293,7 +435,7 @@ private:
     }
 
     void BuildJobs() {
-        jobs.reserve(static_cast<std::size_t>(scene.objectCount) + result.intersections.size());
+        jobs.reserve(static_cast<std::size_t>(scene.objectCount) + pairJobs.size());
         for (std::int32_t o = 0; o < scene.objectCount; ++o) {
             if (!ObjectNeedsDetection(settings, scene, o)) continue;
             const auto faceCount =
@@ -310,51 +452,8 @@ private:
             for (std::int32_t part = 0; part < parts; ++part)
                 jobs.push_back({false, o, faceCount / parts, part, parts, splitIndex});
         }
-        for (std::size_t n = 0; n < result.intersections.size(); ++n) {
-            if (!PollSetup()) return;
-            const IntersectionRecord& record = result.intersections[n];
-            const RenderObject& a = *scene.objects[static_cast<std::size_t>(record.firstObject)];
-            const RenderObject& b = *scene.objects[static_cast<std::size_t>(record.secondObject)];
-            double c = 0.0;
-            if (record.firstObject == record.secondObject) {
-                const auto f = static_cast<double>(a.faces.size());
-                c = (f - 1.0) * f * 0.5;
-            } else {
-                const Box3& boxA = *cameraBoxes[static_cast<std::size_t>(record.firstObject)];
-                const Box3& boxB = *cameraBoxes[static_cast<std::size_t>(record.secondObject)];
-                const double volumeA = Volume(boxA);
-                const double volumeB = Volume(boxB);
-                if (volumeA > 0.0 && volumeB > 0.0) {
-                    const double volumeO = Volume(Overlap(boxA, boxB));
-                    c = volumeO * volumeO / (volumeB * volumeA) *
-                        static_cast<double>(a.faces.size()) * static_cast<double>(b.faces.size());
-                }
-            }
-            const double root = std::floor(std::sqrt(std::max(c, 0.0)));
-            const auto cost = std::isfinite(root) ? static_cast<std::int64_t>(root) >> 1 : 0;
-            // A large pair (one big object against itself) would keep one worker busy long
-            // after the others; its parts run on all of them.
-            const std::int32_t parts = splitLargeJobs ? PairJobPartCount(cost) : 1;
-            std::int32_t splitIndex = -1;
-            if (parts > 1) {
-                // Part 0 writes to its own slot too, so the record stays untouched until the
-                // parts are merged in order.
-                splitIndex = static_cast<std::int32_t>(splitPairs.size());
-                auto split = std::make_unique<SplitPair>(parts);
-                split->pair = static_cast<std::int32_t>(n);
-                split->leaves.slices.resize(PairLeafSlices);
-                SplitPair* splitPair = split.get();
-                split->collect.Reset(PairLeafSlices, [this, n, splitPair](std::int32_t slice) {
-                    CollectPairLeafSlice(result.intersections[n], scene, slice, PairLeafSlices,
-                                         splitPair->leaves.slices[static_cast<std::size_t>(slice)]);
-                });
-                splitPairs.push_back(std::move(split));
-            }
-            for (std::int32_t part = 0; part < parts; ++part) {
-                jobs.push_back(
-                    {true, static_cast<std::int32_t>(n), cost / parts, part, parts, splitIndex});
-            }
-        }
+        jobs.insert(jobs.end(), pairJobs.begin(), pairJobs.end());
+        pairJobs = {};
         for (const DetectionJob& job : jobs)
             totalCost += job.cost;
         // Stable, so equal costs keep their order from run to run.
@@ -378,8 +477,7 @@ private:
         info.SetProgress(doneCost.load(), totalCost);
         info.SetText("[Object] " + std::to_string(doneObjectJobs.load()) + " / " +
                      std::to_string(objectJobCount) + "  [Intersection] " +
-                     std::to_string(donePairJobs.load()) + " / " +
-                     std::to_string(result.intersections.size()));
+                     std::to_string(donePairs.load()) + " / " + std::to_string(pairCount));
     }
 
     LineDetectionResult& result;
@@ -395,15 +493,23 @@ private:
     std::vector<std::unique_ptr<FaceTreeQuery>> queries;
     std::vector<std::unique_ptr<ObjectEdgeWork>> scratch;
     std::vector<std::int32_t> prepareObjects;
+    // The sweep: the objects that may pair, by the left sides of their screen rectangles.
+    std::vector<std::int32_t> order;
+    std::vector<bool> hasIntersection;
+    std::vector<const Box2*> rects;
     std::vector<const Box3*> cameraBoxes;  // of the objects that may pair; else null
+    std::vector<DetectionJob> pairJobs;    // until BuildJobs puts them after the object jobs
     std::vector<DetectionJob> jobs;
+    // One per batch job, each written only by its job: the records that found lines.
+    std::vector<std::vector<IntersectionRecord>> batchRecords;
     std::vector<std::unique_ptr<SplitPair>> splitPairs;  // in pair order
     std::vector<std::unique_ptr<SplitObject>> splitObjects;
     std::int64_t totalCost = 0;
     std::atomic<std::int64_t> doneCost{0};
     std::int32_t objectJobCount = 0;
     std::atomic<std::int32_t> doneObjectJobs{0};
-    std::atomic<std::int32_t> donePairJobs{0};
+    std::int64_t pairCount = 0;
+    std::atomic<std::int64_t> donePairs{0};
     std::mutex reportMutex;
 };
 

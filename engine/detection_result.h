@@ -1,6 +1,6 @@
 #pragma once
 // What the detection pass finds: screen-space edge pieces per line set half, render object
-// and edge kind, and the intersection lines of every candidate object pair. The connection
+// and edge kind, and the intersection lines of the object pairs that have any. The connection
 // pass links the pieces into chains in place, so strokes point into this result.
 
 #include <array>
@@ -45,7 +45,9 @@ struct IntersectionEdge : DetectedEdge {
     std::int32_t otherFace = 0;     // meaningful only with otherObject
 };
 
-// One candidate object pair; a pair job writes only its own record.
+// The intersection lines of one object pair. Only pairs that found lines keep one, in the
+// order of their objects: thousands of stacked copies pair with each other, and a record
+// for each would cost memory by the square of their number.
 struct IntersectionRecord {
     std::int32_t firstObject = 0;
     std::int32_t secondObject = 0;  // equal to firstObject for self-intersection
@@ -64,8 +66,8 @@ struct LineSetEdges {
 
 // Not copyable: the links between its pieces point into this very result.
 struct LineDetectionResult {
-    std::vector<LineSetEdges> lineSets;  // one per line set
-    std::vector<IntersectionRecord> intersections;
+    std::vector<LineSetEdges> lineSets;             // one per line set
+    std::vector<IntersectionRecord> intersections;  // by firstObject, then secondObject
 
     LineDetectionResult() = default;
     LineDetectionResult(const LineDetectionResult&) = delete;

@@ -387,23 +387,6 @@ namespace {
 // Candidates below this many are not grouped: testing them one by one is as quick.
 constexpr std::size_t MinGroupedCandidates = 32;
 
-template <typename T>
-void HashBits(std::uint64_t& hash, const T& value) {
-    unsigned char bytes[sizeof(T)];
-    std::memcpy(bytes, &value, sizeof(T));
-    for (const unsigned char byte : bytes)
-        hash = (hash ^ byte) * 0x100000001b3ull;
-}
-
-// The geometry the occluder test reads at tree position p: screen triangle, plane normal
-// and first corner.
-void HashPosition(std::uint64_t& hash, const ObjectQueryRecord& r, std::int32_t p) {
-    const std::int32_t f = r.tree->faceIndices[static_cast<std::size_t>(p)];
-    HashBits(hash, r.tree->faceRecords[static_cast<std::size_t>(p)]);
-    HashBits(hash, r.faceNormals[f]);
-    HashBits(hash, r.cameraVertices[r.faces[f].v[0]]);
-}
-
 bool SamePosition(const ObjectQueryRecord& a, std::int32_t p, const ObjectQueryRecord& b,
                   std::int32_t q) {
     const std::int32_t f = a.tree->faceIndices[static_cast<std::size_t>(p)];
@@ -424,7 +407,7 @@ void FaceTreeQuery::FindShape(ObjectQueryRecord& r) {
     // A key of sizes and boxes only: objects that differ almost always differ there, so an
     // ordinary scene compares no arrays.
     const ISectTree& tree = *r.tree;
-    std::uint64_t key = 0xcbf29ce484222325ull;
+    std::uint64_t key = HashSeed;
     HashBits(key, r.object->faces.size());
     HashBits(key, tree.nodes.size());
     HashBits(key, tree.faceIndices.size());
@@ -574,14 +557,9 @@ void FaceTreeQuery::GroupCandidates() {
         const ObjectQueryRecord& r = objects[static_cast<std::size_t>(c.objectIndex)];
         const NodeFaceKinds& kinds = NodeKinds(r, *c.node);
         if (kinds.count < 0) continue;
-        std::uint64_t hash = 0xcbf29ce484222325ull;
-        HashBits(hash, c.node->box);
-        HashBits(hash, c.node->zMin);
-        HashBits(hash, c.node->zMax);
+        // The node's own bits are hashed once with its kinds; every query asks again.
+        std::uint64_t hash = kinds.hash;
         HashBits(hash, c.wide);
-        HashBits(hash, kinds.count);
-        for (std::int32_t k = 0; k < kinds.count; ++k)
-            HashPosition(hash, r, kinds.positions[static_cast<std::size_t>(k)]);
         g.keys.emplace_back(hash, static_cast<std::int32_t>(i));
     }
     std::sort(g.keys.begin(), g.keys.end());

@@ -594,8 +594,9 @@ void DetectIntersections(const IntersectionRecord& pair, IntersectionRecord& rec
                          FaceTreeQuery& query, const ThreadProcessInfo& processInfo,
                          std::int32_t part, std::int32_t partCount,
                          const PairLeaves* sharedLeafPairs) {
+    // The progress shown starts at 0 with every job, and a batch job runs thousands of small
+    // pairs: a report here would have all workers queue on the host's lock for each one.
     if (processInfo.IsAborted()) return;
-    processInfo.SetThreadProgress(0, 1);
     const bool self = pair.firstObject == pair.secondObject;
     const PairSide first = MakeSide(scene, pair.firstObject);
     const PairSide second = self ? first : MakeSide(scene, pair.secondObject);
@@ -619,7 +620,7 @@ void DetectIntersections(const IntersectionRecord& pair, IntersectionRecord& rec
     std::size_t slice = 0;
     std::size_t sliceStart = 0;  // index of the slice's first pair in the whole list
     for (std::size_t pairIndex = begin; pairIndex < end; ++pairIndex) {
-        if ((pairIndex - begin) % PairCheckInterval == 0) {
+        if (pairIndex > begin && (pairIndex - begin) % PairCheckInterval == 0) {
             processInfo.SetThreadProgress(static_cast<std::int64_t>(pairIndex - begin),
                                           static_cast<std::int64_t>(end - begin));
             if (processInfo.IsAborted()) return;

@@ -54,7 +54,20 @@ std::vector<NodeFaceKinds> ListFaceKinds(const ISectTree& tree, const RenderFace
                 }
             }
         }
-        if (few) kinds[i] = list;
+        if (!few) continue;
+        list.hash = HashSeed;
+        HashBits(list.hash, node.box);
+        HashBits(list.hash, node.zMin);
+        HashBits(list.hash, node.zMax);
+        HashBits(list.hash, list.count);
+        for (std::int32_t k = 0; k < list.count; ++k) {
+            const auto p = static_cast<std::size_t>(list.positions[static_cast<std::size_t>(k)]);
+            const std::int32_t f = tree.faceIndices[p];
+            HashBits(list.hash, tree.faceRecords[p]);
+            HashBits(list.hash, normals[f]);
+            HashBits(list.hash, cameraVertices[faces[f].v[0]]);
+        }
+        kinds[i] = list;
     }
     return kinds;
 }

@@ -85,8 +85,10 @@ TEST(DetectLines, ProgressEndsAtOneAndTextCountsTheJobs) {
     DetectRun run = RunDetect(*scene, MakeSettings(2, {EdgeKind::Outline, EdgeKind::Intersection}),
                               2, delegate);
     ASSERT_TRUE(run.ok) << run.error;
-    // Pairs (0, 0), (0, 1) and (1, 1).
-    EXPECT_EQ(run.result.intersections.size(), 3u);
+    // Pairs (0, 0), (0, 1) and (1, 1); only (0, 1) finds lines and keeps a record.
+    ASSERT_EQ(run.result.intersections.size(), 1u);
+    EXPECT_EQ(run.result.intersections[0].firstObject, 0);
+    EXPECT_EQ(run.result.intersections[0].secondObject, 1);
     ASSERT_FALSE(delegate->progress.empty());
     EXPECT_EQ(delegate->progress.back(), 1.0f);
     ASSERT_FALSE(delegate->texts.empty());
@@ -102,11 +104,11 @@ TEST(DetectLines, HostAbortAnswersFalseWithoutText) {
     EXPECT_EQ(run.error, "");
 }
 
-// Stacked copies pair with each other: 400 cubes in one place make 80,200 pairs before any
-// worker starts, and that setup must hear an abort and stop at once.
+// Stacked copies pair with each other: 600 cubes in one place make 180,300 pairs to count
+// before any worker starts, and that setup must hear an abort and stop at once.
 TEST(DetectLines, AbortWhilePairingStopsTheSetup) {
     std::vector<std::shared_ptr<RenderObject>> cubes;
-    for (int i = 0; i < 400; ++i)
+    for (int i = 0; i < 600; ++i)
         cubes.push_back(TiltedCube());
     auto scene = MakeScene(std::move(cubes));
     const LineDetectionSettings settings =

@@ -106,8 +106,10 @@ TEST_P(DetectLinesLargeObject, SplitJobsGiveTheSameResultForEveryWorkerCount) {
     DetectRun reference = RunDetect(*scene, settings, 1);
     ASSERT_TRUE(reference.ok) << reference.error;
     const std::string expected = Serialize(reference.result);
-    ASSERT_GT(reference.result.intersections.size(), 1u);
-    ASSERT_GT(reference.result.intersections[1].visibleEdges.Size(), 0u);  // torus x box
+    ASSERT_FALSE(reference.result.intersections.empty());
+    const IntersectionRecord& last = reference.result.intersections.back();
+    ASSERT_NE(last.firstObject, last.secondObject);  // torus x box
+    ASSERT_GT(last.visibleEdges.Size(), 0u);
     for (int repeat = 0; repeat < 2; ++repeat) {
         DetectRun run = RunDetect(*scene, settings, GetParam());
         ASSERT_TRUE(run.ok) << run.error;

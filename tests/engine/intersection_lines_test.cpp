@@ -283,9 +283,11 @@ TEST(DetectIntersections, SelfIntersectionFollowsTheHalfOption) {
         settings.lineSetEdgeFlags[0].hidden.selfIsect = c.hiddenSelf;
         DetectRun run = RunDetect(*scene, settings);
         ASSERT_TRUE(run.ok) << run.error;
-        ASSERT_EQ(run.result.intersections.size(), 1u);
+        // Only a pair that found lines keeps a record.
+        ASSERT_EQ(run.result.intersections.size(), c.expectVisible ? 1u : 0u);
+        if (!c.expectVisible) continue;
         const IntersectionRecord& record = run.result.intersections[0];
-        EXPECT_EQ(record.visibleEdges.Empty(), !c.expectVisible);
+        EXPECT_FALSE(record.visibleEdges.Empty());
         EXPECT_TRUE(record.hiddenEdges.Empty());
         for (const IntersectionEdge& e : record.visibleEdges) {
             EXPECT_EQ(e.otherObject, -1);
