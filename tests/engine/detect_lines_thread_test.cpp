@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/detect_lines.h"
 #include "engine/edge_classification.h"
 #include "engine/render_object_info_ex.h"
@@ -106,10 +108,12 @@ TEST_P(DetectLinesLargeObject, SplitJobsGiveTheSameResultForEveryWorkerCount) {
     DetectRun reference = RunDetect(*scene, settings, 1);
     ASSERT_TRUE(reference.ok) << reference.error;
     const std::string expected = Serialize(reference.result);
-    ASSERT_FALSE(reference.result.intersections.empty());
-    const IntersectionRecord& last = reference.result.intersections.back();
-    ASSERT_NE(last.firstObject, last.secondObject);  // torus x box
-    ASSERT_GT(last.visibleEdges.Size(), 0u);
+    const auto& records = reference.result.intersections;
+    const auto torusBox = std::find_if(records.begin(), records.end(), [](const auto& r) {
+        return r.firstObject != r.secondObject;
+    });
+    ASSERT_NE(torusBox, records.end());
+    ASSERT_GT(torusBox->visibleEdges.Size(), 0u);
     for (int repeat = 0; repeat < 2; ++repeat) {
         DetectRun run = RunDetect(*scene, settings, GetParam());
         ASSERT_TRUE(run.ok) << run.error;
