@@ -676,14 +676,20 @@ int WriteRenderedFiles(const Options& options, const host::RenderResult& result,
         std::fprintf(stderr, "lintra-host: %s\n", error.c_str());
         return 1;
     }
-    // A file the plug-in did not write is dropped: the one in place stays.
+    // A file the plug-in did not write is dropped: the one in place stays. One beside the
+    // picture is named as the picture is, relative when it was given so.
+    std::error_code ec;
+    const std::filesystem::path pictureFolder =
+        std::filesystem::absolute(options.output, ec).parent_path();
     for (lintrahost::RedirectedVectorFile& vector : files.vectorFiles) {
         if (!vector.file->AdoptReplacedTemporary()) {
             vector.file.reset();
             continue;
         }
-        std::error_code ec;
-        reports.push_back("wrote " + vector.file->Output().string() + " (" +
+        std::filesystem::path shown = vector.file->Output();
+        if (shown.parent_path() == pictureFolder)
+            shown = options.output.parent_path() / shown.filename();
+        reports.push_back("wrote " + shown.string() + " (" +
                           std::to_string(std::filesystem::file_size(vector.file->Temporary(), ec)) +
                           " bytes)");
     }
