@@ -50,6 +50,9 @@ constexpr std::int64_t SetupPollInterval = 1 << 14;
 constexpr std::int32_t PairBatchSize = 1024;
 // Partners of a batch between progress reports and abort polls.
 constexpr std::int32_t BatchCheckInterval = 64;
+// Objects of more faces are not looked at for flatness: their pairs cost their faces anyway,
+// and the look would cost the setup, which runs on one thread.
+constexpr std::size_t PlaneCellFaceLimit = 4096;
 
 // The shared state of a pair job cut into parts: the leaf pairs, which all parts collect
 // together before each walks its share, and the pieces of parts 1 on. Only split pairs have
@@ -254,12 +257,16 @@ private:
     // Sorts the objects that may pair by the left sides of their screen rectangles. An
     // object's partners are then the objects after it in that order up to the first whose
     // left side lies right of its own rectangle, so a pair is found by its earlier object
-    // alone, without testing every pair.
+    // alone, without testing every pair. Flat objects of one plane cell that share a left
+    // side sort together, and every run of one cell in the order is known, so a flat object
+    // steps over the partners of its own cell a run at a time: a stack of flat copies costs
+    // by object, not by pair.
     void SortForSweep() {
         const auto count = static_cast<std::size_t>(scene.objectCount);
         hasIntersection.assign(count, false);
         rects.assign(count, nullptr);
         cameraBoxes.assign(count, nullptr);
+        planeCells.assign(count, NoPlaneCell);
         for (std::int32_t o = 0; o < scene.objectCount; ++o) {
             const auto i = static_cast<std::size_t>(o);
             hasIntersection[i] = ObjectHasIntersection(settings, scene, o);
@@ -267,31 +274,59 @@ private:
             // A rectangle that does not overlap itself (empty or NaN) overlaps nothing.
             if (!rects[i]->Overlaps(*rects[i])) continue;
             order.push_back(o);
-            cameraBoxes[i] = &scene.objects[i]->info->cameraBox.Get();
+            RenderObjectInfoEx& info = *scene.objects[i]->info;
+            cameraBoxes[i] = &info.cameraBox.Get();
+            planeCells[i] =
+                PlaneCell(scene.objects[i]->faces, info.cameraVertices.Get(), PlaneCellFaceLimit);
         }
         std::sort(order.begin(), order.end(), [&](std::int32_t a, std::int32_t b) {
             const float ax = rects[static_cast<std::size_t>(a)]->min.x;
             const float bx = rects[static_cast<std::size_t>(b)]->min.x;
-            return ax < bx || (ax == bx && a < b);
+            if (ax != bx) return ax < bx;
+            const std::int64_t ca = planeCells[static_cast<std::size_t>(a)];
+            const std::int64_t cb = planeCells[static_cast<std::size_t>(b)];
+            return ca < cb || (ca == cb && a < b);
         });
+        runEnds.assign(order.size(), 0);
+        for (std::size_t q = order.size(); q-- > 0;) {
+            const std::int64_t cell = CellAt(q);
+            runEnds[q] = cell != NoPlaneCell && q + 1 < order.size() && CellAt(q + 1) == cell
+                             ? runEnds[q + 1]
+                             : static_cast<std::int32_t>(q + 1);
+        }
+    }
+
+    std::int64_t CellAt(std::size_t position) const {
+        return planeCells[static_cast<std::size_t>(order[position])];
     }
 
     // The end of the partners of the object at sweep position p.
     std::int32_t PartnerEnd(std::int32_t p) const {
         const float right =
             rects[static_cast<std::size_t>(order[static_cast<std::size_t>(p)])]->max.x;
-        auto q = static_cast<std::size_t>(p) + 1;
-        while (q < order.size() && rects[static_cast<std::size_t>(order[q])]->min.x <= right)
-            ++q;
-        return static_cast<std::int32_t>(q);
+        const auto end = std::partition_point(
+            order.begin() + p + 1, order.end(),
+            [&](std::int32_t o) { return rects[static_cast<std::size_t>(o)]->min.x <= right; });
+        return static_cast<std::int32_t>(end - order.begin());
     }
 
-    // True when objects j and k (j may be k) have intersection on for either and their
-    // screen rectangles and camera boxes overlap.
+    // The first sweep position from q on, before end, that is not in the run of a plane cell
+    // the owner j shares.
+    std::int32_t NextPartner(std::int32_t j, std::int32_t q, std::int32_t end) const {
+        const std::int64_t cell = planeCells[static_cast<std::size_t>(j)];
+        if (q < end && cell != NoPlaneCell && CellAt(static_cast<std::size_t>(q)) == cell) {
+            q = runEnds[static_cast<std::size_t>(q)];
+        }
+        return std::min(q, end);
+    }
+
+    // True when objects j and k (j may be k) have intersection on for either, are not both
+    // flat in one plane cell, and their screen rectangles and camera boxes overlap.
     bool IsPair(std::int32_t j, std::int32_t k) const {
         const auto ji = static_cast<std::size_t>(j);
         const auto ki = static_cast<std::size_t>(k);
         if (!hasIntersection[ji] && !hasIntersection[ki]) return false;
+        if (planeCells[ji] != NoPlaneCell && planeCells[ji] == planeCells[ki]) return false;
         if (!rects[ji]->Overlaps(*rects[ki])) return false;
         return cameraBoxes[ji]->Overlaps(*cameraBoxes[ki]);
     }
@@ -347,8 +382,10 @@ private:
             if (HasEdges(record)) kept.push_back(std::move(record));
         };
         if (job.begin == job.index + 1) run(j);
-        for (std::int32_t q = job.begin; q < job.end; ++q) {
-            if ((q - job.begin) % BatchCheckInterval == 0) {
+        std::int32_t visited = 0;
+        for (std::int32_t q = NextPartner(j, job.begin, job.end); q < job.end;
+             q = NextPartner(j, q + 1, job.end)) {
+            if (visited++ % BatchCheckInterval == 0) {
                 info.SetThreadProgress(q - job.begin, job.end - job.begin);
                 if (info.IsAborted()) break;
             }
@@ -367,38 +404,50 @@ private:
         for (std::int32_t p = 0; p < sorted; ++p) {
             const std::int32_t j = order[static_cast<std::size_t>(p)];
             const std::int32_t end = PartnerEnd(p);
-            for (std::int32_t begin = p + 1; begin == p + 1 || begin < end;
-                 begin += PairBatchSize) {
-                const std::int32_t batchEnd = std::min(end, begin + PairBatchSize);
-                std::int64_t cost = 0;
-                std::int64_t pairs = 0;
-                auto consider = [&](std::int32_t k) {
-                    if (!PollSetup() || !IsPair(j, k)) return;
-                    ++pairCount;
-                    paired[static_cast<std::size_t>(j)] = true;
-                    paired[static_cast<std::size_t>(k)] = true;
-                    const std::int64_t c = PairCost(j, k);
-                    const std::int32_t parts = PairParts(c);
-                    if (parts == 1) {
-                        cost += c;
-                        ++pairs;
-                        return;
-                    }
-                    AddSplitPair(std::min(j, k), std::max(j, k), c, parts);
-                };
-                if (begin == p + 1) consider(j);
-                for (std::int32_t q = begin; q < batchEnd; ++q)
-                    consider(order[static_cast<std::size_t>(q)]);
-                if (setupAborted) return false;
-                if (pairs == 0) continue;
-                const auto batch = static_cast<std::int32_t>(batchRecords.size());
-                batchRecords.emplace_back();
-                DetectionJob job{true, p, cost};
-                job.batch = batch;
-                job.begin = begin;
-                job.end = batchEnd;
-                pairJobs.push_back(job);
+            std::int32_t begin = p + 1;
+            std::int64_t cost = 0;
+            std::int64_t pairs = 0;
+            // A batch job of the pairs found since `begin`, its partners up to batchEnd.
+            auto closeBatch = [&](std::int32_t batchEnd) {
+                if (pairs > 0) {
+                    const auto batch = static_cast<std::int32_t>(batchRecords.size());
+                    batchRecords.emplace_back();
+                    DetectionJob job{true, p, cost};
+                    job.batch = batch;
+                    job.begin = begin;
+                    job.end = batchEnd;
+                    pairJobs.push_back(job);
+                }
+                begin = batchEnd;
+                cost = 0;
+                pairs = 0;
+            };
+            auto consider = [&](std::int32_t k) {
+                if (!PollSetup() || !IsPair(j, k)) return;
+                ++pairCount;
+                paired[static_cast<std::size_t>(j)] = true;
+                paired[static_cast<std::size_t>(k)] = true;
+                const std::int64_t c = PairCost(j, k);
+                const std::int32_t parts = PairParts(c);
+                if (parts == 1) {
+                    cost += c;
+                    ++pairs;
+                    return;
+                }
+                AddSplitPair(std::min(j, k), std::max(j, k), c, parts);
+            };
+            consider(j);
+            std::int32_t visited = 0;
+            for (std::int32_t q = NextPartner(j, p + 1, end); q < end;
+                 q = NextPartner(j, q + 1, end)) {
+                if (visited++ == PairBatchSize) {
+                    closeBatch(q);
+                    visited = 1;
+                }
+                consider(order[static_cast<std::size_t>(q)]);
             }
+            if (setupAborted) return false;
+            closeBatch(end);
         }
         for (std::int32_t o = 0; o < scene.objectCount; ++o) {
             if (paired[static_cast<std::size_t>(o)]) prepareObjects.push_back(o);
@@ -498,7 +547,11 @@ private:
     std::vector<bool> hasIntersection;
     std::vector<const Box2*> rects;
     std::vector<const Box3*> cameraBoxes;  // of the objects that may pair; else null
-    std::vector<DetectionJob> pairJobs;    // until BuildJobs puts them after the object jobs
+    std::vector<std::int64_t> planeCells;  // of the objects that may pair; else NoPlaneCell
+    // By sweep position: the end of the run of one plane cell it is in (the next position
+    // for an object with none).
+    std::vector<std::int32_t> runEnds;
+    std::vector<DetectionJob> pairJobs;  // until BuildJobs puts them after the object jobs
     std::vector<DetectionJob> jobs;
     // One per batch job, each written only by its job: the records that found lines.
     std::vector<std::vector<IntersectionRecord>> batchRecords;

@@ -128,7 +128,7 @@ public:
             face.corners = side.Corners(face.face);
             face.box = CornerBox(face.corners);
             const std::array<Point3, 3>& c = face.corners;
-            face.normal = Normalized(Cross(c[1] - c[0], c[2] - c[0]));
+            face.normal = WindingNormal(c[0], c[1], c[2]);
         }
         return slot.faces;
     }
@@ -525,7 +525,50 @@ void IntersectLeafPair(IntersectionPairJob& job, LeafPairWork& work, const LeafP
     }
 }
 
+// Normal cells are this fine in each coordinate: two unit normals in one cell are less
+// than sqrt(3) / 1024 apart, so their dot product stays above 0.9999985, clear of
+// ParallelDot by far more than any rounding of the normals or of the product.
+constexpr float PlaneCellsPerUnit = 1024.0f;
+// How far from unit a normal's squared length may be for the bound above to hold.
+constexpr float UnitTolerance = 4e-6f;
+
 }  // namespace
+
+Point3 WindingNormal(const Point3& a, const Point3& b, const Point3& c) {
+    return Normalized(Cross(b - a, c - a));
+}
+
+std::int64_t PlaneCell(const UnfilledList<RenderFace>& faces,
+                       const UnfilledList<Point3>& cameraVertices, std::size_t faceLimit) {
+    if (faces.size() > faceLimit) return NoPlaneCell;
+    std::int64_t cell = NoPlaneCell;
+    for (const RenderFace& face : faces) {
+        if (face.v[0] >= cameraVertices.size() || face.v[1] >= cameraVertices.size() ||
+            face.v[2] >= cameraVertices.size()) {
+            return NoPlaneCell;
+        }
+        Point3 n = WindingNormal(cameraVertices[face.v[0]], cameraVertices[face.v[1]],
+                                 cameraVertices[face.v[2]]);
+        const float lengthSquared = Dot(n, n);
+        // A zero (or NaN) normal leaves the face test nothing to straddle: such a face never
+        // cuts a line, whatever its direction.
+        if (!(lengthSquared > 0.0f)) continue;
+        if (!(std::fabs(lengthSquared - 1.0f) <= UnitTolerance)) return NoPlaneCell;
+        // Up to sign: the face test compares directions regardless of winding.
+        const float ax = std::fabs(n.x);
+        const float ay = std::fabs(n.y);
+        const float az = std::fabs(n.z);
+        const float major = ax >= ay && ax >= az ? n.x : (ay >= az ? n.y : n.z);
+        if (major < 0.0f) n = n * -1.0f;
+        auto index = [](float v) {
+            return static_cast<std::int64_t>(std::floor(v * PlaneCellsPerUnit)) + 2048;
+        };
+        const std::int64_t key = (index(n.x) << 24) | (index(n.y) << 12) | index(n.z);
+        if (cell != NoPlaneCell && key != cell) return NoPlaneCell;
+        cell = key;
+    }
+    return cell;
+}
 
 int EdgePlaneCrossing(const Point3& normal, const Point3& t0, const Point3& t1, const Point3& t2,
                       const Point3& p, const Point3& q, float dp, float dq, bool pOnPlane,

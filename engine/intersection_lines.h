@@ -11,6 +11,8 @@
 #include "engine/detection_settings.h"
 #include "engine/geometry.h"
 #include "engine/isect_tree.h"
+#include "engine/render_object.h"
+#include "engine/unfilled_array.h"
 
 namespace Lnt4Lib {
 
@@ -25,6 +27,21 @@ struct ThreadProcessInfo;
 int EdgePlaneCrossing(const Point3& normal, const Point3& t0, const Point3& t1, const Point3& t2,
                       const Point3& p, const Point3& q, float dp, float dq, bool pOnPlane,
                       bool qOnPlane, Point3& out);
+
+// The unit normal following a triangle's winding, (0, 0, 0) for a degenerate one; what the
+// face test measures parallel faces by.
+Point3 WindingNormal(const Point3& a, const Point3& b, const Point3& c);
+
+// No cell: the object's faces turn, or it has too many to look at.
+inline constexpr std::int64_t NoPlaneCell = -1;
+
+// The small cell of normal directions (up to sign) that all of an object's faces lie in, or
+// NoPlaneCell. Any two faces whose normals share a cell are parallel to the face test, so
+// two objects of one cell, or one such object with itself, cut no intersection line: stacks
+// of flat copies are rejected by cell without pairing them. Objects of more than faceLimit
+// faces are not looked at: their pairs cost their faces anyway.
+std::int64_t PlaneCell(const UnfilledList<RenderFace>& faces,
+                       const UnfilledList<Point3>& cameraVertices, std::size_t faceLimit);
 
 // The leaf pairs a pair job walks, in order, held in slices: slice i of n holds the pairs
 // of the first tree's leaves among its i-th n-th of nodes, so several workers can collect

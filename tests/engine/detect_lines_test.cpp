@@ -129,6 +129,55 @@ TEST(DetectLines, AbortWhilePairingStopsTheSetup) {
     }
 }
 
+// Stacks of flat objects: copies whose planes are parallel cut no intersection line, so
+// they must not even pair (the status counts the pairs run); copies that cross still do.
+struct FlatStackCase {
+    const char* name;
+    int copies;
+    float depthStep;  // camera z between copies
+    bool alternateWinding;
+    float turnStep;         // radians about the in-plane y axis between copies
+    bool crossingTriangle;  // one more triangle standing across the stack
+    std::int64_t pairs;
+};
+
+TEST(DetectLines, FlatStacksPairOnlyWhereTheyCross) {
+    const FlatStackCase cases[] = {
+        {"coincident copies", 300, 0.0f, false, 0.0f, false, 0},
+        {"parallel layers", 300, 0.01f, false, 0.0f, false, 0},
+        {"copies of both windings", 300, 0.0f, true, 0.0f, false, 0},
+        {"fanned copies", 12, 0.0f, false, 0.05f, false, 66},
+        {"stack with a crossing triangle", 300, 0.0f, false, 0.0f, true, 300},
+    };
+    for (const FlatStackCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::shared_ptr<RenderObject>> objects;
+        for (int i = 0; i < c.copies; ++i) {
+            const bool flip = c.alternateWinding && i % 2 == 1;
+            objects.push_back(MakeObject({{-1, -1, 0}, {1, -1, 0}, {0, 1, 0}},
+                                         {flip ? Face(0, 2, 1) : Face(0, 1, 2)},
+                                         Pose(0.4f + c.turnStep * static_cast<float>(i), 0.3f,
+                                              {0, 0, -10 - c.depthStep * static_cast<float>(i)})));
+        }
+        if (c.crossingTriangle) {
+            objects.push_back(MakeObject({{0, -0.5f, -1}, {0, -0.5f, 1}, {0, 0.5f, 0}},
+                                         {Face(0, 1, 2)}, Pose(0.4f, 0.3f, {0, 0, -10})));
+        }
+        auto scene = MakeScene(std::move(objects));
+        auto delegate = std::make_shared<ProgressRecordingDelegate>();
+        DetectRun run = RunDetect(
+            *scene, MakeSettings(scene->objectCount, {EdgeKind::Outline, EdgeKind::Intersection}),
+            3, delegate);
+        ASSERT_TRUE(run.ok) << run.error;
+        EXPECT_EQ(run.result.intersections.size(), static_cast<std::size_t>(c.pairs));
+        ASSERT_FALSE(delegate->texts.empty());
+        const std::string pairs = std::to_string(c.pairs);
+        EXPECT_EQ(delegate->texts.back(), "[Object] " + std::to_string(scene->objectCount) + " / " +
+                                              std::to_string(scene->objectCount) +
+                                              "  [Intersection] " + pairs + " / " + pairs);
+    }
+}
+
 TEST(DetectLines, CubeSilhouetteIsVisibleOutline) {
     auto scene = MakeScene({TiltedCube()});
     DetectRun run = RunDetect(*scene, MakeSettings(1, {EdgeKind::Outline, EdgeKind::Object}));

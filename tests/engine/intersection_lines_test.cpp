@@ -249,6 +249,34 @@ TEST(DetectIntersections, LowerLineSetOwnsThePieces) {
     EXPECT_GT(pieces, 0u);
 }
 
+TEST(PlaneCell, TakesOnlyObjectsWhoseFacesAllFaceOneWay) {
+    const UnfilledList<Point3> v(std::vector<Point3>{
+        {0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 1, 1}, {2, 0, 0}, {0, 1, 0.01f}});
+    struct Case {
+        const char* name;
+        std::vector<RenderFace> faces;
+        std::size_t faceLimit;
+        bool flat;
+    };
+    const Case cases[] = {
+        {"one triangle", {Face(0, 1, 2)}, 8, true},
+        {"a flat quad of either winding", {Face(0, 1, 2), Face(0, 3, 2)}, 8, true},
+        {"a degenerate face beside a flat one", {Face(0, 1, 5), Face(0, 1, 2)}, 8, true},
+        {"a bent quad", {Face(0, 1, 2), Face(0, 2, 4)}, 8, false},
+        {"a face tipped by 0.01 radians", {Face(0, 1, 2), Face(0, 1, 6), Face(0, 3, 2)}, 8, false},
+        {"only degenerate faces", {Face(0, 1, 5)}, 8, false},
+        {"more faces than the limit", {Face(0, 1, 2), Face(0, 3, 2)}, 1, false},
+        {"a corner out of range", {Face(0, 1, 9)}, 8, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::int64_t cell = PlaneCell(UnfilledList<RenderFace>(c.faces), v, c.faceLimit);
+        EXPECT_EQ(cell != NoPlaneCell, c.flat);
+    }
+    const std::int64_t up = PlaneCell(UnfilledList<RenderFace>({Face(0, 1, 2)}), v, 8);
+    EXPECT_EQ(PlaneCell(UnfilledList<RenderFace>({Face(0, 2, 1)}), v, 8), up);
+}
+
 TEST(DetectIntersections, CoplanarTrianglesGiveNoLine) {
     std::vector<Point3> v{{-1, -1, 0}, {1, -1, 0}, {0, 1, 0}};
     auto a = MakeObject(v, {Face(0, 1, 2)}, Pose(0, 0, {0, 0, -10}));
