@@ -582,8 +582,7 @@ int PrepareRender(const Options& options, TimeValue t, RenderFiles& files,
     std::unique_ptr<lintrahost::PluginObjects> objects;
     bool built = false;
     {
-        lintrahost::TerminalProgress progress(stderr, isatty(STDERR_FILENO) != 0,
-                                              lintrahost::TerminalColumns(STDERR_FILENO));
+        lintrahost::TerminalProgress progress = lintrahost::StandardErrorProgress();
         lintrahost::InterruptAbortCallback reading(options.quiet ? nullptr : &progress);
         built = BuildScene(options.scene, t, options.threads, objects, error, reading,
                            OutputFolder(options));
@@ -630,8 +629,7 @@ int RenderFrame(const Options& options, TimeValue t, const VectorFiles& vectorFi
                              : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     render.supersample = options.supersample;
     {
-        lintrahost::TerminalProgress progress(stderr, isatty(STDERR_FILENO) != 0,
-                                              lintrahost::TerminalColumns(STDERR_FILENO));
+        lintrahost::TerminalProgress progress = lintrahost::StandardErrorProgress();
         lintrahost::InterruptAbortCallback abort(options.quiet ? nullptr : &progress);
         render.abort = &abort;
         lintrahost::InterruptWatcher watcher;
