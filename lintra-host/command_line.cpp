@@ -220,7 +220,7 @@ const std::array<OptionRule, 19> Rules{{
          o.lineSetup.multithread = *on == 1;
          return true;
      },
-     "the line effect's workers: one per processor (default) or one"},
+     "the line effect's workers: one per processor (default; with --threads N, N) or one"},
     {"--params", "CLASS", Arity::Optional, InfoOnly, 0, false,
      [](Options& o, std::string_view v, std::string&) {
          o.params = true;

@@ -301,7 +301,20 @@ bool CreateSettingsPictures(const std::vector<lintrahost::SettingsFileOutput>& o
     return true;
 }
 
-bool WriteSettingsFiles(const std::vector<lintrahost::SettingsFileOutput>& outputs,
+// A file the run writes beside its picture, or in a folder below it, is named as the picture
+// is: relative when --output was given so.
+std::filesystem::path ShownPath(const std::filesystem::path& file, const Options& options) {
+    std::error_code ec;
+    const std::filesystem::path pictureFolder =
+        std::filesystem::absolute(options.output, ec).lexically_normal().parent_path();
+    if (ec) return file;
+    const std::filesystem::path below = file.lexically_relative(pictureFolder);
+    if (below.empty() || *below.begin() == "..") return file;
+    return options.output.parent_path() / below;
+}
+
+bool WriteSettingsFiles(const Options& options,
+                        const std::vector<lintrahost::SettingsFileOutput>& outputs,
                         SettingsPictures& pictures, std::vector<std::string>& reports,
                         std::string& error) {
     for (std::size_t i = 0; i < outputs.size() && i < pictures.size(); ++i) {
@@ -310,14 +323,15 @@ bool WriteSettingsFiles(const std::vector<lintrahost::SettingsFileOutput>& outpu
             !pictures[i]->WriteBytes(
                 {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, error))
             return false;
-        reports.push_back("wrote " + outputs[i].File().string() + " (" +
+        reports.push_back("wrote " + ShownPath(outputs[i].File(), options).string() + " (" +
                           std::to_string(bytes.size()) + " bytes)");
     }
     return true;
 }
 
-bool WriteElementPictures(std::vector<ElementPicture>& pictures, const host::RenderResult& result,
-                          int threadCount, std::vector<std::string>& reports, std::string& error) {
+bool WriteElementPictures(const Options& options, std::vector<ElementPicture>& pictures,
+                          const host::RenderResult& result, std::vector<std::string>& reports,
+                          std::string& error) {
     for (ElementPicture& picture : pictures) {
         const auto index = static_cast<std::size_t>(picture.index);
         const Bitmap* image =
@@ -327,9 +341,10 @@ bool WriteElementPictures(std::vector<ElementPicture>& pictures, const host::Ren
                     picture.png.string();
             return false;
         }
-        if (!picture.file->Write(*image, error, threadCount)) return false;
-        reports.push_back("wrote " + picture.png.string() + " (" + std::to_string(image->Width()) +
-                          " x " + std::to_string(image->Height()) + ")");
+        if (!picture.file->Write(*image, error, options.threads)) return false;
+        reports.push_back("wrote " + ShownPath(picture.png, options).string() + " (" +
+                          std::to_string(image->Width()) + " x " + std::to_string(image->Height()) +
+                          ")");
     }
     return true;
 }
@@ -582,8 +597,7 @@ int PrepareRender(const Options& options, TimeValue t, RenderFiles& files,
     std::unique_ptr<lintrahost::PluginObjects> objects;
     bool built = false;
     {
-        lintrahost::TerminalProgress progress(stderr, isatty(STDERR_FILENO) != 0,
-                                              lintrahost::TerminalColumns(STDERR_FILENO));
+        lintrahost::TerminalProgress progress = lintrahost::StandardErrorProgress();
         lintrahost::InterruptAbortCallback reading(options.quiet ? nullptr : &progress);
         built = BuildScene(options.scene, t, options.threads, objects, error, reading,
                            OutputFolder(options));
@@ -630,8 +644,7 @@ int RenderFrame(const Options& options, TimeValue t, const VectorFiles& vectorFi
                              : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     render.supersample = options.supersample;
     {
-        lintrahost::TerminalProgress progress(stderr, isatty(STDERR_FILENO) != 0,
-                                              lintrahost::TerminalColumns(STDERR_FILENO));
+        lintrahost::TerminalProgress progress = lintrahost::StandardErrorProgress();
         lintrahost::InterruptAbortCallback abort(options.quiet ? nullptr : &progress);
         render.abort = &abort;
         lintrahost::InterruptWatcher watcher;
@@ -671,25 +684,19 @@ int WriteRenderedFiles(const Options& options, const host::RenderResult& result,
     reports.push_back("wrote " + options.output.string() + " (" +
                       std::to_string(result.output->Width()) + " x " +
                       std::to_string(result.output->Height()) + ")");
-    if (!WriteElementPictures(files.elementPictures, result, options.threads, reports, error) ||
-        !WriteSettingsFiles(settingsOutputs, files.settingsPictures, reports, error)) {
+    if (!WriteElementPictures(options, files.elementPictures, result, reports, error) ||
+        !WriteSettingsFiles(options, settingsOutputs, files.settingsPictures, reports, error)) {
         std::fprintf(stderr, "lintra-host: %s\n", error.c_str());
         return 1;
     }
-    // A file the plug-in did not write is dropped: the one in place stays. One beside the
-    // picture is named as the picture is, relative when it was given so.
+    // A file the plug-in did not write is dropped: the one in place stays.
     std::error_code ec;
-    const std::filesystem::path pictureFolder =
-        std::filesystem::absolute(options.output, ec).parent_path();
     for (lintrahost::RedirectedVectorFile& vector : files.vectorFiles) {
         if (!vector.file->AdoptReplacedTemporary()) {
             vector.file.reset();
             continue;
         }
-        std::filesystem::path shown = vector.file->Output();
-        if (shown.parent_path() == pictureFolder)
-            shown = options.output.parent_path() / shown.filename();
-        reports.push_back("wrote " + shown.string() + " (" +
+        reports.push_back("wrote " + ShownPath(vector.file->Output(), options).string() + " (" +
                           std::to_string(std::filesystem::file_size(vector.file->Temporary(), ec)) +
                           " bytes)");
     }

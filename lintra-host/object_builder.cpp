@@ -158,11 +158,15 @@ IParamBlock2* LoadBlock(ReferenceTarget* object) {
     return nullptr;
 }
 
-// The keys an object of the class may carry: its blocks' names and the builder's own keys.
-std::vector<std::string> KeysOf(ReferenceTarget* object) {
+// The keys an object of the class may carry: its blocks' names, the builder's own keys and
+// those of its place (a camera modifier's switch points).
+std::vector<std::string> KeysOf(ReferenceTarget* object,
+                                std::initializer_list<std::string_view> placementKeys) {
     std::vector<std::string> keys = {std::string(ClassKey), std::string(ReferencesKey),
                                      std::string(FileKey)};
     for (std::string_view key : PlacementKeys)
+        keys.emplace_back(key);
+    for (std::string_view key : placementKeys)
         keys.emplace_back(key);
     if (dynamic_cast<ICurveCtl*>(object)) keys.emplace_back(PointsKey);
     for (int j = 0; j < object->NumParamBlocks(); ++j)
@@ -469,7 +473,8 @@ void ObjectBuilder::SetBlocks(ReferenceTarget* object, const json& j, const std:
             continue;
         }
         IParamBlock2* block = FindBlockByName(object, host::FromUtf8(key));
-        if (!block) FailAt(at, "unknown block" + host::DidYouMean(key, KeysOf(object)));
+        if (!block)
+            FailAt(at, "unknown block" + host::DidYouMean(key, KeysOf(object, placementKeys)));
         if (!members.is_object()) FailAt(at, "must be an object of parameters");
         for (const auto& [name, value] : members.items()) {
             const std::string paramAt = Member(at, name);

@@ -1,6 +1,7 @@
 #include "lintra-host/terminal_progress.h"
 
 #include <sys/ioctl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -51,10 +52,20 @@ std::wstring TextOf(HWND window) {
     return text;
 }
 
+// The words of a status: a progress window's caption and title line, or the host's title.
+std::string StatusWords(const std::wstring& caption, const std::wstring& title) {
+    std::string text = host::ToUtf8(caption);
+    if (!title.empty()) text += (text.empty() ? "" : "  ") + host::ToUtf8(title);
+    return text;
+}
+
 }  // namespace
 
 TerminalProgress::TerminalProgress(std::FILE* out, bool interactive, int columns)
-    : out(out), interactive(interactive), columns(columns) {
+    : TerminalProgress(out, interactive, [columns] { return columns; }) {}
+
+TerminalProgress::TerminalProgress(std::FILE* out, bool interactive, std::function<int()> columns)
+    : out(out), interactive(interactive), columns(std::move(columns)) {
     host::SetProgressBarObserver([this](HWND bar, int, int, int) { OnBar(bar); });
     // A pass that finishes between two flushes leaves the bar where the last one left it
     // (100%); only its caption and title tell that it ran.
@@ -73,14 +84,6 @@ void TerminalProgress::Finish() {
     std::fflush(out);
     lineOpen = false;
     shown.clear();
-}
-
-std::string TerminalProgress::StatusText(const std::wstring& caption, const std::wstring& title,
-                                         int percent) {
-    std::string text = host::ToUtf8(caption);
-    if (!title.empty()) text += (text.empty() ? "" : "  ") + host::ToUtf8(title);
-    if (percent >= 0) text += (text.empty() ? "" : "  ") + std::to_string(percent) + "%";
-    return text;
 }
 
 void TerminalProgress::OnBar(HWND bar) {
@@ -128,30 +131,30 @@ void TerminalProgress::Show(HWND window, bool barMoved) {
                       ? static_cast<int>(std::clamp((pos - range.iLow) * 100 / span, 0LL, 100LL))
                       : 0;
     }
-    Write(StatusText(caption, title, percent), StatusText(caption, title, -1));
+    Write(StatusWords(caption, title), percent);
 }
 
 void TerminalProgress::SetHostTitle(const std::wstring& title) {
     hostTitle = title;
-    Write(StatusText(L"", hostTitle, -1), StatusText(L"", hostTitle, -1));
+    Write(StatusWords(L"", hostTitle), -1);
 }
 
 void TerminalProgress::SetHostProgress(int done, int total) {
     if (total <= 0) return;
     const auto percent =
         static_cast<int>(std::clamp(static_cast<long long>(done) * 100 / total, 0LL, 100LL));
-    Write(StatusText(L"", hostTitle, percent), StatusText(L"", hostTitle, -1));
+    Write(StatusWords(L"", hostTitle), percent);
 }
 
-void TerminalProgress::Write(std::string text, const std::string& plain) {
+void TerminalProgress::Write(const std::string& words, int percent) {
     if (!interactive) {
         // Only the words: a percentage per change would flood the log.
-        if (plain != shown && !plain.empty()) std::fprintf(out, "%s\n", plain.c_str());
-        shown = plain;
+        if (words != shown && !words.empty()) std::fprintf(out, "%s\n", words.c_str());
+        shown = words;
         return;
     }
     // One cell short of the width: a line that fills the last cell wraps on some terminals.
-    text = FitToColumns(text, columns - 1);
+    const std::string text = FitStatus(words, percent, columns() - 1);
     if (text == shown) return;
     std::fprintf(out, "\r%s\033[K", text.c_str());
     std::fflush(out);
@@ -160,18 +163,32 @@ void TerminalProgress::Write(std::string text, const std::string& plain) {
 }
 
 std::string TerminalProgress::FitToColumns(const std::string& text, int columns) {
-    const auto limit =
-        static_cast<std::size_t>(std::max(columns, static_cast<int>(Ellipsis.size())));
+    const auto limit = static_cast<std::size_t>(std::max(columns, 0));
+    // Too narrow for the ellipsis and a character: the text is cut bare.
+    const std::string_view ellipsis = limit > Ellipsis.size() ? Ellipsis : "";
     std::size_t cells = 0;
     std::size_t fitsWithEllipsis = 0;  // bytes that leave room for the ellipsis
     for (std::size_t at = 0; at < text.size();) {
         const auto [length, c] = NextCharacter(text, at);
         cells += IsWide(c) ? 2 : 1;
-        if (cells > limit) return text.substr(0, fitsWithEllipsis) + std::string(Ellipsis);
+        if (cells > limit) return text.substr(0, fitsWithEllipsis) + std::string(ellipsis);
         at += length;
-        if (cells + Ellipsis.size() <= limit) fitsWithEllipsis = at;
+        if (cells + ellipsis.size() <= limit) fitsWithEllipsis = at;
     }
     return text;
+}
+
+std::string TerminalProgress::FitStatus(const std::string& words, int percent, int columns) {
+    if (percent < 0) return FitToColumns(words, columns);
+    const std::string figure = std::to_string(percent) + "%";
+    if (words.empty()) return FitToColumns(figure, columns);
+    constexpr std::string_view Gap = "  ";
+    const int room = columns - static_cast<int>(figure.size() + Gap.size());
+    // Without room for a word cut short, the figure alone says the most; a figure cut short
+    // would tell a wrong one.
+    if (room <= static_cast<int>(Ellipsis.size()))
+        return static_cast<int>(figure.size()) <= columns ? figure : FitToColumns(words, columns);
+    return FitToColumns(words, room) + std::string(Gap) + figure;
 }
 
 int TerminalColumns(int fd) {
@@ -182,6 +199,11 @@ int TerminalColumns(int fd) {
         if (n > 0) return n;
     }
     return TerminalProgress::DefaultColumns;
+}
+
+TerminalProgress StandardErrorProgress() {
+    return TerminalProgress(stderr, isatty(STDERR_FILENO) != 0,
+                            [] { return TerminalColumns(STDERR_FILENO); });
 }
 
 }  // namespace lintrahost

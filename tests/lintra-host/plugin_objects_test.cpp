@@ -266,6 +266,13 @@ TEST_F(PluginObjectsTest, FaultsNameTheirPlaceAndLeaveTheSceneAlone) {
         {R"({"modifiers": [{"class": "Lintra4_PerspectiveCameraModifier",
                             "nodes": ["Camera", "Box"], "targets": ["Sphere"]}]})",
          "modifiers[0].nodes: must name one camera"},
+        // A mistyped key of the modifier's place is offered as any block name is.
+        {R"({"modifiers": [{"class": "Lintra4_PerspectiveCameraModifier", "nodes": ["Camera"],
+                            "switchPoint": [{}]}]})",
+         "modifiers[0].switchPoint: unknown block (did you mean \"switchPoints\"?)"},
+        {R"({"modifiers": [{"class": "Lintra4_PerspectiveCameraModifier", "nodes": ["Camera"],
+                            "target": ["Box"]}]})",
+         "modifiers[0].target: unknown block (did you mean \"targets\"?)"},
         {R"({"modifiers": [{"class": "Lintra4_PerspectiveCameraModifier", "nodes": ["Camera"],
                             "switchPoints": []}]})",
          "modifiers[0].switchPoints: must be an array of switch points"},

@@ -196,7 +196,8 @@ TEST_F(ProgressWindowTest, ATitleLineNotSetYetShowsNothing) {
 }
 
 // A status longer than the terminal is wide would wrap, and redrawing it would leave the
-// wrapped rows behind: it is cut one cell short of the width, wide characters counting two.
+// wrapped rows behind: it is cut one cell short of the width, wide characters counting two,
+// and the words give way before the percentage does.
 TEST_F(ProgressWindowTest, TheStatusFitsTheTerminalsWidth) {
     struct Case {
         const char* text;
@@ -208,16 +209,58 @@ TEST_F(ProgressWindowTest, TheStatusFitsTheTerminalsWidth) {
           Case{"Rendering image", 15, "Rendering image"},
           Case{"Rendering image", 14, "Rendering i..."},
           Case{"\xe5\x87\xa6\xe7\x90\x86\xe4\xb8\xad: abc", 8, "\xe5\x87\xa6\xe7\x90\x86..."},
-          Case{"abc", 1, "abc"}}) {
+          // Too narrow for "..." and a character: cut bare, never wider than the terminal.
+          Case{"abc", 3, "abc"}, Case{"abcd", 3, "abc"}, Case{"abc", 1, "a"},
+          Case{"\xe5\x87\xa6"
+               "abc",
+               1, ""},
+          Case{"abc", 0, ""}}) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(lintrahost::TerminalProgress::FitToColumns(c.text, c.columns), c.fitted);
+    }
+    struct StatusCase {
+        const char* words;
+        int percent;
+        int columns;
+        const char* fitted;
+    };
+    for (const StatusCase& c :
+         {StatusCase{"Rendering image", 45, 40, "Rendering image  45%"},
+          StatusCase{"Rendering image", -1, 14, "Rendering i..."},
+          StatusCase{"Rendering image", 45, 15, "Renderi...  45%"},
+          StatusCase{"Rendering image", 100, 12, "Ren...  100%"},
+          StatusCase{"Rendering image", 100, 9, "100%"}, StatusCase{"", 7, 10, "7%"},
+          StatusCase{"Rendering image", 100, 3, "Ren"}}) {
+        SCOPED_TRACE(c.columns);
+        EXPECT_EQ(lintrahost::TerminalProgress::FitStatus(c.words, c.percent, c.columns), c.fitted);
     }
     {
         lintrahost::TerminalProgress progress(out, true, 30);
         SetWindowTextW(title, L"[Object] 3 / 3  [Intersection] 4 / 4");
         SetBar(overall, 500);
+        SetBar(overall, 510);
     }
-    EXPECT_EQ(Written(), "\rProcessing: [Line] drawing...\033[K\r\033[K");
+    EXPECT_EQ(Written(),
+              "\rProcessing: [Line] dr...  50%\033[K"
+              "\rProcessing: [Line] dr...  51%\033[K"
+              "\r\033[K");
+}
+
+// A terminal made narrower while the program works: the next redraw fits the new width.
+TEST_F(ProgressWindowTest, TheStatusFollowsATerminalResized) {
+    int columns = 40;
+    {
+        lintrahost::TerminalProgress progress(out, true, [&columns] { return columns; });
+        progress.SetHostTitle(L"Rendering image");
+        progress.SetHostProgress(1, 4);
+        columns = 16;
+        progress.SetHostProgress(2, 4);
+    }
+    EXPECT_EQ(Written(),
+              "\rRendering image\033[K"
+              "\rRendering image  25%\033[K"
+              "\rRenderi...  50%\033[K"
+              "\r\033[K");
 }
 
 }  // namespace
