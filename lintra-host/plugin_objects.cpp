@@ -4,6 +4,7 @@
 #include <array>
 #include <functional>
 #include <map>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "host/base/strings.h"
@@ -132,6 +133,28 @@ void FindMtlSlots(std::wstring_view name, std::vector<INode*>& nodes,
     });
 }
 
+// Whether the maker is the target or lies below it, through the references the scene holds
+// and those `added` will add.
+bool DependsOn(ReferenceTarget* target, ReferenceMaker* maker,
+               const std::unordered_map<ReferenceMaker*, std::vector<ReferenceTarget*>>& added) {
+    std::vector<ReferenceMaker*> stack{target};
+    std::unordered_set<ReferenceMaker*> seen{target};
+    const auto visit = [&](ReferenceTarget* r) {
+        if (r && seen.insert(r).second) stack.push_back(r);
+    };
+    while (!stack.empty()) {
+        ReferenceMaker* at = stack.back();
+        stack.pop_back();
+        if (at == maker) return true;
+        for (int i = 0; i < at->NumRefs(); ++i)
+            visit(at->GetReference(i));
+        if (auto it = added.find(at); it != added.end())
+            for (ReferenceTarget* r : it->second)
+                visit(r);
+    }
+    return false;
+}
+
 }  // namespace
 
 PluginObjects::PluginObjects(const json& description, const std::filesystem::path& folder,
@@ -146,6 +169,7 @@ PluginObjects::PluginObjects(const json& description, const std::filesystem::pat
     if (const json* list = ListAt(description, "renderElements")) ReadElements(*list, outputFolder);
     if (const json* list = ListAt(description, "modifiers")) ReadModifiers(*list);
     if (const json* list = ListAt(description, "helpers")) ReadHelpers(*list);
+    RefuseReferenceLoops();
 }
 
 PluginObjects::~PluginObjects() = default;
@@ -189,6 +213,7 @@ void PluginObjects::ReadMaterials(const json& list) {
         const bool byNodes = list[i].contains("nodes");
         if (byNodes == list[i].contains("replace"))
             FailAt(where, "needs either \"nodes\" or \"replace\"");
+        placement.where = Member(where, byNodes ? "nodes" : "replace");
         if (byNodes) {
             placement.nodes = NodeList(list[i], where);
         } else {
@@ -260,7 +285,7 @@ void PluginObjects::ReadModifiers(const json& list) {
         auto* modifier = dynamic_cast<Modifier*>(object);
         if (!modifier) FailAt(where, AskedClass(list[i]) + " cannot modify objects yet");
         if (!list[i].contains("nodes")) FailAt(where, "needs \"nodes\"");
-        ModifierPlacement placement{modifier, NodeList(list[i], where)};
+        ModifierPlacement placement{modifier, NodeList(list[i], where), Member(where, "nodes")};
         for (INode* node : placement.nodes)
             if (!node->GetObjectRef())
                 FailAt(Member(where, "nodes"),
@@ -372,7 +397,7 @@ void PluginObjects::ReadPerspective(const json& entry, const std::string& where)
                 !SetParamByName(objMod, L"basic", L"cameraNode",
                                 static_cast<ReferenceTarget*>(cameraNode), error))
                 FailAt(at, "cannot bind " + objectModifier + ": " + error);
-            modifiers.push_back({dynamic_cast<Modifier*>(objMod), {target}});
+            modifiers.push_back({dynamic_cast<Modifier*>(objMod), {target}, at});
         }
     }
 }
@@ -390,6 +415,37 @@ void PluginObjects::RefuseRangeLoop(ReferenceTarget* point, const std::vector<IN
            "\"" + EchoText(host::ToUtf8(range->GetName())) +
                "\" moves with this camera modifier: a switch point cannot range on it (a "
                "reference loop)");
+}
+
+// Placing adds references the scene does not hold yet: a node's to its material and to its
+// modifiers, a multi-material's to the material in its slot. The host refuses one that
+// would close a loop (a toon material whose line functions list the node it goes on, a
+// normal copy from its own object, two materials each listing the other's node) and leaves
+// the object out without a word, so such a place is refused here, in the order Place adds
+// them, each with the references added before it.
+void PluginObjects::RefuseReferenceLoops() const {
+    std::unordered_map<ReferenceMaker*, std::vector<ReferenceTarget*>> added;
+    const auto refuse = [&](ReferenceMaker* maker, ReferenceTarget* target,
+                            const std::string& where, const std::string& place, const char* what) {
+        if (DependsOn(target, maker, added))
+            FailAt(where, place + " cannot take it: the " + what +
+                              " refers back to it (a reference loop)");
+        added[maker].push_back(target);
+    };
+    const auto quoted = [](const auto& name) { return "\"" + EchoText(host::ToUtf8(name)) + "\""; };
+    for (const MtlPlacement& placement : mtls) {
+        for (INode* node : placement.nodes)
+            refuse(node, placement.mtl, placement.where, quoted(node->GetName()), "material");
+        // A slot is found by the name of the material in it, so it holds one.
+        for (const auto& [parent, sub] : placement.slots)
+            refuse(parent, placement.mtl, placement.where,
+                   "the slot of " + quoted(parent->GetSubMtl(sub)->GetName()) + " in " +
+                       quoted(parent->GetName()),
+                   "material");
+    }
+    for (const ModifierPlacement& placement : modifiers)
+        for (INode* node : placement.nodes)
+            refuse(node, placement.modifier, placement.where, quoted(node->GetName()), "modifier");
 }
 
 void PluginObjects::ReadHelpers(const json& list) {

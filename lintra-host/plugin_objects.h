@@ -20,7 +20,9 @@
 //                     takes the helper's own node name
 //
 // Everything is made and checked against the scene as it stands before any of it reaches
-// the scene, so a faulty description leaves the scene and its lists as they were.
+// the scene, so a faulty description leaves the scene and its lists as they were. A place
+// that would make a reference loop (a material or modifier that refers back to its node) is
+// such a fault.
 
 #include <filesystem>
 #include <string>
@@ -79,6 +81,7 @@ private:
         Mtl* mtl = nullptr;
         std::vector<INode*> nodes;                // nodes that take it
         std::vector<std::pair<Mtl*, int>> slots;  // multi-materials and their slots that take it
+        std::string where;                        // the list that names them, for messages
     };
     struct ElementPlacement {
         ReferenceTarget* element = nullptr;
@@ -87,6 +90,7 @@ private:
     struct ModifierPlacement {
         Modifier* modifier = nullptr;
         std::vector<INode*> nodes;
+        std::string where;  // the list that names the nodes, for messages
     };
     struct HelperPlacement {
         HelperObject* helper = nullptr;
@@ -102,6 +106,7 @@ private:
     void RefuseRangeLoop(ReferenceTarget* point, const std::vector<INode*>& deformed,
                          const std::string& where);
     void ReadHelpers(const nlohmann::json& list);
+    void RefuseReferenceLoops() const;
     std::vector<INode*> NodeList(const nlohmann::json& object, const std::string& where,
                                  std::string_view key = "nodes");
 

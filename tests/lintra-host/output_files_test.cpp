@@ -287,6 +287,50 @@ TEST(OutputFiles, ALinesetsSaveIsCheckedAndWrittenAsAnOutput) {
     fs::remove_all(folder, ec);
 }
 
+// The plug-in reads its settings and defaults whenever they are there, so no output may
+// create one, however the description spells its place.
+TEST(OutputFiles, NoOutputGoesWhereThePluginKeepsItsSettings) {
+    const fs::path folder = renderedpicture::MakeRenderFolder("lnt4_output_settings_");
+    SCOPED_TRACE(folder.string());
+    const fs::path settings = fs::path("root") / Settings;
+    for (const char* sub : {"Configs", "Presets"})
+        fs::create_directories(folder / settings / sub);
+    struct Case {
+        const char* name;
+        json scene;
+        fs::path created;  // must not appear
+    };
+    const Case cases[] = {
+        {"a vector file as the main settings, by its Windows path",
+         Demo({{"effects",
+                {FileOutput(
+                    R"(C:\Users\Public\Documents\QUOLT\Lintra 4 for 3ds Max\lintra4.ini)")}}}),
+         settings / "lintra4.ini"},
+        {"a vector file as a defaults file, by a relative path",
+         Demo({{"effects",
+                {FileOutput((settings / "Configs" / "lintra4_gradation.ini").string())}}}),
+         settings / "Configs" / "lintra4_gradation.ini"},
+        {"a render element into the presets folder",
+         Demo({{"renderElements", {LineElement((settings / "Presets" / "x.png").string())}}}),
+         settings / "Presets" / "x.png"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Write(folder / "scene.json", c.scene.dump());
+        const RunResult run =
+            Render(folder, "--scene scene.json --output out.png --width 64 --height 48");
+        EXPECT_EQ(run.status, 2) << run.said;
+        EXPECT_NE(run.said.find("a file this run reads when it is there"), std::string::npos)
+            << run.said;
+        EXPECT_FALSE(fs::exists(folder / c.created));
+        EXPECT_FALSE(fs::exists(folder / "out.png"));
+        EXPECT_TRUE(TemporaryFiles(folder).empty());
+        EXPECT_TRUE(TemporaryFiles(folder / settings).empty());
+    }
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+}
+
 // Relative outputs of a description land beside the picture the command line names, never
 // beside the description, where they would overwrite what is kept with it.
 TEST(OutputFiles, RelativeOutputsOfADescriptionLandBesideThePicture) {

@@ -486,6 +486,48 @@ TEST_F(PluginObjectsTest, MaterialPlacesAreTakenOnce) {
     EXPECT_EQ(demo.light->GetMtl(), nullptr);
 }
 
+// A place that would close a reference loop, alone or with a place listed before it, is
+// refused: the host would leave the object out without a word.
+TEST_F(PluginObjectsTest, PlacesThatWouldMakeAReferenceLoopAreRefused) {
+    const auto toon = [](const char* place, const char* masked) {
+        return std::string(R"({"class": "Lintra4_Material", )") + place +
+               R"(, "basic": {"lineFunctionsMaterial": {"basic": {"maskingOffObjects": [")" +
+               masked + R"("]}}}})";
+    };
+    const auto copy = [](const char* node, const char* from) {
+        return std::string(R"({"class": "Lintra4_NormalCopyModifier", "nodes": [")") + node +
+               R"("], "basic": {"object": ")" + from + R"("}})";
+    };
+    struct Case {
+        std::string text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {R"({"materials": [)" + toon(R"("nodes": ["Box"])", "Box") + "]}",
+         "materials[0].nodes: \"Box\" cannot take it: the material refers back to it (a "
+         "reference loop)"},
+        {R"({"materials": [)" + toon(R"("nodes": ["Box"])", "Sphere") + ", " +
+             toon(R"("nodes": ["Sphere"])", "Box") + "]}",
+         "materials[1].nodes: \"Sphere\" cannot take it: the material refers back to it (a "
+         "reference loop)"},
+        {R"({"materials": [)" + toon(R"("replace": "Side")", "TwoMaterials") + "]}",
+         "materials[0].replace: the slot of \"Side\" in \"TwoMaterials\" cannot take it: the "
+         "material refers back to it (a reference loop)"},
+        {R"({"modifiers": [)" + copy("Box", "Box") + "]}",
+         "modifiers[0].nodes: \"Box\" cannot take it: the modifier refers back to it (a "
+         "reference loop)"},
+        {R"({"modifiers": [)" + copy("Box", "Sphere") + ", " + copy("Sphere", "Box") + "]}",
+         "modifiers[1].nodes: \"Sphere\" cannot take it: the modifier refers back to it (a "
+         "reference loop)"},
+    };
+    for (const Case& c : cases)
+        ExpectRefused(c.text, c.message);
+    Place(R"({"materials": [)" + toon(R"("nodes": ["Box"])", "Sphere") + "], " +
+          R"("modifiers": [)" + copy("Box", "Sphere") + "]}");
+    EXPECT_EQ(demo.box->GetMtl()->ClassID(), FindClassByName("Lintra4_Material")->ClassID());
+    EXPECT_EQ(host::NumModifiers(demo.box), 1);
+}
+
 TEST_F(PluginObjectsTest, EffectAndNestedLinesetsTakeTheirParameters) {
     Place(
         R"({"effects": [{"class": "Lintra4_Line", "main": {"lineSizeType": 0, "multithread": false,
