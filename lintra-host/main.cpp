@@ -588,10 +588,7 @@ int PrepareRender(const Options& options, TimeValue t, RenderFiles& files,
         built = BuildScene(options.scene, t, options.threads, objects, error, reading,
                            OutputFolder(options));
     }
-    if (!built) {
-        ReportMessageBoxes(options.quiet);
-        return FailedStep(options, error);
-    }
+    if (!built) return FailedStep(options, error);
     std::vector<lintrahost::ElementOutput> elementOutputs;
     bool ownEffects = false;
     if (int status =
@@ -704,8 +701,12 @@ int Render(const Options& options, lintrahost::PictureFile& picture, RenderFiles
     lintrahost::RunOutputs outputs;
     // Their line sets are the plug-in's: they go before it is unloaded.
     std::vector<lintrahost::SettingsFileOutput> settingsOutputs;
-    if (int status = PrepareRender(options, t, files, settingsOutputs, outputs); status != 0)
+    if (int status = PrepareRender(options, t, files, settingsOutputs, outputs); status != 0) {
+        // What the plug-in showed while the scene was made still counts when a later step
+        // (a merge, an output check) ends the run.
+        ReportMessageBoxes(options.quiet);
         return status;
+    }
     host::RenderResult result;
     if (int status = RenderFrame(options, t, files.vectorFiles, result); status != 0) return status;
     return WriteRenderedFiles(options, result, outputs, picture, settingsOutputs, files, reports);
@@ -826,8 +827,11 @@ int BuildWholeScene(const Options& options, TimeValue t, bool& ownEffects) {
     std::unique_ptr<lintrahost::PluginObjects> objects;
     lintrahost::InterruptAbortCallback reading(nullptr);
     if (!BuildScene(options.scene, t, options.threads, objects, error, reading,
-                    OutputFolder(options)))
-        return FailedStep(options, error);
+                    OutputFolder(options))) {
+        const int status = FailedStep(options, error);
+        ReportMessageBoxes(options.quiet);
+        return status;
+    }
     std::vector<lintrahost::ElementOutput> elementOutputs;
     const int status = AddToScene(options, std::move(objects), elementOutputs, ownEffects);
     ReportMessageBoxes(options.quiet);
