@@ -461,7 +461,13 @@ int AddToScene(const Options& options, std::unique_ptr<lintrahost::PluginObjects
                              "lintra-host: warning: %s: only render writes settings files\n",
                              save.Role().c_str());
         if (settingsFiles) *settingsFiles = std::move(saves);
-        elementOutputs = objects->Place(options.lines);
+        try {
+            elementOutputs = objects->Place(options.lines);
+        } catch (const lintrahost::DescriptionFault& fault) {
+            std::fprintf(stderr, "lintra-host: bad scene description \"%s\": %s\n",
+                         options.scene.c_str(), fault.Text().c_str());
+            return 1;
+        }
         objects.reset();
     }
     std::string error;

@@ -13,6 +13,7 @@
 #include "host/pb2/param_block_desc2.h"
 #include "host/plugin/class_desc.h"
 #include "host/plugin/class_directory.h"
+#include "host/ref/reference_target.h"
 #include "host/render/render_effect.h"
 #include "host/render/render_element.h"
 #include "host/scene/helper_object.h"
@@ -170,6 +171,57 @@ void PluginObjects::ReadEffects(const json& list) {
     }
 }
 
+// The host refuses a material that references, down its own parts, the object or material
+// it would go on (a line functions material's target): it would stay off without a word.
+std::string PluginObjects::LoopFault(const wchar_t* name, bool node, bool together) {
+    const std::string quoted = "\"" + EchoText(host::ToUtf8(name)) + "\"";
+    if (together)
+        return quoted + " cannot " + (node ? "wear" : "take") +
+               " it: with the materials placed before it, one lists as a target what "
+               "another goes on, a reference loop";
+    return node ? quoted + " cannot wear a material that lists it as a target"
+                : quoted + " cannot take a material that lists what wears it as a target";
+}
+
+// Materials that each could go on alone may together make a loop (one lists what another
+// goes on): the host refuses the last one, and every material placed goes back off.
+void PluginObjects::PlaceMaterials() {
+    // What each place held, kept alive until it is back.
+    struct Before {
+        ReferenceMaker* place;  // a node, or a material with the slot
+        int sub;
+        host::TargetKeepAlive mtl;
+    };
+    std::vector<Before> before;
+    auto undo = [&] {
+        for (auto it = before.rbegin(); it != before.rend(); ++it) {
+            auto* mtl = static_cast<Mtl*>(it->mtl.Get());
+            if (auto* node = dynamic_cast<INode*>(it->place))
+                node->SetMtl(mtl);
+            else
+                static_cast<Mtl*>(it->place)->SetSubMtl(it->sub, mtl);
+        }
+    };
+    for (const MtlPlacement& placement : mtls) {
+        for (INode* node : placement.nodes) {
+            before.push_back({node, 0, host::TargetKeepAlive(node->GetMtl())});
+            node->SetMtl(placement.mtl);
+            if (node->GetMtl() != placement.mtl) {
+                undo();
+                FailAt(placement.where, LoopFault(node->GetName(), true, true));
+            }
+        }
+        for (const auto& [parent, sub] : placement.slots) {
+            before.push_back({parent, sub, host::TargetKeepAlive(parent->GetSubMtl(sub))});
+            parent->SetSubMtl(sub, placement.mtl);
+            if (parent->GetSubMtl(sub) != placement.mtl) {
+                undo();
+                FailAt(placement.where, LoopFault(parent->GetName().c_str(), false, true));
+            }
+        }
+    }
+}
+
 void PluginObjects::ReadMaterials(const json& list) {
     // Which entry puts a material there: one material per node and per slot.
     std::map<INode*, std::size_t> mtlOfNode;
@@ -210,14 +262,22 @@ void PluginObjects::ReadMaterials(const json& list) {
                                    EchoText(host::ToUtf8(parent->GetName())) + "\" takes");
             }
         }
+        placement.where = Member(where, byNodes ? "nodes" : "replace");
+        // Refused before anything is placed where the material alone makes the loop.
+        for (INode* node : placement.nodes)
+            if (mtl->TestForLoop(FOREVER, node) == REF_FAIL)
+                FailAt(placement.where, LoopFault(node->GetName(), true, false));
+        for (const auto& [parent, sub] : placement.slots)
+            if (mtl->TestForLoop(FOREVER, parent) == REF_FAIL)
+                FailAt(placement.where, LoopFault(parent->GetName().c_str(), false, false));
         for (INode* node : placement.nodes)
             if (auto [taken, isNew] = mtlOfNode.emplace(node, i); !isNew)
-                FailAt(Member(where, byNodes ? "nodes" : "replace"),
-                       "\"" + EchoText(host::ToUtf8(node->GetName())) + "\" already takes " +
-                           Entry("materials", taken->second));
+                FailAt(placement.where, "\"" + EchoText(host::ToUtf8(node->GetName())) +
+                                            "\" already takes " +
+                                            Entry("materials", taken->second));
         for (const auto& slot : placement.slots)
             if (auto [taken, isNew] = mtlOfSlot.emplace(slot, i); !isNew)
-                FailAt(Member(where, "replace"),
+                FailAt(placement.where,
                        "that material is already replaced by " + Entry("materials", taken->second));
         if (IsPartOfAnotherMaterial(mtl))
             CheckPartPlace(AskedClass(list[i]), placement.nodes, placement.slots, where);
@@ -445,14 +505,9 @@ std::vector<INode*> PluginObjects::NodeList(const json& object, const std::strin
 }
 
 std::vector<ElementOutput> PluginObjects::Place(bool withEffects) {
+    PlaceMaterials();
     for (Effect* effect : effects)
         if (withEffects) GetCOREInterface()->AddEffect(effect);
-    for (const MtlPlacement& placement : mtls) {
-        for (INode* node : placement.nodes)
-            node->SetMtl(placement.mtl);
-        for (const auto& [parent, sub] : placement.slots)
-            parent->SetSubMtl(sub, placement.mtl);
-    }
     std::vector<ElementOutput> outputs;
     IRenderElementMgr* manager = host::RenderElementManager();
     for (const ElementPlacement& placement : elements) {

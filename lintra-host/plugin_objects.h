@@ -66,7 +66,8 @@ public:
     bool ListsEffects() const { return listsEffects; }
     // Puts every object where the description says (the effects only with `withEffects`:
     // a render without lines drops them); call once. Answers the image files of the render
-    // elements.
+    // elements. Throws DescriptionFault, the scene as it was, when the materials together
+    // would make a reference loop (one lists as a target what another goes on).
     std::vector<ElementOutput> Place(bool withEffects = true);
     // Values the description gave that the objects keep otherwise (ObjectBuilder::Warnings),
     // and indices a mesh select modifier gives that a node's mesh lacks.
@@ -76,6 +77,7 @@ public:
 
 private:
     struct MtlPlacement {
+        std::string where;  // its key, "materials[0].nodes"
         Mtl* mtl = nullptr;
         std::vector<INode*> nodes;                // nodes that take it
         std::vector<std::pair<Mtl*, int>> slots;  // multi-materials and their slots that take it
@@ -95,6 +97,8 @@ private:
 
     void ReadEffects(const nlohmann::json& list);
     void ReadMaterials(const nlohmann::json& list);
+    static std::string LoopFault(const wchar_t* name, bool node, bool together);
+    void PlaceMaterials();
     void ReadElements(const nlohmann::json& list, const std::filesystem::path& folder);
     void ReadModifiers(const nlohmann::json& list);
     void NoteIndicesOutsideMeshes(const ModifierPlacement& placement, const std::string& where);

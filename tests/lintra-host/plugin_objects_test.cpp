@@ -479,6 +479,42 @@ TEST_F(PluginObjectsTest, MaterialPlacesAreTakenOnce) {
     EXPECT_EQ(demo.light->GetMtl(), nullptr);
 }
 
+// A material that lists as a line functions target what it would go on makes a reference
+// loop, which the host refuses: alone or with the materials placed before it, it is a fault,
+// and no material of the description stays on.
+TEST_F(PluginObjectsTest, AMaterialCannotGoOnWhatItsTargetsLeadBackTo) {
+    const auto toon = [](const std::string& place, const std::string& targets) {
+        return R"({"class": "Lintra4_Material", )" + place +
+               R"(, "basic": {"lineFunctionsMaterial": {"basic": {"maskingOffObjects": )" +
+               targets + "}}}}";
+    };
+    struct Case {
+        std::string materials;
+        std::string message;
+    };
+    const Case cases[] = {
+        {toon(R"("replace": "Sphere")", R"(["Sphere"])"),
+         "materials[0].replace: \"Sphere\" cannot wear a material that lists it as a target"},
+        {toon(R"("nodes": ["Box", "Sphere"])", R"(["*"])"),
+         "materials[0].nodes: \"Box\" cannot wear a material that lists it as a target"},
+        {toon(R"("replace": "Side")", R"(["TwoMaterials"])"),
+         "materials[0].replace: \"TwoMaterials\" cannot take a material that lists what wears "
+         "it as a target"},
+        {toon(R"("nodes": ["Sphere"])", R"(["Box"])") + ", " +
+             toon(R"("nodes": ["Box"])", R"(["Sphere"])"),
+         "materials[1].nodes: \"Box\" cannot wear it: with the materials placed before it, one "
+         "lists as a target what another goes on, a reference loop"},
+    };
+    Mtl* const sphere = demo.sphere->GetMtl();
+    for (const Case& c : cases) {
+        ExpectRefused(R"({"materials": [)" + c.materials + "]}", c.message);
+        EXPECT_EQ(demo.sphere->GetMtl(), sphere);
+    }
+    // Targets that wear other materials are no loop.
+    Place(R"({"materials": [)" + toon(R"("nodes": ["Sphere"])", R"(["Box"])") + "]}");
+    EXPECT_NE(demo.sphere->GetMtl(), sphere);
+}
+
 TEST_F(PluginObjectsTest, EffectAndNestedLinesetsTakeTheirParameters) {
     Place(
         R"({"effects": [{"class": "Lintra4_Line", "main": {"lineSizeType": 0, "multithread": false,
