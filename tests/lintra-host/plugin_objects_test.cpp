@@ -698,6 +698,14 @@ TEST_F(PluginObjectsTest, AChoiceOutsideItsListIsAFault) {
         {R"({"effects": [{"class": "Lintra4_Line", "main": {"linesets": [{"class": "Lintra4_Lineset",
              "references": [{"index": "brush", "basic": {"blend": 99}}]}]}}]})",
          "effects[0].main.linesets[0].references[0].basic.blend: must be one of 0 to 15"},
+        // A switch is a choice of two: true or false, or the 0 or 1 it stores.
+        {R"({"effects": [{"class": "Lintra4_Line", "main": {"linesets": [{"class": "Lintra4_Lineset",
+             "edgeVisible": {"edgeOutlineVisible": 7}}]}}]})",
+         "effects[0].main.linesets[0].edgeVisible.edgeOutlineVisible: takes true or false"},
+        {R"({"materials": [{"class": "Lintra4_Material", "nodes": ["Box"], "basic": {"zones": [
+             {"class": "Lintra4_Zone", "basic": {"strokesEnable": [1, -1],
+              "strokes": [{"class": "Lintra4_Stroke"}, {"class": "Lintra4_Stroke"}]}}]}}]})",
+         "materials[0].basic.zones[0].basic.strokesEnable: entry 1 must be true or false"},
     };
     for (const Case& c : cases)
         ExpectRefused(c.text, c.message);
