@@ -17,6 +17,7 @@
 #include <exception>
 #include <filesystem>
 #include <memory>
+#include <new>
 #include <optional>
 #include <span>
 #include <string>
@@ -215,9 +216,9 @@ void FrameMesh(TimeValue t) {
 // write are taken from `outputFolder` when relative. OBJ files are read
 // on threadCount threads (0: the processor count), telling `progress` how far they are and
 // stopping when it answers stop.
-bool BuildScene(const std::string& scene, TimeValue t, int threadCount,
-                std::unique_ptr<lintrahost::PluginObjects>& objects, std::string& error,
-                CheckAbortCallback& progress, const std::filesystem::path& outputFolder) {
+bool ReadScene(const std::string& scene, TimeValue t, int threadCount,
+               std::unique_ptr<lintrahost::PluginObjects>& objects, std::string& error,
+               CheckAbortCallback& progress, const std::filesystem::path& outputFolder) {
     const std::filesystem::path path(scene);
     switch (SceneKindOf(scene)) {
         case SceneKind::Demo:
@@ -258,6 +259,24 @@ bool BuildScene(const std::string& scene, TimeValue t, int threadCount,
     // The options refuse other names; kept for a caller that did not check.
     error = lintrahost::UnknownSceneKind(scene);
     return false;
+}
+
+// Memory that runs out while a file is read is told for that file: the picture's size,
+// which a failure of the whole run names, has nothing to do with it.
+std::string OutOfMemoryReading(const std::bad_alloc& e, const std::filesystem::path& file) {
+    return lintrahost::DescribeFailure(e, "reading \"" + file.string() + "\"");
+}
+
+// ReadScene, with memory that runs out said for the scene's file.
+bool BuildScene(const std::string& scene, TimeValue t, int threadCount,
+                std::unique_ptr<lintrahost::PluginObjects>& objects, std::string& error,
+                CheckAbortCallback& progress, const std::filesystem::path& outputFolder) {
+    try {
+        return ReadScene(scene, t, threadCount, objects, error, progress, outputFolder);
+    } catch (const std::bad_alloc& e) {
+        error = OutOfMemoryReading(e, scene);
+        return false;
+    }
 }
 
 // Where a description's relative outputs go: beside the run's own output, where its command
@@ -462,14 +481,25 @@ int AddToScene(const Options& options, std::unique_ptr<lintrahost::PluginObjects
     }
     std::string error;
     bool added = true;
-    // Ctrl-C is seen between files: a run of many merges stops at the next one.
-    for (const std::filesystem::path& file : options.merges) {
-        if (lintrahost::Interrupted()) return FailedStep(options, {});
-        added = added && host::MergeSceneFile(file, error);
-    }
-    for (const std::filesystem::path& file : options.xrefs) {
-        if (lintrahost::Interrupted()) return FailedStep(options, {});
-        added = added && host::XRefSceneFile(file, file.filename().wstring(), error);
+    const std::filesystem::path* file = nullptr;  // the one being read
+    try {
+        // Ctrl-C is seen between files: a run of many merges stops at the next one.
+        for (const std::filesystem::path& merged : options.merges) {
+            if (lintrahost::Interrupted()) return FailedStep(options, {});
+            file = &merged;
+            added = added && host::MergeSceneFile(merged, error);
+        }
+        for (const std::filesystem::path& referenced : options.xrefs) {
+            if (lintrahost::Interrupted()) return FailedStep(options, {});
+            file = &referenced;
+            added =
+                added && host::XRefSceneFile(referenced, referenced.filename().wstring(), error);
+        }
+    } catch (const std::bad_alloc& e) {
+        std::fprintf(
+            stderr, "lintra-host: %s\n",
+            OutOfMemoryReading(e, file ? *file : std::filesystem::path(options.scene)).c_str());
+        return 1;
     }
     if (lintrahost::Interrupted()) return FailedStep(options, {});
     if (added) return 0;
@@ -602,10 +632,7 @@ int PrepareRender(const Options& options, TimeValue t, RenderFiles& files,
         built = BuildScene(options.scene, t, options.threads, objects, error, reading,
                            OutputFolder(options));
     }
-    if (!built) {
-        ReportMessageBoxes(options.quiet);
-        return FailedStep(options, error);
-    }
+    if (!built) return FailedStep(options, error);
     std::vector<lintrahost::ElementOutput> elementOutputs;
     bool ownEffects = false;
     if (int status =
@@ -711,8 +738,12 @@ int Render(const Options& options, lintrahost::PictureFile& picture, RenderFiles
     lintrahost::RunOutputs outputs;
     // Their line sets are the plug-in's: they go before it is unloaded.
     std::vector<lintrahost::SettingsFileOutput> settingsOutputs;
-    if (int status = PrepareRender(options, t, files, settingsOutputs, outputs); status != 0)
+    if (int status = PrepareRender(options, t, files, settingsOutputs, outputs); status != 0) {
+        // What the plug-in showed while the scene was made still counts when a later step
+        // (a merge, an output check) ends the run.
+        ReportMessageBoxes(options.quiet);
         return status;
+    }
     host::RenderResult result;
     if (int status = RenderFrame(options, t, files.vectorFiles, result); status != 0) return status;
     return WriteRenderedFiles(options, result, outputs, picture, settingsOutputs, files, reports);
@@ -833,8 +864,11 @@ int BuildWholeScene(const Options& options, TimeValue t, bool& ownEffects) {
     std::unique_ptr<lintrahost::PluginObjects> objects;
     lintrahost::InterruptAbortCallback reading(nullptr);
     if (!BuildScene(options.scene, t, options.threads, objects, error, reading,
-                    OutputFolder(options)))
-        return FailedStep(options, error);
+                    OutputFolder(options))) {
+        const int status = FailedStep(options, error);
+        ReportMessageBoxes(options.quiet);
+        return status;
+    }
     std::vector<lintrahost::ElementOutput> elementOutputs;
     const int status = AddToScene(options, std::move(objects), elementOutputs, ownEffects);
     ReportMessageBoxes(options.quiet);

@@ -73,6 +73,9 @@ SClass_ID ObjectSuperclass(ParamType2 base) {
 std::optional<PB2Value> Stored(ParamType2 base, const ParamScalar& value) {
     PB2Value stored;
     if (const auto* i = std::get_if<int>(&value)) {
+        // A switch stores 0 or 1; another number would read as on to some code and as off
+        // to code that compares with TRUE.
+        if (base == TYPE_BOOL && *i != 0 && *i != 1) return std::nullopt;
         if (IsIntType(base)) {
             stored.i = *i;
             return stored;

@@ -5,6 +5,7 @@
 #include <map>
 #include <numbers>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,8 +55,9 @@ void CheckKeys(const json& j, const std::string& where, std::initializer_list<co
 // One open object or array while the text is parsed.
 struct OpenValue {
     bool array = false;
-    std::string key;          // an object's member being read
-    std::size_t entries = 0;  // an array's entries begun
+    std::string key;             // an object's member being read
+    std::set<std::string> keys;  // an object's members read so far
+    std::size_t entries = 0;     // an array's entries begun
 };
 
 // The JSON path of the value being read inside the open values.
@@ -82,6 +84,9 @@ json ParseDescription(const std::string& text) {
                 open.back().key = parsed.get<std::string>();
                 if (open.back().key.find('\0') != std::string::npos)
                     Fail(PathOf(open), "a key holds a NUL character");
+                // The reader would keep the last silently, whichever the writer meant.
+                if (!open.back().keys.insert(open.back().key).second)
+                    Fail(PathOf(open), "is given twice in its object");
                 break;
             case json::parse_event_t::object_start:
             case json::parse_event_t::array_start:
@@ -105,7 +110,19 @@ json ParseDescription(const std::string& text) {
         }
         return true;
     };
-    return json::parse(text, check);
+    try {
+        return json::parse(text, check);
+    } catch (const json::out_of_range& e) {
+        // A number beyond any the reader holds (1e400), met before its value was reported:
+        // said by the place it fills, an array's next entry or an object's current member.
+        if (open.empty()) throw;
+        if (open.back().array) ++open.back().entries;
+        const std::string what = e.what();
+        const std::size_t quote = what.find('\'');
+        Fail(PathOf(open), quote == std::string::npos
+                               ? "holds a number too large to read"
+                               : what.substr(quote) + " is too large a number to read");
+    }
 }
 
 float Number(const json& j, const std::string& where) {

@@ -1041,16 +1041,16 @@ private:
 };
 
 // A scene file opens with its file chunk's header: the id, then the chunk's length, which
-// covers at most the whole file.
+// covers at most the whole file. Answers that length, or 0 when the header is not one.
 constexpr std::size_t SceneHeaderBytes = 6;
 
-bool HasSceneHeader(std::span<const std::uint8_t> header, std::uintmax_t fileSize) {
-    if (header.size() < SceneHeaderBytes) return false;
+std::uintmax_t SceneLength(std::span<const std::uint8_t> header, std::uintmax_t fileSize) {
+    if (header.size() < SceneHeaderBytes) return 0;
     const unsigned id = header[0] | (unsigned{header[1]} << 8);
     std::uintmax_t length = 0;
     for (int i = 5; i >= 2; --i)
         length = (length << 8) | header[static_cast<std::size_t>(i)];
-    return id == FileChunk && length >= SceneHeaderBytes && length <= fileSize;
+    return id == FileChunk && length >= SceneHeaderBytes && length <= fileSize ? length : 0;
 }
 
 // What stands at a path that is neither a file nor a folder, said so that a user knows it.
@@ -1124,13 +1124,16 @@ bool ReadSceneFileBytes(const std::filesystem::path& path, std::vector<std::uint
     // The header first: a large file of another kind is refused before it is read whole.
     std::vector<std::uint8_t> bytes(std::min<std::uint64_t>(size, SceneHeaderBytes));
     std::string readError;
-    if (!ReadAll(file.Get(), bytes, readError) ||
-        !HasSceneHeader(bytes, static_cast<std::uintmax_t>(size))) {
+    const std::uintmax_t length = ReadAll(file.Get(), bytes, readError)
+                                      ? SceneLength(bytes, static_cast<std::uintmax_t>(size))
+                                      : 0;
+    if (length == 0) {
         error = path.string() + ": " + (readError.empty() ? "not a scene file" : readError);
         return false;
     }
+    // Only the file chunk: what follows it is no part of the scene, however large.
     const std::size_t headerSize = bytes.size();
-    bytes.resize(static_cast<std::size_t>(size));
+    bytes.resize(static_cast<std::size_t>(length));
     if (!ReadAll(file.Get(), std::span(bytes).subspan(headerSize), error)) {
         error = "cannot read " + path.string() + ": " + error;
         return false;

@@ -510,6 +510,9 @@ TEST_F(PluginObjectsTest, PlacesThatWouldMakeAReferenceLoopAreRefused) {
              toon(R"("nodes": ["Sphere"])", "Box") + "]}",
          "materials[1].nodes: \"Sphere\" cannot take it: the material refers back to it (a "
          "reference loop)"},
+        {R"({"materials": [)" + toon(R"("nodes": ["Sphere", "Box"])", "*") + "]}",
+         "materials[0].nodes: \"Sphere\" cannot take it: the material refers back to it (a "
+         "reference loop)"},
         {R"({"materials": [)" + toon(R"("replace": "Side")", "TwoMaterials") + "]}",
          "materials[0].replace: the slot of \"Side\" in \"TwoMaterials\" cannot take it: the "
          "material refers back to it (a reference loop)"},

@@ -452,6 +452,16 @@ TEST_F(SceneFilesTest, BrokenDescriptionsGiveAnErrorAndLeaveTheSceneAlone) {
              Case{"shadow switch",
                   "{" + cam + R"(, "lights": [{"position": [0, 0, 0], "shadows": 1}]})",
                   "lights[0].shadows"},
+             Case{"key twice", "{" + cam + ", " + cam + "}", "camera: is given twice"},
+             Case{"nested key twice",
+                  "{" + cam + R"(, "objects": [{"file": "two.obj", "file": "nope.obj"}]})",
+                  "objects[0].file: is given twice"},
+             Case{"member too large",
+                  R"({"camera": {"position": [0, -1, 0], "target": [0, 0, 0], "fov": 1e400}})",
+                  "camera.fov: '1e400' is too large a number"},
+             Case{"entry too large",
+                  R"({"camera": {"position": [0, -1, -1e999], "target": [0, 0, 0]}})",
+                  "camera.position[2]: '-1e999' is too large a number"},
          }) {
         SCOPED_TRACE(c.name);
         std::string error;
