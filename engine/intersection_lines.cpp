@@ -480,6 +480,16 @@ void IntersectFacePair(IntersectionPairJob& job, const PairFace& faceA, const Pa
     }
     // Neighbours across an edge always meet along it.
     if (job.self && shared >= 2) return;
+    // A shared corner lies on both planes, whatever the rounding of its distance says: only
+    // the other corners may cut through. Otherwise coincident copies of a mesh would draw
+    // lines along the edges they share.
+    if (shared > 0) {
+        for (std::size_t s = 0; s < 3; ++s) {
+            if (onA[s]) da[s] = 0.0f;
+            if (onB[s]) db[s] = 0.0f;
+        }
+        if (!Straddles(da) || !Straddles(db)) return;
+    }
 
     PairLineSets sets = FindPairLineSets(job, faceA.face, faceB.face);
     if (sets.visible < 0 && sets.hidden < 0) return;

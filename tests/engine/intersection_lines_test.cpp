@@ -290,6 +290,41 @@ TEST(DetectIntersections, CoplanarTrianglesGiveNoLine) {
     }
 }
 
+// Copies of one mesh in one place share every corner exactly; the rounding of a shared
+// corner's distance to the other face's plane must not make them cut each other along the
+// edges they share. Objects that share a corner and do cross still give their line.
+TEST(DetectIntersections, SharedCornersCutOnlyWhereTheOtherCornersCross) {
+    const AffineMatrix place = Pose(0.4f, 0.3f, {0, 0, -10});
+    const std::vector<Point3> crossing{{0, 0, 0}, {2, -1, 0}, {2, 1, 0}, {2, 0, -1}, {2, 0, 1}};
+    struct Case {
+        const char* name;
+        std::shared_ptr<RenderObject> first;
+        std::shared_ptr<RenderObject> second;
+        bool line;
+    };
+    const Case cases[] = {
+        {"coincident spheres", MakeUvSphere(24, 12, 1.5f, place), MakeUvSphere(24, 12, 1.5f, place),
+         false},
+        {"coincident boxes", MakeBox({1, 0.7f, 0.5f}, place), MakeBox({1, 0.7f, 0.5f}, place),
+         false},
+        {"triangles through each other from one corner",
+         MakeObject(crossing, {Face(0, 1, 2)}, place), MakeObject(crossing, {Face(0, 4, 3)}, place),
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto scene = MakeScene({c.first, c.second});
+        DetectRun run = RunDetect(*scene, MakeSettings(2, {EdgeKind::Intersection}));
+        ASSERT_TRUE(run.ok) << run.error;
+        std::size_t pieces = 0;
+        for (const IntersectionRecord& record : run.result.intersections) {
+            EXPECT_NE(record.firstObject, record.secondObject);
+            pieces += record.visibleEdges.Size() + record.hiddenEdges.Size();
+        }
+        EXPECT_EQ(pieces > 0, c.line) << pieces << " pieces";
+    }
+}
+
 // Two triangles of one object that pass through each other and share one corner.
 std::unique_ptr<Scene> SelfCrossing() {
     std::vector<Point3> v{{0, 0, 0}, {2, -1, 0}, {2, 1, 0}, {2, 0, -1}, {2, 0, 1}};
