@@ -30,7 +30,7 @@ bool IsReplaceable(const fs::path& output, std::string& error) {
         return true;
     }
     error = ec ? CannotWrite(output, ec.message())
-               : output.string() + " is not a regular file; the picture goes only to a new " +
+               : output.string() + " is not a regular file; an output goes only to a new " +
                      "or a regular file";
     return false;
 }

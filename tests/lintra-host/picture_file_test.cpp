@@ -132,7 +132,7 @@ TEST_F(PictureFileTest, RefusesAnOutputThatIsNotARegularFile) {
         std::string error;
         EXPECT_FALSE(PictureFile::Create(folder / name, error));
         EXPECT_EQ(error, (folder / name).string() +
-                             " is not a regular file; the picture goes only to a new or a "
+                             " is not a regular file; an output goes only to a new or a "
                              "regular file");
         EXPECT_EQ(fs::symlink_status(folder / name).type(), before);
     }
