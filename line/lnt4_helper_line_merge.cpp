@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "frame/language.h"
+#include "frame/load_chunks.h"
 #include "frame/module_seams.h"
 #include "frame/mtl_tree.h"
 #include "frame/notification_registration.h"
@@ -506,36 +507,23 @@ IOResult Lnt4HelperLineMerge::Save(ISave* isave) {
 
 IOResult Lnt4HelperLineMerge::Load(ILoad* iload) {
     bool versionSeen = false;
-    IOResult r;
-    while ((r = iload->OpenChunk()) == IO_OK) {
-        switch (iload->CurChunkID()) {
-            case LineMergeCountChunk: {
-                std::int32_t n = 0;
-                if (ReadValue(iload, n) != IO_OK) return IO_ERROR;
-                // A damaged or received scene may give any count: it fails the load
-                // instead of sizing the table.
-                if (n < 0 || n > MaxStoredLineEffects) return IO_ERROR;
-                ClearStoredLineEffects(this);
-                // The block keeps its reference, now after the n empty entries.
-                IParamBlock2* keep = block;
-                storedLineEffects.assign(static_cast<std::size_t>(n), nullptr);
-                block = keep;
-                break;
-            }
-            case LineMergeRefsChunk: {
-                const IOResult loaded = HelperObject::Load(iload);
-                if (loaded != IO_OK) return loaded;
-                break;
-            }
-            case LineMergeVersionChunk:
-                versionSeen = true;
-                break;
-            default:
-                break;
-        }
-        if (iload->CloseChunk() != IO_OK) return IO_ERROR;
-    }
-    if (r == IO_ERROR) return IO_ERROR;
+    const IOResult r = LoadChunks(iload, [&](USHORT id) {
+        if (id == LineMergeRefsChunk) return HelperObject::Load(iload);
+        if (id == LineMergeVersionChunk) versionSeen = true;
+        if (id != LineMergeCountChunk) return IO_OK;
+        std::int32_t n = 0;
+        if (ReadValue(iload, n) != IO_OK) return IO_ERROR;
+        // A damaged or received scene may give any count: it fails the load instead of
+        // sizing the table.
+        if (n < 0 || n > MaxStoredLineEffects) return IO_ERROR;
+        ClearStoredLineEffects(this);
+        // The block keeps its reference, now after the n empty entries.
+        IParamBlock2* keep = block;
+        storedLineEffects.assign(static_cast<std::size_t>(n), nullptr);
+        block = keep;
+        return IO_OK;
+    });
+    if (r != IO_OK) return r;
     // The block arrives with the file's values after this: "auto" is reset once the whole
     // file has loaded.
     if (!versionSeen) iload->RegisterPostLoadCallback(&olderVersionLoaded);

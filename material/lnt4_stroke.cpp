@@ -12,6 +12,7 @@
 #include "frame/folders.h"
 #include "frame/ini_handler.h"
 #include "frame/language.h"
+#include "frame/load_chunks.h"
 #include "frame/macro_recorder_off.h"
 #include "frame/mem_ini_handler.h"
 #include "frame/module_seams.h"
@@ -381,17 +382,9 @@ IOResult Lnt4Stroke::Save(ISave* isave) {
     return saved;
 }
 
-// Other chunks are skipped; the first error stops the load.
 IOResult Lnt4Stroke::Load(ILoad* iload) {
-    IOResult r;
-    while ((r = iload->OpenChunk()) == IO_OK) {
-        if (iload->CurChunkID() == StrokeMapDataChunk) {
-            const IOResult loaded = MtlBase::Load(iload);
-            if (loaded != IO_OK) return loaded;
-        }
-        if (iload->CloseChunk() != IO_OK) return IO_ERROR;
-    }
-    return r == IO_ERROR ? IO_ERROR : IO_OK;
+    return LoadChunks(
+        iload, [&](USHORT id) { return id == StrokeMapDataChunk ? MtlBase::Load(iload) : IO_OK; });
 }
 
 ReferenceTarget* Lnt4Stroke::Clone(RemapDir& remap) {

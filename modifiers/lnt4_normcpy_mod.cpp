@@ -3,6 +3,7 @@
 #include <cwchar>
 
 #include "frame/language.h"
+#include "frame/load_chunks.h"
 #include "frame/module_seams.h"
 #include "frame/open_rollout.h"
 #include "host/core/interface.h"
@@ -231,15 +232,9 @@ IOResult Lnt4NormcpyMod::Save(ISave* isave) {
 }
 
 IOResult Lnt4NormcpyMod::Load(ILoad* iload) {
-    IOResult r;
-    while ((r = iload->OpenChunk()) == IO_OK) {
-        if (iload->CurChunkID() == NormcpyModDataChunk) {
-            const IOResult loaded = Modifier::Load(iload);
-            if (loaded != IO_OK) return loaded;
-        }
-        if (iload->CloseChunk() != IO_OK) return IO_ERROR;
-    }
-    return r == IO_ERROR ? IO_ERROR : IO_OK;
+    return LoadChunks(iload, [&](USHORT id) {
+        return id == NormcpyModDataChunk ? Modifier::Load(iload) : IO_OK;
+    });
 }
 
 Interval Lnt4NormcpyMod::LocalValidity(TimeValue t) {

@@ -9,6 +9,7 @@
 
 #include "frame/host_seam.h"
 #include "frame/language.h"
+#include "frame/load_chunks.h"
 #include "frame/module_seams.h"
 #include "frame/scene_walk.h"
 #include "host/core/interface.h"
@@ -405,31 +406,20 @@ IOResult Lnt4PerspectiveCamMod::Save(ISave* isave) {
 }
 
 IOResult Lnt4PerspectiveCamMod::Load(ILoad* iload) {
-    IOResult r;
-    while ((r = iload->OpenChunk()) == IO_OK) {
-        switch (iload->CurChunkID()) {
-            case PerspCamCountChunk: {
-                std::int32_t n = 0;
-                if (ReadValue(iload, n) != IO_OK) return IO_ERROR;
-                // A damaged or received scene may give any count: it fails the load
-                // instead of sizing the table.
-                if (n < 0 || n > MaxStoredSWPoints) return IO_ERROR;
-                ClearSWPointSlots(static_cast<std::size_t>(n));
-                selected = ClampIndex(selected, swPoints.size());
-                cacheValid.SetEmpty();
-                break;
-            }
-            case PerspCamModDataChunk: {
-                const IOResult loaded = Modifier::Load(iload);
-                if (loaded != IO_OK) return loaded;
-                break;
-            }
-            default:
-                break;
-        }
-        if (iload->CloseChunk() != IO_OK) return IO_ERROR;
-    }
-    if (r == IO_ERROR) return IO_ERROR;
+    const IOResult r = LoadChunks(iload, [&](USHORT id) {
+        if (id == PerspCamModDataChunk) return Modifier::Load(iload);
+        if (id != PerspCamCountChunk) return IO_OK;
+        std::int32_t n = 0;
+        if (ReadValue(iload, n) != IO_OK) return IO_ERROR;
+        // A damaged or received scene may give any count: it fails the load instead of
+        // sizing the table.
+        if (n < 0 || n > MaxStoredSWPoints) return IO_ERROR;
+        ClearSWPointSlots(static_cast<std::size_t>(n));
+        selected = ClampIndex(selected, swPoints.size());
+        cacheValid.SetEmpty();
+        return IO_OK;
+    });
+    if (r != IO_OK) return r;
     // The block arrives with the file's values after this.
     iload->RegisterPostLoadCallback(&resetPostLoad);
     return IO_OK;
