@@ -296,7 +296,7 @@ IOResult LoadCurveControl(ReferenceTarget* object, ILoad* iload) {
         std::int32_t count = 0;
         // A point takes 28 bytes: the count must fit the data.
         if (ReadValue(iload, size) != IO_OK || size < 2 || size > 1 << 20 ||
-            !ReadCount(iload, count, static_cast<std::int32_t>(iload->CurChunkLength() / 28)))
+            !ReadFittingCount(iload, count, 28))
             return IO_ERROR;
         std::vector<CurvePoint> points(static_cast<std::size_t>(count));
         for (CurvePoint& p : points) {

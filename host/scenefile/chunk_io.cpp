@@ -137,11 +137,14 @@ IOResult WriteStoredText(ISave* isave, const std::wstring& s) {
     return IO_OK;
 }
 
+bool ReadFittingCount(ILoad* iload, std::int32_t& n, std::uint64_t itemBytes) {
+    return ReadValue(iload, n) == IO_OK && n >= 0 &&
+           static_cast<std::uint64_t>(n) * itemBytes <= iload->CurChunkLength();
+}
+
 bool ReadStoredText(ILoad* iload, std::wstring& s) {
     std::int32_t n = 0;
-    if (ReadValue(iload, n) != IO_OK || n < 0 ||
-        static_cast<std::uint64_t>(n) * 4 > iload->CurChunkLength())
-        return false;
+    if (!ReadFittingCount(iload, n, 4)) return false;
     s.clear();
     for (std::int32_t k = 0; k < n; ++k) {
         std::uint32_t c = 0;

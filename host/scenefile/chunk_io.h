@@ -98,6 +98,10 @@ IOResult ReadValue(ILoad* iload, T& v) {
     return iload->Read(&v, sizeof v, &n);
 }
 
+// A 32-bit count of items of itemBytes each: false when it cannot be read, is negative, or
+// is more than the current chunk's data can hold, so a damaged count never sizes a table.
+bool ReadFittingCount(ILoad* iload, std::int32_t& n, std::uint64_t itemBytes);
+
 // Text inside a chunk's data: a 32-bit count, then 32 bits per character.
 IOResult WriteStoredText(ISave* isave, const std::wstring& s);
 // False when the count is negative or more than the rest of the current chunk can hold, or

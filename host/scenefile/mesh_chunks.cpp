@@ -37,8 +37,7 @@ struct MeshReader {
     // A count of items of `itemBytes` each, which must fit the data it came in.
     std::size_t Count(std::size_t itemBytes) {
         std::int32_t n = -1;
-        (*this)(n);
-        ok = ok && n >= 0 && static_cast<std::uint64_t>(n) * itemBytes <= iload->CurChunkLength();
+        ok = ok && ReadFittingCount(iload, n, itemBytes);
         return ok ? static_cast<std::size_t>(n) : 0;
     }
     void Bits(BitArray& bits) {

@@ -432,9 +432,7 @@ private:
     bool ReadXRefScenes(std::vector<XRefFileRecord>& scenes) {
         std::int32_t n = 0;
         // Each record takes at least its two counts.
-        if (ReadValue(&in, n) != IO_OK || n < 0 ||
-            static_cast<std::uint64_t>(n) * 8 > in.CurChunkLength())
-            return false;
+        if (!ReadFittingCount(&in, n, 8)) return false;
         scenes.resize(static_cast<std::size_t>(n));
         for (XRefFileRecord& r : scenes)
             if (!ReadStoredText(&in, r.fileName) || !ReadStoredText(&in, r.assetId)) return false;
@@ -443,9 +441,7 @@ private:
 
     bool ReadIds(std::vector<ULONG>& ids) {
         std::int32_t n = 0;
-        if (ReadValue(&in, n) != IO_OK || n < 0 ||
-            static_cast<std::uint64_t>(n) * 4 > in.CurChunkLength())
-            return false;
+        if (!ReadFittingCount(&in, n, 4)) return false;
         ids.resize(static_cast<std::size_t>(n));
         for (ULONG& id : ids)
             if (ReadValue(&in, id) != IO_OK) return false;
@@ -561,8 +557,7 @@ private:
         std::int32_t type = 0;
         std::int32_t count = 0;
         if (ReadValue(&in, id) != IO_OK || ReadValue(&in, type) != IO_OK ||
-            ReadValue(&in, count) != IO_OK || count < 0 ||
-            static_cast<std::uint64_t>(count) * 4 > in.CurChunkLength())
+            !ReadFittingCount(&in, count, 4))
             return false;
         const ParamDef* def = o.blockDesc->GetParamDef(id);
         // A parameter this version does not have, or of another type, is left at its default.
