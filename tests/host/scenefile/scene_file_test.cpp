@@ -306,14 +306,20 @@ protected:
         EXPECT_TRUE(host::SaveSceneBytes(bytes, error)) << error;
         return bytes;
     }
+    // Saves the scene and loads it back into a new one; answers the load's error, empty when
+    // it loaded.
+    static std::string SavedAndLoadedBack() {
+        const Bytes bytes = Saved();
+        host::NewScene();
+        std::string error;
+        if (!host::LoadSceneBytes(bytes, error) && error.empty()) error = "not loaded";
+        return error;
+    }
 };
 
 TEST_F(SceneFileTest, SavedSceneLoadsBackWithItsTreeObjectsAndMaterials) {
     BuildScene();
-    const Bytes bytes = Saved();
-    host::NewScene();
-    std::string error;
-    ASSERT_TRUE(host::LoadSceneBytes(bytes, error)) << error;
+    ASSERT_EQ(SavedAndLoadedBack(), "");
     INode* box = host::FindNodeByName(L"Box");
     ASSERT_TRUE(box);
     EXPECT_EQ(box->GetWireColor(), 0x00123456u);
@@ -348,10 +354,7 @@ TEST_F(SceneFileTest, IndirectReferencesLoadBackOntoTheLoadedTargets) {
     auto* mtl = new WatchingMtl();  // owned by the node's reference
     mtl->SetIndirectReference(0, watched);
     wearer->SetMtl(mtl);
-    const Bytes bytes = Saved();
-    host::NewScene();
-    std::string error;
-    ASSERT_TRUE(host::LoadSceneBytes(bytes, error)) << error;
+    ASSERT_EQ(SavedAndLoadedBack(), "");
     auto* loaded = dynamic_cast<WatchingMtl*>(host::FindNodeByName(L"Wearer")->GetMtl());
     ASSERT_TRUE(loaded);
     EXPECT_EQ(loaded->GetIndirectReference(0), host::FindNodeByName(L"Watched"));
@@ -373,10 +376,7 @@ TEST_F(SceneFileTest, DoubleSidedMaterialsAndMapsKeepTheirValues) {
     sides->SetSubMtl(DoubleSidedMtl::BackSlot, back);
     sides->SetTranslucency(0.25f);
     host::CreateNode(L"Sides")->SetMtl(sides);
-    const Bytes bytes = Saved();
-    host::NewScene();
-    std::string error;
-    ASSERT_TRUE(host::LoadSceneBytes(bytes, error)) << error;
+    ASSERT_EQ(SavedAndLoadedBack(), "");
     auto* loaded = dynamic_cast<DoubleSidedMtl*>(host::FindNodeByName(L"Sides")->GetMtl());
     ASSERT_TRUE(loaded);
     EXPECT_FLOAT_EQ(loaded->GetTranslucency(), 0.25f);
@@ -528,10 +528,7 @@ Mesh AddMeshObjects() {
 
 TEST_F(SceneFileTest, MeshesComeBackWithTheirChannelsSelectionsAndNormals) {
     const Mesh box = AddMeshObjects();
-    const Bytes bytes = Saved();
-    host::NewScene();
-    std::string error;
-    ASSERT_TRUE(host::LoadSceneBytes(bytes, error)) << error;
+    ASSERT_EQ(SavedAndLoadedBack(), "");
 
     auto* loadedTri = dynamic_cast<TriObject*>(host::FindNodeByName(L"Tri")->GetObjectRef());
     ASSERT_TRUE(loadedTri);
@@ -703,10 +700,7 @@ TEST_F(SceneFileTest, ExternalReferenceWrappersKeepTheirFiles) {
     auto* container = new ContainerObject();  // owned as above
     container->SetDefinitionFiles({L"local.maxc", L""}, {L"source.maxc", L"{5678}"});
     host::CreateNode(L"Box Container")->SetObjectRef(container);
-    const Bytes bytes = Saved();
-    host::NewScene();
-    std::string error;
-    ASSERT_TRUE(host::LoadSceneBytes(bytes, error)) << error;
+    ASSERT_EQ(SavedAndLoadedBack(), "");
     INode* wrapped = host::FindNodeByName(L"Wrapped");
     ASSERT_TRUE(wrapped);
     auto* loadedXRef = dynamic_cast<XRefObject*>(wrapped->GetObjectRef());
