@@ -861,6 +861,17 @@ protected:
         LineMergeTest::TearDown();
         fs::remove_all(folder);
     }
+    // A new scene holding a container defined by a.scene (asset "cont"), of line effect "A";
+    // answers the container's node.
+    INode* ContainerOfSourceA() {
+        WriteXrefSource(folder / "a.scene", L"A", 0);
+        host::NewScene();
+        auto* container = new ContainerObject();  // the node's reference owns it
+        container->SetDefinitionFiles({L"", L""}, {(folder / "a.scene").wstring(), L"cont"});
+        INode* containerNode = host::CreateNode(L"Container");
+        containerNode->SetObjectRef(container);
+        return containerNode;
+    }
     fs::path folder;
 };
 
@@ -986,12 +997,7 @@ TEST_F(LineXrefTest, ExternalObjectHelperMakesAReferenceEffect) {
 // A container's content merged from a file: its helper's line effects are referenced, and
 // once the helper leaves the container they are merged as by a file merge.
 TEST_F(LineXrefTest, ContainerHelperReferencesAndThenHandsOverWhenLocal) {
-    WriteXrefSource(folder / "a.scene", L"A", 0);
-    host::NewScene();
-    auto* container = new ContainerObject();  // the node's reference owns it
-    container->SetDefinitionFiles({L"", L""}, {(folder / "a.scene").wstring(), L"cont"});
-    INode* containerNode = host::CreateNode(L"Container");
-    containerNode->SetObjectRef(container);
+    INode* containerNode = ContainerOfSourceA();
     std::string error;
     ASSERT_TRUE(host::MergeSceneFile(folder / "a.scene", error, containerNode)) << error;
     ASSERT_EQ(GetCOREInterface()->NumEffects(), 1);
@@ -1015,12 +1021,7 @@ TEST_F(LineXrefTest, ContainerHelperReferencesAndThenHandsOverWhenLocal) {
 TEST_F(LineXrefTest, HandOverWithoutTheHiddenWindowKeepsTheEffectAlive) {
     EXPECT_EXIT(
         {
-            WriteXrefSource(folder / "a.scene", L"A", 0);
-            host::NewScene();
-            auto* container = new ContainerObject();  // the node's reference owns it
-            container->SetDefinitionFiles({L"", L""}, {(folder / "a.scene").wstring(), L"cont"});
-            INode* containerNode = host::CreateNode(L"Container");
-            containerNode->SetObjectRef(container);
+            INode* containerNode = ContainerOfSourceA();
             std::string error;
             if (!host::MergeSceneFile(folder / "a.scene", error, containerNode)) std::_Exit(2);
             INode* helperNode = host::FindNodeByName(L"Merge Helper");
