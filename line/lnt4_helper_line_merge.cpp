@@ -88,15 +88,18 @@ ParamBlockDesc2* const lineMergeBlockDescs[] = {&lineMergeBlockDesc0};
 std::mutex helperRegistryLock;
 std::vector<Lnt4HelperLineMerge*> helperRegistry;
 
-// The scene's nodes and materials from the start of a merge to its end. They are emptied
-// when every merge ends, so destroying them with the module releases nothing.
-ReferenceHolder<ReferenceTarget>& PreMergeNodes() {
-    static ReferenceHolder<ReferenceTarget> holder;
-    return holder;
-}
-ReferenceHolder<ReferenceTarget>& PreMergeMtls() {
-    static ReferenceHolder<ReferenceTarget> holder;
-    return holder;
+// The scene's nodes and materials from the start of a merge to its end, as plain pointers:
+// taking a reference to each would cost every merge the whole scene again, and only a merge
+// that brings a helper reads them. A node leaves the list when the host announces its
+// deletion; a material is only compared with the scene's own until the merge checked that
+// the scene still holds it (see MergeLineEffects). Both are emptied when every merge ends.
+struct PreMergeScene {
+    std::vector<INode*> nodes;
+    std::vector<Mtl*> mtls;
+};
+PreMergeScene& PreMerge() {
+    static PreMergeScene scene;
+    return scene;
 }
 
 LineMergeDialogRunner dialogRunner = nullptr;
@@ -161,8 +164,7 @@ void ResolveDuplicateNames(Lnt4Lineset* source, Lnt4Lineset* dest, bool objects,
         std::vector<ReferenceTarget*> dupIncoming;
         std::vector<ReferenceTarget*> dupScene;
         const Tab<INode*> incoming = source->GetObjects();
-        for (int e = 0; e < PreMergeNodes().Count(); ++e) {
-            auto* scene = static_cast<INode*>(PreMergeNodes().Get(e));
+        for (INode* scene : PreMerge().nodes) {
             if (!scene) continue;
             for (int k = 0; k < incoming.Count(); ++k) {
                 INode* n = incoming[k];
@@ -187,8 +189,7 @@ void ResolveDuplicateNames(Lnt4Lineset* source, Lnt4Lineset* dest, bool objects,
     if (materials) {
         std::vector<ReferenceTarget*> dupScene;
         const Tab<Mtl*> incoming = source->GetMaterials();
-        for (int e = 0; e < PreMergeMtls().Count(); ++e) {
-            auto* scene = static_cast<Mtl*>(PreMergeMtls().Get(e));
+        for (Mtl* scene : PreMerge().mtls) {
             if (!scene) continue;
             for (int k = 0; k < incoming.Count(); ++k) {
                 Mtl* m = incoming[k];
@@ -299,11 +300,16 @@ void ClearHelpersUnder(INode* node) {
 }
 
 void OnMergeNodeNotification(void* /*param*/, NotifyInfo* info) {
-    auto* node = static_cast<ReferenceTarget*>(info ? info->callParam : nullptr);
+    auto* node = static_cast<INode*>(info ? info->callParam : nullptr);
     if (!node) return;
-    ReferenceHolder<ReferenceTarget>& nodes = PreMergeNodes();
-    for (int i = 0; i < nodes.Count(); ++i)
-        if (nodes.Get(i) == node) nodes.ReplaceReference(i, nullptr);
+    PreMergeScene& scene = PreMerge();
+    std::replace(scene.nodes.begin(), scene.nodes.end(), node, static_cast<INode*>(nullptr));
+    // Its materials may go with it, and a material arriving later could take the address
+    // of one that went.
+    MtlList leaving;
+    AddNodeMtls(node, leaving);
+    for (Mtl*& m : scene.mtls)
+        if (m && leaving.FindMtl(m) >= 0) m = nullptr;
 }
 
 void OnPreSave(void* /*param*/, NotifyInfo* /*info*/) {
@@ -347,16 +353,12 @@ void OnPreMerge(void* /*param*/, NotifyInfo* info) {
     for (Lnt4HelperLineMerge* h : helperRegistry)
         if (h) h->isNewHelper = 0;
     if (info && info->callParam) return;
-    std::vector<INode*> nodes;
-    CollectNodes(GetCOREInterface()->GetRootNode(), nodes);
+    PreMergeScene& scene = PreMerge();
+    scene.nodes.clear();
+    CollectNodes(GetCOREInterface()->GetRootNode(), scene.nodes);
     MtlList mtls;
     AddNodeMtls(GetCOREInterface()->GetRootNode(), mtls);
-    std::vector<ReferenceTarget*> nodeList(nodes.begin(), nodes.end());
-    std::vector<ReferenceTarget*> mtlList;
-    for (int i = 0; i < mtls.Count(); ++i)
-        mtlList.push_back(mtls[i]);
-    PreMergeNodes().SetReferenceList(nodeList);
-    PreMergeMtls().SetReferenceList(mtlList);
+    scene.mtls.assign(mtls.begin(), mtls.end());
     RegisterNotification(OnMergeNodeNotification, nullptr, NOTIFY_SCENE_PRE_DELETED_NODE);
 }
 
@@ -394,7 +396,6 @@ void DeleteMergedHelperNodes() {
 
 void OnPostMerge(void* /*param*/, NotifyInfo* info) {
     if (info && info->callParam) return;
-    UnRegisterNotification(OnMergeNodeNotification, nullptr, NOTIFY_SCENE_PRE_DELETED_NODE);
     bool inContainer = false;
     if (INode* node = FindMergedHelperNode(inContainer)) {
         if (!inContainer) {
@@ -405,10 +406,11 @@ void OnPostMerge(void* /*param*/, NotifyInfo* info) {
         DeleteMergedHelperNodes();
         ClearAllStoredLineEffects();
     }
-    // The scene's objects are held for the merge only: a merge without a helper would keep
-    // them, and the materials the scene lets go of later, alive.
-    PreMergeNodes().SetCount(0);
-    PreMergeMtls().SetCount(0);
+    // The lists are good for this merge only: a later merge, or the merge an external
+    // reference hands over, must not compare with objects that may have gone since.
+    PreMerge() = {};
+    // Listened to until here: the lists must lose every node deleted while they are read.
+    UnRegisterNotification(OnMergeNodeNotification, nullptr, NOTIFY_SCENE_PRE_DELETED_NODE);
 }
 
 void OnXrefMerged(void* /*param*/, NotifyInfo* info) {
@@ -689,10 +691,9 @@ void MergeLineEffects(Lnt4HelperLineMerge* helper) {
     holding.SetReferenceList(arriving);
     MtlList sceneMtls;
     AddNodeMtls(GetCOREInterface()->GetRootNode(), sceneMtls);
-    for (int i = 0; i < PreMergeMtls().Count(); ++i) {
-        auto* m = static_cast<Mtl*>(PreMergeMtls().Get(i));
-        if (m && sceneMtls.FindMtl(m) < 0) PreMergeMtls().ReplaceReference(i, nullptr);
-    }
+    // Only materials the scene still holds are read: the list holds no references.
+    for (Mtl*& m : PreMerge().mtls)
+        if (m && sceneMtls.FindMtl(m) < 0) m = nullptr;
     const std::vector<Lnt4Line*> sceneLineEffects = SceneLineEffectList();
     IParamBlock2* block = helper->GetParamBlock(0);
     const bool automatic = block && block->GetInt(linemerge_auto) != 0;

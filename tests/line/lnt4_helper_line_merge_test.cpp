@@ -27,6 +27,7 @@
 #include "host/pb2/param_map2.h"
 #include "host/plugin/class_directory.h"
 #include "host/ref/hold.h"
+#include "host/ref/reference_target.h"
 #include "host/render/bitmap.h"
 #include "host/render/render_loop.h"
 #include "host/scene/camera_object.h"
@@ -40,6 +41,7 @@
 #include "host/scenefile/scene_file.h"
 #include "host/scenefile/xref_scene.h"
 #include "host/shade/curve_ctl.h"
+#include "host/shade/mtl_list.h"
 #include "host/shade/std_mtl.h"
 #include "host/testkit/list_box_rows.h"
 #include "host/ui/custom_controls.h"
@@ -326,6 +328,86 @@ TEST_F(LineMergeTest, SceneObjectsAndMaterialsOfTheSameNameAreReferenced) {
     ASSERT_EQ(mtls.Count(), 2);
     EXPECT_NE(mtls[0], sceneRed);
     EXPECT_EQ(mtls[1], sceneRed);
+}
+
+// Counts the references the scene's nodes and materials carry while a merge runs: the
+// probe's handlers are registered after the module's, so they see what its own took.
+class MergeProbe {
+public:
+    MergeProbe() {
+        RegisterNotification(OnPreMerge, this, NOTIFY_FILE_PRE_MERGE);
+        RegisterNotification(OnPostMerge, this, NOTIFY_FILE_POST_MERGE);
+    }
+    ~MergeProbe() {
+        UnRegisterNotification(OnPreMerge, this, NOTIFY_FILE_PRE_MERGE);
+        UnRegisterNotification(OnPostMerge, this, NOTIFY_FILE_POST_MERGE);
+    }
+    MergeProbe(const MergeProbe&) = delete;
+    MergeProbe& operator=(const MergeProbe&) = delete;
+
+    // Dependents of every node and material of the scene, each counted once.
+    static std::size_t SceneDependents() {
+        std::size_t n = 0;
+        MtlList mtls;
+        host::WalkNodes(host::SceneRoot(), [&](INode* node) {
+            n += host::Dependents(node).size();
+            if (Mtl* m = node->GetMtl()) mtls.AddMtl(m);
+        });
+        for (Mtl* m : mtls)
+            n += host::Dependents(m).size();
+        return n;
+    }
+
+    std::size_t atPreMerge = 0;
+    const wchar_t* deleteAtPreMerge = nullptr;  // a scene node the probe deletes
+
+private:
+    static void OnPreMerge(void* param, NotifyInfo* /*info*/) {
+        auto* probe = static_cast<MergeProbe*>(param);
+        probe->atPreMerge = SceneDependents();
+        if (probe->deleteAtPreMerge)
+            GetCOREInterface()->DeleteNode(host::FindNodeByName(probe->deleteAtPreMerge));
+    }
+    static void OnPostMerge(void* /*param*/, NotifyInfo* /*info*/) {}
+};
+
+// A merge takes no reference to the scene's objects: taking one to each before every merge
+// made many merges of one file cost by the square of their number.
+TEST_F(LineMergeTest, MergingTakesNoReferenceToTheScenesObjects) {
+    const Bytes withHelper =
+        SourceScene({.automatic = true, .refSceneMaterial = true, .refSceneObject = true});
+    Clear();
+    AddBox(L"Cone", Point3(0, 0, 80));
+    Bytes plain;
+    std::string error;
+    ASSERT_TRUE(host::SaveSceneBytes(plain, error)) << error;
+    TargetScene();
+    for (int i = 0; i < 20; ++i)
+        AddBox((L"Block" + std::to_wstring(i)).c_str(), Point3(0, 40.0f * i, 0), NewMtl(L"Grey"));
+    MergeProbe probe;
+    for (const Bytes* bytes : std::initializer_list<const Bytes*>{&plain, &plain, &withHelper}) {
+        const std::size_t before = MergeProbe::SceneDependents();
+        Merge(*bytes);
+        EXPECT_EQ(probe.atPreMerge, before);
+    }
+    // The scene's namesakes were still found: the arriving "Box" went.
+    EXPECT_EQ(CountNodes(L"Box"), 1);
+    EXPECT_EQ(CountNodes(L"Cone"), 2);
+}
+
+// A scene object deleted while the merge runs is no namesake any more: the arriving one
+// stays, and nothing reads the deleted one or its material.
+TEST_F(LineMergeTest, ASceneObjectDeletedDuringTheMergeIsNoNamesake) {
+    const Bytes bytes =
+        SourceScene({.automatic = true, .refSceneMaterial = true, .refSceneObject = true});
+    TargetScene();
+    MergeProbe probe;
+    probe.deleteAtPreMerge = L"Box";
+    Merge(bytes);
+    ASSERT_EQ(CountNodes(L"Box"), 1);
+    Lnt4Lineset* outerB = AsLineset(LineAt(2)->GetLineset(0));
+    EXPECT_EQ(outerB->GetMaterials().Count(), 1);
+    EXPECT_EQ(outerB->GetMaterials()[0], host::FindNodeByName(L"Box")->GetMtl());
 }
 
 template <typename T>
