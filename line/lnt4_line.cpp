@@ -228,15 +228,23 @@ void Lnt4Line::Apply(TimeValue t, Bitmap* bm, RenderGlobalContext* gc, CheckAbor
     std::shared_ptr<ModelessCheckAbortCallback> callback =
         gc ? GetCheckAbortCallback(workers, cb) : std::make_shared<DummyCheckAbortCallback>(cb);
     DrawLinesToBitmap(*this, t, GetFrameWorkers(workers), *callback, bm, gc);
+    const Tab<Lnt4FileOut*> outputs = gc ? GetActiveFileOutputs(t) : Tab<Lnt4FileOut*>();
+    // Only the frame's file outputs draw these lines again. Without one, results kept until
+    // the next frame would make the frame's peak the sum over its line effects (every
+    // merged or referenced scene brings one) instead of its largest.
+    if (outputs.Count() == 0) ReleaseLineEffect();
     if (!gc) return;
     // The last line effect of the frame writes the vector files, once every effect drew.
     const Tab<Lnt4Line*> lines = GetActiveLineEffects(t);
     if (lines.Count() == 0 || lines[lines.Count() - 1] != this) return;
-    const Tab<Lnt4FileOut*> outputs = GetActiveFileOutputs(t);
     // The host's callback: each file-output drawing lays the shared progress window out
     // around it again, and that window must not wrap itself.
     for (int i = 0; i < outputs.Count(); ++i)
         outputs[i]->OutputVectorFile(t, gc, cb);
+    // Nothing draws the frame's lines again.
+    if (outputs.Count() > 0)
+        for (int i = 0; i < lines.Count(); ++i)
+            lines[i]->ReleaseLineEffect();
     ReleaseCheckAbortCallback();
 }
 

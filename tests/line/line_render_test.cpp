@@ -82,9 +82,9 @@ float TotalInk(const Image& lines, const Image& plain) {
     return sum;
 }
 
-// The effect keeps its engine object, and the object has the engine's default delegate.
+// The effect's engine object, when it keeps one, has the engine's default delegate back.
 bool HasDefaultDelegate(Lnt4Line& line) {
-    if (!line.HasLineEffect()) return false;
+    if (!line.HasLineEffect()) return true;
     const auto& installed = line.GetLineEffect()->GetDelegate();
     const auto standard = Lnt4Lib::DefaultLineEffectDelegate();
     return !installed.owner_before(standard) && !standard.owner_before(installed);
@@ -337,6 +337,41 @@ TEST_F(LineRenderTest, AbortInsideTheLinePassesEndsCleanly) {
         EXPECT_TRUE(HasDefaultDelegate(*line));
         EXPECT_TRUE(Render(160, 120) == complete);
     }
+}
+
+// Counts, when it applies, the watched line effects that still hold their lines.
+class WatchingLine : public Lnt4Line {
+public:
+    void Apply(TimeValue t, Bitmap* bm, RenderGlobalContext* gc, CheckAbortCallback* cb) override {
+        for (Lnt4Line* other : watched)
+            heldBefore.push_back(other->HasLineEffect());
+        Lnt4Line::Apply(t, bm, gc, cb);
+    }
+    std::vector<Lnt4Line*> watched;
+    std::vector<bool> heldBefore;
+};
+
+// A frame's peak is its largest line effect's, not the sum over them: an effect lets its
+// lines go once it drew them, when no file output draws them again.
+TEST_F(LineRenderTest, EachLineEffectLetsItsLinesGoOnceItDrew) {
+    Lnt4Line* second = demolines::AddDemoLineEffect(demo).line;
+    auto* watching = new WatchingLine();  // the scene's effect list owns it
+    GetCOREInterface()->AddEffect(watching);
+    auto* own = static_cast<Lnt4Lineset*>(GetLnt4LinesetDesc()->Create(FALSE));
+    Tab<INode*> nodes;
+    nodes.Append(1, &demo.sphere);
+    own->AddObjects(nodes);
+    Tab<ReferenceTarget*> linesets;
+    ReferenceTarget* entry = own;
+    linesets.Append(1, &entry);
+    watching->SetLinesets(linesets);
+    watching->watched = {line, second};
+    const Image drawn = Render(120, 90);
+    EXPECT_EQ(watching->heldBefore, (std::vector<bool>{false, false}));
+    for (Lnt4Line* l : {line, second, static_cast<Lnt4Line*>(watching)})
+        EXPECT_FALSE(l->HasLineEffect());
+    // Nothing was kept that a second render needed.
+    EXPECT_TRUE(Render(120, 90) == drawn);
 }
 
 TEST_F(LineRenderTest, MultithreadChoosesTheWorkerCount) {
