@@ -1,5 +1,7 @@
 #include "line/lnt4_brush_detail.h"
 
+#include <memory>
+
 #include "frame/clone_references.h"
 #include "frame/current_time.h"
 #include "frame/curve_ini.h"
@@ -7,6 +9,7 @@
 #include "frame/language.h"
 #include "frame/module_entry.h"
 #include "frame/module_seams.h"
+#include "frame/notification_registration.h"
 #include "frame/open_rollout.h"
 #include "frame/param_def_rows.h"
 #include "frame/param_ini.h"
@@ -775,6 +778,35 @@ BrushDetailIniHandler* GetBrushIniHandler() {
     static BrushDetailIniHandler handler(GetConfigsDir(), BrushIniFile);
     return &handler;
 }
+
+namespace {
+
+// Every brush and brush detail a scene file holds is made before the file's own values
+// arrive, and each detail reads the default curves on the way: while a file opens or
+// merges, the defaults file is read once per key, not once per brush detail.
+std::unique_ptr<BrushIniReadScope>& FileLoadScope() {
+    static std::unique_ptr<BrushIniReadScope> scope;
+    return scope;
+}
+
+void OnFileLoadEnds(void* /*param*/, NotifyInfo* /*info*/) {
+    FileLoadScope().reset();
+}
+
+void OnFileLoadStarts(void* param, NotifyInfo* info) {
+    // A failed open sends no end: what that load read is forgotten here.
+    OnFileLoadEnds(param, info);
+    BrushDetailIniHandler& handler = *GetBrushIniHandler();
+    FileLoadScope() = std::make_unique<BrushIniReadScope>(handler);
+}
+
+const NotificationRegistration fileLoadRegistrations[] = {
+    {OnFileLoadStarts, NOTIFY_FILE_PRE_OPEN},  {OnFileLoadEnds, NOTIFY_FILE_POST_OPEN},
+    {OnFileLoadStarts, NOTIFY_FILE_PRE_MERGE}, {OnFileLoadEnds, NOTIFY_FILE_POST_MERGE},
+    {OnFileLoadEnds, NOTIFY_SYSTEM_PRE_NEW},   {OnFileLoadEnds, NOTIFY_SYSTEM_PRE_RESET},
+};
+
+}  // namespace
 
 std::span<ParamBlockDesc2* const> GetLnt4BrushDetailBlockDescs() {
     return detailBlockDescs;

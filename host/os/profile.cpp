@@ -1,6 +1,8 @@
 #include "host/os/profile.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
 #include <fstream>
 #include <mutex>
 #include <new>
@@ -27,6 +29,9 @@ std::wstring_view TrimBlanks(std::wstring_view text) {
 }
 
 constexpr std::size_t NoLine = static_cast<std::size_t>(-1);
+
+// Reads of ini files from disk, for tests that bound them.
+std::atomic<std::uint64_t> fileReads{0};
 
 struct ReadFault {
     std::mutex mutex;
@@ -108,6 +113,7 @@ struct IniFile {
     // oversized file.
     bool Load(const fs::path& path) {
         ThrowIfReadFails(path);
+        fileReads.fetch_add(1, std::memory_order_relaxed);
         lines.clear();
         Index();
         std::string content;
@@ -323,6 +329,10 @@ DWORD GetPrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR defaultValu
 }
 
 namespace host {
+
+std::uint64_t ProfileFileReads() {
+    return fileReads.load(std::memory_order_relaxed);
+}
 
 void SetProfileReadThrowsFor(std::wstring_view fileName) {
     ReadFault& fault = TheReadFault();

@@ -9,6 +9,7 @@
 // a FIFO or device, an unreadable file or one over host::ProfileFileMaxBytes), setting the
 // last error to ERROR_ACCESS_DENIED; writes to it fail with that error.
 
+#include <cstdint>
 #include <string_view>
 
 #include "host/base/win_types.h"
@@ -41,6 +42,9 @@ DWORD GetPrivateProfileSectionNamesW(LPWSTR buffer, DWORD size, LPCWSTR path);
 DWORD GetPrivateProfileSectionW(LPCWSTR section, LPWSTR buffer, DWORD size, LPCWSTR path);
 
 namespace host {
+
+// Ini files read from disk by the functions above since the process started.
+std::uint64_t ProfileFileReads();
 
 // Makes every later read of an ini file with this name (any folder, any case), including
 // the read before a write, throw std::bad_alloc, as running out of memory inside the read

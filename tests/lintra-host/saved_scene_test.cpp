@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "host/core/interface.h"
+#include "host/os/profile.h"
 #include "host/plugin/class_directory.h"
 #include "host/ref/hold.h"
 #include "host/render/render_effect.h"
@@ -96,6 +97,33 @@ TEST_F(SavedSceneTest, LoadedSceneSavesTheSameBytes) {
     EXPECT_EQ(CountToonMaterials(), 1);
     // Everything each object wrote came back: the loaded scene writes it again.
     EXPECT_EQ(Saved(), first);
+}
+
+// A saved line set costs about what its description does: loading it reads the brush
+// defaults file once per key, not once per brush detail it holds (a default line set holds
+// eighteen), whether it opens or is merged.
+TEST_F(SavedSceneTest, LoadingLinesetsReadsTheBrushDefaultsOnceAKey) {
+    auto readsToLoad = [](int linesets, bool merge) {
+        host::NewScene();
+        host::BuildDemoScene();
+        std::string sets;
+        for (int i = 0; i < linesets; ++i)
+            sets += std::string(i ? "," : "") + R"({"class": "Lintra4_Lineset"})";
+        Place((R"({"effects": [{"class": "Lintra4_Line", "main": {"linesets": [)" + sets + "]}}]}")
+                  .c_str());
+        const SceneBytes bytes = Saved();
+        host::NewScene();
+        const std::uint64_t before = host::ProfileFileReads();
+        std::string error;
+        EXPECT_TRUE(merge ? host::MergeSceneBytes(bytes, error)
+                          : host::LoadSceneBytes(bytes, error))
+            << error;
+        return host::ProfileFileReads() - before;
+    };
+    for (bool merge : {false, true}) {
+        SCOPED_TRACE(merge ? "merge" : "open");
+        EXPECT_EQ(readsToLoad(4, merge), readsToLoad(1, merge));
+    }
 }
 
 TEST_F(SavedSceneTest, ToonSceneMergesAndUndoesToTheTargetAsItWas) {
