@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <deque>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -366,13 +367,14 @@ struct ObjectRecord {
         ParamID id;
         int type;
         std::vector<PB2Value> values;
-        std::vector<ULONG> refIds;  // for object values, by entry
+        std::vector<ULONG> refIds;  // for object values, by entry; empty for other types
     };
     std::vector<Param> params;
 };
 
 struct ParsedScene {
-    std::vector<ObjectRecord> objects;
+    // Grows without moving what it holds: a vector's growth held a file's records twice.
+    std::deque<ObjectRecord> objects;
     std::vector<ULONG> effects;
     ULONG camera = NoId;
     std::vector<XRefFileRecord> xrefScenes;
@@ -543,6 +545,7 @@ private:
             dynamic_cast<ClassDesc2*>(ClassDirectory::Instance().FindClass(s, Class_ID(a, b)));
         o.blockDesc = cd ? cd->GetParamBlockDescByID(id) : nullptr;
         if (!o.blockDesc) return false;
+        o.params.reserve(static_cast<std::size_t>(o.blockDesc->Count()));
         IOResult r;
         while ((r = in.OpenChunk()) == IO_OK) {
             if (in.CurChunkID() == ParamChunk && !ParseParam(o)) return false;
@@ -566,7 +569,7 @@ private:
         p.id = id;
         p.type = type;
         p.values.resize(static_cast<std::size_t>(count));
-        p.refIds.assign(static_cast<std::size_t>(count), NoId);
+        if (IsRefType(type)) p.refIds.assign(static_cast<std::size_t>(count), NoId);
         for (std::size_t k = 0; k < p.values.size(); ++k) {
             PB2Value& v = p.values[k];
             bool ok = true;
@@ -853,7 +856,7 @@ private:
             auto* block = static_cast<IParamBlock2*>(made[k]);
             for (const ObjectRecord::Param& p : o.params) {
                 std::vector<PB2Value> values = p.values;
-                for (std::size_t i = 0; i < values.size(); ++i)
+                for (std::size_t i = 0; i < p.refIds.size(); ++i)
                     if (p.refIds[i] != NoId) values[i].r = made[p.refIds[i]];
                 block->LoadStoredValues(p.id, values);
             }
