@@ -363,13 +363,24 @@ struct ObjectRecord {
     bool isBlock = false;
     ParamBlockDesc2* blockDesc = nullptr;
     ULONG blockOwner = NoId;
+    // A parameter's entries are values[first] on, count of them: one list per block, not
+    // two per parameter, so a file of many small blocks loads without a heap of tiny lists.
     struct Param {
         ParamID id;
         int type;
-        std::vector<PB2Value> values;
-        std::vector<ULONG> refIds;  // for object values, by entry; empty for other types
+        std::size_t first = 0;
+        std::size_t count = 0;
     };
     std::vector<Param> params;
+    std::vector<PB2Value> values;
+    std::vector<ULONG> refIds;  // by value: the object an entry names, else NoId
+
+    std::span<const PB2Value> Values(const Param& p) const {
+        return std::span(values).subspan(p.first, p.count);
+    }
+    std::span<const ULONG> RefIds(const Param& p) const {
+        return std::span(refIds).subspan(p.first, p.count);
+    }
 };
 
 struct ParsedScene {
@@ -545,7 +556,11 @@ private:
             dynamic_cast<ClassDesc2*>(ClassDirectory::Instance().FindClass(s, Class_ID(a, b)));
         o.blockDesc = cd ? cd->GetParamBlockDescByID(id) : nullptr;
         if (!o.blockDesc) return false;
-        o.params.reserve(static_cast<std::size_t>(o.blockDesc->Count()));
+        // Most parameters hold one value.
+        const auto declared = static_cast<std::size_t>(o.blockDesc->Count());
+        o.params.reserve(declared);
+        o.values.reserve(declared);
+        o.refIds.reserve(declared);
         IOResult r;
         while ((r = in.OpenChunk()) == IO_OK) {
             if (in.CurChunkID() == ParamChunk && !ParseParam(o)) return false;
@@ -568,10 +583,12 @@ private:
         if (!IsTabType(type) && count != 1) return false;
         p.id = id;
         p.type = type;
-        p.values.resize(static_cast<std::size_t>(count));
-        if (IsRefType(type)) p.refIds.assign(static_cast<std::size_t>(count), NoId);
-        for (std::size_t k = 0; k < p.values.size(); ++k) {
-            PB2Value& v = p.values[k];
+        p.first = o.values.size();
+        p.count = static_cast<std::size_t>(count);
+        o.values.resize(p.first + p.count);
+        o.refIds.resize(p.first + p.count, NoId);
+        for (std::size_t k = p.first; k < p.first + p.count; ++k) {
+            PB2Value& v = o.values[k];
             bool ok = true;
             if (IsIntType(type)) {
                 std::int32_t i = 0;
@@ -584,14 +601,14 @@ private:
             } else if (IsStringType(type)) {
                 ok = ReadStoredText(&in, v.s);
             } else if (IsRefType(type)) {
-                ok = ReadValue(&in, p.refIds[k]) == IO_OK;
+                ok = ReadValue(&in, o.refIds[k]) == IO_OK;
             }
             if (!ok) return false;
             // As every reader of outside values does: numbers inside their range, floats
             // finite. A file must not ask the engine for sizes no user could set.
             v = host::KeepInRange(*def, v);
         }
-        o.params.push_back(std::move(p));
+        o.params.push_back(p);
         return true;
     }
 
@@ -616,7 +633,7 @@ private:
                     return Fail(error,
                                 "damaged scene file: a custom attribute is not a custom attribute");
             for (const ObjectRecord::Param& p : o.params)
-                for (ULONG id : p.refIds)
+                for (ULONG id : o.RefIds(p))
                     if (!valid(id) || (id != NoId && !FitsParam(p.type, s.objects[id])))
                         return Fail(error,
                                     "damaged scene file: a parameter names the wrong object");
@@ -675,7 +692,7 @@ private:
             for (const ObjectRecord::Param& p : o.params) {
                 const ParamDef* def = o.blockDesc ? o.blockDesc->GetParamDef(p.id) : nullptr;
                 if (def && (def->flags & P_NO_REF) != 0) continue;
-                for (ULONG id : p.refIds)
+                for (ULONG id : o.RefIds(p))
                     if (id != NoId) visit(id);
             }
         };
@@ -855,9 +872,11 @@ private:
             if (!o.isBlock) continue;
             auto* block = static_cast<IParamBlock2*>(made[k]);
             for (const ObjectRecord::Param& p : o.params) {
-                std::vector<PB2Value> values = p.values;
-                for (std::size_t i = 0; i < p.refIds.size(); ++i)
-                    if (p.refIds[i] != NoId) values[i].r = made[p.refIds[i]];
+                const std::span<const PB2Value> stored = o.Values(p);
+                std::vector<PB2Value> values(stored.begin(), stored.end());
+                const std::span<const ULONG> ids = o.RefIds(p);
+                for (std::size_t i = 0; i < ids.size(); ++i)
+                    if (ids[i] != NoId) values[i].r = made[ids[i]];
                 block->LoadStoredValues(p.id, values);
             }
         }
