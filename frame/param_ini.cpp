@@ -224,11 +224,13 @@ BOOL LoadTabFromIni(IniHandler& ini, const wchar_t* section, const wchar_t* name
 }
 
 void LoadParamDefaultsFromIni(IniHandler& ini, const wchar_t* section, ParamBlockDesc2& desc) {
+    // Asked once for the block rather than for each of its keys.
+    const bool readable = ini.CanRead();
     for (int i = 0; i < desc.Count(); ++i) {
         const ParamDef& def = *desc.GetParamDefByIndex(i);
         const std::wstring key = IniKey(nullptr, def.internalName);
         const bool read = IsScalarFloat(def.type) || IsScalarInt(def.type) || def.type == TYPE_RGBA;
-        if (read) {
+        if (readable && read) {
             if (const auto text = ReadIniKeyText(ini, section, key)) {
                 // A default not finite leaves the one there is.
                 if (IsScalarFloat(def.type)) {
