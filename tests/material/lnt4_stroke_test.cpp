@@ -888,6 +888,11 @@ TEST_F(StrokeRolloutTest, SizeReductionPastesByKind) {
     paste(3);
     EXPECT_FLOAT_EQ(pastedY(), 0.0f);
     for (int kind : {4, 7}) {
+        // Each kind pastes onto a curve of its own end value again.
+        ICurve* own = map->GetCurveControl(Refs::SizeCurveRef)->GetControlCurve(0);
+        CurvePoint end = own->GetPoint(0, 1);
+        end.p.y = 0.0f;
+        own->SetPoint(0, 1, &end);
         paste(kind);
         EXPECT_FLOAT_EQ(pastedY(), 0.4f);
         EXPECT_EQ(Block(Refs::SizeReductionBlockRef)->GetInt(stroke_reductionEnable), 0);
