@@ -352,10 +352,14 @@ private:
     std::vector<int> order;
 };
 
+// What building a group needs only while it builds, kept per thread from group to group:
+// a file of many small objects then allocates for each only what its group holds.
 struct GroupScratch {
     FirstUseOrder vertices;
     FirstUseOrder texCoords;
     FirstUseOrder normals;
+    std::vector<std::uint32_t> firstTriangle;  // per face of the group, and one past
+    std::vector<int> fileMaterialOfId;         // material id -> file material (-1 = none)
 };
 
 void AddMaterials(const std::vector<tinyobj::material_t>& materials,
@@ -405,8 +409,11 @@ bool BuildGroup(const ObjFileData& file, const GroupRange& range, GroupScratch& 
     } finish{scratch};
 
     const std::size_t faceCount = range.endFace - range.firstFace;
-    LargeList<std::uint32_t> firstTriangle(faceCount + 1);
-    std::vector<int> fileMaterialOfId;  // material id -> file material (-1 = none)
+    std::vector<std::uint32_t>& firstTriangle = scratch.firstTriangle;
+    ReserveOnLargePages(firstTriangle, faceCount + 1);
+    firstTriangle.assign(faceCount + 1, 0);
+    std::vector<int>& fileMaterialOfId = scratch.fileMaterialOfId;
+    fileMaterialOfId.clear();
     bool allHaveTex = true;
     bool allHaveNormals = true;
     bool added = false;
