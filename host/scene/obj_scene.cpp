@@ -130,6 +130,13 @@ struct GroupRange {
     std::size_t endFace = 0;
 };
 
+// The smoothing group and material of a run of faces, which ends where the next run starts.
+struct FaceStateRun {
+    std::size_t endFace = 0;
+    unsigned smoothing = 0;
+    int material = -1;
+};
+
 // The whole file after the stitch: values and corners in file order, indices resolved,
 // each face's smoothing group and material as they stood where it was read.
 struct ObjFileData {
@@ -139,8 +146,8 @@ struct ObjFileData {
     UninitializedList<Point3> normals;
     UninitializedList<ObjCorner> corners;
     UninitializedList<std::uint32_t> faceEnds;
-    UninitializedList<unsigned> faceSmoothing;
-    UninitializedList<int> faceMaterial;  // -1: none
+    // In face order; a face's state is looked up in the runs, never copied out per face.
+    std::vector<FaceStateRun> faceStates;
     std::vector<GroupRange> groups;
     std::vector<tinyobj::material_t> materials;
 };
@@ -165,25 +172,18 @@ std::string WithLine(std::size_t line, const std::string& text) {
     return "line " + std::to_string(line) + ": " + text;
 }
 
-// The smoothing group and material of a run of faces, which ends where the next run starts.
-struct FaceStateRun {
-    std::size_t endFace = 0;
-    unsigned smoothing = 0;
-    int material = -1;
-};
-
 // Applies the state changes in file order, up to the first fault that stops the loader:
 // material libraries are read, "usemtl" picks a material, "s" a smoothing group, "o" and
-// "g" start a group. Each face's state is noted as runs, in face order, for FillFaceStates.
+// "g" start a group. Each face's state is noted as runs, in face order.
 // Answers the stopping fault's message, or empty.
 std::string ApplyStateChanges(const std::vector<ObjBlock>& blocks,
                               const std::vector<BlockBase>& bases, MtlLibraries& libraries,
-                              ObjFileData& file, std::vector<FaceStateRun>& runs,
-                              std::optional<std::string>& undefinedMaterial) {
+                              ObjFileData& file, std::optional<std::string>& undefinedMaterial) {
     std::map<std::string, int> materialIds;
     int material = -1;
     unsigned smoothing = 0;
     const std::size_t faceCount = bases.back().faces;
+    std::vector<FaceStateRun>& runs = file.faceStates;
     auto fillTo = [&](std::size_t face) {
         if (face > (runs.empty() ? 0 : runs.back().endFace))
             runs.push_back({face, smoothing, material});
@@ -230,33 +230,15 @@ std::string ApplyStateChanges(const std::vector<ObjBlock>& blocks,
     }
     fillTo(faceCount);
     file.groups.back().endFace = faceCount;
-    file.faceSmoothing.resize(faceCount);
-    file.faceMaterial.resize(faceCount);
     std::erase_if(file.groups, [](const GroupRange& g) { return g.firstFace == g.endFace; });
     return {};
 }
 
-// Writes each face's smoothing group and material from the runs, by fixed ranges of faces
-// on the worker threads; each range's pages are first touched by the thread filling them.
-void FillFaceStates(const std::vector<FaceStateRun>& runs, int threadCount, ObjFileData& file) {
-    constexpr std::size_t FacesPerRange = 65536;
-    const std::size_t faceCount = file.faceSmoothing.size();
-    const std::size_t rangeCount = (faceCount + FacesPerRange - 1) / FacesPerRange;
-    ParallelFor(threadCount, static_cast<int>(rangeCount), [&](std::size_t r) {
-        std::size_t face = r * FacesPerRange;
-        const std::size_t end = std::min(faceCount, face + FacesPerRange);
-        auto run = std::upper_bound(
-            runs.begin(), runs.end(), face,
-            [](std::size_t f, const FaceStateRun& run) { return f < run.endFace; });
-        for (; face < end; ++run) {
-            const std::size_t to = std::min(end, run->endFace);
-            std::fill(file.faceSmoothing.begin() + face, file.faceSmoothing.begin() + to,
-                      run->smoothing);
-            std::fill(file.faceMaterial.begin() + face, file.faceMaterial.begin() + to,
-                      run->material);
-            face = to;
-        }
-    });
+// The run of face states that holds face f.
+const FaceStateRun* FaceStateOf(const ObjFileData& file, std::size_t f) {
+    return &*std::upper_bound(
+        file.faceStates.begin(), file.faceStates.end(), f,
+        [](std::size_t face, const FaceStateRun& run) { return face < run.endFace; });
 }
 
 // The first number beyond a float, looking at positions, then texture coordinates, then
@@ -417,6 +399,7 @@ bool BuildGroup(const ObjFileData& file, const GroupRange& range, GroupScratch& 
     bool allHaveTex = true;
     bool allHaveNormals = true;
     bool added = false;
+    const FaceStateRun* state = faceCount == 0 ? nullptr : FaceStateOf(file, range.firstFace);
     for (std::size_t i = 0; i < faceCount; ++i) {
         const std::size_t f = range.firstFace + i;
         const std::size_t first = f == 0 ? 0 : file.faceEnds[f - 1];
@@ -438,7 +421,9 @@ bool BuildGroup(const ObjFileData& file, const GroupRange& range, GroupScratch& 
             else
                 allHaveNormals = false;
         }
-        const int fileMtl = file.faceMaterial[f];
+        while (f >= state->endFace)
+            ++state;
+        const int fileMtl = state->material;
         if (std::find(fileMaterialOfId.begin(), fileMaterialOfId.end(), fileMtl) ==
             fileMaterialOfId.end())
             fileMaterialOfId.push_back(fileMtl);
@@ -518,14 +503,17 @@ bool BuildGroup(const ObjFileData& file, const GroupRange& range, GroupScratch& 
     TVFace* tfaces = withTex ? mesh.mapFaces(1) : nullptr;
     MeshNormalFace* normalFaces = spec != nullptr ? &spec->Face(0) : nullptr;
     // A fan from corner 0; only the polygon's own sides are visible edges.
-    auto fill = [&](std::size_t i) {
+    // `state` is the run of a face at or before face i, moved on to face i's own.
+    auto fill = [&](std::size_t i, const FaceStateRun*& state) {
         const std::size_t f = range.firstFace + i;
+        while (f >= state->endFace)
+            ++state;
         const ObjCorner* c = file.corners.data() + (f == 0 ? 0 : file.faceEnds[f - 1]);
         const std::size_t deg = file.faceEnds[f] - (f == 0 ? 0 : file.faceEnds[f - 1]);
         const auto mtlId = static_cast<MtlID>(
-            std::find(fileMaterialOfId.begin(), fileMaterialOfId.end(), file.faceMaterial[f]) -
+            std::find(fileMaterialOfId.begin(), fileMaterialOfId.end(), state->material) -
             fileMaterialOfId.begin());
-        const unsigned smoothingGroup = file.faceSmoothing[f];
+        const unsigned smoothingGroup = state->smoothing;
         const DWORD smooth = smoothingGroup == 0 ? 0 : DWORD{1} << ((smoothingGroup - 1) % 32);
         std::size_t t = firstTriangle[i];
         for (std::size_t k = 1; k + 1 < deg; ++k, ++t) {
@@ -550,9 +538,11 @@ bool BuildGroup(const ObjFileData& file, const GroupRange& range, GroupScratch& 
     constexpr std::size_t FacesPerChunk = 16384;
     const std::size_t chunkCount = (faceCount + FacesPerChunk - 1) / FacesPerChunk;
     ParallelFor(fillThreads, static_cast<int>(chunkCount), [&](std::size_t chunk) {
-        const std::size_t end = std::min(faceCount, (chunk + 1) * FacesPerChunk);
-        for (std::size_t i = chunk * FacesPerChunk; i < end; ++i)
-            fill(i);
+        const std::size_t begin = chunk * FacesPerChunk;
+        const std::size_t end = std::min(faceCount, begin + FacesPerChunk);
+        const FaceStateRun* state = FaceStateOf(file, range.firstFace + begin);
+        for (std::size_t i = begin; i < end; ++i)
+            fill(i, state);
     });
     if (!file.materials.empty()) AddMaterials(file.materials, fileMaterialOfId, group);
     out = std::move(group);
@@ -589,9 +579,7 @@ bool StitchObjText(std::string_view text, const std::filesystem::path& path, int
     }
     MtlLibraries libraries(path.parent_path());
     std::optional<std::string> undefinedMaterial;
-    std::vector<FaceStateRun> runs;
-    const std::string stop =
-        ApplyStateChanges(blocks, bases, libraries, file, runs, undefinedMaterial);
+    const std::string stop = ApplyStateChanges(blocks, bases, libraries, file, undefinedMaterial);
     if (!libraries.Error().empty()) {
         error = libraries.Error() + " (named by OBJ file \"" + name + "\")";
         return false;
@@ -605,7 +593,6 @@ bool StitchObjText(std::string_view text, const std::filesystem::path& path, int
         error = "bad OBJ file \"" + name + "\": " + *undefinedMaterial;
         return false;
     }
-    FillFaceStates(runs, threadCount, file);
     progress.Begin(850, blocks.size());
     GatherBlocks(blocks, bases, threadCount, file, progress);
     // Given back side by side: unmapping a large list frees it page by page.
