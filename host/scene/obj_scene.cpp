@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <span>
 #include <streambuf>
 #include <string_view>
 
@@ -119,7 +120,6 @@ struct BlockBase {
     std::size_t line = 0;  // lines before the block
     std::array<std::size_t, ObjAttributeCount> values{};
     std::size_t faces = 0;
-    std::size_t corners = 0;
 };
 
 // The faces of one OBJ object or group: a run of the file's faces between two "o" or "g"
@@ -137,15 +137,27 @@ struct FaceStateRun {
     int material = -1;
 };
 
-// The whole file after the stitch: values and corners in file order, indices resolved,
-// each face's smoothing group and material as they stood where it was read.
+// A block's faces, kept where the block parsed them with their indices resolved in place:
+// copying every corner into one list of the file cost a second list as large and its pages.
+struct FaceBlock {
+    std::size_t firstFace = 0;  // in the file
+    LargeList<ObjCorner> corners;
+    LargeList<std::uint32_t> faceEnds;  // in the block's own corners
+};
+
+// The whole file after the stitch: values in file order, faces block by block with
+// indices resolved, each face's smoothing group and material as they stood where it was
+// read.
 struct ObjFileData {
-    // Left unset by sizing: the blocks write every entry, each on its own thread.
-    UninitializedList<Point3> positions;
-    UninitializedList<UVVert> texCoords;
-    UninitializedList<Point3> normals;
-    UninitializedList<ObjCorner> corners;
-    UninitializedList<std::uint32_t> faceEnds;
+    // The three kinds of values share one list, left unset by sizing (the blocks write every
+    // entry, each on its own thread) and on large pages once it fills half of one: three
+    // lists each under a large page faulted in a page every 4 KiB.
+    UninitializedList<Point3> values;
+    std::span<Point3> positions;
+    std::span<UVVert> texCoords;
+    std::span<Point3> normals;
+    std::vector<FaceBlock> faceBlocks;  // in file order
+    std::size_t faceCount = 0;
     // In face order; a face's state is looked up in the runs, never copied out per face.
     std::vector<FaceStateRun> faceStates;
     std::vector<GroupRange> groups;
@@ -162,7 +174,6 @@ std::vector<BlockBase> BlockBases(const std::vector<ObjBlock>& blocks) {
         next.values[1] += block.texCoords.size() / 2;
         next.values[2] += block.normals.size() / 3;
         next.faces += block.faceEnds.size();
-        next.corners += block.corners.size();
         bases[b + 1] = next;
     }
     return bases;
@@ -241,6 +252,32 @@ const FaceStateRun* FaceStateOf(const ObjFileData& file, std::size_t f) {
         [](std::size_t face, const FaceStateRun& run) { return face < run.endFace; });
 }
 
+// The corners of the file's faces, found block by block from a first face on; the faces
+// asked for must come in increasing order.
+class FaceCorners {
+public:
+    FaceCorners(const ObjFileData& file, std::size_t face) : blocks(file.faceBlocks) {
+        const auto after =
+            std::upper_bound(blocks.begin(), blocks.end(), face,
+                             [](std::size_t f, const FaceBlock& b) { return f < b.firstFace; });
+        block = static_cast<std::size_t>(after - blocks.begin()) - 1;
+    }
+    // Face f's corners; `count` is set to their number.
+    const ObjCorner* Of(std::size_t f, std::size_t& count) {
+        while (f >= blocks[block].firstFace + blocks[block].faceEnds.size())
+            ++block;
+        const FaceBlock& b = blocks[block];
+        const std::size_t local = f - b.firstFace;
+        const std::size_t first = local == 0 ? 0 : b.faceEnds[local - 1];
+        count = b.faceEnds[local] - first;
+        return b.corners.data() + first;
+    }
+
+private:
+    const std::vector<FaceBlock>& blocks;
+    std::size_t block = 0;
+};
+
 // The first number beyond a float, looking at positions, then texture coordinates, then
 // normals, as the loader's values were checked.
 std::optional<std::string> FirstNonFinite(const std::vector<ObjBlock>& blocks,
@@ -254,19 +291,26 @@ std::optional<std::string> FirstNonFinite(const std::vector<ObjBlock>& blocks,
     return std::nullopt;
 }
 
-// Copies each block's values and faces to its place in the file, on the worker threads,
-// and resolves the indices that counted back.
-void GatherBlocks(const std::vector<ObjBlock>& blocks, const std::vector<BlockBase>& bases,
+// Copies each block's values to its place in the file, on the worker threads, resolves the
+// indices of its corners that counted back and hands its faces to the file.
+void GatherBlocks(std::vector<ObjBlock>& blocks, const std::vector<BlockBase>& bases,
                   int threadCount, ObjFileData& file, ReadProgress& progress) {
     const BlockBase& total = bases.back();
     // Sizing only reserves: each block's pages are first touched by the thread copying it.
-    file.positions.resize(total.values[0]);
-    file.texCoords.resize(total.values[1]);
-    file.normals.resize(total.values[2]);
-    file.corners.resize(total.corners);
-    file.faceEnds.resize(total.faces);
+    const std::size_t valueCount = total.values[0] + total.values[1] + total.values[2];
+    constexpr std::size_t LargePageValues =
+        ((std::size_t{2} << 20) + sizeof(Point3) - 1) / sizeof(Point3);
+    file.values.reserve(valueCount >= LargePageValues / 2 ? std::max(valueCount, LargePageValues)
+                                                          : valueCount);
+    file.values.resize(valueCount);
+    Point3* at = file.values.data();
+    file.positions = {at, total.values[0]};
+    file.texCoords = {at + total.values[0], total.values[1]};
+    file.normals = {at + total.values[0] + total.values[1], total.values[2]};
+    file.faceCount = total.faces;
+    file.faceBlocks.resize(blocks.size());
     ParallelFor(threadCount, static_cast<int>(blocks.size()), [&](std::size_t b, int worker) {
-        const ObjBlock& block = blocks[b];
+        ObjBlock& block = blocks[b];
         const BlockBase& base = bases[b];
         for (std::size_t i = 0; i < block.positions.size() / 3; ++i)
             file.positions[base.values[0] + i] = {
@@ -277,17 +321,17 @@ void GatherBlocks(const std::vector<ObjBlock>& blocks, const std::vector<BlockBa
         for (std::size_t i = 0; i < block.normals.size() / 3; ++i)
             file.normals[base.values[2] + i] = {block.normals[3 * i], block.normals[3 * i + 1],
                                                 block.normals[3 * i + 2]};
-        ObjCorner* corners = file.corners.data() + base.corners;
-        std::copy(block.corners.begin(), block.corners.end(), corners);
+        ObjCorner* corners = block.corners.data();
         for (std::uint32_t c : block.relative[0])
             corners[c].v += static_cast<int>(base.values[0]);
         for (std::uint32_t c : block.relative[1])
             corners[c].vt += static_cast<int>(base.values[1]);
         for (std::uint32_t c : block.relative[2])
             corners[c].vn += static_cast<int>(base.values[2]);
-        for (std::size_t f = 0; f < block.faceEnds.size(); ++f)
-            file.faceEnds[base.faces + f] =
-                block.faceEnds[f] + static_cast<std::uint32_t>(base.corners);
+        FaceBlock& faces = file.faceBlocks[b];
+        faces.firstFace = base.faces;
+        faces.corners = std::move(block.corners);
+        faces.faceEnds = std::move(block.faceEnds);
         progress.Done(worker);
     });
 }
@@ -400,11 +444,13 @@ bool BuildGroup(const ObjFileData& file, const GroupRange& range, GroupScratch& 
     bool allHaveNormals = true;
     bool added = false;
     const FaceStateRun* state = faceCount == 0 ? nullptr : FaceStateOf(file, range.firstFace);
+    FaceCorners cornersOf(file, range.firstFace);
     for (std::size_t i = 0; i < faceCount; ++i) {
         const std::size_t f = range.firstFace + i;
-        const std::size_t first = f == 0 ? 0 : file.faceEnds[f - 1];
-        for (std::size_t at = first; at < file.faceEnds[f]; ++at) {
-            const ObjCorner& c = file.corners[at];
+        std::size_t deg = 0;
+        const ObjCorner* corners = cornersOf.Of(f, deg);
+        for (std::size_t k = 0; k < deg; ++k) {
+            const ObjCorner& c = corners[k];
             if (c.v < 0 || c.v >= vertexCount) {
                 error = "face " + std::to_string(i + 1) + " of group \"" + range.name +
                         "\" uses vertex " + std::to_string(c.v + 1) + ", but the file has " +
@@ -427,8 +473,7 @@ bool BuildGroup(const ObjFileData& file, const GroupRange& range, GroupScratch& 
         if (std::find(fileMaterialOfId.begin(), fileMaterialOfId.end(), fileMtl) ==
             fileMaterialOfId.end())
             fileMaterialOfId.push_back(fileMtl);
-        firstTriangle[i + 1] =
-            firstTriangle[i] + static_cast<std::uint32_t>(file.faceEnds[f] - first - 2);
+        firstTriangle[i + 1] = firstTriangle[i] + static_cast<std::uint32_t>(deg - 2);
     }
     const std::size_t triangleCount = firstTriangle.back();
     if (triangleCount == 0) return true;  // never: a range holds faces of 3 corners or more
@@ -503,13 +548,13 @@ bool BuildGroup(const ObjFileData& file, const GroupRange& range, GroupScratch& 
     TVFace* tfaces = withTex ? mesh.mapFaces(1) : nullptr;
     MeshNormalFace* normalFaces = spec != nullptr ? &spec->Face(0) : nullptr;
     // A fan from corner 0; only the polygon's own sides are visible edges.
-    // `state` is the run of a face at or before face i, moved on to face i's own.
-    auto fill = [&](std::size_t i, const FaceStateRun*& state) {
+    // `state` and `cornersOf` stand at a face at or before face i and move on to face i.
+    auto fill = [&](std::size_t i, const FaceStateRun*& state, FaceCorners& cornersOf) {
         const std::size_t f = range.firstFace + i;
         while (f >= state->endFace)
             ++state;
-        const ObjCorner* c = file.corners.data() + (f == 0 ? 0 : file.faceEnds[f - 1]);
-        const std::size_t deg = file.faceEnds[f] - (f == 0 ? 0 : file.faceEnds[f - 1]);
+        std::size_t deg = 0;
+        const ObjCorner* c = cornersOf.Of(f, deg);
         const auto mtlId = static_cast<MtlID>(
             std::find(fileMaterialOfId.begin(), fileMaterialOfId.end(), state->material) -
             fileMaterialOfId.begin());
@@ -541,12 +586,20 @@ bool BuildGroup(const ObjFileData& file, const GroupRange& range, GroupScratch& 
         const std::size_t begin = chunk * FacesPerChunk;
         const std::size_t end = std::min(faceCount, begin + FacesPerChunk);
         const FaceStateRun* state = FaceStateOf(file, range.firstFace + begin);
+        FaceCorners cornersOf(file, range.firstFace + begin);
         for (std::size_t i = begin; i < end; ++i)
-            fill(i, state);
+            fill(i, state, cornersOf);
     });
     if (!file.materials.empty()) AddMaterials(file.materials, fileMaterialOfId, group);
     out = std::move(group);
     return true;
+}
+
+// Given back side by side: unmapping a large list frees it page by page.
+template <class Block>
+void FreeSideBySide(int threadCount, std::vector<Block>& blocks) {
+    ParallelFor(threadCount, static_cast<int>(blocks.size()),
+                [&](std::size_t b) { blocks[b] = Block(); });
 }
 
 // Parses the file's blocks on the worker threads and stitches them; false with the message
@@ -595,9 +648,7 @@ bool StitchObjText(std::string_view text, const std::filesystem::path& path, int
     }
     progress.Begin(850, blocks.size());
     GatherBlocks(blocks, bases, threadCount, file, progress);
-    // Given back side by side: unmapping a large list frees it page by page.
-    ParallelFor(threadCount, static_cast<int>(blocks.size()),
-                [&](std::size_t b) { blocks[b] = ObjBlock(); });
+    FreeSideBySide(threadCount, blocks);
     return true;
 }
 
@@ -687,7 +738,7 @@ bool ReadObjGroups(const std::filesystem::path& path, std::vector<ObjGroup>& rea
     text = {};
     read.resize(file.groups.size());
     std::vector<std::string> faults(file.groups.size());
-    progress.Begin(1000, file.faceEnds.size());
+    progress.Begin(1000, file.faceCount);
     // Large groups one at a time, each filled on every thread; small ones side by side.
     constexpr std::size_t LargeGroupFaces = 65536;
     auto faces = [&](std::size_t g) { return file.groups[g].endFace - file.groups[g].firstFace; };
@@ -704,6 +755,7 @@ bool ReadObjGroups(const std::filesystem::path& path, std::vector<ObjGroup>& rea
                    faults[g]);
         progress.Done(worker, faces(g));
     });
+    FreeSideBySide(threadCount, file.faceBlocks);
     for (const std::string& fault : faults) {
         if (!fault.empty()) {
             error = "bad OBJ file \"" + name + "\": " + fault;
