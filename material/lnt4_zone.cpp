@@ -234,7 +234,7 @@ RefTargetHandle Lnt4Zone::GetReference(int i) {
 
 void Lnt4Zone::SetReference(int i, RefTargetHandle target) {
     if (i == BlockRef) {
-        block = static_cast<IParamBlock2*>(target);
+        block = dynamic_cast<IParamBlock2*>(target);
     } else if (i == ColorMapRef) {
         colorMap = dynamic_cast<Texmap*>(target);
         RefreshZoneRollout();
