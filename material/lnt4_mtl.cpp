@@ -123,7 +123,7 @@ ParamDef Owned(ParamID id, const wchar_t* name, ParamType2 type, int ref, int su
 // The sub-material slots and the zone table are read only as their own class.
 OneClassValidator advancedMtlValidator(GetLnt4MtlExDesc);
 OneClassValidator lineMtlValidator(GetLnt4MtlLineDesc);
-OneClassValidator zoneValidator(GetLnt4ZoneDesc);
+RequiredClassValidator zoneValidator(GetLnt4ZoneDesc);
 
 // Declared in the order the rollout lists them, not by id.
 ParamBlockDesc2 blockDesc0(

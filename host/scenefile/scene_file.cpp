@@ -21,6 +21,7 @@
 #include "host/pb2/iparam_block2.h"
 #include "host/pb2/param_block_desc2.h"
 #include "host/pb2/param_range.h"
+#include "host/pb2/pb_validator.h"
 #include "host/plugin/class_desc.h"
 #include "host/plugin/class_directory.h"
 #include "host/ref/cust_attrib.h"
@@ -853,9 +854,38 @@ private:
         return kept;
     }
 
+    // A block's object values pass the parameter's validator, the owner's answer to what
+    // the parameter takes beyond its type (nodes, made later, are left to their type).
+    bool CheckBlockValues(std::size_t k, std::string& error) {
+        const ObjectRecord& o = scene.objects[k];
+        ReferenceMaker* owner = o.blockOwner == NoId ? nullptr : made[o.blockOwner];
+        for (const ObjectRecord::Param& p : o.params) {
+            const ParamDef* def = o.blockDesc->GetParamDef(p.id);
+            if (!def || !def->validator || BaseType(def->type) == TYPE_INODE) continue;
+            for (std::size_t i = 0; i < p.refIds.size(); ++i) {
+                PB2Value v = p.values[i];
+                v.r = p.refIds[i] == NoId ? nullptr : made[p.refIds[i]];
+                if (def->validator->Validate(v, owner, p.id, static_cast<int>(i))) continue;
+                error = "damaged scene file: a parameter names the wrong kind of object (entry " +
+                        std::to_string(i) + " of \"" + host::ToUtf8(def->internalName) +
+                        "\" names " +
+                        (v.r ? "\"" + ClassNameOf(v.r) + "\"" : std::string("nothing")) + ")";
+                return false;
+            }
+        }
+        return true;
+    }
+
+    static std::string ClassNameOf(ReferenceTarget* t) {
+        std::wstring name;
+        t->GetClassName(name);
+        return host::ToUtf8(name);
+    }
+
     bool CheckReferences(std::string& error) {
         for (std::size_t k = 0; k < scene.objects.size(); ++k) {
             const ObjectRecord& o = scene.objects[k];
+            if (o.isBlock && !CheckBlockValues(k, error)) return false;
             if (o.isBlock) continue;
             const int slots = o.isNode ? 2 : made[k]->NumRefs();
             if (static_cast<int>(o.refs.size()) > slots) {
@@ -886,9 +916,7 @@ private:
         const auto className = [&](std::size_t id) {
             if (scene.objects[id].isNode) return std::string("a node");
             if (scene.objects[id].isBlock) return std::string("a parameter block");
-            std::wstring name;
-            made[id]->GetClassName(name);
-            return "\"" + host::ToUtf8(name) + "\"";
+            return "\"" + ClassNameOf(made[id]) + "\"";
         };
         return "slot " + std::to_string(slot) + " of " + className(owner) + " names " +
                className(scene.objects[owner].refs[slot]);

@@ -19,6 +19,7 @@
 #include "host/plugin/superclass_ids.h"
 #include "host/ref/hold.h"
 #include "host/render/render_effect.h"
+#include "host/scene/camera_object.h"
 #include "host/scene/demo_scene.h"
 #include "host/scene/inode.h"
 #include "host/scene/mesh_select_modifier.h"
@@ -181,6 +182,30 @@ std::vector<StoredObject> StoredObjects(const SceneBytes& b) {
     return out;
 }
 
+// Where entry `entry` of parameter `id` of the first block of a class `owner` makes is
+// written in a saved file, or 0: the block chunk gives the class, its parameter chunks
+// each an id, a type, a count and the values.
+std::size_t ParamEntryAt(const SceneBytes& b, const Class_ID& owner, std::uint16_t id, int entry) {
+    std::size_t found = 0;
+    ForChunks(b, 6, b.size(), [&](std::uint16_t objects, std::size_t start, std::size_t end) {
+        if (objects != 0x0010) return;
+        ForChunks(b, start, end, [&](std::uint16_t, std::size_t from, std::size_t to) {
+            ForChunks(b, from, to, [&](std::uint16_t part, std::size_t at, std::size_t stop) {
+                if (found || part != 0x0017 ||
+                    Class_ID(ReadLE(b, at + 4, 4), ReadLE(b, at + 8, 4)) != owner)
+                    return;
+                // Class (12 bytes), block id (2) and owner (4), then the parameters.
+                ForChunks(b, at + 18, stop, [&](std::uint16_t param, std::size_t v, std::size_t) {
+                    if (param == 0x0018 && ReadLE(b, v, 2) == id &&
+                        static_cast<int>(ReadLE(b, v + 6, 4)) > entry)
+                        found = v + 10 + 4 * static_cast<std::size_t>(entry);
+                });
+            });
+        });
+    });
+    return found;
+}
+
 // Which object a row names: a node, a parameter block, or the first object of a class (of
 // any class of the superclass when the class id is (0, 0)).
 struct Kind {
@@ -296,6 +321,74 @@ TEST_F(SavedSceneTest, SlotNamingTheWrongKindOfObjectIsRefused) {
     std::string error;
     EXPECT_TRUE(host::LoadSceneBytes(good, error)) << error;
     EXPECT_EQ(CountToonMaterials(), 1);
+}
+
+// A zone draws its strokes through stroke maps and a toon material shades through every
+// zone of its list: a file with a brush among a zone's strokes, or an empty entry in the
+// zone list, is refused as the parameter's own validator refuses them, not drawn as a
+// transparent object.
+TEST_F(SavedSceneTest, ZoneListsTakeOnlyWhatTheirOwnersDrawWith) {
+    host::BuildDemoScene();
+    Place(ToonScene);
+    const SceneBytes good = Saved();
+    const std::vector<StoredObject> objects = StoredObjects(good);
+    const std::optional<std::uint32_t> brush = FindStored(objects, BrushKind);
+    ASSERT_TRUE(brush);
+    struct Case {
+        const char* what;
+        Class_ID owner;
+        std::uint16_t param;
+        std::uint32_t id;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"a brush among a zone's strokes", ZoneKind.classId, 12, *brush,
+         "entry 0 of \"strokes\" names \"Brush Settings\""},
+        {"an empty entry in the zone list", ToonMtlClassID, 34, 0xFFFFFFFF,
+         "entry 0 of \"zones\" names nothing"},
+    };
+    host::NewScene();
+    INode* keep = host::CreateNode(L"Keep");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::size_t at = ParamEntryAt(good, c.owner, c.param, 0);
+        ASSERT_NE(at, 0u);
+        SceneBytes damaged = good;
+        for (int i = 0; i < 4; ++i)
+            damaged[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(c.id >> (8 * i));
+        std::string error;
+        EXPECT_FALSE(host::LoadSceneBytes(damaged, error));
+        EXPECT_NE(error.find("damaged scene file: a parameter names the wrong kind of object"),
+                  std::string::npos)
+            << error;
+        EXPECT_NE(error.find(c.message), std::string::npos) << error;
+        EXPECT_EQ(host::FindNodeByName(L"Keep"), keep);
+    }
+}
+
+// A camera modifier whose stack no longer ends in a camera (the file's stack rewritten to
+// stand on a mesh) loads, as the host loads any modifier, but the run refuses it as a
+// description refuses a camera modifier on an object that is not a camera.
+TEST_F(SavedSceneTest, CameraModifierOnAnObjectThatIsNoCameraIsRefused) {
+    host::BuildDemoScene();
+    // A second camera, so that the render camera stays one.
+    host::CreateNode(L"Side")->SetObjectRef(new CameraObject());  // owned by the node
+    Place(R"({"modifiers": [{"class": "Lintra4_PerspectiveCameraModifier", "nodes": ["Side"]}]})");
+    EXPECT_EQ(CameraModifierOffACamera(), "");
+    const SceneBytes good = Saved();
+    const std::vector<StoredObject> objects = StoredObjects(good);
+    const std::optional<std::uint32_t> stack = FindStored(objects, StackKind);
+    const std::optional<std::uint32_t> mesh = FindStored(objects, MeshKind);
+    ASSERT_TRUE(stack && mesh);
+    SceneBytes moved = good;
+    for (int i = 0; i < 4; ++i)
+        moved[objects[*stack].refsAt + static_cast<std::size_t>(i)] =
+            static_cast<std::uint8_t>(*mesh >> (8 * i));
+    host::NewScene();
+    std::string error;
+    ASSERT_TRUE(host::LoadSceneBytes(moved, error)) << error;
+    EXPECT_EQ(CameraModifierOffACamera(),
+              "\"Side\" carries a perspective camera modifier but is not a camera");
 }
 
 }  // namespace
