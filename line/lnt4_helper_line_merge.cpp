@@ -10,6 +10,7 @@
 #include "frame/mtl_tree.h"
 #include "frame/notification_registration.h"
 #include "frame/reference_holder.h"
+#include "frame/slot_kinds.h"
 #include "host/core/interface.h"
 #include "host/gdi/gdi_types.h"
 #include "host/pb2/auto_rollouts.h"
@@ -483,7 +484,7 @@ RefTargetHandle Lnt4HelperLineMerge::GetReference(int i) {
 
 void Lnt4HelperLineMerge::SetReference(int i, RefTargetHandle target) {
     if (i >= 0 && i < StoredCount()) {
-        storedLineEffects[static_cast<std::size_t>(i)] = target;
+        storedLineEffects[static_cast<std::size_t>(i)] = KeepIfOfClass(target, GetLnt4LineDesc());
     } else if (i == StoredCount()) {
         block = dynamic_cast<IParamBlock2*>(target);
     }

@@ -502,7 +502,9 @@ int AddToScene(const Options& options, std::unique_ptr<lintrahost::PluginObjects
         return 1;
     }
     if (lintrahost::Interrupted()) return FailedStep(options, {});
-    if (added) return 0;
+    // What a scene file brought in takes no more than a description may.
+    if (added) error = lintrahost::CameraModifierOffACamera();
+    if (added && error.empty()) return 0;
     std::fprintf(stderr, "lintra-host: %s\n", error.c_str());
     return 1;
 }

@@ -4,9 +4,12 @@
 
 #include <cwchar>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <stdexcept>
 #include <vector>
+
+#include <unistd.h>
 
 #include "host/core/interface.h"
 #include "host/notify/notify.h"
@@ -677,6 +680,52 @@ TEST_F(SceneFileTest, DamagedFilesLeaveTheSceneAsItWas) {
         EXPECT_EQ(host::FindNodeByName(L"Keep"), keep);
         EXPECT_EQ(host::FindNodeByName(L"Box"), nullptr);
     }
+}
+
+// A file that ends before its header says (cut at a chunk boundary inside it) is told as
+// cut short, not taken for a file of another kind; one whose header claims more than its
+// chunks fill is refused with the place where they stop, before it is read whole.
+TEST_F(SceneFileTest, FilesShorterOrLongerThanTheirChunksSayWhy) {
+    BuildScene();
+    const Bytes good = Saved();
+    // The file chunk's header, then the version chunk: a cut after it ends at a boundary.
+    const std::size_t afterVersion = 6 + ReadLE(good.data() + 8, 4);
+    const Bytes cut(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(afterVersion));
+    std::string error;
+    EXPECT_FALSE(host::LoadSceneBytes(cut, error));
+    EXPECT_NE(error.find("damaged scene file: it is cut short (" + std::to_string(afterVersion) +
+                         " of the " + std::to_string(good.size()) + " bytes"),
+              std::string::npos)
+        << error;
+
+    const auto folder = std::filesystem::temp_directory_path();
+    const std::filesystem::path path =
+        folder / ("lnt4_claims_" + std::to_string(::getpid()) + ".scene");
+    {
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(cut.data()),
+                   static_cast<std::streamsize>(cut.size()));
+    }
+    EXPECT_FALSE(host::LoadSceneFile(path, error));
+    EXPECT_NE(error.find(": damaged scene file: it is cut short"), std::string::npos) << error;
+
+    // The header claims a megabyte more and the file is padded out to it with zeros.
+    Bytes padded = good;
+    const std::uint32_t claimed = static_cast<std::uint32_t>(good.size()) + (1u << 20);
+    for (int i = 0; i < 4; ++i)
+        padded[2 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(claimed >> (8 * i));
+    padded.resize(claimed, 0);
+    {
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(padded.data()),
+                   static_cast<std::streamsize>(padded.size()));
+    }
+    EXPECT_FALSE(host::LoadSceneFile(path, error));
+    EXPECT_NE(error.find(": damaged scene file: no whole chunk at byte " +
+                         std::to_string(good.size()) + " of the " + std::to_string(claimed)),
+              std::string::npos)
+        << error;
+    std::filesystem::remove(path);
 }
 
 TEST_F(SceneFileTest, DamagedMergeStartsNoMergeAndLeavesNoUndoStep) {
