@@ -650,6 +650,102 @@ TEST_F(LineMergeTest, DialogCheckBoxesSetTheirOwnSwitchesOnly) {
     }
 }
 
+// Which controls of the merge dialog take a click: the target list and "add to its lists"
+// only when adding line sets to a scene effect, the two "reference" boxes unless the effect
+// is not merged, and "the remaining ones" only while more effects follow.
+TEST_F(LineMergeTest, MergeDialogOffersOnlyTheControlsOfTheChosenWay) {
+    struct Case {
+        const char* name;
+        int current, total;
+        bool sceneEffects;
+        std::vector<host::DialogAction> clicks;  // the last one is the control tried
+        bool taken;
+    };
+    using host::ClickControl;
+    const std::vector<Case> cases = {
+        {"remaining while more follow", 0, 3, true, {ClickControl(1169)}, true},
+        {"remaining for the last", 1, 2, true, {ClickControl(1169)}, false},
+        {"remaining for a single one", 0, 1, true, {ClickControl(1169)}, false},
+        {"add to lists when adding sets",
+         0,
+         1,
+         true,
+         {ClickControl(1166), ClickControl(1171)},
+         true},
+        {"add to lists for a new effect",
+         0,
+         1,
+         true,
+         {ClickControl(1165), ClickControl(1171)},
+         false},
+        {"target for a new effect",
+         0,
+         1,
+         true,
+         {ClickControl(1165), host::SelectRow(1170, 0)},
+         false},
+        {"material when not merged", 0, 1, true, {ClickControl(1167), ClickControl(1172)}, false},
+        {"object when not merged", 0, 1, true, {ClickControl(1167), ClickControl(1173)}, false},
+        {"object for a new effect", 0, 1, true, {ClickControl(1165), ClickControl(1173)}, true},
+        {"adding sets without scene effects", 0, 1, false, {ClickControl(1166)}, false},
+    };
+    Lnt4Line* scene = AddLine(L"Scene", {});
+    Lnt4Line* arriving = static_cast<Lnt4Line*>(GetLnt4LineDesc()->Create(FALSE));
+    ReferenceHolder<Lnt4Line> keep;
+    keep.SetReferenceList(std::vector<Lnt4Line*>{arriving});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LineMergeChoice choice;
+        std::vector<Lnt4Line*> sceneEffects;
+        if (c.sceneEffects) sceneEffects.push_back(scene);
+        LineMergeDialogRequest request{arriving, c.current, c.total, sceneEffects, &choice};
+        std::vector<host::DialogAction> script = c.clicks;
+        script.push_back(ClickControl(IDOK));
+        host::ScriptModalDialog(9150, script);
+        if (c.taken) {
+            EXPECT_TRUE(RunLineMergeDialog(request));
+            EXPECT_TRUE(host::DialogScriptFailures().empty());
+        } else {
+            EXPECT_THROW(RunLineMergeDialog(request), host::UnscriptedDialogError);
+        }
+        host::ClearDialogScripts();
+    }
+}
+
+// The target list opens on the effect chosen last and OK takes the one picked.
+TEST_F(LineMergeTest, MergeDialogTargetListStartsAtTheLastChoice) {
+    std::vector<Lnt4Line*> sceneEffects = {AddLine(L"First", {}), AddLine(L"Second", {})};
+    Lnt4Line* arriving = static_cast<Lnt4Line*>(GetLnt4LineDesc()->Create(FALSE));
+    ReferenceHolder<Lnt4Line> keep;
+    keep.SetReferenceList(std::vector<Lnt4Line*>{arriving});
+    LineMergeChoice choice{.mode = LineMergeMode::IntoExistingEffect, .targetIndex = 1};
+    LineMergeDialogRequest request{arriving, 0, 2, sceneEffects, &choice};
+    host::ScriptModalDialog(9150, {host::ClickControl(IDOK)});
+    ASSERT_TRUE(RunLineMergeDialog(request));
+    EXPECT_EQ(choice.mode, LineMergeMode::IntoExistingEffect);
+    EXPECT_EQ(choice.targetIndex, 1);
+    host::ScriptModalDialog(9150, {host::SelectRow(1170, 0), host::ClickControl(IDOK)});
+    ASSERT_TRUE(RunLineMergeDialog(request));
+    EXPECT_EQ(choice.targetIndex, 0);
+    EXPECT_TRUE(host::DialogScriptFailures().empty());
+}
+
+// The merge options' effect name and "add to its lists" belong to adding line sets.
+TEST_F(LineMergeTest, MergeOptionsOfferTheEffectNameOnlyWhenAddingLinesets) {
+    Lnt4HelperLineMerge* helper = AddHelper();
+    for (int control : {1136, 1171}) {
+        SCOPED_TRACE(control);
+        host::ScriptModalDialog(9151, {host::ClickControl(1165), host::ClickControl(control),
+                                       host::ClickControl(IDOK)});
+        EXPECT_THROW(RunMergeOptionsDialog(helper, nullptr), host::UnscriptedDialogError);
+        host::ClearDialogScripts();
+        host::ScriptModalDialog(9151, {host::ClickControl(1166), host::ClickControl(control),
+                                       host::ClickControl(IDOK)});
+        EXPECT_EQ(RunMergeOptionsDialog(helper, nullptr), 0);
+        EXPECT_TRUE(host::DialogScriptFailures().empty());
+    }
+}
+
 TEST_F(LineMergeTest, UndoBringsBackTheSceneBeforeTheMerge) {
     const Bytes bytes = SourceScene({.automatic = true, .addLineset = true});
     TargetScene();
