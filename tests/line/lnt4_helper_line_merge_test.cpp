@@ -712,7 +712,8 @@ TEST_F(LineMergeTest, MergeDialogOffersOnlyTheControlsOfTheChosenWay) {
     }
 }
 
-// The target list opens on the effect chosen last and OK takes the one picked.
+// The dialog names the effect's place among the arriving ones; its target list opens on the
+// effect chosen last and OK takes the one picked.
 TEST_F(LineMergeTest, MergeDialogTargetListStartsAtTheLastChoice) {
     std::vector<Lnt4Line*> sceneEffects = {AddLine(L"First", {}), AddLine(L"Second", {})};
     Lnt4Line* arriving = static_cast<Lnt4Line*>(GetLnt4LineDesc()->Create(FALSE));
@@ -722,6 +723,7 @@ TEST_F(LineMergeTest, MergeDialogTargetListStartsAtTheLastChoice) {
     LineMergeDialogRequest request{arriving, 0, 2, sceneEffects, &choice};
     host::ScriptModalDialog(9150, {host::ClickControl(IDOK)});
     ASSERT_TRUE(RunLineMergeDialog(request));
+    EXPECT_EQ(host::LastModalDialogCaption(), L"Lintra 4 Line Merge ( 1 / 2 )");
     EXPECT_EQ(choice.mode, LineMergeMode::IntoExistingEffect);
     EXPECT_EQ(choice.targetIndex, 1);
     host::ScriptModalDialog(9150, {host::SelectRow(1170, 0), host::ClickControl(IDOK)});
