@@ -984,6 +984,27 @@ TEST_F(LineXrefTest, SameSourceAgainRefreshesItsEffect) {
     EXPECT_EQ(xref->name, L"Lintra 4 Line\uFF08Xref\uFF09");
 }
 
+// A scene that references a.scene is referenced in turn: a.scene's helper still brings its
+// line effect, through a reference effect named by a.scene's own asset id.
+TEST_F(LineXrefTest, NestedSceneHelperMakesAReferenceEffectOfItsOwn) {
+    WriteXrefSource(folder / "a.scene", L"A", 0);
+    host::NewScene();
+    AddBox(L"Middle", Point3(0, 0, 0));
+    std::string error;
+    ASSERT_TRUE(host::XRefSceneFile(folder / "a.scene", L"id-a", error)) << error;
+    ASSERT_TRUE(host::SaveSceneFile(folder / "middle.scene", error)) << error;
+    host::NewScene();
+    ASSERT_TRUE(host::XRefSceneFile(folder / "middle.scene", L"id-middle", error)) << error;
+    ASSERT_EQ(GetCOREInterface()->NumEffects(), 1);
+    auto* xref = static_cast<Lnt4LineXref*>(GetCOREInterface()->GetEffect(0));
+    ASSERT_TRUE(IsOfClass(xref, GetLnt4LineXrefDesc()));
+    EXPECT_EQ(xref->GetParamBlock(0)->GetStr(linexref_assetIdString), std::wstring(L"id-a"));
+    const Tab<Lnt4Line*> lines = xref->GetLineEffects();
+    ASSERT_EQ(lines.Count(), 1);
+    EXPECT_EQ(lines[0]->name, L"Lines of A");
+    EXPECT_EQ(GetActiveLineEffects(0).Count(), 1);
+}
+
 TEST_F(LineXrefTest, ExternalObjectHelperMakesAReferenceEffect) {
     WriteXrefSource(folder / "a.scene", L"A", 0);
     host::NewScene();
