@@ -1036,10 +1036,29 @@ TEST_F(LineXrefTest, ContainerHelperReferencesAndThenHandsOverWhenLocal) {
     EXPECT_EQ(EffectNames(), std::vector<std::wstring>{L"Lines of A"});
 }
 
-// Without the hidden window nothing can be posted: the effect still leaves the list, but the
-// callback that keeps it alive must not be dropped while the effect is inside its own
-// notification. The main window goes for good, so this runs in a child process.
-TEST_F(LineXrefTest, HandOverWithoutTheHiddenWindowKeepsTheEffectAlive) {
+// How many objects of the class exist, as the host counts them.
+int LiveObjectsOf(ClassDesc* desc) {
+    struct Counter : EnumAnimList {
+        explicit Counter(ClassDesc* desc) : desc(desc) {}
+        bool proc(Animatable* anim) override {
+            count +=
+                anim->SuperClassID() == desc->SuperClassID() && anim->ClassID() == desc->ClassID();
+            return true;
+        }
+        ClassDesc* desc;
+        int count = 0;
+    } counter(desc);
+    Animatable::EnumerateAllAnimatables(counter);
+    return counter.count;
+}
+
+// Without the hidden window nothing can be posted: the effect still leaves the list and
+// nothing is merged. The effect lives on while it may be inside its own notification (it
+// sees its helper move there), but nothing of the hand-over outlives the next scene: not
+// the effect with its lines, nor the helper and the lines the merge would have taken. The
+// main window goes for good, so this runs in a child process; its exit status says what
+// went wrong.
+TEST_F(LineXrefTest, HandOverWithoutTheHiddenWindowMergesNothingAndKeepsNothing) {
     EXPECT_EXIT(
         {
             INode* containerNode = ContainerOfSourceA();
@@ -1053,8 +1072,13 @@ TEST_F(LineXrefTest, HandOverWithoutTheHiddenWindowKeepsTheEffectAlive) {
             DestroyWindow(GetCOREInterface()->GetMAXHWnd());
             host::SceneRoot()->AttachChild(helperNode);
             host::PumpMessages();
-            // Nothing ran, so nothing was merged. _Exit: the kept callback is never freed.
-            std::_Exit(GetCOREInterface()->NumEffects() == 0 ? 0 : 1);
+            if (GetCOREInterface()->NumEffects() != 0) std::_Exit(4);
+            if (LiveObjectsOf(GetLnt4LineXrefDesc()) != 1) std::_Exit(5);
+            host::NewScene();
+            if (LiveObjectsOf(GetLnt4LineXrefDesc()) != 0) std::_Exit(6);
+            if (LiveObjectsOf(GetLnt4LineDesc()) != 0) std::_Exit(7);
+            if (LiveObjectsOf(GetLnt4HelperLineMergeDesc()) != 0) std::_Exit(8);
+            std::_Exit(0);
         },
         ::testing::ExitedWithCode(0), "");
 }
