@@ -1005,6 +1005,28 @@ TEST_F(LineXrefTest, NestedSceneHelperMakesAReferenceEffectOfItsOwn) {
     EXPECT_EQ(GetActiveLineEffects(0).Count(), 1);
 }
 
+// A scene with a helper of its own that references a.scene, saved and opened again: its own
+// helper still holds what it stored for the save when a.scene arrives, and a.scene's line
+// effect must come through all the same.
+TEST_F(LineXrefTest, OpenedSceneWithItsOwnHelperKeepsItsReferencedLines) {
+    WriteXrefSource(folder / "a.scene", L"A", 0);
+    host::NewScene();
+    INode* own = AddBox(L"Own", Point3(0, 0, 0));
+    AddLine(L"Own lines", {NewLineset(L"Set", {own})});
+    AddHelper();
+    std::string error;
+    ASSERT_TRUE(host::XRefSceneFile(folder / "a.scene", L"id-a", error)) << error;
+    ASSERT_TRUE(host::SaveSceneFile(folder / "outer.scene", error)) << error;
+    host::NewScene();
+    ASSERT_TRUE(host::LoadSceneFile(folder / "outer.scene", error)) << error;
+    ASSERT_EQ(GetCOREInterface()->NumEffects(), 2);
+    auto* xref = static_cast<Lnt4LineXref*>(GetCOREInterface()->GetEffect(1));
+    ASSERT_TRUE(IsOfClass(xref, GetLnt4LineXrefDesc()));
+    const Tab<Lnt4Line*> lines = xref->GetLineEffects();
+    ASSERT_EQ(lines.Count(), 1);
+    EXPECT_EQ(lines[0]->name, L"Lines of A");
+}
+
 TEST_F(LineXrefTest, ExternalObjectHelperMakesAReferenceEffect) {
     WriteXrefSource(folder / "a.scene", L"A", 0);
     host::NewScene();
