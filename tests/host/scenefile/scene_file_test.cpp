@@ -986,6 +986,31 @@ TEST_F(SceneFileTest, ReferencedScenesBringTheScenesTheyReference) {
     EXPECT_TRUE(host::XRefScenes().empty());
 }
 
+// Each file references the one before it twice, so each level doubles what arrives; past a
+// limit a chain is refused before anything arrives.
+TEST_F(SceneFileTest, ReferencesThatMultiplyPastALimitAreRefused) {
+    ScratchFolder folder;
+    std::string error;
+    host::CreateNode(L"Leaf");
+    std::filesystem::path previous = folder.path / "d0.scene";
+    ASSERT_TRUE(host::SaveSceneFile(previous, error)) << error;
+    // d9 brings 1 + 2 + ... + 512 = 1023 scenes, d10 2047.
+    for (int level = 1; level <= 10; ++level) {
+        host::NewScene();
+        for (int copy = 0; copy < 2; ++copy)
+            ASSERT_TRUE(host::XRefSceneFile(previous, L"id", error)) << error;
+        previous = folder.path / ("d" + std::to_string(level) + ".scene");
+        ASSERT_TRUE(host::SaveSceneFile(previous, error)) << error;
+    }
+    host::NewScene();
+    EXPECT_FALSE(host::XRefSceneFile(previous, L"id", error));
+    EXPECT_NE(error.find("more than 1024 external scenes arrive through one referenced file"),
+              std::string::npos)
+        << error;
+    EXPECT_TRUE(host::XRefScenes().empty());
+    EXPECT_EQ(CountNodes(L"Leaf"), 0);
+}
+
 // a.scene references c.scene, which references b.scene, which references a.scene.
 TEST_F(SceneFileTest, ReferencesThatComeBackToTheirChainAreRefused) {
     ScratchFolder folder;
