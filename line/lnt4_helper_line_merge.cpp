@@ -282,10 +282,15 @@ ReferenceTarget* Unwrapped(INode* node) {
     return nullptr;
 }
 
+// The scene's own helpers are passed over: while a scene file opens, its external scenes
+// arrive before its own helpers let go of the line effects they stored for its save, and
+// taking one of those would leave the arriving helper's line effects behind.
 INode* FindMergedHelperUnder(INode* node) {
     if (!node) return nullptr;
     Lnt4HelperLineMerge* helper = AsLineMergeHelper(Unwrapped(node));
-    if (helper && helper->StoredCount() > 0) return node;
+    if (helper && helper->StoredCount() > 0 &&
+        GetLineMergeHelper(node, nullptr, HelperState::External))
+        return node;
     for (int i = 0; i < node->NumberOfChildren(); ++i)
         if (INode* found = FindMergedHelperUnder(node->GetChildNode(i))) return found;
     return nullptr;

@@ -492,8 +492,8 @@ int AddToScene(const Options& options, std::unique_ptr<lintrahost::PluginObjects
         for (const std::filesystem::path& referenced : options.xrefs) {
             if (lintrahost::Interrupted()) return FailedStep(options, {});
             file = &referenced;
-            added =
-                added && host::XRefSceneFile(referenced, referenced.filename().wstring(), error);
+            added = added &&
+                    host::XRefSceneFile(referenced, host::PathText(referenced.filename()), error);
         }
     } catch (const std::bad_alloc& e) {
         std::fprintf(

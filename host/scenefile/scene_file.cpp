@@ -17,6 +17,7 @@
 #include "host/base/strings.h"
 #include "host/core/interface.h"
 #include "host/notify/notify.h"
+#include "host/os/file_system.h"
 #include "host/os/regular_file.h"
 #include "host/pb2/iparam_block2.h"
 #include "host/pb2/param_block_desc2.h"
@@ -161,8 +162,8 @@ public:
                 // Absolute, so that the scene opens from any current folder.
                 std::error_code ec;
                 const std::filesystem::path file =
-                    std::filesystem::absolute(std::filesystem::path(r.file.fileName), ec);
-                WriteStoredText(this, ec ? r.file.fileName : file.wstring());
+                    std::filesystem::absolute(host::TextPath(r.file.fileName), ec);
+                WriteStoredText(this, ec ? r.file.fileName : host::PathText(file));
                 WriteStoredText(this, r.file.assetId);
             }
             EndChunk();
@@ -1185,6 +1186,27 @@ std::string TopChunksFault(int fd, std::uint32_t length) {
     return {};
 }
 
+// Opens the scene in `data`, read from `openedFrom` when that is known, so that a chain of
+// external references coming back to it is refused as a loop.
+bool OpenBytes(std::span<const std::uint8_t> data, const std::filesystem::path* openedFrom,
+               std::string& error) {
+    ParsedScene scene;
+    if (!ParseScene(data, scene, error)) return false;
+    // The external scenes' files, and the files they reference, must be there before
+    // anything changes.
+    std::vector<host::XRefSceneChain> chains(scene.xrefScenes.size());
+    for (std::size_t i = 0; i < chains.size(); ++i)
+        if (!host::ReadXRefSceneChain(scene.xrefScenes[i], openedFrom, chains[i], error))
+            return false;
+    int sceneType = 0;
+    BroadcastNotification(NOTIFY_FILE_PRE_OPEN, &sceneType);
+    if (!SceneBuilder(scene, LoadMode::Open, nullptr).Build(error)) return false;
+    for (const host::XRefSceneChain& chain : chains)
+        if (!host::AddXRefSceneChain(chain, error)) return false;
+    BroadcastNotification(NOTIFY_FILE_POST_OPEN);
+    return true;
+}
+
 }  // namespace
 
 namespace host {
@@ -1246,32 +1268,22 @@ bool ReadSceneFileBytes(const std::filesystem::path& path, std::vector<std::uint
     return true;
 }
 
-bool LoadSceneBytes(std::span<const std::uint8_t> data, std::string& error) {
+bool ReadSceneXRefFiles(std::span<const std::uint8_t> data, std::vector<XRefFileRecord>& files,
+                        std::string& error) {
     ParsedScene scene;
     if (!ParseScene(data, scene, error)) return false;
-    // The external scenes' files must be there before anything changes.
-    for (const XRefFileRecord& r : scene.xrefScenes) {
-        std::vector<std::uint8_t> bytes;
-        ParsedScene external;
-        if (!ReadSceneFileBytes(r.fileName, bytes, error)) return false;
-        if (!ParseScene(bytes, external, error)) {
-            error = host::ToUtf8(r.fileName) + ": " + error;
-            return false;
-        }
-    }
-    int sceneType = 0;
-    BroadcastNotification(NOTIFY_FILE_PRE_OPEN, &sceneType);
-    if (!SceneBuilder(scene, LoadMode::Open, nullptr).Build(error)) return false;
-    for (const XRefFileRecord& r : scene.xrefScenes)
-        if (!XRefSceneFile(r.fileName, r.assetId, error)) return false;
-    BroadcastNotification(NOTIFY_FILE_POST_OPEN);
+    files = std::move(scene.xrefScenes);
     return true;
+}
+
+bool LoadSceneBytes(std::span<const std::uint8_t> data, std::string& error) {
+    return OpenBytes(data, nullptr, error);
 }
 
 bool LoadSceneFile(const std::filesystem::path& path, std::string& error) {
     std::vector<std::uint8_t> bytes;
     if (!ReadSceneFileBytes(path, bytes, error)) return false;
-    if (LoadSceneBytes(bytes, error)) return true;
+    if (OpenBytes(bytes, &path, error)) return true;
     error = path.string() + ": " + error;
     return false;
 }

@@ -1143,6 +1143,49 @@ TEST_F(LineXrefTest, SameSourceAgainRefreshesItsEffect) {
     EXPECT_EQ(xref->name, L"Lintra 4 Line\uFF08Xref\uFF09");
 }
 
+// A scene that references a.scene is referenced in turn: a.scene's helper still brings its
+// line effect, through a reference effect named by a.scene's own asset id.
+TEST_F(LineXrefTest, NestedSceneHelperMakesAReferenceEffectOfItsOwn) {
+    WriteXrefSource(folder / "a.scene", L"A", 0);
+    host::NewScene();
+    AddBox(L"Middle", Point3(0, 0, 0));
+    std::string error;
+    ASSERT_TRUE(host::XRefSceneFile(folder / "a.scene", L"id-a", error)) << error;
+    ASSERT_TRUE(host::SaveSceneFile(folder / "middle.scene", error)) << error;
+    host::NewScene();
+    ASSERT_TRUE(host::XRefSceneFile(folder / "middle.scene", L"id-middle", error)) << error;
+    ASSERT_EQ(GetCOREInterface()->NumEffects(), 1);
+    auto* xref = static_cast<Lnt4LineXref*>(GetCOREInterface()->GetEffect(0));
+    ASSERT_TRUE(IsOfClass(xref, GetLnt4LineXrefDesc()));
+    EXPECT_EQ(xref->GetParamBlock(0)->GetStr(linexref_assetIdString), std::wstring(L"id-a"));
+    const Tab<Lnt4Line*> lines = xref->GetLineEffects();
+    ASSERT_EQ(lines.Count(), 1);
+    EXPECT_EQ(lines[0]->name, L"Lines of A");
+    EXPECT_EQ(GetActiveLineEffects(0).Count(), 1);
+}
+
+// A scene with a helper of its own that references a.scene, saved and opened again: its own
+// helper still holds what it stored for the save when a.scene arrives, and a.scene's line
+// effect must come through all the same.
+TEST_F(LineXrefTest, OpenedSceneWithItsOwnHelperKeepsItsReferencedLines) {
+    WriteXrefSource(folder / "a.scene", L"A", 0);
+    host::NewScene();
+    INode* own = AddBox(L"Own", Point3(0, 0, 0));
+    AddLine(L"Own lines", {NewLineset(L"Set", {own})});
+    AddHelper();
+    std::string error;
+    ASSERT_TRUE(host::XRefSceneFile(folder / "a.scene", L"id-a", error)) << error;
+    ASSERT_TRUE(host::SaveSceneFile(folder / "outer.scene", error)) << error;
+    host::NewScene();
+    ASSERT_TRUE(host::LoadSceneFile(folder / "outer.scene", error)) << error;
+    ASSERT_EQ(GetCOREInterface()->NumEffects(), 2);
+    auto* xref = static_cast<Lnt4LineXref*>(GetCOREInterface()->GetEffect(1));
+    ASSERT_TRUE(IsOfClass(xref, GetLnt4LineXrefDesc()));
+    const Tab<Lnt4Line*> lines = xref->GetLineEffects();
+    ASSERT_EQ(lines.Count(), 1);
+    EXPECT_EQ(lines[0]->name, L"Lines of A");
+}
+
 TEST_F(LineXrefTest, ExternalObjectHelperMakesAReferenceEffect) {
     WriteXrefSource(folder / "a.scene", L"A", 0);
     host::NewScene();
@@ -1174,10 +1217,29 @@ TEST_F(LineXrefTest, ContainerHelperReferencesAndThenHandsOverWhenLocal) {
     EXPECT_EQ(EffectNames(), std::vector<std::wstring>{L"Lines of A"});
 }
 
-// Without the hidden window nothing can be posted: the effect still leaves the list, but the
-// callback that keeps it alive must not be dropped while the effect is inside its own
-// notification. The main window goes for good, so this runs in a child process.
-TEST_F(LineXrefTest, HandOverWithoutTheHiddenWindowKeepsTheEffectAlive) {
+// How many objects of the class exist, as the host counts them.
+int LiveObjectsOf(ClassDesc* desc) {
+    struct Counter : EnumAnimList {
+        explicit Counter(ClassDesc* desc) : desc(desc) {}
+        bool proc(Animatable* anim) override {
+            count +=
+                anim->SuperClassID() == desc->SuperClassID() && anim->ClassID() == desc->ClassID();
+            return true;
+        }
+        ClassDesc* desc;
+        int count = 0;
+    } counter(desc);
+    Animatable::EnumerateAllAnimatables(counter);
+    return counter.count;
+}
+
+// Without the hidden window nothing can be posted: the effect still leaves the list and
+// nothing is merged. The effect lives on while it may be inside its own notification (it
+// sees its helper move there), but nothing of the hand-over outlives the next scene: not
+// the effect with its lines, nor the helper and the lines the merge would have taken. The
+// main window goes for good, so this runs in a child process; its exit status says what
+// went wrong.
+TEST_F(LineXrefTest, HandOverWithoutTheHiddenWindowMergesNothingAndKeepsNothing) {
     EXPECT_EXIT(
         {
             INode* containerNode = ContainerOfSourceA();
@@ -1191,8 +1253,13 @@ TEST_F(LineXrefTest, HandOverWithoutTheHiddenWindowKeepsTheEffectAlive) {
             DestroyWindow(GetCOREInterface()->GetMAXHWnd());
             host::SceneRoot()->AttachChild(helperNode);
             host::PumpMessages();
-            // Nothing ran, so nothing was merged. _Exit: the kept callback is never freed.
-            std::_Exit(GetCOREInterface()->NumEffects() == 0 ? 0 : 1);
+            if (GetCOREInterface()->NumEffects() != 0) std::_Exit(4);
+            if (LiveObjectsOf(GetLnt4LineXrefDesc()) != 1) std::_Exit(5);
+            host::NewScene();
+            if (LiveObjectsOf(GetLnt4LineXrefDesc()) != 0) std::_Exit(6);
+            if (LiveObjectsOf(GetLnt4LineDesc()) != 0) std::_Exit(7);
+            if (LiveObjectsOf(GetLnt4HelperLineMergeDesc()) != 0) std::_Exit(8);
+            std::_Exit(0);
         },
         ::testing::ExitedWithCode(0), "");
 }
