@@ -257,7 +257,8 @@ TEST_F(PerspectiveModifiers, CopiesForgetADeletedRangeObject) {
         INode* marker = host::CreateNode(L"Marker");
         marker->SetNodeTM(0, TransMatrix(Point3(0, 100, 0)));  // depth 400
         SWPoint(0)->GetParamBlock(0)->SetValue(swpoint_rangeType, 0, 1);
-        ASSERT_TRUE(SWPoint(0)->SetSWPointRangeObject(marker));
+        SWPoint(0)->SetSWPointRangeObject(marker);
+        ASSERT_EQ(SWPoint(0)->GetSWPointRangeObject(), marker);
         Lnt4PerspectiveSWPoint* copy = c.copy();
         ASSERT_NE(copy, nullptr);
         if (!keep.GetRef()) keep.ReplaceReference(0, copy);
@@ -284,30 +285,66 @@ TEST_F(PerspectiveModifiers, CopiesForgetADeletedRangeObject) {
     }
 }
 
-// A range node whose every move would come back to the switch point (its own camera, an
-// object its camera deforms) is refused where it is set; a loop made later (the range node
-// bound to the camera afterwards) ends at the switch point instead of recursing.
-TEST_F(PerspectiveModifiers, ARangeObjectMakesNoNotificationLoop) {
+// Hears what one target tells its dependents.
+class Listener : public ReferenceMaker {
+public:
+    explicit Listener(ReferenceTarget* target) { ReplaceReference(0, target); }
+    ~Listener() override { DeleteAllRefs(); }
+    int NumRefs() override { return 1; }
+    RefTargetHandle GetReference(int /*i*/) override { return target; }
+    void SetReference(int /*i*/, RefTargetHandle r) override { target = r; }
+    RefResult NotifyRefChanged(const Interval& /*changeInt*/, RefTargetHandle /*hTarget*/,
+                               PartID& /*partID*/, RefMessage message,
+                               BOOL /*propagate*/) override {
+        if (message == REFMSG_CHANGE) ++changes;
+        return REF_SUCCEED;
+    }
+    int changes = 0;
+
+private:
+    RefTargetHandle target = nullptr;
+};
+
+// Any node can be the range object: the switch point's own camera and the objects its
+// camera deforms as well as any other. Ranging on a node gives the path that ranging by
+// value to the node's depth gives, and moving the node passes one change on (the change
+// that comes back from the camera and the deformed object ends at the switch point).
+TEST_F(PerspectiveModifiers, AnyNodeIsARangeObject) {
     Lnt4PerspectiveSWPoint* point = SWPoint(0);
     IParamBlock2* block = point->GetParamBlock(0);
-    for (INode* node : {cameraNode, objectNode}) {
-        SCOPED_TRACE(host::ToUtf8(node->GetName()));
-        EXPECT_FALSE(point->SetSWPointRangeObject(node));
-        block->SetValue(swpoint_rangeObject, 0, static_cast<ReferenceTarget*>(node));
-        EXPECT_EQ(point->GetSWPointRangeObject(), nullptr);
-    }
+    block->SetValue(swpoint_fov, 0, 30.0f);
+    INode* marker = host::CreateNode(L"Marker");
+    marker->SetNodeTM(0, TransMatrix(Point3(0, 100, 0)));
+    // The object's node sits at the origin, 300 in front of the camera; the camera at 0.
+    const struct Case {
+        INode* node;
+        float depth;
+        Point3 movedTo;
+    } cases[] = {{cameraNode, 0.0f, Point3(0, -310, 0)},
+                 {objectNode, 300.0f, Point3(0, 20, 0)},
+                 {marker, 400.0f, Point3(0, 150, 0)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(host::ToUtf8(c.node->GetName()));
+        block->SetValue(swpoint_rangeType, 0, 0);
+        block->SetValue(swpoint_rangeValue, 0, c.depth);
+        const Point3 byValue = Evaluated(1);
 
-    auto* tri = CreateNewTriObject();
-    tri->GetMesh().setNumVerts(1);
-    INode* later = host::CreateNode(L"Later");
-    later->SetObjectRef(tri);
-    ASSERT_TRUE(point->SetSWPointRangeObject(later));
-    auto* laterMod =
-        static_cast<Lnt4PerspectiveObjMod*>(GetLnt4PerspectiveObjModDesc()->Create(FALSE));
-    laterMod->BindObjMod(camMod, cameraNode);
-    ASSERT_TRUE(host::AddModifier(later, laterMod));
-    later->SetNodeTM(0, TransMatrix(Point3(0, 50, 0)));
-    EXPECT_TRUE(std::isfinite(Evaluated(0).x));
+        block->SetValue(swpoint_rangeType, 0, 1);
+        point->SetSWPointRangeObject(c.node);
+        EXPECT_EQ(point->GetSWPointRangeObject(), c.node);
+        EXPECT_EQ(block->GetINode(swpoint_rangeObject, 0), c.node);
+        EXPECT_NEAR(camMod->BuildDeformer(0, cameraNode).Keys()[0].distance, c.depth, 1e-3f);
+        const Point3 byObject = Evaluated(1);
+        EXPECT_NEAR(Length(byObject - byValue), 0.0f, 1e-3f);
+
+        Listener heard(point);
+        const Matrix3 was = c.node->GetNodeTM(0);
+        c.node->SetNodeTM(0, TransMatrix(c.movedTo));
+        EXPECT_EQ(heard.changes, 1);
+        EXPECT_TRUE(std::isfinite(Evaluated(1).x));
+        c.node->SetNodeTM(0, was);
+        EXPECT_EQ(Evaluated(1), byObject);
+    }
 }
 
 // The selected camera shows its path over the scene: a closed frame per switch point at
