@@ -308,7 +308,8 @@ private:
 // Any node can be the range object: the switch point's own camera and the objects its
 // camera deforms as well as any other. Ranging on a node gives the path that ranging by
 // value to the node's depth gives, and moving the node passes one change on (the change
-// that comes back from the camera and the deformed object ends at the switch point).
+// that comes back from the camera and the deformed object ends at the switch point); other
+// changes of the node are not passed on.
 TEST_F(PerspectiveModifiers, AnyNodeIsARangeObject) {
     Lnt4PerspectiveSWPoint* point = SWPoint(0);
     IParamBlock2* block = point->GetParamBlock(0);
@@ -338,6 +339,8 @@ TEST_F(PerspectiveModifiers, AnyNodeIsARangeObject) {
         EXPECT_NEAR(Length(byObject - byValue), 0.0f, 1e-3f);
 
         Listener heard(point);
+        c.node->NotifyDependents(FOREVER, PART_GEOM | PART_TOPO, REFMSG_CHANGE);
+        EXPECT_EQ(heard.changes, 0);  // only moves and deletion are passed on
         const Matrix3 was = c.node->GetNodeTM(0);
         c.node->SetNodeTM(0, TransMatrix(c.movedTo));
         EXPECT_EQ(heard.changes, 1);
@@ -345,6 +348,30 @@ TEST_F(PerspectiveModifiers, AnyNodeIsARangeObject) {
         c.node->SetNodeTM(0, was);
         EXPECT_EQ(Evaluated(1), byObject);
     }
+}
+
+// Deleting a range object that the camera modifier deforms, or the camera itself, reaches
+// the switch point through its monitor while the modifier's own objects go: the switch point
+// forgets a deleted object, and the camera goes with its modifier and switch points.
+TEST_F(PerspectiveModifiers, DeletingARangeObjectThatMovesWithTheModifier) {
+    Lnt4PerspectiveSWPoint* point = SWPoint(0);
+    point->GetParamBlock(0)->SetValue(swpoint_rangeType, 0, 1);
+    INode* ball = host::CreateNode(L"Ball");
+    auto* tri = CreateNewTriObject();
+    tri->GetMesh().setNumVerts(1);
+    ball->SetObjectRef(tri);
+    auto* ballMod =
+        static_cast<Lnt4PerspectiveObjMod*>(GetLnt4PerspectiveObjModDesc()->Create(FALSE));
+    ballMod->BindObjMod(camMod, cameraNode);
+    ASSERT_TRUE(host::AddModifier(ball, ballMod));
+    point->SetSWPointRangeObject(ball);
+    ASSERT_TRUE(host::DeleteNode(ball));
+    EXPECT_EQ(point->GetSWPointRangeObject(), nullptr);
+    EXPECT_TRUE(std::isfinite(Evaluated(1).x));
+
+    point->SetSWPointRangeObject(cameraNode);
+    ASSERT_TRUE(host::DeleteNode(cameraNode));
+    EXPECT_EQ(Evaluated(1), points[1]);
 }
 
 // The selected camera shows its path over the scene: a closed frame per switch point at
