@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -19,7 +20,9 @@
 #include "host/ref/remap_dir.h"
 #include "host/ref/single_ref_maker.h"
 #include "host/scene/camera_object.h"
+#include "host/scene/derived_object.h"
 #include "host/scene/inode.h"
+#include "host/scene/mesh_normals.h"
 #include "host/scene/modifier_stack.h"
 #include "host/scene/scene.h"
 #include "host/scene/tri_object.h"
@@ -31,6 +34,7 @@
 #include "modifiers/lnt4_persp_sw_point.h"
 #include "modifiers/switch_point_deformer.h"
 #include "tests/frame/plugin_test_env.h"
+#include "tests/host/ref/message_listener.h"
 
 namespace camera_modifiers_test {
 namespace {
@@ -135,6 +139,54 @@ TEST_F(PerspectiveModifiers, DeformsTheObjectAsTheCameraSeesIt) {
     }
 }
 
+// The modifier's origin offset moves points at the camera plane by the offset itself, and
+// less with depth, down to nothing at the first switch point (here beyond the first two
+// points; with the camera's own angle nothing is scaled).
+TEST_F(PerspectiveModifiers, TheOriginOffsetShiftsPointsByLessWithDepth) {
+    SWPoint(0)->GetParamBlock(0)->SetValue(swpoint_rangeValue, 0, 400.0f);
+    camMod->GetParamBlock(0)->SetValue(perspcam_offsetH, 0, 10.0f);
+    camMod->GetParamBlock(0)->SetValue(perspcam_offsetV, 0, 4.0f);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        const Point3 p = points[static_cast<std::size_t>(i)];
+        const double left = 1.0 - (p.y + 300) / 400.0;  // of the offset at this depth
+        const Point3 got = Evaluated(i);
+        EXPECT_NEAR(got.x, p.x + 10.0 * left, 1e-2);
+        EXPECT_NEAR(got.y, p.y, 1e-2);
+        EXPECT_NEAR(got.z, p.z + 4.0 * left, 1e-2);
+    }
+}
+
+// With "Recalculate Normals" a mesh's explicit normals are dropped, so that the host builds
+// them again from the moved faces; without it they are kept, built out and marked as
+// carried by a modifier.
+TEST_F(PerspectiveModifiers, RecalculateNormalsDropsTheExplicitNormals) {
+    for (int recalc : {0, 1}) {
+        SCOPED_TRACE(recalc);
+        camMod->GetParamBlock(0)->SetValue(perspcam_recalcNormal, 0, recalc);
+        TriObject* tri = CreateNewTriObject();
+        Mesh& mesh = tri->GetMesh();
+        mesh.setNumVerts(3);
+        for (int i = 0; i < 3; ++i)
+            mesh.setVert(i, points[static_cast<std::size_t>(i)]);
+        mesh.setNumFaces(1);
+        mesh.faces[0].setVerts(0, 1, 2);
+        mesh.SpecifyNormals();
+        ObjectState os(tri);
+        ModContext mc;
+        camMod->DeformObject(0, mc, &os, objectNode, cameraNode);
+        const MeshNormalSpec* normals = mesh.GetSpecifiedNormals();
+        if (recalc) {
+            EXPECT_TRUE(normals == nullptr || normals->GetNumNormals() == 0);
+        } else {
+            ASSERT_NE(normals, nullptr);
+            EXPECT_GT(normals->GetNumNormals(), 0);
+            EXPECT_TRUE(normals->GetFlag(MESH_NORMAL_MODIFIER_SUPPORT));
+        }
+        tri->DeleteThis();
+    }
+}
+
 // The object modifier without a camera modifier or camera node leaves the object alone.
 TEST_F(PerspectiveModifiers, AnUnboundObjectModifierChangesNothing) {
     SWPoint(0)->GetParamBlock(0)->SetValue(swpoint_fov, 0, 30.0f);
@@ -177,6 +229,18 @@ TEST_F(PerspectiveModifiers, ReplacingTheListIsUndone) {
     EXPECT_EQ(camMod->SelectedSWPoint(), 0);
     ASSERT_TRUE(host::Redo());
     EXPECT_EQ(camMod->SWPoints(), (std::vector<ReferenceTarget*>{other, first}));
+}
+
+// A new list tells the modifier's dependents that its sub-animations changed (the track
+// view and the scripts see the new switch points).
+TEST_F(PerspectiveModifiers, ANewListIsAStructureChange) {
+    host_test::MessageListener listener;
+    listener.SetRef(camMod);
+    auto* other =
+        static_cast<Lnt4PerspectiveSWPoint*>(GetLnt4PerspectiveSWPointDesc()->Create(FALSE));
+    camMod->SetSWPointList({camMod->SWPoints()[0], other}, 0);
+    EXPECT_TRUE(listener.Heard(REFMSG_SUBANIM_STRUCTURE_CHANGED));
+    listener.SetRef(nullptr);
 }
 
 // A range object places its switch point at its own depth, never nearer than the
@@ -476,6 +540,31 @@ TEST_F(PerspectiveModifiers, ClonesKeepTheirIdOnlyWhileNodesAreCloned) {
     EXPECT_FALSE(KeepIdStringWhileCloning());
 }
 
+// A clone pass, an undo and a redo each make an object modifier that points at a camera
+// modifier off its camera node rebind to the one there with the same idString; of several
+// there, to the first in the stack's order.
+TEST_F(PerspectiveModifiers, EachSceneEditRebindsToTheFirstModifierOfTheSameId) {
+    DefaultRemapDir remap;
+    auto* away = static_cast<Lnt4PerspectiveCamMod*>(camMod->Clone(remap));
+    away->GetParamBlock(0)->SetValue(perspcam_idString, 0, camMod->GetIdString());
+    keep.SetRef(away);
+    for (int code : {NOTIFY_POST_CLONE_PASS, NOTIFY_SCENE_UNDO, NOTIFY_SCENE_REDO}) {
+        SCOPED_TRACE(code);
+        objMod->BindObjMod(away, cameraNode);
+        BroadcastNotification(code);
+        EXPECT_EQ(objMod->GetObjModCamMod(), camMod);
+    }
+    auto* twin = static_cast<Lnt4PerspectiveCamMod*>(GetLnt4PerspectiveCamModDesc()->Create(FALSE));
+    twin->GetParamBlock(0)->SetValue(perspcam_idString, 0, camMod->GetIdString());
+    ASSERT_TRUE(host::AddModifier(cameraNode, twin));
+    Tab<Modifier*> stack;
+    dynamic_cast<IDerivedObject*>(cameraNode->GetObjectRef())->GetModifierList(stack, TRUE);
+    ASSERT_EQ(stack.Count(), 2);
+    objMod->BindObjMod(away, cameraNode);
+    BroadcastNotification(NOTIFY_SCENE_UNDO);
+    EXPECT_EQ(objMod->GetObjModCamMod(), stack[0]);
+}
+
 // A camera modifier's data as a scene file keeps it; the host gives the loaded modifier its
 // references (the block and the switch points) after Load.
 std::vector<std::uint8_t> SavedData(Lnt4PerspectiveCamMod* mod) {
@@ -585,6 +674,11 @@ TEST_F(PerspectiveModifiers, CountsUpToTheLimitLoadAndOlderDataKeepsOneSlot) {
 // object modifiers off their objects.
 TEST_F(PerspectiveModifiers, ObjectModifiersLeaveWithTheirCamera) {
     ASSERT_TRUE(host::FindModifier(objectNode, objMod));
+    // Another modifier leaving the camera takes none of them.
+    auto* other = static_cast<Modifier*>(GetLnt4PerspectiveCamModDesc()->Create(FALSE));
+    ASSERT_TRUE(host::AddModifier(cameraNode, other));
+    ASSERT_TRUE(host::DeleteModifier(cameraNode, other));
+    EXPECT_EQ(host::NumModifiers(objectNode), 1);
     ASSERT_TRUE(host::DeleteModifier(cameraNode, camMod));
     EXPECT_EQ(host::NumModifiers(objectNode), 0);
 }

@@ -184,6 +184,9 @@ TEST_F(CamModRollout, PickedObjectsAreBoundAndUnboundInOneUndoStep) {
     EXPECT_FALSE(Enabled(Proc::DeleteTargetsId));
 
     // The camera is never offered; a closed group binds every member and lists as its head.
+    PersCamObjectAddCallback offered(Rollout());
+    EXPECT_FALSE(offered.filter(cameraNode));
+    EXPECT_TRUE(offered.filter(meshes[0]));
     Pick(Proc::AddTargetsId, {cameraNode, meshes[0], head});
     EXPECT_EQ(host::NumModifiers(cameraNode), 1);
     EXPECT_TRUE(Bound(meshes[0]));
