@@ -349,26 +349,6 @@ TEST_F(PerspectiveModifiers, CopiesForgetADeletedRangeObject) {
     }
 }
 
-// Hears what one target tells its dependents.
-class Listener : public ReferenceMaker {
-public:
-    explicit Listener(ReferenceTarget* target) { ReplaceReference(0, target); }
-    ~Listener() override { DeleteAllRefs(); }
-    int NumRefs() override { return 1; }
-    RefTargetHandle GetReference(int /*i*/) override { return target; }
-    void SetReference(int /*i*/, RefTargetHandle r) override { target = r; }
-    RefResult NotifyRefChanged(const Interval& /*changeInt*/, RefTargetHandle /*hTarget*/,
-                               PartID& /*partID*/, RefMessage message,
-                               BOOL /*propagate*/) override {
-        if (message == REFMSG_CHANGE) ++changes;
-        return REF_SUCCEED;
-    }
-    int changes = 0;
-
-private:
-    RefTargetHandle target = nullptr;
-};
-
 // Any node can be the range object: the switch point's own camera and the objects its
 // camera deforms as well as any other. Ranging on a node gives the path that ranging by
 // value to the node's depth gives, and moving the node passes one change on (the change
@@ -402,12 +382,14 @@ TEST_F(PerspectiveModifiers, AnyNodeIsARangeObject) {
         const Point3 byObject = Evaluated(1);
         EXPECT_NEAR(Length(byObject - byValue), 0.0f, 1e-3f);
 
-        Listener heard(point);
+        host_test::MessageListener heard;
+        heard.SetRef(point);
+        const auto changes = [&] { return std::ranges::count(heard.heard, REFMSG_CHANGE); };
         c.node->NotifyDependents(FOREVER, PART_GEOM | PART_TOPO, REFMSG_CHANGE);
-        EXPECT_EQ(heard.changes, 0);  // only moves and deletion are passed on
+        EXPECT_EQ(changes(), 0);  // only moves and deletion are passed on
         const Matrix3 was = c.node->GetNodeTM(0);
         c.node->SetNodeTM(0, TransMatrix(c.movedTo));
-        EXPECT_EQ(heard.changes, 1);
+        EXPECT_EQ(changes(), 1);
         EXPECT_TRUE(std::isfinite(Evaluated(1).x));
         c.node->SetNodeTM(0, was);
         EXPECT_EQ(Evaluated(1), byObject);
