@@ -56,6 +56,11 @@ FPInterface* PublishedWith(ReferenceTarget* object, std::wstring_view function) 
     return nullptr;
 }
 
+bool IsCamera(INode* node) {
+    const ObjectState os = node->EvalWorldState(0);
+    return os.obj && os.obj->SuperClassID() == CAMERA_CLASS_ID;
+}
+
 // The switch points' and the object modifier's classes, by the parameters a description
 // and the camera modifier set on them.
 std::string SwitchPointClass() {
@@ -355,8 +360,7 @@ void PluginObjects::ReadPerspective(const json& entry, const std::string& where)
                           "\" or \"" + std::string(TargetsKey) + "\"");
     if (camera.nodes.size() != 1) FailAt(Member(where, "nodes"), "must name one camera");
     INode* cameraNode = camera.nodes[0];
-    ObjectState os = cameraNode->EvalWorldState(0);
-    if (!os.obj || os.obj->SuperClassID() != CAMERA_CLASS_ID)
+    if (!IsCamera(cameraNode))
         FailAt(Member(where, "nodes"),
                "\"" + host::ToUtf8(cameraNode->GetName()) + "\" is not a camera");
     if (auto it = entry.find(SwitchPointsKey); it != entry.end()) {
@@ -507,6 +511,21 @@ std::vector<ElementOutput> PluginObjects::Place(bool withEffects) {
     modifiers.clear();
     helpers.clear();
     return outputs;
+}
+
+std::string CameraModifierOffACamera() {
+    std::string fault;
+    host::WalkNodes(host::SceneRoot(), [&](INode* node) {
+        if (!fault.empty() || IsCamera(node)) return;
+        for (int i = 0; i < host::NumModifiers(node); ++i)
+            if (Modifier* m = host::GetModifier(node, i);
+                m && PublishedWith(m, SetSwitchPointsFunction)) {
+                fault = "\"" + host::ToUtf8(node->GetName()) +
+                        "\" carries a perspective camera modifier but is not a camera";
+                return;
+            }
+    });
+    return fault;
 }
 
 }  // namespace lintrahost

@@ -118,4 +118,9 @@ private:
     std::vector<std::string> warnings;
 };
 
+// Why the scene's objects could not have come from a description, or empty: a perspective
+// camera modifier on an object that is not a camera (a scene file may carry one; the
+// modifier deforms as its camera sees, and a description refuses it the same way).
+std::string CameraModifierOffACamera();
+
 }  // namespace lintrahost

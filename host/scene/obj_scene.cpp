@@ -19,6 +19,7 @@
 #include "host/base/parallel_for.h"
 #include "host/base/strings.h"
 #include "host/base/system.h"
+#include "host/os/file_system.h"
 #include "host/os/regular_file.h"
 #include "host/render/check_abort_callback.h"
 #include "host/scene/mesh_normals.h"
@@ -82,7 +83,7 @@ class ReadProgress {
 public:
     ReadProgress(CheckAbortCallback* callback, const std::filesystem::path& path)
         : callback(callback) {
-        if (callback) callback->SetTitle((L"Reading " + path.filename().wstring()).c_str());
+        if (callback) callback->SetTitle((L"Reading " + host::PathText(path.filename())).c_str());
     }
 
     // The next step, which ends at `stepEnd` thousandths of the whole, with `items` to do.

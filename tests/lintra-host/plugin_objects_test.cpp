@@ -378,8 +378,8 @@ TEST_F(PluginObjectsTest, EverySlotRefusesAClassItsOwnerDoesNotRead) {
         {R"({"materials": [{"class": "Lintra4_Material", "nodes": ["Box"],
              "basic": {"zones": [{"class": "Lintra4_Zone",
                "basic": {"strokes": [{"class": "Lintra4_Brush"}]}}]}}]})",
-         "materials[0].basic.zones[0].basic.strokes[0]: Lintra4_Brush is a part the plug-in "
-         "makes for its own objects: it goes only where they put it"},
+         "materials[0].basic.zones[0].basic.strokes[0]: Lintra4_Brush is not a stroke map, the "
+         "only kind a zone's strokes take"},
         {R"({"materials": [{"class": "Lintra4_Material", "nodes": ["Box"],
              "basic": {"zones": [null]}}]})",
          "materials[0].basic.zones[0]: must be an object: the list works only with every entry "
