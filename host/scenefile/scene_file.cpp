@@ -28,6 +28,7 @@
 #include "host/plugin/class_directory.h"
 #include "host/ref/cust_attrib.h"
 #include "host/ref/hold.h"
+#include "host/ref/indirect_ref_targ_container.h"
 #include "host/ref/indirect_reference.h"
 #include "host/ref/post_load_callback.h"
 #include "host/render/render_effect.h"
@@ -715,12 +716,16 @@ private:
     // object, an object's references and the referencing parameters of blocks. A loop
     // among them would make every change notify itself without end, which the reference
     // system refuses when a scene is built; the file is refused before anything is made.
+    // Only dependencies count, as in the reference system: the items of an indirect-reference
+    // container and indirect references may lead back to their holder.
     static bool HasReferenceLoop(const ParsedScene& s) {
         const std::size_t n = s.objects.size();
         const auto targets = [&](std::size_t k, auto&& visit) {
             const ObjectRecord& o = s.objects[k];
+            const bool dependsOnRefs = o.superClassId != REF_TARGET_CLASS_ID ||
+                                       o.classId != INDIRECT_REFTARG_CONTAINER_CLASS_ID;
             for (ULONG id : o.refs)
-                if (id != NoId) visit(id);
+                if (id != NoId && dependsOnRefs) visit(id);
             for (const ObjectRecord::Param& p : o.params) {
                 const ParamDef* def = o.blockDesc ? o.blockDesc->GetParamDef(p.id) : nullptr;
                 if (def && (def->flags & P_NO_REF) != 0) continue;

@@ -133,6 +133,30 @@ TEST_F(SavedSceneTest, LoadingLinesetsReadsTheBrushDefaultsOnceAKey) {
     }
 }
 
+// What a description takes, a scene file takes too, and the other way round: indirect
+// references that lead back to their holder (a switch point ranging on its own camera or on
+// an object its camera deforms, two toon materials each masking the other's object) are no
+// reference loops. The loaded scene holds them and saves the same bytes.
+TEST_F(SavedSceneTest, IndirectReferencesBackToTheirHolderRoundTrip) {
+    host::BuildDemoScene();
+    Place(R"({
+      "materials": [
+        {"class": "Lintra4_Material", "nodes": ["Box"], "basic": {"lineFunctionsMaterial":
+          {"basic": {"maskingOffTargetsEnable": true, "maskingOffObjects": ["Sphere"]}}}},
+        {"class": "Lintra4_Material", "nodes": ["Sphere"], "basic": {"lineFunctionsMaterial":
+          {"basic": {"maskingOffTargetsEnable": true, "maskingOffObjects": ["Box"]}}}}],
+      "modifiers": [{"class": "Lintra4_PerspectiveCameraModifier", "nodes": ["Camera"],
+        "switchPoints": [{"basic": {"rangeType": 1, "rangeObject": "Camera"}},
+                         {"basic": {"rangeType": 1, "rangeObject": "Box"}}],
+        "targets": ["Box", "Sphere"]}]})");
+    const SceneBytes first = Saved();
+    host::NewScene();
+    std::string error;
+    ASSERT_TRUE(host::LoadSceneBytes(first, error)) << error;
+    EXPECT_EQ(CountToonMaterials(), 2);
+    EXPECT_EQ(Saved(), first);
+}
+
 TEST_F(SavedSceneTest, ToonSceneMergesAndUndoesToTheTargetAsItWas) {
     host::BuildDemoScene();
     Place(ToonScene);

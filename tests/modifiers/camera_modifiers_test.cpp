@@ -321,7 +321,8 @@ TEST_F(PerspectiveModifiers, CopiesForgetADeletedRangeObject) {
         INode* marker = host::CreateNode(L"Marker");
         marker->SetNodeTM(0, TransMatrix(Point3(0, 100, 0)));  // depth 400
         SWPoint(0)->GetParamBlock(0)->SetValue(swpoint_rangeType, 0, 1);
-        ASSERT_TRUE(SWPoint(0)->SetSWPointRangeObject(marker));
+        SWPoint(0)->SetSWPointRangeObject(marker);
+        ASSERT_EQ(SWPoint(0)->GetSWPointRangeObject(), marker);
         Lnt4PerspectiveSWPoint* copy = c.copy();
         ASSERT_NE(copy, nullptr);
         if (!keep.GetRef()) keep.ReplaceReference(0, copy);
@@ -348,30 +349,75 @@ TEST_F(PerspectiveModifiers, CopiesForgetADeletedRangeObject) {
     }
 }
 
-// A range node whose every move would come back to the switch point (its own camera, an
-// object its camera deforms) is refused where it is set; a loop made later (the range node
-// bound to the camera afterwards) ends at the switch point instead of recursing.
-TEST_F(PerspectiveModifiers, ARangeObjectMakesNoNotificationLoop) {
+// Any node can be the range object: the switch point's own camera and the objects its
+// camera deforms as well as any other. Ranging on a node gives the path that ranging by
+// value to the node's depth gives, and moving the node passes one change on (the change
+// that comes back from the camera and the deformed object ends at the switch point); other
+// changes of the node are not passed on.
+TEST_F(PerspectiveModifiers, AnyNodeIsARangeObject) {
     Lnt4PerspectiveSWPoint* point = SWPoint(0);
     IParamBlock2* block = point->GetParamBlock(0);
-    for (INode* node : {cameraNode, objectNode}) {
-        SCOPED_TRACE(host::ToUtf8(node->GetName()));
-        EXPECT_FALSE(point->SetSWPointRangeObject(node));
-        block->SetValue(swpoint_rangeObject, 0, static_cast<ReferenceTarget*>(node));
-        EXPECT_EQ(point->GetSWPointRangeObject(), nullptr);
-    }
+    block->SetValue(swpoint_fov, 0, 30.0f);
+    INode* marker = host::CreateNode(L"Marker");
+    marker->SetNodeTM(0, TransMatrix(Point3(0, 100, 0)));
+    // The object's node sits at the origin, 300 in front of the camera; the camera at 0.
+    const struct Case {
+        INode* node;
+        float depth;
+        Point3 movedTo;
+    } cases[] = {{cameraNode, 0.0f, Point3(0, -310, 0)},
+                 {objectNode, 300.0f, Point3(0, 20, 0)},
+                 {marker, 400.0f, Point3(0, 150, 0)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(host::ToUtf8(c.node->GetName()));
+        block->SetValue(swpoint_rangeType, 0, 0);
+        block->SetValue(swpoint_rangeValue, 0, c.depth);
+        const Point3 byValue = Evaluated(1);
 
+        block->SetValue(swpoint_rangeType, 0, 1);
+        point->SetSWPointRangeObject(c.node);
+        EXPECT_EQ(point->GetSWPointRangeObject(), c.node);
+        EXPECT_EQ(block->GetINode(swpoint_rangeObject, 0), c.node);
+        EXPECT_NEAR(camMod->BuildDeformer(0, cameraNode).Keys()[0].distance, c.depth, 1e-3f);
+        const Point3 byObject = Evaluated(1);
+        EXPECT_NEAR(Length(byObject - byValue), 0.0f, 1e-3f);
+
+        host_test::MessageListener heard;
+        heard.SetRef(point);
+        const auto changes = [&] { return std::ranges::count(heard.heard, REFMSG_CHANGE); };
+        c.node->NotifyDependents(FOREVER, PART_GEOM | PART_TOPO, REFMSG_CHANGE);
+        EXPECT_EQ(changes(), 0);  // only moves and deletion are passed on
+        const Matrix3 was = c.node->GetNodeTM(0);
+        c.node->SetNodeTM(0, TransMatrix(c.movedTo));
+        EXPECT_EQ(changes(), 1);
+        EXPECT_TRUE(std::isfinite(Evaluated(1).x));
+        c.node->SetNodeTM(0, was);
+        EXPECT_EQ(Evaluated(1), byObject);
+    }
+}
+
+// Deleting a range object that the camera modifier deforms, or the camera itself, reaches
+// the switch point through its monitor while the modifier's own objects go: the switch point
+// forgets a deleted object, and the camera goes with its modifier and switch points.
+TEST_F(PerspectiveModifiers, DeletingARangeObjectThatMovesWithTheModifier) {
+    Lnt4PerspectiveSWPoint* point = SWPoint(0);
+    point->GetParamBlock(0)->SetValue(swpoint_rangeType, 0, 1);
+    INode* ball = host::CreateNode(L"Ball");
     auto* tri = CreateNewTriObject();
     tri->GetMesh().setNumVerts(1);
-    INode* later = host::CreateNode(L"Later");
-    later->SetObjectRef(tri);
-    ASSERT_TRUE(point->SetSWPointRangeObject(later));
-    auto* laterMod =
+    ball->SetObjectRef(tri);
+    auto* ballMod =
         static_cast<Lnt4PerspectiveObjMod*>(GetLnt4PerspectiveObjModDesc()->Create(FALSE));
-    laterMod->BindObjMod(camMod, cameraNode);
-    ASSERT_TRUE(host::AddModifier(later, laterMod));
-    later->SetNodeTM(0, TransMatrix(Point3(0, 50, 0)));
-    EXPECT_TRUE(std::isfinite(Evaluated(0).x));
+    ballMod->BindObjMod(camMod, cameraNode);
+    ASSERT_TRUE(host::AddModifier(ball, ballMod));
+    point->SetSWPointRangeObject(ball);
+    ASSERT_TRUE(host::DeleteNode(ball));
+    EXPECT_EQ(point->GetSWPointRangeObject(), nullptr);
+    EXPECT_TRUE(std::isfinite(Evaluated(1).x));
+
+    point->SetSWPointRangeObject(cameraNode);
+    ASSERT_TRUE(host::DeleteNode(cameraNode));
+    EXPECT_EQ(Evaluated(1), points[1]);
 }
 
 // The selected camera shows its path over the scene: a closed frame per switch point at
