@@ -18,6 +18,7 @@
 #include "host/base/parallel_for.h"
 #include "host/base/strings.h"
 #include "host/base/system.h"
+#include "host/core/language.h"
 #include "host/os/regular_file.h"
 #include "host/render/check_abort_callback.h"
 #include "host/scene/mesh_normals.h"
@@ -81,7 +82,8 @@ class ReadProgress {
 public:
     ReadProgress(CheckAbortCallback* callback, const std::filesystem::path& path)
         : callback(callback) {
-        if (callback) callback->SetTitle((L"Reading " + path.filename().wstring()).c_str());
+        if (callback)
+            callback->SetTitle(StatusText(StatusTitle::Reading, path.filename().wstring()).c_str());
     }
 
     // The next step, which ends at `stepEnd` thousandths of the whole, with `items` to do.
