@@ -316,6 +316,12 @@ void SetCurrentFolder(const fs::path& folder) {
     state.current = folder;
 }
 
+fs::path CurrentFolder() {
+    FileSystemState& state = TheFileSystemState();
+    std::lock_guard lock(state.mutex);
+    return state.current;
+}
+
 fs::path MapPath(std::wstring_view windowsPath) {
     // Components below the root: the drive folder first for an absolute path.
     std::vector<std::wstring> components;
