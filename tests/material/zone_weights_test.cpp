@@ -74,9 +74,13 @@ TEST(ZoneWeightCurve, KeepsEndsAndMiddleAndSharpensBetween) {
 }
 
 // The ends are exact and no weight leaves [0, 1], whatever the compiler does with the
-// arithmetic: a weight a rounding puts below 0 takes a negative share of a colour. The
-// inputs go through a volatile so that the curve runs as the shading runs it, not folded.
+// arithmetic: a weight a rounding puts below 0 takes a negative share of a colour. Both as
+// the compiler folds constants and, through a volatile, as the shading runs the curve.
 TEST(ZoneWeightCurve, KeepsItsEndsExactlyAndNeverLeavesItsRange) {
+    EXPECT_EQ(ZoneWeightCurve(0.0f), 0.0f);
+    EXPECT_EQ(ZoneWeightCurve(ZoneWeightCurve(0.0f)), 0.0f);
+    EXPECT_EQ(ZoneWeightCurve(1.0f), 1.0f);
+    EXPECT_EQ(ZoneWeightCurve(ZoneWeightCurve(1.0f)), 1.0f);
     volatile float end = 0.0f;
     EXPECT_EQ(ZoneWeightCurve(end), 0.0f);
     EXPECT_EQ(ZoneWeightCurve(ZoneWeightCurve(end)), 0.0f);
