@@ -14,6 +14,8 @@
 
 namespace {
 
+// The maker's separate utility plug-in, a utility class the host may know.
+constexpr Class_ID DisplayVextrolClassId(0x58BE6864, 0x373456EB);
 constexpr int CategoryStringId = 2;  // "Lintra 4", below the mapped ids
 constexpr int TableNameStringId = 2;
 constexpr int FirstCommandStringId = 19000;
@@ -107,5 +109,6 @@ LintraActionManager::LintraActionCallback* GetActionManager() {
 }
 
 ClassDesc* FindExternalUtilityClass() {
-    return ClassDirectory::Instance().FindClass(UTILITY_CLASS_ID, ExternalUtilityClassID);
+    return GetCOREInterface()->GetDllDir().ClassDir().FindClass(UTILITY_CLASS_ID,
+                                                                DisplayVextrolClassId);
 }

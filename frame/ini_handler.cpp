@@ -5,6 +5,7 @@
 #include "frame/folders.h"
 #include "frame/stored_names.h"
 #include "frame/text_format.h"
+#include "host/os/file_system.h"
 #include "host/os/profile.h"
 #include "host/scene/inode.h"
 
@@ -54,6 +55,10 @@ BOOL IniHandler::ReadString(const wchar_t* section, const wchar_t* key, wchar_t*
     GetPrivateProfileStringW(section, key, L"", buffer, static_cast<DWORD>(bufferSize),
                              path.c_str());
     return buffer[0] != 0;
+}
+
+bool IniHandler::CanRead() const {
+    return !path.empty() && GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 LintraIni::LintraIni() : IniHandler(GetUserDataDir(), MainSettingsFile) {}

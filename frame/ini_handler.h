@@ -36,6 +36,10 @@ public:
     virtual BOOL ReadString(const wchar_t* section, const wchar_t* key, wchar_t* buffer,
                             int bufferSize);
 
+    // Whether a read can find anything: the file exists. A defaults file is usually missing,
+    // and each key read would look for it in its folder again.
+    virtual bool CanRead() const;
+
     const wchar_t* GetPath() const { return path.c_str(); }
     bool HasPath() const { return !path.empty(); }
 

@@ -33,6 +33,8 @@ public:
     // empties the buffer and answers 0.
     BOOL ReadString(const wchar_t* section, const wchar_t* key, wchar_t* buffer,
                     int bufferSize) override;
+    // The entries are in memory.
+    bool CanRead() const override { return true; }
 
     // Replaces the sections by the file's: each "[name]" line (the name is the text
     // between the first "[" and the last "]") starts a section, and each later line

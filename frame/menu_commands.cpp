@@ -19,6 +19,11 @@
 
 namespace {
 
+// The host's utility panel core interface, and its spreadsheet command (action 24040 of
+// its action table 24040).
+constexpr Interface_ID UtilityPanelCoreInterfaceId(0x7476DC, 0x4364DC);
+constexpr ActionTableId SpreadsheetTableId = 24040;
+constexpr int SpreadsheetCommandId = 24040;
 constexpr int HostFolderId = 20;  // the host's installation folder, given to the setup
 constexpr DWORD UnknownExitCode = 65535;
 constexpr INT_PTR LastShellError = 32;  // answers up to this are failures
@@ -33,7 +38,7 @@ void OpenWebsite() {
 }
 
 void OpenExternalUtility() {
-    auto* panel = static_cast<IUtilityPanel*>(GetCOREInterface(UtilityPanelInterfaceId));
+    auto* panel = static_cast<IUtilityPanel*>(GetCOREInterface(UtilityPanelCoreInterfaceId));
     ClassDesc* utility = FindExternalUtilityClass();
     if (panel && utility) panel->OpenUtility(utility);
 }
@@ -64,8 +69,8 @@ int SetUpShader() {
 }
 
 void RunSpreadsheet() {
-    ActionTable* table = GetCOREInterface()->GetActionManager()->FindTable(HostSpreadsheetTableId);
-    ActionItem* action = table ? table->GetAction(HostSpreadsheetCommandId) : nullptr;
+    ActionTable* table = GetCOREInterface()->GetActionManager()->FindTable(SpreadsheetTableId);
+    ActionItem* action = table ? table->GetAction(SpreadsheetCommandId) : nullptr;
     if (action) action->Execute();
 }
 

@@ -30,11 +30,26 @@ std::optional<Color> ParseColor(std::wstring_view text) {
     return Color(*r, *g, *b);
 }
 
+// A parameter type's table bit, and the type of its values without it.
+bool IsTableType(int type) {
+    return (type & TYPE_TAB) != 0;
+}
+ParamType2 ElementType(int type) {
+    return static_cast<ParamType2>(type & ~TYPE_TAB);
+}
+// The value types stored as one float, and as three.
+bool IsFloatKind(ParamType2 base) {
+    return base == TYPE_FLOAT || base == TYPE_ANGLE || base == TYPE_PCNT_FRAC || base == TYPE_WORLD;
+}
+bool IsPointKind(ParamType2 base) {
+    return base == TYPE_POINT3 || base == TYPE_RGBA;
+}
+
 bool IsIntTable(int type) {
     return type == TYPE_INT_TAB || type == TYPE_BOOL_TAB;
 }
 bool IsScalarFloat(int type) {
-    return !IsTabType(type) && IsFloatType(type);
+    return !IsTableType(type) && IsFloatKind(ElementType(type));
 }
 bool IsScalarInt(int type) {
     return type == TYPE_INT || type == TYPE_BOOL;
@@ -44,8 +59,8 @@ bool IsScalarInt(int type) {
 // parameter's range (a percentage's range is in percent, its value a fraction), and a
 // float, colour or point that is not finite the current default.
 PB2Value KeepInRange(const ParamDef& def, const PB2Value& value) {
-    const ParamType2 base = BaseType(def.type);
-    const bool ranged = def.range.low != def.range.high && (base == TYPE_INT || IsFloatType(base));
+    const ParamType2 base = ElementType(def.type);
+    const bool ranged = def.range.low != def.range.high && (base == TYPE_INT || IsFloatKind(base));
     const double scale = base == TYPE_PCNT_FRAC ? 0.01 : 1.0;
     const double low = def.range.low * scale;
     const double high = def.range.high * scale;
@@ -53,10 +68,10 @@ PB2Value KeepInRange(const ParamDef& def, const PB2Value& value) {
     if (base == TYPE_INT && ranged) {
         kept.i = std::clamp(value.i, static_cast<int>(std::ceil(low)),
                             static_cast<int>(std::floor(high)));
-    } else if (IsFloatType(base)) {
+    } else if (IsFloatKind(base)) {
         if (!std::isfinite(kept.f)) kept.f = def.def.f;
         if (ranged) kept.f = std::clamp(kept.f, static_cast<float>(low), static_cast<float>(high));
-    } else if (IsPoint3Type(base)) {
+    } else if (IsPointKind(base)) {
         if (!std::isfinite(kept.p.x) || !std::isfinite(kept.p.y) || !std::isfinite(kept.p.z))
             kept.p = def.def.p;
     }
@@ -183,7 +198,7 @@ BOOL LoadTabFromIni(IniHandler& ini, const wchar_t* section, const wchar_t* name
                     IParamBlock2* block, ParamID id) {
     if (block == nullptr || block->GetDesc() == nullptr) return FALSE;
     const ParamDef* def = block->GetDesc()->GetParamDef(id);
-    if (def == nullptr || !IsTabType(def->type)) return FALSE;
+    if (def == nullptr || !IsTableType(def->type)) return FALSE;
     const std::wstring base = name != nullptr ? name : L"";
     const auto stored = ReadIniCount(ini, section, IniKey(base.c_str(), TabCountKeySuffix));
     if (!stored) return FALSE;
@@ -209,11 +224,13 @@ BOOL LoadTabFromIni(IniHandler& ini, const wchar_t* section, const wchar_t* name
 }
 
 void LoadParamDefaultsFromIni(IniHandler& ini, const wchar_t* section, ParamBlockDesc2& desc) {
+    // Asked once for the block rather than for each of its keys.
+    const bool readable = ini.CanRead();
     for (int i = 0; i < desc.Count(); ++i) {
         const ParamDef& def = *desc.GetParamDefByIndex(i);
         const std::wstring key = IniKey(nullptr, def.internalName);
         const bool read = IsScalarFloat(def.type) || IsScalarInt(def.type) || def.type == TYPE_RGBA;
-        if (read) {
+        if (readable && read) {
             if (const auto text = ReadIniKeyText(ini, section, key)) {
                 // A default not finite leaves the one there is.
                 if (IsScalarFloat(def.type)) {

@@ -65,7 +65,7 @@ WORD ToChannel16(float value) {
 // user cancels.
 class DummyCheckAbort : public CheckAbortCallback {
 public:
-    BOOL Check() override { return GetCancel(); }
+    BOOL Check() override { return GetCOREInterface()->GetCancel(); }
     BOOL Progress(int /*done*/, int /*total*/) override { return FALSE; }
     void SetTitle(const MCHAR* /*title*/) override {}
 };

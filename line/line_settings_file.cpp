@@ -28,6 +28,9 @@
 
 namespace {
 
+// The host's curve control class, which the settings file stores by its curves.
+constexpr Class_ID CurveControlClassId(0x14585773, 0x483A7DCF);
+
 constexpr wchar_t ParamsSection[] = L"Params";
 constexpr wchar_t NumInstanceKey[] = L"NumInstance";
 constexpr wchar_t SClassKey[] = L"SClass_ID";
@@ -87,7 +90,7 @@ Kind SlotKind(Kind owner, int k) {
 }
 
 ICurveCtl* AsCurveControl(ReferenceTarget* target) {
-    return target && target->ClassID() == CurveControlClassID ? dynamic_cast<ICurveCtl*>(target)
+    return target && target->ClassID() == CurveControlClassId ? dynamic_cast<ICurveCtl*>(target)
                                                               : nullptr;
 }
 

@@ -494,9 +494,7 @@ ReferenceTarget* Lnt4HelperLineMerge::GetStored(int i) const {
 }
 
 IOResult Lnt4HelperLineMerge::Save(ISave* isave) {
-    isave->BeginChunk(LineMergeCountChunk);
-    WriteValue(isave, static_cast<std::int32_t>(StoredCount()));
-    isave->EndChunk();
+    if (SaveCountChunk(isave, LineMergeCountChunk, StoredCount()) != IO_OK) return IO_ERROR;
     isave->BeginChunk(LineMergeRefsChunk);
     const IOResult saved = HelperObject::Save(isave);
     isave->EndChunk();
@@ -512,10 +510,7 @@ IOResult Lnt4HelperLineMerge::Load(ILoad* iload) {
         if (id == LineMergeVersionChunk) versionSeen = true;
         if (id != LineMergeCountChunk) return IO_OK;
         std::int32_t n = 0;
-        if (ReadValue(iload, n) != IO_OK) return IO_ERROR;
-        // A damaged or received scene may give any count: it fails the load instead of
-        // sizing the table.
-        if (n < 0 || n > MaxStoredLineEffects) return IO_ERROR;
+        if (!ReadStoredCount(iload, MaxStoredLineEffects, n)) return IO_ERROR;
         ClearStoredLineEffects(this);
         // The block keeps its reference, now after the n empty entries.
         IParamBlock2* keep = block;

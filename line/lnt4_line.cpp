@@ -10,6 +10,7 @@
 #include "engine/thread_manager.h"
 #include "frame/language.h"
 #include "frame/module_seams.h"
+#include "frame/ref_messages_off.h"
 #include "frame/slot_validators.h"
 #include "frame/sub_object_editor.h"
 #include "frame/tab_params.h"
@@ -21,7 +22,6 @@
 #include "host/pb2/param_block_desc2.h"
 #include "host/plugin/superclass_ids.h"
 #include "host/ref/hold.h"
-#include "host/ref/ref_message_suspend.h"
 #include "host/scene/inode.h"
 #include "host/shade/mtl.h"
 #include "host/shade/mtl_list.h"
@@ -273,7 +273,7 @@ void Lnt4Line::SelectLineset(int index) {
     if (!dialogProc) return;
     {
         SuspendAll suspendUndo;
-        RefMsgSuspend suspendMessages;
+        RefMessagesOff suspendMessages;
         dialogProc->ShowLinesetRollouts(AsLineset(GetLineset(selectedLineset)));
     }
     dialogProc->Update(GetCOREInterface()->GetTime());

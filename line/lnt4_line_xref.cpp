@@ -23,6 +23,9 @@
 
 namespace {
 
+// The host's parameter flag 0x8000 on both parameters, kept as the host defines it.
+constexpr int XrefParamFlags = 0x8000;
+
 ParamBlockDesc2 lineXrefBlockDesc0({.id = 0,
                                     .internalName = L"main",
                                     .flags = P_AUTO_CONSTRUCT | P_AUTO_UI,
@@ -33,13 +36,13 @@ ParamBlockDesc2 lineXrefBlockDesc0({.id = 0,
                                        {.id = linexref_assetIdString,
                                         .internalName = L"assetIdString",
                                         .type = TYPE_STRING,
-                                        .flags = P_FLAG_8000,
+                                        .flags = XrefParamFlags,
                                         .defaultValue = L"",
                                         .labelId = 1910},
                                        {.id = linexref_helper,
                                         .internalName = L"helper",
                                         .type = TYPE_INODE,
-                                        .flags = P_FLAG_8000,
+                                        .flags = XrefParamFlags,
                                         .labelId = 1911},
                                    });
 ParamBlockDesc2* const lineXrefBlockDescs[] = {&lineXrefBlockDesc0};

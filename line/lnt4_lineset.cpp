@@ -10,6 +10,7 @@
 #include "frame/language.h"
 #include "frame/lnt4_user_defined.h"
 #include "frame/module_seams.h"
+#include "frame/ref_messages_off.h"
 #include "frame/scene_walk.h"
 #include "frame/sub_object_editor.h"
 #include "frame/tab_params.h"
@@ -18,7 +19,6 @@
 #include "host/pb2/param_block_desc2.h"
 #include "host/plugin/superclass_ids.h"
 #include "host/ref/hold.h"
-#include "host/ref/ref_message_suspend.h"
 #include "host/ref/remap_dir.h"
 #include "host/scene/inode.h"
 #include "host/shade/mtl.h"
@@ -230,7 +230,7 @@ ReferenceTarget* Lnt4Lineset::Clone(RemapDir& remap) {
     auto* clone = new Lnt4Lineset(FALSE);  // the remap's caller takes ownership
     {
         SuspendAll suspendUndo;
-        RefMsgSuspend suspendMessages;
+        RefMessagesOff suspendMessages;
         CloneReferencesInto(*this, *clone, remap, RefCount);
         // The base clone brings copies of the source's attributes; a blank one from the
         // construction would hide the copied values from FindUserDefined.

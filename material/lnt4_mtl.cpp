@@ -403,7 +403,7 @@ void Lnt4Mtl::Reset() {
 void Lnt4Mtl::ResetBody() {
     validity = NEVER;
     StdMat* basicMtl = NewDefaultStdMat();
-    AssignNewName(basicMtl);
+    GetCOREInterface()->AssignNewName(basicMtl);
     ReplaceReference(REF_BASIC_MTL, basicMtl);
     ReplaceReference(REF_ADVANCED_MTL,
                      static_cast<ReferenceTarget*>(GetLnt4MtlExDesc()->Create(FALSE)));

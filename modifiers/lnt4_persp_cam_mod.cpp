@@ -11,6 +11,7 @@
 #include "frame/language.h"
 #include "frame/load_chunks.h"
 #include "frame/module_seams.h"
+#include "frame/ref_messages_off.h"
 #include "frame/scene_walk.h"
 #include "host/core/interface.h"
 #include "host/notify/notify.h"
@@ -20,7 +21,6 @@
 #include "host/pb2/param_map2.h"
 #include "host/plugin/superclass_ids.h"
 #include "host/ref/hold.h"
-#include "host/ref/ref_message_suspend.h"
 #include "host/ref/remap_dir.h"
 #include "host/scene/inode.h"
 #include "host/scene/mesh_normals.h"
@@ -382,7 +382,7 @@ ReferenceTarget* Lnt4PerspectiveCamMod::Clone(RemapDir& remap) {
     auto* clone = new Lnt4PerspectiveCamMod();  // the remap's caller takes ownership
     {
         SuspendAll noUndo;
-        RefMsgSuspend noMessages;
+        RefMessagesOff noMessages;
         if (block) clone->ReplaceReference(0, remap.CloneRef(block));
         clone->ClearSWPointSlots(swPoints.size());
         for (std::size_t k = 0; k < swPoints.size(); ++k)
@@ -396,9 +396,9 @@ ReferenceTarget* Lnt4PerspectiveCamMod::Clone(RemapDir& remap) {
 }
 
 IOResult Lnt4PerspectiveCamMod::Save(ISave* isave) {
-    isave->BeginChunk(PerspCamCountChunk);
-    WriteValue(isave, static_cast<std::int32_t>(swPoints.size()));
-    isave->EndChunk();
+    if (SaveCountChunk(isave, PerspCamCountChunk, static_cast<std::int32_t>(swPoints.size())) !=
+        IO_OK)
+        return IO_ERROR;
     isave->BeginChunk(PerspCamModDataChunk);
     const IOResult saved = Modifier::Save(isave);
     isave->EndChunk();
@@ -410,10 +410,7 @@ IOResult Lnt4PerspectiveCamMod::Load(ILoad* iload) {
         if (id == PerspCamModDataChunk) return Modifier::Load(iload);
         if (id != PerspCamCountChunk) return IO_OK;
         std::int32_t n = 0;
-        if (ReadValue(iload, n) != IO_OK) return IO_ERROR;
-        // A damaged or received scene may give any count: it fails the load instead of
-        // sizing the table.
-        if (n < 0 || n > MaxStoredSWPoints) return IO_ERROR;
+        if (!ReadStoredCount(iload, MaxStoredSWPoints, n)) return IO_ERROR;
         ClearSWPointSlots(static_cast<std::size_t>(n));
         selected = ClampIndex(selected, swPoints.size());
         cacheValid.SetEmpty();
@@ -585,7 +582,7 @@ void Lnt4PerspectiveCamMod::DeformObject(TimeValue t, ModContext& /*mc*/, Object
 void Lnt4PerspectiveCamMod::ApplySWPointList(const std::vector<ReferenceTarget*>& list, int index) {
     {
         SuspendAll noUndo;
-        RefMsgSuspend noMessages;
+        RefMessagesOff noMessages;
         // The target list's switch points stay alive while the slots are refilled.
         std::vector<std::unique_ptr<Lnt4HostSeam::TargetKeepAlive>> keep;
         for (ReferenceTarget* t : list)

@@ -4,6 +4,7 @@
 
 #include "frame/language.h"
 #include "frame/module_seams.h"
+#include "frame/ref_messages_off.h"
 #include "frame/scene_walk.h"
 #include "host/core/interface.h"
 #include "host/pb2/iparam_block2.h"
@@ -12,7 +13,6 @@
 #include "host/pb2/pb_accessor.h"
 #include "host/plugin/superclass_ids.h"
 #include "host/ref/hold.h"
-#include "host/ref/ref_message_suspend.h"
 #include "host/ref/remap_dir.h"
 #include "host/ref/single_ref_maker.h"
 #include "host/scene/inode.h"
@@ -231,7 +231,7 @@ ReferenceTarget* Lnt4PerspectiveSWPoint::Clone(RemapDir& remap) {
     auto* clone = new Lnt4PerspectiveSWPoint();
     if (IParamBlock2* block = GetParamBlock(0)) {
         SuspendAll noUndo;
-        RefMsgSuspend noMessages;
+        RefMessagesOff noMessages;
         clone->ReplaceReference(0, remap.CloneRef(block));
     }
     BaseClone(this, clone, remap);

@@ -9,6 +9,7 @@
 #include "host/core/utility_panel.h"
 #include "host/notify/event_user.h"
 #include "host/notify/time_change_callback.h"
+#include "host/plugin/class_directory.h"
 #include "host/scene/derived_object.h"
 #include "host/scene/modifier_stack.h"
 #include "host/scene/scene.h"
@@ -269,3 +270,8 @@ void ResetCore() {
 }
 
 }  // namespace host
+
+DllDir& Interface::GetDllDir() {
+    static DllDir modules;
+    return modules;
+}

@@ -18,6 +18,9 @@ class INode;
 class ModContext;            // host/scene/modifier.h
 class HitByNameDlgCallback;  // host/ui/host_dialogs.h
 class MtlBase;
+class Mtl;
+class Texmap;
+class DllDir;            // host/plugin/class_directory.h
 class PickModeCallback;  // host/ui/pick_mode.h
 class EventUser;         // host/notify/event_user.h
 class IDerivedObject;    // host/scene/derived_object.h
@@ -85,6 +88,16 @@ public:
 
     IActionManager* GetActionManager();
     IMenuManager* GetMenuManager();
+    // The host's list of plug-in modules, which holds its class directory.
+    DllDir& GetDllDir();
+
+    // Names a new material "Material #n" (a map "Map #n"), n counting up through the
+    // session, as the host names the ones it makes (host/shade/std_mtl.h).
+    void AssignNewName(Mtl* m);
+    void AssignNewName(Texmap* m);
+    // TRUE while the user asked to cancel the current operation (the Escape key in the real
+    // host; host::SetCancel). Read from any thread.
+    BOOL GetCancel();
 
     INode* GetRootNode();
     // Deletes a node of the scene (host::DeleteNode); the root and unknown nodes are left.

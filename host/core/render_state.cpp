@@ -103,7 +103,7 @@ void Interface::AbortRender() {
     TheRenderState().abortRequested.store(true);
 }
 
-BOOL GetCancel() {
+BOOL Interface::GetCancel() {
     return TheRenderState().cancel.load() ? TRUE : FALSE;
 }
 

@@ -13,10 +13,6 @@ inline constexpr int REND_TIMESEGMENT = 2;  // the active time segment
 inline constexpr int REND_TIMERANGE = 3;    // a range of frames
 inline constexpr int REND_TIMEPICKUP = 4;   // a list of frames
 
-// The host's cancel state: set while the user asked to cancel the current operation
-// (the Escape key in the real host). Read from any thread.
-BOOL GetCancel();
-
 namespace host {
 
 // Refused (false, nothing changes) outside REND_TIMESINGLE..REND_TIMEPICKUP.

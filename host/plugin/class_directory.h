@@ -37,5 +37,12 @@ private:
     std::vector<Entry> entries;
 };
 
+// The host's list of loaded plug-in modules (Interface::GetDllDir); plug-ins reach the
+// class directory through it.
+class DllDir {
+public:
+    ClassDirectory& ClassDir() { return ClassDirectory::Instance(); }
+};
+
 // The host's create-instance service on the process's directory.
 void* CreateInstance(SClass_ID superClassId, Class_ID classId);

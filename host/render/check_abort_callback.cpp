@@ -1,5 +1,6 @@
 #include "host/render/check_abort_callback.h"
 
+#include "host/core/interface.h"
 #include "host/core/render_state.h"
 
 namespace {
@@ -78,7 +79,7 @@ std::vector<std::wstring> ScriptedAbortCallback::Titles() const {
 BOOL ScriptedAbortCallback::Check() {
     std::lock_guard lock(mutex);
     ++checks;
-    bool aborted = (abortAt > 0 && checks >= abortAt) || ::GetCancel();
+    bool aborted = (abortAt > 0 && checks >= abortAt) || GetCOREInterface()->GetCancel();
     return aborted ? TRUE : FALSE;
 }
 

@@ -49,7 +49,22 @@ const char* IndexPartEnd(const char* p, const char* end) {
 
 // atoi as glibc has it, (int) strtol: leading white space, a sign, digits, saturating at
 // the range of a long before the conversion to int.
+int AtoILong(const char* p, const char* end);
+
+// The same; an index as files write it (digits right away, fewer than ten) is read on the
+// spot, anything else by the whole rule.
 int AtoI(const char* p, const char* end) {
+    const bool negative = p < end && *p == '-';
+    const char* d = negative ? p + 1 : p;
+    int value = 0;
+    int digits = 0;
+    for (; d < end && digits < 9 && IsDigit(*d); ++d, ++digits)
+        value = value * 10 + (*d - '0');
+    if (digits == 0 || (d < end && IsDigit(*d))) return AtoILong(p, end);
+    return negative ? -value : value;
+}
+
+int AtoILong(const char* p, const char* end) {
     while (p < end && (IsLineBlank(*p) || *p == '\v' || *p == '\f'))
         ++p;
     bool negative = false;

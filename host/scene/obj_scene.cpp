@@ -321,7 +321,12 @@ Color ToColor(const float c[3]) {
 class FirstUseOrder {
 public:
     void Start(std::size_t fileCount) {
-        if (slot.size() < fileCount) slot.assign(fileCount, None);
+        if (slot.size() < fileCount) {
+            ReserveOnLargePages(slot, fileCount);
+            slot.assign(fileCount, None);
+        }
+        // A group uses at most every file index: the order never grows by copying.
+        ReserveOnLargePages(order, fileCount);
     }
     // The group's index for a file index, numbered on first use.
     std::uint32_t Of(int fileIndex, bool& added) {
@@ -451,21 +456,27 @@ bool BuildGroup(const ObjFileData& file, const GroupRange& range, GroupScratch& 
     if (withTex) mesh.setMapSupport(1);  // before the faces: its map faces are sized below
     MeshNormalSpec* spec = withNormals ? mesh.SpecifyNormals() : nullptr;
     MeshMap* map = withTex ? mesh.Map(1) : nullptr;
-    // Each list is a large fresh allocation that sizing zero-fills page by page: the lists
-    // are sized side by side, one thread each, then filled on every thread.
+    // Each list is a large fresh allocation that sizing zero-fills: the lists are sized side
+    // by side, one thread each, on large pages, then filled on every thread.
     ParallelFor(fillThreads, 6, [&](int list) {
         switch (list) {
             case 0:
+                ReserveOnLargePages(mesh.verts, vertexOrder.size());
                 mesh.verts.resize(vertexOrder.size());
                 break;
             case 1:
+                ReserveOnLargePages(mesh.faces, triangleCount);
                 mesh.faces.resize(triangleCount);
                 break;
             case 2:
-                if (map != nullptr) map->tf.resize(triangleCount);
+                if (map == nullptr) break;
+                ReserveOnLargePages(map->tf, triangleCount);
+                map->tf.resize(triangleCount);
                 break;
             case 3:
-                if (map != nullptr) map->tv.resize(texOrder.size());
+                if (map == nullptr) break;
+                ReserveOnLargePages(map->tv, texOrder.size());
+                map->tv.resize(texOrder.size());
                 break;
             case 4:
                 if (spec != nullptr) spec->SetNumFaces(static_cast<int>(triangleCount));

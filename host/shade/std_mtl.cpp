@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "host/base/matrix3.h"
+#include "host/core/interface.h"
 #include "host/ref/remap_dir.h"
 #include "host/render/render_element.h"
 #include "host/shade/illum_params.h"
@@ -250,7 +251,7 @@ StdMat* NewDefaultStdMat() {
     return new StdMat();
 }
 
-void AssignNewName(MtlBase* m) {
+void host::AssignNewName(MtlBase* m) {
     if (m == nullptr) return;
     if (m->SuperClassID() == TEXMAP_CLASS_ID)
         m->SetName(L"Map #" + std::to_wstring(nextMapNumber.fetch_add(1)));
@@ -264,3 +265,11 @@ void ResetNewNameCounters() {
     nextMapNumber = 1;
 }
 }  // namespace host
+
+void Interface::AssignNewName(Mtl* m) {
+    host::AssignNewName(m);
+}
+
+void Interface::AssignNewName(Texmap* m) {
+    host::AssignNewName(m);
+}

@@ -117,11 +117,10 @@ void PostIllumElements(ShadeContext& sc, IllumParams& ip);
 // belongs to whoever references it.
 StdMat* NewDefaultStdMat();
 
-// Names a material as the host names new ones: "Material #n" (maps "Map #n"), n
-// counting up through the session.
-void AssignNewName(MtlBase* m);
-
 namespace host {
+// Names a material as the host names new ones: "Material #n" (maps "Map #n"), n
+// counting up through the session (Interface::AssignNewName).
+void AssignNewName(MtlBase* m);
 // Restarts the numbering of AssignNewName (tests).
 void ResetNewNameCounters();
 }  // namespace host

@@ -187,10 +187,17 @@ TEST_P(DltTest, ExportsAnswerFailureInsteadOfThrowing) {
     ASSERT_EQ(dllMain(moduleImage(), DLL_PROCESS_ATTACH, nullptr), TRUE);
     host::CaptureDebugOutput();
 
-    // The class list's set-up reads the brush details' defaults file.
+    // The class list's set-up reads the brush details' defaults file, when there is one.
+    wchar_t documents[MAX_PATH] = {};
+    SHGetFolderPathW(nullptr, CSIDL_COMMON_DOCUMENTS, nullptr, 0, documents);
+    const std::wstring brushDefaults =
+        std::wstring(documents) + L"\\QUOLT\\Lintra 4 for 3ds Max\\Configs\\lintra4_brush.ini";
+    std::filesystem::create_directories(host::MapPath(brushDefaults).parent_path());
+    ASSERT_TRUE(WritePrivateProfileStringW(L"BrushDetailBasic", L"x", L"1", brushDefaults.c_str()));
     host::SetProfileReadThrowsFor(L"lintra4_brush.ini");
     EXPECT_EQ(initialize(), 0);
     host::SetProfileReadThrowsFor(L"");
+    std::filesystem::remove(host::MapPath(brushDefaults));
 
     const std::vector<std::string> records = host::DebugOutputRecords();
     host::ResetDebugOutput();

@@ -1,8 +1,8 @@
-// Every name outside scene files that saved settings, presets, the installer and the
-// viewport's shader depend on, taken from the module's own handlers and constants and
-// compared with stored_names.golden. Users keep these files across versions and the
-// installer and the shader effect are built apart, so a renamed file, section, key or
-// value loses their data as surely as a renamed parameter loses a scene's.
+// Every name and id outside scene files that saved settings, presets, the installer, the
+// host's menu and shortcut files and the viewport's shader depend on, taken from the module's own
+// handlers and constants and compared with stored_names.golden. Users keep these files across
+// versions and the installer and the shader effect are built apart, so a renamed file, section, key
+// or value loses their data as surely as a renamed parameter loses a scene's.
 
 #include <gtest/gtest.h>
 
@@ -13,15 +13,19 @@
 #include <string>
 
 #include "frame/action_manager.h"
-#include "frame/module_seams.h"
 #include "frame/curve_ini.h"
 #include "frame/folders.h"
 #include "frame/ini_handler.h"
 #include "frame/mem_ini_handler.h"
+#include "frame/menu.h"
+#include "frame/module_seams.h"
 #include "frame/param_ini.h"
 #include "frame/stored_names.h"
 #include "frame/uvgen_ini.h"
 #include "host/base/strings.h"
+#include "host/core/action_manager.h"
+#include "host/core/interface.h"
+#include "host/core/menu_manager.h"
 #include "host/os/file_system.h"
 #include "host/ref/single_ref_maker.h"
 #include "host/shade/curve_ctl.h"
@@ -60,6 +64,42 @@ std::string FileIn(const IniHandler* ini, const wchar_t* folder) {
     const std::wstring base = folder ? folder : L"";
     if (base.empty() || path.compare(0, base.size(), base) != 0) return "elsewhere " + Quoted(path);
     return Quoted(path.substr(base.size()));
+}
+
+std::string Hex(std::uint32_t id) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08X", id);
+    return text;
+}
+
+// What the host keeps of the module in its menu, toolbar and shortcut files: the menu-bar
+// context and the menu it finds again by title, and the action context, table and command
+// ids that name each command. Each is read back from the host after the menu is built, so
+// one the module registers under another id shows as missing.
+std::string HostMenuAndActionIds() {
+    BuildMenu();
+    std::string out;
+    IMenuManager* menus = GetCOREInterface()->GetMenuManager();
+    const IMenuBarContext* context = menus->GetContext(LintraMenuContextId);
+    IMenu* menu = menus->FindMenu(LintraMenuTitle);
+    out += "host menu file: menu bar context " + std::to_string(LintraMenuContextId) +
+           (context != nullptr ? " " + Quoted(context->GetName()) : " (not registered)") +
+           ", menu " + Quoted(LintraMenuTitle) +
+           (menu != nullptr && context != nullptr && context->GetMenu() == menu
+                ? ""
+                : " (not the context's menu)") +
+           "\n";
+    ActionTable* table = GetActionManager()->GetTable();
+    if (table == nullptr) return out + "host shortcut files: (no action table)\n";
+    IActionManager* actions = GetCOREInterface()->GetActionManager();
+    out += "host shortcut files: action context " + Hex(table->GetContextId()) +
+           (actions->IsContextRegistered(table->GetContextId()) ? "" : " (not registered)") +
+           ", action table " + Hex(table->GetId()) + " " + Quoted(table->GetName()) +
+           (actions->FindTable(table->GetId()) == table ? "" : " (not registered)") + "\n";
+    out += "  command ids";
+    for (int i = 0; i < table->Count(); ++i)
+        out += " " + std::to_string((*table)[i]->GetId());
+    return out + "\n";
 }
 
 void Sections(std::string& out, std::initializer_list<const wchar_t*> names) {
@@ -188,6 +228,8 @@ std::string StoredNames(Lnt4Mtl& toonMtl) {
         out += "  value " + Quoted(name) + " + zone index\n";
     out += "  texture inputs " + Quoted(ShaderReflecMap) + ", " + Quoted(ShaderZoneMap) +
            " + zone index, " + Quoted(ShaderGradOffsetMap) + "\n";
+
+    out += HostMenuAndActionIds();
 
     out += "switch point lens presets (mm)";
     for (float lens : PresetLensesMm)

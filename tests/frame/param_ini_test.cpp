@@ -293,6 +293,35 @@ TEST_F(ParamIniTest, NumbersFromAFileStayInTheirRanges) {
     EXPECT_EQ(block->GetFloat(Spread), 2.0f);
 }
 
+// A defaults file that does not exist, the usual case, is looked for once per block rather
+// than once per key; one that exists is read key by key.
+TEST_F(ParamIniTest, AMissingDefaultsFileIsLookedForOncePerBlock) {
+    class CountingIni : public IniHandler {
+    public:
+        using IniHandler::IniHandler;
+        BOOL ReadString(const wchar_t* section, const wchar_t* key, wchar_t* buffer,
+                        int bufferSize) override {
+            ++reads;
+            return IniHandler::ReadString(section, key, buffer, bufferSize);
+        }
+        int reads = 0;
+    };
+    CountingIni missing(L"C:", L"\\no_defaults.ini");
+    LoadParamDefaultsFromIni(missing, L"D", TestDesc());
+    EXPECT_EQ(missing.reads, 0);
+    EXPECT_EQ(TestDesc().GetParamDef(Width)->resetDef.f, 1.0f);
+
+    CountingIni present(L"C:", L"\\defaults.ini");
+    WriteIniFloat(present, L"D", L"width", 6.5f);
+    LoadParamDefaultsFromIni(present, L"D", TestDesc());
+    EXPECT_EQ(present.reads, 5);  // width, angle, count, enabled, tint
+    EXPECT_EQ(TestDesc().GetParamDef(Width)->resetDef.f, 6.5f);
+
+    // Put the shared descriptor back for the other tests.
+    TestDesc().SetDefault(Width, 1.0f);
+    TestDesc().SyncDefaultCopies(Width);
+}
+
 // The same for a defaults file, whose values every new object starts from.
 TEST_F(ParamIniTest, DefaultsFromAFileStayInTheirRanges) {
     ini.WriteString(L"R", L"cycle", L"1e-30");

@@ -99,17 +99,17 @@ TEST_F(RenderStateTest, AbortRequestAndCancelStateAreSeparate) {
     EXPECT_FALSE(core->CheckForRenderAbort());
     core->AbortRender();
     EXPECT_TRUE(core->CheckForRenderAbort());
-    EXPECT_FALSE(GetCancel());
+    EXPECT_FALSE(GetCOREInterface()->GetCancel());
     host::ClearRenderAbort();
     EXPECT_FALSE(core->CheckForRenderAbort());
 
     host::SetCancel(true);
-    EXPECT_TRUE(GetCancel());
+    EXPECT_TRUE(GetCOREInterface()->GetCancel());
     EXPECT_FALSE(core->CheckForRenderAbort());
     host::ScriptedAbortCallback callback;
     EXPECT_TRUE(callback.Check()) << "the host's callback answers the cancel state";
     host::ResetRenderState();
-    EXPECT_FALSE(GetCancel());
+    EXPECT_FALSE(GetCOREInterface()->GetCancel());
 }
 
 }  // namespace

@@ -170,9 +170,9 @@ TEST(AssignNewName, NumbersMaterialsAndMapsSeparately) {
     StdMat* a = NewDefaultStdMat();
     StdMat* b = NewDefaultStdMat();
     ConstantColorMap* m = host::NewConstantColorMap(AColor());
-    AssignNewName(a);
-    AssignNewName(m);
-    AssignNewName(b);
+    host::AssignNewName(a);
+    host::AssignNewName(m);
+    host::AssignNewName(b);
     EXPECT_EQ(a->GetName(), L"Material #1");
     EXPECT_EQ(b->GetName(), L"Material #2");
     EXPECT_EQ(m->GetName(), L"Map #1");

@@ -1,0 +1,111 @@
+#!/usr/bin/env python3
+"""Runs tools/host_names.py on small planted trees: each way the plug-in could take a name
+the host does not have fails the check and names its file, and the uses it must let
+through pass.
+
+usage: host_names_planted.py SOURCE_ROOT WORK_DIR
+"""
+
+import pathlib
+import shutil
+import subprocess
+import sys
+
+FOLDERS = ["host", "frame", "line", "material", "modifiers", "assembly", "dlt"]
+
+# The stand-in of every planted tree: SDK names beside helpers of its own.
+HOST_HEADER = """#pragma once
+#define SDK_FLAG 1
+#define STAND_IN_FLAG 2
+class ISave {
+public:
+    int Write(const void* buf, unsigned long n, unsigned long* written);
+    int Bytes() const;  // the stand-in's own
+};
+class ClassDirectory {
+public:
+    static ClassDirectory& Instance();  // the stand-in's own
+    void* FindClass(int superId) const;
+};
+enum IOResult { IO_OK, IO_ERROR };
+template <class T>
+int WriteValue(ISave* isave, const T& v);  // the stand-in's own, at global scope
+inline constexpr int StandInLimit = 64;
+namespace host {
+int OwnHelper();
+}  // namespace host
+namespace detail {
+int Other();
+}  // namespace detail
+"""
+
+LIST = """# planted list
+ISave
+ISave::Write
+ClassDirectory
+ClassDirectory::FindClass
+IOResult
+IO_OK
+IO_ERROR
+SDK_FLAG
+"""
+
+# Rows: expected result; planted file; its text.
+CASES = [
+    ("fail", "line/global_helper.cpp", "int f(ISave* s) { return WriteValue(s, 1); }"),
+    ("fail", "frame/member_helper.cpp", "int f(ISave* s) { return s->Bytes(); }"),
+    ("fail", "modifiers/member_by_dot.cpp", "int f(ISave& s) { return s.Bytes(); }"),
+    ("fail", "frame/static_member.cpp",
+     "void* f() { return ClassDirectory::Instance().FindClass(1); }"),
+    ("fail", "material/own_namespace.cpp", "int f() { return host::OwnHelper(); }"),
+    ("fail", "assembly/other_namespace.cpp", "int f() { return detail::Other(); }"),
+    ("fail", "dlt/macro.h", "#pragma once\nconstexpr int Flag = STAND_IN_FLAG;"),
+    ("fail", "line/constant.h", "#pragma once\nint table[StandInLimit];"),
+    ("fail", "frame/derived.cpp",
+     "class Mine : public ISave {\n    int f() const { return Bytes(); }\n};"),
+    ("pass", "frame/sdk_names.cpp",
+     "int f(ISave* s, ClassDirectory& d) {\n"
+     "    unsigned long n = 0;\n"
+     "    d.FindClass(SDK_FLAG);\n"
+     "    return s->Write(&n, sizeof n, &n) == IO_OK ? 0 : 1;\n}"),
+    ("pass", "line/mentions.cpp",
+     '// WriteValue and host::OwnHelper in a comment\nconst char* text = "s->Bytes()";'),
+    ("pass", "material/own_member.h",
+     "#pragma once\nclass Counter {\npublic:\n    int Bytes() const;\n};\n"
+     "inline int Use(const Counter& c) { return c.Bytes(); }"),
+]
+
+
+def main():
+    root = pathlib.Path(sys.argv[1])
+    work = pathlib.Path(sys.argv[2])
+    checker = root / "tools" / "host_names.py"
+    faults = 0
+    for index, (expected, planted, text) in enumerate(CASES):
+        tree = work / f"case{index}"
+        shutil.rmtree(tree, ignore_errors=True)
+        for folder in FOLDERS:
+            (tree / folder).mkdir(parents=True)
+            (tree / folder / "clean.h").write_text("#pragma once\n#include <vector>\n")
+        (tree / "host" / "sdk.h").write_text(HOST_HEADER)
+        (tree / "sdk_names.txt").write_text(LIST)
+        (tree / planted).parent.mkdir(parents=True, exist_ok=True)
+        (tree / planted).write_text(text + "\n")
+        run = subprocess.run([sys.executable, str(checker), str(tree), "--list",
+                              str(tree / "sdk_names.txt")], capture_output=True, text=True)
+        output = run.stdout + run.stderr
+        if expected == "fail" and (run.returncode == 0 or f"{planted}:" not in output):
+            print(f"{planted} was not refused by name:\n{text}\n{output}")
+            faults += 1
+        elif expected == "pass" and run.returncode != 0:
+            print(f"{planted} was refused:\n{text}\n{output}")
+            faults += 1
+    shutil.rmtree(work, ignore_errors=True)
+    if faults:
+        print(f"{faults} planted case(s) judged wrongly")
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,351 @@
+#!/usr/bin/env python3
+"""Checks that the plug-in's floors take from the stand-in host only the SDK's and Win32's
+own names.
+
+The stand-in (host/) declares, beside the SDK and Win32 names it stands in for, helpers
+of its own: the tests and lintra-host use them, the plug-in must not, since the real host
+has none of them. The names the stand-in offers as SDK and Win32 names are listed in one
+file (tests/host_sdk_names.txt): a name at global scope ("GetCOREInterface", "TRUE") or a
+class's member ("ISave::Write"). Every name a plug-in source takes from host/ must be on
+it:
+  - a name host/ declares at global scope (a class, function, variable, alias, enumerator
+    or macro), wherever the plug-in names it;
+  - a member of a host/ class named through the class ("ClassDirectory::Instance");
+  - a member host/ classes declare, called through an object or unqualified from a derived
+    class, unless the plug-in declares that name itself: some listed class must have it;
+  - nothing of a namespace of host/'s own ("host::", or any other).
+So a helper added to host/ at global scope or to one of its classes fails the check as
+soon as the plug-in uses it, until it is moved into namespace host or listed as the SDK's.
+The scan is textual (comments and literals blanked, braces followed), which is enough for
+this code base's layout.
+
+usage: host_names.py SOURCE_ROOT [--list FILE] [--write-list FILE]
+  --write-list writes the list of what the plug-in takes now (to review, not to trust).
+"""
+
+import pathlib
+import re
+import sys
+from collections import defaultdict
+
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
+from file_scope_repeats import declared_name, strip  # noqa: E402
+
+FLOORS = ["frame", "line", "material", "modifiers", "assembly", "dlt"]
+SUFFIXES = {".h", ".hpp", ".inl", ".cpp"}
+# The stand-in's test kit is for tests only; the plug-in never includes it.
+HOST_EXCLUDED = ["host/testkit/"]
+TOKEN = re.compile(r"[A-Za-z_]\w*|::|->|\S")
+IDENT = re.compile(r"[A-Za-z_]\w*$")
+ACCESS = {"public", "private", "protected"}
+
+
+class Declarations:
+    """Names a set of sources declares: at global scope, as class members, and the
+    namespaces other than the global one."""
+
+    def __init__(self):
+        self.globals = set()
+        self.members = defaultdict(set)  # class name -> member names
+        self.namespaces = set()
+        self.all = set()  # every name declared anywhere outside function bodies
+
+    def member_classes(self, name):
+        return sorted(c for c, names in self.members.items() if name in names)
+
+
+def skip_template_header(tokens):
+    if len(tokens) > 1 and tokens[0] == "template" and tokens[1] == "<":
+        depth = 0
+        for k, t in enumerate(tokens[1:], 1):
+            depth += 1 if t == "<" else -1 if t == ">" else 0
+            if depth == 0:
+                return tokens[k + 1:]
+    return tokens
+
+
+def declarators(tokens):
+    """The names one declaration statement introduces (several for `int a, b;`)."""
+    tokens = skip_template_header(tokens)
+    while tokens and tokens[0] in ACCESS and len(tokens) > 1 and tokens[1] == ":":
+        tokens = tokens[2:]
+    if not tokens or tokens[0] in ("friend", "static_assert", "namespace"):
+        return []
+    if tokens[0] == "typedef":
+        # A pointer to function: typedef R (*Name)(...);
+        for k in range(len(tokens) - 2):
+            if tokens[k] == "(" and tokens[k + 1] == "*" and IDENT.match(tokens[k + 2]):
+                return [tokens[k + 2]]
+        names = [t for t in tokens if IDENT.match(t)]
+        return names[-1:] if names else []
+    if tokens[0] == "using":
+        if len(tokens) > 2 and tokens[2] == "=":
+            return [tokens[1]]
+        if len(tokens) > 1 and tokens[1] != "namespace":
+            # using Base::Name; brings a base member in.
+            names = [t for t in tokens if IDENT.match(t)]
+            return names[-1:]
+        return []
+    # Split at commas outside brackets: each part after the first is a declarator.
+    parts, depth, part = [], 0, []
+    for t in tokens:
+        if t in "([{<":
+            depth += 1
+        elif t in ")]}>":
+            depth = max(0, depth - 1)
+        if t == "," and depth == 0:
+            parts.append(part)
+            part = []
+            continue
+        part.append(t)
+    parts.append(part)
+    names = []
+    first = declared_name(parts[0])
+    if first:
+        names.append(first)
+    for part in parts[1:]:
+        part = [t for t in part if t not in ("*", "&")]
+        if part and IDENT.match(part[0]):
+            names.append(part[0])
+    return names
+
+
+def head_name(tokens, keyword_index):
+    """The name after class/struct/union/enum [class] at keyword_index, or None."""
+    k = keyword_index + 1
+    if tokens[keyword_index] == "enum" and k < len(tokens) and tokens[k] in ("class", "struct"):
+        k += 1
+    while k < len(tokens) and (tokens[k] == "alignas" or tokens[k] in "()" or
+                               tokens[k].isdigit()):
+        k += 1
+    if k < len(tokens) and IDENT.match(tokens[k]) and tokens[k] not in ("final",):
+        return tokens[k]
+    return None
+
+
+def scan(path, decls):
+    text, defines = strip(path.read_text(encoding="utf-8", errors="replace"))
+    decls.globals.update(defines)
+    decls.all.update(defines)
+    tokens = TOKEN.findall(text)
+    # Scope entries: ("global",), ("namespace", name), ("class", name),
+    # ("enum", name, scoped), ("block",).
+    stack = [("global",)]
+    statement = []
+
+    def in_global(scopes=None):
+        return all(s[0] == "global" or (s[0] == "namespace" and s[1] == "")
+                   for s in (stack if scopes is None else scopes))
+
+    def declare(names):
+        top = stack[-1]
+        for name in names:
+            decls.all.add(name)
+            if top[0] == "class":
+                decls.members[top[1]].add(name)
+            elif in_global():
+                decls.globals.add(name)
+
+    for t in tokens:
+        top = stack[-1]
+        if top[0] == "block":
+            if t == "{":
+                stack.append(("block",))
+            elif t == "}":
+                stack.pop()
+            continue
+        if top[0] == "enum":
+            if t == "{":
+                stack.append(("block",))
+            elif t == "}":
+                stack.pop()
+                statement = []
+            elif t == "," or t == "=":
+                statement.append(t)
+            elif IDENT.match(t) and (not statement or statement[-1] == ","):
+                statement.append(t)
+                decls.all.add(t)
+                _, name, scoped = top
+                if name:
+                    decls.members[name].add(t)
+                if not scoped:
+                    outer = stack[-2]
+                    if outer[0] == "class":
+                        decls.members[outer[1]].add(t)
+                    elif in_global(stack[:-1]):
+                        decls.globals.add(t)
+            else:
+                statement.append(t)
+            continue
+        if t == "{":
+            st = skip_template_header(statement)
+            while st and st[0] in ACCESS and len(st) > 1 and st[1] == ":":
+                st = st[2:]
+            if st and st[0] == "namespace":
+                name = "".join(x for x in st[1:] if IDENT.match(x) or x == "::")
+                if in_global() and name and name.split("::")[0] != "inline":
+                    decls.namespaces.add(name.split("::")[0])
+                stack.append(("namespace", name))
+            elif st[:1] == ["extern"] and "(" not in st:
+                stack.append(("namespace", ""))  # extern "C" { ... }
+            elif st and "(" not in st[:next((k for k, x in enumerate(st)
+                                            if x in ("class", "struct", "union", "enum")),
+                                           len(st))] and any(
+                    x in ("class", "struct", "union", "enum") for x in st) and "=" not in st:
+                k = next(k for k, x in enumerate(st) if x in ("class", "struct", "union", "enum"))
+                name = head_name(st, k)
+                if name:
+                    declare([name])
+                if st[k] == "enum":
+                    scoped = k + 1 < len(st) and st[k + 1] in ("class", "struct")
+                    stack.append(("enum", name, scoped))
+                else:
+                    stack.append(("class", name or ""))
+            else:
+                # A function body, an initialiser or a lambda: what it declares, then skip.
+                declare(declarators(st))
+                stack.append(("block",))
+            statement = []
+        elif t == "}":
+            if len(stack) > 1:
+                stack.pop()
+            statement = []
+        elif t == ";":
+            st = statement
+            kw = [k for k, x in enumerate(st) if x in ("class", "struct", "union")]
+            if kw and kw[0] <= 2 and "(" not in st and len(st) <= kw[0] + 3:
+                name = head_name(st, kw[0])  # a forward declaration
+                if name and st[0] != "friend":
+                    declare([name])
+            else:
+                declare(declarators(st))
+            statement = []
+        elif t == ":" and statement and statement[-1] in ACCESS:
+            statement = []
+        else:
+            statement.append(t)
+
+
+def sources(root, folders, suffixes, excluded=()):
+    for folder in folders:
+        for path in sorted((root / folder).rglob("*")):
+            rel = path.relative_to(root).as_posix()
+            if path.suffix in suffixes and path.is_file() and not any(
+                    rel.startswith(e) for e in excluded):
+                yield path, rel
+
+
+def uses(path):
+    """(line, kind, qualifier, name) for each identifier of the file: kind is "scope"
+    (after X::), "member" (after . or ->) or "plain"."""
+    text, _ = strip(path.read_text(encoding="utf-8", errors="replace"))
+    tokens = []
+    for number, line in enumerate(text.split("\n"), 1):
+        tokens.extend((t, number) for t in TOKEN.findall(line))
+    for k, (t, number) in enumerate(tokens):
+        if not IDENT.match(t):
+            continue
+        prev = tokens[k - 1][0] if k > 0 else ""
+        if prev == "::":
+            qualifier = tokens[k - 2][0] if k > 1 and IDENT.match(tokens[k - 2][0]) else ""
+            yield number, "scope", qualifier, t
+        elif prev in (".", "->"):
+            yield number, "member", "", t
+        else:
+            yield number, "plain", "", t
+
+
+def check(root, listed):
+    host = Declarations()
+    for path, _ in sources(root, ["host"], {".h"}, HOST_EXCLUDED):
+        scan(path, host)
+    own = Declarations()
+    for path, _ in sources(root, FLOORS, SUFFIXES):
+        scan(path, own)
+    listed_members = defaultdict(set)
+    for entry in listed:
+        if "::" in entry:
+            cls, name = entry.rsplit("::", 1)
+            listed_members[name].add(cls)
+    host_member_names = set()
+    for names in host.members.values():
+        host_member_names |= names
+    faults = []
+    needed = set()
+    for path, rel in sources(root, FLOORS, SUFFIXES):
+        for number, kind, qualifier, name in uses(path):
+            where = f"{rel}:{number}"
+            if kind == "scope":
+                if qualifier in host.namespaces:
+                    needed.add(f"{qualifier}::{name}")
+                    if f"{qualifier}::{name}" not in listed:
+                        faults.append(f"{where}: {qualifier}::{name} is of the stand-in's own "
+                                      f"namespace {qualifier}::")
+                elif qualifier in host.globals and name in host.members.get(qualifier, ()):
+                    needed.add(f"{qualifier}::{name}")
+                    if f"{qualifier}::{name}" not in listed:
+                        faults.append(f"{where}: {qualifier}::{name} is the stand-in's own, not "
+                                      "an SDK or Win32 name")
+                continue
+            if kind == "plain" and name in host.globals:
+                needed.add(name)
+                if name not in listed:
+                    faults.append(f"{where}: {name} is the stand-in's own, not an SDK or "
+                                  "Win32 name")
+                continue
+            if name in host_member_names and name not in own.all and name not in host.globals:
+                classes = host.member_classes(name)
+                needed.update(f"{c}::{name}" for c in classes)
+                if not listed_members.get(name):
+                    faults.append(f"{where}: {name} is a member only the stand-in has "
+                                  f"({', '.join(classes)}), not an SDK or Win32 name")
+    return faults, needed
+
+
+def main():
+    args = sys.argv[1:]
+    if not args:
+        print(__doc__, file=sys.stderr)
+        return 2
+    root = pathlib.Path(args[0])
+    list_path = root / "tests" / "host_sdk_names.txt"
+    write_to = None
+    k = 1
+    while k < len(args):
+        if args[k] == "--list" and k + 1 < len(args):
+            list_path = pathlib.Path(args[k + 1])
+            k += 2
+        elif args[k] == "--write-list" and k + 1 < len(args):
+            write_to = pathlib.Path(args[k + 1])
+            k += 2
+        else:
+            print(f"unknown argument {args[k]}", file=sys.stderr)
+            return 2
+    for folder in FLOORS + ["host"]:
+        if not (root / folder).is_dir():
+            print(f"{root / folder} is not a folder: is SOURCE_ROOT right?", file=sys.stderr)
+            return 2
+    listed = set()
+    if list_path.is_file():
+        for line in list_path.read_text(encoding="utf-8").splitlines():
+            line = line.split("#", 1)[0].strip()
+            if line:
+                listed.add(line)
+    elif write_to is None:
+        print(f"cannot read the list {list_path}", file=sys.stderr)
+        return 2
+    faults, needed = check(root, listed)
+    if write_to is not None:
+        write_to.write_text("".join(n + "\n" for n in sorted(needed)), encoding="utf-8")
+        return 0
+    for fault in faults:
+        print(fault)
+    if faults:
+        print(f"{len(faults)} use(s) of names the host does not have: call the SDK's or "
+              f"Win32's own names, or list a name in {list_path.name} if it is one")
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
