@@ -36,7 +36,7 @@ RefTargetHandle Lnt4BlockObject::GetReference(int i) {
 }
 
 void Lnt4BlockObject::SetReference(int i, RefTargetHandle target) {
-    if (i >= 0 && i < NumRefs()) blocks[i] = static_cast<IParamBlock2*>(target);
+    if (i >= 0 && i < NumRefs()) blocks[i] = dynamic_cast<IParamBlock2*>(target);
 }
 
 Animatable* Lnt4BlockObject::SubAnim(int i) {

@@ -39,7 +39,7 @@ public:
     }
     void SetReference(int i, RefTargetHandle target) override {
         if (i >= 0 && i < NumRefs())
-            blocks[static_cast<std::size_t>(i)] = static_cast<IParamBlock2*>(target);
+            blocks[static_cast<std::size_t>(i)] = dynamic_cast<IParamBlock2*>(target);
     }
 
     int NumSubs() override { return NumRefs(); }

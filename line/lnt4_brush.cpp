@@ -10,6 +10,7 @@
 #include "frame/module_entry.h"
 #include "frame/module_seams.h"
 #include "frame/scene_walk.h"
+#include "frame/slot_kinds.h"
 #include "frame/slot_validators.h"
 #include "frame/sub_object_editor.h"
 #include "host/core/interface.h"
@@ -188,7 +189,11 @@ RefTargetHandle Lnt4Brush::GetReference(int i) {
 
 void Lnt4Brush::SetReference(int i, RefTargetHandle target) {
     if (i < 0 || i >= RefCount) return;
-    refs[static_cast<std::size_t>(i)] = target;
+    // Each slot keeps only its own kind, so the casts of the getters hold.
+    refs[static_cast<std::size_t>(i)] = i == BlockRef ? KeepIfKind<IParamBlock2>(target)
+                                        : i == DetailRef
+                                            ? KeepIfOfClass(target, GetLnt4BrushDetailDesc())
+                                            : KeepIfKind<Texmap>(target);
     if (i == SizeMapRef) ForEachOpenBrushRollout(BrushRolloutAction::PostRefresh);
     if (i == DetailRef) ForEachOpenBrushRollout(BrushRolloutAction::DetailSlotRefresh);
 }

@@ -12,6 +12,7 @@
 #include "frame/param_ini.h"
 #include "frame/reduction_curve_control.h"
 #include "frame/scene_walk.h"
+#include "frame/slot_kinds.h"
 #include "frame/sub_object_editor.h"
 #include "host/core/interface.h"
 #include "host/pb2/iparam_block2.h"
@@ -250,8 +251,12 @@ RefTargetHandle Lnt4BrushDetail::GetReference(int i) {
     return i >= 0 && i < RefCount ? refs[static_cast<std::size_t>(i)] : nullptr;
 }
 
-void Lnt4BrushDetail::SetReference(int i, RefTargetHandle target) {
+void Lnt4BrushDetail::SetReference(int i, RefTargetHandle offered) {
     if (i < 0 || i >= RefCount) return;
+    // Each slot keeps only its own kind, so the casts of the getters hold.
+    RefTargetHandle target = i < SizeCurveRef ? KeepIfKind<IParamBlock2>(offered)
+                             : i < TipMapRef  ? KeepIfKind<ICurveCtl>(offered)
+                                              : KeepIfKind<Texmap>(offered);
     refs[static_cast<std::size_t>(i)] = target;
     const bool distortionOpen = GetOpenRollout(NoiseBlockRef) != nullptr;
     switch (i) {

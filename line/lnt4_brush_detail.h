@@ -168,7 +168,7 @@ public:
     RefTargetHandle GetReference(int i) override;
     // Stores the reference; the basic block, the tip map and the noise map refresh the open
     // rollouts.
-    void SetReference(int i, RefTargetHandle target) override;
+    void SetReference(int i, RefTargetHandle offered) override;
     RefResult NotifyRefChanged(const Interval& changeInt, RefTargetHandle hTarget, PartID& partID,
                                RefMessage message, BOOL propagate) override;
     // A new detail whose references are the remap's clones of this one's; same name.

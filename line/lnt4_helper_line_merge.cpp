@@ -10,6 +10,7 @@
 #include "frame/mtl_tree.h"
 #include "frame/notification_registration.h"
 #include "frame/reference_holder.h"
+#include "frame/slot_kinds.h"
 #include "host/core/interface.h"
 #include "host/gdi/gdi_types.h"
 #include "host/pb2/auto_rollouts.h"
@@ -281,10 +282,15 @@ ReferenceTarget* Unwrapped(INode* node) {
     return nullptr;
 }
 
+// The scene's own helpers are passed over: while a scene file opens, its external scenes
+// arrive before its own helpers let go of the line effects they stored for its save, and
+// taking one of those would leave the arriving helper's line effects behind.
 INode* FindMergedHelperUnder(INode* node) {
     if (!node) return nullptr;
     Lnt4HelperLineMerge* helper = AsLineMergeHelper(Unwrapped(node));
-    if (helper && helper->StoredCount() > 0) return node;
+    if (helper && helper->StoredCount() > 0 &&
+        GetLineMergeHelper(node, nullptr, HelperState::External))
+        return node;
     for (int i = 0; i < node->NumberOfChildren(); ++i)
         if (INode* found = FindMergedHelperUnder(node->GetChildNode(i))) return found;
     return nullptr;
@@ -483,7 +489,7 @@ RefTargetHandle Lnt4HelperLineMerge::GetReference(int i) {
 
 void Lnt4HelperLineMerge::SetReference(int i, RefTargetHandle target) {
     if (i >= 0 && i < StoredCount()) {
-        storedLineEffects[static_cast<std::size_t>(i)] = target;
+        storedLineEffects[static_cast<std::size_t>(i)] = KeepIfOfClass(target, GetLnt4LineDesc());
     } else if (i == StoredCount()) {
         block = dynamic_cast<IParamBlock2*>(target);
     }

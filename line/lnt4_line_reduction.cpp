@@ -8,6 +8,7 @@
 #include "frame/module_entry.h"
 #include "frame/module_seams.h"
 #include "frame/reduction_curve_control.h"
+#include "frame/slot_kinds.h"
 #include "frame/sub_object_editor.h"
 #include "host/core/interface.h"
 #include "host/pb2/iparam_block2.h"
@@ -103,7 +104,8 @@ RefTargetHandle Lnt4LineReduction::GetReference(int i) {
 }
 
 void Lnt4LineReduction::SetReference(int i, RefTargetHandle target) {
-    if (i >= 0 && i < RefCount) refs[static_cast<std::size_t>(i)] = target;
+    if (i == BlockRef) refs[static_cast<std::size_t>(i)] = KeepIfKind<IParamBlock2>(target);
+    if (i == CurveRef) refs[static_cast<std::size_t>(i)] = KeepIfKind<ICurveCtl>(target);
 }
 
 RefResult Lnt4LineReduction::NotifyRefChanged(const Interval& /*changeInt*/,

@@ -7,7 +7,9 @@
 #include "frame/host_seam.h"
 #include "frame/language.h"
 #include "frame/module_seams.h"
+#include "frame/notification_registration.h"
 #include "host/core/interface.h"
+#include "host/notify/notify.h"
 #include "host/pb2/auto_rollouts.h"
 #include "host/pb2/iparam_block2.h"
 #include "host/pb2/param_block_desc2.h"
@@ -144,13 +146,46 @@ void RefillRollout(Lnt4LineXref* effect) {
         proc->StartRefill();
 }
 
-// Once posted, the hidden window owns the callback. Without the window it is kept, never run
-// nor deleted: the backup callback may hold the last reference of an effect that is still
-// inside its own notification, and deleting it here would free that effect under its caller.
-void Post(std::unique_ptr<DelayCallback> callback) {
-    PostDelayCallback(callback.get());
+// Once posted, the hidden window owns the callback. Without the window the callback never
+// runs, so it is dropped here, with what it holds.
+bool Post(std::unique_ptr<DelayCallback> callback) {
+    if (!PostDelayCallback(callback.get())) return false;
     callback.release();
+    return true;
 }
+
+// Effects taken out of the list while no callback could be posted to keep them. Each may be
+// inside its own notification, where the host must not delete it, so it is held until the
+// host's next scene, file or render notification, which no reference message encloses.
+// Emptied at shutdown at the latest, so that the module's teardown releases nothing.
+ReferenceHolder<Lnt4LineXref>& RemovedEffects() {
+    static ReferenceHolder<Lnt4LineXref> holder;
+    return holder;
+}
+
+void ReleaseRemovedEffects(void* /*param*/, NotifyInfo* /*info*/) {
+    RemovedEffects().SetCount(0);
+}
+
+void KeepUntilOutsideNotifications(Lnt4LineXref* effect) {
+    ReferenceHolder<Lnt4LineXref>& removed = RemovedEffects();
+    for (int i = 0; i < removed.Count(); ++i)
+        if (removed.Get(i) == effect) return;
+    std::vector<Lnt4LineXref*> list;
+    for (int i = 0; i < removed.Count(); ++i)
+        list.push_back(removed.Get(i));
+    list.push_back(effect);
+    removed.SetReferenceList(list);
+}
+
+const NotificationRegistration releaseRemovedRegistrations[] = {
+    {ReleaseRemovedEffects, NOTIFY_SYSTEM_PRE_RESET},
+    {ReleaseRemovedEffects, NOTIFY_SYSTEM_PRE_NEW},
+    {ReleaseRemovedEffects, NOTIFY_FILE_PRE_OPEN},
+    {ReleaseRemovedEffects, NOTIFY_FILE_PRE_SAVE},
+    {ReleaseRemovedEffects, NOTIFY_PRE_RENDER},
+    {ReleaseRemovedEffects, NOTIFY_SYSTEM_SHUTDOWN},
+};
 
 }  // namespace
 
@@ -315,7 +350,8 @@ void CorrectSystemEffect(Lnt4LineXref* effect) {
     if (lines.empty()) return;
     INode* helperNode = effect->GetParamBlock(0)->GetINode(linexref_helper);
     if (GetLineMergeHelper(helperNode, nullptr, HelperState::External)) return;
-    Post(std::make_unique<LineXrefBackupDelayCallback>(effect));
+    if (!Post(std::make_unique<LineXrefBackupDelayCallback>(effect)))
+        KeepUntilOutsideNotifications(effect);
     Interface* core = GetCOREInterface();
     bool removed = false;
     for (int i = core->NumEffects() - 1; i >= 0; --i)

@@ -12,6 +12,7 @@
 #include "frame/module_seams.h"
 #include "frame/ref_messages_off.h"
 #include "frame/scene_walk.h"
+#include "frame/slot_kinds.h"
 #include "frame/sub_object_editor.h"
 #include "frame/tab_params.h"
 #include "host/core/macro_recorder.h"
@@ -162,9 +163,19 @@ RefTargetHandle Lnt4Lineset::GetReference(int i) {
     return i >= 0 && i < RefCount ? refs[static_cast<std::size_t>(i)] : nullptr;
 }
 
+// The blocks first, then per half a brush in each brush slot and a reduction in each
+// reduction slot; anything else leaves the slot empty.
+RefTargetHandle Lnt4Lineset::KindForSlot(int i, RefTargetHandle target) {
+    if (i < BlockRefCount) return KeepIfKind<IParamBlock2>(target);
+    const int slot = (i - BlockRefCount) % HalfRefCount;
+    if (slot == SizeReductionSlot || slot == AlphaReductionSlot)
+        return KeepIfOfClass(target, GetLnt4LineReductionDesc());
+    return KeepIfOfClass(target, GetLnt4BrushDesc());
+}
+
 void Lnt4Lineset::SetReference(int i, RefTargetHandle target) {
     if (i < 0 || i >= RefCount) return;
-    refs[static_cast<std::size_t>(i)] = target;
+    refs[static_cast<std::size_t>(i)] = KindForSlot(i, target);
     RefreshLinesetRolloutsOfReference(this, i);
 }
 

@@ -135,6 +135,7 @@ public:
     void SetBrushOfSelector(int selector, ReferenceTarget* brush);
 
 private:
+    static RefTargetHandle KindForSlot(int i, RefTargetHandle target);
     void CreateDefaultSubObjects();
 
     bool createdForLoading;

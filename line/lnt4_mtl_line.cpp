@@ -5,6 +5,7 @@
 #include "frame/language.h"
 #include "frame/module_seams.h"
 #include "frame/open_rollout.h"
+#include "frame/slot_kinds.h"
 #include "frame/tab_params.h"
 #include "host/core/interface.h"
 #include "host/pb2/auto_rollouts.h"
@@ -206,7 +207,10 @@ RefTargetHandle Lnt4MtlLine::GetReference(int i) {
 }
 
 void Lnt4MtlLine::SetReference(int i, RefTargetHandle target) {
-    if (i >= 0 && i < REF_COUNT) refs[i] = target;
+    if (i == REF_BLOCK)
+        refs[i] = KeepIfKind<IParamBlock2>(target);
+    else if (i > REF_BLOCK && i < REF_COUNT)
+        refs[i] = KeepIfKind<IIndirectRefTargContainer>(target);
 }
 
 IParamBlock2* Lnt4MtlLine::GetParamBlock(int i) {

@@ -12,6 +12,7 @@
 #include "frame/open_rollout.h"
 #include "frame/param_def_rows.h"
 #include "frame/param_ini.h"
+#include "frame/slot_kinds.h"
 #include "host/pb2/auto_rollouts.h"
 #include "host/pb2/iparam_block2.h"
 #include "host/pb2/param_block_desc2.h"
@@ -155,7 +156,8 @@ RefTargetHandle Lnt4RefMap::GetReference(int i) {
 }
 
 void Lnt4RefMap::SetReference(int i, RefTargetHandle target) {
-    if (i >= 0 && i < RefCount) refs[i] = target;
+    if (i >= 0 && i < BaseMapRef) refs[i] = KeepIfKind<IParamBlock2>(target);
+    if (i == BaseMapRef) refs[i] = KeepIfKind<Texmap>(target);
 }
 
 RefResult Lnt4RefMap::NotifyRefChanged(const Interval& /*changeInt*/, RefTargetHandle hTarget,

@@ -161,8 +161,9 @@ const std::array<OptionRule, 19> Rules{{
      [](Options& o, std::string_view v, std::string& error) {
          return AddSceneFile("--xref", v, o.xrefs, error);
      },
-     "reference a scene file externally: its nodes render, and the line effects its line "
-     "merge helper carries draw by the helper's priority, in order"},
+     "reference a scene file externally: its nodes render, with those of the files it "
+     "references in turn, and the line effects its line merge helper carries draw by the "
+     "helper's priority, in order"},
     {"--width", "W", Arity::Once, Pictures, 0, false,
      [](Options& o, std::string_view v, std::string& error) {
          return NumberInto<1, MaxImageSize>("--width", v, o.width, error);

@@ -513,8 +513,8 @@ int AddToScene(const Options& options, std::unique_ptr<lintrahost::PluginObjects
         for (const std::filesystem::path& referenced : options.xrefs) {
             if (lintrahost::Interrupted()) return FailedStep(options, {});
             file = &referenced;
-            added =
-                added && host::XRefSceneFile(referenced, referenced.filename().wstring(), error);
+            added = added &&
+                    host::XRefSceneFile(referenced, host::PathText(referenced.filename()), error);
         }
     } catch (const std::bad_alloc& e) {
         std::fprintf(
@@ -523,7 +523,9 @@ int AddToScene(const Options& options, std::unique_ptr<lintrahost::PluginObjects
         return 1;
     }
     if (lintrahost::Interrupted()) return FailedStep(options, {});
-    if (!added) {
+    // What a scene file brought in takes no more than a description may.
+    if (added) error = lintrahost::CameraModifierOffACamera();
+    if (!added || !error.empty()) {
         std::fprintf(stderr, "lintra-host: %s\n", error.c_str());
         return 1;
     }

@@ -730,11 +730,13 @@ void ObjectBuilder::CheckParamSlot(ReferenceMaker* owner, const ParamDef& def,
     if ((base == TYPE_MTL && !dynamic_cast<Mtl*>(target)) ||
         (base == TYPE_TEXMAP && !dynamic_cast<Texmap*>(target)))
         FailAt(where, asked + " cannot be " + SuperclassText(target->SuperClassID()) + " yet");
+    // A zone's strokes say why a map is no stroke map before their validator's bare refusal.
+    const std::string fault = SlotKindFault(owner, def, target);
+    if (IsStrokeList(def) && !fault.empty()) FailAt(where, asked + " " + fault);
     if (!SlotTakes(owner, def, target, tabIndex))
         FailAt(where, asked + (IsTabType(def.type) ? " is not one this list takes"
                                                    : " is not one this slot takes"));
-    if (const std::string fault = SlotKindFault(owner, def, target); !fault.empty())
-        FailAt(where, asked + " " + fault);
+    if (!fault.empty()) FailAt(where, asked + " " + fault);
 }
 
 // A reference that keeps a parameter's value takes what the parameter takes. Any other is

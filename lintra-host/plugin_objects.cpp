@@ -56,6 +56,11 @@ FPInterface* PublishedWith(ReferenceTarget* object, std::wstring_view function) 
     return nullptr;
 }
 
+bool IsCamera(INode* node) {
+    const ObjectState os = node->EvalWorldState(0);
+    return os.obj && os.obj->SuperClassID() == CAMERA_CLASS_ID;
+}
+
 // The switch points' and the object modifier's classes, by the parameters a description
 // and the camera modifier set on them.
 std::string SwitchPointClass() {
@@ -133,8 +138,9 @@ void FindMtlSlots(std::wstring_view name, std::vector<INode*>& nodes,
     });
 }
 
-// Whether the maker is the target or lies below it, through the references the scene holds
-// and those `added` will add.
+// Whether the maker is the target or lies below it, through the dependencies the scene holds
+// (references that are real dependencies, as the host's loop test follows them) and those
+// `added` will add.
 bool DependsOn(ReferenceTarget* target, ReferenceMaker* maker,
                const std::unordered_map<ReferenceMaker*, std::vector<ReferenceTarget*>>& added) {
     std::vector<ReferenceMaker*> stack{target};
@@ -147,7 +153,7 @@ bool DependsOn(ReferenceTarget* target, ReferenceMaker* maker,
         stack.pop_back();
         if (at == maker) return true;
         for (int i = 0; i < at->NumRefs(); ++i)
-            visit(at->GetReference(i));
+            if (ReferenceTarget* r = at->GetReference(i); r && at->IsRealDependency(r)) visit(r);
         if (auto it = added.find(at); it != added.end())
             for (ReferenceTarget* r : it->second)
                 visit(r);
@@ -354,16 +360,9 @@ void PluginObjects::ReadPerspective(const json& entry, const std::string& where)
                           "\" or \"" + std::string(TargetsKey) + "\"");
     if (camera.nodes.size() != 1) FailAt(Member(where, "nodes"), "must name one camera");
     INode* cameraNode = camera.nodes[0];
-    ObjectState os = cameraNode->EvalWorldState(0);
-    if (!os.obj || os.obj->SuperClassID() != CAMERA_CLASS_ID)
+    if (!IsCamera(cameraNode))
         FailAt(Member(where, "nodes"),
                "\"" + host::ToUtf8(cameraNode->GetName()) + "\" is not a camera");
-    // The camera and the objects it deforms move with the deformation.
-    std::vector<INode*> deformed{cameraNode};
-    if (entry.contains(TargetsKey)) {
-        const std::vector<INode*> targets = NodeList(entry, where, TargetsKey);
-        deformed.insert(deformed.end(), targets.begin(), targets.end());
-    }
     if (auto it = entry.find(SwitchPointsKey); it != entry.end()) {
         const std::string at = Member(where, SwitchPointsKey);
         if (!it->is_array() || it->empty()) FailAt(at, "must be an array of switch points");
@@ -376,7 +375,6 @@ void PluginObjects::ReadPerspective(const json& entry, const std::string& where)
             ReferenceTarget* made = builder.Build(point, Entry(at, k));
             if (AskedClass(point) != switchPoint)
                 FailAt(Entry(at, k), AskedClass(point) + " is not a switch point");
-            RefuseRangeLoop(made, deformed, Entry(at, k));
             points.rtab.push_back(made);
         }
         params.params.Append(1, &points);
@@ -402,27 +400,13 @@ void PluginObjects::ReadPerspective(const json& entry, const std::string& where)
     }
 }
 
-// A switch point that ranges on a node moving with its own camera modifier would hear of its
-// own changes for ever, so such a range object is refused as the host refuses a reference
-// loop.
-void PluginObjects::RefuseRangeLoop(ReferenceTarget* point, const std::vector<INode*>& deformed,
-                                    const std::string& where) {
-    IParamBlock2* block = FindBlockByName(point, L"basic");
-    const ParamDef* def = block ? FindParamByName(block, L"rangeObject") : nullptr;
-    INode* range = def ? block->GetINode(def->id, 0) : nullptr;
-    if (!range || std::find(deformed.begin(), deformed.end(), range) == deformed.end()) return;
-    FailAt(Member(where, "rangeObject"),
-           "\"" + EchoText(host::ToUtf8(range->GetName())) +
-               "\" moves with this camera modifier: a switch point cannot range on it (a "
-               "reference loop)");
-}
-
 // Placing adds references the scene does not hold yet: a node's to its material and to its
 // modifiers, a multi-material's to the material in its slot. The host refuses one that
-// would close a loop (a toon material whose line functions list the node it goes on, a
-// normal copy from its own object, two materials each listing the other's node) and leaves
-// the object out without a word, so such a place is refused here, in the order Place adds
-// them, each with the references added before it.
+// would close a loop of dependencies (a normal copy from its own object, two normal copies
+// each from the other's object) and leaves the object out without a word, so such a place
+// is refused here, in the order Place adds them, each with the references added before it.
+// Lists held by indirect-reference containers (a toon material's line functions naming the
+// object it goes on) are no dependencies, so they make no loop.
 void PluginObjects::RefuseReferenceLoops() const {
     std::unordered_map<ReferenceMaker*, std::vector<ReferenceTarget*>> added;
     const auto refuse = [&](ReferenceMaker* maker, ReferenceTarget* target,
@@ -527,6 +511,21 @@ std::vector<ElementOutput> PluginObjects::Place(bool withEffects) {
     modifiers.clear();
     helpers.clear();
     return outputs;
+}
+
+std::string CameraModifierOffACamera() {
+    std::string fault;
+    host::WalkNodes(host::SceneRoot(), [&](INode* node) {
+        if (!fault.empty() || IsCamera(node)) return;
+        for (int i = 0; i < host::NumModifiers(node); ++i)
+            if (Modifier* m = host::GetModifier(node, i);
+                m && PublishedWith(m, SetSwitchPointsFunction)) {
+                fault = "\"" + host::ToUtf8(node->GetName()) +
+                        "\" carries a perspective camera modifier but is not a camera";
+                return;
+            }
+    });
+    return fault;
 }
 
 }  // namespace lintrahost

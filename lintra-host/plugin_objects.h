@@ -21,8 +21,8 @@
 //
 // Everything is made and checked against the scene as it stands before any of it reaches
 // the scene, so a faulty description leaves the scene and its lists as they were. A place
-// that would make a reference loop (a material or modifier that refers back to its node) is
-// such a fault.
+// that would make a reference loop (a modifier that depends on its own node) is such a
+// fault.
 
 #include <filesystem>
 #include <string>
@@ -103,8 +103,6 @@ private:
     void ReadModifiers(const nlohmann::json& list);
     void NoteIndicesOutsideMeshes(const ModifierPlacement& placement, const std::string& where);
     void ReadPerspective(const nlohmann::json& entry, const std::string& where);
-    void RefuseRangeLoop(ReferenceTarget* point, const std::vector<INode*>& deformed,
-                         const std::string& where);
     void ReadHelpers(const nlohmann::json& list);
     void RefuseReferenceLoops() const;
     std::vector<INode*> NodeList(const nlohmann::json& object, const std::string& where,
@@ -119,5 +117,10 @@ private:
     std::vector<HelperPlacement> helpers;
     std::vector<std::string> warnings;
 };
+
+// Why the scene's objects could not have come from a description, or empty: a perspective
+// camera modifier on an object that is not a camera (a scene file may carry one; the
+// modifier deforms as its camera sees, and a description refuses it the same way).
+std::string CameraModifierOffACamera();
 
 }  // namespace lintrahost

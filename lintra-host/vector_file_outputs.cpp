@@ -77,7 +77,7 @@ RedirectedVectorFile RedirectVectorFile(const VectorFileOutput& output, std::str
     // The same folder as the effect's own name, spelt as the effect spells it, so that the
     // name maps to the temporary file on the host's disks.
     const std::wstring temporaryName =
-        std::wstring(FolderOf(output.fileName)) + picture->Temporary().filename().wstring();
+        std::wstring(FolderOf(output.fileName)) + host::PathText(picture->Temporary().filename());
     if (host::MapPath(temporaryName).lexically_normal() !=
         picture->Temporary().lexically_normal()) {
         error = "cannot write " + output.file.string() + ": its temporary file " +

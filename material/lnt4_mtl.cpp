@@ -21,6 +21,7 @@
 #include "frame/mtl_tree.h"
 #include "frame/notification_registration.h"
 #include "frame/param_def_rows.h"
+#include "frame/slot_kinds.h"
 #include "frame/slot_validators.h"
 #include "frame/tab_params.h"
 #include "host/base/bit_array.h"
@@ -122,7 +123,7 @@ ParamDef Owned(ParamID id, const wchar_t* name, ParamType2 type, int ref, int su
 // The sub-material slots and the zone table are read only as their own class.
 OneClassValidator advancedMtlValidator(GetLnt4MtlExDesc);
 OneClassValidator lineMtlValidator(GetLnt4MtlLineDesc);
-OneClassValidator zoneValidator(GetLnt4ZoneDesc);
+RequiredClassValidator zoneValidator(GetLnt4ZoneDesc);
 
 // Declared in the order the rollout lists them, not by id.
 ParamBlockDesc2 blockDesc0(
@@ -314,8 +315,18 @@ RefTargetHandle Lnt4Mtl::GetReference(int i) {
     return i >= 0 && i < REF_COUNT ? refs[i] : nullptr;
 }
 
-void Lnt4Mtl::SetReference(int i, RefTargetHandle target) {
+// Blocks in 0 to 2, nothing in the reserved slot, materials in the sub-material slots and
+// maps in the map slots; anything else leaves the slot empty.
+RefTargetHandle Lnt4Mtl::KindForSlot(int i, RefTargetHandle target) {
+    if (i == REF_RESERVED) return nullptr;
+    if (i < REF_RESERVED) return KeepIfKind<IParamBlock2>(target);
+    if (i <= REF_LINE_MTL) return KeepIfKind<Mtl>(target);
+    return KeepIfKind<Texmap>(target);
+}
+
+void Lnt4Mtl::SetReference(int i, RefTargetHandle offered) {
     if (i < 0 || i >= REF_COUNT) return;
+    RefTargetHandle target = KindForSlot(i, offered);
     // A foreign material pushed into a sub-material slot must not end the one it replaced:
     // the next update puts it back.
     auto hold = [&](SingleRefMaker& holder, Lnt4ClassDesc* desc) {
@@ -722,7 +733,7 @@ void Lnt4Mtl::PrepareSpecificTranspTable(RenderGlobalContext* context) {
 }
 
 Mtl* Lnt4Mtl::GetSubMtl(int i) {
-    return i >= 0 && i < NumSubMtls() ? static_cast<Mtl*>(refs[REF_BASIC_MTL + i]) : nullptr;
+    return i >= 0 && i < NumSubMtls() ? dynamic_cast<Mtl*>(refs[REF_BASIC_MTL + i]) : nullptr;
 }
 
 void Lnt4Mtl::SetSubMtl(int i, Mtl* m) {
@@ -764,7 +775,7 @@ Lnt4Zone* Lnt4Mtl::FindZoneSubTexmap(int i, int& inZone) {
 }
 
 Texmap* Lnt4Mtl::GetSubTexmap(int i) {
-    if (i >= 0 && i < OwnSubTexmaps) return static_cast<Texmap*>(refs[REF_HI_MAP + i]);
+    if (i >= 0 && i < OwnSubTexmaps) return dynamic_cast<Texmap*>(refs[REF_HI_MAP + i]);
     int inZone = 0;
     if (Lnt4Zone* zone = FindZoneSubTexmap(i, inZone)) return zone->GetZoneSubTexmap(inZone);
     if (i == NumSubTexmaps() - 1 && IsOfClass(refs[REF_ADVANCED_MTL], GetLnt4MtlExDesc()))

@@ -120,7 +120,7 @@ public:
     IParamBlock2* GetParamBlockByID(short id) override;
     int NumRefs() override { return REF_COUNT; }
     RefTargetHandle GetReference(int i) override;
-    void SetReference(int i, RefTargetHandle target) override;
+    void SetReference(int i, RefTargetHandle offered) override;
     RefResult NotifyRefChanged(const Interval& changeInt, RefTargetHandle hTarget, PartID& partID,
                                RefMessage message, BOOL propagate) override;
     ReferenceTarget* Clone(RemapDir& remap) override;
@@ -231,6 +231,7 @@ public:
     bool CreatedForLoading() const { return createdForLoading; }
 
 private:
+    static RefTargetHandle KindForSlot(int i, RefTargetHandle target);
     // The internal shader is no reference of the material: it is deleted with it.
     struct DeleteShader {
         void operator()(Lnt4MtlShader* s) const;

@@ -9,6 +9,7 @@
 #include "frame/module_seams.h"
 #include "frame/open_rollout.h"
 #include "frame/param_def_rows.h"
+#include "frame/slot_kinds.h"
 #include "frame/slot_validators.h"
 #include "frame/tab_params.h"
 #include "host/core/interface.h"
@@ -342,7 +343,15 @@ RefTargetHandle Lnt4MtlEx::GetReference(int i) {
 }
 
 void Lnt4MtlEx::SetReference(int i, RefTargetHandle target) {
-    if (i >= 0 && i < REF_COUNT) refs[i] = target;
+    // Each slot keeps only its own kind, so the casts of the getters hold.
+    if (i == REF_BLOCK)
+        refs[i] = KeepIfKind<IParamBlock2>(target);
+    else if (i >= REF_GRAD_OFFSET_MAP && i <= REF_TRANSP_MAP)
+        refs[i] = KeepIfKind<Texmap>(target);
+    else if (i == REF_HI_DESIGN_SHAPE)
+        refs[i] = KeepIfKind<ZWPolygonCtrl>(target);
+    else if (i > REF_HI_DESIGN_SHAPE && i < REF_COUNT)
+        refs[i] = KeepIfKind<IIndirectRefTargContainer>(target);
 }
 
 RefResult Lnt4MtlEx::NotifyRefChanged(const Interval& /*changeInt*/, RefTargetHandle hTarget,
@@ -476,7 +485,7 @@ Interval Lnt4MtlEx::Validity(TimeValue t) {
 }
 
 Texmap* Lnt4MtlEx::GetSubTexmap(int i) {
-    return i >= 0 && i < SubMapCount ? static_cast<Texmap*>(refs[REF_GRAD_OFFSET_MAP + i])
+    return i >= 0 && i < SubMapCount ? dynamic_cast<Texmap*>(refs[REF_GRAD_OFFSET_MAP + i])
                                      : nullptr;
 }
 

@@ -20,6 +20,7 @@
 #include "frame/param_def_rows.h"
 #include "frame/param_ini.h"
 #include "frame/reduction_curve_control.h"
+#include "frame/slot_kinds.h"
 #include "host/pb2/auto_rollouts.h"
 #include "host/pb2/iparam_block2.h"
 #include "host/pb2/param_block_desc2.h"
@@ -235,8 +236,14 @@ RefTargetHandle Lnt4Stroke::GetReference(int i) {
     return i >= 0 && i < RefCount ? refs[static_cast<std::size_t>(i)] : nullptr;
 }
 
-void Lnt4Stroke::SetReference(int i, RefTargetHandle target) {
-    if (i >= 0 && i < RefCount) refs[static_cast<std::size_t>(i)] = target;
+void Lnt4Stroke::SetReference(int i, RefTargetHandle offered) {
+    if (i < 0 || i >= RefCount) return;
+    // Each slot keeps only its own kind, so the casts of the getters hold.
+    RefTargetHandle target = i < UVGenRef      ? KeepIfKind<IParamBlock2>(offered)
+                             : i == UVGenRef   ? KeepIfKind<UVGen>(offered)
+                             : i < ColorMapRef ? KeepIfKind<ICurveCtl>(offered)
+                                               : KeepIfKind<Texmap>(offered);
+    refs[static_cast<std::size_t>(i)] = target;
     if (i == UVGenRef) theUVGen = dynamic_cast<UVGen*>(target);
 }
 

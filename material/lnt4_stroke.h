@@ -132,7 +132,7 @@ public:
     IParamBlock2* GetParamBlockByID(short id) override;
     int NumRefs() override { return RefCount; }
     RefTargetHandle GetReference(int i) override;
-    void SetReference(int i, RefTargetHandle target) override;
+    void SetReference(int i, RefTargetHandle offered) override;
     RefResult NotifyRefChanged(const Interval& changeInt, RefTargetHandle hTarget, PartID& partID,
                                RefMessage message, BOOL propagate) override;
     ReferenceTarget* Clone(RemapDir& remap) override;

@@ -10,6 +10,7 @@
 #include "frame/module_seams.h"
 #include "frame/notification_registration.h"
 #include "frame/reference_holder.h"
+#include "frame/slot_validators.h"
 #include "frame/tab_params.h"
 #include "host/pb2/iparam_block2.h"
 #include "host/pb2/param_block_desc2.h"
@@ -31,6 +32,8 @@ constexpr int ColorMapNameId = 10490;
 constexpr int StrokeNameId = 10491;
 
 TabParamAccessor<Texmap*> strokesAccessor;
+// A zone's strokes draw through stroke maps only; any other map would hatch nothing.
+OneClassValidator strokeValidator(GetLnt4StrokeDesc);
 
 ParamBlockDesc2 zoneBlockDesc(
     {.id = 0,
@@ -117,7 +120,8 @@ ParamBlockDesc2 zoneBlockDesc(
          .flags = P_VARIABLE_SIZE,
          .tableSize = 0,
          .labelId = 421,
-         .accessor = &strokesAccessor},
+         .accessor = &strokesAccessor,
+         .validator = &strokeValidator},
         {.id = zone_colorMap,
          .internalName = L"colorMap",
          .type = TYPE_TEXMAP,
@@ -234,7 +238,7 @@ RefTargetHandle Lnt4Zone::GetReference(int i) {
 
 void Lnt4Zone::SetReference(int i, RefTargetHandle target) {
     if (i == BlockRef) {
-        block = static_cast<IParamBlock2*>(target);
+        block = dynamic_cast<IParamBlock2*>(target);
     } else if (i == ColorMapRef) {
         colorMap = dynamic_cast<Texmap*>(target);
         RefreshZoneRollout();

@@ -254,7 +254,7 @@ RefTargetHandle ZWPolygonCtrl::GetReference(int i) {
 }
 
 void ZWPolygonCtrl::SetReference(int i, RefTargetHandle target) {
-    if (i == 0) block = static_cast<IParamBlock2*>(target);
+    if (i == 0) block = dynamic_cast<IParamBlock2*>(target);
 }
 
 int ZWPolygonCtrl::GetPolygonNodeCount() {

@@ -195,7 +195,7 @@ const wchar_t* Lnt4NormcpyMod::GetObjectName() {
 }
 
 void Lnt4NormcpyMod::SetReference(int i, RefTargetHandle target) {
-    if (i == 0) block = static_cast<IParamBlock2*>(target);
+    if (i == 0) block = dynamic_cast<IParamBlock2*>(target);
 }
 
 IParamBlock2* Lnt4NormcpyMod::GetParamBlockByID(short id) {

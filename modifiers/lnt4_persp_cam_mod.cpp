@@ -13,6 +13,7 @@
 #include "frame/module_seams.h"
 #include "frame/ref_messages_off.h"
 #include "frame/scene_walk.h"
+#include "frame/slot_kinds.h"
 #include "host/core/interface.h"
 #include "host/notify/notify.h"
 #include "host/pb2/auto_rollouts.h"
@@ -312,9 +313,9 @@ RefTargetHandle Lnt4PerspectiveCamMod::GetReference(int i) {
 
 void Lnt4PerspectiveCamMod::SetReference(int i, RefTargetHandle target) {
     if (i == 0) {
-        block = static_cast<IParamBlock2*>(target);
+        block = dynamic_cast<IParamBlock2*>(target);
     } else if (i >= 1 && i <= static_cast<int>(swPoints.size())) {
-        swPoints[i - 1] = target;
+        swPoints[i - 1] = KeepIfOfClass(target, GetLnt4PerspectiveSWPointDesc());
         if (Lnt4PerspectiveCamModDlgProc* rollout = OpenRollout()) rollout->RefreshSWPointList();
     }
 }

@@ -3,6 +3,7 @@
 #include "frame/delay_callback.h"
 #include "frame/language.h"
 #include "frame/module_seams.h"
+#include "frame/slot_kinds.h"
 #include "host/base/tab.h"
 #include "host/core/interface.h"
 #include "host/notify/notify.h"
@@ -99,9 +100,9 @@ RefTargetHandle Lnt4PerspectiveObjMod::GetReference(int i) {
 
 void Lnt4PerspectiveObjMod::SetReference(int i, RefTargetHandle target) {
     if (i == 0)
-        block = static_cast<IParamBlock2*>(target);
+        block = dynamic_cast<IParamBlock2*>(target);
     else if (i == CamModRef)
-        camMod = target;
+        camMod = KeepIfOfClass(target, GetLnt4PerspectiveCamModDesc());
 }
 
 IParamBlock2* Lnt4PerspectiveObjMod::GetParamBlockByID(short id) {

@@ -74,7 +74,7 @@ public:
         auto* node = dynamic_cast<INode*>(v.r);
         v.r = nullptr;
         Lnt4PerspectiveSWPoint* point = AsSWPoint(dynamic_cast<ReferenceTarget*>(owner));
-        if (point && point->CanRangeOn(node)) point->WatchRangeObject(node);
+        if (point) point->WatchRangeObject(node);
     }
 };
 SWPointRangeObjectAccessor rangeObjectAccessor;
@@ -199,10 +199,6 @@ void Lnt4PerspectiveSWPoint::SetIndirectReference(int i, RefTargetHandle target)
     if (i == 0) WatchRangeObject(dynamic_cast<INode*>(target));
 }
 
-bool Lnt4PerspectiveSWPoint::CanRangeOn(INode* node) {
-    return node == nullptr || node->TestForLoop(FOREVER, this) == REF_SUCCEED;
-}
-
 void Lnt4PerspectiveSWPoint::WatchRangeObject(INode* node) {
     if (GetIndirectReference(0) == node) return;
     if (!monitor) monitor = std::make_unique<RefTargMonitorRefMaker>(*this);
@@ -291,11 +287,9 @@ INode* Lnt4PerspectiveSWPoint::GetSWPointRangeObject() {
     return block ? block->GetINode(swpoint_rangeObject, 0) : nullptr;
 }
 
-bool Lnt4PerspectiveSWPoint::SetSWPointRangeObject(INode* node) {
-    IParamBlock2* block = GetParamBlock(0);
-    if (!block || !CanRangeOn(node)) return false;
-    block->SetValue(swpoint_rangeObject, 0, static_cast<ReferenceTarget*>(node));
-    return GetSWPointRangeObject() == node;
+void Lnt4PerspectiveSWPoint::SetSWPointRangeObject(INode* node) {
+    if (IParamBlock2* block = GetParamBlock(0))
+        block->SetValue(swpoint_rangeObject, 0, static_cast<ReferenceTarget*>(node));
 }
 
 namespace {

@@ -67,12 +67,9 @@ public:
     const wchar_t* GetSWPointName();
     void SetSWPointNameFromNumber(int n);
     INode* GetSWPointRangeObject();
-    // Sets "rangeObject". A node that depends on this switch point (its own camera, an
-    // object its camera deforms) is refused, as the host refuses a reference loop: the
-    // node's every move would come back to it. Answers whether the node was taken.
-    bool SetSWPointRangeObject(INode* node);
-    // Whether the node could be the range object without a loop.
-    bool CanRangeOn(INode* node);
+    // Sets "rangeObject". Any node may be the range object, the switch point's own camera and
+    // the objects its camera deforms included: the switch point only watches it.
+    void SetSWPointRangeObject(INode* node);
     // Narrows valid by the block's validity at t; the range object's movement is not part of
     // it (the switch point reports that as a change of its own).
     void GetSWPointValidity(TimeValue t, Interval& valid);
@@ -86,8 +83,9 @@ public:
 
 private:
     std::unique_ptr<RefTargMonitorRefMaker> monitor;  // made on first use
-    // Set while a message of the range node is passed on: a chain that comes back here (a
-    // loop made after the range node was set) ends instead of recursing.
+    // Set while a message of the range node is passed on. The change the switch point sends
+    // reaches its camera node and the objects the camera deforms, so when one of them is the
+    // range node the message comes back here; it ends instead of recursing.
     bool forwarding = false;
 };
 

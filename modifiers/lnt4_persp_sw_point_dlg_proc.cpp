@@ -50,8 +50,7 @@ BOOL SWPointPickMode::HitTest(IObjParam* ip, HWND hWnd, ViewExp* vpt, IPoint2 m,
 BOOL SWPointPickMode::Pick(IObjParam* /*ip*/, ViewExp* vpt) {
     Lnt4PerspectiveSWPoint* point = dlg.GetSWPoint();
     INode* node = vpt ? vpt->GetClosestHit() : nullptr;
-    // A node that depends on the switch point is refused without an empty undo step.
-    if (point && node && node != point->GetSWPointRangeObject() && point->CanRangeOn(node)) {
+    if (point && node && node != point->GetSWPointRangeObject()) {
         theHold.Begin();
         point->SetSWPointRangeObject(node);
         theHold.Accept(ParamChangeLabel());

@@ -112,7 +112,7 @@ void Lnt4SelectEdgeMod::EndEditParams(IObjParam* ip, ULONG flags, Animatable* ne
 }
 
 void Lnt4SelectEdgeMod::SetReference(int i, RefTargetHandle target) {
-    if (i == 0) block = static_cast<IParamBlock2*>(target);
+    if (i == 0) block = dynamic_cast<IParamBlock2*>(target);
 }
 
 std::wstring Lnt4SelectEdgeMod::SubAnimName(int i) {

@@ -130,6 +130,34 @@ std::wstring FromUtf8(std::string_view text) {
     return out;
 }
 
+std::wstring FileNameText(std::string_view bytes) {
+    std::wstring out;
+    out.reserve(bytes.size());
+    for (std::size_t i = 0; i < bytes.size();) {
+        const std::size_t at = i;
+        char32_t cp;
+        out += static_cast<wchar_t>(
+            NextUtf8(bytes, i, cp) ? cp : 0xDC00 + static_cast<unsigned char>(bytes[at]));
+    }
+    return out;
+}
+
+std::string FileNameBytes(std::wstring_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        const char32_t c = static_cast<char32_t>(text[i]);
+        char32_t cp;
+        if (NextCodePoint(text, i, cp))
+            AppendUtf8(out, cp);
+        else if (c >= 0xDC80 && c <= 0xDCFF)
+            out += static_cast<char>(c - 0xDC00);
+        else
+            AppendUtf8(out, Replacement);
+    }
+    return out;
+}
+
 bool WideToAnsi(std::wstring_view text, std::string& out) {
     std::string result;
     result.reserve(text.size());

@@ -52,6 +52,13 @@ std::wstring FromUtf8(std::string_view text);
 bool WideToAnsi(std::wstring_view text, std::string& out);
 bool AnsiToWide(std::string_view text, std::wstring& out);
 
+// A file name of this machine (bytes, UTF-8 where they are) as host wide text and back,
+// without loss: a byte that is no part of a UTF-8 sequence travels as U+DC00 + the byte
+// (an unpaired surrogate, which no UTF-8 text decodes to), so any name the system takes
+// comes back byte for byte. Other unpaired surrogates of wide text become U+FFFD.
+std::wstring FileNameText(std::string_view bytes);
+std::string FileNameBytes(std::wstring_view text);
+
 // Length in UTF-16 code units, the unit of the host's text limits: a character outside
 // the Basic Multilingual Plane counts 2.
 std::size_t Utf16Length(std::wstring_view text);

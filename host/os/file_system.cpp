@@ -322,6 +322,14 @@ fs::path CurrentFolder() {
     return state.current;
 }
 
+std::wstring PathText(const fs::path& path) {
+    return FileNameText(path.native());
+}
+
+fs::path TextPath(std::wstring_view text) {
+    return fs::path(FileNameBytes(text));
+}
+
 fs::path MapPath(std::wstring_view windowsPath) {
     // Components below the root: the drive folder first for an absolute path.
     std::vector<std::wstring> components;

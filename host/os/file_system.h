@@ -106,6 +106,12 @@ std::filesystem::path CurrentFolder();
 // letter case given.
 std::filesystem::path MapPath(std::wstring_view windowsPath);
 
+// A path of this machine as host wide text and back, byte for byte (FileNameText): the
+// wide conversions of std::filesystem follow the process's locale and throw on a name it
+// cannot spell, which under the C locale is every name beyond ASCII.
+std::wstring PathText(const std::filesystem::path& path);
+std::filesystem::path TextPath(std::wstring_view text);
+
 // Makes every later CreateDirectoryW fail (ERROR_ACCESS_DENIED) until switched off.
 void SetCreateDirectoryFails(bool fails);
 

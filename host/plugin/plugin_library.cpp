@@ -9,6 +9,7 @@
 #include "host/core/action_manager.h"
 #include "host/core/interface.h"
 #include "host/core/menu_manager.h"
+#include "host/os/file_system.h"
 #include "host/plugin/class_desc.h"
 #include "host/plugin/class_directory.h"
 #include "host/plugin/elf_image_check.h"
@@ -31,7 +32,7 @@ void Resolve(void* handle, const char* name, Fn& fn, std::string& missing) {
 
 // 2016 for "Lintra4_2016.dlt"; 2017 when the name ends in no year.
 int YearOfFileName(const std::filesystem::path& path) {
-    const std::wstring stem = path.stem().wstring();
+    const std::wstring stem = host::PathText(path.stem());
     const std::size_t bar = stem.rfind(L'_');
     if (bar == std::wstring::npos || stem.size() - bar != 5) return 2017;
     int year = 0;
@@ -92,7 +93,7 @@ std::unique_ptr<PluginLibrary> PluginLibrary::Load(const std::filesystem::path& 
     PluginLoadOptions named = options;
     if (named.windowsFileName.empty())
         named.windowsFileName =
-            DefaultPluginFolder(YearOfFileName(path)) + path.filename().wstring();
+            DefaultPluginFolder(YearOfFileName(path)) + host::PathText(path.filename());
     if (!lib->RunLoadSequence(named, error)) return nullptr;
     return lib;
 }

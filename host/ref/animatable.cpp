@@ -1,6 +1,32 @@
 #include "host/ref/animatable.h"
 
+#include <mutex>
+#include <unordered_set>
+#include <vector>
+
 #include "host/ref/cust_attrib.h"
+
+namespace {
+
+// Every animatable that exists. Never destroyed: module globals are animatables too, and
+// some outlive the program's own static objects.
+struct LiveAnimatables {
+    std::mutex mutex;
+    std::unordered_set<Animatable*> all;
+};
+
+LiveAnimatables& Live() {
+    static LiveAnimatables* live = new LiveAnimatables();  // intentionally never deleted
+    return *live;
+}
+
+}  // namespace
+
+Animatable::Animatable() {
+    LiveAnimatables& live = Live();
+    std::lock_guard lock(live.mutex);
+    live.all.insert(this);
+}
 
 // Objects the host deletes are heap objects made by a class descriptor or the host.
 void Animatable::DeleteThis() {
@@ -9,6 +35,26 @@ void Animatable::DeleteThis() {
 
 Animatable::~Animatable() {
     DeleteCustAttribContainer();
+    LiveAnimatables& live = Live();
+    std::lock_guard lock(live.mutex);
+    live.all.erase(this);
+}
+
+void Animatable::EnumerateAllAnimatables(EnumAnimList& enumProcObject) {
+    LiveAnimatables& live = Live();
+    std::vector<Animatable*> snapshot;
+    {
+        std::lock_guard lock(live.mutex);
+        snapshot.assign(live.all.begin(), live.all.end());
+    }
+    for (Animatable* anim : snapshot) {
+        {
+            // A proc may destroy animatables the snapshot still names.
+            std::lock_guard lock(live.mutex);
+            if (live.all.count(anim) == 0) continue;
+        }
+        if (!enumProcObject.proc(anim)) return;
+    }
 }
 
 void Animatable::AllocCustAttribContainer() {

@@ -13,10 +13,20 @@ class IParamBlock2;          // host/pb2
 class IObjParam;             // the core interface handed to edit sessions (host/core)
 class ICustAttribContainer;  // host/ref/cust_attrib.h
 
+class Animatable;
+
+// What Animatable::EnumerateAllAnimatables calls for each live animatable; answering false
+// ends the walk.
+class EnumAnimList {
+public:
+    virtual ~EnumAnimList() = default;
+    virtual bool proc(Animatable* theAnim) = 0;
+};
+
 // Names come back as std::wstring (the host's string type).
 class Animatable {
 public:
-    Animatable() = default;
+    Animatable();
     Animatable(const Animatable&) = delete;
     Animatable& operator=(const Animatable&) = delete;
     // Deletes the custom-attribute container and so lets go of its attributes.
@@ -24,6 +34,11 @@ public:
 
     // The host deletes objects through this; the default deletes a heap object.
     virtual void DeleteThis();
+
+    // Calls the list's proc for every animatable that exists (made and not yet destroyed),
+    // in no particular order, until it answers false. Animatables made or destroyed during
+    // the walk may or may not be visited; a destroyed one never is.
+    static void EnumerateAllAnimatables(EnumAnimList& enumProcObject);
 
     virtual void GetClassName(std::wstring& s) { s.clear(); }
     virtual Class_ID ClassID() { return Class_ID(0, 0); }

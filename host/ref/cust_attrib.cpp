@@ -56,7 +56,7 @@ void ICustAttribContainer::RemoveCustAttrib(int i) {
 
 void ICustAttribContainer::SetReference(int i, RefTargetHandle rtarg) {
     if (i >= 0 && i < GetNumCustAttribs())
-        attribs[static_cast<std::size_t>(i)] = static_cast<CustAttrib*>(rtarg);
+        attribs[static_cast<std::size_t>(i)] = dynamic_cast<CustAttrib*>(rtarg);
 }
 
 void ICustAttribContainer::RefDeleted() {

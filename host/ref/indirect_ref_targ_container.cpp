@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "host/ref/hold.h"
-#include "host/ref/ref_internal.h"
 #include "host/ref/remap_dir.h"
 
 namespace {
@@ -60,7 +59,6 @@ bool IIndirectRefTargContainer::Assign(int i, RefTargetHandle target) {
 
 void IIndirectRefTargContainer::SetItem(int i, RefTargetHandle target) {
     if (i < 0) return;
-    if (target != nullptr && host::detail::DependsOn(target, this)) return;
     const bool grows = i >= GetNumItems();
     if (!grows && GetItem(i) == target) return;
     if (grows) items.resize(static_cast<std::size_t>(i) + 1, nullptr);
@@ -69,7 +67,6 @@ void IIndirectRefTargContainer::SetItem(int i, RefTargetHandle target) {
 }
 
 void IIndirectRefTargContainer::InsertItem(int i, RefTargetHandle target) {
-    if (target != nullptr && host::detail::DependsOn(target, this)) return;
     i = std::clamp(i, 0, GetNumItems());
     items.insert(items.begin() + i, nullptr);
     Assign(i, target);
@@ -77,7 +74,6 @@ void IIndirectRefTargContainer::InsertItem(int i, RefTargetHandle target) {
 }
 
 int IIndirectRefTargContainer::AppendItem(RefTargetHandle target) {
-    if (target != nullptr && host::detail::DependsOn(target, this)) return -1;
     const int at = GetNumItems();
     InsertItem(at, target);
     return at;

@@ -1,6 +1,9 @@
 #pragma once
 // An ordered list of reference targets held as references, so that each item has the
-// container among its dependents and the container hears when an item is deleted.
+// container among its dependents and the container hears when an item is deleted. The
+// items are indirect references: the container lists them without depending on them, so
+// the loop test does not pass through it (an item may itself reach the container, as two
+// materials listing each other's objects do).
 //
 // Messages the container sends to its own dependents after an item change:
 //   REFMSG_CONTAINER_ITEM_ADDED (640)   InsertItem, AppendItem, SetItem beyond the count
@@ -31,7 +34,7 @@ public:
     // The item at i, or null outside the list.
     RefTargetHandle GetItem(int i) const;
     // Sets item i; an index at or beyond the count first grows the list with empty items.
-    // A negative index, or a target that would make a reference loop, changes nothing.
+    // A negative index changes nothing.
     void SetItem(int i, RefTargetHandle target);
     // Inserts before i (i is clamped to 0..count).
     void InsertItem(int i, RefTargetHandle target);
@@ -45,6 +48,7 @@ public:
     void GetClassName(std::wstring& s) override { s = L"IIndirectRefTargContainer"; }
 
     int NumRefs() override { return GetNumItems(); }
+    BOOL IsRealDependency(ReferenceTarget* /*rtarg*/) override { return FALSE; }
     RefTargetHandle GetReference(int i) override { return GetItem(i); }
     void SetReference(int i, RefTargetHandle rtarg) override;
     RefResult NotifyRefChanged(const Interval& changeInt, RefTargetHandle hTarget, PartID& partID,

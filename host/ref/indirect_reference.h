@@ -47,7 +47,8 @@ public:
     explicit RefTargMonitorRefMaker(IRefTargMonitor& owner, RefTargetHandle target = nullptr);
     ~RefTargMonitorRefMaker() override;
 
-    // ReplaceReference rules: undoable while theHold holds; fails for a loop.
+    // ReplaceReference rules: undoable while theHold holds. Watching is no dependency, so it
+    // never makes a loop: the owner may watch a target that depends on the owner itself.
     RefResult SetRef(RefTargetHandle target) { return ReplaceReference(0, target, FALSE); }
     RefTargetHandle GetRef() const { return ref; }
 
@@ -56,6 +57,7 @@ public:
     void SetReference(int i, RefTargetHandle target) override {
         if (i == 0) ref = target;
     }
+    BOOL IsRealDependency(ReferenceTarget* /*rtarg*/) override { return FALSE; }
     RefResult NotifyRefChanged(const Interval& changeInt, RefTargetHandle hTarget, PartID& partID,
                                RefMessage message, BOOL propagate) override;
     void GetClassName(std::wstring& s) override { s = L"RefTargMonitorRefMaker"; }

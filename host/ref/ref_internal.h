@@ -16,7 +16,8 @@ void AddDependent(ReferenceTarget* target, ReferenceMaker* maker, int slot);
 bool RemoveDependent(ReferenceTarget* target, ReferenceMaker* maker);
 // Removes every dependency of the maker on the target, whatever its count.
 void RemoveAllDependency(ReferenceTarget* target, ReferenceMaker* maker);
-// True when maker is target itself or target reaches maker through its references.
+// True when maker is target itself or target reaches maker through its references that
+// are real dependencies (ReferenceMaker::IsRealDependency).
 bool DependsOn(ReferenceTarget* target, ReferenceMaker* maker);
 
 }  // namespace host::detail

@@ -59,7 +59,7 @@ bool Walk(DependencyWalk& w, ReferenceTarget* target, ReferenceMaker* maker) {
         const int n = m->NumRefs();
         for (int i = 0; i < n; ++i) {
             ReferenceTarget* r = m->GetReference(i);
-            if (r != nullptr && firstVisit(r)) w.stack.push_back(r);
+            if (r != nullptr && m->IsRealDependency(r) && firstVisit(r)) w.stack.push_back(r);
         }
     }
     return false;
@@ -144,7 +144,8 @@ RefResult ReferenceMaker::ReplaceReference(int which, RefTargetHandle newtarg, B
     if (which < 0 || which >= NumRefs()) return REF_FAIL;
     ReferenceTarget* old = GetReference(which);
     if (old == newtarg) return REF_SUCCEED;
-    if (newtarg != nullptr && host::detail::DependsOn(newtarg, this)) return REF_FAIL;
+    if (newtarg != nullptr && IsRealDependency(newtarg) && host::detail::DependsOn(newtarg, this))
+        return REF_FAIL;
     if (theHold.Holding()) theHold.Put(new RefChangeRestore(this, which, old, newtarg));
     // A raw reference (set without the host) may be shared with others the host does not
     // know of, so only a registered one can make the old target unreferenced.

@@ -29,9 +29,15 @@ public:
     // are updated. Only the host's reference operations call it.
     virtual void SetReference(int /*i*/, RefTargetHandle /*rtarg*/) {}
 
+    // Whether the reference to the target is a dependency: one the loop test follows. A
+    // maker that only watches or lists its targets without depending on them (a monitor, an
+    // indirect-reference container) answers FALSE, so a chain through it makes no loop.
+    virtual BOOL IsRealDependency(ReferenceTarget* /*rtarg*/) { return TRUE; }
+
     // Makes, replaces or releases reference i.
     // - Fails (REF_FAIL, nothing changed) for an index outside 0..NumRefs()-1 or when the
-    //   new target is this maker or depends on it through any chain of references.
+    //   new target is a real dependency of this maker and is this maker or depends on it
+    //   through any chain of real dependencies (IsRealDependency).
     // - While theHold is holding, puts a record that restores the old target on undo and
     //   keeps both targets alive as long as the record lives.
     // - With delOld, an old target that has no dependents left and that nothing keeps alive

@@ -40,7 +40,8 @@ public:
 
     BOOL HasDependents();
     // REF_FAIL when referencing this target from the maker would make a loop: the maker is
-    // this target or something this target depends on through its references.
+    // this target or something this target depends on through its references. Monitors and
+    // indirect-reference containers are no dependencies, so the walk does not pass them.
     RefResult TestForLoop(const Interval& refInterval, RefMakerHandle hmaker);
 
     // Makes a copy whose references are the remap's clones of this target's references.

@@ -82,6 +82,7 @@ void FacesAroundVertices(const Mesh& m, int workerCount, std::vector<int>& first
 
 }  // namespace
 
+RenderInstance::RenderInstance() = default;
 RenderInstance::~RenderInstance() = default;
 
 LightDesc* RenderInstance::Light(int n) {

@@ -39,7 +39,8 @@ public:
     Point3 center;       // camera space centre of the bounding sphere
     float radsq = 0.0f;  // squared radius of the bounding sphere
 
-    RenderInstance() = default;
+    // Out of line, as the destructor: Mesh stays incomplete for the includers.
+    RenderInstance();
     RenderInstance(const RenderInstance&) = delete;
     RenderInstance& operator=(const RenderInstance&) = delete;
     virtual ~RenderInstance();

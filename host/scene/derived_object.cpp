@@ -242,6 +242,18 @@ enum : USHORT {
 
 constexpr std::int32_t MaxStoredModifiers = 1 << 16;
 
+// Takes what a modifier writes of its local data, so that data it writes nothing of (a
+// display cache, made only once the stack was evaluated) leaves no chunk: a scene saves the
+// same bytes whether or not it was evaluated before.
+class LocalDataSave : public ISave {
+public:
+    explicit LocalDataSave(ISave& outer) : outer(outer) {}
+    ULONG GetRefID(void* target) override { return outer.GetRefID(target); }
+
+private:
+    ISave& outer;
+};
+
 }  // namespace
 
 IOResult IDerivedObject::Save(ISave* isave) {
@@ -251,9 +263,17 @@ IOResult IDerivedObject::Save(ISave* isave) {
     for (std::size_t i = 0; i < mods.size() && r == IO_OK; ++i) {
         const Entry& e = mods[i];
         if (!e.mod || !e.mc || !e.mc->localData) continue;
+        LocalDataSave local(*isave);
+        r = e.mod->SaveLocalData(&local, e.mc->localData);
+        while (local.OpenChunkCount() > 0)
+            local.EndChunk();  // a modifier that left a chunk open
+        if (r != IO_OK || local.Bytes().empty()) continue;
         isave->BeginChunk(LocalDataChunk);
         r = WriteValue(isave, static_cast<std::int32_t>(i));
-        if (r == IO_OK) r = e.mod->SaveLocalData(isave, e.mc->localData);
+        ULONG written = 0;
+        if (r == IO_OK)
+            r = isave->Write(local.Bytes().data(), static_cast<ULONG>(local.Bytes().size()),
+                             &written);
         isave->EndChunk();
     }
     return r;

@@ -73,7 +73,7 @@ RefTargetHandle MeshSelectModifier::GetReference(int i) {
 }
 
 void MeshSelectModifier::SetReference(int i, RefTargetHandle target) {
-    if (i == 0) block = static_cast<IParamBlock2*>(target);
+    if (i == 0) block = dynamic_cast<IParamBlock2*>(target);
 }
 
 IParamBlock2* MeshSelectModifier::GetParamBlockByID(short id) {

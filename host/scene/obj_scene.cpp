@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <span>
 #include <streambuf>
 #include <string_view>
 
@@ -19,6 +20,7 @@
 #include "host/base/strings.h"
 #include "host/base/system.h"
 #include "host/core/language.h"
+#include "host/os/file_system.h"
 #include "host/os/regular_file.h"
 #include "host/render/check_abort_callback.h"
 #include "host/scene/mesh_normals.h"
@@ -83,7 +85,8 @@ public:
     ReadProgress(CheckAbortCallback* callback, const std::filesystem::path& path)
         : callback(callback) {
         if (callback)
-            callback->SetTitle(StatusText(StatusTitle::Reading, path.filename().wstring()).c_str());
+            callback->SetTitle(
+                StatusText(StatusTitle::Reading, host::PathText(path.filename())).c_str());
     }
 
     // The next step, which ends at `stepEnd` thousandths of the whole, with `items` to do.
@@ -121,7 +124,6 @@ struct BlockBase {
     std::size_t line = 0;  // lines before the block
     std::array<std::size_t, ObjAttributeCount> values{};
     std::size_t faces = 0;
-    std::size_t corners = 0;
 };
 
 // The faces of one OBJ object or group: a run of the file's faces between two "o" or "g"
@@ -132,17 +134,36 @@ struct GroupRange {
     std::size_t endFace = 0;
 };
 
-// The whole file after the stitch: values and corners in file order, indices resolved,
-// each face's smoothing group and material as they stood where it was read.
+// The smoothing group and material of a run of faces, which ends where the next run starts.
+struct FaceStateRun {
+    std::size_t endFace = 0;
+    unsigned smoothing = 0;
+    int material = -1;
+};
+
+// A block's faces, kept where the block parsed them with their indices resolved in place:
+// copying every corner into one list of the file cost a second list as large and its pages.
+struct FaceBlock {
+    std::size_t firstFace = 0;  // in the file
+    LargeList<ObjCorner> corners;
+    LargeList<std::uint32_t> faceEnds;  // in the block's own corners
+};
+
+// The whole file after the stitch: values in file order, faces block by block with
+// indices resolved, each face's smoothing group and material as they stood where it was
+// read.
 struct ObjFileData {
-    // Left unset by sizing: the blocks write every entry, each on its own thread.
-    UninitializedList<Point3> positions;
-    UninitializedList<UVVert> texCoords;
-    UninitializedList<Point3> normals;
-    UninitializedList<ObjCorner> corners;
-    UninitializedList<std::uint32_t> faceEnds;
-    UninitializedList<unsigned> faceSmoothing;
-    UninitializedList<int> faceMaterial;  // -1: none
+    // The three kinds of values share one list, left unset by sizing (the blocks write every
+    // entry, each on its own thread) and on large pages once it fills half of one: three
+    // lists each under a large page faulted in a page every 4 KiB.
+    UninitializedList<Point3> values;
+    std::span<Point3> positions;
+    std::span<UVVert> texCoords;
+    std::span<Point3> normals;
+    std::vector<FaceBlock> faceBlocks;  // in file order
+    std::size_t faceCount = 0;
+    // In face order; a face's state is looked up in the runs, never copied out per face.
+    std::vector<FaceStateRun> faceStates;
     std::vector<GroupRange> groups;
     std::vector<tinyobj::material_t> materials;
 };
@@ -157,7 +178,6 @@ std::vector<BlockBase> BlockBases(const std::vector<ObjBlock>& blocks) {
         next.values[1] += block.texCoords.size() / 2;
         next.values[2] += block.normals.size() / 3;
         next.faces += block.faceEnds.size();
-        next.corners += block.corners.size();
         bases[b + 1] = next;
     }
     return bases;
@@ -167,25 +187,18 @@ std::string WithLine(std::size_t line, const std::string& text) {
     return "line " + std::to_string(line) + ": " + text;
 }
 
-// The smoothing group and material of a run of faces, which ends where the next run starts.
-struct FaceStateRun {
-    std::size_t endFace = 0;
-    unsigned smoothing = 0;
-    int material = -1;
-};
-
 // Applies the state changes in file order, up to the first fault that stops the loader:
 // material libraries are read, "usemtl" picks a material, "s" a smoothing group, "o" and
-// "g" start a group. Each face's state is noted as runs, in face order, for FillFaceStates.
+// "g" start a group. Each face's state is noted as runs, in face order.
 // Answers the stopping fault's message, or empty.
 std::string ApplyStateChanges(const std::vector<ObjBlock>& blocks,
                               const std::vector<BlockBase>& bases, MtlLibraries& libraries,
-                              ObjFileData& file, std::vector<FaceStateRun>& runs,
-                              std::optional<std::string>& undefinedMaterial) {
+                              ObjFileData& file, std::optional<std::string>& undefinedMaterial) {
     std::map<std::string, int> materialIds;
     int material = -1;
     unsigned smoothing = 0;
     const std::size_t faceCount = bases.back().faces;
+    std::vector<FaceStateRun>& runs = file.faceStates;
     auto fillTo = [&](std::size_t face) {
         if (face > (runs.empty() ? 0 : runs.back().endFace))
             runs.push_back({face, smoothing, material});
@@ -232,34 +245,42 @@ std::string ApplyStateChanges(const std::vector<ObjBlock>& blocks,
     }
     fillTo(faceCount);
     file.groups.back().endFace = faceCount;
-    file.faceSmoothing.resize(faceCount);
-    file.faceMaterial.resize(faceCount);
     std::erase_if(file.groups, [](const GroupRange& g) { return g.firstFace == g.endFace; });
     return {};
 }
 
-// Writes each face's smoothing group and material from the runs, by fixed ranges of faces
-// on the worker threads; each range's pages are first touched by the thread filling them.
-void FillFaceStates(const std::vector<FaceStateRun>& runs, int threadCount, ObjFileData& file) {
-    constexpr std::size_t FacesPerRange = 65536;
-    const std::size_t faceCount = file.faceSmoothing.size();
-    const std::size_t rangeCount = (faceCount + FacesPerRange - 1) / FacesPerRange;
-    ParallelFor(threadCount, static_cast<int>(rangeCount), [&](std::size_t r) {
-        std::size_t face = r * FacesPerRange;
-        const std::size_t end = std::min(faceCount, face + FacesPerRange);
-        auto run = std::upper_bound(
-            runs.begin(), runs.end(), face,
-            [](std::size_t f, const FaceStateRun& run) { return f < run.endFace; });
-        for (; face < end; ++run) {
-            const std::size_t to = std::min(end, run->endFace);
-            std::fill(file.faceSmoothing.begin() + face, file.faceSmoothing.begin() + to,
-                      run->smoothing);
-            std::fill(file.faceMaterial.begin() + face, file.faceMaterial.begin() + to,
-                      run->material);
-            face = to;
-        }
-    });
+// The run of face states that holds face f.
+const FaceStateRun* FaceStateOf(const ObjFileData& file, std::size_t f) {
+    return &*std::upper_bound(
+        file.faceStates.begin(), file.faceStates.end(), f,
+        [](std::size_t face, const FaceStateRun& run) { return face < run.endFace; });
 }
+
+// The corners of the file's faces, found block by block from a first face on; the faces
+// asked for must come in increasing order.
+class FaceCorners {
+public:
+    FaceCorners(const ObjFileData& file, std::size_t face) : blocks(file.faceBlocks) {
+        const auto after =
+            std::upper_bound(blocks.begin(), blocks.end(), face,
+                             [](std::size_t f, const FaceBlock& b) { return f < b.firstFace; });
+        block = static_cast<std::size_t>(after - blocks.begin()) - 1;
+    }
+    // Face f's corners; `count` is set to their number.
+    const ObjCorner* Of(std::size_t f, std::size_t& count) {
+        while (f >= blocks[block].firstFace + blocks[block].faceEnds.size())
+            ++block;
+        const FaceBlock& b = blocks[block];
+        const std::size_t local = f - b.firstFace;
+        const std::size_t first = local == 0 ? 0 : b.faceEnds[local - 1];
+        count = b.faceEnds[local] - first;
+        return b.corners.data() + first;
+    }
+
+private:
+    const std::vector<FaceBlock>& blocks;
+    std::size_t block = 0;
+};
 
 // The first number beyond a float, looking at positions, then texture coordinates, then
 // normals, as the loader's values were checked.
@@ -274,19 +295,26 @@ std::optional<std::string> FirstNonFinite(const std::vector<ObjBlock>& blocks,
     return std::nullopt;
 }
 
-// Copies each block's values and faces to its place in the file, on the worker threads,
-// and resolves the indices that counted back.
-void GatherBlocks(const std::vector<ObjBlock>& blocks, const std::vector<BlockBase>& bases,
+// Copies each block's values to its place in the file, on the worker threads, resolves the
+// indices of its corners that counted back and hands its faces to the file.
+void GatherBlocks(std::vector<ObjBlock>& blocks, const std::vector<BlockBase>& bases,
                   int threadCount, ObjFileData& file, ReadProgress& progress) {
     const BlockBase& total = bases.back();
     // Sizing only reserves: each block's pages are first touched by the thread copying it.
-    file.positions.resize(total.values[0]);
-    file.texCoords.resize(total.values[1]);
-    file.normals.resize(total.values[2]);
-    file.corners.resize(total.corners);
-    file.faceEnds.resize(total.faces);
+    const std::size_t valueCount = total.values[0] + total.values[1] + total.values[2];
+    constexpr std::size_t LargePageValues =
+        ((std::size_t{2} << 20) + sizeof(Point3) - 1) / sizeof(Point3);
+    file.values.reserve(valueCount >= LargePageValues / 2 ? std::max(valueCount, LargePageValues)
+                                                          : valueCount);
+    file.values.resize(valueCount);
+    Point3* at = file.values.data();
+    file.positions = {at, total.values[0]};
+    file.texCoords = {at + total.values[0], total.values[1]};
+    file.normals = {at + total.values[0] + total.values[1], total.values[2]};
+    file.faceCount = total.faces;
+    file.faceBlocks.resize(blocks.size());
     ParallelFor(threadCount, static_cast<int>(blocks.size()), [&](std::size_t b, int worker) {
-        const ObjBlock& block = blocks[b];
+        ObjBlock& block = blocks[b];
         const BlockBase& base = bases[b];
         for (std::size_t i = 0; i < block.positions.size() / 3; ++i)
             file.positions[base.values[0] + i] = {
@@ -297,17 +325,17 @@ void GatherBlocks(const std::vector<ObjBlock>& blocks, const std::vector<BlockBa
         for (std::size_t i = 0; i < block.normals.size() / 3; ++i)
             file.normals[base.values[2] + i] = {block.normals[3 * i], block.normals[3 * i + 1],
                                                 block.normals[3 * i + 2]};
-        ObjCorner* corners = file.corners.data() + base.corners;
-        std::copy(block.corners.begin(), block.corners.end(), corners);
+        ObjCorner* corners = block.corners.data();
         for (std::uint32_t c : block.relative[0])
             corners[c].v += static_cast<int>(base.values[0]);
         for (std::uint32_t c : block.relative[1])
             corners[c].vt += static_cast<int>(base.values[1]);
         for (std::uint32_t c : block.relative[2])
             corners[c].vn += static_cast<int>(base.values[2]);
-        for (std::size_t f = 0; f < block.faceEnds.size(); ++f)
-            file.faceEnds[base.faces + f] =
-                block.faceEnds[f] + static_cast<std::uint32_t>(base.corners);
+        FaceBlock& faces = file.faceBlocks[b];
+        faces.firstFace = base.faces;
+        faces.corners = std::move(block.corners);
+        faces.faceEnds = std::move(block.faceEnds);
         progress.Done(worker);
     });
 }
@@ -354,10 +382,14 @@ private:
     std::vector<int> order;
 };
 
+// What building a group needs only while it builds, kept per thread from group to group:
+// a file of many small objects then allocates for each only what its group holds.
 struct GroupScratch {
     FirstUseOrder vertices;
     FirstUseOrder texCoords;
     FirstUseOrder normals;
+    std::vector<std::uint32_t> firstTriangle;  // per face of the group, and one past
+    std::vector<int> fileMaterialOfId;         // material id -> file material (-1 = none)
 };
 
 void AddMaterials(const std::vector<tinyobj::material_t>& materials,
@@ -407,16 +439,22 @@ bool BuildGroup(const ObjFileData& file, const GroupRange& range, GroupScratch& 
     } finish{scratch};
 
     const std::size_t faceCount = range.endFace - range.firstFace;
-    LargeList<std::uint32_t> firstTriangle(faceCount + 1);
-    std::vector<int> fileMaterialOfId;  // material id -> file material (-1 = none)
+    std::vector<std::uint32_t>& firstTriangle = scratch.firstTriangle;
+    ReserveOnLargePages(firstTriangle, faceCount + 1);
+    firstTriangle.assign(faceCount + 1, 0);
+    std::vector<int>& fileMaterialOfId = scratch.fileMaterialOfId;
+    fileMaterialOfId.clear();
     bool allHaveTex = true;
     bool allHaveNormals = true;
     bool added = false;
+    const FaceStateRun* state = faceCount == 0 ? nullptr : FaceStateOf(file, range.firstFace);
+    FaceCorners cornersOf(file, range.firstFace);
     for (std::size_t i = 0; i < faceCount; ++i) {
         const std::size_t f = range.firstFace + i;
-        const std::size_t first = f == 0 ? 0 : file.faceEnds[f - 1];
-        for (std::size_t at = first; at < file.faceEnds[f]; ++at) {
-            const ObjCorner& c = file.corners[at];
+        std::size_t deg = 0;
+        const ObjCorner* corners = cornersOf.Of(f, deg);
+        for (std::size_t k = 0; k < deg; ++k) {
+            const ObjCorner& c = corners[k];
             if (c.v < 0 || c.v >= vertexCount) {
                 error = "face " + std::to_string(i + 1) + " of group \"" + range.name +
                         "\" uses vertex " + std::to_string(c.v + 1) + ", but the file has " +
@@ -433,12 +471,13 @@ bool BuildGroup(const ObjFileData& file, const GroupRange& range, GroupScratch& 
             else
                 allHaveNormals = false;
         }
-        const int fileMtl = file.faceMaterial[f];
+        while (f >= state->endFace)
+            ++state;
+        const int fileMtl = state->material;
         if (std::find(fileMaterialOfId.begin(), fileMaterialOfId.end(), fileMtl) ==
             fileMaterialOfId.end())
             fileMaterialOfId.push_back(fileMtl);
-        firstTriangle[i + 1] =
-            firstTriangle[i] + static_cast<std::uint32_t>(file.faceEnds[f] - first - 2);
+        firstTriangle[i + 1] = firstTriangle[i] + static_cast<std::uint32_t>(deg - 2);
     }
     const std::size_t triangleCount = firstTriangle.back();
     if (triangleCount == 0) return true;  // never: a range holds faces of 3 corners or more
@@ -513,14 +552,17 @@ bool BuildGroup(const ObjFileData& file, const GroupRange& range, GroupScratch& 
     TVFace* tfaces = withTex ? mesh.mapFaces(1) : nullptr;
     MeshNormalFace* normalFaces = spec != nullptr ? &spec->Face(0) : nullptr;
     // A fan from corner 0; only the polygon's own sides are visible edges.
-    auto fill = [&](std::size_t i) {
+    // `state` and `cornersOf` stand at a face at or before face i and move on to face i.
+    auto fill = [&](std::size_t i, const FaceStateRun*& state, FaceCorners& cornersOf) {
         const std::size_t f = range.firstFace + i;
-        const ObjCorner* c = file.corners.data() + (f == 0 ? 0 : file.faceEnds[f - 1]);
-        const std::size_t deg = file.faceEnds[f] - (f == 0 ? 0 : file.faceEnds[f - 1]);
+        while (f >= state->endFace)
+            ++state;
+        std::size_t deg = 0;
+        const ObjCorner* c = cornersOf.Of(f, deg);
         const auto mtlId = static_cast<MtlID>(
-            std::find(fileMaterialOfId.begin(), fileMaterialOfId.end(), file.faceMaterial[f]) -
+            std::find(fileMaterialOfId.begin(), fileMaterialOfId.end(), state->material) -
             fileMaterialOfId.begin());
-        const unsigned smoothingGroup = file.faceSmoothing[f];
+        const unsigned smoothingGroup = state->smoothing;
         const DWORD smooth = smoothingGroup == 0 ? 0 : DWORD{1} << ((smoothingGroup - 1) % 32);
         std::size_t t = firstTriangle[i];
         for (std::size_t k = 1; k + 1 < deg; ++k, ++t) {
@@ -545,13 +587,23 @@ bool BuildGroup(const ObjFileData& file, const GroupRange& range, GroupScratch& 
     constexpr std::size_t FacesPerChunk = 16384;
     const std::size_t chunkCount = (faceCount + FacesPerChunk - 1) / FacesPerChunk;
     ParallelFor(fillThreads, static_cast<int>(chunkCount), [&](std::size_t chunk) {
-        const std::size_t end = std::min(faceCount, (chunk + 1) * FacesPerChunk);
-        for (std::size_t i = chunk * FacesPerChunk; i < end; ++i)
-            fill(i);
+        const std::size_t begin = chunk * FacesPerChunk;
+        const std::size_t end = std::min(faceCount, begin + FacesPerChunk);
+        const FaceStateRun* state = FaceStateOf(file, range.firstFace + begin);
+        FaceCorners cornersOf(file, range.firstFace + begin);
+        for (std::size_t i = begin; i < end; ++i)
+            fill(i, state, cornersOf);
     });
     if (!file.materials.empty()) AddMaterials(file.materials, fileMaterialOfId, group);
     out = std::move(group);
     return true;
+}
+
+// Given back side by side: unmapping a large list frees it page by page.
+template <class Block>
+void FreeSideBySide(int threadCount, std::vector<Block>& blocks) {
+    ParallelFor(threadCount, static_cast<int>(blocks.size()),
+                [&](std::size_t b) { blocks[b] = Block(); });
 }
 
 // Parses the file's blocks on the worker threads and stitches them; false with the message
@@ -584,9 +636,7 @@ bool StitchObjText(std::string_view text, const std::filesystem::path& path, int
     }
     MtlLibraries libraries(path.parent_path());
     std::optional<std::string> undefinedMaterial;
-    std::vector<FaceStateRun> runs;
-    const std::string stop =
-        ApplyStateChanges(blocks, bases, libraries, file, runs, undefinedMaterial);
+    const std::string stop = ApplyStateChanges(blocks, bases, libraries, file, undefinedMaterial);
     if (!libraries.Error().empty()) {
         error = libraries.Error() + " (named by OBJ file \"" + name + "\")";
         return false;
@@ -600,12 +650,9 @@ bool StitchObjText(std::string_view text, const std::filesystem::path& path, int
         error = "bad OBJ file \"" + name + "\": " + *undefinedMaterial;
         return false;
     }
-    FillFaceStates(runs, threadCount, file);
     progress.Begin(850, blocks.size());
     GatherBlocks(blocks, bases, threadCount, file, progress);
-    // Given back side by side: unmapping a large list frees it page by page.
-    ParallelFor(threadCount, static_cast<int>(blocks.size()),
-                [&](std::size_t b) { blocks[b] = ObjBlock(); });
+    FreeSideBySide(threadCount, blocks);
     return true;
 }
 
@@ -695,7 +742,7 @@ bool ReadObjGroups(const std::filesystem::path& path, std::vector<ObjGroup>& rea
     text = {};
     read.resize(file.groups.size());
     std::vector<std::string> faults(file.groups.size());
-    progress.Begin(1000, file.faceEnds.size());
+    progress.Begin(1000, file.faceCount);
     // Large groups one at a time, each filled on every thread; small ones side by side.
     constexpr std::size_t LargeGroupFaces = 65536;
     auto faces = [&](std::size_t g) { return file.groups[g].endFace - file.groups[g].firstFace; };
@@ -712,6 +759,7 @@ bool ReadObjGroups(const std::filesystem::path& path, std::vector<ObjGroup>& rea
                    faults[g]);
         progress.Done(worker, faces(g));
     });
+    FreeSideBySide(threadCount, file.faceBlocks);
     for (const std::string& fault : faults) {
         if (!fault.empty()) {
             error = "bad OBJ file \"" + name + "\": " + fault;

@@ -17,14 +17,17 @@
 #include "host/base/strings.h"
 #include "host/core/interface.h"
 #include "host/notify/notify.h"
+#include "host/os/file_system.h"
 #include "host/os/regular_file.h"
 #include "host/pb2/iparam_block2.h"
 #include "host/pb2/param_block_desc2.h"
 #include "host/pb2/param_range.h"
+#include "host/pb2/pb_validator.h"
 #include "host/plugin/class_desc.h"
 #include "host/plugin/class_directory.h"
 #include "host/ref/cust_attrib.h"
 #include "host/ref/hold.h"
+#include "host/ref/indirect_ref_targ_container.h"
 #include "host/ref/indirect_reference.h"
 #include "host/ref/post_load_callback.h"
 #include "host/render/render_effect.h"
@@ -160,8 +163,8 @@ public:
                 // Absolute, so that the scene opens from any current folder.
                 std::error_code ec;
                 const std::filesystem::path file =
-                    std::filesystem::absolute(std::filesystem::path(r.file.fileName), ec);
-                WriteStoredText(this, ec ? r.file.fileName : file.wstring());
+                    std::filesystem::absolute(host::TextPath(r.file.fileName), ec);
+                WriteStoredText(this, ec ? r.file.fileName : host::PathText(file));
                 WriteStoredText(this, r.file.assetId);
             }
             EndChunk();
@@ -339,6 +342,29 @@ private:
     std::vector<ReferenceTarget*> order;
 };
 
+// A scene file opens with its file chunk's header: the id, then the chunk's length, which
+// covers at most the whole file.
+constexpr std::size_t SceneHeaderBytes = 6;
+
+std::uint32_t HeaderLength(std::span<const std::uint8_t> header) {
+    std::uint32_t length = 0;
+    for (std::size_t i = 5; i >= 2; --i)
+        length = (length << 8) | header[i];
+    return length;
+}
+
+// Empty when the header opens a scene file of `size` bytes, else what is wrong: a file that
+// is shorter than its header says was cut short, and is told so, not taken for another kind.
+std::string SceneHeaderFault(std::span<const std::uint8_t> header, std::uintmax_t size) {
+    if (header.size() < SceneHeaderBytes || (header[0] | (unsigned{header[1]} << 8)) != FileChunk ||
+        HeaderLength(header) < SceneHeaderBytes)
+        return "not a scene file";
+    if (HeaderLength(header) > size)
+        return "damaged scene file: it is cut short (" + std::to_string(size) + " of the " +
+               std::to_string(HeaderLength(header)) + " bytes its header gives)";
+    return {};
+}
+
 // What the file says of one object, checked before anything is made.
 struct ObjectRecord {
     SClass_ID superClassId = 0;
@@ -376,13 +402,20 @@ struct ParsedScene {
     std::vector<ULONG> effects;
     ULONG camera = NoId;
     std::vector<XRefFileRecord> xrefScenes;
+    // Told only once every slot is known to hold its kind (ParseScene): a slot that names
+    // what it cannot hold is the fault to report, whatever loop it also closes.
+    bool referenceLoop = false;
 };
 
 class SceneParser {
 public:
-    explicit SceneParser(std::span<const std::uint8_t> data) : in(data) {}
+    explicit SceneParser(std::span<const std::uint8_t> data) : data(data), in(data) {}
 
     bool Parse(ParsedScene& out, std::string& error) {
+        if (std::string fault =
+                SceneHeaderFault(data.first(std::min(data.size(), SceneHeaderBytes)), data.size());
+            !fault.empty())
+            return Fail(error, std::move(fault));
         if (in.OpenChunk() != IO_OK || in.CurChunkID() != FileChunk)
             return Fail(error, "not a scene file");
         bool versionSeen = false;
@@ -420,7 +453,9 @@ public:
             if (!ok || in.CloseChunk() != IO_OK) return Fail(error, "damaged scene file");
         }
         if (r == IO_ERROR || !versionSeen) return Fail(error, "damaged scene file");
-        return Check(out, error);
+        if (!Check(out, error)) return false;
+        out.referenceLoop = HasReferenceLoop(out);
+        return true;
     }
 
 private:
@@ -641,8 +676,6 @@ private:
                 return Fail(error, "the scene file nests nodes deeper than " +
                                        std::to_string(MaxNodeDepth) + " levels");
         }
-        if (HasReferenceLoop(s))
-            return Fail(error, "damaged scene file: its references make a loop");
         return true;
     }
 
@@ -663,12 +696,16 @@ private:
     // object, an object's references and the referencing parameters of blocks. A loop
     // among them would make every change notify itself without end, which the reference
     // system refuses when a scene is built; the file is refused before anything is made.
+    // Only dependencies count, as in the reference system: the items of an indirect-reference
+    // container and indirect references may lead back to their holder.
     static bool HasReferenceLoop(const ParsedScene& s) {
         const std::size_t n = s.objects.size();
         const auto targets = [&](std::size_t k, auto&& visit) {
             const ObjectRecord& o = s.objects[k];
+            const bool dependsOnRefs = o.superClassId != REF_TARGET_CLASS_ID ||
+                                       o.classId != INDIRECT_REFTARG_CONTAINER_CLASS_ID;
             for (ULONG id : o.refs)
-                if (id != NoId) visit(id);
+                if (id != NoId && dependsOnRefs) visit(id);
             for (const ObjectRecord::Param& p : o.params) {
                 const ParamDef* def = o.blockDesc ? o.blockDesc->GetParamDef(p.id) : nullptr;
                 if (def && (def->flags & P_NO_REF) != 0) continue;
@@ -717,6 +754,7 @@ private:
         }
     }
 
+    std::span<const std::uint8_t> data;
     ILoad in;
 };
 
@@ -739,6 +777,17 @@ public:
         Commit();
         return true;
     }
+
+    // Makes the objects and checks every reference, then lets them go: what Build would
+    // refuse before the scene changes, with nothing changed.
+    bool Check(std::string& error) {
+        SuspendAll suspend;
+        const bool ok = MakeObjects(error) && CheckReferences(error);
+        host::ClearPostLoadCallbacks();
+        return ok;
+    }
+
+    static constexpr const char* LoopText = "damaged scene file: its references make a loop";
 
     // The nodes a successful Build made, parents before children.
     std::vector<INode*> MadeNodes() const {
@@ -789,8 +838,10 @@ private:
         return true;
     }
 
-    // A slot that holds an object now takes only one of the same class (and, for a
-    // parameter block, the same block); a node takes a material and an object.
+    // A node takes a material and an object. Any other slot takes what its owner's
+    // SetReference keeps: the target is offered as the host's loader offers it (a node as
+    // a stand-in node, since nodes are made later) and the slot read back, then the slot
+    // gets its own target again. A block goes only where the owner holds that block.
     bool Fits(ReferenceTarget* maker, int slot, ULONG targetId) {
         const ObjectRecord& target = scene.objects[targetId];
         if (maker == nullptr) {
@@ -799,18 +850,48 @@ private:
                    dynamic_cast<Object*>(made[targetId]) != nullptr;
         }
         ReferenceTarget* now = maker->GetReference(slot);
-        // A material's or a map's empty slot holds a sub-material or a map, never a node,
-        // which would be taken for one; containers of nodes start empty too.
-        if (!now) return !target.isNode || dynamic_cast<MtlBase*>(maker) == nullptr;
-        if (auto* block = dynamic_cast<IParamBlock2*>(now))
-            return target.isBlock && target.blockDesc == block->GetDesc();
-        return !target.isBlock && now->SuperClassID() == target.superClassId &&
-               now->ClassID() == target.classId;
+        auto* block = dynamic_cast<IParamBlock2*>(now);
+        if (target.isBlock || block)
+            return target.isBlock && block && target.blockDesc == block->GetDesc();
+        ReferenceTarget* offered = target.isNode ? &offeredNode : made[targetId];
+        maker->SetReference(slot, offered);
+        const bool kept = maker->GetReference(slot) == offered;
+        maker->SetReference(slot, now);
+        return kept;
+    }
+
+    // A block's object values pass the parameter's validator, the owner's answer to what
+    // the parameter takes beyond its type (nodes, made later, are left to their type).
+    bool CheckBlockValues(std::size_t k, std::string& error) {
+        const ObjectRecord& o = scene.objects[k];
+        ReferenceMaker* owner = o.blockOwner == NoId ? nullptr : made[o.blockOwner];
+        for (const ObjectRecord::Param& p : o.params) {
+            const ParamDef* def = o.blockDesc->GetParamDef(p.id);
+            if (!def || !def->validator || BaseType(def->type) == TYPE_INODE) continue;
+            for (std::size_t i = 0; i < p.refIds.size(); ++i) {
+                PB2Value v = p.values[i];
+                v.r = p.refIds[i] == NoId ? nullptr : made[p.refIds[i]];
+                if (def->validator->Validate(v, owner, p.id, static_cast<int>(i))) continue;
+                error = "damaged scene file: a parameter names the wrong kind of object (entry " +
+                        std::to_string(i) + " of \"" + host::ToUtf8(def->internalName) +
+                        "\" names " +
+                        (v.r ? "\"" + ClassNameOf(v.r) + "\"" : std::string("nothing")) + ")";
+                return false;
+            }
+        }
+        return true;
+    }
+
+    static std::string ClassNameOf(ReferenceTarget* t) {
+        std::wstring name;
+        t->GetClassName(name);
+        return host::ToUtf8(name);
     }
 
     bool CheckReferences(std::string& error) {
         for (std::size_t k = 0; k < scene.objects.size(); ++k) {
             const ObjectRecord& o = scene.objects[k];
+            if (o.isBlock && !CheckBlockValues(k, error)) return false;
             if (o.isBlock) continue;
             const int slots = o.isNode ? 2 : made[k]->NumRefs();
             if (static_cast<int>(o.refs.size()) > slots) {
@@ -827,12 +908,24 @@ private:
             for (std::size_t i = 0; i < o.refs.size(); ++i) {
                 if (o.refs[i] == NoId) continue;
                 if (!Fits(o.isNode ? nullptr : made[k], static_cast<int>(i), o.refs[i])) {
-                    error = "damaged scene file: a reference names the wrong kind of object";
+                    error = "damaged scene file: a reference names the wrong kind of object (" +
+                            SlotText(k, i) + ")";
                     return false;
                 }
             }
         }
         return true;
+    }
+
+    // "slot 7 of \"Lintra 4\" names \"Mesh\"", in the classes' own names.
+    std::string SlotText(std::size_t owner, std::size_t slot) {
+        const auto className = [&](std::size_t id) {
+            if (scene.objects[id].isNode) return std::string("a node");
+            if (scene.objects[id].isBlock) return std::string("a parameter block");
+            return "\"" + ClassNameOf(made[id]) + "\"";
+        };
+        return "slot " + std::to_string(slot) + " of " + className(owner) + " names " +
+               className(scene.objects[owner].refs[slot]);
     }
 
     void Commit() {
@@ -926,7 +1019,18 @@ private:
     INode* parent;
     std::vector<ReferenceTarget*> made;       // by the file's ids
     std::vector<host::TargetKeepAlive> keep;  // until the references hold what they need
+    INode offeredNode;  // what a slot is offered where the file names a node; never kept
 };
+
+// Reads and checks a file; a file whose references loop is refused, but a slot that names
+// the wrong kind of object is told first (the objects are made and let go to learn it).
+bool ParseScene(std::span<const std::uint8_t> data, ParsedScene& out, std::string& error) {
+    if (!SceneParser(data).Parse(out, error)) return false;
+    if (!out.referenceLoop) return true;
+    if (!SceneBuilder(out, LoadMode::Merge, nullptr).Check(error)) return false;
+    error = SceneBuilder::LoopText;
+    return false;
+}
 
 std::atomic<std::uint64_t> bytesWritten{0};
 
@@ -941,9 +1045,8 @@ bool SaveBytes(std::vector<std::uint8_t>& out, std::string& error,
 
 bool LoadBytes(std::span<const std::uint8_t> data, LoadMode mode, INode* parent,
                std::string& error) {
-    SceneParser parser(data);
     ParsedScene scene;
-    if (!parser.Parse(scene, error)) return false;
+    if (!ParseScene(data, scene, error)) return false;
     SceneBuilder builder(scene, mode, parent);
     return builder.Build(error);
 }
@@ -1035,19 +1138,6 @@ private:
     bool open = true;
 };
 
-// A scene file opens with its file chunk's header: the id, then the chunk's length, which
-// covers at most the whole file. Answers that length, or 0 when the header is not one.
-constexpr std::size_t SceneHeaderBytes = 6;
-
-std::uintmax_t SceneLength(std::span<const std::uint8_t> header, std::uintmax_t fileSize) {
-    if (header.size() < SceneHeaderBytes) return 0;
-    const unsigned id = header[0] | (unsigned{header[1]} << 8);
-    std::uintmax_t length = 0;
-    for (int i = 5; i >= 2; --i)
-        length = (length << 8) | header[static_cast<std::size_t>(i)];
-    return id == FileChunk && length >= SceneHeaderBytes && length <= fileSize ? length : 0;
-}
-
 // What stands at a path that is neither a file nor a folder, said so that a user knows it.
 std::string KindOfNonFile(const std::filesystem::path& path) {
     std::error_code ec;
@@ -1075,6 +1165,50 @@ bool ReadAll(int fd, std::span<std::uint8_t> into, std::string& error) {
         }
         into = into.subspan(static_cast<std::size_t>(got));
     }
+    return true;
+}
+
+// The chunks directly inside the file chunk, walked by their headers alone: each must lie
+// within the file chunk and they must fill it. A header that claims far more than the scene
+// holds (a file padded out to its claim) is refused here with its place, before the file is
+// read whole.
+std::string TopChunksFault(int fd, std::uint32_t length) {
+    std::uint64_t at = SceneHeaderBytes;
+    while (at < length) {
+        std::uint8_t header[SceneHeaderBytes];
+        ssize_t got = -1;
+        do {
+            got = ::pread(fd, header, sizeof header, static_cast<off_t>(at));
+        } while (got < 0 && errno == EINTR);
+        if (got < 0) return std::string("cannot read: ") + std::strerror(errno);
+        const std::uint32_t chunk = HeaderLength(header);
+        if (static_cast<std::size_t>(got) < sizeof header || length - at < sizeof header ||
+            chunk < SceneHeaderBytes || chunk > length - at)
+            return "damaged scene file: no whole chunk at byte " + std::to_string(at) + " of the " +
+                   std::to_string(length) + " its header gives";
+        at += chunk;
+    }
+    return {};
+}
+
+// Opens the scene in `data`, read from `openedFrom` when that is known, so that a chain of
+// external references coming back to it is refused as a loop.
+bool OpenBytes(std::span<const std::uint8_t> data, const std::filesystem::path* openedFrom,
+               std::string& error) {
+    ParsedScene scene;
+    if (!ParseScene(data, scene, error)) return false;
+    // The external scenes' files, and the files they reference, must be there before
+    // anything changes.
+    std::vector<host::XRefSceneChain> chains(scene.xrefScenes.size());
+    for (std::size_t i = 0; i < chains.size(); ++i)
+        if (!host::ReadXRefSceneChain(scene.xrefScenes[i], openedFrom, chains[i], error))
+            return false;
+    int sceneType = 0;
+    BroadcastNotification(NOTIFY_FILE_PRE_OPEN, &sceneType);
+    if (!SceneBuilder(scene, LoadMode::Open, nullptr).Build(error)) return false;
+    for (const host::XRefSceneChain& chain : chains)
+        if (!host::AddXRefSceneChain(chain, error)) return false;
+    BroadcastNotification(NOTIFY_FILE_POST_OPEN);
     return true;
 }
 
@@ -1116,19 +1250,21 @@ bool ReadSceneFileBytes(const std::filesystem::path& path, std::vector<std::uint
                                                  : "cannot read " + path.string() + ": " + why;
         return false;
     }
-    // The header first: a large file of another kind is refused before it is read whole.
+    // The header first: a large file of another kind, or one that claims more than it holds,
+    // is refused before it is read whole.
     std::vector<std::uint8_t> bytes(std::min<std::uint64_t>(size, SceneHeaderBytes));
-    std::string readError;
-    const std::uintmax_t length = ReadAll(file.Get(), bytes, readError)
-                                      ? SceneLength(bytes, static_cast<std::uintmax_t>(size))
-                                      : 0;
-    if (length == 0) {
-        error = path.string() + ": " + (readError.empty() ? "not a scene file" : readError);
+    std::string headerFault;
+    if (!ReadAll(file.Get(), bytes, headerFault)) headerFault = "cannot read: " + headerFault;
+    if (headerFault.empty()) headerFault = SceneHeaderFault(bytes, size);
+    const std::uint32_t length = headerFault.empty() ? HeaderLength(bytes) : 0;
+    if (headerFault.empty()) headerFault = TopChunksFault(file.Get(), length);
+    if (!headerFault.empty()) {
+        error = path.string() + ": " + headerFault;
         return false;
     }
     // Only the file chunk: what follows it is no part of the scene, however large.
     const std::size_t headerSize = bytes.size();
-    bytes.resize(static_cast<std::size_t>(length));
+    bytes.resize(length);
     if (!ReadAll(file.Get(), std::span(bytes).subspan(headerSize), error)) {
         error = "cannot read " + path.string() + ": " + error;
         return false;
@@ -1137,42 +1273,30 @@ bool ReadSceneFileBytes(const std::filesystem::path& path, std::vector<std::uint
     return true;
 }
 
-bool LoadSceneBytes(std::span<const std::uint8_t> data, std::string& error) {
-    SceneParser parser(data);
+bool ReadSceneXRefFiles(std::span<const std::uint8_t> data, std::vector<XRefFileRecord>& files,
+                        std::string& error) {
     ParsedScene scene;
-    if (!parser.Parse(scene, error)) return false;
-    // The external scenes' files must be there before anything changes.
-    for (const XRefFileRecord& r : scene.xrefScenes) {
-        std::vector<std::uint8_t> bytes;
-        ParsedScene external;
-        if (!ReadSceneFileBytes(r.fileName, bytes, error)) return false;
-        if (!SceneParser(bytes).Parse(external, error)) {
-            error = host::ToUtf8(r.fileName) + ": " + error;
-            return false;
-        }
-    }
-    int sceneType = 0;
-    BroadcastNotification(NOTIFY_FILE_PRE_OPEN, &sceneType);
-    if (!SceneBuilder(scene, LoadMode::Open, nullptr).Build(error)) return false;
-    for (const XRefFileRecord& r : scene.xrefScenes)
-        if (!XRefSceneFile(r.fileName, r.assetId, error)) return false;
-    BroadcastNotification(NOTIFY_FILE_POST_OPEN);
+    if (!ParseScene(data, scene, error)) return false;
+    files = std::move(scene.xrefScenes);
     return true;
+}
+
+bool LoadSceneBytes(std::span<const std::uint8_t> data, std::string& error) {
+    return OpenBytes(data, nullptr, error);
 }
 
 bool LoadSceneFile(const std::filesystem::path& path, std::string& error) {
     std::vector<std::uint8_t> bytes;
     if (!ReadSceneFileBytes(path, bytes, error)) return false;
-    if (LoadSceneBytes(bytes, error)) return true;
+    if (OpenBytes(bytes, &path, error)) return true;
     error = path.string() + ": " + error;
     return false;
 }
 
 bool MergeSceneBytes(std::span<const std::uint8_t> data, std::string& error, INode* parent) {
     // Checked before the notifications: a file that cannot merge starts no merge.
-    SceneParser parser(data);
     ParsedScene scene;
-    if (!parser.Parse(scene, error)) return false;
+    if (!ParseScene(data, scene, error)) return false;
     MergeHold hold;
     auto* record = new MergeRestore(parent ? parent : host::SceneRoot());
     theHold.Put(record);  // the hold owns it, first in the step so that it undoes last

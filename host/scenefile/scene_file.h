@@ -18,6 +18,7 @@
 #include <vector>
 
 class INode;
+struct XRefFileRecord;
 
 namespace host {
 
@@ -27,8 +28,10 @@ bool SaveSceneBytes(std::vector<std::uint8_t>& out, std::string& error);
 bool SaveSceneFile(const std::filesystem::path& path, std::string& error);
 
 // Replaces the scene and its render effects: NOTIFY_FILE_PRE_OPEN, then the external scenes
-// (each NOTIFY_EXTERNAL_MERGED), then NOTIFY_FILE_POST_OPEN once the scene stands. A file
-// whose external scenes cannot be read is refused before anything changes.
+// with the scenes they reference in turn (each NOTIFY_EXTERNAL_MERGED), then
+// NOTIFY_FILE_POST_OPEN once the scene stands. A file whose external scenes cannot be read,
+// or whose chain of references comes back to a file on it (the opened file included), is
+// refused before anything changes.
 bool LoadSceneBytes(std::span<const std::uint8_t> data, std::string& error);
 bool LoadSceneFile(const std::filesystem::path& path, std::string& error);
 
@@ -52,6 +55,11 @@ std::uint64_t SceneBytesWritten();
 void NewScene();
 // File > Reset: NOTIFY_SYSTEM_PRE_RESET, then as New.
 void ResetSceneAndEffects();
+
+// The external scene files the scene file lists, each by file and asset id; false (and a
+// message) when the data is not a sound scene file.
+bool ReadSceneXRefFiles(std::span<const std::uint8_t> data, std::vector<XRefFileRecord>& files,
+                        std::string& error);
 
 // The whole file in memory; a file over the limit is refused.
 bool ReadSceneFileBytes(const std::filesystem::path& path, std::vector<std::uint8_t>& out,

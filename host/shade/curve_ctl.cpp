@@ -358,7 +358,7 @@ void ICurveCtl::SetNumCurves(int count, BOOL doUndo) {
 
 void ICurveCtl::SetReference(int i, RefTargetHandle rtarg) {
     if (i >= 0 && i < GetNumCurves())
-        curves[static_cast<std::size_t>(i)] = static_cast<ICurve*>(rtarg);
+        curves[static_cast<std::size_t>(i)] = dynamic_cast<ICurve*>(rtarg);
 }
 
 void ICurveCtl::SetXRange(float min, float max, BOOL rescaleKeys) {

@@ -46,7 +46,9 @@ IOResult StdCubic::Save(ISave* isave) {
 
 IOResult StdCubic::Load(ILoad* iload) {
     CubicValues v{};
-    if (LoadHostPartAndValues(iload, &v, sizeof v) != IO_OK) return IO_ERROR;
+    // The size sizes six renders: one no picture could have is a damaged file.
+    if (LoadHostPartAndValues(iload, &v, sizeof v) != IO_OK || v.size < 1 || v.size > MaxSize)
+        return IO_ERROR;
     SetSize(v.size, 0);
     doNth = v.doNth;
     SetNth(v.nth);

@@ -26,6 +26,8 @@ public:
     IOResult Save(ISave* isave) override;
     IOResult Load(ILoad* iload) override;
 
+    // Each face is a render of its own, so its edge is at most a picture's side.
+    static constexpr int MaxSize = 16384;
     // Edge length of each cube face in pixels (at least 1).
     void SetSize(int n, TimeValue t);
     int GetSize(TimeValue /*t*/) const { return size; }

@@ -43,6 +43,7 @@ struct Script {
 struct ScriptState {
     std::deque<Script> scripts;
     std::vector<std::string> failures;
+    std::wstring lastCaption;  // of the latest modal dialog, as it ended
 };
 
 ScriptState& Scripts() {
@@ -276,6 +277,10 @@ std::vector<std::string> DialogScriptFailures() {
     return Scripts().failures;
 }
 
+std::wstring LastModalDialogCaption() {
+    return Scripts().lastCaption;
+}
+
 void ClearDialogScripts() {
     Scripts().scripts.clear();
     Scripts().failures.clear();
@@ -343,7 +348,12 @@ INT_PTR DialogBoxParamW(HINSTANCE instance, LPCWSTR templateName, HWND parent, D
     }
     // A dialog destroyed without EndDialog answers 0.
     const INT_PTR result = IsWindow(dialog) ? GetWindowLongPtrW(dialog, host::ResultSlot) : 0;
-    if (IsWindow(dialog)) DestroyWindow(dialog);
+    if (IsWindow(dialog)) {
+        wchar_t caption[512] = {};
+        GetWindowTextW(dialog, caption, 512);
+        host::Scripts().lastCaption = caption;
+        DestroyWindow(dialog);
+    }
     return result;
 }
 

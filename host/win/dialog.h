@@ -112,6 +112,9 @@ std::size_t UnconsumedDialogScripts();
 // Failures of modal dialogs since the last ClearDialogScripts, also when the caller caught
 // the exception.
 std::vector<std::string> DialogScriptFailures();
+// The caption the latest modal dialog had when it ended; a dialog is gone once its modal
+// loop returns, so this is how a test reads a caption the dialog procedure set.
+std::wstring LastModalDialogCaption();
 // Drops the scripts and the recorded failures.
 void ClearDialogScripts();
 // Records a host dialog that ran without a script and throws UnscriptedDialogError; for the

@@ -80,10 +80,12 @@ TEST_F(LineFunctionInfoTest, ReplacementPerEdgeKind) {
     };
     const Kind kinds[] = {{4, 10, 16}, {5, 11, 17}, {6, 12, 18},  {7, 13, 19},
                           {8, 14, 20}, {9, 15, 21}, {22, 23, 24}, {25, 26, 27}};
+    // Every kind its own colour and amount, so that a kind reading another's parameters
+    // shows; one kind, 3, stays off.
     for (int k = 0; k < 8; ++k) {
         block->SetValue(kinds[k].color, 0, Color(0.1f * static_cast<float>(k + 1), 0.5f, 1.0f));
         block->SetValue(kinds[k].amount, 0, 10.0f * static_cast<float>(k));
-        block->SetValue(kinds[k].enable, 0, k % 2 == 0 ? 1 : 0);  // odd kinds stay off
+        block->SetValue(kinds[k].enable, 0, k != 3 ? 1 : 0);
     }
     block->SetValue(mtlline_isectDisable, 0, 1);
     const LineFunctionInfo info = Info();
@@ -91,7 +93,7 @@ TEST_F(LineFunctionInfoTest, ReplacementPerEdgeKind) {
     EXPECT_FALSE(info.maskingDisable);
     for (int k = 0; k < Lnt4Lib::EdgeKindCount; ++k) {
         SCOPED_TRACE(k);
-        const bool on = k < 8 && k % 2 == 0;
+        const bool on = k < 8 && k != 3;
         const Lnt4Lib::ColorRgb color =
             on ? Lnt4Lib::ColorRgb{0.1f * static_cast<float>(k + 1), 0.5f, 1.0f}
                : Lnt4Lib::ColorRgb{};
@@ -134,14 +136,16 @@ TEST_F(LineFunctionInfoTest, TargetsFromNodesAndMaterials) {
     // Empty entries, as deleted targets leave them, are skipped.
     SetNodeTabParam(TabOf<INode>({nullptr, outer}), block, mtlline_maskHiddenLinesObjects);
     SetMtlTabParam(TabOf<Mtl>({shared, nullptr, c->GetMtl()}), block, mtlline_maskHiddenLinesMtls);
+    // The inner head is a member of the outer group: listed alone it brings nothing.
+    SetNodeTabParam(TabOf<INode>({inner}), block, mtlline_maskingOffObjects);
+    EXPECT_TRUE(Info().maskingOffTargets.empty());
     SetNodeTabParam(TabOf<INode>({inner, b}), block, mtlline_maskingOffObjects);
 
     LineFunctionInfo info = Info();
     // C's material meets C, whose bits fill because it is no whole target.
     EXPECT_EQ(info.maskHiddenLinesTargets,
               (Targets{Whole(), Whole(), SlotMask({true}), SlotMask({true, false, true})}));
-    // The inner head is a member of the outer group, so it brings nothing; B is marked on
-    // its own.
+    // B, a member, is marked on its own.
     EXPECT_EQ(info.maskingOffTargets, (Targets{{}, Whole(), {}, {}}));
 
     // A whole target keeps its bits clear.

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -447,6 +448,52 @@ TEST_F(LineMergeTest, WithoutTheSwitchesNamesakesStayAsTheyArrived) {
     EXPECT_EQ(LinesetNames(target), std::vector<std::wstring>{L"Outer"});
 }
 
+// An arriving group head named like a scene object goes with every node of its group; the
+// scene's object takes its place in the line set.
+TEST_F(LineMergeTest, ArrivingGroupNamedLikeASceneObjectGoesWithItsMembers) {
+    Clear();
+    INode* head = AddBox(L"Group", Point3(0, 0, 0));
+    head->SetGroupHead(true);
+    INode* member = AddBox(L"Member", Point3(10, 0, 0));
+    head->AttachChild(member);
+    member->SetGroupMember(true);
+    INode* inner = AddBox(L"Inner Member", Point3(20, 0, 0));
+    member->AttachChild(inner);
+    inner->SetGroupMember(true);
+    AddLine(L"Lines A", {NewLineset(L"Outer", {head})});
+    Configure(AddHelper(), {.automatic = true, .refSceneObject = true});
+    Bytes bytes;
+    std::string error;
+    ASSERT_TRUE(host::SaveSceneBytes(bytes, error)) << error;
+    Clear();
+    INode* sceneGroup = AddBox(L"Group", Point3(0, 0, -40));
+    Merge(bytes);
+    EXPECT_EQ(CountNodes(L"Group"), 1);
+    EXPECT_EQ(host::FindNodeByName(L"Group"), sceneGroup);
+    EXPECT_EQ(CountNodes(L"Member"), 0);
+    EXPECT_EQ(CountNodes(L"Inner Member"), 0);
+    EXPECT_TRUE(Holds(AsLineset(LineAt(0)->GetLineset(0))->GetObjects(), sceneGroup));
+}
+
+// "Reference Scene Object" and "Reference Scene Material" each act on their own kind only.
+TEST_F(LineMergeTest, AutomaticSwitchesReferenceOnlyTheirOwnKind) {
+    struct Case {
+        bool objects;
+        bool materials;
+        int boxes;       // the scene's Box, and the arriving one unless it was deleted
+        int redsInSetB;  // "Lines B" {Outer: Ball, Red}: the arriving Red, and the scene's
+    };
+    for (const Case& c : {Case{true, false, 1, 1}, Case{false, true, 2, 2}}) {
+        SCOPED_TRACE(c.objects ? "objects" : "materials");
+        const Bytes bytes = SourceScene(
+            {.automatic = true, .refSceneMaterial = c.materials, .refSceneObject = c.objects});
+        TargetScene();
+        Merge(bytes);
+        EXPECT_EQ(CountNodes(L"Box"), c.boxes);
+        EXPECT_EQ(AsLineset(LineAt(2)->GetLineset(0))->GetMaterials().Count(), c.redsInSetB);
+    }
+}
+
 struct DialogScript {
     std::vector<LineMergeChoice> answers;
     std::vector<LineMergeDialogRequest> requests;
@@ -600,6 +647,104 @@ TEST_F(LineMergeTest, DialogCheckBoxesSetTheirOwnSwitchesOnly) {
         EXPECT_EQ(choice.mode, LineMergeMode::IntoExistingEffect);
         for (int LineMergeChoice::*f : fields)
             EXPECT_EQ(choice.*f, f == c.field ? 1 : 0);
+    }
+}
+
+// Which controls of the merge dialog take a click: the target list and "add to its lists"
+// only when adding line sets to a scene effect, the two "reference" boxes unless the effect
+// is not merged, and "the remaining ones" only while more effects follow.
+TEST_F(LineMergeTest, MergeDialogOffersOnlyTheControlsOfTheChosenWay) {
+    struct Case {
+        const char* name;
+        int current, total;
+        bool sceneEffects;
+        std::vector<host::DialogAction> clicks;  // the last one is the control tried
+        bool taken;
+    };
+    using host::ClickControl;
+    const std::vector<Case> cases = {
+        {"remaining while more follow", 0, 3, true, {ClickControl(1169)}, true},
+        {"remaining for the last", 1, 2, true, {ClickControl(1169)}, false},
+        {"remaining for a single one", 0, 1, true, {ClickControl(1169)}, false},
+        {"add to lists when adding sets",
+         0,
+         1,
+         true,
+         {ClickControl(1166), ClickControl(1171)},
+         true},
+        {"add to lists for a new effect",
+         0,
+         1,
+         true,
+         {ClickControl(1165), ClickControl(1171)},
+         false},
+        {"target for a new effect",
+         0,
+         1,
+         true,
+         {ClickControl(1165), host::SelectRow(1170, 0)},
+         false},
+        {"material when not merged", 0, 1, true, {ClickControl(1167), ClickControl(1172)}, false},
+        {"object when not merged", 0, 1, true, {ClickControl(1167), ClickControl(1173)}, false},
+        {"object for a new effect", 0, 1, true, {ClickControl(1165), ClickControl(1173)}, true},
+        {"adding sets without scene effects", 0, 1, false, {ClickControl(1166)}, false},
+    };
+    Lnt4Line* scene = AddLine(L"Scene", {});
+    Lnt4Line* arriving = static_cast<Lnt4Line*>(GetLnt4LineDesc()->Create(FALSE));
+    ReferenceHolder<Lnt4Line> keep;
+    keep.SetReferenceList(std::vector<Lnt4Line*>{arriving});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LineMergeChoice choice;
+        std::vector<Lnt4Line*> sceneEffects;
+        if (c.sceneEffects) sceneEffects.push_back(scene);
+        LineMergeDialogRequest request{arriving, c.current, c.total, sceneEffects, &choice};
+        std::vector<host::DialogAction> script = c.clicks;
+        script.push_back(ClickControl(IDOK));
+        host::ScriptModalDialog(9150, script);
+        if (c.taken) {
+            EXPECT_TRUE(RunLineMergeDialog(request));
+            EXPECT_TRUE(host::DialogScriptFailures().empty());
+        } else {
+            EXPECT_THROW(RunLineMergeDialog(request), host::UnscriptedDialogError);
+        }
+        host::ClearDialogScripts();
+    }
+}
+
+// The dialog names the effect's place among the arriving ones; its target list opens on the
+// effect chosen last and OK takes the one picked.
+TEST_F(LineMergeTest, MergeDialogTargetListStartsAtTheLastChoice) {
+    std::vector<Lnt4Line*> sceneEffects = {AddLine(L"First", {}), AddLine(L"Second", {})};
+    Lnt4Line* arriving = static_cast<Lnt4Line*>(GetLnt4LineDesc()->Create(FALSE));
+    ReferenceHolder<Lnt4Line> keep;
+    keep.SetReferenceList(std::vector<Lnt4Line*>{arriving});
+    LineMergeChoice choice{.mode = LineMergeMode::IntoExistingEffect, .targetIndex = 1};
+    LineMergeDialogRequest request{arriving, 0, 2, sceneEffects, &choice};
+    host::ScriptModalDialog(9150, {host::ClickControl(IDOK)});
+    ASSERT_TRUE(RunLineMergeDialog(request));
+    EXPECT_EQ(host::LastModalDialogCaption(), L"Lintra 4 Line Merge ( 1 / 2 )");
+    EXPECT_EQ(choice.mode, LineMergeMode::IntoExistingEffect);
+    EXPECT_EQ(choice.targetIndex, 1);
+    host::ScriptModalDialog(9150, {host::SelectRow(1170, 0), host::ClickControl(IDOK)});
+    ASSERT_TRUE(RunLineMergeDialog(request));
+    EXPECT_EQ(choice.targetIndex, 0);
+    EXPECT_TRUE(host::DialogScriptFailures().empty());
+}
+
+// The merge options' effect name and "add to its lists" belong to adding line sets.
+TEST_F(LineMergeTest, MergeOptionsOfferTheEffectNameOnlyWhenAddingLinesets) {
+    Lnt4HelperLineMerge* helper = AddHelper();
+    for (int control : {1136, 1171}) {
+        SCOPED_TRACE(control);
+        host::ScriptModalDialog(9151, {host::ClickControl(1165), host::ClickControl(control),
+                                       host::ClickControl(IDOK)});
+        EXPECT_THROW(RunMergeOptionsDialog(helper, nullptr), host::UnscriptedDialogError);
+        host::ClearDialogScripts();
+        host::ScriptModalDialog(9151, {host::ClickControl(1166), host::ClickControl(control),
+                                       host::ClickControl(IDOK)});
+        EXPECT_EQ(RunMergeOptionsDialog(helper, nullptr), 0);
+        EXPECT_TRUE(host::DialogScriptFailures().empty());
     }
 }
 
@@ -778,6 +923,22 @@ TEST_F(LineMergeTest, CreationPlacesTheHelperUnderTheMouseUntilTheSecondClick) {
     EXPECT_EQ(create->proc(&view, MOUSE_POINT, 1, 0, IPoint2(100, 90), tm), CREATE_STOP);
 }
 
+// The world box holds all eight corners of the local box as the node turns them: turned so
+// that one corner diagonal lies along x, the box spans the whole diagonal.
+TEST_F(LineMergeTest, WorldBoxHoldsEveryTurnedCorner) {
+    Lnt4HelperLineMerge* helper = AddHelper();
+    INode* node = host::FindNodeByName(L"Merge Helper");
+    const float pi = 3.14159265f;
+    node->SetNodeTM(0, RotateZMatrix(-pi / 4.0f) *
+                           RotateYMatrix(std::atan(1.0f / std::sqrt(2.0f))) *
+                           TransMatrix(Point3(10, 20, 0)));
+    Box3 box;
+    helper->GetWorldBoundBox(0, node, nullptr, box);
+    // Half a diagonal of the 6-unit cube is 3 x sqrt(3).
+    EXPECT_NEAR(box.pmax.x - box.pmin.x, 6.0f * std::sqrt(3.0f), 1e-3f);
+    EXPECT_NEAR((box.pmax.x + box.pmin.x) / 2.0f, 10.0f, 1e-3f);
+}
+
 // The helper's rollout in the command panel, driven by clicks.
 class LineMergeRolloutTest : public LineMergeTest {
 protected:
@@ -907,8 +1068,6 @@ TEST_F(LineXrefTest, ExternalScenesAddReferenceEffectsByPriority) {
 }
 
 // A new reference goes in by its helper's priority; effects that are not references count
-// as priority 0. The lines each effect renders name it: "Own" or "Lines of P<priority>".
-// A new reference goes in by its helper's priority; effects that are not references count
 // as priority 0. Each source is named by its priority ("Q-2" is a second source at -2), and
 // the lines each effect renders name it: "Own" or "Lines of <source>".
 TEST_F(LineXrefTest, NewReferenceTakesItsPlaceByPriority) {
@@ -984,6 +1143,49 @@ TEST_F(LineXrefTest, SameSourceAgainRefreshesItsEffect) {
     EXPECT_EQ(xref->name, L"Lintra 4 Line\uFF08Xref\uFF09");
 }
 
+// A scene that references a.scene is referenced in turn: a.scene's helper still brings its
+// line effect, through a reference effect named by a.scene's own asset id.
+TEST_F(LineXrefTest, NestedSceneHelperMakesAReferenceEffectOfItsOwn) {
+    WriteXrefSource(folder / "a.scene", L"A", 0);
+    host::NewScene();
+    AddBox(L"Middle", Point3(0, 0, 0));
+    std::string error;
+    ASSERT_TRUE(host::XRefSceneFile(folder / "a.scene", L"id-a", error)) << error;
+    ASSERT_TRUE(host::SaveSceneFile(folder / "middle.scene", error)) << error;
+    host::NewScene();
+    ASSERT_TRUE(host::XRefSceneFile(folder / "middle.scene", L"id-middle", error)) << error;
+    ASSERT_EQ(GetCOREInterface()->NumEffects(), 1);
+    auto* xref = static_cast<Lnt4LineXref*>(GetCOREInterface()->GetEffect(0));
+    ASSERT_TRUE(IsOfClass(xref, GetLnt4LineXrefDesc()));
+    EXPECT_EQ(xref->GetParamBlock(0)->GetStr(linexref_assetIdString), std::wstring(L"id-a"));
+    const Tab<Lnt4Line*> lines = xref->GetLineEffects();
+    ASSERT_EQ(lines.Count(), 1);
+    EXPECT_EQ(lines[0]->name, L"Lines of A");
+    EXPECT_EQ(GetActiveLineEffects(0).Count(), 1);
+}
+
+// A scene with a helper of its own that references a.scene, saved and opened again: its own
+// helper still holds what it stored for the save when a.scene arrives, and a.scene's line
+// effect must come through all the same.
+TEST_F(LineXrefTest, OpenedSceneWithItsOwnHelperKeepsItsReferencedLines) {
+    WriteXrefSource(folder / "a.scene", L"A", 0);
+    host::NewScene();
+    INode* own = AddBox(L"Own", Point3(0, 0, 0));
+    AddLine(L"Own lines", {NewLineset(L"Set", {own})});
+    AddHelper();
+    std::string error;
+    ASSERT_TRUE(host::XRefSceneFile(folder / "a.scene", L"id-a", error)) << error;
+    ASSERT_TRUE(host::SaveSceneFile(folder / "outer.scene", error)) << error;
+    host::NewScene();
+    ASSERT_TRUE(host::LoadSceneFile(folder / "outer.scene", error)) << error;
+    ASSERT_EQ(GetCOREInterface()->NumEffects(), 2);
+    auto* xref = static_cast<Lnt4LineXref*>(GetCOREInterface()->GetEffect(1));
+    ASSERT_TRUE(IsOfClass(xref, GetLnt4LineXrefDesc()));
+    const Tab<Lnt4Line*> lines = xref->GetLineEffects();
+    ASSERT_EQ(lines.Count(), 1);
+    EXPECT_EQ(lines[0]->name, L"Lines of A");
+}
+
 TEST_F(LineXrefTest, ExternalObjectHelperMakesAReferenceEffect) {
     WriteXrefSource(folder / "a.scene", L"A", 0);
     host::NewScene();
@@ -1015,10 +1217,29 @@ TEST_F(LineXrefTest, ContainerHelperReferencesAndThenHandsOverWhenLocal) {
     EXPECT_EQ(EffectNames(), std::vector<std::wstring>{L"Lines of A"});
 }
 
-// Without the hidden window nothing can be posted: the effect still leaves the list, but the
-// callback that keeps it alive must not be dropped while the effect is inside its own
-// notification. The main window goes for good, so this runs in a child process.
-TEST_F(LineXrefTest, HandOverWithoutTheHiddenWindowKeepsTheEffectAlive) {
+// How many objects of the class exist, as the host counts them.
+int LiveObjectsOf(ClassDesc* desc) {
+    struct Counter : EnumAnimList {
+        explicit Counter(ClassDesc* desc) : desc(desc) {}
+        bool proc(Animatable* anim) override {
+            count +=
+                anim->SuperClassID() == desc->SuperClassID() && anim->ClassID() == desc->ClassID();
+            return true;
+        }
+        ClassDesc* desc;
+        int count = 0;
+    } counter(desc);
+    Animatable::EnumerateAllAnimatables(counter);
+    return counter.count;
+}
+
+// Without the hidden window nothing can be posted: the effect still leaves the list and
+// nothing is merged. The effect lives on while it may be inside its own notification (it
+// sees its helper move there), but nothing of the hand-over outlives the next scene: not
+// the effect with its lines, nor the helper and the lines the merge would have taken. The
+// main window goes for good, so this runs in a child process; its exit status says what
+// went wrong.
+TEST_F(LineXrefTest, HandOverWithoutTheHiddenWindowMergesNothingAndKeepsNothing) {
     EXPECT_EXIT(
         {
             INode* containerNode = ContainerOfSourceA();
@@ -1032,8 +1253,13 @@ TEST_F(LineXrefTest, HandOverWithoutTheHiddenWindowKeepsTheEffectAlive) {
             DestroyWindow(GetCOREInterface()->GetMAXHWnd());
             host::SceneRoot()->AttachChild(helperNode);
             host::PumpMessages();
-            // Nothing ran, so nothing was merged. _Exit: the kept callback is never freed.
-            std::_Exit(GetCOREInterface()->NumEffects() == 0 ? 0 : 1);
+            if (GetCOREInterface()->NumEffects() != 0) std::_Exit(4);
+            if (LiveObjectsOf(GetLnt4LineXrefDesc()) != 1) std::_Exit(5);
+            host::NewScene();
+            if (LiveObjectsOf(GetLnt4LineXrefDesc()) != 0) std::_Exit(6);
+            if (LiveObjectsOf(GetLnt4LineDesc()) != 0) std::_Exit(7);
+            if (LiveObjectsOf(GetLnt4HelperLineMergeDesc()) != 0) std::_Exit(8);
+            std::_Exit(0);
         },
         ::testing::ExitedWithCode(0), "");
 }
@@ -1117,6 +1343,109 @@ TEST_F(LineXrefTest, RolloutOfAnEffectWithoutHelperShowsPriorityZero) {
     EXPECT_STREQ(text, L"Priority of Line Merge Helper : 0");
     EXPECT_EQ(SendMessageW(GetDlgItem(dlg->GetMap(0)->GetHWnd(), 1029), LB_GETCOUNT, 0, 0), 0);
     dlg->DeleteThis();
+}
+// A file with two helpers, both of which store the line effects when it is saved: a plain
+// merge brings the effects once and deletes both helper nodes; merged into a container, the
+// effects are referenced and both helpers stay with the container's content.
+TEST_F(LineXrefTest, TwoMergedHelpersGoUnlessAContainerHoldsThem) {
+    host::NewScene();
+    INode* box = AddBox(L"A", Point3(0, 0, 0));
+    AddLine(L"Lines of A", {NewLineset(L"Set", {box})});
+    Configure(AddHelper(L"First Helper"), {.automatic = true});
+    Configure(AddHelper(L"Second Helper"), {.automatic = true});
+    std::string error;
+    ASSERT_TRUE(host::SaveSceneFile(folder / "two.scene", error)) << error;
+    struct Case {
+        const char* name;
+        bool inContainer;
+        int helpersLeft;  // of each name
+    };
+    for (const Case& c : {Case{"plain merge", false, 0}, Case{"into a container", true, 1}}) {
+        SCOPED_TRACE(c.name);
+        host::NewScene();
+        INode* parent = nullptr;
+        if (c.inContainer) {
+            auto* container = new ContainerObject();  // the node's reference owns it
+            container->SetDefinitionFiles({L"", L""}, {(folder / "two.scene").wstring(), L"two"});
+            parent = host::CreateNode(L"Container");
+            parent->SetObjectRef(container);
+        }
+        ASSERT_TRUE(host::MergeSceneFile(folder / "two.scene", error, parent)) << error;
+        ASSERT_EQ(GetCOREInterface()->NumEffects(), 1);
+        EXPECT_EQ(IsOfClass(GetCOREInterface()->GetEffect(0), GetLnt4LineXrefDesc()),
+                  c.inContainer);
+        EXPECT_EQ(CountNodes(L"First Helper"), c.helpersLeft);
+        EXPECT_EQ(CountNodes(L"Second Helper"), c.helpersLeft);
+    }
+}
+
+// An external helper without line effects makes no reference effect; one of the same source
+// that is already there is refreshed with the empty list.
+TEST_F(LineXrefTest, HelperWithoutLineEffectsMakesNoNewReference) {
+    WriteXrefSource(folder / "a.scene", L"A", 0);
+    host::NewScene();
+    std::string error;
+    ASSERT_TRUE(host::XRefSceneFile(folder / "a.scene", L"id-a", error)) << error;
+    ASSERT_EQ(GetCOREInterface()->NumEffects(), 1);
+    auto* xref = static_cast<Lnt4LineXref*>(GetCOREInterface()->GetEffect(0));
+    INode* helperNode = xref->GetParamBlock(0)->GetINode(linexref_helper);
+    ASSERT_TRUE(helperNode);
+    ClearStoredLineEffects(AsLineMergeHelper(helperNode->GetObjectRef()));
+    AddXrefEffectForHelper(helperNode);
+    ASSERT_EQ(GetCOREInterface()->NumEffects(), 1);
+    EXPECT_EQ(xref->GetLineEffects().Count(), 0);
+    GetCOREInterface()->DeleteEffect(0);
+    AddXrefEffectForHelper(helperNode);
+    EXPECT_EQ(GetCOREInterface()->NumEffects(), 0);
+}
+
+// A container's asset id is its source definition's when that file is named, else its local
+// definition's.
+TEST_F(LineXrefTest, ContainerSourceDefinitionNamesTheReference) {
+    WriteXrefSource(folder / "a.scene", L"A", 0);
+    const std::wstring file = (folder / "a.scene").wstring();
+    struct Case {
+        const char* name;
+        XRefFileRecord local, source;
+        const wchar_t* assetId;
+    };
+    const Case cases[] = {
+        {"both named", {file, L"local"}, {file, L"source"}, L"source"},
+        {"local only", {file, L"local"}, {L"", L"source"}, L"local"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        host::NewScene();
+        auto* container = new ContainerObject();  // the node's reference owns it
+        container->SetDefinitionFiles(c.local, c.source);
+        INode* containerNode = host::CreateNode(L"Container");
+        containerNode->SetObjectRef(container);
+        std::string error;
+        ASSERT_TRUE(host::MergeSceneFile(folder / "a.scene", error, containerNode)) << error;
+        ASSERT_EQ(GetCOREInterface()->NumEffects(), 1);
+        EXPECT_STREQ(
+            GetCOREInterface()->GetEffect(0)->GetParamBlock(0)->GetStr(linexref_assetIdString),
+            c.assetId);
+    }
+}
+
+// Pointing "helper" at a local helper's node hands the effect over: it leaves the effect list
+// at once, and its line effects are merged by that helper once the posted work runs.
+TEST_F(LineXrefTest, HelperSetToALocalNodeHandsTheLinesOver) {
+    WriteXrefSource(folder / "a.scene", L"A", 0);
+    host::NewScene();
+    std::string error;
+    ASSERT_TRUE(host::XRefSceneFile(folder / "a.scene", L"id-a", error)) << error;
+    ASSERT_EQ(GetCOREInterface()->NumEffects(), 1);
+    auto* xref = static_cast<Lnt4LineXref*>(GetCOREInterface()->GetEffect(0));
+    Lnt4HelperLineMerge* local = AddHelper(L"Local Helper");
+    Configure(local, {.automatic = true});
+    xref->GetParamBlock(0)->SetValue(
+        linexref_helper, 0, static_cast<ReferenceTarget*>(host::FindNodeByName(L"Local Helper")));
+    EXPECT_EQ(GetCOREInterface()->NumEffects(), 0);
+    host::PumpMessages();
+    EXPECT_EQ(EffectNames(), std::vector<std::wstring>{L"Lines of A"});
+    EXPECT_EQ(local->StoredCount(), 0);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -188,6 +189,97 @@ TEST_F(MtlLineRolloutTest, MaterialsArePickedFromTheScenesMaterials) {
     EXPECT_TRUE(Rows(Proc::MaskingOffMtlsListId).empty());
     EXPECT_EQ(host::UndoStepLabels(), (Names{L"Param Change", L"Param Change"}));
     EXPECT_EQ(mtl->GetMaskHiddenLinesMtls().Count(), 0);
+}
+// A deleted target leaves its own list box, and only that one.
+TEST_F(MtlLineRolloutTest, ADeletedTargetLeavesItsOwnListOnly) {
+    INode* box = Primitive(L"Box");
+    INode* ball = Primitive(L"Ball");
+    Mtl* paint = NewDefaultStdMat();
+    paint->SetName(L"Paint");
+    Mtl* steel = NewDefaultStdMat();
+    steel->SetName(L"Steel");
+    gluetest::MakeNode(L"Painted", paint);
+    gluetest::MakeNode(L"Steely", steel);
+    theHold.Suspend();
+    mtl->AddObjects(linesettest::TabOf<INode>({box}), false);
+    mtl->AddObjects(linesettest::TabOf<INode>({ball}), true);
+    mtl->AddMaterials(linesettest::TabOf<Mtl>({paint}), false);
+    mtl->AddMaterials(linesettest::TabOf<Mtl>({steel}), true);
+    theHold.Resume();
+    Set(mtlline_maskingOffTargetsEnable, 1);
+    Set(mtlline_maskHiddenLinesTargetsEnable, 1);
+    Open();
+    LetListsRefill();
+    struct Case {
+        const char* name;
+        ReferenceTarget* target;
+        int list;
+    };
+    const Case cases[] = {{"masking-off object", box, Proc::MaskingOffObjectsListId},
+                          {"masking-off material", paint, Proc::MaskingOffMtlsListId},
+                          {"hidden-lines object", ball, Proc::MaskHiddenLinesObjectsListId},
+                          {"hidden-lines material", steel, Proc::MaskHiddenLinesMtlsListId}};
+    std::vector<int> emptied;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (auto* node = dynamic_cast<INode*>(c.target))
+            ASSERT_TRUE(host::DeleteNode(node));
+        else
+            c.target->DeleteMe();
+        LetListsRefill();
+        emptied.push_back(c.list);
+        for (int list : {Proc::MaskingOffObjectsListId, Proc::MaskingOffMtlsListId,
+                         Proc::MaskHiddenLinesObjectsListId, Proc::MaskHiddenLinesMtlsListId}) {
+            const bool gone = std::find(emptied.begin(), emptied.end(), list) != emptied.end();
+            EXPECT_EQ(Rows(list).size(), gone ? 0u : 1u) << list;
+        }
+    }
+}
+
+// Each group's buttons edit its own lists, and each list box shows its own list.
+TEST_F(MtlLineRolloutTest, EachGroupsButtonsEditItsOwnLists) {
+    struct Case {
+        const char* name;
+        int add, remove, list;
+        int otherList;
+        Tab<Mtl*> (Lnt4MtlLine::*listed)();
+        Tab<Mtl*> (Lnt4MtlLine::*other)();
+    };
+    const Case cases[] = {
+        {"masking off", Proc::AddMaskingOffMtlsId, Proc::DeleteMaskingOffMtlsId,
+         Proc::MaskingOffMtlsListId, Proc::MaskHiddenLinesMtlsListId,
+         &Lnt4MtlLine::GetMaskingOffMtls, &Lnt4MtlLine::GetMaskHiddenLinesMtls},
+        {"hidden lines", Proc::AddMaskHiddenLinesMtlsId, Proc::DeleteMaskHiddenLinesMtlsId,
+         Proc::MaskHiddenLinesMtlsListId, Proc::MaskingOffMtlsListId,
+         &Lnt4MtlLine::GetMaskHiddenLinesMtls, &Lnt4MtlLine::GetMaskingOffMtls},
+    };
+    Mtl* paint = NewDefaultStdMat();
+    paint->SetName(L"Paint");
+    gluetest::MakeNode(L"Box", paint);
+    Set(mtlline_maskingOffTargetsEnable, 1);
+    Set(mtlline_maskHiddenLinesTargetsEnable, 1);
+    Open();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        host::ScriptModalDialog(
+            SelectMaterialDialog::DialogId,
+            {host::SelectRow(SelectMaterialDialog::ListId, 0), host::ClickControl(IDOK)});
+        Click(c.add);
+        LetListsRefill();
+        EXPECT_EQ(((*mtl).*c.listed)().Count(), 1);
+        EXPECT_EQ(((*mtl).*c.other)().Count(), 0);
+        EXPECT_EQ(Rows(c.list), Names{L"Paint"});
+        EXPECT_TRUE(Rows(c.otherList).empty());
+        EXPECT_TRUE(Enabled(c.remove));
+        host::ScriptModalDialog(
+            SelectMaterialDialog::DialogId,
+            {host::SelectRow(SelectMaterialDialog::ListId, 0), host::ClickControl(IDOK)});
+        Click(c.remove);
+        LetListsRefill();
+        EXPECT_EQ(((*mtl).*c.listed)().Count(), 0);
+        EXPECT_TRUE(Rows(c.list).empty());
+        EXPECT_FALSE(Enabled(c.remove));
+    }
 }
 
 }  // namespace

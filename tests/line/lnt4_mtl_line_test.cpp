@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "frame/list_container.h"
 #include "frame/module_seams.h"
 #include "frame/tab_params.h"
 #include "host/pb2/iparam_block2.h"
@@ -143,18 +144,21 @@ TEST_F(MtlLineTest, UndoAndRedoOfAListEditBringTheContainerAlong) {
     EXPECT_EQ(Contained(mtlline_maskingOffObjects), (std::vector<ReferenceTarget*>{a, b}));
 }
 
-// Listing an object that wears this very material would close a reference loop through its
-// container; the host refuses it, and the entry stays empty rather than unreferenced.
-TEST_F(MtlLineTest, AnObjectWearingTheMaterialIsLeftOut) {
+// The lists' containers hold indirect references, no dependencies: an object that wears
+// this very material is listed like any other, in the block and in its container, and a
+// change of it ends at the container instead of coming back round.
+TEST_F(MtlLineTest, AnObjectWearingTheMaterialIsListed) {
     auto* worn = static_cast<Lnt4MtlLine*>(GetLnt4MtlLineDesc()->Create(FALSE));
     INode* wearer = gluetest::MakeNode(L"Wearer", worn);  // the node keeps it
     INode* other = gluetest::MakeNode(L"Other");
     IParamBlock2* wornBlock = worn->GetParamBlock(0);
     SetNodeTabParam(TabOf<INode>({wearer, other}), wornBlock, mtlline_maskingOffObjects);
-    EXPECT_EQ(Entries(worn->GetMaskingOffObjects()), (Nodes{nullptr, other}));
-    EXPECT_EQ((*wornBlock->GetTab(mtlline_maskingOffObjects))[0].r, nullptr);
+    EXPECT_EQ(Entries(worn->GetMaskingOffObjects()), (Nodes{wearer, other}));
+    EXPECT_EQ((*wornBlock->GetTab(mtlline_maskingOffObjects))[0].r, wearer);
+    EXPECT_EQ(worn->GetContainer(mtlline_maskingOffObjects)->GetItem(0), wearer);
     worn->AddObjects(TabOf<INode>({wearer}), true);
-    EXPECT_EQ(Entries(worn->GetMaskHiddenLinesObjects()), Nodes{nullptr});
+    EXPECT_EQ(Entries(worn->GetMaskHiddenLinesObjects()), Nodes{wearer});
+    NotifyChanged(wearer);
 }
 
 TEST_F(MtlLineTest, CloneListsTheSameTargetsAndResetEmptiesTheLists) {

@@ -255,5 +255,25 @@ TEST_F(LineFunctionsRenderTest, ColorReplaceRecoloursOnlyTheMaterialsKind) {
         0);
 }
 
+// Two materials that list each other's objects render: Back wears one that masks Front, while
+// Front's masks Back, whose edges behind Front then show as visible lines as they do alone.
+TEST_F(LineFunctionsRenderTest, MaterialsListingEachOthersObjectsRender) {
+    const json functions = {{"maskingOffTargetsEnable", true}, {"maskingOffObjects", {"Back"}}};
+    json scene = Scene(functions);
+    scene["materials"].push_back(
+        {{"class", "Lintra4_Material"},
+         {"nodes", {"Back"}},
+         {"basic",
+          {{"lineFunctionsMaterial",
+            {{"basic", {{"maskingOffTargetsEnable", true}, {"maskingOffObjects", {"Front"}}}}}}}}});
+    ASSERT_TRUE(renderedpicture::RenderScene(folder, "mutual", scene, Width, Height));
+    const Picture lines = renderedpicture::ReadPicture(folder / "lines.png");
+    ASSERT_EQ(lines.width, Width);
+    const Counts back = CountLines(lines, BackBehindFront);
+    EXPECT_EQ(back.blue, 0);
+    EXPECT_GT(back.black, 40);
+    EXPECT_GT(CountLines(lines, ThirdBehindFront).blue, 40);
+}
+
 }  // namespace
 }  // namespace linefunctionsrender

@@ -288,16 +288,6 @@ TEST_F(PluginObjectsTest, FaultsNameTheirPlaceAndLeaveTheSceneAlone) {
         {R"({"modifiers": [{"class": "Lintra4_PerspectiveCameraModifier", "nodes": ["Camera"],
                             "targets": ["Sphere", "Camera"]}]})",
          "modifiers[0].targets: the camera cannot deform itself"},
-        // A switch point ranging on what its camera modifier moves would loop.
-        {R"({"modifiers": [{"class": "Lintra4_PerspectiveCameraModifier", "nodes": ["Camera"],
-                            "switchPoints": [{"basic": {"rangeType": 1, "rangeObject": "Camera"}}]}]})",
-         "modifiers[0].switchPoints[0].rangeObject: \"Camera\" moves with this camera "
-         "modifier: a switch point cannot range on it (a reference loop)"},
-        {R"({"modifiers": [{"class": "Lintra4_PerspectiveCameraModifier", "nodes": ["Camera"],
-                            "switchPoints": [{}, {"basic": {"rangeObject": "Box"}}],
-                            "targets": ["*"]}]})",
-         "modifiers[0].switchPoints[1].rangeObject: \"Box\" moves with this camera "
-         "modifier: a switch point cannot range on it (a reference loop)"},
         {R"({"helpers": [{"class": "Test_Keep"}]})",
          "helpers[0]: Test_Keep is an object-space modifier, not a helper"},
         {R"({"helpers": [{"class": "Lintra4_HelperLineMerge", "name": ""}]})",
@@ -394,8 +384,8 @@ TEST_F(PluginObjectsTest, EverySlotRefusesAClassItsOwnerDoesNotRead) {
         {R"({"materials": [{"class": "Lintra4_Material", "nodes": ["Box"],
              "basic": {"zones": [{"class": "Lintra4_Zone",
                "basic": {"strokes": [{"class": "Lintra4_Brush"}]}}]}}]})",
-         "materials[0].basic.zones[0].basic.strokes[0]: Lintra4_Brush is a part the plug-in "
-         "makes for its own objects: it goes only where they put it"},
+         "materials[0].basic.zones[0].basic.strokes[0]: Lintra4_Brush is not a stroke map, the "
+         "only kind a zone's strokes take"},
         {R"({"materials": [{"class": "Lintra4_Material", "nodes": ["Box"],
              "basic": {"zones": [null]}}]})",
          "materials[0].basic.zones[0]: must be an object: the list works only with every entry "
@@ -492,8 +482,10 @@ TEST_F(PluginObjectsTest, MaterialPlacesAreTakenOnce) {
     EXPECT_EQ(demo.light->GetMtl(), nullptr);
 }
 
-// A place that would close a reference loop, alone or with a place listed before it, is
-// refused: the host would leave the object out without a word.
+// A place that would close a loop of dependencies, alone or with a place listed before it,
+// is refused: the host would leave the object out without a word. A normal copy depends on
+// its source object; a toon material's line-function lists are no dependencies, so a
+// material may list the object it goes on, and two materials each other's objects.
 TEST_F(PluginObjectsTest, PlacesThatWouldMakeAReferenceLoopAreRefused) {
     const auto toon = [](const char* place, const char* masked) {
         return std::string(R"({"class": "Lintra4_Material", )") + place +
@@ -509,19 +501,6 @@ TEST_F(PluginObjectsTest, PlacesThatWouldMakeAReferenceLoopAreRefused) {
         const char* message;
     };
     const Case cases[] = {
-        {R"({"materials": [)" + toon(R"("nodes": ["Box"])", "Box") + "]}",
-         "materials[0].nodes: \"Box\" cannot take it: the material refers back to it (a "
-         "reference loop)"},
-        {R"({"materials": [)" + toon(R"("nodes": ["Box"])", "Sphere") + ", " +
-             toon(R"("nodes": ["Sphere"])", "Box") + "]}",
-         "materials[1].nodes: \"Sphere\" cannot take it: the material refers back to it (a "
-         "reference loop)"},
-        {R"({"materials": [)" + toon(R"("nodes": ["Sphere", "Box"])", "*") + "]}",
-         "materials[0].nodes: \"Sphere\" cannot take it: the material refers back to it (a "
-         "reference loop)"},
-        {R"({"materials": [)" + toon(R"("replace": "Side")", "TwoMaterials") + "]}",
-         "materials[0].replace: the slot of \"Side\" in \"TwoMaterials\" cannot take it: the "
-         "material refers back to it (a reference loop)"},
         {R"({"modifiers": [)" + copy("Box", "Box") + "]}",
          "modifiers[0].nodes: \"Box\" cannot take it: the modifier refers back to it (a "
          "reference loop)"},
@@ -531,10 +510,46 @@ TEST_F(PluginObjectsTest, PlacesThatWouldMakeAReferenceLoopAreRefused) {
     };
     for (const Case& c : cases)
         ExpectRefused(c.text, c.message);
-    Place(R"({"materials": [)" + toon(R"("nodes": ["Box"])", "Sphere") + "], " +
-          R"("modifiers": [)" + copy("Box", "Sphere") + "]}");
-    EXPECT_EQ(demo.box->GetMtl()->ClassID(), FindClassByName("Lintra4_Material")->ClassID());
+
+    // The masked object as the line functions list it.
+    const auto masked = [](INode* node) -> ReferenceTarget* {
+        IParamBlock2* basic = Block(node->GetMtl(), L"basic");
+        auto* lineMtl = basic->GetReferenceTarget(Id(basic, L"lineFunctionsMaterial"), 0, 0);
+        IParamBlock2* line = lineMtl ? Block(lineMtl, L"basic") : nullptr;
+        return line ? line->GetReferenceTarget(Id(line, L"maskingOffObjects"), 0, 0) : nullptr;
+    };
+    Place(R"({"materials": [)" + toon(R"("nodes": ["Box"])", "Sphere") + ", " +
+          toon(R"("nodes": ["Sphere"])", "Box") + "], " + R"("modifiers": [)" +
+          copy("Box", "Sphere") + "]}");
+    EXPECT_EQ(masked(demo.box), demo.sphere);
+    EXPECT_EQ(masked(demo.sphere), demo.box);
     EXPECT_EQ(host::NumModifiers(demo.box), 1);
+    Place(R"({"materials": [)" + toon(R"("nodes": ["Box"])", "Box") + ", " +
+          toon(R"("replace": "Side")", "TwoMaterials") + "]}");
+    EXPECT_EQ(masked(demo.box), demo.box);
+    Mtl* side = demo.twoMaterials->GetMtl()->GetSubMtl(0);
+    EXPECT_EQ(side->ClassID(), FindClassByName("Lintra4_Material")->ClassID());
+}
+
+// Any node is a switch point's range object: its own camera and the objects its camera
+// modifier deforms as well.
+TEST_F(PluginObjectsTest, AnyNodeIsASwitchPointsRangeObject) {
+    Place(R"({"modifiers": [{"class": "Lintra4_PerspectiveCameraModifier", "nodes": ["Camera"],
+        "switchPoints": [{"basic": {"rangeType": 1, "rangeObject": "Camera"}},
+                         {"basic": {"rangeType": 1, "rangeObject": "Box"}},
+                         {"basic": {"rangeType": 1, "rangeObject": "Light"}}],
+        "targets": ["*"]}]})");
+    Modifier* mod = host::GetModifier(demo.camera, 0);
+    ASSERT_NE(mod, nullptr);
+    const INode* expected[] = {demo.camera, demo.box, demo.light};
+    ASSERT_EQ(mod->NumRefs(), 4);
+    for (int k = 0; k < 3; ++k) {
+        SCOPED_TRACE(k);
+        ReferenceTarget* point = mod->GetReference(k + 1);
+        ASSERT_NE(point, nullptr);
+        IParamBlock2* basic = Block(point, L"basic");
+        EXPECT_EQ(basic->GetINode(Id(basic, L"rangeObject")), expected[k]);
+    }
 }
 
 TEST_F(PluginObjectsTest, EffectAndNestedLinesetsTakeTheirParameters) {

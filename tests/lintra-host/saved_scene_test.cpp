@@ -1,22 +1,29 @@
 // Scenes of the plug-in's objects through the stand-in's scene files, with the plug-in
 // loaded as it is delivered: a saved scene loads back to one that saves the same bytes,
-// and a toon-material scene merged into another undoes to the target as it was.
+// a toon-material scene merged into another undoes to the target as it was, and a file
+// whose reference slot names the wrong kind of object is refused.
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "host/core/interface.h"
+#include "host/plugin/builtin_class_ids.h"
 #include "host/plugin/class_directory.h"
+#include "host/plugin/superclass_ids.h"
 #include "host/ref/hold.h"
 #include "host/render/render_effect.h"
+#include "host/scene/camera_object.h"
 #include "host/scene/demo_scene.h"
 #include "host/scene/inode.h"
 #include "host/scene/mesh_select_modifier.h"
+#include "host/scene/object.h"
 #include "host/scene/scene.h"
 #include "host/scene/simple_object.h"
 #include "host/scene/tri_object.h"
@@ -98,6 +105,30 @@ TEST_F(SavedSceneTest, LoadedSceneSavesTheSameBytes) {
     EXPECT_EQ(Saved(), first);
 }
 
+// What a description takes, a scene file takes too, and the other way round: indirect
+// references that lead back to their holder (a switch point ranging on its own camera or on
+// an object its camera deforms, two toon materials each masking the other's object) are no
+// reference loops. The loaded scene holds them and saves the same bytes.
+TEST_F(SavedSceneTest, IndirectReferencesBackToTheirHolderRoundTrip) {
+    host::BuildDemoScene();
+    Place(R"({
+      "materials": [
+        {"class": "Lintra4_Material", "nodes": ["Box"], "basic": {"lineFunctionsMaterial":
+          {"basic": {"maskingOffTargetsEnable": true, "maskingOffObjects": ["Sphere"]}}}},
+        {"class": "Lintra4_Material", "nodes": ["Sphere"], "basic": {"lineFunctionsMaterial":
+          {"basic": {"maskingOffTargetsEnable": true, "maskingOffObjects": ["Box"]}}}}],
+      "modifiers": [{"class": "Lintra4_PerspectiveCameraModifier", "nodes": ["Camera"],
+        "switchPoints": [{"basic": {"rangeType": 1, "rangeObject": "Camera"}},
+                         {"basic": {"rangeType": 1, "rangeObject": "Box"}}],
+        "targets": ["Box", "Sphere"]}]})");
+    const SceneBytes first = Saved();
+    host::NewScene();
+    std::string error;
+    ASSERT_TRUE(host::LoadSceneBytes(first, error)) << error;
+    EXPECT_EQ(CountToonMaterials(), 2);
+    EXPECT_EQ(Saved(), first);
+}
+
 TEST_F(SavedSceneTest, ToonSceneMergesAndUndoesToTheTargetAsItWas) {
     host::BuildDemoScene();
     Place(ToonScene);
@@ -122,6 +153,266 @@ TEST_F(SavedSceneTest, ToonSceneMergesAndUndoesToTheTargetAsItWas) {
     EXPECT_EQ(CountToonMaterials(), 0);
     EXPECT_EQ(GetCOREInterface()->NumEffects(), effectsBefore);
     EXPECT_EQ(Saved(), before);
+}
+
+// An object of a saved file as the scene file's chunks give it: its class, whether it is a
+// node or a parameter block, and where its reference ids are written.
+struct StoredObject {
+    std::uint32_t superClassId = 0;
+    Class_ID classId;
+    bool node = false;
+    bool block = false;
+    std::size_t refsAt = 0;  // the first id's offset; 0 when it writes no references
+    int refCount = 0;
+};
+
+std::uint32_t ReadLE(const SceneBytes& b, std::size_t at, int bytes) {
+    std::uint32_t v = 0;
+    for (int i = 0; i < bytes; ++i)
+        v |= static_cast<std::uint32_t>(b[at + static_cast<std::size_t>(i)]) << (8 * i);
+    return v;
+}
+
+// Calls visit (id, data start, end) for each chunk from `at` to `end`.
+template <class Visit>
+void ForChunks(const SceneBytes& b, std::size_t at, std::size_t end, Visit visit) {
+    while (at + 6 <= end) {
+        const std::size_t length = ReadLE(b, at + 2, 4);
+        visit(static_cast<std::uint16_t>(ReadLE(b, at, 2)), at + 6, at + length);
+        at += length;
+    }
+}
+
+std::vector<StoredObject> StoredObjects(const SceneBytes& b) {
+    std::vector<StoredObject> out;
+    ForChunks(b, 6, b.size(), [&](std::uint16_t id, std::size_t start, std::size_t end) {
+        if (id != 0x0010) return;  // the objects
+        ForChunks(b, start, end, [&](std::uint16_t objectId, std::size_t from, std::size_t to) {
+            if (objectId != 0x0011) return;
+            StoredObject& o = out.emplace_back();
+            ForChunks(b, from, to, [&](std::uint16_t part, std::size_t at, std::size_t) {
+                if (part == 0x0012) {
+                    o.superClassId = ReadLE(b, at, 4);
+                    o.classId = Class_ID(ReadLE(b, at + 4, 4), ReadLE(b, at + 8, 4));
+                } else if (part == 0x0016) {
+                    o.refCount = static_cast<int>(ReadLE(b, at, 4));
+                    o.refsAt = at + 4;
+                }
+                o.node = o.node || part == 0x0019;
+                o.block = o.block || part == 0x0017;
+            });
+        });
+    });
+    return out;
+}
+
+// Where entry `entry` of parameter `id` of the first block of a class `owner` makes is
+// written in a saved file, or 0: the block chunk gives the class, its parameter chunks
+// each an id, a type, a count and the values.
+std::size_t ParamEntryAt(const SceneBytes& b, const Class_ID& owner, std::uint16_t id, int entry) {
+    std::size_t found = 0;
+    ForChunks(b, 6, b.size(), [&](std::uint16_t objects, std::size_t start, std::size_t end) {
+        if (objects != 0x0010) return;
+        ForChunks(b, start, end, [&](std::uint16_t, std::size_t from, std::size_t to) {
+            ForChunks(b, from, to, [&](std::uint16_t part, std::size_t at, std::size_t stop) {
+                if (found || part != 0x0017 ||
+                    Class_ID(ReadLE(b, at + 4, 4), ReadLE(b, at + 8, 4)) != owner)
+                    return;
+                // Class (12 bytes), block id (2) and owner (4), then the parameters.
+                ForChunks(b, at + 18, stop, [&](std::uint16_t param, std::size_t v, std::size_t) {
+                    if (param == 0x0018 && ReadLE(b, v, 2) == id &&
+                        static_cast<int>(ReadLE(b, v + 6, 4)) > entry)
+                        found = v + 10 + 4 * static_cast<std::size_t>(entry);
+                });
+            });
+        });
+    });
+    return found;
+}
+
+// Which object a row names: a node, a parameter block, or the first object of a class (of
+// any class of the superclass when the class id is (0, 0)).
+struct Kind {
+    const char* name;
+    SClass_ID superClassId = 0;
+    Class_ID classId;
+    bool node = false;
+    bool block = false;
+};
+
+std::optional<std::uint32_t> FindStored(const std::vector<StoredObject>& objects, const Kind& k) {
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        const StoredObject& o = objects[i];
+        const bool match = k.node    ? o.node
+                           : k.block ? o.block
+                                     : !o.node && !o.block && o.superClassId == k.superClassId &&
+                                           (k.classId == Class_ID() || o.classId == k.classId);
+        if (match) return static_cast<std::uint32_t>(i);
+    }
+    return std::nullopt;
+}
+
+const Kind ToonMtlKind{"toon material", MATERIAL_CLASS_ID, ToonMtlClassID};
+const Kind MtlExKind{"advanced settings", MATERIAL_CLASS_ID, Class_ID(0x6f223fda, 0x2f974568)};
+const Kind MtlLineKind{"line functions", MATERIAL_CLASS_ID, Class_ID(0x20152057, 0x08140140)};
+const Kind ZoneKind{"zone", REF_TARGET_CLASS_ID, Class_ID(0x06bd2229, 0x7d7d6ca5)};
+const Kind StrokeKind{"stroke map", TEXMAP_CLASS_ID, Class_ID(0x1b9d7cc6, 0x19e06b02)};
+const Kind PolygonCtrlKind{"polygon control", REF_TARGET_CLASS_ID,
+                           Class_ID(0x54022257, 0x081400cc)};
+const Kind LinesetKind{"line set", REF_TARGET_CLASS_ID, Class_ID(0x7dd9314a, 0x42da53ee)};
+const Kind BrushKind{"brush", TEXMAP_CLASS_ID, Class_ID(0x73ff07c0, 0x251f4b0f)};
+const Kind BrushDetailKind{"brush detail", TEXMAP_CLASS_ID, Class_ID(0x1efd57dd, 0x46032733)};
+const Kind ReductionKind{"reduction", TEXMAP_CLASS_ID, Class_ID(0x4f331e9a, 0x665178d7)};
+const Kind CamModKind{"camera modifier", OSM_CLASS_ID, Class_ID(0x21651fed, 0x2512351c)};
+const Kind NormalCopyKind{"normal copy modifier", OSM_CLASS_ID, Class_ID(0x56a3263b, 0x622a476f)};
+const Kind LineMergeKind{"line merge helper", HELPER_CLASS_ID, Class_ID(0x12235376, 0x62083ce5)};
+const Kind UserDefinedKind{"user-defined attribute", CUST_ATTRIB_CLASS_ID,
+                           Class_ID(0x5eb210d1, 0x081a5a7c)};
+const Kind MeshKind{"mesh", GEOMOBJECT_CLASS_ID, triObjectClassID};
+const Kind LightKind{"light", LIGHT_CLASS_ID, Class_ID()};
+const Kind StackKind{"modifier stack", GEN_DERIVOB_CLASS_ID, derivObjClassID};
+const Kind StandardKind{"standard material", MATERIAL_CLASS_ID, DMTL_CLASS_ID};
+const Kind CurveKind{"curve control", REF_MAKER_CLASS_ID, CurveControlClassID};
+const Kind NodeKind{"node", 0, Class_ID(), true};
+const Kind BlockKind{"parameter block", 0, Class_ID(), false, true};
+
+// The toon scene with a camera modifier of one switch point on the demo's camera.
+const char* const CameraModifierScene = R"({"modifiers": [
+    {"class": "Lintra4_PerspectiveCameraModifier", "nodes": ["Camera"],
+     "switchPoints": [{"basic": {"name": "Near", "rangeValue": 300, "fov": 45}}]}]})";
+
+// Every slot of the classes a scene file holds takes only what its owner keeps there: one
+// reference of a saved scene rewritten to another kind of object is refused by name, never
+// taken (and drawn, or crashed on) and never called a loop, and the scene stays as it was.
+TEST_F(SavedSceneTest, SlotNamingTheWrongKindOfObjectIsRefused) {
+    host::BuildDemoScene();
+    Place(ToonScene);
+    Place(CameraModifierScene);
+    const SceneBytes good = Saved();
+    const std::vector<StoredObject> objects = StoredObjects(good);
+    struct Case {
+        const Kind& owner;
+        int slot;
+        const Kind& wrong;
+    };
+    const Case cases[] = {
+        {ToonMtlKind, 4, MeshKind},         {ToonMtlKind, 4, BrushKind},
+        {ToonMtlKind, 5, ZoneKind},         {ToonMtlKind, 6, NormalCopyKind},
+        {ToonMtlKind, 3, StandardKind},     {ToonMtlKind, 7, MeshKind},
+        {ToonMtlKind, 7, NodeKind},  // the node that wears the material: a slot, not a loop
+        {ToonMtlKind, 8, LightKind},        {ToonMtlKind, 9, StackKind},
+        {ToonMtlKind, 10, CurveKind},       {ToonMtlKind, 11, UserDefinedKind},
+        {ToonMtlKind, 11, PolygonCtrlKind}, {MtlExKind, 1, MeshKind},
+        {MtlExKind, 2, ZoneKind},           {MtlExKind, 3, PolygonCtrlKind},
+        {MtlExKind, 4, CurveKind},          {MtlExKind, 5, StandardKind},
+        {MtlLineKind, 1, NodeKind},         {ZoneKind, 1, MeshKind},
+        {StrokeKind, 5, MeshKind},          {StrokeKind, 6, BrushKind},
+        {LinesetKind, 6, MeshKind},         {LinesetKind, 7, NodeKind},
+        {LinesetKind, 8, StandardKind},     {LinesetKind, 9, StackKind},
+        {LinesetKind, 10, NormalCopyKind},  {LinesetKind, 17, BrushKind},
+        {LinesetKind, 19, ReductionKind},   {BrushKind, 1, ReductionKind},
+        {BrushKind, 2, MeshKind},           {BrushDetailKind, 6, ZoneKind},
+        {BrushDetailKind, 8, MeshKind},     {ReductionKind, 1, BrushKind},
+        {CamModKind, 1, MeshKind},          {CamModKind, 1, StandardKind},
+        {StackKind, 1, StandardKind},       {StackKind, 0, NormalCopyKind},
+        {LineMergeKind, 0, MeshKind},       {LineMergeKind, 0, StackKind},
+        {StandardKind, 0, MeshKind},        {StandardKind, 1, NormalCopyKind},
+        {NormalCopyKind, 0, BlockKind},
+    };
+    host::NewScene();
+    INode* keep = host::CreateNode(L"Keep");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.owner.name) + " slot " + std::to_string(c.slot) + " <- " +
+                     c.wrong.name);
+        const std::optional<std::uint32_t> owner = FindStored(objects, c.owner);
+        const std::optional<std::uint32_t> wrong = FindStored(objects, c.wrong);
+        ASSERT_TRUE(owner && wrong);
+        const StoredObject& o = objects[*owner];
+        ASSERT_LT(c.slot, o.refCount);
+        SceneBytes damaged = good;
+        for (int i = 0; i < 4; ++i)
+            damaged[o.refsAt + 4 * static_cast<std::size_t>(c.slot) + static_cast<std::size_t>(i)] =
+                static_cast<std::uint8_t>(*wrong >> (8 * i));
+        std::string error;
+        EXPECT_FALSE(host::LoadSceneBytes(damaged, error));
+        EXPECT_NE(error.find("damaged scene file: a reference names the wrong kind of object"),
+                  std::string::npos)
+            << error;
+        EXPECT_EQ(host::FindNodeByName(L"Keep"), keep);
+        EXPECT_EQ(host::FindNodeByName(L"Sphere"), nullptr);
+    }
+    // The file as saved still loads.
+    std::string error;
+    EXPECT_TRUE(host::LoadSceneBytes(good, error)) << error;
+    EXPECT_EQ(CountToonMaterials(), 1);
+}
+
+// A zone draws its strokes through stroke maps and a toon material shades through every
+// zone of its list: a file with a brush among a zone's strokes, or an empty entry in the
+// zone list, is refused as the parameter's own validator refuses them, not drawn as a
+// transparent object.
+TEST_F(SavedSceneTest, ZoneListsTakeOnlyWhatTheirOwnersDrawWith) {
+    host::BuildDemoScene();
+    Place(ToonScene);
+    const SceneBytes good = Saved();
+    const std::vector<StoredObject> objects = StoredObjects(good);
+    const std::optional<std::uint32_t> brush = FindStored(objects, BrushKind);
+    ASSERT_TRUE(brush);
+    struct Case {
+        const char* what;
+        Class_ID owner;
+        std::uint16_t param;
+        std::uint32_t id;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"a brush among a zone's strokes", ZoneKind.classId, 12, *brush,
+         "entry 0 of \"strokes\" names \"Brush Settings\""},
+        {"an empty entry in the zone list", ToonMtlClassID, 34, 0xFFFFFFFF,
+         "entry 0 of \"zones\" names nothing"},
+    };
+    host::NewScene();
+    INode* keep = host::CreateNode(L"Keep");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::size_t at = ParamEntryAt(good, c.owner, c.param, 0);
+        ASSERT_NE(at, 0u);
+        SceneBytes damaged = good;
+        for (int i = 0; i < 4; ++i)
+            damaged[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(c.id >> (8 * i));
+        std::string error;
+        EXPECT_FALSE(host::LoadSceneBytes(damaged, error));
+        EXPECT_NE(error.find("damaged scene file: a parameter names the wrong kind of object"),
+                  std::string::npos)
+            << error;
+        EXPECT_NE(error.find(c.message), std::string::npos) << error;
+        EXPECT_EQ(host::FindNodeByName(L"Keep"), keep);
+    }
+}
+
+// A camera modifier whose stack no longer ends in a camera (the file's stack rewritten to
+// stand on a mesh) loads, as the host loads any modifier, but the run refuses it as a
+// description refuses a camera modifier on an object that is not a camera.
+TEST_F(SavedSceneTest, CameraModifierOnAnObjectThatIsNoCameraIsRefused) {
+    host::BuildDemoScene();
+    // A second camera, so that the render camera stays one.
+    host::CreateNode(L"Side")->SetObjectRef(new CameraObject());  // owned by the node
+    Place(R"({"modifiers": [{"class": "Lintra4_PerspectiveCameraModifier", "nodes": ["Side"]}]})");
+    EXPECT_EQ(CameraModifierOffACamera(), "");
+    const SceneBytes good = Saved();
+    const std::vector<StoredObject> objects = StoredObjects(good);
+    const std::optional<std::uint32_t> stack = FindStored(objects, StackKind);
+    const std::optional<std::uint32_t> mesh = FindStored(objects, MeshKind);
+    ASSERT_TRUE(stack && mesh);
+    SceneBytes moved = good;
+    for (int i = 0; i < 4; ++i)
+        moved[objects[*stack].refsAt + static_cast<std::size_t>(i)] =
+            static_cast<std::uint8_t>(*mesh >> (8 * i));
+    host::NewScene();
+    std::string error;
+    ASSERT_TRUE(host::LoadSceneBytes(moved, error)) << error;
+    EXPECT_EQ(CameraModifierOffACamera(),
+              "\"Side\" carries a perspective camera modifier but is not a camera");
 }
 
 }  // namespace

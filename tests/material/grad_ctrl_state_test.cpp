@@ -206,5 +206,32 @@ TEST(GradCtrlLayout, RepeatedHitsReachEveryMarkerOfAStack) {
     std::sort(reached.begin(), reached.end());
     EXPECT_EQ(reached, (std::vector<int>{1, 2, 3, 4}));
 }
+// Preferring the current zone, a press on its stacked markers takes its selected edge first,
+// then its posMax edge (its posMin edge for the last zone).
+TEST(GradCtrlLayout, PressOnTheCurrentZonesStackTakesItsSelectedEdgeFirst) {
+    const GradCtrlLayout layout(RECT{0, 0, 362, 140});
+    struct Case {
+        int current;
+        std::uint32_t flags;
+        bool takesMax;
+    };
+    // Zones 1 and 2 are empty: both markers of each lie at 50.
+    const Case cases[] = {{1, Min, false}, {1, Max, true},  {1, 0, true},
+                          {2, Max, true},  {2, Min, false}, {2, 0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.current << " " << c.flags);
+        GradCtrlState s = Zones({{0, 50}, {50, 50}, {50, 50}}, {0, 0, 0});
+        s.flags[static_cast<std::size_t>(c.current)] = c.flags;
+        s.current = c.current;
+        const POINT p = {layout.EdgeMarkerRect(50.0f).left + 5, 100};
+        int index = -1;
+        bool takesMin = false;
+        bool takesMax = false;
+        ASSERT_TRUE(layout.HitEdgeMarker(s, p, true, index, takesMin, takesMax));
+        EXPECT_EQ(index, c.current);
+        EXPECT_EQ(takesMax, c.takesMax);
+        EXPECT_EQ(takesMin, !c.takesMax);
+    }
+}
 
 }  // namespace grad_ctrl_state_test

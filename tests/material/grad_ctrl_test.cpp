@@ -272,6 +272,26 @@ TEST_F(GradCtrlTest, CtrlAltDragDuplicatesTheZone) {
     EXPECT_EQ(mtl->GetZoneCount(), 5);
 }
 
+// The split of a duplication stays between a tenth and nine tenths of the zone, however far
+// the pointer goes.
+TEST_F(GradCtrlTest, DuplicationSplitStaysInsideTheZone) {
+    struct Case {
+        int toPercent;
+        float split;
+    };
+    for (const Case& c : {Case{60, 47.5f}, Case{20, 27.5f}}) {
+        SCOPED_TRACE(c.toPercent);
+        host::SetKeyDown(VK_LMENU, true);
+        Drag(PixelOf(31), BarY, PixelOf(static_cast<float>(c.toPercent)), BarY, Ctrl);
+        host::SetKeyDown(VK_LMENU, false);
+        ASSERT_EQ(mtl->GetZoneCount(), 5);
+        EXPECT_NEAR(Zones()[1].posMax, c.split, 1e-4f);
+        EXPECT_NEAR(Zones()[2].posMin, c.split, 1e-4f);
+        ASSERT_TRUE(host::Undo());
+        ASSERT_EQ(mtl->GetZoneCount(), 4);
+    }
+}
+
 TEST_F(GradCtrlTest, DraggingAZoneOutDeletesIt) {
     // 26 pixels below the control is still inside; further out previews the deletion.
     Press(PixelOf(12), BarY);

@@ -85,8 +85,15 @@ TEST_F(GradationFiles, SavedAndLoadedBackThroughAFileGivesTheSameZones) {
     SaveGradation(saved, mtl, L"Mine");
     ASSERT_TRUE(saved.SaveToFile(saved.GetPath()));
     ASSERT_NE(saved.FindKey(L"Mine", L"0_posMin"), nullptr);
-    EXPECT_EQ(saved.FindKey(L"Mine", L"0_strokesEnable"), nullptr) << "strokes stay out";
-    EXPECT_EQ(saved.FindKey(L"Mine", L"0_strokes"), nullptr);
+    // Strokes and their switches stay out, in whatever form a table would take.
+    for (const IniSection& section : saved.Sections())
+        for (const IniEntry& entry : section.entries)
+            EXPECT_EQ(entry.key.find(L"strokes"), std::wstring::npos) << entry.key;
+    // Nor are they read from a file that has them.
+    saved.WriteString(L"Mine", L"0_strokesEnable_tabnum", L"2");
+    saved.WriteString(L"Mine", L"0_strokesEnable_tab0", L"1");
+    saved.WriteString(L"Mine", L"0_strokesEnable_tab1", L"1");
+    ASSERT_TRUE(saved.SaveToFile(saved.GetPath()));
 
     MemIniHandler read(L"C:\\Gradations", L"\\g.ini");
     ASSERT_TRUE(read.LoadFromFile(read.GetPath()));
@@ -94,6 +101,7 @@ TEST_F(GradationFiles, SavedAndLoadedBackThroughAFileGivesTheSameZones) {
     ASSERT_TRUE(LoadGradation(read, other, L"Mine", false));
     EXPECT_EQ(Values(other), Values(mtl));
     EXPECT_EQ(other->GetZone(0)->GetStrokeCount(), 0);
+    EXPECT_EQ(other->GetZone(0)->GetParamBlock(0)->Count(zone_strokesEnable), 0);
     EXPECT_EQ(other->GetCurrentZoneIndex(), 0);
     EXPECT_TRUE(host::MessageBoxRecords().empty());
 }

@@ -200,7 +200,9 @@ TEST_F(AdvancedRolloutTest, ListControlsFollowTheirSwitchesAndTheSelection) {
         Set(mtlex_specificLightsEnable, on);
         Set(mtlex_specificTranspEnable, on);
         for (int id : {Proc::LightsListId, Proc::AddLightsId, Proc::DeleteLightsId,
-                       Proc::MaterialsListId, Proc::AddMaterialsId, Proc::DeleteMaterialsId})
+                       Proc::MaterialsListId, Proc::AddMaterialsId, Proc::DeleteMaterialsId,
+                       // the transparency map's switch, button and amount
+                       1070, 1071, 1072})
             EXPECT_EQ(Enabled(id), on == 1) << id;
         // Nothing listed, nothing selected: the value spinners stay off.
         EXPECT_FALSE(SpinnerEnabled(Proc::StrengthSpinnerId));

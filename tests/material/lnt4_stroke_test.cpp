@@ -15,6 +15,7 @@
 #include "engine/blend_mode.h"
 #include "engine/random16.h"
 #include "frame/cap_data_holder.h"
+#include "frame/curve_cap_dlg_proc.h"
 #include "frame/ini_handler.h"
 #include "frame/mem_ini_handler.h"
 #include "frame/module_seams.h"
@@ -29,6 +30,7 @@
 #include "host/render/render_global_context.h"
 #include "host/render/render_instance.h"
 #include "host/scenefile/chunk_io.h"
+#include "host/shade/constant_color_map.h"
 #include "host/shade/uv_gen.h"
 #include "host/testkit/host_fixture.h"
 #include "host/testkit/owned.h"
@@ -38,6 +40,7 @@
 #include "material/lnt4_stroke_dlg_procs.h"
 #include "material/stroke_shade_context.h"
 #include "tests/frame/plugin_test_env.h"
+#include "tests/host/ref/message_listener.h"
 #include "tests/host/shade/test_shade_context.h"
 
 namespace stroketest {
@@ -62,6 +65,20 @@ AColor At(const StrokeSettings& s, Point2 p, int animationIndex = 0,
 // The centre of cell (0, 0) with no position jitter.
 Point2 CellCentre(const StrokeSettings& s) {
     return Point2(0.5f * s.cellWidth, 0.5f * s.cellHeight);
+}
+
+// The stroke generator worked by hand: next = (state x 2061 + 7) mod 65536.
+std::uint32_t NextRandom16(std::uint32_t& state) {
+    state = (state * 2061u + 7u) % 65536u;
+    return state;
+}
+
+// Entry `index` of the stroke table seeded with `seed`: the (index + 1)-th value.
+std::uint32_t StrokeTableEntry(std::uint32_t seed, int index) {
+    std::uint32_t v = 0;
+    for (int i = 0; i <= index; ++i)
+        v = NextRandom16(seed);
+    return v;
 }
 
 TEST(StrokePattern, SizeOneHundredGivesTheBaseEverywhere) {
@@ -204,6 +221,97 @@ TEST(StrokePattern, EachRangeAmountMovesItsOwnComponent) {
     }
 }
 
+// The colour a cell's stroke gets, worked out by hand from the generator: the cell's seed
+// from tables A (seeded 1024) and B (seeded 55535), a colour generator seeded with that seed
+// + 900, and its draws taken for blue, then green, then red.
+TEST(StrokePattern, ColourRangeDrawsBlueThenGreenThenRedFromTheCellsSeed) {
+    auto next = NextRandom16;
+    auto tableEntry = StrokeTableEntry;
+    auto wrap = [](int i) { return i < 0 ? i + 65536 : i; };
+    const Color base(0.2f, 0.4f, 0.6f);
+    struct Case {
+        StrokeColorRange type;
+        int cx, cy, animationIndex;
+    };
+    constexpr StrokeColorRange Rgb = StrokeColorRange::Rgb;
+    constexpr StrokeColorRange Hsv = StrokeColorRange::Hsv;
+    for (const Case& k : {Case{Rgb, 0, 0, 0}, Case{Rgb, 2, -1, 0}, Case{Rgb, -3, 1, 5},
+                          Case{Hsv, 0, 0, 0}, Case{Hsv, 1, 4, 2}}) {
+        SCOPED_TRACE(testing::Message() << "type " << static_cast<int>(k.type) << " cell " << k.cx
+                                        << ", " << k.cy << " index " << k.animationIndex);
+        StrokeSettings s = Plain(2.0f);
+        s.colorRangeType = k.type;
+        s.colorRangeR = 10.0f;
+        s.colorRangeG = 20.0f;
+        s.colorRangeB = 30.0f;
+        DeriveStrokeValues(s);
+        const std::uint32_t a = tableEntry(1024, wrap(k.cx));
+        const std::uint32_t b = tableEntry(55535, wrap(k.cy));
+        const std::uint32_t seed =
+            (a * (b + 1u) + b + tableEntry(1024, k.animationIndex)) & 0xFFFFu;
+        std::uint32_t state = (seed + 900u) & 0xFFFFu;
+        const float dB = (2.0f * static_cast<float>(next(state)) / 65536.0f - 1.0f) * 0.3f;
+        const float dG = (2.0f * static_cast<float>(next(state)) / 65536.0f - 1.0f) * 0.2f;
+        const float dR = (2.0f * static_cast<float>(next(state)) / 65536.0f - 1.0f) * 0.1f;
+        Color expected;
+        if (k.type == Rgb) {
+            expected =
+                Color(std::clamp(base.r + dR, 0.0f, 1.0f), std::clamp(base.g + dG, 0.0f, 1.0f),
+                      std::clamp(base.b + dB, 0.0f, 1.0f));
+        } else {
+            Lnt4Lib::ColorHsv hsv = Lnt4Lib::RgbToHsv({base.r, base.g, base.b});
+            hsv.h += dR * 0.5f;
+            hsv.h -= std::floor(hsv.h);
+            hsv.s = std::clamp(hsv.s + dG, 0.0f, 1.0f);
+            hsv.v = std::clamp(hsv.v + dB, 0.0f, 1.0f);
+            const Lnt4Lib::ColorRgb rgb = Lnt4Lib::HsvToRgb(hsv);
+            expected = Color(rgb.r, rgb.g, rgb.b);
+        }
+        // The middle of the cell's dot, which no other stroke reaches.
+        const Point2 middle((static_cast<float>(k.cx) + 0.5f) * s.cellWidth,
+                            (static_cast<float>(k.cy) + 0.5f) * s.cellHeight);
+        const AColor got = StrokePatternAt(s, {}, middle, k.animationIndex, base);
+        ASSERT_FLOAT_EQ(got.a, 1.0f);
+        EXPECT_NEAR(got.r, expected.r, 1e-5f);
+        EXPECT_NEAR(got.g, expected.g, 1e-5f);
+        EXPECT_NEAR(got.b, expected.b, 1e-5f);
+    }
+}
+
+// A bar drawn narrower than the size by its size jitter (wr < 0) keeps its soft border as
+// wide as an unjittered bar's: r is taken as 1 - (1 - r)(1 + wr) before the border.
+TEST(StrokePattern, NarrowedBarsKeepTheirBorderWidth) {
+    StrokeSettings s = Plain(4.0f);
+    s.sizeRnd = 50.0f;
+    DeriveStrokeValues(s);
+    const Point2 centre = CellCentre(s);
+    int narrowed = 0;
+    for (std::uint32_t seed = 1; seed < 40; ++seed) {
+        // Draws: centre x, centre y, angle, width.
+        std::uint32_t state = seed;
+        for (int i = 0; i < 3; ++i)
+            NextRandom16(state);
+        const float wr =
+            (static_cast<float>(NextRandom16(state)) / 65536.0f - 0.5f) * 50.0f * 0.02f;
+        const float hw = (wr + 1.0f) * 4.0f;
+        SCOPED_TRACE(seed);
+        for (float rel : {0.5f, 0.93f, 0.97f}) {
+            float r = rel;
+            if (wr < 0.0f) r = 1.0f - (1.0f - r) * (1.0f + wr);
+            float expected = 1.0f;
+            if (r > 0.9f) {
+                const float x = (r - 0.9f) / 0.1f;
+                expected = 0.5f + 1.3333334f * (x + 0.5f) * (x - 0.5f) * (x - 1.5f);
+            }
+            EXPECT_NEAR(StrokeCoverage(s, {}, centre + Point2(rel * hw, 0.0f), 0, 0, seed),
+                        expected, 1e-4f)
+                << rel;
+        }
+        narrowed += wr < 0.0f;
+    }
+    EXPECT_GT(narrowed, 5);
+}
+
 // Every cell near p is visited, and no more than the reach needs.
 TEST(StrokePattern, VisitsOnlyTheCellsAStrokeCanReachFrom) {
     const StrokeSettings s = Plain(2.0f, 20.0f);
@@ -315,6 +423,7 @@ TEST_F(StrokeMapTest, UpdateCachesTheSettingsAsFractionsAndDerivedSizes) {
     Block(Refs::StrokesBlockRef)->SetValue(stroke_length, 0, 10.0f);
     Block(Refs::StrokesBlockRef)->SetValue(stroke_hSpace, 0, 3.0f);
     Block(Refs::SizeReductionBlockRef)->SetValue(stroke_reductionRandom, 0, 50.0f);
+    Block(Refs::AlphaReductionBlockRef)->SetValue(stroke_reductionRandom, 0, 25.0f);
     Block(Refs::ColorRangeBlockRef)->SetValue(stroke_colorRangeG, 0, 30.0f);
     Block(Refs::CoordExtensionsBlockRef)->SetValue(stroke_origin, 0, 1);
     Interval valid = FOREVER;
@@ -324,7 +433,11 @@ TEST_F(StrokeMapTest, UpdateCachesTheSettingsAsFractionsAndDerivedSizes) {
     EXPECT_FLOAT_EQ(s.cellWidth, 2 * 2.0f + 10.0f + 3.0f - (1.0f - 0.2f) * 2.0f);
     EXPECT_FLOAT_EQ(s.cellHeight, 2 * 2.0f + 10.0f);
     EXPECT_FLOAT_EQ(s.sizeReductionRandom, 1.0f);
+    EXPECT_FLOAT_EQ(s.alphaReductionRandom, 0.5f);
     EXPECT_FLOAT_EQ(s.colorRangeG, 0.3f);
+    const Point3 ranges = map->GetStrokeColorRange(0);  // what the colour range rollout shows
+    EXPECT_FLOAT_EQ(ranges.y, 0.3f);
+    EXPECT_FLOAT_EQ(ranges.z, 0.0f);
     EXPECT_EQ(s.colorRangeActive, 1);
     EXPECT_EQ(s.origin, 1);
     // The object centre needs an environment slot.
@@ -333,6 +446,29 @@ TEST_F(StrokeMapTest, UpdateCachesTheSettingsAsFractionsAndDerivedSizes) {
     Block(Refs::StrokesBlockRef)->SetValue(stroke_size, 0, 2.5f);
     map->Update(0, valid);
     EXPECT_EQ(map->Cached().origin, 0);
+}
+
+// A colour map that counts its updates and is valid at one instant only.
+class CountingColorMap : public ConstantColorMap {
+public:
+    void Update(TimeValue t, Interval& valid) override {
+        ++updates;
+        valid &= Interval(t, t);
+    }
+    int updates = 0;
+};
+
+// A new colour map makes the cache stale: the next update reaches the map and the map's
+// validity narrows the stroke map's.
+TEST_F(StrokeMapTest, ANewColourMapIsUpdatedWithTheMap) {
+    Interval valid = FOREVER;
+    map->Update(0, valid);
+    auto* colorMap = new CountingColorMap();  // the stroke map's reference deletes it
+    map->SetSubTexmap(0, colorMap);
+    valid = FOREVER;
+    map->Update(0, valid);
+    EXPECT_EQ(colorMap->updates, 1);
+    EXPECT_EQ(valid, Interval(0, 0));
 }
 
 // A render with one object, its pivot on the view axis `depth` units in front of the camera.
@@ -396,10 +532,20 @@ TEST_F(StrokeMapTest, StrokeShadeContextForwardsAndCarriesIndexAndScale) {
     sc.nodeId = 7;
     sc.p = Point3(1, 2, -30);
     sc.out.gbufId = 3;
+    sc.inEditor = true;
+    OneObjectRender render(100.0f);
+    sc.globContext = &render;
+    sc.mtlNum = 2;
+    sc.backFace = TRUE;
     StrokeShadeContext wrapper(sc, 12, 0.5f);
+    EXPECT_TRUE(wrapper.InMtlEditor());
+    EXPECT_EQ(wrapper.globContext, &render);
+    EXPECT_EQ(wrapper.mtlNum, 2);
+    EXPECT_TRUE(wrapper.backFace);
     EXPECT_EQ(wrapper.NodeID(), 7);
     EXPECT_EQ(wrapper.P().z, -30.0f);
-    EXPECT_EQ(wrapper.CurTime(), sc.CurTime());
+    sc.time = 4800;
+    EXPECT_EQ(wrapper.CurTime(), 4800);
     EXPECT_EQ(wrapper.animationIndex, 12);
     EXPECT_FLOAT_EQ(wrapper.strokeScale, 0.5f);
     wrapper.PutCache(map.get(), AColor(0.1f, 0.2f, 0.3f, 0.4f));
@@ -433,6 +579,152 @@ TEST_F(StrokeMapTest, EvalStrokeColorCachesPerPointAndAppliesTheBlendAmount) {
     const AColor premultiplied = map->EvalColor(sc);
     EXPECT_FLOAT_EQ(premultiplied.g, 0.25f);
     EXPECT_FLOAT_EQ(premultiplied.a, 1.0f);
+}
+
+// Random U and V move the whole pattern by one offset per animation index, drawn from the
+// generator seeded with table A at that index: the first draw for U, the second for V, each
+// a shift of up to the amount either way in screen units.
+TEST_F(StrokeMapTest, RandomUAndVShiftThePatternByTheIndexsDraws) {
+    struct Case {
+        ParamID amount;
+        int animationIndex;
+    };
+    Block(Refs::StrokesBlockRef)->SetValue(stroke_size, 0, 2.0f);
+    Block(Refs::StrokesBlockRef)->SetValue(stroke_length, 0, 9.0f);
+    Block(Refs::StrokesBlockRef)->SetValue(stroke_angle, 0, 30.0f);
+    Block(Refs::StrokesBlockRef)->SetValue(stroke_anti, 0, 100.0f);  // soft all through
+    IParamBlock2* coord = Block(Refs::CoordExtensionsBlockRef);
+    shade_test::TestShadeContext sc;
+    for (const Case& c : {Case{stroke_randomU, 0}, Case{stroke_randomV, 0}, Case{stroke_randomU, 7},
+                          Case{stroke_randomV, 300}}) {
+        SCOPED_TRACE(testing::Message()
+                     << (c.amount == stroke_randomU ? "U" : "V") << " index " << c.animationIndex);
+        std::uint32_t state = StrokeTableEntry(1024, c.animationIndex);
+        const float first = static_cast<float>(NextRandom16(state)) / 65536.0f;
+        const float second = static_cast<float>(NextRandom16(state)) / 65536.0f;
+        const float amount = 0.04f;
+        // u grows to the right and v downwards, the pattern's y upwards.
+        const Point2 shift = c.amount == stroke_randomU
+                                 ? Point2((first - 0.5f) * -2.0f * amount, 0.0f)
+                                 : Point2(0.0f, (second - 0.5f) * 2.0f * amount);
+        auto at = [&](float value, float u, float v) {
+            coord->SetValue(stroke_randomU, 0, 0.0f);
+            coord->SetValue(stroke_randomV, 0, 0.0f);
+            coord->SetValue(c.amount, 0, value);
+            Interval valid = FOREVER;
+            map->Update(0, valid);
+            return map->EvalStrokeAtUV(sc, u, v, c.animationIndex, 1.0f).a;
+        };
+        int partly = 0;
+        for (float u = 0.31f; u < 0.36f; u += 0.0023f)
+            for (float v = 0.52f; v < 0.55f; v += 0.0031f) {
+                const float moved = at(amount, u, v);
+                EXPECT_NEAR(moved, at(0.0f, u + shift.x, v + shift.y), 2e-3f) << u << ", " << v;
+                partly += moved > 0.05f && moved < 0.95f;
+            }
+        EXPECT_GT(partly, 3);  // the points meet stroke borders, where a shift shows
+    }
+}
+
+// The three ways a stroke map is read see one coverage a at a point: as a texture its colour
+// comes premultiplied (and as a value the mean of the channels times a); for a zone it comes
+// as it is, with a times the blend amount.
+TEST_F(StrokeMapTest, TextureAndZoneReadTheSameCoverageDifferently) {
+    IParamBlock2* strokes = Block(Refs::StrokesBlockRef);
+    strokes->SetValue(stroke_size, 0, 3.0f);
+    strokes->SetValue(stroke_color, 0, Color(0.6f, 0.3f, 0.9f));
+    strokes->SetValue(stroke_blendAmount, 0, 50.0f);
+    strokes->SetValue(stroke_anti, 0, 100.0f);  // soft all through
+    Interval valid = FOREVER;
+    map->Update(0, valid);
+    int partly = 0;
+    for (float u = 0.40f; u < 0.45f; u += 0.0011f) {
+        shade_test::TestShadeContext sc;
+        sc.screenUV = Point2(u, 0.5f + 8.0f / 480.0f);  // through a row of dots
+        AColor zone;
+        int mode = -1;
+        map->EvalStrokeColor(sc, zone, mode, 0, 1.0f);
+        const float a = zone.a / 0.5f;
+        if (a <= 0.05f || a >= 0.95f) continue;
+        ++partly;
+        SCOPED_TRACE(u);
+        EXPECT_NEAR(zone.r, 0.6f, 1e-5f);
+        EXPECT_NEAR(zone.b, 0.9f, 1e-5f);
+        const AColor texture = map->EvalColor(sc);
+        EXPECT_NEAR(texture.a, a, 1e-5f);
+        EXPECT_NEAR(texture.r, 0.6f * a, 1e-5f);
+        EXPECT_NEAR(texture.g, 0.3f * a, 1e-5f);
+        EXPECT_NEAR(map->EvalMono(sc), 0.6f * a, 1e-5f);
+    }
+    EXPECT_GT(partly, 2);
+}
+
+// Curvature bends the rows: a point x pattern units from the centre moves up by
+// 0.0001 x x x curvature pattern units.
+TEST_F(StrokeMapTest, CurvatureBendsTheRowsByTheSquareOfX) {
+    IParamBlock2* strokes = Block(Refs::StrokesBlockRef);
+    strokes->SetValue(stroke_size, 0, 3.0f);
+    strokes->SetValue(stroke_anti, 0, 100.0f);  // soft all through
+    shade_test::TestShadeContext sc;
+    auto at = [&](float curvature, float u, float v) {
+        strokes->SetValue(stroke_curvature, 0, curvature);
+        Interval valid = FOREVER;
+        map->Update(0, valid);
+        return map->EvalStrokeAtUV(sc, u, v, 0, 1.0f).a;
+    };
+    int partly = 0;
+    for (float u = 0.52f; u < 0.62f; u += 0.0037f) {
+        const float x = (u - 0.5f) * 480.0f;
+        const float lift = 0.0001f * x * x * 40.0f / 480.0f;  // in v, which grows downwards
+        for (float v = 0.45f; v < 0.5f; v += 0.0043f) {
+            const float bent = at(40.0f, u, v);
+            EXPECT_NEAR(bent, at(0.0f, u, v - lift), 2e-3f) << u << ", " << v;
+            partly += bent > 0.05f && bent < 0.95f;
+        }
+    }
+    EXPECT_GT(partly, 5);
+}
+
+// The colour map mixes into the base colour by its opacity, over what its alpha leaves of
+// the base, and only while the map is switched on.
+TEST_F(StrokeMapTest, TheColourMapMixesIntoTheBaseByItsOpacity) {
+    IParamBlock2* strokes = Block(Refs::StrokesBlockRef);
+    strokes->SetValue(stroke_size, 0, 100.0f);  // the base everywhere
+    strokes->SetValue(stroke_color, 0, Color(1.0f, 0.0f, 0.0f));
+    map->SetSubTexmap(0, new ConstantColorMap(AColor(0.2f, 0.4f, 0.6f, 0.5f)));  // held by the map
+    struct Case {
+        int enable;
+        float opacity;
+        Color expected;
+    };
+    for (const Case& c :
+         {Case{1, 50.0f, Color(0.85f, 0.2f, 0.3f)}, Case{1, 100.0f, Color(0.7f, 0.4f, 0.6f)},
+          Case{0, 100.0f, Color(1.0f, 0.0f, 0.0f)}}) {
+        SCOPED_TRACE(testing::Message() << c.enable << " " << c.opacity);
+        strokes->SetValue(stroke_mapEnable, 0, c.enable);
+        strokes->SetValue(stroke_mapOpacity, 0, c.opacity);
+        Interval valid = FOREVER;
+        map->Update(0, valid);
+        shade_test::TestShadeContext sc;
+        const AColor got = map->EvalStrokeAtUV(sc, 0.3f, 0.6f, 0, 1.0f);
+        EXPECT_NEAR(got.r, c.expected.r, 1e-5f);
+        EXPECT_NEAR(got.g, c.expected.g, 1e-5f);
+        EXPECT_NEAR(got.b, c.expected.b, 1e-5f);
+    }
+}
+
+// A map that hears of a structure change below it tells its own dependents of a change.
+TEST_F(StrokeMapTest, AStructureChangeBelowReachesTheDependentsAsAChange) {
+    host_test::MessageListener listener;
+    listener.SetRef(map.get());
+    auto* colorMap = new ConstantColorMap();  // held by the map
+    map->SetSubTexmap(0, colorMap);
+    listener.heard.clear();
+    colorMap->NotifyDependents(FOREVER, PART_ALL, REFMSG_SUBANIM_STRUCTURE_CHANGED);
+    EXPECT_TRUE(listener.Heard(REFMSG_CHANGE));
+    // The listener holds the map's last reference: dropping it deletes the map.
+    listener.SetRef(nullptr);
+    map.release();
 }
 
 TEST_F(StrokeMapTest, CloneCopiesBlocksCurvesAndCoordinates) {
@@ -596,6 +888,11 @@ TEST_F(StrokeRolloutTest, SizeReductionPastesByKind) {
     paste(3);
     EXPECT_FLOAT_EQ(pastedY(), 0.0f);
     for (int kind : {4, 7}) {
+        // Each kind pastes onto a curve of its own end value again.
+        ICurve* own = map->GetCurveControl(Refs::SizeCurveRef)->GetControlCurve(0);
+        CurvePoint end = own->GetPoint(0, 1);
+        end.p.y = 0.0f;
+        own->SetPoint(0, 1, &end);
         paste(kind);
         EXPECT_FLOAT_EQ(pastedY(), 0.4f);
         EXPECT_EQ(Block(Refs::SizeReductionBlockRef)->GetInt(stroke_reductionEnable), 0);
@@ -604,11 +901,75 @@ TEST_F(StrokeRolloutTest, SizeReductionPastesByKind) {
     EXPECT_EQ(Block(Refs::SizeReductionBlockRef)->GetInt(stroke_reductionEnable), 1);
 }
 
+// Each reduction rollout's curve is live exactly while its own switch is on, and follows the
+// switch as it changes.
+TEST_F(StrokeRolloutTest, ReductionCurvesFollowTheirOwnSwitch) {
+    for (int ref : {Refs::SizeReductionBlockRef, Refs::AlphaReductionBlockRef}) {
+        SCOPED_TRACE(ref);
+        auto* rollout = dynamic_cast<CurveCapDlgProc*>(map->GetOpenRollout(ref));
+        ASSERT_NE(rollout, nullptr);
+        ICurveCtl* control = map->GetCurveControl(
+            ref == Refs::SizeReductionBlockRef ? Refs::SizeCurveRef : Refs::AlphaCurveRef);
+        EXPECT_TRUE(rollout->IsViewDisabled());
+        EXPECT_FALSE(control->IsActive());
+        Block(ref)->SetValue(stroke_reductionEnable, 0, 1);
+        EXPECT_FALSE(rollout->IsViewDisabled());
+        EXPECT_TRUE(control->IsActive());
+    }
+}
+
+// Make Default of each rollout writes its block into its own section of the defaults file,
+// and a reduction rollout its curve into its curve section.
+TEST_F(StrokeRolloutTest, MakeDefaultWritesEachRolloutsOwnSections) {
+    struct Case {
+        int ref;
+        const wchar_t* section;
+        const wchar_t* key;
+        const wchar_t* curveSection;
+    };
+    const Case cases[] = {{Refs::SizeReductionBlockRef, L"StrokeDampSize", L"sizeReductionRandom",
+                           L"StrokeDampSizeCurve"},
+                          {Refs::AlphaReductionBlockRef, L"StrokeDampAlpha",
+                           L"alphaReductionRandom", L"StrokeDampAlphaCureve"},
+                          {Refs::ColorRangeBlockRef, L"StrokeColorRange", L"colorRangeR", nullptr}};
+    const std::filesystem::path file = host::MapPath(GetStrokeIniHandler()->GetPath());
+    std::filesystem::create_directories(file.parent_path());
+    std::filesystem::remove(file);
+    // The values written are the defaults, so that the reloaded defaults stay as they were.
+    for (const Case& c : cases)
+        ASSERT_TRUE(host::ClickButton(GetDlgItem(Page(c.ref), PresetDlgProc::MakeDefaultId)));
+    IniHandler& ini = *GetStrokeIniHandler();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.section);
+        float value = -1.0f;
+        for (const Case& other : cases)
+            EXPECT_EQ(ReadIniFloat(ini, other.section, c.key, value) != FALSE, &other == &c)
+                << other.section;
+        if (c.curveSection) {
+            float y = -1.0f;
+            EXPECT_TRUE(ReadIniFloat(ini, c.curveSection, L"1py", y));
+            EXPECT_FLOAT_EQ(y, 0.0f);
+        }
+    }
+    std::filesystem::remove(file);
+}
+
 TEST_F(StrokeRolloutTest, PresetsCarryBlocksCurvesAndCoordinates) {
     Block(Refs::StrokesBlockRef)->SetValue(stroke_angle, 0, 45.0f);
     Block(Refs::ColorRangeBlockRef)->SetValue(stroke_colorRangeB, 0, 12.0f);
     auto* uvGen = dynamic_cast<StdUVGen*>(map->GetTheUVGen());
     uvGen->SetUOffs(0.25f, 0);
+    // Each curve's own end value, so that a curve read into the other one shows.
+    auto curveEnd = [&](int ref) -> float {
+        return map->GetCurveControl(ref)->GetControlCurve(0)->GetPoint(0, 1).p.y;
+    };
+    for (auto [ref, y] :
+         {std::pair{Refs::SizeCurveRef, 0.3f}, std::pair{Refs::AlphaCurveRef, 0.6f}}) {
+        ICurve* curve = map->GetCurveControl(ref)->GetControlCurve(0);
+        CurvePoint pt = curve->GetPoint(0, 1);
+        pt.p.y = y;
+        curve->SetPoint(0, 1, &pt);
+    }
     auto* basic = dynamic_cast<Lnt4StrokeBasicDlgProc*>(map->GetOpenRollout(Refs::StrokesBlockRef));
     ASSERT_NE(basic, nullptr);
     basic->SavePreset(L"Cross");
@@ -619,6 +980,8 @@ TEST_F(StrokeRolloutTest, PresetsCarryBlocksCurvesAndCoordinates) {
     EXPECT_FLOAT_EQ(Block(Refs::StrokesBlockRef)->GetFloat(stroke_angle), 45.0f);
     EXPECT_FLOAT_EQ(Block(Refs::ColorRangeBlockRef)->GetFloat(stroke_colorRangeB), 12.0f);
     EXPECT_FLOAT_EQ(uvGen->GetUOffs(0), 0.25f);
+    EXPECT_FLOAT_EQ(curveEnd(Refs::SizeCurveRef), 0.3f);
+    EXPECT_FLOAT_EQ(curveEnd(Refs::AlphaCurveRef), 0.6f);
     EXPECT_EQ(host::UndoStepLabels(), std::vector<std::wstring>{L"Param Change"});
     basic->LoadPreset(L"Unknown");
     EXPECT_FLOAT_EQ(Block(Refs::StrokesBlockRef)->GetFloat(stroke_angle), 45.0f);

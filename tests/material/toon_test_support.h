@@ -64,12 +64,10 @@ inline host::SceneLight LightAt(float nl, const Color& colour = Color(1.0f, 1.0f
 // A shading point whose time, node, background and render context a test sets.
 class ToonContext : public shade_test::TestShadeContext {
 public:
-    TimeValue time = 0;
     INode* node = nullptr;
     Color background;
     std::vector<std::unique_ptr<host::SceneLightDesc>> ownLights;
 
-    TimeValue CurTime() override { return time; }
     INode* Node() override { return node; }
     void GetBGColor(Color& bgcol, Color& transp, BOOL /*fogBG*/ = TRUE) override {
         bgcol = background;

@@ -173,6 +173,15 @@ TEST_F(PolygonEditorTest, NodeDraggedBeyondTheCircleStopsOnIt) {
     ExpectOneUndoStep(before);
 }
 
+// A drag counts up to two units of mouse travel: 1.5 units to the right of the top node
+// aim it at (1.5, -1), back on the circle.
+TEST_F(PolygonEditorTest, ADragTakesUpToTwoUnitsOfTravel) {
+    const POINT top = NodePoint(0);
+    Drag(top, {top.x + 206, top.y});  // 1.5 units at 137.5 pixels per unit
+    EXPECT_NEAR(Node(0).radius, 1.0f, 1e-4f);
+    EXPECT_NEAR(Node(0).angle, std::atan2(1.5f, 1.0f), 0.01f);
+}
+
 TEST_F(PolygonEditorTest, NodeDraggedInwardKeepsItsDirection) {
     const auto before = Nodes();
     Drag(NodePoint(0), At(0.0f, -0.5f));
@@ -213,6 +222,15 @@ TEST_F(PolygonEditorTest, ClicksSelectAndCtrlClicksToggle) {
     Click(At(0.1f, 0.1f));
     EXPECT_EQ(proc->Selection(), NodeSelection(6, false));
     EXPECT_TRUE(host::UndoStepLabels().empty()) << "selecting writes nothing";
+}
+
+// Where two nodes' boxes overlap, a click takes the node of the lower index.
+TEST_F(PolygonEditorTest, AClickWhereNodesOverlapTakesTheLowerIndex) {
+    PolygonNode moved = Node(3);
+    moved.angle = Node(2).angle + 0.02f;  // under 3 pixels from node 2
+    ctrl->SetPolygonNode(3, moved);
+    Click(NodePoint(3));
+    EXPECT_EQ(proc->Selection(), (NodeSelection{false, false, true, false, false, false}));
 }
 
 TEST_F(PolygonEditorTest, RubberBandSelectsTheNodesItMeets) {

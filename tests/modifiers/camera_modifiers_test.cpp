@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -19,7 +20,9 @@
 #include "host/ref/remap_dir.h"
 #include "host/ref/single_ref_maker.h"
 #include "host/scene/camera_object.h"
+#include "host/scene/derived_object.h"
 #include "host/scene/inode.h"
+#include "host/scene/mesh_normals.h"
 #include "host/scene/modifier_stack.h"
 #include "host/scene/scene.h"
 #include "host/scene/tri_object.h"
@@ -31,6 +34,7 @@
 #include "modifiers/lnt4_persp_sw_point.h"
 #include "modifiers/switch_point_deformer.h"
 #include "tests/frame/plugin_test_env.h"
+#include "tests/host/ref/message_listener.h"
 
 namespace camera_modifiers_test {
 namespace {
@@ -135,6 +139,54 @@ TEST_F(PerspectiveModifiers, DeformsTheObjectAsTheCameraSeesIt) {
     }
 }
 
+// The modifier's origin offset moves points at the camera plane by the offset itself, and
+// less with depth, down to nothing at the first switch point (here beyond the first two
+// points; with the camera's own angle nothing is scaled).
+TEST_F(PerspectiveModifiers, TheOriginOffsetShiftsPointsByLessWithDepth) {
+    SWPoint(0)->GetParamBlock(0)->SetValue(swpoint_rangeValue, 0, 400.0f);
+    camMod->GetParamBlock(0)->SetValue(perspcam_offsetH, 0, 10.0f);
+    camMod->GetParamBlock(0)->SetValue(perspcam_offsetV, 0, 4.0f);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        const Point3 p = points[static_cast<std::size_t>(i)];
+        const double left = 1.0 - (p.y + 300) / 400.0;  // of the offset at this depth
+        const Point3 got = Evaluated(i);
+        EXPECT_NEAR(got.x, p.x + 10.0 * left, 1e-2);
+        EXPECT_NEAR(got.y, p.y, 1e-2);
+        EXPECT_NEAR(got.z, p.z + 4.0 * left, 1e-2);
+    }
+}
+
+// With "Recalculate Normals" a mesh's explicit normals are dropped, so that the host builds
+// them again from the moved faces; without it they are kept, built out and marked as
+// carried by a modifier.
+TEST_F(PerspectiveModifiers, RecalculateNormalsDropsTheExplicitNormals) {
+    for (int recalc : {0, 1}) {
+        SCOPED_TRACE(recalc);
+        camMod->GetParamBlock(0)->SetValue(perspcam_recalcNormal, 0, recalc);
+        TriObject* tri = CreateNewTriObject();
+        Mesh& mesh = tri->GetMesh();
+        mesh.setNumVerts(3);
+        for (int i = 0; i < 3; ++i)
+            mesh.setVert(i, points[static_cast<std::size_t>(i)]);
+        mesh.setNumFaces(1);
+        mesh.faces[0].setVerts(0, 1, 2);
+        mesh.SpecifyNormals();
+        ObjectState os(tri);
+        ModContext mc;
+        camMod->DeformObject(0, mc, &os, objectNode, cameraNode);
+        const MeshNormalSpec* normals = mesh.GetSpecifiedNormals();
+        if (recalc) {
+            EXPECT_TRUE(normals == nullptr || normals->GetNumNormals() == 0);
+        } else {
+            ASSERT_NE(normals, nullptr);
+            EXPECT_GT(normals->GetNumNormals(), 0);
+            EXPECT_TRUE(normals->GetFlag(MESH_NORMAL_MODIFIER_SUPPORT));
+        }
+        tri->DeleteThis();
+    }
+}
+
 // The object modifier without a camera modifier or camera node leaves the object alone.
 TEST_F(PerspectiveModifiers, AnUnboundObjectModifierChangesNothing) {
     SWPoint(0)->GetParamBlock(0)->SetValue(swpoint_fov, 0, 30.0f);
@@ -177,6 +229,18 @@ TEST_F(PerspectiveModifiers, ReplacingTheListIsUndone) {
     EXPECT_EQ(camMod->SelectedSWPoint(), 0);
     ASSERT_TRUE(host::Redo());
     EXPECT_EQ(camMod->SWPoints(), (std::vector<ReferenceTarget*>{other, first}));
+}
+
+// A new list tells the modifier's dependents that its sub-animations changed (the track
+// view and the scripts see the new switch points).
+TEST_F(PerspectiveModifiers, ANewListIsAStructureChange) {
+    host_test::MessageListener listener;
+    listener.SetRef(camMod);
+    auto* other =
+        static_cast<Lnt4PerspectiveSWPoint*>(GetLnt4PerspectiveSWPointDesc()->Create(FALSE));
+    camMod->SetSWPointList({camMod->SWPoints()[0], other}, 0);
+    EXPECT_TRUE(listener.Heard(REFMSG_SUBANIM_STRUCTURE_CHANGED));
+    listener.SetRef(nullptr);
 }
 
 // A range object places its switch point at its own depth, never nearer than the
@@ -257,7 +321,8 @@ TEST_F(PerspectiveModifiers, CopiesForgetADeletedRangeObject) {
         INode* marker = host::CreateNode(L"Marker");
         marker->SetNodeTM(0, TransMatrix(Point3(0, 100, 0)));  // depth 400
         SWPoint(0)->GetParamBlock(0)->SetValue(swpoint_rangeType, 0, 1);
-        ASSERT_TRUE(SWPoint(0)->SetSWPointRangeObject(marker));
+        SWPoint(0)->SetSWPointRangeObject(marker);
+        ASSERT_EQ(SWPoint(0)->GetSWPointRangeObject(), marker);
         Lnt4PerspectiveSWPoint* copy = c.copy();
         ASSERT_NE(copy, nullptr);
         if (!keep.GetRef()) keep.ReplaceReference(0, copy);
@@ -284,30 +349,75 @@ TEST_F(PerspectiveModifiers, CopiesForgetADeletedRangeObject) {
     }
 }
 
-// A range node whose every move would come back to the switch point (its own camera, an
-// object its camera deforms) is refused where it is set; a loop made later (the range node
-// bound to the camera afterwards) ends at the switch point instead of recursing.
-TEST_F(PerspectiveModifiers, ARangeObjectMakesNoNotificationLoop) {
+// Any node can be the range object: the switch point's own camera and the objects its
+// camera deforms as well as any other. Ranging on a node gives the path that ranging by
+// value to the node's depth gives, and moving the node passes one change on (the change
+// that comes back from the camera and the deformed object ends at the switch point); other
+// changes of the node are not passed on.
+TEST_F(PerspectiveModifiers, AnyNodeIsARangeObject) {
     Lnt4PerspectiveSWPoint* point = SWPoint(0);
     IParamBlock2* block = point->GetParamBlock(0);
-    for (INode* node : {cameraNode, objectNode}) {
-        SCOPED_TRACE(host::ToUtf8(node->GetName()));
-        EXPECT_FALSE(point->SetSWPointRangeObject(node));
-        block->SetValue(swpoint_rangeObject, 0, static_cast<ReferenceTarget*>(node));
-        EXPECT_EQ(point->GetSWPointRangeObject(), nullptr);
-    }
+    block->SetValue(swpoint_fov, 0, 30.0f);
+    INode* marker = host::CreateNode(L"Marker");
+    marker->SetNodeTM(0, TransMatrix(Point3(0, 100, 0)));
+    // The object's node sits at the origin, 300 in front of the camera; the camera at 0.
+    const struct Case {
+        INode* node;
+        float depth;
+        Point3 movedTo;
+    } cases[] = {{cameraNode, 0.0f, Point3(0, -310, 0)},
+                 {objectNode, 300.0f, Point3(0, 20, 0)},
+                 {marker, 400.0f, Point3(0, 150, 0)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(host::ToUtf8(c.node->GetName()));
+        block->SetValue(swpoint_rangeType, 0, 0);
+        block->SetValue(swpoint_rangeValue, 0, c.depth);
+        const Point3 byValue = Evaluated(1);
 
+        block->SetValue(swpoint_rangeType, 0, 1);
+        point->SetSWPointRangeObject(c.node);
+        EXPECT_EQ(point->GetSWPointRangeObject(), c.node);
+        EXPECT_EQ(block->GetINode(swpoint_rangeObject, 0), c.node);
+        EXPECT_NEAR(camMod->BuildDeformer(0, cameraNode).Keys()[0].distance, c.depth, 1e-3f);
+        const Point3 byObject = Evaluated(1);
+        EXPECT_NEAR(Length(byObject - byValue), 0.0f, 1e-3f);
+
+        host_test::MessageListener heard;
+        heard.SetRef(point);
+        const auto changes = [&] { return std::ranges::count(heard.heard, REFMSG_CHANGE); };
+        c.node->NotifyDependents(FOREVER, PART_GEOM | PART_TOPO, REFMSG_CHANGE);
+        EXPECT_EQ(changes(), 0);  // only moves and deletion are passed on
+        const Matrix3 was = c.node->GetNodeTM(0);
+        c.node->SetNodeTM(0, TransMatrix(c.movedTo));
+        EXPECT_EQ(changes(), 1);
+        EXPECT_TRUE(std::isfinite(Evaluated(1).x));
+        c.node->SetNodeTM(0, was);
+        EXPECT_EQ(Evaluated(1), byObject);
+    }
+}
+
+// Deleting a range object that the camera modifier deforms, or the camera itself, reaches
+// the switch point through its monitor while the modifier's own objects go: the switch point
+// forgets a deleted object, and the camera goes with its modifier and switch points.
+TEST_F(PerspectiveModifiers, DeletingARangeObjectThatMovesWithTheModifier) {
+    Lnt4PerspectiveSWPoint* point = SWPoint(0);
+    point->GetParamBlock(0)->SetValue(swpoint_rangeType, 0, 1);
+    INode* ball = host::CreateNode(L"Ball");
     auto* tri = CreateNewTriObject();
     tri->GetMesh().setNumVerts(1);
-    INode* later = host::CreateNode(L"Later");
-    later->SetObjectRef(tri);
-    ASSERT_TRUE(point->SetSWPointRangeObject(later));
-    auto* laterMod =
+    ball->SetObjectRef(tri);
+    auto* ballMod =
         static_cast<Lnt4PerspectiveObjMod*>(GetLnt4PerspectiveObjModDesc()->Create(FALSE));
-    laterMod->BindObjMod(camMod, cameraNode);
-    ASSERT_TRUE(host::AddModifier(later, laterMod));
-    later->SetNodeTM(0, TransMatrix(Point3(0, 50, 0)));
-    EXPECT_TRUE(std::isfinite(Evaluated(0).x));
+    ballMod->BindObjMod(camMod, cameraNode);
+    ASSERT_TRUE(host::AddModifier(ball, ballMod));
+    point->SetSWPointRangeObject(ball);
+    ASSERT_TRUE(host::DeleteNode(ball));
+    EXPECT_EQ(point->GetSWPointRangeObject(), nullptr);
+    EXPECT_TRUE(std::isfinite(Evaluated(1).x));
+
+    point->SetSWPointRangeObject(cameraNode);
+    ASSERT_TRUE(host::DeleteNode(cameraNode));
+    EXPECT_EQ(Evaluated(1), points[1]);
 }
 
 // The selected camera shows its path over the scene: a closed frame per switch point at
@@ -410,6 +520,31 @@ TEST_F(PerspectiveModifiers, ClonesKeepTheirIdOnlyWhileNodesAreCloned) {
     BroadcastNotification(NOTIFY_POST_CLONE_PASS);
     EXPECT_EQ(objMod->GetObjModCamMod(), camMod);
     EXPECT_FALSE(KeepIdStringWhileCloning());
+}
+
+// A clone pass, an undo and a redo each make an object modifier that points at a camera
+// modifier off its camera node rebind to the one there with the same idString; of several
+// there, to the first in the stack's order.
+TEST_F(PerspectiveModifiers, EachSceneEditRebindsToTheFirstModifierOfTheSameId) {
+    DefaultRemapDir remap;
+    auto* away = static_cast<Lnt4PerspectiveCamMod*>(camMod->Clone(remap));
+    away->GetParamBlock(0)->SetValue(perspcam_idString, 0, camMod->GetIdString());
+    keep.SetRef(away);
+    for (int code : {NOTIFY_POST_CLONE_PASS, NOTIFY_SCENE_UNDO, NOTIFY_SCENE_REDO}) {
+        SCOPED_TRACE(code);
+        objMod->BindObjMod(away, cameraNode);
+        BroadcastNotification(code);
+        EXPECT_EQ(objMod->GetObjModCamMod(), camMod);
+    }
+    auto* twin = static_cast<Lnt4PerspectiveCamMod*>(GetLnt4PerspectiveCamModDesc()->Create(FALSE));
+    twin->GetParamBlock(0)->SetValue(perspcam_idString, 0, camMod->GetIdString());
+    ASSERT_TRUE(host::AddModifier(cameraNode, twin));
+    Tab<Modifier*> stack;
+    dynamic_cast<IDerivedObject*>(cameraNode->GetObjectRef())->GetModifierList(stack, TRUE);
+    ASSERT_EQ(stack.Count(), 2);
+    objMod->BindObjMod(away, cameraNode);
+    BroadcastNotification(NOTIFY_SCENE_UNDO);
+    EXPECT_EQ(objMod->GetObjModCamMod(), stack[0]);
 }
 
 // A camera modifier's data as a scene file keeps it; the host gives the loaded modifier its
@@ -521,6 +656,11 @@ TEST_F(PerspectiveModifiers, CountsUpToTheLimitLoadAndOlderDataKeepsOneSlot) {
 // object modifiers off their objects.
 TEST_F(PerspectiveModifiers, ObjectModifiersLeaveWithTheirCamera) {
     ASSERT_TRUE(host::FindModifier(objectNode, objMod));
+    // Another modifier leaving the camera takes none of them.
+    auto* other = static_cast<Modifier*>(GetLnt4PerspectiveCamModDesc()->Create(FALSE));
+    ASSERT_TRUE(host::AddModifier(cameraNode, other));
+    ASSERT_TRUE(host::DeleteModifier(cameraNode, other));
+    EXPECT_EQ(host::NumModifiers(objectNode), 1);
     ASSERT_TRUE(host::DeleteModifier(cameraNode, camMod));
     EXPECT_EQ(host::NumModifiers(objectNode), 0);
 }

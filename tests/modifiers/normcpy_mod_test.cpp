@@ -101,6 +101,20 @@ TEST(NormalCopy, RefusesOtherStructures) {
     Mesh bigger = *hostkit::MakeGridPlane(10.0f, 4);
     MeshNormalSpec other = BuiltNormals(bigger);
     EXPECT_FALSE(CopyTriNormalsToTri(dest, other, *to, map, {}));
+
+    // As many normals, but each corner takes the next corner's: a normal the destination
+    // shares around a vertex meets several source normals.
+    Mesh turned = Bumped();
+    MeshNormalSpec rotated = BuiltNormals(turned);
+    for (int f = 0; f < rotated.GetNumFaces(); ++f) {
+        MeshNormalFace& face = rotated.Face(f);
+        const int first = face.GetNormalID(0);
+        face.SetNormalID(0, face.GetNormalID(1));
+        face.SetNormalID(1, face.GetNormalID(2));
+        face.SetNormalID(2, first);
+    }
+    EXPECT_FALSE(CopyTriNormalsToTri(dest, rotated, *to, map, {}));
+    EXPECT_EQ(to->GetNormal(0, 0), before);
 }
 
 // A polygon source and a triangle destination: corners in linear order, face degrees may

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "frame/module_seams.h"
+#include "host/base/strings.h"
 #include "host/core/command_panel.h"
 #include "host/core/interface.h"
 #include "host/gdi/gdi_api.h"
@@ -183,6 +184,9 @@ TEST_F(CamModRollout, PickedObjectsAreBoundAndUnboundInOneUndoStep) {
     EXPECT_FALSE(Enabled(Proc::DeleteTargetsId));
 
     // The camera is never offered; a closed group binds every member and lists as its head.
+    PersCamObjectAddCallback offered(Rollout());
+    EXPECT_FALSE(offered.filter(cameraNode));
+    EXPECT_TRUE(offered.filter(meshes[0]));
     Pick(Proc::AddTargetsId, {cameraNode, meshes[0], head});
     EXPECT_EQ(host::NumModifiers(cameraNode), 1);
     EXPECT_TRUE(Bound(meshes[0]));
@@ -316,7 +320,8 @@ TEST_F(CamModRollout, AnAddedCopyForgetsADeletedRangeObject) {
     Open();
     Lnt4PerspectiveSWPoint* first = AsSWPoint(camMod->SWPoints()[0]);
     first->GetParamBlock(0)->SetValue(swpoint_rangeType, 0, 1);
-    ASSERT_TRUE(first->SetSWPointRangeObject(meshes[0]));
+    first->SetSWPointRangeObject(meshes[0]);
+    ASSERT_EQ(first->GetSWPointRangeObject(), meshes[0]);
     Click(Proc::AddSWPointId);
     ASSERT_EQ(camMod->SWPoints().size(), 2u);
     Lnt4PerspectiveSWPoint* copy = AsSWPoint(camMod->SWPoints()[1]);
@@ -414,18 +419,28 @@ TEST_F(SWPointRollout, EveryLensPresetSetsItsAngle) {
     }
 }
 
-// A node whose moves would come back to the switch point is no range object: picking it
-// ends the mode without a change or an undo step.
-TEST_F(SWPointRollout, PickingTheCameraAsRangeObjectIsRefused) {
+// The pick takes every node: the switch point's own camera and an object the camera
+// deforms, each in one undo step.
+TEST_F(SWPointRollout, TheCameraAndADeformedObjectArePickedAsAnyNode) {
     Open();
+    Pick(Proc::AddTargetsId, {meshes[0]});
+    ASSERT_TRUE(Bound(meshes[0]));
     Lnt4PerspectiveSWPoint* point = Shown()->GetSWPoint();
     SelectedBlock()->SetValue(swpoint_rangeType, 0, 1);
-    const std::size_t steps = host::UndoStepLabels().size();
-    SWClick(SWProc::RangeObjectPickId);
-    ASSERT_TRUE(host::ScriptViewportClick(cameraNode));
-    EXPECT_EQ(GetCOREInterface()->GetCurPickMode(), nullptr);
-    EXPECT_EQ(point->GetSWPointRangeObject(), nullptr);
-    EXPECT_EQ(host::UndoStepLabels().size(), steps);
+    for (INode* node : {cameraNode, meshes[0]}) {
+        SCOPED_TRACE(host::ToUtf8(node->GetName()));
+        const std::size_t steps = host::UndoStepLabels().size();
+        SWClick(SWProc::RangeObjectPickId);
+        ASSERT_TRUE(host::ScriptViewportClick(node));
+        EXPECT_EQ(GetCOREInterface()->GetCurPickMode(), nullptr);
+        EXPECT_EQ(point->GetSWPointRangeObject(), node);
+        EXPECT_EQ(host::UndoStepLabels().size(), steps + 1);
+        wchar_t text[64] = {};
+        GetWindowTextW(SWItem(SWProc::RangeObjectPickId), text, 64);
+        EXPECT_EQ(std::wstring(text), node->GetName());
+    }
+    ASSERT_TRUE(host::Undo());
+    EXPECT_EQ(point->GetSWPointRangeObject(), cameraNode);
 }
 
 TEST_F(SWPointRollout, TheRangeObjectIsPickedInAViewportInOneUndoStep) {

@@ -39,6 +39,31 @@ TEST(CodePage, RoundTripsEveryCharacterAndRefusesUnpairedSurrogates) {
     EXPECT_EQ(host::FromUtf8("a\xFF"), L"a\uFFFD");
 }
 
+// File names travel as host text and come back byte for byte, UTF-8 or not; UTF-8 reads as
+// its characters.
+TEST(FileNameText, RoundTripsEveryNameTheSystemTakes) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::wstring text;
+    };
+    const Case cases[] = {
+        {"ASCII", "a/b.scene", L"a/b.scene"},
+        {"accent", "\xC3\xA9.scene", L"\u00E9.scene"},
+        {"CJK folder", "\xE6\x97\xA5\xE6\x9C\xAC/ms.scene", L"\u65E5\u672C/ms.scene"},
+        {"Latin-1 byte", "caf\xE9", L"caf\xDCE9"},
+        {"cut sequence", "\xE6\x97", L"\xDCE6\xDC97"},
+        {"encoded surrogate", "\xED\xB2\x80", L"\xDCED\xDCB2\xDC80"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(host::FileNameText(c.bytes), c.text);
+        EXPECT_EQ(host::FileNameBytes(c.text), c.bytes);
+    }
+    // A surrogate that stands for no byte has no name to give back.
+    EXPECT_EQ(host::FileNameBytes(L"\xD800x"), "\xEF\xBF\xBDx");
+}
+
 TEST(Utf16, CountsAndOrdersInCodeUnits) {
     EXPECT_EQ(host::Utf16Length(L""), 0u);
     EXPECT_EQ(host::Utf16Length(L"abc"), 3u);

@@ -88,15 +88,21 @@ TEST_F(ContainerTest, ADeletedItemLeavesAnEmptySlotAndOneMessage) {
     EXPECT_TRUE(Deleted(j, "t"));
 }
 
-TEST_F(ContainerTest, AnItemThatReferencesTheContainerIsRefused) {
-    auto* loop = new Obj(j, "loop");
-    host::TargetKeepAlive keep(loop);
-    loop->ReplaceReference(0, container);
-    container->SetItem(0, loop);
-    container->InsertItem(0, loop);
-    EXPECT_EQ(container->AppendItem(loop), -1);
-    EXPECT_EQ(container->GetNumItems(), 0);
-    loop->DeleteAllRefs();
+// The items are no dependencies of the container: an item that references the container
+// is listed (no loop), and its changes stop at the container instead of coming back.
+TEST_F(ContainerTest, AnItemThatReferencesTheContainerIsListed) {
+    auto* item = new Obj(j, "item");
+    host::TargetKeepAlive keep(item);
+    ASSERT_EQ(item->ReplaceReference(0, container), REF_SUCCEED);
+    container->SetItem(0, item);
+    container->InsertItem(0, item);
+    EXPECT_EQ(container->AppendItem(item), 2);
+    EXPECT_EQ(Items(), (std::vector<RefTargetHandle>{item, item, item}));
+    j.messages.clear();
+    item->NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE);
+    EXPECT_TRUE(j.messages.empty());
+    container->RemoveItem(0);
+    item->DeleteAllRefs();
 }
 
 TEST_F(ContainerTest, RemovedItemsStayAliveWhileTheUndoStepLives) {

@@ -66,16 +66,46 @@ fs::path WriteGrid(int side) {
     return path;
 }
 
+// `count` boxes, each its own object of quads with v/vt/vn corners and a name past the
+// short-string room, as an exporter writes a city of buildings.
+fs::path WriteBoxes(int count) {
+    const fs::path path = fs::temp_directory_path() /
+                          ("lintra_obj_allocations_boxes_" + std::to_string(count) + ".obj");
+    std::ofstream out(path, std::ios::binary);
+    constexpr int Quads[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4},
+                                 {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+    for (int b = 0; b < count; ++b) {
+        out << "o Building." << b << "\n";
+        for (int k = 0; k < 8; ++k)
+            out << "v " << b * 2 + (k & 1) << ' ' << (k >> 1 & 1) << ' ' << (k >> 2 & 1) << '\n';
+        out << "vt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\n";
+        out << "vn -1 0 0\nvn 1 0 0\nvn 0 -1 0\nvn 0 1 0\nvn 0 0 -1\nvn 0 0 1\ns 1\n";
+        for (int q = 0; q < 6; ++q) {
+            out << 'f';
+            for (int k = 0; k < 4; ++k)
+                out << ' ' << 8 * b + Quads[q][k] + 1 << '/' << 4 * b + k + 1 << '/'
+                    << 6 * b + q + 1;
+            out << '\n';
+        }
+    }
+    return path;
+}
+
 // Allocations of one read on one thread (one block: the file stays under the block size).
-std::int64_t AllocationsToRead(const fs::path& path, std::size_t& faces) {
-    std::vector<host::ObjGroup> groups;
+std::int64_t AllocationsToRead(const fs::path& path, std::vector<host::ObjGroup>& groups) {
     std::string error;
     const std::int64_t before = allocations.load();
     const bool read = host::ReadObjFile(path, groups, error, 1);
     const std::int64_t after = allocations.load();
     EXPECT_TRUE(read) << error;
-    faces = groups.empty() ? 0 : static_cast<std::size_t>(groups[0].mesh.getNumFaces());
     return after - before;
+}
+
+std::int64_t AllocationsToRead(const fs::path& path, std::size_t& faces) {
+    std::vector<host::ObjGroup> groups;
+    const std::int64_t count = AllocationsToRead(path, groups);
+    faces = groups.empty() ? 0 : static_cast<std::size_t>(groups[0].mesh.getNumFaces());
+    return count;
 }
 
 TEST(ObjReadAllocations, DoNotGrowWithTheMesh) {
@@ -91,6 +121,29 @@ TEST(ObjReadAllocations, DoNotGrowWithTheMesh) {
     // 290 times the faces; the counts may differ only by a list or two sized by doubling in
     // the reader's bookkeeping of the file (at most one per size step of 16 x).
     EXPECT_LE(forLarge, forSmall + 4) << forSmall << " allocations for the small grid";
+}
+
+// Each object of a file costs the reader no allocation beyond those its group holds (its
+// name and its mesh's lists, counted by copying one): the reader's own lists are sized once
+// per read, not once per object.
+TEST(ObjReadAllocations, PerObjectNoMoreThanTheGroupHolds) {
+    constexpr int Few = 20, Many = 420;
+    const fs::path few = WriteBoxes(Few);
+    const fs::path many = WriteBoxes(Many);
+    std::vector<host::ObjGroup> fewGroups, manyGroups;
+    const std::int64_t forFew = AllocationsToRead(few, fewGroups);
+    const std::int64_t forMany = AllocationsToRead(many, manyGroups);
+    fs::remove(few);
+    fs::remove(many);
+    ASSERT_EQ(manyGroups.size(), static_cast<std::size_t>(Many));
+    ASSERT_EQ(manyGroups.back().mesh.getNumFaces(), 12);
+    const std::int64_t beforeCopy = allocations.load();
+    const host::ObjGroup copy = manyGroups.back();
+    const std::int64_t held = allocations.load() - beforeCopy;
+    EXPECT_EQ(copy.mesh.getNumFaces(), 12);
+    // The lists of the whole file (a few grow by doubling) may add a handful.
+    EXPECT_LE(forMany - forFew, held * (Many - Few) + 16)
+        << held << " allocations held by one group, " << forFew << " to read " << Few << " objects";
 }
 
 }  // namespace

@@ -2,12 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cwchar>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <stdexcept>
 #include <vector>
 
+#include <unistd.h>
+
+#include "host/base/strings.h"
 #include "host/core/interface.h"
 #include "host/notify/notify.h"
 #include "host/plugin/class_desc.h"
@@ -679,6 +684,52 @@ TEST_F(SceneFileTest, DamagedFilesLeaveTheSceneAsItWas) {
     }
 }
 
+// A file that ends before its header says (cut at a chunk boundary inside it) is told as
+// cut short, not taken for a file of another kind; one whose header claims more than its
+// chunks fill is refused with the place where they stop, before it is read whole.
+TEST_F(SceneFileTest, FilesShorterOrLongerThanTheirChunksSayWhy) {
+    BuildScene();
+    const Bytes good = Saved();
+    // The file chunk's header, then the version chunk: a cut after it ends at a boundary.
+    const std::size_t afterVersion = 6 + ReadLE(good.data() + 8, 4);
+    const Bytes cut(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(afterVersion));
+    std::string error;
+    EXPECT_FALSE(host::LoadSceneBytes(cut, error));
+    EXPECT_NE(error.find("damaged scene file: it is cut short (" + std::to_string(afterVersion) +
+                         " of the " + std::to_string(good.size()) + " bytes"),
+              std::string::npos)
+        << error;
+
+    const auto folder = std::filesystem::temp_directory_path();
+    const std::filesystem::path path =
+        folder / ("lnt4_claims_" + std::to_string(::getpid()) + ".scene");
+    {
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(cut.data()),
+                   static_cast<std::streamsize>(cut.size()));
+    }
+    EXPECT_FALSE(host::LoadSceneFile(path, error));
+    EXPECT_NE(error.find(": damaged scene file: it is cut short"), std::string::npos) << error;
+
+    // The header claims a megabyte more and the file is padded out to it with zeros.
+    Bytes padded = good;
+    const std::uint32_t claimed = static_cast<std::uint32_t>(good.size()) + (1u << 20);
+    for (int i = 0; i < 4; ++i)
+        padded[2 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(claimed >> (8 * i));
+    padded.resize(claimed, 0);
+    {
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(padded.data()),
+                   static_cast<std::streamsize>(padded.size()));
+    }
+    EXPECT_FALSE(host::LoadSceneFile(path, error));
+    EXPECT_NE(error.find(": damaged scene file: no whole chunk at byte " +
+                         std::to_string(good.size()) + " of the " + std::to_string(claimed)),
+              std::string::npos)
+        << error;
+    std::filesystem::remove(path);
+}
+
 TEST_F(SceneFileTest, DamagedMergeStartsNoMergeAndLeavesNoUndoStep) {
     BuildScene();
     const Bytes good = Saved();
@@ -867,6 +918,175 @@ TEST_F(SceneFileTest, ExternalScenesAreSavedAsTheirFilesAndReadAgain) {
     EXPECT_EQ(host::FindNodeByName(L"Keep"), keep);
     EXPECT_EQ(host::FindNodeByName(L"Local"), nullptr);
     std::filesystem::remove(outer);
+}
+
+// A folder of the test's own under the system's temporary folder, removed with it.
+struct ScratchFolder {
+    ScratchFolder()
+        : path(std::filesystem::temp_directory_path() /
+               ("lnt4_xref_" + std::to_string(::getpid()) + "_" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name())) {
+        std::filesystem::create_directories(path);
+    }
+    ~ScratchFolder() { std::filesystem::remove_all(path); }
+    const std::filesystem::path path;
+};
+
+// The process runs under the C locale, where std::filesystem's own wide conversions refuse
+// every name beyond ASCII; an external scene's file is named by its bytes all the same.
+TEST_F(SceneFileTest, ExternalSceneFilesTakeAnyNameTheSystemTakes) {
+    ScratchFolder folder;
+    std::filesystem::create_directories(folder.path / "\xE6\x97\xA5\xE6\x9C\xAC");
+    struct Case {
+        std::filesystem::path file;
+        std::wstring tree;
+    };
+    const Case cases[] = {
+        {folder.path / "\xC3\xA9.scene", L"\u00E9.scene"},
+        {folder.path / "\xE6\x97\xA5\xE6\x9C\xAC" / "ms.scene", L"ms.scene"},
+        {folder.path / "caf\xE9.scene", L"caf\xDCE9.scene"},
+    };
+    BuildScene();
+    std::string error;
+    for (const Case& c : cases)
+        ASSERT_TRUE(host::SaveSceneFile(c.file, error)) << error;
+    host::NewScene();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file.string());
+        INode* tree = host::XRefSceneFile(c.file, L"id", error);
+        ASSERT_TRUE(tree) << error;
+        EXPECT_EQ(tree->GetName(), c.tree);
+    }
+    // Saved as their files and read again by them.
+    const std::filesystem::path outer = folder.path / "outer.scene";
+    ASSERT_TRUE(host::SaveSceneFile(outer, error)) << error;
+    host::NewScene();
+    ASSERT_TRUE(host::LoadSceneFile(outer, error)) << error;
+    const std::vector<host::XRefSceneRecord> scenes = host::XRefScenes();
+    ASSERT_EQ(scenes.size(), std::size(cases));
+    for (std::size_t i = 0; i < scenes.size(); ++i)
+        EXPECT_EQ(host::FileNameBytes(scenes[i].file.fileName), cases[i].file.native());
+    // A missing one is missing.
+    const std::filesystem::path missing = folder.path / "nowhere_\xC3\xA9.scene";
+    EXPECT_FALSE(host::XRefSceneFile(missing, L"id", error));
+    EXPECT_EQ(error, "no scene file " + missing.string());
+}
+
+// middle.scene holds "Middle" and references inner.scene, which holds the built scene.
+TEST_F(SceneFileTest, ReferencedScenesBringTheScenesTheyReference) {
+    ScratchFolder folder;
+    const std::filesystem::path inner = folder.path / "inner.scene";
+    const std::filesystem::path middle = folder.path / "middle.scene";
+    const std::filesystem::path outer = folder.path / "outer.scene";
+    BuildScene();
+    std::string error;
+    ASSERT_TRUE(host::SaveSceneFile(inner, error)) << error;
+    host::NewScene();
+    host::CreateNode(L"Middle");
+    ASSERT_TRUE(host::XRefSceneFile(inner, L"inner-id", error)) << error;
+    ASSERT_TRUE(host::SaveSceneFile(middle, error)) << error;
+    auto expectNested = [&] {
+        // One arrival each, the referencing scene first.
+        EXPECT_EQ(std::count(heard.begin(), heard.end(), NOTIFY_EXTERNAL_MERGED), 2);
+        EXPECT_EQ(CountNodes(L"Middle"), 1);
+        EXPECT_EQ(CountNodes(L"Box"), 1);
+        const std::vector<host::XRefSceneRecord> scenes = host::XRefScenes();
+        ASSERT_EQ(scenes.size(), 1u);
+        EXPECT_EQ(scenes[0].file.assetId, L"middle-id");
+        ASSERT_EQ(scenes[0].nested.size(), 1u);
+        EXPECT_EQ(scenes[0].nested[0].file.assetId, L"inner-id");
+        // The nested scene's tree is a tree of its own, and external.
+        INode* box = host::FindNodeByName(L"Box");
+        ASSERT_TRUE(box);
+        EXPECT_TRUE(host::IsNodeInXRefScene(box));
+        INode* top = box;
+        while (!top->GetParentNode()->IsRootNode())
+            top = top->GetParentNode();
+        EXPECT_EQ(top, scenes[0].nested[0].tree);
+    };
+    host::NewScene();
+    heard.clear();
+    ASSERT_TRUE(host::XRefSceneFile(middle, L"middle-id", error)) << error;
+    {
+        SCOPED_TRACE("referenced");
+        expectNested();
+    }
+    // A scene that references middle.scene keeps only its own reference; the nested one
+    // comes back from middle.scene.
+    host::CreateNode(L"Outer");
+    ASSERT_TRUE(host::SaveSceneFile(outer, error)) << error;
+    host::NewScene();
+    heard.clear();
+    ASSERT_TRUE(host::LoadSceneFile(outer, error)) << error;
+    {
+        SCOPED_TRACE("opened");
+        expectNested();
+    }
+    // Without the nested file nothing opens, and the scene stays as it was.
+    std::filesystem::remove(inner);
+    host::NewScene();
+    INode* keep = host::CreateNode(L"Keep");
+    EXPECT_FALSE(host::LoadSceneFile(outer, error));
+    EXPECT_EQ(error, outer.string() + ": no scene file " + inner.string() + " (referenced by " +
+                         middle.string() + ")");
+    EXPECT_EQ(host::FindNodeByName(L"Keep"), keep);
+    EXPECT_TRUE(host::XRefScenes().empty());
+}
+
+// Each file references the one before it twice, so each level doubles what arrives; past a
+// limit a chain is refused before anything arrives.
+TEST_F(SceneFileTest, ReferencesThatMultiplyPastALimitAreRefused) {
+    ScratchFolder folder;
+    std::string error;
+    host::CreateNode(L"Leaf");
+    std::filesystem::path previous = folder.path / "d0.scene";
+    ASSERT_TRUE(host::SaveSceneFile(previous, error)) << error;
+    // d9 brings 1 + 2 + ... + 512 = 1023 scenes, d10 2047.
+    for (int level = 1; level <= 10; ++level) {
+        host::NewScene();
+        for (int copy = 0; copy < 2; ++copy)
+            ASSERT_TRUE(host::XRefSceneFile(previous, L"id", error)) << error;
+        previous = folder.path / ("d" + std::to_string(level) + ".scene");
+        ASSERT_TRUE(host::SaveSceneFile(previous, error)) << error;
+    }
+    host::NewScene();
+    EXPECT_FALSE(host::XRefSceneFile(previous, L"id", error));
+    EXPECT_NE(error.find("more than 1024 external scenes arrive through one referenced file"),
+              std::string::npos)
+        << error;
+    EXPECT_TRUE(host::XRefScenes().empty());
+    EXPECT_EQ(CountNodes(L"Leaf"), 0);
+}
+
+// a.scene references c.scene, which references b.scene, which references a.scene.
+TEST_F(SceneFileTest, ReferencesThatComeBackToTheirChainAreRefused) {
+    ScratchFolder folder;
+    const std::filesystem::path a = folder.path / "a.scene";
+    const std::filesystem::path b = folder.path / "b.scene";
+    const std::filesystem::path c = folder.path / "c.scene";
+    BuildScene();
+    std::string error;
+    ASSERT_TRUE(host::SaveSceneFile(a, error)) << error;
+    for (const auto& [file, referenced] : {std::pair{b, a}, std::pair{c, b}, std::pair{a, c}}) {
+        host::NewScene();
+        ASSERT_TRUE(host::XRefSceneFile(referenced, L"id", error)) << error;
+        ASSERT_TRUE(host::SaveSceneFile(file, error)) << error;
+    }
+    host::NewScene();
+    INode* keep = host::CreateNode(L"Keep");
+    heard.clear();
+    EXPECT_FALSE(host::LoadSceneFile(a, error));
+    EXPECT_EQ(error, a.string() +
+                         ": external scene files reference each other in a loop: " + a.string() +
+                         " -> " + c.string() + " -> " + b.string() + " -> " + a.string());
+    EXPECT_FALSE(host::XRefSceneFile(b, L"id", error));
+    EXPECT_EQ(error, "external scene files reference each other in a loop: " + b.string() + " -> " +
+                         a.string() + " -> " + c.string() + " -> " + b.string());
+    // Nothing arrived, nothing was announced.
+    EXPECT_TRUE(heard.empty());
+    EXPECT_EQ(host::FindNodeByName(L"Keep"), keep);
+    EXPECT_EQ(host::FindNodeByName(L"Box"), nullptr);
+    EXPECT_TRUE(host::XRefScenes().empty());
 }
 
 }  // namespace

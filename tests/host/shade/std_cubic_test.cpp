@@ -1,6 +1,7 @@
 #include "host/shade/std_cubic.h"
 
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include "host/base/matrix3.h"
 #include "host/render/bitmap.h"
 #include "host/render/render_maps_context.h"
+#include "host/scenefile/chunk_io.h"
 #include "tests/host/shade/test_shade_context.h"
 
 namespace {
@@ -121,6 +123,40 @@ TEST(StdCubic, EveryNthFrameKeepsTheMapsInBetween) {
     map->BuildMaps(2 * frame, rmc);
     EXPECT_EQ(rmc.views.size(), 12u);
     map->DeleteThis();
+}
+
+// A face is a render: a stored size beyond any picture's side (a damaged or hostile file)
+// fails the map's load instead of sizing six renders of it.
+TEST(StdCubic, StoredSizeBeyondAPictureFailsTheLoad) {
+    StdCubic saved;
+    saved.SetSize(64, 0);
+    ISave save;
+    ASSERT_EQ(saved.Save(&save), IO_OK);
+    const std::vector<std::uint8_t> good = save.Bytes();
+    // The values chunk (0x1001) follows the host part's; the size is its first value.
+    std::size_t at = 0;
+    while (at + 6 <= good.size() && (good[at] | (good[at + 1] << 8)) != 0x1001)
+        at += good[at + 2] | (good[at + 3] << 8) | (good[at + 4] << 16) | (good[at + 5] << 24);
+    ASSERT_LT(at + 10, good.size());
+    struct Case {
+        std::int32_t size;
+        IOResult expected;
+    };
+    for (const Case c : {Case{1 << 20, IO_ERROR}, Case{0x7fffffff, IO_ERROR}, Case{0, IO_ERROR},
+                         Case{-1, IO_ERROR}, Case{StdCubic::MaxSize + 1, IO_ERROR},
+                         Case{StdCubic::MaxSize, IO_OK}, Case{1, IO_OK}}) {
+        SCOPED_TRACE(c.size);
+        std::vector<std::uint8_t> bytes = good;
+        for (int i = 0; i < 4; ++i)
+            bytes[at + 6 + static_cast<std::size_t>(i)] =
+                static_cast<std::uint8_t>(static_cast<std::uint32_t>(c.size) >> (8 * i));
+        StdCubic loaded;
+        ILoad load(bytes);
+        EXPECT_EQ(loaded.Load(&load), c.expected);
+        if (c.expected == IO_OK) {
+            EXPECT_EQ(loaded.GetSize(0), c.size);
+        }
+    }
 }
 
 }  // namespace

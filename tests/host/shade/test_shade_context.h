@@ -22,6 +22,7 @@ public:
     std::vector<LightDesc*> lights;
     bool inEditor = false;
     int nodeId = -1;
+    TimeValue time = 0;
 
     TestShadeContext() {
         ambientLight = Color(0.0f, 0.0f, 0.0f);
@@ -34,6 +35,7 @@ public:
 
     BOOL InMtlEditor() override { return inEditor ? TRUE : FALSE; }
     int NodeID() override { return nodeId; }
+    TimeValue CurTime() override { return time; }
     LightDesc* Light(int i) override {
         return i >= 0 && i < static_cast<int>(lights.size()) ? lights[static_cast<std::size_t>(i)]
                                                              : nullptr;
