@@ -489,7 +489,7 @@ bool SettingsFileOutput::SaveOver(const std::filesystem::path& temporary, const 
     const std::size_t saidBefore = host::DebugOutputRecords().size();
     std::string why;
     const bool asked =
-        SetParamByName(object, blockName, SaveParam, temporary.filename().wstring(), why) &&
+        SetParamByName(object, blockName, SaveParam, host::PathText(temporary.filename()), why) &&
         SetParamByName(object, blockName, SaveParam, std::wstring(), why);
     host::SetCurrentFolder(current);
     if (!asked) {
