@@ -1,13 +1,10 @@
 #include "frame/mem_ini_handler.h"
 
-#include <cstdio>
-#include <memory>
 #include <string_view>
 
 #include "frame/settings_file.h"
 #include "frame/text_format.h"
 #include "host/os/profile.h"
-#include "host/os/text_file.h"
 
 namespace {
 
@@ -102,7 +99,15 @@ bool MemIniHandler::LoadFromFile(const wchar_t* path) {
 }
 
 bool MemIniHandler::SaveToFile(const wchar_t* path) const {
-    if (!UsablePath(path)) return false;
+    std::string why;
+    return SaveToFile(path, why);
+}
+
+bool MemIniHandler::SaveToFile(const wchar_t* path, std::string& why) const {
+    if (!UsablePath(path)) {
+        why = "the path is empty or too long";
+        return false;
+    }
     // Convert everything first: a line without an 8-bit form must not cost the file.
     std::string text;
     auto addLine = [&text](const std::wstring& line) {
@@ -113,15 +118,15 @@ bool MemIniHandler::SaveToFile(const wchar_t* path) const {
         return true;
     };
     for (const IniSection& section : sections) {
-        if (!addLine(L"[" + section.name + L"]")) return false;
-        for (const IniEntry& entry : section.entries) {
-            if (!addLine(entry.key + L" = " + entry.value.value_or(L""))) return false;
+        bool converted = addLine(L"[" + section.name + L"]");
+        for (const IniEntry& entry : section.entries)
+            converted = converted && addLine(entry.key + L" = " + entry.value.value_or(L""));
+        if (!converted) {
+            why = "a line has no form in the 8-bit code page";
+            return false;
         }
     }
-    FilePtr file(_wfopen(path, L"wt"));
-    if (!file) return false;
-    const bool written = std::fwrite(text.data(), 1, text.size(), file.get()) == text.size();
-    return std::fclose(file.release()) == 0 && written;
+    return WriteWholeTextFile(path, text, why) == WholeFileWrite::Written;
 }
 
 BOOL MemIniHandler::DeleteSection(const wchar_t* name) {

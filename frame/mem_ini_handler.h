@@ -45,10 +45,12 @@ public:
     // unreadable file or one over SettingsFileMaxBytes).
     bool LoadFromFile(const wchar_t* path);
     // Writes every section as a line "[name]" followed by a line "key = value" per
-    // entry, in the 8-bit code page with CR LF line ends. False when the path is empty
-    // or too long, the file cannot be opened or written, or a line has no 8-bit form
-    // (then the file is left untouched).
+    // entry, in the 8-bit code page with CR LF line ends, whole or not at all
+    // (WriteWholeTextFile). False when the path is empty or too long, the file cannot be
+    // written, or a line has no 8-bit form; the file there is then left untouched.
     bool SaveToFile(const wchar_t* path) const;
+    // The same, saying why it failed.
+    bool SaveToFile(const wchar_t* path, std::string& why) const;
 
     void Clear() { sections.clear(); }
     void ClearSections() { Clear(); }

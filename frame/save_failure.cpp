@@ -7,6 +7,7 @@
 #include "frame/mem_ini_handler.h"
 #include "frame/message_box.h"
 #include "frame/text_format.h"
+#include "host/base/debug_output.h"
 #include "host/win/message_box.h"
 
 namespace {
@@ -36,7 +37,13 @@ void ReportSaveFailure(const wchar_t* path) {
 }
 
 bool SaveToFileOrReport(const MemIniHandler& ini, const wchar_t* path) {
-    if (ini.SaveToFile(path)) return true;
+    std::string why;
+    if (ini.SaveToFile(path, why)) return true;
+    // The box says which file; the debug channel also says why, also in quiet mode.
+    OutputDebugStringA(Lnt4Text::Format("Lintra: cannot write the settings file %s: %s\n",
+                                        path != nullptr ? Lnt4Text::ToUtf8(path).c_str() : "",
+                                        why.c_str())
+                           .c_str());
     ReportSaveFailure(path);
     return false;
 }

@@ -196,7 +196,8 @@ const std::array<OptionRule, 19> Rules{{
          o.lines = false;
          return true;
      },
-     "no line effect (nor the scene's own effects)"},
+     "no effect at all: not the default line effect, not the effects the scene lists, not "
+     "the line effects that --merge and --xref files bring"},
     {"--lineset", "LINESET", Arity::Repeated, ShadedScenes, 0, true,
      [](Options& o, std::string_view v, std::string& error) {
          auto request = ParseLinesetRequest(v, error);
@@ -245,7 +246,8 @@ const std::array<OptionRule, 19> Rules{{
     {"--language", "ID", Arity::Once, Every, 0, false,
      [](Options& o, std::string_view v, std::string& error) {
          const auto id = WholeNumber(v);
-         if (!id || *id < 0 || *id > 0xFFFF) {
+         // 0 is the neutral language, no user-interface language of the host.
+         if (!id || *id < 1 || *id > 0xFFFF) {
              error = "--language takes a language id such as 1033 or 1041";
              return false;
          }
@@ -348,7 +350,8 @@ private:
                 }
                 break;
         }
-        if (rule->arity == Arity::Once || rule->arity == Arity::Optional)
+        // A switch twice is a slip as a value twice is: the second says nothing.
+        if (rule->arity != Arity::Repeated)
             for (const GivenOption& before : given)
                 if (before.rule == rule) {
                     error = std::string(name) + " is given twice";
@@ -585,8 +588,9 @@ std::string UsageText() {
         text += Wrap(help, HelpColumn, HelpColumn);
     }
     text += Wrap(
-        "Options take their value as --option VALUE or --option=VALUE; one that takes one value "
-        "may be given once. Ctrl-C aborts a run cleanly: no file is written and the exit status "
+        "Options take their value as --option VALUE or --option=VALUE; each option that is not "
+        "repeatable may be given once. Ctrl-C aborts a run cleanly: no file is written and the "
+        "exit status "
         "is 130.\nExit status: 0 done, 1 failed, 2 usage error, 130 interrupted.",
         0, 0);
     return text;

@@ -76,6 +76,10 @@ std::optional<std::vector<std::wstring>> EdgeKindList(std::string_view key, std:
             error += "or all, none)";
             return std::nullopt;
         }
+        if (std::find(params.begin(), params.end(), found->param) != params.end()) {
+            error = "--lineset: " + std::string(item) + " is given twice in " + std::string(key);
+            return std::nullopt;
+        }
         params.push_back(found->param);
     }
     return params;
@@ -92,8 +96,21 @@ std::optional<LinesetRequest> ParseLinesetRequest(std::string_view text, std::st
     std::set<std::string, std::less<>> seen;
     bool objectsGiven = false;
     bool mtlsGiven = false;
-    for (std::string_view part : Split(text, ';')) {
-        if (part.empty()) continue;  // "a=1;" and an empty request are fine
+    const std::vector<std::string_view> parts = Split(text, ';');
+    if (parts.size() == 1 && parts[0].empty()) {
+        error =
+            "--lineset takes at least one key=value (keys: name, objects, mtls, visible, "
+            "hidden)";
+        return std::nullopt;
+    }
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        const std::string_view part = parts[i];
+        if (part.empty()) {
+            // One ';' may close the list; an empty entry inside it is a slip.
+            if (i + 1 == parts.size() && i > 0) continue;
+            error = "--lineset: an empty entry between ';' in \"" + std::string(text) + "\"";
+            return std::nullopt;
+        }
         const auto eq = part.find('=');
         const std::string_view key = Trim(part.substr(0, eq));
         if (eq == std::string_view::npos) {
@@ -106,6 +123,10 @@ std::optional<LinesetRequest> ParseLinesetRequest(std::string_view text, std::st
             return std::nullopt;
         }
         if (key == "name") {
+            if (value.empty()) {
+                error = "--lineset: name takes the line set's name, not an empty text";
+                return std::nullopt;
+            }
             request.name = host::FromUtf8(value);
         } else if (key == "objects" || key == "mtls") {
             auto items = Items(key, value, error);

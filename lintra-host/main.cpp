@@ -33,6 +33,7 @@
 
 #include "host/base/box3.h"
 #include "host/base/debug_output.h"
+#include "host/base/nearest_name.h"
 #include "host/base/strings.h"
 #include "host/base/system.h"
 #include "host/core/command_panel.h"
@@ -135,9 +136,12 @@ int PrintParams(host::PluginLibrary& library, const std::string& className) {
             std::fputs(lintrahost::DescribeClassParams(cd, true).c_str(), stdout);
             found = true;
         }
+    const std::string hint =
+        found || className.empty() ? "" : host::DidYouMean(className, lintrahost::ClassNames());
     library.Unload();
     if (!found && !className.empty()) {
-        std::fprintf(stderr, "lintra-host: no class named \"%s\"\n", className.c_str());
+        std::fprintf(stderr, "lintra-host: no class named \"%s\"%s\n", className.c_str(),
+                     hint.c_str());
         return 2;
     }
     return 0;
@@ -332,18 +336,29 @@ std::filesystem::path ShownPath(const std::filesystem::path& file, const Options
     return options.output.parent_path() / below;
 }
 
+// The objects write their settings files over the temporary files made for them; a file an
+// object did not replace is not whole, and fails the run.
 bool WriteSettingsFiles(const Options& options,
                         const std::vector<lintrahost::SettingsFileOutput>& outputs,
                         SettingsPictures& pictures, std::vector<std::string>& reports,
                         std::string& error) {
+    // What the plug-in says of a failed write is its debug channel's, heard from here on.
+    host::CaptureDebugOutput();
     for (std::size_t i = 0; i < outputs.size() && i < pictures.size(); ++i) {
-        std::string bytes;
-        if (!outputs[i].Contents(bytes, error) ||
-            !pictures[i]->WriteBytes(
-                {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, error))
+        lintrahost::PictureFile& file = *pictures[i];
+        const std::string shown = ShownPath(outputs[i].File(), options).string();
+        std::string plugInSaid;
+        if (!outputs[i].SaveOver(file.Temporary(), shown, plugInSaid, error)) return false;
+        if (!file.AdoptReplacedTemporary()) {
+            error = outputs[i].Role() + ": cannot write " + shown + ": " +
+                    (plugInSaid.empty() ? "the object wrote no file"
+                                        : "the plug-in said: " + plugInSaid);
             return false;
-        reports.push_back("wrote " + ShownPath(outputs[i].File(), options).string() + " (" +
-                          std::to_string(bytes.size()) + " bytes)");
+        }
+        std::error_code ec;
+        reports.push_back("wrote " + shown + " (" +
+                          std::to_string(std::filesystem::file_size(file.Temporary(), ec)) +
+                          " bytes)");
     }
     return true;
 }
@@ -432,6 +447,14 @@ int FailedStep(const Options& options, const std::string& error) {
     return 1;
 }
 
+// --no-lines: the scene's effect list is emptied, whatever filled it (a scene file, or the
+// line effects that merged and referenced files bring).
+void TakeOutEffects() {
+    Interface* core = GetCOREInterface();
+    while (core->NumEffects() > 0)
+        core->DeleteEffect(core->NumEffects() - 1);
+}
+
 // A loaded scene file's effects are its own, as a description's listed effects are: they
 // leave no place for the line options, and --no-lines takes them out. 0, or 2 after saying
 // why the options do not fit.
@@ -444,9 +467,7 @@ int ApplyLineOptionsToSceneFile(const Options& options, bool& ownEffects) {
                      "--lineset, --line-size and --multithread set up the default one\n");
         return 2;
     }
-    if (!options.lines)
-        while (core->NumEffects() > 0)
-            core->DeleteEffect(core->NumEffects() - 1);
+    if (!options.lines) TakeOutEffects();
     return 0;
 }
 
@@ -504,9 +525,13 @@ int AddToScene(const Options& options, std::unique_ptr<lintrahost::PluginObjects
     if (lintrahost::Interrupted()) return FailedStep(options, {});
     // What a scene file brought in takes no more than a description may.
     if (added) error = lintrahost::CameraModifierOffACamera();
-    if (added && error.empty()) return 0;
-    std::fprintf(stderr, "lintra-host: %s\n", error.c_str());
-    return 1;
+    if (!added || !error.empty()) {
+        std::fprintf(stderr, "lintra-host: %s\n", error.c_str());
+        return 1;
+    }
+    // The line effects that merged and referenced files brought go as well.
+    if (!options.lines) TakeOutEffects();
+    return 0;
 }
 
 // Every file the render writes, each a different file and none a file the run reads (the
@@ -643,6 +668,9 @@ int PrepareRender(const Options& options, TimeValue t, RenderFiles& files,
         return status;
     const std::vector<lintrahost::VectorFileOutput> vectorOutputs =
         lintrahost::FindVectorFileOutputs(t);
+    for (const lintrahost::VectorFileOutput& vector : vectorOutputs)
+        if (const std::string note = lintrahost::MissingFolderNote(vector); !note.empty())
+            std::fprintf(stderr, "lintra-host: warning: %s\n", note.c_str());
     if (int status =
             CheckOutputFiles(options, elementOutputs, vectorOutputs, settingsOutputs, outputs);
         status != 0)

@@ -9,8 +9,13 @@
 #include <cstdlib>
 #include <fstream>
 #include <limits>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string_view>
 #include <unordered_set>
 
+#include "host/base/debug_output.h"
 #include "host/base/nearest_name.h"
 #include "host/base/strings.h"
 #include "host/os/file_system.h"
@@ -42,8 +47,6 @@ constexpr std::string_view FileKey = "file";
 // The file-name parameters through which an object loads and saves its settings file.
 constexpr std::wstring_view LoadParam = L"load";
 constexpr std::wstring_view SaveParam = L"save";
-// A line set's settings file is a few kilobytes; this only bounds what is read back.
-constexpr std::uint64_t SavedSettingsMaxBytes = std::uint64_t{64} << 20;
 // Keys an object may carry only where its caller places it ("index": in "references").
 constexpr std::string_view PlacementKeys[] = {"nodes", "replace", "output", "index"};
 
@@ -223,6 +226,79 @@ bool LooksLikeWindowsPath(std::string_view text) {
     return drive || text.find('\\') != std::string_view::npos;
 }
 
+// The number after `prefix` when the text is exactly the prefix and a decimal number.
+std::optional<long> NumberAfter(std::string_view text, std::string_view prefix) {
+    if (!text.starts_with(prefix) || text.size() == prefix.size() ||
+        text.size() > prefix.size() + 9)
+        return std::nullopt;
+    long n = 0;
+    for (const char c : text.substr(prefix.size())) {
+        if (c < '0' || c > '9') return std::nullopt;
+        n = n * 10 + (c - '0');
+    }
+    return n;
+}
+
+// A loop of a settings file's "SubInstance" entries, as "Instance1 -> Instance2 ->
+// Instance1", or empty. The plug-in takes only the links its slots allow and drops the
+// others without a word, so a file that loops is damaged whatever it loads as.
+std::string SubInstanceLoop(const std::string& bytes) {
+    std::map<long, std::vector<long>> links;
+    std::optional<long> current;
+    std::istringstream in(bytes);
+    for (std::string line; std::getline(in, line);) {
+        const std::size_t first = line.find_first_not_of(" \t\r");
+        if (first == std::string::npos) continue;
+        const std::string_view text = std::string_view(line).substr(first);
+        if (text.front() == '[') {
+            const std::size_t close = text.rfind(']');
+            current = close == std::string_view::npos
+                          ? std::nullopt
+                          : NumberAfter(text.substr(1, close - 1), "Instance");
+            continue;
+        }
+        const std::size_t equals = text.find('=');
+        if (!current || equals == std::string_view::npos) continue;
+        std::string_view key = text.substr(0, equals);
+        while (!key.empty() && (key.back() == ' ' || key.back() == '\t'))
+            key.remove_suffix(1);
+        if (!NumberAfter(key, "SubInstance")) continue;
+        const long held = std::strtol(std::string(text.substr(equals + 1)).c_str(), nullptr, 10);
+        links[*current].push_back(held);
+    }
+    // Depth first with the path kept: a link back into the path closes a loop.
+    enum class Mark { New, OnPath, Done };
+    std::map<long, Mark> marks;
+    for (const auto& [start, unused] : links) {
+        if (marks[start] != Mark::New) continue;
+        std::vector<std::pair<long, std::size_t>> path{{start, 0}};
+        marks[start] = Mark::OnPath;
+        while (!path.empty()) {
+            auto& [node, next] = path.back();
+            const auto found = links.find(node);
+            if (found == links.end() || next >= found->second.size()) {
+                marks[node] = Mark::Done;
+                path.pop_back();
+                continue;
+            }
+            const long held = found->second[next++];
+            if (marks[held] == Mark::New) {
+                marks[held] = Mark::OnPath;
+                path.emplace_back(held, 0);
+            } else if (marks[held] == Mark::OnPath) {
+                std::string loop;
+                bool in = false;
+                for (const auto& step : path) {
+                    in = in || step.first == held;
+                    if (in) loop += "Instance" + std::to_string(step.first) + " -> ";
+                }
+                return loop + "Instance" + std::to_string(held);
+            }
+        }
+    }
+    return {};
+}
+
 // Whether the ini file at the Windows path holds a settings file of the object's class: a
 // positive "NumInstance" in "Params", and "Instance0" of the object's own class ids. The
 // plug-in reads anything else as nothing, and says nothing.
@@ -321,6 +397,17 @@ std::string SuperclassText(SClass_ID superclass) {
     }
 }
 
+std::vector<std::string> ClassNames() {
+    std::vector<std::string> names;
+    ClassDirectory& directory = ClassDirectory::Instance();
+    for (int i = 0; i < directory.Count(); ++i) {
+        ClassDesc* cd = directory.At(i);
+        if (const wchar_t* name = cd ? cd->InternalName() : nullptr)
+            names.push_back(host::ToUtf8(name));
+    }
+    return names;
+}
+
 ClassDesc* FindClassByName(std::string_view internalName) {
     const std::wstring wanted = host::FromUtf8(internalName);
     ClassDirectory& directory = ClassDirectory::Instance();
@@ -387,27 +474,39 @@ SettingsFileOutput::~SettingsFileOutput() = default;
 SettingsFileOutput::SettingsFileOutput(SettingsFileOutput&&) noexcept = default;
 SettingsFileOutput& SettingsFileOutput::operator=(SettingsFileOutput&&) noexcept = default;
 
-bool SettingsFileOutput::Contents(std::string& bytes, std::string& error) const {
+bool SettingsFileOutput::SaveOver(const std::filesystem::path& temporary, const std::string& shown,
+                                  std::string& plugInSaid, std::string& error) const {
     auto* object = holder ? holder->GetRef() : nullptr;
     if (!object) {
         error = role + ": the object is gone";
         return false;
     }
-    // The plug-in writes by Windows path on the host's disks: into a staged file first,
-    // which the run then puts in place with its other outputs.
-    const StagedFile staged{std::string()};
+    // The plug-in writes by Windows path on the host's disks: the temporary file's folder is
+    // the host's current folder while it saves, so the file's bare name reaches it there,
+    // wherever on this machine it lies.
+    const std::filesystem::path current = host::CurrentFolder();
+    host::SetCurrentFolder(temporary.parent_path());
+    const std::size_t saidBefore = host::DebugOutputRecords().size();
     std::string why;
-    if (!staged.written || !SetParamByName(object, blockName, SaveParam, staged.windowsPath, why) ||
-        !SetParamByName(object, blockName, SaveParam, std::wstring(), why) ||
-        host::ReadRegularFile(staged.path, SavedSettingsMaxBytes, bytes, why) !=
-            host::FileFault::None) {
-        error = role + ": cannot write the settings file " + file.string() +
-                (why.empty() ? std::string() : ": " + why);
+    const bool asked =
+        SetParamByName(object, blockName, SaveParam, host::PathText(temporary.filename()), why) &&
+        SetParamByName(object, blockName, SaveParam, std::wstring(), why);
+    host::SetCurrentFolder(current);
+    if (!asked) {
+        error = role + ": cannot write the settings file " + file.string() + ": " + why;
         return false;
     }
-    if (bytes.empty()) {
-        error = role + ": the object wrote no settings file for " + file.string();
-        return false;
+    const std::vector<std::string> said = host::DebugOutputRecords();
+    const std::string name = temporary.filename().string();
+    for (std::size_t i = std::min(saidBefore, said.size()); i < said.size(); ++i) {
+        std::string record = said[i];
+        for (std::size_t at = record.find(name); at != std::string::npos;
+             at = record.find(name, at + shown.size()))
+            record.replace(at, name.size(), shown);
+        while (!record.empty() && (record.back() == '\n' || record.back() == '\r'))
+            record.pop_back();
+        if (record.empty()) continue;
+        plugInSaid += (plugInSaid.empty() ? "" : "; ") + record;
     }
     return true;
 }
@@ -441,7 +540,9 @@ ReferenceTarget* ObjectBuilder::Create(const json& j, const std::string& where) 
         FailAt(Member(where, ClassKey), "must name a class of the plug-in");
     const std::string className = cls->get<std::string>();
     ClassDesc* cd = FindClassByName(className);
-    if (!cd) FailAt(Member(where, ClassKey), "no class \"" + EchoText(className) + "\" is loaded");
+    if (!cd)
+        FailAt(Member(where, ClassKey), "no class \"" + EchoText(className) + "\" is loaded" +
+                                            host::DidYouMean(className, ClassNames()));
     // A reference maker cannot be referenced, so nothing could hold one.
     if (cd->SuperClassID() == REF_MAKER_CLASS_ID)
         FailAt(Member(where, ClassKey),
@@ -537,6 +638,9 @@ void ObjectBuilder::LoadFile(ReferenceTarget* object, const json& name, const st
         FailAt(where,
                "\"" + path.string() + "\" is not a " + host::ToUtf8(className) + " settings file");
     }
+    if (const std::string loop = SubInstanceLoop(bytes); !loop.empty())
+        FailAt(where, "\"" + path.string() + "\" is a damaged settings file: its SubInstance " +
+                          "entries loop (" + loop + ")");
     const std::wstring blockName = block->GetDesc()->InternalName();
     std::string error;
     // The set is what loads; the parameter is cleared again so it names no copy that is gone.

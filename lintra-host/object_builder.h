@@ -124,6 +124,8 @@ std::string SuperclassText(SClass_ID superclass);
 
 // The descriptor of the class with that internal name in the class directory, or null.
 ClassDesc* FindClassByName(std::string_view internalName);
+// The internal names of every class loaded, for "did you mean" hints.
+std::vector<std::string> ClassNames();
 // The first loaded class of the superclass, with an internal name, whose block of that name
 // holds every parameter listed, or null: the host program finds the plug-in's classes by
 // what they hold rather than by their names.
@@ -160,8 +162,12 @@ public:
 
     const std::filesystem::path& File() const { return file; }
     const std::string& Role() const { return role; }  // its JSON path, for messages
-    // The settings file's bytes as the object writes them now; false with the reason.
-    bool Contents(std::string& bytes, std::string& error) const;
+    // Has the object save its settings file over `temporary`, a file the run made beside
+    // File(), which the object's writer replaces only with a whole file. False with the
+    // reason when the object could not be asked; what the plug-in said on its debug channel
+    // meanwhile goes to `plugInSaid`, the temporary file's name replaced by `shown`.
+    bool SaveOver(const std::filesystem::path& temporary, const std::string& shown,
+                  std::string& plugInSaid, std::string& error) const;
 
 private:
     std::unique_ptr<SingleRefMaker> holder;

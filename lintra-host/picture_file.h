@@ -3,7 +3,8 @@
 // and is renamed into place only when the run has succeeded, so a failed or interrupted run
 // leaves the output path as it found it and never removes a path it did not create.
 // The main picture and the render elements' pictures are put in place together, or none.
-// A scene file that save writes goes the same way.
+// A scene file that save writes goes the same way, and so do the files the plug-in writes
+// for the run (vector files, line settings files).
 
 #include <cstdint>
 #include <cstdio>
@@ -41,7 +42,7 @@ public:
     // The path the file is put at.
     const std::filesystem::path& Output() const { return output; }
     // The temporary file, for a writer that puts its own complete file there by a rename
-    // (the plug-in's vector files) instead of Write.
+    // (the plug-in's vector and line settings files) instead of Write.
     const std::filesystem::path& Temporary() const { return temporary; }
     // Whether such a writer replaced the temporary file; it then counts as written. Once,
     // instead of Write.

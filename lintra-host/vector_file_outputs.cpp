@@ -91,6 +91,25 @@ RedirectedVectorFile RedirectVectorFile(const VectorFileOutput& output, std::str
     return {std::move(picture), host::ToUtf8(output.fileName), host::ToUtf8(temporaryName)};
 }
 
+std::string MissingFolderNote(const VectorFileOutput& output) {
+    std::error_code ec;
+    const fs::path folder = output.file.parent_path();
+    if (folder.empty() || fs::exists(folder, ec) || ec) return {};
+    const std::wstring_view name = output.fileName;
+    const bool rooted = name.starts_with(L"/") || name.starts_with(L"\\");
+    const bool drive = name.size() >= 2 && name[1] == L':';
+    std::string note = output.Role() + ": \"" + host::ToUtf8(output.fileName) + "\" is ";
+    note += rooted || drive ? "a path on the host's disks, below --root: "
+                            : "taken from the folder of --output: ";
+    note += output.file.string() + "; its folder " + folder.string() +
+            " does not exist, so the effect writes no file";
+    if (rooted)
+        note +=
+            " (a name beginning with / or \\ is on the host's drive C:, not on this "
+            "machine; a relative name lands beside the picture)";
+    return note;
+}
+
 std::string WithOwnNames(std::string message, const std::vector<RedirectedVectorFile>& files) {
     for (const RedirectedVectorFile& file : files) {
         if (file.temporaryName.empty()) continue;

@@ -41,6 +41,11 @@ struct RedirectedVectorFile {
 // reports the fault itself when it writes. No file with the error when the run cannot go on.
 RedirectedVectorFile RedirectVectorFile(const VectorFileOutput& output, std::string& error);
 
+// For a file whose folder is missing, which the effect then cannot write: where its name
+// lies on this machine and why, for a warning before the render (a name beginning with / is
+// one of the host's drive C:, below --root, not a path of this machine). Empty otherwise.
+std::string MissingFolderNote(const VectorFileOutput& output);
+
 // The plug-in's message with each temporary name given back its file's own name.
 std::string WithOwnNames(std::string message, const std::vector<RedirectedVectorFile>& files);
 

@@ -3,6 +3,7 @@
 // user's colour, coverage and alpha built from the zones, their maps, the light colour,
 // the reflection and the strokes.
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <memory_resource>
@@ -97,7 +98,8 @@ void ComputeZoneWeights(const ToonMtlCache& cache, ShadeContext& sc, ToonShadeRe
 void ComputeZoneWeights(const ToonMtlCache& cache, ShadeContext& sc, ToonShadeRecord& record,
                         Lnt4ZoneIllumParams_Variable& zones, bool overrideColours);
 
-// The S-curve that sharpens the transition between zones: 0, 0.5 and 1 stay.
+// The S-curve that sharpens the transition between zones: 0, 0.5 and 1 stay, and no weight
+// leaves [0, 1] by a rounding at the ends (a sum of weights must not take a negative share).
 constexpr float ZoneWeightCurve(float w) {
-    return 0.5f - (w + 0.5f) * (w - 0.5f) * (w - 1.5f) * 1.3333334f;
+    return std::clamp(0.5f - (w + 0.5f) * (w - 0.5f) * (w - 1.5f) * 1.3333334f, 0.0f, 1.0f);
 }

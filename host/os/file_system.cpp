@@ -316,6 +316,12 @@ void SetCurrentFolder(const fs::path& folder) {
     state.current = folder;
 }
 
+fs::path CurrentFolder() {
+    FileSystemState& state = TheFileSystemState();
+    std::lock_guard lock(state.mutex);
+    return state.current;
+}
+
 std::wstring PathText(const fs::path& path) {
     return FileNameText(path.native());
 }

@@ -100,6 +100,7 @@ bool FileSystemRootIsInTemporaryFolder();
 // The folder relative paths resolve against: a folder of the machine running the host
 // (lintra-host sets the output picture's), or the root again when empty.
 void SetCurrentFolder(const std::filesystem::path& folder);
+std::filesystem::path CurrentFolder();
 
 // The host path of a Windows path (see above). Components that do not exist keep the
 // letter case given.

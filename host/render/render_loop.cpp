@@ -11,6 +11,7 @@
 #include "host/base/parallel_for.h"
 #include "host/base/strings.h"
 #include "host/core/interface.h"
+#include "host/core/language.h"
 #include "host/core/log_sys.h"
 #include "host/core/render_state.h"
 #include "host/notify/notify.h"
@@ -371,7 +372,7 @@ RenderResult RunRender(const FrameSource& source, const RenderOptions& options) 
             settings.ambient = options.ambient;
 
             // 1. Render instances.
-            abort->SetTitle(L"Preparing objects");
+            abort->SetTitle(StatusText(StatusTitle::PreparingObjects).c_str());
             if (source.mtlEditor) {
                 CameraSetup camera;
                 camera.worldToCam = Inverse(TransMatrix(Point3(0.0f, 0.0f, 100.0f)));
@@ -457,7 +458,7 @@ RenderResult RunRender(const FrameSource& source, const RenderOptions& options) 
 
             // 7. Shading on the render threads.
             elements.ClearLent();
-            abort->SetTitle(L"Rendering image");
+            abort->SetTitle(StatusText(StatusTitle::RenderingImage).c_str());
             ShadingResult shaded = ShadeView(ctx, ViewOfContext(ctx), settings, result.output.get(),
                                              elements.Targets(), abort);
             if (!shaded.completed) {
@@ -483,7 +484,7 @@ RenderResult RunRender(const FrameSource& source, const RenderOptions& options) 
                     // Its own step: an effect may work a while (a line effect builds its
                     // scene) before it shows progress of its own.
                     const std::wstring name = e->GetName() ? e->GetName() : L"";
-                    abort->SetTitle((L"Applying " + (name.empty() ? L"an effect" : name)).c_str());
+                    abort->SetTitle(StatusText(StatusTitle::Applying, name).c_str());
                     e->Apply(t, result.output.get(), gc, abort);
                 }
             }

@@ -19,6 +19,7 @@
 #include "host/base/parallel_for.h"
 #include "host/base/strings.h"
 #include "host/base/system.h"
+#include "host/core/language.h"
 #include "host/os/file_system.h"
 #include "host/os/regular_file.h"
 #include "host/render/check_abort_callback.h"
@@ -83,7 +84,9 @@ class ReadProgress {
 public:
     ReadProgress(CheckAbortCallback* callback, const std::filesystem::path& path)
         : callback(callback) {
-        if (callback) callback->SetTitle((L"Reading " + host::PathText(path.filename())).c_str());
+        if (callback)
+            callback->SetTitle(
+                StatusText(StatusTitle::Reading, host::PathText(path.filename())).c_str());
     }
 
     // The next step, which ends at `stepEnd` thousandths of the whole, with `items` to do.

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <filesystem>
 #include <string>
 
@@ -194,6 +197,39 @@ TEST_F(MemIniHandlerTest, SaveOfTextWithoutEightBitFormLeavesFileUntouched) {
     EXPECT_FALSE(ini.SaveToFile(File));
     EXPECT_EQ(ReadBytes(File), "[Kept]\r\nk = v\r\n");
     EXPECT_EQ(ini.Sections().size(), 2u);
+}
+
+// A save cut short (here by a file-size limit far below the text) or refused leaves the file
+// there as it was and no temporary file beside it, and says why: a preset list or a line
+// settings file is never half written.
+TEST_F(MemIniHandlerTest, SaveIsWholeOrLeavesTheFileAsItWas) {
+    WriteBytes(File, "[Kept]\r\nk = v\r\n");
+    MemIniHandler ini;
+    for (int i = 0; i < 2000; ++i)
+        ini.WriteString(L"Big", (L"key" + std::to_wstring(i)).c_str(), L"a value of some length");
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
+    const rlimit saved = limit;
+    limit.rlim_cur = 1024;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    std::string why;
+    const bool written = ini.SaveToFile(File, why);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_FALSE(written);
+    EXPECT_EQ(why, "File too large");
+    EXPECT_EQ(ReadBytes(File), "[Kept]\r\nk = v\r\n");
+    const std::filesystem::path folder = host::MapPath(L"C:\\Presets");
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        EXPECT_EQ(entry.path().filename(), "list.txt");
+    // A link at the path is refused, not written through.
+    std::filesystem::create_symlink("list.txt", folder / "link.txt");
+    EXPECT_FALSE(ini.SaveToFile(L"C:\\Presets\\link.txt", why));
+    EXPECT_NE(why.find("not a regular file"), std::string::npos) << why;
+    EXPECT_EQ(ReadBytes(File), "[Kept]\r\nk = v\r\n");
+    ASSERT_TRUE(ini.SaveToFile(File, why)) << why;
+    EXPECT_TRUE(ReadBytes(File).starts_with("[Big]\r\nkey0 = a value of some length\r\n"));
 }
 
 TEST_F(MemIniHandlerTest, ConstructionJoinsFolderAndFileName) {

@@ -95,6 +95,48 @@ TEST(CommandLine, MistakesAreRefusedNamingWhatIsWrong) {
     }
 }
 
+// Only repeatable options may come twice: a switch twice is refused as a value twice is.
+// A line set's text and a language id are checked whole, so a slip names itself instead of
+// making something no one asked for.
+TEST(CommandLine, SwitchesTwiceEmptyLinesetEntriesAndLanguageZeroAreRefused) {
+    struct Case {
+        const char* line;
+        const char* inError;  // null: accepted
+    };
+    const std::string render = "render p.dlt --scene demo --output o.png ";
+    for (const Case& c : {
+             Case{"--no-lines --no-lines", "--no-lines is given twice"},
+             Case{"--supersample --supersample", "--supersample is given twice"},
+             Case{"--quiet --quiet", "--quiet is given twice"},
+             Case{"--lineset=", "--lineset takes at least one key=value"},
+             Case{"--lineset=;", "--lineset: an empty entry between ';'"},
+             Case{"--lineset=name=", "--lineset: name takes the line set's name"},
+             Case{"--lineset=visible=outline;;", "--lineset: an empty entry between ';'"},
+             Case{"--lineset=;visible=outline", "--lineset: an empty entry between ';'"},
+             Case{"--lineset=visible=outline,outline",
+                  "--lineset: outline is given twice in visible"},
+             Case{"--lineset=hidden=isect,smooth,isect", "isect is given twice in hidden"},
+             Case{"--language 0", "--language takes a language id"},
+             Case{"--language=-1", "--language takes a language id"},
+             Case{"--language abc", "--language takes a language id"},
+             Case{"--language 65536", "--language takes a language id"},
+             Case{"--lineset=visible=outline;", nullptr},
+             Case{"--lineset=name=A --lineset=name=A", nullptr},
+             Case{"--language 1041", nullptr},
+             Case{"--language 1", nullptr},
+         }) {
+        SCOPED_TRACE(c.line);
+        std::string error;
+        const auto options = ParseCommandLine(Words(render + c.line), error);
+        if (c.inError == nullptr) {
+            EXPECT_TRUE(options) << error;
+            continue;
+        }
+        EXPECT_FALSE(options);
+        EXPECT_NE(error.find(c.inError), std::string::npos) << error;
+    }
+}
+
 TEST(CommandLine, RepeatableOptionsKeepTheirOrder) {
     std::string error;
     const auto options = ParseCommandLine(

@@ -34,7 +34,6 @@ TEST(LinesetRequest, WhichObjectsALinesetTakes) {
         Names mtls;
     };
     for (const Case& c : {
-             Case{"", true, {}, {}},
              Case{"visible=all", true, {}, {}},
              Case{"objects=*", true, {}, {}},
              Case{"objects=*;mtls=M", true, {}, {L"M"}},
@@ -80,6 +79,11 @@ TEST(LinesetRequest, MistakesAreRefusedWithTheirReason) {
              Case{"mtls=*", "not *"},
              Case{"objects", "not key=value"},
              Case{"visible=all,outline", "unknown edge kind \"all\""},
+             Case{"", "at least one key=value"},
+             Case{" ; ", "an empty entry"},
+             Case{"objects=A;;mtls=M", "an empty entry"},
+             Case{"name= ", "name takes the line set's name"},
+             Case{"visible=wire,outline,wire", "wire is given twice in visible"},
          }) {
         SCOPED_TRACE(c.text);
         std::string error;

@@ -287,6 +287,73 @@ TEST(OutputFiles, ALinesetsSaveIsCheckedAndWrittenAsAnOutput) {
     fs::remove_all(folder, ec);
 }
 
+// A line set's settings file is written as the other outputs are: a write cut short (here by
+// a file-size limit above the picture and far below the file) fails the run, leaves the file
+// there as it was and no temporary file, and "wrote" names only a whole file.
+TEST(OutputFiles, ALinesetsSaveCutShortFailsTheRunAndKeepsTheOldFile) {
+    const fs::path folder = renderedpicture::MakeRenderFolder("lnt4_output_save_cut_");
+    SCOPED_TRACE(folder.string());
+    Write(folder / "lines.ln4", Kept);
+    Write(folder / "scene.json", Demo({{"effects", {SavingLineset("lines.ln4")}}}).dump());
+    const std::string arguments = "--scene scene.json --output out.png --width 8 --height 6";
+    const RunResult failed = Render(folder, arguments, "ulimit -f 8 && ");
+    EXPECT_EQ(failed.status, 1) << failed.said;
+    EXPECT_NE(failed.said.find("cannot write lines.ln4"), std::string::npos) << failed.said;
+    EXPECT_NE(failed.said.find("File too large"), std::string::npos) << failed.said;
+    EXPECT_EQ(failed.said.find("wrote"), std::string::npos) << failed.said;
+    EXPECT_TRUE(Read(folder / "lines.ln4") == Kept) << "lines.ln4 was changed";
+    EXPECT_FALSE(fs::exists(folder / "out.png"));
+    EXPECT_TRUE(TemporaryFiles(folder).empty());
+
+    const RunResult done = Render(folder, arguments);
+    EXPECT_EQ(done.status, 0) << done.said;
+    const std::string saved = Read(folder / "lines.ln4");
+    EXPECT_TRUE(saved.starts_with("[Params]"));
+    EXPECT_GT(saved.size(), 8u * 1024u) << "the limit above must cut the file";
+    EXPECT_NE(done.said.find("wrote lines.ln4 (" + std::to_string(saved.size()) + " bytes)"),
+              std::string::npos)
+        << done.said;
+    EXPECT_TRUE(TemporaryFiles(folder).empty());
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+}
+
+// A vector file whose folder is missing is not written (the render goes on); the warning says
+// where its name lies, so a name meant for this machine ("/tmp/...") is seen to be one of the
+// host's drive C: below --root.
+TEST(OutputFiles, AVectorFileInAMissingFolderSaysWhereItsNameLies) {
+    const fs::path folder = renderedpicture::MakeRenderFolder("lnt4_output_vector_where_");
+    SCOPED_TRACE(folder.string());
+    struct Case {
+        const char* fileName;
+        fs::path mapped;  // below the render's folder
+        bool rooted;
+    };
+    const Case cases[] = {
+        {"/lnt4-no-such-folder/lines.eps", fs::path("root/C/lnt4-no-such-folder/lines.eps"), true},
+        {"missing/lines.eps", fs::path("missing/lines.eps"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fileName);
+        Write(folder / "scene.json", Demo({{"effects", {FileOutput(c.fileName)}}}).dump());
+        const RunResult run =
+            Render(folder, "--scene scene.json --output out.png --width 16 --height 12");
+        EXPECT_EQ(run.status, 0) << run.said;
+        const std::string note = std::string("warning: effects[1].lintra4_fileout.fileName: \"") +
+                                 c.fileName + "\" is " +
+                                 (c.rooted ? "a path on the host's disks, below --root: "
+                                           : "taken from the folder of --output: ") +
+                                 (folder / c.mapped).string() + "; its folder " +
+                                 (folder / c.mapped).parent_path().string() +
+                                 " does not exist, so the effect writes no file";
+        EXPECT_NE(run.said.find(note), std::string::npos) << run.said;
+        EXPECT_EQ(run.said.find("not on this machine") != std::string::npos, c.rooted) << run.said;
+        EXPECT_TRUE(TemporaryFiles(folder).empty());
+    }
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+}
+
 // The plug-in reads its settings and defaults whenever they are there, so no output may
 // create one, however the description spells its place.
 TEST(OutputFiles, NoOutputGoesWhereThePluginKeepsItsSettings) {

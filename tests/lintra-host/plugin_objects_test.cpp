@@ -134,8 +134,14 @@ TEST_F(PluginObjectsTest, FaultsNameTheirPlaceAndLeaveTheSceneAlone) {
     };
     const Case cases[] = {
         {R"({"effects": {}})", "effects: must be an array of objects"},
-        {R"({"effects": [{"class": "Lintra4_Nothing"}]})",
-         "effects[0].class: no class \"Lintra4_Nothing\" is loaded"},
+        {R"({"effects": [{"class": "Lintra4_NoSuchClassAtAll"}]})",
+         "effects[0].class: no class \"Lintra4_NoSuchClassAtAll\" is loaded"},
+        {R"({"effects": [{"class": "Lintra4_Lien"}]})",
+         "effects[0].class: no class \"Lintra4_Lien\" is loaded (did you mean "
+         "\"Lintra4_Line\"?)"},
+        {R"({"materials": [{"class": "lintra4_material", "nodes": ["Box"]}]})",
+         "materials[0].class: no class \"lintra4_material\" is loaded (did you mean "
+         "\"Lintra4_Material\"?)"},
         {R"({"effects": [{"main": {}}]})", "effects[0].class: must name a class of the plug-in"},
         {R"({"effects": [{"class": "Lintra4_SingleRefHolder"}]})",
          "effects[0].class: Lintra4_SingleRefHolder makes reference makers, which nothing can "
@@ -847,6 +853,11 @@ TEST_F(PluginObjectsTest, ASettingsFileThatCannotBeReadIsAFault) {
     brushFile.replace(brushFile.find("[Instance1]"), 11, "[Instance9]");
     brushFile.replace(brushFile.find("[Instance0]"), 11, "[Instance1]");
     std::ofstream(folder / "brush.ln4") << brushFile;
+    // The detail names the brush that holds it, and a brush names itself.
+    std::ofstream(folder / "loop.ln4") << LinesetFile() + "[Instance2]\nSubInstance0 = 1\n";
+    std::string selfLoop = LinesetFile();
+    selfLoop.replace(selfLoop.find("SubInstance1 = 2"), 16, "SubInstance1 = 1");
+    std::ofstream(folder / "self.ln4") << selfLoop;
     std::string noCount = LinesetFile();
     noCount.replace(noCount.find("NumInstance = 3"), 15, "NumInstance = 0");
     std::ofstream(folder / "nocount.ln4") << noCount;
@@ -870,6 +881,14 @@ TEST_F(PluginObjectsTest, ASettingsFileThatCannotBeReadIsAFault) {
                                        "\" is not a Lintra 4 Line Set settings file"},
         {R"("file": "nocount.ln4")", at + "\"" + (folder / "nocount.ln4").string() +
                                          "\" is not a Lintra 4 Line Set settings file"},
+        {R"("file": "loop.ln4")",
+         at + "\"" + (folder / "loop.ln4").string() +
+             "\" is a damaged settings file: its SubInstance entries loop (Instance1 -> "
+             "Instance2 -> Instance1)"},
+        {R"("file": "self.ln4")",
+         at + "\"" + (folder / "self.ln4").string() +
+             "\" is a damaged settings file: its SubInstance entries loop (Instance1 -> "
+             "Instance1)"},
         {R"("file": 4)", at + "must name a settings file"},
         {R"("file": "")", at + "must name a settings file"},
         // The line set's own "load" parameter reads the same way.

@@ -73,6 +73,41 @@ TEST(ZoneWeightCurve, KeepsEndsAndMiddleAndSharpensBetween) {
     EXPECT_NEAR(ZoneWeightCurve(ZoneWeightCurve(0.2f)), 0.079f, 1e-3f);
 }
 
+// The ends are exact and no weight leaves [0, 1], whatever the compiler does with the
+// arithmetic: a weight a rounding puts below 0 takes a negative share of a colour. Both as
+// the compiler folds constants and, through a volatile, as the shading runs the curve.
+TEST(ZoneWeightCurve, KeepsItsEndsExactlyAndNeverLeavesItsRange) {
+    EXPECT_EQ(ZoneWeightCurve(0.0f), 0.0f);
+    EXPECT_EQ(ZoneWeightCurve(ZoneWeightCurve(0.0f)), 0.0f);
+    EXPECT_EQ(ZoneWeightCurve(1.0f), 1.0f);
+    EXPECT_EQ(ZoneWeightCurve(ZoneWeightCurve(1.0f)), 1.0f);
+    volatile float end = 0.0f;
+    EXPECT_EQ(ZoneWeightCurve(end), 0.0f);
+    EXPECT_EQ(ZoneWeightCurve(ZoneWeightCurve(end)), 0.0f);
+    end = 1.0f;
+    EXPECT_EQ(ZoneWeightCurve(end), 1.0f);
+    EXPECT_EQ(ZoneWeightCurve(ZoneWeightCurve(end)), 1.0f);
+    constexpr int Steps = 1 << 14;
+    float previous = 0.0f;
+    for (int i = 0; i <= Steps; ++i) {
+        volatile float w = static_cast<float>(i) / Steps;
+        const float once = ZoneWeightCurve(w);
+        const float twice = ZoneWeightCurve(once);
+        ASSERT_GE(once, 0.0f) << w;
+        ASSERT_LE(once, 1.0f) << w;
+        ASSERT_GE(twice, 0.0f) << w;
+        ASSERT_LE(twice, 1.0f) << w;
+        ASSERT_GE(twice, previous) << w;  // a sharper curve still keeps the zones' order
+        previous = twice;
+    }
+    // The smallest weights a filter window gives stay at or above 0.
+    for (const float tiny : {1e-30f, 1e-9f, 1e-7f, 0.999999f}) {
+        volatile float w = tiny;
+        EXPECT_GE(ZoneWeightCurve(w), 0.0f) << tiny;
+        EXPECT_LE(ZoneWeightCurve(w), 1.0f) << tiny;
+    }
+}
+
 // Two zones meeting at 50 %; the box filter of half width 0.75 × 0.1 splits a position
 // near the border between them.
 TEST_F(ZoneWeightsTest, FilteredWeightsAreNormalisedThroughTheDoubleCurve) {
