@@ -48,6 +48,10 @@ constexpr std::int64_t SetupPollInterval = 1 << 14;
 // Partners per batch job. Pairs are found again by the batch that runs them and only those
 // with lines keep a record, so stacked copies cost memory by object, not by pair.
 constexpr std::int32_t PairBatchSize = 1024;
+// A batch closes once its pairs' estimated cost reaches this too: an object that meets many
+// costly partners (one line set's object among stacked copies that other effects draw) would
+// otherwise keep one worker busy with all of them while the others wait.
+constexpr std::int64_t PairBatchCost = 4096;
 // Partners of a batch between progress reports and abort polls.
 constexpr std::int32_t BatchCheckInterval = 64;
 // Objects of more faces are not looked at for flatness: their pairs cost their faces anyway,
@@ -445,6 +449,10 @@ private:
                     visited = 1;
                 }
                 consider(order[static_cast<std::size_t>(q)]);
+                if (cost >= PairBatchCost) {
+                    closeBatch(q + 1);
+                    visited = 0;
+                }
             }
             if (setupAborted) return false;
             closeBatch(end);
