@@ -318,7 +318,7 @@ TEST(RaytraceShadeContext, TakesTheRootsStateButNotItsMapCache) {
     root.rayLevel = 2;
     root.xshadeID = 7;
     root.out.Reset(3);
-    CheckerMap* map = NewCheckerMap();
+    CheckerMap* map = host::NewCheckerMap();
     root.PutCache(map, 0.5f);
     Lnt4Lib::TexmapContext3D hit(nullptr);
 
