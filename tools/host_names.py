@@ -256,14 +256,20 @@ def local_names(tokens):
     names = set()
     for k in range(1, len(tokens) - 1):
         t = tokens[k]
-        if not IDENT.match(t) or tokens[k + 1] not in DECLARATOR_END:
+        if not IDENT.match(t):
             continue
-        prev = tokens[k - 1]
-        if prev in ("*", "&", "&&"):
-            prev = tokens[k - 2] if k > 1 else ""
-            if prev in ("::", "("):  # a pointer to function or to member: (C::*name)(...)
-                names.add(t)
-                continue
+        if tokens[k - 1] in ("class", "typename") and tokens[k + 1] in (">", ",", "="):
+            names.add(t)  # a template's type parameter
+            continue
+        if tokens[k + 1] not in DECLARATOR_END:
+            continue
+        j = k - 1
+        while j > 0 and tokens[j] in ("*", "&"):
+            j -= 1
+        prev = tokens[j]
+        if j < k - 1 and prev in ("::", "("):  # a pointer to function or member: (C::*name)
+            names.add(t)
+            continue
         if (IDENT.match(prev) and prev not in KEYWORDS) or prev == ">":
             names.add(t)
     return names
