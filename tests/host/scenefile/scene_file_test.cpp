@@ -932,6 +932,25 @@ struct ScratchFolder {
     const std::filesystem::path path;
 };
 
+// Saves the scene as `file`.
+void SaveAs(const std::filesystem::path& file) {
+    std::string error;
+    ASSERT_TRUE(host::SaveSceneFile(file, error)) << error;
+}
+
+// Saves as `file` a new scene that holds a node `own` (when named) and references each of
+// `referenced` in turn, as asset `assetId`.
+void SaveSceneReferencing(const std::filesystem::path& file,
+                          std::initializer_list<std::filesystem::path> referenced,
+                          const wchar_t* assetId = L"id", const wchar_t* own = nullptr) {
+    host::NewScene();
+    if (own) host::CreateNode(own);
+    std::string error;
+    for (const std::filesystem::path& source : referenced)
+        ASSERT_TRUE(host::XRefSceneFile(source, assetId, error)) << error;
+    SaveAs(file);
+}
+
 // The process runs under the C locale, where std::filesystem's own wide conversions refuse
 // every name beyond ASCII; an external scene's file is named by its bytes all the same.
 TEST_F(SceneFileTest, ExternalSceneFilesTakeAnyNameTheSystemTakes) {
@@ -979,12 +998,8 @@ TEST_F(SceneFileTest, ReferencedScenesBringTheScenesTheyReference) {
     const std::filesystem::path middle = folder.path / "middle.scene";
     const std::filesystem::path outer = folder.path / "outer.scene";
     BuildScene();
-    std::string error;
-    ASSERT_TRUE(host::SaveSceneFile(inner, error)) << error;
-    host::NewScene();
-    host::CreateNode(L"Middle");
-    ASSERT_TRUE(host::XRefSceneFile(inner, L"inner-id", error)) << error;
-    ASSERT_TRUE(host::SaveSceneFile(middle, error)) << error;
+    ASSERT_NO_FATAL_FAILURE(SaveAs(inner));
+    ASSERT_NO_FATAL_FAILURE(SaveSceneReferencing(middle, {inner}, L"inner-id", L"Middle"));
     auto expectNested = [&] {
         // One arrival each, the referencing scene first.
         EXPECT_EQ(std::count(heard.begin(), heard.end(), NOTIFY_EXTERNAL_MERGED), 2);
@@ -1006,6 +1021,7 @@ TEST_F(SceneFileTest, ReferencedScenesBringTheScenesTheyReference) {
     };
     host::NewScene();
     heard.clear();
+    std::string error;
     ASSERT_TRUE(host::XRefSceneFile(middle, L"middle-id", error)) << error;
     {
         SCOPED_TRACE("referenced");
@@ -1014,7 +1030,7 @@ TEST_F(SceneFileTest, ReferencedScenesBringTheScenesTheyReference) {
     // A scene that references middle.scene keeps only its own reference; the nested one
     // comes back from middle.scene.
     host::CreateNode(L"Outer");
-    ASSERT_TRUE(host::SaveSceneFile(outer, error)) << error;
+    ASSERT_NO_FATAL_FAILURE(SaveAs(outer));
     host::NewScene();
     heard.clear();
     ASSERT_TRUE(host::LoadSceneFile(outer, error)) << error;
@@ -1037,19 +1053,17 @@ TEST_F(SceneFileTest, ReferencedScenesBringTheScenesTheyReference) {
 // limit a chain is refused before anything arrives.
 TEST_F(SceneFileTest, ReferencesThatMultiplyPastALimitAreRefused) {
     ScratchFolder folder;
-    std::string error;
     host::CreateNode(L"Leaf");
     std::filesystem::path previous = folder.path / "d0.scene";
-    ASSERT_TRUE(host::SaveSceneFile(previous, error)) << error;
+    ASSERT_NO_FATAL_FAILURE(SaveAs(previous));
     // d9 brings 1 + 2 + ... + 512 = 1023 scenes, d10 2047.
     for (int level = 1; level <= 10; ++level) {
-        host::NewScene();
-        for (int copy = 0; copy < 2; ++copy)
-            ASSERT_TRUE(host::XRefSceneFile(previous, L"id", error)) << error;
-        previous = folder.path / ("d" + std::to_string(level) + ".scene");
-        ASSERT_TRUE(host::SaveSceneFile(previous, error)) << error;
+        const std::filesystem::path file = folder.path / ("d" + std::to_string(level) + ".scene");
+        ASSERT_NO_FATAL_FAILURE(SaveSceneReferencing(file, {previous, previous}));
+        previous = file;
     }
     host::NewScene();
+    std::string error;
     EXPECT_FALSE(host::XRefSceneFile(previous, L"id", error));
     EXPECT_NE(error.find("more than 1024 external scenes arrive through one referenced file"),
               std::string::npos)
@@ -1065,16 +1079,13 @@ TEST_F(SceneFileTest, ReferencesThatComeBackToTheirChainAreRefused) {
     const std::filesystem::path b = folder.path / "b.scene";
     const std::filesystem::path c = folder.path / "c.scene";
     BuildScene();
-    std::string error;
-    ASSERT_TRUE(host::SaveSceneFile(a, error)) << error;
-    for (const auto& [file, referenced] : {std::pair{b, a}, std::pair{c, b}, std::pair{a, c}}) {
-        host::NewScene();
-        ASSERT_TRUE(host::XRefSceneFile(referenced, L"id", error)) << error;
-        ASSERT_TRUE(host::SaveSceneFile(file, error)) << error;
-    }
+    ASSERT_NO_FATAL_FAILURE(SaveAs(a));
+    for (const auto& [file, referenced] : {std::pair{b, a}, std::pair{c, b}, std::pair{a, c}})
+        ASSERT_NO_FATAL_FAILURE(SaveSceneReferencing(file, {referenced}));
     host::NewScene();
     INode* keep = host::CreateNode(L"Keep");
     heard.clear();
+    std::string error;
     EXPECT_FALSE(host::LoadSceneFile(a, error));
     EXPECT_EQ(error, a.string() +
                          ": external scene files reference each other in a loop: " + a.string() +
