@@ -252,7 +252,7 @@ TEST_F(MtlLineRolloutTest, EachGroupsButtonsEditItsOwnLists) {
          Proc::MaskHiddenLinesMtlsListId, Proc::MaskingOffMtlsListId,
          &Lnt4MtlLine::GetMaskHiddenLinesMtls, &Lnt4MtlLine::GetMaskingOffMtls},
     };
-    Mtl* paint = NodeInMaterial(L"Box", L"Paint");
+    NodeInMaterial(L"Box", L"Paint");
     Set(mtlline_maskingOffTargetsEnable, 1);
     Set(mtlline_maskHiddenLinesTargetsEnable, 1);
     Open();
