@@ -56,6 +56,7 @@
 #include "line/lnt4_line_xref.h"
 #include "line/lnt4_lineset.h"
 #include "tests/frame/plugin_test_env.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 
@@ -1095,15 +1096,6 @@ TEST_F(LineMergeRolloutTest, OptionsButtonRunsTheOptionsOfTheShownHelper) {
 
 class LineXrefTest : public LineMergeTest {
 protected:
-    void SetUp() override {
-        LineMergeTest::SetUp();
-        folder = fs::temp_directory_path() / ("lnt4_xref_" + std::to_string(::getpid()));
-        fs::create_directories(folder);
-    }
-    void TearDown() override {
-        LineMergeTest::TearDown();
-        fs::remove_all(folder);
-    }
     // A new scene holding a container defined by a.scene (asset "cont"), of line effect "A";
     // answers the container's node.
     INode* ContainerOfSourceA() {
@@ -1143,7 +1135,8 @@ protected:
         AddXrefEffectForHelper(helperNode);
         return helperNode;
     }
-    fs::path folder;
+    const ScratchFolder scratch{"lnt4-xref"};
+    const fs::path& folder = scratch.path;
 };
 
 TEST_F(LineXrefTest, ExternalScenesAddReferenceEffectsByPriority) {

@@ -10,8 +10,6 @@
 #include <stdexcept>
 #include <vector>
 
-#include <unistd.h>
-
 #include "host/base/strings.h"
 #include "host/core/interface.h"
 #include "host/notify/notify.h"
@@ -39,6 +37,7 @@
 #include "host/shade/mtl.h"
 #include "host/shade/multi_mtl.h"
 #include "host/shade/std_mtl.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 
@@ -700,9 +699,8 @@ TEST_F(SceneFileTest, FilesShorterOrLongerThanTheirChunksSayWhy) {
               std::string::npos)
         << error;
 
-    const auto folder = std::filesystem::temp_directory_path();
-    const std::filesystem::path path =
-        folder / ("lnt4_claims_" + std::to_string(::getpid()) + ".scene");
+    const ScratchFolder folder("lnt4-scene-file");
+    const std::filesystem::path path = folder.path / "claims.scene";
     {
         std::ofstream(path, std::ios::binary)
             .write(reinterpret_cast<const char*>(cut.data()),
@@ -770,8 +768,8 @@ TEST_F(SceneFileTest, ExternalReferenceWrappersKeepTheirFiles) {
 
 TEST_F(SceneFileTest, ExternalSceneHangsUnderItsTreeAndIsListed) {
     BuildScene();
-    const std::filesystem::path path = std::filesystem::temp_directory_path() /
-                                       ("lnt4_xref_" + std::to_string(::getpid()) + ".scene");
+    const ScratchFolder folder("lnt4-scene-file");
+    const std::filesystem::path path = folder.path / "external.scene";
     std::string error;
     ASSERT_TRUE(host::SaveSceneFile(path, error)) << error;
     host::NewScene();
@@ -889,10 +887,9 @@ int CountNodes(const wchar_t* name) {
 
 TEST_F(SceneFileTest, ExternalScenesAreSavedAsTheirFilesAndReadAgain) {
     BuildScene();
-    const auto folder = std::filesystem::temp_directory_path();
-    const auto tag = std::to_string(::getpid());
-    const std::filesystem::path external = folder / ("lnt4_external_" + tag + ".scene");
-    const std::filesystem::path outer = folder / ("lnt4_outer_" + tag + ".scene");
+    const ScratchFolder folder("lnt4-scene-file");
+    const std::filesystem::path external = folder.path / "external.scene";
+    const std::filesystem::path outer = folder.path / "outer.scene";
     std::string error;
     ASSERT_TRUE(host::SaveSceneFile(external, error)) << error;
     host::NewScene();
@@ -914,23 +911,11 @@ TEST_F(SceneFileTest, ExternalScenesAreSavedAsTheirFilesAndReadAgain) {
     host::NewScene();
     INode* keep = host::CreateNode(L"Keep");
     EXPECT_FALSE(host::LoadSceneFile(outer, error));
-    EXPECT_NE(error.find("lnt4_external_"), std::string::npos) << error;
+    EXPECT_NE(error.find(external.string()), std::string::npos) << error;
     EXPECT_EQ(host::FindNodeByName(L"Keep"), keep);
     EXPECT_EQ(host::FindNodeByName(L"Local"), nullptr);
     std::filesystem::remove(outer);
 }
-
-// A folder of the test's own under the system's temporary folder, removed with it.
-struct ScratchFolder {
-    ScratchFolder()
-        : path(std::filesystem::temp_directory_path() /
-               ("lnt4_xref_" + std::to_string(::getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name())) {
-        std::filesystem::create_directories(path);
-    }
-    ~ScratchFolder() { std::filesystem::remove_all(path); }
-    const std::filesystem::path path;
-};
 
 // Saves the scene as `file`.
 void SaveAs(const std::filesystem::path& file) {
@@ -954,7 +939,7 @@ void SaveSceneReferencing(const std::filesystem::path& file,
 // The process runs under the C locale, where std::filesystem's own wide conversions refuse
 // every name beyond ASCII; an external scene's file is named by its bytes all the same.
 TEST_F(SceneFileTest, ExternalSceneFilesTakeAnyNameTheSystemTakes) {
-    ScratchFolder folder;
+    const ScratchFolder folder("lnt4-scene-file");
     std::filesystem::create_directories(folder.path / "\xE6\x97\xA5\xE6\x9C\xAC");
     struct Case {
         std::filesystem::path file;
@@ -993,7 +978,7 @@ TEST_F(SceneFileTest, ExternalSceneFilesTakeAnyNameTheSystemTakes) {
 
 // middle.scene holds "Middle" and references inner.scene, which holds the built scene.
 TEST_F(SceneFileTest, ReferencedScenesBringTheScenesTheyReference) {
-    ScratchFolder folder;
+    const ScratchFolder folder("lnt4-scene-file");
     const std::filesystem::path inner = folder.path / "inner.scene";
     const std::filesystem::path middle = folder.path / "middle.scene";
     const std::filesystem::path outer = folder.path / "outer.scene";
@@ -1052,7 +1037,7 @@ TEST_F(SceneFileTest, ReferencedScenesBringTheScenesTheyReference) {
 // Each file references the one before it twice, so each level doubles what arrives; past a
 // limit a chain is refused before anything arrives.
 TEST_F(SceneFileTest, ReferencesThatMultiplyPastALimitAreRefused) {
-    ScratchFolder folder;
+    const ScratchFolder folder("lnt4-scene-file");
     host::CreateNode(L"Leaf");
     std::filesystem::path previous = folder.path / "d0.scene";
     ASSERT_NO_FATAL_FAILURE(SaveAs(previous));
@@ -1074,7 +1059,7 @@ TEST_F(SceneFileTest, ReferencesThatMultiplyPastALimitAreRefused) {
 
 // a.scene references c.scene, which references b.scene, which references a.scene.
 TEST_F(SceneFileTest, ReferencesThatComeBackToTheirChainAreRefused) {
-    ScratchFolder folder;
+    const ScratchFolder folder("lnt4-scene-file");
     const std::filesystem::path a = folder.path / "a.scene";
     const std::filesystem::path b = folder.path / "b.scene";
     const std::filesystem::path c = folder.path / "c.scene";
