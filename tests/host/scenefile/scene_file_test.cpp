@@ -147,7 +147,6 @@ constexpr USHORT RefsChunkId = 0x0016;
 constexpr USHORT NodeNameChunkId = 0x001A;
 constexpr USHORT EffectsChunkId = 0x0020;
 constexpr USHORT CameraChunkId = 0x0021;
-constexpr ULONG NoRef = 0xFFFFFFFF;
 
 std::uint32_t ReadLE(const std::uint8_t* at, int bytes) {
     std::uint32_t v = 0;
