@@ -72,6 +72,9 @@ public:
     virtual ReferenceTarget* GetTarget(ULONG /*id*/) { return nullptr; }
 
     int Depth() const { return static_cast<int>(open.size()); }
+    // Where the reader stands in the data it was given: the scene file keeps places in the
+    // file to read again rather than a copy of what they hold.
+    std::size_t Offset() const { return pos; }
 
 private:
     struct Open {

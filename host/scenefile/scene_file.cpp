@@ -366,11 +366,23 @@ std::string SceneHeaderFault(std::span<const std::uint8_t> header, std::uintmax_
     return {};
 }
 
-// What the file says of one object, checked before anything is made.
+// What a node record holds beyond any object's: few objects are nodes.
+struct NodeRecord {
+    std::wstring name;
+    std::uint32_t flags = 0;
+    std::uint32_t wireColor = 0;
+    std::uint32_t gbufId = 0;
+    Matrix3 tm;
+    Matrix3 offset;
+};
+
+// What the file says of one object, checked before anything is made. Whatever the object
+// reads itself stays in the file's bytes, which outlive the records: the records of a
+// file cost about what the file does, not a copy of it and more.
 struct ObjectRecord {
     SClass_ID superClassId = 0;
     Class_ID classId;
-    std::vector<std::uint8_t> data;  // the object's own chunks
+    std::span<const std::uint8_t> data;  // the object's own chunks
     bool hasRefs = false;
     std::vector<ULONG> refs;
     std::vector<ULONG> indirectRefs;
@@ -378,38 +390,61 @@ struct ObjectRecord {
     std::vector<ULONG> custAttribs;
     // Nodes.
     bool isNode = false;
-    std::wstring nodeName;
     ULONG parent = NoId;
-    std::uint32_t flags = 0;
-    std::uint32_t wireColor = 0;
-    std::uint32_t gbufId = 0;
-    Matrix3 tm;
-    Matrix3 offset;
+    std::unique_ptr<NodeRecord> node;
     // Parameter blocks.
     bool isBlock = false;
     ParamBlockDesc2* blockDesc = nullptr;
     ULONG blockOwner = NoId;
-    // A parameter's entries are values[first] on, count of them: one list per block, not
-    // two per parameter, so a file of many small blocks loads without a heap of tiny lists.
+    // A parameter's values stay in the file, checked, and are read again into the block:
+    // count of them from byte `at` on. The objects that entries name are refIds[firstRef]
+    // on, one list per block for the parameters that hold objects.
     struct Param {
         ParamID id;
         int type;
-        std::size_t first = 0;
-        std::size_t count = 0;
+        std::uint32_t count = 0;
+        std::uint32_t firstRef = 0;
+        std::size_t at = 0;
+        std::size_t bytes = 0;
     };
     std::vector<Param> params;
-    std::vector<PB2Value> values;
-    std::vector<ULONG> refIds;  // by value: the object an entry names, else NoId
+    std::vector<ULONG> refIds;  // by entry: the object it names, else NoId
 
-    std::span<const PB2Value> Values(const Param& p) const {
-        return std::span(values).subspan(p.first, p.count);
+    NodeRecord& Node() {
+        if (!node) node = std::make_unique<NodeRecord>();
+        return *node;
     }
     std::span<const ULONG> RefIds(const Param& p) const {
-        return std::span(refIds).subspan(p.first, p.count);
+        if (!IsRefType(p.type)) return {};
+        return std::span(refIds).subspan(p.firstRef, p.count);
     }
 };
 
+// One stored value of a parameter of `def`'s type, kept inside the parameter's range as
+// every reader of outside values does (numbers inside their range, floats finite: a file
+// must not ask the engine for sizes no user could set); an object is read as its id.
+bool ReadParamValue(ILoad& in, const ParamDef& def, PB2Value& v, ULONG& refId) {
+    const int type = def.type;
+    bool ok = true;
+    if (IsIntType(type)) {
+        std::int32_t i = 0;
+        ok = ReadValue(&in, i) == IO_OK;
+        v.i = i;
+    } else if (IsFloatType(type)) {
+        ok = ReadValue(&in, v.f) == IO_OK;
+    } else if (IsPoint3Type(type)) {
+        ok = ReadValue(&in, v.p) == IO_OK;
+    } else if (IsStringType(type)) {
+        ok = ReadStoredText(&in, v.s);
+    } else if (IsRefType(type)) {
+        ok = ReadValue(&in, refId) == IO_OK;
+    }
+    if (ok) v = host::KeepInRange(def, v);
+    return ok;
+}
+
 struct ParsedScene {
+    std::span<const std::uint8_t> data;  // the file, which the records point into
     // Grows without moving what it holds: a vector's growth held a file's records twice.
     std::deque<ObjectRecord> objects;
     std::vector<ULONG> effects;
@@ -425,6 +460,7 @@ public:
     explicit SceneParser(std::span<const std::uint8_t> data) : data(data), in(data) {}
 
     bool Parse(ParsedScene& out, std::string& error) {
+        out.data = data;
         if (std::string fault =
                 SceneHeaderFault(data.first(std::min(data.size(), SceneHeaderBytes)), data.size());
             !fault.empty())
@@ -527,7 +563,7 @@ private:
                     break;
                 }
                 case DataChunk:
-                    ok = ReadBytes(o.data);
+                    o.data = data.subspan(in.Offset(), in.CurChunkLength());
                     break;
                 case RefsChunk:
                     o.hasRefs = true;
@@ -541,7 +577,7 @@ private:
                     ok = ReadIds(o.custAttribs);
                     break;
                 case NodeNameChunk:
-                    ok = in.ReadWStringChunk(o.nodeName) == IO_OK;
+                    ok = in.ReadWStringChunk(o.Node().name) == IO_OK;
                     break;
                 case NodeChunk:
                     o.isNode = true;
@@ -559,22 +595,16 @@ private:
         return r == IO_END && classSeen;
     }
 
-    // A copy of the chunk's data, read through the loader, so it stays within the chunk.
-    bool ReadBytes(std::vector<std::uint8_t>& out) {
-        out.resize(in.CurChunkLength());
-        ULONG got = 0;
-        return in.Read(out.data(), static_cast<ULONG>(out.size()), &got) == IO_OK;
-    }
-
     bool ParseNode(ObjectRecord& o) {
+        NodeRecord& n = o.Node();
         Point3 rows[8];
-        if (ReadValue(&in, o.parent) != IO_OK || ReadValue(&in, o.flags) != IO_OK ||
-            ReadValue(&in, o.wireColor) != IO_OK || ReadValue(&in, o.gbufId) != IO_OK)
+        if (ReadValue(&in, o.parent) != IO_OK || ReadValue(&in, n.flags) != IO_OK ||
+            ReadValue(&in, n.wireColor) != IO_OK || ReadValue(&in, n.gbufId) != IO_OK)
             return false;
         for (Point3& p : rows)
             if (ReadValue(&in, p) != IO_OK) return false;
-        o.tm = Matrix3(rows[0], rows[1], rows[2], rows[3]);
-        o.offset = Matrix3(rows[4], rows[5], rows[6], rows[7]);
+        n.tm = Matrix3(rows[0], rows[1], rows[2], rows[3]);
+        n.offset = Matrix3(rows[4], rows[5], rows[6], rows[7]);
         return true;
     }
 
@@ -591,11 +621,7 @@ private:
             dynamic_cast<ClassDesc2*>(ClassDirectory::Instance().FindClass(s, Class_ID(a, b)));
         o.blockDesc = cd ? cd->GetParamBlockDescByID(id) : nullptr;
         if (!o.blockDesc) return false;
-        // Most parameters hold one value.
-        const auto declared = static_cast<std::size_t>(o.blockDesc->Count());
-        o.params.reserve(declared);
-        o.values.reserve(declared);
-        o.refIds.reserve(declared);
+        o.params.reserve(static_cast<std::size_t>(o.blockDesc->Count()));
         IOResult r;
         while ((r = in.OpenChunk()) == IO_OK) {
             if (in.CurChunkID() == ParamChunk && !ParseParam(o)) return false;
@@ -605,6 +631,7 @@ private:
     }
 
     bool ParseParam(ObjectRecord& o) {
+        const std::size_t start = in.Offset();
         ObjectRecord::Param p{};
         std::int16_t id = 0;
         std::int32_t type = 0;
@@ -618,30 +645,15 @@ private:
         if (!IsTabType(type) && count != 1) return false;
         p.id = id;
         p.type = type;
-        p.first = o.values.size();
-        p.count = static_cast<std::size_t>(count);
-        o.values.resize(p.first + p.count);
-        o.refIds.resize(p.first + p.count, NoId);
-        for (std::size_t k = p.first; k < p.first + p.count; ++k) {
-            PB2Value& v = o.values[k];
-            bool ok = true;
-            if (IsIntType(type)) {
-                std::int32_t i = 0;
-                ok = ReadValue(&in, i) == IO_OK;
-                v.i = i;
-            } else if (IsFloatType(type)) {
-                ok = ReadValue(&in, v.f) == IO_OK;
-            } else if (IsPoint3Type(type)) {
-                ok = ReadValue(&in, v.p) == IO_OK;
-            } else if (IsStringType(type)) {
-                ok = ReadStoredText(&in, v.s);
-            } else if (IsRefType(type)) {
-                ok = ReadValue(&in, o.refIds[k]) == IO_OK;
-            }
-            if (!ok) return false;
-            // As every reader of outside values does: numbers inside their range, floats
-            // finite. A file must not ask the engine for sizes no user could set.
-            v = host::KeepInRange(*def, v);
+        p.count = static_cast<std::uint32_t>(count);
+        p.at = in.Offset();
+        p.bytes = in.CurChunkLength() - (p.at - start);
+        p.firstRef = static_cast<std::uint32_t>(o.refIds.size());
+        PB2Value v;
+        for (std::uint32_t k = 0; k < p.count; ++k) {
+            ULONG refId = NoId;
+            if (!ReadParamValue(in, *def, v, refId)) return false;
+            if (IsRefType(type)) o.refIds.push_back(refId);
         }
         o.params.push_back(p);
         return true;
@@ -826,7 +838,8 @@ private:
             const host::BuiltinSceneClass* builtin =
                 host::FindBuiltinSceneClass(o.superClassId, o.classId);
             if (o.isBlock) {
-                t = CreateParameterBlock2(o.blockDesc, nullptr);
+                t = OwnersBlock(k);
+                if (!t) t = CreateParameterBlock2(o.blockDesc, nullptr);
             } else if (builtin) {
                 t = builtin->create();
             } else if (ClassDirectory::Instance().FindClass(o.superClassId, o.classId)) {
@@ -856,6 +869,31 @@ private:
             }
         }
         return true;
+    }
+
+    // The block the owner made for the slot the file puts block k in, when it is of the
+    // file's descriptor: the file's values go into it, and no second block is made only to
+    // replace the first. Owners come before their blocks in a file the host wrote; a block
+    // is taken once, for the first slot that names it.
+    IParamBlock2* OwnersBlock(std::size_t k) {
+        if (ownerSlots.empty()) {
+            ownerSlots.assign(scene.objects.size(), -1);
+            for (std::size_t j = 0; j < scene.objects.size(); ++j) {
+                const std::vector<ULONG>& refs = scene.objects[j].refs;
+                for (std::size_t i = 0; i < refs.size(); ++i) {
+                    const ULONG id = refs[i];
+                    if (id != NoId && id < ownerSlots.size() && ownerSlots[id] < 0 &&
+                        scene.objects[id].isBlock && scene.objects[id].blockOwner == j)
+                        ownerSlots[id] = static_cast<int>(i);
+                }
+            }
+        }
+        const ObjectRecord& o = scene.objects[k];
+        if (ownerSlots[k] < 0 || o.blockOwner >= k || !made[o.blockOwner]) return nullptr;
+        auto* block = dynamic_cast<IParamBlock2*>(made[o.blockOwner]->GetReference(ownerSlots[k]));
+        if (!block || block->GetDesc() != o.blockDesc || !taken.insert(block).second)
+            return nullptr;
+        return block;
     }
 
     // A node takes a material and an object. Any other slot takes what its owner's
@@ -888,11 +926,9 @@ private:
         for (const ObjectRecord::Param& p : o.params) {
             const ParamDef* def = o.blockDesc->GetParamDef(p.id);
             if (!def || !def->validator || BaseType(def->type) == TYPE_INODE) continue;
-            const std::span<const PB2Value> values = o.Values(p);
-            const std::span<const ULONG> ids = o.RefIds(p);
-            for (std::size_t i = 0; i < ids.size(); ++i) {
+            ReadValues(o, p, values);
+            for (std::size_t i = 0; i < values.size(); ++i) {
                 PB2Value v = values[i];
-                v.r = ids[i] == NoId ? nullptr : made[ids[i]];
                 if (def->validator->Validate(v, owner, p.id, static_cast<int>(i))) continue;
                 error = "damaged scene file: a parameter names the wrong kind of object (entry " +
                         std::to_string(i) + " of \"" + host::ToUtf8(def->internalName) +
@@ -902,6 +938,21 @@ private:
             }
         }
         return true;
+    }
+
+    // A parameter's stored values as the file gives them (checked when it was read), with
+    // the objects made here (a node not yet: nodes are made last).
+    void ReadValues(const ObjectRecord& o, const ObjectRecord::Param& p,
+                    std::vector<PB2Value>& out) const {
+        const ParamDef& def = *o.blockDesc->GetParamDef(p.id);
+        ILoad in(scene.data.subspan(p.at, p.bytes));
+        const std::span<const ULONG> ids = o.RefIds(p);
+        out.assign(p.count, PB2Value{});
+        for (std::size_t k = 0; k < out.size(); ++k) {
+            ULONG refId = NoId;
+            ReadParamValue(in, def, out[k], refId);
+            if (!ids.empty() && ids[k] != NoId) out[k].r = made[ids[k]];
+        }
     }
 
     static std::string ClassNameOf(ReferenceTarget* t) {
@@ -958,20 +1009,16 @@ private:
             const ObjectRecord& o = scene.objects[k];
             if (!o.isNode) continue;
             INode* under = o.parent == NoId ? top : static_cast<INode*>(made[o.parent]);
-            made[k] = host::CreateNode(o.nodeName.c_str(), under);
+            made[k] = host::CreateNode(o.node->name.c_str(), under);
             // Before its children come: setting a transform then touches this node alone.
-            SetNodeData(static_cast<INode*>(made[k]), o);
+            SetNodeData(static_cast<INode*>(made[k]), *o.node);
         }
         for (std::size_t k = 0; k < scene.objects.size(); ++k) {
             const ObjectRecord& o = scene.objects[k];
             if (!o.isBlock) continue;
             auto* block = static_cast<IParamBlock2*>(made[k]);
             for (const ObjectRecord::Param& p : o.params) {
-                const std::span<const PB2Value> stored = o.Values(p);
-                std::vector<PB2Value> values(stored.begin(), stored.end());
-                const std::span<const ULONG> ids = o.RefIds(p);
-                for (std::size_t i = 0; i < ids.size(); ++i)
-                    if (ids[i] != NoId) values[i].r = made[ids[i]];
+                ReadValues(o, p, values);
                 block->LoadStoredValues(p.id, values);
             }
         }
@@ -1022,7 +1069,7 @@ private:
         keep.clear();
     }
 
-    static void SetNodeData(INode* n, const ObjectRecord& o) {
+    static void SetNodeData(INode* n, const NodeRecord& o) {
         n->SetGroupHead((o.flags & GroupHeadFlag) != 0);
         n->SetGroupMember((o.flags & GroupMemberFlag) != 0);
         n->SetGroupHeadOpen((o.flags & GroupOpenFlag) != 0);
@@ -1043,7 +1090,10 @@ private:
     INode* parent;
     std::vector<ReferenceTarget*> made;       // by the file's ids
     std::vector<host::TargetKeepAlive> keep;  // until the references hold what they need
-    INode offeredNode;  // what a slot is offered where the file names a node; never kept
+    INode offeredNode;            // what a slot is offered where the file names a node; never kept
+    std::vector<int> ownerSlots;  // by block: its slot in its owner, else -1
+    std::unordered_set<IParamBlock2*> taken;  // the owners' blocks the file's have taken
+    std::vector<PB2Value> values;             // one parameter's, read again from the file
 };
 
 // Reads and checks a file; a file whose references loop is refused, but a slot that names
