@@ -6,6 +6,7 @@
 #include <cstring>
 #include <deque>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <span>
@@ -385,9 +386,13 @@ struct ObjectRecord {
     std::span<const std::uint8_t> data;  // the object's own chunks
     bool hasRefs = false;
     std::vector<ULONG> refs;
-    std::vector<ULONG> indirectRefs;
-    bool hasCustAttribs = false;
-    std::vector<ULONG> custAttribs;
+    // What few objects have, made when the file gives it.
+    struct Rare {
+        std::vector<ULONG> indirectRefs;
+        bool hasCustAttribs = false;
+        std::vector<ULONG> custAttribs;
+    };
+    std::unique_ptr<Rare> rare;
     // Nodes.
     bool isNode = false;
     ULONG parent = NoId;
@@ -398,24 +403,35 @@ struct ObjectRecord {
     ULONG blockOwner = NoId;
     // A parameter's values stay in the file, checked, and are read again into the block:
     // count of them from byte `at` on. The objects that entries name are refIds[firstRef]
-    // on, one list per block for the parameters that hold objects.
+    // on, one list per block for the parameters that hold objects. A file of many small
+    // blocks holds millions of parameters: this is the one record each of them costs.
     struct Param {
-        ParamID id;
-        int type;
+        std::uint32_t at = 0;
         std::uint32_t count = 0;
         std::uint32_t firstRef = 0;
-        std::size_t at = 0;
-        std::size_t bytes = 0;
+        ParamID id = 0;
+        bool holdsObjects = false;
     };
     std::vector<Param> params;
     std::vector<ULONG> refIds;  // by entry: the object it names, else NoId
 
+    Rare& Extra() {
+        if (!rare) rare = std::make_unique<Rare>();
+        return *rare;
+    }
+    std::span<const ULONG> IndirectRefs() const {
+        return rare ? std::span<const ULONG>(rare->indirectRefs) : std::span<const ULONG>();
+    }
+    bool HasCustAttribs() const { return rare && rare->hasCustAttribs; }
+    std::span<const ULONG> CustAttribs() const {
+        return rare ? std::span<const ULONG>(rare->custAttribs) : std::span<const ULONG>();
+    }
     NodeRecord& Node() {
         if (!node) node = std::make_unique<NodeRecord>();
         return *node;
     }
     std::span<const ULONG> RefIds(const Param& p) const {
-        if (!IsRefType(p.type)) return {};
+        if (!p.holdsObjects) return {};
         return std::span(refIds).subspan(p.firstRef, p.count);
     }
 };
@@ -461,6 +477,9 @@ public:
 
     bool Parse(ParsedScene& out, std::string& error) {
         out.data = data;
+        // Places in the file are kept in 32 bits; a file is far smaller (MaxSceneFileBytes).
+        if (data.size() > std::numeric_limits<std::uint32_t>::max())
+            return Fail(error, "the scene file is too large");
         if (std::string fault =
                 SceneHeaderFault(data.first(std::min(data.size(), SceneHeaderBytes)), data.size());
             !fault.empty())
@@ -570,11 +589,11 @@ private:
                     ok = ReadIds(o.refs);
                     break;
                 case IndirectRefsChunk:
-                    ok = ReadIds(o.indirectRefs);
+                    ok = ReadIds(o.Extra().indirectRefs);
                     break;
                 case CustAttribsChunk:
-                    o.hasCustAttribs = true;
-                    ok = ReadIds(o.custAttribs);
+                    o.Extra().hasCustAttribs = true;
+                    ok = ReadIds(o.Extra().custAttribs);
                     break;
                 case NodeNameChunk:
                     ok = in.ReadWStringChunk(o.Node().name) == IO_OK;
@@ -631,7 +650,6 @@ private:
     }
 
     bool ParseParam(ObjectRecord& o) {
-        const std::size_t start = in.Offset();
         ObjectRecord::Param p{};
         std::int16_t id = 0;
         std::int32_t type = 0;
@@ -644,10 +662,9 @@ private:
         if (!def || def->type != type || !StoredInBlock(*def)) return true;
         if (!IsTabType(type) && count != 1) return false;
         p.id = id;
-        p.type = type;
+        p.holdsObjects = IsRefType(type);
         p.count = static_cast<std::uint32_t>(count);
-        p.at = in.Offset();
-        p.bytes = in.CurChunkLength() - (p.at - start);
+        p.at = static_cast<std::uint32_t>(in.Offset());
         p.firstRef = static_cast<std::uint32_t>(o.refIds.size());
         PB2Value v;
         for (std::uint32_t k = 0; k < p.count; ++k) {
@@ -672,16 +689,18 @@ private:
             for (ULONG id : o.refs)
                 if (!valid(id))
                     return Fail(error, "damaged scene file: a reference names no object");
-            for (ULONG id : o.indirectRefs)
+            for (ULONG id : o.IndirectRefs())
                 if (!valid(id) || (id != NoId && s.objects[id].isBlock))
                     return Fail(error, "damaged scene file: a reference names no object");
-            for (ULONG id : o.custAttribs)
+            for (ULONG id : o.CustAttribs())
                 if (id == NoId || id >= n || s.objects[id].superClassId != CUST_ATTRIB_CLASS_ID)
                     return Fail(error,
                                 "damaged scene file: a custom attribute is not a custom attribute");
             for (const ObjectRecord::Param& p : o.params)
                 for (ULONG id : o.RefIds(p))
-                    if (!valid(id) || (id != NoId && !FitsParam(p.type, s.objects[id])))
+                    if (!valid(id) ||
+                        (id != NoId &&
+                         !FitsParam(o.blockDesc->GetParamDef(p.id)->type, s.objects[id])))
                         return Fail(error,
                                     "damaged scene file: a parameter names the wrong object");
         }
@@ -831,6 +850,7 @@ public:
 
 private:
     bool MakeObjects(std::string& error) {
+        keep.reserve(scene.objects.size());
         for (std::size_t k = 0; k < scene.objects.size(); ++k) {
             const ObjectRecord& o = scene.objects[k];
             if (o.isNode) continue;
@@ -889,10 +909,14 @@ private:
             }
         }
         const ObjectRecord& o = scene.objects[k];
-        if (ownerSlots[k] < 0 || o.blockOwner >= k || !made[o.blockOwner]) return nullptr;
-        auto* block = dynamic_cast<IParamBlock2*>(made[o.blockOwner]->GetReference(ownerSlots[k]));
-        if (!block || block->GetDesc() != o.blockDesc || !taken.insert(block).second)
-            return nullptr;
+        const int slot = ownerSlots[k];
+        if (slot < 0 || o.blockOwner >= k || !made[o.blockOwner]) return nullptr;
+        ReferenceTarget* owner = made[o.blockOwner];
+        auto* block = dynamic_cast<IParamBlock2*>(owner->GetReference(slot));
+        if (!block || block->GetDesc() != o.blockDesc) return nullptr;
+        // A block the owner also holds in an earlier slot is that slot's to take, not twice.
+        for (int j = 0; j < slot; ++j)
+            if (owner->GetReference(j) == block) return nullptr;
         return block;
     }
 
@@ -911,7 +935,8 @@ private:
         auto* block = dynamic_cast<IParamBlock2*>(now);
         if (target.isBlock || block)
             return target.isBlock && block && target.blockDesc == block->GetDesc();
-        ReferenceTarget* offered = target.isNode ? &offeredNode : made[targetId];
+        if (target.isNode && !offeredNode) offeredNode.emplace();
+        ReferenceTarget* offered = target.isNode ? &*offeredNode : made[targetId];
         maker->SetReference(slot, offered);
         const bool kept = maker->GetReference(slot) == offered;
         maker->SetReference(slot, now);
@@ -945,7 +970,8 @@ private:
     void ReadValues(const ObjectRecord& o, const ObjectRecord::Param& p,
                     std::vector<PB2Value>& out) const {
         const ParamDef& def = *o.blockDesc->GetParamDef(p.id);
-        ILoad in(scene.data.subspan(p.at, p.bytes));
+        // The values lie within their chunk: reading them when the file was read said so.
+        ILoad in(scene.data.subspan(p.at));
         const std::span<const ULONG> ids = o.RefIds(p);
         out.assign(p.count, PB2Value{});
         for (std::size_t k = 0; k < out.size(); ++k) {
@@ -971,9 +997,10 @@ private:
                 error = "damaged scene file: more references than the object has";
                 return false;
             }
-            if (!o.indirectRefs.empty()) {
+            if (!o.IndirectRefs().empty()) {
                 IIndirectReferenceMaker* maker = o.isNode ? nullptr : IndirectMaker(made[k]);
-                if (!maker || static_cast<int>(o.indirectRefs.size()) > maker->NumIndirectRefs()) {
+                if (!maker ||
+                    static_cast<int>(o.IndirectRefs().size()) > maker->NumIndirectRefs()) {
                     error = "damaged scene file: more references than the object has";
                     return false;
                 }
@@ -1034,22 +1061,23 @@ private:
         // The file's custom attributes replace those the constructor attached.
         for (std::size_t k = 0; k < scene.objects.size(); ++k) {
             const ObjectRecord& o = scene.objects[k];
-            if (!o.hasCustAttribs) continue;
+            if (!o.HasCustAttribs()) continue;
             ReferenceTarget* owner = made[k];
             if (!owner->GetCustAttribContainer()) owner->AllocCustAttribContainer();
             ICustAttribContainer* c = owner->GetCustAttribContainer();
             while (c->GetNumCustAttribs() > 0)
                 c->RemoveCustAttrib(c->GetNumCustAttribs() - 1);
-            for (ULONG id : o.custAttribs)
+            for (ULONG id : o.CustAttribs())
                 c->AppendCustAttrib(static_cast<CustAttrib*>(made[id]));
         }
         for (std::size_t k = 0; k < scene.objects.size(); ++k) {
             const ObjectRecord& o = scene.objects[k];
-            if (o.indirectRefs.empty()) continue;
+            const std::span<const ULONG> indirect = o.IndirectRefs();
+            if (indirect.empty()) continue;
             IIndirectReferenceMaker* maker = IndirectMaker(made[k]);
-            for (std::size_t i = 0; i < o.indirectRefs.size(); ++i)
-                if (o.indirectRefs[i] != NoId)
-                    maker->SetIndirectReference(static_cast<int>(i), made[o.indirectRefs[i]]);
+            for (std::size_t i = 0; i < indirect.size(); ++i)
+                if (indirect[i] != NoId)
+                    maker->SetIndirectReference(static_cast<int>(i), made[indirect[i]]);
         }
         for (std::size_t k = 0; k < scene.objects.size(); ++k) {
             const ObjectRecord& o = scene.objects[k];
@@ -1090,10 +1118,10 @@ private:
     INode* parent;
     std::vector<ReferenceTarget*> made;       // by the file's ids
     std::vector<host::TargetKeepAlive> keep;  // until the references hold what they need
-    INode offeredNode;            // what a slot is offered where the file names a node; never kept
-    std::vector<int> ownerSlots;  // by block: its slot in its owner, else -1
-    std::unordered_set<IParamBlock2*> taken;  // the owners' blocks the file's have taken
-    std::vector<PB2Value> values;             // one parameter's, read again from the file
+    // What a slot is offered where the file names a node, made only then; never kept.
+    std::optional<INode> offeredNode;
+    std::vector<int> ownerSlots;   // by block: its slot in its owner, else -1
+    std::vector<PB2Value> values;  // one parameter's, read again from the file
 };
 
 // Reads and checks a file; a file whose references loop is refused, but a slot that names
