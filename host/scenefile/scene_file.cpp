@@ -401,18 +401,11 @@ struct ObjectRecord {
     bool isBlock = false;
     ParamBlockDesc2* blockDesc = nullptr;
     ULONG blockOwner = NoId;
-    // A parameter's values stay in the file, checked, and are read again into the block:
-    // count of them from byte `at` on. The objects that entries name are refIds[firstRef]
-    // on, one list per block for the parameters that hold objects. A file of many small
-    // blocks holds millions of parameters: this is the one record each of them costs.
-    struct Param {
-        std::uint32_t at = 0;
-        std::uint32_t count = 0;
-        std::uint32_t firstRef = 0;
-        ParamID id = 0;
-        bool holdsObjects = false;
-    };
-    std::vector<Param> params;
+    // A block's parameters stay in the file, checked, and are read again where they are
+    // needed (ForEachStoredParam): a file of many small blocks holds millions of them. What
+    // is kept are the objects their entries name, in file order.
+    std::uint32_t paramsAt = 0;
+    std::uint32_t paramsBytes = 0;
     std::vector<ULONG> refIds;  // by entry: the object it names, else NoId
 
     Rare& Extra() {
@@ -429,10 +422,6 @@ struct ObjectRecord {
     NodeRecord& Node() {
         if (!node) node = std::make_unique<NodeRecord>();
         return *node;
-    }
-    std::span<const ULONG> RefIds(const Param& p) const {
-        if (!p.holdsObjects) return {};
-        return std::span(refIds).subspan(p.firstRef, p.count);
     }
 };
 
@@ -459,6 +448,35 @@ bool ReadParamValue(ILoad& in, const ParamDef& def, PB2Value& v, ULONG& refId) {
     return ok;
 }
 
+// A parameter chunk's header: the parameter it stores (null when the block keeps it
+// out: one this version does not have, of another type, or one its owner holds) and the
+// count of its values, which follow. False when the header is damaged.
+struct StoredParam {
+    const ParamDef* def = nullptr;
+    std::uint32_t count = 0;
+    std::span<const ULONG> refIds;  // by entry, for a parameter that holds objects
+};
+
+bool ReadParamHeader(ILoad& in, ParamBlockDesc2& desc, StoredParam& p) {
+    std::int16_t id = 0;
+    std::int32_t type = 0;
+    std::int32_t count = 0;
+    if (ReadValue(&in, id) != IO_OK || ReadValue(&in, type) != IO_OK ||
+        !ReadFittingCount(&in, count, 4))
+        return false;
+    const ParamDef* def = desc.GetParamDef(id);
+    p.def = def && def->type == type && StoredInBlock(*def) ? def : nullptr;
+    p.count = static_cast<std::uint32_t>(count);
+    return !p.def || IsTabType(type) || count == 1;
+}
+
+struct ObjectRecord;
+
+// Calls visit(param, reader at its values) for each parameter a checked block record keeps,
+// in file order.
+template <class Visit>
+void ForEachStoredParam(std::span<const std::uint8_t> file, const ObjectRecord& o, Visit&& visit);
+
 struct ParsedScene {
     std::span<const std::uint8_t> data;  // the file, which the records point into
     // Grows without moving what it holds: a vector's growth held a file's records twice.
@@ -470,6 +488,24 @@ struct ParsedScene {
     // what it cannot hold is the fault to report, whatever loop it also closes.
     bool referenceLoop = false;
 };
+
+template <class Visit>
+void ForEachStoredParam(std::span<const std::uint8_t> file, const ObjectRecord& o, Visit&& visit) {
+    if (!o.isBlock) return;
+    ILoad in(file.subspan(o.paramsAt, o.paramsBytes));
+    std::size_t nextRef = 0;
+    while (in.OpenChunk() == IO_OK) {
+        StoredParam p;
+        if (in.CurChunkID() == ParamChunk && ReadParamHeader(in, *o.blockDesc, p) && p.def) {
+            if (IsRefType(p.def->type)) {
+                p.refIds = std::span(o.refIds).subspan(nextRef, p.count);
+                nextRef += p.count;
+            }
+            visit(p, in);
+        }
+        in.CloseChunk();
+    }
+}
 
 class SceneParser {
 public:
@@ -640,7 +676,10 @@ private:
             dynamic_cast<ClassDesc2*>(ClassDirectory::Instance().FindClass(s, Class_ID(a, b)));
         o.blockDesc = cd ? cd->GetParamBlockDescByID(id) : nullptr;
         if (!o.blockDesc) return false;
-        o.params.reserve(static_cast<std::size_t>(o.blockDesc->Count()));
+        o.paramsAt = static_cast<std::uint32_t>(in.Offset());
+        o.paramsBytes =
+            static_cast<std::uint32_t>(in.CurChunkLength() - (sizeof s + sizeof a + sizeof b +
+                                                              sizeof id + sizeof o.blockOwner));
         IOResult r;
         while ((r = in.OpenChunk()) == IO_OK) {
             if (in.CurChunkID() == ParamChunk && !ParseParam(o)) return false;
@@ -649,30 +688,17 @@ private:
         return r == IO_END;
     }
 
+    // A parameter this version does not have, or of another type, is left at its default.
     bool ParseParam(ObjectRecord& o) {
-        ObjectRecord::Param p{};
-        std::int16_t id = 0;
-        std::int32_t type = 0;
-        std::int32_t count = 0;
-        if (ReadValue(&in, id) != IO_OK || ReadValue(&in, type) != IO_OK ||
-            !ReadFittingCount(&in, count, 4))
-            return false;
-        const ParamDef* def = o.blockDesc->GetParamDef(id);
-        // A parameter this version does not have, or of another type, is left at its default.
-        if (!def || def->type != type || !StoredInBlock(*def)) return true;
-        if (!IsTabType(type) && count != 1) return false;
-        p.id = id;
-        p.holdsObjects = IsRefType(type);
-        p.count = static_cast<std::uint32_t>(count);
-        p.at = static_cast<std::uint32_t>(in.Offset());
-        p.firstRef = static_cast<std::uint32_t>(o.refIds.size());
+        StoredParam p;
+        if (!ReadParamHeader(in, *o.blockDesc, p)) return false;
+        if (!p.def) return true;
         PB2Value v;
         for (std::uint32_t k = 0; k < p.count; ++k) {
             ULONG refId = NoId;
-            if (!ReadParamValue(in, *def, v, refId)) return false;
-            if (IsRefType(type)) o.refIds.push_back(refId);
+            if (!ReadParamValue(in, *p.def, v, refId)) return false;
+            if (IsRefType(p.def->type)) o.refIds.push_back(refId);
         }
-        o.params.push_back(p);
         return true;
     }
 
@@ -696,13 +722,13 @@ private:
                 if (id == NoId || id >= n || s.objects[id].superClassId != CUST_ATTRIB_CLASS_ID)
                     return Fail(error,
                                 "damaged scene file: a custom attribute is not a custom attribute");
-            for (const ObjectRecord::Param& p : o.params)
-                for (ULONG id : o.RefIds(p))
-                    if (!valid(id) ||
-                        (id != NoId &&
-                         !FitsParam(o.blockDesc->GetParamDef(p.id)->type, s.objects[id])))
-                        return Fail(error,
-                                    "damaged scene file: a parameter names the wrong object");
+            bool fits = true;
+            ForEachStoredParam(s.data, o, [&](const StoredParam& p, ILoad&) {
+                for (ULONG id : p.refIds)
+                    if (!valid(id) || (id != NoId && !FitsParam(p.def->type, s.objects[id])))
+                        fits = false;
+            });
+            if (!fits) return Fail(error, "damaged scene file: a parameter names the wrong object");
         }
         std::vector<bool> listed(n, false);
         for (ULONG id : s.effects) {
@@ -757,12 +783,11 @@ private:
                                        o.classId != INDIRECT_REFTARG_CONTAINER_CLASS_ID;
             for (ULONG id : o.refs)
                 if (id != NoId && dependsOnRefs) visit(id);
-            for (const ObjectRecord::Param& p : o.params) {
-                const ParamDef* def = o.blockDesc ? o.blockDesc->GetParamDef(p.id) : nullptr;
-                if (def && (def->flags & P_NO_REF) != 0) continue;
-                for (ULONG id : o.RefIds(p))
+            ForEachStoredParam(s.data, o, [&](const StoredParam& p, ILoad&) {
+                if ((p.def->flags & P_NO_REF) != 0) return;
+                for (ULONG id : p.refIds)
                     if (id != NoId) visit(id);
-            }
+            });
         };
         // Depth first without recursion: a deep chain must not take the stack.
         enum : std::uint8_t { Unseen, Open, Done };
@@ -948,36 +973,32 @@ private:
     bool CheckBlockValues(std::size_t k, std::string& error) {
         const ObjectRecord& o = scene.objects[k];
         ReferenceMaker* owner = o.blockOwner == NoId ? nullptr : made[o.blockOwner];
-        for (const ObjectRecord::Param& p : o.params) {
-            const ParamDef* def = o.blockDesc->GetParamDef(p.id);
-            if (!def || !def->validator || BaseType(def->type) == TYPE_INODE) continue;
-            ReadValues(o, p, values);
-            for (std::size_t i = 0; i < values.size(); ++i) {
+        bool ok = true;
+        ForEachStoredParam(scene.data, o, [&](const StoredParam& p, ILoad& in) {
+            const ParamDef* def = p.def;
+            if (!ok || !def->validator || BaseType(def->type) == TYPE_INODE) return;
+            ReadValues(p, in, values);
+            for (std::size_t i = 0; i < values.size() && ok; ++i) {
                 PB2Value v = values[i];
-                if (def->validator->Validate(v, owner, p.id, static_cast<int>(i))) continue;
+                if (def->validator->Validate(v, owner, def->id, static_cast<int>(i))) continue;
                 error = "damaged scene file: a parameter names the wrong kind of object (entry " +
                         std::to_string(i) + " of \"" + host::ToUtf8(def->internalName) +
                         "\" names " +
                         (v.r ? "\"" + ClassNameOf(v.r) + "\"" : std::string("nothing")) + ")";
-                return false;
+                ok = false;
             }
-        }
-        return true;
+        });
+        return ok;
     }
 
     // A parameter's stored values as the file gives them (checked when it was read), with
     // the objects made here (a node not yet: nodes are made last).
-    void ReadValues(const ObjectRecord& o, const ObjectRecord::Param& p,
-                    std::vector<PB2Value>& out) const {
-        const ParamDef& def = *o.blockDesc->GetParamDef(p.id);
-        // The values lie within their chunk: reading them when the file was read said so.
-        ILoad in(scene.data.subspan(p.at));
-        const std::span<const ULONG> ids = o.RefIds(p);
+    void ReadValues(const StoredParam& p, ILoad& in, std::vector<PB2Value>& out) const {
         out.assign(p.count, PB2Value{});
         for (std::size_t k = 0; k < out.size(); ++k) {
             ULONG refId = NoId;
-            ReadParamValue(in, def, out[k], refId);
-            if (!ids.empty() && ids[k] != NoId) out[k].r = made[ids[k]];
+            ReadParamValue(in, *p.def, out[k], refId);
+            if (!p.refIds.empty() && p.refIds[k] != NoId) out[k].r = made[p.refIds[k]];
         }
     }
 
@@ -1044,10 +1065,10 @@ private:
             const ObjectRecord& o = scene.objects[k];
             if (!o.isBlock) continue;
             auto* block = static_cast<IParamBlock2*>(made[k]);
-            for (const ObjectRecord::Param& p : o.params) {
-                ReadValues(o, p, values);
-                block->LoadStoredValues(p.id, values);
-            }
+            ForEachStoredParam(scene.data, o, [&](const StoredParam& p, ILoad& in) {
+                ReadValues(p, in, values);
+                block->LoadStoredValues(p.def->id, values);
+            });
         }
         for (std::size_t k = 0; k < scene.objects.size(); ++k) {
             const ObjectRecord& o = scene.objects[k];
@@ -1140,7 +1161,7 @@ bool SaveBytes(std::vector<std::uint8_t>& out, std::string& error,
                XRefContent xrefContent = XRefContent::Nodes) {
     SceneWriter writer(xrefContent);
     if (!writer.Write(error)) return false;
-    out = writer.Bytes();
+    out = writer.TakeBytes();
     bytesWritten.fetch_add(out.size(), std::memory_order_relaxed);
     return true;
 }

@@ -43,6 +43,19 @@ namespace {
 using SceneBytes = std::vector<std::uint8_t>;
 using nlohmann::json;
 
+// The sanitizers keep a heap of their own, which the C library's figures do not see.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool SanitizerHeap = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool SanitizerHeap = true;
+#else
+constexpr bool SanitizerHeap = false;
+#endif
+#else
+constexpr bool SanitizerHeap = false;
+#endif
+
 // The toon material's class.
 const Class_ID ToonMtlClassID(0x20160205, 0x081454de);
 
@@ -178,10 +191,8 @@ TEST_F(SavedSceneTest, OpeningMakesOnlyTheObjectsTheFileHolds) {
 // What the loader holds beside the scene it makes is bounded by the file: its records point
 // into the file's bytes instead of holding every parameter value again in full. Measured
 // while the post-load steps run, when the records and the whole scene are alive.
-TEST_F(SavedSceneTest, LoaderHoldsAboutTheFileBesideTheScene) {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    GTEST_SKIP() << "the sanitizers keep a heap of their own";
-#endif
+TEST_F(SavedSceneTest, LoaderHoldsLessThanTheFileBesideTheScene) {
+    if (SanitizerHeap) GTEST_SKIP() << "the sanitizers keep a heap the C library does not count";
     PlaceLinesets(8);
     const SceneBytes bytes = Saved();
     host::NewScene();
@@ -193,9 +204,9 @@ TEST_F(SavedSceneTest, LoaderHoldsAboutTheFileBesideTheScene) {
     ASSERT_TRUE(Load(bytes, false));
     const std::size_t after = mallinfo2().uordblks;
     ASSERT_GT(whileLoading.bytes, after);
-    // A record per object and parameter, each smaller than what the file spends on it;
-    // holding every value as a full parameter value took five times the file.
-    EXPECT_LT(whileLoading.bytes - after, bytes.size() * 3 / 2);
+    // A record per object, smaller than what the file spends on it; holding every value
+    // again as a full parameter value took more than three times the file.
+    EXPECT_LT(whileLoading.bytes - after, bytes.size());
 }
 
 // What a description takes, a scene file takes too, and the other way round: indirect
