@@ -470,25 +470,8 @@ bool ReadParamHeader(ILoad& in, ParamBlockDesc2& desc, StoredParam& p) {
     return !p.def || IsTabType(type) || count == 1;
 }
 
-struct ObjectRecord;
-
 // Calls visit(param, reader at its values) for each parameter a checked block record keeps,
 // in file order.
-template <class Visit>
-void ForEachStoredParam(std::span<const std::uint8_t> file, const ObjectRecord& o, Visit&& visit);
-
-struct ParsedScene {
-    std::span<const std::uint8_t> data;  // the file, which the records point into
-    // Grows without moving what it holds: a vector's growth held a file's records twice.
-    std::deque<ObjectRecord> objects;
-    std::vector<ULONG> effects;
-    ULONG camera = NoId;
-    std::vector<XRefFileRecord> xrefScenes;
-    // Told only once every slot is known to hold its kind (ParseScene): a slot that names
-    // what it cannot hold is the fault to report, whatever loop it also closes.
-    bool referenceLoop = false;
-};
-
 template <class Visit>
 void ForEachStoredParam(std::span<const std::uint8_t> file, const ObjectRecord& o, Visit&& visit) {
     if (!o.isBlock) return;
@@ -506,6 +489,18 @@ void ForEachStoredParam(std::span<const std::uint8_t> file, const ObjectRecord& 
         in.CloseChunk();
     }
 }
+
+struct ParsedScene {
+    std::span<const std::uint8_t> data;  // the file, which the records point into
+    // Grows without moving what it holds: a vector's growth held a file's records twice.
+    std::deque<ObjectRecord> objects;
+    std::vector<ULONG> effects;
+    ULONG camera = NoId;
+    std::vector<XRefFileRecord> xrefScenes;
+    // Told only once every slot is known to hold its kind (ParseScene): a slot that names
+    // what it cannot hold is the fault to report, whatever loop it also closes.
+    bool referenceLoop = false;
+};
 
 class SceneParser {
 public:
