@@ -575,8 +575,8 @@ TEST_F(SceneFileTest, ChangedBytesInMeshesNeverCrashTheLoader) {
 TEST_F(SceneFileTest, ModifierStacksKeepOrderSwitchesLocalDataAndReferences) {
     CountingDesc desc;
     ClassDirectory::Instance().Add(&desc);
-    auto* list = IIndirectRefTargContainer::CreateInstance();  // owned by the reference below
-    auto* first = new StdMat();                                // owned by the container's reference
+    auto* list = host::NewIndirectRefTargContainer();  // owned by the reference below
+    auto* first = new StdMat();                        // owned by the container's reference
     first->SetName(L"First");
     auto* last = new StdMat();  // owned as above
     last->SetName(L"Last");
