@@ -2,6 +2,7 @@
 // Large arrays that one pass fills page by page: a fault per 4 KiB page costs more than
 // the filling, so such blocks ask the system for large pages before their first touch.
 
+#include <algorithm>
 #include <cstddef>
 #include <memory>
 #include <new>
@@ -20,18 +21,6 @@ void AdviseLargePages(void* p, std::size_t bytes);
 void* AllocateLargeList(std::size_t bytes);
 void FreeLargeList(void* p, std::size_t bytes);
 
-// Gives an empty ordinary list room for n values before its first touch, on large pages
-// when that room spans some: a list about to be filled faults in only a few large pages
-// instead of a page every 4 KiB. A list that holds values, or has the room already, is left
-// to grow as lists do.
-template <class T, class A>
-void ReserveOnLargePages(std::vector<T, A>& list, std::size_t n) {
-    if (!list.empty() || list.capacity() >= n) return;
-    list.reserve(n);
-    if (n * sizeof(T) >= (std::size_t{2} << 20))
-        AdviseLargePages(list.data(), list.capacity() * sizeof(T));
-}
-
 template <class T>
 struct LargeListAllocator {
     using value_type = T;
@@ -48,6 +37,17 @@ struct LargeListAllocator {
 
 template <class T>
 using LargeList = std::vector<T, LargeListAllocator<T>>;
+
+// Gives an empty large list room for n values, a whole large page once they fill half of
+// one: a list just under a large page would come from the heap and fault in a page every
+// 4 KiB. A list that holds values, or has the room already, is left as it is.
+template <class T, class A>
+void ReserveLargeList(std::vector<T, A>& list, std::size_t n) {
+    static_assert(std::is_base_of_v<LargeListAllocator<T>, A>, "a large list's allocator");
+    if (!list.empty() || list.capacity() >= n) return;
+    constexpr std::size_t PageValues = ((std::size_t{2} << 20) + sizeof(T) - 1) / sizeof(T);
+    list.reserve(n >= PageValues / 2 ? std::max(n, PageValues) : n);
+}
 
 // A large-list allocator whose value-initialising resize leaves plain values unset, for a
 // list filled right after it is sized: sizing it would zero-fill it page by page on one

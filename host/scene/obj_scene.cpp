@@ -306,12 +306,10 @@ std::optional<std::string> FirstNonFinite(const std::vector<ObjBlock>& blocks,
     return std::nullopt;
 }
 
-// Sizes a list to n unset values, on large pages once it fills half of one: a list just
-// under a large page would fault in a page every 4 KiB.
+// Sizes a list to n unset values, once.
 template <class T>
 void SizeUnset(UninitializedList<T>& list, std::size_t n) {
-    constexpr std::size_t LargePageValues = ((std::size_t{2} << 20) + sizeof(T) - 1) / sizeof(T);
-    list.reserve(n >= LargePageValues / 2 ? std::max(n, LargePageValues) : n);
+    ReserveLargeList(list, n);
     list.resize(n);
 }
 
@@ -377,12 +375,10 @@ public:
     void Start(const IndexSpan& span) {
         first = span.first;
         const std::size_t size = span.Size();
-        if (slot.size() < size) {
-            ReserveOnLargePages(slot, size);
-            slot.resize(size, None);
-        }
+        ReserveLargeList(slot, size);
+        if (slot.size() < size) slot.resize(size, None);
         // A group uses at most every index of its span: the order never grows by copying.
-        ReserveOnLargePages(order, size);
+        ReserveLargeList(order, size);
     }
     // The group's index for a file index in the span, numbered on first use.
     std::uint32_t Of(int fileIndex, bool& added) {
@@ -395,7 +391,7 @@ public:
         return s;
     }
     // The file indices in first-use order.
-    const std::vector<int>& Order() const { return order; }
+    const LargeList<int>& Order() const { return order; }
     // The group's index of a file index already numbered.
     std::uint32_t Find(int fileIndex) const {
         return slot[static_cast<std::size_t>(fileIndex - first)];
@@ -409,8 +405,8 @@ public:
 private:
     static constexpr std::uint32_t None = ~std::uint32_t{0};
     int first = 0;
-    std::vector<std::uint32_t> slot;
-    std::vector<int> order;
+    LargeList<std::uint32_t> slot;
+    LargeList<int> order;
 };
 
 // What building a group needs only while it builds, kept per thread from group to group:
@@ -419,8 +415,8 @@ struct GroupScratch {
     FirstUseOrder vertices;
     FirstUseOrder texCoords;
     FirstUseOrder normals;
-    std::vector<std::uint32_t> firstTriangle;  // per face of the group, and one past
-    std::vector<int> fileMaterialOfId;         // material id -> file material (-1 = none)
+    LargeList<std::uint32_t> firstTriangle;  // per face of the group, and one past
+    std::vector<int> fileMaterialOfId;       // material id -> file material (-1 = none)
 };
 
 void AddMaterials(const std::vector<tinyobj::material_t>& materials,
@@ -485,8 +481,8 @@ bool BuildGroup(const ObjFileData& file, const GroupRange& range, GroupScratch& 
         }
     } finish{scratch};
 
-    std::vector<std::uint32_t>& firstTriangle = scratch.firstTriangle;
-    ReserveOnLargePages(firstTriangle, faceCount + 1);
+    LargeList<std::uint32_t>& firstTriangle = scratch.firstTriangle;
+    ReserveLargeList(firstTriangle, faceCount + 1);
     firstTriangle.assign(faceCount + 1, 0);
     std::vector<int>& fileMaterialOfId = scratch.fileMaterialOfId;
     fileMaterialOfId.clear();
@@ -531,9 +527,9 @@ bool BuildGroup(const ObjFileData& file, const GroupRange& range, GroupScratch& 
     ObjGroup group;
     group.name = FromUtf8(range.name.empty() ? std::string("Object") : range.name);
     Mesh& mesh = group.mesh;
-    const std::vector<int>& vertexOrder = scratch.vertices.Order();
-    const std::vector<int>& texOrder = scratch.texCoords.Order();
-    const std::vector<int>& normalOrder = scratch.normals.Order();
+    const LargeList<int>& vertexOrder = scratch.vertices.Order();
+    const LargeList<int>& texOrder = scratch.texCoords.Order();
+    const LargeList<int>& normalOrder = scratch.normals.Order();
     const bool withTex = allHaveTex && !texOrder.empty();
     // The file's vertex normals shade the mesh, as the host's importer keeps them; a file
     // that gives them for only some corners falls back to smoothing groups.
@@ -541,26 +537,27 @@ bool BuildGroup(const ObjFileData& file, const GroupRange& range, GroupScratch& 
     if (withTex) mesh.setMapSupport(1);  // before the faces: its map faces are sized below
     MeshNormalSpec* spec = withNormals ? mesh.SpecifyNormals() : nullptr;
     MeshMap* map = withTex ? mesh.Map(1) : nullptr;
-    // Each list is a large fresh allocation that sizing zero-fills: the lists are sized side
-    // by side, one thread each, on large pages, then filled on every thread.
+    // Each list is a large fresh allocation (on large pages: see MeshList) that sizing
+    // zero-fills: the lists are sized side by side, one thread each, then filled on every
+    // thread.
     ParallelFor(fillThreads, 6, [&](int list) {
         switch (list) {
             case 0:
-                ReserveOnLargePages(mesh.verts, vertexOrder.size());
+                ReserveLargeList(mesh.verts, vertexOrder.size());
                 mesh.verts.resize(vertexOrder.size());
                 break;
             case 1:
-                ReserveOnLargePages(mesh.faces, triangleCount);
+                ReserveLargeList(mesh.faces, triangleCount);
                 mesh.faces.resize(triangleCount);
                 break;
             case 2:
                 if (map == nullptr) break;
-                ReserveOnLargePages(map->tf, triangleCount);
+                ReserveLargeList(map->tf, triangleCount);
                 map->tf.resize(triangleCount);
                 break;
             case 3:
                 if (map == nullptr) break;
-                ReserveOnLargePages(map->tv, texOrder.size());
+                ReserveLargeList(map->tv, texOrder.size());
                 map->tv.resize(texOrder.size());
                 break;
             case 4:

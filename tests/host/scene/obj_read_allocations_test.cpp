@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "host/scene/mesh_normals.h"
 #include "host/scene/obj_scene.h"
 
 namespace {
@@ -176,6 +177,36 @@ TEST(ObjReadAllocations, ReaderBytesStayNearTheFileOnAnyThreadCount) {
             << " bytes whose groups hold " << held;
     }
     fs::remove(path);
+}
+
+// A mesh the reader fills comes on large pages wherever a list fills half a large page or
+// more: such a list starts on a large page of its own, so that filling it faults in a few
+// large pages instead of a page every 4 KiB.
+TEST(ObjReadAllocations, LargeMeshListsStartOnALargePage) {
+    const fs::path path = WriteGrid(256);
+    std::vector<host::ObjGroup> groups;
+    std::string error;
+    ASSERT_TRUE(host::ReadObjFile(path, groups, error, 2)) << error;
+    fs::remove(path);
+    ASSERT_EQ(groups.size(), 1u);
+    Mesh& mesh = groups[0].mesh;
+    MeshNormalSpec* spec = mesh.GetSpecifiedNormals();
+    ASSERT_NE(spec, nullptr);
+    ASSERT_NE(mesh.mapFaces(1), nullptr);
+    constexpr std::size_t LargePage = std::size_t{2} << 20;
+    const std::size_t faces = 2u * 255 * 255;
+    struct List {
+        const char* name;
+        const void* data;
+        std::size_t bytes;
+    };
+    const List lists[] = {{"faces", mesh.faces.data(), faces * sizeof(Face)},
+                          {"map faces", mesh.mapFaces(1), faces * sizeof(TVFace)},
+                          {"normal faces", &spec->Face(0), faces * sizeof(MeshNormalFace)}};
+    for (const List& list : lists) {
+        ASSERT_GE(list.bytes, LargePage / 2) << list.name;
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(list.data) % LargePage, 0u) << list.name;
+    }
 }
 
 }  // namespace
