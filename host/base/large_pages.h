@@ -2,7 +2,6 @@
 // Large arrays that one pass fills page by page: a fault per 4 KiB page costs more than
 // the filling, so such blocks ask the system for large pages before their first touch.
 
-#include <algorithm>
 #include <cstddef>
 #include <memory>
 #include <new>
@@ -16,8 +15,8 @@ namespace host {
 // it, or where the system says no, the pages stay small and nothing else changes.
 void AdviseLargePages(void* p, std::size_t bytes);
 
-// Blocks of 2 MiB and more come aligned to a large page and advised; smaller ones come
-// from operator new. FreeLargeList takes the size the block was asked for.
+// Blocks of 1 MiB and more come aligned to a large page, in whole large pages, and advised;
+// smaller ones come from operator new. FreeLargeList takes the size the block was asked for.
 void* AllocateLargeList(std::size_t bytes);
 void FreeLargeList(void* p, std::size_t bytes);
 
@@ -37,17 +36,6 @@ struct LargeListAllocator {
 
 template <class T>
 using LargeList = std::vector<T, LargeListAllocator<T>>;
-
-// Gives an empty large list room for n values, a whole large page once they fill half of
-// one: a list just under a large page would come from the heap and fault in a page every
-// 4 KiB. A list that holds values, or has the room already, is left as it is.
-template <class T, class A>
-void ReserveLargeList(std::vector<T, A>& list, std::size_t n) {
-    static_assert(std::is_base_of_v<LargeListAllocator<T>, A>, "a large list's allocator");
-    if (!list.empty() || list.capacity() >= n) return;
-    constexpr std::size_t PageValues = ((std::size_t{2} << 20) + sizeof(T) - 1) / sizeof(T);
-    list.reserve(n >= PageValues / 2 ? std::max(n, PageValues) : n);
-}
 
 // A large-list allocator whose value-initialising resize leaves plain values unset, for a
 // list filled right after it is sized: sizing it would zero-fill it page by page on one

@@ -9,14 +9,12 @@
 
 bool MeshNormalSpec::SetNumFaces(int n) {
     if (n < 0) return false;
-    host::ReserveLargeList(faces, static_cast<std::size_t>(n));
     faces.resize(static_cast<std::size_t>(n));
     return true;
 }
 
 bool MeshNormalSpec::SetNumNormals(int n) {
     if (n < 0) return false;
-    host::ReserveLargeList(normals, static_cast<std::size_t>(n));
     normals.resize(static_cast<std::size_t>(n));
     explicitN.resize(static_cast<std::size_t>(n), false);
     return true;

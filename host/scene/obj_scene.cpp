@@ -306,13 +306,6 @@ std::optional<std::string> FirstNonFinite(const std::vector<ObjBlock>& blocks,
     return std::nullopt;
 }
 
-// Sizes a list to n unset values, once.
-template <class T>
-void SizeUnset(UninitializedList<T>& list, std::size_t n) {
-    ReserveLargeList(list, n);
-    list.resize(n);
-}
-
 // Sizes the file's lists for what the blocks counted: count + 1 rooms, each where a block's
 // part starts.
 std::vector<BlockRoom> SizeFileLists(const std::vector<ObjBlockCounts>& counts, ObjFileData& file) {
@@ -327,13 +320,13 @@ std::vector<BlockRoom> SizeFileLists(const std::vector<ObjBlockCounts>& counts, 
     }
     const BlockRoom& total = rooms.back();
     const std::size_t valueCount = total.values[0] + total.values[1] + total.values[2];
-    SizeUnset(file.values, valueCount);
+    file.values.resize(valueCount);
     Point3* at = file.values.data();
     file.positions = {at, total.values[0]};
     file.texCoords = {at + total.values[0], total.values[1]};
     file.normals = {at + total.values[0] + total.values[1], total.values[2]};
-    SizeUnset(file.corners, total.corners);
-    SizeUnset(file.faceEnds, total.faces);
+    file.corners.resize(total.corners);
+    file.faceEnds.resize(total.faces);
     return rooms;
 }
 
@@ -375,10 +368,9 @@ public:
     void Start(const IndexSpan& span) {
         first = span.first;
         const std::size_t size = span.Size();
-        ReserveLargeList(slot, size);
         if (slot.size() < size) slot.resize(size, None);
         // A group uses at most every index of its span: the order never grows by copying.
-        ReserveLargeList(order, size);
+        order.reserve(size);
     }
     // The group's index for a file index in the span, numbered on first use.
     std::uint32_t Of(int fileIndex, bool& added) {
@@ -482,7 +474,6 @@ bool BuildGroup(const ObjFileData& file, const GroupRange& range, GroupScratch& 
     } finish{scratch};
 
     LargeList<std::uint32_t>& firstTriangle = scratch.firstTriangle;
-    ReserveLargeList(firstTriangle, faceCount + 1);
     firstTriangle.assign(faceCount + 1, 0);
     std::vector<int>& fileMaterialOfId = scratch.fileMaterialOfId;
     fileMaterialOfId.clear();
@@ -543,22 +534,16 @@ bool BuildGroup(const ObjFileData& file, const GroupRange& range, GroupScratch& 
     ParallelFor(fillThreads, 6, [&](int list) {
         switch (list) {
             case 0:
-                ReserveLargeList(mesh.verts, vertexOrder.size());
                 mesh.verts.resize(vertexOrder.size());
                 break;
             case 1:
-                ReserveLargeList(mesh.faces, triangleCount);
                 mesh.faces.resize(triangleCount);
                 break;
             case 2:
-                if (map == nullptr) break;
-                ReserveLargeList(map->tf, triangleCount);
-                map->tf.resize(triangleCount);
+                if (map != nullptr) map->tf.resize(triangleCount);
                 break;
             case 3:
-                if (map == nullptr) break;
-                ReserveLargeList(map->tv, texOrder.size());
-                map->tv.resize(texOrder.size());
+                if (map != nullptr) map->tv.resize(texOrder.size());
                 break;
             case 4:
                 if (spec != nullptr) spec->SetNumFaces(static_cast<int>(triangleCount));
