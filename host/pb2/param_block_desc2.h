@@ -1,20 +1,26 @@
 #pragma once
 // Parameter-block descriptors: the static description of one block of a class (its
-// parameters, defaults, ranges and controls). A plug-in declares them as module globals,
-// compactly, with designated initialisers:
+// parameters, defaults, ranges and controls). A plug-in declares them as module globals in
+// the SDK's form: the block's id, internal name, local-name string, class descriptor and
+// flags, then what the flags ask for (P_VERSION: the version; P_AUTO_CONSTRUCT: the owner's
+// reference number; P_AUTO_UI: the rollout), then per parameter its id, internal name, type,
+// table size (tables only), flags and local-name string, tagged options and p_end, and a
+// closing p_end:
 //
 //   static ParamBlockDesc2 mainDesc(
-//       {.id = 0, .internalName = L"main", .classDesc = nullptr,
-//        .flags = P_AUTO_CONSTRUCT | P_AUTO_UI, .refNo = 0, .dialogId = 9147, .titleId = 13001},
-//       {
-//           {.id = 0, .internalName = L"name", .type = TYPE_STRING,
-//            .defaultValue = L"New Lineset",
-//            .ui = {.control = ParamControl::EditBox, .ids = {1044}}, .labelId = 1210},
-//           {.id = 8, .internalName = L"ID", .type = TYPE_INT, .defaultValue = 1,
-//            .range = {1, 8},
-//            .ui = {.control = ParamControl::IntSpinner, .ids = {1059, 1060}, .scale = 1.0f},
-//            .labelId = 1216},
-//       });
+//       0, L"main", 0, nullptr, P_AUTO_CONSTRUCT | P_AUTO_UI, 0,
+//       9147, 13001, 0, 0, nullptr,                              // the rollout
+//       0, L"name", TYPE_STRING, 0, 1210, p_default, L"New Lineset",
+//           p_ui, TYPE_EDITBOX, 1044, p_end,
+//       8, L"ID", TYPE_INT, 0, 1216, p_default, 1, p_range, 1, 8,
+//           p_ui, TYPE_SPINNER, EDITTYPE_INT, 1059, 1060, 1.0f, p_end,
+//       p_end);
+//
+// The arguments after the flags pass as C varargs: floats arrive as double, ints as int,
+// Point3 and Color by value, texts as const wchar_t*; each option is read by the
+// parameter's type. A malformed declaration (an unknown tag, a missing p_end, a parameter
+// id twice, an option the type cannot take) throws std::invalid_argument naming the block
+// and the parameter; the declaration is never read past its last argument.
 //
 // A descriptor built with a class descriptor registers itself there at once; one built
 // without is registered by SetClassDesc, in binding order.
@@ -25,11 +31,74 @@
 
 #include "host/base/geom.h"
 #include "host/pb2/param_types.h"
+#include "host/ui/spinner_control.h"
 
 class ClassDesc2;
 class IParamMap2;
 class PBAccessor;
 class PBValidator;
+class ParamMap2UserDlgProc;
+
+// Tags of the options of a parameter in a declaration. The numbers are the stand-in's own;
+// they are negative, so a parameter id read where a tag belongs shows a missing p_end.
+enum ParamTags : int {
+    p_end = -1,
+    p_default = -2,      // the default: a value of the parameter's type
+    p_ms_default = -3,   // the default reported to scripting, when not the default
+    p_range = -4,        // low and high, of the parameter's type (ints or floats)
+    p_ui = -5,           // [map id with P_MULTIMAP,] a control type and its arguments
+    p_validator = -6,    // PBValidator*
+    p_accessor = -7,     // PBAccessor*
+    p_refno = -8,        // with P_OWNERS_REF: the owner's reference holding the value
+    p_subtexno = -9,     // with P_OWNERS_REF: the sub-map number
+    p_submtlno = -10,    // with P_OWNERS_REF: the sub-material number
+    p_caption = -11,     // file buttons: the dialog caption's string id
+    p_file_types = -12,  // file buttons: the string id of "description|pattern|" pairs
+};
+
+// Controls p_ui binds a parameter to, with what follows the control type:
+//   TYPE_SPINNER        an EDITTYPE_, then an edit and a spinner id per entry, then the
+//                       scale (a float)
+//   TYPE_RADIO          the count of buttons, then their ids in value order
+//   the others          one control id per entry (a table's entries each have one)
+enum ControlType2 : int {
+    TYPE_SPINNER = 0,
+    TYPE_RADIO = 1,
+    TYPE_SINGLECHEKBOX = 2,
+    TYPE_COLORSWATCH = 3,
+    TYPE_EDITBOX = 4,
+    TYPE_PICKNODEBUTTON = 5,
+    TYPE_TEXMAPBUTTON = 6,
+    TYPE_MTLBUTTON = 7,
+    TYPE_FILEOPENBUTTON = 8,
+    TYPE_FILESAVEBUTTON = 9,
+};
+
+// Block flags the declaration reads further arguments for (beside P_AUTO_CONSTRUCT and
+// P_AUTO_UI of param_types.h).
+constexpr int P_VERSION = 0x1000;      // a version follows the flags
+constexpr int P_HASCATEGORY = 0x2000;  // the rollout's category follows its rollup flags
+
+namespace host {
+
+// How many arguments follow a declaration's block flags, so the reader never reads past
+// them.
+struct DeclArgCount {
+    std::size_t count = 0;
+};
+
+// One rollout of a block with P_AUTO_UI, as declared.
+struct RolloutSpec {
+    MapID mapId = 0;
+    int dialogId = 0;
+    int titleId = 0;
+    int testFlags = 0;
+    int rollupFlags = 0;
+    int category = 0;
+    ParamMap2UserDlgProc* dlgProc = nullptr;  // borrowed
+};
+
+}  // namespace host
 
 // A default as written in a declaration; the descriptor converts it to the parameter's
 // type (an int default of a float parameter becomes a float, and so on).
@@ -84,6 +153,7 @@ struct ParamUi {
     float scale = 0.0f;      // spinner step
     int fileTypesId = 0;     // file buttons: string of "description|pattern|" pairs
     int captionId = 0;       // file buttons: dialog caption string
+    MapID mapId = 0;         // the parameter map showing the control (P_MULTIMAP)
 };
 
 // One parameter. The first group is written in declarations; def, scriptDef and resetDef
@@ -124,6 +194,12 @@ class ParamBlockDesc2 {
 public:
     // Throws std::invalid_argument for a parameter id declared twice.
     ParamBlockDesc2(const BlockDef& block, std::initializer_list<ParamDef> params = {});
+    // The SDK's declaration (see the top of this file).
+    template <typename... Rest>
+    ParamBlockDesc2(BlockID id, const wchar_t* int_name, int local_name, ClassDesc2* cd, int flags,
+                    Rest... rest)
+        : ParamBlockDesc2(host::DeclArgCount{sizeof...(Rest)}, id, int_name, local_name, cd, flags,
+                          rest...) {}
     ParamBlockDesc2(const ParamBlockDesc2&) = delete;
     ParamBlockDesc2& operator=(const ParamBlockDesc2&) = delete;
     // Leaves the class descriptor's list.
@@ -186,7 +262,18 @@ public:
     // are open), or null.
     IParamMap2* GetMap(MapID id = 0) const;
 
+    // The declared version (P_VERSION), else 0.
+    int Version() const { return version; }
+    // The declared rollouts (P_AUTO_UI), in order.
+    const std::vector<host::RolloutSpec>& Rollouts() const { return rollouts; }
+
 private:
+    ParamBlockDesc2(host::DeclArgCount args, BlockID id, const wchar_t* int_name, int local_name,
+                    ClassDesc2* cd, int flags, ...);
+    void CheckIds() const;
+
     BlockDef block;
+    int version = 0;
+    std::vector<host::RolloutSpec> rollouts;
     std::vector<ParamDef> params;
 };
