@@ -197,9 +197,9 @@ public:
     // The SDK's declaration (see the top of this file).
     template <typename... Rest>
     ParamBlockDesc2(BlockID id, const wchar_t* int_name, int local_name, ClassDesc2* cd, int flags,
-                    Rest... rest)
+                    Rest... declArgs)
         : ParamBlockDesc2(host::DeclArgCount{sizeof...(Rest)}, id, int_name, local_name, cd, flags,
-                          rest...) {}
+                          declArgs...) {}
     ParamBlockDesc2(const ParamBlockDesc2&) = delete;
     ParamBlockDesc2& operator=(const ParamBlockDesc2&) = delete;
     // Leaves the class descriptor's list.
