@@ -83,7 +83,7 @@ TEST(FileOutBlocks, FileBlockHoldsTypeAndNameForTheRolloutProcedure) {
     EXPECT_EQ(type.id, fileout_fileType);
     EXPECT_STREQ(type.internalName, L"fileType");
     EXPECT_EQ(type.type, TYPE_INT);
-    EXPECT_EQ(type.defaultValue.number, 0.0);
+    EXPECT_EQ(type.def.i, 0);
     EXPECT_EQ(type.range, (ParamRange{0.0, 1.0}));
     EXPECT_EQ(type.ui.control, ParamControl::None);
     EXPECT_EQ(type.labelId, 3010);
@@ -128,7 +128,7 @@ TEST(FileOutBlocks, FilterBlockDeclaresOneCheckBoxPerSwitchInItsOrder) {
         EXPECT_EQ(def.id, row.id);
         EXPECT_STREQ(def.internalName, row.name);
         EXPECT_EQ(def.type, TYPE_BOOL);
-        EXPECT_EQ(def.defaultValue.number, 1.0);
+        EXPECT_EQ(def.def.i, 1);
         EXPECT_EQ(def.ui.control, ParamControl::CheckBox);
         EXPECT_EQ(def.ui.ids, std::vector<int>{row.control});
         EXPECT_EQ(def.labelId, row.label);
