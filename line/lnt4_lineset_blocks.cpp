@@ -88,20 +88,19 @@ ParamNameSuffix::ParamNameSuffix(ParamBlockDesc2* desc, const wchar_t* suffix) {
     suffixedNames.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
         ParamDef* def = desc->GetParamDefByIndex(i);
-        declaredNames.push_back(def->internalName);
-        suffixedNames.push_back(std::wstring(def->internalName) + suffix);
+        declaredNames.push_back(def->int_name);
+        suffixedNames.push_back(std::wstring(def->int_name) + suffix);
     }
     // Names are handed out only once the list is complete: its texts no longer move.
     for (int i = 0; i < count; ++i)
-        desc->GetParamDefByIndex(i)->internalName =
-            suffixedNames[static_cast<std::size_t>(i)].c_str();
+        desc->GetParamDefByIndex(i)->int_name = suffixedNames[static_cast<std::size_t>(i)].c_str();
 }
 
 ParamNameSuffix::~ParamNameSuffix() {
     if (!desc) return;
     for (std::size_t i = 0; i < declaredNames.size(); ++i)
         if (ParamDef* def = desc->GetParamDefByIndex(static_cast<int>(i)))
-            def->internalName = declaredNames[i];
+            def->int_name = declaredNames[i];
 }
 
 LinesetEdgeBaseParamBlockDesc2::LinesetEdgeBaseParamBlockDesc2(BlockID id,

@@ -13,26 +13,10 @@
 
 namespace {
 
-// The stored form of a declared default, for the parameter's type. A default of another
-// kind (a text for a number, ...) leaves the type's zero value.
-PB2Value ConvertDefault(const ParamDefault& d, ParamType2 type) {
-    PB2Value v;
-    if (IsIntType(type) && d.kind == ParamDefault::Kind::Number) {
-        v.i = static_cast<int>(d.number);
-    } else if (IsFloatType(type) && d.kind == ParamDefault::Kind::Number) {
-        v.f = static_cast<float>(d.number);
-    } else if (IsPoint3Type(type) && d.kind == ParamDefault::Kind::Point) {
-        v.p = d.point;
-    } else if (IsStringType(type) && d.kind == ParamDefault::Kind::Text && d.text) {
-        v.s = d.text;
-    }
-    return v;
-}
-
 void SetAllDefaults(ParamDef& p, const PB2Value& v) {
     p.def = v;
-    p.scriptDef = v;
-    p.resetDef = v;
+    p.ms_def = v;
+    p.cur_def = v;
 }
 
 // Reads a declaration's arguments in order, never past the last one, and names the block
@@ -52,8 +36,8 @@ public:
     [[noreturn]] void Fail(const std::string& what) const {
         std::string where = "block \"" + block + "\"";
         if (param)
-            where += ", parameter " + std::to_string(param->id) + " (\"" +
-                     host::ToUtf8(param->internalName ? param->internalName : L"") + "\")";
+            where += ", parameter " + std::to_string(param->ID) + " (\"" +
+                     host::ToUtf8(param->int_name ? param->int_name : L"") + "\")";
         throw std::invalid_argument(where + ": " + what);
     }
 
@@ -117,99 +101,62 @@ PB2Value ReadValue(DeclReader& in, ParamType2 type, const char* what) {
     return v;
 }
 
-// The control ids of p_ui: one group per entry (a table's fixed entries each have theirs).
-void ReadControl(DeclReader& in, ParamDef& p, bool multimap) {
-    if (multimap) p.ui.mapId = static_cast<MapID>(in.Int("the map id of p_ui"));
+// The control of p_ui and its ids: one group per entry (a table's fixed entries each have
+// theirs).
+void ReadControl(DeclReader& in, ParamDef& p) {
     const int control = in.Int("the control type of p_ui");
-    const int entries = IsTabType(p.type) ? std::max(1, p.tableSize) : 1;
+    const int entries = IsTabType(p.type) ? std::max(1, p.tab_size) : 1;
     auto readIds = [&](int perEntry) {
         for (int k = 0; k < entries * perEntry; ++k)
-            p.ui.ids.push_back(in.Int("a control id"));
+            p.ctrl_IDs.push_back(in.Int("a control id"));
     };
     switch (control) {
-        case TYPE_SPINNER: {
-            const int editType = in.Int("the edit type of a spinner");
-            switch (editType) {
-                case EDITTYPE_INT:
-                case EDITTYPE_POS_INT:
-                    p.ui.control = ParamControl::IntSpinner;
-                    break;
-                case EDITTYPE_FLOAT:
-                case EDITTYPE_POS_FLOAT:
-                    p.ui.control = ParamControl::FloatSpinner;
-                    break;
-                case EDITTYPE_UNIVERSE:
-                case EDITTYPE_POS_UNIVERSE:
-                    p.ui.control = ParamControl::WorldSpinner;
-                    break;
-                default:
-                    in.Fail("unknown spinner edit type " + std::to_string(editType));
-            }
+        case TYPE_SPINNER:
+            p.spin_type = in.Int("the edit type of a spinner");
+            if (p.spin_type < EDITTYPE_INT || p.spin_type > EDITTYPE_POS_UNIVERSE)
+                in.Fail("unknown spinner edit type " + std::to_string(p.spin_type));
             readIds(2);
-            p.ui.scale = static_cast<float>(in.Double("the scale of a spinner"));
+            p.spin_scale = static_cast<float>(in.Double("the scale of a spinner"));
             break;
-        }
         case TYPE_RADIO: {
             const int count = in.Int("the button count of TYPE_RADIO");
             if (count < 1 || count > 64)
                 in.Fail("TYPE_RADIO takes 1 to 64 buttons, not " + std::to_string(count));
-            p.ui.control = ParamControl::RadioButtons;
             for (int k = 0; k < count; ++k)
-                p.ui.ids.push_back(in.Int("a radio button id"));
+                p.ctrl_IDs.push_back(in.Int("a radio button id"));
             break;
         }
         case TYPE_SINGLECHEKBOX:
-            p.ui.control =
-                IsTabType(p.type) ? ParamControl::CheckBoxPerEntry : ParamControl::CheckBox;
-            readIds(1);
-            break;
         case TYPE_COLORSWATCH:
-            p.ui.control = ParamControl::ColorSwatch;
-            readIds(1);
-            break;
         case TYPE_EDITBOX:
-            p.ui.control = ParamControl::EditBox;
-            readIds(1);
-            break;
         case TYPE_PICKNODEBUTTON:
-            p.ui.control = ParamControl::NodePickButton;
-            readIds(1);
-            break;
         case TYPE_TEXMAPBUTTON:
-            p.ui.control = ParamControl::MapButton;
-            readIds(1);
-            break;
         case TYPE_MTLBUTTON:
-            p.ui.control = ParamControl::MtlButton;
-            readIds(1);
-            break;
         case TYPE_FILEOPENBUTTON:
-            p.ui.control = ParamControl::FileOpenButton;
-            readIds(1);
-            break;
         case TYPE_FILESAVEBUTTON:
-            p.ui.control = ParamControl::FileSaveButton;
             readIds(1);
             break;
         default:
             in.Fail("unknown control type " + std::to_string(control));
     }
+    p.ctrl_type = static_cast<ControlType2>(control);
+    p.ctrl_count = static_cast<int>(p.ctrl_IDs.size());
 }
 
 // One parameter from its id on, through its p_end.
-ParamDef ReadParam(DeclReader& in, int id, bool multimap) {
+ParamDef ReadParam(DeclReader& in, int id, bool multimap, MapID& mapId) {
     ParamDef p;
-    p.id = static_cast<ParamID>(id);
+    p.ID = static_cast<ParamID>(id);
     in.SetParam(&p);
-    p.internalName = in.Text("the internal name");
-    if (!p.internalName) in.Fail("the internal name is null");
+    p.int_name = in.Text("the internal name");
+    if (!p.int_name) in.Fail("the internal name is null");
     p.type = static_cast<ParamType2>(in.Int("the type"));
     if (IsTabType(p.type)) {
-        p.tableSize = in.Int("the table size");
-        if (p.tableSize < 0) in.Fail("a negative table size");
+        p.tab_size = in.Int("the table size");
+        if (p.tab_size < 0) in.Fail("a negative table size");
     }
     p.flags = in.Int("the parameter flags");
-    p.labelId = in.Int("the local name's string id");
+    p.local_name = in.Int("the local name's string id");
     bool msDefault = false;
     for (;;) {
         const int tag = in.Int("the next option or p_end");
@@ -217,27 +164,22 @@ ParamDef ReadParam(DeclReader& in, int id, bool multimap) {
         switch (tag) {
             case p_default:
                 p.def = ReadValue(in, p.type, "p_default");
-                p.resetDef = p.def;
-                if (!msDefault) p.scriptDef = p.def;
+                p.cur_def = p.def;
+                if (!msDefault) p.ms_def = p.def;
                 break;
             case p_ms_default:
-                p.scriptDef = ReadValue(in, p.type, "p_ms_default");
+                p.ms_def = ReadValue(in, p.type, "p_ms_default");
                 msDefault = true;
                 break;
             case p_range:
-                if (IsIntType(p.type)) {
-                    const int low = in.Int("the low end of p_range");
-                    p.range = {static_cast<double>(low),
-                               static_cast<double>(in.Int("the high end of p_range"))};
-                } else if (IsFloatType(p.type)) {
-                    const double low = in.Double("the low end of p_range");
-                    p.range = {low, in.Double("the high end of p_range")};
-                } else {
+                if (!IsIntType(p.type) && !IsFloatType(p.type))
                     in.Fail("p_range given for a type that is not a number");
-                }
+                p.range_low = ReadValue(in, p.type, "the low end of p_range");
+                p.range_high = ReadValue(in, p.type, "the high end of p_range");
                 break;
             case p_ui:
-                ReadControl(in, p, multimap);
+                if (multimap) mapId = static_cast<MapID>(in.Int("the map id of p_ui"));
+                ReadControl(in, p);
                 break;
             case p_validator:
                 p.validator = in.Pointer<PBValidator>("the validator");
@@ -246,17 +188,17 @@ ParamDef ReadParam(DeclReader& in, int id, bool multimap) {
                 p.accessor = in.Pointer<PBAccessor>("the accessor");
                 break;
             case p_refno:
-                p.ownerRefNo = in.Int("the reference number");
+                p.ref_no = in.Int("the reference number");
                 break;
             case p_subtexno:
             case p_submtlno:
-                p.subNo = in.Int("the sub-map or sub-material number");
+                p.sub_no = in.Int("the sub-map or sub-material number");
                 break;
             case p_caption:
-                p.ui.captionId = in.Int("the caption's string id");
+                p.caption = in.Int("the caption's string id");
                 break;
             case p_file_types:
-                p.ui.fileTypesId = in.Int("the file types' string id");
+                p.file_types = in.Int("the file types' string id");
                 break;
             default:
                 if (tag >= 0)
@@ -271,28 +213,15 @@ ParamDef ReadParam(DeclReader& in, int id, bool multimap) {
 
 }  // namespace
 
-ParamBlockDesc2::ParamBlockDesc2(const BlockDef& blockDef, std::initializer_list<ParamDef> defs)
-    : block(blockDef), params(defs) {
-    CheckIds();
-    for (ParamDef& p : params)
-        SetAllDefaults(p, ConvertDefault(p.defaultValue, p.type));
-    ClassDesc2* cd = block.classDesc;
-    block.classDesc = nullptr;
-    SetClassDesc(cd);
-}
-
 ParamBlockDesc2::ParamBlockDesc2(host::DeclArgCount args, BlockID id, const wchar_t* int_name,
                                  int local_name, ClassDesc2* cd, int flags, ...)
-    : block{.id = id,
-            .internalName = int_name ? int_name : L"",
-            .localNameId = local_name,
-            .flags = flags} {
+    : id(id), internalName(int_name ? int_name : L""), localNameId(local_name), flags(flags) {
     va_list list;
     va_start(list, flags);
     try {
-        DeclReader in(list, args.count, block.internalName);
+        DeclReader in(list, args.count, internalName);
         if ((flags & P_VERSION) != 0) version = in.Int("the version");
-        if ((flags & P_AUTO_CONSTRUCT) != 0) block.refNo = in.Int("the reference number");
+        if ((flags & P_AUTO_CONSTRUCT) != 0) refNo = in.Int("the reference number");
         if ((flags & P_AUTO_UI) != 0) {
             const bool multimap = (flags & P_MULTIMAP) != 0;
             const int maps = multimap ? in.Int("the count of parameter maps") : 1;
@@ -301,25 +230,27 @@ ParamBlockDesc2::ParamBlockDesc2(host::DeclArgCount args, BlockID id, const wcha
             for (int k = 0; k < maps; ++k) {
                 host::RolloutSpec r;
                 if (multimap) r.mapId = static_cast<MapID>(in.Int("a map id"));
-                r.dialogId = in.Int("the rollout's dialog id");
-                r.titleId = in.Int("the rollout's title string id");
+                r.rolloutDialog = in.Int("the rollout's dialog id");
+                r.rolloutTitle = in.Int("the rollout's title string id");
                 r.testFlags = in.Int("the rollout's test flags");
                 r.rollupFlags = in.Int("the rollout's rollup flags");
                 if ((flags & P_HASCATEGORY) != 0) r.category = in.Int("the rollout's category");
                 r.dlgProc = in.Pointer<ParamMap2UserDlgProc>("the rollout's dialog procedure");
                 rollouts.push_back(r);
             }
-            block.dialogId = rollouts.front().dialogId;
-            block.titleId = rollouts.front().titleId;
+            dialogTemplate = rollouts.front().rolloutDialog;
+            titleString = rollouts.front().rolloutTitle;
         }
         for (;;) {
-            const int id = in.Int("the next parameter or the closing p_end");
-            if (id == p_end) break;
-            if (id < 0 || id > SHRT_MAX)
-                in.Fail("a parameter id or p_end expected, found " + std::to_string(id));
-            if (IDtoIndex(static_cast<ParamID>(id)) >= 0)
-                in.Fail("parameter id " + std::to_string(id) + " declared twice");
-            params.push_back(ReadParam(in, id, (flags & P_MULTIMAP) != 0));
+            const int paramId = in.Int("the next parameter or the closing p_end");
+            if (paramId == p_end) break;
+            if (paramId < 0 || paramId > SHRT_MAX)
+                in.Fail("a parameter id or p_end expected, found " + std::to_string(paramId));
+            if (IDtoIndex(static_cast<ParamID>(paramId)) >= 0)
+                in.Fail("parameter id " + std::to_string(paramId) + " declared twice");
+            MapID mapId = 0;
+            params.push_back(ReadParam(in, paramId, (flags & P_MULTIMAP) != 0, mapId));
+            mapIds.push_back(mapId);
         }
         if (in.Left() != 0)
             in.Fail(std::to_string(in.Left()) + " arguments follow the closing p_end");
@@ -331,15 +262,9 @@ ParamBlockDesc2::ParamBlockDesc2(host::DeclArgCount args, BlockID id, const wcha
     SetClassDesc(cd);
 }
 
-void ParamBlockDesc2::CheckIds() const {
-    for (std::size_t k = 0; k < params.size(); ++k) {
-        for (std::size_t j = 0; j < k; ++j) {
-            if (params[j].id == params[k].id)
-                throw std::invalid_argument(
-                    "parameter id " + std::to_string(params[k].id) + " declared twice in block \"" +
-                    host::ToUtf8(block.internalName ? block.internalName : L"") + "\"");
-        }
-    }
+MapID ParamBlockDesc2::MapIdOf(ParamID param) const {
+    const int i = IDtoIndex(param);
+    return i >= 0 ? mapIds[static_cast<std::size_t>(i)] : MapID(0);
 }
 
 ParamBlockDesc2::~ParamBlockDesc2() {
@@ -347,12 +272,12 @@ ParamBlockDesc2::~ParamBlockDesc2() {
 }
 
 void ParamBlockDesc2::SetClassDesc(ClassDesc2* cd) {
-    if (block.classDesc == cd) {
+    if (classDesc == cd) {
         if (cd) cd->AddParamBlockDesc(this);  // listed once
         return;
     }
-    if (block.classDesc) block.classDesc->RemoveParamBlockDesc(this);
-    block.classDesc = cd;
+    if (classDesc) classDesc->RemoveParamBlockDesc(this);
+    classDesc = cd;
     if (cd) cd->AddParamBlockDesc(this);
 }
 
@@ -366,13 +291,13 @@ const ParamDef* ParamBlockDesc2::GetParamDef(ParamID id) const {
 
 int ParamBlockDesc2::IDtoIndex(ParamID id) const {
     for (std::size_t k = 0; k < params.size(); ++k)
-        if (params[k].id == id) return static_cast<int>(k);
+        if (params[k].ID == id) return static_cast<int>(k);
     return -1;
 }
 
 ParamID ParamBlockDesc2::IndextoID(int i) const {
     const ParamDef* p = GetParamDefByIndex(i);
-    return p ? p->id : ParamID(-1);
+    return p ? p->ID : ParamID(-1);
 }
 
 ParamType2 ParamBlockDesc2::GetParameterType(ParamID id) const {
@@ -431,8 +356,8 @@ bool ParamBlockDesc2::SetDefault(ParamID id, const wchar_t* v) {
 bool ParamBlockDesc2::SyncDefaultCopies(ParamID id) {
     ParamDef* p = GetParamDef(id);
     if (!p) return false;
-    p->scriptDef = p->def;
-    p->resetDef = p->def;
+    p->ms_def = p->def;
+    p->cur_def = p->def;
     return true;
 }
 
@@ -454,3 +379,39 @@ void ParamBlockDesc2::InvalidateUI(ParamID id, int tabIndex) {
 IParamMap2* ParamBlockDesc2::GetMap(MapID id) const {
     return host::pb2_internal::MapOfDesc(this, id);
 }
+
+namespace host {
+
+ParamControl ControlOf(const ParamDef& def) {
+    if (def.ctrl_count == 0) return host::ParamControl::None;
+    switch (def.ctrl_type) {
+        case TYPE_SPINNER:
+            if (def.spin_type == EDITTYPE_INT || def.spin_type == EDITTYPE_POS_INT)
+                return host::ParamControl::IntSpinner;
+            if (def.spin_type == EDITTYPE_UNIVERSE || def.spin_type == EDITTYPE_POS_UNIVERSE)
+                return host::ParamControl::WorldSpinner;
+            return host::ParamControl::FloatSpinner;
+        case TYPE_RADIO:
+            return host::ParamControl::RadioButtons;
+        case TYPE_SINGLECHEKBOX:
+            return IsTabType(def.type) ? host::ParamControl::CheckBoxPerEntry
+                                       : host::ParamControl::CheckBox;
+        case TYPE_COLORSWATCH:
+            return host::ParamControl::ColorSwatch;
+        case TYPE_EDITBOX:
+            return host::ParamControl::EditBox;
+        case TYPE_PICKNODEBUTTON:
+            return host::ParamControl::NodePickButton;
+        case TYPE_TEXMAPBUTTON:
+            return host::ParamControl::MapButton;
+        case TYPE_MTLBUTTON:
+            return host::ParamControl::MtlButton;
+        case TYPE_FILEOPENBUTTON:
+            return host::ParamControl::FileOpenButton;
+        case TYPE_FILESAVEBUTTON:
+            return host::ParamControl::FileSaveButton;
+    }
+    return host::ParamControl::None;
+}
+
+}  // namespace host

@@ -26,7 +26,6 @@
 // without is registered by SetClassDesc, in binding order.
 
 #include <cstddef>
-#include <initializer_list>
 #include <vector>
 
 #include "host/base/geom.h"
@@ -90,8 +89,8 @@ struct DeclArgCount {
 // One rollout of a block with P_AUTO_UI, as declared.
 struct RolloutSpec {
     MapID mapId = 0;
-    int dialogId = 0;
-    int titleId = 0;
+    int rolloutDialog = 0;
+    int rolloutTitle = 0;
     int testFlags = 0;
     int rollupFlags = 0;
     int category = 0;
@@ -100,37 +99,41 @@ struct RolloutSpec {
 
 }  // namespace host
 
-// A default as written in a declaration; the descriptor converts it to the parameter's
-// type (an int default of a float parameter becomes a float, and so on).
-class ParamDefault {
-public:
-    enum class Kind : int { None = 0, Number = 1, Point = 2, Text = 3 };
-
-    ParamDefault() = default;
-    ParamDefault(int v) : kind(Kind::Number), number(v) {}
-    ParamDefault(bool v) : kind(Kind::Number), number(v ? 1 : 0) {}
-    ParamDefault(float v) : kind(Kind::Number), number(v) {}
-    ParamDefault(double v) : kind(Kind::Number), number(v) {}
-    ParamDefault(const Point3& v) : kind(Kind::Point), point(v) {}
-    ParamDefault(const Color& v) : kind(Kind::Point), point(v) {}
-    ParamDefault(const wchar_t* v) : kind(Kind::Text), text(v) {}
-
-    Kind kind = Kind::None;
-    double number = 0.0;
-    Point3 point;
-    const wchar_t* text = nullptr;
+// One parameter as its descriptor holds it (GetParamDef), filled from the declaration.
+struct ParamDef {
+    ParamID ID = -1;
+    const wchar_t* int_name = L"";  // borrowed; may be replaced at run time
+    ParamType2 type = TYPE_FLOAT;
+    int flags = 0;
+    int local_name = 0;  // the label's string id
+    PB2Value def{};      // the current default
+    PB2Value ms_def{};   // the default reported to scripting
+    PB2Value cur_def{};  // the default a reset returns to
+    // The limits of a number, in its type's field (i, or f in the displayed unit: a
+    // percentage's in percent); equal limits mean no range. Values set in code are not
+    // clamped.
+    PB2Value range_low{};
+    PB2Value range_high{};
+    PBValidator* validator = nullptr;  // borrowed; null takes every value of the type
+    PBAccessor* accessor = nullptr;    // borrowed
+    int tab_size = 0;                  // tables: entries a new block starts with
+    int ref_no = -1;                   // with P_OWNERS_REF: the owner's reference holding the value
+    int sub_no = -1;                   // with P_OWNERS_REF: the sub-map or sub-material number
+    // The control p_ui binds; there is none while ctrl_count is 0.
+    ControlType2 ctrl_type = TYPE_SPINNER;
+    int spin_type = 0;            // a spinner's EDITTYPE_
+    std::vector<int> ctrl_IDs{};  // per entry: a spinner's edit and spinner, else one id
+    int ctrl_count = 0;           // the number of ctrl_IDs
+    float spin_scale = 0.0f;      // a spinner's step
+    int file_types = 0;           // file buttons: string of "description|pattern|" pairs
+    int caption = 0;              // file buttons: dialog caption string
 };
 
-// Limits of a numeric parameter, for its spinner; values set in code are not clamped.
-// low == high means no range.
-struct ParamRange {
-    double low = 0.0;
-    double high = 0.0;
-    bool operator==(const ParamRange&) const = default;
-};
+namespace host {
 
+// The control of a parameter as the stand-in's parameter maps drive it.
 enum class ParamControl : int {
-    None = 0,  // no automatic control; the rollout's procedure drives it
+    None = 0,
     IntSpinner = 1,
     FloatSpinner = 2,
     WorldSpinner = 3,
@@ -145,55 +148,12 @@ enum class ParamControl : int {
     CheckBoxPerEntry = 12,  // one check box per table entry, ids in entry order
     RadioButtons = 13,      // an int: the index of the checked button, ids in value order
 };
+ParamControl ControlOf(const ParamDef& def);
 
-// The control a parameter map binds the parameter to.
-struct ParamUi {
-    ParamControl control = ParamControl::None;
-    std::vector<int> ids{};  // spinners: edit, spinner; others: the control(s)
-    float scale = 0.0f;      // spinner step
-    int fileTypesId = 0;     // file buttons: string of "description|pattern|" pairs
-    int captionId = 0;       // file buttons: dialog caption string
-    MapID mapId = 0;         // the parameter map showing the control (P_MULTIMAP)
-};
-
-// One parameter. The first group is written in declarations; def, scriptDef and resetDef
-// are filled by the descriptor.
-struct ParamDef {
-    ParamID id = -1;
-    const wchar_t* internalName = L"";  // borrowed; may be replaced at run time
-    ParamType2 type = TYPE_FLOAT;
-    int flags = 0;
-    int ownerRefNo = -1;  // with P_OWNERS_REF: the owner's reference holding the value
-    int subNo = -1;       // with P_OWNERS_REF: the sub-map or sub-material number
-    int tableSize = 0;    // tables: entries a new block starts with
-    ParamDefault defaultValue{};
-    ParamRange range{};
-    ParamUi ui{};
-    int labelId = 0;                   // label string id
-    PBAccessor* accessor = nullptr;    // borrowed
-    PBValidator* validator = nullptr;  // borrowed; null takes every value of the type
-
-    PB2Value def{};        // the current default
-    PB2Value scriptDef{};  // the default reported to scripting
-    PB2Value resetDef{};   // the default a reset returns to
-};
-
-// The block-wide part of a declaration.
-struct BlockDef {
-    BlockID id = 0;
-    const wchar_t* internalName = L"";
-    int localNameId = 0;
-    ClassDesc2* classDesc = nullptr;
-    int flags = 0;
-    int refNo = 0;     // the owner's reference number that holds the block
-    int dialogId = 0;  // rollout dialog template; 0 for none
-    int titleId = 0;   // rollout title string; 0 for none
-};
+}  // namespace host
 
 class ParamBlockDesc2 {
 public:
-    // Throws std::invalid_argument for a parameter id declared twice.
-    ParamBlockDesc2(const BlockDef& block, std::initializer_list<ParamDef> params = {});
     // The SDK's declaration (see the top of this file).
     template <typename... Rest>
     ParamBlockDesc2(BlockID id, const wchar_t* int_name, int local_name, ClassDesc2* cd, int flags,
@@ -205,20 +165,20 @@ public:
     // Leaves the class descriptor's list.
     virtual ~ParamBlockDesc2();
 
-    BlockID ID() const { return block.id; }
-    const wchar_t* InternalName() const { return block.internalName; }
-    int LocalNameId() const { return block.localNameId; }
-    int Flags() const { return block.flags; }
-    bool HasFlag(int flag) const { return (block.flags & flag) != 0; }
-    int RefNo() const { return block.refNo; }
+    BlockID ID() const { return id; }
+    const wchar_t* InternalName() const { return internalName; }
+    int LocalNameId() const { return localNameId; }
+    int Flags() const { return flags; }
+    bool HasFlag(int flag) const { return (flags & flag) != 0; }
+    int RefNo() const { return refNo; }
     // The rollout's resource ids, rewritten in place when the plug-in maps them to its
     // user-interface language.
-    int DialogId() const { return block.dialogId; }
-    void SetDialogId(int id) { block.dialogId = id; }
-    int TitleId() const { return block.titleId; }
-    void SetTitleId(int id) { block.titleId = id; }
+    int DialogId() const { return dialogTemplate; }
+    void SetDialogId(int dialog) { dialogTemplate = dialog; }
+    int TitleId() const { return titleString; }
+    void SetTitleId(int title) { titleString = title; }
 
-    ClassDesc2* GetClassDesc() const { return block.classDesc; }
+    ClassDesc2* GetClassDesc() const { return classDesc; }
     // Binds the descriptor to a class descriptor and registers it there; moves it from a
     // previous one. Null unbinds.
     void SetClassDesc(ClassDesc2* cd);
@@ -266,14 +226,22 @@ public:
     int Version() const { return version; }
     // The declared rollouts (P_AUTO_UI), in order.
     const std::vector<host::RolloutSpec>& Rollouts() const { return rollouts; }
+    // The parameter map p_ui named for a parameter of a block with P_MULTIMAP; 0 otherwise.
+    MapID MapIdOf(ParamID param) const;
 
 private:
     ParamBlockDesc2(host::DeclArgCount args, BlockID id, const wchar_t* int_name, int local_name,
                     ClassDesc2* cd, int flags, ...);
-    void CheckIds() const;
-
-    BlockDef block;
+    BlockID id = 0;
+    const wchar_t* internalName = L"";
+    int localNameId = 0;
+    ClassDesc2* classDesc = nullptr;
+    int flags = 0;
+    int refNo = 0;           // the owner's reference number that holds the block
+    int dialogTemplate = 0;  // the rollout's dialog; 0 for none
+    int titleString = 0;     // the rollout's title; 0 for none
     int version = 0;
     std::vector<host::RolloutSpec> rollouts;
     std::vector<ParamDef> params;
+    std::vector<MapID> mapIds;  // by parameter index
 };

@@ -312,9 +312,9 @@ private:
         for (int k = 0; k < desc->Count(); ++k) {
             const ParamDef* def = desc->GetParamDefByIndex(k);
             if (!def || !StoredInBlock(*def) || BaseType(def->type) == TYPE_BITMAP) continue;
-            const std::vector<PB2Value> values = block->StoredValues(def->id);
+            const std::vector<PB2Value> values = block->StoredValues(def->ID);
             BeginChunk(ParamChunk);
-            WriteValue(this, static_cast<std::int16_t>(def->id));
+            WriteValue(this, static_cast<std::int16_t>(def->ID));
             WriteValue(this, static_cast<std::int32_t>(def->type));
             WriteValue(this, static_cast<std::int32_t>(values.size()));
             for (const PB2Value& v : values)
@@ -895,8 +895,7 @@ private:
                 v.r = ids[i] == NoId ? nullptr : made[ids[i]];
                 if (def->validator->Validate(v, owner, p.id, static_cast<int>(i))) continue;
                 error = "damaged scene file: a parameter names the wrong kind of object (entry " +
-                        std::to_string(i) + " of \"" + host::ToUtf8(def->internalName) +
-                        "\" names " +
+                        std::to_string(i) + " of \"" + host::ToUtf8(def->int_name) + "\" names " +
                         (v.r ? "\"" + ClassNameOf(v.r) + "\"" : std::string("nothing")) + ")";
                 return false;
             }

@@ -1,4 +1,5 @@
 #include "host/pb2/param_block_desc2.h"
+#include "host/pb2/param_range.h"
 #include "host/pb2/pb_accessor.h"
 #include "host/pb2/pb_validator.h"
 
@@ -57,9 +58,11 @@ TEST(ParamBlockDesc2, KeepsTheBlockDeclaration) {
     EXPECT_EQ(desc.GetParamDef(pDescNodes)->flags, P_VARIABLE_SIZE);
     const ParamDef* id = desc.GetParamDef(pDescInt);
     ASSERT_NE(id, nullptr);
-    EXPECT_EQ(id->range, (ParamRange{1, 8}));
-    EXPECT_EQ(id->ui.ids, (std::vector<int>{1059, 1060}));
-    EXPECT_EQ(id->labelId, 1216);
+    EXPECT_EQ(id->range_low.i, 1);
+    EXPECT_EQ(id->range_high.i, 8);
+    EXPECT_EQ(id->ctrl_IDs, (std::vector<int>{1059, 1060}));
+    EXPECT_EQ(id->ctrl_count, 2);
+    EXPECT_EQ(id->local_name, 1216);
     EXPECT_EQ(desc.GetParamDefByIndex(-1), nullptr);
 }
 
@@ -101,64 +104,75 @@ TEST(ParamBlockDesc2, ReadsEachOptionByTheParameterType) {
     EXPECT_EQ(desc.RefNo(), 2);
     ASSERT_EQ(desc.Count(), 15);
 
+    constexpr int NoControl = -1;
     struct Case {
         ParamID id;
         const wchar_t* name;
         int label;
-        ParamControl control;
+        int control;  // a ControlType2, or NoControl
+        int spinType;
         std::vector<int> ids;
         float scale;
-        ParamRange range;
+        double low, high;  // the declared range; equal: none
     };
     const Case cases[] = {
-        {0, L"count", 10, ParamControl::IntSpinner, {11, 12}, 1.0f, {-3, 9}},
-        {1, L"amount", 20, ParamControl::FloatSpinner, {21, 22}, 0.1f, {0.001f, 100}},
-        {2, L"depth", 30, ParamControl::WorldSpinner, {31, 32}, 1.0f, {}},
-        {3, L"on", 40, ParamControl::CheckBox, {41}, 0.0f, {}},
-        {4, L"tint", 50, ParamControl::ColorSwatch, {51}, 0.0f, {}},
-        {5, L"offset", 60, ParamControl::None, {}, 0.0f, {}},
-        {6, L"label", 70, ParamControl::EditBox, {71}, 0.0f, {}},
-        {7, L"load", 80, ParamControl::FileOpenButton, {81}, 0.0f, {}},
-        {8, L"save", 90, ParamControl::FileSaveButton, {91}, 0.0f, {}},
-        {9, L"target", 100, ParamControl::NodePickButton, {101}, 0.0f, {}},
-        {10, L"map", 110, ParamControl::MapButton, {111}, 0.0f, {}},
-        {11, L"mtl", 120, ParamControl::MtlButton, {121}, 0.0f, {}},
-        {12, L"ids", 130, ParamControl::CheckBoxPerEntry, {131, 132, 133}, 0.0f, {}},
-        {13, L"mode", 140, ParamControl::RadioButtons, {141, 142, 143}, 0.0f, {0, 2}},
-        {14, L"widths", 150, ParamControl::FloatSpinner, {151, 152, 153, 154}, 0.5f, {}},
+        {0, L"count", 10, TYPE_SPINNER, EDITTYPE_INT, {11, 12}, 1.0f, -3, 9},
+        {1, L"amount", 20, TYPE_SPINNER, EDITTYPE_FLOAT, {21, 22}, 0.1f, 0.001f, 100},
+        {2, L"depth", 30, TYPE_SPINNER, EDITTYPE_UNIVERSE, {31, 32}, 1.0f, 0, 0},
+        {3, L"on", 40, TYPE_SINGLECHEKBOX, 0, {41}, 0.0f, 0, 0},
+        {4, L"tint", 50, TYPE_COLORSWATCH, 0, {51}, 0.0f, 0, 0},
+        {5, L"offset", 60, NoControl, 0, {}, 0.0f, 0, 0},
+        {6, L"label", 70, TYPE_EDITBOX, 0, {71}, 0.0f, 0, 0},
+        {7, L"load", 80, TYPE_FILEOPENBUTTON, 0, {81}, 0.0f, 0, 0},
+        {8, L"save", 90, TYPE_FILESAVEBUTTON, 0, {91}, 0.0f, 0, 0},
+        {9, L"target", 100, TYPE_PICKNODEBUTTON, 0, {101}, 0.0f, 0, 0},
+        {10, L"map", 110, TYPE_TEXMAPBUTTON, 0, {111}, 0.0f, 0, 0},
+        {11, L"mtl", 120, TYPE_MTLBUTTON, 0, {121}, 0.0f, 0, 0},
+        {12, L"ids", 130, TYPE_SINGLECHEKBOX, 0, {131, 132, 133}, 0.0f, 0, 0},
+        {13, L"mode", 140, TYPE_RADIO, 0, {141, 142, 143}, 0.0f, 0, 2},
+        {14, L"widths", 150, TYPE_SPINNER, EDITTYPE_FLOAT, {151, 152, 153, 154}, 0.5f, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
         const ParamDef* def = desc.GetParamDef(c.id);
         ASSERT_NE(def, nullptr);
-        EXPECT_STREQ(def->internalName, c.name);
-        EXPECT_EQ(def->labelId, c.label);
-        EXPECT_EQ(def->ui.control, c.control);
-        EXPECT_EQ(def->ui.ids, c.ids);
-        EXPECT_EQ(def->ui.scale, c.scale);
-        EXPECT_EQ(def->range, c.range);
+        EXPECT_STREQ(def->int_name, c.name);
+        EXPECT_EQ(def->local_name, c.label);
+        EXPECT_EQ(def->ctrl_count, static_cast<int>(c.ids.size()));
+        if (c.control != NoControl) EXPECT_EQ(def->ctrl_type, c.control);
+        EXPECT_EQ(def->spin_type, c.spinType);
+        EXPECT_EQ(def->ctrl_IDs, c.ids);
+        EXPECT_EQ(def->spin_scale, c.scale);
+        const std::optional<host::StoredRange> range = host::DeclaredRange(*def);
+        EXPECT_EQ(range.has_value(), c.low != c.high);
+        if (range) {
+            EXPECT_EQ(range->low, c.low);
+            EXPECT_EQ(range->high, c.high);
+        }
     }
+    // The stand-in's maps drive a table's check boxes one per entry.
+    EXPECT_EQ(host::ControlOf(*desc.GetParamDef(12)), host::ParamControl::CheckBoxPerEntry);
 
     EXPECT_EQ(desc.GetParamDef(0)->def.i, 5);
     const ParamDef* amount = desc.GetParamDef(1);
     EXPECT_EQ(amount->flags, P_ANIMATABLE);
     EXPECT_EQ(amount->def.f, 0.25f);
-    EXPECT_EQ(amount->resetDef.f, 0.25f);
-    EXPECT_EQ(amount->scriptDef.f, 0.75f);  // p_ms_default, not the default
-    EXPECT_EQ(desc.GetParamDef(2)->scriptDef.f, 12.5f);
+    EXPECT_EQ(amount->cur_def.f, 0.25f);
+    EXPECT_EQ(amount->ms_def.f, 0.75f);  // p_ms_default, not the default
+    EXPECT_EQ(desc.GetParamDef(2)->ms_def.f, 12.5f);
     EXPECT_EQ(desc.GetParamDef(3)->def.i, 1);
     EXPECT_EQ(desc.GetParamDef(3)->accessor, &accessor);
     EXPECT_EQ(desc.GetParamDef(4)->def.p, Point3(0.1f, 0.2f, 0.3f));
-    EXPECT_EQ(desc.GetParamDef(5)->resetDef.p, Point3(1, 2, 3));
+    EXPECT_EQ(desc.GetParamDef(5)->cur_def.p, Point3(1, 2, 3));
     EXPECT_EQ(desc.GetParamDef(6)->def.s, L"Soft");
-    EXPECT_EQ(desc.GetParamDef(7)->ui.captionId, 82);
-    EXPECT_EQ(desc.GetParamDef(7)->ui.fileTypesId, 83);
+    EXPECT_EQ(desc.GetParamDef(7)->caption, 82);
+    EXPECT_EQ(desc.GetParamDef(7)->file_types, 83);
     EXPECT_EQ(desc.GetParamDef(9)->validator, &validator);
-    EXPECT_EQ(desc.GetParamDef(10)->ownerRefNo, 4);
-    EXPECT_EQ(desc.GetParamDef(10)->subNo, 1);
-    EXPECT_EQ(desc.GetParamDef(11)->ownerRefNo, 5);
-    EXPECT_EQ(desc.GetParamDef(11)->subNo, 2);
-    EXPECT_EQ(desc.GetParamDef(12)->tableSize, 3);
+    EXPECT_EQ(desc.GetParamDef(10)->ref_no, 4);
+    EXPECT_EQ(desc.GetParamDef(10)->sub_no, 1);
+    EXPECT_EQ(desc.GetParamDef(11)->ref_no, 5);
+    EXPECT_EQ(desc.GetParamDef(11)->sub_no, 2);
+    EXPECT_EQ(desc.GetParamDef(12)->tab_size, 3);
     EXPECT_EQ(desc.GetParamDef(12)->def.i, 1);
     EXPECT_EQ(desc.GetParamDef(14)->def.f, 1.5f);
 }
@@ -172,14 +186,14 @@ TEST(ParamBlockDesc2, ReadsTheRolloutsOfSeveralMaps) {
                          0, L"a", TYPE_BOOL, 0, 0, p_ui, 1, TYPE_SINGLECHEKBOX, 1001, p_end, p_end);
     ASSERT_EQ(desc.Rollouts().size(), 2u);
     EXPECT_EQ(desc.Rollouts()[1].mapId, 1);
-    EXPECT_EQ(desc.Rollouts()[1].dialogId, 9200);
-    EXPECT_EQ(desc.Rollouts()[1].titleId, 13200);
+    EXPECT_EQ(desc.Rollouts()[1].rolloutDialog, 9200);
+    EXPECT_EQ(desc.Rollouts()[1].rolloutTitle, 13200);
     EXPECT_EQ(desc.Rollouts()[1].rollupFlags, 1);
     EXPECT_EQ(desc.Rollouts()[1].category, 4200);
     EXPECT_EQ(desc.DialogId(), 9100);  // the first map's
     EXPECT_EQ(desc.RefNo(), 3);
-    EXPECT_EQ(desc.GetParamDef(0)->ui.mapId, 1);
-    EXPECT_EQ(desc.GetParamDef(0)->ui.ids, (std::vector<int>{1001}));
+    EXPECT_EQ(desc.MapIdOf(0), 1);
+    EXPECT_EQ(desc.GetParamDef(0)->ctrl_IDs, (std::vector<int>{1001}));
 }
 
 // A malformed declaration is refused with a text naming the block and the parameter.
@@ -252,26 +266,28 @@ TEST(ParamBlockDesc2, AMalformedDeclarationIsRefused) {
 }
 
 TEST(ParamBlockDesc2, RolloutIdsAndInternalNamesAreRewrittenInPlace) {
-    ParamBlockDesc2 desc({.id = 0, .dialogId = 9147, .titleId = 13001},
-                         {{.id = 0, .internalName = L"edgeOutline", .type = TYPE_BOOL}});
+    ParamBlockDesc2 desc(0, L"", 0, nullptr, P_AUTO_UI, 9147, 13001, 0, 0, nullptr,  //
+                         0, L"edgeOutline", TYPE_BOOL, 0, 0, p_end, p_end);
     desc.SetDialogId(9547);
     desc.SetTitleId(53001);
     EXPECT_EQ(desc.DialogId(), 9547);
     EXPECT_EQ(desc.TitleId(), 53001);
 
     const std::wstring suffixed = L"edgeOutlineVisible";
-    desc.GetParamDefByIndex(0)->internalName = suffixed.c_str();
-    EXPECT_STREQ(desc.GetParamDef(0)->internalName, L"edgeOutlineVisible");
+    desc.GetParamDefByIndex(0)->int_name = suffixed.c_str();
+    EXPECT_STREQ(desc.GetParamDef(0)->int_name, L"edgeOutlineVisible");
 }
 
-TEST(ParamBlockDesc2, DeclaredDefaultsTakeTheParameterTypeAndFillAllThreeCopies) {
-    ParamBlockDesc2 desc(
-        {.id = 0}, {{.id = pDescInt, .type = TYPE_INT, .defaultValue = 2.75f},
-                    {.id = pDescFloat, .type = TYPE_WORLD, .defaultValue = 3},
-                    {.id = pDescColor, .type = TYPE_RGBA, .defaultValue = Color(0.1f, 0.2f, 0.3f)},
-                    {.id = pDescName, .type = TYPE_FILENAME, .defaultValue = L"a.ln4"},
-                    {.id = pDescFlag, .type = TYPE_BOOL, .defaultValue = true},
-                    {.id = pDescNodes, .type = TYPE_FLOAT, .defaultValue = L"not a number"}});
+TEST(ParamBlockDesc2, DeclaredDefaultsFillAllThreeCopies) {
+    ParamBlockDesc2 desc(0, L"", 0, nullptr, 0,                                      //
+                         pDescInt, L"", TYPE_INT, 0, 0, p_default, 2, p_end,         //
+                         pDescFloat, L"", TYPE_WORLD, 0, 0, p_default, 3.0f, p_end,  //
+                         pDescColor, L"", TYPE_RGBA, 0, 0, p_default, Color(0.1f, 0.2f, 0.3f),
+                         p_end,                                                            //
+                         pDescName, L"", TYPE_FILENAME, 0, 0, p_default, L"a.ln4", p_end,  //
+                         pDescFlag, L"", TYPE_BOOL, 0, 0, p_default, TRUE, p_end,          //
+                         pDescNodes, L"", TYPE_FLOAT, 0, 0, p_end,                         //
+                         p_end);
     struct Case {
         ParamID id;
         PB2Value expected;
@@ -287,27 +303,29 @@ TEST(ParamBlockDesc2, DeclaredDefaultsTakeTheParameterTypeAndFillAllThreeCopies)
         SCOPED_TRACE(k.id);
         const ParamDef* def = desc.GetParamDef(k.id);
         EXPECT_EQ(def->def, k.expected);
-        EXPECT_EQ(def->scriptDef, k.expected);
-        EXPECT_EQ(def->resetDef, k.expected);
+        EXPECT_EQ(def->ms_def, k.expected);
+        EXPECT_EQ(def->cur_def, k.expected);
     }
 }
 
 TEST(ParamBlockDesc2, SetDefaultSetsTheDefaultAndItsTwoCopies) {
-    ParamBlockDesc2 desc({.id = 0}, {{.id = pDescInt, .type = TYPE_INT, .defaultValue = 1},
-                                     {.id = pDescFloat, .type = TYPE_FLOAT, .defaultValue = 0.5f},
-                                     {.id = pDescColor, .type = TYPE_RGBA},
-                                     {.id = pDescName, .type = TYPE_STRING}});
+    ParamBlockDesc2 desc(0, L"", 0, nullptr, 0,                                      //
+                         pDescInt, L"", TYPE_INT, 0, 0, p_default, 1, p_end,         //
+                         pDescFloat, L"", TYPE_FLOAT, 0, 0, p_default, 0.5f, p_end,  //
+                         pDescColor, L"", TYPE_RGBA, 0, 0, p_end,                    //
+                         pDescName, L"", TYPE_STRING, 0, 0, p_end,                   //
+                         p_end);
     EXPECT_TRUE(desc.SetDefault(pDescInt, 7));
     EXPECT_TRUE(desc.SetDefault(pDescFloat, 2));  // an int for a float converts
     EXPECT_TRUE(desc.SetDefault(pDescColor, Color(1, 0, 0)));
     EXPECT_TRUE(desc.SetDefault(pDescName, L"Soft"));
     const ParamDef* i = desc.GetParamDef(pDescInt);
     EXPECT_EQ(i->def.i, 7);
-    EXPECT_EQ(i->scriptDef.i, 7);
-    EXPECT_EQ(i->resetDef.i, 7);
-    EXPECT_EQ(desc.GetParamDef(pDescFloat)->resetDef.f, 2.0f);
-    EXPECT_EQ(desc.GetParamDef(pDescColor)->scriptDef.p, Point3(1, 0, 0));
-    EXPECT_EQ(desc.GetParamDef(pDescName)->resetDef.s, L"Soft");
+    EXPECT_EQ(i->ms_def.i, 7);
+    EXPECT_EQ(i->cur_def.i, 7);
+    EXPECT_EQ(desc.GetParamDef(pDescFloat)->cur_def.f, 2.0f);
+    EXPECT_EQ(desc.GetParamDef(pDescColor)->ms_def.p, Point3(1, 0, 0));
+    EXPECT_EQ(desc.GetParamDef(pDescName)->cur_def.s, L"Soft");
 
     // Another kind, or an unknown id, changes nothing.
     EXPECT_FALSE(desc.SetDefault(pDescColor, 3));
@@ -319,18 +337,10 @@ TEST(ParamBlockDesc2, SetDefaultSetsTheDefaultAndItsTwoCopies) {
 
     // A default edited in place reaches its copies through SyncDefaultCopies.
     desc.GetParamDef(pDescInt)->def.i = 12;
-    EXPECT_EQ(desc.GetParamDef(pDescInt)->resetDef.i, 7);
+    EXPECT_EQ(desc.GetParamDef(pDescInt)->cur_def.i, 7);
     EXPECT_TRUE(desc.SyncDefaultCopies(pDescInt));
-    EXPECT_EQ(desc.GetParamDef(pDescInt)->scriptDef.i, 12);
-    EXPECT_EQ(desc.GetParamDef(pDescInt)->resetDef.i, 12);
-}
-
-TEST(ParamBlockDesc2, AnIdDeclaredTwiceIsRefused) {
-    auto build = [] {
-        ParamBlockDesc2 desc({.id = 0, .internalName = L"main"},
-                             {{.id = 1, .type = TYPE_INT}, {.id = 1, .type = TYPE_FLOAT}});
-    };
-    EXPECT_THROW(build(), std::invalid_argument);
+    EXPECT_EQ(desc.GetParamDef(pDescInt)->ms_def.i, 12);
+    EXPECT_EQ(desc.GetParamDef(pDescInt)->cur_def.i, 12);
 }
 
 }  // namespace
