@@ -7,6 +7,7 @@
 #include <cstdarg>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 
 #include "host/base/strings.h"
 #include "host/plugin/class_desc.h"
@@ -18,6 +19,12 @@ void SetAllDefaults(ParamDef& p, const PB2Value& v) {
     p.ms_def = v;
     p.cur_def = v;
 }
+
+struct ThreeFloats {
+    float x, y, z;
+};
+static_assert(sizeof(ThreeFloats) == sizeof(Point3) && sizeof(ThreeFloats) == sizeof(Color));
+static_assert(std::is_trivially_copyable_v<Point3> && std::is_trivially_copyable_v<Color>);
 
 // Reads a declaration's arguments in order, never past the last one, and names the block
 // and the parameter being read in every error.
@@ -53,13 +60,17 @@ public:
         Take(what);
         return va_arg(args, const wchar_t*);
     }
+    // A Point3 or a Color as the caller passed it: va_arg takes only plain types, and both
+    // are passed as their three floats.
     Point3 Point(const char* what) {
         Take(what);
-        return va_arg(args, Point3);
+        const ThreeFloats v = va_arg(args, ThreeFloats);
+        return Point3(v.x, v.y, v.z);
     }
     Color Colour(const char* what) {
         Take(what);
-        return va_arg(args, Color);
+        const ThreeFloats v = va_arg(args, ThreeFloats);
+        return Color(v.x, v.y, v.z);
     }
     template <typename T>
     T* Pointer(const char* what) {
