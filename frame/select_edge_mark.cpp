@@ -30,13 +30,16 @@ int ChannelOf(Modifier* mod) {
     return block ? block->GetInt(0, 0) : -1;
 }
 
+// The derived object's modifier-list interface, asked for by the host's own number.
+constexpr Interface_ID DerivedObjectModifierListId(0x470145AD, 0x3DAA64E1);
+
 }  // namespace
 
 int GetSelectEdgeChannel(INode* node) {
     if (node == nullptr) return -1;
     Object* object = node->GetObjectRef();
     auto* list = object ? dynamic_cast<IDerivedObjectModifiers*>(
-                              object->GetInterface(DERIVED_OBJECT_MODIFIERS_INTERFACE_ID))
+                              object->GetInterface(DerivedObjectModifierListId))
                         : nullptr;
     if (list) {
         Tab<Modifier*> mods;

@@ -42,6 +42,9 @@ public:
 
 namespace {
 
+// The longest name the name field hands over; longer text is cut.
+constexpr int NameFieldChars = 255;
+
 constexpr WORD EditorIconId = 111;
 
 // Where the next editor opens: the last closed one's screen position. The start value is
@@ -267,8 +270,8 @@ INT_PTR CALLBACK SubObjectEditorAccess::DlgProc(HWND window, UINT message, WPARA
                 return FALSE;
             ICustEdit* field = GetICustEdit(reinterpret_cast<HWND>(lParam));
             if (!field) return FALSE;
-            wchar_t text[ICustEdit::MaxText + 1] = {};
-            field->GetText(text, ICustEdit::MaxText + 1);
+            wchar_t text[NameFieldChars + 1] = {};
+            field->GetText(text, NameFieldChars + 1);
             ReleaseICustEdit(field);
             if (editor->content->GetModelessName() != text) editor->content->SetModelessName(text);
             return TRUE;

@@ -117,7 +117,7 @@ void ApplyAnimationSeed(Lnt4Line& effect, TimeValue t, Lnt4Lib::LineDetectionSet
                         Lnt4Lib::LineDrawSettings& draw) {
     if (!ReadInt(effect, line_animationEnable, t)) return;
     const auto frame = static_cast<std::int32_t>(
-        static_cast<float>(GetFrameRate()) * static_cast<float>(t) * (1.0f / TicksPerSecond) +
+        static_cast<float>(GetFrameRate()) * static_cast<float>(t) * (1.0f / TIME_TICKSPERSEC) +
         0.5f);
     const std::int32_t interval = ReadInt(effect, line_animationInterval, t);
     // A loaded or scripted interval of 0 would divide by zero.

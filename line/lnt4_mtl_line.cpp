@@ -12,6 +12,7 @@
 #include "host/pb2/iparam_block2.h"
 #include "host/pb2/param_block_desc2.h"
 #include "host/pb2/param_map2.h"
+#include "host/plugin/class_directory.h"
 #include "host/plugin/superclass_ids.h"
 #include "host/ref/hold.h"
 #include "host/ref/indirect_ref_targ_container.h"
@@ -252,7 +253,8 @@ void Lnt4MtlLine::ResetLists() {
     // Bookkeeping, not an edit: an undo must never leave the lists without containers.
     SuspendAll suspend;
     for (int ref = REF_MASKING_OFF_OBJECTS; ref < REF_COUNT; ++ref)
-        ReplaceReference(ref, IIndirectRefTargContainer::CreateInstance());
+        ReplaceReference(ref, static_cast<IIndirectRefTargContainer*>(CreateInstance(
+                                  REF_TARGET_CLASS_ID, INDIRECT_REFTARG_CONTAINER_CLASS_ID)));
 }
 
 void Lnt4MtlLine::Update(TimeValue t, Interval& valid) {

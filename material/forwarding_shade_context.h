@@ -5,12 +5,31 @@
 
 #include "host/shade/shade_context.h"
 
+// Copies the public state and output of one shade context into another. The map cache is
+// each context's own: a whole copy would carry the other point's cached map values.
+inline void CopyPublicShadeState(ShadeContext& to, const ShadeContext& from) {
+    to.mode = from.mode;
+    to.doMaps = from.doMaps;
+    to.filterMaps = from.filterMaps;
+    to.shadow = from.shadow;
+    to.backFace = from.backFace;
+    to.mtlNum = from.mtlNum;
+    to.ambientLight = from.ambientLight;
+    to.nLights = from.nLights;
+    to.rayLevel = from.rayLevel;
+    to.xshadeID = from.xshadeID;
+    to.atmosSkipLight = from.atmosSkipLight;
+    to.globContext = from.globContext;
+    to.out = from.out;
+}
+
 class ForwardingShadeContext : public ShadeContext {
 public:
     // Starts from a copy of the wrapped context's public state and output. The map cache
     // is the wrapped context's, so the wrapper's own stays empty.
-    explicit ForwardingShadeContext(ShadeContext& wrapped)
-        : ShadeContext(wrapped, PublicStateOnly{}), wrapped(wrapped) {}
+    explicit ForwardingShadeContext(ShadeContext& wrapped) : wrapped(wrapped) {
+        CopyPublicShadeState(*this, wrapped);
+    }
     ForwardingShadeContext(const ForwardingShadeContext&) = delete;
     ForwardingShadeContext& operator=(const ForwardingShadeContext&) = delete;
 

@@ -36,7 +36,6 @@
 #include "host/render/render_global_context.h"
 #include "host/render/render_instance.h"
 #include "host/scenefile/chunk_io.h"
-#include "host/shade/double_sided_mtl.h"
 #include "host/shade/std_mtl.h"
 #include "host/shade/texmap.h"
 #include "host/win/message_box.h"
@@ -627,6 +626,10 @@ void Lnt4Mtl::Shade(ShadeContext& sc) {
 
 namespace {
 
+// The host's double-sided material keeps its front material in sub-material 0, its back in 1.
+constexpr int DoubleSidedFrontSlot = 0;
+constexpr int DoubleSidedBackSlot = 1;
+
 // Walks material m for material id j, pushing what `match` answers for the first material
 // it accepts into the front list, the back list or both. Through a double-sided material's
 // front only front faces are marked, through its back only back faces; a multi-material
@@ -645,9 +648,8 @@ bool WalkMaterial(Mtl* m, int j, std::vector<Item>* front, std::vector<Item>* ba
         m = m->GetSubMtl(j);
     }
     if (m->ClassID() == DOUBLESIDED_CLASS_ID)
-        return WalkMaterial<Item>(m->GetSubMtl(DoubleSidedMtl::FrontSlot), j, front, nullptr,
-                                  match) ||
-               WalkMaterial<Item>(m->GetSubMtl(DoubleSidedMtl::BackSlot), j, nullptr, back, match);
+        return WalkMaterial<Item>(m->GetSubMtl(DoubleSidedFrontSlot), j, front, nullptr, match) ||
+               WalkMaterial<Item>(m->GetSubMtl(DoubleSidedBackSlot), j, nullptr, back, match);
     for (int k = 0; k < m->NumSubMtls(); ++k)
         if (WalkMaterial(m->GetSubMtl(k), j, front, back, match)) return true;
     return false;

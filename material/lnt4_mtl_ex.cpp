@@ -16,6 +16,7 @@
 #include "host/pb2/auto_rollouts.h"
 #include "host/pb2/iparam_block2.h"
 #include "host/pb2/param_block_desc2.h"
+#include "host/plugin/class_directory.h"
 #include "host/plugin/superclass_ids.h"
 #include "host/ref/hold.h"
 #include "host/ref/indirect_ref_targ_container.h"
@@ -359,7 +360,8 @@ void Lnt4MtlEx::Init() {
                          static_cast<ReferenceTarget*>(GetZWPolygonCtrlDesc()->Create(FALSE)));
     if (auto* shape = static_cast<ZWPolygonCtrl*>(refs[REF_HI_DESIGN_SHAPE])) shape->Reset();
     for (int i = REF_LIGHTS_LIST; i <= REF_SPARE_LIST; ++i)
-        ReplaceReference(i, IIndirectRefTargContainer::CreateInstance());
+        ReplaceReference(i, static_cast<IIndirectRefTargContainer*>(CreateInstance(
+                                REF_TARGET_CLASS_ID, INDIRECT_REFTARG_CONTAINER_CLASS_ID)));
     selectedLight = 0;
     selectedMaterial = 0;
     SnapshotLights();

@@ -96,13 +96,19 @@ void AccumulateShadowedLight(ShadeContext& sc, LightDesc& light, float s, Color&
                              Color& shadowed, Color& unshadowed) {
     Point3 normal = sc.Normal();
     if (auto* components = static_cast<IIlluminationComponents*>(
-            light.GetInterface(LIGHT_ILLUM_COMPONENTS_INTERFACE_ID))) {
+            light.GetInterface(IID_IIlluminationComponents))) {
         IlluminateComponents record;
-        if (!components->GetIlluminationComponents(sc, normal, record)) return;
-        const float a = record.attenuation * s;
-        shadowed += record.diffuseColor * a;
+        if (!components->Illuminate(sc, normal, record)) return;
+        const float a = record.finalAtten * s;
+        // The shadowed diffuse carries the shadow colour the light adds where it is
+        // blocked; without it a tinted shadow would count as light.
+        shadowed += (record.diffuseColor - record.shadowColor) * a;
         unshadowed += record.diffuseColorNS * a;
-        out += record.diffuseColor * a;
+        // Where nothing shadows the point the unshadowed diffuse is the light's own;
+        // elsewhere the shadowed one is.
+        out += (record.finalColor == record.finalColorNS ? record.diffuseColorNS
+                                                         : record.diffuseColor) *
+               a;
         return;
     }
     Color c;

@@ -241,7 +241,7 @@ Lnt4MtlViewport::~Lnt4MtlViewport() {
 BaseInterface* Lnt4MtlViewport::GetInterface(Interface_ID id) {
     if (id == IMATERIAL_VIEWPORT_SHADING_INTERFACE_ID) return &shading;
     if (id == IPARAMETER_TRANSLATOR_INTERFACE_ID) return &translator;
-    if (id == VIEWPORT_SHADER_MANAGER_INTERFACE_ID) return ShaderManager();
+    if (id == ISHADER_MANAGER_INTERFACE_ID) return ShaderManager();
     return nullptr;
 }
 

@@ -2,13 +2,14 @@
 
 #include "host/render/render_instance.h"
 #include "host/scene/mesh.h"
+#include "material/forwarding_shade_context.h"
 
 Lnt4RaytraceShadeContext::Lnt4RaytraceShadeContext(ShadeContext& root,
                                                    Lnt4Lib::TexmapContext3D& hit,
                                                    RenderInstance* instance)
     : Lnt4LibShadeContext(hit, root.CurTime()), root(root), hit(hit), instance(instance) {
-    ShadeContext::operator=(root);
-    ClearCache();
+    // The root's state, but a cache of this surface's own.
+    CopyPublicShadeState(*this, root);
     // A new surface: nothing of the root's result belongs to it.
     out.Reset(root.out.NElementVals());
     backFace = hit.IsBackFace() ? TRUE : FALSE;

@@ -81,7 +81,7 @@ int StrokeAnimationIndex(const ToonMtlCache& cache, ShadeContext& sc) {
             frame = GetObjectMotionCount(detectors, id);
     } else {
         frame = static_cast<int>(
-            static_cast<double>(GetFrameRate()) * sc.CurTime() / TicksPerSecond + 0.5);
+            static_cast<double>(GetFrameRate()) * sc.CurTime() / TIME_TICKSPERSEC + 0.5);
     }
     return frame / cache.strokeAnimationInterval;
 }

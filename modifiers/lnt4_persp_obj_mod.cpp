@@ -154,13 +154,12 @@ void Lnt4PerspectiveObjMod::Rebind() {
     if (old == nullptr || cameraNode == nullptr) return;
     auto* derived = dynamic_cast<IDerivedObject*>(cameraNode->GetObjectRef());
     if (derived == nullptr) return;
-    Tab<Modifier*> mods;
-    derived->GetModifierList(mods, TRUE);
-    for (int i = 0; i < mods.Count(); ++i)
-        if (mods[i] == old) return;
+    const int count = derived->NumModifiers();
+    for (int i = 0; i < count; ++i)
+        if (derived->GetModifier(i) == old) return;
     const std::wstring id = old->GetIdString();
-    for (int i = 0; i < mods.Count(); ++i)
-        if (Lnt4PerspectiveCamMod* candidate = AsPerspCamMod(mods[i]);
+    for (int i = 0; i < count; ++i)
+        if (Lnt4PerspectiveCamMod* candidate = AsPerspCamMod(derived->GetModifier(i));
             candidate && candidate->GetIdString() == id) {
             BindObjMod(candidate, cameraNode);
             candidate->RefillTargetObjectList();

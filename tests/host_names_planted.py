@@ -70,6 +70,8 @@ CASES = [
      "    return s->Write(&n, sizeof n, &n) == IO_OK ? 0 : 1;\n}"),
     ("pass", "line/mentions.cpp",
      '// WriteValue and host::OwnHelper in a comment\nconst char* text = "s->Bytes()";'),
+    ("pass", "line/own_variable.cpp",
+     "int f(const int* counts) {\n    int Bytes = counts[0];\n    return Bytes;\n}"),
     ("pass", "material/own_member.h",
      "#pragma once\nclass Counter {\npublic:\n    int Bytes() const;\n};\n"
      "inline int Use(const Counter& c) { return c.Bytes(); }"),

@@ -12,7 +12,8 @@ it:
     or macro), wherever the plug-in names it;
   - a member of a host/ class named through the class ("ClassDirectory::Instance");
   - a member host/ classes declare, called through an object or unqualified from a derived
-    class, unless the plug-in declares that name itself: some listed class must have it;
+    class, unless the plug-in (its floors or the engine) declares that name itself, or the
+    file declares a variable or parameter of that name: some listed class must have it;
   - nothing of a namespace of host/'s own ("host::", or any other).
 So a helper added to host/ at global scope or to one of its classes fails the check as
 soon as the plug-in uses it, until it is moved into namespace host or listed as the SDK's.
@@ -32,6 +33,8 @@ sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 from file_scope_repeats import declared_name, strip  # noqa: E402
 
 FLOORS = ["frame", "line", "material", "modifiers", "assembly", "dlt"]
+# Code of the plug-in's own below its floors, host-independent (present in the real tree).
+OWN_BELOW = ["engine"]
 SUFFIXES = {".h", ".hpp", ".inl", ".cpp"}
 # The stand-in's test kit is for tests only; the plug-in never includes it.
 HOST_EXCLUDED = ["host/testkit/"]
@@ -235,15 +238,75 @@ def sources(root, folders, suffixes, excluded=()):
                 yield path, rel
 
 
+# Words that come before a name without declaring it.
+KEYWORDS = {"return", "else", "case", "throw", "new", "delete", "sizeof", "goto", "co_return",
+            "co_await", "co_yield", "typename", "using", "namespace", "operator", "do"}
+# The language's own type words, never a name of the host's (a misread declaration of the
+# stand-in could otherwise file one as a member).
+BUILTIN_TYPES = {"bool", "char", "char8_t", "char16_t", "char32_t", "wchar_t", "short", "int",
+                 "long", "signed", "unsigned", "float", "double", "void", "auto"}
+# What follows a declared variable or parameter: `Type name = ...`, `Type name;`, ...
+DECLARATOR_END = {"=", ";", "{", ",", ")", "[", ":", "("}
+
+
+def local_names(tokens):
+    """Names the file declares as variables or parameters (`HPEN pen = ...`,
+    `Helper* local;`, `std::vector<Modifier*> mods;`): a plain use of one of them is the
+    file's own name, not a member inherited from a host class."""
+    names = set()
+    for k in range(1, len(tokens) - 1):
+        t = tokens[k]
+        if not IDENT.match(t):
+            continue
+        if tokens[k - 1] in ("class", "typename") and tokens[k + 1] in (">", ",", "="):
+            names.add(t)  # a template's type parameter
+            continue
+        if tokens[k + 1] not in DECLARATOR_END:
+            continue
+        j = k - 1
+        while j > 0 and tokens[j] in ("*", "&"):
+            j -= 1
+        prev = tokens[j]
+        if j < k - 1 and prev in ("::", "("):  # a pointer to function or member: (C::*name)
+            names.add(t)
+            continue
+        if (IDENT.match(prev) and prev not in KEYWORDS) or prev == ">":
+            names.add(t)
+    return names
+
+
+def without_attributes(tokens):
+    """The tokens less the compiler's __attribute__((...)) clauses, whose words
+    (format, printf) are no names."""
+    out = []
+    k = 0
+    while k < len(tokens):
+        if tokens[k][0] == "__attribute__":
+            depth = 0
+            k += 1
+            while k < len(tokens):
+                depth += {"(": 1, ")": -1}.get(tokens[k][0], 0)
+                k += 1
+                if depth == 0:
+                    break
+            continue
+        out.append(tokens[k])
+        k += 1
+    return out
+
+
 def uses(path):
     """(line, kind, qualifier, name) for each identifier of the file: kind is "scope"
-    (after X::), "member" (after . or ->) or "plain"."""
+    (after X::), "member" (after . or ->), "plain", or "local" (a plain use of a name
+    the file declares as a variable or parameter)."""
     text, _ = strip(path.read_text(encoding="utf-8", errors="replace"))
     tokens = []
     for number, line in enumerate(text.split("\n"), 1):
         tokens.extend((t, number) for t in TOKEN.findall(line))
+    tokens = without_attributes(tokens)
+    local = local_names([t for t, _ in tokens])
     for k, (t, number) in enumerate(tokens):
-        if not IDENT.match(t):
+        if not IDENT.match(t) or t in BUILTIN_TYPES:
             continue
         prev = tokens[k - 1][0] if k > 0 else ""
         if prev == "::":
@@ -252,7 +315,7 @@ def uses(path):
         elif prev in (".", "->"):
             yield number, "member", "", t
         else:
-            yield number, "plain", "", t
+            yield number, "local" if t in local else "plain", "", t
 
 
 def check(root, listed):
@@ -260,7 +323,8 @@ def check(root, listed):
     for path, _ in sources(root, ["host"], {".h"}, HOST_EXCLUDED):
         scan(path, host)
     own = Declarations()
-    for path, _ in sources(root, FLOORS, SUFFIXES):
+    # The engine is the plug-in's own too: its records' members are not the host's.
+    for path, _ in sources(root, OWN_BELOW + FLOORS, SUFFIXES):
         scan(path, own)
     listed_members = defaultdict(set)
     for entry in listed:
@@ -287,11 +351,13 @@ def check(root, listed):
                         faults.append(f"{where}: {qualifier}::{name} is the stand-in's own, not "
                                       "an SDK or Win32 name")
                 continue
-            if kind == "plain" and name in host.globals:
+            if kind in ("plain", "local") and name in host.globals:
                 needed.add(name)
                 if name not in listed:
                     faults.append(f"{where}: {name} is the stand-in's own, not an SDK or "
                                   "Win32 name")
+                continue
+            if kind == "local":
                 continue
             if name in host_member_names and name not in own.all and name not in host.globals:
                 classes = host.member_classes(name)

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/engine/torus_scene.h"
 #include "engine/mesh_edge_clusters.h"
 #include "engine/render_object_info_ex.h"
 #include "engine/scene.h"
@@ -19,21 +20,8 @@
 namespace Lnt4Lib {
 namespace {
 
-// A torus of about `triangles` triangles, `offsetX` to the side, 8 units in front of the
-// camera and tilted towards it; roughly half its faces face away and are culled.
-std::shared_ptr<RenderObject> MakeTorus(std::int64_t triangles, float offsetX) {
-    SceneMaker::TorusShape shape = SceneMaker::TorusOfAbout(triangles);
-    shape.winding = SceneMaker::TorusWinding::RingFirst;
-    return SceneMaker::MakeTorus(shape, SceneMaker::Tilted({offsetX, 0, -8}));
-}
-
-SceneView MakeView() {
-    return SceneMaker::MakeView({.width = 1920,
-                                 .height = 1080,
-                                 .scale = 1500.0f,
-                                 .nearZ = -0.1f,
-                                 .farZ = SceneView{}.farZ});
-}
+using TorusScene::MakeTorus;
+using TorusScene::MakeView;
 
 void PrepareDerived(Scene& scene) {
     for (const auto& object : scene.objects)

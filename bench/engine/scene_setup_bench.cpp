@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/engine/torus_scene.h"
 #include "engine/render_object_info_ex.h"
 #include "engine/scene.h"
 #include "engine/testkit/scene_maker.h"
@@ -16,21 +17,8 @@
 namespace Lnt4Lib {
 namespace {
 
-// A torus of about `triangles` triangles, `offsetX` to the side, 8 units in front of the
-// camera; roughly half its faces face away.
-std::shared_ptr<RenderObject> MakeTorus(std::int64_t triangles, float offsetX) {
-    SceneMaker::TorusShape shape = SceneMaker::TorusOfAbout(triangles);
-    shape.winding = SceneMaker::TorusWinding::RingFirst;
-    return SceneMaker::MakeTorus(shape, SceneMaker::Tilted({offsetX, 0, -8}));
-}
-
-SceneView MakeView() {
-    return SceneMaker::MakeView({.width = 1920,
-                                 .height = 1080,
-                                 .scale = 1500.0f,
-                                 .nearZ = -0.1f,
-                                 .farZ = SceneView{}.farZ});
-}
+using TorusScene::MakeTorus;
+using TorusScene::MakeView;
 
 void ComputeDerived(RenderObject& object) {
     const auto info = object.GetInfo();

@@ -7,7 +7,7 @@
 
 using TimeValue = int;  // ticks of 1/4800 s
 
-constexpr TimeValue TicksPerSecond = 4800;
+constexpr TimeValue TIME_TICKSPERSEC = 4800;
 
 constexpr TimeValue TIME_NegInfinity = INT32_MIN;
 constexpr TimeValue TIME_PosInfinity = INT32_MAX;

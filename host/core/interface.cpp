@@ -222,7 +222,7 @@ int GetFrameRate() {
     return TheCoreState().frameRate.load();
 }
 int GetTicksPerFrame() {
-    return TicksPerSecond / TheCoreState().frameRate.load();
+    return TIME_TICKSPERSEC / TheCoreState().frameRate.load();
 }
 
 namespace host {
@@ -236,7 +236,7 @@ void SetCurrentTime(TimeValue t) {
 }
 
 bool SetFrameRate(int framesPerSecond) {
-    if (framesPerSecond <= 0 || TicksPerSecond % framesPerSecond != 0) return false;
+    if (framesPerSecond <= 0 || TIME_TICKSPERSEC % framesPerSecond != 0) return false;
     TheCoreState().frameRate.store(framesPerSecond);
     return true;
 }

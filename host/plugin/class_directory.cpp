@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "host/plugin/class_desc.h"
+#include "host/ref/indirect_ref_targ_container.h"
 
 ClassDirectory& ClassDirectory::Instance() {
     static ClassDirectory directory;
@@ -45,5 +46,9 @@ void* ClassDirectory::CreateInstance(SClass_ID superClassId, const Class_ID& cla
 }
 
 void* CreateInstance(SClass_ID superClassId, Class_ID classId) {
-    return ClassDirectory::Instance().CreateInstance(superClassId, classId);
+    if (void* made = ClassDirectory::Instance().CreateInstance(superClassId, classId)) return made;
+    // The host's own core classes need no plug-in's description.
+    if (superClassId == REF_TARGET_CLASS_ID && classId == INDIRECT_REFTARG_CONTAINER_CLASS_ID)
+        return host::NewIndirectRefTargContainer();
+    return nullptr;
 }

@@ -24,7 +24,7 @@ private:
 
 }  // namespace
 
-IIndirectRefTargContainer* IIndirectRefTargContainer::CreateInstance() {
+IIndirectRefTargContainer* host::NewIndirectRefTargContainer() {
     return new IIndirectRefTargContainer();  // deleted through DeleteThis
 }
 
@@ -103,7 +103,7 @@ void IIndirectRefTargContainer::RefDeleted() {
 
 ReferenceTarget* IIndirectRefTargContainer::Clone(RemapDir& remap) {
     // The clone lists the same items, or their clones when they were cloned alongside.
-    IIndirectRefTargContainer* c = CreateInstance();
+    IIndirectRefTargContainer* c = host::NewIndirectRefTargContainer();
     for (RefTargetHandle item : items) {
         RefTargetHandle mapped = item != nullptr ? remap.FindMapping(item) : nullptr;
         c->AppendItem(mapped != nullptr ? mapped : item);

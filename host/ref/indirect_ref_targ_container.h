@@ -23,11 +23,16 @@
 
 inline constexpr Class_ID INDIRECT_REFTARG_CONTAINER_CLASS_ID(0x28de7aca, 0x78236a6f);
 
+class IIndirectRefTargContainer;
+
+namespace host {
+// A new empty container; it is deleted like any target (DeleteThis, or auto-delete when its
+// last dependent lets go). Plug-ins make one through CreateInstance with the class id above.
+IIndirectRefTargContainer* NewIndirectRefTargContainer();
+}  // namespace host
+
 class IIndirectRefTargContainer : public ReferenceTarget {
 public:
-    // A new empty container; it is deleted like any target (DeleteThis, or auto-delete
-    // when its last dependent lets go).
-    static IIndirectRefTargContainer* CreateInstance();
     ~IIndirectRefTargContainer() override;
 
     int GetNumItems() const { return static_cast<int>(items.size()); }
@@ -58,6 +63,7 @@ public:
 
 private:
     IIndirectRefTargContainer() = default;
+    friend IIndirectRefTargContainer* host::NewIndirectRefTargContainer();
     void Send(RefMessage message);
     // Points slot i at target through the host (references and dependents in step).
     bool Assign(int i, RefTargetHandle target);

@@ -24,8 +24,7 @@ Object* IDerivedObject::FindBaseObject() {
 }
 
 BaseInterface* IDerivedObject::GetInterface(Interface_ID id) {
-    if (id == DERIVED_OBJECT_MODIFIERS_INTERFACE_ID)
-        return static_cast<IDerivedObjectModifiers*>(this);
+    if (id == host::DerivedObjectModifiersId) return static_cast<IDerivedObjectModifiers*>(this);
     return Object::GetInterface(id);
 }
 

@@ -14,12 +14,15 @@
 #include "host/scene/modifier.h"
 #include "host/scene/object.h"
 
-// The interface a derived object offers for listing its modifiers.
-inline constexpr Interface_ID DERIVED_OBJECT_MODIFIERS_INTERFACE_ID(0x470145AD, 0x3DAA64E1);
+namespace host {
+// The id of the interface a derived object offers for listing its modifiers. The SDK's
+// reference names neither the id nor the interface; the plug-in asks by the number.
+inline constexpr Interface_ID DerivedObjectModifiersId(0x470145AD, 0x3DAA64E1);
+}  // namespace host
 
 class IDerivedObjectModifiers : public BaseInterface {
 public:
-    Interface_ID GetID() override { return DERIVED_OBJECT_MODIFIERS_INTERFACE_ID; }
+    Interface_ID GetID() override { return host::DerivedObjectModifiersId; }
     // The modifiers of the stack, top first; with includeDisabled false the disabled ones
     // are left out. Replaces out's contents.
     virtual void GetModifierList(Tab<Modifier*>& out, BOOL includeDisabled) = 0;

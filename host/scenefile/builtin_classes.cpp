@@ -319,7 +319,7 @@ ReferenceTarget* Make() {
 }
 
 ReferenceTarget* MakeIndirectContainer() {
-    return IIndirectRefTargContainer::CreateInstance();  // owned as above
+    return host::NewIndirectRefTargContainer();  // owned as above
 }
 ReferenceTarget* MakePoly() {
     return CreateEditablePolyObject();

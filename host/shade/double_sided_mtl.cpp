@@ -8,7 +8,7 @@ DoubleSidedMtl::~DoubleSidedMtl() {
 }
 
 Mtl* DoubleSidedMtl::GetSubMtl(int i) {
-    return i == FrontSlot ? front : (i == BackSlot ? back : nullptr);
+    return i == FrontSlot ? frontMtl : (i == BackSlot ? backMtl : nullptr);
 }
 
 void DoubleSidedMtl::SetSubMtl(int i, Mtl* m) {
@@ -24,16 +24,16 @@ RefTargetHandle DoubleSidedMtl::GetReference(int i) {
 }
 
 void DoubleSidedMtl::SetReference(int i, RefTargetHandle rtarg) {
-    if (i == FrontSlot) front = dynamic_cast<Mtl*>(rtarg);
-    if (i == BackSlot) back = dynamic_cast<Mtl*>(rtarg);
+    if (i == FrontSlot) frontMtl = dynamic_cast<Mtl*>(rtarg);
+    if (i == BackSlot) backMtl = dynamic_cast<Mtl*>(rtarg);
 }
 
 ReferenceTarget* DoubleSidedMtl::Clone(RemapDir& remap) {
     auto* m = new DoubleSidedMtl();
     static_cast<MtlBase&>(*m) = *this;
     m->translucency = translucency;
-    if (front != nullptr) m->ReplaceReference(FrontSlot, remap.CloneRef(front));
-    if (back != nullptr) m->ReplaceReference(BackSlot, remap.CloneRef(back));
+    if (frontMtl != nullptr) m->ReplaceReference(FrontSlot, remap.CloneRef(frontMtl));
+    if (backMtl != nullptr) m->ReplaceReference(BackSlot, remap.CloneRef(backMtl));
     BaseClone(this, m, remap);
     return m;
 }
@@ -44,18 +44,18 @@ ULONG DoubleSidedMtl::LocalRequirements(int /*subMtlNum*/) {
 }
 
 Color DoubleSidedMtl::GetDiffuse(int mtlNum, BOOL backFace) {
-    Mtl* m = backFace ? back : front;
+    Mtl* m = backFace ? backMtl : frontMtl;
     return m != nullptr ? m->GetDiffuse(mtlNum, backFace) : Mtl::GetDiffuse(mtlNum, backFace);
 }
 
 void DoubleSidedMtl::Update(TimeValue t, Interval& valid) {
-    if (front != nullptr) front->Update(t, valid);
-    if (back != nullptr) back->Update(t, valid);
+    if (frontMtl != nullptr) frontMtl->Update(t, valid);
+    if (backMtl != nullptr) backMtl->Update(t, valid);
 }
 
 void DoubleSidedMtl::Shade(ShadeContext& sc) {
-    Mtl* seen = sc.backFace ? back : front;
-    Mtl* other = sc.backFace ? front : back;
+    Mtl* seen = sc.backFace ? backMtl : frontMtl;
+    Mtl* other = sc.backFace ? frontMtl : backMtl;
     if (translucency <= 0.0f || other == nullptr) {
         if (seen != nullptr) seen->Shade(sc);
         return;

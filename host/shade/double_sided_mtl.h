@@ -40,8 +40,8 @@ public:
     void Shade(ShadeContext& sc) override;
 
 private:
-    Mtl* front = nullptr;
-    Mtl* back = nullptr;
+    Mtl* frontMtl = nullptr;
+    Mtl* backMtl = nullptr;
     float translucency = 0.0f;
 };
 

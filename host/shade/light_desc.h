@@ -12,45 +12,39 @@ class ShadeContext;
 
 // The illumination-components interface a light may offer; absent on the host's own
 // lights.
-inline constexpr Interface_ID LIGHT_ILLUM_COMPONENTS_INTERFACE_ID{0xDAE00001, 0};
+inline constexpr Interface_ID IID_IIlluminationComponents{0xDAE00001, 0};
 
-// Per-light illumination components, filled by a light that offers the interface above.
-struct IlluminateComponents {
-    Point3 L;         // direction to the light, camera space
-    float NL = 0.0f;  // N·L
-    float geometricAttenuation = 1.0f;
-    float rawColorAttenuation = 1.0f;
-    float distanceAttenuation = 1.0f;
-    float shapeAttenuation = 1.0f;
-    float attenuation = 1.0f;
-    float ambientAttenuation = 0.0f;
-    float diffuseCoef = 0.0f;
-    Color rawColor;
-    Color filteredColor;
-    Color lightDiffuseColor;
-    Color lightSpecularColor;
-    Color lightAmbientColor;
-    Color shadowColor;
-    Color shadowAttenuation;
-    Color userIllumColor;
-    Color shapeColor;
-    Color finalColor;
-    Color finalColorNS;  // without shadows
-    Color finalAttenuation;
+// A light's illumination split into its components, filled by a light that offers the
+// interface above. Colours are the light's arrival at the point; the "NS" ones are the
+// same light as if nothing shadowed it.
+class IlluminateComponents {
+public:
+    Point3 L;                     // direction to the light, camera space
+    float NL = 0.0f;              // N·L, both normalised
+    float geometricAtten = 0.0f;  // the contrast applied to N·L (Illuminate's diffCoef)
+    float shapeAtten = 1.0f;      // cone or rectangle falloff
+    float distanceAtten = 1.0f;   // falloff with distance
+    float shadowAtten = 1.0f;     // 1 = unshadowed, 0 = all in shadow
+    float finalAtten = 1.0f;      // shape × distance × shadow
+    Color rawColor;               // the light's colour before any attenuation
+    Color filteredColor;          // rawColor filtered by a projector map
+    Color lightDiffuseColor;      // the light's colour as it reaches the diffuse
+    Color shadowColor;            // what the light adds inside its shadow (the shadow colour)
+    Color finalColor;             // everything applied, shadows included
+    Color finalColorNS;           // finalColor without shadows
+    Color ambientColor;           // ambient, diffuse and specular illumination
     Color diffuseColor;
-    Color diffuseColorNS;
     Color specularColor;
+    Color diffuseColorNS;  // diffuse and specular illumination without shadows
     Color specularColorNS;
-    Color ambientColor;
 };
 
 // The interface itself: one call fills the record for the shading point.
 class IIlluminationComponents : public BaseInterface {
 public:
-    Interface_ID GetID() override { return LIGHT_ILLUM_COMPONENTS_INTERFACE_ID; }
+    Interface_ID GetID() override { return IID_IIlluminationComponents; }
     // FALSE when no light reaches the point (the record is then undefined).
-    virtual BOOL GetIlluminationComponents(ShadeContext& sc, Point3& normal,
-                                           IlluminateComponents& illumComp) = 0;
+    virtual BOOL Illuminate(ShadeContext& sc, Point3& normal, IlluminateComponents& illumComp) = 0;
 };
 
 class LightDesc {

@@ -163,25 +163,6 @@ public:
     // Empties the map cache; the renderer calls it when it moves to a new point.
     void ClearCache() { cache.Clear(); }
 
-protected:
-    struct PublicStateOnly {};
-    // For a wrapper that stands in front of o and passes the map cache to it: every public
-    // field of o, with an empty cache of its own, which is cheaper than a copy.
-    ShadeContext(const ShadeContext& o, PublicStateOnly)
-        : mode(o.mode),
-          doMaps(o.doMaps),
-          filterMaps(o.filterMaps),
-          shadow(o.shadow),
-          backFace(o.backFace),
-          mtlNum(o.mtlNum),
-          ambientLight(o.ambientLight),
-          nLights(o.nLights),
-          rayLevel(o.rayLevel),
-          xshadeID(o.xshadeID),
-          atmosSkipLight(o.atmosSkipLight),
-          globContext(o.globContext),
-          out(o.out) {}
-
 private:
     enum class CacheKind : int { Color = 0, Mono = 1, Perturb = 2 };
     // Plain, so that slots not in use need no clearing: emptying the cache is two stores

@@ -2,7 +2,7 @@
 // Viewport shader managers: the object through which the viewport runs a hardware shader
 // for a material, made and given back through the host's shader-manager creator, a core
 // interface. A material hands its manager out through GetInterface with
-// VIEWPORT_SHADER_MANAGER_INTERFACE_ID.
+// ISHADER_MANAGER_INTERFACE_ID.
 
 #include <string>
 
@@ -11,7 +11,7 @@
 
 class ReferenceTarget;
 
-inline constexpr Interface_ID VIEWPORT_SHADER_MANAGER_INTERFACE_ID{0x3FC568B8, 0x0EEA1ADF};
+inline constexpr Interface_ID ISHADER_MANAGER_INTERFACE_ID{0x3FC568B8, 0x0EEA1ADF};
 inline constexpr Interface_ID ISHADER_MANAGER_CREATOR_INTERFACE_ID{0x56E81398, 0x7F816F4F};
 
 class IShaderManager : public BaseInterface {
@@ -22,7 +22,7 @@ public:
           className(std::move(className)),
           effectFile(std::move(effectFile)),
           owner(owner) {}
-    Interface_ID GetID() override { return VIEWPORT_SHADER_MANAGER_INTERFACE_ID; }
+    Interface_ID GetID() override { return ISHADER_MANAGER_INTERFACE_ID; }
 
     int GetShaderType() const { return shaderType; }
     const std::wstring& GetShaderClassName() const { return className; }

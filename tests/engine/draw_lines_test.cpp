@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/line_effect.h"
+#include "tests/engine/aborted_delegates.h"
 #include "tests/engine/draw_fixtures.h"
 
 namespace Lnt4Lib {
@@ -141,16 +142,6 @@ private:
     std::mutex mutex;
 };
 
-class AbortedDelegate final : public LineEffectDelegate {
-public:
-    bool IsQuiet() override { return true; }
-    void SetText(const std::string&) override {}
-    void SetThreadText(int, const std::string&) override {}
-    void SetProgress(float) override {}
-    void SetThreadProgress(int, float) override {}
-    bool IsAborted() override { return true; }
-};
-
 TEST(DrawLines, BadInputFailsWithItsText) {
     HandStrokes strokes;
     struct Case {
@@ -211,7 +202,7 @@ TEST(DrawLines, NoOutputReturnsAtOnce) {
 TEST(DrawLines, AbortLeavesTheRasterAsItWas) {
     HandStrokes strokes;
     Raster<ColorFloat> raster = DrawFixtures::MakeRaster(Width, Height, White);
-    auto aborted = std::make_shared<AbortedDelegate>();
+    auto aborted = std::make_shared<AbortedLineEffectDelegate>();
     const auto run = strokes.Draw(strokes.Settings(), raster, nullptr, aborted);
     EXPECT_FALSE(run.ok);
     EXPECT_EQ(run.error, "");

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/engine/aborted_delegates.h"
+
 namespace Lnt4Lib {
 namespace {
 
@@ -391,16 +393,6 @@ TEST(CompositeHalf, RenderElementKeepsItsOwnContentWhereNoLineIs) {
     EXPECT_NEAR(p.a, 0.5f + 0.5f * 0.25f, ResolveTolerance);
     EXPECT_EQ(f.main.rows, mainBefore.rows);
 }
-
-// Answers aborted to every question, as a pass's poll does once the host stopped it.
-class AbortedPoll final : public ThreadManagerDelegate {
-public:
-    void SetText(const std::string&) override {}
-    void SetThreadText(int, const std::string&) override {}
-    void SetProgress(float) override {}
-    void SetThreadProgress(int, float) override {}
-    bool IsAborted() override { return true; }
-};
 
 TEST(ImagePasses, AnAbortedPollStopsThemBeforeTheyChangeAnything) {
     ThreadProcessInfo poll;

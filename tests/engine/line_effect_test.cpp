@@ -8,19 +8,10 @@
 #include <vector>
 
 #include "engine/debug_trace.h"
+#include "tests/engine/aborted_delegates.h"
 
 namespace Lnt4Lib {
 namespace {
-
-class AbortingDelegate final : public LineEffectDelegate {
-public:
-    bool IsQuiet() override { return true; }
-    void SetText(const std::string&) override {}
-    void SetThreadText(int, const std::string&) override {}
-    void SetProgress(float) override {}
-    void SetThreadProgress(int, float) override {}
-    bool IsAborted() override { return true; }
-};
 
 class CountingDrawDelegate final : public LineEffectDrawDelegate {
 public:
@@ -56,7 +47,7 @@ protected:
     std::vector<std::string> trace;
     Scene scene;
     std::shared_ptr<ThreadManager> pool = CreateThreadManager(2);
-    std::shared_ptr<LineEffectDelegate> aborting = std::make_shared<AbortingDelegate>();
+    std::shared_ptr<LineEffectDelegate> aborting = std::make_shared<AbortedLineEffectDelegate>();
     LineDetectionSettings detection;
     LineConnectionSettings connection;
     LineDrawSettings draw;

@@ -14,6 +14,7 @@
 #include "engine/render_object_info_ex.h"
 #include "engine/scene.h"
 #include "engine/thread_manager.h"
+#include "tests/engine/aborted_delegates.h"
 #include "tests/engine/box_near.h"
 #include "tests/engine/mesh_edge_clusters_fixtures.h"
 
@@ -207,20 +208,13 @@ TEST(MeshEdgeClusters, NothingToDoGivesNoClusters) {
         {"no vertices", {}, {}, false},
         {"aborted", QuadVertices(), {MakeFace(0, 1, 2)}, true},
     };
-    struct AbortedDelegate : ThreadManagerDelegate {
-        void SetText(const std::string&) override {}
-        void SetThreadText(int, const std::string&) override {}
-        void SetProgress(float) override {}
-        void SetThreadProgress(int, float) override {}
-        bool IsAborted() override { return true; }
-    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Scene scene;
         scene.Setup(MakeClusterView(), {MakeCameraSpaceObject(c.vertices, c.faces)});
         std::vector<EdgeCluster> clusters(3);  // stale output is emptied
         ThreadProcessInfo processInfo;
-        if (c.aborted) processInfo.delegate = std::make_shared<AbortedDelegate>();
+        if (c.aborted) processInfo.delegate = std::make_shared<AbortedPoll>();
         EXPECT_EQ(CalcMeshEdgeClusters(*scene.objects[0]->info, clusters, &scene, processInfo,
                                        std::make_shared<CalcMeshEdgeClustersWork>()),
                   0);

@@ -19,7 +19,7 @@ class Item : public ReferenceTarget {};
 // An owner whose reference 0 is the container of ListParam.
 class ListOwner : public ReferenceTarget, public Param2IRefTargContainerUser {
 public:
-    ListOwner() { ReplaceReference(0, IIndirectRefTargContainer::CreateInstance()); }
+    ListOwner() { ReplaceReference(0, host::NewIndirectRefTargContainer()); }
     ~ListOwner() override { DeleteAllRefs(); }
 
     IIndirectRefTargContainer* GetContainer(ParamID id) override {

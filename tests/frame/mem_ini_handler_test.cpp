@@ -2,15 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-
-#include <csignal>
 #include <filesystem>
 #include <string>
 
 #include "frame/settings_file.h"
 #include "host/testkit/non_regular_files.h"
 #include "tests/frame/settings_fixture.h"
+#include "tests/support/file_size_limit.h"
 
 namespace {
 
@@ -207,17 +205,12 @@ TEST_F(MemIniHandlerTest, SaveIsWholeOrLeavesTheFileAsItWas) {
     MemIniHandler ini;
     for (int i = 0; i < 2000; ++i)
         ini.WriteString(L"Big", (L"key" + std::to_wstring(i)).c_str(), L"a value of some length");
-    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
-    const rlimit saved = limit;
-    limit.rlim_cur = 1024;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
     std::string why;
-    const bool written = ini.SaveToFile(File, why);
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previous);
-    EXPECT_FALSE(written);
+    {
+        const FileSizeLimit limit(1024);
+        ASSERT_TRUE(limit.Applied());
+        EXPECT_FALSE(ini.SaveToFile(File, why));
+    }
     EXPECT_EQ(why, "File too large");
     EXPECT_EQ(ReadBytes(File), "[Kept]\r\nk = v\r\n");
     const std::filesystem::path folder = host::MapPath(L"C:\\Presets");

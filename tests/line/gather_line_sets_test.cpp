@@ -27,9 +27,6 @@
 
 namespace {
 
-using gluetest::AddInstance;
-using gluetest::MakeNode;
-using gluetest::MakeTriangle;
 using linesettest::Owned;
 using linesettest::TabOf;
 using Lnt4Lib::LineFunctionColors;
@@ -69,12 +66,8 @@ protected:
         effect->SetLinesets(table);
         return linesets;
     }
-    // A node with one render instance of a triangle, the node's material shading it.
     INode* AddObject(const wchar_t* name, Mtl* mtl = nullptr, INode* parent = nullptr) {
-        INode* node = MakeNode(name, mtl);
-        if (parent) parent->AttachChild(node);
-        AddInstance(context, node, MakeTriangle(), node->GetMtl());
-        return node;
+        return gluetest::AddTriangleNode(context, name, mtl, parent);
     }
     void BuildFrame() {
         ASSERT_TRUE(GetMainFrameRenderInfo()->Initialize(context, 0, nullptr, Matrix3()));

@@ -18,9 +18,7 @@
 
 namespace {
 
-using gluetest::AddInstance;
 using gluetest::MakeNode;
-using gluetest::MakeTriangle;
 using linesettest::Owned;
 using linesettest::TabOf;
 using Targets = std::vector<Lnt4Lib::NodeMaskEntry>;
@@ -53,10 +51,7 @@ protected:
     }
 
     INode* AddObject(const wchar_t* name, Mtl* nodeMtl = nullptr, INode* parent = nullptr) {
-        INode* node = MakeNode(name, nodeMtl);
-        if (parent) parent->AttachChild(node);
-        AddInstance(context, node, MakeTriangle(), node->GetMtl());
-        return node;
+        return gluetest::AddTriangleNode(context, name, nodeMtl, parent);
     }
     void BuildFrame() {
         ASSERT_TRUE(GetMainFrameRenderInfo()->Initialize(context, 0, nullptr, Matrix3()));

@@ -56,6 +56,7 @@
 #include "line/lnt4_line_xref.h"
 #include "line/lnt4_lineset.h"
 #include "tests/frame/plugin_test_env.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 
@@ -1095,15 +1096,6 @@ TEST_F(LineMergeRolloutTest, OptionsButtonRunsTheOptionsOfTheShownHelper) {
 
 class LineXrefTest : public LineMergeTest {
 protected:
-    void SetUp() override {
-        LineMergeTest::SetUp();
-        folder = fs::temp_directory_path() / ("lnt4_xref_" + std::to_string(::getpid()));
-        fs::create_directories(folder);
-    }
-    void TearDown() override {
-        LineMergeTest::TearDown();
-        fs::remove_all(folder);
-    }
     // A new scene holding a container defined by a.scene (asset "cont"), of line effect "A";
     // answers the container's node.
     INode* ContainerOfSourceA() {
@@ -1115,7 +1107,36 @@ protected:
         containerNode->SetObjectRef(container);
         return containerNode;
     }
-    fs::path folder;
+    // A new scene that references a.scene (asset "id-a"), whose helper of the given priority
+    // brings line effect "A"; answers its one reference effect, or null after a failure.
+    Lnt4LineXref* ReferenceOfSourceA(int priority = 0) {
+        WriteXrefSource(folder / "a.scene", L"A", priority);
+        host::NewScene();
+        std::string error;
+        if (!host::XRefSceneFile(folder / "a.scene", L"id-a", error)) {
+            ADD_FAILURE() << error;
+            return nullptr;
+        }
+        if (GetCOREInterface()->NumEffects() != 1) {
+            ADD_FAILURE() << GetCOREInterface()->NumEffects() << " effects, not one reference";
+            return nullptr;
+        }
+        return static_cast<Lnt4LineXref*>(GetCOREInterface()->GetEffect(0));
+    }
+    // The reference's external content arriving again without line effects: its helper's
+    // stored effects are emptied and the helper announced anew. Answers the helper's node.
+    static INode* HelperArrivesWithoutLines(Lnt4LineXref* xref) {
+        INode* helperNode = xref->GetParamBlock(0)->GetINode(linexref_helper);
+        if (!helperNode) {
+            ADD_FAILURE() << "the reference effect has no helper";
+            return nullptr;
+        }
+        ClearStoredLineEffects(AsLineMergeHelper(helperNode->GetObjectRef()));
+        AddXrefEffectForHelper(helperNode);
+        return helperNode;
+    }
+    const ScratchFolder scratch{"lnt4-xref"};
+    const fs::path& folder = scratch.path;
 };
 
 TEST_F(LineXrefTest, ExternalScenesAddReferenceEffectsByPriority) {
@@ -1214,11 +1235,9 @@ TEST_F(LineXrefTest, NewReferenceTakesItsPlaceByPriority) {
 }
 
 TEST_F(LineXrefTest, SameSourceAgainRefreshesItsEffect) {
-    WriteXrefSource(folder / "a.scene", L"A", 0);
-    host::NewScene();
+    ASSERT_TRUE(ReferenceOfSourceA());
     std::string error;
-    ASSERT_TRUE(host::XRefSceneFile(folder / "a.scene", L"id-a", error));
-    ASSERT_TRUE(host::XRefSceneFile(folder / "a.scene", L"id-a", error));
+    ASSERT_TRUE(host::XRefSceneFile(folder / "a.scene", L"id-a", error)) << error;
     ASSERT_EQ(GetCOREInterface()->NumEffects(), 1);
     auto* xref = static_cast<Lnt4LineXref*>(GetCOREInterface()->GetEffect(0));
     EXPECT_EQ(xref->GetLineEffects().Count(), 1);
@@ -1381,12 +1400,8 @@ TEST_F(LineXrefTest, RolloutListsTheReferencedLinesAndThePriority) {
     GetCOREInterface()->GetMAXHWnd();
     host::RegisterCustomControls();
     host::AdvanceClock(0);
-    WriteXrefSource(folder / "a.scene", L"A", 5);
-    host::NewScene();
-    std::string error;
-    ASSERT_TRUE(host::XRefSceneFile(folder / "a.scene", L"id-a", error)) << error;
-    ASSERT_EQ(GetCOREInterface()->NumEffects(), 1);
-    auto* xref = static_cast<Lnt4LineXref*>(GetCOREInterface()->GetEffect(0));
+    Lnt4LineXref* xref = ReferenceOfSourceA(5);
+    ASSERT_TRUE(xref);
     auto* dlg = static_cast<IAutoEParamDlg*>(xref->CreateParamDialog(host::RenderEffectsParams()));
     ASSERT_TRUE(dlg);
     ASSERT_EQ(dlg->NumMaps(), 1);
@@ -1402,10 +1417,7 @@ TEST_F(LineXrefTest, RolloutListsTheReferencedLinesAndThePriority) {
     // The external content arrives again without line effects: the list empties once the
     // refill's deadline has passed.
     xref->XrefLines().SetCount(0);
-    INode* helperNode = xref->GetParamBlock(0)->GetINode(linexref_helper);
-    ASSERT_TRUE(helperNode);
-    ClearStoredLineEffects(AsLineMergeHelper(helperNode->GetObjectRef()));
-    AddXrefEffectForHelper(helperNode);
+    ASSERT_TRUE(HelperArrivesWithoutLines(xref));
     EXPECT_EQ(items(), std::vector<std::wstring>{L"Lines of A"});
     host::AdvanceClock(2);
     host::PumpMessages();
@@ -1464,16 +1476,10 @@ TEST_F(LineXrefTest, TwoMergedHelpersGoUnlessAContainerHoldsThem) {
 // An external helper without line effects makes no reference effect; one of the same source
 // that is already there is refreshed with the empty list.
 TEST_F(LineXrefTest, HelperWithoutLineEffectsMakesNoNewReference) {
-    WriteXrefSource(folder / "a.scene", L"A", 0);
-    host::NewScene();
-    std::string error;
-    ASSERT_TRUE(host::XRefSceneFile(folder / "a.scene", L"id-a", error)) << error;
-    ASSERT_EQ(GetCOREInterface()->NumEffects(), 1);
-    auto* xref = static_cast<Lnt4LineXref*>(GetCOREInterface()->GetEffect(0));
-    INode* helperNode = xref->GetParamBlock(0)->GetINode(linexref_helper);
+    Lnt4LineXref* xref = ReferenceOfSourceA();
+    ASSERT_TRUE(xref);
+    INode* helperNode = HelperArrivesWithoutLines(xref);
     ASSERT_TRUE(helperNode);
-    ClearStoredLineEffects(AsLineMergeHelper(helperNode->GetObjectRef()));
-    AddXrefEffectForHelper(helperNode);
     ASSERT_EQ(GetCOREInterface()->NumEffects(), 1);
     EXPECT_EQ(xref->GetLineEffects().Count(), 0);
     GetCOREInterface()->DeleteEffect(0);
@@ -1514,12 +1520,8 @@ TEST_F(LineXrefTest, ContainerSourceDefinitionNamesTheReference) {
 // Pointing "helper" at a local helper's node hands the effect over: it leaves the effect list
 // at once, and its line effects are merged by that helper once the posted work runs.
 TEST_F(LineXrefTest, HelperSetToALocalNodeHandsTheLinesOver) {
-    WriteXrefSource(folder / "a.scene", L"A", 0);
-    host::NewScene();
-    std::string error;
-    ASSERT_TRUE(host::XRefSceneFile(folder / "a.scene", L"id-a", error)) << error;
-    ASSERT_EQ(GetCOREInterface()->NumEffects(), 1);
-    auto* xref = static_cast<Lnt4LineXref*>(GetCOREInterface()->GetEffect(0));
+    Lnt4LineXref* xref = ReferenceOfSourceA();
+    ASSERT_TRUE(xref);
     Lnt4HelperLineMerge* local = AddHelper(L"Local Helper");
     Configure(local, {.automatic = true});
     xref->GetParamBlock(0)->SetValue(

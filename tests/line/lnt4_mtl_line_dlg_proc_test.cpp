@@ -77,6 +77,13 @@ protected:
         node->SetObjectRef(new SimpleObject());  // the node owns it
         return node;
     }
+    // Makes a node `node` in a new standard material named `material`; answers the material.
+    static Mtl* NodeInMaterial(const wchar_t* node, const wchar_t* material) {
+        Mtl* mtl = NewDefaultStdMat();  // owned by the node's reference
+        mtl->SetName(material);
+        gluetest::MakeNode(node, mtl);
+        return mtl;
+    }
 
     host::Owned<Lnt4MtlLine> mtl;
     IParamBlock2* block = nullptr;
@@ -161,12 +168,8 @@ TEST_F(MtlLineRolloutTest, ObjectsArePickedByNameWithOneUndoStepEach) {
 
 // The add picker lists the scene's materials; without them nothing could be added.
 TEST_F(MtlLineRolloutTest, MaterialsArePickedFromTheScenesMaterials) {
-    Mtl* paint = NewDefaultStdMat();
-    paint->SetName(L"Paint");
-    Mtl* steel = NewDefaultStdMat();
-    steel->SetName(L"Steel");
-    gluetest::MakeNode(L"Box", paint);
-    gluetest::MakeNode(L"Pipe", steel);
+    NodeInMaterial(L"Box", L"Paint");
+    NodeInMaterial(L"Pipe", L"Steel");
     Set(mtlline_maskingOffTargetsEnable, 1);
     Open();
 
@@ -194,12 +197,8 @@ TEST_F(MtlLineRolloutTest, MaterialsArePickedFromTheScenesMaterials) {
 TEST_F(MtlLineRolloutTest, ADeletedTargetLeavesItsOwnListOnly) {
     INode* box = Primitive(L"Box");
     INode* ball = Primitive(L"Ball");
-    Mtl* paint = NewDefaultStdMat();
-    paint->SetName(L"Paint");
-    Mtl* steel = NewDefaultStdMat();
-    steel->SetName(L"Steel");
-    gluetest::MakeNode(L"Painted", paint);
-    gluetest::MakeNode(L"Steely", steel);
+    Mtl* paint = NodeInMaterial(L"Painted", L"Paint");
+    Mtl* steel = NodeInMaterial(L"Steely", L"Steel");
     theHold.Suspend();
     mtl->AddObjects(linesettest::TabOf<INode>({box}), false);
     mtl->AddObjects(linesettest::TabOf<INode>({ball}), true);
@@ -253,9 +252,7 @@ TEST_F(MtlLineRolloutTest, EachGroupsButtonsEditItsOwnLists) {
          Proc::MaskHiddenLinesMtlsListId, Proc::MaskingOffMtlsListId,
          &Lnt4MtlLine::GetMaskHiddenLinesMtls, &Lnt4MtlLine::GetMaskingOffMtls},
     };
-    Mtl* paint = NewDefaultStdMat();
-    paint->SetName(L"Paint");
-    gluetest::MakeNode(L"Box", paint);
+    NodeInMaterial(L"Box", L"Paint");
     Set(mtlline_maskingOffTargetsEnable, 1);
     Set(mtlline_maskHiddenLinesTargetsEnable, 1);
     Open();

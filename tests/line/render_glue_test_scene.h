@@ -58,6 +58,16 @@ inline INode* MakeNode(const wchar_t* name, Mtl* mtl = nullptr) {
     return node;
 }
 
+// A node as MakeNode makes it (a child of parent when given) with one render instance of a
+// triangle, the node's material shading it.
+inline INode* AddTriangleNode(host::HostRenderContext& context, const wchar_t* name,
+                              Mtl* mtl = nullptr, INode* parent = nullptr) {
+    INode* node = MakeNode(name, mtl);
+    if (parent) parent->AttachChild(node);
+    AddInstance(context, node, MakeTriangle(), node->GetMtl());
+    return node;
+}
+
 // A multi-material of count fresh standard materials.
 inline MultiMtl* MakeMulti(int count) {
     MultiMtl* multi = NewDefaultMultiMtl(count);

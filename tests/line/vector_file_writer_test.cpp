@@ -2,16 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-
 #include <algorithm>
-#include <csignal>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "host/base/debug_output.h"
 #include "tests/host/os/temp_root.h"
+#include "tests/support/file_size_limit.h"
 
 namespace vector_file_writer_test {
 
@@ -99,17 +97,12 @@ TEST_F(VectorFileWriterTest, FailuresNameThePathAndTheReason) {
 // file there as it was and no temporary file.
 TEST_F(VectorFileWriterTest, FailedWriteLeavesTheOldFile) {
     WriteRaw("C/out/lines.eps", Old);
-    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
-    const rlimit saved = limit;
-    limit.rlim_cur = 1024;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
-    const VectorWriteResult result =
-        WriteVectorFile(L"C:\\out\\lines.eps", std::string(100000, 'x'));
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previous);
-    EXPECT_EQ(result, VectorWriteResult::WriteFailed);
+    {
+        const FileSizeLimit limit(1024);
+        ASSERT_TRUE(limit.Applied());
+        EXPECT_EQ(WriteVectorFile(L"C:\\out\\lines.eps", std::string(100000, 'x')),
+                  VectorWriteResult::WriteFailed);
+    }
     EXPECT_EQ(Said(), "Lintra: cannot write the vector file C:\\out\\lines.eps: File too large\n");
     EXPECT_EQ(ReadRaw("C/out/lines.eps"), Old);
     EXPECT_TRUE(Others({"lines.eps"}).empty());

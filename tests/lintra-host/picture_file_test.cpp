@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include "host/render/bitmap.h"
 #include "lintra-host/interrupt.h"
+#include "tests/support/file_size_limit.h"
 
 namespace {
 
@@ -204,10 +204,8 @@ TEST_F(PictureFileTest, AReplacedTemporaryFileIsPublishedAndAnUntouchedOneIsNot)
             noise.PutPixels(x, y, 1, &pixel);
         }
     }
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit{};
-    limit.rlim_cur = limit.rlim_max = 1024;
-    setrlimit(RLIMIT_FSIZE, &limit);
+    const FileSizeLimit limit(1024);
+    if (!limit.Applied()) std::exit(4);
     std::string error;
     auto picture = PictureFile::Create(output, error);
     const bool written = picture && picture->Write(noise, error);

@@ -92,18 +92,23 @@ protected:
         });
         return count;
     }
+
+    // The scene saved, opened in a new scene, holds `toonMaterials` toon materials and saves
+    // the same bytes: everything each object wrote came back.
+    static void ExpectLoadsBackTheSame(int toonMaterials) {
+        const SceneBytes first = Saved();
+        host::NewScene();
+        std::string error;
+        ASSERT_TRUE(host::LoadSceneBytes(first, error)) << error;
+        EXPECT_EQ(CountToonMaterials(), toonMaterials);
+        EXPECT_EQ(Saved(), first);
+    }
 };
 
 TEST_F(SavedSceneTest, LoadedSceneSavesTheSameBytes) {
     host::BuildDemoScene();
     Place(ToonScene);
-    const SceneBytes first = Saved();
-    host::NewScene();
-    std::string error;
-    ASSERT_TRUE(host::LoadSceneBytes(first, error)) << error;
-    EXPECT_EQ(CountToonMaterials(), 1);
-    // Everything each object wrote came back: the loaded scene writes it again.
-    EXPECT_EQ(Saved(), first);
+    ExpectLoadsBackTheSame(1);
 }
 
 // A saved line set costs about what its description does: loading it reads the brush
@@ -149,12 +154,7 @@ TEST_F(SavedSceneTest, IndirectReferencesBackToTheirHolderRoundTrip) {
         "switchPoints": [{"basic": {"rangeType": 1, "rangeObject": "Camera"}},
                          {"basic": {"rangeType": 1, "rangeObject": "Box"}}],
         "targets": ["Box", "Sphere"]}]})");
-    const SceneBytes first = Saved();
-    host::NewScene();
-    std::string error;
-    ASSERT_TRUE(host::LoadSceneBytes(first, error)) << error;
-    EXPECT_EQ(CountToonMaterials(), 2);
-    EXPECT_EQ(Saved(), first);
+    ExpectLoadsBackTheSame(2);
 }
 
 TEST_F(SavedSceneTest, ToonSceneMergesAndUndoesToTheTargetAsItWas) {

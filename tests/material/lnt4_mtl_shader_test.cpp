@@ -623,18 +623,27 @@ public:
     }
 };
 
-// A light that answers through the illumination-components interface.
+// A light that answers through the illumination-components interface with a fixed
+// record: half attenuated, a shadow colour of 0.1 inside the shadowed diffuse.
 class ComponentLight : public LightDesc, public IIlluminationComponents {
 public:
+    explicit ComponentLight(bool shadowed) : shadowed(shadowed) {}
     BaseInterface* GetInterface(Interface_ID id) override {
-        return id == LIGHT_ILLUM_COMPONENTS_INTERFACE_ID ? this : nullptr;
+        return id == IID_IIlluminationComponents ? this : nullptr;
     }
-    BOOL GetIlluminationComponents(ShadeContext&, Point3&, IlluminateComponents& c) override {
-        c.attenuation = 0.5f;
-        c.diffuseColor = Color(0.2f, 0.2f, 0.2f);
+    BOOL Illuminate(ShadeContext&, Point3&, IlluminateComponents& c) override {
+        c.finalAtten = 0.5f;
+        c.diffuseColor = Color(0.3f, 0.3f, 0.3f);
+        c.shadowColor = Color(0.1f, 0.1f, 0.1f);
         c.diffuseColorNS = Color(0.8f, 0.8f, 0.8f);
+        c.finalColorNS = Color(0.6f, 0.6f, 0.6f);
+        c.finalColor = shadowed ? Color(0.2f, 0.2f, 0.2f) : c.finalColorNS;
         return TRUE;
     }
+    using LightDesc::Illuminate;
+
+private:
+    bool shadowed;
 };
 
 TEST(ShadowRatio, ComparesShadowedWithUnshadowedLight) {
@@ -646,7 +655,7 @@ TEST(ShadowRatio, ComparesShadowedWithUnshadowedLight) {
     host::SceneLightDesc shadowed(light, &shadow);
     light.direction = Point3(0, 0, 1);  // from behind
     host::SceneLightDesc behind(light, &shadow);
-    ComponentLight components;
+    ComponentLight inShadow(true), outOfShadow(false);
 
     struct Case {
         const char* name;
@@ -658,7 +667,10 @@ TEST(ShadowRatio, ComparesShadowedWithUnshadowedLight) {
         {"shadowed", {&shadowed}, TRUE, 0.25f, 0.25f},
         {"shadows off", {&shadowed}, FALSE, 1.0f, 1.0f},
         {"no light", {&behind}, TRUE, 1.0f, 0.0f},
-        {"components", {&components}, TRUE, 0.25f, 0.1f},
+        // (0.3 - 0.1) / 0.8; the output is the shadowed diffuse where the final colours
+        // differ, the unshadowed one where they agree.
+        {"components in shadow", {&inShadow}, TRUE, 0.25f, 0.15f},
+        {"components out of shadow", {&outOfShadow}, TRUE, 0.25f, 0.4f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -295,13 +295,13 @@ TEST_F(ViewportTest, ShadingModelSwitchesTheHardwareFlagAndRedrawsOnlyOnAChange)
 TEST_F(ViewportTest, TheShaderManagerIsMadeOnceAndGivenBackWithTheMaterial) {
     const int before = host::LiveShaderManagerCount();
     auto* manager =
-        static_cast<IShaderManager*>(mtl->GetInterface(VIEWPORT_SHADER_MANAGER_INTERFACE_ID));
+        static_cast<IShaderManager*>(mtl->GetInterface(ISHADER_MANAGER_INTERFACE_ID));
     ASSERT_NE(manager, nullptr);
     EXPECT_EQ(manager->GetShaderType(), 1);
     EXPECT_EQ(manager->GetShaderClassName(), L"Lintra_4_0");
     EXPECT_EQ(manager->GetShaderFile(), L"");
     EXPECT_EQ(manager->GetOwner(), mtl);
-    EXPECT_EQ(mtl->GetInterface(VIEWPORT_SHADER_MANAGER_INTERFACE_ID), manager);
+    EXPECT_EQ(mtl->GetInterface(ISHADER_MANAGER_INTERFACE_ID), manager);
     EXPECT_EQ(host::LiveShaderManagerCount(), before + 1);
     held.clear();
     EXPECT_EQ(host::LiveShaderManagerCount(), before);
@@ -323,7 +323,7 @@ TEST_F(ViewportTest, OnlyValuesPublishedWithSuccessReplaceTheOverride) {
     // A shader manager request reads them again.
     published.status = {FPS_OK, FPS_OK, FPS_FAIL, FPS_OK};
     published.viewportSwitch = 0;
-    mtl->GetInterface(VIEWPORT_SHADER_MANAGER_INTERFACE_ID);
+    mtl->GetInterface(ISHADER_MANAGER_INTERFACE_ID);
     EXPECT_EQ(d.viewportSwitch, 0);
     EXPECT_EQ(d.renderSwitch, 1);
     EXPECT_EQ(d.hiColor, Color(0.5f, 0.5f, 0.5f));

@@ -29,6 +29,7 @@
 #include "material/lnt4_mtl_ex.h"
 #include "material/lnt4_ray_tracer.h"
 #include "material/lnt4_raytrace_shade_context.h"
+#include "tests/host/shade/test_shade_context.h"
 #include "tests/material/toon_mtl_fixture.h"
 #include "tests/material/toon_scene.h"
 
@@ -307,6 +308,28 @@ TEST_F(SpecificTransparencyRenderTest, TracesPopTheirFaceAndReuseTheCoarseQuery)
     EXPECT_TRUE(tracer->Exclusions().empty());
     EXPECT_GT(tracer->CoarseCollections(), 0);
     EXPECT_LT(tracer->CoarseCollections() * 2, tracer->FineCollections());
+}
+
+// A traced surface takes the public state of the context that started the traces, but
+// none of its cached map values: those belong to the other point.
+TEST(RaytraceShadeContext, TakesTheRootsStateButNotItsMapCache) {
+    shade_test::TestShadeContext root;
+    root.doMaps = FALSE;
+    root.rayLevel = 2;
+    root.xshadeID = 7;
+    root.out.Reset(3);
+    CheckerMap* map = host::NewCheckerMap();
+    root.PutCache(map, 0.5f);
+    Lnt4Lib::TexmapContext3D hit(nullptr);
+
+    Lnt4RaytraceShadeContext traced(root, hit, nullptr);
+    EXPECT_EQ(traced.doMaps, FALSE);
+    EXPECT_EQ(traced.rayLevel, 2);
+    EXPECT_EQ(traced.xshadeID, 7);
+    EXPECT_EQ(traced.out.NElementVals(), 3);
+    float value = 0.0f;
+    EXPECT_FALSE(traced.GetCache(map, value));
+    map->MaybeAutoDelete();
 }
 
 }  // namespace

@@ -763,7 +763,7 @@ TEST(Lnt4LightDesc, WithoutAWrappedLightNothingArrives) {
     EXPECT_FALSE(light.Illuminate(sc, n, c, dir, nl, k));
     EXPECT_EQ(light.LightPosition(), Point3(0.0f, 0.0f, 0.0f));
     EXPECT_EQ(light.Execute(1), 0);
-    EXPECT_EQ(light.GetInterface(LIGHT_ILLUM_COMPONENTS_INTERFACE_ID), nullptr);
+    EXPECT_EQ(light.GetInterface(IID_IIlluminationComponents), nullptr);
 }
 
 }  // namespace toon_shading_test

@@ -15,29 +15,34 @@ TEST(HostLanguage, DefaultsToEnglishAndIsSettable) {
 // a Japanese host does not show English steps around Japanese ones.
 TEST(HostLanguage, StatusTitlesFollowTheLanguage) {
     using host::StatusTitle;
-    struct Case {
-        LANGID language;
+    struct Title {
         StatusTitle title;
         const wchar_t* name;
-        const wchar_t* expected;
+        const wchar_t* english;
+        const wchar_t* japanese;
     };
-    for (const Case& c : {
-             Case{1033, StatusTitle::PreparingObjects, L"", L"Preparing objects"},
-             Case{1033, StatusTitle::RenderingImage, L"", L"Rendering image"},
-             Case{1033, StatusTitle::Applying, L"Lintra 4 Line", L"Applying Lintra 4 Line"},
-             Case{1033, StatusTitle::Applying, L"", L"Applying an effect"},
-             Case{1033, StatusTitle::Reading, L"a.obj", L"Reading a.obj"},
-             Case{1041, StatusTitle::PreparingObjects, L"", L"オブジェクトを準備中"},
-             Case{1041, StatusTitle::RenderingImage, L"", L"イメージをレンダリング中"},
-             Case{1041, StatusTitle::Applying, L"Lintra 4 ライン", L"Lintra 4 ライン を適用中"},
-             Case{1041, StatusTitle::Applying, L"", L"エフェクト を適用中"},
-             Case{1041, StatusTitle::Reading, L"a.obj", L"a.obj を読み込み中"},
-             Case{2065, StatusTitle::RenderingImage, L"", L"イメージをレンダリング中"},
-             Case{1031, StatusTitle::RenderingImage, L"", L"Rendering image"},
-         }) {
-        SCOPED_TRACE(c.language);
-        host::SetHostLanguage(c.language);
-        EXPECT_EQ(host::StatusText(c.title, c.name), c.expected);
+    const Title titles[] = {
+        {StatusTitle::PreparingObjects, L"", L"Preparing objects", L"オブジェクトを準備中"},
+        {StatusTitle::RenderingImage, L"", L"Rendering image", L"イメージをレンダリング中"},
+        {StatusTitle::Applying, L"Lintra 4 ライン", L"Applying Lintra 4 ライン",
+         L"Lintra 4 ライン を適用中"},
+        {StatusTitle::Applying, L"", L"Applying an effect", L"エフェクト を適用中"},
+        {StatusTitle::Reading, L"a.obj", L"Reading a.obj", L"a.obj を読み込み中"},
+    };
+    // Any Japanese sublanguage reads Japanese; a language without texts of its own, English.
+    struct Language {
+        LANGID id;
+        bool japanese;
+    };
+    for (const Language& language : {Language{1033, false}, Language{1041, true},
+                                     Language{2065, true}, Language{1031, false}}) {
+        host::SetHostLanguage(language.id);
+        for (const Title& t : titles) {
+            SCOPED_TRACE(testing::Message()
+                         << "language " << language.id << ", title row " << &t - titles);
+            EXPECT_EQ(host::StatusText(t.title, t.name),
+                      language.japanese ? t.japanese : t.english);
+        }
     }
     host::SetHostLanguage(1033);
 }

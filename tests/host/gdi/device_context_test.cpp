@@ -12,6 +12,7 @@
 namespace {
 
 using gdi_test::Canvas;
+using gdi_test::Selected;
 using PixelSet = std::set<std::pair<int, int>>;
 
 using gdi_test::Red;
@@ -80,35 +81,29 @@ TEST_F(DeviceContextTest, LinesLeaveOutTheirLastPixel) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Canvas canvas(6, 6);
-        HPEN white = static_cast<HPEN>(GetStockObject(WHITE_PEN));
-        HGDIOBJ old = SelectObject(canvas.dc, white);
+        const Selected pen(canvas.dc, GetStockObject(WHITE_PEN));
         MoveToEx(canvas.dc, c.from.x, c.from.y, nullptr);
         LineTo(canvas.dc, c.to.x, c.to.y);
         EXPECT_EQ(canvas.Marked(), c.expected);
         POINT position;
         MoveToEx(canvas.dc, 0, 0, &position);
         EXPECT_EQ(position, c.to);
-        SelectObject(canvas.dc, old);
     }
 }
 
 TEST_F(DeviceContextTest, JoinedLinesDrawEveryCornerOnce) {
     Canvas canvas(6, 6);
-    HPEN pen = CreatePen(PS_SOLID, 1, White);
-    HGDIOBJ old = SelectObject(canvas.dc, pen);
+    const Selected pen(canvas.dc, CreatePen(PS_SOLID, 1, White));
     SetROP2(canvas.dc, R2_XORPEN);
     const POINT square[] = {{1, 1}, {4, 1}, {4, 4}, {1, 4}, {1, 1}};
     Polyline(canvas.dc, square, 5);
     // With XOR a pixel drawn twice would be black again.
     EXPECT_EQ(canvas.Marked().size(), 12u);
-    SelectObject(canvas.dc, old);
-    DeleteObject(pen);
 }
 
 TEST_F(DeviceContextTest, DottedPenIsThreeOnThreeOffAcrossJoinedLines) {
     Canvas canvas(16, 2);
-    HPEN dot = CreatePen(PS_DOT, 1, White);
-    HGDIOBJ old = SelectObject(canvas.dc, dot);
+    const Selected dot(canvas.dc, CreatePen(PS_DOT, 1, White));
     SetBkMode(canvas.dc, TRANSPARENT);
     MoveToEx(canvas.dc, 0, 0, nullptr);
     LineTo(canvas.dc, 5, 0);
@@ -125,8 +120,6 @@ TEST_F(DeviceContextTest, DottedPenIsThreeOnThreeOffAcrossJoinedLines) {
     for (int i = 0; i < 8; ++i)
         EXPECT_EQ(canvas.At(4 + i, 1), row[i]) << i;
     EXPECT_EQ(canvas.At(12, 1), RGB(0, 0, 0));
-    SelectObject(canvas.dc, old);
-    DeleteObject(dot);
 }
 
 TEST_F(DeviceContextTest, PenModesCombinePenAndDestination) {
@@ -143,15 +136,12 @@ TEST_F(DeviceContextTest, PenModesCombinePenAndDestination) {
           Case{R2_NOTXORPEN, ~(P ^ D) & 0xFFFFFF}}) {
         SCOPED_TRACE(c.mode);
         Canvas canvas(2, 1, D);
-        HPEN pen = CreatePen(PS_SOLID, 1, P);
-        HGDIOBJ old = SelectObject(canvas.dc, pen);
+        const Selected pen(canvas.dc, CreatePen(PS_SOLID, 1, P));
         EXPECT_EQ(SetROP2(canvas.dc, c.mode), R2_COPYPEN);
         MoveToEx(canvas.dc, 0, 0, nullptr);
         LineTo(canvas.dc, 1, 0);
         EXPECT_EQ(canvas.At(0, 0), c.expected);
         EXPECT_EQ(canvas.At(1, 0), D);
-        SelectObject(canvas.dc, old);
-        DeleteObject(pen);
     }
 }
 
@@ -172,12 +162,9 @@ TEST_F(DeviceContextTest, BlitRasterOperations) {
         SCOPED_TRACE(c.name);
         Canvas source(1, 1, S);
         Canvas dest(1, 1, D);
-        HBRUSH red = CreateSolidBrush(Red);
-        HGDIOBJ old = SelectObject(dest.dc, red);
+        const Selected red(dest.dc, CreateSolidBrush(Red));
         ASSERT_TRUE(BitBlt(dest.dc, 0, 0, 1, 1, source.dc, 0, 0, c.rop));
         EXPECT_EQ(dest.At(0, 0), c.expected);
-        SelectObject(dest.dc, old);
-        DeleteObject(red);
     }
 }
 
@@ -188,9 +175,8 @@ TEST_F(DeviceContextTest, XorDrawnTwiceRestoresThePicture) {
         pixels[i] = static_cast<COLORREF>(i * 0x010305);
     const std::vector<COLORREF> before = canvas.Pixels();
 
-    HPEN grey = CreatePen(PS_DOT, 1, RGB(0x80, 0x80, 0x80));
-    HGDIOBJ oldPen = SelectObject(canvas.dc, grey);
-    HGDIOBJ oldBrush = SelectObject(canvas.dc, GetStockObject(NULL_BRUSH));
+    const Selected grey(canvas.dc, CreatePen(PS_DOT, 1, RGB(0x80, 0x80, 0x80)));
+    const Selected hollow(canvas.dc, GetStockObject(NULL_BRUSH));
     SetROP2(canvas.dc, R2_XORPEN);
     SetBkMode(canvas.dc, TRANSPARENT);
     Rectangle(canvas.dc, 1, 2, 11, 9);
@@ -202,16 +188,12 @@ TEST_F(DeviceContextTest, XorDrawnTwiceRestoresThePicture) {
         }
     Rectangle(canvas.dc, 1, 2, 11, 9);
     EXPECT_EQ(canvas.Pixels(), before);
-    SelectObject(canvas.dc, oldPen);
-    SelectObject(canvas.dc, oldBrush);
-    DeleteObject(grey);
 }
 
 TEST_F(DeviceContextTest, RectangleOutlinesWithPenAndFillsWithBrush) {
     Canvas canvas(6, 6);
-    HBRUSH red = CreateSolidBrush(Red);
-    HGDIOBJ oldBrush = SelectObject(canvas.dc, red);
-    HGDIOBJ oldPen = SelectObject(canvas.dc, GetStockObject(WHITE_PEN));
+    const Selected red(canvas.dc, CreateSolidBrush(Red));
+    const Selected white(canvas.dc, GetStockObject(WHITE_PEN));
     Rectangle(canvas.dc, 1, 1, 5, 4);
     EXPECT_EQ(canvas.Marked(RGB(0, 0, 0)).size(), 12u);
     EXPECT_EQ(canvas.At(1, 1), White);
@@ -226,16 +208,12 @@ TEST_F(DeviceContextTest, RectangleOutlinesWithPenAndFillsWithBrush) {
     SelectObject(canvas.dc, GetStockObject(NULL_PEN));
     Rectangle(canvas.dc, 1, 1, 4, 3);
     EXPECT_EQ(canvas.Marked(), (PixelSet{{1, 1}, {2, 1}}));
-    SelectObject(canvas.dc, oldBrush);
-    SelectObject(canvas.dc, oldPen);
-    DeleteObject(red);
 }
 
 TEST_F(DeviceContextTest, EllipseStaysInItsBoxAndIsSymmetric) {
     Canvas canvas(12, 10);
-    HBRUSH red = CreateSolidBrush(Red);
-    HGDIOBJ oldBrush = SelectObject(canvas.dc, red);
-    HGDIOBJ oldPen = SelectObject(canvas.dc, GetStockObject(WHITE_PEN));
+    const Selected red(canvas.dc, CreateSolidBrush(Red));
+    const Selected white(canvas.dc, GetStockObject(WHITE_PEN));
     Ellipse(canvas.dc, 1, 1, 11, 9);
     for (const auto& [x, y] : canvas.Marked()) {
         EXPECT_TRUE(x >= 1 && x < 11 && y >= 1 && y < 9) << x << "," << y;
@@ -245,14 +223,11 @@ TEST_F(DeviceContextTest, EllipseStaysInItsBoxAndIsSymmetric) {
     EXPECT_EQ(canvas.At(6, 5), Red);
     EXPECT_EQ(canvas.At(1, 5), White);
     EXPECT_EQ(canvas.At(1, 1), RGB(0, 0, 0));
-    SelectObject(canvas.dc, oldBrush);
-    SelectObject(canvas.dc, oldPen);
-    DeleteObject(red);
 }
 
 TEST_F(DeviceContextTest, PolyBezierNeedsThreeNPlusOnePointsAndIsDeterministic) {
     Canvas canvas(10, 10);
-    HGDIOBJ old = SelectObject(canvas.dc, GetStockObject(WHITE_PEN));
+    const Selected white(canvas.dc, GetStockObject(WHITE_PEN));
     const POINT straight[] = {{0, 2}, {2, 2}, {4, 2}, {6, 2}};
     EXPECT_FALSE(PolyBezier(canvas.dc, straight, 3));
     EXPECT_FALSE(PolyBezier(canvas.dc, straight, 5));
@@ -263,13 +238,11 @@ TEST_F(DeviceContextTest, PolyBezierNeedsThreeNPlusOnePointsAndIsDeterministic) 
     const POINT curve[] = {{0, 9}, {0, 0}, {9, 0}, {9, 9}, {5, 9}, {5, 5}, {1, 5}};
     Canvas first(10, 10), second(10, 10);
     for (Canvas* c : {&first, &second}) {
-        HGDIOBJ o = SelectObject(c->dc, GetStockObject(WHITE_PEN));
+        const Selected pen(c->dc, GetStockObject(WHITE_PEN));
         PolyBezier(c->dc, curve, 7);
-        SelectObject(c->dc, o);
     }
     EXPECT_EQ(first.Pixels(), second.Pixels());
     EXPECT_EQ(first.At(0, 9), White);
-    SelectObject(canvas.dc, old);
 }
 
 TEST_F(DeviceContextTest, PixelsReadAndWriteInsideTheSurfaceOnly) {
@@ -339,16 +312,13 @@ TEST_F(DeviceContextTest, StretchBltSamplesTheNearestSourcePixel) {
 
 TEST_F(DeviceContextTest, PatBltUsesTheSelectedBrush) {
     Canvas canvas(3, 3);
-    HBRUSH red = CreateSolidBrush(Red);
-    HGDIOBJ old = SelectObject(canvas.dc, red);
+    const Selected red(canvas.dc, CreateSolidBrush(Red));
     PatBlt(canvas.dc, 2, 2, -2, -1, PATCOPY);
     EXPECT_EQ(canvas.Marked(), (PixelSet{{0, 1}, {1, 1}}));
     PatBlt(canvas.dc, 0, 0, 3, 3, PATINVERT);
     EXPECT_EQ(canvas.At(0, 1), RGB(0, 0, 0));
     EXPECT_EQ(canvas.At(2, 2), Red);
     EXPECT_FALSE(PatBlt(canvas.dc, 0, 0, 1, 1, SRCCOPY));
-    SelectObject(canvas.dc, old);
-    DeleteObject(red);
 }
 
 TEST_F(DeviceContextTest, SelectObjectGuardsBitmapsAndSelectedObjects) {

@@ -53,6 +53,24 @@ private:
     HGDIOBJ previous = nullptr;
 };
 
+// Selects `object` into `dc` while it lives, then selects the previous object again and
+// deletes `object` (DeleteObject leaves a stock object as it is).
+class Selected {
+public:
+    Selected(HDC dc, HGDIOBJ object) : dc(dc), object(object), previous(SelectObject(dc, object)) {}
+    ~Selected() {
+        SelectObject(dc, previous);
+        DeleteObject(object);
+    }
+    Selected(const Selected&) = delete;
+    Selected& operator=(const Selected&) = delete;
+
+private:
+    HDC dc;
+    HGDIOBJ object;
+    HGDIOBJ previous;
+};
+
 // Fails the test when drawing objects leak, and starts each test from a clean module.
 class GdiTest : public ::testing::Test {
 protected:

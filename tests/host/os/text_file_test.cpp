@@ -60,30 +60,33 @@ TEST_F(TextFileTest, LongOutputIsConvertedAcrossBufferBoundaries) {
     EXPECT_EQ(ReadRaw("C/Out/long.txt"), expected);
 }
 
-TEST_F(TextFileTest, WritingTruncatesAndFindsTheFileWithoutCase) {
-    WriteRaw("C/Out/Existing.TXT", "old old old\r\n");
-    FILE* file = _wfopen(L"c:\\out\\existing.txt", L"wt");
-    ASSERT_NE(file, nullptr);
-    std::fputs("new\n", file);
-    std::fclose(file);
-    EXPECT_EQ(ReadRaw("C/Out/Existing.TXT"), "new\r\n");
-}
-
-TEST_F(TextFileTest, AppendModeAddsConvertedLines) {
-    WriteRaw("C/Out/log.txt", "first\r\n");
-    FILE* file = _wfopen(L"C:\\Out\\log.txt", L"at");
-    ASSERT_NE(file, nullptr);
-    std::fputs("second\n", file);
-    std::fclose(file);
-    EXPECT_EQ(ReadRaw("C/Out/log.txt"), "first\r\nsecond\r\n");
-}
-
-TEST_F(TextFileTest, BinaryModeWritesBytesAsTheyAre) {
-    FILE* file = _wfopen(L"C:\\Out\\b.bin", L"wb");
-    ASSERT_NE(file, nullptr);
-    std::fputs("a\nb\n", file);
-    std::fclose(file);
-    EXPECT_EQ(ReadRaw("C/Out/b.bin"), "a\nb\n");
+// Text modes write LF as CR LF, "w" truncates and "a" appends; a binary mode writes the bytes
+// as they are. The path is found whatever its case.
+TEST_F(TextFileTest, WritesAsItsModeSays) {
+    struct Case {
+        const char* name;
+        const char* before;  // the file's bytes before, null for none
+        const char* file;    // below the root, as it is on disk
+        const wchar_t* path;
+        const wchar_t* mode;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"text, truncated, found without case", "old old old\r\n", "C/Out/Existing.TXT",
+         L"c:\\out\\existing.txt", L"wt", "a\r\nb\r\n"},
+        {"text, appended", "first\r\n", "C/Out/log.txt", L"C:\\Out\\log.txt", L"at",
+         "first\r\na\r\nb\r\n"},
+        {"binary", nullptr, "C/Out/b.bin", L"C:\\Out\\b.bin", L"wb", "a\nb\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.before) WriteRaw(c.file, c.before);
+        FILE* file = _wfopen(c.path, c.mode);
+        ASSERT_NE(file, nullptr);
+        std::fputs("a\nb\n", file);
+        std::fclose(file);
+        EXPECT_EQ(ReadRaw(c.file), c.expected);
+    }
 }
 
 TEST_F(TextFileTest, TextModeReadsCrLfAsLf) {

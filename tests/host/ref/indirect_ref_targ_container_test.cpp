@@ -17,7 +17,7 @@ protected:
     ContainerTest() {
         host::ClearUndo();
         owner.heap = false;
-        container = IIndirectRefTargContainer::CreateInstance();
+        container = host::NewIndirectRefTargContainer();
         owner.ReplaceReference(0, container);
     }
     ~ContainerTest() override {

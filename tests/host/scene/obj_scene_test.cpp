@@ -15,6 +15,7 @@
 #include "host/scene/mesh_normals.h"
 #include "host/scene/obj_block_parser.h"
 #include "tests/host/scene/obj_reference_reader.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 
@@ -167,20 +168,11 @@ std::string FaceStatesOverRanges() {
 class ObjReadTest : public ::testing::TestWithParam<int> {
 protected:
     void SetUp() override {
-        std::random_device rd;
-        dir = fs::temp_directory_path() / ("lintra_obj_read_test_" + std::to_string(rd()));
-        fs::create_directories(dir);
         Write("two.mtl", "newmtl Red\nKd 1 0 0\nNs 50\nnewmtl Blue\nKd 0 0 1\n");
         Write("grid.mtl", "newmtl Red\nKd 1 0 0\nnewmtl Blue\nKd 0 0 1\n");
     }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
     fs::path Write(const std::string& name, const std::string& text) {
-        fs::path p = dir / name;
-        std::ofstream(p, std::ios::binary) << text;
-        return p;
+        return scratch.Write(name, text);
     }
     // Reads the file with both readers and expects the same groups or the same message.
     void ExpectSameAsLoader(const std::string& text) {
@@ -197,7 +189,7 @@ protected:
             ExpectSameGroup(expected[g], actual[g]);
         }
     }
-    fs::path dir;
+    const ScratchFolder scratch{"lintra-obj-read"};
 };
 
 TEST_P(ObjReadTest, BuildsTheGroupsTheLoaderBuilt) {

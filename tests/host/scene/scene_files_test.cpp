@@ -4,7 +4,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <set>
 #include <string>
 #include <string_view>
@@ -23,6 +22,7 @@
 #include "host/scene/tri_object.h"
 #include "host/shade/mtl.h"
 #include "host/testkit/non_regular_files.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 
@@ -41,22 +41,13 @@ struct MaterialLog {
 
 class SceneFilesTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        host::ResetScene();
-        std::random_device rd;
-        dir = fs::temp_directory_path() / ("lintra_scene_test_" + std::to_string(rd()));
-        fs::create_directories(dir);
-    }
+    void SetUp() override { host::ResetScene(); }
     void TearDown() override {
         host::ClearUndo();
         host::ResetScene();
-        std::error_code ec;
-        fs::remove_all(dir, ec);
     }
     fs::path Write(const std::string& name, const std::string& text) {
-        fs::path p = dir / name;
-        std::ofstream(p, std::ios::binary) << text;
-        return p;
+        return scratch.Write(name, text);
     }
     static int NodeCount() { return host::SceneRoot()->NumberOfChildren(); }
     static Mesh WorldMesh(INode* node) {
@@ -69,7 +60,8 @@ protected:
             p = p * tm;
         return mesh;
     }
-    fs::path dir;
+    const ScratchFolder scratch{"lintra-scene"};
+    const fs::path& dir = scratch.path;
     MaterialLog materials;
 };
 

@@ -10,8 +10,6 @@
 #include <stdexcept>
 #include <vector>
 
-#include <unistd.h>
-
 #include "host/base/strings.h"
 #include "host/core/interface.h"
 #include "host/notify/notify.h"
@@ -39,6 +37,7 @@
 #include "host/shade/mtl.h"
 #include "host/shade/multi_mtl.h"
 #include "host/shade/std_mtl.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 
@@ -148,7 +147,6 @@ constexpr USHORT RefsChunkId = 0x0016;
 constexpr USHORT NodeNameChunkId = 0x001A;
 constexpr USHORT EffectsChunkId = 0x0020;
 constexpr USHORT CameraChunkId = 0x0021;
-constexpr ULONG NoRef = 0xFFFFFFFF;
 
 std::uint32_t ReadLE(const std::uint8_t* at, int bytes) {
     std::uint32_t v = 0;
@@ -577,8 +575,8 @@ TEST_F(SceneFileTest, ChangedBytesInMeshesNeverCrashTheLoader) {
 TEST_F(SceneFileTest, ModifierStacksKeepOrderSwitchesLocalDataAndReferences) {
     CountingDesc desc;
     ClassDirectory::Instance().Add(&desc);
-    auto* list = IIndirectRefTargContainer::CreateInstance();  // owned by the reference below
-    auto* first = new StdMat();                                // owned by the container's reference
+    auto* list = host::NewIndirectRefTargContainer();  // owned by the reference below
+    auto* first = new StdMat();                        // owned by the container's reference
     first->SetName(L"First");
     auto* last = new StdMat();  // owned as above
     last->SetName(L"Last");
@@ -700,9 +698,8 @@ TEST_F(SceneFileTest, FilesShorterOrLongerThanTheirChunksSayWhy) {
               std::string::npos)
         << error;
 
-    const auto folder = std::filesystem::temp_directory_path();
-    const std::filesystem::path path =
-        folder / ("lnt4_claims_" + std::to_string(::getpid()) + ".scene");
+    const ScratchFolder folder("lnt4-scene-file");
+    const std::filesystem::path path = folder.path / "claims.scene";
     {
         std::ofstream(path, std::ios::binary)
             .write(reinterpret_cast<const char*>(cut.data()),
@@ -770,8 +767,8 @@ TEST_F(SceneFileTest, ExternalReferenceWrappersKeepTheirFiles) {
 
 TEST_F(SceneFileTest, ExternalSceneHangsUnderItsTreeAndIsListed) {
     BuildScene();
-    const std::filesystem::path path = std::filesystem::temp_directory_path() /
-                                       ("lnt4_xref_" + std::to_string(::getpid()) + ".scene");
+    const ScratchFolder folder("lnt4-scene-file");
+    const std::filesystem::path path = folder.path / "external.scene";
     std::string error;
     ASSERT_TRUE(host::SaveSceneFile(path, error)) << error;
     host::NewScene();
@@ -889,10 +886,9 @@ int CountNodes(const wchar_t* name) {
 
 TEST_F(SceneFileTest, ExternalScenesAreSavedAsTheirFilesAndReadAgain) {
     BuildScene();
-    const auto folder = std::filesystem::temp_directory_path();
-    const auto tag = std::to_string(::getpid());
-    const std::filesystem::path external = folder / ("lnt4_external_" + tag + ".scene");
-    const std::filesystem::path outer = folder / ("lnt4_outer_" + tag + ".scene");
+    const ScratchFolder folder("lnt4-scene-file");
+    const std::filesystem::path external = folder.path / "external.scene";
+    const std::filesystem::path outer = folder.path / "outer.scene";
     std::string error;
     ASSERT_TRUE(host::SaveSceneFile(external, error)) << error;
     host::NewScene();
@@ -914,28 +910,35 @@ TEST_F(SceneFileTest, ExternalScenesAreSavedAsTheirFilesAndReadAgain) {
     host::NewScene();
     INode* keep = host::CreateNode(L"Keep");
     EXPECT_FALSE(host::LoadSceneFile(outer, error));
-    EXPECT_NE(error.find("lnt4_external_"), std::string::npos) << error;
+    EXPECT_NE(error.find(external.string()), std::string::npos) << error;
     EXPECT_EQ(host::FindNodeByName(L"Keep"), keep);
     EXPECT_EQ(host::FindNodeByName(L"Local"), nullptr);
     std::filesystem::remove(outer);
 }
 
-// A folder of the test's own under the system's temporary folder, removed with it.
-struct ScratchFolder {
-    ScratchFolder()
-        : path(std::filesystem::temp_directory_path() /
-               ("lnt4_xref_" + std::to_string(::getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name())) {
-        std::filesystem::create_directories(path);
-    }
-    ~ScratchFolder() { std::filesystem::remove_all(path); }
-    const std::filesystem::path path;
-};
+// Saves the scene as `file`.
+void SaveAs(const std::filesystem::path& file) {
+    std::string error;
+    ASSERT_TRUE(host::SaveSceneFile(file, error)) << error;
+}
+
+// Saves as `file` a new scene that holds a node `own` (when named) and references each of
+// `referenced` in turn, as asset `assetId`.
+void SaveSceneReferencing(const std::filesystem::path& file,
+                          std::initializer_list<std::filesystem::path> referenced,
+                          const wchar_t* assetId = L"id", const wchar_t* own = nullptr) {
+    host::NewScene();
+    if (own) host::CreateNode(own);
+    std::string error;
+    for (const std::filesystem::path& source : referenced)
+        ASSERT_TRUE(host::XRefSceneFile(source, assetId, error)) << error;
+    SaveAs(file);
+}
 
 // The process runs under the C locale, where std::filesystem's own wide conversions refuse
 // every name beyond ASCII; an external scene's file is named by its bytes all the same.
 TEST_F(SceneFileTest, ExternalSceneFilesTakeAnyNameTheSystemTakes) {
-    ScratchFolder folder;
+    const ScratchFolder folder("lnt4-scene-file");
     std::filesystem::create_directories(folder.path / "\xE6\x97\xA5\xE6\x9C\xAC");
     struct Case {
         std::filesystem::path file;
@@ -974,17 +977,13 @@ TEST_F(SceneFileTest, ExternalSceneFilesTakeAnyNameTheSystemTakes) {
 
 // middle.scene holds "Middle" and references inner.scene, which holds the built scene.
 TEST_F(SceneFileTest, ReferencedScenesBringTheScenesTheyReference) {
-    ScratchFolder folder;
+    const ScratchFolder folder("lnt4-scene-file");
     const std::filesystem::path inner = folder.path / "inner.scene";
     const std::filesystem::path middle = folder.path / "middle.scene";
     const std::filesystem::path outer = folder.path / "outer.scene";
     BuildScene();
-    std::string error;
-    ASSERT_TRUE(host::SaveSceneFile(inner, error)) << error;
-    host::NewScene();
-    host::CreateNode(L"Middle");
-    ASSERT_TRUE(host::XRefSceneFile(inner, L"inner-id", error)) << error;
-    ASSERT_TRUE(host::SaveSceneFile(middle, error)) << error;
+    ASSERT_NO_FATAL_FAILURE(SaveAs(inner));
+    ASSERT_NO_FATAL_FAILURE(SaveSceneReferencing(middle, {inner}, L"inner-id", L"Middle"));
     auto expectNested = [&] {
         // One arrival each, the referencing scene first.
         EXPECT_EQ(std::count(heard.begin(), heard.end(), NOTIFY_EXTERNAL_MERGED), 2);
@@ -1006,6 +1005,7 @@ TEST_F(SceneFileTest, ReferencedScenesBringTheScenesTheyReference) {
     };
     host::NewScene();
     heard.clear();
+    std::string error;
     ASSERT_TRUE(host::XRefSceneFile(middle, L"middle-id", error)) << error;
     {
         SCOPED_TRACE("referenced");
@@ -1014,7 +1014,7 @@ TEST_F(SceneFileTest, ReferencedScenesBringTheScenesTheyReference) {
     // A scene that references middle.scene keeps only its own reference; the nested one
     // comes back from middle.scene.
     host::CreateNode(L"Outer");
-    ASSERT_TRUE(host::SaveSceneFile(outer, error)) << error;
+    ASSERT_NO_FATAL_FAILURE(SaveAs(outer));
     host::NewScene();
     heard.clear();
     ASSERT_TRUE(host::LoadSceneFile(outer, error)) << error;
@@ -1036,20 +1036,18 @@ TEST_F(SceneFileTest, ReferencedScenesBringTheScenesTheyReference) {
 // Each file references the one before it twice, so each level doubles what arrives; past a
 // limit a chain is refused before anything arrives.
 TEST_F(SceneFileTest, ReferencesThatMultiplyPastALimitAreRefused) {
-    ScratchFolder folder;
-    std::string error;
+    const ScratchFolder folder("lnt4-scene-file");
     host::CreateNode(L"Leaf");
     std::filesystem::path previous = folder.path / "d0.scene";
-    ASSERT_TRUE(host::SaveSceneFile(previous, error)) << error;
+    ASSERT_NO_FATAL_FAILURE(SaveAs(previous));
     // d9 brings 1 + 2 + ... + 512 = 1023 scenes, d10 2047.
     for (int level = 1; level <= 10; ++level) {
-        host::NewScene();
-        for (int copy = 0; copy < 2; ++copy)
-            ASSERT_TRUE(host::XRefSceneFile(previous, L"id", error)) << error;
-        previous = folder.path / ("d" + std::to_string(level) + ".scene");
-        ASSERT_TRUE(host::SaveSceneFile(previous, error)) << error;
+        const std::filesystem::path file = folder.path / ("d" + std::to_string(level) + ".scene");
+        ASSERT_NO_FATAL_FAILURE(SaveSceneReferencing(file, {previous, previous}));
+        previous = file;
     }
     host::NewScene();
+    std::string error;
     EXPECT_FALSE(host::XRefSceneFile(previous, L"id", error));
     EXPECT_NE(error.find("more than 1024 external scenes arrive through one referenced file"),
               std::string::npos)
@@ -1060,21 +1058,18 @@ TEST_F(SceneFileTest, ReferencesThatMultiplyPastALimitAreRefused) {
 
 // a.scene references c.scene, which references b.scene, which references a.scene.
 TEST_F(SceneFileTest, ReferencesThatComeBackToTheirChainAreRefused) {
-    ScratchFolder folder;
+    const ScratchFolder folder("lnt4-scene-file");
     const std::filesystem::path a = folder.path / "a.scene";
     const std::filesystem::path b = folder.path / "b.scene";
     const std::filesystem::path c = folder.path / "c.scene";
     BuildScene();
-    std::string error;
-    ASSERT_TRUE(host::SaveSceneFile(a, error)) << error;
-    for (const auto& [file, referenced] : {std::pair{b, a}, std::pair{c, b}, std::pair{a, c}}) {
-        host::NewScene();
-        ASSERT_TRUE(host::XRefSceneFile(referenced, L"id", error)) << error;
-        ASSERT_TRUE(host::SaveSceneFile(file, error)) << error;
-    }
+    ASSERT_NO_FATAL_FAILURE(SaveAs(a));
+    for (const auto& [file, referenced] : {std::pair{b, a}, std::pair{c, b}, std::pair{a, c}})
+        ASSERT_NO_FATAL_FAILURE(SaveSceneReferencing(file, {referenced}));
     host::NewScene();
     INode* keep = host::CreateNode(L"Keep");
     heard.clear();
+    std::string error;
     EXPECT_FALSE(host::LoadSceneFile(a, error));
     EXPECT_EQ(error, a.string() +
                          ": external scene files reference each other in a loop: " + a.string() +

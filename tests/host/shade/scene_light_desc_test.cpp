@@ -117,7 +117,7 @@ TEST(LightDesc, HostDefaultsLightNothing) {
     TestShadeContext sc;
     EXPECT_FALSE(Illuminate(l, sc).lit);
     EXPECT_EQ(l.LightPosition(), Point3(0.0f, 0.0f, 0.0f));
-    EXPECT_EQ(l.GetInterface(LIGHT_ILLUM_COMPONENTS_INTERFACE_ID), nullptr);
+    EXPECT_EQ(l.GetInterface(IID_IIlluminationComponents), nullptr);
     EXPECT_EQ(l.Execute(1), 0);
 }
 

@@ -139,13 +139,7 @@ TEST(ShadeContext, ClearedCacheForgetsEverySlotWrittenBefore) {
     }
 }
 
-// A wrapper's start, as the material wrappers make it.
-class WrapperStart : public ShadeContext {
-public:
-    explicit WrapperStart(const ShadeContext& o) : ShadeContext(o, PublicStateOnly{}) {}
-};
-
-TEST(ShadeContext, CopyKeepsTheCacheAndAWrapperStartsWithAnEmptyOne) {
+TEST(ShadeContext, CopyKeepsTheCache) {
     ShadeContext a;
     a.mtlNum = 3;
     a.out.Reset(2);
@@ -164,13 +158,6 @@ TEST(ShadeContext, CopyKeepsTheCacheAndAWrapperStartsWithAnEmptyOne) {
     ShadeContext assigned;
     assigned = a;
     EXPECT_TRUE(assigned.GetCache(&map, f));
-
-    WrapperStart wrapper(a);
-    EXPECT_EQ(wrapper.mtlNum, 3);
-    EXPECT_EQ(wrapper.out.nElements, 2);
-    EXPECT_EQ(wrapper.out.elementVals[1], AColor(1.0f, 2.0f, 3.0f, 4.0f));
-    EXPECT_FALSE(wrapper.GetCache(&map, c));
-    EXPECT_FALSE(wrapper.GetCache(&map, f));
 }
 
 TEST(ShadeContext, EnvironMapSeesTheGivenViewAndPutsItBack) {

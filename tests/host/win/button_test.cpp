@@ -7,15 +7,7 @@
 
 namespace {
 
-class ButtonTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        parent = MakeTestParent();
-        ASSERT_NE(parent, nullptr);
-    }
-    void TearDown() override { host::ResetWindows(); }
-    HWND parent = nullptr;
-};
+using ButtonTest = TestParentFixture;
 
 TEST_F(ButtonTest, SetCheckIsQuietAndAClickNotifies) {
     HWND check = MakeControl(parent, L"Button", BS_AUTOCHECKBOX, 11);

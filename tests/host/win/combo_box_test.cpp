@@ -26,15 +26,7 @@ std::vector<WORD> Codes() {
     return codes;
 }
 
-class ComboBoxTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        parent = MakeTestParent();
-        ASSERT_NE(parent, nullptr);
-    }
-    void TearDown() override { host::ResetWindows(); }
-    HWND parent = nullptr;
-};
+using ComboBoxTest = TestParentFixture;
 
 TEST_F(ComboBoxTest, NotifiesOnlyUserChanges) {
     HWND combo = MakeControl(parent, L"ComboBox", CBS_DROPDOWNLIST, 30);

@@ -9,15 +9,7 @@
 
 namespace {
 
-class EditTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        parent = MakeTestParent();
-        ASSERT_NE(parent, nullptr);
-    }
-    void TearDown() override { host::ResetWindows(); }
-    HWND parent = nullptr;
-};
+using EditTest = TestParentFixture;
 
 TEST_F(EditTest, SetTextNotifiesChange) {
     HWND edit = MakeControl(parent, L"Edit", ES_AUTOHSCROLL, 10);

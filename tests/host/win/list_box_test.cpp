@@ -28,14 +28,8 @@ std::wstring TextOf(HWND list, int row) {
     return text;
 }
 
-class ListBoxTest : public ::testing::Test {
+class ListBoxTest : public TestParentFixture {
 protected:
-    void SetUp() override {
-        parent = MakeTestParent();
-        ASSERT_NE(parent, nullptr);
-    }
-    void TearDown() override { host::ResetWindows(); }
-
     // 80 pixels high: five rows show.
     HWND Make(DWORD style, int items) {
         HWND list = MakeControl(parent, L"ListBox", style, 20);
@@ -43,8 +37,6 @@ protected:
             Add(list, std::to_wstring(i).c_str());
         return list;
     }
-
-    HWND parent = nullptr;
 };
 
 WNDPROC previous = nullptr;

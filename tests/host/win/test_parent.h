@@ -1,5 +1,8 @@
 #pragma once
-// A top-level window that records the WM_COMMAND notifications its controls send.
+// A top-level window that records the WM_COMMAND notifications its controls send, and a
+// fixture whose tests place their controls on one.
+
+#include <gtest/gtest.h>
 
 #include <vector>
 
@@ -42,3 +45,14 @@ inline HWND MakeControl(HWND parent, const wchar_t* className, DWORD style, int 
                            parent, reinterpret_cast<HMENU>(static_cast<std::intptr_t>(id)), nullptr,
                            nullptr);
 }
+
+// Each test's controls go on a fresh test parent; every window goes after the test.
+class TestParentFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        parent = MakeTestParent();
+        ASSERT_NE(parent, nullptr);
+    }
+    void TearDown() override { host::ResetWindows(); }
+    HWND parent = nullptr;
+};
