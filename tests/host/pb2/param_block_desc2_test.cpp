@@ -139,7 +139,9 @@ TEST(ParamBlockDesc2, ReadsEachOptionByTheParameterType) {
         EXPECT_STREQ(def->int_name, c.name);
         EXPECT_EQ(def->local_name, c.label);
         EXPECT_EQ(def->ctrl_count, static_cast<int>(c.ids.size()));
-        if (c.control != NoControl) EXPECT_EQ(def->ctrl_type, c.control);
+        if (c.control != NoControl) {
+            EXPECT_EQ(def->ctrl_type, c.control);
+        }
         EXPECT_EQ(def->spin_type, c.spinType);
         EXPECT_EQ(def->ctrl_IDs, c.ids);
         EXPECT_EQ(def->spin_scale, c.scale);
