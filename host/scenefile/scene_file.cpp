@@ -975,7 +975,7 @@ private:
             ReadValues(p, in, values);
             for (std::size_t i = 0; i < values.size() && ok; ++i) {
                 PB2Value v = values[i];
-                if (def->validator->Validate(v, owner, def->id, static_cast<int>(i))) continue;
+                if (def->validator->Validate(v, owner, def->ID, static_cast<int>(i))) continue;
                 error = "damaged scene file: a parameter names the wrong kind of object (entry " +
                         std::to_string(i) + " of \"" + host::ToUtf8(def->int_name) + "\" names " +
                         (v.r ? "\"" + ClassNameOf(v.r) + "\"" : std::string("nothing")) + ")";
@@ -1061,7 +1061,7 @@ private:
             auto* block = static_cast<IParamBlock2*>(made[k]);
             ForEachStoredParam(scene.data, o, [&](const StoredParam& p, ILoad& in) {
                 ReadValues(p, in, values);
-                block->LoadStoredValues(p.def->id, values);
+                block->LoadStoredValues(p.def->ID, values);
             });
         }
         for (std::size_t k = 0; k < scene.objects.size(); ++k) {
