@@ -15,33 +15,6 @@ constexpr int RendElemSubAnimNameId = 80;
 
 }  // namespace
 
-ParamDef RendElemCommonParam(RendElemParamId which) {
-    const ParamID id = which;
-    switch (which) {
-        case rendelem_enabled:
-            return {.id = id,
-                    .internalName = L"enabled",
-                    .type = TYPE_BOOL,
-                    .defaultValue = true,
-                    .labelId = 81};
-        case rendelem_filterOn:
-            return {.id = id,
-                    .internalName = L"filterOn",
-                    .type = TYPE_BOOL,
-                    .defaultValue = true,
-                    .labelId = 82};
-        case rendelem_elementName:
-            return {.id = id,
-                    .internalName = L"elementName",
-                    .type = TYPE_STRING,
-                    .defaultValue = L"",
-                    .labelId = 83};
-        case rendelem_bitmap:
-            break;
-    }
-    return {.id = rendelem_bitmap, .internalName = L"bitmap", .type = TYPE_BITMAP, .labelId = 84};
-}
-
 Lnt4RendElemBase::Lnt4RendElemBase(Lnt4ClassDesc& classDesc, const MCHAR* effectName)
     : Lnt4BlockObjectOf<BaseRenderElement>(classDesc), elementDesc(classDesc) {
     SetElementName(effectName);

@@ -22,9 +22,15 @@ enum RendElemParamId {
     rendelem_bitmap = 3,
 };
 
-// The declaration of parameter id (0 to 3) in both elements' blocks: the two switches on, an
-// empty name and no bitmap, none with a control.
-ParamDef RendElemCommonParam(RendElemParamId id);
+// Parameters 0 to 3 of both elements' blocks, in the descriptor's argument form: the two
+// switches on, an empty name and no bitmap, none with a control.
+// clang-format off
+#define LNT4_RENDELEM_COMMON_PARAMS                                                     \
+    rendelem_enabled, L"enabled", TYPE_BOOL, 0, 81, p_default, TRUE, p_end,             \
+    rendelem_filterOn, L"filterOn", TYPE_BOOL, 0, 82, p_default, TRUE, p_end,           \
+    rendelem_elementName, L"elementName", TYPE_STRING, 0, 83, p_default, L"", p_end,    \
+    rendelem_bitmap, L"bitmap", TYPE_BITMAP, 0, 84, p_end
+// clang-format on
 
 class Lnt4RendElemBase : public Lnt4BlockObjectOf<BaseRenderElement> {
 public:

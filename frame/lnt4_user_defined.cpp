@@ -14,46 +14,20 @@ namespace {
 // 68/255 in each channel: a dark grey label.
 constexpr Color DefaultLabelColor(68.0f / 255.0f, 68.0f / 255.0f, 68.0f / 255.0f);
 
-ParamBlockDesc2 userBlock0({.id = 0,
-                            .internalName = L"userDefined",
-                            .flags = P_AUTO_CONSTRUCT | P_AUTO_UI,
-                            .refNo = 0,
-                            .dialogId = Lnt4UserDefined::DialogId,
-                            .titleId = Lnt4UserDefined::TitleStringId},
-                           {
-                               {.id = userdefined_color,
-                                .internalName = L"color",
-                                .type = TYPE_RGBA,
-                                .defaultValue = DefaultLabelColor,
-                                .ui = {.control = ParamControl::ColorSwatch, .ids = {1042}},
-                                .labelId = 4910},
-                               {.id = userdefined_comment,
-                                .internalName = L"comment",
-                                .type = TYPE_STRING,
-                                .defaultValue = L"",
-                                .ui = {.control = ParamControl::EditBox, .ids = {1043}},
-                                .labelId = 4911},
-                               {.id = userdefined_extraName,
-                                .internalName = L"extraName",
-                                .type = TYPE_STRING,
-                                .defaultValue = L"",
-                                .labelId = 4912},
-                               {.id = userdefined_extraVisible,
-                                .internalName = L"extraVisible",
-                                .type = TYPE_BOOL,
-                                .defaultValue = true,
-                                .labelId = 4913},
-                               {.id = userdefined_tag,
-                                .internalName = L"tag",
-                                .type = TYPE_STRING,
-                                .defaultValue = L"",
-                                .labelId = 4914},
-                               {.id = userdefined_tagColor,
-                                .internalName = L"tagColor",
-                                .type = TYPE_RGBA,
-                                .defaultValue = DefaultLabelColor,
-                                .labelId = 4915},
-                           });
+// clang-format off
+ParamBlockDesc2 userBlock0(
+    0, L"userDefined", 0, nullptr, P_AUTO_CONSTRUCT | P_AUTO_UI, 0,
+    Lnt4UserDefined::DialogId, Lnt4UserDefined::TitleStringId, 0, 0, nullptr,
+    userdefined_color, L"color", TYPE_RGBA, 0, 4910, p_default, DefaultLabelColor,
+        p_ui, TYPE_COLORSWATCH, 1042, p_end,
+    userdefined_comment, L"comment", TYPE_STRING, 0, 4911, p_default, L"",
+        p_ui, TYPE_EDITBOX, 1043, p_end,
+    userdefined_extraName, L"extraName", TYPE_STRING, 0, 4912, p_default, L"", p_end,
+    userdefined_extraVisible, L"extraVisible", TYPE_BOOL, 0, 4913, p_default, true, p_end,
+    userdefined_tag, L"tag", TYPE_STRING, 0, 4914, p_default, L"", p_end,
+    userdefined_tagColor, L"tagColor", TYPE_RGBA, 0, 4915, p_default, DefaultLabelColor, p_end,
+    p_end);
+// clang-format on
 ParamBlockDesc2* const userDefinedBlockDescs[] = {&userBlock0};
 
 }  // namespace

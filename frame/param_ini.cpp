@@ -60,10 +60,12 @@ bool IsScalarInt(int type) {
 // float, colour or point that is not finite the current default.
 PB2Value KeepInRange(const ParamDef& def, const PB2Value& value) {
     const ParamType2 base = ElementType(def.type);
-    const bool ranged = def.range.low != def.range.high && (base == TYPE_INT || IsFloatKind(base));
+    // The declared limits sit in the type's field; equal limits mean no range.
+    const bool ranged = base == TYPE_INT ? def.range_low.i != def.range_high.i
+                                         : IsFloatKind(base) && def.range_low.f != def.range_high.f;
     const double scale = base == TYPE_PCNT_FRAC ? 0.01 : 1.0;
-    const double low = def.range.low * scale;
-    const double high = def.range.high * scale;
+    const double low = (base == TYPE_INT ? def.range_low.i : def.range_low.f) * scale;
+    const double high = (base == TYPE_INT ? def.range_high.i : def.range_high.f) * scale;
     PB2Value kept = value;
     if (base == TYPE_INT && ranged) {
         kept.i = std::clamp(value.i, static_cast<int>(std::ceil(low)),
@@ -126,18 +128,18 @@ void SaveParamBlockToIni(IniHandler& ini, const wchar_t* section, IParamBlock2* 
     ParamBlockDesc2& desc = *block->GetDesc();
     for (int i = 0; i < desc.Count(); ++i) {
         const ParamDef& def = *desc.GetParamDefByIndex(i);
-        if (!Takes(filter, def.id)) continue;
-        const std::wstring key = IniKey(prefix, def.internalName);
+        if (!Takes(filter, def.ID)) continue;
+        const std::wstring key = IniKey(prefix, def.int_name);
         if (IsScalarFloat(def.type)) {
-            WriteIniFloat(ini, section, key.c_str(), block->GetFloat(def.id, t));
+            WriteIniFloat(ini, section, key.c_str(), block->GetFloat(def.ID, t));
         } else if (IsScalarInt(def.type)) {
-            WriteIniInt(ini, section, key.c_str(), block->GetInt(def.id, t));
+            WriteIniInt(ini, section, key.c_str(), block->GetInt(def.ID, t));
         } else if (def.type == TYPE_RGBA) {
-            WriteIniColor(ini, section, key.c_str(), block->GetColor(def.id, t));
+            WriteIniColor(ini, section, key.c_str(), block->GetColor(def.ID, t));
         } else if (def.type == TYPE_INODE) {
-            WriteIniNodeName(ini, section, key.c_str(), block->GetINode(def.id, t));
+            WriteIniNodeName(ini, section, key.c_str(), block->GetINode(def.ID, t));
         } else if (IsIntTable(def.type)) {
-            SaveTabToIni(ini, section, key.c_str(), block, def.id);
+            SaveTabToIni(ini, section, key.c_str(), block, def.ID);
         }
     }
 }
@@ -150,10 +152,10 @@ BOOL LoadParamBlockFromIni(IniHandler& ini, const wchar_t* section, IParamBlock2
     BOOL complete = TRUE;
     for (int i = 0; i < desc.Count(); ++i) {
         const ParamDef& def = *desc.GetParamDefByIndex(i);
-        if (!Takes(filter, def.id)) continue;
-        const std::wstring key = IniKey(prefix, def.internalName);
+        if (!Takes(filter, def.ID)) continue;
+        const std::wstring key = IniKey(prefix, def.int_name);
         if (IsIntTable(def.type)) {
-            if (!LoadTabFromIni(ini, section, key.c_str(), block, def.id)) complete = FALSE;
+            if (!LoadTabFromIni(ini, section, key.c_str(), block, def.ID)) complete = FALSE;
             continue;
         }
         const bool read = IsScalarFloat(def.type) || IsScalarInt(def.type) ||
@@ -166,15 +168,15 @@ BOOL LoadParamBlockFromIni(IniHandler& ini, const wchar_t* section, IParamBlock2
         }
         // A file comes from anyone: what it sets is kept inside the parameter's range.
         if (IsScalarFloat(def.type)) {
-            if (auto v = Lnt4Text::ParseFloat(*text)) block->SetValue(def.id, t, Kept(def, *v).f);
+            if (auto v = Lnt4Text::ParseFloat(*text)) block->SetValue(def.ID, t, Kept(def, *v).f);
         } else if (IsScalarInt(def.type)) {
-            if (auto v = Lnt4Text::ParseInt(*text)) block->SetValue(def.id, t, Kept(def, *v).i);
+            if (auto v = Lnt4Text::ParseInt(*text)) block->SetValue(def.ID, t, Kept(def, *v).i);
         } else if (def.type == TYPE_RGBA) {
-            if (auto v = ParseColor(*text)) block->SetValue(def.id, t, Kept(def, *v).p);
+            if (auto v = ParseColor(*text)) block->SetValue(def.ID, t, Kept(def, *v).p);
         } else {
             Interface* core = GetCOREInterface();
             INode* node = core != nullptr ? core->GetINodeByName(text->c_str()) : nullptr;
-            block->SetValue(def.id, t, static_cast<ReferenceTarget*>(node));
+            block->SetValue(def.ID, t, static_cast<ReferenceTarget*>(node));
         }
     }
     return complete;
@@ -228,23 +230,23 @@ void LoadParamDefaultsFromIni(IniHandler& ini, const wchar_t* section, ParamBloc
     const bool readable = ini.CanRead();
     for (int i = 0; i < desc.Count(); ++i) {
         const ParamDef& def = *desc.GetParamDefByIndex(i);
-        const std::wstring key = IniKey(nullptr, def.internalName);
+        const std::wstring key = IniKey(nullptr, def.int_name);
         const bool read = IsScalarFloat(def.type) || IsScalarInt(def.type) || def.type == TYPE_RGBA;
         if (readable && read) {
             if (const auto text = ReadIniKeyText(ini, section, key)) {
                 // A default not finite leaves the one there is.
                 if (IsScalarFloat(def.type)) {
                     if (auto v = Lnt4Text::ParseFloat(*text))
-                        desc.SetDefault(def.id, Kept(def, *v).f);
+                        desc.SetDefault(def.ID, Kept(def, *v).f);
                 } else if (IsScalarInt(def.type)) {
                     if (auto v = Lnt4Text::ParseInt(*text))
-                        desc.SetDefault(def.id, Kept(def, *v).i);
+                        desc.SetDefault(def.ID, Kept(def, *v).i);
                 } else if (auto v = ParseColor(*text)) {
-                    desc.SetDefault(def.id, Color(Kept(def, *v).p));
+                    desc.SetDefault(def.ID, Color(Kept(def, *v).p));
                 }
             }
         }
-        desc.SyncDefaultCopies(def.id);
+        desc.SyncDefaultCopies(def.ID);
     }
 }
 

@@ -59,7 +59,7 @@ IParamMap2* MapOf(Lnt4BrushDetail* detail, int block) {
 bool IsMapButtonParam(IParamMap2* map, ParamID id) {
     ParamBlockDesc2* desc = map ? map->GetDesc() : nullptr;
     const ParamDef* def = desc ? desc->GetParamDef(id) : nullptr;
-    return def && def->ui.control == ParamControl::MapButton;
+    return def && def->ctrl_count > 0 && def->ctrl_type == TYPE_TEXMAPBUTTON;
 }
 
 // The map browser for maps only, with "None"; sets the detail's sub-map unless cancelled.

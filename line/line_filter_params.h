@@ -8,23 +8,10 @@
 inline constexpr int LineSetIdCount = 8;
 
 // A switch with a check box, on by default.
-inline ParamDef LineFilterSwitch(ParamID id, const wchar_t* name, int control, int label) {
-    return {.id = id,
-            .internalName = name,
-            .type = TYPE_BOOL,
-            .defaultValue = true,
-            .ui = {.control = ParamControl::CheckBox, .ids = {control}},
-            .labelId = label};
-}
+#define LNT4_LINE_FILTER_SWITCH(id, name, control, label) \
+    id, name, TYPE_BOOL, 0, label, p_default, true, p_ui, TYPE_SINGLECHEKBOX, control, p_end
 
 // "linesetID": every ID on by default, a check box per entry (1051 to 1058).
-inline ParamDef LineSetIdSwitches(ParamID id, int label) {
-    return {.id = id,
-            .internalName = L"linesetID",
-            .type = TYPE_BOOL_TAB,
-            .tableSize = LineSetIdCount,
-            .defaultValue = true,
-            .ui = {.control = ParamControl::CheckBoxPerEntry,
-                   .ids = {1051, 1052, 1053, 1054, 1055, 1056, 1057, 1058}},
-            .labelId = label};
-}
+#define LNT4_LINESET_ID_SWITCHES(id, label)                                           \
+    id, L"linesetID", TYPE_BOOL_TAB, LineSetIdCount, 0, label, p_default, true, p_ui, \
+        TYPE_SINGLECHEKBOX, 1051, 1052, 1053, 1054, 1055, 1056, 1057, 1058, p_end

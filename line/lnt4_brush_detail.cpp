@@ -41,150 +41,143 @@ using DetailRefs = Lnt4BrushDetailRefsDef;
 
 // Compact declarations of the tables' rows. Every spinner here is a float spinner unless
 // it is an integer one.
-ParamDef IntSpinnerParam(ParamID id, const wchar_t* name, int def, int low, int high, int edit,
-                         int spinner, int label) {
-    return {.id = id,
-            .internalName = name,
-            .type = TYPE_INT,
-            .flags = P_ANIMATABLE,
-            .defaultValue = def,
-            .range = {static_cast<double>(low), static_cast<double>(high)},
-            .ui = {.control = ParamControl::IntSpinner, .ids = {edit, spinner}, .scale = 0.1f},
-            .labelId = label};
-}
+#define DETAIL_INT_PARAM(id, name, def, low, high, edit, spinner, label)                       \
+    id, name, TYPE_INT, P_ANIMATABLE, label, p_default, static_cast<int>(def), p_range,        \
+        static_cast<int>(low), static_cast<int>(high), p_ui, TYPE_SPINNER, EDITTYPE_INT, edit, \
+        spinner, 0.1f, p_end
 
-ParamDef MapParam(ParamID id, const wchar_t* name, int ownerRef, int subNo, int control,
-                  int label) {
-    return {.id = id,
-            .internalName = name,
-            .type = TYPE_TEXMAP,
-            .flags = P_OWNERS_REF,
-            .ownerRefNo = ownerRef,
-            .subNo = subNo,
-            .ui = {.control = ParamControl::MapButton, .ids = {control}},
-            .labelId = label};
-}
+#define DETAIL_MAP_PARAM(id, name, ownerRef, subNo, control, label)                        \
+    id, name, TYPE_TEXMAP, P_OWNERS_REF, label, p_ui, TYPE_TEXMAPBUTTON, control, p_refno, \
+        ownerRef, p_subtexno, subNo, p_end
 
-BlockDef DetailBlockDef(BlockID id, const wchar_t* name, int dialogId, int titleId) {
-    return {.id = id,
-            .internalName = name,
-            .flags = P_AUTO_CONSTRUCT | P_AUTO_UI,
-            .refNo = id,
-            .dialogId = dialogId,
-            .titleId = titleId};
-}
+#define DETAIL_BLOCK(id, name, dialogId, titleId) \
+    id, name, 0, nullptr, P_AUTO_CONSTRUCT | P_AUTO_UI, id, dialogId, titleId, 0, 0, nullptr
 
+// clang-format off
 ParamBlockDesc2 basicDesc(
-    DetailBlockDef(brushdetail_basic_block, L"basic", 9106, 11602),
-    {
-        FloatParam(brushdetail_mapOpacity, L"mapOpacity", 100.0f, 0.0, 100.0, 1091, 1092, 0.1f,
-                   1610),
-        CheckParam(brushdetail_mapEnable, L"mapEnable", true, 1093, 1611),
-        MapParam(brushdetail_map, L"map", DetailRefs::TipMapRef, 0, 1094, 1612),
-        ChoiceParam(brushdetail_type, L"type", 2, 0, 3, 1613),
-        FloatParam(brushdetail_stretch, L"stretch", 0.0f, -100.0, 100.0, 1115, 1116, 0.1f, 1614),
-        FloatParam(brushdetail_stretchRnd, L"stretchRnd", 0.0f, 0.0, 100.0, 1097, 1098, 0.1f, 1615),
-        FloatParam(brushdetail_angle, L"angle", 0.0f, -3600.0, 3600.0, 1117, 1118, 0.1f, 1616),
-        FloatParam(brushdetail_angleRnd, L"angleRnd", 0.0f, 0.0, 360.0, 1101, 1102, 0.1f, 1617),
-        FloatParam(brushdetail_groove, L"groove", 0.0f, 0.0, 100.0, 1103, 1104, 0.1f, 1618),
-        IntSpinnerParam(brushdetail_grooveNum, L"grooveNum", 5, 3, 20, 1105, 1106, 1619),
-        FloatParam(brushdetail_size, L"size", 16.0f, 0.1, 100.0, 1113, 1114, 0.01f, 1620),
-        FloatParam(brushdetail_sizeRnd, L"sizeRnd", 80.0f, 0.0, 100.0, 1109, 1110, 0.1f, 1621),
-        FloatParam(brushdetail_anti, L"anti", 50.0f, 0.0, 1000.0, 1111, 1112, 0.1f, 1622),
-        FloatParam(brushdetail_hSpace, L"hSpace", 10.0f, 0.0, 100.0, 1126, 1127, 0.1f, 1623),
-        FloatParam(brushdetail_hSpaceRnd, L"hSpaceRnd", 100.0f, 0.0, 100.0, 1130, 1131, 0.1f, 1624),
-        FloatParam(brushdetail_vSpace, L"vSpace", 10.0f, 0.0, 100.0, 1128, 1129, 0.1f, 1625),
-        FloatParam(brushdetail_vSpaceRnd, L"vSpaceRnd", 100.0f, 0.0, 100.0, 1119, 1120, 0.1f, 1626),
-        FloatParam(brushdetail_reductionStart, L"reductionStart", 100.0f, 0.0, 100.0, 1121, 1122,
-                   0.1f, 1627),
-        FloatParam(brushdetail_reductionEnd, L"reductionEnd", 100.0f, 0.0, 100.0, 1123, 1124, 0.1f,
-                   1628),
-    });
+    DETAIL_BLOCK(brushdetail_basic_block, L"basic", 9106, 11602),
+    LNT4_FLOAT_PARAM(brushdetail_mapOpacity, L"mapOpacity", 100.0f, 0.0, 100.0, 1091, 1092, 0.1f,
+        1610),
+    LNT4_CHECK_PARAM(brushdetail_mapEnable, L"mapEnable", true, 1093, 1611),
+    DETAIL_MAP_PARAM(brushdetail_map, L"map", DetailRefs::TipMapRef, 0, 1094, 1612),
+    LNT4_CHOICE_PARAM(brushdetail_type, L"type", 2, 0, 3, 1613),
+    LNT4_FLOAT_PARAM(brushdetail_stretch, L"stretch", 0.0f, -100.0, 100.0, 1115, 1116, 0.1f, 1614),
+    LNT4_FLOAT_PARAM(brushdetail_stretchRnd, L"stretchRnd", 0.0f, 0.0, 100.0, 1097, 1098, 0.1f,
+        1615),
+    LNT4_FLOAT_PARAM(brushdetail_angle, L"angle", 0.0f, -3600.0, 3600.0, 1117, 1118, 0.1f, 1616),
+    LNT4_FLOAT_PARAM(brushdetail_angleRnd, L"angleRnd", 0.0f, 0.0, 360.0, 1101, 1102, 0.1f, 1617),
+    LNT4_FLOAT_PARAM(brushdetail_groove, L"groove", 0.0f, 0.0, 100.0, 1103, 1104, 0.1f, 1618),
+    DETAIL_INT_PARAM(brushdetail_grooveNum, L"grooveNum", 5, 3, 20, 1105, 1106, 1619),
+    LNT4_FLOAT_PARAM(brushdetail_size, L"size", 16.0f, 0.1, 100.0, 1113, 1114, 0.01f, 1620),
+    LNT4_FLOAT_PARAM(brushdetail_sizeRnd, L"sizeRnd", 80.0f, 0.0, 100.0, 1109, 1110, 0.1f, 1621),
+    LNT4_FLOAT_PARAM(brushdetail_anti, L"anti", 50.0f, 0.0, 1000.0, 1111, 1112, 0.1f, 1622),
+    LNT4_FLOAT_PARAM(brushdetail_hSpace, L"hSpace", 10.0f, 0.0, 100.0, 1126, 1127, 0.1f, 1623),
+    LNT4_FLOAT_PARAM(brushdetail_hSpaceRnd, L"hSpaceRnd", 100.0f, 0.0, 100.0, 1130, 1131, 0.1f,
+        1624),
+    LNT4_FLOAT_PARAM(brushdetail_vSpace, L"vSpace", 10.0f, 0.0, 100.0, 1128, 1129, 0.1f, 1625),
+    LNT4_FLOAT_PARAM(brushdetail_vSpaceRnd, L"vSpaceRnd", 100.0f, 0.0, 100.0, 1119, 1120, 0.1f,
+        1626),
+    LNT4_FLOAT_PARAM(brushdetail_reductionStart, L"reductionStart", 100.0f, 0.0, 100.0, 1121, 1122,
+        0.1f, 1627),
+    LNT4_FLOAT_PARAM(brushdetail_reductionEnd, L"reductionEnd", 100.0f, 0.0, 100.0, 1123, 1124,
+        0.1f, 1628),
+    p_end);
+// clang-format on
 
+// clang-format off
 ParamBlockDesc2 strokeDesc(
-    DetailBlockDef(brushdetail_stroke_block, L"stroke", 9119, 11603),
-    {
-        ChoiceParam(brushdetail_strokeType, L"strokeType", 0, 0, 3, 1640),
-        ChoiceParam(brushdetail_strokeStyle, L"strokeStyle", 0, 0, 2, 1641),
-        FloatParam(brushdetail_strokeLength, L"strokeLength", 5.0f, 1.0, 10000.0, 1030, 1031, 0.1f,
-                   1642),
-        FloatParam(brushdetail_strokeLengthRnd, L"strokeLengthRnd", 0.0f, 0.0, 100.0, 1032, 1033,
-                   0.1f, 1643),
-        FloatParam(brushdetail_strokeSizeRnd, L"strokeSizeRnd", 0.0f, 0.0, 100.0, 1034, 1035, 0.1f,
-                   1644),
-        FloatParam(brushdetail_strokeSpace, L"strokeSpace", 5.0f, 1.0, 1000.0, 1088, 1089, 0.1f,
-                   1645),
-        FloatParam(brushdetail_strokeSpaceRnd, L"strokeSpaceRnd", 0.0f, 0.0, 100.0, 1090, 1091,
-                   0.1f, 1646),
-        FloatParam(brushdetail_strokeExtend, L"strokeExtend", 0.0f, 0.0, 1000.0, 1046, 1047, 0.1f,
-                   1647),
-        FloatParam(brushdetail_strokeeExtendRnd, L"strokeeExtendRnd", 0.0f, 0.0, 100.0, 1048, 1049,
-                   0.1f, 1648),
-        IntSpinnerParam(brushdetail_strokeCopy, L"strokeCopy", 1, 1, 10, 1050, 1051, 1649),
-        IntSpinnerParam(brushdetail_strokeCopyRnd, L"strokeCopyRnd", 0, 0, 10, 1052, 1053, 1650),
-        FloatParam(brushdetail_strokeNormalOffset, L"strokeNormalOffset", 0.0f, -1000.0, 1000.0,
-                   1054, 1055, 0.1f, 1651),
-        FloatParam(brushdetail_strokeNormalOffsetRnd, L"strokeNormalOffsetRnd", 0.0f, 0.0, 1000.0,
-                   1056, 1057, 0.1f, 1652),
-        FloatParam(brushdetail_strokeOffsetX, L"strokeOffsetX", 0.0f, -1000.0, 1000.0, 1058, 1059,
-                   0.1f, 1653),
-        FloatParam(brushdetail_strokeOffsetXRnd, L"strokeOffsetXRnd", 0.0f, 0.0, 1000.0, 1060, 1061,
-                   0.1f, 1654),
-        FloatParam(brushdetail_strokeOffsetY, L"strokeOffsetY", 0.0f, -1000.0, 1000.0, 1062, 1063,
-                   0.1f, 1655),
-        FloatParam(brushdetail_strokeOffsetYRnd, L"strokeOffsetYRnd", 0.0f, 0.0, 1000.0, 1064, 1065,
-                   0.1f, 1656),
-        FloatParam(brushdetail_strokeSplitAngle, L"strokeSplitAngle", 90.0f, 0.0, 180.0, 1100, 1101,
-                   0.1f, 1657),
-        FloatParam(brushdetail_strokeMinLength, L"strokeMinLength", 0.0f, 0.0, 100.0, 1103, 1102,
-                   0.1f, 1658),
-        FloatParam(brushdetail_linkLength, L"linkLength", 2.0f, 0.0, 100.0, 1105, 1104, 0.1f, 1659),
-        FloatParam(brushdetail_strokeDirectionAngle, L"strokeDirectionAngle", -30.0f, -180.0, 180.0,
-                   1107, 1106, 0.5f, 1660),
-        ChoiceParam(brushdetail_strokeLoopDirection, L"strokeLoopDirection", 1, 0, 1, 1661),
-    });
+    DETAIL_BLOCK(brushdetail_stroke_block, L"stroke", 9119, 11603),
+    LNT4_CHOICE_PARAM(brushdetail_strokeType, L"strokeType", 0, 0, 3, 1640),
+    LNT4_CHOICE_PARAM(brushdetail_strokeStyle, L"strokeStyle", 0, 0, 2, 1641),
+    LNT4_FLOAT_PARAM(brushdetail_strokeLength, L"strokeLength", 5.0f, 1.0, 10000.0, 1030, 1031,
+        0.1f, 1642),
+    LNT4_FLOAT_PARAM(brushdetail_strokeLengthRnd, L"strokeLengthRnd", 0.0f, 0.0, 100.0, 1032, 1033,
+        0.1f, 1643),
+    LNT4_FLOAT_PARAM(brushdetail_strokeSizeRnd, L"strokeSizeRnd", 0.0f, 0.0, 100.0, 1034, 1035,
+        0.1f, 1644),
+    LNT4_FLOAT_PARAM(brushdetail_strokeSpace, L"strokeSpace", 5.0f, 1.0, 1000.0, 1088, 1089, 0.1f,
+        1645),
+    LNT4_FLOAT_PARAM(brushdetail_strokeSpaceRnd, L"strokeSpaceRnd", 0.0f, 0.0, 100.0, 1090, 1091,
+        0.1f, 1646),
+    LNT4_FLOAT_PARAM(brushdetail_strokeExtend, L"strokeExtend", 0.0f, 0.0, 1000.0, 1046, 1047, 0.1f,
+        1647),
+    LNT4_FLOAT_PARAM(brushdetail_strokeeExtendRnd, L"strokeeExtendRnd", 0.0f, 0.0, 100.0, 1048,
+        1049, 0.1f, 1648),
+    DETAIL_INT_PARAM(brushdetail_strokeCopy, L"strokeCopy", 1, 1, 10, 1050, 1051, 1649),
+    DETAIL_INT_PARAM(brushdetail_strokeCopyRnd, L"strokeCopyRnd", 0, 0, 10, 1052, 1053, 1650),
+    LNT4_FLOAT_PARAM(brushdetail_strokeNormalOffset, L"strokeNormalOffset", 0.0f, -1000.0, 1000.0,
+        1054, 1055, 0.1f, 1651),
+    LNT4_FLOAT_PARAM(brushdetail_strokeNormalOffsetRnd, L"strokeNormalOffsetRnd", 0.0f, 0.0, 1000.0,
+        1056, 1057, 0.1f, 1652),
+    LNT4_FLOAT_PARAM(brushdetail_strokeOffsetX, L"strokeOffsetX", 0.0f, -1000.0, 1000.0, 1058, 1059,
+        0.1f, 1653),
+    LNT4_FLOAT_PARAM(brushdetail_strokeOffsetXRnd, L"strokeOffsetXRnd", 0.0f, 0.0, 1000.0, 1060,
+        1061, 0.1f, 1654),
+    LNT4_FLOAT_PARAM(brushdetail_strokeOffsetY, L"strokeOffsetY", 0.0f, -1000.0, 1000.0, 1062, 1063,
+        0.1f, 1655),
+    LNT4_FLOAT_PARAM(brushdetail_strokeOffsetYRnd, L"strokeOffsetYRnd", 0.0f, 0.0, 1000.0, 1064,
+        1065, 0.1f, 1656),
+    LNT4_FLOAT_PARAM(brushdetail_strokeSplitAngle, L"strokeSplitAngle", 90.0f, 0.0, 180.0, 1100,
+        1101, 0.1f, 1657),
+    LNT4_FLOAT_PARAM(brushdetail_strokeMinLength, L"strokeMinLength", 0.0f, 0.0, 100.0, 1103, 1102,
+        0.1f, 1658),
+    LNT4_FLOAT_PARAM(brushdetail_linkLength, L"linkLength", 2.0f, 0.0, 100.0, 1105, 1104, 0.1f,
+        1659),
+    LNT4_FLOAT_PARAM(brushdetail_strokeDirectionAngle, L"strokeDirectionAngle", -30.0f, -180.0,
+        180.0, 1107, 1106, 0.5f, 1660),
+    LNT4_CHOICE_PARAM(brushdetail_strokeLoopDirection, L"strokeLoopDirection", 1, 0, 1, 1661),
+    p_end);
+// clang-format on
 
+// clang-format off
 ParamBlockDesc2 noiseDesc(
-    DetailBlockDef(brushdetail_noise_block, L"noise", 9118, 11604),
-    {
-        CheckParam(brushdetail_noiseEnable, L"noiseEnable", false, 1102, 1670),
-        MapParam(brushdetail_noiseMap, L"noiseMap", DetailRefs::NoiseMapRef, 1, 1100, 1671),
-        FloatParam(brushdetail_noiseMapOpacity, L"noiseMapOpacity", 5.0f, 0.0, 100.0, 1084, 1085,
-                   0.1f, 1672),
-        CheckParam(brushdetail_noiseMapEnable, L"noiseMapEnable", true, 1086, 1673),
-        FloatParam(brushdetail_noiseAmount, L"noiseAmount", 5.0f, 0.0, 1000.0, 1032, 1033, 0.1f,
-                   1674),
-        FloatParam(brushdetail_noiseAmountRandom, L"noiseAmountRandom", 0.0f, 0.0, 100.0, 1034,
-                   1035, 0.1f, 1675),
-        FloatParam(brushdetail_noiseCycle, L"noiseCycle", 100.0f, 5.0, 1000.0, 1092, 1093, 0.1f,
-                   1676),
-        FloatParam(brushdetail_noiseCycleRandom, L"noiseCycleRandom", 0.0f, 0.0, 100.0, 1094, 1095,
-                   0.1f, 1677),
-        FloatParam(brushdetail_noisePhase, L"noisePhase", 0.0f, -9999.9, 9999.9, 1096, 1097, 0.1f,
-                   1678),
-        FloatParam(brushdetail_noisePhaseRandom, L"noisePhaseRandom", 0.0f, 0.0, 100.0, 1098, 1099,
-                   0.1f, 1679),
-    });
+    DETAIL_BLOCK(brushdetail_noise_block, L"noise", 9118, 11604),
+    LNT4_CHECK_PARAM(brushdetail_noiseEnable, L"noiseEnable", false, 1102, 1670),
+    DETAIL_MAP_PARAM(brushdetail_noiseMap, L"noiseMap", DetailRefs::NoiseMapRef, 1, 1100, 1671),
+    LNT4_FLOAT_PARAM(brushdetail_noiseMapOpacity, L"noiseMapOpacity", 5.0f, 0.0, 100.0, 1084, 1085,
+        0.1f, 1672),
+    LNT4_CHECK_PARAM(brushdetail_noiseMapEnable, L"noiseMapEnable", true, 1086, 1673),
+    LNT4_FLOAT_PARAM(brushdetail_noiseAmount, L"noiseAmount", 5.0f, 0.0, 1000.0, 1032, 1033, 0.1f,
+        1674),
+    LNT4_FLOAT_PARAM(brushdetail_noiseAmountRandom, L"noiseAmountRandom", 0.0f, 0.0, 100.0, 1034,
+        1035, 0.1f, 1675),
+    LNT4_FLOAT_PARAM(brushdetail_noiseCycle, L"noiseCycle", 100.0f, 5.0, 1000.0, 1092, 1093, 0.1f,
+        1676),
+    LNT4_FLOAT_PARAM(brushdetail_noiseCycleRandom, L"noiseCycleRandom", 0.0f, 0.0, 100.0, 1094,
+        1095, 0.1f, 1677),
+    LNT4_FLOAT_PARAM(brushdetail_noisePhase, L"noisePhase", 0.0f, -9999.9, 9999.9, 1096, 1097, 0.1f,
+        1678),
+    LNT4_FLOAT_PARAM(brushdetail_noisePhaseRandom, L"noisePhaseRandom", 0.0f, 0.0, 100.0, 1098,
+        1099, 0.1f, 1679),
+    p_end);
+// clang-format on
 
+// clang-format off
 ParamBlockDesc2 sizeReductionDesc(
-    DetailBlockDef(brushdetail_sizeReduction_block, L"sizeReduction", 9117, 11605),
-    {CheckParam(brushdetail_sizeReductionEnable, L"sizeReductionEnable", false, 1002, 1680)});
+    DETAIL_BLOCK(brushdetail_sizeReduction_block, L"sizeReduction", 9117, 11605),
+    LNT4_CHECK_PARAM(brushdetail_sizeReductionEnable, L"sizeReductionEnable", false, 1002, 1680),
+    p_end);
+// clang-format on
 
+// clang-format off
 ParamBlockDesc2 alphaReductionDesc(
-    DetailBlockDef(brushdetail_alphaReduction_block, L"alphaReduction", 9116, 11606),
-    {CheckParam(brushdetail_alphaReductionEnable, L"alphaReductionEnable", false, 1002, 1681)});
+    DETAIL_BLOCK(brushdetail_alphaReduction_block, L"alphaReduction", 9116, 11606),
+    LNT4_CHECK_PARAM(brushdetail_alphaReductionEnable, L"alphaReductionEnable", false, 1002, 1681),
+    p_end);
+// clang-format on
 
+// clang-format off
 ParamBlockDesc2 colorRangeDesc(
-    DetailBlockDef(brushdetail_colorRange_block, L"colorRange", 9115, 11607),
-    {
-        ChoiceParam(brushdetail_colorRangeType, L"colorRangeType", 0, 0, 1, 1682),
-        FloatParam(brushdetail_colorRangeR, L"colorRangeR", 0.0f, 0.0, 100.0, 1050, 1051, 0.1f,
-                   1683),
-        FloatParam(brushdetail_colorRangeG, L"colorRangeG", 0.0f, 0.0, 100.0, 1052, 1053, 0.1f,
-                   1684),
-        FloatParam(brushdetail_colorRangeB, L"colorRangeB", 0.0f, 0.0, 100.0, 1054, 1055, 0.1f,
-                   1685),
-    });
+    DETAIL_BLOCK(brushdetail_colorRange_block, L"colorRange", 9115, 11607),
+    LNT4_CHOICE_PARAM(brushdetail_colorRangeType, L"colorRangeType", 0, 0, 1, 1682),
+    LNT4_FLOAT_PARAM(brushdetail_colorRangeR, L"colorRangeR", 0.0f, 0.0, 100.0, 1050, 1051, 0.1f,
+        1683),
+    LNT4_FLOAT_PARAM(brushdetail_colorRangeG, L"colorRangeG", 0.0f, 0.0, 100.0, 1052, 1053, 0.1f,
+        1684),
+    LNT4_FLOAT_PARAM(brushdetail_colorRangeB, L"colorRangeB", 0.0f, 0.0, 100.0, 1054, 1055, 0.1f,
+        1685),
+    p_end);
+// clang-format on
 
 ParamBlockDesc2* const detailBlockDescs[] = {
     &basicDesc, &strokeDesc, &noiseDesc, &sizeReductionDesc, &alphaReductionDesc, &colorRangeDesc};

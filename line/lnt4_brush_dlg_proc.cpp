@@ -39,7 +39,7 @@ IParamBlock2* DetailBlock(Lnt4Brush* brush) {
 const ParamDef* SpinnerDef(IParamBlock2* block, ParamID id) {
     ParamBlockDesc2* desc = block ? block->GetDesc() : nullptr;
     const ParamDef* def = desc ? desc->GetParamDef(id) : nullptr;
-    return def && def->ui.ids.size() == 2 ? def : nullptr;
+    return def && def->ctrl_count == 2 ? def : nullptr;
 }
 
 bool IsMapButtonControl(IParamMap2* map, int controlId) {
@@ -47,8 +47,8 @@ bool IsMapButtonControl(IParamMap2* map, int controlId) {
     if (!desc) return false;
     for (int i = 0; i < desc->Count(); ++i) {
         const ParamDef* def = desc->GetParamDefByIndex(i);
-        if (def->ui.control == ParamControl::MapButton && !def->ui.ids.empty() &&
-            def->ui.ids[0] == controlId)
+        if (def->ctrl_type == TYPE_TEXMAPBUTTON && def->ctrl_count > 0 &&
+            def->ctrl_IDs[0] == controlId)
             return true;
     }
     return false;
@@ -140,8 +140,8 @@ void Lnt4BrushDlgProc::OnSpinnerChange(TimeValue t, int controlId) {
     IParamBlock2* block = DetailBlock(GetBrush());
     for (ParamID id : DetailSpinnerParams) {
         const ParamDef* def = SpinnerDef(block, id);
-        if (!def || (controlId != def->ui.ids[0] && controlId != def->ui.ids[1])) continue;
-        ISpinnerControl* spinner = GetISpinner(GetDlgItem(dialog, def->ui.ids[1]));
+        if (!def || (controlId != def->ctrl_IDs[0] && controlId != def->ctrl_IDs[1])) continue;
+        ISpinnerControl* spinner = GetISpinner(GetDlgItem(dialog, def->ctrl_IDs[1]));
         if (!spinner) return;
         block->SetValue(id, t, spinner->GetFVal());
         ReleaseISpinner(spinner);
@@ -155,13 +155,12 @@ void Lnt4BrushDlgProc::ShowDetailSpinners(TimeValue t, Interval& valid) {
     for (ParamID id : DetailSpinnerParams) {
         const ParamDef* def = SpinnerDef(block, id);
         if (!def) continue;
-        ISpinnerControl* spinner = GetISpinner(GetDlgItem(dialog, def->ui.ids[1]));
+        ISpinnerControl* spinner = GetISpinner(GetDlgItem(dialog, def->ctrl_IDs[1]));
         if (!spinner) continue;
         // Set up each time: the form may now show another brush, with another detail.
-        spinner->LinkToEdit(GetDlgItem(dialog, def->ui.ids[0]), EDITTYPE_FLOAT);
-        spinner->SetLimits(static_cast<float>(def->range.low), static_cast<float>(def->range.high),
-                           FALSE);
-        if (def->ui.scale > 0.0f) spinner->SetScale(def->ui.scale);
+        spinner->LinkToEdit(GetDlgItem(dialog, def->ctrl_IDs[0]), EDITTYPE_FLOAT);
+        spinner->SetLimits(def->range_low.f, def->range_high.f, FALSE);
+        if (def->spin_scale > 0.0f) spinner->SetScale(def->spin_scale);
         spinner->SetValue(block->GetFloat(id, t, valid), FALSE);
         spinner->SetKeyBrackets(block->KeyFrameAtTime(id, t));
         ReleaseISpinner(spinner);

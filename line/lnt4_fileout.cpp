@@ -31,45 +31,31 @@ namespace {
 
 // Neither parameter has an automatic control: FileOutDlgProc drives the combo box, the
 // path text and the two buttons.
-ParamBlockDesc2 fileoutBlockDesc0({.id = 0,
-                                   .internalName = L"lintra4_fileout",
-                                   .flags = P_AUTO_CONSTRUCT | P_AUTO_UI,
-                                   .refNo = 0,
-                                   .dialogId = 9147,
-                                   .titleId = 13001},
-                                  {
-                                      {.id = fileout_fileType,
-                                       .internalName = L"fileType",
-                                       .type = TYPE_INT,
-                                       .defaultValue = FileOutAIEPS,
-                                       .range = {0.0, 1.0},
-                                       .labelId = 3010},
-                                      {.id = fileout_fileName,
-                                       .internalName = L"fileName",
-                                       .type = TYPE_STRING,
-                                       .defaultValue = L"",
-                                       .labelId = 3011},
-                                  });
+// clang-format off
+ParamBlockDesc2 fileoutBlockDesc0(
+    0, L"lintra4_fileout", 0, nullptr, P_AUTO_CONSTRUCT | P_AUTO_UI, 0,
+    9147, 13001, 0, 0, nullptr,
+    fileout_fileType, L"fileType", TYPE_INT, 0, 3010, p_default, FileOutAIEPS, p_range, 0, 1, p_end,
+    fileout_fileName, L"fileName", TYPE_STRING, 0, 3011, p_default, L"", p_end,
+    p_end);
+// clang-format on
+// clang-format off
 ParamBlockDesc2 fileoutBlockDesc1(
-    {.id = 1,
-     .internalName = L"lintra4_fileout_line",
-     .flags = P_AUTO_CONSTRUCT | P_AUTO_UI,
-     .refNo = 1,
-     .dialogId = 9148,
-     .titleId = 13002},
-    {
-        LineFilterSwitch(fileout_visibleLineEnable, L"visibleLineEnable", 1138, 7012),
-        LineFilterSwitch(fileout_hiddenLineEnable, L"hiddenLineEnable", 1139, 7013),
-        LineFilterSwitch(fileout_outlineEnable, L"outlineEnable", 1142, 7015),
-        LineFilterSwitch(fileout_objectEnable, L"objectEnable", 1143, 7016),
-        LineFilterSwitch(fileout_isectEnable, L"isectEnable", 1144, 7017),
-        LineFilterSwitch(fileout_smoothEnable, L"smoothEnable", 1145, 7018),
-        LineFilterSwitch(fileout_matidEnable, L"matidEnable", 1146, 7019),
-        LineFilterSwitch(fileout_normalEnable, L"normalEnable", 1147, 7020),
-        LineFilterSwitch(fileout_selEnable, L"selEnable", 1148, 7022),
-        LineFilterSwitch(fileout_wireEnable, L"wireEnable", 1149, 7023),
-        LineSetIdSwitches(fileout_linesetID, 7021),
-    });
+    1, L"lintra4_fileout_line", 0, nullptr, P_AUTO_CONSTRUCT | P_AUTO_UI, 1,
+    9148, 13002, 0, 0, nullptr,
+    LNT4_LINE_FILTER_SWITCH(fileout_visibleLineEnable, L"visibleLineEnable", 1138, 7012),
+    LNT4_LINE_FILTER_SWITCH(fileout_hiddenLineEnable, L"hiddenLineEnable", 1139, 7013),
+    LNT4_LINE_FILTER_SWITCH(fileout_outlineEnable, L"outlineEnable", 1142, 7015),
+    LNT4_LINE_FILTER_SWITCH(fileout_objectEnable, L"objectEnable", 1143, 7016),
+    LNT4_LINE_FILTER_SWITCH(fileout_isectEnable, L"isectEnable", 1144, 7017),
+    LNT4_LINE_FILTER_SWITCH(fileout_smoothEnable, L"smoothEnable", 1145, 7018),
+    LNT4_LINE_FILTER_SWITCH(fileout_matidEnable, L"matidEnable", 1146, 7019),
+    LNT4_LINE_FILTER_SWITCH(fileout_normalEnable, L"normalEnable", 1147, 7020),
+    LNT4_LINE_FILTER_SWITCH(fileout_selEnable, L"selEnable", 1148, 7022),
+    LNT4_LINE_FILTER_SWITCH(fileout_wireEnable, L"wireEnable", 1149, 7023),
+    LNT4_LINESET_ID_SWITCHES(fileout_linesetID, 7021),
+    p_end);
+// clang-format on
 ParamBlockDesc2* const fileoutBlockDescs[] = {&fileoutBlockDesc0, &fileoutBlockDesc1};
 
 const wchar_t* TextOrEmpty(const wchar_t* text) {

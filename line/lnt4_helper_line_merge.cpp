@@ -36,52 +36,20 @@
 
 namespace {
 
+// clang-format off
 ParamBlockDesc2 lineMergeBlockDesc0(
-    {.id = 0,
-     .internalName = L"basic",
-     .flags = P_AUTO_CONSTRUCT | P_AUTO_UI,
-     .refNo = 0,
-     .dialogId = 9149,
-     .titleId = 12010},
-    {
-        {.id = linemerge_auto,
-         .internalName = L"auto",
-         .type = TYPE_BOOL,
-         .defaultValue = false,
-         .labelId = 2020},
-        {.id = linemerge_addLineset,
-         .internalName = L"addLineset",
-         .type = TYPE_BOOL,
-         .defaultValue = false,
-         .labelId = 2021},
-        {.id = linemerge_effectName,
-         .internalName = L"effectName",
-         .type = TYPE_STRING,
-         .defaultValue = L"",
-         .labelId = 2022},
-        {.id = linemerge_addObject,
-         .internalName = L"addObject",
-         .type = TYPE_BOOL,
-         .defaultValue = false,
-         .labelId = 2023},
-        {.id = linemerge_refSceneMaterial,
-         .internalName = L"refSceneMaterial",
-         .type = TYPE_BOOL,
-         .defaultValue = false,
-         .labelId = 2024},
-        {.id = linemerge_refSceneObject,
-         .internalName = L"refSceneObject",
-         .type = TYPE_BOOL,
-         .defaultValue = false,
-         .labelId = 2025},
-        {.id = linemerge_xrefPriority,
-         .internalName = L"xrefPriority",
-         .type = TYPE_INT,
-         .defaultValue = 0,
-         .range = {-100.0, 100.0},
-         .ui = {.control = ParamControl::IntSpinner, .ids = {1049, 1050}, .scale = 1.0f},
-         .labelId = 2027},
-    });
+    0, L"basic", 0, nullptr, P_AUTO_CONSTRUCT | P_AUTO_UI, 0,
+    9149, 12010, 0, 0, nullptr,
+    linemerge_auto, L"auto", TYPE_BOOL, 0, 2020, p_default, false, p_end,
+    linemerge_addLineset, L"addLineset", TYPE_BOOL, 0, 2021, p_default, false, p_end,
+    linemerge_effectName, L"effectName", TYPE_STRING, 0, 2022, p_default, L"", p_end,
+    linemerge_addObject, L"addObject", TYPE_BOOL, 0, 2023, p_default, false, p_end,
+    linemerge_refSceneMaterial, L"refSceneMaterial", TYPE_BOOL, 0, 2024, p_default, false, p_end,
+    linemerge_refSceneObject, L"refSceneObject", TYPE_BOOL, 0, 2025, p_default, false, p_end,
+    linemerge_xrefPriority, L"xrefPriority", TYPE_INT, 0, 2027, p_default, 0, p_range, -100, 100,
+        p_ui, TYPE_SPINNER, EDITTYPE_INT, 1049, 1050, 1.0f, p_end,
+    p_end);
+// clang-format on
 ParamBlockDesc2* const lineMergeBlockDescs[] = {&lineMergeBlockDesc0};
 
 // Plain pointers to every live helper: a helper adds itself when made and removes itself

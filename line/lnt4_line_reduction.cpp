@@ -25,38 +25,19 @@
 
 namespace {
 
+// clang-format off
 ParamBlockDesc2 reductionBlockDesc0(
-    {.id = 0, .internalName = L"basic", .flags = P_AUTO_CONSTRUCT, .refNo = 0},
-    {
-        {.id = reduction_start,
-         .internalName = L"start",
-         .type = TYPE_WORLD,
-         .flags = P_ANIMATABLE,
-         .defaultValue = 100.0f,
-         .range = {1.0, 1000000.0},
-         .ui = {.control = ParamControl::WorldSpinner, .ids = {1071, 1072}, .scale = 0.1f},
-         .labelId = 1510},
-        {.id = reduction_end,
-         .internalName = L"end",
-         .type = TYPE_WORLD,
-         .flags = P_ANIMATABLE,
-         .defaultValue = 1000.0f,
-         .range = {1.0, 1000000.0},
-         .ui = {.control = ParamControl::WorldSpinner, .ids = {1073, 1074}, .scale = 0.1f},
-         .labelId = 1511},
-        {.id = reduction_objectEnable,
-         .internalName = L"objectEnable",
-         .type = TYPE_BOOL,
-         .flags = P_ANIMATABLE,
-         .defaultValue = false,
-         .ui = {.control = ParamControl::CheckBox, .ids = {1149}},
-         .labelId = 1512},
-        {.id = reduction_objectNode,
-         .internalName = L"objectNode",
-         .type = TYPE_INODE,
-         .ui = {.control = ParamControl::NodePickButton, .ids = {1150}},
-         .labelId = 1513},
-    });
+    0, L"basic", 0, nullptr, P_AUTO_CONSTRUCT, 0,
+    reduction_start, L"start", TYPE_WORLD, P_ANIMATABLE, 1510, p_default, 100.0f,
+        p_range, 1.0, 1000000.0, p_ui, TYPE_SPINNER, EDITTYPE_UNIVERSE, 1071, 1072, 0.1f, p_end,
+    reduction_end, L"end", TYPE_WORLD, P_ANIMATABLE, 1511, p_default, 1000.0f,
+        p_range, 1.0, 1000000.0, p_ui, TYPE_SPINNER, EDITTYPE_UNIVERSE, 1073, 1074, 0.1f, p_end,
+    reduction_objectEnable, L"objectEnable", TYPE_BOOL, P_ANIMATABLE, 1512, p_default, false,
+        p_ui, TYPE_SINGLECHEKBOX, 1149, p_end,
+    reduction_objectNode, L"objectNode", TYPE_INODE, 0, 1513, p_ui, TYPE_PICKNODEBUTTON, 1150,
+        p_end,
+    p_end);
+// clang-format on
 ParamBlockDesc2* const reductionBlockDescs[] = {&reductionBlockDesc0};
 
 // The curve point flags bits 0, 1 and 3 that both default points take.

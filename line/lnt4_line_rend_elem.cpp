@@ -19,42 +19,29 @@
 namespace {
 
 constexpr int LineElementNameId = 17000;
+// clang-format off
 ParamBlockDesc2 lineElementBlockDesc0(
-    {.id = 0,
-     .internalName = L"Lintra4 Line render element parameters",
-     .flags = P_AUTO_CONSTRUCT | P_AUTO_UI,
-     .refNo = Lnt4RendElemBase::BlockRef,
-     .dialogId = 9122,
-     .titleId = 17001},
-    {
-        RendElemCommonParam(rendelem_enabled),
-        RendElemCommonParam(rendelem_filterOn),
-        RendElemCommonParam(rendelem_elementName),
-        RendElemCommonParam(rendelem_bitmap),
-        {.id = lineelem_lineBackgroundColorEnable,
-         .internalName = L"lineBackgroundColorEnable",
-         .type = TYPE_BOOL,
-         .defaultValue = false,
-         .ui = {.control = ParamControl::CheckBox, .ids = {1140}},
-         .labelId = 7010},
-        {.id = lineelem_lineBackgroundColor,
-         .internalName = L"lineBackgroundColor",
-         .type = TYPE_RGBA,
-         .defaultValue = Color(1.0f, 1.0f, 1.0f),
-         .ui = {.control = ParamControl::ColorSwatch, .ids = {1176}},
-         .labelId = 7011},
-        LineFilterSwitch(lineelem_visibleLineEnable, L"visibleLineEnable", 1138, 7012),
-        LineFilterSwitch(lineelem_hiddenLineEnable, L"hiddenLineEnable", 1139, 7013),
-        LineFilterSwitch(lineelem_outlineEnable, L"outlineEnable", 1142, 7015),
-        LineFilterSwitch(lineelem_objectEnable, L"objectEnable", 1143, 7016),
-        LineFilterSwitch(lineelem_isectEnable, L"isectEnable", 1144, 7017),
-        LineFilterSwitch(lineelem_smoothEnable, L"smoothEnable", 1145, 7018),
-        LineFilterSwitch(lineelem_matidEnable, L"matidEnable", 1146, 7019),
-        LineFilterSwitch(lineelem_selEnable, L"selEnable", 1148, 7022),
-        LineFilterSwitch(lineelem_normalEnable, L"normalEnable", 1147, 7020),
-        LineFilterSwitch(lineelem_wireEnable, L"wireEnable", 1149, 7023),
-        LineSetIdSwitches(lineelem_linesetID, 7021),
-    });
+    0, L"Lintra4 Line render element parameters", 0, nullptr, P_AUTO_CONSTRUCT | P_AUTO_UI,
+        Lnt4RendElemBase::BlockRef,
+    9122, 17001, 0, 0, nullptr,
+    LNT4_RENDELEM_COMMON_PARAMS,
+    lineelem_lineBackgroundColorEnable, L"lineBackgroundColorEnable", TYPE_BOOL, 0, 7010,
+        p_default, false, p_ui, TYPE_SINGLECHEKBOX, 1140, p_end,
+    lineelem_lineBackgroundColor, L"lineBackgroundColor", TYPE_RGBA, 0, 7011,
+        p_default, Color(1.0f, 1.0f, 1.0f), p_ui, TYPE_COLORSWATCH, 1176, p_end,
+    LNT4_LINE_FILTER_SWITCH(lineelem_visibleLineEnable, L"visibleLineEnable", 1138, 7012),
+    LNT4_LINE_FILTER_SWITCH(lineelem_hiddenLineEnable, L"hiddenLineEnable", 1139, 7013),
+    LNT4_LINE_FILTER_SWITCH(lineelem_outlineEnable, L"outlineEnable", 1142, 7015),
+    LNT4_LINE_FILTER_SWITCH(lineelem_objectEnable, L"objectEnable", 1143, 7016),
+    LNT4_LINE_FILTER_SWITCH(lineelem_isectEnable, L"isectEnable", 1144, 7017),
+    LNT4_LINE_FILTER_SWITCH(lineelem_smoothEnable, L"smoothEnable", 1145, 7018),
+    LNT4_LINE_FILTER_SWITCH(lineelem_matidEnable, L"matidEnable", 1146, 7019),
+    LNT4_LINE_FILTER_SWITCH(lineelem_selEnable, L"selEnable", 1148, 7022),
+    LNT4_LINE_FILTER_SWITCH(lineelem_normalEnable, L"normalEnable", 1147, 7020),
+    LNT4_LINE_FILTER_SWITCH(lineelem_wireEnable, L"wireEnable", 1149, 7023),
+    LNT4_LINESET_ID_SWITCHES(lineelem_linesetID, 7021),
+    p_end);
+// clang-format on
 ParamBlockDesc2* const lineElementBlockDescs[] = {&lineElementBlockDesc0};
 
 // The switch of each edge kind in kind order; kinds 8 and 9 have none and always pass.

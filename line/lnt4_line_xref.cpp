@@ -28,25 +28,15 @@ namespace {
 // The host's parameter flag 0x8000 on both parameters, kept as the host defines it.
 constexpr int XrefParamFlags = 0x8000;
 
-ParamBlockDesc2 lineXrefBlockDesc0({.id = 0,
-                                    .internalName = L"main",
-                                    .flags = P_AUTO_CONSTRUCT | P_AUTO_UI,
-                                    .refNo = 0,
-                                    .dialogId = 9152,
-                                    .titleId = 11901},
-                                   {
-                                       {.id = linexref_assetIdString,
-                                        .internalName = L"assetIdString",
-                                        .type = TYPE_STRING,
-                                        .flags = XrefParamFlags,
-                                        .defaultValue = L"",
-                                        .labelId = 1910},
-                                       {.id = linexref_helper,
-                                        .internalName = L"helper",
-                                        .type = TYPE_INODE,
-                                        .flags = XrefParamFlags,
-                                        .labelId = 1911},
-                                   });
+// clang-format off
+ParamBlockDesc2 lineXrefBlockDesc0(
+    0, L"main", 0, nullptr, P_AUTO_CONSTRUCT | P_AUTO_UI, 0,
+    9152, 11901, 0, 0, nullptr,
+    linexref_assetIdString, L"assetIdString", TYPE_STRING, XrefParamFlags, 1910, p_default, L"",
+        p_end,
+    linexref_helper, L"helper", TYPE_INODE, XrefParamFlags, 1911, p_end,
+    p_end);
+// clang-format on
 ParamBlockDesc2* const lineXrefBlockDescs[] = {&lineXrefBlockDesc0};
 
 bool IsLineXrefEffect(ReferenceTarget* t) {

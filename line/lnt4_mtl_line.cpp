@@ -39,37 +39,18 @@ bool IsReplaceKind(int kind) {
     return kind >= 0 && kind < ReplaceKindCount;
 }
 
-ParamDef FunctionSwitch(ParamID id, const wchar_t* name, int control, int label) {
-    return {.id = id,
-            .internalName = name,
-            .type = TYPE_BOOL,
-            .flags = P_ANIMATABLE,
-            .defaultValue = false,
-            .ui = {.control = ParamControl::CheckBox, .ids = {control}},
-            .labelId = label};
-}
+#define MTLLINE_FUNCTION_SWITCH(id, name, control, label)                                          \
+    id, name, TYPE_BOOL, P_ANIMATABLE, label, p_default, false, p_ui, TYPE_SINGLECHEKBOX, control, \
+        p_end
 
-ParamDef ReplaceColor(ParamID id, const wchar_t* name, int control, int label) {
-    return {.id = id,
-            .internalName = name,
-            .type = TYPE_RGBA,
-            .flags = P_ANIMATABLE,
-            .defaultValue = Color(0.0f, 0.0f, 0.0f),
-            .ui = {.control = ParamControl::ColorSwatch, .ids = {control}},
-            .labelId = label};
-}
+#define MTLLINE_REPLACE_COLOR(id, name, control, label)                                 \
+    id, name, TYPE_RGBA, P_ANIMATABLE, label, p_default, Color(0.0f, 0.0f, 0.0f), p_ui, \
+        TYPE_COLORSWATCH, control, p_end
 
 // A percentage, 100 replacing the line colour fully.
-ParamDef ReplaceAmount(ParamID id, const wchar_t* name, int edit, int spinner, int label) {
-    return {.id = id,
-            .internalName = name,
-            .type = TYPE_FLOAT,
-            .flags = P_ANIMATABLE,
-            .defaultValue = 100.0f,
-            .range = {0.0, 100.0},
-            .ui = {.control = ParamControl::FloatSpinner, .ids = {edit, spinner}, .scale = 0.1f},
-            .labelId = label};
-}
+#define MTLLINE_REPLACE_AMOUNT(id, name, edit, spinner, label)                               \
+    id, name, TYPE_FLOAT, P_ANIMATABLE, label, p_default, 100.0f, p_range, 0.0, 100.0, p_ui, \
+        TYPE_SPINNER, EDITTYPE_FLOAT, edit, spinner, 0.1f, p_end
 
 // The four target lists keep their entries in the material's containers, which reference
 // them: reads and writes go through the container, and table edits are replayed on it.
@@ -83,14 +64,8 @@ protected:
 MtlLinePBAccessor mtlLinePBAccessor;
 
 // The material's own container references the listed targets; the block does not.
-ParamDef TargetTable(ParamID id, const wchar_t* name, ParamType2 type, int label) {
-    return {.id = id,
-            .internalName = name,
-            .type = type,
-            .flags = P_VARIABLE_SIZE | P_NO_REF,
-            .labelId = label,
-            .accessor = &mtlLinePBAccessor};
-}
+#define MTLLINE_TARGET_TABLE(id, name, type, label) \
+    id, name, type, 0, P_VARIABLE_SIZE | P_NO_REF, label, p_accessor, &mtlLinePBAccessor, p_end
 
 // The list a container mirrors, by reference index; 0 for other references.
 ParamID ListOfRef(int ref) {
@@ -114,46 +89,44 @@ bool IsTargetList(ParamID id) {
 
 constexpr int MtlLineBlockTitle = 10301;
 
-ParamBlockDesc2 basicBlock({.id = 0,
-                            .internalName = L"basic",
-                            .flags = P_AUTO_CONSTRUCT | P_AUTO_UI,
-                            .refNo = 0,
-                            .dialogId = 9120,
-                            .titleId = 10301},
-                           {
-                               FunctionSwitch(0, L"isectDisable", 1061, 310),
-                               FunctionSwitch(1, L"maskingDisable", 1062, 311),
-                               FunctionSwitch(2, L"maskingOffTargetsEnable", 1063, 312),
-                               FunctionSwitch(3, L"maskHiddenLinesTargetsEnable", 1064, 313),
-                               FunctionSwitch(4, L"replaceEnableOutline", 1115, 320),
-                               FunctionSwitch(5, L"replaceEnableObject", 1049, 321),
-                               FunctionSwitch(6, L"replaceEnableIsect", 1116, 322),
-                               FunctionSwitch(7, L"replaceEnableSmooth", 1050, 323),
-                               FunctionSwitch(8, L"replaceEnableMatid", 1117, 324),
-                               FunctionSwitch(25, L"replaceEnableSel", 1058, 327),
-                               FunctionSwitch(9, L"replaceEnableNormal", 1054, 325),
-                               FunctionSwitch(22, L"replaceEnableWire", 1057, 326),
-                               ReplaceColor(10, L"replaceColorOutline", 1107, 330),
-                               ReplaceColor(11, L"replaceColorObject", 1108, 331),
-                               ReplaceColor(12, L"replaceColorISect", 1109, 332),
-                               ReplaceColor(13, L"replaceColorSmooth", 1110, 333),
-                               ReplaceColor(14, L"replaceColorMatid", 1111, 334),
-                               ReplaceColor(26, L"replaceColorSel", 1131, 337),
-                               ReplaceColor(15, L"replaceColorNormal", 1112, 335),
-                               ReplaceColor(23, L"replaceColorWire", 1128, 336),
-                               ReplaceAmount(16, L"replaceAmountOutline", 1113, 1114, 340),
-                               ReplaceAmount(17, L"replaceAmountObject", 1118, 1119, 341),
-                               ReplaceAmount(18, L"replaceAmountISect", 1120, 1121, 342),
-                               ReplaceAmount(19, L"replaceAmountSmooth", 1122, 1123, 343),
-                               ReplaceAmount(20, L"replaceAmountMatid", 1124, 1125, 344),
-                               ReplaceAmount(27, L"replaceAmountSel", 1132, 1133, 347),
-                               ReplaceAmount(21, L"replaceAmountNormal", 1126, 1127, 345),
-                               ReplaceAmount(24, L"replaceAmountWire", 1129, 1130, 346),
-                               TargetTable(28, L"maskingOffObjects", TYPE_INODE_TAB, 348),
-                               TargetTable(29, L"maskingOffMtls", TYPE_MTL_TAB, 349),
-                               TargetTable(30, L"maskHiddenLinesObjects", TYPE_INODE_TAB, 350),
-                               TargetTable(31, L"maskHiddenLinesMtls", TYPE_MTL_TAB, 351),
-                           });
+// clang-format off
+ParamBlockDesc2 basicBlock(
+    0, L"basic", 0, nullptr, P_AUTO_CONSTRUCT | P_AUTO_UI, 0,
+    9120, 10301, 0, 0, nullptr,
+    MTLLINE_FUNCTION_SWITCH(0, L"isectDisable", 1061, 310),
+    MTLLINE_FUNCTION_SWITCH(1, L"maskingDisable", 1062, 311),
+    MTLLINE_FUNCTION_SWITCH(2, L"maskingOffTargetsEnable", 1063, 312),
+    MTLLINE_FUNCTION_SWITCH(3, L"maskHiddenLinesTargetsEnable", 1064, 313),
+    MTLLINE_FUNCTION_SWITCH(4, L"replaceEnableOutline", 1115, 320),
+    MTLLINE_FUNCTION_SWITCH(5, L"replaceEnableObject", 1049, 321),
+    MTLLINE_FUNCTION_SWITCH(6, L"replaceEnableIsect", 1116, 322),
+    MTLLINE_FUNCTION_SWITCH(7, L"replaceEnableSmooth", 1050, 323),
+    MTLLINE_FUNCTION_SWITCH(8, L"replaceEnableMatid", 1117, 324),
+    MTLLINE_FUNCTION_SWITCH(25, L"replaceEnableSel", 1058, 327),
+    MTLLINE_FUNCTION_SWITCH(9, L"replaceEnableNormal", 1054, 325),
+    MTLLINE_FUNCTION_SWITCH(22, L"replaceEnableWire", 1057, 326),
+    MTLLINE_REPLACE_COLOR(10, L"replaceColorOutline", 1107, 330),
+    MTLLINE_REPLACE_COLOR(11, L"replaceColorObject", 1108, 331),
+    MTLLINE_REPLACE_COLOR(12, L"replaceColorISect", 1109, 332),
+    MTLLINE_REPLACE_COLOR(13, L"replaceColorSmooth", 1110, 333),
+    MTLLINE_REPLACE_COLOR(14, L"replaceColorMatid", 1111, 334),
+    MTLLINE_REPLACE_COLOR(26, L"replaceColorSel", 1131, 337),
+    MTLLINE_REPLACE_COLOR(15, L"replaceColorNormal", 1112, 335),
+    MTLLINE_REPLACE_COLOR(23, L"replaceColorWire", 1128, 336),
+    MTLLINE_REPLACE_AMOUNT(16, L"replaceAmountOutline", 1113, 1114, 340),
+    MTLLINE_REPLACE_AMOUNT(17, L"replaceAmountObject", 1118, 1119, 341),
+    MTLLINE_REPLACE_AMOUNT(18, L"replaceAmountISect", 1120, 1121, 342),
+    MTLLINE_REPLACE_AMOUNT(19, L"replaceAmountSmooth", 1122, 1123, 343),
+    MTLLINE_REPLACE_AMOUNT(20, L"replaceAmountMatid", 1124, 1125, 344),
+    MTLLINE_REPLACE_AMOUNT(27, L"replaceAmountSel", 1132, 1133, 347),
+    MTLLINE_REPLACE_AMOUNT(21, L"replaceAmountNormal", 1126, 1127, 345),
+    MTLLINE_REPLACE_AMOUNT(24, L"replaceAmountWire", 1129, 1130, 346),
+    MTLLINE_TARGET_TABLE(28, L"maskingOffObjects", TYPE_INODE_TAB, 348),
+    MTLLINE_TARGET_TABLE(29, L"maskingOffMtls", TYPE_MTL_TAB, 349),
+    MTLLINE_TARGET_TABLE(30, L"maskHiddenLinesObjects", TYPE_INODE_TAB, 350),
+    MTLLINE_TARGET_TABLE(31, L"maskHiddenLinesMtls", TYPE_MTL_TAB, 351),
+    p_end);
+// clang-format on
 ParamBlockDesc2* const mtlLineBlockDescs[] = {&basicBlock};
 
 }  // namespace

@@ -30,70 +30,46 @@
 
 namespace {
 
+// clang-format off
 ParamBlockDesc2 refMapBlockDesc0(
-    {.id = refmap_basic_block,
-     .internalName = L"basic",
-     .flags = P_AUTO_CONSTRUCT | P_AUTO_UI,
-     .refNo = Lnt4RefMapRefsDef::BasicBlockRef,
-     .dialogId = Lnt4RefMap::BasicDialogId,
-     .titleId = 10801},
-    {
-        {.id = refmap_baseMap,
-         .internalName = L"baseMap",
-         .type = TYPE_TEXMAP,
-         .flags = P_OWNERS_REF,
-         .ownerRefNo = Lnt4RefMapRefsDef::BaseMapRef,
-         .subNo = 0,
-         .ui = {.control = ParamControl::MapButton, .ids = {1006}},
-         .labelId = 810},
-        FloatParam(refmap_sizeScale, L"sizeScale", 100.0f, 0.0, 1000.0, 1062, 1063, 0.1f, 811),
-        CheckParam(refmap_blendEnable, L"blendEnable", false, 1055, 812),
-        {.id = refmap_blendType,
-         .internalName = L"blendType",
-         .type = TYPE_INT,
-         .defaultValue = 0,
-         .range = {0, BlendModeCount - 1},
-         .labelId = 813},
-        FloatParam(refmap_blendAmount, L"blendAmount", 100.0f, 0.0, 100.0, 1152, 1153, 0.1f, 814),
-        {.id = refmap_replaceColor,
-         .internalName = L"replaceColor",
-         .type = TYPE_RGBA,
-         .flags = P_ANIMATABLE,
-         .defaultValue = Color(0.0f, 0.0f, 0.0f),
-         .ui = {.control = ParamControl::ColorSwatch, .ids = {1160}},
-         .labelId = 815},
-        CheckParam(refmap_replaceColorEnable, L"replaceColorEnable", false, 1161, 816),
-        FloatParam(refmap_replaceColorAmount, L"replaceColorAmount", 100.0f, 0.0, 100.0, 1158, 1159,
-                   0.1f, 817),
-        CheckParam(refmap_edgeOutlineEnable, L"edgeOutlineEnable", true, 1053, 818),
-        CheckParam(refmap_edgeObjectEnable, L"edgeObjectEnable", true, 1048, 819),
-        CheckParam(refmap_edgeNormalEnable, L"edgeNormalEnable", true, 1050, 820),
-        CheckParam(refmap_edgeMatidEnable, L"edgeMatidEnable", true, 1051, 821),
-        CheckParam(refmap_edgeSmoothEnable, L"edgeSmoothEnable", true, 1049, 822),
-        CheckParam(refmap_edgeISectEnable, L"edgeISectEnable", true, 1052, 823),
-        CheckParam(refmap_edgeSelEnable, L"edgeSelEnable", true, 1059, 829),
-        CheckParam(refmap_edgeWireEnable, L"edgeWireEnable", true, 1058, 830),
-    });
+    refmap_basic_block, L"basic", 0, nullptr, P_AUTO_CONSTRUCT | P_AUTO_UI,
+        Lnt4RefMapRefsDef::BasicBlockRef,
+    Lnt4RefMap::BasicDialogId, 10801, 0, 0, nullptr,
+    refmap_baseMap, L"baseMap", TYPE_TEXMAP, P_OWNERS_REF, 810, p_ui, TYPE_TEXMAPBUTTON, 1006,
+        p_refno, Lnt4RefMapRefsDef::BaseMapRef, p_subtexno, 0, p_end,
+    LNT4_FLOAT_PARAM(refmap_sizeScale, L"sizeScale", 100.0f, 0.0, 1000.0, 1062, 1063, 0.1f, 811),
+    LNT4_CHECK_PARAM(refmap_blendEnable, L"blendEnable", false, 1055, 812),
+    refmap_blendType, L"blendType", TYPE_INT, 0, 813, p_default, 0,
+        p_range, 0, static_cast<int>(BlendModeCount - 1), p_end,
+    LNT4_FLOAT_PARAM(refmap_blendAmount, L"blendAmount", 100.0f, 0.0, 100.0, 1152, 1153, 0.1f, 814),
+    refmap_replaceColor, L"replaceColor", TYPE_RGBA, P_ANIMATABLE, 815,
+        p_default, Color(0.0f, 0.0f, 0.0f), p_ui, TYPE_COLORSWATCH, 1160, p_end,
+    LNT4_CHECK_PARAM(refmap_replaceColorEnable, L"replaceColorEnable", false, 1161, 816),
+    LNT4_FLOAT_PARAM(refmap_replaceColorAmount, L"replaceColorAmount", 100.0f, 0.0, 100.0, 1158,
+        1159, 0.1f, 817),
+    LNT4_CHECK_PARAM(refmap_edgeOutlineEnable, L"edgeOutlineEnable", true, 1053, 818),
+    LNT4_CHECK_PARAM(refmap_edgeObjectEnable, L"edgeObjectEnable", true, 1048, 819),
+    LNT4_CHECK_PARAM(refmap_edgeNormalEnable, L"edgeNormalEnable", true, 1050, 820),
+    LNT4_CHECK_PARAM(refmap_edgeMatidEnable, L"edgeMatidEnable", true, 1051, 821),
+    LNT4_CHECK_PARAM(refmap_edgeSmoothEnable, L"edgeSmoothEnable", true, 1049, 822),
+    LNT4_CHECK_PARAM(refmap_edgeISectEnable, L"edgeISectEnable", true, 1052, 823),
+    LNT4_CHECK_PARAM(refmap_edgeSelEnable, L"edgeSelEnable", true, 1059, 829),
+    LNT4_CHECK_PARAM(refmap_edgeWireEnable, L"edgeWireEnable", true, 1058, 830),
+    p_end);
+// clang-format on
+// clang-format off
 ParamBlockDesc2 refMapBlockDesc1(
-    {.id = refmap_color_mod_block,
-     .internalName = L"color_mod",
-     .flags = P_AUTO_CONSTRUCT | P_AUTO_UI,
-     .refNo = Lnt4RefMapRefsDef::ColorModBlockRef,
-     .dialogId = Lnt4RefMap::ColorModDialogId,
-     .titleId = 10802},
-    {
-        // The radio buttons are the procedure's.
-        {.id = refmap_colorRangeType,
-         .internalName = L"colorRangeType",
-         .type = TYPE_INT,
-         .defaultValue = 0,
-         .range = {0, 1},
-         .labelId = 824},
-        FloatParam(refmap_colorRangeR, L"colorRangeR", 0.0f, 0.0, 100.0, 1050, 1051, 0.1f, 825),
-        FloatParam(refmap_colorRangeG, L"colorRangeG", 0.0f, 0.0, 100.0, 1052, 1053, 0.1f, 826),
-        FloatParam(refmap_colorRangeB, L"colorRangeB", 0.0f, 0.0, 100.0, 1054, 1055, 0.1f, 827),
-        CheckParam(refmap_colorRangeEnable, L"colorRangeEnable", false, 1002, 828),
-    });
+    refmap_color_mod_block, L"color_mod", 0, nullptr, P_AUTO_CONSTRUCT | P_AUTO_UI,
+        Lnt4RefMapRefsDef::ColorModBlockRef,
+    Lnt4RefMap::ColorModDialogId, 10802, 0, 0, nullptr,
+    // The radio buttons are the procedure's.
+    refmap_colorRangeType, L"colorRangeType", TYPE_INT, 0, 824, p_default, 0, p_range, 0, 1, p_end,
+    LNT4_FLOAT_PARAM(refmap_colorRangeR, L"colorRangeR", 0.0f, 0.0, 100.0, 1050, 1051, 0.1f, 825),
+    LNT4_FLOAT_PARAM(refmap_colorRangeG, L"colorRangeG", 0.0f, 0.0, 100.0, 1052, 1053, 0.1f, 826),
+    LNT4_FLOAT_PARAM(refmap_colorRangeB, L"colorRangeB", 0.0f, 0.0, 100.0, 1054, 1055, 0.1f, 827),
+    LNT4_CHECK_PARAM(refmap_colorRangeEnable, L"colorRangeEnable", false, 1002, 828),
+    p_end);
+// clang-format on
 ParamBlockDesc2* const refMapBlockDescs[] = {&refMapBlockDesc0, &refMapBlockDesc1};
 
 // The switch of each edge kind in the block "basic", in EdgeKind order; kinds 8 and 9

@@ -601,7 +601,7 @@ void WarnOfEffectsWithoutLinesets() {
         Effect* effect = ip->GetEffect(i);
         IParamBlock2* block = effect ? lintrahost::FindBlockByName(effect, L"main") : nullptr;
         const ParamDef* def = block ? lintrahost::FindParamByName(block, L"linesets") : nullptr;
-        if (!def || !IsTabType(def->type) || block->Count(def->id) > 0) continue;
+        if (!def || !IsTabType(def->type) || block->Count(def->ID) > 0) continue;
         std::fprintf(stderr,
                      "lintra-host: warning: effects[%d] has no line sets: it draws no lines\n", i);
     }

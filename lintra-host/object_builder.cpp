@@ -148,7 +148,7 @@ void SetCurvePoints(ICurveCtl& curves, const json& list, const std::string& wher
 // material's zones: without them every sample is transparent, a state its own gradation
 // editor never leaves), so a description may not empty it.
 bool MustNotBeEmpty(IParamBlock2& block, const ParamDef& def) {
-    return IsTabType(def.type) && block.Count(def.id) > 0;
+    return IsTabType(def.type) && block.Count(def.ID) > 0;
 }
 
 // The block holding the object's "load" file-name parameter, or null.
@@ -182,7 +182,7 @@ std::vector<std::string> ParamNames(IParamBlock2* block) {
     std::vector<std::string> names;
     ParamBlockDesc2* desc = block->GetDesc();
     for (int i = 0; desc && i < desc->Count(); ++i)
-        names.push_back(host::ToUtf8(desc->GetParamDefByIndex(i)->internalName));
+        names.push_back(host::ToUtf8(desc->GetParamDefByIndex(i)->int_name));
     return names;
 }
 
@@ -203,8 +203,8 @@ bool IsStrokeMap(ReferenceTarget* object) {
     return object->SuperClassID() == TEXMAP_CLASS_ID && FindBlockByName(object, StrokesName);
 }
 bool IsStrokeList(const ParamDef& def) {
-    return def.type == TYPE_TEXMAP_TAB && def.internalName &&
-           host::FoldCase(def.internalName) == StrokesName;
+    return def.type == TYPE_TEXMAP_TAB && def.int_name &&
+           host::FoldCase(def.int_name) == StrokesName;
 }
 
 // Why the object's kind does not belong in the owner's parameter, or empty.
@@ -425,7 +425,7 @@ ClassDesc* FindClassWithParams(SClass_ID superclass, std::wstring_view blockName
         return block.InternalName() == blockName &&
                std::all_of(params.begin(), params.end(), [&](std::wstring_view name) {
                    for (int i = 0; i < block.Count(); ++i)
-                       if (block.GetParamDefByIndex(i)->internalName == name) return true;
+                       if (block.GetParamDefByIndex(i)->int_name == name) return true;
                    return false;
                });
     };
@@ -583,18 +583,18 @@ void ObjectBuilder::SetBlocks(ReferenceTarget* object, const json& j, const std:
             if (!def)
                 FailAt(paramAt, "unknown parameter" + host::DidYouMean(name, ParamNames(block)));
             if (def->type == TYPE_FILENAME && block == LoadBlock(object)) {
-                if (def->internalName == LoadParam) {
+                if (def->int_name == LoadParam) {
                     LoadFile(object, value, paramAt);
                     continue;
                 }
-                if (def->internalName == SaveParam) {
+                if (def->int_name == SaveParam) {
                     AddSettingsFile(object, block, value, paramAt);
                     continue;
                 }
             }
             if (IsEdit(value) && IsRefType(def->type) && !IsTabType(def->type) &&
                 BaseType(def->type) != TYPE_INODE) {
-                Edit(block->GetReferenceTarget(def->id), value, paramAt, {});
+                Edit(block->GetReferenceTarget(def->ID), value, paramAt, {});
                 continue;
             }
             if (value.is_array() && value.empty() && MustNotBeEmpty(*block, *def))

@@ -184,8 +184,8 @@ bool StoredValues(const ParamDef& def, const ParamValue& value, std::vector<PB2V
         }
         // A table of fixed size keeps its count, such as one switch per line set id.
         if ((def.flags & P_VARIABLE_SIZE) == 0 &&
-            entries->size() != static_cast<std::size_t>(def.tableSize)) {
-            error = "takes a list of exactly " + std::to_string(def.tableSize) + " entries";
+            entries->size() != static_cast<std::size_t>(def.tab_size)) {
+            error = "takes a list of exactly " + std::to_string(def.tab_size) + " entries";
             return false;
         }
         for (std::size_t i = 0; i < entries->size(); ++i) {
@@ -247,20 +247,20 @@ IParamBlock2* FindBlockByName(Animatable* owner, std::wstring_view block) {
 const ParamDef* FindParamByName(IParamBlock2* block, std::wstring_view param) {
     ParamBlockDesc2* desc = block ? block->GetDesc() : nullptr;
     for (int i = 0; desc && i < desc->Count(); ++i)
-        if (SameName(desc->GetParamDefByIndex(i)->internalName, param))
+        if (SameName(desc->GetParamDefByIndex(i)->int_name, param))
             return desc->GetParamDefByIndex(i);
     return nullptr;
 }
 
 const ParamDef* FindOwnersRefParam(Animatable* owner, int refNo) {
     return FindParam(owner, [&](const ParamDef& def) {
-        return (def.flags & P_OWNERS_REF) != 0 && def.ownerRefNo == refNo;
+        return (def.flags & P_OWNERS_REF) != 0 && def.ref_no == refNo;
     });
 }
 
 const ParamDef* FindSubMtlParam(Animatable* owner, int subNo) {
     return FindParam(owner, [&](const ParamDef& def) {
-        return (def.flags & P_OWNERS_REF) != 0 && def.type == TYPE_MTL && def.subNo == subNo;
+        return (def.flags & P_OWNERS_REF) != 0 && def.type == TYPE_MTL && def.sub_no == subNo;
     });
 }
 
@@ -268,7 +268,7 @@ bool SlotTakes(ReferenceMaker* owner, const ParamDef& def, ReferenceTarget* targ
     if (!def.validator) return true;
     PB2Value v;
     v.r = target;
-    return def.validator->Validate(v, owner, def.id, tabIndex) != FALSE;
+    return def.validator->Validate(v, owner, def.ID, tabIndex) != FALSE;
 }
 
 bool FitsParam(const ParamDef& def, const ParamValue& value, std::string& error) {
@@ -297,16 +297,16 @@ bool SetParamByName(Animatable* owner, std::wstring_view block, std::wstring_vie
     bool ok = false;
     if (IsTabType(def->type)) {
         const int count = static_cast<int>(stored.size());
-        ok = pb->SetCount(def->id, 0) == 0 &&
-             (count == 0 || pb->AppendValues(def->id, count, stored) >= 0);
+        ok = pb->SetCount(def->ID, 0) == 0 &&
+             (count == 0 || pb->AppendValues(def->ID, count, stored) >= 0);
         // An owner that keeps fewer (a toon material's zones) states its limit so.
-        if (ok && pb->Count(def->id) < count) {
+        if (ok && pb->Count(def->ID) < count) {
             error = QuotedParam(block, param) + " takes at most " +
-                    std::to_string(pb->Count(def->id)) + " entries";
+                    std::to_string(pb->Count(def->ID)) + " entries";
             return false;
         }
     } else {
-        ok = pb->SetPB2Value(def->id, 0, stored.front()) != FALSE;
+        ok = pb->SetPB2Value(def->ID, 0, stored.front()) != FALSE;
     }
     if (!ok) {
         error = "cannot set " + QuotedParam(block, param);

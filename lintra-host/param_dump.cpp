@@ -7,6 +7,7 @@
 #include "host/base/strings.h"
 #include "host/pb2/function_publishing.h"
 #include "host/pb2/param_block_desc2.h"
+#include "host/pb2/param_range.h"
 #include "host/plugin/class_desc.h"
 #include "host/ref/reference_target.h"
 #include "host/scenefile/chunk_io.h"
@@ -78,7 +79,7 @@ std::string BaseTypeName(int type) {
 
 std::string TypeName(const ParamDef& p) {
     if (!IsTabType(p.type)) return BaseTypeName(p.type);
-    return BaseTypeName(p.type) + " table of " + std::to_string(p.tableSize);
+    return BaseTypeName(p.type) + " table of " + std::to_string(p.tab_size);
 }
 
 std::string DefaultText(const ParamDef& p) {
@@ -92,9 +93,11 @@ std::string DefaultText(const ParamDef& p) {
     return v.r ? "set" : "none";
 }
 
-std::string RangeText(const ParamRange& r) {
-    if (r.low == r.high) return "none";
-    return NumberText(static_cast<float>(r.low)) + " to " + NumberText(static_cast<float>(r.high));
+std::string RangeText(const ParamDef& p) {
+    const std::optional<host::StoredRange> r = host::DeclaredRange(p);
+    if (!r) return "none";
+    return NumberText(static_cast<float>(r->low)) + " to " +
+           NumberText(static_cast<float>(r->high));
 }
 
 void DescribeBlock(const ParamBlockDesc2& block, std::string& out) {
@@ -103,12 +106,12 @@ void DescribeBlock(const ParamBlockDesc2& block, std::string& out) {
            std::to_string(block.RefNo()) + "\n";
     for (int i = 0; i < block.Count(); ++i) {
         const ParamDef* p = block.GetParamDefByIndex(i);
-        out += "    param " + std::to_string(p->id) + "  " + QuotedName(p->internalName) + "  " +
-               TypeName(*p) + "  default " + DefaultText(*p) + "  range " + RangeText(p->range) +
+        out += "    param " + std::to_string(p->ID) + "  " + QuotedName(p->int_name) + "  " +
+               TypeName(*p) + "  default " + DefaultText(*p) + "  range " + RangeText(*p) +
                "  flags " + HexText(static_cast<unsigned long>(p->flags), 4);
         if ((p->flags & P_OWNERS_REF) != 0)
-            out += "  owner's reference " + std::to_string(p->ownerRefNo) + " sub " +
-                   std::to_string(p->subNo);
+            out += "  owner's reference " + std::to_string(p->ref_no) + " sub " +
+                   std::to_string(p->sub_no);
         out += "\n";
     }
 }

@@ -30,7 +30,7 @@ bool IsFileOutput(Effect* effect) {
 std::wstring FileNameOf(Effect* effect) {
     IParamBlock2* block = FindBlockByName(effect, FileBlock);
     const ParamDef* def = block ? FindParamByName(block, FileNameParam) : nullptr;
-    const wchar_t* name = def ? block->GetStr(def->id, 0) : nullptr;
+    const wchar_t* name = def ? block->GetStr(def->ID, 0) : nullptr;
     return name ? name : L"";
 }
 

@@ -81,43 +81,22 @@ public:
 };
 ZonesAccessor zonesAccessor;
 
-ParamDef Int(ParamID id, const wchar_t* name, int def, double low, double high, int edit,
-             int spinner, int label, int flags = P_ANIMATABLE) {
-    return {.id = id,
-            .internalName = name,
-            .type = TYPE_INT,
-            .flags = flags,
-            .defaultValue = def,
-            .range = {low, high},
-            .ui = {.control = ParamControl::IntSpinner, .ids = {edit, spinner}, .scale = 1.0f},
-            .labelId = label};
-}
+#define MTL_INT(id, name, def, low, high, edit, spinner, label, flags)                         \
+    id, name, TYPE_INT, flags, label, p_default, static_cast<int>(def), p_range,               \
+        static_cast<int>(low), static_cast<int>(high), p_ui, TYPE_SPINNER, EDITTYPE_INT, edit, \
+        spinner, 1.0f, p_end
 
-ParamDef Bool(ParamID id, const wchar_t* name, bool def, int control, int label,
-              int flags = P_ANIMATABLE) {
-    return {.id = id,
-            .internalName = name,
-            .type = TYPE_BOOL,
-            .flags = flags,
-            .defaultValue = def,
-            .ui = {.control = ParamControl::CheckBox, .ids = {control}},
-            .labelId = label};
-}
+#define MTL_BOOL(id, name, def, control, label, flags)                                             \
+    id, name, TYPE_BOOL, flags, label, p_default, static_cast<int>(def), p_ui, TYPE_SINGLECHEKBOX, \
+        control, p_end
 
 // A map or material held in one of the material's own references.
-ParamDef Owned(ParamID id, const wchar_t* name, ParamType2 type, int ref, int sub, int control,
-               int label, int flags = 0, PBValidator* validator = nullptr) {
-    return {.id = id,
-            .internalName = name,
-            .type = type,
-            .flags = P_OWNERS_REF | flags,
-            .ownerRefNo = ref,
-            .subNo = sub,
-            .ui = {.control = type == TYPE_MTL ? ParamControl::MtlButton : ParamControl::MapButton,
-                   .ids = {control}},
-            .labelId = label,
-            .validator = validator};
-}
+#define MTL_MAP_SLOT(id, name, ref, sub, control, label, flags)                                \
+    id, name, TYPE_TEXMAP, P_OWNERS_REF | (flags), label, p_refno, ref, p_subtexno, sub, p_ui, \
+        TYPE_TEXMAPBUTTON, control, p_end
+#define MTL_MTL_SLOT(id, name, ref, sub, control, label, flags, validator)                  \
+    id, name, TYPE_MTL, P_OWNERS_REF | (flags), label, p_refno, ref, p_submtlno, sub, p_ui, \
+        TYPE_MTLBUTTON, control, p_validator, static_cast<PBValidator*>(validator), p_end
 
 // The sub-material slots and the zone table are read only as their own class.
 OneClassValidator advancedMtlValidator(GetLnt4MtlExDesc);
@@ -125,80 +104,64 @@ OneClassValidator lineMtlValidator(GetLnt4MtlLineDesc);
 RequiredClassValidator zoneValidator(GetLnt4ZoneDesc);
 
 // Declared in the order the rollout lists them, not by id.
+// clang-format off
 ParamBlockDesc2 blockDesc0(
-    {.id = 0,
-     .internalName = L"basic",
-     .flags = P_AUTO_CONSTRUCT | P_AUTO_UI,
-     .refNo = Lnt4MtlRefsDef::REF_BASIC_BLOCK,
-     .dialogId = 9131,
-     .titleId = 10101},
-    {
-        Owned(mtl_basicMaterial, L"basicMaterial", TYPE_MTL, 4, 0, 1000, 111),
-        FloatParam(mtl_shade, L"shade", 0.0f, 0.0, 100.0, 1043, 1045, 0.1f, 110),
-        {.id = mtl_hiColor,
-         .internalName = L"hiColor",
-         .type = TYPE_RGBA,
-         .flags = P_ANIMATABLE,
-         .defaultValue = Color(1.0f, 1.0f, 1.0f),
-         .ui = {.control = ParamControl::ColorSwatch, .ids = {1017}},
-         .labelId = 112},
-        {.id = mtl_hiBlend,
-         .internalName = L"hiBlend",
-         .type = TYPE_INT,
-         .defaultValue = 0,
-         .range = {0, 15},
-         .labelId = 113},
-        FloatParam(mtl_hiAlpha, L"hiAlpha", 100.0f, 0.0, 100.0, 1135, 1136, 0.1f, 114),
-        Int(mtl_hiLevel, L"hiLevel", 0, 0, 999, 1019, 1020, 115),
-        Int(mtl_hiGloss, L"hiGloss", 10, 0, 100, 1021, 2, 116),
-        Int(mtl_hiSquash, L"hiSquash", 0, 0, 100, 1054, 11, 142),
-        Int(mtl_hiAniso, L"hiAniso", 0, 0, 100, 1028, 1029, 117),
-        Int(mtl_hiOrient, L"hiOrient", 0, -36000, 36000, 1030, 4, 118),
-        Int(mtl_hiSharp, L"hiSharp", 0, 0, 100, 1044, 8, 119),
-        Int(mtl_hiDiff, L"hiDiff", 0, 0, 100, 1046, 1047, 137),
-        Int(mtl_hiDiffRange, L"hiDiffRange", 0, -100, 100, 1048, 9, 138),
-        FloatParam(mtl_hiMapOpacity, L"hiMapOpacity", 100.0f, 0.0, 100.0, 1032, 1033, 0.1f, 120),
-        Bool(mtl_hiMapEnable, L"hiMapEnable", true, 1034, 121),
-        Owned(mtl_hiMap, L"hiMap", TYPE_TEXMAP, 7, 0, 1035, 122),
-        Owned(mtl_hiLevelMap, L"hiLevelMap", TYPE_TEXMAP, 8, 1, 1038, 123, P_NO_AUTO_LABELS),
-        Owned(mtl_hiGlossMap, L"hiGlossMap", TYPE_TEXMAP, 9, 2, 1039, 124, P_NO_AUTO_LABELS),
-        Bool(mtl_hiMapChannelEnable, L"hiMapChannelEnable", false, 1049, 139),
-        Int(mtl_hiMapChannel, L"hiMapChannel", 99, 1, 99, 1050, 10, 140),
-        Bool(mtl_bumpEnable, L"bumpEnable", false, 1037, 125),
-        Int(mtl_bumpAmount, L"bumpAmount", 30, -999, 999, 1031, 6, 126),
-        Owned(mtl_bumpMap, L"bumpMap", TYPE_TEXMAP, 10, 3, 1036, 127),
-        Bool(mtl_bumpHiDisable, L"bumpHiDisable", false, 1051, 141),
-        Bool(mtl_reflecEnable, L"reflecEnable", false, 1042, 128),
-        Int(mtl_reflecAmount, L"reflecAmount", 100, 0, 100, 1041, 7, 129),
-        Owned(mtl_reflecMap, L"reflecMap", TYPE_TEXMAP, 11, 4, 1040, 130),
-        Bool(mtl_strokeAnimationEnable, L"strokeAnimationEnable", false, 1023, 131, 0),
-        Int(mtl_strokeAnimationInterval, L"strokeAnimationInterval", 1, 1, 999, 1024, 3, 132, 0),
-        Bool(mtl_strokeAnimationMotionOnly, L"strokeAnimationMotionOnly", false, 1025, 133, 0),
-        Bool(mtl_strokeOnly, L"strokeOnly", false, 1022, 134),
-        FloatParam(mtl_strokeScale, L"strokeScale", 100.0f, 1.0, 999.0, 1027, 5, 1.0f, 135),
-        Bool(mtl_strokeRemoveHiddenSurfce, L"strokeRemoveHiddenSurfce", false, 1026, 136),
-        Owned(mtl_advancedMaterial, L"advancedMaterial", TYPE_MTL, 5, 1, 1052, 150,
-              P_NO_AUTO_LABELS, &advancedMtlValidator),
-        Owned(mtl_lineFunctionsMaterial, L"lineFunctionsMaterial", TYPE_MTL, 6, 2, 1053, 151,
-              P_NO_AUTO_LABELS, &lineMtlValidator),
-        {.id = mtl_zones,
-         .internalName = L"zones",
-         .type = TYPE_REFTARG_TAB,
-         .flags = P_VARIABLE_SIZE | P_SUBANIM,
-         .labelId = 152,
-         .accessor = &zonesAccessor,
-         .validator = &zoneValidator},
-    });
-ParamBlockDesc2 blockDesc1({.id = 1,
-                            .internalName = L"grad",
-                            .flags = P_AUTO_CONSTRUCT | P_AUTO_UI,
-                            .refNo = Lnt4MtlRefsDef::REF_GRAD_BLOCK,
-                            .dialogId = 9132,
-                            .titleId = 10102});
-ParamBlockDesc2 blockDesc2({.id = 2,
-                            .internalName = L"version",
-                            .flags = P_AUTO_CONSTRUCT,
-                            .refNo = Lnt4MtlRefsDef::REF_VERSION_BLOCK});
+    0, L"basic", 0, nullptr, P_AUTO_CONSTRUCT | P_AUTO_UI, Lnt4MtlRefsDef::REF_BASIC_BLOCK,
+    9131, 10101, 0, 0, nullptr,
+    MTL_MTL_SLOT(mtl_basicMaterial, L"basicMaterial", 4, 0, 1000, 111, 0, nullptr),
+    LNT4_FLOAT_PARAM(mtl_shade, L"shade", 0.0f, 0.0, 100.0, 1043, 1045, 0.1f, 110),
+    mtl_hiColor, L"hiColor", TYPE_RGBA, P_ANIMATABLE, 112, p_default, Color(1.0f, 1.0f, 1.0f),
+        p_ui, TYPE_COLORSWATCH, 1017, p_end,
+    mtl_hiBlend, L"hiBlend", TYPE_INT, 0, 113, p_default, 0, p_range, 0, 15, p_end,
+    LNT4_FLOAT_PARAM(mtl_hiAlpha, L"hiAlpha", 100.0f, 0.0, 100.0, 1135, 1136, 0.1f, 114),
+    MTL_INT(mtl_hiLevel, L"hiLevel", 0, 0, 999, 1019, 1020, 115, P_ANIMATABLE),
+    MTL_INT(mtl_hiGloss, L"hiGloss", 10, 0, 100, 1021, 2, 116, P_ANIMATABLE),
+    MTL_INT(mtl_hiSquash, L"hiSquash", 0, 0, 100, 1054, 11, 142, P_ANIMATABLE),
+    MTL_INT(mtl_hiAniso, L"hiAniso", 0, 0, 100, 1028, 1029, 117, P_ANIMATABLE),
+    MTL_INT(mtl_hiOrient, L"hiOrient", 0, -36000, 36000, 1030, 4, 118, P_ANIMATABLE),
+    MTL_INT(mtl_hiSharp, L"hiSharp", 0, 0, 100, 1044, 8, 119, P_ANIMATABLE),
+    MTL_INT(mtl_hiDiff, L"hiDiff", 0, 0, 100, 1046, 1047, 137, P_ANIMATABLE),
+    MTL_INT(mtl_hiDiffRange, L"hiDiffRange", 0, -100, 100, 1048, 9, 138, P_ANIMATABLE),
+    LNT4_FLOAT_PARAM(mtl_hiMapOpacity, L"hiMapOpacity", 100.0f, 0.0, 100.0, 1032, 1033, 0.1f, 120),
+    MTL_BOOL(mtl_hiMapEnable, L"hiMapEnable", true, 1034, 121, P_ANIMATABLE),
+    MTL_MAP_SLOT(mtl_hiMap, L"hiMap", 7, 0, 1035, 122, 0),
+    MTL_MAP_SLOT(mtl_hiLevelMap, L"hiLevelMap", 8, 1, 1038, 123, P_NO_AUTO_LABELS),
+    MTL_MAP_SLOT(mtl_hiGlossMap, L"hiGlossMap", 9, 2, 1039, 124, P_NO_AUTO_LABELS),
+    MTL_BOOL(mtl_hiMapChannelEnable, L"hiMapChannelEnable", false, 1049, 139, P_ANIMATABLE),
+    MTL_INT(mtl_hiMapChannel, L"hiMapChannel", 99, 1, 99, 1050, 10, 140, P_ANIMATABLE),
+    MTL_BOOL(mtl_bumpEnable, L"bumpEnable", false, 1037, 125, P_ANIMATABLE),
+    MTL_INT(mtl_bumpAmount, L"bumpAmount", 30, -999, 999, 1031, 6, 126, P_ANIMATABLE),
+    MTL_MAP_SLOT(mtl_bumpMap, L"bumpMap", 10, 3, 1036, 127, 0),
+    MTL_BOOL(mtl_bumpHiDisable, L"bumpHiDisable", false, 1051, 141, P_ANIMATABLE),
+    MTL_BOOL(mtl_reflecEnable, L"reflecEnable", false, 1042, 128, P_ANIMATABLE),
+    MTL_INT(mtl_reflecAmount, L"reflecAmount", 100, 0, 100, 1041, 7, 129, P_ANIMATABLE),
+    MTL_MAP_SLOT(mtl_reflecMap, L"reflecMap", 11, 4, 1040, 130, 0),
+    MTL_BOOL(mtl_strokeAnimationEnable, L"strokeAnimationEnable", false, 1023, 131, 0),
+    MTL_INT(mtl_strokeAnimationInterval, L"strokeAnimationInterval", 1, 1, 999, 1024, 3, 132, 0),
+    MTL_BOOL(mtl_strokeAnimationMotionOnly, L"strokeAnimationMotionOnly", false, 1025, 133, 0),
+    MTL_BOOL(mtl_strokeOnly, L"strokeOnly", false, 1022, 134, P_ANIMATABLE),
+    LNT4_FLOAT_PARAM(mtl_strokeScale, L"strokeScale", 100.0f, 1.0, 999.0, 1027, 5, 1.0f, 135),
+    MTL_BOOL(mtl_strokeRemoveHiddenSurfce, L"strokeRemoveHiddenSurfce", false, 1026, 136,
+        P_ANIMATABLE),
+    MTL_MTL_SLOT(mtl_advancedMaterial, L"advancedMaterial", 5, 1, 1052, 150, P_NO_AUTO_LABELS,
+        &advancedMtlValidator),
+    MTL_MTL_SLOT(mtl_lineFunctionsMaterial, L"lineFunctionsMaterial", 6, 2, 1053, 151,
+        P_NO_AUTO_LABELS, &lineMtlValidator),
+    mtl_zones, L"zones", TYPE_REFTARG_TAB, 0, P_VARIABLE_SIZE | P_SUBANIM, 152,
+        p_accessor, &zonesAccessor, p_validator, &zoneValidator, p_end,
+    p_end);
+// clang-format on
+// clang-format off
+ParamBlockDesc2 blockDesc1(
+    1, L"grad", 0, nullptr, P_AUTO_CONSTRUCT | P_AUTO_UI, Lnt4MtlRefsDef::REF_GRAD_BLOCK,
+    9132, 10102, 0, 0, nullptr,
+    p_end);
+// clang-format on
+// clang-format off
+ParamBlockDesc2 blockDesc2(
+    2, L"version", 0, nullptr, P_AUTO_CONSTRUCT, Lnt4MtlRefsDef::REF_VERSION_BLOCK,
+    p_end);
+// clang-format on
 ParamBlockDesc2* const blockDescs[] = {&blockDesc0, &blockDesc1, &blockDesc2};
 
 Lnt4Zone* NewZone(float posMin, float posMax, int id, const Color& colour) {

@@ -38,143 +38,92 @@ constexpr int LabelOf(ParamID id) {
     return 2600 + id;
 }
 
-ParamDef SettingsSwitch(ParamID id, const wchar_t* name, bool def, int control) {
-    return {.id = id,
-            .internalName = name,
-            .type = TYPE_BOOL,
-            .flags = P_ANIMATABLE,
-            .defaultValue = def,
-            .ui = {.control = ParamControl::CheckBox, .ids = {control}},
-            .labelId = LabelOf(id)};
-}
+#define MTLEX_SWITCH(id, name, def, control)                                                \
+    id, name, TYPE_BOOL, P_ANIMATABLE, LabelOf(id), p_default, static_cast<int>(def), p_ui, \
+        TYPE_SINGLECHEKBOX, control, p_end
 
-ParamDef Swatch(ParamID id, const wchar_t* name, int control) {
-    return {.id = id,
-            .internalName = name,
-            .type = TYPE_RGBA,
-            .flags = P_ANIMATABLE,
-            .defaultValue = Color(0.0f, 0.0f, 0.0f),
-            .ui = {.control = ParamControl::ColorSwatch, .ids = {control}},
-            .labelId = LabelOf(id)};
-}
+#define MTLEX_SWATCH(id, name, control)                                                       \
+    id, name, TYPE_RGBA, P_ANIMATABLE, LabelOf(id), p_default, Color(0.0f, 0.0f, 0.0f), p_ui, \
+        TYPE_COLORSWATCH, control, p_end
 
 // A float with its spinner; the labels of this block are the parameter names.
-ParamDef Float(ParamID id, const wchar_t* name, float def, double low, double high, int edit,
-               int spinner, float step) {
-    return FloatParam(id, name, def, low, high, edit, spinner, step, LabelOf(id));
-}
+#define MTLEX_FLOAT(id, name, def, low, high, edit, spinner, step) \
+    LNT4_FLOAT_PARAM(id, name, def, low, high, edit, spinner, step, LabelOf(id))
 
 // A map held in the material's own reference ref, listed as sub-map sub.
-ParamDef Map(ParamID id, const wchar_t* name, int ref, int sub, int control) {
-    return {.id = id,
-            .internalName = name,
-            .type = TYPE_TEXMAP,
-            .flags = P_OWNERS_REF,
-            .ownerRefNo = ref,
-            .subNo = sub,
-            .ui = {.control = ParamControl::MapButton, .ids = {control}},
-            .labelId = LabelOf(id)};
-}
+#define MTLEX_MAP(id, name, ref, sub, control)                                             \
+    id, name, TYPE_TEXMAP, P_OWNERS_REF, LabelOf(id), p_refno, ref, p_subtexno, sub, p_ui, \
+        TYPE_TEXMAPBUTTON, control, p_end
 
 // A blend mode number, driven by the rollout's own combo box.
-ParamDef BlendMode(ParamID id, const wchar_t* name) {
-    return {.id = id,
-            .internalName = name,
-            .type = TYPE_INT,
-            .defaultValue = 0,
-            .range = {0, Lnt4Lib::BlendModeCount - 1},
-            .labelId = LabelOf(id)};
-}
+#define MTLEX_BLEND_MODE(id, name)                                \
+    id, name, TYPE_INT, 0, LabelOf(id), p_default, 0, p_range, 0, \
+        static_cast<int>(Lnt4Lib::BlendModeCount - 1), p_end
 
 // The lists read and write their entries through the owner's container, which holds the
 // references the block does not; the block's table changes are replayed on it.
 ContainerListAccessor listAccessor;
 
 // A list the rollout drives; the block keeps plain pointers, the container the references.
-ParamDef List(ParamID id, const wchar_t* name, ParamType2 type, PBValidator* validator = nullptr) {
-    return {.id = id,
-            .internalName = name,
-            .type = type,
-            .flags = P_VARIABLE_SIZE | P_NO_REF,
-            .labelId = LabelOf(id),
-            .accessor = &listAccessor,
-            .validator = validator};
-}
+#define MTLEX_LIST(id, name, type, validator)                                              \
+    id, name, type, 0, P_VARIABLE_SIZE | P_NO_REF, LabelOf(id), p_accessor, &listAccessor, \
+        p_validator, static_cast<PBValidator*>(validator), p_end
 
 // The values beside a list, one per entry, 100 for a new entry.
-ParamDef ListValues(ParamID id, const wchar_t* name, double low, double high) {
-    return {.id = id,
-            .internalName = name,
-            .type = TYPE_FLOAT_TAB,
-            .flags = P_VARIABLE_SIZE,
-            .defaultValue = 100.0f,
-            .range = {low, high},
-            .labelId = LabelOf(id)};
-}
+#define MTLEX_LIST_VALUES(id, name, low, high)                                             \
+    id, name, TYPE_FLOAT_TAB, 0, P_VARIABLE_SIZE, LabelOf(id), p_default, 100.0f, p_range, \
+        static_cast<double>(low), static_cast<double>(high), p_end
 
 LightNodeValidator lightNodeValidator;
 
 // Declared in the order the rollout lists them, not by id.
+// clang-format off
 ParamBlockDesc2 settingsBlockDesc(
-    {.id = 0,
-     .internalName = L"basic",
-     .flags = P_AUTO_CONSTRUCT | P_AUTO_UI,
-     .refNo = Lnt4MtlExRefsDef::REF_BLOCK,
-     .dialogId = 9125,
-     .titleId = BlockTitle},
-    {
-        SettingsSwitch(mtlex_gradOffsetEnable, L"gradOffsetEnable", false, 1024),
-        {.id = mtlex_gradOffsetAmount,
-         .internalName = L"gradOffsetAmount",
-         .type = TYPE_INT,
-         .flags = P_ANIMATABLE,
-         .defaultValue = 100,
-         .range = {-999, 999},
-         .ui = {.control = ParamControl::IntSpinner, .ids = {1025, 1026}, .scale = 1.0f},
-         .labelId = LabelOf(mtlex_gradOffsetAmount)},
-        Map(mtlex_gradOffsetMap, L"gradOffsetMap", Lnt4MtlExRefsDef::REF_GRAD_OFFSET_MAP, 0, 1027),
-        Float(mtlex_gradOffsetMapOffset, L"gradOffsetMapOffset", -0.5f, -9999, 9999, 1057, 1058,
-              0.01f),
-        SettingsSwitch(mtlex_sblendEnable, L"sblendEnable", false, 1029),
-        Swatch(mtlex_sblendColor, L"sblendColor", 1033),
-        Float(mtlex_sblendMapOpacity, L"sblendMapOpacity", 100.0f, 0, 100, 1034, 1035, 0.1f),
-        SettingsSwitch(mtlex_sblendMapEnable, L"sblendMapEnable", false, 1036),
-        Map(mtlex_sblendMap, L"sblendMap", Lnt4MtlExRefsDef::REF_SBLEND_MAP, 1, 1037),
-        BlendMode(mtlex_sblendMode, L"sblendMode"),
-        Float(mtlex_sblendAmount, L"sblendAmount", 100.0f, 0, 100, 1031, 1032, 0.1f),
-        SettingsSwitch(mtlex_lightColEnable, L"lightColEnable", false, 1038),
-        BlendMode(mtlex_lightColBlend, L"lightColBlend"),
-        Float(mtlex_lightcolAmount, L"lightcolAmount", 100.0f, 0, 100, 1039, 1040, 0.1f),
-        {.id = mtlex_lightcolZoneIDs,
-         .internalName = L"lightcolZoneIDs",
-         .type = TYPE_BOOL_TAB,
-         .flags = P_ANIMATABLE,
-         .tableSize = 8,
-         .defaultValue = true,
-         .ui = {.control = ParamControl::CheckBoxPerEntry,
-                .ids = {1041, 1051, 1052, 1053, 1060, 1061, 1062, 1063}},
-         .labelId = LabelOf(mtlex_lightcolZoneIDs)},
-        SettingsSwitch(mtlex_lightColRelpaceEnable, L"lightColRelpaceEnable", false, 1045),
-        Swatch(mtlex_lightColRelpaceColor, L"lightColRelpaceColor", 1046),
-        Float(mtlex_lightColReplaceAmount, L"lightColReplaceAmount", 100.0f, 0, 100, 1054, 1055,
-              0.1f),
-        SettingsSwitch(mtlex_hiDesignEnable, L"hiDesignEnable", false, 1042),
-        Float(mtlex_hiDesignAmount, L"hiDesignAmount", 100.0f, 0, 999, 1047, 1048, 1.0f),
-        Float(mtlex_hiDesignAngle, L"hiDesignAngle", 0.0f, -3600, 3600, 1049, 1050, 1.0f),
-        Float(mtlex_zoneAntiIntensity, L"zoneAntiIntensity", 100.0f, 0, 999, 1043, 1059, 1.0f),
-        SettingsSwitch(mtlex_zoneAntiEnable, L"zoneAntiEnable", true, 1056),
-        SettingsSwitch(mtlex_specificLightsEnable, L"specificLightsEnable", false, 1064),
-        List(mtlex_specificLights, L"specificLights", TYPE_INODE_TAB, &lightNodeValidator),
-        ListValues(mtlex_specificLightsStrength, L"specificLightsStrength", -999.9, 999.9),
-        SettingsSwitch(mtlex_specificTranspEnable, L"specificTranspEnable", false, 1067),
-        List(mtlex_specificTranspMaterials, L"specificTranspMaterials", TYPE_MTL_TAB),
-        ListValues(mtlex_specificTranspMaterialsValue, L"specificTranspMaterialsValue", 0, 100),
-        SettingsSwitch(mtlex_specificTranspMapEnable, L"specificTranspMapEnable", false, 1070),
-        Map(mtlex_specificTranspMap, L"specificTranspMap", Lnt4MtlExRefsDef::REF_TRANSP_MAP, 2,
-            1071),
-        Float(mtlex_specificTranspMapAmount, L"specificTranspMapAmount", 100.0f, 0, 100, 1072, 1073,
-              0.1f),
-    });
+    0, L"basic", 0, nullptr, P_AUTO_CONSTRUCT | P_AUTO_UI, Lnt4MtlExRefsDef::REF_BLOCK,
+    9125, BlockTitle, 0, 0, nullptr,
+    MTLEX_SWITCH(mtlex_gradOffsetEnable, L"gradOffsetEnable", false, 1024),
+    mtlex_gradOffsetAmount, L"gradOffsetAmount", TYPE_INT, P_ANIMATABLE,
+        LabelOf(mtlex_gradOffsetAmount), p_default, 100, p_range, -999, 999,
+        p_ui, TYPE_SPINNER, EDITTYPE_INT, 1025, 1026, 1.0f, p_end,
+    MTLEX_MAP(mtlex_gradOffsetMap, L"gradOffsetMap", Lnt4MtlExRefsDef::REF_GRAD_OFFSET_MAP, 0,
+        1027),
+    MTLEX_FLOAT(mtlex_gradOffsetMapOffset, L"gradOffsetMapOffset", -0.5f, -9999, 9999, 1057, 1058,
+        0.01f),
+    MTLEX_SWITCH(mtlex_sblendEnable, L"sblendEnable", false, 1029),
+    MTLEX_SWATCH(mtlex_sblendColor, L"sblendColor", 1033),
+    MTLEX_FLOAT(mtlex_sblendMapOpacity, L"sblendMapOpacity", 100.0f, 0, 100, 1034, 1035, 0.1f),
+    MTLEX_SWITCH(mtlex_sblendMapEnable, L"sblendMapEnable", false, 1036),
+    MTLEX_MAP(mtlex_sblendMap, L"sblendMap", Lnt4MtlExRefsDef::REF_SBLEND_MAP, 1, 1037),
+    MTLEX_BLEND_MODE(mtlex_sblendMode, L"sblendMode"),
+    MTLEX_FLOAT(mtlex_sblendAmount, L"sblendAmount", 100.0f, 0, 100, 1031, 1032, 0.1f),
+    MTLEX_SWITCH(mtlex_lightColEnable, L"lightColEnable", false, 1038),
+    MTLEX_BLEND_MODE(mtlex_lightColBlend, L"lightColBlend"),
+    MTLEX_FLOAT(mtlex_lightcolAmount, L"lightcolAmount", 100.0f, 0, 100, 1039, 1040, 0.1f),
+    mtlex_lightcolZoneIDs, L"lightcolZoneIDs", TYPE_BOOL_TAB, 8, P_ANIMATABLE,
+        LabelOf(mtlex_lightcolZoneIDs), p_default, true,
+        p_ui, TYPE_SINGLECHEKBOX, 1041, 1051, 1052, 1053, 1060, 1061, 1062, 1063, p_end,
+    MTLEX_SWITCH(mtlex_lightColRelpaceEnable, L"lightColRelpaceEnable", false, 1045),
+    MTLEX_SWATCH(mtlex_lightColRelpaceColor, L"lightColRelpaceColor", 1046),
+    MTLEX_FLOAT(mtlex_lightColReplaceAmount, L"lightColReplaceAmount", 100.0f, 0, 100, 1054, 1055,
+        0.1f),
+    MTLEX_SWITCH(mtlex_hiDesignEnable, L"hiDesignEnable", false, 1042),
+    MTLEX_FLOAT(mtlex_hiDesignAmount, L"hiDesignAmount", 100.0f, 0, 999, 1047, 1048, 1.0f),
+    MTLEX_FLOAT(mtlex_hiDesignAngle, L"hiDesignAngle", 0.0f, -3600, 3600, 1049, 1050, 1.0f),
+    MTLEX_FLOAT(mtlex_zoneAntiIntensity, L"zoneAntiIntensity", 100.0f, 0, 999, 1043, 1059, 1.0f),
+    MTLEX_SWITCH(mtlex_zoneAntiEnable, L"zoneAntiEnable", true, 1056),
+    MTLEX_SWITCH(mtlex_specificLightsEnable, L"specificLightsEnable", false, 1064),
+    MTLEX_LIST(mtlex_specificLights, L"specificLights", TYPE_INODE_TAB, &lightNodeValidator),
+    MTLEX_LIST_VALUES(mtlex_specificLightsStrength, L"specificLightsStrength", -999.9, 999.9),
+    MTLEX_SWITCH(mtlex_specificTranspEnable, L"specificTranspEnable", false, 1067),
+    MTLEX_LIST(mtlex_specificTranspMaterials, L"specificTranspMaterials", TYPE_MTL_TAB, nullptr),
+    MTLEX_LIST_VALUES(mtlex_specificTranspMaterialsValue, L"specificTranspMaterialsValue", 0, 100),
+    MTLEX_SWITCH(mtlex_specificTranspMapEnable, L"specificTranspMapEnable", false, 1070),
+    MTLEX_MAP(mtlex_specificTranspMap, L"specificTranspMap", Lnt4MtlExRefsDef::REF_TRANSP_MAP, 2,
+        1071),
+    MTLEX_FLOAT(mtlex_specificTranspMapAmount, L"specificTranspMapAmount", 100.0f, 0, 100, 1072,
+        1073, 0.1f),
+    p_end);
+// clang-format on
 ParamBlockDesc2* const settingsBlockDescs[] = {&settingsBlockDesc};
 
 // The parameter that shows each sub-map, and the switch that follows whether it is set.

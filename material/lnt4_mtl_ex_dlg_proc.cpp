@@ -44,9 +44,7 @@ ISpinnerControl* SetUpValueSpinner(HWND dialog, int spinnerId, int editId, IPara
     if (!spinner) return nullptr;
     spinner->LinkToEdit(GetDlgItem(dialog, editId), EDITTYPE_FLOAT);
     const ParamDef* def = block ? block->GetDesc()->GetParamDef(id) : nullptr;
-    if (def)
-        spinner->SetLimits(static_cast<float>(def->range.low), static_cast<float>(def->range.high),
-                           FALSE);
+    if (def) spinner->SetLimits(def->range_low.f, def->range_high.f, FALSE);
     spinner->SetScale(0.1f);
     spinner->SetValue(100.0f, FALSE);
     return spinner;

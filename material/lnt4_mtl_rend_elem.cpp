@@ -19,83 +19,51 @@ namespace {
 
 constexpr int MtlElementNameId = 17100;
 
-ParamDef ElemSwitch(ParamID id, const wchar_t* name, bool def, int control, int label) {
-    return {.id = id,
-            .internalName = name,
-            .type = TYPE_BOOL,
-            .defaultValue = def,
-            .ui = {.control = ParamControl::CheckBox, .ids = {control}},
-            .labelId = label};
-}
+#define MTLELEM_SWITCH(id, name, def, control, label)                                          \
+    id, name, TYPE_BOOL, 0, label, p_default, static_cast<int>(def), p_ui, TYPE_SINGLECHEKBOX, \
+        control, p_end
 
-ParamDef ElemInt(ParamID id, const wchar_t* name, int def, double high, int edit, int spinner,
-                 int label) {
-    return {.id = id,
-            .internalName = name,
-            .type = TYPE_INT,
-            .defaultValue = def,
-            .range = {0, high},
-            .ui = {.control = ParamControl::IntSpinner, .ids = {edit, spinner}, .scale = 1.0f},
-            .labelId = label};
-}
+#define MTLELEM_INT(id, name, def, high, edit, spinner, label)                  \
+    id, name, TYPE_INT, 0, label, p_default, static_cast<int>(def), p_range, 0, \
+        static_cast<int>(high), p_ui, TYPE_SPINNER, EDITTYPE_INT, edit, spinner, 1.0f, p_end
 
 // Eight switches, all on, one check box per zone ID 1 to 8.
-ParamDef ZoneIdSwitches(ParamID id, const wchar_t* name, std::vector<int> controls, int label) {
-    return {.id = id,
-            .internalName = name,
-            .type = TYPE_BOOL_TAB,
-            .tableSize = Lnt4MtlRendElem::ZoneIdCount,
-            .defaultValue = true,
-            .ui = {.control = ParamControl::CheckBoxPerEntry, .ids = std::move(controls)},
-            .labelId = label};
-}
+#define MTLELEM_ZONE_ID_SWITCHES(id, name, c1, c2, c3, c4, c5, c6, c7, c8, label)           \
+    id, name, TYPE_BOOL_TAB, Lnt4MtlRendElem::ZoneIdCount, 0, label, p_default, TRUE, p_ui, \
+        TYPE_SINGLECHEKBOX, c1, c2, c3, c4, c5, c6, c7, c8, p_end
 
 // Declared in the order of the rollout, not by id; labels are the neutral 7100 + id.
+// clang-format off
 ParamBlockDesc2 mtlElementBlockDesc0(
-    {.id = 0,
-     .internalName = L"Lintra4 Material render element parameters",
-     .flags = P_AUTO_CONSTRUCT | P_AUTO_UI,
-     .refNo = Lnt4RendElemBase::BlockRef,
-     .dialogId = 9139,
-     .titleId = 17101},
-    {
-        RendElemCommonParam(rendelem_enabled),
-        RendElemCommonParam(rendelem_filterOn),
-        RendElemCommonParam(rendelem_elementName),
-        RendElemCommonParam(rendelem_bitmap),
-        // The radios 1178 and 1179 are the procedure's: a click is one undo step.
-        {.id = mtlelem_selectType,
-         .internalName = L"selectType",
-         .type = TYPE_INT,
-         .defaultValue = 0,
-         .range = {0, 1},
-         .labelId = 7104},
-        ElemInt(mtlelem_matID, L"matID", 1, 15, 1180, 1181, 7105),
-        ElemInt(mtlelem_objID, L"objID", 0, 65535, 1182, 1183, 7106),
-        ElemSwitch(mtlelem_backgroundColorEnable, L"backgroundColorEnable", false, 1140, 7107),
-        {.id = mtlelem_backgroundColor,
-         .internalName = L"backgroundColor",
-         .type = TYPE_RGBA,
-         .defaultValue = Color(1.0f, 1.0f, 1.0f),
-         .ui = {.control = ParamControl::ColorSwatch, .ids = {1176}},
-         .labelId = 7108},
-        ElemSwitch(mtlelem_colorHi, L"colorHi", true, 1184, 7109),
-        ElemSwitch(mtlelem_colorStroke, L"colorStroke", true, 1185, 7110),
-        ElemSwitch(mtlelem_colorReflec, L"colorReflec", true, 1201, 7111),
-        ElemSwitch(mtlelem_colorZoneMap, L"colorZoneMap", true, 1207, 7112),
-        ZoneIdSwitches(mtlelem_colorZoneID, L"colorZoneID",
-                       {1186, 1187, 1188, 1189, 1203, 1204, 1205, 1206}, 7113),
-        ElemSwitch(mtlelem_colorZoneBG, L"colorZoneBG", true, 1202, 7114),
-        ElemSwitch(mtlelem_alphaHi, L"alphaHi", true, 1190, 7115),
-        ZoneIdSwitches(mtlelem_alphaZoneID, L"alphaZoneID",
-                       {1192, 1193, 1194, 1195, 1209, 1210, 1211, 1212}, 7117),
-        ElemSwitch(mtlelem_alphaStrokeOnly, L"alphaStrokeOnly", false, 1213, 7124),
-        ElemSwitch(mtlelem_alphaZoneMapOnly, L"alphaZoneMapOnly", false, 1208, 7123),
-        ElemSwitch(mtlelem_exaMatidEnable, L"exaMatidEnable", false, 1191, 7118),
-        ElemInt(mtlelem_exaMatid, L"exaMatid", 0, 15, 1196, 1197, 7119),
-        ElemSwitch(mtlelem_exaObjidEnable, L"exaObjidEnable", false, 1198, 7120),
-        ElemInt(mtlelem_exaObjid, L"exaObjid", 0, 65535, 1199, 1200, 7121),
-    });
+    0, L"Lintra4 Material render element parameters", 0, nullptr, P_AUTO_CONSTRUCT | P_AUTO_UI,
+        Lnt4RendElemBase::BlockRef,
+    9139, 17101, 0, 0, nullptr,
+    LNT4_RENDELEM_COMMON_PARAMS,
+    // The radios 1178 and 1179 are the procedure's: a click is one undo step.
+    mtlelem_selectType, L"selectType", TYPE_INT, 0, 7104, p_default, 0, p_range, 0, 1, p_end,
+    MTLELEM_INT(mtlelem_matID, L"matID", 1, 15, 1180, 1181, 7105),
+    MTLELEM_INT(mtlelem_objID, L"objID", 0, 65535, 1182, 1183, 7106),
+    MTLELEM_SWITCH(mtlelem_backgroundColorEnable, L"backgroundColorEnable", false, 1140, 7107),
+    mtlelem_backgroundColor, L"backgroundColor", TYPE_RGBA, 0, 7108,
+        p_default, Color(1.0f, 1.0f, 1.0f), p_ui, TYPE_COLORSWATCH, 1176, p_end,
+    MTLELEM_SWITCH(mtlelem_colorHi, L"colorHi", true, 1184, 7109),
+    MTLELEM_SWITCH(mtlelem_colorStroke, L"colorStroke", true, 1185, 7110),
+    MTLELEM_SWITCH(mtlelem_colorReflec, L"colorReflec", true, 1201, 7111),
+    MTLELEM_SWITCH(mtlelem_colorZoneMap, L"colorZoneMap", true, 1207, 7112),
+    MTLELEM_ZONE_ID_SWITCHES(mtlelem_colorZoneID, L"colorZoneID", 1186, 1187, 1188, 1189, 1203,
+        1204, 1205, 1206, 7113),
+    MTLELEM_SWITCH(mtlelem_colorZoneBG, L"colorZoneBG", true, 1202, 7114),
+    MTLELEM_SWITCH(mtlelem_alphaHi, L"alphaHi", true, 1190, 7115),
+    MTLELEM_ZONE_ID_SWITCHES(mtlelem_alphaZoneID, L"alphaZoneID", 1192, 1193, 1194, 1195, 1209,
+        1210, 1211, 1212, 7117),
+    MTLELEM_SWITCH(mtlelem_alphaStrokeOnly, L"alphaStrokeOnly", false, 1213, 7124),
+    MTLELEM_SWITCH(mtlelem_alphaZoneMapOnly, L"alphaZoneMapOnly", false, 1208, 7123),
+    MTLELEM_SWITCH(mtlelem_exaMatidEnable, L"exaMatidEnable", false, 1191, 7118),
+    MTLELEM_INT(mtlelem_exaMatid, L"exaMatid", 0, 15, 1196, 1197, 7119),
+    MTLELEM_SWITCH(mtlelem_exaObjidEnable, L"exaObjidEnable", false, 1198, 7120),
+    MTLELEM_INT(mtlelem_exaObjid, L"exaObjid", 0, 65535, 1199, 1200, 7121),
+    p_end);
+// clang-format on
 ParamBlockDesc2* const mtlElementBlockDescs[] = {&mtlElementBlockDesc0};
 
 MemIniHandler mtlElementPresets;

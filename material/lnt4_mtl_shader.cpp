@@ -38,57 +38,39 @@ enum ShaderParam : ParamID {
 // The descriptor comes before its block descriptor, which registers itself with it.
 Lnt4MtlShaderClassDesc shaderDesc;
 
-ParamDef ColorParam(ParamID id, const wchar_t* name, float v) {
-    return {.id = id,
-            .internalName = name,
-            .type = TYPE_RGBA,
-            .flags = P_ANIMATABLE,
-            .defaultValue = Point3(v, v, v),
-            .labelId = 1};
-}
+#define SHADER_COLOR_PARAM(id, name, v)              \
+    id, name, TYPE_RGBA, P_ANIMATABLE, 1, p_default, \
+        Color(static_cast<float>(v), static_cast<float>(v), static_cast<float>(v)), p_end
 
 // Default and range in percent; the block stores the default as a fraction.
-ParamDef PercentParam(ParamID id, const wchar_t* name, float v, float low, float high) {
-    return {.id = id,
-            .internalName = name,
-            .type = TYPE_PCNT_FRAC,
-            .flags = P_ANIMATABLE,
-            .defaultValue = v * 0.01f,
-            .range = {low, high},
-            .labelId = 1};
-}
+#define SHADER_PERCENT_PARAM(id, name, v, low, high)                                              \
+    id, name, TYPE_PCNT_FRAC, P_ANIMATABLE, 1, p_default, static_cast<float>((v)*0.01f), p_range, \
+        static_cast<double>(static_cast<float>(low)),                                             \
+        static_cast<double>(static_cast<float>(high)), p_end
 
-ParamDef SwitchParam(ParamID id, const wchar_t* name, int v) {
-    return {.id = id, .internalName = name, .type = TYPE_BOOL, .defaultValue = v, .labelId = 1};
-}
+#define SHADER_SWITCH_PARAM(id, name, v) \
+    id, name, TYPE_BOOL, 0, 1, p_default, static_cast<int>(v), p_end
 
-ParamBlockDesc2 shaderParamsDesc({.id = 0,
-                                  .internalName = L"shaderParameters",
-                                  .classDesc = &shaderDesc,
-                                  .flags = P_AUTO_CONSTRUCT,
-                                  .refNo = 0},
-                                 {
-                                     ColorParam(ambient, L"ambient", 0.0f),
-                                     ColorParam(diffuse, L"diffuse", 1.0f),
-                                     ColorParam(specular, L"specular", 1.0f),
-                                     ColorParam(selfIllumColor, L"selfIllumColor", 0.0f),
-                                     PercentParam(diffuseLevel, L"diffuseLevel", 100, 0, 400),
-                                     PercentParam(specularLevel, L"specularLevel", 0, 0, 999),
-                                     PercentParam(selfIllumAmount, L"selfIllumAmount", 0, 0, 100),
-                                     PercentParam(glossiness, L"glossiness", 0, 0, 100),
-                                     PercentParam(anisotropy, L"anisotropy", 0, 0, 100),
-                                     PercentParam(orientation, L"orientation", 0, -99999, 99999),
-                                     {.id = unused,
-                                      .internalName = L"unused",
-                                      .type = TYPE_INT,
-                                      .defaultValue = 0,
-                                      .range = {0, 16},
-                                      .labelId = 1},
-                                     SwitchParam(adTextureLock, L"adTextureLock", 1),
-                                     SwitchParam(adLock, L"adLock", 1),
-                                     SwitchParam(dsLock, L"dsLock", 0),
-                                     SwitchParam(useSelfIllumColor, L"useSelfIllumColor", 1),
-                                 });
+// clang-format off
+ParamBlockDesc2 shaderParamsDesc(
+    0, L"shaderParameters", 0, &shaderDesc, P_AUTO_CONSTRUCT, 0,
+    SHADER_COLOR_PARAM(ambient, L"ambient", 0.0f),
+    SHADER_COLOR_PARAM(diffuse, L"diffuse", 1.0f),
+    SHADER_COLOR_PARAM(specular, L"specular", 1.0f),
+    SHADER_COLOR_PARAM(selfIllumColor, L"selfIllumColor", 0.0f),
+    SHADER_PERCENT_PARAM(diffuseLevel, L"diffuseLevel", 100, 0, 400),
+    SHADER_PERCENT_PARAM(specularLevel, L"specularLevel", 0, 0, 999),
+    SHADER_PERCENT_PARAM(selfIllumAmount, L"selfIllumAmount", 0, 0, 100),
+    SHADER_PERCENT_PARAM(glossiness, L"glossiness", 0, 0, 100),
+    SHADER_PERCENT_PARAM(anisotropy, L"anisotropy", 0, 0, 100),
+    SHADER_PERCENT_PARAM(orientation, L"orientation", 0, -99999, 99999),
+    unused, L"unused", TYPE_INT, 0, 1, p_default, 0, p_range, 0, 16, p_end,
+    SHADER_SWITCH_PARAM(adTextureLock, L"adTextureLock", 1),
+    SHADER_SWITCH_PARAM(adLock, L"adLock", 1),
+    SHADER_SWITCH_PARAM(dsLock, L"dsLock", 0),
+    SHADER_SWITCH_PARAM(useSelfIllumColor, L"useSelfIllumColor", 1),
+    p_end);
+// clang-format on
 
 constexpr int ChannelCount = 11;
 const wchar_t* const channelNames[ChannelCount] = {

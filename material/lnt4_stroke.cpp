@@ -50,95 +50,81 @@ constexpr int AlphaCurveNameId = 10582;
 // Pattern units per unit of screen height.
 constexpr float PatternScale = 480.0f;
 
-BlockDef StrokeBlockDef(BlockID id, const wchar_t* name, int dialogId, int titleId) {
-    return {.id = id,
-            .internalName = name,
-            .localNameId = titleId,
-            .flags = P_AUTO_CONSTRUCT | P_AUTO_UI,
-            .refNo = id,
-            .dialogId = dialogId,
-            .titleId = titleId};
-}
+#define STROKE_BLOCK(id, name, dialogId, titleId) \
+    id, name, titleId, nullptr, P_AUTO_CONSTRUCT | P_AUTO_UI, id, dialogId, titleId, 0, 0, nullptr
 
-ParamDef WorldParam(ParamID id, const wchar_t* name, float def, double low, double high, int edit,
-                    int spinner, int label) {
-    ParamDef row = FloatParam(id, name, def, low, high, edit, spinner, 0.1f, label);
-    row.ui.control = ParamControl::WorldSpinner;
-    return row;
-}
+#define STROKE_WORLD_PARAM(id, name, def, low, high, edit, spinner, label)                  \
+    id, name, TYPE_FLOAT, P_ANIMATABLE, label, p_default, static_cast<float>(def), p_range, \
+        static_cast<double>(low), static_cast<double>(high), p_ui, TYPE_SPINNER,            \
+        EDITTYPE_UNIVERSE, edit, spinner, 0.1f, p_end
 
+// clang-format off
 ParamBlockDesc2 coordExtensionsDesc(
-    StrokeBlockDef(0, L"coordExtensions", 9138, 10501),
-    {
-        FloatParam(stroke_randomU, L"randomU", 0.0f, 0.0, 100.0, 1013, 1014, 0.01f, 510),
-        FloatParam(stroke_randomV, L"randomV", 0.0f, 0.0, 100.0, 1015, 1016, 0.01f, 511),
-        ChoiceParam(stroke_origin, L"origin", 0, 0, 1, 512),
-        WorldParam(stroke_zReductionStart, L"zReductionStart", 100.0f, 1.0, 1000000.0, 1017, 1018,
-                   513),
-        WorldParam(stroke_zReductionEnd, L"zReductionEnd", 100.0f, 1.0, 1000000.0, 1020, 1021, 514),
-    });
+    STROKE_BLOCK(0, L"coordExtensions", 9138, 10501),
+    LNT4_FLOAT_PARAM(stroke_randomU, L"randomU", 0.0f, 0.0, 100.0, 1013, 1014, 0.01f, 510),
+    LNT4_FLOAT_PARAM(stroke_randomV, L"randomV", 0.0f, 0.0, 100.0, 1015, 1016, 0.01f, 511),
+    LNT4_CHOICE_PARAM(stroke_origin, L"origin", 0, 0, 1, 512),
+    STROKE_WORLD_PARAM(stroke_zReductionStart, L"zReductionStart", 100.0f, 1.0, 1000000.0, 1017,
+        1018, 513),
+    STROKE_WORLD_PARAM(stroke_zReductionEnd, L"zReductionEnd", 100.0f, 1.0, 1000000.0, 1020, 1021,
+        514),
+    p_end);
+// clang-format on
 
+// clang-format off
 ParamBlockDesc2 strokesDesc(
-    StrokeBlockDef(1, L"strokes", 9134, 10502),
-    {
-        {.id = stroke_color,
-         .internalName = L"color",
-         .type = TYPE_RGBA,
-         .flags = P_ANIMATABLE,
-         .defaultValue = Color(0.0f, 0.0f, 0.0f),
-         .ui = {.control = ParamControl::ColorSwatch, .ids = {1016}},
-         .labelId = 515},
-        FloatParam(stroke_mapOpacity, L"mapOpacity", 100.0f, 0.0, 100.0, 1017, 1018, 0.1f, 516),
-        CheckParam(stroke_mapEnable, L"mapEnable", true, 1019, 517),
-        {.id = stroke_map,
-         .internalName = L"map",
-         .type = TYPE_TEXMAP,
-         .flags = P_OWNERS_REF,
-         .ownerRefNo = StrokeMapRefs::ColorMapRef,
-         .subNo = 0,
-         .ui = {.control = ParamControl::MapButton, .ids = {1020}},
-         .labelId = 518},
-        ChoiceParam(stroke_blendMode, L"blendMode", 0, 0, BlendModeCount - 1, 519),
-        FloatParam(stroke_blendAmount, L"blendAmount", 100.0f, 0.0, 100.0, 1022, 1023, 0.1f, 520),
-        FloatParam(stroke_size, L"size", 5.0f, 0.1, 100.0, 1024, 1025, 0.01f, 521),
-        FloatParam(stroke_sizeRnd, L"sizeRnd", 0.0f, 0.0, 100.0, 1026, 1029, 0.1f, 522),
-        FloatParam(stroke_anti, L"anti", 0.0f, 0.0, 1000.0, 1038, 1039, 0.1f, 523),
-        FloatParam(stroke_length, L"length", 0.0f, 0.0, 1000.0, 1030, 1031, 0.1f, 524),
-        FloatParam(stroke_lengthRnd, L"lengthRnd", 0.0f, 0.0, 100.0, 1032, 1033, 0.1f, 525),
-        FloatParam(stroke_hSpace, L"hSpace", 10.0f, 0.0, 1000.0, 1041, 1042, 0.1f, 526),
-        FloatParam(stroke_hSpaceRnd, L"hSpaceRnd", 0.0f, 0.0, 100.0, 1045, 1046, 0.1f, 527),
-        FloatParam(stroke_vSpace, L"vSpace", 10.0f, 0.0, 1000.0, 1043, 1044, 0.1f, 528),
-        FloatParam(stroke_vSpaceRnd, L"vSpaceRnd", 0.0f, 0.0, 100.0, 1047, 1048, 0.1f, 529),
-        FloatParam(stroke_angle, L"angle", 0.0f, -3600.0, 3600.0, 1034, 1035, 0.1f, 530),
-        FloatParam(stroke_angleRnd, L"angleRnd", 0.0f, 0.0, 180.0, 1036, 1037, 0.1f, 531),
-        FloatParam(stroke_curvature, L"curvature", 0.0f, -100.0, 100.0, 1040, 1049, 0.1f, 532),
-        FloatParam(stroke_shape, L"shape", 0.0f, -200.0, 200.0, 1050, 1051, 0.1f, 533),
-    });
+    STROKE_BLOCK(1, L"strokes", 9134, 10502),
+    stroke_color, L"color", TYPE_RGBA, P_ANIMATABLE, 515, p_default, Color(0.0f, 0.0f, 0.0f),
+        p_ui, TYPE_COLORSWATCH, 1016, p_end,
+    LNT4_FLOAT_PARAM(stroke_mapOpacity, L"mapOpacity", 100.0f, 0.0, 100.0, 1017, 1018, 0.1f, 516),
+    LNT4_CHECK_PARAM(stroke_mapEnable, L"mapEnable", true, 1019, 517),
+    stroke_map, L"map", TYPE_TEXMAP, P_OWNERS_REF, 518, p_ui, TYPE_TEXMAPBUTTON, 1020,
+        p_refno, StrokeMapRefs::ColorMapRef, p_subtexno, 0, p_end,
+    LNT4_CHOICE_PARAM(stroke_blendMode, L"blendMode", 0, 0, BlendModeCount - 1, 519),
+    LNT4_FLOAT_PARAM(stroke_blendAmount, L"blendAmount", 100.0f, 0.0, 100.0, 1022, 1023, 0.1f, 520),
+    LNT4_FLOAT_PARAM(stroke_size, L"size", 5.0f, 0.1, 100.0, 1024, 1025, 0.01f, 521),
+    LNT4_FLOAT_PARAM(stroke_sizeRnd, L"sizeRnd", 0.0f, 0.0, 100.0, 1026, 1029, 0.1f, 522),
+    LNT4_FLOAT_PARAM(stroke_anti, L"anti", 0.0f, 0.0, 1000.0, 1038, 1039, 0.1f, 523),
+    LNT4_FLOAT_PARAM(stroke_length, L"length", 0.0f, 0.0, 1000.0, 1030, 1031, 0.1f, 524),
+    LNT4_FLOAT_PARAM(stroke_lengthRnd, L"lengthRnd", 0.0f, 0.0, 100.0, 1032, 1033, 0.1f, 525),
+    LNT4_FLOAT_PARAM(stroke_hSpace, L"hSpace", 10.0f, 0.0, 1000.0, 1041, 1042, 0.1f, 526),
+    LNT4_FLOAT_PARAM(stroke_hSpaceRnd, L"hSpaceRnd", 0.0f, 0.0, 100.0, 1045, 1046, 0.1f, 527),
+    LNT4_FLOAT_PARAM(stroke_vSpace, L"vSpace", 10.0f, 0.0, 1000.0, 1043, 1044, 0.1f, 528),
+    LNT4_FLOAT_PARAM(stroke_vSpaceRnd, L"vSpaceRnd", 0.0f, 0.0, 100.0, 1047, 1048, 0.1f, 529),
+    LNT4_FLOAT_PARAM(stroke_angle, L"angle", 0.0f, -3600.0, 3600.0, 1034, 1035, 0.1f, 530),
+    LNT4_FLOAT_PARAM(stroke_angleRnd, L"angleRnd", 0.0f, 0.0, 180.0, 1036, 1037, 0.1f, 531),
+    LNT4_FLOAT_PARAM(stroke_curvature, L"curvature", 0.0f, -100.0, 100.0, 1040, 1049, 0.1f, 532),
+    LNT4_FLOAT_PARAM(stroke_shape, L"shape", 0.0f, -200.0, 200.0, 1050, 1051, 0.1f, 533),
+    p_end);
+// clang-format on
 
+// clang-format off
 ParamBlockDesc2 strokeSizeReductionDesc(
-    StrokeBlockDef(2, L"sizeReduction", 9137, 10503),
-    {
-        CheckParam(stroke_reductionEnable, L"sizeReductionEnable", false, 1002, 534),
-        FloatParam(stroke_reductionRandom, L"sizeReductionRandom", 0.0f, 0.0, 100.0, 1020, 1021,
-                   0.1f, 535),
-    });
+    STROKE_BLOCK(2, L"sizeReduction", 9137, 10503),
+    LNT4_CHECK_PARAM(stroke_reductionEnable, L"sizeReductionEnable", false, 1002, 534),
+    LNT4_FLOAT_PARAM(stroke_reductionRandom, L"sizeReductionRandom", 0.0f, 0.0, 100.0, 1020, 1021,
+        0.1f, 535),
+    p_end);
+// clang-format on
 
+// clang-format off
 ParamBlockDesc2 strokeAlphaReductionDesc(
-    StrokeBlockDef(3, L"alphaReduction", 9136, 10504),
-    {
-        CheckParam(stroke_reductionEnable, L"alphaReductionEnable", false, 1002, 536),
-        FloatParam(stroke_reductionRandom, L"alphaReductionRandom", 0.0f, 0.0, 100.0, 1020, 1021,
-                   0.1f, 537),
-    });
+    STROKE_BLOCK(3, L"alphaReduction", 9136, 10504),
+    LNT4_CHECK_PARAM(stroke_reductionEnable, L"alphaReductionEnable", false, 1002, 536),
+    LNT4_FLOAT_PARAM(stroke_reductionRandom, L"alphaReductionRandom", 0.0f, 0.0, 100.0, 1020, 1021,
+        0.1f, 537),
+    p_end);
+// clang-format on
 
+// clang-format off
 ParamBlockDesc2 strokeColorRangeDesc(
-    StrokeBlockDef(4, L"colorRange", 9135, 10505),
-    {
-        ChoiceParam(stroke_colorRangeType, L"colorRangeType", 0, 0, 1, 538),
-        FloatParam(stroke_colorRangeR, L"colorRangeR", 0.0f, 0.0, 100.0, 1050, 1051, 0.1f, 539),
-        FloatParam(stroke_colorRangeG, L"colorRangeG", 0.0f, 0.0, 100.0, 1052, 1053, 0.1f, 540),
-        FloatParam(stroke_colorRangeB, L"colorRangeB", 0.0f, 0.0, 100.0, 1054, 1055, 0.1f, 541),
-    });
+    STROKE_BLOCK(4, L"colorRange", 9135, 10505),
+    LNT4_CHOICE_PARAM(stroke_colorRangeType, L"colorRangeType", 0, 0, 1, 538),
+    LNT4_FLOAT_PARAM(stroke_colorRangeR, L"colorRangeR", 0.0f, 0.0, 100.0, 1050, 1051, 0.1f, 539),
+    LNT4_FLOAT_PARAM(stroke_colorRangeG, L"colorRangeG", 0.0f, 0.0, 100.0, 1052, 1053, 0.1f, 540),
+    LNT4_FLOAT_PARAM(stroke_colorRangeB, L"colorRangeB", 0.0f, 0.0, 100.0, 1054, 1055, 0.1f, 541),
+    p_end);
+// clang-format on
 
 ParamBlockDesc2* const strokeBlockDescs[] = {&coordExtensionsDesc, &strokesDesc,
                                              &strokeSizeReductionDesc, &strokeAlphaReductionDesc,

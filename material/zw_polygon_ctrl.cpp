@@ -16,46 +16,18 @@ namespace {
 // The descriptor comes before its block descriptor, which registers itself with it.
 ZWPolygonCtrlClassDesc polygonCtrlDesc;
 
+// clang-format off
 ParamBlockDesc2 polygonMainDesc(
-    {.id = 0,
-     .internalName = L"main",
-     .classDesc = &polygonCtrlDesc,
-     .flags = P_AUTO_CONSTRUCT,
-     .refNo = 0},
-    {
-        {.id = polyNodeAngle,
-         .internalName = L"polyNodeAngle",
-         .type = TYPE_FLOAT_TAB,
-         .flags = P_VARIABLE_SIZE,
-         .labelId = 8910},
-        {.id = polyNodeRadius,
-         .internalName = L"polyNodeRadius",
-         .type = TYPE_FLOAT_TAB,
-         .flags = P_VARIABLE_SIZE,
-         .labelId = 8911},
-        {.id = polyNodeTYPE,
-         .internalName = L"polyNodeTYPE",
-         .type = TYPE_INT_TAB,
-         .flags = P_VARIABLE_SIZE,
-         .labelId = 8912},
-        {.id = polyHandle0,
-         .internalName = L"polyHandle0",
-         .type = TYPE_POINT3_TAB,
-         .flags = P_VARIABLE_SIZE,
-         .labelId = 8913},
-        {.id = polyHandle1,
-         .internalName = L"polyHandle1",
-         .type = TYPE_POINT3_TAB,
-         .flags = P_VARIABLE_SIZE,
-         .labelId = 8914},
-        {.id = polyNodeResetNum,
-         .internalName = L"polyNodeResetNum",
-         .type = TYPE_INT,
-         .defaultValue = 6,
-         .range = {3, 32},
-         .ui = {.control = ParamControl::IntSpinner, .ids = {1129, 1130}, .scale = 1.0f},
-         .labelId = 8915},
-    });
+    0, L"main", 0, &polygonCtrlDesc, P_AUTO_CONSTRUCT, 0,
+    polyNodeAngle, L"polyNodeAngle", TYPE_FLOAT_TAB, 0, P_VARIABLE_SIZE, 8910, p_end,
+    polyNodeRadius, L"polyNodeRadius", TYPE_FLOAT_TAB, 0, P_VARIABLE_SIZE, 8911, p_end,
+    polyNodeTYPE, L"polyNodeTYPE", TYPE_INT_TAB, 0, P_VARIABLE_SIZE, 8912, p_end,
+    polyHandle0, L"polyHandle0", TYPE_POINT3_TAB, 0, P_VARIABLE_SIZE, 8913, p_end,
+    polyHandle1, L"polyHandle1", TYPE_POINT3_TAB, 0, P_VARIABLE_SIZE, 8914, p_end,
+    polyNodeResetNum, L"polyNodeResetNum", TYPE_INT, 0, 8915, p_default, 6, p_range, 3, 32,
+        p_ui, TYPE_SPINNER, EDITTYPE_INT, 1129, 1130, 1.0f, p_end,
+    p_end);
+// clang-format on
 
 struct Vec2 {
     float x = 0.0f;

@@ -21,18 +21,13 @@
 
 namespace {
 
-ParamBlockDesc2 perspObjBlockDesc0({.id = 0,
-                                    .internalName = L"basic",
-                                    .flags = P_AUTO_CONSTRUCT | P_AUTO_UI,
-                                    .refNo = 0,
-                                    .dialogId = 9143,
-                                    .titleId = 12501},
-                                   {
-                                       {.id = perspobj_cameraNode,
-                                        .internalName = L"cameraNode",
-                                        .type = TYPE_INODE,
-                                        .labelId = 2511},
-                                   });
+// clang-format off
+ParamBlockDesc2 perspObjBlockDesc0(
+    0, L"basic", 0, nullptr, P_AUTO_CONSTRUCT | P_AUTO_UI, 0,
+    9143, 12501, 0, 0, nullptr,
+    perspobj_cameraNode, L"cameraNode", TYPE_INODE, 0, 2511, p_end,
+    p_end);
+// clang-format on
 ParamBlockDesc2* const perspObjBlockDescs[] = {&perspObjBlockDesc0};
 
 constexpr int ObjModNameStringId = 12500;

@@ -24,29 +24,16 @@
 
 namespace {
 
+// clang-format off
 ParamBlockDesc2 selectEdgeBlockDesc0(
-    {.id = 0,
-     .internalName = L"main",
-     .flags = P_AUTO_CONSTRUCT | P_AUTO_UI,
-     .refNo = 0,
-     .dialogId = 9109,
-     .titleId = 18001},
-    {
-        {.id = selectedge_mapChannel,
-         .internalName = L"mapChannel",
-         .type = TYPE_INT,
-         .defaultValue = 98,
-         .range = {1, 99},
-         .ui = {.control = ParamControl::IntSpinner, .ids = {1012, 1013}, .scale = 1.0f},
-         .labelId = 8010},
-        {.id = selectedge_applyBoundaryOnly,
-         .internalName = L"applyBoundaryOnly",
-         .type = TYPE_BOOL,
-         .flags = P_ANIMATABLE,
-         .defaultValue = false,
-         .ui = {.control = ParamControl::CheckBox, .ids = {1016}},
-         .labelId = 8011},
-    });
+    0, L"main", 0, nullptr, P_AUTO_CONSTRUCT | P_AUTO_UI, 0,
+    9109, 18001, 0, 0, nullptr,
+    selectedge_mapChannel, L"mapChannel", TYPE_INT, 0, 8010, p_default, 98, p_range, 1, 99,
+        p_ui, TYPE_SPINNER, EDITTYPE_INT, 1012, 1013, 1.0f, p_end,
+    selectedge_applyBoundaryOnly, L"applyBoundaryOnly", TYPE_BOOL, P_ANIMATABLE, 8011,
+        p_default, false, p_ui, TYPE_SINGLECHEKBOX, 1016, p_end,
+    p_end);
+// clang-format on
 ParamBlockDesc2* const selectEdgeBlockDescs[] = {&selectEdgeBlockDesc0};
 
 constexpr int SelectEdgeNameStringId = 18000;

@@ -28,9 +28,8 @@ namespace {
 constexpr ParamID NodesParam = 0;
 
 ParamBlockDesc2& NodeListDesc() {
-    static ParamBlockDesc2 desc(
-        {.id = 0, .internalName = L"nodes", .refNo = 0},
-        {{.id = NodesParam, .type = TYPE_INODE_TAB, .flags = P_VARIABLE_SIZE}});
+    static ParamBlockDesc2 desc(0, L"nodes", 0, nullptr, 0, NodesParam, L"", TYPE_INODE_TAB, 0,
+                                P_VARIABLE_SIZE, 0, p_end, p_end);
     return desc;
 }
 

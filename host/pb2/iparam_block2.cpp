@@ -157,7 +157,7 @@ struct ParamBlockAccess {
             if (held) fresh.back().r = nullptr;
         }
         if (!fresh.empty()) p.values.Insert(at, static_cast<int>(fresh.size()), fresh.data());
-        ShiftPendingDeleted(b, Def(b, p)->id, at, eraseCount, static_cast<int>(fresh.size()));
+        ShiftPendingDeleted(b, Def(b, p)->ID, at, eraseCount, static_cast<int>(fresh.size()));
         if (held) {
             for (std::size_t k = 0; k < inserted.size(); ++k)
                 if (inserted[k].r)
@@ -287,7 +287,7 @@ public:
     static void TabChanged(IParamBlock2& b, IParamBlock2::Param& p, tab_changes change, int at,
                            int count) {
         if (Def(b, p)->accessor && p.values.Table())
-            Def(b, p)->accessor->TabChanged(change, p.values.Table(), b.GetOwner(), Def(b, p)->id,
+            Def(b, p)->accessor->TabChanged(change, p.values.Table(), b.GetOwner(), Def(b, p)->ID,
                                             at, count);
     }
 
@@ -310,7 +310,7 @@ public:
                  tab_changes change, int at, int count, int spliceAt, int spliceCount)
         : block(block),
           blockToken(block->Host().Token()),
-          id(ParamBlockAccess::Def(*block, p)->id),
+          id(ParamBlockAccess::Def(*block, p)->ID),
           kind(kind),
           change(change),
           at(at),
@@ -382,7 +382,7 @@ IParamBlock2::IParamBlock2(ParamBlockDesc2* d, ReferenceMaker* o) : desc(d), own
             ParamDef* def = desc->GetParamDefByIndex(k);
             Param& p = *new (params.data() + k) Param{ParamValues(*def)};
             params = {params.data(), static_cast<std::size_t>(k) + 1};
-            const int entries = IsTable(*def) ? std::max(0, def->tableSize) : 1;
+            const int entries = IsTable(*def) ? std::max(0, def->tab_size) : 1;
             p.values.SetCount(entries);
             // Object defaults are none: a new block references nothing.
             PB2Value d = Normalized(*def, def->def);
@@ -444,7 +444,7 @@ ParamDef* IParamBlock2::DefOf(const Param& p) const {
 
 IParamBlock2::Param* IParamBlock2::Find(ParamID id) {
     for (Param& p : params)
-        if (DefOf(p)->id == id) return &p;
+        if (DefOf(p)->ID == id) return &p;
     return nullptr;
 }
 
@@ -467,7 +467,7 @@ BOOL IParamBlock2::GetPB2Value(ParamID id, TimeValue t, PB2Value& v, Interval& v
     PB2Value out = p->values.Get(entry);
     if (InOwnersRef(*DefOf(*p))) {
         ReferenceMaker* o = GetOwner();
-        out.r = o ? o->GetReference(DefOf(*p)->ownerRefNo) : nullptr;
+        out.r = o ? o->GetReference(DefOf(*p)->ref_no) : nullptr;
     }
     Interval ivalid = FOREVER;
     if (DefOf(*p)->accessor)
@@ -673,7 +673,7 @@ BOOL IParamBlock2::SetPB2Value(ParamID id, TimeValue t, const PB2Value& value, i
     if (InOwnersRef(def)) {
         // The owner's reference records its own undo.
         ReferenceMaker* o = GetOwner();
-        if (!o || o->ReplaceReference(def.ownerRefNo, v.r) != REF_SUCCEED) return FALSE;
+        if (!o || o->ReplaceReference(def.ref_no, v.r) != REF_SUCCEED) return FALSE;
     } else if (!p->values.Equals(entry, v)) {
         std::unique_ptr<ParamRestore> record;
         if (theHold.Holding())
@@ -805,7 +805,7 @@ void EditTable(IParamBlock2& b, IParamBlock2::Param& p, tab_changes change, int 
         ParamBlockAccess::TabChanged(b, p, tab_setcount, 0, p.values.Count());
     else
         ParamBlockAccess::TabChanged(b, p, change, at, count);
-    ParamBlockAccess::NotifyChange(b, ParamBlockAccess::Def(b, p)->id, at);
+    ParamBlockAccess::NotifyChange(b, ParamBlockAccess::Def(b, p)->ID, at);
 }
 
 // n entries: the given values, or the parameter's default.
@@ -977,7 +977,7 @@ BOOL IParamBlock2::Reset(ParamID id) {
     Param* p = Find(id);
     if (!p || InOwnersRef(*DefOf(*p))) return FALSE;
     const ParamDef& def = *DefOf(*p);
-    PB2Value d = Normalized(def, def.resetDef);
+    PB2Value d = Normalized(def, def.cur_def);
     d.r = nullptr;
     if (!IsTable(def)) {
         if (!p->values.Equals(0, d)) {
@@ -995,7 +995,7 @@ BOOL IParamBlock2::Reset(ParamID id) {
     }
     // A table starts again from its declared size. Mirrors of it see the old entries go
     // and the new ones come, so they never keep an entry the table lost.
-    const std::vector<PB2Value> fresh(static_cast<std::size_t>(std::max(0, def.tableSize)), d);
+    const std::vector<PB2Value> fresh(static_cast<std::size_t>(std::max(0, def.tab_size)), d);
     if (p->values.All() == fresh) return TRUE;
     const int old = p->values.Count();
     if (old > 0) EditTable(*this, *p, tab_delete, 0, old, 0, old, {});
@@ -1006,7 +1006,7 @@ BOOL IParamBlock2::Reset(ParamID id) {
 
 void IParamBlock2::ResetAll(BOOL /*updateUI*/, BOOL /*callSetHandlers*/) {
     for (Param& p : params)
-        Reset(DefOf(p)->id);
+        Reset(DefOf(p)->ID);
     NotifyChange(-1, -1);
 }
 
@@ -1057,7 +1057,7 @@ RefResult IParamBlock2::NotifyRefChanged(const Interval& /*changeInt*/, RefTarge
         Param* p = nullptr;
         int entry = -1;
         if (left == 1 && ParamBlockAccess::FindHeld(*this, hTarget, link->slot, p, entry)) {
-            Extra().pendingDeleted.push_back({DefOf(*p)->id, entry});
+            Extra().pendingDeleted.push_back({DefOf(*p)->ID, entry});
             link->slot = ParamBlockAccess::RefIndexOf(*this, p, entry);
             return REF_DONTCARE;
         }
@@ -1065,7 +1065,7 @@ RefResult IParamBlock2::NotifyRefChanged(const Interval& /*changeInt*/, RefTarge
             if (!RefHeld(*DefOf(q))) continue;
             for (int k = 0; left > 0 && k < q.values.Count(); ++k) {
                 if (q.values.Ref(k) != hTarget) continue;
-                Extra().pendingDeleted.push_back({DefOf(q)->id, k});
+                Extra().pendingDeleted.push_back({DefOf(q)->ID, k});
                 --left;
             }
         }
@@ -1075,7 +1075,7 @@ RefResult IParamBlock2::NotifyRefChanged(const Interval& /*changeInt*/, RefTarge
     int entry = -1;
     if (link != nullptr && link->count == 1 &&
         ParamBlockAccess::FindHeld(*this, hTarget, link->slot, p, entry)) {
-        lastNotifyId = DefOf(*p)->id;
+        lastNotifyId = DefOf(*p)->ID;
         lastNotifyTabIndex = IsTable(*DefOf(*p)) ? entry : -1;
         return REF_SUCCEED;
     }
@@ -1083,7 +1083,7 @@ RefResult IParamBlock2::NotifyRefChanged(const Interval& /*changeInt*/, RefTarge
         if (!RefHeld(*DefOf(q))) continue;
         for (int k = 0; k < q.values.Count(); ++k) {
             if (q.values.Ref(k) == hTarget) {
-                lastNotifyId = DefOf(q)->id;
+                lastNotifyId = DefOf(q)->ID;
                 lastNotifyTabIndex = IsTable(*DefOf(q)) ? k : -1;
                 return REF_SUCCEED;
             }

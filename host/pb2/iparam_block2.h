@@ -2,7 +2,7 @@
 // A parameter block: the values of one ParamBlockDesc2 for one owner. It is a reference
 // target the owner references (usually through MakeAutoParamBlocks); nodes, materials,
 // maps and reference targets in it are held as its own references unless the parameter
-// says P_NO_REF (plain pointers) or P_OWNERS_REF (the owner's reference ownerRefNo holds
+// says P_NO_REF (plain pointers) or P_OWNERS_REF (the owner's reference ref_no holds
 // it; single values only, a table with the flag is held by the block).
 //
 // A table entry whose target is deleted becomes empty (the count stays); the block then

@@ -12,6 +12,7 @@
 #include "host/pb2/iparam_block2.h"
 #include "host/pb2/param_block_desc2.h"
 #include "host/pb2/param_map2_internal.h"
+#include "host/pb2/param_range.h"
 #include "host/pb2/pb_validator.h"
 #include "host/ref/hold.h"
 #include "host/ref/ref_internal.h"
@@ -181,15 +182,15 @@ Point3 FromColorRef(COLORREF c) {
     return Point3(GetRValue(c) / 255.0f, GetGValue(c) / 255.0f, GetBValue(c) / 255.0f);
 }
 
-bool IsSpinner(ParamControl c) {
-    return c == ParamControl::IntSpinner || c == ParamControl::FloatSpinner ||
-           c == ParamControl::WorldSpinner;
+bool IsSpinner(host::ParamControl c) {
+    return c == host::ParamControl::IntSpinner || c == host::ParamControl::FloatSpinner ||
+           c == host::ParamControl::WorldSpinner;
 }
 
-bool IsObjectButton(ParamControl c) {
-    return c == ParamControl::MapButton || c == ParamControl::MtlButton ||
-           c == ParamControl::NodePickButton || c == ParamControl::FileOpenButton ||
-           c == ParamControl::FileSaveButton;
+bool IsObjectButton(host::ParamControl c) {
+    return c == host::ParamControl::MapButton || c == host::ParamControl::MtlButton ||
+           c == host::ParamControl::NodePickButton || c == host::ParamControl::FileOpenButton ||
+           c == host::ParamControl::FileSaveButton;
 }
 
 // Per-half blocks are declared once and named apart, so a map may show either of them.
@@ -199,15 +200,15 @@ bool BindsSameControls(const ParamBlockDesc2& a, const ParamBlockDesc2& b) {
     for (int i = 0; i < a.Count(); ++i) {
         const ParamDef& x = *a.GetParamDefByIndex(i);
         const ParamDef& y = *b.GetParamDefByIndex(i);
-        if (x.id != y.id || x.type != y.type || x.ui.control != y.ui.control ||
-            x.ui.ids != y.ui.ids)
+        if (x.ID != y.ID || x.type != y.type || host::ControlOf(x) != host::ControlOf(y) ||
+            x.ctrl_IDs != y.ctrl_IDs)
             return false;
     }
     return true;
 }
 
 int EntryCount(IParamBlock2* pb, const ParamDef& d) {
-    return IsTabType(d.type) ? pb->Count(d.id) : 1;
+    return IsTabType(d.type) ? pb->Count(d.ID) : 1;
 }
 
 INT_PTR CALLBACK MapDlgProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -246,7 +247,7 @@ void NodePickMode::Press(bool on) {
 
 HWND ParamMap2::ButtonOf(ParamID pid) const {
     const ParamDef* d = desc ? desc->GetParamDef(pid) : nullptr;
-    return d && !d->ui.ids.empty() ? Item(d->ui.ids[0]) : nullptr;
+    return d && !d->ctrl_IDs.empty() ? Item(d->ctrl_IDs[0]) : nullptr;
 }
 
 bool ParamMap2::AcceptsNode(ParamID pid, INode* node) {
@@ -267,13 +268,13 @@ void ParamMap2::SetPickedNode(ParamID pid, INode* node) {
 std::vector<HWND> ParamMap2::Controls(const ParamDef& d, int tabIndex) const {
     std::vector<HWND> out;
     if (!hwnd) return out;
-    if (d.ui.control == ParamControl::CheckBoxPerEntry) {
-        for (std::size_t k = 0; k < d.ui.ids.size(); ++k)
+    if (host::ControlOf(d) == host::ParamControl::CheckBoxPerEntry) {
+        for (std::size_t k = 0; k < d.ctrl_IDs.size(); ++k)
             if (tabIndex < 0 || static_cast<int>(k) == tabIndex)
-                if (HWND w = Item(d.ui.ids[k])) out.push_back(w);
+                if (HWND w = Item(d.ctrl_IDs[k])) out.push_back(w);
         return out;
     }
-    for (int ctrlId : d.ui.ids)
+    for (int ctrlId : d.ctrl_IDs)
         if (HWND w = Item(ctrlId)) out.push_back(w);
     return out;
 }
@@ -282,89 +283,90 @@ void ParamMap2::SetupControls() {
     if (!desc) return;
     for (int i = 0; i < desc->Count(); ++i) {
         const ParamDef& d = *desc->GetParamDefByIndex(i);
-        if (!IsSpinner(d.ui.control) || d.ui.ids.size() < 2) continue;
-        ISpinnerControl* spin = GetISpinner(Item(d.ui.ids[1]));
+        if (!IsSpinner(host::ControlOf(d)) || d.ctrl_IDs.size() < 2) continue;
+        ISpinnerControl* spin = GetISpinner(Item(d.ctrl_IDs[1]));
         if (!spin) continue;
-        const bool isInt = d.ui.control == ParamControl::IntSpinner;
-        spin->LinkToEdit(Item(d.ui.ids[0]), isInt ? EDITTYPE_INT
-                                            : d.ui.control == ParamControl::WorldSpinner
-                                                ? EDITTYPE_UNIVERSE
-                                                : EDITTYPE_FLOAT);
+        const bool isInt = host::ControlOf(d) == host::ParamControl::IntSpinner;
+        spin->LinkToEdit(Item(d.ctrl_IDs[0]),
+                         isInt ? EDITTYPE_INT
+                         : host::ControlOf(d) == host::ParamControl::WorldSpinner
+                             ? EDITTYPE_UNIVERSE
+                             : EDITTYPE_FLOAT);
         // No declared range: the spinner lets any value through.
-        const bool ranged = d.range.low != d.range.high;
+        const std::optional<host::StoredRange> range = host::DeclaredRange(d);
         const double big = isInt ? 1.0e9 : 1.0e30;
-        const double low = ranged ? d.range.low : -big;
-        const double high = ranged ? d.range.high : big;
+        const double low = range ? range->low : -big;
+        const double high = range ? range->high : big;
         if (isInt)
             spin->SetLimits(static_cast<int>(low), static_cast<int>(high), FALSE);
         else
             spin->SetLimits(static_cast<float>(low), static_cast<float>(high), FALSE);
-        if (d.ui.scale > 0.0f) spin->SetScale(d.ui.scale);
+        if (d.spin_scale > 0.0f) spin->SetScale(d.spin_scale);
     }
 }
 
 void ParamMap2::Refresh(const ParamDef& d, int tabIndex) {
-    if (!hwnd || !pb || d.ui.control == ParamControl::None) return;
+    if (!hwnd || !pb || host::ControlOf(d) == host::ParamControl::None) return;
     ++refreshing;
     const int entries = EntryCount(pb, d);
     const bool table = IsTabType(d.type);
     Interval valid = FOREVER;
     auto value = [&](int entry, PB2Value& v) {
-        return pb->GetPB2Value(d.id, time, v, valid, entry);
+        return pb->GetPB2Value(d.ID, time, v, valid, entry);
     };
     PB2Value v;
     const int entry = table ? std::max(tabIndex, 0) : 0;
-    switch (d.ui.control) {
-        case ParamControl::IntSpinner:
-        case ParamControl::FloatSpinner:
-        case ParamControl::WorldSpinner: {
-            if (d.ui.ids.size() < 2 || !value(entry, v)) break;
-            ISpinnerControl* spin = GetISpinner(Item(d.ui.ids[1]));
+    switch (host::ControlOf(d)) {
+        case host::ParamControl::IntSpinner:
+        case host::ParamControl::FloatSpinner:
+        case host::ParamControl::WorldSpinner: {
+            if (d.ctrl_IDs.size() < 2 || !value(entry, v)) break;
+            ISpinnerControl* spin = GetISpinner(Item(d.ctrl_IDs[1]));
             if (!spin) break;
             if (IsIntType(d.type))
                 spin->SetValue(v.i, FALSE);
             else
                 spin->SetValue(IsPercent(d) ? v.f * 100.0f : v.f, FALSE);
-            spin->SetKeyBrackets(pb->KeyFrameAtTime(d.id, time));
+            spin->SetKeyBrackets(pb->KeyFrameAtTime(d.ID, time));
             break;
         }
-        case ParamControl::CheckBox:
-            if (!d.ui.ids.empty() && value(entry, v))
-                CheckDlgButton(hwnd, d.ui.ids[0], v.i ? BST_CHECKED : BST_UNCHECKED);
+        case host::ParamControl::CheckBox:
+            if (!d.ctrl_IDs.empty() && value(entry, v))
+                CheckDlgButton(hwnd, d.ctrl_IDs[0], v.i ? BST_CHECKED : BST_UNCHECKED);
             break;
-        case ParamControl::CheckBoxPerEntry:
-            for (int k = 0; k < static_cast<int>(d.ui.ids.size()) && k < entries; ++k)
+        case host::ParamControl::CheckBoxPerEntry:
+            for (int k = 0; k < static_cast<int>(d.ctrl_IDs.size()) && k < entries; ++k)
                 if ((tabIndex < 0 || k == tabIndex) && value(k, v))
-                    CheckDlgButton(hwnd, d.ui.ids[static_cast<std::size_t>(k)],
+                    CheckDlgButton(hwnd, d.ctrl_IDs[static_cast<std::size_t>(k)],
                                    v.i ? BST_CHECKED : BST_UNCHECKED);
             break;
-        case ParamControl::RadioButtons:
-            if (!d.ui.ids.empty() && value(entry, v))
-                for (std::size_t k = 0; k < d.ui.ids.size(); ++k)
-                    CheckDlgButton(hwnd, d.ui.ids[k],
+        case host::ParamControl::RadioButtons:
+            if (!d.ctrl_IDs.empty() && value(entry, v))
+                for (std::size_t k = 0; k < d.ctrl_IDs.size(); ++k)
+                    CheckDlgButton(hwnd, d.ctrl_IDs[k],
                                    static_cast<int>(k) == v.i ? BST_CHECKED : BST_UNCHECKED);
             break;
-        case ParamControl::ColorSwatch:
-            if (!d.ui.ids.empty() && value(entry, v))
-                if (IColorSwatch* sw = GetIColorSwatch(Item(d.ui.ids[0])))
+        case host::ParamControl::ColorSwatch:
+            if (!d.ctrl_IDs.empty() && value(entry, v))
+                if (IColorSwatch* sw = GetIColorSwatch(Item(d.ctrl_IDs[0])))
                     sw->SetColor(ToColorRef(v.p));
             break;
-        case ParamControl::EditBox:
-            if (!d.ui.ids.empty() && value(entry, v)) {
+        case host::ParamControl::EditBox:
+            if (!d.ctrl_IDs.empty() && value(entry, v)) {
                 std::wstring text = v.s;
                 if (IsIntType(d.type))
                     text = std::to_wstring(v.i);
                 else if (IsFloatType(d.type))
                     text = std::to_wstring(v.f);
-                if (ICustEdit* e = GetICustEdit(Item(d.ui.ids[0])))
+                if (ICustEdit* e = GetICustEdit(Item(d.ctrl_IDs[0])))
                     e->SetText(text.c_str());
-                else if (HWND w = Item(d.ui.ids[0]))
+                else if (HWND w = Item(d.ctrl_IDs[0]))
                     SetWindowTextW(w, text.c_str());
             }
             break;
         default:
-            if (IsObjectButton(d.ui.control) && !d.ui.ids.empty() && value(entry, v)) {
-                ICustButton* b = GetICustButton(Item(d.ui.ids[0]));
+            if (IsObjectButton(host::ControlOf(d)) && !d.ctrl_IDs.empty() && value(entry, v)) {
+                ICustButton* b = GetICustButton(Item(d.ctrl_IDs[0]));
                 if (!b || (d.flags & P_NO_AUTO_LABELS) != 0) break;
                 std::wstring label;
                 if (IsStringType(d.type)) {
@@ -436,8 +438,8 @@ void ParamMap2::Show(ParamID pid, BOOL showHide, int tabIndex) {
 
 void ParamMap2::SetRange(ParamID pid, float low, float high, int /*tabIndex*/) {
     const ParamDef* d = desc ? desc->GetParamDef(pid) : nullptr;
-    if (!d || !IsSpinner(d->ui.control) || d->ui.ids.size() < 2) return;
-    ISpinnerControl* spin = GetISpinner(Item(d->ui.ids[1]));
+    if (!d || !IsSpinner(host::ControlOf(*d)) || d->ctrl_IDs.size() < 2) return;
+    ISpinnerControl* spin = GetISpinner(Item(d->ctrl_IDs[1]));
     if (!spin) return;
     if (spin->IsInt())
         spin->SetLimits(static_cast<int>(std::lround(low)), static_cast<int>(std::lround(high)),
@@ -477,11 +479,11 @@ bool ParamMap2::HandleControl(UINT message, WPARAM wParam, LPARAM lParam) {
     const int ctrlId = LOWORD(wParam);
     for (int i = 0; i < desc->Count(); ++i) {
         const ParamDef& d = *desc->GetParamDefByIndex(i);
-        const auto& ids = d.ui.ids;
-        switch (d.ui.control) {
-            case ParamControl::IntSpinner:
-            case ParamControl::FloatSpinner:
-            case ParamControl::WorldSpinner: {
+        const auto& ids = d.ctrl_IDs;
+        switch (host::ControlOf(d)) {
+            case host::ParamControl::IntSpinner:
+            case host::ParamControl::FloatSpinner:
+            case host::ParamControl::WorldSpinner: {
                 if (ids.size() < 2 || ids[1] != ctrlId) break;
                 if (message == CC_SPINNER_BUTTONDOWN) {
                     if (!theHold.Holding()) {
@@ -506,28 +508,29 @@ bool ParamMap2::HandleControl(UINT message, WPARAM wParam, LPARAM lParam) {
                 if (!spin) return true;
                 Commit([&] {
                     if (IsIntType(d.type))
-                        pb->SetValue(d.id, time, spin->GetIVal());
+                        pb->SetValue(d.ID, time, spin->GetIVal());
                     else
-                        pb->SetValue(d.id, time,
+                        pb->SetValue(d.ID, time,
                                      IsPercent(d) ? spin->GetFVal() / 100.0f : spin->GetFVal());
                 });
                 return true;
             }
-            case ParamControl::CheckBox:
-            case ParamControl::CheckBoxPerEntry:
-            case ParamControl::RadioButtons: {
+            case host::ParamControl::CheckBox:
+            case host::ParamControl::CheckBoxPerEntry:
+            case host::ParamControl::RadioButtons: {
                 if (message != WM_COMMAND || HIWORD(wParam) != BN_CLICKED) break;
                 const auto at = std::find(ids.begin(), ids.end(), ctrlId);
                 if (at == ids.end()) break;
                 const int k = static_cast<int>(at - ids.begin());
-                if (d.ui.control == ParamControl::RadioButtons) {
-                    Commit([&] { pb->SetValue(d.id, time, k); });
+                if (host::ControlOf(d) == host::ParamControl::RadioButtons) {
+                    Commit([&] { pb->SetValue(d.ID, time, k); });
                 } else {
-                    const int entry = d.ui.control == ParamControl::CheckBoxPerEntry ? k : 0;
+                    const int entry =
+                        host::ControlOf(d) == host::ParamControl::CheckBoxPerEntry ? k : 0;
                     if (entry >= EntryCount(pb, d)) return true;
                     Interval valid = FOREVER;
                     int current = 0;
-                    pb->GetValue(d.id, time, current, valid, entry);
+                    pb->GetValue(d.ID, time, current, valid, entry);
                     // An automatic check box has flipped itself already; a plain one has not.
                     const DWORD type =
                         static_cast<DWORD>(GetWindowLongPtrW(Item(ctrlId), GWL_STYLE)) &
@@ -536,19 +539,19 @@ bool ParamMap2::HandleControl(UINT message, WPARAM wParam, LPARAM lParam) {
                     const int next = automatic
                                          ? (IsDlgButtonChecked(hwnd, ctrlId) == BST_CHECKED ? 1 : 0)
                                          : (current ? 0 : 1);
-                    Commit([&] { pb->SetValue(d.id, time, next, entry); });
+                    Commit([&] { pb->SetValue(d.ID, time, next, entry); });
                 }
                 Refresh(d, -1);
                 return true;
             }
-            case ParamControl::ColorSwatch: {
+            case host::ParamControl::ColorSwatch: {
                 if (message != CC_COLOR_CHANGE || ids.empty() || ids[0] != ctrlId) break;
                 IColorSwatch* sw = GetIColorSwatch(Item(ctrlId));
                 if (!sw) return true;
-                Commit([&] { pb->SetValue(d.id, time, FromColorRef(sw->GetColor())); });
+                Commit([&] { pb->SetValue(d.ID, time, FromColorRef(sw->GetColor())); });
                 return true;
             }
-            case ParamControl::EditBox: {
+            case host::ParamControl::EditBox: {
                 if (ids.empty() || ids[0] != ctrlId) break;
                 const bool entered = message == WM_CUSTEDIT_ENTER;
                 const bool leftPlainEdit = message == WM_COMMAND &&
@@ -559,62 +562,63 @@ bool ParamMap2::HandleControl(UINT message, WPARAM wParam, LPARAM lParam) {
                 GetWindowTextW(Item(ctrlId), buffer, ICustEdit::MaxText + 1);
                 Commit([&] {
                     if (IsIntType(d.type))
-                        pb->SetValue(d.id, time,
+                        pb->SetValue(d.ID, time,
                                      static_cast<int>(std::wcstol(buffer, nullptr, 10)));
                     else if (IsFloatType(d.type))
-                        pb->SetValue(d.id, time, std::wcstof(buffer, nullptr));
+                        pb->SetValue(d.ID, time, std::wcstof(buffer, nullptr));
                     else
-                        pb->SetValue(d.id, time, static_cast<const wchar_t*>(buffer));
+                        pb->SetValue(d.ID, time, static_cast<const wchar_t*>(buffer));
                 });
                 return true;
             }
-            case ParamControl::FileOpenButton:
-            case ParamControl::FileSaveButton: {
+            case host::ParamControl::FileOpenButton:
+            case host::ParamControl::FileSaveButton: {
                 if (message != WM_COMMAND || HIWORD(wParam) != BN_CLICKED || ids.empty() ||
                     ids[0] != ctrlId)
                     break;
                 host::FileDialogRequest request;
-                request.save = d.ui.control == ParamControl::FileSaveButton;
-                request.title = ModuleString(d.ui.captionId);
-                request.fileTypes = ModuleString(d.ui.fileTypesId);
+                request.save = host::ControlOf(d) == host::ParamControl::FileSaveButton;
+                request.title = ModuleString(d.caption);
+                request.fileTypes = ModuleString(d.file_types);
                 const std::optional<std::wstring> path = host::RunFileDialog(hwnd, request);
                 // The path is something for the owner to act on, not an edit undo could take
                 // back, so no step is opened here: the accessor makes one when it changes
                 // anything.
-                if (path && IsStringType(d.type)) pb->SetValue(d.id, time, path->c_str());
+                if (path && IsStringType(d.type)) pb->SetValue(d.ID, time, path->c_str());
                 return true;
             }
-            case ParamControl::NodePickButton: {
+            case host::ParamControl::NodePickButton: {
                 if (message != WM_COMMAND || HIWORD(wParam) != BN_CLICKED || ids.empty() ||
                     ids[0] != ctrlId)
                     break;
                 // A second click while picking ends the mode.
-                if (GetCOREInterface()->GetCurPickMode() == &nodePick && nodePick.param == d.id) {
+                if (GetCOREInterface()->GetCurPickMode() == &nodePick && nodePick.param == d.ID) {
                     EndNodePick();
                 } else {
                     // Picking for another button of this map: the mode ends for the first
                     // (releasing its button) before it starts again for this one.
                     EndNodePick();
-                    nodePick.param = d.id;
+                    nodePick.param = d.ID;
                     GetCOREInterface()->SetPickMode(&nodePick);
                 }
                 return true;
             }
-            case ParamControl::MapButton:
-            case ParamControl::MtlButton: {
+            case host::ParamControl::MapButton:
+            case host::ParamControl::MtlButton: {
                 if (message != WM_COMMAND || HIWORD(wParam) != BN_CLICKED || ids.empty() ||
                     ids[0] != ctrlId)
                     break;
                 // The browser always opens (in the host a filled button would open the map's
                 // own editor, which the stand-in has not).
                 BOOL isNew = FALSE, cancel = FALSE;
-                const DWORD what =
-                    d.ui.control == ParamControl::MapButton ? BROWSE_MAPSONLY : BROWSE_MATSONLY;
+                const DWORD what = host::ControlOf(d) == host::ParamControl::MapButton
+                                       ? BROWSE_MAPSONLY
+                                       : BROWSE_MATSONLY;
                 MtlBase* picked = GetCOREInterface()->DoMaterialBrowseDlg(
                     hwnd, what | BROWSE_INCNONE, isNew, cancel);
                 if (!cancel && IsRefType(d.type)) {
                     ReferenceTarget* target = picked;
-                    Commit([&] { pb->SetValue(d.id, time, target); });
+                    Commit([&] { pb->SetValue(d.ID, time, target); });
                 }
                 return true;
             }

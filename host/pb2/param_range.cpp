@@ -16,18 +16,30 @@ bool IsFinite(const Point3& p) {
 
 }  // namespace
 
-std::optional<StoredRange> RangeOf(const ParamDef& def) {
+std::optional<StoredRange> DeclaredRange(const ParamDef& def) {
     const ParamType2 base = BaseType(def.type);
-    if (def.range.low == def.range.high || (base != TYPE_INT && !IsFloatType(base)))
-        return std::nullopt;
+    if (base == TYPE_INT && def.range_low.i != def.range_high.i)
+        return StoredRange{static_cast<double>(def.range_low.i),
+                           static_cast<double>(def.range_high.i)};
+    if (IsFloatType(base) && def.range_low.f != def.range_high.f)
+        return StoredRange{def.range_low.f, def.range_high.f};
+    return std::nullopt;
+}
+
+std::optional<StoredRange> RangeOf(const ParamDef& def) {
+    std::optional<StoredRange> range = DeclaredRange(def);
     // A percentage's range is written in percent and its value stored as a fraction.
-    const double scale = base == TYPE_PCNT_FRAC ? 0.01 : 1.0;
-    return StoredRange{def.range.low * scale, def.range.high * scale};
+    if (range && BaseType(def.type) == TYPE_PCNT_FRAC) {
+        range->low *= 0.01;
+        range->high *= 0.01;
+    }
+    return range;
 }
 
 bool IsChoiceParam(const ParamDef& def) {
     return BaseType(def.type) == TYPE_INT && RangeOf(def) &&
-           (def.ui.control == ParamControl::None || def.ui.control == ParamControl::RadioButtons);
+           (host::ControlOf(def) == host::ParamControl::None ||
+            host::ControlOf(def) == host::ParamControl::RadioButtons);
 }
 
 PB2Value KeepInRange(const ParamDef& def, const PB2Value& value) {
@@ -51,13 +63,13 @@ PB2Value KeepInRange(const ParamDef& def, const PB2Value& value) {
 void KeepParamInRange(IParamBlock2* block, const ParamDef& def, TimeValue t) {
     const ParamType2 base = BaseType(def.type);
     if (!block || (base != TYPE_INT && !IsFloatType(base) && !IsPoint3Type(base))) return;
-    const int entries = IsTabType(def.type) ? block->Count(def.id) : 1;
+    const int entries = IsTabType(def.type) ? block->Count(def.ID) : 1;
     for (int entry = 0; entry < entries; ++entry) {
         PB2Value v;
         Interval valid = FOREVER;
-        if (!block->GetPB2Value(def.id, t, v, valid, entry)) continue;
+        if (!block->GetPB2Value(def.ID, t, v, valid, entry)) continue;
         const PB2Value kept = KeepInRange(def, v);
-        if (!(kept == v)) block->SetPB2Value(def.id, t, kept, entry);
+        if (!(kept == v)) block->SetPB2Value(def.ID, t, kept, entry);
     }
 }
 

@@ -20,6 +20,8 @@ struct StoredRange {
     double high = 0.0;
 };
 std::optional<StoredRange> RangeOf(const ParamDef& def);
+// The same in the declared units (a percentage's in percent).
+std::optional<StoredRange> DeclaredRange(const ParamDef& def);
 
 // Whether an integer parameter picks one of a list (a mode, a file type) instead of
 // counting: ranged, and shown by no spinner. Between two choices there is no nearer one.

@@ -27,27 +27,15 @@ public:
 
 MeshSelectClassDesc& TheDesc() {
     static MeshSelectClassDesc desc;
+    // clang-format off
     static ParamBlockDesc2 block(
-        {.id = 0, .internalName = L"main", .classDesc = &desc, .flags = P_AUTO_CONSTRUCT},
-        {
-            {.id = meshselect_level,
-             .internalName = L"level",
-             .type = TYPE_INT,
-             .defaultValue = 0,
-             .range = {0, 3}},
-            {.id = meshselect_vertices,
-             .internalName = L"vertices",
-             .type = TYPE_INT_TAB,
-             .flags = P_VARIABLE_SIZE},
-            {.id = meshselect_edges,
-             .internalName = L"edges",
-             .type = TYPE_INT_TAB,
-             .flags = P_VARIABLE_SIZE},
-            {.id = meshselect_faces,
-             .internalName = L"faces",
-             .type = TYPE_INT_TAB,
-             .flags = P_VARIABLE_SIZE},
-        });
+        0, L"main", 0, &desc, P_AUTO_CONSTRUCT, 0,
+        meshselect_level, L"level", TYPE_INT, 0, 0, p_default, 0, p_range, 0, 3, p_end,
+        meshselect_vertices, L"vertices", TYPE_INT_TAB, 0, P_VARIABLE_SIZE, 0, p_end,
+        meshselect_edges, L"edges", TYPE_INT_TAB, 0, P_VARIABLE_SIZE, 0, p_end,
+        meshselect_faces, L"faces", TYPE_INT_TAB, 0, P_VARIABLE_SIZE, 0, p_end,
+        p_end);
+    // clang-format on
     return desc;
 }
 

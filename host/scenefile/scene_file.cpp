@@ -313,9 +313,9 @@ private:
         for (int k = 0; k < desc->Count(); ++k) {
             const ParamDef* def = desc->GetParamDefByIndex(k);
             if (!def || !StoredInBlock(*def) || BaseType(def->type) == TYPE_BITMAP) continue;
-            const std::vector<PB2Value> values = block->StoredValues(def->id);
+            const std::vector<PB2Value> values = block->StoredValues(def->ID);
             BeginChunk(ParamChunk);
-            WriteValue(this, static_cast<std::int16_t>(def->id));
+            WriteValue(this, static_cast<std::int16_t>(def->ID));
             WriteValue(this, static_cast<std::int32_t>(def->type));
             WriteValue(this, static_cast<std::int32_t>(values.size()));
             for (const PB2Value& v : values)
@@ -975,10 +975,9 @@ private:
             ReadValues(p, in, values);
             for (std::size_t i = 0; i < values.size() && ok; ++i) {
                 PB2Value v = values[i];
-                if (def->validator->Validate(v, owner, def->id, static_cast<int>(i))) continue;
+                if (def->validator->Validate(v, owner, def->ID, static_cast<int>(i))) continue;
                 error = "damaged scene file: a parameter names the wrong kind of object (entry " +
-                        std::to_string(i) + " of \"" + host::ToUtf8(def->internalName) +
-                        "\" names " +
+                        std::to_string(i) + " of \"" + host::ToUtf8(def->int_name) + "\" names " +
                         (v.r ? "\"" + ClassNameOf(v.r) + "\"" : std::string("nothing")) + ")";
                 ok = false;
             }
@@ -1062,7 +1061,7 @@ private:
             auto* block = static_cast<IParamBlock2*>(made[k]);
             ForEachStoredParam(scene.data, o, [&](const StoredParam& p, ILoad& in) {
                 ReadValues(p, in, values);
-                block->LoadStoredValues(p.def->id, values);
+                block->LoadStoredValues(p.def->ID, values);
             });
         }
         for (std::size_t k = 0; k < scene.objects.size(); ++k) {

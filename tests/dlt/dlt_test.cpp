@@ -239,11 +239,11 @@ TEST_P(DltTest, EveryParameterLabelHasAText) {
             const ParamBlockDesc2* block = cd->GetParamBlockDesc(b);
             for (int p = 0; p < block->Count(); ++p) {
                 const ParamDef* def = block->GetParamDefByIndex(p);
-                if (!def || def->labelId == 0) continue;
+                if (!def || def->local_name == 0) continue;
                 wchar_t text[256] = {};
-                EXPECT_GT(LoadStringW(cd->HInstance(), static_cast<UINT>(def->labelId), text, 256),
-                          0)
-                    << "label " << def->labelId << " of " << def->internalName;
+                EXPECT_GT(
+                    LoadStringW(cd->HInstance(), static_cast<UINT>(def->local_name), text, 256), 0)
+                    << "label " << def->local_name << " of " << def->int_name;
             }
         }
     }

@@ -124,12 +124,9 @@ protected:
         return static_cast<TestCurveRollout*>(map->GetUserDlgProc());
     }
 
-    ParamBlockDesc2 desc{{.id = 0, .internalName = L"curve"},
-                         {{.id = pOn,
-                           .internalName = L"curveOn",
-                           .type = TYPE_BOOL,
-                           .defaultValue = 1,
-                           .ui = {.control = ParamControl::CheckBox, .ids = {1005}}}}};
+    ParamBlockDesc2 desc{0,          L"curve",           0,    nullptr, 0,         pOn,
+                         L"curveOn", TYPE_BOOL,          0,    0,       p_default, 1,
+                         p_ui,       TYPE_SINGLECHEKBOX, 1005, p_end,   p_end};
     IniHandler defaults{L"C:\\Configs", L"\\lintra4_curve_test.ini"};
     // Holds the edited objects as the scene would; they go when released.
     ReferenceHolder<ReferenceTarget> scene;

@@ -18,26 +18,13 @@ enum : ParamID { Width, Angle, Count, Enabled, Tint, Target, Ids, Flags, Label, 
 
 ParamBlockDesc2& TestDesc() {
     static ParamBlockDesc2 desc(
-        {.id = 0, .internalName = L"test"},
-        {
-            {.id = Width, .internalName = L"width", .type = TYPE_FLOAT, .defaultValue = 1.0f},
-            {.id = Angle, .internalName = L"angle", .type = TYPE_ANGLE, .defaultValue = 30.0f},
-            {.id = Count, .internalName = L"count", .type = TYPE_INT, .defaultValue = 3},
-            {.id = Enabled, .internalName = L"enabled", .type = TYPE_BOOL, .defaultValue = true},
-            {.id = Tint,
-             .internalName = L"tint",
-             .type = TYPE_RGBA,
-             .defaultValue = Color(1.0f, 0.0f, 0.0f)},
-            {.id = Target, .internalName = L"target", .type = TYPE_INODE, .flags = P_NO_REF},
-            {.id = Ids,
-             .internalName = L"ids",
-             .type = TYPE_INT_TAB,
-             .flags = P_VARIABLE_SIZE,
-             .tableSize = 2},
-            {.id = Flags, .internalName = L"flags", .type = TYPE_BOOL_TAB, .tableSize = 8},
-            {.id = Label, .internalName = L"label", .type = TYPE_STRING, .defaultValue = L"x"},
-            {.id = Offset, .internalName = L"offset", .type = TYPE_POINT3},
-        });
+        0, L"test", 0, nullptr, 0, Width, L"width", TYPE_FLOAT, 0, 0, p_default, 1.0f, p_end, Angle,
+        L"angle", TYPE_ANGLE, 0, 0, p_default, 30.0f, p_end, Count, L"count", TYPE_INT, 0, 0,
+        p_default, 3, p_end, Enabled, L"enabled", TYPE_BOOL, 0, 0, p_default, true, p_end, Tint,
+        L"tint", TYPE_RGBA, 0, 0, p_default, Color(1.0f, 0.0f, 0.0f), p_end, Target, L"target",
+        TYPE_INODE, P_NO_REF, 0, p_end, Ids, L"ids", TYPE_INT_TAB, 2, P_VARIABLE_SIZE, 0, p_end,
+        Flags, L"flags", TYPE_BOOL_TAB, 8, 0, 0, p_end, Label, L"label", TYPE_STRING, 0, 0,
+        p_default, L"x", p_end, Offset, L"offset", TYPE_POINT3, 0, 0, p_end, p_end);
     return desc;
 }
 
@@ -231,12 +218,12 @@ TEST_F(ParamIniTest, DefaultsComeFromTheSectionAndReachNewBlocks) {
     LoadParamDefaultsFromIniOfBlock(file, L"D", Block());
 
     EXPECT_EQ(desc.GetParamDef(Width)->def.f, 6.5f);
-    EXPECT_EQ(desc.GetParamDef(Width)->scriptDef.f, 6.5f);
-    EXPECT_EQ(desc.GetParamDef(Width)->resetDef.f, 6.5f);
-    EXPECT_EQ(desc.GetParamDef(Count)->resetDef.i, 12);
-    EXPECT_EQ(Point3(desc.GetParamDef(Tint)->resetDef.p), Point3(0.0f, 0.0f, 1.0f));
-    EXPECT_EQ(desc.GetParamDef(Enabled)->resetDef.i, 1);
-    EXPECT_EQ(desc.GetParamDef(Label)->resetDef.s, L"x");
+    EXPECT_EQ(desc.GetParamDef(Width)->ms_def.f, 6.5f);
+    EXPECT_EQ(desc.GetParamDef(Width)->cur_def.f, 6.5f);
+    EXPECT_EQ(desc.GetParamDef(Count)->cur_def.i, 12);
+    EXPECT_EQ(Point3(desc.GetParamDef(Tint)->cur_def.p), Point3(0.0f, 0.0f, 1.0f));
+    EXPECT_EQ(desc.GetParamDef(Enabled)->cur_def.i, 1);
+    EXPECT_EQ(desc.GetParamDef(Label)->cur_def.s, L"x");
     IParamBlock2* fresh = NewBlock();
     EXPECT_EQ(fresh->GetFloat(Width), 6.5f);
     EXPECT_EQ(fresh->GetInt(Count), 12);
@@ -253,26 +240,11 @@ TEST_F(ParamIniTest, DefaultsComeFromTheSectionAndReachNewBlocks) {
 enum : ParamID { Cycle, Share, Mode, Spread };
 
 ParamBlockDesc2& RangedDesc() {
-    static ParamBlockDesc2 desc(
-        {.id = 1, .internalName = L"ranged"},
-        {
-            {.id = Cycle,
-             .internalName = L"cycle",
-             .type = TYPE_FLOAT,
-             .defaultValue = 100.0f,
-             .range = {5.0, 1000.0}},
-            {.id = Share,
-             .internalName = L"share",
-             .type = TYPE_PCNT_FRAC,
-             .defaultValue = 0.5f,
-             .range = {0.0, 100.0}},
-            {.id = Mode,
-             .internalName = L"mode",
-             .type = TYPE_INT,
-             .defaultValue = 0,
-             .range = {0, 15}},
-            {.id = Spread, .internalName = L"spread", .type = TYPE_FLOAT, .defaultValue = 2.0f},
-        });
+    static ParamBlockDesc2 desc(1, L"ranged", 0, nullptr, 0, Cycle, L"cycle", TYPE_FLOAT, 0, 0,
+                                p_default, 100.0f, p_range, 5.0, 1000.0, p_end, Share, L"share",
+                                TYPE_PCNT_FRAC, 0, 0, p_default, 0.5f, p_range, 0.0, 100.0, p_end,
+                                Mode, L"mode", TYPE_INT, 0, 0, p_default, 0, p_range, 0, 15, p_end,
+                                Spread, L"spread", TYPE_FLOAT, 0, 0, p_default, 2.0f, p_end, p_end);
     return desc;
 }
 
@@ -309,13 +281,13 @@ TEST_F(ParamIniTest, AMissingDefaultsFileIsLookedForOncePerBlock) {
     CountingIni missing(L"C:", L"\\no_defaults.ini");
     LoadParamDefaultsFromIni(missing, L"D", TestDesc());
     EXPECT_EQ(missing.reads, 0);
-    EXPECT_EQ(TestDesc().GetParamDef(Width)->resetDef.f, 1.0f);
+    EXPECT_EQ(TestDesc().GetParamDef(Width)->cur_def.f, 1.0f);
 
     CountingIni present(L"C:", L"\\defaults.ini");
     WriteIniFloat(present, L"D", L"width", 6.5f);
     LoadParamDefaultsFromIni(present, L"D", TestDesc());
     EXPECT_EQ(present.reads, 5);  // width, angle, count, enabled, tint
-    EXPECT_EQ(TestDesc().GetParamDef(Width)->resetDef.f, 6.5f);
+    EXPECT_EQ(TestDesc().GetParamDef(Width)->cur_def.f, 6.5f);
 
     // Put the shared descriptor back for the other tests.
     TestDesc().SetDefault(Width, 1.0f);
@@ -329,9 +301,9 @@ TEST_F(ParamIniTest, DefaultsFromAFileStayInTheirRanges) {
     ini.WriteString(L"R", L"spread", L"inf");
     ParamBlockDesc2& desc = RangedDesc();
     LoadParamDefaultsFromIni(ini, L"R", desc);
-    EXPECT_EQ(desc.GetParamDef(Cycle)->resetDef.f, 5.0f);
-    EXPECT_EQ(desc.GetParamDef(Mode)->resetDef.i, 0);
-    EXPECT_EQ(desc.GetParamDef(Spread)->resetDef.f, 2.0f);
+    EXPECT_EQ(desc.GetParamDef(Cycle)->cur_def.f, 5.0f);
+    EXPECT_EQ(desc.GetParamDef(Mode)->cur_def.i, 0);
+    EXPECT_EQ(desc.GetParamDef(Spread)->cur_def.f, 2.0f);
     desc.SetDefault(Cycle, 100.0f);
     desc.SyncDefaultCopies(Cycle);
 }

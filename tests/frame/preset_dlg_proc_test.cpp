@@ -120,13 +120,10 @@ protected:
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
 
-    ParamBlockDesc2 desc{{.id = 0, .internalName = L"main"},
-                         {{.id = pCount,
-                           .internalName = L"count",
-                           .type = TYPE_INT,
-                           .defaultValue = 3,
-                           .range = {0, 100},
-                           .ui = {.control = ParamControl::IntSpinner, .ids = {1001, 1002}}}}};
+    ParamBlockDesc2 desc{
+        0,    L"main",   0,    nullptr, 0,    pCount, L"count", TYPE_INT,     0,
+        0,    p_default, 3,    p_range, 0,    100,    p_ui,     TYPE_SPINNER, EDITTYPE_INT,
+        1001, 1002,      0.0f, p_end,   p_end};
     IniHandler defaults{L"C:\\Presets", L"\\lintra4_test.ini"};
     std::unique_ptr<MemIniHandler> presets;
     std::unique_ptr<BlockOwner> owner;

@@ -101,7 +101,7 @@ TEST_F(SubObjectEditorTest, RefillShowsTheContentsPagesNameAndTitle) {
 }
 
 TEST_F(SubObjectEditorTest, PagesTakeTheHeightOfTheContentsMaps) {
-    ParamBlockDesc2 desc({.id = 0, .internalName = L"main"}, {{.id = 0, .type = TYPE_INT}});
+    ParamBlockDesc2 desc(0, L"main", 0, nullptr, 0, 0, L"", TYPE_INT, 0, 0, p_end, p_end);
     MappedSub mapped(&desc, L"Mapped");
     SubObjectEditor* editor = Show(&mapped, &mapped);
     ASSERT_NE(editor, nullptr);

@@ -514,7 +514,7 @@ TEST(LinesetRolloutDialogs, BothLanguagesHoldEveryBoundControlInTheSamePlaces) {
         std::vector<int> wanted = c.ownControls;
         const ParamBlockDesc2* desc = descs[static_cast<std::size_t>(c.block)];
         for (int i = 0; i < desc->Count(); ++i)
-            for (int id : desc->GetParamDefByIndex(i)->ui.ids)
+            for (int id : desc->GetParamDefByIndex(i)->ctrl_IDs)
                 wanted.push_back(id);
         for (int id : wanted)
             EXPECT_TRUE(ids.contains(id)) << id;

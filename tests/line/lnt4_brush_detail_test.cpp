@@ -76,9 +76,9 @@ protected:
         detail.reset();
         std::filesystem::remove_all(IniPath());
         for (const SavedDefault& saved : savedDefaults) {
-            ParamDef* def = saved.desc->GetParamDef(saved.def.id);
+            ParamDef* def = saved.desc->GetParamDef(saved.def.ID);
             def->def = saved.def.def;
-            saved.desc->SyncDefaultCopies(saved.def.id);
+            saved.desc->SyncDefaultCopies(saved.def.ID);
         }
         host::ResetScene();
     }

@@ -80,19 +80,20 @@ TEST(FileOutBlocks, FileBlockHoldsTypeAndNameForTheRolloutProcedure) {
     EXPECT_EQ(desc.TitleId(), 13001);
     ASSERT_EQ(desc.Count(), 2);
     const ParamDef& type = *desc.GetParamDefByIndex(0);
-    EXPECT_EQ(type.id, fileout_fileType);
-    EXPECT_STREQ(type.internalName, L"fileType");
+    EXPECT_EQ(type.ID, fileout_fileType);
+    EXPECT_STREQ(type.int_name, L"fileType");
     EXPECT_EQ(type.type, TYPE_INT);
-    EXPECT_EQ(type.defaultValue.number, 0.0);
-    EXPECT_EQ(type.range, (ParamRange{0.0, 1.0}));
-    EXPECT_EQ(type.ui.control, ParamControl::None);
-    EXPECT_EQ(type.labelId, 3010);
+    EXPECT_EQ(type.def.i, 0);
+    EXPECT_EQ(type.range_low.i, 0);
+    EXPECT_EQ(type.range_high.i, 1);
+    EXPECT_EQ(host::ControlOf(type), host::ParamControl::None);
+    EXPECT_EQ(type.local_name, 3010);
     const ParamDef& name = *desc.GetParamDefByIndex(1);
-    EXPECT_EQ(name.id, fileout_fileName);
-    EXPECT_STREQ(name.internalName, L"fileName");
+    EXPECT_EQ(name.ID, fileout_fileName);
+    EXPECT_STREQ(name.int_name, L"fileName");
     EXPECT_EQ(name.type, TYPE_STRING);
-    EXPECT_EQ(name.ui.control, ParamControl::None);
-    EXPECT_EQ(name.labelId, 3011);
+    EXPECT_EQ(host::ControlOf(name), host::ParamControl::None);
+    EXPECT_EQ(name.local_name, 3011);
 
     host::Owned<Lnt4FileOut> fileout = NewFileOut();
     EXPECT_EQ(fileout->GetParamBlock(0)->GetInt(fileout_fileType, 0), FileOutAIEPS);
@@ -125,22 +126,22 @@ TEST(FileOutBlocks, FilterBlockDeclaresOneCheckBoxPerSwitchInItsOrder) {
         const Row& row = rows[i];
         SCOPED_TRACE(row.name);
         const ParamDef& def = *desc.GetParamDefByIndex(i);
-        EXPECT_EQ(def.id, row.id);
-        EXPECT_STREQ(def.internalName, row.name);
+        EXPECT_EQ(def.ID, row.id);
+        EXPECT_STREQ(def.int_name, row.name);
         EXPECT_EQ(def.type, TYPE_BOOL);
-        EXPECT_EQ(def.defaultValue.number, 1.0);
-        EXPECT_EQ(def.ui.control, ParamControl::CheckBox);
-        EXPECT_EQ(def.ui.ids, std::vector<int>{row.control});
-        EXPECT_EQ(def.labelId, row.label);
+        EXPECT_EQ(def.def.i, 1);
+        EXPECT_EQ(host::ControlOf(def), host::ParamControl::CheckBox);
+        EXPECT_EQ(def.ctrl_IDs, std::vector<int>{row.control});
+        EXPECT_EQ(def.local_name, row.label);
     }
     const ParamDef& ids = *desc.GetParamDefByIndex(10);
-    EXPECT_EQ(ids.id, fileout_linesetID);
-    EXPECT_STREQ(ids.internalName, L"linesetID");
+    EXPECT_EQ(ids.ID, fileout_linesetID);
+    EXPECT_STREQ(ids.int_name, L"linesetID");
     EXPECT_EQ(ids.type, TYPE_BOOL_TAB);
-    EXPECT_EQ(ids.tableSize, 8);
-    EXPECT_EQ(ids.ui.control, ParamControl::CheckBoxPerEntry);
-    EXPECT_EQ(ids.ui.ids, (std::vector<int>{1051, 1052, 1053, 1054, 1055, 1056, 1057, 1058}));
-    EXPECT_EQ(ids.labelId, 7021);
+    EXPECT_EQ(ids.tab_size, 8);
+    EXPECT_EQ(host::ControlOf(ids), host::ParamControl::CheckBoxPerEntry);
+    EXPECT_EQ(ids.ctrl_IDs, (std::vector<int>{1051, 1052, 1053, 1054, 1055, 1056, 1057, 1058}));
+    EXPECT_EQ(ids.local_name, 7021);
 
     // A new effect writes everything.
     host::Owned<Lnt4FileOut> fileout = NewFileOut();

@@ -108,7 +108,7 @@ TEST_F(LineEffectTest, MainBlockHoldsTheStoredParametersWithTheirDefaults) {
         SCOPED_TRACE(std::to_wstring(c.id));
         const ParamDef* def = desc->GetParamDef(c.id);
         ASSERT_NE(def, nullptr);
-        EXPECT_EQ(std::wstring(def->internalName), c.name);
+        EXPECT_EQ(std::wstring(def->int_name), c.name);
         Interval valid = FOREVER;
         float value = -1.0f;
         if (def->type == TYPE_FLOAT) {
@@ -120,7 +120,7 @@ TEST_F(LineEffectTest, MainBlockHoldsTheStoredParametersWithTheirDefaults) {
     }
     const ParamDef* linesets = desc->GetParamDef(line_linesets);
     ASSERT_NE(linesets, nullptr);
-    EXPECT_EQ(std::wstring(linesets->internalName), L"linesets");
+    EXPECT_EQ(std::wstring(linesets->int_name), L"linesets");
     EXPECT_EQ(block->Count(line_linesets), 0);
 }
 

@@ -11,6 +11,7 @@
 #include "frame/module_seams.h"
 #include "host/pb2/iparam_block2.h"
 #include "host/pb2/param_block_desc2.h"
+#include "host/pb2/param_range.h"
 #include "host/scene/inode.h"
 #include "line/lnt4_line_reduction.h"
 #include "line/lnt4_lineset.h"
@@ -21,6 +22,18 @@ namespace {
 
 using linesettest::Owned;
 
+// A declared range; none is {0, 0}.
+struct Limits {
+    double low = 0.0;
+    double high = 0.0;
+    bool operator==(const Limits&) const = default;
+};
+
+Limits LimitsOf(const ParamDef& def) {
+    const std::optional<host::StoredRange> r = host::DeclaredRange(def);
+    return r ? Limits{r->low, r->high} : Limits{};
+}
+
 // One parameter as the stored format has it.
 struct Expected {
     int id;
@@ -28,7 +41,7 @@ struct Expected {
     ParamType2 type;
     bool animatable;
     std::variant<int, float, Color, const wchar_t*, std::monostate> value;
-    ParamRange range;
+    Limits range;
     int label;
     std::vector<int> controls;
 };
@@ -49,13 +62,13 @@ void ExpectBlock(IParamBlock2* block, const Table& table) {
         const Expected& e = table[static_cast<std::size_t>(i)];
         const ParamDef* def = desc->GetParamDefByIndex(i);
         SCOPED_TRACE(testing::Message() << "parameter " << i);
-        EXPECT_EQ(def->id, e.id);
-        EXPECT_STREQ(def->internalName, e.name);
+        EXPECT_EQ(def->ID, e.id);
+        EXPECT_STREQ(def->int_name, e.name);
         EXPECT_EQ(def->type, e.type);
         EXPECT_EQ((def->flags & P_ANIMATABLE) != 0, e.animatable);
-        EXPECT_EQ(def->range, e.range);
-        EXPECT_EQ(def->labelId, e.label);
-        EXPECT_EQ(def->ui.ids, e.controls);
+        EXPECT_EQ(LimitsOf(*def), e.range);
+        EXPECT_EQ(def->local_name, e.label);
+        EXPECT_EQ(def->ctrl_IDs, e.controls);
         const ParamID id = static_cast<ParamID>(e.id);
         if (auto* v = std::get_if<int>(&e.value)) {
             EXPECT_EQ(block->GetInt(id), *v);
@@ -120,11 +133,11 @@ Table EdgeTable(const std::wstring& suffix, bool hidden, std::vector<std::wstrin
             std::find(kindSwitches.begin(), kindSwitches.end(), row.id) != kindSwitches.end();
         if (row.visibleDefault < 0) {
             table.push_back({row.id, names.back().c_str(), TYPE_FLOAT, true,
-                             row.id == 6 ? 180.0f : 45.0f, ParamRange{0.0, 180.0}, row.label,
+                             row.id == 6 ? 180.0f : 45.0f, Limits{0.0, 180.0}, row.label,
                              row.controls});
         } else {
             table.push_back({row.id, names.back().c_str(), TYPE_BOOL, true,
-                             hidden && kind ? 0 : row.visibleDefault, ParamRange{}, row.label,
+                             hidden && kind ? 0 : row.visibleDefault, Limits{}, row.label,
                              row.controls});
         }
     }
@@ -161,7 +174,7 @@ TEST_F(BlockTest, LinesetBlocksMatchTheStoredFormat) {
                     {5, L"maskHiddenLinesOfOtherLinesets", TYPE_BOOL, true, 0, {}, 1215, {1064}},
                     {6, L"load", TYPE_FILENAME, false, None, {}, 1217, {1151}},
                     {7, L"save", TYPE_FILENAME, false, None, {}, 1218, {1045}},
-                    {8, L"ID", TYPE_INT, false, 1, ParamRange{1, 8}, 1216, {1059, 1060}},
+                    {8, L"ID", TYPE_INT, false, 1, Limits{1, 8}, 1216, {1059, 1060}},
                 });
     EXPECT_EQ(lineset->GetParamBlockByID(1)->GetDesc()->Count(), 0);
 
@@ -188,28 +201,27 @@ TEST_F(BlockTest, MainBlockFlagsAndFileButtons) {
     }
     const ParamDef* load = main->GetParamDef(lineset_load);
     const ParamDef* save = main->GetParamDef(lineset_save);
-    EXPECT_EQ(load->ui.control, ParamControl::FileOpenButton);
-    EXPECT_EQ(save->ui.control, ParamControl::FileSaveButton);
-    EXPECT_EQ(load->ui.fileTypesId, 11295);
-    EXPECT_EQ(load->ui.captionId, 11296);
-    EXPECT_EQ(save->ui.captionId, 11297);
+    EXPECT_EQ(host::ControlOf(*load), host::ParamControl::FileOpenButton);
+    EXPECT_EQ(host::ControlOf(*save), host::ParamControl::FileSaveButton);
+    EXPECT_EQ(load->file_types, 11295);
+    EXPECT_EQ(load->caption, 11296);
+    EXPECT_EQ(save->caption, 11297);
     EXPECT_STREQ(GetString(11295), L"Lintra 4 Line Settings(*.ln4)|*.ln4|");
     EXPECT_NE(load->accessor, nullptr);
 }
 
 TEST_F(BlockTest, SuffixRecordRenamesAndRestores) {
-    ParamBlockDesc2 desc({.id = 7, .internalName = L"probe"},
-                         {{.id = 0, .internalName = L"a", .type = TYPE_BOOL},
-                          {.id = 3, .internalName = L"bee", .type = TYPE_FLOAT}});
+    ParamBlockDesc2 desc(7, L"probe", 0, nullptr, 0, 0, L"a", TYPE_BOOL, 0, 0, p_end, 3, L"bee",
+                         TYPE_FLOAT, 0, 0, p_end, p_end);
     {
         ParamNameSuffix rename(&desc, L"Hidden");
-        EXPECT_STREQ(desc.GetParamDef(0)->internalName, L"aHidden");
-        EXPECT_STREQ(desc.GetParamDef(3)->internalName, L"beeHidden");
+        EXPECT_STREQ(desc.GetParamDef(0)->int_name, L"aHidden");
+        EXPECT_STREQ(desc.GetParamDef(3)->int_name, L"beeHidden");
         ParamNameSuffix none(&desc, nullptr);  // a missing suffix changes nothing
-        EXPECT_STREQ(desc.GetParamDef(3)->internalName, L"beeHidden");
+        EXPECT_STREQ(desc.GetParamDef(3)->int_name, L"beeHidden");
     }
-    EXPECT_STREQ(desc.GetParamDef(0)->internalName, L"a");
-    EXPECT_STREQ(desc.GetParamDef(3)->internalName, L"bee");
+    EXPECT_STREQ(desc.GetParamDef(0)->int_name, L"a");
+    EXPECT_STREQ(desc.GetParamDef(3)->int_name, L"bee");
 }
 
 TEST_F(BlockTest, ReductionBlock) {
@@ -218,7 +230,7 @@ TEST_F(BlockTest, ReductionBlock) {
     IParamBlock2* block = reduction->GetParamBlockByID(0);
     ASSERT_NE(block, nullptr);
     EXPECT_STREQ(block->GetDesc()->InternalName(), L"basic");
-    const ParamRange distance{1.0, 1000000.0};
+    const Limits distance{1.0, 1000000.0};
     ExpectBlock(block, {
                            {0, L"start", TYPE_WORLD, true, 100.0f, distance, 1510, {1071, 1072}},
                            {1, L"end", TYPE_WORLD, true, 1000.0f, distance, 1511, {1073, 1074}},
@@ -240,7 +252,7 @@ TEST_F(BlockTest, LineFunctionsMaterialBlock) {
     EXPECT_TRUE(desc->HasFlag(P_AUTO_UI));
     EXPECT_EQ(desc->DialogId(), 9120);
     EXPECT_EQ(desc->TitleId(), 10301);
-    const ParamRange pct{0.0, 100.0};
+    const Limits pct{0.0, 100.0};
     ExpectBlock(block,
                 {
                     {0, L"isectDisable", TYPE_BOOL, true, 0, {}, 310, {1061}},

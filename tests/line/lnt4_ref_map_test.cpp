@@ -364,8 +364,8 @@ protected:
     void TearDown() override {
         ParamBlockDesc2* desc = GetLnt4RefMapBlockDescs()[1];
         for (const ParamDef& def : saved) {
-            desc->GetParamDef(def.id)->def = def.def;
-            desc->SyncDefaultCopies(def.id);
+            desc->GetParamDef(def.ID)->def = def.def;
+            desc->SyncDefaultCopies(def.ID);
         }
         std::filesystem::remove_all(IniPath());
         host::ResetScene();

@@ -123,7 +123,7 @@ IParamBlock2* Block(Animatable* owner, const wchar_t* name) {
 ParamID Id(IParamBlock2* block, const wchar_t* param) {
     const ParamDef* def = FindParamByName(block, param);
     EXPECT_NE(def, nullptr) << host::ToUtf8(param);
-    return def ? def->id : -1;
+    return def ? def->ID : -1;
 }
 
 TEST_F(PluginObjectsTest, FaultsNameTheirPlaceAndLeaveTheSceneAlone) {

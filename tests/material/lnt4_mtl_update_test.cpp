@@ -372,8 +372,8 @@ TEST_F(AdvancedSettingsTest, EveryRowHasItsOwnLabel) {
     std::set<std::wstring> labels;
     for (int i = 0; i < desc->Count(); ++i) {
         const ParamDef* def = desc->GetParamDefByIndex(i);
-        SCOPED_TRACE(def->id);
-        const std::wstring label = StringOrEmpty(def->labelId);
+        SCOPED_TRACE(def->ID);
+        const std::wstring label = StringOrEmpty(def->local_name);
         EXPECT_FALSE(label.empty());
         EXPECT_TRUE(labels.insert(label).second);
     }
@@ -390,7 +390,7 @@ TEST_F(AdvancedSettingsTest, EveryRowHasItsOwnLabel) {
         {mtlex_specificTranspMapAmount, L"Specific Transp Map Amount"},
     };
     for (const auto& [id, text] : rows)
-        EXPECT_EQ(StringOrEmpty(desc->GetParamDef(id)->labelId), text) << id;
+        EXPECT_EQ(StringOrEmpty(desc->GetParamDef(id)->local_name), text) << id;
 }
 
 TEST_F(AdvancedSettingsTest, DefaultsCacheAsFractions) {

@@ -105,8 +105,8 @@ void SetParam(ReferenceTarget* owner, int block, const wchar_t* name, auto value
     ASSERT_NE(pb, nullptr);
     ParamBlockDesc2* desc = pb->GetDesc();
     for (int i = 0; i < desc->Count(); ++i)
-        if (std::wstring_view(desc->GetParamDefByIndex(i)->internalName) == name) {
-            pb->SetValue(desc->GetParamDefByIndex(i)->id, 0, value);
+        if (std::wstring_view(desc->GetParamDefByIndex(i)->int_name) == name) {
+            pb->SetValue(desc->GetParamDefByIndex(i)->ID, 0, value);
             return;
         }
     FAIL() << "no parameter " << std::string(name, name + std::wcslen(name));

@@ -111,8 +111,8 @@ TEST_F(PerspectiveModifiers, EveryParameterHasItsLabel) {
         const ParamBlockDesc2* desc = block->GetDesc();
         for (int i = 0; i < desc->Count(); ++i) {
             const ParamDef* def = desc->GetParamDefByIndex(i);
-            SCOPED_TRACE(def->labelId);
-            EXPECT_FALSE(StringOrEmpty(def->labelId).empty());
+            SCOPED_TRACE(def->local_name);
+            EXPECT_FALSE(StringOrEmpty(def->local_name).empty());
         }
     }
 }

@@ -252,8 +252,8 @@ TEST(ModifierResources, BlocksOfTheObjectAndSelectEdgeModifiersNameTheirTexts) {
         for (int i = 0; i < block->Count(); ++i) {
             const ParamDef* def = block->GetParamDefByIndex(i);
             ASSERT_NE(def, nullptr);
-            SCOPED_TRACE(def->internalName);
-            EXPECT_FALSE(StringOrEmpty(def->labelId).empty());
+            SCOPED_TRACE(def->int_name);
+            EXPECT_FALSE(StringOrEmpty(def->local_name).empty());
         }
     }
 }

@@ -58,23 +58,11 @@ public:
 class AutoRollouts : public ::testing::Test {
 protected:
     AutoRollouts()
-        : desc({.id = 0,
-                .internalName = L"main",
-                .classDesc = &cd,
-                .flags = P_AUTO_CONSTRUCT | P_AUTO_UI,
-                .refNo = 0,
-                .dialogId = 300,
-                .titleId = 310},
-               {{.id = 0,
-                 .type = TYPE_INT,
-                 .defaultValue = 3,
-                 .ui = {.control = ParamControl::IntSpinner, .ids = {1001, 1002}, .scale = 1.0f}}}),
-          hidden({.id = 1,
-                  .internalName = L"hidden",
-                  .classDesc = &cd,
-                  .flags = P_AUTO_UI | P_NO_AUTO_ROLLOUT,
-                  .dialogId = 300,
-                  .titleId = 310}) {}
+        : desc(0, L"main", 0, &cd, P_AUTO_CONSTRUCT | P_AUTO_UI, 0, 300, 310, 0, 0, nullptr, 0, L"",
+               TYPE_INT, 0, 0, p_default, 3, p_ui, TYPE_SPINNER, EDITTYPE_INT, 1001, 1002, 1.0f,
+               p_end, p_end),
+          hidden(1, L"hidden", 0, &cd, P_AUTO_UI | P_NO_AUTO_ROLLOUT, 300, 310, 0, 0, nullptr,
+                 p_end) {}
     void SetUp() override {
         host::ClearUndo();
         for (BlockHolder* t : {&a, &b})

@@ -107,35 +107,18 @@ public:
 class ParamBlock : public ::testing::Test {
 protected:
     ParamBlock()
-        : desc({.id = 2, .internalName = L"main", .flags = P_AUTO_CONSTRUCT, .refNo = 0},
-               {
-                   {.id = pInt, .type = TYPE_INT, .defaultValue = 5, .accessor = &accessor},
-                   {.id = pFloat, .type = TYPE_FLOAT, .flags = P_ANIMATABLE, .defaultValue = 0.5f},
-                   {.id = pColor, .type = TYPE_RGBA, .defaultValue = Color(1.0f, 0.5f, 0.0f)},
-                   {.id = pPoint, .type = TYPE_POINT3},
-                   {.id = pBool, .type = TYPE_BOOL, .defaultValue = true},
-                   {.id = pName, .type = TYPE_STRING, .defaultValue = L"New Lineset"},
-                   {.id = pNode, .type = TYPE_INODE},
-                   {.id = pMtl, .type = TYPE_MTL},
-                   {.id = pMap,
-                    .type = TYPE_TEXMAP,
-                    .flags = P_OWNERS_REF,
-                    .ownerRefNo = 1,
-                    .subNo = 0},
-                   {.id = pIntTab,
-                    .type = TYPE_INT_TAB,
-                    .flags = P_VARIABLE_SIZE,
-                    .tableSize = 2,
-                    .defaultValue = 4,
-                    .accessor = &accessor},
-                   {.id = pTargets,
-                    .type = TYPE_REFTARG_TAB,
-                    .flags = P_VARIABLE_SIZE,
-                    .accessor = &accessor},
-                   {.id = pPlainNodes, .type = TYPE_INODE_TAB, .flags = P_VARIABLE_SIZE | P_NO_REF},
-                   {.id = pBools, .type = TYPE_BOOL_TAB, .tableSize = 8},
-                   {.id = pNarrowed, .type = TYPE_FLOAT, .accessor = &accessor},
-               }) {}
+        : desc(2, L"main", 0, nullptr, P_AUTO_CONSTRUCT, 0, pInt, L"", TYPE_INT, 0, 0, p_default, 5,
+               p_accessor, &accessor, p_end, pFloat, L"", TYPE_FLOAT, P_ANIMATABLE, 0, p_default,
+               0.5f, p_end, pColor, L"", TYPE_RGBA, 0, 0, p_default, Color(1.0f, 0.5f, 0.0f), p_end,
+               pPoint, L"", TYPE_POINT3, 0, 0, p_end, pBool, L"", TYPE_BOOL, 0, 0, p_default, true,
+               p_end, pName, L"", TYPE_STRING, 0, 0, p_default, L"New Lineset", p_end, pNode, L"",
+               TYPE_INODE, 0, 0, p_end, pMtl, L"", TYPE_MTL, 0, 0, p_end, pMap, L"", TYPE_TEXMAP,
+               P_OWNERS_REF, 0, p_refno, 1, p_subtexno, 0, p_end, pIntTab, L"", TYPE_INT_TAB, 2,
+               P_VARIABLE_SIZE, 0, p_default, 4, p_accessor, &accessor, p_end, pTargets, L"",
+               TYPE_REFTARG_TAB, 0, P_VARIABLE_SIZE, 0, p_accessor, &accessor, p_end, pPlainNodes,
+               L"", TYPE_INODE_TAB, 0, P_VARIABLE_SIZE | P_NO_REF, 0, p_end, pBools, L"",
+               TYPE_BOOL_TAB, 8, 0, 0, p_end, pNarrowed, L"", TYPE_FLOAT, 0, 0, p_accessor,
+               &accessor, p_end, p_end) {}
 
     void SetUp() override {
         host::ClearUndo();
@@ -426,7 +409,7 @@ TEST_F(ParamBlock, ResetAllReturnsToTheResetDefaultsAndKeepsTheOwnersReferences)
     block->SetValue(pName, 0, L"Soft");
     const int three[] = {1, 2, 3};
     block->Append(pIntTab, 3, three);
-    desc.GetParamDef(pFloat)->resetDef.f = 0.25f;
+    desc.GetParamDef(pFloat)->cur_def.f = 0.25f;
     accessor.events.clear();
 
     block->ResetAll();
@@ -660,13 +643,13 @@ TEST_F(ParamBlock, SingleValuesCostNoTableOfTheirOwn) {
     EXPECT_EQ(block->GetTab(pIntTab)->Count(), 2);
 
     // Bytes a block of many single values costs, counted by the heap.
-    auto single = [](ParamID id) {
-        return ParamDef{.id = id, .type = TYPE_INT, .defaultValue = static_cast<int>(id)};
-    };
-    ParamBlockDesc2 singles({.id = 3, .internalName = L"singles"},
-                            {single(0), single(1), single(2), single(3), single(4), single(5),
-                             single(6), single(7), single(8), single(9), single(10), single(11),
-                             single(12), single(13), single(14), single(15)});
+#define SINGLE_INT(id) id, L"", TYPE_INT, 0, 0, p_default, id, p_end
+    ParamBlockDesc2 singles(3, L"singles", 0, nullptr, 0, SINGLE_INT(0), SINGLE_INT(1),
+                            SINGLE_INT(2), SINGLE_INT(3), SINGLE_INT(4), SINGLE_INT(5),
+                            SINGLE_INT(6), SINGLE_INT(7), SINGLE_INT(8), SINGLE_INT(9),
+                            SINGLE_INT(10), SINGLE_INT(11), SINGLE_INT(12), SINGLE_INT(13),
+                            SINGLE_INT(14), SINGLE_INT(15), p_end);
+#undef SINGLE_INT
     constexpr int Values = 16;
     constexpr int Blocks = 100;
     const std::size_t before = mallinfo2().uordblks;

@@ -121,68 +121,23 @@ public:
 class ParamMap : public ::testing::Test {
 protected:
     ParamMap()
-        : desc(
-              {.id = 0, .internalName = L"main"},
-              {
-                  {.id = pUiCount,
-                   .type = TYPE_INT,
-                   .defaultValue = 3,
-                   .range = {0, 10},
-                   .ui = {.control = ParamControl::IntSpinner, .ids = {1001, 1002}, .scale = 1.0f}},
-                  {.id = pUiAmount,
-                   .type = TYPE_PCNT_FRAC,
-                   .defaultValue = 0.25f,
-                   .range = {0, 100},
-                   .ui = {.control = ParamControl::FloatSpinner,
-                          .ids = {1003, 1004},
-                          .scale = 0.5f}},
-                  {.id = pUiOn,
-                   .type = TYPE_BOOL,
-                   .defaultValue = true,
-                   .ui = {.control = ParamControl::CheckBox, .ids = {1005}}},
-                  {.id = pUiColor,
-                   .type = TYPE_RGBA,
-                   .defaultValue = Color(1.0f, 0.0f, 0.0f),
-                   .ui = {.control = ParamControl::ColorSwatch, .ids = {1006}}},
-                  {.id = pUiName,
-                   .type = TYPE_STRING,
-                   .defaultValue = L"Brush",
-                   .ui = {.control = ParamControl::EditBox, .ids = {1007}}},
-                  {.id = pUiMode,
-                   .type = TYPE_INT,
-                   .defaultValue = 1,
-                   .ui = {.control = ParamControl::RadioButtons, .ids = {1008, 1009}}},
-                  {.id = pUiFlags,
-                   .type = TYPE_BOOL_TAB,
-                   .tableSize = 2,
-                   .defaultValue = false,
-                   .ui = {.control = ParamControl::CheckBoxPerEntry, .ids = {1051, 1052}}},
-                  {.id = pUiMap,
-                   .type = TYPE_TEXMAP,
-                   .ui = {.control = ParamControl::MapButton, .ids = {1010}}},
-                  {.id = pUiOpen,
-                   .type = TYPE_FILENAME,
-                   .ui = {.control = ParamControl::FileOpenButton,
-                          .ids = {1011},
-                          .fileTypesId = 311,
-                          .captionId = 312},
-                   .accessor = &fileAccessor},
-                  {.id = pUiSave,
-                   .type = TYPE_FILENAME,
-                   .ui = {.control = ParamControl::FileSaveButton,
-                          .ids = {1012},
-                          .fileTypesId = 311,
-                          .captionId = 313},
-                   .accessor = &fileAccessor},
-                  {.id = pUiNode,
-                   .type = TYPE_INODE,
-                   .ui = {.control = ParamControl::NodePickButton, .ids = {1013}},
-                   .validator = &nodeValidator},
-                  {.id = pUiTarget,
-                   .type = TYPE_INODE,
-                   .ui = {.control = ParamControl::NodePickButton, .ids = {1014}}},
-              }),
-          otherDesc({.id = 1, .internalName = L"other"}, {{.id = pUiOther, .type = TYPE_INT}}) {}
+        : desc(0, L"main", 0, nullptr, 0, pUiCount, L"", TYPE_INT, 0, 0, p_default, 3, p_range, 0,
+               10, p_ui, TYPE_SPINNER, EDITTYPE_INT, 1001, 1002, 1.0f, p_end, pUiAmount, L"",
+               TYPE_PCNT_FRAC, 0, 0, p_default, 0.25f, p_range, 0.0, 100.0, p_ui, TYPE_SPINNER,
+               EDITTYPE_FLOAT, 1003, 1004, 0.5f, p_end, pUiOn, L"", TYPE_BOOL, 0, 0, p_default,
+               true, p_ui, TYPE_SINGLECHEKBOX, 1005, p_end, pUiColor, L"", TYPE_RGBA, 0, 0,
+               p_default, Color(1.0f, 0.0f, 0.0f), p_ui, TYPE_COLORSWATCH, 1006, p_end, pUiName,
+               L"", TYPE_STRING, 0, 0, p_default, L"Brush", p_ui, TYPE_EDITBOX, 1007, p_end,
+               pUiMode, L"", TYPE_INT, 0, 0, p_default, 1, p_ui, TYPE_RADIO, 2, 1008, 1009, p_end,
+               pUiFlags, L"", TYPE_BOOL_TAB, 2, 0, 0, p_default, false, p_ui, TYPE_SINGLECHEKBOX,
+               1051, 1052, p_end, pUiMap, L"", TYPE_TEXMAP, 0, 0, p_ui, TYPE_TEXMAPBUTTON, 1010,
+               p_end, pUiOpen, L"", TYPE_FILENAME, 0, 0, p_ui, TYPE_FILEOPENBUTTON, 1011,
+               p_file_types, 311, p_caption, 312, p_accessor, &fileAccessor, p_end, pUiSave, L"",
+               TYPE_FILENAME, 0, 0, p_ui, TYPE_FILESAVEBUTTON, 1012, p_file_types, 311, p_caption,
+               313, p_accessor, &fileAccessor, p_end, pUiNode, L"", TYPE_INODE, 0, 0, p_ui,
+               TYPE_PICKNODEBUTTON, 1013, p_validator, &nodeValidator, p_end, pUiTarget, L"",
+               TYPE_INODE, 0, 0, p_ui, TYPE_PICKNODEBUTTON, 1014, p_end, p_end),
+          otherDesc(1, L"other", 0, nullptr, 0, pUiOther, L"", TYPE_INT, 0, 0, p_end, p_end) {}
 
     void SetUp() override {
         host::RegisterCustomControls();
@@ -501,18 +456,16 @@ TEST_F(ParamMap, SwitchingBlocksShowsTheNewBlockAndRefusesAnotherDescriptor) {
 }
 
 TEST_F(ParamMap, ATwinDeclarationsBlockIsShownWithItsRangesAndOtherControlsAreRefused) {
-    const ParamDef count{.id = pUiCount,
-                         .type = TYPE_INT,
-                         .defaultValue = 3,
-                         .range = {0, 10},
-                         .ui = {.control = ParamControl::IntSpinner, .ids = {1001, 1002}}};
-    ParamDef narrow = count;
-    narrow.range = {0, 5};
-    ParamDef moved = count;
-    moved.ui.ids = {1003, 1004};
-    ParamBlockDesc2 left({.id = 2, .internalName = L"left"}, {count});
-    ParamBlockDesc2 right({.id = 3, .internalName = L"right"}, {narrow});
-    ParamBlockDesc2 elsewhere({.id = 4, .internalName = L"elsewhere"}, {moved});
+    // The same parameter three times: as declared, with a narrower range, on other controls.
+    ParamBlockDesc2 left(2, L"left", 0, nullptr, 0,  //
+                         pUiCount, L"", TYPE_INT, 0, 0, p_default, 3, p_range, 0, 10, p_ui,
+                         TYPE_SPINNER, EDITTYPE_INT, 1001, 1002, 0.0f, p_end, p_end);
+    ParamBlockDesc2 right(3, L"right", 0, nullptr, 0,  //
+                          pUiCount, L"", TYPE_INT, 0, 0, p_default, 3, p_range, 0, 5, p_ui,
+                          TYPE_SPINNER, EDITTYPE_INT, 1001, 1002, 0.0f, p_end, p_end);
+    ParamBlockDesc2 elsewhere(4, L"elsewhere", 0, nullptr, 0,  //
+                              pUiCount, L"", TYPE_INT, 0, 0, p_default, 3, p_range, 0, 10, p_ui,
+                              TYPE_SPINNER, EDITTYPE_INT, 1003, 1004, 0.0f, p_end, p_end);
     Owner owners;
     IParamBlock2* leftBlock = CreateParameterBlock2(&left, &owners);
     IParamBlock2* rightBlock = CreateParameterBlock2(&right, &owners);

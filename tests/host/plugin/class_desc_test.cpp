@@ -51,9 +51,9 @@ TEST(ClassDesc, HostDefaults) {
 
 TEST(ClassDesc, BlockDescriptorsAreListedInConstructionThenBindingOrder) {
     TestDesc cd;
-    ParamBlockDesc2 a({.id = 0, .internalName = L"a", .classDesc = &cd});
-    ParamBlockDesc2 b({.id = 1, .internalName = L"b"});
-    ParamBlockDesc2 c({.id = 2, .internalName = L"c"});
+    ParamBlockDesc2 a(0, L"a", 0, &cd, 0, p_end);
+    ParamBlockDesc2 b(1, L"b", 0, nullptr, 0, p_end);
+    ParamBlockDesc2 c(2, L"c", 0, nullptr, 0, p_end);
     c.SetClassDesc(&cd);
     b.SetClassDesc(&cd);
     c.SetClassDesc(&cd);  // listed once
@@ -73,8 +73,8 @@ TEST(ClassDesc, BlockDescriptorsAreListedInConstructionThenBindingOrder) {
 
 TEST(ClassDesc, DescriptorsLeaveEachOtherWhenDestroyed) {
     auto cd = std::make_unique<TestDesc>();
-    auto block = std::make_unique<ParamBlockDesc2>(BlockDef{.id = 0, .classDesc = cd.get()});
-    auto kept = std::make_unique<ParamBlockDesc2>(BlockDef{.id = 1, .classDesc = cd.get()});
+    auto block = std::make_unique<ParamBlockDesc2>(BlockID(0), L"", 0, cd.get(), 0, p_end);
+    auto kept = std::make_unique<ParamBlockDesc2>(BlockID(1), L"", 0, cd.get(), 0, p_end);
     block.reset();
     ASSERT_EQ(cd->NumParamBlockDescs(), 1);
     EXPECT_EQ(cd->GetParamBlockDesc(0), kept.get());
@@ -84,10 +84,9 @@ TEST(ClassDesc, DescriptorsLeaveEachOtherWhenDestroyed) {
 
 TEST(ClassDesc, MakeAutoParamBlocksBuildsOnlyAutoConstructBlocksIntoTheirSlots) {
     TestDesc cd;
-    ParamBlockDesc2 automatic(
-        {.id = 4, .classDesc = &cd, .flags = P_AUTO_CONSTRUCT, .refNo = 2},
-        {{.id = 0, .internalName = L"v", .type = TYPE_INT, .defaultValue = 3}});
-    ParamBlockDesc2 manual({.id = 5, .classDesc = &cd, .flags = 0, .refNo = 0});
+    ParamBlockDesc2 automatic(4, L"", 0, &cd, P_AUTO_CONSTRUCT, 2, 0, L"v", TYPE_INT, 0, 0,
+                              p_default, 3, p_end, p_end);
+    ParamBlockDesc2 manual(5, L"", 0, &cd, 0, p_end);
     Owner owner;
     cd.MakeAutoParamBlocks(&owner);
     EXPECT_EQ(owner.refs[0], nullptr);
