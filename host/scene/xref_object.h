@@ -71,5 +71,7 @@ private:
     XRefFileRecord sourceFile;
 };
 
+namespace host {
 // The container interface of an object (or of the base object of its stack), or null.
 IContainerObject* GetContainerInterface(Object* obj);
+}  // namespace host
