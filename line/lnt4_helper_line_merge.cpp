@@ -276,7 +276,7 @@ bool InAnyContainer(const std::vector<IContainerObject*>& containers, INode* nod
 ReferenceTarget* Unwrapped(INode* node) {
     Object* obj = node->GetObjectRef();
     for (int depth = 0; obj && depth < 64; ++depth) {
-        auto* wrapper = dynamic_cast<XRefObject*>(obj);
+        auto* wrapper = static_cast<IXRefObject8*>(obj->GetInterface(IID_XREF_OBJECT8));
         if (!wrapper) return obj;
         obj = wrapper->GetSourceObject();
     }

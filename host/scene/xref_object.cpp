@@ -7,12 +7,17 @@ void XRefObject::SetReference(int i, RefTargetHandle rtarg) {
     if (i == 0) source = dynamic_cast<Object*>(rtarg);
 }
 
-Object* XRefObject::GetSourceObject(bool resolveNested) {
+BaseInterface* XRefObject::GetInterface(Interface_ID id) {
+    if (id == IID_XREF_OBJECT8) return static_cast<IXRefObject8*>(this);
+    return Object::GetInterface(id);
+}
+
+Object* XRefObject::GetSourceObject(bool resolveNested) const {
     Object* obj = source;
     // A wrapper chain that loops back is cut at the first repeat.
     for (int depth = 0; resolveNested && depth < 64; ++depth) {
         auto* wrapper = dynamic_cast<XRefObject*>(obj);
-        if (wrapper == nullptr || wrapper == this) break;
+        if (wrapper == nullptr || wrapper == static_cast<const XRefObject*>(this)) break;
         obj = wrapper->source;
     }
     return obj;

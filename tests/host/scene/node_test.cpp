@@ -213,7 +213,7 @@ TEST_F(NodeTest, ContainerReportsItsContentAndXrefWrapsItsSource) {
     EXPECT_EQ(outer->ClassID(), Class_ID(0x92AAB38C, 0));
     EXPECT_EQ(outer->GetSourceObject(), nested);
     EXPECT_EQ(outer->GetSourceObject(true), source);
-    EXPECT_EQ(outer->GetFile().assetId, L"{ASSET-1}");
+    EXPECT_EQ(outer->GetActiveFile().GetIdAsString(), L"{ASSET-1}");
 }
 
 }  // namespace
