@@ -48,6 +48,10 @@ constexpr std::int64_t SetupPollInterval = 1 << 14;
 // Partners per batch job. Pairs are found again by the batch that runs them and only those
 // with lines keep a record, so stacked copies cost memory by object, not by pair.
 constexpr std::int32_t PairBatchSize = 1024;
+// A batch closes once its pairs' estimated cost reaches this too: an object that meets many
+// costly partners (one line set's object among stacked copies that other effects draw) would
+// otherwise keep one worker busy with all of them while the others wait.
+constexpr std::int64_t PairBatchCost = 4096;
 // Partners of a batch between progress reports and abort polls.
 constexpr std::int32_t BatchCheckInterval = 64;
 // Objects of more faces are not looked at for flatness: their pairs cost their faces anyway,
@@ -130,6 +134,7 @@ public:
         for (auto& query : queries)
             query = std::make_unique<FaceTreeQuery>(&scene);
         scratch.resize(static_cast<std::size_t>(threadCount));
+        pairScratch.resize(static_cast<std::size_t>(threadCount));
         if (!BuildPairs()) return;
         BuildJobs();
         if (setupAborted) return;
@@ -157,13 +162,17 @@ public:
         if (j >= static_cast<std::int32_t>(jobs.size())) {
             queries[worker].reset();
             scratch[worker].reset();
+            pairScratch[worker].reset();
             return false;
         }
         const DetectionJob& job = jobs[static_cast<std::size_t>(j)];
         bool counted = true;
         std::int64_t pairsDone = 1;
+        if (job.isPair && !pairScratch[worker]) {
+            pairScratch[worker] = std::make_unique<IntersectionWork>();
+        }
         if (job.isPair && job.split < 0) {
-            pairsDone = RunPairBatch(job, *queries[worker], info);
+            pairsDone = RunPairBatch(job, *queries[worker], *pairScratch[worker], info);
         } else if (job.isPair) {
             // Every part helps to collect the leaf pairs it shares with the others.
             SplitPair& split = *splitPairs[static_cast<std::size_t>(job.split)];
@@ -174,7 +183,7 @@ public:
             split.collect.Run();
             DetectIntersections(split.record, split.parts[static_cast<std::size_t>(job.part)],
                                 settings, scene, *queries[worker], info, job.part, job.partCount,
-                                &split.leaves);
+                                &split.leaves, pairScratch[worker].get());
             counted = split.partsLeft.fetch_sub(1) == 1;
         } else {
             if (!quiet) info.SetThreadText("Object " + std::to_string(job.index + 1));
@@ -363,7 +372,7 @@ private:
 
     // Runs the pairs of a batch that are not split, keeping the records that found lines.
     // Answers the number of pairs it ran.
-    std::int64_t RunPairBatch(const DetectionJob& job, FaceTreeQuery& query,
+    std::int64_t RunPairBatch(const DetectionJob& job, FaceTreeQuery& query, IntersectionWork& work,
                               const ThreadProcessInfo& info) {
         const std::int32_t j = order[static_cast<std::size_t>(job.index)];
         auto& kept = batchRecords[static_cast<std::size_t>(job.batch)];
@@ -378,7 +387,7 @@ private:
                                    std::to_string(record.secondObject + 1));
             }
             ++ran;
-            DetectIntersections(record, record, settings, scene, query, info);
+            DetectIntersections(record, record, settings, scene, query, info, 0, 1, nullptr, &work);
             if (HasEdges(record)) kept.push_back(std::move(record));
         };
         if (job.begin == job.index + 1) run(j);
@@ -445,6 +454,10 @@ private:
                     visited = 1;
                 }
                 consider(order[static_cast<std::size_t>(q)]);
+                if (cost >= PairBatchCost) {
+                    closeBatch(q + 1);
+                    visited = 0;
+                }
             }
             if (setupAborted) return false;
             closeBatch(end);
@@ -541,6 +554,7 @@ private:
     // One per worker, each touched only by its own worker once the process runs.
     std::vector<std::unique_ptr<FaceTreeQuery>> queries;
     std::vector<std::unique_ptr<ObjectEdgeWork>> scratch;
+    std::vector<std::unique_ptr<IntersectionWork>> pairScratch;
     std::vector<std::int32_t> prepareObjects;
     // The sweep: the objects that may pair, by the left sides of their screen rectangles.
     std::vector<std::int32_t> order;

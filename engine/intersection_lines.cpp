@@ -95,6 +95,11 @@ Box3 CornerBox(const std::array<Point3, 3>& corners) {
     return box;
 }
 
+}  // namespace
+
+// Named, not anonymous: a worker's IntersectionWork keeps a LeafPairWork.
+namespace leaf_pairs {
+
 // What the triangle tests read of one face, gathered once per leaf rather than once per
 // face pair.
 struct PairFace {
@@ -110,11 +115,18 @@ struct PairFace {
 // most leaves are gathered once instead of once per pair. A small tree gets a small cache.
 class LeafFaceCache {
 public:
-    explicit LeafFaceCache(const ISectTree& tree)
-        : slots(std::min<std::size_t>(MaxCacheSlots, std::bit_ceil(tree.nodes.size()))) {}
+    // Empties the cache for the leaves of another tree; the slots keep their storage.
+    void Reset(const ISectTree& tree) {
+        const std::size_t size =
+            std::min<std::size_t>(MaxCacheSlots, std::bit_ceil(tree.nodes.size()));
+        if (slots.size() < size) slots.resize(size);
+        mask = size - 1;
+        for (std::size_t i = 0; i < size; ++i)
+            slots[i].leaf = -1;
+    }
 
     const PooledList<PairFace>& Get(const PairSide& side, std::int32_t leafIndex) {
-        Slot& slot = slots[static_cast<std::size_t>(leafIndex) & (slots.size() - 1)];
+        Slot& slot = slots[static_cast<std::size_t>(leafIndex) & mask];
         if (slot.leaf == leafIndex) return slot.faces;
         slot.leaf = leafIndex;
         slot.faces.clear();
@@ -141,6 +153,7 @@ private:
         PooledList<PairFace> faces;
     };
     PooledList<Slot> slots;
+    std::size_t mask = 0;  // slots in use - 1
 };
 
 // The camera-space boxes of one side's candidate faces, by coordinate, so the pairing loop
@@ -188,6 +201,27 @@ struct BoxColumns {
     }
 };
 
+// A pair job's scratch, reused from one leaf pair to the next, and from one pair to the next
+// by a worker that keeps it.
+struct LeafPairWork {
+    // One cache per side, so that gathering one side's leaf never evicts the other's.
+    LeafFaceCache cacheA;
+    LeafFaceCache cacheB;
+    PooledList<const PairFace*> facesA;
+    PooledList<const PairFace*> facesB;
+    BoxColumns boxesB;
+    PooledList<std::uint32_t> hits;
+};
+
+}  // namespace leaf_pairs
+
+namespace {
+
+using leaf_pairs::BoxColumns;
+using leaf_pairs::LeafFaceCache;
+using leaf_pairs::LeafPairWork;
+using leaf_pairs::PairFace;
+
 // The faces of a leaf whose screen box overlaps `other` (all of them with null).
 void LeafFaces(const PooledList<PairFace>& all, const Box2* other,
                PooledList<const PairFace*>& faces) {
@@ -221,18 +255,11 @@ struct IntersectionPairJob {
     std::vector<std::uint8_t> sampleFlags;
 };
 
-// A pair job's scratch, reused from one leaf pair to the next.
-struct LeafPairWork {
-    explicit LeafPairWork(const IntersectionPairJob& job)
-        : cacheA(*job.first.tree), cacheB(*job.second.tree) {}
-    // One cache per side, so that gathering one side's leaf never evicts the other's.
-    LeafFaceCache cacheA;
-    LeafFaceCache cacheB;
-    PooledList<const PairFace*> facesA;
-    PooledList<const PairFace*> facesB;
-    BoxColumns boxesB;
-    PooledList<std::uint32_t> hits;
-};
+// Readies the scratch for the pair's two trees.
+void StartLeafPairWork(LeafPairWork& work, const IntersectionPairJob& job) {
+    work.cacheA.Reset(*job.first.tree);
+    work.cacheB.Reset(*job.second.tree);
+}
 
 // The line sets of a face pair: each face's in both halves (-1 where intersection lines are
 // off there), and the pair's, the lower of the two faces' (-1 for none).
@@ -544,6 +571,13 @@ constexpr float UnitTolerance = 4e-6f;
 
 }  // namespace
 
+struct IntersectionWork::Scratch {
+    leaf_pairs::LeafPairWork leafPairs;
+};
+
+IntersectionWork::IntersectionWork() : scratch(std::make_unique<Scratch>()) {}
+IntersectionWork::~IntersectionWork() = default;
+
 Point3 WindingNormal(const Point3& a, const Point3& b, const Point3& c) {
     return Normalized(Cross(b - a, c - a));
 }
@@ -646,7 +680,7 @@ void DetectIntersections(const IntersectionRecord& pair, IntersectionRecord& rec
                          const LineDetectionSettings& settings, const Scene& scene,
                          FaceTreeQuery& query, const ThreadProcessInfo& processInfo,
                          std::int32_t part, std::int32_t partCount,
-                         const PairLeaves* sharedLeafPairs) {
+                         const PairLeaves* sharedLeafPairs, IntersectionWork* keptWork) {
     // The progress shown starts at 0 with every job, and a batch job runs thousands of small
     // pairs: a report here would have all workers queue on the host's lock for each one.
     if (processInfo.IsAborted()) return;
@@ -663,7 +697,9 @@ void DetectIntersections(const IntersectionRecord& pair, IntersectionRecord& rec
     if (sharedLeafPairs == nullptr) ownLeafPairs = CollectPairLeaves(pair, scene);
     const PairLeaves& leafPairs = sharedLeafPairs != nullptr ? *sharedLeafPairs : ownLeafPairs;
 
-    LeafPairWork work(job);
+    LeafPairWork ownWork;
+    LeafPairWork& work = keptWork != nullptr ? keptWork->scratch->leafPairs : ownWork;
+    StartLeafPairWork(work, job);
     const std::size_t pairCount = leafPairs.Size();
     const auto parts = static_cast<std::size_t>(std::max(partCount, 1));
     const auto partIndex =

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "engine/detection_result.h"
@@ -57,6 +58,19 @@ void CollectPairLeafSlice(const IntersectionRecord& pair, const Scene& scene, st
 // All of them in one slice.
 PairLeaves CollectPairLeaves(const IntersectionRecord& pair, const Scene& scene);
 
+// One worker's scratch for pair jobs, kept from pair to pair: a batch runs many small pairs,
+// and caches taken fresh for each made the workers queue on the shared block pool.
+class IntersectionWork {
+public:
+    IntersectionWork();
+    ~IntersectionWork();
+    IntersectionWork(const IntersectionWork&) = delete;
+    IntersectionWork& operator=(const IntersectionWork&) = delete;
+
+    struct Scratch;
+    std::unique_ptr<Scratch> scratch;
+};
+
 // The pair job for the pair named by `pair` (its first and second object): appends the
 // visible and hidden pieces to `out`, which may be the pair's record itself. Both objects'
 // face trees must have been built, or the standard future error is thrown. Stops early on
@@ -70,7 +84,7 @@ void DetectIntersections(const IntersectionRecord& pair, IntersectionRecord& out
                          const LineDetectionSettings& settings, const Scene& scene,
                          FaceTreeQuery& query, const ThreadProcessInfo& processInfo,
                          std::int32_t part = 0, std::int32_t partCount = 1,
-                         const PairLeaves* leafPairs = nullptr);
+                         const PairLeaves* leafPairs = nullptr, IntersectionWork* work = nullptr);
 
 // How many parts a pair job of that estimated cost is split into; depends on nothing else,
 // so the split is the same for every worker count.

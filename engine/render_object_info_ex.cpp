@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <optional>
 #include <utility>
 
 #include "engine/chunked_task.h"
@@ -38,6 +39,31 @@ bool IsScreenSliver(Point2 s0, Point2 s1, Point2 s2, double k) {
 template <typename T>
 decltype(auto) SlotEntry(const std::vector<T>& table, std::uint32_t slot) {
     return table[slot % table.size()];
+}
+
+// The settings bits of a face in that material slot that is neither degenerate nor culled.
+std::uint8_t SlotSettingsBits(const ObjectDetectionSettings& s,
+                              const std::vector<LineSetEdgeFlags>& lineSets, std::uint32_t slot) {
+    std::uint8_t byte = 0;
+    if (!s.isectDisabled.empty() && SlotEntry(s.isectDisabled, slot)) {
+        byte |= FaceFlag::IsectDisabled;
+    }
+    if (!s.maskingDisabled.empty() && SlotEntry(s.maskingDisabled, slot)) {
+        return byte | FaceFlag::MaskingDisabled;
+    }
+    if (!s.maskingOffTargets.empty() && !SlotEntry(s.maskingOffTargets, slot).empty()) {
+        byte |= FaceFlag::MaskingOffTargets;
+    }
+    if (!s.maskHiddenLinesTargets.empty() && !SlotEntry(s.maskHiddenLinesTargets, slot).empty()) {
+        byte |= FaceFlag::MasksHidden;
+    }
+    const std::int32_t lineSet =
+        s.materialLineSets.empty() ? s.lineSetIndex : SlotEntry(s.materialLineSets, slot);
+    if (lineSet >= 0 && static_cast<std::size_t>(lineSet) < lineSets.size() &&
+        lineSets[static_cast<std::size_t>(lineSet)].maskHiddenLinesOfOtherLinesets) {
+        byte |= FaceFlag::MasksHidden;
+    }
+    return byte;
 }
 
 }  // namespace
@@ -246,10 +272,28 @@ void RenderObjectInfoEx::HelpComputeFaceData() {
 void RenderObjectInfoEx::Update(const Scene* scene, const LineDetectionSettings* settings,
                                 bool treeInParts) {
     detectionSettings.store(settings);
-    if (UnfilledList<std::uint8_t>* flags = faceFlags.ReadyValue()) ApplySettingsFlags(*flags);
-    ISectTree recycled;
-    if (ISectTree* old = faceTree.ReadyValue()) recycled = std::move(*old);
-    ResetFaceTree(scene, treeInParts, std::move(recycled));
+    // A run whose settings give the object the bits its flags hold already keeps the flags
+    // and the tree built from them: each line effect of a frame runs detection over the whole
+    // scene, and rebuilding every object's tree for each would cost by the scene, not by what
+    // the effect draws.
+    UnfilledList<std::uint8_t>* flags = faceFlags.ReadyValue();
+    std::optional<std::vector<std::uint8_t>> bits = SettingsBitsOfUsedSlots(settings);
+    const bool flagsKept = flags == nullptr || !bits || (flagsBits && *flagsBits == *bits);
+    if (!flagsKept) ApplySettingsFlags(*flags);
+    // Flags computed later take whatever settings their job finds, so their bits are unknown.
+    if (flags == nullptr) {
+        flagsBits.reset();
+    } else if (bits) {
+        flagsBits = std::move(bits);
+    }
+    if (flagsKept && faceTree.IsReady()) {
+        treeBuild = nullptr;
+        if (!faceKinds.IsReady()) faceKinds.Reset([this] { return ComputeFaceKinds(); });
+    } else {
+        ISectTree recycled;
+        if (ISectTree* old = faceTree.ReadyValue()) recycled = std::move(*old);
+        ResetFaceTree(scene, treeInParts, std::move(recycled));
+    }
     const auto faceCount = static_cast<std::int64_t>(object->faces.size());
     edgeClustersWanted = edgeClusterBuild && settings != nullptr && treeInParts &&
                          ObjectJobPartCount(faceCount) > 1 &&
@@ -302,42 +346,45 @@ void RenderObjectInfoEx::ApplySettingsFlags(UnfilledList<std::uint8_t>& flags) c
 
 void RenderObjectInfoEx::ApplySettingsFlags(UnfilledList<std::uint8_t>& flags, std::size_t begin,
                                             std::size_t end) const {
-    const LineDetectionSettings* settings = detectionSettings.load();
-    if (settings == nullptr || screenRect.IsEmpty()) return;
-    // A settings record that does not cover this object gives it no settings bits.
-    if (index < 0 || static_cast<std::size_t>(index) >= settings->objectSettings.size()) return;
-    const ObjectDetectionSettings& s = settings->objectSettings[static_cast<std::size_t>(index)];
-    const auto& lineSets = settings->lineSetEdgeFlags;
+    const ObjectDetectionSettings* s = CoveringSettings(detectionSettings.load());
+    if (s == nullptr) return;
+    const auto& lineSets = detectionSettings.load()->lineSetEdgeFlags;
     const auto& faces = object->faces;
     const std::size_t faceCount = std::min({faces.size(), flags.size(), end});
     for (std::size_t f = begin; f < faceCount; ++f) {
-        std::uint8_t byte = flags[f];
+        const std::uint8_t byte = flags[f];
         if (IsDegenerateFace(byte) || IsCulledFace(byte)) continue;
-        byte &= static_cast<std::uint8_t>(~FaceFlag::SettingsMask);
-        const std::uint32_t slot = faces[f].materialId;
-        if (!s.isectDisabled.empty() && SlotEntry(s.isectDisabled, slot)) {
-            byte |= FaceFlag::IsectDisabled;
-        }
-        if (!s.maskingDisabled.empty() && SlotEntry(s.maskingDisabled, slot)) {
-            byte |= FaceFlag::MaskingDisabled;
-        }
-        if ((byte & FaceFlag::MaskingDisabled) == 0) {
-            if (!s.maskingOffTargets.empty() && !SlotEntry(s.maskingOffTargets, slot).empty()) {
-                byte |= FaceFlag::MaskingOffTargets;
-            }
-            if (!s.maskHiddenLinesTargets.empty() &&
-                !SlotEntry(s.maskHiddenLinesTargets, slot).empty()) {
-                byte |= FaceFlag::MasksHidden;
-            }
-            const std::int32_t lineSet =
-                s.materialLineSets.empty() ? s.lineSetIndex : SlotEntry(s.materialLineSets, slot);
-            if (lineSet >= 0 && static_cast<std::size_t>(lineSet) < lineSets.size() &&
-                lineSets[static_cast<std::size_t>(lineSet)].maskHiddenLinesOfOtherLinesets) {
-                byte |= FaceFlag::MasksHidden;
-            }
-        }
-        flags[f] = byte;
+        flags[f] = static_cast<std::uint8_t>((byte & ~FaceFlag::SettingsMask) |
+                                             SlotSettingsBits(*s, lineSets, faces[f].materialId));
     }
+}
+
+const ObjectDetectionSettings* RenderObjectInfoEx::CoveringSettings(
+    const LineDetectionSettings* settings) const {
+    if (settings == nullptr || screenRect.IsEmpty()) return nullptr;
+    // A settings record that does not cover this object gives it no settings bits.
+    if (index < 0 || static_cast<std::size_t>(index) >= settings->objectSettings.size()) {
+        return nullptr;
+    }
+    return &settings->objectSettings[static_cast<std::size_t>(index)];
+}
+
+std::optional<std::vector<std::uint8_t>> RenderObjectInfoEx::SettingsBitsOfUsedSlots(
+    const LineDetectionSettings* settings) {
+    const ObjectDetectionSettings* s = CoveringSettings(settings);
+    if (s == nullptr) return std::nullopt;
+    if (!usedSlotsKnown) {
+        for (const RenderFace& face : object->faces)
+            usedSlots.push_back(face.materialId);
+        std::sort(usedSlots.begin(), usedSlots.end());
+        usedSlots.erase(std::unique(usedSlots.begin(), usedSlots.end()), usedSlots.end());
+        usedSlotsKnown = true;
+    }
+    std::vector<std::uint8_t> bits;
+    bits.reserve(usedSlots.size());
+    for (const std::uint32_t slot : usedSlots)
+        bits.push_back(SlotSettingsBits(*s, settings->lineSetEdgeFlags, slot));
+    return bits;
 }
 
 UnfilledList<Point3> RenderObjectInfoEx::ComputeCameraVertices() const {

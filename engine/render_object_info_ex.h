@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "engine/deferred.h"
@@ -23,6 +24,7 @@ class RenderObject;
 class FaceDataBuild;
 struct SceneView;
 struct LineDetectionSettings;
+struct ObjectDetectionSettings;
 
 // Bits of the per-face flag byte.
 namespace FaceFlag {
@@ -69,7 +71,8 @@ public:
     RenderObjectInfoEx& operator=(const RenderObjectInfoEx&) = delete;
 
     // Before a detection run, while no worker uses this data: takes the settings' face
-    // bits (in place when the flags exist already, else when their job runs).
+    // bits (in place when the flags exist already, else when their job runs). The face tree
+    // is built again only when the bits change.
     // A large object's face tree is built in parts unless treeInParts is false; a detection
     // run that builds trees in parts also splits the jobs of large objects, whose parts share
     // the edge list, so the tree's helpers help with that list too.
@@ -109,7 +112,7 @@ public:
     Deferred<UnfilledList<Point3>> faceNormals;  // unit or (0, 0, 0)
     Deferred<UnfilledList<Point2>> screenVertices;
     Deferred<FaceBoundingPack> faceBounds;
-    Deferred<ISectTree> faceTree;  // rebuilt by every Update: it depends on the settings bits
+    Deferred<ISectTree> faceTree;  // rebuilt when Update changes the settings bits it holds
     // Per node of faceTree, and reset with it. Every face query of the object reads these, so
     // a large object is swept once, not once per query.
     Deferred<std::vector<NodeFaceKinds>> faceKinds;
@@ -127,6 +130,16 @@ private:
     std::shared_ptr<FaceDataBuild> faceDataBuild;  // for the items computed in chunks
     std::shared_ptr<MeshEdgeClusterBuild> edgeClusterBuild;  // likewise, for edgeClusters
     bool edgeClustersWanted = false;  // set by Update: the detection run will ask for them
+    // The distinct material slots of the faces, found by the first Update that needs them.
+    std::vector<std::uint32_t> usedSlots;
+    bool usedSlotsKnown = false;
+    // The settings bits the ready flags hold, slot by slot of usedSlots; none when unknown.
+    std::optional<std::vector<std::uint8_t>> flagsBits;
+    // The object's entry of the settings when they give it bits, else null.
+    const ObjectDetectionSettings* CoveringSettings(const LineDetectionSettings* settings) const;
+    // What ApplySettingsFlags would write for the slots in use; none when it writes nothing.
+    std::optional<std::vector<std::uint8_t>> SettingsBitsOfUsedSlots(
+        const LineDetectionSettings* settings);
     // A new, unbuilt face tree and its face kinds; the tree is built in parts when the object
     // is large and treeInParts.
     void ResetFaceTree(const Scene* scene, bool treeInParts, ISectTree recycled);

@@ -157,13 +157,13 @@ CDescLnt4Brush::CDescLnt4Brush()
                      .isPublic = false,
                      .displayNameId = 11300}) {}
 
-void* CDescLnt4Brush::Create(BOOL /*loading*/) {
-    return CreateObject<Lnt4Brush>();
+void* CDescLnt4Brush::Create(BOOL loading) {
+    return CreateObject<Lnt4Brush>(loading);
 }
 
-Lnt4Brush::Lnt4Brush() {
+Lnt4Brush::Lnt4Brush(int loading) {
     GetLnt4BrushDesc()->MakeAutoParamBlocks(this);
-    ResetBody();
+    if (!loading) ResetBody();
 }
 
 Lnt4Brush::~Lnt4Brush() {

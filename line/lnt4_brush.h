@@ -77,8 +77,9 @@ public:
     static constexpr int DialogId = 9114;
     static constexpr int TitleStringId = 11300;
 
-    // Made with its block and a new brush detail.
-    Lnt4Brush();
+    // Made with its block and a new brush detail; one made for loading gets its detail and
+    // values from the file, so it makes no detail only to let it go again.
+    explicit Lnt4Brush(int loading = 0);
     ~Lnt4Brush() override;
 
     Class_ID ClassID() override;

@@ -224,13 +224,13 @@ CDescLnt4BrushDetail::CDescLnt4BrushDetail()
                      .isPublic = false,
                      .displayNameId = 11600}) {}
 
-void* CDescLnt4BrushDetail::Create(BOOL /*loading*/) {
-    return CreateObject<Lnt4BrushDetail>();
+void* CDescLnt4BrushDetail::Create(BOOL loading) {
+    return CreateObject<Lnt4BrushDetail>(loading);
 }
 
-Lnt4BrushDetail::Lnt4BrushDetail() {
+Lnt4BrushDetail::Lnt4BrushDetail(int loading) {
     GetLnt4BrushDetailDesc()->MakeAutoParamBlocks(this);
-    ResetBody();
+    if (!loading) ResetBody();
 }
 
 Lnt4BrushDetail::~Lnt4BrushDetail() {

@@ -154,8 +154,9 @@ public:
     static constexpr int BasicPageTitleId = 11601;
     static constexpr int TitleStringId = 11600;
 
-    // Made with its six blocks and both curve controls, at the descriptors' defaults.
-    Lnt4BrushDetail();
+    // Made with its six blocks and both curve controls, at the descriptors' defaults; one made
+    // for loading gets its curve controls and values from the file.
+    explicit Lnt4BrushDetail(int loading = 0);
     ~Lnt4BrushDetail() override;
 
     Class_ID ClassID() override;

@@ -71,13 +71,13 @@ CDescLnt4LineReduction::CDescLnt4LineReduction()
                      .isPublic = false,
                      .displayNameId = 11500}) {}
 
-void* CDescLnt4LineReduction::Create(BOOL /*loading*/) {
-    return CreateObject<Lnt4LineReduction>();
+void* CDescLnt4LineReduction::Create(BOOL loading) {
+    return CreateObject<Lnt4LineReduction>(loading);
 }
 
-Lnt4LineReduction::Lnt4LineReduction() {
+Lnt4LineReduction::Lnt4LineReduction(int loading) {
     GetLnt4LineReductionDesc()->MakeAutoParamBlocks(this);
-    InitCurve();
+    if (!loading) InitCurve();
 }
 
 Lnt4LineReduction::~Lnt4LineReduction() {

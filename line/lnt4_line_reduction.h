@@ -49,8 +49,9 @@ public:
     static constexpr int DialogId = 9121;
     static constexpr int TitleStringId = 11500;
 
-    // Made with its block and curve control, at the defaults.
-    Lnt4LineReduction();
+    // Made with its block and curve control, at the defaults; one made for loading gets its
+    // curve control and values from the file.
+    explicit Lnt4LineReduction(int loading = 0);
     ~Lnt4LineReduction() override;
 
     Class_ID ClassID() override;

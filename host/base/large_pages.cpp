@@ -22,7 +22,9 @@ void AdviseLargePages(void* p, std::size_t bytes) {
 }
 
 void* AllocateLargeList(std::size_t bytes) {
-    if (bytes < LargePage) return ::operator new(bytes);
+    // From half a large page on: a list just under one would come from the heap and fault in
+    // a page every 4 KiB, which costs more than the rest of the large page it leaves unused.
+    if (bytes < LargePage / 2) return ::operator new(bytes);
     const std::size_t rounded = (bytes + LargePage - 1) / LargePage * LargePage;
     void* p = std::aligned_alloc(LargePage, rounded);
     if (p == nullptr) throw std::bad_alloc();
@@ -31,7 +33,7 @@ void* AllocateLargeList(std::size_t bytes) {
 }
 
 void FreeLargeList(void* p, std::size_t bytes) {
-    if (bytes < LargePage)
+    if (bytes < LargePage / 2)
         ::operator delete(p);
     else
         std::free(p);

@@ -15,22 +15,10 @@ namespace host {
 // it, or where the system says no, the pages stay small and nothing else changes.
 void AdviseLargePages(void* p, std::size_t bytes);
 
-// Blocks of 2 MiB and more come aligned to a large page and advised; smaller ones come
-// from operator new. FreeLargeList takes the size the block was asked for.
+// Blocks of 1 MiB and more come aligned to a large page, in whole large pages, and advised;
+// smaller ones come from operator new. FreeLargeList takes the size the block was asked for.
 void* AllocateLargeList(std::size_t bytes);
 void FreeLargeList(void* p, std::size_t bytes);
-
-// Gives an empty ordinary list room for n values before its first touch, on large pages
-// when that room spans some: a list about to be filled faults in only a few large pages
-// instead of a page every 4 KiB. A list that holds values, or has the room already, is left
-// to grow as lists do.
-template <class T, class A>
-void ReserveOnLargePages(std::vector<T, A>& list, std::size_t n) {
-    if (!list.empty() || list.capacity() >= n) return;
-    list.reserve(n);
-    if (n * sizeof(T) >= (std::size_t{2} << 20))
-        AdviseLargePages(list.data(), list.capacity() * sizeof(T));
-}
 
 template <class T>
 struct LargeListAllocator {

@@ -1,5 +1,6 @@
 #include "host/ref/animatable.h"
 
+#include <cstdint>
 #include <mutex>
 #include <unordered_set>
 #include <vector>
@@ -13,6 +14,7 @@ namespace {
 struct LiveAnimatables {
     std::mutex mutex;
     std::unordered_set<Animatable*> all;
+    std::uint64_t made = 0;
 };
 
 LiveAnimatables& Live() {
@@ -26,6 +28,7 @@ Animatable::Animatable() {
     LiveAnimatables& live = Live();
     std::lock_guard lock(live.mutex);
     live.all.insert(this);
+    ++live.made;
 }
 
 // Objects the host deletes are heap objects made by a class descriptor or the host.
@@ -66,3 +69,13 @@ void Animatable::DeleteCustAttribContainer() {
     custAttribs = nullptr;
     if (c) c->DeleteThis();
 }
+
+namespace host {
+
+std::uint64_t AnimatablesMade() {
+    LiveAnimatables& live = Live();
+    std::lock_guard lock(live.mutex);
+    return live.made;
+}
+
+}  // namespace host

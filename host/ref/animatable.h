@@ -2,6 +2,7 @@
 // The animatable layer under every reference maker: sub-animation tree, interfaces,
 // class identity, parameter blocks and the animatable flags.
 
+#include <cstdint>
 #include <string>
 
 #include "host/base/max_types.h"
@@ -75,3 +76,9 @@ private:
     DWORD aflag = 0;
     ICustAttribContainer* custAttribs = nullptr;  // owned; deleted through DeleteThis
 };
+
+namespace host {
+// Animatables made since the process started, gone or not: what an operation costs in
+// objects, throwaway ones included.
+std::uint64_t AnimatablesMade();
+}  // namespace host

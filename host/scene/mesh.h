@@ -8,10 +8,17 @@
 #include "host/base/bit_array.h"
 #include "host/base/box3.h"
 #include "host/base/geom.h"
+#include "host/base/large_pages.h"
 #include "host/base/matrix3.h"
 #include "host/base/win_types.h"
 
 class MeshNormalSpec;
+
+// A mesh's per-vertex and per-face lists: a list of a large page or more comes on large pages
+// of its own, so that filling a large mesh faults in a few large pages instead of a page
+// every 4 KiB.
+template <class T>
+using MeshList = std::vector<T, host::LargeListAllocator<T>>;
 
 using UVVert = Point3;
 using MtlID = unsigned short;
@@ -56,8 +63,8 @@ public:
 // One map channel: its own vertices and one map face per mesh face when in use.
 struct MeshMap {
     bool supported = false;
-    std::vector<UVVert> tv;
-    std::vector<TVFace> tf;
+    MeshList<UVVert> tv;
+    MeshList<TVFace> tf;
 };
 
 // Selection-level bits of Mesh::selLevel; the field is never 0.
@@ -75,8 +82,8 @@ inline constexpr int VDATA_SELECT = 0;
 
 class Mesh {
 public:
-    std::vector<Point3> verts;
-    std::vector<Face> faces;
+    MeshList<Point3> verts;
+    MeshList<Face> faces;
     DWORD selLevel = MESH_OBJECT;
     BitArray vertSel;  // one bit per vertex
     BitArray faceSel;  // one bit per face

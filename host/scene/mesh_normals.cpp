@@ -3,21 +3,18 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "host/base/large_pages.h"
 #include "host/scene/mesh.h"
 #include "host/scene/normal_builder.h"
 #include "host/scene/viewport.h"
 
 bool MeshNormalSpec::SetNumFaces(int n) {
     if (n < 0) return false;
-    host::ReserveOnLargePages(faces, static_cast<std::size_t>(n));
     faces.resize(static_cast<std::size_t>(n));
     return true;
 }
 
 bool MeshNormalSpec::SetNumNormals(int n) {
     if (n < 0) return false;
-    host::ReserveOnLargePages(normals, static_cast<std::size_t>(n));
     normals.resize(static_cast<std::size_t>(n));
     explicitN.resize(static_cast<std::size_t>(n), false);
     return true;

@@ -9,10 +9,10 @@
 #include "host/base/box3.h"
 #include "host/base/geom.h"
 #include "host/base/win_types.h"
+#include "host/scene/mesh.h"
 #include "host/scene/normal_display.h"
 
 class GraphicsWindow;
-class Mesh;
 
 // Flags of a normal specification.
 inline constexpr DWORD MESH_NORMAL_NORMALS_BUILT = 0x02;
@@ -88,8 +88,8 @@ private:
     std::vector<host::NormalSegment> DisplaySegments() const;
 
     Mesh* parent = nullptr;
-    std::vector<MeshNormalFace> faces;
-    std::vector<Point3> normals;
+    MeshList<MeshNormalFace> faces;
+    MeshList<Point3> normals;
     std::vector<bool> explicitN;
     DWORD flags = 0;
     float displayLength = host::DefaultNormalDisplayLength;

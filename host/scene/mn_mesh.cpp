@@ -376,7 +376,7 @@ void MNMesh::SetFromTri(const Mesh& mesh) {
         MNMap* m = M(mp);
         const MeshMap& src = *const_cast<Mesh&>(mesh).Map(mp);
         m->SetFlag(MN_DEAD, false);
-        m->v = src.tv;
+        m->v.assign(src.tv.begin(), src.tv.end());
         m->f.assign(src.tf.size(), MNMapFace());
         for (std::size_t i = 0; i < src.tf.size(); ++i) {
             m->f[i].deg = 3;

@@ -142,7 +142,7 @@ private:
 
     MNMesh* parent = nullptr;
     std::vector<MNNormalFace> faces;
-    std::vector<Point3> normals;
+    MeshList<Point3> normals;
     std::vector<bool> explicitN;
     DWORD flags = 0;
     float displayLength = host::DefaultNormalDisplayLength;

@@ -54,7 +54,7 @@ void BuildMissingNormals(CornerNormals& c) {
     thread_local Scratch scratch;
     std::vector<int>& remap = scratch.remap;
     remap.assign(c.normals.size(), -1);
-    std::vector<Point3> normals;
+    decltype(c.normals) normals;
     std::vector<bool> explicitN;
     for (Index k = 0; k < corners; ++k) {
         const int n = c.cornerNormal[k];

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "host/base/geom.h"
+#include "host/base/large_pages.h"
 #include "host/base/win_types.h"
 
 namespace host {
@@ -20,7 +21,7 @@ struct CornerNormals {
     // The specified normals, read and rewritten.
     std::vector<int> cornerNormal;  // -1 = unset
     std::vector<std::uint8_t> cornerSpecified;
-    std::vector<Point3> normals;
+    std::vector<Point3, LargeListAllocator<Point3>> normals;
     std::vector<bool> explicitNormal;
 };
 

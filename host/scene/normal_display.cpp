@@ -12,8 +12,8 @@ Point3 NormalDisplayColor() {
 }
 
 std::vector<NormalSegment> MakeNormalSegments(const std::vector<std::pair<int, int>>& corners,
-                                              const std::vector<Point3>& positions,
-                                              const std::vector<Point3>& normals, float length) {
+                                              std::span<const Point3> positions,
+                                              std::span<const Point3> normals, float length) {
     std::vector<std::pair<int, int>> pairs;
     pairs.reserve(corners.size());
     for (const auto& [vertex, normal] : corners)

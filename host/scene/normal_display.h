@@ -3,6 +3,7 @@
 // normal) pair of the face corners, from the vertex along the normal by the display length,
 // drawn in the normal colour with the graphics window's transform.
 
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -26,8 +27,8 @@ struct NormalSegment {
 // corners: (vertex index, normal index) per face corner; pairs naming a vertex or normal
 // outside the lists are skipped, and each distinct pair gives one segment.
 std::vector<NormalSegment> MakeNormalSegments(const std::vector<std::pair<int, int>>& corners,
-                                              const std::vector<Point3>& positions,
-                                              const std::vector<Point3>& normals, float length);
+                                              std::span<const Point3> positions,
+                                              std::span<const Point3> normals, float length);
 void DrawNormalSegments(GraphicsWindow* gw, const std::vector<NormalSegment>& segments);
 // Both ends of every segment, through tm when given.
 Box3 NormalSegmentsBox(const std::vector<NormalSegment>& segments, const Matrix3* tm);

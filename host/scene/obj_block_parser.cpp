@@ -215,49 +215,89 @@ bool HasLongDigitRun(const char* p, const char* end) {
     return false;
 }
 
+// Calls statement(line, start, end) for every line of text, numbered from 1, with its end
+// at the first '\r', '\n' or NUL: the loader's line is a C string.
+template <class Statement>
+std::size_t ForEachLine(std::string_view text, Statement&& statement) {
+    const char* p = text.data();
+    const char* const end = text.data() + text.size();
+    std::size_t line = 0;
+    while (p < end) {
+        const char* lineEnd = static_cast<const char*>(std::memchr(p, '\n', end - p));
+        if (lineEnd == nullptr) lineEnd = end;
+        if (const void* cr = std::memchr(p, '\r', lineEnd - p))
+            lineEnd = static_cast<const char*>(cr);
+        ++line;
+        const char* stop = static_cast<const char*>(std::memchr(p, '\0', lineEnd - p));
+        statement(line, p, stop != nullptr ? stop : lineEnd);
+        p = lineEnd + 1;
+        if (lineEnd < end && *lineEnd == '\r' && p < end && *p == '\n') ++p;
+    }
+    return line;
+}
+
+enum class Keyword { Other, Position, TexCoord, Normal, SkinWeights, Face, LineOrPoints };
+
+// The statement's keyword, the loader's way; t stands on the line's first word.
+Keyword KeywordOf(const char* t, const char* end) {
+    const char c0 = t[0];
+    const char c1 = At(t, end, 1);
+    const char c2 = At(t, end, 2);
+    if (c0 == 'v' && IsLineBlank(c1)) return Keyword::Position;
+    if (c0 == 'v' && c1 == 'n' && IsLineBlank(c2)) return Keyword::Normal;
+    if (c0 == 'v' && c1 == 't' && IsLineBlank(c2)) return Keyword::TexCoord;
+    if (c0 == 'v' && c1 == 'w' && IsLineBlank(c2)) return Keyword::SkinWeights;
+    if (c0 == 'f' && IsLineBlank(c1)) return Keyword::Face;
+    if ((c0 == 'l' || c0 == 'p') && IsLineBlank(c1)) return Keyword::LineOrPoints;
+    return Keyword::Other;
+}
+
+// The blank-separated words of [p, end).
+std::size_t WordCount(const char* p, const char* end) {
+    std::size_t words = 0;
+    for (p = SkipBlanks(p, end); p < end; p = SkipBlanks(WordEnd(p, end), end))
+        ++words;
+    return words;
+}
+
 class BlockParser {
 public:
-    BlockParser(std::string_view text, ObjBlock& block) : text(text), block(block) {}
+    BlockParser(std::string_view text, const ObjBlockTarget& target, ObjBlock& block)
+        : text(text), target(target), block(block) {}
 
     void Run() {
-        const char* p = text.data();
-        const char* const end = text.data() + text.size();
-        while (p < end) {
-            const char* lineEnd = static_cast<const char*>(std::memchr(p, '\n', end - p));
-            if (lineEnd == nullptr) lineEnd = end;
-            if (const void* cr = std::memchr(p, '\r', lineEnd - p))
-                lineEnd = static_cast<const char*>(cr);
-            ++line;
-            // The loader's line is a C string: a NUL ends it early.
-            const char* stop = static_cast<const char*>(std::memchr(p, '\0', lineEnd - p));
-            Statement(p, stop != nullptr ? stop : lineEnd);
-            p = lineEnd + 1;
-            if (lineEnd < end && *lineEnd == '\r' && p < end && *p == '\n') ++p;
-        }
-        block.lineCount = line;
+        block.lineCount = ForEachLine(text, [&](std::size_t at, const char* p, const char* end) {
+            line = at;
+            Statement(p, end);
+        });
     }
 
 private:
     void Statement(const char* lineStart, const char* end) {
         const char* t = SkipBlanks(lineStart, end);
         if (t == end || *t == '#') return;
+        switch (KeywordOf(t, end)) {
+            case Keyword::Position:
+                return Values(ObjAttribute::Position, t + 2, end);
+            case Keyword::Normal:
+                return Values(ObjAttribute::Normal, t + 3, end);
+            case Keyword::TexCoord:
+                return Values(ObjAttribute::TexCoord, t + 3, end);
+            case Keyword::SkinWeights:
+                return SkinWeights(t + 3, end);
+            case Keyword::Face:
+            case Keyword::LineOrPoints:
+                if (HasLongDigitRun(t + 2, end) && !block.indexBeyondInt) {
+                    if (auto bad = FirstIndexBeyondInt(std::string_view(t + 2, end - t - 2)))
+                        block.indexBeyondInt =
+                            ObjBlockFault{line, "index " + std::string(*bad) + " is out of range"};
+                }
+                return t[0] == 'f' ? Face(t + 2, end) : LineOrPoints(t[0], t + 2, end);
+            case Keyword::Other:
+                break;
+        }
         const char c0 = t[0];
         const char c1 = At(t, end, 1);
-        const char c2 = At(t, end, 2);
-        if (c0 == 'v' && IsLineBlank(c1)) return Values(ObjAttribute::Position, t + 2, end);
-        if (c0 == 'v' && c1 == 'n' && IsLineBlank(c2))
-            return Values(ObjAttribute::Normal, t + 3, end);
-        if (c0 == 'v' && c1 == 't' && IsLineBlank(c2))
-            return Values(ObjAttribute::TexCoord, t + 3, end);
-        if (c0 == 'v' && c1 == 'w' && IsLineBlank(c2)) return SkinWeights(t + 3, end);
-        if ((c0 == 'f' || c0 == 'l' || c0 == 'p') && IsLineBlank(c1)) {
-            if (HasLongDigitRun(t + 2, end) && !block.indexBeyondInt) {
-                if (auto bad = FirstIndexBeyondInt(std::string_view(t + 2, end - t - 2)))
-                    block.indexBeyondInt =
-                        ObjBlockFault{line, "index " + std::string(*bad) + " is out of range"};
-            }
-            return c0 == 'f' ? Face(t + 2, end) : LineOrPoints(c0, t + 2, end);
-        }
         if (end - t >= 6 && std::memcmp(t, "usemtl", 6) == 0) {
             const char* name = SkipBlanks(t + 6, end);
             return Change(ObjStateChange::Kind::UseMaterial, std::string(name, WordEnd(name, end)));
@@ -272,19 +312,17 @@ private:
     }
 
     void Values(ObjAttribute kind, const char* p, const char* end) {
+        const auto k = static_cast<std::size_t>(kind);
         const int count = kind == ObjAttribute::TexCoord ? 2 : 3;
-        LargeList<float>& values = kind == ObjAttribute::Position ? block.positions
-                                   : kind == ObjAttribute::Normal ? block.normals
-                                                                  : block.texCoords;
-        std::optional<ObjNonFinite>& bad = block.nonFinite[static_cast<int>(kind)];
-        for (int k = 0; k < count; ++k) {
+        std::optional<ObjNonFinite>& bad = block.nonFinite[k];
+        float value[3] = {0.0f, 0.0f, 0.0f};
+        for (int i = 0; i < count; ++i) {
             std::string_view word;
-            const float value = ParseReal(p, end, 0.0, word);
-            if (!std::isfinite(value) && !bad)
-                bad = ObjNonFinite{values.size() / static_cast<std::size_t>(count), line,
-                                   std::string(word)};
-            values.push_back(value);
+            value[i] = ParseReal(p, end, 0.0, word);
+            if (!std::isfinite(value[i]) && !bad)
+                bad = ObjNonFinite{valueCount[k], line, std::string(word)};
         }
+        target.values[k][valueCount[k]++] = Point3(value[0], value[1], value[2]);
         // Trailing numbers (vertex colours, a w) are read by the loader and used by no one.
     }
 
@@ -300,85 +338,69 @@ private:
     }
 
     // One "v", "v/vt", "v//vn" or "v/vt/vn"; false where an index is 0 or no number.
-    bool Corner(const char*& p, const char* end, ObjCorner& corner, bool keep) {
-        if (!Index(AtoI(p, end), ObjAttribute::Position, corner.v, keep)) return false;
+    bool Corner(const char*& p, const char* end, ObjCorner& corner) {
+        if (!Index(AtoI(p, end), ObjAttribute::Position, corner.v)) return false;
         p = IndexPartEnd(p, end);
         if (p == end || *p != '/') return true;
         ++p;
         if (p < end && *p == '/') {
             ++p;
-            if (!Index(AtoI(p, end), ObjAttribute::Normal, corner.vn, keep)) return false;
+            if (!Index(AtoI(p, end), ObjAttribute::Normal, corner.vn)) return false;
             p = IndexPartEnd(p, end);
             return true;
         }
-        if (!Index(AtoI(p, end), ObjAttribute::TexCoord, corner.vt, keep)) return false;
+        if (!Index(AtoI(p, end), ObjAttribute::TexCoord, corner.vt)) return false;
         p = IndexPartEnd(p, end);
         if (p == end || *p != '/') return true;
         ++p;
-        if (!Index(AtoI(p, end), ObjAttribute::Normal, corner.vn, keep)) return false;
+        if (!Index(AtoI(p, end), ObjAttribute::Normal, corner.vn)) return false;
         p = IndexPartEnd(p, end);
         return true;
     }
 
     // A file index made zero-based; a negative one counts back from the values read so far.
-    bool Index(int index, ObjAttribute kind, int& out, bool keep) {
+    bool Index(int index, ObjAttribute kind, int& out) const {
         if (index > 0) {
             out = index - 1;
             return true;
         }
         if (index == 0) return false;
-        const std::size_t count = CountOf(kind);
-        out = static_cast<int>(count) + index;
-        // The corner being read is the next one kept.
-        if (keep)
-            block.relative[static_cast<int>(kind)].push_back(
-                static_cast<std::uint32_t>(block.corners.size()));
+        const auto k = static_cast<std::size_t>(kind);
+        out = static_cast<int>(target.valuesBefore[k] + valueCount[k]) + index;
         return true;
     }
 
-    std::size_t CountOf(ObjAttribute kind) const {
-        switch (kind) {
-            case ObjAttribute::Position:
-                return block.positions.size() / 3;
-            case ObjAttribute::TexCoord:
-                return block.texCoords.size() / 2;
-            case ObjAttribute::Normal:
-                return block.normals.size() / 3;
-        }
-        return 0;
-    }
-
+    // A corner ends at a blank or fails, so a face keeps at most one corner per word: the
+    // room counted for it.
     void Face(const char* p, const char* end) {
         p = SkipBlanks(p, end);
-        const std::size_t first = block.corners.size();
-        const std::array<std::size_t, ObjAttributeCount> relativeBefore{
-            block.relative[0].size(), block.relative[1].size(), block.relative[2].size()};
+        ObjCorner* const corners = target.corners;
+        const std::size_t first = block.cornerCount;
+        std::size_t next = first;
         bool good = true;
         while (p < end) {
             ObjCorner corner;
-            if (!Corner(p, end, corner, true)) {
+            if (!Corner(p, end, corner)) {
                 good = false;
                 break;
             }
-            block.corners.push_back(corner);
+            corners[next++] = corner;
             p = SkipBlanks(p, end);
         }
         // Faces of fewer than three corners are dropped, as the loader drops them.
-        if (!good || block.corners.size() - first < 3) {
-            block.corners.resize(first);
-            for (int k = 0; k < ObjAttributeCount; ++k)
-                block.relative[k].resize(relativeBefore[k]);
+        if (!good || next - first < 3) {
             if (!good) Fault("Failed parse `f' line(e.g. zero value for face index. line {line}.)");
             return;
         }
-        block.faceEnds.push_back(static_cast<std::uint32_t>(block.corners.size()));
+        block.cornerCount = next;
+        target.faceEnds[block.faceCount++] = static_cast<std::uint32_t>(next);
     }
 
     // Lines and points make no faces, but their indices stop the loader as a face's do.
     void LineOrPoints(char keyword, const char* p, const char* end) {
         while (p < end) {
             ObjCorner corner;
-            if (!Corner(p, end, corner, false)) {
+            if (!Corner(p, end, corner)) {
                 return Fault(std::string("Failed parse `") + keyword +
                              "' line(e.g. zero value for vertex index. line {line}.)");
             }
@@ -411,7 +433,7 @@ private:
         }
         ObjStateChange change;
         change.kind = ObjStateChange::Kind::Smoothing;
-        change.faceCount = block.faceEnds.size();
+        change.faceCount = block.faceCount;
         change.line = line;
         change.smoothing = id;
         block.changes.push_back(std::move(change));
@@ -420,7 +442,7 @@ private:
     void Change(ObjStateChange::Kind kind, std::string text) {
         ObjStateChange change;
         change.kind = kind;
-        change.faceCount = block.faceEnds.size();
+        change.faceCount = block.faceCount;
         change.line = line;
         change.text = std::move(text);
         block.changes.push_back(std::move(change));
@@ -431,22 +453,42 @@ private:
     }
 
     std::string_view text;
+    const ObjBlockTarget& target;
     ObjBlock& block;
     std::size_t line = 0;
+    std::array<std::size_t, ObjAttributeCount> valueCount{};  // read so far in the block
 };
 
 }  // namespace
 
-void ParseObjBlock(std::string_view text, ObjBlock& block) {
-    // Room for the most a block of this size can hold of a kind ("f 1 2 3", "v 0 0 0"), so
-    // no list is copied as it grows; pages nobody writes are never touched.
-    const std::size_t lines = text.size() / 2 + 1;
-    block.corners.reserve(lines * 3 / 4);
-    block.faceEnds.reserve(lines / 4);
-    block.positions.reserve(lines * 3 / 4);
-    block.texCoords.reserve(lines * 2 / 3);
-    block.normals.reserve(lines * 3 / 4);
-    BlockParser(text, block).Run();
+ObjBlockCounts CountObjBlock(std::string_view text) {
+    ObjBlockCounts counts;
+    ForEachLine(text, [&](std::size_t, const char* p, const char* end) {
+        const char* t = SkipBlanks(p, end);
+        if (t == end || *t == '#') return;
+        switch (KeywordOf(t, end)) {
+            case Keyword::Position:
+                ++counts.values[static_cast<std::size_t>(ObjAttribute::Position)];
+                break;
+            case Keyword::TexCoord:
+                ++counts.values[static_cast<std::size_t>(ObjAttribute::TexCoord)];
+                break;
+            case Keyword::Normal:
+                ++counts.values[static_cast<std::size_t>(ObjAttribute::Normal)];
+                break;
+            case Keyword::Face:
+                ++counts.faces;
+                counts.corners += WordCount(t + 2, end);
+                break;
+            default:
+                break;
+        }
+    });
+    return counts;
+}
+
+void ParseObjBlock(std::string_view text, const ObjBlockTarget& target, ObjBlock& block) {
+    BlockParser(text, target, block).Run();
 }
 
 std::vector<std::size_t> ObjBlockCuts(std::string_view text, std::size_t count) {

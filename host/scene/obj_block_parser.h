@@ -2,10 +2,11 @@
 // One line-aligned block of an OBJ file parsed on its own, so that blocks can be parsed on
 // several threads and stitched in file order. Numbers and indices are read the way
 // tinyobjloader reads them (its own float parser, atoi indices, its statement keywords), so
-// the stitched file gives the same scene the loader gave. Statements that depend on what
-// came before (relative indices, state changes, material libraries) are kept for the
-// stitch: relative indices are resolved against the block's own counts and listed for
-// fixing up, and state changes are listed with the face count where they happen.
+// the stitched file gives the same scene the loader gave. Each block is counted first, so
+// that the file's lists are sized once and every block parses straight into its own part
+// of them: relative indices are resolved against the values before the block, and state
+// changes (which depend on what came before) are listed with the face count where they
+// happen, for the stitch to apply in file order.
 
 #include <array>
 #include <cstddef>
@@ -16,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/base/large_pages.h"
+#include "host/base/geom.h"
 
 namespace host {
 
@@ -53,16 +54,29 @@ struct ObjNonFinite {
     std::string word;  // as written
 };
 
+// What a block holds, counted before it is parsed.
+struct ObjBlockCounts {
+    std::array<std::size_t, ObjAttributeCount> values{};  // statements of each kind
+    std::size_t faces = 0;    // "f" statements: no fewer than the faces kept
+    std::size_t corners = 0;  // the words of those statements: no fewer than the corners kept
+};
+
+// Where one block's values and faces go: its own part of the file's lists.
+struct ObjBlockTarget {
+    // Room for counts.values of each kind; a texture coordinate's third value is 0.
+    std::array<Point3*, ObjAttributeCount> values{};
+    // The values of each kind before the block: a relative index counts back from them.
+    std::array<std::size_t, ObjAttributeCount> valuesBefore{};
+    ObjCorner* corners = nullptr;       // room for counts.corners
+    std::uint32_t* faceEnds = nullptr;  // room for counts.faces
+};
+
 struct ObjBlock {
     std::size_t lineCount = 0;
-    LargeList<float> positions;  // x y z per statement
-    LargeList<float> texCoords;  // u v
-    LargeList<float> normals;    // x y z
-    LargeList<ObjCorner> corners;
-    LargeList<std::uint32_t> faceEnds;  // one past each face's last corner; faces of 3+
-    // Corners whose index of that attribute counted back from the block's own count; the
-    // stitch adds the count before the block.
-    std::array<std::vector<std::uint32_t>, ObjAttributeCount> relative;
+    // Kept faces of 3 corners or more, and their corners; faceEnds[i] is one past face i's
+    // last corner in the block's own corners.
+    std::size_t faceCount = 0;
+    std::size_t cornerCount = 0;
     std::vector<ObjStateChange> changes;
     // An index beyond an int (tinyobjloader would wrap it), checked on every line.
     std::optional<ObjBlockFault> indexBeyondInt;
@@ -72,8 +86,11 @@ struct ObjBlock {
     std::array<std::optional<ObjNonFinite>, ObjAttributeCount> nonFinite;
 };
 
-// Parses text that starts at a line start and ends at a line end (or the file's end).
-void ParseObjBlock(std::string_view text, ObjBlock& block);
+// Counts what text (from a line start to a line end or the file's end) holds.
+ObjBlockCounts CountObjBlock(std::string_view text);
+
+// Parses the text CountObjBlock counted into the target, which has room for its counts.
+void ParseObjBlock(std::string_view text, const ObjBlockTarget& target, ObjBlock& block);
 
 // Where to cut text into `count` blocks: count + 1 offsets from 0 to text.size(), each
 // cut just after a line break (a block may be empty).

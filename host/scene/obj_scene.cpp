@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <climits>
 #include <istream>
 #include <map>
 #include <memory>
@@ -16,6 +17,7 @@
 
 #include <tiny_obj_loader.h>
 
+#include "host/base/large_pages.h"
 #include "host/base/parallel_for.h"
 #include "host/base/strings.h"
 #include "host/base/system.h"
@@ -126,6 +128,13 @@ struct BlockBase {
     std::size_t faces = 0;
 };
 
+// Where each block's room in the file's lists starts, from its counts: count + 1 entries.
+struct BlockRoom {
+    std::array<std::size_t, ObjAttributeCount> values{};
+    std::size_t faces = 0;
+    std::size_t corners = 0;
+};
+
 // The faces of one OBJ object or group: a run of the file's faces between two "o" or "g"
 // statements.
 struct GroupRange {
@@ -141,25 +150,28 @@ struct FaceStateRun {
     int material = -1;
 };
 
-// A block's faces, kept where the block parsed them with their indices resolved in place:
-// copying every corner into one list of the file cost a second list as large and its pages.
+// A block's faces, in its part of the file's corner lists.
 struct FaceBlock {
     std::size_t firstFace = 0;  // in the file
-    LargeList<ObjCorner> corners;
-    LargeList<std::uint32_t> faceEnds;  // in the block's own corners
+    std::size_t faceCount = 0;
+    const ObjCorner* corners = nullptr;
+    const std::uint32_t* faceEnds = nullptr;  // in the block's own corners
 };
 
 // The whole file after the stitch: values in file order, faces block by block with
 // indices resolved, each face's smoothing group and material as they stood where it was
 // read.
 struct ObjFileData {
-    // The three kinds of values share one list, left unset by sizing (the blocks write every
-    // entry, each on its own thread) and on large pages once it fills half of one: three
-    // lists each under a large page faulted in a page every 4 KiB.
+    // The three kinds of values share one list, and the blocks' corners and face ends one
+    // list each, sized once from the blocks' counts and left unset by sizing: each block
+    // parses straight into its own part, so its pages are first touched by the thread that
+    // parses it. Lists of a large page or more are on large pages.
     UninitializedList<Point3> values;
     std::span<Point3> positions;
     std::span<UVVert> texCoords;
     std::span<Point3> normals;
+    UninitializedList<ObjCorner> corners;
+    UninitializedList<std::uint32_t> faceEnds;
     std::vector<FaceBlock> faceBlocks;  // in file order
     std::size_t faceCount = 0;
     // In face order; a face's state is looked up in the runs, never copied out per face.
@@ -168,16 +180,15 @@ struct ObjFileData {
     std::vector<tinyobj::material_t> materials;
 };
 
-std::vector<BlockBase> BlockBases(const std::vector<ObjBlock>& blocks) {
+std::vector<BlockBase> BlockBases(const std::vector<ObjBlock>& blocks,
+                                  const std::vector<BlockRoom>& rooms) {
     std::vector<BlockBase> bases(blocks.size() + 1);
     for (std::size_t b = 0; b < blocks.size(); ++b) {
         const ObjBlock& block = blocks[b];
         BlockBase next = bases[b];
+        next.values = rooms[b + 1].values;  // every value counted is read
         next.line += block.lineCount;
-        next.values[0] += block.positions.size() / 3;
-        next.values[1] += block.texCoords.size() / 2;
-        next.values[2] += block.normals.size() / 3;
-        next.faces += block.faceEnds.size();
+        next.faces += block.faceCount;
         bases[b + 1] = next;
     }
     return bases;
@@ -268,13 +279,13 @@ public:
     }
     // Face f's corners; `count` is set to their number.
     const ObjCorner* Of(std::size_t f, std::size_t& count) {
-        while (f >= blocks[block].firstFace + blocks[block].faceEnds.size())
+        while (f >= blocks[block].firstFace + blocks[block].faceCount)
             ++block;
         const FaceBlock& b = blocks[block];
         const std::size_t local = f - b.firstFace;
         const std::size_t first = local == 0 ? 0 : b.faceEnds[local - 1];
         count = b.faceEnds[local] - first;
-        return b.corners.data() + first;
+        return b.corners + first;
     }
 
 private:
@@ -295,70 +306,75 @@ std::optional<std::string> FirstNonFinite(const std::vector<ObjBlock>& blocks,
     return std::nullopt;
 }
 
-// Copies each block's values to its place in the file, on the worker threads, resolves the
-// indices of its corners that counted back and hands its faces to the file.
-void GatherBlocks(std::vector<ObjBlock>& blocks, const std::vector<BlockBase>& bases,
-                  int threadCount, ObjFileData& file, ReadProgress& progress) {
-    const BlockBase& total = bases.back();
-    // Sizing only reserves: each block's pages are first touched by the thread copying it.
+// Sizes the file's lists for what the blocks counted: count + 1 rooms, each where a block's
+// part starts.
+std::vector<BlockRoom> SizeFileLists(const std::vector<ObjBlockCounts>& counts, ObjFileData& file) {
+    std::vector<BlockRoom> rooms(counts.size() + 1);
+    for (std::size_t b = 0; b < counts.size(); ++b) {
+        BlockRoom next = rooms[b];
+        for (std::size_t k = 0; k < ObjAttributeCount; ++k)
+            next.values[k] += counts[b].values[k];
+        next.faces += counts[b].faces;
+        next.corners += counts[b].corners;
+        rooms[b + 1] = next;
+    }
+    const BlockRoom& total = rooms.back();
     const std::size_t valueCount = total.values[0] + total.values[1] + total.values[2];
-    constexpr std::size_t LargePageValues =
-        ((std::size_t{2} << 20) + sizeof(Point3) - 1) / sizeof(Point3);
-    file.values.reserve(valueCount >= LargePageValues / 2 ? std::max(valueCount, LargePageValues)
-                                                          : valueCount);
     file.values.resize(valueCount);
     Point3* at = file.values.data();
     file.positions = {at, total.values[0]};
     file.texCoords = {at + total.values[0], total.values[1]};
     file.normals = {at + total.values[0] + total.values[1], total.values[2]};
-    file.faceCount = total.faces;
-    file.faceBlocks.resize(blocks.size());
-    ParallelFor(threadCount, static_cast<int>(blocks.size()), [&](std::size_t b, int worker) {
-        ObjBlock& block = blocks[b];
-        const BlockBase& base = bases[b];
-        for (std::size_t i = 0; i < block.positions.size() / 3; ++i)
-            file.positions[base.values[0] + i] = {
-                block.positions[3 * i], block.positions[3 * i + 1], block.positions[3 * i + 2]};
-        for (std::size_t i = 0; i < block.texCoords.size() / 2; ++i)
-            file.texCoords[base.values[1] + i] = {block.texCoords[2 * i],
-                                                  block.texCoords[2 * i + 1], 0.0f};
-        for (std::size_t i = 0; i < block.normals.size() / 3; ++i)
-            file.normals[base.values[2] + i] = {block.normals[3 * i], block.normals[3 * i + 1],
-                                                block.normals[3 * i + 2]};
-        ObjCorner* corners = block.corners.data();
-        for (std::uint32_t c : block.relative[0])
-            corners[c].v += static_cast<int>(base.values[0]);
-        for (std::uint32_t c : block.relative[1])
-            corners[c].vt += static_cast<int>(base.values[1]);
-        for (std::uint32_t c : block.relative[2])
-            corners[c].vn += static_cast<int>(base.values[2]);
-        FaceBlock& faces = file.faceBlocks[b];
-        faces.firstFace = base.faces;
-        faces.corners = std::move(block.corners);
-        faces.faceEnds = std::move(block.faceEnds);
-        progress.Done(worker);
-    });
+    file.corners.resize(total.corners);
+    file.faceEnds.resize(total.faces);
+    return rooms;
+}
+
+// The block's part of the file's lists.
+ObjBlockTarget TargetOf(ObjFileData& file, const BlockRoom& room) {
+    ObjBlockTarget target;
+    target.values = {file.positions.data() + room.values[0], file.texCoords.data() + room.values[1],
+                     file.normals.data() + room.values[2]};
+    target.valuesBefore = room.values;
+    target.corners = file.corners.data() + room.corners;
+    target.faceEnds = file.faceEnds.data() + room.faces;
+    return target;
 }
 
 Color ToColor(const float c[3]) {
     return {c[0], c[1], c[2]};
 }
 
-// File index -> index in the group, in first-use order. Kept per thread across groups:
-// only the entries a group used are reset after it.
+// The span of file indices a group uses of one kind.
+struct IndexSpan {
+    int first = INT_MAX;
+    int last = -1;
+
+    void Add(int index) {
+        first = std::min(first, index);
+        last = std::max(last, index);
+    }
+    std::size_t Size() const {
+        return last < first ? 0 : static_cast<std::size_t>(last) - first + 1;
+    }
+};
+
+// File index -> index in the group, in first-use order, over the span of file indices the
+// group uses: a group of a file of many objects uses a few of its values, mostly side by
+// side, and a table over the whole file per thread cost more than the groups. Kept per
+// thread across groups: only the entries a group used are reset after it.
 class FirstUseOrder {
 public:
-    void Start(std::size_t fileCount) {
-        if (slot.size() < fileCount) {
-            ReserveOnLargePages(slot, fileCount);
-            slot.assign(fileCount, None);
-        }
-        // A group uses at most every file index: the order never grows by copying.
-        ReserveOnLargePages(order, fileCount);
+    void Start(const IndexSpan& span) {
+        first = span.first;
+        const std::size_t size = span.Size();
+        if (slot.size() < size) slot.resize(size, None);
+        // A group uses at most every index of its span: the order never grows by copying.
+        order.reserve(size);
     }
-    // The group's index for a file index, numbered on first use.
+    // The group's index for a file index in the span, numbered on first use.
     std::uint32_t Of(int fileIndex, bool& added) {
-        std::uint32_t& s = slot[static_cast<std::size_t>(fileIndex)];
+        std::uint32_t& s = slot[static_cast<std::size_t>(fileIndex - first)];
         added = s == None;
         if (added) {
             s = static_cast<std::uint32_t>(order.size());
@@ -367,19 +383,22 @@ public:
         return s;
     }
     // The file indices in first-use order.
-    const std::vector<int>& Order() const { return order; }
+    const LargeList<int>& Order() const { return order; }
     // The group's index of a file index already numbered.
-    std::uint32_t Find(int fileIndex) const { return slot[static_cast<std::size_t>(fileIndex)]; }
+    std::uint32_t Find(int fileIndex) const {
+        return slot[static_cast<std::size_t>(fileIndex - first)];
+    }
     void Finish() {
         for (int i : order)
-            slot[static_cast<std::size_t>(i)] = None;
+            slot[static_cast<std::size_t>(i - first)] = None;
         order.clear();
     }
 
 private:
     static constexpr std::uint32_t None = ~std::uint32_t{0};
-    std::vector<std::uint32_t> slot;
-    std::vector<int> order;
+    int first = 0;
+    LargeList<std::uint32_t> slot;
+    LargeList<int> order;
 };
 
 // What building a group needs only while it builds, kept per thread from group to group:
@@ -388,8 +407,8 @@ struct GroupScratch {
     FirstUseOrder vertices;
     FirstUseOrder texCoords;
     FirstUseOrder normals;
-    std::vector<std::uint32_t> firstTriangle;  // per face of the group, and one past
-    std::vector<int> fileMaterialOfId;         // material id -> file material (-1 = none)
+    LargeList<std::uint32_t> firstTriangle;  // per face of the group, and one past
+    std::vector<int> fileMaterialOfId;       // material id -> file material (-1 = none)
 };
 
 void AddMaterials(const std::vector<tinyobj::material_t>& materials,
@@ -426,9 +445,25 @@ bool BuildGroup(const ObjFileData& file, const GroupRange& range, GroupScratch& 
     const int vertexCount = static_cast<int>(file.positions.size());
     const int texCount = static_cast<int>(file.texCoords.size());
     const int normalCount = static_cast<int>(file.normals.size());
-    scratch.vertices.Start(file.positions.size());
-    scratch.texCoords.Start(file.texCoords.size());
-    scratch.normals.Start(file.normals.size());
+    const std::size_t faceCount = range.endFace - range.firstFace;
+    {
+        // The spans of the indices in the file's range; the rest is refused or left out below.
+        std::array<IndexSpan, ObjAttributeCount> spans;
+        FaceCorners cornersOf(file, range.firstFace);
+        for (std::size_t f = range.firstFace; f < range.endFace; ++f) {
+            std::size_t deg = 0;
+            const ObjCorner* corners = cornersOf.Of(f, deg);
+            for (std::size_t k = 0; k < deg; ++k) {
+                const ObjCorner& c = corners[k];
+                if (c.v >= 0 && c.v < vertexCount) spans[0].Add(c.v);
+                if (c.vt >= 0 && c.vt < texCount) spans[1].Add(c.vt);
+                if (c.vn >= 0 && c.vn < normalCount) spans[2].Add(c.vn);
+            }
+        }
+        scratch.vertices.Start(spans[0]);
+        scratch.texCoords.Start(spans[1]);
+        scratch.normals.Start(spans[2]);
+    }
     struct Finish {
         GroupScratch& s;
         ~Finish() {
@@ -438,9 +473,7 @@ bool BuildGroup(const ObjFileData& file, const GroupRange& range, GroupScratch& 
         }
     } finish{scratch};
 
-    const std::size_t faceCount = range.endFace - range.firstFace;
-    std::vector<std::uint32_t>& firstTriangle = scratch.firstTriangle;
-    ReserveOnLargePages(firstTriangle, faceCount + 1);
+    LargeList<std::uint32_t>& firstTriangle = scratch.firstTriangle;
     firstTriangle.assign(faceCount + 1, 0);
     std::vector<int>& fileMaterialOfId = scratch.fileMaterialOfId;
     fileMaterialOfId.clear();
@@ -485,9 +518,9 @@ bool BuildGroup(const ObjFileData& file, const GroupRange& range, GroupScratch& 
     ObjGroup group;
     group.name = FromUtf8(range.name.empty() ? std::string("Object") : range.name);
     Mesh& mesh = group.mesh;
-    const std::vector<int>& vertexOrder = scratch.vertices.Order();
-    const std::vector<int>& texOrder = scratch.texCoords.Order();
-    const std::vector<int>& normalOrder = scratch.normals.Order();
+    const LargeList<int>& vertexOrder = scratch.vertices.Order();
+    const LargeList<int>& texOrder = scratch.texCoords.Order();
+    const LargeList<int>& normalOrder = scratch.normals.Order();
     const bool withTex = allHaveTex && !texOrder.empty();
     // The file's vertex normals shade the mesh, as the host's importer keeps them; a file
     // that gives them for only some corners falls back to smoothing groups.
@@ -495,27 +528,22 @@ bool BuildGroup(const ObjFileData& file, const GroupRange& range, GroupScratch& 
     if (withTex) mesh.setMapSupport(1);  // before the faces: its map faces are sized below
     MeshNormalSpec* spec = withNormals ? mesh.SpecifyNormals() : nullptr;
     MeshMap* map = withTex ? mesh.Map(1) : nullptr;
-    // Each list is a large fresh allocation that sizing zero-fills: the lists are sized side
-    // by side, one thread each, on large pages, then filled on every thread.
+    // Each list is a large fresh allocation (on large pages: see MeshList) that sizing
+    // zero-fills: the lists are sized side by side, one thread each, then filled on every
+    // thread.
     ParallelFor(fillThreads, 6, [&](int list) {
         switch (list) {
             case 0:
-                ReserveOnLargePages(mesh.verts, vertexOrder.size());
                 mesh.verts.resize(vertexOrder.size());
                 break;
             case 1:
-                ReserveOnLargePages(mesh.faces, triangleCount);
                 mesh.faces.resize(triangleCount);
                 break;
             case 2:
-                if (map == nullptr) break;
-                ReserveOnLargePages(map->tf, triangleCount);
-                map->tf.resize(triangleCount);
+                if (map != nullptr) map->tf.resize(triangleCount);
                 break;
             case 3:
-                if (map == nullptr) break;
-                ReserveOnLargePages(map->tv, texOrder.size());
-                map->tv.resize(texOrder.size());
+                if (map != nullptr) map->tv.resize(texOrder.size());
                 break;
             case 4:
                 if (spec != nullptr) spec->SetNumFaces(static_cast<int>(triangleCount));
@@ -599,13 +627,6 @@ bool BuildGroup(const ObjFileData& file, const GroupRange& range, GroupScratch& 
     return true;
 }
 
-// Given back side by side: unmapping a large list frees it page by page.
-template <class Block>
-void FreeSideBySide(int threadCount, std::vector<Block>& blocks) {
-    ParallelFor(threadCount, static_cast<int>(blocks.size()),
-                [&](std::size_t b) { blocks[b] = Block(); });
-}
-
 // Parses the file's blocks on the worker threads and stitches them; false with the message
 // of the first fault, in the order the faults were always reported: an index beyond an int,
 // what stops the loader (a material library that cannot be read, a bad index), an
@@ -620,13 +641,21 @@ bool StitchObjText(std::string_view text, const std::filesystem::path& path, int
         std::max(threadCount == 1 ? 1 : static_cast<std::size_t>(threadCount) * 8,
                  (text.size() + MaxBlockBytes - 1) / MaxBlockBytes);
     const std::vector<std::size_t> cuts = ObjBlockCuts(text, blockCount);
-    std::vector<ObjBlock> blocks(blockCount);
-    progress.Begin(600, blockCount);
+    auto blockText = [&](std::size_t b) { return text.substr(cuts[b], cuts[b + 1] - cuts[b]); };
+    std::vector<ObjBlockCounts> counts(blockCount);
+    progress.Begin(300, blockCount);
     ParallelFor(threadCount, static_cast<int>(blockCount), [&](std::size_t b, int worker) {
-        ParseObjBlock(text.substr(cuts[b], cuts[b + 1] - cuts[b]), blocks[b]);
+        counts[b] = CountObjBlock(blockText(b));
         progress.Done(worker);
     });
-    const std::vector<BlockBase> bases = BlockBases(blocks);
+    const std::vector<BlockRoom> rooms = SizeFileLists(counts, file);
+    std::vector<ObjBlock> blocks(blockCount);
+    progress.Begin(850, blockCount);
+    ParallelFor(threadCount, static_cast<int>(blockCount), [&](std::size_t b, int worker) {
+        ParseObjBlock(blockText(b), TargetOf(file, rooms[b]), blocks[b]);
+        progress.Done(worker);
+    });
+    const std::vector<BlockBase> bases = BlockBases(blocks, rooms);
     for (std::size_t b = 0; b < blocks.size(); ++b) {
         if (const auto& bad = blocks[b].indexBeyondInt) {
             error =
@@ -650,9 +679,12 @@ bool StitchObjText(std::string_view text, const std::filesystem::path& path, int
         error = "bad OBJ file \"" + name + "\": " + *undefinedMaterial;
         return false;
     }
-    progress.Begin(850, blocks.size());
-    GatherBlocks(blocks, bases, threadCount, file, progress);
-    FreeSideBySide(threadCount, blocks);
+    file.faceCount = bases.back().faces;
+    file.faceBlocks.resize(blocks.size());
+    for (std::size_t b = 0; b < blocks.size(); ++b)
+        file.faceBlocks[b] = {bases[b].faces, blocks[b].faceCount,
+                              file.corners.data() + rooms[b].corners,
+                              file.faceEnds.data() + rooms[b].faces};
     return true;
 }
 
@@ -759,7 +791,6 @@ bool ReadObjGroups(const std::filesystem::path& path, std::vector<ObjGroup>& rea
                    faults[g]);
         progress.Done(worker, faces(g));
     });
-    FreeSideBySide(threadCount, file.faceBlocks);
     for (const std::string& fault : faults) {
         if (!fault.empty()) {
             error = "bad OBJ file \"" + name + "\": " + fault;

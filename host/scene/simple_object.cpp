@@ -87,7 +87,7 @@ Mesh BuildSphereMesh(float radius, int segments, int rings) {
         add(ring(circleCount, s), static_cast<DWORD>(south), ring(circleCount, s + 1), true, true,
             true);
     mesh.setNumFaces(static_cast<int>(faces.size()));
-    mesh.faces = faces;
+    mesh.faces.assign(faces.begin(), faces.end());
     // Texture channel 1: spherical (u, v) per vertex, the map faces follow the faces.
     mesh.setMapSupport(1);
     mesh.setNumMapVerts(1, mesh.getNumVerts());

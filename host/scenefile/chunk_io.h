@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/base/max_types.h"
@@ -36,6 +37,9 @@ public:
     virtual ULONG GetRefID(void* /*target*/) { return 0xFFFFFFFF; }
 
     const std::vector<std::uint8_t>& Bytes() const { return bytes; }
+    // The bytes written, handed over: a scene's bytes are as large as the scene, and a copy
+    // of them doubled what a save held.
+    std::vector<std::uint8_t> TakeBytes() { return std::move(bytes); }
     int OpenChunkCount() const { return static_cast<int>(open.size()); }
 
 private:
@@ -72,6 +76,9 @@ public:
     virtual ReferenceTarget* GetTarget(ULONG /*id*/) { return nullptr; }
 
     int Depth() const { return static_cast<int>(open.size()); }
+    // Where the reader stands in the data it was given: the scene file keeps places in the
+    // file to read again rather than a copy of what they hold.
+    std::size_t Offset() const { return pos; }
 
 private:
     struct Open {

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <deque>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <span>
@@ -366,50 +367,131 @@ std::string SceneHeaderFault(std::span<const std::uint8_t> header, std::uintmax_
     return {};
 }
 
-// What the file says of one object, checked before anything is made.
-struct ObjectRecord {
-    SClass_ID superClassId = 0;
-    Class_ID classId;
-    std::vector<std::uint8_t> data;  // the object's own chunks
-    bool hasRefs = false;
-    std::vector<ULONG> refs;
-    std::vector<ULONG> indirectRefs;
-    bool hasCustAttribs = false;
-    std::vector<ULONG> custAttribs;
-    // Nodes.
-    bool isNode = false;
-    std::wstring nodeName;
-    ULONG parent = NoId;
+// What a node record holds beyond any object's: few objects are nodes.
+struct NodeRecord {
+    std::wstring name;
     std::uint32_t flags = 0;
     std::uint32_t wireColor = 0;
     std::uint32_t gbufId = 0;
     Matrix3 tm;
     Matrix3 offset;
+};
+
+// What the file says of one object, checked before anything is made. Whatever the object
+// reads itself stays in the file's bytes, which outlive the records: the records of a
+// file cost about what the file does, not a copy of it and more.
+struct ObjectRecord {
+    SClass_ID superClassId = 0;
+    Class_ID classId;
+    std::span<const std::uint8_t> data;  // the object's own chunks
+    bool hasRefs = false;
+    std::vector<ULONG> refs;
+    // What few objects have, made when the file gives it.
+    struct Rare {
+        std::vector<ULONG> indirectRefs;
+        bool hasCustAttribs = false;
+        std::vector<ULONG> custAttribs;
+    };
+    std::unique_ptr<Rare> rare;
+    // Nodes.
+    bool isNode = false;
+    ULONG parent = NoId;
+    std::unique_ptr<NodeRecord> node;
     // Parameter blocks.
     bool isBlock = false;
     ParamBlockDesc2* blockDesc = nullptr;
     ULONG blockOwner = NoId;
-    // A parameter's entries are values[first] on, count of them: one list per block, not
-    // two per parameter, so a file of many small blocks loads without a heap of tiny lists.
-    struct Param {
-        ParamID id;
-        int type;
-        std::size_t first = 0;
-        std::size_t count = 0;
-    };
-    std::vector<Param> params;
-    std::vector<PB2Value> values;
-    std::vector<ULONG> refIds;  // by value: the object an entry names, else NoId
+    // A block's parameters stay in the file, checked, and are read again where they are
+    // needed (ForEachStoredParam): a file of many small blocks holds millions of them. What
+    // is kept are the objects their entries name, in file order.
+    std::uint32_t paramsAt = 0;
+    std::uint32_t paramsBytes = 0;
+    std::vector<ULONG> refIds;  // by entry: the object it names, else NoId
 
-    std::span<const PB2Value> Values(const Param& p) const {
-        return std::span(values).subspan(p.first, p.count);
+    Rare& Extra() {
+        if (!rare) rare = std::make_unique<Rare>();
+        return *rare;
     }
-    std::span<const ULONG> RefIds(const Param& p) const {
-        return std::span(refIds).subspan(p.first, p.count);
+    std::span<const ULONG> IndirectRefs() const {
+        return rare ? std::span<const ULONG>(rare->indirectRefs) : std::span<const ULONG>();
+    }
+    bool HasCustAttribs() const { return rare && rare->hasCustAttribs; }
+    std::span<const ULONG> CustAttribs() const {
+        return rare ? std::span<const ULONG>(rare->custAttribs) : std::span<const ULONG>();
+    }
+    NodeRecord& Node() {
+        if (!node) node = std::make_unique<NodeRecord>();
+        return *node;
     }
 };
 
+// One stored value of a parameter of `def`'s type, kept inside the parameter's range as
+// every reader of outside values does (numbers inside their range, floats finite: a file
+// must not ask the engine for sizes no user could set); an object is read as its id.
+bool ReadParamValue(ILoad& in, const ParamDef& def, PB2Value& v, ULONG& refId) {
+    const int type = def.type;
+    bool ok = true;
+    if (IsIntType(type)) {
+        std::int32_t i = 0;
+        ok = ReadValue(&in, i) == IO_OK;
+        v.i = i;
+    } else if (IsFloatType(type)) {
+        ok = ReadValue(&in, v.f) == IO_OK;
+    } else if (IsPoint3Type(type)) {
+        ok = ReadValue(&in, v.p) == IO_OK;
+    } else if (IsStringType(type)) {
+        ok = ReadStoredText(&in, v.s);
+    } else if (IsRefType(type)) {
+        ok = ReadValue(&in, refId) == IO_OK;
+    }
+    if (ok) v = host::KeepInRange(def, v);
+    return ok;
+}
+
+// A parameter chunk's header: the parameter it stores (null when the block keeps it
+// out: one this version does not have, of another type, or one its owner holds) and the
+// count of its values, which follow. False when the header is damaged.
+struct StoredParam {
+    const ParamDef* def = nullptr;
+    std::uint32_t count = 0;
+    std::span<const ULONG> refIds;  // by entry, for a parameter that holds objects
+};
+
+bool ReadParamHeader(ILoad& in, ParamBlockDesc2& desc, StoredParam& p) {
+    std::int16_t id = 0;
+    std::int32_t type = 0;
+    std::int32_t count = 0;
+    if (ReadValue(&in, id) != IO_OK || ReadValue(&in, type) != IO_OK ||
+        !ReadFittingCount(&in, count, 4))
+        return false;
+    const ParamDef* def = desc.GetParamDef(id);
+    p.def = def && def->type == type && StoredInBlock(*def) ? def : nullptr;
+    p.count = static_cast<std::uint32_t>(count);
+    return !p.def || IsTabType(type) || count == 1;
+}
+
+// Calls visit(param, reader at its values) for each parameter a checked block record keeps,
+// in file order.
+template <class Visit>
+void ForEachStoredParam(std::span<const std::uint8_t> file, const ObjectRecord& o, Visit&& visit) {
+    if (!o.isBlock) return;
+    ILoad in(file.subspan(o.paramsAt, o.paramsBytes));
+    std::size_t nextRef = 0;
+    while (in.OpenChunk() == IO_OK) {
+        StoredParam p;
+        if (in.CurChunkID() == ParamChunk && ReadParamHeader(in, *o.blockDesc, p) && p.def) {
+            if (IsRefType(p.def->type)) {
+                p.refIds = std::span(o.refIds).subspan(nextRef, p.count);
+                nextRef += p.count;
+            }
+            visit(p, in);
+        }
+        in.CloseChunk();
+    }
+}
+
 struct ParsedScene {
+    std::span<const std::uint8_t> data;  // the file, which the records point into
     // Grows without moving what it holds: a vector's growth held a file's records twice.
     std::deque<ObjectRecord> objects;
     std::vector<ULONG> effects;
@@ -425,6 +507,10 @@ public:
     explicit SceneParser(std::span<const std::uint8_t> data) : data(data), in(data) {}
 
     bool Parse(ParsedScene& out, std::string& error) {
+        out.data = data;
+        // Places in the file are kept in 32 bits; a file is far smaller (MaxSceneFileBytes).
+        if (data.size() > std::numeric_limits<std::uint32_t>::max())
+            return Fail(error, "the scene file is too large");
         if (std::string fault =
                 SceneHeaderFault(data.first(std::min(data.size(), SceneHeaderBytes)), data.size());
             !fault.empty())
@@ -527,21 +613,21 @@ private:
                     break;
                 }
                 case DataChunk:
-                    ok = ReadBytes(o.data);
+                    o.data = data.subspan(in.Offset(), in.CurChunkLength());
                     break;
                 case RefsChunk:
                     o.hasRefs = true;
                     ok = ReadIds(o.refs);
                     break;
                 case IndirectRefsChunk:
-                    ok = ReadIds(o.indirectRefs);
+                    ok = ReadIds(o.Extra().indirectRefs);
                     break;
                 case CustAttribsChunk:
-                    o.hasCustAttribs = true;
-                    ok = ReadIds(o.custAttribs);
+                    o.Extra().hasCustAttribs = true;
+                    ok = ReadIds(o.Extra().custAttribs);
                     break;
                 case NodeNameChunk:
-                    ok = in.ReadWStringChunk(o.nodeName) == IO_OK;
+                    ok = in.ReadWStringChunk(o.Node().name) == IO_OK;
                     break;
                 case NodeChunk:
                     o.isNode = true;
@@ -559,22 +645,16 @@ private:
         return r == IO_END && classSeen;
     }
 
-    // A copy of the chunk's data, read through the loader, so it stays within the chunk.
-    bool ReadBytes(std::vector<std::uint8_t>& out) {
-        out.resize(in.CurChunkLength());
-        ULONG got = 0;
-        return in.Read(out.data(), static_cast<ULONG>(out.size()), &got) == IO_OK;
-    }
-
     bool ParseNode(ObjectRecord& o) {
+        NodeRecord& n = o.Node();
         Point3 rows[8];
-        if (ReadValue(&in, o.parent) != IO_OK || ReadValue(&in, o.flags) != IO_OK ||
-            ReadValue(&in, o.wireColor) != IO_OK || ReadValue(&in, o.gbufId) != IO_OK)
+        if (ReadValue(&in, o.parent) != IO_OK || ReadValue(&in, n.flags) != IO_OK ||
+            ReadValue(&in, n.wireColor) != IO_OK || ReadValue(&in, n.gbufId) != IO_OK)
             return false;
         for (Point3& p : rows)
             if (ReadValue(&in, p) != IO_OK) return false;
-        o.tm = Matrix3(rows[0], rows[1], rows[2], rows[3]);
-        o.offset = Matrix3(rows[4], rows[5], rows[6], rows[7]);
+        n.tm = Matrix3(rows[0], rows[1], rows[2], rows[3]);
+        n.offset = Matrix3(rows[4], rows[5], rows[6], rows[7]);
         return true;
     }
 
@@ -591,11 +671,10 @@ private:
             dynamic_cast<ClassDesc2*>(ClassDirectory::Instance().FindClass(s, Class_ID(a, b)));
         o.blockDesc = cd ? cd->GetParamBlockDescByID(id) : nullptr;
         if (!o.blockDesc) return false;
-        // Most parameters hold one value.
-        const auto declared = static_cast<std::size_t>(o.blockDesc->Count());
-        o.params.reserve(declared);
-        o.values.reserve(declared);
-        o.refIds.reserve(declared);
+        o.paramsAt = static_cast<std::uint32_t>(in.Offset());
+        o.paramsBytes =
+            static_cast<std::uint32_t>(in.CurChunkLength() - (sizeof s + sizeof a + sizeof b +
+                                                              sizeof id + sizeof o.blockOwner));
         IOResult r;
         while ((r = in.OpenChunk()) == IO_OK) {
             if (in.CurChunkID() == ParamChunk && !ParseParam(o)) return false;
@@ -604,46 +683,17 @@ private:
         return r == IO_END;
     }
 
+    // A parameter this version does not have, or of another type, is left at its default.
     bool ParseParam(ObjectRecord& o) {
-        ObjectRecord::Param p{};
-        std::int16_t id = 0;
-        std::int32_t type = 0;
-        std::int32_t count = 0;
-        if (ReadValue(&in, id) != IO_OK || ReadValue(&in, type) != IO_OK ||
-            !ReadFittingCount(&in, count, 4))
-            return false;
-        const ParamDef* def = o.blockDesc->GetParamDef(id);
-        // A parameter this version does not have, or of another type, is left at its default.
-        if (!def || def->type != type || !StoredInBlock(*def)) return true;
-        if (!IsTabType(type) && count != 1) return false;
-        p.id = id;
-        p.type = type;
-        p.first = o.values.size();
-        p.count = static_cast<std::size_t>(count);
-        o.values.resize(p.first + p.count);
-        o.refIds.resize(p.first + p.count, NoId);
-        for (std::size_t k = p.first; k < p.first + p.count; ++k) {
-            PB2Value& v = o.values[k];
-            bool ok = true;
-            if (IsIntType(type)) {
-                std::int32_t i = 0;
-                ok = ReadValue(&in, i) == IO_OK;
-                v.i = i;
-            } else if (IsFloatType(type)) {
-                ok = ReadValue(&in, v.f) == IO_OK;
-            } else if (IsPoint3Type(type)) {
-                ok = ReadValue(&in, v.p) == IO_OK;
-            } else if (IsStringType(type)) {
-                ok = ReadStoredText(&in, v.s);
-            } else if (IsRefType(type)) {
-                ok = ReadValue(&in, o.refIds[k]) == IO_OK;
-            }
-            if (!ok) return false;
-            // As every reader of outside values does: numbers inside their range, floats
-            // finite. A file must not ask the engine for sizes no user could set.
-            v = host::KeepInRange(*def, v);
+        StoredParam p;
+        if (!ReadParamHeader(in, *o.blockDesc, p)) return false;
+        if (!p.def) return true;
+        PB2Value v;
+        for (std::uint32_t k = 0; k < p.count; ++k) {
+            ULONG refId = NoId;
+            if (!ReadParamValue(in, *p.def, v, refId)) return false;
+            if (IsRefType(p.def->type)) o.refIds.push_back(refId);
         }
-        o.params.push_back(p);
         return true;
     }
 
@@ -660,18 +710,20 @@ private:
             for (ULONG id : o.refs)
                 if (!valid(id))
                     return Fail(error, "damaged scene file: a reference names no object");
-            for (ULONG id : o.indirectRefs)
+            for (ULONG id : o.IndirectRefs())
                 if (!valid(id) || (id != NoId && s.objects[id].isBlock))
                     return Fail(error, "damaged scene file: a reference names no object");
-            for (ULONG id : o.custAttribs)
+            for (ULONG id : o.CustAttribs())
                 if (id == NoId || id >= n || s.objects[id].superClassId != CUST_ATTRIB_CLASS_ID)
                     return Fail(error,
                                 "damaged scene file: a custom attribute is not a custom attribute");
-            for (const ObjectRecord::Param& p : o.params)
-                for (ULONG id : o.RefIds(p))
-                    if (!valid(id) || (id != NoId && !FitsParam(p.type, s.objects[id])))
-                        return Fail(error,
-                                    "damaged scene file: a parameter names the wrong object");
+            bool fits = true;
+            ForEachStoredParam(s.data, o, [&](const StoredParam& p, ILoad&) {
+                for (ULONG id : p.refIds)
+                    if (!valid(id) || (id != NoId && !FitsParam(p.def->type, s.objects[id])))
+                        fits = false;
+            });
+            if (!fits) return Fail(error, "damaged scene file: a parameter names the wrong object");
         }
         std::vector<bool> listed(n, false);
         for (ULONG id : s.effects) {
@@ -726,12 +778,11 @@ private:
                                        o.classId != INDIRECT_REFTARG_CONTAINER_CLASS_ID;
             for (ULONG id : o.refs)
                 if (id != NoId && dependsOnRefs) visit(id);
-            for (const ObjectRecord::Param& p : o.params) {
-                const ParamDef* def = o.blockDesc ? o.blockDesc->GetParamDef(p.id) : nullptr;
-                if (def && (def->flags & P_NO_REF) != 0) continue;
-                for (ULONG id : o.RefIds(p))
+            ForEachStoredParam(s.data, o, [&](const StoredParam& p, ILoad&) {
+                if ((p.def->flags & P_NO_REF) != 0) return;
+                for (ULONG id : p.refIds)
                     if (id != NoId) visit(id);
-            }
+            });
         };
         // Depth first without recursion: a deep chain must not take the stack.
         enum : std::uint8_t { Unseen, Open, Done };
@@ -819,6 +870,7 @@ public:
 
 private:
     bool MakeObjects(std::string& error) {
+        keep.reserve(scene.objects.size());
         for (std::size_t k = 0; k < scene.objects.size(); ++k) {
             const ObjectRecord& o = scene.objects[k];
             if (o.isNode) continue;
@@ -826,7 +878,8 @@ private:
             const host::BuiltinSceneClass* builtin =
                 host::FindBuiltinSceneClass(o.superClassId, o.classId);
             if (o.isBlock) {
-                t = CreateParameterBlock2(o.blockDesc, nullptr);
+                t = OwnersBlock(k);
+                if (!t) t = CreateParameterBlock2(o.blockDesc, nullptr);
             } else if (builtin) {
                 t = builtin->create();
             } else if (ClassDirectory::Instance().FindClass(o.superClassId, o.classId)) {
@@ -858,6 +911,35 @@ private:
         return true;
     }
 
+    // The block the owner made for the slot the file puts block k in, when it is of the
+    // file's descriptor: the file's values go into it, and no second block is made only to
+    // replace the first. Owners come before their blocks in a file the host wrote; a block
+    // is taken once, for the first slot that names it.
+    IParamBlock2* OwnersBlock(std::size_t k) {
+        if (ownerSlots.empty()) {
+            ownerSlots.assign(scene.objects.size(), -1);
+            for (std::size_t j = 0; j < scene.objects.size(); ++j) {
+                const std::vector<ULONG>& refs = scene.objects[j].refs;
+                for (std::size_t i = 0; i < refs.size(); ++i) {
+                    const ULONG id = refs[i];
+                    if (id != NoId && id < ownerSlots.size() && ownerSlots[id] < 0 &&
+                        scene.objects[id].isBlock && scene.objects[id].blockOwner == j)
+                        ownerSlots[id] = static_cast<int>(i);
+                }
+            }
+        }
+        const ObjectRecord& o = scene.objects[k];
+        const int slot = ownerSlots[k];
+        if (slot < 0 || o.blockOwner >= k || !made[o.blockOwner]) return nullptr;
+        ReferenceTarget* owner = made[o.blockOwner];
+        auto* block = dynamic_cast<IParamBlock2*>(owner->GetReference(slot));
+        if (!block || block->GetDesc() != o.blockDesc) return nullptr;
+        // A block the owner also holds in an earlier slot is that slot's to take, not twice.
+        for (int j = 0; j < slot; ++j)
+            if (owner->GetReference(j) == block) return nullptr;
+        return block;
+    }
+
     // A node takes a material and an object. Any other slot takes what its owner's
     // SetReference keeps: the target is offered as the host's loader offers it (a node as
     // a stand-in node, since nodes are made later) and the slot read back, then the slot
@@ -873,7 +955,8 @@ private:
         auto* block = dynamic_cast<IParamBlock2*>(now);
         if (target.isBlock || block)
             return target.isBlock && block && target.blockDesc == block->GetDesc();
-        ReferenceTarget* offered = target.isNode ? &offeredNode : made[targetId];
+        if (target.isNode && !offeredNode) offeredNode.emplace();
+        ReferenceTarget* offered = target.isNode ? &*offeredNode : made[targetId];
         maker->SetReference(slot, offered);
         const bool kept = maker->GetReference(slot) == offered;
         maker->SetReference(slot, now);
@@ -885,23 +968,33 @@ private:
     bool CheckBlockValues(std::size_t k, std::string& error) {
         const ObjectRecord& o = scene.objects[k];
         ReferenceMaker* owner = o.blockOwner == NoId ? nullptr : made[o.blockOwner];
-        for (const ObjectRecord::Param& p : o.params) {
-            const ParamDef* def = o.blockDesc->GetParamDef(p.id);
-            if (!def || !def->validator || BaseType(def->type) == TYPE_INODE) continue;
-            const std::span<const PB2Value> values = o.Values(p);
-            const std::span<const ULONG> ids = o.RefIds(p);
-            for (std::size_t i = 0; i < ids.size(); ++i) {
+        bool ok = true;
+        ForEachStoredParam(scene.data, o, [&](const StoredParam& p, ILoad& in) {
+            const ParamDef* def = p.def;
+            if (!ok || !def->validator || BaseType(def->type) == TYPE_INODE) return;
+            ReadValues(p, in, values);
+            for (std::size_t i = 0; i < values.size() && ok; ++i) {
                 PB2Value v = values[i];
-                v.r = ids[i] == NoId ? nullptr : made[ids[i]];
-                if (def->validator->Validate(v, owner, p.id, static_cast<int>(i))) continue;
+                if (def->validator->Validate(v, owner, def->id, static_cast<int>(i))) continue;
                 error = "damaged scene file: a parameter names the wrong kind of object (entry " +
                         std::to_string(i) + " of \"" + host::ToUtf8(def->internalName) +
                         "\" names " +
                         (v.r ? "\"" + ClassNameOf(v.r) + "\"" : std::string("nothing")) + ")";
-                return false;
+                ok = false;
             }
+        });
+        return ok;
+    }
+
+    // A parameter's stored values as the file gives them (checked when it was read), with
+    // the objects made here (a node not yet: nodes are made last).
+    void ReadValues(const StoredParam& p, ILoad& in, std::vector<PB2Value>& out) const {
+        out.assign(p.count, PB2Value{});
+        for (std::size_t k = 0; k < out.size(); ++k) {
+            ULONG refId = NoId;
+            ReadParamValue(in, *p.def, out[k], refId);
+            if (!p.refIds.empty() && p.refIds[k] != NoId) out[k].r = made[p.refIds[k]];
         }
-        return true;
     }
 
     static std::string ClassNameOf(ReferenceTarget* t) {
@@ -920,9 +1013,10 @@ private:
                 error = "damaged scene file: more references than the object has";
                 return false;
             }
-            if (!o.indirectRefs.empty()) {
+            if (!o.IndirectRefs().empty()) {
                 IIndirectReferenceMaker* maker = o.isNode ? nullptr : IndirectMaker(made[k]);
-                if (!maker || static_cast<int>(o.indirectRefs.size()) > maker->NumIndirectRefs()) {
+                if (!maker ||
+                    static_cast<int>(o.IndirectRefs().size()) > maker->NumIndirectRefs()) {
                     error = "damaged scene file: more references than the object has";
                     return false;
                 }
@@ -958,22 +1052,18 @@ private:
             const ObjectRecord& o = scene.objects[k];
             if (!o.isNode) continue;
             INode* under = o.parent == NoId ? top : static_cast<INode*>(made[o.parent]);
-            made[k] = host::CreateNode(o.nodeName.c_str(), under);
+            made[k] = host::CreateNode(o.node->name.c_str(), under);
             // Before its children come: setting a transform then touches this node alone.
-            SetNodeData(static_cast<INode*>(made[k]), o);
+            SetNodeData(static_cast<INode*>(made[k]), *o.node);
         }
         for (std::size_t k = 0; k < scene.objects.size(); ++k) {
             const ObjectRecord& o = scene.objects[k];
             if (!o.isBlock) continue;
             auto* block = static_cast<IParamBlock2*>(made[k]);
-            for (const ObjectRecord::Param& p : o.params) {
-                const std::span<const PB2Value> stored = o.Values(p);
-                std::vector<PB2Value> values(stored.begin(), stored.end());
-                const std::span<const ULONG> ids = o.RefIds(p);
-                for (std::size_t i = 0; i < ids.size(); ++i)
-                    if (ids[i] != NoId) values[i].r = made[ids[i]];
-                block->LoadStoredValues(p.id, values);
-            }
+            ForEachStoredParam(scene.data, o, [&](const StoredParam& p, ILoad& in) {
+                ReadValues(p, in, values);
+                block->LoadStoredValues(p.def->id, values);
+            });
         }
         for (std::size_t k = 0; k < scene.objects.size(); ++k) {
             const ObjectRecord& o = scene.objects[k];
@@ -987,22 +1077,23 @@ private:
         // The file's custom attributes replace those the constructor attached.
         for (std::size_t k = 0; k < scene.objects.size(); ++k) {
             const ObjectRecord& o = scene.objects[k];
-            if (!o.hasCustAttribs) continue;
+            if (!o.HasCustAttribs()) continue;
             ReferenceTarget* owner = made[k];
             if (!owner->GetCustAttribContainer()) owner->AllocCustAttribContainer();
             ICustAttribContainer* c = owner->GetCustAttribContainer();
             while (c->GetNumCustAttribs() > 0)
                 c->RemoveCustAttrib(c->GetNumCustAttribs() - 1);
-            for (ULONG id : o.custAttribs)
+            for (ULONG id : o.CustAttribs())
                 c->AppendCustAttrib(static_cast<CustAttrib*>(made[id]));
         }
         for (std::size_t k = 0; k < scene.objects.size(); ++k) {
             const ObjectRecord& o = scene.objects[k];
-            if (o.indirectRefs.empty()) continue;
+            const std::span<const ULONG> indirect = o.IndirectRefs();
+            if (indirect.empty()) continue;
             IIndirectReferenceMaker* maker = IndirectMaker(made[k]);
-            for (std::size_t i = 0; i < o.indirectRefs.size(); ++i)
-                if (o.indirectRefs[i] != NoId)
-                    maker->SetIndirectReference(static_cast<int>(i), made[o.indirectRefs[i]]);
+            for (std::size_t i = 0; i < indirect.size(); ++i)
+                if (indirect[i] != NoId)
+                    maker->SetIndirectReference(static_cast<int>(i), made[indirect[i]]);
         }
         for (std::size_t k = 0; k < scene.objects.size(); ++k) {
             const ObjectRecord& o = scene.objects[k];
@@ -1022,7 +1113,7 @@ private:
         keep.clear();
     }
 
-    static void SetNodeData(INode* n, const ObjectRecord& o) {
+    static void SetNodeData(INode* n, const NodeRecord& o) {
         n->SetGroupHead((o.flags & GroupHeadFlag) != 0);
         n->SetGroupMember((o.flags & GroupMemberFlag) != 0);
         n->SetGroupHeadOpen((o.flags & GroupOpenFlag) != 0);
@@ -1043,7 +1134,10 @@ private:
     INode* parent;
     std::vector<ReferenceTarget*> made;       // by the file's ids
     std::vector<host::TargetKeepAlive> keep;  // until the references hold what they need
-    INode offeredNode;  // what a slot is offered where the file names a node; never kept
+    // What a slot is offered where the file names a node, made only then; never kept.
+    std::optional<INode> offeredNode;
+    std::vector<int> ownerSlots;   // by block: its slot in its owner, else -1
+    std::vector<PB2Value> values;  // one parameter's, read again from the file
 };
 
 // Reads and checks a file; a file whose references loop is refused, but a slot that names
@@ -1062,7 +1156,7 @@ bool SaveBytes(std::vector<std::uint8_t>& out, std::string& error,
                XRefContent xrefContent = XRefContent::Nodes) {
     SceneWriter writer(xrefContent);
     if (!writer.Write(error)) return false;
-    out = writer.Bytes();
+    out = writer.TakeBytes();
     bytesWritten.fetch_add(out.size(), std::memory_order_relaxed);
     return true;
 }

@@ -4,8 +4,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -127,6 +130,68 @@ TEST(DetectLines, AbortWhilePairingStopsTheSetup) {
             EXPECT_TRUE(run.result.intersections.empty());
         }
     }
+}
+
+// A pool that counts the work items its processes take.
+class ItemCountingPool final : public ThreadManager {
+public:
+    explicit ItemCountingPool(std::int32_t threads) : pool(CreateThreadManager(threads)) {}
+    void Run(std::function<bool(int, int, int)> func, bool wait) override {
+        pool->Run(std::move(func), wait);
+    }
+    void Reset() override { pool->Reset(); }
+    void Wait() override { pool->Wait(); }
+    bool IsBusy() override { return pool->IsBusy(); }
+    std::int32_t GetThreadCount() const override { return pool->GetThreadCount(); }
+    void Process(std::shared_ptr<ThreadProcess> process, bool wait,
+                 std::shared_ptr<ThreadManagerDelegate> delegate) override {
+        pool->ProcessFunc(
+            [this, process](ThreadProcessInfo& info) {
+                if (!process->Run(info)) return false;
+                ++items;
+                return true;
+            },
+            wait, std::move(delegate));
+    }
+    void ProcessFunc(std::function<bool(ThreadProcessInfo&)> func, bool wait,
+                     std::shared_ptr<ThreadManagerDelegate> delegate) override {
+        Process(std::make_shared<FuncThreadProcess>(std::move(func)), wait, std::move(delegate));
+    }
+    bool WaitUntil(std::chrono::steady_clock::time_point deadline) override {
+        return pool->WaitUntil(deadline);
+    }
+
+    std::atomic<std::int64_t> items{0};
+
+private:
+    std::shared_ptr<ThreadManager> pool;
+};
+
+// One line set's sphere among stacked copies that belong to no line set (as when every merged
+// copy brings its own line effect): its pairs with all of them are costly, and must be cut
+// into several jobs rather than left to one worker while the others wait.
+TEST(DetectLines, ManyCostlyPairsOfOneObjectRunAsSeveralJobs) {
+    constexpr int Copies = 40;
+    std::vector<std::shared_ptr<RenderObject>> spheres;
+    for (int i = 0; i <= Copies; ++i)
+        spheres.push_back(MakeUvSphere(32, 16, 1.0f, Pose(0.3f, 1.2f, {0, 0, -10})));
+    auto scene = MakeScene(std::move(spheres));
+    LineDetectionSettings settings =
+        MakeSettings(scene->objectCount, {EdgeKind::Outline, EdgeKind::Intersection});
+    for (std::size_t o = 1; o < settings.objectSettings.size(); ++o)
+        settings.objectSettings[o].lineSetIndex = -1;
+    ItemCountingPool pool(3);
+    LineDetectionResult result;
+    std::string error;
+    ASSERT_TRUE(DetectLines(result, settings, *scene, pool, {}, &error)) << error;
+    // Items: a preparation job per paired object, the sphere's object job, then the pair jobs.
+    const std::int64_t pairJobs = pool.items.load() - (Copies + 1) - 1;
+    EXPECT_GE(pairJobs, 4);
+    EXPECT_LE(pairJobs, Copies + 1);
+    // The same pieces as one worker finds.
+    const DetectRun single = RunDetect(*scene, settings);
+    ASSERT_TRUE(single.ok) << single.error;
+    EXPECT_EQ(Serialize(result), Serialize(single.result));
 }
 
 // Stacks of flat objects: copies whose planes are parallel cut no intersection line, so

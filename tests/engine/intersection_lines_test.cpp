@@ -185,6 +185,44 @@ TEST(DetectIntersections, CrossingBoxesHaveVisibleAndHiddenLines) {
     EXPECT_EQ(OtherLength(run.result, false, EdgeKind(-1)), 0.0f);
 }
 
+// A worker keeps one scratch for all its pairs: pair after pair, over trees of other sizes
+// and back to earlier ones, it must find exactly the pieces that fresh scratch finds.
+TEST(DetectIntersections, KeptWorkFindsWhatFreshWorkFinds) {
+    // The two spheres are one mesh in two places, so their trees number their leaves alike:
+    // a leaf left in the scratch from one would pass for the other's.
+    const AffineMatrix place = Pose(0.3f, 0.2f, {0, 0, -10});
+    auto scene = MakeScene({TwoSided(MakeBox({2.5f, 0.4f, 0.4f}, place)),
+                            MakeUvSphere(24, 12, 0.8f, Pose(0.3f, 0.2f, {-1.2f, 0, -10})),
+                            MakeUvSphere(24, 12, 0.8f, Pose(0.3f, 0.2f, {1.2f, 0, -10})),
+                            MakeUvSphere(16, 8, 0.9f, Pose(0.5f, 0.1f, {0.3f, 0, -10}))});
+    const LineDetectionSettings settings =
+        MakeSettings(scene->objectCount, {EdgeKind::Intersection});
+    for (const auto& object : scene->objects)
+        object->info->Update(scene.get(), &settings);
+    FaceTreeQuery query(scene.get());
+    const ThreadProcessInfo info;
+    IntersectionWork kept;
+    LineDetectionResult fresh;
+    LineDetectionResult reused;
+    for (int round = 0; round < 2; ++round) {
+        for (std::int32_t j = 0; j < scene->objectCount; ++j) {
+            for (std::int32_t k = j; k < scene->objectCount; ++k) {
+                IntersectionRecord& a = fresh.intersections.emplace_back();
+                IntersectionRecord& b = reused.intersections.emplace_back();
+                a.firstObject = b.firstObject = j;
+                a.secondObject = b.secondObject = k;
+                DetectIntersections(a, a, settings, *scene, query, info);
+                DetectIntersections(b, b, settings, *scene, query, info, 0, 1, nullptr, &kept);
+            }
+        }
+    }
+    std::size_t pieces = 0;
+    for (const IntersectionRecord& record : fresh.intersections)
+        pieces += record.visibleEdges.Size() + record.hiddenEdges.Size();
+    EXPECT_GT(pieces, 0u);
+    EXPECT_EQ(Serialize(reused), Serialize(fresh));
+}
+
 // A pair job cut into parts gives, part after part, exactly the pieces of the whole job.
 TEST(DetectIntersections, PartsInOrderEqualTheWholeJob) {
     auto scene = CrossingBoxes();

@@ -305,6 +305,64 @@ TEST_F(SettingsFlagsTest, FaceKindsListStackedFacesOnceAndFollowTheRebuiltTree) 
     EXPECT_EQ(info->faceKinds.Get().size(), info->faceTree.Get().nodes.size());
 }
 
+// Each line effect of a frame runs detection over the whole scene: an object whose settings
+// bits stay the same between runs must keep its tree, not be rebuilt once per effect.
+TEST_F(SettingsFlagsTest, UpdateRebuildsTheTreeOnlyWhenTheBitsChange) {
+    const LineDetectionSettings first = MakeSettings();
+    // Other entries and tables that name no slot in use give the same bits.
+    LineDetectionSettings same = MakeSettings();
+    same.objectSettings[0].isectDisabled = {true, false, false, true, false, false};
+    same.objectSettings.push_back(ObjectDetectionSettings{});
+    LineDetectionSettings notCovering = MakeSettings();
+    notCovering.objectSettings.clear();
+    LineDetectionSettings changed = MakeSettings();
+    changed.objectSettings[0].lineSetIndex = 1;  // masks the hidden lines of others
+    changed.objectSettings[0].maskingDisabled.clear();
+
+    const auto info = SetupFaces();
+    info->Update(scene.get(), &first);
+    const std::vector<std::uint8_t> firstFlags(info->faceFlags.Get().begin(),
+                                               info->faceFlags.Get().end());
+    info->faceTree.Get();
+    // The first run whose flags were computed by its jobs does not know their bits yet.
+    info->Update(scene.get(), &first);
+    info->faceTree.Get();
+    info->faceKinds.Get();
+
+    struct Case {
+        const char* name;
+        const LineDetectionSettings* settings;
+        bool rebuilt;
+    };
+    const Case cases[] = {
+        {"the same settings", &first, false},
+        {"other settings with the same bits", &same, false},
+        {"settings that do not cover the object", &notCovering, false},
+        {"cleared settings", nullptr, false},
+        {"settings that change the bits", &changed, true},
+        {"back to the first bits", &first, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(info->faceTree.IsReady() && info->faceKinds.IsReady());
+        info->Update(scene.get(), c.settings);
+        EXPECT_EQ(info->faceTree.IsReady(), !c.rebuilt);
+        EXPECT_EQ(info->faceKinds.IsReady(), !c.rebuilt);
+        const auto& flags = info->faceFlags.Get();
+        EXPECT_EQ(std::vector<std::uint8_t>(flags.begin(), flags.end()) == firstFlags,
+                  c.settings != &changed);
+        // A rebuilt tree is built from the new flags.
+        if (c.rebuilt) {
+            const ISectTree rebuilt = CalcISectTree(scene.get(), object.get(), 0);
+            const ISectTree& tree = info->faceTree.Get();
+            ASSERT_EQ(tree.nodes.size(), rebuilt.nodes.size());
+            EXPECT_EQ(tree.nodes[0].flags, rebuilt.nodes[0].flags);
+            EXPECT_EQ(tree.faceIndices, rebuilt.faceIndices);
+        }
+        info->faceKinds.Get();
+    }
+}
+
 TEST_F(SettingsFlagsTest, ClearedSettingsKeepComputedBitsAndSkipLaterJobs) {
     const LineDetectionSettings settings = MakeSettings();
     const auto computed = SetupFaces();

@@ -20,6 +20,7 @@
 #include "host/shade/curve_ctl.h"
 #include "host/shade/shade_context.h"
 #include "line/lnt4_brush.h"
+#include "line/lnt4_line_reduction.h"
 #include "line/max_texmap_interface.h"
 #include "tests/line/line_effect_test_support.h"
 
@@ -311,6 +312,31 @@ TEST_F(BrushDetailTest, DefaultCurvesAreTheBuiltInHump) {
         EXPECT_EQ(middle.in, Point2(-0.25f, 0.0f));
         EXPECT_EQ(middle.out, Point2(0.25f, 0.0f));
         EXPECT_EQ(curve->GetLookupTableSize(), 128);
+    }
+}
+
+// A brush, a brush detail and a reduction made for loading make no sub-objects: the file
+// brings their own, and a detail or curve control made only to be replaced doubled what a
+// loaded line set cost. Made anew, each has them.
+TEST_F(BrushDetailTest, LinesetPartsMadeForLoadingMakeNoSubObjects) {
+    struct Case {
+        ClassDesc* desc;
+        std::vector<int> subObjectRefs;
+    };
+    const Case cases[] = {
+        {GetLnt4BrushDesc(), {Lnt4Brush::DetailRef}},
+        {GetLnt4BrushDetailDesc(), {Refs::SizeCurveRef, Refs::AlphaCurveRef}},
+        {GetLnt4LineReductionDesc(), {Lnt4LineReduction::CurveRef}},
+    };
+    for (const Case& c : cases) {
+        for (BOOL loading : {FALSE, TRUE}) {
+            SCOPED_TRACE(testing::Message() << c.desc->InternalName() << " loading " << loading);
+            Owned<ReferenceTarget> made(static_cast<ReferenceTarget*>(c.desc->Create(loading)));
+            ASSERT_TRUE(made);
+            EXPECT_NE(made->GetParamBlock(0), nullptr);
+            for (int ref : c.subObjectRefs)
+                EXPECT_EQ(made->GetReference(ref) != nullptr, loading == FALSE) << ref;
+        }
     }
 }
 

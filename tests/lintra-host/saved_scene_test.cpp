@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include <malloc.h>
+
 #include <nlohmann/json.hpp>
 
 #include "host/core/interface.h"
@@ -18,7 +20,9 @@
 #include "host/plugin/builtin_class_ids.h"
 #include "host/plugin/class_directory.h"
 #include "host/plugin/superclass_ids.h"
+#include "host/ref/animatable.h"
 #include "host/ref/hold.h"
+#include "host/ref/post_load_callback.h"
 #include "host/render/render_effect.h"
 #include "host/scene/camera_object.h"
 #include "host/scene/demo_scene.h"
@@ -38,6 +42,19 @@ namespace {
 
 using SceneBytes = std::vector<std::uint8_t>;
 using nlohmann::json;
+
+// The sanitizers keep a heap of their own, which the C library's figures do not see.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool SanitizerHeap = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool SanitizerHeap = true;
+#else
+constexpr bool SanitizerHeap = false;
+#endif
+#else
+constexpr bool SanitizerHeap = false;
+#endif
 
 // The toon material's class.
 const Class_ID ToonMtlClassID(0x20160205, 0x081454de);
@@ -85,6 +102,36 @@ protected:
         return bytes;
     }
 
+    // The demo scene with `count` default line sets in one line effect.
+    static void PlaceLinesets(int count) {
+        host::BuildDemoScene();
+        std::string sets;
+        for (int i = 0; i < count; ++i)
+            sets += std::string(i ? "," : "") + R"({"class": "Lintra4_Lineset"})";
+        Place((R"({"effects": [{"class": "Lintra4_Line", "main": {"linesets": [)" + sets + "]}}]}")
+                  .c_str());
+    }
+
+    static bool Load(const SceneBytes& bytes, bool merge) {
+        std::string error;
+        const bool loaded =
+            merge ? host::MergeSceneBytes(bytes, error) : host::LoadSceneBytes(bytes, error);
+        EXPECT_TRUE(loaded) << error;
+        return loaded;
+    }
+
+    static std::int64_t CountLiveAnimatables() {
+        struct Counter : EnumAnimList {
+            bool proc(Animatable*) override {
+                ++count;
+                return true;
+            }
+            std::int64_t count = 0;
+        } counter;
+        Animatable::EnumerateAllAnimatables(counter);
+        return counter.count;
+    }
+
     static int CountToonMaterials() {
         int count = 0;
         host::WalkNodes(host::SceneRoot(), [&](INode* n) {
@@ -117,25 +164,54 @@ TEST_F(SavedSceneTest, LoadedSceneSavesTheSameBytes) {
 TEST_F(SavedSceneTest, LoadingLinesetsReadsTheBrushDefaultsOnceAKey) {
     auto readsToLoad = [](int linesets, bool merge) {
         host::NewScene();
-        host::BuildDemoScene();
-        std::string sets;
-        for (int i = 0; i < linesets; ++i)
-            sets += std::string(i ? "," : "") + R"({"class": "Lintra4_Lineset"})";
-        Place((R"({"effects": [{"class": "Lintra4_Line", "main": {"linesets": [)" + sets + "]}}]}")
-                  .c_str());
+        PlaceLinesets(linesets);
         const SceneBytes bytes = Saved();
         host::NewScene();
         const std::uint64_t before = host::ProfileFileReads();
-        std::string error;
-        EXPECT_TRUE(merge ? host::MergeSceneBytes(bytes, error)
-                          : host::LoadSceneBytes(bytes, error))
-            << error;
+        Load(bytes, merge);
         return host::ProfileFileReads() - before;
     };
     for (bool merge : {false, true}) {
         SCOPED_TRACE(merge ? "merge" : "open");
         EXPECT_EQ(readsToLoad(4, merge), readsToLoad(1, merge));
     }
+}
+
+// Opening makes the objects the file holds and no others: no brush detail, curve control or
+// parameter block made by default only for the file's own to replace it, which doubled what
+// a loaded line set cost. Everything made is alive in the opened scene.
+TEST_F(SavedSceneTest, OpeningMakesOnlyTheObjectsTheFileHolds) {
+    PlaceLinesets(3);
+    const SceneBytes bytes = Saved();
+    host::NewScene();
+    host::ClearUndo();
+    const std::int64_t liveBefore = CountLiveAnimatables();
+    const std::uint64_t madeBefore = host::AnimatablesMade();
+    ASSERT_TRUE(Load(bytes, false));
+    const auto made = static_cast<std::int64_t>(host::AnimatablesMade() - madeBefore);
+    EXPECT_GT(made, 3 * 100);
+    EXPECT_EQ(made, CountLiveAnimatables() - liveBefore);
+}
+
+// What the loader holds beside the scene it makes is bounded by the file: its records point
+// into the file's bytes instead of holding every parameter value again in full. Measured
+// while the post-load steps run, when the records and the whole scene are alive.
+TEST_F(SavedSceneTest, LoaderHoldsLessThanTheFileBesideTheScene) {
+    if (SanitizerHeap) GTEST_SKIP() << "the sanitizers keep a heap the C library does not count";
+    PlaceLinesets(8);
+    const SceneBytes bytes = Saved();
+    host::NewScene();
+    struct HeapWhileLoading : PostLoadCallback {
+        void proc(ILoad*) override { bytes = mallinfo2().uordblks; }
+        std::size_t bytes = 0;
+    } whileLoading;
+    host::RegisterPostLoadCallback(&whileLoading);
+    ASSERT_TRUE(Load(bytes, false));
+    const std::size_t after = mallinfo2().uordblks;
+    ASSERT_GT(whileLoading.bytes, after);
+    // A record per object, smaller than what the file spends on it; holding every value
+    // again as a full parameter value took more than three times the file.
+    EXPECT_LT(whileLoading.bytes - after, bytes.size());
 }
 
 // What a description takes, a scene file takes too, and the other way round: indirect

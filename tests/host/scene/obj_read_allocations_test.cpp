@@ -1,7 +1,9 @@
 // What reading an OBJ file asks of the heap: its lists are sized once from what the file
 // holds, so the number of allocations does not grow with the size of a mesh (a list that
-// grew by doubling would add one per doubling, each a copy into fresh pages). This program
-// counts every operator new, so it holds only these tests.
+// grew by doubling would add one per doubling, each a copy into fresh pages), and the bytes
+// the reader asks for beyond its groups stay about those of the file on any number of
+// threads. This program counts every operator new and its bytes, so it holds only these
+// tests.
 
 #include <gtest/gtest.h>
 
@@ -14,16 +16,19 @@
 #include <string>
 #include <vector>
 
+#include "host/scene/mesh_normals.h"
 #include "host/scene/obj_scene.h"
 
 namespace {
 
 std::atomic<std::int64_t> allocations{0};
+std::atomic<std::int64_t> bytesAsked{0};
 
 }  // namespace
 
 void* operator new(std::size_t size) {
     allocations.fetch_add(1, std::memory_order_relaxed);
+    bytesAsked.fetch_add(static_cast<std::int64_t>(size), std::memory_order_relaxed);
     if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
     throw std::bad_alloc();
 }
@@ -144,6 +149,64 @@ TEST(ObjReadAllocations, PerObjectNoMoreThanTheGroupHolds) {
     // The lists of the whole file (a few grow by doubling) may add a handful.
     EXPECT_LE(forMany - forFew, held * (Many - Few) + 16)
         << held << " allocations held by one group, " << forFew << " to read " << Few << " objects";
+}
+
+// The bytes the reader asks for beyond what its groups hold (counted by copying them), on
+// one thread and on eight: each block parses into its part of the file's lists, sized from
+// what the blocks hold, and a group's first-use tables span the indices it uses. Lists
+// reserved for the most each block could hold, values copied once more from the blocks
+// into the file, or tables over every value of the file on each thread would each add
+// about the file's size again. The file of about 2 MB keeps every list of the reader under
+// a large page, so that all come from operator new.
+TEST(ObjReadAllocations, ReaderBytesStayNearTheFileOnAnyThreadCount) {
+    constexpr int Boxes = 4000;
+    const fs::path path = WriteBoxes(Boxes);
+    const auto fileBytes = static_cast<std::int64_t>(fs::file_size(path));
+    for (const int threads : {1, 8}) {
+        std::vector<host::ObjGroup> groups;
+        std::string error;
+        const std::int64_t before = bytesAsked.load();
+        ASSERT_TRUE(host::ReadObjFile(path, groups, error, threads)) << error;
+        const std::int64_t asked = bytesAsked.load() - before;
+        ASSERT_EQ(groups.size(), static_cast<std::size_t>(Boxes));
+        const std::int64_t beforeCopy = bytesAsked.load();
+        const std::vector<host::ObjGroup> copy = groups;
+        const std::int64_t held = bytesAsked.load() - beforeCopy;
+        EXPECT_LE(asked - held, fileBytes + fileBytes / 2)
+            << "on " << threads << " threads, for a file of " << fileBytes
+            << " bytes whose groups hold " << held;
+    }
+    fs::remove(path);
+}
+
+// A mesh the reader fills comes on large pages wherever a list fills half a large page or
+// more: such a list starts on a large page of its own, so that filling it faults in a few
+// large pages instead of a page every 4 KiB.
+TEST(ObjReadAllocations, LargeMeshListsStartOnALargePage) {
+    const fs::path path = WriteGrid(256);
+    std::vector<host::ObjGroup> groups;
+    std::string error;
+    ASSERT_TRUE(host::ReadObjFile(path, groups, error, 2)) << error;
+    fs::remove(path);
+    ASSERT_EQ(groups.size(), 1u);
+    Mesh& mesh = groups[0].mesh;
+    MeshNormalSpec* spec = mesh.GetSpecifiedNormals();
+    ASSERT_NE(spec, nullptr);
+    ASSERT_NE(mesh.mapFaces(1), nullptr);
+    constexpr std::size_t LargePage = std::size_t{2} << 20;
+    const std::size_t faces = 2u * 255 * 255;
+    struct List {
+        const char* name;
+        const void* data;
+        std::size_t bytes;
+    };
+    const List lists[] = {{"faces", mesh.faces.data(), faces * sizeof(Face)},
+                          {"map faces", mesh.mapFaces(1), faces * sizeof(TVFace)},
+                          {"normal faces", &spec->Face(0), faces * sizeof(MeshNormalFace)}};
+    for (const List& list : lists) {
+        ASSERT_GE(list.bytes, LargePage / 2) << list.name;
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(list.data) % LargePage, 0u) << list.name;
+    }
 }
 
 }  // namespace

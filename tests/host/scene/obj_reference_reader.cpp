@@ -322,9 +322,9 @@ bool BuildGroup(const tinyobj::attrib_t& attrib, const tinyobj::shape_t& shape,
     ObjGroup group;
     group.name = FromUtf8(shape.name.empty() ? std::string("Object") : shape.name);
     group.mesh.setNumVerts(static_cast<int>(verts.size()));
-    group.mesh.verts = verts;
+    group.mesh.verts.assign(verts.begin(), verts.end());
     group.mesh.setNumFaces(static_cast<int>(faces.size()));
-    group.mesh.faces = faces;
+    group.mesh.faces.assign(faces.begin(), faces.end());
     if (allHaveTex && !tverts.empty()) {
         group.mesh.setMapSupport(1);
         group.mesh.setNumMapVerts(1, static_cast<int>(tverts.size()));
