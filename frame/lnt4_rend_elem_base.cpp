@@ -100,7 +100,7 @@ ReferenceTarget* Lnt4RendElemBase::FinishClone(Lnt4RendElemBase* clone, RemapDir
 EffectParamDlg* Lnt4RendElemBase::CreateRollout(
     IRendParams* ip, const std::function<ParamMap2UserDlgProc*()>& makeProc) {
     IAutoEParamDlg* dlg = elementDesc.CreateParamDialogs(ip, this);
-    IParamMap2* map = dlg && dlg->NumMaps() > 0 ? dlg->GetMap(0) : nullptr;
+    IParamMap2* map = dlg ? dlg->GetMap() : nullptr;
     if (map && map->GetHWnd()) {
         ParamMap2UserDlgProc* proc = makeProc();
         map->SetUserDlgProc(proc);

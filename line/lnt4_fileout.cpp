@@ -126,7 +126,7 @@ ReferenceTarget* Lnt4FileOut::Clone(RemapDir& remap) {
 
 EffectParamDlg* Lnt4FileOut::CreateParamDialog(IRendParams* ip) {
     IAutoEParamDlg* dlg = GetLnt4FileoutDesc()->CreateParamDialogs(ip, this);
-    IParamMap2* map = dlg && dlg->NumMaps() > 0 ? dlg->GetMap(0) : nullptr;
+    IParamMap2* map = dlg ? dlg->GetMap() : nullptr;
     if (map && map->GetHWnd()) {
         map->SetUserDlgProc(GetFileOutDlgProc());
         // The dialog exists before its procedure is installed, so its opening runs here.

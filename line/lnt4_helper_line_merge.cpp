@@ -244,7 +244,7 @@ bool InAnyContainer(const std::vector<IContainerObject*>& containers, INode* nod
 ReferenceTarget* Unwrapped(INode* node) {
     Object* obj = node->GetObjectRef();
     for (int depth = 0; obj && depth < 64; ++depth) {
-        auto* wrapper = dynamic_cast<XRefObject*>(obj);
+        auto* wrapper = static_cast<IXRefObject8*>(obj->GetInterface(IID_XREF_OBJECT8));
         if (!wrapper) return obj;
         obj = wrapper->GetSourceObject();
     }
@@ -298,7 +298,7 @@ void OnPreSave(void* /*param*/, NotifyInfo* /*info*/) {
     std::lock_guard lock(helperRegistryLock);
     if (lines.Count() > 0) {
         for (Lnt4HelperLineMerge* h : helperRegistry) {
-            INode* node = h ? GetWorldSpaceObjectNode(h) : nullptr;
+            INode* node = h ? GetCOREInterface7()->FindNodeFromBaseObject(h) : nullptr;
             for (INode* n = node; n; n = n->GetParentNode())
                 if (n->IsRootNode()) {
                     StoreLineEffects(h, lines);
@@ -344,7 +344,7 @@ INode* FindMergedHelperNode(bool& inContainer) {
     std::lock_guard lock(helperRegistryLock);
     for (Lnt4HelperLineMerge* h : helperRegistry) {
         if (!h || h->StoredCount() == 0) continue;
-        INode* node = GetWorldSpaceObjectNode(h);
+        INode* node = GetCOREInterface7()->FindNodeFromBaseObject(h);
         if (!node) continue;
         inContainer = InAnyContainer(containers, node);
         return node;
@@ -360,7 +360,7 @@ void DeleteMergedHelperNodes() {
         std::lock_guard lock(helperRegistryLock);
         for (Lnt4HelperLineMerge* h : helperRegistry) {
             if (!h || !h->isNewHelper) continue;
-            INode* node = GetWorldSpaceObjectNode(h);
+            INode* node = GetCOREInterface7()->FindNodeFromBaseObject(h);
             if (node && !InAnyContainer(containers, node)) doomed.push_back(node);
         }
     }
@@ -724,7 +724,11 @@ Lnt4HelperLineMerge* AsLineMergeHelper(ReferenceTarget* object) {
 
 void CollectContainers(INode* node, std::vector<IContainerObject*>& out) {
     if (!node) return;
-    if (IContainerObject* c = GetContainerInterface(node->GetObjectRef())) out.push_back(c);
+    // A container under modifiers still counts: its base object answers the interface.
+    Object* base = node->GetObjectRef() ? node->GetObjectRef()->FindBaseObject() : nullptr;
+    if (auto* c =
+            base ? static_cast<IContainerObject*>(base->GetInterface(IID_CONTAINER)) : nullptr)
+        out.push_back(c);
     for (int i = 0; i < node->NumberOfChildren(); ++i)
         CollectContainers(node->GetChildNode(i), out);
 }

@@ -242,7 +242,7 @@ void Lnt4Line::RefreshLinesetListAndSelection() {
 
 EffectParamDlg* Lnt4Line::CreateParamDialog(IRendParams* ip) {
     IAutoEParamDlg* dlg = GetLnt4LineDesc()->CreateParamDialogs(ip, this);
-    IParamMap2* map = dlg && dlg->NumMaps() > 0 ? dlg->GetMap(0) : nullptr;
+    IParamMap2* map = dlg ? dlg->GetMap() : nullptr;
     if (map && map->GetHWnd()) {
         auto* proc = new Lnt4LineDlgProc(this, ip);  // the map deletes it through DeleteThis
         dialogProc = proc;

@@ -257,9 +257,9 @@ Lnt4HelperLineMerge* GetLineMergeHelper(INode* node, std::wstring* assetId, Help
     }
     Object* obj = node->GetObjectRef();
     for (int depth = 0; obj && depth < 64; ++depth) {
-        auto* wrapper = dynamic_cast<XRefObject*>(obj);
+        auto* wrapper = static_cast<IXRefObject8*>(obj->GetInterface(IID_XREF_OBJECT8));
         if (!wrapper) break;
-        if (assetId) *assetId = wrapper->GetFile().assetId;
+        if (assetId) *assetId = wrapper->GetActiveFile().GetIdAsString();
         obj = wrapper->GetSourceObject();
         external = true;
     }
@@ -269,10 +269,10 @@ Lnt4HelperLineMerge* GetLineMergeHelper(INode* node, std::wstring* assetId, Help
         if (!c->IsNodeInContent(node, true)) continue;
         external = true;
         if (assetId) {
-            if (!c->GetLocalDefinitionFile().fileName.empty())
-                *assetId = c->GetLocalDefinitionFile().assetId;
-            if (!c->GetSourceDefinitionFile().fileName.empty())
-                *assetId = c->GetSourceDefinitionFile().assetId;
+            if (auto local = c->GetLocalDefinitionFileName(); !local.GetFileName().empty())
+                *assetId = local.GetIdAsString();
+            if (auto source = c->GetSourceDefinitionFileName(); !source.GetFileName().empty())
+                *assetId = source.GetIdAsString();
         }
     }
     if (external != (wanted == HelperState::External)) return nullptr;

@@ -251,8 +251,10 @@ void Lnt4RefMap::InitialSetUp() {
 
 ParamDlg* Lnt4RefMap::CreateParamDlg(HWND hwMtlEdit, IMtlParams* imp) {
     IAutoMParamDlg* dlg = GetLnt4RefMapDesc()->CreateParamDlgs(hwMtlEdit, imp, this);
-    for (int i = 0; dlg && i < dlg->NumMaps(); ++i) {
-        IParamMap2* map = dlg->GetMap(i);
+    // The dialog answers only its first rollout; each block reaches its own.
+    for (int i = 0; dlg && i < NumParamBlocks(); ++i) {
+        IParamBlock2* block = GetParamBlock(i);
+        IParamMap2* map = block ? block->GetMap() : nullptr;
         if (!map) continue;
         ParamMap2UserDlgProc* proc = nullptr;  // the map deletes it through DeleteThis
         if (map->GetDesc() == &refMapBlockDesc0)

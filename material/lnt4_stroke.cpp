@@ -482,8 +482,10 @@ ParamDlg* Lnt4Stroke::CreateParamDlg(HWND hwMtlEdit, IMtlParams* imp) {
     IAutoMParamDlg* dlg = GetLnt4StrokeDesc()->CreateParamDlgs(hwMtlEdit, imp, this);
     if (!dlg) return nullptr;
     if (uvGenDialog) dlg->AddDlg(uvGenDialog);
-    for (int i = 0; i < dlg->NumMaps(); ++i) {
-        IParamMap2* map = dlg->GetMap(i);
+    // The dialog answers only its first rollout; each block reaches its own.
+    for (int i = 0; i < NumParamBlocks(); ++i) {
+        IParamBlock2* block = GetParamBlock(i);
+        IParamMap2* map = block ? block->GetMap() : nullptr;
         if (!map) continue;
         ParamMap2UserDlgProc* proc = nullptr;  // the map deletes it through DeleteThis
         const ParamBlockDesc2* desc = map->GetDesc();

@@ -111,6 +111,10 @@ IDerivedObject* Interface7::FindModifier(INode& node, Modifier& modifier, int& m
     return static_cast<IDerivedObject*>(node.GetObjectRef());
 }
 
+INode* Interface7::FindNodeFromBaseObject(ReferenceTarget* obj) {
+    return host::FindNodeFromBaseObject(dynamic_cast<Object*>(obj));
+}
+
 void Interface::RegisterTimeChangeCallback(TimeChangeCallback* callback) {
     host::RegisterTimeChangeCallback(callback);
 }

@@ -158,6 +158,8 @@ public:
     bool DeleteModifier(INode& node, Modifier& modifier);
     IDerivedObject* FindModifier(INode& node, Modifier& modifier, int& modStackIndex,
                                  int& derivIndex);
+    // The node whose base object (or the top of its stack) is obj; null when none.
+    INode* FindNodeFromBaseObject(ReferenceTarget* obj);
 
 protected:
     Interface7() = default;

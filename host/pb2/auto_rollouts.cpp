@@ -117,8 +117,7 @@ public:
     ReferenceTarget* GetThing() override { return maps.thing; }
     void SetTime(TimeValue t) override { maps.SetTime(t); }
     void DeleteThis() override { delete this; }
-    int NumMaps() override { return maps.Count(); }
-    IParamMap2* GetMap(int i) override { return maps.At(i); }
+    IParamMap2* GetMap() override { return maps.At(0); }
 
 private:
     AutoMaps maps;
@@ -162,8 +161,7 @@ public:
         for (ParamDlg* dlg : secondaries)
             dlg->ActivateDlg(onOff);
     }
-    int NumMaps() override { return maps.Count(); }
-    IParamMap2* GetMap(int i) override { return maps.At(i); }
+    IParamMap2* GetMap() override { return maps.At(0); }
     void AddDlg(ParamDlg* dlg) override {
         if (dlg && std::find(secondaries.begin(), secondaries.end(), dlg) == secondaries.end())
             secondaries.push_back(dlg);

@@ -22,17 +22,16 @@ class ReferenceTarget;
 
 // The automatic rollouts of one object in the render dialog or the material editor: one
 // parameter map per block whose descriptor asks for a rollout. Deleting the dialog destroys
-// the maps (and their procedures). Map i is the i-th such block in descriptor order.
+// the maps (and their procedures). GetMap answers the first such block's map; the others are
+// reached through their blocks (IParamBlock2::GetMap).
 class IAutoEParamDlg : public EffectParamDlg {
 public:
-    virtual int NumMaps() = 0;
-    virtual IParamMap2* GetMap(int i) = 0;
+    virtual IParamMap2* GetMap() = 0;
 };
 
 class IAutoMParamDlg : public ParamDlg {
 public:
-    virtual int NumMaps() = 0;
-    virtual IParamMap2* GetMap(int i) = 0;
+    virtual IParamMap2* GetMap() = 0;
     // A secondary dialog shown with the rollouts (a map's coordinates rollout): it follows the
     // master's time, reload and activation, is pointed at a new object through that object's
     // SetDlgThing, and is deleted (DeleteThis) with the master.

@@ -168,6 +168,3 @@ namespace host {
 // process started: what a deep tree costs, for tests and measurements.
 std::uint64_t WorldTransformEvaluations();
 }  // namespace host
-
-// The node whose object (base object, or the top of its stack) is obj; null when none.
-INode* GetWorldSpaceObjectNode(Object* obj);

@@ -125,7 +125,3 @@ INode* FindNodeFromBaseObject(Object* base) {
 }
 
 }  // namespace host
-
-INode* GetWorldSpaceObjectNode(Object* obj) {
-    return host::FindNodeFromBaseObject(obj);
-}

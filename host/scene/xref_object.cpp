@@ -1,17 +1,23 @@
 #include "host/scene/xref_object.h"
 
 #include "host/scene/inode.h"
+#include "host/scene/modifier_stack.h"
 
 void XRefObject::SetReference(int i, RefTargetHandle rtarg) {
     if (i == 0) source = dynamic_cast<Object*>(rtarg);
 }
 
-Object* XRefObject::GetSourceObject(bool resolveNested) {
+BaseInterface* XRefObject::GetInterface(Interface_ID id) {
+    if (id == IID_XREF_OBJECT8) return static_cast<IXRefObject8*>(this);
+    return Object::GetInterface(id);
+}
+
+Object* XRefObject::GetSourceObject(bool resolveNested) const {
     Object* obj = source;
     // A wrapper chain that loops back is cut at the first repeat.
     for (int depth = 0; resolveNested && depth < 64; ++depth) {
         auto* wrapper = dynamic_cast<XRefObject*>(obj);
-        if (wrapper == nullptr || wrapper == this) break;
+        if (wrapper == nullptr || wrapper == static_cast<const XRefObject*>(this)) break;
         obj = wrapper->source;
     }
     return obj;
@@ -23,18 +29,22 @@ BaseInterface* ContainerObject::GetInterface(Interface_ID id) {
 }
 
 bool ContainerObject::IsNodeInContent(INode* node, bool nested) {
-    INode* own = GetWorldSpaceObjectNode(this);
+    INode* own = host::FindNodeFromBaseObject(this);
     if (own == nullptr || node == nullptr || node == own) return false;
     for (INode* p = node->GetParentNode(); p != nullptr; p = p->GetParentNode()) {
         if (p == own) return true;
         // Without nesting, a node under another container belongs to that one.
-        if (!nested && GetContainerInterface(p->GetObjectRef()) != nullptr) return false;
+        if (!nested && host::GetContainerInterface(p->GetObjectRef()) != nullptr) return false;
     }
     return false;
 }
+
+namespace host {
 
 IContainerObject* GetContainerInterface(Object* obj) {
     if (obj != nullptr) obj = obj->FindBaseObject();  // a container under modifiers still counts
     if (obj == nullptr) return nullptr;
     return dynamic_cast<IContainerObject*>(obj->GetInterface(IID_CONTAINER));
 }
+
+}  // namespace host

@@ -18,7 +18,32 @@ struct XRefFileRecord {
     std::wstring assetId;   // the host's asset id, as text
 };
 
-class XRefObject : public Object {
+namespace MaxSDK::AssetManagement {
+// The host's handle on an external file: its name and its asset id.
+class AssetUser {
+public:
+    AssetUser() = default;
+    explicit AssetUser(const XRefFileRecord& f) : file(f) {}
+    const std::wstring& GetFileName() const { return file.fileName; }
+    std::wstring GetIdAsString() const { return file.assetId; }
+
+private:
+    XRefFileRecord file;
+};
+}  // namespace MaxSDK::AssetManagement
+
+inline constexpr Interface_ID IID_XREF_OBJECT8(0x470145ad, 0x3daa64e1);
+
+// What an external reference object answers through IID_XREF_OBJECT8.
+class IXRefObject8 : public BaseInterface {
+public:
+    Interface_ID GetID() override { return IID_XREF_OBJECT8; }
+    virtual const MaxSDK::AssetManagement::AssetUser& GetActiveFile() const = 0;
+    // The wrapped object; with resolveNested, the first source that is not itself a wrapper.
+    virtual Object* GetSourceObject(bool resolveNested = false) const = 0;
+};
+
+class XRefObject : public Object, public IXRefObject8 {
 public:
     SClass_ID SuperClassID() override { return XREF_OBJECT_CLASS_ID; }
     Class_ID ClassID() override { return XREFOBJ_CLASS_ID; }
@@ -27,15 +52,17 @@ public:
     RefTargetHandle GetReference(int i) override { return i == 0 ? source : nullptr; }
     void SetReference(int i, RefTargetHandle rtarg) override;
 
-    // The wrapped object; with resolveNested, the first source that is not itself a wrapper.
-    Object* GetSourceObject(bool resolveNested = false);
+    BaseInterface* GetInterface(Interface_ID id) override;
+    using Object::GetInterface;
+
+    Object* GetSourceObject(bool resolveNested = false) const override;
     void SetSourceObject(Object* obj) { ReplaceReference(0, obj); }
-    const XRefFileRecord& GetFile() const { return file; }
-    void SetFile(const XRefFileRecord& f) { file = f; }
+    const MaxSDK::AssetManagement::AssetUser& GetActiveFile() const override { return file; }
+    void SetFile(const XRefFileRecord& f) { file = MaxSDK::AssetManagement::AssetUser(f); }
 
 private:
     Object* source = nullptr;
-    XRefFileRecord file;
+    MaxSDK::AssetManagement::AssetUser file;
 };
 
 inline constexpr Interface_ID IID_CONTAINER(0x5A2C7E10, 0x1E3B4F61);
@@ -47,8 +74,8 @@ public:
     // Whether node lies in the container's content; with nested, content of containers
     // inside the content counts too.
     virtual bool IsNodeInContent(INode* node, bool nested) = 0;
-    virtual XRefFileRecord GetLocalDefinitionFile() = 0;
-    virtual XRefFileRecord GetSourceDefinitionFile() = 0;
+    virtual MaxSDK::AssetManagement::AssetUser GetLocalDefinitionFileName() const = 0;
+    virtual MaxSDK::AssetManagement::AssetUser GetSourceDefinitionFileName() const = 0;
 };
 
 // The container helper: its content is the subtree under its node.
@@ -60,8 +87,12 @@ public:
     using HelperObject::GetInterface;
 
     bool IsNodeInContent(INode* node, bool nested) override;
-    XRefFileRecord GetLocalDefinitionFile() override { return localFile; }
-    XRefFileRecord GetSourceDefinitionFile() override { return sourceFile; }
+    MaxSDK::AssetManagement::AssetUser GetLocalDefinitionFileName() const override {
+        return MaxSDK::AssetManagement::AssetUser(localFile);
+    }
+    MaxSDK::AssetManagement::AssetUser GetSourceDefinitionFileName() const override {
+        return MaxSDK::AssetManagement::AssetUser(sourceFile);
+    }
     void SetDefinitionFiles(const XRefFileRecord& local, const XRefFileRecord& src) {
         localFile = local, sourceFile = src;
     }
@@ -71,5 +102,7 @@ private:
     XRefFileRecord sourceFile;
 };
 
+namespace host {
 // The container interface of an object (or of the base object of its stack), or null.
 IContainerObject* GetContainerInterface(Object* obj);
+}  // namespace host

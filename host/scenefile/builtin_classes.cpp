@@ -221,9 +221,11 @@ IOResult LoadDoubleSided(ReferenceTarget* object, ILoad* iload) {
 }
 
 IOResult SaveXRef(ReferenceTarget* object, ISave* isave) {
-    const XRefFileRecord& file = static_cast<XRefObject*>(object)->GetFile();
-    return WriteStoredText(isave, file.fileName) == IO_OK ? WriteStoredText(isave, file.assetId)
-                                                          : IO_ERROR;
+    const MaxSDK::AssetManagement::AssetUser& file =
+        static_cast<XRefObject*>(object)->GetActiveFile();
+    return WriteStoredText(isave, file.GetFileName()) == IO_OK
+               ? WriteStoredText(isave, file.GetIdAsString())
+               : IO_ERROR;
 }
 
 IOResult LoadXRef(ReferenceTarget* object, ILoad* iload) {
@@ -236,10 +238,11 @@ IOResult LoadXRef(ReferenceTarget* object, ILoad* iload) {
 
 IOResult SaveContainer(ReferenceTarget* object, ISave* isave) {
     auto* c = static_cast<ContainerObject*>(object);
-    const XRefFileRecord files[] = {c->GetLocalDefinitionFile(), c->GetSourceDefinitionFile()};
-    for (const XRefFileRecord& f : files)
-        if (WriteStoredText(isave, f.fileName) != IO_OK ||
-            WriteStoredText(isave, f.assetId) != IO_OK)
+    const MaxSDK::AssetManagement::AssetUser files[] = {c->GetLocalDefinitionFileName(),
+                                                        c->GetSourceDefinitionFileName()};
+    for (const MaxSDK::AssetManagement::AssetUser& f : files)
+        if (WriteStoredText(isave, f.GetFileName()) != IO_OK ||
+            WriteStoredText(isave, f.GetIdAsString()) != IO_OK)
             return IO_ERROR;
     return IO_OK;
 }

@@ -63,8 +63,7 @@ protected:
     // Opens the effect's rollouts in the render dialog; the file rollout's map.
     IParamMap2* Open() {
         dlg = static_cast<IAutoEParamDlg*>(effect->CreateParamDialog(host::RenderEffectsParams()));
-        if (!dlg || dlg->NumMaps() == 0) return nullptr;
-        return dlg->GetMap(0);
+        return dlg ? dlg->GetMap() : nullptr;
     }
     IParamBlock2* Block() { return effect->GetParamBlock(0); }
     std::wstring FileName() { return Block()->GetStr(fileout_fileName, 0); }
@@ -226,9 +225,9 @@ TEST_F(FileOutRolloutTest, ClearEmptiesTheFileAndSaysSo) {
 // The line output rollout's check boxes are the block's switches, one per line set ID entry.
 TEST_F(FileOutRolloutTest, TheLineOutputCheckBoxesSwitchTheFilters) {
     ASSERT_NE(Open(), nullptr);
-    ASSERT_EQ(dlg->NumMaps(), 2);
-    IParamMap2* lines = dlg->GetMap(1);
     IParamBlock2* block = effect->GetParamBlock(1);
+    IParamMap2* lines = block->GetMap();
+    ASSERT_TRUE(lines && lines != dlg->GetMap());
     ASSERT_EQ(lines->GetParamBlock(), block);
     struct Case {
         int control;

@@ -1404,8 +1404,8 @@ TEST_F(LineXrefTest, RolloutListsTheReferencedLinesAndThePriority) {
     ASSERT_TRUE(xref);
     auto* dlg = static_cast<IAutoEParamDlg*>(xref->CreateParamDialog(host::RenderEffectsParams()));
     ASSERT_TRUE(dlg);
-    ASSERT_EQ(dlg->NumMaps(), 1);
-    HWND page = dlg->GetMap(0)->GetHWnd();
+    ASSERT_TRUE(dlg->GetMap());
+    HWND page = dlg->GetMap()->GetHWnd();
     auto items = [&] { return host::ListBoxRows(GetDlgItem(page, 1029)); };
     auto label = [&] {
         wchar_t text[256] = {};
@@ -1431,11 +1431,11 @@ TEST_F(LineXrefTest, RolloutOfAnEffectWithoutHelperShowsPriorityZero) {
     auto* xref = static_cast<Lnt4LineXref*>(GetLnt4LineXrefDesc()->Create(FALSE));
     GetCOREInterface()->AddEffect(xref);  // the effect list owns it
     auto* dlg = static_cast<IAutoEParamDlg*>(xref->CreateParamDialog(host::RenderEffectsParams()));
-    ASSERT_TRUE(dlg && dlg->NumMaps() == 1);
+    ASSERT_TRUE(dlg && dlg->GetMap());
     wchar_t text[256] = {};
-    GetDlgItemTextW(dlg->GetMap(0)->GetHWnd(), 1051, text, 256);
+    GetDlgItemTextW(dlg->GetMap()->GetHWnd(), 1051, text, 256);
     EXPECT_STREQ(text, L"Priority of Line Merge Helper : 0");
-    EXPECT_EQ(SendMessageW(GetDlgItem(dlg->GetMap(0)->GetHWnd(), 1029), LB_GETCOUNT, 0, 0), 0);
+    EXPECT_EQ(SendMessageW(GetDlgItem(dlg->GetMap()->GetHWnd(), 1029), LB_GETCOUNT, 0, 0), 0);
     dlg->DeleteThis();
 }
 // A file with two helpers, both of which store the line effects when it is saved: a plain

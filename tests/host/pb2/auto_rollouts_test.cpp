@@ -126,13 +126,13 @@ TEST_F(AutoRollouts, ParamDialogsOwnTheirMapsAndFollowTheThing) {
         {"render dialog", host::RenderEffectsParams()->GetIRollup(),
          [&](ReferenceTarget* t) {
              effectDlg = cd.CreateParamDialogs(nullptr, t);
-             return effectDlg->NumMaps() == 1 ? effectDlg->GetMap(0) : nullptr;
+             return effectDlg->GetMap();
          },
          [&](ReferenceTarget* t) { effectDlg->SetThing(t); }, [&] { effectDlg->DeleteThis(); }},
         {"material editor", host::MaterialEditorParams()->GetMtlEditorRollup(),
          [&](ReferenceTarget* t) {
              mtlDlg = cd.CreateParamDlgs(nullptr, nullptr, t);
-             return mtlDlg->NumMaps() == 1 ? mtlDlg->GetMap(0) : nullptr;
+             return mtlDlg->GetMap();
          },
          [&](ReferenceTarget* t) { mtlDlg->SetThing(t); }, [&] { mtlDlg->DeleteThis(); }},
     };

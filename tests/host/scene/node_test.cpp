@@ -193,13 +193,13 @@ TEST_F(NodeTest, ContainerReportsItsContentAndXrefWrapsItsSource) {
     inner->SetObjectRef(new ContainerObject());
     INode* deep = host::CreateNode(L"Deep", inner);
     INode* outside = host::CreateNode(L"Outside");
-    IContainerObject* ic = GetContainerInterface(box->GetObjectRef());
+    IContainerObject* ic = host::GetContainerInterface(box->GetObjectRef());
     ASSERT_NE(ic, nullptr);
     EXPECT_TRUE(ic->IsNodeInContent(inner, false));
     EXPECT_TRUE(ic->IsNodeInContent(deep, true));
     EXPECT_FALSE(ic->IsNodeInContent(deep, false));
     EXPECT_FALSE(ic->IsNodeInContent(outside, true));
-    EXPECT_EQ(GetContainerInterface(nullptr), nullptr);
+    EXPECT_EQ(host::GetContainerInterface(nullptr), nullptr);
 
     INode* ref = host::CreateNode(L"Ref");
     auto* outer = new XRefObject();
@@ -213,7 +213,7 @@ TEST_F(NodeTest, ContainerReportsItsContentAndXrefWrapsItsSource) {
     EXPECT_EQ(outer->ClassID(), Class_ID(0x92AAB38C, 0));
     EXPECT_EQ(outer->GetSourceObject(), nested);
     EXPECT_EQ(outer->GetSourceObject(true), source);
-    EXPECT_EQ(outer->GetFile().assetId, L"{ASSET-1}");
+    EXPECT_EQ(outer->GetActiveFile().GetIdAsString(), L"{ASSET-1}");
 }
 
 }  // namespace

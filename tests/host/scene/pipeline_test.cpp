@@ -222,7 +222,7 @@ TEST_F(PipelineTest, NodeFindsAndLosesModifiers) {
     EXPECT_EQ(host::GetModifier(node, 0), mod);
     EXPECT_EQ(host::GetModifier(node, 1), nullptr);
     EXPECT_EQ(host::FindNodeFromBaseObject(base), node);
-    EXPECT_EQ(GetWorldSpaceObjectNode(base), node);
+    EXPECT_EQ(GetCOREInterface7()->FindNodeFromBaseObject(base), node);
     EXPECT_EQ(node->GetObjectRef()->FindBaseObject(), base);
 }
 

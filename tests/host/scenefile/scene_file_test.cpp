@@ -753,16 +753,16 @@ TEST_F(SceneFileTest, ExternalReferenceWrappersKeepTheirFiles) {
     ASSERT_TRUE(wrapped);
     auto* loadedXRef = dynamic_cast<XRefObject*>(wrapped->GetObjectRef());
     ASSERT_TRUE(loadedXRef);
-    EXPECT_EQ(loadedXRef->GetFile().fileName, L"C:\\scenes\\caf\u00e9.max");
-    EXPECT_EQ(loadedXRef->GetFile().assetId, L"{1234}");
+    EXPECT_EQ(loadedXRef->GetActiveFile().GetFileName(), L"C:\\scenes\\caf\u00e9.max");
+    EXPECT_EQ(loadedXRef->GetActiveFile().GetIdAsString(), L"{1234}");
     INode* holder = host::FindNodeByName(L"Box Container");
     ASSERT_TRUE(holder);
     auto* loadedContainer = dynamic_cast<ContainerObject*>(holder->GetObjectRef());
     ASSERT_TRUE(loadedContainer);
-    EXPECT_EQ(loadedContainer->GetLocalDefinitionFile().fileName, L"local.maxc");
-    EXPECT_EQ(loadedContainer->GetLocalDefinitionFile().assetId, L"");
-    EXPECT_EQ(loadedContainer->GetSourceDefinitionFile().fileName, L"source.maxc");
-    EXPECT_EQ(loadedContainer->GetSourceDefinitionFile().assetId, L"{5678}");
+    EXPECT_EQ(loadedContainer->GetLocalDefinitionFileName().GetFileName(), L"local.maxc");
+    EXPECT_EQ(loadedContainer->GetLocalDefinitionFileName().GetIdAsString(), L"");
+    EXPECT_EQ(loadedContainer->GetSourceDefinitionFileName().GetFileName(), L"source.maxc");
+    EXPECT_EQ(loadedContainer->GetSourceDefinitionFileName().GetIdAsString(), L"{5678}");
 }
 
 TEST_F(SceneFileTest, ExternalSceneHangsUnderItsTreeAndIsListed) {
