@@ -6,9 +6,9 @@
 #include "host/base/tab.h"
 #include "host/pb2/iparam_block2.h"
 #include "host/plugin/superclass_ids.h"
-#include "host/scene/derived_object.h"
 #include "host/scene/inode.h"
 #include "host/scene/modifier_stack.h"
+#include "host/scene/xref_object.h"
 
 bool IsSelectEdgeMark(const float a[3], const float b[3]) {
     for (int k = 0; k < 3; ++k) {
@@ -30,20 +30,18 @@ int ChannelOf(Modifier* mod) {
     return block ? block->GetInt(0, 0) : -1;
 }
 
-// The derived object's modifier-list interface, asked for by the host's own number.
-constexpr Interface_ID DerivedObjectModifierListId(0x470145AD, 0x3DAA64E1);
-
 }  // namespace
 
 int GetSelectEdgeChannel(INode* node) {
     if (node == nullptr) return -1;
     Object* object = node->GetObjectRef();
-    auto* list = object ? dynamic_cast<IDerivedObjectModifiers*>(
-                              object->GetInterface(DerivedObjectModifierListId))
-                        : nullptr;
-    if (list) {
+    // An external reference lists the modifiers of its source's stacks; any other object
+    // leaves the walk to the node's own modifiers.
+    auto* xref =
+        object ? dynamic_cast<IXRefObject8*>(object->GetInterface(IID_XREF_OBJECT8)) : nullptr;
+    if (xref) {
         Tab<Modifier*> mods;
-        list->GetModifierList(mods, TRUE);
+        xref->GetSourceObject(true, &mods);
         for (int i = 0; i < mods.Count(); ++i)
             if (const int channel = ChannelOf(mods[i]); channel >= 0) return channel;
         return -1;

@@ -23,11 +23,6 @@ Object* IDerivedObject::FindBaseObject() {
     return base != nullptr ? base->FindBaseObject() : nullptr;
 }
 
-BaseInterface* IDerivedObject::GetInterface(Interface_ID id) {
-    if (id == host::DerivedObjectModifiersId) return static_cast<IDerivedObjectModifiers*>(this);
-    return Object::GetInterface(id);
-}
-
 int IDerivedObject::CanConvertToType(Class_ID obtype) {
     return base != nullptr ? base->CanConvertToType(obtype) : 0;
 }

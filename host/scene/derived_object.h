@@ -14,21 +14,7 @@
 #include "host/scene/modifier.h"
 #include "host/scene/object.h"
 
-namespace host {
-// The id of the interface a derived object offers for listing its modifiers. The SDK's
-// reference names neither the id nor the interface; the plug-in asks by the number.
-inline constexpr Interface_ID DerivedObjectModifiersId(0x470145AD, 0x3DAA64E1);
-}  // namespace host
-
-class IDerivedObjectModifiers : public BaseInterface {
-public:
-    Interface_ID GetID() override { return host::DerivedObjectModifiersId; }
-    // The modifiers of the stack, top first; with includeDisabled false the disabled ones
-    // are left out. Replaces out's contents.
-    virtual void GetModifierList(Tab<Modifier*>& out, BOOL includeDisabled) = 0;
-};
-
-class IDerivedObject : public Object, public IDerivedObjectModifiers {
+class IDerivedObject : public Object {
 public:
     IDerivedObject();
     ~IDerivedObject() override;
@@ -37,8 +23,6 @@ public:
     Class_ID ClassID() override { return derivObjClassID; }
     void GetClassName(std::wstring& s) override { s = L"Derived Object"; }
     Object* FindBaseObject() override;
-    BaseInterface* GetInterface(Interface_ID id) override;
-    using Object::GetInterface;
     int CanConvertToType(Class_ID obtype) override;
     BOOL IsRenderable() override;
     BOOL IsShapeObject() override;
@@ -66,7 +50,9 @@ public:
     bool DeleteModifier(int index);
     // The stack index of mod, or -1.
     int FindModifier(Modifier* mod) const;
-    void GetModifierList(Tab<Modifier*>& out, BOOL includeDisabled) override;
+    // The modifiers of the stack, top first; with includeDisabled false the disabled ones
+    // are left out. Replaces out's contents.
+    void GetModifierList(Tab<Modifier*>& out, BOOL includeDisabled);
 
     // The result of the stack at t for the node (world-space modifiers included), cached
     // while t lies inside every channel's validity and the transform's.

@@ -1,5 +1,6 @@
 #include "host/scene/xref_object.h"
 
+#include "host/scene/derived_object.h"
 #include "host/scene/inode.h"
 #include "host/scene/modifier_stack.h"
 
@@ -12,13 +13,33 @@ BaseInterface* XRefObject::GetInterface(Interface_ID id) {
     return Object::GetInterface(id);
 }
 
-Object* XRefObject::GetSourceObject(bool resolveNested) const {
-    Object* obj = source;
+Object* XRefObject::GetSourceObject(bool resolveNested, Tab<Modifier*>* modifiers) const {
     // A wrapper chain that loops back is cut at the first repeat.
-    for (int depth = 0; resolveNested && depth < 64; ++depth) {
+    auto inner = [this, resolveNested](Object* obj) -> Object* {
         auto* wrapper = dynamic_cast<XRefObject*>(obj);
-        if (wrapper == nullptr || wrapper == static_cast<const XRefObject*>(this)) break;
-        obj = wrapper->source;
+        return resolveNested && wrapper != nullptr && wrapper != this ? wrapper->source : nullptr;
+    };
+    if (modifiers) {
+        modifiers->ZeroCount();
+        Object* obj = source;
+        for (int depth = 0; obj != nullptr && depth < 64; ++depth) {
+            auto* stack = dynamic_cast<IDerivedObject*>(obj);
+            if (stack == nullptr) {
+                obj = inner(obj);
+                continue;
+            }
+            Tab<Modifier*> mods;
+            stack->GetModifierList(mods, TRUE);
+            for (int i = 0; i < mods.Count(); ++i)
+                modifiers->Append(1, &mods[i]);
+            obj = stack->GetObjRef();
+        }
+    }
+    Object* obj = source;
+    for (int depth = 0; depth < 64; ++depth) {
+        Object* next = inner(obj);
+        if (next == nullptr) break;
+        obj = next;
     }
     return obj;
 }

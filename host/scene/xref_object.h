@@ -4,11 +4,13 @@
 
 #include <string>
 
+#include "host/base/tab.h"
 #include "host/pb2/function_publishing.h"
 #include "host/scene/helper_object.h"
 #include "host/scene/object.h"
 
 class INode;
+class Modifier;
 
 inline constexpr Class_ID XREFOBJ_CLASS_ID(0x92AAB38C, 0);
 
@@ -40,7 +42,10 @@ public:
     Interface_ID GetID() override { return IID_XREF_OBJECT8; }
     virtual const MaxSDK::AssetManagement::AssetUser& GetActiveFile() const = 0;
     // The wrapped object; with resolveNested, the first source that is not itself a wrapper.
-    virtual Object* GetSourceObject(bool resolveNested = false) const = 0;
+    // With modifiers, that table is filled with the modifiers of the source's stacks met on
+    // the way down (each stack top first, disabled ones included).
+    virtual Object* GetSourceObject(bool resolveNested = false,
+                                    Tab<Modifier*>* modifiers = nullptr) const = 0;
 };
 
 class XRefObject : public Object, public IXRefObject8 {
@@ -55,7 +60,8 @@ public:
     BaseInterface* GetInterface(Interface_ID id) override;
     using Object::GetInterface;
 
-    Object* GetSourceObject(bool resolveNested = false) const override;
+    Object* GetSourceObject(bool resolveNested = false,
+                            Tab<Modifier*>* modifiers = nullptr) const override;
     void SetSourceObject(Object* obj) { ReplaceReference(0, obj); }
     const MaxSDK::AssetManagement::AssetUser& GetActiveFile() const override { return file; }
     void SetFile(const XRefFileRecord& f) { file = MaxSDK::AssetManagement::AssetUser(f); }

@@ -16,6 +16,7 @@
 #include "host/scene/poly_object.h"
 #include "host/scene/scene.h"
 #include "host/scene/tri_object.h"
+#include "host/scene/xref_object.h"
 #include "line/build_uv_mesh.h"
 #include "modifiers/lnt4_select_edge_mod.h"
 #include "tests/frame/plugin_test_env.h"
@@ -226,6 +227,23 @@ TEST_F(SelectEdgeOnANode, TheFirstEnabledModifierNamesTheChannel) {
     fresh->DisableMod();
     EXPECT_EQ(GetSelectEdgeChannel(node), -1);
     EXPECT_EQ(GetSelectEdgeChannel(nullptr), -1);
+}
+
+TEST_F(SelectEdgeOnANode, AnExternalReferenceTakesTheChannelFromItsSourcesStack) {
+    // The source scene's object carries the modifier; the referencing node has none.
+    ASSERT_TRUE(host::AddModifier(node, NewSelectEdge(7)));
+    Object* sourceStack = node->GetObjectRef();
+    auto* outer = new XRefObject();
+    auto* nested = new XRefObject();
+    INode* ref = gluetest::MakeNode(L"Ref");
+    ref->SetObjectRef(outer);
+    outer->SetSourceObject(nested);
+    nested->SetSourceObject(sourceStack);
+    EXPECT_EQ(GetSelectEdgeChannel(ref), 7);
+    nested->SetSourceObject(CreateNewTriObject());
+    EXPECT_EQ(GetSelectEdgeChannel(ref), -1);
+    ASSERT_TRUE(host::AddModifier(ref, NewSelectEdge(9)));
+    EXPECT_EQ(GetSelectEdgeChannel(ref), 9);  // the node's stack now wraps the reference
 }
 
 TEST_F(SelectEdgeOnANode, TheLineEffectDrawsOnlyTheSelectedEdges) {

@@ -16,6 +16,7 @@
 #include "host/scene/scene.h"
 #include "host/scene/simple_object.h"
 #include "host/scene/tri_object.h"
+#include "host/scene/xref_object.h"
 
 namespace {
 
@@ -183,7 +184,7 @@ TEST_F(PipelineTest, ConvertedReplacementIsOwnedByThePipeline) {
     EXPECT_EQ(poly->mm.VNum(), 4);  // the base stays a polygon mesh
 }
 
-TEST_F(PipelineTest, ModifierListThroughTheDerivedObjectInterface) {
+TEST_F(PipelineTest, ModifierListsOfAStackAndOfAnExternalReferenceToIt) {
     INode* node = MakeTriNode();
     auto* a = new RecordingOSM("a", log);
     auto* b = new RecordingOSM("b", log);
@@ -192,18 +193,32 @@ TEST_F(PipelineTest, ModifierListThroughTheDerivedObjectInterface) {
     b->DisableMod();
     EXPECT_FALSE(b->IsEnabled());
     EXPECT_TRUE(b->TestAFlag(A_MOD_DISABLED));
-    BaseInterface* bi = node->GetObjectRef()->GetInterface(Interface_ID(0x470145AD, 0x3DAA64E1));
-    auto* list = dynamic_cast<IDerivedObjectModifiers*>(bi);
-    ASSERT_NE(list, nullptr);
+    auto* stack = dynamic_cast<IDerivedObject*>(node->GetObjectRef());
+    ASSERT_NE(stack, nullptr);
     Tab<Modifier*> mods;
-    list->GetModifierList(mods, TRUE);
+    stack->GetModifierList(mods, TRUE);
     ASSERT_EQ(mods.Count(), 2);
     EXPECT_EQ(mods[0], b);  // top of the stack first
     EXPECT_EQ(mods[1], a);
-    list->GetModifierList(mods, FALSE);
+    stack->GetModifierList(mods, FALSE);
     ASSERT_EQ(mods.Count(), 1);
     EXPECT_EQ(mods[0], a);
-    EXPECT_EQ(base->GetInterface(Interface_ID(0x470145AD, 0x3DAA64E1)), nullptr);
+    // Only an external reference answers the reference interface, with its source's stack.
+    EXPECT_EQ(stack->GetInterface(IID_XREF_OBJECT8), nullptr);
+    auto* outer = new XRefObject();
+    auto* nested = new XRefObject();
+    host::CreateNode(L"Ref")->SetObjectRef(outer);
+    outer->SetSourceObject(nested);
+    nested->SetSourceObject(stack);
+    auto* xref = dynamic_cast<IXRefObject8*>(outer->GetInterface(IID_XREF_OBJECT8));
+    ASSERT_NE(xref, nullptr);
+    mods.Append(1, &mods[0]);  // a table that is not empty is replaced
+    EXPECT_EQ(xref->GetSourceObject(true, &mods), stack);
+    ASSERT_EQ(mods.Count(), 2);
+    EXPECT_EQ(mods[0], b);
+    EXPECT_EQ(mods[1], a);
+    EXPECT_EQ(xref->GetSourceObject(false, &mods), nested);
+    EXPECT_EQ(mods.Count(), 0);  // the stack lies behind a wrapper not resolved
 }
 
 TEST_F(PipelineTest, NodeFindsAndLosesModifiers) {
