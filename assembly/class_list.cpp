@@ -105,8 +105,8 @@ void LocalizeRollouts() {
         auto* classDesc = static_cast<ClassDesc2*>(entry);
         for (int i = 0; i < classDesc->NumParamBlockDescs(); ++i) {
             ParamBlockDesc2* block = classDesc->GetParamBlockDesc(i);
-            block->SetDialogId(LocalizedDialogID(block->DialogId()));
-            block->SetTitleId(LocalizedStringID(block->TitleId()));
+            block->dlg_template = LocalizedDialogID(block->dlg_template);
+            block->title = LocalizedStringID(block->title);
         }
     }
 }

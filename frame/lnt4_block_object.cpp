@@ -9,7 +9,7 @@
 Lnt4BlockObject::Lnt4BlockObject(Lnt4ClassDesc& classDesc) : classDesc(classDesc) {
     int refCount = 0;
     for (int i = 0; i < classDesc.NumParamBlockDescs(); ++i)
-        refCount = std::max(refCount, classDesc.GetParamBlockDesc(i)->RefNo() + 1);
+        refCount = std::max(refCount, classDesc.GetParamBlockDesc(i)->ref_no + 1);
     blocks.resize(refCount, nullptr);
     classDesc.MakeAutoParamBlocks(this);
 }

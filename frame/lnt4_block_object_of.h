@@ -19,7 +19,7 @@ public:
     explicit Lnt4BlockObjectOf(Lnt4ClassDesc& classDesc) : classDesc(classDesc) {
         int refCount = 0;
         for (int i = 0; i < classDesc.NumParamBlockDescs(); ++i)
-            refCount = std::max(refCount, classDesc.GetParamBlockDesc(i)->RefNo() + 1);
+            refCount = std::max(refCount, classDesc.GetParamBlockDesc(i)->ref_no + 1);
         blocks.resize(static_cast<std::size_t>(refCount), nullptr);
         classDesc.MakeAutoParamBlocks(this);
     }

@@ -229,7 +229,7 @@ void LoadParamDefaultsFromIni(IniHandler& ini, const wchar_t* section, ParamBloc
     // Asked once for the block rather than for each of its keys.
     const bool readable = ini.CanRead();
     for (int i = 0; i < desc.Count(); ++i) {
-        const ParamDef& def = *desc.GetParamDefByIndex(i);
+        ParamDef& def = *desc.GetParamDefByIndex(i);
         const std::wstring key = IniKey(nullptr, def.int_name);
         const bool read = IsScalarFloat(def.type) || IsScalarInt(def.type) || def.type == TYPE_RGBA;
         if (readable && read) {
@@ -237,16 +237,18 @@ void LoadParamDefaultsFromIni(IniHandler& ini, const wchar_t* section, ParamBloc
                 // A default not finite leaves the one there is.
                 if (IsScalarFloat(def.type)) {
                     if (auto v = Lnt4Text::ParseFloat(*text))
-                        desc.SetDefault(def.ID, Kept(def, *v).f);
+                        desc.ParamOption(def.ID, p_default, Kept(def, *v).f, p_end);
                 } else if (IsScalarInt(def.type)) {
                     if (auto v = Lnt4Text::ParseInt(*text))
-                        desc.SetDefault(def.ID, Kept(def, *v).i);
+                        desc.ParamOption(def.ID, p_default, Kept(def, *v).i, p_end);
                 } else if (auto v = ParseColor(*text)) {
-                    desc.SetDefault(def.ID, Color(Kept(def, *v).p));
+                    desc.ParamOption(def.ID, p_default, Color(Kept(def, *v).p), p_end);
                 }
             }
         }
-        desc.SyncDefaultCopies(def.ID);
+        // A default edited in place carries into the copies scripting and a reset read.
+        def.ms_def = def.def;
+        def.cur_def = def.def;
     }
 }
 

@@ -182,7 +182,7 @@ ReferenceTarget* Lnt4Brush::Clone(RemapDir& remap) {
 std::wstring Lnt4Brush::SubAnimName(int i) {
     if (i == BlockRef) {
         IParamBlock2* block = GetParamBlock(0);
-        const int nameId = block ? block->GetDesc()->LocalNameId() : 0;
+        const int nameId = block ? block->GetDesc()->local_name : 0;
         return nameId ? StringOrEmpty(nameId) : std::wstring();
     }
     return i > BlockRef && i < RefCount ? GetSubTexmapSlotName(i - DetailRef) : std::wstring();

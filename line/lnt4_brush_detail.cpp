@@ -374,7 +374,7 @@ ReferenceTarget* Lnt4BrushDetail::Clone(RemapDir& remap) {
 std::wstring Lnt4BrushDetail::SubAnimName(int i) {
     if (i >= 0 && i < BlockCount) {
         IParamBlock2* block = GetParamBlock(i);
-        const int nameId = block ? block->GetDesc()->LocalNameId() : 0;
+        const int nameId = block ? block->GetDesc()->local_name : 0;
         return nameId ? StringOrEmpty(nameId) : std::wstring();
     }
     if (i == SizeCurveRef || i == AlphaCurveRef) return L"cctl";
@@ -481,9 +481,9 @@ void Lnt4BrushDetail::CreateModelessPages(std::span<SubObjectEditorPage> pages) 
         if (block && hasPage) {
             const ParamBlockDesc2* desc = block->GetDesc();
             map = CreateModelessParamMap2(0, block, t, ModuleInstanceHandle,
-                                          MAKEINTRESOURCEW(static_cast<WORD>(desc->DialogId())),
+                                          MAKEINTRESOURCEW(static_cast<WORD>(desc->dlg_template)),
                                           pages[static_cast<std::size_t>(k)].window, procs[k]);
-            pages[static_cast<std::size_t>(k)].title = StringOrEmpty(desc->TitleId());
+            pages[static_cast<std::size_t>(k)].title = StringOrEmpty(desc->title);
         }
         if (hasPage) pages[static_cast<std::size_t>(k)].map = map;
         if (!map) procs[k]->DeleteThis();

@@ -217,7 +217,7 @@ std::wstring Lnt4Lineset::SubAnimName(int i) {
     if (i < 0 || i >= RefCount) return {};
     if (i < BlockRefCount) {
         IParamBlock2* block = GetParamBlock(i);
-        const int nameId = block ? block->GetDesc()->LocalNameId() : 0;
+        const int nameId = block ? block->GetDesc()->local_name : 0;
         const wchar_t* text = nameId ? GetString(nameId) : nullptr;
         return text ? text : L"";
     }

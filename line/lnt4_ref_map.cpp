@@ -185,7 +185,7 @@ ReferenceTarget* Lnt4RefMap::Clone(RemapDir& remap) {
 std::wstring Lnt4RefMap::SubAnimName(int i) {
     if (i == BasicBlockRef || i == ColorModBlockRef) {
         IParamBlock2* block = GetParamBlock(i);
-        const int nameId = block ? block->GetDesc()->LocalNameId() : 0;
+        const int nameId = block ? block->GetDesc()->local_name : 0;
         return nameId ? StringOrEmpty(nameId) : std::wstring();
     }
     return i == BaseMapRef ? StringOrEmpty(SlotNameStringId) : std::wstring();

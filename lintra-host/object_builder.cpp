@@ -174,7 +174,7 @@ std::vector<std::string> KeysOf(ReferenceTarget* object,
     if (dynamic_cast<ICurveCtl*>(object)) keys.emplace_back(PointsKey);
     for (int j = 0; j < object->NumParamBlocks(); ++j)
         if (IParamBlock2* block = object->GetParamBlock(j); block && block->GetDesc())
-            keys.push_back(host::ToUtf8(block->GetDesc()->InternalName()));
+            keys.push_back(host::ToUtf8(block->GetDesc()->int_name));
     return keys;
 }
 
@@ -422,7 +422,7 @@ ClassDesc* FindClassByName(std::string_view internalName) {
 ClassDesc* FindClassWithParams(SClass_ID superclass, std::wstring_view blockName,
                                std::initializer_list<std::wstring_view> params) {
     const auto holds = [&](const ParamBlockDesc2& block) {
-        return block.InternalName() == blockName &&
+        return block.int_name == blockName &&
                std::all_of(params.begin(), params.end(), [&](std::wstring_view name) {
                    for (int i = 0; i < block.Count(); ++i)
                        if (block.GetParamDefByIndex(i)->int_name == name) return true;
@@ -641,7 +641,7 @@ void ObjectBuilder::LoadFile(ReferenceTarget* object, const json& name, const st
     if (const std::string loop = SubInstanceLoop(bytes); !loop.empty())
         FailAt(where, "\"" + path.string() + "\" is a damaged settings file: its SubInstance " +
                           "entries loop (" + loop + ")");
-    const std::wstring blockName = block->GetDesc()->InternalName();
+    const std::wstring blockName = block->GetDesc()->int_name;
     std::string error;
     // The set is what loads; the parameter is cleared again so it names no copy that is gone.
     if (!SetParamByName(object, blockName, LoadParam, staged.windowsPath, error) ||
@@ -688,7 +688,7 @@ void ObjectBuilder::AddSettingsFile(ReferenceTarget* object, IParamBlock2* block
     if (!std::filesystem::is_directory(parent, ec))
         FailAt(where, "cannot write \"" + EchoText(path.string()) + "\": its folder " +
                           parent.string() + " does not exist");
-    settingsFiles.emplace_back(object, block->GetDesc()->InternalName(), path, where);
+    settingsFiles.emplace_back(object, block->GetDesc()->int_name, path, where);
 }
 
 void ObjectBuilder::SetReferences(ReferenceTarget* object, const json& list,

@@ -239,7 +239,7 @@ IParamBlock2* FindBlockByName(Animatable* owner, std::wstring_view block) {
     if (!owner) return nullptr;
     for (int i = 0; i < owner->NumParamBlocks(); ++i) {
         IParamBlock2* pb = owner->GetParamBlock(i);
-        if (pb && pb->GetDesc() && SameName(pb->GetDesc()->InternalName(), block)) return pb;
+        if (pb && pb->GetDesc() && SameName(pb->GetDesc()->int_name, block)) return pb;
     }
     return nullptr;
 }

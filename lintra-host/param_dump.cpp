@@ -101,9 +101,9 @@ std::string RangeText(const ParamDef& p) {
 }
 
 void DescribeBlock(const ParamBlockDesc2& block, std::string& out) {
-    out += "  block " + std::to_string(block.ID()) + "  " + QuotedName(block.InternalName()) +
-           "  flags " + HexText(static_cast<unsigned long>(block.Flags()), 4) + "  reference " +
-           std::to_string(block.RefNo()) + "\n";
+    out += "  block " + std::to_string(block.ID) + "  " + QuotedName(block.int_name) + "  flags " +
+           HexText(static_cast<unsigned long>(block.flags), 4) + "  reference " +
+           std::to_string(block.ref_no) + "\n";
     for (int i = 0; i < block.Count(); ++i) {
         const ParamDef* p = block.GetParamDefByIndex(i);
         out += "    param " + std::to_string(p->ID) + "  " + QuotedName(p->int_name) + "  " +

@@ -253,7 +253,7 @@ SClass_ID Lnt4Mtl::SuperClassID() {
 std::wstring Lnt4Mtl::SubAnimName(int i) {
     if (i >= 0 && i <= REF_RESERVED) {
         IParamBlock2* block = GetParamBlock(i);
-        const int nameId = block ? block->GetDesc()->LocalNameId() : 0;
+        const int nameId = block ? block->GetDesc()->local_name : 0;
         return nameId ? GetString(nameId) : std::wstring();
     }
     if (i >= REF_BASIC_MTL && i <= REF_LINE_MTL) return GetSubMtlTVName(i - REF_BASIC_MTL);

@@ -193,7 +193,7 @@ void Lnt4Stroke::GetClassName(std::wstring& s) {
 }
 
 std::wstring Lnt4Stroke::SubAnimName(int i) {
-    if (i >= 0 && i < BlockCount) return StringOrEmpty(strokeBlockDescs[i]->TitleId());
+    if (i >= 0 && i < BlockCount) return StringOrEmpty(strokeBlockDescs[i]->title);
     switch (i) {
         case UVGenRef:
             return StringOrEmpty(UVGenNameId);

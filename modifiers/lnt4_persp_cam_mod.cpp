@@ -321,7 +321,7 @@ INode* Lnt4PerspectiveCamMod::GetEditedCameraNode() {
 
 std::wstring Lnt4PerspectiveCamMod::SubAnimName(int i) {
     if (i == 0) {
-        const int nameId = block ? block->GetDesc()->LocalNameId() : 0;
+        const int nameId = block ? block->GetDesc()->local_name : 0;
         return nameId ? StringOrEmpty(nameId) : std::wstring();
     }
     if (i >= 1 && i <= static_cast<int>(swPoints.size())) return L"POINT" + std::to_wstring(i);

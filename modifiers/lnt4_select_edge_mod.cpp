@@ -103,7 +103,7 @@ void Lnt4SelectEdgeMod::SetReference(int i, RefTargetHandle target) {
 }
 
 std::wstring Lnt4SelectEdgeMod::SubAnimName(int i) {
-    return i == 0 ? StringOrEmpty(selectEdgeBlockDesc0.TitleId()) : std::wstring();
+    return i == 0 ? StringOrEmpty(selectEdgeBlockDesc0.title) : std::wstring();
 }
 
 IParamBlock2* Lnt4SelectEdgeMod::GetParamBlockByID(short id) {

@@ -33,8 +33,7 @@ bool IsLiveMap(IParamMap2* map) {
 }
 
 IParamBlock2* BlockOf(ReferenceMaker* obj, ParamBlockDesc2* desc) {
-    if (IParamBlock2* pb = obj->GetParamBlockByID(desc->ID()); pb && pb->GetDesc() == desc)
-        return pb;
+    if (IParamBlock2* pb = obj->GetParamBlockByID(desc->ID); pb && pb->GetDesc() == desc) return pb;
     for (int i = 0; i < obj->NumParamBlocks(); ++i)
         if (IParamBlock2* pb = obj->GetParamBlock(i); pb && pb->GetDesc() == desc) return pb;
     return nullptr;
@@ -42,12 +41,12 @@ IParamBlock2* BlockOf(ReferenceMaker* obj, ParamBlockDesc2* desc) {
 
 std::wstring TitleOf(ClassDesc2* cd, ParamBlockDesc2* desc) {
     wchar_t title[256] = {};
-    LoadStringW(cd->HInstance(), static_cast<UINT>(desc->TitleId()), title, 256);
+    LoadStringW(cd->HInstance(), static_cast<UINT>(desc->title), title, 256);
     return title;
 }
 
 bool HasAutoRollout(ParamBlockDesc2* desc) {
-    return desc && desc->HasFlag(P_AUTO_UI) && !desc->HasFlag(P_NO_AUTO_ROLLOUT);
+    return desc && (desc->flags & P_AUTO_UI) != 0 && (desc->flags & P_NO_AUTO_ROLLOUT) == 0;
 }
 
 // The maps of one object's automatic rollouts, shared by the render-dialog and material-editor
@@ -108,7 +107,7 @@ public:
               cd, obj,
               [&](IParamBlock2* pb, ParamBlockDesc2* desc, const std::wstring& title) {
                   return CreateRParamMap2(0, pb, ip, cd->HInstance(),
-                                          MAKEINTRESOURCEW(static_cast<WORD>(desc->DialogId())),
+                                          MAKEINTRESOURCEW(static_cast<WORD>(desc->dlg_template)),
                                           title.c_str(), 0);
               },
               DestroyRParamMap2) {}
@@ -130,7 +129,7 @@ public:
               cd, obj,
               [&](IParamBlock2* pb, ParamBlockDesc2* desc, const std::wstring& title) {
                   return CreateMParamMap2(0, pb, ip, cd->HInstance(),
-                                          MAKEINTRESOURCEW(static_cast<WORD>(desc->DialogId())),
+                                          MAKEINTRESOURCEW(static_cast<WORD>(desc->dlg_template)),
                                           title.c_str(), 0);
               },
               DestroyMParamMap2) {}
@@ -208,7 +207,7 @@ void BeginAutoRollouts(ClassDesc2* cd, Interface* ip, ReferenceMaker* obj, ULONG
             s.pending.erase(p);
         }
         IParamMap2* map = CreateCPParamMap2(0, pb, ip, cd->HInstance(),
-                                            MAKEINTRESOURCEW(static_cast<WORD>(desc->DialogId())),
+                                            MAKEINTRESOURCEW(static_cast<WORD>(desc->dlg_template)),
                                             title.c_str(), 0, proc);
         if (map)
             s.open[desc] = map;

@@ -424,7 +424,7 @@ IParamBlock2* CreateParameterBlock2(ParamBlockDesc2* desc, ReferenceMaker* owner
 }
 
 BlockID IParamBlock2::ID() const {
-    return desc ? desc->ID() : BlockID(-1);
+    return desc ? desc->ID : BlockID(-1);
 }
 
 void IParamBlock2::SetOwner(ReferenceMaker* newOwner) {

@@ -14,12 +14,6 @@
 
 namespace {
 
-void SetAllDefaults(ParamDef& p, const PB2Value& v) {
-    p.def = v;
-    p.ms_def = v;
-    p.cur_def = v;
-}
-
 struct ThreeFloats {
     float x, y, z;
 };
@@ -154,23 +148,11 @@ void ReadControl(DeclReader& in, ParamDef& p) {
     p.ctrl_count = static_cast<int>(p.ctrl_IDs.size());
 }
 
-// One parameter from its id on, through its p_end.
-ParamDef ReadParam(DeclReader& in, int id, bool multimap, MapID& mapId) {
-    ParamDef p;
-    p.ID = static_cast<ParamID>(id);
-    in.SetParam(&p);
-    p.int_name = in.Text("the internal name");
-    if (!p.int_name) in.Fail("the internal name is null");
-    p.type = static_cast<ParamType2>(in.Int("the type"));
-    if (IsTabType(p.type)) {
-        p.tab_size = in.Int("the table size");
-        if (p.tab_size < 0) in.Fail("a negative table size");
-    }
-    p.flags = in.Int("the parameter flags");
-    p.local_name = in.Int("the local name's string id");
-    bool msDefault = false;
-    for (;;) {
-        const int tag = in.Int("the next option or p_end");
+// A parameter's tagged options through their p_end, into `p`. `msDefault` tells whether
+// a p_ms_default was read already, which a later p_default then keeps.
+void ReadOptions(DeclReader& in, ParamDef& p, bool multimap, MapID& mapId, bool& msDefault,
+                 int tag) {
+    for (;; tag = in.Int("the next option or p_end")) {
         if (tag == p_end) break;
         switch (tag) {
             case p_default:
@@ -218,21 +200,43 @@ ParamDef ReadParam(DeclReader& in, int id, bool multimap, MapID& mapId) {
                 in.Fail("unknown tag " + std::to_string(tag));
         }
     }
+}
+
+// One parameter from its id on, through its p_end.
+ParamDef ReadParam(DeclReader& in, int id, bool multimap, MapID& mapId) {
+    ParamDef p;
+    p.ID = static_cast<ParamID>(id);
+    in.SetParam(&p);
+    p.int_name = in.Text("the internal name");
+    if (!p.int_name) in.Fail("the internal name is null");
+    p.type = static_cast<ParamType2>(in.Int("the type"));
+    if (IsTabType(p.type)) {
+        p.tab_size = in.Int("the table size");
+        if (p.tab_size < 0) in.Fail("a negative table size");
+    }
+    p.flags = in.Int("the parameter flags");
+    p.local_name = in.Int("the local name's string id");
+    bool msDefault = false;
+    ReadOptions(in, p, multimap, mapId, msDefault, in.Int("the next option or p_end"));
     in.SetParam(nullptr);
     return p;
 }
 
 }  // namespace
 
-ParamBlockDesc2::ParamBlockDesc2(host::DeclArgCount args, BlockID id, const wchar_t* int_name,
-                                 int local_name, ClassDesc2* cd, int flags, ...)
-    : id(id), internalName(int_name ? int_name : L""), localNameId(local_name), flags(flags) {
+ParamBlockDesc2::ParamBlockDesc2(host::DeclArgCount args, BlockID blockId,
+                                 const wchar_t* internalName, int localName, ClassDesc2* classDesc,
+                                 int blockFlags, ...)
+    : ID(blockId),
+      int_name(internalName ? internalName : L""),
+      local_name(localName),
+      flags(blockFlags) {
     va_list list;
-    va_start(list, flags);
+    va_start(list, blockFlags);
     try {
-        DeclReader in(list, args.count, internalName);
+        DeclReader in(list, args.count, int_name);
         if ((flags & P_VERSION) != 0) version = in.Int("the version");
-        if ((flags & P_AUTO_CONSTRUCT) != 0) refNo = in.Int("the reference number");
+        if ((flags & P_AUTO_CONSTRUCT) != 0) ref_no = in.Int("the reference number");
         if ((flags & P_AUTO_UI) != 0) {
             const bool multimap = (flags & P_MULTIMAP) != 0;
             const int maps = multimap ? in.Int("the count of parameter maps") : 1;
@@ -249,8 +253,8 @@ ParamBlockDesc2::ParamBlockDesc2(host::DeclArgCount args, BlockID id, const wcha
                 r.dlgProc = in.Pointer<ParamMap2UserDlgProc>("the rollout's dialog procedure");
                 rollouts.push_back(r);
             }
-            dialogTemplate = rollouts.front().rolloutDialog;
-            titleString = rollouts.front().rolloutTitle;
+            dlg_template = rollouts.front().rolloutDialog;
+            title = rollouts.front().rolloutTitle;
         }
         for (;;) {
             const int paramId = in.Int("the next parameter or the closing p_end");
@@ -270,7 +274,32 @@ ParamBlockDesc2::ParamBlockDesc2(host::DeclArgCount args, BlockID id, const wcha
         throw;
     }
     va_end(list);
-    SetClassDesc(cd);
+    SetClassDesc(classDesc);
+}
+
+void ParamBlockDesc2::ParamOption(host::DeclArgCount args, ParamID id, int option_tag, ...) {
+    va_list list;
+    va_start(list, option_tag);
+    try {
+        // The options are read into a copy, so a malformed list changes nothing.
+        DeclReader in(list, args.count, int_name);
+        const int index = IDtoIndex(id);
+        if (index < 0) in.Fail("ParamOption names unknown parameter id " + std::to_string(id));
+        ParamDef p = params[static_cast<std::size_t>(index)];
+        MapID mapId = mapIds[static_cast<std::size_t>(index)];
+        bool msDefault = false;
+        in.SetParam(&p);
+        ReadOptions(in, p, (flags & P_MULTIMAP) != 0, mapId, msDefault, option_tag);
+        in.SetParam(nullptr);
+        if (in.Left() != 0)
+            in.Fail(std::to_string(in.Left()) + " arguments follow the options' p_end");
+        params[static_cast<std::size_t>(index)] = std::move(p);
+        mapIds[static_cast<std::size_t>(index)] = mapId;
+    } catch (...) {
+        va_end(list);
+        throw;
+    }
+    va_end(list);
 }
 
 MapID ParamBlockDesc2::MapIdOf(ParamID param) const {
@@ -282,14 +311,14 @@ ParamBlockDesc2::~ParamBlockDesc2() {
     SetClassDesc(nullptr);
 }
 
-void ParamBlockDesc2::SetClassDesc(ClassDesc2* cd) {
-    if (classDesc == cd) {
-        if (cd) cd->AddParamBlockDesc(this);  // listed once
+void ParamBlockDesc2::SetClassDesc(ClassDesc2* classDesc) {
+    if (cd == classDesc) {
+        if (classDesc) classDesc->AddParamBlockDesc(this);  // listed once
         return;
     }
-    if (classDesc) classDesc->RemoveParamBlockDesc(this);
-    classDesc = cd;
-    if (cd) cd->AddParamBlockDesc(this);
+    if (cd) cd->RemoveParamBlockDesc(this);
+    cd = classDesc;
+    if (classDesc) classDesc->AddParamBlockDesc(this);
 }
 
 ParamDef* ParamBlockDesc2::GetParamDef(ParamID id) {
@@ -314,69 +343,6 @@ ParamID ParamBlockDesc2::IndextoID(int i) const {
 ParamType2 ParamBlockDesc2::GetParameterType(ParamID id) const {
     const ParamDef* p = GetParamDef(id);
     return p ? p->type : TYPE_VOID;
-}
-
-bool ParamBlockDesc2::SetDefault(ParamID id, int v) {
-    ParamDef* p = GetParamDef(id);
-    if (!p) return false;
-    PB2Value d;
-    if (IsIntType(p->type)) {
-        d.i = v;
-    } else if (IsFloatType(p->type)) {
-        d.f = static_cast<float>(v);
-    } else {
-        return false;
-    }
-    SetAllDefaults(*p, d);
-    return true;
-}
-
-bool ParamBlockDesc2::SetDefault(ParamID id, float v) {
-    ParamDef* p = GetParamDef(id);
-    if (!p) return false;
-    PB2Value d;
-    if (IsFloatType(p->type)) {
-        d.f = v;
-    } else if (IsIntType(p->type)) {
-        d.i = static_cast<int>(v);
-    } else {
-        return false;
-    }
-    SetAllDefaults(*p, d);
-    return true;
-}
-
-bool ParamBlockDesc2::SetDefault(ParamID id, const Point3& v) {
-    ParamDef* p = GetParamDef(id);
-    if (!p || !IsPoint3Type(p->type)) return false;
-    PB2Value d;
-    d.p = v;
-    SetAllDefaults(*p, d);
-    return true;
-}
-
-bool ParamBlockDesc2::SetDefault(ParamID id, const wchar_t* v) {
-    ParamDef* p = GetParamDef(id);
-    if (!p || !IsStringType(p->type)) return false;
-    PB2Value d;
-    if (v) d.s = v;
-    SetAllDefaults(*p, d);
-    return true;
-}
-
-bool ParamBlockDesc2::SyncDefaultCopies(ParamID id) {
-    ParamDef* p = GetParamDef(id);
-    if (!p) return false;
-    p->ms_def = p->def;
-    p->cur_def = p->def;
-    return true;
-}
-
-bool ParamBlockDesc2::SetAccessor(ParamID id, PBAccessor* accessor) {
-    ParamDef* p = GetParamDef(id);
-    if (!p) return false;
-    p->accessor = accessor;
-    return true;
 }
 
 void ParamBlockDesc2::InvalidateUI() {

@@ -165,23 +165,9 @@ public:
     // Leaves the class descriptor's list.
     virtual ~ParamBlockDesc2();
 
-    BlockID ID() const { return id; }
-    const wchar_t* InternalName() const { return internalName; }
-    int LocalNameId() const { return localNameId; }
-    int Flags() const { return flags; }
-    bool HasFlag(int flag) const { return (flags & flag) != 0; }
-    int RefNo() const { return refNo; }
-    // The rollout's resource ids, rewritten in place when the plug-in maps them to its
-    // user-interface language.
-    int DialogId() const { return dialogTemplate; }
-    void SetDialogId(int dialog) { dialogTemplate = dialog; }
-    int TitleId() const { return titleString; }
-    void SetTitleId(int title) { titleString = title; }
-
-    ClassDesc2* GetClassDesc() const { return classDesc; }
     // Binds the descriptor to a class descriptor and registers it there; moves it from a
     // previous one. Null unbinds.
-    void SetClassDesc(ClassDesc2* cd);
+    void SetClassDesc(ClassDesc2* classDesc);
 
     // Parameters in declaration order.
     int Count() const { return static_cast<int>(params.size()); }
@@ -200,19 +186,14 @@ public:
     // TYPE_VOID when unknown.
     ParamType2 GetParameterType(ParamID id) const;
 
-    // Sets the default and its two further copies; false for an unknown id or a value of
-    // another kind (a number for a colour, ...). Numbers convert between int and float.
-    bool SetDefault(ParamID id, int v);
-    bool SetDefault(ParamID id, float v);
-    bool SetDefault(ParamID id, double v) { return SetDefault(id, static_cast<float>(v)); }
-    bool SetDefault(ParamID id, const Point3& v);
-    bool SetDefault(ParamID id, const Color& v) { return SetDefault(id, Point3(v)); }
-    bool SetDefault(ParamID id, const wchar_t* v);
-    // Copies the current default into the two further copies (after it was edited
-    // through GetParamDef).
-    bool SyncDefaultCopies(ParamID id);
-
-    bool SetAccessor(ParamID id, PBAccessor* accessor);
+    // Changes options of a declared parameter after the declaration: tagged options as
+    // the declaration gives them (p_default, p_range, p_accessor, ...) up to p_end. A
+    // p_default sets the default and its two further copies. An unknown id or a malformed
+    // option list throws std::invalid_argument and leaves the parameter as it was.
+    template <typename... Rest>
+    void ParamOption(ParamID id, int option_tag, Rest... options) {
+        ParamOption(host::DeclArgCount{sizeof...(Rest)}, id, option_tag, options...);
+    }
 
     // Refreshes the controls of every parameter map on a block of this descriptor: all of
     // them, or one parameter's (tabIndex -1: every entry).
@@ -229,18 +210,23 @@ public:
     // The parameter map p_ui named for a parameter of a block with P_MULTIMAP; 0 otherwise.
     MapID MapIdOf(ParamID param) const;
 
-private:
-    ParamBlockDesc2(host::DeclArgCount args, BlockID id, const wchar_t* int_name, int local_name,
-                    ClassDesc2* cd, int flags, ...);
-    BlockID id = 0;
-    const wchar_t* internalName = L"";
-    int localNameId = 0;
-    ClassDesc2* classDesc = nullptr;
+    // The block as declared. The rollout's ids are rewritten in place when the plug-in
+    // maps them to its user-interface language.
+    BlockID ID = 0;
+    const wchar_t* int_name = L"";  // borrowed
+    int local_name = 0;             // the block's name string id
+    // Rebinding goes through SetClassDesc, which keeps the class descriptor's list.
+    ClassDesc2* cd = nullptr;
     int flags = 0;
-    int refNo = 0;           // the owner's reference number that holds the block
-    int dialogTemplate = 0;  // the rollout's dialog; 0 for none
-    int titleString = 0;     // the rollout's title; 0 for none
-    int version = 0;
+    int version = 0;       // P_VERSION's version, else 0
+    int ref_no = 0;        // the owner's reference number that holds the block
+    int dlg_template = 0;  // the rollout's dialog; 0 for none
+    int title = 0;         // the rollout's title; 0 for none
+
+private:
+    ParamBlockDesc2(host::DeclArgCount args, BlockID blockId, const wchar_t* internalName,
+                    int localName, ClassDesc2* classDesc, int blockFlags, ...);
+    void ParamOption(host::DeclArgCount args, ParamID id, int option_tag, ...);
     std::vector<host::RolloutSpec> rollouts;
     std::vector<ParamDef> params;
     std::vector<MapID> mapIds;  // by parameter index

@@ -58,7 +58,7 @@ ClassDesc2::~ClassDesc2() {
     std::erase(AliveDescs(), this);
     // Block descriptors outliving their class must not point back at it.
     for (ParamBlockDesc2* d : std::vector<ParamBlockDesc2*>(pbDescs))
-        if (d->GetClassDesc() == this) d->SetClassDesc(nullptr);
+        if (d->cd == this) d->SetClassDesc(nullptr);
 }
 
 ParamBlockDesc2* ClassDesc2::GetParamBlockDesc(int i) const {
@@ -67,7 +67,7 @@ ParamBlockDesc2* ClassDesc2::GetParamBlockDesc(int i) const {
 
 ParamBlockDesc2* ClassDesc2::GetParamBlockDescByID(BlockID id) const {
     for (ParamBlockDesc2* d : pbDescs)
-        if (d->ID() == id) return d;
+        if (d->ID == id) return d;
     return nullptr;
 }
 
@@ -83,17 +83,17 @@ void ClassDesc2::RemoveParamBlockDesc(ParamBlockDesc2* desc) {
 void ClassDesc2::MakeAutoParamBlocks(ReferenceMaker* owner) {
     if (!owner) return;
     for (ParamBlockDesc2* d : pbDescs) {
-        if (!d->HasFlag(P_AUTO_CONSTRUCT)) continue;
+        if ((d->flags & P_AUTO_CONSTRUCT) == 0) continue;
         IParamBlock2* block = CreateParameterBlock2(d, owner);
         // A refused reference (bad slot) would leave the block unowned; delete it.
-        if (owner->ReplaceReference(d->RefNo(), block) != REF_SUCCEED) block->DeleteThis();
+        if (owner->ReplaceReference(d->ref_no, block) != REF_SUCCEED) block->DeleteThis();
     }
 }
 
 void ClassDesc2::Reset(ReferenceTarget* obj, BOOL updateUI, BOOL callSetHandlers) {
     if (!obj) return;
     for (ParamBlockDesc2* d : pbDescs) {
-        IParamBlock2* block = obj->GetParamBlockByID(d->ID());
+        IParamBlock2* block = obj->GetParamBlockByID(d->ID);
         if (block && block->GetDesc() == d) block->ResetAll(updateUI, callSetHandlers);
     }
 }

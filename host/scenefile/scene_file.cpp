@@ -302,13 +302,13 @@ private:
 
     void WriteBlock(IParamBlock2* block) {
         ParamBlockDesc2* desc = block->GetDesc();
-        ClassDesc2* owner = desc->GetClassDesc();
+        ClassDesc2* owner = desc->cd;
         BeginChunk(BlockChunk);
         WriteValue(this, static_cast<std::uint32_t>(owner ? owner->SuperClassID() : 0));
         const Class_ID cid = owner ? owner->ClassID() : Class_ID(0, 0);
         WriteValue(this, static_cast<std::uint32_t>(cid.PartA()));
         WriteValue(this, static_cast<std::uint32_t>(cid.PartB()));
-        WriteValue(this, static_cast<std::int16_t>(desc->ID()));
+        WriteValue(this, static_cast<std::int16_t>(desc->ID));
         WriteValue(this, GetRefID(block->GetOwner()));
         for (int k = 0; k < desc->Count(); ++k) {
             const ParamDef* def = desc->GetParamDefByIndex(k);

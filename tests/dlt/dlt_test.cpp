@@ -162,14 +162,14 @@ TEST_P(DltTest, ExportsFollowTheHostProtocol) {
     // A second initialisation neither appends to the list nor maps an id twice.
     auto* fileout = static_cast<ClassDesc2*>(classDesc(FileoutIndex));
     ASSERT_EQ(fileout->NumParamBlockDescs(), 2);
-    EXPECT_EQ(fileout->GetParamBlockDesc(0)->DialogId(), 9147);
+    EXPECT_EQ(fileout->GetParamBlockDesc(0)->dlg_template, 9147);
     EXPECT_EQ(initialize(), 1);
     EXPECT_EQ(numberClasses(), 24);
     EXPECT_EQ(classDesc(FileoutIndex), fileout);
-    EXPECT_EQ(fileout->GetParamBlockDesc(0)->DialogId(), 9147);
-    EXPECT_EQ(fileout->GetParamBlockDesc(0)->TitleId(), 13001);
-    EXPECT_EQ(fileout->GetParamBlockDesc(1)->DialogId(), 9148);
-    EXPECT_EQ(fileout->GetParamBlockDesc(1)->TitleId(), 13002);
+    EXPECT_EQ(fileout->GetParamBlockDesc(0)->dlg_template, 9147);
+    EXPECT_EQ(fileout->GetParamBlockDesc(0)->title, 13001);
+    EXPECT_EQ(fileout->GetParamBlockDesc(1)->dlg_template, 9148);
+    EXPECT_EQ(fileout->GetParamBlockDesc(1)->title, 13002);
 
     // The menu's action table is the host's now; the host drops it before the code goes, as
     // its loader does.
@@ -224,8 +224,8 @@ TEST_P(DltTest, BindsFortyParameterBlocks) {
     const wchar_t* names[] = {L"main",       L"dampRoll",    L"edgeVisible",
                               L"edgeHidden", L"dampVisible", L"dampHidden"};
     for (int i = 0; i < 6; ++i) {
-        EXPECT_STREQ(lineset->GetParamBlockDesc(i)->InternalName(), names[i]);
-        EXPECT_EQ(lineset->GetParamBlockDesc(i)->ID(), i);
+        EXPECT_STREQ(lineset->GetParamBlockDesc(i)->int_name, names[i]);
+        EXPECT_EQ(lineset->GetParamBlockDesc(i)->ID, i);
     }
 }
 
@@ -256,14 +256,14 @@ TEST_P(DltTest, JapaneseSettingMapsResourceIds) {
     ASSERT_TRUE(library) << error;
     auto* fileout = static_cast<ClassDesc2*>(library->ClassDescAt(FileoutIndex));
     ParamBlockDesc2* block = fileout->GetParamBlockDesc(0);
-    EXPECT_EQ(block->DialogId(), 9547);
-    EXPECT_EQ(block->TitleId(), 53001);
-    EXPECT_EQ(fileout->GetParamBlockDesc(1)->DialogId(), 9548);
-    EXPECT_EQ(fileout->GetParamBlockDesc(1)->TitleId(), 53002);
+    EXPECT_EQ(block->dlg_template, 9547);
+    EXPECT_EQ(block->title, 53001);
+    EXPECT_EQ(fileout->GetParamBlockDesc(1)->dlg_template, 9548);
+    EXPECT_EQ(fileout->GetParamBlockDesc(1)->title, 53002);
     // A block without a rollout (the line set's main block) keeps its zero ids.
     auto* lineset = static_cast<ClassDesc2*>(library->ClassDescAt(8));
-    EXPECT_EQ(lineset->GetParamBlockDesc(0)->DialogId(), 0);
-    EXPECT_EQ(lineset->GetParamBlockDesc(0)->TitleId(), 0);
+    EXPECT_EQ(lineset->GetParamBlockDesc(0)->dlg_template, 0);
+    EXPECT_EQ(lineset->GetParamBlockDesc(0)->title, 0);
     // Display names come from the Japanese twins; ids below 10000 are not mapped.
     EXPECT_STRNE(library->ClassDescAt(7)->ClassName(), L"Lintra 4 Line");
     EXPECT_STREQ(library->ClassDescAt(23)->ClassName(), L"Lintra 4 SingleRefHolder");
@@ -285,7 +285,7 @@ TEST_P(DltTest, HostLanguageIsFollowedWithoutASetting) {
         ASSERT_TRUE(library) << error;
         EXPECT_EQ(static_cast<ClassDesc2*>(library->ClassDescAt(FileoutIndex))
                       ->GetParamBlockDesc(0)
-                      ->DialogId(),
+                      ->dlg_template,
                   9547);
         library.reset();
         std::filesystem::remove(ini);

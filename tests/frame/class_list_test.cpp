@@ -50,7 +50,7 @@ TEST(ClassList, LinesetCreationPassesTheLoadingFlag) {
         EXPECT_EQ(lineset->CreatedForLoading(), loading == TRUE);
         EXPECT_EQ(lineset->NumParamBlocks(), 6);
         ASSERT_NE(lineset->GetParamBlockByID(3), nullptr);
-        EXPECT_STREQ(lineset->GetParamBlockByID(3)->GetDesc()->InternalName(), L"edgeHidden");
+        EXPECT_STREQ(lineset->GetParamBlockByID(3)->GetDesc()->int_name, L"edgeHidden");
     }
     Owned<Lnt4Mtl> mtl(static_cast<Lnt4Mtl*>(GetLnt4MtlDesc()->Create(TRUE)));
     EXPECT_TRUE(mtl->CreatedForLoading());

@@ -230,9 +230,9 @@ TEST_F(ParamIniTest, DefaultsComeFromTheSectionAndReachNewBlocks) {
     fresh->DeleteThis();
 
     // Put the shared descriptor back for the other tests.
-    desc.SetDefault(Width, 1.0f);
-    desc.SetDefault(Count, 3);
-    desc.SetDefault(Tint, Color(1.0f, 0.0f, 0.0f));
+    desc.ParamOption(Width, p_default, 1.0f, p_end);
+    desc.ParamOption(Count, p_default, 3, p_end);
+    desc.ParamOption(Tint, p_default, Color(1.0f, 0.0f, 0.0f), p_end);
 }
 
 // Parameters with ranges, as the plug-in declares them: a cycle, a share in percent
@@ -290,8 +290,7 @@ TEST_F(ParamIniTest, AMissingDefaultsFileIsLookedForOncePerBlock) {
     EXPECT_EQ(TestDesc().GetParamDef(Width)->cur_def.f, 6.5f);
 
     // Put the shared descriptor back for the other tests.
-    TestDesc().SetDefault(Width, 1.0f);
-    TestDesc().SyncDefaultCopies(Width);
+    TestDesc().ParamOption(Width, p_default, 1.0f, p_end);
 }
 
 // The same for a defaults file, whose values every new object starts from.
@@ -304,8 +303,7 @@ TEST_F(ParamIniTest, DefaultsFromAFileStayInTheirRanges) {
     EXPECT_EQ(desc.GetParamDef(Cycle)->cur_def.f, 5.0f);
     EXPECT_EQ(desc.GetParamDef(Mode)->cur_def.i, 0);
     EXPECT_EQ(desc.GetParamDef(Spread)->cur_def.f, 2.0f);
-    desc.SetDefault(Cycle, 100.0f);
-    desc.SyncDefaultCopies(Cycle);
+    desc.ParamOption(Cycle, p_default, 100.0f, p_end);
 }
 
 }  // namespace

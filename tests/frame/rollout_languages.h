@@ -24,15 +24,15 @@ inline constexpr LANGID JapaneseLanguage = 1041;
 class JapaneseRolloutIds {
 public:
     explicit JapaneseRolloutIds(ParamBlockDesc2* desc)
-        : desc(desc), dialogId(desc->DialogId()), titleId(desc->TitleId()) {
-        desc->SetDialogId(LocalizedDialogIDIn(dialogId, JapaneseLanguage));
-        desc->SetTitleId(LocalizedStringIDIn(titleId, JapaneseLanguage));
+        : desc(desc), dialogId(desc->dlg_template), titleId(desc->title) {
+        desc->dlg_template = LocalizedDialogIDIn(dialogId, JapaneseLanguage);
+        desc->title = LocalizedStringIDIn(titleId, JapaneseLanguage);
     }
     JapaneseRolloutIds(const JapaneseRolloutIds&) = delete;
     JapaneseRolloutIds& operator=(const JapaneseRolloutIds&) = delete;
     ~JapaneseRolloutIds() {
-        desc->SetDialogId(dialogId);
-        desc->SetTitleId(titleId);
+        desc->dlg_template = dialogId;
+        desc->title = titleId;
     }
 
 private:

@@ -78,7 +78,8 @@ protected:
         for (const SavedDefault& saved : savedDefaults) {
             ParamDef* def = saved.desc->GetParamDef(saved.def.ID);
             def->def = saved.def.def;
-            saved.desc->SyncDefaultCopies(saved.def.ID);
+            def->ms_def = saved.def.ms_def;
+            def->cur_def = saved.def.cur_def;
         }
         host::ResetScene();
     }

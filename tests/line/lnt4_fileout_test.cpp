@@ -73,11 +73,11 @@ int Count(const std::string& text, const std::string& part) {
 
 TEST(FileOutBlocks, FileBlockHoldsTypeAndNameForTheRolloutProcedure) {
     ParamBlockDesc2& desc = *GetLnt4FileoutBlockDescs()[0];
-    EXPECT_STREQ(desc.InternalName(), L"lintra4_fileout");
-    EXPECT_EQ(desc.Flags(), P_AUTO_CONSTRUCT | P_AUTO_UI);
-    EXPECT_EQ(desc.RefNo(), 0);
-    EXPECT_EQ(desc.DialogId(), 9147);
-    EXPECT_EQ(desc.TitleId(), 13001);
+    EXPECT_STREQ(desc.int_name, L"lintra4_fileout");
+    EXPECT_EQ(desc.flags, P_AUTO_CONSTRUCT | P_AUTO_UI);
+    EXPECT_EQ(desc.ref_no, 0);
+    EXPECT_EQ(desc.dlg_template, 9147);
+    EXPECT_EQ(desc.title, 13001);
     ASSERT_EQ(desc.Count(), 2);
     const ParamDef& type = *desc.GetParamDefByIndex(0);
     EXPECT_EQ(type.ID, fileout_fileType);
@@ -102,12 +102,12 @@ TEST(FileOutBlocks, FileBlockHoldsTypeAndNameForTheRolloutProcedure) {
 
 TEST(FileOutBlocks, FilterBlockDeclaresOneCheckBoxPerSwitchInItsOrder) {
     ParamBlockDesc2& desc = *GetLnt4FileoutBlockDescs()[1];
-    EXPECT_STREQ(desc.InternalName(), L"lintra4_fileout_line");
-    EXPECT_EQ(desc.ID(), 1);
-    EXPECT_EQ(desc.Flags(), P_AUTO_CONSTRUCT | P_AUTO_UI);
-    EXPECT_EQ(desc.RefNo(), 1);
-    EXPECT_EQ(desc.DialogId(), 9148);
-    EXPECT_EQ(desc.TitleId(), 13002);
+    EXPECT_STREQ(desc.int_name, L"lintra4_fileout_line");
+    EXPECT_EQ(desc.ID, 1);
+    EXPECT_EQ(desc.flags, P_AUTO_CONSTRUCT | P_AUTO_UI);
+    EXPECT_EQ(desc.ref_no, 1);
+    EXPECT_EQ(desc.dlg_template, 9148);
+    EXPECT_EQ(desc.title, 13002);
     struct Row {
         ParamID id;
         const wchar_t* name;

@@ -158,10 +158,10 @@ TEST_F(BlockTest, LinesetBlocksMatchTheStoredFormat) {
         IParamBlock2* block = lineset->GetParamBlockByID(id);
         ASSERT_NE(block, nullptr);
         EXPECT_EQ(lineset->GetParamBlock(id), block);
-        EXPECT_STREQ(block->GetDesc()->InternalName(), blockNames[id]);
-        EXPECT_EQ(block->GetDesc()->RefNo(), id);
-        EXPECT_TRUE(block->GetDesc()->HasFlag(P_AUTO_CONSTRUCT));
-        EXPECT_FALSE(block->GetDesc()->HasFlag(P_AUTO_UI));
+        EXPECT_STREQ(block->GetDesc()->int_name, blockNames[id]);
+        EXPECT_EQ(block->GetDesc()->ref_no, id);
+        EXPECT_NE(block->GetDesc()->flags & P_AUTO_CONSTRUCT, 0);
+        EXPECT_EQ(block->GetDesc()->flags & P_AUTO_UI, 0);
     }
 
     ExpectBlock(lineset->GetParamBlockByID(0),
@@ -229,7 +229,7 @@ TEST_F(BlockTest, ReductionBlock) {
         static_cast<Lnt4LineReduction*>(GetLnt4LineReductionDesc()->Create(FALSE)));
     IParamBlock2* block = reduction->GetParamBlockByID(0);
     ASSERT_NE(block, nullptr);
-    EXPECT_STREQ(block->GetDesc()->InternalName(), L"basic");
+    EXPECT_STREQ(block->GetDesc()->int_name, L"basic");
     const Limits distance{1.0, 1000000.0};
     ExpectBlock(block, {
                            {0, L"start", TYPE_WORLD, true, 100.0f, distance, 1510, {1071, 1072}},
@@ -248,10 +248,10 @@ TEST_F(BlockTest, LineFunctionsMaterialBlock) {
     IParamBlock2* block = mtl->GetParamBlockByID(0);
     ASSERT_NE(block, nullptr);
     const ParamBlockDesc2* desc = block->GetDesc();
-    EXPECT_STREQ(desc->InternalName(), L"basic");
-    EXPECT_TRUE(desc->HasFlag(P_AUTO_UI));
-    EXPECT_EQ(desc->DialogId(), 9120);
-    EXPECT_EQ(desc->TitleId(), 10301);
+    EXPECT_STREQ(desc->int_name, L"basic");
+    EXPECT_NE(desc->flags & P_AUTO_UI, 0);
+    EXPECT_EQ(desc->dlg_template, 9120);
+    EXPECT_EQ(desc->title, 10301);
     const Limits pct{0.0, 100.0};
     ExpectBlock(block,
                 {
@@ -300,8 +300,8 @@ TEST_F(BlockTest, UserDefinedBlock) {
         static_cast<Lnt4UserDefined*>(GetLnt4UserDefinedDesc()->Create(FALSE)));
     IParamBlock2* block = attribute->GetParamBlockByID(0);
     ASSERT_NE(block, nullptr);
-    EXPECT_EQ(block->GetDesc()->DialogId(), 9153);
-    EXPECT_EQ(block->GetDesc()->TitleId(), 14901);
+    EXPECT_EQ(block->GetDesc()->dlg_template, 9153);
+    EXPECT_EQ(block->GetDesc()->title, 14901);
     ExpectBlock(block, {
                            {0, L"color", TYPE_RGBA, false, Grey, {}, 4910, {1042}},
                            {1, L"comment", TYPE_STRING, false, L"", {}, 4911, {1043}},

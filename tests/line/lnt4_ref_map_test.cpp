@@ -364,8 +364,10 @@ protected:
     void TearDown() override {
         ParamBlockDesc2* desc = GetLnt4RefMapBlockDescs()[1];
         for (const ParamDef& def : saved) {
-            desc->GetParamDef(def.ID)->def = def.def;
-            desc->SyncDefaultCopies(def.ID);
+            ParamDef* current = desc->GetParamDef(def.ID);
+            current->def = def.def;
+            current->ms_def = def.ms_def;
+            current->cur_def = def.cur_def;
         }
         std::filesystem::remove_all(IniPath());
         host::ResetScene();

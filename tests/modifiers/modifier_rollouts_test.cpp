@@ -245,9 +245,9 @@ TEST(ModifierResources, BlocksOfTheObjectAndSelectEdgeModifiersNameTheirTexts) {
                              GetLnt4PerspectiveSWPointDesc()}) {
         ParamBlockDesc2* block = desc->GetParamBlockDesc(0);
         ASSERT_NE(block, nullptr);
-        SCOPED_TRACE(block->InternalName());
-        if (block->TitleId() != 0) {
-            EXPECT_FALSE(StringOrEmpty(block->TitleId()).empty());
+        SCOPED_TRACE(block->int_name);
+        if (block->title != 0) {
+            EXPECT_FALSE(StringOrEmpty(block->title).empty());
         }
         for (int i = 0; i < block->Count(); ++i) {
             const ParamDef* def = block->GetParamDefByIndex(i);

@@ -161,7 +161,7 @@ TEST_F(ParamBlock, StartsFromTheCurrentDefaults) {
     EXPECT_EQ(block->Count(pTargets), 0);
     EXPECT_EQ(block->Count(pInt), 0);  // not a table
 
-    desc.SetDefault(pInt, 11);
+    desc.ParamOption(pInt, p_default, 11, p_end);
     IParamBlock2* second = CreateParameterBlock2(&desc, nullptr);
     EXPECT_EQ(second->GetInt(pInt), 11);
     second->DeleteThis();

@@ -35,16 +35,15 @@ TEST(ParamBlockDesc2, KeepsTheBlockDeclaration) {
                          pDescInt, L"ID", TYPE_INT, 0, 1216, p_default, 1, p_range, 1, 8, p_ui,
                          TYPE_SPINNER, EDITTYPE_INT, 1059, 1060, 1.0f, p_end,  //
                          p_end);
-    EXPECT_EQ(desc.ID(), 3);
-    EXPECT_STREQ(desc.InternalName(), L"main");
-    EXPECT_EQ(desc.LocalNameId(), 77);
-    EXPECT_TRUE(desc.HasFlag(P_AUTO_UI));
-    EXPECT_FALSE(desc.HasFlag(P_MULTIMAP));
+    EXPECT_EQ(desc.ID, 3);
+    EXPECT_STREQ(desc.int_name, L"main");
+    EXPECT_EQ(desc.local_name, 77);
+    EXPECT_EQ(desc.flags, P_AUTO_CONSTRUCT | P_AUTO_UI | P_VERSION);
     EXPECT_EQ(desc.Version(), 4);
-    EXPECT_EQ(desc.RefNo(), 1);
-    EXPECT_EQ(desc.DialogId(), 9147);
-    EXPECT_EQ(desc.TitleId(), 13001);
-    EXPECT_EQ(desc.GetClassDesc(), nullptr);
+    EXPECT_EQ(desc.ref_no, 1);
+    EXPECT_EQ(desc.dlg_template, 9147);
+    EXPECT_EQ(desc.title, 13001);
+    EXPECT_EQ(desc.cd, nullptr);
 
     // Declaration order, not id order.
     ASSERT_EQ(desc.Count(), 3);
@@ -101,7 +100,7 @@ TEST(ParamBlockDesc2, ReadsEachOptionByTheParameterType) {
         14, L"widths", TYPE_FLOAT_TAB, 2, 0, 150, p_default, 1.5f, p_ui, TYPE_SPINNER,
         EDITTYPE_FLOAT, 151, 152, 153, 154, 0.5f, p_end,  //
         p_end);
-    EXPECT_EQ(desc.RefNo(), 2);
+    EXPECT_EQ(desc.ref_no, 2);
     ASSERT_EQ(desc.Count(), 15);
 
     constexpr int NoControl = -1;
@@ -192,8 +191,8 @@ TEST(ParamBlockDesc2, ReadsTheRolloutsOfSeveralMaps) {
     EXPECT_EQ(desc.Rollouts()[1].rolloutTitle, 13200);
     EXPECT_EQ(desc.Rollouts()[1].rollupFlags, 1);
     EXPECT_EQ(desc.Rollouts()[1].category, 4200);
-    EXPECT_EQ(desc.DialogId(), 9100);  // the first map's
-    EXPECT_EQ(desc.RefNo(), 3);
+    EXPECT_EQ(desc.dlg_template, 9100);  // the first map's
+    EXPECT_EQ(desc.ref_no, 3);
     EXPECT_EQ(desc.MapIdOf(0), 1);
     EXPECT_EQ(desc.GetParamDef(0)->ctrl_IDs, (std::vector<int>{1001}));
 }
@@ -270,10 +269,10 @@ TEST(ParamBlockDesc2, AMalformedDeclarationIsRefused) {
 TEST(ParamBlockDesc2, RolloutIdsAndInternalNamesAreRewrittenInPlace) {
     ParamBlockDesc2 desc(0, L"", 0, nullptr, P_AUTO_UI, 9147, 13001, 0, 0, nullptr,  //
                          0, L"edgeOutline", TYPE_BOOL, 0, 0, p_end, p_end);
-    desc.SetDialogId(9547);
-    desc.SetTitleId(53001);
-    EXPECT_EQ(desc.DialogId(), 9547);
-    EXPECT_EQ(desc.TitleId(), 53001);
+    desc.dlg_template = 9547;
+    desc.title = 53001;
+    EXPECT_EQ(desc.dlg_template, 9547);
+    EXPECT_EQ(desc.title, 53001);
 
     const std::wstring suffixed = L"edgeOutlineVisible";
     desc.GetParamDefByIndex(0)->int_name = suffixed.c_str();
@@ -310,39 +309,74 @@ TEST(ParamBlockDesc2, DeclaredDefaultsFillAllThreeCopies) {
     }
 }
 
-TEST(ParamBlockDesc2, SetDefaultSetsTheDefaultAndItsTwoCopies) {
-    ParamBlockDesc2 desc(0, L"", 0, nullptr, 0,                                      //
+TEST(ParamBlockDesc2, ParamOptionChangesADeclaredParameter) {
+    ParamBlockDesc2 desc(0, L"opts", 0, nullptr, 0,                                  //
                          pDescInt, L"", TYPE_INT, 0, 0, p_default, 1, p_end,         //
                          pDescFloat, L"", TYPE_FLOAT, 0, 0, p_default, 0.5f, p_end,  //
                          pDescColor, L"", TYPE_RGBA, 0, 0, p_end,                    //
                          pDescName, L"", TYPE_STRING, 0, 0, p_end,                   //
                          p_end);
-    EXPECT_TRUE(desc.SetDefault(pDescInt, 7));
-    EXPECT_TRUE(desc.SetDefault(pDescFloat, 2));  // an int for a float converts
-    EXPECT_TRUE(desc.SetDefault(pDescColor, Color(1, 0, 0)));
-    EXPECT_TRUE(desc.SetDefault(pDescName, L"Soft"));
+    desc.ParamOption(pDescInt, p_default, 7, p_end);
+    desc.ParamOption(pDescFloat, p_default, 2.0f, p_range, 0.0f, 10.0f, p_end);
+    desc.ParamOption(pDescColor, p_default, Color(1, 0, 0), p_end);
+    desc.ParamOption(pDescName, p_default, L"Soft", p_end);
     const ParamDef* i = desc.GetParamDef(pDescInt);
     EXPECT_EQ(i->def.i, 7);
     EXPECT_EQ(i->ms_def.i, 7);
     EXPECT_EQ(i->cur_def.i, 7);
-    EXPECT_EQ(desc.GetParamDef(pDescFloat)->cur_def.f, 2.0f);
+    const ParamDef* f = desc.GetParamDef(pDescFloat);
+    EXPECT_EQ(f->cur_def.f, 2.0f);
+    EXPECT_EQ(f->range_high.f, 10.0f);
     EXPECT_EQ(desc.GetParamDef(pDescColor)->ms_def.p, Point3(1, 0, 0));
     EXPECT_EQ(desc.GetParamDef(pDescName)->cur_def.s, L"Soft");
 
-    // Another kind, or an unknown id, changes nothing.
-    EXPECT_FALSE(desc.SetDefault(pDescColor, 3));
-    EXPECT_FALSE(desc.SetDefault(pDescName, 1.5f));
-    EXPECT_FALSE(desc.SetDefault(pDescInt, L"x"));
-    EXPECT_FALSE(desc.SetDefault(99, 1));
-    EXPECT_EQ(desc.GetParamDef(pDescColor)->def.p, Point3(1, 0, 0));
-    EXPECT_EQ(desc.GetParamDef(pDescInt)->def.i, 7);
+    // What the declaration does not name again stays.
+    desc.ParamOption(pDescFloat, p_accessor, static_cast<PBAccessor*>(nullptr), p_end);
+    EXPECT_EQ(f->def.f, 2.0f);
+    EXPECT_EQ(f->range_high.f, 10.0f);
 
-    // A default edited in place reaches its copies through SyncDefaultCopies.
-    desc.GetParamDef(pDescInt)->def.i = 12;
-    EXPECT_EQ(desc.GetParamDef(pDescInt)->cur_def.i, 7);
-    EXPECT_TRUE(desc.SyncDefaultCopies(pDescInt));
-    EXPECT_EQ(desc.GetParamDef(pDescInt)->ms_def.i, 12);
-    EXPECT_EQ(desc.GetParamDef(pDescInt)->cur_def.i, 12);
+    // A default for scripting given before the default is kept.
+    desc.ParamOption(pDescInt, p_ms_default, 3, p_default, 9, p_end);
+    EXPECT_EQ(i->def.i, 9);
+    EXPECT_EQ(i->cur_def.i, 9);
+    EXPECT_EQ(i->ms_def.i, 3);
+}
+
+TEST(ParamBlockDesc2, AMalformedParamOptionThrowsAndChangesNothing) {
+    ParamBlockDesc2 desc(0, L"opts", 0, nullptr, 0,                                //
+                         pDescInt, L"count", TYPE_INT, 0, 0, p_default, 1, p_end,  //
+                         pDescName, L"label", TYPE_STRING, 0, 0, p_end,            //
+                         p_end);
+    struct Case {
+        const char* what;
+        std::function<void()> call;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"an unknown id", [&] { desc.ParamOption(99, p_default, 2, p_end); },
+         "unknown parameter id 99"},
+        {"a range for a text", [&] { desc.ParamOption(pDescName, p_range, 1, 2, p_end); },
+         "parameter 3 (\"label\"): p_range given"},
+        {"no p_end", [&] { desc.ParamOption(pDescInt, p_default, 2); }, "a missing p_end?"},
+        {"an unknown tag", [&] { desc.ParamOption(pDescInt, p_default, 2, -99, p_end); },
+         "unknown tag -99"},
+        {"arguments after p_end", [&] { desc.ParamOption(pDescInt, p_default, 2, p_end, 5); },
+         "1 arguments follow"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            c.call();
+            ADD_FAILURE() << "accepted";
+        } catch (const std::invalid_argument& e) {
+            EXPECT_NE(std::string(e.what()).find("block \"opts\""), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+        }
+        const ParamDef* def = desc.GetParamDef(pDescInt);
+        EXPECT_EQ(def->def.i, 1);
+        EXPECT_EQ(def->ms_def.i, 1);
+        EXPECT_EQ(def->cur_def.i, 1);
+    }
 }
 
 }  // namespace

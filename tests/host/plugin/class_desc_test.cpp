@@ -63,7 +63,7 @@ TEST(ClassDesc, BlockDescriptorsAreListedInConstructionThenBindingOrder) {
     EXPECT_EQ(cd.GetParamBlockDesc(2), &b);
     EXPECT_EQ(cd.GetParamBlockDescByID(1), &b);
     EXPECT_EQ(cd.GetParamBlockDescByID(9), nullptr);
-    EXPECT_EQ(b.GetClassDesc(), &cd);
+    EXPECT_EQ(b.cd, &cd);
 
     TestDesc other;
     c.SetClassDesc(&other);
@@ -79,7 +79,7 @@ TEST(ClassDesc, DescriptorsLeaveEachOtherWhenDestroyed) {
     ASSERT_EQ(cd->NumParamBlockDescs(), 1);
     EXPECT_EQ(cd->GetParamBlockDesc(0), kept.get());
     cd.reset();
-    EXPECT_EQ(kept->GetClassDesc(), nullptr);
+    EXPECT_EQ(kept->cd, nullptr);
 }
 
 TEST(ClassDesc, MakeAutoParamBlocksBuildsOnlyAutoConstructBlocksIntoTheirSlots) {
