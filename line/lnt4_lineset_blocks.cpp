@@ -147,7 +147,8 @@ LinesetEdgeHiddenParamBlockDesc2::LinesetEdgeHiddenParamBlockDesc2(const wchar_t
                                                                    const wchar_t* suffix)
     : LinesetEdgeBaseParamBlockDesc2(id, internalName), rename(this, suffix) {
     for (ParamID kind : HiddenOffKinds)
-        if (GetParameterType(kind) == TYPE_BOOL) ParamOption(kind, p_default, 0, p_end);
+        if (const ParamDef* def = GetParamDef(kind); def && def->type == TYPE_BOOL)
+            ParamOption(kind, p_default, 0, p_end);
 }
 
 LinesetDampBaseParamBlockDesc2::LinesetDampBaseParamBlockDesc2(const wchar_t* internalName,
