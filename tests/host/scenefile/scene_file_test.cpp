@@ -141,9 +141,12 @@ struct Chunk {
 };
 
 constexpr USHORT FileChunkId = 0x0001;
+constexpr USHORT VersionChunkId = 0x0002;
 constexpr USHORT ObjectsChunkId = 0x0010;
 constexpr USHORT ObjectChunkId = 0x0011;
+constexpr USHORT ClassChunkId = 0x0012;
 constexpr USHORT RefsChunkId = 0x0016;
+constexpr USHORT NodeChunkId = 0x0019;
 constexpr USHORT NodeNameChunkId = 0x001A;
 constexpr USHORT EffectsChunkId = 0x0020;
 constexpr USHORT CameraChunkId = 0x0021;
@@ -725,6 +728,127 @@ TEST_F(SceneFileTest, FilesShorterOrLongerThanTheirChunksSayWhy) {
               std::string::npos)
         << error;
     std::filesystem::remove(path);
+}
+
+// Whatever is wrong in a damaged file, the refusal says where: the object (its id in the file
+// and its class), the chunk or the count, never the bare "damaged scene file".
+TEST_F(SceneFileTest, DamagedFilesNameWhatIsWrong) {
+    PlainEffectDesc effectDesc;
+    ClassDirectory::Instance().Add(&effectDesc);
+    BuildScene();
+    GetCOREInterface()->AddEffect(new PlainEffect());  // owned by the effect list
+    const Bytes good = Saved();
+    EditedFile probe(good);
+    const ULONG box = probe.NodeId(L"Box");
+    const ULONG light = probe.NodeId(L"Light");
+    const ULONG multi = probe.Ref(box, 0);
+    const std::string boxText = "object " + std::to_string(box) + " (node \"Box\")";
+    const auto chunkOf = [](EditedFile& f, ULONG id, USHORT chunk) -> Bytes& {
+        for (Chunk& c : f.Objects().at(id).kids)
+            if (c.id == chunk) return c.data;
+        throw std::runtime_error("no such chunk");
+    };
+    const auto setLE = [](Bytes& bytes, std::size_t at, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            bytes.at(at + static_cast<std::size_t>(i)) = static_cast<std::uint8_t>(v >> (8 * i));
+    };
+    struct Case {
+        const char* what;
+        std::function<void(EditedFile&)> edit;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"a reference count one more than the list", [&](EditedFile& f) { setLE(f.Refs(box), 0, 3); },
+         boxText + ": its references chunk (0x0016) gives a count of 3, but holds 2 entries"},
+        {"a reference count one less than the list", [&](EditedFile& f) { setLE(f.Refs(box), 0, 1); },
+         boxText + ": its references chunk (0x0016) gives a count of 1, but holds 2 entries"},
+        {"a reference count beyond the chunk", [&](EditedFile& f) { setLE(f.Refs(box), 0, 1000); },
+         boxText + ": its references chunk (0x0016) gives a count of 1000, more than its 12 bytes "
+                   "hold"},
+        {"a negative reference count", [&](EditedFile& f) { setLE(f.Refs(box), 0, 0xFFFFFFFF); },
+         boxText + ": its references chunk (0x0016) gives a negative count (-1)"},
+        {"a reference to an object the file lacks",
+         [&](EditedFile& f) { setLE(f.Refs(box), 8, 9999); },
+         boxText + ": a reference names no object: its slot 1 names object 9999, which the file "
+                   "does not hold"},
+        {"an effect count one more than the list",
+         [&](EditedFile& f) { setLE(f.Part(EffectsChunkId).data, 0, 2); },
+         "damaged scene file: its effects chunk (0x0020) gives a count of 2, but holds 1 entry"},
+        {"an effect the file lacks",
+         [&](EditedFile& f) { setLE(f.Part(EffectsChunkId).data, 4, 4711); },
+         "an effect is not an effect: entry 0 of the effect list is object 4711, which the file "
+         "does not hold"},
+        {"a material as the render camera",
+         [&](EditedFile& f) { setLE(f.Part(CameraChunkId).data, 0, multi); },
+         "the render camera is not a node: the camera chunk (0x0021) names object " +
+             std::to_string(multi)},
+        {"a parent the file lacks",
+         [&](EditedFile& f) { setLE(chunkOf(f, light, NodeChunkId), 0, 777); },
+         "object " + std::to_string(light) +
+             " (node \"Light\"): a node's parent is not a node: its parent is object 777"},
+        {"a node name of an odd length",
+         [&](EditedFile& f) { chunkOf(f, box, NodeNameChunkId).push_back(0); },
+         "object " + std::to_string(box) +
+             " (a node): its node name chunk (0x001A) holds an odd number of bytes"},
+        {"a class chunk cut short",
+         [&](EditedFile& f) { chunkOf(f, multi, ClassChunkId).resize(6); },
+         "object " + std::to_string(multi) + ": its class chunk (0x0012) is too short for a class"},
+        {"an object without its class",
+         [&](EditedFile& f) {
+             auto& kids = f.Objects().at(multi).kids;
+             kids.erase(kids.begin());
+         },
+         "object " + std::to_string(multi) + ": it has no class chunk (0x0012)"},
+        {"a class no one loaded",
+         [&](EditedFile& f) { setLE(chunkOf(f, multi, ClassChunkId), 4, 0x5eed); },
+         "the scene file names a class that is not loaded: object " + std::to_string(multi) +
+             " (class 0x5EED "},
+        {"an empty version chunk", [&](EditedFile& f) { f.Part(VersionChunkId).data.clear(); },
+         "damaged scene file: its version chunk (0x0002) holds no version"},
+        {"a material that holds itself",
+         [&](EditedFile& f) { f.Refs(multi) = Ids({multi, f.Ref(multi, 1)}); },
+         "its references make a loop (object " + std::to_string(multi)},
+    };
+    host::NewScene();
+    INode* keep = host::CreateNode(L"Keep");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EditedFile file(good);
+        c.edit(file);
+        std::string error;
+        EXPECT_FALSE(host::LoadSceneBytes(file.Joined(), error));
+        EXPECT_NE(error.find(c.message), std::string::npos) << error;
+        EXPECT_EQ(host::FindNodeByName(L"Keep"), keep);
+        EXPECT_EQ(host::FindNodeByName(L"Box"), nullptr);
+    }
+
+    // Bytes changed anywhere: a file that is refused says where it is wrong.
+    std::uint32_t seed = 2024;
+    auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+    int refused = 0;
+    for (int round = 0; round < 600; ++round) {
+        Bytes bytes = good;
+        bytes[next() % bytes.size()] ^= static_cast<std::uint8_t>(1u << (next() % 8));
+        std::string error;
+        if (host::LoadSceneBytes(bytes, error)) {
+            host::NewScene();
+            continue;
+        }
+        ++refused;
+        SCOPED_TRACE(round);
+        EXPECT_FALSE(error.ends_with("damaged scene file")) << error;
+        if (error.find("damaged scene file") == std::string::npos &&
+            error.find("not loaded") == std::string::npos)
+            continue;  // not a scene file, or a version this host does not read
+        const bool named = error.find("object ") != std::string::npos ||
+                           error.find(" chunk (0x") != std::string::npos ||
+                           error.find("at byte ") != std::string::npos ||
+                           error.find("bytes its header gives") != std::string::npos;
+        EXPECT_TRUE(named) << error;
+    }
+    EXPECT_GT(refused, 100);
+    host::NewScene();
+    ClassDirectory::Instance().Remove(&effectDesc);
 }
 
 TEST_F(SceneFileTest, DamagedMergeStartsNoMergeAndLeavesNoUndoStep) {
