@@ -177,7 +177,7 @@ TEST(EpsRender, NamesArePathsOnThisMachineFromThePicturesFolder) {
           FileOutput(1, "lines.eps"),
           FileOutput(1, shellish),
           FileOutput(0, "out/../up.eps"),
-          FileOutput(1, absolute.string()),
+          FileOutput(1, absolute.c_str()),
           FileOutput(1, "missing/x.eps")}}};
     ASSERT_TRUE(renderedpicture::RenderScene(folder, "names", scene, 64, 48));
     for (const fs::path& written :

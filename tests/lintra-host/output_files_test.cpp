@@ -341,6 +341,7 @@ TEST(OutputFiles, ALinesetsSaveThatFailsOnlyAtItsCloseFailsTheRun) {
     const std::uintmax_t limit = (size - 1) / buffer * buffer;  // all but the last buffer
     if (limit == 0 || limit % 512 != 0) GTEST_SKIP() << "no buffer edge below " << size;
     Write(folder / "lines.ln4", Kept);
+    fs::remove(folder / "out.png");
     const RunResult failed =
         Render(folder, arguments, "ulimit -f " + std::to_string(limit / 512) + " && ");
     EXPECT_EQ(failed.status, 1) << failed.said;
