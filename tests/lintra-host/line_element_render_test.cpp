@@ -94,7 +94,7 @@ TEST_F(LineElementRenderTest, ElementsGetTheirLinesOverTheirBackgroundAndLeaveTh
 // --no-lines takes out every effect of a scene file, however many it holds: the picture is the
 // one of the scene without effects, while the same file rendered with its effects has lines.
 TEST_F(LineElementRenderTest, NoLinesAppliesNoneOfTheEffectsOfASceneFile) {
-    constexpr int Effects = 6;
+    constexpr int Effects = 9;
     json effects = json::array();
     for (int i = 0; i < Effects; ++i)
         effects.push_back(LineEffect(false));
