@@ -536,29 +536,29 @@ struct ParsedScene {
 
 // A chunk of the file's own structure as a message names it: "references chunk (0x0016)".
 std::string ChunkText(USHORT id) {
-    const char* name = nullptr;
-    switch (id) {
-        case FileChunk: name = "file"; break;
-        case VersionChunk: name = "version"; break;
-        case ObjectsChunk: name = "objects"; break;
-        case ObjectChunk: name = "object"; break;
-        case ClassChunk: name = "class"; break;
-        case DataChunk: name = "data"; break;
-        case RefsChunk: name = "references"; break;
-        case BlockChunk: name = "parameter block"; break;
-        case ParamChunk: name = "parameter"; break;
-        case NodeChunk: name = "node"; break;
-        case NodeNameChunk: name = "node name"; break;
-        case IndirectRefsChunk: name = "indirect references"; break;
-        case EffectsChunk: name = "effects"; break;
-        case CameraChunk: name = "camera"; break;
-        case CustAttribsChunk: name = "custom attributes"; break;
-        case XRefScenesChunk: name = "external scenes"; break;
-        default: break;
-    }
+    static constexpr std::pair<USHORT, const char*> Names[] = {
+        {FileChunk, "file"},
+        {VersionChunk, "version"},
+        {ObjectsChunk, "objects"},
+        {ObjectChunk, "object"},
+        {ClassChunk, "class"},
+        {DataChunk, "data"},
+        {RefsChunk, "references"},
+        {BlockChunk, "parameter block"},
+        {ParamChunk, "parameter"},
+        {NodeChunk, "node"},
+        {NodeNameChunk, "node name"},
+        {IndirectRefsChunk, "indirect references"},
+        {EffectsChunk, "effects"},
+        {CameraChunk, "camera"},
+        {CustAttribsChunk, "custom attributes"},
+        {XRefScenesChunk, "external scenes"},
+    };
     char id16[8];
     std::snprintf(id16, sizeof id16, "0x%04X", static_cast<unsigned>(id));
-    return name ? std::string(name) + " chunk (" + id16 + ")" : std::string("chunk ") + id16;
+    for (const auto& [known, name] : Names)
+        if (known == id) return std::string(name) + " chunk (" + id16 + ")";
+    return std::string("chunk ") + id16;
 }
 
 std::string Hex(std::uint32_t v) {
