@@ -478,8 +478,7 @@ struct StoredParam {
 };
 
 // `why`, when given, says what is wrong with a damaged header.
-bool ReadParamHeader(ILoad& in, ParamBlockDesc2& desc, StoredParam& p,
-                     std::string* why = nullptr) {
+bool ReadParamHeader(ILoad& in, ParamBlockDesc2& desc, StoredParam& p, std::string* why = nullptr) {
     std::int16_t id = 0;
     std::int32_t type = 0;
     std::int32_t count = 0;
@@ -497,8 +496,7 @@ bool ReadParamHeader(ILoad& in, ParamBlockDesc2& desc, StoredParam& p,
     p.def = def && def->type == type && StoredInBlock(*def) ? def : nullptr;
     p.count = static_cast<std::uint32_t>(count);
     if (p.def && !IsTabType(type) && count != 1)
-        return fail(param + " gives " + std::to_string(count) +
-                    " values; the parameter holds one");
+        return fail(param + " gives " + std::to_string(count) + " values; the parameter holds one");
     return true;
 }
 
@@ -572,7 +570,7 @@ std::string Hex(std::uint32_t v) {
 std::string ClassText(const ObjectRecord& o) {
     if (o.isNode || o.superClassId == BASENODE_CLASS_ID)
         return o.node && !o.node->name.empty() ? "node \"" + host::ToUtf8(o.node->name) + "\""
-                                                : std::string("a node");
+                                               : std::string("a node");
     if (o.isBlock && o.blockDesc)
         return "parameter block \"" + host::ToUtf8(o.blockDesc->int_name) + "\"";
     if (ClassDesc* cd = ClassDirectory::Instance().FindClass(o.superClassId, o.classId))
@@ -674,8 +672,7 @@ private:
         if (!ReadCheckedCount(in, n, 8, why)) return why;
         scenes.resize(static_cast<std::size_t>(n));
         for (std::size_t k = 0; k < scenes.size(); ++k)
-            if (!ReadStoredText(&in, scenes[k].fileName) ||
-                !ReadStoredText(&in, scenes[k].assetId))
+            if (!ReadStoredText(&in, scenes[k].fileName) || !ReadStoredText(&in, scenes[k].assetId))
                 return "is cut short in entry " + std::to_string(k) + " of the " +
                        std::to_string(n) + " its count gives";
         return {};
@@ -810,8 +807,7 @@ private:
             ObjectRecord owner;
             owner.superClassId = s;
             owner.classId = Class_ID(a, b);
-            return Fault(chunk + " names block " + std::to_string(id) + " of " +
-                         ClassText(owner) +
+            return Fault(chunk + " names block " + std::to_string(id) + " of " + ClassText(owner) +
                          (found ? ", which the class does not have" : ", which is not loaded"));
         }
         o.paramsAt = static_cast<std::uint32_t>(in.Offset());
@@ -822,8 +818,8 @@ private:
         for (int entry = 0; (r = in.OpenChunk()) == IO_OK; ++entry) {
             std::string why;
             if (in.CurChunkID() == ParamChunk && !ParseParam(o, why))
-                return Fault("its " + ChunkText(ParamChunk) + " " + std::to_string(entry) +
-                             " " + why);
+                return Fault("its " + ChunkText(ParamChunk) + " " + std::to_string(entry) + " " +
+                             why);
             in.CloseChunk();
         }
         return r == IO_END || Fault(BrokenChunk());
@@ -838,9 +834,9 @@ private:
         for (std::uint32_t k = 0; k < p.count; ++k) {
             ULONG refId = NoId;
             if (!ReadParamValue(in, *p.def, v, refId)) {
-                why = "of parameter \"" + host::ToUtf8(p.def->int_name) + "\" is cut short in value " +
-                      std::to_string(k) + " of the " + std::to_string(p.count) +
-                      " its count gives";
+                why = "of parameter \"" + host::ToUtf8(p.def->int_name) +
+                      "\" is cut short in value " + std::to_string(k) + " of the " +
+                      std::to_string(p.count) + " its count gives";
                 return false;
             }
             if (IsRefType(p.def->type)) o.refIds.push_back(refId);
@@ -856,8 +852,8 @@ private:
         const auto named = [&](ULONG id) {
             if (id == NoId) return std::string("nothing");
             if (id >= n)
-                return "object " + std::to_string(id) + ", which the file does not hold (it holds " +
-                       std::to_string(n) + ")";
+                return "object " + std::to_string(id) +
+                       ", which the file does not hold (it holds " + std::to_string(n) + ")";
             return ObjectText(s, id);
         };
         for (std::size_t k = 0; k < n; ++k) {
@@ -915,8 +911,8 @@ private:
             return Damaged(error, "the render camera is not a node: the " + ChunkText(CameraChunk) +
                                       " names " + named(s.camera));
         if (s.camera != NoId && !ShowsACamera(s, s.camera))
-            return Damaged(error, "the render camera is not a camera: the " + ChunkText(CameraChunk) +
-                                      " names " + named(s.camera));
+            return Damaged(error, "the render camera is not a camera: the " +
+                                      ChunkText(CameraChunk) + " names " + named(s.camera));
         // Parents come before their children, so the tree cannot loop.
         std::vector<int> depth(n, 0);
         for (std::size_t k = 0; k < n; ++k) {
@@ -997,9 +993,9 @@ private:
     }
 
     // The loop that closes at `id`, from its place on the walk's stack; a long one is cut.
-    static std::string LoopText(const ParsedScene& s,
-                                const std::vector<std::pair<std::size_t, std::vector<ULONG>>>& stack,
-                                ULONG id) {
+    static std::string LoopText(
+        const ParsedScene& s, const std::vector<std::pair<std::size_t, std::vector<ULONG>>>& stack,
+        ULONG id) {
         constexpr std::size_t Shown = 8;
         std::size_t from = 0;
         while (from < stack.size() && stack[from].first != id)
@@ -1221,8 +1217,8 @@ private:
                 IIndirectReferenceMaker* maker = o.isNode ? nullptr : IndirectMaker(made[k]);
                 const int held = maker ? maker->NumIndirectRefs() : 0;
                 if (static_cast<int>(o.IndirectRefs().size()) > held) {
-                    error = MoreReferencesText(k, "indirect references", o.IndirectRefs().size(),
-                                               held);
+                    error =
+                        MoreReferencesText(k, "indirect references", o.IndirectRefs().size(), held);
                     return false;
                 }
             }
@@ -1247,8 +1243,8 @@ private:
     std::string MoreReferencesText(std::size_t k, const char* kind, std::size_t listed,
                                    int held) const {
         return "damaged scene file: more references than the object has (" +
-               ObjectText(scene, static_cast<ULONG>(k)) + " lists " + std::to_string(listed) +
-               " " + kind + "; its class has " + std::to_string(held) + ")";
+               ObjectText(scene, static_cast<ULONG>(k)) + " lists " + std::to_string(listed) + " " +
+               kind + "; its class has " + std::to_string(held) + ")";
     }
 
     // "slot 7 of \"Lintra 4\" names \"Mesh\"", in the classes' own names.

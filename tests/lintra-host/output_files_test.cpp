@@ -401,7 +401,7 @@ TEST(OutputFiles, VectorFilesAndLinesetSavesTakeTheirNamesAlike) {
     const fs::path elsewhere = fs::absolute(folder / "elsewhere");
     struct Case {
         const char* what;
-        std::string eps, ln4;  // the names given
+        std::string eps, ln4;       // the names given
         fs::path epsFile, ln4File;  // where they land; empty when the run is refused
     };
     const Case cases[] = {
@@ -453,7 +453,8 @@ TEST(OutputFiles, NoOutputGoesWhereThePluginKeepsItsSettings) {
     };
     const Case cases[] = {
         {"a vector file as the main settings, by an absolute path",
-         Demo({{"effects", {FileOutput(fs::absolute(folder / settings / "lintra4.ini").string())}}}),
+         Demo(
+             {{"effects", {FileOutput(fs::absolute(folder / settings / "lintra4.ini").string())}}}),
          settings / "lintra4.ini"},
         {"a vector file as a defaults file, by a relative path",
          Demo({{"effects",

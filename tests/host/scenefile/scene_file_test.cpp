@@ -758,9 +758,11 @@ TEST_F(SceneFileTest, DamagedFilesNameWhatIsWrong) {
         std::string message;
     };
     const Case cases[] = {
-        {"a reference count one more than the list", [&](EditedFile& f) { setLE(f.Refs(box), 0, 3); },
+        {"a reference count one more than the list",
+         [&](EditedFile& f) { setLE(f.Refs(box), 0, 3); },
          boxText + ": its references chunk (0x0016) gives a count of 3, but holds 2 entries"},
-        {"a reference count one less than the list", [&](EditedFile& f) { setLE(f.Refs(box), 0, 1); },
+        {"a reference count one less than the list",
+         [&](EditedFile& f) { setLE(f.Refs(box), 0, 1); },
          boxText + ": its references chunk (0x0016) gives a count of 1, but holds 2 entries"},
         {"a reference count beyond the chunk", [&](EditedFile& f) { setLE(f.Refs(box), 0, 1000); },
          boxText + ": its references chunk (0x0016) gives a count of 1000, more than its 12 bytes "
@@ -806,7 +808,9 @@ TEST_F(SceneFileTest, DamagedFilesNameWhatIsWrong) {
         {"an empty version chunk", [&](EditedFile& f) { f.Part(VersionChunkId).data.clear(); },
          "damaged scene file: its version chunk (0x0002) holds no version"},
         {"a material that holds itself",
-         [&](EditedFile& f) { f.Refs(multi) = Ids({multi, f.Ref(multi, 1)}); },
+         [&](EditedFile& f) {
+             f.Refs(multi) = Ids({multi, f.Ref(multi, 1)});
+         },
          "its references make a loop (object " + std::to_string(multi)},
     };
     host::NewScene();
