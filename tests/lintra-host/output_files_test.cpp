@@ -289,6 +289,18 @@ TEST(OutputFiles, ALinesetsSaveIsCheckedAndWrittenAsAnOutput) {
     fs::remove_all(folder, ec);
 }
 
+// A run whose write of lines.ln4 ran out of room (a file-size limit) fails, says so, and
+// leaves the file there as it was, no picture and no temporary file.
+void ExpectWriteFailedAndKeptTheFile(const RunResult& failed, const fs::path& folder) {
+    EXPECT_EQ(failed.status, 1) << failed.said;
+    EXPECT_NE(failed.said.find("cannot write lines.ln4"), std::string::npos) << failed.said;
+    EXPECT_NE(failed.said.find("File too large"), std::string::npos) << failed.said;
+    EXPECT_EQ(failed.said.find("wrote"), std::string::npos) << failed.said;
+    EXPECT_TRUE(Read(folder / "lines.ln4") == Kept) << "lines.ln4 was changed";
+    EXPECT_FALSE(fs::exists(folder / "out.png"));
+    EXPECT_TRUE(TemporaryFiles(folder).empty());
+}
+
 // A line set's settings file is written as the other outputs are: a write cut short (here by
 // a file-size limit above the picture and far below the file) fails the run, leaves the file
 // there as it was and no temporary file, and "wrote" names only a whole file.
@@ -299,13 +311,7 @@ TEST(OutputFiles, ALinesetsSaveCutShortFailsTheRunAndKeepsTheOldFile) {
     Write(folder / "scene.json", Demo({{"effects", {SavingLineset("lines.ln4")}}}).dump());
     const std::string arguments = "--scene scene.json --output out.png --width 8 --height 6";
     const RunResult failed = Render(folder, arguments, "ulimit -f 8 && ");
-    EXPECT_EQ(failed.status, 1) << failed.said;
-    EXPECT_NE(failed.said.find("cannot write lines.ln4"), std::string::npos) << failed.said;
-    EXPECT_NE(failed.said.find("File too large"), std::string::npos) << failed.said;
-    EXPECT_EQ(failed.said.find("wrote"), std::string::npos) << failed.said;
-    EXPECT_TRUE(Read(folder / "lines.ln4") == Kept) << "lines.ln4 was changed";
-    EXPECT_FALSE(fs::exists(folder / "out.png"));
-    EXPECT_TRUE(TemporaryFiles(folder).empty());
+    ExpectWriteFailedAndKeptTheFile(failed, folder);
 
     const RunResult done = Render(folder, arguments);
     EXPECT_EQ(done.status, 0) << done.said;
@@ -344,13 +350,7 @@ TEST(OutputFiles, ALinesetsSaveThatFailsOnlyAtItsCloseFailsTheRun) {
     fs::remove(folder / "out.png");
     const RunResult failed =
         Render(folder, arguments, "ulimit -f " + std::to_string(limit / 512) + " && ");
-    EXPECT_EQ(failed.status, 1) << failed.said;
-    EXPECT_NE(failed.said.find("cannot write lines.ln4"), std::string::npos) << failed.said;
-    EXPECT_NE(failed.said.find("File too large"), std::string::npos) << failed.said;
-    EXPECT_EQ(failed.said.find("wrote"), std::string::npos) << failed.said;
-    EXPECT_TRUE(Read(folder / "lines.ln4") == Kept) << "lines.ln4 was changed";
-    EXPECT_FALSE(fs::exists(folder / "out.png"));
-    EXPECT_TRUE(TemporaryFiles(folder).empty());
+    ExpectWriteFailedAndKeptTheFile(failed, folder);
     std::error_code ec;
     fs::remove_all(folder, ec);
 }

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <span>
 #include <stdexcept>
 #include <vector>
 
@@ -239,6 +240,31 @@ private:
     }
     std::vector<Chunk> top;
 };
+
+// A change to a saved file, and what the refusal of the changed file must say.
+struct EditCase {
+    const char* what;
+    std::function<void(EditedFile&)> edit;
+    std::string message;
+};
+
+// Each changed file is refused with its message and leaves the scene (one node "Keep") and
+// its effects as they were.
+void ExpectEachRefused(const Bytes& good, std::span<const EditCase> cases) {
+    host::NewScene();
+    INode* keep = host::CreateNode(L"Keep");
+    for (const EditCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        EditedFile file(good);
+        c.edit(file);
+        std::string error;
+        EXPECT_FALSE(host::LoadSceneBytes(file.Joined(), error));
+        EXPECT_NE(error.find(c.message), std::string::npos) << error;
+        EXPECT_EQ(host::FindNodeByName(L"Keep"), keep);
+        EXPECT_EQ(host::FindNodeByName(L"Box"), nullptr);
+        EXPECT_EQ(GetCOREInterface()->NumEffects(), 0);
+    }
+}
 
 // A render effect with nothing of its own to save.
 // A render effect with no data of its own.
@@ -752,12 +778,7 @@ TEST_F(SceneFileTest, DamagedFilesNameWhatIsWrong) {
         for (int i = 0; i < 4; ++i)
             bytes.at(at + static_cast<std::size_t>(i)) = static_cast<std::uint8_t>(v >> (8 * i));
     };
-    struct Case {
-        const char* what;
-        std::function<void(EditedFile&)> edit;
-        std::string message;
-    };
-    const Case cases[] = {
+    const EditCase cases[] = {
         {"a reference count one more than the list",
          [&](EditedFile& f) { setLE(f.Refs(box), 0, 3); },
          boxText + ": its references chunk (0x0016) gives a count of 3, but holds 2 entries"},
@@ -813,18 +834,7 @@ TEST_F(SceneFileTest, DamagedFilesNameWhatIsWrong) {
          },
          "its references make a loop (object " + std::to_string(multi)},
     };
-    host::NewScene();
-    INode* keep = host::CreateNode(L"Keep");
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        EditedFile file(good);
-        c.edit(file);
-        std::string error;
-        EXPECT_FALSE(host::LoadSceneBytes(file.Joined(), error));
-        EXPECT_NE(error.find(c.message), std::string::npos) << error;
-        EXPECT_EQ(host::FindNodeByName(L"Keep"), keep);
-        EXPECT_EQ(host::FindNodeByName(L"Box"), nullptr);
-    }
+    ExpectEachRefused(good, cases);
 
     // Bytes changed anywhere: a file that is refused says where it is wrong.
     std::uint32_t seed = 2024;
@@ -925,18 +935,13 @@ TEST_F(SceneFileTest, ObjectsInPlacesTheyCannotFillAreRefused) {
     const ULONG light = probe.NodeId(L"Light");
     const ULONG multi = probe.Ref(box, 0);
     const ULONG effect = ReadLE(probe.Part(EffectsChunkId).data.data() + 4, 4);
-    struct Case {
-        const char* what;
-        std::function<void(EditedFile&)> edit;
-        const char* message;
-    };
     const auto camera = [](ULONG id) {
         return [id](EditedFile& f) {
             f.Part(CameraChunkId).data.clear();
             PutLE(f.Part(CameraChunkId).data, id);
         };
     };
-    const Case cases[] = {
+    const EditCase cases[] = {
         {"a mesh as the render camera", camera(box), "the render camera is not a camera"},
         {"a light as the render camera", camera(light), "the render camera is not a camera"},
         {"one effect listed twice",
@@ -959,25 +964,8 @@ TEST_F(SceneFileTest, ObjectsInPlacesTheyCannotFillAreRefused) {
              f.Refs(multi) = Ids({light, f.Ref(multi, 1)});
          },
          "a reference names the wrong kind of object"},
-        {"a material that holds itself",
-         [&](EditedFile& f) {
-             f.Refs(multi) = Ids({multi, f.Ref(multi, 1)});
-         },
-         "its references make a loop"},
     };
-    host::NewScene();
-    INode* keep = host::CreateNode(L"Keep");
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        EditedFile file(good);
-        c.edit(file);
-        std::string error;
-        EXPECT_FALSE(host::LoadSceneBytes(file.Joined(), error));
-        EXPECT_NE(error.find(c.message), std::string::npos) << error;
-        EXPECT_EQ(host::FindNodeByName(L"Keep"), keep);
-        EXPECT_EQ(host::FindNodeByName(L"Box"), nullptr);
-        EXPECT_EQ(GetCOREInterface()->NumEffects(), 0);
-    }
+    ExpectEachRefused(good, cases);
     host::NewScene();
     ClassDirectory::Instance().Remove(&effectDesc);
 }
