@@ -300,7 +300,31 @@ protected:
             UnRegisterNotification(Listen, nullptr, code);
         host::NewScene();
         host::ClearUndo();
+        if (effectAdded) ClassDirectory::Instance().Remove(&effectDesc);
     }
+
+    // The scene of BuildScene with an effect (of a class known until the test ends), saved,
+    // and the ids its file gives the box, the light and the box's material.
+    struct SavedProbe {
+        Bytes bytes;
+        ULONG box = 0;
+        ULONG light = 0;
+        ULONG multi = 0;
+    };
+    SavedProbe SavedWithAnEffect() {
+        ClassDirectory::Instance().Add(&effectDesc);
+        effectAdded = true;
+        BuildScene();
+        GetCOREInterface()->AddEffect(new PlainEffect());  // owned by the effect list
+        SavedProbe out{Saved()};
+        EditedFile probe(out.bytes);
+        out.box = probe.NodeId(L"Box");
+        out.light = probe.NodeId(L"Light");
+        out.multi = probe.Ref(out.box, 0);
+        return out;
+    }
+    PlainEffectDesc effectDesc;
+    bool effectAdded = false;
     static constexpr int Codes[] = {NOTIFY_SYSTEM_PRE_RESET, NOTIFY_SYSTEM_PRE_NEW,
                                     NOTIFY_FILE_PRE_OPEN,    NOTIFY_FILE_POST_OPEN,
                                     NOTIFY_FILE_PRE_MERGE,   NOTIFY_FILE_POST_MERGE,
@@ -759,15 +783,11 @@ TEST_F(SceneFileTest, FilesShorterOrLongerThanTheirChunksSayWhy) {
 // Whatever is wrong in a damaged file, the refusal says where: the object (its id in the file
 // and its class), the chunk or the count, never the bare "damaged scene file".
 TEST_F(SceneFileTest, DamagedFilesNameWhatIsWrong) {
-    PlainEffectDesc effectDesc;
-    ClassDirectory::Instance().Add(&effectDesc);
-    BuildScene();
-    GetCOREInterface()->AddEffect(new PlainEffect());  // owned by the effect list
-    const Bytes good = Saved();
-    EditedFile probe(good);
-    const ULONG box = probe.NodeId(L"Box");
-    const ULONG light = probe.NodeId(L"Light");
-    const ULONG multi = probe.Ref(box, 0);
+    const SavedProbe saved = SavedWithAnEffect();
+    const Bytes& good = saved.bytes;
+    const ULONG box = saved.box;
+    const ULONG light = saved.light;
+    const ULONG multi = saved.multi;
     const std::string boxText = "object " + std::to_string(box) + " (node \"Box\")";
     const auto chunkOf = [](EditedFile& f, ULONG id, USHORT chunk) -> Bytes& {
         for (Chunk& c : f.Objects().at(id).kids)
@@ -861,8 +881,6 @@ TEST_F(SceneFileTest, DamagedFilesNameWhatIsWrong) {
         EXPECT_TRUE(named) << error;
     }
     EXPECT_GT(refused, 100);
-    host::NewScene();
-    ClassDirectory::Instance().Remove(&effectDesc);
 }
 
 TEST_F(SceneFileTest, DamagedMergeStartsNoMergeAndLeavesNoUndoStep) {
@@ -925,16 +943,12 @@ TEST_F(SceneFileTest, ExternalSceneHangsUnderItsTreeAndIsListed) {
 }
 
 TEST_F(SceneFileTest, ObjectsInPlacesTheyCannotFillAreRefused) {
-    PlainEffectDesc effectDesc;
-    ClassDirectory::Instance().Add(&effectDesc);
-    BuildScene();
-    GetCOREInterface()->AddEffect(new PlainEffect());  // owned by the effect list
-    const Bytes good = Saved();
-    EditedFile probe(good);
-    const ULONG box = probe.NodeId(L"Box");
-    const ULONG light = probe.NodeId(L"Light");
-    const ULONG multi = probe.Ref(box, 0);
-    const ULONG effect = ReadLE(probe.Part(EffectsChunkId).data.data() + 4, 4);
+    const SavedProbe saved = SavedWithAnEffect();
+    const Bytes& good = saved.bytes;
+    const ULONG box = saved.box;
+    const ULONG light = saved.light;
+    const ULONG multi = saved.multi;
+    const ULONG effect = ReadLE(EditedFile(good).Part(EffectsChunkId).data.data() + 4, 4);
     const auto camera = [](ULONG id) {
         return [id](EditedFile& f) {
             f.Part(CameraChunkId).data.clear();
@@ -966,8 +980,6 @@ TEST_F(SceneFileTest, ObjectsInPlacesTheyCannotFillAreRefused) {
          "a reference names the wrong kind of object"},
     };
     ExpectEachRefused(good, cases);
-    host::NewScene();
-    ClassDirectory::Instance().Remove(&effectDesc);
 }
 
 // A chain of nodes, each the child of the one before.
