@@ -818,8 +818,8 @@ private:
         for (int entry = 0; (r = in.OpenChunk()) == IO_OK; ++entry) {
             std::string why;
             if (in.CurChunkID() == ParamChunk && !ParseParam(o, why))
-                return Fault("its " + ChunkText(ParamChunk) + " " + std::to_string(entry) + " " +
-                             why);
+                return Fault("its " + ChunkText(ParamChunk) + " number " + std::to_string(entry) +
+                             " " + why);
             in.CloseChunk();
         }
         return r == IO_END || Fault(BrokenChunk());

@@ -385,6 +385,34 @@ const char* const CameraModifierScene = R"({"modifiers": [
     {"class": "Lintra4_PerspectiveCameraModifier", "nodes": ["Camera"],
      "switchPoints": [{"basic": {"name": "Near", "rangeValue": 300, "fov": 45}}]}]})";
 
+// A plug-in scene with bytes changed anywhere (its parameter blocks, the objects' own data):
+// a refusal says where the file is wrong, never only that it is damaged.
+TEST_F(SavedSceneTest, DamagedSceneFilesNameWhatIsWrong) {
+    host::BuildDemoScene();
+    Place(ToonScene);
+    const SceneBytes good = Saved();
+    std::uint32_t seed = 61;
+    auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+    int refused = 0;
+    for (int round = 0; round < 300; ++round) {
+        SceneBytes bytes = good;
+        bytes[next() % bytes.size()] ^= static_cast<std::uint8_t>(1u << (next() % 8));
+        host::NewScene();
+        std::string error;
+        if (host::LoadSceneBytes(bytes, error)) continue;
+        ++refused;
+        SCOPED_TRACE(round);
+        const bool named = error.find("object ") != std::string::npos ||
+                           error.find(" chunk (0x") != std::string::npos ||
+                           error.find("at byte ") != std::string::npos ||
+                           error.find("bytes its header gives") != std::string::npos ||
+                           error.find("version") != std::string::npos ||
+                           error == "not a scene file";
+        EXPECT_TRUE(named) << error;
+    }
+    EXPECT_GT(refused, 30);
+}
+
 // Every slot of the classes a scene file holds takes only what its owner keeps there: one
 // reference of a saved scene rewritten to another kind of object is refused by name, never
 // taken (and drawn, or crashed on) and never called a loop, and the scene stays as it was.
