@@ -426,25 +426,6 @@ struct ObjectRecord {
     }
 };
 
-// Reads a count of items of `itemBytes` each that the current chunk can hold, as
-// ReadFittingCount does; when it cannot, `why` says how the count is wrong.
-bool ReadCheckedCount(ILoad& in, std::int32_t& n, std::uint64_t itemBytes, std::string& why) {
-    if (ReadValue(&in, n) != IO_OK) {
-        why = "is too short for its count";
-        return false;
-    }
-    if (n < 0) {
-        why = "gives a negative count (" + std::to_string(n) + ")";
-        return false;
-    }
-    if (static_cast<std::uint64_t>(n) * itemBytes > in.CurChunkLength()) {
-        why = "gives a count of " + std::to_string(n) + ", more than its " +
-              std::to_string(in.CurChunkLength()) + " bytes hold";
-        return false;
-    }
-    return true;
-}
-
 // One stored value of a parameter of `def`'s type, kept inside the parameter's range as
 // every reader of outside values does (numbers inside their range, floats finite: a file
 // must not ask the engine for sizes no user could set); an object is read as its id.
@@ -492,7 +473,7 @@ bool ReadParamHeader(ILoad& in, ParamBlockDesc2& desc, StoredParam& p, std::stri
     const std::string param = "of parameter " + std::to_string(id) +
                               (def ? " (\"" + host::ToUtf8(def->int_name) + "\")" : std::string());
     std::string countFault;
-    if (!ReadCheckedCount(in, count, 4, countFault)) return fail(param + " " + countFault);
+    if (!ReadFittingCount(&in, count, 4, countFault)) return fail(param + " " + countFault);
     p.def = def && def->type == type && StoredInBlock(*def) ? def : nullptr;
     p.count = static_cast<std::uint32_t>(count);
     if (p.def && !IsTabType(type) && count != 1)
@@ -669,7 +650,7 @@ private:
         std::int32_t n = 0;
         std::string why;
         // Each record takes at least its two counts.
-        if (!ReadCheckedCount(in, n, 8, why)) return why;
+        if (!ReadFittingCount(&in, n, 8, why)) return why;
         scenes.resize(static_cast<std::size_t>(n));
         for (std::size_t k = 0; k < scenes.size(); ++k)
             if (!ReadStoredText(&in, scenes[k].fileName) || !ReadStoredText(&in, scenes[k].assetId))
@@ -682,7 +663,7 @@ private:
     std::string ReadIds(std::vector<ULONG>& ids) {
         std::int32_t n = 0;
         std::string why;
-        if (!ReadCheckedCount(in, n, 4, why)) return why;
+        if (!ReadFittingCount(&in, n, 4, why)) return why;
         const std::uint64_t bytes = in.CurChunkLength() - sizeof n;
         if (bytes != static_cast<std::uint64_t>(n) * sizeof(ULONG))
             return "gives a count of " + std::to_string(n) + ", but holds " +
