@@ -180,14 +180,14 @@ TEST(ParamBlockDesc2, ReadsEachOptionByTheParameterType) {
 
 TEST(ParamBlockDesc2, ReadsTheRolloutsOfSeveralMaps) {
     ParamBlockDesc2 desc(1, L"maps", 0, nullptr,
-                         P_AUTO_CONSTRUCT | P_AUTO_UI | P_MULTIMAP | P_HASCATEGORY, 3,  //
-                         2,                                                             //
-                         0, 9100, 13100, 0, 0, 4100, nullptr,                           //
-                         1, 9200, 13200, 0, 1, 4200, nullptr,                           //
+                         P_AUTO_CONSTRUCT | P_AUTO_UI | P_MULTIMAP | P_HASCATEGORY, 3,        //
+                         2,                                                                   //
+                         0, 9100, 13100, 0, 0, 4100, nullptr,                                 //
+                         1, 9200, 13200, 0, 1, 4200, nullptr,                                 //
                          0, L"a", TYPE_BOOL, 0, 0, p_ui, 1, TYPE_SINGLECHEKBOX, 1001, p_end,  //
                          1, L"b", TYPE_FLOAT, 0, 0, p_ui, 0, TYPE_SPINNER, EDITTYPE_FLOAT, 1002,
                          1003, 0.5f, p_ui, 1, TYPE_SPINNER, EDITTYPE_FLOAT, 1004, 1005, 0.25f,
-                         p_end,                               //
+                         p_end,                           //
                          2, L"c", TYPE_INT, 0, 0, p_end,  //
                          p_end);
     ASSERT_EQ(desc.Rollouts().size(), 2u);

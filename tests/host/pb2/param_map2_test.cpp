@@ -597,12 +597,12 @@ TEST_F(ParamMap, ChildAndModelessMapsLiveInTheirParent) {
 // and a control declared for both maps shows in both.
 TEST_F(ParamMap, AMultiMapBlocksMapShowsOnlyItsOwnControls) {
     ParamBlockDesc2 multi(
-        2, L"multi", 0, nullptr, P_MULTIMAP,                                                 //
-        pUiCount, L"", TYPE_INT, 0, 0, p_default, 3, p_range, 0, 10,                         //
-        p_ui, 0, TYPE_SPINNER, EDITTYPE_INT, 1001, 1002, 1.0f, p_end,                        //
+        2, L"multi", 0, nullptr, P_MULTIMAP,                                                     //
+        pUiCount, L"", TYPE_INT, 0, 0, p_default, 3, p_range, 0, 10,                             //
+        p_ui, 0, TYPE_SPINNER, EDITTYPE_INT, 1001, 1002, 1.0f, p_end,                            //
         pUiOn, L"", TYPE_BOOL, 0, 0, p_default, true, p_ui, 1, TYPE_SINGLECHEKBOX, 1005, p_end,  //
-        pUiColor, L"", TYPE_RGBA, 0, 0, p_default, Color(1.0f, 0.0f, 0.0f),                  //
-        p_ui, 0, TYPE_COLORSWATCH, 1006, p_ui, 1, TYPE_COLORSWATCH, 1006, p_end,             //
+        pUiColor, L"", TYPE_RGBA, 0, 0, p_default, Color(1.0f, 0.0f, 0.0f),                      //
+        p_ui, 0, TYPE_COLORSWATCH, 1006, p_ui, 1, TYPE_COLORSWATCH, 1006, p_end,                 //
         p_end);
     Owner multiOwner;
     IParamBlock2* multiBlock = CreateParameterBlock2(&multi, &multiOwner);
