@@ -623,27 +623,35 @@ public:
     }
 };
 
-// A light that answers through the illumination-components interface with a fixed
-// record: half attenuated, a shadow colour of 0.1 inside the shadowed diffuse.
+// A light that answers through the illumination-components interface with a record as a
+// light fills it: white, halved by its cone, a contrast of 0.8 and a shadow colour of 0.2
+// where it is blocked; `shadowAtten` is the share no shadow blocks.
 class ComponentLight : public LightDesc, public IIlluminationComponents {
 public:
-    explicit ComponentLight(bool shadowed) : shadowed(shadowed) {}
+    explicit ComponentLight(float shadowAtten) : shadowAtten(shadowAtten) {}
     BaseInterface* GetInterface(Interface_ID id) override {
         return id == IID_IIlluminationComponents ? this : nullptr;
     }
     BOOL Illuminate(ShadeContext&, Point3&, IlluminateComponents& c) override {
-        c.finalAtten = 0.5f;
-        c.diffuseColor = Color(0.3f, 0.3f, 0.3f);
-        c.shadowColor = Color(0.1f, 0.1f, 0.1f);
-        c.diffuseColorNS = Color(0.8f, 0.8f, 0.8f);
-        c.finalColorNS = Color(0.6f, 0.6f, 0.6f);
-        c.finalColor = shadowed ? Color(0.2f, 0.2f, 0.2f) : c.finalColorNS;
+        c.NL = 1.0f;
+        c.geometricAtten = 0.8f;
+        c.shapeAtten = 0.5f;
+        c.distanceAtten = 1.0f;
+        c.shadowAtten = shadowAtten;
+        c.finalAtten = c.shapeAtten * c.distanceAtten * c.shadowAtten;
+        c.rawColor = c.filteredColor = c.lightDiffuseColor = Color(1.0f, 1.0f, 1.0f);
+        const float open = c.shapeAtten * c.distanceAtten;
+        c.shadowColor = Color(0.2f, 0.2f, 0.2f) * ((1.0f - shadowAtten) * open);
+        c.finalColor = c.filteredColor * c.finalAtten + c.shadowColor;
+        c.finalColorNS = c.filteredColor * open;
+        c.diffuseColor = c.filteredColor * (c.finalAtten * c.geometricAtten) + c.shadowColor;
+        c.diffuseColorNS = c.finalColorNS * c.geometricAtten;
         return TRUE;
     }
     using LightDesc::Illuminate;
 
 private:
-    bool shadowed;
+    float shadowAtten;
 };
 
 TEST(ShadowRatio, ComparesShadowedWithUnshadowedLight) {
@@ -655,7 +663,7 @@ TEST(ShadowRatio, ComparesShadowedWithUnshadowedLight) {
     host::SceneLightDesc shadowed(light, &shadow);
     light.direction = Point3(0, 0, 1);  // from behind
     host::SceneLightDesc behind(light, &shadow);
-    ComponentLight inShadow(true), outOfShadow(false);
+    ComponentLight unshadowedLight(1.0f), blockedLight(0.0f);
 
     struct Case {
         const char* name;
@@ -667,10 +675,12 @@ TEST(ShadowRatio, ComparesShadowedWithUnshadowedLight) {
         {"shadowed", {&shadowed}, TRUE, 0.25f, 0.25f},
         {"shadows off", {&shadowed}, FALSE, 1.0f, 1.0f},
         {"no light", {&behind}, TRUE, 1.0f, 0.0f},
-        // (0.3 - 0.1) / 0.8; the output is the shadowed diffuse where the final colours
-        // differ, the unshadowed one where they agree.
-        {"components in shadow", {&inShadow}, TRUE, 0.25f, 0.15f},
-        {"components out of shadow", {&outOfShadow}, TRUE, 0.25f, 0.4f},
+        // Both sums 0.4 × 0.5; the output is the unshadowed diffuse × 0.5.
+        {"components unshadowed", {&unshadowedLight}, TRUE, 1.0f, 0.2f},
+        // Nothing of the light arrives; without it the unshadowed sum is 0.4 × 0.5, so the
+        // point is all in shadow. The output is the shadowed diffuse × 0.
+        {"components in full shadow", {&blockedLight}, TRUE, 0.0f, 0.0f},
+        {"components half the lights blocked", {&unshadowedLight, &blockedLight}, TRUE, 0.5f, 0.2f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
