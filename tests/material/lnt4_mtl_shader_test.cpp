@@ -663,7 +663,7 @@ TEST(ShadowRatio, ComparesShadowedWithUnshadowedLight) {
     host::SceneLightDesc shadowed(light, &shadow);
     light.direction = Point3(0, 0, 1);  // from behind
     host::SceneLightDesc behind(light, &shadow);
-    ComponentLight unshadowedLight(1.0f), blockedLight(0.0f);
+    ComponentLight unshadowedLight(1.0f), blockedLight(0.0f), halfBlockedLight(0.5f);
 
     struct Case {
         const char* name;
@@ -681,6 +681,9 @@ TEST(ShadowRatio, ComparesShadowedWithUnshadowedLight) {
         // point is all in shadow. The output is the shadowed diffuse × 0.
         {"components in full shadow", {&blockedLight}, TRUE, 0.0f, 0.0f},
         {"components half the lights blocked", {&unshadowedLight, &blockedLight}, TRUE, 0.5f, 0.2f},
+        // Half blocked: the shadowed diffuse less its shadow colour, (0.25 - 0.05) × 0.25,
+        // over 0.4 × 0.5; the output is the shadowed diffuse × 0.25.
+        {"components half blocked", {&halfBlockedLight}, TRUE, 0.25f, 0.0625f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
