@@ -626,9 +626,10 @@ public:
 // A light that answers through the illumination-components interface with a record as a
 // light fills it: white, halved by its cone, a contrast of 0.8 and a shadow colour of 0.2
 // where it is blocked; `shadowAtten` is the share no shadow blocks.
-class ComponentLight : public LightDesc, public IIlluminationComponents {
+class ComponentLight : public ObjLightDesc, public IIlluminationComponents {
 public:
-    explicit ComponentLight(float shadowAtten) : shadowAtten(shadowAtten) {}
+    explicit ComponentLight(float shadowAtten, INode* node = nullptr)
+        : ObjLightDesc(node), shadowAtten(shadowAtten) {}
     BaseInterface* GetInterface(Interface_ID id) override {
         return id == IID_IIlluminationComponents ? this : nullptr;
     }
@@ -695,6 +696,24 @@ TEST(ShadowRatio, ComparesShadowedWithUnshadowedLight) {
         EXPECT_NEAR(out.r, c.out, 1e-6f);
         EXPECT_EQ(sc.shadow, c.shadows);
     }
+}
+
+// A listed light's strength scales what it adds to both sums alike, so an unshadowed point
+// stays unshadowed.
+TEST_F(LightingTest, AComponentLightsStrengthScalesBothSums) {
+    INode& keyNode = *new INode;  // the list references it; kept until it lets go
+    const host::TargetKeepAlive keep(&keyNode);
+    Owned<Lnt4MtlEx> advanced(static_cast<Lnt4MtlEx*>(GetLnt4MtlExDesc()->Create(FALSE)));
+    advanced->AddLights({&keyNode});
+    advanced->SetLightStrengths({50.0f});
+    MtlExValues values;
+    values.specificLightsEnable = 1;
+    advanced->SetValues(values);
+    ComponentLight listed(1.0f, &keyNode);
+    sc.SetLights({&listed});
+    Color out;
+    EXPECT_NEAR(ShadowRatio(sc, out, advanced.get()), 1.0f, 1e-6f);
+    EXPECT_NEAR(out.r, 0.5f * 0.2f, 1e-6f);
 }
 
 }  // namespace lnt4mtlshadertest
