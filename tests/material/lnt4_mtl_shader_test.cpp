@@ -628,8 +628,8 @@ public:
 // where it is blocked; `shadowAtten` is the share no shadow blocks.
 class ComponentLight : public ObjLightDesc, public IIlluminationComponents {
 public:
-    explicit ComponentLight(float shadowAtten, INode* node = nullptr)
-        : ObjLightDesc(node), shadowAtten(shadowAtten) {}
+    explicit ComponentLight(float shadowAtten, INode* node = nullptr, float brightness = 1.0f)
+        : ObjLightDesc(node), shadowAtten(shadowAtten), brightness(brightness) {}
     BaseInterface* GetInterface(Interface_ID id) override {
         return id == IID_IIlluminationComponents ? this : nullptr;
     }
@@ -640,7 +640,8 @@ public:
         c.distanceAtten = 1.0f;
         c.shadowAtten = shadowAtten;
         c.finalAtten = c.shapeAtten * c.distanceAtten * c.shadowAtten;
-        c.rawColor = c.filteredColor = c.lightDiffuseColor = Color(1.0f, 1.0f, 1.0f);
+        c.rawColor = c.filteredColor = c.lightDiffuseColor =
+            Color(brightness, brightness, brightness);
         const float open = c.shapeAtten * c.distanceAtten;
         c.shadowColor = Color(0.2f, 0.2f, 0.2f) * ((1.0f - shadowAtten) * open);
         c.finalColor = c.filteredColor * c.finalAtten + c.shadowColor;
@@ -653,6 +654,19 @@ public:
 
 private:
     float shadowAtten;
+    float brightness;
+};
+
+// A light that arrives brighter with shadows on than off.
+class BrighterInShadowLight : public LightDesc {
+public:
+    BOOL Illuminate(ShadeContext& sc, Point3& normal, Color& color, Point3& dir, float& dot_nl,
+                    float& diffuseCoef) override {
+        color = sc.shadow ? Color(2.0f, 2.0f, 2.0f) : Color(1.0f, 1.0f, 1.0f);
+        dir = normal;
+        dot_nl = diffuseCoef = 1.0f;
+        return TRUE;
+    }
 };
 
 TEST(ShadowRatio, ComparesShadowedWithUnshadowedLight) {
@@ -665,6 +679,8 @@ TEST(ShadowRatio, ComparesShadowedWithUnshadowedLight) {
     light.direction = Point3(0, 0, 1);  // from behind
     host::SceneLightDesc behind(light, &shadow);
     ComponentLight unshadowedLight(1.0f), blockedLight(0.0f), halfBlockedLight(0.5f);
+    ComponentLight dimBlockedLight(0.0f, nullptr, 0.01f);
+    BrighterInShadowLight brighter;
 
     struct Case {
         const char* name;
@@ -685,6 +701,10 @@ TEST(ShadowRatio, ComparesShadowedWithUnshadowedLight) {
         // Half blocked: the shadowed diffuse less its shadow colour, (0.25 - 0.05) × 0.25,
         // over 0.4 × 0.5; the output is the shadowed diffuse × 0.25.
         {"components half blocked", {&halfBlockedLight}, TRUE, 0.25f, 0.0625f},
+        // Unshadowed light 0.002, at most 0.005: too little to tell shadow from light.
+        {"too little light", {&dimBlockedLight}, TRUE, 1.0f, 0.0f},
+        // More light with shadows than without reads as the inverse ratio, 1 / 2.
+        {"brighter in shadow", {&brighter}, TRUE, 0.5f, 2.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
