@@ -7,6 +7,7 @@
 #include "frame/blend_color.h"
 #include "frame/language.h"
 #include "frame/list_container.h"
+#include "frame/lnt4_class_desc.h"
 #include "frame/module_seams.h"
 #include "frame/notification_registration.h"
 #include "frame/reference_holder.h"
