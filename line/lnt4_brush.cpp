@@ -11,7 +11,6 @@
 #include "frame/module_seams.h"
 #include "frame/scene_walk.h"
 #include "frame/slot_kinds.h"
-#include "frame/slot_validators.h"
 #include "frame/sub_object_editor.h"
 #include "host/core/interface.h"
 #include "host/pb2/iparam_block2.h"
@@ -30,15 +29,12 @@
 
 namespace {
 
-// The brush reads its detail only as a brush detail.
-OneClassValidator brushDetailValidator(GetLnt4BrushDetailDesc);
-
 // clang-format off
 ParamBlockDesc2 brushBlockDesc0(
     brush_basic_block, L"basic", 0, nullptr, P_AUTO_CONSTRUCT | P_MULTIMAP,
         Lnt4BrushRefsDef::BlockRef,
     brush_detail, L"detail", TYPE_TEXMAP, P_OWNERS_REF, 1320, p_refno, Lnt4BrushRefsDef::DetailRef,
-        p_subtexno, 0, p_validator, &brushDetailValidator, p_end,
+        p_subtexno, 0, p_end,
     brush_color, L"color", TYPE_RGBA, P_ANIMATABLE, 1310, p_default, Color(0.0f, 0.0f, 0.0f),
         p_ui, 0, TYPE_COLORSWATCH, 1108, p_ui, 1, TYPE_COLORSWATCH, 1108, p_end,
     brush_colorMapOpacity, L"colorMapOpacity", TYPE_FLOAT, P_ANIMATABLE, 1311, p_default, 100.0f,
@@ -126,11 +122,10 @@ RefTargetHandle Lnt4Brush::GetReference(int i) {
 
 void Lnt4Brush::SetReference(int i, RefTargetHandle target) {
     if (i < 0 || i >= RefCount) return;
-    // Each slot keeps only its own kind, so the casts of the getters hold.
-    refs[static_cast<std::size_t>(i)] = i == BlockRef ? KeepIfKind<IParamBlock2>(target)
-                                        : i == DetailRef
-                                            ? KeepIfOfClass(target, GetLnt4BrushDetailDesc())
-                                            : KeepIfKind<Texmap>(target);
+    // Each slot keeps only its own kind. A map of another class in the detail slot (a paste,
+    // a script) stays there and reads as no detail.
+    refs[static_cast<std::size_t>(i)] =
+        i == BlockRef ? KeepIfKind<IParamBlock2>(target) : KeepIfKind<Texmap>(target);
     if (i == SizeMapRef) ForEachOpenBrushRollout(BrushRolloutAction::PostRefresh);
     if (i == DetailRef) ForEachOpenBrushRollout(BrushRolloutAction::DetailSlotRefresh);
 }
