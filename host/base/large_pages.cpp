@@ -31,8 +31,9 @@ void* AllocateLargeList(std::size_t bytes) {
     // touch. The large pages wholly inside the room come large, the rest a page at a time
     // where the list reaches.
     const std::size_t rounded = (bytes + SmallPage - 1) / SmallPage * SmallPage;
-    void* p = std::aligned_alloc(LargePage, rounded);
-    if (p == nullptr) throw std::bad_alloc();
+    // posix_memalign, as aligned_alloc takes only sizes in whole units of the alignment.
+    void* p = nullptr;
+    if (::posix_memalign(&p, LargePage, rounded) != 0) throw std::bad_alloc();
     AdviseLargePages(p, rounded);
     return p;
 }
