@@ -402,12 +402,12 @@ TEST_F(SceneFilesTest, DescriptionReadsEachFileOnceAndSmallFilesOnOneThread) {
         "camera": {"position": [0, -100, 0], "target": [0, 0, 0]}
     })");
     const std::int64_t readsBefore = host::ObjFileReads();
-    const std::int64_t threadsBefore = host::ParallelForThreadsStarted().load();
+    const std::int64_t threadsBefore = host::ParallelForThreadsStarted();
     std::string error;
     ASSERT_TRUE(host::LoadSceneDescription(json, error, materials.Maker(), {}, nullptr, 8))
         << error;
     EXPECT_EQ(host::ObjFileReads() - readsBefore, 1);
-    EXPECT_EQ(host::ParallelForThreadsStarted().load() - threadsBefore, 0);
+    EXPECT_EQ(host::ParallelForThreadsStarted() - threadsBefore, 0);
     EXPECT_EQ(NodeCount(), 4 * 2 + 1);
 }
 
