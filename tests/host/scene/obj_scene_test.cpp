@@ -315,6 +315,9 @@ TEST_P(ObjReadTest, RefusesWhatCannotBeHeldAndReadsTheRestRight) {
              Case{"relative vertex before the first, more after", "v 0 0 0\nf -1 -2 -3\n" + tri,
                   "line 2: face 1 of group \"Object\" uses vertex -2, but the file has 1 "
                   "before it"},
+             Case{"the least int as a relative vertex", tri + "f 1 2 -2147483648\n",
+                  "line 4: face 1 of group \"Object\" uses vertex -2147483648, but the file has "
+                  "3 before it"},
              Case{"vertex beyond the file in a named group",
                   tri + "g Box\nf 1 2 3\ng \nf 3 2 1\ng Box\nf 1 2 3\nf 3 2 9\n",
                   "line 10: face 2 of group \"Box\" uses vertex 9, but the file has 3"},
@@ -325,6 +328,9 @@ TEST_P(ObjReadTest, RefusesWhatCannotBeHeldAndReadsTheRestRight) {
                   "line 1: mtllib names no material file"},
              Case{"library of blanks", tri + "mtllib \t \nf 1 2 3\n",
                   "line 4: mtllib names no material file"},
+             // The loader drops faces of fewer than three corners, lines and points unread.
+             Case{"dropped statements naming no value", tri + "f 3 9\nl 1 9\np -7\nf 1 2 3\n", "",
+                  Point3(0, 0, 0)},
              Case{"zero with a large exponent",
                   "v 0e999 0 -0e99999999999\nv 1 0 0\nv 0 1 0\nf 1 2 3\n", "", Point3(0, 0, 0)},
              Case{"below a double", "v 1e-400 -1e-2147483649 .5e1\n" + tri + "f 1 2 3\n", "",
