@@ -147,9 +147,9 @@ BENCHMARK(BM_ReadManyObjects)
     ->UseRealTime();
 
 // A grid of side x side quads, one object, every line ended by `lineEnd`.
-fs::path WriteQuadGrid(std::int64_t side, const char* lineEnd, const char* name) {
-    const fs::path path = fs::temp_directory_path() / ("lintra_obj_" + std::string(name) +
-                                                       "_bench_" + std::to_string(side) + ".obj");
+fs::path WriteQuadGrid(const fs::path& folder, std::int64_t side, const char* lineEnd,
+                       const char* name) {
+    const fs::path path = folder / (std::string(name) + "_grid_" + std::to_string(side) + ".obj");
     std::ofstream out(path, std::ios::binary);
     char line[128];
     for (std::int64_t y = 0; y <= side; ++y) {
@@ -178,11 +178,15 @@ void ReadQuadGrid(benchmark::State& state, BenchFiles& files) {
                             static_cast<std::int64_t>(fs::file_size(files.Of(state.range(0)))));
 }
 void BM_ReadCrOnlyFile(benchmark::State& state) {
-    static BenchFiles files([](std::int64_t side) { return WriteQuadGrid(side, "\r", "cr"); });
+    static BenchFiles files([](const fs::path& folder, std::int64_t side) {
+        return WriteQuadGrid(folder, side, "\r", "cr");
+    });
     ReadQuadGrid(state, files);
 }
 void BM_ReadLfFile(benchmark::State& state) {
-    static BenchFiles files([](std::int64_t side) { return WriteQuadGrid(side, "\n", "lf"); });
+    static BenchFiles files([](const fs::path& folder, std::int64_t side) {
+        return WriteQuadGrid(folder, side, "\n", "lf");
+    });
     ReadQuadGrid(state, files);
 }
 BENCHMARK(BM_ReadCrOnlyFile)
