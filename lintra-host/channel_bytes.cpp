@@ -34,13 +34,24 @@ std::uint8_t ChannelByteByFormula(float linear, bool colour) {
     return static_cast<std::uint8_t>(std::lround(v * 255.0f));
 }
 
+// Built from the 255 floats where the byte steps up, found by bisection: the byte of any
+// float is the number of steps at or below it, as the formula's byte never falls, so the
+// runs need no call of the formula of their own.
 ChannelByteTable::ChannelByteTable(bool colour) : runs((OneBits >> RunBits) + 1) {
     constexpr std::uint32_t NoStep = 0xFFFFFFFFu;
     constexpr std::uint32_t RunMask = (1u << RunBits) - 1;
-    for (std::size_t r = 0; r < runs.size(); ++r)
-        runs[r] = {NoStep, FormulaAtBits(static_cast<std::uint32_t>(r) << RunBits, colour)};
-    for (int byte = 1; byte <= 255; ++byte) {
-        const std::uint32_t first = FirstBitsWithByte(byte, colour);
+    std::uint32_t firsts[256] = {};
+    for (int byte = 1; byte <= 255; ++byte)
+        firsts[byte] = FirstBitsWithByte(byte, colour);
+    int byte = 0;
+    for (std::size_t r = 0; r < runs.size(); ++r) {
+        const auto start = static_cast<std::uint32_t>(r) << RunBits;
+        while (byte < 255 && firsts[byte + 1] <= start)
+            ++byte;
+        runs[r] = {NoStep, static_cast<std::uint8_t>(byte)};
+    }
+    for (byte = 1; byte <= 255; ++byte) {
+        const std::uint32_t first = firsts[byte];
         if ((first & RunMask) == 0) continue;  // the run's own byte has it
         Run& run = runs[first >> RunBits];
         if (run.step != NoStep) throw std::logic_error("two byte steps in one run of floats");

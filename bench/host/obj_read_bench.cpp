@@ -1,7 +1,8 @@
 // Reading an OBJ file into groups (parse and mesh building) and making their nodes, for
 // tori of 10^4 to 10^6 triangles written as an exporter writes them (v/vt/vn on every
-// corner, one normal per face), on 1 to 8 threads; and a city of 2 x 10^3 to 5 x 10^4
-// boxes, one object each, whose CPU time per object must stay flat as the count grows.
+// corner, one normal per face), on 1 to 8 threads; a city of 2 x 10^3 to 5 x 10^4 boxes,
+// one object each, whose CPU time per object must stay flat as the count grows; and grids
+// of quads whose lines end at a lone CR, whose time must grow with the file as with LF.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -142,6 +143,58 @@ void BM_ReadManyObjects(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadManyObjects)
     ->ArgsProduct({{2'000, 20'000, 50'000}, {1, 8}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// A grid of side x side quads, one object, every line ended by `lineEnd`.
+fs::path WriteQuadGrid(const fs::path& folder, std::int64_t side, const char* lineEnd,
+                       const char* name) {
+    const fs::path path = folder / (std::string(name) + "_grid_" + std::to_string(side) + ".obj");
+    std::ofstream out(path, std::ios::binary);
+    char line[128];
+    for (std::int64_t y = 0; y <= side; ++y) {
+        for (std::int64_t x = 0; x <= side; ++x) {
+            std::snprintf(line, sizeof line, "v %.4f %.4f %.4f%s", x * 0.1, y * 0.1,
+                          static_cast<double>((x * 7 + y * 3) % 11) * 0.01, lineEnd);
+            out << line;
+        }
+    }
+    for (std::int64_t y = 0; y < side; ++y) {
+        for (std::int64_t x = 0; x < side; ++x) {
+            const std::int64_t a = y * (side + 1) + x + 1;
+            out << "f " << a << ' ' << a + 1 << ' ' << a + side + 2 << ' ' << a + side + 1
+                << lineEnd;
+        }
+    }
+    return path;
+}
+
+// Lines ended by a lone CR, as some exporters write them, must be found in time that grows
+// with the file, as LF ends are; the same grids with LF ends beside them. The sides give
+// files of 0.18 to 2.95 MB.
+void ReadQuadGrid(benchmark::State& state, BenchFiles& files) {
+    ReadEachIteration(state, files);
+    state.SetBytesProcessed(state.iterations() *
+                            static_cast<std::int64_t>(fs::file_size(files.Of(state.range(0)))));
+}
+void BM_ReadCrOnlyFile(benchmark::State& state) {
+    static BenchFiles files([](const fs::path& folder, std::int64_t side) {
+        return WriteQuadGrid(folder, side, "\r", "cr");
+    });
+    ReadQuadGrid(state, files);
+}
+void BM_ReadLfFile(benchmark::State& state) {
+    static BenchFiles files([](const fs::path& folder, std::int64_t side) {
+        return WriteQuadGrid(folder, side, "\n", "lf");
+    });
+    ReadQuadGrid(state, files);
+}
+BENCHMARK(BM_ReadCrOnlyFile)
+    ->ArgsProduct({{64, 89, 124, 173, 244}, {2}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_ReadLfFile)
+    ->ArgsProduct({{64, 89, 124, 173, 244}, {2}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

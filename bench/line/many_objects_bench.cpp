@@ -4,29 +4,15 @@
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <cmath>
-#include <numbers>
-#include <random>
-#include <string>
-
+#include "bench/support/line_scenes.h"
 #include "frame/module_entry.h"
 #include "frame/module_seams.h"
-#include "host/base/tab.h"
-#include "host/core/interface.h"
-#include "host/core/render_state.h"
 #include "host/render/render_loop.h"
 #include "host/res/module_image.h"
-#include "host/scene/camera_object.h"
-#include "host/scene/light_object.h"
-#include "host/scene/scene.h"
-#include "host/scene/simple_object.h"
-#include "host/scene/tri_object.h"
-#include "host/shade/std_mtl.h"
-#include "line/lnt4_line.h"
-#include "line/lnt4_lineset.h"
 
 namespace {
+
+using benchsupport::BuildCity;
 
 void LoadPlugin() {
     static const bool loaded = [] {
@@ -37,52 +23,8 @@ void LoadPlugin() {
     (void)loaded;
 }
 
-// A square grid of boxes of varied height sharing one material, a camera that sees them
-// all, one light, and a line effect with one line set over every box, listed in the order
-// they were made or shuffled.
-void BuildCity(int boxCount, bool shuffledList = false) {
-    const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(boxCount))));
-    Mtl* shared = NewDefaultStdMat();
-    Tab<INode*> boxes;
-    for (int k = 0; k < boxCount; ++k) {
-        TriObject* box = CreateNewTriObject();  // the node's reference owns it
-        const float height = 10.0f + static_cast<float>((k * 7919) % 23);
-        box->mesh = host::BuildBoxMesh(12.0f, 12.0f, height);
-        INode* node = host::CreateNode((L"Box" + std::to_wstring(k)).c_str());
-        node->SetObjectRef(box);
-        node->SetMtl(shared);
-        const float x = static_cast<float>(k % side - side / 2) * 20.0f;
-        const float y = static_cast<float>(k / side - side / 2) * 20.0f;
-        node->SetNodeTM(0, TransMatrix({x, y, 0.0f}));
-        boxes.Append(1, &node);
-    }
-    const float extent = static_cast<float>(side) * 20.0f;
-    auto* camera = new CameraObject();
-    camera->SetFOV(45.0f * std::numbers::pi_v<float> / 180.0f);
-    const Point3 eye{0.0f, -1.6f * extent, 0.9f * extent}, target{0.0f, 0.0f, 0.0f};
-    camera->SetTDist(Length(target - eye));
-    INode* cameraNode = host::CreateNode(L"Camera");
-    cameraNode->SetObjectRef(camera);
-    cameraNode->SetNodeTM(0, host::LookAtTM(eye, target));
-    host::SetRenderCameraNode(cameraNode);
-    INode* light = host::CreateNode(L"Light");
-    light->SetObjectRef(new LightObject(LightKind::Omni));
-    light->SetNodeTM(0, TransMatrix({-extent, -extent, extent}));
-
-    auto* line = static_cast<Lnt4Line*>(GetLnt4LineDesc()->Create(FALSE));
-    GetCOREInterface()->AddEffect(line);  // the effect list holds it
-    auto* lineset = static_cast<Lnt4Lineset*>(GetLnt4LinesetDesc()->Create(FALSE));
-    Tab<ReferenceTarget*> linesets;
-    ReferenceTarget* entry = lineset;
-    linesets.Append(1, &entry);
-    line->SetLinesets(linesets);
-    if (shuffledList) std::shuffle(boxes.begin(), boxes.end(), std::mt19937(12345));
-    lineset->AddObjects(boxes);
-}
-
 void CleanUp() {
-    host::ResetScene();
-    host::ResetRenderState();
+    benchsupport::CleanUpScene();
 }
 
 void BM_ManyObjectsRender(benchmark::State& state) {

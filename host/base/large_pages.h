@@ -15,8 +15,9 @@ namespace host {
 // it, or where the system says no, the pages stay small and nothing else changes.
 void AdviseLargePages(void* p, std::size_t bytes);
 
-// Blocks of 1 MiB and more come aligned to a large page, in whole large pages, and advised;
-// smaller ones come from operator new. FreeLargeList takes the size the block was asked for.
+// Blocks of 1 MiB and more come aligned to a large page and advised, so that the large pages
+// wholly inside them come large; smaller ones come from operator new. FreeLargeList takes
+// the size the block was asked for.
 void* AllocateLargeList(std::size_t bytes);
 void FreeLargeList(void* p, std::size_t bytes);
 

@@ -8,16 +8,17 @@
 #include <exception>
 #include <mutex>
 #include <system_error>
-#include <thread>
 #include <type_traits>
-#include <vector>
+
+#include "host/base/worker_pool.h"
 
 namespace host {
 
-// Threads ParallelFor has started since start-up: a cost a test can bound.
-inline std::atomic<std::int64_t>& ParallelForThreadsStarted() {
-    static std::atomic<std::int64_t> started{0};
-    return started;
+// Threads ParallelFor has started since start-up: a cost a test can bound. Its helpers are
+// kept from call to call, so this grows only with the largest worker count asked for, and
+// with calls made from inside another call's body, which get threads of their own.
+inline std::int64_t ParallelForThreadsStarted() {
+    return ParallelForWorkers().ThreadsStarted();
 }
 
 // Calls fn(i) for every i in [0, count) on up to workerCount threads, the caller's among
@@ -52,19 +53,14 @@ void ParallelFor(int workerCount, int count, Fn&& fn) {
             failed.store(true);
         }
     };
-    std::vector<std::thread> helpers;
-    helpers.reserve(static_cast<std::size_t>(threads - 1));
-    for (int worker = 1; worker < threads; ++worker) {
-        try {
-            helpers.emplace_back(work, worker);
-            ParallelForThreadsStarted().fetch_add(1, std::memory_order_relaxed);
-        } catch (const std::system_error&) {
-            break;  // fewer threads do the same work
-        }
+    // A frame makes hundreds of these calls; a thread started for each would fault in a
+    // fresh stack every time.
+    try {
+        ParallelForWorkers().Run(
+            threads - 1, [&](int helper) { work(helper + 1); }, [&] { work(0); });
+    } catch (const std::system_error&) {
+        work(0);  // no helper could start: the caller does what is left
     }
-    work(0);
-    for (std::thread& helper : helpers)
-        helper.join();
     if (error) std::rethrow_exception(error);
 }
 

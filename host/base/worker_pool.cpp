@@ -36,7 +36,7 @@ void Guarded(F&& f, std::mutex& mutex, std::exception_ptr& first) {
 
 void WorkerPool::RunOnOwnThreads(int count, const std::function<void(int)>& job,
                                  const std::function<void()>& meanwhile) {
-    std::mutex mutex;  // guards first
+    std::mutex firstMutex;  // guards first
     std::exception_ptr first;
     std::vector<std::thread> own;
     own.reserve(static_cast<std::size_t>(count));
@@ -44,11 +44,14 @@ void WorkerPool::RunOnOwnThreads(int count, const std::function<void(int)>& job,
     // work fails: their job lives on this stack.
     Guarded(
         [&] {
-            for (int i = 0; i < count; ++i)
-                own.emplace_back([&, i] { Guarded([&] { job(i); }, mutex, first); });
+            for (int i = 0; i < count; ++i) {
+                own.emplace_back([&, i] { Guarded([&] { job(i); }, firstMutex, first); });
+                std::lock_guard lock(mutex);
+                ++started;
+            }
             if (meanwhile) meanwhile();
         },
-        mutex, first);
+        firstMutex, first);
     for (std::thread& t : own)
         t.join();
     if (first) std::rethrow_exception(first);
@@ -113,6 +116,11 @@ void WorkerPool::Loop(int worker) {
 }
 
 WorkerPool& ShadingWorkers() {
+    static WorkerPool pool;
+    return pool;
+}
+
+WorkerPool& ParallelForWorkers() {
     static WorkerPool pool;
     return pool;
 }

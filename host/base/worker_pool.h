@@ -31,7 +31,8 @@ public:
     void Run(int count, const std::function<void(int)>& job,
              const std::function<void()>& meanwhile = {});
 
-    // Threads the pool has started since it was made: a cost a test can bound.
+    // Threads started since the pool was made, its own and those of runs that found it
+    // busy: a cost a test can bound.
     std::int64_t ThreadsStarted() const;
 
 private:
@@ -55,5 +56,8 @@ private:
 
 // The pool the renderer shades with.
 WorkerPool& ShadingWorkers();
+
+// The pool ParallelFor runs its helpers on; joined when the host library unloads.
+WorkerPool& ParallelForWorkers();
 
 }  // namespace host

@@ -1,11 +1,13 @@
 #include "host/scene/obj_block_parser.h"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 namespace host {
 
@@ -47,25 +49,16 @@ const char* IndexPartEnd(const char* p, const char* end) {
     return p;
 }
 
-// atoi as glibc has it, (int) strtol: leading white space, a sign, digits, saturating at
-// the range of a long before the conversion to int.
-int AtoILong(const char* p, const char* end);
-
-// The same; an index as files write it (digits right away, fewer than ten) is read on the
-// spot, anything else by the whole rule.
-int AtoI(const char* p, const char* end) {
-    const bool negative = p < end && *p == '-';
-    const char* d = negative ? p + 1 : p;
-    int value = 0;
-    int digits = 0;
-    for (; d < end && digits < 9 && IsDigit(*d); ++d, ++digits)
-        value = value * 10 + (*d - '0');
-    if (digits == 0 || (d < end && IsDigit(*d))) return AtoILong(p, end);
-    return negative ? -value : value;
+// The white space atoi skips before a number; a line holds no CR or LF.
+bool IsAtoISpace(char c) {
+    return IsLineBlank(c) || c == '\v' || c == '\f';
 }
 
-int AtoILong(const char* p, const char* end) {
-    while (p < end && (IsLineBlank(*p) || *p == '\v' || *p == '\f'))
+// atoi as glibc has it, (int) strtol: leading white space, a sign, digits, saturating at
+// the range of a long before the conversion to int. `fits` answers whether the digits
+// were within an int, where the value is theirs.
+int AtoILong(const char* p, const char* end, bool& fits) {
+    while (p < end && IsAtoISpace(*p))
         ++p;
     bool negative = false;
     if (p < end && (*p == '+' || *p == '-')) negative = *p++ == '-';
@@ -81,6 +74,8 @@ int AtoILong(const char* p, const char* end) {
             saturated = magnitude > Limit;
         }
     }
+    constexpr unsigned long long IntLimit = 1ull << 31;
+    fits = !saturated && (negative ? magnitude <= IntLimit : magnitude < IntLimit);
     long value = 0;
     if (negative)
         value = saturated || magnitude == Limit ? LONG_MIN : -static_cast<long>(magnitude);
@@ -89,93 +84,102 @@ int AtoILong(const char* p, const char* end) {
     return static_cast<int>(value);
 }
 
-// tinyobjloader's number parser, to the bit: its sums are not the correctly rounded ones,
-// and the scene must not move by an ulp from what the loader read.
-bool TryParseDouble(const char* s, const char* sEnd, double& result) {
-    if (s >= sEnd) return false;
-    static constexpr double PowLut[] = {1.0,    0.1,     0.01,     0.001,
-                                        0.0001, 0.00001, 0.000001, 0.0000001};
-    constexpr int LutEntries = 8;
-    double mantissa = 0.0;
-    int exponent = 0;
-    char sign = '+';
-    char expSign = '+';
-    const char* curr = s;
-    int read = 0;
-    bool endNotReached = false;
-    bool leadingDot = false;
+// The same; an index as files write it (digits right away, fewer than ten) is read on the
+// spot, anything else by the whole rule.
+int AtoI(const char* p, const char* end) {
+    const bool negative = p < end && *p == '-';
+    const char* d = negative ? p + 1 : p;
+    int value = 0;
+    int digits = 0;
+    for (; d < end && digits < 9 && IsDigit(*d); ++d, ++digits)
+        value = value * 10 + (*d - '0');
+    if (digits == 0 || (d < end && IsDigit(*d))) {
+        bool fits = true;
+        return AtoILong(p, end, fits);
+    }
+    return negative ? -value : value;
+}
 
-    if (*curr == '+' || *curr == '-') {
-        sign = *curr++;
-        leadingDot = curr != sEnd && *curr == '.';
-    } else if (*curr == '.') {
-        leadingDot = true;
-    } else if (!IsDigit(*curr)) {
-        return false;
+// Whether a number that from_chars found beyond a double's range is tiny rather than huge:
+// its first significant digit stands below the units. [s, end) is the number past its sign.
+bool IsBelowDoubleRange(const char* s, const char* end) {
+    while (s < end && *s == '0')
+        ++s;
+    long long integerDigits = 0;  // from the first significant one
+    long long fractionZeros = 0;  // before the first significant digit, when none is whole
+    for (; s < end && IsDigit(*s); ++s)
+        ++integerDigits;
+    if (s < end && *s == '.') {
+        for (++s; integerDigits == 0 && s < end && *s == '0'; ++s)
+            ++fractionZeros;
+        while (s < end && IsDigit(*s))
+            ++s;
     }
-    endNotReached = curr != sEnd;
-    if (!leadingDot) {
-        while (endNotReached && IsDigit(*curr)) {
-            mantissa *= 10;
-            mantissa += static_cast<int>(*curr - '0');
-            ++curr;
-            ++read;
-            endNotReached = curr != sEnd;
-        }
-        if (read == 0) return false;
+    long long exponent = 0;
+    if (s < end && (*s == 'e' || *s == 'E')) {
+        ++s;
+        const bool negative = s < end && *s == '-';
+        if (s < end && (*s == '+' || *s == '-')) ++s;
+        if (std::from_chars(s, end, exponent).ec == std::errc::result_out_of_range) return negative;
+        if (negative) exponent = -exponent;
     }
-    if (endNotReached) {
-        bool exponentNext = false;
-        if (*curr == '.') {
-            ++curr;
-            read = 1;
-            endNotReached = curr != sEnd;
-            while (endNotReached && IsDigit(*curr)) {
-                mantissa += static_cast<int>(*curr - '0') *
-                            (read < LutEntries ? PowLut[read] : std::pow(10.0, -read));
-                ++read;
-                ++curr;
-                endNotReached = curr != sEnd;
-            }
-            exponentNext = endNotReached;
-        } else {
-            exponentNext = *curr == 'e' || *curr == 'E';
-        }
-        if (exponentNext && (*curr == 'e' || *curr == 'E')) {
-            ++curr;
-            endNotReached = curr != sEnd;
-            if (endNotReached && (*curr == '+' || *curr == '-'))
-                expSign = *curr++;
-            else if (!endNotReached || !IsDigit(*curr))
-                return false;  // an empty exponent
-            read = 0;
-            endNotReached = curr != sEnd;
-            while (endNotReached && IsDigit(*curr)) {
-                if (exponent > INT_MAX / 10) return false;
-                exponent = exponent * 10 + static_cast<int>(*curr - '0');
-                ++curr;
-                ++read;
-                endNotReached = curr != sEnd;
-            }
-            exponent *= expSign == '+' ? 1 : -1;
-            if (read == 0) return false;
-        }
+    // The power of ten of the first significant digit, lead + exponent, is below 0; the
+    // lead is bounded by the word's length, so its negation cannot overflow.
+    const long long lead = integerDigits > 0 ? integerDigits - 1 : -(fractionZeros + 1);
+    return exponent < -lead;
+}
+
+enum class NumberRead { Number, NotANumber, BeyondFloat, NotFinite };
+
+// Reads a number word as the loader did: a prefix that is a number counts ("1.5abc" is
+// 1.5), a leading '+' is taken, a sign and a point alone are 0, and an exponent mark
+// without digits spoils the number. Unlike the loader, the value is the nearest double made
+// a float (the loader's own sums strayed from it, and overflowed on long exponents), a
+// number too small for a double is a signed zero, and "nan" and "inf" are not finite.
+NumberRead ReadNumber(const char* s, const char* end, float& out) {
+    if (s < end && *s == '+') {
+        ++s;
+        if (s < end && (*s == '+' || *s == '-')) return NumberRead::NotANumber;
     }
-    result = (sign == '+' ? 1 : -1) *
-             (exponent ? std::ldexp(mantissa * std::pow(5.0, exponent), exponent) : mantissa);
-    return true;
+    const bool negative = s < end && *s == '-';
+    double value = 0.0;
+    const auto [stop, ec] = std::from_chars(s, end, value);
+    if (ec == std::errc::invalid_argument) {
+        const char* digits = negative ? s + 1 : s;
+        if (digits == end || *digits != '.') return NumberRead::NotANumber;
+        out = negative ? -0.0f : 0.0f;
+        return NumberRead::Number;
+    }
+    if (ec == std::errc::result_out_of_range) {
+        const bool tiny = IsBelowDoubleRange(negative ? s + 1 : s, end);
+        out = std::copysign(tiny ? 0.0f : std::numeric_limits<float>::infinity(),
+                            negative ? -1.0f : 1.0f);
+        return tiny ? NumberRead::Number : NumberRead::BeyondFloat;
+    }
+    if (!std::isfinite(value)) {
+        // "nan" and "inf" only as the whole word: "info" is no number, as for the loader.
+        if (stop != end) return NumberRead::NotANumber;
+        out = static_cast<float>(value);
+        return NumberRead::NotFinite;
+    }
+    if (stop < end && (*stop == 'e' || *stop == 'E') &&
+        std::find_if(s, stop, [](char c) { return c == 'e' || c == 'E'; }) == stop)
+        return NumberRead::NotANumber;
+    out = static_cast<float>(value);
+    return std::isfinite(out) ? NumberRead::Number : NumberRead::BeyondFloat;
 }
 
 // Reads one number word; `fallback` where the word is missing or not a number. `word`
 // answers where the word lies.
-float ParseReal(const char*& p, const char* end, double fallback, std::string_view& word) {
+NumberRead ParseReal(const char*& p, const char* end, float fallback, float& value,
+                     std::string_view& word) {
     p = SkipBlanks(p, end);
     const char* wordEnd = WordEnd(p, end);
-    double value = fallback;
-    TryParseDouble(p, wordEnd, value);
     word = std::string_view(p, static_cast<std::size_t>(wordEnd - p));
+    const NumberRead read = ReadNumber(p, wordEnd, value);
+    if (read == NumberRead::NotANumber) value = fallback;
     p = wordEnd;
-    return static_cast<float>(value);
+    return read;
 }
 
 // Takes the next blank-separated word off the front of `rest`; empty when none is left.
@@ -187,7 +191,8 @@ std::string_view NextWord(std::string_view& rest) {
     return word;
 }
 
-// The first index in the arguments that does not fit an int.
+// The first index in the arguments that does not fit an int, read as the corners read
+// it, without the white space before it.
 std::optional<std::string_view> FirstIndexBeyondInt(std::string_view args) {
     for (std::string_view word = NextWord(args); !word.empty(); word = NextWord(args)) {
         // Each part of "v/vt/vn" is an index; an empty part ("v//vn") is none.
@@ -195,11 +200,12 @@ std::optional<std::string_view> FirstIndexBeyondInt(std::string_view args) {
             const std::size_t end = std::min(word.find('/', at), word.size());
             std::string_view part = word.substr(at, end - at);
             at = end + 1;
-            if (part.starts_with('+')) part.remove_prefix(1);
-            int index = 0;
-            if (std::from_chars(part.data(), part.data() + part.size(), index).ec ==
-                std::errc::result_out_of_range)
-                return part;
+            bool fits = true;
+            AtoILong(part.data(), part.data() + part.size(), fits);
+            if (fits) continue;
+            while (!part.empty() && IsAtoISpace(part.front()))
+                part.remove_prefix(1);
+            return part;
         }
     }
     return std::nullopt;
@@ -215,24 +221,39 @@ bool HasLongDigitRun(const char* p, const char* end) {
     return false;
 }
 
-// Calls statement(line, start, end) for every line of text, numbered from 1, with its end
-// at the first '\r', '\n' or NUL: the loader's line is a C string.
+std::atomic<std::int64_t> lineBytesScanned{0};
+
+// Calls statement(line, start, end) for every line of text, numbered from 1: a line ends at
+// LF, CR LF or a lone CR, and its statement at the line's end or at a NUL, as the loader's
+// line is a C string. The next LF is looked for once and kept while lines before it end at
+// a CR, so every byte is looked at no more than three times, whatever the line ends are.
 template <class Statement>
 std::size_t ForEachLine(std::string_view text, Statement&& statement) {
     const char* p = text.data();
     const char* const end = text.data() + text.size();
     std::size_t line = 0;
+    std::int64_t scanned = 0;
+    const char* lf = p;  // the first LF at or after p, or end; found again once p passed it
+    auto findLf = [&] {
+        lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+        if (lf == nullptr) lf = end;
+        scanned += lf - p;
+    };
+    if (p < end) findLf();
     while (p < end) {
-        const char* lineEnd = static_cast<const char*>(std::memchr(p, '\n', end - p));
-        if (lineEnd == nullptr) lineEnd = end;
-        if (const void* cr = std::memchr(p, '\r', lineEnd - p))
+        if (lf < p) findLf();
+        const char* lineEnd = lf;
+        if (const void* cr = std::memchr(p, '\r', static_cast<std::size_t>(lf - p)))
             lineEnd = static_cast<const char*>(cr);
         ++line;
-        const char* stop = static_cast<const char*>(std::memchr(p, '\0', lineEnd - p));
+        const char* stop =
+            static_cast<const char*>(std::memchr(p, '\0', static_cast<std::size_t>(lineEnd - p)));
+        scanned += 2 * (lineEnd - p);
         statement(line, p, stop != nullptr ? stop : lineEnd);
         p = lineEnd + 1;
         if (lineEnd < end && *lineEnd == '\r' && p < end && *p == '\n') ++p;
     }
+    lineBytesScanned.fetch_add(scanned, std::memory_order_relaxed);
     return line;
 }
 
@@ -318,9 +339,10 @@ private:
         float value[3] = {0.0f, 0.0f, 0.0f};
         for (int i = 0; i < count; ++i) {
             std::string_view word;
-            value[i] = ParseReal(p, end, 0.0, word);
-            if (!std::isfinite(value[i]) && !bad)
-                bad = ObjNonFinite{valueCount[k], line, std::string(word)};
+            const NumberRead read = ParseReal(p, end, 0.0f, value[i], word);
+            if ((read == NumberRead::BeyondFloat || read == NumberRead::NotFinite) && !bad)
+                bad = ObjNonFinite{valueCount[k], line, std::string(word),
+                                   read == NumberRead::BeyondFloat};
         }
         target.values[k][valueCount[k]++] = Point3(value[0], value[1], value[2]);
         // Trailing numbers (vertex colours, a w) are read by the loader and used by no one.
@@ -329,10 +351,13 @@ private:
     void SkinWeights(const char* p, const char* end) {
         p = WordEnd(SkipBlanks(p, end), end);  // the vertex id
         std::string_view word;
+        float joint = 0.0f;
+        float weight = 0.0f;
         while (p < end) {
-            if (ParseReal(p, end, -1.0, word) < 0.0f)
+            ParseReal(p, end, -1.0f, joint, word);
+            if (joint < 0.0f)
                 return Fault("Failed parse `vw' line. joint_id is negative. line {line}.)");
-            ParseReal(p, end, 0.0, word);
+            ParseReal(p, end, 0.0f, weight, word);
             p = SkipBlanks(p, end);
         }
     }
@@ -358,15 +383,18 @@ private:
         return true;
     }
 
-    // A file index made zero-based; a negative one counts back from the values read so far.
-    bool Index(int index, ObjAttribute kind, int& out) const {
-        if (index > 0) {
-            out = index - 1;
-            return true;
-        }
+    // A file index made zero-based; a negative one counts back from the values read so far,
+    // in this block and the blocks before it. The first that names no value of the file is
+    // noted for the statement being read.
+    bool Index(int index, ObjAttribute kind, int& out) {
         if (index == 0) return false;
         const auto k = static_cast<std::size_t>(kind);
-        out = static_cast<int>(target.valuesBefore[k] + valueCount[k]) + index;
+        const std::size_t before = target.valuesBefore[k] + valueCount[k];
+        const std::size_t available = index > 0 ? target.valuesInFile[k] : before;
+        const auto named = static_cast<std::size_t>(std::abs(static_cast<long long>(index)));
+        if (named > available && !outOfRange)
+            outOfRange = ObjIndexOutOfRange{line, block.faceCount, kind, index, available};
+        out = index > 0 ? index - 1 : static_cast<int>(before) + index;
         return true;
     }
 
@@ -374,6 +402,7 @@ private:
     // room counted for it.
     void Face(const char* p, const char* end) {
         p = SkipBlanks(p, end);
+        outOfRange.reset();
         ObjCorner* const corners = target.corners;
         const std::size_t first = block.cornerCount;
         std::size_t next = first;
@@ -392,6 +421,8 @@ private:
             if (!good) Fault("Failed parse `f' line(e.g. zero value for face index. line {line}.)");
             return;
         }
+        // Only a kept face's indices must name values: the loader drops the others unread.
+        if (outOfRange && !block.indexOutOfRange) block.indexOutOfRange = outOfRange;
         block.cornerCount = next;
         target.faceEnds[block.faceCount++] = static_cast<std::uint32_t>(next);
     }
@@ -457,6 +488,7 @@ private:
     ObjBlock& block;
     std::size_t line = 0;
     std::array<std::size_t, ObjAttributeCount> valueCount{};  // read so far in the block
+    std::optional<ObjIndexOutOfRange> outOfRange;             // of the statement being read
 };
 
 }  // namespace
@@ -495,15 +527,27 @@ std::vector<std::size_t> ObjBlockCuts(std::string_view text, std::size_t count) 
     count = std::max<std::size_t>(count, 1);
     std::vector<std::size_t> cuts(count + 1, text.size());
     cuts[0] = 0;
+    // Just after a line end; between the CR and LF of one, a block would end with a line
+    // and the next start with an empty one.
+    auto isCut = [&](std::size_t at) {
+        if (at == 0 || at == text.size()) return true;
+        const char before = text[at - 1];
+        return before == '\n' || (before == '\r' && text[at] != '\n');
+    };
     for (std::size_t i = 1; i < count; ++i) {
         std::size_t at = std::max(text.size() * i / count, cuts[i - 1]);
-        if (at > 0 && at < text.size() && text[at - 1] != '\n') {
-            const std::size_t lineBreak = text.find('\n', at);
-            at = lineBreak == std::string_view::npos ? text.size() : lineBreak + 1;
+        if (!isCut(at)) {
+            const std::size_t lineEnd = text.find_first_of("\r\n", at);
+            at = lineEnd == std::string_view::npos ? text.size() : lineEnd + 1;
+            if (!isCut(at)) ++at;  // past the LF of a CR LF
         }
         cuts[i] = at;
     }
     return cuts;
+}
+
+std::int64_t ObjLineBytesScanned() {
+    return lineBytesScanned.load(std::memory_order_relaxed);
 }
 
 std::vector<std::string> SplitLibraryNames(std::string_view text) {
@@ -516,14 +560,14 @@ std::vector<std::string> SplitLibraryNames(std::string_view text) {
         } else if (c == '\\') {
             escaping = true;
             continue;
-        } else if (c == ' ') {
+        } else if (IsLineBlank(c)) {
             if (!name.empty()) names.push_back(name);
             name.clear();
             continue;
         }
         name += c;
     }
-    names.push_back(name);
+    if (!name.empty()) names.push_back(name);
     return names;
 }
 

@@ -1,12 +1,16 @@
 #pragma once
 // One line-aligned block of an OBJ file parsed on its own, so that blocks can be parsed on
-// several threads and stitched in file order. Numbers and indices are read the way
-// tinyobjloader reads them (its own float parser, atoi indices, its statement keywords), so
-// the stitched file gives the same scene the loader gave. Each block is counted first, so
-// that the file's lists are sized once and every block parses straight into its own part
-// of them: relative indices are resolved against the values before the block, and state
-// changes (which depend on what came before) are listed with the face count where they
-// happen, for the stitch to apply in file order.
+// several threads and stitched in file order. Statements and indices are read the way
+// tinyobjloader reads them (atoi indices, its statement keywords), so the stitched file
+// gives the scene the loader gave, except where the loader took what cannot be held (an
+// index beyond an int or naming no value of the file, a number beyond a float or not a
+// finite one: each refused) or misread a number (its sums strayed from the nearest value).
+// A line ends at LF, CR LF or a lone CR, and every byte is looked at a bounded number of
+// times whatever ends the lines. Each block is counted first, so that the file's lists are
+// sized once and every block parses straight into its own part of them: relative indices
+// are resolved against the values before the block, and state changes (which depend on
+// what came before) are listed with the face count where they happen, for the stitch to
+// apply in file order.
 
 #include <array>
 #include <cstddef>
@@ -47,11 +51,23 @@ struct ObjBlockFault {
     std::string text;  // without the line number
 };
 
-// The first number beyond a float of one attribute kind.
+// The first number of one attribute kind that is not a finite float.
 struct ObjNonFinite {
     std::size_t statement = 0;  // of that kind in the block, from 0
     std::size_t line = 0;
-    std::string word;  // as written
+    std::string word;          // as written
+    bool beyondFloat = false;  // a number too large for a float; else "nan" or "inf" as written
+};
+
+// The first index of a kept face that names a value the file does not have.
+struct ObjIndexOutOfRange {
+    std::size_t line = 0;
+    std::size_t face = 0;  // kept faces of the block before it
+    ObjAttribute kind = ObjAttribute::Position;
+    int index = 0;  // as written: from 1, or negative counting back
+    // The values it may name: of the whole file for an index from 1, before it for a
+    // negative one.
+    std::size_t available = 0;
 };
 
 // What a block holds, counted before it is parsed.
@@ -67,6 +83,8 @@ struct ObjBlockTarget {
     std::array<Point3*, ObjAttributeCount> values{};
     // The values of each kind before the block: a relative index counts back from them.
     std::array<std::size_t, ObjAttributeCount> valuesBefore{};
+    // The values of each kind in the whole file: an index from 1 names one of them.
+    std::array<std::size_t, ObjAttributeCount> valuesInFile{};
     ObjCorner* corners = nullptr;       // room for counts.corners
     std::uint32_t* faceEnds = nullptr;  // room for counts.faces
 };
@@ -84,6 +102,7 @@ struct ObjBlock {
     // `text` holds the whole message with {line} where the file's line number goes.
     std::optional<ObjBlockFault> parseFault;
     std::array<std::optional<ObjNonFinite>, ObjAttributeCount> nonFinite;
+    std::optional<ObjIndexOutOfRange> indexOutOfRange;
 };
 
 // Counts what text (from a line start to a line end or the file's end) holds.
@@ -93,11 +112,15 @@ ObjBlockCounts CountObjBlock(std::string_view text);
 void ParseObjBlock(std::string_view text, const ObjBlockTarget& target, ObjBlock& block);
 
 // Where to cut text into `count` blocks: count + 1 offsets from 0 to text.size(), each
-// cut just after a line break (a block may be empty).
+// cut just after a line end, never between the CR and LF of one (a block may be empty).
 std::vector<std::size_t> ObjBlockCuts(std::string_view text, std::size_t count);
 
-// The library names of an mtllib statement as tinyobjloader splits them: on spaces, with
-// backslash escapes; an empty last name is kept.
+// Bytes the line splitter has looked at since start-up, over every block counted or
+// parsed: a cost a test can bound.
+std::int64_t ObjLineBytesScanned();
+
+// The library names of an mtllib statement: split on blanks, with backslash escapes; empty
+// names (around and between blanks) are left out.
 std::vector<std::string> SplitLibraryNames(std::string_view text);
 
 }  // namespace host

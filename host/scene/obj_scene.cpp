@@ -42,12 +42,15 @@ public:
     }
 };
 
+constexpr std::string_view Utf8ByteOrderMark = "\xEF\xBB\xBF";
+
 // Reads the .mtl files an OBJ names, from the OBJ's folder, through the capped reader, and
 // keeps the first fault, where tinyobjloader would only warn and use default materials.
 // Every name on an mtllib line is a library to read, each file once.
 class MtlLibraries {
 public:
-    explicit MtlLibraries(std::filesystem::path folder) : folder(std::move(folder)) {}
+    explicit MtlLibraries(const std::filesystem::path& objPath)
+        : objName(objPath.string()), folder(objPath.parent_path()) {}
 
     void Read(const std::string& fileName, std::vector<tinyobj::material_t>& materials,
               std::map<std::string, int>& materialIds) {
@@ -56,9 +59,12 @@ public:
         std::string text;
         std::string why;
         if (ReadRegularFile(path, MtlFileMaxBytes, text, why) != FileFault::None) {
-            error = "cannot read material file \"" + path.string() + "\": " + why;
+            error = "cannot read material file \"" + path.string() + "\": " + why +
+                    " (named by OBJ file \"" + objName + "\")";
             return;
         }
+        // The loader would take a byte-order mark for part of the first statement.
+        if (text.starts_with(Utf8ByteOrderMark)) text.erase(0, Utf8ByteOrderMark.size());
         TextStreamBuf buffer(text);
         std::istream in(&buffer);
         std::string warnings;     // only "both d and Tr given", which picks one of them
@@ -66,9 +72,18 @@ public:
         tinyobj::LoadMtl(&materialIds, &materials, &in, &warnings, &loaderError);
     }
 
+    // An mtllib statement on that line of the OBJ file that names no file.
+    void NoName(std::size_t line) {
+        if (error.empty())
+            error = "bad OBJ file \"" + objName + "\": line " + std::to_string(line) +
+                    ": mtllib names no material file";
+    }
+
+    // The whole message of the first fault, or empty.
     const std::string& Error() const { return error; }
 
 private:
+    std::string objName;
     std::filesystem::path folder;
     std::set<std::filesystem::path> read;
     std::string error;
@@ -238,10 +253,13 @@ std::string ApplyStateChanges(const std::vector<ObjBlock>& blocks,
                     material = it != materialIds.end() ? it->second : -1;
                     break;
                 }
-                case ObjStateChange::Kind::MaterialLibrary:
-                    for (const std::string& name : SplitLibraryNames(change.text))
+                case ObjStateChange::Kind::MaterialLibrary: {
+                    const std::vector<std::string> names = SplitLibraryNames(change.text);
+                    if (names.empty()) libraries.NoName(bases[b].line + change.line);
+                    for (const std::string& name : names)
                         libraries.Read(name, file.materials, materialIds);
                     break;
+                }
                 case ObjStateChange::Kind::Smoothing:
                     smoothing = change.smoothing;
                     break;
@@ -293,15 +311,48 @@ private:
     std::size_t block = 0;
 };
 
-// The first number beyond a float, looking at positions, then texture coordinates, then
-// normals, as the loader's values were checked.
+// The first number that is not a finite float, looking at positions, then texture
+// coordinates, then normals, as the loader's values were checked.
 std::optional<std::string> FirstNonFinite(const std::vector<ObjBlock>& blocks,
                                           const std::vector<BlockBase>& bases) {
     for (int kind = 0; kind < ObjAttributeCount; ++kind) {
         for (std::size_t b = 0; b < blocks.size(); ++b) {
             if (const auto& bad = blocks[b].nonFinite[static_cast<std::size_t>(kind)])
-                return WithLine(bases[b].line + bad->line, bad->word + " is beyond a float");
+                return WithLine(bases[b].line + bad->line,
+                                bad->word + (bad->beyondFloat ? " is beyond a float"
+                                                              : " is not a finite number"));
         }
+    }
+    return std::nullopt;
+}
+
+// The name a group's node gets; also the group's name in messages.
+std::string GroupNodeName(const GroupRange& group) {
+    return group.name.empty() ? std::string("Object") : group.name;
+}
+
+// The first face, in file order, whose index names a value the file does not have, with
+// its line, group and face in the group.
+std::optional<std::string> FirstIndexOutOfRange(const std::vector<ObjBlock>& blocks,
+                                                const std::vector<BlockBase>& bases,
+                                                const ObjFileData& file) {
+    for (std::size_t b = 0; b < blocks.size(); ++b) {
+        const std::optional<ObjIndexOutOfRange>& bad = blocks[b].indexOutOfRange;
+        if (!bad) continue;
+        const std::size_t face = bases[b].faces + bad->face;
+        // A kept face lies in a group with faces, which the stitch kept.
+        const auto group =
+            std::upper_bound(file.groups.begin(), file.groups.end(), face,
+                             [](std::size_t f, const GroupRange& g) { return f < g.firstFace; }) -
+            1;
+        static constexpr const char* KindNames[ObjAttributeCount] = {"vertex", "texture vertex",
+                                                                     "normal"};
+        return WithLine(bases[b].line + bad->line,
+                        "face " + std::to_string(face - group->firstFace + 1) + " of group \"" +
+                            GroupNodeName(*group) + "\" uses " +
+                            KindNames[static_cast<std::size_t>(bad->kind)] + " " +
+                            std::to_string(bad->index) + ", but the file has " +
+                            std::to_string(bad->available) + (bad->index < 0 ? " before it" : ""));
     }
     return std::nullopt;
 }
@@ -336,6 +387,7 @@ ObjBlockTarget TargetOf(ObjFileData& file, const BlockRoom& room) {
     target.values = {file.positions.data() + room.values[0], file.texCoords.data() + room.values[1],
                      file.normals.data() + room.values[2]};
     target.valuesBefore = room.values;
+    target.valuesInFile = {file.positions.size(), file.texCoords.size(), file.normals.size()};
     target.corners = file.corners.data() + room.corners;
     target.faceEnds = file.faceEnds.data() + room.faces;
     return target;
@@ -437,27 +489,31 @@ void AddMaterials(const std::vector<tinyobj::material_t>& materials,
     }
 }
 
-// Builds one group; false with a message when a face uses a vertex the file lacks. A first
-// pass in face order numbers the vertices, texture vertices and normals as they are first
-// used; the faces are then filled on fillThreads threads, each writing only its own.
-bool BuildGroup(const ObjFileData& file, const GroupRange& range, GroupScratch& scratch,
-                int fillThreads, ObjGroup& out, std::string& error) {
-    const int vertexCount = static_cast<int>(file.positions.size());
-    const int texCount = static_cast<int>(file.texCoords.size());
-    const int normalCount = static_cast<int>(file.normals.size());
+// Builds one group, whose faces' indices the stitch found in range (-1 where a corner has
+// no texture vertex or normal). A first pass in face order numbers the vertices, texture
+// vertices and normals as they are first used; the faces are then filled on fillThreads
+// threads, each writing only its own. With `progress` (a group built on the calling thread)
+// the faces are counted as they are filled, and the passes before ask the callback along
+// the way, so that a stop is taken within a large group.
+void BuildGroup(const ObjFileData& file, const GroupRange& range, GroupScratch& scratch,
+                int fillThreads, ObjGroup& out, ReadProgress* progress) {
     const std::size_t faceCount = range.endFace - range.firstFace;
+    constexpr std::size_t FacesPerTell = 65536;
+    auto tell = [&](std::size_t face) {
+        if (progress != nullptr && face % FacesPerTell == FacesPerTell - 1) progress->Tell();
+    };
     {
-        // The spans of the indices in the file's range; the rest is refused or left out below.
         std::array<IndexSpan, ObjAttributeCount> spans;
         FaceCorners cornersOf(file, range.firstFace);
         for (std::size_t f = range.firstFace; f < range.endFace; ++f) {
+            tell(f - range.firstFace);
             std::size_t deg = 0;
             const ObjCorner* corners = cornersOf.Of(f, deg);
             for (std::size_t k = 0; k < deg; ++k) {
                 const ObjCorner& c = corners[k];
-                if (c.v >= 0 && c.v < vertexCount) spans[0].Add(c.v);
-                if (c.vt >= 0 && c.vt < texCount) spans[1].Add(c.vt);
-                if (c.vn >= 0 && c.vn < normalCount) spans[2].Add(c.vn);
+                spans[0].Add(c.v);
+                if (c.vt >= 0) spans[1].Add(c.vt);
+                if (c.vn >= 0) spans[2].Add(c.vn);
             }
         }
         scratch.vertices.Start(spans[0]);
@@ -483,23 +539,18 @@ bool BuildGroup(const ObjFileData& file, const GroupRange& range, GroupScratch& 
     const FaceStateRun* state = faceCount == 0 ? nullptr : FaceStateOf(file, range.firstFace);
     FaceCorners cornersOf(file, range.firstFace);
     for (std::size_t i = 0; i < faceCount; ++i) {
+        tell(i);
         const std::size_t f = range.firstFace + i;
         std::size_t deg = 0;
         const ObjCorner* corners = cornersOf.Of(f, deg);
         for (std::size_t k = 0; k < deg; ++k) {
             const ObjCorner& c = corners[k];
-            if (c.v < 0 || c.v >= vertexCount) {
-                error = "face " + std::to_string(i + 1) + " of group \"" + range.name +
-                        "\" uses vertex " + std::to_string(c.v + 1) + ", but the file has " +
-                        std::to_string(vertexCount);
-                return false;
-            }
             scratch.vertices.Of(c.v, added);
-            if (c.vt >= 0 && c.vt < texCount)
+            if (c.vt >= 0)
                 scratch.texCoords.Of(c.vt, added);
             else
                 allHaveTex = false;
-            if (c.vn >= 0 && c.vn < normalCount)
+            if (c.vn >= 0)
                 scratch.normals.Of(c.vn, added);
             else
                 allHaveNormals = false;
@@ -513,10 +564,10 @@ bool BuildGroup(const ObjFileData& file, const GroupRange& range, GroupScratch& 
         firstTriangle[i + 1] = firstTriangle[i] + static_cast<std::uint32_t>(deg - 2);
     }
     const std::size_t triangleCount = firstTriangle.back();
-    if (triangleCount == 0) return true;  // never: a range holds faces of 3 corners or more
+    if (triangleCount == 0) return;  // never: a range holds faces of 3 corners or more
 
     ObjGroup group;
-    group.name = FromUtf8(range.name.empty() ? std::string("Object") : range.name);
+    group.name = FromUtf8(GroupNodeName(range));
     Mesh& mesh = group.mesh;
     const LargeList<int>& vertexOrder = scratch.vertices.Order();
     const LargeList<int>& texOrder = scratch.texCoords.Order();
@@ -614,26 +665,29 @@ bool BuildGroup(const ObjFileData& file, const GroupRange& range, GroupScratch& 
     };
     constexpr std::size_t FacesPerChunk = 16384;
     const std::size_t chunkCount = (faceCount + FacesPerChunk - 1) / FacesPerChunk;
-    ParallelFor(fillThreads, static_cast<int>(chunkCount), [&](std::size_t chunk) {
+    ParallelFor(fillThreads, static_cast<int>(chunkCount), [&](std::size_t chunk, int worker) {
         const std::size_t begin = chunk * FacesPerChunk;
         const std::size_t end = std::min(faceCount, begin + FacesPerChunk);
         const FaceStateRun* state = FaceStateOf(file, range.firstFace + begin);
         FaceCorners cornersOf(file, range.firstFace + begin);
         for (std::size_t i = begin; i < end; ++i)
             fill(i, state, cornersOf);
+        if (progress != nullptr) progress->Done(worker, end - begin);
     });
     if (!file.materials.empty()) AddMaterials(file.materials, fileMaterialOfId, group);
     out = std::move(group);
-    return true;
 }
 
 // Parses the file's blocks on the worker threads and stitches them; false with the message
 // of the first fault, in the order the faults were always reported: an index beyond an int,
-// what stops the loader (a material library that cannot be read, a bad index), an
-// undefined material, a number beyond a float.
+// what stops the loader (a material library that cannot be read or is not named, a bad
+// index), an undefined material, a number that is not a finite float, an index of a kept
+// face naming a value the file does not have.
 bool StitchObjText(std::string_view text, const std::filesystem::path& path, int threadCount,
                    ObjFileData& file, std::string& error, ReadProgress& progress) {
     const std::string name = path.string();
+    // The loader would take a byte-order mark for part of the first statement.
+    if (text.starts_with(Utf8ByteOrderMark)) text.remove_prefix(Utf8ByteOrderMark.size());
     // Blocks of at most a few MiB, so that progress and a stop come while a large file is
     // parsed on few threads.
     constexpr std::size_t MaxBlockBytes = std::size_t{4} << 20;
@@ -663,20 +717,22 @@ bool StitchObjText(std::string_view text, const std::filesystem::path& path, int
             return false;
         }
     }
-    MtlLibraries libraries(path.parent_path());
+    MtlLibraries libraries(path);
     std::optional<std::string> undefinedMaterial;
     const std::string stop = ApplyStateChanges(blocks, bases, libraries, file, undefinedMaterial);
     if (!libraries.Error().empty()) {
-        error = libraries.Error() + " (named by OBJ file \"" + name + "\")";
+        error = libraries.Error();
         return false;
     }
     if (!stop.empty()) {
         error = "cannot read OBJ file \"" + name + "\": " + stop;
         return false;
     }
-    if (!undefinedMaterial) undefinedMaterial = FirstNonFinite(blocks, bases);
-    if (undefinedMaterial) {
-        error = "bad OBJ file \"" + name + "\": " + *undefinedMaterial;
+    std::optional<std::string> bad = std::move(undefinedMaterial);
+    if (!bad) bad = FirstNonFinite(blocks, bases);
+    if (!bad) bad = FirstIndexOutOfRange(blocks, bases, file);
+    if (bad) {
+        error = "bad OBJ file \"" + name + "\": " + *bad;
         return false;
     }
     file.faceCount = bases.back().faces;
@@ -773,7 +829,6 @@ bool ReadObjGroups(const std::filesystem::path& path, std::vector<ObjGroup>& rea
     if (!StitchObjText(text.View(), path, threadCount, file, error, progress)) return false;
     text = {};
     read.resize(file.groups.size());
-    std::vector<std::string> faults(file.groups.size());
     progress.Begin(1000, file.faceCount);
     // Large groups one at a time, each filled on every thread; small ones side by side.
     constexpr std::size_t LargeGroupFaces = 65536;
@@ -782,21 +837,14 @@ bool ReadObjGroups(const std::filesystem::path& path, std::vector<ObjGroup>& rea
     std::vector<GroupScratch> scratch(static_cast<std::size_t>(threadCount));
     for (std::size_t g = 0; g < file.groups.size(); ++g) {
         if (!large(g)) continue;
-        BuildGroup(file, file.groups[g], scratch[0], threadCount, read[g], faults[g]);
-        progress.Done(0, faces(g));
+        BuildGroup(file, file.groups[g], scratch[0], threadCount, read[g], &progress);
     }
     ParallelFor(threadCount, static_cast<int>(file.groups.size()), [&](std::size_t g, int worker) {
         if (large(g)) return;
         BuildGroup(file, file.groups[g], scratch[static_cast<std::size_t>(worker)], 1, read[g],
-                   faults[g]);
+                   nullptr);
         progress.Done(worker, faces(g));
     });
-    for (const std::string& fault : faults) {
-        if (!fault.empty()) {
-            error = "bad OBJ file \"" + name + "\": " + fault;
-            return false;
-        }
-    }
     std::erase_if(read, [](const ObjGroup& g) { return g.mesh.getNumFaces() == 0; });
     if (read.empty()) {
         error = "OBJ file \"" + name + "\" holds no faces";

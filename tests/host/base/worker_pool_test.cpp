@@ -47,7 +47,7 @@ TEST(WorkerPool, MeanwhileAndNestedRuns) {
         [&] { meanwhileRan = true; });
     EXPECT_EQ(inner.load(), 3);
     EXPECT_TRUE(meanwhileRan.load());
-    EXPECT_EQ(pool.ThreadsStarted(), 2);
+    EXPECT_EQ(pool.ThreadsStarted(), 2 + 3);  // the pool's and the nested run's own
 }
 
 // A failure in the caller's work or in a job reaches the caller only once every worker has
@@ -76,7 +76,7 @@ TEST(WorkerPool, FailuresWaitForTheWorkersAndKeepThePool) {
         [&] { pool.Run(2, [&](int) { nested.fetch_add(1); }); });
     EXPECT_EQ(calls.load(), 2);
     EXPECT_EQ(nested.load(), 2);
-    EXPECT_EQ(pool.ThreadsStarted(), 3);
+    EXPECT_EQ(pool.ThreadsStarted(), 3 + 2);  // the pool's and the nested run's own
 }
 
 }  // namespace

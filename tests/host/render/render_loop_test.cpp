@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/base/parallel_for.h"
 #include "host/core/interface.h"
 #include "host/core/log_sys.h"
 #include "host/core/render_state.h"
@@ -517,6 +518,19 @@ TEST_F(RenderLoopTest, EnvironmentAndAtmosphereAreUpdatedWithMaterialsAndReachTh
     EXPECT_GT(corner.b, 0.5f);
     EXPECT_LT(corner.b, 1.0f);
     EXPECT_EQ(corner.a, 0.5f);
+}
+
+// The parallel loops of a frame (its instances, their normals and the ray tree) reuse the
+// same helper threads: frames after the first start none, however many loops they run.
+TEST_F(RenderLoopTest, FramesStartNoMoreThreadsThanTheirWorkers) {
+    for (int i = 1; i < 40; ++i)
+        AddBox((L"Box" + std::to_wstring(i)).c_str(),
+               Point3(float(i % 8) * 25, float(i / 8) * 25, 0), nullptr);
+    options.threadCount = 4;
+    const std::int64_t before = host::ParallelForThreadsStarted();
+    for (int frame = 0; frame < 3; ++frame)
+        ASSERT_TRUE(host::RenderScene(options).completed) << "frame " << frame;
+    EXPECT_LE(host::ParallelForThreadsStarted() - before, options.threadCount - 1);
 }
 
 TEST_F(RenderLoopTest, SampleSphereCurvesAsItsNormalsTurnFromPixelToPixel) {

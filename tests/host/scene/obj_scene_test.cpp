@@ -226,7 +226,9 @@ TEST_P(ObjReadTest, BuildsTheGroupsTheLoaderBuilt) {
                                             "s 9223372036854775809\nf 1 3 4\n"},
              Case{"lines, points and short faces",
                   tri + "l 1 2 3\np 4\nf 1 2\nf 1 2 3\no LinesOnly\nl 1 2\nvw 0 1 0.5\n"},
-             Case{"odd spacing in corners", tri + "f 1/ 2/3 4\nf  1 2 3\nf 1//  2 3\n"},
+             // atoi skips the blank after a slash: "1/ 2" is vertex 1, texture vertex 2.
+             Case{"odd spacing in corners", tri + "vt 0 0\nvt 1 0\nvt 1 1\nvn 0 0 1\nvn 0 1 0\n"
+                                                  "f 1/ 2/3 4\nf  1 2 3\nf 1//  2 3\n"},
              Case{"a NUL ends a line",
                   std::string("v 0 0 0\nv 1 0 0\0 junk\nv 0 1 0\nf 1 2 3\n", 39)},
              Case{"a grid over many blocks", BigGrid()},
@@ -260,15 +262,194 @@ TEST_P(ObjReadTest, ReportsTheFaultsTheLoaderReported) {
              Case{"position beyond a float after a texture coordinate",
                   tri + "vt 1e39 0\nvn 0 1e40 0\nv 0 0 -1e39\nf 1 2 3\n"},
              Case{"normal beyond a float", tri + "vn 0 0 1\nvn 0 1e40 0\nf 1//1 2//2 3//1\n"},
-             Case{"vertex beyond the file in the second group",
-                  tri + "o A\nf 1 2 3\no B\nf 1 2 3\nf 3 2 9\n"},
-             Case{"relative index before the first vertex", "v 0 0 0\nf -1 -2 -3\nv 1 0 0\n"},
              Case{"no faces", tri + "l 1 2\n"},
              Case{"empty", ""},
          }) {
         SCOPED_TRACE(c.name);
         ExpectSameAsLoader(c.text);
     }
+}
+
+// What the loader took although it cannot be held (an index that wraps or names no value, a
+// number that is no finite float, a library without a name) is refused with the file and
+// the line; what it misread (a zero with a large exponent, a byte-order mark, a blank after
+// a library's name) is read right.
+TEST_P(ObjReadTest, RefusesWhatCannotBeHeldAndReadsTheRestRight) {
+    Write("bom.mtl", "\xEF\xBB\xBFnewmtl Red\nKd 1 0 0\n");
+    const std::string tri = "v 0 0 0\nv 1 0 0\nv 0 1 0\n";
+    const std::string bom = "\xEF\xBB\xBF";
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string error;        // after `bad OBJ file "PATH": `; empty when it reads
+        Point3 first{};           // read: the first vertex
+        std::wstring material{};  // read: the group's material; none when empty
+    };
+    for (const Case& c : {
+             Case{"vertical tab before an index beyond an int", tri + "f \v4294967297 2 3\n",
+                  "line 4: index 4294967297 is out of range"},
+             Case{"form feed before an index beyond an int", tri + "f 1 \f4294967298 3\n",
+                  "line 4: index 4294967298 is out of range"},
+             Case{"negative index beyond an int", tri + "f 1 2 \v-4294967295\n",
+                  "line 4: index -4294967295 is out of range"},
+             Case{"texture index beyond an int", tri + "vt 0 0\nf 1/1 2/\v4294967297 3/1\n",
+                  "line 5: index 4294967297 is out of range"},
+             Case{"huge exponent", tri + "v 1e99999999999 0 0\nf 1 2 3\n",
+                  "line 4: 1e99999999999 is beyond a float"},
+             Case{"exponent beyond an int", tri + "v 0 1e2147483649 0\nf 1 2 3\n",
+                  "line 4: 1e2147483649 is beyond a float"},
+             Case{"beyond a float", tri + "vn 0 0 -1e39\nf 1 2 3\n",
+                  "line 4: -1e39 is beyond a float"},
+             Case{"nan", tri + "v nan 0 0\nf 1 2 3\n", "line 4: nan is not a finite number"},
+             Case{"inf", tri + "vt 0 -inf\nf 1 2 3\n", "line 4: -inf is not a finite number"},
+             Case{"texture vertex beyond the file", tri + "vt 0 0\nf 1/5 2/5 3/5\n",
+                  "line 5: face 1 of group \"Object\" uses texture vertex 5, but the file has 1"},
+             Case{"normal beyond the file", tri + "vn 0 0 1\nf 1//1 2//7 3//1\n",
+                  "line 5: face 1 of group \"Object\" uses normal 7, but the file has 1"},
+             Case{"relative normal before the first", tri + "vn 0 0 1\nf 1//-9 2//1 3//1\n",
+                  "line 5: face 1 of group \"Object\" uses normal -9, but the file has 1 "
+                  "before it"},
+             Case{"relative vertex before the first", tri + "f -5 -1 -2\n",
+                  "line 4: face 1 of group \"Object\" uses vertex -5, but the file has 3 "
+                  "before it"},
+             Case{"relative vertex before the first, more after", "v 0 0 0\nf -1 -2 -3\n" + tri,
+                  "line 2: face 1 of group \"Object\" uses vertex -2, but the file has 1 "
+                  "before it"},
+             Case{"the least int as a relative vertex", tri + "f 1 2 -2147483648\n",
+                  "line 4: face 1 of group \"Object\" uses vertex -2147483648, but the file has "
+                  "3 before it"},
+             Case{"vertex beyond the file in a named group",
+                  tri + "g Box\nf 1 2 3\ng \nf 3 2 1\ng Box\nf 1 2 3\nf 3 2 9\n",
+                  "line 10: face 2 of group \"Box\" uses vertex 9, but the file has 3"},
+             Case{"vertex beyond the file in an unnamed group",
+                  tri + "g Box\nf 1 2 3\ng \nf 4 2 1\n",
+                  "line 7: face 1 of group \"Object\" uses vertex 4, but the file has 3"},
+             Case{"library without a name", "mtllib \n" + tri + "f 1 2 3\n",
+                  "line 1: mtllib names no material file"},
+             Case{"library of blanks", tri + "mtllib \t \nf 1 2 3\n",
+                  "line 4: mtllib names no material file"},
+             // The loader drops faces of fewer than three corners, lines and points unread.
+             Case{"dropped statements naming no value", tri + "f 3 9\nl 1 9\np -7\nf 1 2 3\n", "",
+                  Point3(0, 0, 0)},
+             Case{"zero with a large exponent",
+                  "v 0e999 0 -0e99999999999\nv 1 0 0\nv 0 1 0\nf 1 2 3\n", "", Point3(0, 0, 0)},
+             Case{"below a double", "v 1e-400 -1e-2147483649 .5e1\n" + tri + "f 1 2 3\n", "",
+                  Point3(0, 0, 5)},
+             Case{"byte-order mark", bom + "mtllib two.mtl\nusemtl Red\n" + tri + "f 2 3 1\n", "",
+                  Point3(1, 0, 0), L"Red"},
+             Case{"blank after a library's name",
+                  "mtllib two.mtl \t\nusemtl Blue\nv 7 0 0\n" + tri + "f 1 2 3\n", "",
+                  Point3(7, 0, 0), L"Blue"},
+             Case{"byte-order mark in a library",
+                  "mtllib bom.mtl\nusemtl Red\n" + tri + "f 1 2 3\n", "", Point3(0, 0, 0), L"Red"},
+         }) {
+        SCOPED_TRACE(c.name);
+        const fs::path path = Write("case.obj", c.text);
+        std::vector<host::ObjGroup> groups;
+        std::string error;
+        const bool read = host::ReadObjFile(path, groups, error, GetParam());
+        if (!c.error.empty()) {
+            EXPECT_FALSE(read);
+            EXPECT_EQ(error, "bad OBJ file \"" + path.string() + "\": " + c.error);
+            continue;
+        }
+        EXPECT_TRUE(read) << error;
+        if (groups.size() != 1u) {
+            ADD_FAILURE() << groups.size() << " groups";  // and on to the next case
+            continue;
+        }
+        EXPECT_EQ(groups[0].mesh.getVert(0), c.first);
+        EXPECT_EQ(groups[0].hasMaterial, !c.material.empty());
+        EXPECT_EQ(groups[0].material.name, c.material);
+    }
+}
+
+// A grid of side x side quads as one object, each corner "v/vt/vn", its lines ended by
+// `lineEnd`; with `relative`, every index counts back from the last value of its kind, which
+// the faces follow.
+std::string QuadGrid(int side, const std::string& lineEnd, bool relative) {
+    std::string text = "vn 0 0 1" + lineEnd + "vn 0 0.6 0.8" + lineEnd;
+    const int row = side + 1;
+    for (int y = 0; y <= side; ++y)
+        for (int x = 0; x <= side; ++x)
+            text += "v " + std::to_string(x) + " " + std::to_string(y) + " " +
+                    std::to_string((x * y) % 7) + lineEnd + "vt 0." + std::to_string(x) + " 0." +
+                    std::to_string(y) + lineEnd;
+    const int values = row * row;
+    auto index = [&](int i, int count) { return relative ? i - count - 1 : i; };
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x) {
+            const int a = y * row + x + 1;
+            text += "f";
+            for (int corner : {a, a + 1, a + row + 1, a + row}) {
+                const std::string v = std::to_string(index(corner, values));
+                text += " " + v + "/" + v + "/" + std::to_string(index(1 + (x + y) % 2, 2));
+            }
+            text += lineEnd;
+        }
+    }
+    return text;
+}
+
+// The lines of a file are found in one pass whatever ends them: a file whose lines end at a
+// lone CR, as some exporters write them, is not scanned again for every line.
+TEST_P(ObjReadTest, FindsTheLinesInOnePassWhateverEndsThem) {
+    for (const char* lineEnd : {"\n", "\r", "\r\n"}) {
+        SCOPED_TRACE(testing::PrintToString(lineEnd));
+        const std::string text = QuadGrid(30, lineEnd, false);
+        const fs::path path = Write("lines.obj", text);
+        const std::int64_t before = host::ObjLineBytesScanned();
+        std::vector<host::ObjGroup> groups;
+        std::string error;
+        ASSERT_TRUE(host::ReadObjFile(path, groups, error, GetParam())) << error;
+        ASSERT_EQ(groups.size(), 1u);
+        EXPECT_EQ(groups[0].mesh.getNumFaces(), 2 * 30 * 30);
+        // Counted, then parsed: a few looks at each byte in each pass.
+        EXPECT_LE(host::ObjLineBytesScanned() - before, static_cast<std::int64_t>(6 * text.size()));
+    }
+}
+
+// A file read in blocks on several threads, its lines ended by LF, CR LF and lone CRs in
+// turn and blank lines of each, names the right line for a fault near its end.
+TEST_P(ObjReadTest, NamesTheLineOfAFaultOverBlocksWhateverEndsTheLines) {
+    const char* const ends[] = {"\n", "\r", "\r\n", "\r\r\n", "\n\r"};
+    const int endLines[] = {1, 1, 1, 2, 2};
+    std::string text;
+    int lines = 0;
+    int vertices = 0;
+    for (int i = 0; text.size() < (std::size_t{3} << 18); ++i) {
+        text += "v " + std::to_string(i) + " 0.5 " + std::to_string(i % 9) + ends[i % 5];
+        lines += endLines[i % 5];
+        ++vertices;
+    }
+    text += "f 1 2 3\rf 2 3 " + std::to_string(vertices + 1) + "\r\n";
+    const fs::path path = Write("ends.obj", text);
+    std::vector<host::ObjGroup> groups;
+    std::string error;
+    EXPECT_FALSE(host::ReadObjFile(path, groups, error, GetParam()));
+    EXPECT_EQ(error, "bad OBJ file \"" + path.string() + "\": line " + std::to_string(lines + 2) +
+                         ": face 2 of group \"Object\" uses vertex " +
+                         std::to_string(vertices + 1) + ", but the file has " +
+                         std::to_string(vertices));
+}
+
+// Faces of a file read in blocks on several threads reach, by relative indices, the values
+// of the blocks before theirs: the same file with indices counted from 1 gives the same
+// groups.
+TEST_P(ObjReadTest, RelativeIndicesReachValuesOfEarlierBlocks) {
+    const std::string relativeText = QuadGrid(110, "\n", true);
+    ASSERT_GT(relativeText.size(), std::size_t{3} << 18) << "read on fewer threads than asked";
+    std::vector<host::ObjGroup> relative, absolute;
+    std::string error;
+    ASSERT_TRUE(host::ReadObjFile(Write("relative.obj", relativeText), relative, error, GetParam()))
+        << error;
+    ASSERT_TRUE(host::ReadObjFile(Write("absolute.obj", QuadGrid(110, "\n", false)), absolute,
+                                  error, GetParam()))
+        << error;
+    ASSERT_EQ(relative.size(), 1u);
+    ASSERT_EQ(absolute.size(), 1u);
+    EXPECT_EQ(absolute[0].mesh.getNumFaces(), 2 * 110 * 110);
+    ExpectSameGroup(absolute[0], relative[0]);
 }
 
 TEST_P(ObjReadTest, PolygonsOfManyCornersAreFannedWhole) {
@@ -335,20 +516,46 @@ TEST_P(ObjReadTest, AStopAnsweredWhileReadingEndsIt) {
     }
 }
 
+// A stop is taken while a large group is built, not only once it is: the callback is asked
+// along the way.
+TEST_P(ObjReadTest, ALargeGroupAsksTheCallbackWhileItIsBuilt) {
+    const fs::path path = Write("large.obj", LargeGrid());
+    host::ScriptedAbortCallback progress;
+    std::vector<host::ObjGroup> groups;
+    std::string error;
+    ASSERT_TRUE(host::ReadObjFile(path, groups, error, GetParam(), &progress)) << error;
+    constexpr int GroupsShare = 850;  // the thousandths at which building the groups starts
+    std::size_t calls = 0;
+    for (const auto& call : progress.ProgressCalls())
+        calls += call.done >= GroupsShare && call.done < 1000 ? 1 : 0;
+    EXPECT_GE(calls, 3u);
+}
+
 INSTANTIATE_TEST_SUITE_P(Threads, ObjReadTest, ::testing::Values(1, 2, 3, 8));
 
-TEST(ObjBlockCuts, CutsJustAfterLineBreaks) {
-    const std::string text = "v 0 0 0\r\nv 1 0 0\nf 1 2 3";
-    for (std::size_t count : {1u, 2u, 5u, 40u}) {
-        SCOPED_TRACE(count);
-        const std::vector<std::size_t> cuts = host::ObjBlockCuts(text, count);
-        ASSERT_EQ(cuts.size(), count + 1);
-        EXPECT_EQ(cuts.front(), 0u);
-        EXPECT_EQ(cuts.back(), text.size());
-        for (std::size_t i = 1; i < count; ++i) {
-            EXPECT_LE(cuts[i - 1], cuts[i]);
-            EXPECT_TRUE(cuts[i] == 0 || cuts[i] == text.size() || text[cuts[i] - 1] == '\n')
-                << cuts[i];
+// Blocks are cut after any line end, so a file of lone CRs is read in as many blocks as
+// one of LFs, and never between the CR and the LF of one line end.
+TEST(ObjBlockCuts, CutsJustAfterLineEnds) {
+    for (const std::string text :
+         {"v 0 0 0\r\nv 1 0 0\nf 1 2 3", "v 0 0 0\rv 1 0 0\rv 0 1 0\rf 1 2 3\r",
+          "v 0 0 0\r\n\r\nv 1 0 0\r\r\n\n\rf 1 2 3\r\n"}) {
+        for (std::size_t count : {1u, 2u, 3u, 5u, 40u}) {
+            SCOPED_TRACE(testing::Message() << testing::PrintToString(text) << " in " << count);
+            const std::vector<std::size_t> cuts = host::ObjBlockCuts(text, count);
+            ASSERT_EQ(cuts.size(), count + 1);
+            EXPECT_EQ(cuts.front(), 0u);
+            EXPECT_EQ(cuts.back(), text.size());
+            for (std::size_t i = 1; i < count; ++i) {
+                const std::size_t at = cuts[i];
+                EXPECT_LE(cuts[i - 1], at);
+                const bool afterLineEnd = at > 0 && (text[at - 1] == '\n' || text[at - 1] == '\r');
+                const bool inCrLf = afterLineEnd && text[at - 1] == '\r' && text[at] == '\n';
+                EXPECT_TRUE(at == 0 || at == text.size() || (afterLineEnd && !inCrLf)) << at;
+            }
+            if (count == 3) {  // each of the blocks asked for holds a line
+                EXPECT_LT(cuts[1], cuts[2]);
+                EXPECT_LT(cuts[2], text.size());
+            }
         }
     }
 }
@@ -357,7 +564,9 @@ TEST(SplitLibraryNames, SplitsOnSpacesWithEscapes) {
     using Names = std::vector<std::string>;
     EXPECT_EQ(host::SplitLibraryNames("a.mtl  b.mtl"), (Names{"a.mtl", "b.mtl"}));
     EXPECT_EQ(host::SplitLibraryNames("my\\ file.mtl"), (Names{"my file.mtl"}));
-    EXPECT_EQ(host::SplitLibraryNames("a.mtl "), (Names{"a.mtl", ""}));
+    EXPECT_EQ(host::SplitLibraryNames("a.mtl \t"), (Names{"a.mtl"}));
+    EXPECT_EQ(host::SplitLibraryNames(" \t"), Names{});
+    EXPECT_EQ(host::SplitLibraryNames("a.mtl\\ "), (Names{"a.mtl "}));
 }
 
 }  // namespace

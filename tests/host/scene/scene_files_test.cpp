@@ -276,7 +276,7 @@ TEST_F(SceneFilesTest, ObjNumbersBeyondTheirTypesAreRefusedWithTheirLine) {
     for (const Case& c : {
              Case{"float overflow", "v 0 0 0\nv 1e39 0 0\nv 0 1 0\nf 1 2 3\n", "line 2: 1e39"},
              Case{"double overflow", tri + "v 0 0 -1e400\nf 1 2 4\n", "line 4: -1e400"},
-             Case{"not a number", tri + "v 0 0e999 0\nf 1 2 3\n", "line 4: 0e999"},
+             Case{"not a number", tri + "v 0 nan 0\nf 1 2 3\n", "line 4: nan"},
              Case{"CR LF ends", "v 0 0 0\r\n\r\nv 1 0 0\r\nv 0 1 0\r\nvn 0 0 1e39\r\nf 1 2 3\r\n",
                   "line 5: 1e39"},
              Case{"texture coordinate", tri + "vt 0 0\nvt 1e39 1\nf 1/1 2/2 3/1\n", "line 5: 1e39"},
@@ -402,12 +402,12 @@ TEST_F(SceneFilesTest, DescriptionReadsEachFileOnceAndSmallFilesOnOneThread) {
         "camera": {"position": [0, -100, 0], "target": [0, 0, 0]}
     })");
     const std::int64_t readsBefore = host::ObjFileReads();
-    const std::int64_t threadsBefore = host::ParallelForThreadsStarted().load();
+    const std::int64_t threadsBefore = host::ParallelForThreadsStarted();
     std::string error;
     ASSERT_TRUE(host::LoadSceneDescription(json, error, materials.Maker(), {}, nullptr, 8))
         << error;
     EXPECT_EQ(host::ObjFileReads() - readsBefore, 1);
-    EXPECT_EQ(host::ParallelForThreadsStarted().load() - threadsBefore, 0);
+    EXPECT_EQ(host::ParallelForThreadsStarted() - threadsBefore, 0);
     EXPECT_EQ(NodeCount(), 4 * 2 + 1);
 }
 

@@ -1,0 +1,89 @@
+#pragma once
+// Scenes the line benchmarks render in the plug-in's process: a camera, a light, meshes on
+// nodes sharing one material, and a line effect with one line set over the listed nodes.
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <random>
+#include <string>
+
+#include "frame/module_seams.h"
+#include "host/base/tab.h"
+#include "host/core/interface.h"
+#include "host/core/render_state.h"
+#include "host/scene/camera_object.h"
+#include "host/scene/light_object.h"
+#include "host/scene/scene.h"
+#include "host/scene/simple_object.h"
+#include "host/scene/tri_object.h"
+#include "host/shade/std_mtl.h"
+#include "line/lnt4_line.h"
+#include "line/lnt4_lineset.h"
+
+namespace benchsupport {
+
+inline INode* AddMeshNode(const std::wstring& name, Mesh mesh, Mtl* mtl, const Point3& at) {
+    TriObject* object = CreateNewTriObject();  // the node's reference owns it
+    object->mesh = std::move(mesh);
+    INode* node = host::CreateNode(name.c_str());
+    node->SetObjectRef(object);
+    node->SetMtl(mtl);
+    node->SetNodeTM(0, TransMatrix(at));
+    return node;
+}
+
+// The render camera at eye looking at target, and an omni light above and behind it.
+inline void AddCameraAndLight(const Point3& eye, const Point3& target, const Point3& light) {
+    auto* camera = new CameraObject();
+    camera->SetFOV(45.0f * std::numbers::pi_v<float> / 180.0f);
+    camera->SetTDist(Length(target - eye));
+    INode* cameraNode = host::CreateNode(L"Camera");
+    cameraNode->SetObjectRef(camera);
+    cameraNode->SetNodeTM(0, host::LookAtTM(eye, target));
+    host::SetRenderCameraNode(cameraNode);
+    INode* lightNode = host::CreateNode(L"Light");
+    lightNode->SetObjectRef(new LightObject(LightKind::Omni));
+    lightNode->SetNodeTM(0, TransMatrix(light));
+}
+
+// A line effect in the effect list with one line set (its default edge kinds) over nodes.
+inline void AddLineEffect(Tab<INode*>& nodes) {
+    auto* line = static_cast<Lnt4Line*>(GetLnt4LineDesc()->Create(FALSE));
+    GetCOREInterface()->AddEffect(line);  // the effect list holds it
+    auto* lineset = static_cast<Lnt4Lineset*>(GetLnt4LinesetDesc()->Create(FALSE));
+    Tab<ReferenceTarget*> linesets;
+    ReferenceTarget* entry = lineset;
+    linesets.Append(1, &entry);
+    line->SetLinesets(linesets);
+    lineset->AddObjects(nodes);
+}
+
+// A square grid of boxes of varied height sharing one material, a camera that sees them
+// all, one light, and a line effect with one line set over every box, listed in the order
+// they were made or shuffled.
+inline void BuildCity(int boxCount, bool shuffledList = false) {
+    const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(boxCount))));
+    Mtl* shared = NewDefaultStdMat();
+    Tab<INode*> boxes;
+    for (int k = 0; k < boxCount; ++k) {
+        const float height = 10.0f + static_cast<float>((k * 7919) % 23);
+        const float x = static_cast<float>(k % side - side / 2) * 20.0f;
+        const float y = static_cast<float>(k / side - side / 2) * 20.0f;
+        INode* node = AddMeshNode(L"Box" + std::to_wstring(k),
+                                  host::BuildBoxMesh(12.0f, 12.0f, height), shared, {x, y, 0.0f});
+        boxes.Append(1, &node);
+    }
+    const float extent = static_cast<float>(side) * 20.0f;
+    AddCameraAndLight({0.0f, -1.6f * extent, 0.9f * extent}, {0.0f, 0.0f, 0.0f},
+                      {-extent, -extent, extent});
+    if (shuffledList) std::shuffle(boxes.begin(), boxes.end(), std::mt19937(12345));
+    AddLineEffect(boxes);
+}
+
+inline void CleanUpScene() {
+    host::ResetScene();
+    host::ResetRenderState();
+}
+
+}  // namespace benchsupport
