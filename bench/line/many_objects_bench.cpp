@@ -1,6 +1,8 @@
 // A city of small boxes, one node each, under a line effect whose line set lists every
 // box: the frame rendered with lines, and the clean-up of the scene afterwards (every node
-// leaving the scene and the line set's object list).
+// leaving the scene and the line set's object list). And one-triangle objects side by side
+// along one image row or column, rendered with lines at 96 x 72 on two threads: the frame's
+// cost must grow with the objects, not with their square.
 
 #include <benchmark/benchmark.h>
 
@@ -80,6 +82,57 @@ void BuildCity(int boxCount, bool shuffledList = false) {
     lineset->AddObjects(boxes);
 }
 
+// Adds the camera above (0, 0, 0) at `distance`, a light and a line effect with one line
+// set over the nodes.
+void AddCameraAndLines(Tab<INode*>& nodes, Point3 target, float distance) {
+    auto* camera = new CameraObject();
+    camera->SetFOV(45.0f * std::numbers::pi_v<float> / 180.0f);
+    const Point3 eye = target + Point3(0.0f, 0.0f, distance);
+    camera->SetTDist(distance);
+    INode* cameraNode = host::CreateNode(L"Camera");
+    cameraNode->SetObjectRef(camera);
+    cameraNode->SetNodeTM(0, host::LookAtTM(eye, target));
+    host::SetRenderCameraNode(cameraNode);
+    INode* light = host::CreateNode(L"Light");
+    light->SetObjectRef(new LightObject(LightKind::Omni));
+    light->SetNodeTM(0, TransMatrix(eye));
+    auto* line = static_cast<Lnt4Line*>(GetLnt4LineDesc()->Create(FALSE));
+    GetCOREInterface()->AddEffect(line);  // the effect list holds it
+    auto* lineset = static_cast<Lnt4Lineset*>(GetLnt4LinesetDesc()->Create(FALSE));
+    Tab<ReferenceTarget*> linesets;
+    ReferenceTarget* entry = lineset;
+    linesets.Append(1, &entry);
+    line->SetLinesets(linesets);
+    lineset->AddObjects(nodes);
+}
+
+// `count` one-triangle objects, one unit apart along x (a row of the image) or y (a column).
+void BuildLine(int count, bool column) {
+    Mtl* shared = NewDefaultStdMat();
+    Tab<INode*> nodes;
+    for (int k = 0; k < count; ++k) {
+        TriObject* triangle = CreateNewTriObject();  // the node's reference owns it
+        Mesh& mesh = triangle->mesh;
+        mesh.setNumVerts(3);
+        mesh.setNumFaces(1);
+        mesh.setVert(0, Point3(0.0f, 0.0f, 0.0f));
+        mesh.setVert(1, Point3(0.9f, 0.0f, 0.0f));
+        mesh.setVert(2, Point3(0.0f, 0.9f, 0.0f));
+        mesh.faces[0].setVerts(0, 1, 2);
+        mesh.faces[0].setEdgeVisFlags(true, true, true);
+        INode* node = host::CreateNode((L"Triangle" + std::to_wstring(k)).c_str());
+        node->SetObjectRef(triangle);
+        node->SetMtl(shared);
+        const auto along = static_cast<float>(k);
+        node->SetNodeTM(0, TransMatrix(column ? Point3(0.0f, along, 0.0f)
+                                              : Point3(along, 0.0f, 0.0f)));
+        nodes.Append(1, &node);
+    }
+    const float half = 0.5f * static_cast<float>(count);
+    AddCameraAndLines(nodes, column ? Point3(0.5f, half, 0.0f) : Point3(half, 0.5f, 0.0f),
+                      2.6f * half);
+}
+
 void CleanUp() {
     host::ResetScene();
     host::ResetRenderState();
@@ -102,6 +155,28 @@ void BM_ManyObjectsRender(benchmark::State& state) {
 }
 BENCHMARK(BM_ManyObjectsRender)
     ->ArgsProduct({{300, 3000}, {1, 8}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// Arguments: objects, a column (1) or a row (0).
+void BM_ObjectsInALineRender(benchmark::State& state) {
+    LoadPlugin();
+    BuildLine(static_cast<int>(state.range(0)), state.range(1) != 0);
+    host::RenderOptions options;
+    options.width = 96;
+    options.height = 72;
+    options.threadCount = 2;
+    for (auto _ : state) {
+        host::RenderResult result = host::RenderScene(options);
+        if (!result.completed) state.SkipWithError(result.error.c_str());
+        benchmark::DoNotOptimize(result.output);
+    }
+    CleanUp();
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_ObjectsInALineRender)
+    ->ArgsProduct({{10'000, 20'000, 40'000}, {0, 1}})
+    ->ArgNames({"objects", "column"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
