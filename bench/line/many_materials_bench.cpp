@@ -6,34 +6,15 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <numbers>
 
-#include "frame/module_entry.h"
-#include "frame/module_seams.h"
-#include "host/base/tab.h"
-#include "host/core/interface.h"
+#include "bench/support/line_scene.h"
+#include "bench/support/render_frames.h"
 #include "host/core/render_state.h"
-#include "host/render/render_loop.h"
-#include "host/res/module_image.h"
-#include "host/scene/camera_object.h"
-#include "host/scene/light_object.h"
-#include "host/scene/scene.h"
 #include "host/scene/tri_object.h"
 #include "host/shade/multi_mtl.h"
 #include "host/shade/std_mtl.h"
-#include "line/lnt4_line.h"
-#include "line/lnt4_lineset.h"
 
 namespace {
-
-void LoadPlugin() {
-    static const bool loaded = [] {
-        DllMain(Lnt4ModuleImage(), 1, nullptr);
-        LibInitialize();
-        return true;
-    }();
-    (void)loaded;
-}
 
 // A square grid of separate triangles in one mesh, triangle k with material id k when
 // `materialEach`, else 0; a camera above it, a light and a line effect over the object.
@@ -69,44 +50,19 @@ void BuildScene(int triangles, bool materialEach) {
     node->SetMtl(multi);
 
     const float centre = static_cast<float>(side) * 0.5f;
-    auto* camera = new CameraObject();
-    camera->SetFOV(45.0f * std::numbers::pi_v<float> / 180.0f);
-    const Point3 eye{centre, centre, 2.6f * static_cast<float>(side)}, target{centre, centre, 0.0f};
-    camera->SetTDist(Length(target - eye));
-    INode* cameraNode = host::CreateNode(L"Camera");
-    cameraNode->SetObjectRef(camera);
-    cameraNode->SetNodeTM(0, host::LookAtTM(eye, target));
-    host::SetRenderCameraNode(cameraNode);
-    INode* light = host::CreateNode(L"Light");
-    light->SetObjectRef(new LightObject(LightKind::Omni));
-    light->SetNodeTM(0, TransMatrix(eye));
-
-    auto* line = static_cast<Lnt4Line*>(GetLnt4LineDesc()->Create(FALSE));
-    GetCOREInterface()->AddEffect(line);  // the effect list holds it
-    auto* lineset = static_cast<Lnt4Lineset*>(GetLnt4LinesetDesc()->Create(FALSE));
-    Tab<ReferenceTarget*> linesets;
-    ReferenceTarget* entry = lineset;
-    linesets.Append(1, &entry);
-    line->SetLinesets(linesets);
+    const Point3 eye{centre, centre, 2.6f * static_cast<float>(side)};
+    benchsupport::AddCamera(eye, {centre, centre, 0.0f});
+    benchsupport::AddLight(eye);
     Tab<INode*> nodes;
     nodes.Append(1, &node);
-    lineset->AddObjects(nodes);
+    benchsupport::AddLineEffect(nodes);
 }
 
 // Arguments: triangles, a material each (1) or one for all (0).
 void BM_ManyMaterialsRender(benchmark::State& state) {
-    LoadPlugin();
+    benchsupport::LoadPluginOnce();
     BuildScene(static_cast<int>(state.range(0)), state.range(1) != 0);
-    host::RenderOptions options;
-    options.width = 96;
-    options.height = 72;
-    options.threadCount = 2;
-    for (auto _ : state) {
-        host::RenderResult result = host::RenderScene(options);
-        if (!result.completed) state.SkipWithError(result.error.c_str());
-        benchmark::DoNotOptimize(result.output);
-    }
-    host::ResetScene();
+    benchsupport::RenderFrames(state, 96, 72, 2);
     host::ResetRenderState();
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }

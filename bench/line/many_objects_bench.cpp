@@ -8,36 +8,17 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 #include <random>
 #include <string>
 
-#include "frame/module_entry.h"
-#include "frame/module_seams.h"
-#include "host/base/tab.h"
-#include "host/core/interface.h"
+#include "bench/support/line_scene.h"
+#include "bench/support/render_frames.h"
 #include "host/core/render_state.h"
-#include "host/render/render_loop.h"
-#include "host/res/module_image.h"
-#include "host/scene/camera_object.h"
-#include "host/scene/light_object.h"
-#include "host/scene/scene.h"
 #include "host/scene/simple_object.h"
 #include "host/scene/tri_object.h"
 #include "host/shade/std_mtl.h"
-#include "line/lnt4_line.h"
-#include "line/lnt4_lineset.h"
 
 namespace {
-
-void LoadPlugin() {
-    static const bool loaded = [] {
-        DllMain(Lnt4ModuleImage(), 1, nullptr);
-        LibInitialize();
-        return true;
-    }();
-    (void)loaded;
-}
 
 // A square grid of boxes of varied height sharing one material, a camera that sees them
 // all, one light, and a line effect with one line set over every box, listed in the order
@@ -59,51 +40,10 @@ void BuildCity(int boxCount, bool shuffledList = false) {
         boxes.Append(1, &node);
     }
     const float extent = static_cast<float>(side) * 20.0f;
-    auto* camera = new CameraObject();
-    camera->SetFOV(45.0f * std::numbers::pi_v<float> / 180.0f);
-    const Point3 eye{0.0f, -1.6f * extent, 0.9f * extent}, target{0.0f, 0.0f, 0.0f};
-    camera->SetTDist(Length(target - eye));
-    INode* cameraNode = host::CreateNode(L"Camera");
-    cameraNode->SetObjectRef(camera);
-    cameraNode->SetNodeTM(0, host::LookAtTM(eye, target));
-    host::SetRenderCameraNode(cameraNode);
-    INode* light = host::CreateNode(L"Light");
-    light->SetObjectRef(new LightObject(LightKind::Omni));
-    light->SetNodeTM(0, TransMatrix({-extent, -extent, extent}));
-
-    auto* line = static_cast<Lnt4Line*>(GetLnt4LineDesc()->Create(FALSE));
-    GetCOREInterface()->AddEffect(line);  // the effect list holds it
-    auto* lineset = static_cast<Lnt4Lineset*>(GetLnt4LinesetDesc()->Create(FALSE));
-    Tab<ReferenceTarget*> linesets;
-    ReferenceTarget* entry = lineset;
-    linesets.Append(1, &entry);
-    line->SetLinesets(linesets);
+    benchsupport::AddCamera({0.0f, -1.6f * extent, 0.9f * extent}, {0.0f, 0.0f, 0.0f});
+    benchsupport::AddLight({-extent, -extent, extent});
     if (shuffledList) std::shuffle(boxes.begin(), boxes.end(), std::mt19937(12345));
-    lineset->AddObjects(boxes);
-}
-
-// Adds the camera above (0, 0, 0) at `distance`, a light and a line effect with one line
-// set over the nodes.
-void AddCameraAndLines(Tab<INode*>& nodes, Point3 target, float distance) {
-    auto* camera = new CameraObject();
-    camera->SetFOV(45.0f * std::numbers::pi_v<float> / 180.0f);
-    const Point3 eye = target + Point3(0.0f, 0.0f, distance);
-    camera->SetTDist(distance);
-    INode* cameraNode = host::CreateNode(L"Camera");
-    cameraNode->SetObjectRef(camera);
-    cameraNode->SetNodeTM(0, host::LookAtTM(eye, target));
-    host::SetRenderCameraNode(cameraNode);
-    INode* light = host::CreateNode(L"Light");
-    light->SetObjectRef(new LightObject(LightKind::Omni));
-    light->SetNodeTM(0, TransMatrix(eye));
-    auto* line = static_cast<Lnt4Line*>(GetLnt4LineDesc()->Create(FALSE));
-    GetCOREInterface()->AddEffect(line);  // the effect list holds it
-    auto* lineset = static_cast<Lnt4Lineset*>(GetLnt4LinesetDesc()->Create(FALSE));
-    Tab<ReferenceTarget*> linesets;
-    ReferenceTarget* entry = lineset;
-    linesets.Append(1, &entry);
-    line->SetLinesets(linesets);
-    lineset->AddObjects(nodes);
+    benchsupport::AddLineEffect(boxes);
 }
 
 // `count` one-triangle objects, one unit apart along x (a row of the image) or y (a column).
@@ -129,8 +69,11 @@ void BuildLine(int count, bool column) {
         nodes.Append(1, &node);
     }
     const float half = 0.5f * static_cast<float>(count);
-    AddCameraAndLines(nodes, column ? Point3(0.5f, half, 0.0f) : Point3(half, 0.5f, 0.0f),
-                      2.6f * half);
+    const Point3 target = column ? Point3(0.5f, half, 0.0f) : Point3(half, 0.5f, 0.0f);
+    const Point3 eye = target + Point3(0.0f, 0.0f, 2.6f * half);
+    benchsupport::AddCamera(eye, target);
+    benchsupport::AddLight(eye);
+    benchsupport::AddLineEffect(nodes);
 }
 
 void CleanUp() {
@@ -139,17 +82,9 @@ void CleanUp() {
 }
 
 void BM_ManyObjectsRender(benchmark::State& state) {
-    LoadPlugin();
+    benchsupport::LoadPluginOnce();
     BuildCity(static_cast<int>(state.range(0)));
-    host::RenderOptions options;
-    options.width = 640;
-    options.height = 480;
-    options.threadCount = static_cast<int>(state.range(1));
-    for (auto _ : state) {
-        host::RenderResult result = host::RenderScene(options);
-        if (!result.completed) state.SkipWithError(result.error.c_str());
-        benchmark::DoNotOptimize(result.output);
-    }
+    benchsupport::RenderFrames(state, 640, 480, static_cast<int>(state.range(1)));
     CleanUp();
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
@@ -160,17 +95,9 @@ BENCHMARK(BM_ManyObjectsRender)
 
 // Arguments: objects, a column (1) or a row (0).
 void BM_ObjectsInALineRender(benchmark::State& state) {
-    LoadPlugin();
+    benchsupport::LoadPluginOnce();
     BuildLine(static_cast<int>(state.range(0)), state.range(1) != 0);
-    host::RenderOptions options;
-    options.width = 96;
-    options.height = 72;
-    options.threadCount = 2;
-    for (auto _ : state) {
-        host::RenderResult result = host::RenderScene(options);
-        if (!result.completed) state.SkipWithError(result.error.c_str());
-        benchmark::DoNotOptimize(result.output);
-    }
+    benchsupport::RenderFrames(state, 96, 72, 2);
     CleanUp();
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
@@ -183,7 +110,7 @@ BENCHMARK(BM_ObjectsInALineRender)
 // The second argument 1 shuffles the line set's list: the scene's nodes then leave it
 // from anywhere in the list.
 void BM_ManyObjectsCleanUp(benchmark::State& state) {
-    LoadPlugin();
+    benchsupport::LoadPluginOnce();
     for (auto _ : state) {
         state.PauseTiming();
         BuildCity(static_cast<int>(state.range(0)), state.range(1) != 0);

@@ -86,21 +86,10 @@ TEST(MultiMtl, ShrinkingReleasesDroppedSubMaterials) {
     outside->DeleteThis();
 }
 
-TEST(MultiMtl, RequirementsGatherSubMaterials) {
-    MultiMtl* multi = NewDefaultMultiMtl(2);
-    auto* a = new FlatMtl(Color());
-    a->requirements = MTLREQ_2SIDE;
-    auto* b = new FlatMtl(Color());
-    b->requirements = MTLREQ_TRANSP;
-    multi->SetSubMtl(0, a);
-    multi->SetSubMtl(1, b);
-    EXPECT_EQ(multi->Requirements(-1), MTLREQ_2SIDE | MTLREQ_TRANSP);
-    multi->DeleteThis();
-}
-
-// A material id asks only the sub-material that shades it, so asking for every id of a
-// multi-material with thousands of sub-materials stays linear.
-TEST(MultiMtl, RequirementsOfAnIdAskItsSubMaterialOnly) {
+// -1 gathers every sub-material's requirements; a material id asks only the sub-material
+// that shades it, so asking for every id of a multi-material with thousands of
+// sub-materials stays linear.
+TEST(MultiMtl, RequirementsOfAllOrOfOneId) {
     MultiMtl* multi = NewDefaultMultiMtl(3);
     auto* a = new FlatMtl(Color());
     a->requirements = MTLREQ_2SIDE;
@@ -108,6 +97,7 @@ TEST(MultiMtl, RequirementsOfAnIdAskItsSubMaterialOnly) {
     b->requirements = MTLREQ_TRANSP;
     multi->SetSubMtl(0, a);
     multi->SetSubMtl(1, b);
+    EXPECT_EQ(multi->Requirements(-1), MTLREQ_2SIDE | MTLREQ_TRANSP);
     struct Case {
         int id;
         ULONG expected;
