@@ -6,8 +6,6 @@
 // .mtl file, whose time per triangle must stay flat too.
 #include <benchmark/benchmark.h>
 
-#include <stdlib.h>
-
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -173,31 +171,14 @@ BENCHMARK(BM_AddObjNodes)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-// A folder of the program's own (mkdtemp), removed with its files at exit.
-class ScratchFolder {
-public:
-    ScratchFolder() {
-        std::string pattern = (fs::temp_directory_path() / "lintra_obj_read_bench-XXXXXX").string();
-        if (mkdtemp(pattern.data())) path = pattern;
-    }
-    ~ScratchFolder() {
-        std::error_code ec;
-        if (!path.empty()) fs::remove_all(path, ec);
-    }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-    fs::path path;
-};
-
 // One object of separate triangles, each with a "usemtl" of its own material.
-fs::path WriteManyMaterials(std::int64_t triangles) {
-    static ScratchFolder folder;
+fs::path WriteManyMaterials(const fs::path& folder, std::int64_t triangles) {
     const std::string stem = "materials_" + std::to_string(triangles);
-    std::ofstream mtl(folder.path / (stem + ".mtl"), std::ios::binary);
+    std::ofstream mtl(folder / (stem + ".mtl"), std::ios::binary);
     for (std::int64_t k = 0; k < triangles; ++k)
         mtl << "newmtl m" << k << "\nKd " << (k % 7) / 7.0 << ' ' << (k % 5) / 5.0 << ' '
             << (k % 3) / 3.0 << "\n";
-    const fs::path path = folder.path / (stem + ".obj");
+    const fs::path path = folder / (stem + ".obj");
     std::ofstream out(path, std::ios::binary);
     out << "mtllib " << stem << ".mtl\no Triangles\n";
     const auto side = static_cast<std::int64_t>(std::sqrt(static_cast<double>(triangles))) + 1;
