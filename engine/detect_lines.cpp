@@ -9,6 +9,7 @@
 #include <mutex>
 #include <new>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "engine/face_tree_query.h"
 #include "engine/intersection_lines.h"
 #include "engine/line_effect_thread_manager_delegate.h"
+#include "engine/object_rect_tree.h"
 #include "engine/render_object_info_ex.h"
 
 namespace Lnt4Lib {
@@ -135,6 +137,7 @@ public:
             query = std::make_unique<FaceTreeQuery>(&scene);
         scratch.resize(static_cast<std::size_t>(threadCount));
         pairScratch.resize(static_cast<std::size_t>(threadCount));
+        runScratch.resize(static_cast<std::size_t>(threadCount));
         if (!BuildPairs()) return;
         BuildJobs();
         if (setupAborted) return;
@@ -172,7 +175,8 @@ public:
             pairScratch[worker] = std::make_unique<IntersectionWork>();
         }
         if (job.isPair && job.split < 0) {
-            pairsDone = RunPairBatch(job, *queries[worker], *pairScratch[worker], info);
+            pairsDone =
+                RunPairBatch(job, *queries[worker], *pairScratch[worker], runScratch[worker], info);
         } else if (job.isPair) {
             // Every part helps to collect the leaf pairs it shares with the others.
             SplitPair& split = *splitPairs[static_cast<std::size_t>(job.split)];
@@ -221,6 +225,7 @@ public:
     }
 
     bool SetupAborted() const { return setupAborted; }
+    std::int64_t PairSearchTests() const { return partnerRectTests + setupSteps; }
 
     // Appends the pieces of split jobs to their records, in part order, which gives the
     // pieces of the unsplit job, and hands the result the pair records that found lines, in
@@ -263,13 +268,12 @@ private:
         return !record.visibleEdges.Empty() || !record.hiddenEdges.Empty();
     }
 
-    // Sorts the objects that may pair by the left sides of their screen rectangles. An
-    // object's partners are then the objects after it in that order up to the first whose
-    // left side lies right of its own rectangle, so a pair is found by its earlier object
-    // alone, without testing every pair. Flat objects of one plane cell that share a left
-    // side sort together, and every run of one cell in the order is known, so a flat object
-    // steps over the partners of its own cell a run at a time: a stack of flat copies costs
-    // by object, not by pair.
+    // Sorts the objects that may pair by their screen rectangles, and finds every pair by
+    // its earlier object in that order alone. Flat objects of one plane cell with the same
+    // rectangle sort together into a run, and the runs' rectangles go into a tree: an object
+    // looks only at the runs whose rectangles reach its own, however the objects lie on the
+    // screen, and steps over the runs of its own cell whole, so a stack of flat copies
+    // costs by object, not by pair.
     void SortForSweep() {
         const auto count = static_cast<std::size_t>(scene.objectCount);
         hasIntersection.assign(count, false);
@@ -288,45 +292,66 @@ private:
             planeCells[i] =
                 PlaneCell(scene.objects[i]->faces, info.cameraVertices.Get(), PlaneCellFaceLimit);
         }
-        std::sort(order.begin(), order.end(), [&](std::int32_t a, std::int32_t b) {
-            const float ax = rects[static_cast<std::size_t>(a)]->min.x;
-            const float bx = rects[static_cast<std::size_t>(b)]->min.x;
-            if (ax != bx) return ax < bx;
-            const std::int64_t ca = planeCells[static_cast<std::size_t>(a)];
-            const std::int64_t cb = planeCells[static_cast<std::size_t>(b)];
-            return ca < cb || (ca == cb && a < b);
-        });
+        auto key = [&](std::int32_t o) {
+            const Box2& r = *rects[static_cast<std::size_t>(o)];
+            return std::tuple(r.min.x, planeCells[static_cast<std::size_t>(o)], r.min.y, r.max.x,
+                              r.max.y, o);
+        };
+        std::sort(order.begin(), order.end(),
+                  [&](std::int32_t a, std::int32_t b) { return key(a) < key(b); });
         runEnds.assign(order.size(), 0);
         for (std::size_t q = order.size(); q-- > 0;) {
             const std::int64_t cell = CellAt(q);
-            runEnds[q] = cell != NoPlaneCell && q + 1 < order.size() && CellAt(q + 1) == cell
-                             ? runEnds[q + 1]
-                             : static_cast<std::int32_t>(q + 1);
+            const bool continued = cell != NoPlaneCell && q + 1 < order.size() &&
+                                   CellAt(q + 1) == cell &&
+                                   *rects[static_cast<std::size_t>(order[q])] ==
+                                       *rects[static_cast<std::size_t>(order[q + 1])];
+            runEnds[q] = continued ? runEnds[q + 1] : static_cast<std::int32_t>(q + 1);
         }
+        runStarts.assign(order.size(), 0);
+        std::vector<ObjectRectTree::Item> runs;
+        for (std::size_t q = 0; q < order.size(); ++q) {
+            const Box2& rect = *rects[static_cast<std::size_t>(order[q])];
+            const bool continues = q > 0 && runEnds[q - 1] > static_cast<std::int32_t>(q);
+            runStarts[q] = continues ? runStarts[q - 1] : static_cast<std::int32_t>(q);
+            if (continues) {
+                runs.back().rect.Extend(rect);
+            } else {
+                runs.push_back({static_cast<std::int32_t>(q), rect});
+            }
+        }
+        runTree.Build(std::move(runs));
     }
 
     std::int64_t CellAt(std::size_t position) const {
         return planeCells[static_cast<std::size_t>(order[position])];
     }
 
-    // The end of the partners of the object at sweep position p.
-    std::int32_t PartnerEnd(std::int32_t p) const {
-        const float right =
-            rects[static_cast<std::size_t>(order[static_cast<std::size_t>(p)])]->max.x;
-        const auto end = std::partition_point(
-            order.begin() + p + 1, order.end(),
-            [&](std::int32_t o) { return rects[static_cast<std::size_t>(o)]->min.x <= right; });
-        return static_cast<std::int32_t>(end - order.begin());
-    }
-
-    // The first sweep position from q on, before end, that is not in the run of a plane cell
-    // the owner j shares.
-    std::int32_t NextPartner(std::int32_t j, std::int32_t q, std::int32_t end) const {
+    // Calls visit(q), in increasing order, for the sweep positions q from first to end - 1
+    // that may pair with the object at position p: those of the runs whose rectangles
+    // overlap its own, but for runs of a plane cell it shares. runScratch is scratch.
+    // Answers how many run rectangles were tested.
+    template <typename Visit>
+    std::int64_t ForEachPartner(std::int32_t p, std::int32_t first, std::int32_t end,
+                                std::vector<std::int32_t>& runScratch, Visit&& visit) const {
+        if (first >= end) return 0;
+        const std::int32_t j = order[static_cast<std::size_t>(p)];
         const std::int64_t cell = planeCells[static_cast<std::size_t>(j)];
-        if (q < end && cell != NoPlaneCell && CellAt(static_cast<std::size_t>(q)) == cell) {
-            q = runEnds[static_cast<std::size_t>(q)];
+        runScratch.clear();
+        const std::int64_t tested = runTree.Visit(
+            *rects[static_cast<std::size_t>(j)],
+            [&](std::int32_t run) {
+                if (cell == NoPlaneCell || CellAt(static_cast<std::size_t>(run)) != cell)
+                    runScratch.push_back(run);
+            },
+            runStarts[static_cast<std::size_t>(first)], end);
+        std::sort(runScratch.begin(), runScratch.end());
+        for (const std::int32_t run : runScratch) {
+            const std::int32_t last = std::min(runEnds[static_cast<std::size_t>(run)], end);
+            for (std::int32_t q = std::max(run, first); q < last; ++q)
+                visit(q);
         }
-        return std::min(q, end);
+        return tested;
     }
 
     // True when objects j and k (j may be k) have intersection on for either, are not both
@@ -373,6 +398,7 @@ private:
     // Runs the pairs of a batch that are not split, keeping the records that found lines.
     // Answers the number of pairs it ran.
     std::int64_t RunPairBatch(const DetectionJob& job, FaceTreeQuery& query, IntersectionWork& work,
+                              std::vector<std::int32_t>& runScratch,
                               const ThreadProcessInfo& info) {
         const std::int32_t j = order[static_cast<std::size_t>(job.index)];
         auto& kept = batchRecords[static_cast<std::size_t>(job.batch)];
@@ -392,14 +418,16 @@ private:
         };
         if (job.begin == job.index + 1) run(j);
         std::int32_t visited = 0;
-        for (std::int32_t q = NextPartner(j, job.begin, job.end); q < job.end;
-             q = NextPartner(j, q + 1, job.end)) {
+        bool aborted = false;
+        ForEachPartner(job.index, job.begin, job.end, runScratch, [&](std::int32_t q) {
+            if (aborted) return;
             if (visited++ % BatchCheckInterval == 0) {
                 info.SetThreadProgress(q - job.begin, job.end - job.begin);
-                if (info.IsAborted()) break;
+                aborted = info.IsAborted();
+                if (aborted) return;
             }
             run(order[static_cast<std::size_t>(q)]);
-        }
+        });
         return ran;
     }
 
@@ -412,7 +440,6 @@ private:
         const auto sorted = static_cast<std::int32_t>(order.size());
         for (std::int32_t p = 0; p < sorted; ++p) {
             const std::int32_t j = order[static_cast<std::size_t>(p)];
-            const std::int32_t end = PartnerEnd(p);
             std::int32_t begin = p + 1;
             std::int64_t cost = 0;
             std::int64_t pairs = 0;
@@ -447,8 +474,7 @@ private:
             };
             consider(j);
             std::int32_t visited = 0;
-            for (std::int32_t q = NextPartner(j, p + 1, end); q < end;
-                 q = NextPartner(j, q + 1, end)) {
+            partnerRectTests += ForEachPartner(p, p + 1, sorted, setupRuns, [&](std::int32_t q) {
                 if (visited++ == PairBatchSize) {
                     closeBatch(q);
                     visited = 1;
@@ -458,9 +484,9 @@ private:
                     closeBatch(q + 1);
                     visited = 0;
                 }
-            }
+            });
             if (setupAborted) return false;
-            closeBatch(end);
+            closeBatch(sorted);
         }
         for (std::int32_t o = 0; o < scene.objectCount; ++o) {
             if (paired[static_cast<std::size_t>(o)]) prepareObjects.push_back(o);
@@ -556,15 +582,20 @@ private:
     std::vector<std::unique_ptr<ObjectEdgeWork>> scratch;
     std::vector<std::unique_ptr<IntersectionWork>> pairScratch;
     std::vector<std::int32_t> prepareObjects;
-    // The sweep: the objects that may pair, by the left sides of their screen rectangles.
+    // The sweep: the objects that may pair, by their screen rectangles.
     std::vector<std::int32_t> order;
     std::vector<bool> hasIntersection;
     std::vector<const Box2*> rects;
     std::vector<const Box3*> cameraBoxes;  // of the objects that may pair; else null
     std::vector<std::int64_t> planeCells;  // of the objects that may pair; else NoPlaneCell
-    // By sweep position: the end of the run of one plane cell it is in (the next position
-    // for an object with none).
+    // By sweep position: the end of the run of one plane cell and rectangle it is in (the
+    // next position for an object with no cell), and the run's start.
     std::vector<std::int32_t> runEnds;
+    std::vector<std::int32_t> runStarts;
+    ObjectRectTree runTree;  // the runs' rectangles, each by its start
+    std::vector<std::int32_t> setupRuns;
+    std::vector<std::vector<std::int32_t>> runScratch;  // one per worker
+    std::int64_t partnerRectTests = 0;
     std::vector<DetectionJob> pairJobs;  // until BuildJobs puts them after the object jobs
     std::vector<DetectionJob> jobs;
     // One per batch job, each written only by its job: the records that found lines.
@@ -604,6 +635,8 @@ bool DetectLines(LineDetectionResult& result, const LineDetectionSettings& setti
             auto process = std::make_shared<EdgeDetectThreadProcess>(
                 result, settings, scene, threadManager.GetThreadCount(), threadDelegate->IsQuiet(),
                 options.splitLargeJobs, isAborted);
+            if (options.pairSearchTests != nullptr)
+                *options.pairSearchTests = process->PairSearchTests();
             if (process->SetupAborted()) return false;
             RunPolled(threadManager, process, threadDelegate);
             process->MergeParts();

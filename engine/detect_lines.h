@@ -17,6 +17,10 @@ struct DetectionOptions {
     // Cut the jobs of large objects and pairs, and the face trees of large objects, into
     // parts that run on several workers. Off, each runs on one worker.
     bool splitLargeJobs = true;
+    // When given, set to how many rectangles and object pairs the search for pairs that may
+    // intersect tested: for tests of its cost, which grows with the objects and the pairs
+    // whose rectangles overlap, not with the square of the objects.
+    std::int64_t* pairSearchTests = nullptr;
 };
 
 // Fills the empty result with the scene's edge pieces. True on success; false with a

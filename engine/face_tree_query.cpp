@@ -96,9 +96,7 @@ void FaceTreeQuery::UseCopySetsOfQueryRect() {
 namespace {
 
 // Scenes with fewer objects test them all.
-constexpr std::size_t GridMinObjects = 64;
-constexpr std::int32_t MaxGridCells = 64;       // per axis
-constexpr std::int64_t MaxCellsPerObject = 16;  // beyond this an object is tested everywhere
+constexpr std::size_t TreeMinObjects = 64;
 
 // Whether a prepared object's face bounds reach beyond its screen rectangle.
 bool BoundsLeaveScreenRect(const ObjectQueryRecord& r) {
@@ -155,13 +153,6 @@ bool SameQueryData(const ObjectQueryRecord& a, const ObjectQueryRecord& b) {
     return true;
 }
 
-std::int32_t Cell(float coordinate, float origin, float scale, std::int32_t cells) {
-    const float t = (coordinate - origin) * scale;
-    if (!(t >= 1.0f)) return 0;
-    if (t >= static_cast<float>(cells - 1)) return cells - 1;
-    return static_cast<std::int32_t>(t);
-}
-
 }  // namespace
 
 void FaceTreeQuery::PrepareObject(ObjectQueryRecord& r) {
@@ -178,81 +169,33 @@ void FaceTreeQuery::PrepareObject(ObjectQueryRecord& r) {
     r.prepared = true;
     ++preparedCount;
     FindShape(r);
-    // From now on the object is tested with its face bounds; the grid places it by its
+    // From now on the object is tested with its face bounds; the tree places it by its
     // screen rectangle, so bounds reaching beyond that need the object tested everywhere.
-    if (grid.built && BoundsLeaveScreenRect(r)) grid.everywhere.push_back(r.objectIndex);
+    if (places.built && BoundsLeaveScreenRect(r)) places.everywhere.push_back(r.objectIndex);
 }
 
-void FaceTreeQuery::ObjectGrid::CellRange(const Box2& box, std::int32_t& x0, std::int32_t& y0,
-                                          std::int32_t& x1, std::int32_t& y1) const {
-    x0 = Cell(box.min.x, area.min.x, scaleX, cells);
-    x1 = Cell(box.max.x, area.min.x, scaleX, cells);
-    y0 = Cell(box.min.y, area.min.y, scaleY, cells);
-    y1 = Cell(box.max.y, area.min.y, scaleY, cells);
-}
-
-void FaceTreeQuery::BuildObjectGrid() {
-    grid.built = true;
-    std::vector<std::int32_t> placed;
+void FaceTreeQuery::BuildObjectTree() {
+    places.built = true;
+    std::vector<ObjectRectTree::Item> placed;
     for (const ObjectQueryRecord& r : objects) {
         if (r.object == nullptr || !r.object->info || r.object->info->screenRect.IsEmpty())
             continue;
         const Box2& rect = r.object->info->screenRect;
         if (IsFinite(rect) && !BoundsLeaveScreenRect(r)) {
-            grid.area.Extend(rect);
-            placed.push_back(r.objectIndex);
+            placed.push_back({r.objectIndex, rect});
         } else {
-            grid.everywhere.push_back(r.objectIndex);
+            places.everywhere.push_back(r.objectIndex);
         }
     }
-    if (placed.size() < GridMinObjects || !IsFinite(grid.area) || !(grid.area.Width() > 0.0f) ||
-        !(grid.area.Height() > 0.0f)) {
-        return;
-    }
-    grid.cells = std::clamp(
-        static_cast<std::int32_t>(std::sqrt(static_cast<double>(placed.size()))), 1, MaxGridCells);
-    grid.scaleX = static_cast<float>(grid.cells) / grid.area.Width();
-    grid.scaleY = static_cast<float>(grid.cells) / grid.area.Height();
-    if (!std::isfinite(grid.scaleX) || !std::isfinite(grid.scaleY)) return;
-    const auto cellCount =
-        static_cast<std::size_t>(grid.cells) * static_cast<std::size_t>(grid.cells);
-    grid.cellStart.assign(cellCount + 1, 0);
-    // Two passes: count per cell, then fill.
-    for (int pass = 0; pass < 2; ++pass) {
-        std::vector<std::int32_t> fill;
-        if (pass == 1) {
-            for (std::size_t c = 0; c < cellCount; ++c)
-                grid.cellStart[c + 1] += grid.cellStart[c];
-            grid.cellObjects.resize(static_cast<std::size_t>(grid.cellStart[cellCount]));
-            fill.assign(grid.cellStart.begin(), grid.cellStart.end() - 1);
-        }
-        for (const std::int32_t o : placed) {
-            std::int32_t x0, y0, x1, y1;
-            grid.CellRange(objects[static_cast<std::size_t>(o)].object->info->screenRect, x0, y0,
-                           x1, y1);
-            const std::int64_t covered = std::int64_t{x1 - x0 + 1} * std::int64_t{y1 - y0 + 1};
-            if (covered > MaxCellsPerObject) {
-                if (pass == 0) grid.everywhere.push_back(o);
-                continue;
-            }
-            for (std::int32_t y = y0; y <= y1; ++y) {
-                for (std::int32_t x = x0; x <= x1; ++x) {
-                    const auto c = static_cast<std::size_t>(y * grid.cells + x);
-                    if (pass == 0) {
-                        ++grid.cellStart[c + 1];
-                    } else {
-                        grid.cellObjects[static_cast<std::size_t>(fill[c]++)] = o;
-                    }
-                }
-            }
-        }
-    }
-    grid.used = true;
+    if (placed.size() < TreeMinObjects) return;
+    places.tree.Build(std::move(placed));
+    places.used = true;
 }
 
 void FaceTreeQuery::CollectCandidateObjects() {
     candidateObjects.clear();
     auto consider = [&](ObjectQueryRecord& r) {
+        ++rectTests;
         if (r.object == nullptr || !r.object->info) return;
         const Box2& screenRect = r.object->info->screenRect;
         if (screenRect.IsEmpty()) return;
@@ -260,66 +203,41 @@ void FaceTreeQuery::CollectCandidateObjects() {
         if (!box.Overlaps(queryRect)) return;
         candidateObjects.push_back(r.objectIndex);
     };
-    if (!grid.built) BuildObjectGrid();
-    if (!grid.used || !IsFinite(queryRect) || queryRect.IsEmpty()) {
+    if (!places.built) BuildObjectTree();
+    if (!places.used) {
         for (ObjectQueryRecord& r : objects)
             consider(r);
         return;
     }
-    // The grid only narrows the objects tested; the test and the index order stay those of
-    // the full scan.
+    // The tree only narrows the objects tested; the test and the index order stay those of
+    // the full scan. A prepared object's face bounds lie inside the screen rectangle the
+    // tree holds (else it is listed everywhere), so the tree misses none that overlaps.
     // The objects listed everywhere, in order and once, kept while the list does not grow.
-    if (grid.everywhereSorted.size() != grid.everywhere.size()) {
-        grid.everywhereSorted = grid.everywhere;
-        std::sort(grid.everywhereSorted.begin(), grid.everywhereSorted.end());
-        grid.everywhereSorted.erase(
-            std::unique(grid.everywhereSorted.begin(), grid.everywhereSorted.end()),
-            grid.everywhereSorted.end());
+    if (places.everywhereSorted.size() != places.everywhere.size()) {
+        places.everywhereSorted = places.everywhere;
+        std::sort(places.everywhereSorted.begin(), places.everywhereSorted.end());
+        places.everywhereSorted.erase(
+            std::unique(places.everywhereSorted.begin(), places.everywhereSorted.end()),
+            places.everywhereSorted.end());
         // The size, not the content, tells a change: repeats must not hide one.
-        grid.everywhereSorted.resize(grid.everywhere.size(), std::numeric_limits<int>::max());
+        places.everywhereSorted.resize(places.everywhere.size(), std::numeric_limits<int>::max());
     }
-    // Objects of several cells are listed in each: a stamp keeps them once, so only the
-    // distinct ones are sorted. Each cell's list is in index order already.
-    if (grid.seen.size() != objects.size()) {
-        grid.seen.assign(objects.size(), 0);
-        grid.seenStamp = 0;
-    }
-    if (++grid.seenStamp == 0) {
-        std::fill(grid.seen.begin(), grid.seen.end(), 0u);
-        grid.seenStamp = 1;
-    }
-    std::vector<std::int32_t>& cellsGathered = grid.gathered;
-    cellsGathered.clear();
-    std::int32_t cellsVisited = 0;
-    if (queryRect.Overlaps(grid.area)) {
-        std::int32_t x0, y0, x1, y1;
-        grid.CellRange(queryRect, x0, y0, x1, y1);
-        for (std::int32_t y = y0; y <= y1; ++y) {
-            for (std::int32_t x = x0; x <= x1; ++x) {
-                const auto c = static_cast<std::size_t>(y * grid.cells + x);
-                ++cellsVisited;
-                for (std::int32_t k = grid.cellStart[c]; k < grid.cellStart[c + 1]; ++k) {
-                    const std::int32_t o = grid.cellObjects[static_cast<std::size_t>(k)];
-                    std::uint32_t& seen = grid.seen[static_cast<std::size_t>(o)];
-                    if (seen == grid.seenStamp) continue;
-                    seen = grid.seenStamp;
-                    cellsGathered.push_back(o);
-                }
-            }
-        }
-    }
-    if (cellsVisited > 1) std::sort(cellsGathered.begin(), cellsGathered.end());
+    std::vector<std::int32_t>& gathered = places.gathered;
+    gathered.clear();
+    rectTests += places.tree.Visit(queryRect, [&](std::int32_t o) { gathered.push_back(o); });
+    std::sort(gathered.begin(), gathered.end());
     // Merged with the everywhere list, in index order, each object once.
-    auto e = grid.everywhereSorted.begin();
-    const auto eEnd = std::lower_bound(grid.everywhereSorted.begin(), grid.everywhereSorted.end(),
-                                       std::numeric_limits<int>::max());
+    auto e = places.everywhereSorted.begin();
+    const auto eEnd =
+        std::lower_bound(places.everywhereSorted.begin(), places.everywhereSorted.end(),
+                         std::numeric_limits<int>::max());
     std::int32_t last = -1;
     auto next = [&](std::int32_t o) {
         if (o == last) return;
         last = o;
         consider(objects[static_cast<std::size_t>(o)]);
     };
-    for (const std::int32_t o : cellsGathered) {
+    for (const std::int32_t o : gathered) {
         for (; e != eEnd && *e <= o; ++e)
             next(*e);
         next(o);

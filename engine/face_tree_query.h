@@ -19,6 +19,7 @@
 #include "engine/geometry.h"
 #include "engine/isect_tree.h"
 #include "engine/node_face_kinds.h"
+#include "engine/object_rect_tree.h"
 #include "engine/render_object.h"
 #include "engine/render_object_info_ex.h"
 #include "engine/texmap_context_3d.h"
@@ -159,6 +160,9 @@ public:
                 copySets.members.data() + copySets.memberStart[set + 1]};
     }
     const Box2& QueryRect() const { return queryRect; }
+    // How many object rectangles the collections of candidate objects have tested so far:
+    // the measure of their cost that tests read.
+    std::int64_t RectTests() const { return rectTests; }
 
     // The searches read the faces that hide lines (leaf positions occluderStart to last).
 
@@ -295,37 +299,28 @@ private:
     bool ListsTarget(const std::vector<std::vector<NodeMaskEntry>>& table, std::uint16_t materialId,
                      std::span<const FaceRef> exclusions) const;
 
-    // Candidate objects of the query rectangle in index order: through the grid in large
-    // scenes, else by testing every object.
+    // Candidate objects of the query rectangle in index order: through the object tree in
+    // large scenes, else by testing every object.
     void CollectCandidateObjects();
-    void BuildObjectGrid();
+    void BuildObjectTree();
 
     // Where the objects' screen rectangles lie, so that a query rectangle tests only the
-    // objects near it. Every object whose rectangle overlaps a cell is listed in that cell;
-    // objects that cover many cells, or whose rectangles are not finite, are in everywhere.
-    struct ObjectGrid {
+    // objects near it. Objects whose rectangles are not finite, or whose face bounds reach
+    // beyond them, are tested everywhere.
+    struct ObjectPlaces {
         bool built = false;
-        bool used = false;  // false: too few objects, or no finite area
-        Box2 area;
-        std::int32_t cells = 0;  // per axis
-        float scaleX = 0.0f;
-        float scaleY = 0.0f;
-        std::vector<std::int32_t> cellStart;  // cells * cells + 1 offsets into cellObjects
-        std::vector<std::int32_t> cellObjects;
+        bool used = false;  // false: too few objects
+        ObjectRectTree tree;
         std::vector<std::int32_t> everywhere;
         std::vector<std::int32_t> gathered;  // scratch of one query
         // everywhere sorted, without repeats, padded to its size with int max.
         std::vector<std::int32_t> everywhereSorted;
-        std::vector<std::uint32_t> seen;  // per object: the query that gathered it last
-        std::uint32_t seenStamp = 0;
-
-        void CellRange(const Box2& box, std::int32_t& x0, std::int32_t& y0, std::int32_t& x1,
-                       std::int32_t& y1) const;
     };
 
     const Scene* scene;
     std::vector<ObjectQueryRecord> objects;
-    ObjectGrid grid;
+    ObjectPlaces places;
+    std::int64_t rectTests = 0;
     std::vector<std::int32_t> candidateObjects;  // objects whose box overlaps the query rect
     std::vector<Candidate> candidates;
     // Rough key (sizes, boxes) to the first prepared objects of each shape with that key.

@@ -6,6 +6,8 @@
 // - BM_DetectObjects: many small spheres;
 // - BM_DetectInterpenetrating: spheres that cut into their neighbours, with intersection
 //   lines on or off;
+// - BM_DetectObjectsInALine: one-triangle objects side by side along a row or a column of
+//   the image;
 // - BM_DetectImage: the 10^6 torus at 640 x 480 to 3840 x 2160;
 // - BM_DetectTarget: a dense sphere grid, a box through it and a torus, about 1.0M
 //   triangles at 1920 x 1080;
@@ -183,6 +185,52 @@ void BM_DetectInterpenetrating(benchmark::State& state) {
 BENCHMARK(BM_DetectInterpenetrating)
     ->ArgsProduct({{100, 500}, {1, 2, 4, 8}, {1, 0}})
     ->ArgNames({"spheres", "workers", "isect"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// `count` one-triangle objects side by side along a line across the view (a row, or a
+// column), each turned its own way and overlapping its neighbours on the screen, so that
+// neighbours cut each other: they share image rows (or columns) with the whole line.
+std::vector<std::shared_ptr<RenderObject>> ObjectsInALine(int count, bool column) {
+    const float length = column ? 10.0f : 14.0f;  // in view at depth 10
+    const float step = length / static_cast<float>(count);
+    const float half = 1.5f * step;
+    std::vector<std::shared_ptr<RenderObject>> objects;
+    for (int i = 0; i < count; ++i) {
+        const float along = static_cast<float>(i) * step - 0.5f * length;
+        const Point3 at = column ? Point3{0.0f, along, -10.0f} : Point3{along, 0.0f, -10.0f};
+        AffineMatrix pose;
+        const float turn = 0.2f * static_cast<float>(i % 5);
+        pose.X = {std::cos(turn), 0.0f, -std::sin(turn)};
+        pose.Z = {std::sin(turn), 0.0f, std::cos(turn)};
+        pose.T = at;
+        auto object = std::make_shared<RenderObject>();
+        object->vertices = {{-half, -half, 0.0f}, {half, -half, 0.0f}, {0.0f, half, 0.0f}};
+        RenderFace face;
+        face.v = {0, 1, 2};
+        object->faces.push_back(face);
+        for (const Point3& p : object->vertices)
+            object->objectBox.Extend(p);
+        object->objectToCamera = pose;
+        object->normalToCamera = pose;
+        object->normalToCamera.T = {};
+        objects.push_back(std::move(object));
+    }
+    return objects;
+}
+
+// Arguments: objects, a column (1) or a row (0); two workers.
+void BM_DetectObjectsInALine(benchmark::State& state) {
+    Scene scene;
+    scene.Setup(MakeView(),
+                ObjectsInALine(static_cast<int>(state.range(0)), state.range(1) != 0));
+    const LineDetectionSettings settings = TorusFrame::MakeDetectSettings(scene.objectCount, true);
+    RunDetect(state, scene, settings, 2, true);
+}
+
+BENCHMARK(BM_DetectObjectsInALine)
+    ->ArgsProduct({{10000, 20000, 40000}, {0, 1}})
+    ->ArgNames({"objects", "column"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

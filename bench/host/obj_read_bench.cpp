@@ -1,10 +1,13 @@
 // Reading an OBJ file into groups (parse and mesh building) and making their nodes, for
 // tori of 10^4 to 10^6 triangles written as an exporter writes them (v/vt/vn on every
 // corner, one normal per face), on 1 to 8 threads; a city of 2 x 10^3 to 5 x 10^4 boxes,
-// one object each, whose CPU time per object must stay flat as the count grows; and grids
-// of quads whose lines end at a lone CR, whose time must grow with the file as with LF.
+// one object each, whose CPU time per object must stay flat as the count grows; one object
+// of 5 x 10^3 to 5 x 10^4 triangles, each with a material of its own from the .mtl file,
+// whose time per triangle must stay flat too; and grids of quads whose lines end at a lone
+// CR, whose time must grow with the file as with LF.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -218,6 +221,37 @@ BENCHMARK(BM_AddObjNodes)
     ->Arg(10'000)
     ->Arg(100'000)
     ->Arg(1'000'000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// One object of separate triangles, each with a "usemtl" of its own material.
+fs::path WriteManyMaterials(const fs::path& folder, std::int64_t triangles) {
+    const std::string stem = "materials_" + std::to_string(triangles);
+    std::ofstream mtl(folder / (stem + ".mtl"), std::ios::binary);
+    for (std::int64_t k = 0; k < triangles; ++k)
+        mtl << "newmtl m" << k << "\nKd " << (k % 7) / 7.0 << ' ' << (k % 5) / 5.0 << ' '
+            << (k % 3) / 3.0 << "\n";
+    const fs::path path = folder / (stem + ".obj");
+    std::ofstream out(path, std::ios::binary);
+    out << "mtllib " << stem << ".mtl\no Triangles\n";
+    const auto side = static_cast<std::int64_t>(std::sqrt(static_cast<double>(triangles))) + 1;
+    for (std::int64_t k = 0; k < triangles; ++k) {
+        const std::int64_t x = k % side, y = k / side;
+        out << "v " << x << ' ' << y << " 0\nv " << x << ".9 " << y << " 0\nv " << x << ' '
+            << y << ".9 0\n";
+    }
+    for (std::int64_t k = 0; k < triangles; ++k)
+        out << "usemtl m" << k << "\nf " << 3 * k + 1 << ' ' << 3 * k + 2 << ' ' << 3 * k + 3
+            << "\n";
+    return path;
+}
+
+void BM_ReadManyMaterials(benchmark::State& state) {
+    static BenchFiles files(&WriteManyMaterials);
+    ReadEachIteration(state, files);
+}
+BENCHMARK(BM_ReadManyMaterials)
+    ->ArgsProduct({{5'000, 20'000, 50'000}, {2}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

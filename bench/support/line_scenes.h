@@ -1,6 +1,7 @@
 #pragma once
-// Scenes the line benchmarks render in the plug-in's process: a camera, a light, meshes on
-// nodes sharing one material, and a line effect with one line set over the listed nodes.
+// Scenes the line benchmarks render in the plug-in's process (loaded once): a camera, a
+// light, meshes on nodes sharing one material, and a line effect with one line set over the
+// listed nodes.
 
 #include <algorithm>
 #include <cmath>
@@ -8,10 +9,12 @@
 #include <random>
 #include <string>
 
+#include "frame/module_entry.h"
 #include "frame/module_seams.h"
 #include "host/base/tab.h"
 #include "host/core/interface.h"
 #include "host/core/render_state.h"
+#include "host/res/module_image.h"
 #include "host/scene/camera_object.h"
 #include "host/scene/light_object.h"
 #include "host/scene/scene.h"
@@ -33,22 +36,40 @@ inline INode* AddMeshNode(const std::wstring& name, Mesh mesh, Mtl* mtl, const P
     return node;
 }
 
-// The render camera at eye looking at target, and an omni light above and behind it.
-inline void AddCameraAndLight(const Point3& eye, const Point3& target, const Point3& light) {
-    auto* camera = new CameraObject();
-    camera->SetFOV(45.0f * std::numbers::pi_v<float> / 180.0f);
-    camera->SetTDist(Length(target - eye));
-    INode* cameraNode = host::CreateNode(L"Camera");
-    cameraNode->SetObjectRef(camera);
-    cameraNode->SetNodeTM(0, host::LookAtTM(eye, target));
-    host::SetRenderCameraNode(cameraNode);
-    INode* lightNode = host::CreateNode(L"Light");
-    lightNode->SetObjectRef(new LightObject(LightKind::Omni));
-    lightNode->SetNodeTM(0, TransMatrix(light));
+inline void LoadPluginOnce() {
+    static const bool loaded = [] {
+        DllMain(Lnt4ModuleImage(), 1, nullptr);
+        LibInitialize();
+        return true;
+    }();
+    (void)loaded;
 }
 
-// A line effect in the effect list with one line set (its default edge kinds) over nodes.
-inline void AddLineEffect(Tab<INode*>& nodes) {
+// A camera of 45 degrees at eye looking at target, made the render camera.
+inline void AddCamera(const Point3& eye, const Point3& target) {
+    auto* camera = new CameraObject();  // the node's reference owns it
+    camera->SetFOV(45.0f * std::numbers::pi_v<float> / 180.0f);
+    camera->SetTDist(Length(target - eye));
+    INode* node = host::CreateNode(L"Camera");
+    node->SetObjectRef(camera);
+    node->SetNodeTM(0, host::LookAtTM(eye, target));
+    host::SetRenderCameraNode(node);
+}
+
+inline void AddLight(const Point3& position) {
+    INode* light = host::CreateNode(L"Light");
+    light->SetObjectRef(new LightObject(LightKind::Omni));  // the node's reference owns it
+    light->SetNodeTM(0, TransMatrix(position));
+}
+
+inline void AddCameraAndLight(const Point3& eye, const Point3& target, const Point3& light) {
+    AddCamera(eye, target);
+    AddLight(light);
+}
+
+// A line effect in the effect list with one line set (its default edge kinds) over nodes;
+// answers the line set.
+inline Lnt4Lineset* AddLineEffect(Tab<INode*>& nodes) {
     auto* line = static_cast<Lnt4Line*>(GetLnt4LineDesc()->Create(FALSE));
     GetCOREInterface()->AddEffect(line);  // the effect list holds it
     auto* lineset = static_cast<Lnt4Lineset*>(GetLnt4LinesetDesc()->Create(FALSE));
@@ -57,6 +78,7 @@ inline void AddLineEffect(Tab<INode*>& nodes) {
     linesets.Append(1, &entry);
     line->SetLinesets(linesets);
     lineset->AddObjects(nodes);
+    return lineset;
 }
 
 // A square grid of boxes of varied height sharing one material, a camera that sees them

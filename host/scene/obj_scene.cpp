@@ -65,6 +65,16 @@ public:
         }
         // The loader would take a byte-order mark for part of the first statement.
         if (text.starts_with(Utf8ByteOrderMark)) text.erase(0, Utf8ByteOrderMark.size());
+        // The loader copies each material into the list as it ends; room made first spares
+        // copying the whole list again at every growth. A count of the word may be high
+        // (comments), which costs only room; the room at least doubles, so that many small
+        // libraries do not copy the list once each.
+        std::size_t needed = materials.size();
+        for (std::size_t at = text.find("newmtl"); at != std::string::npos;
+             at = text.find("newmtl", at + 6))
+            ++needed;
+        if (needed > materials.capacity())
+            materials.reserve(std::max(needed, 2 * materials.capacity()));
         TextStreamBuf buffer(text);
         std::istream in(&buffer);
         std::string warnings;     // only "both d and Tr given", which picks one of them
@@ -461,6 +471,10 @@ struct GroupScratch {
     FirstUseOrder normals;
     LargeList<std::uint32_t> firstTriangle;  // per face of the group, and one past
     std::vector<int> fileMaterialOfId;       // material id -> file material (-1 = none)
+    // File material + 1 -> material id, or -1 while the group has not used it. Only the
+    // entries a group used are put back afterwards, so a file of many one-material groups
+    // and many materials does not pay for the whole table per group.
+    std::vector<int> idOfFileMaterial;
 };
 
 void AddMaterials(const std::vector<tinyobj::material_t>& materials,
@@ -520,12 +534,16 @@ void BuildGroup(const ObjFileData& file, const GroupRange& range, GroupScratch& 
         scratch.texCoords.Start(spans[1]);
         scratch.normals.Start(spans[2]);
     }
+    if (scratch.idOfFileMaterial.size() != file.materials.size() + 1)
+        scratch.idOfFileMaterial.assign(file.materials.size() + 1, -1);
     struct Finish {
         GroupScratch& s;
         ~Finish() {
             s.vertices.Finish();
             s.texCoords.Finish();
             s.normals.Finish();
+            for (int fileMtl : s.fileMaterialOfId)
+                s.idOfFileMaterial[static_cast<std::size_t>(fileMtl + 1)] = -1;
         }
     } finish{scratch};
 
@@ -533,6 +551,7 @@ void BuildGroup(const ObjFileData& file, const GroupRange& range, GroupScratch& 
     firstTriangle.assign(faceCount + 1, 0);
     std::vector<int>& fileMaterialOfId = scratch.fileMaterialOfId;
     fileMaterialOfId.clear();
+    std::vector<int>& idOfFileMaterial = scratch.idOfFileMaterial;
     bool allHaveTex = true;
     bool allHaveNormals = true;
     bool added = false;
@@ -557,10 +576,11 @@ void BuildGroup(const ObjFileData& file, const GroupRange& range, GroupScratch& 
         }
         while (f >= state->endFace)
             ++state;
-        const int fileMtl = state->material;
-        if (std::find(fileMaterialOfId.begin(), fileMaterialOfId.end(), fileMtl) ==
-            fileMaterialOfId.end())
-            fileMaterialOfId.push_back(fileMtl);
+        int& id = idOfFileMaterial[static_cast<std::size_t>(state->material + 1)];
+        if (id < 0) {
+            id = static_cast<int>(fileMaterialOfId.size());
+            fileMaterialOfId.push_back(state->material);
+        }
         firstTriangle[i + 1] = firstTriangle[i] + static_cast<std::uint32_t>(deg - 2);
     }
     const std::size_t triangleCount = firstTriangle.back();
@@ -638,9 +658,8 @@ void BuildGroup(const ObjFileData& file, const GroupRange& range, GroupScratch& 
             ++state;
         std::size_t deg = 0;
         const ObjCorner* c = cornersOf.Of(f, deg);
-        const auto mtlId = static_cast<MtlID>(
-            std::find(fileMaterialOfId.begin(), fileMaterialOfId.end(), state->material) -
-            fileMaterialOfId.begin());
+        const auto mtlId =
+            static_cast<MtlID>(idOfFileMaterial[static_cast<std::size_t>(state->material + 1)]);
         const unsigned smoothingGroup = state->smoothing;
         const DWORD smooth = smoothingGroup == 0 ? 0 : DWORD{1} << ((smoothingGroup - 1) % 32);
         std::size_t t = firstTriangle[i];

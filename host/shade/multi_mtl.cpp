@@ -83,6 +83,13 @@ float MultiMtl::GetXParency(int mtlNum, BOOL backFace) {
     return m != nullptr ? m->GetXParency(mtlNum, backFace) : 0.0f;
 }
 
+ULONG MultiMtl::Requirements(int subMtlNum) {
+    if (subMtlNum < 0) return Mtl::Requirements(subMtlNum);
+    ULONG req = MtlBase::Requirements(subMtlNum);
+    if (Mtl* m = SubForId(subMtlNum)) req |= m->Requirements(subMtlNum);
+    return req;
+}
+
 void MultiMtl::Update(TimeValue t, Interval& valid) {
     for (Mtl* m : subs)
         if (m != nullptr) m->Update(t, valid);

@@ -37,6 +37,8 @@ public:
     Color GetDiffuse(int mtlNum = 0, BOOL backFace = FALSE) override;
     Color GetSpecular(int mtlNum = 0, BOOL backFace = FALSE) override;
     float GetXParency(int mtlNum = 0, BOOL backFace = FALSE) override;
+    // The sub-material that shades the material id answers; -1 gathers every sub-material's.
+    ULONG Requirements(int subMtlNum) override;
 
     void Update(TimeValue t, Interval& valid) override;
     Interval Validity(TimeValue t) override;

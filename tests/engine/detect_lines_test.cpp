@@ -243,6 +243,43 @@ TEST(DetectLines, FlatStacksPairOnlyWhereTheyCross) {
     }
 }
 
+// One-triangle objects in a line across the view, each overlapping its neighbours on the
+// screen: whichever way the line runs, the search for pairs looks at each object's
+// neighbours, not at every object that shares its image columns.
+TEST(DetectLines, ObjectsInALineLookOnlyAtTheirNeighbours) {
+    constexpr int Count = 2000;
+    const struct {
+        const char* name;
+        Point2 step;
+    } lines[] = {
+        {"row", {0.004f, 0.0f}}, {"column", {0.0f, 0.003f}}, {"diagonal", {0.004f, 0.003f}}};
+    for (const auto& line : lines) {
+        SCOPED_TRACE(line.name);
+        std::vector<std::shared_ptr<RenderObject>> objects;
+        for (int i = 0; i < Count; ++i) {
+            const Point3 at{(static_cast<float>(i) - Count / 2) * line.step.x,
+                            (static_cast<float>(i) - Count / 2) * line.step.y, -10.0f};
+            objects.push_back(
+                MakeObject({{-0.005f, -0.004f, 0}, {0.005f, -0.004f, 0}, {0, 0.004f, 0}},
+                           {Face(0, 1, 2)}, Pose(0.2f * static_cast<float>(i % 5), 0.1f, at)));
+        }
+        auto scene = MakeScene(std::move(objects));
+        const LineDetectionSettings settings =
+            MakeSettings(Count, {EdgeKind::Outline, EdgeKind::Intersection});
+        auto pool = CreateThreadManager(2);
+        LineDetectionResult result;
+        std::string error;
+        std::int64_t tests = 0;
+        DetectionOptions options;
+        options.pairSearchTests = &tests;
+        ASSERT_TRUE(DetectLines(result, settings, *scene, *pool, {}, &error, options)) << error;
+        EXPECT_GT(tests, Count);  // every object with its neighbours
+        EXPECT_LE(tests, 16 * Count);
+        // Neighbours that cross in space still pair.
+        EXPECT_FALSE(result.intersections.empty());
+    }
+}
+
 TEST(DetectLines, CubeSilhouetteIsVisibleOutline) {
     auto scene = MakeScene({TiltedCube()});
     DetectRun run = RunDetect(*scene, MakeSettings(1, {EdgeKind::Outline, EdgeKind::Object}));

@@ -599,6 +599,45 @@ TEST(FaceTreeQuery, ManyObjectsMissNoCandidate) {
     }
 }
 
+// One-triangle objects side by side along a line across the view share the image rows (or
+// columns) they lie in; the candidate objects of one of them are still found among its
+// neighbours, not by testing the whole line.
+TEST(FaceTreeQuery, ObjectsInALineTestOnlyTheirNeighbours) {
+    constexpr int Count = 2000;
+    const struct {
+        const char* name;
+        Point2 step;
+    } lines[] = {{"row", {0.015f, 0.0f}}, {"column", {0.0f, 0.01f}}, {"diagonal", {0.015f, 0.01f}}};
+    for (const auto& line : lines) {
+        SCOPED_TRACE(line.name);
+        std::vector<std::shared_ptr<RenderObject>> objects;
+        for (int i = 0; i < Count; ++i) {
+            const float x = (static_cast<float>(i) - Count / 2) * line.step.x;
+            const float y = (static_cast<float>(i) - Count / 2) * line.step.y;
+            objects.push_back(MakeObject({{x, y, -10}, {x + 0.01f, y, -10}, {x, y + 0.008f, -10}},
+                                         {TreeFace(0, 1, 2, RenderFaceFlag::TwoSided)}));
+        }
+        auto scene = std::make_unique<Scene>();
+        scene->Setup(MakeTreeView(), std::move(objects));
+        FaceTreeQuery query(scene.get());
+        for (std::int32_t o = 0; o < Count; ++o) {
+            const Box2& rect = scene->objects[static_cast<std::size_t>(o)]->info->screenRect;
+            query.SetQueryRect(rect);
+            query.CollectCandidates(rect);
+            std::vector<std::int32_t> found;
+            for (const Candidate& c : query.Candidates())
+                found.push_back(c.objectIndex);
+            std::vector<std::int32_t> expected;
+            for (std::int32_t p = std::max(0, o - 2); p <= std::min(Count - 1, o + 2); ++p) {
+                if (scene->objects[static_cast<std::size_t>(p)]->info->screenRect.Overlaps(rect))
+                    expected.push_back(p);
+            }
+            ASSERT_EQ(found, expected) << o;
+        }
+        EXPECT_LE(query.RectTests(), 16 * Count);
+    }
+}
+
 // ---------------------------------------------------------------------------------------
 // Small scenes that show single rules.
 

@@ -21,9 +21,13 @@ public:
         sc.out.c = color;
         sc.out.t = Color(0.0f, 0.0f, 0.0f);
     }
-    ULONG LocalRequirements(int) override { return requirements; }
+    ULONG LocalRequirements(int) override {
+        ++asked;
+        return requirements;
+    }
     Color color;
     ULONG requirements = 0;
+    int asked = 0;
     int* deletions;
 };
 
@@ -82,8 +86,11 @@ TEST(MultiMtl, ShrinkingReleasesDroppedSubMaterials) {
     outside->DeleteThis();
 }
 
-TEST(MultiMtl, RequirementsGatherSubMaterials) {
-    MultiMtl* multi = NewDefaultMultiMtl(2);
+// -1 gathers every sub-material's requirements; a material id asks only the sub-material
+// that shades it, so asking for every id of a multi-material with thousands of
+// sub-materials stays linear.
+TEST(MultiMtl, RequirementsOfAllOrOfOneId) {
+    MultiMtl* multi = NewDefaultMultiMtl(3);
     auto* a = new FlatMtl(Color());
     a->requirements = MTLREQ_2SIDE;
     auto* b = new FlatMtl(Color());
@@ -91,6 +98,17 @@ TEST(MultiMtl, RequirementsGatherSubMaterials) {
     multi->SetSubMtl(0, a);
     multi->SetSubMtl(1, b);
     EXPECT_EQ(multi->Requirements(-1), MTLREQ_2SIDE | MTLREQ_TRANSP);
+    struct Case {
+        int id;
+        ULONG expected;
+    };
+    for (const Case& c : {Case{0, MTLREQ_2SIDE}, Case{1, MTLREQ_TRANSP}, Case{2, 0},
+                          Case{4, MTLREQ_TRANSP}, Case{6, MTLREQ_2SIDE}}) {
+        SCOPED_TRACE(c.id);
+        a->asked = b->asked = 0;
+        EXPECT_EQ(multi->Requirements(c.id), c.expected);
+        EXPECT_EQ(a->asked + b->asked, c.id % 3 == 2 ? 0 : 1);
+    }
     multi->DeleteThis();
 }
 

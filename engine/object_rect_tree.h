@@ -1,0 +1,82 @@
+#pragma once
+// A bounding-volume hierarchy over the screen rectangles of a scene's objects (or of runs
+// of them). A query rectangle visits only the nodes that reach it, however the objects
+// lie: side by side along one image row, in a column or heaped in one corner, a query
+// costs about the depth of the tree plus what it finds.
+
+#include <array>
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+#include "engine/geometry.h"
+
+namespace Lnt4Lib {
+
+class ObjectRectTree {
+public:
+    struct Item {
+        std::int32_t id = 0;
+        Box2 rect;
+    };
+
+    // Replaces the tree with one over the items; their rectangles must hold no NaN.
+    void Build(std::vector<Item> items);
+    bool Empty() const { return nodes.empty(); }
+
+    // Calls found(id) for every item whose rectangle overlaps rect and whose id lies in
+    // [idLow, idHigh), in no set order. Answers how many item rectangles were tested.
+    template <typename Found>
+    std::int64_t Visit(const Box2& rect, Found&& found,
+                       std::int32_t idLow = std::numeric_limits<std::int32_t>::min(),
+                       std::int32_t idHigh = std::numeric_limits<std::int32_t>::max()) const;
+
+private:
+    // A leaf holds the items first to first + count - 1; an inner node (count 0) has the
+    // children first and first + 1.
+    struct Node {
+        Box2 box;
+        std::int32_t first = 0;
+        std::int32_t count = 0;
+        std::int32_t idMin = 0;  // of the items below
+        std::int32_t idMax = 0;
+    };
+
+    void BuildNode(std::int32_t node, std::int32_t begin, std::int32_t end);
+
+    // A median split halves the items at every level, so no tree is deeper than this.
+    static constexpr int MaxDepth = 40;
+    std::vector<Node> nodes;
+    std::vector<Item> items;
+};
+
+template <typename Found>
+std::int64_t ObjectRectTree::Visit(const Box2& rect, Found&& found, std::int32_t idLow,
+                                   std::int32_t idHigh) const {
+    std::int64_t tested = 0;
+    if (nodes.empty()) return tested;
+    // Boxes only grow towards the root, and overlapping a query rectangle, even an empty
+    // one, only gets easier as a box grows: a skipped node holds no item that overlaps.
+    std::array<std::int32_t, MaxDepth + 1> stack;
+    int depth = 0;
+    stack[static_cast<std::size_t>(depth++)] = 0;
+    while (depth > 0) {
+        const Node& node =
+            nodes[static_cast<std::size_t>(stack[static_cast<std::size_t>(--depth)])];
+        if (!node.box.Overlaps(rect) || node.idMax < idLow || node.idMin >= idHigh) continue;
+        if (node.count == 0) {
+            stack[static_cast<std::size_t>(depth++)] = node.first + 1;
+            stack[static_cast<std::size_t>(depth++)] = node.first;
+            continue;
+        }
+        for (std::int32_t i = node.first; i < node.first + node.count; ++i) {
+            const Item& item = items[static_cast<std::size_t>(i)];
+            if (item.id < idLow || item.id >= idHigh) continue;
+            ++tested;
+            if (item.rect.Overlaps(rect)) found(item.id);
+        }
+    }
+    return tested;
+}
+
+}  // namespace Lnt4Lib

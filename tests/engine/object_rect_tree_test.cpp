@@ -1,0 +1,105 @@
+#include "engine/object_rect_tree.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <limits>
+#include <vector>
+
+#include "tests/engine/face_tree_fixtures.h"
+
+namespace Lnt4Lib {
+namespace {
+
+using TestScenes::Rng;
+
+using Items = std::vector<ObjectRectTree::Item>;
+
+Items Row(int count) {
+    Items items;
+    for (int i = 0; i < count; ++i)
+        items.push_back({i, {{i * 1.0f, 0.0f}, {i * 1.0f + 0.9f, 0.01f}}});
+    return items;
+}
+
+Items Column(int count) {
+    Items items;
+    for (int i = 0; i < count; ++i)
+        items.push_back({i, {{5.0f, i * 0.5f}, {5.2f, i * 0.5f + 0.5f}}});  // touching
+    return items;
+}
+
+Items Heap(int count) {
+    Items items;
+    for (int i = 0; i < count; ++i)
+        items.push_back({i, {{1.0f, 1.0f}, {2.0f, 2.0f}}});
+    return items;
+}
+
+Items Scattered(int count) {
+    Rng rng(7);
+    Items items;
+    for (int i = 0; i < count; ++i) {
+        const float x = rng.Uniform(-100.0f, 100.0f);
+        const float y = rng.Uniform(-100.0f, 100.0f);
+        const float size = rng.Below(20) == 0 ? 80.0f : rng.Uniform(0.0f, 3.0f);
+        items.push_back({i * 3, {{x, y}, {x + size, y + size * 0.5f}}});
+    }
+    return items;
+}
+
+std::vector<std::int32_t> Found(const ObjectRectTree& tree, const Box2& rect) {
+    std::vector<std::int32_t> found;
+    tree.Visit(rect, [&](std::int32_t id) { found.push_back(id); });
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+TEST(ObjectRectTree, VisitFindsWhatTestingEveryRectangleFinds) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Box2 queries[] = {{{3.0f, 0.0f}, {3.0f, 0.0f}},       {{2.95f, -1.0f}, {7.1f, 1.0f}},
+                            {{5.2f, 10.0f}, {6.0f, 10.0f}},     {{1.5f, 1.5f}, {1.6f, 1.6f}},
+                            {{-50.0f, -20.0f}, {10.0f, 40.0f}}, {{-inf, -inf}, {inf, inf}},
+                            {{50.0f, 50.0f}, {40.0f, 40.0f}},   {{nan, 0.0f}, {10.0f, 10.0f}},
+                            {{1e6f, 1e6f}, {2e6f, 2e6f}}};
+    const struct {
+        const char* name;
+        Items items;
+    } layouts[] = {{"row", Row(300)},   {"column", Column(300)},
+                   {"heap", Heap(100)}, {"scattered", Scattered(500)},
+                   {"few", Row(3)},     {"none", {}}};
+    for (const auto& layout : layouts) {
+        SCOPED_TRACE(layout.name);
+        ObjectRectTree tree;
+        tree.Build(layout.items);
+        EXPECT_EQ(tree.Empty(), layout.items.empty());
+        for (const Box2& q : queries) {
+            SCOPED_TRACE(::testing::Message() << q.min.x << " " << q.min.y << " " << q.max.x);
+            std::vector<std::int32_t> expected;
+            for (const ObjectRectTree::Item& item : layout.items) {
+                if (item.rect.Overlaps(q)) expected.push_back(item.id);
+            }
+            std::sort(expected.begin(), expected.end());
+            EXPECT_EQ(Found(tree, q), expected);
+        }
+    }
+}
+
+// A query near one object of a row tests a handful of rectangles, not the row.
+TEST(ObjectRectTree, RowQueryTestsFewRectangles) {
+    constexpr int Count = 1 << 14;
+    ObjectRectTree tree;
+    const Items items = Row(Count);
+    tree.Build(items);
+    std::int64_t tested = 0;
+    for (const ObjectRectTree::Item& item : items) {
+        std::int32_t found = 0;
+        tested += tree.Visit(item.rect, [&](std::int32_t id) { found += id == item.id; });
+        ASSERT_EQ(found, 1) << item.id;
+    }
+    EXPECT_LE(tested, 8 * std::int64_t{Count});
+}
+
+}  // namespace
+}  // namespace Lnt4Lib
