@@ -223,7 +223,12 @@ void* CDescLnt4BrushDetail::Create(BOOL loading) {
 
 Lnt4BrushDetail::Lnt4BrushDetail(int loading) {
     GetLnt4BrushDetailDesc()->MakeAutoParamBlocks(this);
-    if (!loading) ResetBody();
+    if (loading) {
+        ResetBlocks();
+        curvesAfterLoad.Await({SizeCurveRef, AlphaCurveRef});
+    } else {
+        ResetBody();
+    }
 }
 
 Lnt4BrushDetail::~Lnt4BrushDetail() {
@@ -276,6 +281,13 @@ void Lnt4BrushDetail::SetReference(int i, RefTargetHandle offered) {
         default:
             break;
     }
+    curvesAfterLoad.Settle(i);
+}
+
+IOResult Lnt4BrushDetail::Load(ILoad* iload) {
+    const IOResult result = Texmap::Load(iload);
+    curvesAfterLoad.Register(iload);
+    return result;
 }
 
 RefResult Lnt4BrushDetail::NotifyRefChanged(const Interval& /*changeInt*/, RefTargetHandle hTarget,
@@ -406,13 +418,20 @@ void Lnt4BrushDetail::Reset() {
 }
 
 void Lnt4BrushDetail::ResetBody() {
+    ResetBlocks();
+    for (int ref : {SizeCurveRef, AlphaCurveRef})
+        DefaultCurveControl(ref);
+}
+
+void Lnt4BrushDetail::ResetBlocks() {
     validity = NEVER;
     for (int k = 0; k < BlockCount; ++k)
         if (IParamBlock2* block = GetParamBlock(k)) block->ResetAll(TRUE, TRUE);
-    for (int ref : {SizeCurveRef, AlphaCurveRef}) {
-        SetUpReductionCurveControl(*this, ref);
-        LoadDefaultCurve(ref);
-    }
+}
+
+void Lnt4BrushDetail::DefaultCurveControl(int ref) {
+    SetUpReductionCurveControl(*this, ref);
+    LoadDefaultCurve(ref);
 }
 
 void Lnt4BrushDetail::LoadDefaultCurve(int ref) {
