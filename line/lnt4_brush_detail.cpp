@@ -1,6 +1,7 @@
 #include "line/lnt4_brush_detail.h"
 
 #include <memory>
+#include <optional>
 
 #include "frame/clone_references.h"
 #include "frame/current_time.h"
@@ -791,30 +792,33 @@ BrushIniReadScope::~BrushIniReadScope() {
     if (--handler.openScopes == 0) handler.remembered.clear();
 }
 
-BrushDetailIniHandler* GetBrushIniHandler() {
-    static BrushDetailIniHandler handler(GetConfigsDir(), BrushIniFile);
-    return &handler;
-}
-
 namespace {
 
-// Every brush and brush detail a scene file holds is made before the file's own values
-// arrive, and each detail reads the default curves on the way: while a file opens or
-// merges, the defaults file is read once per key, not once per brush detail.
-std::unique_ptr<BrushIniReadScope>& FileLoadScope() {
-    static std::unique_ptr<BrushIniReadScope> scope;
-    return scope;
+// The module's handler, and the read scope a file's load keeps open on it. The scope is
+// declared after the handler, so it goes first at unload: a load that failed sends no end,
+// and its scope is still open then.
+struct BrushIni {
+    BrushDetailIniHandler handler{GetConfigsDir(), BrushIniFile};
+    // Every brush and brush detail a scene file holds is made before the file's own values
+    // arrive, and each detail reads the default curves on the way: while a file opens or
+    // merges, the defaults file is read once per key, not once per brush detail.
+    std::optional<BrushIniReadScope> fileLoad;
+};
+
+BrushIni& TheBrushIni() {
+    static BrushIni ini;
+    return ini;
 }
 
 void OnFileLoadEnds(void* /*param*/, NotifyInfo* /*info*/) {
-    FileLoadScope().reset();
+    TheBrushIni().fileLoad.reset();
 }
 
-void OnFileLoadStarts(void* param, NotifyInfo* info) {
+void OnFileLoadStarts(void* /*param*/, NotifyInfo* /*info*/) {
     // A failed open sends no end: what that load read is forgotten here.
-    OnFileLoadEnds(param, info);
-    BrushDetailIniHandler& handler = *GetBrushIniHandler();
-    FileLoadScope() = std::make_unique<BrushIniReadScope>(handler);
+    BrushIni& ini = TheBrushIni();
+    ini.fileLoad.reset();
+    ini.fileLoad.emplace(ini.handler);
 }
 
 const NotificationRegistration fileLoadRegistrations[] = {
@@ -824,6 +828,10 @@ const NotificationRegistration fileLoadRegistrations[] = {
 };
 
 }  // namespace
+
+BrushDetailIniHandler* GetBrushIniHandler() {
+    return &TheBrushIni().handler;
+}
 
 std::span<ParamBlockDesc2* const> GetLnt4BrushDetailBlockDescs() {
     return detailBlockDescs;

@@ -527,5 +527,27 @@ TEST_F(SavedSceneTest, DefaultPartsComeOnlyWhereAFileLeavesThemOut) {
     }
 }
 
+// A file refused while its objects are made sends no end of its load. The plug-in's unload
+// after it touches nothing already gone (the sanitizer tree reports such a touch).
+TEST_F(SavedSceneTest, UnloadAfterAFileRefusedWhileItsObjectsAreMade) {
+    PlaceLinesets(1);
+    SceneBytes file = Saved();
+    const std::vector<StoredObject> objects = StoredObjects(file);
+    const std::optional<std::uint32_t> brush = FindStored(objects, BrushKind);
+    ASSERT_TRUE(brush);
+    std::vector<std::uint32_t> ids = scenefilebytes::References(file, objects[*brush]);
+    ids.push_back(scenefilebytes::NoObject);  // one more than a brush holds
+    scenefilebytes::WriteReferences(file, objects[*brush], ids);
+    host::NewScene();
+    // A plug-in loaded anew, whose first read of the brush defaults is the refused file's.
+    ASSERT_NE(LoadPlugin(LNT4_DLT_2017), nullptr);
+    std::string error;
+    EXPECT_FALSE(host::LoadSceneBytes(file, error));
+    EXPECT_NE(error.find("damaged scene file: more references than the object has"),
+              std::string::npos)
+        << error;
+    UnloadPlugin();
+}
+
 }  // namespace
 }  // namespace lintrahost

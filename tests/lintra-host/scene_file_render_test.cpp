@@ -131,5 +131,29 @@ TEST_F(SceneFileRenderTest, ShortReferenceListsRenderAsTheDefaults) {
     }
 }
 
+// A scene file refused while its objects are made fails the run with its reason and leaves
+// the output's folder as it was: no picture, no temporary file beside it, and nothing gone
+// touched when the plug-in unloads after a load that never ended.
+TEST_F(SceneFileRenderTest, AFileRefusedWhileItsObjectsAreMadeLeavesNothingBehind) {
+    ASSERT_FALSE(savedBytes.empty());
+    SceneBytes file = savedBytes;
+    const std::vector<StoredObject> objects = scenefilebytes::StoredObjects(file);
+    for (const StoredObject& o : objects) {
+        if (o.node || o.block || o.classId != BrushClassID) continue;
+        std::vector<std::uint32_t> ids = scenefilebytes::References(file, o);
+        ids.push_back(scenefilebytes::NoObject);  // one more than a brush holds
+        scenefilebytes::WriteReferences(file, o, ids);
+        break;
+    }
+    fs::create_directories(folder / "refused");
+    const RunResult run = RenderFile("refused", file, "refused/never.png");
+    EXPECT_EQ(run.status, 1) << run.said;
+    EXPECT_NE(run.said.find("damaged scene file: more references than the object has"),
+              std::string::npos)
+        << run.said;
+    EXPECT_EQ(run.said.find("runtime error"), std::string::npos) << run.said;
+    EXPECT_TRUE(fs::is_empty(folder / "refused"));
+}
+
 }  // namespace
 }  // namespace scenefilerender
