@@ -366,8 +366,8 @@ TEST_F(BrushDetailTest, MadeForLoadingEndsWithTheConstructionsPartsUnlessTheFile
                     EXPECT_EQ(part, sets == FileSets::Empty ? nullptr : anew->GetReference(ref));
                     continue;
                 }
-                ASSERT_NE(part, nullptr);
                 ReferenceTarget* given = anew->GetReference(ref);
+                ASSERT_TRUE(part && given);
                 EXPECT_NE(part, given);
                 EXPECT_EQ(part->SuperClassID(), given->SuperClassID());
                 EXPECT_EQ(part->ClassID(), given->ClassID());
