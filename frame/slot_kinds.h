@@ -1,8 +1,9 @@
 #pragma once
-// What a reference slot keeps, decided where a target arrives (SetReference): a target of
-// another kind leaves the slot empty. Every getter may then cast what its slot holds, and
+// What a reference slot keeps, decided where a target arrives (SetReference): what the
+// slot's type cannot hold (a mesh in a map slot, a map in a block slot) leaves it empty, so
 // the host's loader, which reads each slot back after setting it, refuses a scene file that
-// names the wrong kind of object instead of handing it on.
+// names such an object. Within its type a slot keeps what it is given; the readers that
+// want one class of it take anything else as none.
 
 #include "frame/lnt4_class_desc.h"
 #include "host/ref/reference_target.h"

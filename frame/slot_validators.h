@@ -20,14 +20,6 @@ private:
     Lnt4ClassDesc* (*classDesc)();
 };
 
-// An object of one class, never none: the entries of a list its owner works with only when
-// every one is there (a toon material's zones: an empty entry leaves samples transparent).
-class RequiredClassValidator : public OneClassValidator {
-public:
-    using OneClassValidator::OneClassValidator;
-    BOOL Validate(PB2Value& v) override { return v.r && OneClassValidator::Validate(v); }
-};
-
 // None, or a node whose object is a light.
 class LightNodeValidator : public PBValidator {
 public:

@@ -67,7 +67,12 @@ void LineEffectRasterForBitmap::WritePixels(int y, std::span<const ColorFloat> r
 
 BMM_Color_fl* LineEffectRasterForBitmap::PixelRow(int y) const {
     BitmapStorage* storage = bitmap ? bitmap->Storage() : nullptr;
-    return storage ? storage->Row(y) : nullptr;
+    if (!storage || y < 0 || y >= storage->Height()) return nullptr;
+    int type = 0;
+    auto* pixels = static_cast<BMM_Color_fl*>(storage->GetStoragePtr(&type));
+    // Only float RGBA storage can be used in place.
+    if (!pixels || type != BMM_FLOAT_RGBA_32) return nullptr;
+    return pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(storage->Width());
 }
 
 std::shared_ptr<Lnt4Lib::LineEffectRasterInterface> ConvertToLineEffectRaster(Bitmap* bitmap) {

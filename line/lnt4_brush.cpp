@@ -11,7 +11,6 @@
 #include "frame/module_seams.h"
 #include "frame/scene_walk.h"
 #include "frame/slot_kinds.h"
-#include "frame/slot_validators.h"
 #include "frame/sub_object_editor.h"
 #include "host/core/interface.h"
 #include "host/pb2/iparam_block2.h"
@@ -30,35 +29,38 @@
 
 namespace {
 
-// The brush reads its detail only as a brush detail.
-OneClassValidator brushDetailValidator(GetLnt4BrushDetailDesc);
-
 // clang-format off
 ParamBlockDesc2 brushBlockDesc0(
     brush_basic_block, L"basic", 0, nullptr, P_AUTO_CONSTRUCT | P_MULTIMAP,
         Lnt4BrushRefsDef::BlockRef,
     brush_detail, L"detail", TYPE_TEXMAP, P_OWNERS_REF, 1320, p_refno, Lnt4BrushRefsDef::DetailRef,
-        p_subtexno, 0, p_validator, &brushDetailValidator, p_end,
+        p_subtexno, 0, p_end,
     brush_color, L"color", TYPE_RGBA, P_ANIMATABLE, 1310, p_default, Color(0.0f, 0.0f, 0.0f),
-        p_ui, 0, TYPE_COLORSWATCH, 1108, p_end,
+        p_ui, 0, TYPE_COLORSWATCH, 1108, p_ui, 1, TYPE_COLORSWATCH, 1108, p_end,
     brush_colorMapOpacity, L"colorMapOpacity", TYPE_FLOAT, P_ANIMATABLE, 1311, p_default, 100.0f,
-        p_range, 0.0, 100.0, p_ui, 0, TYPE_SPINNER, EDITTYPE_FLOAT, 1105, 1110, 0.1f, p_end,
+        p_range, 0.0, 100.0, p_ui, 0, TYPE_SPINNER, EDITTYPE_FLOAT, 1105, 1110, 0.1f,
+        p_ui, 1, TYPE_SPINNER, EDITTYPE_FLOAT, 1105, 1110, 0.1f, p_end,
     brush_colorMapEnable, L"colorMapEnable", TYPE_BOOL, P_ANIMATABLE, 1312, p_default, true,
-        p_ui, 0, TYPE_SINGLECHEKBOX, 1111, p_end,
+        p_ui, 0, TYPE_SINGLECHEKBOX, 1111, p_ui, 1, TYPE_SINGLECHEKBOX, 1111, p_end,
     brush_colorMap, L"colorMap", TYPE_TEXMAP, P_OWNERS_REF, 1313, p_ui, 0, TYPE_TEXMAPBUTTON, 1112,
-        p_refno, Lnt4BrushRefsDef::ColorMapRef, p_subtexno, 1, p_end,
+        p_ui, 1, TYPE_TEXMAPBUTTON, 1112, p_refno, Lnt4BrushRefsDef::ColorMapRef, p_subtexno, 1,
+        p_end,
     brush_blend, L"blend", TYPE_INT, 0, 1314, p_default, 0,
         p_range, 0, static_cast<int>(BlendModeCount - 1), p_end,
     brush_alpha, L"alpha", TYPE_FLOAT, P_ANIMATABLE, 1315, p_default, 100.0f, p_range, 0.0, 100.0,
-        p_ui, 0, TYPE_SPINNER, EDITTYPE_FLOAT, 1106, 1107, 0.1f, p_end,
+        p_ui, 0, TYPE_SPINNER, EDITTYPE_FLOAT, 1106, 1107, 0.1f,
+        p_ui, 1, TYPE_SPINNER, EDITTYPE_FLOAT, 1106, 1107, 0.1f, p_end,
     brush_size, L"size", TYPE_FLOAT, P_ANIMATABLE, 1316, p_default, 1.0f, p_range, 0.001, 100.0,
-        p_ui, 0, TYPE_SPINNER, EDITTYPE_FLOAT, 1113, 1114, 0.1f, p_end,
+        p_ui, 0, TYPE_SPINNER, EDITTYPE_FLOAT, 1113, 1114, 0.1f,
+        p_ui, 1, TYPE_SPINNER, EDITTYPE_FLOAT, 1113, 1114, 0.1f, p_end,
     brush_sizeMapAmount, L"sizeMapAmount", TYPE_FLOAT, P_ANIMATABLE, 1317, p_default, 100.0f,
-        p_range, 0.0, 100.0, p_ui, 0, TYPE_SPINNER, EDITTYPE_FLOAT, 1119, 1120, 0.1f, p_end,
+        p_range, 0.0, 100.0, p_ui, 0, TYPE_SPINNER, EDITTYPE_FLOAT, 1119, 1120, 0.1f,
+        p_ui, 1, TYPE_SPINNER, EDITTYPE_FLOAT, 1119, 1120, 0.1f, p_end,
     brush_sizeMapEnable, L"sizeMapEnable", TYPE_BOOL, P_ANIMATABLE, 1318, p_default, true,
-        p_ui, 0, TYPE_SINGLECHEKBOX, 1121, p_end,
+        p_ui, 0, TYPE_SINGLECHEKBOX, 1121, p_ui, 1, TYPE_SINGLECHEKBOX, 1121, p_end,
     brush_sizeMap, L"sizeMap", TYPE_TEXMAP, P_OWNERS_REF | P_NO_AUTO_LABELS, 1319,
-        p_ui, 0, TYPE_TEXMAPBUTTON, 1122, p_refno, Lnt4BrushRefsDef::SizeMapRef,
+        p_ui, 0, TYPE_TEXMAPBUTTON, 1122,
+        p_ui, 1, TYPE_TEXMAPBUTTON, 1122, p_refno, Lnt4BrushRefsDef::SizeMapRef,
         p_subtexno, 2, p_end,
     brush_dialogOpen, L"dialogOpen", TYPE_BOOL, 0, 1321, p_default, false,
         p_accessor, GetBrushDialogPBAccessor(), p_end,
@@ -124,11 +126,10 @@ RefTargetHandle Lnt4Brush::GetReference(int i) {
 
 void Lnt4Brush::SetReference(int i, RefTargetHandle target) {
     if (i < 0 || i >= RefCount) return;
-    // Each slot keeps only its own kind, so the casts of the getters hold.
-    refs[static_cast<std::size_t>(i)] = i == BlockRef ? KeepIfKind<IParamBlock2>(target)
-                                        : i == DetailRef
-                                            ? KeepIfOfClass(target, GetLnt4BrushDetailDesc())
-                                            : KeepIfKind<Texmap>(target);
+    // Each slot keeps only its own kind. A map of another class in the detail slot (a paste,
+    // a script) stays there and reads as no detail.
+    refs[static_cast<std::size_t>(i)] =
+        i == BlockRef ? KeepIfKind<IParamBlock2>(target) : KeepIfKind<Texmap>(target);
     if (i == SizeMapRef) ForEachOpenBrushRollout(BrushRolloutAction::PostRefresh);
     if (i == DetailRef) ForEachOpenBrushRollout(BrushRolloutAction::DetailSlotRefresh);
     detailAfterLoad.Settle(i);

@@ -163,14 +163,10 @@ RefTargetHandle Lnt4Lineset::GetReference(int i) {
     return i >= 0 && i < RefCount ? refs[static_cast<std::size_t>(i)] : nullptr;
 }
 
-// The blocks first, then per half a brush in each brush slot and a reduction in each
-// reduction slot; anything else leaves the slot empty.
+// The blocks first, then the brush and reduction slots, which keep any map: one of another
+// class (a paste, a script) stays and counts as no brush or reduction where one is asked for.
 RefTargetHandle Lnt4Lineset::KindForSlot(int i, RefTargetHandle target) {
-    if (i < BlockRefCount) return KeepIfKind<IParamBlock2>(target);
-    const int slot = (i - BlockRefCount) % HalfRefCount;
-    if (slot == SizeReductionSlot || slot == AlphaReductionSlot)
-        return KeepIfOfClass(target, GetLnt4LineReductionDesc());
-    return KeepIfOfClass(target, GetLnt4BrushDesc());
+    return i < BlockRefCount ? KeepIfKind<IParamBlock2>(target) : KeepIfKind<Texmap>(target);
 }
 
 void Lnt4Lineset::SetReference(int i, RefTargetHandle target) {

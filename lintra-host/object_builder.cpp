@@ -188,8 +188,8 @@ std::vector<std::string> ParamNames(IParamBlock2* block) {
 
 // A class the module keeps out of the browsers makes parts of its own objects (a toon
 // material's advanced settings, a line set's brushes): it goes only where a slot singles it
-// out by its own answer, or into another part (a brush detail as a brush's size map), never
-// into a slot of a material or map that takes any.
+// out by its own answer or already holds one of its class, or into another part (a brush
+// detail as a brush's size map), never into a slot of a material or map that takes any.
 bool IsPartClass(Animatable* object) {
     ClassDesc* cd = ClassDirectory::Instance().FindClass(object->SuperClassID(), object->ClassID());
     return cd && !cd->IsPublic();
@@ -207,12 +207,20 @@ bool IsStrokeList(const ParamDef& def) {
            host::FoldCase(def.int_name) == StrokesName;
 }
 
+// Whether the owner's reference behind the parameter holds an object of the class already
+// (a toon material's advanced settings): a part of that class goes there.
+bool HoldsItsClass(ReferenceMaker* owner, const ParamDef& def, ReferenceTarget* object) {
+    ReferenceTarget* held =
+        owner && (def.flags & P_OWNERS_REF) != 0 ? owner->GetReference(def.ref_no) : nullptr;
+    return held && held->SuperClassID() == object->SuperClassID() &&
+           held->ClassID() == object->ClassID();
+}
+
 // Why the object's kind does not belong in the owner's parameter, or empty.
 std::string SlotKindFault(ReferenceMaker* owner, const ParamDef& def, ReferenceTarget* object) {
-    if (!def.validator && IsPartClass(object) && !IsPartClass(owner))
+    if (!def.validator && IsPartClass(object) && !IsPartClass(owner) &&
+        !HoldsItsClass(owner, def, object))
         return "is a part the plug-in makes for its own objects: it goes only where they put it";
-    if (IsStrokeList(def) && !IsStrokeMap(object))
-        return "is not a stroke map, the only kind a zone's strokes take";
     if (!IsStrokeList(def) && IsStrokeMap(object))
         return "is a stroke map, which draws only from a zone's strokes";
     return {};
@@ -730,9 +738,7 @@ void ObjectBuilder::CheckParamSlot(ReferenceMaker* owner, const ParamDef& def,
     if ((base == TYPE_MTL && !dynamic_cast<Mtl*>(target)) ||
         (base == TYPE_TEXMAP && !dynamic_cast<Texmap*>(target)))
         FailAt(where, asked + " cannot be " + SuperclassText(target->SuperClassID()) + " yet");
-    // A zone's strokes say why a map is no stroke map before their validator's bare refusal.
     const std::string fault = SlotKindFault(owner, def, target);
-    if (IsStrokeList(def) && !fault.empty()) FailAt(where, asked + " " + fault);
     if (!SlotTakes(owner, def, target, tabIndex))
         FailAt(where, asked + (IsTabType(def.type) ? " is not one this list takes"
                                                    : " is not one this slot takes"));
@@ -740,8 +746,8 @@ void ObjectBuilder::CheckParamSlot(ReferenceMaker* owner, const ParamDef& def,
 }
 
 // A reference that keeps a parameter's value takes what the parameter takes. Any other is
-// the object's own: it takes only the class it holds (a new brush for a brush), and an
-// empty one nothing.
+// the object's own: it takes what the object's SetReference keeps there (any map in a line
+// set's brush slot), offered as a scene file's loader offers it, and an empty one nothing.
 void ObjectBuilder::CheckReferenceSlot(ReferenceTarget* object, int refIndex,
                                        ReferenceTarget* current, ReferenceTarget* target,
                                        const json& entry, const std::string& where) {
@@ -753,8 +759,10 @@ void ObjectBuilder::CheckReferenceSlot(ReferenceTarget* object, int refIndex,
     if (!current)
         FailAt(where, "reference " + std::to_string(refIndex) +
                           " is empty and takes no object from a description");
-    if (current->SuperClassID() != target->SuperClassID() ||
-        current->ClassID() != target->ClassID())
+    object->SetReference(refIndex, target);
+    const bool kept = object->GetReference(refIndex) == target;
+    object->SetReference(refIndex, current);
+    if (!kept)
         FailAt(where, asked + " cannot take the place of the " + ClassNameOf(current) + " there");
 }
 

@@ -8,6 +8,8 @@
 #include "host/pb2/param_block_desc2.h"
 #include "host/pb2/param_range.h"
 #include "host/pb2/pb_validator.h"
+#include "host/plugin/class_desc.h"
+#include "host/plugin/class_directory.h"
 #include "host/plugin/superclass_ids.h"
 #include "host/ref/animatable.h"
 #include "host/ref/reference_target.h"
@@ -264,7 +266,21 @@ const ParamDef* FindSubMtlParam(Animatable* owner, int subNo) {
     });
 }
 
+// A sub-material slot that holds a part the plug-in made for the owner (a toon material's
+// advanced settings) gets that part back at the owner's next update, which ends the
+// material put there while a render may still hold it: a new object takes only the part's
+// own class there. A scene file, whose owner holds no such part to put back, keeps any.
+bool PartComesBack(ReferenceMaker* owner, const ParamDef& def, ReferenceTarget* target) {
+    if (!owner || BaseType(def.type) != TYPE_MTL || (def.flags & P_OWNERS_REF) == 0) return false;
+    ReferenceTarget* part = owner->GetReference(def.ref_no);
+    if (!part || part == target) return false;
+    ClassDesc* cd = ClassDirectory::Instance().FindClass(part->SuperClassID(), part->ClassID());
+    return cd && !cd->IsPublic() &&
+           (part->SuperClassID() != target->SuperClassID() || part->ClassID() != target->ClassID());
+}
+
 bool SlotTakes(ReferenceMaker* owner, const ParamDef& def, ReferenceTarget* target, int tabIndex) {
+    if (PartComesBack(owner, def, target)) return false;
     if (!def.validator) return true;
     PB2Value v;
     v.r = target;

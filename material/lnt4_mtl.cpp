@@ -22,9 +22,10 @@
 #include "frame/notification_registration.h"
 #include "frame/param_def_rows.h"
 #include "frame/slot_kinds.h"
-#include "frame/slot_validators.h"
 #include "frame/tab_params.h"
+#include "frame/text_format.h"
 #include "host/base/bit_array.h"
+#include "host/base/debug_output.h"
 #include "host/core/interface.h"
 #include "host/core/macro_recorder.h"
 #include "host/pb2/iparam_block2.h"
@@ -94,21 +95,16 @@ ZonesAccessor zonesAccessor;
 #define MTL_MAP_SLOT(id, name, ref, sub, control, label, flags)                                \
     id, name, TYPE_TEXMAP, P_OWNERS_REF | (flags), label, p_refno, ref, p_subtexno, sub, p_ui, \
         TYPE_TEXMAPBUTTON, control, p_end
-#define MTL_MTL_SLOT(id, name, ref, sub, control, label, flags, validator)                  \
+#define MTL_MTL_SLOT(id, name, ref, sub, control, label, flags)                             \
     id, name, TYPE_MTL, P_OWNERS_REF | (flags), label, p_refno, ref, p_submtlno, sub, p_ui, \
-        TYPE_MTLBUTTON, control, p_validator, static_cast<PBValidator*>(validator), p_end
-
-// The sub-material slots and the zone table are read only as their own class.
-OneClassValidator advancedMtlValidator(GetLnt4MtlExDesc);
-OneClassValidator lineMtlValidator(GetLnt4MtlLineDesc);
-RequiredClassValidator zoneValidator(GetLnt4ZoneDesc);
+        TYPE_MTLBUTTON, control, p_end
 
 // Declared in the order the rollout lists them, not by id.
 // clang-format off
 ParamBlockDesc2 blockDesc0(
     0, L"basic", 0, nullptr, P_AUTO_CONSTRUCT | P_AUTO_UI, Lnt4MtlRefsDef::REF_BASIC_BLOCK,
     9131, 10101, 0, 0, nullptr,
-    MTL_MTL_SLOT(mtl_basicMaterial, L"basicMaterial", 4, 0, 1000, 111, 0, nullptr),
+    MTL_MTL_SLOT(mtl_basicMaterial, L"basicMaterial", 4, 0, 1000, 111, 0),
     LNT4_FLOAT_PARAM(mtl_shade, L"shade", 0.0f, 0.0, 100.0, 1043, 1045, 0.1f, 110),
     mtl_hiColor, L"hiColor", TYPE_RGBA, P_ANIMATABLE, 112, p_default, Color(1.0f, 1.0f, 1.0f),
         p_ui, TYPE_COLORSWATCH, 1017, p_end,
@@ -143,12 +139,11 @@ ParamBlockDesc2 blockDesc0(
     LNT4_FLOAT_PARAM(mtl_strokeScale, L"strokeScale", 100.0f, 1.0, 999.0, 1027, 5, 1.0f, 135),
     MTL_BOOL(mtl_strokeRemoveHiddenSurfce, L"strokeRemoveHiddenSurfce", false, 1026, 136,
         P_ANIMATABLE),
-    MTL_MTL_SLOT(mtl_advancedMaterial, L"advancedMaterial", 5, 1, 1052, 150, P_NO_AUTO_LABELS,
-        &advancedMtlValidator),
+    MTL_MTL_SLOT(mtl_advancedMaterial, L"advancedMaterial", 5, 1, 1052, 150, P_NO_AUTO_LABELS),
     MTL_MTL_SLOT(mtl_lineFunctionsMaterial, L"lineFunctionsMaterial", 6, 2, 1053, 151,
-        P_NO_AUTO_LABELS, &lineMtlValidator),
+        P_NO_AUTO_LABELS),
     mtl_zones, L"zones", TYPE_REFTARG_TAB, 0, P_VARIABLE_SIZE | P_SUBANIM, 152,
-        p_accessor, &zonesAccessor, p_validator, &zoneValidator, p_end,
+        p_accessor, &zonesAccessor, p_end,
     p_end);
 // clang-format on
 // clang-format off
@@ -453,6 +448,7 @@ void Lnt4Mtl::Update(TimeValue t, Interval& valid) {
         validity = FOREVER;
         CacheBasicParameters(t, validity);
         cache.zones.clear();
+        ReportEmptyZones();
         for (ReferenceTarget* entry : zoneMirror) {
             if (!entry) continue;
             auto* zone = static_cast<Lnt4Zone*>(entry);
@@ -476,6 +472,23 @@ void Lnt4Mtl::Update(TimeValue t, Interval& valid) {
         cache.highlight = PlanToonHighlight(cache);
     }
     valid &= validity;
+}
+
+// An entry of the zone table that holds no zone leaves its part of the gradation to the
+// others, or nothing at all; the render says so once per material rather than leave a
+// surface transparent without a word.
+void Lnt4Mtl::ReportEmptyZones() {
+    if (reportedEmptyZone) return;
+    const auto empty = std::find(zoneMirror.begin(), zoneMirror.end(), nullptr);
+    if (empty == zoneMirror.end()) return;
+    reportedEmptyZone = true;
+    const std::string name = GetName().empty()
+                                 ? "a toon material"
+                                 : "toon material \"" + Lnt4Text::ToUtf8(GetName()) + "\"";
+    OutputDebugStringA(Lnt4Text::Format("Lintra: %s: entry %d of its zones holds no zone; the "
+                                        "gradation leaves it out\n",
+                                        name.c_str(), static_cast<int>(empty - zoneMirror.begin()))
+                           .c_str());
 }
 
 bool Lnt4Mtl::PutBackHeldSubMaterials() {

@@ -232,6 +232,8 @@ public:
 
 private:
     static RefTargetHandle KindForSlot(int i, RefTargetHandle target);
+    // On the debug output, once per material: an entry of "zones" that holds no zone.
+    void ReportEmptyZones();
     // The internal shader is no reference of the material: it is deleted with it.
     struct DeleteShader {
         void operator()(Lnt4MtlShader* s) const;
@@ -250,6 +252,7 @@ private:
     Lnt4Zone* FindZoneSubTexmap(int i, int& inZone);
 
     bool createdForLoading;
+    bool reportedEmptyZone = false;
     RefTargetHandle refs[REF_COUNT] = {};
     SingleRefMaker exHolder;
     SingleRefMaker lineHolder;

@@ -7,11 +7,13 @@
 #include "frame/blend_color.h"
 #include "frame/language.h"
 #include "frame/list_container.h"
+#include "frame/lnt4_class_desc.h"
 #include "frame/module_seams.h"
 #include "frame/notification_registration.h"
 #include "frame/reference_holder.h"
-#include "frame/slot_validators.h"
 #include "frame/tab_params.h"
+#include "frame/text_format.h"
+#include "host/base/debug_output.h"
 #include "host/pb2/iparam_block2.h"
 #include "host/pb2/param_block_desc2.h"
 #include "host/pb2/param_map2.h"
@@ -32,8 +34,13 @@ constexpr int ColorMapNameId = 10490;
 constexpr int StrokeNameId = 10491;
 
 TabParamAccessor<Texmap*> strokesAccessor;
-// A zone's strokes draw through stroke maps only; any other map would hatch nothing.
-OneClassValidator strokeValidator(GetLnt4StrokeDesc);
+
+// The plug-in's own maps that live in the map slots only to be shared and edited: as
+// textures they evaluate to nothing, so among strokes they draw nothing.
+bool DrawsNothing(Texmap* map) {
+    return IsOfClass(map, GetLnt4BrushDesc()) || IsOfClass(map, GetLnt4BrushDetailDesc()) ||
+           IsOfClass(map, GetLnt4LineReductionDesc());
+}
 
 // clang-format off
 ParamBlockDesc2 zoneBlockDesc(
@@ -60,7 +67,7 @@ ParamBlockDesc2 zoneBlockDesc(
     zone_strokesEnable, L"strokesEnable", TYPE_BOOL_TAB, 0, P_VARIABLE_SIZE, 419, p_default, false,
         p_end,
     zone_strokes, L"strokes", TYPE_TEXMAP_TAB, 0, P_VARIABLE_SIZE, 421,
-        p_accessor, &strokesAccessor, p_validator, &strokeValidator, p_end,
+        p_accessor, &strokesAccessor, p_end,
     zone_colorMap, L"colorMap", TYPE_TEXMAP, P_OWNERS_REF, 416, p_refno, Lnt4Zone::ColorMapRef,
         p_subtexno, 0, p_end,
     p_end);
@@ -188,6 +195,27 @@ IOResult Lnt4Zone::Load(ILoad* iload) {
 
 void Lnt4Zone::proc(ILoad* /*iload*/) {
     RebuildStrokeMirror();
+    ReportStrokesThatDrawNothing();
+}
+
+// Said once per zone, by the load or the first render that meets such a stroke: the
+// stroke stays, as every texture map does, but leaves no mark.
+void Lnt4Zone::ReportStrokesThatDrawNothing() {
+    if (reportedSilentStroke) return;
+    for (int i = 0; i < strokeMirror.Count(); ++i) {
+        Texmap* map = strokeMirror[i];
+        if (!map || !DrawsNothing(map)) continue;
+        std::wstring className;
+        map->GetClassName(className);
+        OutputDebugStringA(Lnt4Text::Format("Lintra: stroke %d of a toon material's zone is "
+                                            "\"%s\" (%s), a map that draws no stroke\n",
+                                            GetStrokeCount() - i,
+                                            Lnt4Text::ToUtf8(map->GetName()).c_str(),
+                                            Lnt4Text::ToUtf8(className).c_str())
+                               .c_str());
+        reportedSilentStroke = true;
+        return;
+    }
 }
 
 RefResult Lnt4Zone::NotifyRefChanged(const Interval& /*changeInt*/, RefTargetHandle hTarget,
@@ -288,6 +316,7 @@ void Lnt4Zone::Update(TimeValue t, Interval& valid) {
         enabledStrokes.Append(1, &stroke);
         enabledToonStrokes.push_back(dynamic_cast<Lnt4Stroke*>(stroke));
     }
+    ReportStrokesThatDrawNothing();
     if (colorMap) colorMap->Update(t, validity);
     for (Texmap* stroke : enabledStrokes)
         stroke->Update(t, validity);

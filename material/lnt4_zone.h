@@ -155,6 +155,8 @@ private:
                                         ShadeContext&);
 
     void RefreshZoneRollout();
+    // On the debug output, once: a stroke entry that is a map which never draws.
+    void ReportStrokesThatDrawNothing();
 
     IParamBlock2* block = nullptr;
     Texmap* colorMap = nullptr;
@@ -166,6 +168,7 @@ private:
     std::vector<Lnt4Stroke*> enabledToonStrokes;
     int strokeScroll = 0;
     Tab<Texmap*> strokeMirror;
+    bool reportedSilentStroke = false;
 };
 
 // Neighbour adjustment of a zone switched off for the scope, for writes that move several

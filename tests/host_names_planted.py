@@ -37,6 +37,9 @@ int OwnHelper();
 namespace detail {
 int Other();
 }  // namespace detail
+namespace sdkns {
+int Listed();
+}  // namespace sdkns
 """
 
 LIST = """# planted list
@@ -48,6 +51,7 @@ IOResult
 IO_OK
 IO_ERROR
 SDK_FLAG
+sdkns::Listed
 """
 
 # Rows: expected result; planted file; its text.
@@ -63,6 +67,12 @@ CASES = [
     ("fail", "line/constant.h", "#pragma once\nint table[StandInLimit];"),
     ("fail", "frame/derived.cpp",
      "class Mine : public ISave {\n    int f() const { return Bytes(); }\n};"),
+    ("fail", "line/using_directive.cpp", "using namespace host;\nint f() { return OwnHelper(); }"),
+    ("fail", "material/namespace_alias.cpp",
+     "namespace h = host;\nint f() { return h::OwnHelper(); }"),
+    ("fail", "frame/member_own_spelling.cpp",
+     "class Counter {\npublic:\n    int Bytes() const;\n};\n"
+     "int f(ISave* isave) { return isave->Bytes(); }"),
     ("pass", "frame/sdk_names.cpp",
      "int f(ISave* s, ClassDirectory& d) {\n"
      "    unsigned long n = 0;\n"
@@ -72,6 +82,8 @@ CASES = [
      '// WriteValue and host::OwnHelper in a comment\nconst char* text = "s->Bytes()";'),
     ("pass", "line/own_variable.cpp",
      "int f(const int* counts) {\n    int Bytes = counts[0];\n    return Bytes;\n}"),
+    ("pass", "line/sdk_namespace.cpp",
+     "using namespace sdkns;\nnamespace s = sdkns;\nint f() { return Listed() + s::Listed(); }"),
     ("pass", "material/own_member.h",
      "#pragma once\nclass Counter {\npublic:\n    int Bytes() const;\n};\n"
      "inline int Use(const Counter& c) { return c.Bytes(); }"),

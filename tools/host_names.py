@@ -14,7 +14,12 @@ it:
   - a member host/ classes declare, called through an object or unqualified from a derived
     class, unless the plug-in (its floors or the engine) declares that name itself, or the
     file declares a variable or parameter of that name: some listed class must have it;
-  - nothing of a namespace of host/'s own ("host::", or any other).
+  - nothing of a namespace of host/'s own ("host::", or any other), whether named
+    through the namespace, through an alias of it ("namespace h = host; h::X") or plainly
+    after a using-directive ("using namespace host; X()"); a name of such a namespace the
+    SDK has is listed with it ("MaxSDK::Util").
+A member called through an object whose declared type is a host/ class is the host's
+even where the plug-in declares a name of that spelling too.
 So a helper added to host/ at global scope or to one of its classes fails the check as
 soon as the plug-in uses it, until it is moved into namespace host or listed as the SDK's.
 The scan is textual (comments and literals blanked, braces followed), which is enough for
@@ -51,6 +56,7 @@ class Declarations:
         self.globals = set()
         self.members = defaultdict(set)  # class name -> member names
         self.namespaces = set()
+        self.ns_members = defaultdict(set)  # outermost namespace -> names declared in it
         self.all = set()  # every name declared anywhere outside function bodies
 
     def member_classes(self, name):
@@ -140,6 +146,13 @@ def scan(path, decls):
         return all(s[0] == "global" or (s[0] == "namespace" and s[1] == "")
                    for s in (stack if scopes is None else scopes))
 
+    def namespace_of(scopes):
+        """The outermost named namespace when `scopes` are namespaces only, else None."""
+        if not all(s[0] in ("global", "namespace") for s in scopes):
+            return None
+        named = [s[1] for s in scopes if s[0] == "namespace" and s[1]]
+        return named[0].split("::")[0] if named else None
+
     def declare(names):
         top = stack[-1]
         for name in names:
@@ -148,6 +161,8 @@ def scan(path, decls):
                 decls.members[top[1]].add(name)
             elif in_global():
                 decls.globals.add(name)
+            elif namespace_of(stack):
+                decls.ns_members[namespace_of(stack)].add(name)
 
     for t in tokens:
         top = stack[-1]
@@ -177,6 +192,8 @@ def scan(path, decls):
                         decls.members[outer[1]].add(t)
                     elif in_global(stack[:-1]):
                         decls.globals.add(t)
+                    elif namespace_of(stack[:-1]):
+                        decls.ns_members[namespace_of(stack[:-1])].add(t)
             else:
                 statement.append(t)
             continue
@@ -252,8 +269,11 @@ DECLARATOR_END = {"=", ";", "{", ",", ")", "[", ":", "("}
 def local_names(tokens):
     """Names the file declares as variables or parameters (`HPEN pen = ...`,
     `Helper* local;`, `std::vector<Modifier*> mods;`): a plain use of one of them is the
-    file's own name, not a member inherited from a host class."""
+    file's own name, not a member inherited from a host class. Also the types each is
+    declared with, where a plain type name says it (`ISave* isave` gives ISave; a template's
+    gives none)."""
     names = set()
+    types = defaultdict(set)
     for k in range(1, len(tokens) - 1):
         t = tokens[k]
         if not IDENT.match(t):
@@ -272,7 +292,36 @@ def local_names(tokens):
             continue
         if (IDENT.match(prev) and prev not in KEYWORDS) or prev == ">":
             names.add(t)
-    return names
+            if prev == "const" and j > 0 and IDENT.match(tokens[j - 1]):
+                prev = tokens[j - 1]  # Type const& name
+            types[t].add(prev if IDENT.match(prev) and prev not in TYPE_WORDS else None)
+    return names, types
+
+
+# Words before a declarator that say nothing of its type's name.
+TYPE_WORDS = {"const", "volatile", "auto", "static", "inline", "constexpr", "mutable",
+              "extern", "thread_local", "register"}
+
+
+def namespace_forms(tokens):
+    """The namespaces a file opens with using-directives (`using namespace host;`) and its
+    namespace aliases (`namespace h = host;`, alias -> the outermost namespace named)."""
+    directives, aliases = set(), {}
+    for k in range(len(tokens) - 2):
+        if tokens[k] == "using" and tokens[k + 1] == "namespace":
+            j = k + 2
+            if tokens[j] == "::":
+                j += 1
+            if j < len(tokens) and IDENT.match(tokens[j]):
+                directives.add(tokens[j])
+        elif (tokens[k] == "namespace" and IDENT.match(tokens[k + 1]) and
+              tokens[k + 2] == "=" and (k == 0 or tokens[k - 1] != "using")):
+            j = k + 3
+            if j < len(tokens) and tokens[j] == "::":
+                j += 1
+            if j < len(tokens) and IDENT.match(tokens[j]):
+                aliases[tokens[k + 1]] = tokens[j]
+    return directives, aliases
 
 
 def without_attributes(tokens):
@@ -295,27 +344,42 @@ def without_attributes(tokens):
     return out
 
 
-def uses(path):
-    """(line, kind, qualifier, name) for each identifier of the file: kind is "scope"
-    (after X::), "member" (after . or ->), "plain", or "local" (a plain use of a name
-    the file declares as a variable or parameter)."""
-    text, _ = strip(path.read_text(encoding="utf-8", errors="replace"))
-    tokens = []
-    for number, line in enumerate(text.split("\n"), 1):
-        tokens.extend((t, number) for t in TOKEN.findall(line))
-    tokens = without_attributes(tokens)
-    local = local_names([t for t, _ in tokens])
-    for k, (t, number) in enumerate(tokens):
-        if not IDENT.match(t) or t in BUILTIN_TYPES:
-            continue
-        prev = tokens[k - 1][0] if k > 0 else ""
-        if prev == "::":
-            qualifier = tokens[k - 2][0] if k > 1 and IDENT.match(tokens[k - 2][0]) else ""
-            yield number, "scope", qualifier, t
-        elif prev in (".", "->"):
-            yield number, "member", "", t
-        else:
-            yield number, "local" if t in local else "plain", "", t
+class FileUses:
+    """What one file names: its namespace directives and aliases, and (line, kind,
+    qualifier, name, receiver types) for each identifier: kind is "scope" (after X::, the
+    qualifier an alias resolved), "member" (after . or ->, with the declared types of the
+    object it is called through when the file declares them), "plain", or "local" (a plain
+    use of a name the file declares as a variable or parameter)."""
+
+    def __init__(self, path):
+        text, _ = strip(path.read_text(encoding="utf-8", errors="replace"))
+        tokens = []
+        for number, line in enumerate(text.split("\n"), 1):
+            tokens.extend((t, number) for t in TOKEN.findall(line))
+        self.tokens = without_attributes(tokens)
+        words = [t for t, _ in self.tokens]
+        self.local, self.types = local_names(words)
+        self.directives, self.aliases = namespace_forms(words)
+
+    def __iter__(self):
+        tokens = self.tokens
+        for k, (t, number) in enumerate(tokens):
+            if not IDENT.match(t) or t in BUILTIN_TYPES:
+                continue
+            prev = tokens[k - 1][0] if k > 0 else ""
+            if prev == "::":
+                qualifier = tokens[k - 2][0] if k > 1 and IDENT.match(tokens[k - 2][0]) else ""
+                yield number, "scope", self.aliases.get(qualifier, qualifier), t, set()
+            elif prev in (".", "->"):
+                receiver = tokens[k - 2][0] if k > 1 else ""
+                before = tokens[k - 3][0] if k > 2 else ""
+                # Only a name the file declares with one type throughout says its type.
+                types = self.types.get(receiver, set())
+                known = (IDENT.match(receiver) and before not in (".", "->", "::") and
+                         len(types) == 1 and None not in types)
+                yield number, "member", "", t, set(types) if known else set()
+            else:
+                yield number, "local" if t in self.local else "plain", "", t, set()
 
 
 def check(root, listed):
@@ -334,10 +398,13 @@ def check(root, listed):
     host_member_names = set()
     for names in host.members.values():
         host_member_names |= names
+    own_classes = set(own.members)
     faults = []
     needed = set()
     for path, rel in sources(root, FLOORS, SUFFIXES):
-        for number, kind, qualifier, name in uses(path):
+        found = FileUses(path)
+        opened = sorted(n for n in found.directives if n in host.namespaces)
+        for number, kind, qualifier, name, receiver_types in found:
             where = f"{rel}:{number}"
             if kind == "scope":
                 if qualifier in host.namespaces:
@@ -359,7 +426,20 @@ def check(root, listed):
                 continue
             if kind == "local":
                 continue
-            if name in host_member_names and name not in own.all and name not in host.globals:
+            through = [n for n in opened if name in host.ns_members.get(n, ())]
+            if kind == "plain" and through:
+                needed.update(f"{n}::{name}" for n in through)
+                unlisted = [n for n in through if f"{n}::{name}" not in listed]
+                if unlisted:
+                    faults.append(f"{where}: {name} is of the stand-in's own namespace "
+                                  f"{unlisted[0]}::, opened by using namespace {unlisted[0]}")
+                continue
+            # Called through an object of a host class's type, the name is that class's
+            # member, whatever else the plug-in calls so.
+            host_typed = bool(receiver_types) and all(
+                tp in host.members and tp not in own_classes for tp in receiver_types)
+            if (name in host_member_names and (name not in own.all or host_typed) and
+                    name not in host.globals):
                 classes = host.member_classes(name)
                 needed.update(f"{c}::{name}" for c in classes)
                 if not listed_members.get(name):

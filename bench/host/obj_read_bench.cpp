@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/scratch_folder.h"
 #include "engine/testkit/scene_maker.h"
 #include "host/base/geom.h"
 #include "host/base/matrix3.h"
@@ -22,35 +23,30 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Files written once per size under the temporary folder; removed at exit.
+// Files written once per size in a folder of the run's own; removed at exit.
 class BenchFiles {
 public:
-    using Writer = fs::path (*)(std::int64_t size);
+    using Writer = fs::path (*)(const fs::path& folder, std::int64_t size);
     explicit BenchFiles(Writer write) : write(write) {}
-    ~BenchFiles() {
-        std::error_code ec;
-        for (const auto& [size, path] : files)
-            fs::remove(path, ec);
-    }
     BenchFiles(const BenchFiles&) = delete;
     BenchFiles& operator=(const BenchFiles&) = delete;
     const fs::path& Of(std::int64_t size) {
         auto [it, added] = files.try_emplace(size);
-        if (added) it->second = write(size);
+        if (added) it->second = write(folder.path, size);
         return it->second;
     }
 
 private:
     Writer write;
+    benchsupport::ScratchFolder folder{"lnt4-obj-read-bench"};
     std::map<std::int64_t, fs::path> files;
 };
 
 // A torus of about `triangles` triangles.
-fs::path WriteTorus(std::int64_t triangles) {
+fs::path WriteTorus(const fs::path& folder, std::int64_t triangles) {
     const std::shared_ptr<Lnt4Lib::RenderObject> torus =
         Lnt4Lib::SceneMaker::MakeTorus(Lnt4Lib::SceneMaker::TorusOfAbout(triangles), {});
-    const fs::path path =
-        fs::temp_directory_path() / ("lintra_obj_read_bench_" + std::to_string(triangles) + ".obj");
+    const fs::path path = folder / ("torus_" + std::to_string(triangles) + ".obj");
     std::ofstream out(path, std::ios::binary);
     out << "o Torus\n";
     char line[128];
@@ -88,9 +84,8 @@ BenchFiles& Files() {
 
 // Boxes in rows, each its own object of quads with v/vt/vn corners, as an exporter writes a
 // city of buildings.
-fs::path WriteCity(std::int64_t boxes) {
-    const fs::path path =
-        fs::temp_directory_path() / ("lintra_obj_city_bench_" + std::to_string(boxes) + ".obj");
+fs::path WriteCity(const fs::path& folder, std::int64_t boxes) {
+    const fs::path path = folder / ("city_" + std::to_string(boxes) + ".obj");
     std::ofstream out(path, std::ios::binary);
     // Corner k of a unit box: bit 0 -> x, bit 1 -> y, bit 2 -> z.
     constexpr int Quads[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4},

@@ -13,13 +13,12 @@
 
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
 #include <cstdint>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "bench/support/plugin_in_process.h"
 #include "engine/brush_tip_cache.h"
 #include "engine/connect_lines.h"
 #include "engine/detect_lines.h"
@@ -29,11 +28,7 @@
 #include "engine/scene.h"
 #include "engine/testkit/scene_maker.h"
 #include "engine/thread_manager.h"
-#include "frame/module_entry.h"
-#include "frame/module_seams.h"
-#include "host/os/file_system.h"
 #include "host/pb2/iparam_block2.h"
-#include "host/res/module_image.h"
 #include "line/lnt4_brush.h"
 #include "line/lnt4_brush_detail.h"
 #include "line/lnt4_lineset.h"
@@ -58,12 +53,6 @@ enum class Brushes { EngineDefault = 0, Converted = 1, ConvertedTips = 2 };
 class Plugin {
 public:
     Plugin() {
-        root = std::filesystem::temp_directory_path() /
-               ("lnt4_brush_bench_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(root);
-        host::SetFileSystemRoot(root);
-        DllMain(Lnt4ModuleImage(), 1, nullptr);
-        LibInitialize();
         for (int i = 0; i < LineSetCount; ++i) {
             defaults.push_back(NewLineset());
             Lnt4Lineset* lineset = NewLineset();
@@ -80,9 +69,6 @@ public:
         for (auto* group : {&defaults, &tips})
             for (Lnt4Lineset* lineset : *group)
                 lineset->DeleteThis();
-        host::ResetFileSystem();
-        std::error_code ec;
-        std::filesystem::remove_all(root, ec);
     }
     Plugin(const Plugin&) = delete;
     Plugin& operator=(const Plugin&) = delete;
@@ -105,7 +91,7 @@ private:
         return lineset;
     }
 
-    std::filesystem::path root;
+    benchsupport::PluginInProcess plugin{"lnt4-brush-bench"};  // before the line sets
     // Deleted by the destructor.
     std::vector<Lnt4Lineset*> defaults;
     std::vector<Lnt4Lineset*> tips;

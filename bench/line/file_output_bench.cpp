@@ -12,7 +12,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -21,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/scratch_folder.h"
 #include "bench/support/time_raster_draw.h"
 #include "engine/draw_lines.h"
 #include "engine/raster.h"
@@ -55,21 +55,16 @@ const TorusFrame::Prepared& Frame() {
 // The stand-in's disks below a folder of this run's own, removed at the end.
 class TempRoot {
 public:
-    TempRoot()
-        : root(std::filesystem::temp_directory_path() /
-               ("lnt4_file_output_bench_" + std::to_string(::getpid()))) {
+    TempRoot() {
         std::filesystem::create_directories(root / "C" / "out");
         host::SetFileSystemRoot(root);
     }
-    ~TempRoot() {
-        host::ResetFileSystem();
-        std::error_code ec;
-        std::filesystem::remove_all(root, ec);
-    }
+    ~TempRoot() { host::ResetFileSystem(); }
     TempRoot(const TempRoot&) = delete;
     TempRoot& operator=(const TempRoot&) = delete;
 
-    std::filesystem::path root;
+    const benchsupport::ScratchFolder folder{"lnt4-file-output-bench"};
+    const std::filesystem::path root = folder.path;
 };
 
 void BM_DrawRaster(benchmark::State& state) {

@@ -108,27 +108,29 @@ PB2Value ReadValue(DeclReader& in, ParamType2 type, const char* what) {
 
 // The control of p_ui and its ids: one group per entry (a table's fixed entries each have
 // theirs).
-void ReadControl(DeclReader& in, ParamDef& p) {
+host::ParamUI ReadControl(DeclReader& in, const ParamDef& p, MapID mapId) {
+    host::ParamUI ui;
+    ui.mapId = mapId;
     const int control = in.Int("the control type of p_ui");
     const int entries = IsTabType(p.type) ? std::max(1, p.tab_size) : 1;
     auto readIds = [&](int perEntry) {
         for (int k = 0; k < entries * perEntry; ++k)
-            p.ctrl_IDs.push_back(in.Int("a control id"));
+            ui.ctrl_IDs.push_back(in.Int("a control id"));
     };
     switch (control) {
         case TYPE_SPINNER:
-            p.spin_type = in.Int("the edit type of a spinner");
-            if (p.spin_type < EDITTYPE_INT || p.spin_type > EDITTYPE_POS_UNIVERSE)
-                in.Fail("unknown spinner edit type " + std::to_string(p.spin_type));
+            ui.spin_type = in.Int("the edit type of a spinner");
+            if (ui.spin_type < EDITTYPE_INT || ui.spin_type > EDITTYPE_POS_UNIVERSE)
+                in.Fail("unknown spinner edit type " + std::to_string(ui.spin_type));
             readIds(2);
-            p.spin_scale = static_cast<float>(in.Double("the scale of a spinner"));
+            ui.spin_scale = static_cast<float>(in.Double("the scale of a spinner"));
             break;
         case TYPE_RADIO: {
             const int count = in.Int("the button count of TYPE_RADIO");
             if (count < 1 || count > 64)
                 in.Fail("TYPE_RADIO takes 1 to 64 buttons, not " + std::to_string(count));
             for (int k = 0; k < count; ++k)
-                p.ctrl_IDs.push_back(in.Int("a radio button id"));
+                ui.ctrl_IDs.push_back(in.Int("a radio button id"));
             break;
         }
         case TYPE_SINGLECHEKBOX:
@@ -144,14 +146,29 @@ void ReadControl(DeclReader& in, ParamDef& p) {
         default:
             in.Fail("unknown control type " + std::to_string(control));
     }
-    p.ctrl_type = static_cast<ControlType2>(control);
-    p.ctrl_count = static_cast<int>(p.ctrl_IDs.size());
+    ui.ctrl_type = static_cast<ControlType2>(control);
+    return ui;
+}
+
+// Adds a p_ui's control to a parameter's list. A declaration gives each map one control (a
+// second would leave the map two sets of ids for one value); a later ParamOption replaces
+// the control of its map.
+void PutControl(DeclReader& in, std::vector<host::ParamUI>& uis, host::ParamUI ui, bool replace) {
+    const auto same = std::find_if(uis.begin(), uis.end(),
+                                   [&](const host::ParamUI& u) { return u.mapId == ui.mapId; });
+    if (same == uis.end()) {
+        uis.push_back(std::move(ui));
+    } else if (replace) {
+        *same = std::move(ui);
+    } else {
+        in.Fail("p_ui given twice for parameter map " + std::to_string(ui.mapId));
+    }
 }
 
 // A parameter's tagged options through their p_end, into `p`. `msDefault` tells whether
 // a p_ms_default was read already, which a later p_default then keeps.
-void ReadOptions(DeclReader& in, ParamDef& p, bool multimap, MapID& mapId, bool& msDefault,
-                 int tag) {
+void ReadOptions(DeclReader& in, ParamDef& p, bool multimap, std::vector<host::ParamUI>& uis,
+                 bool replaceControls, bool& msDefault, int tag) {
     for (;; tag = in.Int("the next option or p_end")) {
         if (tag == p_end) break;
         switch (tag) {
@@ -170,10 +187,12 @@ void ReadOptions(DeclReader& in, ParamDef& p, bool multimap, MapID& mapId, bool&
                 p.range_low = ReadValue(in, p.type, "the low end of p_range");
                 p.range_high = ReadValue(in, p.type, "the high end of p_range");
                 break;
-            case p_ui:
-                if (multimap) mapId = static_cast<MapID>(in.Int("the map id of p_ui"));
-                ReadControl(in, p);
+            case p_ui: {
+                const MapID mapId =
+                    multimap ? static_cast<MapID>(in.Int("the map id of p_ui")) : MapID(0);
+                PutControl(in, uis, ReadControl(in, p, mapId), replaceControls);
                 break;
+            }
             case p_validator:
                 p.validator = in.Pointer<PBValidator>("the validator");
                 break;
@@ -200,10 +219,12 @@ void ReadOptions(DeclReader& in, ParamDef& p, bool multimap, MapID& mapId, bool&
                 in.Fail("unknown tag " + std::to_string(tag));
         }
     }
+    // The definition's own control fields hold the first control declared.
+    if (!uis.empty()) p = host::WithControl(p, uis.front());
 }
 
 // One parameter from its id on, through its p_end.
-ParamDef ReadParam(DeclReader& in, int id, bool multimap, MapID& mapId) {
+ParamDef ReadParam(DeclReader& in, int id, bool multimap, std::vector<host::ParamUI>& uis) {
     ParamDef p;
     p.ID = static_cast<ParamID>(id);
     in.SetParam(&p);
@@ -217,7 +238,7 @@ ParamDef ReadParam(DeclReader& in, int id, bool multimap, MapID& mapId) {
     p.flags = in.Int("the parameter flags");
     p.local_name = in.Int("the local name's string id");
     bool msDefault = false;
-    ReadOptions(in, p, multimap, mapId, msDefault, in.Int("the next option or p_end"));
+    ReadOptions(in, p, multimap, uis, false, msDefault, in.Int("the next option or p_end"));
     in.SetParam(nullptr);
     return p;
 }
@@ -263,9 +284,9 @@ ParamBlockDesc2::ParamBlockDesc2(host::DeclArgCount args, BlockID blockId,
                 in.Fail("a parameter id or p_end expected, found " + std::to_string(paramId));
             if (IDtoIndex(static_cast<ParamID>(paramId)) >= 0)
                 in.Fail("parameter id " + std::to_string(paramId) + " declared twice");
-            MapID mapId = 0;
-            params.push_back(ReadParam(in, paramId, (flags & P_MULTIMAP) != 0, mapId));
-            mapIds.push_back(mapId);
+            std::vector<host::ParamUI> uis;
+            params.push_back(ReadParam(in, paramId, (flags & P_MULTIMAP) != 0, uis));
+            controls.push_back(std::move(uis));
         }
         if (in.Left() != 0)
             in.Fail(std::to_string(in.Left()) + " arguments follow the closing p_end");
@@ -286,15 +307,15 @@ void ParamBlockDesc2::ParamOption(host::DeclArgCount args, ParamID id, int optio
         const int index = IDtoIndex(id);
         if (index < 0) in.Fail("ParamOption names unknown parameter id " + std::to_string(id));
         ParamDef p = params[static_cast<std::size_t>(index)];
-        MapID mapId = mapIds[static_cast<std::size_t>(index)];
+        std::vector<host::ParamUI> uis = controls[static_cast<std::size_t>(index)];
         bool msDefault = false;
         in.SetParam(&p);
-        ReadOptions(in, p, (flags & P_MULTIMAP) != 0, mapId, msDefault, option_tag);
+        ReadOptions(in, p, (flags & P_MULTIMAP) != 0, uis, true, msDefault, option_tag);
         in.SetParam(nullptr);
         if (in.Left() != 0)
             in.Fail(std::to_string(in.Left()) + " arguments follow the options' p_end");
         params[static_cast<std::size_t>(index)] = std::move(p);
-        mapIds[static_cast<std::size_t>(index)] = mapId;
+        controls[static_cast<std::size_t>(index)] = std::move(uis);
     } catch (...) {
         va_end(list);
         throw;
@@ -302,9 +323,14 @@ void ParamBlockDesc2::ParamOption(host::DeclArgCount args, ParamID id, int optio
     va_end(list);
 }
 
-MapID ParamBlockDesc2::MapIdOf(ParamID param) const {
+const host::ParamUI* ParamBlockDesc2::ControlIn(ParamID param, MapID map) const {
     const int i = IDtoIndex(param);
-    return i >= 0 ? mapIds[static_cast<std::size_t>(i)] : MapID(0);
+    if (i < 0) return nullptr;
+    const std::vector<host::ParamUI>& uis = controls[static_cast<std::size_t>(i)];
+    if ((flags & P_MULTIMAP) == 0) return uis.empty() ? nullptr : &uis.front();
+    const auto at = std::find_if(uis.begin(), uis.end(),
+                                 [&](const host::ParamUI& u) { return u.mapId == map; });
+    return at == uis.end() ? nullptr : &*at;
 }
 
 ParamBlockDesc2::~ParamBlockDesc2() {
@@ -358,6 +384,16 @@ IParamMap2* ParamBlockDesc2::GetMap(MapID id) const {
 }
 
 namespace host {
+
+ParamDef WithControl(const ParamDef& def, const ParamUI& ui) {
+    ParamDef view = def;
+    view.ctrl_type = ui.ctrl_type;
+    view.spin_type = ui.spin_type;
+    view.ctrl_IDs = ui.ctrl_IDs;
+    view.ctrl_count = static_cast<int>(ui.ctrl_IDs.size());
+    view.spin_scale = ui.spin_scale;
+    return view;
+}
 
 ParamControl ControlOf(const ParamDef& def) {
     if (def.ctrl_count == 0) return host::ParamControl::None;

@@ -45,7 +45,8 @@ enum ParamTags : int {
     p_default = -2,      // the default: a value of the parameter's type
     p_ms_default = -3,   // the default reported to scripting, when not the default
     p_range = -4,        // low and high, of the parameter's type (ints or floats)
-    p_ui = -5,           // [map id with P_MULTIMAP,] a control type and its arguments
+    p_ui = -5,           // [map id with P_MULTIMAP,] a control type and its arguments; a
+                         // block with P_MULTIMAP takes one p_ui per map the control is in
     p_validator = -6,    // PBValidator*
     p_accessor = -7,     // PBAccessor*
     p_refno = -8,        // with P_OWNERS_REF: the owner's reference holding the value
@@ -119,7 +120,8 @@ struct ParamDef {
     int tab_size = 0;                  // tables: entries a new block starts with
     int ref_no = -1;                   // with P_OWNERS_REF: the owner's reference holding the value
     int sub_no = -1;                   // with P_OWNERS_REF: the sub-map or sub-material number
-    // The control p_ui binds; there is none while ctrl_count is 0.
+    // The control p_ui binds (with P_MULTIMAP: the first one declared; the descriptor's
+    // ControlIn gives each map's); there is none while ctrl_count is 0.
     ControlType2 ctrl_type = TYPE_SPINNER;
     int spin_type = 0;            // a spinner's EDITTYPE_
     std::vector<int> ctrl_IDs{};  // per entry: a spinner's edit and spinner, else one id
@@ -130,6 +132,18 @@ struct ParamDef {
 };
 
 namespace host {
+
+// One control of a parameter in one parameter map, as a p_ui declares it.
+struct ParamUI {
+    MapID mapId = 0;  // with P_MULTIMAP: the map p_ui names; otherwise 0
+    ControlType2 ctrl_type = TYPE_SPINNER;
+    int spin_type = 0;            // a spinner's EDITTYPE_
+    std::vector<int> ctrl_IDs{};  // per entry: a spinner's edit and spinner, else one id
+    float spin_scale = 0.0f;      // a spinner's step
+    bool operator==(const ParamUI&) const = default;
+};
+// The definition as a map shows it: `def` with the control fields of `ui`.
+ParamDef WithControl(const ParamDef& def, const ParamUI& ui);
 
 // The control of a parameter as the stand-in's parameter maps drive it.
 enum class ParamControl : int {
@@ -207,8 +221,10 @@ public:
     int Version() const { return version; }
     // The declared rollouts (P_AUTO_UI), in order.
     const std::vector<host::RolloutSpec>& Rollouts() const { return rollouts; }
-    // The parameter map p_ui named for a parameter of a block with P_MULTIMAP; 0 otherwise.
-    MapID MapIdOf(ParamID param) const;
+    // The control a parameter shows in parameter map `map`, or null. In a block with
+    // P_MULTIMAP a parameter shows only in the maps its p_ui options name; in any other
+    // block its one control shows in whichever map the block is given to.
+    const host::ParamUI* ControlIn(ParamID param, MapID map) const;
 
     // The block as declared. The rollout's ids are rewritten in place when the plug-in
     // maps them to its user-interface language.
@@ -229,5 +245,5 @@ private:
     void ParamOption(host::DeclArgCount args, ParamID id, int option_tag, ...);
     std::vector<host::RolloutSpec> rollouts;
     std::vector<ParamDef> params;
-    std::vector<MapID> mapIds;  // by parameter index
+    std::vector<std::vector<host::ParamUI>> controls;  // by parameter index, in declaration order
 };

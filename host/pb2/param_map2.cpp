@@ -133,6 +133,10 @@ private:
     }
     // The window of control `ctrlId` of this dialog, or null.
     HWND Item(int ctrlId) const { return hwnd ? GetDlgItem(hwnd, ctrlId) : nullptr; }
+    // The parameters with a control in this map, each with that control in its definition,
+    // in declaration order; or the one parameter `pid`, when it has a control here.
+    std::vector<ParamDef> Shown() const;
+    std::optional<ParamDef> Shown(ParamID pid) const;
     std::vector<HWND> Controls(const ParamDef& d, int tabIndex) const;
     void SetupControls();
     void Refresh(const ParamDef& d, int tabIndex);
@@ -194,15 +198,16 @@ bool IsObjectButton(host::ParamControl c) {
 }
 
 // Per-half blocks are declared once and named apart, so a map may show either of them.
-bool BindsSameControls(const ParamBlockDesc2& a, const ParamBlockDesc2& b) {
+bool BindsSameControls(const ParamBlockDesc2& a, const ParamBlockDesc2& b, MapID mapId) {
     if (&a == &b) return true;
     if (a.Count() != b.Count()) return false;
     for (int i = 0; i < a.Count(); ++i) {
         const ParamDef& x = *a.GetParamDefByIndex(i);
         const ParamDef& y = *b.GetParamDefByIndex(i);
-        if (x.ID != y.ID || x.type != y.type || host::ControlOf(x) != host::ControlOf(y) ||
-            x.ctrl_IDs != y.ctrl_IDs)
-            return false;
+        if (x.ID != y.ID || x.type != y.type) return false;
+        const host::ParamUI* xc = a.ControlIn(x.ID, mapId);
+        const host::ParamUI* yc = b.ControlIn(y.ID, mapId);
+        if ((xc == nullptr) != (yc == nullptr) || (xc && *xc != *yc)) return false;
     }
     return true;
 }
@@ -246,8 +251,23 @@ void NodePickMode::Press(bool on) {
 }
 
 HWND ParamMap2::ButtonOf(ParamID pid) const {
-    const ParamDef* d = desc ? desc->GetParamDef(pid) : nullptr;
+    const std::optional<ParamDef> d = Shown(pid);
     return d && !d->ctrl_IDs.empty() ? Item(d->ctrl_IDs[0]) : nullptr;
+}
+
+std::vector<ParamDef> ParamMap2::Shown() const {
+    std::vector<ParamDef> out;
+    if (!desc) return out;
+    for (int i = 0; i < desc->Count(); ++i)
+        if (std::optional<ParamDef> d = Shown(desc->IndextoID(i))) out.push_back(std::move(*d));
+    return out;
+}
+
+std::optional<ParamDef> ParamMap2::Shown(ParamID pid) const {
+    const ParamDef* d = desc ? desc->GetParamDef(pid) : nullptr;
+    const host::ParamUI* ui = d ? desc->ControlIn(pid, id) : nullptr;
+    if (!ui) return std::nullopt;
+    return host::WithControl(*d, *ui);
 }
 
 bool ParamMap2::AcceptsNode(ParamID pid, INode* node) {
@@ -280,9 +300,7 @@ std::vector<HWND> ParamMap2::Controls(const ParamDef& d, int tabIndex) const {
 }
 
 void ParamMap2::SetupControls() {
-    if (!desc) return;
-    for (int i = 0; i < desc->Count(); ++i) {
-        const ParamDef& d = *desc->GetParamDefByIndex(i);
+    for (const ParamDef& d : Shown()) {
         if (!IsSpinner(host::ControlOf(d)) || d.ctrl_IDs.size() < 2) continue;
         ISpinnerControl* spin = GetISpinner(Item(d.ctrl_IDs[1]));
         if (!spin) continue;
@@ -386,9 +404,8 @@ void ParamMap2::Refresh(const ParamDef& d, int tabIndex) {
 }
 
 void ParamMap2::RefreshAll() {
-    if (!desc) return;
-    for (int i = 0; i < desc->Count(); ++i)
-        Refresh(*desc->GetParamDefByIndex(i), -1);
+    for (const ParamDef& d : Shown())
+        Refresh(d, -1);
 }
 
 void ParamMap2::UpdateUI(TimeValue t) {
@@ -413,7 +430,7 @@ void ParamMap2::Invalidate(ParamID pid, int tabIndex) {
         RefreshAll();
         return;
     }
-    if (const ParamDef* d = desc->GetParamDef(pid)) Refresh(*d, tabIndex);
+    if (const std::optional<ParamDef> d = Shown(pid)) Refresh(*d, tabIndex);
 }
 
 void ParamMap2::BlockChanged(ParamID pid, int tabIndex) {
@@ -423,21 +440,21 @@ void ParamMap2::BlockChanged(ParamID pid, int tabIndex) {
 }
 
 void ParamMap2::Enable(ParamID pid, BOOL onOff, int tabIndex) {
-    const ParamDef* d = desc ? desc->GetParamDef(pid) : nullptr;
+    const std::optional<ParamDef> d = Shown(pid);
     if (!d) return;
     for (HWND w : Controls(*d, tabIndex))
         EnableWindow(w, onOff);
 }
 
 void ParamMap2::Show(ParamID pid, BOOL showHide, int tabIndex) {
-    const ParamDef* d = desc ? desc->GetParamDef(pid) : nullptr;
+    const std::optional<ParamDef> d = Shown(pid);
     if (!d) return;
     for (HWND w : Controls(*d, tabIndex))
         ::ShowWindow(w, showHide ? SW_SHOW : SW_HIDE);
 }
 
 void ParamMap2::SetRange(ParamID pid, float low, float high, int /*tabIndex*/) {
-    const ParamDef* d = desc ? desc->GetParamDef(pid) : nullptr;
+    const std::optional<ParamDef> d = Shown(pid);
     if (!d || !IsSpinner(host::ControlOf(*d)) || d->ctrl_IDs.size() < 2) return;
     ISpinnerControl* spin = GetISpinner(Item(d->ctrl_IDs[1]));
     if (!spin) return;
@@ -450,7 +467,7 @@ void ParamMap2::SetRange(ParamID pid, float low, float high, int /*tabIndex*/) {
 
 void ParamMap2::SetParamBlock(IParamBlock2* block) {
     ParamBlockDesc2* blockDesc = block ? block->GetDesc() : nullptr;
-    if (!blockDesc || !desc || !BindsSameControls(*desc, *blockDesc)) return;
+    if (!blockDesc || !desc || !BindsSameControls(*desc, *blockDesc, id)) return;
     pb = block;
     if (blockDesc != desc) {
         desc = blockDesc;
@@ -477,8 +494,7 @@ void ParamMap2::Commit(F&& set) {
 bool ParamMap2::HandleControl(UINT message, WPARAM wParam, LPARAM lParam) {
     if (!desc || !pb || refreshing) return false;
     const int ctrlId = LOWORD(wParam);
-    for (int i = 0; i < desc->Count(); ++i) {
-        const ParamDef& d = *desc->GetParamDefByIndex(i);
+    for (const ParamDef& d : Shown()) {
         const auto& ids = d.ctrl_IDs;
         switch (host::ControlOf(d)) {
             case host::ParamControl::IntSpinner:

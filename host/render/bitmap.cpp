@@ -43,6 +43,11 @@ BitmapStorage::BitmapStorage(int w, int h) : width(std::max(w, 0)), height(std::
     host::AdviseLargePages(pixels.get(), count * sizeof(BMM_Color_fl));
 }
 
+void* BitmapStorage::GetStoragePtr(int* type) {
+    if (type) *type = BMM_FLOAT_RGBA_32;
+    return pixels.get();
+}
+
 BMM_Color_fl* BitmapStorage::Row(int y) {
     if (y < 0 || y >= height) return nullptr;
     return pixels.get() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);

@@ -34,6 +34,10 @@ struct BMM_Color_64 {
 
 class BitmapStorage;
 
+// Pixel types of a bitmap's storage (BitmapStorage::GetStoragePtr); the stand-in's storage
+// holds float RGBA pixels.
+constexpr int BMM_FLOAT_RGBA_32 = 17;
+
 class Bitmap {
 public:
     // A bitmap without storage.
@@ -76,6 +80,8 @@ public:
     BitmapStorage(int width, int height);
     int Width() const { return width; }
     int Height() const { return height; }
+    // The pixels, row after row from the top, and their type (BMM_FLOAT_RGBA_32).
+    void* GetStoragePtr(int* type);
     // Null outside 0..Height()-1.
     BMM_Color_fl* Row(int y);
     const BMM_Color_fl* Row(int y) const;

@@ -14,29 +14,36 @@ class ShadeContext;
 // lights.
 inline constexpr Interface_ID IID_IIlluminationComponents{0xDAE00001, 0};
 
-// A light's illumination split into its components, filled by a light that offers the
-// interface above. Colours are the light's arrival at the point; the "NS" ones are the
-// same light as if nothing shadowed it.
+// A light's illumination at a shading point split into its components, filled by a light
+// that offers the interface above. The attenuations are factors in 0 to 1; the colours are
+// what arrives at the point, each with the attenuations its comment names. "NS" fields are
+// the same light as if nothing shadowed the point, so where nothing does they equal their
+// shadowed twins.
 class IlluminateComponents {
 public:
-    Point3 L;                     // direction to the light, camera space
+    Point3 L;                     // unit direction from the point to the light, camera space
     float NL = 0.0f;              // N·L, both normalised
     float geometricAtten = 0.0f;  // the contrast applied to N·L (Illuminate's diffCoef)
-    float shapeAtten = 1.0f;      // cone or rectangle falloff
-    float distanceAtten = 1.0f;   // falloff with distance
-    float shadowAtten = 1.0f;     // 1 = unshadowed, 0 = all in shadow
-    float finalAtten = 1.0f;      // shape × distance × shadow
-    Color rawColor;               // the light's colour before any attenuation
+    float shapeAtten = 1.0f;      // falloff of the light's cone or rectangle; 1 inside
+    float distanceAtten = 1.0f;   // falloff with distance; 1 without
+    float shadowAtten = 1.0f;     // share of the light no shadow blocks: 1 = unshadowed, 0 = all
+    float finalAtten = 1.0f;      // shapeAtten × distanceAtten × shadowAtten
+    Color rawColor;               // the light's colour × its multiplier, nothing attenuated
     Color filteredColor;          // rawColor filtered by a projector map
-    Color lightDiffuseColor;      // the light's colour as it reaches the diffuse
-    Color shadowColor;            // what the light adds inside its shadow (the shadow colour)
-    Color finalColor;             // everything applied, shadows included
-    Color finalColorNS;           // finalColor without shadows
-    Color ambientColor;           // ambient, diffuse and specular illumination
+    Color lightDiffuseColor;      // the colour the light gives the diffuse component
+    // What the light adds where it is blocked: its shadow colour × (1 - shadowAtten) ×
+    // shapeAtten × distanceAtten; black where nothing shadows the point.
+    Color shadowColor;
+    Color finalColor;    // filteredColor × finalAtten + shadowColor
+    Color finalColorNS;  // filteredColor × shapeAtten × distanceAtten
+    // Illumination of the three components: ambient (ambient-only lights), diffuse and
+    // specular. The diffuse is filteredColor × finalAtten × geometricAtten + shadowColor, so
+    // the shadow colour is in it whole.
+    Color ambientColor;
     Color diffuseColor;
     Color specularColor;
-    Color diffuseColorNS;  // diffuse and specular illumination without shadows
-    Color specularColorNS;
+    Color diffuseColorNS;   // finalColorNS × geometricAtten
+    Color specularColorNS;  // specularColor as if nothing shadowed the point
 };
 
 // The interface itself: one call fills the record for the shading point.

@@ -23,6 +23,7 @@
 #include "host/res/resource_loader.h"
 #include "host/testkit/non_regular_files.h"
 #include "host/win/window.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 
@@ -88,24 +89,20 @@ constexpr int LineElementIndex = 19;
 class DltTest : public ::testing::TestWithParam<Deliverable> {
 protected:
     void SetUp() override {
-        root = std::filesystem::temp_directory_path() /
-               ("lnt4_dlt_test_" + std::to_string(::getpid()) + "_" + GetParam().name);
-        std::filesystem::remove_all(root);
-        std::filesystem::create_directories(root);
+        ASSERT_FALSE(scratch.path.empty());
+        root = scratch.path;
         host::SetFileSystemRoot(root);
         host::SetHostLanguage(1033);
         host::SetQuietMode(false);
     }
-    void TearDown() override {
-        host::ResetFileSystem();
-        std::filesystem::remove_all(root);
-    }
+    void TearDown() override { host::ResetFileSystem(); }
     void WriteLanguageSetting(const char* value) {
         std::filesystem::path dir = root / "C/Users/Public/Documents/QUOLT/Lintra 4 for 3ds Max";
         std::filesystem::create_directories(dir);
         std::ofstream(dir / "lintra4.ini") << "[General]\r\nLanguage=" << value << "\r\n";
     }
 
+    const ScratchFolder scratch{"lnt4-dlt-test"};  // removed after TearDown
     std::filesystem::path root;
 };
 

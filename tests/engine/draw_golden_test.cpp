@@ -14,6 +14,7 @@
 #include "engine/texmap_interface.h"
 #include "tests/engine/draw_fixtures.h"
 #include "tests/engine/png_image.h"
+#include "tests/support/scratch_folder.h"
 
 #ifndef LNT4_GOLDEN_DIR
 #error "LNT4_GOLDEN_DIR names the folder of the stored pictures"
@@ -117,7 +118,8 @@ TEST_P(DrawGolden, MatchesTheStoredPicture) {
         GTEST_SKIP() << "rewrote " << golden;
     }
     // Compare what the file can hold: the picture after 8-bit rounding.
-    const std::string actual = ::testing::TempDir() + "lnt4_draw_" + c.name + ".png";
+    ScratchFolder scratch("lnt4-draw");
+    const std::string actual = (scratch.path / (std::string(c.name) + ".png")).string();
     ASSERT_TRUE(PngImage::Save(image, actual));
     Raster<ColorFloat> rounded, expected;
     ASSERT_TRUE(PngImage::Load(actual, rounded));
@@ -126,7 +128,7 @@ TEST_P(DrawGolden, MatchesTheStoredPicture) {
     EXPECT_LE(different, PixelTolerance)
         << "largest difference " << PngImage::MaxDifference(rounded, expected) << "; see "
         << actual;
-    if (different <= PixelTolerance) std::filesystem::remove(actual);
+    if (different > PixelTolerance) scratch.Keep();
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, DrawGolden, ::testing::ValuesIn(Cases),

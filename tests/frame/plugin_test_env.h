@@ -5,31 +5,29 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <string>
+#include <memory>
 
 #include "frame/module_entry.h"
 #include "frame/module_seams.h"
 #include "host/os/file_system.h"
 #include "host/res/module_image.h"
+#include "tests/support/scratch_folder.h"
 
 class PluginTestEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
-        root = std::filesystem::temp_directory_path() /
-               ("lnt4_plugin_test_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(root);
-        host::SetFileSystemRoot(root);
+        root = std::make_unique<ScratchFolder>("lnt4-plugin-test");
+        host::SetFileSystemRoot(root->path);
         DllMain(Lnt4ModuleImage(), 1, nullptr);
         LibInitialize();
     }
     void TearDown() override {
         host::ResetFileSystem();
-        std::filesystem::remove_all(root);
+        root.reset();
     }
 
 private:
-    std::filesystem::path root;
+    std::unique_ptr<ScratchFolder> root;
 };
 
 // An inline variable, so one registration however many of a program's files include this.

@@ -16,10 +16,12 @@
 #include "host/res/module_image.h"
 #include "host/shade/checker_map.h"
 #include "host/testkit/host_fixture.h"
+#include "host/ui/color_swatch.h"
 #include "host/ui/cust_button.h"
 #include "host/ui/custom_controls.h"
 #include "host/ui/host_dialogs.h"
 #include "host/ui/spinner_control.h"
+#include "host/win/button.h"
 #include "host/win/combo_box.h"
 #include "host/win/message_pump.h"
 #include "host/win/win_api.h"
@@ -314,6 +316,63 @@ TEST_F(BrushRolloutTest, TheLinesetFormSitsAtItsOffsetAndItsSlotHoldsTheShownBru
     owner.shown = nullptr;
     EXPECT_EQ(Proc(map)->GetSlotCaption(0), L"");
     EXPECT_EQ(Proc(map)->GetBrush(), nullptr);
+}
+
+// The brush's own editor (map 0) and the line set's embedded form (map 1) each show and
+// drive every control of the brush's block.
+TEST_F(BrushRolloutTest, BothFormsShowAndDriveEveryControlOfTheBrush) {
+    IParamBlock2* block = brush->GetParamBlock(0);
+    auto* colorMap = new CheckerMap();
+    theHold.Suspend();
+    block->SetValue(brush_color, 0, Color(0.2f, 0.4f, 0.6f));
+    block->SetValue(brush_colorMapOpacity, 0, 30.0f);
+    block->SetValue(brush_alpha, 0, 40.0f);
+    block->SetValue(brush_size, 0, 2.5f);
+    block->SetValue(brush_sizeMapAmount, 0, 60.0f);
+    block->SetValue(brush_colorMap, 0, static_cast<ReferenceTarget*>(colorMap));
+    theHold.Resume();
+    std::wstring colorMapLabel;
+    colorMap->GetClassName(colorMapLabel);
+
+    FakeFormOwner owner;
+    owner.shown = brush;
+    IParamMap2* forms[] = {Open(brush), OpenForm(owner, 0, 0)};
+    struct Spinner {
+        int id;
+        float value;
+    };
+    const Spinner spinners[] = {{1110, 30.0f}, {1107, 40.0f}, {1114, 2.5f}, {1120, 60.0f}};
+    for (IParamMap2* form : forms) {
+        ASSERT_NE(form, nullptr);
+        SCOPED_TRACE(form->GetMapID() == brush_editor_map ? "editor" : "line set form");
+        HWND dialog = form->GetHWnd();
+        EXPECT_EQ(GetIColorSwatch(GetDlgItem(dialog, 1108))->GetColor(), RGB(51, 102, 153));
+        for (const Spinner& spinner : spinners) {
+            SCOPED_TRACE(spinner.id);
+            EXPECT_FLOAT_EQ(GetISpinner(GetDlgItem(dialog, spinner.id))->GetFVal(), spinner.value);
+        }
+        EXPECT_EQ(IsDlgButtonChecked(dialog, 1111), BST_CHECKED);
+        EXPECT_EQ(IsDlgButtonChecked(dialog, 1121), BST_CHECKED);
+        EXPECT_EQ(ButtonText(GetDlgItem(dialog, 1112)), colorMapLabel);
+    }
+
+    // Edits through each form reach the block.
+    float alpha = 10.0f;
+    for (IParamMap2* form : forms) {
+        SCOPED_TRACE(form->GetMapID() == brush_editor_map ? "editor" : "line set form");
+        HWND dialog = form->GetHWnd();
+        alpha += 10.0f;
+        ASSERT_TRUE(host::TypeSpinnerValue(GetDlgItem(dialog, 1107), std::to_wstring(alpha)));
+        EXPECT_FLOAT_EQ(block->GetFloat(brush_alpha), alpha);
+        ASSERT_TRUE(host::ClickButton(GetDlgItem(dialog, 1111)));
+        EXPECT_EQ(block->GetInt(brush_colorMapEnable), 0);
+        ASSERT_TRUE(host::ClickButton(GetDlgItem(dialog, 1111)));
+        EXPECT_EQ(block->GetInt(brush_colorMapEnable), 1);
+        auto* sizeMap = new CheckerMap();
+        host::ScriptMaterialBrowser(sizeMap);
+        ASSERT_TRUE(host::ClickCustButton(GetDlgItem(dialog, Lnt4BrushDlgProc::SizeMapButtonId)));
+        EXPECT_EQ(block->GetTexmap(brush_sizeMap), sizeMap);
+    }
 }
 
 }  // namespace

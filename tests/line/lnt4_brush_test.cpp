@@ -17,11 +17,13 @@
 #include "host/shade/checker_map.h"
 #include "host/shade/curve_ctl.h"
 #include "host/shade/shade_context.h"
+#include "host/shade/std_mtl.h"
 #include "host/ui/custom_controls.h"
 #include "host/ui/rollup_window.h"
 #include "host/win/win_api.h"
 #include "line/lnt4_brush_detail.h"
 #include "line/lnt4_line.h"
+#include "line/lnt4_line_reduction.h"
 #include "line/lnt4_lineset.h"
 #include "line/max_texmap_interface.h"
 #include "tests/line/line_effect_test_support.h"
@@ -162,6 +164,41 @@ TEST_F(BrushTest, WithoutADetailTheDetailFieldsKeepTheRecords) {
     Lnt4Lib::BrushLinkSettings link{10.0f, 20.0f};
     brush->ToBrushLinkSettings(link, 0);
     EXPECT_EQ(link, (Lnt4Lib::BrushLinkSettings{10.0f, 20.0f}));
+}
+
+// Reference 1 keeps any map, as a paste or a script leaves it: one that is no brush detail
+// reads as no detail and SetDetail does not put one there; what is no map leaves it empty.
+TEST_F(BrushTest, DetailSlotKeepsAnyMapAndReadsOthersAsNoDetail) {
+    struct Case {
+        const char* what;
+        ReferenceTarget* (*make)();
+        bool kept;
+    };
+    const Case cases[] = {
+        {"checker map", [] { return static_cast<ReferenceTarget*>(host::NewCheckerMap()); }, true},
+        {"reduction",
+         [] { return static_cast<ReferenceTarget*>(GetLnt4LineReductionDesc()->Create(FALSE)); },
+         true},
+        {"brush", [] { return static_cast<ReferenceTarget*>(GetLnt4BrushDesc()->Create(FALSE)); },
+         true},
+        {"material", [] { return static_cast<ReferenceTarget*>(NewDefaultStdMat()); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        brush = NewBrush();
+        ReferenceTarget* made = c.make();
+        brush->ReplaceReference(Refs::DetailRef, made);
+        EXPECT_EQ(brush->GetReference(Refs::DetailRef), c.kept ? made : nullptr);
+        EXPECT_EQ(brush->GetDetail(), nullptr);
+        if (!c.kept) {
+            made->DeleteThis();
+            continue;
+        }
+        EXPECT_EQ(brush->GetSubTexmap(0), made);
+        EXPECT_EQ(Block()->GetTexmap(brush_detail), made);
+        brush->SetDetail(made);
+        EXPECT_EQ(brush->GetReference(Refs::DetailRef), made);
+    }
 }
 
 TEST_F(BrushTest, LinkSettingsComeFromTheDetail) {

@@ -19,6 +19,8 @@
 #include "host/ref/remap_dir.h"
 #include "host/scene/inode.h"
 #include "host/scene/scene.h"
+#include "host/shade/checker_map.h"
+#include "host/shade/std_mtl.h"
 #include "line/lnt4_brush.h"
 #include "line/lnt4_brush_detail.h"
 #include "line/lnt4_line_reduction.h"
@@ -131,6 +133,55 @@ TEST_F(LinesetTest, RequestsOutsideTheRangesGiveNothing) {
                                                      GetLnt4LineReductionDesc()->Create(FALSE)));
     EXPECT_EQ(lineset->GetMainBrush(Half::Visible), nullptr);
     EXPECT_EQ(lineset->GetEdgeBrush(Half::Visible, 0, 0), nullptr);
+}
+
+// The brush and reduction slots keep any map, as a paste or a script leaves it, and read a
+// map of another class as empty; what is no map at all leaves the slot empty.
+TEST_F(LinesetTest, BrushAndReductionSlotsKeepAnyMapAndReadOthersAsEmpty) {
+    enum class Make { Brush, Reduction, Checker, Material };
+    struct Case {
+        const char* what;
+        Half half;
+        int slot;  // within the half
+        Make make;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"reduction as main brush", Half::Visible, Refs::MainBrushSlot, Make::Reduction, true},
+        {"checker as hidden main brush", Half::Hidden, Refs::MainBrushSlot, Make::Checker, true},
+        {"reduction as outline brush", Half::Visible, Refs::SpecificBrushSlot, Make::Reduction,
+         true},
+        {"brush as size reduction", Half::Visible, Refs::SizeReductionSlot, Make::Brush, true},
+        {"checker as hidden alpha reduction", Half::Hidden, Refs::AlphaReductionSlot, Make::Checker,
+         true},
+        {"material as main brush", Half::Visible, Refs::MainBrushSlot, Make::Material, false},
+        {"material as size reduction", Half::Hidden, Refs::SizeReductionSlot, Make::Material,
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        ReferenceTarget* made =
+            c.make == Make::Brush ? static_cast<ReferenceTarget*>(GetLnt4BrushDesc()->Create(FALSE))
+            : c.make == Make::Reduction
+                ? static_cast<ReferenceTarget*>(GetLnt4LineReductionDesc()->Create(FALSE))
+            : c.make == Make::Checker ? static_cast<ReferenceTarget*>(host::NewCheckerMap())
+                                      : static_cast<ReferenceTarget*>(NewDefaultStdMat());
+        const int ref = Refs::HalfBase(c.half) + c.slot;
+        lineset->ReplaceReference(ref, made);
+        EXPECT_EQ(lineset->GetReference(ref), c.kept ? made : nullptr);
+        if (!c.kept) made->DeleteThis();
+        // Read as empty wherever a brush or a reduction is asked for.
+        if (c.slot == Refs::MainBrushSlot) {
+            EXPECT_EQ(lineset->GetMainBrush(c.half), nullptr);
+            EXPECT_EQ(lineset->GetEdgeBrush(c.half, 0, 0), nullptr);
+            EXPECT_TRUE(lineset->GetBrushes(c.half, 0).empty());
+        } else if (c.slot == Refs::SpecificBrushSlot) {
+            EXPECT_EQ(lineset->GetSpecificBrush(c.half, 0), nullptr);
+        } else {
+            EXPECT_EQ(lineset->GetReduction(c.half, c.slot - Refs::SizeReductionSlot), nullptr);
+        }
+    }
 }
 
 TEST_F(LinesetTest, EdgeBrushFollowsTheSwitches) {

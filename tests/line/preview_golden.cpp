@@ -8,6 +8,7 @@
 
 #include "host/gdi/gdi_object.h"
 #include "tests/engine/png_image.h"
+#include "tests/support/scratch_folder.h"
 
 #ifndef LNT4_GOLDEN_DIR
 #error "LNT4_GOLDEN_DIR names the folder of the stored pictures"
@@ -48,8 +49,10 @@ void ExpectMatchesGolden(HBITMAP surface, const std::string& name) {
     ASSERT_TRUE(Lnt4Lib::PngImage::Load(golden, expected)) << "missing " << golden;
     const std::int64_t different =
         Lnt4Lib::PngImage::CountDifferent(drawn, expected, ChannelTolerance);
-    const std::string actual = ::testing::TempDir() + "lnt4_preview_" + name + ".png";
     if (different > PixelTolerance) {
+        ScratchFolder scratch("lnt4-preview");
+        scratch.Keep();
+        const std::string actual = (scratch.path / (name + ".png")).string();
         Lnt4Lib::PngImage::Save(drawn, actual);
         ADD_FAILURE() << name << ": " << different << " pixels differ, largest difference "
                       << Lnt4Lib::PngImage::MaxDifference(drawn, expected) << "; see " << actual;

@@ -5,15 +5,13 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include <unistd.h>
-
 #include "host/core/render_state.h"
 #include "host/scene/obj_scene.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 
@@ -33,10 +31,9 @@ TEST(Interrupt, CtrlCRaisesTheFlagTheRenderChecks) {
 
 // A Ctrl-C stops the scene's reading at the reader's next progress call, not after it.
 TEST(Interrupt, CtrlCStopsTheSceneWhileItIsRead) {
+    const ScratchFolder scratch("lnt4-interrupt-read");
     const std::filesystem::path path =
-        std::filesystem::temp_directory_path() / ("lintra_interrupt_read_" +
-                                                  std::to_string(getpid()) + ".obj");
-    std::ofstream(path) << "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n";
+        scratch.Write("triangle.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
     lintrahost::ClearInterrupted();
     lintrahost::InstallInterruptHandler();
     ASSERT_EQ(std::raise(SIGINT), 0);
@@ -48,7 +45,6 @@ TEST(Interrupt, CtrlCStopsTheSceneWhileItIsRead) {
     EXPECT_TRUE(groups.empty());
     lintrahost::RemoveInterruptHandler();
     lintrahost::ClearInterrupted();
-    std::filesystem::remove(path);
 }
 
 TEST(Interrupt, ASecondCtrlCTakesTheDefaultAction) {

@@ -6,6 +6,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -23,6 +24,7 @@
 #include "host/scene/mesh_select_modifier.h"
 #include "host/scene/modifier_stack.h"
 #include "host/scene/scene.h"
+#include "host/scenefile/scene_file.h"
 #include "host/shade/curve_ctl.h"
 #include "host/shade/mtl.h"
 #include "host/testkit/host_fixture.h"
@@ -333,31 +335,22 @@ TEST_F(PluginObjectsTest, EverySlotRefusesAClassItsOwnerDoesNotRead) {
          "materials[0].references[0]: reference 3 is empty and takes no object from a "
          "description"},
         {R"({"materials": [{"class": "Lintra4_Material", "nodes": ["Box"],
-             "basic": {"zones": [{"class": "Lintra4_Lineset"}]}}]})",
-         "materials[0].basic.zones[0]: Lintra4_Lineset is not one this list takes"},
-        {R"({"materials": [{"class": "Lintra4_Material", "nodes": ["Box"],
              "basic": {"basicMaterial": {"class": "Lintra4_Material",
                "basic": {"zones": [{"class": "Lintra4_Zone"}, {"class": "Lintra4_Stroke"}]}}}}]})",
-         "materials[0].basic.basicMaterial.basic.zones[1]: Lintra4_Stroke is not one this list "
-         "takes"},
+         "materials[0].basic.basicMaterial.basic.zones[1]: Lintra4_Stroke is a stroke map, which "
+         "draws only from a zone's strokes"},
         {line + R"({"class": "Lintra4_Zone"}]}}]})",
          "effects[0].main.linesets[0]: Lintra4_Zone is not one this list takes"},
         {line + R"({"class": "Lintra4_Lineset"}, {"class": "Lintra4_Brush"}]}}]})",
          "effects[0].main.linesets[1]: Lintra4_Brush is not one this list takes"},
         {line + R"({"class": "Lintra4_MaterialLine"}]}}]})",
          "effects[0].main.linesets[0]: Lintra4_MaterialLine is not one this list takes"},
-        {lineset + R"({"index": "brush", "basic": {"detail": {"class": "Lintra4_Brush"}}}]}]}}]})",
-         "effects[0].main.linesets[0].references[0].basic.detail: Lintra4_Brush is not one "
-         "this slot takes"},
-        {lineset + R"({"index": "brush", "basic": {"detail": {"class": "Lintra4_RefMap"}}}]}]}}]})",
-         "effects[0].main.linesets[0].references[0].basic.detail: Lintra4_RefMap is not one "
-         "this slot takes"},
         {lineset + R"({"index": "brush", "class": "Lintra4_Material"}]}]}}]})",
          "effects[0].main.linesets[0].references[0]: Lintra4_Material cannot take the place of "
          "the Lintra4_Brush there"},
-        {lineset + R"({"index": "sizeReduction", "class": "Lintra4_Brush"}]}]}}]})",
-         "effects[0].main.linesets[0].references[0]: Lintra4_Brush cannot take the place of "
-         "the Lintra4_LineReduction there"},
+        {lineset + R"({"index": "brush", "class": "Lintra4_Zone"}]}]}}]})",
+         "effects[0].main.linesets[0].references[0]: Lintra4_Zone cannot take the place of "
+         "the Lintra4_Brush there"},
         // Parts of other objects go only where their owners put them, and stroke maps only
         // into a zone's strokes.
         {R"({"materials": [{"class": "Lintra4_Material", "nodes": ["Box"],
@@ -378,14 +371,9 @@ TEST_F(PluginObjectsTest, EverySlotRefusesAClassItsOwnerDoesNotRead) {
          "zone's strokes"},
         {R"({"materials": [{"class": "Lintra4_Material", "nodes": ["Box"],
              "basic": {"zones": [{"class": "Lintra4_Zone",
-               "basic": {"strokes": [{"class": "Lintra4_RefMap"}]}}]}}]})",
-         "materials[0].basic.zones[0].basic.strokes[0]: Lintra4_RefMap is not a stroke map, the "
-         "only kind a zone's strokes take"},
-        {R"({"materials": [{"class": "Lintra4_Material", "nodes": ["Box"],
-             "basic": {"zones": [{"class": "Lintra4_Zone",
                "basic": {"strokes": [{"class": "Lintra4_Brush"}]}}]}}]})",
-         "materials[0].basic.zones[0].basic.strokes[0]: Lintra4_Brush is not a stroke map, the "
-         "only kind a zone's strokes take"},
+         "materials[0].basic.zones[0].basic.strokes[0]: Lintra4_Brush is a part the plug-in "
+         "makes for its own objects: it goes only where they put it"},
         {R"({"materials": [{"class": "Lintra4_Material", "nodes": ["Box"],
              "basic": {"zones": [null]}}]})",
          "materials[0].basic.zones[0]: must be an object: the list works only with every entry "
@@ -422,6 +410,75 @@ TEST_F(PluginObjectsTest, EverySlotRefusesAClassItsOwnerDoesNotRead) {
     EXPECT_EQ(toon->GetSubMtl(0)->ClassID(), FindClassByName("Lintra4_Material")->ClassID());
     IParamBlock2* ex = Block(toon->GetSubMtl(1), L"basic");
     EXPECT_EQ(ex->GetReferenceTarget(Id(ex, L"specificLights"), 0, 0), demo.light);
+}
+
+// What a slot's owner keeps within the slot's type, a description puts there too, as a scene
+// file does: a map of another class in a brush's detail or a line set's brush and reduction
+// slots, any map among a zone's strokes, an object that is no zone in the zone list. Each
+// row names where the object lands and the class it has there.
+TEST_F(PluginObjectsTest, SlotsTakeWhatTheirOwnersKeepOfTheirType) {
+    const std::string lineset = R"({"effects": [{"class": "Lintra4_Line", "main": {"linesets": [
+        {"class": "Lintra4_Lineset", "references": [)";
+    const std::string end = "]}]}}]}";
+    struct Case {
+        std::string text;
+        const char* landed;  // the class the slot holds afterwards
+        std::function<ReferenceTarget*()> slot;
+    };
+    auto linesetRef = [](int i) {
+        return [i]() -> ReferenceTarget* {
+            Effect* line = GetCOREInterface()->GetEffect(0);
+            IParamBlock2* main = line ? Block(line, L"main") : nullptr;
+            ReferenceTarget* set =
+                main ? main->GetReferenceTarget(Id(main, L"linesets"), 0, 0) : nullptr;
+            return set ? set->GetReference(i) : nullptr;
+        };
+    };
+    auto zoneStroke = [this]() -> ReferenceTarget* {
+        IParamBlock2* basic = Block(demo.box->GetMtl(), L"basic");
+        ReferenceTarget* zone = basic->GetReferenceTarget(Id(basic, L"zones"), 0, 0);
+        IParamBlock2* zoneBlock = zone ? Block(zone, L"basic") : nullptr;
+        return zoneBlock ? zoneBlock->GetReferenceTarget(Id(zoneBlock, L"strokes"), 0, 0) : nullptr;
+    };
+    auto zoneEntry = [this]() -> ReferenceTarget* {
+        IParamBlock2* basic = Block(demo.box->GetMtl(), L"basic");
+        return basic->GetReferenceTarget(Id(basic, L"zones"), 0, 0);
+    };
+    const Case cases[] = {
+        {lineset +
+             R"({"index": "brush", "basic": {"detail": {"class": "Lintra4_LineReduction"}}})" + end,
+         "Lintra4_LineReduction",
+         [linesetRef]() -> ReferenceTarget* {
+             ReferenceTarget* brush = linesetRef(6)();
+             return brush ? brush->GetReference(1) : nullptr;
+         }},
+        {lineset + R"({"index": "brush", "basic": {"detail": {"class": "Lintra4_RefMap"}}})" + end,
+         "Lintra4_RefMap",
+         [linesetRef]() -> ReferenceTarget* {
+             ReferenceTarget* brush = linesetRef(6)();
+             return brush ? brush->GetReference(1) : nullptr;
+         }},
+        {lineset + R"({"index": "brush", "class": "Lintra4_LineReduction"})" + end,
+         "Lintra4_LineReduction", linesetRef(6)},
+        {lineset + R"({"index": "sizeReduction", "class": "Lintra4_Brush"})" + end, "Lintra4_Brush",
+         linesetRef(17)},
+        {R"({"materials": [{"class": "Lintra4_Material", "nodes": ["Box"],
+             "basic": {"zones": [{"class": "Lintra4_Zone",
+               "basic": {"strokes": [{"class": "Lintra4_RefMap"}]}}]}}]})",
+         "Lintra4_RefMap", zoneStroke},
+        {R"({"materials": [{"class": "Lintra4_Material", "nodes": ["Box"],
+             "basic": {"zones": [{"class": "Lintra4_Lineset"}]}}]})",
+         "Lintra4_Lineset", zoneEntry},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 200));
+        host::NewScene();
+        demo = host::BuildDemoScene();
+        Place(c.text);
+        ReferenceTarget* held = c.slot();
+        ASSERT_NE(held, nullptr);
+        EXPECT_EQ(held->ClassID(), FindClassByName(c.landed)->ClassID());
+    }
 }
 
 // Objects nested through their slots are built one call level each: the depth is bounded.

@@ -8,13 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <random>
 #include <sstream>
 #include <string>
 #include <system_error>
@@ -59,13 +59,17 @@ inline Picture ReadPicture(const std::filesystem::path& path) {
     return out;
 }
 
-// A new folder under the system's temporary one, its name starting with `prefix`, holding
-// the program's root folder and the square scene's files (square.obj, square.mtl).
+// A new folder under the system's temporary one that no other test or run has (mkdtemp), its
+// name starting with `prefix`, holding the program's root folder and the square scene's
+// files (square.obj, square.mtl).
 inline std::filesystem::path MakeRenderFolder(const std::string& prefix) {
     namespace fs = std::filesystem;
-    std::random_device rd;
-    const fs::path folder = fs::temp_directory_path() / (prefix + std::to_string(rd()));
-    fs::create_directories(folder / "root");
+    std::string pattern = (fs::temp_directory_path() / (prefix + "XXXXXX")).string();
+    if (!mkdtemp(pattern.data()))
+        throw fs::filesystem_error("cannot make a folder", pattern,
+                                   std::error_code(errno, std::generic_category()));
+    const fs::path folder = pattern;
+    fs::create_directory(folder / "root");
     for (const char* file : {"square.obj", "square.mtl"})
         fs::copy_file(fs::path(LNT4_BRUSH_SCENE) / file, folder / file);
     return folder;

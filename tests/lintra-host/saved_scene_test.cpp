@@ -16,6 +16,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "host/base/debug_output.h"
 #include "host/core/interface.h"
 #include "host/os/profile.h"
 #include "host/plugin/builtin_class_ids.h"
@@ -25,6 +26,7 @@
 #include "host/ref/hold.h"
 #include "host/ref/post_load_callback.h"
 #include "host/render/render_effect.h"
+#include "host/render/render_loop.h"
 #include "host/scene/camera_object.h"
 #include "host/scene/demo_scene.h"
 #include "host/scene/inode.h"
@@ -311,15 +313,30 @@ const Kind CurveKind{"curve control", REF_MAKER_CLASS_ID, CurveControlClassID};
 const Kind NodeKind{"node", 0, Class_ID(), true};
 const Kind BlockKind{"parameter block", 0, Class_ID(), false, true};
 
-// The toon scene with a camera modifier of one switch point on the demo's camera.
+// The toon scene with a camera modifier of one switch point on the demo's camera, bound to
+// the box through an object modifier.
 const char* const CameraModifierScene = R"({"modifiers": [
     {"class": "Lintra4_PerspectiveCameraModifier", "nodes": ["Camera"],
-     "switchPoints": [{"basic": {"name": "Near", "rangeValue": 300, "fov": 45}}]}]})";
+     "switchPoints": [{"basic": {"name": "Near", "rangeValue": 300, "fov": 45}}],
+     "targets": ["Box"]}]})";
 
-// Every slot of the classes a scene file holds takes only what its owner keeps there: one
-// reference of a saved scene rewritten to another kind of object is refused by name, never
-// taken (and drawn, or crashed on) and never called a loop, and the scene stays as it was.
-TEST_F(SavedSceneTest, SlotNamingTheWrongKindOfObjectIsRefused) {
+const Kind ObjModKind{"object modifier", WSM_CLASS_ID, Class_ID(0x0c253c2a, 0x649c3c79)};
+const Kind MultiKind{"multi material", MATERIAL_CLASS_ID, MULTI_CLASS_ID};
+
+// The saved bytes with the 4-byte object id at `at` replaced by `id`.
+SceneBytes WithIdAt(const SceneBytes& bytes, std::size_t at, std::uint32_t id) {
+    SceneBytes changed = bytes;
+    for (std::size_t i = 0; i < 4; ++i)
+        changed[at + i] = static_cast<std::uint8_t>(id >> (8 * i));
+    return changed;
+}
+
+// A slot refuses only what its type cannot hold (a mesh in a map slot, a map in a
+// material slot, a node or a block where a map goes) and keeps anything else its owner's
+// SetReference keeps, which the owner reads as none where it wants one class: one reference
+// of a saved scene rewritten per row. A refused file is named by its slot and leaves the
+// scene as it was, never called a loop; a kept one loads, saves the slot and renders.
+TEST_F(SavedSceneTest, SlotsRefuseOnlyWhatTheirTypeCannotHold) {
     host::BuildDemoScene();
     Place(ToonScene);
     Place(CameraModifierScene);
@@ -328,9 +345,9 @@ TEST_F(SavedSceneTest, SlotNamingTheWrongKindOfObjectIsRefused) {
     struct Case {
         const Kind& owner;
         int slot;
-        const Kind& wrong;
+        const Kind& other;
     };
-    const Case cases[] = {
+    const Case refused[] = {
         {ToonMtlKind, 4, MeshKind},         {ToonMtlKind, 4, BrushKind},
         {ToonMtlKind, 5, ZoneKind},         {ToonMtlKind, 6, NormalCopyKind},
         {ToonMtlKind, 3, StandardKind},     {ToonMtlKind, 7, MeshKind},
@@ -344,32 +361,68 @@ TEST_F(SavedSceneTest, SlotNamingTheWrongKindOfObjectIsRefused) {
         {StrokeKind, 5, MeshKind},          {StrokeKind, 6, BrushKind},
         {LinesetKind, 6, MeshKind},         {LinesetKind, 7, NodeKind},
         {LinesetKind, 8, StandardKind},     {LinesetKind, 9, StackKind},
-        {LinesetKind, 10, NormalCopyKind},  {LinesetKind, 17, BrushKind},
-        {LinesetKind, 19, ReductionKind},   {BrushKind, 1, ReductionKind},
+        {LinesetKind, 10, NormalCopyKind},  {LinesetKind, 11, BlockKind},
+        {BrushKind, 1, MeshKind},           {BrushKind, 1, StandardKind},
         {BrushKind, 2, MeshKind},           {BrushDetailKind, 6, ZoneKind},
         {BrushDetailKind, 8, MeshKind},     {ReductionKind, 1, BrushKind},
         {CamModKind, 1, MeshKind},          {CamModKind, 1, StandardKind},
-        {StackKind, 1, StandardKind},       {StackKind, 0, NormalCopyKind},
-        {LineMergeKind, 0, MeshKind},       {LineMergeKind, 0, StackKind},
-        {StandardKind, 0, MeshKind},        {StandardKind, 1, NormalCopyKind},
-        {NormalCopyKind, 0, BlockKind},
+        {ObjModKind, 1, MeshKind},          {ObjModKind, 1, StandardKind},
+        {ObjModKind, 1, NormalCopyKind},    {StackKind, 1, StandardKind},
+        {StackKind, 0, NormalCopyKind},     {LineMergeKind, 0, MeshKind},
+        {LineMergeKind, 0, StackKind},      {StandardKind, 0, MeshKind},
+        {StandardKind, 1, NormalCopyKind},  {NormalCopyKind, 0, BlockKind},
+    };
+    // A map of another class where a brush, a reduction or a detail is read, and any material
+    // in the toon material's advanced and line-functions slots.
+    const Case kept[] = {
+        {LinesetKind, 6, ReductionKind},  {LinesetKind, 17, BrushKind},
+        {LinesetKind, 19, ReductionKind}, {LinesetKind, 18, StrokeKind},
+        {BrushKind, 1, ReductionKind},    {BrushKind, 1, StrokeKind},
+        {ToonMtlKind, 5, StandardKind},   {ToonMtlKind, 5, MultiKind},
+        {ToonMtlKind, 5, MtlLineKind},    {ToonMtlKind, 6, StandardKind},
+        {ToonMtlKind, 6, MultiKind},      {ToonMtlKind, 6, MtlExKind},
     };
     host::NewScene();
     INode* keep = host::CreateNode(L"Keep");
-    for (const Case& c : cases) {
+    std::vector<std::pair<Case, bool>> cases;
+    for (const Case& c : refused)
+        cases.emplace_back(c, false);
+    for (const Case& c : kept)
+        cases.emplace_back(c, true);
+    for (const auto& [c, isKept] : cases) {
         SCOPED_TRACE(std::string(c.owner.name) + " slot " + std::to_string(c.slot) + " <- " +
-                     c.wrong.name);
+                     c.other.name);
         const std::optional<std::uint32_t> owner = FindStored(objects, c.owner);
-        const std::optional<std::uint32_t> wrong = FindStored(objects, c.wrong);
-        ASSERT_TRUE(owner && wrong);
+        const std::optional<std::uint32_t> other = FindStored(objects, c.other);
+        ASSERT_TRUE(owner && other);
         const StoredObject& o = objects[*owner];
         ASSERT_LT(c.slot, o.refCount);
-        SceneBytes damaged = good;
-        for (int i = 0; i < 4; ++i)
-            damaged[o.refsAt + 4 * static_cast<std::size_t>(c.slot) + static_cast<std::size_t>(i)] =
-                static_cast<std::uint8_t>(*wrong >> (8 * i));
+        const SceneBytes changed =
+            WithIdAt(good, o.refsAt + 4 * static_cast<std::size_t>(c.slot), *other);
         std::string error;
-        EXPECT_FALSE(host::LoadSceneBytes(damaged, error));
+        if (isKept) {
+            ASSERT_TRUE(host::LoadSceneBytes(changed, error)) << error;
+            // Saved again, the owner's slot still names an object of that kind.
+            const SceneBytes again = Saved();
+            const std::vector<StoredObject> now = StoredObjects(again);
+            const std::optional<std::uint32_t> saved = FindStored(now, c.owner);
+            ASSERT_TRUE(saved);
+            const auto held = static_cast<std::size_t>(
+                ReadLE(again, now[*saved].refsAt + 4 * static_cast<std::size_t>(c.slot), 4));
+            ASSERT_LT(held, now.size());
+            EXPECT_EQ(now[held].superClassId, c.other.superClassId);
+            EXPECT_EQ(now[held].classId, c.other.classId);
+            // And renders, reading the slot as its owner does.
+            host::RenderOptions options;
+            options.width = 48;
+            options.height = 32;
+            const host::RenderResult result = host::RenderScene(options);
+            EXPECT_TRUE(result.completed) << result.error;
+            host::NewScene();
+            keep = host::CreateNode(L"Keep");
+            continue;
+        }
+        EXPECT_FALSE(host::LoadSceneBytes(changed, error));
         EXPECT_NE(error.find("damaged scene file: a reference names the wrong kind of object"),
                   std::string::npos)
             << error;
@@ -382,47 +435,70 @@ TEST_F(SavedSceneTest, SlotNamingTheWrongKindOfObjectIsRefused) {
     EXPECT_EQ(CountToonMaterials(), 1);
 }
 
-// A zone draws its strokes through stroke maps and a toon material shades through every
-// zone of its list: a file with a brush among a zone's strokes, or an empty entry in the
-// zone list, is refused as the parameter's own validator refuses them, not drawn as a
-// transparent object.
-TEST_F(SavedSceneTest, ZoneListsTakeOnlyWhatTheirOwnersDrawWith) {
+// The lists of a toon material hold what their type holds: any map among a zone's strokes
+// (a brush, which draws nothing there, said so on the debug output), any entry in the zone
+// list, an empty one included (left out of the gradation). Each such file loads and renders,
+// saying so once; a stroke entry that is no map at all is refused.
+TEST_F(SavedSceneTest, ZoneListsKeepWhatTheirTypeHolds) {
     host::BuildDemoScene();
     Place(ToonScene);
     const SceneBytes good = Saved();
     const std::vector<StoredObject> objects = StoredObjects(good);
-    const std::optional<std::uint32_t> brush = FindStored(objects, BrushKind);
-    ASSERT_TRUE(brush);
     struct Case {
         const char* what;
         Class_ID owner;
         std::uint16_t param;
-        std::uint32_t id;
-        const char* message;
+        std::optional<Kind> other;  // none: an empty entry
+        bool kept;
+        const char* said;  // on the debug output at load and render, or in the refusal
     };
     const Case cases[] = {
-        {"a brush among a zone's strokes", ZoneKind.classId, 12, *brush,
-         "entry 0 of \"strokes\" names \"Brush Settings\""},
-        {"an empty entry in the zone list", ToonMtlClassID, 34, 0xFFFFFFFF,
-         "entry 0 of \"zones\" names nothing"},
+        {"a brush among a zone's strokes", ZoneKind.classId, 12, BrushKind, true,
+         "Lintra: stroke 1 of a toon material's zone is \"Brush Settings"},
+        {"a reduction among a zone's strokes", ZoneKind.classId, 12, ReductionKind, true,
+         "(Reduction Settings), a map that draws no stroke"},
+        {"a brush detail among a zone's strokes", ZoneKind.classId, 12, BrushDetailKind, true,
+         "(Brush Details), a map that draws no stroke"},
+        {"a line set among a zone's strokes", ZoneKind.classId, 12, LinesetKind, false,
+         "damaged scene file"},
+        {"an empty entry in the zone list", ToonMtlClassID, 34, std::nullopt, true,
+         "entry 0 of its zones holds no zone; the gradation leaves it out"},
+        {"a mesh in the zone list", ToonMtlClassID, 34, MeshKind, true,
+         "entry 0 of its zones holds no zone; the gradation leaves it out"},
     };
-    host::NewScene();
-    INode* keep = host::CreateNode(L"Keep");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::size_t at = ParamEntryAt(good, c.owner, c.param, 0);
         ASSERT_NE(at, 0u);
-        SceneBytes damaged = good;
-        for (int i = 0; i < 4; ++i)
-            damaged[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(c.id >> (8 * i));
+        std::uint32_t id = 0xFFFFFFFF;
+        if (c.other) {
+            const std::optional<std::uint32_t> found = FindStored(objects, *c.other);
+            ASSERT_TRUE(found);
+            id = *found;
+        }
+        const SceneBytes changed = WithIdAt(good, at, id);
+        host::NewScene();
+        host::ResetDebugOutput();
+        host::CaptureDebugOutput(true);
         std::string error;
-        EXPECT_FALSE(host::LoadSceneBytes(damaged, error));
-        EXPECT_NE(error.find("damaged scene file: a parameter names the wrong kind of object"),
-                  std::string::npos)
-            << error;
-        EXPECT_NE(error.find(c.message), std::string::npos) << error;
-        EXPECT_EQ(host::FindNodeByName(L"Keep"), keep);
+        if (!c.kept) {
+            EXPECT_FALSE(host::LoadSceneBytes(changed, error));
+            EXPECT_NE(error.find(c.said), std::string::npos) << error;
+            continue;
+        }
+        ASSERT_TRUE(host::LoadSceneBytes(changed, error)) << error;
+        host::RenderOptions options;
+        options.width = 64;
+        options.height = 48;
+        const host::RenderResult result = host::RenderScene(options);
+        EXPECT_TRUE(result.completed) << result.error;
+        // Once, however many frames and zones' updates meet it.
+        int said = 0;
+        for (const std::string& record : host::DebugOutputRecords())
+            said += record.find(c.said) != std::string::npos;
+        EXPECT_EQ(said, 1);
     }
+    host::ResetDebugOutput();
 }
 
 // A camera modifier whose stack no longer ends in a camera (the file's stack rewritten to

@@ -623,27 +623,50 @@ public:
     }
 };
 
-// A light that answers through the illumination-components interface with a fixed
-// record: half attenuated, a shadow colour of 0.1 inside the shadowed diffuse.
-class ComponentLight : public LightDesc, public IIlluminationComponents {
+// A light that answers through the illumination-components interface with a record as a
+// light fills it: white, halved by its cone, a contrast of 0.8 and a shadow colour of 0.2
+// where it is blocked; `shadowAtten` is the share no shadow blocks.
+class ComponentLight : public ObjLightDesc, public IIlluminationComponents {
 public:
-    explicit ComponentLight(bool shadowed) : shadowed(shadowed) {}
+    explicit ComponentLight(float shadowAtten, INode* node = nullptr, float brightness = 1.0f)
+        : ObjLightDesc(node), shadowAtten(shadowAtten), brightness(brightness) {}
     BaseInterface* GetInterface(Interface_ID id) override {
         return id == IID_IIlluminationComponents ? this : nullptr;
     }
     BOOL Illuminate(ShadeContext&, Point3&, IlluminateComponents& c) override {
-        c.finalAtten = 0.5f;
-        c.diffuseColor = Color(0.3f, 0.3f, 0.3f);
-        c.shadowColor = Color(0.1f, 0.1f, 0.1f);
-        c.diffuseColorNS = Color(0.8f, 0.8f, 0.8f);
-        c.finalColorNS = Color(0.6f, 0.6f, 0.6f);
-        c.finalColor = shadowed ? Color(0.2f, 0.2f, 0.2f) : c.finalColorNS;
+        c.NL = 1.0f;
+        c.geometricAtten = 0.8f;
+        c.shapeAtten = 0.5f;
+        c.distanceAtten = 1.0f;
+        c.shadowAtten = shadowAtten;
+        c.finalAtten = c.shapeAtten * c.distanceAtten * c.shadowAtten;
+        c.rawColor = c.filteredColor = c.lightDiffuseColor =
+            Color(brightness, brightness, brightness);
+        const float open = c.shapeAtten * c.distanceAtten;
+        c.shadowColor = Color(0.2f, 0.2f, 0.2f) * ((1.0f - shadowAtten) * open);
+        c.finalColor = c.filteredColor * c.finalAtten + c.shadowColor;
+        c.finalColorNS = c.filteredColor * open;
+        c.diffuseColor = c.filteredColor * (c.finalAtten * c.geometricAtten) + c.shadowColor;
+        c.diffuseColorNS = c.finalColorNS * c.geometricAtten;
         return TRUE;
     }
     using LightDesc::Illuminate;
 
 private:
-    bool shadowed;
+    float shadowAtten;
+    float brightness;
+};
+
+// A light that arrives brighter with shadows on than off.
+class BrighterInShadowLight : public LightDesc {
+public:
+    BOOL Illuminate(ShadeContext& sc, Point3& normal, Color& color, Point3& dir, float& dot_nl,
+                    float& diffuseCoef) override {
+        color = sc.shadow ? Color(2.0f, 2.0f, 2.0f) : Color(1.0f, 1.0f, 1.0f);
+        dir = normal;
+        dot_nl = diffuseCoef = 1.0f;
+        return TRUE;
+    }
 };
 
 TEST(ShadowRatio, ComparesShadowedWithUnshadowedLight) {
@@ -655,7 +678,9 @@ TEST(ShadowRatio, ComparesShadowedWithUnshadowedLight) {
     host::SceneLightDesc shadowed(light, &shadow);
     light.direction = Point3(0, 0, 1);  // from behind
     host::SceneLightDesc behind(light, &shadow);
-    ComponentLight inShadow(true), outOfShadow(false);
+    ComponentLight unshadowedLight(1.0f), blockedLight(0.0f), halfBlockedLight(0.5f);
+    ComponentLight dimBlockedLight(0.0f, nullptr, 0.01f);
+    BrighterInShadowLight brighter;
 
     struct Case {
         const char* name;
@@ -667,10 +692,19 @@ TEST(ShadowRatio, ComparesShadowedWithUnshadowedLight) {
         {"shadowed", {&shadowed}, TRUE, 0.25f, 0.25f},
         {"shadows off", {&shadowed}, FALSE, 1.0f, 1.0f},
         {"no light", {&behind}, TRUE, 1.0f, 0.0f},
-        // (0.3 - 0.1) / 0.8; the output is the shadowed diffuse where the final colours
-        // differ, the unshadowed one where they agree.
-        {"components in shadow", {&inShadow}, TRUE, 0.25f, 0.15f},
-        {"components out of shadow", {&outOfShadow}, TRUE, 0.25f, 0.4f},
+        // Both sums 0.4 × 0.5; the output is the unshadowed diffuse × 0.5.
+        {"components unshadowed", {&unshadowedLight}, TRUE, 1.0f, 0.2f},
+        // Nothing of the light arrives; without it the unshadowed sum is 0.4 × 0.5, so the
+        // point is all in shadow. The output is the shadowed diffuse × 0.
+        {"components in full shadow", {&blockedLight}, TRUE, 0.0f, 0.0f},
+        {"components half the lights blocked", {&unshadowedLight, &blockedLight}, TRUE, 0.5f, 0.2f},
+        // Half blocked: the shadowed diffuse less its shadow colour, (0.25 - 0.05) × 0.25,
+        // over 0.4 × 0.5; the output is the shadowed diffuse × 0.25.
+        {"components half blocked", {&halfBlockedLight}, TRUE, 0.25f, 0.0625f},
+        // Unshadowed light 0.002, at most 0.005: too little to tell shadow from light.
+        {"too little light", {&dimBlockedLight}, TRUE, 1.0f, 0.0f},
+        // More light with shadows than without reads as the inverse ratio, 1 / 2.
+        {"brighter in shadow", {&brighter}, TRUE, 0.5f, 2.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -682,6 +716,24 @@ TEST(ShadowRatio, ComparesShadowedWithUnshadowedLight) {
         EXPECT_NEAR(out.r, c.out, 1e-6f);
         EXPECT_EQ(sc.shadow, c.shadows);
     }
+}
+
+// A listed light's strength scales what it adds to both sums alike, so an unshadowed point
+// stays unshadowed.
+TEST_F(LightingTest, AComponentLightsStrengthScalesBothSums) {
+    INode& keyNode = *new INode;  // the list references it; kept until it lets go
+    const host::TargetKeepAlive keep(&keyNode);
+    Owned<Lnt4MtlEx> advanced(static_cast<Lnt4MtlEx*>(GetLnt4MtlExDesc()->Create(FALSE)));
+    advanced->AddLights({&keyNode});
+    advanced->SetLightStrengths({50.0f});
+    MtlExValues values;
+    values.specificLightsEnable = 1;
+    advanced->SetValues(values);
+    ComponentLight listed(1.0f, &keyNode);
+    sc.SetLights({&listed});
+    Color out;
+    EXPECT_NEAR(ShadowRatio(sc, out, advanced.get()), 1.0f, 1e-6f);
+    EXPECT_NEAR(out.r, 0.5f * 0.2f, 1e-6f);
 }
 
 }  // namespace lnt4mtlshadertest

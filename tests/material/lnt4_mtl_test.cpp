@@ -13,6 +13,7 @@
 #include "frame/message_box.h"
 #include "frame/module_seams.h"
 #include "host/base/bit_array.h"
+#include "host/base/debug_output.h"
 #include "host/core/interface.h"
 #include "host/os/file_system.h"
 #include "host/pb2/iparam_block2.h"
@@ -369,6 +370,33 @@ TEST_F(ToonMtlTest, CloneCopiesZonesAndSubObjects) {
         ASSERT_NE(clone->GetSubMtl(i), nullptr);
         EXPECT_NE(clone->GetSubMtl(i), mtl->GetSubMtl(i));
     }
+}
+
+// An empty entry and one that is no zone stay in the table through a clone; the update
+// leaves them out of the gradation and says so once on the debug output.
+TEST_F(ToonMtlTest, EntriesThatHoldNoZoneStayAndAreSaidOnce) {
+    Basic()->SetValue(mtl_zones, 0, nullptr, 1);
+    Basic()->SetValue(mtl_zones, 0, NewDefaultStdMat(), 3);
+    EXPECT_EQ(Basic()->Count(mtl_zones), 4);
+    RemapDir remap;
+    auto* clone = static_cast<Lnt4Mtl*>(mtl->Clone(remap));
+    Hold(clone);
+    ASSERT_EQ(clone->GetZoneCount(), 4);
+    EXPECT_NE(clone->GetZone(0), nullptr);
+    EXPECT_EQ(clone->GetZone(1), nullptr);
+    EXPECT_NE(clone->GetZone(2), nullptr);
+
+    host::ResetDebugOutput();
+    host::CaptureDebugOutput(true);
+    for (TimeValue t : {0, 160, 320}) {
+        Interval valid = FOREVER;
+        mtl->Update(t, valid);
+        mtl->NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE);
+    }
+    const std::vector<std::string> said = host::DebugOutputRecords();
+    host::ResetDebugOutput();
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_NE(said[0].find("entry 1 of its zones holds no zone"), std::string::npos) << said[0];
 }
 
 TEST_F(ToonMtlTest, AForeignMaterialInASubMaterialSlotKeepsTheReplacedOneAlive) {

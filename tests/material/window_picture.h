@@ -12,6 +12,7 @@
 #include "host/gdi/gdi_api.h"
 #include "host/win/update_region.h"
 #include "tests/engine/png_image.h"
+#include "tests/support/scratch_folder.h"
 
 #ifndef LNT4_GOLDEN_DIR
 #error "LNT4_GOLDEN_DIR names the folder of the stored pictures"
@@ -42,7 +43,9 @@ inline void ExpectWindowPicture(HWND window, const std::string& name) {
     ASSERT_TRUE(Lnt4Lib::PngImage::Load(golden, expected)) << "missing " << golden;
     const std::int64_t different = Lnt4Lib::PngImage::CountDifferent(drawn, expected, 0.0f);
     if (different != 0) {
-        const std::string actual = ::testing::TempDir() + "lnt4_" + name + ".png";
+        ScratchFolder scratch("lnt4-window-picture");
+        scratch.Keep();
+        const std::string actual = (scratch.path / (name + ".png")).string();
         Lnt4Lib::PngImage::Save(drawn, actual);
         ADD_FAILURE() << name << ": " << different << " pixels differ; see " << actual;
     }

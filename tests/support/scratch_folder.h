@@ -11,7 +11,7 @@
 #include <system_error>
 
 // Made fresh under a name no other test or run has (mkdtemp), and removed with everything in
-// it when the object goes.
+// it when the object goes, unless kept.
 class ScratchFolder {
 public:
     // `stem` says whose folder it is in the temporary folder's listing.
@@ -25,7 +25,7 @@ public:
     }
     ~ScratchFolder() {
         std::error_code ignored;
-        if (!path.empty()) std::filesystem::remove_all(path, ignored);
+        if (!path.empty() && !kept) std::filesystem::remove_all(path, ignored);
     }
     ScratchFolder(const ScratchFolder&) = delete;
     ScratchFolder& operator=(const ScratchFolder&) = delete;
@@ -37,5 +37,11 @@ public:
         return file;
     }
 
+    // Leaves the folder in place when the object goes: for the files a failure names.
+    void Keep() { kept = true; }
+
     std::filesystem::path path;
+
+private:
+    bool kept = false;
 };

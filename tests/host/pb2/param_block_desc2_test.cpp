@@ -180,11 +180,16 @@ TEST(ParamBlockDesc2, ReadsEachOptionByTheParameterType) {
 
 TEST(ParamBlockDesc2, ReadsTheRolloutsOfSeveralMaps) {
     ParamBlockDesc2 desc(1, L"maps", 0, nullptr,
-                         P_AUTO_CONSTRUCT | P_AUTO_UI | P_MULTIMAP | P_HASCATEGORY, 3,  //
-                         2,                                                             //
-                         0, 9100, 13100, 0, 0, 4100, nullptr,                           //
-                         1, 9200, 13200, 0, 1, 4200, nullptr,                           //
-                         0, L"a", TYPE_BOOL, 0, 0, p_ui, 1, TYPE_SINGLECHEKBOX, 1001, p_end, p_end);
+                         P_AUTO_CONSTRUCT | P_AUTO_UI | P_MULTIMAP | P_HASCATEGORY, 3,        //
+                         2,                                                                   //
+                         0, 9100, 13100, 0, 0, 4100, nullptr,                                 //
+                         1, 9200, 13200, 0, 1, 4200, nullptr,                                 //
+                         0, L"a", TYPE_BOOL, 0, 0, p_ui, 1, TYPE_SINGLECHEKBOX, 1001, p_end,  //
+                         1, L"b", TYPE_FLOAT, 0, 0, p_ui, 0, TYPE_SPINNER, EDITTYPE_FLOAT, 1002,
+                         1003, 0.5f, p_ui, 1, TYPE_SPINNER, EDITTYPE_FLOAT, 1004, 1005, 0.25f,
+                         p_end,                           //
+                         2, L"c", TYPE_INT, 0, 0, p_end,  //
+                         p_end);
     ASSERT_EQ(desc.Rollouts().size(), 2u);
     EXPECT_EQ(desc.Rollouts()[1].mapId, 1);
     EXPECT_EQ(desc.Rollouts()[1].rolloutDialog, 9200);
@@ -193,8 +198,38 @@ TEST(ParamBlockDesc2, ReadsTheRolloutsOfSeveralMaps) {
     EXPECT_EQ(desc.Rollouts()[1].category, 4200);
     EXPECT_EQ(desc.dlg_template, 9100);  // the first map's
     EXPECT_EQ(desc.ref_no, 3);
-    EXPECT_EQ(desc.MapIdOf(0), 1);
+    // Each p_ui puts the control into the map it names, and only there.
+    ASSERT_NE(desc.ControlIn(0, 1), nullptr);
+    EXPECT_EQ(desc.ControlIn(0, 1)->ctrl_IDs, (std::vector<int>{1001}));
+    EXPECT_EQ(desc.ControlIn(0, 0), nullptr);
+    const host::ParamUI* first = desc.ControlIn(1, 0);
+    const host::ParamUI* second = desc.ControlIn(1, 1);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(first->ctrl_IDs, (std::vector<int>{1002, 1003}));
+    EXPECT_EQ(first->spin_scale, 0.5f);
+    EXPECT_EQ(second->ctrl_IDs, (std::vector<int>{1004, 1005}));
+    EXPECT_EQ(second->spin_scale, 0.25f);
+    EXPECT_EQ(desc.ControlIn(2, 0), nullptr);
+    EXPECT_EQ(desc.ControlIn(42, 0), nullptr);
+    // The definition itself carries the first control declared.
     EXPECT_EQ(desc.GetParamDef(0)->ctrl_IDs, (std::vector<int>{1001}));
+    EXPECT_EQ(desc.GetParamDef(1)->ctrl_IDs, (std::vector<int>{1002, 1003}));
+
+    // A later option replaces the control of the map it names and keeps the other's.
+    desc.ParamOption(1, p_ui, 1, TYPE_SPINNER, EDITTYPE_FLOAT, 1006, 1007, 1.0f, p_end);
+    EXPECT_EQ(desc.ControlIn(1, 1)->ctrl_IDs, (std::vector<int>{1006, 1007}));
+    EXPECT_EQ(desc.ControlIn(1, 0)->ctrl_IDs, (std::vector<int>{1002, 1003}));
+}
+
+// Without P_MULTIMAP a parameter's one control shows in whichever map shows the block.
+TEST(ParamBlockDesc2, ASingleMapBlocksControlShowsInEveryMap) {
+    ParamBlockDesc2 desc(0, L"one", 0, nullptr, 0,  //
+                         0, L"a", TYPE_BOOL, 0, 0, p_ui, TYPE_SINGLECHEKBOX, 1001, p_end, p_end);
+    for (MapID map : {0, 1}) {
+        ASSERT_NE(desc.ControlIn(0, map), nullptr);
+        EXPECT_EQ(desc.ControlIn(0, map)->ctrl_IDs, (std::vector<int>{1001}));
+    }
 }
 
 // A malformed declaration is refused with a text naming the block and the parameter.
@@ -228,6 +263,13 @@ TEST(ParamBlockDesc2, AMalformedDeclarationIsRefused) {
                                TYPE_FLOAT, 0, 0, p_end, p_end);
          },
          "block \"b\": parameter id 3 declared twice"},
+        {"a map's control twice",
+         [] {
+             ParamBlockDesc2 d(0, L"b", 0, nullptr, P_MULTIMAP, 3, L"a", TYPE_BOOL, 0, 0, p_ui, 1,
+                               TYPE_SINGLECHEKBOX, 10, p_ui, 1, TYPE_SINGLECHEKBOX, 11, p_end,
+                               p_end);
+         },
+         "block \"b\", parameter 3 (\"a\"): p_ui given twice for parameter map 1"},
         {"range of a text",
          [] {
              ParamBlockDesc2 d(0, L"b", 0, nullptr, 0, 3, L"a", TYPE_STRING, 0, 0, p_range, 0, 1,

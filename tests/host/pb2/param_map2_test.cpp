@@ -593,6 +593,68 @@ TEST_F(ParamMap, ChildAndModelessMapsLiveInTheirParent) {
     EXPECT_TRUE(host::LiveParamMaps().empty());
 }
 
+// A block with several maps: each map shows and drives only the controls declared for it,
+// and a control declared for both maps shows in both.
+TEST_F(ParamMap, AMultiMapBlocksMapShowsOnlyItsOwnControls) {
+    ParamBlockDesc2 multi(
+        2, L"multi", 0, nullptr, P_MULTIMAP,                                                     //
+        pUiCount, L"", TYPE_INT, 0, 0, p_default, 3, p_range, 0, 10,                             //
+        p_ui, 0, TYPE_SPINNER, EDITTYPE_INT, 1001, 1002, 1.0f, p_end,                            //
+        pUiOn, L"", TYPE_BOOL, 0, 0, p_default, true, p_ui, 1, TYPE_SINGLECHEKBOX, 1005, p_end,  //
+        pUiColor, L"", TYPE_RGBA, 0, 0, p_default, Color(1.0f, 0.0f, 0.0f),                      //
+        p_ui, 0, TYPE_COLORSWATCH, 1006, p_ui, 1, TYPE_COLORSWATCH, 1006, p_end,                 //
+        p_end);
+    Owner multiOwner;
+    IParamBlock2* multiBlock = CreateParameterBlock2(&multi, &multiOwner);
+    ASSERT_EQ(multiOwner.ReplaceReference(0, multiBlock), REF_SUCCEED);
+    HWND parent = CreateDialogParamW(
+        Pb2TestModuleImage(), MAKEINTRESOURCEW(ParentDialog), nullptr,
+        [](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return FALSE; }, 0);
+    ASSERT_NE(parent, nullptr);
+    IParamMap2* maps[2] = {};
+    for (MapID m : {0, 1}) {
+        maps[m] = CreateModelessParamMap2(m, multiBlock, 0, Pb2TestModuleImage(),
+                                          MAKEINTRESOURCEW(RolloutDialog), parent, nullptr);
+        ASSERT_NE(maps[m], nullptr);
+    }
+    HWND editor = maps[0]->GetHWnd();
+    HWND embedded = maps[1]->GetHWnd();
+
+    // Shown: the spinner only in map 0, the check box only in map 1, the swatch in both.
+    EXPECT_EQ(GetISpinner(GetDlgItem(editor, 1002))->GetIVal(), 3);
+    EXPECT_EQ(GetISpinner(GetDlgItem(embedded, 1002))->GetIVal(), 0);
+    EXPECT_EQ(IsDlgButtonChecked(editor, 1005), BST_UNCHECKED);
+    EXPECT_EQ(IsDlgButtonChecked(embedded, 1005), BST_CHECKED);
+    for (HWND dlg : {editor, embedded})
+        EXPECT_EQ(GetIColorSwatch(GetDlgItem(dlg, 1006))->GetColor(), RGB(255, 0, 0));
+
+    // Driven: a control of another map's parameter writes nothing.
+    ASSERT_TRUE(host::TypeSpinnerValue(GetDlgItem(embedded, 1002), L"7"));
+    EXPECT_EQ(multiBlock->GetInt(pUiCount), 3);
+    ASSERT_TRUE(host::ClickButton(GetDlgItem(editor, 1005)));
+    EXPECT_EQ(multiBlock->GetInt(pUiOn), 1);
+    EXPECT_TRUE(host::UndoStepLabels().empty());
+    ASSERT_TRUE(host::TypeSpinnerValue(GetDlgItem(editor, 1002), L"7"));
+    EXPECT_EQ(multiBlock->GetInt(pUiCount), 7);
+    ASSERT_TRUE(host::ClickButton(GetDlgItem(embedded, 1005)));
+    EXPECT_EQ(multiBlock->GetInt(pUiOn), 0);
+    host::ScriptColorPicker(RGB(0, 255, 0));
+    ASSERT_TRUE(host::ClickColorSwatch(GetDlgItem(embedded, 1006)));
+    EXPECT_EQ(multiBlock->GetColor(pUiColor), Color(0.0f, 1.0f, 0.0f));
+    EXPECT_EQ(GetIColorSwatch(GetDlgItem(editor, 1006))->GetColor(), RGB(0, 255, 0));
+
+    // Enabling reaches a parameter's controls only where the map has them.
+    maps[1]->Enable(pUiCount, FALSE);
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(embedded, 1002)));
+    maps[0]->Enable(pUiCount, FALSE);
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(editor, 1002)));
+
+    DestroyWindow(parent);
+    for (IParamMap2* map : maps)
+        DestroyModelessParamMap2(map);
+    multiOwner.DeleteAllRefs();
+}
+
 TEST_F(ParamMap, MaterialEditorMapsArePagesOfTheEditor) {
     IParamMap2* map = CreateMParamMap2(0, block, nullptr, Pb2TestModuleImage(),
                                        MAKEINTRESOURCEW(RolloutDialog), L"Basic", 0, nullptr);

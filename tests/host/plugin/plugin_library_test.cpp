@@ -19,6 +19,7 @@
 #include "host/ref/reference_target.h"
 #include "host/res/module_image.h"
 #include "host/testkit/host_fixture.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 
@@ -240,8 +241,7 @@ TEST_F(DlopenLoad, AFileItsOwnHeadersDoNotFitIsRefusedUnmapped) {
     std::ifstream in(TEST_MODULE_PATH, std::ios::binary);
     const std::string whole{std::istreambuf_iterator<char>(in), {}};
     ASSERT_GT(whole.size(), 4096u);
-    const auto dir = std::filesystem::path(::testing::TempDir()) / "elf_image_check";
-    std::filesystem::create_directories(dir);
+    const ScratchFolder dir("lnt4-elf-image-check");
     struct Case {
         std::string name;
         std::string bytes;
@@ -257,13 +257,12 @@ TEST_F(DlopenLoad, AFileItsOwnHeadersDoNotFitIsRefusedUnmapped) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto path = dir / "Lintra4_2017.dlt";
+        const auto path = dir.path / "Lintra4_2017.dlt";
         std::ofstream(path, std::ios::binary | std::ios::trunc) << c.bytes;
         std::string error;
         EXPECT_FALSE(host::PluginLibrary::Load(path, error));
         EXPECT_EQ(error, "cannot load plug-in " + path.string() + ": " + c.why);
     }
-    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

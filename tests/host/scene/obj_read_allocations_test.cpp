@@ -18,6 +18,7 @@
 
 #include "host/scene/mesh_normals.h"
 #include "host/scene/obj_scene.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 
@@ -46,10 +47,9 @@ namespace {
 namespace fs = std::filesystem;
 
 // A grid of side x side vertices with texture coordinates and one normal, two triangles
-// per cell, as one object.
-fs::path WriteGrid(int side) {
-    const fs::path path =
-        fs::temp_directory_path() / ("lintra_obj_allocations_" + std::to_string(side) + ".obj");
+// per cell, as one object, written in `folder`.
+fs::path WriteGrid(const ScratchFolder& folder, int side) {
+    const fs::path path = folder.path / ("grid_" + std::to_string(side) + ".obj");
     std::ofstream out(path, std::ios::binary);
     out << "o Grid\n";
     for (int y = 0; y < side; ++y)
@@ -72,10 +72,9 @@ fs::path WriteGrid(int side) {
 }
 
 // `count` boxes, each its own object of quads with v/vt/vn corners and a name past the
-// short-string room, as an exporter writes a city of buildings.
-fs::path WriteBoxes(int count) {
-    const fs::path path = fs::temp_directory_path() /
-                          ("lintra_obj_allocations_boxes_" + std::to_string(count) + ".obj");
+// short-string room, as an exporter writes a city of buildings, written in `folder`.
+fs::path WriteBoxes(const ScratchFolder& folder, int count) {
+    const fs::path path = folder.path / ("boxes_" + std::to_string(count) + ".obj");
     std::ofstream out(path, std::ios::binary);
     constexpr int Quads[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4},
                                  {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
@@ -114,13 +113,12 @@ std::int64_t AllocationsToRead(const fs::path& path, std::size_t& faces) {
 }
 
 TEST(ObjReadAllocations, DoNotGrowWithTheMesh) {
-    const fs::path small = WriteGrid(16);
-    const fs::path large = WriteGrid(256);
+    const ScratchFolder folder("lnt4-obj-allocations");
+    const fs::path small = WriteGrid(folder, 16);
+    const fs::path large = WriteGrid(folder, 256);
     std::size_t smallFaces = 0, largeFaces = 0;
     const std::int64_t forSmall = AllocationsToRead(small, smallFaces);
     const std::int64_t forLarge = AllocationsToRead(large, largeFaces);
-    fs::remove(small);
-    fs::remove(large);
     EXPECT_EQ(smallFaces, 2u * 15 * 15);
     EXPECT_EQ(largeFaces, 2u * 255 * 255);
     // 290 times the faces; the counts may differ only by a list or two sized by doubling in
@@ -133,13 +131,12 @@ TEST(ObjReadAllocations, DoNotGrowWithTheMesh) {
 // per read, not once per object.
 TEST(ObjReadAllocations, PerObjectNoMoreThanTheGroupHolds) {
     constexpr int Few = 20, Many = 420;
-    const fs::path few = WriteBoxes(Few);
-    const fs::path many = WriteBoxes(Many);
+    const ScratchFolder folder("lnt4-obj-allocations");
+    const fs::path few = WriteBoxes(folder, Few);
+    const fs::path many = WriteBoxes(folder, Many);
     std::vector<host::ObjGroup> fewGroups, manyGroups;
     const std::int64_t forFew = AllocationsToRead(few, fewGroups);
     const std::int64_t forMany = AllocationsToRead(many, manyGroups);
-    fs::remove(few);
-    fs::remove(many);
     ASSERT_EQ(manyGroups.size(), static_cast<std::size_t>(Many));
     ASSERT_EQ(manyGroups.back().mesh.getNumFaces(), 12);
     const std::int64_t beforeCopy = allocations.load();
@@ -160,7 +157,8 @@ TEST(ObjReadAllocations, PerObjectNoMoreThanTheGroupHolds) {
 // a large page, so that all come from operator new.
 TEST(ObjReadAllocations, ReaderBytesStayNearTheFileOnAnyThreadCount) {
     constexpr int Boxes = 4000;
-    const fs::path path = WriteBoxes(Boxes);
+    const ScratchFolder folder("lnt4-obj-allocations");
+    const fs::path path = WriteBoxes(folder, Boxes);
     const auto fileBytes = static_cast<std::int64_t>(fs::file_size(path));
     for (const int threads : {1, 8}) {
         std::vector<host::ObjGroup> groups;
@@ -176,18 +174,17 @@ TEST(ObjReadAllocations, ReaderBytesStayNearTheFileOnAnyThreadCount) {
             << "on " << threads << " threads, for a file of " << fileBytes
             << " bytes whose groups hold " << held;
     }
-    fs::remove(path);
 }
 
 // A mesh the reader fills comes on large pages wherever a list fills half a large page or
 // more: such a list starts on a large page of its own, so that filling it faults in a few
 // large pages instead of a page every 4 KiB.
 TEST(ObjReadAllocations, LargeMeshListsStartOnALargePage) {
-    const fs::path path = WriteGrid(256);
+    const ScratchFolder folder("lnt4-obj-allocations");
+    const fs::path path = WriteGrid(folder, 256);
     std::vector<host::ObjGroup> groups;
     std::string error;
     ASSERT_TRUE(host::ReadObjFile(path, groups, error, 2)) << error;
-    fs::remove(path);
     ASSERT_EQ(groups.size(), 1u);
     Mesh& mesh = groups[0].mesh;
     MeshNormalSpec* spec = mesh.GetSpecifiedNormals();
