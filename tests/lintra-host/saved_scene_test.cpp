@@ -46,6 +46,7 @@ namespace {
 
 using nlohmann::json;
 using scenefilebytes::ParamEntryAt;
+using scenefilebytes::ReadLE;
 using scenefilebytes::SceneBytes;
 using scenefilebytes::StoredObject;
 using scenefilebytes::StoredObjects;
@@ -326,8 +327,7 @@ const Kind MultiKind{"multi material", MATERIAL_CLASS_ID, MULTI_CLASS_ID};
 // The saved bytes with the 4-byte object id at `at` replaced by `id`.
 SceneBytes WithIdAt(const SceneBytes& bytes, std::size_t at, std::uint32_t id) {
     SceneBytes changed = bytes;
-    for (std::size_t i = 0; i < 4; ++i)
-        changed[at + i] = static_cast<std::uint8_t>(id >> (8 * i));
+    scenefilebytes::WriteLE32(changed, at, id);
     return changed;
 }
 
