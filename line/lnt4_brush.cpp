@@ -96,7 +96,11 @@ void* CDescLnt4Brush::Create(BOOL loading) {
 
 Lnt4Brush::Lnt4Brush(int loading) {
     GetLnt4BrushDesc()->MakeAutoParamBlocks(this);
-    if (!loading) ResetBody();
+    ResetBlocks();
+    if (loading)
+        detailAfterLoad.Await({DetailRef});
+    else
+        NewDetail();
 }
 
 Lnt4Brush::~Lnt4Brush() {
@@ -128,6 +132,13 @@ void Lnt4Brush::SetReference(int i, RefTargetHandle target) {
         i == BlockRef ? KeepIfKind<IParamBlock2>(target) : KeepIfKind<Texmap>(target);
     if (i == SizeMapRef) ForEachOpenBrushRollout(BrushRolloutAction::PostRefresh);
     if (i == DetailRef) ForEachOpenBrushRollout(BrushRolloutAction::DetailSlotRefresh);
+    detailAfterLoad.Settle(i);
+}
+
+IOResult Lnt4Brush::Load(ILoad* iload) {
+    const IOResult result = Texmap::Load(iload);
+    detailAfterLoad.Register(iload);
+    return result;
 }
 
 RefResult Lnt4Brush::NotifyRefChanged(const Interval& /*changeInt*/, RefTargetHandle hTarget,
@@ -214,9 +225,17 @@ void Lnt4Brush::Reset() {
 }
 
 void Lnt4Brush::ResetBody() {
+    ResetBlocks();
+    NewDetail();
+}
+
+void Lnt4Brush::ResetBlocks() {
     validity = NEVER;
     for (int i = 0; i < NumParamBlocks(); ++i)
         if (IParamBlock2* block = GetParamBlock(i)) block->ResetAll(TRUE, TRUE);
+}
+
+void Lnt4Brush::NewDetail() {
     SuspendAll suspendUndo;
     auto* detail = static_cast<ReferenceTarget*>(GetLnt4BrushDetailDesc()->Create(FALSE));
     ReplaceReference(DetailRef, detail);

@@ -12,6 +12,7 @@
 #include "engine/connection_settings.h"
 #include "engine/draw_settings.h"
 #include "frame/brush_modeless_dlg_user.h"
+#include "frame/default_parts_after_load.h"
 #include "frame/lnt4_class_desc.h"
 #include "host/pb2/param_types.h"
 #include "host/shade/texmap.h"
@@ -77,8 +78,8 @@ public:
     static constexpr int DialogId = 9114;
     static constexpr int TitleStringId = 11300;
 
-    // Made with its block and a new brush detail; one made for loading gets its detail and
-    // values from the file, so it makes no detail only to let it go again.
+    // Made with its block and a new brush detail. One made for loading makes its detail
+    // once the file has loaded, and only when the file does not set reference 1.
     explicit Lnt4Brush(int loading = 0);
     ~Lnt4Brush() override;
 
@@ -92,6 +93,8 @@ public:
     RefTargetHandle GetReference(int i) override;
     // Stores the reference; the size map and the detail refresh the open rollouts.
     void SetReference(int i, RefTargetHandle target) override;
+    // The host's part of a map; then the detail the file did not set waits for the load's end.
+    IOResult Load(ILoad* iload) override;
     RefResult NotifyRefChanged(const Interval& changeInt, RefTargetHandle hTarget, PartID& partID,
                                RefMessage message, BOOL propagate) override;
     // A name change refreshes the editors' titles and the rollouts' labels first.
@@ -157,11 +160,15 @@ public:
 
 private:
     void ResetBody();
+    void ResetBlocks();
+    // A new brush detail in reference 1.
+    void NewDetail();
     void RunRolloutAction(BrushRolloutAction action, ParamID changedParam, IParamMap2* map,
                           Lnt4BrushDlgProc* proc);
 
     std::vector<ReferenceTarget*> refs = std::vector<ReferenceTarget*>(RefCount, nullptr);
     Interval validity = NEVER;
+    DefaultPartsAfterLoad detailAfterLoad{[this](int) { NewDetail(); }};
 };
 
 // The brush map in the target, or null when it holds something else.

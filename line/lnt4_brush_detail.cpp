@@ -1,6 +1,7 @@
 #include "line/lnt4_brush_detail.h"
 
 #include <memory>
+#include <optional>
 
 #include "frame/clone_references.h"
 #include "frame/current_time.h"
@@ -223,7 +224,12 @@ void* CDescLnt4BrushDetail::Create(BOOL loading) {
 
 Lnt4BrushDetail::Lnt4BrushDetail(int loading) {
     GetLnt4BrushDetailDesc()->MakeAutoParamBlocks(this);
-    if (!loading) ResetBody();
+    if (loading) {
+        ResetBlocks();
+        curvesAfterLoad.Await({SizeCurveRef, AlphaCurveRef});
+    } else {
+        ResetBody();
+    }
 }
 
 Lnt4BrushDetail::~Lnt4BrushDetail() {
@@ -276,6 +282,13 @@ void Lnt4BrushDetail::SetReference(int i, RefTargetHandle offered) {
         default:
             break;
     }
+    curvesAfterLoad.Settle(i);
+}
+
+IOResult Lnt4BrushDetail::Load(ILoad* iload) {
+    const IOResult result = Texmap::Load(iload);
+    curvesAfterLoad.Register(iload);
+    return result;
 }
 
 RefResult Lnt4BrushDetail::NotifyRefChanged(const Interval& /*changeInt*/, RefTargetHandle hTarget,
@@ -406,13 +419,20 @@ void Lnt4BrushDetail::Reset() {
 }
 
 void Lnt4BrushDetail::ResetBody() {
+    ResetBlocks();
+    for (int ref : {SizeCurveRef, AlphaCurveRef})
+        DefaultCurveControl(ref);
+}
+
+void Lnt4BrushDetail::ResetBlocks() {
     validity = NEVER;
     for (int k = 0; k < BlockCount; ++k)
         if (IParamBlock2* block = GetParamBlock(k)) block->ResetAll(TRUE, TRUE);
-    for (int ref : {SizeCurveRef, AlphaCurveRef}) {
-        SetUpReductionCurveControl(*this, ref);
-        LoadDefaultCurve(ref);
-    }
+}
+
+void Lnt4BrushDetail::DefaultCurveControl(int ref) {
+    SetUpReductionCurveControl(*this, ref);
+    LoadDefaultCurve(ref);
 }
 
 void Lnt4BrushDetail::LoadDefaultCurve(int ref) {
@@ -772,30 +792,33 @@ BrushIniReadScope::~BrushIniReadScope() {
     if (--handler.openScopes == 0) handler.remembered.clear();
 }
 
-BrushDetailIniHandler* GetBrushIniHandler() {
-    static BrushDetailIniHandler handler(GetConfigsDir(), BrushIniFile);
-    return &handler;
-}
-
 namespace {
 
-// Every brush and brush detail a scene file holds is made before the file's own values
-// arrive, and each detail reads the default curves on the way: while a file opens or
-// merges, the defaults file is read once per key, not once per brush detail.
-std::unique_ptr<BrushIniReadScope>& FileLoadScope() {
-    static std::unique_ptr<BrushIniReadScope> scope;
-    return scope;
+// The module's handler, and the read scope a file's load keeps open on it. The scope is
+// declared after the handler, so it goes first at unload: a load that failed sends no end,
+// and its scope is still open then.
+struct BrushIni {
+    BrushDetailIniHandler handler{GetConfigsDir(), BrushIniFile};
+    // Every brush and brush detail a scene file holds is made before the file's own values
+    // arrive, and each detail reads the default curves on the way: while a file opens or
+    // merges, the defaults file is read once per key, not once per brush detail.
+    std::optional<BrushIniReadScope> fileLoad;
+};
+
+BrushIni& TheBrushIni() {
+    static BrushIni ini;
+    return ini;
 }
 
 void OnFileLoadEnds(void* /*param*/, NotifyInfo* /*info*/) {
-    FileLoadScope().reset();
+    TheBrushIni().fileLoad.reset();
 }
 
-void OnFileLoadStarts(void* param, NotifyInfo* info) {
+void OnFileLoadStarts(void* /*param*/, NotifyInfo* /*info*/) {
     // A failed open sends no end: what that load read is forgotten here.
-    OnFileLoadEnds(param, info);
-    BrushDetailIniHandler& handler = *GetBrushIniHandler();
-    FileLoadScope() = std::make_unique<BrushIniReadScope>(handler);
+    BrushIni& ini = TheBrushIni();
+    ini.fileLoad.reset();
+    ini.fileLoad.emplace(ini.handler);
 }
 
 const NotificationRegistration fileLoadRegistrations[] = {
@@ -805,6 +828,10 @@ const NotificationRegistration fileLoadRegistrations[] = {
 };
 
 }  // namespace
+
+BrushDetailIniHandler* GetBrushIniHandler() {
+    return &TheBrushIni().handler;
+}
 
 std::span<ParamBlockDesc2* const> GetLnt4BrushDetailBlockDescs() {
     return detailBlockDescs;

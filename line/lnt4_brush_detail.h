@@ -14,6 +14,7 @@
 #include "engine/connection_settings.h"
 #include "engine/draw_settings.h"
 #include "frame/brush_modeless_dlg_user.h"
+#include "frame/default_parts_after_load.h"
 #include "frame/ini_handler.h"
 #include "frame/lnt4_class_desc.h"
 #include "host/pb2/param_types.h"
@@ -154,8 +155,9 @@ public:
     static constexpr int BasicPageTitleId = 11601;
     static constexpr int TitleStringId = 11600;
 
-    // Made with its six blocks and both curve controls, at the descriptors' defaults; one made
-    // for loading gets its curve controls and values from the file.
+    // Made with its six blocks and both curve controls, at the descriptors' defaults. One made
+    // for loading makes a curve control once the file has loaded, and only for a reference
+    // the file does not set.
     explicit Lnt4BrushDetail(int loading = 0);
     ~Lnt4BrushDetail() override;
 
@@ -170,6 +172,9 @@ public:
     // Stores the reference; the basic block, the tip map and the noise map refresh the open
     // rollouts.
     void SetReference(int i, RefTargetHandle offered) override;
+    // The host's part of a map; then the curve controls the file did not set wait for the
+    // load's end.
+    IOResult Load(ILoad* iload) override;
     RefResult NotifyRefChanged(const Interval& changeInt, RefTargetHandle hTarget, PartID& partID,
                                RefMessage message, BOOL propagate) override;
     // A new detail whose references are the remap's clones of this one's; same name.
@@ -234,11 +239,15 @@ public:
 
 private:
     void ResetBody();
+    void ResetBlocks();
+    // The curve control in reference 6 or 7 (made when missing), set up with the default curve.
+    void DefaultCurveControl(int ref);
     void LoadDefaultCurve(int ref);
     void OnBlockChanged(int blockRef, ParamID p);
 
     std::vector<ReferenceTarget*> refs = std::vector<ReferenceTarget*>(RefCount, nullptr);
     Interval validity = NEVER;
+    DefaultPartsAfterLoad curvesAfterLoad{[this](int ref) { DefaultCurveControl(ref); }};
 };
 
 // The brush detail map in the target, or null when it holds something else.

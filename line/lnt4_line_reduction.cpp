@@ -58,7 +58,11 @@ void* CDescLnt4LineReduction::Create(BOOL loading) {
 
 Lnt4LineReduction::Lnt4LineReduction(int loading) {
     GetLnt4LineReductionDesc()->MakeAutoParamBlocks(this);
-    if (!loading) InitCurve();
+    ResetBlock();
+    if (loading)
+        curveAfterLoad.Await({CurveRef});
+    else
+        DefaultCurve();
 }
 
 Lnt4LineReduction::~Lnt4LineReduction() {
@@ -87,6 +91,13 @@ RefTargetHandle Lnt4LineReduction::GetReference(int i) {
 void Lnt4LineReduction::SetReference(int i, RefTargetHandle target) {
     if (i == BlockRef) refs[static_cast<std::size_t>(i)] = KeepIfKind<IParamBlock2>(target);
     if (i == CurveRef) refs[static_cast<std::size_t>(i)] = KeepIfKind<ICurveCtl>(target);
+    curveAfterLoad.Settle(i);
+}
+
+IOResult Lnt4LineReduction::Load(ILoad* iload) {
+    const IOResult result = Texmap::Load(iload);
+    curveAfterLoad.Register(iload);
+    return result;
 }
 
 RefResult Lnt4LineReduction::NotifyRefChanged(const Interval& /*changeInt*/,
@@ -165,8 +176,16 @@ void Lnt4LineReduction::Reset() {
 }
 
 void Lnt4LineReduction::InitCurve() {
+    ResetBlock();
+    DefaultCurve();
+}
+
+void Lnt4LineReduction::ResetBlock() {
     validity = NEVER;
     if (IParamBlock2* block = GetParamBlock(0)) block->ResetAll(TRUE, TRUE);
+}
+
+void Lnt4LineReduction::DefaultCurve() {
     ICurveCtl* control = SetUpReductionCurveControl(*this, CurveRef);
     ICurve* curve = control ? control->GetControlCurve(0) : nullptr;
     if (!curve) return;

@@ -12,6 +12,7 @@
 
 #include "engine/draw_settings.h"
 #include "frame/brush_modeless_dlg_user.h"
+#include "frame/default_parts_after_load.h"
 #include "frame/lnt4_class_desc.h"
 #include "host/pb2/param_types.h"
 #include "host/shade/texmap.h"
@@ -49,8 +50,8 @@ public:
     static constexpr int DialogId = 9121;
     static constexpr int TitleStringId = 11500;
 
-    // Made with its block and curve control, at the defaults; one made for loading gets its
-    // curve control and values from the file.
+    // Made with its block and curve control, at the defaults. One made for loading makes its
+    // curve control once the file has loaded, and only when the file does not set reference 1.
     explicit Lnt4LineReduction(int loading = 0);
     ~Lnt4LineReduction() override;
 
@@ -63,6 +64,9 @@ public:
     int NumRefs() override { return RefCount; }
     RefTargetHandle GetReference(int i) override;
     void SetReference(int i, RefTargetHandle target) override;
+    // The host's part of a map; then the curve control the file did not set waits for the
+    // load's end.
+    IOResult Load(ILoad* iload) override;
     // A change empties the validity; a change of the block refreshes the open rollout.
     RefResult NotifyRefChanged(const Interval& changeInt, RefTargetHandle hTarget, PartID& partID,
                                RefMessage message, BOOL propagate) override;
@@ -105,6 +109,8 @@ public:
     // Resets the block and puts the default curve on the control in reference 1, made when
     // missing: factor 1.0 at the start and 0.1 at the end.
     void InitCurve();
+    // The default curve alone, on the control in reference 1 (made when missing).
+    void DefaultCurve();
 
     // The engine's record at t; empty without a curve, or when "objectEnable" is on and no
     // node is set.
@@ -115,8 +121,11 @@ public:
     ICurve* GetCurve();
 
 private:
+    void ResetBlock();
+
     std::vector<ReferenceTarget*> refs = std::vector<ReferenceTarget*>(RefCount, nullptr);
     Interval validity = NEVER;
+    DefaultPartsAfterLoad curveAfterLoad{[this](int) { DefaultCurve(); }};
 };
 
 // The reduction settings map in the target, or null when it holds something else.

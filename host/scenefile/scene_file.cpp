@@ -1263,10 +1263,15 @@ private:
         for (std::size_t k = 0; k < scene.objects.size(); ++k) {
             const ObjectRecord& o = scene.objects[k];
             if (o.isBlock) continue;
+            // The loader sets every slot the file lists, an empty one too: an object made for
+            // loading tells a slot the file left empty from one the file does not list.
             for (std::size_t i = 0; i < o.refs.size(); ++i) {
+                const int slot = static_cast<int>(i);
                 ReferenceTarget* target = o.refs[i] == NoId ? nullptr : made[o.refs[i]];
-                if (made[k]->GetReference(static_cast<int>(i)) != target)
-                    made[k]->ReplaceReference(static_cast<int>(i), target);
+                if (made[k]->GetReference(slot) != target)
+                    made[k]->ReplaceReference(slot, target);
+                else if (!target)
+                    made[k]->SetReference(slot, nullptr);
             }
         }
         // The file's custom attributes replace those the constructor attached.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -14,8 +15,11 @@
 #include "host/os/file_system.h"
 #include "host/pb2/iparam_block2.h"
 #include "host/pb2/param_block_desc2.h"
+#include "host/ref/animatable.h"
+#include "host/ref/post_load_callback.h"
 #include "host/ref/remap_dir.h"
 #include "host/scene/scene.h"
+#include "host/scenefile/chunk_io.h"
 #include "host/shade/checker_map.h"
 #include "host/shade/curve_ctl.h"
 #include "host/shade/shade_context.h"
@@ -316,27 +320,76 @@ TEST_F(BrushDetailTest, DefaultCurvesAreTheBuiltInHump) {
     }
 }
 
-// A brush, a brush detail and a reduction made for loading make no sub-objects: the file
-// brings their own, and a detail or curve control made only to be replaced doubled what a
-// loaded line set cost. Made anew, each has them.
-TEST_F(BrushDetailTest, LinesetPartsMadeForLoadingMakeNoSubObjects) {
+// A brush, a brush detail and a reduction made for loading end with the parts construction
+// gives (the detail, the curve controls with their default curves) where the file sets no
+// reference, and with what the file set where it sets one, an empty slot included. No part
+// is made before the file has loaded: one made only to be replaced doubled what a loaded
+// line set cost.
+TEST_F(BrushDetailTest, MadeForLoadingEndsWithTheConstructionsPartsUnlessTheFileSetsThem) {
     struct Case {
         ClassDesc* desc;
-        std::vector<int> subObjectRefs;
+        std::vector<int> partRefs;
     };
     const Case cases[] = {
         {GetLnt4BrushDesc(), {Lnt4Brush::DetailRef}},
         {GetLnt4BrushDetailDesc(), {Refs::SizeCurveRef, Refs::AlphaCurveRef}},
         {GetLnt4LineReductionDesc(), {Lnt4LineReduction::CurveRef}},
     };
+    enum class FileSets { Nothing, ItsOwnParts, Empty };
+    const auto create = [](ClassDesc* desc, BOOL loading) {
+        return Owned<ReferenceTarget>(static_cast<ReferenceTarget*>(desc->Create(loading)));
+    };
     for (const Case& c : cases) {
-        for (BOOL loading : {FALSE, TRUE}) {
-            SCOPED_TRACE(testing::Message() << c.desc->InternalName() << " loading " << loading);
-            Owned<ReferenceTarget> made(static_cast<ReferenceTarget*>(c.desc->Create(loading)));
+        for (FileSets sets : {FileSets::Nothing, FileSets::ItsOwnParts, FileSets::Empty}) {
+            SCOPED_TRACE(testing::Message()
+                         << c.desc->InternalName() << " file sets " << static_cast<int>(sets));
+            // Made anew: what construction gives, and the parts a file brings.
+            Owned<ReferenceTarget> anew = create(c.desc, FALSE);
+            const std::uint64_t madeBefore = host::AnimatablesMade();
+            Owned<ReferenceTarget> made = create(c.desc, TRUE);
             ASSERT_TRUE(made);
             EXPECT_NE(made->GetParamBlock(0), nullptr);
-            for (int ref : c.subObjectRefs)
-                EXPECT_EQ(made->GetReference(ref) != nullptr, loading == FALSE) << ref;
+            ILoad file({});
+            ASSERT_EQ(made->Load(&file), IO_OK);
+            for (int ref : c.partRefs) {
+                EXPECT_EQ(made->GetReference(ref), nullptr) << ref;
+                if (sets == FileSets::ItsOwnParts)
+                    made->ReplaceReference(ref, anew->GetReference(ref));
+                if (sets == FileSets::Empty) made->SetReference(ref, nullptr);
+            }
+            const std::uint64_t madeBeforeTheEnd = host::AnimatablesMade();
+            host::RunPostLoadCallbacks(&file);
+            for (int ref : c.partRefs) {
+                SCOPED_TRACE(ref);
+                ReferenceTarget* part = made->GetReference(ref);
+                if (sets != FileSets::Nothing) {
+                    EXPECT_EQ(part, sets == FileSets::Empty ? nullptr : anew->GetReference(ref));
+                    continue;
+                }
+                ReferenceTarget* given = anew->GetReference(ref);
+                ASSERT_TRUE(part && given);
+                EXPECT_NE(part, given);
+                EXPECT_EQ(part->SuperClassID(), given->SuperClassID());
+                EXPECT_EQ(part->ClassID(), given->ClassID());
+                if (auto* control = dynamic_cast<ICurveCtl*>(part)) {
+                    EXPECT_EQ(control->GetResourceMaker(), made.get());
+                    ICurve* curve = control->GetControlCurve(0);
+                    ICurve* givenCurve = dynamic_cast<ICurveCtl*>(given)->GetControlCurve(0);
+                    ASSERT_TRUE(curve && givenCurve);
+                    ASSERT_EQ(curve->GetNumPts(), givenCurve->GetNumPts());
+                    for (int i = 0; i < curve->GetNumPts(); ++i) {
+                        EXPECT_EQ(curve->GetPoint(0, i).p, givenCurve->GetPoint(0, i).p) << i;
+                        EXPECT_EQ(curve->GetPoint(0, i).flags, givenCurve->GetPoint(0, i).flags);
+                    }
+                }
+            }
+            // Nothing but the object and its blocks before the end; after it, only what the
+            // file left out.
+            EXPECT_EQ(madeBeforeTheEnd - madeBefore,
+                      1u + static_cast<std::uint64_t>(made->NumParamBlocks()));
+            if (sets != FileSets::Nothing) {
+                EXPECT_EQ(host::AnimatablesMade(), madeBeforeTheEnd);
+            }
         }
     }
 }

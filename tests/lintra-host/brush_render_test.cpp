@@ -208,28 +208,12 @@ protected:
     static json Scene(const json& brush) {
         json entry = brush;
         entry["index"] = "brush";
-        json lineset = {{"class", "Lintra4_Lineset"},
-                        {"main", {{"objects", {"*"}}}},
-                        {"edgeVisible",
-                         {{"edgeOutlineVisible", true},
-                          {"edgeObjectVisible", false},
-                          {"edgeIsectVisible", false},
-                          {"edgeSmoothVisible", false},
-                          {"edgeMatIDVisible", false}}},
-                        {"references", json::array({entry})}};
-        return {{"objects", {{{"file", "square.obj"}}}},
-                {"camera",
-                 {{"position", {0, -100, 0}},
-                  {"target", {0, 0, 0}},
-                  {"fov", 30},
-                  {"orthographic", true}}},
-                {"lights",
-                 {{{"type", "directional"}, {"position", {0, -100, 0}}, {"target", {0, 0, 0}}}}},
-                {"effects",
-                 {{{"class", "Lintra4_Line"},
-                   {"main", {{"lineSizeType", 0}, {"linesets", {lineset}}}}}}},
-                {"renderElements",
-                 {{{"class", "Lintra4_LineRenderElement"}, {"output", "lines.png"}}}}};
+        json lineset = renderedpicture::OutlineLineset({"*"});
+        lineset["references"] = json::array({entry});
+        json scene = renderedpicture::SquareScene(lineset);
+        scene["renderElements"] = {
+            {{"class", "Lintra4_LineRenderElement"}, {"output", "lines.png"}}};
+        return scene;
     }
 
     // The render of the brush; a failed render fails the test and answers empty pictures.

@@ -83,14 +83,7 @@ protected:
 
     // The members of the line set's entry: its blocks and references.
     static json Scene(const json& linesetEdits) {
-        json lineset = {{"class", "Lintra4_Lineset"},
-                        {"main", {{"objects", {"Square"}}}},
-                        {"edgeVisible",
-                         {{"edgeOutlineVisible", true},
-                          {"edgeObjectVisible", false},
-                          {"edgeIsectVisible", false},
-                          {"edgeSmoothVisible", false},
-                          {"edgeMatIDVisible", false}}}};
+        json lineset = renderedpicture::OutlineLineset({"Square"});
         json references = {{{"index", "brush"}, {"basic", {{"size", 6}}}}};
         for (const auto& [key, value] : linesetEdits.items()) {
             if (key == "references")

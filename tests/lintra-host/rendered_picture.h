@@ -75,6 +75,30 @@ inline std::filesystem::path MakeRenderFolder(const std::string& prefix) {
     return folder;
 }
 
+// A line set over `objects` (names, or "*" for all) that draws the visible outline alone.
+inline nlohmann::json OutlineLineset(const nlohmann::json& objects) {
+    return {{"class", "Lintra4_Lineset"},
+            {"main", {{"objects", objects}}},
+            {"edgeVisible",
+             {{"edgeOutlineVisible", true},
+              {"edgeObjectVisible", false},
+              {"edgeIsectVisible", false},
+              {"edgeSmoothVisible", false},
+              {"edgeMatIDVisible", false}}}};
+}
+
+// The square slab (square.obj) seen head-on through an orthographic camera, lit from the
+// camera, with one line effect of the line set.
+inline nlohmann::json SquareScene(const nlohmann::json& lineset) {
+    return {
+        {"objects", {{{"file", "square.obj"}}}},
+        {"camera",
+         {{"position", {0, -100, 0}}, {"target", {0, 0, 0}}, {"fov", 30}, {"orthographic", true}}},
+        {"lights", {{{"type", "directional"}, {"position", {0, -100, 0}}, {"target", {0, 0, 0}}}}},
+        {"effects",
+         {{{"class", "Lintra4_Line"}, {"main", {{"lineSizeType", 0}, {"linesets", {lineset}}}}}}}};
+}
+
 // Writes the scene as folder/name.json and renders it to folder/name.png at width x height
 // with two threads, the program's root at folder/root. A failed render fails the test with
 // the program's output and answers false.
@@ -100,14 +124,15 @@ struct RunResult {
     std::string said;
 };
 
-// Renders in `folder` (relative paths are taken from there) with `arguments` after the
-// plug-in, the root (folder/root) and the threads; `shell` goes before the program
-// ("ulimit -f 1 && "). Quiet unless `quiet` is false.
-inline RunResult RenderIn(const std::filesystem::path& folder, const std::string& arguments,
-                          const std::string& shell = "", bool quiet = true) {
+// Runs the program's `verb` (render, save) in `folder` (relative paths are taken from
+// there) with `arguments` after the plug-in, the root (folder/root) and the threads; `shell`
+// goes before the program ("ulimit -f 1 && "). Quiet unless `quiet` is false.
+inline RunResult RunIn(const std::filesystem::path& folder, const std::string& verb,
+                       const std::string& arguments, const std::string& shell = "",
+                       bool quiet = true) {
     std::ostringstream command;
-    command << "cd '" << folder.string() << "' && " << shell << "'" << LNT4_HOST_PROGRAM
-            << "' render '" << LNT4_DLT_2017 << "' --root root --threads 2 "
+    command << "cd '" << folder.string() << "' && " << shell << "'" << LNT4_HOST_PROGRAM << "' "
+            << verb << " '" << LNT4_DLT_2017 << "' --root root --threads 2 "
             << (quiet ? "--quiet " : "") << arguments << " >run.log 2>&1";
     const int raw = std::system(command.str().c_str());
     RunResult run;
@@ -115,6 +140,12 @@ inline RunResult RenderIn(const std::filesystem::path& folder, const std::string
     std::ifstream in(folder / "run.log", std::ios::binary);
     run.said.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     return run;
+}
+
+// A render in `folder`, as RunIn runs it.
+inline RunResult RenderIn(const std::filesystem::path& folder, const std::string& arguments,
+                          const std::string& shell = "", bool quiet = true) {
+    return RunIn(folder, "render", arguments, shell, quiet);
 }
 
 // A test that renders into a folder of its own (MakeRenderFolder), removed when it ends.

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -38,12 +39,17 @@
 #include "host/shade/mtl.h"
 #include "host/testkit/host_fixture.h"
 #include "lintra-host/plugin_objects.h"
+#include "tests/lintra-host/scene_file_bytes.h"
 
 namespace lintrahost {
 namespace {
 
-using SceneBytes = std::vector<std::uint8_t>;
 using nlohmann::json;
+using scenefilebytes::ParamEntryAt;
+using scenefilebytes::ReadLE;
+using scenefilebytes::SceneBytes;
+using scenefilebytes::StoredObject;
+using scenefilebytes::StoredObjects;
 
 // The sanitizers keep a heap of their own, which the C library's figures do not see.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
@@ -261,81 +267,6 @@ TEST_F(SavedSceneTest, ToonSceneMergesAndUndoesToTheTargetAsItWas) {
     EXPECT_EQ(Saved(), before);
 }
 
-// An object of a saved file as the scene file's chunks give it: its class, whether it is a
-// node or a parameter block, and where its reference ids are written.
-struct StoredObject {
-    std::uint32_t superClassId = 0;
-    Class_ID classId;
-    bool node = false;
-    bool block = false;
-    std::size_t refsAt = 0;  // the first id's offset; 0 when it writes no references
-    int refCount = 0;
-};
-
-std::uint32_t ReadLE(const SceneBytes& b, std::size_t at, int bytes) {
-    std::uint32_t v = 0;
-    for (int i = 0; i < bytes; ++i)
-        v |= static_cast<std::uint32_t>(b[at + static_cast<std::size_t>(i)]) << (8 * i);
-    return v;
-}
-
-// Calls visit (id, data start, end) for each chunk from `at` to `end`.
-template <class Visit>
-void ForChunks(const SceneBytes& b, std::size_t at, std::size_t end, Visit visit) {
-    while (at + 6 <= end) {
-        const std::size_t length = ReadLE(b, at + 2, 4);
-        visit(static_cast<std::uint16_t>(ReadLE(b, at, 2)), at + 6, at + length);
-        at += length;
-    }
-}
-
-std::vector<StoredObject> StoredObjects(const SceneBytes& b) {
-    std::vector<StoredObject> out;
-    ForChunks(b, 6, b.size(), [&](std::uint16_t id, std::size_t start, std::size_t end) {
-        if (id != 0x0010) return;  // the objects
-        ForChunks(b, start, end, [&](std::uint16_t objectId, std::size_t from, std::size_t to) {
-            if (objectId != 0x0011) return;
-            StoredObject& o = out.emplace_back();
-            ForChunks(b, from, to, [&](std::uint16_t part, std::size_t at, std::size_t) {
-                if (part == 0x0012) {
-                    o.superClassId = ReadLE(b, at, 4);
-                    o.classId = Class_ID(ReadLE(b, at + 4, 4), ReadLE(b, at + 8, 4));
-                } else if (part == 0x0016) {
-                    o.refCount = static_cast<int>(ReadLE(b, at, 4));
-                    o.refsAt = at + 4;
-                }
-                o.node = o.node || part == 0x0019;
-                o.block = o.block || part == 0x0017;
-            });
-        });
-    });
-    return out;
-}
-
-// Where entry `entry` of parameter `id` of the first block of a class `owner` makes is
-// written in a saved file, or 0: the block chunk gives the class, its parameter chunks
-// each an id, a type, a count and the values.
-std::size_t ParamEntryAt(const SceneBytes& b, const Class_ID& owner, std::uint16_t id, int entry) {
-    std::size_t found = 0;
-    ForChunks(b, 6, b.size(), [&](std::uint16_t objects, std::size_t start, std::size_t end) {
-        if (objects != 0x0010) return;
-        ForChunks(b, start, end, [&](std::uint16_t, std::size_t from, std::size_t to) {
-            ForChunks(b, from, to, [&](std::uint16_t part, std::size_t at, std::size_t stop) {
-                if (found || part != 0x0017 ||
-                    Class_ID(ReadLE(b, at + 4, 4), ReadLE(b, at + 8, 4)) != owner)
-                    return;
-                // Class (12 bytes), block id (2) and owner (4), then the parameters.
-                ForChunks(b, at + 18, stop, [&](std::uint16_t param, std::size_t v, std::size_t) {
-                    if (param == 0x0018 && ReadLE(b, v, 2) == id &&
-                        static_cast<int>(ReadLE(b, v + 6, 4)) > entry)
-                        found = v + 10 + 4 * static_cast<std::size_t>(entry);
-                });
-            });
-        });
-    });
-    return found;
-}
-
 // Which object a row names: a node, a parameter block, or the first object of a class (of
 // any class of the superclass when the class id is (0, 0)).
 struct Kind {
@@ -346,15 +277,16 @@ struct Kind {
     bool block = false;
 };
 
+bool IsOfKind(const StoredObject& o, const Kind& k) {
+    return k.node    ? o.node
+           : k.block ? o.block
+                     : !o.node && !o.block && o.superClassId == k.superClassId &&
+                           (k.classId == Class_ID() || o.classId == k.classId);
+}
+
 std::optional<std::uint32_t> FindStored(const std::vector<StoredObject>& objects, const Kind& k) {
-    for (std::size_t i = 0; i < objects.size(); ++i) {
-        const StoredObject& o = objects[i];
-        const bool match = k.node    ? o.node
-                           : k.block ? o.block
-                                     : !o.node && !o.block && o.superClassId == k.superClassId &&
-                                           (k.classId == Class_ID() || o.classId == k.classId);
-        if (match) return static_cast<std::uint32_t>(i);
-    }
+    for (std::size_t i = 0; i < objects.size(); ++i)
+        if (IsOfKind(objects[i], k)) return static_cast<std::uint32_t>(i);
     return std::nullopt;
 }
 
@@ -423,8 +355,7 @@ const Kind MultiKind{"multi material", MATERIAL_CLASS_ID, MULTI_CLASS_ID};
 // The saved bytes with the 4-byte object id at `at` replaced by `id`.
 SceneBytes WithIdAt(const SceneBytes& bytes, std::size_t at, std::uint32_t id) {
     SceneBytes changed = bytes;
-    for (std::size_t i = 0; i < 4; ++i)
-        changed[at + i] = static_cast<std::uint8_t>(id >> (8 * i));
+    scenefilebytes::WriteLE32(changed, at, id);
     return changed;
 }
 
@@ -621,6 +552,105 @@ TEST_F(SavedSceneTest, CameraModifierOnAnObjectThatIsNoCameraIsRefused) {
     ASSERT_TRUE(host::LoadSceneBytes(moved, error)) << error;
     EXPECT_EQ(CameraModifierOffACamera(),
               "\"Side\" carries a perspective camera modifier but is not a camera");
+}
+
+// Every object the render effects reach through references, each once.
+std::vector<ReferenceTarget*> ReachedFromEffects() {
+    std::vector<ReferenceTarget*> reached;
+    Interface* core = GetCOREInterface();
+    for (int i = 0; i < core->NumEffects(); ++i)
+        reached.push_back(core->GetEffect(i));
+    for (std::size_t k = 0; k < reached.size(); ++k)
+        for (int i = 0; i < reached[k]->NumRefs(); ++i)
+            if (ReferenceTarget* r = reached[k]->GetReference(i);
+                r && std::find(reached.begin(), reached.end(), r) == reached.end())
+                reached.push_back(r);
+    return reached;
+}
+
+// The loader sets only the references a file lists, and keeps a record that lists fewer
+// than its class holds. A brush, brush detail or reduction whose list leaves out its default
+// parts (the detail, the curve controls) gets those construction gives, as the host's loader
+// leaves what construction made; a slot the file lists as empty stays empty.
+TEST_F(SavedSceneTest, DefaultPartsComeOnlyWhereAFileLeavesThemOut) {
+    PlaceLinesets(1);
+    const SceneBytes good = Saved();
+    struct Case {
+        const Kind& owner;
+        int listed;  // what a short list keeps: the blocks
+        std::vector<int> parts;
+        const Kind& part;
+    };
+    const Case cases[] = {
+        {BrushKind, 1, {1}, BrushDetailKind},
+        {BrushDetailKind, 6, {6, 7}, CurveKind},
+        {ReductionKind, 1, {1}, CurveKind},
+    };
+    for (const Case& c : cases) {
+        for (bool listedEmpty : {false, true}) {
+            SCOPED_TRACE(std::string(c.owner.name) + (listedEmpty ? ", listed empty" : ", short"));
+            SceneBytes file = good;
+            int rewritten = 0;
+            for (std::size_t k = 0;; ++k) {
+                // Offsets move with every list written, so the objects are read again.
+                const std::vector<StoredObject> objects = StoredObjects(file);
+                if (k >= objects.size()) break;
+                const StoredObject& o = objects[k];
+                if (!IsOfKind(o, c.owner)) continue;
+                std::vector<std::uint32_t> ids = scenefilebytes::References(file, o);
+                if (listedEmpty) {
+                    for (int part : c.parts)
+                        ids[static_cast<std::size_t>(part)] = scenefilebytes::NoObject;
+                } else {
+                    ids.resize(static_cast<std::size_t>(c.listed));
+                }
+                scenefilebytes::WriteReferences(file, o, ids);
+                ++rewritten;
+            }
+            ASSERT_GT(rewritten, 0);
+            host::NewScene();
+            ASSERT_TRUE(Load(file, false));
+            int loaded = 0;
+            for (ReferenceTarget* t : ReachedFromEffects()) {
+                if (t->SuperClassID() != c.owner.superClassId || !(t->ClassID() == c.owner.classId))
+                    continue;
+                ++loaded;
+                for (int part : c.parts) {
+                    ReferenceTarget* r = t->GetReference(part);
+                    if (listedEmpty) {
+                        EXPECT_EQ(r, nullptr) << part;
+                    } else {
+                        ASSERT_NE(r, nullptr) << part;
+                        EXPECT_EQ(r->SuperClassID(), c.part.superClassId) << part;
+                        EXPECT_TRUE(r->ClassID() == c.part.classId) << part;
+                    }
+                }
+            }
+            EXPECT_EQ(loaded, rewritten);
+        }
+    }
+}
+
+// A file refused while its objects are made sends no end of its load. The plug-in's unload
+// after it touches nothing already gone (the sanitizer tree reports such a touch).
+TEST_F(SavedSceneTest, UnloadAfterAFileRefusedWhileItsObjectsAreMade) {
+    PlaceLinesets(1);
+    SceneBytes file = Saved();
+    const std::vector<StoredObject> objects = StoredObjects(file);
+    const std::optional<std::uint32_t> brush = FindStored(objects, BrushKind);
+    ASSERT_TRUE(brush);
+    std::vector<std::uint32_t> ids = scenefilebytes::References(file, objects[*brush]);
+    ids.push_back(scenefilebytes::NoObject);  // one more than a brush holds
+    scenefilebytes::WriteReferences(file, objects[*brush], ids);
+    host::NewScene();
+    // A plug-in loaded anew, whose first read of the brush defaults is the refused file's.
+    ASSERT_NE(LoadPlugin(LNT4_DLT_2017), nullptr);
+    std::string error;
+    EXPECT_FALSE(host::LoadSceneBytes(file, error));
+    EXPECT_NE(error.find("damaged scene file: more references than the object has"),
+              std::string::npos)
+        << error;
+    UnloadPlugin();
 }
 
 }  // namespace

@@ -1,0 +1,159 @@
+// Scene files end to end: lintra-host saves a scene description as a scene file, the test
+// rewrites the file's bytes, and the program renders or refuses the rewritten file.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "host/plugin/superclass_ids.h"
+#include "tests/lintra-host/rendered_picture.h"
+#include "tests/lintra-host/scene_file_bytes.h"
+
+namespace scenefilerender {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+using renderedpicture::Picture;
+using renderedpicture::RunResult;
+using scenefilebytes::SceneBytes;
+using scenefilebytes::StoredObject;
+
+constexpr int Width = 160;
+constexpr int Height = 120;
+
+const Class_ID BrushClassID(0x73ff07c0, 0x251f4b0f);
+const Class_ID BrushDetailClassID(0x1efd57dd, 0x46032733);
+const Class_ID ReductionClassID(0x4f331e9a, 0x665178d7);
+
+// The square slab head-on, its outline drawn by the main visible brush (4 pixels) and faded
+// by the visible alpha reduction, which the square lies beyond the end of.
+json Scene() {
+    json lineset = renderedpicture::OutlineLineset({"*"});
+    lineset["dampVisible"] = {{"alphaReductionEnableVisible", true}};
+    lineset["references"] = {
+        {{"index", "brush"}, {"basic", {{"size", 4}}}},
+        {{"index", "alphaReduction"}, {"basic", {{"start", 10}, {"end", 50}}}}};
+    return renderedpicture::SquareScene(lineset);
+}
+
+class SceneFileRenderTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        folder = renderedpicture::MakeRenderFolder("lintra_scene_file_render_");
+        // Brush details made anew draw dashes that taper along each stroke, so that a brush
+        // or detail that loads without its default parts draws otherwise.
+        const fs::path configs =
+            folder / "root/C/Users/Public/Documents/QUOLT/Lintra 4 for 3ds Max/Configs";
+        fs::create_directories(configs);
+        std::ofstream(configs / "lintra4_brush.ini")
+            << "[BrushDetailStroke]\r\nstrokeStyle=1\r\nstrokeLength=10\r\nstrokeSpace=6\r\n"
+               "[BrushDetailSizeReduction]\r\nsizeReductionEnable=1\r\n";
+        std::ofstream(folder / "scene.json") << Scene().dump(2);
+        const RunResult saved =
+            renderedpicture::RunIn(folder, "save", "--scene scene.json --output saved.scene");
+        ASSERT_EQ(saved.status, 0) << saved.said;
+        std::ifstream in(folder / "saved.scene", std::ios::binary);
+        savedBytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    static void TearDownTestSuite() {
+        std::error_code ec;
+        fs::remove_all(folder, ec);
+    }
+
+    // Writes the bytes as folder/name.scene and renders it to folder/name.png.
+    static RunResult RenderFile(const std::string& name, const SceneBytes& bytes,
+                                const std::string& output) {
+        std::ofstream(folder / (name + ".scene"), std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
+        return renderedpicture::RenderIn(folder, "--scene " + name + ".scene --output " + output +
+                                                     " --width " + std::to_string(Width) +
+                                                     " --height " + std::to_string(Height));
+    }
+
+    static Picture Render(const std::string& name, const SceneBytes& bytes) {
+        const RunResult run = RenderFile(name, bytes, name + ".png");
+        EXPECT_EQ(run.status, 0) << run.said;
+        return run.status == 0 ? renderedpicture::ReadPicture(folder / (name + ".png")) : Picture{};
+    }
+
+    static inline fs::path folder;
+    static inline SceneBytes savedBytes;
+};
+
+// The loader sets only the references a file lists, and what the file leaves out keeps
+// what the class's construction gives: a brush without its detail, a brush detail without
+// its curve controls and a reduction without its curve render as the saved scene, whose
+// brushes, details and reductions were made anew.
+TEST_F(SceneFileRenderTest, ShortReferenceListsRenderAsTheDefaults) {
+    ASSERT_FALSE(savedBytes.empty());
+    const Picture saved = Render("saved_again", savedBytes);
+    ASSERT_EQ(saved.width, Width);
+    struct Case {
+        const char* what;
+        Class_ID classId;
+        int listed;  // the references the rewritten file lists of every object of the class
+    };
+    const Case cases[] = {
+        {"brushes without their detail", BrushClassID, 1},
+        {"brush details without their curve controls", BrushDetailClassID, 6},
+        {"reductions without their curve", ReductionClassID, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SceneBytes file = savedBytes;
+        int shortened = 0;
+        for (std::size_t k = 0;; ++k) {
+            // Offsets move with every list written, so the objects are read again.
+            const std::vector<StoredObject> objects = scenefilebytes::StoredObjects(file);
+            if (k >= objects.size()) break;
+            const StoredObject& o = objects[k];
+            if (o.node || o.block || o.superClassId != TEXMAP_CLASS_ID || o.classId != c.classId)
+                continue;
+            ASSERT_GT(o.refCount, c.listed);
+            std::vector<std::uint32_t> ids = scenefilebytes::References(file, o);
+            ids.resize(static_cast<std::size_t>(c.listed));
+            scenefilebytes::WriteReferences(file, o, ids);
+            ++shortened;
+        }
+        ASSERT_GT(shortened, 0);
+        const Picture shortLists = Render("short", file);
+        ASSERT_EQ(shortLists.width, Width);
+        EXPECT_TRUE(shortLists.rgba == saved.rgba);
+    }
+}
+
+// A scene file refused while its objects are made fails the run with its reason and leaves
+// the output's folder as it was: no picture, no temporary file beside it, and nothing gone
+// touched when the plug-in unloads after a load that never ended.
+TEST_F(SceneFileRenderTest, AFileRefusedWhileItsObjectsAreMadeLeavesNothingBehind) {
+    ASSERT_FALSE(savedBytes.empty());
+    SceneBytes file = savedBytes;
+    const std::vector<StoredObject> objects = scenefilebytes::StoredObjects(file);
+    for (const StoredObject& o : objects) {
+        if (o.node || o.block || o.classId != BrushClassID) continue;
+        std::vector<std::uint32_t> ids = scenefilebytes::References(file, o);
+        ids.push_back(scenefilebytes::NoObject);  // one more than a brush holds
+        scenefilebytes::WriteReferences(file, o, ids);
+        break;
+    }
+    fs::create_directories(folder / "refused");
+    const RunResult run = RenderFile("refused", file, "refused/never.png");
+    EXPECT_EQ(run.status, 1) << run.said;
+    EXPECT_NE(run.said.find("damaged scene file: more references than the object has"),
+              std::string::npos)
+        << run.said;
+    EXPECT_EQ(run.said.find("runtime error"), std::string::npos) << run.said;
+    EXPECT_TRUE(fs::is_empty(folder / "refused"));
+}
+
+}  // namespace
+}  // namespace scenefilerender
