@@ -57,6 +57,7 @@
 #include "host/scene/object.h"
 #include "host/scene/scene.h"
 #include "host/scene/scene_description.h"
+#include "host/scene/xref_object.h"
 #include "host/scenefile/scene_file.h"
 #include "host/scenefile/xref_scene.h"
 #include "host/shade/curve_ctl.h"
@@ -471,6 +472,20 @@ int ApplyLineOptionsToSceneFile(const Options& options, bool& ownEffects) {
     return 0;
 }
 
+// A merge brings a file's nodes, not the scenes it references externally (a file that --scene
+// refuses for references that loop merges without them), which a user would otherwise not
+// know.
+void WarnOfReferencesLeftOut(const std::filesystem::path& merged,
+                             const std::vector<XRefFileRecord>& leftOut) {
+    std::string names;
+    for (const XRefFileRecord& reference : leftOut)
+        names += (names.empty() ? "" : ", ") + host::ToUtf8(reference.fileName);
+    std::fprintf(stderr,
+                 "lintra-host: warning: %s: a merge adds the file's nodes, not the scenes it "
+                 "references externally: %s %s left out\n",
+                 merged.string().c_str(), names.c_str(), leftOut.size() > 1 ? "are" : "is");
+}
+
 // Puts the description's objects into the built scene, then merges the --merge files and
 // references the --xref files, in order: 0, or the exit status after saying why.
 // `ownEffects` says whether the scene brings its own effects (its description's or a scene
@@ -504,11 +519,18 @@ int AddToScene(const Options& options, std::unique_ptr<lintrahost::PluginObjects
     bool added = true;
     const std::filesystem::path* file = nullptr;  // the one being read
     try {
+        std::vector<std::filesystem::path> told;
         // Ctrl-C is seen between files: a run of many merges stops at the next one.
         for (const std::filesystem::path& merged : options.merges) {
             if (lintrahost::Interrupted()) return FailedStep(options, {});
             file = &merged;
-            added = added && host::MergeSceneFile(merged, error);
+            std::vector<XRefFileRecord> leftOut;
+            added = added && host::MergeSceneFile(merged, error, nullptr, &leftOut);
+            if (added && !leftOut.empty() &&
+                std::find(told.begin(), told.end(), merged) == told.end()) {
+                told.push_back(merged);
+                WarnOfReferencesLeftOut(merged, leftOut);
+            }
         }
         for (const std::filesystem::path& referenced : options.xrefs) {
             if (lintrahost::Interrupted()) return FailedStep(options, {});
@@ -574,7 +596,7 @@ bool RedirectVectorFiles(const std::vector<lintrahost::VectorFileOutput>& output
         error.clear();
         auto redirected = lintrahost::RedirectVectorFile(output, error);
         if (!error.empty()) return false;
-        if (redirected.file) files.push_back(std::move(redirected));
+        files.push_back(std::move(redirected));
     }
     return true;
 }
@@ -666,8 +688,11 @@ int PrepareRender(const Options& options, TimeValue t, RenderFiles& files,
             AddToScene(options, std::move(objects), elementOutputs, ownEffects, &settingsOutputs);
         status != 0)
         return status;
-    const std::vector<lintrahost::VectorFileOutput> vectorOutputs =
-        lintrahost::FindVectorFileOutputs(t);
+    std::vector<lintrahost::VectorFileOutput> vectorOutputs;
+    if (!lintrahost::FindVectorFileOutputs(t, OutputFolder(options), vectorOutputs, error)) {
+        std::fprintf(stderr, "lintra-host: %s\n", error.c_str());
+        return 1;
+    }
     for (const lintrahost::VectorFileOutput& vector : vectorOutputs)
         if (const std::string note = lintrahost::MissingFolderNote(vector); !note.empty())
             std::fprintf(stderr, "lintra-host: warning: %s\n", note.c_str());
@@ -675,6 +700,7 @@ int PrepareRender(const Options& options, TimeValue t, RenderFiles& files,
             CheckOutputFiles(options, elementOutputs, vectorOutputs, settingsOutputs, outputs);
         status != 0)
         return status;
+    host::SetCurrentFolder(lintrahost::VectorFilesFolder(vectorOutputs, OutputFolder(options)));
     if (!CreateElementPictures(elementOutputs, files.elementPictures, error) ||
         !CreateSettingsPictures(settingsOutputs, files.settingsPictures, error) ||
         !RedirectVectorFiles(vectorOutputs,
@@ -749,6 +775,7 @@ int WriteRenderedFiles(const Options& options, const host::RenderResult& result,
     // A file the plug-in did not write is dropped: the one in place stays.
     std::error_code ec;
     for (lintrahost::RedirectedVectorFile& vector : files.vectorFiles) {
+        if (!vector.file) continue;
         if (!vector.file->AdoptReplacedTemporary()) {
             vector.file.reset();
             continue;
@@ -834,8 +861,8 @@ int RenderToFile(const Options& options) {
         std::fprintf(stderr, "lintra-host: %s\n", error.c_str());
         return 1;
     }
-    // A relative path the scene gives the plug-in (a file output's "fileName") lands next
-    // to the picture; the picture's folder exists, as making its file showed.
+    // Until the render's files are known (PrepareRender), a relative path the plug-in is
+    // given lands next to the picture; the picture's folder exists, as making its file showed.
     std::error_code ec;
     host::SetCurrentFolder(std::filesystem::absolute(options.output, ec).parent_path());
     host::CaptureDebugOutput();

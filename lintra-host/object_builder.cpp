@@ -33,6 +33,8 @@
 #include "host/shade/mtl.h"
 #include "host/shade/texmap.h"
 #include "lintra-host/interrupt.h"
+#include "lintra-host/param_by_name.h"
+#include "lintra-host/run_outputs.h"
 
 namespace lintrahost {
 namespace {
@@ -224,14 +226,6 @@ std::string SlotKindFault(ReferenceMaker* owner, const ParamDef& def, ReferenceT
     if (!IsStrokeList(def) && IsStrokeMap(object))
         return "is a stroke map, which draws only from a zone's strokes";
     return {};
-}
-
-// "C:..." or a path with a backslash: a description's files are paths on this machine, and
-// such a name would land somewhere no one asked for.
-bool LooksLikeWindowsPath(std::string_view text) {
-    const bool drive =
-        text.size() >= 2 && std::isalpha(static_cast<unsigned char>(text[0])) && text[1] == ':';
-    return drive || text.find('\\') != std::string_view::npos;
 }
 
 // The number after `prefix` when the text is exactly the prefix and a decimal number.
@@ -683,14 +677,10 @@ void ObjectBuilder::AddSettingsFile(ReferenceTarget* object, IParamBlock2* block
     if (!name.is_string()) FailAt(where, "must name the settings file to write");
     const std::string text = name.get<std::string>();
     if (text.empty()) return;  // as in the host: an empty name saves nothing
-    if (LooksLikeWindowsPath(text))
-        FailAt(where, "\"" + EchoText(text) +
-                          "\" is a Windows path; give a path on this machine (a relative one "
-                          "is taken from the folder of --output)");
-    std::filesystem::path path = text;
-    if (path.is_relative()) path = outputFolder / path;
-    path = path.lexically_normal();
-    if (!path.has_filename()) FailAt(where, "must name a file, not a folder");
+    std::filesystem::path path;
+    std::string error;
+    if (!OutputFileOnThisMachine(text, outputFolder, path, error))
+        FailAt(where, "\"" + EchoText(text) + "\" " + error);
     std::error_code ec;
     const std::filesystem::path parent = path.has_parent_path() ? path.parent_path() : ".";
     if (!std::filesystem::is_directory(parent, ec))

@@ -1,6 +1,7 @@
 #include "lintra-host/run_outputs.h"
 
 #include <algorithm>
+#include <cctype>
 #include <system_error>
 
 #include "host/os/regular_file.h"
@@ -8,6 +9,27 @@
 namespace fs = std::filesystem;
 
 namespace lintrahost {
+
+bool OutputFileOnThisMachine(std::string_view name, const fs::path& outputFolder, fs::path& file,
+                             std::string& error) {
+    const bool drive =
+        name.size() >= 2 && std::isalpha(static_cast<unsigned char>(name[0])) && name[1] == ':';
+    if (drive || name.find('\\') != std::string_view::npos) {
+        error =
+            "is a Windows path; give a path on this machine (a relative one is taken from the "
+            "folder of --output)";
+        return false;
+    }
+    fs::path path = fs::path(name);
+    if (path.is_relative()) path = outputFolder / path;
+    path = path.lexically_normal();
+    if (!path.has_filename()) {
+        error = "names a folder, not a file";
+        return false;
+    }
+    file = std::move(path);
+    return true;
+}
 
 fs::path ResolvedOutputPath(const fs::path& path) {
     std::error_code ec;

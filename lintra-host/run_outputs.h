@@ -8,9 +8,18 @@
 #include <filesystem>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace lintrahost {
+
+// Where a file that the scene names for writing (a line set's "save", a file output's
+// "fileName") lies on this machine: a relative name is taken from `outputFolder`, an absolute
+// one is where it says. False, with the message, for a name that is no path of this machine
+// (a Windows path: "C:..." or one with a backslash, which would land where no one asked) or
+// that ends in a folder; the message follows the name ("\"C:\\x.eps\" is a Windows path...").
+bool OutputFileOnThisMachine(std::string_view name, const std::filesystem::path& outputFolder,
+                             std::filesystem::path& file, std::string& error);
 
 // The path with its folder resolved through links as far as the folder exists, and its own
 // name kept (a link there is the output, not what it points to). Relative paths are taken

@@ -10,6 +10,7 @@
 #include "host/pb2/param_block_desc2.h"
 #include "host/render/render_effect.h"
 #include "lintra-host/param_by_name.h"
+#include "lintra-host/run_outputs.h"
 
 namespace fs = std::filesystem;
 
@@ -34,12 +35,6 @@ std::wstring FileNameOf(Effect* effect) {
     return name ? name : L"";
 }
 
-// The folder part of a host path, its closing separator included; empty for a bare name.
-std::wstring_view FolderOf(std::wstring_view path) {
-    const std::size_t end = path.find_last_of(L"\\/:");
-    return end == std::wstring_view::npos ? std::wstring_view() : path.substr(0, end + 1);
-}
-
 }  // namespace
 
 std::string VectorFileOutput::Role() const {
@@ -47,67 +42,71 @@ std::string VectorFileOutput::Role() const {
            host::ToUtf8(FileNameParam);
 }
 
-std::vector<VectorFileOutput> FindVectorFileOutputs(TimeValue t) {
-    std::vector<VectorFileOutput> outputs;
+bool FindVectorFileOutputs(TimeValue t, const fs::path& outputFolder,
+                           std::vector<VectorFileOutput>& outputs, std::string& error) {
     Interface* ip = GetCOREInterface();
     for (int i = 0; i < ip->NumEffects(); ++i) {
         Effect* effect = ip->GetEffect(i);
         if (!effect || !IsFileOutput(effect) || !effect->Active(t)) continue;
-        std::wstring fileName = FileNameOf(effect);
-        if (fileName.empty()) continue;
-        fs::path file = host::MapPath(fileName);
-        outputs.push_back({effect, i, std::move(fileName), std::move(file)});
+        VectorFileOutput output{effect, i, FileNameOf(effect), {}};
+        if (output.fileName.empty()) continue;
+        const std::string name = host::ToUtf8(output.fileName);
+        if (!OutputFileOnThisMachine(name, outputFolder, output.file, error)) {
+            error = output.Role() + ": \"" + name + "\" " + error;
+            return false;
+        }
+        outputs.push_back(std::move(output));
     }
-    return outputs;
+    return true;
+}
+
+fs::path VectorFilesFolder(const std::vector<VectorFileOutput>& outputs,
+                           const fs::path& outputFolder) {
+    fs::path common = outputFolder.lexically_normal();
+    for (const VectorFileOutput& output : outputs) {
+        fs::path shared;
+        auto a = common.begin();
+        const fs::path folder = output.file.parent_path();
+        for (auto b = folder.begin(); a != common.end() && b != folder.end() && *a == *b; ++a, ++b)
+            shared /= *a;
+        common = shared;
+    }
+    return common;
 }
 
 RedirectedVectorFile RedirectVectorFile(const VectorFileOutput& output, std::string& error) {
     std::error_code ec;
     const fs::file_type type = fs::symlink_status(output.file, ec).type();
     const bool takeable = (type == fs::file_type::not_found || type == fs::file_type::regular) &&
-                          output.file.has_filename() &&
                           fs::is_directory(output.file.parent_path(), ec);
-    if (!takeable) return {};
-    auto picture = PictureFile::Create(output.file, error);
-    if (!picture) {
+    std::unique_ptr<PictureFile> picture;
+    if (takeable) {
+        picture = PictureFile::Create(output.file, error);
         // The effect meets the same fault when it writes, and says so.
         error.clear();
+    }
+    const fs::path target = picture ? picture->Temporary() : output.file;
+    const std::wstring name = host::PathText(target.lexically_relative(host::CurrentFolder()));
+    if (name.empty() || host::MapPath(name).lexically_normal() != target.lexically_normal()) {
+        error = "cannot write " + output.file.string() + ": " + target.string() +
+                " has no name on the host's disks";
         return {};
     }
-    // The same folder as the effect's own name, spelt as the effect spells it, so that the
-    // name maps to the temporary file on the host's disks.
-    const std::wstring temporaryName =
-        std::wstring(FolderOf(output.fileName)) + host::PathText(picture->Temporary().filename());
-    if (host::MapPath(temporaryName).lexically_normal() !=
-        picture->Temporary().lexically_normal()) {
-        error = "cannot write " + output.file.string() + ": its temporary file " +
-                picture->Temporary().string() + " has no name on the host's disks";
-        return {};
-    }
-    if (!SetParamByName(output.effect, FileBlock, FileNameParam, temporaryName, error)) {
+    if (!SetParamByName(output.effect, FileBlock, FileNameParam, name, error)) {
         error = output.Role() + ": " + error;
         return {};
     }
-    return {std::move(picture), host::ToUtf8(output.fileName), host::ToUtf8(temporaryName)};
+    return {std::move(picture), host::ToUtf8(output.fileName), host::ToUtf8(name)};
 }
 
 std::string MissingFolderNote(const VectorFileOutput& output) {
     std::error_code ec;
     const fs::path folder = output.file.parent_path();
     if (folder.empty() || fs::exists(folder, ec) || ec) return {};
-    const std::wstring_view name = output.fileName;
-    const bool rooted = name.starts_with(L"/") || name.starts_with(L"\\");
-    const bool drive = name.size() >= 2 && name[1] == L':';
-    std::string note = output.Role() + ": \"" + host::ToUtf8(output.fileName) + "\" is ";
-    note += rooted || drive ? "a path on the host's disks, below --root: "
-                            : "taken from the folder of --output: ";
-    note += output.file.string() + "; its folder " + folder.string() +
-            " does not exist, so the effect writes no file";
-    if (rooted)
-        note +=
-            " (a name beginning with / or \\ is on the host's drive C:, not on this "
-            "machine; a relative name lands beside the picture)";
-    return note;
+    const bool relative = fs::path(output.fileName).is_relative();
+    return output.Role() + ": \"" + host::ToUtf8(output.fileName) + "\" is " +
+           (relative ? "taken from the folder of --output: " : "") + output.file.string() +
+           "; its folder " + folder.string() + " does not exist, so the effect writes no file";
 }
 
 std::string WithOwnNames(std::string message, const std::vector<RedirectedVectorFile>& files) {

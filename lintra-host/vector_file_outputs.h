@@ -20,30 +20,39 @@ namespace lintrahost {
 struct VectorFileOutput {
     Effect* effect = nullptr;
     int effectIndex = 0;         // in the scene's effect list, as in the description
-    std::wstring fileName;       // as the effect holds it: a path on the host's disks
-    std::filesystem::path file;  // the file that path names on this machine
+    std::wstring fileName;       // as the effect holds it
+    std::filesystem::path file;  // the file it names on this machine (OutputFileOnThisMachine)
     std::string Role() const;    // for messages: effects[2].lintra4_fileout.fileName
 };
 
-// The file output effects of the scene's effect list that are on at t and name a file.
-std::vector<VectorFileOutput> FindVectorFileOutputs(TimeValue t);
+// The file output effects of the scene's effect list that are on at t and name a file, each
+// name taken as a line set's "save" takes it. False, with the message, when a name is no
+// path of this machine.
+bool FindVectorFileOutputs(TimeValue t, const std::filesystem::path& outputFolder,
+                           std::vector<VectorFileOutput>& outputs, std::string& error);
 
-// A vector file under way: the file to put in place, and the names the effect had and has.
+// The effects reach their files by names relative to the host's current folder while they
+// write: a folder that holds `outputFolder` and the folder of every file.
+std::filesystem::path VectorFilesFolder(const std::vector<VectorFileOutput>& outputs,
+                                        const std::filesystem::path& outputFolder);
+
+// A vector file under way: the file to put in place (none when the effect cannot write
+// there), and the names the effect had and has.
 struct RedirectedVectorFile {
     std::unique_ptr<PictureFile> file;
     std::string fileName;       // the effect's own, UTF-8
     std::string temporaryName;  // the one it writes to for the render, UTF-8
 };
 
-// Points the effect at a new temporary file beside its file, and answers that file. No file
-// and no error when none can be made there (its folder is missing or refuses, or a link, a
-// folder or a device stands at the path): the effect then keeps its name, and refuses and
-// reports the fault itself when it writes. No file with the error when the run cannot go on.
+// Points the effect, by a name relative to the host's current folder, at a new temporary file
+// beside its file, and answers that file. When none can be made there (its folder is missing
+// or refuses, or a link, a folder or a device stands at the path), the effect is pointed at
+// the file itself, and refuses and reports the fault itself when it writes. No file with the
+// error when the run cannot go on.
 RedirectedVectorFile RedirectVectorFile(const VectorFileOutput& output, std::string& error);
 
 // For a file whose folder is missing, which the effect then cannot write: where its name
-// lies on this machine and why, for a warning before the render (a name beginning with / is
-// one of the host's drive C:, below --root, not a path of this machine). Empty otherwise.
+// lies on this machine, for a warning before the render. Empty otherwise.
 std::string MissingFolderNote(const VectorFileOutput& output);
 
 // The plug-in's message with each temporary name given back its file's own name.

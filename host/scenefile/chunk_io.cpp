@@ -138,8 +138,25 @@ IOResult WriteStoredText(ISave* isave, const std::wstring& s) {
 }
 
 bool ReadFittingCount(ILoad* iload, std::int32_t& n, std::uint64_t itemBytes) {
-    return ReadValue(iload, n) == IO_OK && n >= 0 &&
-           static_cast<std::uint64_t>(n) * itemBytes <= iload->CurChunkLength();
+    std::string why;
+    return ReadFittingCount(iload, n, itemBytes, why);
+}
+
+bool ReadFittingCount(ILoad* iload, std::int32_t& n, std::uint64_t itemBytes, std::string& why) {
+    if (ReadValue(iload, n) != IO_OK) {
+        why = "is too short for its count";
+        return false;
+    }
+    if (n < 0) {
+        why = "gives a negative count (" + std::to_string(n) + ")";
+        return false;
+    }
+    if (static_cast<std::uint64_t>(n) * itemBytes > iload->CurChunkLength()) {
+        why = "gives a count of " + std::to_string(n) + ", more than its " +
+              std::to_string(iload->CurChunkLength()) + " bytes hold";
+        return false;
+    }
+    return true;
 }
 
 bool ReadStoredText(ILoad* iload, std::wstring& s) {

@@ -108,6 +108,9 @@ IOResult ReadValue(ILoad* iload, T& v) {
 // A 32-bit count of items of itemBytes each: false when it cannot be read, is negative, or
 // is more than the current chunk's data can hold, so a damaged count never sizes a table.
 bool ReadFittingCount(ILoad* iload, std::int32_t& n, std::uint64_t itemBytes);
+// The same; on false `why` says how the count is wrong ("gives a negative count (-1)"), to
+// follow the name of the chunk in a message.
+bool ReadFittingCount(ILoad* iload, std::int32_t& n, std::uint64_t itemBytes, std::string& why);
 
 // Text inside a chunk's data: a 32-bit count, then 32 bits per character.
 IOResult WriteStoredText(ISave* isave, const std::wstring& s);

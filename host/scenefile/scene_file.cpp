@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <fstream>
@@ -457,17 +458,27 @@ struct StoredParam {
     std::span<const ULONG> refIds;  // by entry, for a parameter that holds objects
 };
 
-bool ReadParamHeader(ILoad& in, ParamBlockDesc2& desc, StoredParam& p) {
+// `why`, when given, says what is wrong with a damaged header.
+bool ReadParamHeader(ILoad& in, ParamBlockDesc2& desc, StoredParam& p, std::string* why = nullptr) {
     std::int16_t id = 0;
     std::int32_t type = 0;
     std::int32_t count = 0;
-    if (ReadValue(&in, id) != IO_OK || ReadValue(&in, type) != IO_OK ||
-        !ReadFittingCount(&in, count, 4))
+    const auto fail = [&](std::string text) {
+        if (why) *why = std::move(text);
         return false;
+    };
+    if (ReadValue(&in, id) != IO_OK || ReadValue(&in, type) != IO_OK)
+        return fail("is too short for its parameter id and type");
     const ParamDef* def = desc.GetParamDef(id);
+    const std::string param = "of parameter " + std::to_string(id) +
+                              (def ? " (\"" + host::ToUtf8(def->int_name) + "\")" : std::string());
+    std::string countFault;
+    if (!ReadFittingCount(&in, count, 4, countFault)) return fail(param + " " + countFault);
     p.def = def && def->type == type && StoredInBlock(*def) ? def : nullptr;
     p.count = static_cast<std::uint32_t>(count);
-    return !p.def || IsTabType(type) || count == 1;
+    if (p.def && !IsTabType(type) && count != 1)
+        return fail(param + " gives " + std::to_string(count) + " values; the parameter holds one");
+    return true;
 }
 
 // Calls visit(param, reader at its values) for each parameter a checked block record keeps,
@@ -499,8 +510,61 @@ struct ParsedScene {
     std::vector<XRefFileRecord> xrefScenes;
     // Told only once every slot is known to hold its kind (ParseScene): a slot that names
     // what it cannot hold is the fault to report, whatever loop it also closes.
-    bool referenceLoop = false;
+    std::string referenceLoop;  // the objects on it, empty when none
 };
+
+// A chunk of the file's own structure as a message names it: "references chunk (0x0016)".
+std::string ChunkText(USHORT id) {
+    static constexpr std::pair<USHORT, const char*> Names[] = {
+        {FileChunk, "file"},
+        {VersionChunk, "version"},
+        {ObjectsChunk, "objects"},
+        {ObjectChunk, "object"},
+        {ClassChunk, "class"},
+        {DataChunk, "data"},
+        {RefsChunk, "references"},
+        {BlockChunk, "parameter block"},
+        {ParamChunk, "parameter"},
+        {NodeChunk, "node"},
+        {NodeNameChunk, "node name"},
+        {IndirectRefsChunk, "indirect references"},
+        {EffectsChunk, "effects"},
+        {CameraChunk, "camera"},
+        {CustAttribsChunk, "custom attributes"},
+        {XRefScenesChunk, "external scenes"},
+    };
+    char id16[8];
+    std::snprintf(id16, sizeof id16, "0x%04X", static_cast<unsigned>(id));
+    for (const auto& [known, name] : Names)
+        if (known == id) return std::string(name) + " chunk (" + id16 + ")";
+    return std::string("chunk ") + id16;
+}
+
+std::string Hex(std::uint32_t v) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%X", static_cast<unsigned>(v));
+    return text;
+}
+
+// What an object of the file is, as far as its record tells: a node by its name, a block by
+// its descriptor, anything else by its class's name or, for a class no one loaded, its ids.
+std::string ClassText(const ObjectRecord& o) {
+    if (o.isNode || o.superClassId == BASENODE_CLASS_ID)
+        return o.node && !o.node->name.empty() ? "node \"" + host::ToUtf8(o.node->name) + "\""
+                                               : std::string("a node");
+    if (o.isBlock && o.blockDesc)
+        return "parameter block \"" + host::ToUtf8(o.blockDesc->int_name) + "\"";
+    if (ClassDesc* cd = ClassDirectory::Instance().FindClass(o.superClassId, o.classId))
+        if (const wchar_t* name = cd->ClassName(); name && *name)
+            return "\"" + host::ToUtf8(name) + "\"";
+    return "class " + Hex(o.classId.PartA()) + " " + Hex(o.classId.PartB()) + " of superclass " +
+           Hex(o.superClassId);
+}
+
+// "object 12 (\"Lintra 4 Line\")": the object's id in the file and what it is.
+std::string ObjectText(const ParsedScene& s, ULONG id) {
+    return "object " + std::to_string(id) + " (" + ClassText(s.objects[id]) + ")";
+}
 
 class SceneParser {
 public:
@@ -520,11 +584,15 @@ public:
         bool versionSeen = false;
         IOResult r;
         while ((r = in.OpenChunk()) == IO_OK) {
-            bool ok = true;
-            switch (in.CurChunkID()) {
+            const USHORT id = in.CurChunkID();
+            std::string why;  // what is wrong with the chunk, said after its name
+            switch (id) {
                 case VersionChunk: {
                     std::uint32_t version = 0;
-                    if (ReadValue(&in, version) != IO_OK) return Fail(error, "damaged scene file");
+                    if (ReadValue(&in, version) != IO_OK) {
+                        why = "holds no version";
+                        break;
+                    }
                     if (version != FileVersion) {
                         error = "scene file version " + std::to_string(version) +
                                 (version > FileVersion ? " is newer than" : " is older than") +
@@ -535,25 +603,27 @@ public:
                     break;
                 }
                 case ObjectsChunk:
-                    ok = ParseObjects(out);
+                    if (!ParseObjects(out)) return Damaged(error, fault);
                     break;
                 case EffectsChunk:
-                    ok = ReadIds(out.effects);
+                    why = ReadIds(out.effects);
                     break;
                 case CameraChunk:
-                    ok = ReadValue(&in, out.camera) == IO_OK;
+                    if (ReadValue(&in, out.camera) != IO_OK) why = "holds no object id";
                     break;
                 case XRefScenesChunk:
-                    ok = ReadXRefScenes(out.xrefScenes);
+                    why = ReadXRefScenes(out.xrefScenes);
                     break;
                 default:
                     break;
             }
-            if (!ok || in.CloseChunk() != IO_OK) return Fail(error, "damaged scene file");
+            if (!why.empty()) return Damaged(error, "its " + ChunkText(id) + " " + why);
+            in.CloseChunk();
         }
-        if (r == IO_ERROR || !versionSeen) return Fail(error, "damaged scene file");
+        if (r == IO_ERROR) return Damaged(error, BrokenChunk());
+        if (!versionSeen) return Damaged(error, "it has no " + ChunkText(VersionChunk));
         if (!Check(out, error)) return false;
-        out.referenceLoop = HasReferenceLoop(out);
+        out.referenceLoop = ReferenceLoop(out);
         return true;
     }
 
@@ -562,54 +632,93 @@ private:
         error = std::move(text);
         return false;
     }
-
-    bool ReadXRefScenes(std::vector<XRefFileRecord>& scenes) {
-        std::int32_t n = 0;
-        // Each record takes at least its two counts.
-        if (!ReadFittingCount(&in, n, 8)) return false;
-        scenes.resize(static_cast<std::size_t>(n));
-        for (XRefFileRecord& r : scenes)
-            if (!ReadStoredText(&in, r.fileName) || !ReadStoredText(&in, r.assetId)) return false;
-        return true;
+    static bool Damaged(std::string& error, const std::string& what) {
+        return Fail(error, "damaged scene file: " + what);
     }
 
-    bool ReadIds(std::vector<ULONG>& ids) {
+    // Why the chunk at the reader's place cannot be opened.
+    std::string BrokenChunk() const {
+        if (in.Depth() >= MaxChunkDepth)
+            return "the chunk at byte " + std::to_string(in.Offset()) + " nests deeper than " +
+                   std::to_string(MaxChunkDepth) + " levels";
+        return "no whole chunk at byte " + std::to_string(in.Offset()) + " (inside the " +
+               ChunkText(in.CurChunkID()) + ")";
+    }
+
+    // Empty when read, else what is wrong with the chunk.
+    std::string ReadXRefScenes(std::vector<XRefFileRecord>& scenes) {
         std::int32_t n = 0;
-        if (!ReadFittingCount(&in, n, 4)) return false;
+        std::string why;
+        // Each record takes at least its two counts.
+        if (!ReadFittingCount(&in, n, 8, why)) return why;
+        scenes.resize(static_cast<std::size_t>(n));
+        for (std::size_t k = 0; k < scenes.size(); ++k)
+            if (!ReadStoredText(&in, scenes[k].fileName) || !ReadStoredText(&in, scenes[k].assetId))
+                return "is cut short in entry " + std::to_string(k) + " of the " +
+                       std::to_string(n) + " its count gives";
+        return {};
+    }
+
+    // A count and as many ids, which fill the chunk: empty when read, else what is wrong.
+    std::string ReadIds(std::vector<ULONG>& ids) {
+        std::int32_t n = 0;
+        std::string why;
+        if (!ReadFittingCount(&in, n, 4, why)) return why;
+        const std::uint64_t bytes = in.CurChunkLength() - sizeof n;
+        if (bytes != static_cast<std::uint64_t>(n) * sizeof(ULONG))
+            return "gives a count of " + std::to_string(n) + ", but holds " +
+                   std::to_string(bytes / sizeof(ULONG)) +
+                   (bytes / sizeof(ULONG) == 1 ? " entry" : " entries") +
+                   (bytes % sizeof(ULONG) != 0
+                        ? " and " + std::to_string(bytes % sizeof(ULONG)) + " bytes more"
+                        : std::string());
         ids.resize(static_cast<std::size_t>(n));
         for (ULONG& id : ids)
-            if (ReadValue(&in, id) != IO_OK) return false;
-        return true;
+            ReadValue(&in, id);  // the chunk holds them all, as checked above
+        return {};
+    }
+
+    // Sets `fault` and answers false.
+    bool Fault(std::string text) {
+        fault = std::move(text);
+        return false;
     }
 
     bool ParseObjects(ParsedScene& out) {
         IOResult r;
         while ((r = in.OpenChunk()) == IO_OK) {
             if (in.CurChunkID() == ObjectChunk) {
-                if (out.objects.size() >= static_cast<std::size_t>(MaxObjects)) return false;
+                if (out.objects.size() >= static_cast<std::size_t>(MaxObjects))
+                    return Fault("it holds more than " + std::to_string(MaxObjects) + " objects");
                 out.objects.emplace_back();
-                if (!ParseObject(out.objects.back())) return false;
+                if (!ParseObject(out.objects.back(), out.objects.size() - 1)) return false;
             }
-            if (in.CloseChunk() != IO_OK) return false;
+            in.CloseChunk();
         }
-        return r == IO_END;
+        return r == IO_END || Fault(BrokenChunk());
     }
 
-    bool ParseObject(ObjectRecord& o) {
+    bool ParseObject(ObjectRecord& o, std::size_t index) {
         bool classSeen = false;
+        const auto object = [&] {
+            return "object " + std::to_string(index) +
+                   (classSeen ? " (" + ClassText(o) + ")" : std::string()) + ": ";
+        };
         IOResult r;
         while ((r = in.OpenChunk()) == IO_OK) {
-            bool ok = true;
-            switch (in.CurChunkID()) {
+            const USHORT id = in.CurChunkID();
+            std::string why;
+            switch (id) {
                 case ClassChunk: {
                     std::uint32_t s = 0;
                     std::uint32_t a = 0;
                     std::uint32_t b = 0;
-                    ok = ReadValue(&in, s) == IO_OK && ReadValue(&in, a) == IO_OK &&
-                         ReadValue(&in, b) == IO_OK;
+                    if (ReadValue(&in, s) != IO_OK || ReadValue(&in, a) != IO_OK ||
+                        ReadValue(&in, b) != IO_OK)
+                        why = "is too short for a class";
                     o.superClassId = s;
                     o.classId = Class_ID(a, b);
-                    classSeen = ok;
+                    classSeen = why.empty();
                     break;
                 }
                 case DataChunk:
@@ -617,32 +726,35 @@ private:
                     break;
                 case RefsChunk:
                     o.hasRefs = true;
-                    ok = ReadIds(o.refs);
+                    why = ReadIds(o.refs);
                     break;
                 case IndirectRefsChunk:
-                    ok = ReadIds(o.Extra().indirectRefs);
+                    why = ReadIds(o.Extra().indirectRefs);
                     break;
                 case CustAttribsChunk:
                     o.Extra().hasCustAttribs = true;
-                    ok = ReadIds(o.Extra().custAttribs);
+                    why = ReadIds(o.Extra().custAttribs);
                     break;
                 case NodeNameChunk:
-                    ok = in.ReadWStringChunk(o.Node().name) == IO_OK;
+                    if (in.ReadWStringChunk(o.Node().name) != IO_OK)
+                        why = "holds an odd number of bytes, which is no UTF-16 text";
                     break;
                 case NodeChunk:
                     o.isNode = true;
-                    ok = ParseNode(o);
+                    if (!ParseNode(o)) why = "is too short for a node";
                     break;
                 case BlockChunk:
                     o.isBlock = true;
-                    ok = ParseBlock(o);
+                    if (!ParseBlock(o)) return Fault(object() + fault);
                     break;
                 default:
                     break;
             }
-            if (!ok || in.CloseChunk() != IO_OK) return false;
+            if (!why.empty()) return Fault(object() + "its " + ChunkText(id) + " " + why);
+            in.CloseChunk();
         }
-        return r == IO_END && classSeen;
+        if (r == IO_ERROR) return Fault(object() + BrokenChunk());
+        return classSeen || Fault(object() + "it has no " + ChunkText(ClassChunk));
     }
 
     bool ParseNode(ObjectRecord& o) {
@@ -658,40 +770,56 @@ private:
         return true;
     }
 
+    // False with `fault` set when the block chunk is damaged.
     bool ParseBlock(ObjectRecord& o) {
         std::uint32_t s = 0;
         std::uint32_t a = 0;
         std::uint32_t b = 0;
         std::int16_t id = 0;
+        const std::string chunk = "its " + ChunkText(BlockChunk);
         if (ReadValue(&in, s) != IO_OK || ReadValue(&in, a) != IO_OK ||
             ReadValue(&in, b) != IO_OK || ReadValue(&in, id) != IO_OK ||
             ReadValue(&in, o.blockOwner) != IO_OK)
-            return false;
-        auto* cd =
-            dynamic_cast<ClassDesc2*>(ClassDirectory::Instance().FindClass(s, Class_ID(a, b)));
+            return Fault(chunk + " is too short for its header");
+        ClassDesc* found = ClassDirectory::Instance().FindClass(s, Class_ID(a, b));
+        auto* cd = dynamic_cast<ClassDesc2*>(found);
         o.blockDesc = cd ? cd->GetParamBlockDescByID(id) : nullptr;
-        if (!o.blockDesc) return false;
+        if (!o.blockDesc) {
+            ObjectRecord owner;
+            owner.superClassId = s;
+            owner.classId = Class_ID(a, b);
+            return Fault(chunk + " names block " + std::to_string(id) + " of " + ClassText(owner) +
+                         (found ? ", which the class does not have" : ", which is not loaded"));
+        }
         o.paramsAt = static_cast<std::uint32_t>(in.Offset());
         o.paramsBytes =
             static_cast<std::uint32_t>(in.CurChunkLength() - (sizeof s + sizeof a + sizeof b +
                                                               sizeof id + sizeof o.blockOwner));
         IOResult r;
-        while ((r = in.OpenChunk()) == IO_OK) {
-            if (in.CurChunkID() == ParamChunk && !ParseParam(o)) return false;
-            if (in.CloseChunk() != IO_OK) return false;
+        for (int entry = 0; (r = in.OpenChunk()) == IO_OK; ++entry) {
+            std::string why;
+            if (in.CurChunkID() == ParamChunk && !ParseParam(o, why))
+                return Fault("its " + ChunkText(ParamChunk) + " number " + std::to_string(entry) +
+                             " " + why);
+            in.CloseChunk();
         }
-        return r == IO_END;
+        return r == IO_END || Fault(BrokenChunk());
     }
 
     // A parameter this version does not have, or of another type, is left at its default.
-    bool ParseParam(ObjectRecord& o) {
+    bool ParseParam(ObjectRecord& o, std::string& why) {
         StoredParam p;
-        if (!ReadParamHeader(in, *o.blockDesc, p)) return false;
+        if (!ReadParamHeader(in, *o.blockDesc, p, &why)) return false;
         if (!p.def) return true;
         PB2Value v;
         for (std::uint32_t k = 0; k < p.count; ++k) {
             ULONG refId = NoId;
-            if (!ReadParamValue(in, *p.def, v, refId)) return false;
+            if (!ReadParamValue(in, *p.def, v, refId)) {
+                why = "of parameter \"" + host::ToUtf8(p.def->int_name) +
+                      "\" is cut short in value " + std::to_string(k) + " of the " +
+                      std::to_string(p.count) + " its count gives";
+                return false;
+            }
             if (IsRefType(p.def->type)) o.refIds.push_back(refId);
         }
         return true;
@@ -701,48 +829,80 @@ private:
     bool Check(const ParsedScene& s, std::string& error) {
         const std::size_t n = s.objects.size();
         auto valid = [&](ULONG id) { return id == NoId || id < n; };
-        for (const ObjectRecord& o : s.objects) {
+        // "object 99, which the file does not hold (it holds 40)", or what the id names.
+        const auto named = [&](ULONG id) {
+            if (id == NoId) return std::string("nothing");
+            if (id >= n)
+                return "object " + std::to_string(id) +
+                       ", which the file does not hold (it holds " + std::to_string(n) + ")";
+            return ObjectText(s, id);
+        };
+        for (std::size_t k = 0; k < n; ++k) {
+            const ObjectRecord& o = s.objects[k];
+            const auto damaged = [&](const std::string& what) {
+                return Damaged(error, ObjectText(s, static_cast<ULONG>(k)) + ": " + what);
+            };
             if (o.isNode && o.superClassId != BASENODE_CLASS_ID)
-                return Fail(error, "damaged scene file");
+                return damaged("it has a " + ChunkText(NodeChunk) + " but is of superclass " +
+                               Hex(o.superClassId) + ", not a node");
             if (!valid(o.parent) || (o.parent != NoId && !s.objects[o.parent].isNode))
-                return Fail(error, "damaged scene file: a node's parent is not a node");
-            if (!valid(o.blockOwner)) return Fail(error, "damaged scene file");
-            for (ULONG id : o.refs)
-                if (!valid(id))
-                    return Fail(error, "damaged scene file: a reference names no object");
-            for (ULONG id : o.IndirectRefs())
-                if (!valid(id) || (id != NoId && s.objects[id].isBlock))
-                    return Fail(error, "damaged scene file: a reference names no object");
-            for (ULONG id : o.CustAttribs())
+                return damaged("a node's parent is not a node: its parent is " + named(o.parent));
+            if (!valid(o.blockOwner)) return damaged("its owner is " + named(o.blockOwner));
+            for (std::size_t i = 0; i < o.refs.size(); ++i)
+                if (!valid(o.refs[i]))
+                    return damaged("a reference names no object: its slot " + std::to_string(i) +
+                                   " names " + named(o.refs[i]));
+            const std::span<const ULONG> indirect = o.IndirectRefs();
+            for (std::size_t i = 0; i < indirect.size(); ++i)
+                if (!valid(indirect[i]) || (indirect[i] != NoId && s.objects[indirect[i]].isBlock))
+                    return damaged("a reference names no object: its indirect reference " +
+                                   std::to_string(i) + " names " + named(indirect[i]));
+            const std::span<const ULONG> attribs = o.CustAttribs();
+            for (std::size_t i = 0; i < attribs.size(); ++i) {
+                const ULONG id = attribs[i];
                 if (id == NoId || id >= n || s.objects[id].superClassId != CUST_ATTRIB_CLASS_ID)
-                    return Fail(error,
-                                "damaged scene file: a custom attribute is not a custom attribute");
-            bool fits = true;
+                    return damaged("a custom attribute is not a custom attribute: its entry " +
+                                   std::to_string(i) + " is " + named(id));
+            }
+            std::string misfit;  // the first entry that names what its parameter cannot hold
             ForEachStoredParam(s.data, o, [&](const StoredParam& p, ILoad&) {
-                for (ULONG id : p.refIds)
+                for (std::size_t i = 0; i < p.refIds.size() && misfit.empty(); ++i) {
+                    const ULONG id = p.refIds[i];
                     if (!valid(id) || (id != NoId && !FitsParam(p.def->type, s.objects[id])))
-                        fits = false;
+                        misfit = "entry " + std::to_string(i) + " of \"" +
+                                 host::ToUtf8(p.def->int_name) + "\" is " + named(id);
+                }
             });
-            if (!fits) return Fail(error, "damaged scene file: a parameter names the wrong object");
+            if (!misfit.empty())
+                return Fail(error, "damaged scene file: a parameter names the wrong object (" +
+                                       ObjectText(s, static_cast<ULONG>(k)) + ": " + misfit + ")");
         }
         std::vector<bool> listed(n, false);
-        for (ULONG id : s.effects) {
+        for (std::size_t i = 0; i < s.effects.size(); ++i) {
+            const ULONG id = s.effects[i];
             if (id == NoId || id >= n || s.objects[id].superClassId != RENDER_EFFECT_CLASS_ID)
-                return Fail(error, "damaged scene file: an effect is not an effect");
-            if (listed[id]) return Fail(error, "damaged scene file: an effect is listed twice");
+                return Damaged(error, "an effect is not an effect: entry " + std::to_string(i) +
+                                          " of the effect list is " + named(id));
+            if (listed[id])
+                return Damaged(error, "an effect is listed twice: entry " + std::to_string(i) +
+                                          " of the effect list is " + named(id));
             listed[id] = true;
         }
         if (!valid(s.camera) || (s.camera != NoId && !s.objects[s.camera].isNode))
-            return Fail(error, "damaged scene file");
+            return Damaged(error, "the render camera is not a node: the " + ChunkText(CameraChunk) +
+                                      " names " + named(s.camera));
         if (s.camera != NoId && !ShowsACamera(s, s.camera))
-            return Fail(error, "damaged scene file: the render camera is not a camera");
+            return Damaged(error, "the render camera is not a camera: the " +
+                                      ChunkText(CameraChunk) + " names " + named(s.camera));
         // Parents come before their children, so the tree cannot loop.
         std::vector<int> depth(n, 0);
         for (std::size_t k = 0; k < n; ++k) {
             const ULONG parent = s.objects[k].parent;
             if (parent == NoId) continue;
             if (parent >= k)
-                return Fail(error, "damaged scene file: a node comes before its parent");
+                return Damaged(error, "a node comes before its parent: " +
+                                          ObjectText(s, static_cast<ULONG>(k)) + " has parent " +
+                                          ObjectText(s, parent));
             depth[k] = depth[parent] + 1;
             if (depth[k] >= MaxNodeDepth)
                 return Fail(error, "the scene file nests nodes deeper than " +
@@ -770,7 +930,8 @@ private:
     // system refuses when a scene is built; the file is refused before anything is made.
     // Only dependencies count, as in the reference system: the items of an indirect-reference
     // container and indirect references may lead back to their holder.
-    static bool HasReferenceLoop(const ParsedScene& s) {
+    // Answers the loop, "object 3 (…) -> object 5 (…) -> object 3 (…)", or empty.
+    static std::string ReferenceLoop(const ParsedScene& s) {
         const std::size_t n = s.objects.size();
         const auto targets = [&](std::size_t k, auto&& visit) {
             const ObjectRecord& o = s.objects[k];
@@ -802,14 +963,33 @@ private:
                 }
                 const ULONG id = next.back();
                 next.pop_back();
-                if (state[id] == Open) return true;
+                if (state[id] == Open) return LoopText(s, stack, id);
                 if (state[id] == Done) continue;
                 state[id] = Open;
                 stack.emplace_back(id, std::vector<ULONG>{});
                 targets(id, [&](ULONG t) { stack.back().second.push_back(t); });
             }
         }
-        return false;
+        return {};
+    }
+
+    // The loop that closes at `id`, from its place on the walk's stack; a long one is cut.
+    static std::string LoopText(
+        const ParsedScene& s, const std::vector<std::pair<std::size_t, std::vector<ULONG>>>& stack,
+        ULONG id) {
+        constexpr std::size_t Shown = 8;
+        std::size_t from = 0;
+        while (from < stack.size() && stack[from].first != id)
+            ++from;
+        std::string text;
+        for (std::size_t k = from; k < stack.size(); ++k) {
+            if (k - from == Shown) {
+                text += "... -> ";
+                break;
+            }
+            text += ObjectText(s, static_cast<ULONG>(stack[k].first)) + " -> ";
+        }
+        return text + ObjectText(s, id);
     }
 
     static bool FitsParam(int type, const ObjectRecord& o) {
@@ -827,6 +1007,7 @@ private:
 
     std::span<const std::uint8_t> data;
     ILoad in;
+    std::string fault;  // what a Parse step that answered false found wrong
 };
 
 enum class LoadMode { Open, Merge };
@@ -887,14 +1068,14 @@ private:
                     ClassDirectory::Instance().CreateInstance(o.superClassId, o.classId, true));
             }
             if (!t) {
-                error = "the scene file names a class that is not loaded";
+                error = NotLoadedText(k);
                 return false;
             }
             made[k] = t;
             keep.emplace_back(t);
             if (t->SuperClassID() != o.superClassId ||
                 (!o.isBlock && !(t->ClassID() == o.classId))) {
-                error = "the scene file names a class that is not loaded";
+                error = NotLoadedText(k);
                 return false;
             }
             if (o.isBlock) continue;
@@ -903,8 +1084,9 @@ private:
             if (r != IO_OK) {
                 std::wstring name;
                 t->GetClassName(name);
-                error = "damaged scene file: an object of class \"" +
-                        std::string(name.begin(), name.end()) + "\" could not read its data";
+                error = "damaged scene file: an object of class \"" + host::ToUtf8(name) +
+                        "\" could not read its data (object " + std::to_string(k) + ", its " +
+                        ChunkText(DataChunk) + ")";
                 return false;
             }
         }
@@ -1009,14 +1191,15 @@ private:
             if (o.isBlock) continue;
             const int slots = o.isNode ? 2 : made[k]->NumRefs();
             if (static_cast<int>(o.refs.size()) > slots) {
-                error = "damaged scene file: more references than the object has";
+                error = MoreReferencesText(k, "references", o.refs.size(), slots);
                 return false;
             }
             if (!o.IndirectRefs().empty()) {
                 IIndirectReferenceMaker* maker = o.isNode ? nullptr : IndirectMaker(made[k]);
-                if (!maker ||
-                    static_cast<int>(o.IndirectRefs().size()) > maker->NumIndirectRefs()) {
-                    error = "damaged scene file: more references than the object has";
+                const int held = maker ? maker->NumIndirectRefs() : 0;
+                if (static_cast<int>(o.IndirectRefs().size()) > held) {
+                    error =
+                        MoreReferencesText(k, "indirect references", o.IndirectRefs().size(), held);
                     return false;
                 }
             }
@@ -1030,6 +1213,19 @@ private:
             }
         }
         return true;
+    }
+
+    std::string NotLoadedText(std::size_t k) const {
+        return "the scene file names a class that is not loaded: " +
+               ObjectText(scene, static_cast<ULONG>(k));
+    }
+
+    // "… (object 5 (\"Multi/Sub-Object\") lists 12 references; its class has 10)".
+    std::string MoreReferencesText(std::size_t k, const char* kind, std::size_t listed,
+                                   int held) const {
+        return "damaged scene file: more references than the object has (" +
+               ObjectText(scene, static_cast<ULONG>(k)) + " lists " + std::to_string(listed) + " " +
+               kind + "; its class has " + std::to_string(held) + ")";
     }
 
     // "slot 7 of \"Lintra 4\" names \"Mesh\"", in the classes' own names.
@@ -1148,9 +1344,9 @@ private:
 // the wrong kind of object is told first (the objects are made and let go to learn it).
 bool ParseScene(std::span<const std::uint8_t> data, ParsedScene& out, std::string& error) {
     if (!SceneParser(data).Parse(out, error)) return false;
-    if (!out.referenceLoop) return true;
+    if (out.referenceLoop.empty()) return true;
     if (!SceneBuilder(out, LoadMode::Merge, nullptr).Check(error)) return false;
-    error = SceneBuilder::LoopText;
+    error = std::string(SceneBuilder::LoopText) + " (" + out.referenceLoop + ")";
     return false;
 }
 
@@ -1415,10 +1611,12 @@ bool LoadSceneFile(const std::filesystem::path& path, std::string& error) {
     return false;
 }
 
-bool MergeSceneBytes(std::span<const std::uint8_t> data, std::string& error, INode* parent) {
+bool MergeSceneBytes(std::span<const std::uint8_t> data, std::string& error, INode* parent,
+                     std::vector<XRefFileRecord>* leftOut) {
     // Checked before the notifications: a file that cannot merge starts no merge.
     ParsedScene scene;
     if (!ParseScene(data, scene, error)) return false;
+    if (leftOut) *leftOut = scene.xrefScenes;
     MergeHold hold;
     auto* record = new MergeRestore(parent ? parent : host::SceneRoot());
     theHold.Put(record);  // the hold owns it, first in the step so that it undoes last
@@ -1441,10 +1639,11 @@ bool MergeSceneBytes(std::span<const std::uint8_t> data, std::string& error, INo
     return true;
 }
 
-bool MergeSceneFile(const std::filesystem::path& path, std::string& error, INode* parent) {
+bool MergeSceneFile(const std::filesystem::path& path, std::string& error, INode* parent,
+                    std::vector<XRefFileRecord>* leftOut) {
     std::vector<std::uint8_t> bytes;
     if (!ReadSceneFileBytes(path, bytes, error)) return false;
-    if (MergeSceneBytes(bytes, error, parent)) return true;
+    if (MergeSceneBytes(bytes, error, parent, leftOut)) return true;
     error = path.string() + ": " + error;
     return false;
 }

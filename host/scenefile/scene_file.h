@@ -38,10 +38,12 @@ bool LoadSceneFile(const std::filesystem::path& path, std::string& error);
 // Adds the file's nodes under `parent` (the root when null) between NOTIFY_FILE_PRE_MERGE
 // and NOTIFY_FILE_POST_MERGE. The merge, with what the post-merge handlers add, is one undo
 // step "Merge" that brings back the scene as it was before; the step holds what the merge
-// added, not a copy of the scene.
+// added, not a copy of the scene. A merge brings none of the file's external scenes: when
+// given, `leftOut` receives those it lists.
 bool MergeSceneBytes(std::span<const std::uint8_t> data, std::string& error,
-                     INode* parent = nullptr);
-bool MergeSceneFile(const std::filesystem::path& path, std::string& error, INode* parent = nullptr);
+                     INode* parent = nullptr, std::vector<XRefFileRecord>* leftOut = nullptr);
+bool MergeSceneFile(const std::filesystem::path& path, std::string& error, INode* parent = nullptr,
+                    std::vector<XRefFileRecord>* leftOut = nullptr);
 
 // Adds the file's nodes under `parent` (the root when null) with no notification and no
 // undo step: the way external content arrives.

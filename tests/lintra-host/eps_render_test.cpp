@@ -159,13 +159,14 @@ TEST(EpsRender, TheFilesInkWhereThePicturesLinesAre) {
     fs::remove_all(folder, ec);
 }
 
-// Where each file output's "fileName" goes: a relative name next to the picture, never
-// above its folder, a drive path below the program's root; a name is only a name, and a
-// file that cannot be written is reported while the picture is still made.
-TEST(EpsRender, NamesAreFilesNextToThePictureOrOnTheRootsDisks) {
+// Where each file output's "fileName" goes: a relative name from the picture's folder, an
+// absolute one where it says on this machine; a name is only a name, and a file that cannot
+// be written is reported while the picture is still made.
+TEST(EpsRender, NamesArePathsOnThisMachineFromThePicturesFolder) {
     const fs::path folder = renderedpicture::MakeRenderFolder("lnt4_eps_names_");
     SCOPED_TRACE(folder.string());
-    fs::create_directories(folder / "root" / "C" / "out");
+    fs::create_directories(folder / "out");
+    const fs::path absolute = fs::absolute(folder / "out" / "absolute.eps");
     const char* const shellish = "$(touch ran); `touch ran` | x.eps";
     json scene = {
         {"demo", true},
@@ -175,16 +176,15 @@ TEST(EpsRender, NamesAreFilesNextToThePictureOrOnTheRootsDisks) {
             {{"linesets", {{{"class", "Lintra4_Lineset"}, {"main", {{"objects", {"*"}}}}}}}}}},
           FileOutput(1, "lines.eps"),
           FileOutput(1, shellish),
-          FileOutput(0, "../up.eps"),
-          FileOutput(1, "C:\\out\\drive.eps"),
+          FileOutput(0, "out/../up.eps"),
+          FileOutput(1, absolute.c_str()),
           FileOutput(1, "missing/x.eps")}}};
     ASSERT_TRUE(renderedpicture::RenderScene(folder, "names", scene, 64, 48));
-    for (const fs::path& written : {folder / "lines.eps", folder / shellish, folder / "up.eps",
-                                    folder / "root" / "C" / "out" / "drive.eps"}) {
+    for (const fs::path& written :
+         {folder / "lines.eps", folder / shellish, folder / "up.eps", absolute}) {
         EXPECT_TRUE(fs::is_regular_file(written)) << written;
         EXPECT_TRUE(ghostscript::OpensWithoutError(written));
     }
-    EXPECT_FALSE(fs::exists(folder.parent_path() / "up.eps"));
     EXPECT_FALSE(fs::exists(folder / "ran"));
     EXPECT_FALSE(fs::exists("ran"));
     std::ifstream log(folder / "names.log");

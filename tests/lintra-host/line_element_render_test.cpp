@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -87,6 +89,33 @@ TEST_F(LineElementRenderTest, ElementsGetTheirLinesOverTheirBackgroundAndLeaveTh
     EXPECT_NE(noLines.rgba, plain.rgba);
     EXPECT_EQ(elementOnly.rgba, noLines.rgba);
     EXPECT_EQ(Read("hidden.png").rgba, hidden.rgba);
+}
+
+// --no-lines takes out every effect of a scene file, however many it holds: the picture is the
+// one of the scene without effects, while the same file rendered with its effects has lines.
+TEST_F(LineElementRenderTest, NoLinesAppliesNoneOfTheEffectsOfASceneFile) {
+    constexpr int Effects = 9;
+    json effects = json::array();
+    for (int i = 0; i < Effects; ++i)
+        effects.push_back(LineEffect(false));
+    std::ofstream(folder / "many.json") << json{{"demo", true}, {"effects", effects}}.dump();
+    const std::string save = "cd '" + folder.string() + "' && '" + LNT4_HOST_PROGRAM + "' save '" +
+                             LNT4_DLT_2017 +
+                             "' --root root --quiet --scene many.json --output many.scene "
+                             ">save.log 2>&1";
+    ASSERT_EQ(std::system(save.c_str()), 0);
+    const Picture noLines = Render("no_lines", {{"demo", true}, {"effects", json::array()}});
+    const std::string size =
+        " --width " + std::to_string(Width) + " --height " + std::to_string(Height);
+    for (const bool lines : {true, false}) {
+        SCOPED_TRACE(lines ? "with its effects" : "--no-lines");
+        const renderedpicture::RunResult run = renderedpicture::RenderIn(
+            folder, "--scene many.scene --output many.png" + size + (lines ? "" : " --no-lines"));
+        ASSERT_EQ(run.status, 0) << run.said;
+        const Picture many = Read("many.png");
+        ASSERT_EQ(many.width, Width);
+        EXPECT_EQ(many.rgba == noLines.rgba, !lines);
+    }
 }
 
 }  // namespace

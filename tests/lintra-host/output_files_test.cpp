@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -287,6 +289,18 @@ TEST(OutputFiles, ALinesetsSaveIsCheckedAndWrittenAsAnOutput) {
     fs::remove_all(folder, ec);
 }
 
+// A run whose write of lines.ln4 ran out of room (a file-size limit) fails, says so, and
+// leaves the file there as it was, no picture and no temporary file.
+void ExpectWriteFailedAndKeptTheFile(const RunResult& failed, const fs::path& folder) {
+    EXPECT_EQ(failed.status, 1) << failed.said;
+    EXPECT_NE(failed.said.find("cannot write lines.ln4"), std::string::npos) << failed.said;
+    EXPECT_NE(failed.said.find("File too large"), std::string::npos) << failed.said;
+    EXPECT_EQ(failed.said.find("wrote"), std::string::npos) << failed.said;
+    EXPECT_TRUE(Read(folder / "lines.ln4") == Kept) << "lines.ln4 was changed";
+    EXPECT_FALSE(fs::exists(folder / "out.png"));
+    EXPECT_TRUE(TemporaryFiles(folder).empty());
+}
+
 // A line set's settings file is written as the other outputs are: a write cut short (here by
 // a file-size limit above the picture and far below the file) fails the run, leaves the file
 // there as it was and no temporary file, and "wrote" names only a whole file.
@@ -297,13 +311,7 @@ TEST(OutputFiles, ALinesetsSaveCutShortFailsTheRunAndKeepsTheOldFile) {
     Write(folder / "scene.json", Demo({{"effects", {SavingLineset("lines.ln4")}}}).dump());
     const std::string arguments = "--scene scene.json --output out.png --width 8 --height 6";
     const RunResult failed = Render(folder, arguments, "ulimit -f 8 && ");
-    EXPECT_EQ(failed.status, 1) << failed.said;
-    EXPECT_NE(failed.said.find("cannot write lines.ln4"), std::string::npos) << failed.said;
-    EXPECT_NE(failed.said.find("File too large"), std::string::npos) << failed.said;
-    EXPECT_EQ(failed.said.find("wrote"), std::string::npos) << failed.said;
-    EXPECT_TRUE(Read(folder / "lines.ln4") == Kept) << "lines.ln4 was changed";
-    EXPECT_FALSE(fs::exists(folder / "out.png"));
-    EXPECT_TRUE(TemporaryFiles(folder).empty());
+    ExpectWriteFailedAndKeptTheFile(failed, folder);
 
     const RunResult done = Render(folder, arguments);
     EXPECT_EQ(done.status, 0) << done.said;
@@ -318,20 +326,49 @@ TEST(OutputFiles, ALinesetsSaveCutShortFailsTheRunAndKeepsTheOldFile) {
     fs::remove_all(folder, ec);
 }
 
+// The last part of a file reaches the disk only when the file is closed, from the buffer the
+// stream kept: a settings file whose only failed write is that one (a file-size limit just
+// below its size, at a buffer's edge, so that every write before the close succeeds) fails the
+// run as any cut write does, and leaves the file there as it was.
+TEST(OutputFiles, ALinesetsSaveThatFailsOnlyAtItsCloseFailsTheRun) {
+    const fs::path folder = renderedpicture::MakeRenderFolder("lnt4_output_save_close_");
+    SCOPED_TRACE(folder.string());
+    Write(folder / "scene.json", Demo({{"effects", {SavingLineset("lines.ln4")}}}).dump());
+    const std::string arguments = "--scene scene.json --output out.png --width 8 --height 6";
+    const RunResult done = Render(folder, arguments);
+    ASSERT_EQ(done.status, 0) << done.said;
+    const std::uintmax_t size = fs::file_size(folder / "lines.ln4");
+    // A stream's buffer holds at most BUFSIZ bytes, fewer when the file system's block is
+    // smaller; it goes to the disk whole while the file is written.
+    struct stat info {};
+    ASSERT_EQ(stat((folder / "lines.ln4").c_str(), &info), 0);
+    const std::uintmax_t buffer =
+        info.st_blksize > 0 && info.st_blksize < BUFSIZ ? info.st_blksize : BUFSIZ;
+    const std::uintmax_t limit = (size - 1) / buffer * buffer;  // all but the last buffer
+    if (limit == 0 || limit % 512 != 0) GTEST_SKIP() << "no buffer edge below " << size;
+    Write(folder / "lines.ln4", Kept);
+    fs::remove(folder / "out.png");
+    const RunResult failed =
+        Render(folder, arguments, "ulimit -f " + std::to_string(limit / 512) + " && ");
+    ExpectWriteFailedAndKeptTheFile(failed, folder);
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+}
+
 // A vector file whose folder is missing is not written (the render goes on); the warning says
-// where its name lies, so a name meant for this machine ("/tmp/...") is seen to be one of the
-// host's drive C: below --root.
+// where its name lies on this machine.
 TEST(OutputFiles, AVectorFileInAMissingFolderSaysWhereItsNameLies) {
     const fs::path folder = renderedpicture::MakeRenderFolder("lnt4_output_vector_where_");
     SCOPED_TRACE(folder.string());
+    const fs::path missing = fs::absolute(folder / "missing");
     struct Case {
-        const char* fileName;
-        fs::path mapped;  // below the render's folder
-        bool rooted;
+        std::string fileName;
+        fs::path file;
+        const char* how;
     };
     const Case cases[] = {
-        {"/lnt4-no-such-folder/lines.eps", fs::path("root/C/lnt4-no-such-folder/lines.eps"), true},
-        {"missing/lines.eps", fs::path("missing/lines.eps"), false},
+        {(missing / "absolute.eps").string(), missing / "absolute.eps", ""},
+        {"missing/lines.eps", missing / "lines.eps", "taken from the folder of --output: "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fileName);
@@ -339,16 +376,63 @@ TEST(OutputFiles, AVectorFileInAMissingFolderSaysWhereItsNameLies) {
         const RunResult run =
             Render(folder, "--scene scene.json --output out.png --width 16 --height 12");
         EXPECT_EQ(run.status, 0) << run.said;
-        const std::string note = std::string("warning: effects[1].lintra4_fileout.fileName: \"") +
-                                 c.fileName + "\" is " +
-                                 (c.rooted ? "a path on the host's disks, below --root: "
-                                           : "taken from the folder of --output: ") +
-                                 (folder / c.mapped).string() + "; its folder " +
-                                 (folder / c.mapped).parent_path().string() +
-                                 " does not exist, so the effect writes no file";
+        const std::string note = "warning: effects[1].lintra4_fileout.fileName: \"" + c.fileName +
+                                 "\" is " + c.how + c.file.string() + "; its folder " +
+                                 missing.string() + " does not exist, so the effect writes no file";
         EXPECT_NE(run.said.find(note), std::string::npos) << run.said;
-        EXPECT_EQ(run.said.find("not on this machine") != std::string::npos, c.rooted) << run.said;
+        EXPECT_NE(run.said.find("cannot open the vector file " + c.fileName +
+                                ": its folder does not exist"),
+                  std::string::npos)
+            << run.said;
+        EXPECT_FALSE(fs::exists(missing));
         EXPECT_TRUE(TemporaryFiles(folder).empty());
+    }
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+}
+
+// A file output's "fileName" and a line set's "save" name their files alike: a relative name
+// from the picture's folder, an absolute one where it says on this machine, and a Windows
+// path, which names no file here, fails the run before anything is written.
+TEST(OutputFiles, VectorFilesAndLinesetSavesTakeTheirNamesAlike) {
+    const fs::path folder = renderedpicture::MakeRenderFolder("lnt4_output_names_alike_");
+    SCOPED_TRACE(folder.string());
+    fs::create_directories(folder / "elsewhere");
+    const fs::path elsewhere = fs::absolute(folder / "elsewhere");
+    struct Case {
+        const char* what;
+        std::string eps, ln4;       // the names given
+        fs::path epsFile, ln4File;  // where they land; empty when the run is refused
+    };
+    const Case cases[] = {
+        {"relative", "lines.eps", "lines.ln4", folder / "lines.eps", folder / "lines.ln4"},
+        {"absolute", (elsewhere / "lines.eps").string(), (elsewhere / "lines.ln4").string(),
+         elsewhere / "lines.eps", elsewhere / "lines.ln4"},
+        {"a Windows path", "C:\\out\\lines.eps", "C:\\out\\lines.ln4", {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int saving = 0; saving < 2; ++saving) {
+            const std::string name = saving ? c.ln4 : c.eps;
+            const fs::path file = saving ? c.ln4File : c.epsFile;
+            SCOPED_TRACE(name);
+            Write(folder / "scene.json",
+                  Demo({{"effects", {saving ? SavingLineset(name) : FileOutput(name)}}}).dump());
+            const RunResult run =
+                Render(folder, "--scene scene.json --output out.png --width 16 --height 12");
+            if (file.empty()) {
+                EXPECT_EQ(run.status, 1) << run.said;
+                EXPECT_NE(run.said.find("\"" + name + "\" is a Windows path"), std::string::npos)
+                    << run.said;
+                EXPECT_FALSE(fs::exists(folder / "root" / "C" / "out"));
+                continue;
+            }
+            EXPECT_EQ(run.status, 0) << run.said;
+            EXPECT_TRUE(fs::is_regular_file(file)) << file;
+            EXPECT_EQ(run.said.find("cannot open"), std::string::npos) << run.said;
+            EXPECT_TRUE(TemporaryFiles(file.parent_path()).empty());
+            fs::remove(file);
+        }
     }
     std::error_code ec;
     fs::remove_all(folder, ec);
@@ -368,10 +452,9 @@ TEST(OutputFiles, NoOutputGoesWhereThePluginKeepsItsSettings) {
         fs::path created;  // must not appear
     };
     const Case cases[] = {
-        {"a vector file as the main settings, by its Windows path",
-         Demo({{"effects",
-                {FileOutput(
-                    R"(C:\Users\Public\Documents\QUOLT\Lintra 4 for 3ds Max\lintra4.ini)")}}}),
+        {"a vector file as the main settings, by an absolute path",
+         Demo(
+             {{"effects", {FileOutput(fs::absolute(folder / settings / "lintra4.ini").string())}}}),
          settings / "lintra4.ini"},
         {"a vector file as a defaults file, by a relative path",
          Demo({{"effects",

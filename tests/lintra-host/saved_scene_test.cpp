@@ -321,6 +321,34 @@ const char* const CameraModifierScene = R"({"modifiers": [
      "switchPoints": [{"basic": {"name": "Near", "rangeValue": 300, "fov": 45}}],
      "targets": ["Box"]}]})";
 
+// A plug-in scene with bytes changed anywhere (its parameter blocks, the objects' own data):
+// a refusal says where the file is wrong, never only that it is damaged.
+TEST_F(SavedSceneTest, DamagedSceneFilesNameWhatIsWrong) {
+    host::BuildDemoScene();
+    Place(ToonScene);
+    const SceneBytes good = Saved();
+    std::uint32_t seed = 61;
+    auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+    int refused = 0;
+    for (int round = 0; round < 300; ++round) {
+        SceneBytes bytes = good;
+        bytes[next() % bytes.size()] ^= static_cast<std::uint8_t>(1u << (next() % 8));
+        host::NewScene();
+        std::string error;
+        if (host::LoadSceneBytes(bytes, error)) continue;
+        ++refused;
+        SCOPED_TRACE(round);
+        const bool named = error.find("object ") != std::string::npos ||
+                           error.find(" chunk (0x") != std::string::npos ||
+                           error.find("at byte ") != std::string::npos ||
+                           error.find("bytes its header gives") != std::string::npos ||
+                           error.find("version") != std::string::npos ||
+                           error == "not a scene file";
+        EXPECT_TRUE(named) << error;
+    }
+    EXPECT_GT(refused, 30);
+}
+
 const Kind ObjModKind{"object modifier", WSM_CLASS_ID, Class_ID(0x0c253c2a, 0x649c3c79)};
 const Kind MultiKind{"multi material", MATERIAL_CLASS_ID, MULTI_CLASS_ID};
 

@@ -277,7 +277,7 @@ TEST_F(PerspectiveModifiers, AMovingRangeObjectNarrowsThePathNotTheModifier) {
 }
 
 // Moving the range object changes the deformed object; deleting it leaves the switch point
-// without one (nothing reads the deleted node).
+// without one (nothing reads the deleted node), and the deformed object shows that at once.
 TEST_F(PerspectiveModifiers, TheRangeObjectIsWatched) {
     INode* marker = host::CreateNode(L"Marker");
     marker->SetNodeTM(0, TransMatrix(Point3(0, 0, 0)));  // depth 300
@@ -292,11 +292,17 @@ TEST_F(PerspectiveModifiers, TheRangeObjectIsWatched) {
     const Point3 before = Evaluated(2);
     marker->SetNodeTM(0, TransMatrix(Point3(0, 100, 0)));  // depth 400
     EXPECT_NEAR(camMod->BuildDeformer(0, cameraNode).Keys()[0].distance, 400.0f, 1e-3f);
-    EXPECT_NE(Evaluated(2), before);
+    const Point3 moved = Evaluated(2);
+    EXPECT_NE(moved, before);
 
     ASSERT_TRUE(host::DeleteNode(marker));
     EXPECT_EQ(SWPoint(0)->GetSWPointRangeObject(), nullptr);
-    EXPECT_TRUE(std::isfinite(Evaluated(2).x));
+    const Point3 afterDeletion = Evaluated(2);
+    EXPECT_TRUE(std::isfinite(afterDeletion.x));
+    // What a change of the modifier itself makes it evaluate again.
+    camMod->NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE);
+    EXPECT_EQ(afterDeletion, Evaluated(2));
+    EXPECT_NE(afterDeletion, moved);
 }
 
 // Copies of a switch point watch its range node as it does, and each forgets the node when

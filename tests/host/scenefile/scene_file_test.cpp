@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <span>
 #include <stdexcept>
 #include <vector>
 
@@ -141,9 +142,12 @@ struct Chunk {
 };
 
 constexpr USHORT FileChunkId = 0x0001;
+constexpr USHORT VersionChunkId = 0x0002;
 constexpr USHORT ObjectsChunkId = 0x0010;
 constexpr USHORT ObjectChunkId = 0x0011;
+constexpr USHORT ClassChunkId = 0x0012;
 constexpr USHORT RefsChunkId = 0x0016;
+constexpr USHORT NodeChunkId = 0x0019;
 constexpr USHORT NodeNameChunkId = 0x001A;
 constexpr USHORT EffectsChunkId = 0x0020;
 constexpr USHORT CameraChunkId = 0x0021;
@@ -237,6 +241,31 @@ private:
     std::vector<Chunk> top;
 };
 
+// A change to a saved file, and what the refusal of the changed file must say.
+struct EditCase {
+    const char* what;
+    std::function<void(EditedFile&)> edit;
+    std::string message;
+};
+
+// Each changed file is refused with its message and leaves the scene (one node "Keep") and
+// its effects as they were.
+void ExpectEachRefused(const Bytes& good, std::span<const EditCase> cases) {
+    host::NewScene();
+    INode* keep = host::CreateNode(L"Keep");
+    for (const EditCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        EditedFile file(good);
+        c.edit(file);
+        std::string error;
+        EXPECT_FALSE(host::LoadSceneBytes(file.Joined(), error));
+        EXPECT_NE(error.find(c.message), std::string::npos) << error;
+        EXPECT_EQ(host::FindNodeByName(L"Keep"), keep);
+        EXPECT_EQ(host::FindNodeByName(L"Box"), nullptr);
+        EXPECT_EQ(GetCOREInterface()->NumEffects(), 0);
+    }
+}
+
 // A render effect with nothing of its own to save.
 // A render effect with no data of its own.
 const Class_ID PlainEffectClassID(0x5ce7e1, 0x5ce7e2);
@@ -271,7 +300,31 @@ protected:
             UnRegisterNotification(Listen, nullptr, code);
         host::NewScene();
         host::ClearUndo();
+        if (effectAdded) ClassDirectory::Instance().Remove(&effectDesc);
     }
+
+    // The scene of BuildScene with an effect (of a class known until the test ends), saved,
+    // and the ids its file gives the box, the light and the box's material.
+    struct SavedProbe {
+        Bytes bytes;
+        ULONG box = 0;
+        ULONG light = 0;
+        ULONG multi = 0;
+    };
+    SavedProbe SavedWithAnEffect() {
+        ClassDirectory::Instance().Add(&effectDesc);
+        effectAdded = true;
+        BuildScene();
+        GetCOREInterface()->AddEffect(new PlainEffect());  // owned by the effect list
+        SavedProbe out{Saved()};
+        EditedFile probe(out.bytes);
+        out.box = probe.NodeId(L"Box");
+        out.light = probe.NodeId(L"Light");
+        out.multi = probe.Ref(out.box, 0);
+        return out;
+    }
+    PlainEffectDesc effectDesc;
+    bool effectAdded = false;
     static constexpr int Codes[] = {NOTIFY_SYSTEM_PRE_RESET, NOTIFY_SYSTEM_PRE_NEW,
                                     NOTIFY_FILE_PRE_OPEN,    NOTIFY_FILE_POST_OPEN,
                                     NOTIFY_FILE_PRE_MERGE,   NOTIFY_FILE_POST_MERGE,
@@ -727,6 +780,109 @@ TEST_F(SceneFileTest, FilesShorterOrLongerThanTheirChunksSayWhy) {
     std::filesystem::remove(path);
 }
 
+// Whatever is wrong in a damaged file, the refusal says where: the object (its id in the file
+// and its class), the chunk or the count, never the bare "damaged scene file".
+TEST_F(SceneFileTest, DamagedFilesNameWhatIsWrong) {
+    const SavedProbe saved = SavedWithAnEffect();
+    const Bytes& good = saved.bytes;
+    const ULONG box = saved.box;
+    const ULONG light = saved.light;
+    const ULONG multi = saved.multi;
+    const std::string boxText = "object " + std::to_string(box) + " (node \"Box\")";
+    const auto chunkOf = [](EditedFile& f, ULONG id, USHORT chunk) -> Bytes& {
+        for (Chunk& c : f.Objects().at(id).kids)
+            if (c.id == chunk) return c.data;
+        throw std::runtime_error("no such chunk");
+    };
+    const auto setLE = [](Bytes& bytes, std::size_t at, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            bytes.at(at + static_cast<std::size_t>(i)) = static_cast<std::uint8_t>(v >> (8 * i));
+    };
+    const EditCase cases[] = {
+        {"a reference count one more than the list",
+         [&](EditedFile& f) { setLE(f.Refs(box), 0, 3); },
+         boxText + ": its references chunk (0x0016) gives a count of 3, but holds 2 entries"},
+        {"a reference count one less than the list",
+         [&](EditedFile& f) { setLE(f.Refs(box), 0, 1); },
+         boxText + ": its references chunk (0x0016) gives a count of 1, but holds 2 entries"},
+        {"a reference count beyond the chunk", [&](EditedFile& f) { setLE(f.Refs(box), 0, 1000); },
+         boxText + ": its references chunk (0x0016) gives a count of 1000, more than its 12 bytes "
+                   "hold"},
+        {"a negative reference count", [&](EditedFile& f) { setLE(f.Refs(box), 0, 0xFFFFFFFF); },
+         boxText + ": its references chunk (0x0016) gives a negative count (-1)"},
+        {"a reference to an object the file lacks",
+         [&](EditedFile& f) { setLE(f.Refs(box), 8, 9999); },
+         boxText + ": a reference names no object: its slot 1 names object 9999, which the file "
+                   "does not hold"},
+        {"an effect count one more than the list",
+         [&](EditedFile& f) { setLE(f.Part(EffectsChunkId).data, 0, 2); },
+         "damaged scene file: its effects chunk (0x0020) gives a count of 2, but holds 1 entry"},
+        {"an effect the file lacks",
+         [&](EditedFile& f) { setLE(f.Part(EffectsChunkId).data, 4, 4711); },
+         "an effect is not an effect: entry 0 of the effect list is object 4711, which the file "
+         "does not hold"},
+        {"a material as the render camera",
+         [&](EditedFile& f) { setLE(f.Part(CameraChunkId).data, 0, multi); },
+         "the render camera is not a node: the camera chunk (0x0021) names object " +
+             std::to_string(multi)},
+        {"a parent the file lacks",
+         [&](EditedFile& f) { setLE(chunkOf(f, light, NodeChunkId), 0, 777); },
+         "object " + std::to_string(light) +
+             " (node \"Light\"): a node's parent is not a node: its parent is object 777"},
+        {"a node name of an odd length",
+         [&](EditedFile& f) { chunkOf(f, box, NodeNameChunkId).push_back(0); },
+         "object " + std::to_string(box) +
+             " (a node): its node name chunk (0x001A) holds an odd number of bytes"},
+        {"a class chunk cut short",
+         [&](EditedFile& f) { chunkOf(f, multi, ClassChunkId).resize(6); },
+         "object " + std::to_string(multi) + ": its class chunk (0x0012) is too short for a class"},
+        {"an object without its class",
+         [&](EditedFile& f) {
+             auto& kids = f.Objects().at(multi).kids;
+             kids.erase(kids.begin());
+         },
+         "object " + std::to_string(multi) + ": it has no class chunk (0x0012)"},
+        {"a class no one loaded",
+         [&](EditedFile& f) { setLE(chunkOf(f, multi, ClassChunkId), 4, 0x5eed); },
+         "the scene file names a class that is not loaded: object " + std::to_string(multi) +
+             " (class 0x5EED "},
+        {"an empty version chunk", [&](EditedFile& f) { f.Part(VersionChunkId).data.clear(); },
+         "damaged scene file: its version chunk (0x0002) holds no version"},
+        {"a material that holds itself",
+         [&](EditedFile& f) {
+             f.Refs(multi) = Ids({multi, f.Ref(multi, 1)});
+         },
+         "its references make a loop (object " + std::to_string(multi)},
+    };
+    ExpectEachRefused(good, cases);
+
+    // Bytes changed anywhere: a file that is refused says where it is wrong.
+    std::uint32_t seed = 2024;
+    auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+    int refused = 0;
+    for (int round = 0; round < 600; ++round) {
+        Bytes bytes = good;
+        bytes[next() % bytes.size()] ^= static_cast<std::uint8_t>(1u << (next() % 8));
+        std::string error;
+        if (host::LoadSceneBytes(bytes, error)) {
+            host::NewScene();
+            continue;
+        }
+        ++refused;
+        SCOPED_TRACE(round);
+        EXPECT_FALSE(error.ends_with("damaged scene file")) << error;
+        if (error.find("damaged scene file") == std::string::npos &&
+            error.find("not loaded") == std::string::npos)
+            continue;  // not a scene file, or a version this host does not read
+        const bool named = error.find("object ") != std::string::npos ||
+                           error.find(" chunk (0x") != std::string::npos ||
+                           error.find("at byte ") != std::string::npos ||
+                           error.find("bytes its header gives") != std::string::npos;
+        EXPECT_TRUE(named) << error;
+    }
+    EXPECT_GT(refused, 100);
+}
+
 TEST_F(SceneFileTest, DamagedMergeStartsNoMergeAndLeavesNoUndoStep) {
     BuildScene();
     const Bytes good = Saved();
@@ -787,28 +943,19 @@ TEST_F(SceneFileTest, ExternalSceneHangsUnderItsTreeAndIsListed) {
 }
 
 TEST_F(SceneFileTest, ObjectsInPlacesTheyCannotFillAreRefused) {
-    PlainEffectDesc effectDesc;
-    ClassDirectory::Instance().Add(&effectDesc);
-    BuildScene();
-    GetCOREInterface()->AddEffect(new PlainEffect());  // owned by the effect list
-    const Bytes good = Saved();
-    EditedFile probe(good);
-    const ULONG box = probe.NodeId(L"Box");
-    const ULONG light = probe.NodeId(L"Light");
-    const ULONG multi = probe.Ref(box, 0);
-    const ULONG effect = ReadLE(probe.Part(EffectsChunkId).data.data() + 4, 4);
-    struct Case {
-        const char* what;
-        std::function<void(EditedFile&)> edit;
-        const char* message;
-    };
+    const SavedProbe saved = SavedWithAnEffect();
+    const Bytes& good = saved.bytes;
+    const ULONG box = saved.box;
+    const ULONG light = saved.light;
+    const ULONG multi = saved.multi;
+    const ULONG effect = ReadLE(EditedFile(good).Part(EffectsChunkId).data.data() + 4, 4);
     const auto camera = [](ULONG id) {
         return [id](EditedFile& f) {
             f.Part(CameraChunkId).data.clear();
             PutLE(f.Part(CameraChunkId).data, id);
         };
     };
-    const Case cases[] = {
+    const EditCase cases[] = {
         {"a mesh as the render camera", camera(box), "the render camera is not a camera"},
         {"a light as the render camera", camera(light), "the render camera is not a camera"},
         {"one effect listed twice",
@@ -831,27 +978,8 @@ TEST_F(SceneFileTest, ObjectsInPlacesTheyCannotFillAreRefused) {
              f.Refs(multi) = Ids({light, f.Ref(multi, 1)});
          },
          "a reference names the wrong kind of object"},
-        {"a material that holds itself",
-         [&](EditedFile& f) {
-             f.Refs(multi) = Ids({multi, f.Ref(multi, 1)});
-         },
-         "its references make a loop"},
     };
-    host::NewScene();
-    INode* keep = host::CreateNode(L"Keep");
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        EditedFile file(good);
-        c.edit(file);
-        std::string error;
-        EXPECT_FALSE(host::LoadSceneBytes(file.Joined(), error));
-        EXPECT_NE(error.find(c.message), std::string::npos) << error;
-        EXPECT_EQ(host::FindNodeByName(L"Keep"), keep);
-        EXPECT_EQ(host::FindNodeByName(L"Box"), nullptr);
-        EXPECT_EQ(GetCOREInterface()->NumEffects(), 0);
-    }
-    host::NewScene();
-    ClassDirectory::Instance().Remove(&effectDesc);
+    ExpectEachRefused(good, cases);
 }
 
 // A chain of nodes, each the child of the one before.
