@@ -1,36 +1,20 @@
 #pragma once
-// A folder of the benchmark's own under the system's temporary folder, made under a name no
-// other run has (mkdtemp), so that two runs at once never meet; removed with everything in
-// it when the object goes.
+// A folder of the benchmark's own under the system's temporary folder (ScratchFolderCore); a
+// folder that cannot be made stops the benchmark.
 
-#include <stdlib.h>
-
-#include <cerrno>
 #include <filesystem>
 #include <string>
-#include <system_error>
+
+#include "tests/support/scratch_folder_core.h"
 
 namespace benchsupport {
 
-class ScratchFolder {
+class ScratchFolder : public ScratchFolderCore {
 public:
-    // `stem` says whose folder it is in the temporary folder's listing.
-    explicit ScratchFolder(const std::string& stem) {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / (stem + "-XXXXXX")).string();
-        if (!mkdtemp(pattern.data()))
-            throw std::filesystem::filesystem_error(
-                "cannot make a folder", pattern, std::error_code(errno, std::generic_category()));
-        path = pattern;
+    explicit ScratchFolder(const std::string& stem) : ScratchFolderCore(stem) {
+        if (path.empty())
+            throw std::filesystem::filesystem_error("cannot make a folder", tried, error);
     }
-    ~ScratchFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
-    }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-    std::filesystem::path path;
 };
 
 }  // namespace benchsupport

@@ -463,21 +463,28 @@ bool ReadParamHeader(ILoad& in, ParamBlockDesc2& desc, StoredParam& p, std::stri
     std::int16_t id = 0;
     std::int32_t type = 0;
     std::int32_t count = 0;
-    const auto fail = [&](std::string text) {
-        if (why) *why = std::move(text);
+    // The texts are built only for a failure someone asks about: every read of a parameter
+    // passes here, and a file can hold millions of them.
+    const auto fail = [&](auto text) {
+        if (why) *why = text();
         return false;
     };
     if (ReadValue(&in, id) != IO_OK || ReadValue(&in, type) != IO_OK)
-        return fail("is too short for its parameter id and type");
+        return fail([] { return std::string("is too short for its parameter id and type"); });
     const ParamDef* def = desc.GetParamDef(id);
-    const std::string param = "of parameter " + std::to_string(id) +
-                              (def ? " (\"" + host::ToUtf8(def->int_name) + "\")" : std::string());
+    const auto param = [&] {
+        return "of parameter " + std::to_string(id) +
+               (def ? " (\"" + host::ToUtf8(def->int_name) + "\")" : std::string());
+    };
     std::string countFault;
-    if (!ReadFittingCount(&in, count, 4, countFault)) return fail(param + " " + countFault);
+    if (!ReadFittingCount(&in, count, 4, countFault))
+        return fail([&] { return param() + " " + countFault; });
     p.def = def && def->type == type && StoredInBlock(*def) ? def : nullptr;
     p.count = static_cast<std::uint32_t>(count);
     if (p.def && !IsTabType(type) && count != 1)
-        return fail(param + " gives " + std::to_string(count) + " values; the parameter holds one");
+        return fail([&] {
+            return param() + " gives " + std::to_string(count) + " values; the parameter holds one";
+        });
     return true;
 }
 
@@ -776,11 +783,12 @@ private:
         std::uint32_t a = 0;
         std::uint32_t b = 0;
         std::int16_t id = 0;
-        const std::string chunk = "its " + ChunkText(BlockChunk);
+        // Built only for a fault: every block of the file passes here.
+        const auto chunk = [] { return "its " + ChunkText(BlockChunk); };
         if (ReadValue(&in, s) != IO_OK || ReadValue(&in, a) != IO_OK ||
             ReadValue(&in, b) != IO_OK || ReadValue(&in, id) != IO_OK ||
             ReadValue(&in, o.blockOwner) != IO_OK)
-            return Fault(chunk + " is too short for its header");
+            return Fault(chunk() + " is too short for its header");
         ClassDesc* found = ClassDirectory::Instance().FindClass(s, Class_ID(a, b));
         auto* cd = dynamic_cast<ClassDesc2*>(found);
         o.blockDesc = cd ? cd->GetParamBlockDescByID(id) : nullptr;
@@ -788,7 +796,8 @@ private:
             ObjectRecord owner;
             owner.superClassId = s;
             owner.classId = Class_ID(a, b);
-            return Fault(chunk + " names block " + std::to_string(id) + " of " + ClassText(owner) +
+            return Fault(chunk() + " names block " + std::to_string(id) + " of " +
+                         ClassText(owner) +
                          (found ? ", which the class does not have" : ", which is not loaded"));
         }
         o.paramsAt = static_cast<std::uint32_t>(in.Offset());

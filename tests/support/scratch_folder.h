@@ -1,34 +1,20 @@
 #pragma once
-// A folder of the test's own under the system's temporary folder.
+// A folder of the test's own under the system's temporary folder (ScratchFolderCore); a folder
+// that cannot be made fails the test.
 
 #include <gtest/gtest.h>
-
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <system_error>
 
-// Made fresh under a name no other test or run has (mkdtemp), and removed with everything in
-// it when the object goes, unless kept.
-class ScratchFolder {
+#include "tests/support/scratch_folder_core.h"
+
+class ScratchFolder : public ScratchFolderCore {
 public:
-    // `stem` says whose folder it is in the temporary folder's listing.
-    explicit ScratchFolder(const std::string& stem) {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / (stem + "-XXXXXX")).string();
-        if (mkdtemp(pattern.data()))
-            path = pattern;
-        else
-            ADD_FAILURE() << "cannot make a folder like " << pattern;
+    explicit ScratchFolder(const std::string& stem) : ScratchFolderCore(stem) {
+        if (path.empty()) ADD_FAILURE() << "cannot make a folder like " << tried;
     }
-    ~ScratchFolder() {
-        std::error_code ignored;
-        if (!path.empty() && !kept) std::filesystem::remove_all(path, ignored);
-    }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
 
     // Writes `bytes` as the file `name` in the folder; answers its path.
     std::filesystem::path Write(const std::string& name, const std::string& bytes) const {
@@ -36,12 +22,4 @@ public:
         std::ofstream(file, std::ios::binary) << bytes;
         return file;
     }
-
-    // Leaves the folder in place when the object goes: for the files a failure names.
-    void Keep() { kept = true; }
-
-    std::filesystem::path path;
-
-private:
-    bool kept = false;
 };
