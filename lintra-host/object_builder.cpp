@@ -188,15 +188,6 @@ std::vector<std::string> ParamNames(IParamBlock2* block) {
     return names;
 }
 
-// A class the module keeps out of the browsers makes parts of its own objects (a toon
-// material's advanced settings, a line set's brushes): it goes only where a slot singles it
-// out by its own answer or already holds one of its class, or into another part (a brush
-// detail as a brush's size map), never into a slot of a material or map that takes any.
-bool IsPartClass(Animatable* object) {
-    ClassDesc* cd = ClassDirectory::Instance().FindClass(object->SuperClassID(), object->ClassID());
-    return cd && !cd->IsPublic();
-}
-
 // A stroke map hatches a toon zone and draws nothing anywhere else, and a zone's strokes
 // are drawn only by stroke maps: the map class with a "strokes" block, the list of maps
 // named "strokes".
@@ -209,19 +200,15 @@ bool IsStrokeList(const ParamDef& def) {
            host::FoldCase(def.int_name) == StrokesName;
 }
 
-// Whether the owner's reference behind the parameter holds an object of the class already
-// (a toon material's advanced settings): a part of that class goes there.
-bool HoldsItsClass(ReferenceMaker* owner, const ParamDef& def, ReferenceTarget* object) {
-    ReferenceTarget* held =
-        owner && (def.flags & P_OWNERS_REF) != 0 ? owner->GetReference(def.ref_no) : nullptr;
-    return held && held->SuperClassID() == object->SuperClassID() &&
-           held->ClassID() == object->ClassID();
-}
-
-// Why the object's kind does not belong in the owner's parameter, or empty.
+// Why the object's kind does not belong in the owner's parameter, or empty. A part of the
+// plug-in (a toon material's advanced settings, a line set's brushes) goes only where a slot
+// singles it out by its own answer or already holds one of its class (SlotTakes), or into
+// another part (a brush detail as a brush's size map), never into a slot of a material or
+// map that takes any.
 std::string SlotKindFault(ReferenceMaker* owner, const ParamDef& def, ReferenceTarget* object) {
+    ReferenceTarget* held = HeldInSlot(owner, def);
     if (!def.validator && IsPartClass(object) && !IsPartClass(owner) &&
-        !HoldsItsClass(owner, def, object))
+        !(held && SameClass(held, object)))
         return "is a part the plug-in makes for its own objects: it goes only where they put it";
     if (!IsStrokeList(def) && IsStrokeMap(object))
         return "is a stroke map, which draws only from a zone's strokes";

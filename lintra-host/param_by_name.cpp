@@ -266,21 +266,28 @@ const ParamDef* FindSubMtlParam(Animatable* owner, int subNo) {
     });
 }
 
-// A sub-material slot that holds a part the plug-in made for the owner (a toon material's
-// advanced settings) gets that part back at the owner's next update, which ends the
-// material put there while a render may still hold it: a new object takes only the part's
-// own class there. A scene file, whose owner holds no such part to put back, keeps any.
-bool PartComesBack(ReferenceMaker* owner, const ParamDef& def, ReferenceTarget* target) {
-    if (!owner || BaseType(def.type) != TYPE_MTL || (def.flags & P_OWNERS_REF) == 0) return false;
-    ReferenceTarget* part = owner->GetReference(def.ref_no);
-    if (!part || part == target) return false;
-    ClassDesc* cd = ClassDirectory::Instance().FindClass(part->SuperClassID(), part->ClassID());
-    return cd && !cd->IsPublic() &&
-           (part->SuperClassID() != target->SuperClassID() || part->ClassID() != target->ClassID());
+bool IsPartClass(Animatable* object) {
+    ClassDesc* cd = ClassDirectory::Instance().FindClass(object->SuperClassID(), object->ClassID());
+    return cd && !cd->IsPublic();
+}
+
+bool SameClass(Animatable* a, Animatable* b) {
+    return a->SuperClassID() == b->SuperClassID() && a->ClassID() == b->ClassID();
+}
+
+ReferenceTarget* HeldInSlot(ReferenceMaker* owner, const ParamDef& def) {
+    return owner && (def.flags & P_OWNERS_REF) != 0 ? owner->GetReference(def.ref_no) : nullptr;
 }
 
 bool SlotTakes(ReferenceMaker* owner, const ParamDef& def, ReferenceTarget* target, int tabIndex) {
-    if (PartComesBack(owner, def, target)) return false;
+    // A sub-material slot that holds a part the plug-in made for the owner (a toon
+    // material's advanced settings) gets that part back at the owner's next update, which
+    // ends the material put there while a render may still hold it: a new object takes only
+    // the part's own class there. A scene file, whose owner holds no such part, keeps any.
+    if (BaseType(def.type) == TYPE_MTL)
+        if (ReferenceTarget* part = HeldInSlot(owner, def);
+            part && IsPartClass(part) && !SameClass(part, target))
+            return false;
     if (!def.validator) return true;
     PB2Value v;
     v.r = target;

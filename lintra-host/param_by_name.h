@@ -38,8 +38,20 @@ const ParamDef* FindOwnersRefParam(Animatable* owner, int refNo);
 // The material parameter that keeps the owner's sub-material `subNo`, or null.
 const ParamDef* FindSubMtlParam(Animatable* owner, int subNo);
 
+// Whether the module keeps the object's class out of the browsers: the plug-in makes objects
+// of it as parts of its own (a toon material's advanced settings, a line set's brushes).
+bool IsPartClass(Animatable* object);
+// Whether the two objects are of one class: the same superclass and class id.
+bool SameClass(Animatable* a, Animatable* b);
+// What the owner's reference behind the parameter holds, or null (also for a parameter
+// whose value the block keeps itself).
+ReferenceTarget* HeldInSlot(ReferenceMaker* owner, const ParamDef& def);
+
 // The owner's own answer whether the parameter takes the object as entry `tabIndex` (0 for
-// a single value): its validator's, and yes when it has none. The type is not checked.
+// a single value): its validator's, and yes when it has none. The type is not checked. A
+// material slot that holds a part of the plug-in (IsPartClass) takes only that part's class;
+// so a part of that class goes there, and that is the only slot of a public owner a part
+// goes into without the owner's own answer.
 bool SlotTakes(ReferenceMaker* owner, const ParamDef& def, ReferenceTarget* target,
                int tabIndex = 0);
 

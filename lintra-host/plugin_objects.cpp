@@ -87,21 +87,16 @@ void RefuseUnfinished(const json& j, const std::string& where) {
         if (asked == unfinished.name) FailAt(where, asked + " " + std::string(unfinished.cannot));
 }
 
-// A material the module keeps out of the material browser is a part of another material (a
-// toon material's advanced settings or line functions): it shades nothing of its own, so it
-// may replace only a part of its own class in its owner's slot, never a surface's material.
-bool IsPartOfAnotherMaterial(ReferenceTarget* mtl) {
-    ClassDesc* cd = ClassDirectory::Instance().FindClass(mtl->SuperClassID(), mtl->ClassID());
-    return cd && !cd->IsPublic();
-}
-
+// A material the module keeps out of the material browser (IsPartClass) is a part of
+// another material (a toon material's advanced settings or line functions): it shades nothing
+// of its own, so it may replace only a part of its own class in its owner's slot (the one
+// material a slot holding a part takes, SlotTakes), never a surface's material.
 void CheckPartPlace(Mtl* part, const std::string& asked, const std::vector<INode*>& nodes,
                     const std::vector<std::pair<Mtl*, int>>& slots, const std::string& where) {
     const bool onlyChosenSlots =
         nodes.empty() && std::all_of(slots.begin(), slots.end(), [&](const auto& slot) {
             Mtl* held = slot.first->GetSubMtl(slot.second);
-            return held && held->SuperClassID() == part->SuperClassID() &&
-                   held->ClassID() == part->ClassID();
+            return held && SameClass(held, part);
         });
     if (!onlyChosenSlots)
         FailAt(where, asked +
@@ -251,7 +246,7 @@ void PluginObjects::ReadMaterials(const json& list) {
             if (auto [taken, isNew] = mtlOfSlot.emplace(slot, i); !isNew)
                 FailAt(Member(where, "replace"),
                        "that material is already replaced by " + Entry("materials", taken->second));
-        if (IsPartOfAnotherMaterial(mtl))
+        if (IsPartClass(mtl))
             CheckPartPlace(mtl, AskedClass(list[i]), placement.nodes, placement.slots, where);
         mtls.push_back(std::move(placement));
     }
