@@ -2,7 +2,8 @@
 """Runs tools/host_declarations.py on small planted trees: a stand-in whose declarations
 match the list passes, and each way one can differ from the SDK's (return type, parameter
 type, const, virtual, pure, static, an unlisted overload, a stale row) fails naming the
-function.
+function. A row marked "# differs" (or "# absent") that still differs passes with a summary
+line; one the stand-in now matches fails and asks for the mark to go.
 
 usage: host_declarations_planted.py SOURCE_ROOT WORK_DIR
 """
@@ -59,8 +60,8 @@ ShadeOutput::Count: static int Count()
 GetTicks: int GetTicks(INode*, float)
 """
 
-# Rows: expected result; the name a failure must show; what is replaced in the stand-in's
-# header (or, with "list:", in the list); by what.
+# Rows: expected result; the text the output must show (for a failure, the name); what is
+# replaced in the stand-in's header (or, with "list:", in the list); by what.
 CASES = [
     ("pass", "", "", ""),
     ("fail", "INode::GetName", "virtual const MCHAR* GetName()", "virtual MSTR GetName()"),
@@ -75,6 +76,11 @@ CASES = [
      "void Sum(ShadeOutput* s);\n    void Sum(const ShadeOutput& s);"),
     ("fail", "GetTicks", "float scale", "double scale"),
     ("fail", "ShadeOutput::Scale", "list:GetTicks:", "ShadeOutput::Scale: void Scale(float)\nGetTicks:"),
+    ("pass", "1 row(s)", "list:void Sum(ShadeOutput*)", "void Sum(const ShadeOutput&)  # differs"),
+    ("pass", "1 row(s)", "list:GetTicks: int GetTicks(INode*, float)",
+     "GetTicks: int GetTicks(INode*, float)  # absent"),
+    ("fail", "remove the row's \"# differs\" mark", "list:void Sum(ShadeOutput*)",
+     "void Sum(ShadeOutput*)  # differs"),
 ]
 
 
@@ -90,6 +96,7 @@ def main():
             (tree / folder).mkdir(parents=True)
         header, declarations = HOST_HEADER, DECLARATIONS
         if old.startswith("list:"):
+            assert old[len("list:"):] in declarations, old
             declarations = declarations.replace(old[len("list:"):], new)
         elif old:
             assert old in header, old
@@ -107,8 +114,9 @@ def main():
         elif expected == "fail" and (run.returncode == 0 or name not in output):
             print(f"case {index}: {old!r} -> {new!r} was not refused by name {name}:\n{output}")
             faults += 1
-        elif expected == "pass" and run.returncode != 0:
-            print(f"case {index}: the matching stand-in was refused:\n{output}")
+        elif expected == "pass" and (run.returncode != 0 or name not in output):
+            print(f"case {index}: {old!r} -> {new!r} was refused or did not show {name!r}:"
+                  f"\n{output}")
             faults += 1
     shutil.rmtree(work, ignore_errors=True)
     if faults:

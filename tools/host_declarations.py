@@ -11,8 +11,17 @@ declaration:
     Class::Name: [static ][virtual ]RESULT Name(PARAMETER TYPES)[ const][ = 0]
 
 with parameter names and default arguments left out and types spelt as in the source
-(MSTR, const MCHAR*, Tab<INode*>&). A row may end in "  # unconfirmed" (the reference
-leaves it undecided) or any other comment. The check parses the stand-in's headers with
+(MSTR, const MCHAR*, Tab<INode*>&). A row may end in a mark:
+  "# unchecked"   not yet read against the reference; checked as written;
+  "# unconfirmed" the reference leaves it undecided; checked as written;
+  "# differs"     the row is the SDK's declaration and the stand-in still declares it
+                  otherwise: expected not to match yet, so it does not fail the check but is
+                  counted in one summary line, and the stand-in's own declarations of that
+                  name are let pass; a "# differs" row that the stand-in now matches fails,
+                  asking for the mark to go;
+  "# absent"      the reference shows the name absent from the SDK: treated as "# differs".
+Any other comment is free text; a line that is only a comment (such as "# 2015: ...",
+what another version declares) is skipped. The check parses the stand-in's headers with
 clang (the python3-clang bindings), takes the functions the plug-in names from host/ (the
 names tools/host_names.py finds), and fails when
   - a listed declaration is not the stand-in's (a changed return or parameter type, a lost
@@ -160,20 +169,29 @@ def stand_in_declarations(root, cindex):
     return found
 
 
+PENDING_MARKS = ("differs", "absent")
+
+
 def read_list(path):
-    """{name: {declaration: line number}} of the list."""
+    """{name: {declaration: line number}} of the list, and {(name, declaration): mark} of
+    the rows marked as still differing from the stand-in."""
     rows = {}
+    pending = {}
     faults = []
     for number, line in enumerate(path.read_text(encoding="utf-8").splitlines(), 1):
-        text = line.split("#", 1)[0].strip()
+        text, _, comment = line.partition("#")
+        text = text.strip()
         if not text:
             continue
+        mark = comment.strip().split(" ", 1)[0]
         name, sep, declaration = text.partition(": ")
         if not sep or not declaration.strip():
             faults.append(f"{path.name}:{number}: not a row (Class::Name: declaration): {line}")
             continue
         rows.setdefault(name.strip(), {})[normalise(declaration)] = number
-    return rows, faults
+        if mark in PENDING_MARKS:
+            pending[(name.strip(), normalise(declaration))] = mark
+    return rows, pending, faults
 
 
 def main():
@@ -220,7 +238,8 @@ def main():
     if not list_path.is_file():
         print(f"cannot read the list {list_path}", file=sys.stderr)
         return 2
-    rows, faults = read_list(list_path)
+    rows, pending, faults = read_list(list_path)
+    still_differ = 0
     for name in sorted(set(rows) | set(used)):
         have = used.get(name, set())
         want = rows.get(name, {})
@@ -230,15 +249,27 @@ def main():
                           "not call or override it (or the stand-in does not declare it)")
             continue
         for declaration, line in sorted(want.items(), key=lambda item: item[1]):
-            if declaration not in have:
+            mark = pending.get((name, declaration))
+            if mark and declaration in have and mark == "differs":
+                faults.append(f"{list_path.name}:{line}: {name}: the stand-in now declares "
+                              f"`{declaration}` as the SDK does: remove the row's "
+                              "\"# differs\" mark")
+            elif mark:
+                still_differ += 1
+            elif declaration not in have:
                 faults.append(f"{list_path.name}:{line}: {name}: the SDK declares "
                               f"`{declaration}`, the stand-in "
                               f"{'; '.join(f'`{d}`' for d in sorted(have))}")
+        if any((name, d) in pending for d in want):
+            continue  # the stand-in's own spelling waits for the row marked as differing
         for declaration in sorted(have - set(want)):
             faults.append(f"{name}: the stand-in declares `{declaration}`, which no row "
                           "lists")
     for fault in faults:
         print(fault)
+    if still_differ:
+        print(f"{still_differ} row(s) of {list_path.name} marked \"# differs\" or "
+              "\"# absent\" still differ from the stand-in")
     if faults:
         print(f"{len(faults)} declaration(s) differ from {list_path.name}: declare them as "
               "the SDK does, or mend the row where the reference says otherwise")
