@@ -128,36 +128,6 @@ bool PlainSamples(const DrawLineThreadContext& context) {
            !brush.alphaReductionCurve && !brush.sizeMap && !brush.colorMap;
 }
 
-struct ColumnSpan {
-    int from = 0;
-    int to = 0;
-};
-
-// The columns of [colFrom, colTo) of a row whose sample centres may lie within the piece's
-// band, |across| <= 1, with across = (cx d.y - cy d.x) / o and cx = x + 0.5 - sx. A diagonal
-// piece's bounding box is mostly outside that band. The span is widened by two columns and
-// by far more than the float arithmetic of the exact test can be off, which still decides
-// every column of the span.
-ColumnSpan AcrossSpan(int colFrom, int colTo, float cy, float sx, Point2 d, float invO) {
-    const double a = static_cast<double>(d.y) * invO;  // across per column
-    const double b = -static_cast<double>(cy) * d.x * invO;
-    if (std::fabs(a) < 1e-30) return {colFrom, colTo};
-    double lo = (-1.0 - b) / a;
-    double hi = (1.0 - b) / a;
-    if (lo > hi) std::swap(lo, hi);
-    const double reach =
-        std::max(std::fabs(colFrom + 0.5 - sx), std::fabs(colTo + 0.5 - sx)) + std::fabs(b / a);
-    const double margin = 2.0 + 1e-6 * reach;
-    // Columns whose cx lies in [lo, hi], widened.
-    const double first = std::floor(lo + sx - 0.5 - margin);
-    const double last = std::ceil(hi + sx - 0.5 + margin) + 1.0;
-    if (!std::isfinite(first) || !std::isfinite(last)) return {colFrom, colTo};
-    ColumnSpan span;
-    span.from = first <= colFrom ? colFrom : first >= colTo ? colTo : static_cast<int>(first);
-    span.to = last >= colTo ? colTo : last <= span.from ? span.from : static_cast<int>(last);
-    return span;
-}
-
 void StampSolid(DrawLineThreadContext& context, bool joined, std::int32_t key) {
     DrawLineSegment& seg = context.segment;
     const float r = seg.radius;
@@ -189,7 +159,7 @@ void StampSolid(DrawLineThreadContext& context, bool joined, std::int32_t key) {
     const ColorRgb plainColor = plain ? SegmentColor(context) : ColorRgb{};
     for (int y = rowFrom; y < rowTo; ++y) {
         const float cy = static_cast<float>(y) + 0.5f - s.y;
-        const ColumnSpan span = AcrossSpan(colFrom, colTo, cy, s.x, d, invO);
+        const ColumnSpan span = SolidRowSpan(colFrom, colTo, cy, s.x, d, invO);
         for (int x = span.from; x < span.to; ++x) {
             const float cx = static_cast<float>(x) + 0.5f - s.x;
             const float across = (cx * d.y - cy * d.x) * invO;
@@ -287,6 +257,27 @@ void StampTips(DrawLineThreadContext& context, bool joined, std::int32_t key) {
 }
 
 }  // namespace
+
+ColumnSpan SolidRowSpan(int colFrom, int colTo, float cy, float startX, Point2 d, float invO) {
+    const double sx = startX;
+    const double a = static_cast<double>(d.y) * invO;  // across per column
+    const double b = -static_cast<double>(cy) * d.x * invO;
+    if (std::fabs(a) < 1e-30) return {colFrom, colTo};
+    double lo = (-1.0 - b) / a;
+    double hi = (1.0 - b) / a;
+    if (lo > hi) std::swap(lo, hi);
+    const double reach =
+        std::max(std::fabs(colFrom + 0.5 - sx), std::fabs(colTo + 0.5 - sx)) + std::fabs(b / a);
+    const double margin = 2.0 + 1e-6 * reach;
+    // Columns whose cx lies in [lo, hi], widened.
+    const double first = std::floor(lo + sx - 0.5 - margin);
+    const double last = std::ceil(hi + sx - 0.5 + margin) + 1.0;
+    if (!std::isfinite(first) || !std::isfinite(last)) return {colFrom, colTo};
+    ColumnSpan span;
+    span.from = first <= colFrom ? colFrom : first >= colTo ? colTo : static_cast<int>(first);
+    span.to = last >= colTo ? colTo : last <= span.from ? span.from : static_cast<int>(last);
+    return span;
+}
 
 DrawLineContext MakeDrawLineContext(const LineDrawSettings& settings) {
     DrawLineContext context;

@@ -7,7 +7,6 @@
 #include "engine/float_to_int.h"
 #include "engine/large_page_pool.h"
 #include "engine/pixel_blend_mode.h"
-#include "engine/unfilled_array.h"
 
 namespace Lnt4Lib {
 namespace {
@@ -157,24 +156,12 @@ struct ResolvedRecord {
     float largest = 0.0f;
 };
 
-// One pixel's records while its window is read. The record of the key the last sample had
-// is kept apart, in registers, since neighbouring samples mostly share a key; `made` keeps
-// every key's record in the order the window first met it, the kept one written back when
-// another key comes and at the end. Each record sees the same additions in the same order
-// as if every sample went straight to `made`.
-class PixelResolve {
-public:
-    PixelResolve(PooledList<ResolvedRecord>& made, std::int32_t brushIndex)
-        : made(made), brushIndex(brushIndex) {
-        made.clear();
-    }
-
-    void Add(const SampleFragment& s, float w) {
-        const float weighted = w * s.opacity;
-        if (current < 0 || entry.record.key != s.key) {
-            if (Switch(s, weighted, w)) return;
-        }
+void AddResolved(const SampleFragment& s, std::int32_t brushIndex, float w,
+                 PooledList<ResolvedRecord>& made) {
+    const float weighted = w * s.opacity;
+    for (ResolvedRecord& entry : made) {
         PixelFragment& record = entry.record;
+        if (record.key != s.key) continue;
         record.redSum += w * s.redSum;
         record.greenSum += w * s.greenSum;
         record.blueSum += w * s.blueSum;
@@ -186,44 +173,20 @@ public:
         } else if (weighted == entry.largest) {
             record.depth = std::max(record.depth, s.depth);
         }
+        return;
     }
-
-    // Writes the kept record back; `made` is then complete.
-    void Finish() {
-        if (current >= 0) made[static_cast<std::size_t>(current)] = entry;
-    }
-
-private:
-    // Makes s's key the kept one; true when that started its record with s.
-    bool Switch(const SampleFragment& s, float weighted, float w) {
-        Finish();
-        for (std::size_t i = 0; i < made.size(); ++i) {
-            if (made[i].record.key != s.key) continue;
-            current = static_cast<std::int32_t>(i);
-            entry = made[i];
-            return false;
-        }
-        current = static_cast<std::int32_t>(made.size());
-        PixelFragment& record = entry.record;
-        record.opacity = weighted;
-        record.depth = s.depth;
-        record.redSum = w * s.redSum;
-        record.greenSum = w * s.greenSum;
-        record.blueSum = w * s.blueSum;
-        record.opacitySum = w * s.opacitySum;
-        record.key = s.key;
-        record.brushIndex = brushIndex;
-        record.next = -1;
-        entry.largest = weighted;
-        made.push_back(entry);
-        return true;
-    }
-
-    PooledList<ResolvedRecord>& made;
-    const std::int32_t brushIndex;
-    std::int32_t current = -1;  // the kept record's place in made, -1 before the first
-    ResolvedRecord entry;
-};
+    ResolvedRecord& entry = made.emplace_back();
+    PixelFragment& record = entry.record;
+    record.opacity = weighted;
+    record.depth = s.depth;
+    record.redSum = w * s.redSum;
+    record.greenSum = w * s.greenSum;
+    record.blueSum = w * s.blueSum;
+    record.opacitySum = w * s.opacitySum;
+    record.key = s.key;
+    record.brushIndex = brushIndex;
+    entry.largest = weighted;
+}
 
 // A worker's buffers for the resolve. The pool's threads live through the frame, so each
 // keeps its own from one brush pass to the next: made afresh per pass, they would fault
@@ -335,7 +298,7 @@ void ResolveRowsInto(const SampleLayer& samples, const CoverageMask& mask,
             const std::int32_t windowLeft = filter.offset + s * x;
             const std::int32_t colFrom = std::max(0, windowLeft);
             const std::int32_t colTo = std::min(samples.width, windowLeft + k);
-            PixelResolve pixel(made, brushIndex);
+            made.clear();
             float sum = 0.0f;
             for (const ResolveScratch::WindowRow& row : windowRows) {
                 for (std::int32_t sx = colFrom; sx < colTo; ++sx) {
@@ -343,11 +306,10 @@ void ResolveRowsInto(const SampleLayer& samples, const CoverageMask& mask,
                     if (column == nullptr) continue;
                     const float w = row.weights[sx - windowLeft];
                     for (std::int32_t i = column->begin; i < column->end; ++i)
-                        pixel.Add(row.samples->Sample(i), w);
+                        AddResolved(row.samples->Sample(i), brushIndex, w, made);
                     sum += w * column->largest;
                 }
             }
-            pixel.Finish();
             if (made.empty()) continue;
             if (made.size() >= 2) {
                 // Keys resolved apart must not together cover more than the samples did.
@@ -475,12 +437,6 @@ public:
     template <typename ListOf>
     void Lay(std::int32_t y, const PooledList<std::int32_t>& columns, ListOf&& listOf) {
         if (columns.empty()) return;
-        // A raster without rows to read leaves the pixels beneath the lines black.
-        for (std::int32_t x : columns) {
-            base[static_cast<std::size_t>(x)] = {};
-            if (element)
-                mainCopy[static_cast<std::size_t>(x)] = own[static_cast<std::size_t>(x)] = {};
-        }
         main.ReadPixels(y, base, columns);
         if (element) {
             main.ReadPixels(y, mainCopy, columns);
@@ -518,10 +474,9 @@ private:
     LineEffectRasterInterface& main;
     const std::vector<const BrushSettings*>& brushes;
     const bool element;
-    // Only the listed columns of a row are read and written, so the rows are never filled.
-    UnfilledList<ColorFloat> base;
-    UnfilledList<ColorFloat> mainCopy;
-    UnfilledList<ColorFloat> own;
+    PooledList<ColorFloat> base;
+    PooledList<ColorFloat> mainCopy;
+    PooledList<ColorFloat> own;
     PooledList<const PixelFragment*> sorted;
 };
 
