@@ -134,25 +134,7 @@ const TorusFrame::Prepared& SmallScene(int scene) {
 void BM_DrawSmallScenes(benchmark::State& state) {
     const TorusFrame::Prepared& frame = SmallScene(static_cast<int>(state.range(0)));
     const bool fresh = state.range(1) == 0;
-    const LineDrawSettings settings = MakeDrawSettings(2);
-    auto pool = CreateThreadManager(2);
-    Raster<ColorFloat> raster;
-    raster.Resize(frame.scene.view.width, frame.scene.view.height);
-    LineEffectRasterForColorFloatRaster target(&raster);
-    std::shared_ptr<LineEffectWorkBuffer> buffer;
-    for (auto _ : state) {
-        state.PauseTiming();
-        raster.Fill({1.0f, 1.0f, 1.0f, 1.0f});
-        if (fresh) buffer.reset();
-        state.ResumeTiming();
-        std::string error;
-        if (!DrawLines(&target, settings, frame.connection, frame.scene, *pool, {}, &error, nullptr,
-                       buffer)) {
-            state.SkipWithError(error.c_str());
-            break;
-        }
-    }
-    state.counters["strokes"] = static_cast<double>(frame.strokes);
+    TimeRasterDraw(state, frame, MakeDrawSettings(2), 2, fresh);
     state.SetLabel(std::string(state.range(0) == 0 ? "torus" : "city500") +
                    (fresh ? ", fresh buffer" : ", kept buffer"));
 }
