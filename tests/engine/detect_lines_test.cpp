@@ -292,8 +292,8 @@ TEST(DetectLines, ShiftedFlatCopiesThroughTheCameraPlaneSkipEachOther) {
                                      {Face(0, 1, 2)}, Pose(0, 0, {0, 0, 0})));
     }
     auto scene = MakeScene(std::move(objects));
-    const LineDetectionSettings settings =
-        MakeSettings(Count, {EdgeKind::Outline, EdgeKind::Intersection});
+    // Intersections alone: the edges of overlapping copies would each be tested against all.
+    const LineDetectionSettings settings = MakeSettings(Count, {EdgeKind::Intersection});
     auto pool = CreateThreadManager(2);
     LineDetectionResult result;
     std::string error;
