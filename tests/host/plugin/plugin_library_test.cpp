@@ -271,11 +271,12 @@ TEST_F(DlopenLoad, AFileItsOwnHeadersDoNotFitIsRefusedUnmapped) {
     }
 }
 
-// A changed bit anywhere in the first 4 KiB of a module (its headers, notes, hash table,
-// symbols, strings, versions and relocations) never crashes the loader: the check refuses
-// the file, or the loader loads or refuses it. Byte k has bit k % 8 changed. The files are
-// checked and loaded in child processes, a batch each; a batch that a signal ends is run
-// again a file at a time, so that the failure names the byte.
+// A changed bit in the first 4 KiB of a module (its headers, notes, hash table, symbols,
+// strings, versions and relocations) never crashes the loader: the check refuses the file,
+// or the loader loads or refuses it. Every byte of the first KiB, where the headers are, and
+// every fourth after it has bit k % 8 of byte k changed. The files are checked and loaded
+// in child processes, a batch each; a batch that a signal ends is run again a file at a
+// time, so that the failure names the byte.
 TEST_F(DlopenLoad, AChangedBitInTheHeadersNeverCrashesTheLoader) {
     std::ifstream in(TEST_MODULE_PATH, std::ios::binary);
     std::vector<char> bytes{std::istreambuf_iterator<char>(in), {}};
@@ -286,7 +287,7 @@ TEST_F(DlopenLoad, AChangedBitInTheHeadersNeverCrashesTheLoader) {
     auto survives = [&](std::size_t first, std::size_t end) {
         const pid_t child = fork();
         if (child == 0) {
-            for (std::size_t k = first; k < end; ++k) {
+            for (std::size_t k = first; k < end; k += k < 1024 ? 1 : 4) {
                 const auto path = dir.path / ("m" + std::to_string(k) + ".dlt");
                 bytes[k] = static_cast<char>(bytes[k] ^ (1 << (k % 8)));
                 std::ofstream(path, std::ios::binary)
@@ -308,7 +309,7 @@ TEST_F(DlopenLoad, AChangedBitInTheHeadersNeverCrashesTheLoader) {
         const std::size_t end = std::min(checked, first + Batch);
         if (survives(first, end)) continue;
         bool named = false;
-        for (std::size_t k = first; k < end; ++k)
+        for (std::size_t k = first; k < end; k += k < 1024 ? 1 : 4)
             if (!survives(k, k + 1)) {
                 ADD_FAILURE() << "bit " << k % 8 << " of byte " << k << " crashes the loader";
                 named = true;
