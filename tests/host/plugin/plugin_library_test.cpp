@@ -271,28 +271,42 @@ TEST_F(DlopenLoad, AFileItsOwnHeadersDoNotFitIsRefusedUnmapped) {
     }
 }
 
+// Under the sanitizers the thousands of changed files take minutes; the default tree runs
+// them.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool Sanitized = true;
+#else
+constexpr bool Sanitized = false;
+#endif
+
 // A changed bit in the first 4 KiB of a module (its headers, notes, hash table, symbols,
 // strings, versions and relocations) never crashes the loader: the check refuses the file,
-// or the loader loads or refuses it. Every byte of the first KiB, where the headers are, and
-// every fourth after it has bit k % 8 of byte k changed. The files are checked and loaded
-// in child processes, a batch each; a batch that a signal ends is run again a file at a
-// time, so that the failure names the byte.
+// or the loader loads or refuses it. Byte k has bit k % 8 changed: every byte of the first
+// KiB, where the headers are, and every fourth after it.
+// The files are checked and loaded in child processes, a batch each; a batch that a signal
+// ends is run again a file at a time, so that the failure names the byte.
 TEST_F(DlopenLoad, AChangedBitInTheHeadersNeverCrashesTheLoader) {
+    if (Sanitized) GTEST_SKIP() << "the loader meets the changed files in the default tree";
     std::ifstream in(TEST_MODULE_PATH, std::ios::binary);
-    std::vector<char> bytes{std::istreambuf_iterator<char>(in), {}};
+    const std::vector<char> bytes{std::istreambuf_iterator<char>(in), {}};
     const std::size_t checked = std::min<std::size_t>(bytes.size(), 4096);
     const ScratchFolder dir("lnt4-elf-bit-flips");
+    auto changed = [&](std::size_t k) {
+        std::vector<char> copy = bytes;
+        copy[k] = static_cast<char>(copy[k] ^ (1 << (k % 8)));
+        return copy;
+    };
+    auto step = [](std::size_t k) -> std::size_t { return k < 1024 ? 1 : 4; };
     // Whether checking and loading the files of bytes [first, end), each with its bit
     // changed, ends without a signal.
     auto survives = [&](std::size_t first, std::size_t end) {
         const pid_t child = fork();
         if (child == 0) {
-            for (std::size_t k = first; k < end; k += k < 1024 ? 1 : 4) {
+            for (std::size_t k = first; k < end; k += step(k)) {
                 const auto path = dir.path / ("m" + std::to_string(k) + ".dlt");
-                bytes[k] = static_cast<char>(bytes[k] ^ (1 << (k % 8)));
+                const std::vector<char> copy = changed(k);
                 std::ofstream(path, std::ios::binary)
-                    .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-                bytes[k] = static_cast<char>(bytes[k] ^ (1 << (k % 8)));
+                    .write(copy.data(), static_cast<std::streamsize>(copy.size()));
                 std::string why;
                 if (host::CheckElfImage(path, why))
                     if (void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) dlclose(handle);
@@ -309,7 +323,7 @@ TEST_F(DlopenLoad, AChangedBitInTheHeadersNeverCrashesTheLoader) {
         const std::size_t end = std::min(checked, first + Batch);
         if (survives(first, end)) continue;
         bool named = false;
-        for (std::size_t k = first; k < end; k += k < 1024 ? 1 : 4)
+        for (std::size_t k = first; k < end; k += step(k))
             if (!survives(k, k + 1)) {
                 ADD_FAILURE() << "bit " << k % 8 << " of byte " << k << " crashes the loader";
                 named = true;
