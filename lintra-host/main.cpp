@@ -7,7 +7,8 @@
 // instead: meshes' edges and the plug-in's viewport drawings, an edited modifier's included.
 //
 // Exit status: 0 done, 1 failed, 2 a usage error (an option, or a name the scene lacks),
-// 130 the run was interrupted (Ctrl-C before its file was in place).
+// 128 + the signal when the run was interrupted before its file was in place (130 for
+// Ctrl-C, 143 for SIGTERM, 129 for a hang-up).
 
 #include <cerrno>
 #include <csignal>
@@ -234,17 +235,19 @@ bool ReadScene(const std::string& scene, TimeValue t, int threadCount,
             if (!host::LoadSceneDescription(path, error, {}, lintrahost::PluginObjectKeys, &part,
                                             threadCount, &progress))
                 return false;
+            lintrahost::SignalAtPhase(lintrahost::RunPhase::MakeObjects);
             try {
-                objects = std::make_unique<lintrahost::PluginObjects>(part, path.parent_path(),
-                                                                      outputFolder);
+                const bool built = lintrahost::BuildUnlessInterrupted([&] {
+                    objects = std::make_unique<lintrahost::PluginObjects>(part, path.parent_path(),
+                                                                          outputFolder);
+                });
+                // The run's end names the interruption.
+                if (!built) return false;
                 for (const std::string& warning : objects->Warnings())
                     std::fprintf(stderr, "lintra-host: warning: \"%s\": %s\n", scene.c_str(),
                                  warning.c_str());
             } catch (const lintrahost::DescriptionFault& fault) {
                 error = "bad scene description \"" + scene + "\": " + fault.Text();
-                return false;
-            } catch (const lintrahost::BuildInterrupted&) {
-                error = "render aborted";
                 return false;
             }
             return true;
@@ -407,18 +410,38 @@ std::vector<std::filesystem::path> OtherInputs(const Options& options) {
     return inputs;
 }
 
+// A step that failed: 128 + the signal when the run was interrupted (the step stopped for
+// it, or its failure no longer matters), else 1; says which.
+int FailedStep(const Options& options, const std::string& error) {
+    if (lintrahost::Interrupted()) {
+        std::fprintf(stderr, "lintra-host: %s aborted\n",
+                     std::string(lintrahost::CommandName(options.command)).c_str());
+        return lintrahost::InterruptedStatus();
+    }
+    std::fprintf(stderr, "lintra-host: %s\n", error.c_str());
+    return 1;
+}
+
 // The line effect the options set up, unless the scene brings its own effects or the run
 // draws no lines: 0, or the exit status after saying why.
 int AddDefaultLineEffect(const Options& options, bool ownEffects) {
     if (!options.lines || ownEffects) return 0;
+    lintrahost::SignalAtPhase(lintrahost::RunPhase::AddLineEffect);
     std::string error;
-    auto added = lintrahost::AddLineEffect(options.lineSetup, error);
-    if (added == lintrahost::LineSetupResult::Added) return 0;
+    switch (lintrahost::AddLineEffect(options.lineSetup, error)) {
+        case lintrahost::LineSetupResult::Added:
+            return 0;
+        case lintrahost::LineSetupResult::Interrupted:
+            return FailedStep(options, error);
+        case lintrahost::LineSetupResult::UnknownName:
+            std::fprintf(stderr, "lintra-host: %s\n", error.c_str());
+            return 2;
+        case lintrahost::LineSetupResult::Failed:
+            break;
+    }
     std::fprintf(stderr, "lintra-host: %s\n", error.c_str());
-    return added == lintrahost::LineSetupResult::UnknownName ? 2 : 1;
+    return 1;
 }
-
-constexpr int InterruptedStatus = 130;  // 128 + SIGINT, as shells report it
 
 // The command's work as a failure names it: "a 640 x 480 render".
 std::string WorkOf(const Options& options) {
@@ -434,18 +457,6 @@ std::string WorkOf(const Options& options) {
             return "saving the scene";
     }
     return {};
-}
-
-// A step that failed: 130 when a Ctrl-C came (the step stopped for it, or its failure no
-// longer matters), else 1; says which.
-int FailedStep(const Options& options, const std::string& error) {
-    if (lintrahost::Interrupted()) {
-        std::fprintf(stderr, "lintra-host: %s aborted\n",
-                     std::string(lintrahost::CommandName(options.command)).c_str());
-        return InterruptedStatus;
-    }
-    std::fprintf(stderr, "lintra-host: %s\n", error.c_str());
-    return 1;
 }
 
 // --no-lines: the scene's effect list is emptied, whatever filled it (a scene file, or the
@@ -677,7 +688,8 @@ int PrepareRender(const Options& options, TimeValue t, RenderFiles& files,
     bool built = false;
     {
         lintrahost::TerminalProgress progress = lintrahost::StandardErrorProgress();
-        lintrahost::InterruptAbortCallback reading(options.quiet ? nullptr : &progress);
+        lintrahost::InterruptAbortCallback reading(options.quiet ? nullptr : &progress,
+                                                   lintrahost::RunPhase::ReadScene);
         built = BuildScene(options.scene, t, options.threads, objects, error, reading,
                            OutputFolder(options));
     }
@@ -803,6 +815,7 @@ int Render(const Options& options, lintrahost::PictureFile& picture, RenderFiles
     }
     host::RenderResult result;
     if (int status = RenderFrame(options, t, files.vectorFiles, result); status != 0) return status;
+    lintrahost::SignalAtPhase(lintrahost::RunPhase::WriteFiles);
     return WriteRenderedFiles(options, result, outputs, picture, settingsOutputs, files, reports);
 }
 
@@ -919,7 +932,7 @@ int CheckOutputIsNotRead(const Options& options, const lintrahost::RunOutputs& o
 int BuildWholeScene(const Options& options, TimeValue t, bool& ownEffects) {
     std::string error;
     std::unique_ptr<lintrahost::PluginObjects> objects;
-    lintrahost::InterruptAbortCallback reading(nullptr);
+    lintrahost::InterruptAbortCallback reading(nullptr, lintrahost::RunPhase::ReadScene);
     if (!BuildScene(options.scene, t, options.threads, objects, error, reading,
                     OutputFolder(options))) {
         const int status = FailedStep(options, error);
@@ -946,6 +959,7 @@ int SaveScene(const Options& options) {
     if (int status = BuildWholeScene(options, 0, ownEffects); status != 0) return status;
     if (int status = AddDefaultLineEffect(options, ownEffects); status != 0) return status;
     if (int status = CheckOutputIsNotRead(options, outputs); status != 0) return status;
+    lintrahost::SignalAtPhase(lintrahost::RunPhase::WriteFiles);
     std::vector<std::uint8_t> bytes;
     if (!host::SaveSceneBytes(bytes, error) || !file->WriteBytes(bytes, error))
         return FailedStep(options, error);
@@ -982,6 +996,7 @@ int DrawViewportToFile(const Options& options) {
                                                 options.height);
         if (int status = CheckOutputIsNotRead(options, outputs); status != 0) return status;
     }
+    lintrahost::SignalAtPhase(lintrahost::RunPhase::WriteFiles);
     if (!picture->Write(*image, error, options.threads)) return FailedStep(options, error);
     lintrahost::PictureFile* const files[] = {picture.get()};
     return PublishOutputs(
@@ -990,9 +1005,10 @@ int DrawViewportToFile(const Options& options) {
          std::to_string(image->Height()) + ")"});
 }
 
-// While it lives, the signals a run that writes files must survive to clean up: Ctrl-C is
-// heard at the run's next check, and a file-size limit fails the write, which is reported
-// and cleaned up, instead of killing the program with its temporary file left behind.
+// While it lives, the signals a run that writes files must survive to clean up: Ctrl-C,
+// SIGTERM and a hang-up are heard at the run's next check, and a file-size limit fails the write,
+// which is reported and cleaned up, instead of killing the program with its temporary file left
+// behind.
 class FileWritingSignals {
 public:
     FileWritingSignals() {

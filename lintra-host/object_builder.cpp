@@ -500,6 +500,15 @@ bool SettingsFileOutput::SaveOver(const std::filesystem::path& temporary, const 
     return true;
 }
 
+bool BuildUnlessInterrupted(const std::function<void()>& build) {
+    try {
+        build();
+        return true;
+    } catch (const BuildInterrupted&) {
+        return false;
+    }
+}
+
 ObjectBuilder::ObjectBuilder(std::filesystem::path folder, std::filesystem::path outputFolder)
     : folder(std::move(folder)), outputFolder(std::move(outputFolder)) {}
 ObjectBuilder::~ObjectBuilder() = default;

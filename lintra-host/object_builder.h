@@ -104,9 +104,15 @@ struct DescriptionFault {
     std::string Text() const { return where + ": " + what; }
 };
 
-// Thrown while a description's objects are made once Ctrl-C was pressed: thousands of line
-// sets take seconds to make, and the user asked to stop.
+// Thrown while a description's objects are made once the run was interrupted (Ctrl-C):
+// thousands of line sets take seconds to make, and the user asked to stop. Heard only by
+// BuildUnlessInterrupted.
 struct BuildInterrupted {};
+
+// Runs `build`, which makes objects through an ObjectBuilder: false when it stopped because
+// the run was interrupted. Whatever makes objects goes through here, so the interruption
+// never leaves the builder's callers.
+bool BuildUnlessInterrupted(const std::function<void()>& build);
 
 [[noreturn]] void FailAt(const std::string& where, const std::string& what,
                          bool unknownName = false);

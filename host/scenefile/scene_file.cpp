@@ -1094,12 +1094,22 @@ private:
                 std::wstring name;
                 t->GetClassName(name);
                 error = "damaged scene file: an object of class \"" + host::ToUtf8(name) +
-                        "\" could not read its data (object " + std::to_string(k) + ", its " +
-                        ChunkText(DataChunk) + ")";
+                        "\" could not read its data (object " + std::to_string(k) +
+                        HoldingNodeText(k) + ", its " + ChunkText(DataChunk) + ")" +
+                        (own.Fault().empty() ? std::string() : ": " + own.Fault());
                 return false;
             }
         }
         return true;
+    }
+
+    // " of node \"Box\"" when a node of the file holds object k as its object (its
+    // reference 1), else empty: the name a user knows the object by.
+    std::string HoldingNodeText(std::size_t k) const {
+        for (const ObjectRecord& o : scene.objects)
+            if (o.isNode && o.refs.size() > 1 && o.refs[1] == k && o.node && !o.node->name.empty())
+                return " of node \"" + host::ToUtf8(o.node->name) + "\"";
+        return {};
     }
 
     // The block the owner made for the slot the file puts block k in, when it is of the

@@ -146,6 +146,7 @@ constexpr USHORT VersionChunkId = 0x0002;
 constexpr USHORT ObjectsChunkId = 0x0010;
 constexpr USHORT ObjectChunkId = 0x0011;
 constexpr USHORT ClassChunkId = 0x0012;
+constexpr USHORT DataChunkId = 0x0015;
 constexpr USHORT RefsChunkId = 0x0016;
 constexpr USHORT NodeChunkId = 0x0019;
 constexpr USHORT NodeNameChunkId = 0x001A;
@@ -789,6 +790,7 @@ TEST_F(SceneFileTest, DamagedFilesNameWhatIsWrong) {
     const ULONG light = saved.light;
     const ULONG multi = saved.multi;
     const std::string boxText = "object " + std::to_string(box) + " (node \"Box\")";
+    const ULONG tri = EditedFile(good).Ref(box, 1);
     const auto chunkOf = [](EditedFile& f, ULONG id, USHORT chunk) -> Bytes& {
         for (Chunk& c : f.Objects().at(id).kids)
             if (c.id == chunk) return c.data;
@@ -848,6 +850,21 @@ TEST_F(SceneFileTest, DamagedFilesNameWhatIsWrong) {
              " (class 0x5EED "},
         {"an empty version chunk", [&](EditedFile& f) { f.Part(VersionChunkId).data.clear(); },
          "damaged scene file: its version chunk (0x0002) holds no version"},
+        // A mesh takes only finite points, as an OBJ file's must be; the file names the
+        // object, its node and the point.
+        {"a vertex that is not a number",
+         [&](EditedFile& f) { setLE(chunkOf(f, f.Ref(box, 1), DataChunkId), 4 + 12, 0x7FC00000); },
+         "could not read its data (object " + std::to_string(tri) +
+             " of node \"Box\", its data chunk (0x0015)): at byte 16: vertex 1 is not a finite "
+             "point (nan, "},
+        {"an infinite vertex",
+         [&](EditedFile& f) { setLE(chunkOf(f, f.Ref(box, 1), DataChunkId), 4 + 8, 0xFF800000); },
+         "at byte 4: vertex 0 is not a finite point ("},
+        {"a mesh's count beyond its data",
+         [&](EditedFile& f) { setLE(chunkOf(f, f.Ref(box, 1), DataChunkId), 0, 1000000); },
+         "(object " + std::to_string(tri) +
+             " of node \"Box\", its data chunk (0x0015)): at byte "
+             "0: the count 1000000 is more than the "},
         {"a material that holds itself",
          [&](EditedFile& f) {
              f.Refs(multi) = Ids({multi, f.Ref(multi, 1)});
