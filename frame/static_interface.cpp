@@ -1,12 +1,13 @@
 #include "frame/static_interface.h"
 
+#include <iparamb2.h>
+#include <ref.h>
+
 #include "frame/brush_modeless_dlg_user.h"
 #include "frame/language.h"
 #include "frame/lnt4_class_desc.h"
 #include "frame/module_seams.h"
 #include "frame/sub_object_editor.h"
-#include "host/pb2/param_block_desc2.h"
-#include "host/ref/reference_target.h"
 
 namespace {
 // Bound to the toon material's descriptor when the library initialises; listed among the

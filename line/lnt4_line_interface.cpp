@@ -1,6 +1,6 @@
 #include "line/lnt4_line_interface.h"
 
-#include "host/pb2/param_block_desc2.h"
+#include <iparamb2.h>
 
 namespace {
 // Bound to the line effect's descriptor when the library initialises.
