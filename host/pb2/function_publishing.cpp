@@ -78,27 +78,22 @@ void FPValue::LoadFrom(int iType, va_list& ap, bool pointer) {
     Free();
     const ParamType2 plain = PlainType(iType);
     const bool byValue = (iType & TYPE_BY_VAL) != 0;
+    // The pointer as given, or, loaded by value, a pointer to this value's copy of it.
+    auto keep = [&](auto* given, auto Owned::*slot) {
+        if (!byValue || given == nullptr) return given;
+        owned = std::make_unique<Owned>();
+        owned.get()->*slot = *given;
+        return &(owned.get()->*slot);
+    };
     if (IsTabType(plain)) {
         if (plain != TYPE_REFTARG_TAB) return;
-        auto* tab = va_arg(ap, Tab<ReferenceTarget*>*);
-        if (byValue && tab) {
-            owned = std::make_unique<Owned>();
-            owned->targets = *tab;
-            tab = &owned->targets;
-        }
-        r_tab = tab;
+        r_tab = keep(va_arg(ap, Tab<ReferenceTarget*>*), &Owned::targets);
     } else if (IsIntType(plain)) {
         i = pointer ? *va_arg(ap, int*) : va_arg(ap, int);
     } else if (IsFloatType(plain)) {
         f = pointer ? *va_arg(ap, float*) : static_cast<float>(va_arg(ap, double));
     } else if (IsPoint3Type(plain)) {
-        Point3* point = va_arg(ap, Point3*);
-        if (byValue && point) {
-            owned = std::make_unique<Owned>();
-            owned->point = *point;
-            point = &owned->point;
-        }
-        p = point;
+        p = keep(va_arg(ap, Point3*), &Owned::point);
     } else if (IsStringType(plain)) {
         const MCHAR* text = va_arg(ap, const MCHAR*);
         if (byValue && text) {
