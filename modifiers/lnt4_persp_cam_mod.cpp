@@ -70,15 +70,14 @@ constexpr int KeyColorId = 0;
 constexpr int SelectedKeyColorId = 90;
 constexpr int ExtraKeyColorIds[] = {41, 0};
 
+// clang-format off
 FPInterfaceDesc perspCamInterfaceDesc(
     PERSPCAM_INTERFACE_ID, L"Lnt4PerspectiveCamMod", 0, nullptr, FP_MIXIN,
-    {
-        {.id = 0, .internalName = L"getSWPoints", .resultType = TYPE_REFTARG_TAB},
-        {.id = 1,
-         .internalName = L"setSWPoints",
-         .resultType = TYPE_BOOL,
-         .params = {{.internalName = L"swPoints", .type = TYPE_REFTARG_TAB}}},
-    });
+    perspcam_getSWPoints, L"getSWPoints", 0, TYPE_REFTARG_TAB, 0, 0,
+    perspcam_setSWPoints, L"setSWPoints", 0, TYPE_BOOL, 0, 1,
+        L"swPoints", 0, TYPE_REFTARG_TAB,
+    p_end);
+// clang-format on
 
 // The switch-point list before and after one change; the lists' switch points and the
 // modifier stay alive while the record is on the undo stack.
@@ -594,23 +593,19 @@ void Lnt4PerspectiveCamMod::SelectSWPoint(int index) {
     }
 }
 
-FPStatus Lnt4PerspectiveCamMod::Dispatch(FunctionID fid, TimeValue /*t*/, FPValue& result,
-                                         FPParams* params) {
-    switch (fid) {
-        case 0:
-            result = FPValue{.type = TYPE_REFTARG_TAB};
-            result.rtab = swPoints;
-            return FPS_OK;
-        case 1:
-            if (params == nullptr || params->params.Count() < 1 ||
-                params->params[0].type != TYPE_REFTARG_TAB)
-                return FPS_FAIL;
-            SetSWPointList(params->params[0].rtab, 0);
-            result.LoadBool(true);
-            return FPS_OK;
-        default:
-            return FPS_NO_SUCH_FUNCTION;
-    }
+Tab<ReferenceTarget*>* Lnt4PerspectiveCamMod::getSWPoints() {
+    scriptSWPoints.ZeroCount();
+    for (ReferenceTarget* point : swPoints)
+        scriptSWPoints.Append(1, &point);
+    return &scriptSWPoints;
+}
+
+bool Lnt4PerspectiveCamMod::setSWPoints(Tab<ReferenceTarget*>* points) {
+    std::vector<ReferenceTarget*> list;
+    for (int k = 0; points && k < points->Count(); ++k)
+        list.push_back((*points)[k]);
+    SetSWPointList(list, 0);
+    return true;
 }
 
 Lnt4PerspectiveCamMod* AsPerspCamMod(ReferenceTarget* target) {

@@ -36,6 +36,11 @@ inline constexpr Class_ID PerspCamModClassID(0x21651fed, 0x2512351c);
 // The scripting interface: fn 0 "getSWPoints", fn 1 "setSWPoints".
 inline constexpr Interface_ID PERSPCAM_INTERFACE_ID(0x5940011F, 0x5D1D5843);
 
+enum : FunctionID {
+    perspcam_getSWPoints = 0,
+    perspcam_setSWPoints = 1,
+};
+
 class CDescLnt4PerspectiveCamMod : public Lnt4ClassDesc {
 public:
     CDescLnt4PerspectiveCamMod();
@@ -122,7 +127,15 @@ public:
     ChannelMask ChannelsChanged() override { return DISP_ATTRIB_CHANNEL; }
     void ModifyObject(TimeValue t, ModContext& mc, ObjectState* os, INode* node) override;
 
-    FPStatus Dispatch(FunctionID fid, TimeValue t, FPValue& result, FPParams* params) override;
+    // The scripting functions: the switch points by slot (the table stays valid until the
+    // next call), and SetSWPointList on a table (null for none), selecting the first.
+    Tab<ReferenceTarget*>* getSWPoints();
+    bool setSWPoints(Tab<ReferenceTarget*>* points);
+
+    BEGIN_FUNCTION_MAP
+    FN_0(perspcam_getSWPoints, TYPE_REFTARG_TAB, getSWPoints)
+    FN_1(perspcam_setSWPoints, TYPE_BOOL, setSWPoints, TYPE_REFTARG_TAB)
+    END_FUNCTION_MAP
 
     // The switch points by slot; empty slots are null.
     const std::vector<ReferenceTarget*>& SWPoints() const { return swPoints; }
@@ -168,6 +181,7 @@ private:
     IParamBlock2* block = nullptr;
     IParamMap2* swPointMap = nullptr;        // the selected switch point's rollout while edited
     std::vector<ReferenceTarget*> swPoints;  // reference k + 1 is slot k
+    Tab<ReferenceTarget*> scriptSWPoints;    // what getSWPoints last handed out
     int selected = 0;
 
     Interval cacheValid;  // empty until evaluated

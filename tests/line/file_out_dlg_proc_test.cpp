@@ -255,7 +255,7 @@ TEST_F(FileOutRolloutTest, TheJapaneseInterfaceOpensTheJapaneseRollout) {
     IParamMap2* map = Open();
     ASSERT_NE(map, nullptr);
     IRollupWindow* rollup = host::RenderEffectsParams()->GetIRollup();
-    EXPECT_STREQ(rollup->GetPanelTitle(rollup->GetPanelIndex(map->GetHWnd())),
+    EXPECT_STREQ(host::AsRollupWindow(rollup)->GetPanelTitle(rollup->GetPanelIndex(map->GetHWnd())),
                  L"Lintra 4 ファイル出力");
     EXPECT_EQ(Text(Item(map, FilesButton)), L"ファイル...");
     EXPECT_EQ(Text(Item(map, PathText)), L"設定されていません");

@@ -201,13 +201,18 @@ TEST_F(PerspectiveModifiers, EmptySlotsAndOtherObjectsAreNoSwitchPoints) {
         static_cast<Lnt4PerspectiveSWPoint*>(GetLnt4PerspectiveSWPointDesc()->Create(FALSE));
     narrow->GetParamBlock(0)->SetValue(swpoint_fov, 0, 30.0f);
     auto* stranger = static_cast<ReferenceTarget*>(GetLnt4PerspectiveObjModDesc()->Create(FALSE));
-    FPParams params;
-    FPValue list{.type = TYPE_REFTARG_TAB};
-    list.rtab = {nullptr, narrow, stranger};
-    params.params.Append(1, &list);
+    Tab<ReferenceTarget*> list;
+    for (ReferenceTarget* entry :
+         {static_cast<ReferenceTarget*>(nullptr), static_cast<ReferenceTarget*>(narrow), stranger})
+        list.Append(1, &entry);
+    FPParams params(1, TYPE_REFTARG_TAB, &list);
     FPValue result;
-    ASSERT_EQ(camMod->Dispatch(1, 0, result, &params), FPS_OK);
+    ASSERT_EQ(camMod->Invoke(perspcam_setSWPoints, result, &params), FPS_OK);
     EXPECT_EQ(camMod->SWPoints(), (std::vector<ReferenceTarget*>{nullptr, narrow, nullptr}));
+    ASSERT_EQ(camMod->Invoke(perspcam_getSWPoints, result), FPS_OK);
+    ASSERT_EQ(result.type, TYPE_REFTARG_TAB);
+    ASSERT_EQ(result.r_tab->Count(), 3);
+    EXPECT_EQ((*result.r_tab)[1], narrow);
     stranger->DeleteThis();
 
     const double scale = TanHalfDeg(45) / TanHalfDeg(30);
