@@ -320,7 +320,8 @@ void CreateSettingsPictures(const std::vector<lintrahost::SettingsFileOutput>& o
     for (const lintrahost::SettingsFileOutput& output : outputs) {
         std::string cannot;
         auto file = lintrahost::PictureFile::Create(output.File(), cannot);
-        if (!file) lintrahost::Warn(lintrahost::SideFileNotWritten(output.Role(), output.Name(), cannot));
+        if (!file)
+            lintrahost::Warn(lintrahost::SideFileNotWritten(output.Role(), output.Name(), cannot));
         pictures.push_back(std::move(file));
     }
 }
@@ -363,7 +364,8 @@ void WriteSettingsFiles(const Options& options,
             error = "cannot write " + shown + ": " +
                     (plugInSaid.empty() ? "the object wrote no file"
                                         : "the plug-in said: " + plugInSaid);
-        lintrahost::Warn(lintrahost::SideFileNotWritten(outputs[i].Role(), outputs[i].Name(), error));
+        lintrahost::Warn(
+            lintrahost::SideFileNotWritten(outputs[i].Role(), outputs[i].Name(), error));
         pictures[i].reset();
     }
 }

@@ -14,7 +14,7 @@ std::size_t Utf8SequenceAt(std::string_view text, std::size_t at) {
     const unsigned char lead = byte(at);
     if (lead < 0x80) return 1;
     std::size_t length = 0;
-    unsigned char low = 0x80;  // bounds of the second byte, narrowed for the lead bytes
+    unsigned char low = 0x80;   // bounds of the second byte, narrowed for the lead bytes
     unsigned char high = 0xBF;  // that would start an overlong form or a surrogate
     if (lead >= 0xC2 && lead <= 0xDF) {
         length = 2;

@@ -500,9 +500,13 @@ TEST(OutputFiles, SideFilesFollowOneRuleAndNeverCostThePicture) {
     const Case cases[] = {
         {"a Windows path", "C:\\out\\lines.{ext}", here / "root" / "C" / "out" / "lines.{ext}", ""},
         {"a relative name with backslashes", "sub\\lines.{ext}", here / "sub" / "lines.{ext}", ""},
-        {"a missing folder", "missing/lines.{ext}", {},
+        {"a missing folder",
+         "missing/lines.{ext}",
+         {},
          "cannot write {file}: the folder " + (here / "missing").string() + " does not exist"},
-        {"a folder that takes no file", "/proc/lines.{ext}", {},
+        {"a folder that takes no file",
+         "/proc/lines.{ext}",
+         {},
          "cannot write {file}: the folder /proc takes no new file"},
         {"a folder", "dir.{ext}", {}, "{file} is a folder, not a regular file"},
         {"a folder's name", "dir.{ext}/", {}, "cannot write {file}: it names a folder, not a file"},
@@ -546,8 +550,8 @@ TEST(OutputFiles, SideFilesFollowOneRuleAndNeverCostThePicture) {
     for (const json& output : fileOutputs)
         epsOnly["effects"].push_back(output);
     Write(folder / "eps_only.json", epsOnly.dump());
-    const RunResult saved = renderedpicture::RunIn(
-        folder, "save", "--scene eps_only.json --output eps_only.scene");
+    const RunResult saved =
+        renderedpicture::RunIn(folder, "save", "--scene eps_only.json --output eps_only.scene");
     ASSERT_EQ(saved.status, 0) << saved.said;
 
     for (const char* scene : {"scene.json", "eps_only.scene"}) {
@@ -571,8 +575,8 @@ TEST(OutputFiles, SideFilesFollowOneRuleAndNeverCostThePicture) {
                         : "effects[0].main.linesets[" + std::to_string(i) + "].main.save";
                 if (!c.written.empty()) {
                     const fs::path file = spelt(c.written.string(), extension, {});
-                    EXPECT_TRUE(Read(file).starts_with(extension == "eps" ? "%!PS-Adobe-3.0"
-                                                                          : "[Params]"))
+                    EXPECT_TRUE(
+                        Read(file).starts_with(extension == "eps" ? "%!PS-Adobe-3.0" : "[Params]"))
                         << file;
                     EXPECT_EQ(run.said.find(role + ":"), std::string::npos) << run.said;
                     EXPECT_TRUE(TemporaryFiles(file.parent_path()).empty());
@@ -582,8 +586,7 @@ TEST(OutputFiles, SideFilesFollowOneRuleAndNeverCostThePicture) {
                 const fs::path file = fileOf(c, extension);
                 const std::string warning = "lintra-host: warning: " + role + ": \"" + name +
                                             "\": " + spelt(c.why, extension, file);
-                EXPECT_NE(run.said.find(warning), std::string::npos) << warning << "\n"
-                                                                     << run.said;
+                EXPECT_NE(run.said.find(warning), std::string::npos) << warning << "\n" << run.said;
             }
         }
         for (const char* kept : {"dir.eps", "dir.ln4", "linked"})

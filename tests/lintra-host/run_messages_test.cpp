@@ -107,16 +107,21 @@ TEST_F(RunMessagesTest, NamesInMessagesShowTheirControlBytesQuoted) {
         std::vector<std::string> said;  // each in the run's output
     };
     const Case cases[] = {
-        {"files written", savingTwo.dump(), 0,
+        {"files written",
+         savingTwo.dump(),
+         0,
          {"\nwrote \\x1B[31mred.ln4 (", "\nwrote new\\x0Aline.ln4 ("}},
-        {"a NUL in a key", "{\"demo\": true, \"a\\u0000b\": 1}", 1,
+        {"a NUL in a key",
+         "{\"demo\": true, \"a\\u0000b\": 1}",
+         1,
          {"lintra-host: bad scene description \"scene.json\": a\\x00b: a key holds a NUL "
           "character\n"}},
         {"a name the scene lacks",
          json{{"demo", true},
               {"materials", {{{"class", "Lintra4_Material"}, {"nodes", {"\x1B[2J\x7F"}}}}}}
              .dump(),
-         1, {"no object named \"\\x1B[2J\\x7F\"\n"}},
+         1,
+         {"no object named \"\\x1B[2J\\x7F\"\n"}},
         {"a file that cannot be written",
          json{{"demo", true},
               {"effects",
@@ -124,7 +129,8 @@ TEST_F(RunMessagesTest, NamesInMessagesShowTheirControlBytesQuoted) {
                 {{"class", "Lintra4_Fileout"},
                  {"lintra4_fileout", {{"fileType", 1}, {"fileName", "no\tfolder/\x01.eps"}}}}}}}
              .dump(),
-         0, {"warning: effects[1].lintra4_fileout.fileName: \"no\\x09folder/\\x01.eps\": "}},
+         0,
+         {"warning: effects[1].lintra4_fileout.fileName: \"no\\x09folder/\\x01.eps\": "}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
