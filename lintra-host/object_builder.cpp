@@ -452,9 +452,11 @@ std::vector<Mtl*> SceneNames::Mtls(std::wstring_view name) const {
 }
 
 SettingsFileOutput::SettingsFileOutput(ReferenceTarget* object, std::wstring blockName,
-                                       std::filesystem::path file, std::string role)
+                                       std::string name, std::filesystem::path file,
+                                       std::string role)
     : holder(std::make_unique<SingleRefMaker>()),
       blockName(std::move(blockName)),
+      name(std::move(name)),
       file(std::move(file)),
       role(std::move(role)) {
     holder->SetRef(object);
@@ -673,16 +675,9 @@ void ObjectBuilder::AddSettingsFile(ReferenceTarget* object, IParamBlock2* block
     if (!name.is_string()) FailAt(where, "must name the settings file to write");
     const std::string text = name.get<std::string>();
     if (text.empty()) return;  // as in the host: an empty name saves nothing
-    std::filesystem::path path;
-    std::string error;
-    if (!OutputFileOnThisMachine(text, outputFolder, path, error))
-        FailAt(where, "\"" + EchoText(text) + "\" " + error);
-    std::error_code ec;
-    const std::filesystem::path parent = path.has_parent_path() ? path.parent_path() : ".";
-    if (!std::filesystem::is_directory(parent, ec))
-        FailAt(where, "cannot write \"" + EchoText(path.string()) + "\": its folder " +
-                          parent.string() + " does not exist");
-    settingsFiles.emplace_back(object, block->GetDesc()->int_name, path, where);
+    // Whether it can be written is the run's to check, with its other outputs.
+    settingsFiles.emplace_back(object, block->GetDesc()->int_name, text,
+                               OutputFileOnThisMachine(text, outputFolder), where);
 }
 
 void ObjectBuilder::SetReferences(ReferenceTarget* object, const json& list,

@@ -160,12 +160,13 @@ private:
 // succeeded. Holds the object, so it outlives the builder.
 class SettingsFileOutput {
 public:
-    SettingsFileOutput(ReferenceTarget* object, std::wstring blockName, std::filesystem::path file,
-                       std::string role);
+    SettingsFileOutput(ReferenceTarget* object, std::wstring blockName, std::string name,
+                       std::filesystem::path file, std::string role);
     ~SettingsFileOutput();
     SettingsFileOutput(SettingsFileOutput&&) noexcept;
     SettingsFileOutput& operator=(SettingsFileOutput&&) noexcept;
 
+    const std::string& Name() const { return name; }  // as the description gives it
     const std::filesystem::path& File() const { return file; }
     const std::string& Role() const { return role; }  // its JSON path, for messages
     // Has the object save its settings file over `temporary`, a file the run made beside
@@ -178,6 +179,7 @@ public:
 private:
     std::unique_ptr<SingleRefMaker> holder;
     std::wstring blockName;
+    std::string name;
     std::filesystem::path file;
     std::string role;
 };
