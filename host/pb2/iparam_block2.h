@@ -211,7 +211,7 @@ public:
     // Reference target.
     Class_ID ClassID() override { return ParamBlock2ClassID; }
     SClass_ID SuperClassID() override { return PARAMETER_BLOCK2_CLASS_ID; }
-    void GetClassName(std::wstring& s) override { s = L"ParamBlock2"; }
+    void GetClassName(MSTR& s) override { s = L"ParamBlock2"; }
     int NumRefs() override;
     RefTargetHandle GetReference(int i) override;
     void SetReference(int i, RefTargetHandle rtarg) override;
