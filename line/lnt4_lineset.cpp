@@ -260,7 +260,7 @@ void Lnt4Lineset::SetNumberedName(int n) {
     IParamBlock2* block = GetParamBlock(lineset_main_block);
     if (!block) return;
     const wchar_t* prefix = GetString(LinesetNumberPrefixStringId);
-    block->SetValue(lineset_name, 0, (prefix ? prefix : L"") + std::to_wstring(n));
+    block->SetValue(lineset_name, 0, ((prefix ? prefix : L"") + std::to_wstring(n)).c_str());
 }
 
 Tab<INode*> Lnt4Lineset::GetObjects() {

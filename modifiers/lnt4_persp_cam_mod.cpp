@@ -248,7 +248,7 @@ void Lnt4PerspectiveCamMod::WriteFreshIdString() {
     char text[24];
     std::snprintf(text, sizeof text, "%08x%08x", static_cast<unsigned>(std::rand()),
                   static_cast<unsigned>(ticks));
-    if (block) block->SetValue(perspcam_idString, 0, std::wstring(text, text + 16));
+    if (block) block->SetValue(perspcam_idString, 0, std::wstring(text, text + 16).c_str());
 }
 
 std::wstring Lnt4PerspectiveCamMod::GetIdString() {
