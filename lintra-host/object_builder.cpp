@@ -633,10 +633,10 @@ void ObjectBuilder::LoadFile(ReferenceTarget* object, const json& name, const st
     if (!staged.written)
         FailAt(where, "cannot put a copy of \"" + path.string() + "\" on the host's disks");
     if (!IsSettingsFileOf(object, staged.windowsPath)) {
-        std::wstring className;
+        MSTR className;
         object->GetClassName(className);
-        FailAt(where,
-               "\"" + path.string() + "\" is not a " + host::ToUtf8(className) + " settings file");
+        FailAt(where, "\"" + path.string() + "\" is not a " + host::ToUtf8(className.data()) +
+                          " settings file");
     }
     if (const std::string loop = SubInstanceLoop(bytes); !loop.empty())
         FailAt(where, "\"" + path.string() + "\" is a damaged settings file: its SubInstance " +
@@ -756,14 +756,14 @@ int ObjectBuilder::ReferenceIndex(ReferenceTarget* object, const json& entry,
         const std::wstring name = host::FromUtf8(index->get<std::string>());
         int found = -1;
         for (int i = 0; i < object->NumRefs() && i < object->NumSubs(); ++i) {
-            if (object->SubAnimName(i) != name) continue;
+            if (object->SubAnimName(i).data() != name) continue;
             if (found >= 0) FailAt(where, "names more than one reference; give its number");
             found = i;
         }
         if (found < 0) {
             std::vector<std::string> names;
             for (int i = 0; i < object->NumRefs() && i < object->NumSubs(); ++i)
-                names.push_back(host::ToUtf8(object->SubAnimName(i)));
+                names.push_back(host::ToUtf8(object->SubAnimName(i).data()));
             FailAt(where, "the object has no reference named " + Quoted(name) +
                               host::DidYouMean(index->get<std::string>(), names));
         }

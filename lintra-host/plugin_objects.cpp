@@ -442,7 +442,9 @@ void PluginObjects::ReadHelpers(const json& list) {
                 FailAt(Member(where, "name"), "must be a node name");
             placement.name = host::FromUtf8(name->get<std::string>());
         } else {
-            helper->InitNodeName(placement.name);
+            MSTR nodeName;
+            helper->InitNodeName(nodeName);
+            placement.name = nodeName.data();
         }
         helpers.push_back(std::move(placement));
     }

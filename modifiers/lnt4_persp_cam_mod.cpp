@@ -247,7 +247,7 @@ void Lnt4PerspectiveCamMod::WriteFreshIdString() {
     char text[24];
     std::snprintf(text, sizeof text, "%08x%08x", static_cast<unsigned>(std::rand()),
                   static_cast<unsigned>(ticks));
-    if (block) block->SetValue(perspcam_idString, 0, std::wstring(text, text + 16));
+    if (block) block->SetValue(perspcam_idString, 0, std::wstring(text, text + 16).c_str());
 }
 
 std::wstring Lnt4PerspectiveCamMod::GetIdString() {
@@ -255,11 +255,11 @@ std::wstring Lnt4PerspectiveCamMod::GetIdString() {
     return id ? id : L"";
 }
 
-void Lnt4PerspectiveCamMod::GetClassName(std::wstring& s) {
-    s = StringOrEmpty(CamModNameStringId);
+void Lnt4PerspectiveCamMod::GetClassName(MSTR& s) {
+    s = StringOrEmpty(CamModNameStringId).c_str();
 }
 
-const wchar_t* Lnt4PerspectiveCamMod::GetObjectName() {
+const MCHAR* Lnt4PerspectiveCamMod::GetObjectName() {
     static const std::wstring name = StringOrEmpty(CamModNameStringId);
     return name.c_str();
 }
@@ -316,12 +316,13 @@ INode* Lnt4PerspectiveCamMod::GetEditedCameraNode() {
     return holders.size() == 1 ? holders.front() : nullptr;
 }
 
-std::wstring Lnt4PerspectiveCamMod::SubAnimName(int i) {
+MSTR Lnt4PerspectiveCamMod::SubAnimName(int i) {
     if (i == 0) {
         const int nameId = block ? block->GetDesc()->local_name : 0;
-        return nameId ? StringOrEmpty(nameId) : std::wstring();
+        return MSTR((nameId ? StringOrEmpty(nameId) : std::wstring()).c_str());
     }
-    if (i >= 1 && i <= static_cast<int>(swPoints.size())) return L"POINT" + std::to_wstring(i);
+    if (i >= 1 && i <= static_cast<int>(swPoints.size()))
+        return MSTR((L"POINT" + std::to_wstring(i)).c_str());
     return {};
 }
 

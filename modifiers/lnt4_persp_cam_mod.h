@@ -89,8 +89,8 @@ public:
 
     Class_ID ClassID() override { return PerspCamModClassID; }
     SClass_ID SuperClassID() override { return OSM_CLASS_ID; }
-    void GetClassName(std::wstring& s) override;
-    const wchar_t* GetObjectName() override;
+    void GetClassName(MSTR& s) override;
+    const MCHAR* GetObjectName() override;
     void DeleteThis() override { delete this; }
     BaseInterface* GetInterface(Interface_ID id) override;
     using Modifier::GetInterface;
@@ -104,7 +104,7 @@ public:
     void SetReference(int i, RefTargetHandle target) override;
     int NumSubs() override { return NumRefs(); }
     Animatable* SubAnim(int i) override { return GetReference(i); }
-    std::wstring SubAnimName(int i) override;
+    MSTR SubAnimName(int i) override;
     int NumParamBlocks() override { return 1; }
     IParamBlock2* GetParamBlock(int i) override { return i == 0 ? block : nullptr; }
     IParamBlock2* GetParamBlockByID(short id) override;

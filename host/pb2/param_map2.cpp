@@ -392,7 +392,9 @@ void ParamMap2::Refresh(const ParamDef& d, int tabIndex) {
                 } else if (auto* node = dynamic_cast<INode*>(v.r)) {
                     label = node->GetName();
                 } else if (v.r) {
-                    v.r->GetClassName(label);
+                    MSTR className;
+                    v.r->GetClassName(className);
+                    label = className.data();
                 } else {
                     label = L"None";
                 }

@@ -214,8 +214,9 @@ private:
         auto* block = dynamic_cast<IParamBlock2*>(t);
         const bool node = IsNode(t);
         if (!builtin && !block && !node && !ClassDirectory::Instance().FindClass(sclass, cid)) {
-            std::wstring name;
-            t->GetClassName(name);
+            MSTR className;
+            t->GetClassName(className);
+            const std::wstring name = className.data();
             error =
                 "cannot save an object of class \"" + std::string(name.begin(), name.end()) + "\"";
             return false;
@@ -1091,9 +1092,9 @@ private:
             ILoad own(o.data);
             const IOResult r = builtin ? builtin->load(t, &own) : t->Load(&own);
             if (r != IO_OK) {
-                std::wstring name;
+                MSTR name;
                 t->GetClassName(name);
-                error = "damaged scene file: an object of class \"" + host::ToUtf8(name) +
+                error = "damaged scene file: an object of class \"" + host::ToUtf8(name.data()) +
                         "\" could not read its data (object " + std::to_string(k) +
                         HoldingNodeText(k) + ", its " + ChunkText(DataChunk) + ")" +
                         (own.Fault().empty() ? std::string() : ": " + own.Fault());
@@ -1198,9 +1199,9 @@ private:
     }
 
     static std::string ClassNameOf(ReferenceTarget* t) {
-        std::wstring name;
+        MSTR name;
         t->GetClassName(name);
-        return host::ToUtf8(name);
+        return host::ToUtf8(name.data());
     }
 
     bool CheckReferences(std::string& error) {

@@ -78,7 +78,7 @@ TEST_F(UserDefinedTest, AttachAddsOneEachTimeAndFindAnswersTheFirst) {
 
 TEST_F(UserDefinedTest, NamesAndBlock) {
     Lnt4UserDefined* attribute = Make();
-    std::wstring className;
+    MSTR className;
     attribute->GetClassName(className);
     EXPECT_EQ(className, L"UserDefined");
     EXPECT_STREQ(attribute->GetName(), L"Lintra 4 User Defined");

@@ -540,7 +540,7 @@ TEST_F(MainRolloutTest, NameChangesAndAnotherEffectRefreshTheOpenLists) {
     Open();
     AddLinesets(2);
     theHold.Suspend();
-    Current()->GetParamBlock(0)->SetValue(0, 0, std::wstring(L"Front"));
+    Current()->GetParamBlock(0)->SetValue(0, 0, L"Front");
     Current()->AddObjects(linesettest::TabOf<INode>({node}));
     theHold.Resume();
     EXPECT_EQ(ListRows(Proc::LinesetListId), (Names{L"Front", L"Set1"}));

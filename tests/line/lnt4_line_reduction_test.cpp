@@ -94,7 +94,7 @@ protected:
 };
 
 TEST_F(ReductionTest, ANewMapReducesFromOneAtTheStartToATenthAtTheEnd) {
-    std::wstring className;
+    MSTR className;
     reduction->GetClassName(className);
     EXPECT_EQ(className, L"Reduction Settings");
     EXPECT_EQ(reduction->SubAnimName(0), L"");

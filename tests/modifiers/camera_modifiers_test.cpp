@@ -539,7 +539,7 @@ TEST_F(PerspectiveModifiers, ClonesKeepTheirIdOnlyWhileNodesAreCloned) {
 TEST_F(PerspectiveModifiers, EachSceneEditRebindsToTheFirstModifierOfTheSameId) {
     DefaultRemapDir remap;
     auto* away = static_cast<Lnt4PerspectiveCamMod*>(camMod->Clone(remap));
-    away->GetParamBlock(0)->SetValue(perspcam_idString, 0, camMod->GetIdString());
+    away->GetParamBlock(0)->SetValue(perspcam_idString, 0, camMod->GetIdString().c_str());
     keep.SetRef(away);
     for (int code : {NOTIFY_POST_CLONE_PASS, NOTIFY_SCENE_UNDO, NOTIFY_SCENE_REDO}) {
         SCOPED_TRACE(code);
@@ -548,7 +548,7 @@ TEST_F(PerspectiveModifiers, EachSceneEditRebindsToTheFirstModifierOfTheSameId) 
         EXPECT_EQ(objMod->GetObjModCamMod(), camMod);
     }
     auto* twin = static_cast<Lnt4PerspectiveCamMod*>(GetLnt4PerspectiveCamModDesc()->Create(FALSE));
-    twin->GetParamBlock(0)->SetValue(perspcam_idString, 0, camMod->GetIdString());
+    twin->GetParamBlock(0)->SetValue(perspcam_idString, 0, camMod->GetIdString().c_str());
     ASSERT_TRUE(host::AddModifier(cameraNode, twin));
     Tab<Modifier*> stack;
     dynamic_cast<IDerivedObject*>(cameraNode->GetObjectRef())->GetModifierList(stack, TRUE);
@@ -603,12 +603,12 @@ TEST_F(PerspectiveModifiers, SavedSwitchPointsComeBackInOrderWithAnId) {
 
     // A file block without an id gets a fresh one once everything has loaded; a stored
     // id is kept.
-    loaded->GetParamBlock(0)->SetValue(perspcam_idString, 0, std::wstring());
+    loaded->GetParamBlock(0)->SetValue(perspcam_idString, 0, L"");
     host::RunPostLoadCallbacks(nullptr);
     EXPECT_EQ(loaded->GetIdString().size(), 16u);
     const std::wstring id = camMod->GetIdString();
     auto* again = LoadedCamMod(SavedData(camMod), result);
-    again->GetParamBlock(0)->SetValue(perspcam_idString, 0, id);
+    again->GetParamBlock(0)->SetValue(perspcam_idString, 0, id.c_str());
     host::RunPostLoadCallbacks(nullptr);
     EXPECT_EQ(again->GetIdString(), id);
     loaded->DeleteThis();

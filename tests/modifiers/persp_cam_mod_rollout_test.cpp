@@ -276,7 +276,7 @@ TEST_F(CamModRollout, ArrowButtonsFollowTheColourScheme) {
 TEST_F(CamModRollout, ARebindShowsTheObjectInTheOpenRollout) {
     auto* other =
         static_cast<Lnt4PerspectiveCamMod*>(GetLnt4PerspectiveCamModDesc()->Create(FALSE));
-    other->GetParamBlock(0)->SetValue(perspcam_idString, 0, camMod->GetIdString());
+    other->GetParamBlock(0)->SetValue(perspcam_idString, 0, camMod->GetIdString().c_str());
     auto* objMod =
         static_cast<Lnt4PerspectiveObjMod*>(GetLnt4PerspectiveObjModDesc()->Create(FALSE));
     objMod->BindObjMod(other, cameraNode);
@@ -499,7 +499,7 @@ TEST_F(SWPointRollout, TheLensShowsKeyBracketsWhenTheAngleIsKeyedNow) {
 
 TEST_F(SWPointRollout, RenamingUpdatesTheModifiersList) {
     Open();
-    SelectedBlock()->SetValue(swpoint_name, 0, std::wstring(L"Near"));
+    SelectedBlock()->SetValue(swpoint_name, 0, L"Near");
     EXPECT_EQ(Rows(Proc::SWPointListId), (Names{L"Near"}));
 }
 

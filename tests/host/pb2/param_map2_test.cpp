@@ -284,9 +284,9 @@ TEST_F(ParamMap, MapButtonTakesTheBrowsersPickUnlessCancelled) {
     ASSERT_TRUE(host::ClickCustButton(button));
     EXPECT_EQ(host::LastBrowseFlags(), BROWSE_MAPSONLY | BROWSE_INCNONE);
     EXPECT_EQ(block->GetTexmap(pUiMap), checker);
-    std::wstring className;
+    MSTR className;
     checker->GetClassName(className);
-    EXPECT_EQ(Text(button), className);
+    EXPECT_EQ(Text(button), className.data());
     EXPECT_EQ(host::UndoStepLabels().size(), 1u);
 
     host::ScriptMaterialBrowser(std::nullopt);  // cancel

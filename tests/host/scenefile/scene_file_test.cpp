@@ -48,7 +48,7 @@ using Bytes = std::vector<std::uint8_t>;
 class UnsavedObject : public GeomObject {
 public:
     Class_ID ClassID() override { return Class_ID(0x55, 0x1); }
-    void GetClassName(std::wstring& s) override { s = L"Unsaved"; }
+    void GetClassName(MSTR& s) override { s = L"Unsaved"; }
 };
 
 // Counts its applications in its local data, which it saves, and holds a list of materials
@@ -63,7 +63,7 @@ const Class_ID CountingClassID(0x43, 0x1);
 class CountingModifier : public OSModifier {
 public:
     Class_ID ClassID() override { return CountingClassID; }
-    void GetClassName(std::wstring& s) override { s = L"Counting"; }
+    void GetClassName(MSTR& s) override { s = L"Counting"; }
     void ModifyObject(TimeValue, ModContext&, ObjectState*, INode*) override {}
     int NumRefs() override { return 1; }
     RefTargetHandle GetReference(int i) override { return i == 0 ? list : nullptr; }
@@ -274,7 +274,7 @@ const Class_ID PlainEffectClassID(0x5ce7e1, 0x5ce7e2);
 class PlainEffect : public Effect {
 public:
     Class_ID ClassID() override { return PlainEffectClassID; }
-    void GetClassName(std::wstring& s) override { s = L"Plain Effect"; }
+    void GetClassName(MSTR& s) override { s = L"Plain Effect"; }
 };
 
 class PlainEffectDesc : public ClassDesc {
