@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "host/render/bitmap.h"
+#include <bitmap.h>
 
 namespace {
 
