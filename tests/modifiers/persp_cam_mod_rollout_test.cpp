@@ -218,7 +218,8 @@ TEST_F(CamModRollout, PickedObjectsAreBoundAndUnboundInOneUndoStep) {
 }
 
 // A group's members are bound once each: one bound on its own before its group is picked,
-// and one picked beside its group, each end with one object modifier.
+// and one picked beside its group, each end with one object modifier; the group, all bound,
+// is then offered only for Delete.
 TEST_F(CamModRollout, GroupMembersBoundOnTheirOwnKeepOneObjectModifier) {
     std::vector<INode*> heads;
     std::vector<INode*> members;
@@ -243,6 +244,9 @@ TEST_F(CamModRollout, GroupMembersBoundOnTheirOwnKeepOneObjectModifier) {
         EXPECT_TRUE(Bound(member));
     }
     EXPECT_EQ(Rows(Proc::TargetListId), (Names{L"[First]", L"[Second]"}));
+    // A group whose members are all bound is offered for Delete, no more for Add.
+    EXPECT_FALSE(PersCamObjectAddCallback(Rollout()).filter(heads[0]));
+    EXPECT_TRUE(PersCamObjectDeleteCallback(Rollout()).filter(heads[0]));
 }
 
 // The viewports show the path while the modifier is edited and its camera selected.
