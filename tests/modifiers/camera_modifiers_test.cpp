@@ -533,6 +533,16 @@ TEST_F(PerspectiveModifiers, ClonesKeepTheirIdOnlyWhileNodesAreCloned) {
     EXPECT_FALSE(KeepIdStringWhileCloning());
 }
 
+// A cloned object modifier shares its camera modifier and camera node: the copy of a
+// deformed object is deformed too.
+TEST_F(PerspectiveModifiers, AClonedObjectModifierSharesItsCameraModifier) {
+    DefaultRemapDir remap;
+    auto* copy = static_cast<Lnt4PerspectiveObjMod*>(objMod->Clone(remap));
+    EXPECT_EQ(copy->GetObjModCamMod(), camMod);
+    EXPECT_EQ(copy->GetObjModCameraNode(), cameraNode);
+    copy->DeleteThis();
+}
+
 // A clone pass, an undo and a redo each make an object modifier that points at a camera
 // modifier off its camera node rebind to the one there with the same idString; of several
 // there, to the first in the stack's order.

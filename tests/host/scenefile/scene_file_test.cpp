@@ -402,6 +402,46 @@ TEST_F(SceneFileTest, SavedSceneLoadsBackWithItsTreeObjectsAndMaterials) {
                     0.5f);
 }
 
+// Each render and display switch of a node comes back from its own bit: a node that leaves
+// reflections (secondary visibility off) stays out of them, whatever its other switches.
+TEST_F(SceneFileTest, NodeSwitchesComeBackEachFromItsOwnBit) {
+    struct Switch {
+        const char* name;
+        void (*set)(INode*, bool);
+        bool (*get)(INode*);
+    };
+    const Switch switches[] = {
+        {"renderable", [](INode* n, bool on) { n->SetRenderable(on); },
+         [](INode* n) { return n->Renderable() != FALSE; }},
+        {"primary visibility", [](INode* n, bool on) { n->SetPrimaryVisibility(on); },
+         [](INode* n) { return n->GetPrimaryVisibility() != FALSE; }},
+        {"secondary visibility", [](INode* n, bool on) { n->SetSecondaryVisibility(on); },
+         [](INode* n) { return n->GetSecondaryVisibility() != FALSE; }},
+        {"atmospherics", [](INode* n, bool on) { n->SetApplyAtmospherics(on); },
+         [](INode* n) { return n->ApplyAtmospherics() != FALSE; }},
+        {"hidden", [](INode* n, bool on) { n->Hide(on); },
+         [](INode* n) { return n->IsNodeHidden() != FALSE; }},
+        {"selected", [](INode* n, bool on) { n->SetSelected(on); },
+         [](INode* n) { return n->Selected() != FALSE; }},
+    };
+    // Every switch on but one, and every switch off but one.
+    for (const bool others : {true, false})
+        for (const Switch& odd : switches) {
+            SCOPED_TRACE(std::string(odd.name) + (others ? " alone off" : " alone on"));
+            host::NewScene();
+            BuildScene();
+            INode* box = host::FindNodeByName(L"Box");
+            ASSERT_TRUE(box);
+            for (const Switch& s : switches)
+                s.set(box, &s == &odd ? !others : others);
+            ASSERT_EQ(SavedAndLoadedBack(), "");
+            box = host::FindNodeByName(L"Box");
+            ASSERT_TRUE(box);
+            for (const Switch& s : switches)
+                EXPECT_EQ(s.get(box), &s == &odd ? !others : others) << s.name;
+        }
+}
+
 // An object's indirect references are saved with it and point at the loaded targets.
 TEST_F(SceneFileTest, IndirectReferencesLoadBackOntoTheLoadedTargets) {
     WatchingMtlDesc desc;
