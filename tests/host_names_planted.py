@@ -40,6 +40,21 @@ int Other();
 namespace sdkns {
 int Listed();
 }  // namespace sdkns
+namespace host {
+inline namespace v2 {
+int Versioned();
+}  // namespace v2
+}  // namespace host
+template <>
+struct std::hash<ISave> {
+    unsigned long operator()(const ISave&) const;
+};
+namespace std {
+template <>
+struct hash<ClassDirectory> {
+    unsigned long operator()(const ClassDirectory&) const;
+};
+}  // namespace std
 """
 
 LIST = """# planted list
@@ -70,6 +85,9 @@ CASES = [
     ("fail", "line/using_directive.cpp", "using namespace host;\nint f() { return OwnHelper(); }"),
     ("fail", "material/namespace_alias.cpp",
      "namespace h = host;\nint f() { return h::OwnHelper(); }"),
+    ("fail", "line/inline_namespace.cpp",
+     "using namespace host;\nint f() { return Versioned(); }"),
+    ("fail", "modifiers/inline_namespace_named.cpp", "int f() { return host::v2::Versioned(); }"),
     ("fail", "frame/member_own_spelling.cpp",
      "class Counter {\npublic:\n    int Bytes() const;\n};\n"
      "int f(ISave* isave) { return isave->Bytes(); }"),
@@ -84,6 +102,13 @@ CASES = [
      "int f(const int* counts) {\n    int Bytes = counts[0];\n    return Bytes;\n}"),
     ("pass", "line/sdk_namespace.cpp",
      "using namespace sdkns;\nnamespace s = sdkns;\nint f() { return Listed() + s::Listed(); }"),
+    ("pass", "frame/before_directive.cpp",
+     "int f(int m) { return OwnHelper(m); }\nusing namespace host;\n"
+     "int g() { return 0; }"),
+    ("pass", "line/std_names.cpp",
+     "#include <functional>\n#include <vector>\nstd::vector<int> v;\n"
+     "std::hash<int> h;\nusing namespace std;\nvector<int> w;\nnamespace s = std;\n"
+     "s::vector<int> x;"),
     ("pass", "material/own_member.h",
      "#pragma once\nclass Counter {\npublic:\n    int Bytes() const;\n};\n"
      "inline int Use(const Counter& c) { return c.Bytes(); }"),

@@ -46,6 +46,9 @@ HOST_EXCLUDED = ["host/testkit/"]
 TOKEN = re.compile(r"[A-Za-z_]\w*|::|->|\S")
 IDENT = re.compile(r"[A-Za-z_]\w*$")
 ACCESS = {"public", "private", "protected"}
+# The language's own namespace: the stand-in may specialise a template in it (std::hash)
+# without the namespace becoming the stand-in's.
+NOT_HOST_NAMESPACES = {"std"}
 
 
 class Declarations:
@@ -128,6 +131,10 @@ def head_name(tokens, keyword_index):
                                tokens[k].isdigit()):
         k += 1
     if k < len(tokens) and IDENT.match(tokens[k]) and tokens[k] not in ("final",):
+        # A specialisation of the language's own template (struct std::hash<X>) declares
+        # no name of the stand-in's.
+        if tokens[k] in NOT_HOST_NAMESPACES and k + 1 < len(tokens) and tokens[k + 1] == "::":
+            return None
         return tokens[k]
     return None
 
@@ -151,7 +158,8 @@ def scan(path, decls):
         if not all(s[0] in ("global", "namespace") for s in scopes):
             return None
         named = [s[1] for s in scopes if s[0] == "namespace" and s[1]]
-        return named[0].split("::")[0] if named else None
+        outer = named[0].split("::")[0] if named else None
+        return None if outer in NOT_HOST_NAMESPACES else outer
 
     def declare(names):
         top = stack[-1]
@@ -201,9 +209,12 @@ def scan(path, decls):
             st = skip_template_header(statement)
             while st and st[0] in ACCESS and len(st) > 1 and st[1] == ":":
                 st = st[2:]
-            if st and st[0] == "namespace":
-                name = "".join(x for x in st[1:] if IDENT.match(x) or x == "::")
-                if in_global() and name and name.split("::")[0] != "inline":
+            if st and (st[0] == "namespace" or st[:2] == ["inline", "namespace"]):
+                # An inline namespace's names are its enclosing namespace's, which the
+                # stack already holds; a nested one (namespace host::inline v2) likewise.
+                name = "::".join(x for x in st[1:] if IDENT.match(x) and
+                                 x not in ("namespace", "inline"))
+                if in_global() and name and name.split("::")[0] not in NOT_HOST_NAMESPACES:
                     decls.namespaces.add(name.split("::")[0])
                 stack.append(("namespace", name))
             elif st[:1] == ["extern"] and "(" not in st:
@@ -304,16 +315,17 @@ TYPE_WORDS = {"const", "volatile", "auto", "static", "inline", "constexpr", "mut
 
 
 def namespace_forms(tokens):
-    """The namespaces a file opens with using-directives (`using namespace host;`) and its
-    namespace aliases (`namespace h = host;`, alias -> the outermost namespace named)."""
-    directives, aliases = set(), {}
+    """The namespaces a file opens with using-directives (`using namespace host;`, name ->
+    the token index of the first directive: it opens the namespace only from there on) and
+    its namespace aliases (`namespace h = host;`, alias -> the outermost namespace named)."""
+    directives, aliases = {}, {}
     for k in range(len(tokens) - 2):
         if tokens[k] == "using" and tokens[k + 1] == "namespace":
             j = k + 2
             if tokens[j] == "::":
                 j += 1
             if j < len(tokens) and IDENT.match(tokens[j]):
-                directives.add(tokens[j])
+                directives.setdefault(tokens[j], k)
         elif (tokens[k] == "namespace" and IDENT.match(tokens[k + 1]) and
               tokens[k + 2] == "=" and (k == 0 or tokens[k - 1] != "using")):
             j = k + 3
@@ -367,6 +379,7 @@ class FileUses:
             if not IDENT.match(t) or t in BUILTIN_TYPES:
                 continue
             prev = tokens[k - 1][0] if k > 0 else ""
+            self.position = k
             if prev == "::":
                 qualifier = tokens[k - 2][0] if k > 1 and IDENT.match(tokens[k - 2][0]) else ""
                 yield number, "scope", self.aliases.get(qualifier, qualifier), t, set()
@@ -403,9 +416,10 @@ def check(root, listed):
     needed = set()
     for path, rel in sources(root, FLOORS, SUFFIXES):
         found = FileUses(path)
-        opened = sorted(n for n in found.directives if n in host.namespaces)
         for number, kind, qualifier, name, receiver_types in found:
             where = f"{rel}:{number}"
+            opened = sorted(n for n, at in found.directives.items()
+                            if n in host.namespaces and at < found.position)
             if kind == "scope":
                 if qualifier in host.namespaces:
                     needed.add(f"{qualifier}::{name}")
