@@ -1,3 +1,5 @@
+#include <iparamb2.h>
+
 #include "frame/module_seams.h"
 
 #include <span>
@@ -7,7 +9,6 @@
 #include "frame/lnt4_single_ref_holder.h"
 #include "frame/lnt4_user_defined.h"
 #include "frame/static_interface.h"
-#include "host/pb2/param_block_desc2.h"
 #include "line/brush_preset_lists.h"
 #include "line/lnt4_brush.h"
 #include "line/lnt4_brush_detail.h"

@@ -1,5 +1,6 @@
+#include <renderelements.h>
+
 #include "frame/module_seams.h"
-#include "host/render/render_element.h"
 
 // The 2015 and 2016 hosts: the older setter forwards to the newer one.
 void AnswerOlderElementNameSetter(IRenderElement& element, const MCHAR* newName) {

@@ -2,15 +2,13 @@
 
 #include <string>
 
+#include <maxapi.h>
+#include <windows.h>
+#include <winutil.h>
+
 #include "frame/language.h"
 #include "frame/lnt4_version.h"
 #include "frame/module_entry.h"
-#include "host/core/interface.h"
-#include "host/ui/ui_helpers.h"
-#include "host/win/dialog.h"
-#include "host/win/messages.h"
-#include "host/win/update_region.h"
-#include "host/win/window.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The About box: the product logo, the version line and the maker's notice.
 
-#include "host/base/win_types.h"
+#include <windows.h>
 
 constexpr int AboutDialogId = 9142;
 constexpr int AboutLogoControlId = 1063;

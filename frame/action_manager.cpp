@@ -3,14 +3,13 @@
 #include <array>
 #include <memory>
 
+#include <actiontable.h>
+#include <maxapi.h>
+#include <plugapi.h>
+
 #include "frame/language.h"
 #include "frame/menu_commands.h"
 #include "frame/module_entry.h"
-#include "host/core/action_manager.h"
-#include "host/core/interface.h"
-#include "host/plugin/builtin_class_ids.h"
-#include "host/plugin/class_directory.h"
-#include "host/plugin/superclass_ids.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // them, and their checked and enabled states. Menus, toolbars and shortcuts name a command
 // by (table id, command id), so both ids are stored by the host and never change.
 
-#include "host/core/action_table.h"
+#include <actiontable.h>
 
 class ClassDesc;
 

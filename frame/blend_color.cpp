@@ -1,9 +1,9 @@
 #include "frame/blend_color.h"
 
+#include <windows.h>
+
 #include "engine/blend_mode.h"
 #include "frame/language.h"
-#include "host/win/combo_box.h"
-#include "host/win/window.h"
 
 namespace {
 

@@ -2,9 +2,10 @@
 // The colour blend of the user-interface side: blend modes offered in the brush, stroke and
 // reflection map settings, named by string ids and applied to host colours.
 
+#include <geom.h>
+#include <windows.h>
+
 #include "engine/blend_mode.h"
-#include "host/base/geom.h"
-#include "host/base/win_types.h"
 
 // One numbering with the engine's compositing.
 using Lnt4Lib::BlendModeCount;

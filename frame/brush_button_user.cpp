@@ -3,17 +3,16 @@
 #include <algorithm>
 #include <vector>
 
+#include <custcont.h>
+#include <hold.h>
+#include <ref.h>
+#include <windows.h>
+
 #include "frame/instance_or_copy.h"
 #include "frame/language.h"
 #include "frame/notification_registration.h"
 #include "frame/reference_holder.h"
 #include "frame/sub_object_editor.h"
-#include "host/ref/hold.h"
-#include "host/ref/reference_target.h"
-#include "host/ref/remap_dir.h"
-#include "host/ui/cust_button.h"
-#include "host/ui/dad_mgr.h"
-#include "host/win/win_api.h"
 
 namespace {
 

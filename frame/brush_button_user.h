@@ -8,10 +8,10 @@
 
 #include <string>
 
-#include "host/base/max_types.h"
-#include "host/base/win_types.h"
-#include "host/pb2/param_map2.h"
-#include "host/ref/ref_types.h"
+#include <iparamm2.h>
+#include <maxtypes.h>
+#include <ref.h>
+#include <windows.h>
 
 class ReferenceTarget;
 

@@ -5,7 +5,7 @@
 #include <span>
 #include <string>
 
-#include "host/base/win_types.h"
+#include <windows.h>
 
 class IParamMap2;
 

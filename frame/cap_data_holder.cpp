@@ -1,10 +1,11 @@
 #include "frame/cap_data_holder.h"
 
+#include <icurvctl.h>
+#include <iparamb2.h>
+#include <iparamm2.h>
+#include <ref.h>
+
 #include "frame/notification_registration.h"
-#include "host/pb2/iparam_block2.h"
-#include "host/pb2/param_map2.h"
-#include "host/ref/remap_dir.h"
-#include "host/shade/curve_ctl.h"
 
 CaPDataHolder::~CaPDataHolder() {
     SuspendAll suspend;

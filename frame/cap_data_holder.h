@@ -3,9 +3,8 @@
 // to two objects, held by reference), and the undoable paste that puts a copy into an
 // object's reference.
 
-#include "host/ref/hold.h"
-#include "host/ref/reference_maker.h"
-#include "host/ref/reference_target.h"
+#include <hold.h>
+#include <ref.h>
 
 class CaPDataHolder : public ReferenceMaker {
 public:

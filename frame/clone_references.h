@@ -2,9 +2,7 @@
 // The common step of a plug-in object's Clone: each reference the source holds is replaced in
 // the clone by the remap's clone of it.
 
-#include "host/ref/reference_maker.h"
-#include "host/ref/reference_target.h"
-#include "host/ref/remap_dir.h"
+#include <ref.h>
 
 // References 0 to count - 1. An empty source reference, or one whose class cannot clone,
 // leaves the clone's own reference (its construction's default). Callers suspend undo.

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include <hold.h>
+#include <maxapi.h>
+#include <windows.h>
+
 #include "engine/blend_mode.h"
 #include "engine/random16.h"
 #include "frame/control_extensions.h"
@@ -10,11 +14,6 @@
 #include "frame/language.h"
 #include "frame/param_ini.h"
 #include "frame/save_failure.h"
-#include "host/core/interface.h"
-#include "host/gdi/gdi_api.h"
-#include "host/ref/hold.h"
-#include "host/win/update_region.h"
-#include "host/win/win_api.h"
 
 namespace {
 

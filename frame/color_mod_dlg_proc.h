@@ -6,11 +6,12 @@
 #include <array>
 #include <mutex>
 
+#include <geom.h>
+#include <maxapi.h>
+#include <windows.h>
+
 #include "frame/preset_dlg_proc.h"
 #include "frame/reference_holder.h"
-#include "host/base/geom.h"
-#include "host/gdi/gdi_types.h"
-#include "host/notify/time_change_callback.h"
 
 class IniHandler;
 class IParamBlock2;

@@ -3,18 +3,10 @@
 #include <algorithm>
 #include <vector>
 
+#include <windows.h>
+
 #include "frame/icons_and_colors.h"
 #include "frame/module_seams.h"
-#include "host/base/system.h"
-#include "host/gdi/gdi_api.h"
-#include "host/gdi/window_paint.h"
-#include "host/res/module_image.h"
-#include "host/win/cursor.h"
-#include "host/win/input_state.h"
-#include "host/win/list_box.h"
-#include "host/win/message_pump.h"
-#include "host/win/monitor.h"
-#include "host/win/update_region.h"
 
 namespace {
 

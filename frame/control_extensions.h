@@ -12,10 +12,8 @@
 #include <functional>
 #include <string>
 
-#include "host/base/win_types.h"
-#include "host/gdi/gdi_types.h"
-#include "host/win/tooltip.h"
-#include "host/win/window.h"
+#include <commctrl.h>
+#include <windows.h>
 
 // Typing delay: the callback runs once the deadline set by StartTimer has passed.
 class DelayCallbackControlExtension {

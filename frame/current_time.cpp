@@ -1,6 +1,6 @@
 #include "frame/current_time.h"
 
-#include "host/core/interface.h"
+#include <maxapi.h>
 
 TimeValue CurrentTime() {
     Interface* core = GetCOREInterface();

@@ -1,7 +1,7 @@
 #pragma once
 // The host's current time, as the plug-in's objects read it.
 
-#include "host/base/max_types.h"
+#include <maxtypes.h>
 
 // The core interface's time; 0 before the host has one.
 TimeValue CurrentTime();

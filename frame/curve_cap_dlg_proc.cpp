@@ -4,6 +4,12 @@
 #include <cmath>
 #include <mutex>
 
+#include <hold.h>
+#include <icurvctl.h>
+#include <iparamb2.h>
+#include <maxapi.h>
+#include <windows.h>
+
 #include "frame/cap_data_holder.h"
 #include "frame/control_extensions.h"
 #include "frame/curve_ini.h"
@@ -12,13 +18,6 @@
 #include "frame/module_entry.h"
 #include "frame/param_ini.h"
 #include "frame/save_failure.h"
-#include "host/core/interface.h"
-#include "host/gdi/gdi_api.h"
-#include "host/gdi/image_resource.h"
-#include "host/pb2/iparam_block2.h"
-#include "host/ref/hold.h"
-#include "host/shade/curve_ctl.h"
-#include "host/win/win_api.h"
 
 namespace {
 

@@ -5,10 +5,11 @@
 #include <string>
 #include <vector>
 
+#include <icurvctl.h>
+#include <maxapi.h>
+
 #include "frame/ini_handler.h"
 #include "frame/param_ini.h"
-#include "host/core/interface.h"
-#include "host/shade/curve_ctl.h"
 
 namespace {
 

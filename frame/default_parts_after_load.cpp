@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "host/scenefile/chunk_io.h"
+#include <ioapi.h>
 
 namespace {
 

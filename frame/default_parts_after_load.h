@@ -9,7 +9,7 @@
 #include <functional>
 #include <initializer_list>
 
-#include "host/ref/post_load_callback.h"
+#include <ioapi.h>
 
 class DefaultPartsAfterLoad : public PostLoadCallback {
 public:

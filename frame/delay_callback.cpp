@@ -2,15 +2,15 @@
 
 #include <memory>
 
+#include <hold.h>
+#include <maxapi.h>
+#include <notify.h>
+#include <windows.h>
+
 #include "frame/curve_cap_dlg_proc.h"
 #include "frame/language.h"
 #include "frame/module_seams.h"
 #include "frame/notification_registration.h"
-#include "host/core/interface.h"
-#include "host/notify/notify.h"
-#include "host/ref/hold.h"
-#include "host/res/module_image.h"
-#include "host/win/message_pump.h"
 
 void DelayCallback::DeleteThis() {
     delete this;  // callbacks are made with new by whoever posts them

@@ -2,8 +2,7 @@
 // Work that must run after the current window message: a callback posted to the plug-in's
 // hidden window, which runs it later on the user-interface thread and then deletes it.
 
-#include "host/base/win_types.h"
-#include "host/win/window.h"
+#include <windows.h>
 
 class DelayCallback {
 public:

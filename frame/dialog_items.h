@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "host/win/win_api.h"
+#include <windows.h>
 
 // Enables or disables the dialog's item `id` (nothing for an id the dialog lacks).
 inline void EnableDlgItem(HWND dialog, int id, bool on) {

@@ -3,11 +3,11 @@
 #include <optional>
 #include <vector>
 
+#include <shlobj.h>
+#include <windows.h>
+
 #include "frame/module_entry.h"
 #include "frame/stored_names.h"
-#include "host/os/file_system.h"
-#include "host/os/registry.h"
-#include "host/res/module_image.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "host/base/win_types.h"
+#include <windows.h>
 
 // Installation key under HKEY_LOCAL_MACHINE and its string values (read only).
 constexpr const wchar_t* InstallRegistryKey = L"SOFTWARE\\QUOLT\\Lintra for 3ds Max\\4.0.0";

@@ -1,8 +1,10 @@
 #pragma once
 // The plug-in's one seam to its host: the few facilities that the host offers through no
 // single call of the SDK or Win32 of the same use. The plug-in reaches them only through
-// the names below (namespace Lnt4HostSeam); the stand-in host answers them itself. What a
-// build for the real host uses in their place:
+// the names below (namespace Lnt4HostSeam), declared by <lnt4_host_seam.h>, which the
+// stand-in host provides and answers itself; this is the one file of the plug-in that
+// includes it (IncludeEdges). What a build for the real host puts behind that header in
+// their place:
 //
 // - XRefScenes, IsNodeInXRefScene (the external scenes and whether a node is one of
 //   theirs): the root node's external-file list (GetXRefFileCount, GetXRefFile for the
@@ -16,4 +18,4 @@
 //   bring it back, without becoming a dependent): the host's undo system, which keeps
 //   the targets its records name, and a SingleRefMaker outside an undoable edit.
 
-#include "host/plugin/plugin_seam.h"
+#include <lnt4_host_seam.h>

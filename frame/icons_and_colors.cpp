@@ -1,12 +1,11 @@
 #include "frame/icons_and_colors.h"
 
+#include <commctrl.h>
+#include <custcont.h>
+#include <iColorMan.h>
+#include <windows.h>
+
 #include "frame/module_entry.h"
-#include "host/gdi/gdi_api.h"
-#include "host/gdi/image_list.h"
-#include "host/gdi/image_resource.h"
-#include "host/ui/color_manager.h"
-#include "host/ui/cust_button.h"
-#include "host/win/dialog.h"
 
 namespace {
 

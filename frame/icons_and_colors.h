@@ -1,8 +1,8 @@
 #pragma once
 // Colours of the host's interface, as Windows colour values, for drawing that must match it.
 
-#include "host/base/win_types.h"
-#include "host/gdi/image_list.h"
+#include <commctrl.h>
+#include <windows.h>
 
 COLORREF GetWindowColor();
 COLORREF GetTextColor();

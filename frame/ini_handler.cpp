@@ -2,12 +2,13 @@
 
 #include <string_view>
 
+#include <inode.h>
+#include <shlobj.h>
+#include <windows.h>
+
 #include "frame/folders.h"
 #include "frame/stored_names.h"
 #include "frame/text_format.h"
-#include "host/os/file_system.h"
-#include "host/os/profile.h"
-#include "host/scene/inode.h"
 
 namespace {
 

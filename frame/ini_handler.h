@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "host/base/geom.h"
-#include "host/base/win_types.h"
+#include <geom.h>
+#include <windows.h>
 
 class INode;
 

@@ -1,9 +1,10 @@
 #include "frame/instance_or_copy.h"
 
+#include <windows.h>
+#include <winutil.h>
+
 #include "frame/language.h"
 #include "frame/module_entry.h"
-#include "host/ui/ui_helpers.h"
-#include "host/win/win_api.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "host/base/win_types.h"
+#include <windows.h>
 
 struct InstanceOrCopyRecord {
     int choice = 0;  // 0 instance, 1 copy; the answer pre-selected next time

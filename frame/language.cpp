@@ -1,10 +1,11 @@
 #include "frame/language.h"
 
+#include <maxapi.h>
+#include <windows.h>
+
 #include "frame/ini_handler.h"
 #include "frame/module_entry.h"
 #include "frame/stored_names.h"
-#include "host/core/language.h"
-#include "host/res/resource_loader.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "host/base/win_types.h"
+#include <windows.h>
 
 // The user-interface language id: the "Language" setting of the main settings file,
 // else the host's language. Settled on the first call and kept for the process, so a

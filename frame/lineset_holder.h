@@ -2,7 +2,7 @@
 // What the frame's floating editors ask of a line effect: the entries of its line-set
 // table, so that an editor whose brush no line effect reaches any more can close.
 
-#include "host/base/tab.h"
+#include <tab.h>
 
 class ReferenceTarget;
 

@@ -1,10 +1,9 @@
 #include "frame/list_container.h"
 
-#include "host/pb2/iparam_block2.h"
-#include "host/ref/hold.h"
-#include "host/ref/indirect_ref_targ_container.h"
-#include "host/ref/reference_maker.h"
-#include "host/ref/reference_target.h"
+#include <IRefTargContainer.h>
+#include <hold.h>
+#include <iparamb2.h>
+#include <ref.h>
 
 namespace {
 

@@ -2,8 +2,8 @@
 // Keeping a host reference-target container in step with a list parameter, and the
 // one-call "this object changed" message.
 
-#include "host/base/tab.h"
-#include "host/pb2/pb_accessor.h"
+#include <iparamb2.h>
+#include <tab.h>
 
 class IIndirectRefTargContainer;
 class IParamBlock2;

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include <iparamb2.h>
+
 #include "frame/lnt4_class_desc.h"
-#include "host/pb2/iparam_block2.h"
-#include "host/pb2/param_block_desc2.h"
 
 Lnt4BlockObject::Lnt4BlockObject(Lnt4ClassDesc& classDesc) : classDesc(classDesc) {
     int refCount = 0;

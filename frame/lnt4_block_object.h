@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "host/ref/reference_target.h"
+#include <ref.h>
 
 class IParamBlock2;
 class Lnt4ClassDesc;

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include <iparamb2.h>
+
 #include "frame/lnt4_class_desc.h"
-#include "host/pb2/iparam_block2.h"
-#include "host/pb2/param_block_desc2.h"
 
 template <typename Base>
 class Lnt4BlockObjectOf : public Base {

@@ -1,8 +1,9 @@
 #include "frame/lnt4_class_desc.h"
 
+#include <animtbl.h>
+
 #include "frame/language.h"
 #include "frame/module_entry.h"
-#include "host/ref/animatable.h"
 
 const wchar_t* Lnt4ClassDesc::ClassName() {
     return GetString(identity.displayNameId);

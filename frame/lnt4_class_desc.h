@@ -5,7 +5,7 @@
 #include <new>
 #include <utility>
 
-#include "host/plugin/class_desc.h"
+#include <plugapi.h>
 
 class Animatable;
 

@@ -2,9 +2,10 @@
 
 #include <cmath>
 
+#include <matrix3.h>
+
 #include "engine/texmap_context.h"
 #include "frame/max_engine_convert.h"
-#include "host/base/matrix3.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // host maps can be evaluated at brush points and surface points of the engine. It lives
 // on the stack of one evaluation.
 
-#include "host/shade/shade_context.h"
+#include <imtl.h>
 
 namespace Lnt4Lib {
 class TexmapContext;

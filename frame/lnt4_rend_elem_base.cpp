@@ -1,13 +1,13 @@
 #include "frame/lnt4_rend_elem_base.h"
 
+#include <hold.h>
+#include <iparamb2.h>
+#include <iparamm2.h>
+#include <ref.h>
+#include <windows.h>
+
 #include "frame/language.h"
 #include "frame/module_seams.h"
-#include "host/pb2/auto_rollouts.h"
-#include "host/pb2/iparam_block2.h"
-#include "host/pb2/param_map2.h"
-#include "host/ref/hold.h"
-#include "host/ref/remap_dir.h"
-#include "host/win/win_api.h"
 
 namespace {
 

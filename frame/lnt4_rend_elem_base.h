@@ -6,10 +6,11 @@
 #include <functional>
 #include <string>
 
+#include <iparamb2.h>
+#include <renderelements.h>
+
 #include "frame/lnt4_block_object_of.h"
 #include "frame/lnt4_class_desc.h"
-#include "host/pb2/param_block_desc2.h"
-#include "host/render/render_element.h"
 
 class ParamMap2UserDlgProc;
 class RemapDir;

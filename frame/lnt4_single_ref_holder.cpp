@@ -1,6 +1,6 @@
 #include "frame/lnt4_single_ref_holder.h"
 
-#include "host/ref/hold.h"
+#include <hold.h>
 
 CDescLnt4SingleRefHolder::CDescLnt4SingleRefHolder()
     : Lnt4ClassDesc({.internalName = L"Lintra4_SingleRefHolder",

@@ -5,8 +5,9 @@
 #include <string>
 #include <vector>
 
+#include <ref.h>
+
 #include "frame/lnt4_class_desc.h"
-#include "host/ref/reference_maker.h"
 
 class CDescLnt4SingleRefHolder : public Lnt4ClassDesc {
 public:

@@ -1,13 +1,13 @@
 #include "frame/lnt4_user_defined.h"
 
+#include <iparamb2.h>
+#include <iparamm2.h>
+#include <maxapi.h>
+#include <plugapi.h>
+#include <ref.h>
+
 #include "frame/language.h"
 #include "frame/module_seams.h"
-#include "host/core/interface.h"
-#include "host/pb2/auto_rollouts.h"
-#include "host/pb2/iparam_block2.h"
-#include "host/pb2/param_block_desc2.h"
-#include "host/plugin/superclass_ids.h"
-#include "host/ref/remap_dir.h"
 
 namespace {
 

@@ -4,9 +4,11 @@
 
 #include <span>
 
+#include <ICustAttribContainer.h>
+#include <custattrib.h>
+
 #include "frame/lnt4_block_object_of.h"
 #include "frame/lnt4_class_desc.h"
-#include "host/ref/cust_attrib.h"
 
 class Animatable;
 class ParamBlockDesc2;

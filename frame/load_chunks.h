@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "host/scenefile/chunk_io.h"
+#include <ioapi.h>
 
 // load(id) reads the open chunk of that id (or nothing) and answers IO_OK to go on; any other
 // answer ends the walk and is its result, as is a failed open or close.

@@ -2,7 +2,7 @@
 // The host's macro recorder off for a scope: the many sets the plug-in makes on the user's
 // behalf (a preset applied, zones moved) are not echoed as script lines.
 
-#include "host/core/macro_recorder.h"
+#include <macrorec.h>
 
 class MacroRecorderOff {
 public:

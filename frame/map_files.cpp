@@ -1,7 +1,6 @@
 #include "frame/map_files.h"
 
-#include "host/shade/mtl_base.h"
-#include "host/shade/texmap.h"
+#include <imtl.h>
 
 bool LoadMapFilesRecursive(MtlBase* map, TimeValue t) {
     if (!map) return true;

@@ -1,7 +1,7 @@
 #pragma once
 // Loading the bitmap files of a map and of its whole sub-map tree before a render.
 
-#include "host/base/max_types.h"
+#include <maxtypes.h>
 
 class MtlBase;
 

@@ -1,10 +1,11 @@
 #pragma once
 // Conversions between the host's geometry types and the engine's.
 
+#include <box3.h>
+#include <geom.h>
+#include <matrix3.h>
+
 #include "engine/geometry.h"
-#include "host/base/box3.h"
-#include "host/base/geom.h"
-#include "host/base/matrix3.h"
 
 // Keeps the box as it is, empty boxes included.
 Box3 ToMaxBox3(const Lnt4Lib::Box3& box);

@@ -2,9 +2,10 @@
 
 #include <string_view>
 
+#include <windows.h>
+
 #include "frame/settings_file.h"
 #include "frame/text_format.h"
-#include "host/os/profile.h"
 
 namespace {
 

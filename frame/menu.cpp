@@ -2,11 +2,12 @@
 
 #include <array>
 
+#include <iMenuMan.h>
+#include <maxapi.h>
+
 #include "frame/action_manager.h"
 #include "frame/message_box.h"
 #include "frame/notification_registration.h"
-#include "host/core/interface.h"
-#include "host/core/menu_manager.h"
 
 namespace {
 

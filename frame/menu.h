@@ -4,7 +4,7 @@
 
 #include <span>
 
-#include "host/core/menu_manager.h"
+#include <iMenuMan.h>
 
 struct NotifyInfo;
 

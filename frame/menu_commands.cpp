@@ -2,20 +2,19 @@
 
 #include <string>
 
+#include <IPathConfigMgr.h>
+#include <IUtilityPanel.h>
+#include <actiontable.h>
+#include <maxapi.h>
+#include <shellapi.h>
+#include <windows.h>
+
 #include "frame/about_dialog.h"
 #include "frame/action_manager.h"
 #include "frame/folders.h"
 #include "frame/language.h"
 #include "frame/message_box.h"
 #include "frame/stored_names.h"
-#include "host/base/kernel_handle.h"
-#include "host/core/action_manager.h"
-#include "host/core/interface.h"
-#include "host/core/path_config_mgr.h"
-#include "host/core/utility_panel.h"
-#include "host/os/registry.h"
-#include "host/os/shell.h"
-#include "host/win/message_box.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "frame/message_box.h"
 
-#include "host/core/interface.h"
-#include "host/win/message_box.h"
+#include <maxapi.h>
+#include <windows.h>
 
 namespace {
 

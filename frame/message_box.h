@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/base/win_types.h"
+#include <windows.h>
 
 // The host runs without a user interface (quiet mode).
 bool IsQuietMode();

@@ -3,13 +3,11 @@
 #include <exception>
 #include <string>
 
+#include <windows.h>
+
 #include "frame/language.h"
 #include "frame/menu.h"
 #include "frame/module_seams.h"
-#include "host/base/debug_output.h"
-#include "host/base/system.h"
-#include "host/plugin/plugin_library.h"
-#include "host/res/module_image.h"
 
 HINSTANCE ModuleInstanceHandle = nullptr;
 

@@ -2,7 +2,7 @@
 // The plug-in module's entry point and the exports the host calls after loading it. No
 // exception leaves an export: the host calls them as C functions and would not catch it.
 
-#include "host/base/win_types.h"
+#include <windows.h>
 
 class ClassDesc;
 

@@ -6,7 +6,7 @@
 //  - each deliverable in dlt/ defines what differs between host versions;
 //  - the resource compiler's output defines the module's image.
 
-#include "host/base/win_types.h"
+#include <windows.h>
 
 class ClassDesc;
 class IRenderElement;

@@ -2,10 +2,9 @@
 
 #include <algorithm>
 
-#include "host/plugin/superclass_ids.h"
-#include "host/scene/inode.h"
-#include "host/shade/mtl.h"
-#include "host/shade/mtl_list.h"
+#include <imtl.h>
+#include <inode.h>
+#include <plugapi.h>
 
 std::int32_t GetMtlIDCount(ReferenceTarget* object) {
     if (!object || object->SuperClassID() != MATERIAL_CLASS_ID) return 0;

@@ -2,7 +2,7 @@
 // One host notification registration, held for the life of its owner (usually the module):
 // registered when made, unregistered when destroyed.
 
-#include "host/notify/notify.h"
+#include <notify.h>
 
 class NotificationRegistration {
 public:

@@ -2,8 +2,8 @@
 // The procedure of a block's open rollout: installing it, and finding it again as the
 // rollout class the owner made for it.
 
-#include "host/pb2/iparam_block2.h"
-#include "host/pb2/param_map2.h"
+#include <iparamb2.h>
+#include <iparamm2.h>
 
 // Null when the block has no open rollout or its procedure is of another class.
 template <typename Proc>

@@ -4,7 +4,7 @@
 // are cast to what the declaration reads for the type, so an int written for a float
 // default still arrives as one.
 
-#include "host/pb2/param_block_desc2.h"
+#include <iparamb2.h>
 
 // An animatable float with a float spinner (edit and spinner controls) and a range.
 #define LNT4_FLOAT_PARAM(id, name, def, low, high, edit, spinner, scale, label)                  \

@@ -7,14 +7,14 @@
 #include <string>
 #include <string_view>
 
+#include <inode.h>
+#include <iparamb2.h>
+#include <maxapi.h>
+
 #include "frame/current_time.h"
 #include "frame/ini_handler.h"
 #include "frame/stored_names.h"
 #include "frame/text_format.h"
-#include "host/core/interface.h"
-#include "host/pb2/iparam_block2.h"
-#include "host/pb2/param_block_desc2.h"
-#include "host/scene/inode.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "host/base/win_types.h"
-#include "host/pb2/param_types.h"
+#include <iparamb2.h>
+#include <windows.h>
 
 class IniHandler;
 class IParamBlock2;

@@ -2,10 +2,11 @@
 
 #include <string>
 
+#include <maxapi.h>
+#include <windows.h>
+
 #include "frame/mem_ini_handler.h"
 #include "frame/save_failure.h"
-#include "host/core/interface.h"
-#include "host/win/win_api.h"
 
 namespace {
 

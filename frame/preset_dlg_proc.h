@@ -3,9 +3,9 @@
 // presets with Add and Delete. Derived rollouts call HandlePresetCommand first from their
 // DlgProc and answer the questions below.
 
-#include "host/base/max_types.h"
-#include "host/base/win_types.h"
-#include "host/pb2/param_map2.h"
+#include <iparamm2.h>
+#include <maxtypes.h>
+#include <windows.h>
 
 class MemIniHandler;
 

@@ -1,10 +1,9 @@
 #include "frame/reduction_curve_control.h"
 
-#include "host/base/bit_array.h"
-#include "host/plugin/class_directory.h"
-#include "host/plugin/superclass_ids.h"
-#include "host/ref/hold.h"
-#include "host/shade/curve_ctl.h"
+#include <bitarray.h>
+#include <hold.h>
+#include <icurvctl.h>
+#include <plugapi.h>
 
 namespace {
 

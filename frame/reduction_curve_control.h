@@ -3,7 +3,7 @@
 // reductions along a stroke, a reduction settings map's reduction by distance): one curve
 // over x and y from 0 to 1, made through the host's class directory and set up alike.
 
-#include "host/base/win_types.h"
+#include <windows.h>
 
 class ICurveCtl;
 class ReferenceMaker;

@@ -3,7 +3,7 @@
 // (a list rebuilt, a table resized) tells dependents nothing until it ends. Nests as the
 // host's DisableRefMsgs and EnableRefMsgs do.
 
-#include "host/ref/ref_message_suspend.h"
+#include <ref.h>
 
 class RefMessagesOff {
 public:

@@ -7,9 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "host/ref/hold.h"
-#include "host/ref/reference_maker.h"
-#include "host/ref/reference_target.h"
+#include <hold.h>
+#include <ref.h>
 
 template <typename T>
 class ReferenceHolder : public ReferenceMaker {

@@ -1,10 +1,11 @@
 #include "frame/render_element_presets.h"
 
+#include <hold.h>
+
 #include "frame/language.h"
 #include "frame/lnt4_rend_elem_base.h"
 #include "frame/mem_ini_handler.h"
 #include "frame/param_ini.h"
-#include "host/ref/hold.h"
 
 bool IsPresetParamOfRenderElement(ParamID id) {
     return id > rendelem_bitmap;

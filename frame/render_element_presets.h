@@ -2,7 +2,7 @@
 // Named presets of a render element's block, shared by both render elements (line and
 // material): which parameters take part, and the load and save of one preset.
 
-#include "host/pb2/param_types.h"
+#include <iparamb2.h>
 
 class IParamBlock2;
 class MemIniHandler;

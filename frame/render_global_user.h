@@ -1,7 +1,7 @@
 #pragma once
 // What the render glue asks line effects and toon materials before each frame.
 
-#include "host/base/max_types.h"
+#include <maxtypes.h>
 
 class RenderGlobalContext;
 

@@ -2,13 +2,13 @@
 
 #include <string>
 
+#include <windows.h>
+
 #include "frame/ini_handler.h"
 #include "frame/language.h"
 #include "frame/mem_ini_handler.h"
 #include "frame/message_box.h"
 #include "frame/text_format.h"
-#include "host/base/debug_output.h"
-#include "host/win/message_box.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include "frame/scene_walk.h"
 
-#include "host/core/interface.h"
-#include "host/ref/reference_target.h"
-#include "host/scene/derived_object.h"
-#include "host/scene/inode.h"
+#include <inode.h>
+#include <maxapi.h>
+#include <modstack.h>
+#include <ref.h>
 
 namespace {
 

@@ -2,13 +2,14 @@
 
 #include <bit>
 
+#include <XRef/iXrefObj.h>
+#include <inode.h>
+#include <iparamb2.h>
+#include <modstack.h>
+#include <plugapi.h>
+#include <tab.h>
+
 #include "frame/scene_walk.h"
-#include "host/base/tab.h"
-#include "host/pb2/iparam_block2.h"
-#include "host/plugin/superclass_ids.h"
-#include "host/scene/inode.h"
-#include "host/scene/modifier_stack.h"
-#include "host/scene/xref_object.h"
 
 bool IsSelectEdgeMark(const float a[3], const float b[3]) {
     for (int k = 0; k < 3; ++k) {

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "host/base/max_types.h"
+#include <maxtypes.h>
 
 class INode;
 

@@ -2,14 +2,14 @@
 
 #include <algorithm>
 
+#include <imtl.h>
+#include <inode.h>
+#include <maxapi.h>
+#include <windows.h>
+#include <winutil.h>
+
 #include "frame/language.h"
 #include "frame/module_entry.h"
-#include "host/base/strings.h"
-#include "host/core/interface.h"
-#include "host/scene/inode.h"
-#include "host/shade/mtl.h"
-#include "host/ui/ui_helpers.h"
-#include "host/win/win_api.h"
 
 namespace {
 

@@ -8,9 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "host/base/tab.h"
-#include "host/base/win_types.h"
-#include "host/win/rect.h"
+#include <tab.h>
+#include <windows.h>
 
 class INode;
 class Mtl;

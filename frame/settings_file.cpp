@@ -6,10 +6,10 @@
 #include <iterator>
 #include <random>
 
+#include <shlobj.h>
+#include <windows.h>
+
 #include "frame/text_format.h"
-#include "host/base/system.h"
-#include "host/os/file_system.h"
-#include "host/os/text_file.h"
 
 namespace {
 

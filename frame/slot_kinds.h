@@ -5,8 +5,9 @@
 // names such an object. Within its type a slot keeps what it is given; the readers that
 // want one class of it take anything else as none.
 
+#include <ref.h>
+
 #include "frame/lnt4_class_desc.h"
-#include "host/ref/reference_target.h"
 
 // The target when it is a Kind (a Mtl, a Texmap, a parameter block ...), else none.
 template <class Kind>

@@ -3,11 +3,12 @@
 // plug-in in a slot its owner reads only as that class, or only lights in a node list.
 // Each is a module object the descriptors borrow.
 
+#include <inode.h>
+#include <iparamb2.h>
+#include <object.h>
+#include <plugapi.h>
+
 #include "frame/lnt4_class_desc.h"
-#include "host/pb2/pb_validator.h"
-#include "host/plugin/superclass_ids.h"
-#include "host/scene/inode.h"
-#include "host/scene/object.h"
 
 // None, or an object of one class. The descriptor is asked for when a value comes,
 // since the module's descriptors may be built after the blocks that name them.

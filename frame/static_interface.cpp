@@ -1,11 +1,12 @@
 #include "frame/static_interface.h"
 
+#include <ref.h>
+
 #include "frame/brush_modeless_dlg_user.h"
 #include "frame/language.h"
 #include "frame/lnt4_class_desc.h"
 #include "frame/module_seams.h"
 #include "frame/sub_object_editor.h"
-#include "host/ref/reference_target.h"
 
 namespace {
 Lnt4StaticInterface staticInterface;

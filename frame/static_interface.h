@@ -2,7 +2,7 @@
 // The plug-in's static scripting interface: scripts open the floating editor of a brush
 // settings map and ask which user-interface language the plug-in runs in.
 
-#include "host/pb2/function_publishing.h"
+#include <ifnpub.h>
 
 class ReferenceTarget;
 

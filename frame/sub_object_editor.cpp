@@ -5,22 +5,20 @@
 #include <memory>
 #include <string>
 
+#include <custcont.h>
+#include <iparamb2.h>
+#include <iparamm2.h>
+#include <maxapi.h>
+#include <plugapi.h>
+#include <ref.h>
+#include <render.h>
+#include <windows.h>
+
 #include "frame/language.h"
 #include "frame/lineset_holder.h"
 #include "frame/lnt4_class_desc.h"
 #include "frame/module_entry.h"
 #include "frame/module_seams.h"
-#include "host/core/interface.h"
-#include "host/gdi/image_resource.h"
-#include "host/pb2/iparam_block2.h"
-#include "host/pb2/param_block_desc2.h"
-#include "host/pb2/param_map2.h"
-#include "host/plugin/superclass_ids.h"
-#include "host/ref/reference_target.h"
-#include "host/render/render_effect.h"
-#include "host/ui/cust_edit.h"
-#include "host/ui/rollup_window.h"
-#include "host/win/win_api.h"
 
 // Builds and tears down editors; the editor list owns them.
 class SubObjectEditorAccess {

@@ -5,10 +5,10 @@
 
 #include <vector>
 
+#include <ref.h>
+#include <windows.h>
+
 #include "frame/brush_modeless_dlg_user.h"
-#include "host/base/win_types.h"
-#include "host/ref/ref_types.h"
-#include "host/win/messages.h"
 
 class IParamMap2;
 class ReferenceMaker;

@@ -3,12 +3,10 @@
 // parameter of references of its block, so that shading can walk the entries without going
 // through the block. The block holds the references; the mirror holds none.
 
-#include "host/base/tab.h"
-#include "host/pb2/param_types.h"
-#include "host/pb2/pb_accessor.h"
-#include "host/ref/post_load_callback.h"
-#include "host/ref/reference_maker.h"
-#include "host/ref/reference_target.h"
+#include <ioapi.h>
+#include <iparamb2.h>
+#include <ref.h>
+#include <tab.h>
 
 // What an owner offers the accessor. It is also the owner's post-load step, which rebuilds
 // its mirror from the loaded table (the owner specifies it).

@@ -3,12 +3,13 @@
 #include <unordered_set>
 #include <vector>
 
+#include <imtl.h>
+#include <inode.h>
+#include <iparamb2.h>
+#include <macrorec.h>
+#include <ref.h>
+
 #include "frame/host_seam.h"
-#include "host/core/macro_recorder.h"
-#include "host/pb2/iparam_block2.h"
-#include "host/ref/reference_target.h"
-#include "host/scene/inode.h"
-#include "host/shade/mtl.h"
 
 namespace {
 

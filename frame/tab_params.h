@@ -2,8 +2,8 @@
 // Table parameters of reference targets read and written whole, as the line sets' object
 // and material lists and the toon material's zone and light lists are.
 
-#include "host/base/tab.h"
-#include "host/pb2/param_types.h"
+#include <iparamb2.h>
+#include <tab.h>
 
 class INode;
 class IParamBlock2;

@@ -11,7 +11,7 @@
 #include <limits>
 #include <type_traits>
 
-#include "host/base/strings.h"
+#include <windows.h>
 
 namespace Lnt4Text {
 namespace {

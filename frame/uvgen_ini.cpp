@@ -2,9 +2,10 @@
 
 #include <string>
 
+#include <imtl.h>
+#include <maxapi.h>
+
 #include "frame/ini_handler.h"
-#include "host/core/interface.h"
-#include "host/shade/uv_gen.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // tilings, angles, blur and noise settings as keys prefix + "CoordMapping", "UOffs", ...
 // ("%f" for floats, "%d" for integers). Keys are cut to 127 characters.
 
-#include "host/base/win_types.h"
+#include <windows.h>
 
 class IniHandler;
 class StdUVGen;

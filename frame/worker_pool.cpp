@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "host/base/system.h"
+#include <windows.h>
 
 int ProcessorCount() {
     SYSTEM_INFO info{};

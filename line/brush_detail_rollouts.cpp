@@ -4,6 +4,13 @@
 #include <initializer_list>
 #include <string>
 
+#include <hold.h>
+#include <imtl.h>
+#include <iparamb2.h>
+#include <macrorec.h>
+#include <maxapi.h>
+#include <windows.h>
+
 #include "frame/cap_data_holder.h"
 #include "frame/control_extensions.h"
 #include "frame/curve_ini.h"
@@ -12,15 +19,6 @@
 #include "frame/mem_ini_handler.h"
 #include "frame/param_ini.h"
 #include "frame/save_failure.h"
-#include "host/core/interface.h"
-#include "host/core/macro_recorder.h"
-#include "host/pb2/iparam_block2.h"
-#include "host/pb2/param_block_desc2.h"
-#include "host/ref/hold.h"
-#include "host/shade/mtl_base.h"
-#include "host/shade/texmap.h"
-#include "host/ui/host_dialogs.h"
-#include "host/win/win_api.h"
 #include "line/brush_preset_lists.h"
 #include "line/brush_preview.h"
 #include "line/lnt4_brush_detail.h"

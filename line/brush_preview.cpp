@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <new>
 
+#include <windows.h>
+
 #include "engine/brush_tip_cache.h"
 #include "engine/line_effect.h"
-#include "host/gdi/gdi_api.h"
 
 namespace {
 

@@ -5,11 +5,12 @@
 
 #include <memory>
 
+#include <maxtypes.h>
+#include <windows.h>
+
 #include "engine/connection_settings.h"
 #include "engine/draw_settings.h"
 #include "engine/raster.h"
-#include "host/base/max_types.h"
-#include "host/gdi/gdi_types.h"
 
 // How long the brush rollouts wait after an edit before they redraw their previews.
 constexpr int PreviewDelayMs = 100;

@@ -4,14 +4,15 @@
 #include <memory>
 #include <vector>
 
+#include <imtl.h>
+#include <inode.h>
+#include <mesh.h>
+#include <render.h>
+
 #include "engine/render_object.h"
 #include "frame/max_engine_convert.h"
 #include "frame/mtl_tree.h"
 #include "frame/select_edge_mark.h"
-#include "host/render/render_instance.h"
-#include "host/scene/inode.h"
-#include "host/scene/mesh.h"
-#include "host/shade/mtl.h"
 
 namespace {
 

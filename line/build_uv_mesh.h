@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "host/base/matrix3.h"
+#include <matrix3.h>
 
 class Mesh;
 class Point3;

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <array>
 
+#include <commdlg.h>
+#include <iparamb2.h>
+#include <maxapi.h>
+#include <windows.h>
+
 #include "frame/language.h"
-#include "host/pb2/iparam_block2.h"
-#include "host/pb2/param_block_desc2.h"
-#include "host/ui/filter_list.h"
-#include "host/ui/save_file_name.h"
-#include "host/win/win_api.h"
 #include "line/lnt4_fileout.h"
 
 namespace {

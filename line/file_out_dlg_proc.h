@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "host/base/win_types.h"
-#include "host/pb2/param_map2.h"
+#include <iparamm2.h>
+#include <windows.h>
 
 class FileOutDlgProc : public ParamMap2UserDlgProc {
 public:

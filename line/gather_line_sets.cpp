@@ -8,13 +8,14 @@
 #include <unordered_set>
 #include <utility>
 
+#include <imtl.h>
+#include <inode.h>
+#include <iparamb2.h>
+#include <maxapi.h>
+
 #include "frame/lnt4_class_desc.h"
 #include "frame/module_seams.h"
 #include "frame/object_motion_detector.h"
-#include "host/core/interface.h"
-#include "host/pb2/iparam_block2.h"
-#include "host/scene/inode.h"
-#include "host/shade/mtl.h"
 #include "line/line_function_info.h"
 #include "line/line_render_state.h"
 #include "line/lnt4_frame_render_info.h"

@@ -7,11 +7,12 @@
 
 #include <vector>
 
+#include <maxtypes.h>
+#include <tab.h>
+
 #include "engine/connection_settings.h"
 #include "engine/detection_settings.h"
 #include "engine/draw_settings.h"
-#include "host/base/max_types.h"
-#include "host/base/tab.h"
 
 class INode;
 class Lnt4Line;

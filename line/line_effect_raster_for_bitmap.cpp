@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "host/render/bitmap.h"
+#include <bitmap.h>
 
 namespace {
 

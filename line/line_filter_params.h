@@ -2,7 +2,7 @@
 // Parameter rows of the objects that pass on only some of the lines (the file output and the
 // line render element): on/off switches, and one switch per line set ID.
 
-#include "host/pb2/param_block_desc2.h"
+#include <iparamb2.h>
 
 // Line set IDs run from 1 to 8; entry i of "linesetID" switches ID i + 1.
 inline constexpr int LineSetIdCount = 8;

@@ -3,8 +3,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include <inode.h>
+
 #include "engine/edge_kind.h"
-#include "host/scene/inode.h"
 #include "line/lnt4_frame_render_info.h"
 #include "line/lnt4_mtl_line.h"
 

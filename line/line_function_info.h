@@ -6,9 +6,10 @@
 
 #include <vector>
 
+#include <maxtypes.h>
+
 #include "engine/detection_settings.h"
 #include "engine/draw_settings.h"
-#include "host/base/max_types.h"
 
 class Lnt4MtlLine;
 

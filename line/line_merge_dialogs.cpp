@@ -5,15 +5,15 @@
 #include <cstdio>
 #include <string>
 
+#include <hold.h>
+#include <iparamb2.h>
+#include <maxapi.h>
+#include <windows.h>
+#include <winutil.h>
+
 #include "frame/dialog_items.h"
 #include "frame/language.h"
 #include "frame/module_entry.h"
-#include "host/core/interface.h"
-#include "host/pb2/iparam_block2.h"
-#include "host/ref/hold.h"
-#include "host/ui/ui_helpers.h"
-#include "host/win/combo_box.h"
-#include "host/win/win_api.h"
 #include "line/lnt4_helper_line_merge.h"
 #include "line/lnt4_line.h"
 

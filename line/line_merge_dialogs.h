@@ -2,8 +2,8 @@
 // The line merge helper's two modal dialogs: the merge options that automatic merging
 // follows, and the question, for each arriving line effect, of how it is merged.
 
-#include "host/base/win_types.h"
-#include "host/pb2/param_map2.h"
+#include <iparamm2.h>
+#include <windows.h>
 
 class Lnt4HelperLineMerge;
 struct LineMergeDialogRequest;

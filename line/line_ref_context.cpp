@@ -1,6 +1,7 @@
 #include "line/line_ref_context.h"
 
-#include "host/render/render_global_context.h"
+#include <render.h>
+
 #include "line/line_render_state.h"
 #include "line/lnt4_frame_render_info.h"
 

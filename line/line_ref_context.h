@@ -3,7 +3,7 @@
 // forwards everything to the host's context, but after each view the host renders it
 // draws the lines of every active line effect into that view's bitmap.
 
-#include "host/render/render_maps_context.h"
+#include <imtl.h>
 
 class Lnt4RefMap;
 

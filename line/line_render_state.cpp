@@ -2,21 +2,19 @@
 
 #include <vector>
 
+#include <bitmap.h>
+#include <imtl.h>
+#include <iparamb2.h>
+#include <maxapi.h>
+#include <plugapi.h>
+#include <render.h>
+#include <renderelements.h>
+
 #include "frame/lnt4_class_desc.h"
 #include "frame/module_seams.h"
 #include "frame/notification_registration.h"
 #include "frame/render_global_user.h"
 #include "frame/trace_scene.h"
-#include "host/core/interface.h"
-#include "host/core/render_state.h"
-#include "host/plugin/superclass_ids.h"
-#include "host/render/bitmap.h"
-#include "host/render/check_abort_callback.h"
-#include "host/render/pb_bitmap.h"
-#include "host/render/render_effect.h"
-#include "host/render/render_element.h"
-#include "host/render/render_global_context.h"
-#include "host/shade/mtl.h"
 #include "line/lnt4_fileout.h"
 #include "line/lnt4_frame_render_info.h"
 #include "line/lnt4_line.h"

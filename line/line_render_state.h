@@ -6,11 +6,12 @@
 
 #include <memory>
 
+#include <imtl.h>
+#include <maxtypes.h>
+#include <tab.h>
+#include <windows.h>
+
 #include "engine/geometry.h"
-#include "host/base/max_types.h"
-#include "host/base/tab.h"
-#include "host/base/win_types.h"
-#include "host/shade/mtl_list.h"
 
 class Bitmap;
 class Lnt4FileOut;

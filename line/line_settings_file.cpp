@@ -6,6 +6,11 @@
 #include <string>
 #include <vector>
 
+#include <icurvctl.h>
+#include <imtl.h>
+#include <iparamb2.h>
+#include <plugapi.h>
+
 #include "engine/half.h"
 #include "frame/curve_ini.h"
 #include "frame/ini_handler.h"
@@ -17,11 +22,6 @@
 #include "frame/save_failure.h"
 #include "frame/sub_object_editor.h"
 #include "frame/text_format.h"
-#include "host/pb2/iparam_block2.h"
-#include "host/pb2/param_block_desc2.h"
-#include "host/plugin/builtin_class_ids.h"
-#include "host/shade/curve_ctl.h"
-#include "host/shade/mtl_base.h"
 #include "line/lnt4_brush.h"
 #include "line/lnt4_lineset.h"
 #include "line/lnt4_lineset_blocks.h"

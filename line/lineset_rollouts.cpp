@@ -2,12 +2,13 @@
 
 #include <string>
 
+#include <iparamb2.h>
+#include <iparamm2.h>
+#include <maxapi.h>
+
 #include "frame/brush_button_user.h"
 #include "frame/language.h"
 #include "frame/module_entry.h"
-#include "host/core/interface.h"
-#include "host/pb2/iparam_block2.h"
-#include "host/pb2/param_map2.h"
 #include "line/lnt4_lineset.h"
 #include "line/lnt4_lineset_basic_dlg_proc.h"
 #include "line/lnt4_lineset_blocks.h"

@@ -3,8 +3,9 @@
 // rollout (dialog 9104) with the brush and edge children of the shown half, and the
 // reduction container (dialog 9005) with the half's reduction switches.
 
+#include <iparamb2.h>
+
 #include "engine/half.h"
-#include "host/pb2/param_types.h"
 
 class IParamBlock2;
 class IParamMap2;

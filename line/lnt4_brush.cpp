@@ -2,6 +2,14 @@
 
 #include <cstdio>
 
+#include <hold.h>
+#include <iparamb2.h>
+#include <iparamm2.h>
+#include <maxapi.h>
+#include <plugapi.h>
+#include <ref.h>
+#include <windows.h>
+
 #include "frame/blend_color.h"
 #include "frame/brush_button_user.h"
 #include "frame/clone_references.h"
@@ -12,14 +20,6 @@
 #include "frame/scene_walk.h"
 #include "frame/slot_kinds.h"
 #include "frame/sub_object_editor.h"
-#include "host/core/interface.h"
-#include "host/pb2/iparam_block2.h"
-#include "host/pb2/param_block_desc2.h"
-#include "host/pb2/param_map2.h"
-#include "host/plugin/superclass_ids.h"
-#include "host/ref/hold.h"
-#include "host/ref/remap_dir.h"
-#include "host/win/win_api.h"
 #include "line/brush_preview.h"
 #include "line/lnt4_brush_detail.h"
 #include "line/lnt4_brush_dlg_proc.h"

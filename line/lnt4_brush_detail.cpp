@@ -3,6 +3,16 @@
 #include <memory>
 #include <optional>
 
+#include <custcont.h>
+#include <hold.h>
+#include <icurvctl.h>
+#include <iparamb2.h>
+#include <iparamm2.h>
+#include <maxapi.h>
+#include <plugapi.h>
+#include <ref.h>
+#include <windows.h>
+
 #include "frame/clone_references.h"
 #include "frame/current_time.h"
 #include "frame/curve_ini.h"
@@ -18,16 +28,6 @@
 #include "frame/scene_walk.h"
 #include "frame/slot_kinds.h"
 #include "frame/sub_object_editor.h"
-#include "host/core/interface.h"
-#include "host/pb2/iparam_block2.h"
-#include "host/pb2/param_block_desc2.h"
-#include "host/pb2/param_map2.h"
-#include "host/plugin/superclass_ids.h"
-#include "host/ref/hold.h"
-#include "host/ref/remap_dir.h"
-#include "host/shade/curve_ctl.h"
-#include "host/ui/rollup_window.h"
-#include "host/win/win_api.h"
 #include "line/brush_detail_rollouts.h"
 #include "line/brush_preview.h"
 #include "line/lnt4_brush.h"

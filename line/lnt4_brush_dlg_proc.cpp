@@ -2,22 +2,18 @@
 
 #include <string>
 
+#include <custcont.h>
+#include <hold.h>
+#include <imtl.h>
+#include <iparamb2.h>
+#include <maxapi.h>
+#include <plugapi.h>
+#include <windows.h>
+
 #include "frame/blend_color.h"
 #include "frame/control_extensions.h"
 #include "frame/language.h"
 #include "frame/sub_object_editor.h"
-#include "host/core/interface.h"
-#include "host/pb2/iparam_block2.h"
-#include "host/pb2/param_block_desc2.h"
-#include "host/plugin/superclass_ids.h"
-#include "host/ref/hold.h"
-#include "host/shade/mtl_base.h"
-#include "host/shade/texmap.h"
-#include "host/ui/cust_button.h"
-#include "host/ui/host_dialogs.h"
-#include "host/ui/spinner_control.h"
-#include "host/win/message_pump.h"
-#include "host/win/win_api.h"
 #include "line/brush_detail_rollouts.h"
 #include "line/brush_preview.h"
 #include "line/lnt4_brush.h"

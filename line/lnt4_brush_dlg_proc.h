@@ -8,11 +8,12 @@
 #include <memory>
 #include <string>
 
+#include <iparamb2.h>
+#include <iparamm2.h>
+#include <maxtypes.h>
+#include <windows.h>
+
 #include "frame/brush_button_user.h"
-#include "host/base/max_types.h"
-#include "host/base/win_types.h"
-#include "host/pb2/param_map2.h"
-#include "host/pb2/pb_accessor.h"
 
 class Lnt4Brush;
 class PictureControlExtension;

@@ -2,7 +2,7 @@
 
 #include <climits>
 
-#include "host/shade/curve_ctl.h"
+#include <icurvctl.h>
 
 template <int SampleCount>
 Lnt4CurveInterfacForMax<SampleCount>::Lnt4CurveInterfacForMax(ICurve* curve, TimeValue t) {

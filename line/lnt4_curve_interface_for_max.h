@@ -7,8 +7,9 @@
 #include <cstdint>
 #include <memory>
 
+#include <maxtypes.h>
+
 #include "engine/curve_interface.h"
-#include "host/base/max_types.h"
 
 class ICurve;
 

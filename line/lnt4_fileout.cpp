@@ -4,22 +4,21 @@
 #include <cstdio>
 #include <utility>
 
+#include <hold.h>
+#include <iparamb2.h>
+#include <iparamm2.h>
+#include <maxapi.h>
+#include <plugapi.h>
+#include <ref.h>
+#include <render.h>
+#include <shlobj.h>
+#include <windows.h>
+
 #include "engine/edge_kind.h"
 #include "engine/line_effect_draw_delegate.h"
 #include "frame/clone_references.h"
 #include "frame/language.h"
 #include "frame/module_seams.h"
-#include "host/core/interface.h"
-#include "host/core/render_state.h"
-#include "host/os/file_system.h"
-#include "host/pb2/auto_rollouts.h"
-#include "host/pb2/iparam_block2.h"
-#include "host/pb2/param_block_desc2.h"
-#include "host/plugin/superclass_ids.h"
-#include "host/ref/hold.h"
-#include "host/ref/remap_dir.h"
-#include "host/render/check_abort_callback.h"
-#include "host/render/render_global_context.h"
 #include "line/ai_eps_image.h"
 #include "line/eps_image.h"
 #include "line/file_out_dlg_proc.h"

@@ -10,10 +10,11 @@
 #include <string>
 #include <vector>
 
+#include <iparamb2.h>
+#include <render.h>
+
 #include "frame/lnt4_block_object_of.h"
 #include "frame/lnt4_class_desc.h"
-#include "host/pb2/param_types.h"
-#include "host/render/render_effect.h"
 #include "line/file_out_draw_delegate.h"
 
 class CheckAbortCallback;

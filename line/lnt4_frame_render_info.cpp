@@ -5,6 +5,12 @@
 #include <exception>
 #include <utility>
 
+#include <hold.h>
+#include <imtl.h>
+#include <inode.h>
+#include <render.h>
+#include <windows.h>
+
 #include "engine/large_page_block.h"
 #include "engine/render_object.h"
 #include "engine/unfilled_array.h"
@@ -13,13 +19,6 @@
 #include "frame/mtl_tree.h"
 #include "frame/trace_scene.h"
 #include "frame/worker_pool.h"
-#include "host/base/system.h"
-#include "host/ref/hold.h"
-#include "host/render/render_global_context.h"
-#include "host/render/render_instance.h"
-#include "host/render/view_params.h"
-#include "host/scene/inode.h"
-#include "host/shade/mtl.h"
 #include "line/build_uv_mesh.h"
 #include "line/line_render_state.h"
 

@@ -10,10 +10,11 @@
 #include <unordered_map>
 #include <vector>
 
+#include <matrix3.h>
+#include <tab.h>
+
 #include "engine/scene.h"
 #include "frame/reference_holder.h"
-#include "host/base/matrix3.h"
-#include "host/base/tab.h"
 
 class INode;
 class Mtl;

@@ -4,6 +4,20 @@
 #include <cwchar>
 #include <mutex>
 
+#include <XRef/iXrefObj.h>
+#include <gfx.h>
+#include <hold.h>
+#include <imtl.h>
+#include <inode.h>
+#include <ioapi.h>
+#include <iparamb2.h>
+#include <iparamm2.h>
+#include <maxapi.h>
+#include <object.h>
+#include <plugapi.h>
+#include <ref.h>
+#include <windows.h>
+
 #include "frame/language.h"
 #include "frame/load_chunks.h"
 #include "frame/module_seams.h"
@@ -11,24 +25,6 @@
 #include "frame/notification_registration.h"
 #include "frame/reference_holder.h"
 #include "frame/slot_kinds.h"
-#include "host/core/interface.h"
-#include "host/gdi/gdi_types.h"
-#include "host/pb2/auto_rollouts.h"
-#include "host/pb2/iparam_block2.h"
-#include "host/pb2/param_block_desc2.h"
-#include "host/pb2/param_map2.h"
-#include "host/plugin/superclass_ids.h"
-#include "host/ref/hold.h"
-#include "host/ref/post_load_callback.h"
-#include "host/ref/remap_dir.h"
-#include "host/scene/create_mouse_callback.h"
-#include "host/scene/inode.h"
-#include "host/scene/scene.h"
-#include "host/scene/viewport.h"
-#include "host/scene/xref_object.h"
-#include "host/scenefile/chunk_io.h"
-#include "host/shade/mtl.h"
-#include "host/shade/mtl_list.h"
 #include "line/line_merge_dialogs.h"
 #include "line/lnt4_line.h"
 #include "line/lnt4_line_xref.h"

@@ -7,11 +7,12 @@
 #include <string>
 #include <vector>
 
+#include <ioapi.h>
+#include <iparamb2.h>
+#include <object.h>
+#include <tab.h>
+
 #include "frame/lnt4_class_desc.h"
-#include "host/base/tab.h"
-#include "host/pb2/param_types.h"
-#include "host/ref/post_load_callback.h"
-#include "host/scene/helper_object.h"
 
 class Effect;
 class IParamBlock2;

@@ -6,6 +6,15 @@
 #include <mutex>
 #include <utility>
 
+#include <hold.h>
+#include <imtl.h>
+#include <inode.h>
+#include <iparamb2.h>
+#include <iparamm2.h>
+#include <maxapi.h>
+#include <plugapi.h>
+#include <windows.h>
+
 #include "engine/line_effect.h"
 #include "engine/thread_manager.h"
 #include "frame/language.h"
@@ -15,16 +24,6 @@
 #include "frame/sub_object_editor.h"
 #include "frame/tab_params.h"
 #include "frame/worker_pool.h"
-#include "host/base/system.h"
-#include "host/core/interface.h"
-#include "host/pb2/auto_rollouts.h"
-#include "host/pb2/iparam_block2.h"
-#include "host/pb2/param_block_desc2.h"
-#include "host/plugin/superclass_ids.h"
-#include "host/ref/hold.h"
-#include "host/scene/inode.h"
-#include "host/shade/mtl.h"
-#include "host/shade/mtl_list.h"
 #include "line/dummy_check_abort_callback.h"
 #include "line/line_render_state.h"
 #include "line/lnt4_fileout.h"

@@ -8,14 +8,15 @@
 #include <span>
 #include <string>
 
+#include <iparamb2.h>
+#include <render.h>
+#include <tab.h>
+
 #include "engine/line_effect_work_buffer.h"
 #include "frame/lineset_holder.h"
 #include "frame/lnt4_block_object_of.h"
 #include "frame/lnt4_class_desc.h"
 #include "frame/render_global_user.h"
-#include "host/base/tab.h"
-#include "host/pb2/param_types.h"
-#include "host/render/render_effect.h"
 #include "line/lnt4_line_interface.h"
 
 class Bitmap;

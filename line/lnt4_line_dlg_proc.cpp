@@ -4,6 +4,18 @@
 #include <utility>
 #include <vector>
 
+#include <custcont.h>
+#include <imtl.h>
+#include <inode.h>
+#include <iparamb2.h>
+#include <maxapi.h>
+#include <notify.h>
+#include <object.h>
+#include <plugapi.h>
+#include <ref.h>
+#include <windows.h>
+#include <winutil.h>
+
 #include "frame/control_extensions.h"
 #include "frame/host_seam.h"
 #include "frame/language.h"
@@ -13,18 +25,6 @@
 #include "frame/module_seams.h"
 #include "frame/notification_registration.h"
 #include "frame/select_material_dialog.h"
-#include "host/core/interface.h"
-#include "host/notify/notify.h"
-#include "host/pb2/iparam_block2.h"
-#include "host/plugin/superclass_ids.h"
-#include "host/ref/ref_message_suspend.h"
-#include "host/scene/inode.h"
-#include "host/scene/object.h"
-#include "host/shade/mtl.h"
-#include "host/ui/cust_button.h"
-#include "host/ui/host_dialogs.h"
-#include "host/ui/ui_helpers.h"
-#include "host/win/win_api.h"
 #include "line/lnt4_line.h"
 #include "line/lnt4_lineset.h"
 

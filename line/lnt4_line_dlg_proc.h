@@ -8,12 +8,13 @@
 #include <memory>
 #include <string>
 
+#include <bitarray.h>
+#include <hold.h>
+#include <iparamm2.h>
+#include <tab.h>
+
 #include "engine/half.h"
 #include "frame/icons_and_colors.h"
-#include "host/base/bit_array.h"
-#include "host/base/tab.h"
-#include "host/pb2/param_map2.h"
-#include "host/ref/hold.h"
 #include "line/lineset_rollouts.h"
 
 class ListboxExtension;

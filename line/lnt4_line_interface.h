@@ -2,7 +2,7 @@
 // The line effect's function-published interface "Lnt4Line": two maintenance functions
 // for the material lists of its line sets, callable from scripts.
 
-#include "host/pb2/function_publishing.h"
+#include <ifnpub.h>
 
 inline constexpr Interface_ID LNT4_LINE_INTERFACE_ID(0x73DC283A, 0x4D4178B2);
 

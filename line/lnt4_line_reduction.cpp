@@ -1,5 +1,14 @@
 #include "line/lnt4_line_reduction.h"
 
+#include <hold.h>
+#include <icurvctl.h>
+#include <inode.h>
+#include <iparamb2.h>
+#include <iparamm2.h>
+#include <maxapi.h>
+#include <plugapi.h>
+#include <ref.h>
+
 #include "frame/clone_references.h"
 #include "frame/current_time.h"
 #include "frame/language.h"
@@ -10,15 +19,6 @@
 #include "frame/reduction_curve_control.h"
 #include "frame/slot_kinds.h"
 #include "frame/sub_object_editor.h"
-#include "host/core/interface.h"
-#include "host/pb2/iparam_block2.h"
-#include "host/pb2/param_block_desc2.h"
-#include "host/pb2/param_map2.h"
-#include "host/plugin/superclass_ids.h"
-#include "host/ref/hold.h"
-#include "host/ref/remap_dir.h"
-#include "host/scene/inode.h"
-#include "host/shade/curve_ctl.h"
 #include "line/lnt4_curve_interface_for_max.h"
 #include "line/lnt4_line_reduction_dlg_proc.h"
 #include "line/map_validity.h"

@@ -10,12 +10,13 @@
 #include <string>
 #include <vector>
 
+#include <imtl.h>
+#include <iparamb2.h>
+
 #include "engine/draw_settings.h"
 #include "frame/brush_modeless_dlg_user.h"
 #include "frame/default_parts_after_load.h"
 #include "frame/lnt4_class_desc.h"
-#include "host/pb2/param_types.h"
-#include "host/shade/texmap.h"
 
 class ICurve;
 class ICurveCtl;

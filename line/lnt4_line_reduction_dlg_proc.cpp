@@ -1,8 +1,9 @@
 #include "line/lnt4_line_reduction_dlg_proc.h"
 
-#include "host/core/interface.h"
-#include "host/pb2/iparam_block2.h"
-#include "host/pb2/param_map2.h"
+#include <iparamb2.h>
+#include <iparamm2.h>
+#include <maxapi.h>
+
 #include "line/lnt4_line_reduction.h"
 
 Lnt4LineReductionDlgProc::Lnt4LineReductionDlgProc(Lnt4LineReduction* reduction)

@@ -2,15 +2,14 @@
 
 #include <iterator>
 
+#include <iparamb2.h>
+#include <plugapi.h>
+
 #include "engine/edge_kind.h"
 #include "frame/folders.h"
 #include "frame/language.h"
 #include "frame/mem_ini_handler.h"
 #include "frame/module_seams.h"
-#include "host/pb2/iparam_block2.h"
-#include "host/pb2/param_block_desc2.h"
-#include "host/plugin/superclass_ids.h"
-#include "host/render/pb_bitmap.h"
 #include "line/line_effect_raster_for_bitmap.h"
 #include "line/line_filter_params.h"
 #include "line/lnt4_line_rend_elem_dlg_proc.h"

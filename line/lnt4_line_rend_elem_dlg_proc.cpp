@@ -1,8 +1,9 @@
 #include "line/lnt4_line_rend_elem_dlg_proc.h"
 
+#include <iparamm2.h>
+#include <windows.h>
+
 #include "frame/render_element_presets.h"
-#include "host/pb2/param_map2.h"
-#include "host/win/win_api.h"
 #include "line/lnt4_line_rend_elem.h"
 
 Lnt4LineRendElemDlgProc::Lnt4LineRendElemDlgProc(MemIniHandler* presetList,

@@ -3,22 +3,20 @@
 #include <memory>
 #include <vector>
 
+#include <XRef/iXrefObj.h>
+#include <hold.h>
+#include <inode.h>
+#include <iparamb2.h>
+#include <iparamm2.h>
+#include <maxapi.h>
+#include <notify.h>
+#include <plugapi.h>
+
 #include "frame/delay_callback.h"
 #include "frame/host_seam.h"
 #include "frame/language.h"
 #include "frame/module_seams.h"
 #include "frame/notification_registration.h"
-#include "host/core/interface.h"
-#include "host/notify/notify.h"
-#include "host/pb2/auto_rollouts.h"
-#include "host/pb2/iparam_block2.h"
-#include "host/pb2/param_block_desc2.h"
-#include "host/pb2/param_map2.h"
-#include "host/plugin/superclass_ids.h"
-#include "host/ref/hold.h"
-#include "host/scene/inode.h"
-#include "host/scene/scene.h"
-#include "host/scene/xref_object.h"
 #include "line/lnt4_helper_line_merge.h"
 #include "line/lnt4_line.h"
 #include "line/lnt4_line_xref_dlg_proc.h"

@@ -6,11 +6,12 @@
 #include <span>
 #include <string>
 
+#include <render.h>
+#include <tab.h>
+
 #include "frame/lnt4_block_object_of.h"
 #include "frame/lnt4_class_desc.h"
 #include "frame/reference_holder.h"
-#include "host/base/tab.h"
-#include "host/render/render_effect.h"
 
 class INode;
 class Lnt4HelperLineMerge;

@@ -2,10 +2,11 @@
 
 #include <cwchar>
 
+#include <iparamb2.h>
+#include <windows.h>
+
 #include "frame/control_extensions.h"
 #include "frame/module_seams.h"
-#include "host/pb2/iparam_block2.h"
-#include "host/win/win_api.h"
 #include "line/lnt4_helper_line_merge.h"
 #include "line/lnt4_line.h"
 #include "line/lnt4_line_xref.h"

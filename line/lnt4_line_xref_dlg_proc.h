@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "host/pb2/param_map2.h"
+#include <iparamm2.h>
 
 class ListboxExtension;
 class Lnt4LineXref;

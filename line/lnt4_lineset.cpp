@@ -6,6 +6,14 @@
 #include <string>
 #include <unordered_set>
 
+#include <hold.h>
+#include <imtl.h>
+#include <inode.h>
+#include <iparamb2.h>
+#include <macrorec.h>
+#include <plugapi.h>
+#include <ref.h>
+
 #include "frame/clone_references.h"
 #include "frame/language.h"
 #include "frame/lnt4_user_defined.h"
@@ -15,14 +23,6 @@
 #include "frame/slot_kinds.h"
 #include "frame/sub_object_editor.h"
 #include "frame/tab_params.h"
-#include "host/core/macro_recorder.h"
-#include "host/pb2/iparam_block2.h"
-#include "host/pb2/param_block_desc2.h"
-#include "host/plugin/superclass_ids.h"
-#include "host/ref/hold.h"
-#include "host/ref/remap_dir.h"
-#include "host/scene/inode.h"
-#include "host/shade/mtl.h"
 #include "line/lineset_rollouts.h"
 #include "line/lnt4_brush.h"
 #include "line/lnt4_brush_detail.h"

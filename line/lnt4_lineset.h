@@ -8,14 +8,15 @@
 #include <string>
 #include <vector>
 
+#include <iparamb2.h>
+#include <ref.h>
+#include <tab.h>
+
 #include "engine/connection_settings.h"
 #include "engine/detection_settings.h"
 #include "engine/draw_settings.h"
 #include "engine/half.h"
 #include "frame/lnt4_class_desc.h"
-#include "host/base/tab.h"
-#include "host/pb2/param_types.h"
-#include "host/ref/reference_target.h"
 
 class INode;
 class IParamBlock2;

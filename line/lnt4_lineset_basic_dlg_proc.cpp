@@ -6,12 +6,13 @@
 #include <utility>
 #include <vector>
 
+#include <commctrl.h>
+#include <custcont.h>
+#include <iparamb2.h>
+#include <windows.h>
+
 #include "frame/language.h"
 #include "frame/module_entry.h"
-#include "host/pb2/iparam_block2.h"
-#include "host/ui/rollup_window.h"
-#include "host/win/tab_control.h"
-#include "host/win/win_api.h"
 #include "line/lineset_rollouts.h"
 #include "line/lnt4_brush.h"
 #include "line/lnt4_lineset.h"

@@ -4,10 +4,11 @@
 // main brush in the brush form (dialog 9114) and the half's edge settings (dialog 9108).
 // The children are kept and switched to other blocks as the half or the line set changes.
 
+#include <iparamm2.h>
+#include <maxtypes.h>
+#include <windows.h>
+
 #include "engine/half.h"
-#include "host/base/max_types.h"
-#include "host/base/win_types.h"
-#include "host/pb2/param_map2.h"
 #include "line/lnt4_brush_dlg_proc.h"
 
 class Lnt4Lineset;

@@ -2,9 +2,10 @@
 
 #include <cwchar>
 
+#include <hold.h>
+#include <macrorec.h>
+
 #include "frame/language.h"
-#include "host/core/macro_recorder.h"
-#include "host/ref/hold.h"
 #include "line/line_settings_file.h"
 #include "line/lnt4_lineset.h"
 

@@ -10,8 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "host/pb2/param_block_desc2.h"
-#include "host/pb2/pb_accessor.h"
+#include <iparamb2.h>
 
 // Parameter ids of the main block.
 enum : ParamID {

@@ -4,11 +4,12 @@
 #include <utility>
 #include <vector>
 
+#include <custcont.h>
+#include <iparamb2.h>
+#include <windows.h>
+
 #include "frame/language.h"
 #include "frame/module_entry.h"
-#include "host/pb2/iparam_block2.h"
-#include "host/ui/rollup_window.h"
-#include "host/win/win_api.h"
 #include "line/lineset_rollouts.h"
 #include "line/lnt4_lineset.h"
 #include "line/lnt4_lineset_blocks.h"

@@ -2,10 +2,11 @@
 // The reduction rollout (dialog 9005, an empty panel) with one child, the shown half's
 // reduction switches (dialog 9107); the panel takes the child's size.
 
+#include <iparamm2.h>
+#include <maxtypes.h>
+#include <windows.h>
+
 #include "engine/half.h"
-#include "host/base/max_types.h"
-#include "host/base/win_types.h"
-#include "host/pb2/param_map2.h"
 
 class Lnt4Lineset;
 class Lnt4LinesetDampDlgProc;

@@ -1,13 +1,14 @@
 #include "line/lnt4_lineset_slot_dlg_procs.h"
 
+#include <iparamb2.h>
+#include <iparamm2.h>
+#include <maxapi.h>
+#include <windows.h>
+
 #include "frame/control_extensions.h"
 #include "frame/lnt4_class_desc.h"
 #include "frame/module_seams.h"
 #include "frame/sub_object_editor.h"
-#include "host/core/interface.h"
-#include "host/pb2/iparam_block2.h"
-#include "host/pb2/param_map2.h"
-#include "host/win/win_api.h"
 #include "line/lnt4_brush.h"
 #include "line/lnt4_line_reduction.h"
 #include "line/lnt4_lineset.h"

@@ -7,10 +7,11 @@
 
 #include <string>
 
+#include <maxtypes.h>
+#include <windows.h>
+
 #include "engine/half.h"
 #include "frame/brush_button_user.h"
-#include "host/base/max_types.h"
-#include "host/base/win_types.h"
 
 class IParamBlock2;
 class Lnt4ClassDesc;

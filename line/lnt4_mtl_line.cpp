@@ -2,23 +2,21 @@
 
 #include <iterator>
 
+#include <IRefTargContainer.h>
+#include <hold.h>
+#include <inode.h>
+#include <iparamb2.h>
+#include <iparamm2.h>
+#include <maxapi.h>
+#include <plugapi.h>
+#include <ref.h>
+#include <windows.h>
+
 #include "frame/language.h"
 #include "frame/module_seams.h"
 #include "frame/open_rollout.h"
 #include "frame/slot_kinds.h"
 #include "frame/tab_params.h"
-#include "host/core/interface.h"
-#include "host/pb2/auto_rollouts.h"
-#include "host/pb2/iparam_block2.h"
-#include "host/pb2/param_block_desc2.h"
-#include "host/pb2/param_map2.h"
-#include "host/plugin/class_directory.h"
-#include "host/plugin/superclass_ids.h"
-#include "host/ref/hold.h"
-#include "host/ref/indirect_ref_targ_container.h"
-#include "host/ref/remap_dir.h"
-#include "host/scene/inode.h"
-#include "host/win/win_api.h"
 #include "line/lnt4_mtl_line_dlg_proc.h"
 
 namespace {

@@ -4,11 +4,12 @@
 #include <span>
 #include <string>
 
+#include <imtl.h>
+#include <iparamb2.h>
+#include <tab.h>
+
 #include "frame/list_container.h"
 #include "frame/lnt4_class_desc.h"
-#include "host/base/tab.h"
-#include "host/pb2/param_types.h"
-#include "host/shade/mtl.h"
 
 class IIndirectRefTargContainer;
 class INode;

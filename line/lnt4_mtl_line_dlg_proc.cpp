@@ -3,17 +3,18 @@
 #include <algorithm>
 #include <utility>
 
+#include <hold.h>
+#include <imtl.h>
+#include <inode.h>
+#include <iparamb2.h>
+#include <maxapi.h>
+#include <object.h>
+#include <windows.h>
+
 #include "frame/control_extensions.h"
 #include "frame/dialog_items.h"
 #include "frame/language.h"
 #include "frame/select_material_dialog.h"
-#include "host/core/interface.h"
-#include "host/pb2/iparam_block2.h"
-#include "host/ref/hold.h"
-#include "host/scene/inode.h"
-#include "host/scene/object.h"
-#include "host/shade/mtl.h"
-#include "host/win/win_api.h"
 #include "line/lnt4_mtl_line.h"
 
 namespace {

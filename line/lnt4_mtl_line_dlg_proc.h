@@ -6,9 +6,9 @@
 #include <memory>
 #include <string>
 
-#include "host/base/tab.h"
-#include "host/pb2/param_map2.h"
-#include "host/ui/host_dialogs.h"
+#include <iparamm2.h>
+#include <maxapi.h>
+#include <tab.h>
 
 class INode;
 class ListboxExtension;

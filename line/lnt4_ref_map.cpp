@@ -3,6 +3,14 @@
 #include <array>
 #include <utility>
 
+#include <hold.h>
+#include <iparamb2.h>
+#include <iparamm2.h>
+#include <plugapi.h>
+#include <ref.h>
+#include <stdmat.h>
+#include <windows.h>
+
 #include "frame/blend_color.h"
 #include "frame/current_time.h"
 #include "frame/folders.h"
@@ -13,15 +21,6 @@
 #include "frame/param_def_rows.h"
 #include "frame/param_ini.h"
 #include "frame/slot_kinds.h"
-#include "host/pb2/auto_rollouts.h"
-#include "host/pb2/iparam_block2.h"
-#include "host/pb2/param_block_desc2.h"
-#include "host/pb2/param_map2.h"
-#include "host/plugin/superclass_ids.h"
-#include "host/ref/hold.h"
-#include "host/ref/remap_dir.h"
-#include "host/shade/std_cubic.h"
-#include "host/win/win_api.h"
 #include "line/line_ref_context.h"
 #include "line/line_render_state.h"
 #include "line/lnt4_ref_map_dlg_procs.h"

@@ -8,12 +8,13 @@
 #include <span>
 #include <string>
 
+#include <imtl.h>
+#include <iparamb2.h>
+#include <maxtypes.h>
+
 #include "engine/detection_settings.h"
 #include "engine/draw_settings.h"
 #include "frame/lnt4_class_desc.h"
-#include "host/base/max_types.h"
-#include "host/pb2/param_types.h"
-#include "host/shade/texmap.h"
 
 class IniHandler;
 class ParamBlockDesc2;

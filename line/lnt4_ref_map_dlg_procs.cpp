@@ -1,11 +1,12 @@
 #include "line/lnt4_ref_map_dlg_procs.h"
 
+#include <hold.h>
+#include <iparamb2.h>
+#include <maxapi.h>
+#include <windows.h>
+
 #include "frame/blend_color.h"
 #include "frame/language.h"
-#include "host/core/interface.h"
-#include "host/pb2/iparam_block2.h"
-#include "host/ref/hold.h"
-#include "host/win/win_api.h"
 #include "line/lnt4_ref_map.h"
 
 namespace {

@@ -4,8 +4,9 @@
 
 #include <array>
 
+#include <iparamm2.h>
+
 #include "frame/color_mod_dlg_proc.h"
-#include "host/pb2/param_map2.h"
 
 class Lnt4RefMap;
 

@@ -1,7 +1,8 @@
 #include "line/map_validity.h"
 
+#include <imtl.h>
+
 #include "frame/map_files.h"
-#include "host/shade/texmap.h"
 
 void UpdateMapValidity(Interval& validity, TimeValue t, Interval& valid,
                        std::initializer_list<ReferenceTarget*> subMaps) {

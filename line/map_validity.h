@@ -5,7 +5,7 @@
 
 #include <initializer_list>
 
-#include "host/base/max_types.h"
+#include <maxtypes.h>
 
 class ReferenceTarget;
 class Texmap;

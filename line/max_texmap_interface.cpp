@@ -1,7 +1,8 @@
 #include "line/max_texmap_interface.h"
 
+#include <imtl.h>
+
 #include "frame/lnt4_lib_shade_context.h"
-#include "host/shade/texmap.h"
 
 Lnt4Lib::ColorFloat& MaxTexmapInterface::EvalColor(Lnt4Lib::ColorFloat& out,
                                                    Lnt4Lib::TexmapContext& context) {

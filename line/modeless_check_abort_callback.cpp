@@ -4,16 +4,13 @@
 #include <cstdint>
 #include <string>
 
+#include <commctrl.h>
+#include <maxapi.h>
+#include <windows.h>
+
 #include "frame/language.h"
 #include "frame/message_box.h"
 #include "frame/module_entry.h"
-#include "host/core/interface.h"
-#include "host/win/dialog.h"
-#include "host/win/message_pump.h"
-#include "host/win/messages.h"
-#include "host/win/progress_bar.h"
-#include "host/win/update_region.h"
-#include "host/win/window.h"
 
 namespace {
 

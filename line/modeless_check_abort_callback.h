@@ -5,9 +5,8 @@
 
 #include <vector>
 
-#include "host/base/win_types.h"
-#include "host/render/check_abort_callback.h"
-#include "host/win/rect.h"
+#include <render.h>
+#include <windows.h>
 
 class ModelessCheckAbortCallback : public CheckAbortCallback {
 public:

@@ -4,18 +4,19 @@
 #include <string>
 #include <vector>
 
+#include <bitmap.h>
+#include <iparamb2.h>
+#include <log.h>
+#include <maxapi.h>
+#include <point4.h>
+#include <render.h>
+
 #include "engine/connection_settings.h"
 #include "engine/detection_settings.h"
 #include "engine/draw_settings.h"
 #include "engine/line_effect.h"
 #include "frame/language.h"
 #include "frame/text_format.h"
-#include "host/core/interface.h"
-#include "host/core/log_sys.h"
-#include "host/pb2/iparam_block2.h"
-#include "host/render/bitmap.h"
-#include "host/render/point4.h"
-#include "host/render/render_global_context.h"
 #include "line/gather_line_sets.h"
 #include "line/line_effect_raster_for_bitmap.h"
 #include "line/line_render_state.h"

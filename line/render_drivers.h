@@ -5,9 +5,10 @@
 
 #include <memory>
 
-#include "host/base/max_types.h"
-#include "host/base/tab.h"
-#include "host/base/win_types.h"
+#include <maxtypes.h>
+#include <tab.h>
+#include <windows.h>
+
 #include "line/lnt4_line.h"
 
 class Bitmap;

@@ -2,14 +2,14 @@
 
 #include <cstdint>
 
+#include <bitmap.h>
+#include <inode.h>
+#include <iparamb2.h>
+#include <render.h>
+#include <windows.h>
+
 #include "frame/object_motion_detector.h"
 #include "frame/render_global_user.h"
-#include "host/base/debug_output.h"
-#include "host/render/bitmap.h"
-#include "host/render/pb_bitmap.h"
-#include "host/render/render_global_context.h"
-#include "host/render/render_instance.h"
-#include "host/scene/inode.h"
 #include "line/line_render_state.h"
 #include "line/lnt4_frame_render_info.h"
 #include "line/lnt4_line.h"

@@ -4,7 +4,7 @@
 // data, let toon materials prepare for specific transparency and clear line render
 // elements to their background.
 
-#include "host/notify/notify.h"
+#include <notify.h>
 
 void OnPreRender(void* param, NotifyInfo* info);         // 20
 void OnPostRender(void* param, NotifyInfo* info);        // 21

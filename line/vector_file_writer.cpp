@@ -1,8 +1,9 @@
 #include "line/vector_file_writer.h"
 
+#include <windows.h>
+
 #include "frame/settings_file.h"
 #include "frame/text_format.h"
-#include "host/base/debug_output.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "material/display_override.h"
 
-#include "host/core/interface.h"
-#include "host/core/utility_panel.h"
-#include "host/pb2/function_publishing.h"
+#include <IUtilityPanel.h>
+#include <ifnpub.h>
+#include <maxapi.h>
 
 DisplayOverride DisplayOverrideRecord;
 

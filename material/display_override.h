@@ -5,8 +5,8 @@
 
 #include <array>
 
-#include "host/base/geom.h"
-#include "host/base/max_types.h"
+#include <geom.h>
+#include <maxtypes.h>
 
 struct NotifyInfo;
 

@@ -3,7 +3,7 @@
 // every query as that context does. Wrappers derive from it and change only what they are
 // for; the wrapped context must outlive the wrapper.
 
-#include "host/shade/shade_context.h"
+#include <imtl.h>
 
 // Copies the public state and output of one shade context into another. The map cache is
 // each context's own: a whole copy would carry the other point's cached map values.

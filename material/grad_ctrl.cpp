@@ -3,15 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include <iparamm2.h>
+#include <maxapi.h>
+#include <notify.h>
+#include <ref.h>
+#include <windows.h>
+
 #include "frame/language.h"
 #include "frame/module_seams.h"
-#include "host/core/interface.h"
-#include "host/gdi/gdi_object.h"
-#include "host/notify/notify.h"
-#include "host/pb2/param_map2.h"
-#include "host/ref/remap_dir.h"
-#include "host/win/update_region.h"
-#include "host/win/win_api.h"
 #include "material/lnt4_mtl.h"
 #include "material/lnt4_zone.h"
 

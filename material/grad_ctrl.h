@@ -9,12 +9,11 @@
 #include <mutex>
 #include <vector>
 
-#include "host/base/tab.h"
-#include "host/base/win_types.h"
-#include "host/gdi/gdi_types.h"
-#include "host/notify/event_user.h"
-#include "host/ref/hold.h"
-#include "host/win/rect.h"
+#include <evuser.h>
+#include <hold.h>
+#include <tab.h>
+#include <windows.h>
+
 #include "material/grad_ctrl_layout.h"
 #include "material/grad_ctrl_state.h"
 

@@ -4,7 +4,8 @@
 // bottom. Three spans are in use, each where it is stated: the gradient's columns w, the
 // markers w + 1 and the pointer conversions w + 2, w being the bar's width.
 
-#include "host/win/rect.h"
+#include <windows.h>
+
 #include "material/grad_ctrl_state.h"
 
 struct GradCtrlLayout {

@@ -5,12 +5,12 @@
 #include <cmath>
 #include <set>
 
+#include <gamma.h>
+#include <windows.h>
+#include <winutil.h>
+
 #include "frame/icons_and_colors.h"
 #include "frame/language.h"
-#include "host/gdi/gdi_api.h"
-#include "host/ui/gamma_mgr.h"
-#include "host/ui/ui_helpers.h"
-#include "host/win/win_api.h"
 #include "material/grad_ctrl.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "host/base/geom.h"
+#include <geom.h>
 
 // Selection bits of one zone.
 constexpr std::uint32_t GradMinSelected = 1u;        // its posMin edge

@@ -4,12 +4,13 @@
 #include <optional>
 #include <string>
 
+#include <hold.h>
+
 #include "frame/folders.h"
 #include "frame/language.h"
 #include "frame/mem_ini_handler.h"
 #include "frame/module_seams.h"
 #include "frame/param_ini.h"
-#include "host/ref/hold.h"
 #include "material/lnt4_mtl.h"
 #include "material/lnt4_zone.h"
 #include "material/stored_names.h"

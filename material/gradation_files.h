@@ -4,7 +4,7 @@
 // gradation a new toon material starts from; the preset list holds named ones. Both are read
 // once when the library initialises.
 
-#include "host/pb2/param_types.h"
+#include <iparamb2.h>
 
 class IniHandler;
 class Lnt4Mtl;

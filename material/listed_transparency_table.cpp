@@ -2,10 +2,9 @@
 
 #include <algorithm>
 
-#include "host/render/render_global_context.h"
-#include "host/render/render_instance.h"
-#include "host/scene/mesh.h"
-#include "host/shade/shade_context.h"
+#include <imtl.h>
+#include <mesh.h>
+#include <render.h>
 
 namespace {
 

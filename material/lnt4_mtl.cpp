@@ -7,6 +7,19 @@
 #include <utility>
 #include <vector>
 
+#include <bitarray.h>
+#include <hold.h>
+#include <imtl.h>
+#include <ioapi.h>
+#include <iparamb2.h>
+#include <macrorec.h>
+#include <maxapi.h>
+#include <plugapi.h>
+#include <ref.h>
+#include <render.h>
+#include <stdmat.h>
+#include <windows.h>
+
 #include "engine/blend_mode.h"
 #include "frame/action_manager.h"
 #include "frame/folders.h"
@@ -24,22 +37,6 @@
 #include "frame/slot_kinds.h"
 #include "frame/tab_params.h"
 #include "frame/text_format.h"
-#include "host/base/bit_array.h"
-#include "host/base/debug_output.h"
-#include "host/core/interface.h"
-#include "host/core/macro_recorder.h"
-#include "host/pb2/iparam_block2.h"
-#include "host/pb2/param_block_desc2.h"
-#include "host/plugin/superclass_ids.h"
-#include "host/ref/hold.h"
-#include "host/ref/reference_target.h"
-#include "host/ref/remap_dir.h"
-#include "host/render/render_global_context.h"
-#include "host/render/render_instance.h"
-#include "host/scenefile/chunk_io.h"
-#include "host/shade/std_mtl.h"
-#include "host/shade/texmap.h"
-#include "host/win/message_box.h"
 #include "material/display_override.h"
 #include "material/gradation_files.h"
 #include "material/lnt4_mtl_dlg_proc.h"

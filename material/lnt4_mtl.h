@@ -7,13 +7,14 @@
 #include <span>
 #include <string>
 
+#include <imtl.h>
+#include <iparamb2.h>
+#include <ref.h>
+#include <tab.h>
+
 #include "frame/lnt4_class_desc.h"
 #include "frame/render_global_user.h"
 #include "frame/tab_param_accessor.h"
-#include "host/base/tab.h"
-#include "host/pb2/param_types.h"
-#include "host/ref/single_ref_maker.h"
-#include "host/shade/mtl.h"
 #include "material/listed_transparency_table.h"
 #include "material/toon_mtl_cache.h"
 

@@ -3,21 +3,19 @@
 #include <algorithm>
 #include <string>
 
+#include <custcont.h>
+#include <hold.h>
+#include <imtl.h>
+#include <iparamb2.h>
+#include <iparamm2.h>
+#include <maxapi.h>
+#include <notify.h>
+#include <plugapi.h>
+#include <windows.h>
+
 #include "frame/blend_color.h"
 #include "frame/language.h"
 #include "frame/module_seams.h"
-#include "host/core/interface.h"
-#include "host/notify/notify.h"
-#include "host/pb2/auto_rollouts.h"
-#include "host/pb2/iparam_block2.h"
-#include "host/plugin/superclass_ids.h"
-#include "host/ref/hold.h"
-#include "host/shade/mtl_base.h"
-#include "host/ui/color_swatch.h"
-#include "host/ui/cust_button.h"
-#include "host/win/combo_box.h"
-#include "host/win/dialog.h"
-#include "host/win/win_api.h"
 #include "material/lnt4_mtl.h"
 #include "material/lnt4_mtl_grad_dlg_proc.h"
 #include "material/lnt4_zone.h"

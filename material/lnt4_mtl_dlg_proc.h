@@ -4,7 +4,7 @@
 // only while their switch is on, shows which highlight level and gloss maps are set, and
 // holds the rollout of the current zone below the gradation.
 
-#include "host/pb2/param_map2.h"
+#include <iparamm2.h>
 
 class Lnt4Mtl;
 struct NotifyInfo;

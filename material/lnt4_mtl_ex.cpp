@@ -2,6 +2,16 @@
 
 #include <algorithm>
 
+#include <IRefTargContainer.h>
+#include <hold.h>
+#include <imtl.h>
+#include <inode.h>
+#include <iparamb2.h>
+#include <iparamm2.h>
+#include <maxapi.h>
+#include <plugapi.h>
+#include <ref.h>
+
 #include "engine/blend_mode.h"
 #include "frame/language.h"
 #include "frame/list_container.h"
@@ -12,19 +22,6 @@
 #include "frame/slot_kinds.h"
 #include "frame/slot_validators.h"
 #include "frame/tab_params.h"
-#include "host/core/interface.h"
-#include "host/pb2/auto_rollouts.h"
-#include "host/pb2/iparam_block2.h"
-#include "host/pb2/param_block_desc2.h"
-#include "host/plugin/class_directory.h"
-#include "host/plugin/superclass_ids.h"
-#include "host/ref/hold.h"
-#include "host/ref/indirect_ref_targ_container.h"
-#include "host/ref/remap_dir.h"
-#include "host/scene/inode.h"
-#include "host/shade/light_desc.h"
-#include "host/shade/shade_context.h"
-#include "host/shade/texmap.h"
 #include "material/lnt4_mtl_ex_dlg_proc.h"
 #include "material/zw_polygon_ctrl.h"
 

@@ -12,11 +12,12 @@
 #include <utility>
 #include <vector>
 
+#include <imtl.h>
+#include <iparamb2.h>
+#include <maxtypes.h>
+
 #include "frame/list_container.h"
 #include "frame/lnt4_class_desc.h"
-#include "host/base/max_types.h"
-#include "host/pb2/param_types.h"
-#include "host/shade/mtl.h"
 #include "material/mtl_ex_values.h"
 
 class INode;

@@ -8,6 +8,16 @@
 #include <utility>
 #include <vector>
 
+#include <custcont.h>
+#include <hold.h>
+#include <imtl.h>
+#include <inode.h>
+#include <iparamb2.h>
+#include <maxapi.h>
+#include <object.h>
+#include <plugapi.h>
+#include <windows.h>
+
 #include "frame/blend_color.h"
 #include "frame/control_extensions.h"
 #include "frame/dialog_items.h"
@@ -15,16 +25,6 @@
 #include "frame/macro_recorder_off.h"
 #include "frame/mem_ini_handler.h"
 #include "frame/select_material_dialog.h"
-#include "host/core/interface.h"
-#include "host/pb2/iparam_block2.h"
-#include "host/pb2/param_block_desc2.h"
-#include "host/plugin/superclass_ids.h"
-#include "host/ref/hold.h"
-#include "host/scene/inode.h"
-#include "host/scene/object.h"
-#include "host/shade/mtl.h"
-#include "host/ui/spinner_control.h"
-#include "host/win/win_api.h"
 #include "material/lnt4_mtl.h"
 #include "material/lnt4_mtl_ex.h"
 #include "material/stored_names.h"

@@ -10,10 +10,11 @@
 #include <string>
 #include <vector>
 
+#include <iparamb2.h>
+#include <maxapi.h>
+#include <tab.h>
+
 #include "frame/preset_dlg_proc.h"
-#include "host/base/tab.h"
-#include "host/pb2/param_types.h"
-#include "host/ui/host_dialogs.h"
 
 class INode;
 class ISpinnerControl;

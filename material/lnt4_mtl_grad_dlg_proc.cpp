@@ -4,16 +4,17 @@
 #include <string>
 #include <vector>
 
+#include <hold.h>
+#include <iparamb2.h>
+#include <maxapi.h>
+#include <windows.h>
+#include <winutil.h>
+
 #include "frame/language.h"
 #include "frame/mem_ini_handler.h"
 #include "frame/module_entry.h"
 #include "frame/module_seams.h"
 #include "frame/save_failure.h"
-#include "host/core/interface.h"
-#include "host/pb2/iparam_block2.h"
-#include "host/ref/hold.h"
-#include "host/ui/ui_helpers.h"
-#include "host/win/win_api.h"
 #include "material/gradation_files.h"
 #include "material/lnt4_mtl.h"
 #include "material/lnt4_zone.h"

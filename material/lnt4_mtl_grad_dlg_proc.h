@@ -3,8 +3,9 @@
 // positions (a clipboard the module's rollouts share), Make Default and named presets of
 // whole gradations.
 
+#include <maxapi.h>
+
 #include "frame/preset_dlg_proc.h"
-#include "host/notify/time_change_callback.h"
 #include "material/grad_ctrl.h"
 
 class IMtlParams;

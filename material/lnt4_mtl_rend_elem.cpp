@@ -2,16 +2,16 @@
 
 #include <algorithm>
 
+#include <imtl.h>
+#include <iparamb2.h>
+#include <maxapi.h>
+#include <plugapi.h>
+#include <render.h>
+
 #include "frame/folders.h"
 #include "frame/language.h"
 #include "frame/mem_ini_handler.h"
 #include "frame/module_seams.h"
-#include "host/core/interface.h"
-#include "host/pb2/iparam_block2.h"
-#include "host/pb2/param_block_desc2.h"
-#include "host/plugin/superclass_ids.h"
-#include "host/render/render_global_context.h"
-#include "host/shade/shade_context.h"
 #include "material/lnt4_mtl_rend_elem_dlg_proc.h"
 #include "material/stored_names.h"
 

@@ -1,14 +1,13 @@
 #include "material/lnt4_mtl_rend_elem_dlg_proc.h"
 
+#include <hold.h>
+#include <iparamb2.h>
+#include <iparamm2.h>
+#include <maxapi.h>
+#include <windows.h>
+
 #include "frame/language.h"
 #include "frame/render_element_presets.h"
-#include "host/core/interface.h"
-#include "host/pb2/iparam_block2.h"
-#include "host/pb2/param_map2.h"
-#include "host/ref/hold.h"
-#include "host/win/button.h"
-#include "host/win/dialog.h"
-#include "host/win/win_api.h"
 #include "material/lnt4_mtl_rend_elem.h"
 
 Lnt4MtlRendElemDlgProc::Lnt4MtlRendElemDlgProc(MemIniHandler* presetList, Lnt4MtlRendElem* element)

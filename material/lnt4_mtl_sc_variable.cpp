@@ -4,7 +4,7 @@
 #include <memory>
 #include <new>
 
-#include "host/shade/mtl.h"
+#include <imtl.h>
 
 namespace {
 

@@ -9,7 +9,8 @@
 #include <new>
 #include <type_traits>
 
-#include "host/shade/light_desc.h"
+#include <imtl.h>
+
 #include "material/forwarding_shade_context.h"
 
 class Mtl;

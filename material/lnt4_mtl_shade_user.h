@@ -3,8 +3,9 @@
 // material render element. Its answers decide which parts of the gradation, strokes,
 // highlight and background reach its colour, coverage and alpha.
 
-#include "host/base/geom.h"
-#include "host/base/win_types.h"
+#include <geom.h>
+#include <windows.h>
+
 #include "material/toon_mtl_cache.h"
 
 class IRenderElement;

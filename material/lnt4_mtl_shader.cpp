@@ -4,11 +4,10 @@
 #include <cmath>
 #include <numbers>
 
-#include "host/base/matrix3.h"
-#include "host/pb2/iparam_block2.h"
-#include "host/pb2/param_block_desc2.h"
-#include "host/shade/light_desc.h"
-#include "host/shade/shade_context.h"
+#include <imtl.h>
+#include <iparamb2.h>
+#include <matrix3.h>
+
 #include "material/lnt4_mtl_ex.h"
 #include "material/lnt4_mtl_sc_variable.h"
 #include "material/toon_color_math.h"

@@ -6,9 +6,10 @@
 
 #include <string>
 
+#include <iReshade.h>
+#include <shaders.h>
+
 #include "frame/lnt4_class_desc.h"
-#include "host/shade/reshading.h"
-#include "host/shade/shader.h"
 
 class IParamBlock2;
 class LightAnswers;

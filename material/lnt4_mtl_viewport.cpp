@@ -4,15 +4,15 @@
 #include <cwchar>
 #include <string_view>
 
+#include <Graphics/IShaderManager.h>
+#include <IUtilityPanel.h>
+#include <imtl.h>
+#include <maxapi.h>
+
 #include "frame/ini_handler.h"
 #include "frame/lnt4_class_desc.h"
 #include "frame/module_seams.h"
 #include "frame/stored_names.h"
-#include "host/core/interface.h"
-#include "host/core/utility_panel.h"
-#include "host/shade/mtl_base.h"
-#include "host/shade/shader_manager.h"
-#include "host/shade/texmap.h"
 #include "material/display_override.h"
 #include "material/lnt4_mtl.h"
 #include "material/lnt4_mtl_ex.h"

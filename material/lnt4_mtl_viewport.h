@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "host/shade/material_viewport_shading.h"
-#include "host/shade/parameter_translator.h"
+#include <Graphics/IParameterTranslator.h>
+#include <IMaterialViewportShading.h>
 
 class IShaderManager;
 class Lnt4Mtl;

@@ -4,17 +4,15 @@
 #include <cmath>
 #include <numbers>
 
+#include <imtl.h>
+#include <mesh.h>
+#include <notify.h>
+#include <render.h>
+#include <windows.h>
+
 #include "engine/scene.h"
 #include "frame/max_engine_convert.h"
 #include "frame/trace_scene.h"
-#include "host/base/system.h"
-#include "host/notify/notify.h"
-#include "host/render/render_global_context.h"
-#include "host/render/render_instance.h"
-#include "host/scene/mesh.h"
-#include "host/shade/mtl.h"
-#include "host/shade/shade_context.h"
-#include "host/shade/texmap.h"
 #include "material/lnt4_raytrace_shade_context.h"
 
 namespace {

@@ -13,12 +13,13 @@
 #include <optional>
 #include <vector>
 
+#include <windows.h>
+
 #include "engine/callable_ref.h"
 #include "engine/face_tree_query.h"
 #include "engine/geometry.h"
 #include "engine/texmap_context_3d.h"
 #include "frame/notification_registration.h"
-#include "host/base/win_types.h"
 
 class ShadeContext;
 class Texmap;

@@ -1,7 +1,8 @@
 #include "material/lnt4_raytrace_shade_context.h"
 
-#include "host/render/render_instance.h"
-#include "host/scene/mesh.h"
+#include <mesh.h>
+#include <render.h>
+
 #include "material/forwarding_shade_context.h"
 
 Lnt4RaytraceShadeContext::Lnt4RaytraceShadeContext(ShadeContext& root,

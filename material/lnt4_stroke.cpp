@@ -4,6 +4,15 @@
 #include <cmath>
 #include <cstdint>
 
+#include <hold.h>
+#include <imtl.h>
+#include <ioapi.h>
+#include <iparamb2.h>
+#include <iparamm2.h>
+#include <plugapi.h>
+#include <ref.h>
+#include <render.h>
+
 #include "engine/random16.h"
 #include "frame/blend_color.h"
 #include "frame/clone_references.h"
@@ -21,19 +30,6 @@
 #include "frame/param_ini.h"
 #include "frame/reduction_curve_control.h"
 #include "frame/slot_kinds.h"
-#include "host/pb2/auto_rollouts.h"
-#include "host/pb2/iparam_block2.h"
-#include "host/pb2/param_block_desc2.h"
-#include "host/pb2/param_map2.h"
-#include "host/plugin/superclass_ids.h"
-#include "host/ref/hold.h"
-#include "host/ref/remap_dir.h"
-#include "host/render/render_global_context.h"
-#include "host/render/render_instance.h"
-#include "host/scenefile/chunk_io.h"
-#include "host/shade/param_dlg.h"
-#include "host/shade/shade_context.h"
-#include "host/shade/uv_gen.h"
 #include "material/lnt4_stroke_dlg_procs.h"
 #include "material/stored_names.h"
 #include "material/stroke_shade_context.h"

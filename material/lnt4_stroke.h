@@ -7,11 +7,12 @@
 #include <string>
 #include <vector>
 
+#include <icurvctl.h>
+#include <imtl.h>
+#include <iparamb2.h>
+#include <texutil.h>
+
 #include "frame/lnt4_class_desc.h"
-#include "host/pb2/param_types.h"
-#include "host/shade/curve_ctl.h"
-#include "host/shade/map_sampler.h"
-#include "host/shade/texmap.h"
 #include "material/stroke_pattern.h"
 
 class IParamBlock2;

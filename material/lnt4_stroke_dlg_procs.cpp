@@ -1,5 +1,10 @@
 #include "material/lnt4_stroke_dlg_procs.h"
 
+#include <hold.h>
+#include <imtl.h>
+#include <iparamb2.h>
+#include <windows.h>
+
 #include "frame/blend_color.h"
 #include "frame/current_time.h"
 #include "frame/curve_ini.h"
@@ -8,10 +13,6 @@
 #include "frame/mem_ini_handler.h"
 #include "frame/param_ini.h"
 #include "frame/uvgen_ini.h"
-#include "host/pb2/iparam_block2.h"
-#include "host/ref/hold.h"
-#include "host/shade/uv_gen.h"
-#include "host/win/win_api.h"
 #include "material/lnt4_stroke.h"
 #include "material/stored_names.h"
 

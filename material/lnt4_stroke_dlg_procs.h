@@ -7,10 +7,11 @@
 
 #include <vector>
 
+#include <iparamm2.h>
+
 #include "frame/color_mod_dlg_proc.h"
 #include "frame/curve_cap_dlg_proc.h"
 #include "frame/preset_dlg_proc.h"
-#include "host/pb2/param_map2.h"
 
 class Lnt4Stroke;
 class MemIniHandler;

@@ -4,6 +4,15 @@
 #include <cstdio>
 #include <vector>
 
+#include <hold.h>
+#include <imtl.h>
+#include <ioapi.h>
+#include <iparamb2.h>
+#include <iparamm2.h>
+#include <plugapi.h>
+#include <ref.h>
+#include <windows.h>
+
 #include "frame/blend_color.h"
 #include "frame/language.h"
 #include "frame/list_container.h"
@@ -13,16 +22,6 @@
 #include "frame/reference_holder.h"
 #include "frame/tab_params.h"
 #include "frame/text_format.h"
-#include "host/base/debug_output.h"
-#include "host/pb2/iparam_block2.h"
-#include "host/pb2/param_block_desc2.h"
-#include "host/pb2/param_map2.h"
-#include "host/plugin/superclass_ids.h"
-#include "host/ref/hold.h"
-#include "host/ref/remap_dir.h"
-#include "host/scenefile/chunk_io.h"
-#include "host/shade/shade_context.h"
-#include "host/shade/texmap.h"
 #include "material/lnt4_mtl.h"
 #include "material/lnt4_stroke.h"
 #include "material/lnt4_zone_dlg_proc.h"

@@ -9,13 +9,14 @@
 #include <string>
 #include <vector>
 
+#include <bitarray.h>
+#include <geom.h>
+#include <ref.h>
+#include <tab.h>
+
 #include "frame/blend_color.h"
 #include "frame/lnt4_class_desc.h"
 #include "frame/tab_param_accessor.h"
-#include "host/base/bit_array.h"
-#include "host/base/geom.h"
-#include "host/base/tab.h"
-#include "host/ref/reference_target.h"
 
 class IParamBlock2;
 class Lnt4Stroke;

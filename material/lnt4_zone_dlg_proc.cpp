@@ -3,28 +3,19 @@
 #include <algorithm>
 #include <string>
 
+#include <bitarray.h>
+#include <custcont.h>
+#include <hold.h>
+#include <imtl.h>
+#include <iparamb2.h>
+#include <maxapi.h>
+#include <windows.h>
+
 #include "frame/blend_color.h"
 #include "frame/control_extensions.h"
 #include "frame/instance_or_copy.h"
 #include "frame/language.h"
 #include "frame/module_entry.h"
-#include "host/base/bit_array.h"
-#include "host/core/interface.h"
-#include "host/pb2/iparam_block2.h"
-#include "host/ref/hold.h"
-#include "host/shade/texmap.h"
-#include "host/ui/color_swatch.h"
-#include "host/ui/cust_button.h"
-#include "host/ui/rollup_window.h"
-#include "host/ui/spinner_control.h"
-#include "host/win/button.h"
-#include "host/win/combo_box.h"
-#include "host/win/dialog.h"
-#include "host/win/list_box.h"
-#include "host/win/messages.h"
-#include "host/win/scroll_bar.h"
-#include "host/win/scroll_codes.h"
-#include "host/win/win_api.h"
 #include "material/lnt4_mtl.h"
 #include "material/lnt4_mtl_dlg_proc.h"
 #include "material/lnt4_zone.h"

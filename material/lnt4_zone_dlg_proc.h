@@ -6,7 +6,7 @@
 #include <array>
 #include <memory>
 
-#include "host/pb2/param_map2.h"
+#include <iparamm2.h>
 
 class DelayCallbackControlExtension;
 class ICustButton;

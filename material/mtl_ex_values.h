@@ -5,7 +5,7 @@
 
 #include <array>
 
-#include "host/base/geom.h"
+#include <geom.h>
 
 class ZWPolygonCtrl;
 

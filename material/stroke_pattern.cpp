@@ -3,12 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include <icurvctl.h>
+#include <texutil.h>
+
 #include "engine/blend_mode.h"
 #include "engine/geometry.h"
 #include "engine/noise_table.h"
 #include "engine/random16.h"
-#include "host/base/noise.h"
-#include "host/shade/curve_ctl.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <array>
 #include <cstdint>
 
-#include "host/base/geom.h"
-#include "host/base/max_types.h"
-#include "host/base/point2.h"
+#include <geom.h>
+#include <maxtypes.h>
+#include <point2.h>
 
 class ICurve;
 

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "host/base/geom.h"
+#include <geom.h>
 
 // Each channel clamped to [0, 1].
 inline Color ClampMinMax(Color c) {

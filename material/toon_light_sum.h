@@ -6,9 +6,9 @@
 
 #include <cmath>
 
-#include "host/base/geom.h"
-#include "host/shade/light_desc.h"
-#include "host/shade/shade_context.h"
+#include <geom.h>
+#include <imtl.h>
+
 #include "material/lnt4_mtl_ex.h"
 #include "material/lnt4_mtl_sc_variable.h"
 #include "material/lnt4_mtl_shader.h"

@@ -4,7 +4,8 @@
 // zones in use. Shading reads only this (and the zones' own caches), so nothing it
 // shares is written while it runs.
 
-#include "host/base/geom.h"
+#include <geom.h>
+
 #include "material/mtl_ex_values.h"
 #include "material/zones_in_use.h"
 

@@ -8,17 +8,16 @@
 #include <cstdint>
 #include <optional>
 
+#include <imtl.h>
+#include <inode.h>
+#include <matrix3.h>
+#include <maxapi.h>
+#include <render.h>
+#include <renderelements.h>
+
 #include "frame/blend_color.h"
 #include "frame/module_seams.h"
 #include "frame/object_motion_detector.h"
-#include "host/base/matrix3.h"
-#include "host/core/interface.h"
-#include "host/render/render_element.h"
-#include "host/render/render_global_context.h"
-#include "host/scene/inode.h"
-#include "host/shade/atmospheric.h"
-#include "host/shade/shade_context.h"
-#include "host/shade/texmap.h"
 #include "material/display_override.h"
 #include "material/lnt4_mtl.h"
 #include "material/lnt4_mtl_ex.h"

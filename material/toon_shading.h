@@ -10,8 +10,9 @@
 #include <stdexcept>
 #include <type_traits>
 
-#include "host/base/geom.h"
-#include "host/shade/shade_output.h"
+#include <geom.h>
+#include <imtl.h>
+
 #include "material/listed_transparency_table.h"
 
 class LightAnswers;

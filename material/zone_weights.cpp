@@ -8,8 +8,9 @@
 #include <type_traits>
 #include <utility>
 
+#include <imtl.h>
+
 #include "frame/blend_color.h"
-#include "host/shade/shade_context.h"
 #include "material/display_override.h"
 #include "material/lnt4_mtl_shade_user.h"
 #include "material/lnt4_zone.h"

@@ -3,12 +3,12 @@
 #include <cmath>
 #include <numbers>
 
+#include <hold.h>
+#include <iparamb2.h>
+#include <ref.h>
+
 #include "frame/clone_references.h"
 #include "frame/list_container.h"
-#include "host/pb2/iparam_block2.h"
-#include "host/pb2/param_block_desc2.h"
-#include "host/ref/hold.h"
-#include "host/ref/remap_dir.h"
 #include "material/zw_polygon_editor.h"
 
 namespace {

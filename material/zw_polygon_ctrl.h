@@ -7,10 +7,11 @@
 #include <string>
 #include <vector>
 
+#include <iparamb2.h>
+#include <ref.h>
+#include <windows.h>
+
 #include "frame/lnt4_class_desc.h"
-#include "host/base/win_types.h"
-#include "host/pb2/param_types.h"
-#include "host/ref/reference_target.h"
 
 class IParamBlock2;
 class IParamMap2;

@@ -3,7 +3,7 @@
 // presets: prefix + "num" holds the node count; per node i the keys prefix + i + "a",
 // "r", "t", "h0x", "h0y", "h1x", "h1y" (angle, radius, type, handles).
 
-#include "host/base/win_types.h"
+#include <windows.h>
 
 class IniHandler;
 class ZWPolygonCtrl;

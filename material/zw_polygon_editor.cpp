@@ -3,15 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include <hold.h>
+#include <iparamb2.h>
+#include <maxapi.h>
+#include <windows.h>
+
 #include "frame/language.h"
 #include "frame/macro_recorder_off.h"
 #include "frame/module_entry.h"
-#include "host/core/interface.h"
-#include "host/gdi/gdi_api.h"
-#include "host/pb2/iparam_block2.h"
-#include "host/ref/hold.h"
-#include "host/win/update_region.h"
-#include "host/win/win_api.h"
 #include "material/zw_polygon_ctrl.h"
 
 namespace {

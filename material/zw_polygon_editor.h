@@ -8,11 +8,10 @@
 
 #include <vector>
 
+#include <iparamm2.h>
+#include <windows.h>
+
 #include "engine/geometry.h"
-#include "host/base/win_types.h"
-#include "host/gdi/gdi_types.h"
-#include "host/pb2/param_map2.h"
-#include "host/win/rect.h"
 #include "material/zw_polygon_edit.h"
 
 class ZWPolygonCtrl;

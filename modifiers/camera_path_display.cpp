@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <array>
 
-#include "host/scene/viewport.h"
+#include <gfx.h>
+
 #include "modifiers/switch_point_deformer.h"
 
 namespace {

@@ -5,9 +5,9 @@
 
 #include <vector>
 
-#include "host/base/box3.h"
-#include "host/base/geom.h"
-#include "host/base/matrix3.h"
+#include <box3.h>
+#include <geom.h>
+#include <matrix3.h>
 
 class GraphicsWindow;
 class PerspectiveDeformer;

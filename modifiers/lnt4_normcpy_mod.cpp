@@ -2,23 +2,23 @@
 
 #include <cwchar>
 
+#include <gfx.h>
+#include <hold.h>
+#include <iColorMan.h>
+#include <inode.h>
+#include <ioapi.h>
+#include <iparamb2.h>
+#include <iparamm2.h>
+#include <maxapi.h>
+#include <plugapi.h>
+#include <polyobj.h>
+#include <ref.h>
+#include <triobj.h>
+
 #include "frame/language.h"
 #include "frame/load_chunks.h"
 #include "frame/module_seams.h"
 #include "frame/open_rollout.h"
-#include "host/core/interface.h"
-#include "host/pb2/auto_rollouts.h"
-#include "host/pb2/iparam_block2.h"
-#include "host/pb2/param_block_desc2.h"
-#include "host/plugin/superclass_ids.h"
-#include "host/ref/hold.h"
-#include "host/ref/remap_dir.h"
-#include "host/scene/inode.h"
-#include "host/scene/poly_object.h"
-#include "host/scene/tri_object.h"
-#include "host/scene/viewport.h"
-#include "host/scenefile/chunk_io.h"
-#include "host/ui/color_manager.h"
 #include "modifiers/lnt4_normcpy_mod_dlg_proc.h"
 #include "modifiers/map_channel_normals.h"
 #include "modifiers/modifier_edit.h"

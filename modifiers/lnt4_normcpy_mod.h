@@ -7,11 +7,12 @@
 #include <string>
 #include <vector>
 
+#include <MeshNormalSpec.h>
+#include <iparamb2.h>
+#include <mnmesh.h>
+#include <object.h>
+
 #include "frame/lnt4_class_desc.h"
-#include "host/pb2/iparam_block2.h"
-#include "host/scene/mesh_normals.h"
-#include "host/scene/mn_mesh.h"
-#include "host/scene/modifier.h"
 
 class IParamBlock2;
 class ParamBlockDesc2;

@@ -1,7 +1,8 @@
 #include "modifiers/lnt4_normcpy_mod_dlg_proc.h"
 
-#include "host/pb2/iparam_block2.h"
-#include "host/win/win_api.h"
+#include <iparamb2.h>
+#include <windows.h>
+
 #include "modifiers/lnt4_normcpy_mod.h"
 
 Lnt4NormcpyModDlgProc& GetNormcpyModDlgProc() {

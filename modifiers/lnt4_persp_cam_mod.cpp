@@ -7,6 +7,22 @@
 #include <cstdlib>
 #include <memory>
 
+#include <MeshNormalSpec.h>
+#include <gfx.h>
+#include <hold.h>
+#include <iColorMan.h>
+#include <inode.h>
+#include <ioapi.h>
+#include <iparamb2.h>
+#include <iparamm2.h>
+#include <maxapi.h>
+#include <modstack.h>
+#include <notify.h>
+#include <plugapi.h>
+#include <polyobj.h>
+#include <ref.h>
+#include <triobj.h>
+
 #include "frame/host_seam.h"
 #include "frame/language.h"
 #include "frame/load_chunks.h"
@@ -14,24 +30,6 @@
 #include "frame/ref_messages_off.h"
 #include "frame/scene_walk.h"
 #include "frame/slot_kinds.h"
-#include "host/core/interface.h"
-#include "host/notify/notify.h"
-#include "host/pb2/auto_rollouts.h"
-#include "host/pb2/iparam_block2.h"
-#include "host/pb2/param_block_desc2.h"
-#include "host/pb2/param_map2.h"
-#include "host/plugin/superclass_ids.h"
-#include "host/ref/hold.h"
-#include "host/ref/remap_dir.h"
-#include "host/scene/inode.h"
-#include "host/scene/mesh_normals.h"
-#include "host/scene/modifier_stack.h"
-#include "host/scene/poly_object.h"
-#include "host/scene/scene.h"
-#include "host/scene/tri_object.h"
-#include "host/scene/viewport.h"
-#include "host/scenefile/chunk_io.h"
-#include "host/ui/color_manager.h"
 #include "modifiers/camera_path_display.h"
 #include "modifiers/lnt4_persp_cam_mod_dlg_proc.h"
 #include "modifiers/lnt4_persp_obj_mod.h"

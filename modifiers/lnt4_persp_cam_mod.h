@@ -7,11 +7,12 @@
 #include <string>
 #include <vector>
 
+#include <ifnpub.h>
+#include <ioapi.h>
+#include <object.h>
+#include <point2.h>
+
 #include "frame/lnt4_class_desc.h"
-#include "host/base/point2.h"
-#include "host/pb2/function_publishing.h"
-#include "host/ref/post_load_callback.h"
-#include "host/scene/modifier.h"
 #include "modifiers/switch_point_deformer.h"
 
 class IParamBlock2;

@@ -4,21 +4,21 @@
 #include <utility>
 #include <vector>
 
+#include <hold.h>
+#include <inode.h>
+#include <iparamb2.h>
+#include <maxapi.h>
+#include <modstack.h>
+#include <notify.h>
+#include <ref.h>
+#include <windows.h>
+
 #include "frame/dialog_items.h"
 #include "frame/language.h"
 #include "frame/macro_recorder_off.h"
 #include "frame/module_seams.h"
 #include "frame/notification_registration.h"
 #include "frame/scene_walk.h"
-#include "host/core/interface.h"
-#include "host/notify/notify.h"
-#include "host/pb2/iparam_block2.h"
-#include "host/ref/hold.h"
-#include "host/ref/remap_dir.h"
-#include "host/scene/inode.h"
-#include "host/scene/modifier_stack.h"
-#include "host/scene/scene.h"
-#include "host/win/win_api.h"
 #include "modifiers/lnt4_persp_cam_mod.h"
 #include "modifiers/lnt4_persp_obj_mod.h"
 #include "modifiers/lnt4_persp_sw_point.h"

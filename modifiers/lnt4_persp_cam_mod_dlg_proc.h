@@ -7,11 +7,12 @@
 #include <string>
 #include <vector>
 
+#include <iparamm2.h>
+#include <maxapi.h>
+#include <tab.h>
+
 #include "frame/delay_callback.h"
 #include "frame/icons_and_colors.h"
-#include "host/base/tab.h"
-#include "host/pb2/param_map2.h"
-#include "host/ui/host_dialogs.h"
 
 class INode;
 class Lnt4PerspectiveCamMod;

@@ -1,21 +1,21 @@
 #include "modifiers/lnt4_persp_obj_mod.h"
 
+#include <hold.h>
+#include <inode.h>
+#include <iparamb2.h>
+#include <iparamm2.h>
+#include <maxapi.h>
+#include <modstack.h>
+#include <notify.h>
+#include <plugapi.h>
+#include <ref.h>
+#include <tab.h>
+#include <windows.h>
+
 #include "frame/delay_callback.h"
 #include "frame/language.h"
 #include "frame/module_seams.h"
 #include "frame/slot_kinds.h"
-#include "host/base/tab.h"
-#include "host/core/interface.h"
-#include "host/notify/notify.h"
-#include "host/pb2/auto_rollouts.h"
-#include "host/pb2/iparam_block2.h"
-#include "host/pb2/param_block_desc2.h"
-#include "host/plugin/superclass_ids.h"
-#include "host/ref/hold.h"
-#include "host/ref/remap_dir.h"
-#include "host/scene/derived_object.h"
-#include "host/scene/inode.h"
-#include "host/win/win_api.h"
 #include "modifiers/lnt4_persp_cam_mod.h"
 #include "modifiers/modifier_edit.h"
 

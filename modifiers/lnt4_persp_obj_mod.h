@@ -6,9 +6,10 @@
 #include <span>
 #include <string>
 
+#include <iparamm2.h>
+#include <object.h>
+
 #include "frame/lnt4_class_desc.h"
-#include "host/pb2/param_map2.h"
-#include "host/scene/modifier.h"
 
 class IParamBlock2;
 class Lnt4PerspectiveCamMod;

@@ -2,20 +2,18 @@
 
 #include <string>
 
+#include <hold.h>
+#include <inode.h>
+#include <iparamb2.h>
+#include <iparamm2.h>
+#include <maxapi.h>
+#include <plugapi.h>
+#include <ref.h>
+
 #include "frame/language.h"
 #include "frame/module_seams.h"
 #include "frame/ref_messages_off.h"
 #include "frame/scene_walk.h"
-#include "host/core/interface.h"
-#include "host/pb2/iparam_block2.h"
-#include "host/pb2/param_block_desc2.h"
-#include "host/pb2/param_map2.h"
-#include "host/pb2/pb_accessor.h"
-#include "host/plugin/superclass_ids.h"
-#include "host/ref/hold.h"
-#include "host/ref/remap_dir.h"
-#include "host/ref/single_ref_maker.h"
-#include "host/scene/inode.h"
 #include "modifiers/lnt4_persp_cam_mod.h"
 #include "modifiers/lnt4_persp_cam_mod_dlg_proc.h"
 #include "modifiers/lnt4_persp_sw_point_dlg_proc.h"

@@ -6,9 +6,11 @@
 #include <memory>
 #include <span>
 
+#include <IIndirectRefMaker.h>
+#include <IRefTargMonitor.h>
+
 #include "frame/lnt4_block_object.h"
 #include "frame/lnt4_class_desc.h"
-#include "host/ref/indirect_reference.h"
 
 class INode;
 class Lnt4PerspectiveSWPointDlgProc;

@@ -2,15 +2,16 @@
 
 #include <cmath>
 
+#include <custcont.h>
+#include <hold.h>
+#include <inode.h>
+#include <iparamb2.h>
+#include <maxapi.h>
+#include <windows.h>
+
 #include "frame/dialog_items.h"
 #include "frame/language.h"
 #include "frame/module_seams.h"
-#include "host/core/interface.h"
-#include "host/pb2/iparam_block2.h"
-#include "host/ref/hold.h"
-#include "host/scene/inode.h"
-#include "host/ui/spinner_control.h"
-#include "host/win/win_api.h"
 #include "modifiers/lnt4_persp_sw_point.h"
 #include "modifiers/stored_names.h"
 

@@ -3,8 +3,8 @@
 // rollout: the block's controls, plus the range and field-of-view radio buttons, the lens
 // spinner and the lens presets.
 
-#include "host/pb2/param_map2.h"
-#include "host/ui/pick_mode.h"
+#include <iparamm2.h>
+#include <maxapi.h>
 
 class Interface;
 class ISpinnerControl;

@@ -4,21 +4,21 @@
 #include <cstdint>
 #include <vector>
 
+#include <hold.h>
+#include <iparamb2.h>
+#include <iparamm2.h>
+#include <maxapi.h>
+#include <mesh.h>
+#include <meshadj.h>
+#include <mnmesh.h>
+#include <plugapi.h>
+#include <polyobj.h>
+#include <ref.h>
+#include <triobj.h>
+
 #include "frame/language.h"
 #include "frame/module_seams.h"
 #include "frame/select_edge_mark.h"
-#include "host/core/interface.h"
-#include "host/pb2/auto_rollouts.h"
-#include "host/pb2/iparam_block2.h"
-#include "host/pb2/param_block_desc2.h"
-#include "host/plugin/superclass_ids.h"
-#include "host/ref/hold.h"
-#include "host/ref/remap_dir.h"
-#include "host/scene/adj_edge_list.h"
-#include "host/scene/mesh.h"
-#include "host/scene/mn_mesh.h"
-#include "host/scene/poly_object.h"
-#include "host/scene/tri_object.h"
 #include "modifiers/modifier_edit.h"
 #include "modifiers/tri_or_poly_object.h"
 

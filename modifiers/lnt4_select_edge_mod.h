@@ -5,9 +5,10 @@
 #include <span>
 #include <string>
 
+#include <iparamb2.h>
+#include <object.h>
+
 #include "frame/lnt4_class_desc.h"
-#include "host/pb2/iparam_block2.h"
-#include "host/scene/modifier.h"
 
 class IParamBlock2;
 class Mesh;

@@ -1,7 +1,7 @@
 #include "modifiers/map_channel_normals.h"
 
-#include "host/scene/mesh.h"
-#include "host/scene/mn_mesh.h"
+#include <mesh.h>
+#include <mnmesh.h>
 
 std::vector<MapChannelSegment> MapChannelNormalSegments(Mesh& mesh, int channel, float length) {
     std::vector<MapChannelSegment> segments;

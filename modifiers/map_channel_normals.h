@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "host/base/box3.h"
-#include "host/base/matrix3.h"
+#include <box3.h>
+#include <matrix3.h>
 
 class Mesh;
 class MNMesh;

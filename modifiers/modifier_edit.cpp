@@ -1,8 +1,8 @@
 #include "modifiers/modifier_edit.h"
 
-#include "host/core/interface.h"
-#include "host/pb2/auto_rollouts.h"
-#include "host/scene/modifier.h"
+#include <iparamm2.h>
+#include <maxapi.h>
+#include <object.h>
 
 namespace {
 

@@ -3,10 +3,9 @@
 // begin-edit and display-on messages (the reverse at the end) over the current instant, and
 // the being-edited flag that the viewport display reads follows.
 
-#include "host/base/win_types.h"
-#include "host/pb2/auto_rollouts.h"
-#include "host/pb2/param_map2.h"
-#include "host/plugin/class_desc.h"
+#include <iparamm2.h>
+#include <plugapi.h>
+#include <windows.h>
 
 class Animatable;
 class IObjParam;

@@ -2,9 +2,9 @@
 
 #include <cstddef>
 
-#include "host/scene/mesh.h"
-#include "host/scene/mesh_normals.h"
-#include "host/scene/mn_mesh.h"
+#include <MeshNormalSpec.h>
+#include <mesh.h>
+#include <mnmesh.h>
 
 namespace {
 

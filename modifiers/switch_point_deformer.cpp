@@ -4,12 +4,13 @@
 #include <cmath>
 #include <cstddef>
 
+#include <bitarray.h>
+#include <inode.h>
+#include <mesh.h>
+#include <mnmesh.h>
+#include <plugapi.h>
+
 #include "engine/geometry.h"
-#include "host/base/bit_array.h"
-#include "host/plugin/superclass_ids.h"
-#include "host/scene/inode.h"
-#include "host/scene/mesh.h"
-#include "host/scene/mn_mesh.h"
 
 namespace {
 

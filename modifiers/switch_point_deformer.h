@@ -7,10 +7,10 @@
 #include <array>
 #include <vector>
 
-#include "host/base/bit_array.h"
-#include "host/base/matrix3.h"
-#include "host/base/point2.h"
-#include "host/scene/camera_object.h"
+#include <bitarray.h>
+#include <matrix3.h>
+#include <object.h>
+#include <point2.h>
 
 class INode;
 class Mesh;

@@ -1,8 +1,8 @@
 #include "modifiers/tri_or_poly_object.h"
 
-#include "host/scene/object.h"
-#include "host/scene/poly_object.h"
-#include "host/scene/tri_object.h"
+#include <object.h>
+#include <polyobj.h>
+#include <triobj.h>
 
 void GetTriOrPolyObject(TimeValue t, ObjectState& os, PolyObject*& poly, TriObject*& tri,
                         bool& converted) {

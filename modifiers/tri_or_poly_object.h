@@ -1,7 +1,7 @@
 #pragma once
 // The object of an object state as a modifier of meshes takes it.
 
-#include "host/base/max_types.h"
+#include <maxtypes.h>
 
 class ObjectState;
 class PolyObject;

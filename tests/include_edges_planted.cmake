@@ -21,7 +21,16 @@ set(cases
     "fail|frame/next.cpp|#include_next <line/lnt4_line.h>"
     "fail|frame/computed.cpp|#include LINE_HEADER"
     "fail|engine/above.cpp|#include \"../../outside.h\""
-    "pass|frame/down.cpp|#include \"engine/raster.h\"@#include \"../host/x.h\""
+    "fail|frame/host_path.cpp|#include \"host/ref/hold.h\""
+    "fail|line/host_angled.cpp|#include <host/ref/hold.h>"
+    "fail|frame/host_relative.cpp|#include \"../host/x.h\""
+    "fail|dlt/host_continued.cpp|#include @  \"host/ref/hold.h\""
+    "fail|line/seam.cpp|#include <lnt4_host_seam.h>"
+    "fail|host/sdk/stand_in_helpers.h|#pragma once"
+    "pass|frame/down.cpp|#include \"engine/raster.h\"@#include <iparamb2.h>"
+    "pass|frame/host_seam.h|#include <lnt4_host_seam.h>"
+    "pass|host/sdk/iparamb2.h|#include \"host/pb2/x.h\""
+    "pass|lintra-host/stand_in.cpp|#include \"host/x.h\""
     "pass|frame/library.cpp|#include <vector>@#include <nlohmann/json.hpp>@#include \"local.h\""
     "pass|line/sub/nested.h|#include \"../lnt4_line.h\"")
 

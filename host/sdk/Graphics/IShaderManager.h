@@ -1,0 +1,4 @@
+#pragma once
+// IShaderManager and IShaderManagerCreator, a material's viewport shader.
+
+#include "host/shade/shader_manager.h"

@@ -1,0 +1,4 @@
+#pragma once
+// The path configuration manager.
+
+#include "host/core/path_config_mgr.h"

@@ -1,0 +1,4 @@
+#pragma once
+// MeshNormalSpec, explicit normals of a mesh.
+
+#include "host/scene/mesh_normals.h"

@@ -1,0 +1,4 @@
+#pragma once
+// Animatable, the root of every scene class.
+
+#include "host/ref/animatable.h"

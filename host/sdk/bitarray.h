@@ -1,0 +1,4 @@
+#pragma once
+// BitArray.
+
+#include "host/base/bit_array.h"

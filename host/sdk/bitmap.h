@@ -1,0 +1,4 @@
+#pragma once
+// Bitmaps and their pixel types.
+
+#include "host/render/bitmap.h"

@@ -1,0 +1,4 @@
+#pragma once
+// Box3.
+
+#include "host/base/box3.h"

@@ -1,0 +1,4 @@
+#pragma once
+// EventUser, a callback for host events such as deletion.
+
+#include "host/notify/event_user.h"

@@ -1,0 +1,4 @@
+#pragma once
+// The gamma manager.
+
+#include "host/ui/gamma_mgr.h"

@@ -1,0 +1,4 @@
+#pragma once
+// The viewport's graphics window.
+
+#include "host/scene/viewport.h"

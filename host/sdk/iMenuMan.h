@@ -1,0 +1,4 @@
+#pragma once
+// The menu manager, menus and menu items.
+
+#include "host/core/menu_manager.h"

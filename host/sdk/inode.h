@@ -1,0 +1,4 @@
+#pragma once
+// INode, a node of the scene.
+
+#include "host/scene/inode.h"

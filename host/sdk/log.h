@@ -1,0 +1,4 @@
+#pragma once
+// LogSys, the host's log.
+
+#include "host/core/log_sys.h"

@@ -1,0 +1,4 @@
+#pragma once
+// The macro recorder.
+
+#include "host/core/macro_recorder.h"

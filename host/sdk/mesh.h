@@ -1,0 +1,4 @@
+#pragma once
+// Mesh and its faces.
+
+#include "host/scene/mesh.h"

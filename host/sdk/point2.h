@@ -1,0 +1,4 @@
+#pragma once
+// Point2.
+
+#include "host/base/point2.h"

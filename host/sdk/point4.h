@@ -1,0 +1,4 @@
+#pragma once
+// Point4.
+
+#include "host/render/point4.h"

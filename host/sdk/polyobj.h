@@ -1,0 +1,4 @@
+#pragma once
+// PolyObject, the editable poly.
+
+#include "host/scene/poly_object.h"

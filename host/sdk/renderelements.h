@@ -1,0 +1,4 @@
+#pragma once
+// IRenderElement, render elements.
+
+#include "host/render/render_element.h"

@@ -1,0 +1,4 @@
+#pragma once
+// Shaders of the standard material.
+
+#include "host/shade/shader.h"

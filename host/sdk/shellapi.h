@@ -1,0 +1,4 @@
+#pragma once
+// Shell execution.
+
+#include "host/os/shell.h"

@@ -1,0 +1,4 @@
+#pragma once
+// Shell folders: SHGetFolderPath.
+
+#include "host/os/file_system.h"

@@ -1,0 +1,4 @@
+#pragma once
+// Tab, the host's resizable table.
+
+#include "host/base/tab.h"

@@ -1,0 +1,4 @@
+#pragma once
+// TriObject, the editable mesh.
+
+#include "host/scene/tri_object.h"
