@@ -102,6 +102,32 @@ void StampTip(DrawLineThreadContext& context, Point2 p, float m, const ColorRgb&
     }
 }
 
+// The sample's place along the piece (a in [0, 1]) and its depth there.
+void SetSampleDepth(DrawLineSegment& seg, float a) {
+    seg.parameter = a;
+    const float z0 = seg.startDepth;
+    const float z1 = seg.endDepth;
+    if (a <= 0.0f) {
+        seg.depth = z0;
+    } else if (a >= 1.0f) {
+        seg.depth = z1;
+    } else if (seg.projection == ProjectionOrthographic) {
+        seg.depth = (1.0f - a) * z0 + a * z1;
+    } else {
+        const float denominator = (z0 - z1) * a + z1;
+        seg.depth = denominator == 0.0f ? 0.0f : z0 * z1 / denominator;
+    }
+}
+
+// Whether every sample of the piece has size and opacity factors of 1 and one colour: no
+// distance reduction, curve, map or surface to evaluate per sample.
+bool PlainSamples(const DrawLineThreadContext& context) {
+    const DrawLineSegment& seg = context.segment;
+    const BrushSettings& brush = context.brush;
+    return !seg.needs3D && !seg.needsSurface && !brush.sizeReductionCurve &&
+           !brush.alphaReductionCurve && !brush.sizeMap && !brush.colorMap;
+}
+
 void StampSolid(DrawLineThreadContext& context, bool joined, std::int32_t key) {
     DrawLineSegment& seg = context.segment;
     const float r = seg.radius;
@@ -128,15 +154,25 @@ void StampSolid(DrawLineThreadContext& context, bool joined, std::int32_t key) {
     if (o == 0.0f || !std::isfinite(o)) return;
     const float invO = 1.0f / o;
     const float softness = context.drawContext.softness;
+    // A plain piece's samples differ only in depth, and its colour is evaluated once.
+    const bool plain = PlainSamples(context);
+    const ColorRgb plainColor = plain ? SegmentColor(context) : ColorRgb{};
     for (int y = rowFrom; y < rowTo; ++y) {
         const float cy = static_cast<float>(y) + 0.5f - s.y;
-        for (int x = colFrom; x < colTo; ++x) {
+        const ColumnSpan span = SolidRowSpan(colFrom, colTo, cy, s.x, d, invO);
+        for (int x = span.from; x < span.to; ++x) {
             const float cx = static_cast<float>(x) + 0.5f - s.x;
             const float across = (cx * d.y - cy * d.x) * invO;
             if (!(across >= -1.0f && across <= 1.0f)) continue;
             const float along = (cx * n.y - cy * n.x) * invO;
             if (along <= 0.0f && joined) continue;
-            if (!SampleSegment(context, along)) continue;
+            if (plain) {
+                seg.sizeFactor = 1.0f;
+                seg.alphaFactor = 1.0f;
+                SetSampleDepth(seg, std::clamp(along, 0.0f, 1.0f));
+            } else if (!SampleSegment(context, along)) {
+                continue;
+            }
             float g;
             if (along >= 0.0f && along <= 1.0f) {
                 g = f * seg.sizeFactor - std::fabs(across) * f;
@@ -149,8 +185,8 @@ void StampSolid(DrawLineThreadContext& context, bool joined, std::int32_t key) {
             }
             const float alpha = seg.alphaFactor * g;
             if (alpha != 0.0f)
-                AddStamp(context.stamps, x, y - context.bandTop, SegmentColor(context), alpha,
-                         seg.depth, key);
+                AddStamp(context.stamps, x, y - context.bandTop,
+                         plain ? plainColor : SegmentColor(context), alpha, seg.depth, key);
         }
     }
 }
@@ -221,6 +257,27 @@ void StampTips(DrawLineThreadContext& context, bool joined, std::int32_t key) {
 }
 
 }  // namespace
+
+ColumnSpan SolidRowSpan(int colFrom, int colTo, float cy, float startX, Point2 d, float invO) {
+    const double sx = startX;
+    const double a = static_cast<double>(d.y) * invO;  // across per column
+    const double b = -static_cast<double>(cy) * d.x * invO;
+    if (std::fabs(a) < 1e-30) return {colFrom, colTo};
+    double lo = (-1.0 - b) / a;
+    double hi = (1.0 - b) / a;
+    if (lo > hi) std::swap(lo, hi);
+    const double reach =
+        std::max(std::fabs(colFrom + 0.5 - sx), std::fabs(colTo + 0.5 - sx)) + std::fabs(b / a);
+    const double margin = 2.0 + 1e-6 * reach;
+    // Columns whose cx lies in [lo, hi], widened.
+    const double first = std::floor(lo + sx - 0.5 - margin);
+    const double last = std::ceil(hi + sx - 0.5 + margin) + 1.0;
+    if (!std::isfinite(first) || !std::isfinite(last)) return {colFrom, colTo};
+    ColumnSpan span;
+    span.from = first <= colFrom ? colFrom : first >= colTo ? colTo : static_cast<int>(first);
+    span.to = last >= colTo ? colTo : last <= span.from ? span.from : static_cast<int>(last);
+    return span;
+}
 
 DrawLineContext MakeDrawLineContext(const LineDrawSettings& settings) {
     DrawLineContext context;
@@ -313,20 +370,10 @@ bool SampleSegment(DrawLineThreadContext& context, float t) {
     seg.sizeFactor = 1.0f;
     seg.alphaFactor = 1.0f;
     const float a = std::clamp(t, 0.0f, 1.0f);
-    seg.parameter = a;
+    SetSampleDepth(seg, a);
     const float z0 = seg.startDepth;
     const float z1 = seg.endDepth;
     const bool orthographic = seg.projection == ProjectionOrthographic;
-    if (a <= 0.0f) {
-        seg.depth = z0;
-    } else if (a >= 1.0f) {
-        seg.depth = z1;
-    } else if (orthographic) {
-        seg.depth = (1.0f - a) * z0 + a * z1;
-    } else {
-        const float denominator = (z0 - z1) * a + z1;
-        seg.depth = denominator == 0.0f ? 0.0f : z0 * z1 / denominator;
-    }
     if (seg.needs3D) {
         seg.screenPoint = (seg.start + a * seg.d) * context.drawContext.invOverSampling;
         seg.cameraPoint = ToCamera(context.scene.view, seg.screenPoint, seg.depth);

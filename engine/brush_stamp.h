@@ -121,6 +121,18 @@ ColorRgb SegmentColor(DrawLineThreadContext& context);
 void StampSegment(DrawLineThreadContext& context, const StrokePoint& from, const StrokePoint& to,
                   std::int32_t key, std::int32_t edgeKind);
 float EllipseCoverage(float a, float b, float m, float k, float sx, float sy);
+
+// Columns from `from` to before `to`.
+struct ColumnSpan {
+    int from = 0;
+    int to = 0;
+};
+// The columns of [colFrom, colTo) of a row of a solid piece whose sample centres may lie
+// within the piece's band: every column outside the span fails the stamping's own test
+// |across| <= 1, across = ((x + 0.5 - startX) d.y - cy d.x) invO, cy the row's centre
+// less startY. The span is widened far beyond the float arithmetic of that test, which
+// still decides each column inside it.
+ColumnSpan SolidRowSpan(int colFrom, int colTo, float cy, float startX, Point2 d, float invO);
 // 1 for no reduction; otherwise the reduction's curve at the point's distance parameter.
 float EvaluateReduction(const ReductionSettings* reduction, const Point3& cameraPoint,
                         const Scene& scene);

@@ -12,6 +12,12 @@
 // BM_DrawManyObjects: the drawing pass alone on those boxes, with the workers' busy share.
 // BM_DrawManyObjectsCopies: that draw on 1 worker, 1 to 8 copies at once: the machine's
 // capacity, which the parallel efficiency is measured against.
+// BM_DrawSmallScenes: the drawing pass alone on the two small frames whose line time is
+// mostly drawing, at 1920 x 1080 with the effect's default supersampling of 2 on 2 workers:
+// a torus of about 15,800 triangles with a box through it, and a city of 500 boxes; with a
+// fresh work buffer per draw (a frame drawn once in a process, as lintra-host draws it) or
+// the buffer kept (a sequence). On a busy machine the CPU column (both workers' time) is the
+// steadier figure.
 
 #include <benchmark/benchmark.h>
 
@@ -98,6 +104,47 @@ void BM_DrawMemory(benchmark::State& state) {
         state.counters["pixels_MB"] = megabytes(layers.pixels.ByteCount());
     }
 }
+
+// 500 boxes of varied height on a square grid, seen obliquely from above and in front,
+// the whole grid in view.
+std::vector<std::shared_ptr<RenderObject>> MakeCity() {
+    constexpr int BoxCount = 500;
+    constexpr int Side = 23;
+    std::vector<std::shared_ptr<RenderObject>> objects;
+    for (int k = 0; k < BoxCount; ++k) {
+        const float height = 0.25f + 0.02f * static_cast<float>((k * 7919) % 23);
+        const float x = static_cast<float>(k % Side - Side / 2) * 0.5f;
+        const float ground = static_cast<float>(k / Side - Side / 2) * 0.5f;
+        // The ground runs away from the camera, tilted towards it.
+        AffineMatrix m;
+        m.Y = {0, 0.6f, 0.8f};
+        m.Z = {0, -0.8f, 0.6f};
+        m.T = {x, -1.8f + 0.6f * ground + 0.8f * height, -16.0f - 0.8f * ground};
+        objects.push_back(SceneMaker::MakeBox({0.15f, height, 0.15f}, m));
+    }
+    return objects;
+}
+
+const TorusFrame::Prepared& SmallScene(int scene) {
+    static const auto torus = Prepare(1920, 1080, TorusAndBox(15816));
+    static const auto city = Prepare(1920, 1080, MakeCity());
+    return scene == 0 ? *torus : *city;
+}
+
+void BM_DrawSmallScenes(benchmark::State& state) {
+    const TorusFrame::Prepared& frame = SmallScene(static_cast<int>(state.range(0)));
+    const bool fresh = state.range(1) == 0;
+    TimeRasterDraw(state, frame, MakeDrawSettings(2), 2, fresh);
+    state.SetLabel(std::string(state.range(0) == 0 ? "torus" : "city500") +
+                   (fresh ? ", fresh buffer" : ", kept buffer"));
+}
+
+BENCHMARK(BM_DrawSmallScenes)
+    ->ArgNames({"scene", "kept"})
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 
 // The drawing pass alone on the many-object scene, `workers` to a pool, timed per draw;
 // answers the seconds of process CPU and of real time the draws took.

@@ -1,7 +1,9 @@
 #pragma once
 // The drawing pass timed as a frame of the host draws it: the strokes of a prepared frame
 // drawn into a white raster of the view's size on `workers` workers, the work buffer
-// allocated before timing and kept between draws, as the host keeps it.
+// allocated before timing and kept between draws, as the host keeps it, or made afresh by
+// every draw (`freshBuffer`), as in a process that draws one frame; the pages of the
+// engine's shared pool then stay with the process, as they do between a host's frames.
 
 #include <benchmark/benchmark.h>
 
@@ -17,7 +19,8 @@
 namespace Lnt4Lib {
 
 inline void TimeRasterDraw(benchmark::State& state, const TorusFrame::Prepared& frame,
-                           const LineDrawSettings& settings, int workers) {
+                           const LineDrawSettings& settings, int workers,
+                           bool freshBuffer = false) {
     auto pool = CreateThreadManager(static_cast<std::int32_t>(workers));
     Raster<ColorFloat> raster;
     raster.Resize(frame.scene.view.width, frame.scene.view.height);
@@ -28,6 +31,7 @@ inline void TimeRasterDraw(benchmark::State& state, const TorusFrame::Prepared& 
     for (auto _ : state) {
         state.PauseTiming();
         raster.Fill({1.0f, 1.0f, 1.0f, 1.0f});
+        if (freshBuffer) buffer.reset();
         state.ResumeTiming();
         std::string error;
         if (!DrawLines(&target, settings, frame.connection, frame.scene, *pool, {}, &error, nullptr,

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
 #include <vector>
 
 #include "engine/curve_interface.h"
@@ -135,6 +136,86 @@ TEST(StampSegment, ABandStampsOnlyItsRowsIntoItsOwnLayerRows) {
         }
         EXPECT_NE(band.At(20, 2), nullptr);
         EXPECT_NE(whole.At(20, 6), nullptr);
+    }
+}
+
+// Every column whose sample centre passes the solid stamping's test |across| <= 1 lies in
+// the row's span, for pieces short and long, steep and flat, near and far off the layer.
+TEST(SolidRowSpan, HoldsEveryColumnThatPassesTheAcrossTest) {
+    std::mt19937 random(2024);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    const auto at = [&](float range) { return (unit(random) - 0.5f) * 2.0f * range; };
+    constexpr int ColFrom = 0;
+    constexpr int ColTo = 400;
+    int passing = 0;
+    for (int piece = 0; piece < 400; ++piece) {
+        const float range = piece % 4 == 0 ? 1e5f : 300.0f;
+        const Point2 s{200.0f + at(range), at(range)};
+        Point2 d{at(range), piece % 5 == 0 ? at(1e-3f) : at(range)};
+        if (piece % 7 == 0) d.x = at(1e-3f);
+        const float length = Length(d);
+        if (!(length > 0.0f)) continue;
+        const float r = 0.5f + 20.0f * unit(random);
+        const Point2 n = r * Point2{d.y / length, -d.x / length};
+        const float o = d.x * n.y - d.y * n.x;
+        if (o == 0.0f || !std::isfinite(o)) continue;
+        const float invO = 1.0f / o;
+        for (int y = -30; y < 30; ++y) {
+            const float cy = static_cast<float>(y) + 0.5f - s.y + at(range);
+            const ColumnSpan span = SolidRowSpan(ColFrom, ColTo, cy, s.x, d, invO);
+            ASSERT_LE(ColFrom, span.from);
+            ASSERT_LE(span.to, ColTo);
+            for (int x = ColFrom; x < ColTo; ++x) {
+                const float cx = static_cast<float>(x) + 0.5f - s.x;
+                const float across = (cx * d.y - cy * d.x) * invO;
+                if (!(across >= -1.0f && across <= 1.0f)) continue;
+                ++passing;
+                ASSERT_TRUE(x >= span.from && x < span.to)
+                    << "piece " << piece << " row " << y << " column " << x;
+            }
+        }
+    }
+    EXPECT_GT(passing, 1000);  // the pieces do cross the rows
+}
+
+class OneCurve final : public CurveInterface {
+public:
+    float Evaluate(float) override { return 1.0f; }
+};
+
+// A piece without per-sample curves, maps or reductions takes a shorter way through each
+// sample; a curve that is 1 everywhere sends it the general way, which must stamp the same
+// records bit for bit.
+TEST(StampSegment, PlainPieceStampsAsTheGeneralWayDoes) {
+    const Point2 pieces[][2] = {{{3.3f, 2.2f}, {36.1f, 17.4f}},
+                                {{30.0f, 1.5f}, {4.2f, 12.9f}},
+                                {{5.0f, 10.0f}, {35.0f, 10.0f}},
+                                {{20.2f, 1.0f}, {20.2f, 19.0f}}};
+    for (const auto& piece : pieces) {
+        SCOPED_TRACE(::testing::Message() << piece[0].x << ", " << piece[0].y);
+        StampFixture plain(2);
+        StampFixture general(2);
+        general.brush.alphaReductionCurve = std::make_shared<OneCurve>();
+        for (StampFixture* f : {&plain, &general}) {
+            f->Context().stroke.width = 1.5f;
+            f->brush.color = {0.2f, 0.4f, 0.6f, 1.0f};
+            // Depth varying along the piece, in perspective.
+            f->scene.view.projection = ProjectionPerspective;
+            StampSegment(f->Context(), {piece[0].x, piece[0].y, -5.0f, 0.0f, 0.0f},
+                         {piece[1].x, piece[1].y, -9.0f, 1.0f, 0.0f}, 99, 0);
+        }
+        const auto& a = plain.stamps.records[0];
+        const auto& b = general.stamps.records[0];
+        ASSERT_EQ(a.Size(), b.Size());
+        ASSERT_GT(a.Size(), 10u);
+        for (std::size_t i = 0; i < a.Size(); ++i) {
+            EXPECT_EQ(a[i].column, b[i].column);
+            EXPECT_EQ(a[i].row, b[i].row);
+            EXPECT_EQ(a[i].opacity, b[i].opacity);
+            EXPECT_EQ(a[i].depth, b[i].depth);
+            EXPECT_EQ(a[i].redSum, b[i].redSum);
+            EXPECT_EQ(a[i].blueSum, b[i].blueSum);
+        }
     }
 }
 

@@ -146,6 +146,33 @@ TEST(ResolveBand, KeysResolvedApartCoverNoMoreThanTheirSamples) {
     EXPECT_NEAR(1.0f - transparency, 0.75f, ResolveTolerance);  // the sample coverage
 }
 
+// Keys that take turns sample by sample each keep their own sums: every supersample of the
+// window adds to its key's record, whichever key the sample before it had.
+TEST(ResolveBand, KeysTakingTurnsInAWindowKeepTheirOwnSums) {
+    ResolveFixture f(1, 1, 2);
+    f.AddSample(0, 0, 1.0f, {1, 0, 0}, 99, -4.0f);
+    f.AddSample(1, 0, 0.5f, {0, 1, 0}, 40, -6.0f);
+    f.AddSample(0, 1, 0.5f, {1, 0, 0}, 99, -3.0f);
+    f.AddSample(1, 1, 1.0f, {0, 1, 0}, 40, -7.0f);
+    f.mask.At(0, 0) = 1;
+    f.Resolve(MakeResolveFilter(0.0f, 2), 3);  // four weights of 0.25
+    const auto list = f.PixelsAt(0, 0);
+    ASSERT_EQ(list.size(), 2u);
+    // The list holds the key met last first.
+    const PixelFragment& outline = list[1];
+    const PixelFragment& wire = list[0];
+    EXPECT_EQ(outline.key, 99);
+    EXPECT_EQ(wire.key, 40);
+    EXPECT_EQ(outline.brushIndex, 3);
+    EXPECT_EQ(outline.redSum, 0.25f * 1.0f + 0.25f * 0.5f);
+    EXPECT_EQ(outline.greenSum, 0.0f);
+    EXPECT_EQ(outline.opacitySum, 0.25f * 1.0f + 0.25f * 0.5f);
+    EXPECT_EQ(outline.depth, -4.0f);  // the depth of its most opaque sample
+    EXPECT_EQ(wire.greenSum, 0.25f * 0.5f + 0.25f * 1.0f);
+    EXPECT_EQ(wire.redSum, 0.0f);
+    EXPECT_EQ(wire.depth, -7.0f);
+}
+
 // A window that spans two head blocks of a sample row, over rows of several records, gives
 // the records of both, each key once, in the order the window met them; a second pass on
 // the same thread over another layer reads that layer, not what the first one packed.
