@@ -272,8 +272,8 @@ private:
     // its earlier object in that order alone. Flat objects of one plane cell with the same
     // rectangle sort together into a run, and the runs' rectangles go into a tree: an object
     // looks only at the runs whose rectangles reach its own, however the objects lie on the
-    // screen, and steps over the runs of its own cell whole, so a stack of flat copies
-    // costs by object, not by pair.
+    // screen, and steps over the subtrees of its own cell whole, so flat copies of one
+    // plane, stacked or shifted, cost by object, not by pair.
     void SortForSweep() {
         const auto count = static_cast<std::size_t>(scene.objectCount);
         hasIntersection.assign(count, false);
@@ -317,7 +317,9 @@ private:
             if (continues) {
                 runs.back().rect.Extend(rect);
             } else {
-                runs.push_back({static_cast<std::int32_t>(q), rect});
+                const std::int64_t cell = CellAt(q);
+                runs.push_back({static_cast<std::int32_t>(q), rect,
+                                cell == NoPlaneCell ? ObjectRectTree::NoKind : cell});
             }
         }
         runTree.Build(std::move(runs));
@@ -338,13 +340,13 @@ private:
         const std::int32_t j = order[static_cast<std::size_t>(p)];
         const std::int64_t cell = planeCells[static_cast<std::size_t>(j)];
         runScratch.clear();
+        // The runs of its own cell are left out whole: flat copies of one plane, stacked or
+        // a fraction of a pixel apart, would otherwise each meet all the others.
         const std::int64_t tested = runTree.Visit(
             *rects[static_cast<std::size_t>(j)],
-            [&](std::int32_t run) {
-                if (cell == NoPlaneCell || CellAt(static_cast<std::size_t>(run)) != cell)
-                    runScratch.push_back(run);
-            },
-            runStarts[static_cast<std::size_t>(first)], end);
+            [&](std::int32_t run) { runScratch.push_back(run); },
+            runStarts[static_cast<std::size_t>(first)], end,
+            cell == NoPlaneCell ? ObjectRectTree::NoKind : cell);
         std::sort(runScratch.begin(), runScratch.end());
         for (const std::int32_t run : runScratch) {
             const std::int32_t last = std::min(runEnds[static_cast<std::size_t>(run)], end);

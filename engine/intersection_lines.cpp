@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -652,6 +653,92 @@ std::size_t PairLeaves::Size() const {
     return size;
 }
 
+namespace {
+
+// Which nodes of an object's tree hold, in their intersection ranges, faces of one corner set
+// alone (the same three camera-space corners, bit for bit, in any order): two such faces
+// share every corner, so neither cuts the other, and two nodes of one corner set meet
+// nothing. Stacked copies of a face would otherwise pair every copy with every other.
+// Found on first use and kept, node by node.
+class SameCornerNodes {
+public:
+    SameCornerNodes(const ISectTree& tree, const RenderObject& object,
+                    const UnfilledList<Point3>& cameraVertices)
+        : tree(tree),
+          object(object),
+          cameraVertices(cameraVertices),
+          representative(tree.nodes.size(), Unknown) {}
+
+    bool NothingBetween(std::int32_t a, std::int32_t b) {
+        const std::int32_t p = Representative(a);
+        if (p < 0) return false;
+        const std::int32_t q = a == b ? p : Representative(b);
+        return q >= 0 && SameCorners(p, q);
+    }
+
+private:
+    static constexpr std::int32_t Unknown = -2;
+    static constexpr std::int32_t Mixed = -1;
+
+    using CornerSet = std::array<Point3, 3>;
+
+    // The corners in an order of their bits, so that equal sets compare equal.
+    CornerSet SortedCorners(std::int32_t position) const {
+        const RenderFace& face = object.faces[static_cast<std::size_t>(
+            tree.faceIndices[static_cast<std::size_t>(position)])];
+        CornerSet corners{cameraVertices[face.v[0]], cameraVertices[face.v[1]],
+                          cameraVertices[face.v[2]]};
+        std::sort(corners.begin(), corners.end(), [](const Point3& u, const Point3& v) {
+            return std::memcmp(&u, &v, sizeof(Point3)) < 0;
+        });
+        return corners;
+    }
+
+    bool SameCorners(std::int32_t p, std::int32_t q) const {
+        if (p == q) return true;
+        const CornerSet a = SortedCorners(p);
+        const CornerSet b = SortedCorners(q);
+        return std::memcmp(a.data(), b.data(), sizeof(CornerSet)) == 0;
+    }
+
+    // A position of the node's single corner set, or Mixed.
+    std::int32_t Representative(std::int32_t node) {
+        std::int32_t& known = representative[static_cast<std::size_t>(node)];
+        if (known != Unknown) return known;
+        const ISectNode& n = tree.nodes[static_cast<std::size_t>(node)];
+        std::int32_t found = Mixed;
+        if (n.IsLeaf()) {
+            if (n.first < n.isectEnd) {
+                found = n.first;
+                const CornerSet first = SortedCorners(n.first);
+                for (std::int32_t p = n.first + 1; p < n.isectEnd && found >= 0; ++p) {
+                    const CornerSet other = SortedCorners(p);
+                    if (std::memcmp(first.data(), other.data(), sizeof(CornerSet)) != 0)
+                        found = Mixed;
+                }
+            }
+        } else {
+            for (std::int32_t c = n.first; c < n.last; ++c) {
+                const std::int32_t p = Representative(c);
+                if (p < 0 || (c > n.first && !SameCorners(found, p))) {
+                    found = Mixed;
+                    break;
+                }
+                found = p;
+            }
+        }
+        known = found;
+        return found;
+    }
+
+    const ISectTree& tree;
+    const RenderObject& object;
+    const UnfilledList<Point3>& cameraVertices;
+    std::vector<std::int32_t> representative;  // per node: a position, Mixed or Unknown
+};
+
+}  // namespace
+
 void CollectPairLeafSlice(const IntersectionRecord& pair, const Scene& scene, std::int32_t slice,
                           std::int32_t sliceCount, ChunkArray<LeafPair>& out) {
     const auto first = scene.objects[static_cast<std::size_t>(pair.firstObject)]->GetInfo();
@@ -662,7 +749,12 @@ void CollectPairLeafSlice(const IntersectionRecord& pair, const Scene& scene, st
     const std::size_t begin = tree.nodes.size() * index / count;
     const std::size_t end = tree.nodes.size() * (index + 1) / count;
     if (pair.firstObject == pair.secondObject) {
-        VisitSelfPairs(tree, out, begin, end);
+        SameCornerNodes sameCorners(tree,
+                                    *scene.objects[static_cast<std::size_t>(pair.firstObject)],
+                                    first->cameraVertices.Get());
+        VisitSelfPairs(tree, out, begin, end, [&](std::int32_t a, std::int32_t b) {
+            return sameCorners.NothingBetween(a, b);
+        });
     } else {
         const auto second = scene.objects[static_cast<std::size_t>(pair.secondObject)]->GetInfo();
         VisitCrossPairs(tree, second->FaceTree(), out, begin, end);

@@ -746,15 +746,30 @@ ISectTree CalcISectTree(const Scene* scene, const RenderObject* object,
 namespace {
 
 void PairLeafWithTree(const ISectTree& tree, const ISectNode& leaf, std::int32_t leafIndex,
-                      std::int32_t minIndex, ChunkArray<LeafPair>& pairs) {
+                      std::int32_t minIndex, ChunkArray<LeafPair>& pairs,
+                      const CallableRef<bool(std::int32_t, std::int32_t)>* nothingBetween) {
     const ISectNode* nodes = tree.nodes.data();
     WalkTree(nodes, nodes[0], [&](const ISectNode& node) {
         if (!VolumesOverlap(node, leaf)) return WalkStep::Skip;
-        if (!node.IsLeaf()) return WalkStep::Descend;
         const auto j = static_cast<std::int32_t>(&node - nodes);
+        if (nothingBetween != nullptr && (*nothingBetween)(leafIndex, j)) return WalkStep::Skip;
+        if (!node.IsLeaf()) return WalkStep::Descend;
         if (j > minIndex) pairs.Append({leafIndex, j});
         return WalkStep::Skip;
     });
+}
+
+void VisitSelfPairsOf(const ISectTree& tree, ChunkArray<LeafPair>& pairs, std::size_t nodeBegin,
+                      std::size_t nodeEnd,
+                      const CallableRef<bool(std::int32_t, std::int32_t)>* nothingBetween) {
+    for (std::size_t i = nodeBegin; i < std::min(nodeEnd, tree.nodes.size()); ++i) {
+        const ISectNode& leaf = tree.nodes[i];
+        if (!leaf.IsLeaf()) continue;
+        const auto index = static_cast<std::int32_t>(i);
+        if (nothingBetween == nullptr || !(*nothingBetween)(index, index))
+            pairs.Append({index, index});
+        PairLeafWithTree(tree, leaf, index, index, pairs, nothingBetween);
+    }
 }
 
 }  // namespace
@@ -769,13 +784,13 @@ void VisitCrossPairs(const ISectTree& tree1, const ISectTree& tree2, ChunkArray<
 
 void VisitSelfPairs(const ISectTree& tree, ChunkArray<LeafPair>& pairs, std::size_t nodeBegin,
                     std::size_t nodeEnd) {
-    for (std::size_t i = nodeBegin; i < std::min(nodeEnd, tree.nodes.size()); ++i) {
-        const ISectNode& leaf = tree.nodes[i];
-        if (!leaf.IsLeaf()) continue;
-        const auto index = static_cast<std::int32_t>(i);
-        pairs.Append({index, index});
-        PairLeafWithTree(tree, leaf, index, index, pairs);
-    }
+    VisitSelfPairsOf(tree, pairs, nodeBegin, nodeEnd, nullptr);
+}
+
+void VisitSelfPairs(const ISectTree& tree, ChunkArray<LeafPair>& pairs, std::size_t nodeBegin,
+                    std::size_t nodeEnd,
+                    CallableRef<bool(std::int32_t, std::int32_t)> nothingBetween) {
+    VisitSelfPairsOf(tree, pairs, nodeBegin, nodeEnd, &nothingBetween);
 }
 
 void VisitCrossPairs(const ISectTree& tree1, const ISectTree& tree2, ChunkArray<LeafPair>& pairs,
@@ -784,7 +799,7 @@ void VisitCrossPairs(const ISectTree& tree1, const ISectTree& tree2, ChunkArray<
     for (std::size_t i = nodeBegin; i < std::min(nodeEnd, tree1.nodes.size()); ++i) {
         const ISectNode& leaf = tree1.nodes[i];
         if (!leaf.IsLeaf()) continue;
-        PairLeafWithTree(tree2, leaf, static_cast<std::int32_t>(i), -1, pairs);
+        PairLeafWithTree(tree2, leaf, static_cast<std::int32_t>(i), -1, pairs, nullptr);
     }
 }
 

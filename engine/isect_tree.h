@@ -12,6 +12,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "engine/callable_ref.h"
 #include "engine/chunk_array.h"
 #include "engine/chunked_task.h"
 #include "engine/geometry.h"
@@ -187,6 +188,12 @@ void VisitSelfPairs(const ISectTree& tree, ChunkArray<LeafPair>& pairs, std::siz
                     std::size_t nodeEnd);
 void VisitCrossPairs(const ISectTree& tree1, const ISectTree& tree2, ChunkArray<LeafPair>& pairs,
                      std::size_t nodeBegin, std::size_t nodeEnd);
+// The self search without the pairs (leaf, node) for which nothingBetween(leaf, node) answers
+// true, a node meaning every leaf below it: the caller knows that no face below the node
+// cuts a face of the leaf, and the walk does not enter it.
+void VisitSelfPairs(const ISectTree& tree, ChunkArray<LeafPair>& pairs, std::size_t nodeBegin,
+                    std::size_t nodeEnd,
+                    CallableRef<bool(std::int32_t, std::int32_t)> nothingBetween);
 
 // What a tree walk does after visiting a node.
 enum class WalkStep { Skip, Descend, Stop };

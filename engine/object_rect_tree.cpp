@@ -32,8 +32,11 @@ void ObjectRectTree::BuildNode(std::int32_t node, std::int32_t begin, std::int32
     Box2 centres;
     std::int32_t idMin = std::numeric_limits<std::int32_t>::max();
     std::int32_t idMax = std::numeric_limits<std::int32_t>::min();
+    const std::int64_t kind = items[static_cast<std::size_t>(begin)].kind;
+    bool oneKind = true;
     for (std::int32_t i = begin; i < end; ++i) {
         const Item& item = items[static_cast<std::size_t>(i)];
+        oneKind = oneKind && item.kind == kind;
         box.Extend(item.rect);
         centres.Extend(SplitCentre(item.rect));
         idMin = std::min(idMin, item.id);
@@ -42,6 +45,7 @@ void ObjectRectTree::BuildNode(std::int32_t node, std::int32_t begin, std::int32
     nodes[static_cast<std::size_t>(node)].box = box;
     nodes[static_cast<std::size_t>(node)].idMin = idMin;
     nodes[static_cast<std::size_t>(node)].idMax = idMax;
+    nodes[static_cast<std::size_t>(node)].kind = oneKind ? kind : NoKind;
     if (end - begin <= LeafItems) {
         nodes[static_cast<std::size_t>(node)].first = begin;
         nodes[static_cast<std::size_t>(node)].count = end - begin;

@@ -15,21 +15,28 @@ namespace Lnt4Lib {
 
 class ObjectRectTree {
 public:
+    // Items of one kind may be left out of a visit together; NoKind marks none.
+    static constexpr std::int64_t NoKind = std::numeric_limits<std::int64_t>::min();
+
     struct Item {
         std::int32_t id = 0;
         Box2 rect;
+        std::int64_t kind = NoKind;
     };
 
     // Replaces the tree with one over the items; their rectangles must hold no NaN.
     void Build(std::vector<Item> items);
     bool Empty() const { return nodes.empty(); }
 
-    // Calls found(id) for every item whose rectangle overlaps rect and whose id lies in
-    // [idLow, idHigh), in no set order. Answers how many item rectangles were tested.
+    // Calls found(id) for every item whose rectangle overlaps rect, whose id lies in
+    // [idLow, idHigh) and whose kind is not skipKind (NoKind skips nothing), in no set
+    // order. Answers how many item rectangles were tested; a subtree of skipKind items alone
+    // costs one node, however many of them overlap.
     template <typename Found>
     std::int64_t Visit(const Box2& rect, Found&& found,
                        std::int32_t idLow = std::numeric_limits<std::int32_t>::min(),
-                       std::int32_t idHigh = std::numeric_limits<std::int32_t>::max()) const;
+                       std::int32_t idHigh = std::numeric_limits<std::int32_t>::max(),
+                       std::int64_t skipKind = NoKind) const;
 
 private:
     // A leaf holds the items first to first + count - 1; an inner node (count 0) has the
@@ -40,6 +47,7 @@ private:
         std::int32_t count = 0;
         std::int32_t idMin = 0;  // of the items below
         std::int32_t idMax = 0;
+        std::int64_t kind = NoKind;  // of every item below; NoKind when they differ
     };
 
     void BuildNode(std::int32_t node, std::int32_t begin, std::int32_t end);
@@ -52,7 +60,7 @@ private:
 
 template <typename Found>
 std::int64_t ObjectRectTree::Visit(const Box2& rect, Found&& found, std::int32_t idLow,
-                                   std::int32_t idHigh) const {
+                                   std::int32_t idHigh, std::int64_t skipKind) const {
     std::int64_t tested = 0;
     if (nodes.empty()) return tested;
     // Boxes only grow towards the root, and overlapping a query rectangle, even an empty
@@ -64,6 +72,7 @@ std::int64_t ObjectRectTree::Visit(const Box2& rect, Found&& found, std::int32_t
         const Node& node =
             nodes[static_cast<std::size_t>(stack[static_cast<std::size_t>(--depth)])];
         if (!node.box.Overlaps(rect) || node.idMax < idLow || node.idMin >= idHigh) continue;
+        if (skipKind != NoKind && node.kind == skipKind) continue;
         if (node.count == 0) {
             stack[static_cast<std::size_t>(depth++)] = node.first + 1;
             stack[static_cast<std::size_t>(depth++)] = node.first;
@@ -72,6 +81,7 @@ std::int64_t ObjectRectTree::Visit(const Box2& rect, Found&& found, std::int32_t
         for (std::int32_t i = node.first; i < node.first + node.count; ++i) {
             const Item& item = items[static_cast<std::size_t>(i)];
             if (item.id < idLow || item.id >= idHigh) continue;
+            if (skipKind != NoKind && item.kind == skipKind) continue;
             ++tested;
             if (item.rect.Overlaps(rect)) found(item.id);
         }

@@ -280,6 +280,31 @@ TEST(DetectLines, ObjectsInALineLookOnlyAtTheirNeighbours) {
     }
 }
 
+// Parallel flat objects a fraction of a pixel apart, through the camera plane so that their
+// rectangles reach across the screen: none can cut another, and finding that costs by
+// object, not by pair.
+TEST(DetectLines, ShiftedFlatCopiesThroughTheCameraPlaneSkipEachOther) {
+    constexpr int Count = 2000;
+    std::vector<std::shared_ptr<RenderObject>> objects;
+    for (int i = 0; i < Count; ++i) {
+        const float x = 0.3f + static_cast<float>(i) * 1e-4f;
+        objects.push_back(MakeObject({{x, -0.5f, 2.0f}, {x, 0.5f, -10.0f}, {x, -0.5f, -10.0f}},
+                                     {Face(0, 1, 2)}, Pose(0, 0, {0, 0, 0})));
+    }
+    auto scene = MakeScene(std::move(objects));
+    // Intersections alone: the edges of overlapping copies would each be tested against all.
+    const LineDetectionSettings settings = MakeSettings(Count, {EdgeKind::Intersection});
+    auto pool = CreateThreadManager(2);
+    LineDetectionResult result;
+    std::string error;
+    std::int64_t tests = 0;
+    DetectionOptions options;
+    options.pairSearchTests = &tests;
+    ASSERT_TRUE(DetectLines(result, settings, *scene, *pool, {}, &error, options)) << error;
+    EXPECT_LE(tests, 16 * Count);
+    EXPECT_TRUE(result.intersections.empty());
+}
+
 TEST(DetectLines, CubeSilhouetteIsVisibleOutline) {
     auto scene = MakeScene({TiltedCube()});
     DetectRun run = RunDetect(*scene, MakeSettings(1, {EdgeKind::Outline, EdgeKind::Object}));

@@ -397,6 +397,34 @@ TEST(DetectIntersections, SelfIntersectionFollowsTheHalfOption) {
     }
 }
 
+// Copies of one face stacked in one object share every corner and cut nothing in each
+// other: their leaves are not paired, while each copy still cuts the face through them.
+TEST(DetectIntersections, StackedCopiesOfAFaceAreNotPairedWithEachOther) {
+    constexpr int Count = 1024;
+    std::vector<Point3> v{{0, 0, 0}, {2, -1, 0}, {2, 1, 0}, {2, 0, -1}, {2, 0, 1}};
+    auto count = [&](int copies) {
+        std::vector<RenderFace> faces(static_cast<std::size_t>(copies), Face(0, 1, 2));
+        faces.push_back(Face(0, 4, 3));
+        auto scene = MakeScene({MakeObject(v, std::move(faces), Pose(0.4f, 0.3f, {-1, 0, -10}))});
+        LineDetectionSettings settings = MakeSettings(1, {EdgeKind::Intersection});
+        settings.lineSetEdgeFlags[0].visible.selfIsect = true;
+        IntersectionRecord pair;
+        const std::size_t leafPairs = CollectPairLeaves(pair, *scene).Size();
+        DetectRun run = RunDetect(*scene, settings);
+        EXPECT_TRUE(run.ok) << run.error;
+        std::size_t pieces = 0;
+        for (const IntersectionRecord& record : run.result.intersections)
+            pieces += record.visibleEdges.Size() + record.hiddenEdges.Size();
+        return std::pair(leafPairs, pieces);
+    };
+    const auto [oneLeafPairs, onePieces] = count(1);
+    const auto [leafPairs, pieces] = count(Count);
+    ASSERT_GT(onePieces, 0u);
+    EXPECT_EQ(pieces, onePieces * Count);
+    EXPECT_LE(leafPairs, std::size_t{Count / 16});
+    EXPECT_EQ(oneLeafPairs, 1u);
+}
+
 TEST(DetectIntersections, NeighboursAcrossAnEdgeAreNotIntersected) {
     // A folded strip: the two triangles share an edge and a closed box shares many.
     auto scene =

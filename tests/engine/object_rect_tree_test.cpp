@@ -101,5 +101,40 @@ TEST(ObjectRectTree, RowQueryTestsFewRectangles) {
     EXPECT_LE(tested, 8 * std::int64_t{Count});
 }
 
+// A visit that skips a kind finds what the full visit finds less that kind, and a query
+// over a heap of one kind costs a node, not the heap.
+TEST(ObjectRectTree, SkippedKindIsLeftOutWhole) {
+    Items items = Heap(1000);
+    for (ObjectRectTree::Item& item : items)
+        item.kind = item.id % 7 == 0 ? 3 : 5;
+    ObjectRectTree tree;
+    tree.Build(items);
+    const Box2 everywhere{{-1e6f, -1e6f}, {1e6f, 1e6f}};
+    for (const std::int64_t skip : {std::int64_t{3}, std::int64_t{5}, ObjectRectTree::NoKind}) {
+        SCOPED_TRACE(skip);
+        std::vector<std::int32_t> expected;
+        for (const ObjectRectTree::Item& item : items) {
+            if (item.kind != skip) expected.push_back(item.id);
+        }
+        std::vector<std::int32_t> found;
+        tree.Visit(
+            everywhere, [&](std::int32_t id) { found.push_back(id); },
+            std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max(),
+            skip);
+        std::sort(found.begin(), found.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(found, expected);
+    }
+    for (ObjectRectTree::Item& item : items)
+        item.kind = 3;
+    tree.Build(items);
+    std::int32_t found = 0;
+    const std::int64_t tested = tree.Visit(
+        everywhere, [&](std::int32_t) { ++found; }, std::numeric_limits<std::int32_t>::min(),
+        std::numeric_limits<std::int32_t>::max(), 3);
+    EXPECT_EQ(found, 0);
+    EXPECT_EQ(tested, 0);
+}
+
 }  // namespace
 }  // namespace Lnt4Lib
