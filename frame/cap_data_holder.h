@@ -23,7 +23,7 @@ public:
     int NumRefs() override { return 2; }
     RefTargetHandle GetReference(int i) override;
     void SetReference(int i, RefTargetHandle target) override;
-    void GetClassName(std::wstring& s) override { s = L"CaPDataHolder"; }
+    void GetClassName(MSTR& s) override { s = L"CaPDataHolder"; }
 
 private:
     int kind = 0;
@@ -57,7 +57,7 @@ public:
     int NumRefs() override { return 2; }
     RefTargetHandle GetReference(int i) override;
     void SetReference(int i, RefTargetHandle target) override;
-    void GetClassName(std::wstring& s) override { s = L"Paste"; }
+    void GetClassName(MSTR& s) override { s = L"Paste"; }
 
 private:
     void Apply(ReferenceTarget* target, ReferenceTarget* previous);

@@ -26,7 +26,7 @@ SClass_ID Lnt4BlockObject::SuperClassID() {
     return classDesc.SuperClassID();
 }
 
-void Lnt4BlockObject::GetClassName(std::wstring& s) {
+void Lnt4BlockObject::GetClassName(MSTR& s) {
     const wchar_t* name = classDesc.ClassName();
     s = name ? name : L"";
 }

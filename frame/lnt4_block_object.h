@@ -19,7 +19,7 @@ public:
 
     Class_ID ClassID() override;
     SClass_ID SuperClassID() override;
-    void GetClassName(std::wstring& s) override;
+    void GetClassName(MSTR& s) override;
     void DeleteThis() override { delete this; }
 
     int NumRefs() override { return static_cast<int>(blocks.size()); }

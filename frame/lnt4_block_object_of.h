@@ -27,7 +27,7 @@ public:
 
     Class_ID ClassID() override { return classDesc.ClassID(); }
     SClass_ID SuperClassID() override { return classDesc.SuperClassID(); }
-    void GetClassName(std::wstring& s) override {
+    void GetClassName(MSTR& s) override {
         const wchar_t* name = classDesc.ClassName();
         s = name ? name : L"";
     }

@@ -5,7 +5,7 @@
 #include "frame/language.h"
 #include "frame/module_entry.h"
 
-const wchar_t* Lnt4ClassDesc::ClassName() {
+const MCHAR* Lnt4ClassDesc::ClassName() {
     return GetString(identity.displayNameId);
 }
 

@@ -26,13 +26,13 @@ public:
 
     int IsPublic() override { return identity.isPublic ? 1 : 0; }
     // The display name in the user-interface language.
-    const wchar_t* ClassName() override;
+    const MCHAR* ClassName() override;
     SClass_ID SuperClassID() override { return identity.superClassId; }
     Class_ID ClassID() override { return identity.classId; }
-    const wchar_t* Category() override { return identity.category; }
+    const MCHAR* Category() override { return identity.category; }
     BOOL OkToCreate() override { return TRUE; }
     DWORD InitialRollupPageState() override { return 0x7fffffff; }
-    const wchar_t* InternalName() override { return identity.internalName; }
+    const MCHAR* InternalName() override { return identity.internalName; }
     HINSTANCE HInstance() override;
 
 protected:

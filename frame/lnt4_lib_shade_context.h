@@ -13,7 +13,9 @@ class Lnt4LibShadeContext : public ShadeContext {
 public:
     Lnt4LibShadeContext(Lnt4Lib::TexmapContext& context, TimeValue time);
 
+    BOOL InMtlEditor() override { return FALSE; }
     int ProjType() override;
+    LightDesc* Light(int /*n*/) override { return nullptr; }
     TimeValue CurTime() override { return time; }
     Point3 BarycentricCoords() override;
     int FaceNumber() override;
@@ -41,14 +43,14 @@ public:
     void ScreenUV(Point2& uv, Point2& duv) override;
     IPoint2 ScreenCoord() override;
     Point2 SurfacePtScreen() override;
-    Point3 UVW(int channel) override;
-    Point3 DUVW(int channel) override;
-    void DPdUVW(Point3 dP[3], int channel) override;
-    int BumpBasisVectors(Point3 dP[2], int axis, int channel) override;
+    Point3 UVW(int channel = 0) override;
+    Point3 DUVW(int channel = 0) override;
+    void DPdUVW(Point3 dP[3], int channel = 0) override;
+    int BumpBasisVectors(Point3 dP[2], int axis, int channel = 0) override;
     float RayDiam() override;
     AColor EvalEnvironMap(Texmap* map, Point3 view) override;
     AColor EvalGlobalEnvironMap(Point3 dir) override;
-    void GetBGColor(Color& bgcol, Color& transp, BOOL fogBG) override;
+    void GetBGColor(Color& bgcol, Color& transp, BOOL fogBG = TRUE) override;
     Point3 PointTo(const Point3& p, RefFrame ito) override;
     Point3 VectorTo(const Point3& p, RefFrame ito) override;
     Point3 PointFrom(const Point3& p, RefFrame ifrom) override;

@@ -73,13 +73,13 @@ IParamBlock2* Lnt4RendElemBase::GetParamBlock(int /*i*/) {
     return Lnt4BlockObjectOf<BaseRenderElement>::GetParamBlock(BlockRef);
 }
 
-void Lnt4RendElemBase::GetClassName(std::wstring& s) {
+void Lnt4RendElemBase::GetClassName(MSTR& s) {
     const MCHAR* effectName = GetName();
     s = effectName ? effectName : L"";
 }
 
-std::wstring Lnt4RendElemBase::SubAnimName(int i) {
-    return i == BlockRef ? StringOrEmpty(RendElemSubAnimNameId) : std::wstring();
+MSTR Lnt4RendElemBase::SubAnimName(int i) {
+    return MSTR((i == BlockRef ? StringOrEmpty(RendElemSubAnimNameId) : std::wstring()).c_str());
 }
 
 IOResult Lnt4RendElemBase::Save(ISave* isave) {

@@ -59,8 +59,8 @@ public:
     IParamBlock2* GetParamBlock(int i) override;
 
     // The host lists the element under its effect name.
-    void GetClassName(std::wstring& s) override;
-    std::wstring SubAnimName(int i) override;
+    void GetClassName(MSTR& s) override;
+    MSTR SubAnimName(int i) override;
     // The element name goes into the effect's name text, which the host saves.
     IOResult Save(ISave* isave) override;
 

@@ -22,7 +22,7 @@ public:
     // Releases every held reference with undo recording suspended.
     ~Lnt4SingleRefHolder() override;
 
-    void GetClassName(std::wstring& s) override { s = L"Lnt4SingleRefHolder"; }
+    void GetClassName(MSTR& s) override { s = L"Lnt4SingleRefHolder"; }
     Class_ID ClassID() override { return classDesc.ClassID(); }
     SClass_ID SuperClassID() override { return classDesc.SuperClassID(); }
     void DeleteThis() override { delete this; }

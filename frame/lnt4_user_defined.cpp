@@ -45,7 +45,7 @@ void* CDescLnt4UserDefined::Create(BOOL /*loading*/) {
 
 Lnt4UserDefined::Lnt4UserDefined() : Lnt4BlockObjectOf<CustAttrib>(*GetLnt4UserDefinedDesc()) {}
 
-void Lnt4UserDefined::GetClassName(std::wstring& s) {
+void Lnt4UserDefined::GetClassName(MSTR& s) {
     s = L"UserDefined";
 }
 
@@ -53,7 +53,7 @@ const wchar_t* Lnt4UserDefined::GetName() {
     return L"Lintra 4 User Defined";
 }
 
-std::wstring Lnt4UserDefined::SubAnimName(int i) {
+MSTR Lnt4UserDefined::SubAnimName(int i) {
     const wchar_t* title = i == 0 ? GetString(TitleStringId) : nullptr;
     return title ? title : L"";
 }

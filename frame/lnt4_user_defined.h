@@ -37,10 +37,10 @@ public:
 
     Lnt4UserDefined();
     // "UserDefined", not localised.
-    void GetClassName(std::wstring& s) override;
+    void GetClassName(MSTR& s) override;
     const wchar_t* GetName() override;
     // The block's rollout title for the block, else empty.
-    std::wstring SubAnimName(int i) override;
+    MSTR SubAnimName(int i) override;
     // A change of the block refreshes the rollouts' control of the changed parameter.
     RefResult NotifyRefChanged(const Interval& changeInt, RefTargetHandle hTarget, PartID& partID,
                                RefMessage message, BOOL propagate) override;

@@ -25,7 +25,7 @@ public:
     void SetReference(int i, RefTargetHandle target) override {
         if (i >= 0 && i < NumRefs()) refs[static_cast<std::size_t>(i)] = static_cast<T*>(target);
     }
-    void GetClassName(std::wstring& s) override { s = L"ReferenceMaker"; }
+    void GetClassName(MSTR& s) override { s = L"ReferenceMaker"; }
 
     // Releases every held reference and leaves n empty entries. Holding is bookkeeping,
     // not a user edit, so nothing of it reaches the undo stack.

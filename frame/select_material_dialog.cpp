@@ -33,9 +33,9 @@ struct RememberedState {
 RememberedState remembered;
 
 std::wstring ClassNameOf(Mtl* mtl) {
-    std::wstring name;
+    MSTR name;
     mtl->GetClassName(name);
-    return name;
+    return name.data();
 }
 
 LONG Width(const RECT& r) {
@@ -368,7 +368,8 @@ void SelectMaterialDialog::FillFlatList() {
         if (node.flags & Shown) shown[node.item] = true;
     for (int item : flatOrder) {
         if (!shown[item]) continue;
-        const std::wstring text = items[item].mtl->GetFullName().substr(0, MaxRowText);
+        const std::wstring text =
+            std::wstring(items[item].mtl->GetFullName()).substr(0, MaxRowText);
         const LRESULT row =
             SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
         SendMessageW(list, LB_SETSEL, items[item].selected ? TRUE : FALSE, row);
@@ -381,7 +382,7 @@ void SelectMaterialDialog::FillTreeList(int node, int depth) {
         const Item& item = items[nodes[node].item];
         const std::size_t indent = std::min<std::size_t>(4 * std::size_t(depth - 1), MaxRowText);
         const std::wstring text =
-            (std::wstring(indent, L' ') + item.mtl->GetFullName()).substr(0, MaxRowText);
+            (std::wstring(indent, L' ') + item.mtl->GetFullName().data()).substr(0, MaxRowText);
         const LRESULT row =
             SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
         SendMessageW(list, LB_SETSEL, item.selected ? TRUE : FALSE, row);

@@ -16,7 +16,7 @@ enum : FunctionID {
 
 class Lnt4StaticInterface : public FPStaticInterface {
 public:
-    Lnt4StaticInterface();
+    DECLARE_DESCRIPTOR(Lnt4StaticInterface)
 
     // Opens (or focuses) the floating editor with the brush settings map as its root and
     // content; false, opening nothing, for null or any object that is not one.
@@ -24,9 +24,12 @@ public:
     // The plug-in's user-interface language id, such as 1033 or 1041.
     int getLangID();
 
-    // FPS_OK for the two functions; FPS_FAIL, leaving `result` untouched, when
-    // openBrushSettings gets no reference-target argument; FPS_NO_SUCH_FUNCTION otherwise.
-    FPStatus Dispatch(FunctionID fid, TimeValue t, FPValue& result, FPParams* params) override;
+    // The host checks the arguments against the description before it dispatches.
+    BEGIN_FUNCTION_MAP
+    FN_1(lnt4static_openBrushSettings, TYPE_BOOL, openBrushSettings, TYPE_REFTARG)
+    FN_0(lnt4static_getLangID, TYPE_INT, getLangID)
+    END_FUNCTION_MAP
+
     // Itself for the function-publishing interface id; nothing for any other.
     BaseInterface* GetInterface(Interface_ID id) override;
 };

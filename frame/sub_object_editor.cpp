@@ -185,7 +185,7 @@ void SubObjectEditorAccess::Refill(SubObjectEditor& editor) {
     IRollupWindow* rollup = GetIRollup(rollupWindow);
     if (!rollup) return;
     DestroyPages(editor);
-    rollup->DeleteAll();
+    rollup->DeleteRollup(0, rollup->GetNumPanels());
     if (editor.content) {
         editor.content->BeginModelessEdit(rollupWindow, editor.root);
         const int count = editor.content->GetModelessPageCount();
@@ -204,7 +204,7 @@ void SubObjectEditorAccess::Refill(SubObjectEditor& editor) {
             if (page.map && page.map->GetHWnd()) GetClientRect(page.map->GetHWnd(), &mapClient);
             rollup->SetPageDlgHeight(page.rollupIndex, mapClient.bottom - mapClient.top);
             rollup->Show(page.rollupIndex);
-            rollup->SetTitle(page.rollupIndex, page.title.c_str());
+            rollup->SetPanelTitle(page.rollupIndex, page.title.c_str());
         }
     }
     ReleaseIRollup(rollup);

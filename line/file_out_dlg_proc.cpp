@@ -79,7 +79,7 @@ INT_PTR FileOutDlgProc::DlgProc(TimeValue t, IParamMap2* map, HWND hWnd, UINT ms
                 case FilesButtonId: {
                     const std::wstring path = ShowFileOutSaveDialog(hWnd, map);
                     if (path.empty()) break;
-                    block->SetValue(fileout_fileName, 0, path);
+                    block->SetValue(fileout_fileName, 0, path.c_str());
                     ShowPath(hWnd, path);
                     break;
                 }

@@ -16,7 +16,15 @@ public:
     int NodeRenderID() override { return wrapped.NodeRenderID(); }
     void GetCurrentViewParams(ViewParams& vp) override { wrapped.GetCurrentViewParams(vp); }
     void GetSubRendParams(SubRendParams& srp) override { wrapped.GetSubRendParams(srp); }
-    ULONG SubRenderFlags() override { return wrapped.SubRenderFlags(); }
+    int SubMtlIndex() override { return wrapped.SubMtlIndex(); }
+    void SetSubMtlIndex(int mindex) override { wrapped.SetSubMtlIndex(mindex); }
+    void FindMtlPlane(float pl[4]) override { wrapped.FindMtlPlane(pl); }
+    void FindMtlScreenBox(Rect& sbox, Matrix3* viewTM = nullptr, int mtlIndex = -1) override {
+        wrapped.FindMtlScreenBox(sbox, viewTM, mtlIndex);
+    }
+    Box3 CameraSpaceBoundingBox() override { return wrapped.CameraSpaceBoundingBox(); }
+    Box3 ObjectSpaceBoundingBox() override { return wrapped.ObjectSpaceBoundingBox(); }
+    Matrix3 ObjectToWorldTM() override { return wrapped.ObjectToWorldTM(); }
     RenderGlobalContext* GetGlobalContext() override { return wrapped.GetGlobalContext(); }
     // The host's render of the view, inside a frame render info made for that view, then
     // the lines over it (not for material-editor renders or without a render context).

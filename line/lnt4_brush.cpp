@@ -111,8 +111,8 @@ Class_ID Lnt4Brush::ClassID() {
     return GetLnt4BrushDesc()->ClassID();
 }
 
-void Lnt4Brush::GetClassName(std::wstring& s) {
-    s = StringOrEmpty(TitleStringId);
+void Lnt4Brush::GetClassName(MSTR& s) {
+    s = StringOrEmpty(TitleStringId).c_str();
 }
 
 void Lnt4Brush::DeleteThis() {
@@ -191,13 +191,15 @@ ReferenceTarget* Lnt4Brush::Clone(RemapDir& remap) {
     return clone;
 }
 
-std::wstring Lnt4Brush::SubAnimName(int i) {
+MSTR Lnt4Brush::SubAnimName(int i) {
     if (i == BlockRef) {
         IParamBlock2* block = GetParamBlock(0);
         const int nameId = block ? block->GetDesc()->local_name : 0;
-        return nameId ? StringOrEmpty(nameId) : std::wstring();
+        return MSTR((nameId ? StringOrEmpty(nameId) : std::wstring()).c_str());
     }
-    return i > BlockRef && i < RefCount ? GetSubTexmapSlotName(i - DetailRef) : std::wstring();
+    return MSTR(
+        (i > BlockRef && i < RefCount ? GetSubTexmapSlotName(i - DetailRef) : std::wstring())
+            .c_str());
 }
 
 IParamBlock2* Lnt4Brush::GetParamBlock(int i) {

@@ -245,8 +245,8 @@ Class_ID Lnt4BrushDetail::ClassID() {
     return GetLnt4BrushDetailDesc()->ClassID();
 }
 
-void Lnt4BrushDetail::GetClassName(std::wstring& s) {
-    s = StringOrEmpty(TitleStringId);
+void Lnt4BrushDetail::GetClassName(MSTR& s) {
+    s = StringOrEmpty(TitleStringId).c_str();
 }
 
 RefTargetHandle Lnt4BrushDetail::GetReference(int i) {
@@ -384,14 +384,15 @@ ReferenceTarget* Lnt4BrushDetail::Clone(RemapDir& remap) {
     return clone;
 }
 
-std::wstring Lnt4BrushDetail::SubAnimName(int i) {
+MSTR Lnt4BrushDetail::SubAnimName(int i) {
     if (i >= 0 && i < BlockCount) {
         IParamBlock2* block = GetParamBlock(i);
         const int nameId = block ? block->GetDesc()->local_name : 0;
-        return nameId ? StringOrEmpty(nameId) : std::wstring();
+        return MSTR((nameId ? StringOrEmpty(nameId) : std::wstring()).c_str());
     }
     if (i == SizeCurveRef || i == AlphaCurveRef) return L"cctl";
-    if (i == TipMapRef || i == NoiseMapRef) return GetSubTexmapSlotName(i - TipMapRef);
+    if (i == TipMapRef || i == NoiseMapRef)
+        return MSTR(GetSubTexmapSlotName(i - TipMapRef).c_str());
     return {};
 }
 

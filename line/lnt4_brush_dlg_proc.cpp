@@ -177,7 +177,7 @@ void Lnt4BrushDlgProc::RefreshBrushRolloutLabels(IParamMap2* map) {
     if (!button) return;
     Texmap* sizeMap = shown->GetSubTexmap(Lnt4BrushRefsDef::SizeMapRef - 1);
     button->SetText(sizeMap ? L"M" : L" ");
-    const std::wstring tip = sizeMap ? sizeMap->GetFullName() : std::wstring();
+    const std::wstring tip = sizeMap ? std::wstring(sizeMap->GetFullName()) : std::wstring();
     button->SetTooltip(TRUE, tip.c_str());
     ReleaseICustButton(button);
 }

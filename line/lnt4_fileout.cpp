@@ -91,7 +91,7 @@ const MCHAR* Lnt4FileOut::GetName() {
     return TextOrEmpty(GetString(FileOutputNameStringId));
 }
 
-void Lnt4FileOut::GetClassName(std::wstring& s) {
+void Lnt4FileOut::GetClassName(MSTR& s) {
     s = TextOrEmpty(GetString(FileOutputNameStringId));
 }
 
@@ -99,7 +99,7 @@ Animatable* Lnt4FileOut::SubAnim(int /*i*/) {
     return GetParamBlock(0);
 }
 
-std::wstring Lnt4FileOut::SubAnimName(int /*i*/) {
+MSTR Lnt4FileOut::SubAnimName(int /*i*/) {
     return TextOrEmpty(GetString(FileOutputNameStringId));
 }
 

@@ -71,11 +71,11 @@ public:
     ~Lnt4FileOut() override;
 
     const MCHAR* GetName() override;
-    void GetClassName(std::wstring& s) override;
+    void GetClassName(MSTR& s) override;
     // One sub-animatable, the file block, whatever the index.
     int NumSubs() override { return 1; }
     Animatable* SubAnim(int i) override;
-    std::wstring SubAnimName(int i) override;
+    MSTR SubAnimName(int i) override;
     RefResult NotifyRefChanged(const Interval& changeInt, RefTargetHandle hTarget, PartID& partID,
                                RefMessage message, BOOL propagate) override;
     ReferenceTarget* Clone(RemapDir& remap) override;

@@ -436,7 +436,7 @@ Lnt4HelperLineMerge::~Lnt4HelperLineMerge() {
     DeleteAllRefs();
 }
 
-void Lnt4HelperLineMerge::GetClassName(std::wstring& s) {
+void Lnt4HelperLineMerge::GetClassName(MSTR& s) {
     s = GetString(LineMergeNameStringId);
 }
 

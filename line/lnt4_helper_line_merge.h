@@ -53,7 +53,7 @@ public:
     Lnt4HelperLineMerge();
     ~Lnt4HelperLineMerge() override;
 
-    void GetClassName(std::wstring& s) override;
+    void GetClassName(MSTR& s) override;
     SClass_ID SuperClassID() override { return HELPER_CLASS_ID; }
     Class_ID ClassID() override;
     void DeleteThis() override { delete this; }
@@ -82,8 +82,8 @@ public:
     void GetWorldBoundBox(TimeValue t, INode* node, ViewExp* vpt, Box3& box) override;
     void GetLocalBoundBox(TimeValue t, INode* node, ViewExp* vpt, Box3& box) override;
     CreateMouseCallBack* GetCreateMouseCallBack() override;
-    const wchar_t* GetObjectName() override { return L"Object"; }
-    void InitNodeName(std::wstring& s) override { s = L"Lintra 4 Line Merge Helper"; }
+    const MCHAR* GetObjectName() override { return L"Object"; }
+    void InitNodeName(MSTR& s) override { s = L"Lintra 4 Line Merge Helper"; }
     BOOL NormalAlignVector(TimeValue t, Point3& pt, Point3& norm) override;
 
     int StoredCount() const { return static_cast<int>(storedLineEffects.size()); }

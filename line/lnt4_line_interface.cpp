@@ -1,14 +1,16 @@
 #include "line/lnt4_line_interface.h"
 
+#include <iparamb2.h>
+
 namespace {
 // Bound to the line effect's descriptor when the library initialises.
-FPInterfaceDesc lineInterfaceDesc(LNT4_LINE_INTERFACE_ID, L"Lnt4Line", 0, nullptr, FP_MIXIN,
-                                  {{.id = lnt4line_solveDuplicatedMtlsByName,
-                                    .internalName = L"solveDuplicatedMtlsByName",
-                                    .resultType = TYPE_INT},
-                                   {.id = lnt4line_removeUnusedMtls,
-                                    .internalName = L"removeUnusedMtls",
-                                    .resultType = TYPE_INT}});
+// clang-format off
+FPInterfaceDesc lineInterfaceDesc(
+    LNT4_LINE_INTERFACE_ID, L"Lnt4Line", 0, nullptr, FP_MIXIN,
+    lnt4line_solveDuplicatedMtlsByName, L"solveDuplicatedMtlsByName", 0, TYPE_INT, 0, 0,
+    lnt4line_removeUnusedMtls, L"removeUnusedMtls", 0, TYPE_INT, 0, 0,
+    p_end);
+// clang-format on
 }  // namespace
 
 FPInterfaceDesc* GetLnt4LineInterfaceDesc() {
@@ -17,18 +19,4 @@ FPInterfaceDesc* GetLnt4LineInterfaceDesc() {
 
 FPInterfaceDesc* Lnt4LineInterface::GetDesc() {
     return GetLnt4LineInterfaceDesc();
-}
-
-FPStatus Lnt4LineInterface::Dispatch(FunctionID fid, TimeValue /*t*/, FPValue& result,
-                                     FPParams* /*params*/) {
-    switch (fid) {
-        case lnt4line_solveDuplicatedMtlsByName:
-            result.LoadInt(solveDuplicatedMtlsByName());
-            return FPS_OK;
-        case lnt4line_removeUnusedMtls:
-            result.LoadInt(removeUnusedMtls());
-            return FPS_OK;
-        default:
-            return FPS_NO_SUCH_FUNCTION;
-    }
 }

@@ -20,7 +20,11 @@ public:
     virtual int removeUnusedMtls() = 0;
 
     FPInterfaceDesc* GetDesc() override;
-    FPStatus Dispatch(FunctionID fid, TimeValue t, FPValue& result, FPParams* params) override;
+
+    BEGIN_FUNCTION_MAP
+    FN_0(lnt4line_solveDuplicatedMtlsByName, TYPE_INT, solveDuplicatedMtlsByName)
+    FN_0(lnt4line_removeUnusedMtls, TYPE_INT, removeUnusedMtls)
+    END_FUNCTION_MAP
 };
 
 FPInterfaceDesc* GetLnt4LineInterfaceDesc();

@@ -73,8 +73,8 @@ Class_ID Lnt4LineReduction::ClassID() {
     return GetLnt4LineReductionDesc()->ClassID();
 }
 
-void Lnt4LineReduction::GetClassName(std::wstring& s) {
-    s = StringOrEmpty(TitleStringId);
+void Lnt4LineReduction::GetClassName(MSTR& s) {
+    s = StringOrEmpty(TitleStringId).c_str();
 }
 
 void Lnt4LineReduction::DeleteThis() {
@@ -149,7 +149,7 @@ ReferenceTarget* Lnt4LineReduction::Clone(RemapDir& remap) {
     return clone;
 }
 
-std::wstring Lnt4LineReduction::SubAnimName(int /*i*/) {
+MSTR Lnt4LineReduction::SubAnimName(int /*i*/) {
     return {};
 }
 

@@ -58,7 +58,7 @@ public:
 
     Class_ID ClassID() override;
     SClass_ID SuperClassID() override { return TEXMAP_CLASS_ID; }
-    void GetClassName(std::wstring& s) override;
+    void GetClassName(MSTR& s) override;
     // Destroys the floating editors of this map first.
     void DeleteThis() override;
 
@@ -84,7 +84,7 @@ public:
     int NumSubs() override { return RefCount; }
     Animatable* SubAnim(int i) override { return GetReference(i); }
     // The block has no rollout title, so every name is empty.
-    std::wstring SubAnimName(int i) override;
+    MSTR SubAnimName(int i) override;
     int NumParamBlocks() override { return 1; }
     IParamBlock2* GetParamBlock(int i) override;
     IParamBlock2* GetParamBlockByID(short id) override;

@@ -317,7 +317,7 @@ void AddXrefEffectForHelper(INode* node) {
         if (lines.empty()) return;
         effect = new Lnt4LineXref();  // the effect list's reference owns it
         effect->name = GetString(LineXrefNameStringId);
-        effect->GetParamBlock(0)->SetValue(linexref_assetIdString, 0, assetId);
+        effect->GetParamBlock(0)->SetValue(linexref_assetIdString, 0, assetId.c_str());
         InsertEffect(effect, InsertPosition(HelperPriority(helper)));
     }
     effect->XrefLines().SetCount(0);

@@ -154,7 +154,7 @@ SClass_ID Lnt4Lineset::SuperClassID() {
     return REF_TARGET_CLASS_ID;
 }
 
-void Lnt4Lineset::GetClassName(std::wstring& s) {
+void Lnt4Lineset::GetClassName(MSTR& s) {
     const wchar_t* name = GetString(LinesetNameStringId);
     s = name ? name : L"";
 }
@@ -209,7 +209,7 @@ void Lnt4Lineset::RefDeletedUndoRedo() {
     CloseOrphanedEditorsOfLineset(this);
 }
 
-std::wstring Lnt4Lineset::SubAnimName(int i) {
+MSTR Lnt4Lineset::SubAnimName(int i) {
     if (i < 0 || i >= RefCount) return {};
     if (i < BlockRefCount) {
         IParamBlock2* block = GetParamBlock(i);
@@ -220,7 +220,7 @@ std::wstring Lnt4Lineset::SubAnimName(int i) {
     const bool hidden = i >= HiddenBase;
     const wchar_t* name = SubAnimNames[i - (hidden ? HiddenBase : VisibleBase)];
     if (!name) return {};
-    return hidden ? std::wstring(name) + L"_Hidden" : std::wstring(name);
+    return MSTR((hidden ? std::wstring(name) + L"_Hidden" : std::wstring(name)).c_str());
 }
 
 IParamBlock2* Lnt4Lineset::GetParamBlock(int i) {
@@ -260,7 +260,7 @@ void Lnt4Lineset::SetNumberedName(int n) {
     IParamBlock2* block = GetParamBlock(lineset_main_block);
     if (!block) return;
     const wchar_t* prefix = GetString(LinesetNumberPrefixStringId);
-    block->SetValue(lineset_name, 0, (prefix ? prefix : L"") + std::to_wstring(n));
+    block->SetValue(lineset_name, 0, ((prefix ? prefix : L"") + std::to_wstring(n)).c_str());
 }
 
 Tab<INode*> Lnt4Lineset::GetObjects() {

@@ -68,7 +68,7 @@ public:
 
     Class_ID ClassID() override;
     SClass_ID SuperClassID() override;
-    void GetClassName(std::wstring& s) override;
+    void GetClassName(MSTR& s) override;
     void DeleteThis() override { delete this; }
 
     int NumRefs() override { return RefCount; }
@@ -82,7 +82,7 @@ public:
 
     int NumSubs() override { return RefCount; }
     Animatable* SubAnim(int i) override { return GetReference(i); }
-    std::wstring SubAnimName(int i) override;
+    MSTR SubAnimName(int i) override;
     int NumParamBlocks() override { return BlockRefCount; }
     IParamBlock2* GetParamBlock(int i) override;
     IParamBlock2* GetParamBlockByID(short id) override;

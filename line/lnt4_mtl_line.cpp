@@ -149,8 +149,8 @@ Lnt4MtlLine::~Lnt4MtlLine() {
     DeleteAllRefs();
 }
 
-void Lnt4MtlLine::GetClassName(std::wstring& s) {
-    s = StringOrEmpty(LineMtlNameStringId);
+void Lnt4MtlLine::GetClassName(MSTR& s) {
+    s = StringOrEmpty(LineMtlNameStringId).c_str();
 }
 
 Class_ID Lnt4MtlLine::ClassID() {
@@ -169,9 +169,9 @@ Animatable* Lnt4MtlLine::SubAnim(int i) {
     return target;
 }
 
-std::wstring Lnt4MtlLine::SubAnimName(int i) {
-    if (i != REF_BLOCK) return std::wstring();
-    return StringOrEmpty(MtlLineBlockTitle);
+MSTR Lnt4MtlLine::SubAnimName(int i) {
+    if (i != REF_BLOCK) return MSTR();
+    return MSTR(StringOrEmpty(MtlLineBlockTitle).c_str());
 }
 
 RefTargetHandle Lnt4MtlLine::GetReference(int i) {

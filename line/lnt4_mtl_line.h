@@ -56,7 +56,7 @@ public:
     ~Lnt4MtlLine() override;
 
     // Identity.
-    void GetClassName(std::wstring& s) override;
+    void GetClassName(MSTR& s) override;
     Class_ID ClassID() override;
     SClass_ID SuperClassID() override { return MATERIAL_CLASS_ID; }
     void DeleteThis() override { delete this; }
@@ -64,7 +64,7 @@ public:
     // References, sub-animations and the block; the containers are no sub-animations.
     int NumSubs() override { return REF_COUNT; }
     Animatable* SubAnim(int i) override;
-    std::wstring SubAnimName(int i) override;
+    MSTR SubAnimName(int i) override;
     int NumRefs() override { return REF_COUNT; }
     RefTargetHandle GetReference(int i) override;
     void SetReference(int i, RefTargetHandle target) override;

@@ -122,8 +122,8 @@ Class_ID Lnt4RefMap::ClassID() {
     return GetLnt4RefMapDesc()->ClassID();
 }
 
-void Lnt4RefMap::GetClassName(std::wstring& s) {
-    s = StringOrEmpty(RefMapNameStringId);
+void Lnt4RefMap::GetClassName(MSTR& s) {
+    s = StringOrEmpty(RefMapNameStringId).c_str();
 }
 
 RefTargetHandle Lnt4RefMap::GetReference(int i) {
@@ -181,13 +181,13 @@ ReferenceTarget* Lnt4RefMap::Clone(RemapDir& remap) {
     return clone;
 }
 
-std::wstring Lnt4RefMap::SubAnimName(int i) {
+MSTR Lnt4RefMap::SubAnimName(int i) {
     if (i == BasicBlockRef || i == ColorModBlockRef) {
         IParamBlock2* block = GetParamBlock(i);
         const int nameId = block ? block->GetDesc()->local_name : 0;
-        return nameId ? StringOrEmpty(nameId) : std::wstring();
+        return MSTR((nameId ? StringOrEmpty(nameId) : std::wstring()).c_str());
     }
-    return i == BaseMapRef ? StringOrEmpty(SlotNameStringId) : std::wstring();
+    return MSTR((i == BaseMapRef ? StringOrEmpty(SlotNameStringId) : std::wstring()).c_str());
 }
 
 IParamBlock2* Lnt4RefMap::GetParamBlock(int i) {

@@ -589,9 +589,9 @@ std::string UsageText() {
     }
     text += Wrap(
         "Options take their value as --option VALUE or --option=VALUE; each option that is not "
-        "repeatable may be given once. Ctrl-C aborts a run cleanly: no file is written and the "
-        "exit status "
-        "is 130.\nExit status: 0 done, 1 failed, 2 usage error, 130 interrupted.",
+        "repeatable may be given once. Ctrl-C, SIGTERM and a hang-up abort a run cleanly: no "
+        "file is written and the exit status is 128 + the signal (130 for Ctrl-C).\nExit "
+        "status: 0 done, 1 failed, 2 usage error, 130 interrupted (143 terminated, 129 hung up).",
         0, 0);
     return text;
 }

@@ -74,9 +74,11 @@ json LineEffectDescription(const LineSetup& setup) {
 
 LineSetupResult AddLineEffect(const LineSetup& setup, std::string& error) {
     try {
-        PluginObjects objects({{"effects", json::array({LineEffectDescription(setup)})}}, {});
-        objects.Place();
-        return LineSetupResult::Added;
+        const bool built = BuildUnlessInterrupted([&] {
+            PluginObjects objects({{"effects", json::array({LineEffectDescription(setup)})}}, {});
+            objects.Place();
+        });
+        return built ? LineSetupResult::Added : LineSetupResult::Interrupted;
     } catch (const DescriptionFault& fault) {
         // The option's own words for a name the scene lacks; the module's faults keep their
         // place in the effect's description.

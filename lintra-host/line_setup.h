@@ -23,6 +23,7 @@ enum class LineSetupResult : int {
     Added = 0,
     UnknownName = 1,  // a node or material the scene does not hold
     Failed = 2,       // the module lacks the classes or parameters
+    Interrupted = 3,  // the run was interrupted while the objects were made
 };
 
 // The effect's entry in a scene description's "effects".

@@ -7,7 +7,8 @@
 // instead: meshes' edges and the plug-in's viewport drawings, an edited modifier's included.
 //
 // Exit status: 0 done, 1 failed, 2 a usage error (an option, or a name the scene lacks),
-// 130 the run was interrupted (Ctrl-C before its file was in place).
+// 128 + the signal when the run was interrupted before its file was in place (130 for
+// Ctrl-C, 143 for SIGTERM, 129 for a hang-up).
 
 #include <cerrno>
 #include <csignal>
@@ -74,6 +75,7 @@
 #include "lintra-host/plugin_objects.h"
 #include "lintra-host/resource_limits.h"
 #include "lintra-host/run_outputs.h"
+#include "lintra-host/shown_text.h"
 #include "lintra-host/terminal_progress.h"
 #include "lintra-host/vector_file_outputs.h"
 #include "lintra-host/viewport_picture.h"
@@ -106,7 +108,7 @@ std::filesystem::path PluginPath(const std::filesystem::path& plugin) {
 std::unique_ptr<host::PluginLibrary> LoadPluginOrSayWhy(const Options& options) {
     std::string error;
     auto library = host::PluginLibrary::Load(PluginPath(options.plugin), error);
-    if (!library) std::fprintf(stderr, "lintra-host: %s\n", error.c_str());
+    if (!library) lintrahost::Say(error);
     return library;
 }
 
@@ -141,8 +143,7 @@ int PrintParams(host::PluginLibrary& library, const std::string& className) {
         found || className.empty() ? "" : host::DidYouMean(className, lintrahost::ClassNames());
     library.Unload();
     if (!found && !className.empty()) {
-        std::fprintf(stderr, "lintra-host: no class named \"%s\"%s\n", className.c_str(),
-                     hint.c_str());
+        lintrahost::Say("no class named \"" + className + "\"" + hint);
         return 2;
     }
     return 0;
@@ -234,17 +235,18 @@ bool ReadScene(const std::string& scene, TimeValue t, int threadCount,
             if (!host::LoadSceneDescription(path, error, {}, lintrahost::PluginObjectKeys, &part,
                                             threadCount, &progress))
                 return false;
+            lintrahost::SignalAtPhase(lintrahost::RunPhase::MakeObjects);
             try {
-                objects = std::make_unique<lintrahost::PluginObjects>(part, path.parent_path(),
-                                                                      outputFolder);
+                const bool built = lintrahost::BuildUnlessInterrupted([&] {
+                    objects = std::make_unique<lintrahost::PluginObjects>(part, path.parent_path(),
+                                                                          outputFolder);
+                });
+                // The run's end names the interruption.
+                if (!built) return false;
                 for (const std::string& warning : objects->Warnings())
-                    std::fprintf(stderr, "lintra-host: warning: \"%s\": %s\n", scene.c_str(),
-                                 warning.c_str());
+                    lintrahost::Warn("\"" + scene + "\": " + warning);
             } catch (const lintrahost::DescriptionFault& fault) {
                 error = "bad scene description \"" + scene + "\": " + fault.Text();
-                return false;
-            } catch (const lintrahost::BuildInterrupted&) {
-                error = "render aborted";
                 return false;
             }
             return true;
@@ -312,17 +314,19 @@ bool CreateElementPictures(const std::vector<lintrahost::ElementOutput>& outputs
 }
 
 // The settings files the description's objects save, made before the render as the element
-// pictures are, and written from the objects once the render completed.
+// pictures are, and written from the objects once the render completed; one entry per
+// output, null for a file that cannot be written, which is told and left out.
 using SettingsPictures = std::vector<std::unique_ptr<lintrahost::PictureFile>>;
 
-bool CreateSettingsPictures(const std::vector<lintrahost::SettingsFileOutput>& outputs,
-                            SettingsPictures& pictures, std::string& error) {
+void CreateSettingsPictures(const std::vector<lintrahost::SettingsFileOutput>& outputs,
+                            SettingsPictures& pictures) {
     for (const lintrahost::SettingsFileOutput& output : outputs) {
-        auto file = lintrahost::PictureFile::Create(output.File(), error);
-        if (!file) return false;
+        std::string cannot;
+        auto file = lintrahost::PictureFile::Create(output.File(), cannot);
+        if (!file)
+            lintrahost::Warn(lintrahost::SideFileNotWritten(output.Role(), output.Name(), cannot));
         pictures.push_back(std::move(file));
     }
-    return true;
 }
 
 // A file the run writes beside its picture, or in a folder below it, is named as the picture
@@ -337,31 +341,36 @@ std::filesystem::path ShownPath(const std::filesystem::path& file, const Options
     return options.output.parent_path() / below;
 }
 
-// The objects write their settings files over the temporary files made for them; a file an
-// object did not replace is not whole, and fails the run.
-bool WriteSettingsFiles(const Options& options,
+// The objects write their settings files over the temporary files made for them. A file an
+// object did not replace is not whole: it is told and dropped, and the file there stays as
+// it was; the rest of the run goes on.
+void WriteSettingsFiles(const Options& options,
                         const std::vector<lintrahost::SettingsFileOutput>& outputs,
-                        SettingsPictures& pictures, std::vector<std::string>& reports,
-                        std::string& error) {
+                        SettingsPictures& pictures, std::vector<std::string>& reports) {
     // What the plug-in says of a failed write is its debug channel's, heard from here on.
     host::CaptureDebugOutput();
     for (std::size_t i = 0; i < outputs.size() && i < pictures.size(); ++i) {
+        if (!pictures[i]) continue;
         lintrahost::PictureFile& file = *pictures[i];
         const std::string shown = ShownPath(outputs[i].File(), options).string();
         std::string plugInSaid;
-        if (!outputs[i].SaveOver(file.Temporary(), shown, plugInSaid, error)) return false;
-        if (!file.AdoptReplacedTemporary()) {
-            error = outputs[i].Role() + ": cannot write " + shown + ": " +
+        std::string error;
+        if (outputs[i].SaveOver(file.Temporary(), shown, plugInSaid, error) &&
+            file.AdoptReplacedTemporary()) {
+            std::error_code ec;
+            reports.push_back("wrote " + shown + " (" +
+                              std::to_string(std::filesystem::file_size(file.Temporary(), ec)) +
+                              " bytes)");
+            continue;
+        }
+        if (error.empty())
+            error = "cannot write " + shown + ": " +
                     (plugInSaid.empty() ? "the object wrote no file"
                                         : "the plug-in said: " + plugInSaid);
-            return false;
-        }
-        std::error_code ec;
-        reports.push_back("wrote " + shown + " (" +
-                          std::to_string(std::filesystem::file_size(file.Temporary(), ec)) +
-                          " bytes)");
+        lintrahost::Warn(
+            lintrahost::SideFileNotWritten(outputs[i].Role(), outputs[i].Name(), error));
+        pictures[i].reset();
     }
-    return true;
 }
 
 bool WriteElementPictures(const Options& options, std::vector<ElementPicture>& pictures,
@@ -407,18 +416,37 @@ std::vector<std::filesystem::path> OtherInputs(const Options& options) {
     return inputs;
 }
 
+// A step that failed: 128 + the signal when the run was interrupted (the step stopped for
+// it, or its failure no longer matters), else 1; says which.
+int FailedStep(const Options& options, const std::string& error) {
+    if (lintrahost::Interrupted()) {
+        lintrahost::Say(std::string(lintrahost::CommandName(options.command)) + " aborted");
+        return lintrahost::InterruptedStatus();
+    }
+    lintrahost::Say(error);
+    return 1;
+}
+
 // The line effect the options set up, unless the scene brings its own effects or the run
 // draws no lines: 0, or the exit status after saying why.
 int AddDefaultLineEffect(const Options& options, bool ownEffects) {
     if (!options.lines || ownEffects) return 0;
+    lintrahost::SignalAtPhase(lintrahost::RunPhase::AddLineEffect);
     std::string error;
-    auto added = lintrahost::AddLineEffect(options.lineSetup, error);
-    if (added == lintrahost::LineSetupResult::Added) return 0;
-    std::fprintf(stderr, "lintra-host: %s\n", error.c_str());
-    return added == lintrahost::LineSetupResult::UnknownName ? 2 : 1;
+    switch (lintrahost::AddLineEffect(options.lineSetup, error)) {
+        case lintrahost::LineSetupResult::Added:
+            return 0;
+        case lintrahost::LineSetupResult::Interrupted:
+            return FailedStep(options, error);
+        case lintrahost::LineSetupResult::UnknownName:
+            lintrahost::Say(error);
+            return 2;
+        case lintrahost::LineSetupResult::Failed:
+            break;
+    }
+    lintrahost::Say(error);
+    return 1;
 }
-
-constexpr int InterruptedStatus = 130;  // 128 + SIGINT, as shells report it
 
 // The command's work as a failure names it: "a 640 x 480 render".
 std::string WorkOf(const Options& options) {
@@ -436,18 +464,6 @@ std::string WorkOf(const Options& options) {
     return {};
 }
 
-// A step that failed: 130 when a Ctrl-C came (the step stopped for it, or its failure no
-// longer matters), else 1; says which.
-int FailedStep(const Options& options, const std::string& error) {
-    if (lintrahost::Interrupted()) {
-        std::fprintf(stderr, "lintra-host: %s aborted\n",
-                     std::string(lintrahost::CommandName(options.command)).c_str());
-        return InterruptedStatus;
-    }
-    std::fprintf(stderr, "lintra-host: %s\n", error.c_str());
-    return 1;
-}
-
 // --no-lines: the scene's effect list is emptied, whatever filled it (a scene file, or the
 // line effects that merged and referenced files bring).
 void TakeOutEffects() {
@@ -463,9 +479,9 @@ int ApplyLineOptionsToSceneFile(const Options& options, bool& ownEffects) {
     Interface* core = GetCOREInterface();
     ownEffects = core->NumEffects() > 0;
     if (ownEffects && options.lineOptionGiven) {
-        std::fprintf(stderr,
-                     "lintra-host: the scene file holds its own effects; "
-                     "--lineset, --line-size and --multithread set up the default one\n");
+        lintrahost::Say(
+            "the scene file holds its own effects; --lineset, --line-size and --multithread set "
+            "up the default one");
         return 2;
     }
     if (!options.lines) TakeOutEffects();
@@ -480,10 +496,9 @@ void WarnOfReferencesLeftOut(const std::filesystem::path& merged,
     std::string names;
     for (const XRefFileRecord& reference : leftOut)
         names += (names.empty() ? "" : ", ") + host::ToUtf8(reference.fileName);
-    std::fprintf(stderr,
-                 "lintra-host: warning: %s: a merge adds the file's nodes, not the scenes it "
-                 "references externally: %s %s left out\n",
-                 merged.string().c_str(), names.c_str(), leftOut.size() > 1 ? "are" : "is");
+    lintrahost::Warn(merged.string() +
+                     ": a merge adds the file's nodes, not the scenes it references externally: " +
+                     names + (leftOut.size() > 1 ? " are" : " is") + " left out");
 }
 
 // Puts the description's objects into the built scene, then merges the --merge files and
@@ -499,18 +514,16 @@ int AddToScene(const Options& options, std::unique_ptr<lintrahost::PluginObjects
             return status;
     if (objects) {
         if (objects->ListsEffects() && options.lineOptionGiven) {
-            std::fprintf(stderr,
-                         "lintra-host: the scene description lists its own effects; "
-                         "--lineset, --line-size and --multithread set up the default one\n");
+            lintrahost::Say(
+                "the scene description lists its own effects; --lineset, --line-size and "
+                "--multithread set up the default one");
             return 2;
         }
         std::vector<lintrahost::SettingsFileOutput> saves = objects->TakeSettingsFiles();
         // Only a render writes files besides its one output.
         for (const lintrahost::SettingsFileOutput& save : saves)
             if (!settingsFiles)
-                std::fprintf(stderr,
-                             "lintra-host: warning: %s: only render writes settings files\n",
-                             save.Role().c_str());
+                lintrahost::Warn(save.Role() + ": only render writes settings files");
         if (settingsFiles) *settingsFiles = std::move(saves);
         elementOutputs = objects->Place(options.lines);
         objects.reset();
@@ -539,16 +552,14 @@ int AddToScene(const Options& options, std::unique_ptr<lintrahost::PluginObjects
                     host::XRefSceneFile(referenced, host::PathText(referenced.filename()), error);
         }
     } catch (const std::bad_alloc& e) {
-        std::fprintf(
-            stderr, "lintra-host: %s\n",
-            OutOfMemoryReading(e, file ? *file : std::filesystem::path(options.scene)).c_str());
+        lintrahost::Say(OutOfMemoryReading(e, file ? *file : std::filesystem::path(options.scene)));
         return 1;
     }
     if (lintrahost::Interrupted()) return FailedStep(options, {});
     // What a scene file brought in takes no more than a description may.
     if (added) error = lintrahost::CameraModifierOffACamera();
     if (!added || !error.empty()) {
-        std::fprintf(stderr, "lintra-host: %s\n", error.c_str());
+        lintrahost::Say(error);
         return 1;
     }
     // The line effects that merged and referenced files brought go as well.
@@ -575,7 +586,7 @@ int CheckOutputFiles(const Options& options,
     ok = ok && outputs.CheckNoneIsRead(OtherInputs(options), error) &&
          CheckNoneIsInSettingsFolder(outputs, error);
     if (ok) return 0;
-    std::fprintf(stderr, "lintra-host: %s\n", error.c_str());
+    lintrahost::Say(error);
     return 2;
 }
 
@@ -583,7 +594,8 @@ int CheckOutputFiles(const Options& options,
 // temporary files.
 using VectorFiles = std::vector<lintrahost::RedirectedVectorFile>;
 
-// `otherFiles`: the output files made before.
+// `otherFiles`: the output files made before. A file that cannot be written is told and
+// left out.
 bool RedirectVectorFiles(const std::vector<lintrahost::VectorFileOutput>& outputs,
                          std::size_t otherFiles, VectorFiles& files, std::string& error) {
     // Checked first: a vector file that cannot be redirected would be written in place.
@@ -594,8 +606,12 @@ bool RedirectVectorFiles(const std::vector<lintrahost::VectorFileOutput>& output
     }
     for (const lintrahost::VectorFileOutput& output : outputs) {
         error.clear();
-        auto redirected = lintrahost::RedirectVectorFile(output, error);
+        std::string cannot;
+        auto redirected = lintrahost::RedirectVectorFile(output, cannot, error);
         if (!error.empty()) return false;
+        if (!redirected.file)
+            lintrahost::Warn(lintrahost::SideFileNotWritten(
+                output.Role(), host::FileNameBytes(output.fileName), cannot));
         files.push_back(std::move(redirected));
     }
     return true;
@@ -610,7 +626,7 @@ void ReportPluginMessages(const VectorFiles& vectorFiles) {
         record = lintrahost::WithOwnNames(std::move(record), vectorFiles);
         while (!record.empty() && (record.back() == '\n' || record.back() == '\r'))
             record.pop_back();
-        if (!record.empty()) std::fprintf(stderr, "lintra-host: plug-in: %s\n", record.c_str());
+        if (!record.empty()) lintrahost::Say("plug-in: " + record);
     }
     host::ResetDebugOutput();
 }
@@ -624,8 +640,7 @@ void WarnOfEffectsWithoutLinesets() {
         IParamBlock2* block = effect ? lintrahost::FindBlockByName(effect, L"main") : nullptr;
         const ParamDef* def = block ? lintrahost::FindParamByName(block, L"linesets") : nullptr;
         if (!def || !IsTabType(def->type) || block->Count(def->ID) > 0) continue;
-        std::fprintf(stderr,
-                     "lintra-host: warning: effects[%d] has no line sets: it draws no lines\n", i);
+        lintrahost::Warn("effects[" + std::to_string(i) + "] has no line sets: it draws no lines");
     }
 }
 
@@ -653,8 +668,7 @@ std::size_t ReportMessageBoxes(bool quiet) {
     host::ClearMessageBoxes();
     if (quiet) return 0;
     for (const host::MessageBoxRecord& box : boxes)
-        std::fprintf(stderr, "lintra-host: warning: %s: %s\n", OneLine(box.caption).c_str(),
-                     OneLine(box.text).c_str());
+        lintrahost::Warn(OneLine(box.caption) + ": " + OneLine(box.text));
     return boxes.size();
 }
 
@@ -677,7 +691,8 @@ int PrepareRender(const Options& options, TimeValue t, RenderFiles& files,
     bool built = false;
     {
         lintrahost::TerminalProgress progress = lintrahost::StandardErrorProgress();
-        lintrahost::InterruptAbortCallback reading(options.quiet ? nullptr : &progress);
+        lintrahost::InterruptAbortCallback reading(options.quiet ? nullptr : &progress,
+                                                   lintrahost::RunPhase::ReadScene);
         built = BuildScene(options.scene, t, options.threads, objects, error, reading,
                            OutputFolder(options));
     }
@@ -688,25 +703,22 @@ int PrepareRender(const Options& options, TimeValue t, RenderFiles& files,
             AddToScene(options, std::move(objects), elementOutputs, ownEffects, &settingsOutputs);
         status != 0)
         return status;
-    std::vector<lintrahost::VectorFileOutput> vectorOutputs;
-    if (!lintrahost::FindVectorFileOutputs(t, OutputFolder(options), vectorOutputs, error)) {
-        std::fprintf(stderr, "lintra-host: %s\n", error.c_str());
-        return 1;
-    }
-    for (const lintrahost::VectorFileOutput& vector : vectorOutputs)
-        if (const std::string note = lintrahost::MissingFolderNote(vector); !note.empty())
-            std::fprintf(stderr, "lintra-host: warning: %s\n", note.c_str());
+    const std::vector<lintrahost::VectorFileOutput> vectorOutputs =
+        lintrahost::FindVectorFileOutputs(t, OutputFolder(options));
     if (int status =
             CheckOutputFiles(options, elementOutputs, vectorOutputs, settingsOutputs, outputs);
         status != 0)
         return status;
     host::SetCurrentFolder(lintrahost::VectorFilesFolder(vectorOutputs, OutputFolder(options)));
-    if (!CreateElementPictures(elementOutputs, files.elementPictures, error) ||
-        !CreateSettingsPictures(settingsOutputs, files.settingsPictures, error) ||
-        !RedirectVectorFiles(vectorOutputs,
+    if (!CreateElementPictures(elementOutputs, files.elementPictures, error)) {
+        lintrahost::Say(error);
+        return 1;
+    }
+    CreateSettingsPictures(settingsOutputs, files.settingsPictures);
+    if (!RedirectVectorFiles(vectorOutputs,
                              1 + files.elementPictures.size() + files.settingsPictures.size(),
                              files.vectorFiles, error)) {
-        std::fprintf(stderr, "lintra-host: %s\n", error.c_str());
+        lintrahost::Say(error);
         return 1;
     }
     if (int status = AddDefaultLineEffect(options, ownEffects); status != 0) return status;
@@ -739,10 +751,8 @@ int RenderFrame(const Options& options, TimeValue t, const VectorFiles& vectorFi
     // A Ctrl-C after the render's last check still means: no picture.
     const bool interrupted = lintrahost::Interrupted();
     if (boxes > 0 && result.completed && !interrupted)
-        std::fprintf(stderr,
-                     "lintra-host: warning: the render went on after the message%s above, "
-                     "each answered with its first button\n",
-                     boxes > 1 ? "s" : "");
+        lintrahost::Warn(std::string("the render went on after the message") +
+                         (boxes > 1 ? "s" : "") + " above, each answered with its first button");
     if (!result.completed || interrupted)
         return FailedStep(options, lintrahost::DescribeFailureText(result.error, WorkOf(options)));
     return 0;
@@ -757,21 +767,21 @@ int WriteRenderedFiles(const Options& options, const host::RenderResult& result,
     std::string error;
     // Files the render itself read (settings the plug-in reads late) are inputs too.
     if (!outputs.CheckNoneIsRead(OtherInputs(options), error)) {
-        std::fprintf(stderr, "lintra-host: %s\n", error.c_str());
+        lintrahost::Say(error);
         return 2;
     }
     if (!picture.Write(*result.output, error, options.threads)) {
-        std::fprintf(stderr, "lintra-host: %s\n", error.c_str());
+        lintrahost::Say(error);
         return 1;
     }
     reports.push_back("wrote " + options.output.string() + " (" +
                       std::to_string(result.output->Width()) + " x " +
                       std::to_string(result.output->Height()) + ")");
-    if (!WriteElementPictures(options, files.elementPictures, result, reports, error) ||
-        !WriteSettingsFiles(options, settingsOutputs, files.settingsPictures, reports, error)) {
-        std::fprintf(stderr, "lintra-host: %s\n", error.c_str());
+    if (!WriteElementPictures(options, files.elementPictures, result, reports, error)) {
+        lintrahost::Say(error);
         return 1;
     }
+    WriteSettingsFiles(options, settingsOutputs, files.settingsPictures, reports);
     // A file the plug-in did not write is dropped: the one in place stays.
     std::error_code ec;
     for (lintrahost::RedirectedVectorFile& vector : files.vectorFiles) {
@@ -803,6 +813,7 @@ int Render(const Options& options, lintrahost::PictureFile& picture, RenderFiles
     }
     host::RenderResult result;
     if (int status = RenderFrame(options, t, files.vectorFiles, result); status != 0) return status;
+    lintrahost::SignalAtPhase(lintrahost::RunPhase::WriteFiles);
     return WriteRenderedFiles(options, result, outputs, picture, settingsOutputs, files, reports);
 }
 
@@ -814,14 +825,14 @@ int PublishOutputs(const Options& options, std::span<lintrahost::PictureFile* co
     switch (lintrahost::PictureFile::PublishAllUnlessInterrupted(files, error)) {
         case lintrahost::PictureFile::Outcome::Published:
             for (const std::string& report : reports)
-                std::printf("%s\n", report.c_str());
+                lintrahost::Report(report);
             return 0;
         case lintrahost::PictureFile::Outcome::Interrupted:
             return FailedStep(options, error);
         case lintrahost::PictureFile::Outcome::Failed:
             break;
     }
-    std::fprintf(stderr, "lintra-host: %s\n", error.c_str());
+    lintrahost::Say(error);
     return 1;
 }
 
@@ -851,14 +862,14 @@ int RenderToFile(const Options& options) {
     // Checked before anything is read: such a render would fail only once it is far along.
     if (auto over = lintrahost::PictureOverMemoryLimit(options.width, options.height,
                                                        lintrahost::MemoryLimitBytes())) {
-        std::fprintf(stderr, "lintra-host: %s\n", over->c_str());
+        lintrahost::Say(*over);
         return 1;
     }
     std::string error;
     // Made first: a bad output path fails before a long render.
     auto picture = lintrahost::PictureFile::Create(options.output, error);
     if (!picture) {
-        std::fprintf(stderr, "lintra-host: %s\n", error.c_str());
+        lintrahost::Say(error);
         return 1;
     }
     // Until the render's files are known (PrepareRender), a relative path the plug-in is
@@ -880,7 +891,7 @@ int RenderToFile(const Options& options) {
     for (ElementPicture& element : written.elementPictures)
         files.push_back(element.file.get());
     for (const std::unique_ptr<lintrahost::PictureFile>& settings : written.settingsPictures)
-        files.push_back(settings.get());
+        if (settings) files.push_back(settings.get());
     for (const lintrahost::RedirectedVectorFile& vector : written.vectorFiles)
         if (vector.file) files.push_back(vector.file.get());
     return PublishOutputs(options, files, reports);
@@ -895,12 +906,12 @@ int CreateOutputFile(const Options& options, lintrahost::RunOutputs& outputs,
     if (!outputs.Add(options.output, "--output", error) ||
         !outputs.CheckNoneIsRead(OtherInputs(options), error) ||
         !CheckNoneIsInSettingsFolder(outputs, error)) {
-        std::fprintf(stderr, "lintra-host: %s\n", error.c_str());
+        lintrahost::Say(error);
         return 2;
     }
     file = lintrahost::PictureFile::Create(options.output, error);
     if (file) return 0;
-    std::fprintf(stderr, "lintra-host: %s\n", error.c_str());
+    lintrahost::Say(error);
     return 1;
 }
 
@@ -909,7 +920,7 @@ int CreateOutputFile(const Options& options, lintrahost::RunOutputs& outputs,
 int CheckOutputIsNotRead(const Options& options, const lintrahost::RunOutputs& outputs) {
     std::string error;
     if (outputs.CheckNoneIsRead(OtherInputs(options), error)) return 0;
-    std::fprintf(stderr, "lintra-host: %s\n", error.c_str());
+    lintrahost::Say(error);
     return 2;
 }
 
@@ -919,7 +930,7 @@ int CheckOutputIsNotRead(const Options& options, const lintrahost::RunOutputs& o
 int BuildWholeScene(const Options& options, TimeValue t, bool& ownEffects) {
     std::string error;
     std::unique_ptr<lintrahost::PluginObjects> objects;
-    lintrahost::InterruptAbortCallback reading(nullptr);
+    lintrahost::InterruptAbortCallback reading(nullptr, lintrahost::RunPhase::ReadScene);
     if (!BuildScene(options.scene, t, options.threads, objects, error, reading,
                     OutputFolder(options))) {
         const int status = FailedStep(options, error);
@@ -946,6 +957,7 @@ int SaveScene(const Options& options) {
     if (int status = BuildWholeScene(options, 0, ownEffects); status != 0) return status;
     if (int status = AddDefaultLineEffect(options, ownEffects); status != 0) return status;
     if (int status = CheckOutputIsNotRead(options, outputs); status != 0) return status;
+    lintrahost::SignalAtPhase(lintrahost::RunPhase::WriteFiles);
     std::vector<std::uint8_t> bytes;
     if (!host::SaveSceneBytes(bytes, error) || !file->WriteBytes(bytes, error))
         return FailedStep(options, error);
@@ -975,13 +987,14 @@ int DrawViewportToFile(const Options& options) {
         bool ownEffects = false;
         if (int status = BuildWholeScene(options, t, ownEffects); status != 0) return status;
         if (!options.edit.empty() && !lintrahost::EditPluginModifier(options.edit, module, error)) {
-            std::fprintf(stderr, "lintra-host: %s\n", error.c_str());
+            lintrahost::Say(error);
             return 2;
         }
         image = lintrahost::DrawViewportPicture(lintrahost::ViewportLines(t), t, options.width,
                                                 options.height);
         if (int status = CheckOutputIsNotRead(options, outputs); status != 0) return status;
     }
+    lintrahost::SignalAtPhase(lintrahost::RunPhase::WriteFiles);
     if (!picture->Write(*image, error, options.threads)) return FailedStep(options, error);
     lintrahost::PictureFile* const files[] = {picture.get()};
     return PublishOutputs(
@@ -990,9 +1003,10 @@ int DrawViewportToFile(const Options& options) {
          std::to_string(image->Height()) + ")"});
 }
 
-// While it lives, the signals a run that writes files must survive to clean up: Ctrl-C is
-// heard at the run's next check, and a file-size limit fails the write, which is reported
-// and cleaned up, instead of killing the program with its temporary file left behind.
+// While it lives, the signals a run that writes files must survive to clean up: Ctrl-C,
+// SIGTERM and a hang-up are heard at the run's next check, and a file-size limit fails the write,
+// which is reported and cleaned up, instead of killing the program with its temporary file left
+// behind.
 class FileWritingSignals {
 public:
     FileWritingSignals() {
@@ -1013,21 +1027,19 @@ public:
 int UsePrivateRootFolder(const std::filesystem::path& root) {
     const bool made = mkdir(root.c_str(), 0700) == 0;
     if (!made && errno != EEXIST) {
-        std::fprintf(stderr, "lintra-host: cannot make the root folder %s: %s\n", root.c_str(),
-                     std::strerror(errno));
+        lintrahost::Say("cannot make the root folder " + root.string() + ": " +
+                        std::strerror(errno));
         return 1;
     }
     struct stat info {};
     if (lstat(root.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != geteuid() ||
         (info.st_mode & 077) != 0) {
-        std::fprintf(stderr,
-                     "lintra-host: the root folder %s is in the shared temporary folder and is "
-                     "not a folder of yours that only you can open; set HOME or "
-                     "LINTRA_HOST_ROOT, or give --root\n",
-                     root.c_str());
+        lintrahost::Say("the root folder " + root.string() +
+                        " is in the shared temporary folder and is not a folder of yours that "
+                        "only you can open; set HOME or LINTRA_HOST_ROOT, or give --root");
         return 1;
     }
-    if (made) std::fprintf(stderr, "lintra-host: made the root folder %s\n", root.c_str());
+    if (made) lintrahost::Say("made the root folder " + root.string());
     host::SetFileSystemRoot(root);
     return 0;
 }
@@ -1040,7 +1052,7 @@ int UseRootFolder(const std::optional<std::filesystem::path>& explicitRoot) {
     std::error_code ec;
     const fs::path root = fs::absolute(explicitRoot ? *explicitRoot : host::FileSystemRoot(), ec);
     if (ec) {
-        std::fprintf(stderr, "lintra-host: no root folder: %s\n", ec.message().c_str());
+        lintrahost::Say("no root folder: " + ec.message());
         return 1;
     }
     if (!explicitRoot && host::FileSystemRootIsInTemporaryFolder())
@@ -1055,19 +1067,18 @@ int UseRootFolder(const std::optional<std::filesystem::path>& explicitRoot) {
     const char* from = explicitRoot ? "--root" : "the root folder";
     if (type != fs::file_type::not_found) {
         const std::string why = ec ? ": " + ec.message() : " is not a folder";
-        std::fprintf(stderr, "lintra-host: %s %s%s\n", from, root.c_str(), why.c_str());
+        lintrahost::Say(from + (" " + root.string()) + why);
         return badStatus;
     }
     if (explicitRoot) {
-        std::fprintf(stderr, "lintra-host: --root %s does not exist\n", root.c_str());
+        lintrahost::Say("--root " + root.string() + " does not exist");
         return 2;
     }
     if (!fs::create_directories(root, ec) || ec) {
-        std::fprintf(stderr, "lintra-host: cannot make the root folder %s: %s\n", root.c_str(),
-                     ec.message().c_str());
+        lintrahost::Say("cannot make the root folder " + root.string() + ": " + ec.message());
         return 1;
     }
-    std::fprintf(stderr, "lintra-host: made the root folder %s\n", root.c_str());
+    lintrahost::Say("made the root folder " + root.string());
     host::SetFileSystemRoot(root);
     return 0;
 }
@@ -1087,8 +1098,8 @@ int RunCommand(const Options& options) {
 
 // A usage error says what is wrong and where the help is, not the whole help.
 int UsageError(const std::string& error) {
-    std::fprintf(stderr, "lintra-host: %s\nTry 'lintra-host --help' for the options.\n",
-                 error.c_str());
+    lintrahost::Say(error);
+    std::fputs("Try 'lintra-host --help' for the options.\n", stderr);
     return 2;
 }
 
@@ -1115,8 +1126,7 @@ int Run(const std::vector<std::string_view>& args) {
     try {
         return RunCommand(*options);
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "lintra-host: %s\n",
-                     lintrahost::DescribeFailure(e, WorkOf(*options)).c_str());
+        lintrahost::Say(lintrahost::DescribeFailure(e, WorkOf(*options)));
     }
     return 1;
 }
@@ -1128,7 +1138,7 @@ int main(int argc, char** argv) {
     try {
         return Run(std::vector<std::string_view>(argv + 1, argv + argc));
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "lintra-host: %s\n", e.what());
+        lintrahost::Say(e.what());
     }
     return 1;
 }

@@ -454,9 +454,11 @@ std::vector<Mtl*> SceneNames::Mtls(std::wstring_view name) const {
 }
 
 SettingsFileOutput::SettingsFileOutput(ReferenceTarget* object, std::wstring blockName,
-                                       std::filesystem::path file, std::string role)
+                                       std::string name, std::filesystem::path file,
+                                       std::string role)
     : holder(std::make_unique<SingleRefMaker>()),
       blockName(std::move(blockName)),
+      name(std::move(name)),
       file(std::move(file)),
       role(std::move(role)) {
     holder->SetRef(object);
@@ -500,6 +502,15 @@ bool SettingsFileOutput::SaveOver(const std::filesystem::path& temporary, const 
         plugInSaid += (plugInSaid.empty() ? "" : "; ") + record;
     }
     return true;
+}
+
+bool BuildUnlessInterrupted(const std::function<void()>& build) {
+    try {
+        build();
+        return true;
+    } catch (const BuildInterrupted&) {
+        return false;
+    }
 }
 
 ObjectBuilder::ObjectBuilder(std::filesystem::path folder, std::filesystem::path outputFolder)
@@ -624,10 +635,10 @@ void ObjectBuilder::LoadFile(ReferenceTarget* object, const json& name, const st
     if (!staged.written)
         FailAt(where, "cannot put a copy of \"" + path.string() + "\" on the host's disks");
     if (!IsSettingsFileOf(object, staged.windowsPath)) {
-        std::wstring className;
+        MSTR className;
         object->GetClassName(className);
-        FailAt(where,
-               "\"" + path.string() + "\" is not a " + host::ToUtf8(className) + " settings file");
+        FailAt(where, "\"" + path.string() + "\" is not a " + host::ToUtf8(className.data()) +
+                          " settings file");
     }
     if (const std::string loop = SubInstanceLoop(bytes); !loop.empty())
         FailAt(where, "\"" + path.string() + "\" is a damaged settings file: its SubInstance " +
@@ -666,16 +677,9 @@ void ObjectBuilder::AddSettingsFile(ReferenceTarget* object, IParamBlock2* block
     if (!name.is_string()) FailAt(where, "must name the settings file to write");
     const std::string text = name.get<std::string>();
     if (text.empty()) return;  // as in the host: an empty name saves nothing
-    std::filesystem::path path;
-    std::string error;
-    if (!OutputFileOnThisMachine(text, outputFolder, path, error))
-        FailAt(where, "\"" + EchoText(text) + "\" " + error);
-    std::error_code ec;
-    const std::filesystem::path parent = path.has_parent_path() ? path.parent_path() : ".";
-    if (!std::filesystem::is_directory(parent, ec))
-        FailAt(where, "cannot write \"" + EchoText(path.string()) + "\": its folder " +
-                          parent.string() + " does not exist");
-    settingsFiles.emplace_back(object, block->GetDesc()->int_name, path, where);
+    // Whether it can be written is the run's to check, with its other outputs.
+    settingsFiles.emplace_back(object, block->GetDesc()->int_name, text,
+                               OutputFileOnThisMachine(text, outputFolder), where);
 }
 
 void ObjectBuilder::SetReferences(ReferenceTarget* object, const json& list,
@@ -754,14 +758,14 @@ int ObjectBuilder::ReferenceIndex(ReferenceTarget* object, const json& entry,
         const std::wstring name = host::FromUtf8(index->get<std::string>());
         int found = -1;
         for (int i = 0; i < object->NumRefs() && i < object->NumSubs(); ++i) {
-            if (object->SubAnimName(i) != name) continue;
+            if (object->SubAnimName(i).data() != name) continue;
             if (found >= 0) FailAt(where, "names more than one reference; give its number");
             found = i;
         }
         if (found < 0) {
             std::vector<std::string> names;
             for (int i = 0; i < object->NumRefs() && i < object->NumSubs(); ++i)
-                names.push_back(host::ToUtf8(object->SubAnimName(i)));
+                names.push_back(host::ToUtf8(object->SubAnimName(i).data()));
             FailAt(where, "the object has no reference named " + Quoted(name) +
                               host::DidYouMean(index->get<std::string>(), names));
         }

@@ -104,9 +104,15 @@ struct DescriptionFault {
     std::string Text() const { return where + ": " + what; }
 };
 
-// Thrown while a description's objects are made once Ctrl-C was pressed: thousands of line
-// sets take seconds to make, and the user asked to stop.
+// Thrown while a description's objects are made once the run was interrupted (Ctrl-C):
+// thousands of line sets take seconds to make, and the user asked to stop. Heard only by
+// BuildUnlessInterrupted.
 struct BuildInterrupted {};
+
+// Runs `build`, which makes objects through an ObjectBuilder: false when it stopped because
+// the run was interrupted. Whatever makes objects goes through here, so the interruption
+// never leaves the builder's callers.
+bool BuildUnlessInterrupted(const std::function<void()>& build);
 
 [[noreturn]] void FailAt(const std::string& where, const std::string& what,
                          bool unknownName = false);
@@ -154,12 +160,13 @@ private:
 // succeeded. Holds the object, so it outlives the builder.
 class SettingsFileOutput {
 public:
-    SettingsFileOutput(ReferenceTarget* object, std::wstring blockName, std::filesystem::path file,
-                       std::string role);
+    SettingsFileOutput(ReferenceTarget* object, std::wstring blockName, std::string name,
+                       std::filesystem::path file, std::string role);
     ~SettingsFileOutput();
     SettingsFileOutput(SettingsFileOutput&&) noexcept;
     SettingsFileOutput& operator=(SettingsFileOutput&&) noexcept;
 
+    const std::string& Name() const { return name; }  // as the description gives it
     const std::filesystem::path& File() const { return file; }
     const std::string& Role() const { return role; }  // its JSON path, for messages
     // Has the object save its settings file over `temporary`, a file the run made beside
@@ -172,6 +179,7 @@ public:
 private:
     std::unique_ptr<SingleRefMaker> holder;
     std::wstring blockName;
+    std::string name;
     std::filesystem::path file;
     std::string role;
 };

@@ -117,15 +117,16 @@ void DescribeBlock(const ParamBlockDesc2& block, std::string& out) {
 }
 
 void DescribeInterface(FPInterfaceDesc& desc, std::string& out) {
-    Interface_ID id = desc.ID();
+    Interface_ID id = desc.ID;
     out += "  interface (" + HexText(id.PartA(), 8) + ", " + HexText(id.PartB(), 8) + ")  " +
-           QuotedName(desc.InternalName()) + "  flags " + HexText(desc.Flags(), 4) + "\n";
-    for (int i = 0; i < desc.NumFunctions(); ++i) {
-        const FPFunctionDef* f = desc.GetFunctionByIndex(i);
-        out += "    function " + std::to_string(f->id) + "  " + QuotedName(f->internalName) +
-               "  returns " + BaseTypeName(f->resultType) + "  (";
-        for (std::size_t k = 0; k < f->params.size(); ++k)
-            out += (k == 0 ? "" : ", ") + BaseTypeName(f->params[k].type);
+           QuotedName(desc.internal_name.c_str()) + "  flags " + HexText(desc.flags, 4) + "\n";
+    for (int i = 0; i < desc.functions.Count(); ++i) {
+        const FPFunctionDef* f = desc.functions[i];
+        out += "    function " + std::to_string(f->ID) + "  " +
+               QuotedName(f->internal_name.c_str()) + "  returns " + BaseTypeName(f->result_type) +
+               "  (";
+        for (int k = 0; k < f->params.Count(); ++k)
+            out += (k == 0 ? "" : ", ") + BaseTypeName(f->params[k]->type);
         out += ")\n";
     }
 }

@@ -22,6 +22,25 @@ std::string CannotWrite(const fs::path& output, const std::string& why) {
     return "cannot write " + output.string() + ": " + why;
 }
 
+// What stands at a path, the path itself, as a message names it.
+const char* KindText(fs::file_type type) {
+    switch (type) {
+        case fs::file_type::directory:
+            return "a folder";
+        case fs::file_type::symlink:
+            return "a link";
+        case fs::file_type::fifo:
+            return "a named pipe";
+        case fs::file_type::character:
+        case fs::file_type::block:
+            return "a device";
+        case fs::file_type::socket:
+            return "a socket";
+        default:
+            return "not a regular file";
+    }
+}
+
 // A new file or a regular one may be replaced by the rename; anything else is left alone.
 bool IsReplaceable(const fs::path& output, std::string& error) {
     std::error_code ec;
@@ -29,9 +48,11 @@ bool IsReplaceable(const fs::path& output, std::string& error) {
     if (status.type() == fs::file_type::not_found || status.type() == fs::file_type::regular) {
         return true;
     }
+    const std::string kind = KindText(status.type());
     error = ec ? CannotWrite(output, ec.message())
-               : output.string() + " is not a regular file; an output goes only to a new " +
-                     "or a regular file";
+               : output.string() + " is " + kind +
+                     (kind.starts_with("not") ? "" : ", not a regular file") +
+                     "; an output goes only to a new or a regular file";
     return false;
 }
 

@@ -50,8 +50,8 @@ FPInterface* PublishedWith(ReferenceTarget* object, std::wstring_view function) 
     for (int i = 0; cd && i < cd->NumInterfaces(); ++i) {
         FPInterface* published = cd->GetInterfaceAt(i);
         FPInterfaceDesc* desc = published ? published->GetDesc() : nullptr;
-        if (desc && desc->FindFunction(std::wstring(function).c_str()))
-            return dynamic_cast<FPInterface*>(object->GetInterface(desc->ID()));
+        if (desc && desc->FindFn(std::wstring(function).c_str()) != FP_NO_FUNCTION)
+            return dynamic_cast<FPInterface*>(object->GetInterface(desc->ID));
     }
     return nullptr;
 }
@@ -347,10 +347,9 @@ void PluginObjects::NoteIndicesOutsideMeshes(const ModifierPlacement& placement,
 void PluginObjects::ReadPerspective(const json& entry, const std::string& where) {
     const ModifierPlacement camera = modifiers.back();
     FPInterface* mixin = PublishedWith(camera.modifier, SetSwitchPointsFunction);
-    FPInterfaceDesc* desc = mixin ? mixin->GetDesc() : nullptr;
-    const FPFunctionDef* setter =
-        desc ? desc->FindFunction(std::wstring(SetSwitchPointsFunction).c_str()) : nullptr;
-    if (!setter)
+    const FunctionID setter =
+        mixin ? mixin->FindFn(std::wstring(SetSwitchPointsFunction).c_str()) : FP_NO_FUNCTION;
+    if (setter == FP_NO_FUNCTION)
         FailAt(where, AskedClass(entry) + " takes no \"" + std::string(SwitchPointsKey) +
                           "\" or \"" + std::string(TargetsKey) + "\"");
     if (camera.nodes.size() != 1) FailAt(Member(where, "nodes"), "must name one camera");
@@ -361,8 +360,7 @@ void PluginObjects::ReadPerspective(const json& entry, const std::string& where)
     if (auto it = entry.find(SwitchPointsKey); it != entry.end()) {
         const std::string at = Member(where, SwitchPointsKey);
         if (!it->is_array() || it->empty()) FailAt(at, "must be an array of switch points");
-        FPParams params;
-        FPValue points{.type = TYPE_REFTARG_TAB};
+        Tab<ReferenceTarget*> points;
         const std::string switchPoint = SwitchPointClass();
         for (std::size_t k = 0; k < it->size(); ++k) {
             json point = (*it)[k];
@@ -370,11 +368,11 @@ void PluginObjects::ReadPerspective(const json& entry, const std::string& where)
             ReferenceTarget* made = builder.Build(point, Entry(at, k));
             if (AskedClass(point) != switchPoint)
                 FailAt(Entry(at, k), AskedClass(point) + " is not a switch point");
-            points.rtab.push_back(made);
+            points.Append(1, &made);
         }
-        params.params.Append(1, &points);
+        FPParams params(1, TYPE_REFTARG_TAB, &points);
         FPValue result;
-        if (mixin->Dispatch(setter->id, 0, result, &params) != FPS_OK)
+        if (mixin->Invoke(setter, 0, result, &params) != FPS_OK)
             FailAt(at, "the switch points were refused");
     }
     if (auto it = entry.find(TargetsKey); it != entry.end()) {
@@ -443,7 +441,9 @@ void PluginObjects::ReadHelpers(const json& list) {
                 FailAt(Member(where, "name"), "must be a node name");
             placement.name = host::FromUtf8(name->get<std::string>());
         } else {
-            helper->InitNodeName(placement.name);
+            MSTR nodeName;
+            helper->InitNodeName(nodeName);
+            placement.name = nodeName.data();
         }
         helpers.push_back(std::move(placement));
     }

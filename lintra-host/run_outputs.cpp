@@ -4,31 +4,33 @@
 #include <cctype>
 #include <system_error>
 
+#include "host/base/strings.h"
+#include "host/os/file_system.h"
 #include "host/os/regular_file.h"
 
 namespace fs = std::filesystem;
 
 namespace lintrahost {
 
-bool OutputFileOnThisMachine(std::string_view name, const fs::path& outputFolder, fs::path& file,
-                             std::string& error) {
+fs::path OutputFileOnThisMachine(std::string_view name, const fs::path& outputFolder) {
     const bool drive =
         name.size() >= 2 && std::isalpha(static_cast<unsigned char>(name[0])) && name[1] == ':';
-    if (drive || name.find('\\') != std::string_view::npos) {
-        error =
-            "is a Windows path; give a path on this machine (a relative one is taken from the "
-            "folder of --output)";
-        return false;
+    if (drive || name.starts_with('\\')) {
+        fs::path path = host::MapPath(host::FileNameText(name));
+        // The host's mapping drops a closing separator, which says the name is a folder.
+        if (name.ends_with('\\') || name.ends_with('/')) path /= "";
+        return path;
     }
-    fs::path path = fs::path(name);
+    std::string separated(name);
+    std::replace(separated.begin(), separated.end(), '\\', '/');
+    fs::path path(separated);
     if (path.is_relative()) path = outputFolder / path;
-    path = path.lexically_normal();
-    if (!path.has_filename()) {
-        error = "names a folder, not a file";
-        return false;
-    }
-    file = std::move(path);
-    return true;
+    return path.lexically_normal();
+}
+
+std::string SideFileNotWritten(const std::string& role, std::string_view name,
+                               const std::string& why) {
+    return role + ": \"" + std::string(name) + "\": " + why + "; the run goes on without it";
 }
 
 fs::path ResolvedOutputPath(const fs::path& path) {

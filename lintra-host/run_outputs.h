@@ -14,12 +14,20 @@
 namespace lintrahost {
 
 // Where a file that the scene names for writing (a line set's "save", a file output's
-// "fileName") lies on this machine: a relative name is taken from `outputFolder`, an absolute
-// one is where it says. False, with the message, for a name that is no path of this machine
-// (a Windows path: "C:..." or one with a backslash, which would land where no one asked) or
-// that ends in a folder; the message follows the name ("\"C:\\x.eps\" is a Windows path...").
-bool OutputFileOnThisMachine(std::string_view name, const std::filesystem::path& outputFolder,
-                             std::filesystem::path& file, std::string& error);
+// "fileName") lies on this machine. A Windows path (a drive, "C:\out\lines.eps", or a
+// leading backslash, "\out\lines.eps") is where the plug-in itself reaches it: on the
+// host's disks below the root folder. Any other name reads a backslash as a folder
+// separator ("out\lines.eps" is "out/lines.eps"); a relative one is taken from
+// `outputFolder`, an absolute one is where it says. A name ending in a separator keeps no
+// file name: it names a folder, which the output's file check refuses.
+std::filesystem::path OutputFileOnThisMachine(std::string_view name,
+                                              const std::filesystem::path& outputFolder);
+
+// The warning for a file the plug-in writes for the run (a vector file, a line settings file)
+// that cannot be written, named by the scene's parameter (`role`) and `name` as given, with
+// `why`. Such a file is a side output: as in the host, the render goes on without it.
+std::string SideFileNotWritten(const std::string& role, std::string_view name,
+                               const std::string& why);
 
 // The path with its folder resolved through links as far as the folder exists, and its own
 // name kept (a link there is the output, not what it points to). Relative paths are taken

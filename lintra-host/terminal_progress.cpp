@@ -11,6 +11,7 @@
 #include "host/base/strings.h"
 #include "host/win/progress_bar.h"
 #include "host/win/window.h"
+#include "lintra-host/shown_text.h"
 
 namespace lintrahost {
 namespace {
@@ -56,7 +57,8 @@ std::wstring TextOf(HWND window) {
 std::string StatusWords(const std::wstring& caption, const std::wstring& title) {
     std::string text = host::ToUtf8(caption);
     if (!title.empty()) text += (text.empty() ? "" : "  ") + host::ToUtf8(title);
-    return text;
+    // The plug-in's titles carry names (a line set's), which reach the terminal as text.
+    return ShownText(text);
 }
 
 }  // namespace

@@ -42,22 +42,18 @@ std::string VectorFileOutput::Role() const {
            host::ToUtf8(FileNameParam);
 }
 
-bool FindVectorFileOutputs(TimeValue t, const fs::path& outputFolder,
-                           std::vector<VectorFileOutput>& outputs, std::string& error) {
+std::vector<VectorFileOutput> FindVectorFileOutputs(TimeValue t, const fs::path& outputFolder) {
+    std::vector<VectorFileOutput> outputs;
     Interface* ip = GetCOREInterface();
     for (int i = 0; i < ip->NumEffects(); ++i) {
         Effect* effect = ip->GetEffect(i);
         if (!effect || !IsFileOutput(effect) || !effect->Active(t)) continue;
         VectorFileOutput output{effect, i, FileNameOf(effect), {}};
         if (output.fileName.empty()) continue;
-        const std::string name = host::ToUtf8(output.fileName);
-        if (!OutputFileOnThisMachine(name, outputFolder, output.file, error)) {
-            error = output.Role() + ": \"" + name + "\" " + error;
-            return false;
-        }
+        output.file = OutputFileOnThisMachine(host::FileNameBytes(output.fileName), outputFolder);
         outputs.push_back(std::move(output));
     }
-    return true;
+    return outputs;
 }
 
 fs::path VectorFilesFolder(const std::vector<VectorFileOutput>& outputs,
@@ -74,39 +70,24 @@ fs::path VectorFilesFolder(const std::vector<VectorFileOutput>& outputs,
     return common;
 }
 
-RedirectedVectorFile RedirectVectorFile(const VectorFileOutput& output, std::string& error) {
-    std::error_code ec;
-    const fs::file_type type = fs::symlink_status(output.file, ec).type();
-    const bool takeable = (type == fs::file_type::not_found || type == fs::file_type::regular) &&
-                          fs::is_directory(output.file.parent_path(), ec);
-    std::unique_ptr<PictureFile> picture;
-    if (takeable) {
-        picture = PictureFile::Create(output.file, error);
-        // The effect meets the same fault when it writes, and says so.
-        error.clear();
-    }
+RedirectedVectorFile RedirectVectorFile(const VectorFileOutput& output, std::string& cannot,
+                                        std::string& error) {
+    std::unique_ptr<PictureFile> picture = PictureFile::Create(output.file, cannot);
     const fs::path target = picture ? picture->Temporary() : output.file;
-    const std::wstring name = host::PathText(target.lexically_relative(host::CurrentFolder()));
+    std::wstring name = host::PathText(target.lexically_relative(host::CurrentFolder()));
     if (name.empty() || host::MapPath(name).lexically_normal() != target.lexically_normal()) {
-        error = "cannot write " + output.file.string() + ": " + target.string() +
-                " has no name on the host's disks";
-        return {};
+        if (picture)
+            cannot = "cannot write " + output.file.string() + ": " + target.string() +
+                     " has no name on the host's disks";
+        // Its own name would reach another file: it writes none.
+        picture.reset();
+        name.clear();
     }
     if (!SetParamByName(output.effect, FileBlock, FileNameParam, name, error)) {
         error = output.Role() + ": " + error;
         return {};
     }
     return {std::move(picture), host::ToUtf8(output.fileName), host::ToUtf8(name)};
-}
-
-std::string MissingFolderNote(const VectorFileOutput& output) {
-    std::error_code ec;
-    const fs::path folder = output.file.parent_path();
-    if (folder.empty() || fs::exists(folder, ec) || ec) return {};
-    const bool relative = fs::path(output.fileName).is_relative();
-    return output.Role() + ": \"" + host::ToUtf8(output.fileName) + "\" is " +
-           (relative ? "taken from the folder of --output: " : "") + output.file.string() +
-           "; its folder " + folder.string() + " does not exist, so the effect writes no file";
 }
 
 std::string WithOwnNames(std::string message, const std::vector<RedirectedVectorFile>& files) {

@@ -26,10 +26,9 @@ struct VectorFileOutput {
 };
 
 // The file output effects of the scene's effect list that are on at t and name a file, each
-// name taken as a line set's "save" takes it. False, with the message, when a name is no
-// path of this machine.
-bool FindVectorFileOutputs(TimeValue t, const std::filesystem::path& outputFolder,
-                           std::vector<VectorFileOutput>& outputs, std::string& error);
+// name taken as a line set's "save" takes it (OutputFileOnThisMachine).
+std::vector<VectorFileOutput> FindVectorFileOutputs(TimeValue t,
+                                                    const std::filesystem::path& outputFolder);
 
 // The effects reach their files by names relative to the host's current folder while they
 // write: a folder that holds `outputFolder` and the folder of every file.
@@ -46,14 +45,12 @@ struct RedirectedVectorFile {
 
 // Points the effect, by a name relative to the host's current folder, at a new temporary file
 // beside its file, and answers that file. When none can be made there (its folder is missing
-// or refuses, or a link, a folder or a device stands at the path), the effect is pointed at
-// the file itself, and refuses and reports the fault itself when it writes. No file with the
-// error when the run cannot go on.
-RedirectedVectorFile RedirectVectorFile(const VectorFileOutput& output, std::string& error);
-
-// For a file whose folder is missing, which the effect then cannot write: where its name
-// lies on this machine, for a warning before the render. Empty otherwise.
-std::string MissingFolderNote(const VectorFileOutput& output);
+// or refuses, a link, a folder or a device stands at the path), `cannot` says why and the
+// effect is pointed at the file itself, where it meets the same fault and reports it when it
+// writes; a file it cannot be pointed at, it does not write. No file with the error when
+// the run cannot go on.
+RedirectedVectorFile RedirectVectorFile(const VectorFileOutput& output, std::string& cannot,
+                                        std::string& error);
 
 // The plug-in's message with each temporary name given back its file's own name.
 std::string WithOwnNames(std::string message, const std::vector<RedirectedVectorFile>& files);

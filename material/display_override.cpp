@@ -19,11 +19,12 @@ FPInterface* OverrideInterface() {
 }
 
 bool Invoke(FPInterface& overrides, FunctionID fid, FPValue& result, FPParams* params = nullptr) {
-    return overrides.Dispatch(fid, GetCOREInterface()->GetTime(), result, params) == FPS_OK;
+    return overrides.Invoke(fid, GetCOREInterface()->GetTime(), result, params) == FPS_OK;
 }
 
+// A colour answer without a point is black.
 Color ColorOf(const FPValue& v) {
-    return Color(v.p.x, v.p.y, v.p.z);
+    return v.p ? Color(v.p->x, v.p->y, v.p->z) : Color(0.0f, 0.0f, 0.0f);
 }
 
 }  // namespace
@@ -40,10 +41,7 @@ void ReadViewportOverrideInterface(void* /*param*/, NotifyInfo* /*info*/) {
         DisplayOverrideRecord.viewportSwitch = result.i;
     if (Invoke(*overrides, RenderSwitchFn, result)) DisplayOverrideRecord.renderSwitch = result.i;
     for (int i = 0; i < static_cast<int>(DisplayOverrideRecord.zoneColors.size()); ++i) {
-        FPParams params;
-        FPValue number;
-        number.LoadInt(i);
-        params.params.Append(1, &number);
+        FPParams params(1, TYPE_INT, i);
         if (Invoke(*overrides, ZoneColorFn, result, &params))
             DisplayOverrideRecord.zoneColors[static_cast<std::size_t>(i)] = ColorOf(result);
     }

@@ -242,15 +242,16 @@ SClass_ID Lnt4Mtl::SuperClassID() {
     return MATERIAL_CLASS_ID;
 }
 
-std::wstring Lnt4Mtl::SubAnimName(int i) {
+MSTR Lnt4Mtl::SubAnimName(int i) {
     if (i >= 0 && i <= REF_RESERVED) {
         IParamBlock2* block = GetParamBlock(i);
         const int nameId = block ? block->GetDesc()->local_name : 0;
-        return nameId ? GetString(nameId) : std::wstring();
+        return MSTR((nameId ? GetString(nameId) : std::wstring()).c_str());
     }
-    if (i >= REF_BASIC_MTL && i <= REF_LINE_MTL) return GetSubMtlTVName(i - REF_BASIC_MTL);
-    if (i >= REF_HI_MAP && i < REF_COUNT) return GetSubTexmapTVName(i - REF_HI_MAP);
-    return std::wstring();
+    if (i >= REF_BASIC_MTL && i <= REF_LINE_MTL)
+        return MSTR(GetSubMtlTVName(i - REF_BASIC_MTL).c_str());
+    if (i >= REF_HI_MAP && i < REF_COUNT) return MSTR(GetSubTexmapTVName(i - REF_HI_MAP).c_str());
+    return MSTR();
 }
 
 IParamBlock2* Lnt4Mtl::GetParamBlock(int i) {

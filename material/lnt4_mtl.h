@@ -107,7 +107,7 @@ public:
     ~Lnt4Mtl() override;
 
     // Identity.
-    void GetClassName(std::wstring& s) override { s = L"Lintra 4"; }
+    void GetClassName(MSTR& s) override { s = L"Lintra 4"; }
     Class_ID ClassID() override;
     SClass_ID SuperClassID() override;
     void DeleteThis() override { delete this; }
@@ -115,7 +115,7 @@ public:
     // References, sub-animations and blocks.
     int NumSubs() override { return REF_COUNT; }
     Animatable* SubAnim(int i) override { return GetReference(i); }
-    std::wstring SubAnimName(int i) override;
+    MSTR SubAnimName(int i) override;
     int NumParamBlocks() override { return 4; }
     IParamBlock2* GetParamBlock(int i) override;
     IParamBlock2* GetParamBlockByID(short id) override;

@@ -30,7 +30,7 @@ void ShowMapOnButton(HWND dialog, int id, MtlBase* map) {
     ICustButton* button = GetICustButton(GetDlgItem(dialog, id));
     if (!button) return;
     button->SetText(map ? L"M" : L" ");
-    const std::wstring name = map ? map->GetFullName() : std::wstring();
+    const std::wstring name = map ? std::wstring(map->GetFullName()) : std::wstring();
     button->SetTooltip(TRUE, name.c_str());
     ReleaseICustButton(button);
 }

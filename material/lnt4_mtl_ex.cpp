@@ -250,7 +250,7 @@ Lnt4MtlEx::~Lnt4MtlEx() {
     DeleteAllRefs();
 }
 
-void Lnt4MtlEx::GetClassName(std::wstring& s) {
+void Lnt4MtlEx::GetClassName(MSTR& s) {
     s = GetString(AdvancedMtlNameStringId);
 }
 
@@ -270,10 +270,11 @@ Animatable* Lnt4MtlEx::SubAnim(int i) {
     return i >= 0 && i < NumSubs() ? refs[i] : nullptr;
 }
 
-std::wstring Lnt4MtlEx::SubAnimName(int i) {
+MSTR Lnt4MtlEx::SubAnimName(int i) {
     if (i == REF_BLOCK) return GetString(BlockTitle);
-    if (i >= REF_GRAD_OFFSET_MAP && i <= REF_TRANSP_MAP) return GetSubTexmapTVName(i - 1);
-    return std::wstring();
+    if (i >= REF_GRAD_OFFSET_MAP && i <= REF_TRANSP_MAP)
+        return MSTR(GetSubTexmapTVName(i - 1).c_str());
+    return MSTR();
 }
 
 IParamBlock2* Lnt4MtlEx::GetParamBlock(int i) {

@@ -95,7 +95,7 @@ public:
     ~Lnt4MtlEx() override;
 
     // Identity.
-    void GetClassName(std::wstring& s) override;
+    void GetClassName(MSTR& s) override;
     Class_ID ClassID() override;
     SClass_ID SuperClassID() override;
     void DeleteThis() override { delete this; }
@@ -103,7 +103,7 @@ public:
     // References, sub-animations and the block.
     int NumSubs() override { return REF_HI_DESIGN_SHAPE + 1; }
     Animatable* SubAnim(int i) override;
-    std::wstring SubAnimName(int i) override;
+    MSTR SubAnimName(int i) override;
     int NumParamBlocks() override { return 1; }
     IParamBlock2* GetParamBlock(int i) override;
     IParamBlock2* GetParamBlockByID(short id) override;

@@ -18,7 +18,7 @@ class Lnt4MtlEx;
 class Lnt4MtlShaderClassDesc : public Lnt4ClassDesc {
 public:
     Lnt4MtlShaderClassDesc();
-    const wchar_t* ClassName() override { return L"Lnt4MtlShader"; }
+    const MCHAR* ClassName() override { return L"Lnt4MtlShader"; }
     void* Create(BOOL loading) override;
 };
 
@@ -83,14 +83,14 @@ public:
 
     using Shader::GetInterface;
     void* GetInterface(ULONG id) override;
-    void GetClassName(std::wstring& s) override { s.clear(); }
+    void GetClassName(MSTR& s) override { s = L""; }
     SClass_ID SuperClassID() override { return SHADER_CLASS_ID; }
     Class_ID ClassID() override;
     void DeleteThis() override { delete this; }
 
     int NumSubs() override { return 1; }
     Animatable* SubAnim(int i) override;
-    std::wstring SubAnimName(int /*i*/) override { return std::wstring(); }
+    MSTR SubAnimName(int /*i*/) override { return MSTR(); }
     int NumParamBlocks() override { return 1; }
     IParamBlock2* GetParamBlock(int /*i*/) override { return block; }
     IParamBlock2* GetParamBlockByID(short id) override;

@@ -57,9 +57,9 @@ bool Inside(const Lnt4Lib::Box2& inner, const Lnt4Lib::Box2& outer) {
 
 // The hit's output lets the toon material's own result show through where the hit is
 // transparent.
-void AddPassThrough(ShadeOutput& hitOut, const ShadeOutput& own) {
+void AddPassThrough(ShadeOutput& hitOut, ShadeOutput& own) {
     ShadeOutput passed(own);
-    passed.Scale(hitOut.t);
+    passed *= hitOut.t;
     hitOut.c += passed.c;
     const int count = std::min(hitOut.NElementVals(), own.NElementVals());
     for (int i = 0; i < count; ++i)
@@ -251,8 +251,10 @@ void TraceMaterialTransparency(Lnt4RayTracer& tracer, ShadeContext& sc, Texmap* 
         const float w = hitWeight(traced.objectIndex, traced.faceIndex, hitSc.backFace != FALSE) *
                         traced.weightSum;
         const float f = w / total;
-        hitSc.out.Scale(Color(f, f, f));
-        accumulated.Sum(hitSc.out);
+        // Through the colour product, not Scale(f): the element alpha takes the mean of the
+        // three factors, as for the other weights here.
+        hitSc.out *= Color(f, f, f);
+        accumulated.Sum(&hitSc.out);
         shown += w;
     }
 
@@ -265,11 +267,11 @@ void TraceMaterialTransparency(Lnt4RayTracer& tracer, ShadeContext& sc, Texmap* 
                            1.0f - (1.0f - m.b) * mapAmount);
         // Colour and element values only: the transparency shown stays.
         const Color shownTransparency = accumulated.t;
-        accumulated.Scale(mapped);
+        accumulated *= mapped;
         accumulated.t = shownTransparency;
         keep = Color(1.0f, 1.0f, 1.0f) - mapped * (1.0f - rest);
     }
-    sc.out.Scale(keep);
-    sc.out.Sum(accumulated);
+    sc.out *= keep;
+    sc.out.Sum(&accumulated);
     if (outerHit) hitContext = *outerHit;
 }

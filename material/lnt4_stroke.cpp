@@ -184,21 +184,21 @@ Class_ID Lnt4Stroke::ClassID() {
     return GetLnt4StrokeDesc()->ClassID();
 }
 
-void Lnt4Stroke::GetClassName(std::wstring& s) {
-    s = StringOrEmpty(StrokeNameStringId);
+void Lnt4Stroke::GetClassName(MSTR& s) {
+    s = StringOrEmpty(StrokeNameStringId).c_str();
 }
 
-std::wstring Lnt4Stroke::SubAnimName(int i) {
-    if (i >= 0 && i < BlockCount) return StringOrEmpty(strokeBlockDescs[i]->title);
+MSTR Lnt4Stroke::SubAnimName(int i) {
+    if (i >= 0 && i < BlockCount) return MSTR(StringOrEmpty(strokeBlockDescs[i]->title).c_str());
     switch (i) {
         case UVGenRef:
-            return StringOrEmpty(UVGenNameId);
+            return MSTR(StringOrEmpty(UVGenNameId).c_str());
         case SizeCurveRef:
-            return StringOrEmpty(SizeCurveNameId);
+            return MSTR(StringOrEmpty(SizeCurveNameId).c_str());
         case AlphaCurveRef:
-            return StringOrEmpty(AlphaCurveNameId);
+            return MSTR(StringOrEmpty(AlphaCurveNameId).c_str());
         case ColorMapRef:
-            return GetSubTexmapSlotName(0);
+            return MSTR(GetSubTexmapSlotName(0).c_str());
         default:
             return {};
     }

@@ -122,12 +122,12 @@ public:
 
     Class_ID ClassID() override;
     SClass_ID SuperClassID() override { return TEXMAP_CLASS_ID; }
-    void GetClassName(std::wstring& s) override;
+    void GetClassName(MSTR& s) override;
     void DeleteThis() override { delete this; }
 
     int NumSubs() override { return RefCount; }
     Animatable* SubAnim(int i) override { return GetReference(i); }
-    std::wstring SubAnimName(int i) override;
+    MSTR SubAnimName(int i) override;
     int NumParamBlocks() override { return BlockCount; }
     IParamBlock2* GetParamBlock(int i) override;
     IParamBlock2* GetParamBlockByID(short id) override;

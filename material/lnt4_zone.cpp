@@ -148,7 +148,7 @@ SClass_ID Lnt4Zone::SuperClassID() {
     return REF_TARGET_CLASS_ID;
 }
 
-void Lnt4Zone::GetClassName(std::wstring& s) {
+void Lnt4Zone::GetClassName(MSTR& s) {
     const wchar_t* name = GetString(ClassNameId);
     s = name ? name : L"";
 }
@@ -157,8 +157,8 @@ Animatable* Lnt4Zone::SubAnim(int i) {
     return i == BlockRef || i == ColorMapRef ? GetReference(i) : nullptr;
 }
 
-std::wstring Lnt4Zone::SubAnimName(int i) {
-    if (i != ColorMapRef) return std::wstring();
+MSTR Lnt4Zone::SubAnimName(int i) {
+    if (i != ColorMapRef) return MSTR();
     const wchar_t* name = GetString(ColorMapNameId);
     return name ? name : L"";
 }
@@ -204,13 +204,13 @@ void Lnt4Zone::ReportStrokesThatDrawNothing() {
     for (int i = 0; i < strokeMirror.Count(); ++i) {
         Texmap* map = strokeMirror[i];
         if (!map || !DrawsNothing(map)) continue;
-        std::wstring className;
+        MSTR className;
         map->GetClassName(className);
         OutputDebugStringA(Lnt4Text::Format("Lintra: stroke %d of a toon material's zone is "
                                             "\"%s\" (%s), a map that draws no stroke\n",
                                             GetStrokeCount() - i,
                                             Lnt4Text::ToUtf8(map->GetName()).c_str(),
-                                            Lnt4Text::ToUtf8(className).c_str())
+                                            Lnt4Text::ToUtf8(className.data()).c_str())
                                .c_str());
         reportedSilentStroke = true;
         return;
@@ -487,7 +487,7 @@ void Lnt4Zone::SetZoneSubTexmap(int i, Texmap* map) {
 }
 
 std::wstring Lnt4Zone::GetZoneSubTexmapName(int i) {
-    if (i == 0) return SubAnimName(ColorMapRef);
+    if (i == 0) return SubAnimName(ColorMapRef).data();
     return i >= 1 && i <= GetStrokeCount() ? GetStrokeName(i - 1) : std::wstring();
 }
 

@@ -59,12 +59,12 @@ public:
 
     Class_ID ClassID() override;
     SClass_ID SuperClassID() override;
-    void GetClassName(std::wstring& s) override;
+    void GetClassName(MSTR& s) override;
     void DeleteThis() override { delete this; }
 
     int NumSubs() override { return RefCount; }
     Animatable* SubAnim(int i) override;
-    std::wstring SubAnimName(int i) override;
+    MSTR SubAnimName(int i) override;
     int NumParamBlocks() override { return 1; }
     IParamBlock2* GetParamBlock(int i) override;
     IParamBlock2* GetParamBlockByID(short id) override;

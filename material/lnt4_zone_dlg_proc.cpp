@@ -55,7 +55,7 @@ std::wstring StringCopy(int id) {
 }
 
 std::wstring MapName(Texmap* map) {
-    return map ? map->GetFullName() : std::wstring(L"None");
+    return map ? std::wstring(map->GetFullName()) : std::wstring(L"None");
 }
 
 // Runs an edit as one undo step "Param Change".
@@ -121,8 +121,9 @@ INT_PTR CALLBACK DeleteStrokesProc(HWND dialog, UINT message, WPARAM wParam, LPA
             const int count = state->zone->GetStrokeCount();
             for (int i = 0; i < count; ++i) {
                 Texmap* map = state->zone->GetStroke(i);
-                const std::wstring line = std::to_wstring(count - i) + L" : " +
-                                          (map ? map->GetFullName() : std::wstring(L"None"));
+                const std::wstring line =
+                    std::to_wstring(count - i) + L" : " +
+                    (map ? std::wstring(map->GetFullName()) : std::wstring(L"None"));
                 SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str()));
             }
             return TRUE;

@@ -42,7 +42,7 @@ class ZWPolygonCtrlClassDesc : public Lnt4ClassDesc {
 public:
     ZWPolygonCtrlClassDesc();
     // The literal class name, not a localised string.
-    const wchar_t* ClassName() override { return L"ZWPolygonCtrl"; }
+    const MCHAR* ClassName() override { return L"ZWPolygonCtrl"; }
     void* Create(BOOL loading) override;
 };
 
@@ -54,14 +54,14 @@ public:
     ZWPolygonCtrl();
     ~ZWPolygonCtrl() override;
 
-    void GetClassName(std::wstring& s) override { s = L"ZWPolygonCtrl"; }
+    void GetClassName(MSTR& s) override { s = L"ZWPolygonCtrl"; }
     Class_ID ClassID() override;
     SClass_ID SuperClassID() override { return REF_TARGET_CLASS_ID; }
     void DeleteThis() override { delete this; }
 
     int NumSubs() override { return 1; }
     Animatable* SubAnim(int i) override;
-    std::wstring SubAnimName(int /*i*/) override { return L"ZWPolygonCtrl"; }
+    MSTR SubAnimName(int /*i*/) override { return L"ZWPolygonCtrl"; }
     int NumParamBlocks() override { return 1; }
     IParamBlock2* GetParamBlock(int i) override;
     IParamBlock2* GetParamBlockByID(short id) override;

@@ -137,11 +137,11 @@ Class_ID Lnt4NormcpyMod::ClassID() {
     return NormcpyModClassID;
 }
 
-void Lnt4NormcpyMod::GetClassName(std::wstring& s) {
-    s = StringOrEmpty(NormcpyNameStringId);
+void Lnt4NormcpyMod::GetClassName(MSTR& s) {
+    s = StringOrEmpty(NormcpyNameStringId).c_str();
 }
 
-const wchar_t* Lnt4NormcpyMod::GetObjectName() {
+const MCHAR* Lnt4NormcpyMod::GetObjectName() {
     static const std::wstring name = StringOrEmpty(NormcpyNameStringId);
     return name.c_str();
 }

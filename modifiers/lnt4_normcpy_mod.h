@@ -55,8 +55,8 @@ public:
     ~Lnt4NormcpyMod() override;
 
     Class_ID ClassID() override;
-    void GetClassName(std::wstring& s) override;
-    const wchar_t* GetObjectName() override;
+    void GetClassName(MSTR& s) override;
+    const MCHAR* GetObjectName() override;
     void DeleteThis() override { delete this; }
 
     int NumRefs() override { return 1; }

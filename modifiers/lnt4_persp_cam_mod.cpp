@@ -70,15 +70,14 @@ constexpr int KeyColorId = 0;
 constexpr int SelectedKeyColorId = 90;
 constexpr int ExtraKeyColorIds[] = {41, 0};
 
+// clang-format off
 FPInterfaceDesc perspCamInterfaceDesc(
     PERSPCAM_INTERFACE_ID, L"Lnt4PerspectiveCamMod", 0, nullptr, FP_MIXIN,
-    {
-        {.id = 0, .internalName = L"getSWPoints", .resultType = TYPE_REFTARG_TAB},
-        {.id = 1,
-         .internalName = L"setSWPoints",
-         .resultType = TYPE_BOOL,
-         .params = {{.internalName = L"swPoints", .type = TYPE_REFTARG_TAB}}},
-    });
+    perspcam_getSWPoints, L"getSWPoints", 0, TYPE_REFTARG_TAB, 0, 0,
+    perspcam_setSWPoints, L"setSWPoints", 0, TYPE_BOOL, 0, 1,
+        L"swPoints", 0, TYPE_REFTARG_TAB,
+    p_end);
+// clang-format on
 
 // The switch-point list before and after one change; the lists' switch points and the
 // modifier stay alive while the record is on the undo stack.
@@ -248,7 +247,7 @@ void Lnt4PerspectiveCamMod::WriteFreshIdString() {
     char text[24];
     std::snprintf(text, sizeof text, "%08x%08x", static_cast<unsigned>(std::rand()),
                   static_cast<unsigned>(ticks));
-    if (block) block->SetValue(perspcam_idString, 0, std::wstring(text, text + 16));
+    if (block) block->SetValue(perspcam_idString, 0, std::wstring(text, text + 16).c_str());
 }
 
 std::wstring Lnt4PerspectiveCamMod::GetIdString() {
@@ -256,11 +255,11 @@ std::wstring Lnt4PerspectiveCamMod::GetIdString() {
     return id ? id : L"";
 }
 
-void Lnt4PerspectiveCamMod::GetClassName(std::wstring& s) {
-    s = StringOrEmpty(CamModNameStringId);
+void Lnt4PerspectiveCamMod::GetClassName(MSTR& s) {
+    s = StringOrEmpty(CamModNameStringId).c_str();
 }
 
-const wchar_t* Lnt4PerspectiveCamMod::GetObjectName() {
+const MCHAR* Lnt4PerspectiveCamMod::GetObjectName() {
     static const std::wstring name = StringOrEmpty(CamModNameStringId);
     return name.c_str();
 }
@@ -317,12 +316,13 @@ INode* Lnt4PerspectiveCamMod::GetEditedCameraNode() {
     return holders.size() == 1 ? holders.front() : nullptr;
 }
 
-std::wstring Lnt4PerspectiveCamMod::SubAnimName(int i) {
+MSTR Lnt4PerspectiveCamMod::SubAnimName(int i) {
     if (i == 0) {
         const int nameId = block ? block->GetDesc()->local_name : 0;
-        return nameId ? StringOrEmpty(nameId) : std::wstring();
+        return MSTR((nameId ? StringOrEmpty(nameId) : std::wstring()).c_str());
     }
-    if (i >= 1 && i <= static_cast<int>(swPoints.size())) return L"POINT" + std::to_wstring(i);
+    if (i >= 1 && i <= static_cast<int>(swPoints.size()))
+        return MSTR((L"POINT" + std::to_wstring(i)).c_str());
     return {};
 }
 
@@ -594,23 +594,19 @@ void Lnt4PerspectiveCamMod::SelectSWPoint(int index) {
     }
 }
 
-FPStatus Lnt4PerspectiveCamMod::Dispatch(FunctionID fid, TimeValue /*t*/, FPValue& result,
-                                         FPParams* params) {
-    switch (fid) {
-        case 0:
-            result = FPValue{.type = TYPE_REFTARG_TAB};
-            result.rtab = swPoints;
-            return FPS_OK;
-        case 1:
-            if (params == nullptr || params->params.Count() < 1 ||
-                params->params[0].type != TYPE_REFTARG_TAB)
-                return FPS_FAIL;
-            SetSWPointList(params->params[0].rtab, 0);
-            result.LoadBool(true);
-            return FPS_OK;
-        default:
-            return FPS_NO_SUCH_FUNCTION;
-    }
+Tab<ReferenceTarget*>* Lnt4PerspectiveCamMod::getSWPoints() {
+    scriptSWPoints.ZeroCount();
+    for (ReferenceTarget* point : swPoints)
+        scriptSWPoints.Append(1, &point);
+    return &scriptSWPoints;
+}
+
+bool Lnt4PerspectiveCamMod::setSWPoints(Tab<ReferenceTarget*>* points) {
+    std::vector<ReferenceTarget*> list;
+    for (int k = 0; points && k < points->Count(); ++k)
+        list.push_back((*points)[k]);
+    SetSWPointList(list, 0);
+    return true;
 }
 
 Lnt4PerspectiveCamMod* AsPerspCamMod(ReferenceTarget* target) {

@@ -36,6 +36,11 @@ inline constexpr Class_ID PerspCamModClassID(0x21651fed, 0x2512351c);
 // The scripting interface: fn 0 "getSWPoints", fn 1 "setSWPoints".
 inline constexpr Interface_ID PERSPCAM_INTERFACE_ID(0x5940011F, 0x5D1D5843);
 
+enum : FunctionID {
+    perspcam_getSWPoints = 0,
+    perspcam_setSWPoints = 1,
+};
+
 class CDescLnt4PerspectiveCamMod : public Lnt4ClassDesc {
 public:
     CDescLnt4PerspectiveCamMod();
@@ -84,8 +89,8 @@ public:
 
     Class_ID ClassID() override { return PerspCamModClassID; }
     SClass_ID SuperClassID() override { return OSM_CLASS_ID; }
-    void GetClassName(std::wstring& s) override;
-    const wchar_t* GetObjectName() override;
+    void GetClassName(MSTR& s) override;
+    const MCHAR* GetObjectName() override;
     void DeleteThis() override { delete this; }
     BaseInterface* GetInterface(Interface_ID id) override;
     using Modifier::GetInterface;
@@ -99,7 +104,7 @@ public:
     void SetReference(int i, RefTargetHandle target) override;
     int NumSubs() override { return NumRefs(); }
     Animatable* SubAnim(int i) override { return GetReference(i); }
-    std::wstring SubAnimName(int i) override;
+    MSTR SubAnimName(int i) override;
     int NumParamBlocks() override { return 1; }
     IParamBlock2* GetParamBlock(int i) override { return i == 0 ? block : nullptr; }
     IParamBlock2* GetParamBlockByID(short id) override;
@@ -122,7 +127,15 @@ public:
     ChannelMask ChannelsChanged() override { return DISP_ATTRIB_CHANNEL; }
     void ModifyObject(TimeValue t, ModContext& mc, ObjectState* os, INode* node) override;
 
-    FPStatus Dispatch(FunctionID fid, TimeValue t, FPValue& result, FPParams* params) override;
+    // The scripting functions: the switch points by slot (the table stays valid until the
+    // next call), and SetSWPointList on a table (null for none), selecting the first.
+    Tab<ReferenceTarget*>* getSWPoints();
+    bool setSWPoints(Tab<ReferenceTarget*>* points);
+
+    BEGIN_FUNCTION_MAP
+    FN_0(perspcam_getSWPoints, TYPE_REFTARG_TAB, getSWPoints)
+    FN_1(perspcam_setSWPoints, TYPE_BOOL, setSWPoints, TYPE_REFTARG_TAB)
+    END_FUNCTION_MAP
 
     // The switch points by slot; empty slots are null.
     const std::vector<ReferenceTarget*>& SWPoints() const { return swPoints; }
@@ -168,6 +181,7 @@ private:
     IParamBlock2* block = nullptr;
     IParamMap2* swPointMap = nullptr;        // the selected switch point's rollout while edited
     std::vector<ReferenceTarget*> swPoints;  // reference k + 1 is slot k
+    Tab<ReferenceTarget*> scriptSWPoints;    // what getSWPoints last handed out
     int selected = 0;
 
     Interval cacheValid;  // empty until evaluated

@@ -67,11 +67,11 @@ Lnt4PerspectiveObjMod::~Lnt4PerspectiveObjMod() {
     DeleteAllRefs();
 }
 
-void Lnt4PerspectiveObjMod::GetClassName(std::wstring& s) {
-    s = StringOrEmpty(ObjModNameStringId);
+void Lnt4PerspectiveObjMod::GetClassName(MSTR& s) {
+    s = StringOrEmpty(ObjModNameStringId).c_str();
 }
 
-const wchar_t* Lnt4PerspectiveObjMod::GetObjectName() {
+const MCHAR* Lnt4PerspectiveObjMod::GetObjectName() {
     static const std::wstring name = StringOrEmpty(ObjModNameStringId);
     return name.c_str();
 }

@@ -31,8 +31,8 @@ public:
     ~Lnt4PerspectiveObjMod() override;
 
     Class_ID ClassID() override { return PerspObjModClassID; }
-    void GetClassName(std::wstring& s) override;
-    const wchar_t* GetObjectName() override;
+    void GetClassName(MSTR& s) override;
+    const MCHAR* GetObjectName() override;
     void DeleteThis() override { delete this; }
 
     // Opens the block's rollout with its procedure; the dependents hear that editing begins.

@@ -223,7 +223,7 @@ void Lnt4PerspectiveSWPoint::SetSWPointNameFromNumber(int n) {
     const wchar_t* point = GetString(PointNameStringId);
     if (IParamBlock2* block = GetParamBlock(0))
         block->SetValue(swpoint_name, 0,
-                        std::wstring(point ? point : L"Point") + std::to_wstring(n));
+                        (std::wstring(point ? point : L"Point") + std::to_wstring(n)).c_str());
 }
 
 INode* Lnt4PerspectiveSWPoint::GetSWPointRangeObject() {

@@ -79,11 +79,11 @@ Class_ID Lnt4SelectEdgeMod::ClassID() {
     return SelectEdgeModClassID;
 }
 
-void Lnt4SelectEdgeMod::GetClassName(std::wstring& s) {
-    s = StringOrEmpty(SelectEdgeNameStringId);
+void Lnt4SelectEdgeMod::GetClassName(MSTR& s) {
+    s = StringOrEmpty(SelectEdgeNameStringId).c_str();
 }
 
-const wchar_t* Lnt4SelectEdgeMod::GetObjectName() {
+const MCHAR* Lnt4SelectEdgeMod::GetObjectName() {
     static const std::wstring name = StringOrEmpty(SelectEdgeNameStringId);
     return name.c_str();
 }
@@ -102,8 +102,8 @@ void Lnt4SelectEdgeMod::SetReference(int i, RefTargetHandle target) {
     if (i == 0) block = dynamic_cast<IParamBlock2*>(target);
 }
 
-std::wstring Lnt4SelectEdgeMod::SubAnimName(int i) {
-    return i == 0 ? StringOrEmpty(selectEdgeBlockDesc0.title) : std::wstring();
+MSTR Lnt4SelectEdgeMod::SubAnimName(int i) {
+    return MSTR((i == 0 ? StringOrEmpty(selectEdgeBlockDesc0.title) : std::wstring()).c_str());
 }
 
 IParamBlock2* Lnt4SelectEdgeMod::GetParamBlockByID(short id) {

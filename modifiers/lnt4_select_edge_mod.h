@@ -29,8 +29,8 @@ public:
     ~Lnt4SelectEdgeMod() override;
 
     Class_ID ClassID() override;
-    void GetClassName(std::wstring& s) override;
-    const wchar_t* GetObjectName() override;
+    void GetClassName(MSTR& s) override;
+    const MCHAR* GetObjectName() override;
     void DeleteThis() override { delete this; }
 
     // Shows the block's rollout (map channel and boundary switch); the dependents hear that
@@ -43,7 +43,7 @@ public:
     void SetReference(int i, RefTargetHandle target) override;
     int NumSubs() override { return 1; }
     Animatable* SubAnim(int i) override { return GetReference(i); }
-    std::wstring SubAnimName(int i) override;
+    MSTR SubAnimName(int i) override;
     int NumParamBlocks() override { return 1; }
     IParamBlock2* GetParamBlock(int i) override { return i == 0 ? block : nullptr; }
     IParamBlock2* GetParamBlockByID(short id) override;

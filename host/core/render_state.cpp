@@ -46,7 +46,7 @@ public:
     void SetReference(int i, RefTargetHandle target) override {
         if (i >= 0 && i < Count()) effects[i] = target;
     }
-    void GetClassName(std::wstring& s) override { s = L"EffectList"; }
+    void GetClassName(MSTR& s) override { s = L"EffectList"; }
 
 private:
     std::vector<RefTargetHandle> effects;

@@ -1,5 +1,6 @@
 #include "host/core/utility_panel.h"
 
+#include "host/pb2/param_block_desc2.h"
 #include "host/plugin/class_desc.h"
 #include "host/plugin/superclass_ids.h"
 
@@ -16,14 +17,12 @@ UtilityPanelState& TheUtilityPanelState() {
 }
 
 IUtilityPanel& TheUtilityPanel() {
-    static IUtilityPanel panel;
+    static IUtilityPanel panel(UtilityPanelInterfaceId, L"UtilityPanel", 0, nullptr, FP_CORE,
+                               p_end);
     return panel;
 }
 
 }  // namespace
-
-IUtilityPanel::IUtilityPanel()
-    : FPStaticInterface(UtilityPanelInterfaceId, L"UtilityPanel", 0, nullptr, FP_CORE, {}) {}
 
 BOOL IUtilityPanel::OpenUtility(ClassDesc* utility) {
     if (!utility || utility->SuperClassID() != UTILITY_CLASS_ID) return FALSE;
@@ -36,7 +35,7 @@ FPInterface* GetCOREInterface(Interface_ID id) {
         return TheUtilityPanelState().available ? &TheUtilityPanel() : nullptr;
     // Any other interface registered as a core one: the host's own and outside plug-ins'.
     FPInterfaceDesc* desc = host::FindInterfaceDesc(id);
-    return desc && (desc->Flags() & FP_CORE) ? desc : nullptr;
+    return desc && (desc->flags & FP_CORE) ? desc : nullptr;
 }
 
 namespace host {

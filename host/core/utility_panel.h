@@ -14,7 +14,7 @@ inline constexpr Interface_ID UtilityPanelInterfaceId(0x7476DC, 0x4364DC);
 
 class IUtilityPanel : public FPStaticInterface {
 public:
-    IUtilityPanel();
+    DECLARE_DESCRIPTOR(IUtilityPanel)
     // Opens the utility in the panel; FALSE for null or a class that is not a utility.
     virtual BOOL OpenUtility(ClassDesc* utility);
 };

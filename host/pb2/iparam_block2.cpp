@@ -520,7 +520,7 @@ BOOL IParamBlock2::GetValue(ParamID id, TimeValue t, Color& v, Interval& valid, 
                   [&v](int, const PB2Value& x) { v = Color(x.p); });
 }
 
-BOOL IParamBlock2::GetValue(ParamID id, TimeValue t, const wchar_t*& v, Interval& valid,
+BOOL IParamBlock2::GetValue(ParamID id, TimeValue t, const MCHAR*& v, Interval& valid,
                             int tabIndex) {
     // The stored text, not the copy GetPB2Value makes, so the pointer stays valid; an
     // accessor's Get still narrows the validity.
@@ -538,12 +538,6 @@ BOOL IParamBlock2::GetValue(ParamID id, TimeValue t, const wchar_t*& v, Interval
         v = stored.c_str();
     }
     return TRUE;
-}
-
-BOOL IParamBlock2::GetValue(ParamID id, TimeValue t, std::wstring& v, Interval& valid,
-                            int tabIndex) {
-    return ReadAs(*this, id, t, valid, tabIndex, IsStringType,
-                  [&v](int, const PB2Value& x) { v = x.s; });
 }
 
 BOOL IParamBlock2::GetValue(ParamID id, TimeValue t, ReferenceTarget*& v, Interval& valid,
@@ -598,12 +592,12 @@ Point3 IParamBlock2::GetPoint3(ParamID id, TimeValue t, Interval& valid, int tab
     return GetValue(id, t, v, valid, tabIndex) ? v : Point3();
 }
 
-const wchar_t* IParamBlock2::GetStr(ParamID id, TimeValue t, int tabIndex) {
+const MCHAR* IParamBlock2::GetStr(ParamID id, TimeValue t, int tabIndex) {
     Interval valid = FOREVER;
     return GetStr(id, t, valid, tabIndex);
 }
 
-const wchar_t* IParamBlock2::GetStr(ParamID id, TimeValue t, Interval& valid, int tabIndex) {
+const MCHAR* IParamBlock2::GetStr(ParamID id, TimeValue t, Interval& valid, int tabIndex) {
     const wchar_t* v = nullptr;
     return GetValue(id, t, v, valid, tabIndex) ? v : nullptr;
 }
@@ -747,7 +741,7 @@ BOOL IParamBlock2::SetValue(ParamID id, TimeValue t, const Point3& v, int tabInd
     return SetPB2Value(id, t, x, tabIndex);
 }
 
-BOOL IParamBlock2::SetValue(ParamID id, TimeValue t, const wchar_t* v, int tabIndex) {
+BOOL IParamBlock2::SetValue(ParamID id, TimeValue t, const MCHAR* v, int tabIndex) {
     if (!IsStringType(desc ? desc->GetParameterType(id) : TYPE_VOID)) return FALSE;
     PB2Value x;
     if (v) x.s = v;

@@ -76,8 +76,8 @@ public:
     BOOL GetValue(ParamID id, TimeValue t, float& v, Interval& valid, int tabIndex = 0);
     BOOL GetValue(ParamID id, TimeValue t, Point3& v, Interval& valid, int tabIndex = 0);
     BOOL GetValue(ParamID id, TimeValue t, Color& v, Interval& valid, int tabIndex = 0);
-    BOOL GetValue(ParamID id, TimeValue t, const wchar_t*& v, Interval& valid, int tabIndex = 0);
-    BOOL GetValue(ParamID id, TimeValue t, std::wstring& v, Interval& valid, int tabIndex = 0);
+    // Text points into the block; valid until the parameter changes.
+    BOOL GetValue(ParamID id, TimeValue t, const MCHAR*& v, Interval& valid, int tabIndex = 0);
     BOOL GetValue(ParamID id, TimeValue t, ReferenceTarget*& v, Interval& valid, int tabIndex = 0);
     BOOL GetValue(ParamID id, TimeValue t, PBBitmap*& v, Interval& valid, int tabIndex = 0);
     // Nodes, materials, maps and other targets, for a parameter of any object type.
@@ -101,10 +101,7 @@ public:
     BOOL SetValue(ParamID id, TimeValue t, const Color& v, int tabIndex = 0) {
         return SetValue(id, t, Point3(v), tabIndex);
     }
-    BOOL SetValue(ParamID id, TimeValue t, const wchar_t* v, int tabIndex = 0);
-    BOOL SetValue(ParamID id, TimeValue t, const std::wstring& v, int tabIndex = 0) {
-        return SetValue(id, t, v.c_str(), tabIndex);
-    }
+    BOOL SetValue(ParamID id, TimeValue t, const MCHAR* v, int tabIndex = 0);
     BOOL SetValue(ParamID id, TimeValue t, ReferenceTarget* v, int tabIndex = 0);
     BOOL SetValue(ParamID id, TimeValue t, PBBitmap* v, int tabIndex = 0);
     // Clears an object, bitmap or text parameter (text becomes empty).
@@ -120,8 +117,8 @@ public:
     Point3 GetPoint3(ParamID id, TimeValue t = 0, int tabIndex = 0);
     Point3 GetPoint3(ParamID id, TimeValue t, Interval& valid, int tabIndex = 0);
     // Points into the block; valid until the parameter changes.
-    const wchar_t* GetStr(ParamID id, TimeValue t = 0, int tabIndex = 0);
-    const wchar_t* GetStr(ParamID id, TimeValue t, Interval& valid, int tabIndex = 0);
+    const MCHAR* GetStr(ParamID id, TimeValue t = 0, int tabIndex = 0);
+    const MCHAR* GetStr(ParamID id, TimeValue t, Interval& valid, int tabIndex = 0);
     ReferenceTarget* GetReferenceTarget(ParamID id, TimeValue t = 0, int tabIndex = 0);
     ReferenceTarget* GetReferenceTarget(ParamID id, TimeValue t, Interval& valid, int tabIndex = 0);
     PBBitmap* GetBitmap(ParamID id, TimeValue t = 0, int tabIndex = 0);
@@ -211,7 +208,7 @@ public:
     // Reference target.
     Class_ID ClassID() override { return ParamBlock2ClassID; }
     SClass_ID SuperClassID() override { return PARAMETER_BLOCK2_CLASS_ID; }
-    void GetClassName(std::wstring& s) override { s = L"ParamBlock2"; }
+    void GetClassName(MSTR& s) override { s = L"ParamBlock2"; }
     int NumRefs() override;
     RefTargetHandle GetReference(int i) override;
     void SetReference(int i, RefTargetHandle rtarg) override;

@@ -392,7 +392,9 @@ void ParamMap2::Refresh(const ParamDef& d, int tabIndex) {
                 } else if (auto* node = dynamic_cast<INode*>(v.r)) {
                     label = node->GetName();
                 } else if (v.r) {
-                    v.r->GetClassName(label);
+                    MSTR className;
+                    v.r->GetClassName(className);
+                    label = className.data();
                 } else {
                     label = L"None";
                 }
@@ -781,7 +783,7 @@ public:
         return index < 0 ? nullptr : r->GetPanelDlg(index);
     }
     void DeletePage(HWND page) {
-        if (IRollupWindow* r = Rollup()) r->DeleteRollup(r->GetPanelIndex(page));
+        if (IRollupWindow* r = Rollup()) r->DeleteRollup(r->GetPanelIndex(page), 1);
     }
 
 private:
@@ -855,12 +857,12 @@ IParamMap2* CreateRolloutMap(MapKind kind, MapID mapId, IParamBlock2* pb, IRollu
     if (!pb || !pb->GetDesc() || !rollup) return nullptr;
     const TimeValue t = GetCOREInterface()->GetTime();
     ParamMap2* map = Register(std::make_unique<ParamMap2>(kind, mapId, pb, t, proc));
-    map->rollupWindow = rollup->GetHWnd();
+    map->rollupWindow = host::AsRollupWindow(rollup)->GetHWnd();
     map->mtl = mtl;
     map->hInst = hInst;
     if (hOldRollup) {
         const int old = rollup->GetPanelIndex(hOldRollup);
-        if (old >= 0) rollup->DeleteRollup(old);
+        if (old >= 0) rollup->DeleteRollup(old, 1);
     }
     const int index = rollup->AppendRollup(hInst, dlgTemplate, MapDlgProc, title,
                                            reinterpret_cast<LPARAM>(static_cast<IParamMap2*>(map)),
@@ -902,7 +904,7 @@ void DestroyMap(IParamMap2* m) {
     if (IsWindow(w) && IsWindow(map->rollupWindow)) {
         IRollupWindow* rollup = GetIRollup(map->rollupWindow);
         const int index = rollup ? rollup->GetPanelIndex(w) : -1;
-        if (index >= 0) rollup->DeleteRollup(index);
+        if (index >= 0) rollup->DeleteRollup(index, 1);
     }
     if (IsWindow(w)) DestroyWindow(w);
     Unregister(map);

@@ -12,7 +12,7 @@
 ClassDesc::~ClassDesc() {
     // Interfaces outliving their class must not point back at it.
     for (FPInterface* fpi : std::vector<FPInterface*>(interfaces)) {
-        if (FPInterfaceDesc* d = fpi->GetDesc(); d && d == fpi && d->GetClassDesc() == this)
+        if (FPInterfaceDesc* d = fpi->GetDesc(); d && d == fpi && d->cd == this)
             d->SetClassDesc(nullptr);
     }
 }

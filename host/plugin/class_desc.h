@@ -39,14 +39,14 @@ public:
     virtual int IsPublic() = 0;
     // A new object; `loading` is TRUE when the scene loader creates it to read it back.
     virtual void* Create(BOOL loading = FALSE) = 0;
-    virtual const wchar_t* ClassName() = 0;
+    virtual const MCHAR* ClassName() = 0;
     virtual SClass_ID SuperClassID() = 0;
     virtual Class_ID ClassID() = 0;
-    virtual const wchar_t* Category() = 0;
+    virtual const MCHAR* Category() = 0;
     virtual BOOL OkToCreate() { return TRUE; }
     virtual DWORD InitialRollupPageState() { return DefaultRollupPageState; }
     // Scripting name; null when the class has none.
-    virtual const wchar_t* InternalName() { return nullptr; }
+    virtual const MCHAR* InternalName() { return nullptr; }
     virtual HINSTANCE HInstance() { return nullptr; }
     virtual int NumActionTables() { return 0; }
     virtual ActionTable* GetActionTable(int) { return nullptr; }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "host/base/max_types.h"
+#include "host/base/str_class.h"
 #include "host/base/win_types.h"
 #include "host/ref/ref_types.h"
 
@@ -41,13 +42,13 @@ public:
     // the walk may or may not be visited; a destroyed one never is.
     static void EnumerateAllAnimatables(EnumAnimList& enumProcObject);
 
-    virtual void GetClassName(std::wstring& s) { s.clear(); }
+    virtual void GetClassName(MSTR& s) { s = L""; }
     virtual Class_ID ClassID() { return Class_ID(0, 0); }
     virtual SClass_ID SuperClassID() { return 0; }
 
     virtual int NumSubs() { return 0; }
     virtual Animatable* SubAnim(int /*i*/) { return nullptr; }
-    virtual std::wstring SubAnimName(int /*i*/) { return std::wstring(); }
+    virtual MSTR SubAnimName(int /*i*/) { return MSTR(); }
 
     virtual void* GetInterface(ULONG /*id*/) { return nullptr; }
     virtual BaseInterface* GetInterface(Interface_ID /*id*/) { return nullptr; }

@@ -47,7 +47,7 @@ public:
     Animatable* GetOwner() const { return owner; }
 
     Class_ID ClassID() override { return CUSTATTRIB_CONTAINER_CLASS_ID; }
-    void GetClassName(std::wstring& s) override { s = L"CustAttribContainer"; }
+    void GetClassName(MSTR& s) override { s = L"CustAttribContainer"; }
     int NumRefs() override { return GetNumCustAttribs(); }
     RefTargetHandle GetReference(int i) override { return GetCustAttrib(i); }
     void SetReference(int i, RefTargetHandle rtarg) override;

@@ -50,7 +50,7 @@ public:
 
     Class_ID ClassID() override { return INDIRECT_REFTARG_CONTAINER_CLASS_ID; }
     SClass_ID SuperClassID() override { return REF_TARGET_CLASS_ID; }
-    void GetClassName(std::wstring& s) override { s = L"IIndirectRefTargContainer"; }
+    void GetClassName(MSTR& s) override { s = L"IIndirectRefTargContainer"; }
 
     int NumRefs() override { return GetNumItems(); }
     BOOL IsRealDependency(ReferenceTarget* /*rtarg*/) override { return FALSE; }

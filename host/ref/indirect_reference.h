@@ -60,7 +60,7 @@ public:
     BOOL IsRealDependency(ReferenceTarget* /*rtarg*/) override { return FALSE; }
     RefResult NotifyRefChanged(const Interval& changeInt, RefTargetHandle hTarget, PartID& partID,
                                RefMessage message, BOOL propagate) override;
-    void GetClassName(std::wstring& s) override { s = L"RefTargMonitorRefMaker"; }
+    void GetClassName(MSTR& s) override { s = L"RefTargMonitorRefMaker"; }
 
 private:
     IRefTargMonitor& owner;

@@ -19,7 +19,7 @@ public:
     void SetReference(int i, RefTargetHandle rtarg) override {
         if (i == 0) ref = rtarg;
     }
-    void GetClassName(std::wstring& s) override { s = L"SingleRefMaker"; }
+    void GetClassName(MSTR& s) override { s = L"SingleRefMaker"; }
 
 private:
     RefTargetHandle ref = nullptr;

@@ -20,8 +20,14 @@ public:
     virtual void SetTitle(const MCHAR* title) = 0;
 
     FPInterfaceDesc* GetDesc() override;
-    // Function 0 check () -> bool, 1 progress (done, total) -> bool, 2 setTitle (text).
-    FPStatus Dispatch(FunctionID fid, TimeValue t, FPValue& result, FPParams* params) override;
+
+    enum : FunctionID { CheckFunction = 0, ProgressFunction = 1, SetTitleFunction = 2 };
+    // check () -> bool, progress (done, total) -> bool, setTitle (text).
+    BEGIN_FUNCTION_MAP
+    FN_0(CheckFunction, TYPE_BOOL, Check)
+    FN_2(ProgressFunction, TYPE_BOOL, Progress, TYPE_INT, TYPE_INT)
+    VFN_1(SetTitleFunction, SetTitle, TYPE_STRING)
+    END_FUNCTION_MAP
 };
 
 namespace host {

@@ -84,7 +84,7 @@ public:
     int NumRefs() override { return static_cast<int>(elements.size()); }
     RefTargetHandle GetReference(int i) override;
     void SetReference(int i, RefTargetHandle target) override;
-    void GetClassName(std::wstring& s) override { s = L"RenderElementMgr"; }
+    void GetClassName(MSTR& s) override { s = L"RenderElementMgr"; }
 
 private:
     std::vector<RefTargetHandle> elements;

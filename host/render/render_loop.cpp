@@ -226,6 +226,58 @@ public:
         srp.ymax = ctx.devHeight;
     }
     RenderGlobalContext* GetGlobalContext() override { return &ctx; }
+    int SubMtlIndex() override { return subMtl; }
+    void SetSubMtlIndex(int mindex) override { subMtl = mindex; }
+
+    void FindMtlPlane(float pl[4]) override {
+        Point3 normal, centre;
+        float area = 0.0f;
+        ForMtlFaces(subMtl, [&](const Point3& a, const Point3& b, const Point3& c) {
+            const Point3 a2 = a * Instance()->objToCam, b2 = b * Instance()->objToCam,
+                         c2 = c * Instance()->objToCam;
+            const Point3 n = CrossProd(b2 - a2, c2 - a2);  // twice the face's area
+            const float faceArea = Length(n);
+            normal = normal + n;
+            centre = centre + (a2 + b2 + c2) * (faceArea / 3.0f);
+            area += faceArea;
+        });
+        if (area <= 0.0f || Length(normal) <= 0.0f) {
+            std::fill(pl, pl + 4, 0.0f);
+            return;
+        }
+        normal = Normalize(normal);
+        centre = centre * (1.0f / area);
+        pl[0] = normal.x, pl[1] = normal.y, pl[2] = normal.z;
+        pl[3] = -DotProd(normal, centre);
+    }
+
+    void FindMtlScreenBox(Rect& sbox, Matrix3* viewTM, int mtlIndex) override {
+        sbox.SetEmpty();
+        RenderInstance* inst = Instance();
+        if (!inst) return;
+        const Matrix3 toCam = viewTM ? *viewTM : inst->objToCam;
+        ForMtlFaces(mtlIndex >= 0 ? mtlIndex : subMtl,
+                    [&](const Point3& a, const Point3& b, const Point3& c) {
+                        for (const Point3& p : {a, b, c}) {
+                            const Point2 s = ctx.MapToScreen(p * toCam);
+                            sbox += POINT{static_cast<LONG>(std::floor(s.x)),
+                                          static_cast<LONG>(std::floor(s.y))};
+                        }
+                    });
+    }
+
+    Box3 CameraSpaceBoundingBox() override {
+        RenderInstance* inst = Instance();
+        return inst ? inst->obBox * inst->objToCam : Box3();
+    }
+    Box3 ObjectSpaceBoundingBox() override {
+        RenderInstance* inst = Instance();
+        return inst ? inst->obBox : Box3();
+    }
+    Matrix3 ObjectToWorldTM() override {
+        RenderInstance* inst = Instance();
+        return inst ? inst->objToWorld : Matrix3();
+    }
 
     int Render(Bitmap* bm, ViewParams& vp, SubRendParams& srp, Point4* clipPlanes,
                int nClipPlanes) override {
@@ -255,9 +307,25 @@ public:
     }
 
 private:
+    RenderInstance* Instance() { return ctx.GetRenderInstance(index); }
+    // Calls visit with the object-space corners of each face of sub-material mtlIndex
+    // (every face for -1).
+    template <typename Visit>
+    void ForMtlFaces(int mtlIndex, Visit visit) {
+        RenderInstance* inst = Instance();
+        if (!inst || !inst->mesh) return;
+        const Mesh& mesh = *inst->mesh;
+        for (int f = 0; f < mesh.getNumFaces(); ++f) {
+            const Face& face = mesh.faces[static_cast<std::size_t>(f)];
+            if (mtlIndex >= 0 && face.getMatID() != mtlIndex) continue;
+            visit(mesh.verts[face.v[0]], mesh.verts[face.v[1]], mesh.verts[face.v[2]]);
+        }
+    }
+
     HostRenderContext& ctx;
     int index;
     const ShadingSettings& settings;
+    int subMtl = -1;
 };
 
 // The render elements of one render: output indices, and the bitmaps the loop lends to

@@ -22,8 +22,8 @@
 #include "host/scene/inode.h"
 #include "host/scene/mesh.h"
 #include "host/shade/atmospheric.h"
+#include "host/shade/default_shade_context.h"
 #include "host/shade/mtl.h"
-#include "host/shade/shade_context.h"
 #include "host/shade/texmap.h"
 
 namespace host {
@@ -111,7 +111,7 @@ struct PlanePoint {
 };
 
 // The shade context of one render thread, refilled for every hit.
-class RenderShadeContext final : public ShadeContext {
+class RenderShadeContext final : public host::DefaultShadeContext {
 public:
     explicit RenderShadeContext(const ViewScene& s) : scene(s) {
         globContext = s.gc;
@@ -377,7 +377,7 @@ private:
 
 // The shade context of a ray that hits nothing: the environment map and the atmosphere
 // see the view direction, the pixel and the render's camera frames.
-class BackgroundShadeContext final : public ShadeContext {
+class BackgroundShadeContext final : public host::DefaultShadeContext {
 public:
     explicit BackgroundShadeContext(const ViewScene& s) : scene(s) {
         globContext = s.gc;
@@ -528,7 +528,7 @@ void ShadeSample(const ViewScene& s, RenderShadeContext& sc, BackgroundShadeCont
     out.color = {o.c.r, o.c.g, o.c.b, std::clamp(alpha, 0.0f, 1.0f)};
     out.elements.assign(static_cast<std::size_t>(o.NElementVals()), AColor(0, 0, 0, 0));
     for (int i = 0; i < o.NElementVals(); ++i)
-        out.elements[i] = o.GetElementVal(i);
+        out.elements[i] = o.ElementVal(i);
 }
 
 struct ThreadFailure {

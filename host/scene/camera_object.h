@@ -18,8 +18,8 @@ class CameraObject : public Object {
 public:
     SClass_ID SuperClassID() override { return CAMERA_CLASS_ID; }
     Class_ID ClassID() override { return SIMPLE_CAM_CLASS_ID; }
-    void GetClassName(std::wstring& s) override { s = L"Camera"; }
-    const wchar_t* GetObjectName() override { return L"Camera"; }
+    void GetClassName(MSTR& s) override { s = L"Camera"; }
+    const MCHAR* GetObjectName() override { return L"Camera"; }
     ReferenceTarget* Clone(RemapDir& remap) override;
 
     // Fills cs and narrows valid; answers REF_SUCCEED. A null cs answers REF_FAIL.

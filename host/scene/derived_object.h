@@ -21,7 +21,7 @@ public:
 
     SClass_ID SuperClassID() override { return GEN_DERIVOB_CLASS_ID; }
     Class_ID ClassID() override { return derivObjClassID; }
-    void GetClassName(std::wstring& s) override { s = L"Derived Object"; }
+    void GetClassName(MSTR& s) override { s = L"Derived Object"; }
     Object* FindBaseObject() override;
     int CanConvertToType(Class_ID obtype) override;
     BOOL IsRenderable() override;

@@ -9,7 +9,7 @@ class HelperObject : public Object {
 public:
     SClass_ID SuperClassID() override { return HELPER_CLASS_ID; }
     // The name the host gives the node made for a new helper.
-    virtual void InitNodeName(std::wstring& s) { GetClassName(s); }
+    virtual void InitNodeName(MSTR& s) { GetClassName(s); }
     // The point and normal the host aligns a picked surface with; FALSE when none.
     virtual BOOL NormalAlignVector(TimeValue /*t*/, Point3& /*pt*/, Point3& /*norm*/) {
         return FALSE;

@@ -111,7 +111,7 @@ public:
 
     Class_ID ClassID() override { return Class_ID(BASENODE_CLASS_ID, 0); }
     SClass_ID SuperClassID() override { return BASENODE_CLASS_ID; }
-    void GetClassName(std::wstring& s) override { s = L"Node"; }
+    void GetClassName(MSTR& s) override { s = L"Node"; }
     int NumRefs() override { return 2; }
     RefTargetHandle GetReference(int i) override;
     void SetReference(int i, RefTargetHandle rtarg) override;

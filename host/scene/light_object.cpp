@@ -6,11 +6,11 @@ Class_ID LightObject::ClassID() {
     return kind == LightKind::Omni ? OMNI_LIGHT_CLASS_ID : DIR_LIGHT_CLASS_ID;
 }
 
-void LightObject::GetClassName(std::wstring& s) {
+void LightObject::GetClassName(MSTR& s) {
     s = kind == LightKind::Omni ? L"Omni" : L"Directional";
 }
 
-const wchar_t* LightObject::GetObjectName() {
+const MCHAR* LightObject::GetObjectName() {
     return kind == LightKind::Omni ? L"Omni" : L"Directional";
 }
 

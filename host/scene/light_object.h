@@ -16,8 +16,8 @@ public:
 
     SClass_ID SuperClassID() override { return LIGHT_CLASS_ID; }
     Class_ID ClassID() override;
-    void GetClassName(std::wstring& s) override;
-    const wchar_t* GetObjectName() override;
+    void GetClassName(MSTR& s) override;
+    const MCHAR* GetObjectName() override;
     ReferenceTarget* Clone(RemapDir& remap) override;
 
     LightKind Kind() const { return kind; }

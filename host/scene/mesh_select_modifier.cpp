@@ -18,11 +18,11 @@ class MeshSelectClassDesc : public ClassDesc2 {
 public:
     int IsPublic() override { return 1; }
     void* Create(BOOL /*loading*/) override { return new MeshSelectModifier(); }  // DeleteThis
-    const wchar_t* ClassName() override { return L"Mesh Select"; }
+    const MCHAR* ClassName() override { return L"Mesh Select"; }
     SClass_ID SuperClassID() override { return OSM_CLASS_ID; }
     Class_ID ClassID() override { return MESH_SELECT_CLASS_ID; }
-    const wchar_t* Category() override { return L""; }
-    const wchar_t* InternalName() override { return L"Mesh_Select"; }
+    const MCHAR* Category() override { return L""; }
+    const MCHAR* InternalName() override { return L"Mesh_Select"; }
 };
 
 MeshSelectClassDesc& TheDesc() {

@@ -25,8 +25,8 @@ public:
     ~MeshSelectModifier() override;
 
     Class_ID ClassID() override { return MESH_SELECT_CLASS_ID; }
-    void GetClassName(std::wstring& s) override { s = L"Mesh Select"; }
-    const wchar_t* GetObjectName() override { return L"Mesh Select"; }
+    void GetClassName(MSTR& s) override { s = L"Mesh Select"; }
+    const MCHAR* GetObjectName() override { return L"Mesh Select"; }
     void DeleteThis() override { delete this; }
 
     int NumRefs() override { return 1; }

@@ -50,7 +50,7 @@ public:
     }
     virtual void GetWorldBoundBox(TimeValue /*t*/, INode* /*node*/, ViewExp* /*vpt*/, Box3& /*box*/,
                                   ModContext* /*mc*/) {}
-    virtual const wchar_t* GetObjectName() { return L""; }
+    virtual const MCHAR* GetObjectName() { return L""; }
     // The local data of one application, written and read by the modifier inside a chunk
     // of the derived object's. Load makes a new record (or leaves it null).
     virtual IOResult SaveLocalData(ISave* /*isave*/, LocalModData* /*ld*/) { return IO_OK; }

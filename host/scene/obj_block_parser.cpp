@@ -131,11 +131,11 @@ bool IsBelowDoubleRange(const char* s, const char* end) {
 
 enum class NumberRead { Number, NotANumber, BeyondFloat, NotFinite };
 
-// Reads a number word as the loader did: a prefix that is a number counts ("1.5abc" is
-// 1.5), a leading '+' is taken, a sign and a point alone are 0, and an exponent mark
-// without digits spoils the number. Unlike the loader, the value is the nearest double made
-// a float (the loader's own sums strayed from it, and overflowed on long exponents), a
-// number too small for a double is a signed zero, and "nan" and "inf" are not finite.
+// Reads a number word, which must be a number to its end: a sign ('+' taken too), digits
+// with a point, an exponent with digits. Anything else ("1,75", "0x10", ".", "-", "e5",
+// "1e", "+-1", "0.5x", "1..2") is no number. The value is the nearest double made a float
+// (the loader's own sums strayed from it, and overflowed on long exponents), a number too
+// small for a double is a signed zero, and "nan" and "inf" are not finite.
 NumberRead ReadNumber(const char* s, const char* end, float& out) {
     if (s < end && *s == '+') {
         ++s;
@@ -144,29 +144,33 @@ NumberRead ReadNumber(const char* s, const char* end, float& out) {
     const bool negative = s < end && *s == '-';
     double value = 0.0;
     const auto [stop, ec] = std::from_chars(s, end, value);
-    if (ec == std::errc::invalid_argument) {
-        const char* digits = negative ? s + 1 : s;
-        if (digits == end || *digits != '.') return NumberRead::NotANumber;
-        out = negative ? -0.0f : 0.0f;
-        return NumberRead::Number;
-    }
+    if (ec == std::errc::invalid_argument || stop != end) return NumberRead::NotANumber;
     if (ec == std::errc::result_out_of_range) {
         const bool tiny = IsBelowDoubleRange(negative ? s + 1 : s, end);
         out = std::copysign(tiny ? 0.0f : std::numeric_limits<float>::infinity(),
                             negative ? -1.0f : 1.0f);
         return tiny ? NumberRead::Number : NumberRead::BeyondFloat;
     }
-    if (!std::isfinite(value)) {
-        // "nan" and "inf" only as the whole word: "info" is no number, as for the loader.
-        if (stop != end) return NumberRead::NotANumber;
-        out = static_cast<float>(value);
-        return NumberRead::NotFinite;
-    }
-    if (stop < end && (*stop == 'e' || *stop == 'E') &&
-        std::find_if(s, stop, [](char c) { return c == 'e' || c == 'E'; }) == stop)
-        return NumberRead::NotANumber;
     out = static_cast<float>(value);
+    if (!std::isfinite(value)) return NumberRead::NotFinite;
     return std::isfinite(out) ? NumberRead::Number : NumberRead::BeyondFloat;
+}
+
+// Whether [p, end) is an integer as an index is written: a sign, then digits only.
+bool IsInteger(const char* p, const char* end) {
+    if (p < end && (*p == '+' || *p == '-')) ++p;
+    return p < end && std::all_of(p, end, IsDigit);
+}
+
+// A word of the file as a message repeats it: cut after a few dozen bytes (a line may be
+// long), never inside a UTF-8 sequence.
+std::string EchoWord(std::string_view word) {
+    constexpr std::size_t MaxBytes = 40;
+    if (word.size() <= MaxBytes) return std::string(word);
+    std::size_t cut = MaxBytes;
+    while (cut > 0 && (static_cast<unsigned char>(word[cut]) & 0xC0) == 0x80)
+        --cut;
+    return std::string(word.substr(0, cut)) + "...";
 }
 
 // Reads one number word; `fallback` where the word is missing or not a number. `word`
@@ -323,8 +327,10 @@ private:
             const char* name = SkipBlanks(t + 6, end);
             return Change(ObjStateChange::Kind::UseMaterial, std::string(name, WordEnd(name, end)));
         }
-        if (end - t >= 6 && std::memcmp(t, "mtllib", 6) == 0 && IsLineBlank(At(t, end, 6)))
-            return Change(ObjStateChange::Kind::MaterialLibrary, std::string(t + 7, end));
+        // A bare "mtllib" names no library, as one followed by blanks does.
+        if (end - t >= 6 && std::memcmp(t, "mtllib", 6) == 0 && (end - t == 6 || IsLineBlank(t[6])))
+            return Change(ObjStateChange::Kind::MaterialLibrary,
+                          std::string(t + std::min<std::ptrdiff_t>(7, end - t), end));
         if (c0 == 'g' && IsLineBlank(c1))
             return Change(ObjStateChange::Kind::Group, GroupName(t, end));
         if (c0 == 'o' && IsLineBlank(c1))
@@ -341,8 +347,11 @@ private:
             std::string_view word;
             const NumberRead read = ParseReal(p, end, 0.0f, value[i], word);
             if ((read == NumberRead::BeyondFloat || read == NumberRead::NotFinite) && !bad)
-                bad = ObjNonFinite{valueCount[k], line, std::string(word),
+                bad = ObjNonFinite{valueCount[k], line, EchoWord(word),
                                    read == NumberRead::BeyondFloat};
+            // A missing value is 0, as for the loader; one that is there must be a number.
+            if (read == NumberRead::NotANumber && !word.empty())
+                Unreadable(EchoWord(word) + " is not a number");
         }
         target.values[k][valueCount[k]++] = Point3(value[0], value[1], value[2]);
         // Trailing numbers (vertex colours, a w) are read by the loader and used by no one.
@@ -364,22 +373,29 @@ private:
 
     // One "v", "v/vt", "v//vn" or "v/vt/vn"; false where an index is 0 or no number.
     bool Corner(const char*& p, const char* end, ObjCorner& corner) {
-        if (!Index(AtoI(p, end), ObjAttribute::Position, corner.v)) return false;
-        p = IndexPartEnd(p, end);
+        if (!IndexPart(p, end, ObjAttribute::Position, corner.v)) return false;
         if (p == end || *p != '/') return true;
         ++p;
         if (p < end && *p == '/') {
             ++p;
-            if (!Index(AtoI(p, end), ObjAttribute::Normal, corner.vn)) return false;
-            p = IndexPartEnd(p, end);
-            return true;
+            return IndexPart(p, end, ObjAttribute::Normal, corner.vn);
         }
-        if (!Index(AtoI(p, end), ObjAttribute::TexCoord, corner.vt)) return false;
-        p = IndexPartEnd(p, end);
+        if (!IndexPart(p, end, ObjAttribute::TexCoord, corner.vt)) return false;
         if (p == end || *p != '/') return true;
         ++p;
-        if (!Index(AtoI(p, end), ObjAttribute::Normal, corner.vn)) return false;
-        p = IndexPartEnd(p, end);
+        return IndexPart(p, end, ObjAttribute::Normal, corner.vn);
+    }
+
+    // One index of a corner, read as the loader reads it (atoi), which must be an integer to
+    // the part's end ("3.0" and "3e0" are not 3); p moves to the part's end.
+    bool IndexPart(const char*& p, const char* end, ObjAttribute kind, int& out) {
+        if (!Index(AtoI(p, end), kind, out)) return false;
+        const char* partEnd = IndexPartEnd(p, end);
+        // An empty part (a blank after a slash) is the loader's reading of what follows.
+        if (partEnd != p && !IsInteger(p, partEnd))
+            Unreadable("index " + EchoWord(std::string_view(p, partEnd - p)) +
+                       " is not an integer");
+        p = partEnd;
         return true;
     }
 
@@ -416,19 +432,22 @@ private:
             corners[next++] = corner;
             p = SkipBlanks(p, end);
         }
-        // Faces of fewer than three corners are dropped, as the loader drops them.
+        // Faces of fewer than three corners are dropped, as the loader drops them; their
+        // indices must still name values.
         if (!good || next - first < 3) {
             if (!good) Fault("Failed parse `f' line(e.g. zero value for face index. line {line}.)");
+            if (good) NoteOutOfRange('f', false);
             return;
         }
-        // Only a kept face's indices must name values: the loader drops the others unread.
-        if (outOfRange && !block.indexOutOfRange) block.indexOutOfRange = outOfRange;
+        NoteOutOfRange('f', true);
         block.cornerCount = next;
         target.faceEnds[block.faceCount++] = static_cast<std::uint32_t>(next);
     }
 
-    // Lines and points make no faces, but their indices stop the loader as a face's do.
+    // Lines and points make no faces, but their indices stop the loader as a face's do, and
+    // must name values of the file as a face's must.
     void LineOrPoints(char keyword, const char* p, const char* end) {
+        outOfRange.reset();
         while (p < end) {
             ObjCorner corner;
             if (!Corner(p, end, corner)) {
@@ -437,6 +456,16 @@ private:
             }
             p = SkipBlanks(p, end);
         }
+        NoteOutOfRange(keyword, false);
+    }
+
+    // The statement's first index that names no value, noted for the block when it is the
+    // first there; `keyword` the statement's, `kept` whether it makes a face.
+    void NoteOutOfRange(char keyword, bool kept) {
+        if (!outOfRange || block.indexOutOfRange) return;
+        block.indexOutOfRange = outOfRange;
+        block.indexOutOfRange->statement = keyword;
+        block.indexOutOfRange->keptFace = kept;
     }
 
     // The words after "g" joined by single spaces; none gives the empty name.
@@ -481,6 +510,10 @@ private:
 
     void Fault(std::string text) {
         if (!block.parseFault) block.parseFault = ObjBlockFault{line, std::move(text)};
+    }
+
+    void Unreadable(std::string text) {
+        if (!block.unreadable) block.unreadable = ObjBlockFault{line, std::move(text)};
     }
 
     std::string_view text;

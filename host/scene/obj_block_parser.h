@@ -4,7 +4,9 @@
 // tinyobjloader reads them (atoi indices, its statement keywords), so the stitched file
 // gives the scene the loader gave, except where the loader took what cannot be held (an
 // index beyond an int or naming no value of the file, a number beyond a float or not a
-// finite one: each refused) or misread a number (its sums strayed from the nearest value).
+// finite one), read a prefix of a word as its value (a number is a whole word, an index an
+// integer), or took a bare "mtllib": each refused; or where it misread a number (its sums
+// strayed from the nearest value).
 // A line ends at LF, CR LF or a lone CR, and every byte is looked at a bounded number of
 // times whatever ends the lines. Each block is counted first, so that the file's lists are
 // sized once and every block parses straight into its own part of them: relative indices
@@ -59,7 +61,8 @@ struct ObjNonFinite {
     bool beyondFloat = false;  // a number too large for a float; else "nan" or "inf" as written
 };
 
-// The first index of a kept face that names a value the file does not have.
+// The first index of a face, line or point statement that names a value the file does not
+// have.
 struct ObjIndexOutOfRange {
     std::size_t line = 0;
     std::size_t face = 0;  // kept faces of the block before it
@@ -68,6 +71,8 @@ struct ObjIndexOutOfRange {
     // The values it may name: of the whole file for an index from 1, before it for a
     // negative one.
     std::size_t available = 0;
+    char statement = 'f';   // 'f', 'l' or 'p'
+    bool keptFace = false;  // a face of three corners or more, which the mesh holds
 };
 
 // What a block holds, counted before it is parsed.
@@ -98,6 +103,9 @@ struct ObjBlock {
     std::vector<ObjStateChange> changes;
     // An index beyond an int (tinyobjloader would wrap it), checked on every line.
     std::optional<ObjBlockFault> indexBeyondInt;
+    // A value's word that is not a number to its end, or an index that is not an integer
+    // (the loader read a prefix of them).
+    std::optional<ObjBlockFault> unreadable;
     // What stops the loader: an index of 0 or not a number, a negative skin joint. Its
     // `text` holds the whole message with {line} where the file's line number goes.
     std::optional<ObjBlockFault> parseFault;

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <climits>
 #include <istream>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -173,6 +174,7 @@ struct FaceStateRun {
     std::size_t endFace = 0;
     unsigned smoothing = 0;
     int material = -1;
+    std::size_t materialLine = 0;  // of the usemtl that chose it; 0 for none
 };
 
 // A block's faces, in its part of the file's corner lists.
@@ -232,12 +234,13 @@ std::string ApplyStateChanges(const std::vector<ObjBlock>& blocks,
                               ObjFileData& file, std::optional<std::string>& undefinedMaterial) {
     std::map<std::string, int> materialIds;
     int material = -1;
+    std::size_t materialLine = 0;
     unsigned smoothing = 0;
     const std::size_t faceCount = bases.back().faces;
     std::vector<FaceStateRun>& runs = file.faceStates;
     auto fillTo = [&](std::size_t face) {
         if (face > (runs.empty() ? 0 : runs.back().endFace))
-            runs.push_back({face, smoothing, material});
+            runs.push_back({face, smoothing, material, materialLine});
     };
     file.groups.push_back({});
     for (std::size_t b = 0; b < blocks.size(); ++b) {
@@ -261,6 +264,7 @@ std::string ApplyStateChanges(const std::vector<ObjBlock>& blocks,
                                      "material \"" + change.text +
                                          "\" is not defined by any .mtl file named before it");
                     material = it != materialIds.end() ? it->second : -1;
+                    materialLine = bases[b].line + change.line;
                     break;
                 }
                 case ObjStateChange::Kind::MaterialLibrary: {
@@ -346,23 +350,62 @@ std::string GroupNodeName(const GroupRange& group) {
 std::optional<std::string> FirstIndexOutOfRange(const std::vector<ObjBlock>& blocks,
                                                 const std::vector<BlockBase>& bases,
                                                 const ObjFileData& file) {
+    static constexpr const char* KindNames[ObjAttributeCount] = {"vertex", "texture vertex",
+                                                                 "normal"};
     for (std::size_t b = 0; b < blocks.size(); ++b) {
         const std::optional<ObjIndexOutOfRange>& bad = blocks[b].indexOutOfRange;
         if (!bad) continue;
+        const std::string uses =
+            std::string(" uses ") + KindNames[static_cast<std::size_t>(bad->kind)] + " " +
+            std::to_string(bad->index) + ", but the file has " + std::to_string(bad->available) +
+            (bad->index < 0 ? " before it" : "");
+        // Lines, points and faces too short to keep are in no group's mesh.
+        if (!bad->keptFace)
+            return WithLine(
+                bases[b].line + bad->line,
+                std::string(bad->statement == 'l'   ? "a line (l)"
+                            : bad->statement == 'p' ? "a point (p)"
+                                                    : "a face of fewer than three corners") +
+                    uses);
         const std::size_t face = bases[b].faces + bad->face;
         // A kept face lies in a group with faces, which the stitch kept.
         const auto group =
             std::upper_bound(file.groups.begin(), file.groups.end(), face,
                              [](std::size_t f, const GroupRange& g) { return f < g.firstFace; }) -
             1;
-        static constexpr const char* KindNames[ObjAttributeCount] = {"vertex", "texture vertex",
-                                                                     "normal"};
         return WithLine(bases[b].line + bad->line,
                         "face " + std::to_string(face - group->firstFace + 1) + " of group \"" +
-                            GroupNodeName(*group) + "\" uses " +
-                            KindNames[static_cast<std::size_t>(bad->kind)] + " " +
-                            std::to_string(bad->index) + ", but the file has " +
-                            std::to_string(bad->available) + (bad->index < 0 ? " before it" : ""));
+                            GroupNodeName(*group) + "\"" + uses);
+    }
+    return std::nullopt;
+}
+
+// The first group that uses more materials than a mesh's material ids tell apart (they are
+// 16 bits in a face), named at the usemtl of the material that is one too many.
+std::optional<std::string> FirstGroupOverMaterialIds(const ObjFileData& file) {
+    constexpr std::size_t MaxMaterials = std::size_t{std::numeric_limits<MtlID>::max()} + 1;
+    // Materials and "none": no group can use more.
+    if (file.materials.size() + 1 <= MaxMaterials) return std::nullopt;
+    constexpr std::size_t NotYet = ~std::size_t{0};
+    std::vector<std::size_t> lastGroup(file.materials.size() + 1, NotYet);  // by material + 1
+    for (std::size_t g = 0; g < file.groups.size(); ++g) {
+        const GroupRange& group = file.groups[g];
+        std::size_t used = 0;
+        for (const FaceStateRun* run = FaceStateOf(file, group.firstFace);
+             run != file.faceStates.data() + file.faceStates.size(); ++run) {
+            std::size_t& last = lastGroup[static_cast<std::size_t>(run->material + 1)];
+            if (last != g) {
+                last = g;
+                if (++used > MaxMaterials) {
+                    const std::string text = "group \"" + GroupNodeName(group) +
+                                             "\" uses more than " + std::to_string(MaxMaterials) +
+                                             " materials, the most a mesh's material ids (0 to " +
+                                             std::to_string(MaxMaterials - 1) + ") tell apart";
+                    return run->materialLine == 0 ? text : WithLine(run->materialLine, text);
+                }
+            }
+            if (run->endFace >= group.endFace) break;
+        }
     }
     return std::nullopt;
 }
@@ -729,8 +772,13 @@ bool StitchObjText(std::string_view text, const std::filesystem::path& path, int
         progress.Done(worker);
     });
     const std::vector<BlockBase> bases = BlockBases(blocks, rooms);
+    // What the loader took for another value, first in the file.
     for (std::size_t b = 0; b < blocks.size(); ++b) {
-        if (const auto& bad = blocks[b].indexBeyondInt) {
+        const std::optional<ObjBlockFault>& beyond = blocks[b].indexBeyondInt;
+        const std::optional<ObjBlockFault>& unreadable = blocks[b].unreadable;
+        const std::optional<ObjBlockFault>& bad =
+            !unreadable || (beyond && beyond->line <= unreadable->line) ? beyond : unreadable;
+        if (bad) {
             error =
                 "bad OBJ file \"" + name + "\": " + WithLine(bases[b].line + bad->line, bad->text);
             return false;
@@ -750,6 +798,7 @@ bool StitchObjText(std::string_view text, const std::filesystem::path& path, int
     std::optional<std::string> bad = std::move(undefinedMaterial);
     if (!bad) bad = FirstNonFinite(blocks, bases);
     if (!bad) bad = FirstIndexOutOfRange(blocks, bases, file);
+    if (!bad) bad = FirstGroupOverMaterialIds(file);
     if (bad) {
         error = "bad OBJ file \"" + name + "\": " + *bad;
         return false;

@@ -113,7 +113,7 @@ public:
         box.Init();
     }
     virtual CreateMouseCallBack* GetCreateMouseCallBack() { return nullptr; }
-    virtual const wchar_t* GetObjectName() { return L""; }
+    virtual const MCHAR* GetObjectName() { return L""; }
 
     // Channel validity (channel numbers 0..NUM_OBJ_CHANS-1; others are ignored).
     Interval ChannelValidity(TimeValue t, int nchan) const;
@@ -149,7 +149,7 @@ public:
     SClass_ID SuperClassID() override { return SHAPE_CLASS_ID; }
     Class_ID ClassID() override { return Class_ID(0x00000040, 0x1); }
     BOOL IsShapeObject() override { return TRUE; }
-    void GetClassName(std::wstring& s) override { s = L"Line"; }
+    void GetClassName(MSTR& s) override { s = L"Line"; }
     ReferenceTarget* Clone(RemapDir& remap) override;
 
     std::vector<Point3> points;  // the polyline in object space

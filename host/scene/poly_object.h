@@ -11,8 +11,8 @@ public:
     MNMesh& GetMesh() { return mm; }
 
     Class_ID ClassID() override { return polyObjectClassID; }
-    void GetClassName(std::wstring& s) override { s = L"Editable Poly"; }
-    const wchar_t* GetObjectName() override { return L"Poly"; }
+    void GetClassName(MSTR& s) override { s = L"Editable Poly"; }
+    const MCHAR* GetObjectName() override { return L"Poly"; }
     int CanConvertToType(Class_ID obtype) override;
     Object* ConvertToType(TimeValue t, Class_ID obtype) override;
     BOOL IsSubClassOf(Class_ID classID) override;

@@ -12,8 +12,8 @@ public:
     Mesh mesh;  // the built primitive, in object space
 
     Class_ID ClassID() override { return SIMPLE_PRIMITIVE_CLASS_ID; }
-    void GetClassName(std::wstring& s) override { s = L"Primitive"; }
-    const wchar_t* GetObjectName() override { return L"Primitive"; }
+    void GetClassName(MSTR& s) override { s = L"Primitive"; }
+    const MCHAR* GetObjectName() override { return L"Primitive"; }
     int CanConvertToType(Class_ID obtype) override;
     // Triangle and polygon objects; the stand-in makes no patch objects (null).
     Object* ConvertToType(TimeValue t, Class_ID obtype) override;

@@ -11,8 +11,8 @@ public:
     Mesh& GetMesh() { return mesh; }
 
     Class_ID ClassID() override { return triObjectClassID; }
-    void GetClassName(std::wstring& s) override { s = L"Editable Mesh"; }
-    const wchar_t* GetObjectName() override { return L"Mesh"; }
+    void GetClassName(MSTR& s) override { s = L"Editable Mesh"; }
+    const MCHAR* GetObjectName() override { return L"Mesh"; }
     // Triangle, polygon, mappable and generic objects.
     int CanConvertToType(Class_ID obtype) override;
     Object* ConvertToType(TimeValue t, Class_ID obtype) override;

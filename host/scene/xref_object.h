@@ -52,7 +52,7 @@ class XRefObject : public Object, public IXRefObject8 {
 public:
     SClass_ID SuperClassID() override { return XREF_OBJECT_CLASS_ID; }
     Class_ID ClassID() override { return XREFOBJ_CLASS_ID; }
-    void GetClassName(std::wstring& s) override { s = L"XRef Object"; }
+    void GetClassName(MSTR& s) override { s = L"XRef Object"; }
     int NumRefs() override { return 1; }
     RefTargetHandle GetReference(int i) override { return i == 0 ? source : nullptr; }
     void SetReference(int i, RefTargetHandle rtarg) override;
@@ -88,7 +88,7 @@ public:
 class ContainerObject : public HelperObject, public IContainerObject {
 public:
     Class_ID ClassID() override { return CONTAINER_CLASS_ID; }
-    void GetClassName(std::wstring& s) override { s = L"Container"; }
+    void GetClassName(MSTR& s) override { s = L"Container"; }
     BaseInterface* GetInterface(Interface_ID id) override;
     using HelperObject::GetInterface;
 

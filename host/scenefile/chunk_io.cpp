@@ -1,5 +1,7 @@
 #include "host/scenefile/chunk_io.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "host/ref/post_load_callback.h"
@@ -92,10 +94,24 @@ IOResult ILoad::CloseChunk() {
     return IO_OK;
 }
 
+std::string ILoad::Place(std::size_t at) const {
+    if (open.empty()) return "at byte " + std::to_string(at);
+    char id[8];
+    std::snprintf(id, sizeof id, "0x%04X", open.back().id);
+    return "at byte " + std::to_string(at - open.back().dataStart) + " of chunk " + id;
+}
+
+void ILoad::NoteFault(const std::string& what, std::size_t valueBytes) {
+    if (fault.empty()) fault = Place(pos - std::min(valueBytes, pos)) + ": " + what;
+}
+
 IOResult ILoad::Read(void* buf, ULONG nbytes, ULONG* nread) {
     if (nread) *nread = 0;
     const std::size_t left = Limit() - pos;
     const std::size_t n = nbytes < left ? nbytes : left;
+    if (n < nbytes)
+        NoteFault(std::to_string(nbytes) + " bytes were to be read, " + std::to_string(left) +
+                  (left == 1 ? " is" : " are") + " left");
     if (n > 0) {
         if (!buf) return IO_ERROR;
         std::memcpy(buf, data.data() + pos, n);
@@ -149,14 +165,19 @@ bool ReadFittingCount(ILoad* iload, std::int32_t& n, std::uint64_t itemBytes, st
     }
     if (n < 0) {
         why = "gives a negative count (" + std::to_string(n) + ")";
-        return false;
-    }
-    if (static_cast<std::uint64_t>(n) * itemBytes > iload->CurChunkLength()) {
+    } else if (static_cast<std::uint64_t>(n) * itemBytes > iload->CurChunkLength()) {
         why = "gives a count of " + std::to_string(n) + ", more than its " +
               std::to_string(iload->CurChunkLength()) + " bytes hold";
-        return false;
+    } else {
+        return true;
     }
-    return true;
+    // Said where the count was read from.
+    iload->NoteFault("the count " + std::to_string(n) + " " +
+                         (n < 0 ? std::string("is negative")
+                                : "is more than the " + std::to_string(iload->CurChunkLength()) +
+                                      " bytes around it hold"),
+                     sizeof n);
+    return false;
 }
 
 bool ReadStoredText(ILoad* iload, std::wstring& s) {

@@ -76,6 +76,12 @@ public:
     virtual ReferenceTarget* GetTarget(ULONG /*id*/) { return nullptr; }
 
     int Depth() const { return static_cast<int>(open.size()); }
+    // What the data's reader found wrong, kept for the scene file's message: the first
+    // fault noted, and a read past the end of the data or of a chunk, said with where it
+    // stands ("at byte 8 of chunk 0x1000: ..."): here, or at the start of the value of
+    // `valueBytes` just read.
+    void NoteFault(const std::string& what, std::size_t valueBytes = 0);
+    const std::string& Fault() const { return fault; }
     // Where the reader stands in the data it was given: the scene file keeps places in the
     // file to read again rather than a copy of what they hold.
     std::size_t Offset() const { return pos; }
@@ -88,9 +94,13 @@ private:
     };
     std::size_t Limit() const { return open.empty() ? data.size() : open.back().end; }
 
+    // Where `at` stands: "at byte 8 of chunk 0x1000" or "at byte 8".
+    std::string Place(std::size_t at) const;
+
     std::span<const std::uint8_t> data;
     std::size_t pos = 0;
     std::vector<Open> open;
+    std::string fault;
 };
 
 // Little helpers over Write and Read for plain values.

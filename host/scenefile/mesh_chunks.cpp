@@ -1,6 +1,8 @@
 #include "host/scenefile/mesh_chunks.h"
 
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <vector>
 
 #include "host/scene/mesh.h"
@@ -33,6 +35,17 @@ struct MeshReader {
     template <class T>
     void operator()(T& v) {
         ok = ok && ReadValue(iload, v) == IO_OK;
+    }
+    // A point of the mesh, which must be finite as an OBJ file's must: `what` names it for
+    // the fault ("vertex 3").
+    void Finite(Point3& p, const char* what, std::size_t index) {
+        (*this)(p);
+        if (!ok || (std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z))) return;
+        char text[160];
+        std::snprintf(text, sizeof text, "%s %zu is not a finite point (%g, %g, %g)", what, index,
+                      static_cast<double>(p.x), static_cast<double>(p.y), static_cast<double>(p.z));
+        iload->NoteFault(text, sizeof p);
+        ok = false;
     }
     // A count of items of `itemBytes` each, which must fit the data it came in.
     std::size_t Count(std::size_t itemBytes) {
@@ -87,8 +100,8 @@ void LoadMeshMaps(Mesh& mesh, MeshReader& in) {
         mesh.setMapSupport(mp);
         MeshMap* map = mesh.Map(mp);
         map->tv.resize(in.Count(sizeof(UVVert)));
-        for (UVVert& p : map->tv)
-            in(p);
+        for (std::size_t i = 0; i < map->tv.size(); ++i)
+            in.Finite(map->tv[i], "map vertex", i);
         map->tf.resize(in.Count(sizeof(TVFace)));
         in.ok = in.ok && map->tf.size() == mesh.faces.size();
         for (TVFace& f : map->tf)
@@ -126,7 +139,7 @@ void LoadMeshNormals(Mesh& mesh, MeshReader& in) {
     spec->SetNumNormals(static_cast<int>(normals));
     for (int i = 0; i < static_cast<int>(normals) && in.ok; ++i) {
         std::uint8_t explicitNormal = 0;
-        in(spec->Normal(i));
+        in.Finite(spec->Normal(i), "normal", static_cast<std::size_t>(i));
         in(explicitNormal);
         spec->SetNormalExplicit(i, explicitNormal != 0);
     }
@@ -185,8 +198,8 @@ IOResult LoadMesh(Mesh& mesh, ILoad* iload) {
     MeshReader in{iload};
     Mesh loaded;
     loaded.setNumVerts(static_cast<int>(in.Count(sizeof(Point3))));
-    for (Point3& p : loaded.verts)
-        in(p);
+    for (std::size_t i = 0; i < loaded.verts.size(); ++i)
+        in.Finite(loaded.verts[i], "vertex", i);
     loaded.setNumFaces(static_cast<int>(in.Count(sizeof(Face))));
     for (Face& f : loaded.faces) {
         for (DWORD& v : f.v)
@@ -264,7 +277,7 @@ IOResult LoadPolyMesh(MNMesh& mesh, ILoad* iload) {
     const std::size_t verts = in.Count(sizeof(Point3) + sizeof(DWORD));
     for (std::size_t i = 0; i < verts && in.ok; ++i) {
         Point3 p;
-        in(p);
+        in.Finite(p, "vertex", i);
         loaded.NewVert(p);
         in(loaded.v.back().flags);
     }
@@ -301,8 +314,8 @@ IOResult LoadPolyMesh(MNMesh& mesh, ILoad* iload) {
         MNMap* map = loaded.M(mp);
         in(map->flags);
         map->v.resize(in.Count(sizeof(UVVert)));
-        for (UVVert& p : map->v)
-            in(p);
+        for (std::size_t i = 0; i < map->v.size(); ++i)
+            in.Finite(map->v[i], "map vertex", i);
         map->f.resize(in.Count(4));
         // A live channel has a map face of the same degree for every face.
         const bool live = !map->GetFlag(MN_DEAD);

@@ -214,8 +214,9 @@ private:
         auto* block = dynamic_cast<IParamBlock2*>(t);
         const bool node = IsNode(t);
         if (!builtin && !block && !node && !ClassDirectory::Instance().FindClass(sclass, cid)) {
-            std::wstring name;
-            t->GetClassName(name);
+            MSTR className;
+            t->GetClassName(className);
+            const std::wstring name = className.data();
             error =
                 "cannot save an object of class \"" + std::string(name.begin(), name.end()) + "\"";
             return false;
@@ -1091,15 +1092,25 @@ private:
             ILoad own(o.data);
             const IOResult r = builtin ? builtin->load(t, &own) : t->Load(&own);
             if (r != IO_OK) {
-                std::wstring name;
+                MSTR name;
                 t->GetClassName(name);
-                error = "damaged scene file: an object of class \"" + host::ToUtf8(name) +
-                        "\" could not read its data (object " + std::to_string(k) + ", its " +
-                        ChunkText(DataChunk) + ")";
+                error = "damaged scene file: an object of class \"" + host::ToUtf8(name.data()) +
+                        "\" could not read its data (object " + std::to_string(k) +
+                        HoldingNodeText(k) + ", its " + ChunkText(DataChunk) + ")" +
+                        (own.Fault().empty() ? std::string() : ": " + own.Fault());
                 return false;
             }
         }
         return true;
+    }
+
+    // " of node \"Box\"" when a node of the file holds object k as its object (its
+    // reference 1), else empty: the name a user knows the object by.
+    std::string HoldingNodeText(std::size_t k) const {
+        for (const ObjectRecord& o : scene.objects)
+            if (o.isNode && o.refs.size() > 1 && o.refs[1] == k && o.node && !o.node->name.empty())
+                return " of node \"" + host::ToUtf8(o.node->name) + "\"";
+        return {};
     }
 
     // The block the owner made for the slot the file puts block k in, when it is of the
@@ -1188,9 +1199,9 @@ private:
     }
 
     static std::string ClassNameOf(ReferenceTarget* t) {
-        std::wstring name;
+        MSTR name;
         t->GetClassName(name);
-        return host::ToUtf8(name);
+        return host::ToUtf8(name.data());
     }
 
     bool CheckReferences(std::string& error) {

@@ -16,7 +16,7 @@ public:
     ~CheckerMap() override;
 
     Class_ID ClassID() override { return CHECKER_CLASS_ID; }
-    void GetClassName(std::wstring& s) override { s = L"Checker"; }
+    void GetClassName(MSTR& s) override { s = L"Checker"; }
 
     int NumRefs() override { return 1; }
     RefTargetHandle GetReference(int i) override;

@@ -14,7 +14,7 @@ public:
     explicit ConstantColorMap(const AColor& c = AColor(0.0f, 0.0f, 0.0f, 1.0f)) : color(c) {}
 
     Class_ID ClassID() override { return CONSTANT_COLOR_MAP_CLASS_ID; }
-    void GetClassName(std::wstring& s) override { s = L"Constant Color"; }
+    void GetClassName(MSTR& s) override { s = L"Constant Color"; }
     ReferenceTarget* Clone(RemapDir& remap) override;
 
     void SetColor(const AColor& c) { color = c; }

@@ -128,10 +128,10 @@ public:
     void* Create(BOOL /*loading*/) override {
         return new ICurveCtl();
     }  // deleted through DeleteThis
-    const wchar_t* ClassName() override { return L"CurveControl"; }
+    const MCHAR* ClassName() override { return L"CurveControl"; }
     SClass_ID SuperClassID() override { return REF_MAKER_CLASS_ID; }
     Class_ID ClassID() override { return CurveControlClassID; }
-    const wchar_t* Category() override { return L""; }
+    const MCHAR* Category() override { return L""; }
 };
 
 }  // namespace

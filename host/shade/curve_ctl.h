@@ -95,7 +95,7 @@ public:
     void SetCurveRange(float xMin, float xMax, float yMin, float yMax);
 
     Class_ID ClassID() override { return Class_ID(0x14585774, 0x483A7DCF); }
-    void GetClassName(std::wstring& s) override { s = L"Curve"; }
+    void GetClassName(MSTR& s) override { s = L"Curve"; }
     ReferenceTarget* Clone(RemapDir& remap) override;
 
     // Host internals: the points as a whole, for undo and cloning.
@@ -192,7 +192,7 @@ public:
 
     Class_ID ClassID() override { return CurveControlClassID; }
     SClass_ID SuperClassID() override { return REF_MAKER_CLASS_ID; }
-    void GetClassName(std::wstring& s) override { s = L"CurveControl"; }
+    void GetClassName(MSTR& s) override { s = L"CurveControl"; }
     int NumRefs() override { return GetNumCurves(); }
     RefTargetHandle GetReference(int i) override { return GetControlCurve(i); }
     void SetReference(int i, RefTargetHandle rtarg) override;

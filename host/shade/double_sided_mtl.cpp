@@ -67,7 +67,7 @@ void DoubleSidedMtl::Shade(ShadeContext& sc) {
     sc.SetNormal(-n);
     sc.backFace = !wasBack;
     other->Shade(sc);
-    const ShadeOutput through = sc.out;
+    ShadeOutput through = sc.out;
     sc.SetNormal(n);
     sc.backFace = wasBack;
     sc.out = start;

@@ -16,7 +16,7 @@ public:
     ~DoubleSidedMtl() override;
 
     Class_ID ClassID() override { return DOUBLESIDED_CLASS_ID; }
-    void GetClassName(std::wstring& s) override { s = L"Double Sided"; }
+    void GetClassName(MSTR& s) override { s = L"Double Sided"; }
 
     int NumSubMtls() override { return 2; }
     Mtl* GetSubMtl(int i) override;

@@ -16,11 +16,11 @@ MtlBase& MtlBase::operator=(const MtlBase& m) {
     return *this;
 }
 
-std::wstring MtlBase::GetFullName() {
-    std::wstring cls;
+MSTR MtlBase::GetFullName() {
+    MSTR cls;
     GetClassName(cls);
-    if (cls.empty()) return name;
-    return name + L" ( " + cls + L" )";
+    if (cls.isNull()) return name.c_str();
+    return (name + L" ( " + cls.data() + L" )").c_str();
 }
 
 void MtlBase::SetMtlFlag(ULONG mask, BOOL val) {

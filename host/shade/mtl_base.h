@@ -60,7 +60,7 @@ public:
     const std::wstring& GetName() const { return name; }
     void SetName(const std::wstring& s) { name = s; }
     // "name ( class name )", or the name alone for a class without a name.
-    virtual std::wstring GetFullName();
+    virtual MSTR GetFullName();
 
     void SetMtlFlag(ULONG mask, BOOL val = TRUE);
     void ClearMtlFlag(ULONG mask) { mtlFlags &= ~mask; }

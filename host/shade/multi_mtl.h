@@ -13,7 +13,7 @@ public:
     ~MultiMtl() override;
 
     Class_ID ClassID() override { return MULTI_CLASS_ID; }
-    void GetClassName(std::wstring& s) override { s = L"Multi/Sub-Object"; }
+    void GetClassName(MSTR& s) override { s = L"Multi/Sub-Object"; }
     BOOL IsMultiMtl() override { return TRUE; }
 
     // Grows or shrinks the sub-material list; dropped slots release their materials.

@@ -1,8 +1,9 @@
 #pragma once
-// The renderer's view of one shading point, handed to materials and maps. Every query
-// is virtual with a defined default, so wrappers can forward or override any of them;
-// the renderer's context overrides what it knows from the hit. The public state is a
-// plain copyable value.
+// The renderer's view of one shading point, handed to materials and maps. What only the
+// maker of a context can know (the point, its frames, its lights) is pure; the rest has a
+// defined default, so wrappers can forward or override any of it. The public state is a
+// plain copyable value. host::DefaultShadeContext answers the pure queries for the
+// stand-in's own contexts.
 
 #include <cstdio>
 
@@ -59,51 +60,46 @@ public:
 
     virtual BaseInterface* GetInterface(Interface_ID /*id*/) { return nullptr; }
     virtual Class_ID ClassID() { return Class_ID(0, 0); }
-    virtual BOOL InMtlEditor() { return FALSE; }
+    virtual BOOL InMtlEditor() = 0;
     virtual int Antialias() { return 0; }
     virtual int ProjType() { return PROJ_PERSPECTIVE; }
-    virtual LightDesc* Light(int /*n*/) { return nullptr; }
-    virtual TimeValue CurTime() { return 0; }
+    virtual LightDesc* Light(int n) = 0;
+    virtual TimeValue CurTime() = 0;
     // Index of the render instance being shaded; -1 when none.
     virtual int NodeID() { return -1; }
     virtual INode* Node() { return nullptr; }
     virtual Object* GetEvalObject() { return nullptr; }
     virtual Point3 BarycentricCoords() { return Point3(0.0f, 0.0f, 0.0f); }
-    virtual int FaceNumber() { return 0; }
+    virtual int FaceNumber() = 0;
 
-    // Geometry, camera space. The defaults describe a point at the origin facing the
-    // camera: normal +Z, view -Z.
-    virtual Point3 Normal() { return Point3(0.0f, 0.0f, 1.0f); }
+    // Geometry, camera space.
+    virtual Point3 Normal() = 0;
     virtual void SetNormal(Point3 /*p*/) {}
     virtual Point3 OrigNormal() { return Normal(); }
-    virtual Point3 GNormal() { return Normal(); }
+    virtual Point3 GNormal() = 0;
     virtual float Curve() { return 0.0f; }
-    virtual Point3 V() { return Point3(0.0f, 0.0f, -1.0f); }
-    virtual void SetView(Point3 /*p*/) {}
+    virtual Point3 V() = 0;
+    virtual void SetView(Point3 p) = 0;
     virtual Point3 OrigView() { return V(); }
-    // V mirrored about the normal.
-    virtual Point3 ReflectVector();
-    // V bent through the surface by Snell's law for the ratio ior (outside / inside;
-    // inverted on back faces); the reflection vector under total internal reflection.
-    virtual Point3 RefractVector(float ior);
+    virtual Point3 ReflectVector() = 0;
+    virtual Point3 RefractVector(float ior) = 0;
     virtual void SetIOR(float /*ior*/) {}
     virtual float GetIOR() { return 1.0f; }
-    virtual Point3 CamPos() { return Point3(0.0f, 0.0f, 0.0f); }
-    virtual Point3 P() { return Point3(0.0f, 0.0f, 0.0f); }
-    virtual Point3 DP() { return Point3(0.0f, 0.0f, 0.0f); }
+    virtual Point3 CamPos() = 0;
+    virtual Point3 P() = 0;
+    virtual Point3 DP() = 0;
     virtual void DP(Point3& dpdx, Point3& dpdy);
-    virtual Point3 PObj() { return PointTo(P(), REF_OBJECT); }
-    virtual Point3 DPObj() { return VectorTo(DP(), REF_OBJECT); }
-    // A box of ±1 around the object's origin by default, so PObjRelBox is PObj.
-    virtual Box3 ObjectBox();
-    virtual Point3 PObjRelBox();
-    virtual Point3 DPObjRelBox();
-    virtual void ScreenUV(Point2& uv, Point2& duv);
-    virtual IPoint2 ScreenCoord();
+    virtual Point3 PObj() = 0;
+    virtual Point3 DPObj() = 0;
+    virtual Box3 ObjectBox() = 0;
+    virtual Point3 PObjRelBox() = 0;
+    virtual Point3 DPObjRelBox() = 0;
+    virtual void ScreenUV(Point2& uv, Point2& duv) = 0;
+    virtual IPoint2 ScreenCoord() = 0;
     virtual Point2 SurfacePtScreen();
-    virtual Point3 UVW(int /*channel*/ = 0) { return Point3(0.0f, 0.0f, 0.0f); }
-    virtual Point3 DUVW(int /*channel*/ = 0) { return Point3(0.0f, 0.0f, 0.0f); }
-    virtual void DPdUVW(Point3 dP[3], int channel = 0);
+    virtual Point3 UVW(int channel = 0) = 0;
+    virtual Point3 DUVW(int channel = 0) = 0;
+    virtual void DPdUVW(Point3 dP[3], int channel = 0) = 0;
     // Answers 0 when the basis is not known.
     virtual int BumpBasisVectors(Point3 dP[2], int axis, int channel = 0);
     virtual BOOL IsSuperSampleOn() { return FALSE; }
@@ -119,17 +115,15 @@ public:
     virtual AColor EvalEnvironMap(Texmap* map, Point3 view);
     // The render's environment map in direction dir; transparent black without one.
     virtual AColor EvalGlobalEnvironMap(Point3 dir);
-    // The background along the view: the environment map, else black; never
-    // transparent.
-    virtual void GetBGColor(Color& bgcol, Color& transp, BOOL fogBG = TRUE);
+    virtual void GetBGColor(Color& bgcol, Color& transp, BOOL fogBG = TRUE) = 0;
     virtual float CamNearRange() { return 0.0f; }
     virtual float CamFarRange() { return 0.0f; }
 
-    // Conversions from camera space into a frame and back; identity by default.
-    virtual Point3 PointTo(const Point3& p, RefFrame /*ito*/) { return p; }
-    virtual Point3 VectorTo(const Point3& p, RefFrame /*ito*/) { return p; }
-    virtual Point3 PointFrom(const Point3& p, RefFrame /*ifrom*/) { return p; }
-    virtual Point3 VectorFrom(const Point3& p, RefFrame /*ifrom*/) { return p; }
+    // Conversions from camera space into a frame and back.
+    virtual Point3 PointTo(const Point3& p, RefFrame ito) = 0;
+    virtual Point3 VectorTo(const Point3& p, RefFrame ito) = 0;
+    virtual Point3 PointFrom(const Point3& p, RefFrame ifrom) = 0;
+    virtual Point3 VectorFrom(const Point3& p, RefFrame ifrom) = 0;
     virtual Point3 VectorToNoScale(const Point3& p, RefFrame ito) { return VectorTo(p, ito); }
     virtual Point3 VectorFromNoScale(const Point3& p, RefFrame ifrom) {
         return VectorFrom(p, ifrom);

@@ -8,41 +8,50 @@ int ShadeOutput::NewElementVal() {
     return n;
 }
 
-void ShadeOutput::SetElementVal(int n, const AColor& v) {
-    if (n >= 0 && n < N_MAX_RENDER_ELEMENTS) elementVals[n] = v;
+void ShadeOutput::SetElementVal(int n, AColor color) {
+    if (n >= 0 && n < N_MAX_RENDER_ELEMENTS) elementVals[n] = color;
 }
 
-void ShadeOutput::AccumElementVal(int n, const AColor& v) {
-    if (n >= 0 && n < N_MAX_RENDER_ELEMENTS) elementVals[n] += v;
+void ShadeOutput::AccumElementVal(int n, AColor color) {
+    if (n >= 0 && n < N_MAX_RENDER_ELEMENTS) elementVals[n] += color;
 }
 
-AColor ShadeOutput::GetElementVal(int n) const {
+AColor ShadeOutput::ElementVal(int n) const {
     if (n >= 0 && n < N_MAX_RENDER_ELEMENTS) return elementVals[n];
     return AColor(0.0f, 0.0f, 0.0f, 0.0f);
 }
 
-void ShadeOutput::Scale(const Color& s) {
-    c *= s;
-    t *= s;
-    float mean = (s.r + s.g + s.b) / 3.0f;
+void ShadeOutput::Scale(float x) {
+    c *= x;
+    t *= x;
+    for (int i = 0; i < NElementVals(); ++i)
+        elementVals[i] = elementVals[i] * x;
+}
+
+ShadeOutput& ShadeOutput::operator*=(Color x) {
+    c *= x;
+    t *= x;
+    float mean = (x.r + x.g + x.b) / 3.0f;
     for (int i = 0; i < NElementVals(); ++i) {
         AColor& e = elementVals[i];
-        e = AColor(e.r * s.r, e.g * s.g, e.b * s.b, e.a * mean);
+        e = AColor(e.r * x.r, e.g * x.g, e.b * x.b, e.a * mean);
     }
+    return *this;
 }
 
-void ShadeOutput::Sum(const ShadeOutput& o) {
-    c += o.c;
-    t += o.t;
+void ShadeOutput::Sum(ShadeOutput* pSample) {
+    if (pSample == nullptr) return;
+    c += pSample->c;
+    t += pSample->t;
     for (int i = 0; i < NElementVals(); ++i)
-        elementVals[i] += o.GetElementVal(i);
+        elementVals[i] += pSample->ElementVal(i);
 }
 
-void ShadeOutput::MixIn(const ShadeOutput& o, float f) {
+void ShadeOutput::MixIn(ShadeOutput& a, float f) {
     float s = 1.0f - f;
-    c = c * s + o.c * f;
-    t = t * s + o.t * f;
-    ior = ior * s + o.ior * f;
+    c = c * s + a.c * f;
+    t = t * s + a.t * f;
+    ior = ior * s + a.ior * f;
     for (int i = 0; i < NElementVals(); ++i)
-        elementVals[i] = elementVals[i] * s + o.GetElementVal(i) * f;
+        elementVals[i] = elementVals[i] * s + a.ElementVal(i) * f;
 }

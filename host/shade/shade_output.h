@@ -36,19 +36,21 @@ public:
     int NElementVals() const { return std::clamp(nElements, 0, N_MAX_RENDER_ELEMENTS); }
     // Adds one element value; answers its index, or -1 when the capacity is used up.
     int NewElementVal();
-    // Out-of-range indices are ignored (Get answers transparent black).
-    void SetElementVal(int n, const AColor& v);
-    void AccumElementVal(int n, const AColor& v);
-    AColor GetElementVal(int n) const;
+    // Out-of-range indices are ignored (ElementVal answers transparent black).
+    void SetElementVal(int n, AColor color);
+    void AccumElementVal(int n, AColor color);
+    AColor ElementVal(int n) const;
 
-    // Colour, transparency and element values multiplied by s (alpha of the element
-    // values by the mean of s).
-    void Scale(const Color& s);
+    // Colour, transparency and every channel of the element values multiplied by x.
+    void Scale(float x);
+    // Colour, transparency and element values multiplied by x (alpha of the element
+    // values by the mean of x).
+    ShadeOutput& operator*=(Color x);
     // Adds another output's colour, transparency and element values (over this
-    // output's element count).
-    void Sum(const ShadeOutput& o);
-    // this = this × (1 - f) + o × f, for colour, transparency, ior and element values.
-    void MixIn(const ShadeOutput& o, float f);
+    // output's element count); null adds nothing.
+    void Sum(ShadeOutput* pSample);
+    // this = this × (1 - f) + a × f, for colour, transparency, ior and element values.
+    void MixIn(ShadeOutput& a, float f);
 };
 
 // Copies, Reset and the count are inline: the renderer and the material wrappers use them

@@ -5,6 +5,8 @@
 #include <mutex>
 #include <vector>
 
+#include "host/pb2/param_block_desc2.h"
+
 namespace {
 
 struct ShaderManagers {
@@ -18,13 +20,10 @@ ShaderManagers& TheShaderManagers() {
 }
 
 // Registered as a core interface while the host library is loaded.
-IShaderManagerCreator shaderManagerCreator;
+IShaderManagerCreator shaderManagerCreator(ISHADER_MANAGER_CREATOR_INTERFACE_ID,
+                                           L"IShaderManagerCreator", 0, nullptr, FP_CORE, p_end);
 
 }  // namespace
-
-IShaderManagerCreator::IShaderManagerCreator()
-    : FPStaticInterface(ISHADER_MANAGER_CREATOR_INTERFACE_ID, L"IShaderManagerCreator", 0, nullptr,
-                        FP_CORE, {}) {}
 
 IShaderManager* IShaderManagerCreator::CreateShaderManager(int shaderType, const wchar_t* className,
                                                            const wchar_t* effectFile,

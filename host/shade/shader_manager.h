@@ -38,7 +38,7 @@ private:
 
 class IShaderManagerCreator : public FPStaticInterface {
 public:
-    IShaderManagerCreator();
+    DECLARE_DESCRIPTOR(IShaderManagerCreator)
     // A new manager, owned by the creator until DeleteShaderManager gives it back.
     virtual IShaderManager* CreateShaderManager(int shaderType, const wchar_t* className,
                                                 const wchar_t* effectFile, ReferenceTarget* owner);

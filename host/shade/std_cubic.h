@@ -21,7 +21,7 @@ public:
     ~StdCubic() override;
 
     Class_ID ClassID() override { return ACUBIC_CLASS_ID; }
-    void GetClassName(std::wstring& s) override { s = L"Reflect/Refract"; }
+    void GetClassName(MSTR& s) override { s = L"Reflect/Refract"; }
     ReferenceTarget* Clone(RemapDir& remap) override;
     IOResult Save(ISave* isave) override;
     IOResult Load(ILoad* iload) override;

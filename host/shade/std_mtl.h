@@ -24,7 +24,7 @@ public:
     ~StdMat() override;
 
     Class_ID ClassID() override { return DMTL_CLASS_ID; }
-    void GetClassName(std::wstring& s) override { s = L"Standard"; }
+    void GetClassName(MSTR& s) override { s = L"Standard"; }
 
     int NumRefs() override { return 2; }
     RefTargetHandle GetReference(int i) override;

@@ -73,7 +73,7 @@ public:
     StdUVGen();
 
     Class_ID ClassID() override { return STDUV_CLASS_ID; }
-    void GetClassName(std::wstring& s) override { s = L"StandardUVGen"; }
+    void GetClassName(MSTR& s) override { s = L"StandardUVGen"; }
     BOOL IsStdUVGen() override { return TRUE; }
 
     ULONG Requirements(int subMtlNum) override;

@@ -7,8 +7,8 @@
 
 namespace {
 
-host::ui_internal::ControlRegistry<IRollupWindow>& Rollups() {
-    static host::ui_internal::ControlRegistry<IRollupWindow> registry;
+host::ui_internal::ControlRegistry<host::RollupWindow>& Rollups() {
+    static host::ui_internal::ControlRegistry<host::RollupWindow> registry;
     return registry;
 }
 
@@ -20,7 +20,9 @@ LRESULT CALLBACK RollupProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 
 }  // namespace
 
-void IRollupWindow::DeleteAll() {
+namespace host {
+
+void RollupWindow::DeleteAll() {
     // Taken out first: a page's WM_DESTROY may ask the rollup about its pages.
     std::vector<Page> old;
     old.swap(pages);
@@ -28,7 +30,7 @@ void IRollupWindow::DeleteAll() {
         if (IsWindow(p.dialog)) DestroyWindow(p.dialog);
 }
 
-void IRollupWindow::DeleteRollup(int index, int count) {
+void RollupWindow::DeleteRollup(int index, int count) {
     if (!Valid(index) || count <= 0) return;
     const auto first = pages.begin() + index;
     const auto last = first + std::min(count, GetNumPanels() - index);
@@ -40,15 +42,15 @@ void IRollupWindow::DeleteRollup(int index, int count) {
     Layout();
 }
 
-int IRollupWindow::GetPanelIndex(HWND dialog) const {
+int RollupWindow::GetPanelIndex(HWND hWnd) {
     for (int i = 0; i < GetNumPanels(); ++i)
-        if (dialog != nullptr && pages[static_cast<std::size_t>(i)].dialog == dialog) return i;
+        if (hWnd != nullptr && pages[static_cast<std::size_t>(i)].dialog == hWnd) return i;
     return -1;
 }
 
-int IRollupWindow::AppendRollup(HINSTANCE instance, LPCWSTR dialogTemplate, DLGPROC procedure,
-                                LPCWSTR title, LPARAM param, DWORD, int category) {
-    HWND dialog = CreateDialogParamW(instance, dialogTemplate, window, procedure, param);
+int RollupWindow::AppendRollup(HINSTANCE hInst, const MCHAR* dlgTemplate, DLGPROC dlgProc,
+                               const MCHAR* title, LPARAM param, DWORD, int category) {
+    HWND dialog = CreateDialogParamW(hInst, dlgTemplate, window, dlgProc, param);
     if (dialog == nullptr) return -1;
     Page page;
     page.dialog = dialog;
@@ -67,51 +69,53 @@ int IRollupWindow::AppendRollup(HINSTANCE instance, LPCWSTR dialogTemplate, DLGP
     return index;
 }
 
-HWND IRollupWindow::GetPanelDlg(int index) const {
+HWND RollupWindow::GetPanelDlg(int index) {
     return Valid(index) ? pages[static_cast<std::size_t>(index)].dialog : nullptr;
 }
 
-const wchar_t* IRollupWindow::GetPanelTitle(int index) const {
+const wchar_t* RollupWindow::GetPanelTitle(int index) const {
     return Valid(index) ? pages[static_cast<std::size_t>(index)].title.c_str() : L"";
 }
 
-int IRollupWindow::GetPanelCategory(int index) const {
+int RollupWindow::GetPanelCategory(int index) const {
     return Valid(index) ? pages[static_cast<std::size_t>(index)].category : 0;
 }
 
-void IRollupWindow::SetPageDlgHeight(int index, int height) {
+void RollupWindow::SetPageDlgHeight(int index, int height) {
     if (!Valid(index) || height < 0) return;
     pages[static_cast<std::size_t>(index)].height = height;
     Layout();
 }
 
-void IRollupWindow::SetTitle(int index, LPCWSTR title) {
+void RollupWindow::SetPanelTitle(int index, const MCHAR* title) {
     if (Valid(index)) pages[static_cast<std::size_t>(index)].title = title != nullptr ? title : L"";
 }
 
-void IRollupWindow::Show(int index) {
+void RollupWindow::Show(int index) {
     if (!Valid(index)) return;
     pages[static_cast<std::size_t>(index)].shown = true;
     Layout();
 }
 
-void IRollupWindow::Hide(int index) {
+void RollupWindow::Hide(int index) {
     if (!Valid(index)) return;
     pages[static_cast<std::size_t>(index)].shown = false;
     Layout();
 }
 
-void IRollupWindow::SetPanelOpen(int index, BOOL open) {
+// The stand-in's pages carry no flags that could keep one open, so ignoreFlags changes
+// nothing.
+void RollupWindow::SetPanelOpen(int index, BOOL isOpen, BOOL /*ignoreFlags*/) {
     if (!Valid(index)) return;
-    pages[static_cast<std::size_t>(index)].open = open != FALSE;
+    pages[static_cast<std::size_t>(index)].open = isOpen != FALSE;
     Layout();
 }
 
-BOOL IRollupWindow::IsPanelOpen(int index) const {
+BOOL RollupWindow::IsPanelOpen(int index) {
     return Valid(index) && pages[static_cast<std::size_t>(index)].open;
 }
 
-void IRollupWindow::Layout() {
+void RollupWindow::Layout() {
     RECT client;
     GetClientRect(window, &client);
     int y = 0;
@@ -131,6 +135,8 @@ void IRollupWindow::Layout() {
         }
     }
 }
+
+}  // namespace host
 
 IRollupWindow* GetIRollup(HWND window) {
     host::RegisterCustomControls();

@@ -62,7 +62,7 @@ TEST(ClassList, LineEffectIgnoresTheLoadingFlag) {
         ASSERT_TRUE(line);
         EXPECT_EQ(line->ClassID(), Class_ID(0x20150208, 0x0814032e));
         EXPECT_EQ(line->SuperClassID(), 0x1090u);
-        std::wstring name;
+        MSTR name;
         line->GetClassName(name);
         EXPECT_EQ(name, L"Lintra 4 Line");
         ASSERT_EQ(line->NumRefs(), 1);

@@ -26,7 +26,7 @@ TEST(Lnt4SingleRefHolder, StartsWithOneEmptySlot) {
     EXPECT_EQ(holder->GetReference(0), nullptr);
     EXPECT_EQ(holder->SuperClassID(), 0x0100u);
     EXPECT_EQ(holder->ClassID(), Class_ID(0x3bd518f6, 0x26f6563d));
-    std::wstring name;
+    MSTR name;
     holder->GetClassName(name);
     EXPECT_EQ(name, L"Lnt4SingleRefHolder");
     holder->DeleteThis();

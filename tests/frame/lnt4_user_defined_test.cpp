@@ -78,7 +78,7 @@ TEST_F(UserDefinedTest, AttachAddsOneEachTimeAndFindAnswersTheFirst) {
 
 TEST_F(UserDefinedTest, NamesAndBlock) {
     Lnt4UserDefined* attribute = Make();
-    std::wstring className;
+    MSTR className;
     attribute->GetClassName(className);
     EXPECT_EQ(className, L"UserDefined");
     EXPECT_STREQ(attribute->GetName(), L"Lintra 4 User Defined");
@@ -95,7 +95,8 @@ TEST_F(UserDefinedTest, TheRolloutWritesTheBlockInTheMaterialEditorAndTheCommand
     IParamBlock2* block = attribute->GetParamBlock(0);
     ParamDlg* dialog = attribute->CreateParamDlg(nullptr, host::MaterialEditorParams());
     ASSERT_NE(dialog, nullptr);
-    IRollupWindow* editor = host::MaterialEditorParams()->GetMtlEditorRollup();
+    host::RollupWindow* editor =
+        host::AsRollupWindow(host::MaterialEditorParams()->GetMtlEditorRollup());
     ASSERT_EQ(editor->GetNumPanels(), 1);
     EXPECT_STREQ(editor->GetPanelTitle(0), L"User Defined");
     IParamMap2* map = block->GetMap(0);
@@ -118,7 +119,7 @@ TEST_F(UserDefinedTest, TheRolloutWritesTheBlockInTheMaterialEditorAndTheCommand
     dialog->DeleteThis();
     EXPECT_EQ(editor->GetNumPanels(), 0);
 
-    IRollupWindow* panel = host::CommandPanelRollup();
+    host::RollupWindow* panel = host::AsRollupWindow(host::CommandPanelRollup());
     GetCOREInterface7()->SetCurEditObject(attribute);
     ASSERT_EQ(panel->GetNumPanels(), 1);
     EXPECT_STREQ(panel->GetPanelTitle(0), L"User Defined");

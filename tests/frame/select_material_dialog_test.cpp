@@ -156,7 +156,7 @@ protected:
     static host::DialogAction Click(int id) { return host::ClickControl(id); }
     // The row text of a material at a depth of the tree.
     static std::wstring At(int depth, Mtl* mtl) {
-        return std::wstring(4 * std::size_t(depth), L' ') + mtl->GetFullName();
+        return std::wstring(4 * std::size_t(depth), L' ') + mtl->GetFullName().data();
     }
 
     Mtl* brick = nullptr;

@@ -29,20 +29,12 @@ FPStatus CallByName(const wchar_t* function, FPValue& result, FPParams* params =
         ADD_FAILURE() << "the static interface is not a core interface";
         return FPS_FAIL;
     }
-    const FPFunctionDef* def = desc->FindFunction(function);
-    if (def == nullptr) {
+    const FunctionID fid = desc->FindFn(function);
+    if (fid == FP_NO_FUNCTION) {
         ADD_FAILURE() << "no function of that name";
         return FPS_FAIL;
     }
-    return desc->Dispatch(def->id, 0, result, params);
-}
-
-FPParams OneReference(ReferenceTarget* target) {
-    FPParams params;
-    FPValue value;
-    value.LoadRefTarg(target);
-    params.params.Append(1, &value);
-    return params;
+    return desc->Invoke(fid, 0, result, params);
 }
 
 TEST(Lnt4StaticInterface, IsACoreInterfaceOfTheToonMaterial) {
@@ -52,27 +44,26 @@ TEST(Lnt4StaticInterface, IsACoreInterfaceOfTheToonMaterial) {
     EXPECT_EQ(statics->GetDesc(), statics);
     EXPECT_EQ(statics->GetInterface(FPINTERFACE_ID), statics);
     EXPECT_EQ(statics->GetInterface(FPMIXININTERFACE_ID), nullptr);
-    EXPECT_EQ(statics->Flags(), 12u);
-    EXPECT_EQ(statics->GetClassDesc(), GetLnt4MtlDesc());
+    EXPECT_EQ(statics->flags, 12u);
+    EXPECT_EQ(statics->cd, GetLnt4MtlDesc());
 
-    const FPFunctionDef* open = statics->GetFunction(0);
+    const FPFunctionDef* open = statics->GetFnDef(0);
     ASSERT_NE(open, nullptr);
-    EXPECT_STREQ(open->internalName, L"openBrushSettings");
-    EXPECT_EQ(open->resultType, TYPE_BOOL);
-    ASSERT_EQ(open->params.size(), 1u);
-    EXPECT_EQ(open->params[0].type, TYPE_REFTARG);
-    const FPFunctionDef* lang = statics->GetFunction(3);
+    EXPECT_EQ(open->internal_name, L"openBrushSettings");
+    EXPECT_EQ(open->result_type, TYPE_BOOL);
+    ASSERT_EQ(open->params.Count(), 1);
+    EXPECT_EQ(open->params[0]->type, TYPE_REFTARG);
+    const FPFunctionDef* lang = statics->GetFnDef(3);
     ASSERT_NE(lang, nullptr);
-    EXPECT_STREQ(lang->internalName, L"getLangID");
-    EXPECT_EQ(lang->resultType, TYPE_INT);
-    EXPECT_TRUE(lang->params.empty());
+    EXPECT_EQ(lang->internal_name, L"getLangID");
+    EXPECT_EQ(lang->result_type, TYPE_INT);
+    EXPECT_EQ(lang->params.Count(), 0);
 }
 
 TEST(Lnt4StaticInterface, UnknownIdsAnswerNoSuchFunctionAndLeaveTheResult) {
     for (FunctionID fid : {1, 2, 4, -1}) {
         SCOPED_TRACE(fid);
-        FPValue result;
-        result.LoadInt(77);
+        FPValue result(TYPE_INT, 77);
         EXPECT_EQ(host::InvokeInterface(LNT4_STATIC_INTERFACE_ID, fid, 0, result, nullptr),
                   FPS_NO_SUCH_FUNCTION);
         EXPECT_EQ(result.type, TYPE_INT);
@@ -88,7 +79,7 @@ protected:
     }
     // Answers the function's bool; the status must be FPS_OK.
     bool Open(ReferenceTarget* target) {
-        FPParams params = OneReference(target);
+        FPParams params(1, TYPE_REFTARG, target);
         FPValue result;
         EXPECT_EQ(CallByName(L"openBrushSettings", result, &params), FPS_OK);
         EXPECT_EQ(result.type, TYPE_BOOL);
@@ -145,16 +136,11 @@ TEST_F(OpenBrushSettingsTest, AnythingButABrushAnswersFalseAndOpensNothing) {
 
 TEST_F(OpenBrushSettingsTest, CallWithoutAReferenceArgumentFails) {
     FPParams none;
-    FPParams number;
-    FPValue value;
-    value.LoadInt(1);
-    number.params.Append(1, &value);
+    FPParams number(1, TYPE_INT, 1);
     for (FPParams* params : {static_cast<FPParams*>(nullptr), &none, &number}) {
-        FPValue result;
-        result.LoadInt(5);
-        EXPECT_EQ(
-            GetLnt4StaticInterface()->Dispatch(lnt4static_openBrushSettings, 0, result, params),
-            FPS_FAIL);
+        FPValue result(TYPE_INT, 5);
+        EXPECT_EQ(GetLnt4StaticInterface()->Invoke(lnt4static_openBrushSettings, 0, result, params),
+                  FPS_FAIL);
         EXPECT_EQ(result.type, TYPE_INT);
     }
     EXPECT_EQ(FindSubObjectEditor(brush.get()), nullptr);

@@ -50,8 +50,9 @@ protected:
         host::PumpMessages();
         return FindSubObjectEditor(root);
     }
-    IRollupWindow* Rollup(SubObjectEditor* editor) {
-        return GetIRollup(GetDlgItem(editor->Window(), SubObjectEditor::RollupId));
+    host::RollupWindow* Rollup(SubObjectEditor* editor) {
+        return host::AsRollupWindow(
+            GetIRollup(GetDlgItem(editor->Window(), SubObjectEditor::RollupId)));
     }
     std::wstring NameField(SubObjectEditor* editor) {
         wchar_t text[256] = {};
@@ -72,7 +73,7 @@ TEST_F(SubObjectEditorTest, RefillShowsTheContentsPagesNameAndTitle) {
     EXPECT_EQ(WindowText(editor->Window()), L"Brush A / Detail");
     EXPECT_EQ(NameField(editor), L"Detail");
     EXPECT_EQ(detail.editRoot, &a);
-    IRollupWindow* rollup = Rollup(editor);
+    host::RollupWindow* rollup = Rollup(editor);
     ASSERT_EQ(rollup->GetNumPanels(), 3);
     EXPECT_STREQ(rollup->GetPanelTitle(2), L"Detail page 2");
     EXPECT_TRUE(IsWindowEnabled(editor->Window()));
@@ -105,7 +106,7 @@ TEST_F(SubObjectEditorTest, PagesTakeTheHeightOfTheContentsMaps) {
     MappedSub mapped(&desc, L"Mapped");
     SubObjectEditor* editor = Show(&mapped, &mapped);
     ASSERT_NE(editor, nullptr);
-    IRollupWindow* rollup = Rollup(editor);
+    host::RollupWindow* rollup = Rollup(editor);
     ASSERT_EQ(rollup->GetNumPanels(), 2);
     EXPECT_EQ(host::LiveParamMaps().size(), 2u);
     for (int i = 0; i < 2; ++i) {

@@ -194,7 +194,7 @@ TEST_F(FileOutRolloutTest, AnUnknownTypeOffersNoFilterAndNoExtension) {
 // name starts it cut to 259; a chosen path that does not fit is refused and changes nothing.
 TEST_F(FileOutRolloutTest, ALongNameIsCutToTheDialogsBuffer) {
     const std::wstring longName = L"C:\\" + std::wstring(300, L'n') + L".eps";
-    Block()->SetValue(fileout_fileName, 0, longName);
+    Block()->SetValue(fileout_fileName, 0, longName.c_str());
     IParamMap2* map = Open();
     ASSERT_NE(map, nullptr);
     host::ScriptFileDialog(L"C:\\" + std::wstring(256, L'p') + L".eps");  // 263 characters
@@ -255,7 +255,7 @@ TEST_F(FileOutRolloutTest, TheJapaneseInterfaceOpensTheJapaneseRollout) {
     IParamMap2* map = Open();
     ASSERT_NE(map, nullptr);
     IRollupWindow* rollup = host::RenderEffectsParams()->GetIRollup();
-    EXPECT_STREQ(rollup->GetPanelTitle(rollup->GetPanelIndex(map->GetHWnd())),
+    EXPECT_STREQ(host::AsRollupWindow(rollup)->GetPanelTitle(rollup->GetPanelIndex(map->GetHWnd())),
                  L"Lintra 4 ファイル出力");
     EXPECT_EQ(Text(Item(map, FilesButton)), L"ファイル...");
     EXPECT_EQ(Text(Item(map, PathText)), L"設定されていません");

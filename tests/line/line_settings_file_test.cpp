@@ -463,7 +463,7 @@ TEST_F(LineSetAccessorTest, LoadIsOneUndoStepThatUndoesAndRedoes) {
     SaveLineSettingsFile(source.get(), PathOf(L"two.ln4").c_str());
     Lnt4Brush* original = lineset->GetMainBrush(Half::Visible);
 
-    Main(lineset.get())->SetValue(lineset_load, 0, PathOf(L"two.ln4"));
+    Main(lineset.get())->SetValue(lineset_load, 0, PathOf(L"two.ln4").c_str());
     EXPECT_EQ(host::UndoStepLabels(), std::vector<std::wstring>{L"Param Change"});
     EXPECT_EQ(host::MacroRecorderDisableDepth(), 0);
     Lnt4Brush* loaded = lineset->GetMainBrush(Half::Visible);
@@ -481,7 +481,7 @@ TEST_F(LineSetAccessorTest, LoadIsOneUndoStepThatUndoesAndRedoes) {
 }
 
 TEST_F(LineSetAccessorTest, SaveWritesOutsideAnyUndoStep) {
-    Main(lineset.get())->SetValue(lineset_save, 0, PathOf(L"saved.ln4"));
+    Main(lineset.get())->SetValue(lineset_save, 0, PathOf(L"saved.ln4").c_str());
     EXPECT_TRUE(host::UndoStepLabels().empty());
     EXPECT_EQ(Key(ReadBack(L"saved.ln4"), L"Params", L"NumInstance"), L"37");
     // An empty name neither loads nor saves.
@@ -502,8 +502,8 @@ TEST_F(LineSetAccessorTest, ASaveThatCannotBeWrittenIsReported) {
 TEST_F(LineSetAccessorTest, OnlyAnExplicitSetActs) {
     Owned<Lnt4Lineset> source = TwoBrushSource();
     SaveLineSettingsFile(source.get(), PathOf(L"two.ln4").c_str());
-    Main(lineset.get())->SetValue(lineset_load, 0, PathOf(L"two.ln4"));
-    Main(lineset.get())->SetValue(lineset_save, 0, PathOf(L"kept.ln4"));
+    Main(lineset.get())->SetValue(lineset_load, 0, PathOf(L"two.ln4").c_str());
+    Main(lineset.get())->SetValue(lineset_save, 0, PathOf(L"kept.ln4").c_str());
     // The scene now names both files; change what they hold behind its back.
     Main(source.get())->SetValue(lineset_ID, 0, 3);
     SaveLineSettingsFile(source.get(), PathOf(L"two.ln4").c_str());

@@ -158,8 +158,8 @@ TEST_F(LinesetRolloutTest, TwoPagesOfTheRenderDialogWithTheChildrenOverTheirPlac
     Open();
     IRollupWindow* rollup = host::RenderEffectsParams()->GetIRollup();
     ASSERT_EQ(rollup->GetNumPanels(), 2);
-    EXPECT_STREQ(rollup->GetPanelTitle(0), L"Line Set");
-    EXPECT_STREQ(rollup->GetPanelTitle(1), L"Reduction");
+    EXPECT_STREQ(host::AsRollupWindow(rollup)->GetPanelTitle(0), L"Line Set");
+    EXPECT_STREQ(host::AsRollupWindow(rollup)->GetPanelTitle(1), L"Reduction");
     EXPECT_EQ(rollup->GetPanelDlg(0), owner.maps.basic->GetHWnd());
     EXPECT_EQ(owner.maps.basic->GetParamBlock(), Block(lineset_main_block));
     EXPECT_EQ(owner.maps.dampRoll->GetParamBlock(), Block(lineset_dampRoll_block));

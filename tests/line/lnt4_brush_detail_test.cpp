@@ -23,7 +23,7 @@
 #include "host/scenefile/chunk_io.h"
 #include "host/shade/checker_map.h"
 #include "host/shade/curve_ctl.h"
-#include "host/shade/shade_context.h"
+#include "host/shade/default_shade_context.h"
 #include "line/lnt4_brush.h"
 #include "line/lnt4_line_reduction.h"
 #include "line/max_texmap_interface.h"
@@ -660,7 +660,7 @@ TEST_F(BrushDetailTest, NoRolloutIsOpenWithoutAnEditor) {
 }
 
 TEST_F(BrushDetailTest, AsATextureItIsTransparentBlack) {
-    ShadeContext sc;
+    host::DefaultShadeContext sc;
     EXPECT_EQ(detail->EvalColor(sc), AColor(0.0f, 0.0f, 0.0f, 0.0f));
     EXPECT_FLOAT_EQ(detail->EvalMono(sc), 0.0f);
     EXPECT_EQ(detail->EvalNormalPerturb(sc), Point3(0.0f, 0.0f, 0.0f));

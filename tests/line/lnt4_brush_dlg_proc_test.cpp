@@ -155,7 +155,7 @@ TEST_F(BrushRolloutTest, TheSizeMapButtonShowsWhetherAMapIsSetOnceThePostedRefre
     EXPECT_EQ(ButtonText(button), L" ");
     host::PumpMessages();
     EXPECT_EQ(ButtonText(button), L"M");
-    EXPECT_EQ(GetICustButton(button)->Tooltip(), checker->GetFullName());
+    EXPECT_EQ(GetICustButton(button)->Tooltip(), checker->GetFullName().data());
 }
 
 TEST_F(BrushRolloutTest, TheAngleSpinnerChangesTheDetailAndEveryOtherRolloutFollows) {
@@ -369,7 +369,7 @@ TEST_F(BrushRolloutTest, BothFormsShowAndDriveEveryControlOfTheBrush) {
     block->SetValue(brush_sizeMapAmount, 0, 60.0f);
     block->SetValue(brush_colorMap, 0, static_cast<ReferenceTarget*>(colorMap));
     theHold.Resume();
-    std::wstring colorMapLabel;
+    MSTR colorMapLabel;
     colorMap->GetClassName(colorMapLabel);
 
     FakeFormOwner owner;
@@ -391,7 +391,7 @@ TEST_F(BrushRolloutTest, BothFormsShowAndDriveEveryControlOfTheBrush) {
         }
         EXPECT_EQ(IsDlgButtonChecked(dialog, 1111), BST_CHECKED);
         EXPECT_EQ(IsDlgButtonChecked(dialog, 1121), BST_CHECKED);
-        EXPECT_EQ(ButtonText(GetDlgItem(dialog, 1112)), colorMapLabel);
+        EXPECT_EQ(ButtonText(GetDlgItem(dialog, 1112)), colorMapLabel.data());
     }
 
     // Edits through each form reach the block.

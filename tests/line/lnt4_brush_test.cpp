@@ -16,7 +16,7 @@
 #include "host/scene/scene.h"
 #include "host/shade/checker_map.h"
 #include "host/shade/curve_ctl.h"
-#include "host/shade/shade_context.h"
+#include "host/shade/default_shade_context.h"
 #include "host/shade/std_mtl.h"
 #include "host/ui/custom_controls.h"
 #include "host/ui/rollup_window.h"
@@ -289,7 +289,7 @@ TEST_F(BrushTest, ReferencesSubAnimsAndSubMaps) {
 }
 
 TEST_F(BrushTest, AsATextureItIsTransparentBlack) {
-    ShadeContext sc;
+    host::DefaultShadeContext sc;
     EXPECT_EQ(brush->EvalColor(sc), AColor(0.0f, 0.0f, 0.0f, 0.0f));
     EXPECT_FLOAT_EQ(brush->EvalMono(sc), 0.0f);
     EXPECT_EQ(brush->EvalNormalPerturb(sc), Point3(0.0f, 0.0f, 0.0f));
@@ -375,7 +375,7 @@ TEST_F(BrushEditorTest, TheDetailsFirstPageLeadsBackToTheBrush) {
     ASSERT_NE(rollup, nullptr);
     // The fixed page comes before the six block pages.
     ASSERT_EQ(rollup->GetNumPanels(), 7);
-    EXPECT_STREQ(rollup->GetPanelTitle(0), L"Basic Parameters");
+    EXPECT_STREQ(host::AsRollupWindow(rollup)->GetPanelTitle(0), L"Basic Parameters");
     HWND page = rollup->GetPanelDlg(0);
     ReleaseIRollup(rollup);
     SendMessageW(page, WM_COMMAND, MAKEWPARAM(Lnt4BrushDetail::SeeBasicButtonId, BN_CLICKED),

@@ -258,14 +258,14 @@ TEST(Lnt4FileOut, HostSeesOneSubAnimAndTwoBlockReferences) {
     EXPECT_EQ(fileout->SuperClassID(), RENDER_EFFECT_CLASS_ID);
     const std::wstring title = StringOrEmpty(13001);
     EXPECT_EQ(fileout->GetName(), title);
-    std::wstring className = L"stale";
+    MSTR className = L"stale";
     fileout->GetClassName(className);
-    EXPECT_EQ(className, title);
+    EXPECT_EQ(className, title.c_str());
 
     EXPECT_EQ(fileout->NumSubs(), 1);
     for (int i : {0, 1, 5}) {
         EXPECT_EQ(fileout->SubAnim(i), file);
-        EXPECT_EQ(fileout->SubAnimName(i), title);
+        EXPECT_EQ(fileout->SubAnimName(i), title.c_str());
     }
     EXPECT_EQ(fileout->NumRefs(), 2);
     EXPECT_EQ(fileout->GetReference(1), filters);

@@ -1365,11 +1365,16 @@ TEST_F(LineXrefTest, HandOverWithoutTheHiddenWindowMergesNothingAndKeepsNothing)
         ::testing::ExitedWithCode(0), "");
 }
 
+// Every line effect the reference holds renders, each over its own box.
 TEST_F(LineXrefTest, ReferencedLinesRender) {
-    WriteXrefSource(folder / "a.scene", L"A", 0);
     host::NewScene();
+    AddLine(L"Lines of Left", {NewLineset(L"Set", {AddBox(L"Left", Point3(-25, 0, 0))})});
+    AddLine(L"Lines of Right", {NewLineset(L"Set", {AddBox(L"Right", Point3(25, 0, 0))})});
+    Configure(AddHelper(), {});
     std::string error;
-    INode* tree = host::XRefSceneFile(folder / "a.scene", L"a", error);
+    ASSERT_TRUE(host::SaveSceneFile(folder / "two.scene", error)) << error;
+    host::NewScene();
+    INode* tree = host::XRefSceneFile(folder / "two.scene", L"two", error);
     ASSERT_TRUE(tree) << error;
     INode* cameraNode = host::CreateNode(L"Camera");
     cameraNode->SetObjectRef(new CameraObject());  // the node's reference owns it
@@ -1389,10 +1394,11 @@ TEST_F(LineXrefTest, ReferencedLinesRender) {
     const std::vector<BMM_Color_fl> withLines = render();
     GetCOREInterface()->GetEffect(0)->SetActive(false);
     const std::vector<BMM_Color_fl> without = render();
-    int changed = 0;
+    int changed[2] = {0, 0};  // left and right half
     for (std::size_t i = 0; i < withLines.size(); ++i)
-        changed += withLines[i].r != without[i].r || withLines[i].a != without[i].a;
-    EXPECT_GT(changed, 20);
+        changed[i % 96 >= 48] += withLines[i].r != without[i].r || withLines[i].a != without[i].a;
+    EXPECT_GT(changed[0], 20);
+    EXPECT_GT(changed[1], 20);
 }
 
 // The reference effect's rollout lists its line effects and shows its helper's priority.

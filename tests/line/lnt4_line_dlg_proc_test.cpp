@@ -27,6 +27,7 @@
 #include "host/ui/cust_button.h"
 #include "host/ui/custom_controls.h"
 #include "host/ui/host_dialogs.h"
+#include "host/ui/rollup_window.h"
 #include "host/win/win_api.h"
 #include "line/lnt4_line.h"
 #include "line/lnt4_lineset.h"
@@ -155,7 +156,8 @@ TEST_F(MainRolloutTest, TheAttributeRolloutBelowShowsTheCurrentLineset) {
     IParamMap2* map = DlgProc()->GetUserDefinedMap();
     ASSERT_NE(map, nullptr);
     EXPECT_EQ(map->GetParamBlock(), FindUserDefined(Current())->GetParamBlock(0));
-    EXPECT_STREQ(rollup->GetPanelTitle(rollup->GetPanelIndex(map->GetHWnd())), L"User Defined");
+    EXPECT_STREQ(host::AsRollupWindow(rollup)->GetPanelTitle(rollup->GetPanelIndex(map->GetHWnd())),
+                 L"User Defined");
     const int panels = rollup->GetNumPanels();
 
     ClickRow(1);
@@ -538,7 +540,7 @@ TEST_F(MainRolloutTest, NameChangesAndAnotherEffectRefreshTheOpenLists) {
     Open();
     AddLinesets(2);
     theHold.Suspend();
-    Current()->GetParamBlock(0)->SetValue(0, 0, std::wstring(L"Front"));
+    Current()->GetParamBlock(0)->SetValue(0, 0, L"Front");
     Current()->AddObjects(linesettest::TabOf<INode>({node}));
     theHold.Resume();
     EXPECT_EQ(ListRows(Proc::LinesetListId), (Names{L"Front", L"Set1"}));

@@ -94,7 +94,7 @@ protected:
 };
 
 TEST_F(ReductionTest, ANewMapReducesFromOneAtTheStartToATenthAtTheEnd) {
-    std::wstring className;
+    MSTR className;
     reduction->GetClassName(className);
     EXPECT_EQ(className, L"Reduction Settings");
     EXPECT_EQ(reduction->SubAnimName(0), L"");
@@ -239,7 +239,7 @@ TEST_F(ReductionTest, TheEditorsPageEditsTheBlockAndShowsTheCurve) {
         IRollupWindow* rollup = GetIRollup(GetDlgItem(editor->Window(), SubObjectEditor::RollupId));
         ASSERT_NE(rollup, nullptr);
         EXPECT_EQ(rollup->GetNumPanels(), 1);
-        EXPECT_STREQ(rollup->GetPanelTitle(0), c.title);
+        EXPECT_STREQ(host::AsRollupWindow(rollup)->GetPanelTitle(0), c.title);
         ReleaseIRollup(rollup);
 
         // The curve window sits in its placeholder, active.

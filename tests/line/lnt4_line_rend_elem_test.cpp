@@ -70,7 +70,7 @@ protected:
 TEST_F(ElementTest, ANewElementIsNamedAfterTheEffectAndEverySwitchIsOn) {
     EXPECT_STREQ(element->ElementName(), L"Lintra 4 Line");
     EXPECT_STREQ(element->GetName(), L"Lintra 4 Line");
-    std::wstring className;
+    MSTR className;
     element->GetClassName(className);
     EXPECT_EQ(className, L"Lintra 4 Line");
     EXPECT_TRUE(element->IsEnabled());

@@ -72,9 +72,8 @@ protected:
     int Call(FunctionID fid) {
         auto* fp = static_cast<FPInterface*>(line->GetInterface(LNT4_LINE_INTERFACE_ID));
         EXPECT_NE(fp, nullptr);
-        FPValue result;
-        result.LoadInt(-99);
-        EXPECT_EQ(fp->Dispatch(fid, 0, result, nullptr), FPS_OK);
+        FPValue result(TYPE_INT, -99);
+        EXPECT_EQ(fp->Invoke(fid, result), FPS_OK);
         return result.i;
     }
 
@@ -246,10 +245,10 @@ TEST_F(LineEffectTest, SolveDuplicatedMtlsByNameMovesSceneNamesakesIn) {
 TEST_F(LineEffectTest, UnknownInterfaceFunctionsAnswerNoSuchFunction) {
     auto* fp = static_cast<FPInterface*>(line->GetInterface(LNT4_LINE_INTERFACE_ID));
     ASSERT_NE(fp, nullptr);
-    EXPECT_EQ(fp->GetDesc()->InternalName(), std::wstring(L"Lnt4Line"));
+    EXPECT_EQ(fp->GetDesc()->internal_name, L"Lnt4Line");
     for (FunctionID id : {FunctionID(2), FunctionID(-1)}) {
         FPValue result;
-        EXPECT_EQ(fp->Dispatch(id, 0, result, nullptr), FPS_NO_SUCH_FUNCTION);
+        EXPECT_EQ(fp->Invoke(id, result), FPS_NO_SUCH_FUNCTION);
     }
     EXPECT_EQ(line->GetInterface(Interface_ID(1, 2)), nullptr);
     EXPECT_EQ(line->GetInterface(FPMIXININTERFACE_ID), fp);

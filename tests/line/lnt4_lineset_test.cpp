@@ -105,7 +105,7 @@ TEST_F(LinesetTest, SubAnimNames) {
         {32, L""},
     };
     for (const auto& [i, name] : cases)
-        EXPECT_EQ(lineset->SubAnimName(i), name) << i;
+        EXPECT_EQ(std::wstring(lineset->SubAnimName(i)), name) << i;
 }
 
 TEST(HalfOfIndex, OnlyZeroAndOneNameAHalf) {

@@ -36,6 +36,7 @@
 #include "host/shade/std_cubic.h"
 #include "host/shade/std_mtl.h"
 #include "host/testkit/owned.h"
+#include "host/testkit/stub_maps_context.h"
 #include "host/ui/color_swatch.h"
 #include "host/ui/cust_edit.h"
 #include "host/ui/rollup_window.h"
@@ -275,8 +276,8 @@ TEST_F(RefMapTest, TheRolloutsOpenAndTheirControlsFollowTheBlocks) {
     ASSERT_NE(dialog, nullptr);
     IRollupWindow* editor = host::MaterialEditorParams()->GetMtlEditorRollup();
     ASSERT_EQ(editor->GetNumPanels(), 2);
-    EXPECT_STREQ(editor->GetPanelTitle(0), L"Basic Settings");
-    EXPECT_STREQ(editor->GetPanelTitle(1), L"Color Range");
+    EXPECT_STREQ(host::AsRollupWindow(editor)->GetPanelTitle(0), L"Basic Settings");
+    EXPECT_STREQ(host::AsRollupWindow(editor)->GetPanelTitle(1), L"Color Range");
     ASSERT_NE(basic->GetMap(0), nullptr);
     ASSERT_NE(range->GetMap(0), nullptr);
     HWND page = basic->GetMap(0)->GetHWnd();
@@ -316,13 +317,9 @@ TEST_F(RefMapTest, TheRolloutsOpenAndTheirControlsFollowTheBlocks) {
 }
 
 // Records what reaches the host's side of the map building.
-class RecordingMapsContext : public RenderMapsContext {
+class RecordingMapsContext : public host::StubMapsContext {
 public:
-    INode* GetNode() override { return nullptr; }
     int NodeRenderID() override { return 4; }
-    void GetCurrentViewParams(ViewParams& vp) override { vp = ViewParams{}; }
-    void GetSubRendParams(SubRendParams& srp) override { srp = SubRendParams{}; }
-    RenderGlobalContext* GetGlobalContext() override { return nullptr; }
     int Render(Bitmap* /*bm*/, ViewParams& /*vp*/, SubRendParams& srp, Point4* /*clipPlanes*/,
                int /*n*/) override {
         sizes.push_back(srp.devWidth);

@@ -15,18 +15,30 @@
 
 namespace {
 
-TEST(Interrupt, CtrlCRaisesTheFlagTheRenderChecks) {
-    lintrahost::ClearInterrupted();
-    lintrahost::InterruptAbortCallback abort;
-    lintrahost::InstallInterruptHandler();
-    EXPECT_FALSE(abort.Check());
-    ASSERT_EQ(std::raise(SIGINT), 0);  // handled: the process goes on
-    EXPECT_TRUE(lintrahost::Interrupted());
-    EXPECT_TRUE(abort.Check());
-    EXPECT_TRUE(abort.Progress(1, 2)) << "progress answers the abort question too";
-    lintrahost::RemoveInterruptHandler();
-    lintrahost::ClearInterrupted();
-    EXPECT_FALSE(abort.Check());
+// Ctrl-C, SIGTERM and a hang-up each raise the flag the render checks; the first one is kept
+// for the exit status, as a shell reports a signal that ended a program.
+TEST(Interrupt, EachSignalRaisesTheFlagTheRenderChecks) {
+    struct Case {
+        int signal;
+        int status;
+    };
+    for (const Case& c : {Case{SIGINT, 130}, Case{SIGTERM, 143}, Case{SIGHUP, 129}}) {
+        SCOPED_TRACE(c.signal);
+        lintrahost::ClearInterrupted();
+        lintrahost::InterruptAbortCallback abort;
+        lintrahost::InstallInterruptHandler();
+        EXPECT_FALSE(abort.Check());
+        EXPECT_EQ(lintrahost::InterruptSignal(), 0);
+        ASSERT_EQ(std::raise(c.signal), 0);  // handled: the process goes on
+        EXPECT_TRUE(lintrahost::Interrupted());
+        EXPECT_EQ(lintrahost::InterruptSignal(), c.signal);
+        EXPECT_EQ(lintrahost::InterruptedStatus(), c.status);
+        EXPECT_TRUE(abort.Check());
+        EXPECT_TRUE(abort.Progress(1, 2)) << "progress answers the abort question too";
+        lintrahost::RemoveInterruptHandler();
+        lintrahost::ClearInterrupted();
+        EXPECT_FALSE(abort.Check());
+    }
 }
 
 // A Ctrl-C stops the scene's reading at the reader's next progress call, not after it.
@@ -47,13 +59,18 @@ TEST(Interrupt, CtrlCStopsTheSceneWhileItIsRead) {
     lintrahost::ClearInterrupted();
 }
 
-TEST(Interrupt, ASecondCtrlCTakesTheDefaultAction) {
-    lintrahost::ClearInterrupted();
-    lintrahost::InstallInterruptHandler();
-    std::raise(SIGINT);
-    EXPECT_EXIT(std::raise(SIGINT), ::testing::KilledBySignal(SIGINT), "");
-    lintrahost::RemoveInterruptHandler();
-    lintrahost::ClearInterrupted();
+// A second signal of any of the three ends the program by its own default action.
+TEST(Interrupt, ASecondSignalTakesItsDefaultAction) {
+    for (int second : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(second);
+        lintrahost::ClearInterrupted();
+        lintrahost::InstallInterruptHandler();
+        std::raise(SIGTERM);
+        EXPECT_EXIT(std::raise(second), ::testing::KilledBySignal(second), "");
+        EXPECT_EQ(lintrahost::InterruptSignal(), SIGTERM) << "the first one is kept";
+        lintrahost::RemoveInterruptHandler();
+        lintrahost::ClearInterrupted();
+    }
 }
 
 // A Ctrl-C that came while SIGINT was blocked, as a parent may hand it down, is taken as

@@ -263,10 +263,6 @@ TEST(OutputFiles, ALinesetsSaveIsCheckedAndWrittenAsAnOutput) {
          "a file this run reads when it is there", ""},
         {"a run refused for a typo", Demo({{"effects", {SavingLineset("lines.ln4"), typo}}}), 1,
          "unknown parameter (did you mean \"linesets\"?)", ""},
-        {"a Windows path", Demo({{"effects", {SavingLineset("C:\\lines.ln4")}}}), 1,
-         "is a Windows path", ""},
-        {"a missing folder", Demo({{"effects", {SavingLineset("none/lines.ln4")}}}), 1,
-         "does not exist", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -289,22 +285,27 @@ TEST(OutputFiles, ALinesetsSaveIsCheckedAndWrittenAsAnOutput) {
     fs::remove_all(folder, ec);
 }
 
-// A run whose write of lines.ln4 ran out of room (a file-size limit) fails, says so, and
-// leaves the file there as it was, no picture and no temporary file.
+// A run whose write of lines.ln4 ran out of room (a file-size limit) says so, leaves the file
+// there as it was and no temporary file, and still writes its picture.
 void ExpectWriteFailedAndKeptTheFile(const RunResult& failed, const fs::path& folder) {
-    EXPECT_EQ(failed.status, 1) << failed.said;
-    EXPECT_NE(failed.said.find("cannot write lines.ln4"), std::string::npos) << failed.said;
-    EXPECT_NE(failed.said.find("File too large"), std::string::npos) << failed.said;
-    EXPECT_EQ(failed.said.find("wrote"), std::string::npos) << failed.said;
+    EXPECT_EQ(failed.status, 0) << failed.said;
+    EXPECT_NE(failed.said.find("warning: effects[1].main.linesets[0].main.save: \"lines.ln4\": "
+                               "cannot write lines.ln4: the plug-in said: "),
+              std::string::npos)
+        << failed.said;
+    EXPECT_NE(failed.said.find("File too large; the run goes on without it"), std::string::npos)
+        << failed.said;
+    EXPECT_EQ(failed.said.find("wrote lines.ln4"), std::string::npos) << failed.said;
+    EXPECT_NE(failed.said.find("wrote out.png"), std::string::npos) << failed.said;
     EXPECT_TRUE(Read(folder / "lines.ln4") == Kept) << "lines.ln4 was changed";
-    EXPECT_FALSE(fs::exists(folder / "out.png"));
+    EXPECT_TRUE(fs::is_regular_file(folder / "out.png"));
     EXPECT_TRUE(TemporaryFiles(folder).empty());
 }
 
 // A line set's settings file is written as the other outputs are: a write cut short (here by
-// a file-size limit above the picture and far below the file) fails the run, leaves the file
-// there as it was and no temporary file, and "wrote" names only a whole file.
-TEST(OutputFiles, ALinesetsSaveCutShortFailsTheRunAndKeepsTheOldFile) {
+// a file-size limit above the picture and far below the file) leaves the file there as it
+// was and no temporary file, costs the picture nothing, and "wrote" names only a whole file.
+TEST(OutputFiles, ALinesetsSaveCutShortKeepsTheOldFileAndThePicture) {
     const fs::path folder = renderedpicture::MakeRenderFolder("lnt4_output_save_cut_");
     SCOPED_TRACE(folder.string());
     Write(folder / "lines.ln4", Kept);
@@ -328,9 +329,9 @@ TEST(OutputFiles, ALinesetsSaveCutShortFailsTheRunAndKeepsTheOldFile) {
 
 // The last part of a file reaches the disk only when the file is closed, from the buffer the
 // stream kept: a settings file whose only failed write is that one (a file-size limit just
-// below its size, at a buffer's edge, so that every write before the close succeeds) fails the
-// run as any cut write does, and leaves the file there as it was.
-TEST(OutputFiles, ALinesetsSaveThatFailsOnlyAtItsCloseFailsTheRun) {
+// below its size, at a buffer's edge, so that every write before the close succeeds) is told
+// as any cut write is, and leaves the file there as it was.
+TEST(OutputFiles, ALinesetsSaveThatFailsOnlyAtItsCloseIsToldAsACutWrite) {
     const fs::path folder = renderedpicture::MakeRenderFolder("lnt4_output_save_close_");
     SCOPED_TRACE(folder.string());
     Write(folder / "scene.json", Demo({{"effects", {SavingLineset("lines.ln4")}}}).dump());
@@ -355,45 +356,8 @@ TEST(OutputFiles, ALinesetsSaveThatFailsOnlyAtItsCloseFailsTheRun) {
     fs::remove_all(folder, ec);
 }
 
-// A vector file whose folder is missing is not written (the render goes on); the warning says
-// where its name lies on this machine.
-TEST(OutputFiles, AVectorFileInAMissingFolderSaysWhereItsNameLies) {
-    const fs::path folder = renderedpicture::MakeRenderFolder("lnt4_output_vector_where_");
-    SCOPED_TRACE(folder.string());
-    const fs::path missing = fs::absolute(folder / "missing");
-    struct Case {
-        std::string fileName;
-        fs::path file;
-        const char* how;
-    };
-    const Case cases[] = {
-        {(missing / "absolute.eps").string(), missing / "absolute.eps", ""},
-        {"missing/lines.eps", missing / "lines.eps", "taken from the folder of --output: "},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.fileName);
-        Write(folder / "scene.json", Demo({{"effects", {FileOutput(c.fileName)}}}).dump());
-        const RunResult run =
-            Render(folder, "--scene scene.json --output out.png --width 16 --height 12");
-        EXPECT_EQ(run.status, 0) << run.said;
-        const std::string note = "warning: effects[1].lintra4_fileout.fileName: \"" + c.fileName +
-                                 "\" is " + c.how + c.file.string() + "; its folder " +
-                                 missing.string() + " does not exist, so the effect writes no file";
-        EXPECT_NE(run.said.find(note), std::string::npos) << run.said;
-        EXPECT_NE(run.said.find("cannot open the vector file " + c.fileName +
-                                ": its folder does not exist"),
-                  std::string::npos)
-            << run.said;
-        EXPECT_FALSE(fs::exists(missing));
-        EXPECT_TRUE(TemporaryFiles(folder).empty());
-    }
-    std::error_code ec;
-    fs::remove_all(folder, ec);
-}
-
 // A file output's "fileName" and a line set's "save" name their files alike: a relative name
-// from the picture's folder, an absolute one where it says on this machine, and a Windows
-// path, which names no file here, fails the run before anything is written.
+// from the picture's folder, an absolute one where it says on this machine.
 TEST(OutputFiles, VectorFilesAndLinesetSavesTakeTheirNamesAlike) {
     const fs::path folder = renderedpicture::MakeRenderFolder("lnt4_output_names_alike_");
     SCOPED_TRACE(folder.string());
@@ -402,13 +366,12 @@ TEST(OutputFiles, VectorFilesAndLinesetSavesTakeTheirNamesAlike) {
     struct Case {
         const char* what;
         std::string eps, ln4;       // the names given
-        fs::path epsFile, ln4File;  // where they land; empty when the run is refused
+        fs::path epsFile, ln4File;  // where they land
     };
     const Case cases[] = {
         {"relative", "lines.eps", "lines.ln4", folder / "lines.eps", folder / "lines.ln4"},
         {"absolute", (elsewhere / "lines.eps").string(), (elsewhere / "lines.ln4").string(),
          elsewhere / "lines.eps", elsewhere / "lines.ln4"},
-        {"a Windows path", "C:\\out\\lines.eps", "C:\\out\\lines.ln4", {}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -420,13 +383,6 @@ TEST(OutputFiles, VectorFilesAndLinesetSavesTakeTheirNamesAlike) {
                   Demo({{"effects", {saving ? SavingLineset(name) : FileOutput(name)}}}).dump());
             const RunResult run =
                 Render(folder, "--scene scene.json --output out.png --width 16 --height 12");
-            if (file.empty()) {
-                EXPECT_EQ(run.status, 1) << run.said;
-                EXPECT_NE(run.said.find("\"" + name + "\" is a Windows path"), std::string::npos)
-                    << run.said;
-                EXPECT_FALSE(fs::exists(folder / "root" / "C" / "out"));
-                continue;
-            }
             EXPECT_EQ(run.status, 0) << run.said;
             EXPECT_TRUE(fs::is_regular_file(file)) << file;
             EXPECT_EQ(run.said.find("cannot open"), std::string::npos) << run.said;
@@ -504,6 +460,143 @@ TEST(OutputFiles, RelativeOutputsOfADescriptionLandBesideThePicture) {
     }
     EXPECT_TRUE(Read(folder / "pictures" / "lines.ln4").starts_with("[Params]"));
     EXPECT_NE(run.said.find("lines.ln4 ("), std::string::npos) << run.said;
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+}
+
+// What stands at a path, the path itself.
+fs::file_type KindAt(const fs::path& path) {
+    std::error_code ec;
+    return fs::symlink_status(path, ec).type();
+}
+
+// The two files the plug-in writes for a run, a file output's vector file and a line set's
+// settings file, follow one rule: a Windows path lies below the root, a relative name with
+// backslashes reads them as folder separators, and a file that cannot be written (its folder
+// is missing or takes no file, or a folder, a link, a named pipe or a device stands at the
+// path, or the name is a folder's) is told by its parameter with why, before the render,
+// and costs the picture nothing. Every case of a table goes into one run, which succeeds
+// with its picture; the vector files also come from a scene file, which keeps such names as
+// the host saved them. (A scene file never writes a settings file: "save" writes only when
+// it is set.)
+TEST(OutputFiles, SideFilesFollowOneRuleAndNeverCostThePicture) {
+    const fs::path folder = renderedpicture::MakeRenderFolder("lnt4_output_side_files_");
+    SCOPED_TRACE(folder.string());
+    const fs::path here = fs::canonical(folder);
+    fs::create_directories(folder / "root" / "C" / "out");
+    fs::create_directories(folder / "sub");
+    for (const char* dir : {"dir.eps", "dir.ln4", "linked"})
+        fs::create_directories(folder / dir);
+    fs::create_directory_symlink("linked", folder / "link.eps");
+    fs::create_directory_symlink("linked", folder / "link.ln4");
+    for (const char* pipe : {"pipe.eps", "pipe.ln4"})
+        ASSERT_EQ(mkfifo((folder / pipe).c_str(), 0600), 0);
+    struct Case {
+        const char* what;
+        std::string name;  // {ext} stands for the file's extension, eps or ln4
+        fs::path written;  // where the file lands; empty when it cannot be written
+        std::string why;   // what the warning says after the name; {file} is where it lies
+    };
+    const Case cases[] = {
+        {"a Windows path", "C:\\out\\lines.{ext}", here / "root" / "C" / "out" / "lines.{ext}", ""},
+        {"a relative name with backslashes", "sub\\lines.{ext}", here / "sub" / "lines.{ext}", ""},
+        {"a missing folder",
+         "missing/lines.{ext}",
+         {},
+         "cannot write {file}: the folder " + (here / "missing").string() + " does not exist"},
+        {"a folder that takes no file",
+         "/proc/lines.{ext}",
+         {},
+         "cannot write {file}: the folder /proc takes no new file"},
+        {"a folder", "dir.{ext}", {}, "{file} is a folder, not a regular file"},
+        {"a folder's name", "dir.{ext}/", {}, "cannot write {file}: it names a folder, not a file"},
+        {"a link to a folder", "link.{ext}", {}, "{file} is a link, not a regular file"},
+        {"a named pipe", "pipe.{ext}", {}, "{file} is a named pipe, not a regular file"},
+        {"a device", "/dev/{device}", {}, "{file} is a device, not a regular file"},
+    };
+    auto spelt = [](std::string text, const std::string& extension, const fs::path& file) {
+        // Two outputs may not be one file: the vector file takes one device, the other another.
+        const std::pair<std::string, std::string> fills[] = {
+            {"{ext}", extension},
+            {"{device}", extension == "eps" ? "null" : "zero"},
+            {"{file}", file.string()}};
+        for (const auto& [mark, fill] : fills)
+            for (std::size_t at = text.find(mark); at != std::string::npos;
+                 at = text.find(mark, at + fill.size()))
+                text.replace(at, mark.size(), fill);
+        return text;
+    };
+    // Where a name lies, as the run names it: below the picture's folder for a relative one.
+    auto fileOf = [&](const Case& c, const std::string& extension) {
+        const std::string name = spelt(c.name, extension, {});
+        return name.starts_with('/') ? fs::path(name) : here / name;
+    };
+    json lineEffect = {{"class", "Lintra4_Line"}, {"main", {{"linesets", json::array()}}}};
+    json effects = json::array();
+    json fileOutputs = json::array();
+    for (const Case& c : cases) {
+        lineEffect["main"]["linesets"].push_back(
+            {{"class", "Lintra4_Lineset"}, {"main", {{"save", spelt(c.name, "ln4", {})}}}});
+        fileOutputs.push_back(FileOutput(spelt(c.name, "eps", {})));
+    }
+    effects.push_back(lineEffect);
+    for (const json& output : fileOutputs)
+        effects.push_back(output);
+    Write(folder / "scene.json", json{{"demo", true}, {"effects", effects}}.dump());
+    // The same file outputs in a scene file, as the host saved them.
+    Write(folder / "eps_only.json",
+          json{{"demo", true}, {"effects", json::array({{{"class", "Lintra4_Line"}}})}}.dump());
+    json epsOnly = json::parse(Read(folder / "eps_only.json"));
+    for (const json& output : fileOutputs)
+        epsOnly["effects"].push_back(output);
+    Write(folder / "eps_only.json", epsOnly.dump());
+    const RunResult saved =
+        renderedpicture::RunIn(folder, "save", "--scene eps_only.json --output eps_only.scene");
+    ASSERT_EQ(saved.status, 0) << saved.said;
+
+    for (const char* scene : {"scene.json", "eps_only.scene"}) {
+        SCOPED_TRACE(scene);
+        const bool description = std::string(scene) == "scene.json";
+        fs::remove(folder / "out.png");
+        const RunResult run = Render(
+            folder, std::string("--scene ") + scene + " --output out.png --width 16 --height 12");
+        EXPECT_EQ(run.status, 0) << run.said;
+        EXPECT_TRUE(fs::is_regular_file(folder / "out.png"));
+        for (std::size_t i = 0; i < std::size(cases); ++i) {
+            const Case& c = cases[i];
+            SCOPED_TRACE(c.what);
+            for (const std::string extension : {"eps", "ln4"}) {
+                if (extension == "ln4" && !description) continue;
+                SCOPED_TRACE(extension);
+                const std::string name = spelt(c.name, extension, {});
+                const std::string role =
+                    extension == "eps"
+                        ? "effects[" + std::to_string(i + 1) + "].lintra4_fileout.fileName"
+                        : "effects[0].main.linesets[" + std::to_string(i) + "].main.save";
+                if (!c.written.empty()) {
+                    const fs::path file = spelt(c.written.string(), extension, {});
+                    EXPECT_TRUE(
+                        Read(file).starts_with(extension == "eps" ? "%!PS-Adobe-3.0" : "[Params]"))
+                        << file;
+                    EXPECT_EQ(run.said.find(role + ":"), std::string::npos) << run.said;
+                    EXPECT_TRUE(TemporaryFiles(file.parent_path()).empty());
+                    fs::remove(file);
+                    continue;
+                }
+                const fs::path file = fileOf(c, extension);
+                const std::string warning = "lintra-host: warning: " + role + ": \"" + name +
+                                            "\": " + spelt(c.why, extension, file);
+                EXPECT_NE(run.said.find(warning), std::string::npos) << warning << "\n" << run.said;
+            }
+        }
+        for (const char* kept : {"dir.eps", "dir.ln4", "linked"})
+            EXPECT_EQ(KindAt(folder / kept), fs::file_type::directory);
+        EXPECT_EQ(KindAt(folder / "link.eps"), fs::file_type::symlink);
+        EXPECT_EQ(KindAt(folder / "pipe.ln4"), fs::file_type::fifo);
+        EXPECT_FALSE(fs::exists(folder / "missing"));
+        EXPECT_TRUE(fs::is_empty(folder / "linked"));
+        EXPECT_TRUE(TemporaryFiles(folder).empty());
+    }
     std::error_code ec;
     fs::remove_all(folder, ec);
 }

@@ -126,13 +126,19 @@ TEST_F(PictureFileTest, RefusesAnOutputThatIsNotARegularFile) {
     WriteOld();
     fs::create_symlink(output, folder / "link");
     fs::create_symlink(folder / "nothing", folder / "dangling");
-    for (const char* name : {"folder", "pipe", "link", "dangling"}) {
+    struct Case {
+        const char* name;
+        const char* kind;
+    };
+    for (const Case& c : {Case{"folder", "a folder"}, Case{"pipe", "a named pipe"},
+                          Case{"link", "a link"}, Case{"dangling", "a link"}}) {
+        const char* name = c.name;
         SCOPED_TRACE(name);
         const fs::file_type before = fs::symlink_status(folder / name).type();
         std::string error;
         EXPECT_FALSE(PictureFile::Create(folder / name, error));
-        EXPECT_EQ(error, (folder / name).string() +
-                             " is not a regular file; an output goes only to a new or a "
+        EXPECT_EQ(error, (folder / name).string() + " is " + c.kind +
+                             ", not a regular file; an output goes only to a new or a "
                              "regular file");
         EXPECT_EQ(fs::symlink_status(folder / name).type(), before);
     }

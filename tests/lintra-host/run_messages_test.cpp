@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -85,6 +86,64 @@ TEST_F(RunMessagesTest, AnEffectWithoutLinesetsSaysItDrawsNoLines) {
               std::string::npos)
         << run.said;
     EXPECT_EQ(run.said.find("effects[0] has no"), std::string::npos) << run.said;
+}
+
+// A name reaches a message as the scene gives it, and a terminal would act on its control
+// bytes: they are shown quoted, on stdout (the "wrote" lines) as on stderr (faults and
+// warnings), so no message is split, recoloured or cut short.
+TEST_F(RunMessagesTest, NamesInMessagesShowTheirControlBytesQuoted) {
+    const json savingTwo = {
+        {"demo", true},
+        {"effects",
+         {{{"class", "Lintra4_Line"},
+           {"main",
+            {{"linesets",
+              {{{"class", "Lintra4_Lineset"}, {"main", {{"save", "\x1B[31mred.ln4"}}}},
+               {{"class", "Lintra4_Lineset"}, {"main", {{"save", "new\nline.ln4"}}}}}}}}}}}};
+    struct Case {
+        const char* what;
+        std::string description;  // the scene description's text
+        int status;
+        std::vector<std::string> said;  // each in the run's output
+    };
+    const Case cases[] = {
+        {"files written",
+         savingTwo.dump(),
+         0,
+         {"\nwrote \\x1B[31mred.ln4 (", "\nwrote new\\x0Aline.ln4 ("}},
+        {"a NUL in a key",
+         "{\"demo\": true, \"a\\u0000b\": 1}",
+         1,
+         {"lintra-host: bad scene description \"scene.json\": a\\x00b: a key holds a NUL "
+          "character\n"}},
+        {"a name the scene lacks",
+         json{{"demo", true},
+              {"materials", {{{"class", "Lintra4_Material"}, {"nodes", {"\x1B[2J\x7F"}}}}}}
+             .dump(),
+         1,
+         {"no object named \"\\x1B[2J\\x7F\"\n"}},
+        {"a file that cannot be written",
+         json{{"demo", true},
+              {"effects",
+               {{{"class", "Lintra4_Line"}},
+                {{"class", "Lintra4_Fileout"},
+                 {"lintra4_fileout", {{"fileType", 1}, {"fileName", "no\tfolder/\x01.eps"}}}}}}}
+             .dump(),
+         0,
+         {"warning: effects[1].lintra4_fileout.fileName: \"no\\x09folder/\\x01.eps\": "}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(folder / "scene.json", std::ios::binary) << c.description;
+        const renderedpicture::RunResult run = renderedpicture::RenderIn(
+            folder, "--scene scene.json --output out.png --width 16 --height 12");
+        EXPECT_EQ(run.status, c.status) << run.said;
+        for (const std::string& text : c.said)
+            EXPECT_NE(run.said.find(text), std::string::npos) << text << "\n" << run.said;
+        for (const char raw : {'\x1B', '\x01', '\t', '\x7F', '\0'})
+            EXPECT_EQ(run.said.find(raw), std::string::npos) << int(raw) << "\n" << run.said;
+        EXPECT_EQ(run.said.find("\nline.ln4"), std::string::npos) << run.said;
+    }
 }
 
 }  // namespace

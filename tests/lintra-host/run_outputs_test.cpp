@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 
+#include "host/os/file_system.h"
 #include "host/os/regular_file.h"
 
 namespace {
@@ -108,6 +109,39 @@ TEST_F(RunOutputsTest, AnOutputMayNotLieInAFolderTheRunReadsFrom) {
                 << error;
         }
     }
+}
+
+// A name that a scene gives a file to write lies where the plug-in itself reaches it: a
+// Windows path on the host's disks below the root, any other name with its backslashes as
+// folder separators, from the output folder when relative.
+TEST_F(RunOutputsTest, NamesOfFilesToWriteLieWhereThePluginReachesThem) {
+    host::SetFileSystemRoot(folder / "root");
+    const fs::path out = folder / "pictures";
+    struct Case {
+        const char* name;
+        fs::path file;
+    };
+    const Case cases[] = {
+        {"lines.eps", out / "lines.eps"},
+        {"out/lines.eps", out / "out" / "lines.eps"},
+        {"out\\lines.eps", out / "out" / "lines.eps"},
+        {"a\\..\\b.ln4", out / "b.ln4"},
+        {"/abs/lines.eps", "/abs/lines.eps"},
+        {"/abs\\sub\\lines.eps", "/abs/sub/lines.eps"},
+        {"C:\\out\\lines.eps", folder / "root" / "C" / "out" / "lines.eps"},
+        {"d:/out/lines.eps", folder / "root" / "D" / "out" / "lines.eps"},
+        {"\\out\\lines.eps", folder / "root" / "C" / "out" / "lines.eps"},
+        {"C:\\..\\..\\up.eps", folder / "root" / "C" / "up.eps"},
+        // A closing separator keeps the name a folder's, whichever way it is spelt.
+        {"adir/", out / "adir" / ""},
+        {"adir\\", out / "adir" / ""},
+        {"C:\\adir\\", folder / "root" / "C" / "adir" / ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(lintrahost::OutputFileOnThisMachine(c.name, out), c.file);
+    }
+    host::SetFileSystemRoot({});
 }
 
 }  // namespace

@@ -349,6 +349,49 @@ TEST_F(SavedSceneTest, DamagedSceneFilesNameWhatIsWrong) {
     EXPECT_GT(refused, 30);
 }
 
+// Every byte of a brush detail's own data changed in turn (its name's length and characters,
+// its flags): a refused file says which value of the data chunk is wrong and where, not only
+// that the object could not read it.
+TEST_F(SavedSceneTest, ABrushDetailsDamagedDataSaysWhichValueIsWrong) {
+    host::BuildDemoScene();
+    Place(ToonScene);
+    const SceneBytes good = Saved();
+    const std::vector<StoredObject> objects = StoredObjects(good);
+    const std::optional<std::uint32_t> detail = FindStored(objects, BrushDetailKind);
+    ASSERT_TRUE(detail);
+    std::size_t dataStart = 0;
+    std::size_t dataEnd = 0;
+    const StoredObject& o = objects[*detail];
+    scenefilebytes::ForChunks(good, o.objectHeader + 6,
+                              o.objectHeader + scenefilebytes::ReadLE(good, o.objectHeader + 2, 4),
+                              [&](std::uint16_t id, std::size_t start, std::size_t end) {
+                                  if (id == 0x0015) {
+                                      dataStart = start;
+                                      dataEnd = end;
+                                  }
+                              });
+    ASSERT_LT(dataStart, dataEnd);
+    const std::string prefix =
+        "damaged scene file: an object of class \"Brush Details\" could not "
+        "read its data (object " +
+        std::to_string(*detail) + ", its data chunk (0x0015)): at byte ";
+    int refused = 0;
+    for (std::size_t at = dataStart; at < dataEnd; ++at) {
+        SCOPED_TRACE(at - dataStart);
+        SceneBytes bytes = good;
+        bytes[at] ^= 0x40;
+        host::NewScene();
+        std::string error;
+        if (host::LoadSceneBytes(bytes, error)) continue;
+        ++refused;
+        ASSERT_TRUE(error.starts_with(prefix)) << error;
+        const bool value = error.find(": the count ") != std::string::npos ||
+                           error.find(" bytes were to be read, ") != std::string::npos;
+        EXPECT_TRUE(value) << error;
+    }
+    EXPECT_GT(refused, 0);
+}
+
 const Kind ObjModKind{"object modifier", WSM_CLASS_ID, Class_ID(0x0c253c2a, 0x649c3c79)};
 const Kind MultiKind{"multi material", MATERIAL_CLASS_ID, MULTI_CLASS_ID};
 

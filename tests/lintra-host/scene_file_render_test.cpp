@@ -194,5 +194,63 @@ TEST_F(SceneFileRenderTest, ForeignMaterialsInToonPartSlotsRender) {
     EXPECT_EQ(opened.status, 0) << opened.said;
 }
 
+// A square with its own line effect, drawing its outline in `color`, and a line merge helper
+// that carries the effect: the scene a referenced file holds.
+json ReferencedSquare(double x, const json& color) {
+    json lineset = renderedpicture::OutlineLineset({"*"});
+    lineset["references"] = {{{"index", "brush"}, {"basic", {{"color", color}, {"size", 3}}}}};
+    json scene = renderedpicture::SquareScene(lineset);
+    scene["objects"][0]["position"] = {x, 0, 0};
+    scene["helpers"] = {{{"class", "Lintra4_HelperLineMerge"}, {"basic", {{"auto", true}}}}};
+    return scene;
+}
+
+// Pixels of the picture's columns [from, to) whose colour is mostly the given channel.
+int PixelsOf(const Picture& picture, int channel, int from, int to) {
+    int count = 0;
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = from; x < to; ++x) {
+            const std::uint8_t* p = picture.At(x, y);
+            if (p[channel] > 150 && p[(channel + 1) % 3] < 80 && p[(channel + 2) % 3] < 80) ++count;
+        }
+    return count;
+}
+
+class XrefRender : public renderedpicture::FolderRenderTest {
+protected:
+    XrefRender() : FolderRenderTest("lintra_xref_render_", Width, Height) {}
+};
+
+// Two referenced scene files whose names differ only in bytes that are not UTF-8 (Latin-1
+// letters): each is its own source, so each keeps its own reference effect and its lines.
+TEST_F(XrefRender, FilesNamedInLatin1KeepTheirOwnLineEffects) {
+    struct Source {
+        const char* file;
+        double x;
+        json color;
+    };
+    const Source sources[] = {{"caf\xE9.scene", -25, {1, 0, 0}}, {"caf\xE8.scene", 25, {0, 0, 1}}};
+    for (const Source& s : sources) {
+        std::ofstream(folder / "source.json") << ReferencedSquare(s.x, s.color).dump(2);
+        const RunResult saved = renderedpicture::RunIn(
+            folder, "save", "--scene source.json --output '" + std::string(s.file) + "'");
+        ASSERT_EQ(saved.status, 0) << saved.said;
+    }
+    json target = renderedpicture::SquareScene(renderedpicture::OutlineLineset({"*"}));
+    target.erase("objects");
+    target["effects"] = json::array();
+    target["camera"]["fov"] = 60;
+    std::ofstream(folder / "target.json") << target.dump(2);
+    const RunResult run = renderedpicture::RenderIn(
+        folder, std::string("--scene target.json --xref '") + sources[0].file + "' --xref '" +
+                    sources[1].file + "' --output x.png --width " + std::to_string(Width) +
+                    " --height " + std::to_string(Height));
+    ASSERT_EQ(run.status, 0) << run.said;
+    const Picture picture = Read("x.png");
+    ASSERT_EQ(picture.width, Width);
+    EXPECT_GT(PixelsOf(picture, 0, 0, Width / 2), 20);      // the red square's outline
+    EXPECT_GT(PixelsOf(picture, 2, Width / 2, Width), 20);  // the blue one's
+}
+
 }  // namespace
 }  // namespace scenefilerender

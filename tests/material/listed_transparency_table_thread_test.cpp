@@ -8,7 +8,7 @@
 #include "host/render/host_render_context.h"
 #include "host/render/render_instance.h"
 #include "host/scene/mesh.h"
-#include "host/shade/shade_context.h"
+#include "host/shade/default_shade_context.h"
 #include "host/shade/std_mtl.h"
 #include "host/testkit/owned.h"
 #include "material/listed_transparency_table.h"
@@ -62,7 +62,7 @@ protected:
     }
 
     Answers Ask(int point) {
-        ShadeContext sc;
+        host::DefaultShadeContext sc;
         sc.globContext = &context;
         const int object = point / (FaceCount * 2);
         const int face = point / 2 % FaceCount;

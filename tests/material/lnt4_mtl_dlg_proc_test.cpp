@@ -178,7 +178,7 @@ TEST_F(ToonRolloutTest, HighlightMapButtonsShowWhetherAMapIsSet) {
     map->SetName(L"Gloss pattern");
     mtl->SetSubTexmap(2, map);
     EXPECT_EQ(ButtonText(Lnt4MtlDlgProc::HiGlossMapButtonId), L"M");
-    EXPECT_EQ(Tooltip(Lnt4MtlDlgProc::HiGlossMapButtonId), map->GetFullName());
+    EXPECT_EQ(Tooltip(Lnt4MtlDlgProc::HiGlossMapButtonId), map->GetFullName().data());
     EXPECT_EQ(ButtonText(Lnt4MtlDlgProc::HiLevelMapButtonId), L" ");
     mtl->SetSubTexmap(2, nullptr);
     EXPECT_EQ(ButtonText(Lnt4MtlDlgProc::HiGlossMapButtonId), L" ");

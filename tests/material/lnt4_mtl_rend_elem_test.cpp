@@ -15,8 +15,8 @@
 #include "host/render/effect_param_dlg.h"
 #include "host/render/render_element.h"
 #include "host/render/render_global_context.h"
+#include "host/shade/default_shade_context.h"
 #include "host/shade/illum_params.h"
-#include "host/shade/shade_context.h"
 #include "host/shade/shade_output.h"
 #include "host/testkit/host_fixture.h"
 #include "host/ui/custom_controls.h"
@@ -216,17 +216,17 @@ TEST_F(MtlElementTest, ABlockChangeEmptiesTheCacheAndAFrameInsideItsValidityKeep
 TEST_F(MtlElementTest, OtherSurfacesGetTheBackgroundWithAlphaZero) {
     element->SetShadeOutputIndex(1);
     ShadeOutput out(2);
-    struct SampleContext : ShadeContext {
+    struct SampleContext : host::DefaultShadeContext {
     } sc;
     sc.out = out;
     IllumParams illum;
     element->PostIllum(sc, illum);
-    EXPECT_EQ(sc.out.GetElementVal(1), AColor(0, 0, 0, 0));
+    EXPECT_EQ(sc.out.ElementVal(1), AColor(0, 0, 0, 0));
     Set(mtlelem_backgroundColorEnable, 1);
     Block()->SetValue(mtlelem_backgroundColor, 0, Color(0.5f, 0.25f, 1.0f));
     element->PostIllum(sc, illum);
-    EXPECT_EQ(sc.out.GetElementVal(1), AColor(0.5f, 0.25f, 1.0f, 0.0f));
-    EXPECT_EQ(sc.out.GetElementVal(0), AColor(0, 0, 0, 0));
+    EXPECT_EQ(sc.out.ElementVal(1), AColor(0.5f, 0.25f, 1.0f, 0.0f));
+    EXPECT_EQ(sc.out.ElementVal(0), AColor(0, 0, 0, 0));
 }
 
 // The element's rollout in the render dialog, driven through its controls.

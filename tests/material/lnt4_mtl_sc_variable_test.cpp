@@ -20,7 +20,7 @@ public:
     Class_ID ClassID() override { return Class_ID(0x7e57, 3); }
     void Shade(ShadeContext& sc) override {
         seen = sc.out;
-        pastCount = sc.out.GetElementVal(5);
+        pastCount = sc.out.ElementVal(5);
         mtlNum = sc.mtlNum;
         sc.PutCache(&map, 0.25f);
         hadCache = sc.GetCache(&map, cached) == TRUE;
@@ -51,7 +51,7 @@ TEST(Lnt4MtlSC_Variable, StartsFromTheWrappedOutputInUseAndSharesItsMapCache) {
     EXPECT_EQ(probe.seen.t, Color(0.5f, 0.5f, 0.5f));
     EXPECT_EQ(probe.seen.gbufId, 6);
     EXPECT_EQ(probe.seen.NElementVals(), 2);
-    EXPECT_EQ(probe.seen.GetElementVal(1), AColor(1.0f, 2.0f, 3.0f, 4.0f));
+    EXPECT_EQ(probe.seen.ElementVal(1), AColor(1.0f, 2.0f, 3.0f, 4.0f));
     EXPECT_EQ(probe.pastCount, AColor(0.0f, 0.0f, 0.0f, 0.0f));
     // The cache is the wrapped context's: what the material kept there stays after it.
     EXPECT_TRUE(probe.hadCache);

@@ -24,7 +24,7 @@
 #include "host/ref/single_ref_maker.h"
 #include "host/scenefile/chunk_io.h"
 #include "host/shade/checker_map.h"
-#include "host/shade/shade_context.h"
+#include "host/shade/default_shade_context.h"
 #include "host/shade/std_mtl.h"
 #include "host/testkit/host_fixture.h"
 #include "host/win/message_box.h"
@@ -112,7 +112,7 @@ TEST_F(ToonMtlTest, NewMaterialShadesThroughItsStandardBasicMaterialWithoutAMess
     mtl->Update(0, valid);
     // The toon colours over the Basic Material are the shading tests' business; here the
     // surface comes out opaque and nothing complains.
-    ShadeContext toonSc;
+    host::DefaultShadeContext toonSc;
     toonSc.ambientLight = Color(1.0f, 1.0f, 1.0f);
     mtl->Shade(toonSc);
     EXPECT_EQ(toonSc.out.t, Color(0.0f, 0.0f, 0.0f));

@@ -23,10 +23,10 @@
 #include "host/scene/inode.h"
 #include "host/scene/mesh.h"
 #include "host/shade/checker_map.h"
+#include "host/shade/default_shade_context.h"
 #include "host/shade/double_sided_mtl.h"
 #include "host/shade/light_desc.h"
 #include "host/shade/multi_mtl.h"
-#include "host/shade/shade_context.h"
 #include "host/shade/std_mtl.h"
 #include "host/testkit/host_fixture.h"
 #include "host/win/message_box.h"
@@ -566,7 +566,7 @@ TEST_F(AdvancedSettingsTest, SpecificTransparencyFollowsItsSwitchAlone) {
 TEST_F(AdvancedSettingsTest, UpdateLetsTheLightStrengthTableBeBuiltAgain) {
     Block()->SetValue(mtlex_specificLightsEnable, 0, 1);
     Values();
-    ShadeContext sc;
+    host::DefaultShadeContext sc;
     Advanced()->BuildLightStrengthTable(sc);
     EXPECT_TRUE(Advanced()->IsLightStrengthTableBuilt());
     Values();  // still valid: the table stays
@@ -626,7 +626,7 @@ protected:
 
     Mtl* listed = nullptr;
     host::HostRenderContext context;
-    ShadeContext sc;
+    host::DefaultShadeContext sc;
 };
 
 TEST_F(TranspTableTest, ListedAndOwnFacesAreFoundOnBothSides) {

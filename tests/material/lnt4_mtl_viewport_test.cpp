@@ -13,6 +13,7 @@
 #include "host/os/file_system.h"
 #include "host/pb2/function_publishing.h"
 #include "host/pb2/iparam_block2.h"
+#include "host/pb2/param_block_desc2.h"
 #include "host/shade/checker_map.h"
 #include "host/shade/shader_manager.h"
 #include "host/shade/std_mtl.h"
@@ -38,24 +39,33 @@ PublishedOverride published;
 
 class OverridePublisher : public FPStaticInterface {
 public:
-    OverridePublisher()
-        : FPStaticInterface(DisplayOverrideInterfaceId, L"TestDisplayOverride", 0, nullptr, FP_CORE,
-                            {}) {}
-    FPStatus Dispatch(FunctionID fid, TimeValue /*t*/, FPValue& result, FPParams* params) override {
-        if (fid < 0 || fid > 3) return FPS_NO_SUCH_FUNCTION;
-        if (fid == 0) result.LoadInt(published.viewportSwitch);
-        if (fid == 1) result.LoadInt(published.renderSwitch);
+    DECLARE_DESCRIPTOR(OverridePublisher)
+
+protected:
+    FPStatus _dispatch_fn(FunctionID fid, TimeValue /*t*/, FPValue& result,
+                          FPParams* params) override {
+        if (fid == 0) result.Load(TYPE_INT, published.viewportSwitch);
+        if (fid == 1) result.Load(TYPE_INT, published.renderSwitch);
         if (fid == 2) {
-            const int n = params && params->params.Count() == 1 ? params->params[0].i : -1;
+            const int n = params->params[0].i;
             published.askedZoneNumbers.push_back(n);
-            result = FPValue{.type = TYPE_POINT3, .p = published.zoneColors[n & 3]};
+            result.Load(TYPE_POINT3, &published.zoneColors[static_cast<std::size_t>(n & 3)]);
         }
-        if (fid == 3) result = FPValue{.type = TYPE_POINT3, .p = published.hiColor};
+        if (fid == 3) result.Load(TYPE_POINT3, &published.hiColor);
         return published.status[static_cast<std::size_t>(fid)];
     }
 };
 // Registered before the first read looks it up.
-OverridePublisher overridePublisher;
+// clang-format off
+OverridePublisher overridePublisher(
+    DisplayOverrideInterfaceId, L"TestDisplayOverride", 0, nullptr, FP_CORE,
+    0, L"viewportSwitch", 0, TYPE_INT, 0, 0,
+    1, L"renderSwitch", 0, TYPE_INT, 0, 0,
+    2, L"zoneColor", 0, TYPE_POINT3, 0, 1,
+        L"zone", 0, TYPE_INT,
+    3, L"hiColor", 0, TYPE_POINT3, 0, 0,
+    p_end);
+// clang-format on
 
 class ViewportTest : public material_test::ToonMtlFixture {
 protected:
@@ -294,8 +304,7 @@ TEST_F(ViewportTest, ShadingModelSwitchesTheHardwareFlagAndRedrawsOnlyOnAChange)
 
 TEST_F(ViewportTest, TheShaderManagerIsMadeOnceAndGivenBackWithTheMaterial) {
     const int before = host::LiveShaderManagerCount();
-    auto* manager =
-        static_cast<IShaderManager*>(mtl->GetInterface(ISHADER_MANAGER_INTERFACE_ID));
+    auto* manager = static_cast<IShaderManager*>(mtl->GetInterface(ISHADER_MANAGER_INTERFACE_ID));
     ASSERT_NE(manager, nullptr);
     EXPECT_EQ(manager->GetShaderType(), 1);
     EXPECT_EQ(manager->GetShaderClassName(), L"Lintra_4_0");

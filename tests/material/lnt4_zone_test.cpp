@@ -10,7 +10,7 @@
 #include "host/ref/hold.h"
 #include "host/ref/remap_dir.h"
 #include "host/shade/constant_color_map.h"
-#include "host/shade/shade_context.h"
+#include "host/shade/default_shade_context.h"
 #include "host/shade/std_mtl.h"
 #include "host/ui/spinner_control.h"
 #include "host/win/button.h"
@@ -27,7 +27,7 @@
 namespace lnt4_zone_test {
 
 // Records which maps the shading asked it to forget.
-struct RecordingShadeContext : ShadeContext {
+struct RecordingShadeContext : host::DefaultShadeContext {
     std::vector<Texmap*> tossed;
     void TossCache(Texmap* map) override { tossed.push_back(map); }
 };

@@ -6,7 +6,7 @@
 #include "frame/module_seams.h"
 #include "host/pb2/iparam_block2.h"
 #include "host/shade/constant_color_map.h"
-#include "host/shade/shade_context.h"
+#include "host/shade/default_shade_context.h"
 #include "material/lnt4_zone.h"
 #include "tests/frame/plugin_test_env.h"
 
@@ -35,7 +35,7 @@ struct PointResult {
 constexpr int Points = 400;
 
 std::vector<PointResult> ShadeAll(Lnt4Zone* const (&zones)[3]) {
-    ShadeContext sc;  // one per thread, as the renderer gives each thread its own
+    host::DefaultShadeContext sc;  // one per thread, as the renderer gives each thread its own
     std::vector<PointResult> out(Points);
     for (int i = 0; i < Points; ++i) {
         const float position = -0.2f + 1.4f * static_cast<float>(i) / Points;

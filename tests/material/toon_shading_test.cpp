@@ -546,9 +546,9 @@ TEST_F(ToonShadingTest, RenderElementsReceiveTheirShareWhenTheyWantTheSample) {
     sc.ResetOutput(2);
     sc.AddLight(LightAt(0.5f));
     Shade(sc, self);
-    EXPECT_EQ(sc.out.GetElementVal(0), AColor(0.0f, 0.0f, 0.0f, 0.0f));
+    EXPECT_EQ(sc.out.ElementVal(0), AColor(0.0f, 0.0f, 0.0f, 0.0f));
     // Half-covered green with the element's background behind the uncovered half.
-    const AColor value = sc.out.GetElementVal(1);
+    const AColor value = sc.out.ElementVal(1);
     ExpectColorNear(Color(value.r, value.g, value.b), Color(0.1f, 0.6f, 0.1f), 1e-5f);
     EXPECT_FLOAT_EQ(value.a, 1.0f);
     // The material itself keeps its own answer.
@@ -705,7 +705,7 @@ TEST(ShadeWithVariable, CopiesTheOutputBackAndWrapsEveryLight) {
     EXPECT_FLOAT_EQ(sc.out.ior, 1.3f);
     EXPECT_EQ(sc.out.flags, 5u);
     EXPECT_EQ(sc.out.NElementVals(), 2);
-    EXPECT_EQ(sc.out.GetElementVal(1), AColor(0.7f, 0.8f, 0.9f, 1.0f));
+    EXPECT_EQ(sc.out.ElementVal(1), AColor(0.7f, 0.8f, 0.9f, 1.0f));
     EXPECT_EQ(probe.lights, (std::vector<int>{1, 2, 2, 2, 2, 2, 2, 2, 2, 0}));
     EXPECT_EQ(probe.positions[0], Point3(1.0f, 2.0f, 3.0f));
 }

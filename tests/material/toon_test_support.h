@@ -95,7 +95,7 @@ public:
     bool lit = false;
 
     Class_ID ClassID() override { return Class_ID(0x7e57, 1); }
-    void GetClassName(std::wstring& s) override { s = L"Flat"; }
+    void GetClassName(MSTR& s) override { s = L"Flat"; }
     void Shade(ShadeContext& sc) override {
         ++calls;
         shadow = sc.shadow;

@@ -201,13 +201,18 @@ TEST_F(PerspectiveModifiers, EmptySlotsAndOtherObjectsAreNoSwitchPoints) {
         static_cast<Lnt4PerspectiveSWPoint*>(GetLnt4PerspectiveSWPointDesc()->Create(FALSE));
     narrow->GetParamBlock(0)->SetValue(swpoint_fov, 0, 30.0f);
     auto* stranger = static_cast<ReferenceTarget*>(GetLnt4PerspectiveObjModDesc()->Create(FALSE));
-    FPParams params;
-    FPValue list{.type = TYPE_REFTARG_TAB};
-    list.rtab = {nullptr, narrow, stranger};
-    params.params.Append(1, &list);
+    Tab<ReferenceTarget*> list;
+    for (ReferenceTarget* entry :
+         {static_cast<ReferenceTarget*>(nullptr), static_cast<ReferenceTarget*>(narrow), stranger})
+        list.Append(1, &entry);
+    FPParams params(1, TYPE_REFTARG_TAB, &list);
     FPValue result;
-    ASSERT_EQ(camMod->Dispatch(1, 0, result, &params), FPS_OK);
+    ASSERT_EQ(camMod->Invoke(perspcam_setSWPoints, result, &params), FPS_OK);
     EXPECT_EQ(camMod->SWPoints(), (std::vector<ReferenceTarget*>{nullptr, narrow, nullptr}));
+    ASSERT_EQ(camMod->Invoke(perspcam_getSWPoints, result), FPS_OK);
+    ASSERT_EQ(result.type, TYPE_REFTARG_TAB);
+    ASSERT_EQ(result.r_tab->Count(), 3);
+    EXPECT_EQ((*result.r_tab)[1], narrow);
     stranger->DeleteThis();
 
     const double scale = TanHalfDeg(45) / TanHalfDeg(30);
@@ -528,13 +533,23 @@ TEST_F(PerspectiveModifiers, ClonesKeepTheirIdOnlyWhileNodesAreCloned) {
     EXPECT_FALSE(KeepIdStringWhileCloning());
 }
 
+// A cloned object modifier shares its camera modifier and camera node: the copy of a
+// deformed object is deformed too.
+TEST_F(PerspectiveModifiers, AClonedObjectModifierSharesItsCameraModifier) {
+    DefaultRemapDir remap;
+    auto* copy = static_cast<Lnt4PerspectiveObjMod*>(objMod->Clone(remap));
+    EXPECT_EQ(copy->GetObjModCamMod(), camMod);
+    EXPECT_EQ(copy->GetObjModCameraNode(), cameraNode);
+    copy->DeleteThis();
+}
+
 // A clone pass, an undo and a redo each make an object modifier that points at a camera
 // modifier off its camera node rebind to the one there with the same idString; of several
 // there, to the first in the stack's order.
 TEST_F(PerspectiveModifiers, EachSceneEditRebindsToTheFirstModifierOfTheSameId) {
     DefaultRemapDir remap;
     auto* away = static_cast<Lnt4PerspectiveCamMod*>(camMod->Clone(remap));
-    away->GetParamBlock(0)->SetValue(perspcam_idString, 0, camMod->GetIdString());
+    away->GetParamBlock(0)->SetValue(perspcam_idString, 0, camMod->GetIdString().c_str());
     keep.SetRef(away);
     for (int code : {NOTIFY_POST_CLONE_PASS, NOTIFY_SCENE_UNDO, NOTIFY_SCENE_REDO}) {
         SCOPED_TRACE(code);
@@ -543,7 +558,7 @@ TEST_F(PerspectiveModifiers, EachSceneEditRebindsToTheFirstModifierOfTheSameId) 
         EXPECT_EQ(objMod->GetObjModCamMod(), camMod);
     }
     auto* twin = static_cast<Lnt4PerspectiveCamMod*>(GetLnt4PerspectiveCamModDesc()->Create(FALSE));
-    twin->GetParamBlock(0)->SetValue(perspcam_idString, 0, camMod->GetIdString());
+    twin->GetParamBlock(0)->SetValue(perspcam_idString, 0, camMod->GetIdString().c_str());
     ASSERT_TRUE(host::AddModifier(cameraNode, twin));
     Tab<Modifier*> stack;
     dynamic_cast<IDerivedObject*>(cameraNode->GetObjectRef())->GetModifierList(stack, TRUE);
@@ -598,12 +613,12 @@ TEST_F(PerspectiveModifiers, SavedSwitchPointsComeBackInOrderWithAnId) {
 
     // A file block without an id gets a fresh one once everything has loaded; a stored
     // id is kept.
-    loaded->GetParamBlock(0)->SetValue(perspcam_idString, 0, std::wstring());
+    loaded->GetParamBlock(0)->SetValue(perspcam_idString, 0, L"");
     host::RunPostLoadCallbacks(nullptr);
     EXPECT_EQ(loaded->GetIdString().size(), 16u);
     const std::wstring id = camMod->GetIdString();
     auto* again = LoadedCamMod(SavedData(camMod), result);
-    again->GetParamBlock(0)->SetValue(perspcam_idString, 0, id);
+    again->GetParamBlock(0)->SetValue(perspcam_idString, 0, id.c_str());
     host::RunPostLoadCallbacks(nullptr);
     EXPECT_EQ(again->GetIdString(), id);
     loaded->DeleteThis();

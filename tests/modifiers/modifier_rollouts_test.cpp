@@ -100,7 +100,7 @@ TEST_F(ModifierRollouts, EditingOpensTheTitledRolloutAndTellsTheDependents) {
         ASSERT_NE(MapOf(mod), nullptr);
         IRollupWindow* panel = host::CommandPanelRollup();
         ASSERT_EQ(panel->GetNumPanels(), 1);
-        EXPECT_STREQ(panel->GetPanelTitle(0), c.title);
+        EXPECT_STREQ(host::AsRollupWindow(panel)->GetPanelTitle(0), c.title);
         EXPECT_TRUE(mod->TestAFlag(A_MOD_BEING_EDITED));
         EXPECT_EQ(listener.heard,
                   (std::vector<RefMessage>{REFMSG_BEGIN_EDIT, REFMSG_MOD_DISPLAY_ON}));

@@ -196,6 +196,40 @@ TEST_F(NormalCopyOnANode, TheRenderTakesTheSourcesNormals) {
     EXPECT_EQ(Status(), NormcpyStatus::Mismatch);
 }
 
+// The geometry blend moves only the object's normals and the map-channel blend only the
+// channel: each output leans from the flat normal toward the source's by its own amount.
+TEST_F(NormalCopyOnANode, EachBlendAmountMovesOnlyItsOwnOutput) {
+    IParamBlock2* block = mod->GetParamBlock(0);
+    block->SetValue(normcpy_object, 0, static_cast<ReferenceTarget*>(sourceNode));
+    block->SetValue(normcpy_mapchEnable, 0, TRUE);
+    Mesh bumped = Bumped();
+    const MeshNormalSpec source = BuiltNormals(bumped);
+    const Point3 flat(0, 0, 1);
+    struct Case {
+        float geomBlend;   // percent
+        float mapchBlend;  // percent
+    };
+    for (const Case& c : {Case{100, 100}, Case{30, 100}, Case{100, 60}, Case{30, 60}}) {
+        SCOPED_TRACE(testing::Message()
+                     << "geometry " << c.geomBlend << ", map channel " << c.mapchBlend);
+        block->SetValue(normcpy_geomBlend, 0, c.geomBlend);
+        block->SetValue(normcpy_mapchBlend, 0, c.mapchBlend);
+        auto* tri = dynamic_cast<TriObject*>(node->EvalWorldState(0).obj);
+        ASSERT_NE(tri, nullptr);
+        Mesh& mesh = tri->GetMesh();
+        const MeshNormalSpec* normals = mesh.GetSpecifiedNormals();
+        const UVVert* tv = mesh.mapVerts(99);
+        const TVFace* tf = mesh.mapFaces(99);
+        ASSERT_TRUE(normals && tv && tf);
+        for (int f = 0; f < mesh.getNumFaces(); ++f)
+            for (int k = 0; k < 3; ++k) {
+                const Point3 n = source.GetNormal(f, k);
+                ExpectNear(normals->GetNormal(f, k), flat + (n - flat) * (c.geomBlend * 0.01f));
+                ExpectNear(tv[tf[f].t[k]], flat + (n - flat) * (c.mapchBlend * 0.01f));
+            }
+    }
+}
+
 // The modifier's data is one chunk of the host's modifier data; loading skips chunks it
 // does not know and fails on a damaged one.
 TEST(NormalCopyData, SavesOneChunkAndSkipsUnknownOnes) {

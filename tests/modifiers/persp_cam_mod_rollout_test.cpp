@@ -217,6 +217,38 @@ TEST_F(CamModRollout, PickedObjectsAreBoundAndUnboundInOneUndoStep) {
     EXPECT_EQ(host::NumModifiers(memberA), 0);
 }
 
+// A group's members are bound once each: one bound on its own before its group is picked,
+// and one picked beside its group, each end with one object modifier; the group, all bound,
+// is then offered only for Delete.
+TEST_F(CamModRollout, GroupMembersBoundOnTheirOwnKeepOneObjectModifier) {
+    std::vector<INode*> heads;
+    std::vector<INode*> members;
+    for (const wchar_t* name : {L"First", L"Second"}) {
+        INode* head = host::CreateNode(name);
+        head->SetGroupHead(true);
+        for (const wchar_t* suffix : {L"A", L"B"}) {
+            INode* member = MeshNode((std::wstring(name) + suffix).c_str());
+            member->SetGroupMember(true);
+            head->AttachChild(member);
+            members.push_back(member);
+        }
+        heads.push_back(head);
+    }
+    Open();
+    Pick(Proc::AddTargetsId, {members[0]});
+    ASSERT_EQ(host::NumModifiers(members[0]), 1);
+    Pick(Proc::AddTargetsId, {heads[0], heads[1], members[3]});
+    for (INode* member : members) {
+        SCOPED_TRACE(host::ToUtf8(member->GetName()));
+        EXPECT_EQ(host::NumModifiers(member), 1);
+        EXPECT_TRUE(Bound(member));
+    }
+    EXPECT_EQ(Rows(Proc::TargetListId), (Names{L"[First]", L"[Second]"}));
+    // A group whose members are all bound is offered for Delete, no more for Add.
+    EXPECT_FALSE(PersCamObjectAddCallback(Rollout()).filter(heads[0]));
+    EXPECT_TRUE(PersCamObjectDeleteCallback(Rollout()).filter(heads[0]));
+}
+
 // The viewports show the path while the modifier is edited and its camera selected.
 TEST_F(CamModRollout, TheEditedModifierShowsItsPathInTheViewports) {
     cameraNode->SetSelected(true);
@@ -276,7 +308,7 @@ TEST_F(CamModRollout, ArrowButtonsFollowTheColourScheme) {
 TEST_F(CamModRollout, ARebindShowsTheObjectInTheOpenRollout) {
     auto* other =
         static_cast<Lnt4PerspectiveCamMod*>(GetLnt4PerspectiveCamModDesc()->Create(FALSE));
-    other->GetParamBlock(0)->SetValue(perspcam_idString, 0, camMod->GetIdString());
+    other->GetParamBlock(0)->SetValue(perspcam_idString, 0, camMod->GetIdString().c_str());
     auto* objMod =
         static_cast<Lnt4PerspectiveObjMod*>(GetLnt4PerspectiveObjModDesc()->Create(FALSE));
     objMod->BindObjMod(other, cameraNode);
@@ -499,7 +531,7 @@ TEST_F(SWPointRollout, TheLensShowsKeyBracketsWhenTheAngleIsKeyedNow) {
 
 TEST_F(SWPointRollout, RenamingUpdatesTheModifiersList) {
     Open();
-    SelectedBlock()->SetValue(swpoint_name, 0, std::wstring(L"Near"));
+    SelectedBlock()->SetValue(swpoint_name, 0, L"Near");
     EXPECT_EQ(Rows(Proc::SWPointListId), (Names{L"Near"}));
 }
 

@@ -220,6 +220,29 @@ TEST(PerspectiveDeformer, RoundedCornersKeepTheDepth) {
     }
 }
 
+// Falloff f rounds each corner over the share f / 2 of each stretch beside it: the middle
+// of a stretch stays straight, and only its ends bend.
+TEST(PerspectiveDeformer, FalloffRoundsEachCornerOverItsShareOfTheStretches) {
+    for (float smoothing : {0.5f, 1.0f}) {
+        SCOPED_TRACE(smoothing);
+        const PerspectiveDeformer d =
+            Built({Point(100, 45), Point(100, 10), Point(150, 60)}, smoothing);
+        const auto& keys = d.Keys();
+        const float h = smoothing / 2;
+        for (float u : {h + 0.05f, 0.5f, 1.0f - h - 0.05f}) {
+            if (u < h || u > 1.0f - h) continue;
+            EXPECT_NEAR(d.EvaluatePath(1, u).halfWidth, LerpPathKey(keys[0], keys[1], u).halfWidth,
+                        1e-3)
+                << "straight at " << u;
+        }
+        for (float u : {h / 2, 1.0f - h / 2})
+            EXPECT_GT(std::fabs(d.EvaluatePath(1, u).halfWidth -
+                                LerpPathKey(keys[0], keys[1], u).halfWidth),
+                      0.1f)
+                << "rounded at " << u;
+    }
+}
+
 // Lens distortion: 0 changes nothing; inside the frame's corner radius a point moves by
 // the distortion curve; at or beyond it nothing moves.
 TEST(PerspectiveDeformer, DistortsOnlyInsideTheCornerRadius) {

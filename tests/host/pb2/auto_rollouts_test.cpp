@@ -86,7 +86,7 @@ TEST_F(AutoRollouts, OneTitledRolloutPerAutoBlockSwitchedBetweenObjectsOfTheClas
     host::SetAutoRolloutDlgProc(&desc, new CountingProc(&deleted));  // kept for the rollout
     host::BeginAutoRollouts(&cd, GetCOREInterface(), &a, 0, nullptr);
     ASSERT_EQ(panel->GetNumPanels(), 1);  // the P_NO_AUTO_ROLLOUT block has none
-    EXPECT_STREQ(panel->GetPanelTitle(0), L"Main Parameters");
+    EXPECT_STREQ(host::AsRollupWindow(panel)->GetPanelTitle(0), L"Main Parameters");
     IParamMap2* map = host::AutoRolloutMap(&desc);
     ASSERT_NE(map, nullptr);
     EXPECT_EQ(map->GetParamBlock(), a.block);
@@ -141,7 +141,7 @@ TEST_F(AutoRollouts, ParamDialogsOwnTheirMapsAndFollowTheThing) {
         IParamMap2* map = c.open(&a);
         ASSERT_NE(map, nullptr);
         EXPECT_EQ(c.panel->GetNumPanels(), 1);
-        EXPECT_STREQ(c.panel->GetPanelTitle(0), L"Main Parameters");
+        EXPECT_STREQ(host::AsRollupWindow(c.panel)->GetPanelTitle(0), L"Main Parameters");
         EXPECT_EQ(map->GetParamBlock(), a.block);
         int deleted = 0;
         auto* proc = new ThingRecordingProc(&deleted);

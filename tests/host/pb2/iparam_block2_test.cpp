@@ -175,7 +175,7 @@ TEST_F(ParamBlock, TypedValuesRoundTrip) {
     EXPECT_TRUE(block->SetValue(pColor, 0, Color(0.1f, 0.2f, 0.3f)));
     EXPECT_TRUE(block->SetValue(pPoint, 0, Point3(1, 2, 3)));
     EXPECT_TRUE(block->SetValue(pBool, 0, FALSE));
-    EXPECT_TRUE(block->SetValue(pName, 0, std::wstring(L"Outline \U0001F600")));
+    EXPECT_TRUE(block->SetValue(pName, 0, L"Outline \U0001F600"));
     EXPECT_TRUE(block->SetValue(pNode, 0, node));
     EXPECT_TRUE(block->SetValue(pMtl, 0, mtl));
     EXPECT_TRUE(block->SetValue(pBools, 0, TRUE, 7));
@@ -185,7 +185,7 @@ TEST_F(ParamBlock, TypedValuesRoundTrip) {
     float f = 0;
     Color c;
     Point3 p;
-    std::wstring s;
+    const MCHAR* s = nullptr;
     INode* n = nullptr;
     Mtl* m = nullptr;
     EXPECT_TRUE(block->GetValue(pInt, 0, i, valid));
@@ -199,7 +199,7 @@ TEST_F(ParamBlock, TypedValuesRoundTrip) {
     EXPECT_EQ(f, 1.25f);
     EXPECT_EQ(c, Color(0.1f, 0.2f, 0.3f));
     EXPECT_EQ(p, Point3(1, 2, 3));
-    EXPECT_EQ(s, L"Outline \U0001F600");
+    EXPECT_STREQ(s, L"Outline \U0001F600");
     EXPECT_EQ(n, node);
     EXPECT_EQ(m, mtl);
     EXPECT_EQ(block->GetInt(pBool), 0);
@@ -217,7 +217,7 @@ TEST_F(ParamBlock, TypedValuesRoundTrip) {
 
 TEST_F(ParamBlock, AValueOfAnotherKindOrABadEntryIsRefused) {
     Interval valid = FOREVER;
-    std::wstring s = L"kept";
+    const MCHAR* s = L"kept";
     int i = -7;
     EXPECT_FALSE(block->SetValue(pColor, 0, 3));
     EXPECT_FALSE(block->SetValue(pInt, 0, L"text"));
@@ -228,7 +228,7 @@ TEST_F(ParamBlock, AValueOfAnotherKindOrABadEntryIsRefused) {
     EXPECT_FALSE(block->GetValue(pInt, 0, s, valid));
     EXPECT_FALSE(block->GetValue(pName, 0, i, valid));
     EXPECT_FALSE(block->GetValue(pIntTab, 0, i, valid, 2));
-    EXPECT_EQ(s, L"kept");
+    EXPECT_STREQ(s, L"kept");
     EXPECT_EQ(i, -7);
     EXPECT_EQ(block->GetColor(pColor), Color(1.0f, 0.5f, 0.0f));
     EXPECT_TRUE(owner.heard.empty());

@@ -24,6 +24,7 @@
 #include "host/ui/file_dialog.h"
 #include "host/ui/host_dialogs.h"
 #include "host/ui/pick_mode.h"
+#include "host/ui/rollup_window.h"
 #include "host/ui/spinner_control.h"
 #include "host/win/button.h"
 #include "host/win/message_pump.h"
@@ -200,7 +201,7 @@ TEST_F(ParamMap, RolloutShowsTheBlockBeforeTheProcedureInitialises) {
     EXPECT_EQ(IsDlgButtonChecked(map->GetHWnd(), 1052), BST_CHECKED);
     EXPECT_EQ(Text(Item(map, 1010)), L"None");
 
-    IRollupWindow* panel = host::CommandPanelRollup();
+    host::RollupWindow* panel = host::AsRollupWindow(host::CommandPanelRollup());
     ASSERT_EQ(panel->GetNumPanels(), 1);
     EXPECT_EQ(panel->GetPanelDlg(0), map->GetHWnd());
     EXPECT_STREQ(panel->GetPanelTitle(0), L"Main");
@@ -283,9 +284,9 @@ TEST_F(ParamMap, MapButtonTakesTheBrowsersPickUnlessCancelled) {
     ASSERT_TRUE(host::ClickCustButton(button));
     EXPECT_EQ(host::LastBrowseFlags(), BROWSE_MAPSONLY | BROWSE_INCNONE);
     EXPECT_EQ(block->GetTexmap(pUiMap), checker);
-    std::wstring className;
+    MSTR className;
     checker->GetClassName(className);
-    EXPECT_EQ(Text(button), className);
+    EXPECT_EQ(Text(button), className.data());
     EXPECT_EQ(host::UndoStepLabels().size(), 1u);
 
     host::ScriptMaterialBrowser(std::nullopt);  // cancel

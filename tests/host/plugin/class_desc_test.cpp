@@ -104,7 +104,7 @@ TEST(ClassDesc, MakeAutoParamBlocksBuildsOnlyAutoConstructBlocksIntoTheirSlots) 
 
 TEST(ClassDesc, InterfacesBindAndUnbind) {
     TestDesc cd;
-    FPInterfaceDesc fp(Interface_ID(1, 2), L"fp", 0, nullptr, FP_CORE, {});
+    FPInterfaceDesc fp(Interface_ID(1, 2), L"fp", 0, nullptr, FP_CORE, p_end);
     EXPECT_EQ(cd.GetInterface(Interface_ID(1, 2)), nullptr);
     fp.SetClassDesc(&cd);
     EXPECT_EQ(cd.NumInterfaces(), 1);

@@ -2,11 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include <dlfcn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "host/base/debug_output.h"
 #include "host/core/action_manager.h"
@@ -14,6 +19,7 @@
 #include "host/notify/notify.h"
 #include "host/plugin/class_desc.h"
 #include "host/plugin/class_directory.h"
+#include "host/plugin/elf_image_check.h"
 #include "host/plugin/sdk_version.h"
 #include "host/plugin/superclass_ids.h"
 #include "host/ref/reference_target.h"
@@ -262,6 +268,67 @@ TEST_F(DlopenLoad, AFileItsOwnHeadersDoNotFitIsRefusedUnmapped) {
         std::string error;
         EXPECT_FALSE(host::PluginLibrary::Load(path, error));
         EXPECT_EQ(error, "cannot load plug-in " + path.string() + ": " + c.why);
+    }
+}
+
+// Under the sanitizers the thousands of changed files take minutes; the default tree runs
+// them.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool Sanitized = true;
+#else
+constexpr bool Sanitized = false;
+#endif
+
+// A changed bit in the first 4 KiB of a module (its headers, notes, hash table, symbols,
+// strings, versions and relocations) never crashes the loader: the check refuses the file,
+// or the loader loads or refuses it. Byte k has bit k % 8 changed: every byte of the first
+// KiB, where the headers are, and every fourth after it.
+// The files are checked and loaded in child processes, a batch each; a batch that a signal
+// ends is run again a file at a time, so that the failure names the byte.
+TEST_F(DlopenLoad, AChangedBitInTheHeadersNeverCrashesTheLoader) {
+    if (Sanitized) GTEST_SKIP() << "the loader meets the changed files in the default tree";
+    std::ifstream in(TEST_MODULE_PATH, std::ios::binary);
+    const std::vector<char> bytes{std::istreambuf_iterator<char>(in), {}};
+    const std::size_t checked = std::min<std::size_t>(bytes.size(), 4096);
+    const ScratchFolder dir("lnt4-elf-bit-flips");
+    auto changed = [&](std::size_t k) {
+        std::vector<char> copy = bytes;
+        copy[k] = static_cast<char>(copy[k] ^ (1 << (k % 8)));
+        return copy;
+    };
+    auto step = [](std::size_t k) -> std::size_t { return k < 1024 ? 1 : 4; };
+    // Whether checking and loading the files of bytes [first, end), each with its bit
+    // changed, ends without a signal.
+    auto survives = [&](std::size_t first, std::size_t end) {
+        const pid_t child = fork();
+        if (child == 0) {
+            for (std::size_t k = first; k < end; k += step(k)) {
+                const auto path = dir.path / ("m" + std::to_string(k) + ".dlt");
+                const std::vector<char> copy = changed(k);
+                std::ofstream(path, std::ios::binary)
+                    .write(copy.data(), static_cast<std::streamsize>(copy.size()));
+                std::string why;
+                if (host::CheckElfImage(path, why))
+                    if (void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) dlclose(handle);
+                std::filesystem::remove(path);
+            }
+            _exit(0);
+        }
+        int status = 0;
+        return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+               WEXITSTATUS(status) == 0;
+    };
+    constexpr std::size_t Batch = 64;
+    for (std::size_t first = 0; first < checked; first += Batch) {
+        const std::size_t end = std::min(checked, first + Batch);
+        if (survives(first, end)) continue;
+        bool named = false;
+        for (std::size_t k = first; k < end; k += step(k))
+            if (!survives(k, k + 1)) {
+                ADD_FAILURE() << "bit " << k % 8 << " of byte " << k << " crashes the loader";
+                named = true;
+            }
+        if (!named) ADD_FAILURE() << "bytes " << first << " to " << end - 1 << " crash the loader";
     }
 }
 

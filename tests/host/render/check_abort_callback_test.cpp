@@ -34,30 +34,22 @@ TEST(CheckAbortCallback, ScriptCallsReachTheCallbackAndAreRecorded) {
     FPInterfaceDesc* desc = cb.GetDesc();
     ASSERT_NE(desc, nullptr);
     EXPECT_EQ(cb.GetID(), CHECK_ABORT_CALLBACK_INTERFACE);
-    ASSERT_NE(desc->FindFunction(L"progress"), nullptr);
+    ASSERT_NE(cb.FindFn(L"progress"), FP_NO_FUNCTION);
 
     FPValue result;
-    ASSERT_EQ(cb.Dispatch(desc->FindFunction(L"check")->id, 0, result, nullptr), FPS_OK);
+    ASSERT_EQ(cb.Invoke(cb.FindFn(L"check"), result), FPS_OK);
     EXPECT_EQ(result.type, TYPE_BOOL);
     EXPECT_EQ(result.i, 1);
 
-    FPParams progress;
-    FPValue done, total;
-    done.LoadInt(2);
-    total.LoadInt(5);
-    progress.params.Append(1, &done);
-    progress.params.Append(1, &total);
-    ASSERT_EQ(cb.Dispatch(desc->FindFunction(L"progress")->id, 0, result, &progress), FPS_OK);
-    EXPECT_EQ(cb.Dispatch(desc->FindFunction(L"progress")->id, 0, result, nullptr), FPS_FAIL)
-        << "missing arguments";
+    FPParams progress(2, TYPE_INT, 2, TYPE_INT, 5);
+    ASSERT_EQ(cb.Invoke(cb.FindFn(L"progress"), result, &progress), FPS_OK);
+    EXPECT_EQ(cb.Invoke(cb.FindFn(L"progress"), result), FPS_FAIL) << "missing arguments";
+    FPParams wrongType(2, TYPE_INT, 2, TYPE_FLOAT, 5.0);
+    EXPECT_EQ(cb.Invoke(cb.FindFn(L"progress"), result, &wrongType), FPS_FAIL);
 
-    FPParams title;
-    FPValue text;
-    text.type = TYPE_STRING;
-    text.s = L"Lines";
-    title.params.Append(1, &text);
-    ASSERT_EQ(cb.Dispatch(desc->FindFunction(L"setTitle")->id, 0, result, &title), FPS_OK);
-    EXPECT_EQ(cb.Dispatch(99, 0, result, nullptr), FPS_NO_SUCH_FUNCTION);
+    FPParams title(1, TYPE_STRING, L"Lines");
+    ASSERT_EQ(cb.Invoke(cb.FindFn(L"setTitle"), result, &title), FPS_OK);
+    EXPECT_EQ(cb.Invoke(99, result), FPS_NO_SUCH_FUNCTION);
 
     EXPECT_EQ(cb.ProgressCalls(), (std::vector<host::ScriptedAbortCallback::ProgressCall>{{2, 5}}));
     EXPECT_EQ(cb.Titles(), std::vector<std::wstring>{L"Lines"});

@@ -453,6 +453,40 @@ TEST_F(RenderLoopTest, MapsRenderOtherViewsWithoutTheirOwnNode) {
     EXPECT_GT(other->calls.load(), 0);
 }
 
+TEST_F(RenderLoopTest, MapsSeeWhereTheirNodeAndMaterialLie) {
+    int subMtl = 0;
+    Box3 objectBox, cameraBox;
+    Matrix3 toWorld;
+    Rect screen, noFaces;
+    float plane[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    probe->onBuildMaps = [&](TimeValue, RenderMapsContext& rmc) {
+        subMtl = rmc.SubMtlIndex();
+        objectBox = rmc.ObjectSpaceBoundingBox();
+        cameraBox = rmc.CameraSpaceBoundingBox();
+        toWorld = rmc.ObjectToWorldTM();
+        rmc.FindMtlScreenBox(screen);
+        // A sub-material no face has: no plane and no pixels.
+        rmc.SetSubMtlIndex(999);
+        rmc.FindMtlPlane(plane);
+        rmc.FindMtlScreenBox(noFaces, nullptr, -1);
+        return 1;
+    };
+    ASSERT_TRUE(host::RenderScene(options).completed);
+    EXPECT_EQ(subMtl, -1);
+    EXPECT_EQ(objectBox.pmin, Point3(-10, -10, -10));
+    EXPECT_EQ(objectBox.pmax, Point3(10, 10, 10));
+    EXPECT_NEAR(cameraBox.pmin.z, -110.0f, 1e-3f);  // the camera is 100 away, looking down -z
+    EXPECT_NEAR(cameraBox.pmax.z, -90.0f, 1e-3f);
+    EXPECT_EQ(toWorld.GetRow(3), box->GetObjectTM(0).GetRow(3));
+    ASSERT_FALSE(screen.IsEmpty());
+    EXPECT_GE(screen.left, 0);
+    EXPECT_LT(screen.right, LoopWidth);
+    EXPECT_NEAR((screen.left + screen.right) / 2.0, LoopWidth / 2.0, 1.0) << "centred in view";
+    EXPECT_EQ(plane[0], 0.0f);
+    EXPECT_EQ(plane[3], 0.0f);
+    EXPECT_TRUE(noFaces.IsEmpty());
+}
+
 TEST_F(RenderLoopTest, WindowlessRenderPassesNoContext) {
     AddEffect("apply");
     options.withContext = false;

@@ -219,7 +219,7 @@ TEST_P(ObjReadTest, BuildsTheGroupsTheLoaderBuilt) {
              Case{"no newline at the end", tri + "f 1 2 3\nf 1 3 4"},
              Case{"vertex defined after its face", "f 1 2 3\n" + tri},
              Case{"numbers",
-                  "v 1e2 -.5 .5e-3\nv +3.1417e+2 0.123456789012 1e\nv abc 2\n"
+                  "v 1e2 -.5 .5e-3\nv +3.1417e+2 0.123456789012 5.\nv 4 2\n"
                   "v 1 2 3 0.5 0.5 0.5\nv 7 -0 1E-2\nf 1 2 3\nf 3 4 5\n"},
              Case{"smoothing values", tri + "s 2\nf 1 2 3\ns 33\nf 1 2 3\ns\nf 1 3 4\ns -1\n"
                                             "f 1 2 4\ns 4294967297\nf 2 3 4\ns of\nf 1 2 3\n"
@@ -271,9 +271,9 @@ TEST_P(ObjReadTest, ReportsTheFaultsTheLoaderReported) {
 }
 
 // What the loader took although it cannot be held (an index that wraps or names no value, a
-// number that is no finite float, a library without a name) is refused with the file and
-// the line; what it misread (a zero with a large exponent, a byte-order mark, a blank after
-// a library's name) is read right.
+// number that is no finite float, a word or an index of which it read a prefix, a library
+// without a name) is refused with the file and the line; what it misread (a zero with a
+// large exponent, a byte-order mark, a blank after a library's name) is read right.
 TEST_P(ObjReadTest, RefusesWhatCannotBeHeldAndReadsTheRestRight) {
     Write("bom.mtl", "\xEF\xBB\xBFnewmtl Red\nKd 1 0 0\n");
     const std::string tri = "v 0 0 0\nv 1 0 0\nv 0 1 0\n";
@@ -328,9 +328,56 @@ TEST_P(ObjReadTest, RefusesWhatCannotBeHeldAndReadsTheRestRight) {
                   "line 1: mtllib names no material file"},
              Case{"library of blanks", tri + "mtllib \t \nf 1 2 3\n",
                   "line 4: mtllib names no material file"},
-             // The loader drops faces of fewer than three corners, lines and points unread.
-             Case{"dropped statements naming no value", tri + "f 3 9\nl 1 9\np -7\nf 1 2 3\n", "",
-                  Point3(0, 0, 0)},
+             Case{"bare library", tri + "mtllib\nf 1 2 3\n",
+                  "line 4: mtllib names no material file"},
+             Case{"bare library at the end", tri + "f 1 2 3\nmtllib",
+                  "line 5: mtllib names no material file"},
+             // The loader drops faces of fewer than three corners, lines and points, but their
+             // indices must name values as a kept face's do.
+             Case{"line beyond the file", tri + "f 1 2 3\nl 1 9\n",
+                  "line 5: a line (l) uses vertex 9, but the file has 3"},
+             Case{"point before the first", tri + "f 1 2 3\np 2 -7\n",
+                  "line 5: a point (p) uses vertex -7, but the file has 3 before it"},
+             Case{"texture vertex of a line beyond the file", tri + "vt 0 0\nl 1/1 2/2\nf 1 2 3\n",
+                  "line 5: a line (l) uses texture vertex 2, but the file has 1"},
+             Case{"short face beyond the file", tri + "f 3 9\nf 1 2 3\n",
+                  "line 4: a face of fewer than three corners uses vertex 9, but the file has 3"},
+             // A number is a whole word, an index an integer: the loader took a prefix of each.
+             Case{"comma for a point", tri + "v 1,75 0 0\nf 1 2 3\n",
+                  "line 4: 1,75 is not a number"},
+             Case{"hexadecimal float", tri + "vt 0x1p-1 0\nf 1 2 3\n",
+                  "line 4: 0x1p-1 is not a number"},
+             Case{"hexadecimal integer", tri + "vn 0 0x10 1\nf 1 2 3\n",
+                  "line 4: 0x10 is not a number"},
+             Case{"lone point", tri + "v . 0 0\nf 1 2 3\n", "line 4: . is not a number"},
+             Case{"lone minus", tri + "v 0 - 0\nf 1 2 3\n", "line 4: - is not a number"},
+             Case{"exponent alone", tri + "v 0 0 e5\nf 1 2 3\n", "line 4: e5 is not a number"},
+             Case{"exponent without digits", tri + "v 1e 0 0\nf 1 2 3\n",
+                  "line 4: 1e is not a number"},
+             Case{"two signs", tri + "vn +-1 0 0\nf 1 2 3\n", "line 4: +-1 is not a number"},
+             Case{"Unicode minus",
+                  tri + "v \xE2\x88\x92"
+                        "1 0 0\nf 1 2 3\n",
+                  "line 4: \xE2\x88\x92"
+                  "1 is not a number"},
+             Case{"letter after a number", tri + "v 0 0.5x 0\nf 1 2 3\n",
+                  "line 4: 0.5x is not a number"},
+             Case{"two points", tri + "v 0 0 1..2\nf 1 2 3\n", "line 4: 1..2 is not a number"},
+             Case{"word", tri + "v abc 2 0\nf 1 2 3\n", "line 4: abc is not a number"},
+             Case{"long word cut in the message", tri + "v 1" + std::string(60, '0') + "x 0 0\n",
+                  "line 4: 1" + std::string(39, '0') + "... is not a number"},
+             Case{"face index with a fraction", tri + "f 1 2 3.0\n",
+                  "line 4: index 3.0 is not an integer"},
+             Case{"face index with an exponent", tri + "f 1 2 3e0\n",
+                  "line 4: index 3e0 is not an integer"},
+             Case{"normal index with a fraction", tri + "vn 0 0 1\nf 1//1 2//1.5 3//1\n",
+                  "line 5: index 1.5 is not an integer"},
+             Case{"point index with letters", tri + "f 1 2 3\np 2x\n",
+                  "line 5: index 2x is not an integer"},
+             Case{"missing values are 0", "v 7 1\nvt 0.5\n" + tri + "f 1/1 2/1 3/1\n", "",
+                  Point3(7, 1, 0)},
+             Case{"signed numbers and indices", "v +1 -0 5.\n" + tri + "f +1 -3 3\n", "",
+                  Point3(1, 0, 5)},
              Case{"zero with a large exponent",
                   "v 0e999 0 -0e99999999999\nv 1 0 0\nv 0 1 0\nf 1 2 3\n", "", Point3(0, 0, 0)},
              Case{"below a double", "v 1e-400 -1e-2147483649 .5e1\n" + tri + "f 1 2 3\n", "",
@@ -362,6 +409,40 @@ TEST_P(ObjReadTest, RefusesWhatCannotBeHeldAndReadsTheRestRight) {
         EXPECT_EQ(groups[0].hasMaterial, !c.material.empty());
         EXPECT_EQ(groups[0].material.name, c.material);
     }
+}
+
+// A face's material id is 16 bits: a group of 65,536 materials reads, its last face taking
+// id 65535 and sub-material 65535; one more is refused at the usemtl that brings it, naming
+// the limit, where the id would wrap to 0.
+TEST(ObjMaterialIds, AGroupOfMoreMaterialsThanAMeshTellsApartIsRefused) {
+    const ScratchFolder scratch("lintra-obj-material-ids");
+    constexpr int Limit = 65536;
+    std::string mtl;
+    for (int i = 0; i <= Limit; ++i)
+        mtl += "newmtl m" + std::to_string(i) + "\n";
+    scratch.Write("many.mtl", mtl);
+    auto obj = [&](int materials) {
+        std::string text = "mtllib many.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\n";
+        for (int i = 0; i < materials; ++i)
+            text += "usemtl m" + std::to_string(i) + "\nf 1 2 3\n";
+        return scratch.Write("case.obj", text);
+    };
+    std::vector<host::ObjGroup> groups;
+    std::string error;
+    ASSERT_TRUE(host::ReadObjFile(obj(Limit), groups, error)) << error;
+    ASSERT_EQ(groups.size(), 1u);
+    const Mesh& mesh = groups[0].mesh;
+    EXPECT_EQ(mesh.faces.back().getMatID(), Limit - 1);
+    ASSERT_EQ(groups[0].material.subs.size(), static_cast<std::size_t>(Limit));
+    EXPECT_EQ(groups[0].material.subs.back().name, L"m65535");
+
+    groups.clear();
+    const fs::path path = obj(Limit + 1);
+    EXPECT_FALSE(host::ReadObjFile(path, groups, error));
+    EXPECT_EQ(error, "bad OBJ file \"" + path.string() +
+                         "\": line 131077: group \"Object\" uses more than 65536 materials, the "
+                         "most a mesh's material ids (0 to 65535) tell apart");
+    EXPECT_TRUE(groups.empty());
 }
 
 // A grid of side x side quads as one object, each corner "v/vt/vn", its lines ended by

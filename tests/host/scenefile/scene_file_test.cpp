@@ -48,7 +48,7 @@ using Bytes = std::vector<std::uint8_t>;
 class UnsavedObject : public GeomObject {
 public:
     Class_ID ClassID() override { return Class_ID(0x55, 0x1); }
-    void GetClassName(std::wstring& s) override { s = L"Unsaved"; }
+    void GetClassName(MSTR& s) override { s = L"Unsaved"; }
 };
 
 // Counts its applications in its local data, which it saves, and holds a list of materials
@@ -63,7 +63,7 @@ const Class_ID CountingClassID(0x43, 0x1);
 class CountingModifier : public OSModifier {
 public:
     Class_ID ClassID() override { return CountingClassID; }
-    void GetClassName(std::wstring& s) override { s = L"Counting"; }
+    void GetClassName(MSTR& s) override { s = L"Counting"; }
     void ModifyObject(TimeValue, ModContext&, ObjectState*, INode*) override {}
     int NumRefs() override { return 1; }
     RefTargetHandle GetReference(int i) override { return i == 0 ? list : nullptr; }
@@ -146,6 +146,7 @@ constexpr USHORT VersionChunkId = 0x0002;
 constexpr USHORT ObjectsChunkId = 0x0010;
 constexpr USHORT ObjectChunkId = 0x0011;
 constexpr USHORT ClassChunkId = 0x0012;
+constexpr USHORT DataChunkId = 0x0015;
 constexpr USHORT RefsChunkId = 0x0016;
 constexpr USHORT NodeChunkId = 0x0019;
 constexpr USHORT NodeNameChunkId = 0x001A;
@@ -273,7 +274,7 @@ const Class_ID PlainEffectClassID(0x5ce7e1, 0x5ce7e2);
 class PlainEffect : public Effect {
 public:
     Class_ID ClassID() override { return PlainEffectClassID; }
-    void GetClassName(std::wstring& s) override { s = L"Plain Effect"; }
+    void GetClassName(MSTR& s) override { s = L"Plain Effect"; }
 };
 
 class PlainEffectDesc : public ClassDesc {
@@ -399,6 +400,46 @@ TEST_F(SceneFileTest, SavedSceneLoadsBackWithItsTreeObjectsAndMaterials) {
     ASSERT_TRUE(host::RenderCameraNode());
     EXPECT_FLOAT_EQ(static_cast<CameraObject*>(host::RenderCameraNode()->GetObjectRef())->GetFOV(),
                     0.5f);
+}
+
+// Each render and display switch of a node comes back from its own bit: a node that leaves
+// reflections (secondary visibility off) stays out of them, whatever its other switches.
+TEST_F(SceneFileTest, NodeSwitchesComeBackEachFromItsOwnBit) {
+    struct Switch {
+        const char* name;
+        void (*set)(INode*, bool);
+        bool (*get)(INode*);
+    };
+    const Switch switches[] = {
+        {"renderable", [](INode* n, bool on) { n->SetRenderable(on); },
+         [](INode* n) { return n->Renderable() != FALSE; }},
+        {"primary visibility", [](INode* n, bool on) { n->SetPrimaryVisibility(on); },
+         [](INode* n) { return n->GetPrimaryVisibility() != FALSE; }},
+        {"secondary visibility", [](INode* n, bool on) { n->SetSecondaryVisibility(on); },
+         [](INode* n) { return n->GetSecondaryVisibility() != FALSE; }},
+        {"atmospherics", [](INode* n, bool on) { n->SetApplyAtmospherics(on); },
+         [](INode* n) { return n->ApplyAtmospherics() != FALSE; }},
+        {"hidden", [](INode* n, bool on) { n->Hide(on); },
+         [](INode* n) { return n->IsNodeHidden() != FALSE; }},
+        {"selected", [](INode* n, bool on) { n->SetSelected(on); },
+         [](INode* n) { return n->Selected() != FALSE; }},
+    };
+    // Every switch on but one, and every switch off but one.
+    for (const bool others : {true, false})
+        for (const Switch& odd : switches) {
+            SCOPED_TRACE(std::string(odd.name) + (others ? " alone off" : " alone on"));
+            host::NewScene();
+            BuildScene();
+            INode* box = host::FindNodeByName(L"Box");
+            ASSERT_TRUE(box);
+            for (const Switch& s : switches)
+                s.set(box, &s == &odd ? !others : others);
+            ASSERT_EQ(SavedAndLoadedBack(), "");
+            box = host::FindNodeByName(L"Box");
+            ASSERT_TRUE(box);
+            for (const Switch& s : switches)
+                EXPECT_EQ(s.get(box), &s == &odd ? !others : others) << s.name;
+        }
 }
 
 // An object's indirect references are saved with it and point at the loaded targets.
@@ -804,6 +845,7 @@ TEST_F(SceneFileTest, DamagedFilesNameWhatIsWrong) {
     const ULONG light = saved.light;
     const ULONG multi = saved.multi;
     const std::string boxText = "object " + std::to_string(box) + " (node \"Box\")";
+    const ULONG tri = EditedFile(good).Ref(box, 1);
     const auto chunkOf = [](EditedFile& f, ULONG id, USHORT chunk) -> Bytes& {
         for (Chunk& c : f.Objects().at(id).kids)
             if (c.id == chunk) return c.data;
@@ -863,6 +905,21 @@ TEST_F(SceneFileTest, DamagedFilesNameWhatIsWrong) {
              " (class 0x5EED "},
         {"an empty version chunk", [&](EditedFile& f) { f.Part(VersionChunkId).data.clear(); },
          "damaged scene file: its version chunk (0x0002) holds no version"},
+        // A mesh takes only finite points, as an OBJ file's must be; the file names the
+        // object, its node and the point.
+        {"a vertex that is not a number",
+         [&](EditedFile& f) { setLE(chunkOf(f, f.Ref(box, 1), DataChunkId), 4 + 12, 0x7FC00000); },
+         "could not read its data (object " + std::to_string(tri) +
+             " of node \"Box\", its data chunk (0x0015)): at byte 16: vertex 1 is not a finite "
+             "point (nan, "},
+        {"an infinite vertex",
+         [&](EditedFile& f) { setLE(chunkOf(f, f.Ref(box, 1), DataChunkId), 4 + 8, 0xFF800000); },
+         "at byte 4: vertex 0 is not a finite point ("},
+        {"a mesh's count beyond its data",
+         [&](EditedFile& f) { setLE(chunkOf(f, f.Ref(box, 1), DataChunkId), 0, 1000000); },
+         "(object " + std::to_string(tri) +
+             " of node \"Box\", its data chunk (0x0015)): at byte "
+             "0: the count 1000000 is more than the "},
         {"a material that holds itself",
          [&](EditedFile& f) {
              f.Refs(multi) = Ids({multi, f.Ref(multi, 1)});

@@ -7,6 +7,7 @@
 
 #include "host/base/matrix3.h"
 #include "host/shade/constant_color_map.h"
+#include "host/shade/default_shade_context.h"
 #include "tests/host/shade/test_shade_context.h"
 
 namespace {
@@ -17,7 +18,7 @@ using shade_test::TestShadeContext;
 constexpr int CacheTestMaps = 12;
 
 TEST(ShadeContext, HostDefaults) {
-    ShadeContext sc;
+    host::DefaultShadeContext sc;
     EXPECT_EQ(sc.ClassID(), Class_ID(0, 0));
     EXPECT_TRUE(sc.shadow);
     EXPECT_EQ(sc.mode, SCMODE_NORMAL);
@@ -34,7 +35,7 @@ TEST(ShadeContext, HostDefaults) {
 }
 
 TEST(ShadeContext, PublicStateCopiesAsValue) {
-    ShadeContext a;
+    host::DefaultShadeContext a;
     a.mode = SCMODE_SHADOW;
     a.mtlNum = 3;
     a.backFace = TRUE;
@@ -44,7 +45,7 @@ TEST(ShadeContext, PublicStateCopiesAsValue) {
     a.xshadeID = 9;
     a.out.Reset(2);
     a.out.elementVals[1] = AColor(1.0f, 2.0f, 3.0f, 4.0f);
-    ShadeContext b(a);
+    host::DefaultShadeContext b(a);
     EXPECT_EQ(b.mode, SCMODE_SHADOW);
     EXPECT_EQ(b.mtlNum, 3);
     EXPECT_TRUE(b.backFace);
@@ -81,7 +82,7 @@ TEST(ShadeContext, ReflectAndRefractVectors) {
 }
 
 TEST(ShadeContext, CacheKeepsValuesPerMapAndKind) {
-    ShadeContext sc;
+    host::DefaultShadeContext sc;
     ConstantColorMap a;
     ConstantColorMap b;
     AColor c;
@@ -105,12 +106,12 @@ TEST(ShadeContext, CacheKeepsValuesPerMapAndKind) {
     EXPECT_TRUE(sc.GetCache(&b, p));
 
     // Another context, such as another render thread's, has its own cache.
-    ShadeContext other;
+    host::DefaultShadeContext other;
     EXPECT_FALSE(other.GetCache(&b, p));
 }
 
 TEST(ShadeContext, CacheReusesSlotsWhenFull) {
-    ShadeContext sc;
+    host::DefaultShadeContext sc;
     std::vector<ConstantColorMap> maps(20);
     for (int i = 0; i < 20; ++i)
         sc.PutCache(&maps[static_cast<std::size_t>(i)], float(i));
@@ -123,7 +124,7 @@ TEST(ShadeContext, CacheReusesSlotsWhenFull) {
 }
 
 TEST(ShadeContext, ClearedCacheForgetsEverySlotWrittenBefore) {
-    ShadeContext sc;
+    host::DefaultShadeContext sc;
     std::vector<ConstantColorMap> maps(CacheTestMaps);
     for (int i = 0; i < CacheTestMaps; ++i)
         sc.PutCache(&maps[static_cast<std::size_t>(i)], float(i));
@@ -140,7 +141,7 @@ TEST(ShadeContext, ClearedCacheForgetsEverySlotWrittenBefore) {
 }
 
 TEST(ShadeContext, CopyKeepsTheCache) {
-    ShadeContext a;
+    host::DefaultShadeContext a;
     a.mtlNum = 3;
     a.out.Reset(2);
     a.out.elementVals[1] = AColor(1.0f, 2.0f, 3.0f, 4.0f);
@@ -148,14 +149,14 @@ TEST(ShadeContext, CopyKeepsTheCache) {
     a.PutCache(&map, AColor(1.0f, 0.0f, 0.0f, 1.0f));
     a.PutCache(&map, 0.5f);
 
-    ShadeContext copy(a);
+    host::DefaultShadeContext copy(a);
     AColor c;
     float f = 0.0f;
     EXPECT_TRUE(copy.GetCache(&map, c));
     EXPECT_EQ(c, AColor(1.0f, 0.0f, 0.0f, 1.0f));
     EXPECT_TRUE(copy.GetCache(&map, f));
     EXPECT_EQ(f, 0.5f);
-    ShadeContext assigned;
+    host::DefaultShadeContext assigned;
     assigned = a;
     EXPECT_TRUE(assigned.GetCache(&map, f));
 }

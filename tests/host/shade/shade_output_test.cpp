@@ -36,7 +36,7 @@ TEST(ShadeOutput, NewElementValStopsAtCapacity) {
     // Out-of-range writes are dropped, reads give transparent black.
     o.SetElementVal(N_MAX_RENDER_ELEMENTS, AColor(1.0f, 1.0f, 1.0f, 1.0f));
     o.AccumElementVal(-1, AColor(1.0f, 1.0f, 1.0f, 1.0f));
-    EXPECT_EQ(o.GetElementVal(N_MAX_RENDER_ELEMENTS), AColor(0.0f, 0.0f, 0.0f, 0.0f));
+    EXPECT_EQ(o.ElementVal(N_MAX_RENDER_ELEMENTS), AColor(0.0f, 0.0f, 0.0f, 0.0f));
 }
 
 TEST(ShadeOutput, ResetClearsAndKeepsOrSetsCount) {
@@ -57,12 +57,12 @@ TEST(ShadeOutput, ResetClearsAndKeepsOrSetsCount) {
     EXPECT_EQ(o.nElements, N_MAX_RENDER_ELEMENTS);
 }
 
-TEST(ShadeOutput, ScaleAndSumCoverColourTransparencyAndElements) {
+TEST(ShadeOutput, ProductAndSumCoverColourTransparencyAndElements) {
     ShadeOutput a(1);
     a.c = Color(0.5f, 1.0f, 0.25f);
     a.t = Color(1.0f, 1.0f, 1.0f);
     a.elementVals[0] = AColor(1.0f, 1.0f, 1.0f, 1.0f);
-    a.Scale(Color(0.5f, 0.25f, 0.0f));
+    a *= Color(0.5f, 0.25f, 0.0f);
     EXPECT_EQ(a.c, Color(0.25f, 0.25f, 0.0f));
     EXPECT_EQ(a.t, Color(0.5f, 0.25f, 0.0f));
     EXPECT_EQ(a.elementVals[0], AColor(0.5f, 0.25f, 0.0f, 0.25f));
@@ -70,9 +70,22 @@ TEST(ShadeOutput, ScaleAndSumCoverColourTransparencyAndElements) {
     ShadeOutput b(1);
     b.c = Color(0.25f, 0.25f, 0.25f);
     b.elementVals[0] = AColor(0.5f, 0.5f, 0.5f, 0.5f);
-    a.Sum(b);
+    a.Sum(&b);
     EXPECT_EQ(a.c, Color(0.5f, 0.5f, 0.25f));
     EXPECT_EQ(a.elementVals[0], AColor(1.0f, 0.75f, 0.5f, 0.75f));
+    a.Sum(nullptr);
+    EXPECT_EQ(a.c, Color(0.5f, 0.5f, 0.25f));
+}
+
+TEST(ShadeOutput, ScaleMultipliesEveryChannelOfTheElementsToo) {
+    ShadeOutput a(1);
+    a.c = Color(0.5f, 1.0f, 0.25f);
+    a.t = Color(1.0f, 0.5f, 1.0f);
+    a.elementVals[0] = AColor(1.0f, 0.5f, 0.25f, 1.0f);
+    a.Scale(0.5f);
+    EXPECT_EQ(a.c, Color(0.25f, 0.5f, 0.125f));
+    EXPECT_EQ(a.t, Color(0.5f, 0.25f, 0.5f));
+    EXPECT_EQ(a.elementVals[0], AColor(0.5f, 0.25f, 0.125f, 0.5f));
 }
 
 }  // namespace

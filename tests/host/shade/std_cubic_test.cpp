@@ -10,6 +10,7 @@
 #include "host/render/bitmap.h"
 #include "host/render/render_maps_context.h"
 #include "host/scenefile/chunk_io.h"
+#include "host/testkit/stub_maps_context.h"
 #include "tests/host/shade/test_shade_context.h"
 
 namespace {
@@ -18,17 +19,13 @@ using shade_test::TestShadeContext;
 
 // Renders each view as a flat colour that names the view's world direction, or, for
 // the +x view, a gradient of the pixel position; can fail at the k-th render.
-class FakeMapsContext : public RenderMapsContext {
+class FakeMapsContext : public host::StubMapsContext {
 public:
     int failAt = -1;
     std::vector<ViewParams> views;
     std::vector<SubRendParams> params;
 
-    INode* GetNode() override { return nullptr; }
     int NodeRenderID() override { return 3; }
-    void GetCurrentViewParams(ViewParams& vp) override { vp = ViewParams(); }
-    void GetSubRendParams(SubRendParams& srp) override { srp = SubRendParams(); }
-    RenderGlobalContext* GetGlobalContext() override { return nullptr; }
     int Render(Bitmap* bm, ViewParams& vp, SubRendParams& srp, Point4*, int) override {
         if (static_cast<int>(views.size()) == failAt) return 0;
         views.push_back(vp);

@@ -6,12 +6,12 @@
 
 #include "host/base/geom.h"
 #include "host/base/point2.h"
+#include "host/shade/default_shade_context.h"
 #include "host/shade/light_desc.h"
-#include "host/shade/shade_context.h"
 
 namespace shade_test {
 
-class TestShadeContext : public ShadeContext {
+class TestShadeContext : public host::DefaultShadeContext {
 public:
     Point3 p{0.0f, 0.0f, -10.0f};
     Point3 n{0.0f, 0.0f, 1.0f};

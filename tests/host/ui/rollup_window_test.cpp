@@ -34,7 +34,7 @@ protected:
         dialog =
             CreateDialogParamW(UiTestModuleImage(), MAKEINTRESOURCEW(200), parent, QuietProc, 0);
         ASSERT_NE(dialog, nullptr);
-        rollup = GetIRollup(GetDlgItem(dialog, 1103));
+        rollup = host::AsRollupWindow(GetIRollup(GetDlgItem(dialog, 1103)));
         ASSERT_NE(rollup, nullptr);
     }
 
@@ -44,7 +44,7 @@ protected:
     int Height(HWND w) const { return w->Rect().bottom - w->Rect().top; }
 
     HWND dialog = nullptr;
-    IRollupWindow* rollup = nullptr;
+    host::RollupWindow* rollup = nullptr;
 };
 
 TEST_F(RollupWindowTest, TemplateControlsGetTheirInterfaces) {
@@ -72,11 +72,11 @@ TEST_F(RollupWindowTest, PagesAreMadeFromTemplatesAndStacked) {
     EXPECT_EQ(std::wstring(rollup->GetPanelTitle(1)), L"Brush");
     EXPECT_EQ(rollup->GetPanelCategory(1), ROLLUP_CAT_STANDARD);
 
-    EXPECT_EQ(Top(page0), IRollupWindow::TitleHeight);
-    EXPECT_EQ(Top(page1), 2 * IRollupWindow::TitleHeight + Height(page0));
+    EXPECT_EQ(Top(page0), host::RollupWindow::TitleHeight);
+    EXPECT_EQ(Top(page1), 2 * host::RollupWindow::TitleHeight + Height(page0));
     rollup->SetPageDlgHeight(0, 30);
     EXPECT_EQ(Height(page0), 30);
-    EXPECT_EQ(Top(page1), 2 * IRollupWindow::TitleHeight + 30);
+    EXPECT_EQ(Top(page1), 2 * host::RollupWindow::TitleHeight + 30);
 }
 
 TEST_F(RollupWindowTest, PagesOrderByCategory) {
@@ -90,7 +90,7 @@ TEST_F(RollupWindowTest, PagesOrderByCategory) {
 TEST_F(RollupWindowTest, TitleShowAndRemoveAll) {
     rollup->AppendRollup(UiTestModuleImage(), MAKEINTRESOURCEW(201), PageProc, L"Lines");
     HWND page = rollup->GetPanelDlg(0);
-    rollup->SetTitle(0, L"Lines 2");
+    rollup->SetPanelTitle(0, L"Lines 2");
     EXPECT_EQ(std::wstring(rollup->GetPanelTitle(0)), L"Lines 2");
     rollup->Hide(0);
     EXPECT_FALSE(Shown(page));
@@ -105,6 +105,20 @@ TEST_F(RollupWindowTest, TitleShowAndRemoveAll) {
     EXPECT_FALSE(IsWindow(page));
     EXPECT_EQ(rollup->GetPanelDlg(0), nullptr);
     EXPECT_EQ(std::wstring(rollup->GetPanelTitle(0)), L"");
+}
+
+TEST_F(RollupWindowTest, DeleteRollupClipsToThePagesThereAre) {
+    for (const wchar_t* title : {L"A", L"B", L"C"})
+        rollup->AppendRollup(UiTestModuleImage(), MAKEINTRESOURCEW(201), PageProc, title);
+    HWND last = rollup->GetPanelDlg(2);
+    rollup->DeleteRollup(1, 5);
+    EXPECT_EQ(rollup->GetNumPanels(), 1);
+    EXPECT_EQ(std::wstring(rollup->GetPanelTitle(0)), L"A");
+    EXPECT_FALSE(IsWindow(last));
+    rollup->DeleteRollup(3, 1);  // past the end: nothing
+    EXPECT_EQ(rollup->GetNumPanels(), 1);
+    rollup->DeleteRollup(0, rollup->GetNumPanels());
+    EXPECT_EQ(rollup->GetNumPanels(), 0);
 }
 
 TEST_F(RollupWindowTest, MissingTemplateAddsNoPage) {
