@@ -61,10 +61,9 @@ bool IsMapButtonParam(IParamMap2* map, ParamID id) {
 }
 
 // The map browser for maps only, with "None"; sets the detail's sub-map unless cancelled.
-// The stand-in's parameter maps open the browser for the map buttons they bind, so the
-// rollout opens it only for a button its map leaves alone.
-void BrowseSubMap(Lnt4BrushDetail* detail, IParamMap2* map, HWND dialog, ParamID id, int subMap) {
-    if (!detail || IsMapButtonParam(map, id)) return;
+// The floating editor's modeless maps leave their map buttons to the rollouts.
+void BrowseSubMap(Lnt4BrushDetail* detail, HWND dialog, int subMap) {
+    if (!detail) return;
     BOOL isNew = FALSE;
     BOOL cancel = FALSE;
     MtlBase* picked = GetCOREInterface()->DoMaterialBrowseDlg(
@@ -189,7 +188,7 @@ INT_PTR Lnt4BrushDetailBasicDlgProc::DlgProc(TimeValue t, IParamMap2* map, HWND 
                 return TRUE;
             }
             if (id == MapButtonId && HIWORD(wParam) == BN_CLICKED) {
-                BrowseSubMap(detail, map, hWnd, brushdetail_map, 0);
+                BrowseSubMap(detail, hWnd, 0);
                 return TRUE;
             }
             return FALSE;
@@ -383,7 +382,7 @@ INT_PTR Lnt4BrushDetailNoiseDlgProc::DlgProc(TimeValue t, IParamMap2* map, HWND 
             return TRUE;
         case WM_COMMAND:
             if (LOWORD(wParam) == MapButtonId && HIWORD(wParam) == BN_CLICKED) {
-                BrowseSubMap(detail, map, hWnd, brushdetail_noiseMap, 1);
+                BrowseSubMap(detail, hWnd, 1);
                 return TRUE;
             }
             return FALSE;

@@ -1,10 +1,11 @@
 #pragma once
-// A host bitmap seen as the engine's float raster, for one drawing call. Row calls touch
-// only their own row of the bitmap, so calls for different rows may overlap.
+// A host bitmap of any storage type seen as the engine's float raster, for one drawing call.
+// Row calls touch only their own row of the bitmap, so calls for different rows may overlap.
 
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <vector>
 
 #include "engine/line_effect_raster.h"
 
@@ -30,8 +31,13 @@ public:
     void WriteRow(int y, std::span<const Lnt4Lib::ColorFloat> row) override;
 
 private:
-    // Null for a row outside the bitmap or a bitmap without storage.
+    // min(pixels, width).
+    std::size_t RowLength(std::size_t pixels) const;
+    // The row in place when the storage holds float pixels; null for a row outside the
+    // bitmap, a bitmap without storage or storage of another type.
     BMM_Color_fl* PixelRow(int y) const;
+    // Row y's first n pixels as floats in `temporary`; false when there is nothing to read.
+    bool ReadTemporary(int y, std::size_t n, std::vector<BMM_Color_fl>& temporary) const;
 
     Bitmap* bitmap;
 };

@@ -796,8 +796,8 @@ BrushIniReadScope::~BrushIniReadScope() {
 namespace {
 
 // The module's handler, and the read scope a file's load keeps open on it. The scope is
-// declared after the handler, so it goes first at unload: a load that failed sends no end,
-// and its scope is still open then.
+// declared after the handler, so it goes first at unload, when a load may still hold it
+// open.
 struct BrushIni {
     BrushDetailIniHandler handler{GetConfigsDir(), BrushIniFile};
     // Every brush and brush detail a scene file holds is made before the file's own values
@@ -816,7 +816,7 @@ void OnFileLoadEnds(void* /*param*/, NotifyInfo* /*info*/) {
 }
 
 void OnFileLoadStarts(void* /*param*/, NotifyInfo* /*info*/) {
-    // A failed open sends no end: what that load read is forgotten here.
+    // A load that sent no end of its own is ended here, so no read outlives its load.
     BrushIni& ini = TheBrushIni();
     ini.fileLoad.reset();
     ini.fileLoad.emplace(ini.handler);
@@ -824,8 +824,9 @@ void OnFileLoadStarts(void* /*param*/, NotifyInfo* /*info*/) {
 
 const NotificationRegistration fileLoadRegistrations[] = {
     {OnFileLoadStarts, NOTIFY_FILE_PRE_OPEN},  {OnFileLoadEnds, NOTIFY_FILE_POST_OPEN},
-    {OnFileLoadStarts, NOTIFY_FILE_PRE_MERGE}, {OnFileLoadEnds, NOTIFY_FILE_POST_MERGE},
-    {OnFileLoadEnds, NOTIFY_SYSTEM_PRE_NEW},   {OnFileLoadEnds, NOTIFY_SYSTEM_PRE_RESET},
+    {OnFileLoadEnds, NOTIFY_FILE_OPEN_FAILED}, {OnFileLoadStarts, NOTIFY_FILE_PRE_MERGE},
+    {OnFileLoadEnds, NOTIFY_FILE_POST_MERGE},  {OnFileLoadEnds, NOTIFY_SYSTEM_PRE_NEW},
+    {OnFileLoadEnds, NOTIFY_SYSTEM_PRE_RESET},
 };
 
 }  // namespace

@@ -38,18 +38,6 @@ const ParamDef* SpinnerDef(IParamBlock2* block, ParamID id) {
     return def && def->ctrl_count == 2 ? def : nullptr;
 }
 
-bool IsMapButtonControl(IParamMap2* map, int controlId) {
-    ParamBlockDesc2* desc = map ? map->GetDesc() : nullptr;
-    if (!desc) return false;
-    for (int i = 0; i < desc->Count(); ++i) {
-        const ParamDef* def = desc->GetParamDefByIndex(i);
-        if (def->ctrl_type == TYPE_TEXMAPBUTTON && def->ctrl_count > 0 &&
-            def->ctrl_IDs[0] == controlId)
-            return true;
-    }
-    return false;
-}
-
 }  // namespace
 
 Lnt4BrushDlgProc::Lnt4BrushDlgProc(Lnt4Brush* brush) : brush(brush) {}
@@ -88,7 +76,7 @@ INT_PTR Lnt4BrushDlgProc::DlgProc(TimeValue t, IParamMap2* map, HWND hWnd, UINT 
             return TRUE;
         }
         case WM_COMMAND:
-            return OnCommand(t, map, hWnd, wParam) ? TRUE : FALSE;
+            return OnCommand(t, hWnd, wParam) ? TRUE : FALSE;
         case RefreshLabelsMessage:
             RefreshBrushRolloutLabels(map);
             return TRUE;
@@ -100,7 +88,7 @@ INT_PTR Lnt4BrushDlgProc::DlgProc(TimeValue t, IParamMap2* map, HWND hWnd, UINT 
     }
 }
 
-bool Lnt4BrushDlgProc::OnCommand(TimeValue t, IParamMap2* map, HWND hWnd, WPARAM wParam) {
+bool Lnt4BrushDlgProc::OnCommand(TimeValue t, HWND hWnd, WPARAM wParam) {
     const int id = LOWORD(wParam);
     const WORD code = HIWORD(wParam);
     Lnt4Brush* shown = GetBrush();
@@ -114,10 +102,9 @@ bool Lnt4BrushDlgProc::OnCommand(TimeValue t, IParamMap2* map, HWND hWnd, WPARAM
         theHold.Accept(ParamChangeLabel());
         return true;
     }
-    // A click inside a floating editor.
+    // A click inside a floating editor, whose modeless map leaves its map buttons to us.
     if (id != ColorMapButtonId && id != SizeMapButtonId) return false;
-    // The stand-in's parameter maps open the browser for the map buttons they bind.
-    if (!shown || IsMapButtonControl(map, id)) return true;
+    if (!shown) return true;
     BOOL isNew = FALSE;
     BOOL cancel = FALSE;
     MtlBase* picked = GetCOREInterface()->DoMaterialBrowseDlg(

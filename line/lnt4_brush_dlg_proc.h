@@ -68,7 +68,7 @@ protected:
     HWND dialog = nullptr;
 
 private:
-    bool OnCommand(TimeValue t, IParamMap2* map, HWND hWnd, WPARAM wParam);
+    bool OnCommand(TimeValue t, HWND hWnd, WPARAM wParam);
     void OnSpinnerChange(TimeValue t, int controlId);
     // Binds the spinners of "stretch" and "angle" to the detail's block 0 at t.
     void ShowDetailSpinners(TimeValue t, Interval& valid);

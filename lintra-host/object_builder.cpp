@@ -202,13 +202,15 @@ bool IsStrokeList(const ParamDef& def) {
 
 // Why the object's kind does not belong in the owner's parameter, or empty. A part of the
 // plug-in (a toon material's advanced settings, a line set's brushes) goes only where a slot
-// singles it out by its own answer or already holds one of its class (SlotTakes), or into
-// another part (a brush detail as a brush's size map), never into a slot of a material or
-// map that takes any.
+// singles it out by its own answer or already holds one of its class, into a material slot
+// that holds a part (a toon material's two part slots take any material, as its scene
+// files keep them, and its update puts its own part back), or into another part (a brush
+// detail as a brush's size map), never into a slot of a material or map that takes any.
 std::string SlotKindFault(ReferenceMaker* owner, const ParamDef& def, ReferenceTarget* object) {
     ReferenceTarget* held = HeldInSlot(owner, def);
-    if (!def.validator && IsPartClass(object) && !IsPartClass(owner) &&
-        !(held && SameClass(held, object)))
+    const bool partSlot =
+        held && IsPartClass(held) && (SameClass(held, object) || BaseType(def.type) == TYPE_MTL);
+    if (!def.validator && IsPartClass(object) && !IsPartClass(owner) && !partSlot)
         return "is a part the plug-in makes for its own objects: it goes only where they put it";
     if (!IsStrokeList(def) && IsStrokeMap(object))
         return "is a stroke map, which draws only from a zone's strokes";

@@ -280,14 +280,6 @@ ReferenceTarget* HeldInSlot(ReferenceMaker* owner, const ParamDef& def) {
 }
 
 bool SlotTakes(ReferenceMaker* owner, const ParamDef& def, ReferenceTarget* target, int tabIndex) {
-    // A sub-material slot that holds a part the plug-in made for the owner (a toon
-    // material's advanced settings) gets that part back at the owner's next update, which
-    // ends the material put there while a render may still hold it: a new object takes only
-    // the part's own class there. A scene file, whose owner holds no such part, keeps any.
-    if (BaseType(def.type) == TYPE_MTL)
-        if (ReferenceTarget* part = HeldInSlot(owner, def);
-            part && IsPartClass(part) && !SameClass(part, target))
-            return false;
     if (!def.validator) return true;
     PB2Value v;
     v.r = target;

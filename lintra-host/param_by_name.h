@@ -48,10 +48,7 @@ bool SameClass(Animatable* a, Animatable* b);
 ReferenceTarget* HeldInSlot(ReferenceMaker* owner, const ParamDef& def);
 
 // The owner's own answer whether the parameter takes the object as entry `tabIndex` (0 for
-// a single value): its validator's, and yes when it has none. The type is not checked. A
-// material slot that holds a part of the plug-in (IsPartClass) takes only that part's class;
-// so a part of that class goes there, and that is the only slot of a public owner a part
-// goes into without the owner's own answer.
+// a single value): its validator's, and yes when it has none. The type is not checked.
 bool SlotTakes(ReferenceMaker* owner, const ParamDef& def, ReferenceTarget* target,
                int tabIndex = 0);
 

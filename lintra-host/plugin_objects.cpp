@@ -89,14 +89,13 @@ void RefuseUnfinished(const json& j, const std::string& where) {
 
 // A material the module keeps out of the material browser (IsPartClass) is a part of
 // another material (a toon material's advanced settings or line functions): it shades nothing
-// of its own, so it may replace only a part of its own class in its owner's slot (the one
-// material a slot holding a part takes, SlotTakes), never a surface's material.
-void CheckPartPlace(Mtl* part, const std::string& asked, const std::vector<INode*>& nodes,
+// of its own, so it may replace only a part in its owner's slot, never a surface's material.
+void CheckPartPlace(const std::string& asked, const std::vector<INode*>& nodes,
                     const std::vector<std::pair<Mtl*, int>>& slots, const std::string& where) {
     const bool onlyChosenSlots =
         nodes.empty() && std::all_of(slots.begin(), slots.end(), [&](const auto& slot) {
             Mtl* held = slot.first->GetSubMtl(slot.second);
-            return held && SameClass(held, part);
+            return held && IsPartClass(held);
         });
     if (!onlyChosenSlots)
         FailAt(where, asked +
@@ -247,7 +246,7 @@ void PluginObjects::ReadMaterials(const json& list) {
                 FailAt(Member(where, "replace"),
                        "that material is already replaced by " + Entry("materials", taken->second));
         if (IsPartClass(mtl))
-            CheckPartPlace(mtl, AskedClass(list[i]), placement.nodes, placement.slots, where);
+            CheckPartPlace(AskedClass(list[i]), placement.nodes, placement.slots, where);
         mtls.push_back(std::move(placement));
     }
 }

@@ -174,11 +174,18 @@ bool WritePng(std::FILE* file, const Bitmap& bitmap, std::string& error, int thr
     const int bandCount = (h + RowsPerBand - 1) / RowsPerBand;
     const int workers = threadCount > 0 ? threadCount : host::ProcessorCount();
     host::ParallelFor(workers, bandCount, [&](int b) {
+        // Float storage is read in place; other storage through a row of floats.
+        std::vector<BMM_Color_fl> converted(storage.Row(0) ? 0 : static_cast<std::size_t>(w));
         const int end = std::min(h, (b + 1) * RowsPerBand);
         for (int y = b * RowsPerBand; y < end; ++y) {
             std::uint8_t* out = raw + static_cast<std::size_t>(y) * stride;
             out[0] = 0;
-            EncodeRow(storage.Row(y), w, out + 1);
+            const BMM_Color_fl* row = storage.Row(y);
+            if (!row) {
+                bitmap.GetPixels(0, y, w, converted.data());
+                row = converted.data();
+            }
+            EncodeRow(row, w, out + 1);
         }
     });
     std::vector<Band> bands(static_cast<std::size_t>(bandCount));

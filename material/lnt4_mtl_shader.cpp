@@ -98,15 +98,14 @@ void AccumulateShadowedLight(ShadeContext& sc, LightDesc& light, float s, Color&
             light.GetInterface(IID_IIlluminationComponents))) {
         IlluminateComponents record;
         if (!components->Illuminate(sc, normal, record)) return;
-        const float a = record.finalAtten * s;
-        // The unshadowed sum takes the attenuation without the shadow, as its colour does:
-        // with the shadow in both sums a point in full shadow would add nothing to either,
-        // and its ratio would read as unshadowed.
-        const float aUnshadowed = record.shapeAtten * record.distanceAtten * s;
+        // One attenuation for all three sums, without the shadow: the record's shadowed
+        // colours already carry it, and counting it again would darken a penumbra by its
+        // square.
+        const float a = record.shapeAtten * record.distanceAtten * s;
         // The shadowed diffuse carries the shadow colour the light adds where it is
         // blocked; without it a tinted shadow would count as light.
         shadowed += (record.diffuseColor - record.shadowColor) * a;
-        unshadowed += record.diffuseColorNS * aUnshadowed;
+        unshadowed += record.diffuseColorNS * a;
         // Where nothing shadows the point the unshadowed diffuse is the light's own;
         // elsewhere the shadowed one is.
         out += (record.finalColor == record.finalColorNS ? record.diffuseColorNS

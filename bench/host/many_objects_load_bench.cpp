@@ -4,12 +4,16 @@
 //   BM_ListSceneMtls   every node's material into one list without repeats, as the line
 //                      plug-in gathers the scene's materials;
 //   BM_ResolveNames    the host program's names of the scene, then every object and every
-//                      material looked up by name, as a description naming each one does.
+//                      material looked up by name, as a description naming each one does;
+//   BM_PostLoadPass    the loader's post-load pass over a few callbacks per object, as the
+//                      brushes, brush details and reductions of a file's line sets register
+//                      them, in two priorities.
 #include <benchmark/benchmark.h>
 
 #include <string>
 #include <vector>
 
+#include "host/ref/post_load_callback.h"
 #include "host/scene/inode.h"
 #include "host/scene/scene.h"
 #include "host/shade/mtl_list.h"
@@ -66,6 +70,36 @@ void BM_ResolveNames(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_ResolveNames)->Arg(10'000)->Arg(20'000)->Arg(50'000)->Unit(benchmark::kMillisecond);
+
+// Counts its runs, so the pass has work to show.
+class CountingCallback : public PostLoadCallback {
+public:
+    CountingCallback(int priority, long& runs) : priority(priority), runs(runs) {}
+    void proc(ILoad*) override { ++runs; }
+    int Priority() override { return priority; }
+
+private:
+    int priority;
+    long& runs;
+};
+
+void BM_PostLoadPass(benchmark::State& state) {
+    constexpr int PerObject = 4;
+    long runs = 0;
+    std::vector<CountingCallback> callbacks;
+    const int count = static_cast<int>(state.range(0)) * PerObject;
+    callbacks.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i)
+        callbacks.emplace_back(i % PerObject == 0 ? 5 : 6, runs);
+    for (auto _ : state) {
+        for (CountingCallback& cb : callbacks)
+            host::RegisterPostLoadCallback(&cb);
+        host::RunPostLoadCallbacks(nullptr);
+    }
+    benchmark::DoNotOptimize(runs);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_PostLoadPass)->Arg(10'000)->Arg(20'000)->Arg(50'000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

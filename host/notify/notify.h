@@ -23,6 +23,8 @@ inline constexpr int NOTIFY_FILE_PRE_MERGE = 11;   // callParam: none, or a merg
 inline constexpr int NOTIFY_FILE_POST_MERGE = 12;  // callParam: as for the pre-merge event
 inline constexpr int NOTIFY_FILE_PRE_SAVE = 13;
 inline constexpr int NOTIFY_FILE_POST_SAVE = 14;
+// After NOTIFY_FILE_PRE_OPEN when the open fails; callParam: pointer to the file type.
+inline constexpr int NOTIFY_FILE_OPEN_FAILED = 15;
 inline constexpr int NOTIFY_PRE_RENDER = 20;
 inline constexpr int NOTIFY_POST_RENDER = 21;
 inline constexpr int NOTIFY_PRE_RENDERFRAME = 22;   // callParam: the render global context, or none

@@ -626,6 +626,9 @@ bool ParamMap2::HandleControl(UINT message, WPARAM wParam, LPARAM lParam) {
                 if (message != WM_COMMAND || HIWORD(wParam) != BN_CLICKED || ids.empty() ||
                     ids[0] != ctrlId)
                     break;
+                // A modeless map belongs to no editor that could take the pick: its user
+                // procedure opens the browser for its buttons.
+                if (kind == MapKind::Modeless) break;
                 // The browser always opens (in the host a filled button would open the map's
                 // own editor, which the stand-in has not).
                 BOOL isNew = FALSE, cancel = FALSE;

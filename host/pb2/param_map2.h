@@ -4,10 +4,11 @@
 // declaration (ParamDef::ui) and shows the value at the map's time; a user's change of a
 // control (spinner drag or typed value, swatch pick, check box click, text entered) writes the
 // parameter back through the block, so the accessor runs and one undo step "Parameter Change"
-// is made. A file button runs the host's file dialog (host/ui/file_dialog.h) with the
-// parameter's caption and file types and sets the chosen path without a step of its own: the
-// path is for the owner's accessor to act on. A change of the block (from code, undo,
-// another map) refreshes the controls of every map on it at once.
+// is made, except that a modeless map leaves the clicks of its map and material buttons to its
+// user procedure (it shows what they hold). A file button runs the host's file dialog
+// (host/ui/file_dialog.h) with the parameter's caption and file types and sets the chosen path
+// without a step of its own: the path is for the owner's accessor to act on. A change of the block
+// (from code, undo, another map) refreshes the controls of every map on it at once.
 //
 // The map's user procedure (ParamMap2UserDlgProc) sees every dialog message after the map
 // has handled its bound controls, so on WM_INITDIALOG the controls already show the block

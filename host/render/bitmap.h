@@ -1,7 +1,9 @@
 #pragma once
-// The host's frame buffer: float RGBA pixels in rows. A bitmap may have no storage (the
-// host hands such bitmaps out for outputs that were not set up); then it is 0 x 0 and
-// every read or write moves nothing.
+// The host's frame buffer: RGBA pixels in rows, stored as floats (the default), 16-bit or
+// 8-bit channels, the host's common storage types. GetPixels and PutPixels convert between
+// the caller's pixels and the storage, whatever its type. A bitmap may have no storage (the
+// host hands such bitmaps out for outputs that were not set up); then it is 0 x 0 and every
+// read or write moves nothing.
 //
 // Different rows may be read and written from different threads at the same time: each
 // row is its own block of memory and nothing else changes after construction. New pixels
@@ -32,19 +34,30 @@ struct BMM_Color_64 {
     bool operator==(const BMM_Color_64&) const = default;
 };
 
+// One pixel of four 8-bit channels, 0..255 for 0..1.
+struct BMM_Color_32 {
+    BYTE r = 0;
+    BYTE g = 0;
+    BYTE b = 0;
+    BYTE a = 0;
+    bool operator==(const BMM_Color_32&) const = default;
+};
+
 class BitmapStorage;
 
-// Pixel types of a bitmap's storage (BitmapStorage::GetStoragePtr); the stand-in's storage
-// holds float RGBA pixels.
-constexpr int BMM_FLOAT_RGBA_32 = 17;
+// Pixel types of a bitmap's storage (BitmapStorage::GetStoragePtr).
+constexpr int BMM_TRUE_32 = 6;         // BMM_Color_32
+constexpr int BMM_TRUE_64 = 7;         // BMM_Color_64
+constexpr int BMM_FLOAT_RGBA_32 = 17;  // BMM_Color_fl
 
 class Bitmap {
 public:
     // A bitmap without storage.
     Bitmap() = default;
-    // A bitmap of width x height transparent black pixels; a size below 1 on either axis
-    // gives a bitmap without storage.
-    Bitmap(int width, int height);
+    // A bitmap of width x height transparent black pixels stored as `type` (one of the three
+    // above; any other is float storage); a size below 1 on either axis gives a bitmap without
+    // storage.
+    Bitmap(int width, int height, int type = BMM_FLOAT_RGBA_32);
     ~Bitmap();
     Bitmap(const Bitmap&) = delete;
     Bitmap& operator=(const Bitmap&) = delete;
@@ -58,7 +71,8 @@ public:
     // (ptr keeps them); answers 1 when any pixel was read, else 0.
     int GetPixels(int x, int y, int n, BMM_Color_fl* ptr) const;
     // Writes n pixels of row y from x on; pixels outside the bitmap are dropped. Answers 1
-    // when any pixel was written, else 0.
+    // when any pixel was written, else 0. Integer storage keeps each channel clamped to 0..1
+    // and rounded to its steps (NaN as 0); float storage keeps the value as given.
     int PutPixels(int x, int y, int n, const BMM_Color_fl* ptr);
     // The same in 16-bit channels: a write stores channel / 65535, a read gives the
     // channel clamped to 0..1 times 65535, rounded.
@@ -77,20 +91,29 @@ private:
 // The pixels of a bitmap; rows are contiguous, row 0 at the top.
 class BitmapStorage {
 public:
-    BitmapStorage(int width, int height);
+    BitmapStorage(int width, int height, int type = BMM_FLOAT_RGBA_32);
     int Width() const { return width; }
     int Height() const { return height; }
-    // The pixels, row after row from the top, and their type (BMM_FLOAT_RGBA_32).
+    int Type() const { return type; }
+    // The pixels, row after row from the top, and their type.
     void* GetStoragePtr(int* type);
-    // Null outside 0..Height()-1.
+    // Row y as floats, for float storage only; null outside 0..Height()-1 or for integer
+    // storage.
     BMM_Color_fl* Row(int y);
     const BMM_Color_fl* Row(int y) const;
+    // Reads or writes `count` pixels of row y from x on, converted; the range lies inside.
+    void Read(int x, int y, int count, BMM_Color_fl* out) const;
+    void Write(int x, int y, int count, const BMM_Color_fl* in);
 
 private:
     struct FreePixels {
-        void operator()(BMM_Color_fl* p) const { std::free(p); }
+        void operator()(unsigned char* p) const { std::free(p); }
     };
+    unsigned char* PixelAt(int x, int y) const;
+
     int width;
     int height;
-    std::unique_ptr<BMM_Color_fl, FreePixels> pixels;  // from calloc: zero until written
+    int type;
+    std::size_t pixelBytes;
+    std::unique_ptr<unsigned char, FreePixels> pixels;  // from calloc: zero until written
 };

@@ -405,7 +405,7 @@ RenderResult RunRender(const FrameSource& source, const RenderOptions& options) 
     const std::size_t logStart = LogRecordCount();
     const int width = std::max(options.width, 1);
     const int height = std::max(options.height, 1);
-    result.output = std::make_unique<Bitmap>(width, height);
+    result.output = std::make_unique<Bitmap>(width, height, options.outputType);
 
     // The default material lives for the render through this reference.
     SingleRefMaker defaultMtl;

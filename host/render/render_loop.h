@@ -52,6 +52,9 @@ struct RenderOptions {
     // none (the window-less path).
     bool withContext = true;
     BMM_Color_fl background;  // transparent black
+    // The output bitmap's storage: float (the default), or 8 or 16 bits a channel
+    // (BMM_TRUE_32, BMM_TRUE_64), as a host's render output often is.
+    int outputType = BMM_FLOAT_RGBA_32;
     // The render's environment map (seen where no surface is hit, and by materials
     // through their shade contexts) and atmosphere (shading every ray); both borrowed,
     // both optional. They are updated with the materials.

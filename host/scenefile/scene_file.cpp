@@ -1543,11 +1543,14 @@ bool OpenBytes(std::span<const std::uint8_t> data, const std::filesystem::path* 
             return false;
     int sceneType = 0;
     BroadcastNotification(NOTIFY_FILE_PRE_OPEN, &sceneType);
-    if (!SceneBuilder(scene, LoadMode::Open, nullptr).Build(error)) return false;
-    for (const host::XRefSceneChain& chain : chains)
-        if (!host::AddXRefSceneChain(chain, error)) return false;
-    BroadcastNotification(NOTIFY_FILE_POST_OPEN);
-    return true;
+    bool opened = SceneBuilder(scene, LoadMode::Open, nullptr).Build(error);
+    for (std::size_t i = 0; opened && i < chains.size(); ++i)
+        opened = host::AddXRefSceneChain(chains[i], error);
+    // Every open that started ends with one of the two, so what a receiver began at the
+    // start it can end.
+    BroadcastNotification(opened ? NOTIFY_FILE_POST_OPEN : NOTIFY_FILE_OPEN_FAILED,
+                          opened ? nullptr : &sceneType);
+    return opened;
 }
 
 }  // namespace

@@ -29,7 +29,8 @@ bool SaveSceneFile(const std::filesystem::path& path, std::string& error);
 
 // Replaces the scene and its render effects: NOTIFY_FILE_PRE_OPEN, then the external scenes
 // with the scenes they reference in turn (each NOTIFY_EXTERNAL_MERGED), then
-// NOTIFY_FILE_POST_OPEN once the scene stands. A file whose external scenes cannot be read,
+// NOTIFY_FILE_POST_OPEN once the scene stands, or NOTIFY_FILE_OPEN_FAILED when it cannot be
+// built after the open started. A file whose external scenes cannot be read,
 // or whose chain of references comes back to a file on it (the opened file included), is
 // refused before anything changes.
 bool LoadSceneBytes(std::span<const std::uint8_t> data, std::string& error);

@@ -70,10 +70,10 @@ protected:
 };
 
 TEST_F(SlotButtonTest, OpeningRegistersTheRolloutAndShowsCaptionsUntilItCloses) {
-    Fill(0, L"Pencil");
+    Fill(0, L"Solid");
     Open();
     EXPECT_TRUE(IsRegisteredSlotUser(rollout.get()));
-    EXPECT_EQ(Caption(0), L"Pencil");
+    EXPECT_EQ(Caption(0), L"Solid");
     EXPECT_EQ(Caption(1), L"");
     EXPECT_EQ(GetICustButton(Button(2))->GetDADMgr(), GetICustButton(Button(0))->GetDADMgr());
     EXPECT_NE(GetICustButton(Button(0))->GetDADMgr(), nullptr);
@@ -108,7 +108,7 @@ TEST_F(SlotButtonTest, RightClickMenuOffersWhatTheClipboardAllows) {
     Open();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TestSub* inSlot = c.slotFilled ? Fill(0, L"Pencil") : nullptr;
+        TestSub* inSlot = c.slotFilled ? Fill(0, L"Solid") : nullptr;
         if (!inSlot) owner->ReplaceReference(0, nullptr);
         ReferenceTarget* held[] = {nullptr, inSlot, other, otherKind};
         SetSlotClipboard(held[c.clipboard]);
@@ -118,23 +118,23 @@ TEST_F(SlotButtonTest, RightClickMenuOffersWhatTheClipboardAllows) {
 }
 
 TEST_F(SlotButtonTest, CopyAndPasteThroughTheMenu) {
-    TestSub* pencil = Fill(0, L"Pencil");
+    TestSub* solid = Fill(0, L"Solid");
     TestSub* old = Fill(1, L"Old");
     Open();
 
     RightClick(0, 1);  // Copy
-    EXPECT_EQ(GetSlotClipboard(), pencil);
+    EXPECT_EQ(GetSlotClipboard(), solid);
     EXPECT_TRUE(host::UndoStepLabels().empty());
 
     RightClick(1, 2);  // Paste (Copy)
     auto* pasted = dynamic_cast<TestSub*>(owner->GetReference(1));
     ASSERT_NE(pasted, nullptr);
-    EXPECT_NE(pasted, pencil);
-    EXPECT_EQ(pasted->name, L"Pencil");
+    EXPECT_NE(pasted, solid);
+    EXPECT_EQ(pasted->name, L"Solid");
     EXPECT_EQ(host::UndoStepLabels(), (std::vector<std::wstring>{L"Param Change"}));
 
     RightClick(1, 3);  // Paste (Instance)
-    EXPECT_EQ(owner->GetReference(1), pencil);
+    EXPECT_EQ(owner->GetReference(1), solid);
     EXPECT_EQ(host::UndoStepLabels().size(), 2u);
 
     ASSERT_TRUE(host::Undo());
@@ -170,7 +170,7 @@ TEST_F(SlotButtonTest, ClipboardIsEmptiedAtShutdown) {
 }
 
 TEST_F(SlotButtonTest, DropAsksInstanceOrCopyStartingFromTheLastAnswer) {
-    TestSub* pencil = Fill(0, L"Pencil");
+    TestSub* solid = Fill(0, L"Solid");
     Fill(1, L"Old");
     Open();
 
@@ -179,25 +179,25 @@ TEST_F(SlotButtonTest, DropAsksInstanceOrCopyStartingFromTheLastAnswer) {
     ASSERT_TRUE(host::Drag(Button(0), Button(1)));
     auto* first = dynamic_cast<TestSub*>(owner->GetReference(1));
     ASSERT_NE(first, nullptr);
-    EXPECT_NE(first, pencil);
-    EXPECT_EQ(first->name, L"Pencil");
+    EXPECT_NE(first, solid);
+    EXPECT_EQ(first->name, L"Solid");
     EXPECT_EQ(host::UndoStepLabels(), (std::vector<std::wstring>{L"Param Change"}));
 
     // OK without touching the buttons keeps the pre-selected Copy.
     host::ScriptModalDialog(InstanceOrCopyDialogId, {host::ClickControl(IDOK)});
     ASSERT_TRUE(host::Drag(Button(0), Button(1)));
     EXPECT_NE(owner->GetReference(1), first);
-    EXPECT_NE(owner->GetReference(1), pencil);
+    EXPECT_NE(owner->GetReference(1), solid);
 
     host::ScriptModalDialog(InstanceOrCopyDialogId,
                             {host::ClickControl(InstanceButtonId), host::ClickControl(IDOK)});
     ASSERT_TRUE(host::Drag(Button(0), Button(1)));
-    EXPECT_EQ(owner->GetReference(1), pencil);
+    EXPECT_EQ(owner->GetReference(1), solid);
     EXPECT_EQ(host::UndoStepLabels().size(), 3u);
 }
 
 TEST_F(SlotButtonTest, CancelledDropChangesNothingAndMakesNoUndoStep) {
-    Fill(0, L"Pencil");
+    Fill(0, L"Solid");
     TestSub* old = Fill(1, L"Old");
     Open();
     host::ScriptModalDialog(InstanceOrCopyDialogId, {host::ClickControl(IDCANCEL)});
@@ -208,7 +208,7 @@ TEST_F(SlotButtonTest, CancelledDropChangesNothingAndMakesNoUndoStep) {
 }
 
 TEST_F(SlotButtonTest, DropsThatDoNotFitAreRefusedWithoutAQuestion) {
-    Fill(0, L"Pencil");
+    Fill(0, L"Solid");
     Fill(2, L"Marker", 2);
     Open();
     EXPECT_FALSE(host::Drag(Button(0), Button(2)));  // another kind
@@ -219,19 +219,19 @@ TEST_F(SlotButtonTest, DropsThatDoNotFitAreRefusedWithoutAQuestion) {
 }
 
 TEST_F(SlotButtonTest, ClicksOpenTheSlotObjectInTheOwnersEditor) {
-    TestSub* pencil = Fill(0, L"Pencil");
+    TestSub* solid = Fill(0, L"Solid");
     Open();
     ASSERT_TRUE(host::ClickCustButton(Button(0)));
     host::PumpMessages();
     SubObjectEditor* editor = FindSubObjectEditor(owner.get());
     ASSERT_NE(editor, nullptr);
-    EXPECT_EQ(editor->Content(), pencil);
-    EXPECT_EQ(pencil->editBegins, 1);
+    EXPECT_EQ(editor->Content(), solid);
+    EXPECT_EQ(solid->editBegins, 1);
 
     // The same slot again only focuses the editor.
     ASSERT_TRUE(host::ClickCustButton(Button(0)));
     host::PumpMessages();
-    EXPECT_EQ(pencil->editBegins, 1);
+    EXPECT_EQ(solid->editBegins, 1);
     EXPECT_EQ(GetFocus(), editor->Window());
 
     // An empty slot opens nothing.

@@ -119,42 +119,66 @@ TEST(MaxTexmapInterface, MonoIsTheMeanOfTheColourWithoutAlpha) {
     map->DeleteThis();
 }
 
-TEST(LineEffectRasterForBitmap, MovesAtMostTheBitmapWidth) {
-    Bitmap bitmap(4, 2);
-    LineEffectRasterForBitmap raster(&bitmap);
-    EXPECT_EQ(raster.GetWidth(), 4);
-    EXPECT_EQ(raster.GetHeight(), 2);
-    std::vector<ColorFloat> row(6);
-    for (std::size_t x = 0; x < row.size(); ++x)
-        row[x] = {static_cast<float>(x), 0, 0, 1};
-    raster.WriteRow(1, row);
-    EXPECT_EQ(bitmap.Pixel(3, 1), (BMM_Color_fl{3, 0, 0, 1}));
+// The host's common storage types, each with half a step of its channels and the float's
+// rounding: float storage is used in place, the others through the bitmap's conversions.
+struct Storage {
+    int type;
+    float tolerance;
+};
+constexpr Storage Storages[] = {{BMM_FLOAT_RGBA_32, 0.0f},
+                                {BMM_TRUE_64, 0.5f / 65535.0f + 1e-6f},
+                                {BMM_TRUE_32, 0.5f / 255.0f + 1e-6f}};
 
-    std::vector<ColorFloat> read(6, ColorFloat{9, 9, 9, 9});
-    raster.ReadRow(1, read);
-    EXPECT_EQ(read[3], (ColorFloat{3, 0, 0, 1}));
-    EXPECT_EQ(read[4], (ColorFloat{9, 9, 9, 9}));  // beyond the width: untouched
+void ExpectNear(const BMM_Color_fl& got, const BMM_Color_fl& want, float tolerance) {
+    EXPECT_NEAR(got.r, want.r, tolerance);
+    EXPECT_NEAR(got.g, want.g, tolerance);
+    EXPECT_NEAR(got.b, want.b, tolerance);
+    EXPECT_NEAR(got.a, want.a, tolerance);
+}
+
+TEST(LineEffectRasterForBitmap, MovesAtMostTheBitmapWidth) {
+    for (const Storage& storage : Storages) {
+        SCOPED_TRACE(storage.type);
+        Bitmap bitmap(4, 2, storage.type);
+        LineEffectRasterForBitmap raster(&bitmap);
+        EXPECT_EQ(raster.GetWidth(), 4);
+        EXPECT_EQ(raster.GetHeight(), 2);
+        std::vector<ColorFloat> row(6);
+        for (std::size_t x = 0; x < row.size(); ++x)
+            row[x] = {0.2f * static_cast<float>(x), 0, 0, 1};
+        raster.WriteRow(1, row);
+        ExpectNear(bitmap.Pixel(3, 1), BMM_Color_fl{0.6f, 0, 0, 1}, storage.tolerance);
+        EXPECT_EQ(bitmap.Pixel(3, 0), BMM_Color_fl{});  // other rows untouched
+
+        std::vector<ColorFloat> read(6, ColorFloat{9, 9, 9, 9});
+        raster.ReadRow(1, read);
+        EXPECT_NEAR(read[3].r, 0.6f, storage.tolerance);
+        EXPECT_EQ(read[3].a, 1.0f);
+        EXPECT_EQ(read[4], (ColorFloat{9, 9, 9, 9}));  // beyond the width: untouched
+    }
 }
 
 TEST(LineEffectRasterForBitmap, ListedPixelsLeaveTheRestOfTheRow) {
-    Bitmap bitmap(8, 1);
-    bitmap.Fill({0.5f, 0.5f, 0.5f, 0.5f});
-    LineEffectRasterForBitmap raster(&bitmap);
-    const std::vector<ColorFloat> row(8, ColorFloat{1, 0, 0, 1});
-    const std::int32_t listed[] = {3, 7};
-    raster.WritePixels(0, row, listed);
-    for (int x = 0; x < 8; ++x) {
-        SCOPED_TRACE(x);
-        const bool written = x == 3 || x == 7;
-        const BMM_Color_fl expected =
-            written ? BMM_Color_fl{1, 0, 0, 1} : BMM_Color_fl{0.5f, 0.5f, 0.5f, 0.5f};
-        EXPECT_EQ(bitmap.Pixel(x, 0), expected);
+    for (const Storage& storage : Storages) {
+        SCOPED_TRACE(storage.type);
+        Bitmap bitmap(8, 1, storage.type);
+        bitmap.Fill({0.5f, 0.5f, 0.5f, 0.5f});
+        const BMM_Color_fl before = bitmap.Pixel(0, 0);
+        LineEffectRasterForBitmap raster(&bitmap);
+        const std::vector<ColorFloat> row(8, ColorFloat{1, 0, 0, 1});
+        const std::int32_t listed[] = {3, 7};
+        raster.WritePixels(0, row, listed);
+        for (int x = 0; x < 8; ++x) {
+            SCOPED_TRACE(x);
+            const bool written = x == 3 || x == 7;
+            EXPECT_EQ(bitmap.Pixel(x, 0), (written ? BMM_Color_fl{1, 0, 0, 1} : before));
+        }
+        std::vector<ColorFloat> read(8);
+        const std::int32_t readListed[] = {7};
+        raster.ReadPixels(0, read, readListed);
+        EXPECT_EQ(read[7], (ColorFloat{1, 0, 0, 1}));
+        EXPECT_EQ(read[3], ColorFloat{});
     }
-    std::vector<ColorFloat> read(8);
-    const std::int32_t readListed[] = {7};
-    raster.ReadPixels(0, read, readListed);
-    EXPECT_EQ(read[7], (ColorFloat{1, 0, 0, 1}));
-    EXPECT_EQ(read[3], ColorFloat{});
 }
 
 TEST(LineEffectRasterForBitmap, WithoutStorageNothingMoves) {

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cmath>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "engine/half.h"
@@ -139,17 +140,19 @@ protected:
     }
 
     static host::RenderResult RenderFrame(int width, int height,
-                                          CheckAbortCallback* abort = nullptr) {
+                                          CheckAbortCallback* abort = nullptr,
+                                          int outputType = BMM_FLOAT_RGBA_32) {
         host::RenderOptions options;
         options.width = width;
         options.height = height;
         options.threadCount = 2;
         options.abort = abort;
+        options.outputType = outputType;
         return host::RenderScene(options);
     }
     Image Render(int width, int height, CheckAbortCallback* abort = nullptr,
-                 bool* completed = nullptr) {
-        host::RenderResult result = RenderFrame(width, height, abort);
+                 bool* completed = nullptr, int outputType = BMM_FLOAT_RGBA_32) {
+        host::RenderResult result = RenderFrame(width, height, abort, outputType);
         if (completed) *completed = result.completed;
         EXPECT_TRUE(result.output);
         return result.output ? ImageOf(*result.output) : Image{};
@@ -211,6 +214,33 @@ TEST_F(LineRenderTest, OutlinesAreDrawnAndTheBackgroundAwayFromThemIsUntouched) 
     EXPECT_GT(inked, silhouette * 9 / 10) << inked << " of " << silhouette;
     ASSERT_GT(farBackground, 1000);
     EXPECT_EQ(farInked, 0);
+}
+
+// An output of 8 or 16 bits a channel gets the lines a float output gets, within the
+// storage's rounding: the shading and each pass over the lines round once to its steps.
+TEST_F(LineRenderTest, LinesReachOutputsOfEveryStorageType) {
+    const Image plain = RenderWithoutLines(160, 120);
+    const Image reference = Render(160, 120);
+    ASSERT_EQ(reference.width, 160);
+    ASSERT_GT(TotalInk(reference, plain), 10.0f);
+    struct Case {
+        int type;
+        float step;  // one step of the storage's channels
+    };
+    for (const Case& c : {Case{BMM_TRUE_32, 1.0f / 255.0f}, Case{BMM_TRUE_64, 1.0f / 65535.0f}}) {
+        SCOPED_TRACE(c.type);
+        const Image stored = Render(160, 120, nullptr, nullptr, c.type);
+        ASSERT_EQ(stored.width, 160);
+        float worst = 0.0f;
+        for (std::size_t i = 0; i < stored.pixels.size(); ++i) {
+            const BMM_Color_fl& a = stored.pixels[i];
+            const BMM_Color_fl& b = reference.pixels[i];
+            for (auto [got, want] : {std::pair{a.r, b.r}, std::pair{a.g, b.g}, std::pair{a.b, b.b},
+                                     std::pair{a.a, b.a}})
+                worst = std::max(worst, std::abs(got - std::clamp(want, 0.0f, 1.0f)));
+        }
+        EXPECT_LE(worst, 2.0f * c.step + 1e-6f);
+    }
 }
 
 TEST_F(LineRenderTest, HiddenLinesAppearOnlyWhenTheirHalfDrawsThem) {

@@ -12,6 +12,7 @@
 #include "engine/curve_interface.h"
 #include "frame/folders.h"
 #include "frame/module_seams.h"
+#include "host/notify/notify.h"
 #include "host/os/file_system.h"
 #include "host/pb2/iparam_block2.h"
 #include "host/pb2/param_block_desc2.h"
@@ -503,6 +504,41 @@ TEST_F(BrushDetailTest, ReadScopeAnswersFirstReadsUntilAWriteThroughItOrItsEnd) 
     WriteIni("[A]\nk=7\n");
     EXPECT_EQ(read(L"A"), 7);
     EXPECT_EQ(read(L"B"), -1);
+}
+
+// While a file loads, each key of the defaults file is read once; however the load ends (a
+// failed open included), the next brush detail reads the file as it is then.
+TEST_F(BrushDetailTest, EveryEndOfAFileLoadLetsTheNextDetailReadTheDefaultsAgain) {
+    const auto writeSizeCurve = [](const char* y) {
+        WriteIni(std::string("[BrushDetailSizeReductionCurve]\nnum=2\n0px=0\n0py=") + y +
+                 "\n0ix=0\n0iy=0\n0ox=0\n0oy=0\n0f=0\n1px=1\n1py=1\n1ix=0\n1iy=0\n1ox=0\n"
+                 "1oy=0\n1f=0\n");
+    };
+    const auto firstY = [] {
+        Owned<Lnt4BrushDetail> fresh = NewDetail();
+        return fresh->GetReductionCurve(Refs::SizeCurveRef)->GetPoint(0, 0).p.y;
+    };
+    struct Case {
+        const char* name;
+        int start, end;
+    };
+    const Case cases[] = {
+        {"open", NOTIFY_FILE_PRE_OPEN, NOTIFY_FILE_POST_OPEN},
+        {"failed open", NOTIFY_FILE_PRE_OPEN, NOTIFY_FILE_OPEN_FAILED},
+        {"merge", NOTIFY_FILE_PRE_MERGE, NOTIFY_FILE_POST_MERGE},
+        {"open ended by New", NOTIFY_FILE_PRE_OPEN, NOTIFY_SYSTEM_PRE_NEW},
+        {"open ended by Reset", NOTIFY_FILE_PRE_OPEN, NOTIFY_SYSTEM_PRE_RESET},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeSizeCurve("0.5");
+        BroadcastNotification(c.start);
+        EXPECT_FLOAT_EQ(firstY(), 0.5f);
+        writeSizeCurve("0.75");
+        EXPECT_FLOAT_EQ(firstY(), 0.5f);  // read once while the file loads
+        BroadcastNotification(c.end);
+        EXPECT_FLOAT_EQ(firstY(), 0.75f);
+    }
 }
 
 TEST_F(BrushDetailTest, CloneIsDeepAndKeepsTheName) {

@@ -62,7 +62,8 @@ protected:
         brush = Make();
     }
     void TearDown() override {
-        if (form) DestroyModelessParamMap2(form);
+        if (form && formIsChild) DestroyChildRParamMap2(form);
+        if (form && !formIsChild) DestroyModelessParamMap2(form);
         for (ReferenceTarget* object : objects) {
             auto* made = static_cast<Lnt4Brush*>(object);
             if (Lnt4BrushDetail* detail = made->GetDetail()) DestroySubObjectEditors(detail);
@@ -100,12 +101,19 @@ protected:
         if (custom) custom->GetText(text, 64);
         return text;
     }
-    // The embedded form on map 1 of the brush's block, inside a window of its own.
-    IParamMap2* OpenForm(FakeFormOwner& owner, int x, int y) {
-        form = CreateModelessParamMap2(brush_lineset_map, owner.shown->GetParamBlock(0), 0,
-                                       Lnt4ModuleImage(), MAKEINTRESOURCEW(Lnt4Brush::DialogId),
-                                       GetCOREInterface()->GetMAXHWnd(),
-                                       new Lnt4BrushDlgProcForLineset(&owner, x, y));
+    // The embedded form on map 1 of the brush's block: a child map as the line set rollout
+    // makes it (the host places a child map, so where the form puts itself shows only in a
+    // map of its own).
+    IParamMap2* OpenForm(FakeFormOwner& owner, int x, int y, bool child = true) {
+        auto* proc = new Lnt4BrushDlgProcForLineset(&owner, x, y);  // the map owns it
+        IParamBlock2* block = owner.shown->GetParamBlock(0);
+        HWND parent = GetCOREInterface()->GetMAXHWnd();
+        const LPCWSTR dialog = MAKEINTRESOURCEW(Lnt4Brush::DialogId);
+        formIsChild = child;
+        form = child ? CreateChildRParamMap2(brush_lineset_map, block, nullptr, Lnt4ModuleImage(),
+                                             parent, dialog, L"", proc)
+                     : CreateModelessParamMap2(brush_lineset_map, block, 0, Lnt4ModuleImage(),
+                                               dialog, parent, proc);
         return form;
     }
 
@@ -113,6 +121,7 @@ protected:
     std::vector<ReferenceTarget*> objects;
     Lnt4Brush* brush = nullptr;
     IParamMap2* form = nullptr;
+    bool formIsChild = true;
 };
 
 using parent_mouse_record::MouseRecord;
@@ -209,6 +218,35 @@ TEST_F(BrushRolloutTest, DetailSpinnersShowKeyBracketsWhenTheirValueIsKeyedNow) 
     }
 }
 
+// The floating editor's map leaves its map buttons to the rollout: a click opens the map
+// browser once (a second, unscripted one fails the test) and fills that button's slot in one
+// undo step; a cancel changes nothing.
+TEST_F(BrushRolloutTest, TheEditorsMapButtonsBrowseAndFillTheirOwnSlot) {
+    IParamMap2* map = Open(brush);
+    IParamBlock2* block = brush->GetParamBlock(0);
+    struct Case {
+        int button;
+        ParamID slot, other;
+    };
+    for (const Case& c : {Case{Lnt4BrushDlgProc::ColorMapButtonId, brush_colorMap, brush_sizeMap},
+                          Case{Lnt4BrushDlgProc::SizeMapButtonId, brush_sizeMap, brush_colorMap}}) {
+        SCOPED_TRACE(c.button);
+        host::ClearUndo();
+        CheckerMap* picked = host::NewCheckerMap();
+        host::ScriptMaterialBrowser(picked);
+        ASSERT_TRUE(host::ClickCustButton(Item(map, c.button)));
+        EXPECT_EQ(host::UnconsumedHostDialogScripts(), 0u);
+        EXPECT_EQ(host::LastBrowseFlags(), BROWSE_MAPSONLY | BROWSE_INCNONE);
+        EXPECT_EQ(block->GetTexmap(c.slot), picked);
+        EXPECT_NE(block->GetTexmap(c.other), picked);
+        EXPECT_EQ(host::UndoStepLabels(), (std::vector<std::wstring>{L"Param Change"}));
+        host::ScriptMaterialBrowser(std::nullopt);  // cancelled
+        ASSERT_TRUE(host::ClickCustButton(Item(map, c.button)));
+        EXPECT_EQ(block->GetTexmap(c.slot), picked);
+        EXPECT_EQ(host::UndoStepLabels().size(), 1u);
+    }
+}
+
 TEST_F(BrushRolloutTest, TheBlendComboSetsTheModeInOneUndoStepAndFollowsTheBlock) {
     IParamMap2* map = Open(brush);
     HWND combo = Item(map, Lnt4BrushDlgProc::BlendComboId);
@@ -291,7 +329,7 @@ TEST_F(BrushRolloutTest, TheLinesetFormSitsAtItsOffsetAndItsSlotHoldsTheShownBru
     theHold.Suspend();
     brush->SetName(L"Outline Brush");
     theHold.Resume();
-    IParamMap2* map = OpenForm(owner, 12, 30);
+    IParamMap2* map = OpenForm(owner, 12, 30, false);
     ASSERT_NE(map, nullptr);
     RECT client{};
     GetClientRect(map->GetHWnd(), &client);

@@ -316,18 +316,6 @@ TEST_F(PluginObjectsTest, EverySlotRefusesAClassItsOwnerDoesNotRead) {
     };
     const Case cases[] = {
         {R"({"materials": [{"class": "Lintra4_Material", "nodes": ["Box"],
-             "basic": {"advancedMaterial": {"class": "Lintra4_Material"}}}]})",
-         "materials[0].basic.advancedMaterial: Lintra4_Material is not one this slot takes"},
-        {R"({"materials": [{"class": "Lintra4_Material", "nodes": ["Box"],
-             "basic": {"lineFunctionsMaterial": {"class": "Lintra4_Material"}}}]})",
-         "materials[0].basic.lineFunctionsMaterial: Lintra4_Material is not one this slot takes"},
-        {R"({"materials": [{"class": "Lintra4_Material", "nodes": ["Box"],
-             "basic": {"advancedMaterial": "Box"}}]})",
-         "materials[0].basic.advancedMaterial: \"Box\" is not one this slot takes"},
-        {R"({"materials": [{"class": "Lintra4_Material", "nodes": ["Box"],
-             "references": [{"index": 5, "class": "Lintra4_Material"}]}]})",
-         "materials[0].references[0]: Lintra4_Material is not one this slot takes"},
-        {R"({"materials": [{"class": "Lintra4_Material", "nodes": ["Box"],
              "references": [{"index": 7, "class": "Lintra4_Material"}]}]})",
          "materials[0].references[0]: Lintra4_Material is a material, not a map"},
         {R"({"materials": [{"class": "Lintra4_Material", "nodes": ["Box"],
@@ -380,9 +368,10 @@ TEST_F(PluginObjectsTest, EverySlotRefusesAClassItsOwnerDoesNotRead) {
          "there"},
         // A class in the wrong place is named as such, before its parameters are read.
         {R"({"materials": [{"class": "Lintra4_Material", "nodes": ["Box"],
-             "basic": {"advancedMaterial": {"class": "Lintra4_Material",
+             "basic": {"basicMaterial": {"class": "Lintra4_MaterialEx",
                "basic": {"specificTranspEnable": true}}}}]})",
-         "materials[0].basic.advancedMaterial: Lintra4_Material is not one this slot takes"},
+         "materials[0].basic.basicMaterial: Lintra4_MaterialEx is a part the plug-in makes for "
+         "its own objects: it goes only where they put it"},
         {R"({"materials": [{"class": "Lintra4_Material", "nodes": ["Box"],
              "basic": {"zones": [{"class": "Lintra4_Zone",
                "basic": {"strokes": [{"class": "Lintra4_Zone", "basic": {"color": [1, 0, 0]}}]}}]}}]})",
@@ -479,6 +468,57 @@ TEST_F(PluginObjectsTest, SlotsTakeWhatTheirOwnersKeepOfTheirType) {
         ASSERT_NE(held, nullptr);
         EXPECT_EQ(held->ClassID(), FindClassByName(c.landed)->ClassID());
     }
+}
+
+// A toon material's advanced-settings and line-functions slots take any material, as its
+// scene files keep them (its update puts its own parts back): a Standard or multi-material
+// of the scene by name, the other part, a toon material, by parameter, reference or by name.
+TEST_F(PluginObjectsTest, ToonPartSlotsTakeAnyMaterial) {
+    const auto toon = [](const std::string& slots) {
+        return R"({"materials": [{"class": "Lintra4_Material", "nodes": ["Sphere"], )" + slots +
+               "}]}";
+    };
+    const auto classOf = [](const char* name) {
+        return [name](Mtl* held) { return held->ClassID() == FindClassByName(name)->ClassID(); };
+    };
+    struct Case {
+        std::string text;
+        int subMtl;  // 1 advanced settings, 2 line functions
+        std::function<bool(Mtl*)> expected;
+    };
+    const Case cases[] = {
+        {toon(R"("basic": {"advancedMaterial": "Box"})"), 1,
+         [this](Mtl* held) { return held == demo.box->GetMtl(); }},
+        {toon(R"("basic": {"advancedMaterial": "TwoMaterials"})"), 1,
+         [this](Mtl* held) { return held == demo.twoMaterials->GetMtl(); }},
+        {toon(R"("basic": {"advancedMaterial": {"class": "Lintra4_MaterialLine"}})"), 1,
+         classOf("Lintra4_MaterialLine")},
+        {toon(R"("references": [{"index": 5, "class": "Lintra4_Material"}])"), 1,
+         classOf("Lintra4_Material")},
+        {toon(R"("basic": {"lineFunctionsMaterial": {"class": "Lintra4_Material"}})"), 2,
+         classOf("Lintra4_Material")},
+        {toon(R"("basic": {"lineFunctionsMaterial": {"class": "Lintra4_MaterialEx"}})"), 2,
+         classOf("Lintra4_MaterialEx")},
+        {toon(R"("basic": {"lineFunctionsMaterial": "Side"})"), 2,
+         [this](Mtl* held) { return held == demo.twoMaterials->GetMtl()->GetSubMtl(0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        host::NewScene();
+        demo = host::BuildDemoScene();
+        Place(c.text);
+        Mtl* held = demo.sphere->GetMtl()->GetSubMtl(c.subMtl);
+        ASSERT_NE(held, nullptr);
+        EXPECT_TRUE(c.expected(held));
+    }
+    // By name: a part replaces a toon material's part of the other kind.
+    host::NewScene();
+    demo = host::BuildDemoScene();
+    Place(toon(R"("basic": {"advancedMaterial": {"class": "Lintra4_MaterialEx"}})"));
+    demo.sphere->GetMtl()->GetSubMtl(1)->SetName(L"Advanced");
+    Place(R"({"materials": [{"class": "Lintra4_MaterialLine", "replace": "Advanced"}]})");
+    EXPECT_EQ(demo.sphere->GetMtl()->GetSubMtl(1)->ClassID(),
+              FindClassByName("Lintra4_MaterialLine")->ClassID());
 }
 
 // Objects nested through their slots are built one call level each: the depth is bounded.

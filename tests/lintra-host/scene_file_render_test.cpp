@@ -155,6 +155,45 @@ TEST_F(SceneFileRenderTest, AFileRefusedWhileItsObjectsAreMadeLeavesNothingBehin
     EXPECT_TRUE(fs::is_empty(folder / "refused"));
 }
 
+// A description puts foreign materials into toon materials' advanced-settings and
+// line-functions slots as a scene file keeps them: the render's update puts each material's
+// own parts back, says so and renders (under the sanitizers, with nothing freed that the
+// render still holds), and the description saved and opened renders too.
+TEST_F(SceneFileRenderTest, ForeignMaterialsInToonPartSlotsRender) {
+    const json scene = {{"demo", true},
+                        {"materials",
+                         {{{"class", "Lintra4_Material"},
+                           {"nodes", {"Sphere"}},
+                           {"basic",
+                            {{"advancedMaterial", "TwoMaterials"},
+                             {"lineFunctionsMaterial", {{"class", "Lintra4_Material"}}}}}},
+                          {{"class", "Lintra4_Material"},
+                           {"nodes", {"Box"}},
+                           {"basic",
+                            {{"advancedMaterial", {{"class", "Lintra4_MaterialLine"}}},
+                             {"lineFunctionsMaterial", "Side"}}}},
+                          {{"class", "Lintra4_Material"},
+                           {"nodes", {"TwoMaterials"}},
+                           {"basic", {{"advancedMaterial", {{"class", "Lintra4_Material"}}}}}}}}};
+    std::ofstream(folder / "foreign.json") << scene.dump(2);
+    const std::string size = " --width 96 --height 72";
+    const RunResult rendered = renderedpicture::RenderIn(
+        folder, "--scene foreign.json --output foreign.png" + size, "", false);
+    EXPECT_EQ(rendered.status, 0) << rendered.said;
+    EXPECT_NE(rendered.said.find("Only [Advanced Settings] materials can be applied."),
+              std::string::npos)
+        << rendered.said;
+    EXPECT_NE(rendered.said.find("Only [Line Functions] materials can be applied."),
+              std::string::npos)
+        << rendered.said;
+    const RunResult saved =
+        renderedpicture::RunIn(folder, "save", "--scene foreign.json --output foreign.scene");
+    ASSERT_EQ(saved.status, 0) << saved.said;
+    const RunResult opened = renderedpicture::RenderIn(
+        folder, "--scene foreign.scene --output foreign_saved.png" + size);
+    EXPECT_EQ(opened.status, 0) << opened.said;
+}
+
 // A square with its own line effect, drawing its outline in `color`, and a line merge helper
 // that carries the effect: the scene a referenced file holds.
 json ReferencedSquare(double x, const json& color) {

@@ -615,12 +615,16 @@ TEST_F(LightingTest, ListedLightsTakeTheirStrengthOutsideTheEditor) {
     shader->SetAdvancedMaterial(nullptr);
 }
 
-// Occludes a fixed share of every light.
-class HalfShadow : public host::ShadowTester {
+// Lets a fixed share of every light through.
+class FixedShadow : public host::ShadowTester {
 public:
+    explicit FixedShadow(float transmission) : transmission(transmission) {}
     float Transmission(ShadeContext&, const Point3&, const Point3&, float) const override {
-        return 0.25f;
+        return transmission;
     }
+
+private:
+    float transmission;
 };
 
 // A light that answers through the illumination-components interface with a record as a
@@ -670,18 +674,21 @@ public:
 };
 
 TEST(ShadowRatio, ComparesShadowedWithUnshadowedLight) {
-    HalfShadow shadow;
+    FixedShadow quarter(0.25f), half(0.5f);
     host::SceneLight light;
     light.kind = host::LightKind::Directional;
     light.direction = Point3(0, 0, -1);
     light.castShadows = true;
-    host::SceneLightDesc shadowed(light, &shadow);
+    host::SceneLightDesc shadowed(light, &quarter);
+    host::SceneLightDesc halfShadowed(light, &half);
     light.direction = Point3(0, 0, 1);  // from behind
-    host::SceneLightDesc behind(light, &shadow);
+    host::SceneLightDesc behind(light, &quarter);
     ComponentLight unshadowedLight(1.0f), blockedLight(0.0f), halfBlockedLight(0.5f);
     ComponentLight dimBlockedLight(0.0f, nullptr, 0.01f);
     BrighterInShadowLight brighter;
 
+    // A component light's three sums each take its cone's 0.5 once, as the unshadowed
+    // diffuse 0.4 (0.5 × 0.8) already does; the record's shadowed colours carry the shadow.
     struct Case {
         const char* name;
         std::vector<LightDesc*> lights;
@@ -690,19 +697,25 @@ TEST(ShadowRatio, ComparesShadowedWithUnshadowedLight) {
     };
     const Case cases[] = {
         {"shadowed", {&shadowed}, TRUE, 0.25f, 0.25f},
+        {"half blocked", {&halfShadowed}, TRUE, 0.5f, 0.5f},
         {"shadows off", {&shadowed}, FALSE, 1.0f, 1.0f},
         {"no light", {&behind}, TRUE, 1.0f, 0.0f},
         // Both sums 0.4 × 0.5; the output is the unshadowed diffuse × 0.5.
         {"components unshadowed", {&unshadowedLight}, TRUE, 1.0f, 0.2f},
-        // Nothing of the light arrives; without it the unshadowed sum is 0.4 × 0.5, so the
-        // point is all in shadow. The output is the shadowed diffuse × 0.
-        {"components in full shadow", {&blockedLight}, TRUE, 0.0f, 0.0f},
-        {"components half the lights blocked", {&unshadowedLight, &blockedLight}, TRUE, 0.5f, 0.2f},
-        // Half blocked: the shadowed diffuse less its shadow colour, (0.25 - 0.05) × 0.25,
-        // over 0.4 × 0.5; the output is the shadowed diffuse × 0.25.
-        {"components half blocked", {&halfBlockedLight}, TRUE, 0.25f, 0.0625f},
+        // Nothing of the light arrives but its shadow colour, 0.2 × 0.5, which the shadowed
+        // sum leaves out; the output is that shadowed diffuse × 0.5.
+        {"components in full shadow", {&blockedLight}, TRUE, 0.0f, 0.05f},
+        {"components half the lights blocked",
+         {&unshadowedLight, &blockedLight},
+         TRUE,
+         0.5f,
+         0.25f},
+        // Half blocked, as the ordinary light above: the shadowed diffuse less its shadow
+        // colour, (0.25 - 0.05) × 0.5, over 0.4 × 0.5; the output is the shadowed diffuse
+        // 0.25 × 0.5.
+        {"components half blocked", {&halfBlockedLight}, TRUE, 0.5f, 0.125f},
         // Unshadowed light 0.002, at most 0.005: too little to tell shadow from light.
-        {"too little light", {&dimBlockedLight}, TRUE, 1.0f, 0.0f},
+        {"too little light", {&dimBlockedLight}, TRUE, 1.0f, 0.05f},
         // More light with shadows than without reads as the inverse ratio, 1 / 2.
         {"brighter in shadow", {&brighter}, TRUE, 0.5f, 2.0f},
     };

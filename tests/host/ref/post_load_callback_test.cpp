@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,46 @@ TEST(PostLoadCallback, RunOnceByPriorityThenForgotten) {
     EXPECT_EQ(host::PendingPostLoadCallbackCount(), 0u);
     host::RunPostLoadCallbacks(nullptr);
     EXPECT_EQ(log.size(), 5u);
+}
+
+// Counts how often the loader asks its priority; logs its number when it runs.
+class Counted : public PostLoadCallback {
+public:
+    Counted(std::vector<int>& log, int number, int priority, int& asked)
+        : log(log), number(number), priority(priority), asked(asked) {}
+    void proc(ILoad*) override { log.push_back(number); }
+    int Priority() override {
+        ++asked;
+        return priority;
+    }
+
+private:
+    std::vector<int>& log;
+    int number;
+    int priority;
+    int& asked;
+};
+
+// A large scene file registers tens of thousands of callbacks: the pass asks each for its
+// priority a bounded number of times, whatever their count, and keeps registration order
+// within a priority.
+TEST(PostLoadCallback, APassAsksEachCallbackItsPriorityAFewTimes) {
+    host::ClearPostLoadCallbacks();
+    constexpr int Count = 4000;
+    std::vector<int> log;
+    int asked = 0;
+    std::vector<std::unique_ptr<Counted>> callbacks;
+    for (int i = 0; i < Count; ++i) {
+        callbacks.push_back(std::make_unique<Counted>(log, i, i % 3 == 0 ? 2 : 5, asked));
+        host::RegisterPostLoadCallback(callbacks.back().get());
+    }
+    host::RunPostLoadCallbacks(nullptr);
+    EXPECT_LE(asked, 2 * Count);
+    std::vector<int> expected;
+    for (int priority : {2, 5})
+        for (int i = 0; i < Count; ++i)
+            if ((i % 3 == 0 ? 2 : 5) == priority) expected.push_back(i);
+    EXPECT_EQ(log, expected);
 }
 
 }  // namespace

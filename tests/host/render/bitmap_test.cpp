@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -59,6 +61,56 @@ TEST(Bitmap, SixteenBitRowsConvertBothWays) {
     b.PutPixels(0, 0, 2, wide);
     b.GetPixels(0, 0, 1, out);
     EXPECT_EQ(out[0], (BMM_Color_64{0, 65535, 32768, 65535}));
+}
+
+// Integer storage keeps each channel clamped and rounded to its steps, whichever form the
+// pixels come in or go out in; float storage keeps them as given.
+TEST(Bitmap, EveryStorageTypeConvertsBothWays) {
+    struct Case {
+        int type;
+        float step;
+    };
+    const Case cases[] = {{BMM_FLOAT_RGBA_32, 0.0f},
+                          {BMM_TRUE_64, 1.0f / 65535.0f},
+                          {BMM_TRUE_32, 1.0f / 255.0f},
+                          {99, 0.0f}};  // unknown: float
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        const float tolerance = c.step / 2 + 1e-6f;  // half a step, and the float's rounding
+        Bitmap b(3, 2, c.type);
+        int stored = 0;
+        ASSERT_NE(b.Storage()->GetStoragePtr(&stored), nullptr);
+        EXPECT_EQ(stored, c.type == 99 ? BMM_FLOAT_RGBA_32 : c.type);
+        EXPECT_EQ(b.Storage()->Row(0) != nullptr, stored == BMM_FLOAT_RGBA_32);
+        const BMM_Color_fl in[3] = {
+            {0.3f, 0.5f, 0.7f, 1.0f}, {-0.5f, 1.5f, 0.0f, 0.25f}, {0.1f, 0.2f, 0.9f, 0.6f}};
+        ASSERT_EQ(b.PutPixels(0, 1, 3, in), 1);
+        EXPECT_EQ(b.Pixel(0, 0), BMM_Color_fl{});  // row 0 untouched
+        BMM_Color_fl out[3];
+        ASSERT_EQ(b.GetPixels(0, 1, 3, out), 1);
+        for (int i = 0; i < 3; ++i) {
+            SCOPED_TRACE(i);
+            const auto kept = [&](float v) {
+                return c.step == 0.0f ? v : std::clamp(v, 0.0f, 1.0f);
+            };
+            EXPECT_NEAR(out[i].r, kept(in[i].r), tolerance);
+            EXPECT_NEAR(out[i].g, kept(in[i].g), tolerance);
+            EXPECT_NEAR(out[i].b, kept(in[i].b), tolerance);
+            EXPECT_NEAR(out[i].a, kept(in[i].a), tolerance);
+        }
+        // 16-bit pixels go in and come out again through any storage, 8-bit within its step.
+        const BMM_Color_64 words[1] = {{0, 65535, 32768, 1000}};
+        ASSERT_EQ(b.PutPixels(2, 0, 1, words), 1);
+        BMM_Color_64 back[1];
+        ASSERT_EQ(b.GetPixels(2, 0, 1, back), 1);
+        const int slack = c.type == BMM_TRUE_32 ? 128 : 0;
+        EXPECT_NEAR(back[0].b, 32768, slack);
+        EXPECT_NEAR(back[0].a, 1000, slack);
+        EXPECT_EQ(back[0].g, 65535);
+        // Fill reaches every pixel in the storage's steps.
+        b.Fill({0.5f, 0.5f, 0.5f, 0.5f});
+        EXPECT_NEAR(b.Pixel(1, 1).g, 0.5f, tolerance);
+    }
 }
 
 }  // namespace

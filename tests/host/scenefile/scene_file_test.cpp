@@ -326,11 +326,11 @@ protected:
     }
     PlainEffectDesc effectDesc;
     bool effectAdded = false;
-    static constexpr int Codes[] = {NOTIFY_SYSTEM_PRE_RESET, NOTIFY_SYSTEM_PRE_NEW,
-                                    NOTIFY_FILE_PRE_OPEN,    NOTIFY_FILE_POST_OPEN,
-                                    NOTIFY_FILE_PRE_MERGE,   NOTIFY_FILE_POST_MERGE,
-                                    NOTIFY_FILE_PRE_SAVE,    NOTIFY_FILE_POST_SAVE,
-                                    NOTIFY_EXTERNAL_MERGED,  NOTIFY_EXTERNAL_MERGED_NODE};
+    static constexpr int Codes[] = {
+        NOTIFY_SYSTEM_PRE_RESET,     NOTIFY_SYSTEM_PRE_NEW,  NOTIFY_FILE_PRE_OPEN,
+        NOTIFY_FILE_POST_OPEN,       NOTIFY_FILE_PRE_MERGE,  NOTIFY_FILE_POST_MERGE,
+        NOTIFY_FILE_PRE_SAVE,        NOTIFY_FILE_POST_SAVE,  NOTIFY_EXTERNAL_MERGED,
+        NOTIFY_EXTERNAL_MERGED_NODE, NOTIFY_FILE_OPEN_FAILED};
 
     // A box with a multi-material of two standard materials, a child light and a camera.
     static void BuildScene() {
@@ -502,6 +502,21 @@ TEST_F(SceneFileTest, FileCommandsBroadcastTheirNotifications) {
                                        NOTIFY_FILE_PRE_OPEN, NOTIFY_FILE_POST_OPEN,
                                        NOTIFY_FILE_PRE_MERGE, NOTIFY_FILE_POST_MERGE,
                                        NOTIFY_SYSTEM_PRE_NEW, NOTIFY_SYSTEM_PRE_RESET}));
+}
+
+// An open that started and could not build its scene ends with the failure's notification,
+// one that is refused before it starts sends neither.
+TEST_F(SceneFileTest, AFailedOpenEndsWithItsNotification) {
+    const Bytes bytes = SavedWithAnEffect().bytes;
+    ClassDirectory::Instance().Remove(&effectDesc);  // the file's effect has no class now
+    effectAdded = false;
+    heard.clear();
+    std::string error;
+    EXPECT_FALSE(host::LoadSceneBytes(bytes, error));
+    EXPECT_EQ(heard, (std::vector<int>{NOTIFY_FILE_PRE_OPEN, NOTIFY_FILE_OPEN_FAILED}));
+    heard.clear();
+    EXPECT_FALSE(host::LoadSceneBytes(Bytes(bytes.begin(), bytes.begin() + 20), error));
+    EXPECT_EQ(heard, std::vector<int>{});
 }
 
 TEST_F(SceneFileTest, MergeAddsUnderTheParentAndUndoes) {
