@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include <MeshNormalSpec.h>
 #include <iparamb2.h>
+#include <mesh.h>
 #include <mnmesh.h>
 #include <object.h>
 

@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <memory>
 
-#include <MeshNormalSpec.h>
 #include <gfx.h>
 #include <hold.h>
 #include <iColorMan.h>
@@ -16,6 +15,7 @@
 #include <iparamb2.h>
 #include <iparamm2.h>
 #include <maxapi.h>
+#include <mesh.h>
 #include <modstack.h>
 #include <notify.h>
 #include <plugapi.h>

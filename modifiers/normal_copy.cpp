@@ -2,7 +2,6 @@
 
 #include <cstddef>
 
-#include <MeshNormalSpec.h>
 #include <mesh.h>
 #include <mnmesh.h>
 

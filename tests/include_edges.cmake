@@ -38,7 +38,7 @@ set(sdk_headers
     ifnpub.h IIndirectRefMaker.h IMaterialViewportShading.h iMenuMan.h imtl.h inode.h
     ioapi.h IPathConfigMgr.h iparamb2.h iparamm2.h IRefTargContainer.h IRefTargMonitor.h
     iReshade.h IUtilityPanel.h log.h macrorec.h matrix3.h max.h maxapi.h maxtypes.h
-    mesh.h meshadj.h MeshNormalSpec.h mnmesh.h modstack.h notify.h object.h plugapi.h
+    mesh.h meshadj.h mnmesh.h modstack.h notify.h object.h plugapi.h
     point2.h point3.h point4.h polyobj.h ref.h render.h renderelements.h shaders.h
     shellapi.h shlobj.h shlwapi.h stdmat.h strclass.h tab.h texutil.h triobj.h windows.h
     winutil.h XRef/iXrefObj.h)
