@@ -206,6 +206,7 @@ private:
                 const std::uint64_t bytes = Value(size).value_or(0);
                 if (bytes % 8 != 0) Fail("a table of functions has a broken size");
                 InMemory(*at, bytes, "a table of functions");
+                functionTables.emplace_back(*at, bytes);
             }
         }
         if (auto got = Value(DT_PLTGOT)) InMemory(*got, 24, "its global offset table");
@@ -295,13 +296,10 @@ private:
         return chains;
     }
 
+    // Asked once per relocation: the tables' places are taken from the dynamic segment once.
     bool InFunctionTable(std::uint64_t address) const {
-        for (auto [array, size] :
-             {std::pair{DT_INIT_ARRAY, DT_INIT_ARRAYSZ}, std::pair{DT_FINI_ARRAY, DT_FINI_ARRAYSZ},
-              std::pair{DT_PREINIT_ARRAY, DT_PREINIT_ARRAYSZ}}) {
-            const auto at = Value(array);
-            if (at && address >= *at && address - *at < Value(size).value_or(0)) return true;
-        }
+        for (auto [at, bytes] : functionTables)
+            if (address >= at && address - at < bytes) return true;
         return false;
     }
 
@@ -514,6 +512,8 @@ private:
     std::optional<Elf64_Phdr> dynamicSegment;
     std::optional<Elf64_Phdr> relro;
     std::vector<Elf64_Dyn> dynamic;
+    // The constructor and destructor tables: (address, bytes).
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> functionTables;
     std::optional<std::uint64_t> strtab;
     std::optional<std::uint64_t> strsz;
     std::uint64_t strtabOffset = 0;
