@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "host/core/core_interface.h"
 #include "host/core/interface.h"
 
 namespace {
@@ -96,7 +97,7 @@ void IActionManager::Reset() {
     tables.clear();
 }
 
-IActionManager* Interface::GetActionManager() {
+IActionManager* host::CoreInterface::GetActionManager() {
     EnsureHostTable();
     return &TheActionsState().actions;
 }

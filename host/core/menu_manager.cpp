@@ -5,6 +5,7 @@
 
 #include "host/core/action_manager.h"
 #include "host/core/action_table.h"
+#include "host/core/core_interface.h"
 #include "host/core/interface.h"
 #include "host/notify/notify.h"
 
@@ -129,7 +130,7 @@ IMenuItem* GetIMenuItem() {
 
 // ---- the core interface's side ----
 
-IMenuManager* Interface::GetMenuManager() {
+IMenuManager* host::CoreInterface::GetMenuManager() {
     if (TheMenusState().menuBarReady) MenuManagerAccess::MakeMainMenuBar();
     return &TheMenusState().menus;
 }

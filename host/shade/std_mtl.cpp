@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "host/base/matrix3.h"
+#include "host/core/core_interface.h"
 #include "host/core/interface.h"
 #include "host/ref/remap_dir.h"
 #include "host/render/render_element.h"
@@ -266,10 +267,10 @@ void ResetNewNameCounters() {
 }
 }  // namespace host
 
-void Interface::AssignNewName(Mtl* m) {
+void host::CoreInterface::AssignNewName(Mtl* m) {
     host::AssignNewName(m);
 }
 
-void Interface::AssignNewName(Texmap* m) {
+void host::CoreInterface::AssignNewName(Texmap* m) {
     host::AssignNewName(m);
 }
