@@ -11,8 +11,8 @@
 
 namespace {
 
-host::ui_internal::ControlRegistry<ICustEdit>& Edits() {
-    static host::ui_internal::ControlRegistry<ICustEdit> registry;
+host::ui_internal::ControlRegistry<host::CustEdit>& Edits() {
+    static host::ui_internal::ControlRegistry<host::CustEdit> registry;
     return registry;
 }
 
@@ -45,32 +45,36 @@ bool ParseText(HWND window, T& out) {
 
 }  // namespace
 
-void ICustEdit::GetText(wchar_t* buffer, int size) const {
-    if (buffer == nullptr || size <= 0) return;
-    GetWindowTextW(window, buffer, std::min(size, MaxText + 1));
+namespace host {
+
+void CustEdit::GetText(MCHAR* text, int ct) {
+    if (text == nullptr || ct <= 0) return;
+    GetWindowTextW(window, text, std::min(ct, MaxText + 1));
 }
 
-void ICustEdit::SetText(const wchar_t* text) {
+void CustEdit::SetText(const MCHAR* text) {
     SetWindowTextW(window, text != nullptr ? text : L"");
 }
 
-void ICustEdit::SetText(int value) {
-    SetWindowTextW(window, std::to_wstring(value).c_str());
+void CustEdit::SetText(int i) {
+    SetWindowTextW(window, std::to_wstring(i).c_str());
 }
 
-int ICustEdit::GetInt(BOOL* valid) const {
+int CustEdit::GetInt(BOOL* valid) {
     int value = 0;
     const bool ok = ParseText(window, value);
     if (valid != nullptr) *valid = ok;
     return ok ? value : 0;
 }
 
-float ICustEdit::GetFloat(BOOL* valid) const {
+float CustEdit::GetFloat(BOOL* valid) {
     float value = 0.0f;
     const bool ok = ParseText(window, value) && std::isfinite(value);
     if (valid != nullptr) *valid = ok;
     return ok ? value : 0.0f;
 }
+
+}  // namespace host
 
 ICustEdit* GetICustEdit(HWND window) {
     host::RegisterCustomControls();
@@ -91,7 +95,7 @@ bool TypeCustEditText(HWND edit, std::wstring_view text, bool pressEnter) {
     SetWindowTextW(edit, std::wstring(text).c_str());
     if (!pressEnter) return true;
     // A spinner's field hands Enter to its spinner, which reports the change itself.
-    if (ISpinnerControl* spinner = ui_internal::SpinnerLinkedTo(edit)) {
+    if (SpinnerControl* spinner = ui_internal::SpinnerLinkedTo(edit)) {
         spinner->UserType(text);
         return true;
     }

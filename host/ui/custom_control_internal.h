@@ -12,7 +12,9 @@
 
 #include "host/win/window.h"
 
-class ISpinnerControl;
+namespace host {
+class SpinnerControl;
+}
 
 namespace host::ui_internal {
 
@@ -51,7 +53,7 @@ inline WORD ControlId(HWND window) {
 }
 
 // The spinner whose field the edit is (LinkToEdit), or null.
-ISpinnerControl* SpinnerLinkedTo(HWND edit);
+SpinnerControl* SpinnerLinkedTo(HWND edit);
 
 // Registers a class of the stand-in's own with the given procedure (idempotent per name).
 void RegisterControlClass(const wchar_t* className, WNDPROC procedure);
