@@ -80,7 +80,6 @@ public:
         if (p != proc) DropProc();
         proc = p;
     }
-    TimeValue GetTime() override { return time; }
     void SetTime(TimeValue t) override { UpdateUI(t); }
     void UpdateUI(TimeValue t) override;
     void Invalidate() override;

@@ -33,7 +33,6 @@ public:
     // Borrowed.
     virtual void SetDADMgr(DADMgr* dad) = 0;
     virtual DADMgr* GetDADMgr() = 0;
-    virtual void Redraw() = 0;
 };
 
 namespace host {
@@ -53,12 +52,10 @@ public:
     void SetRightClickNotify(BOOL notify) override { rightClick = notify != FALSE; }
     void SetDADMgr(DADMgr* dad) override { dadMgr = dad; }
     DADMgr* GetDADMgr() override { return dadMgr; }
-    void Redraw() override { ++redraws; }
 
     HIMAGELIST GetImageList() const { return images; }
     // The image index shown in the button's current state, or -1 without images.
     int CurrentImage();
-    int RedrawCount() const { return redraws; }
 
     // The user's side (see host::ClickCustButton and host::RightClickCustButton).
     void UserClick();
@@ -73,7 +70,6 @@ private:
     bool pressed = false;
     bool rightClick = false;
     DADMgr* dadMgr = nullptr;
-    int redraws = 0;
 };
 
 // Every custom button of the stand-in is its own; null stays null.

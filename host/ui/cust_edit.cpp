@@ -1,7 +1,6 @@
 #include "host/ui/cust_edit.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <string>
 
@@ -22,25 +21,13 @@ LRESULT CALLBACK CustEditProc(HWND window, UINT message, WPARAM wParam, LPARAM l
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
-// The text in the C locale, blanks around it allowed; false for anything else.
+// The edit's text as a number (see ui_internal::ParseNumber).
 template <class T>
 bool ParseText(HWND window, T& out) {
     std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
     text.resize(static_cast<std::size_t>(
         GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
-    std::string narrow;
-    for (wchar_t c : text) {
-        if (c > 0x7F) return false;
-        narrow.push_back(static_cast<char>(c));
-    }
-    const auto first = narrow.find_first_not_of(" \t");
-    if (first == std::string::npos) return false;
-    const auto last = narrow.find_last_not_of(" \t");
-    const char* begin = narrow.data() + first;
-    const char* end = narrow.data() + last + 1;
-    if (*begin == '+') ++begin;
-    auto [ptr, ec] = std::from_chars(begin, end, out);
-    return ec == std::errc() && ptr == end;
+    return host::ui_internal::ParseNumber(text, out);
 }
 
 }  // namespace

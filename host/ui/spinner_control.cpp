@@ -28,21 +28,9 @@ LRESULT CALLBACK SpinnerProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
-// Numbers parse in the C locale; blanks around them are allowed.
-bool ParseNumber(std::wstring_view text, double& out) {
-    std::string narrow;
-    for (wchar_t c : text) {
-        if (c > 0x7F) return false;
-        narrow.push_back(static_cast<char>(c));
-    }
-    const auto first = narrow.find_first_not_of(" \t");
-    if (first == std::string::npos) return false;
-    const auto last = narrow.find_last_not_of(" \t");
-    const char* begin = narrow.data() + first;
-    const char* end = narrow.data() + last + 1;
-    if (*begin == '+') ++begin;
-    auto [ptr, ec] = std::from_chars(begin, end, out);
-    return ec == std::errc() && ptr == end && std::isfinite(out);
+// A typed value must also be finite.
+bool ParseValue(std::wstring_view text, double& out) {
+    return host::ui_internal::ParseNumber(text, out) && std::isfinite(out);
 }
 
 std::wstring FormatNumber(double v, bool isInt) {
@@ -123,7 +111,7 @@ void SpinnerControl::UserDrag(int steps) {
 
 bool SpinnerControl::UserType(std::wstring_view text) {
     double parsed = 0.0;
-    if (!ParseNumber(text, parsed)) {
+    if (!ParseValue(text, parsed)) {
         ShowInEdit();  // the field goes back to the value it had
         return false;
     }

@@ -113,7 +113,8 @@ TEST_F(CurveCtl, EvaluatesPointsAndBezierSegmentsDeterministically) {
     EXPECT_LT(left, 1.0f);
     EXPECT_NEAR(curve->GetValue(0, 0.75f, valid, FALSE), left, 1e-4f);
     EXPECT_EQ(curve->GetValue(0, 0.25f, valid, FALSE), left);
-    EXPECT_EQ(valid, Interval(0, 10));  // not animated
+    EXPECT_EQ(curve->GetValue(0, 0.25f, valid), left);  // exact unless the table is asked for
+    EXPECT_EQ(valid, Interval(0, 10));                  // not animated
     // The table interpolates between 128 samples of the exact curve.
     EXPECT_EQ(curve->GetLookupTableSize(), 128);
     EXPECT_NEAR(TableValue(curve, 0.25f), left, 0.01f);
@@ -218,6 +219,23 @@ TEST_F(CurveCtl, ALongCurveSetPointByPointUndoesAsOneStep) {
 
 // Points out of order (set without the range check) are looked up segment by segment, the
 // first segment holding x winning.
+TEST_F(CurveCtl, InsertAnswersThePlaceOfTheNewPointAndDeleteTakesItOut) {
+    const CurvePoint middle{{0.5f, 0.5f}, {}, {}, CURVEP_CORNER};
+    struct Case {
+        int where;
+        int expected;  // clamped into 0..count
+    };
+    for (const Case& c : {Case{1, 1}, Case{-4, 0}, Case{99, 2}}) {
+        SCOPED_TRACE(c.where);
+        curve->SetNumPts(2);
+        EXPECT_EQ(curve->Insert(c.where, middle), c.expected);
+        ASSERT_EQ(curve->GetNumPts(), 3);
+        EXPECT_EQ(curve->GetPoint(0, c.expected), middle);
+        curve->Delete(c.expected);
+        EXPECT_EQ(curve->GetNumPts(), 2);
+    }
+}
+
 TEST_F(CurveCtl, PointsOutOfOrderAreStillLookedUp) {
     curve->SetNumPts(3);
     CurvePoint points[] = {{{0.0f, 0.0f}, {}, {}, CURVEP_CORNER},
@@ -261,6 +279,7 @@ TEST_F(CurveCtl, SettingsActiveStateAndResourceMaker) {
 
     Maker maker;
     control->RegisterResourceMaker(&maker);
+    EXPECT_EQ(control->GetResourceMaker(), &maker);
     EXPECT_EQ(control->GetResourceMakerCallback(), static_cast<ResourceMakerCallback*>(&maker));
     control->UserReset();
     EXPECT_EQ(maker.resets, std::vector<int>{0});
@@ -286,8 +305,8 @@ TEST_F(CurveCtl, WindowLivesInTheCustomParent) {
     control->SetScrollValues(-16, -10);
     float h = 0, v = 0;
     int sh = 0, sv = 0;
-    control->GetZoomValues(&h, &v);
-    control->GetScrollValues(&sh, &sv);
+    EXPECT_TRUE(control->GetZoomValues(&h, &v));
+    EXPECT_TRUE(control->GetScrollValues(&sh, &sv));
     EXPECT_EQ((std::vector<float>{h, v}), (std::vector<float>{144.0f, 20.0f}));
     EXPECT_EQ((std::vector<int>{sh, sv}), (std::vector<int>{-16, -10}));
     holder.DeleteAllRefs();  // the control goes, and its window with it
