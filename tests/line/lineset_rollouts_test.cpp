@@ -220,7 +220,7 @@ TEST_F(LinesetRolloutTest, TheHiddenTabShowsTheHiddenHalfInTheSameChildWindows) 
     EXPECT_EQ(DampChild()->GetParamBlock(), Block(lineset_dampVisible_block));
     EXPECT_EQ(IsDlgButtonChecked(EdgeChild()->GetHWnd(), 1053), BST_CHECKED);
     EXPECT_EQ(ButtonText(EdgeItem(OutlineSlotId)),
-              lineset->GetSpecificBrush(Half::Visible, 0)->GetName());
+              std::wstring(lineset->GetSpecificBrush(Half::Visible, 0)->GetName().data()));
 
     EXPECT_EQ(BrushChild()->GetHWnd(), brushWindow);
     EXPECT_EQ(EdgeChild()->GetHWnd(), edgeWindow);
@@ -512,7 +512,7 @@ TEST(LinesetRolloutDialogs, BothLanguagesHoldEveryBoundControlInTheSamePlaces) {
         for (const host::DialogControl& control : english->controls)
             ids.insert(control.id);
         std::vector<int> wanted = c.ownControls;
-        const ParamBlockDesc2* desc = descs[static_cast<std::size_t>(c.block)];
+        ParamBlockDesc2* desc = descs[static_cast<std::size_t>(c.block)];
         for (int i = 0; i < desc->Count(); ++i)
             for (int id : desc->GetParamDefByIndex(i)->ctrl_IDs)
                 wanted.push_back(id);

@@ -455,7 +455,7 @@ TEST_F(LinesetTest, NewBrushesAndReductionsAreNumberedBySlot) {
                 dynamic_cast<Lnt4Brush*>(lineset->GetReference(Refs::HalfBase(half) + slot));
             ASSERT_NE(brush, nullptr);
             const std::wstring n = std::to_wstring(numbers[slot]);
-            EXPECT_EQ(brush->GetName(), L"Brush Settings#" + n);
+            EXPECT_EQ(std::wstring(brush->GetName().data()), L"Brush Settings#" + n);
             ASSERT_NE(brush->GetDetail(), nullptr);
             EXPECT_EQ(brush->GetDetail()->GetName(), L"Brush Details#" + n);
         }
