@@ -305,7 +305,7 @@ TEST_F(LinesetRolloutTest, AKindsOptionsAreEnabledOnlyWhileTheKindIsDrawn) {
     // The switch only decides which brush draws: the slot still shows the specific brush.
     EXPECT_EQ(edges->GetInt(lineset_specificOutlineEnable), 0);
     EXPECT_EQ(ButtonText(EdgeItem(OutlineSlotId)),
-              lineset->GetSpecificBrush(Half::Visible, 0)->GetName());
+              std::wstring(lineset->GetSpecificBrush(Half::Visible, 0)->GetName().data()));
 }
 
 TEST_F(LinesetRolloutTest, EdgeCheckBoxesWriteTheShownHalfsBlockOnly) {
@@ -398,10 +398,10 @@ TEST_F(LinesetRolloutTest, PastedSubObjectsGoToTheShownHalfInOneUndoStep) {
     EXPECT_EQ(lineset->GetSpecificBrush(Half::Hidden, 0), visibleOutline);
     EXPECT_EQ(lineset->GetSpecificBrush(Half::Visible, 0), visibleOutline);
     EXPECT_EQ(host::UndoStepLabels(), (std::vector<std::wstring>{L"Param Change"}));
-    EXPECT_EQ(ButtonText(EdgeItem(OutlineSlotId)), visibleOutline->GetName());
+    EXPECT_EQ(ButtonText(EdgeItem(OutlineSlotId)), visibleOutline->GetName().data());
     ASSERT_TRUE(host::Undo());
     EXPECT_EQ(lineset->GetSpecificBrush(Half::Hidden, 0), hiddenOutline);
-    EXPECT_EQ(ButtonText(EdgeItem(OutlineSlotId)), hiddenOutline->GetName());
+    EXPECT_EQ(ButtonText(EdgeItem(OutlineSlotId)), hiddenOutline->GetName().data());
 
     // Pasted into the brush form's slot, a brush becomes the shown half's main brush.
     host::ScriptPopupMenu(PasteInstanceItem);
