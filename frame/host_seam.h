@@ -6,10 +6,6 @@
 // includes it (IncludeEdges). What a build for the real host puts behind that header in
 // their place:
 //
-// - XRefScenes, IsNodeInXRefScene (the external scenes and whether a node is one of
-//   theirs): the root node's external-file list (GetXRefFileCount, GetXRefFile for the
-//   asset, GetXRefTree for the tree), walked through each tree's own list for nested
-//   scenes; a node is external when its top node is such a tree.
 // - RenderEffectsParams (the render effects dialog, for a rollout made without one): the
 //   IRendParams the host hands to CreateParamDialog, which the real host always gives.
 // - AdviseLargePages (large pages for the engine's big lists): VirtualAlloc with

@@ -1,6 +1,7 @@
 #include "line/lnt4_line_xref.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <XRef/iXrefObj.h>
@@ -14,7 +15,6 @@
 
 #include "frame/current_time.h"
 #include "frame/delay_callback.h"
-#include "frame/host_seam.h"
 #include "frame/language.h"
 #include "frame/module_seams.h"
 #include "frame/notification_registration.h"
@@ -42,13 +42,43 @@ bool IsLineXrefEffect(ReferenceTarget* t) {
     return t && IsOfClass(t, GetLnt4LineXrefDesc());
 }
 
-// The external scene whose tree holds `top`, searched depth first through nested lists.
-const Lnt4HostSeam::XRefScene* FindSceneOfTree(const std::vector<Lnt4HostSeam::XRefScene>& list,
-                                               INode* top) {
-    for (const Lnt4HostSeam::XRefScene& r : list) {
-        if (r.tree == top) return &r;
-        if (const Lnt4HostSeam::XRefScene* nested = FindSceneOfTree(r.nested, top)) return nested;
+// An externally referenced scene: its file and the node its nodes hang under.
+struct XrefSceneTree {
+    INode* tree = nullptr;
+    std::wstring assetId;
+};
+
+// The root's external scenes and, depth first, the scenes each references in turn (listed
+// by its tree), in the host's order.
+std::vector<XrefSceneTree> XrefSceneTrees() {
+    std::vector<XrefSceneTree> found;
+    struct Pending {
+        INode* owner;
+        int next;
+    };
+    std::vector<Pending> stack{{GetCOREInterface()->GetRootNode(), 0}};
+    while (!stack.empty()) {
+        Pending& top = stack.back();
+        if (!top.owner || top.next >= top.owner->GetXRefFileCount()) {
+            stack.pop_back();
+            continue;
+        }
+        const int i = top.next++;
+        INode* tree = top.owner->GetXRefTree(i);
+        if (!tree) continue;
+        found.push_back({tree, top.owner->GetXRefFile(i).GetIdAsString()});
+        // A tree met again on the way down would list itself without end.
+        bool onPath = false;
+        for (const Pending& p : stack)
+            onPath = onPath || p.owner == tree;
+        if (!onPath) stack.push_back({tree, 0});
     }
+    return found;
+}
+
+const XrefSceneTree* FindSceneOfTree(const std::vector<XrefSceneTree>& scenes, INode* node) {
+    for (const XrefSceneTree& s : scenes)
+        if (s.tree == node) return &s;
     return nullptr;
 }
 
@@ -244,16 +274,18 @@ Tab<Lnt4Line*> Lnt4LineXref::GetLineEffects() {
 
 Lnt4HelperLineMerge* GetLineMergeHelper(INode* node, std::wstring* assetId, HelperState wanted) {
     if (!node) return nullptr;
-    bool external = Lnt4HostSeam::IsNodeInXRefScene(node);
-    if (external && assetId) {
-        // The scene's trees hang under the root here, so the top of the node's tree is
-        // the last node before the root.
-        INode* top = node;
-        while (top->GetParentNode() && !top->GetParentNode()->IsRootNode())
-            top = top->GetParentNode();
-        const std::vector<Lnt4HostSeam::XRefScene> scenes = Lnt4HostSeam::XRefScenes();
-        if (const Lnt4HostSeam::XRefScene* r = FindSceneOfTree(scenes, top)) *assetId = r->assetId;
+    // The node is external when it or a node above it is the tree of an external scene.
+    // A tree may hang under the scene root or stand apart from it, so the top of the
+    // node's tree is the last node before the root, or the one without a parent.
+    const std::vector<XrefSceneTree> scenes = XrefSceneTrees();
+    bool external = false;
+    INode* top = node;
+    for (INode* n = node; n && !n->IsRootNode(); n = n->GetParentNode()) {
+        external = external || FindSceneOfTree(scenes, n);
+        top = n;
     }
+    if (external && assetId)
+        if (const XrefSceneTree* s = FindSceneOfTree(scenes, top)) *assetId = s->assetId;
     Object* obj = node->GetObjectRef();
     for (int depth = 0; obj && depth < 64; ++depth) {
         auto* wrapper = static_cast<IXRefObject8*>(obj->GetInterface(IID_XREF_OBJECT8));

@@ -205,14 +205,14 @@ void FrameMesh(TimeValue t) {
     Point3 z = dir;
     Point3 x = Normalize(CrossProd(Point3(0.0f, 0.0f, 1.0f), z));
     Point3 y = CrossProd(z, x);
-    INode* cameraNode = host::CreateNode(L"Camera");
+    auto* cameraNode = host::CreateNode(L"Camera");
     auto* camera = new CameraObject;
     camera->SetFOV(Fov);
     camera->SetTDist(distance);
     cameraNode->SetObjectRef(camera);
     cameraNode->SetNodeTM(t, Matrix3(x, y, z, eye));
     host::SetRenderCameraNode(cameraNode);
-    INode* lightNode = host::CreateNode(L"Light");
+    auto* lightNode = host::CreateNode(L"Light");
     lightNode->SetObjectRef(new LightObject(LightKind::Omni));
     lightNode->SetNodeTM(t, TransMatrix(eye + Point3(-radius, 0.0f, radius * 2.0f)));
 }

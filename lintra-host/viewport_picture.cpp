@@ -128,8 +128,10 @@ bool EditPluginModifier(const std::string& name, const host::PluginLibrary& plug
         error = "--edit: \"" + name + "\" carries no modifier of the plug-in";
         return false;
     }
-    host::WalkNodes(host::SceneRoot(), [](INode* each) { each->SetSelected(false); });
-    node->SetSelected(true);
+    host::WalkNodes(host::SceneRoot(), [](INode* each) {
+        if (auto* own = dynamic_cast<host::SceneNode*>(each)) own->SetSelected(false);
+    });
+    if (auto* own = dynamic_cast<host::SceneNode*>(node)) own->SetSelected(true);
     GetCOREInterface7()->SetCurEditObject(found, node);
     return true;
 }

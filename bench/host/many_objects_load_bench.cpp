@@ -27,7 +27,7 @@ class ManyObjects {
 public:
     explicit ManyObjects(int count) {
         for (int i = 0; i < count; ++i) {
-            INode* node = host::CreateNode((L"Box" + std::to_wstring(i)).c_str());
+            auto* node = host::CreateNode((L"Box" + std::to_wstring(i)).c_str());
             StdMat* mtl = NewDefaultStdMat();
             mtl->SetName((L"M" + std::to_wstring(i)).c_str());
             node->SetMtl(mtl);

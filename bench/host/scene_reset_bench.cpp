@@ -75,7 +75,7 @@ std::vector<INode*> BuildScene(int n, Kind kind, NodeList& list, host::RefTable&
     nodes.reserve(static_cast<std::size_t>(n));
     Mtl* shared = kind != Kind::Lights ? NewDefaultStdMat() : nullptr;
     for (int k = 0; k < n; ++k) {
-        INode* node = host::CreateNode((L"Node" + std::to_wstring(k)).c_str(), parent);
+        auto* node = host::CreateNode((L"Node" + std::to_wstring(k)).c_str(), parent);
         if (kind != Kind::Lights) {
             TriObject* box = CreateNewTriObject();  // the node's reference owns it
             box->mesh = host::BuildBoxMesh(1.0f, 1.0f, 1.0f);
@@ -127,7 +127,7 @@ void BM_DeleteChildrenShuffled(benchmark::State& state) {
     Holders h;
     for (auto _ : state) {
         state.PauseTiming();
-        INode* parent = host::CreateNode(L"Parent");
+        auto* parent = host::CreateNode(L"Parent");
         std::vector<INode*> nodes = BuildScene(n, Kind::Boxes, *h.list, h.holder, parent);
         Shuffle(nodes);
         state.ResumeTiming();

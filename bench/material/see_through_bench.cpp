@@ -34,7 +34,7 @@ constexpr int Height = 1080;
 constexpr std::int64_t Triangles = 1000000;
 
 INode* AddNode(const wchar_t* name, Object* object, const Matrix3& tm, Mtl* mtl) {
-    INode* node = host::CreateNode(name);
+    auto* node = host::CreateNode(name);
     node->SetObjectRef(object);
     node->SetNodeTM(0, tm);
     if (mtl) node->SetMtl(mtl);

@@ -29,7 +29,7 @@ namespace benchsupport {
 inline INode* AddMeshNode(const std::wstring& name, Mesh mesh, Mtl* mtl, const Point3& at) {
     TriObject* object = CreateNewTriObject();  // the node's reference owns it
     object->mesh = std::move(mesh);
-    INode* node = host::CreateNode(name.c_str());
+    auto* node = host::CreateNode(name.c_str());
     node->SetObjectRef(object);
     node->SetMtl(mtl);
     node->SetNodeTM(0, TransMatrix(at));
@@ -50,14 +50,14 @@ inline void AddCamera(const Point3& eye, const Point3& target) {
     auto* camera = new CameraObject();  // the node's reference owns it
     camera->SetFOV(45.0f * std::numbers::pi_v<float> / 180.0f);
     camera->SetTDist(Length(target - eye));
-    INode* node = host::CreateNode(L"Camera");
+    auto* node = host::CreateNode(L"Camera");
     node->SetObjectRef(camera);
     node->SetNodeTM(0, host::LookAtTM(eye, target));
     host::SetRenderCameraNode(node);
 }
 
 inline void AddLight(const Point3& position) {
-    INode* light = host::CreateNode(L"Light");
+    auto* light = host::CreateNode(L"Light");
     light->SetObjectRef(new LightObject(LightKind::Omni));  // the node's reference owns it
     light->SetNodeTM(0, TransMatrix(position));
 }

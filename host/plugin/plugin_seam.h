@@ -4,27 +4,12 @@
 // (frame/host_seam.h), which says what the real host offers in their place.
 
 #include <cstddef>
-#include <string>
-#include <vector>
 
 #include "host/ref/reference_target.h"
 
-class INode;
 class IRendParams;
 
 namespace Lnt4HostSeam {
-
-// An external scene and the scenes it references in turn.
-struct XRefScene {
-    std::wstring assetId;   // the host's asset id of the scene's file, as text
-    INode* tree = nullptr;  // the node the scene's nodes hang under
-    std::vector<XRefScene> nested;
-};
-
-// The external scenes of the open scene.
-std::vector<XRefScene> XRefScenes();
-// Whether the node lies in the tree of an external scene.
-bool IsNodeInXRefScene(INode* node);
 
 // The render effects dialog, for a rollout made without one.
 IRendParams* RenderEffectsParams();

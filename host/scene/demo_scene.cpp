@@ -49,8 +49,8 @@ SceneMaterialSpec Spec(const wchar_t* name, Color diffuse) {
     return spec;
 }
 
-INode* AddNode(const wchar_t* name, Object* obj, const Matrix3& tm, Mtl* mtl) {
-    INode* node = CreateNode(name);
+host::SceneNode* AddNode(const wchar_t* name, Object* obj, const Matrix3& tm, Mtl* mtl) {
+    auto* node = CreateNode(name);
     node->SetObjectRef(obj);
     node->SetNodeTM(0, tm);
     if (mtl != nullptr) node->SetMtl(mtl);

@@ -7,17 +7,17 @@
 //   smoothing group (material and smoothing boundaries), with a multi-material.
 // - "Camera" looking at the group from the front and above, "Light" an omni light.
 
-#include "host/scene/inode.h"
 #include "host/scene/scene_material.h"
+#include "host/scene/scene_node.h"
 
 namespace host {
 
 struct DemoScene {
-    INode* sphere = nullptr;
-    INode* box = nullptr;
-    INode* twoMaterials = nullptr;
-    INode* camera = nullptr;
-    INode* light = nullptr;
+    host::SceneNode* sphere = nullptr;
+    host::SceneNode* box = nullptr;
+    host::SceneNode* twoMaterials = nullptr;
+    host::SceneNode* camera = nullptr;
+    host::SceneNode* light = nullptr;
 };
 
 // Adds the demo objects under the scene root and makes "Camera" the render camera. The

@@ -965,7 +965,7 @@ std::vector<INode*> AddNodes(Groups& groups, const Matrix3& tm, const SceneMater
     for (auto& group : groups) {
         TriObject* tri = CreateNewTriObject();  // the node's reference owns it
         takeMesh(group, tri->mesh);
-        INode* node = CreateNode(group.name.c_str(), parent);
+        auto* node = CreateNode(group.name.c_str(), parent);
         if (node == nullptr) {
             tri->DeleteThis();
             continue;

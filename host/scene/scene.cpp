@@ -10,7 +10,7 @@
 namespace {
 
 struct SceneState {
-    INode* root = nullptr;
+    host::SceneNode* root = nullptr;
     INode* renderCamera = nullptr;
     // The scene's hold on every node it made (the root included).
     std::map<INode*, host::TargetKeepAlive> held;
@@ -20,7 +20,7 @@ struct SceneState {
 SceneState& Scene() {
     static SceneState* scene = [] {
         auto* s = new SceneState();
-        s->root = new INode();  // kept by the scene for the life of the process
+        s->root = new host::SceneNode();  // kept by the scene for the life of the process
         s->held.emplace(s->root, host::TargetKeepAlive(s->root));
         return s;
     }();
@@ -70,15 +70,15 @@ void WalkNodes(INode* node, const std::function<void(INode*)>& visit) {
     }
 }
 
-INode* SceneRoot() {
+SceneNode* SceneRoot() {
     return Scene().root;
 }
 
-INode* CreateNode(const wchar_t* name, INode* parent) {
+SceneNode* CreateNode(const wchar_t* name, INode* parent) {
     SceneState& s = Scene();
     if (parent == nullptr) parent = s.root;
     if (s.held.count(parent) == 0) return nullptr;
-    auto* node = new INode();  // the scene's hold keeps it; DeleteNode lets it go
+    auto* node = new SceneNode();  // the scene's hold keeps it; DeleteNode lets it go
     s.held.emplace(node, TargetKeepAlive(node));
     node->SetName(name);
     parent->AttachChild(node);
@@ -95,7 +95,8 @@ bool DeleteNode(INode* node) {
     INode* parent = node->GetParentNode() != nullptr ? node->GetParentNode() : s.root;
     while (node->NumberOfChildren() > 0)
         parent->AttachChild(node->GetChildNode(0));
-    node->Unlink();
+    // Only the scene's own nodes are held.
+    static_cast<SceneNode*>(node)->Unlink();
     node->DeleteAllRefs();
     node->DeleteMe();
     s.held.erase(it);  // deletes the node unless an undo record keeps it
@@ -103,9 +104,9 @@ bool DeleteNode(INode* node) {
     return true;
 }
 
-INode* FindNodeByName(const wchar_t* name) {
+SceneNode* FindNodeByName(const wchar_t* name) {
     if (name == nullptr) return nullptr;
-    return FindIn(Scene().root, name);
+    return dynamic_cast<SceneNode*>(FindIn(Scene().root, name));
 }
 
 void ResetScene() {
@@ -129,7 +130,7 @@ std::vector<TargetKeepAlive> TakeOutNodes(INode* top) {
         s.held.erase(node);
         if (s.renderCamera == node) s.renderCamera = nullptr;
     }
-    top->Unlink();
+    static_cast<SceneNode*>(top)->Unlink();
     return holds;
 }
 

@@ -5,13 +5,13 @@
 #include <functional>
 #include <vector>
 
-#include "host/scene/inode.h"
+#include "host/scene/scene_node.h"
 
 namespace host {
 // The root node; it always exists and is never deleted.
-INode* SceneRoot();
+SceneNode* SceneRoot();
 // A new node named name under parent (the root when null). The scene owns it.
-INode* CreateNode(const wchar_t* name, INode* parent = nullptr);
+SceneNode* CreateNode(const wchar_t* name, INode* parent = nullptr);
 // Deletes a node made by CreateNode: its children move to its parent, the node is
 // broadcast as NOTIFY_SCENE_PRE_DELETED_NODE, its references are released, its
 // dependents get REFMSG_TARGET_DELETED and lose their references to it. Answers false for
@@ -19,7 +19,7 @@ INode* CreateNode(const wchar_t* name, INode* parent = nullptr);
 bool DeleteNode(INode* node);
 // The first node with that name, depth-first from the root in child order (the root
 // itself is not matched); null when none.
-INode* FindNodeByName(const wchar_t* name);
+SceneNode* FindNodeByName(const wchar_t* name);
 // Visits every node below node (not node itself), depth-first in child order.
 void WalkNodes(INode* node, const std::function<void(INode*)>& visit);
 // Deletes every node under the root, children before parents, and forgets the render

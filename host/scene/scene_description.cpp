@@ -359,7 +359,7 @@ bool LoadSceneDescription(const std::filesystem::path& path, std::string& error,
         camera->SetFOV(d.camera->fovDeg * std::numbers::pi_v<float> / 180.0f);
         camera->SetOrtho(d.camera->ortho);
         camera->SetTDist(Length(d.camera->target - d.camera->position));
-        INode* node = CreateNode(d.camera->name.c_str());
+        auto* node = CreateNode(d.camera->name.c_str());
         node->SetObjectRef(camera);
         node->SetNodeTM(0, LookAtTM(d.camera->position, d.camera->target));
         SetRenderCameraNode(node);
@@ -369,7 +369,7 @@ bool LoadSceneDescription(const std::filesystem::path& path, std::string& error,
         light->SetRGBColor(l.color);
         light->SetIntensity(l.intensity);
         light->SetShadow(l.shadows);
-        INode* node = CreateNode(l.name.c_str());
+        auto* node = CreateNode(l.name.c_str());
         node->SetObjectRef(light);
         node->SetNodeTM(0, l.kind == LightKind::Directional ? LookAtTM(l.position, l.target)
                                                             : TransMatrix(l.position));

@@ -6,6 +6,7 @@
 
 #include "host/base/tab.h"
 #include "host/pb2/function_publishing.h"
+#include "host/scene/asset_user.h"
 #include "host/scene/helper_object.h"
 #include "host/scene/object.h"
 
@@ -13,26 +14,6 @@ class INode;
 class Modifier;
 
 inline constexpr Class_ID XREFOBJ_CLASS_ID(0x92AAB38C, 0);
-
-// A file an external reference or container comes from.
-struct XRefFileRecord {
-    std::wstring fileName;  // empty when there is none
-    std::wstring assetId;   // the host's asset id, as text
-};
-
-namespace MaxSDK::AssetManagement {
-// The host's handle on an external file: its name and its asset id.
-class AssetUser {
-public:
-    AssetUser() = default;
-    explicit AssetUser(const XRefFileRecord& f) : file(f) {}
-    const std::wstring& GetFileName() const { return file.fileName; }
-    std::wstring GetIdAsString() const { return file.assetId; }
-
-private:
-    XRefFileRecord file;
-};
-}  // namespace MaxSDK::AssetManagement
 
 inline constexpr Interface_ID IID_XREF_OBJECT8(0x470145ad, 0x3daa64e1);
 

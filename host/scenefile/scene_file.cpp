@@ -294,7 +294,8 @@ private:
         WriteValue(this, static_cast<std::uint32_t>(n->GetGBufID()));
         // The transform at time 0: the stand-in's scene files keep no animation.
         const Matrix3 tm = n->GetNodeTM(0);
-        const Matrix3 offset = n->GetObjOffsetTM();
+        auto* own = dynamic_cast<host::SceneNode*>(n);
+        const Matrix3 offset = own ? own->GetObjOffsetTM() : Matrix3();
         for (int r = 0; r < 4; ++r)
             WriteValue(this, tm.GetRow(r));
         for (int r = 0; r < 4; ++r)
@@ -1267,9 +1268,10 @@ private:
             const ObjectRecord& o = scene.objects[k];
             if (!o.isNode) continue;
             INode* under = o.parent == NoId ? top : static_cast<INode*>(made[o.parent]);
-            made[k] = host::CreateNode(o.node->name.c_str(), under);
+            host::SceneNode* node = host::CreateNode(o.node->name.c_str(), under);
+            made[k] = node;
             // Before its children come: setting a transform then touches this node alone.
-            SetNodeData(static_cast<INode*>(made[k]), *o.node);
+            SetNodeData(node, *o.node);
         }
         for (std::size_t k = 0; k < scene.objects.size(); ++k) {
             const ObjectRecord& o = scene.objects[k];
@@ -1333,7 +1335,7 @@ private:
         keep.clear();
     }
 
-    static void SetNodeData(INode* n, const NodeRecord& o) {
+    static void SetNodeData(host::SceneNode* n, const NodeRecord& o) {
         n->SetGroupHead((o.flags & GroupHeadFlag) != 0);
         n->SetGroupMember((o.flags & GroupMemberFlag) != 0);
         n->SetGroupHeadOpen((o.flags & GroupOpenFlag) != 0);
@@ -1355,7 +1357,7 @@ private:
     std::vector<ReferenceTarget*> made;       // by the file's ids
     std::vector<host::TargetKeepAlive> keep;  // until the references hold what they need
     // What a slot is offered where the file names a node, made only then; never kept.
-    std::optional<INode> offeredNode;
+    std::optional<host::SceneNode> offeredNode;
     std::vector<int> ownerSlots;   // by block: its slot in its owner, else -1
     std::vector<PB2Value> values;  // one parameter's, read again from the file
 };

@@ -167,7 +167,7 @@ private:
 INode* AddScene(const host::XRefSceneChain& scene, INode* referencing, std::vector<INode*>& made,
                 std::string& error) {
     const std::filesystem::path path = host::TextPath(scene.file.fileName);
-    INode* tree = host::CreateNode(host::PathText(path.filename()).c_str());
+    auto* tree = host::CreateNode(host::PathText(path.filename()).c_str());
     if (!host::AddSceneFileNodes(*scene.bytes, tree, error)) {
         DeleteTree(tree);
         error = path.string() + ": " + error;
@@ -213,6 +213,13 @@ std::vector<XRefSceneRecord> XRefScenes() {
     return xrefScenes;
 }
 
+const std::vector<XRefSceneRecord>* XRefScenesListedAt(INode* node) {
+    if (node == nullptr) return nullptr;
+    if (node == SceneRoot()) return &xrefScenes;
+    const XRefSceneRecord* record = FindRecord(xrefScenes, node);
+    return record ? &record->nested : nullptr;
+}
+
 bool IsNodeInXRefScene(INode* node) {
     for (INode* n = node; n; n = n->GetParentNode())
         if (ListsTree(xrefScenes, n)) return true;
@@ -223,7 +230,7 @@ INode* XRefObjectFromFile(const std::filesystem::path& path, const std::wstring&
                           const std::wstring& assetId, std::string& error) {
     std::vector<std::uint8_t> bytes;
     if (!ReadSceneFileBytes(path, bytes, error)) return nullptr;
-    INode* scratch = CreateNode(L"");
+    auto* scratch = CreateNode(L"");
     if (!AddSceneFileNodes(bytes, scratch, error)) {
         DeleteTree(scratch);
         error = path.string() + ": " + error;
@@ -242,7 +249,7 @@ INode* XRefObjectFromFile(const std::filesystem::path& path, const std::wstring&
         wrapper->SetSourceObject(obj);
     }
     wrapper->SetFile({PathText(path), assetId});
-    INode* node = CreateNode(nodeName.c_str());
+    SceneNode* node = CreateNode(nodeName.c_str());
     node->SetObjectRef(wrapper);
     node->SetNodeTM(0, source->GetNodeTM(0));
     DeleteTree(scratch);

@@ -58,6 +58,10 @@ INode* XRefSceneFile(const std::filesystem::path& path, const std::wstring& asse
 std::vector<XRefSceneRecord> XRefScenes();
 // Whether the node lies in the tree of an external scene, nested ones included.
 bool IsNodeInXRefScene(INode* node);
+// The external scenes a node lists (INode::GetXRefFileCount): the root's own, or those
+// the scene whose tree the node is references in turn; null for any other node. Valid
+// until the next scene arrives or a tree is deleted.
+const std::vector<XRefSceneRecord>* XRefScenesListedAt(INode* node);
 // The file's node of that name as an external-reference object on a new node under the
 // root, which NOTIFY_EXTERNAL_MERGED_NODE then names. Null (and a message) when the file
 // cannot be read or has no such node.

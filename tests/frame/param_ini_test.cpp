@@ -55,7 +55,7 @@ protected:
 };
 
 TEST_F(ParamIniTest, SaveWritesEachTypeInItsForm) {
-    INode* node = host::CreateNode(L"Box001");
+    auto* node = host::CreateNode(L"Box001");
     IParamBlock2* b = Block();
     b->SetValue(Width, 0, 2.5f);
     b->SetValue(Count, 0, -7);
@@ -133,7 +133,7 @@ TEST_F(ParamIniTest, UnparsableValuesLeaveTheParameter) {
 }
 
 TEST_F(ParamIniTest, NodeWithoutASceneNodeOfThatNameBecomesNone) {
-    INode* node = host::CreateNode(L"Kept");
+    auto* node = host::CreateNode(L"Kept");
     Other()->SetValue(Target, 0, static_cast<ReferenceTarget*>(node));
     ini.WriteString(L"S", L"target", L"Gone");
     LoadParamBlockFromIni(ini, L"S", Other(), [](ParamID id) { return id == Target; });

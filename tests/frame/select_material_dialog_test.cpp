@@ -124,7 +124,7 @@ protected:
         auto* otherMtl = new ForeignToonMtl();  // the node's reference keeps it
         otherMtl->SetSubMtl(0, inner);
         other = Named(otherMtl, L"Other");
-        INode* wall = host::CreateNode(L"Wall");
+        auto* wall = host::CreateNode(L"Wall");
         wall->SetMtl(brick);
         host::CreateNode(L"Jar", wall)->SetMtl(brick);
         host::CreateNode(L"Pot")->SetMtl(multi);

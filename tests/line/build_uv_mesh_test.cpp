@@ -171,7 +171,7 @@ TEST(MtlTree, MaterialIdCounts) {
     twoSided->SetSubMtl(1, gluetest::MakeMulti(3));
     StdMat* plain = NewDefaultStdMat();
     MultiMtl* empty = NewDefaultMultiMtl(0);
-    INode* node = host::CreateNode(L"NotAMaterial");
+    auto* node = host::CreateNode(L"NotAMaterial");
     struct Case {
         const char* name;
         ReferenceTarget* object;

@@ -26,7 +26,7 @@ inline DemoLineEffect AddDemoLineEffect(const host::DemoScene& demo) {
     linesets.Append(1, &entry);
     added.line->SetLinesets(linesets);
     Tab<INode*> nodes;
-    for (INode* node : {demo.sphere, demo.box, demo.twoMaterials})
+    for (INode* node : std::initializer_list<INode*>{demo.sphere, demo.box, demo.twoMaterials})
         nodes.Append(1, &node);
     added.lineset->AddObjects(nodes);
     return added;

@@ -224,18 +224,18 @@ TEST_F(GatherLineSetsTest, NodeAndMaterialListsPerSlot) {
 // Outer (closed) group: A and the inner group with B. C is ungrouped; D sits in a second
 // group of its own.
 TEST_F(GatherLineSetsTest, GroupsBringTheirMembersAndShareAnId) {
-    INode* outer = host::CreateNode(L"Outer");
+    auto* outer = host::CreateNode(L"Outer");
     outer->SetGroupHead(true);
     INode* a = AddObject(L"A", nullptr, outer);
-    INode* inner = host::CreateNode(L"Inner");
+    auto* inner = host::CreateNode(L"Inner");
     outer->AttachChild(inner);
     inner->SetGroupHead(true);
     INode* b = AddObject(L"B", nullptr, inner);
     AddObject(L"C");
-    INode* other = host::CreateNode(L"Other");
+    auto* other = host::CreateNode(L"Other");
     other->SetGroupHead(true);
     INode* d = AddObject(L"D", nullptr, other);
-    for (INode* member : {a, inner, b, d})
+    for (INode* member : std::initializer_list<INode*>{a, inner, b, d})
         member->SetGroupMember(true);
     BuildFrame();
 

@@ -109,15 +109,15 @@ TEST_F(LineFunctionInfoTest, ReplacementPerEdgeKind) {
 // Outer closed group: A and the inner group with B. C stands alone; D is a member of the
 // inner group listed on its own, E an object on a three-slot multi-material.
 TEST_F(LineFunctionInfoTest, TargetsFromNodesAndMaterials) {
-    INode* outer = host::CreateNode(L"Outer");
+    auto* outer = host::CreateNode(L"Outer");
     outer->SetGroupHead(true);
     AddObject(L"A", nullptr, outer);  // 0
-    INode* inner = host::CreateNode(L"Inner");
+    auto* inner = host::CreateNode(L"Inner");
     outer->AttachChild(inner);
     inner->SetGroupHead(true);
     INode* b = AddObject(L"B", nullptr, inner);  // 1
     INode* c = AddObject(L"C");                  // 2
-    for (INode* member : {outer->GetChildNode(0), inner, b})
+    for (INode* member : std::initializer_list<INode*>{outer->GetChildNode(0), inner, b})
         member->SetGroupMember(true);
     MultiMtl* multi = gluetest::MakeMulti(3);
     Mtl* shared = multi->GetSubMtl(0);

@@ -280,7 +280,8 @@ TEST_F(LineRenderTest, ALinesetOfMaterialsDrawsTheObjectsThatUseThem) {
     // the sphere and the two-material object got none.
     lineset->RemoveMaterials(lineset->GetMaterials());
     Tab<INode*> box;
-    box.Append(1, &demo.box);
+    INode* boxNode = demo.box;
+    box.Append(1, &boxNode);
     lineset->AddObjects(box);
     EXPECT_TRUE(byMaterial == Render(160, 120));
 }
@@ -389,7 +390,8 @@ TEST_F(LineRenderTest, EachLineEffectLetsItsLinesGoOnceItDrew) {
     GetCOREInterface()->AddEffect(watching);
     auto* own = static_cast<Lnt4Lineset*>(GetLnt4LinesetDesc()->Create(FALSE));
     Tab<INode*> nodes;
-    nodes.Append(1, &demo.sphere);
+    INode* sphereNode = demo.sphere;
+    nodes.Append(1, &sphereNode);
     own->AddObjects(nodes);
     Tab<ReferenceTarget*> linesets;
     ReferenceTarget* entry = own;

@@ -66,7 +66,7 @@ using Bytes = std::vector<std::uint8_t>;
 INode* AddBox(const wchar_t* name, const Point3& at, Mtl* mtl = nullptr) {
     TriObject* tri = CreateNewTriObject();  // the node's reference owns it
     tri->mesh = host::BuildBoxMesh(20.0f, 20.0f, 20.0f);
-    INode* node = host::CreateNode(name);
+    auto* node = host::CreateNode(name);
     node->SetObjectRef(tri);
     node->SetNodeTM(0, TransMatrix(at));
     if (mtl) node->SetMtl(mtl);
@@ -109,7 +109,7 @@ Lnt4Line* AddLine(const wchar_t* name, std::vector<Lnt4Lineset*> sets) {
 
 Lnt4HelperLineMerge* AddHelper(const wchar_t* name = L"Merge Helper", INode* parent = nullptr) {
     auto* helper = static_cast<Lnt4HelperLineMerge*>(GetLnt4HelperLineMergeDesc()->Create(FALSE));
-    INode* node = host::CreateNode(name, parent);
+    auto* node = host::CreateNode(name, parent);
     node->SetObjectRef(helper);
     return helper;
 }
@@ -945,7 +945,7 @@ void SetTopView(ViewExp& view) {
 
 TEST_F(LineMergeTest, HelperDrawsThreeAxesInItsNodesColourAndIsHitNearThem) {
     Lnt4HelperLineMerge* helper = AddHelper();
-    INode* node = host::FindNodeByName(L"Merge Helper");
+    host::SceneNode* node = host::FindNodeByName(L"Merge Helper");
     node->SetNodeTM(0, TransMatrix(Point3(10, 20, 0)));
     node->SetWireColor(RGB(255, 0, 0));
     ViewExp view;
@@ -958,7 +958,7 @@ TEST_F(LineMergeTest, HelperDrawsThreeAxesInItsNodesColourAndIsHitNearThem) {
     EXPECT_EQ(x.to, Point3(13, 20, 0));
     EXPECT_EQ(x.color, Point3(1, 0, 0));
     EXPECT_EQ(gw->DrawnLines()[2].from, Point3(10, 20, -3));
-    node->SetSelected(true);
+    dynamic_cast<host::SceneNode&>(*node).SetSelected(true);
     gw->ClearDrawnLines();
     helper->Display(0, node, &view, 0);
     EXPECT_EQ(gw->DrawnLines()[0].color, Point3(1, 1, 1));
@@ -1010,7 +1010,7 @@ TEST_F(LineMergeTest, CreationPlacesTheHelperUnderTheMouseUntilTheSecondClick) {
 // that one corner diagonal lies along x, the box spans the whole diagonal.
 TEST_F(LineMergeTest, WorldBoxHoldsEveryTurnedCorner) {
     Lnt4HelperLineMerge* helper = AddHelper();
-    INode* node = host::FindNodeByName(L"Merge Helper");
+    host::SceneNode* node = host::FindNodeByName(L"Merge Helper");
     const float pi = 3.14159265f;
     node->SetNodeTM(0, RotateZMatrix(-pi / 4.0f) *
                            RotateYMatrix(std::atan(1.0f / std::sqrt(2.0f))) *
@@ -1103,7 +1103,7 @@ protected:
         host::NewScene();
         auto* container = new ContainerObject();  // the node's reference owns it
         container->SetDefinitionFiles({L"", L""}, {(folder / "a.scene").wstring(), L"cont"});
-        INode* containerNode = host::CreateNode(L"Container");
+        auto* containerNode = host::CreateNode(L"Container");
         containerNode->SetObjectRef(container);
         return containerNode;
     }
@@ -1376,7 +1376,7 @@ TEST_F(LineXrefTest, ReferencedLinesRender) {
     host::NewScene();
     INode* tree = host::XRefSceneFile(folder / "two.scene", L"two", error);
     ASSERT_TRUE(tree) << error;
-    INode* cameraNode = host::CreateNode(L"Camera");
+    auto* cameraNode = host::CreateNode(L"Camera");
     cameraNode->SetObjectRef(new CameraObject());  // the node's reference owns it
     cameraNode->SetNodeTM(0, host::LookAtTM(Point3(0, -120, 60), Point3(0, 0, 0)));
     host::SetRenderCameraNode(cameraNode);
@@ -1512,7 +1512,7 @@ TEST_F(LineXrefTest, ContainerSourceDefinitionNamesTheReference) {
         host::NewScene();
         auto* container = new ContainerObject();  // the node's reference owns it
         container->SetDefinitionFiles(c.local, c.source);
-        INode* containerNode = host::CreateNode(L"Container");
+        auto* containerNode = host::CreateNode(L"Container");
         containerNode->SetObjectRef(container);
         std::string error;
         ASSERT_TRUE(host::MergeSceneFile(folder / "a.scene", error, containerNode)) << error;

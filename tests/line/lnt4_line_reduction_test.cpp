@@ -133,7 +133,7 @@ TEST_F(ReductionTest, ReferObjectMeasuresFromTheNodeAndWithoutOneThereIsNoReduct
     Set(reduction_objectEnable, 1);
     EXPECT_EQ(reduction->ToReductionSettings(0), nullptr);
 
-    INode* node = host::CreateNode(L"Marker");
+    auto* node = host::CreateNode(L"Marker");
     Matrix3 tm;
     tm.SetTrans(Point3(10.0f, -20.0f, 30.0f));
     node->SetNodeTM(0, tm);
@@ -160,7 +160,7 @@ TEST_F(ReductionTest, GatheringALinesetFillsItsSwitchedOnReductionsWholly) {
     auto* lineset = static_cast<Lnt4Lineset*>(GetLnt4LinesetDesc()->Create(FALSE));
     objects.push_back(lineset);
     scene.SetReferenceList(objects);
-    INode* node = host::CreateNode(L"Marker");
+    auto* node = host::CreateNode(L"Marker");
     Matrix3 tm;
     tm.SetTrans(Point3(1.0f, 2.0f, 3.0f));
     node->SetNodeTM(0, tm);

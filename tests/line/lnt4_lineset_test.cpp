@@ -393,7 +393,7 @@ TEST_F(LinesetTest, ANodeListedTwiceInARowLeavesTheListWhenDeleted) {
     INode* a = host::CreateNode(L"a");
     INode* b = host::CreateNode(L"b");
     Tab<INode*> listed;
-    for (INode* node : {a, a, b})
+    for (INode* node : std::initializer_list<INode*>{a, a, b})
         listed.Append(1, &node);
     lineset->AddObjects(listed);
     host::DeleteNode(a);

@@ -133,7 +133,7 @@ TEST_F(MtlLineRolloutTest, ObjectsArePickedByNameWithOneUndoStepEach) {
     member->SetGroupMember(true);
     INode* shape = gluetest::MakeNode(L"Mesh");
     shape->SetObjectRef(CreateNewTriObject());  // renders
-    INode* head = host::CreateNode(L"EmptyGroup");
+    auto* head = host::CreateNode(L"EmptyGroup");
     head->SetGroupHead(true);
     Set(mtlline_maskHiddenLinesTargetsEnable, 1);
     Open();

@@ -512,7 +512,7 @@ protected:
         host::ResetScene();
     }
     static INode* AddNode(const wchar_t* name, Object* object, const Matrix3& tm, Mtl* mtl) {
-        INode* node = host::CreateNode(name);
+        auto* node = host::CreateNode(name);
         node->SetObjectRef(object);
         node->SetNodeTM(0, tm);
         if (mtl) node->SetMtl(mtl);

@@ -52,17 +52,17 @@ inline RenderInstance& AddInstance(host::HostRenderContext& context, INode* node
 }
 
 // A node that owns a fresh standard material (or the given one).
-inline INode* MakeNode(const wchar_t* name, Mtl* mtl = nullptr) {
-    INode* node = host::CreateNode(name);
+inline host::SceneNode* MakeNode(const wchar_t* name, Mtl* mtl = nullptr) {
+    auto* node = host::CreateNode(name);
     node->SetMtl(mtl ? mtl : NewDefaultStdMat());
     return node;
 }
 
 // A node as MakeNode makes it (a child of parent when given) with one render instance of a
 // triangle, the node's material shading it.
-inline INode* AddTriangleNode(host::HostRenderContext& context, const wchar_t* name,
-                              Mtl* mtl = nullptr, INode* parent = nullptr) {
-    INode* node = MakeNode(name, mtl);
+inline host::SceneNode* AddTriangleNode(host::HostRenderContext& context, const wchar_t* name,
+                                        Mtl* mtl = nullptr, INode* parent = nullptr) {
+    host::SceneNode* node = MakeNode(name, mtl);
     if (parent) parent->AttachChild(node);
     AddInstance(context, node, MakeTriangle(), node->GetMtl());
     return node;

@@ -453,7 +453,7 @@ Lnt4Lib::SceneView ExpectedView(RenderGlobalContext& gc) {
 
 TEST_F(RenderGlueTest, DemoSceneRendersThroughTheHostsRenderLoop) {
     const host::DemoScene demo = host::BuildDemoScene();
-    INode* meshless = host::CreateNode(L"NoMesh");
+    auto* meshless = host::CreateNode(L"NoMesh");
     meshless->SetObjectRef(new NoMeshObject);  // the node owns it
     const TimeValue second = GetTicksPerFrame();
     const Matrix3 start = demo.box->GetNodeTM(0);

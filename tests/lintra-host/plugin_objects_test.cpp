@@ -570,7 +570,7 @@ TEST_F(PluginObjectsTest, MaterialPlacesAreTakenOnce) {
         ExpectRefused(c.text, c.message);
     Place(R"({"materials": [{"class": "Lintra4_Material", "nodes": ["*"]}],
               "modifiers": [{"class": "Test_Keep", "nodes": ["*"]}]})");
-    for (INode* node : {demo.sphere, demo.box, demo.twoMaterials}) {
+    for (INode* node : std::initializer_list<INode*>{demo.sphere, demo.box, demo.twoMaterials}) {
         SCOPED_TRACE(host::ToUtf8(node->GetName()));
         ASSERT_NE(node->GetMtl(), nullptr);
         EXPECT_EQ(node->GetMtl()->ClassID(), FindClassByName("Lintra4_Material")->ClassID());
@@ -1190,7 +1190,7 @@ TEST_F(PluginObjectsTest, HelpersGoOnNewNodes) {
     Place(R"({"helpers": [{"class": "Lintra4_HelperLineMerge", "name": "Merger"},
                           {"class": "Lintra4_HelperLineMerge"}]})");
     ASSERT_EQ(root->NumberOfChildren(), children + 2);
-    INode* named = host::FindNodeByName(L"Merger");
+    auto* named = host::FindNodeByName(L"Merger");
     ASSERT_NE(named, nullptr);
     EXPECT_EQ(named->GetObjectRef()->ClassID(),
               FindClassByName("Lintra4_HelperLineMerge")->ClassID());

@@ -246,7 +246,7 @@ TEST_F(SavedSceneTest, ToonSceneMergesAndUndoesToTheTargetAsItWas) {
     Place(ToonScene);
     const SceneBytes source = Saved();
     host::NewScene();
-    INode* slab = host::CreateNode(L"Slab");
+    auto* slab = host::CreateNode(L"Slab");
     TriObject* tri = CreateNewTriObject();  // owned by the node's reference
     tri->mesh = host::BuildBoxMesh(40, 40, 4);
     slab->SetObjectRef(tri);
@@ -454,7 +454,7 @@ TEST_F(SavedSceneTest, SlotsRefuseOnlyWhatTheirTypeCannotHold) {
         {ToonMtlKind, 6, MultiKind},      {ToonMtlKind, 6, MtlExKind},
     };
     host::NewScene();
-    INode* keep = host::CreateNode(L"Keep");
+    auto* keep = host::CreateNode(L"Keep");
     std::vector<std::pair<Case, bool>> cases;
     for (const Case& c : refused)
         cases.emplace_back(c, false);

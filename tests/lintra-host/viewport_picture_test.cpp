@@ -52,7 +52,7 @@ protected:
         HostFixture::SetUp();
         ASSERT_NE(LoadPlugin(LNT4_DLT_2017), nullptr);
         demo = host::BuildDemoScene();
-        for (INode* node : {demo.sphere, demo.box, demo.twoMaterials})
+        for (INode* node : std::initializer_list<INode*>{demo.sphere, demo.box, demo.twoMaterials})
             node->SetWireColor(0x000000FF);  // red
         PluginObjects objects(nlohmann::json::parse(R"({"modifiers": [
             {"class": "Lintra4_PerspectiveCameraModifier", "nodes": ["Camera"],

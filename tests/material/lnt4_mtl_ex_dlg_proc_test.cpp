@@ -98,7 +98,7 @@ protected:
         theHold.Resume();
     }
     static INode* Light(const wchar_t* name) {
-        INode* node = host::CreateNode(name);
+        auto* node = host::CreateNode(name);
         node->SetObjectRef(new LightObject());  // the node owns it
         return node;
     }
@@ -122,7 +122,7 @@ TEST(AdvancedRolloutRowText, ValuesAreRoundedAwayFromZeroAndTheBarsLineUp) {
 TEST_F(AdvancedRolloutTest, LightsArePickedByNameWithOneUndoStepEach) {
     INode* key = Light(L"Key");
     INode* fill = Light(L"Fill");
-    INode* box = host::CreateNode(L"Box");
+    auto* box = host::CreateNode(L"Box");
     box->SetObjectRef(new SimpleObject());
     Set(mtlex_specificLightsEnable, 1);
     Open();

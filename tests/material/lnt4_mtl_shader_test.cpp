@@ -9,7 +9,7 @@
 #include "frame/module_seams.h"
 #include "host/pb2/iparam_block2.h"
 #include "host/ref/reference_target.h"
-#include "host/scene/inode.h"
+#include "host/scene/scene_node.h"
 #include "host/shade/scene_light_desc.h"
 #include "host/testkit/owned.h"
 #include "material/lnt4_mtl_ex.h"
@@ -565,10 +565,10 @@ TEST_F(LightingTest, ToonOutputsAreTheIllumParamsOutputs) {
 
 TEST_F(LightingTest, ListedLightsTakeTheirStrengthOutsideTheEditor) {
     // The list references its lights, so they are heap nodes, kept until it lets go.
-    INode& keyNode = *new INode;
-    INode& otherNode = *new INode;
-    INode& unlistedNode = *new INode;
-    INode& lateNode = *new INode;
+    INode& keyNode = *new host::SceneNode;
+    INode& otherNode = *new host::SceneNode;
+    INode& unlistedNode = *new host::SceneNode;
+    INode& lateNode = *new host::SceneNode;
     const host::TargetKeepAlive keep[] = {
         host::TargetKeepAlive(&keyNode), host::TargetKeepAlive(&otherNode),
         host::TargetKeepAlive(&unlistedNode), host::TargetKeepAlive(&lateNode)};
@@ -734,7 +734,7 @@ TEST(ShadowRatio, ComparesShadowedWithUnshadowedLight) {
 // A listed light's strength scales what it adds to both sums alike, so an unshadowed point
 // stays unshadowed.
 TEST_F(LightingTest, AComponentLightsStrengthScalesBothSums) {
-    INode& keyNode = *new INode;  // the list references it; kept until it lets go
+    INode& keyNode = *new host::SceneNode;  // the list references it; kept until it lets go
     const host::TargetKeepAlive keep(&keyNode);
     Owned<Lnt4MtlEx> advanced(static_cast<Lnt4MtlEx*>(GetLnt4MtlExDesc()->Create(FALSE)));
     advanced->AddLights({&keyNode});

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "frame/module_seams.h"
-#include "host/scene/inode.h"
+#include "host/scene/scene_node.h"
 #include "host/shade/scene_light_desc.h"
 #include "host/testkit/owned.h"
 #include "material/lnt4_mtl_ex.h"
@@ -90,7 +90,7 @@ protected:
     Owned<Lnt4MtlShader> shader;
     Owned<Lnt4MtlEx> advanced;
     Owned<ZWPolygonCtrl> shape;
-    INode lightNode;
+    host::SceneNode lightNode;
     PartShadow shadow;
     std::unique_ptr<host::SceneLightDesc> key;
     MtlExValues values;

@@ -20,8 +20,8 @@
 #include "host/ref/single_ref_maker.h"
 #include "host/render/host_render_context.h"
 #include "host/render/render_instance.h"
-#include "host/scene/inode.h"
 #include "host/scene/mesh.h"
+#include "host/scene/scene_node.h"
 #include "host/shade/checker_map.h"
 #include "host/shade/default_shade_context.h"
 #include "host/shade/double_sided_mtl.h"
@@ -460,8 +460,8 @@ TEST_F(AdvancedSettingsTest, ListsKeepOneEntryPerTargetWithItsValue) {
     EXPECT_EQ(Advanced()->GetTranspMaterials(), (std::vector<Mtl*>{a, b}));
     EXPECT_EQ(Advanced()->GetTranspMaterialValues(), (std::vector<float>{40.0f, 100.0f}));
 
-    INode* first = Hold(new INode);
-    INode* second = Hold(new INode);
+    INode* first = Hold(new host::SceneNode);
+    INode* second = Hold(new host::SceneNode);
     Advanced()->AddLights({first, second, first});
     Advanced()->SetLightStrengths({20.0f});
     Advanced()->AddLights({second});
@@ -472,9 +472,9 @@ TEST_F(AdvancedSettingsTest, ListsKeepOneEntryPerTargetWithItsValue) {
 
 // Deleting follows the selection: it moves with its entry, or goes with it.
 TEST_F(AdvancedSettingsTest, DeletingKeepsTheSelectionOnItsEntry) {
-    INode* a = Hold(new INode);
-    INode* b = Hold(new INode);
-    INode* c = Hold(new INode);
+    INode* a = Hold(new host::SceneNode);
+    INode* b = Hold(new host::SceneNode);
+    INode* c = Hold(new host::SceneNode);
     struct Case {
         const char* name;
         int selected;
@@ -513,7 +513,7 @@ TEST_F(AdvancedSettingsTest, DeletingKeepsTheSelectionOnItsEntry) {
 TEST_F(AdvancedSettingsTest, DeletedEntriesLeaveEmptyEntries) {
     Mtl* kept = Hold(NewDefaultStdMat());
     Mtl* gone = NewDefaultStdMat();
-    INode* light = new INode;
+    INode* light = new host::SceneNode;
     Advanced()->AddMaterials({gone, kept});
     Advanced()->AddLights({light});
     EXPECT_EQ(Advanced()->GetContainer(mtlex_specificTranspMaterials)->GetNumItems(), 2);
@@ -530,9 +530,9 @@ TEST_F(AdvancedSettingsTest, DeletedEntriesLeaveEmptyEntries) {
 // Render instances with light exclusion lists list other lights, or the same lights at
 // other places: each shade context's lights take the strength listed for their node.
 TEST_F(AdvancedSettingsTest, LightStrengthsFollowTheLightNodeInEveryLightList) {
-    INode* keyNode = Hold(new INode);
-    INode* fillNode = Hold(new INode);
-    INode* rimNode = Hold(new INode);
+    INode* keyNode = Hold(new host::SceneNode);
+    INode* fillNode = Hold(new host::SceneNode);
+    INode* rimNode = Hold(new host::SceneNode);
     ObjLightDesc key(keyNode), fill(fillNode), rim(rimNode);
     ObjLightDesc nodeless(nullptr);
     Block()->SetValue(mtlex_specificLightsEnable, 0, 1);

@@ -143,7 +143,7 @@ protected:
     static void AddBox(Mtl* mtl, float centreX) {
         TriObject* box = CreateNewTriObject();
         box->mesh = host::BuildBoxMesh(220.0f, 10.0f, 300.0f);
-        INode* node = host::CreateNode(L"Behind");
+        auto* node = host::CreateNode(L"Behind");
         node->SetObjectRef(box);
         node->SetNodeTM(0, TransMatrix(Point3(centreX, 150.0f, -150.0f)));
         node->SetMtl(mtl);
@@ -255,7 +255,8 @@ TEST_F(SpecificTransparencyRenderTest, SamplesThatMissTheListedFaceShowThePlainC
     for (int i = 0; i < root->NumberOfChildren(); ++i)
         if (root->GetChildNode(i)->GetMtl() == listed) box = root->GetChildNode(i);
     ASSERT_TRUE(box);
-    box->SetNodeTM(0, TransMatrix(Point3(-109.0f, 150.0f, -150.0f)));
+    Matrix3 moved = TransMatrix(Point3(-109.0f, 150.0f, -150.0f));
+    box->SetNodeTM(0, moved);
     SetSpecificTransp(false);
     const std::unique_ptr<Bitmap> plain = Render(2, true);
     SetSpecificTransp(true);

@@ -20,24 +20,24 @@ namespace {
 
 constexpr float CameraDistance = 200.0f;
 
-INode* AddNode(const wchar_t* name, Object* obj, const Matrix3& tm, Mtl* mtl) {
-    INode* node = host::CreateNode(name);
+host::SceneNode* AddNode(const wchar_t* name, Object* obj, const Matrix3& tm, Mtl* mtl) {
+    auto* node = host::CreateNode(name);
     node->SetObjectRef(obj);  // the node's reference owns the object
     node->SetNodeTM(0, tm);
     if (mtl) node->SetMtl(mtl);
     return node;
 }
 
-INode* AddCamera(const Point3& eye, const Point3& target, float fovDeg) {
+host::SceneNode* AddCamera(const Point3& eye, const Point3& target, float fovDeg) {
     auto* camera = new CameraObject();
     camera->SetFOV(fovDeg * std::numbers::pi_v<float> / 180.0f);
     camera->SetTDist(Length(target - eye));
-    INode* node = AddNode(L"Camera", camera, host::LookAtTM(eye, target), nullptr);
+    host::SceneNode* node = AddNode(L"Camera", camera, host::LookAtTM(eye, target), nullptr);
     host::SetRenderCameraNode(node);
     return node;
 }
 
-INode* AddDirectionalLight(const Point3& toLight, bool shadows) {
+host::SceneNode* AddDirectionalLight(const Point3& toLight, bool shadows) {
     auto* light = new LightObject(LightKind::Directional);
     light->SetShadow(shadows);
     const Point3 at = toLight * 400.0f;

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "host/base/geom.h"
+#include "host/scene/scene_node.h"
 
-class INode;
 class Lnt4Mtl;
 class Mtl;
 
@@ -32,9 +32,9 @@ Lnt4Mtl* MakeToonMtl(const std::vector<ZoneSpec>& zones, Color basicDiffuse = Co
 void MoveZones(Lnt4Mtl& mtl, const std::vector<ZoneSpec>& zones);
 
 struct SphereScene {
-    INode* sphere = nullptr;
-    INode* light = nullptr;
-    INode* camera = nullptr;
+    host::SceneNode* sphere = nullptr;
+    host::SceneNode* light = nullptr;
+    host::SceneNode* camera = nullptr;
 };
 
 constexpr float SphereRadius = 50.0f;

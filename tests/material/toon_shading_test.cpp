@@ -11,7 +11,7 @@
 #include "host/pb2/iparam_block2.h"
 #include "host/render/render_element.h"
 #include "host/render/render_global_context.h"
-#include "host/scene/inode.h"
+#include "host/scene/scene_node.h"
 #include "host/shade/atmospheric.h"
 #include "host/shade/constant_color_map.h"
 #include "host/shade/multi_mtl.h"
@@ -572,7 +572,7 @@ TEST_F(ToonShadingTest, StrokeOnlySurfaceWithoutStrokesShowsTheBackground) {
     cache.strokeRemoveHidden = true;
     HalfFog fog;
     TiltMap environment;
-    INode node;
+    host::SceneNode node;
     const Color bg(0.2f, 0.4f, 0.6f);
     struct Case {
         const char* name;

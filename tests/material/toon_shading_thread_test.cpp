@@ -5,7 +5,7 @@
 
 #include "host/base/matrix3.h"
 #include "host/base/tab.h"
-#include "host/scene/inode.h"
+#include "host/scene/scene_node.h"
 #include "host/shade/constant_color_map.h"
 #include "host/shade/std_mtl.h"
 #include "material/lnt4_mtl_ex.h"
@@ -102,7 +102,7 @@ protected:
     std::vector<Owned<Lnt4Zone>> zones;
     Owned<Lnt4MtlEx> advanced;
     Owned<Lnt4MtlShader> shader;
-    INode lightNode;
+    host::SceneNode lightNode;
     QuarterShadow shadow;
     std::unique_ptr<host::SceneLightDesc> light;
     MtlExValues values;

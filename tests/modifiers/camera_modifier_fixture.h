@@ -33,12 +33,12 @@ protected:
         host::ClearUndo();
         host::ResetScene();
     }
-    static INode* MeshNode(const wchar_t* name) {
-        INode* node = host::CreateNode(name);
+    static host::SceneNode* MeshNode(const wchar_t* name) {
+        auto* node = host::CreateNode(name);
         node->SetObjectRef(CreateNewTriObject());  // the node owns it
         return node;
     }
 
-    INode* cameraNode = nullptr;
+    host::SceneNode* cameraNode = nullptr;
     Lnt4PerspectiveCamMod* camMod = nullptr;
 };

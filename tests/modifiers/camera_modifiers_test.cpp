@@ -88,7 +88,7 @@ protected:
     // camera y is world z.
     std::vector<Point3> points{{10, -100, 5}, {-20, 50, 15}, {30, 300, -10}};
     SingleRefMaker keep;  // holds a copy made by a test
-    INode* cameraNode = nullptr;
+    host::SceneNode* cameraNode = nullptr;
     INode* objectNode = nullptr;
     Lnt4PerspectiveCamMod* camMod = nullptr;
     Lnt4PerspectiveObjMod* objMod = nullptr;
@@ -251,7 +251,7 @@ TEST_F(PerspectiveModifiers, ANewListIsAStructureChange) {
 // A range object places its switch point at its own depth, never nearer than the
 // previous one.
 TEST_F(PerspectiveModifiers, ARangeObjectPlacesItsSwitchPoint) {
-    INode* marker = host::CreateNode(L"Marker");
+    auto* marker = host::CreateNode(L"Marker");
     marker->SetNodeTM(0, TransMatrix(Point3(40, 100, 0)));  // depth 400
     IParamBlock2* block = SWPoint(0)->GetParamBlock(0);
     block->SetValue(swpoint_rangeType, 0, 1);
@@ -267,7 +267,7 @@ TEST_F(PerspectiveModifiers, ARangeObjectPlacesItsSwitchPoint) {
 // An animated range object limits how long the evaluated path holds, but not the camera
 // modifier's own validity: its moves reach the modifier as changes of the switch point.
 TEST_F(PerspectiveModifiers, AMovingRangeObjectNarrowsThePathNotTheModifier) {
-    INode* marker = host::CreateNode(L"Marker");
+    auto* marker = host::CreateNode(L"Marker");
     marker->AddNodeTMKey(0, TransMatrix(Point3(0, 0, 0)));
     marker->AddNodeTMKey(1000, TransMatrix(Point3(0, 100, 0)));
     IParamBlock2* block = SWPoint(0)->GetParamBlock(0);
@@ -284,7 +284,7 @@ TEST_F(PerspectiveModifiers, AMovingRangeObjectNarrowsThePathNotTheModifier) {
 // Moving the range object changes the deformed object; deleting it leaves the switch point
 // without one (nothing reads the deleted node), and the deformed object shows that at once.
 TEST_F(PerspectiveModifiers, TheRangeObjectIsWatched) {
-    INode* marker = host::CreateNode(L"Marker");
+    auto* marker = host::CreateNode(L"Marker");
     marker->SetNodeTM(0, TransMatrix(Point3(0, 0, 0)));  // depth 300
     IParamBlock2* block = SWPoint(0)->GetParamBlock(0);
     block->SetValue(swpoint_rangeType, 0, 1);
@@ -329,7 +329,7 @@ TEST_F(PerspectiveModifiers, CopiesForgetADeletedRangeObject) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        INode* marker = host::CreateNode(L"Marker");
+        auto* marker = host::CreateNode(L"Marker");
         marker->SetNodeTM(0, TransMatrix(Point3(0, 100, 0)));  // depth 400
         SWPoint(0)->GetParamBlock(0)->SetValue(swpoint_rangeType, 0, 1);
         SWPoint(0)->SetSWPointRangeObject(marker);
@@ -369,7 +369,7 @@ TEST_F(PerspectiveModifiers, AnyNodeIsARangeObject) {
     Lnt4PerspectiveSWPoint* point = SWPoint(0);
     IParamBlock2* block = point->GetParamBlock(0);
     block->SetValue(swpoint_fov, 0, 30.0f);
-    INode* marker = host::CreateNode(L"Marker");
+    auto* marker = host::CreateNode(L"Marker");
     marker->SetNodeTM(0, TransMatrix(Point3(0, 100, 0)));
     // The object's node sits at the origin, 300 in front of the camera; the camera at 0.
     const struct Case {
@@ -398,8 +398,9 @@ TEST_F(PerspectiveModifiers, AnyNodeIsARangeObject) {
         const auto changes = [&] { return std::ranges::count(heard.heard, REFMSG_CHANGE); };
         c.node->NotifyDependents(FOREVER, PART_GEOM | PART_TOPO, REFMSG_CHANGE);
         EXPECT_EQ(changes(), 0);  // only moves and deletion are passed on
-        const Matrix3 was = c.node->GetNodeTM(0);
-        c.node->SetNodeTM(0, TransMatrix(c.movedTo));
+        Matrix3 was = c.node->GetNodeTM(0);
+        Matrix3 moved = TransMatrix(c.movedTo);
+        c.node->SetNodeTM(0, moved);
         EXPECT_EQ(changes(), 1);
         EXPECT_TRUE(std::isfinite(Evaluated(1).x));
         c.node->SetNodeTM(0, was);
@@ -413,7 +414,7 @@ TEST_F(PerspectiveModifiers, AnyNodeIsARangeObject) {
 TEST_F(PerspectiveModifiers, DeletingARangeObjectThatMovesWithTheModifier) {
     Lnt4PerspectiveSWPoint* point = SWPoint(0);
     point->GetParamBlock(0)->SetValue(swpoint_rangeType, 0, 1);
-    INode* ball = host::CreateNode(L"Ball");
+    auto* ball = host::CreateNode(L"Ball");
     auto* tri = CreateNewTriObject();
     tri->GetMesh().setNumVerts(1);
     ball->SetObjectRef(tri);

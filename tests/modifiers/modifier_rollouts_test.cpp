@@ -168,7 +168,7 @@ TEST_F(ModifierRollouts, TheObjectRolloutFollowsTheModifierItIsHanded) {
     ASSERT_NE(proc, nullptr);
     EXPECT_EQ(proc->GetObjMod(), objMod);
 
-    INode* otherCamera = host::CreateNode(L"Far Camera");
+    auto* otherCamera = host::CreateNode(L"Far Camera");
     auto* other =
         static_cast<Lnt4PerspectiveObjMod*>(GetLnt4PerspectiveObjModDesc()->Create(FALSE));
     host::RefTable holder(1);  // keeps the unplaced modifier alive

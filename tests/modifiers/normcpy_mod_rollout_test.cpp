@@ -64,8 +64,8 @@ protected:
         host::ClearUndo();
         host::ResetScene();
     }
-    static INode* MeshNode(const wchar_t* name, const Mesh& mesh) {
-        INode* n = host::CreateNode(name);
+    static host::SceneNode* MeshNode(const wchar_t* name, const Mesh& mesh) {
+        auto* n = host::CreateNode(name);
         auto* tri = CreateNewTriObject();
         tri->GetMesh() = mesh;
         n->SetObjectRef(tri);  // the node owns it
@@ -100,8 +100,8 @@ protected:
         return mc;
     }
 
-    INode* node = nullptr;
-    INode* source = nullptr;
+    host::SceneNode* node = nullptr;
+    host::SceneNode* source = nullptr;
     Lnt4NormcpyMod* mod = nullptr;
 };
 
@@ -212,7 +212,7 @@ TEST(NormcpyRolloutDialogs, BothLanguagesHoldTheSameControls) {
 
 // One modifier on two selected nodes, one matching the source and one not.
 TEST_F(NormcpyRollout, StatusCountsTheSelectedApplicationsThatCanCopy) {
-    INode* other = MeshNode(L"Other", Grid(4, false));
+    host::SceneNode* other = MeshNode(L"Other", Grid(4, false));
     ASSERT_TRUE(host::AddModifier(other, mod));
     other->SetSelected(true);
     SetSource(source);

@@ -189,7 +189,7 @@ TEST_F(NormalCopyOnANode, TheRenderTakesTheSourcesNormals) {
     // A source of another structure is refused and reported.
     auto* other = CreateNewTriObject();
     other->GetMesh() = *hostkit::MakeGridPlane(10.0f, 5);
-    INode* otherNode = host::CreateNode(L"Other");
+    auto* otherNode = host::CreateNode(L"Other");
     otherNode->SetObjectRef(other);
     mod->GetParamBlock(0)->SetValue(normcpy_object, 0, static_cast<ReferenceTarget*>(otherNode));
     node->EvalWorldState(0);

@@ -172,11 +172,11 @@ TEST_F(CamModRollout, AnOffsetEnablesFalloffWithOneSwitchPoint) {
 }
 
 TEST_F(CamModRollout, PickedObjectsAreBoundAndUnboundInOneUndoStep) {
-    INode* head = host::CreateNode(L"Group");
+    auto* head = host::CreateNode(L"Group");
     head->SetGroupHead(true);
     INode* memberA = MeshNode(L"MemberA");
     INode* memberB = MeshNode(L"MemberB");
-    for (INode* member : {memberA, memberB}) {
+    for (INode* member : std::initializer_list<INode*>{memberA, memberB}) {
         member->SetGroupMember(true);
         head->AttachChild(member);
     }
@@ -224,7 +224,7 @@ TEST_F(CamModRollout, GroupMembersBoundOnTheirOwnKeepOneObjectModifier) {
     std::vector<INode*> heads;
     std::vector<INode*> members;
     for (const wchar_t* name : {L"First", L"Second"}) {
-        INode* head = host::CreateNode(name);
+        auto* head = host::CreateNode(name);
         head->SetGroupHead(true);
         for (const wchar_t* suffix : {L"A", L"B"}) {
             INode* member = MeshNode((std::wstring(name) + suffix).c_str());
@@ -459,7 +459,7 @@ TEST_F(SWPointRollout, TheCameraAndADeformedObjectArePickedAsAnyNode) {
     ASSERT_TRUE(Bound(meshes[0]));
     Lnt4PerspectiveSWPoint* point = Shown()->GetSWPoint();
     SelectedBlock()->SetValue(swpoint_rangeType, 0, 1);
-    for (INode* node : {cameraNode, meshes[0]}) {
+    for (INode* node : std::initializer_list<INode*>{cameraNode, meshes[0]}) {
         SCOPED_TRACE(host::ToUtf8(node->GetName()));
         const std::size_t steps = host::UndoStepLabels().size();
         SWClick(SWProc::RangeObjectPickId);

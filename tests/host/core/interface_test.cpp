@@ -128,7 +128,7 @@ TEST_F(InterfaceTest, SetTimeTellsCallbacksOnlyOfChanges) {
 
 TEST_F(InterfaceTest, NodesComeFromTheScene) {
     EXPECT_EQ(core->GetRootNode(), host::SceneRoot());
-    INode* box = host::CreateNode(L"Box001");
+    auto* box = host::CreateNode(L"Box001");
     EXPECT_EQ(core->GetINodeByName(L"Box001"), box);
     EXPECT_EQ(core->GetINodeByName(L"Missing"), nullptr);
     EXPECT_EQ(core->GetINodeByName(nullptr), nullptr);

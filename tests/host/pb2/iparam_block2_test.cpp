@@ -14,8 +14,8 @@
 #include "host/pb2/pb_accessor.h"
 #include "host/ref/hold.h"
 #include "host/ref/remap_dir.h"
-#include "host/scene/inode.h"
 #include "host/scene/mtl.h"
+#include "host/scene/scene_node.h"
 #include "host/testkit/plain_mtl.h"
 
 namespace {
@@ -169,7 +169,7 @@ TEST_F(ParamBlock, StartsFromTheCurrentDefaults) {
 }
 
 TEST_F(ParamBlock, TypedValuesRoundTrip) {
-    INode* node = new INode();  // deleted when the block lets it go
+    INode* node = new host::SceneNode();  // deleted when the block lets it go
     Mtl* mtl = new host::PlainMtl();
     EXPECT_TRUE(block->SetValue(pInt, 0, 42));
     EXPECT_TRUE(block->SetValue(pFloat, 0, 1.25f));
@@ -616,7 +616,7 @@ TEST_F(ParamBlock, AReferenceLoopIsRefused) {
 }
 
 TEST_F(ParamBlock, CloneCopiesValuesAndClonesHeldTargetsButNotNodes) {
-    INode* node = new INode();
+    INode* node = new host::SceneNode();
     CountedTarget* a = NewThing();
     block->SetValue(pNode, 0, node);
     block->SetValue(pFloat, 0, 7.0f);

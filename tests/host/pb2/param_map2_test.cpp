@@ -305,8 +305,8 @@ TEST_F(ParamMap, MapButtonTakesTheBrowsersPickUnlessCancelled) {
 TEST_F(ParamMap, NodePickButtonTakesAnOfferedNodeInOneStep) {
     IParamMap2* map = MakeRollout();
     HWND button = Item(map, 1013);
-    INode* refused = host::CreateNode(L"Refused");
-    INode* taken = host::CreateNode(L"Taken");
+    auto* refused = host::CreateNode(L"Refused");
+    auto* taken = host::CreateNode(L"Taken");
     ASSERT_TRUE(host::ClickCustButton(button));
     ASSERT_NE(GetCOREInterface()->GetCurPickMode(), nullptr);
     EXPECT_TRUE(GetICustButton(button)->IsChecked());
@@ -337,7 +337,7 @@ TEST_F(ParamMap, SecondNodePickButtonTakesThePickOver) {
     IParamMap2* map = MakeRollout();
     HWND first = Item(map, 1013);
     HWND second = Item(map, 1014);
-    INode* taken = host::CreateNode(L"Taken");
+    auto* taken = host::CreateNode(L"Taken");
     ASSERT_TRUE(host::ClickCustButton(first));
     ASSERT_TRUE(host::ClickCustButton(second));
     ASSERT_NE(GetCOREInterface()->GetCurPickMode(), nullptr);

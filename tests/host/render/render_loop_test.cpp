@@ -67,7 +67,7 @@ protected:
             return 1;
         };
         box = AddBox(L"Box", Point3(0, 0, 0), probe);
-        INode* cam = host::CreateNode(L"Camera");
+        auto* cam = host::CreateNode(L"Camera");
         auto* camera = new CameraObject;
         camera->SetFOV(1.0f);
         cam->SetObjectRef(camera);
@@ -83,7 +83,7 @@ protected:
     }
 
     INode* AddBox(const wchar_t* name, const Point3& at, Mtl* mtl) {
-        INode* node = host::CreateNode(name);
+        auto* node = host::CreateNode(name);
         TriObject* obj = CreateNewTriObject();
         obj->mesh = *rendertest::MakeBox(Point3(-10, -10, -10), Point3(10, 10, 10));
         node->SetObjectRef(obj);
@@ -216,7 +216,7 @@ TEST_F(RenderLoopTest, FrameContextListsInstancesWithMaterials) {
     INode* bare = AddBox(L"Bare", Point3(30, 0, 0), nullptr);
     INode* off = AddBox(L"Off", Point3(-30, 0, 0), nullptr);
     off->SetRenderable(false);
-    INode* lamp = host::CreateNode(L"Lamp");
+    auto* lamp = host::CreateNode(L"Lamp");
     lamp->SetObjectRef(new LightObject(LightKind::Omni));
     lamp->SetNodeTM(0, TransMatrix(Point3(0, 50, 50)));
     std::vector<INode*> nodes;

@@ -81,14 +81,14 @@ protected:
         host::ResetScene();
     }
     // A node holding one triangle at x = 0, 1, 0.
-    INode* MakeTriNode(const wchar_t* name = L"Tri") {
+    host::SceneNode* MakeTriNode(const wchar_t* name = L"Tri") {
         TriObject* tri = CreateNewTriObject();
         tri->mesh.setNumVerts(3);
         tri->mesh.verts = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
         tri->mesh.setNumFaces(1);
         tri->mesh.faces[0].setVerts(0, 1, 2);
         base = tri;
-        INode* node = host::CreateNode(name);
+        auto* node = host::CreateNode(name);
         node->SetObjectRef(tri);
         return node;
     }
@@ -97,7 +97,7 @@ protected:
 };
 
 TEST_F(PipelineTest, StackRunsBottomUpThenTransformThenWorldSpaceModifiers) {
-    INode* node = MakeTriNode();
+    host::SceneNode* node = MakeTriNode();
     node->SetNodeTM(0, TransMatrix({100, 0, 0}));
     auto* lower = new RecordingOSM("lower", log, {1, 0, 0});
     auto* upper = new RecordingOSM("upper", log, {10, 0, 0});
@@ -126,7 +126,7 @@ TEST_F(PipelineTest, StackRunsBottomUpThenTransformThenWorldSpaceModifiers) {
 }
 
 TEST_F(PipelineTest, WithoutWorldSpaceModifiersTheStateCarriesTheObjectTransform) {
-    INode* node = MakeTriNode();
+    host::SceneNode* node = MakeTriNode();
     node->SetNodeTM(0, TransMatrix({0, 5, 0}));
     ObjectState os = node->EvalWorldState(0);
     EXPECT_EQ(os.obj, base);
@@ -135,7 +135,7 @@ TEST_F(PipelineTest, WithoutWorldSpaceModifiersTheStateCarriesTheObjectTransform
 }
 
 TEST_F(PipelineTest, ValidityNarrowsPerChannelAndCachesWithinIt) {
-    INode* node = MakeTriNode();
+    host::SceneNode* node = MakeTriNode();
     auto* a = new RecordingOSM("a", log);
     auto* b = new RecordingOSM("b", log);
     a->valid = Interval(0, 100);
@@ -171,7 +171,7 @@ TEST_F(PipelineTest, ConvertedReplacementIsOwnedByThePipeline) {
         poly->mm.NewVert(p);
     poly->mm.NewFace(4, quad);
     poly->mm.FillInMesh();
-    INode* node = host::CreateNode(L"Poly");
+    auto* node = host::CreateNode(L"Poly");
     node->SetObjectRef(poly);
     host::AddModifier(node, new RecordingOSM("after", log));  // sees the triangles
     host::AddModifier(node, new ConvertingMod(), 1);
@@ -185,7 +185,7 @@ TEST_F(PipelineTest, ConvertedReplacementIsOwnedByThePipeline) {
 }
 
 TEST_F(PipelineTest, ModifierListsOfAStackAndOfAnExternalReferenceToIt) {
-    INode* node = MakeTriNode();
+    host::SceneNode* node = MakeTriNode();
     auto* a = new RecordingOSM("a", log);
     auto* b = new RecordingOSM("b", log);
     host::AddModifier(node, a);
@@ -222,7 +222,7 @@ TEST_F(PipelineTest, ModifierListsOfAStackAndOfAnExternalReferenceToIt) {
 }
 
 TEST_F(PipelineTest, NodeFindsAndLosesModifiers) {
-    INode* node = MakeTriNode();
+    host::SceneNode* node = MakeTriNode();
     auto* mod = new RecordingOSM("m", log);
     EXPECT_FALSE(host::AddModifier(nullptr, mod));
     EXPECT_FALSE(host::AddModifier(host::CreateNode(L"Empty"), mod));  // no object
@@ -243,7 +243,7 @@ TEST_F(PipelineTest, NodeFindsAndLosesModifiers) {
 
 // The core interface's stack services answer as the host's own do.
 TEST_F(PipelineTest, CoreInterfaceAddsFindsAndDeletesModifiers) {
-    INode* node = MakeTriNode();
+    host::SceneNode* node = MakeTriNode();
     auto* lower = new RecordingOSM("lower", log);
     auto* upper = new RecordingOSM("upper", log);
     Interface7* ip = GetCOREInterface7();
@@ -268,17 +268,18 @@ TEST_F(PipelineTest, CoreInterfaceAddsFindsAndDeletesModifiers) {
 
 // The edited modifier's applications are those on selected nodes, in scene order.
 TEST_F(PipelineTest, EditContextsAreTheEditedModifiersOnSelectedNodes) {
-    INode* a = MakeTriNode(L"A");
-    INode* b = MakeTriNode(L"B");
-    INode* c = MakeTriNode(L"C");
+    host::SceneNode* a = MakeTriNode(L"A");
+    host::SceneNode* b = MakeTriNode(L"B");
+    host::SceneNode* c = MakeTriNode(L"C");
     auto* mod = new RecordingOSM("m", log);
     ASSERT_TRUE(host::AddModifier(a, mod));
     ASSERT_TRUE(host::AddModifier(b, mod));
-    for (INode* n : {a, b, c})
+    for (host::SceneNode* n : {a, b, c})
         n->SetSelected(true);
     ModContextList contexts;
     INodeTab nodes;
-    nodes.Append(1, &c);  // emptied first
+    INode* stale = c;
+    nodes.Append(1, &stale);  // emptied first
     Interface* ip = GetCOREInterface();
     ip->GetModContexts(contexts, nodes);
     EXPECT_EQ(contexts.Count(), 0);  // nothing edited
@@ -325,7 +326,7 @@ TEST_F(PipelineTest, DeletingModifiersAndNodesBroadcastsAndReleases) {
     RegisterNotification(Listen, &heard, NOTIFY_PRE_MODIFIER_DELETED);
     RegisterNotification(Listen, &heard, NOTIFY_SCENE_PRE_DELETED_NODE);
     int deletions = 0;
-    INode* node = MakeTriNode();
+    host::SceneNode* node = MakeTriNode();
     auto* first = new RecordingOSM("first", log, {1, 0, 0}, &deletions);
     auto* second = new RecordingOSM("second", log, {1, 0, 0}, &deletions);
     host::AddModifier(node, first);
@@ -359,7 +360,7 @@ TEST_F(PipelineTest, DeletingModifiersAndNodesBroadcastsAndReleases) {
 
 TEST_F(PipelineTest, StackEditsUndoAndRedoWithTheModifierKeptAlive) {
     int deletions = 0;
-    INode* node = MakeTriNode();
+    host::SceneNode* node = MakeTriNode();
     auto* lower = new RecordingOSM("lower", log, {1, 0, 0}, &deletions);
     auto* upper = new RecordingOSM("upper", log, {1, 0, 0}, &deletions);
     host::AddModifier(node, lower);
@@ -390,7 +391,7 @@ TEST_F(PipelineTest, StackEditsUndoAndRedoWithTheModifierKeptAlive) {
 }
 
 TEST_F(PipelineTest, MeshSelectSetsTheLevelAndTheListedSelection) {
-    INode* node = MakeTriNode();
+    host::SceneNode* node = MakeTriNode();
     auto* select = new MeshSelectModifier();  // owned by the stack
     IParamBlock2* block = select->GetParamBlock(0);
     ASSERT_NE(block, nullptr);
@@ -412,7 +413,7 @@ TEST_F(PipelineTest, MeshSelectSetsTheLevelAndTheListedSelection) {
 TEST_F(PipelineTest, PrimitiveConvertsForModifiersAndOffersPatchConversion) {
     auto* sphere = new SimpleObject();
     sphere->mesh = host::BuildSphereMesh(1.0f, 8, 4);
-    INode* node = host::CreateNode(L"Sphere");
+    auto* node = host::CreateNode(L"Sphere");
     node->SetObjectRef(sphere);
     EXPECT_TRUE(sphere->CanConvertToType(patchObjectClassID));
     EXPECT_EQ(sphere->ConvertToType(0, patchObjectClassID), nullptr);

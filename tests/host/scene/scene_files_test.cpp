@@ -82,7 +82,8 @@ const char* TwoMtl =
 TEST_F(SceneFilesTest, DemoSceneHoldsEveryEdgeMaker) {
     host::DemoScene demo = host::BuildDemoScene(materials.Maker());
     EXPECT_EQ(NodeCount(), 5);
-    for (INode* n : {demo.sphere, demo.box, demo.twoMaterials, demo.camera, demo.light})
+    for (INode* n : std::initializer_list<INode*>{demo.sphere, demo.box, demo.twoMaterials,
+                                                  demo.camera, demo.light})
         ASSERT_NE(n, nullptr);
     EXPECT_EQ(std::wstring(demo.sphere->GetName()), L"Sphere");
     EXPECT_EQ(host::RenderCameraNode(), demo.camera);
@@ -118,7 +119,7 @@ TEST_F(SceneFilesTest, DemoSceneHoldsEveryEdgeMaker) {
     delete renderMesh;
 
     // Outward faces: every face normal points away from its object's centre.
-    for (INode* n : {demo.sphere, demo.box, demo.twoMaterials}) {
+    for (INode* n : std::initializer_list<INode*>{demo.sphere, demo.box, demo.twoMaterials}) {
         SCOPED_TRACE(testing::Message() << std::string(n->GetName(), n->GetName() + 3));
         Mesh m = WorldMesh(n);
         Point3 centre = m.getBoundingBox().Center();
@@ -136,7 +137,7 @@ TEST_F(SceneFilesTest, DemoSceneHoldsEveryEdgeMaker) {
     ASSERT_EQ(cam.obj->SuperClassID(), CAMERA_CLASS_ID);
     EXPECT_EQ(static_cast<CameraObject*>(cam.obj)->EvalCameraState(0, valid, &cs), REF_SUCCEED);
     Matrix3 worldToCam = Inverse(demo.camera->GetObjectTM(0));
-    for (INode* n : {demo.sphere, demo.box, demo.twoMaterials})
+    for (INode* n : std::initializer_list<INode*>{demo.sphere, demo.box, demo.twoMaterials})
         EXPECT_LT((n->GetObjectTM(0).GetTrans() * worldToCam).z, 0.0f);
     EXPECT_EQ(demo.light->EvalWorldState(0).obj->SuperClassID(), LIGHT_CLASS_ID);
 
@@ -363,20 +364,20 @@ TEST_F(SceneFilesTest, DescriptionPlacesMeshesCameraAndLights) {
     })");
     std::string error;
     ASSERT_TRUE(host::LoadSceneDescription(json, error, materials.Maker())) << error;
-    INode* left = host::FindNodeByName(L"Left");
+    auto* left = host::FindNodeByName(L"Left");
     ASSERT_NE(left, nullptr);
     Point3 p = Point3(1, 0, 0) * left->GetNodeTM(0);  // scaled, turned, moved
     EXPECT_NEAR(p.x, 10.0f, 1e-4f);
     EXPECT_NEAR(p.y, 2.0f, 1e-4f);
 
-    INode* cam = host::FindNodeByName(L"Cam");
+    auto* cam = host::FindNodeByName(L"Cam");
     ASSERT_NE(cam, nullptr);
     EXPECT_EQ(host::RenderCameraNode(), cam);
     auto* camera = static_cast<CameraObject*>(cam->GetObjectRef());
     EXPECT_NEAR(camera->GetFOV(), 60.0f * 3.14159265f / 180.0f, 1e-5f);
     EXPECT_NEAR(camera->GetTDist(), 100.0f, 1e-4f);
 
-    INode* sun = host::FindNodeByName(L"Light");
+    auto* sun = host::FindNodeByName(L"Light");
     ASSERT_NE(sun, nullptr);
     auto* light = static_cast<LightObject*>(sun->GetObjectRef());
     EXPECT_EQ(light->Kind(), LightKind::Directional);

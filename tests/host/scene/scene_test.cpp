@@ -67,9 +67,9 @@ TEST_F(SceneTest, NodesFormAnOrderedTree) {
     ASSERT_NE(root, nullptr);
     EXPECT_TRUE(root->IsRootNode());
     EXPECT_EQ(root->SuperClassID(), BASENODE_CLASS_ID);
-    INode* a = host::CreateNode(L"a");
-    INode* b = host::CreateNode(L"b");
-    INode* a1 = host::CreateNode(L"a1", a);
+    auto* a = host::CreateNode(L"a");
+    auto* b = host::CreateNode(L"b");
+    auto* a1 = host::CreateNode(L"a1", a);
     EXPECT_EQ(ChildNames(root), (std::vector<std::wstring>{L"a", L"b"}));
     EXPECT_EQ(a1->GetParentNode(), a);
     EXPECT_EQ(a->GetParentNode(), root);
@@ -83,9 +83,9 @@ TEST_F(SceneTest, NodesFormAnOrderedTree) {
 }
 
 TEST_F(SceneTest, AttachingAnAncestorOrTheRootChangesNothing) {
-    INode* a = host::CreateNode(L"a");
-    INode* b = host::CreateNode(L"b", a);
-    INode* c = host::CreateNode(L"c", b);
+    auto* a = host::CreateNode(L"a");
+    auto* b = host::CreateNode(L"b", a);
+    auto* c = host::CreateNode(L"c", b);
     c->AttachChild(a);
     c->AttachChild(c);
     c->AttachChild(host::SceneRoot());
@@ -96,8 +96,8 @@ TEST_F(SceneTest, AttachingAnAncestorOrTheRootChangesNothing) {
 }
 
 TEST_F(SceneTest, FindNodeByNameTakesTheFirstDepthFirst) {
-    INode* a = host::CreateNode(L"a");
-    INode* deep = host::CreateNode(L"twin", a);
+    auto* a = host::CreateNode(L"a");
+    auto* deep = host::CreateNode(L"twin", a);
     host::CreateNode(L"twin");
     EXPECT_EQ(host::FindNodeByName(L"twin"), deep);
     EXPECT_EQ(host::FindNodeByName(L"a"), a);
@@ -107,11 +107,11 @@ TEST_F(SceneTest, FindNodeByNameTakesTheFirstDepthFirst) {
 }
 
 TEST_F(SceneTest, WalkNodesVisitsDepthFirstInChildOrder) {
-    INode* a = host::CreateNode(L"a");
-    INode* a1 = host::CreateNode(L"a1", a);
-    INode* a2 = host::CreateNode(L"a2", a);
-    INode* a11 = host::CreateNode(L"a11", a1);
-    INode* b = host::CreateNode(L"b");
+    auto* a = host::CreateNode(L"a");
+    auto* a1 = host::CreateNode(L"a1", a);
+    auto* a2 = host::CreateNode(L"a2", a);
+    auto* a11 = host::CreateNode(L"a11", a1);
+    auto* b = host::CreateNode(L"b");
     std::vector<INode*> seen;
     host::WalkNodes(host::SceneRoot(), [&](INode* node) { seen.push_back(node); });
     EXPECT_EQ(seen, (std::vector<INode*>{a, a1, a11, a2, b}));
@@ -123,7 +123,7 @@ TEST_F(SceneTest, WalkNodesVisitsDepthFirstInChildOrder) {
 }
 
 TEST_F(SceneTest, RenameTellsDependents) {
-    INode* n = host::CreateNode(L"before");
+    auto* n = host::CreateNode(L"before");
     Watcher w;
     w.ReplaceReference(0, n);
     n->SetName(L"before");
@@ -134,7 +134,7 @@ TEST_F(SceneTest, RenameTellsDependents) {
 
 TEST_F(SceneTest, MaterialSlotIsAReference) {
     int deletions = 0;
-    INode* n = host::CreateNode(L"n");
+    auto* n = host::CreateNode(L"n");
     auto* m = new TestMtl(deletions);
     n->SetMtl(m);
     EXPECT_EQ(n->GetMtl(), m);
@@ -164,8 +164,8 @@ TEST_F(SceneTest, DeleteNodeReparentsChildrenAndReleasesEverything) {
     host::RegisterDeleteUser(&deleteEvents);
 
     int deletions = 0;
-    INode* parent = host::CreateNode(L"parent");
-    INode* doomed = host::CreateNode(L"doomed", parent);
+    auto* parent = host::CreateNode(L"parent");
+    auto* doomed = host::CreateNode(L"doomed", parent);
     host::CreateNode(L"kid", doomed);
     doomed->SetMtl(new TestMtl(deletions));
     Watcher w;
@@ -195,8 +195,8 @@ std::vector<INode*> MakeKids(INode* parent, int count) {
 }
 
 TEST_F(SceneTest, ChildrenLeavingFromAnyPlaceKeepTheOthersInOrder) {
-    INode* parent = host::CreateNode(L"parent");
-    INode* other = host::CreateNode(L"other");
+    auto* parent = host::CreateNode(L"parent");
+    auto* other = host::CreateNode(L"other");
     const std::vector<INode*> kids = MakeKids(parent, 10);
     auto children = [&] {
         std::vector<INode*> out;
@@ -208,7 +208,7 @@ TEST_F(SceneTest, ChildrenLeavingFromAnyPlaceKeepTheOthersInOrder) {
     host::DeleteNode(kids[0]);
     host::DeleteNode(kids[1]);
     other->AttachChild(kids[2]);
-    INode* late = host::CreateNode(L"late", parent);
+    auto* late = host::CreateNode(L"late", parent);
     host::DeleteNode(kids[6]);
     host::DeleteNode(kids[9]);
     host::DeleteNode(kids[3]);
@@ -227,8 +227,8 @@ TEST_F(SceneTest, ChildrenLeavingFromAnyPlaceKeepTheOthersInOrder) {
 // coming back as the last child, leave the others in order after every step, also once
 // the parent's list has closed its gaps and its children's places were renumbered.
 TEST_F(SceneTest, ManyChildrenLeavingInAnyOrderKeepTheOthersInOrder) {
-    INode* parent = host::CreateNode(L"parent");
-    INode* other = host::CreateNode(L"other");
+    auto* parent = host::CreateNode(L"parent");
+    auto* other = host::CreateNode(L"other");
     std::vector<INode*> model = MakeKids(parent, 150);
     std::vector<INode*> order = model;
     std::shuffle(order.begin(), order.end(), std::mt19937(11));
@@ -261,8 +261,8 @@ TEST_F(SceneTest, ResetSceneDeletesChildrenBeforeParents) {
         static_cast<std::vector<std::wstring>*>(p)->push_back(
             static_cast<INode*>(info->callParam)->GetName());
     };
-    INode* a = host::CreateNode(L"a");
-    INode* b = host::CreateNode(L"b", a);
+    auto* a = host::CreateNode(L"a");
+    auto* b = host::CreateNode(L"b", a);
     host::CreateNode(L"c", b);
     host::CreateNode(L"d", a);
     host::CreateNode(L"e");
@@ -274,7 +274,7 @@ TEST_F(SceneTest, ResetSceneDeletesChildrenBeforeParents) {
 
 TEST_F(SceneTest, ResetSceneEmptiesTheTree) {
     int deletions = 0;
-    INode* a = host::CreateNode(L"a");
+    auto* a = host::CreateNode(L"a");
     host::CreateNode(L"b", a)->SetMtl(new TestMtl(deletions));
     host::ResetScene();
     EXPECT_EQ(host::SceneRoot()->NumberOfChildren(), 0);

@@ -56,7 +56,7 @@ public:
 
 // Only a modifier the command panel edits draws over its node and widens its box.
 TEST(DrawViewport, EditedModifiersDrawOverTheirNode) {
-    INode* node = host::CreateNode(L"Box");
+    auto* node = host::CreateNode(L"Box");
     node->SetObjectRef(CreateNewTriObject());  // the node owns it
     node->SetNodeTM(0, TransMatrix(Point3(5, 0, 0)));
     auto* marker = new MarkerModifier();  // the node's stack owns it
@@ -80,7 +80,7 @@ TEST(DrawViewport, EditedModifiersDrawOverTheirNode) {
 
 // A hidden node shows nothing in a viewport: neither its object nor its edited modifiers.
 TEST(DrawViewport, HiddenNodesDrawNothing) {
-    INode* node = host::CreateNode(L"Box");
+    auto* node = host::CreateNode(L"Box");
     node->SetObjectRef(CreateNewTriObject());  // the node owns it
     auto* marker = new MarkerModifier();       // the node's stack owns it
     ASSERT_TRUE(host::AddModifier(node, marker));

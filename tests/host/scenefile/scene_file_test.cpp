@@ -254,7 +254,7 @@ struct EditCase {
 // its effects as they were.
 void ExpectEachRefused(const Bytes& good, std::span<const EditCase> cases) {
     host::NewScene();
-    INode* keep = host::CreateNode(L"Keep");
+    auto* keep = host::CreateNode(L"Keep");
     for (const EditCase& c : cases) {
         SCOPED_TRACE(c.what);
         EditedFile file(good);
@@ -344,14 +344,14 @@ protected:
         multi->SetSubMtl(1, red);
         TriObject* tri = CreateNewTriObject();  // owned by the node's reference
         tri->mesh = host::BuildBoxMesh(10, 20, 30);
-        INode* box = host::CreateNode(L"Box");
+        auto* box = host::CreateNode(L"Box");
         box->SetObjectRef(tri);
         box->SetMtl(multi);
         box->SetNodeTM(0, TransMatrix(Point3(1, 2, 3)));
         box->SetWireColor(0x00123456);
-        INode* light = host::CreateNode(L"Light", box);
+        auto* light = host::CreateNode(L"Light", box);
         light->SetObjectRef(new LightObject(LightKind::Directional));  // owned as above
-        INode* camera = host::CreateNode(L"Camera");
+        auto* camera = host::CreateNode(L"Camera");
         auto* cam = new CameraObject();  // owned as above
         cam->SetFOV(0.5f);
         camera->SetObjectRef(cam);
@@ -378,7 +378,7 @@ protected:
 TEST_F(SceneFileTest, SavedSceneLoadsBackWithItsTreeObjectsAndMaterials) {
     BuildScene();
     ASSERT_EQ(SavedAndLoadedBack(), "");
-    INode* box = host::FindNodeByName(L"Box");
+    auto* box = host::FindNodeByName(L"Box");
     ASSERT_TRUE(box);
     EXPECT_EQ(box->GetWireColor(), 0x00123456u);
     EXPECT_EQ(box->GetNodeTM(0).GetTrans(), Point3(1, 2, 3));
@@ -394,7 +394,7 @@ TEST_F(SceneFileTest, SavedSceneLoadsBackWithItsTreeObjectsAndMaterials) {
     EXPECT_EQ(multi->GetSubMtl(1)->GetName(), L"Red");
     EXPECT_EQ(multi->GetSubMtl(1)->GetDiffuse(), Color(1, 0, 0));
     EXPECT_EQ(multi->GetSubMtl(1)->GetGBufID(), 3u);
-    INode* light = host::FindNodeByName(L"Light");
+    auto* light = host::FindNodeByName(L"Light");
     ASSERT_TRUE(light);
     EXPECT_EQ(light->GetParentNode(), box);
     EXPECT_EQ(static_cast<LightObject*>(light->GetObjectRef())->Kind(), LightKind::Directional);
@@ -422,7 +422,7 @@ TEST_F(SceneFileTest, NodeSwitchesComeBackEachFromItsOwnBit) {
          [](INode* n) { return n->ApplyAtmospherics() != FALSE; }},
         {"hidden", [](INode* n, bool on) { n->Hide(on); },
          [](INode* n) { return n->IsNodeHidden() != FALSE; }},
-        {"selected", [](INode* n, bool on) { n->SetSelected(on); },
+        {"selected", [](INode* n, bool on) { dynamic_cast<host::SceneNode&>(*n).SetSelected(on); },
          [](INode* n) { return n->Selected() != FALSE; }},
     };
     // Every switch on but one, and every switch off but one.
@@ -431,7 +431,7 @@ TEST_F(SceneFileTest, NodeSwitchesComeBackEachFromItsOwnBit) {
             SCOPED_TRACE(std::string(odd.name) + (others ? " alone off" : " alone on"));
             host::NewScene();
             BuildScene();
-            INode* box = host::FindNodeByName(L"Box");
+            auto* box = host::FindNodeByName(L"Box");
             ASSERT_TRUE(box);
             for (const Switch& s : switches)
                 s.set(box, &s == &odd ? !others : others);
@@ -447,8 +447,8 @@ TEST_F(SceneFileTest, NodeSwitchesComeBackEachFromItsOwnBit) {
 TEST_F(SceneFileTest, IndirectReferencesLoadBackOntoTheLoadedTargets) {
     WatchingMtlDesc desc;
     ClassDirectory::Instance().Add(&desc);
-    INode* watched = host::CreateNode(L"Watched");
-    INode* wearer = host::CreateNode(L"Wearer");
+    auto* watched = host::CreateNode(L"Watched");
+    auto* wearer = host::CreateNode(L"Wearer");
     auto* mtl = new WatchingMtl();  // owned by the node's reference
     mtl->SetIndirectReference(0, watched);
     wearer->SetMtl(mtl);
@@ -524,7 +524,7 @@ TEST_F(SceneFileTest, MergeAddsUnderTheParentAndUndoes) {
     BuildScene();
     const Bytes bytes = Saved();
     host::NewScene();
-    INode* holder = host::CreateNode(L"Holder");
+    auto* holder = host::CreateNode(L"Holder");
     std::string error;
     ASSERT_TRUE(host::MergeSceneBytes(bytes, error, holder)) << error;
     ASSERT_EQ(holder->NumberOfChildren(), 2);
@@ -545,7 +545,7 @@ TEST_F(SceneFileTest, MergeUndoKeepsWhatTheMergeAddedAndBringsTheSceneBackExactl
     host::NewScene();
     // A target much larger than what is merged into it.
     for (int i = 0; i < 300; ++i) {
-        INode* n = host::CreateNode(L"Target");
+        auto* n = host::CreateNode(L"Target");
         n->SetNodeTM(0, TransMatrix(Point3(static_cast<float>(i), 0, 0)));
     }
     const Bytes before = Saved();
@@ -574,7 +574,7 @@ TEST_F(SceneFileTest, MergeUndoKeepsWhatTheMergeAddedAndBringsTheSceneBackExactl
 }
 
 TEST_F(SceneFileTest, ObjectsTheHostCannotSaveRefuseTheSave) {
-    INode* node = host::CreateNode(L"Thing");
+    auto* node = host::CreateNode(L"Thing");
     node->SetObjectRef(new UnsavedObject());  // owned by the node's reference
     Bytes bytes;
     std::string error;
@@ -763,7 +763,7 @@ TEST_F(SceneFileTest, FileOfANewerVersionIsRefusedAsSuch) {
     BuildScene();
     Bytes bytes = Saved();
     host::NewScene();
-    INode* keep = host::CreateNode(L"Keep");
+    auto* keep = host::CreateNode(L"Keep");
     // The version follows the file's and the version chunk's headers.
     constexpr std::size_t VersionAt = 12;
     ASSERT_EQ(bytes[VersionAt], 2);
@@ -780,7 +780,7 @@ TEST_F(SceneFileTest, DamagedFilesLeaveTheSceneAsItWas) {
     BuildScene();
     const Bytes good = Saved();
     host::NewScene();
-    INode* keep = host::CreateNode(L"Keep");
+    auto* keep = host::CreateNode(L"Keep");
     std::string error;
     for (std::size_t cut : {std::size_t{0}, std::size_t{7}, good.size() / 3, good.size() - 1}) {
         SCOPED_TRACE(cut);
@@ -978,13 +978,13 @@ TEST_F(SceneFileTest, ExternalReferenceWrappersKeepTheirFiles) {
     container->SetDefinitionFiles({L"local.maxc", L""}, {L"source.maxc", L"{5678}"});
     host::CreateNode(L"Box Container")->SetObjectRef(container);
     ASSERT_EQ(SavedAndLoadedBack(), "");
-    INode* wrapped = host::FindNodeByName(L"Wrapped");
+    auto* wrapped = host::FindNodeByName(L"Wrapped");
     ASSERT_TRUE(wrapped);
     auto* loadedXRef = dynamic_cast<XRefObject*>(wrapped->GetObjectRef());
     ASSERT_TRUE(loadedXRef);
     EXPECT_EQ(loadedXRef->GetActiveFile().GetFileName(), L"C:\\scenes\\caf\u00e9.max");
     EXPECT_EQ(loadedXRef->GetActiveFile().GetIdAsString(), L"{1234}");
-    INode* holder = host::FindNodeByName(L"Box Container");
+    auto* holder = host::FindNodeByName(L"Box Container");
     ASSERT_TRUE(holder);
     auto* loadedContainer = dynamic_cast<ContainerObject*>(holder->GetObjectRef());
     ASSERT_TRUE(loadedContainer);
@@ -1006,7 +1006,7 @@ TEST_F(SceneFileTest, ExternalSceneHangsUnderItsTreeAndIsListed) {
     std::filesystem::remove(path);
     ASSERT_TRUE(tree) << error;
     EXPECT_EQ(heard, std::vector<int>{NOTIFY_EXTERNAL_MERGED});
-    INode* box = host::FindNodeByName(L"Box");
+    auto* box = host::FindNodeByName(L"Box");
     ASSERT_TRUE(box);
     EXPECT_TRUE(host::IsNodeInXRefScene(box));
     ASSERT_EQ(host::XRefScenes().size(), 1u);
@@ -1109,7 +1109,7 @@ TEST_F(SceneFileTest, ExternalScenesAreSavedAsTheirFilesAndReadAgain) {
     // Without its external file the scene does not open, and nothing changes.
     std::filesystem::remove(external);
     host::NewScene();
-    INode* keep = host::CreateNode(L"Keep");
+    auto* keep = host::CreateNode(L"Keep");
     EXPECT_FALSE(host::LoadSceneFile(outer, error));
     EXPECT_NE(error.find(external.string()), std::string::npos) << error;
     EXPECT_EQ(host::FindNodeByName(L"Keep"), keep);
@@ -1196,13 +1196,29 @@ TEST_F(SceneFileTest, ReferencedScenesBringTheScenesTheyReference) {
         ASSERT_EQ(scenes[0].nested.size(), 1u);
         EXPECT_EQ(scenes[0].nested[0].file.assetId, L"inner-id");
         // The nested scene's tree is a tree of its own, and external.
-        INode* box = host::FindNodeByName(L"Box");
+        auto* box = host::FindNodeByName(L"Box");
         ASSERT_TRUE(box);
         EXPECT_TRUE(host::IsNodeInXRefScene(box));
         INode* top = box;
         while (!top->GetParentNode()->IsRootNode())
             top = top->GetParentNode();
         EXPECT_EQ(top, scenes[0].nested[0].tree);
+        // The same list through the nodes: the root lists its scenes, each tree the scenes
+        // its file references, every other node none.
+        INode* root = GetCOREInterface()->GetRootNode();
+        ASSERT_EQ(root->GetXRefFileCount(), 1);
+        EXPECT_EQ(root->GetXRefFile(0).GetIdAsString(), L"middle-id");
+        EXPECT_EQ(root->GetXRefFile(0).GetFileName(), scenes[0].file.fileName);
+        INode* middleTree = root->GetXRefTree(0);
+        EXPECT_EQ(middleTree, scenes[0].tree);
+        ASSERT_EQ(middleTree->GetXRefFileCount(), 1);
+        EXPECT_EQ(middleTree->GetXRefFile(0).GetIdAsString(), L"inner-id");
+        EXPECT_EQ(middleTree->GetXRefTree(0), top);
+        EXPECT_EQ(top->GetXRefFileCount(), 0);
+        EXPECT_EQ(box->GetXRefFileCount(), 0);
+        EXPECT_EQ(root->GetXRefTree(1), nullptr);
+        EXPECT_EQ(root->GetXRefTree(-1), nullptr);
+        EXPECT_TRUE(root->GetXRefFile(1).GetIdAsString().empty());
     };
     host::NewScene();
     heard.clear();
@@ -1226,7 +1242,7 @@ TEST_F(SceneFileTest, ReferencedScenesBringTheScenesTheyReference) {
     // Without the nested file nothing opens, and the scene stays as it was.
     std::filesystem::remove(inner);
     host::NewScene();
-    INode* keep = host::CreateNode(L"Keep");
+    auto* keep = host::CreateNode(L"Keep");
     EXPECT_FALSE(host::LoadSceneFile(outer, error));
     EXPECT_EQ(error, outer.string() + ": no scene file " + inner.string() + " (referenced by " +
                          middle.string() + ")");
@@ -1268,7 +1284,7 @@ TEST_F(SceneFileTest, ReferencesThatComeBackToTheirChainAreRefused) {
     for (const auto& [file, referenced] : {std::pair{b, a}, std::pair{c, b}, std::pair{a, c}})
         ASSERT_NO_FATAL_FAILURE(SaveSceneReferencing(file, {referenced}));
     host::NewScene();
-    INode* keep = host::CreateNode(L"Keep");
+    auto* keep = host::CreateNode(L"Keep");
     heard.clear();
     std::string error;
     EXPECT_FALSE(host::LoadSceneFile(a, error));

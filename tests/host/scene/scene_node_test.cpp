@@ -1,4 +1,4 @@
-#include "host/scene/inode.h"
+#include "host/scene/scene_node.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@
 #include "host/scene/camera_object.h"
 #include "host/scene/light_object.h"
 #include "host/scene/scene.h"
+#include "host/scene/simple_object.h"
 #include "host/scene/xref_object.h"
 
 namespace {
@@ -32,8 +33,8 @@ protected:
 };
 
 TEST_F(NodeTest, ChildTransformFollowsItsParent) {
-    INode* parent = host::CreateNode(L"Parent");
-    INode* child = host::CreateNode(L"Child", parent);
+    auto* parent = host::CreateNode(L"Parent");
+    auto* child = host::CreateNode(L"Child", parent);
     parent->SetNodeTM(0, TransMatrix({10, 0, 0}));
     child->SetNodeTM(0, TransMatrix({10, 5, 0}));  // world
     parent->SetNodeTM(0, TransMatrix({20, 0, 0}));
@@ -46,7 +47,7 @@ TEST_F(NodeTest, ChildTransformFollowsItsParent) {
 }
 
 TEST_F(NodeTest, ObjectTransformAddsTheOffsetToTheNodeTransform) {
-    INode* node = host::CreateNode(L"N");
+    auto* node = host::CreateNode(L"N");
     node->SetNodeTM(0, RotateZMatrix(std::numbers::pi_v<float> / 2) * TransMatrix({5, 0, 0}));
     node->SetObjOffsetTM(TransMatrix({1, 0, 0}));
     ExpectPointNear(Point3() * node->GetObjectTM(0), {5, 1, 0});
@@ -54,7 +55,7 @@ TEST_F(NodeTest, ObjectTransformAddsTheOffsetToTheNodeTransform) {
 }
 
 TEST_F(NodeTest, KeyedTransformMovesBetweenFramesWithMatchingValidity) {
-    INode* node = host::CreateNode(L"Moving");
+    auto* node = host::CreateNode(L"Moving");
     node->AddNodeTMKey(0, TransMatrix({0, 0, 0}));
     node->AddNodeTMKey(160, TransMatrix({10, 0, 0}));
     struct Case {
@@ -72,7 +73,7 @@ TEST_F(NodeTest, KeyedTransformMovesBetweenFramesWithMatchingValidity) {
         EXPECT_EQ(valid, c.valid);
     }
     // A static node is valid forever.
-    INode* still = host::CreateNode(L"Still");
+    auto* still = host::CreateNode(L"Still");
     still->SetNodeTM(0, TransMatrix({1, 2, 3}));
     Interval valid = FOREVER;
     still->GetNodeTM(500, &valid);
@@ -82,7 +83,7 @@ TEST_F(NodeTest, KeyedTransformMovesBetweenFramesWithMatchingValidity) {
 TEST_F(NodeTest, DeepTreeKeepsWorldTransformsUntilAParentMoves) {
     // Each link one unit further along x than its parent.
     constexpr int Links = 2000;
-    std::vector<INode*> chain;
+    std::vector<host::SceneNode*> chain;
     for (int i = 0; i < Links; ++i) {
         chain.push_back(host::CreateNode(L"Link", chain.empty() ? nullptr : chain.back()));
         chain.back()->SetNodeTM(0, TransMatrix({static_cast<float>(i + 1), 0, 0}));
@@ -110,9 +111,29 @@ TEST_F(NodeTest, DeepTreeKeepsWorldTransformsUntilAParentMoves) {
     ExpectPointNear(last->GetNodeTM(160).GetTrans(), {1, 0, 0});
 }
 
+// The state is the node's, kept for the calling thread: a later evaluation answers the same
+// object with the new time's state, so a caller keeps what it needs before evaluating again.
+TEST_F(NodeTest, EvalWorldStateAnswersTheNodesStateOfTheLatestEvaluation) {
+    host::SceneNode* node = host::CreateNode(L"Moving");
+    auto* obj = new SimpleObject();  // the node's reference owns it
+    node->SetObjectRef(obj);
+    node->AddNodeTMKey(0, TransMatrix(Point3(0, 0, 0)));
+    node->AddNodeTMKey(160, TransMatrix(Point3(0, 16, 0)));
+    const ObjectState& first = node->EvalWorldState(0);
+    EXPECT_EQ(first.obj, obj);
+    ASSERT_NE(first.GetTM(), nullptr);
+    ExpectPointNear(first.GetTM()->GetTrans(), {0, 0, 0});
+    const ObjectState& later = node->EvalWorldState(80);
+    EXPECT_EQ(&later, &first);
+    ASSERT_NE(later.GetTM(), nullptr);
+    ExpectPointNear(later.GetTM()->GetTrans(), {0, 8, 0});
+    // A node without an object answers an empty state.
+    EXPECT_EQ(host::CreateNode(L"Empty")->EvalWorldState(0).obj, nullptr);
+}
+
 TEST_F(NodeTest, GroupFlagsAndRenderSwitches) {
-    INode* head = host::CreateNode(L"Group");
-    INode* member = host::CreateNode(L"Member", head);
+    auto* head = host::CreateNode(L"Group");
+    auto* member = host::CreateNode(L"Member", head);
     head->SetGroupHead(true);
     member->SetGroupMember(true);
     EXPECT_TRUE(head->IsGroupHead());
@@ -139,7 +160,7 @@ TEST_F(NodeTest, GroupFlagsAndRenderSwitches) {
 
 TEST_F(NodeTest, CameraStateAnswersFieldOfViewOrthoAndTargetDistance) {
     auto* cam = new CameraObject();
-    INode* node = host::CreateNode(L"Camera");
+    auto* node = host::CreateNode(L"Camera");
     node->SetObjectRef(cam);
     EXPECT_TRUE(cam->SetFOV(1.0f));
     EXPECT_FALSE(cam->SetFOV(0.0f));
@@ -174,7 +195,7 @@ TEST_F(NodeTest, LookAtPointsMinusZAtTheTargetWithZUp) {
 
 TEST_F(NodeTest, LightsTakePositionAndDirectionFromTheirNode) {
     auto* light = new LightObject(LightKind::Directional);
-    INode* node = host::CreateNode(L"Sun");
+    auto* node = host::CreateNode(L"Sun");
     node->SetObjectRef(light);
     node->SetNodeTM(0, host::LookAtTM({0, 0, 100}, {0, 0, 0}));
     EXPECT_EQ(light->SuperClassID(), LIGHT_CLASS_ID);
@@ -187,12 +208,12 @@ TEST_F(NodeTest, LightsTakePositionAndDirectionFromTheirNode) {
 
 TEST_F(NodeTest, ContainerReportsItsContentAndXrefWrapsItsSource) {
     auto* container = new ContainerObject();
-    INode* box = host::CreateNode(L"Container");
+    auto* box = host::CreateNode(L"Container");
     box->SetObjectRef(container);
-    INode* inner = host::CreateNode(L"InnerContainer", box);
+    auto* inner = host::CreateNode(L"InnerContainer", box);
     inner->SetObjectRef(new ContainerObject());
-    INode* deep = host::CreateNode(L"Deep", inner);
-    INode* outside = host::CreateNode(L"Outside");
+    auto* deep = host::CreateNode(L"Deep", inner);
+    auto* outside = host::CreateNode(L"Outside");
     IContainerObject* ic = host::GetContainerInterface(box->GetObjectRef());
     ASSERT_NE(ic, nullptr);
     EXPECT_TRUE(ic->IsNodeInContent(inner, false));
@@ -201,7 +222,7 @@ TEST_F(NodeTest, ContainerReportsItsContentAndXrefWrapsItsSource) {
     EXPECT_FALSE(ic->IsNodeInContent(outside, true));
     EXPECT_EQ(host::GetContainerInterface(nullptr), nullptr);
 
-    INode* ref = host::CreateNode(L"Ref");
+    auto* ref = host::CreateNode(L"Ref");
     auto* outer = new XRefObject();
     auto* nested = new XRefObject();
     auto* source = new CameraObject();

@@ -1,4 +1,4 @@
-#include "host/scene/inode.h"
+#include "host/scene/scene_node.h"
 
 #include <algorithm>
 #include <atomic>
@@ -6,6 +6,7 @@
 #include "host/scene/derived_object.h"
 #include "host/scene/mtl.h"
 #include "host/scene/scene.h"
+#include "host/scenefile/xref_scene.h"
 
 namespace {
 
@@ -13,27 +14,29 @@ std::atomic<std::uint64_t> worldEvaluations{0};
 
 }  // namespace
 
-std::uint64_t host::WorldTransformEvaluations() {
+namespace host {
+
+std::uint64_t WorldTransformEvaluations() {
     return worldEvaluations.load(std::memory_order_relaxed);
 }
 
-INode::~INode() {
+SceneNode::~SceneNode() {
     // The scene unlinks nodes before deleting them; this covers a node deleted directly.
     Unlink();
-    for (INode* child : children) {
+    for (SceneNode* child : children) {
         child->parent = nullptr;
         child->worldKept = false;
     }
 }
 
-void INode::Unlink() {
+void SceneNode::Unlink() {
     if (parent == nullptr) return;
     parent->RemoveChild(this);
     parent = nullptr;
     worldKept = false;
 }
 
-void INode::RemoveChild(INode* child) {
+void SceneNode::RemoveChild(SceneNode* child) {
     if (children.SlotGeneration() != childSlotsGeneration) {
         childSlotsGeneration = children.SlotGeneration();
         for (int i = 0; i < children.Count(); ++i)
@@ -45,24 +48,26 @@ void INode::RemoveChild(INode* child) {
     child->slotInParent = -1;
 }
 
-void INode::SetName(const wchar_t* newName) {
-    std::wstring text = newName != nullptr ? newName : L"";
+void SceneNode::SetName(const MCHAR* s) {
+    std::wstring text = s != nullptr ? s : L"";
     if (text == name) return;
     name = std::move(text);
     NotifyDependents(FOREVER, PART_ALL, REFMSG_NODE_NAMECHANGE);
 }
 
-bool INode::IsRootNode() const {
-    return this == host::SceneRoot();
+int SceneNode::IsRootNode() {
+    return this == SceneRoot() ? 1 : 0;
 }
 
-INode* INode::GetChildNode(int i) const {
+INode* SceneNode::GetChildNode(int i) {
     return i >= 0 && i < NumberOfChildren() ? children[i] : nullptr;
 }
 
-void INode::AttachChild(INode* node, int keepTM) {
+void SceneNode::AttachChild(INode* child, int keepTM) {
+    // Every node of the scene is one of the host's.
+    auto* node = dynamic_cast<SceneNode*>(child);
     if (node == nullptr || node->IsRootNode()) return;
-    for (const INode* a = this; a != nullptr; a = a->parent)
+    for (const SceneNode* a = this; a != nullptr; a = a->parent)
         if (a == node) return;  // would make a loop in the tree
     const bool keepWorld = keepTM != 0 && node->keys.size() <= 1;
     const Matrix3 world = node->GetNodeTM(0);
@@ -76,33 +81,41 @@ void INode::AttachChild(INode* node, int keepTM) {
         node->TransformChanged();
 }
 
-void INode::Detach(TimeValue /*t*/, int keepTM) {
-    if (!IsRootNode()) host::SceneRoot()->AttachChild(this, keepTM);
+void SceneNode::Detach(TimeValue /*t*/, int keepTM) {
+    if (!IsRootNode()) SceneRoot()->AttachChild(this, keepTM);
 }
 
-Mtl* INode::GetMtl() const {
+Mtl* SceneNode::GetMtl() {
     return dynamic_cast<Mtl*>(mtl);
 }
 
-void INode::SetMtl(Mtl* m) {
-    ReplaceReference(0, m);
+void SceneNode::SetMtl(Mtl* matl) {
+    ReplaceReference(0, matl);
 }
 
-void INode::SetObjectRef(Object* obj) {
-    ReplaceReference(1, obj);
+void SceneNode::SetObjectRef(Object* o) {
+    ReplaceReference(1, o);
 }
 
-ObjectState INode::EvalWorldState(TimeValue t) {
-    if (object == nullptr) return ObjectState();
-    if (auto* derived = dynamic_cast<IDerivedObject*>(object)) return derived->Eval(t, this);
-    ObjectState os = object->Eval(t);
-    Interval valid = FOREVER;
-    Matrix3 tm = GetObjTMBeforeWSM(t, &valid);
-    os.SetTM(&tm, valid);
-    return os;
+// The node's own hide switch stands for the renderer as for the viewports, so hidden nodes
+// evaluate like any other.
+const ObjectState& SceneNode::EvalWorldState(TimeValue time, BOOL /*evalHidden*/) {
+    ObjectState os;
+    if (auto* derived = dynamic_cast<IDerivedObject*>(object)) {
+        os = derived->Eval(time, this);
+    } else if (object != nullptr) {
+        os = object->Eval(time);
+        Interval valid = FOREVER;
+        Matrix3 tm = GetObjTMBeforeWSM(time, &valid);
+        os.SetTM(&tm, valid);
+    }
+    std::lock_guard<std::mutex> lock(worldStatesMutex);
+    ObjectState& kept = worldStates[std::this_thread::get_id()];
+    kept = os;
+    return kept;
 }
 
-Matrix3 INode::LocalTM(TimeValue t, Interval& valid) const {
+Matrix3 SceneNode::LocalTM(TimeValue t, Interval& valid) const {
     if (keys.empty()) return Matrix3();
     if (keys.size() == 1) return keys.front().local;
     if (t <= keys.front().t) {
@@ -126,7 +139,7 @@ Matrix3 INode::LocalTM(TimeValue t, Interval& valid) const {
     return m;
 }
 
-Matrix3 INode::GetNodeTM(TimeValue t, Interval* valid) {
+Matrix3 SceneNode::GetNodeTM(TimeValue t, Interval* valid) {
     if (worldKept) return world;
     worldEvaluations.fetch_add(1, std::memory_order_relaxed);
     Interval v = FOREVER;
@@ -136,7 +149,7 @@ Matrix3 INode::GetNodeTM(TimeValue t, Interval* valid) {
     return tm;
 }
 
-void INode::SetLocalKey(TimeValue t, const Matrix3& local, bool animate) {
+void SceneNode::SetLocalKey(TimeValue t, const Matrix3& local, bool animate) {
     if (!animate) {
         keys.assign(1, TMKey{t, local});
     } else {
@@ -150,22 +163,26 @@ void INode::SetLocalKey(TimeValue t, const Matrix3& local, bool animate) {
     TransformChanged();
 }
 
-void INode::SetNodeTM(TimeValue t, const Matrix3& tm) {
+void SceneNode::SetNodeTM(TimeValue t, Matrix3& tm) {
+    SetNodeTM(t, static_cast<const Matrix3&>(tm));
+}
+
+void SceneNode::SetNodeTM(TimeValue t, const Matrix3& tm) {
     Matrix3 parentTM = parent != nullptr ? parent->GetNodeTM(t) : Matrix3();
     SetLocalKey(t, tm * Inverse(parentTM), keys.size() > 1);
 }
 
-void INode::AddNodeTMKey(TimeValue t, const Matrix3& tm) {
+void SceneNode::AddNodeTMKey(TimeValue t, const Matrix3& tm) {
     Matrix3 parentTM = parent != nullptr ? parent->GetNodeTM(t) : Matrix3();
     SetLocalKey(t, tm * Inverse(parentTM), true);
 }
 
-void INode::SetObjOffsetTM(const Matrix3& offset) {
+void SceneNode::SetObjOffsetTM(const Matrix3& offset) {
     objectOffset = offset;
     TransformChanged();
 }
 
-bool INode::HasWSModifiers() const {
+bool SceneNode::HasWSModifiers() const {
     auto* derived = dynamic_cast<IDerivedObject*>(object);
     if (derived == nullptr) return false;
     for (int i = 0; i < derived->NumModifiers(); ++i) {
@@ -175,20 +192,20 @@ bool INode::HasWSModifiers() const {
     return false;
 }
 
-Matrix3 INode::GetObjTMBeforeWSM(TimeValue t, Interval* valid) {
+Matrix3 SceneNode::GetObjTMBeforeWSM(TimeValue t, Interval* valid) {
     return objectOffset * GetNodeTM(t, valid);
 }
 
-Matrix3 INode::GetObjTMAfterWSM(TimeValue t, Interval* valid) {
+Matrix3 SceneNode::GetObjTMAfterWSM(TimeValue t, Interval* valid) {
     if (HasWSModifiers()) return Matrix3();
     return GetObjTMBeforeWSM(t, valid);
 }
 
 // Parents before children, without recursion: a deep tree must not take the stack.
-void INode::TransformChanged() {
-    std::vector<INode*> pending{this};
+void SceneNode::TransformChanged() {
+    std::vector<SceneNode*> pending{this};
     while (!pending.empty()) {
-        INode* n = pending.back();
+        SceneNode* n = pending.back();
         pending.pop_back();
         n->worldKept = false;
         if (n->keys.size() <= 1 && (n->parent == nullptr || n->parent->worldKept)) {
@@ -203,22 +220,40 @@ void INode::TransformChanged() {
     }
 }
 
-BOOL INode::IsOpenGroupMember() const {
+BOOL SceneNode::IsOpenGroupMember() {
     return groupMember && parent != nullptr && parent->IsOpenGroupHead() ? TRUE : FALSE;
 }
 
-RefTargetHandle INode::GetReference(int i) {
+RefTargetHandle SceneNode::GetReference(int i) {
     if (i == 0) return mtl;
     if (i == 1) return object;
     return nullptr;
 }
 
-void INode::SetReference(int i, RefTargetHandle rtarg) {
+void SceneNode::SetReference(int i, RefTargetHandle rtarg) {
     if (i == 0) mtl = rtarg;
     if (i == 1) object = dynamic_cast<Object*>(rtarg);
 }
 
-RefResult INode::NotifyRefChanged(const Interval& /*changeInt*/, RefTargetHandle /*hTarget*/,
-                                  PartID& /*partID*/, RefMessage /*message*/, BOOL /*propagate*/) {
+RefResult SceneNode::NotifyRefChanged(const Interval& /*changeInt*/, RefTargetHandle /*hTarget*/,
+                                      PartID& /*partID*/, RefMessage /*message*/,
+                                      BOOL /*propagate*/) {
     return REF_SUCCEED;
 }
+
+int SceneNode::GetXRefFileCount() {
+    const std::vector<XRefSceneRecord>* listed = XRefScenesListedAt(this);
+    return listed ? static_cast<int>(listed->size()) : 0;
+}
+
+MaxSDK::AssetManagement::AssetUser SceneNode::GetXRefFile(int i) {
+    if (i < 0 || i >= GetXRefFileCount()) return {};
+    return MaxSDK::AssetManagement::AssetUser((*XRefScenesListedAt(this))[i].file);
+}
+
+INode* SceneNode::GetXRefTree(int i) {
+    if (i < 0 || i >= GetXRefFileCount()) return nullptr;
+    return (*XRefScenesListedAt(this))[i].tree;
+}
+
+}  // namespace host
