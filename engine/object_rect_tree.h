@@ -22,6 +22,10 @@ public:
         std::int32_t id = 0;
         Box2 rect;
         std::int64_t kind = NoKind;
+        // What VisitWhere may test besides the rectangle: a depth range and flag bits.
+        float zMin = -FloatMax;
+        float zMax = FloatMax;
+        std::uint8_t flags = 0xFF;
     };
 
     // Replaces the tree with one over the items; their rectangles must hold no NaN.
@@ -38,6 +42,13 @@ public:
                        std::int32_t idHigh = std::numeric_limits<std::int32_t>::max(),
                        std::int64_t skipKind = NoKind) const;
 
+    // Calls found(id) for the items that pass test(rect, zMin, zMax, flags), entering only
+    // the nodes whose unions (boxes, depth ranges, ORed flags) pass it, so test must pass a
+    // union whenever it passes one of its parts. found answers true to end the visit;
+    // VisitWhere answers whether it was ended.
+    template <typename Test, typename Found>
+    bool VisitWhere(Test&& test, Found&& found) const;
+
 private:
     // A leaf holds the items first to first + count - 1; an inner node (count 0) has the
     // children first and first + 1.
@@ -48,6 +59,9 @@ private:
         std::int32_t idMin = 0;  // of the items below
         std::int32_t idMax = 0;
         std::int64_t kind = NoKind;  // of every item below; NoKind when they differ
+        float zMin = -FloatMax;      // union of the items' depth ranges
+        float zMax = FloatMax;
+        std::uint8_t flags = 0xFF;  // OR of the items' flags
     };
 
     void BuildNode(std::int32_t node, std::int32_t begin, std::int32_t end);
@@ -87,6 +101,29 @@ std::int64_t ObjectRectTree::Visit(const Box2& rect, Found&& found, std::int32_t
         }
     }
     return tested;
+}
+
+template <typename Test, typename Found>
+bool ObjectRectTree::VisitWhere(Test&& test, Found&& found) const {
+    if (nodes.empty()) return false;
+    std::array<std::int32_t, MaxDepth + 1> stack;
+    int depth = 0;
+    stack[static_cast<std::size_t>(depth++)] = 0;
+    while (depth > 0) {
+        const Node& node =
+            nodes[static_cast<std::size_t>(stack[static_cast<std::size_t>(--depth)])];
+        if (!test(node.box, node.zMin, node.zMax, node.flags)) continue;
+        if (node.count == 0) {
+            stack[static_cast<std::size_t>(depth++)] = node.first + 1;
+            stack[static_cast<std::size_t>(depth++)] = node.first;
+            continue;
+        }
+        for (std::int32_t i = node.first; i < node.first + node.count; ++i) {
+            const Item& item = items[static_cast<std::size_t>(i)];
+            if (test(item.rect, item.zMin, item.zMax, item.flags) && found(item.id)) return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace Lnt4Lib
