@@ -402,7 +402,6 @@ bool FaceTreeQuery::DepthTreeHides(Point2 s, const Point3& p0, const Point3& p1,
     };
     return depthPlaces.tree.VisitWhere(test, [&](std::int32_t o) {
         if (skipMask != nullptr && MaskHas(*skipMask, o)) return false;
-        ++objectsWalked;
         const ObjectQueryRecord& r = objects[static_cast<std::size_t>(o)];
         // The root walked as a wide candidate keeps to the nodes the list would hold.
         const Candidate root{r.tree->nodes.data(), o, true, 0};
@@ -901,6 +900,7 @@ bool FaceTreeQuery::OccluderTest(const Candidate& candidate, std::int32_t o, Poi
                                  std::span<const FaceRef> exclusions,
                                  std::span<const ClipPlane> planes,
                                  const LineDetectionSettings& settings, float margin) {
+    ++candidateWalks;
     const ObjectQueryRecord& r = objects[static_cast<std::size_t>(candidate.objectIndex)];
     const ObjectDetectionSettings* objectSettings =
         o >= 0 && static_cast<std::size_t>(o) < settings.objectSettings.size()
@@ -996,6 +996,7 @@ bool FaceTreeQuery::MaskerTest(const Candidate& candidate, std::int32_t o, Point
                                const LineDetectionSettings& settings, std::int32_t lineSet,
                                std::span<const FaceRef> exclusions,
                                std::span<const ClipPlane> planes) {
+    ++candidateWalks;
     const ObjectQueryRecord& r = objects[static_cast<std::size_t>(candidate.objectIndex)];
     const ObjectDetectionSettings* objectSettings =
         o >= 0 && static_cast<std::size_t>(o) < settings.objectSettings.size()

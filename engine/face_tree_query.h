@@ -166,10 +166,10 @@ public:
     // How many object rectangles the collections of candidate objects have tested so far:
     // the measure of their cost that tests read.
     std::int64_t RectTests() const { return rectTests; }
-    // How many candidate nodes have been listed so far, and how many objects the occlusion
-    // questions have walked into: the measures of the per-edge and per-sample cost.
+    // How many candidate nodes have been listed, and how many candidates the occluder and
+    // masker tests have walked, so far: the measures of the per-edge and per-sample cost.
     std::int64_t ListedCandidates() const { return listedCandidates; }
-    std::int64_t ObjectsWalked() const { return objectsWalked; }
+    std::int64_t CandidateWalks() const { return candidateWalks; }
 
     // The searches read the faces that hide lines (leaf positions occluderStart to last).
 
@@ -363,7 +363,7 @@ private:
     DepthPlaces depthPlaces;
     std::int64_t rectTests = 0;
     std::int64_t listedCandidates = 0;
-    std::int64_t objectsWalked = 0;
+    std::int64_t candidateWalks = 0;
     bool candidatesListed = true;                // candidates hold the last collection's nodes
     bool direct = false;                         // the occlusion questions search the depth tree
     std::vector<std::int32_t> candidateObjects;  // objects whose box overlaps the query rect
