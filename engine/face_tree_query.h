@@ -163,6 +163,7 @@ public:
                 copySets.members.data() + copySets.memberStart[set + 1]};
     }
     const Box2& QueryRect() const { return queryRect; }
+    const Box2& CandidateRect() const { return candidateRect; }
     // How many object rectangles the collections of candidate objects have tested so far:
     // the measure of their cost that tests read.
     std::int64_t RectTests() const { return rectTests; }
