@@ -181,6 +181,7 @@ void SampleEdgeVisibility(const Scene& scene, const LineDetectionSettings& setti
     } fixed{query};
     query.FixProbeMasks(probes.visible ? probes.visibleMask : nullptr,
                         probes.hidden ? probes.hiddenMask : nullptr, probes.maskObjects);
+    const bool othersMayHide = probes.visible && query.OthersMayHide(*probes.visibleMask);
     // From the second edge of a run on one another on, each sample is first asked with no
     // face excluded: excluding faces only takes hiders and probe hits away, so a sample free
     // then is free for every edge of the run, and is answered from the memo after.
@@ -230,8 +231,8 @@ void SampleEdgeVisibility(const Scene& scene, const LineDetectionSettings& setti
         }
         if (memoUse == Memo::Fill &&
             !query.IsOccluded(s, origin, point, {}, planes, &hint, settings, margin) &&
-            (!probes.visible || query.NearestDepth(probe, direction, origin, *probes.visibleMask,
-                                                   {}, planes) == FloatMax)) {
+            (!probes.visible ||
+             !query.HasDepthHit(probe, direction, origin, *probes.visibleMask, {}, planes))) {
             memo->free[static_cast<std::size_t>(i)] = 1;
             flag = probes.visible ? SampleFlag::Outline : 0;
             continue;
@@ -245,6 +246,12 @@ void SampleEdgeVisibility(const Scene& scene, const LineDetectionSettings& setti
             if (maskingLineSet >= 0 && query.IsMaskedAsHidden(s, origin, point, settings,
                                                               maskingLineSet, exclusions, planes)) {
                 flag |= SampleFlag::Skipped;
+            }
+        } else if (probes.visible && !othersMayHide) {
+            // Where the hit is, only others could tell.
+            if (!query.HasDepthHit(probe, direction, origin, *probes.visibleMask, exclusions,
+                                   planes)) {
+                flag |= SampleFlag::Outline;
             }
         } else if (probes.visible) {
             const float hit = query.NearestDepth(probe, direction, origin, *probes.visibleMask,

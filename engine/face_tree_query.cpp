@@ -1080,39 +1080,73 @@ bool FaceTreeQuery::HasFaceUnderPoint(Point2 s, const Point3& dir, const Point3&
         const Candidate& candidate = listed ? maskedByIndex.entries[kk] : candidates[kk];
         const std::span<const std::int32_t> copies =
             listed ? maskedByIndex.CopiesAt(kk) : CopiesInMask(candidate, mask);
-        if (copies.empty()) continue;
-        const ObjectQueryRecord& r = objects[static_cast<std::size_t>(candidate.objectIndex)];
-        const ISectTree& tree = *r.tree;
-        auto under = [&](std::int32_t p) {
-            if (!ContainsPoint(tree.faceRecords[static_cast<std::size_t>(p)], s)) return false;
-            float t;
-            return planes.empty() ||
-                   (RayDistance(r, tree.faceIndices[static_cast<std::size_t>(p)], dir, origin, t) &&
-                    !IsClippedAt(dir, origin, t, planes));
-        };
-        const bool found = WalkTree(tree.nodes.data(), *candidate.node, [&](const ISectNode& node) {
-            if (!node.box.Contains(s) || !InCandidateArea(candidate, node) ||
-                NoKindHits(r, node, under)) {
-                return WalkStep::Skip;
-            }
-            if (!node.IsLeaf()) return WalkStep::Descend;
-            for (std::int32_t p = node.occluderStart; p < node.last; ++p) {
-                if (!ContainsPoint(tree.faceRecords[static_cast<std::size_t>(p)], s)) continue;
-                const std::int32_t f = tree.faceIndices[static_cast<std::size_t>(p)];
-                if (!AnyCopyKeeps(copies, exclusions, f)) continue;
-                if (!planes.empty()) {
-                    float t;
-                    if (!RayDistance(r, f, dir, origin, t) || IsClippedAt(dir, origin, t, planes)) {
-                        continue;
-                    }
-                }
-                return WalkStep::Stop;
-            }
-            return WalkStep::Skip;
-        });
-        if (found) return true;
+        if (!copies.empty() &&
+            FaceUnder(candidate, copies, s, dir, origin, exclusions, planes, false)) {
+            return true;
+        }
     }
     return false;
+}
+
+bool FaceTreeQuery::HasDepthHit(Point2 s, const Point3& dir, const Point3& origin,
+                                const ObjectMask& mask, std::span<const FaceRef> exclusions,
+                                std::span<const ClipPlane> planes) {
+    const bool listed = maskedByRay.mask == &mask;
+    if (!listed) ListCandidates();
+    const std::size_t steps = listed ? maskedByRay.entries.size() : candidates.size();
+    for (std::size_t k = 0; k < steps; ++k) {
+        const Candidate& candidate = listed ? maskedByRay.entries[k] : candidates[k];
+        const std::span<const std::int32_t> copies =
+            listed ? maskedByRay.CopiesAt(k) : CopiesInMask(candidate, mask);
+        if (!copies.empty() &&
+            FaceUnder(candidate, copies, s, dir, origin, exclusions, planes, true)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool FaceTreeQuery::OthersMayHide(const ObjectMask& mask) {
+    // The depth tree's objects are many; a listed candidate shows its copies.
+    if (direct) return true;
+    for (const Candidate& candidate : candidates) {
+        for (const std::int32_t o : Copies(candidate)) {
+            if (!MaskHas(mask, o)) return true;
+        }
+    }
+    return false;
+}
+
+bool FaceTreeQuery::FaceUnder(const Candidate& candidate, std::span<const std::int32_t> copies,
+                              Point2 s, const Point3& dir, const Point3& origin,
+                              std::span<const FaceRef> exclusions,
+                              std::span<const ClipPlane> planes, bool needDistance) {
+    const ObjectQueryRecord& r = objects[static_cast<std::size_t>(candidate.objectIndex)];
+    const ISectTree& tree = *r.tree;
+    // A face whose crossing with the ray is asked for counts only where the ray meets its
+    // plane at a finite distance inside the clip planes.
+    auto crossingCounts = [&](std::int32_t f) {
+        if (!needDistance && planes.empty()) return true;
+        float t;
+        return RayDistance(r, f, dir, origin, t) && !IsClippedAt(dir, origin, t, planes);
+    };
+    auto under = [&](std::int32_t p) {
+        return ContainsPoint(tree.faceRecords[static_cast<std::size_t>(p)], s) &&
+               crossingCounts(tree.faceIndices[static_cast<std::size_t>(p)]);
+    };
+    return WalkTree(tree.nodes.data(), *candidate.node, [&](const ISectNode& node) {
+        if (!node.box.Contains(s) || !InCandidateArea(candidate, node) ||
+            NoKindHits(r, node, under)) {
+            return WalkStep::Skip;
+        }
+        if (!node.IsLeaf()) return WalkStep::Descend;
+        for (std::int32_t p = node.occluderStart; p < node.last; ++p) {
+            if (!ContainsPoint(tree.faceRecords[static_cast<std::size_t>(p)], s)) continue;
+            const std::int32_t f = tree.faceIndices[static_cast<std::size_t>(p)];
+            if (AnyCopyKeeps(copies, exclusions, f) && crossingCounts(f)) return WalkStep::Stop;
+        }
+        return WalkStep::Skip;
+    });
 }
 
 FaceRayRecord FaceTreeQuery::MakeFaceRecord(std::int32_t objectIndex, std::int32_t faceIndex) {

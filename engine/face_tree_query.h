@@ -225,6 +225,15 @@ public:
                            const ObjectMask& mask, std::span<const FaceRef> exclusions,
                            std::span<const ClipPlane> planes);
 
+    // Whether NearestDepth would find a face: some face of an object in the mask under s,
+    // not excluded, that the ray meets at a finite distance inside the clip planes. Stops at
+    // the first, where the nearest needs them all.
+    bool HasDepthHit(Point2 s, const Point3& dir, const Point3& origin, const ObjectMask& mask,
+                     std::span<const FaceRef> exclusions, std::span<const ClipPlane> planes);
+    // False when every candidate stands for objects of the mask only, so IsOccludedByOthers
+    // with that mask answers false for any segment until the candidates are collected again.
+    bool OthersMayHide(const ObjectMask& mask);
+
     // The screen triangles, corners and normal of one face; an index out of range gives a
     // record with empty boxes.
     FaceRayRecord MakeFaceRecord(std::int32_t objectIndex, std::int32_t faceIndex);
@@ -319,6 +328,11 @@ private:
     bool MaskerTest(const Candidate& candidate, std::int32_t o, Point2 s, const Point3& p0,
                     const Point3& p1, const LineDetectionSettings& settings, std::int32_t lineSet,
                     std::span<const FaceRef> exclusions, std::span<const ClipPlane> planes);
+    // Whether a face below the candidate lies under s, kept by one of copies and, with
+    // needDistance or clip planes, met by the ray at a finite distance inside the planes.
+    bool FaceUnder(const Candidate& candidate, std::span<const std::int32_t> copies, Point2 s,
+                   const Point3& dir, const Point3& origin, std::span<const FaceRef> exclusions,
+                   std::span<const ClipPlane> planes, bool needDistance);
     // The copies of the candidate that the mask holds, found into maskScratch.
     std::span<const std::int32_t> CopiesInMask(const Candidate& candidate, const ObjectMask& mask);
     // Whether one of the tested line's faces names a target in the per-slot lists.
