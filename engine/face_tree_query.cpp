@@ -916,6 +916,7 @@ bool FaceTreeQuery::OccluderTest(const Candidate& candidate, std::int32_t o, Poi
             return WalkStep::Skip;
         }
         if (!node.IsLeaf()) return WalkStep::Descend;
+        faceTests += node.last - node.occluderStart;
         for (std::int32_t p = node.occluderStart; p < node.last; ++p) {
             if (!ContainsPoint(tree.faceRecords[static_cast<std::size_t>(p)], s)) continue;
             const std::int32_t f = tree.faceIndices[static_cast<std::size_t>(p)];
@@ -1013,6 +1014,7 @@ bool FaceTreeQuery::MaskerTest(const Candidate& candidate, std::int32_t o, Point
             return WalkStep::Skip;
         }
         if (!node.IsLeaf()) return WalkStep::Descend;
+        faceTests += node.last - node.occluderStart;
         for (std::int32_t p = node.occluderStart; p < node.last; ++p) {
             const std::int32_t f = tree.faceIndices[static_cast<std::size_t>(p)];
             if ((r.faceFlags[f] & FaceFlag::MasksHidden) == 0) continue;

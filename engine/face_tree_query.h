@@ -171,6 +171,8 @@ public:
     // masker tests have walked, so far: the measures of the per-edge and per-sample cost.
     std::int64_t ListedCandidates() const { return listedCandidates; }
     std::int64_t CandidateWalks() const { return candidateWalks; }
+    // How many leaf positions the occluder and masker tests have looked at so far.
+    std::int64_t FaceTests() const { return faceTests; }
 
     // The searches read the faces that hide lines (leaf positions occluderStart to last).
 
@@ -379,6 +381,7 @@ private:
     std::int64_t rectTests = 0;
     std::int64_t listedCandidates = 0;
     std::int64_t candidateWalks = 0;
+    std::int64_t faceTests = 0;
     bool candidatesListed = true;                // candidates hold the last collection's nodes
     bool direct = false;                         // the occlusion questions search the depth tree
     std::vector<std::int32_t> candidateObjects;  // objects whose box overlaps the query rect
