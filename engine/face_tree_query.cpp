@@ -1075,33 +1075,28 @@ bool FaceTreeQuery::IsMaskedAsHidden(Point2 s, const Point3& p0, const Point3& p
 bool FaceTreeQuery::HasFaceUnderPoint(Point2 s, const Point3& dir, const Point3& origin,
                                       const ObjectMask& mask, std::span<const FaceRef> exclusions,
                                       std::span<const ClipPlane> planes) {
-    const bool listed = maskedByIndex.mask == &mask;
-    if (!listed) ListCandidates();
-    const std::size_t steps = listed ? maskedByIndex.entries.size() : candidates.size();
-    for (std::size_t kk = 0; kk < steps; ++kk) {
-        const Candidate& candidate = listed ? maskedByIndex.entries[kk] : candidates[kk];
-        const std::span<const std::int32_t> copies =
-            listed ? maskedByIndex.CopiesAt(kk) : CopiesInMask(candidate, mask);
-        if (!copies.empty() &&
-            FaceUnder(candidate, copies, s, dir, origin, exclusions, planes, false)) {
-            return true;
-        }
-    }
-    return false;
+    return AnyFaceUnder(maskedByIndex, s, dir, origin, mask, exclusions, planes, false);
 }
 
 bool FaceTreeQuery::HasDepthHit(Point2 s, const Point3& dir, const Point3& origin,
                                 const ObjectMask& mask, std::span<const FaceRef> exclusions,
                                 std::span<const ClipPlane> planes) {
-    const bool listed = maskedByRay.mask == &mask;
+    return AnyFaceUnder(maskedByRay, s, dir, origin, mask, exclusions, planes, true);
+}
+
+bool FaceTreeQuery::AnyFaceUnder(const MaskedList& list, Point2 s, const Point3& dir,
+                                 const Point3& origin, const ObjectMask& mask,
+                                 std::span<const FaceRef> exclusions,
+                                 std::span<const ClipPlane> planes, bool needDistance) {
+    const bool listed = list.mask == &mask;
     if (!listed) ListCandidates();
-    const std::size_t steps = listed ? maskedByRay.entries.size() : candidates.size();
+    const std::size_t steps = listed ? list.entries.size() : candidates.size();
     for (std::size_t k = 0; k < steps; ++k) {
-        const Candidate& candidate = listed ? maskedByRay.entries[k] : candidates[k];
+        const Candidate& candidate = listed ? list.entries[k] : candidates[k];
         const std::span<const std::int32_t> copies =
-            listed ? maskedByRay.CopiesAt(k) : CopiesInMask(candidate, mask);
+            listed ? list.CopiesAt(k) : CopiesInMask(candidate, mask);
         if (!copies.empty() &&
-            FaceUnder(candidate, copies, s, dir, origin, exclusions, planes, true)) {
+            FaceUnder(candidate, copies, s, dir, origin, exclusions, planes, needDistance)) {
             return true;
         }
     }

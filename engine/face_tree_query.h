@@ -330,6 +330,11 @@ private:
     bool MaskerTest(const Candidate& candidate, std::int32_t o, Point2 s, const Point3& p0,
                     const Point3& p1, const LineDetectionSettings& settings, std::int32_t lineSet,
                     std::span<const FaceRef> exclusions, std::span<const ClipPlane> planes);
+    struct MaskedList;
+    // FaceUnder over the masked list when it was fixed for mask, else over every candidate.
+    bool AnyFaceUnder(const MaskedList& list, Point2 s, const Point3& dir, const Point3& origin,
+                      const ObjectMask& mask, std::span<const FaceRef> exclusions,
+                      std::span<const ClipPlane> planes, bool needDistance);
     // Whether a face below the candidate lies under s, kept by one of copies and, with
     // needDistance or clip planes, met by the ray at a finite distance inside the planes.
     bool FaceUnder(const Candidate& candidate, std::span<const std::int32_t> copies, Point2 s,
