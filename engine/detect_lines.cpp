@@ -26,6 +26,10 @@ namespace Lnt4Lib {
 
 namespace {
 
+std::int64_t VisibilityWork(const FaceTreeQuery& query) {
+    return query.RectTests() + query.ListedCandidates() + query.CandidateWalks();
+}
+
 struct DetectionJob {
     bool isPair = false;
     // Object index; of a batch of pairs, the position of its owner in the sweep order.
@@ -163,6 +167,7 @@ public:
         }
         const std::int32_t j = s - prepareCount;
         if (j >= static_cast<std::int32_t>(jobs.size())) {
+            if (queries[worker]) visibilityWork += VisibilityWork(*queries[worker]);
             queries[worker].reset();
             scratch[worker].reset();
             pairScratch[worker].reset();
@@ -226,6 +231,14 @@ public:
 
     bool SetupAborted() const { return setupAborted; }
     std::int64_t PairSearchTests() const { return partnerRectTests + setupSteps; }
+    // After the process has finished.
+    std::int64_t VisibilityWorkDone() const {
+        std::int64_t work = visibilityWork;
+        for (const auto& query : queries) {
+            if (query) work += VisibilityWork(*query);
+        }
+        return work;
+    }
 
     // Appends the pieces of split jobs to their records, in part order, which gives the
     // pieces of the unsplit job, and hands the result the pair records that found lines, in
@@ -598,7 +611,8 @@ private:
     std::vector<std::int32_t> setupRuns;
     std::vector<std::vector<std::int32_t>> runScratch;  // one per worker
     std::int64_t partnerRectTests = 0;
-    std::vector<DetectionJob> pairJobs;  // until BuildJobs puts them after the object jobs
+    std::atomic<std::int64_t> visibilityWork{0};  // of the queries workers have released
+    std::vector<DetectionJob> pairJobs;           // until BuildJobs puts them after the object jobs
     std::vector<DetectionJob> jobs;
     // One per batch job, each written only by its job: the records that found lines.
     std::vector<std::vector<IntersectionRecord>> batchRecords;
@@ -642,6 +656,8 @@ bool DetectLines(LineDetectionResult& result, const LineDetectionSettings& setti
             if (process->SetupAborted()) return false;
             RunPolled(threadManager, process, threadDelegate);
             process->MergeParts();
+            if (options.visibilityWork != nullptr)
+                *options.visibilityWork = process->VisibilityWorkDone();
         }
         return !IsHostAborted(delegate);
     } catch (const std::bad_alloc& e) {

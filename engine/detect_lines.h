@@ -21,6 +21,11 @@ struct DetectionOptions {
     // intersect tested: for tests of its cost, which grows with the objects and the pairs
     // whose rectangles overlap, not with the square of the objects.
     std::int64_t* pairSearchTests = nullptr;
+    // When given, set to how many object rectangles, listed candidate nodes and candidate
+    // walks of occluder and masker tests the edges' visibility took: for tests of its cost,
+    // which grows with the edges and what overlaps each sample, not with the objects that
+    // overlap each edge.
+    std::int64_t* visibilityWork = nullptr;
 };
 
 // Fills the empty result with the scene's edge pieces. True on success; false with a

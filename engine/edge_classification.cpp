@@ -204,6 +204,7 @@ void MarkOwnObjects(const ObjectEdgeJob& job, const GroupMembers& groupMembers) 
         work.own[static_cast<std::size_t>(m)] = false;
         work.group[static_cast<std::size_t>(m)] = false;
     }
+    work.repeatedEdges.Reset();
     work.marked.assign(1, job.o);
     work.own[static_cast<std::size_t>(job.o)] = true;
     work.group[static_cast<std::size_t>(job.o)] = true;
@@ -358,7 +359,7 @@ void SampleSegment(const ObjectEdgeJob& job, const MeshEdge& edge, const EdgeOwn
     probes.maskObjects = job.work.marked;
     SampleEdgeVisibility(job.scene, job.settings, job.query, segment, exclusions,
                          AnyKind(flags.hidden) ? owner.lineSet : -1, probes, job.work.sampleFlags,
-                         &job.processInfo);
+                         &job.processInfo, &job.work.repeatedEdges);
 }
 
 // Classifies, clips and samples one edge and appends its pieces to lists(lineSet, half).

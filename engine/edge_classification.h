@@ -11,6 +11,7 @@
 
 #include "engine/detection_result.h"
 #include "engine/detection_settings.h"
+#include "engine/edge_visibility.h"
 #include "engine/face_tree_query.h"
 #include "engine/half.h"
 #include "engine/mesh_edge_clusters.h"
@@ -33,6 +34,7 @@ public:
     ObjectMask own;                    // the job's object
     ObjectMask group;                  // the job's object and its group
     std::vector<std::int32_t> marked;  // the objects set in own or group
+    RepeatedEdgeMemo repeatedEdges;    // of the job's object, whose masks it holds
 };
 
 // The object can appear in the detection area and a line set that owns it has a kind other

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/scene.h"
 
@@ -142,11 +143,21 @@ bool ClipSegmentToRect(ClipSegment& segment, const Box2& rect, std::int32_t proj
     return true;
 }
 
+bool RepeatedEdgeMemo::Key::operator==(const Key& other) const {
+    // Bits, so that a key equals only inputs every test reads alike.
+    return std::memcmp(&segment, &other.segment, sizeof(ClipSegment)) == 0 &&
+           std::memcmp(&queryRect, &other.queryRect, sizeof(Box2)) == 0 &&
+           std::memcmp(&candidateRect, &other.candidateRect, sizeof(Box2)) == 0 &&
+           maskingLineSet == other.maskingLineSet && visibleProbe == other.visibleProbe &&
+           hiddenProbe == other.hiddenProbe && visibleMask == other.visibleMask &&
+           hiddenMask == other.hiddenMask;
+}
+
 void SampleEdgeVisibility(const Scene& scene, const LineDetectionSettings& settings,
                           FaceTreeQuery& query, const ClipSegment& segment,
                           std::span<const FaceRef> exclusions, std::int32_t maskingLineSet,
                           const OutlineProbes& probes, std::vector<std::uint8_t>& flags,
-                          const ThreadProcessInfo* abortInfo) {
+                          const ThreadProcessInfo* abortInfo, RepeatedEdgeMemo* memo) {
     const SceneView& view = scene.view;
     const bool orthographic = view.projection == ProjectionOrthographic;
     const Point2 d = segment.p1 - segment.p0;
@@ -170,6 +181,29 @@ void SampleEdgeVisibility(const Scene& scene, const LineDetectionSettings& setti
     } fixed{query};
     query.FixProbeMasks(probes.visible ? probes.visibleMask : nullptr,
                         probes.hidden ? probes.hiddenMask : nullptr, probes.maskObjects);
+    const bool othersMayHide = probes.visible && query.OthersMayHide(*probes.visibleMask);
+    // From the second edge of a run on one another on, each sample is first asked with no
+    // face excluded: excluding faces only takes hiders and probe hits away, so a sample free
+    // then is free for every edge of the run, and is answered from the memo after.
+    enum class Memo { Off, Fill, Use } memoUse = Memo::Off;
+    if (memo != nullptr) {
+        RepeatedEdgeMemo::Key key{segment,
+                                  query.QueryRect(),
+                                  query.CandidateRect(),
+                                  maskingLineSet,
+                                  probes.visible,
+                                  probes.hidden,
+                                  probes.visible ? probes.visibleMask : nullptr,
+                                  probes.hidden ? probes.hiddenMask : nullptr};
+        if (memo->repeats > 0 && memo->key == key) {
+            memoUse = memo->repeats == 1 ? Memo::Fill : Memo::Use;
+            memo->repeats = 2;
+        } else {
+            memo->key = key;
+            memo->repeats = 1;
+        }
+        if (memoUse == Memo::Fill) memo->free.assign(static_cast<std::size_t>(n), 0);
+    }
     for (int i = 0; i < n; ++i) {
         if (abortInfo != nullptr && i % AbortPollSamples == 0 && abortInfo->IsAborted()) {
             std::fill(flags.begin() + i, flags.end(), SampleFlag::Skipped);
@@ -191,6 +225,18 @@ void SampleEdgeVisibility(const Scene& scene, const LineDetectionSettings& setti
         // a silhouette of slivers such faces lie within rounding of the sample: a face hides
         // it only from farther than the same footprint, measured across the face's plane.
         const float margin = std::sqrt(FootprintSquared(0.01f, point.z, view));
+        if (memoUse == Memo::Use && memo->free[static_cast<std::size_t>(i)] != 0) {
+            flag = probes.visible ? SampleFlag::Outline : 0;
+            continue;
+        }
+        if (memoUse == Memo::Fill &&
+            !query.IsOccluded(s, origin, point, {}, planes, &hint, settings, margin) &&
+            (!probes.visible ||
+             !query.HasDepthHit(probe, direction, origin, *probes.visibleMask, {}, planes))) {
+            memo->free[static_cast<std::size_t>(i)] = 1;
+            flag = probes.visible ? SampleFlag::Outline : 0;
+            continue;
+        }
         if (query.IsOccluded(s, origin, point, exclusions, planes, &hint, settings, margin)) {
             flag = SampleFlag::Hidden;
             if (probes.hidden && !query.HasFaceUnderPoint(probe, direction, origin,
@@ -200,6 +246,12 @@ void SampleEdgeVisibility(const Scene& scene, const LineDetectionSettings& setti
             if (maskingLineSet >= 0 && query.IsMaskedAsHidden(s, origin, point, settings,
                                                               maskingLineSet, exclusions, planes)) {
                 flag |= SampleFlag::Skipped;
+            }
+        } else if (probes.visible && !othersMayHide) {
+            // Where the hit is, only others could tell.
+            if (!query.HasDepthHit(probe, direction, origin, *probes.visibleMask, exclusions,
+                                   planes)) {
+                flag |= SampleFlag::Outline;
             }
         } else if (probes.visible) {
             const float hit = query.NearestDepth(probe, direction, origin, *probes.visibleMask,

@@ -65,15 +65,48 @@ struct OutlineProbes {
     std::span<const std::int32_t> maskObjects;
 };
 
+// Edges that lie on one another (the shared edge of a fan of faces, each face's own copy of
+// it) differ only in the faces they exclude, and most of their samples are free whatever is
+// excluded. A worker keeps one of these over the edges of one object, with the masks of its
+// probes unchanged; Reset when they change.
+class RepeatedEdgeMemo {
+public:
+    void Reset() { repeats = 0; }
+
+private:
+    friend void SampleEdgeVisibility(const Scene&, const LineDetectionSettings&, FaceTreeQuery&,
+                                     const ClipSegment&, std::span<const FaceRef>, std::int32_t,
+                                     const OutlineProbes&, std::vector<std::uint8_t>&,
+                                     const ThreadProcessInfo*, RepeatedEdgeMemo*);
+    // Everything the samples read but the exclusions.
+    struct Key {
+        ClipSegment segment;
+        Box2 queryRect;
+        Box2 candidateRect;
+        std::int32_t maskingLineSet = 0;
+        bool visibleProbe = false;
+        bool hiddenProbe = false;
+        const ObjectMask* visibleMask = nullptr;
+        const ObjectMask* hiddenMask = nullptr;
+        bool operator==(const Key& other) const;
+    } key;
+    int repeats = 0;  // 0: key holds nothing
+    // Per sample, once the key has repeated: 1 when nothing hides the sample and nothing
+    // lies under its visible probe even with no face excluded, so no exclusion changes it.
+    std::vector<std::uint8_t> free;
+};
+
 // One flag word per sample (SampleFlag bits) into flags, about 1.5 samples per pixel and at
 // least one. maskingLineSet -1 masks nothing. With abortInfo, an abort is polled every few
 // samples, since one long edge over a deep stack of faces can take seconds; the samples left
-// after an abort are marked Skipped.
+// after an abort are marked Skipped. With memo, a run of edges on one another answers their
+// free samples once.
 void SampleEdgeVisibility(const Scene& scene, const LineDetectionSettings& settings,
                           FaceTreeQuery& query, const ClipSegment& segment,
                           std::span<const FaceRef> exclusions, std::int32_t maskingLineSet,
                           const OutlineProbes& probes, std::vector<std::uint8_t>& flags,
-                          const ThreadProcessInfo* abortInfo = nullptr);
+                          const ThreadProcessInfo* abortInfo = nullptr,
+                          RepeatedEdgeMemo* memo = nullptr);
 
 // Calls visit(flags, piece) for every run of equal sample flags, with the piece's ends,
 // depths, length and direction filled in (kind, object and face are left to the caller).

@@ -251,53 +251,163 @@ void FaceTreeQuery::CollectCandidates(const Box2& rect) {
     rayOrderKnown = false;
     maskedByRay.mask = nullptr;
     maskedByIndex.mask = nullptr;
-    if (!objectsCollected) {
-        UseCopySetsOfQueryRect();
-        objectsCollected = true;
-    }
     eachCopyKnown = false;
     eachCopyRayOrderKnown = false;
     candidateRect = rect;
     candidates.clear();
+    candidatesListed = false;
+    // With every object in the depth tree and no copies anywhere, a rectangle's objects are
+    // sorted into copy sets only when some question needs the list.
+    direct = depthPlaces.wholeScene;
+    if (direct) return;
+    UseCopySetsOfQueryRectOnce();
+    direct = UseDepthTree();
+    if (!direct) ListCandidates();
+}
+
+void FaceTreeQuery::UseCopySetsOfQueryRectOnce() {
+    if (objectsCollected) return;
+    UseCopySetsOfQueryRect();
+    objectsCollected = true;
+}
+
+void FaceTreeQuery::ListCandidates() {
+    if (candidatesListed) return;
+    candidatesListed = true;
+    UseCopySetsOfQueryRectOnce();
     // One object of each set: its copies would give the same nodes.
     for (std::size_t set = 0; set < copySets.SetCount(); ++set) {
-        const std::int32_t o =
-            copySets.members[static_cast<std::size_t>(copySets.memberStart[set])];
-        ObjectQueryRecord& r = objects[static_cast<std::size_t>(o)];
-        const ISectNode* nodes = r.tree->nodes.data();
-        if (!nodes[0].box.Overlaps(rect)) continue;
-        auto inside = [](const Box2& area, const ISectNode& node) {
-            return area.Contains(node.box.min) && area.Contains(node.box.max);
-        };
-        // Leaves that overlap the rectangle, whole subtrees inside it, or subtrees of few
-        // distinct faces, which a walk answers at their top.
-        auto collect = [&](const ISectNode& start, const Box2& area, auto&& report) {
-            WalkTree(nodes, start, [&](const ISectNode& node) {
-                if (!node.box.Overlaps(area)) return WalkStep::Skip;
-                if (!node.IsLeaf() && !inside(area, node) && KindsOf(r, node) == nullptr) {
-                    return WalkStep::Descend;
-                }
-                report(node);
-                return WalkStep::Skip;
-            });
-        };
-        auto report = [&](const ISectNode& node) {
-            const bool wide = !node.IsLeaf() && !(inside(rect, node) && inside(queryRect, node));
-            candidates.push_back({&node, o, wide, static_cast<std::int32_t>(set)});
-        };
-        // The collection against the query rectangle, then against rect below each node it
-        // stops at, in one walk: boxes nest, so only nodes that overlap rect lead to a
-        // candidate, and the walk stays near rect however many nodes the query rectangle holds.
-        WalkTree(nodes, nodes[0], [&](const ISectNode& node) {
-            if (!node.box.Overlaps(rect) || !node.box.Overlaps(queryRect)) return WalkStep::Skip;
-            if (!node.IsLeaf() && !inside(queryRect, node) && KindsOf(r, node) == nullptr) {
-                return WalkStep::Descend;
-            }
-            collect(node, rect, report);
-            return WalkStep::Skip;
-        });
+        ListObjectCandidates(copySets.members[static_cast<std::size_t>(copySets.memberStart[set])],
+                             static_cast<std::int32_t>(set), candidates);
     }
     GroupCandidates();
+}
+
+void FaceTreeQuery::ListObjectCandidates(std::int32_t o, std::int32_t set,
+                                         std::vector<Candidate>& out) {
+    const Box2& rect = candidateRect;
+    ObjectQueryRecord& r = objects[static_cast<std::size_t>(o)];
+    const ISectNode* nodes = r.tree->nodes.data();
+    if (!nodes[0].box.Overlaps(rect)) return;
+    auto inside = [](const Box2& area, const ISectNode& node) {
+        return area.Contains(node.box.min) && area.Contains(node.box.max);
+    };
+    // Leaves that overlap the rectangle, whole subtrees inside it, or subtrees of few
+    // distinct faces, which a walk answers at their top.
+    auto collect = [&](const ISectNode& start, const Box2& area, auto&& report) {
+        WalkTree(nodes, start, [&](const ISectNode& node) {
+            if (!node.box.Overlaps(area)) return WalkStep::Skip;
+            if (!node.IsLeaf() && !inside(area, node) && KindsOf(r, node) == nullptr) {
+                return WalkStep::Descend;
+            }
+            report(node);
+            return WalkStep::Skip;
+        });
+    };
+    auto report = [&](const ISectNode& node) {
+        const bool wide = !node.IsLeaf() && !(inside(rect, node) && inside(queryRect, node));
+        out.push_back({&node, o, wide, set});
+        ++listedCandidates;
+    };
+    // The collection against the query rectangle, then against rect below each node it
+    // stops at, in one walk: boxes nest, so only nodes that overlap rect lead to a
+    // candidate, and the walk stays near rect however many nodes the query rectangle holds.
+    WalkTree(nodes, nodes[0], [&](const ISectNode& node) {
+        if (!node.box.Overlaps(rect) || !node.box.Overlaps(queryRect)) return WalkStep::Skip;
+        if (!node.IsLeaf() && !inside(queryRect, node) && KindsOf(r, node) == nullptr) {
+            return WalkStep::Descend;
+        }
+        collect(node, rect, report);
+        return WalkStep::Skip;
+    });
+}
+
+namespace {
+
+// Fewer candidate objects are listed: testing them one by one is as quick.
+constexpr std::size_t DepthTreeMinObjects = 64;
+
+}  // namespace
+
+bool FaceTreeQuery::UseDepthTree() {
+    CopySets& c = copySets;
+    if (c.anyCopies || c.SetCount() < DepthTreeMinObjects) return false;
+    if (depthPlaces.inTree.size() != objects.size()) depthPlaces.inTree.assign(objects.size(), 0);
+    if (!depthPlaces.wholeSceneTried) {
+        // The first crowd of distinct objects: when the scene holds no copies at all, every
+        // later rectangle can go without sorting its objects. Preparing them all costs what
+        // the rectangles would have prepared of them anyway, once.
+        depthPlaces.wholeSceneTried = true;
+        bool copies = false;
+        for (ObjectQueryRecord& r : objects) {
+            if (r.object == nullptr || !r.object->info || r.object->info->screenRect.IsEmpty()) {
+                continue;
+            }
+            PrepareObject(r);
+            copies = copies || r.shape != r.objectIndex;
+        }
+        depthPlaces.wholeScene = !copies && BuildDepthTree();
+    }
+    if (c.depthCheckedAt == depthPlaces.builtAt) return c.depthHeld;
+    auto held = [&] {
+        return std::all_of(c.members.begin(), c.members.end(), [&](std::int32_t o) {
+            return depthPlaces.inTree[static_cast<std::size_t>(o)] != 0;
+        });
+    };
+    // Rebuilt only when the prepared objects have doubled, so the builds cost about as
+    // much as the last one; until then a rectangle with objects outside the tree lists.
+    if (!held() && preparedCount >= 2 * depthPlaces.objectCount) BuildDepthTree();
+    c.depthCheckedAt = depthPlaces.builtAt;
+    c.depthHeld = held();
+    return c.depthHeld;
+}
+
+bool FaceTreeQuery::BuildDepthTree() {
+    bool all = true;
+    std::vector<ObjectRectTree::Item> items;
+    std::fill(depthPlaces.inTree.begin(), depthPlaces.inTree.end(), 0);
+    for (const ObjectQueryRecord& r : objects) {
+        if (!r.prepared || r.tree == nullptr || r.object->info->screenRect.IsEmpty()) continue;
+        // A root without faces reaches no rectangle; one with boxes beyond any number keeps
+        // its rectangles listing.
+        const ISectNode& root = r.tree->nodes[0];
+        if (root.box.IsEmpty()) continue;
+        if (!IsFinite(root.box)) {
+            all = false;
+            continue;
+        }
+        items.push_back(
+            {r.objectIndex, root.box, ObjectRectTree::NoKind, root.zMin, root.zMax, root.flags});
+        depthPlaces.inTree[static_cast<std::size_t>(r.objectIndex)] = 1;
+    }
+    depthPlaces.objectCount = static_cast<std::int64_t>(items.size());
+    depthPlaces.tree.Build(std::move(items));
+    depthPlaces.builtAt = preparedCount;
+    return all;
+}
+
+bool FaceTreeQuery::DepthTreeHides(Point2 s, const Point3& p0, const Point3& p1,
+                                   std::span<const FaceRef> exclusions,
+                                   std::span<const ClipPlane> planes,
+                                   const LineDetectionSettings& settings,
+                                   const ObjectMask* skipMask, float margin, bool masker,
+                                   std::int32_t lineSet) {
+    const float low = std::min(p0.z, p1.z);
+    const float high = std::max(p0.z, p1.z);
+    // The walks below test the same at every node of an object's tree, and boxes, depth
+    // ranges and flags only grow towards the roots.
+    auto test = [&](const Box2& box, float zMin, float zMax, std::uint8_t flags) {
+        return box.Contains(s) && zMax >= low && zMin <= high && box.Overlaps(candidateRect) &&
+               box.Overlaps(queryRect) && (!masker || (flags & FaceFlag::MasksHidden) != 0);
+    };
+    return depthPlaces.tree.VisitWhere(test, [&](std::int32_t o) {
+        if (skipMask != nullptr && MaskHas(*skipMask, o)) return false;
+        const ObjectQueryRecord& r = objects[static_cast<std::size_t>(o)];
+        // The root walked as a wide candidate keeps to the nodes the list would hold.
+        const Candidate root{r.tree->nodes.data(), o, true, 0};
+        return masker ? MaskerTest(root, o, s, p0, p1, settings, lineSet, exclusions, planes)
+                      : OccluderTest(root, o, s, p0, p1, exclusions, planes, settings, margin);
+    });
 }
 
 namespace {
@@ -414,6 +524,7 @@ void FaceTreeQuery::BuildCopySets() {
 }
 
 const std::vector<Candidate>& FaceTreeQuery::EachCopy() {
+    ListCandidates();
     const CopySets& c = copySets;
     if (!c.anyCopies) return candidates;
     if (eachCopyKnown) return eachCopy;
@@ -633,12 +744,54 @@ void FaceTreeQuery::FixProbeMasks(const ObjectMask* depthMask, const ObjectMask*
     // With the mask's objects given, each large copy set learns its masked copies from
     // them, not by a search through all its copies.
     std::vector<std::pair<std::int32_t, std::int32_t>> setCopies;  // set, object
+    // Unlisted candidates without copies: the mask's objects list their own nodes, in the
+    // order the whole list would hold them (object by object in index order, one set each).
+    std::vector<Candidate> own;
+    std::vector<std::int32_t> ownOrder;
+    if (direct && !maskObjects.empty() && (depthMask != nullptr || underMask != nullptr)) {
+        std::vector<std::int32_t> sorted(maskObjects.begin(), maskObjects.end());
+        std::sort(sorted.begin(), sorted.end());
+        sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+        for (const std::int32_t o : sorted) {
+            if (o < 0 || static_cast<std::size_t>(o) >= objects.size()) continue;
+            const ObjectQueryRecord& r = objects[static_cast<std::size_t>(o)];
+            // A candidate object of the query rectangle, as its collection would find it.
+            if (!r.prepared || r.tree == nullptr || r.object->info->screenRect.IsEmpty() ||
+                !r.bounds.Overlaps(queryRect) || !r.tree->nodes[0].box.Overlaps(queryRect)) {
+                continue;
+            }
+            // Copy sets only serve the whole list; these entries carry their own copies.
+            ListObjectCandidates(o, 0, own);
+        }
+    }
     auto build = [&](MaskedList& list, const ObjectMask* mask, bool rayOrdered) {
         list.mask = mask;
-        list.indices.clear();
+        list.entries.clear();
         list.copies.clear();
         list.copyStart.assign(1, 0);
         if (mask == nullptr) return;
+        if (direct && !maskObjects.empty()) {
+            ownOrder.resize(own.size());
+            for (std::size_t i = 0; i < own.size(); ++i)
+                ownOrder[i] = static_cast<std::int32_t>(i);
+            // The ray order of the whole list keeps ties in list order.
+            if (rayOrdered) {
+                std::stable_sort(ownOrder.begin(), ownOrder.end(),
+                                 [&own](std::int32_t a, std::int32_t b) {
+                                     return own[static_cast<std::size_t>(a)].node->zMax >
+                                            own[static_cast<std::size_t>(b)].node->zMax;
+                                 });
+            }
+            for (const std::int32_t i : ownOrder) {
+                const Candidate& candidate = own[static_cast<std::size_t>(i)];
+                if (!MaskHas(*mask, candidate.objectIndex)) continue;
+                list.entries.push_back(candidate);
+                list.copies.push_back(candidate.objectIndex);
+                list.copyStart.push_back(static_cast<std::int32_t>(list.copies.size()));
+            }
+            return;
+        }
+        ListCandidates();
         const CopySets& c = copySets;
         setCopies.clear();
         if (c.anyCopies && !maskObjects.empty()) {
@@ -665,7 +818,7 @@ void FaceTreeQuery::FixProbeMasks(const ObjectMask* depthMask, const ObjectMask*
                     list.copies.push_back(it->second);
             }
             if (static_cast<std::int32_t>(list.copies.size()) == list.copyStart.back()) return;
-            list.indices.push_back(i);
+            list.entries.push_back(candidate);
             list.copyStart.push_back(static_cast<std::int32_t>(list.copies.size()));
         };
         if (rayOrdered) {
@@ -681,6 +834,7 @@ void FaceTreeQuery::FixProbeMasks(const ObjectMask* depthMask, const ObjectMask*
 }
 
 const std::vector<std::int32_t>& FaceTreeQuery::RayOrder() {
+    ListCandidates();
     if (rayOrderKnown) return rayOrder;
     rayOrder.resize(candidates.size());
     for (std::size_t i = 0; i < rayOrder.size(); ++i)
@@ -700,9 +854,11 @@ float FaceTreeQuery::NearestDepth(Point2 s, const Point3& dir, const Point3& ori
                                   std::span<const ClipPlane> planes) {
     float best = FloatMax;
     const bool listed = maskedByRay.mask == &mask;
-    const std::vector<std::int32_t>& order = listed ? maskedByRay.indices : RayOrder();
-    for (std::size_t k = 0; k < order.size(); ++k) {
-        const Candidate& candidate = candidates[static_cast<std::size_t>(order[k])];
+    const std::vector<std::int32_t>* order = listed ? nullptr : &RayOrder();
+    const std::size_t steps = listed ? maskedByRay.entries.size() : order->size();
+    for (std::size_t k = 0; k < steps; ++k) {
+        const Candidate& candidate =
+            listed ? maskedByRay.entries[k] : candidates[static_cast<std::size_t>((*order)[k])];
         const std::span<const std::int32_t> copies =
             listed ? maskedByRay.CopiesAt(k) : CopiesInMask(candidate, mask);
         if (copies.empty()) continue;
@@ -744,6 +900,7 @@ bool FaceTreeQuery::OccluderTest(const Candidate& candidate, std::int32_t o, Poi
                                  std::span<const FaceRef> exclusions,
                                  std::span<const ClipPlane> planes,
                                  const LineDetectionSettings& settings, float margin) {
+    ++candidateWalks;
     const ObjectQueryRecord& r = objects[static_cast<std::size_t>(candidate.objectIndex)];
     const ObjectDetectionSettings* objectSettings =
         o >= 0 && static_cast<std::size_t>(o) < settings.objectSettings.size()
@@ -759,6 +916,7 @@ bool FaceTreeQuery::OccluderTest(const Candidate& candidate, std::int32_t o, Poi
             return WalkStep::Skip;
         }
         if (!node.IsLeaf()) return WalkStep::Descend;
+        faceTests += node.last - node.occluderStart;
         for (std::int32_t p = node.occluderStart; p < node.last; ++p) {
             if (!ContainsPoint(tree.faceRecords[static_cast<std::size_t>(p)], s)) continue;
             const std::int32_t f = tree.faceIndices[static_cast<std::size_t>(p)];
@@ -787,6 +945,10 @@ bool FaceTreeQuery::IsOccluded(Point2 s, const Point3& p0, const Point3& p1,
                                std::span<const FaceRef> exclusions,
                                std::span<const ClipPlane> planes, std::int32_t* hint,
                                const LineDetectionSettings& settings, float margin) {
+    // The hint names a listed candidate; the depth tree finds its few objects without one.
+    if (direct) {
+        return DepthTreeHides(s, p0, p1, exclusions, planes, settings, nullptr, margin, false, -1);
+    }
     StartQuestion();
     const auto count = static_cast<std::int32_t>(candidates.size());
     auto first = [&](std::int32_t from, std::int32_t to, bool backwards) {
@@ -814,6 +976,9 @@ bool FaceTreeQuery::IsOccludedByOthers(Point2 s, const Point3& p0, const Point3&
                                        const ObjectMask& mask, std::span<const FaceRef> exclusions,
                                        std::span<const ClipPlane> planes,
                                        const LineDetectionSettings& settings) {
+    if (direct) {
+        return DepthTreeHides(s, p0, p1, exclusions, planes, settings, &mask, 0.0f, false, -1);
+    }
     StartQuestion();
     return FirstOccluder(0, static_cast<std::int32_t>(candidates.size()), false, s, p0, p1,
                          exclusions, planes, settings, &mask) >= 0;
@@ -832,6 +997,7 @@ bool FaceTreeQuery::MaskerTest(const Candidate& candidate, std::int32_t o, Point
                                const LineDetectionSettings& settings, std::int32_t lineSet,
                                std::span<const FaceRef> exclusions,
                                std::span<const ClipPlane> planes) {
+    ++candidateWalks;
     const ObjectQueryRecord& r = objects[static_cast<std::size_t>(candidate.objectIndex)];
     const ObjectDetectionSettings* objectSettings =
         o >= 0 && static_cast<std::size_t>(o) < settings.objectSettings.size()
@@ -848,6 +1014,7 @@ bool FaceTreeQuery::MaskerTest(const Candidate& candidate, std::int32_t o, Point
             return WalkStep::Skip;
         }
         if (!node.IsLeaf()) return WalkStep::Descend;
+        faceTests += node.last - node.occluderStart;
         for (std::int32_t p = node.occluderStart; p < node.last; ++p) {
             const std::int32_t f = tree.faceIndices[static_cast<std::size_t>(p)];
             if ((r.faceFlags[f] & FaceFlag::MasksHidden) == 0) continue;
@@ -880,6 +1047,10 @@ bool FaceTreeQuery::IsMaskedAsHidden(Point2 s, const Point3& p0, const Point3& p
                                      const LineDetectionSettings& settings, std::int32_t lineSet,
                                      std::span<const FaceRef> exclusions,
                                      std::span<const ClipPlane> planes) {
+    if (direct) {
+        return DepthTreeHides(s, p0, p1, exclusions, planes, settings, nullptr, 0.0f, true,
+                              lineSet);
+    }
     if (!anyMasksHiddenKnown) {
         anyMasksHidden = std::any_of(candidates.begin(), candidates.end(), [](const Candidate& c) {
             return (c.node->flags & FaceFlag::MasksHidden) != 0;
@@ -904,49 +1075,75 @@ bool FaceTreeQuery::IsMaskedAsHidden(Point2 s, const Point3& p0, const Point3& p
 bool FaceTreeQuery::HasFaceUnderPoint(Point2 s, const Point3& dir, const Point3& origin,
                                       const ObjectMask& mask, std::span<const FaceRef> exclusions,
                                       std::span<const ClipPlane> planes) {
-    const bool listed = maskedByIndex.mask == &mask;
-    const auto count = static_cast<std::int32_t>(candidates.size());
-    const std::int32_t steps =
-        listed ? static_cast<std::int32_t>(maskedByIndex.indices.size()) : count;
-    for (std::int32_t k = 0; k < steps; ++k) {
-        const auto kk = static_cast<std::size_t>(k);
-        const std::int32_t index = listed ? maskedByIndex.indices[kk] : k;
-        const Candidate& candidate = candidates[static_cast<std::size_t>(index)];
+    return AnyFaceUnder(maskedByIndex, s, dir, origin, mask, exclusions, planes, false);
+}
+
+bool FaceTreeQuery::HasDepthHit(Point2 s, const Point3& dir, const Point3& origin,
+                                const ObjectMask& mask, std::span<const FaceRef> exclusions,
+                                std::span<const ClipPlane> planes) {
+    return AnyFaceUnder(maskedByRay, s, dir, origin, mask, exclusions, planes, true);
+}
+
+bool FaceTreeQuery::AnyFaceUnder(const MaskedList& list, Point2 s, const Point3& dir,
+                                 const Point3& origin, const ObjectMask& mask,
+                                 std::span<const FaceRef> exclusions,
+                                 std::span<const ClipPlane> planes, bool needDistance) {
+    const bool listed = list.mask == &mask;
+    if (!listed) ListCandidates();
+    const std::size_t steps = listed ? list.entries.size() : candidates.size();
+    for (std::size_t k = 0; k < steps; ++k) {
+        const Candidate& candidate = listed ? list.entries[k] : candidates[k];
         const std::span<const std::int32_t> copies =
-            listed ? maskedByIndex.CopiesAt(kk) : CopiesInMask(candidate, mask);
-        if (copies.empty()) continue;
-        const ObjectQueryRecord& r = objects[static_cast<std::size_t>(candidate.objectIndex)];
-        const ISectTree& tree = *r.tree;
-        auto under = [&](std::int32_t p) {
-            if (!ContainsPoint(tree.faceRecords[static_cast<std::size_t>(p)], s)) return false;
-            float t;
-            return planes.empty() ||
-                   (RayDistance(r, tree.faceIndices[static_cast<std::size_t>(p)], dir, origin, t) &&
-                    !IsClippedAt(dir, origin, t, planes));
-        };
-        const bool found = WalkTree(tree.nodes.data(), *candidate.node, [&](const ISectNode& node) {
-            if (!node.box.Contains(s) || !InCandidateArea(candidate, node) ||
-                NoKindHits(r, node, under)) {
-                return WalkStep::Skip;
-            }
-            if (!node.IsLeaf()) return WalkStep::Descend;
-            for (std::int32_t p = node.occluderStart; p < node.last; ++p) {
-                if (!ContainsPoint(tree.faceRecords[static_cast<std::size_t>(p)], s)) continue;
-                const std::int32_t f = tree.faceIndices[static_cast<std::size_t>(p)];
-                if (!AnyCopyKeeps(copies, exclusions, f)) continue;
-                if (!planes.empty()) {
-                    float t;
-                    if (!RayDistance(r, f, dir, origin, t) || IsClippedAt(dir, origin, t, planes)) {
-                        continue;
-                    }
-                }
-                return WalkStep::Stop;
-            }
-            return WalkStep::Skip;
-        });
-        if (found) return true;
+            listed ? list.CopiesAt(k) : CopiesInMask(candidate, mask);
+        if (!copies.empty() &&
+            FaceUnder(candidate, copies, s, dir, origin, exclusions, planes, needDistance)) {
+            return true;
+        }
     }
     return false;
+}
+
+bool FaceTreeQuery::OthersMayHide(const ObjectMask& mask) {
+    // The depth tree's objects are many; a listed candidate shows its copies.
+    if (direct) return true;
+    for (const Candidate& candidate : candidates) {
+        for (const std::int32_t o : Copies(candidate)) {
+            if (!MaskHas(mask, o)) return true;
+        }
+    }
+    return false;
+}
+
+bool FaceTreeQuery::FaceUnder(const Candidate& candidate, std::span<const std::int32_t> copies,
+                              Point2 s, const Point3& dir, const Point3& origin,
+                              std::span<const FaceRef> exclusions,
+                              std::span<const ClipPlane> planes, bool needDistance) {
+    const ObjectQueryRecord& r = objects[static_cast<std::size_t>(candidate.objectIndex)];
+    const ISectTree& tree = *r.tree;
+    // A face whose crossing with the ray is asked for counts only where the ray meets its
+    // plane at a finite distance inside the clip planes.
+    auto crossingCounts = [&](std::int32_t f) {
+        if (!needDistance && planes.empty()) return true;
+        float t;
+        return RayDistance(r, f, dir, origin, t) && !IsClippedAt(dir, origin, t, planes);
+    };
+    auto under = [&](std::int32_t p) {
+        return ContainsPoint(tree.faceRecords[static_cast<std::size_t>(p)], s) &&
+               crossingCounts(tree.faceIndices[static_cast<std::size_t>(p)]);
+    };
+    return WalkTree(tree.nodes.data(), *candidate.node, [&](const ISectNode& node) {
+        if (!node.box.Contains(s) || !InCandidateArea(candidate, node) ||
+            NoKindHits(r, node, under)) {
+            return WalkStep::Skip;
+        }
+        if (!node.IsLeaf()) return WalkStep::Descend;
+        for (std::int32_t p = node.occluderStart; p < node.last; ++p) {
+            if (!ContainsPoint(tree.faceRecords[static_cast<std::size_t>(p)], s)) continue;
+            const std::int32_t f = tree.faceIndices[static_cast<std::size_t>(p)];
+            if (AnyCopyKeeps(copies, exclusions, f) && crossingCounts(f)) return WalkStep::Stop;
+        }
+        return WalkStep::Skip;
+    });
 }
 
 FaceRayRecord FaceTreeQuery::MakeFaceRecord(std::int32_t objectIndex, std::int32_t faceIndex) {

@@ -153,16 +153,26 @@ public:
 
     // Bit-identical objects (copies) in the query rectangle give one candidate per node,
     // under the first of them; Copies lists the objects it stands for, in index order.
-    const std::vector<Candidate>& Candidates() const { return candidates; }
+    const std::vector<Candidate>& Candidates() {
+        ListCandidates();
+        return candidates;
+    }
     std::span<const std::int32_t> Copies(const Candidate& candidate) const {
         const auto set = static_cast<std::size_t>(candidate.copySet);
         return {copySets.members.data() + copySets.memberStart[set],
                 copySets.members.data() + copySets.memberStart[set + 1]};
     }
     const Box2& QueryRect() const { return queryRect; }
+    const Box2& CandidateRect() const { return candidateRect; }
     // How many object rectangles the collections of candidate objects have tested so far:
     // the measure of their cost that tests read.
     std::int64_t RectTests() const { return rectTests; }
+    // How many candidate nodes have been listed, and how many candidates the occluder and
+    // masker tests have walked, so far: the measures of the per-edge and per-sample cost.
+    std::int64_t ListedCandidates() const { return listedCandidates; }
+    std::int64_t CandidateWalks() const { return candidateWalks; }
+    // How many leaf positions the occluder and masker tests have looked at so far.
+    std::int64_t FaceTests() const { return faceTests; }
 
     // The searches read the faces that hide lines (leaf positions occluderStart to last).
 
@@ -217,6 +227,15 @@ public:
                            const ObjectMask& mask, std::span<const FaceRef> exclusions,
                            std::span<const ClipPlane> planes);
 
+    // Whether NearestDepth would find a face: some face of an object in the mask under s,
+    // not excluded, that the ray meets at a finite distance inside the clip planes. Stops at
+    // the first, where the nearest needs them all.
+    bool HasDepthHit(Point2 s, const Point3& dir, const Point3& origin, const ObjectMask& mask,
+                     std::span<const FaceRef> exclusions, std::span<const ClipPlane> planes);
+    // False when every candidate stands for objects of the mask only, so IsOccludedByOthers
+    // with that mask answers false for any segment until the candidates are collected again.
+    bool OthersMayHide(const ObjectMask& mask);
+
     // The screen triangles, corners and normal of one face; an index out of range gives a
     // record with empty boxes.
     FaceRayRecord MakeFaceRecord(std::int32_t objectIndex, std::int32_t faceIndex);
@@ -244,6 +263,24 @@ private:
                  const Point3& dir, const Point3& origin, float& best, Accept&& accept) const;
 
     void PrepareObject(ObjectQueryRecord& r);
+    // UseCopySetsOfQueryRect unless they are those of the query rectangle already.
+    void UseCopySetsOfQueryRectOnce();
+    // Lists the candidates of the last collection when they have not been listed yet.
+    void ListCandidates();
+    // Appends the candidate nodes of object o (of copy set set) for the candidate rectangle.
+    void ListObjectCandidates(std::int32_t o, std::int32_t set, std::vector<Candidate>& out);
+    // Whether the questions of this collection may search the depth tree instead of the list:
+    // many candidate objects, no copies among them, all of them in the tree.
+    bool UseDepthTree();
+    // The depth tree over every prepared object with faces; false when some object's root
+    // box is not finite and was left out.
+    bool BuildDepthTree();
+    // The occluder (or masker, with lineSet >= 0) test over the candidate objects found
+    // through the depth tree, skipping the objects of skipMask.
+    bool DepthTreeHides(Point2 s, const Point3& p0, const Point3& p1,
+                        std::span<const FaceRef> exclusions, std::span<const ClipPlane> planes,
+                        const LineDetectionSettings& settings, const ObjectMask* skipMask,
+                        float margin, bool masker, std::int32_t lineSet);
     // Sets r.shape: the first prepared object with the same query data.
     void FindShape(ObjectQueryRecord& r);
     // Sorts the candidate objects whose trees reach the query rectangle into copy sets.
@@ -293,6 +330,16 @@ private:
     bool MaskerTest(const Candidate& candidate, std::int32_t o, Point2 s, const Point3& p0,
                     const Point3& p1, const LineDetectionSettings& settings, std::int32_t lineSet,
                     std::span<const FaceRef> exclusions, std::span<const ClipPlane> planes);
+    struct MaskedList;
+    // FaceUnder over the masked list when it was fixed for mask, else over every candidate.
+    bool AnyFaceUnder(const MaskedList& list, Point2 s, const Point3& dir, const Point3& origin,
+                      const ObjectMask& mask, std::span<const FaceRef> exclusions,
+                      std::span<const ClipPlane> planes, bool needDistance);
+    // Whether a face below the candidate lies under s, kept by one of copies and, with
+    // needDistance or clip planes, met by the ray at a finite distance inside the planes.
+    bool FaceUnder(const Candidate& candidate, std::span<const std::int32_t> copies, Point2 s,
+                   const Point3& dir, const Point3& origin, std::span<const FaceRef> exclusions,
+                   std::span<const ClipPlane> planes, bool needDistance);
     // The copies of the candidate that the mask holds, found into maskScratch.
     std::span<const std::int32_t> CopiesInMask(const Candidate& candidate, const ObjectMask& mask);
     // Whether one of the tested line's faces names a target in the per-slot lists.
@@ -317,10 +364,31 @@ private:
         std::vector<std::int32_t> everywhereSorted;
     };
 
+    // Prepared objects by the box and depth range of their trees' roots. A query rectangle
+    // that many distinct objects overlap (near copies side by side) would list all of them
+    // for every edge, and test all of them at every sample; the tree finds the few whose
+    // root holds the sample and reaches its depths.
+    struct DepthPlaces {
+        ObjectRectTree tree;
+        std::int64_t builtAt = -1;         // preparedCount when built
+        std::vector<std::uint8_t> inTree;  // per object
+        std::int64_t objectCount = 0;      // in the tree
+        bool wholeSceneTried = false;
+        // Every object with a screen rectangle is prepared and in the tree, and none is a
+        // copy of another: no rectangle needs its objects sorted for the depth tree.
+        bool wholeScene = false;
+    };
+
     const Scene* scene;
     std::vector<ObjectQueryRecord> objects;
     ObjectPlaces places;
+    DepthPlaces depthPlaces;
     std::int64_t rectTests = 0;
+    std::int64_t listedCandidates = 0;
+    std::int64_t candidateWalks = 0;
+    std::int64_t faceTests = 0;
+    bool candidatesListed = true;                // candidates hold the last collection's nodes
+    bool direct = false;                         // the occlusion questions search the depth tree
     std::vector<std::int32_t> candidateObjects;  // objects whose box overlaps the query rect
     std::vector<Candidate> candidates;
     // Rough key (sizes, boxes) to the first prepared objects of each shape with that key.
@@ -334,7 +402,9 @@ private:
         std::vector<std::int32_t> memberStart{0, 0};  // per set + 1: offsets into members
         std::vector<std::int32_t> members;            // set after set, each in index order
         std::vector<std::pair<std::int32_t, std::int32_t>> shapeSets;  // shape, set; by shape
-        bool anyCopies = false;  // some set holds more than one object
+        bool anyCopies = false;            // some set holds more than one object
+        std::int64_t depthCheckedAt = -2;  // depthPlaces.builtAt when depthHeld was found
+        bool depthHeld = false;            // the depth tree holds every member
         std::size_t SetCount() const { return memberStart.size() - 1; }
         // The set of object o with that shape; -1 when o is not in one.
         std::int32_t SetOf(std::int32_t o, std::int32_t shape) const;
@@ -366,7 +436,7 @@ private:
     // copies of each that the mask holds.
     struct MaskedList {
         const ObjectMask* mask = nullptr;  // null: nothing listed
-        std::vector<std::int32_t> indices;
+        std::vector<Candidate> entries;
         std::vector<std::int32_t> copyStart;  // per listed index + 1: offsets into copies
         std::vector<std::int32_t> copies;
         std::span<const std::int32_t> CopiesAt(std::size_t k) const {

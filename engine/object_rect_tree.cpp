@@ -34,6 +34,9 @@ void ObjectRectTree::BuildNode(std::int32_t node, std::int32_t begin, std::int32
     std::int32_t idMax = std::numeric_limits<std::int32_t>::min();
     const std::int64_t kind = items[static_cast<std::size_t>(begin)].kind;
     bool oneKind = true;
+    float zMin = FloatMax;
+    float zMax = -FloatMax;
+    std::uint8_t flags = 0;
     for (std::int32_t i = begin; i < end; ++i) {
         const Item& item = items[static_cast<std::size_t>(i)];
         oneKind = oneKind && item.kind == kind;
@@ -41,11 +44,17 @@ void ObjectRectTree::BuildNode(std::int32_t node, std::int32_t begin, std::int32
         centres.Extend(SplitCentre(item.rect));
         idMin = std::min(idMin, item.id);
         idMax = std::max(idMax, item.id);
+        zMin = std::min(zMin, item.zMin);
+        zMax = std::max(zMax, item.zMax);
+        flags = static_cast<std::uint8_t>(flags | item.flags);
     }
     nodes[static_cast<std::size_t>(node)].box = box;
     nodes[static_cast<std::size_t>(node)].idMin = idMin;
     nodes[static_cast<std::size_t>(node)].idMax = idMax;
     nodes[static_cast<std::size_t>(node)].kind = oneKind ? kind : NoKind;
+    nodes[static_cast<std::size_t>(node)].zMin = zMin;
+    nodes[static_cast<std::size_t>(node)].zMax = zMax;
+    nodes[static_cast<std::size_t>(node)].flags = flags;
     if (end - begin <= LeafItems) {
         nodes[static_cast<std::size_t>(node)].first = begin;
         nodes[static_cast<std::size_t>(node)].count = end - begin;

@@ -305,6 +305,58 @@ TEST(DetectLines, ShiftedFlatCopiesThroughTheCameraPlaneSkipEachOther) {
     EXPECT_TRUE(result.intersections.empty());
 }
 
+// Near copies side by side, half of them behind an occluder: every sample lies over all
+// the copies, but only what reaches its depths may hide it.
+TEST(DetectLines, NearCopiesCostWhatReachesEachSample) {
+    constexpr int Count = 512;
+    std::vector<std::shared_ptr<RenderObject>> objects;
+    for (int i = 0; i < Count; ++i) {
+        const float x = -0.25f + static_cast<float>(i) * 1e-4f;
+        objects.push_back(
+            MakeObject({{x, -0.125f, 0.0f}, {x + 0.25f, -0.125f, 0.0f}, {x, 0.125f, 0.0f}},
+                       {Face(0, 1, 2)}, Pose(0, 0, {0, 0, -10})));
+    }
+    // At half the depth, over the copies' left half on screen (x < -0.0625 at depth 10).
+    objects.push_back(MakeObject({{-1, -1, 0}, {-0.03125f, -1, 0}, {-0.03125f, 1, 0}, {-1, 1, 0}},
+                                 {Face(0, 1, 2), Face(0, 2, 3)}, Pose(0, 0, {0, 0, -5})));
+    auto scene = MakeScene(std::move(objects));
+    const LineDetectionSettings settings =
+        MakeSettings(Count + 1, {EdgeKind::Outline, EdgeKind::Object});
+    auto pool = CreateThreadManager(2);
+    LineDetectionResult result;
+    std::string error;
+    std::int64_t work = 0;
+    DetectionOptions options;
+    options.visibilityWork = &work;
+    ASSERT_TRUE(DetectLines(result, settings, *scene, *pool, {}, &error, options)) << error;
+    // About 50 samples per copy, each walking the occluder at most (the copies lie beyond
+    // every sample's eye segment); a list of every overlapping copy per edge, or a test of
+    // each per sample, costs Count times that.
+    EXPECT_LE(work, 128 * Count);
+    // The occluder's edge lies at x = 320 - 0.03125 / 5 * 400 = 317.5 on screen.
+    const float edgeX = 317.5f;
+    float visible = 0.0f;
+    float hidden = 0.0f;
+    for (int o = 0; o < Count; ++o) {
+        for (const bool half : {false, true}) {
+            for (const DetectedEdge& e :
+                 (half ? result.lineSets[0].hidden
+                       : result.lineSets[0].visible)[static_cast<std::size_t>(o)]
+                     .edges[0]) {
+                (half ? hidden : visible) += e.length;
+                const float middle = (e.start.x + e.end.x) * 0.5f;
+                if (half) {
+                    EXPECT_LT(middle, edgeX + 0.5f) << o;
+                } else {
+                    EXPECT_GT(std::max(e.start.x, e.end.x), edgeX - 0.5f) << o;
+                }
+            }
+        }
+    }
+    EXPECT_GT(visible, 0.0f);
+    EXPECT_GT(hidden, 0.0f);
+}
+
 TEST(DetectLines, CubeSilhouetteIsVisibleOutline) {
     auto scene = MakeScene({TiltedCube()});
     DetectRun run = RunDetect(*scene, MakeSettings(1, {EdgeKind::Outline, EdgeKind::Object}));

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <numbers>
+#include <vector>
 
 #include "engine/edge_visibility.h"
 #include "engine/face_tree_query.h"
@@ -107,6 +110,67 @@ TEST(ClipToDepthRange, CutsAtTheNearAndFarPlanes) {
     EXPECT_FALSE(ClipToDepthRange(view, before));
     ClipSegment beyond{{0, 0, -101}, {0, 0, -500}, {}, {}};
     EXPECT_FALSE(ClipToDepthRange(view, beyond));
+}
+
+// A fan of faces sharing one edge gives one open edge per face on the same place, which
+// differ only in the face they exclude. An occluder over part of the shared edge leaves
+// hidden samples, which depend on what is excluded, beside free ones, which do not.
+TEST(SampleEdgeVisibility, EdgesOnOneAnotherAnswerTheirFreeSamplesOnce) {
+    constexpr int Count = 256;
+    std::vector<Point3> vertices{{0, 0, 0}, {0, 1, 0}};
+    std::vector<RenderFace> faces;
+    for (int i = 0; i < Count; ++i) {
+        const double angle = 2.0 * std::numbers::pi * i / Count;
+        vertices.push_back(
+            {static_cast<float>(std::cos(angle)), 0.5f, static_cast<float>(std::sin(angle))});
+        faces.push_back(Face(0, 1, static_cast<std::uint32_t>(i + 2)));
+    }
+    auto scene =
+        MakeScene({MakeObject(std::move(vertices), std::move(faces), Pose(0, 0, {0, 0, -10})),
+                   MakeObject({{-1, -1, 0}, {1, -1, 0}, {0, 0.25f, 0}}, {Face(0, 1, 2)},
+                              Pose(0, 0, {0, 0, -5}))});
+    const LineDetectionSettings settings = MakeSettings(2, {EdgeKind::Outline});
+    RenderObjectInfoEx& info = *scene->objects[0]->info;
+    const ClipSegment segment{info.cameraVertices.Get()[0], info.cameraVertices.Get()[1],
+                              info.screenVertices.Get()[0], info.screenVertices.Get()[1]};
+    const ObjectMask own{true, false};
+    const std::vector<std::int32_t> ownObjects{0};
+    OutlineProbes probes;
+    probes.visible = true;
+    probes.visibleMask = &own;
+    probes.hiddenMask = &own;
+    probes.maskObjects = ownObjects;
+    FaceTreeQuery memoQuery(scene.get());
+    FaceTreeQuery plainQuery(scene.get());
+    RepeatedEdgeMemo memo;
+    std::vector<std::uint8_t> memoFlags;
+    std::vector<std::uint8_t> plainFlags;
+    std::int64_t firstEdgeTests = 0;
+    int hidden = 0;
+    int free = 0;
+    for (std::int32_t face = 0; face < Count; ++face) {
+        SCOPED_TRACE(face);
+        const FaceRef exclusions[] = {{0, face}};
+        for (FaceTreeQuery* query : {&memoQuery, &plainQuery}) {
+            query->SetQueryRect(info.screenRect);
+            query->CollectCandidatesNearSegment(segment.p0.x, segment.p0.y, segment.p1.x,
+                                                segment.p1.y, 0.01f);
+            const bool withMemo = query == &memoQuery;
+            SampleEdgeVisibility(*scene, settings, *query, segment, exclusions, -1, probes,
+                                 withMemo ? memoFlags : plainFlags, nullptr,
+                                 withMemo ? &memo : nullptr);
+        }
+        ASSERT_EQ(memoFlags, plainFlags);
+        if (face == 0) firstEdgeTests = memoQuery.FaceTests();
+        for (const std::uint8_t flag : memoFlags)
+            ((flag & SampleFlag::Hidden) != 0 ? hidden : free) += 1;
+    }
+    EXPECT_GT(hidden, 0);
+    EXPECT_GT(free, 0);
+    // The first two edges test the fan's faces at every sample, the others only where the
+    // occluder hides them (about 12 edges' worth in all, where 256 edges cost 256).
+    EXPECT_LE(memoQuery.FaceTests(), 16 * firstEdgeTests);
+    EXPECT_GE(plainQuery.FaceTests(), 64 * firstEdgeTests);
 }
 
 TEST(SampleEdgeVisibility, ZeroLengthGivesOneSample) {

@@ -136,5 +136,58 @@ TEST(ObjectRectTree, SkippedKindIsLeftOutWhole) {
     EXPECT_EQ(tested, 0);
 }
 
+// A visit by point, depth range and flags finds what testing every item finds, enters no
+// subtree whose unions fail, and ends where found says so.
+TEST(ObjectRectTree, VisitWhereTestsUnionsAndStops) {
+    Items items = Heap(1000);
+    for (ObjectRectTree::Item& item : items) {
+        item.zMin = -10.0f - static_cast<float>(item.id % 5);
+        item.zMax = item.zMin + 0.5f;
+        item.flags = item.id % 3 == 0 ? 0x80 : 0x01;
+    }
+    ObjectRectTree tree;
+    tree.Build(items);
+    const Point2 s = items[500].rect.min;
+    std::int64_t tests = 0;
+    auto where = [&](float low, float high, std::uint8_t flag) {
+        return [&tests, s, low, high, flag](const Box2& box, float zMin, float zMax,
+                                            std::uint8_t flags) {
+            ++tests;
+            return box.Contains(s) && zMax >= low && zMin <= high && (flags & flag) != 0;
+        };
+    };
+    struct Case {
+        float low;
+        float high;
+        std::uint8_t flag;
+    };
+    for (const Case& c : {Case{-FloatMax, FloatMax, 0xFF}, Case{-11.0f, -10.5f, 0xFF},
+                          Case{-12.2f, -10.0f, 0x80}, Case{-9.0f, 0.0f, 0xFF}}) {
+        SCOPED_TRACE(c.low);
+        std::vector<std::int32_t> expected;
+        for (const ObjectRectTree::Item& item : items) {
+            if (where(c.low, c.high, c.flag)(item.rect, item.zMin, item.zMax, item.flags))
+                expected.push_back(item.id);
+        }
+        std::vector<std::int32_t> found;
+        tests = 0;
+        EXPECT_FALSE(tree.VisitWhere(where(c.low, c.high, c.flag), [&](std::int32_t id) {
+            found.push_back(id);
+            return false;
+        }));
+        std::sort(found.begin(), found.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(found, expected);
+        // Every item lies beyond -9: the root's union says so at once.
+        if (c.low == -9.0f) {
+            EXPECT_EQ(tests, 1);
+        }
+    }
+    std::int32_t calls = 0;
+    EXPECT_TRUE(tree.VisitWhere([](const Box2&, float, float, std::uint8_t) { return true; },
+                                [&](std::int32_t) { return ++calls == 3; }));
+    EXPECT_EQ(calls, 3);
+}
+
 }  // namespace
 }  // namespace Lnt4Lib
