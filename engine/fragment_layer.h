@@ -6,6 +6,7 @@
 // sample layers of its own; the pixel layer's rows are owned by band (see LayerRows), so
 // workers never share a writable record.
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -231,6 +232,35 @@ private:
 using StampLayer = FragmentLayer<StampFragment>;
 using SampleLayer = FragmentLayer<SampleFragment>;
 using PixelLayer = FragmentLayer<PixelFragment>;
+
+// Merges a share of colour and opacity into a record of the same key: the sums add up, the
+// larger opacity wins with its depth, and equal opacities keep the larger depth.
+template <typename Record>
+void MergeShare(Record& record, const ColorRgb& sums, float opacitySum, float opacity,
+                float depth) {
+    record.redSum += sums.r;
+    record.greenSum += sums.g;
+    record.blueSum += sums.b;
+    record.opacitySum += opacitySum;
+    if (record.opacity < opacity) {
+        record.opacity = opacity;
+        record.depth = depth;
+    } else if (record.opacity == opacity) {
+        record.depth = std::max(record.depth, depth);
+    }
+}
+
+// Overlapping stamps of one stroke count once, at their largest opacity, with the
+// opacity-weighted mean colour.
+template <typename Record>
+void KeepLargestOpacity(Record& record) {
+    if (record.opacity == record.opacitySum) return;
+    const float f = record.opacity / record.opacitySum;
+    record.redSum *= f;
+    record.greenSum *= f;
+    record.blueSum *= f;
+    record.opacitySum = record.opacity;
+}
 
 // Adds a stamp to pixel (x, y) of the stamp layer, or merges it into the pixel's record
 // of the same key (largest opacity wins, colours and opacities add up); the touched
