@@ -326,7 +326,7 @@ void SortIntoBands(StrokeBins& bins, std::int32_t bandCount) {
 // One worker's stroke walk for one brush pass, made when it takes its first band.
 struct BandWorker {
     BandWorker(const DrawLineJob& job, BandLayers& layers)
-        : stamps(layers.stamps, layers.samples, layers.mask, job.ratio),
+        : stamps(layers.samples, layers.mask, job.ratio),
           context(*job.scene, *job.settings, job.sizeReduction, job.alphaReduction, *job.brush,
                   *job.drawContext, stamps),
           stamper(context),
@@ -818,13 +818,10 @@ void PrepareLayers(DrawPass& pass) {
             // A band's samples seldom fill a large page: a frame drawn once in a process would
             // clear one per worker for a fraction of it.
             layers.samples.smallSlabBytes = LargePageBytes;
-            layers.stamps.Resize(static_cast<std::int32_t>(sampleWidth),
-                                 static_cast<std::int32_t>(layerRows), 1);
             layers.samples.Resize(static_cast<std::int32_t>(sampleWidth),
                                   static_cast<std::int32_t>(layerRows), 1);
             layers.mask.Resize(pass.width, static_cast<std::int32_t>(layerRows / overSampling));
             if (!dirty) continue;
-            layers.stamps.Clear();
             layers.samples.Clear();
             layers.mask.Clear();
         }

@@ -158,13 +158,7 @@ void AddStamp(StampLayer& layer, std::int32_t x, std::int32_t y, const ColorRgb&
         i = record.next;
     }
     StampFragment& record = layer.PushFront(x, y);
-    record.opacity = opacity;
-    record.depth = depth;
-    record.redSum = sums.r;
-    record.greenSum = sums.g;
-    record.blueSum = sums.b;
-    record.opacitySum = opacity;
-    record.key = key;
+    SetFirstStamp(record, sums, opacity, depth, key);
     record.column = x;
     record.row = y;
 }

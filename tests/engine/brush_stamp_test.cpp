@@ -28,16 +28,14 @@ struct StampFixture {
     }
     // Layers of `rows` sample rows.
     void Resize(int rows) {
-        stamps.Resize(40, rows, 1);
         samples.Resize(40, rows, 1);
-        stamps.Clear();
         samples.Clear();
         mask.Resize(40, rows);
         mask.Clear();
     }
     DrawLineThreadContext& Context() {
         if (!context) {
-            strokeStamps = std::make_unique<StrokeStamps>(stamps, samples, mask, 1);
+            strokeStamps = std::make_unique<StrokeStamps>(samples, mask, 1);
             context = std::make_unique<DrawLineThreadContext>(scene, settings, nullptr, nullptr,
                                                               brush, drawContext, *strokeStamps);
         }
@@ -57,7 +55,6 @@ struct StampFixture {
     LineDrawSettings settings;
     BrushSettings brush;
     DrawLineContext drawContext;
-    StampLayer stamps;
     SampleLayer samples;
     CoverageMask mask;
     std::unique_ptr<StrokeStamps> strokeStamps;

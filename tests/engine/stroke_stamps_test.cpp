@@ -9,17 +9,20 @@
 namespace Lnt4Lib {
 namespace {
 
-// Sample and stamp layers of 8 x 6 samples with their mask; `owners` record arrays.
+// Sample and stamp layers of width x height samples with their mask; `owners` record arrays.
 struct StrokeLayers {
-    StrokeLayers(int owners, int ratio) : ratio(ratio) {
-        stamps.Resize(8, 6, 1);
-        samples.Resize(8, 6, owners);
+    StrokeLayers(int owners, int ratio, int width = 8, int height = 6)
+        : ratio(ratio), width(width), height(height) {
+        stamps.Resize(width, height, 1);
+        samples.Resize(width, height, owners);
         stamps.Clear();
         samples.Clear();
-        mask.Resize(8 / ratio, 6 / ratio);
+        mask.Resize(width / ratio, height / ratio);
         mask.Clear();
     }
     int ratio;
+    int width;
+    int height;
     StampLayer stamps;
     SampleLayer samples;
     CoverageMask mask;
@@ -57,8 +60,8 @@ std::vector<std::vector<StrokeStamp>> CrowdedStrokeStamps(unsigned seed, int str
 
 // Every list in order and every record in full, bit for bit, and the masks.
 void ExpectSameLayers(const StrokeLayers& a, const StrokeLayers& b) {
-    for (int y = 0; y < 6; ++y) {
-        for (int x = 0; x < 8; ++x) {
+    for (int y = 0; y < a.height; ++y) {
+        for (int x = 0; x < a.width; ++x) {
             SCOPED_TRACE(::testing::Message() << "sample " << x << ", " << y);
             std::int32_t i = a.samples.Head(x, y);
             std::int32_t j = b.samples.Head(x, y);
@@ -79,8 +82,6 @@ void ExpectSameLayers(const StrokeLayers& a, const StrokeLayers& b) {
         }
     }
     EXPECT_EQ(a.mask.bytes, b.mask.bytes);
-    for (const StrokeLayers* l : {&a, &b})
-        EXPECT_TRUE(l->stamps.records[0].Empty());
 }
 
 // The stamps go straight into the sample layer where the stroke owns the record; the layers
@@ -99,7 +100,7 @@ TEST(StrokeStamps, LeaveTheLayersAsAddStampAndFlushStrokeDo) {
                      << "seed " << c.seed << ", owners " << c.owners << ", ratio " << c.ratio);
         StrokeLayers general(c.owners, c.ratio);
         StrokeLayers direct(c.owners, c.ratio);
-        StrokeStamps strokeStamps(direct.stamps, direct.samples, direct.mask, c.ratio);
+        StrokeStamps strokeStamps(direct.samples, direct.mask, c.ratio);
         for (const auto& stroke : CrowdedStrokeStamps(c.seed, c.strokes)) {
             strokeStamps.Begin();
             for (const StrokeStamp& s : stroke) {
@@ -113,11 +114,34 @@ TEST(StrokeStamps, LeaveTheLayersAsAddStampAndFlushStrokeDo) {
     }
 }
 
+// A stroke over more earlier records than its shares first have room for.
+TEST(StrokeStamps, StrokeOverManyEarlierRecordsLeavesTheLayersAsTheFlushDoes) {
+    StrokeLayers general(2, 2, 64, 32);
+    StrokeLayers direct(2, 2, 64, 32);
+    StrokeStamps strokeStamps(direct.samples, direct.mask, 2);
+    const auto stamp = [&](int x, int y, float opacity, float depth) {
+        const ColorRgb color{0.1f * static_cast<float>(x % 10), 0.5f, 0.2f};
+        AddStamp(general.stamps, x, y, color, opacity, depth, 99);
+        strokeStamps.Add(x, y, color, opacity, depth, 99);
+    };
+    for (int pass = 0; pass < 3; ++pass) {
+        strokeStamps.Begin();
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 64; ++x) {
+                stamp(x, y, 0.25f + 0.25f * static_cast<float>(pass), -1.0f);
+                if ((x + y + pass) % 3 == 0) stamp(x, y, 0.6f, -2.0f);
+            }
+        FlushStroke(general.stamps, general.samples, general.mask, 2);
+        strokeStamps.Flush();
+    }
+    ExpectSameLayers(general, direct);
+}
+
 // A stroke that stamps a sample twice over an earlier stroke's record counts once there, at
 // its largest opacity, before it is added to that record.
 TEST(StrokeStamps, StrokeOverAnEarlierRecordCountsOnce) {
     StrokeLayers layers(1, 1);
-    StrokeStamps strokeStamps(layers.stamps, layers.samples, layers.mask, 1);
+    StrokeStamps strokeStamps(layers.samples, layers.mask, 1);
     strokeStamps.Begin();
     strokeStamps.Add(2, 3, {1.0f, 0.0f, 0.0f}, 0.5f, -4.0f, 99);
     strokeStamps.Flush();
