@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <random>
+#include <tuple>
 #include <vector>
 
 namespace Lnt4Lib {
@@ -58,6 +59,11 @@ std::vector<std::vector<StrokeStamp>> CrowdedStrokeStamps(unsigned seed, int str
     return strokes;
 }
 
+// A record's contents but its link; floats compare exactly.
+auto Fields(const SampleFragment& r) {
+    return std::tuple(r.key, r.opacity, r.depth, r.redSum, r.greenSum, r.blueSum, r.opacitySum);
+}
+
 // Every list in order and every record in full, bit for bit, and the masks.
 void ExpectSameLayers(const StrokeLayers& a, const StrokeLayers& b) {
     for (int y = 0; y < a.height; ++y) {
@@ -68,13 +74,7 @@ void ExpectSameLayers(const StrokeLayers& a, const StrokeLayers& b) {
             while (i >= 0 && j >= 0) {
                 const SampleFragment& p = a.samples.RowRecords(y)[static_cast<std::size_t>(i)];
                 const SampleFragment& q = b.samples.RowRecords(y)[static_cast<std::size_t>(j)];
-                EXPECT_EQ(p.key, q.key);
-                EXPECT_EQ(p.opacity, q.opacity);
-                EXPECT_EQ(p.depth, q.depth);
-                EXPECT_EQ(p.redSum, q.redSum);
-                EXPECT_EQ(p.greenSum, q.greenSum);
-                EXPECT_EQ(p.blueSum, q.blueSum);
-                EXPECT_EQ(p.opacitySum, q.opacitySum);
+                EXPECT_EQ(Fields(p), Fields(q));
                 i = p.next;
                 j = q.next;
             }
