@@ -84,8 +84,9 @@ void StampTip(DrawLineThreadContext& context, Point2 p, float m, const ColorRgb&
     const int stepU = ToInt(scale * e);
     const int stepV = ToInt(scale * f);
     const float softness = context.drawContext.softness;
-    StampLayer& stamps = context.stamps;
+    StrokeStamps& stamps = context.stamps;
     for (int y = rowFrom; y < rowTo; ++y) {
+        StrokeStamps::Row row = stamps.RowAt(y - context.bandTop);
         const float dy = static_cast<float>(y) + 0.5f - p.y;
         const float dx0 = static_cast<float>(colFrom) + 0.5f - p.x;
         int u = ToInt(scale * (dx0 * e + dy * g + 0.5f));
@@ -97,27 +98,30 @@ void StampTip(DrawLineThreadContext& context, Point2 p, float m, const ColorRgb&
             const float a = EllipseCoverage(Dot(c, r1), Dot(c, r2), m, softness, context.segment.sx,
                                             context.segment.sy) *
                             z * alpha;
-            if (a != 0.0f) AddStamp(stamps, x, y - context.bandTop, color, a, depth, key);
+            if (a != 0.0f) row.Add(x, color, a, depth, key);
         }
     }
 }
 
-// The sample's place along the piece (a in [0, 1]) and its depth there.
-void SetSampleDepth(DrawLineSegment& seg, float a) {
-    seg.parameter = a;
-    const float z0 = seg.startDepth;
-    const float z1 = seg.endDepth;
-    if (a <= 0.0f) {
-        seg.depth = z0;
-    } else if (a >= 1.0f) {
-        seg.depth = z1;
-    } else if (seg.projection == ProjectionOrthographic) {
-        seg.depth = (1.0f - a) * z0 + a * z1;
-    } else {
+// The depth at place a in [0, 1] along a piece.
+struct PieceDepth {
+    explicit PieceDepth(const DrawLineSegment& seg)
+        : z0(seg.startDepth),
+          z1(seg.endDepth),
+          orthographic(seg.projection == ProjectionOrthographic) {}
+
+    float At(float a) const {
+        if (a <= 0.0f) return z0;
+        if (a >= 1.0f) return z1;
+        if (orthographic) return (1.0f - a) * z0 + a * z1;
         const float denominator = (z0 - z1) * a + z1;
-        seg.depth = denominator == 0.0f ? 0.0f : z0 * z1 / denominator;
+        return denominator == 0.0f ? 0.0f : z0 * z1 / denominator;
     }
-}
+
+    float z0;
+    float z1;
+    bool orthographic;
+};
 
 // Whether every sample of the piece has size and opacity factors of 1 and one colour: no
 // distance reduction, curve, map or surface to evaluate per sample.
@@ -128,8 +132,62 @@ bool PlainSamples(const DrawLineThreadContext& context) {
            !brush.alphaReductionCurve && !brush.sizeMap && !brush.colorMap;
 }
 
-void StampSolid(DrawLineThreadContext& context, bool joined, std::int32_t key) {
+// The capsule of a solid piece, row by row. A plain piece's samples differ only in depth
+// and coverage, so its loop evaluates neither factors nor colour per sample.
+template <bool Plain>
+void StampSolidRows(DrawLineThreadContext& context, bool joined, std::int32_t key, Point2 n,
+                    int colFrom, int colTo, int rowFrom, int rowTo) {
     DrawLineSegment& seg = context.segment;
+    const float r = seg.radius;
+    const float f = Length(n);
+    const Point2 s = seg.start;
+    const Point2 e = seg.end;
+    const Point2 d = seg.d;
+    const float invO = 1.0f / (d.x * n.y - d.y * n.x);
+    const float softness = context.drawContext.softness;
+    const ColorRgb plainColor = Plain ? SegmentColor(context) : ColorRgb{};
+    const PieceDepth pieceDepth(seg);
+    for (int y = rowFrom; y < rowTo; ++y) {
+        const float cy = static_cast<float>(y) + 0.5f - s.y;
+        const ColumnSpan span = SolidRowSpan(colFrom, colTo, cy, s.x, d, invO);
+        if (span.from >= span.to) continue;
+        StrokeStamps::Row row = context.stamps.RowAt(y - context.bandTop);
+        for (int x = span.from; x < span.to; ++x) {
+            const float cx = static_cast<float>(x) + 0.5f - s.x;
+            const float across = (cx * d.y - cy * d.x) * invO;
+            if (!(across >= -1.0f && across <= 1.0f)) continue;
+            const float along = (cx * n.y - cy * n.x) * invO;
+            if (along <= 0.0f && joined) continue;
+            float sizeFactor = 1.0f;
+            float alphaFactor = 1.0f;
+            float depth;
+            if constexpr (Plain) {
+                depth = pieceDepth.At(std::clamp(along, 0.0f, 1.0f));
+            } else {
+                if (!SampleSegment(context, along)) continue;
+                sizeFactor = seg.sizeFactor;
+                alphaFactor = seg.alphaFactor;
+                depth = seg.depth;
+            }
+            float g;
+            if (along >= 0.0f && along <= 1.0f) {
+                g = f * sizeFactor - std::fabs(across) * f;
+                g = g > 0.0f ? std::min(g * softness, 1.0f) : 0.0f;
+            } else {
+                const Point2 c{static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f};
+                const Point2 rel = c - (along < 0.0f ? s : e);
+                g = EllipseCoverage(Dot(rel, seg.r1), Dot(rel, seg.r2), r * sizeFactor, softness,
+                                    seg.sx, seg.sy);
+            }
+            const float alpha = alphaFactor * g;
+            if (alpha != 0.0f)
+                row.Add(x, Plain ? plainColor : SegmentColor(context), alpha, depth, key);
+        }
+    }
+}
+
+void StampSolid(DrawLineThreadContext& context, bool joined, std::int32_t key) {
+    const DrawLineSegment& seg = context.segment;
     const float r = seg.radius;
     Point2 n;
     if (seg.stretch == 0.0f) {
@@ -142,7 +200,6 @@ void StampSolid(DrawLineThreadContext& context, bool joined, std::int32_t key) {
         n = ql > 0.0f ? (q.x * r * seg.sx * seg.r1 + q.y * r * seg.sy * seg.r2) * (1.0f / ql)
                       : Point2{};
     }
-    const float f = Length(n);
     const Point2 s = seg.start;
     const Point2 e = seg.end;
     const int colFrom = std::max(0, ToInt(std::min(s.x, e.x) - r - 1.0f));
@@ -152,43 +209,10 @@ void StampSolid(DrawLineThreadContext& context, bool joined, std::int32_t key) {
     const Point2 d = seg.d;
     const float o = d.x * n.y - d.y * n.x;
     if (o == 0.0f || !std::isfinite(o)) return;
-    const float invO = 1.0f / o;
-    const float softness = context.drawContext.softness;
-    // A plain piece's samples differ only in depth, and its colour is evaluated once.
-    const bool plain = PlainSamples(context);
-    const ColorRgb plainColor = plain ? SegmentColor(context) : ColorRgb{};
-    for (int y = rowFrom; y < rowTo; ++y) {
-        const float cy = static_cast<float>(y) + 0.5f - s.y;
-        const ColumnSpan span = SolidRowSpan(colFrom, colTo, cy, s.x, d, invO);
-        for (int x = span.from; x < span.to; ++x) {
-            const float cx = static_cast<float>(x) + 0.5f - s.x;
-            const float across = (cx * d.y - cy * d.x) * invO;
-            if (!(across >= -1.0f && across <= 1.0f)) continue;
-            const float along = (cx * n.y - cy * n.x) * invO;
-            if (along <= 0.0f && joined) continue;
-            if (plain) {
-                seg.sizeFactor = 1.0f;
-                seg.alphaFactor = 1.0f;
-                SetSampleDepth(seg, std::clamp(along, 0.0f, 1.0f));
-            } else if (!SampleSegment(context, along)) {
-                continue;
-            }
-            float g;
-            if (along >= 0.0f && along <= 1.0f) {
-                g = f * seg.sizeFactor - std::fabs(across) * f;
-                g = g > 0.0f ? std::min(g * softness, 1.0f) : 0.0f;
-            } else {
-                const Point2 c{static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f};
-                const Point2 rel = c - (along < 0.0f ? s : e);
-                g = EllipseCoverage(Dot(rel, seg.r1), Dot(rel, seg.r2), r * seg.sizeFactor,
-                                    softness, seg.sx, seg.sy);
-            }
-            const float alpha = seg.alphaFactor * g;
-            if (alpha != 0.0f)
-                AddStamp(context.stamps, x, y - context.bandTop,
-                         plain ? plainColor : SegmentColor(context), alpha, seg.depth, key);
-        }
-    }
+    if (PlainSamples(context))
+        StampSolidRows<true>(context, joined, key, n, colFrom, colTo, rowFrom, rowTo);
+    else
+        StampSolidRows<false>(context, joined, key, n, colFrom, colTo, rowFrom, rowTo);
 }
 
 void StampTips(DrawLineThreadContext& context, bool joined, std::int32_t key) {
@@ -294,7 +318,8 @@ DrawLineThreadContext::DrawLineThreadContext(const Scene& scene, const LineDrawS
                                              const ReductionSettings* sizeReduction,
                                              const ReductionSettings* alphaReduction,
                                              const BrushSettings& brush,
-                                             const DrawLineContext& drawContext, StampLayer& stamps)
+                                             const DrawLineContext& drawContext,
+                                             StrokeStamps& stamps)
     : scene(scene),
       settings(settings),
       sizeReduction(sizeReduction),
@@ -302,7 +327,7 @@ DrawLineThreadContext::DrawLineThreadContext(const Scene& scene, const LineDrawS
       brush(brush),
       drawContext(drawContext),
       stamps(stamps),
-      bandBottom(stamps.height),
+      bandBottom(stamps.Height()),
       texmap(&scene) {}
 
 bool PrepareSegment(DrawLineThreadContext& context, const StrokePoint& from, const StrokePoint& to,
@@ -325,7 +350,7 @@ bool PrepareSegment(DrawLineThreadContext& context, const StrokePoint& from, con
     seg.cosAngle = context.stroke.tipCos;
     seg.sinAngle = context.stroke.tipSin;
     seg.stretch = context.stroke.tipStretch;
-    seg.layerWidth = context.stamps.width;
+    seg.layerWidth = context.stamps.Width();
     seg.d = seg.end - seg.start;
     seg.length = Length(seg.d);
     if (!(seg.length > 0.0f)) return false;
@@ -370,7 +395,8 @@ bool SampleSegment(DrawLineThreadContext& context, float t) {
     seg.sizeFactor = 1.0f;
     seg.alphaFactor = 1.0f;
     const float a = std::clamp(t, 0.0f, 1.0f);
-    SetSampleDepth(seg, a);
+    seg.parameter = a;
+    seg.depth = PieceDepth(seg).At(a);
     const float z0 = seg.startDepth;
     const float z1 = seg.endDepth;
     const bool orthographic = seg.projection == ProjectionOrthographic;

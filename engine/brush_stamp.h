@@ -16,6 +16,7 @@
 #include "engine/lattice_noise.h"
 #include "engine/scene.h"
 #include "engine/stroke_geometry.h"
+#include "engine/stroke_stamps.h"
 #include "engine/texmap_context_3d.h"
 
 namespace Lnt4Lib {
@@ -83,13 +84,13 @@ struct DrawLineSegment {
 };
 
 // One worker's state for one brush pass. It stamps the supersampled rows bandTop to
-// bandBottom - 1, which are the stamp layer's rows 0 on; at first the whole stamp layer.
+// bandBottom - 1, which are the layers' rows 0 on; at first all of the layers' rows.
 class DrawLineThreadContext {
 public:
     DrawLineThreadContext(const Scene& scene, const LineDrawSettings& settings,
                           const ReductionSettings* sizeReduction,
                           const ReductionSettings* alphaReduction, const BrushSettings& brush,
-                          const DrawLineContext& drawContext, StampLayer& stamps);
+                          const DrawLineContext& drawContext, StrokeStamps& stamps);
 
     const Scene& scene;
     const LineDrawSettings& settings;
@@ -97,7 +98,7 @@ public:
     const ReductionSettings* alphaReduction;
     const BrushSettings& brush;
     const DrawLineContext& drawContext;
-    StampLayer& stamps;
+    StrokeStamps& stamps;
     std::int32_t bandTop = 0;
     std::int32_t bandBottom = 0;
     LatticeNoise noise;
@@ -109,9 +110,10 @@ public:
     Point2 previousEnd;
 };
 
-// Marks that no piece precedes the next one.
+// A stroke copy starts: no piece precedes the next one.
 inline void StartStrokeStamping(DrawLineThreadContext& context) {
     context.hasPrevious = false;
+    context.stamps.Begin();
 }
 
 bool PrepareSegment(DrawLineThreadContext& context, const StrokePoint& from, const StrokePoint& to,

@@ -325,13 +325,15 @@ void SortIntoBands(StrokeBins& bins, std::int32_t bandCount) {
 
 // One worker's stroke walk for one brush pass, made when it takes its first band.
 struct BandWorker {
-    BandWorker(const DrawLineJob& job, StampLayer& stamps)
-        : context(*job.scene, *job.settings, job.sizeReduction, job.alphaReduction, *job.brush,
+    BandWorker(const DrawLineJob& job, BandLayers& layers)
+        : stamps(layers.samples, layers.mask, job.ratio),
+          context(*job.scene, *job.settings, job.sizeReduction, job.alphaReduction, *job.brush,
                   *job.drawContext, stamps),
           stamper(context),
           geometry(context.scene.view, *job.brush, job.drawContext->excludedEdgeKinds,
                    context.noise, &context.texmap, stamper) {}
 
+    StrokeStamps stamps;
     DrawLineThreadContext context;
     BrushStamper stamper;
     StrokeGeometry geometry;
@@ -416,7 +418,7 @@ public:
             workers.at(static_cast<std::size_t>(info.threadIndex));
         if (!worker)
             worker = std::make_unique<BandWorker>(
-                job, (*job.bands)[static_cast<std::size_t>(info.threadIndex)].stamps);
+                job, (*job.bands)[static_cast<std::size_t>(info.threadIndex)]);
         if (task < delegateTasks) return WalkForDelegate(*worker, info);
         return DrawBand(*worker, bins.order[static_cast<std::size_t>(task - delegateTasks)], info);
     }
@@ -446,7 +448,7 @@ private:
             const StrokeRoll& roll = bins.rolls[static_cast<std::size_t>(item)];
             StartStrokeCopy(worker, job, stroke, pass, roll);
             DrawStroke(worker, job, stroke, roll, nullptr);
-            FlushStroke(layers.stamps, layers.samples, layers.mask, job.ratio);
+            worker.stamps.Flush();
         }
         Report(info, to - reported);
         // The half's only brush pass lays its pixels down as it resolves them: no pass before
@@ -816,13 +818,10 @@ void PrepareLayers(DrawPass& pass) {
             // A band's samples seldom fill a large page: a frame drawn once in a process would
             // clear one per worker for a fraction of it.
             layers.samples.smallSlabBytes = LargePageBytes;
-            layers.stamps.Resize(static_cast<std::int32_t>(sampleWidth),
-                                 static_cast<std::int32_t>(layerRows), 1);
             layers.samples.Resize(static_cast<std::int32_t>(sampleWidth),
                                   static_cast<std::int32_t>(layerRows), 1);
             layers.mask.Resize(pass.width, static_cast<std::int32_t>(layerRows / overSampling));
             if (!dirty) continue;
-            layers.stamps.Clear();
             layers.samples.Clear();
             layers.mask.Clear();
         }

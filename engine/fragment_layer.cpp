@@ -141,20 +141,12 @@ void AddStamp(StampLayer& layer, std::int32_t x, std::int32_t y, const ColorRgb&
               float opacity, float depth, std::int32_t key) {
     ChunkArray<StampFragment>& owner = layer.RowRecords(y);
     std::int32_t& head = layer.Head(x, y);
+    const ColorRgb sums{opacity * color.r, opacity * color.g, opacity * color.b};
     std::int32_t before = -1;
     for (std::int32_t i = head; i >= 0;) {
         StampFragment& record = owner[static_cast<std::size_t>(i)];
         if (record.key == key) {
-            record.redSum += opacity * color.r;
-            record.greenSum += opacity * color.g;
-            record.blueSum += opacity * color.b;
-            record.opacitySum += opacity;
-            if (record.opacity < opacity) {
-                record.opacity = opacity;
-                record.depth = depth;
-            } else if (record.opacity == opacity) {
-                record.depth = std::max(record.depth, depth);
-            }
+            MergeShare(record, sums, opacity, opacity, depth);
             if (before >= 0) {
                 owner[static_cast<std::size_t>(before)].next = record.next;
                 record.next = head;
@@ -166,13 +158,7 @@ void AddStamp(StampLayer& layer, std::int32_t x, std::int32_t y, const ColorRgb&
         i = record.next;
     }
     StampFragment& record = layer.PushFront(x, y);
-    record.opacity = opacity;
-    record.depth = depth;
-    record.redSum = opacity * color.r;
-    record.greenSum = opacity * color.g;
-    record.blueSum = opacity * color.b;
-    record.opacitySum = opacity;
-    record.key = key;
+    SetFirstStamp(record, sums, opacity, depth, key);
     record.column = x;
     record.row = y;
 }
@@ -184,16 +170,8 @@ void MergeSample(SampleLayer& samples, const StampFragment& stamp, std::int32_t 
     for (std::int32_t i = samples.Head(stamp.column, row); i >= 0;) {
         SampleFragment& record = owner[static_cast<std::size_t>(i)];
         if (record.key == stamp.key) {
-            record.redSum += stamp.redSum;
-            record.greenSum += stamp.greenSum;
-            record.blueSum += stamp.blueSum;
-            record.opacitySum += stamp.opacitySum;
-            if (record.opacity < stamp.opacity) {
-                record.opacity = stamp.opacity;
-                record.depth = stamp.depth;
-            } else if (record.opacity == stamp.opacity) {
-                record.depth = std::max(record.depth, stamp.depth);
-            }
+            MergeShare(record, {stamp.redSum, stamp.greenSum, stamp.blueSum}, stamp.opacitySum,
+                       stamp.opacity, stamp.depth);
             return;
         }
         i = record.next;
@@ -213,15 +191,7 @@ void MergeSample(SampleLayer& samples, const StampFragment& stamp, std::int32_t 
 void FlushStroke(StampLayer& stamps, SampleLayer& samples, CoverageMask& mask, std::int32_t ratio) {
     for (ChunkArray<StampFragment>& own : stamps.records) {
         for (StampFragment& stamp : own) {
-            // Overlapping stamps of one stroke count once, at their largest opacity, with the
-            // opacity-weighted mean colour.
-            if (stamp.opacity != stamp.opacitySum) {
-                const float f = stamp.opacity / stamp.opacitySum;
-                stamp.redSum *= f;
-                stamp.greenSum *= f;
-                stamp.blueSum *= f;
-                stamp.opacitySum = stamp.opacity;
-            }
+            KeepLargestOpacity(stamp);
             MergeSample(samples, stamp, stamp.row);
             mask.At(stamp.column / ratio, stamp.row / ratio) = 1;
         }

@@ -2,10 +2,11 @@
 // The draw pass's per-pixel fragment lists. Every stamp of a stroke becomes a fragment in
 // a supersampled layer; fragments of one priority key merge so a line never darkens
 // itself, finished brush passes are filtered down to output pixels, and each visibility
-// half is composited from there. A worker draws one band of rows at a time into stamp and
-// sample layers of its own; the pixel layer's rows are owned by band (see LayerRows), so
-// workers never share a writable record.
+// half is composited from there. A worker draws one band of rows at a time into a sample
+// layer of its own; the pixel layer's rows are owned by band (see LayerRows), so workers
+// never share a writable record.
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -232,6 +233,48 @@ using StampLayer = FragmentLayer<StampFragment>;
 using SampleLayer = FragmentLayer<SampleFragment>;
 using PixelLayer = FragmentLayer<PixelFragment>;
 
+// A record's first stamp: its sums are the stamp's colour x opacity.
+template <typename Record>
+void SetFirstStamp(Record& record, const ColorRgb& sums, float opacity, float depth,
+                   std::int32_t key) {
+    record.opacity = opacity;
+    record.depth = depth;
+    record.redSum = sums.r;
+    record.greenSum = sums.g;
+    record.blueSum = sums.b;
+    record.opacitySum = opacity;
+    record.key = key;
+}
+
+// Merges a share of colour and opacity into a record of the same key: the sums add up, the
+// larger opacity wins with its depth, and equal opacities keep the larger depth.
+template <typename Record>
+void MergeShare(Record& record, const ColorRgb& sums, float opacitySum, float opacity,
+                float depth) {
+    record.redSum += sums.r;
+    record.greenSum += sums.g;
+    record.blueSum += sums.b;
+    record.opacitySum += opacitySum;
+    if (record.opacity < opacity) {
+        record.opacity = opacity;
+        record.depth = depth;
+    } else if (record.opacity == opacity) {
+        record.depth = std::max(record.depth, depth);
+    }
+}
+
+// Overlapping stamps of one stroke count once, at their largest opacity, with the
+// opacity-weighted mean colour.
+template <typename Record>
+void KeepLargestOpacity(Record& record) {
+    if (record.opacity == record.opacitySum) return;
+    const float f = record.opacity / record.opacitySum;
+    record.redSum *= f;
+    record.greenSum *= f;
+    record.blueSum *= f;
+    record.opacitySum = record.opacity;
+}
+
 // Adds a stamp to pixel (x, y) of the stamp layer, or merges it into the pixel's record
 // of the same key (largest opacity wins, colours and opacities add up); the touched
 // record moves to the front of its list. Only the row's worker calls it.
@@ -241,7 +284,8 @@ void AddStamp(StampLayer& layer, std::int32_t x, std::int32_t y, const ColorRgb&
 // Moves the finished stroke's stamps out of the stamp layer, which is empty afterwards,
 // into the sample layer of the same rows: one record per key and sample, holding the
 // stroke's mean colour at its largest opacity, merged in the order the stroke made them.
-// Marks the coverage mask at (row / ratio, column / ratio).
+// Marks the coverage mask at (row / ratio, column / ratio). The general form of a stroke's
+// stamping; the draw pass takes the shorter way of StrokeStamps to the same layers.
 void FlushStroke(StampLayer& stamps, SampleLayer& samples, CoverageMask& mask, std::int32_t ratio);
 
 // For the passes over the image: asks `poll` about an abort every few of a worker's rows,
@@ -254,13 +298,10 @@ inline bool PollAborted(const ThreadProcessInfo* poll, std::int32_t ownRow) {
 // What one worker draws a band into: its rows and the rows around them that the band's
 // resolve reads, supersampled, and their coverage in output pixels.
 struct BandLayers {
-    StampLayer stamps;
     SampleLayer samples;
     CoverageMask mask;
 
-    std::int64_t ByteCount() const {
-        return stamps.ByteCount() + samples.ByteCount() + mask.ByteCount();
-    }
+    std::int64_t ByteCount() const { return samples.ByteCount() + mask.ByteCount(); }
 };
 
 // The layers the draw pass works in, kept in a LineEffectWorkBuffer between calls.

@@ -24,18 +24,27 @@ struct StampFixture {
         settings.overSampling = overSampling;
         settings.antialiasing = antialiasing;
         drawContext = MakeDrawLineContext(settings);
-        stamps.Resize(40, 20, 1);
-        stamps.Clear();
+        Resize(20);
+    }
+    // Layers of `rows` sample rows.
+    void Resize(int rows) {
+        samples.Resize(40, rows, 1);
+        samples.Clear();
+        mask.Resize(40, rows);
+        mask.Clear();
     }
     DrawLineThreadContext& Context() {
-        if (!context)
+        if (!context) {
+            strokeStamps = std::make_unique<StrokeStamps>(samples, mask, 1);
             context = std::make_unique<DrawLineThreadContext>(scene, settings, nullptr, nullptr,
-                                                              brush, drawContext, stamps);
+                                                              brush, drawContext, *strokeStamps);
+        }
         return *context;
     }
-    const StampFragment* At(int x, int y) const {
-        const std::int32_t i = stamps.Head(x, y);
-        return i < 0 ? nullptr : &stamps.RowRecords(y)[static_cast<std::size_t>(i)];
+    // The stroke's record at a sample, before the flush: its own sums and largest opacity.
+    const SampleFragment* At(int x, int y) const {
+        const std::int32_t i = samples.Head(x, y);
+        return i < 0 ? nullptr : &samples.RowRecords(y)[static_cast<std::size_t>(i)];
     }
     void Stamp(Point2 a, Point2 b, std::int32_t key = 99) {
         StampSegment(Context(), {a.x, a.y, -5.0f, 0.0f, 0.0f}, {b.x, b.y, -5.0f, 1.0f, 0.0f}, key,
@@ -46,7 +55,9 @@ struct StampFixture {
     LineDrawSettings settings;
     BrushSettings brush;
     DrawLineContext drawContext;
-    StampLayer stamps;
+    SampleLayer samples;
+    CoverageMask mask;
+    std::unique_ptr<StrokeStamps> strokeStamps;
     std::unique_ptr<DrawLineThreadContext> context;
 };
 
@@ -72,7 +83,7 @@ TEST(PrepareSegment, PieceOfLengthZeroDrawsNothing) {
     StampFixture f;
     EXPECT_FALSE(PrepareSegment(f.Context(), {3, 3, -5, 0, 0}, {3, 3, -5, 1, 0}, 0));
     f.Stamp({3, 3}, {3, 3});
-    EXPECT_TRUE(f.stamps.records[0].Empty());
+    EXPECT_TRUE(f.samples.records[0].Empty());
 }
 
 TEST(StampSegment, SolidPieceCoversItsCapsule) {
@@ -96,7 +107,7 @@ TEST(StampSegment, PieceThatContinuesThePreviousOneLeavesOutItsStartCap) {
         f.Stamp({0, 10}, {joined ? 20.0f : 19.0f, 10});
         f.Stamp({20, 10}, {38, 10});
         // Pixel 18 lies inside the first piece and inside the second piece's start cap.
-        const StampFragment* p = f.At(18, 10);
+        const SampleFragment* p = f.At(18, 10);
         ASSERT_NE(p, nullptr);
         if (joined)
             EXPECT_FLOAT_EQ(p->opacitySum, p->opacity);
@@ -112,8 +123,7 @@ TEST(StampSegment, ABandStampsOnlyItsRowsIntoItsOwnLayerRows) {
         SCOPED_TRACE(static_cast<int>(brushType));
         StampFixture whole;
         StampFixture band;
-        band.stamps.Resize(40, 4, 1);
-        band.stamps.Clear();
+        band.Resize(4);
         for (StampFixture* f : {&whole, &band}) {
             f->brush.brushType = brushType;
             if (UsesTips(brushType)) BuildBrushTipCache(f->drawContext.tipCache, f->brush, 64, {0});
@@ -126,12 +136,11 @@ TEST(StampSegment, ABandStampsOnlyItsRowsIntoItsOwnLayerRows) {
         for (int y = 0; y < 20; ++y) {
             for (int x = 0; x < 40; ++x) {
                 if (y < 8 || y >= 12) continue;
-                const StampFragment* expected = whole.At(x, y);
-                const StampFragment* got = band.At(x, y - 8);
+                const SampleFragment* expected = whole.At(x, y);
+                const SampleFragment* got = band.At(x, y - 8);
                 ASSERT_EQ(got != nullptr, expected != nullptr) << x << ", " << y;
                 if (got == nullptr) continue;
                 EXPECT_EQ(got->opacity, expected->opacity);
-                EXPECT_EQ(got->row, y - 8);
             }
         }
         EXPECT_NE(band.At(20, 2), nullptr);
@@ -204,13 +213,15 @@ TEST(StampSegment, PlainPieceStampsAsTheGeneralWayDoes) {
             StampSegment(f->Context(), {piece[0].x, piece[0].y, -5.0f, 0.0f, 0.0f},
                          {piece[1].x, piece[1].y, -9.0f, 1.0f, 0.0f}, 99, 0);
         }
-        const auto& a = plain.stamps.records[0];
-        const auto& b = general.stamps.records[0];
+        const auto& a = plain.samples.records[0];
+        const auto& b = general.samples.records[0];
         ASSERT_EQ(a.Size(), b.Size());
         ASSERT_GT(a.Size(), 10u);
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 40; ++x)
+                ASSERT_EQ(plain.samples.Head(x, y), general.samples.Head(x, y)) << x << ", " << y;
         for (std::size_t i = 0; i < a.Size(); ++i) {
-            EXPECT_EQ(a[i].column, b[i].column);
-            EXPECT_EQ(a[i].row, b[i].row);
+            EXPECT_EQ(a[i].next, b[i].next);
             EXPECT_EQ(a[i].opacity, b[i].opacity);
             EXPECT_EQ(a[i].depth, b[i].depth);
             EXPECT_EQ(a[i].redSum, b[i].redSum);
