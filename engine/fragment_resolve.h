@@ -3,6 +3,7 @@
 // compositing of a visibility half into a target raster.
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "engine/draw_settings.h"
@@ -34,6 +35,32 @@ struct ResolveRows {
     std::int32_t top = 0;
     std::int32_t from = 0;
     std::int32_t to = 0;
+};
+
+// A worker's resolve of bands, one after another: it keeps its buffers from one band and
+// brush pass to the next. Used by one thread at a time.
+class BandResolver {
+public:
+    BandResolver();
+    ~BandResolver();
+    BandResolver(BandResolver&&) noexcept;
+    BandResolver& operator=(BandResolver&&) noexcept;
+
+    // ResolveBand and ResolveAndCompositeBand, below.
+    void Resolve(PixelLayer& pixels, const SampleLayer& samples, const CoverageMask& mask,
+                 const ResolveFilter& filter, std::int32_t brushIndex, ResolveRows rows,
+                 const ThreadProcessInfo* poll = nullptr);
+    void ResolveAndComposite(LineEffectRasterInterface& target, LineEffectRasterInterface& main,
+                             const SampleLayer& samples, const CoverageMask& mask,
+                             const ResolveFilter& filter,
+                             const std::vector<const BrushSettings*>& brushes,
+                             std::int32_t brushIndex, ResolveRows rows,
+                             const ThreadProcessInfo* poll = nullptr);
+
+    struct Scratch;
+
+private:
+    std::unique_ptr<Scratch> scratch;
 };
 
 // Filters the band's samples into the pixel layer at its rows, at the columns within the
