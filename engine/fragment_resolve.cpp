@@ -624,22 +624,6 @@ void BandResolver::ResolveAndComposite(LineEffectRasterInterface& target,
     ResolveRowsInto(*scratch, samples, mask, filter, brushIndex, rows, poll, sink);
 }
 
-void ResolveBand(PixelLayer& pixels, const SampleLayer& samples, const CoverageMask& mask,
-                 const ResolveFilter& filter, std::int32_t brushIndex, ResolveRows rows,
-                 const ThreadProcessInfo* poll) {
-    BandResolver().Resolve(pixels, samples, mask, filter, brushIndex, rows, poll);
-}
-
-void ResolveAndCompositeBand(LineEffectRasterInterface& target, LineEffectRasterInterface& main,
-                             const SampleLayer& samples, const CoverageMask& mask,
-                             const ResolveFilter& filter,
-                             const std::vector<const BrushSettings*>& brushes,
-                             std::int32_t brushIndex, ResolveRows rows,
-                             const ThreadProcessInfo* poll) {
-    BandResolver().ResolveAndComposite(target, main, samples, mask, filter, brushes, brushIndex,
-                                       rows, poll);
-}
-
 void CompositeHalf(LineEffectRasterInterface& target, LineEffectRasterInterface& main,
                    const PixelLayer& pixels, const std::vector<const BrushSettings*>& brushes,
                    std::int32_t from, std::int32_t to, const ThreadProcessInfo* poll) {

@@ -88,12 +88,25 @@ struct ResolveFixture {
     // Every row, from layers that hold the whole image.
     void Resolve(const ResolveFilter& filter, int brushIndex,
                  const ThreadProcessInfo* poll = nullptr) {
-        ResolveBand(pixels, samples, mask, filter, brushIndex, {0, 0, mask.height}, poll);
+        BandResolver().Resolve(pixels, samples, mask, filter, brushIndex, {0, 0, mask.height},
+                               poll);
     }
     SampleLayer samples;
     PixelLayer pixels;
     CoverageMask mask;
 };
+
+// Pixel (x, y)'s records bit for bit, in list order.
+void ExpectSameRecords(const std::vector<PixelFragment>& got,
+                       const std::vector<PixelFragment>& expected, int x, int y) {
+    ASSERT_EQ(got.size(), expected.size()) << x << ", " << y;
+    for (std::size_t n = 0; n < got.size(); ++n) {
+        EXPECT_EQ(got[n].key, expected[n].key);
+        EXPECT_EQ(got[n].opacity, expected[n].opacity);
+        EXPECT_EQ(got[n].redSum, expected[n].redSum);
+        EXPECT_EQ(got[n].depth, expected[n].depth);
+    }
+}
 
 TEST(ResolveBand, OneByOneKernelCopiesTheSamples) {
     ResolveFixture f(4, 3, 1);
@@ -248,7 +261,7 @@ TEST(ResolveBand, BandLayersResolveAsTheWholeImageDoes) {
                                {0.5f, 0.25f, 1.0f}, m.key, -static_cast<float>(m.y));
                 band.mask.At(m.x, m.y - rows.top) = 1;
             }
-            ResolveBand(pixels, band.samples, band.mask, filter, 2, rows);
+            BandResolver().Resolve(pixels, band.samples, band.mask, filter, 2, rows);
         }
         int resolved = 0;
         for (int y = 0; y < Height; ++y) {
@@ -259,13 +272,7 @@ TEST(ResolveBand, BandLayersResolveAsTheWholeImageDoes) {
                     got.push_back(pixels.RowRecords(y)[static_cast<std::size_t>(i)]);
                     i = got.back().next;
                 }
-                ASSERT_EQ(got.size(), expected.size()) << x << ", " << y;
-                for (std::size_t n = 0; n < got.size(); ++n) {
-                    EXPECT_EQ(got[n].key, expected[n].key);
-                    EXPECT_EQ(got[n].opacity, expected[n].opacity);
-                    EXPECT_EQ(got[n].redSum, expected[n].redSum);
-                    EXPECT_EQ(got[n].depth, expected[n].depth);
-                }
+                ExpectSameRecords(got, expected, x, y);
                 resolved += got.empty() ? 0 : 1;
             }
         }
@@ -422,14 +429,7 @@ TEST(BandResolver, KeptBuffersResolveAsFreshOnes) {
         for (int y = 0; y < pass.height; ++y) {
             for (int x = 0; x < pass.width; ++x) {
                 const auto expected = fresh.PixelsAt(x, y);
-                const auto got = reused.PixelsAt(x, y);
-                ASSERT_EQ(got.size(), expected.size()) << x << ", " << y;
-                for (std::size_t i = 0; i < got.size(); ++i) {
-                    EXPECT_EQ(got[i].key, expected[i].key);
-                    EXPECT_EQ(got[i].opacity, expected[i].opacity);
-                    EXPECT_EQ(got[i].redSum, expected[i].redSum);
-                    EXPECT_EQ(got[i].depth, expected[i].depth);
-                }
+                ExpectSameRecords(reused.PixelsAt(x, y), expected, x, y);
             }
         }
     }
@@ -474,7 +474,7 @@ struct CompositeFixture {
 
 // Laying a band down as it is resolved gives the target what resolving it into the pixel
 // layer and compositing that gives, over the main raster and over a render element.
-TEST(ResolveAndCompositeBand, LaysDownWhatTheKeptRecordsWould) {
+TEST(ResolveAndComposite, LaysDownWhatTheKeptRecordsWould) {
     constexpr int Width = 6, Height = 5;
     const ResolveFilter filter = MakeResolveFilter(1.0f, 2);
     BrushSettings multiply, normal;
@@ -509,11 +509,12 @@ TEST(ResolveAndCompositeBand, LaysDownWhatTheKeptRecordsWould) {
         LineEffectRasterForColorFloatRaster directMainRaster(&directMain);
         LineEffectRasterForColorFloatRaster directElementRaster(&directElement);
 
-        ResolveBand(f.pixels, f.samples, f.mask, filter, 1, rows);
+        BandResolver().Resolve(f.pixels, f.samples, f.mask, filter, 1, rows);
         CompositeHalf(element ? keptElementRaster : keptMainRaster, keptMainRaster, f.pixels,
                       brushes, 0, Height);
-        ResolveAndCompositeBand(element ? directElementRaster : directMainRaster, directMainRaster,
-                                f.samples, f.mask, filter, brushes, 1, rows);
+        BandResolver().ResolveAndComposite(element ? directElementRaster : directMainRaster,
+                                           directMainRaster, f.samples, f.mask, filter, brushes, 1,
+                                           rows);
         EXPECT_EQ(directMain.rows, keptMain.rows);
         EXPECT_EQ(directElement.rows, keptElement.rows);
         Raster<ColorFloat> untouched;
