@@ -8,6 +8,7 @@
 #include "engine/float_to_int.h"
 #include "engine/large_page_pool.h"
 #include "engine/pixel_blend_mode.h"
+#include "engine/unfilled_array.h"
 
 namespace Lnt4Lib {
 namespace {
