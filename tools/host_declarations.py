@@ -28,7 +28,9 @@ names tools/host_names.py finds), and fails when
     const, virtual or pure): the row and what the stand-in declares are shown;
   - the stand-in declares, under a name the plug-in uses, a function no row lists;
   - a row names a function the plug-in does not use (the row is stale).
-Constructors and destructors are not listed.
+Constructors and destructors are not listed, nor the members of the stand-in's own classes
+(in namespace host, such as those implementing an SDK interface): the plug-in reaches them
+only through the SDK class, whose rows hold.
 
 usage: host_declarations.py SOURCE_ROOT [--list FILE] [--write-list FILE]
   --write-list writes the stand-in's declarations of the names the plug-in uses (to
@@ -160,9 +162,13 @@ def stand_in_declarations(root, cindex):
 
     def qualified(scope, name):
         owner = [n for kind, n in scope if kind == "class"]
+        outer = [n for kind, n in scope if kind == "namespace"]
+        if owner and outer and outer[0] == "host":
+            # A class of the stand-in's own (one implementing an SDK interface) overrides
+            # what the SDK declares; the SDK class's row is the one that holds.
+            return None
         if owner:
             return f"{owner[-1]}::{name}"
-        outer = [n for kind, n in scope if kind == "namespace"]
         return f"{outer[0]}::{name}" if outer else name
 
     walk(unit.cursor, [])
