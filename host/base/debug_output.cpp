@@ -35,7 +35,7 @@ void OutputDebugStringA(const char* text) {
     if (text) Emit(text);
 }
 
-void OutputDebugStringW(const wchar_t* text) {
+void OutputDebugStringW(LPCWSTR text) {
     if (text) Emit(host::ToUtf8(text));
 }
 

@@ -63,8 +63,8 @@ void SetLastError(DWORD error) {
     lastError = error;
 }
 
-DWORD FormatMessageW(DWORD flags, const void*, DWORD messageId, DWORD, LPWSTR buffer, DWORD size,
-                     void*) {
+DWORD FormatMessageW(DWORD flags, LPCVOID, DWORD messageId, DWORD, LPWSTR buffer, DWORD size,
+                     va_list*) {
     struct Text {
         LONG code;
         const wchar_t* text;

@@ -169,6 +169,7 @@ struct PAINTSTRUCT {
     BOOL fIncUpdate = FALSE;
     BYTE rgbReserved[32] = {};
 };
+using LPPAINTSTRUCT = PAINTSTRUCT*;
 
 struct TEXTMETRICW {
     LONG tmHeight = 0;

@@ -96,7 +96,7 @@ std::map<std::wstring, Value>& CreateKey(Registry& registry, const KeyId& id) {
 
 }  // namespace
 
-LONG RegOpenKeyExW(HKEY root, LPCWSTR subKey, DWORD, REGSAM, PHKEY result) {
+LSTATUS RegOpenKeyExW(HKEY root, LPCWSTR subKey, DWORD, REGSAM, PHKEY result) {
     if (!result) return ERROR_INVALID_PARAMETER;
     *result = nullptr;
     Registry& registry = TheRegistry();
