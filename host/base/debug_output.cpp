@@ -31,7 +31,7 @@ void Emit(std::string text) {
 
 }  // namespace
 
-void OutputDebugStringA(const char* text) {
+void OutputDebugStringA(LPCSTR text) {
     if (text) Emit(text);
 }
 

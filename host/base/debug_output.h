@@ -8,7 +8,7 @@
 
 #include "host/base/win_types.h"
 
-void OutputDebugStringA(const char* text);  // 8-bit text in the code page (UTF-8)
+void OutputDebugStringA(LPCSTR text);  // 8-bit text in the code page (UTF-8)
 void OutputDebugStringW(LPCWSTR text);
 
 namespace host {

@@ -36,7 +36,7 @@ BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency) {
     return TRUE;
 }
 
-void GetSystemInfo(SYSTEM_INFO* info) {
+void GetSystemInfo(LPSYSTEM_INFO info) {
     if (info == nullptr) return;
     *info = SYSTEM_INFO{};
     info->wProcessorArchitecture = 9;  // x64

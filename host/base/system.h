@@ -40,7 +40,8 @@ struct SYSTEM_INFO {
     WORD wProcessorLevel;
     WORD wProcessorRevision;
 };
-void GetSystemInfo(SYSTEM_INFO* info);
+using LPSYSTEM_INFO = SYSTEM_INFO*;
+void GetSystemInfo(LPSYSTEM_INFO info);
 DWORD GetLastError();
 void SetLastError(DWORD error);
 

@@ -23,6 +23,7 @@ using LRESULT = std::intptr_t;
 using LPVOID = void*;
 using LPCVOID = const void*;
 using WCHAR = wchar_t;
+using LPCWCH = const WCHAR*;
 using COLORREF = DWORD;
 using LANGID = WORD;
 using INT = int;

@@ -110,8 +110,8 @@ LSTATUS RegOpenKeyExW(HKEY root, LPCWSTR subKey, DWORD, REGSAM, PHKEY result) {
     return ERROR_SUCCESS;
 }
 
-LONG RegQueryValueExW(HKEY key, LPCWSTR name, LPDWORD reserved, LPDWORD type, LPBYTE data,
-                      LPDWORD sizeBytes) {
+LSTATUS RegQueryValueExW(HKEY key, LPCWSTR name, LPDWORD reserved, LPDWORD type, LPBYTE data,
+                         LPDWORD sizeBytes) {
     if (reserved || (data && !sizeBytes)) return ERROR_INVALID_PARAMETER;
     Registry& registry = TheRegistry();
     std::lock_guard lock(registry.mutex);

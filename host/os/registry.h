@@ -35,8 +35,8 @@ LSTATUS RegOpenKeyExW(HKEY root, LPCWSTR subKey, DWORD options, REGSAM access, P
 // null; with data null, *sizeBytes receives the size. A buffer smaller than the value
 // answers ERROR_MORE_DATA with the size needed and nothing copied. The bytes are copied
 // as stored: no terminator is added.
-LONG RegQueryValueExW(HKEY key, LPCWSTR name, LPDWORD reserved, LPDWORD type, LPBYTE data,
-                      LPDWORD sizeBytes);
+LSTATUS RegQueryValueExW(HKEY key, LPCWSTR name, LPDWORD reserved, LPDWORD type, LPBYTE data,
+                         LPDWORD sizeBytes);
 LONG RegCloseKey(HKEY key);
 
 namespace host {
