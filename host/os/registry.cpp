@@ -136,7 +136,7 @@ LSTATUS RegQueryValueExW(HKEY key, LPCWSTR name, LPDWORD reserved, LPDWORD type,
     return ERROR_SUCCESS;
 }
 
-LONG RegCloseKey(HKEY key) {
+LSTATUS RegCloseKey(HKEY key) {
     if (IsRootKey(key)) return ERROR_SUCCESS;
     Registry& registry = TheRegistry();
     std::lock_guard lock(registry.mutex);

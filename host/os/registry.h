@@ -37,7 +37,7 @@ LSTATUS RegOpenKeyExW(HKEY root, LPCWSTR subKey, DWORD options, REGSAM access, P
 // as stored: no terminator is added.
 LSTATUS RegQueryValueExW(HKEY key, LPCWSTR name, LPDWORD reserved, LPDWORD type, LPBYTE data,
                          LPDWORD sizeBytes);
-LONG RegCloseKey(HKEY key);
+LSTATUS RegCloseKey(HKEY key);
 
 namespace host {
 
