@@ -181,7 +181,6 @@ void UpdateSlotButtonCaption(BrushButtonUser* user, int i) {
     ICustButton* button = GetICustButton(user->GetSlotButton(i));
     if (!button) return;
     button->SetText(user->GetSlotCaption(i).c_str());
-    button->Redraw();
     ReleaseICustButton(button);
 }
 

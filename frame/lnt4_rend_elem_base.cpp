@@ -6,6 +6,7 @@
 #include <ref.h>
 #include <windows.h>
 
+#include "frame/current_time.h"
 #include "frame/language.h"
 #include "frame/module_seams.h"
 
@@ -105,7 +106,7 @@ EffectParamDlg* Lnt4RendElemBase::CreateRollout(
         ParamMap2UserDlgProc* proc = makeProc();
         map->SetUserDlgProc(proc);
         // The dialog exists before its procedure is installed, so its opening runs here.
-        proc->DlgProc(map->GetTime(), map, map->GetHWnd(), WM_INITDIALOG, 0, 0);
+        proc->DlgProc(CurrentTime(), map, map->GetHWnd(), WM_INITDIALOG, 0, 0);
     }
     return dlg;
 }

@@ -5,6 +5,8 @@
 #include <iparamb2.h>
 #include <iparamm2.h>
 
+#include "frame/current_time.h"
+
 // Null when the block has no open rollout or its procedure is of another class.
 template <typename Proc>
 Proc* OpenRolloutOf(IParamBlock2* block) {
@@ -16,5 +18,5 @@ Proc* OpenRolloutOf(IParamBlock2* block) {
 // DeleteThis). The dialog exists before its procedure is installed, so its opening runs here.
 inline void InstallRolloutProc(IParamMap2* map, ParamMap2UserDlgProc* proc) {
     map->SetUserDlgProc(proc);
-    if (map->GetHWnd()) proc->DlgProc(map->GetTime(), map, map->GetHWnd(), WM_INITDIALOG, 0, 0);
+    if (map->GetHWnd()) proc->DlgProc(CurrentTime(), map, map->GetHWnd(), WM_INITDIALOG, 0, 0);
 }

@@ -11,7 +11,7 @@ constexpr Class_ID CurveControlCreateID{0x14585773, 0x483A7DCF};
 
 }  // namespace
 
-ICurveCtl* SetUpReductionCurveControl(ReferenceMaker& owner, int ref, DWORD flags) {
+ICurveCtl* SetUpReductionCurveControl(ReferenceTarget& owner, int ref, DWORD flags) {
     if (!owner.GetReference(ref)) {
         SuspendAll suspendUndo;
         auto* control =

@@ -6,7 +6,7 @@
 #include <windows.h>
 
 class ICurveCtl;
-class ReferenceMaker;
+class ReferenceTarget;
 
 // Entries of the lookup table of every reduction curve.
 inline constexpr int ReductionCurveLookupTableSize = 128;
@@ -20,5 +20,5 @@ inline constexpr DWORD StrokeCurveControlFlags = 0x0004021F;
 // reference is empty, then set up: the owner as its resource maker, the control flags, x range
 // 0 to 1 (keys rescaled), y range 0 to 1, only curve 0 shown, one curve. Null when the
 // reference holds no curve control.
-ICurveCtl* SetUpReductionCurveControl(ReferenceMaker& owner, int ref,
+ICurveCtl* SetUpReductionCurveControl(ReferenceTarget& owner, int ref,
                                       DWORD flags = ReductionCurveControlFlags);

@@ -17,6 +17,7 @@
 #include "engine/edge_kind.h"
 #include "engine/line_effect_draw_delegate.h"
 #include "frame/clone_references.h"
+#include "frame/current_time.h"
 #include "frame/language.h"
 #include "frame/module_seams.h"
 #include "line/ai_eps_image.h"
@@ -129,7 +130,7 @@ EffectParamDlg* Lnt4FileOut::CreateParamDialog(IRendParams* ip) {
     if (map && map->GetHWnd()) {
         map->SetUserDlgProc(GetFileOutDlgProc());
         // The dialog exists before its procedure is installed, so its opening runs here.
-        GetFileOutDlgProc()->DlgProc(map->GetTime(), map, map->GetHWnd(), WM_INITDIALOG, 0, 0);
+        GetFileOutDlgProc()->DlgProc(CurrentTime(), map, map->GetHWnd(), WM_INITDIALOG, 0, 0);
     }
     return dlg;
 }

@@ -18,6 +18,7 @@
 #include <ref.h>
 #include <windows.h>
 
+#include "frame/current_time.h"
 #include "frame/language.h"
 #include "frame/load_chunks.h"
 #include "frame/module_seams.h"
@@ -516,7 +517,7 @@ void Lnt4HelperLineMerge::BeginEditParams(IObjParam* ip, ULONG flags, Animatable
     // A new rollout exists before its procedure is installed, so its opening runs here.
     IParamMap2* map = GetLnt4HelperLineMergeDesc()->GetParamMap(&lineMergeBlockDesc0);
     if (map && map->GetHWnd() && map->GetHWnd() != proc.Window())
-        proc.DlgProc(map->GetTime(), map, map->GetHWnd(), WM_INITDIALOG, 0, 0);
+        proc.DlgProc(CurrentTime(), map, map->GetHWnd(), WM_INITDIALOG, 0, 0);
 }
 
 void Lnt4HelperLineMerge::EndEditParams(IObjParam* ip, ULONG flags, Animatable* next) {

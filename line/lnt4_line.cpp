@@ -17,6 +17,7 @@
 
 #include "engine/line_effect.h"
 #include "engine/thread_manager.h"
+#include "frame/current_time.h"
 #include "frame/language.h"
 #include "frame/module_seams.h"
 #include "frame/ref_messages_off.h"
@@ -247,7 +248,7 @@ EffectParamDlg* Lnt4Line::CreateParamDialog(IRendParams* ip) {
         dialogProc = proc;
         map->SetUserDlgProc(proc);
         // The dialog exists before its procedure is installed, so its opening runs here.
-        proc->DlgProc(map->GetTime(), map, map->GetHWnd(), WM_INITDIALOG, 0, 0);
+        proc->DlgProc(CurrentTime(), map, map->GetHWnd(), WM_INITDIALOG, 0, 0);
     }
     SelectLineset(selectedLineset);
     GetLnt4LineDesc()->RestoreRolloutState();

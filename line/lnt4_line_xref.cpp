@@ -12,6 +12,7 @@
 #include <notify.h>
 #include <plugapi.h>
 
+#include "frame/current_time.h"
 #include "frame/delay_callback.h"
 #include "frame/host_seam.h"
 #include "frame/language.h"
@@ -227,7 +228,7 @@ EffectParamDlg* Lnt4LineXref::CreateParamDialog(IRendParams* ip) {
         auto* proc = new Lnt4LineXrefDlgProc(this);  // the map owns it
         map->SetUserDlgProc(proc);
         // The dialog exists before its procedure is installed, so its opening runs here.
-        proc->DlgProc(map->GetTime(), map, map->GetHWnd(), WM_INITDIALOG, 0, 0);
+        proc->DlgProc(CurrentTime(), map, map->GetHWnd(), WM_INITDIALOG, 0, 0);
     }
     return dlg;
 }

@@ -1,4 +1,5 @@
 #include "material/lnt4_mtl_dlg_proc.h"
+#include "frame/current_time.h"
 
 #include <algorithm>
 #include <string>
@@ -152,7 +153,7 @@ ParamDlg* Lnt4Mtl::CreateParamDlg(HWND hwMtlEdit, IMtlParams* imp) {
     auto* proc = new Lnt4MtlDlgProc(this);  // the map deletes it
     basicMap->SetUserDlgProc(proc);
     // The dialog exists before its procedure is installed, so its opening runs here.
-    proc->DlgProc(basicMap->GetTime(), basicMap, basicMap->GetHWnd(), WM_INITDIALOG, 0, 0);
+    proc->DlgProc(CurrentTime(), basicMap, basicMap->GetHWnd(), WM_INITDIALOG, 0, 0);
     // The Gradations rollout was made from the "grad" block with the others; its control
     // edits a zone's colour through the zone rollout this dialog holds.
     IParamBlock2* grad = GetParamBlock(REF_GRAD_BLOCK);

@@ -80,7 +80,6 @@ public:
         if (p != proc) DropProc();
         proc = p;
     }
-    TimeValue GetTime() override { return time; }
     void SetTime(TimeValue t) override { UpdateUI(t); }
     void UpdateUI(TimeValue t) override;
     void Invalidate() override;
@@ -458,7 +457,7 @@ void ParamMap2::Show(ParamID pid, BOOL showHide, int tabIndex) {
 void ParamMap2::SetRange(ParamID pid, float low, float high, int /*tabIndex*/) {
     const std::optional<ParamDef> d = Shown(pid);
     if (!d || !IsSpinner(host::ControlOf(*d)) || d->ctrl_IDs.size() < 2) return;
-    ISpinnerControl* spin = GetISpinner(Item(d->ctrl_IDs[1]));
+    host::SpinnerControl* spin = host::AsSpinnerControl(GetISpinner(Item(d->ctrl_IDs[1])));
     if (!spin) return;
     if (spin->IsInt())
         spin->SetLimits(static_cast<int>(std::lround(low)), static_cast<int>(std::lround(high)),
@@ -576,8 +575,8 @@ bool ParamMap2::HandleControl(UINT message, WPARAM wParam, LPARAM lParam) {
                                            HIWORD(wParam) == EN_KILLFOCUS &&
                                            !GetICustEdit(Item(ctrlId));
                 if (!entered && !leftPlainEdit) break;
-                wchar_t buffer[ICustEdit::MaxText + 1] = {};
-                GetWindowTextW(Item(ctrlId), buffer, ICustEdit::MaxText + 1);
+                wchar_t buffer[host::CustEdit::MaxText + 1] = {};
+                GetWindowTextW(Item(ctrlId), buffer, host::CustEdit::MaxText + 1);
                 Commit([&] {
                     if (IsIntType(d.type))
                         pb->SetValue(d.ID, time,

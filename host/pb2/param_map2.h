@@ -81,7 +81,6 @@ public:
     // The previous procedure, when another, is deleted (DeleteThis).
     virtual void SetUserDlgProc(ParamMap2UserDlgProc* proc = nullptr) = 0;
 
-    virtual TimeValue GetTime() = 0;
     // Shows the block at time t (controls, then the user procedure's Update).
     virtual void SetTime(TimeValue t) = 0;
     virtual void UpdateUI(TimeValue t) = 0;
@@ -136,42 +135,42 @@ public:
 // Command panel. `ip` may be null (the host's core interface is meant); hOldRollup, when a
 // page of the panel, is replaced in place by the new map's page.
 IParamMap2* CreateCPParamMap2(MapID mapId, IParamBlock2* pb, Interface* ip, HINSTANCE hInst,
-                              LPCWSTR dlgTemplate, LPCWSTR title, DWORD flags,
+                              const MCHAR* dlgTemplate, const MCHAR* title, DWORD flags,
                               ParamMap2UserDlgProc* proc = nullptr, HWND hOldRollup = nullptr,
                               int category = ROLLUP_CAT_STANDARD);
 void DestroyCPParamMap2(IParamMap2* map);
 
 // Material editor. `ip` may be null (the stand-in's material editor is meant).
 IParamMap2* CreateMParamMap2(MapID mapId, IParamBlock2* pb, IMtlParams* ip, HINSTANCE hInst,
-                             LPCWSTR dlgTemplate, LPCWSTR title, DWORD flags,
+                             const MCHAR* dlgTemplate, const MCHAR* title, DWORD flags,
                              ParamMap2UserDlgProc* proc = nullptr, HWND hOldRollup = nullptr,
                              int category = ROLLUP_CAT_STANDARD);
 void DestroyMParamMap2(IParamMap2* map);
 
 // Render dialog. `ip` may be null (the stand-in's render effects dialog is meant).
 IParamMap2* CreateRParamMap2(MapID mapId, IParamBlock2* pb, IRendParams* ip, HINSTANCE hInst,
-                             LPCWSTR dlgTemplate, LPCWSTR title, DWORD flags,
+                             const MCHAR* dlgTemplate, const MCHAR* title, DWORD flags,
                              ParamMap2UserDlgProc* proc = nullptr, HWND hOldRollup = nullptr,
                              int category = ROLLUP_CAT_STANDARD);
 void DestroyRParamMap2(IParamMap2* map);
 
 // A dialog of its own under hParent (a child window when the template says WS_CHILD).
 IParamMap2* CreateModelessParamMap2(MapID mapId, IParamBlock2* pb, TimeValue t, HINSTANCE hInst,
-                                    LPCWSTR dlgTemplate, HWND hParent,
+                                    const MCHAR* dlgTemplate, HWND hParent,
                                     ParamMap2UserDlgProc* proc = nullptr);
 void DestroyModelessParamMap2(IParamMap2* map);
 
 // A child dialog inside hParent at (0, 0), shown; its owner places it.
 IParamMap2* CreateChildCPParamMap2(MapID mapId, IParamBlock2* pb, Interface* ip, HINSTANCE hInst,
-                                   HWND hParent, LPCWSTR dlgTemplate, LPCWSTR title,
+                                   HWND hParent, const MCHAR* dlgTemplate, const MCHAR* title,
                                    ParamMap2UserDlgProc* proc = nullptr);
 void DestroyChildCPParamMap2(IParamMap2* map);
 IParamMap2* CreateChildMParamMap2(MapID mapId, IParamBlock2* pb, IMtlParams* ip, HINSTANCE hInst,
-                                  HWND hParent, LPCWSTR dlgTemplate, LPCWSTR title,
+                                  HWND hParent, const MCHAR* dlgTemplate, const MCHAR* title,
                                   ParamMap2UserDlgProc* proc = nullptr);
 void DestroyChildMParamMap2(IParamMap2* map);
 IParamMap2* CreateChildRParamMap2(MapID mapId, IParamBlock2* pb, IRendParams* ip, HINSTANCE hInst,
-                                  HWND hParent, LPCWSTR dlgTemplate, LPCWSTR title,
+                                  HWND hParent, const MCHAR* dlgTemplate, const MCHAR* title,
                                   ParamMap2UserDlgProc* proc = nullptr);
 void DestroyChildRParamMap2(IParamMap2* map);
 

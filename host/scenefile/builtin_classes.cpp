@@ -257,7 +257,7 @@ IOResult LoadContainer(ReferenceTarget* object, ILoad* iload) {
 }
 
 IOResult SaveCurveControl(ReferenceTarget* object, ISave* isave) {
-    auto* c = static_cast<ICurveCtl*>(object);
+    auto* c = static_cast<host::CurveControl*>(object);
     const std::int32_t active = c->IsActive() ? 1 : 0;
     if (WriteValue(isave, static_cast<std::uint32_t>(c->GetCCFlags())) != IO_OK ||
         WriteValue(isave, c->GetXRange()) != IO_OK || WriteValue(isave, c->GetYRange()) != IO_OK ||
@@ -265,7 +265,7 @@ IOResult SaveCurveControl(ReferenceTarget* object, ISave* isave) {
         WriteValue(isave, static_cast<std::int32_t>(c->GetNumCurves())) != IO_OK)
         return IO_ERROR;
     for (int n = 0; n < c->GetNumCurves(); ++n) {
-        ICurve* curve = c->GetControlCurve(n);
+        host::Curve* curve = host::AsCurve(c->GetControlCurve(n));
         const auto size = static_cast<std::int32_t>(curve->GetLookupTableSize());
         const auto count = static_cast<std::int32_t>(curve->Points().size());
         if (WriteValue(isave, size) != IO_OK || WriteValue(isave, count) != IO_OK) return IO_ERROR;
@@ -279,7 +279,7 @@ IOResult SaveCurveControl(ReferenceTarget* object, ISave* isave) {
 }
 
 IOResult LoadCurveControl(ReferenceTarget* object, ILoad* iload) {
-    auto* c = static_cast<ICurveCtl*>(object);
+    auto* c = static_cast<host::CurveControl*>(object);
     std::uint32_t flags = 0;
     Point2 xRange;
     Point2 yRange;
@@ -309,7 +309,7 @@ IOResult LoadCurveControl(ReferenceTarget* object, ILoad* iload) {
                 return IO_ERROR;
             p.flags = pointFlags;
         }
-        ICurve* curve = c->GetControlCurve(n);
+        host::Curve* curve = host::AsCurve(c->GetControlCurve(n));
         curve->SetLookupTableSize(size);
         curve->SetPoints(std::move(points), false);
     }
@@ -359,8 +359,8 @@ const host::BuiltinSceneClass builtinClasses[] = {
     {MATERIAL_CLASS_ID, MULTI_CLASS_ID, Make<MultiMtl>, SaveMulti, LoadMulti},
     {XREF_OBJECT_CLASS_ID, XREFOBJ_CLASS_ID, Make<XRefObject>, SaveXRef, LoadXRef},
     {HELPER_CLASS_ID, CONTAINER_CLASS_ID, Make<ContainerObject>, SaveContainer, LoadContainer},
-    {REF_MAKER_CLASS_ID, CurveControlClassID, Make<ICurveCtl>, SaveCurveControl, LoadCurveControl,
-     true},
+    {REF_MAKER_CLASS_ID, CurveControlClassID, Make<host::CurveControl>, SaveCurveControl,
+     LoadCurveControl, true},
 };
 
 }  // namespace

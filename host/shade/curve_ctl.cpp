@@ -18,7 +18,7 @@ namespace {
 // One undoable change of a curve's points.
 class CurvePointsRestore : public RestoreObj {
 public:
-    CurvePointsRestore(ICurve* curve, std::vector<CurvePoint> before)
+    CurvePointsRestore(host::Curve* curve, std::vector<CurvePoint> before)
         : curve(curve), keep(curve), before(std::move(before)), after(curve->Points()) {}
     void Restore(int /*isUndo*/) override { curve->SetPoints(before, true); }
     void Redo() override { curve->SetPoints(after, true); }
@@ -26,7 +26,7 @@ public:
     void EndHold() override { after = curve->Points(); }
 
 private:
-    ICurve* curve;
+    host::Curve* curve;
     host::TargetKeepAlive keep;
     std::vector<CurvePoint> before;
     std::vector<CurvePoint> after;
@@ -36,7 +36,7 @@ private:
 // a long curve one by one keeps memory linear in the point count.
 class CurvePointRestore : public RestoreObj {
 public:
-    CurvePointRestore(ICurve* curve, int index)
+    CurvePointRestore(host::Curve* curve, int index)
         : curve(curve),
           keep(curve),
           index(index),
@@ -55,7 +55,7 @@ private:
         curve->SetPoints(std::move(pts), true);
     }
 
-    ICurve* curve;
+    host::Curve* curve;
     host::TargetKeepAlive keep;
     int index;
     CurvePoint before;
@@ -65,7 +65,7 @@ private:
 // Undo of a change in the number of curves: the curves as they were, kept alive.
 class CurveCountRestore : public RestoreObj {
 public:
-    CurveCountRestore(ICurveCtl* control, std::vector<ICurve*> before)
+    CurveCountRestore(host::CurveControl* control, const std::vector<host::Curve*>& before)
         : control(control), keepControl(control), before(Keep(before)) {}
     void Restore(int /*isUndo*/) override {
         after = Keep(Current());
@@ -76,9 +76,10 @@ public:
 
 private:
     using Kept = std::vector<host::TargetKeepAlive>;
-    static Kept Keep(const std::vector<ICurve*>& curves) {
+    template <class C>
+    static Kept Keep(const std::vector<C*>& curves) {
         Kept out;
-        for (ICurve* c : curves)
+        for (C* c : curves)
             out.emplace_back(c);
         return out;
     }
@@ -96,7 +97,7 @@ private:
             control->ReplaceReference(static_cast<int>(i), curves[i].Get());
     }
 
-    ICurveCtl* control;
+    host::CurveControl* control;
     host::TargetKeepAlive keepControl;
     Kept before;
     Kept after;
@@ -126,7 +127,7 @@ class CurveControlClassDesc : public ClassDesc {
 public:
     int IsPublic() override { return 0; }
     void* Create(BOOL /*loading*/) override {
-        return new ICurveCtl();
+        return new host::CurveControl();
     }  // deleted through DeleteThis
     const MCHAR* ClassName() override { return L"CurveControl"; }
     SClass_ID SuperClassID() override { return REF_MAKER_CLASS_ID; }
@@ -136,9 +137,11 @@ public:
 
 }  // namespace
 
+namespace host {
+
 // ---- the curve ----
 
-void ICurve::SetNumPts(int count) {
+void Curve::SetNumPts(int count) {
     count = std::max(count, 0);
     if (count == GetNumPts()) return;
     std::vector<CurvePoint> pts(static_cast<std::size_t>(count));
@@ -152,11 +155,11 @@ void ICurve::SetNumPts(int count) {
     SetPoints(std::move(pts), true);
 }
 
-CurvePoint ICurve::GetPoint(TimeValue, int i, Interval&) {
+CurvePoint Curve::GetPoint(TimeValue, int i, Interval&) {
     return i >= 0 && i < GetNumPts() ? points[static_cast<std::size_t>(i)] : CurvePoint{};
 }
 
-void ICurve::SetPoint(TimeValue, int i, const CurvePoint* point, BOOL checkRange, BOOL notify) {
+void Curve::SetPoint(TimeValue, int i, CurvePoint* point, BOOL checkRange, BOOL notify) {
     if (!point || i < 0 || i >= GetNumPts()) return;
     CurvePoint p = *point;
     if (checkRange) {
@@ -174,15 +177,16 @@ void ICurve::SetPoint(TimeValue, int i, const CurvePoint* point, BOOL checkRange
     Changed(notify != FALSE);
 }
 
-void ICurve::Insert(int where, const CurvePoint& point) {
+int Curve::Insert(int where, const CurvePoint& p) {
     const int at = std::clamp(where, 0, GetNumPts());
     if (theHold.Holding()) theHold.Put(new CurvePointsRestore(this, points));
     std::vector<CurvePoint> pts = points;
-    pts.insert(pts.begin() + at, point);
+    pts.insert(pts.begin() + at, p);
     SetPoints(std::move(pts), true);
+    return at;
 }
 
-void ICurve::Delete(int index) {
+void Curve::Delete(int index) {
     if (index < 0 || index >= GetNumPts()) return;
     if (theHold.Holding()) theHold.Put(new CurvePointsRestore(this, points));
     std::vector<CurvePoint> pts = points;
@@ -190,16 +194,17 @@ void ICurve::Delete(int index) {
     SetPoints(std::move(pts), true);
 }
 
-int ICurve::DescentsAround(int i) const {
+int Curve::DescentsAround(int i) const {
+    const int count = static_cast<int>(points.size());
     auto falls = [&](int k) {
-        return k >= 0 && k + 1 < GetNumPts() &&
+        return k >= 0 && k + 1 < count &&
                points[static_cast<std::size_t>(k + 1)].p.x <
                    points[static_cast<std::size_t>(k)].p.x;
     };
     return (falls(i - 1) ? 1 : 0) + (falls(i) ? 1 : 0);
 }
 
-void ICurve::SetPoints(std::vector<CurvePoint> pts, bool notify) {
+void Curve::SetPoints(std::vector<CurvePoint> pts, bool notify) {
     points = std::move(pts);
     descents = 0;
     for (std::size_t k = 0; k + 1 < points.size(); ++k)
@@ -207,7 +212,7 @@ void ICurve::SetPoints(std::vector<CurvePoint> pts, bool notify) {
     Changed(notify);
 }
 
-void ICurve::Changed(bool notify) {
+void Curve::Changed(bool notify) {
     StaleTable();
     if (notify) NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE);
 }
@@ -237,7 +242,7 @@ float SegmentValue(const CurvePoint& a, const CurvePoint& b, float x) {
 
 }  // namespace
 
-float ICurve::Exact(float x) const {
+float Curve::Exact(float x) const {
     if (points.empty()) return 0.0f;
     const CurvePoint& first = points.front();
     const CurvePoint& last = points.back();
@@ -263,14 +268,14 @@ namespace {
 
 // The lock that guards a curve's lookup table while it is built. Every line set holds dozens
 // of curves whose tables are built once, so curves share a few locks instead of one each.
-std::mutex& TableLockOf(const ICurve* curve) {
+std::mutex& TableLockOf(const host::Curve* curve) {
     static std::mutex locks[32];
     return locks[(reinterpret_cast<std::uintptr_t>(curve) / alignof(std::max_align_t)) % 32];
 }
 
 }  // namespace
 
-void ICurve::EnsureTable() const {
+void Curve::EnsureTable() const {
     if (!tableStale.load(std::memory_order_acquire)) return;
     const std::lock_guard lock(TableLockOf(this));
     if (!tableStale.load(std::memory_order_relaxed)) return;
@@ -283,7 +288,7 @@ void ICurve::EnsureTable() const {
     tableStale.store(false, std::memory_order_release);
 }
 
-float ICurve::GetValue(TimeValue, float x, Interval&, BOOL useLookupTable) const {
+float Curve::GetValue(TimeValue, float x, Interval&, BOOL useLookupTable) {
     if (!useLookupTable || !(xMax > xMin)) return Exact(x);
     EnsureTable();
     const float n1 = static_cast<float>(table.size() - 1);
@@ -295,12 +300,12 @@ float ICurve::GetValue(TimeValue, float x, Interval&, BOOL useLookupTable) const
     return table[k] * (1.0f - t) + table[k + 1] * t;
 }
 
-void ICurve::SetLookupTableSize(int size) {
+void Curve::SetLookupTableSize(int size) {
     tableSize = std::max(size, 2);
     StaleTable();
 }
 
-void ICurve::SetCurveRange(float x0, float x1, float y0, float y1) {
+void Curve::SetCurveRange(float x0, float x1, float y0, float y1) {
     xMin = x0;
     xMax = x1;
     yMin = y0;
@@ -308,8 +313,8 @@ void ICurve::SetCurveRange(float x0, float x1, float y0, float y1) {
     StaleTable();
 }
 
-ReferenceTarget* ICurve::Clone(RemapDir& remap) {
-    auto* c = new ICurve();  // owned by whoever references it
+ReferenceTarget* Curve::Clone(RemapDir& remap) {
+    auto* c = new Curve();  // owned by whoever references it
     c->xMin = xMin;
     c->xMax = xMax;
     c->yMin = yMin;
@@ -322,17 +327,17 @@ ReferenceTarget* ICurve::Clone(RemapDir& remap) {
 
 // ---- the control ----
 
-ICurveCtl::~ICurveCtl() {
+CurveControl::~CurveControl() {
     if (view && IsWindow(view->window)) DestroyWindow(view->window);
     SuspendAll suspend(TRUE, FALSE);
     DeleteAllRefs();
 }
 
-ICurve* ICurveCtl::GetControlCurve(int n) const {
+ICurve* CurveControl::GetControlCurve(int n) {
     return n >= 0 && n < GetNumCurves() ? curves[static_cast<std::size_t>(n)] : nullptr;
 }
 
-void ICurveCtl::SetNumCurves(int count, BOOL doUndo) {
+void CurveControl::SetNumCurves(int count, BOOL doUndo) {
     count = std::max(count, 0);
     if (count == GetNumCurves()) return;
     if (doUndo && theHold.Holding()) theHold.Put(new CurveCountRestore(this, curves));
@@ -343,7 +348,7 @@ void ICurveCtl::SetNumCurves(int count, BOOL doUndo) {
         curves.pop_back();
     }
     while (GetNumCurves() < count) {
-        auto* c = new ICurve();  // held by the reference made next
+        auto* c = new Curve();  // held by the reference made next
         c->SetCurveRange(xMin, xMax, yMin, yMax);
         c->SetNumPts(2);
         std::vector<CurvePoint> pts = c->Points();
@@ -356,16 +361,16 @@ void ICurveCtl::SetNumCurves(int count, BOOL doUndo) {
     displayMode.SetSize(count, 1);
 }
 
-void ICurveCtl::SetReference(int i, RefTargetHandle rtarg) {
+void CurveControl::SetReference(int i, RefTargetHandle rtarg) {
     if (i >= 0 && i < GetNumCurves())
-        curves[static_cast<std::size_t>(i)] = dynamic_cast<ICurve*>(rtarg);
+        curves[static_cast<std::size_t>(i)] = dynamic_cast<Curve*>(rtarg);
 }
 
-void ICurveCtl::SetXRange(float min, float max, BOOL rescaleKeys) {
+void CurveControl::SetXRange(float min, float max, BOOL rescaleKeys) {
     const float oldMin = xMin, oldMax = xMax;
     xMin = min;
     xMax = max;
-    for (ICurve* c : curves) {
+    for (Curve* c : curves) {
         if (!c) continue;
         c->SetCurveRange(xMin, xMax, yMin, yMax);
         if (!rescaleKeys || !(oldMax != oldMin)) continue;
@@ -380,32 +385,27 @@ void ICurveCtl::SetXRange(float min, float max, BOOL rescaleKeys) {
     }
 }
 
-void ICurveCtl::SetYRange(float min, float max) {
+void CurveControl::SetYRange(float min, float max) {
     yMin = min;
     yMax = max;
-    for (ICurve* c : curves)
+    for (Curve* c : curves)
         if (c) c->SetCurveRange(xMin, xMax, yMin, yMax);
 }
 
-BOOL ICurveCtl::RegisterResourceMaker(ReferenceMaker* maker) {
-    resourceMaker = maker;
-    return maker ? TRUE : FALSE;
-}
-
-ResourceMakerCallback* ICurveCtl::GetResourceMakerCallback() const {
+ResourceMakerCallback* CurveControl::GetResourceMakerCallback() const {
     if (!resourceMaker) return nullptr;
     if (void* i = resourceMaker->GetInterface(I_RESMAKER_INTERFACE))
         return static_cast<ResourceMakerCallback*>(i);
     return dynamic_cast<ResourceMakerCallback*>(resourceMaker);
 }
 
-void ICurveCtl::SetActive(BOOL on) {
+void CurveControl::SetActive(BOOL on) {
     if ((on != FALSE) == active) return;
     active = on != FALSE;
     Redraw();
 }
 
-void ICurveCtl::SetCustomParentWnd(HWND parent) {
+void CurveControl::SetCustomParentWnd(HWND parent) {
     ViewState& v = View();
     v.customParent = parent;
     if (IsWindow(v.window)) DestroyWindow(v.window);
@@ -419,31 +419,33 @@ void ICurveCtl::SetCustomParentWnd(HWND parent) {
                         r.right - r.left, r.bottom - r.top, parent, nullptr, nullptr, nullptr);
 }
 
-HWND ICurveCtl::GetHWND() const {
+HWND CurveControl::GetHWND() {
     return view && IsWindow(view->window) ? view->window : nullptr;
 }
 
-void ICurveCtl::GetZoomValues(float* h, float* v) const {
+BOOL CurveControl::GetZoomValues(float* h, float* v) {
     const Point2 zoom = view ? view->zoom : ViewState{}.zoom;
     if (h) *h = zoom.x;
     if (v) *v = zoom.y;
+    return TRUE;
 }
 
-void ICurveCtl::GetScrollValues(int* h, int* v) const {
+BOOL CurveControl::GetScrollValues(int* h, int* v) {
     const Point2 scroll = view ? view->scroll : ViewState{}.scroll;
     if (h) *h = static_cast<int>(scroll.x);
     if (v) *v = static_cast<int>(scroll.y);
+    return TRUE;
 }
 
-void ICurveCtl::UserReset() {
+void CurveControl::UserReset() {
     ResourceMakerCallback* cb = GetResourceMakerCallback();
     for (int i = 0; i < GetNumCurves(); ++i)
         if (displayMode[i] && cb) cb->ResetCallback(i, this);
     Redraw();
 }
 
-ReferenceTarget* ICurveCtl::Clone(RemapDir& remap) {
-    auto* c = new ICurveCtl();  // owned by whoever references it
+ReferenceTarget* CurveControl::Clone(RemapDir& remap) {
+    auto* c = new CurveControl();  // owned by whoever references it
     c->ccFlags = ccFlags;
     c->xMin = xMin;
     c->xMax = xMax;
@@ -458,7 +460,7 @@ ReferenceTarget* ICurveCtl::Clone(RemapDir& remap) {
     }
     {
         SuspendAll suspend(TRUE, FALSE);
-        for (ICurve* curve : curves) {
+        for (Curve* curve : curves) {
             c->curves.push_back(nullptr);
             c->ReplaceReference(c->GetNumCurves() - 1, remap.CloneRef(curve));
         }
@@ -466,8 +468,6 @@ ReferenceTarget* ICurveCtl::Clone(RemapDir& remap) {
     BaseClone(this, c, remap);
     return c;
 }
-
-namespace host {
 
 void RegisterCurveControlClass() {
     static CurveControlClassDesc desc;

@@ -60,37 +60,51 @@ struct CurvePoint {
     bool operator==(const CurvePoint&) const = default;
 };
 
+// One curve of a curve control. The host implements it (host::Curve).
 class ICurve : public ReferenceTarget {
 public:
-    ~ICurve() override = default;
-
-    int GetNumPts() const { return static_cast<int>(points.size()); }
-    // A negative count counts as 0. A new count lays the points out afresh (see the top).
-    void SetNumPts(int count);
-    // Point i, or a default point for an index out of range.
-    CurvePoint GetPoint(TimeValue t, int i, Interval& valid);
-    CurvePoint GetPoint(TimeValue t, int i) {
-        Interval valid = FOREVER;
-        return GetPoint(t, i, valid);
-    }
-    // checkRange keeps the point between its neighbours' x and inside the control's x and y
-    // ranges; without it the point is stored as given (neither clamped nor reordered). An
-    // index out of range or a null point changes nothing.
-    void SetPoint(TimeValue t, int i, const CurvePoint* point, BOOL checkRange = TRUE,
-                  BOOL notify = TRUE);
-    void Insert(int where, const CurvePoint& point);
-    void Delete(int index);
-
     // y at x. With the lookup table, the table's linear interpolation; without, the exact
-    // Bezier value.
-    float GetValue(TimeValue t, float x, Interval& valid, BOOL useLookupTable = TRUE) const;
-    float GetValue(TimeValue t, float x) const {
+    // Bezier value. The validity is left as it is.
+    virtual float GetValue(TimeValue t, float fX, Interval& ivalid,
+                           BOOL UseLookupTable = FALSE) = 0;
+    virtual int GetNumPts() = 0;
+    // A negative count counts as 0. A new count lays the points out afresh (see the top).
+    virtual void SetNumPts(int count) = 0;
+    // CheckConstraints keeps the point between its neighbours' x and inside the control's x and
+    // y ranges; without it the point is stored as given (neither clamped nor reordered). An
+    // index out of range or a null point changes nothing.
+    virtual void SetPoint(TimeValue t, int index, CurvePoint* point, BOOL CheckConstraints = TRUE,
+                          BOOL notify = TRUE) = 0;
+    // Point index, or a default point for an index out of range.
+    virtual CurvePoint GetPoint(TimeValue t, int index, Interval& valid) = 0;
+    CurvePoint GetPoint(TimeValue t, int index) {
         Interval valid = FOREVER;
-        return GetValue(t, x, valid);
+        return GetPoint(t, index, valid);
     }
+    // Answers the index of the new point.
+    virtual int Insert(int where, const CurvePoint& p) = 0;
+    virtual void Delete(int index) = 0;
     // Entries of the lookup table (at least 2).
-    void SetLookupTableSize(int size);
-    int GetLookupTableSize() const { return tableSize; }
+    virtual void SetLookupTableSize(int size) = 0;
+    virtual int GetLookupTableSize() = 0;
+};
+
+namespace host {
+
+// The stand-in's curve.
+class Curve final : public ICurve {
+public:
+    float GetValue(TimeValue t, float fX, Interval& ivalid, BOOL UseLookupTable = FALSE) override;
+    int GetNumPts() override { return static_cast<int>(points.size()); }
+    void SetNumPts(int count) override;
+    void SetPoint(TimeValue t, int index, CurvePoint* point, BOOL CheckConstraints = TRUE,
+                  BOOL notify = TRUE) override;
+    using ICurve::GetPoint;
+    CurvePoint GetPoint(TimeValue t, int index, Interval& valid) override;
+    int Insert(int where, const CurvePoint& p) override;
+    void Delete(int index) override;
+    void SetLookupTableSize(int size) override;
+    int GetLookupTableSize() override { return tableSize; }
 
     void SetCurveRange(float xMin, float xMax, float yMin, float yMax);
 
@@ -119,6 +133,13 @@ private:
     mutable std::atomic<bool> tableStale{true};
 };
 
+// Every curve of the stand-in is its own; null stays null.
+inline Curve* AsCurve(ICurve* curve) {
+    return static_cast<Curve*>(curve);
+}
+
+}  // namespace host
+
 // What a curve control's owner offers it: button tooltips, the images of its buttons and
 // the defaults of a curve that is reset or created.
 class ResourceMakerCallback {
@@ -135,60 +156,88 @@ public:
 // The GetInterface(ULONG) id under which a resource maker answers its callback.
 constexpr ULONG I_RESMAKER_INTERFACE = 0x2474334A;
 
+// The curve control. The host implements it (host::CurveControl); a plug-in makes one through
+// CreateInstance(REF_MAKER_CLASS_ID, the control's class id).
 class ICurveCtl : public ReferenceTarget {
 public:
-    ICurveCtl() = default;
-    ~ICurveCtl() override;
-
+    // The view: inactive curves are drawn greyed and ignore the mouse.
+    virtual BOOL IsActive() = 0;
+    virtual void SetActive(BOOL sw) = 0;
+    // The curve window inside the custom parent, or null while there is none.
+    virtual HWND GetHWND() = 0;
     // Curves are made with two points (the x range's ends at y min and y max) and lost
     // when the count shrinks. doUndo records the change while theHold is holding.
-    void SetNumCurves(int count, BOOL doUndo = FALSE);
-    int GetNumCurves() const { return static_cast<int>(curves.size()); }
-    // Null out of range.
-    ICurve* GetControlCurve(int n) const;
-
-    void SetCCFlags(DWORD flags) { ccFlags = flags; }
-    DWORD GetCCFlags() const { return ccFlags; }
+    virtual void SetNumCurves(int iNum, BOOL doUndo = FALSE) = 0;
+    virtual int GetNumCurves() = 0;
     // With rescaleKeys, the points' x (and tangents) are scaled from the old range to the new.
-    void SetXRange(float min, float max, BOOL rescaleKeys = TRUE);
-    void SetYRange(float min, float max);
-    Point2 GetXRange() const { return {xMin, xMax}; }
-    Point2 GetYRange() const { return {yMin, yMax}; }
+    virtual void SetXRange(float min, float max, BOOL rescaleKeys = TRUE) = 0;
+    virtual void SetYRange(float min, float max) = 0;
+    virtual Point2 GetXRange() = 0;
+    virtual Point2 GetYRange() = 0;
+    // The owner whose callback the control asks; borrowed.
+    virtual void RegisterResourceMaker(ReferenceTarget* rmak) = 0;
+    // Zoom and scroll of the view; the getters answer TRUE.
+    virtual BOOL GetZoomValues(float* h, float* v) = 0;
+    virtual void SetZoomValues(float h, float v) = 0;
+    virtual BOOL GetScrollValues(int* h, int* v) = 0;
+    virtual void SetScrollValues(int h, int v) = 0;
+    // Null out of range.
+    virtual ICurve* GetControlCurve(int numCurve) = 0;
     // Which curves are shown (bit i: curve i).
-    void SetDisplayMode(const BitArray& mode) { displayMode = mode; }
-    const BitArray& GetDisplayMode() const { return displayMode; }
+    virtual void SetDisplayMode(BitArray& mode) = 0;
+    virtual BitArray GetDisplayMode() = 0;
+    virtual void SetCCFlags(DWORD flags) = 0;
+    virtual DWORD GetCCFlags() = 0;
+    // The window the curves are shown in, and where notifications go.
+    virtual void SetCustomParentWnd(HWND hParent) = 0;
+    virtual void SetMessageSink(HWND hWnd) = 0;
+    virtual void Redraw() = 0;
+    // Narrows nothing: the curves are not animated.
+    virtual void Update(TimeValue t, Interval& valid) = 0;
+};
 
-    // The owner whose callback the control asks; borrowed. Answers FALSE for null.
-    BOOL RegisterResourceMaker(ReferenceMaker* maker);
-    ReferenceMaker* GetResourceMaker() const { return resourceMaker; }
-    // The maker's callback (I_RESMAKER_INTERFACE, else the maker itself), or null.
-    ResourceMakerCallback* GetResourceMakerCallback() const;
+namespace host {
 
-    // The view: inactive curves are drawn greyed and ignore the mouse.
-    void SetActive(BOOL active);
-    BOOL IsActive() const { return active; }
+// The stand-in's curve control.
+class CurveControl final : public ICurveCtl {
+public:
+    CurveControl() = default;
+    ~CurveControl() override;
 
-    // The window side (see the top): where notifications go, the window shown in, zoom and
-    // scroll of the view, and a redraw request.
-    void SetMessageSink(HWND sink) { View().messageSink = sink; }
-    HWND GetMessageSink() const { return view ? view->messageSink : nullptr; }
-    void SetCustomParentWnd(HWND parent);
-    HWND GetCustomParentWnd() const { return view ? view->customParent : nullptr; }
-    // The curve window inside the custom parent, or null while there is none.
-    HWND GetHWND() const;
-    void SetZoomValues(float h, float v) { View().zoom = {h, v}; }
-    void GetZoomValues(float* h, float* v) const;
-    void SetScrollValues(int h, int v) {
+    BOOL IsActive() override { return active; }
+    void SetActive(BOOL sw) override;
+    HWND GetHWND() override;
+    void SetNumCurves(int iNum, BOOL doUndo = FALSE) override;
+    int GetNumCurves() override { return static_cast<int>(curves.size()); }
+    void SetXRange(float min, float max, BOOL rescaleKeys = TRUE) override;
+    void SetYRange(float min, float max) override;
+    Point2 GetXRange() override { return {xMin, xMax}; }
+    Point2 GetYRange() override { return {yMin, yMax}; }
+    void RegisterResourceMaker(ReferenceTarget* rmak) override { resourceMaker = rmak; }
+    BOOL GetZoomValues(float* h, float* v) override;
+    void SetZoomValues(float h, float v) override { View().zoom = {h, v}; }
+    BOOL GetScrollValues(int* h, int* v) override;
+    void SetScrollValues(int h, int v) override {
         View().scroll = {static_cast<float>(h), static_cast<float>(v)};
     }
-    void GetScrollValues(int* h, int* v) const;
-    void Redraw() { ++redraws; }
+    ICurve* GetControlCurve(int numCurve) override;
+    void SetDisplayMode(BitArray& mode) override { displayMode = mode; }
+    BitArray GetDisplayMode() override { return displayMode; }
+    void SetCCFlags(DWORD flags) override { ccFlags = flags; }
+    DWORD GetCCFlags() override { return ccFlags; }
+    void SetCustomParentWnd(HWND hParent) override;
+    void SetMessageSink(HWND hWnd) override { View().messageSink = hWnd; }
+    void Redraw() override { ++redraws; }
+    void Update(TimeValue /*t*/, Interval& /*valid*/) override {}
+
+    ReferenceTarget* GetResourceMaker() const { return resourceMaker; }
+    // The maker's callback (I_RESMAKER_INTERFACE, else the maker itself), or null.
+    ResourceMakerCallback* GetResourceMakerCallback() const;
+    HWND GetMessageSink() const { return view ? view->messageSink : nullptr; }
+    HWND GetCustomParentWnd() const { return view ? view->customParent : nullptr; }
     int RedrawCount() const { return redraws; }
     // The user presses the reset button: each shown curve is reset by the resource maker.
     void UserReset();
-
-    // Narrows nothing: the curves are not animated.
-    void Update(TimeValue /*t*/, Interval& /*valid*/) {}
 
     Class_ID ClassID() override { return CurveControlClassID; }
     SClass_ID SuperClassID() override { return REF_MAKER_CLASS_ID; }
@@ -204,11 +253,11 @@ public:
     ReferenceTarget* Clone(RemapDir& remap) override;
 
 private:
-    std::vector<ICurve*> curves;
+    std::vector<Curve*> curves;
     DWORD ccFlags = 0;
     float xMin = 0.0f, xMax = 1.0f, yMin = 0.0f, yMax = 1.0f;
     BitArray displayMode;
-    ReferenceMaker* resourceMaker = nullptr;
+    ReferenceTarget* resourceMaker = nullptr;
     bool active = true;
     // The window side, made when first set: a scene has thousands of controls that are
     // never shown.
@@ -226,6 +275,13 @@ private:
     std::unique_ptr<ViewState> view;
     int redraws = 0;
 };
+
+// Every curve control of the stand-in is its own; null stays null.
+inline CurveControl* AsCurveControl(ICurveCtl* control) {
+    return static_cast<CurveControl*>(control);
+}
+
+}  // namespace host
 
 namespace host {
 

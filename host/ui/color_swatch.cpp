@@ -8,8 +8,8 @@
 
 namespace {
 
-host::ui_internal::ControlRegistry<IColorSwatch>& Swatches() {
-    static host::ui_internal::ControlRegistry<IColorSwatch> registry;
+host::ui_internal::ControlRegistry<host::ColorSwatch>& Swatches() {
+    static host::ui_internal::ControlRegistry<host::ColorSwatch> registry;
     return registry;
 }
 
@@ -26,17 +26,19 @@ LRESULT CALLBACK SwatchProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 
 }  // namespace
 
-COLORREF IColorSwatch::SetColor(COLORREF c, BOOL notify) {
+namespace host {
+
+COLORREF ColorSwatch::SetColor(COLORREF c, int notify) {
     const COLORREF previous = color;
     color = c & 0x00FFFFFF;
     if (notify && GetParent(window) != nullptr)
         SendMessageW(GetParent(window), CC_COLOR_CHANGE,
-                     MAKEWPARAM(host::ui_internal::ControlId(window), TRUE),
+                     MAKEWPARAM(ui_internal::ControlId(window), TRUE),
                      reinterpret_cast<LPARAM>(window));
     return previous;
 }
 
-void IColorSwatch::EditThis(BOOL) {
+void ColorSwatch::EditThis(BOOL) {
     auto& scripts = PickerScripts();
     if (scripts.empty())
         throw host::UnscriptedDialogError("colour picker opened with no scripted answer");
@@ -44,6 +46,8 @@ void IColorSwatch::EditThis(BOOL) {
     scripts.pop_front();
     if (answer) SetColor(*answer, TRUE);
 }
+
+}  // namespace host
 
 IColorSwatch* GetIColorSwatch(HWND window) {
     host::RegisterCustomControls();

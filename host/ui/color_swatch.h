@@ -8,28 +8,37 @@
 #include <optional>
 
 #include "host/base/win_types.h"
+#include "host/ui/custom_control.h"
 #include "host/win/window.h"
 
 constexpr UINT CC_COLOR_CHANGE = 0x65B;
 
-class IColorSwatch {
+class IColorSwatch : public ICustomControl {
 public:
-    explicit IColorSwatch(HWND window) : window(window) {}
-
     // Answers the previous colour; with notify, CC_COLOR_CHANGE goes to the parent.
-    COLORREF SetColor(COLORREF c, BOOL notify = FALSE);
-    COLORREF GetColor() const { return color; }
+    virtual COLORREF SetColor(COLORREF c, int notify = FALSE) = 0;
+    virtual COLORREF GetColor() = 0;
     // Opens the picker on the current colour. Throws host::UnscriptedDialogError when the
     // test scripted no answer.
-    void EditThis(BOOL propagate = TRUE);
-    void Enable(BOOL enable = TRUE) { EnableWindow(window, enable); }
-    void Disable() { Enable(FALSE); }
-    BOOL IsEnabled() const { return IsWindowEnabled(window); }
+    virtual void EditThis(BOOL propagate = TRUE) = 0;
+};
+
+namespace host {
+
+// The stand-in's colour swatch, one per window of the class "ColorSwatch".
+class ColorSwatch final : public CustomControl<IColorSwatch> {
+public:
+    using CustomControl::CustomControl;
+
+    COLORREF SetColor(COLORREF c, int notify = FALSE) override;
+    COLORREF GetColor() override { return color; }
+    void EditThis(BOOL propagate = TRUE) override;
 
 private:
-    HWND window;
     COLORREF color = 0;
 };
+
+}  // namespace host
 
 // Null for a window that is not a colour swatch. The window owns the interface.
 IColorSwatch* GetIColorSwatch(HWND window);

@@ -6,8 +6,8 @@
 
 namespace {
 
-host::ui_internal::ControlRegistry<ICustButton>& Buttons() {
-    static host::ui_internal::ControlRegistry<ICustButton> registry;
+host::ui_internal::ControlRegistry<host::CustButton>& Buttons() {
+    static host::ui_internal::ControlRegistry<host::CustButton> registry;
     return registry;
 }
 
@@ -25,44 +25,44 @@ void SendCommand(HWND window, WORD code) {
 
 }  // namespace
 
-void ICustButton::SetText(const wchar_t* text) {
+namespace host {
+
+void CustButton::SetText(const MCHAR* text) {
     SetWindowTextW(window, text != nullptr ? text : L"");
 }
 
-void ICustButton::GetText(wchar_t* buffer, int size) const {
-    GetWindowTextW(window, buffer, size);
+void CustButton::GetText(MCHAR* text, int ct) {
+    GetWindowTextW(window, text, ct);
 }
 
-void ICustButton::SetImage(HIMAGELIST list, int outEnabled, int inEnabled, int outDisabled,
-                           int inDisabled, int width, int height) {
-    images = list;
-    imageIndex[0] = outEnabled;
-    imageIndex[1] = inEnabled;
-    imageIndex[2] = outDisabled;
-    imageIndex[3] = inDisabled;
-    imageWidth = width;
-    imageHeight = height;
+void CustButton::SetImage(HIMAGELIST hImage, int iOutEn, int iInEn, int iOutDis, int iInDis, int w,
+                          int h) {
+    images = hImage;
+    imageIndex[0] = iOutEn;
+    imageIndex[1] = iInEn;
+    imageIndex[2] = iOutDis;
+    imageIndex[3] = iInDis;
+    imageWidth = w;
+    imageHeight = h;
 }
 
-int ICustButton::CurrentImage() const {
+int CustButton::CurrentImage() {
     if (images == nullptr) return -1;
     return imageIndex[(IsEnabled() ? 0 : 2) + (pressed ? 1 : 0)];
 }
 
-void ICustButton::SetTooltip(BOOL onOff, const wchar_t* text) {
-    tooltip = onOff && text != nullptr ? text : L"";
-}
-
-void ICustButton::UserClick() {
+void CustButton::UserClick() {
     if (checkType) pressed = !pressed;
     SendCommand(window, BN_CLICKED);
 }
 
-bool ICustButton::UserRightClick() {
+bool CustButton::UserRightClick() {
     if (!rightClick) return false;
     SendCommand(window, BN_RIGHTCLICK);
     return true;
 }
+
+}  // namespace host
 
 ICustButton* GetICustButton(HWND window) {
     host::RegisterCustomControls();
@@ -78,14 +78,14 @@ void RegisterCustButtonClass() {
 }
 
 bool ClickCustButton(HWND button) {
-    ICustButton* b = GetICustButton(button);
+    CustButton* b = AsCustButton(GetICustButton(button));
     if (b == nullptr || !b->IsEnabled()) return false;
     b->UserClick();
     return true;
 }
 
 bool RightClickCustButton(HWND button) {
-    ICustButton* b = GetICustButton(button);
+    CustButton* b = AsCustButton(GetICustButton(button));
     if (b == nullptr || !b->IsEnabled()) return false;
     return b->UserRightClick();
 }

@@ -6,54 +6,62 @@
 //   WM_COMMAND  wParam MAKEWPARAM(id, BN_CLICKED)       a click
 //   WM_COMMAND  wParam MAKEWPARAM(id, BN_RIGHTCLICK)    a right click, when reported
 
-#include <string>
-
 #include "host/base/win_types.h"
 #include "host/gdi/gdi_types.h"
+#include "host/ui/custom_control.h"
 #include "host/ui/dad_mgr.h"
 #include "host/win/window.h"
 
 constexpr WORD BN_RIGHTCLICK = 8183;
 
 // Button types.
-constexpr int CBT_PUSH = 0;
-constexpr int CBT_CHECK = 1;
+enum CustButType { CBT_PUSH = 0, CBT_CHECK = 1 };
 
-class ICustButton {
+class ICustButton : public ICustomControl {
 public:
-    explicit ICustButton(HWND window) : window(window) {}
-
-    void SetText(const wchar_t* text);
-    // Copies at most size - 1 characters and a terminator.
-    void GetText(wchar_t* buffer, int size) const;
+    // Copies at most ct - 1 characters and a terminator.
+    virtual void GetText(MCHAR* text, int ct) = 0;
+    virtual void SetText(const MCHAR* text) = 0;
     // Images of the four states (out or in, enabled or disabled) by index in the list, each
-    // width x height pixels. The list stays the caller's.
-    void SetImage(HIMAGELIST list, int outEnabled, int inEnabled, int outDisabled, int inDisabled,
-                  int width, int height);
+    // w x h pixels. The list stays the caller's.
+    virtual void SetImage(HIMAGELIST hImage, int iOutEn, int iInEn, int iOutDis, int iInDis, int w,
+                          int h) = 0;
+    virtual void SetType(CustButType type) = 0;
+    virtual BOOL IsChecked() = 0;
+    virtual void SetCheck(BOOL checked) = 0;
+    virtual void SetRightClickNotify(BOOL notify) = 0;
+    // Borrowed.
+    virtual void SetDADMgr(DADMgr* dad) = 0;
+    virtual DADMgr* GetDADMgr() = 0;
+};
+
+namespace host {
+
+// The stand-in's custom button, one per window of the class "CustButton".
+class CustButton final : public CustomControl<ICustButton> {
+public:
+    using CustomControl::CustomControl;
+
+    void GetText(MCHAR* text, int ct) override;
+    void SetText(const MCHAR* text) override;
+    void SetImage(HIMAGELIST hImage, int iOutEn, int iInEn, int iOutDis, int iInDis, int w,
+                  int h) override;
+    void SetType(CustButType type) override { checkType = type == CBT_CHECK; }
+    BOOL IsChecked() override { return pressed; }
+    void SetCheck(BOOL checked) override { pressed = checked != FALSE; }
+    void SetRightClickNotify(BOOL notify) override { rightClick = notify != FALSE; }
+    void SetDADMgr(DADMgr* dad) override { dadMgr = dad; }
+    DADMgr* GetDADMgr() override { return dadMgr; }
+
     HIMAGELIST GetImageList() const { return images; }
     // The image index shown in the button's current state, or -1 without images.
-    int CurrentImage() const;
-    void SetType(int type) { checkType = type == CBT_CHECK; }
-    void SetCheck(BOOL checked) { pressed = checked != FALSE; }
-    BOOL IsChecked() const { return pressed; }
-    void SetTooltip(BOOL onOff, const wchar_t* text);
-    // The tooltip text, or empty while the tooltip is off.
-    const std::wstring& Tooltip() const { return tooltip; }
-    void SetRightClickNotify(BOOL onOff) { rightClick = onOff != FALSE; }
-    void SetDADMgr(DADMgr* manager) { dadMgr = manager; }  // borrowed
-    DADMgr* GetDADMgr() const { return dadMgr; }
-    void Enable(BOOL enable = TRUE) { EnableWindow(window, enable); }
-    void Disable() { Enable(FALSE); }
-    BOOL IsEnabled() const { return IsWindowEnabled(window); }
-    void Redraw() { ++redraws; }
-    int RedrawCount() const { return redraws; }
+    int CurrentImage();
 
     // The user's side (see host::ClickCustButton and host::RightClickCustButton).
     void UserClick();
     bool UserRightClick();
 
 private:
-    HWND window;
     HIMAGELIST images = nullptr;
     int imageIndex[4] = {-1, -1, -1, -1};  // out/in enabled, out/in disabled
     int imageWidth = 0;
@@ -61,10 +69,15 @@ private:
     bool checkType = false;
     bool pressed = false;
     bool rightClick = false;
-    std::wstring tooltip;
     DADMgr* dadMgr = nullptr;
-    int redraws = 0;
 };
+
+// Every custom button of the stand-in is its own; null stays null.
+inline CustButton* AsCustButton(ICustButton* button) {
+    return static_cast<CustButton*>(button);
+}
+
+}  // namespace host
 
 // Null for a window that is not a custom button. The window owns the interface.
 ICustButton* GetICustButton(HWND window);

@@ -1,7 +1,6 @@
 #include "host/ui/cust_edit.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <string>
 
@@ -11,8 +10,8 @@
 
 namespace {
 
-host::ui_internal::ControlRegistry<ICustEdit>& Edits() {
-    static host::ui_internal::ControlRegistry<ICustEdit> registry;
+host::ui_internal::ControlRegistry<host::CustEdit>& Edits() {
+    static host::ui_internal::ControlRegistry<host::CustEdit> registry;
     return registry;
 }
 
@@ -22,55 +21,47 @@ LRESULT CALLBACK CustEditProc(HWND window, UINT message, WPARAM wParam, LPARAM l
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
-// The text in the C locale, blanks around it allowed; false for anything else.
+// The edit's text as a number (see ui_internal::ParseNumber).
 template <class T>
 bool ParseText(HWND window, T& out) {
     std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
     text.resize(static_cast<std::size_t>(
         GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
-    std::string narrow;
-    for (wchar_t c : text) {
-        if (c > 0x7F) return false;
-        narrow.push_back(static_cast<char>(c));
-    }
-    const auto first = narrow.find_first_not_of(" \t");
-    if (first == std::string::npos) return false;
-    const auto last = narrow.find_last_not_of(" \t");
-    const char* begin = narrow.data() + first;
-    const char* end = narrow.data() + last + 1;
-    if (*begin == '+') ++begin;
-    auto [ptr, ec] = std::from_chars(begin, end, out);
-    return ec == std::errc() && ptr == end;
+    return host::ui_internal::ParseNumber(text, out);
 }
 
 }  // namespace
 
-void ICustEdit::GetText(wchar_t* buffer, int size) const {
-    if (buffer == nullptr || size <= 0) return;
-    GetWindowTextW(window, buffer, std::min(size, MaxText + 1));
+namespace host {
+
+void CustEdit::GetText(MCHAR* text, int ct) {
+    if (text == nullptr || ct <= 0) return;
+    GetWindowTextW(window, text, std::min(ct, MaxText + 1));
 }
 
-void ICustEdit::SetText(const wchar_t* text) {
+void CustEdit::SetText(const MCHAR* text) {
     SetWindowTextW(window, text != nullptr ? text : L"");
 }
 
-void ICustEdit::SetText(int value) {
-    SetWindowTextW(window, std::to_wstring(value).c_str());
+void CustEdit::SetText(int i) {
+    SetWindowTextW(window, std::to_wstring(i).c_str());
 }
 
-int ICustEdit::GetInt(BOOL* valid) const {
+int CustEdit::GetInt(BOOL* valid) {
     int value = 0;
     const bool ok = ParseText(window, value);
     if (valid != nullptr) *valid = ok;
     return ok ? value : 0;
 }
 
-float ICustEdit::GetFloat(BOOL* valid) const {
+float CustEdit::GetFloat(BOOL* valid) {
     float value = 0.0f;
     const bool ok = ParseText(window, value) && std::isfinite(value);
     if (valid != nullptr) *valid = ok;
     return ok ? value : 0.0f;
 }
+
+}  // namespace host
 
 ICustEdit* GetICustEdit(HWND window) {
     host::RegisterCustomControls();
@@ -91,7 +82,7 @@ bool TypeCustEditText(HWND edit, std::wstring_view text, bool pressEnter) {
     SetWindowTextW(edit, std::wstring(text).c_str());
     if (!pressEnter) return true;
     // A spinner's field hands Enter to its spinner, which reports the change itself.
-    if (ISpinnerControl* spinner = ui_internal::SpinnerLinkedTo(edit)) {
+    if (SpinnerControl* spinner = ui_internal::SpinnerLinkedTo(edit)) {
         spinner->UserType(text);
         return true;
     }

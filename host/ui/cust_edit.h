@@ -6,30 +6,39 @@
 #include <string_view>
 
 #include "host/base/win_types.h"
+#include "host/ui/custom_control.h"
 #include "host/win/window.h"
 
 constexpr UINT WM_CUSTEDIT_ENTER = 0x0C01;
 
-class ICustEdit {
+class ICustEdit : public ICustomControl {
 public:
-    explicit ICustEdit(HWND window) : window(window) {}
-
-    // Copies at most min(size - 1, MaxText) characters and a terminator.
-    void GetText(wchar_t* buffer, int size) const;
-    void SetText(const wchar_t* text);
-    void SetText(int value);
+    // Copies at most min(ct - 1, host::CustEdit::MaxText) characters and a terminator.
+    virtual void GetText(MCHAR* text, int ct) = 0;
+    virtual void SetText(const MCHAR* text) = 0;
+    virtual void SetText(int i) = 0;
     // The text as a number; *valid says whether it was one.
-    int GetInt(BOOL* valid = nullptr) const;
-    float GetFloat(BOOL* valid = nullptr) const;
-    void Enable(BOOL enable = TRUE) { EnableWindow(window, enable); }
-    void Disable() { Enable(FALSE); }
-    BOOL IsEnabled() const { return IsWindowEnabled(window); }
+    virtual int GetInt(BOOL* valid = nullptr) = 0;
+    virtual float GetFloat(BOOL* valid = nullptr) = 0;
+};
 
+namespace host {
+
+// The stand-in's custom edit, one per window of the class "CustEdit".
+class CustEdit final : public CustomControl<ICustEdit> {
+public:
     static constexpr int MaxText = 255;
 
-private:
-    HWND window;
+    using CustomControl::CustomControl;
+
+    void GetText(MCHAR* text, int ct) override;
+    void SetText(const MCHAR* text) override;
+    void SetText(int i) override;
+    int GetInt(BOOL* valid = nullptr) override;
+    float GetFloat(BOOL* valid = nullptr) override;
 };
+
+}  // namespace host
 
 // Null for a window that is not a custom edit. The window owns the interface.
 ICustEdit* GetICustEdit(HWND window);

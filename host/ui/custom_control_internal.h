@@ -6,13 +6,18 @@
 // A dropped control is kept, not freed: a parent may destroy the control while handling the
 // control's own notification, with the control's method still on the stack.
 
+#include <charconv>
 #include <map>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/win/window.h"
 
-class ISpinnerControl;
+namespace host {
+class SpinnerControl;
+}
 
 namespace host::ui_internal {
 
@@ -45,13 +50,32 @@ private:
     std::vector<std::unique_ptr<Control>> retired;  // see the comment at the top
 };
 
+// A number typed into a control: parsed in the C locale, blanks around it allowed; false for
+// anything else.
+template <class T>
+bool ParseNumber(std::wstring_view text, T& out) {
+    std::string narrow;
+    for (wchar_t c : text) {
+        if (c > 0x7F) return false;
+        narrow.push_back(static_cast<char>(c));
+    }
+    const auto first = narrow.find_first_not_of(" \t");
+    if (first == std::string::npos) return false;
+    const auto last = narrow.find_last_not_of(" \t");
+    const char* begin = narrow.data() + first;
+    const char* end = narrow.data() + last + 1;
+    if (*begin == '+') ++begin;
+    auto [ptr, ec] = std::from_chars(begin, end, out);
+    return ec == std::errc() && ptr == end;
+}
+
 // The control id a parent sees in its notifications.
 inline WORD ControlId(HWND window) {
     return static_cast<WORD>(GetDlgCtrlID(window));
 }
 
 // The spinner whose field the edit is (LinkToEdit), or null.
-ISpinnerControl* SpinnerLinkedTo(HWND edit);
+SpinnerControl* SpinnerLinkedTo(HWND edit);
 
 // Registers a class of the stand-in's own with the given procedure (idempotent per name).
 void RegisterControlClass(const wchar_t* className, WNDPROC procedure);

@@ -11,8 +11,8 @@
 
 namespace {
 
-host::ui_internal::ControlRegistry<ISpinnerControl>& Spinners() {
-    static host::ui_internal::ControlRegistry<ISpinnerControl> registry;
+host::ui_internal::ControlRegistry<host::SpinnerControl>& Spinners() {
+    static host::ui_internal::ControlRegistry<host::SpinnerControl> registry;
     return registry;
 }
 
@@ -28,21 +28,9 @@ LRESULT CALLBACK SpinnerProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
-// Numbers parse in the C locale; blanks around them are allowed.
-bool ParseNumber(std::wstring_view text, double& out) {
-    std::string narrow;
-    for (wchar_t c : text) {
-        if (c > 0x7F) return false;
-        narrow.push_back(static_cast<char>(c));
-    }
-    const auto first = narrow.find_first_not_of(" \t");
-    if (first == std::string::npos) return false;
-    const auto last = narrow.find_last_not_of(" \t");
-    const char* begin = narrow.data() + first;
-    const char* end = narrow.data() + last + 1;
-    if (*begin == '+') ++begin;
-    auto [ptr, ec] = std::from_chars(begin, end, out);
-    return ec == std::errc() && ptr == end && std::isfinite(out);
+// A typed value must also be finite.
+bool ParseValue(std::wstring_view text, double& out) {
+    return host::ui_internal::ParseNumber(text, out) && std::isfinite(out);
 }
 
 std::wstring FormatNumber(double v, bool isInt) {
@@ -57,58 +45,56 @@ std::wstring FormatNumber(double v, bool isInt) {
 
 }  // namespace
 
-void ISpinnerControl::SetLimits(float minV, float maxV, BOOL limitCurValue) {
-    minValue = std::min(minV, maxV);
-    maxValue = std::max(minV, maxV);
+namespace host {
+
+void SpinnerControl::SetLimits(float min, float max, int limitCurValue) {
+    minValue = std::min(min, max);
+    maxValue = std::max(min, max);
     if (limitCurValue) Store(Clamp(value));
 }
 
-void ISpinnerControl::SetLimits(int minV, int maxV, BOOL limitCurValue) {
-    minValue = std::min(minV, maxV);
-    maxValue = std::max(minV, maxV);
+void SpinnerControl::SetLimits(int min, int max, int limitCurValue) {
+    minValue = std::min(min, max);
+    maxValue = std::max(min, max);
     if (limitCurValue) Store(Clamp(value));
 }
 
-void ISpinnerControl::SetScale(float s) {
+void SpinnerControl::SetScale(float s) {
     scale = s;
 }
 
-void ISpinnerControl::SetValue(float v, BOOL notify) {
+void SpinnerControl::SetValue(float v, int notify) {
     if (!std::isfinite(v)) return;
     Store(Clamp(v));
     if (notify) Notify(CC_SPINNER_CHANGE, FALSE);
 }
 
-void ISpinnerControl::SetValue(int v, BOOL notify) {
+void SpinnerControl::SetValue(int v, int notify) {
     Store(Clamp(v));
     if (notify) Notify(CC_SPINNER_CHANGE, FALSE);
 }
 
-float ISpinnerControl::GetFVal() const {
+float SpinnerControl::GetFVal() {
     return static_cast<float>(value);
 }
 
-int ISpinnerControl::GetIVal() const {
+int SpinnerControl::GetIVal() {
     return static_cast<int>(std::lround(value));
 }
 
-void ISpinnerControl::LinkToEdit(HWND e, int editType) {
-    edit = IsWindow(e) ? e : nullptr;
+void SpinnerControl::LinkToEdit(HWND hEdit, EditSpinnerType type) {
+    edit = IsWindow(hEdit) ? hEdit : nullptr;
     if (edit != nullptr) Links()[edit] = window;
-    isInt = editType == EDITTYPE_INT || editType == EDITTYPE_POS_INT;
+    isInt = type == EDITTYPE_INT || type == EDITTYPE_POS_INT;
     Store(Clamp(value));
 }
 
-void ISpinnerControl::Enable(BOOL enable) {
-    EnableWindow(window, enable);
-    if (IsWindow(edit)) EnableWindow(edit, enable);
+void SpinnerControl::Enable(BOOL onOff) {
+    EnableWindow(window, onOff);
+    if (IsWindow(edit)) EnableWindow(edit, onOff);
 }
 
-BOOL ISpinnerControl::IsEnabled() const {
-    return IsWindowEnabled(window);
-}
-
-void ISpinnerControl::UserDrag(int steps) {
+void SpinnerControl::UserDrag(int steps) {
     Notify(CC_SPINNER_BUTTONDOWN, 0);
     const int direction = steps < 0 ? -1 : 1;
     // An int spinner moves at least one unit per step, however small its scale.
@@ -123,9 +109,9 @@ void ISpinnerControl::UserDrag(int steps) {
     if (IsWindow(window)) Notify(CC_SPINNER_BUTTONUP, TRUE);
 }
 
-bool ISpinnerControl::UserType(std::wstring_view text) {
+bool SpinnerControl::UserType(std::wstring_view text) {
     double parsed = 0.0;
-    if (!ParseNumber(text, parsed)) {
+    if (!ParseValue(text, parsed)) {
         ShowInEdit();  // the field goes back to the value it had
         return false;
     }
@@ -134,25 +120,27 @@ bool ISpinnerControl::UserType(std::wstring_view text) {
     return true;
 }
 
-double ISpinnerControl::Clamp(double v) const {
+double SpinnerControl::Clamp(double v) const {
     return std::clamp(v, minValue, maxValue);
 }
 
-void ISpinnerControl::Store(double v) {
+void SpinnerControl::Store(double v) {
     value = isInt ? std::round(v) : v;
     ShowInEdit();
 }
 
-void ISpinnerControl::ShowInEdit() const {
+void SpinnerControl::ShowInEdit() const {
     if (IsWindow(edit)) SetWindowTextW(edit, FormatNumber(value, isInt).c_str());
 }
 
-void ISpinnerControl::Notify(UINT message, WORD high) const {
+void SpinnerControl::Notify(UINT message, WORD high) const {
     HWND parent = GetParent(window);
     if (parent == nullptr) return;
-    SendMessageW(parent, message, MAKEWPARAM(host::ui_internal::ControlId(window), high),
+    SendMessageW(parent, message, MAKEWPARAM(ui_internal::ControlId(window), high),
                  reinterpret_cast<LPARAM>(window));
 }
+
+}  // namespace host
 
 ISpinnerControl* GetISpinner(HWND window) {
     host::RegisterCustomControls();
@@ -165,10 +153,10 @@ namespace host {
 
 namespace ui_internal {
 
-ISpinnerControl* SpinnerLinkedTo(HWND edit) {
+SpinnerControl* SpinnerLinkedTo(HWND edit) {
     auto it = Links().find(edit);
     if (it == Links().end()) return nullptr;
-    ISpinnerControl* s = GetISpinner(it->second);
+    SpinnerControl* s = AsSpinnerControl(GetISpinner(it->second));
     if (s == nullptr || s->LinkedEdit() != edit) {
         Links().erase(it);
         return nullptr;
@@ -183,14 +171,14 @@ void RegisterSpinnerClass() {
 }
 
 bool DragSpinner(HWND spinner, int steps) {
-    ISpinnerControl* s = GetISpinner(spinner);
+    SpinnerControl* s = AsSpinnerControl(GetISpinner(spinner));
     if (s == nullptr || !s->IsEnabled()) return false;
     s->UserDrag(steps);
     return true;
 }
 
 bool TypeSpinnerValue(HWND spinner, std::wstring_view text) {
-    ISpinnerControl* s = GetISpinner(spinner);
+    SpinnerControl* s = AsSpinnerControl(GetISpinner(spinner));
     if (s == nullptr || !s->IsEnabled()) return false;
     return s->UserType(text);
 }

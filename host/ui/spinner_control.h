@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "host/base/win_types.h"
+#include "host/ui/custom_control.h"
 #include "host/win/window.h"
 
 constexpr UINT CC_SPINNER_CHANGE = 0x658;
@@ -18,37 +19,53 @@ constexpr UINT CC_SPINNER_BUTTONDOWN = 0x659;
 constexpr UINT CC_SPINNER_BUTTONUP = 0x65A;
 
 // Kinds of value a spinner and its edit hold.
-constexpr int EDITTYPE_INT = 1;
-constexpr int EDITTYPE_FLOAT = 2;
-constexpr int EDITTYPE_UNIVERSE = 3;  // world units, a float
-constexpr int EDITTYPE_POS_INT = 4;
-constexpr int EDITTYPE_POS_FLOAT = 5;
-constexpr int EDITTYPE_POS_UNIVERSE = 6;
+enum EditSpinnerType {
+    EDITTYPE_INT = 1,
+    EDITTYPE_FLOAT = 2,
+    EDITTYPE_UNIVERSE = 3,  // world units, a float
+    EDITTYPE_POS_INT = 4,
+    EDITTYPE_POS_FLOAT = 5,
+    EDITTYPE_POS_UNIVERSE = 6,
+};
 
-class ISpinnerControl {
+class ISpinnerControl : public ICustomControl {
 public:
-    explicit ISpinnerControl(HWND window) : window(window) {}
-
-    // Limits; with limitCurValue the current value is clamped into them (without notice).
-    void SetLimits(float minValue, float maxValue, BOOL limitCurValue = TRUE);
-    void SetLimits(int minValue, int maxValue, BOOL limitCurValue = TRUE);
+    virtual float GetFVal() = 0;
+    virtual int GetIVal() = 0;  // rounded to the nearest
     // The value change of one drag step.
-    void SetScale(float scale);
+    virtual void SetScale(float s) = 0;
     // Clamped to the limits; with notify, CC_SPINNER_CHANGE goes to the parent.
-    void SetValue(float value, BOOL notify);
-    void SetValue(int value, BOOL notify);
-    float GetFVal() const;
-    int GetIVal() const;  // rounded to the nearest
-    // The edit shows the value from now on; editType also says whether the spinner is int.
-    void LinkToEdit(HWND edit, int editType);
+    virtual void SetValue(float v, int notify) = 0;
+    virtual void SetValue(int v, int notify) = 0;
+    // Limits; with limitCurValue the current value is clamped into them (without notice).
+    virtual void SetLimits(int min, int max, int limitCurValue = TRUE) = 0;
+    virtual void SetLimits(float min, float max, int limitCurValue = TRUE) = 0;
+    // The edit shows the value from now on; type also says whether the spinner is int.
+    virtual void LinkToEdit(HWND hEdit, EditSpinnerType type) = 0;
     // Brackets around the value: the parameter has a key at the current time.
-    void SetKeyBrackets(BOOL onOff) { keyBrackets = onOff != FALSE; }
-    BOOL IsKeyBrackets() const { return keyBrackets; }
-    void Enable(BOOL enable = TRUE);
-    void Disable() { Enable(FALSE); }
-    BOOL IsEnabled() const;
+    virtual void SetKeyBrackets(BOOL onOff) = 0;
+};
 
-    HWND Window() const { return window; }
+namespace host {
+
+// The stand-in's spinner, one per window of the class "SpinnerControl".
+class SpinnerControl final : public CustomControl<ISpinnerControl> {
+public:
+    using CustomControl::CustomControl;
+
+    float GetFVal() override;
+    int GetIVal() override;
+    void SetScale(float s) override;
+    void SetValue(float v, int notify) override;
+    void SetValue(int v, int notify) override;
+    void SetLimits(int min, int max, int limitCurValue = TRUE) override;
+    void SetLimits(float min, float max, int limitCurValue = TRUE) override;
+    void LinkToEdit(HWND hEdit, EditSpinnerType type) override;
+    void SetKeyBrackets(BOOL onOff) override { keyBrackets = onOff != FALSE; }
+    // The linked edit goes with the spinner.
+    void Enable(BOOL onOff = TRUE) override;
+
+    BOOL IsKeyBrackets() const { return keyBrackets; }
     HWND LinkedEdit() const { return edit; }
     bool IsInt() const { return isInt; }
 
@@ -62,7 +79,6 @@ private:
     void ShowInEdit() const;
     void Notify(UINT message, WORD high) const;
 
-    HWND window;
     HWND edit = nullptr;
     bool isInt = false;
     bool keyBrackets = false;
@@ -71,6 +87,13 @@ private:
     double maxValue = 100.0;
     double scale = 0.1;
 };
+
+// Every spinner of the stand-in is its own; null stays null.
+inline SpinnerControl* AsSpinnerControl(ISpinnerControl* spinner) {
+    return static_cast<SpinnerControl*>(spinner);
+}
+
+}  // namespace host
 
 // The spinner behind a window of the spinner class; null for any other window. The window
 // owns the interface; ReleaseISpinner only ends the borrow.

@@ -168,7 +168,7 @@ std::string StoredNames(Lnt4Mtl& toonMtl) {
         out += "Presets folder file " + FileIn(list, presets) + "\n";
 
     // The encodings that make keys of their own rather than of parameter names.
-    ICurveCtl curves;
+    host::CurveControl curves;
     curves.SetNumCurves(1);
     MemIniHandler curveKeys;
     SaveCurveToIni(curveKeys, L"S", curves.GetControlCurve(0));

@@ -40,7 +40,7 @@ class CurveObject : public ReferenceTarget {
 public:
     CurveObject(ParamBlockDesc2* desc, float lastY) {
         ReplaceReference(0, CreateParameterBlock2(desc, this));
-        auto* control = new ICurveCtl();
+        auto* control = new host::CurveControl();
         control->SetNumCurves(1);
         CurvePoint end = control->GetControlCurve(0)->GetPoint(0, 1);
         end.p.y = lastY;
@@ -150,7 +150,7 @@ TEST_F(CurveRolloutTest, PasteTakesBlockAndCurveOfItsOwnKindButOnlyTheCurveOfAnA
     ASSERT_NE(alphaObject.Control(), alphaControl);
     EXPECT_FLOAT_EQ(alphaObject.LastY(), 0.25f);
     // The new control shows in the rollout and keeps the old one's active state.
-    EXPECT_EQ(alphaObject.Control()->GetCustomParentWnd(),
+    EXPECT_EQ(host::AsCurveControl(alphaObject.Control())->GetCustomParentWnd(),
               GetDlgItem(alpha->GetHWnd(), CurveCapDlgProc::CurveFrameId));
     EXPECT_TRUE(alphaObject.Control()->IsActive());
     EXPECT_FALSE(alphaControl->IsActive());
@@ -246,7 +246,7 @@ TEST_F(CurveRolloutTest, CurveWindowFillsThePlaceholderAtEveryScreenResolution) 
         control->GetScrollValues(&sh, &sv);
         EXPECT_EQ(sh, c.scrollH);
         EXPECT_EQ(sv, c.scrollV);
-        EXPECT_EQ(control->GetMessageSink(), map->GetHWnd());
+        EXPECT_EQ(host::AsCurveControl(control)->GetMessageSink(), map->GetHWnd());
     }
 }
 
@@ -275,7 +275,7 @@ TEST_F(CurveRolloutTest, MakeDefaultIntoAFileThatCannotBeWrittenIsReportedOnceAn
 }
 
 TEST(CurveIni, RoundTripAndPartialLoads) {
-    ICurveCtl source;
+    host::CurveControl source;
     source.SetNumCurves(1);
     ICurve* curve = source.GetControlCurve(0);
     curve->SetNumPts(3);
@@ -284,7 +284,7 @@ TEST(CurveIni, RoundTripAndPartialLoads) {
     MemIniHandler ini;
     SaveCurveToIni(ini, L"S", curve, L"c");
 
-    ICurveCtl target;
+    host::CurveControl target;
     target.SetNumCurves(1);
     ICurve* loaded = target.GetControlCurve(0);
     ASSERT_TRUE(LoadCurveFromIni(ini, L"S", loaded, L"c"));
@@ -294,7 +294,7 @@ TEST(CurveIni, RoundTripAndPartialLoads) {
     // A missing key ends the load, keeping the points set before it.
     MemIniHandler partial = ini;
     partial.WriteString(L"S", L"c2oy", L"");
-    ICurveCtl third;
+    host::CurveControl third;
     third.SetNumCurves(1);
     EXPECT_FALSE(LoadCurveFromIni(partial, L"S", third.GetControlCurve(0), L"c"));
     EXPECT_EQ(third.GetControlCurve(0)->GetNumPts(), 3);
@@ -327,7 +327,7 @@ TEST(CurveIni, PointsFromAFileStayInRange) {
         }
         return ini;
     };
-    ICurveCtl control;
+    host::CurveControl control;
     control.SetNumCurves(1);
     ICurve* curve = control.GetControlCurve(0);
 

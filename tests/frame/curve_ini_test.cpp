@@ -13,7 +13,7 @@ namespace curveinitest {
 // Keys are built in the encoding's 128-character buffer, as every other key of it.
 TEST(CurveIni, KeysAreCutTo127Characters) {
     const std::wstring prefix(126, L'p');
-    ICurveCtl source;
+    host::CurveControl source;
     source.SetNumCurves(1);
     MemIniHandler ini;
     SaveCurveToIni(ini, L"S", source.GetControlCurve(0), prefix.c_str());
@@ -27,7 +27,7 @@ TEST(CurveIni, KeysAreCutTo127Characters) {
     EXPECT_EQ(count->value, L"2");
 
     // The reader cuts the same way, so it finds the count where the writer put it.
-    ICurveCtl target;
+    host::CurveControl target;
     target.SetNumCurves(1);
     LoadCurveFromIni(ini, L"S", target.GetControlCurve(0), prefix.c_str());
     EXPECT_EQ(target.GetControlCurve(0)->GetNumPts(), 2);
@@ -36,7 +36,7 @@ TEST(CurveIni, KeysAreCutTo127Characters) {
 TEST(CurveIni, KeysThatFitAreKeptWhole) {
     // 124 + "num" and 124 + "1px" are 127 characters.
     const std::wstring prefix(124, L'q');
-    ICurveCtl source;
+    host::CurveControl source;
     source.SetNumCurves(1);
     ICurve* curve = source.GetControlCurve(0);
     CurvePoint last = curve->GetPoint(0, 1);
@@ -44,7 +44,7 @@ TEST(CurveIni, KeysThatFitAreKeptWhole) {
     curve->SetPoint(0, 1, &last, FALSE, FALSE);
     MemIniHandler ini;
     SaveCurveToIni(ini, L"S", curve, prefix.c_str());
-    ICurveCtl target;
+    host::CurveControl target;
     target.SetNumCurves(1);
     ASSERT_TRUE(LoadCurveFromIni(ini, L"S", target.GetControlCurve(0), prefix.c_str()));
     EXPECT_FLOAT_EQ(target.GetControlCurve(0)->GetPoint(0, 1).p.y, 0.5f);

@@ -53,7 +53,7 @@ TEST_F(ButtonIconsTest, ButtonGetsTheShapeInTheTextColour) {
     EXPECT_EQ(icons.height, 15);
     ICustButton* button = GetICustButton(buttonWindow);
     ASSERT_NE(button, nullptr);
-    EXPECT_EQ(button->GetImageList(), icons.imageList);
+    EXPECT_EQ(host::AsCustButton(button)->GetImageList(), icons.imageList);
     ReleaseICustButton(button);
 
     auto pixel = [&](int x, int y) {
@@ -86,7 +86,7 @@ TEST_F(ButtonIconsTest, MissingBitmapLeavesButtonAndRecordUnchanged) {
     EXPECT_EQ(icons.imageList, nullptr);
     ICustButton* button = GetICustButton(buttonWindow);
     ASSERT_NE(button, nullptr);
-    EXPECT_EQ(button->GetImageList(), nullptr);
+    EXPECT_EQ(host::AsCustButton(button)->GetImageList(), nullptr);
     ReleaseICustButton(button);
     ReleaseButtonIcons(icons);  // nothing to free
     EXPECT_EQ(icons.imageList, nullptr);

@@ -76,7 +76,7 @@ void ExpectNear(const Point3& actual, const Point3& expected) {
 
 TEST(Lnt4CurveInterfacForMax, LooksUpBetweenSamplesAndClampsOutside) {
     // A tent: corners at (0, 0), (0.5, 1) and (1, 0), joined by straight lines.
-    ICurve curve;
+    host::Curve curve;
     curve.SetNumPts(3);
     const float xs[] = {0.0f, 0.5f, 1.0f};
     const float ys[] = {0.0f, 1.0f, 0.0f};

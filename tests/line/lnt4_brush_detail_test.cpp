@@ -300,7 +300,7 @@ TEST_F(BrushDetailTest, DefaultCurvesAreTheBuiltInHump) {
         SCOPED_TRACE(ref);
         ICurveCtl* control = detail->GetCurveControl(ref);
         ASSERT_NE(control, nullptr);
-        EXPECT_EQ(control->GetResourceMaker(), detail.get());
+        EXPECT_EQ(host::AsCurveControl(control)->GetResourceMaker(), detail.get());
         EXPECT_EQ(control->GetNumCurves(), 1);
         EXPECT_EQ(control->GetXRange(), Point2(0.0f, 1.0f));
         EXPECT_EQ(control->GetCCFlags(), 0x5FA17u);
@@ -373,7 +373,7 @@ TEST_F(BrushDetailTest, MadeForLoadingEndsWithTheConstructionsPartsUnlessTheFile
                 EXPECT_EQ(part->SuperClassID(), given->SuperClassID());
                 EXPECT_EQ(part->ClassID(), given->ClassID());
                 if (auto* control = dynamic_cast<ICurveCtl*>(part)) {
-                    EXPECT_EQ(control->GetResourceMaker(), made.get());
+                    EXPECT_EQ(host::AsCurveControl(control)->GetResourceMaker(), made.get());
                     ICurve* curve = control->GetControlCurve(0);
                     ICurve* givenCurve = dynamic_cast<ICurveCtl*>(given)->GetControlCurve(0);
                     ASSERT_TRUE(curve && givenCurve);
@@ -563,10 +563,12 @@ TEST_F(BrushDetailTest, CloneIsDeepAndKeepsTheName) {
     }
     EXPECT_FLOAT_EQ(clone->GetParamBlock(0)->GetFloat(brushdetail_angle), 12.0f);
     EXPECT_EQ(clone->GetReductionCurve(Refs::AlphaCurveRef)->GetNumPts(), 4);
-    EXPECT_EQ(clone->GetCurveControl(Refs::AlphaCurveRef)->GetResourceMaker(), clone.get());
+    EXPECT_EQ(host::AsCurveControl(clone->GetCurveControl(Refs::AlphaCurveRef))->GetResourceMaker(),
+              clone.get());
     // The source is untouched.
     EXPECT_EQ(detail->GetSubTexmap(0), tip);
-    EXPECT_EQ(detail->GetCurveControl(Refs::SizeCurveRef)->GetResourceMaker(), detail.get());
+    EXPECT_EQ(host::AsCurveControl(detail->GetCurveControl(Refs::SizeCurveRef))->GetResourceMaker(),
+              detail.get());
 }
 
 TEST_F(BrushDetailTest, ReferencesSubAnimsAndSubMaps) {

@@ -145,7 +145,7 @@ TEST_F(BrushRolloutTest, TheSizeMapButtonShowsWhetherAMapIsSetOnceThePostedRefre
     IParamMap2* map = Open(brush);
     HWND button = Item(map, Lnt4BrushDlgProc::SizeMapButtonId);
     EXPECT_EQ(ButtonText(button), L" ");
-    EXPECT_EQ(GetICustButton(button)->Tooltip(), L"");
+    EXPECT_EQ(host::AsCustButton(GetICustButton(button))->Tooltip(), L"");
 
     auto* checker = new CheckerMap();
     checker->SetName(L"Grain");
@@ -155,7 +155,7 @@ TEST_F(BrushRolloutTest, TheSizeMapButtonShowsWhetherAMapIsSetOnceThePostedRefre
     EXPECT_EQ(ButtonText(button), L" ");
     host::PumpMessages();
     EXPECT_EQ(ButtonText(button), L"M");
-    EXPECT_EQ(GetICustButton(button)->Tooltip(), checker->GetFullName().data());
+    EXPECT_EQ(host::AsCustButton(GetICustButton(button))->Tooltip(), checker->GetFullName().data());
 }
 
 TEST_F(BrushRolloutTest, TheAngleSpinnerChangesTheDetailAndEveryOtherRolloutFollows) {
@@ -203,7 +203,7 @@ TEST_F(BrushRolloutTest, DetailSpinnersShowKeyBracketsWhenTheirValueIsKeyedNow) 
         const TimeValue now = GetCOREInterface()->GetTime();
         auto brackets = [&](int id) {
             host::PumpMessages();
-            return GetISpinner(Item(map, id))->IsKeyBrackets() != FALSE;
+            return host::AsSpinnerControl(GetISpinner(Item(map, id)))->IsKeyBrackets() != FALSE;
         };
         EXPECT_FALSE(brackets(c.keyedSpinner));
         host::SetAnimateMode(true);

@@ -176,7 +176,8 @@ TEST_F(MainRolloutTest, TheAttributeRolloutBelowShowsTheCurrentLineset) {
 TEST_F(MainRolloutTest, ButtonImagesFollowTheInterfaceColours) {
     // A pixel of the up arrow's shaft as the button draws it.
     auto shaft = [&] {
-        HIMAGELIST images = GetICustButton(Item(Proc::MoveUpId))->GetImageList();
+        HIMAGELIST images =
+            host::AsCustButton(GetICustButton(Item(Proc::MoveUpId)))->GetImageList();
         HDC screen = GetDC(nullptr);
         HDC dc = CreateCompatibleDC(screen);
         HBITMAP canvas = CreateCompatibleBitmap(screen, 16, 15);
@@ -192,7 +193,7 @@ TEST_F(MainRolloutTest, ButtonImagesFollowTheInterfaceColours) {
     host::SetCustomColor(1, RGB(10, 200, 30));  // the interface's text colour
     Open();
     for (int id : {Proc::MoveDownId, Proc::UpdateMaterialsId})
-        EXPECT_NE(GetICustButton(Item(id))->GetImageList(), nullptr);
+        EXPECT_NE(host::AsCustButton(GetICustButton(Item(id)))->GetImageList(), nullptr);
     EXPECT_EQ(shaft(), RGB(10, 200, 30));
     host::SetCustomColor(1, RGB(90, 20, 240));
     BroadcastNotification(NOTIFY_COLOR_CHANGE);

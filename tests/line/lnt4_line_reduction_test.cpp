@@ -105,7 +105,7 @@ TEST_F(ReductionTest, ANewMapReducesFromOneAtTheStartToATenthAtTheEnd) {
     EXPECT_EQ(control->GetXRange(), Point2(0.0f, 1.0f));
     EXPECT_EQ(control->GetYRange(), Point2(0.0f, 1.0f));
     EXPECT_EQ(control->GetNumCurves(), 1);
-    EXPECT_EQ(control->GetResourceMaker(), reduction);
+    EXPECT_EQ(host::AsCurveControl(control)->GetResourceMaker(), reduction);
     ICurve* curve = reduction->GetCurve();
     ASSERT_NE(curve, nullptr);
     EXPECT_EQ(PointsOf(curve), (std::vector<Point2>{{0.0f, 1.0f}, {1.0f, 0.1f}}));
@@ -199,7 +199,7 @@ TEST_F(ReductionTest, CloneKeepsACopyOfTheCurveAndAppendsAnUnderscoreToTheName) 
     EXPECT_NE(clone->GetParamBlock(0), Block());
     ASSERT_NE(clone->GetCurveControl(), nullptr);
     EXPECT_NE(clone->GetCurveControl(), reduction->GetCurveControl());
-    EXPECT_EQ(clone->GetCurveControl()->GetResourceMaker(), clone);
+    EXPECT_EQ(host::AsCurveControl(clone->GetCurveControl())->GetResourceMaker(), clone);
     EXPECT_EQ(PointsOf(clone->GetCurve()), PointsOf(reduction->GetCurve()));
     EXPECT_NEAR(clone->ToReductionSettings(0)->curve->Evaluate(1.0f), 0.5f, Tolerance);
 }
@@ -244,7 +244,8 @@ TEST_F(ReductionTest, TheEditorsPageEditsTheBlockAndShowsTheCurve) {
 
         // The curve window sits in its placeholder, active.
         ICurveCtl* control = reduction->GetCurveControl();
-        EXPECT_EQ(control->GetCustomParentWnd(), Item(map, CurveCapDlgProc::CurveFrameId));
+        EXPECT_EQ(host::AsCurveControl(control)->GetCustomParentWnd(),
+                  Item(map, CurveCapDlgProc::CurveFrameId));
         EXPECT_NE(control->GetHWND(), nullptr);
         EXPECT_TRUE(control->IsActive());
 

@@ -66,7 +66,7 @@ protected:
     }
     std::wstring Tooltip(int id) {
         ICustButton* button = GetICustButton(Item(id));
-        std::wstring tip = button->Tooltip();
+        std::wstring tip = host::AsCustButton(button)->Tooltip();
         ReleaseICustButton(button);
         return tip;
     }

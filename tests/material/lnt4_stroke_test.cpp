@@ -46,6 +46,12 @@
 namespace stroketest {
 namespace {
 
+// y at x through the curve's lookup table.
+float TableValue(ICurve* curve, float x) {
+    Interval valid = FOREVER;
+    return curve->GetValue(0, x, valid, TRUE);
+}
+
 using host::Owned;
 using Refs = Lnt4StrokeRefsDef;
 
@@ -348,9 +354,9 @@ TEST_F(StrokeMapTest, NewMapsMapTheScreenAndTheirCurvesFallFromOneToZero) {
         EXPECT_EQ(control->GetCCFlags(), 0x4021Fu);
         ICurve* curve = control->GetControlCurve(0);
         ASSERT_NE(curve, nullptr);
-        EXPECT_NEAR(curve->GetValue(0, 0.0f), 1.0f, 1e-4f);
-        EXPECT_NEAR(curve->GetValue(0, 0.5f), 0.5f, 0.02f);
-        EXPECT_NEAR(curve->GetValue(0, 1.0f), 0.0f, 1e-4f);
+        EXPECT_NEAR(TableValue(curve, 0.0f), 1.0f, 1e-4f);
+        EXPECT_NEAR(TableValue(curve, 0.5f), 0.5f, 0.02f);
+        EXPECT_NEAR(TableValue(curve, 1.0f), 0.0f, 1e-4f);
         EXPECT_EQ(curve->GetLookupTableSize(), 128);
     }
     EXPECT_EQ(map->NumSubs(), 9);
@@ -739,7 +745,7 @@ TEST_F(StrokeMapTest, CloneCopiesBlocksCurvesAndCoordinates) {
     ICurveCtl* control = copy->GetCurveControl(Refs::AlphaCurveRef);
     ASSERT_NE(control, nullptr);
     EXPECT_NE(control, map->GetCurveControl(Refs::AlphaCurveRef));
-    EXPECT_EQ(control->GetResourceMaker(), copy.get());
+    EXPECT_EQ(host::AsCurveControl(control)->GetResourceMaker(), copy.get());
     EXPECT_FLOAT_EQ(control->GetControlCurve(0)->GetPoint(0, 1).p.y, 0.5f);
     EXPECT_NE(copy->GetTheUVGen(), nullptr);
     EXPECT_NE(copy->GetTheUVGen(), map->GetTheUVGen());
@@ -768,10 +774,10 @@ TEST_F(StrokeMapTest, DefaultCurvesComeFromTheDefaultsFile) {
     Owned<Lnt4Stroke> fresh(static_cast<Lnt4Stroke*>(GetLnt4StrokeDesc()->Create(FALSE)));
     std::filesystem::remove(file);
     ICurve* alpha = fresh->GetCurveControl(Refs::AlphaCurveRef)->GetControlCurve(0);
-    EXPECT_NEAR(alpha->GetValue(0, 0.0f), 0.25f, 1e-4f);
-    EXPECT_NEAR(alpha->GetValue(0, 1.0f), 0.75f, 1e-4f);
+    EXPECT_NEAR(TableValue(alpha, 0.0f), 0.25f, 1e-4f);
+    EXPECT_NEAR(TableValue(alpha, 1.0f), 0.75f, 1e-4f);
     ICurve* size = fresh->GetCurveControl(Refs::SizeCurveRef)->GetControlCurve(0);
-    EXPECT_NEAR(size->GetValue(0, 0.0f), 1.0f, 1e-4f);
+    EXPECT_NEAR(TableValue(size, 0.0f), 1.0f, 1e-4f);
 }
 
 class StrokeRolloutTest : public StrokeMapTest {

@@ -272,7 +272,7 @@ TEST_F(CamModRollout, TheEditedModifierShowsItsPathInTheViewports) {
 // The colour of pixel (x, y) of the button's image over white.
 COLORREF ButtonPixel(HWND buttonWindow, int x, int y) {
     ICustButton* button = GetICustButton(buttonWindow);
-    HIMAGELIST list = button ? button->GetImageList() : nullptr;
+    HIMAGELIST list = button ? host::AsCustButton(button)->GetImageList() : nullptr;
     ReleaseICustButton(button);
     return host::ImageListPixel(list, 0, 16, 15, x, y);
 }
@@ -518,13 +518,13 @@ TEST_F(SWPointRollout, TheLensShowsKeyBracketsWhenTheAngleIsKeyedNow) {
     ASSERT_NE(lens, nullptr);
     const TimeValue now = GetCOREInterface()->GetTime();
     SelectedBlock()->SetValue(swpoint_fov, now, 30.0f);
-    EXPECT_FALSE(lens->IsKeyBrackets());
+    EXPECT_FALSE(host::AsSpinnerControl(lens)->IsKeyBrackets());
     host::SetAnimateMode(true);
     SelectedBlock()->SetValue(swpoint_fov, now + 160, 35.0f);
-    EXPECT_FALSE(lens->IsKeyBrackets());
+    EXPECT_FALSE(host::AsSpinnerControl(lens)->IsKeyBrackets());
     SelectedBlock()->SetValue(swpoint_fov, now, 40.0f);
     host::SetAnimateMode(false);
-    EXPECT_TRUE(lens->IsKeyBrackets());
+    EXPECT_TRUE(host::AsSpinnerControl(lens)->IsKeyBrackets());
     EXPECT_NEAR(lens->GetFVal(), FovToLens(40.0f), 1e-3f);
     ReleaseISpinner(lens);
 }

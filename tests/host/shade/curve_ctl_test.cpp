@@ -14,6 +14,12 @@
 
 namespace {
 
+// y at x through the curve's lookup table.
+float TableValue(ICurve* curve, float x) {
+    Interval valid = FOREVER;
+    return curve->GetValue(0, x, valid, TRUE);
+}
+
 // Holds a control as a plug-in object does, and hears its changes.
 class Holder : public ReferenceTarget {
 public:
@@ -41,13 +47,14 @@ protected:
     void SetUp() override {
         host::ClearUndo();
         host::RegisterCurveControlClass();
-        control = static_cast<ICurveCtl*>(CreateInstance(REF_MAKER_CLASS_ID, CurveControlClassID));
+        control = host::AsCurveControl(
+            static_cast<ICurveCtl*>(CreateInstance(REF_MAKER_CLASS_ID, CurveControlClassID)));
         ASSERT_NE(control, nullptr);
         ASSERT_EQ(holder.ReplaceReference(0, control), REF_SUCCEED);
         control->SetXRange(0.0f, 1.0f);
         control->SetYRange(0.0f, 1.0f);
         control->SetNumCurves(1);
-        curve = control->GetControlCurve(0);
+        curve = host::AsCurve(control->GetControlCurve(0));
         ASSERT_NE(curve, nullptr);
     }
     void TearDown() override {
@@ -68,8 +75,8 @@ protected:
     }
 
     Holder holder;
-    ICurveCtl* control = nullptr;
-    ICurve* curve = nullptr;
+    host::CurveControl* control = nullptr;
+    host::Curve* curve = nullptr;
 };
 
 TEST_F(CurveCtl, IsAReferenceMakerClassTheHostCanCreate) {
@@ -97,7 +104,7 @@ TEST_F(CurveCtl, EvaluatesPointsAndBezierSegmentsDeterministically) {
         SCOPED_TRACE(c.x);
         EXPECT_NEAR(curve->GetValue(0, c.x, *std::make_unique<Interval>(FOREVER), FALSE),
                     c.expected, c.tolerance);
-        EXPECT_NEAR(curve->GetValue(0, c.x), c.expected, 0.01f);
+        EXPECT_NEAR(TableValue(curve, c.x), c.expected, 0.01f);
     }
     // Symmetric hump, rising on the left: the exact value is the same every time.
     Interval valid(0, 10);
@@ -106,16 +113,17 @@ TEST_F(CurveCtl, EvaluatesPointsAndBezierSegmentsDeterministically) {
     EXPECT_LT(left, 1.0f);
     EXPECT_NEAR(curve->GetValue(0, 0.75f, valid, FALSE), left, 1e-4f);
     EXPECT_EQ(curve->GetValue(0, 0.25f, valid, FALSE), left);
-    EXPECT_EQ(valid, Interval(0, 10));  // not animated
+    EXPECT_EQ(curve->GetValue(0, 0.25f, valid), left);  // exact unless the table is asked for
+    EXPECT_EQ(valid, Interval(0, 10));                  // not animated
     // The table interpolates between 128 samples of the exact curve.
     EXPECT_EQ(curve->GetLookupTableSize(), 128);
-    EXPECT_NEAR(curve->GetValue(0, 0.25f), left, 0.01f);
-    EXPECT_EQ(curve->GetValue(0, std::nanf("")), 0.0f);
+    EXPECT_NEAR(TableValue(curve, 0.25f), left, 0.01f);
+    EXPECT_EQ(TableValue(curve, std::nanf("")), 0.0f);
 }
 
 TEST_F(CurveCtl, TableReadsFollowEveryChangeFromManyThreads) {
     MakeHump();
-    EXPECT_NEAR(curve->GetValue(0, 0.5f), 1.0f, 0.01f);
+    EXPECT_NEAR(TableValue(curve, 0.5f), 1.0f, 0.01f);
     // A change after the table was read: the first reads after it, on several threads at
     // once, all see the new curve.
     CurvePoint peak = curve->GetPoint(0, 1);
@@ -125,7 +133,7 @@ TEST_F(CurveCtl, TableReadsFollowEveryChangeFromManyThreads) {
     std::vector<float> seen(8, -1.0f);
     std::vector<std::thread> readers;
     for (std::size_t i = 0; i < seen.size(); ++i)
-        readers.emplace_back([&, i] { seen[i] = curve->GetValue(0, 0.5f); });
+        readers.emplace_back([&, i] { seen[i] = TableValue(curve, 0.5f); });
     for (std::thread& reader : readers)
         reader.join();
     for (const float value : seen)
@@ -182,7 +190,7 @@ TEST_F(CurveCtl, PointEditsUnderTheHoldAreUndoable) {
     EXPECT_EQ(curve->GetPoint(0, 1), before);
     ASSERT_TRUE(host::Redo());
     EXPECT_EQ(curve->GetPoint(0, 1).p.y, 0.25f);
-    EXPECT_NEAR(curve->GetValue(0, 1.0f), 0.25f, 1e-6f);  // the table follows
+    EXPECT_NEAR(TableValue(curve, 1.0f), 0.25f, 1e-6f);  // the table follows
 }
 
 // A long curve set point by point in one step (as a file load does): every segment is
@@ -211,11 +219,28 @@ TEST_F(CurveCtl, ALongCurveSetPointByPointUndoesAsOneStep) {
 
 // Points out of order (set without the range check) are looked up segment by segment, the
 // first segment holding x winning.
+TEST_F(CurveCtl, InsertAnswersThePlaceOfTheNewPointAndDeleteTakesItOut) {
+    const CurvePoint middle{{0.5f, 0.5f}, {}, {}, CURVEP_CORNER};
+    struct Case {
+        int where;
+        int expected;  // clamped into 0..count
+    };
+    for (const Case& c : {Case{1, 1}, Case{-4, 0}, Case{99, 2}}) {
+        SCOPED_TRACE(c.where);
+        curve->SetNumPts(2);
+        EXPECT_EQ(curve->Insert(c.where, middle), c.expected);
+        ASSERT_EQ(curve->GetNumPts(), 3);
+        EXPECT_EQ(curve->GetPoint(0, c.expected), middle);
+        curve->Delete(c.expected);
+        EXPECT_EQ(curve->GetNumPts(), 2);
+    }
+}
+
 TEST_F(CurveCtl, PointsOutOfOrderAreStillLookedUp) {
     curve->SetNumPts(3);
-    const CurvePoint points[] = {{{0.0f, 0.0f}, {}, {}, CURVEP_CORNER},
-                                 {{1.0f, 1.0f}, {}, {}, CURVEP_CORNER},
-                                 {{0.5f, 0.0f}, {}, {}, CURVEP_CORNER}};
+    CurvePoint points[] = {{{0.0f, 0.0f}, {}, {}, CURVEP_CORNER},
+                           {{1.0f, 1.0f}, {}, {}, CURVEP_CORNER},
+                           {{0.5f, 0.0f}, {}, {}, CURVEP_CORNER}};
     for (int i = 0; i < 3; ++i)
         curve->SetPoint(0, i, &points[i], FALSE);
     Interval valid = FOREVER;
@@ -236,7 +261,7 @@ TEST_F(CurveCtl, XRangeRescalesKeysAndANewPointCountSpreadsPoints) {
     EXPECT_EQ(xs, (std::vector<float>{0.0f, 0.25f, 0.5f, 0.75f, 1.0f}));
     curve->SetNumPts(-3);
     EXPECT_EQ(curve->GetNumPts(), 0);
-    EXPECT_EQ(curve->GetValue(0, 0.5f), 0.0f);
+    EXPECT_EQ(TableValue(curve, 0.5f), 0.0f);
 }
 
 TEST_F(CurveCtl, SettingsActiveStateAndResourceMaker) {
@@ -253,7 +278,8 @@ TEST_F(CurveCtl, SettingsActiveStateAndResourceMaker) {
     EXPECT_FALSE(control->IsActive());
 
     Maker maker;
-    EXPECT_TRUE(control->RegisterResourceMaker(&maker));
+    control->RegisterResourceMaker(&maker);
+    EXPECT_EQ(control->GetResourceMaker(), &maker);
     EXPECT_EQ(control->GetResourceMakerCallback(), static_cast<ResourceMakerCallback*>(&maker));
     control->UserReset();
     EXPECT_EQ(maker.resets, std::vector<int>{0});
@@ -279,8 +305,8 @@ TEST_F(CurveCtl, WindowLivesInTheCustomParent) {
     control->SetScrollValues(-16, -10);
     float h = 0, v = 0;
     int sh = 0, sv = 0;
-    control->GetZoomValues(&h, &v);
-    control->GetScrollValues(&sh, &sv);
+    EXPECT_TRUE(control->GetZoomValues(&h, &v));
+    EXPECT_TRUE(control->GetScrollValues(&sh, &sv));
     EXPECT_EQ((std::vector<float>{h, v}), (std::vector<float>{144.0f, 20.0f}));
     EXPECT_EQ((std::vector<int>{sh, sv}), (std::vector<int>{-16, -10}));
     holder.DeleteAllRefs();  // the control goes, and its window with it
@@ -301,9 +327,9 @@ TEST_F(CurveCtl, CloneCopiesSettingsAndCurvesIndependently) {
     ICurve* c = copy->GetControlCurve(0);
     ASSERT_NE(c, nullptr);
     EXPECT_NE(c, curve);
-    EXPECT_EQ(c->Points(), curve->Points());
+    EXPECT_EQ(host::AsCurve(c)->Points(), curve->Points());
     EXPECT_EQ(c->GetLookupTableSize(), 128);
-    EXPECT_EQ(c->GetValue(0, 0.3f), curve->GetValue(0, 0.3f));
+    EXPECT_EQ(TableValue(c, 0.3f), TableValue(curve, 0.3f));
     CurvePoint p = c->GetPoint(0, 1);
     p.p.y = 0.5f;
     c->SetPoint(0, 1, &p);

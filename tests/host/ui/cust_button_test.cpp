@@ -59,10 +59,10 @@ TEST_F(CustButtonTest, DisabledButtonIgnoresClicks) {
 }
 
 TEST_F(CustButtonTest, ImageFollowsThePressedAndEnabledState) {
-    EXPECT_EQ(button->CurrentImage(), -1);
+    EXPECT_EQ(host::AsCustButton(button)->CurrentImage(), -1);
     HIMAGELIST list = ImageList_Create(16, 15, ILC_COLOR32, 4, 0);
     button->SetImage(list, 0, 1, 2, 3, 16, 15);
-    EXPECT_EQ(button->GetImageList(), list);
+    EXPECT_EQ(host::AsCustButton(button)->GetImageList(), list);
     struct Case {
         bool checked;
         bool enabled;
@@ -73,7 +73,7 @@ TEST_F(CustButtonTest, ImageFollowsThePressedAndEnabledState) {
         SCOPED_TRACE(c.image);
         button->SetCheck(c.checked);
         button->Enable(c.enabled);
-        EXPECT_EQ(button->CurrentImage(), c.image);
+        EXPECT_EQ(host::AsCustButton(button)->CurrentImage(), c.image);
     }
     ImageList_Destroy(list);
 }
@@ -84,9 +84,9 @@ TEST_F(CustButtonTest, TextAndTooltip) {
     button->GetText(text, 4);
     EXPECT_EQ(std::wstring(text), L"Bru");
     button->SetTooltip(TRUE, L"Drag to copy");
-    EXPECT_EQ(button->Tooltip(), L"Drag to copy");
+    EXPECT_EQ(host::AsCustButton(button)->Tooltip(), L"Drag to copy");
     button->SetTooltip(FALSE, L"Drag to copy");
-    EXPECT_EQ(button->Tooltip(), L"");
+    EXPECT_EQ(host::AsCustButton(button)->Tooltip(), L"");
 }
 
 // Records every question the host asks, in order, tagged with the manager's name.

@@ -139,9 +139,9 @@ TEST_F(SpinnerTest, DragStopsWhenTheParentDestroysTheSpinner) {
 }
 
 TEST_F(SpinnerTest, KeyBracketsAreKept) {
-    EXPECT_FALSE(spinner->IsKeyBrackets());
+    EXPECT_FALSE(host::AsSpinnerControl(spinner)->IsKeyBrackets());
     spinner->SetKeyBrackets(TRUE);
-    EXPECT_TRUE(spinner->IsKeyBrackets());
+    EXPECT_TRUE(host::AsSpinnerControl(spinner)->IsKeyBrackets());
 }
 
 TEST_F(SpinnerTest, OnlySpinnerWindowsHaveTheInterface) {
